@@ -1,0 +1,29 @@
+// Fixed-length texts: cut and pad on assignment, trailing blanks ignored.
+#include <gtest/gtest.h>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
+
+#include <vector>
+
+using namespace tlvr::text;
+
+TEST(FixedText, CutPadAndCompare) {
+  EXPECT_EQ(trimmed_length("abc   "), 3u);
+  EXPECT_EQ(trimmed_length("      "), 0u);
+  EXPECT_EQ(cut_to("abcdef", 4), "abcd");
+  EXPECT_EQ(cut_to("ab    ", 4), "ab");
+  EXPECT_EQ(pad_to("ab", 5), "ab   ");
+  EXPECT_EQ(pad_to("abcdef", 3), "abc");
+  EXPECT_EQ(stripped("  x y  "), "x y");
+  EXPECT_TRUE(blank_padded_equal("P 1", "P 1     "));
+  EXPECT_FALSE(blank_padded_equal(" P 1", "P 1"));
+}
+
+TEST(OneBased, CheckedAccessRefusesOutsideIndices) {
+  std::vector<int> v{10, 20, 30};
+  EXPECT_EQ(tlvr::at1(v, 1), 10);
+  EXPECT_EQ(tlvr::at1(v, 3), 30);
+  EXPECT_THROW(tlvr::at1(v, 0), std::out_of_range);
+  EXPECT_THROW(tlvr::at1(v, 4), std::out_of_range);
+}

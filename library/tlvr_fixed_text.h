@@ -1,0 +1,47 @@
+// Fixed-length, blank-padded texts: cut or pad on assignment, trimmed length,
+// and comparisons in which trailing blanks are not significant.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tlvr::text {
+
+// Length of the text without its trailing blanks (Fortran len_trim).
+inline std::size_t trimmed_length(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return n;
+}
+
+// The text without its trailing blanks.
+inline std::string_view trimmed(std::string_view s) { return s.substr(0, trimmed_length(s)); }
+
+// The text without leading or trailing blanks.
+inline std::string_view stripped(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return trimmed(s.substr(b));
+}
+
+// Assignment to a field of `width` characters: longer texts are cut, and
+// trailing blanks are dropped because they carry no meaning.
+inline std::string cut_to(std::string_view s, std::size_t width) {
+  return std::string(trimmed(s.substr(0, s.size() < width ? s.size() : width)));
+}
+
+// The text blank-padded (or cut) to exactly `width` characters, as it stands
+// in a fixed-format record.
+inline std::string pad_to(std::string_view s, std::size_t width) {
+  std::string r(s.substr(0, s.size() < width ? s.size() : width));
+  r.resize(width, ' ');
+  return r;
+}
+
+// Equality of two texts as fixed-length fields: trailing blanks ignored.
+inline bool blank_padded_equal(std::string_view a, std::string_view b) {
+  return trimmed(a) == trimmed(b);
+}
+
+}  // namespace tlvr::text
