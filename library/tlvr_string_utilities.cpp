@@ -1,0 +1,407 @@
+// String utilities: case, blanks, substrings, words, numbers of a line and
+// file-name pieces.
+#include "tlvr_string_utilities.h"
+
+#include <algorithm>
+#include <climits>  // INT_MAX, INT_MIN
+#include <cstdint>
+#include <vector>
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::string_utilities {
+
+using text::trimmed;
+using text::trimmed_length;
+
+namespace {
+
+constexpr std::string_view msg_unbalanced_quotes = "Non balanced quotes!";
+constexpr std::string_view msg_dire_exceeded = "Dimension of DIRE exceeded";
+constexpr std::string_view msg_not_a_number = "The variable cannot be computed as a number in GETNUM ";
+constexpr std::string_view msg_digit_limits = "Limits of digit variable exceeded in GETNUM";
+constexpr std::string_view msg_getnum_arrays = "Dimension of numeric arrays exceeded in GETNUM";
+constexpr std::string_view msg_positions_array =
+    "Dimension of positions array exceeded in Get_Substring_Positions";
+
+void set_string_error(std::string_view message) {
+  raise_error(string_error, string_error_message, message);
+}
+
+char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text with its leading blanks moved to the end (Fortran adjustl).
+std::string left_adjusted(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  std::string r(s.substr(b));
+  r.resize(s.size(), ' ');
+  return r;
+}
+
+bool is_blank(std::string_view s) { return trimmed_length(s) == 0; }
+
+// 10 to the power p in single precision, one factor of 10 at a time; beyond
+// the single-precision range the result is 0 or infinity anyway, so the loop
+// stops there.
+float power_of_ten(int p) {
+  const int n = std::min(p < 0 ? -p : p, 64);
+  float r = 1.0f;
+  for (int k = 0; k < n; ++k) r *= 10.0f;
+  return p < 0 ? 1.0f / r : r;
+}
+
+}  // namespace
+
+void init_err_string() { clear_error(string_error, string_error_message); }
+
+// ---------------------------------------------------------------------------
+// Case and blanks.
+
+std::string l_case(std::string_view text) {
+  std::string r(text);
+  lcase(r);
+  return r;
+}
+
+std::string u_case(std::string_view text) {
+  std::string r(text);
+  ucase(r);
+  return r;
+}
+
+void lcase(std::string& text) {
+  const std::size_t n = trimmed_length(text);
+  for (std::size_t i = 0; i < n; ++i) text[i] = to_lower(text[i]);
+}
+
+void ucase(std::string& text) {
+  const std::size_t n = trimmed_length(text);
+  for (std::size_t i = 0; i < n; ++i) text[i] = to_upper(text[i]);
+}
+
+std::string pack_string(std::string_view text) {
+  const std::size_t n = trimmed_length(text);
+  std::string r;
+  r.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (text[i] != ' ') r.push_back(text[i]);
+  r.resize(n, ' ');
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Substrings.
+
+int string_count(std::string_view text, std::string_view substr) {
+  const std::string_view sub = trimmed(substr);
+  const std::size_t n = sub.size();
+  if (n == 0) return 0;  // a blank substring would be found without end
+  std::string_view work = trimmed(text);
+  int count = 0;
+  for (;;) {
+    const std::size_t i = work.find(sub);
+    if (i == std::string_view::npos) return count;
+    ++count;
+    // The tail starts at the occurrence's last character, so that two counted
+    // occurrences may share one; a one-character substring moves on by one.
+    work = work.substr(n == 1 ? i + 1 : i + n - 1);
+  }
+}
+
+std::string strip_string(std::string_view text, std::string_view substr) {
+  const std::string_view t = trimmed(text);
+  const std::string_view sub = trimmed(substr);
+  const std::size_t i = sub.empty() ? std::string_view::npos : t.rfind(sub);
+  std::string r(i == std::string_view::npos ? t : t.substr(0, i));
+  r.resize(t.size(), ' ');
+  return r;
+}
+
+void get_substring_positions(std::string_view text, std::string_view substr, std::span<int> pos,
+                             int& nsubs) {
+  nsubs = 0;
+  const std::string_view sub = trimmed(substr);
+  const std::string_view t = trimmed(text);
+  if (sub.empty() || t.size() < sub.size()) return;
+  for (std::size_t i = 0; i + sub.size() <= t.size(); ++i) {
+    if (t.compare(i, sub.size(), sub) != 0) continue;
+    if (static_cast<std::size_t>(nsubs) >= pos.size()) {
+      set_string_error(msg_positions_array);
+      return;
+    }
+    pos[static_cast<std::size_t>(nsubs)] = one_based(i);
+    ++nsubs;
+  }
+}
+
+void sstring_replace(std::string& text, std::string_view substr, std::string_view repl,
+                     std::string& warning) {
+  warning.clear();
+  const std::size_t width = text.size();
+  // A blank substring occurs in every blank-padded text: nothing to replace.
+  if (is_blank(substr)) return;
+  const auto assign = [&](std::string s) {
+    s.resize(width, ' ');
+    text = std::move(s);
+  };
+
+  if (repl.find(substr) == std::string_view::npos) {
+    // Each replacement removes one occurrence; the guard only protects
+    // against replacements that keep rebuilding the substring.
+    std::size_t guard = 4 * width + 16;
+    for (std::size_t i = text.find(substr); i != std::string::npos && guard > 0;
+         i = text.find(substr), --guard) {
+      std::string s(text.substr(0, i));
+      s += repl;
+      s += trimmed(std::string_view(text).substr(i + substr.size()));
+      assign(std::move(s));
+    }
+    return;
+  }
+
+  // The replacement holds the substring: cut the text into the pieces between
+  // occurrences and join them with the replacement.
+  constexpr std::size_t piece_width = 1024;
+  std::vector<int> positions(std::max<std::size_t>(text.size(), 1));
+  int k = 0;
+  get_substring_positions(text, substr, positions, k);
+  if (k == 0) return;
+  for (int j = 1; j < k; ++j) {
+    if (positions[zero_based(j + 1)] - positions[zero_based(j)] > static_cast<int>(piece_width)) {
+      warning = " => Warning! ... string too long to be fetch into the splitted_string";
+      break;
+    }
+  }
+  const std::size_t sublen = substr.size();
+  const std::string_view t(text);
+  const auto piece = [&](std::size_t from, std::size_t to_excl) {
+    if (from >= to_excl || from >= t.size()) return std::string_view{};
+    return trimmed(t.substr(from, std::min(to_excl, t.size()) - from).substr(0, piece_width));
+  };
+  std::string joined;
+  for (int j = 1; j <= k; ++j) {
+    const std::size_t start = j == 1 ? 0 : zero_based(positions[zero_based(j - 1)]) + sublen;
+    const std::size_t end = zero_based(positions[zero_based(j)]);
+    joined = std::string(trimmed(joined.substr(0, std::min(joined.size(), width))));
+    joined += piece(start, end);
+    joined += repl;
+  }
+  joined = std::string(trimmed(joined.substr(0, std::min(joined.size(), width))));
+  joined += piece(zero_based(positions[zero_based(k)]) + sublen, t.size());
+  if (joined.size() > width) joined.resize(width);
+  assign(std::move(joined));
+}
+
+bool equal_sets_text(std::span<const std::string> set1, int n1, std::span<const std::string> set2,
+                     int n2) {
+  if (n1 != n2) return false;
+  if (!set1.empty() && !set2.empty() && set1.front().size() != set2.front().size()) return false;
+  if (n1 <= 0) return true;
+  if (static_cast<std::size_t>(n1) > set1.size() || static_cast<std::size_t>(n2) > set2.size())
+    return false;  // the counts name members the arrays do not hold
+  for (int i = 1; i <= n1; ++i) {
+    const std::string& a = set1[zero_based(i)];
+    bool found = false;
+    for (int j = 1; j <= n2 && !found; ++j) found = text::blank_padded_equal(a, set2[zero_based(j)]);
+    if (!found) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Words.
+
+void cutst(std::string& line, int* rest_length, std::string* word, int* word_length) {
+  if (rest_length) *rest_length = 0;
+  if (word_length) *word_length = 0;
+  if (word) word->clear();
+  const std::size_t width = line.size();
+  line = left_adjusted(line);
+  if (is_blank(line)) return;
+
+  std::string w;
+  if (width == 1) {
+    w = line;
+    line = " ";
+  } else {
+    const std::size_t b = line.find(' ');
+    if (b == std::string::npos) {
+      w = line;
+      line.assign(width, ' ');
+    } else {
+      w = line.substr(0, b);
+      line = line.substr(b);
+      line = left_adjusted(line);
+      line.resize(width, ' ');
+    }
+  }
+  if (word_length) *word_length = static_cast<int>(trimmed_length(w));
+  if (word) *word = std::string(trimmed(w));
+  if (rest_length) *rest_length = static_cast<int>(trimmed_length(line));
+}
+
+void getword(std::string_view line, std::span<std::string> words, int& count) {
+  init_err_string();
+  count = 0;
+  std::string copy(line);
+  for (;;) {
+    copy = left_adjusted(copy);
+    std::string word;
+    int length = 0;
+    if (!copy.empty() && copy[0] == '"') {
+      const std::size_t close = copy.find('"', 1);
+      if (close == std::string::npos) {
+        set_string_error(msg_unbalanced_quotes);
+        return;
+      }
+      word = std::string(trimmed(std::string_view(copy).substr(1, close - 1)));
+      length = static_cast<int>(word.size());
+      const std::size_t width = copy.size();
+      copy = copy.substr(close + 1);
+      copy.resize(width, ' ');
+    } else {
+      cutst(copy, nullptr, &word, &length);
+    }
+    if (length == 0) return;
+    if (static_cast<std::size_t>(count) >= words.size()) {
+      set_string_error(msg_dire_exceeded);
+      return;
+    }
+    ++count;
+    words[zero_based(count)] = word.substr(0, static_cast<std::size_t>(length));
+  }
+}
+
+namespace {
+
+// One word of getnum: its value and the integer part of its mantissa, or the
+// message of the fault found.
+struct Number_Word {
+  float value = 0.0f;
+  int integer_part = 0;
+  std::string_view error;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+Number_Word read_number_word(std::string_view w) {
+  Number_Word r;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    if (c == 'E' || is_digit(c) || c == '.' || c == '-') continue;
+    if (c == '+' && i > 0 && w[i - 1] == 'E') continue;
+    r.error = msg_not_a_number;
+    return r;
+  }
+  const bool negative = !w.empty() && w[0] == '-';
+  const std::size_t start = negative ? 1 : 0;  // 0-based start of the mantissa
+  const std::size_t e = w.find('E');
+  const std::size_t mantissa_end = e == std::string_view::npos ? w.size() : e;  // exclusive
+  std::size_t d = w.find('.');
+  if (d == std::string_view::npos) d = mantissa_end;
+
+  float value = 0.0f;
+  std::int64_t integer_part = 0;
+  if (start < mantissa_end) {
+    int p = static_cast<int>(d) - static_cast<int>(start) - 1;
+    for (std::size_t i = start; i < mantissa_end; ++i) {
+      const char c = w[i];
+      if (c == '.') continue;
+      if (c == '-') {
+        r.error = msg_digit_limits;
+        return r;
+      }
+      const int g = c - '0';
+      value = value + static_cast<float>(g) * power_of_ten(p);
+      // The integer part is held at the integer limits rather than wrapping.
+      if (p >= 0) integer_part = std::min<std::int64_t>(10 * integer_part + g, INT_MAX);
+      --p;
+    }
+  }
+
+  int exponent = 0;
+  bool negative_exponent = false;
+  if (e != std::string_view::npos) {
+    std::size_t i = e + 1;
+    if (i < w.size() && w[i] == '-') {
+      negative_exponent = true;
+      ++i;
+    } else if (i < w.size() && w[i] == '+') {
+      ++i;
+    }
+    for (; i < w.size(); ++i) {
+      if (!is_digit(w[i])) {
+        r.error = msg_digit_limits;
+        return r;
+      }
+      exponent = std::min(10 * exponent + (w[i] - '0'), 1000);
+    }
+  }
+  if (negative) value = -value;
+  const float scale = power_of_ten(exponent);
+  r.value = negative_exponent ? value * (1.0f / scale) : value * scale;
+  r.integer_part = static_cast<int>(negative ? -integer_part : integer_part);
+  return r;
+}
+
+}  // namespace
+
+void getnum(std::string_view line, std::span<float> values, std::span<int> ints, int& count) {
+  init_err_string();
+  count = 0;
+  std::fill(values.begin(), values.end(), 0.0f);
+  std::fill(ints.begin(), ints.end(), 0);
+  const std::size_t capacity = std::min(values.size(), ints.size());
+  std::string copy = u_case(line);
+  for (;;) {
+    std::string word;
+    int length = 0;
+    int rest = 0;
+    cutst(copy, &rest, &word, &length);
+    if (length == 0) return;
+    const Number_Word n = read_number_word(word);
+    if (!n.error.empty()) {
+      set_string_error(n.error);
+      return;
+    }
+    if (static_cast<std::size_t>(count) >= capacity) {
+      set_string_error(msg_getnum_arrays);
+      return;
+    }
+    ++count;
+    values[zero_based(count)] = n.value;
+    ints[zero_based(count)] = n.integer_part;
+    if (rest == 0) return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// File-name pieces.
+
+void get_basename(std::string_view path, std::string_view separator, std::string& basename) {
+  const std::string_view sep = trimmed(separator);
+  const std::size_t i = sep.empty() ? std::string_view::npos : path.rfind(sep);
+  basename = std::string(i == std::string_view::npos ? path : path.substr(i + 1));
+}
+
+void get_dirname(std::string_view path, std::string& directory) {
+  // Paths written on either system are understood: the last separator of
+  // either kind ends the directory.
+  const std::size_t i = path.find_last_of("\\/");
+  directory = std::string(i == std::string_view::npos ? path : path.substr(0, i));
+}
+
+void get_extension(std::string_view path, std::string& extension, bool with_dot) {
+  const std::string_view p = trimmed(path);
+  const std::size_t i = p.rfind('.');
+  if (i == std::string_view::npos)
+    extension.clear();
+  else
+    extension = std::string(p.substr(with_dot ? i : i + 1));
+}
+
+}  // namespace tlvr::string_utilities

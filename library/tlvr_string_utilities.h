@@ -1,0 +1,156 @@
+// Text handling shared by every input reader of the suite: case, blanks,
+// words, numbers (with standard deviations), file-name pieces, free units,
+// text files as lines, keyword lines and the free-format data-line reader.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tlvr::string_utilities {
+
+// ---------------------------------------------------------------------------
+// Module error state, shared by all routines of the module.
+inline bool string_error = false;
+inline std::string string_error_message;  // at most 150 characters
+
+void init_err_string();
+
+// Width of the line buffer of number_lines and of the lines of a text file
+// held in memory.
+inline constexpr std::size_t file_line_width = 256;
+
+// ---------------------------------------------------------------------------
+// Case and blanks. A text's declared length is its size; trailing blanks
+// carry no meaning.
+std::string l_case(std::string_view text);
+std::string u_case(std::string_view text);
+void lcase(std::string& text);
+void ucase(std::string& text);
+std::string pack_string(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Substrings and words.
+
+// Occurrences of the trimmed substring; two counted occurrences may share a
+// character ("aa" is found 3 times in "aaaa"). A blank substring counts 0.
+int string_count(std::string_view text, std::string_view substr);
+
+// The part before the last occurrence of the trimmed substring, or the
+// trimmed text when it does not occur.
+std::string strip_string(std::string_view text, std::string_view substr);
+
+// Start positions (from 1) of every occurrence of the trimmed substring,
+// overlaps included. At most pos.size() are stored; more occurrences set the
+// module error. A blank substring or text gives 0.
+void get_substring_positions(std::string_view text, std::string_view substr, std::span<int> pos,
+                             int& nsubs);
+
+// Replaces every occurrence of `substr` by `repl` in the text, which keeps
+// its declared length. The warning is blank unless a piece was too long.
+void sstring_replace(std::string& text, std::string_view substr, std::string_view repl,
+                     std::string& warning);
+
+// True when the first n1 members of set1 all occur among the first n2 of
+// set2 (n1 == n2 required). Elements of one array share its first element's
+// declared length.
+bool equal_sets_text(std::span<const std::string> set1, int n1, std::span<const std::string> set2,
+                     int n2);
+
+// Cuts the first blank-delimited word off the line (which keeps its declared
+// length). The optional outputs are the rest length, the word and its length.
+void cutst(std::string& line, int* rest_length = nullptr, std::string* word = nullptr,
+           int* word_length = nullptr);
+
+// Splits a line into blank-delimited words; a word in double quotes stays
+// whole. Capacity is words.size().
+void getword(std::string_view line, std::span<std::string> words, int& count);
+
+// Every number of the line: its single-precision value and the integer part
+// of its mantissa. Capacity is the smaller of the two arrays.
+void getnum(std::string_view line, std::span<float> values, std::span<int> ints, int& count);
+
+// ---------------------------------------------------------------------------
+// Files.
+void get_basename(std::string_view path, std::string_view separator, std::string& basename);
+void get_dirname(std::string_view path, std::string& directory);
+void get_extension(std::string_view path, std::string& extension, bool with_dot = true);
+void get_logunit(int& lun);
+void number_lines(std::string_view filename, int& n, std::string_view start_text);
+void number_lines(std::string_view filename, int& n);
+// Reads lines 1..nlines of the file into lines(1..nlines), each cut to
+// line_width characters.
+void reading_lines(std::string_view filename, int nlines, std::span<std::string> lines,
+                   std::size_t line_width = file_line_width);
+
+// ---------------------------------------------------------------------------
+// Numbers with standard deviations and keyword readers.
+
+// Every number of the line with the standard deviation written after it in
+// parentheses, 5.4321(12) giving 5.4321 and 0.0012 (0 when none is written).
+void getnum_std(std::string_view line, std::span<float> values, std::span<float> std_devs,
+                int& count);
+
+// The value with its standard deviation, value(digits), in a text of
+// `width` characters.
+void setnum_std(float value, float std_dev, std::string& text, std::size_t width = 40);
+
+// The keyword readers search lines first..min(last, lines.size()) (numbered
+// from 1) for the first line, not a comment, in which the keyword stands as
+// a word. `first` becomes that line's number as each reader says.
+void read_key_str(std::span<const std::string> lines, int& first, int last, std::string_view keyword,
+                  std::string& text, char comment = ' ');
+void read_key_strval(std::span<const std::string> lines, int& first, int last,
+                     std::string_view keyword, std::string& text, char comment = ' ');
+void read_key_strval(std::span<const std::string> lines, int& first, int last,
+                     std::string_view keyword, std::string& text, std::span<float> values,
+                     std::span<int> ints, int& count, char comment = ' ');
+void read_key_value(std::span<const std::string> lines, int& first, int last,
+                    std::string_view keyword, std::span<float> values, std::span<int> ints,
+                    int& count, char comment = ' ', std::string* text = nullptr);
+void read_key_valuestd(std::span<const std::string> lines, int& first, int last,
+                       std::string_view keyword, std::span<float> values,
+                       std::span<float> std_devs, int& count, char comment = ' ');
+
+// ---------------------------------------------------------------------------
+// Free-format data-line reader.
+
+// Explanation lines of an input error: the engine's readers add their own
+// lines and print lines 1..count when they stop.
+inline constexpr int message_lines_capacity = 5;
+inline constexpr std::size_t message_line_width = 132;
+struct Message_Lines_Type {
+  int count = 0;
+  std::array<std::string, message_lines_capacity> lines;  // each at most 132 characters
+};
+
+// Puts the text into line count + 1 and raises count; a full record drops its
+// oldest line so that the newest explanation is always kept.
+void add_message_line(Message_Lines_Type& record, std::string_view text);
+
+// Result of the last findfmt call: 0 success, -1 end of file, -100 - s for a
+// read error with system status s, 1..12 the errors of the message table.
+inline int findfmt_status = 0;
+inline int findfmt_line_number = 0;
+inline Message_Lines_Type findfmt_messages;
+
+// Capacity of the format text findfmt builds.
+inline constexpr std::size_t findfmt_format_length = 512;
+
+// Reads the next data line from `lun` (or analyses `line` when lun <= 0),
+// checks it against the field codes and builds the format that reads it.
+void findfmt(int lun, std::string& line, std::string_view fields, std::string& format,
+             int debug_unit = 0);
+void init_findfmt(int start_line = 0);
+void inc_linenum(int n);
+// Rewrites findfmt_messages with the lines of the current findfmt_status.
+void findfmt_err(std::string_view line, int position);
+// Message of a findfmt status, -2 (read errors) to 12, written trimmed.
+std::string_view findfmt_message_text(int status);
+
+// Number of columns a simple numeric format such as (3F10.4,2X,I5) reads.
+void numcol_from_numfmt(std::string_view format, int& columns);
+
+}  // namespace tlvr::string_utilities
