@@ -1,0 +1,166 @@
+// Formatted output: the records expected were written by a Fortran compiler
+// from the same formats and values.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tlvr_fortran_io.h"
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+struct Case {
+  std::string got;
+  const char* expected;
+};
+
+const float inf_sp = std::numeric_limits<float>::infinity();
+const float nan_sp = std::numeric_limits<float>::quiet_NaN();
+
+class FortranWrite : public ::testing::Test {
+ protected:
+  void SetUp() override { fio::init_err_fortran_io(); }
+  void TearDown() override { fio::init_err_fortran_io(); }
+};
+
+TEST_F(FortranWrite, IntegersAndTexts) {
+  const Case cases[] = {
+      {fio::fmt("(I3)", 1000), "***"},
+      {fio::fmt("(I5.3)", -7), " -007"},
+      {fio::fmt("(I5.0)", 0), "     "},
+      {fio::fmt("(I3.3)", -7), "***"},
+      {fio::fmt("(I4)", -999), "-999"},
+      {fio::fmt("(I0,'|',I0)", -17, 0), "-17|0"},
+      {fio::fmt("(I20)", std::numeric_limits<long long>::min()), "-9223372036854775808"},
+      {fio::fmt("(SP,I4,SS,I4)", 5, 5), "  +5   5"},
+      {fio::fmt("(A5,'|',A2,'|',A)", "ab", "abcd", "xyz"), "   ab|ab|xyz"},
+      {fio::fmt("(A)", std::string("")), ""},
+      {fio::fmt("(L3,L1)", true, false), "  TF"},
+      {fio::fmt("('It''s',\"a \"\"q\"\"\")"), "It'sa \"q\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+  EXPECT_FALSE(fio::fortran_io_error);
+}
+
+TEST_F(FortranWrite, FixedPointRoundingAndLeadingZero) {
+  const Case cases[] = {
+      {fio::fmt("(F7.5)", -0.5f), "-.50000"},
+      {fio::fmt("(F6.5)", 0.5f), ".50000"},
+      {fio::fmt("(F8.5)", -0.5f), "-0.50000"},
+      {fio::fmt("(F5.5)", 0.5f), "*****"},
+      {fio::fmt("(F8.3)", 2.0005f), "   2.000"},  // the float lies below 2.0005
+      {fio::fmt("(F8.3)", 2.0005), "   2.001"},   // the double lies above it
+      {fio::fmt("(F5.2,F5.2)", 0.125, 0.375), " 0.12 0.38"},  // exact ties go to even
+      {fio::fmt("(F3.0,F3.0)", 2.5, 3.5), " 2. 4."},
+      {fio::fmt("(F5.2)", -0.001f), "-0.00"},
+      {fio::fmt("(F5.2,F5.1)", -0.0f, -0.0f), "-0.00 -0.0"},
+      {fio::fmt("(F0.3,'|',F0.3,'|',F0.3,'|',F0.0)", 0.5f, -0.5f, 12.25f, 3.0f), ".500|-.500|12.250|3."},
+      {fio::fmt("(F8.3,'|',F7.3,'|',F4.1)", inf_sp, -inf_sp, inf_sp), "Infinity|   -Inf| Inf"},
+      {fio::fmt("(F8.3,'|',E10.3,'|',F2.1)", nan_sp, nan_sp, inf_sp), "     NaN|       NaN|**"},
+      {fio::fmt("(SP,F6.2)", 1.5f), " +1.50"},
+      {fio::fmt("(F10.2)", 1.0e12f), "**********"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST_F(FortranWrite, ExponentForms) {
+  const Case cases[] = {
+      {fio::fmt("(E12.4)", 1234.5f), "  0.1234E+04"},  // the float 1234.5 is a tie: to even
+      {fio::fmt("(E12.4)", 1234.56f), "  0.1235E+04"},
+      {fio::fmt("(ES12.4)", 1234.56f), "  1.2346E+03"},
+      {fio::fmt("(E12.4,'|',ES12.4)", -0.0f, -0.0f), " -0.0000E+00| -0.0000E+00"},
+      {fio::fmt("(E12.4E1,'|',E12.4E3)", 1234.0f, 1234.0f), "   0.1234E+4| 0.1234E+004"},
+      {fio::fmt("(E14.4,'|',E14.4)", 1e100, 1e-100), "    0.1000+101|    0.1000E-99"},
+      {fio::fmt("(ES10.3E1)", 1e15f), "**********"},
+      {fio::fmt("(D12.4)", 1234.5), "  0.1234D+04"},
+      {fio::fmt("(E9.4)", 0.5f), ".5000E+00"},  // leading zero dropped for room
+      {fio::fmt("(E8.4)", 0.5f), "********"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST_F(FortranWrite, GeneralFormAtMagnitudeBoundaries) {
+  const Case cases[] = {
+      {fio::fmt("(G12.4)", 0.0f), "   0.000    "},
+      {fio::fmt("(G12.4)", 0.1f), "  0.1000    "},
+      {fio::fmt("(G12.4)", 1.0f), "   1.000    "},
+      {fio::fmt("(G12.4)", 9999.5f), "  0.1000E+05"},
+      {fio::fmt("(G12.4)", 9999.4f), "   9999.    "},
+      {fio::fmt("(G12.4)", 1e5f), "  0.1000E+06"},
+      {fio::fmt("(G12.4)", 0.09999f), "  0.9999E-01"},
+      {fio::fmt("(G12.4)", 0.099996f), "  0.1000    "},  // rounds up into fixed form
+      {fio::fmt("(G12.4)", 1234.5f), "   1234.    "},
+      {fio::fmt("(G12.4)", -0.5f), " -0.5000    "},
+      {fio::fmt("(G5.2,'|',G5.2,'|',G6.3)", 12, false, "ab"), "   12|    F|    ab"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST_F(FortranWrite, PositioningRepeatsGroupsAndReversion) {
+  const Case cases[] = {
+      {fio::fmt("(A,I3,5X)", "[", 1), "[  1"},  // trailing skips write nothing
+      {fio::fmt("(A,I3,5X,A)", "[", 1, "]"), "[  1     ]"},
+      {fio::fmt("('abc',T2,'X',TR3,'Y',TL2,'Z')"), "aXc ZY"},
+      {fio::fmt("(TL5,'a',T3,'b')"), "a b"},
+      {fio::fmt("(3F8.3)", std::vector<float>{1, 2, 3, 4, 5}), "   1.000   2.000   3.000\n   4.000   5.000"},
+      {fio::fmt("(I2,2(I3,1X),'|')", 1, 2, 3, 4, 5, 6, 7), " 1  2   3 |\n  4   5 |\n  6   7 |"},
+      {fio::fmt("(I2,2(I3,1X),'|',(I4))", 1, 2, 3, 4, 5, 6, 7, 8), " 1  2   3 |   4\n   5\n   6\n   7\n   8"},
+      {fio::fmt("(I1,2/I1)", 1, 2), "1\n\n2"},
+      {fio::fmt("(I2,:,' and',I2)", 1), " 1"},
+      {fio::fmt("(I2,' and',I2)", 1), " 1 and"},
+      {fio::fmt("('none')"), "none"},
+      {fio::fmt("()"), ""},
+      {fio::fmt("i3 , f6.2", 4, 1.0f), "  4  1.00"},  // no outer parentheses, lower case
+      {fio::fmt("(2I3)", std::array<int, 2>{7, 8}), "  7  8"},
+      {fio::fmt("(3A2)", std::vector<std::string>{"a", "bc", "def"}), " abcde"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+  const int widths[] = {3, 6};
+  EXPECT_EQ(fio::fmt("(I" + std::to_string(widths[1]) + ")", 42), "    42");  // built at run time
+}
+
+TEST_F(FortranWrite, BadFormatsAndItemsRaiseTheErrorState) {
+  struct Bad {
+    std::function<std::string()> write;
+    const char* in_message;
+  };
+  const Bad cases[] = {
+      {[] { return fio::fmt("(F8.3)", 1); }, "integer item 1 with F8.3"},
+      {[] { return fio::fmt("(I3)", 1.5f); }, "single real item 1 with I3"},
+      {[] { return fio::fmt("(A)", 2.0); }, "double real item 1 with A"},
+      {[] { return fio::fmt("(F8.3", 1.0); }, "unbalanced '('"},
+      {[] { return fio::fmt("(F8.3))", 1.0); }, "unbalanced ')'"},
+      {[] { return fio::fmt("(F8)", 1.0); }, "missing '.d'"},
+      {[] { return fio::fmt("(I)", 1); }, "missing field width"},
+      {[] { return fio::fmt("(Q5)", 1); }, "unknown descriptor"},
+      {[] { return fio::fmt("('abc)"); }, "unterminated text literal"},
+      {[] { return fio::fmt("(E10.0)", 1.0f); }, "no significant digits"},
+      {[] { return fio::fmt("(0I3)", 1); }, "zero repeat count"},
+      {[] { return fio::fmt("('x')", 1); }, "no descriptor for the items"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.write(), "") << c.in_message;
+    EXPECT_TRUE(fio::fortran_io_error) << c.in_message;
+    EXPECT_NE(fio::fortran_io_error_message.find(c.in_message), std::string::npos)
+        << fio::fortran_io_error_message;
+    fio::init_err_fortran_io();
+  }
+}
+
+TEST_F(FortranWrite, WriteFormattedSendsRecordsToAUnit) {
+  fio::Unit_Redirect out(6);
+  EXPECT_EQ(fio::write_formatted(6, "(' Cycle:',I4/' R=',F6.2)", 3, 12.5f), 0);
+  EXPECT_EQ(fio::write_formatted(6, "()"), 0);
+  EXPECT_EQ(out.output(), " Cycle:   3\n R= 12.50\n\n");
+  EXPECT_GT(fio::write_formatted(6, "(I3)", "text"), 0);
+  EXPECT_EQ(out.output(), " Cycle:   3\n R= 12.50\n\n");  // nothing written on error
+  EXPECT_TRUE(fio::fortran_io_error);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The library's Fortran-style text runtime: unit numbers connected to files,
+// standard streams or in-memory text, records written by edit descriptors,
+// and records read by edit descriptors or list-directed.
+//
+// Units
+//   Units 5 and 6 are preconnected to standard input and standard output,
+//   unit 0 to standard error. Other units are connected with open_unit and
+//   released with close_unit (or when the program ends).
+//       if (open_unit(10, "phase.pcr", Open_Mode::read, File_Status::old) != 0) { ... }
+//       std::string line;
+//       while (read_record(10, line) == 0) { ... }    // < 0: end of file
+//       close_unit(10);
+//   Inquiries: is_unit_open(u), unit_of_file(name), file_of_unit(u).
+//
+// Formatted output: the format is an ordinary string, built at run time if
+// need be; outer parentheses are optional. Items are int, long long, float,
+// double, bool, texts, and ranges (std::vector, std::array, C arrays) of these,
+// taken element by element.
+//       fmt("(A,I3,F8.3)", "x=", 12, 2.5f)        -> "x= 12   2.500"
+//       fmt("(3F6.2)", std::vector{1.,2.,3.,4.})  -> "  1.00  2.00  3.00\n  4.00"
+//       write_formatted(6, "(' Cycle:',I4)", 3);  // one record " Cycle:   3" on unit 6
+//   Descriptors: A Aw Iw Iw.m Fw.d Ew.d Ew.dEe Dw.d ESw.d ESw.dEe Gw.d Gw.dEe
+//   Lw nX Tn TLn TRn / : BN BZ SP SS S 'literal' "literal", repeat counts
+//   (3F8.3, 2/) and groups (2(I3,1X)). Widths 0 (I0, F0.d) give the shortest
+//   form. When items outlast the format a new record starts and the format
+//   reverts to its last top-level group (or to its start when it has none).
+//   A number too wide for its field is written as w asterisks. A float item
+//   is rounded from its float value, a double from its double value, both
+//   exactly (ties of the binary value to even).
+//
+// Errors: a bad format, an item of the wrong type for its descriptor, a unit
+// not connected or a failing file set the module's error state
+// (fortran_io_error, fortran_io_error_message). Calls never clear it; the
+// caller does with init_err_fortran_io(). Routines that transfer data also
+// return an iostat: 0 success, > 0 error, < 0 end of file.
+//
+// Testing: any unit, 5 and 6 included, can be connected to in-memory text
+// for the life of a Unit_Redirect; the previous connection comes back when it
+// goes out of scope.
+//       {
+//         Unit_Redirect out(6);                 // capture what goes to unit 6
+//         Unit_Redirect in(5, "1 2 3\n");       // unit 5 reads this text
+//         run_the_dialogue();
+//         EXPECT_EQ(out.output(), " Cycle:   3\n");
+//       }
+//   connect_unit_to_string(u, text) does the same without restoring;
+//   unit_output(u) gives what was written to an in-memory unit.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace tlvr::fortran_io {
+
+// ---------------------------------------------------------------- error state
+inline bool fortran_io_error = false;
+inline std::string fortran_io_error_message;
+void init_err_fortran_io();
+
+// ---------------------------------------------------------------------- units
+inline constexpr int stderr_unit = 0;
+inline constexpr int stdin_unit = 5;
+inline constexpr int stdout_unit = 6;
+
+// What a unit is opened for.
+enum class Open_Mode {
+  read,    // reading from the start of the file
+  write,   // writing from the start of the file (old contents are lost)
+  append   // writing after the existing contents
+};
+
+// What must hold of the file when it is opened.
+enum class File_Status {
+  old,      // must exist
+  new_file, // must not exist
+  replace,  // created, or emptied when it exists
+  unknown   // read: must exist; write: created or emptied; append: created if missing
+};
+
+// Connects `unit` (0..999999) to a file. A unit already open is closed first.
+// Returns 0, or > 0 with the error state set (file missing, already present
+// for new_file, connected to another unit, cannot be opened).
+int open_unit(int unit, const std::string& file, Open_Mode mode = Open_Mode::read,
+              File_Status status = File_Status::unknown);
+
+// Releases a unit; closing a unit that is not open does nothing. With
+// `delete_file` a file behind the unit is removed. Returns 0 or > 0.
+int close_unit(int unit, bool delete_file = false);
+
+// Inquiries.
+bool is_unit_open(int unit);
+// The unit connected to `file`, or -1 (names compared as given and as
+// absolute paths).
+int unit_of_file(std::string_view file);
+// The file name a unit was opened with; empty for standard streams, in-memory
+// units and units that are not open.
+std::string file_of_unit(int unit);
+
+// Reads the next record (line, without its '\n' or a trailing '\r').
+// Returns 0, < 0 at end of file (line emptied), > 0 on error.
+int read_record(int unit, std::string& line);
+// Writes one record (a '\n' is added). Returns 0 or > 0.
+int write_record(int unit, std::string_view line);
+// Writes text without ending the record (a prompt before a read).
+int write_text_no_advance(int unit, std::string_view text);
+// Back to the first record of a unit opened for reading. Returns 0 or > 0.
+int rewind_unit(int unit);
+// Back to the start of the record last read (one record only). Returns 0 or > 0.
+int backspace_unit(int unit);
+// Flushes what was written to a unit.
+void flush_unit(int unit);
+
+// Connects `unit` to in-memory text: reads take the records of `input`,
+// writes are collected and returned by unit_output. A previous connection of
+// the unit is closed.
+void connect_unit_to_string(int unit, std::string input = {});
+// Everything written so far to an in-memory unit ("" for other units).
+std::string unit_output(int unit);
+
+struct Unit_Connection;  // a unit's stream and name, inside the runtime
+
+// Connects a unit to in-memory text for its lifetime and then gives the unit
+// back its previous connection (or leaves it closed if it had none).
+class Unit_Redirect {
+ public:
+  explicit Unit_Redirect(int unit, std::string input = {});
+  ~Unit_Redirect();
+  Unit_Redirect(const Unit_Redirect&) = delete;
+  Unit_Redirect& operator=(const Unit_Redirect&) = delete;
+  // What was written to the unit while redirected, records ended by '\n'.
+  std::string output() const;
+
+ private:
+  int unit_;
+  std::unique_ptr<Unit_Connection> saved_;
+};
+
+// ---------------------------------------------------------- formatted output
+namespace detail {
+
+using Out_Item = std::variant<long long, float, double, bool, std::string_view>;
+
+template <class T>
+concept text_like = std::is_convertible_v<const T&, std::string_view>;
+template <class T>
+concept integer_item = std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                       !std::is_same_v<T, char>;
+
+inline void push_item(std::vector<Out_Item>& v, bool b) { v.emplace_back(b); }
+inline void push_item(std::vector<Out_Item>& v, float x) { v.emplace_back(x); }
+inline void push_item(std::vector<Out_Item>& v, double x) { v.emplace_back(x); }
+template <integer_item T>
+void push_item(std::vector<Out_Item>& v, T i) {
+  v.emplace_back(static_cast<long long>(i));
+}
+template <text_like T>
+void push_item(std::vector<Out_Item>& v, const T& s) {
+  v.emplace_back(std::string_view(s));
+}
+template <std::ranges::input_range R>
+  requires(!text_like<R>)
+void push_item(std::vector<Out_Item>& v, const R& r) {
+  for (const auto& x : r) push_item(v, x);
+}
+
+// Formats the items; records separated by '\n'. On error "" and the error state.
+std::string format_items(std::string_view format, const std::vector<Out_Item>& items);
+
+}  // namespace detail
+
+// The records the format makes of the items, separated by '\n' (no final
+// '\n'). A bad format or item: "" and the module's error state.
+template <class... Args>
+std::string fmt(std::string_view format, const Args&... items) {
+  std::vector<detail::Out_Item> v;
+  v.reserve(sizeof...(items));
+  (detail::push_item(v, items), ...);
+  return detail::format_items(format, v);
+}
+
+// Writes the records the format makes of the items to a unit. Returns 0, or
+// > 0 (bad format or item, unit not open for writing) with the error state;
+// nothing is written then.
+template <class... Args>
+int write_formatted(int unit, std::string_view format, const Args&... items) {
+  const bool had_error = fortran_io_error;
+  fortran_io_error = false;
+  std::string text = fmt(format, items...);
+  if (fortran_io_error) return 1;
+  fortran_io_error = had_error;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n', start);
+    const int st = write_record(unit, std::string_view(text).substr(
+                                          start, nl == std::string::npos ? nl : nl - start));
+    if (st != 0 || nl == std::string::npos) return st;
+    start = nl + 1;
+  }
+}
+
+}  // namespace tlvr::fortran_io

@@ -1,0 +1,225 @@
+// Unit numbers of the Fortran-style text runtime: the program-wide table of
+// connections to files, standard streams and in-memory text.
+#include <filesystem>  // absolute, exists, remove
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+#include "tlvr_error_state.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::fortran_io {
+
+void init_err_fortran_io() { clear_error(fortran_io_error, fortran_io_error_message); }
+
+// One connected unit. Exactly one of the owned streams, or a standard
+// stream, stands behind `in` / `out`.
+struct Unit_Connection {
+  std::string file;  // as given to open_unit; empty for other connections
+  std::unique_ptr<std::ifstream> file_in;
+  std::unique_ptr<std::ofstream> file_out;
+  std::unique_ptr<std::istringstream> memory_in;
+  std::unique_ptr<std::ostringstream> memory_out;
+  std::istream* in = nullptr;
+  std::ostream* out = nullptr;
+  std::streampos last_record_start = -1;  // for backspace_unit
+};
+
+namespace {
+
+// The unit table. Units 0, 5 and 6 start connected to the standard streams.
+std::map<int, Unit_Connection>& unit_table() {
+  static std::map<int, Unit_Connection> table = [] {
+    std::map<int, Unit_Connection> t;
+    t[stderr_unit].out = &std::cerr;
+    t[stdin_unit].in = &std::cin;
+    t[stdout_unit].out = &std::cout;
+    return t;
+  }();
+  return table;
+}
+
+constexpr int max_unit = 999999;
+
+int unit_failure(std::string_view text) {
+  raise_error(fortran_io_error, fortran_io_error_message, text);
+  return 1;
+}
+
+Unit_Connection* find_unit(int unit) {
+  auto& t = unit_table();
+  auto it = t.find(unit);
+  return it == t.end() ? nullptr : &it->second;
+}
+
+std::string normalised_path(std::string_view file) {
+  std::error_code ec;
+  auto p = std::filesystem::absolute(std::filesystem::path(file), ec);
+  if (ec) return std::string(file);
+  return p.lexically_normal().string();
+}
+
+}  // namespace
+
+int open_unit(int unit, const std::string& file, Open_Mode mode, File_Status status) {
+  if (unit < 0 || unit > max_unit)
+    return unit_failure("Unit number " + std::to_string(unit) + " out of range 0.." +
+                        std::to_string(max_unit));
+  const int other = unit_of_file(file);
+  if (other >= 0 && other != unit)
+    return unit_failure("File '" + file + "' is already connected to unit " + std::to_string(other));
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(file, ec);
+  const bool must_exist = status == File_Status::old ||
+                          (status == File_Status::unknown && mode == Open_Mode::read);
+  if (must_exist && !exists)
+    return unit_failure("Cannot open file '" + file + "' on unit " + std::to_string(unit) +
+                        ": file not found");
+  if (status == File_Status::new_file && exists)
+    return unit_failure("Cannot open file '" + file + "' on unit " + std::to_string(unit) +
+                        ": file already exists");
+  if (mode == Open_Mode::read && status == File_Status::replace)
+    return unit_failure("Cannot open file '" + file + "' on unit " + std::to_string(unit) +
+                        " for reading with status replace");
+  close_unit(unit);
+  Unit_Connection c;
+  c.file = file;
+  if (mode == Open_Mode::read) {
+    c.file_in = std::make_unique<std::ifstream>(file, std::ios::binary);
+    if (!*c.file_in) return unit_failure("Cannot open file '" + file + "' for reading");
+    c.in = c.file_in.get();
+  } else {
+    const bool keep = mode == Open_Mode::append && status != File_Status::replace;
+    c.file_out = std::make_unique<std::ofstream>(
+        file, std::ios::binary | (keep ? std::ios::app : std::ios::trunc));
+    if (!*c.file_out) return unit_failure("Cannot open file '" + file + "' for writing");
+    c.out = c.file_out.get();
+  }
+  unit_table()[unit] = std::move(c);
+  return 0;
+}
+
+int close_unit(int unit, bool delete_file) {
+  auto& t = unit_table();
+  auto it = t.find(unit);
+  if (it == t.end()) return 0;
+  const std::string file = it->second.file;
+  if (it->second.out) it->second.out->flush();
+  t.erase(it);
+  if (delete_file && !file.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec) return unit_failure("Cannot delete file '" + file + "': " + ec.message());
+  }
+  return 0;
+}
+
+bool is_unit_open(int unit) { return find_unit(unit) != nullptr; }
+
+int unit_of_file(std::string_view file) {
+  if (file.empty()) return -1;
+  const std::string wanted = normalised_path(file);
+  for (const auto& [unit, c] : unit_table())
+    if (!c.file.empty() && (c.file == file || normalised_path(c.file) == wanted)) return unit;
+  return -1;
+}
+
+std::string file_of_unit(int unit) {
+  const Unit_Connection* c = find_unit(unit);
+  return c ? c->file : std::string();
+}
+
+int read_record(int unit, std::string& line) {
+  line.clear();
+  Unit_Connection* c = find_unit(unit);
+  if (!c) return unit_failure("Unit " + std::to_string(unit) + " is not connected");
+  if (!c->in) return unit_failure("Unit " + std::to_string(unit) + " is not open for reading");
+  std::istream& in = *c->in;
+  c->last_record_start = in.tellg();
+  if (!std::getline(in, line)) {
+    if (in.bad()) return unit_failure("Read error on unit " + std::to_string(unit));
+    line.clear();
+    return -1;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return 0;
+}
+
+int write_record(int unit, std::string_view line) {
+  const int st = write_text_no_advance(unit, line);
+  if (st != 0) return st;
+  *find_unit(unit)->out << '\n';
+  return 0;
+}
+
+int write_text_no_advance(int unit, std::string_view text) {
+  Unit_Connection* c = find_unit(unit);
+  if (!c) return unit_failure("Unit " + std::to_string(unit) + " is not connected");
+  if (!c->out) return unit_failure("Unit " + std::to_string(unit) + " is not open for writing");
+  *c->out << text;
+  if (!*c->out) return unit_failure("Write error on unit " + std::to_string(unit));
+  return 0;
+}
+
+int rewind_unit(int unit) {
+  Unit_Connection* c = find_unit(unit);
+  if (!c) return unit_failure("Unit " + std::to_string(unit) + " is not connected");
+  if (!c->in || c->in == &std::cin)
+    return unit_failure("Unit " + std::to_string(unit) + " cannot be rewound");
+  c->in->clear();
+  c->in->seekg(0);
+  c->last_record_start = -1;
+  return 0;
+}
+
+int backspace_unit(int unit) {
+  Unit_Connection* c = find_unit(unit);
+  if (!c) return unit_failure("Unit " + std::to_string(unit) + " is not connected");
+  if (!c->in || c->in == &std::cin || c->last_record_start == std::streampos(-1))
+    return unit_failure("Unit " + std::to_string(unit) + " cannot be backspaced");
+  c->in->clear();
+  c->in->seekg(c->last_record_start);
+  c->last_record_start = -1;
+  return 0;
+}
+
+void flush_unit(int unit) {
+  if (Unit_Connection* c = find_unit(unit); c && c->out) c->out->flush();
+}
+
+void connect_unit_to_string(int unit, std::string input) {
+  close_unit(unit);
+  Unit_Connection c;
+  c.memory_in = std::make_unique<std::istringstream>(std::move(input));
+  c.memory_out = std::make_unique<std::ostringstream>();
+  c.in = c.memory_in.get();
+  c.out = c.memory_out.get();
+  unit_table()[unit] = std::move(c);
+}
+
+std::string unit_output(int unit) {
+  const Unit_Connection* c = find_unit(unit);
+  return c && c->memory_out ? c->memory_out->str() : std::string();
+}
+
+Unit_Redirect::Unit_Redirect(int unit, std::string input) : unit_(unit) {
+  auto& t = unit_table();
+  if (auto it = t.find(unit); it != t.end()) {
+    if (it->second.out) it->second.out->flush();
+    saved_ = std::make_unique<Unit_Connection>(std::move(it->second));
+    t.erase(it);
+  }
+  connect_unit_to_string(unit, std::move(input));
+}
+
+Unit_Redirect::~Unit_Redirect() {
+  auto& t = unit_table();
+  t.erase(unit_);
+  if (saved_) t[unit_] = std::move(*saved_);
+}
+
+std::string Unit_Redirect::output() const { return unit_output(unit_); }
+
+}  // namespace tlvr::fortran_io

@@ -1,0 +1,298 @@
+// Formatted output of the Fortran-style text runtime: items written into
+// records by edit descriptors, with Fortran's widths, rounding and overflow.
+#include <charconv>  // to_chars: exact, correctly rounded decimal forms
+#include <cmath>     // isnan, isinf, signbit, fabs
+#include <cstdlib>   // abs, strtol
+
+#include "tlvr_error_state.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_format.h"
+
+namespace tlvr::fortran_io {
+
+namespace detail {
+
+namespace {
+
+std::string stars(int w) { return std::string(static_cast<std::size_t>(w > 0 ? w : 1), '*'); }
+
+// Right-justifies `s` in `w` columns; w = 0 keeps the text as it is.
+std::string right_justified(const std::string& s, int w) {
+  if (w == 0) return s;
+  if (static_cast<int>(s.size()) > w) return stars(w);
+  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+std::string integer_field(long long v, int w, int m, bool plus) {
+  const unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
+                                       : static_cast<unsigned long long>(v);
+  std::string digits = std::to_string(mag);
+  if (m == 0 && mag == 0) digits.clear();
+  if (m > 0 && static_cast<int>(digits.size()) < m)
+    digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+  if (w == 0 && digits.empty()) digits = "0";
+  const std::string sign = v < 0 ? "-" : (plus ? "+" : "");
+  return right_justified(sign + digits, w);
+}
+
+// Infinity and NaN as Fortran writes them in a field of w columns.
+template <class T>
+std::string special_field(T x, int w) {
+  if (std::isnan(x)) return w == 0 ? "NaN" : (w < 3 ? stars(w) : right_justified("NaN", w));
+  const bool neg = std::signbit(x);
+  const int avail = w == 0 ? 9 : w;
+  std::string s;
+  if (avail >= (neg ? 9 : 8)) s = neg ? "-Infinity" : "Infinity";
+  else if (avail >= (neg ? 4 : 3)) s = neg ? "-Inf" : "Inf";
+  else return stars(w);
+  return right_justified(s, w);
+}
+
+// Exact decimal text of |x| with `precision` digits in the given form.
+template <class T>
+std::string decimal_text(T x, std::chars_format form, int precision) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<T>(std::fabs(x)), form, precision);
+  return std::string(buf, r.ptr);
+}
+
+// Fw.d. The leading zero before the point is written only when the field has
+// room for it; a negative value that rounds to zero keeps its sign.
+template <class T>
+std::string fixed_field(T x, int w, int d, bool plus) {
+  if (!std::isfinite(x)) return special_field(x, w);
+  std::string body = decimal_text(x, std::chars_format::fixed, d);
+  if (d == 0) body += '.';
+  const std::string sign = std::signbit(x) ? "-" : (plus ? "+" : "");
+  std::string s = sign + body;
+  const bool zero_optional = body.size() > 1 && body[0] == '0' && body[1] == '.';
+  if (zero_optional && (w == 0 || static_cast<int>(s.size()) > w) && d > 0)
+    s = sign + body.substr(1);
+  return right_justified(s, w);
+}
+
+// The exponent part of E, D and ES fields: "E+03", "+103" beyond 99 without
+// Ee, or "E+003" with e digits. Empty when the exponent does not fit.
+std::string exponent_part(int ex, int e, char letter) {
+  const int mag = std::abs(ex);
+  const char sign = ex < 0 ? '-' : '+';
+  std::string digits = std::to_string(mag);
+  if (e < 0) {
+    if (mag <= 99) return std::string{letter, sign} + (mag < 10 ? "0" : "") + digits;
+    if (mag <= 999) return std::string{sign} + digits;
+    return {};
+  }
+  if (static_cast<int>(digits.size()) > e) return {};
+  return std::string{letter, sign} + std::string(static_cast<std::size_t>(e) - digits.size(), '0') +
+         digits;
+}
+
+// Significant digits of |x| rounded to n digits, with the decimal exponent of
+// the first digit (x = 0.d1d2... * 10^(exp+1)).
+template <class T>
+void significant_digits(T x, int n, std::string& digits, int& exp10) {
+  if (x == 0) {
+    digits.assign(static_cast<std::size_t>(n), '0');
+    exp10 = -1;
+    return;
+  }
+  const std::string s = decimal_text(x, std::chars_format::scientific, n - 1);
+  const std::size_t epos = s.find('e');
+  digits.clear();
+  for (std::size_t i = 0; i < epos; ++i)
+    if (s[i] != '.') digits += s[i];
+  exp10 = static_cast<int>(std::strtol(s.c_str() + epos + 1, nullptr, 10));
+}
+
+// Ew.d, Dw.d (0.ddddE+xx) and ESw.d (d.ddddE+xx).
+template <class T>
+std::string exponent_field(T x, int w, int d, int e, char letter, bool scientific, bool plus) {
+  if (!std::isfinite(x)) return special_field(x, w);
+  std::string digits;
+  int ex = 0;
+  significant_digits(x, scientific ? d + 1 : d, digits, ex);
+  std::string mantissa;
+  int written_exp;
+  if (scientific) {
+    mantissa = digits.substr(0, 1) + "." + digits.substr(1);
+    written_exp = x == 0 ? 0 : ex;
+  } else {
+    mantissa = "0." + digits;
+    written_exp = x == 0 ? 0 : ex + 1;
+  }
+  const std::string ep = exponent_part(written_exp, e, letter);
+  if (ep.empty()) return stars(w);
+  const std::string sign = std::signbit(x) ? "-" : (plus ? "+" : "");
+  std::string s = sign + mantissa + ep;
+  if (!scientific && static_cast<int>(s.size()) > w) s = sign + mantissa.substr(1) + ep;
+  return right_justified(s, w);
+}
+
+// Gw.d of a real: fixed form for magnitudes from 0.1 to 10^d (after rounding
+// to d significant digits) followed by the blanks an exponent would take,
+// exponent form otherwise.
+template <class T>
+std::string general_field(T x, int w, int d, int e, bool plus) {
+  if (!std::isfinite(x)) return special_field(x, w);
+  const int n = e < 0 ? 4 : e + 2;
+  if (d == 0) return exponent_field(x, w, 1, e, 'E', false, plus);
+  if (x == 0) return fixed_field(x, w - n, d - 1, plus) + std::string(static_cast<std::size_t>(n), ' ');
+  std::string digits;
+  int ex = 0;
+  significant_digits(x, d, digits, ex);
+  if (ex < -1 || ex >= d) return exponent_field(x, w, d, e, 'E', false, plus);
+  const int s = ex + 1;  // digits before the point
+  if (w - n <= 0) return stars(w);
+  const std::string f = fixed_field(x, w - n, d - s, plus);
+  if (f[0] == '*') return stars(w);
+  return f + std::string(static_cast<std::size_t>(n), ' ');
+}
+
+// The current output record with Fortran's positioning: T, TL, TR and X move
+// without writing; blanks fill any gap once something is written beyond it.
+struct Record {
+  std::string text;
+  std::size_t pos = 0;
+  void put(const std::string& s) {
+    if (text.size() < pos) text.resize(pos, ' ');
+    text.replace(pos, std::min(s.size(), text.size() - pos), s);
+    pos += s.size();
+  }
+};
+
+const char* item_type_name(const Out_Item& it) {
+  switch (it.index()) {
+    case 0: return "integer";
+    case 1: return "single real";
+    case 2: return "double real";
+    case 3: return "logical";
+    default: return "text";
+  }
+}
+
+struct Writer {
+  const std::vector<Out_Item>& items;
+  std::string out;
+  Record rec;
+  bool plus = false;
+  bool failed = false;
+  std::string message;
+
+  bool new_record() {
+    out += rec.text;
+    out += '\n';
+    rec = Record{};
+    return true;
+  }
+
+  bool wrong_item(const Edit& e, std::size_t item) {
+    failed = true;
+    message = "Cannot write the " + std::string(item_type_name(items[item])) + " item " +
+              std::to_string(item + 1) + " with " + edit_name(e);
+    return false;
+  }
+
+  template <class T>
+  std::string real_field(const Edit& e, T x) {
+    switch (e.kind) {
+      case Edit_Kind::fixed_f: return fixed_field(x, e.w, e.d, plus);
+      case Edit_Kind::exp_e: return exponent_field(x, e.w, e.d, e.e, 'E', false, plus);
+      case Edit_Kind::exp_d: return exponent_field(x, e.w, e.d, e.e, 'D', false, plus);
+      case Edit_Kind::sci_es: return exponent_field(x, e.w, e.d, e.e, 'E', true, plus);
+      default: return general_field(x, e.w, e.d, e.e, plus);
+    }
+  }
+
+  bool data(const Edit& e, std::size_t item) {
+    const Out_Item& it = items[item];
+    switch (e.kind) {
+      case Edit_Kind::text_a: {
+        if (!std::holds_alternative<std::string_view>(it)) return wrong_item(e, item);
+        const std::string_view s = std::get<std::string_view>(it);
+        if (e.w < 0) rec.put(std::string(s));
+        else if (static_cast<int>(s.size()) >= e.w) rec.put(std::string(s.substr(0, e.w)));
+        else rec.put(std::string(static_cast<std::size_t>(e.w) - s.size(), ' ') + std::string(s));
+        return true;
+      }
+      case Edit_Kind::integer_i:
+        if (!std::holds_alternative<long long>(it)) return wrong_item(e, item);
+        rec.put(integer_field(std::get<long long>(it), e.w, e.e, plus));
+        return true;
+      case Edit_Kind::logical_l:
+        if (!std::holds_alternative<bool>(it)) return wrong_item(e, item);
+        rec.put(right_justified(std::get<bool>(it) ? "T" : "F", e.w));
+        return true;
+      case Edit_Kind::general_g:
+        // G takes integers, logicals and texts as I, L and A of the same width.
+        if (auto* i = std::get_if<long long>(&it)) {
+          rec.put(integer_field(*i, e.w, -1, plus));
+          return true;
+        }
+        if (auto* b = std::get_if<bool>(&it)) {
+          rec.put(right_justified(*b ? "T" : "F", e.w));
+          return true;
+        }
+        if (auto* s = std::get_if<std::string_view>(&it)) {
+          Edit a = e;
+          a.kind = Edit_Kind::text_a;
+          (void)s;
+          return data(a, item);
+        }
+        [[fallthrough]];
+      default:
+        if (auto* f = std::get_if<float>(&it)) {
+          rec.put(real_field(e, *f));
+          return true;
+        }
+        if (auto* d = std::get_if<double>(&it)) {
+          rec.put(real_field(e, *d));
+          return true;
+        }
+        return wrong_item(e, item);
+    }
+  }
+
+  bool control(const Edit& e) {
+    switch (e.kind) {
+      case Edit_Kind::literal: rec.put(e.text); break;
+      case Edit_Kind::skip_x:
+      case Edit_Kind::tab_right: rec.pos += static_cast<std::size_t>(e.w); break;
+      case Edit_Kind::tab_left:
+        rec.pos = rec.pos > static_cast<std::size_t>(e.w) ? rec.pos - static_cast<std::size_t>(e.w) : 0;
+        break;
+      case Edit_Kind::tab_t: rec.pos = static_cast<std::size_t>(e.w - 1); break;
+      case Edit_Kind::sign_plus: plus = true; break;
+      case Edit_Kind::sign_default: plus = false; break;
+      default: break;  // BN and BZ concern input only
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::string format_items(std::string_view format, const std::vector<Out_Item>& items) {
+  std::string message;
+  const Compiled_Format* f = cached_format(format, message);
+  if (!f) {
+    raise_error(fortran_io_error, fortran_io_error_message, message);
+    return {};
+  }
+  Writer w{items, {}, {}, false, false, {}};
+  run_format(*f, items.size(), w);
+  if (w.failed) {
+    raise_error(fortran_io_error, fortran_io_error_message, w.message);
+    return {};
+  }
+  if (!f->has_data_edit && !items.empty()) {
+    raise_error(fortran_io_error, fortran_io_error_message,
+                "Format \"" + std::string(format) + "\" has no descriptor for the items");
+    return {};
+  }
+  w.out += w.rec.text;
+  return w.out;
+}
+
+}  // namespace detail
+
+}  // namespace tlvr::fortran_io
