@@ -1,0 +1,452 @@
+// Real spherical and cubic harmonics with the cubic point-group lists, and
+// spherical Bessel functions with Slater-type Fourier-Bessel integrals.
+#include "tlvr_spherical_harmonics.h"
+
+#include <algorithm>  // min, max
+#include <cmath>      // sqrt, cos, sin, atan2, log10, abs, trunc, isfinite
+#include <numbers>    // pi
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::spherical_harmonics {
+
+namespace {
+
+constexpr double degrees_to_radians = 0.017453292519943295;
+
+// sqrt(pi) and 2 sqrt(pi) in single, used by the vector harmonics.
+constexpr float sqrt_pi_single = 1.7724539f;
+constexpr float two_sqrt_pi_single = 3.5449078f;
+
+// y_00 = 1 / (2 sqrt(pi)).
+constexpr float y00 = 0.28209478f;
+
+// Magnitude at which the downward recurrence of the spherical Bessel
+// functions is scaled back.
+constexpr double recurrence_ceiling = 1.0e250;
+
+// Highest degree and order of the density normalisation table.
+constexpr int density_max = 10;
+
+template <class Real>
+Real legendre_value(int l, int m, Real x);
+double density_value(int l, int m, int c);
+
+struct Harmonic_Term {
+  int m;
+  int p;  // +1 cosine, -1 sine harmonic
+  float coefficient;
+};
+
+struct Cubic_Harmonic {
+  int l;
+  int j;  // 1 or 2; a degree with a single harmonic lists it as j = 1 only
+  std::vector<Harmonic_Term> terms;
+};
+
+const std::vector<Cubic_Harmonic>& cubic_harmonics();
+const Cubic_Harmonic* find_cubic(int l, int j);
+
+int envelope_secant_search(double ax, int na, double target);
+
+// int(1.1 |x|) + 1, kept within the integers.
+int first_trial_order(double ax) { return static_cast<int>(std::min(1.1 * ax, 1.0e9)) + 1; }
+
+}  // namespace
+
+void init_err_spher_harm() { clear_error(spher_harm_error, spher_harm_error_message); }
+
+float legendre_plm(int l, int m, float x) { return legendre_value<float>(l, m, x); }
+
+float tesseral_harmonic_angles(int l, int m, int p, float theta, float phi) {
+  if (m < 0 || m > l) return 0.0f;
+  const float x = static_cast<float>(std::cos(static_cast<double>(theta) * degrees_to_radians));
+  const double a = static_cast<double>(static_cast<float>(m) * phi) * degrees_to_radians;
+  const double t = p >= 1 ? std::cos(a) : std::sin(a);
+  const float plm = legendre_plm(l, m, x);
+  // N^2 = (2l+1)/(2 pi) (l-m)!/(l+m)! for m > 0, (2l+1)/(4 pi) for m = 0.
+  double e = 2.0 * l + 1.0;
+  for (int i = l - m + 1; i <= l + m; ++i) e /= static_cast<double>(i);
+  const double norm = m > 0 ? std::sqrt(e / (2.0 * std::numbers::pi)) : std::sqrt(e / (4.0 * std::numbers::pi));
+  return static_cast<float>(t * static_cast<double>(plm) * norm);
+}
+
+float tesseral_harmonic_vector(int l, int m, int p, const std::array<float, 3>& u) {
+  if (l == 0 && m == 0) return y00;
+  if (m < 0 || m > l) return 0.0f;
+  std::array<float, 3> v = u;
+  const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  if (std::abs(s - 1.0f) > 2.0e-5f) {
+    if (s <= 1.0e-5f) return 0.0f;
+    const float length = std::sqrt(s);
+    for (float& c : v) c /= length;
+  }
+  // A vector accepted as unit length may stand a rounding above 1 along z.
+  const float z = std::min(1.0f, std::max(-1.0f, v[2]));
+  float phi = 0.0f;
+  if (!(std::abs(1.0f - z) < 1.0e-5f || std::abs(z + 1.0f) < 1.0e-5f)) phi = std::atan2(v[1], v[0]);
+  const float mphi = static_cast<float>(m) * phi;
+  const float t = p >= 1 ? std::cos(mphi) : std::sin(mphi);
+  const float plm = legendre_plm(l, m, z);
+  // e = (2l+1)(l-m)!/(l+m)! falls below the single range for the highest
+  // orders of the cubic harmonics (41/40! for l = m = 20): it is formed in
+  // double and only the normalisation is rounded to single.
+  double e = 2.0 * l + 1.0;
+  for (int i = l - m + 1; i <= l + m; ++i) e /= static_cast<double>(i);
+  const float norm = m > 0 ? static_cast<float>(std::sqrt(e / 2.0) / static_cast<double>(sqrt_pi_single))
+                           : static_cast<float>(std::sqrt(e) / static_cast<double>(two_sqrt_pi_single));
+  return t * plm * norm;
+}
+
+float tesseral_harmonic_density(int l, int m, int p, const std::array<float, 3>& u) {
+  if (l > density_max || m > density_max || m > l || m < 0) return 0.0f;
+  const int c = p >= 1 ? 1 : 2;
+  return static_cast<float>(density_value(l, m, c) * static_cast<double>(tesseral_harmonic_vector(l, m, p, u)));
+}
+
+float cubic_harmonic_vector(int l, int j, const std::array<float, 3>& u) {
+  const Cubic_Harmonic* k = find_cubic(l, j);
+  if (k == nullptr) return 0.0f;
+  float sum = 0.0f;
+  for (const auto& t : k->terms) sum += t.coefficient * tesseral_harmonic_vector(l, t.m, t.p, u);
+  return sum;
+}
+
+float cubic_harmonic_angles(int l, int j, float theta, float phi) {
+  if (l > 10) return 0.0f;
+  const Cubic_Harmonic* k = find_cubic(l, j);
+  if (k == nullptr) return 0.0f;
+  float sum = 0.0f;
+  for (const auto& t : k->terms) sum += t.coefficient * tesseral_harmonic_angles(l, t.m, t.p, theta, phi);
+  return sum;
+}
+
+void pikout_lj_cubic(std::string_view group, Cubic_Pairs& lj, int& nlj, int lun) {
+  struct Group_List {
+    std::string_view symbol;
+    std::string_view header;
+    std::string_view count;
+    std::vector<std::array<int, 2>> pairs;
+  };
+  static const std::vector<Group_List> groups = {
+      {"23", " => Allowed cubic harmonics for point group < T, 23 >", " => Eleven coefficients",
+       {{0, 1}, {3, 1}, {4, 1}, {6, 1}, {6, 2}, {7, 1}, {8, 1}, {9, 1}, {9, 2}, {10, 1}, {10, 2}}},
+      {"m3", " => Allowed cubic harmonics for point group < Th, m3 >", " => Seven coefficients",
+       {{0, 1}, {4, 1}, {6, 1}, {6, 2}, {8, 1}, {10, 1}, {10, 2}}},
+      {"432", " => Allowed cubic harmonics for point group < O, 432 >", " => Six coefficients",
+       {{0, 1}, {4, 1}, {6, 1}, {8, 1}, {9, 2}, {10, 1}}},
+      {"-43m", " => Allowed cubic harmonics for point group < Td, -43m >", " => Eight coefficients",
+       {{0, 1}, {3, 1}, {4, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}}},
+      {"m3m", " => Allowed cubic harmonics for point group < Oh, m3m >", " => Five coefficients",
+       {{0, 1}, {4, 1}, {6, 1}, {8, 1}, {10, 1}}},
+  };
+  init_err_spher_harm();
+  for (const auto& g : groups) {
+    if (!text::blank_padded_equal(group, g.symbol)) continue;
+    nlj = static_cast<int>(g.pairs.size());
+    std::vector<int> flat;
+    for (std::size_t k = 0; k < g.pairs.size(); ++k) {
+      lj[k] = g.pairs[k];
+      flat.push_back(g.pairs[k][0]);
+      flat.push_back(g.pairs[k][1]);
+    }
+    if (lun >= 1) {
+      fortran_io::write_record(lun, g.header);
+      fortran_io::write_record(lun, g.count);
+      fortran_io::write_formatted(lun, "(11(:'  (',2I3,')'))", flat);
+    }
+    return;
+  }
+  raise_error(spher_harm_error, spher_harm_error_message,
+              " Wrong cubic point group passed to subroutine: pikout_lj_cubic ");
+}
+
+double bessel_envelope(int n, double x) {
+  const double dn = static_cast<double>(n);
+  return 0.5 * std::log10(6.28 * dn) - dn * std::log10(1.36 * x / dn);
+}
+
+int bessel_start_order_magnitude(double x, int mp) {
+  const double ax = std::abs(x);
+  return envelope_secant_search(ax, first_trial_order(ax), static_cast<double>(mp));
+}
+
+int bessel_start_order_precision(double x, int n, int mp) {
+  const double ax = std::abs(x);
+  const double ejn = bessel_envelope(n, ax);
+  const double half = 0.5 * static_cast<double>(mp);
+  if (ejn <= half) return envelope_secant_search(ax, first_trial_order(ax), static_cast<double>(mp)) + 10;
+  return envelope_secant_search(ax, n, half + ejn) + 10;
+}
+
+void spherical_bessel_jn(int n, double x, int& nm, std::vector<double>& sj, std::vector<double>& dj) {
+  nm = n;
+  if (n < 0) return;
+  const auto size = static_cast<std::size_t>(n) + 1;
+  if (sj.size() < size) sj.resize(size);
+  if (dj.size() < size) dj.resize(size);
+
+  if (std::abs(x) <= 1.0e-30) {
+    for (std::size_t k = 0; k < size; ++k) sj[k] = dj[k] = 0.0;
+    sj[0] = 1.0;
+    if (n >= 1) dj[1] = 0.3333333333333333;
+    return;
+  }
+  sj[0] = std::sin(x) / x;
+  if (n >= 1) sj[1] = (sj[0] - std::cos(x)) / x;
+  if (n >= 2) {
+    const double sa = sj[0];
+    const double sb = sj[1];
+    int m = bessel_start_order_magnitude(x, 200);
+    if (m < n)
+      nm = m;
+    else
+      m = bessel_start_order_precision(x, n, 15);
+    double f0 = 0.0;
+    double f1 = 1.0e-100;
+    double f = 0.0;
+    for (int k = m; k >= 0; --k) {
+      f = (2.0 * k + 3.0) * f1 / x - f0;
+      if (k <= nm) sj[static_cast<std::size_t>(k)] = f;
+      if (std::abs(f) > recurrence_ceiling) {
+        // Very small arguments grow the values by about 1/x a step: bring
+        // them back into range with the values already stored; what falls
+        // below the double range there is negligible against order 0.
+        f *= 1.0 / recurrence_ceiling;
+        f1 *= 1.0 / recurrence_ceiling;
+        for (int i = k; i <= std::min(m, nm); ++i) sj[static_cast<std::size_t>(i)] *= 1.0 / recurrence_ceiling;
+      }
+      f0 = f1;
+      f1 = f;
+    }
+    // f is now the value of order 0 and f0 that of order 1: scale by the
+    // larger of the two closed forms.
+    const double cs = std::abs(sa) > std::abs(sb) ? sa / f : sb / f0;
+    for (int k = 0; k <= nm; ++k) sj[static_cast<std::size_t>(k)] *= cs;
+  }
+  dj[0] = (std::cos(x) - std::sin(x) / x) / x;
+  for (int k = 1; k <= nm; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    dj[kk] = sj[kk - 1] - (k + 1.0) * sj[kk] / x;
+  }
+}
+
+float slater_bessel_integral(int n, int l, float z, float k) {
+  if (n < -1 || l > n + 1 || l < 0) return 0.0f;
+  // l! F and the power w are joined in double: l! leaves the 32-bit integers
+  // above l = 12 and the single range above l = 34, while F w stays of the
+  // size of the integral.
+  const float r2 = z * z + k * k;
+  const double ratio = static_cast<double>(2.0f * k / r2);
+  double fw = 1.0;
+  for (int i = 1; i <= l; ++i) fw *= static_cast<double>(i) * ratio;
+  const float first = static_cast<float>(fw / static_cast<double>(r2));  // I(l-1)
+  if (l == n + 1) return first;
+  const float second = static_cast<float>(
+      static_cast<double>(2 * l + 2) * fw * static_cast<double>(z) / (static_cast<double>(r2) * r2));  // I(l)
+  if (l == n) return second;
+  float previous = first;
+  float current = second;
+  for (int m = l; m <= n - 1; ++m) {
+    const float next = (2.0f * z * static_cast<float>(m + 2) * current -
+                        static_cast<float>((m + l + 2) * (m - l + 1)) * previous) / r2;
+    previous = current;
+    current = next;
+  }
+  return current;
+}
+
+namespace {
+
+template <class Real>
+Real legendre_value(int l, int m, Real x) {
+  if (m < 0 || m > l || std::abs(x) > Real(1)) return Real(0);
+  Real pmm = Real(1);
+  if (m > 0) {
+    const Real somx2 = std::sqrt((Real(1) - x) * (Real(1) + x));
+    Real fact = Real(1);
+    for (int k = 1; k <= m; ++k) {
+      pmm = -pmm * fact * somx2;
+      fact += Real(2);
+    }
+  }
+  if (l == m) return pmm;
+  Real pmmp1 = x * static_cast<Real>(2 * m + 1) * pmm;
+  if (l == m + 1) return pmmp1;
+  Real pll = Real(0);
+  for (int ll = m + 2; ll <= l; ++ll) {
+    pll = (x * static_cast<Real>(2 * ll - 1) * pmmp1 - static_cast<Real>(ll + m - 1) * pmm) /
+          static_cast<Real>(ll - m);
+    pmm = pmmp1;
+    pmmp1 = pll;
+  }
+  return pll;
+}
+
+// Integral over theta in [0, pi] of |P_l^m(cos theta)| sin theta, in double:
+// the integrand is smooth in theta, so Gauss-Legendre on each interval
+// between its sign changes is exact to rounding.
+double absolute_legendre_integral(int l, int m) {
+  // 20-point Gauss-Legendre nodes and weights on [-1, 1], found by Newton
+  // iteration on P_20.
+  constexpr int order = 20;
+  std::array<double, order> node{};
+  std::array<double, order> weight{};
+  for (int i = 0; i < order; ++i) {
+    double x = std::cos(std::numbers::pi * (i + 0.75) / (order + 0.5));
+    double dp = 0.0;
+    for (int iter = 0; iter < 100; ++iter) {
+      double p0 = 1.0;
+      double p1 = x;
+      for (int k = 2; k <= order; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+        p0 = p1;
+        p1 = p2;
+      }
+      dp = order * (x * p1 - p0) / (x * x - 1.0);
+      const double dx = p1 / dp;
+      x -= dx;
+      if (std::abs(dx) < 1.0e-16) break;
+    }
+    node[static_cast<std::size_t>(i)] = x;
+    weight[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - x * x) * dp * dp);
+  }
+  const auto f = [&](double theta) { return legendre_value<double>(l, m, std::cos(theta)) * std::sin(theta); };
+  const auto gauss = [&](double a, double b) {
+    const double mid = 0.5 * (a + b);
+    const double half = 0.5 * (b - a);
+    double s = 0.0;
+    for (int i = 0; i < order; ++i)
+      s += weight[static_cast<std::size_t>(i)] * f(mid + half * node[static_cast<std::size_t>(i)]);
+    return half * s;
+  };
+  // The l - m interior zeros are simple and at least ~1/l^2 apart: a scan of
+  // 2000 steps separates them, bisection places them.
+  constexpr int steps = 2000;
+  const double h = std::numbers::pi / steps;
+  double total = 0.0;
+  double start = 0.0;
+  double previous = f(h * 0.5);
+  for (int i = 1; i < steps; ++i) {
+    const double t = h * (i + 0.5);
+    const double value = f(t);
+    if ((previous < 0.0) != (value < 0.0)) {
+      double a = t - h;
+      double b = t;
+      for (int it = 0; it < 200 && b - a > 1.0e-15; ++it) {
+        const double c = 0.5 * (a + b);
+        if ((f(c) < 0.0) == (previous < 0.0)) a = c; else b = c;
+      }
+      const double root = 0.5 * (a + b);
+      total += std::abs(gauss(start, root));
+      start = root;
+    }
+    previous = value;
+  }
+  total += std::abs(gauss(start, std::numbers::pi));
+  return total;
+}
+
+// D(l, m, c), built once from the rule: 2 over the absolute integral over
+// the sphere of the normalised harmonic; D(0,0,1) makes the l = 0 density
+// integrate to 1.
+double density_value(int l, int m, int c) {
+  static const auto table = [] {
+    std::array<std::array<double, density_max + 1>, density_max + 1> d{};
+    d[0][0] = 0.28209481;
+    for (int ll = 1; ll <= density_max; ++ll) {
+      for (int mm = 0; mm <= ll; ++mm) {
+        double e = 2.0 * ll + 1.0;
+        for (int i = ll - mm + 1; i <= ll + mm; ++i) e /= static_cast<double>(i);
+        const double norm = mm > 0 ? std::sqrt(e / (2.0 * std::numbers::pi)) : std::sqrt(e / (4.0 * std::numbers::pi));
+        // Absolute integral of cos(m phi) or sin(m phi) over a turn.
+        const double azimuthal = mm > 0 ? 4.0 : 2.0 * std::numbers::pi;
+        d[static_cast<std::size_t>(ll)][static_cast<std::size_t>(mm)] =
+            2.0 / (norm * azimuthal * absolute_legendre_integral(ll, mm));
+      }
+    }
+    return d;
+  }();
+  if (c == 2 && m == 0) return 0.0;
+  return table[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)];
+}
+
+const std::vector<Cubic_Harmonic>& cubic_harmonics() {
+  static const std::vector<Cubic_Harmonic> table = {
+      {0, 1, {{0, 1, 1.0f}}},
+      {3, 1, {{2, -1, 1.0f}}},
+      {4, 1, {{0, 1, 0.7637626f}, {4, 1, 0.6454972f}}},
+      {6, 1, {{0, 1, 0.35355338f}, {4, 1, -0.9354144f}}},
+      {6, 2, {{2, 1, 0.8291562f}, {6, 1, -0.559017f}}},
+      {7, 1, {{2, -1, 0.7359801f}, {6, -1, 0.6770032f}}},
+      {8, 1, {{0, 1, 0.7180703f}, {4, 1, 0.3818813f}, {8, 1, 0.5818433f}}},
+      {9, 1, {{2, -1, 0.4330127f}, {6, -1, -0.9013878f}}},
+      {9, 2, {{4, -1, 0.8416254f}, {8, -1, -0.5400617f}}},
+      {10, 1, {{0, 1, 0.41142535f}, {4, 1, -0.586302f}, {8, 1, -0.6978389f}}},
+      {10, 2, {{2, 1, 0.8020157f}, {6, 1, 0.15728822f}, {10, 1, -0.5762215f}}},
+      {12, 1, {{0, 1, 0.69550264f}, {4, 1, 0.31412554f}, {8, 1, 0.34844953f}, {12, 1, 0.54422796f}}},
+      {12, 2, {{4, 1, 0.5589794f}, {8, 1, -0.8062675f}, {12, 1, 0.193584f}}},
+      {14, 1, {{0, 1, 0.44009644f}, {4, 1, -0.45768183f}, {8, 1, -0.4911323f}, {12, 1, -0.59634846f}}},
+      {16, 1,
+       {{0, 1, 0.6813617f}, {4, 1, 0.275868f}, {8, 1, 0.29048988f}, {12, 1, 0.32756975f}, {16, 1, 0.5176454f}}},
+      {16, 2,
+       {{4, 1, 0.6370482f}, {8, 1, -0.32999033f}, {12, 1, -0.64798075f}, {16, 1, 0.25572816f}}},
+      {18, 1,
+       {{0, 1, 0.45791513f}, {4, 1, -0.38645598f}, {8, 1, -0.40209463f}, {12, 1, -0.43746594f},
+        {16, 1, -0.5365715f}}},
+      {18, 2,
+       {{4, 1, 0.1487275f}, {8, 1, -0.63774604f}, {12, 1, 0.72334164f}, {16, 1, -0.21894515f}}},
+      {20, 1,
+       {{0, 1, 0.671415f}, {4, 1, 0.2498262f}, {8, 1, 0.25782847f}, {12, 1, 0.27469334f},
+        {16, 1, 0.31248918f}, {20, 1, 0.49719957f}}},
+      {20, 2,
+       {{4, 1, 0.6629954f}, {8, 1, -0.11295259f}, {12, 1, -0.4273844f}, {16, 1, -0.5281043f},
+        {20, 1, 0.29347435f}}},
+  };
+  return table;
+}
+
+// The harmonic (l, j): j = 1 is the first, any other j the second where a
+// degree has two, and the only one where it has one.
+const Cubic_Harmonic* find_cubic(int l, int j) {
+  const Cubic_Harmonic* first = nullptr;
+  const Cubic_Harmonic* second = nullptr;
+  for (const auto& k : cubic_harmonics()) {
+    if (k.l != l) continue;
+    if (k.j == 1) first = &k; else second = &k;
+  }
+  if (j == 1 || second == nullptr) return first;
+  return second;
+}
+
+// Secant search for the order at which the envelope estimate meets the
+// target, from na and na + 5, in at most 20 steps. The search stops where
+// the envelope is flat between the last two orders (the secant would
+// divide by zero) and never steps below order 1, where the estimate has
+// no value.
+int envelope_secant_search(double ax, int na, double target) {
+  const auto f = [&](int order) { return bessel_envelope(order, ax) - target; };
+  int nb = na + 5;
+  double f0 = f(na);
+  double f1 = f(nb);
+  int nn = nb;
+  for (int step = 0; step < 20; ++step) {
+    const double denominator = 1.0 - f0 / f1;
+    if (denominator == 0.0 || !std::isfinite(denominator)) return nb;
+    const double next = static_cast<double>(nb) - static_cast<double>(nb - na) / denominator;
+    if (!std::isfinite(next)) return nb;
+    nn = std::max(1, static_cast<int>(std::trunc(std::min(next, 1.0e9))));
+    if (nn == nb) break;
+    na = nb;
+    f0 = f1;
+    nb = nn;
+    f1 = f(nn);
+  }
+  return nn;
+}
+
+}  // namespace
+
+}  // namespace tlvr::spherical_harmonics
