@@ -5,16 +5,21 @@
 #include <algorithm>
 #include <climits>  // INT_MAX, INT_MIN
 #include <cstdint>
+#include <filesystem>  // exists
 #include <vector>
 
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 
 namespace tlvr::string_utilities {
 
 using text::trimmed;
 using text::trimmed_length;
+using detail::left_adjusted;
+using detail::power_of_ten;
+using detail::set_string_error;
 
 namespace {
 
@@ -26,14 +31,21 @@ constexpr std::string_view msg_getnum_arrays = "Dimension of numeric arrays exce
 constexpr std::string_view msg_positions_array =
     "Dimension of positions array exceeded in Get_Substring_Positions";
 
+char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_blank(std::string_view s) { return trimmed_length(s) == 0; }
+
+}  // namespace
+
+void init_err_string() { clear_error(string_error, string_error_message); }
+
+namespace detail {
+
 void set_string_error(std::string_view message) {
   raise_error(string_error, string_error_message, message);
 }
 
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The text with its leading blanks moved to the end (Fortran adjustl).
 std::string left_adjusted(std::string_view s) {
   std::size_t b = 0;
   while (b < s.size() && s[b] == ' ') ++b;
@@ -42,11 +54,8 @@ std::string left_adjusted(std::string_view s) {
   return r;
 }
 
-bool is_blank(std::string_view s) { return trimmed_length(s) == 0; }
-
-// 10 to the power p in single precision, one factor of 10 at a time; beyond
-// the single-precision range the result is 0 or infinity anyway, so the loop
-// stops there.
+// Beyond the single-precision range the result is 0 or infinity anyway, so
+// the loop stops there.
 float power_of_ten(int p) {
   const int n = std::min(p < 0 ? -p : p, 64);
   float r = 1.0f;
@@ -54,9 +63,7 @@ float power_of_ten(int p) {
   return p < 0 ? 1.0f / r : r;
 }
 
-}  // namespace
-
-void init_err_string() { clear_error(string_error, string_error_message); }
+}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // Case and blanks.
@@ -402,6 +409,110 @@ void get_extension(std::string_view path, std::string& extension, bool with_dot)
     extension.clear();
   else
     extension = std::string(p.substr(with_dot ? i : i + 1));
+}
+
+// ---------------------------------------------------------------------------
+// Units and text files.
+
+namespace {
+
+constexpr int last_free_unit = 499;
+
+bool file_exists(std::string_view filename) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(std::string(trimmed(filename))), ec);
+}
+
+// Opens the file for reading on the first free unit; -1 when that fails.
+int open_for_reading(std::string_view filename) {
+  int lun = -1;
+  get_logunit(lun);
+  if (lun < 1) return -1;
+  const bool had_error = fortran_io::fortran_io_error;
+  const int st = fortran_io::open_unit(lun, std::string(trimmed(filename)),
+                                       fortran_io::Open_Mode::read, fortran_io::File_Status::old);
+  if (st != 0) {
+    if (!had_error) fortran_io::init_err_fortran_io();
+    return -1;
+  }
+  return lun;
+}
+
+}  // namespace
+
+void get_logunit(int& lun) {
+  for (int u = 1; u <= last_free_unit; ++u) {
+    if (!fortran_io::is_unit_open(u)) {
+      lun = u;
+      return;
+    }
+  }
+  lun = -1;
+}
+
+namespace {
+
+// Counts the lines of a file, up to the first whose start matches the start
+// text (no case), when one is given.
+void count_file_lines(std::string_view filename, int& n, const std::string_view* start_text) {
+  n = 0;
+  if (!file_exists(filename)) return;
+  const int lun = open_for_reading(filename);
+  if (lun < 1) {
+    set_string_error("No free unit to open the file " + std::string(trimmed(filename)));
+    return;
+  }
+  const std::size_t m = start_text ? trimmed_length(*start_text) : 0;
+  const std::string start = start_text ? u_case(start_text->substr(0, m)) : std::string();
+  std::string line;
+  while (fortran_io::read_record(lun, line) == 0) {
+    if (start_text) {
+      if (line.size() > file_line_width) line.resize(file_line_width);
+      const std::string head = u_case(left_adjusted(line).substr(0, m));
+      if (head == start) break;
+    }
+    ++n;
+  }
+  fortran_io::close_unit(lun);
+}
+
+}  // namespace
+
+void number_lines(std::string_view filename, int& n, std::string_view start_text) {
+  count_file_lines(filename, n, &start_text);
+}
+
+void number_lines(std::string_view filename, int& n) { count_file_lines(filename, n, nullptr); }
+
+void reading_lines(std::string_view filename, int nlines, std::span<std::string> lines,
+                   std::size_t line_width) {
+  init_err_string();
+  if (!file_exists(filename)) {
+    set_string_error("The file" + std::string(trimmed(filename)) + " does not exist ");
+    return;
+  }
+  const int lun = open_for_reading(filename);
+  if (lun < 1) {
+    set_string_error("No free unit to open the file " + std::string(trimmed(filename)));
+    return;
+  }
+  // Never more lines than the array holds; lines past the end of the file
+  // are left blank and reported.
+  const int wanted = std::max(nlines, 0);
+  const int to_read = std::min<long long>(wanted, static_cast<long long>(lines.size()));
+  std::string line;
+  for (int i = 1; i <= to_read; ++i) {
+    if (fortran_io::read_record(lun, line) != 0) {
+      for (int j = i; j <= to_read; ++j) lines[zero_based(j)].clear();
+      set_string_error("End of file reached before line " + std::to_string(i) + " of " +
+                       std::string(trimmed(filename)));
+      break;
+    }
+    lines[zero_based(i)] = text::cut_to(line, line_width);
+  }
+  fortran_io::close_unit(lun);
+  if (!string_error && wanted > to_read)
+    set_string_error("Dimension of lines array exceeded reading " + std::string(trimmed(filename)));
 }
 
 }  // namespace tlvr::string_utilities

@@ -153,4 +153,14 @@ std::string_view findfmt_message_text(int status);
 // Number of columns a simple numeric format such as (3F10.4,2X,I5) reads.
 void numcol_from_numfmt(std::string_view format, int& columns);
 
+// Helpers the module's units share.
+namespace detail {
+// Sets string_error and its message.
+void set_string_error(std::string_view message);
+// The text with its leading blanks moved to its end (declared length kept).
+std::string left_adjusted(std::string_view s);
+// 10 to the power p in single precision, one factor of 10 at a time.
+float power_of_ten(int p);
+}  // namespace detail
+
 }  // namespace tlvr::string_utilities

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
 
 using namespace tlvr::string_utilities;
@@ -280,4 +281,69 @@ TEST(FileNames, BaseDirAndExtension) {
   EXPECT_EQ(s, "pcr");
   get_extension("makefile", s);
   EXPECT_EQ(s, "");
+}
+
+namespace {
+const std::string lines_file = std::string(TLVR_TEST_DATA_DIR) + "/string_lines_with_end.txt";
+}
+
+TEST(TextFiles, NumberLinesWithAndWithoutStartText) {
+  int n = -1;
+  number_lines(lines_file, n);
+  EXPECT_EQ(n, 5);
+  number_lines(lines_file, n, "end");
+  EXPECT_EQ(n, 3);
+  number_lines(lines_file, n, "SECOND");
+  EXPECT_EQ(n, 1);
+  number_lines(lines_file, n, "   ");  // a blank start text stops at once
+  EXPECT_EQ(n, 0);
+  init_err_string();
+  number_lines(lines_file + ".missing", n);
+  EXPECT_EQ(n, 0);
+  EXPECT_FALSE(string_error);
+}
+
+TEST(TextFiles, ReadingLinesStaysInsideFileAndArray) {
+  std::vector<std::string> lines(6, "junk");
+  reading_lines(lines_file, 3, lines);
+  EXPECT_FALSE(string_error);
+  EXPECT_EQ(lines[0], "first line");
+  EXPECT_EQ(lines[1], "  second line");
+  EXPECT_EQ(lines[2], "third");
+  EXPECT_EQ(lines[3], "junk");
+
+  // More lines than the file holds: the rest is blank and the fault reported.
+  reading_lines(lines_file, 6, lines);
+  EXPECT_TRUE(string_error);
+  EXPECT_EQ(lines[4], "after the end");
+  EXPECT_EQ(lines[5], "");
+
+  // More lines than the array holds: the array is filled, not overrun.
+  std::vector<std::string> two(2);
+  reading_lines(lines_file, 4, two);
+  EXPECT_TRUE(string_error);
+  EXPECT_EQ(two[1], "  second line");
+
+  std::vector<std::string> narrow(1);
+  reading_lines(lines_file, 1, narrow, 5);
+  EXPECT_EQ(narrow[0], "first");
+
+  reading_lines("no_such_file.txt", 1, lines);
+  EXPECT_TRUE(string_error);
+  EXPECT_EQ(string_error_message, "The fileno_such_file.txt does not exist");
+}
+
+TEST(TextFiles, LogunitSkipsOpenUnitsAndFileIsClosedAfterReading) {
+  int lun = 0;
+  get_logunit(lun);
+  EXPECT_EQ(lun, 1);
+  ASSERT_EQ(tlvr::fortran_io::open_unit(1, lines_file), 0);
+  get_logunit(lun);
+  EXPECT_EQ(lun, 2);
+  int n = 0;
+  number_lines(lines_file, n);  // reads on unit 2 and closes it
+  EXPECT_FALSE(tlvr::fortran_io::is_unit_open(2));
+  tlvr::fortran_io::close_unit(1);
+  get_logunit(lun);
+  EXPECT_EQ(lun, 1);
 }
