@@ -165,7 +165,7 @@ void rtan_sp(float y, float x, float& angle, std::string_view deg);
 int factorial(int n);
 
 // Greatest common divisor of abs(a) and abs(b); pgcd(a, 0) = abs(a) and
-// pgcd(0, 0) = 0.
+// pgcd(0, 0) = 0. The one divisor beyond 32 bits, 2^31, gives 2147483647.
 int pgcd(int a, int b);
 
 // Least common multiple of a and b; when the smaller of the two is 1 or less
@@ -395,11 +395,17 @@ std::complex<float> trace_c(const M& a) { return trace(a); }
 inline constexpr float metric_shape_mismatch = 1.1754944e-38f;
 
 namespace detail {
-// x . (g y) in single precision; g must be square of the vectors' length.
+// The metric g is square of the vectors' common length.
+template <class M>
+bool metric_fits(std::size_t x_size, std::size_t y_size, const M& g) {
+  const auto n = static_cast<int>(x_size);
+  return x_size == y_size && rows_of(g) == n && cols_of(g) == n;
+}
+
+// x . (g y) in single precision, the shapes having been checked.
 template <class T, class M>
 float metric_product(std::span<const T> x, std::span<const T> y, const M& g) {
   const int n = static_cast<int>(x.size());
-  if (static_cast<int>(y.size()) != n || rows_of(g) != n || cols_of(g) != n) return metric_shape_mismatch;
   float s = 0.0f;
   for (int i = 1; i <= n; ++i) {
     float gy = 0.0f;
@@ -413,13 +419,13 @@ float metric_product(std::span<const T> x, std::span<const T> y, const M& g) {
 // sqrt(x . (g x)), g being the metric.
 template <MatrixOf<float> M>
 float norm_i(std::span<const int> x, const M& g) {
-  const float s = detail::metric_product<int>(x, x, g);
-  return s == metric_shape_mismatch ? s : std::sqrt(s);
+  if (!detail::metric_fits(x.size(), x.size(), g)) return metric_shape_mismatch;
+  return std::sqrt(detail::metric_product<int>(x, x, g));
 }
 template <MatrixOf<float> M>
 float norm_r(std::span<const float> x, const M& g) {
-  const float s = detail::metric_product<float>(x, x, g);
-  return s == metric_shape_mismatch ? s : std::sqrt(s);
+  if (!detail::metric_fits(x.size(), x.size(), g)) return metric_shape_mismatch;
+  return std::sqrt(detail::metric_product<float>(x, x, g));
 }
 template <MatrixOf<float> M>
 float norm(std::span<const int> x, const M& g) { return norm_i(x, g); }
@@ -429,10 +435,12 @@ float norm(std::span<const float> x, const M& g) { return norm_r(x, g); }
 // x . (g y), g being the metric.
 template <MatrixOf<float> M>
 float scalar_i(std::span<const int> x, std::span<const int> y, const M& g) {
+  if (!detail::metric_fits(x.size(), y.size(), g)) return metric_shape_mismatch;
   return detail::metric_product<int>(x, y, g);
 }
 template <MatrixOf<float> M>
 float scalar_r(std::span<const float> x, std::span<const float> y, const M& g) {
+  if (!detail::metric_fits(x.size(), y.size(), g)) return metric_shape_mismatch;
   return detail::metric_product<float>(x, y, g);
 }
 template <MatrixOf<float> M>

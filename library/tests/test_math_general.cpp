@@ -199,7 +199,8 @@ TEST_F(MathGeneral, GreatestCommonDivisorIncludingZeroAndSigns) {
     int a, b, g;
   };
   const Case cases[] = {{12, 8, 4}, {8, 12, 4}, {7, 3, 1},   {5, 0, 5},   {0, 5, 5},  {0, 0, 0},
-                        {-12, 8, 4}, {12, -8, 4}, {-6, -9, 3}, {1, 1, 1}, {1071, 462, 21}};
+                        {-12, 8, 4}, {12, -8, 4}, {-6, -9, 3}, {1, 1, 1}, {1071, 462, 21},
+                        {INT_MIN, 6, 2},  {INT_MIN, 0, INT_MAX}};  // 2^31 does not fit 32 bits
   for (const Case& c : cases) EXPECT_EQ(pgcd(c.a, c.b), c.g) << c.a << ", " << c.b;
   // Properties: the divisor divides both, and the quotients are co-prime.
   for (int a = 1; a <= 60; ++a)
