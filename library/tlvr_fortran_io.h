@@ -204,4 +204,89 @@ int write_formatted(int unit, std::string_view format, const Args&... items) {
   }
 }
 
+// ----------------------------------------------------------- formatted input
+// Records are read with the same descriptors. Targets are int, long long,
+// float, double, bool, std::string and ranges of these (a std::vector is
+// filled over its current size). Numeric fields: blanks are ignored (BN, the
+// default) or read as zeros after BZ; an all-blank field is 0; a decimal
+// point in the field overrides d, otherwise its last d digits are decimals;
+// exponents as E+03, D-2, or a signed number after the mantissa (1.0+3). Aw
+// stores the w characters of the field; A without a width takes the rest of
+// the record. A record shorter than the format is padded with blanks.
+//       int n; float x; std::string name;
+//       read_formatted("  12  3.50  Fe1", "(I4,F6.2,1X,A)", n, x, name);   // 0
+//       read_formatted("12345", "(F5.2)", x);                             // x = 123.45
+//   Returns 0; > 0 on an error (message names the item, the field and its
+//   column; the targets read before it keep their new values); < 0 when the
+//   records end ('/' or reversion beyond the last record).
+//   The text form takes several records separated by '\n'.
+//
+// List-directed input: values separated by blanks or commas; two commas
+// with only blanks between give a null value, which leaves its target
+// unchanged; r*value repeats a value, r* gives r nulls; '/' ends the input
+// (the remaining targets keep their values); texts may be quoted with ' or "
+// (doubled quotes inside), an unquoted text ends at a blank, comma or '/';
+// logicals are T, F, .TRUE., .false. (anything after the letter is ignored).
+//       int n = 0; double a = 0; std::string s;
+//       read_list("3, 2.5d0 'Fe 1'", n, a, s);   // 0
+//   Returns 0, > 0 on a bad value (e.g. text for a number), < 0 when the text
+//   ends before every target had its value or null. The unit form goes on
+//   to further records while targets remain; the rest of the last record it
+//   reads is skipped.
+
+namespace detail {
+
+using In_Target = std::variant<int*, long long*, float*, double*, bool*, std::string*>;
+
+inline void push_target(std::vector<In_Target>& v, int& x) { v.emplace_back(&x); }
+inline void push_target(std::vector<In_Target>& v, long long& x) { v.emplace_back(&x); }
+inline void push_target(std::vector<In_Target>& v, float& x) { v.emplace_back(&x); }
+inline void push_target(std::vector<In_Target>& v, double& x) { v.emplace_back(&x); }
+inline void push_target(std::vector<In_Target>& v, bool& x) { v.emplace_back(&x); }
+inline void push_target(std::vector<In_Target>& v, std::string& x) { v.emplace_back(&x); }
+template <std::ranges::range R>
+  requires(!std::is_same_v<R, std::string>)
+void push_target(std::vector<In_Target>& v, R& r) {
+  for (auto& x : r) push_target(v, x);
+}
+
+int read_items(std::string_view records, std::string_view format, const std::vector<In_Target>& t);
+int read_items(int unit, std::string_view format, const std::vector<In_Target>& t);
+int read_list_items(std::string_view text, const std::vector<In_Target>& t);
+int read_list_items(int unit, const std::vector<In_Target>& t);
+
+}  // namespace detail
+
+// Reads records of text (separated by '\n') by a format into the targets.
+template <class... Args>
+int read_formatted(std::string_view records, std::string_view format, Args&&... outs) {
+  std::vector<detail::In_Target> t;
+  (detail::push_target(t, outs), ...);
+  return detail::read_items(records, format, t);
+}
+
+// Reads the next record(s) of a unit by a format into the targets.
+template <class... Args>
+int read_formatted(int unit, std::string_view format, Args&&... outs) {
+  std::vector<detail::In_Target> t;
+  (detail::push_target(t, outs), ...);
+  return detail::read_items(unit, format, t);
+}
+
+// Reads list-directed values from a text (one or more records).
+template <class... Args>
+int read_list(std::string_view text, Args&&... outs) {
+  std::vector<detail::In_Target> t;
+  (detail::push_target(t, outs), ...);
+  return detail::read_list_items(text, t);
+}
+
+// Reads list-directed values from the next record(s) of a unit.
+template <class... Args>
+int read_list(int unit, Args&&... outs) {
+  std::vector<detail::In_Target> t;
+  (detail::push_target(t, outs), ...);
+  return detail::read_list_items(unit, t);
+}
+
 }  // namespace tlvr::fortran_io

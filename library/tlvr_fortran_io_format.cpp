@@ -210,8 +210,7 @@ class Format_Parser {
         return read_width(e, true, false, message, start);
       case 'D':
         e.kind = Edit_Kind::exp_d;
-        if (!read_width(e, true, false, message, start)) return false;
-        return e.d > 0 || fail(message, start, "no significant digits");
+        return read_width(e, true, false, message, start);
       case 'E':
         if (c2 == 'S') {
           ++pos_;
@@ -220,8 +219,7 @@ class Format_Parser {
         }
         if (c2 == 'N') return fail(message, start, "unsupported descriptor");
         e.kind = Edit_Kind::exp_e;
-        if (!read_width(e, true, true, message, start)) return false;
-        return e.d > 0 || fail(message, start, "no significant digits");
+        return read_width(e, true, true, message, start);
       case 'G':
         e.kind = Edit_Kind::general_g;
         if (!read_width(e, true, true, message, start)) return false;

@@ -205,6 +205,11 @@ struct Writer {
 
   bool data(const Edit& e, std::size_t item) {
     const Out_Item& it = items[item];
+    if ((e.kind == Edit_Kind::exp_e || e.kind == Edit_Kind::exp_d) && e.d == 0) {
+      failed = true;
+      message = "Output with " + edit_name(e) + ": no significant digits";
+      return false;
+    }
     switch (e.kind) {
       case Edit_Kind::text_a: {
         if (!std::holds_alternative<std::string_view>(it)) return wrong_item(e, item);
