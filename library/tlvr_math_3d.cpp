@@ -1,0 +1,196 @@
+// 3-D vector and tensor algebra: module state, inverses, axis rotations,
+// lengths and coordinate conversions.
+#include "tlvr_math_3d.h"
+
+#include <algorithm>  // clamp
+#include <cmath>
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_math_general.h"
+
+namespace tlvr::math_3d {
+
+namespace {
+
+constexpr double degrees_to_radians = 0.017453292519943295;
+constexpr double radians_to_degrees = 57.29577951308232;
+constexpr double pi = 3.141592653589793;
+
+// "D" or "d" selects degrees.
+bool in_degrees(std::string_view mode) {
+  const std::string_view m = text::trimmed(mode);
+  return m == "D" || m == "d";
+}
+
+// Adjugate (transposed cofactor matrix) of a.
+template <class T>
+Mat3<T> adjugate(const Mat3<T>& a) {
+  Mat3<T> b{};
+  b[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+  b[0][1] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
+  b[0][2] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
+  b[1][0] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+  b[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
+  b[1][2] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
+  b[2][0] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+  b[2][1] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
+  b[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+  return b;
+}
+
+// Determinant from the first row of a and the first column of its adjugate.
+template <class T>
+T adjugate_determinant(const Mat3<T>& a, const Mat3<T>& b) {
+  return a[0][0] * b[0][0] + a[0][1] * b[1][0] + a[0][2] * b[2][0];
+}
+
+template <class T>
+Mat3<T> divided(Mat3<T> b, T det) {
+  for (auto& row : b)
+    for (auto& e : row) e /= det;
+  return b;
+}
+
+template <class T>
+Mat3<T> invert(const Mat3<T>& a) {
+  const Mat3<T> b = adjugate(a);
+  const T det = adjugate_determinant(a, b);
+  if (std::abs(det) > std::numeric_limits<T>::min()) return divided(b, det);
+  return Mat3<T>{};
+}
+
+// An angle scaled by a factor held in double, rounded back to the member's type.
+template <class T>
+T scaled(T angle, double factor) {
+  return static_cast<T>(static_cast<double>(angle) * factor);
+}
+
+template <class T>
+void cart_from_cylin(T rho, T phi, T zeta, Vec3<T>& xo, std::string_view mode) {
+  if (in_degrees(mode)) phi = scaled(phi, degrees_to_radians);
+  xo = {rho * std::cos(phi), rho * std::sin(phi), zeta};
+}
+
+template <class T>
+void cylindr_coord(const Vec3<T>& xo, T& rho, T& phi, T& zeta, std::string_view mode) {
+  zeta = xo[2];
+  rho = std::sqrt(xo[0] * xo[0] + xo[1] * xo[1]);
+  // Inside the dead zone around the axis the azimuth is undefined: 0.
+  if (std::abs(xo[0]) > static_cast<T>(eps) || std::abs(xo[1]) > static_cast<T>(eps))
+    phi = std::atan2(xo[1], xo[0]);
+  else
+    phi = T(0);
+  if (in_degrees(mode)) phi = scaled(phi, radians_to_degrees);
+}
+
+template <class T>
+void cart_from_spher(T r, T theta, T phi, Vec3<T>& xo, std::string_view mode) {
+  if (in_degrees(mode)) {
+    theta = scaled(theta, degrees_to_radians);
+    phi = scaled(phi, degrees_to_radians);
+  }
+  xo = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi), r * std::cos(theta)};
+}
+
+template <class T>
+void spheric_coord(const Vec3<T>& xo, T& ss, T& theta, T& phi, std::string_view mode) {
+  ss = std::sqrt(xo[0] * xo[0] + xo[1] * xo[1] + xo[2] * xo[2]);
+  theta = T(0);
+  phi = T(0);
+  if (ss > T(0)) {
+    const T q = std::clamp(xo[2] / ss, T(-1), T(1));
+    theta = std::acos(q);
+    // On the polar axis the azimuth is undefined: 0.
+    const T tol = static_cast<T>(eps);
+    if (std::abs(theta) >= tol && std::abs(theta - static_cast<T>(pi)) >= tol) phi = std::atan2(xo[1], xo[0]);
+  }
+  if (in_degrees(mode)) {
+    theta = scaled(theta, radians_to_degrees);
+    phi = scaled(phi, radians_to_degrees);
+  }
+}
+
+}  // namespace
+
+// ---- Module state -----------------------------------------------------------
+
+void set_eps(float value) { eps = value; }
+
+void set_eps_default() { eps = eps_default; }
+
+void init_err_math3d() { clear_error(math3d_error, math3d_error_message); }
+
+// ---- Inverses -----------------------------------------------------------------
+
+Mat3<double> invert_dp(const Mat3<double>& a) { return invert(a); }
+
+Mat3<float> invert_sp(const Mat3<float>& a) { return invert(a); }
+
+void matrix_inverse(const Mat3<float>& a, Mat3<float>& b, int& ifail) {
+  init_err_math3d();
+  ifail = 0;
+  b = adjugate(a);
+  const float det = adjugate_determinant(a, b);
+  if (std::abs(det) < 1.0e-20f) {
+    ifail = 1;
+    raise_error(math3d_error, math3d_error_message, "Singular Matrix: inversion imposible");
+    return;
+  }
+  b = divided(b, det);
+}
+
+// ---- Rotations and lengths ----------------------------------------------------
+
+Vec3<float> rotate_ox(const Vec3<float>& x, float angle) {
+  const float co = math_general::cosd_sp(angle);
+  const float si = math_general::sind_sp(angle);
+  return {x[0], co * x[1] - si * x[2], si * x[1] + co * x[2]};
+}
+
+Vec3<float> rotate_oy(const Vec3<float>& x, float angle) {
+  const float co = math_general::cosd_sp(angle);
+  const float si = math_general::sind_sp(angle);
+  return {co * x[0] + si * x[2], x[1], -si * x[0] + co * x[2]};
+}
+
+Vec3<float> rotate_oz(const Vec3<float>& x, float angle) {
+  const float co = math_general::cosd_sp(angle);
+  const float si = math_general::sind_sp(angle);
+  return {co * x[0] - si * x[1], si * x[0] + co * x[1], x[2]};
+}
+
+float veclength(const Mat3<float>& a, const Vec3<float>& b) {
+  Vec3<float> v{};
+  for (int i = 0; i < 3; ++i) v[i] = a[i][0] * b[0] + a[i][1] * b[1] + a[i][2] * b[2];
+  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// ---- Coordinate conversions -----------------------------------------------------
+
+void get_cart_from_cylin(double rho, double phi, double zeta, Vec3<double>& xo, std::string_view mode) {
+  cart_from_cylin(rho, phi, zeta, xo, mode);
+}
+void get_cart_from_cylin(float rho, float phi, float zeta, Vec3<float>& xo, std::string_view mode) {
+  cart_from_cylin(rho, phi, zeta, xo, mode);
+}
+void get_cylindr_coord(const Vec3<double>& xo, double& rho, double& phi, double& zeta, std::string_view mode) {
+  cylindr_coord(xo, rho, phi, zeta, mode);
+}
+void get_cylindr_coord(const Vec3<float>& xo, float& rho, float& phi, float& zeta, std::string_view mode) {
+  cylindr_coord(xo, rho, phi, zeta, mode);
+}
+void get_cart_from_spher(double r, double theta, double phi, Vec3<double>& xo, std::string_view mode) {
+  cart_from_spher(r, theta, phi, xo, mode);
+}
+void get_cart_from_spher(float r, float theta, float phi, Vec3<float>& xo, std::string_view mode) {
+  cart_from_spher(r, theta, phi, xo, mode);
+}
+void get_spheric_coord(const Vec3<double>& xo, double& ss, double& theta, double& phi, std::string_view mode) {
+  spheric_coord(xo, ss, theta, phi, mode);
+}
+void get_spheric_coord(const Vec3<float>& xo, float& ss, float& theta, float& phi, std::string_view mode) {
+  spheric_coord(xo, ss, theta, phi, mode);
+}
+
+}  // namespace tlvr::math_3d
