@@ -345,14 +345,16 @@ void findfmt(int lun, std::string& line, std::string_view fields, std::string& f
 
   const int L = static_cast<int>(trimmed_length(line));
   int p = 0;
-  std::size_t next_code = 0;
   const auto fail = [&](int status, int position) {
     findfmt_status = status;
     report_findfmt_error(line, position);
   };
 
-  for (; next_code < codes.size(); ++next_code) {
-    const Field_Code code = sgetftmfield(codes[next_code]);
+  // Once the line is exhausted the remaining fields read one blank column
+  // each, which gives 0 or a blank text.
+  bool exhausted = false;
+  for (const char c : codes) {
+    const Field_Code code = sgetftmfield(c);
     std::string descriptor;
     switch (code.kind) {
       case Field_Kind::invalid:
@@ -360,7 +362,12 @@ void findfmt(int lun, std::string& line, std::string_view fields, std::string& f
         return;
       case Field_Kind::integer:
       case Field_Kind::real: {
-        const Field_Scan s = treatnumerfield(line, L, p, code.kind == Field_Kind::real);
+        const bool real = code.kind == Field_Kind::real;
+        if (exhausted) {
+          descriptor = real ? real_descriptor(1) : integer_descriptor(1);
+          break;
+        }
+        const Field_Scan s = treatnumerfield(line, L, p, real);
         if (s.status == st_no_character) {
           findfmt_status = st_no_character;  // nothing to point at
           return;
@@ -369,12 +376,15 @@ void findfmt(int lun, std::string& line, std::string_view fields, std::string& f
           fail(s.status, s.position);
           return;
         }
-        descriptor = code.kind == Field_Kind::real ? real_descriptor(s.width)
-                                                   : integer_descriptor(s.width);
+        descriptor = real ? real_descriptor(s.width) : integer_descriptor(s.width);
         break;
       }
       case Field_Kind::character: {
-        if (L == 0 && next_code == 0) {
+        if (exhausted) {
+          descriptor = character_descriptor(1, code.max_chars);
+          break;
+        }
+        if (L == 0 && p == 0) {
           descriptor = character_descriptor(0, code.max_chars);
           break;
         }
@@ -391,32 +401,7 @@ void findfmt(int lun, std::string& line, std::string_view fields, std::string& f
       fail(st_format_full, p);
       return;
     }
-    if (p >= L) break;
-  }
-
-  // The line is exhausted: the remaining fields read one blank column each,
-  // which gives 0 or a blank text.
-  for (++next_code; next_code < codes.size(); ++next_code) {
-    const Field_Code code = sgetftmfield(codes[next_code]);
-    std::string descriptor;
-    switch (code.kind) {
-      case Field_Kind::invalid:
-        fail(st_invalid_field_code, p);
-        return;
-      case Field_Kind::integer:
-        descriptor = integer_descriptor(1);
-        break;
-      case Field_Kind::real:
-        descriptor = real_descriptor(1);
-        break;
-      case Field_Kind::character:
-        descriptor = "tr1,a" + std::to_string(code.max_chars);
-        break;
-    }
-    if (!buildfmt(format, descriptor)) {
-      fail(st_format_full, p);
-      return;
-    }
+    exhausted = p >= L;
   }
   format.back() = ')';
 }

@@ -249,3 +249,38 @@ TEST(NumcolFromNumfmt, ColumnsOfSimpleFormats) {
     }
   }
 }
+
+TEST(Findfmt, BuiltFormatReadsTheFieldsBack) {
+  init_findfmt();
+  std::string format;
+  std::string line = "  12  3.5 abc";
+  findfmt(0, line, "IF3", format);
+  int i = -1;
+  float x = -1.0f;
+  std::string word;
+  ASSERT_EQ(fio::read_formatted(line, format, i, x, word), 0);
+  EXPECT_EQ(i, 12);
+  EXPECT_FLOAT_EQ(x, 3.5f);
+  EXPECT_EQ(word, "abc");
+
+  line = "1.5-2.3";
+  findfmt(0, line, "FF", format);
+  float a = 0.0f, b = 0.0f;
+  ASSERT_EQ(fio::read_formatted(line, format, a, b), 0);
+  EXPECT_FLOAT_EQ(a, 1.5f);
+  EXPECT_FLOAT_EQ(b, -2.3f);
+
+  line = " 1.5E-2\t3";
+  findfmt(0, line, "FI", format);
+  ASSERT_EQ(fio::read_formatted(line, format, a, i), 0);
+  EXPECT_FLOAT_EQ(a, 0.015f);
+  EXPECT_EQ(i, 3);
+
+  line = "1 2";
+  findfmt(0, line, "III", format);
+  int j = -1, k = -1;
+  ASSERT_EQ(fio::read_formatted(line, format, i, j, k), 0);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(j, 2);
+  EXPECT_EQ(k, 0);  // the missing number reads as 0
+}
