@@ -67,24 +67,26 @@ void index_sort(std::span<const Key> arr, int n, std::vector<int>& indx) {
       continue;
     }
     const int k = (l + ir) / 2;
+    // Median of three: afterwards arr(indx(l)) <= arr(indx(l+1)) <= arr(indx(ir))
+    // and the median at l+1 is the pivot. Taking the pivot from l+1, with l and
+    // ir as sentinels, keeps ordered and reversed keys at n log n.
     std::swap(ix(k), ix(l + 1));
-    if (key(l + 1) > key(ir)) std::swap(ix(l + 1), ix(ir));
     if (key(l) > key(ir)) std::swap(ix(l), ix(ir));
-    if (key(l + 1) > key(l)) std::swap(ix(l + 1), ix(l));
-    const int t = ix(l);
+    if (key(l + 1) > key(ir)) std::swap(ix(l + 1), ix(ir));
+    if (key(l) > key(l + 1)) std::swap(ix(l), ix(l + 1));
+    const int t = ix(l + 1);
     const Key a = arr[static_cast<std::size_t>(t - 1)];
     int i = l + 1;
     int j = ir;
-    // The median of three leaves sentinels at l+1 and ir; the explicit bounds
-    // keep the scans inside the subarray even for keys that do not compare
-    // (NaN).
+    // The explicit bounds keep the scans inside the subarray even for keys
+    // that do not compare (NaN).
     for (;;) {
       do ++i; while (i < ir && key(i) < a);
       do --j; while (j > l && key(j) > a);
       if (j < i) break;
       std::swap(ix(i), ix(j));
     }
-    ix(l) = ix(j);
+    ix(l + 1) = ix(j);
     ix(j) = t;
     jstack += 2;
     if (jstack > stack_size) {

@@ -85,12 +85,12 @@ TEST(IndexSort, LargeAndDegenerateInputsAreFullyOrdered) {
     EXPECT_TRUE(orders(c.keys, static_cast<int>(c.keys.size()), indx)) << c.what;
     EXPECT_FALSE(mathgen_error) << c.what;
   }
-  const auto rev = reversed_reals(10000);
+  const auto rev = reversed_reals(200000);
   std::vector<int> indx;
-  sort(rev, 10000, indx);
+  sort(rev, 200000, indx);
   EXPECT_FALSE(mathgen_error) << mathgen_error_message;
-  EXPECT_TRUE(orders(rev, 10000, indx));
-  EXPECT_EQ(indx.front(), 10000);
+  EXPECT_TRUE(orders(rev, 200000, indx));
+  EXPECT_EQ(indx.front(), 200000);
   EXPECT_EQ(indx.back(), 1);
 }
 
