@@ -19,6 +19,7 @@
 //       fmt("(A,I3,F8.3)", "x=", 12, 2.5f)        -> "x= 12   2.500"
 //       fmt("(3F6.2)", std::vector{1.,2.,3.,4.})  -> "  1.00  2.00  3.00\n  4.00"
 //       write_formatted(6, "(' Cycle:',I4)", 3);  // one record " Cycle:   3" on unit 6
+//   list_record / write_list give the list-directed form of the items.
 //   Descriptors: A Aw Iw Iw.m Fw.d Ew.d Ew.dEe Dw.d ESw.d ESw.dEe Gw.d Gw.dEe
 //   Lw nX Tn TLn TRn / : BN BZ SP SS S 'literal' "literal", repeat counts
 //   (3F8.3, 2/) and groups (2(I3,1X)). Widths 0 (I0, F0.d) give the shortest
@@ -144,7 +145,9 @@ class Unit_Redirect {
 // ---------------------------------------------------------- formatted output
 namespace detail {
 
-using Out_Item = std::variant<long long, float, double, bool, std::string_view>;
+// Integers keep their kind: list-directed output gives a wider field to
+// long long than to int.
+using Out_Item = std::variant<long long, float, double, bool, std::string_view, int>;
 
 template <class T>
 concept text_like = std::is_convertible_v<const T&, std::string_view>;
@@ -157,7 +160,10 @@ inline void push_item(std::vector<Out_Item>& v, float x) { v.emplace_back(x); }
 inline void push_item(std::vector<Out_Item>& v, double x) { v.emplace_back(x); }
 template <integer_item T>
 void push_item(std::vector<Out_Item>& v, T i) {
-  v.emplace_back(static_cast<long long>(i));
+  if constexpr (sizeof(T) <= sizeof(int) && !std::is_same_v<T, unsigned>)
+    v.emplace_back(static_cast<int>(i));
+  else
+    v.emplace_back(static_cast<long long>(i));
 }
 template <text_like T>
 void push_item(std::vector<Out_Item>& v, const T& s) {
@@ -171,8 +177,32 @@ void push_item(std::vector<Out_Item>& v, const R& r) {
 
 // Formats the items; records separated by '\n'. On error "" and the error state.
 std::string format_items(std::string_view format, const std::vector<Out_Item>& items);
+// The list-directed record of the items.
+std::string list_items(const std::vector<Out_Item>& items);
 
 }  // namespace detail
+
+// List-directed output: one record, a blank in front, each item after a
+// blank separator (none between two adjacent texts). Field widths: int 11,
+// long long 20; a logical is T or F; a float has 9 significant digits, in
+// fixed form from 0.1 to 1e9 with 4 blanks after it, else d.ddddddddE+xx, in
+// 16 columns; a double has 17 digits, 5 blanks and E+xxx, in 25 columns.
+//       list_record("IER: ", 5)    -> " IER:            5"
+//       list_record(1.0f, 1.0e-5f) -> "   1.00000000       9.99999975E-06"
+//       list_record()              -> ""
+template <class... Args>
+std::string list_record(const Args&... items) {
+  std::vector<detail::Out_Item> v;
+  v.reserve(sizeof...(items));
+  (detail::push_item(v, items), ...);
+  return detail::list_items(v);
+}
+
+// Writes the list-directed record of the items to a unit. Returns 0 or > 0.
+template <class... Args>
+int write_list(int unit, const Args&... items) {
+  return write_record(unit, list_record(items...));
+}
 
 // The records the format makes of the items, separated by '\n' (no final
 // '\n'). A bad format or item: "" and the module's error state.

@@ -160,9 +160,17 @@ struct Record {
   }
 };
 
+bool integer_value(const Out_Item& it, long long& v) {
+  if (auto* l = std::get_if<long long>(&it)) v = *l;
+  else if (auto* i = std::get_if<int>(&it)) v = *i;
+  else return false;
+  return true;
+}
+
 const char* item_type_name(const Out_Item& it) {
   switch (it.index()) {
-    case 0: return "integer";
+    case 0:
+    case 5: return "integer";
     case 1: return "single real";
     case 2: return "double real";
     case 3: return "logical";
@@ -220,17 +228,20 @@ struct Writer {
         return true;
       }
       case Edit_Kind::integer_i:
-        if (!std::holds_alternative<long long>(it)) return wrong_item(e, item);
-        rec.put(integer_field(std::get<long long>(it), e.w, e.e, plus));
+      {
+        long long v = 0;
+        if (!integer_value(it, v)) return wrong_item(e, item);
+        rec.put(integer_field(v, e.w, e.e, plus));
         return true;
+      }
       case Edit_Kind::logical_l:
         if (!std::holds_alternative<bool>(it)) return wrong_item(e, item);
         rec.put(right_justified(std::get<bool>(it) ? "T" : "F", e.w));
         return true;
       case Edit_Kind::general_g:
         // G takes integers, logicals and texts as I, L and A of the same width.
-        if (auto* i = std::get_if<long long>(&it)) {
-          rec.put(integer_field(*i, e.w, -1, plus));
+        if (long long v = 0; integer_value(it, v)) {
+          rec.put(integer_field(v, e.w, -1, plus));
           return true;
         }
         if (auto* b = std::get_if<bool>(&it)) {
@@ -274,7 +285,40 @@ struct Writer {
   }
 };
 
+// A real in list-directed output: `digits` significant digits, fixed form
+// from 0.1 up to 10^digits followed by e+2 blanks, else the scientific form
+// with e exponent digits, right-justified in w columns.
+template <class T>
+std::string list_real(T x, int w, int digits, int e) {
+  if (!std::isfinite(x)) return special_field(x, w);
+  const int n = e + 2;
+  std::string sig;
+  int ex = -1;
+  if (x != 0) significant_digits(x, digits, sig, ex);
+  if (ex < -1 || ex >= digits) return exponent_field(x, w, digits - 1, e, 'E', true, false);
+  const int decimals = x == 0 ? digits - 1 : digits - (ex + 1);
+  return fixed_field(x, w - n, decimals, false) + std::string(static_cast<std::size_t>(n), ' ');
+}
+
 }  // namespace
+
+std::string list_items(const std::vector<Out_Item>& items) {
+  std::string r;
+  bool previous_text = false;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const Out_Item& it = items[k];
+    const bool text = std::holds_alternative<std::string_view>(it);
+    if (k == 0 || !(text && previous_text)) r += ' ';
+    previous_text = text;
+    if (auto* s = std::get_if<std::string_view>(&it)) r += *s;
+    else if (auto* i = std::get_if<int>(&it)) r += integer_field(*i, 11, -1, false);
+    else if (auto* l = std::get_if<long long>(&it)) r += integer_field(*l, 20, -1, false);
+    else if (auto* b = std::get_if<bool>(&it)) r += *b ? 'T' : 'F';
+    else if (auto* f = std::get_if<float>(&it)) r += list_real(*f, 16, 9, 2);
+    else r += list_real(std::get<double>(it), 25, 17, 3);
+  }
+  return r;
+}
 
 std::string format_items(std::string_view format, const std::vector<Out_Item>& items) {
   std::string message;

@@ -153,6 +153,28 @@ TEST_F(FortranWrite, BadFormatsAndItemsRaiseTheErrorState) {
   }
 }
 
+TEST_F(FortranWrite, ListDirectedRecords) {
+  const Case cases[] = {
+      {fio::list_record("IER: ", 5), " IER:            5"},
+      {fio::list_record("a", "b"), " ab"},  // no separator between adjacent texts
+      {fio::list_record(1, 2, -3), "           1           2          -3"},
+      {fio::list_record(true, false, "x", 7, "y"), " T F x           7 y"},
+      {fio::list_record(1LL, -123456789012LL), "                    1        -123456789012"},
+      {fio::list_record(1.0f, -2.5f, 0.0f), "   1.00000000      -2.50000000       0.00000000    "},
+      {fio::list_record(1.0e-5f, 1.0e10f, 123456.7f), "   9.99999975E-06   1.00000000E+10   123456.703    "},
+      {fio::list_record(0.1f, 1.0e8f, 0.09999f), "  0.100000001       100000000.       9.99900028E-02"},
+      {fio::list_record(1.0, 0.1), "   1.0000000000000000       0.10000000000000001     "},
+      {fio::list_record(-1.0e-300, 1.0e16), "  -1.0000000000000000E-300   10000000000000000.     "},
+      {fio::list_record("x", 1.5f, "y"), " x   1.50000000     y"},
+      {fio::list_record(" "), "  "},
+      {fio::list_record(), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+  fio::Unit_Redirect out(6);
+  EXPECT_EQ(fio::write_list(6, "n =", std::vector<int>{1, 2}), 0);
+  EXPECT_EQ(out.output(), " n =           1           2\n");
+}
+
 TEST_F(FortranWrite, WriteFormattedSendsRecordsToAUnit) {
   fio::Unit_Redirect out(6);
   EXPECT_EQ(fio::write_formatted(6, "(' Cycle:',I4/' R=',F6.2)", 3, 12.5f), 0);
