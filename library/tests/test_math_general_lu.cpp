@@ -1,0 +1,296 @@
+// LU factors, substitution, determinants and inversion checked against
+// products, residuals and matrices with known inverses and determinants.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "matrix_checks.h"
+#include "tlvr_math_general_lu.h"
+
+using namespace tlvr::math_general;
+using matrix_checks::from_rows;
+using matrix_checks::max_difference;
+using matrix_checks::product;
+
+namespace {
+
+// Rebuilds the row-exchanged matrix from the factors: L U, with L of unit
+// diagonal below and U on and above the diagonal.
+Matrix<double> l_times_u(const Matrix<float>& lu) {
+  const int n = lu.rows;
+  Matrix<float> l(n, n), u(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      if (i > j) l(i, j) = lu(i, j);
+      else u(i, j) = lu(i, j);
+      if (i == j) l(i, i) = 1.0f;
+    }
+  return product(l, u);
+}
+
+// Applies the exchanges indx(1), indx(2), ... in order to the rows of a.
+Matrix<float> exchanged(Matrix<float> a, const std::vector<int>& indx) {
+  for (int j = 1; j <= static_cast<int>(indx.size()); ++j)
+    for (int k = 1; k <= a.cols; ++k) std::swap(a(j, k), a(indx[static_cast<std::size_t>(j - 1)], k));
+  return a;
+}
+
+struct Case {
+  const char* what;
+  Matrix<float> a;
+  double det;   // exact determinant
+  double tol;   // relative tolerance for single precision
+};
+
+std::vector<Case> regular_cases() {
+  return {
+      {"diagonal", from_rows<float>({{2, 0}, {0, -3}}), -6.0, 1e-6},
+      {"textbook 2x2", from_rows<float>({{4, 7}, {2, 6}}), 10.0, 1e-6},
+      {"exchange needed", from_rows<float>({{0, 1}, {1, 0}}), -1.0, 1e-6},
+      {"3x3", from_rows<float>({{2, -3, 1}, {2, 0, -1}, {1, 4, 5}}), 49.0, 1e-5},
+      {"small leading pivot", from_rows<float>({{1e-8f, 1}, {1, 1}}), 1e-8 - 1.0, 1e-6},
+      {"badly scaled rows", from_rows<float>({{1e-6f, 2e-6f}, {3e6f, 1e6f}}), 1.0 - 6.0, 1e-5},
+      {"Hilbert 4", matrix_checks::hilbert<float>(4), 1.0 / 6048000.0, 1e-3},
+      {"Hilbert 5", matrix_checks::hilbert<float>(5), 1.0 / 266716800000.0, 3e-2},
+  };
+}
+
+}  // namespace
+
+TEST(LuDecomp, FactorsRebuildTheExchangedMatrix) {
+  for (auto c : regular_cases()) {
+    if (c.det == 0.0) continue;
+    Matrix<float> lu = c.a;
+    float d = 0.0f;
+    bool singular = true;
+    std::vector<int> indx;
+    lu_decomp(lu, d, singular, indx);
+    ASSERT_FALSE(singular) << c.what;
+    EXPECT_LT(max_difference(l_times_u(lu), exchanged(c.a, indx)), 1e-5 * matrix_checks::max_element(c.a))
+        << c.what;
+    int exchanges = 0;
+    for (int j = 1; j <= c.a.rows; ++j) exchanges += indx[static_cast<std::size_t>(j - 1)] != j;
+    EXPECT_EQ(d, exchanges % 2 == 0 ? 1.0f : -1.0f) << c.what;
+  }
+}
+
+TEST(LuDecomp, ExchangesParityAndSingularCases) {
+  auto a = from_rows<float>({{0, 1}, {1, 0}});
+  float d = 0.0f;
+  bool singular = true;
+  std::vector<int> indx;
+  lu_decomp(a, d, singular, indx);
+  EXPECT_EQ(d, -1.0f);
+  EXPECT_EQ(indx, (std::vector<int>{2, 2}));
+  EXPECT_FALSE(singular);
+
+  const auto zero_row = from_rows<float>({{1, 2}, {0, 0}});
+  auto z = zero_row;
+  lu_decomp(z, d, singular);
+  EXPECT_TRUE(singular);
+  EXPECT_EQ(z.data, zero_row.data) << "a negligible row leaves the matrix unchanged";
+
+  auto dependent = from_rows<float>({{1, 2}, {2, 4}});
+  lu_decomp(dependent, d, singular, indx);
+  EXPECT_TRUE(singular);
+  EXPECT_EQ(dependent(2, 2), 1.0e-20f);
+  EXPECT_EQ(dependent(2, 1), 2.0f);
+  EXPECT_EQ(indx, (std::vector<int>{1, 2}));
+
+  Matrix<float> tall(3, 2, 1.0f);
+  lu_decomp(tall, d, singular);
+  EXPECT_TRUE(singular);
+  EXPECT_TRUE(mathgen_error);
+  EXPECT_NE(mathgen_error_message.find("lu_decomp"), std::string::npos);
+}
+
+TEST(LuBacksub, SolvesWithSmallResidual) {
+  for (auto c : regular_cases()) {
+    const int n = c.a.rows;
+    Matrix<float> lu = c.a;
+    float d = 0.0f;
+    bool singular = false;
+    std::vector<int> indx;
+    lu_decomp(lu, d, singular, indx);
+    Matrix<float> x(n, 1);
+    std::vector<float> b(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) b[static_cast<std::size_t>(i - 1)] = static_cast<float>(i) - 0.5f;
+    const std::vector<float> rhs = b;
+    lu_backsub(lu, indx, b);
+    EXPECT_FALSE(mathgen_error) << c.what;
+    for (int i = 1; i <= n; ++i) x(i, 1) = b[static_cast<std::size_t>(i - 1)];
+    const auto ax = product(c.a, x);
+    double residual = 0.0, scale = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      residual = std::max(residual, std::abs(ax(i, 1) - rhs[static_cast<std::size_t>(i - 1)]));
+      scale = std::max(scale, std::abs(static_cast<double>(x(i, 1))));
+    }
+    EXPECT_LT(residual, 1e-5 * matrix_checks::max_element(c.a) * std::max(scale, 1.0)) << c.what;
+  }
+}
+
+TEST(LuBacksub, LeadingZerosOfTheRightHandSideAreSkippedExactly) {
+  // Lower triangular: no exchanges, and x follows exactly.
+  auto a = from_rows<float>({{2, 0, 0}, {1, 4, 0}, {0, 1, 8}});
+  float d = 0.0f;
+  bool singular = false;
+  std::vector<int> indx;
+  lu_decomp(a, d, singular, indx);
+  std::vector<float> b = {0.0f, 0.0f, 16.0f};
+  lu_backsub(a, indx, b);
+  EXPECT_EQ(b, (std::vector<float>{0.0f, 0.0f, 2.0f}));
+}
+
+TEST(LuBacksub, RefusesExchangesOutsideTheMatrix) {
+  const auto a = from_rows<float>({{1, 0}, {0, 1}});
+  std::vector<float> b = {1.0f, 2.0f};
+  for (const std::vector<int>& indx : {std::vector<int>{1, 3}, std::vector<int>{0, 2}, std::vector<int>{1}}) {
+    lu_backsub(a, indx, b);
+    EXPECT_TRUE(mathgen_error);
+    EXPECT_EQ(b, (std::vector<float>{1.0f, 2.0f}));
+  }
+}
+
+TEST(Determinant, RealMatricesAgainstExactValues) {
+  for (const auto& c : regular_cases()) {
+    float det = 0.0f;
+    determinant_r(c.a, c.a.rows, det);
+    EXPECT_NEAR(det, c.det, c.tol * std::abs(c.det)) << c.what;
+  }
+  struct Singular {
+    const char* what;
+    Matrix<float> a;
+  };
+  for (const auto& s : {Singular{"dependent rows", from_rows<float>({{1, 2}, {2, 4}})},
+                        Singular{"zero row", from_rows<float>({{1, 2, 3}, {0, 0, 0}, {4, 5, 6}})},
+                        Singular{"zero", Matrix<float>(3, 3)}}) {
+    float det = 1.0f;
+    determinant(s.a, s.a.rows, det);
+    EXPECT_EQ(det, 0.0f) << s.what;
+  }
+  // Only the leading block counts.
+  const auto big = from_rows<float>({{2, 0, 9}, {0, -3, 9}, {9, 9, 9}});
+  float det = 0.0f;
+  determinant_r(big, 2, det);
+  EXPECT_NEAR(det, -6.0f, 1e-5f);
+  determinant_r(big, 4, det);
+  EXPECT_TRUE(mathgen_error);
+  EXPECT_EQ(det, 0.0f);
+}
+
+TEST(Determinant, ComplexIsTheSquaredModulus) {
+  using C = std::complex<float>;
+  struct ComplexCase {
+    const char* what;
+    Matrix<C> a;
+    double expected;
+  };
+  const std::vector<ComplexCase> cases = {
+      {"3 + 4i", from_rows<C>({{C(3, 4)}}), 25.0},
+      {"2x2", from_rows<C>({{C(1, 1), C(2, 0)}, {C(3, 0), C(4, -1)}}), 10.0},  // det = -1 + 3i
+      {"Hermitian", from_rows<C>({{C(2, 0), C(0, 1)}, {C(0, -1), C(2, 0)}}), 9.0},
+      {"singular", from_rows<C>({{C(1, 1), C(2, 2)}, {C(1, 0), C(2, 0)}}), 0.0},
+  };
+  for (const auto& c : cases) {
+    float det = -1.0f;
+    determinant(c.a, c.a.rows, det);
+    EXPECT_NEAR(det, c.expected, 1e-5 * std::max(1.0, c.expected)) << c.what;
+  }
+}
+
+TEST(InvertMatrix, InverseUndoesTheMatrix) {
+  for (const auto& c : regular_cases()) {
+    Matrix<float> b;
+    bool singular = true;
+    std::vector<int> perm;
+    invert_matrix(c.a, b, singular, perm);
+    ASSERT_FALSE(singular) << c.what;
+    EXPECT_EQ(perm.size(), static_cast<std::size_t>(c.a.rows));
+    const double kappa = matrix_checks::max_element(c.a) * matrix_checks::max_element(b) * c.a.rows;
+    EXPECT_LT(max_difference(product(c.a, b), matrix_checks::identity<double>(c.a.rows)), 1e-6 * kappa) << c.what;
+  }
+  Matrix<float> b;
+  bool singular = true;
+  invert_matrix(from_rows<float>({{4, 7}, {2, 6}}), b, singular);
+  EXPECT_LT(max_difference(b, from_rows<float>({{0.6f, -0.7f}, {-0.2f, 0.4f}})), 1e-6);
+}
+
+TEST(InvertMatrix, HilbertInverseAgainstTheExactIntegers) {
+  for (int n : {2, 3, 4}) {
+    Matrix<float> b;
+    bool singular = true;
+    invert_matrix(matrix_checks::hilbert<float>(n), b, singular);
+    ASSERT_FALSE(singular);
+    const auto exact = matrix_checks::hilbert_inverse(n);
+    // Single precision loses about log10(cond) digits: cond(H4) is 1.6e4.
+    EXPECT_LT(max_difference(b, exact) / matrix_checks::max_element(exact), n < 4 ? 1e-4 : 5e-3) << n;
+  }
+}
+
+TEST(InvertMatrix, SingularMatricesGiveNoFactorsInTheResult) {
+  struct SingularCase {
+    const char* what;
+    Matrix<float> a;
+  };
+  const std::vector<SingularCase> cases = {
+      {"tiny determinant although each pivot passes", from_rows<float>({{1e-19f, 0}, {0, 1e-19f}})},
+      {"dependent rows", from_rows<float>({{1, 2}, {2, 4}})},
+      {"zero row", from_rows<float>({{0, 0}, {1, 2}})},
+      {"more rows than columns", Matrix<float>(3, 2, 1.0f)},
+  };
+  for (const auto& c : cases) {
+    Matrix<float> b(1, 1, 5.0f);
+    bool singular = false;
+    std::vector<int> perm;
+    invert_matrix(c.a, b, singular, perm);
+    EXPECT_TRUE(singular) << c.what;
+    EXPECT_EQ(b.rows, c.a.rows) << c.what;
+    EXPECT_EQ(matrix_checks::max_element(b), 0.0) << c.what;
+  }
+}
+
+TEST(Matinv, GaussJordanInverse) {
+  struct InverseCase {
+    const char* what;
+    Matrix<float> a;
+    Matrix<double> inverse;
+    double tol;
+  };
+  const std::vector<InverseCase> cases = {
+      {"textbook 2x2", from_rows<float>({{4, 7}, {2, 6}}), from_rows<double>({{0.6, -0.7}, {-0.2, 0.4}}), 1e-6},
+      {"permutation gives its transpose", from_rows<float>({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}),
+       from_rows<double>({{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}), 0.0},
+      {"Hilbert 3", matrix_checks::hilbert<float>(3), matrix_checks::hilbert_inverse(3), 2e-3},
+      {"Hilbert 4", matrix_checks::hilbert<float>(4), matrix_checks::hilbert_inverse(4), 2e-1},
+      {"1x1", from_rows<float>({{-4}}), from_rows<double>({{-0.25}}), 0.0},
+  };
+  for (const auto& c : cases) {
+    auto a = c.a;
+    matinv(a, a.rows);
+    EXPECT_FALSE(mathgen_error) << c.what;
+    EXPECT_LE(max_difference(a, c.inverse), c.tol * matrix_checks::max_element(c.inverse)) << c.what;
+  }
+  // Only the leading block is inverted.
+  auto big = from_rows<float>({{4, 7, 1}, {2, 6, 1}, {1, 1, 1}});
+  matinv(big, 2);
+  EXPECT_NEAR(big(1, 1), 0.6f, 1e-6f);
+  EXPECT_EQ(big(3, 3), 1.0f);
+}
+
+TEST(Matinv, SingularMatrixIsReportedAndLeftUnchanged) {
+  for (const auto& s : {from_rows<float>({{1, 2}, {2, 4}}), from_rows<float>({{1, 2, 3}, {4, 5, 6}, {0, 0, 0}}),
+                        Matrix<float>(2, 2)}) {
+    auto a = s;
+    matinv(a, a.rows);
+    EXPECT_TRUE(mathgen_error);
+    EXPECT_NE(mathgen_error_message.find("matinv"), std::string::npos);
+    EXPECT_EQ(a.data, s.data);
+    for (float v : a.data) EXPECT_TRUE(std::isfinite(v));
+  }
+  auto a = from_rows<float>({{1, 2}, {3, 4}});
+  matinv(a, 3);
+  EXPECT_TRUE(mathgen_error);
+}

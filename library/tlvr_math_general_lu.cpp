@@ -1,0 +1,303 @@
+// LU decomposition, substitution, determinants and inversion in single
+// precision.
+#include "tlvr_math_general_lu.h"
+
+#include <cmath>  // abs, log, exp
+#include <string>
+#include <utility>  // swap
+
+#include "tlvr_error_state.h"
+
+namespace tlvr::math_general {
+
+namespace {
+
+// The decomposition proper; indx may be null when the exchanges are not
+// wanted. The caller has checked that a has at least n = rows columns.
+void decompose(Matrix<float>& a, float& d, bool& singular, std::vector<int>* indx) {
+  const int n = a.rows;
+  singular = false;
+  d = 1.0f;
+  if (indx != nullptr) {
+    indx->resize(static_cast<std::size_t>(n));
+    for (int j = 1; j <= n; ++j) at1(*indx, j) = j;
+  }
+  // Implicit scaling: each row is judged by its largest element.
+  std::vector<float> vv(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    float big = 0.0f;
+    for (int j = 1; j <= a.cols; ++j) big = std::max(big, std::abs(a(i, j)));
+    if (big <= lu_tiny) {
+      singular = true;
+      return;
+    }
+    vv[zero_based(i)] = big;
+  }
+  for (auto& v : vv) v = 1.0f / v;
+
+  for (int j = 1; j <= n; ++j) {
+    int imax = j;
+    float big = vv[zero_based(j)] * std::abs(a(j, j));
+    for (int i = j + 1; i <= n; ++i) {
+      const float t = vv[zero_based(i)] * std::abs(a(i, j));
+      if (t > big) {
+        big = t;
+        imax = i;
+      }
+    }
+    if (imax != j) {
+      for (int k = 1; k <= a.cols; ++k) std::swap(a(imax, k), a(j, k));
+      d = -d;
+      vv[zero_based(imax)] = vv[zero_based(j)];
+    }
+    if (indx != nullptr) at1(*indx, j) = imax;
+    if (std::abs(a(j, j)) <= lu_tiny) {
+      a(j, j) = lu_tiny;
+      singular = true;
+      return;
+    }
+    const float pivot = a(j, j);
+    for (int i = j + 1; i <= n; ++i) a(i, j) = a(i, j) / pivot;
+    for (int i = j + 1; i <= n; ++i) {
+      const float m = a(i, j);
+      for (int k = j + 1; k <= n; ++k) a(i, k) = a(i, k) - m * a(j, k);
+    }
+  }
+}
+
+// The two passes of the substitution; indx and b are known to fit.
+void substitute(const Matrix<float>& a, std::span<const int> indx, std::span<float> b) {
+  const int n = a.rows;
+  auto x = [&](int i) -> float& { return b[zero_based(i)]; };
+  // Forward pass: leading zero components of the exchanged right-hand side
+  // are skipped (ii is the first non-zero one).
+  int ii = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int ip = indx[zero_based(i)];
+    float s = x(ip);
+    x(ip) = x(i);
+    if (ii != 0) {
+      for (int k = ii; k <= i - 1; ++k) s -= a(i, k) * x(k);
+    } else if (s != 0.0f) {
+      ii = i;
+    }
+    x(i) = s;
+  }
+  for (int i = n; i >= 1; --i) {
+    float s = x(i);
+    for (int k = i + 1; k <= n; ++k) s -= a(i, k) * x(k);
+    x(i) = s / a(i, i);
+  }
+}
+
+// Determinant of the factors: the parity, the signs of the diagonal and the
+// exponential of the summed logarithms of its magnitudes.
+float factor_determinant(const Matrix<float>& lu, float d) {
+  float s = d;
+  float log_sum = 0.0f;
+  for (int i = 1; i <= lu.rows; ++i) {
+    if (lu(i, i) < 0.0f) s = -s;
+    log_sum += std::log(std::abs(lu(i, i)));
+  }
+  return s * std::exp(log_sum);
+}
+
+bool block_fits(const char* routine, int rows, int cols, int n) {
+  if (n < 0 || n > rows || n > cols) {
+    raise_error(mathgen_error, mathgen_error_message,
+                std::string(" ") + routine + ": order n=" + std::to_string(n) + " outside the " +
+                    std::to_string(rows) + "x" + std::to_string(cols) + " matrix");
+    return false;
+  }
+  return true;
+}
+
+Matrix<float> leading_block(const Matrix<float>& a, int n) {
+  Matrix<float> w(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) w(i, j) = a(i, j);
+  return w;
+}
+
+void lu_decomp_checked(Matrix<float>& a, float& d, bool& singular, std::vector<int>* indx) {
+  init_err_mathgen();
+  if (a.cols < a.rows) {
+    raise_error(mathgen_error, mathgen_error_message,
+                " lu_decomp: the " + std::to_string(a.rows) + "x" + std::to_string(a.cols) +
+                    " matrix has fewer columns than rows");
+    d = 1.0f;
+    singular = true;
+    return;
+  }
+  decompose(a, d, singular, indx);
+}
+
+void invert_checked(const Matrix<float>& a, Matrix<float>& b, bool& singular, std::vector<int>* perm) {
+  init_err_mathgen();
+  const int n = a.rows;
+  if (!block_fits("invert_matrix", a.rows, a.cols, n)) {
+    singular = true;
+    b = Matrix<float>(n, n);
+    return;
+  }
+  Matrix<float> lu = leading_block(a, n);
+  std::vector<int> indx;
+  float d = 1.0f;
+  decompose(lu, d, singular, &indx);
+  if (perm != nullptr) *perm = indx;
+  if (!singular && std::abs(factor_determinant(lu, d)) <= singular_determinant) singular = true;
+  b = Matrix<float>(n, n);
+  if (singular) return;  // b stays zero: no factors pass for an inverse
+  std::vector<float> column(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    std::fill(column.begin(), column.end(), 0.0f);
+    column[zero_based(i)] = 1.0f;
+    substitute(lu, indx, column);
+    for (int k = 1; k <= n; ++k) b(k, i) = column[zero_based(k)];
+  }
+}
+
+}  // namespace
+
+void lu_decomp(Matrix<float>& a, float& d, bool& singular) { lu_decomp_checked(a, d, singular, nullptr); }
+
+void lu_decomp(Matrix<float>& a, float& d, bool& singular, std::vector<int>& indx) {
+  lu_decomp_checked(a, d, singular, &indx);
+}
+
+void lu_backsub(const Matrix<float>& a, std::span<const int> indx, std::span<float> b) {
+  init_err_mathgen();
+  const int n = a.rows;
+  if (a.cols < n || indx.size() < static_cast<std::size_t>(n) || b.size() < static_cast<std::size_t>(n)) {
+    raise_error(mathgen_error, mathgen_error_message,
+                " lu_backsub: factors, exchanges and right-hand side do not fit order " + std::to_string(n));
+    return;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const int ip = indx[zero_based(i)];
+    if (ip < 1 || ip > n) {
+      raise_error(mathgen_error, mathgen_error_message,
+                  " lu_backsub: exchange indx(" + std::to_string(i) + ")=" + std::to_string(ip) +
+                      " outside 1.." + std::to_string(n));
+      return;
+    }
+  }
+  substitute(a, indx, b);
+}
+
+void determinant_r(const Matrix<float>& a, int n, float& det) {
+  init_err_mathgen();
+  det = 0.0f;
+  if (!block_fits("determinant_r", a.rows, a.cols, n)) return;
+  Matrix<float> lu = leading_block(a, n);
+  float d = 1.0f;
+  bool singular = false;
+  decompose(lu, d, singular, nullptr);
+  if (!singular) det = factor_determinant(lu, d);
+}
+
+void determinant_c(const Matrix<std::complex<float>>& a, int n, float& det) {
+  init_err_mathgen();
+  det = 0.0f;
+  if (!block_fits("determinant_c", a.rows, a.cols, n)) return;
+  Matrix<float> lu(2 * n, 2 * n);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      const std::complex<float> z = a(i, j);
+      lu(i, j) = z.real();
+      lu(i, n + j) = -z.imag();
+      lu(n + i, j) = z.imag();
+      lu(n + i, n + j) = z.real();
+    }
+  }
+  float d = 1.0f;
+  bool singular = false;
+  decompose(lu, d, singular, nullptr);
+  if (!singular) det = factor_determinant(lu, d);
+}
+
+void invert_matrix(const Matrix<float>& a, Matrix<float>& b, bool& singular) {
+  invert_checked(a, b, singular, nullptr);
+}
+
+void invert_matrix(const Matrix<float>& a, Matrix<float>& b, bool& singular, std::vector<int>& perm) {
+  invert_checked(a, b, singular, &perm);
+}
+
+void matinv(Matrix<float>& a, int n) {
+  init_err_mathgen();
+  if (!block_fits("matinv", a.rows, a.cols, n)) return;
+  // Work on a copy so that a singular matrix leaves a as it was.
+  Matrix<float> w = leading_block(a, n);
+  std::vector<int> ik(static_cast<std::size_t>(n)), jk(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) {
+    float amax = 0.0f;
+    at1(ik, k) = k;
+    at1(jk, k) = k;
+    // Row-by-row scan; on ties the last element wins.
+    for (int i = k; i <= n; ++i) {
+      for (int j = k; j <= n; ++j) {
+        if (std::abs(amax) <= std::abs(w(i, j))) {
+          amax = w(i, j);
+          at1(ik, k) = i;
+          at1(jk, k) = j;
+        }
+      }
+    }
+    if (!(std::abs(amax) > lu_tiny)) {
+      raise_error(mathgen_error, mathgen_error_message,
+                  " matinv: singular matrix, no pivot left at step " + std::to_string(k));
+      return;
+    }
+    const int ip = at1(ik, k);
+    if (ip != k) {
+      for (int j = 1; j <= n; ++j) {
+        const float save = w(k, j);
+        w(k, j) = w(ip, j);
+        w(ip, j) = -save;
+      }
+    }
+    const int jp = at1(jk, k);
+    if (jp != k) {
+      for (int i = 1; i <= n; ++i) {
+        const float save = w(i, k);
+        w(i, k) = w(i, jp);
+        w(i, jp) = -save;
+      }
+    }
+    for (int i = 1; i <= n; ++i)
+      if (i != k) w(i, k) = -w(i, k) / amax;
+    for (int i = 1; i <= n; ++i) {
+      if (i == k) continue;
+      for (int j = 1; j <= n; ++j)
+        if (j != k) w(i, j) = w(i, j) + w(i, k) * w(k, j);
+    }
+    for (int j = 1; j <= n; ++j)
+      if (j != k) w(k, j) = w(k, j) / amax;
+    w(k, k) = 1.0f / amax;
+  }
+  // Undo the exchanges in reverse order: row pivots become column exchanges
+  // of the inverse and column pivots row exchanges.
+  for (int k = n; k >= 1; --k) {
+    const int j = at1(ik, k);
+    if (j > k) {
+      for (int i = 1; i <= n; ++i) {
+        const float save = w(i, k);
+        w(i, k) = -w(i, j);
+        w(i, j) = save;
+      }
+    }
+    const int i = at1(jk, k);
+    if (i > k) {
+      for (int c = 1; c <= n; ++c) {
+        const float save = w(k, c);
+        w(k, c) = -w(i, c);
+        w(i, c) = save;
+      }
+    }
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) a(i, j) = w(i, j);
+}
+
+}  // namespace tlvr::math_general
