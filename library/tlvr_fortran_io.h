@@ -15,7 +15,7 @@
 // Formatted output: the format is an ordinary string, built at run time if
 // need be; outer parentheses are optional. Items are int, long long, float,
 // double, bool, texts, and ranges (std::vector, std::array, C arrays) of these,
-// taken element by element.
+// taken element by element; a char is a text of one character.
 //       fmt("(A,I3,F8.3)", "x=", 12, 2.5f)        -> "x= 12   2.500"
 //       fmt("(3F6.2)", std::vector{1.,2.,3.,4.})  -> "  1.00  2.00  3.00\n  4.00"
 //       write_formatted(6, "(' Cycle:',I4)", 3);  // one record " Cycle:   3" on unit 6
@@ -27,13 +27,17 @@
 //   reverts to its last top-level group (or to its start when it has none).
 //   A number too wide for its field is written as w asterisks. A float item
 //   is rounded from its float value, a double from its double value, both
-//   exactly (ties of the binary value to even).
+//   exactly (ties of the binary value to even). Gw.d picks its fixed or
+//   exponent form, and its decimals, from that same rounding.
 //
 // Errors: a bad format, an item of the wrong type for its descriptor, a unit
 // not connected or a failing file set the module's error state
 // (fortran_io_error, fortran_io_error_message). Calls never clear it; the
 // caller does with init_err_fortran_io(). Routines that transfer data also
 // return an iostat: 0 success, > 0 error, < 0 end of file.
+//
+// The runtime keeps program-wide state (the unit table, a cache of compiled
+// formats) and is meant for one thread.
 //
 // Testing: any unit, 5 and 6 included, can be connected to in-memory text
 // for the life of a Unit_Redirect; the previous connection comes back when it
@@ -165,6 +169,8 @@ void push_item(std::vector<Out_Item>& v, T i) {
   else
     v.emplace_back(static_cast<long long>(i));
 }
+// A single character is a text of length 1 (it lives as long as the call).
+inline void push_item(std::vector<Out_Item>& v, const char& c) { v.emplace_back(std::string_view(&c, 1)); }
 template <text_like T>
 void push_item(std::vector<Out_Item>& v, const T& s) {
   v.emplace_back(std::string_view(s));

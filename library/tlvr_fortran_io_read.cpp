@@ -1,7 +1,8 @@
 // Input of the Fortran-style text runtime: records read by edit descriptors
 // and list-directed, from text or from units.
-#include <cctype>    // isdigit, tolower
-#include <charconv>  // from_chars: correctly rounded conversion of the decimal text
+#include <algorithm>  // max
+#include <cctype>     // isdigit, tolower
+#include <charconv>   // from_chars: correctly rounded conversion of the decimal text
 #include <functional>
 #include <limits>
 
@@ -138,7 +139,12 @@ bool parse_real(std::string_view s, int d, T& v) {
       break;
     }
   }
-  if (n_digits == 0) return false;
+  if (n_digits == 0) {
+    // a lone point (with its sign) reads as zero; nothing else without digits does
+    if (!point || i != s.size()) return false;
+    v = neg ? -T(0) : T(0);
+    return true;
+  }
   long long ex = 0;
   if (i < s.size()) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));

@@ -1,8 +1,9 @@
 // Formatted output of the Fortran-style text runtime: items written into
 // records by edit descriptors, with Fortran's widths, rounding and overflow.
-#include <charconv>  // to_chars: exact, correctly rounded decimal forms
-#include <cmath>     // isnan, isinf, signbit, fabs
-#include <cstdlib>   // abs, strtol
+#include <algorithm>  // min
+#include <charconv>   // to_chars: exact, correctly rounded decimal forms
+#include <cmath>      // isnan, isinf, signbit, fabs
+#include <cstdlib>    // abs, strtol
 
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"

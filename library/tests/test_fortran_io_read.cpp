@@ -41,6 +41,7 @@ TEST_F(FortranRead, RealFields) {
       {"", "(F5.2)", 0.0f},                // so is a short record
       {" -.5", "(G4.1)", -0.5f},
       {"2.5E+01", "(ES7.1)", 25.0f},
+      {"  .", "(F3.0)", 0.0f},             // a lone point is zero
   };
   for (const auto& c : cases) {
     float x = -99.0f;

@@ -41,6 +41,7 @@ TEST_F(FortranWrite, IntegersAndTexts) {
       {fio::fmt("(SP,I4,SS,I4)", 5, 5), "  +5   5"},
       {fio::fmt("(A5,'|',A2,'|',A)", "ab", "abcd", "xyz"), "   ab|ab|xyz"},
       {fio::fmt("(A)", std::string("")), ""},
+      {fio::fmt("(A,A3)", 'x', 'y'), "x  y"},  // a char is a text of one character
       {fio::fmt("(L3,L1)", true, false), "  TF"},
       {fio::fmt("('It''s',\"a \"\"q\"\"\")"), "It'sa \"q\""},
   };
