@@ -250,7 +250,7 @@ int write_formatted(int unit, std::string_view format, const Args&... items) {
 // stores the w characters of the field; A without a width takes the rest of
 // the record. A record shorter than the format is padded with blanks.
 //       int n; float x; std::string name;
-//       read_formatted("  12  3.50  Fe1", "(I4,F6.2,1X,A)", n, x, name);   // 0
+//       read_formatted("  12  3.50  Fe1", "(I4,F6.2,2X,A)", n, x, name);   // 0
 //       read_formatted("12345", "(F5.2)", x);                             // x = 123.45
 //   Returns 0; > 0 on an error (message names the item, the field and its
 //   column; the targets read before it keep their new values); < 0 when the

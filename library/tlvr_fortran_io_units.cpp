@@ -74,6 +74,9 @@ int open_unit(int unit, const std::string& file, Open_Mode mode, File_Status sta
   const bool exists = std::filesystem::exists(file, ec);
   const bool must_exist = status == File_Status::old ||
                           (status == File_Status::unknown && mode == Open_Mode::read);
+  if (exists && std::filesystem::is_directory(file, ec))
+    return unit_failure("Cannot open '" + file + "' on unit " + std::to_string(unit) +
+                        ": it is a directory");
   if (must_exist && !exists)
     return unit_failure("Cannot open file '" + file + "' on unit " + std::to_string(unit) +
                         ": file not found");

@@ -104,6 +104,11 @@ TEST_F(FortranUnits, OpenFailuresAreReportedNotFatal) {
   EXPECT_NE(fio::fortran_io_error_message.find("already connected to unit 10"), std::string::npos);
   fio::init_err_fortran_io();
 
+  EXPECT_GT(fio::open_unit(12, dir_.string()), 0);
+  EXPECT_NE(fio::fortran_io_error_message.find("it is a directory"), std::string::npos);
+  EXPECT_FALSE(fio::is_unit_open(12));
+  fio::init_err_fortran_io();
+
   std::string line;
   EXPECT_GT(fio::read_record(77, line), 0);
   EXPECT_GT(fio::write_record(77, "x"), 0);
