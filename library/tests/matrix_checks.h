@@ -78,15 +78,15 @@ auto widen(T x) {
     return static_cast<double>(x);
 }
 
-// The product a b in double (or complex double).
-template <class T>
-auto product(const Matrix<T>& a, const Matrix<T>& b) {
-  using W = decltype(widen(T{}));
+// The product a b in double (or complex double when either is complex).
+template <class A, class B>
+auto product(const Matrix<A>& a, const Matrix<B>& b) {
+  using W = decltype(widen(A{}) * widen(B{}));
   Matrix<W> r(a.rows, b.cols);
   for (int i = 1; i <= a.rows; ++i)
     for (int j = 1; j <= b.cols; ++j) {
       W s{};
-      for (int k = 1; k <= a.cols; ++k) s += widen(a(i, k)) * widen(b(k, j));
+      for (int k = 1; k <= a.cols; ++k) s += W(widen(a(i, k))) * W(widen(b(k, j)));
       r(i, j) = s;
     }
   return r;
