@@ -34,6 +34,20 @@ template <class Real>
 Real legendre_value(int l, int m, Real x);
 double density_value(int l, int m, int c);
 
+// (2l + 1) (l - m)! / (l + m)!, formed by successive division in double: it
+// falls below the single range for the highest orders (41/40! at l = m = 20).
+double factorial_weight(int l, int m) {
+  double e = 2.0 * l + 1.0;
+  for (int i = l - m + 1; i <= l + m; ++i) e /= static_cast<double>(i);
+  return e;
+}
+
+// N_lm in double: N^2 = e / (2 pi) for m > 0 and e / (4 pi) for m = 0.
+double harmonic_norm(int l, int m) {
+  const double e = factorial_weight(l, m);
+  return m > 0 ? std::sqrt(e / (2.0 * std::numbers::pi)) : std::sqrt(e / (4.0 * std::numbers::pi));
+}
+
 struct Harmonic_Term {
   int m;
   int p;  // +1 cosine, -1 sine harmonic
@@ -66,11 +80,7 @@ float tesseral_harmonic_angles(int l, int m, int p, float theta, float phi) {
   const double a = static_cast<double>(static_cast<float>(m) * phi) * degrees_to_radians;
   const double t = p >= 1 ? std::cos(a) : std::sin(a);
   const float plm = legendre_plm(l, m, x);
-  // N^2 = (2l+1)/(2 pi) (l-m)!/(l+m)! for m > 0, (2l+1)/(4 pi) for m = 0.
-  double e = 2.0 * l + 1.0;
-  for (int i = l - m + 1; i <= l + m; ++i) e /= static_cast<double>(i);
-  const double norm = m > 0 ? std::sqrt(e / (2.0 * std::numbers::pi)) : std::sqrt(e / (4.0 * std::numbers::pi));
-  return static_cast<float>(t * static_cast<double>(plm) * norm);
+  return static_cast<float>(t * static_cast<double>(plm) * harmonic_norm(l, m));
 }
 
 float tesseral_harmonic_vector(int l, int m, int p, const std::array<float, 3>& u) {
@@ -90,11 +100,8 @@ float tesseral_harmonic_vector(int l, int m, int p, const std::array<float, 3>& 
   const float mphi = static_cast<float>(m) * phi;
   const float t = p >= 1 ? std::cos(mphi) : std::sin(mphi);
   const float plm = legendre_plm(l, m, z);
-  // e = (2l+1)(l-m)!/(l+m)! falls below the single range for the highest
-  // orders of the cubic harmonics (41/40! for l = m = 20): it is formed in
-  // double and only the normalisation is rounded to single.
-  double e = 2.0 * l + 1.0;
-  for (int i = l - m + 1; i <= l + m; ++i) e /= static_cast<double>(i);
+  // Only the normalisation is rounded to single, not the factorial weight.
+  const double e = factorial_weight(l, m);
   const float norm = m > 0 ? static_cast<float>(std::sqrt(e / 2.0) / static_cast<double>(sqrt_pi_single))
                            : static_cast<float>(std::sqrt(e) / static_cast<double>(two_sqrt_pi_single));
   return t * plm * norm;
@@ -358,9 +365,7 @@ double density_value(int l, int m, int c) {
     d[0][0] = 0.28209481;
     for (int ll = 1; ll <= density_max; ++ll) {
       for (int mm = 0; mm <= ll; ++mm) {
-        double e = 2.0 * ll + 1.0;
-        for (int i = ll - mm + 1; i <= ll + mm; ++i) e /= static_cast<double>(i);
-        const double norm = mm > 0 ? std::sqrt(e / (2.0 * std::numbers::pi)) : std::sqrt(e / (4.0 * std::numbers::pi));
+        const double norm = harmonic_norm(ll, mm);
         // Absolute integral of cos(m phi) or sin(m phi) over a turn.
         const double azimuthal = mm > 0 ? 4.0 : 2.0 * std::numbers::pi;
         d[static_cast<std::size_t>(ll)][static_cast<std::size_t>(mm)] =
