@@ -1,0 +1,137 @@
+// The built-in space-group tables: filling, lookups and release of the
+// generator table and of the settings table.
+#include "tlvr_symmetry_tables.h"
+
+#include <cctype>  // isdigit
+#include <climits>
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::symmetry_tables {
+
+namespace {
+
+// Columns 12 to 120 of a generator row: the blank after the colon, then the
+// generators.
+constexpr std::size_t generator_column = 11;
+constexpr std::size_t symbol_columns = 10;
+
+constexpr std::string_view bad_group_message = " Error in the symbol or number of the space group";
+
+// Reads the first item of a free-format integer: leading blanks skipped, the
+// item ended by a blank, a comma, a slash or the end of the text, an optional
+// sign and decimal digits. False when the item is empty or not an integer.
+// Numbers too large for an int saturate: they are out of every table's range.
+bool read_first_integer(std::string_view text, int& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::size_t end = i;
+  while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '/') ++end;
+  std::string_view item = text.substr(i, end - i);
+  bool negative = false;
+  if (!item.empty() && (item[0] == '+' || item[0] == '-')) {
+    negative = item[0] == '-';
+    item.remove_prefix(1);
+  }
+  if (item.empty()) return false;
+  long long magnitude = 0;
+  for (char c : item) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (magnitude <= INT_MAX) magnitude = magnitude * 10 + (c - '0');
+  }
+  if (magnitude > INT_MAX) magnitude = INT_MAX;
+  value = static_cast<int>(negative ? -magnitude : magnitude);
+  return true;
+}
+
+// The generators of a row, cut or blank-padded to the caller's length.
+void copy_generators(int number, std::string& generator_text) {
+  const std::string& row = std_generator_table[zero_based(number)];
+  generator_text = text::pad_to(std::string_view(row).substr(generator_column), generator_text.size());
+}
+
+Setting_Row_Type row_of(const Setting_Row_Data& data) {
+  return Setting_Row_Type{data.it_number,
+                          std::string(data.hm_symbol),
+                          std::string(data.hall_symbol),
+                          data.laue_index,
+                          data.point_group_index,
+                          data.asu_limits,
+                          std::string(data.setting_code)};
+}
+
+}  // namespace
+
+// ---- Generators of the standard groups --------------------------------------
+
+void set_it_gen() {
+  for (std::size_t k = 0; k < std_generator_table.size(); ++k)
+    std_generator_table[k] = text::pad_to(std_generator_rows[k], std_generator_width);
+  std_generator_table_built = true;
+}
+
+void get_generators(std::string_view group_id, std::string& generator_text) {
+  tables_error = false;
+  if (!std_generator_table_built) set_it_gen();
+
+  int number = 0;
+  if (read_first_integer(group_id, number)) {
+    if (number >= 1 && number <= std_generator_count) {
+      copy_generators(number, generator_text);
+      return;
+    }
+    generator_text.assign(generator_text.size(), ' ');
+    raise_error(tables_error, tables_error_text, bad_group_message);
+    return;
+  }
+
+  // Leading and inner blanks count; trailing blanks do not.
+  const std::string symbol = string_utilities::u_case(group_id);
+  for (int n = 1; n <= std_generator_count; ++n) {
+    std::string_view columns = std::string_view(std_generator_table[zero_based(n)]).substr(0, symbol_columns);
+    if (text::blank_padded_equal(symbol, string_utilities::u_case(columns))) {
+      copy_generators(n, generator_text);
+      return;
+    }
+  }
+  raise_error(tables_error, tables_error_text, bad_group_message);
+}
+
+// ---- Settings table ---------------------------------------------------------
+
+void set_spgr_info() {
+  if (spgr_info.empty()) spgr_info.resize(spgr_info_rows);
+  for (std::size_t k = 0; k < setting_rows.size(); ++k) spgr_info[k] = row_of(setting_rows[k]);
+}
+
+void remove_spgr_info() { std::vector<Setting_Row_Type>().swap(spgr_info); }
+
+int first_row_of_number(int it_number) {
+  for (std::size_t k = 0; k < spgr_info.size(); ++k)
+    if (spgr_info[k].it_number == it_number) return one_based(k);
+  return 0;
+}
+
+int first_row_of_hm_symbol(std::string_view symbol) {
+  const std::string wanted = string_utilities::u_case(symbol);
+  if (text::trimmed_length(wanted) > hm_symbol_width) return 0;
+  for (std::size_t k = 0; k < spgr_info.size(); ++k)
+    if (text::blank_padded_equal(spgr_info[k].hm_symbol, wanted)) return one_based(k);
+  return 0;
+}
+
+int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case) {
+  const std::string wanted = ignore_case ? string_utilities::u_case(symbol) : std::string(symbol);
+  if (text::trimmed_length(wanted) > hall_symbol_width) return 0;
+  for (std::size_t k = 0; k < spgr_info.size(); ++k) {
+    const std::string& stored = spgr_info[k].hall_symbol;
+    if (text::blank_padded_equal(ignore_case ? string_utilities::u_case(stored) : stored, wanted))
+      return one_based(k);
+  }
+  return 0;
+}
+
+}  // namespace tlvr::symmetry_tables

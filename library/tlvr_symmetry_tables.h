@@ -1,0 +1,113 @@
+// The library's built-in space-group tables: the generators of the 230
+// standard groups, the 612 tabulated settings with their Hermann-Mauguin and
+// Hall symbols, and the routines that fill, look up and free them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlvr::symmetry_tables {
+
+// ---- Module state -----------------------------------------------------------
+
+// Error state of the module. Only get_generators sets the flag or writes the
+// message; it clears the flag (not the message) at the start of every call.
+inline bool tables_error = false;
+inline std::string tables_error_text;  // at most 150 characters
+
+// Generators of the 230 groups in their standard settings, row n for
+// International Tables number n: columns 1-10 the short symbol, 11 ":",
+// 12 a blank, from 13 the generators separated by "; ", blanks to 120.
+inline constexpr int std_generator_count = 230;
+inline constexpr std::size_t std_generator_width = 120;
+inline std::array<std::string, std_generator_count> std_generator_table;
+inline bool std_generator_table_built = false;
+
+// One tabulated setting. Texts are fixed-width fields held without their
+// trailing blanks; the widths are those of the constants below.
+inline constexpr std::size_t hm_symbol_width = 12;
+inline constexpr std::size_t hall_symbol_width = 16;
+inline constexpr std::size_t setting_code_width = 5;
+
+struct Setting_Row_Type {
+  int it_number = 0;                // International Tables number, 1 to 230
+  std::string hm_symbol;            // upper case, ":1" origin choice 1, ":R" rhombohedral axes
+  std::string hall_symbol;          // explicit-origin notation, lower-case translation letters
+  int laue_index = 0;               // 1 to 14, numbering of get_laue_str
+  int point_group_index = 0;        // 1 to 39, numbering of get_pointgroup_str
+  std::array<int, 6> asu_limits{};  // x, y, z minima then maxima, in 1/24 of the cell edges
+  std::string setting_code;         // "b1", "cab", "1", "H", ... or empty
+
+  friend bool operator==(const Setting_Row_Type&, const Setting_Row_Type&) = default;
+};
+
+// The settings table, rows numbered 1 to 612 (at1 / zero_based give row n).
+// The row numbers are an interface: callers name rows by number. The table
+// is "allocated" when it holds its rows and empty when it is not.
+inline constexpr int spgr_info_rows = 612;
+inline std::vector<Setting_Row_Type> spgr_info;
+
+// Fixed row ranges of the crystal systems, first and last row.
+inline constexpr int triclinic_rows[2] = {1, 14};
+inline constexpr int monoclinic_rows[2] = {15, 162};
+inline constexpr int orthorhombic_rows[2] = {163, 409};
+inline constexpr int tetragonal_rows[2] = {410, 494};
+inline constexpr int trigonal_rows[2] = {495, 526};
+inline constexpr int hexagonal_rows[2] = {527, 553};
+inline constexpr int cubic_rows[2] = {554, 612};
+
+// ---- Generators of the standard groups --------------------------------------
+
+// Writes the 230 rows of std_generator_table and marks the table as built.
+void set_it_gen();
+
+// The generators of a group given by its number ("14", read as a free-format
+// integer: first item only) or by its symbol as tabulated, in any letter case
+// ("p 21/c"). generator_text keeps its size (its declared length; callers give
+// 120 or 130 characters) and receives columns 12 to 120 of the row, cut or
+// blank-padded to that size. A symbol that is not tabulated leaves
+// generator_text unchanged, a number outside 1..230 blanks it (there is no
+// such group, so no generators); both set tables_error.
+void get_generators(std::string_view group_id, std::string& generator_text);
+
+// ---- Settings table ---------------------------------------------------------
+
+// Makes spgr_info hold its 612 rows (allocating it when it is empty, else
+// rewriting every row with the same values).
+void set_spgr_info();
+
+// Frees spgr_info; nothing happens when it is not allocated.
+void remove_spgr_info();
+
+// First-match lookups in row order over an allocated spgr_info; each returns
+// the row number (1 to 612) or 0 when no row matches or the table is empty.
+//   by number: the first row of the number, its standard setting;
+//   by Hermann-Mauguin symbol: the user text in upper case against hm_symbol,
+//     trailing blanks ignored;
+//   by Hall symbol: both sides in upper case when ignore_case, else the text
+//     as stored.
+int first_row_of_number(int it_number);
+int first_row_of_hm_symbol(std::string_view symbol);
+int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case = true);
+
+// ---- Constant data the tables are built from (generated unit) ---------------
+
+// Row texts of std_generator_table before their padding to 120 characters.
+extern const std::array<std::string_view, std_generator_count> std_generator_rows;
+
+// One row of spgr_info as constant data.
+struct Setting_Row_Data {
+  int it_number;
+  std::string_view hm_symbol;
+  std::string_view hall_symbol;
+  int laue_index;
+  int point_group_index;
+  std::array<int, 6> asu_limits;
+  std::string_view setting_code;
+};
+extern const std::array<Setting_Row_Data, spgr_info_rows> setting_rows;
+
+}  // namespace tlvr::symmetry_tables
