@@ -1,0 +1,482 @@
+// 2-D drawing: graphics area and units, colours by RGB, palette number and
+// name, line styles, fill, exclusive-or mode, lines, rectangles, polygons,
+// circles, markers and text, recorded as a display list per target and
+// replayed onto windows, off-screen bitmaps and PNG files.
+#include <QPainter>
+
+#include <cctype>
+#include <cmath>
+
+#include "tlvr_gui_kit_state.h"
+#include "tlvr_gui_png.h"
+
+namespace tlvr::gui_kit {
+
+namespace {
+
+struct Named_Colour {
+  const char* name;
+  int rgb;
+};
+
+// The palette: number = position, from 0.
+constexpr Named_Colour palette[] = {
+    {"Black", 0x000000},  {"Red", 0x0000FF},     {"Green", 0x008000},    {"Blue", 0xFF0000},
+    {"Cyan", 0xFFFF00},   {"Magenta", 0xFF00FF}, {"Yellow", 0x00FFFF},   {"White", 0xFFFFFF},
+    {"Grey", 0x808080},   {"Orange", 0x00A5FF},  {"Brown", 0x2A2AA5},    {"Pink", 0xCBC0FF},
+    {"Purple", 0x800080}, {"DarkRed", 0x00008B}, {"DarkBlue", 0x8B0000}, {"LightGrey", 0xD3D3D3},
+};
+
+QColor colour_of(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
+Qt::PenStyle pen_style(int line_type) {
+  switch (line_type) {
+    case DottedLine: return Qt::DotLine;
+    case DashedLine: return Qt::DashLine;
+    case DotDashLine: return Qt::DashDotLine;
+    default: return Qt::SolidLine;
+  }
+}
+
+bool same_drawing(const detail::Draw_Item& a, const detail::Draw_Item& b) {
+  return a.shape == b.shape && a.points == b.points && a.style.colour == b.style.colour &&
+         a.style.line_type == b.style.line_type && a.style.line_width == b.style.line_width &&
+         a.style.fill == b.style.fill && a.text == b.text && a.marker == b.marker && a.clip == b.clip &&
+         a.clip_rect == b.clip_rect;
+}
+
+}  // namespace
+
+namespace detail {
+
+Draw_Target* current_target() {
+  Kit_State& k = kit();
+  if (k.draw_kind == DrawBitmap) {
+    auto it = k.bitmaps.find(k.draw_handle);
+    return it == k.bitmaps.end() ? nullptr : &it->second.target;
+  }
+  Window_Record* w = find_window(k.draw_handle);
+  return w ? &w->target : nullptr;
+}
+
+void target_pixels(int& width, int& height) {
+  Kit_State& k = kit();
+  width = height = 1;
+  if (k.draw_kind == DrawBitmap) {
+    auto it = k.bitmaps.find(k.draw_handle);
+    if (it != k.bitmaps.end()) {
+      width = it->second.width;
+      height = it->second.height;
+    }
+  } else if (Window_Record* w = find_window(k.draw_handle)) {
+    width = std::max(1, w->canvas->width());
+    height = std::max(1, w->canvas->height());
+  }
+}
+
+QPointF to_fraction(const Draw_Target& t, float x, float y) {
+  float ux = t.units[2] - t.units[0], uy = t.units[3] - t.units[1];
+  if (ux == 0.0f) ux = 1.0f;
+  if (uy == 0.0f) uy = 1.0f;
+  return QPointF(t.area[0] + (x - t.units[0]) / ux * (t.area[2] - t.area[0]),
+                 t.area[1] + (y - t.units[1]) / uy * (t.area[3] - t.area[1]));
+}
+
+// Adds an item drawn with the target's present style. In exclusive-or mode a
+// shape drawn again over its last drawing takes both out of the list: on the
+// screen they cancel, and rubber bands do not make the list grow.
+void add_item(Draw_Target& t, Draw_Item item) {
+  item.style = t.style;
+  if (item.style.exclusive_or && !t.items.empty() && t.items.back().style.exclusive_or &&
+      same_drawing(t.items.back(), item)) {
+    t.items.pop_back();
+  } else {
+    t.items.push_back(std::move(item));
+  }
+  t.dirty = true;
+}
+
+QImage render_target(const Draw_Target& t, int width, int height) {
+  QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+  image.fill(t.background);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, false);
+  auto px = [&](const QPointF& f) { return QPointF(f.x() * width, (1.0 - f.y()) * height); };
+  for (const auto& item : t.items) {
+    const Draw_Style& s = item.style;
+    p.setCompositionMode(s.exclusive_or ? QPainter::RasterOp_SourceXorDestination
+                                        : QPainter::CompositionMode_SourceOver);
+    if (item.clip) {
+      QRectF clip(px(QPointF(item.clip_rect[0], item.clip_rect[3])), px(QPointF(item.clip_rect[2], item.clip_rect[1])));
+      p.setClipRect(clip.normalized().adjusted(0, 0, 1, 1));
+    } else {
+      p.setClipping(false);
+    }
+    QPen pen(s.colour);
+    pen.setStyle(pen_style(s.line_type));
+    pen.setWidthF(s.line_width <= 1.0f ? 0.0 : s.line_width);
+    p.setPen(pen);
+    p.setBrush(s.fill == FillSolid ? QBrush(s.colour) : Qt::NoBrush);
+    switch (item.shape) {
+      case ShapeLine:
+        p.drawLine(px(item.points[0]), px(item.points[1]));
+        break;
+      case ShapePolyline: {
+        QPolygonF poly;
+        for (const auto& f : item.points) poly << px(f);
+        p.drawPolyline(poly);
+        break;
+      }
+      case ShapeRectangle:
+        p.drawRect(QRectF(px(item.points[0]), px(item.points[1])).normalized());
+        break;
+      case ShapePolygon: {
+        QPolygonF poly;
+        for (const auto& f : item.points) poly << px(f);
+        p.drawPolygon(poly);
+        break;
+      }
+      case ShapeEllipse: {
+        QPointF c = px(item.points[0]);
+        double r = std::fabs(px(item.points[1]).x() - c.x());
+        p.drawEllipse(c, r, r);
+        break;
+      }
+      case ShapeMarker: {
+        QPointF c = px(item.points[0]);
+        const double h = 2.0;
+        if (item.marker == MarkerSquare) {
+          p.setBrush(Qt::NoBrush);
+          p.drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h));
+        } else if (item.marker == MarkerDot) {
+          p.fillRect(QRectF(c.x() - 1, c.y() - 1, 3, 3), s.colour);
+        } else if (item.marker == MarkerCircle) {
+          p.setBrush(Qt::NoBrush);
+          p.drawEllipse(c, h, h);
+        } else {
+          p.drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
+          p.drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
+        }
+        break;
+      }
+      case ShapeText: {
+        QFont font;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(item.char_pixels_fraction * height))));
+        p.setFont(font);
+        QString text = detail::to_qt(item.text);
+        double w = p.fontMetrics().horizontalAdvance(text);
+        double dx = s.justify == 'C' ? -w / 2 : (s.justify == 'R' ? -w : 0.0);
+        p.save();
+        p.translate(px(item.points[0]));
+        p.rotate(-s.rotation);
+        p.drawText(QPointF(dx, 0.0), text);
+        p.restore();
+        break;
+      }
+      case ShapeImage:
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (item.image) p.drawImage(QPoint(item.image_x, item.image_y), *item.image);
+        break;
+      default:
+        break;
+    }
+  }
+  return image;
+}
+
+bool write_image_png(const QImage& source, const std::string& filename) {
+  QImage image = source.convertToFormat(QImage::Format_RGBA8888);
+  Rgba_Image out;
+  out.width = image.width();
+  out.height = image.height();
+  out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
+  for (int y = 0; y < out.height; ++y) {
+    const uchar* row = image.constScanLine(y);
+    std::copy(row, row + out.width * 4, out.rgba.begin() + static_cast<std::ptrdiff_t>(y) * out.width * 4);
+  }
+  std::string error;
+  if (!write_png(filename, out, error)) {
+    set_error(ErrFileAccess);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+Draw_Target* target_or_error() {
+  Draw_Target* t = current_target();
+  if (!t) set_error(ErrNoSuchWindow);
+  return t;
+}
+
+void add_shape(int shape, std::vector<QPointF> points, int marker = 0) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  Draw_Item item;
+  item.shape = shape;
+  item.points = std::move(points);
+  item.marker = marker;
+  add_item(*t, std::move(item));
+}
+
+}  // namespace
+
+int IRGB(int red, int green, int blue) {
+  return std::clamp(red, 0, 255) + 256 * std::clamp(green, 0, 255) + 65536 * std::clamp(blue, 0, 255);
+}
+
+void IGrSelect(int kind, int handle) {
+  Kit_State& k = kit();
+  bool exists = kind == DrawBitmap ? k.bitmaps.count(handle) > 0 : (kind == DrawWin && k.windows.count(handle) > 0);
+  if (!exists) {
+    set_error(kind == DrawBitmap || kind == DrawWin ? ErrNoSuchWindow : ErrOutOfRange);
+    return;
+  }
+  k.draw_kind = kind;
+  k.draw_handle = handle;
+}
+
+void IGrArea(float x1, float y1, float x2, float y2) {
+  if (Draw_Target* t = target_or_error()) t->area = {x1, y1, x2, y2};
+}
+
+void IGrUnits(float x1, float y1, float x2, float y2) {
+  if (Draw_Target* t = target_or_error()) t->units = {x1, y1, x2, y2};
+}
+
+void IGrAreaClear() {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  if (t->area == std::array<float, 4>{0.0f, 0.0f, 1.0f, 1.0f}) {
+    t->items.clear();  // the whole target: nothing drawn before shows any more
+    t->dirty = true;
+    return;
+  }
+  Draw_Item item;
+  item.shape = ShapeRectangle;
+  item.points = {QPointF(t->area[0], t->area[1]), QPointF(t->area[2], t->area[3])};
+  Draw_Style keep = t->style;
+  t->style.colour = t->background;
+  t->style.fill = FillSolid;
+  t->style.exclusive_or = false;
+  add_item(*t, std::move(item));
+  t->style = keep;
+}
+
+void IGrColourRGB(int rgb) {
+  if (Draw_Target* t = target_or_error()) t->style.colour = colour_of(rgb);
+}
+
+void IGrColourN(int palette_number) {
+  if (palette_number < 0 || palette_number >= static_cast<int>(std::size(palette))) {
+    set_error(ErrOutOfRange);
+    return;
+  }
+  IGrColourRGB(palette[palette_number].rgb);
+}
+
+int colour_from_name(const std::string& name) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::string wanted = lower(name);
+  for (const auto& c : palette)
+    if (lower(c.name) == wanted) return c.rgb;
+  return -1;
+}
+
+void IGrColour(const std::string& name) {
+  int rgb = colour_from_name(name);
+  if (rgb < 0) {
+    set_error(ErrNoSuchItem);
+    return;
+  }
+  IGrColourRGB(rgb);
+}
+
+void IGrLineType(int type) {
+  if (Draw_Target* t = target_or_error()) t->style.line_type = type;
+}
+
+void IGrLineWidth(float pixels) {
+  if (Draw_Target* t = target_or_error()) t->style.line_width = pixels;
+}
+
+void IGrFillPattern(int pattern) {
+  if (Draw_Target* t = target_or_error()) t->style.fill = pattern == FillSolid ? FillSolid : FillOutline;
+}
+
+void IGrPlotMode(const std::string& mode) {
+  if (Draw_Target* t = target_or_error())
+    t->style.exclusive_or = !mode.empty() && (mode[0] == 'E' || mode[0] == 'e');
+}
+
+void IGrMoveTo(float x, float y) {
+  if (Draw_Target* t = target_or_error()) {
+    t->pen_x = x;
+    t->pen_y = y;
+  }
+}
+
+void IGrLineTo(float x, float y) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  add_shape(ShapeLine, {to_fraction(*t, t->pen_x, t->pen_y), to_fraction(*t, x, y)});
+  t->pen_x = x;
+  t->pen_y = y;
+}
+
+void IGrJoin(float x1, float y1, float x2, float y2) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  add_shape(ShapeLine, {to_fraction(*t, x1, y1), to_fraction(*t, x2, y2)});
+}
+
+void IGrRectangle(float x1, float y1, float x2, float y2) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  add_shape(ShapeRectangle, {to_fraction(*t, x1, y1), to_fraction(*t, x2, y2)});
+}
+
+void IGrPolyLine(const std::vector<float>& x, const std::vector<float>& y) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  std::vector<QPointF> points;
+  for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) points.push_back(to_fraction(*t, x[i], y[i]));
+  if (points.size() >= 2) add_shape(ShapePolyline, std::move(points));
+}
+
+void IGrPolygonComplex(const std::vector<float>& x, const std::vector<float>& y) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  std::vector<QPointF> points;
+  for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) points.push_back(to_fraction(*t, x[i], y[i]));
+  if (points.size() >= 3) add_shape(ShapePolygon, std::move(points));
+}
+
+void IGrCircle(float x, float y, float radius) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  add_shape(ShapeEllipse, {to_fraction(*t, x, y), to_fraction(*t, x + radius, y)});
+}
+
+void IGrMarker(float x, float y, int type) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  add_shape(ShapeMarker, {to_fraction(*t, x, y)}, type);
+}
+
+void IGrCharOut(float x, float y, const std::string& text) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  Draw_Item item;
+  item.shape = ShapeText;
+  item.points = {to_fraction(*t, x, y)};
+  item.text = text;
+  item.char_pixels_fraction = t->style.char_height * (t->area[3] - t->area[1]);
+  add_item(*t, std::move(item));
+}
+
+void IGrCharSize(float width, float height) {
+  if (Draw_Target* t = target_or_error()) {
+    t->style.char_width = width;
+    t->style.char_height = height;
+  }
+}
+
+void IGrCharJustify(char justify) {
+  char j = static_cast<char>(std::toupper(static_cast<unsigned char>(justify)));
+  if (Draw_Target* t = target_or_error()) t->style.justify = (j == 'C' || j == 'R') ? j : 'L';
+}
+
+void IGrCharRotate(float degrees) {
+  if (Draw_Target* t = target_or_error()) t->style.rotation = degrees;
+}
+
+void IGrCharFont(int font) {
+  if (Draw_Target* t = target_or_error()) t->style.font = font;
+}
+
+void IGrUnitsFromPixels(int px, int py, float& x, float& y) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  int width = 1, height = 1;
+  target_pixels(width, height);
+  float fx = static_cast<float>(px) / static_cast<float>(width);
+  float fy = 1.0f - static_cast<float>(py) / static_cast<float>(height);
+  x = t->units[0] + (fx - t->area[0]) / (t->area[2] - t->area[0]) * (t->units[2] - t->units[0]);
+  y = t->units[1] + (fy - t->area[1]) / (t->area[3] - t->area[1]) * (t->units[3] - t->units[1]);
+}
+
+void IGrUnitsToPixels(float x, float y, int& px, int& py) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  int width = 1, height = 1;
+  target_pixels(width, height);
+  QPointF f = to_fraction(*t, x, y);
+  px = static_cast<int>(std::floor(f.x() * width));
+  py = static_cast<int>(std::floor((1.0 - f.y()) * height));
+}
+
+void WBitmapCreate(int& handle, int width, int height) {
+  Kit_State& k = kit();
+  if (width < 1 || height < 1) {
+    set_error(ErrOutOfRange);
+    handle = 0;
+    return;
+  }
+  handle = k.next_bitmap++;
+  Bitmap_Record& b = k.bitmaps[handle];
+  b.width = width;
+  b.height = height;
+}
+
+void WBitmapDestroy(int handle) {
+  Kit_State& k = kit();
+  if (!k.bitmaps.erase(handle)) {
+    set_error(ErrNoSuchWindow);
+    return;
+  }
+  if (k.draw_kind == DrawBitmap && k.draw_handle == handle) {
+    k.draw_kind = DrawWin;
+    k.draw_handle = k.current_window;
+  }
+}
+
+void WBitmapPut(int handle, int x, int y) {
+  Kit_State& k = kit();
+  auto it = k.bitmaps.find(handle);
+  Draw_Target* t = current_target();
+  if (it == k.bitmaps.end() || !t) {
+    set_error(ErrNoSuchWindow);
+    return;
+  }
+  Draw_Item item;
+  item.shape = ShapeImage;
+  item.image = std::make_shared<const QImage>(render_target(it->second.target, it->second.width, it->second.height));
+  item.image_x = x;
+  item.image_y = y;
+  int width = 1, height = 1;
+  target_pixels(width, height);
+  // A picture that covers the whole target hides all drawn before it.
+  if (x <= 0 && y <= 0 && x + it->second.width >= width && y + it->second.height >= height) t->items.clear();
+  t->items.push_back(std::move(item));
+  t->dirty = true;
+}
+
+void IGrSaveImage(const std::string& filename) {
+  Draw_Target* t = target_or_error();
+  if (!t) return;
+  int width = 1, height = 1;
+  target_pixels(width, height);
+  write_image_png(render_target(*t, width, height), filename);
+}
+
+}  // namespace tlvr::gui_kit

@@ -1,0 +1,560 @@
+// The kit's core: start-up, window handles and the current window, the main
+// window with menu, toolbar and status bar, child windows, the message queue
+// with its per-kind switches, and the operating-system query.
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>  // lround
+
+#include "tlvr_error_state.h"
+#include "tlvr_gui_kit_state.h"
+
+namespace tlvr::gui_kit {
+
+namespace detail {
+
+namespace {
+
+// Receives the toolkit's events for the kit's windows and turns those the
+// programs ask for into messages. Windows carry their handle, canvases their
+// window's handle, as object properties.
+class Kit_Event_Filter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override;
+};
+
+int property_or(QObject* object, const char* name, int fallback) {
+  QVariant v = object->property(name);
+  return v.isValid() ? v.toInt() : fallback;
+}
+
+int mouse_button_number(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return LeftButton;
+    case Qt::MiddleButton: return MiddleButton;
+    case Qt::RightButton: return RightButton;
+    default: return 0;
+  }
+}
+
+bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
+  int frame_handle = property_or(object, "tlvr_window", -1);
+  int canvas_handle = property_or(object, "tlvr_canvas", -1);
+  if (frame_handle >= 0) {
+    if (event->type() == QEvent::Close) {
+      // The window stays: closing is the program's decision on the request.
+      event->ignore();
+      Win_Message m;
+      m.win = frame_handle;
+      push_message(CloseRequest, m);
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      Win_Message m;
+      m.win = frame_handle;
+      QString t = key->text();
+      m.value1 = t.isEmpty() ? key->key() : t.at(0).unicode();
+      push_message(KeyDown, m);
+      return false;
+    }
+  }
+  if (canvas_handle >= 0) {
+    Window_Record* w = find_window(canvas_handle);
+    if (!w) return false;
+    switch (event->type()) {
+      case QEvent::Resize: {
+        auto* r = static_cast<QResizeEvent*>(event);
+        w->target.dirty = true;
+        Win_Message m;
+        m.win = canvas_handle;
+        m.nwidth = r->size().width();
+        m.nheight = r->size().height();
+        push_message(Resize, m);
+        return false;
+      }
+      case QEvent::Show: {
+        w->target.dirty = true;
+        Win_Message m;
+        m.win = canvas_handle;
+        push_message(Expose, m);
+        return false;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        Win_Message m;
+        m.win = canvas_handle;
+        QPointF p = me->position();
+        int width = std::max(1, w->canvas->width()), height = std::max(1, w->canvas->height());
+        const Draw_Target& t = w->target;
+        float fx = static_cast<float>(p.x()) / static_cast<float>(width);
+        float fy = 1.0f - static_cast<float>(p.y()) / static_cast<float>(height);
+        m.gx = t.units[0] + (fx - t.area[0]) / (t.area[2] - t.area[0]) * (t.units[2] - t.units[0]);
+        m.gy = t.units[1] + (fy - t.area[1]) / (t.area[3] - t.area[1]) * (t.units[3] - t.units[1]);
+        int kind = MouseMove;
+        if (event->type() == QEvent::MouseButtonPress) kind = MouseButDown;
+        if (event->type() == QEvent::MouseButtonRelease) kind = MouseButUp;
+        m.value1 = kind == MouseMove ? 0 : mouse_button_number(me->button());
+        push_message(kind, m);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+void add_menu_items(QMenu* menu, QMenuBar* bar, const std::vector<Resource_Menu_Item>& items) {
+  for (const auto& item : items) {
+    if (item.separator) {
+      if (menu) menu->addSeparator();
+      continue;
+    }
+    if (!item.items.empty() || item.command == 0) {
+      QMenu* sub = menu ? menu->addMenu(to_qt(item.text)) : bar->addMenu(to_qt(item.text));
+      add_menu_items(sub, nullptr, item.items);
+      continue;
+    }
+    QAction* action = menu ? menu->addAction(to_qt(item.text)) : bar->addAction(to_qt(item.text));
+    action->setCheckable(true);
+    action->setChecked(item.checked);
+    action->setProperty("tlvr_checked", item.checked);
+    action->setEnabled(!item.grayed);
+    int command = item.command;
+    QObject::connect(action, &QAction::triggered, [action, command](bool) {
+      // Check marks are the program's to set: undo the toolkit's toggle.
+      action->setChecked(action->property("tlvr_checked").toBool());
+      Win_Message m;
+      m.win = MainWindow;
+      m.value1 = command;
+      push_message(MenuSelect, m);
+    });
+    kit().actions[command] = action;
+  }
+}
+
+QSize default_size(int width, int height, double fraction) {
+  QSize screen(WInfoScreen(ScreenWidth), WInfoScreen(ScreenHeight));
+  int w = width > 0 ? width : static_cast<int>(std::lround(screen.width() * fraction));
+  int h = height > 0 ? height : static_cast<int>(std::lround(screen.height() * fraction));
+  return QSize(std::max(1, w), std::max(1, h));
+}
+
+// The client area of a window: the editor (when opened) above the canvas.
+void build_client(Window_Record& w, int handle, QWidget* client) {
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  w.canvas = new QLabel(client);
+  w.canvas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  w.canvas->setMinimumSize(1, 1);
+  w.canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  w.canvas->setMouseTracking(true);
+  w.canvas->setProperty("tlvr_canvas", handle);
+  w.canvas->installEventFilter(kit().event_filter.get());
+  layout->addWidget(w.canvas);
+}
+
+}  // namespace
+
+Kit_State& kit() {
+  static Kit_State state;
+  return state;
+}
+
+std::string to_std(const QString& s) { return s.toUtf8().toStdString(); }
+QString to_qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+void ensure_application() {
+  Kit_State& k = kit();
+  if (k.app) return;
+  if (k.arguments.empty()) k.arguments.push_back("tlvr");
+  k.argv.clear();
+  for (auto& a : k.arguments) k.argv.push_back(a.data());
+  k.argv.push_back(nullptr);
+  k.argc = static_cast<int>(k.arguments.size());
+  k.app = std::make_unique<QApplication>(k.argc, k.argv.data());
+  QApplication::setQuitOnLastWindowClosed(false);
+  k.event_filter = std::make_unique<Kit_Event_Filter>();
+  reset_message_switches();
+}
+
+void set_error(int code) { kit().last_error = code; }
+
+void reset_message_switches() {
+  auto& e = kit().enabled;
+  e.fill(true);
+  e[MouseButUp] = false;
+  e[MouseMove] = false;
+  e[FieldChanged] = false;
+}
+
+void push_message(int kind, const Win_Message& message) {
+  Kit_State& k = kit();
+  if (kind <= 0 || kind >= static_cast<int>(k.enabled.size()) || !k.enabled[static_cast<std::size_t>(kind)]) return;
+  k.queue.emplace_back(kind, message);
+}
+
+void driver_failure(const std::string& what) { kit().failures.push_back(what); }
+
+Window_Record* find_window(int handle) {
+  auto& ws = kit().windows;
+  auto it = ws.find(handle);
+  return it == ws.end() ? nullptr : &it->second;
+}
+
+Window_Record* current_window_record() { return find_window(kit().current_window); }
+
+void refresh_canvases() {
+  for (auto& [handle, w] : kit().windows) {
+    if (!w.canvas || !w.target.dirty) continue;
+    w.target.dirty = false;
+    int width = std::max(1, w.canvas->width()), height = std::max(1, w.canvas->height());
+    w.canvas->setPixmap(QPixmap::fromImage(render_target(w.target, width, height)));
+  }
+}
+
+void close_everything() {
+  Kit_State& k = kit();
+  k.dialogs.clear();
+  k.windows.clear();
+  k.actions.clear();
+  k.bitmaps.clear();
+  k.next_bitmap = 1;
+  k.current_window = MainWindow;
+  k.current_dialog = 0;
+  k.draw_kind = DrawWin;
+  k.draw_handle = MainWindow;
+  if (k.timer) k.timer->stop();
+  if (k.app) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  k.queue.clear();
+  QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void init_err_gui_kit() { clear_error(gui_kit_error, gui_kit_error_message); }
+
+int InfoError(int item) {
+  if (item != 1) return ErrNone;
+  int code = kit().last_error;
+  kit().last_error = ErrNone;
+  return code;
+}
+
+void WInitialise(int argc, char** argv) {
+  Kit_State& k = kit();
+  if (k.app) return;
+  k.arguments.clear();
+  for (int i = 0; i < argc; ++i)
+    if (argv && argv[i]) k.arguments.emplace_back(argv[i]);
+  ensure_application();
+  (void)program_resources();
+}
+
+void WTerminate() {
+  Kit_State& k = kit();
+  if (!k.app) return;
+  close_everything();
+  k.timer.reset();
+  k.event_filter.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  k.app.reset();
+}
+
+void WindowOpen(int flags, int x, int y, int width, int height, int menu_id, const std::string& title,
+                int toolbar_id) {
+  ensure_application();
+  Kit_State& k = kit();
+  k.windows.erase(MainWindow);
+  k.actions.clear();
+  Window_Record& w = k.windows[MainWindow];
+  auto* main = new QMainWindow();
+  w.frame.reset(main);
+  main->setProperty("tlvr_window", MainWindow);
+  main->installEventFilter(k.event_filter.get());
+  w.title = title;
+  main->setWindowTitle(to_qt(title));
+  if (menu_id != 0) {
+    bool found = false;
+    for (const auto& menu : program_resources().menus)
+      if (menu.id == menu_id) {
+        add_menu_items(nullptr, main->menuBar(), menu.items);
+        found = true;
+      }
+    if (!found) set_error(ErrNoSuchItem);
+  }
+  if (toolbar_id != 0) {
+    bool found = false;
+    for (const auto& bar : program_resources().toolbars)
+      if (bar.id == toolbar_id) {
+        found = true;
+        QToolBar* tools = main->addToolBar(QString::number(bar.id));
+        for (const auto& b : bar.buttons) {
+          if (b.command == 0) {
+            tools->addSeparator();
+            continue;
+          }
+          auto it = k.actions.find(b.command);
+          if (it != k.actions.end()) {
+            tools->addAction(it->second);
+            continue;
+          }
+          QAction* action = tools->addAction(to_qt(b.text));
+          int command = b.command;
+          QObject::connect(action, &QAction::triggered, [command](bool) {
+            Win_Message m;
+            m.win = MainWindow;
+            m.value1 = command;
+            push_message(MenuSelect, m);
+          });
+          k.actions[command] = action;
+        }
+      }
+    if (!found) set_error(ErrNoSuchItem);
+  }
+  auto* client = new QWidget(main);
+  main->setCentralWidget(client);
+  build_client(w, MainWindow, client);
+  if (flags & StatusBar) {
+    w.status = main->statusBar();
+    WindowSelect(MainWindow);
+    WindowStatusBarParts({-1});
+  }
+  main->resize(default_size(width, height, 2.0 / 3.0));
+  if (x >= 0 && y >= 0) main->move(x, y);
+  main->show();
+  WindowSelect(MainWindow);
+}
+
+void WindowClose() { close_everything(); }
+
+void WindowOpenChild(int& handle, int flags, int x, int y, int width, int height, const std::string& title) {
+  (void)flags;
+  ensure_application();
+  Kit_State& k = kit();
+  handle = 1;
+  while (k.windows.count(handle)) ++handle;
+  Window_Record& w = k.windows[handle];
+  auto* frame = new QWidget();
+  w.frame.reset(frame);
+  frame->setProperty("tlvr_window", handle);
+  frame->installEventFilter(k.event_filter.get());
+  w.title = title;
+  frame->setWindowTitle(to_qt(title));
+  build_client(w, handle, frame);
+  frame->resize(default_size(width, height, 0.5));
+  if (x >= 0 && y >= 0) frame->move(x, y);
+  frame->show();
+  WindowSelect(handle);
+}
+
+void WindowCloseChild(int handle) {
+  Kit_State& k = kit();
+  if (handle == MainWindow || !k.windows.count(handle)) {
+    set_error(ErrNoSuchWindow);
+    return;
+  }
+  k.windows.erase(handle);
+  if (k.current_window == handle) k.current_window = MainWindow;
+  if (k.draw_kind == DrawWin && k.draw_handle == handle) k.draw_handle = MainWindow;
+}
+
+void WindowSelect(int handle) {
+  Kit_State& k = kit();
+  if (!k.windows.count(handle)) {
+    set_error(ErrNoSuchWindow);
+    return;
+  }
+  k.current_window = handle;
+  k.draw_kind = DrawWin;
+  k.draw_handle = handle;
+}
+
+void WindowTitle(const std::string& title) {
+  Window_Record* w = current_window_record();
+  if (!w) {
+    set_error(ErrNoSuchWindow);
+    return;
+  }
+  w->title = title;
+  w->frame->setWindowTitle(to_qt(title));
+}
+
+void WindowStatusBarParts(const std::vector<int>& widths) {
+  Window_Record* w = current_window_record();
+  if (!w || !w->status) {
+    set_error(ErrNoSuchWindow);
+    return;
+  }
+  for (QLabel* part : w->status_parts) {
+    w->status->removeWidget(part);
+    part->deleteLater();
+  }
+  w->status_parts.clear();
+  for (int width : widths) {
+    auto* part = new QLabel(w->status);
+    if (width > 0) part->setMinimumWidth(width);
+    w->status->addWidget(part, width > 0 ? 0 : 1);
+    w->status_parts.push_back(part);
+  }
+}
+
+void WindowOutStatusBar(int part, const std::string& text) {
+  Window_Record* w = current_window_record();
+  if (!w || !w->status || part < 1 || part > static_cast<int>(w->status_parts.size())) {
+    set_error(ErrNoSuchItem);
+    return;
+  }
+  w->status_parts[static_cast<std::size_t>(part - 1)]->setText(to_qt(text));
+}
+
+int WInfoScreen(int item) {
+  ensure_application();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QSize size = screen ? screen->size() : QSize(800, 600);
+  if (item == ScreenWidth) return size.width();
+  if (item == ScreenHeight) return size.height();
+  return 0;
+}
+
+int WInfoWindow(int item) {
+  if (item == CurrentWindow) return kit().current_window;
+  Window_Record* w = current_window_record();
+  if (!w) return 0;
+  if (item == WindowWidth) return w->canvas->width();
+  if (item == WindowHeight) return w->canvas->height();
+  return 0;
+}
+
+void WMenuSetState(int command, int item_kind, int value) {
+  auto& actions = kit().actions;
+  auto it = actions.find(command);
+  if (it == actions.end()) {
+    set_error(ErrNoSuchItem);
+    return;
+  }
+  if (item_kind == ItemEnabled) it->second->setEnabled(value != 0);
+  if (item_kind == ItemChecked) {
+    it->second->setProperty("tlvr_checked", value != 0);
+    it->second->setChecked(value != 0);
+  }
+}
+
+int WMenuGetState(int command, int item_kind) {
+  auto& actions = kit().actions;
+  auto it = actions.find(command);
+  if (it == actions.end()) {
+    set_error(ErrNoSuchItem);
+    return 0;
+  }
+  if (item_kind == ItemEnabled) return it->second->isEnabled() ? 1 : 0;
+  if (item_kind == ItemChecked) return it->second->property("tlvr_checked").toBool() ? 1 : 0;
+  return 0;
+}
+
+void WMenuSetString(int command, const std::string& text) {
+  auto& actions = kit().actions;
+  auto it = actions.find(command);
+  if (it == actions.end()) {
+    set_error(ErrNoSuchItem);
+    return;
+  }
+  it->second->setText(to_qt(text));
+}
+
+std::string WMenuGetString(int command) {
+  auto& actions = kit().actions;
+  auto it = actions.find(command);
+  if (it == actions.end()) {
+    set_error(ErrNoSuchItem);
+    return std::string();
+  }
+  return to_std(it->second->text());
+}
+
+void WCursorShape(int shape) {
+  ensure_application();
+  QGuiApplication::restoreOverrideCursor();
+  if (shape == CursorBusy) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void WMessage(int& kind, Win_Message& message) {
+  ensure_application();
+  Kit_State& k = kit();
+  for (;;) {
+    refresh_canvases();
+    if (!k.queue.empty()) {
+      kind = k.queue.front().first;
+      message = k.queue.front().second;
+      k.queue.pop_front();
+      return;
+    }
+    if (k.driver_active) {
+      QCoreApplication::processEvents();
+      if (!k.queue.empty()) continue;
+      // Nothing will ever arrive in a test: end the program's loop instead of hanging.
+      driver_failure("the program waited for a message with none queued");
+      kind = CloseRequest;
+      message = Win_Message{};
+      return;
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+void WMessagePeek(int& kind, Win_Message& message) {
+  ensure_application();
+  Kit_State& k = kit();
+  QCoreApplication::processEvents();
+  refresh_canvases();
+  if (k.queue.empty()) {
+    kind = 0;
+    message = Win_Message{};
+    return;
+  }
+  kind = k.queue.front().first;
+  message = k.queue.front().second;
+  k.queue.pop_front();
+}
+
+void WMessageEnable(int kind, int on) {
+  auto& e = kit().enabled;
+  if (kind <= 0 || kind >= static_cast<int>(e.size())) return;
+  e[static_cast<std::size_t>(kind)] = on != 0;
+}
+
+void WMessageTimer(int milliseconds) {
+  ensure_application();
+  Kit_State& k = kit();
+  if (!k.timer) {
+    k.timer = std::make_unique<QTimer>();
+    QObject::connect(k.timer.get(), &QTimer::timeout, [] {
+      Win_Message m;
+      m.win = MainWindow;
+      push_message(TimerExpired, m);
+    });
+  }
+  k.timer->stop();
+  if (milliseconds > 0) k.timer->start(milliseconds);
+}
+
+std::string InfoOpSystemName() { return "LINU"; }
+char InfoOpSystemSeparator() { return '/'; }
+
+}  // namespace tlvr::gui_kit

@@ -1,0 +1,611 @@
+// Resource dialogs: load from the program's resources by number, show modal,
+// modeless or semi-modeless, put and get field values, field states and
+// ranges, the push button that closed a modal dialog, and the kit's last
+// error after a field that does not read as a number.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>  // snprintf
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit_state.h"
+
+namespace tlvr::gui_kit {
+
+namespace detail {
+
+// Set while the program itself changes a control, so that only the user's
+// changes become field-changed messages.
+bool program_is_changing_fields = false;
+
+void field_changed_by_user(int dialog, int field) {
+  if (program_is_changing_fields) return;
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = field;
+  m.value2 = field;
+  push_message(FieldChanged, m);
+}
+
+void dialog_button_pressed(int dialog, int button) {
+  Kit_State& k = kit();
+  auto it = k.dialogs.find(dialog);
+  if (it == k.dialogs.end()) return;
+  Dialog_Record& d = it->second;
+  if (d.modal_waiting) {
+    d.exit_button = button;
+    d.modal_waiting = false;
+    return;
+  }
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = button;
+  push_message(PushButton, m);
+}
+
+Dialog_Record* current_dialog_record() {
+  Kit_State& k = kit();
+  auto it = k.dialogs.find(k.current_dialog);
+  return it == k.dialogs.end() ? nullptr : &it->second;
+}
+
+Field_Record* current_field(int field, int kind_wanted) {
+  Dialog_Record* d = current_dialog_record();
+  if (!d) {
+    set_error(ErrNoSuchDialog);
+    return nullptr;
+  }
+  auto it = d->fields.find(field);
+  if (it == d->fields.end()) {
+    set_error(ErrNoSuchField);
+    return nullptr;
+  }
+  if (kind_wanted != 0 && it->second.kind != kind_wanted) {
+    set_error(ErrFieldKind);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+struct Changing_Fields {
+  Changing_Fields() { program_is_changing_fields = true; }
+  ~Changing_Fields() { program_is_changing_fields = false; }
+  Changing_Fields(const Changing_Fields&) = delete;
+  Changing_Fields& operator=(const Changing_Fields&) = delete;
+};
+
+bool holds_text(int kind) {
+  return kind == FieldString || kind == FieldInteger || kind == FieldReal;
+}
+
+QString widget_text(const Field_Record& f) {
+  switch (f.kind) {
+    case FieldLabel: return static_cast<QLabel*>(f.widget)->text();
+    case FieldString:
+    case FieldInteger:
+    case FieldReal: return static_cast<QLineEdit*>(f.widget)->text();
+    case FieldCheckBox:
+    case FieldRadio:
+    case FieldButton: return static_cast<QAbstractButton*>(f.widget)->text();
+    case FieldMenu: return static_cast<QComboBox*>(f.widget)->currentText();
+    case FieldList: {
+      auto* list = static_cast<QListWidget*>(f.widget);
+      return list->currentItem() ? list->currentItem()->text() : QString();
+    }
+    default: return QString();
+  }
+}
+
+void set_widget_text(Field_Record& f, const QString& text) {
+  switch (f.kind) {
+    case FieldLabel: static_cast<QLabel*>(f.widget)->setText(text); break;
+    case FieldString:
+    case FieldInteger:
+    case FieldReal: static_cast<QLineEdit*>(f.widget)->setText(text); break;
+    case FieldCheckBox:
+    case FieldRadio:
+    case FieldButton: static_cast<QAbstractButton*>(f.widget)->setText(text); break;
+    default: break;
+  }
+}
+
+// A number as the user typed it: blanks around it, a leading '+' and the
+// exponent letters D and d of the programs' own files are accepted.
+bool parse_number(const QString& text, double& value) {
+  std::string s(text::stripped(to_std(text)));
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  for (char& c : s)
+    if (c == 'd' || c == 'D') c = 'e';
+  if (s.empty()) return false;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
+}
+
+bool parse_integer(const QString& text, int& value) {
+  std::string s(text::stripped(to_std(text)));
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  if (s.empty()) return false;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+// A real in a field as a Fortran edit descriptor writes it: "(Fw.d)",
+// "(Ew.d)" or "(Gw.d)"; a value that does not fit shows w asterisks. Without
+// a format, the shortest text that reads back as the same value.
+std::string format_real(double value, const std::string& format, bool single) {
+  std::string f;
+  for (char c : format)
+    if (c != ' ' && c != '(' && c != ')') f += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int w = 0, d = 0;
+  char kind = f.empty() ? ' ' : f[0];
+  if ((kind == 'F' || kind == 'E' || kind == 'G') && std::sscanf(f.c_str() + 1, "%d.%d", &w, &d) == 2 && w > 0 &&
+      w < 100 && d >= 0 && d < w) {
+    char buffer[128];
+    if (kind == 'G') {
+      double a = std::fabs(value);
+      if (a == 0.0 || (a >= 0.1 && a < std::pow(10.0, d))) {
+        int before = a < 1.0 ? 0 : static_cast<int>(std::floor(std::log10(a))) + 1;
+        std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, d - before), value);
+      } else {
+        kind = 'E';
+      }
+    }
+    if (kind == 'F') std::snprintf(buffer, sizeof buffer, "%.*f", d, value);
+    if (kind == 'E') {
+      // 0.ddddE+xx: the mantissa below one, as the edit descriptor writes it.
+      int exponent = value == 0.0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+      double mantissa = value == 0.0 ? 0.0 : value / std::pow(10.0, exponent);
+      if (std::fabs(mantissa) >= 1.0 - 0.5 * std::pow(10.0, -d)) {
+        mantissa /= 10.0;
+        ++exponent;
+      }
+      std::snprintf(buffer, sizeof buffer, "%.*fE%c%02d", d, mantissa, exponent < 0 ? '-' : '+', std::abs(exponent));
+    }
+    std::string s = buffer;
+    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+    return s;
+  }
+  char buffer[64];
+  auto result = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value))
+                       : std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
+  auto* dialog = new QDialog();
+  d.dialog.reset(dialog);
+  dialog->setProperty("tlvr_dialog", res.id);
+  dialog->setWindowTitle(to_qt(res.title));
+  auto* outer = new QVBoxLayout(dialog);
+  auto* form = new QFormLayout();
+  auto* buttons = new QHBoxLayout();
+  outer->addLayout(form);
+  outer->addLayout(buttons);
+  std::map<int, QButtonGroup*> groups;
+  int id = res.id;
+  for (const auto& c : res.controls) {
+    Field_Record f;
+    f.kind = c.kind;
+    f.has_range = c.has_range;
+    f.low = c.low;
+    f.high = c.high;
+    f.radio_group = c.radio_group;
+    int field = c.id;
+    switch (c.kind) {
+      case FieldLabel:
+        f.widget = new QLabel(to_qt(c.label), dialog);
+        form->addRow(f.widget);
+        break;
+      case FieldString:
+      case FieldInteger:
+      case FieldReal: {
+        auto* edit = new QLineEdit(dialog);
+        f.widget = edit;
+        f.label = new QLabel(to_qt(c.label), dialog);
+        form->addRow(f.label, edit);
+        QObject::connect(edit, &QLineEdit::textEdited, [id, field](const QString&) { field_changed_by_user(id, field); });
+        break;
+      }
+      case FieldCheckBox: {
+        auto* box = new QCheckBox(to_qt(c.label), dialog);
+        f.widget = box;
+        form->addRow(box);
+        QObject::connect(box, &QCheckBox::clicked, [id, field](bool) { field_changed_by_user(id, field); });
+        break;
+      }
+      case FieldRadio: {
+        auto* radio = new QRadioButton(to_qt(c.label), dialog);
+        f.widget = radio;
+        QButtonGroup*& group = groups[c.radio_group];
+        if (!group) group = new QButtonGroup(dialog);
+        group->addButton(radio);
+        if (group->buttons().size() == 1) radio->setChecked(true);
+        form->addRow(radio);
+        QObject::connect(radio, &QRadioButton::clicked, [id, field](bool) { field_changed_by_user(id, field); });
+        break;
+      }
+      case FieldMenu: {
+        auto* combo = new QComboBox(dialog);
+        for (const auto& item : c.items) combo->addItem(to_qt(item));
+        f.widget = combo;
+        f.label = new QLabel(to_qt(c.label), dialog);
+        form->addRow(f.label, combo);
+        QObject::connect(combo, &QComboBox::activated, [id, field](int) { field_changed_by_user(id, field); });
+        break;
+      }
+      case FieldList: {
+        auto* list = new QListWidget(dialog);
+        for (const auto& item : c.items) list->addItem(to_qt(item));
+        f.widget = list;
+        f.label = new QLabel(to_qt(c.label), dialog);
+        form->addRow(f.label, list);
+        QObject::connect(list, &QListWidget::itemClicked, [id, field](QListWidgetItem*) { field_changed_by_user(id, field); });
+        break;
+      }
+      case FieldButton: {
+        auto* button = new QPushButton(to_qt(c.label), dialog);
+        button->setAutoDefault(false);
+        f.widget = button;
+        buttons->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, [id, field](bool) { dialog_button_pressed(id, field); });
+        break;
+      }
+      default:
+        break;
+    }
+    if (field != 0) d.fields[field] = f;
+  }
+  // Escape and the window's close box answer as the Cancel button.
+  QObject::connect(dialog, &QDialog::rejected, [id] {
+    Kit_State& k = kit();
+    auto it = k.dialogs.find(id);
+    if (it == k.dialogs.end()) return;
+    it->second.shown = false;
+    dialog_button_pressed(id, IdCancel);
+  });
+}
+
+void apply_state(Field_Record& f, int state) {
+  f.state = state;
+  f.widget->setVisible(state != FieldHidden);
+  if (f.label) f.label->setVisible(state != FieldHidden);
+  f.widget->setEnabled(state == FieldEnabled || state == FieldReadOnly || state == FieldHidden);
+  if (auto* edit = qobject_cast<QLineEdit*>(f.widget)) {
+    edit->setReadOnly(state == FieldReadOnly);
+  } else if (state == FieldReadOnly) {
+    // Boxes and lists have no read-only look: they take no input.
+    f.widget->setEnabled(false);
+  }
+}
+
+template <class Number>
+void get_number(int field, int kind, Number& value) {
+  Field_Record* f = current_field(field, kind);
+  if (!f) return;
+  double v = 0.0;
+  bool ok = false;
+  if constexpr (std::is_same_v<Number, int>) {
+    int i = 0;
+    ok = parse_integer(widget_text(*f), i);
+    v = i;
+  } else {
+    ok = parse_number(widget_text(*f), v);
+  }
+  if (!ok) {
+    set_error(ErrBadNumber);
+    return;
+  }
+  if (f->has_range && (v < f->low || v > f->high)) {
+    set_error(ErrOutOfRange);
+    return;
+  }
+  value = static_cast<Number>(v);
+}
+
+}  // namespace
+
+void WDialogLoad(int dialog) {
+  ensure_application();
+  const Resource_Dialog* res = find_dialog(program_resources(), dialog);
+  if (!res) {
+    set_error(ErrNoSuchDialog);
+    return;
+  }
+  Kit_State& k = kit();
+  k.dialogs.erase(dialog);
+  Dialog_Record& d = k.dialogs[dialog];
+  d.id = dialog;
+  d.title = res->title;
+  Changing_Fields changing;
+  build_dialog(d, *res);
+  k.current_dialog = dialog;
+}
+
+void WDialogSelect(int dialog) {
+  if (!kit().dialogs.count(dialog)) {
+    set_error(ErrNoSuchDialog);
+    return;
+  }
+  kit().current_dialog = dialog;
+}
+
+void WDialogShow(int x, int y, int default_button, int mode) {
+  Dialog_Record* d = current_dialog_record();
+  if (!d) {
+    set_error(ErrNoSuchDialog);
+    return;
+  }
+  auto it = d->fields.find(default_button);
+  if (it != d->fields.end() && it->second.kind == FieldButton)
+    static_cast<QPushButton*>(it->second.widget)->setDefault(true);
+  if (x >= 0 && y >= 0) d->dialog->move(x, y);
+  d->mode = mode;
+  d->dialog->setWindowModality(mode == Modeless ? Qt::NonModal : Qt::ApplicationModal);
+  d->dialog->show();
+  d->shown = true;
+  if (mode != Modal) return;
+
+  int id = d->id;
+  driver::Prompt_Info info;
+  info.kind = driver::PromptDialog;
+  info.title = d->title;
+  info.dialog = id;
+  driver::Prompt_Reply reply;
+  Kit_State& k = kit();
+  if (answer_prompt(info, reply)) {
+    d = current_dialog_record();
+    if (d && d->id == id) d->exit_button = reply.button;
+  } else {
+    d->exit_button = 0;
+    d->modal_waiting = true;
+    while (k.dialogs.count(id) && k.dialogs[id].modal_waiting) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      refresh_canvases();
+    }
+  }
+  auto found = k.dialogs.find(id);
+  if (found != k.dialogs.end()) {
+    found->second.shown = false;
+    found->second.modal_waiting = false;
+    found->second.dialog->hide();
+  }
+}
+
+void WDialogHide() {
+  Dialog_Record* d = current_dialog_record();
+  if (!d) {
+    set_error(ErrNoSuchDialog);
+    return;
+  }
+  d->dialog->hide();
+  d->shown = false;
+}
+
+void WDialogUnload(int dialog) {
+  Kit_State& k = kit();
+  int id = dialog < 0 ? k.current_dialog : dialog;
+  if (!k.dialogs.erase(id)) {
+    set_error(ErrNoSuchDialog);
+    return;
+  }
+  if (k.current_dialog == id) k.current_dialog = 0;
+}
+
+void WDialogTitle(const std::string& title) {
+  Dialog_Record* d = current_dialog_record();
+  if (!d) {
+    set_error(ErrNoSuchDialog);
+    return;
+  }
+  d->title = title;
+  d->dialog->setWindowTitle(to_qt(title));
+}
+
+void WDialogPutString(int field, const std::string& text) {
+  Field_Record* f = current_field(field);
+  if (!f) return;
+  if (f->kind == FieldMenu || f->kind == FieldList) {
+    set_error(ErrFieldKind);
+    return;
+  }
+  Changing_Fields changing;
+  set_widget_text(*f, to_qt(text));
+}
+
+void WDialogGetString(int field, std::string& text) {
+  Field_Record* f = current_field(field);
+  if (!f) return;
+  text = to_std(widget_text(*f));
+}
+
+void WDialogPutInteger(int field, int value) {
+  Field_Record* f = current_field(field, FieldInteger);
+  if (!f) return;
+  Changing_Fields changing;
+  set_widget_text(*f, QString::number(value));
+}
+
+void WDialogGetInteger(int field, int& value) { get_number(field, FieldInteger, value); }
+
+void WDialogPutReal(int field, float value, const std::string& format) {
+  Field_Record* f = current_field(field, FieldReal);
+  if (!f) return;
+  Changing_Fields changing;
+  set_widget_text(*f, to_qt(format_real(value, format, true)));
+}
+
+void WDialogGetReal(int field, float& value) { get_number(field, FieldReal, value); }
+
+void WDialogPutDouble(int field, double value, const std::string& format) {
+  Field_Record* f = current_field(field, FieldReal);
+  if (!f) return;
+  Changing_Fields changing;
+  set_widget_text(*f, to_qt(format_real(value, format, false)));
+}
+
+void WDialogGetDouble(int field, double& value) { get_number(field, FieldReal, value); }
+
+void WDialogPutCheckBox(int field, int checked) {
+  Field_Record* f = current_field(field, FieldCheckBox);
+  if (!f) return;
+  Changing_Fields changing;
+  static_cast<QCheckBox*>(f->widget)->setChecked(checked != 0);
+}
+
+void WDialogGetCheckBox(int field, int& checked) {
+  Field_Record* f = current_field(field, FieldCheckBox);
+  if (!f) return;
+  checked = static_cast<QCheckBox*>(f->widget)->isChecked() ? 1 : 0;
+}
+
+void WDialogPutRadioButton(int field) {
+  Field_Record* f = current_field(field, FieldRadio);
+  if (!f) return;
+  Changing_Fields changing;
+  static_cast<QRadioButton*>(f->widget)->setChecked(true);
+}
+
+void WDialogGetRadioButton(int field, int& selected) {
+  Field_Record* f = current_field(field, FieldRadio);
+  if (!f) return;
+  selected = 0;
+  for (const auto& [id, other] : current_dialog_record()->fields)
+    if (other.kind == FieldRadio && other.radio_group == f->radio_group &&
+        static_cast<QRadioButton*>(other.widget)->isChecked())
+      selected = id;
+}
+
+void WDialogPutOption(int field, int entry) {
+  Field_Record* f = current_field(field);
+  if (!f) return;
+  Changing_Fields changing;
+  if (f->kind == FieldMenu) {
+    auto* combo = static_cast<QComboBox*>(f->widget);
+    if (entry < 0 || entry > combo->count()) {
+      set_error(ErrOutOfRange);
+      return;
+    }
+    combo->setCurrentIndex(entry - 1);
+  } else if (f->kind == FieldList) {
+    auto* list = static_cast<QListWidget*>(f->widget);
+    if (entry < 0 || entry > list->count()) {
+      set_error(ErrOutOfRange);
+      return;
+    }
+    list->setCurrentRow(entry - 1);
+  } else {
+    set_error(ErrFieldKind);
+  }
+}
+
+void WDialogPutMenu(int field, const std::vector<std::string>& entries, int selected) {
+  Field_Record* f = current_field(field);
+  if (!f) return;
+  if (f->kind != FieldMenu && f->kind != FieldList) {
+    set_error(ErrFieldKind);
+    return;
+  }
+  {
+    Changing_Fields changing;
+    if (f->kind == FieldMenu) {
+      auto* combo = static_cast<QComboBox*>(f->widget);
+      combo->clear();
+      for (const auto& e : entries) combo->addItem(to_qt(e));
+    } else {
+      auto* list = static_cast<QListWidget*>(f->widget);
+      list->clear();
+      for (const auto& e : entries) list->addItem(to_qt(e));
+    }
+  }
+  WDialogPutOption(field, selected);
+}
+
+void WDialogGetMenu(int field, int& entry) {
+  std::string unused;
+  WDialogGetMenu(field, entry, unused);
+}
+
+void WDialogGetMenu(int field, int& entry, std::string& text) {
+  Field_Record* f = current_field(field);
+  if (!f) return;
+  if (f->kind == FieldMenu) {
+    entry = static_cast<QComboBox*>(f->widget)->currentIndex() + 1;
+  } else if (f->kind == FieldList) {
+    entry = static_cast<QListWidget*>(f->widget)->currentRow() + 1;
+  } else {
+    set_error(ErrFieldKind);
+    return;
+  }
+  text = entry > 0 ? to_std(widget_text(*f)) : std::string();
+}
+
+void WDialogFieldState(int field, int state) {
+  Field_Record* f = current_field(field);
+  if (!f) return;
+  if (state < FieldDisabled || state > FieldHidden) {
+    set_error(ErrOutOfRange);
+    return;
+  }
+  apply_state(*f, state);
+}
+
+int WInfoFieldState(int field) {
+  Field_Record* f = current_field(field);
+  return f ? f->state : -1;
+}
+
+void WDialogRangeInteger(int field, int low, int high) {
+  Field_Record* f = current_field(field, FieldInteger);
+  if (!f) return;
+  f->has_range = low <= high;
+  f->low = low;
+  f->high = high;
+}
+
+void WDialogRangeReal(int field, double low, double high) {
+  Field_Record* f = current_field(field, FieldReal);
+  if (!f) return;
+  f->has_range = low <= high;
+  f->low = low;
+  f->high = high;
+}
+
+void WDialogClearField(int field) {
+  Field_Record* f = current_field(field);
+  if (!f) return;
+  Changing_Fields changing;
+  if (holds_text(f->kind) || f->kind == FieldLabel) set_widget_text(*f, QString());
+  else if (f->kind == FieldMenu) static_cast<QComboBox*>(f->widget)->clear();
+  else if (f->kind == FieldList) static_cast<QListWidget*>(f->widget)->clear();
+  else if (f->kind == FieldCheckBox) static_cast<QCheckBox*>(f->widget)->setChecked(false);
+  else set_error(ErrFieldKind);
+}
+
+int WInfoDialog(int item) {
+  Kit_State& k = kit();
+  if (item == ExitButtonCommon) return k.exit_button_common;
+  if (item == CurrentDialog) return k.current_dialog;
+  if (item == ExitButton) {
+    Dialog_Record* d = current_dialog_record();
+    return d ? d->exit_button : 0;
+  }
+  return 0;
+}
+
+}  // namespace tlvr::gui_kit

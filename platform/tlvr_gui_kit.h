@@ -1,0 +1,440 @@
+// The GUI kit of the windowed programs: windows with integer handles, the
+// blocking message loop, menus, toolbars and status bar, resource dialogs,
+// message boxes and choosers, text-editor windows, 2-D drawing, presentation
+// graphics, bitmaps and PNG output, processes, environment and files.
+// Operations carry the names the programs call them by; the numbers the
+// programs rely on (message kinds, button sets, icons, field states, option
+// words, colours, control and command identifiers) are the kit's.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlvr::gui_kit {
+
+// ---------------------------------------------------------------------------
+// Error state of the layer: resource texts that do not parse, bad use.
+inline bool gui_kit_error = false;
+inline std::string gui_kit_error_message;
+void init_err_gui_kit();
+
+// The kit's last error, set by the operation that failed and read (and
+// cleared) by InfoError(1). Programs clear it, make several reads, then ask.
+inline constexpr int ErrNone = 0;
+inline constexpr int ErrNoSuchDialog = 1;   // dialog not in the resources or not loaded
+inline constexpr int ErrNoSuchField = 2;    // no control of that number in the dialog
+inline constexpr int ErrFieldKind = 3;      // the control is of another kind
+inline constexpr int ErrBadNumber = 4;      // field text is empty or not a number
+inline constexpr int ErrOutOfRange = 5;     // number outside the field's range
+inline constexpr int ErrNoSuchWindow = 6;   // window or bitmap handle not open
+inline constexpr int ErrFileAccess = 7;     // file or directory operation failed
+inline constexpr int ErrNoSuchItem = 8;     // menu command or string not in the resources
+inline constexpr int ErrCommand = 13;       // a program could not be started
+int InfoError(int item = 1);
+
+// ---------------------------------------------------------------------------
+// Resources: menus, toolbars, string tables and dialogs addressed by number,
+// from one plain-text resource file compiled into each program.
+
+inline constexpr int FieldLabel = 1;
+inline constexpr int FieldString = 2;
+inline constexpr int FieldInteger = 3;
+inline constexpr int FieldReal = 4;
+inline constexpr int FieldCheckBox = 5;
+inline constexpr int FieldRadio = 6;
+inline constexpr int FieldMenu = 7;    // drop-down list of entries
+inline constexpr int FieldList = 8;    // list box of entries
+inline constexpr int FieldButton = 9;  // push button
+
+struct Resource_Menu_Item {
+  int command = 0;          // 0 for a popup or a separator
+  std::string text;
+  bool separator = false;
+  bool checked = false;
+  bool grayed = false;
+  std::vector<Resource_Menu_Item> items;  // entries of a popup
+};
+
+struct Resource_Menu {
+  int id = 0;
+  std::vector<Resource_Menu_Item> items;
+};
+
+struct Resource_Toolbar_Button {
+  int command = 0;  // 0 for a separator
+  std::string text;
+};
+
+struct Resource_Toolbar {
+  int id = 0;
+  std::vector<Resource_Toolbar_Button> buttons;
+};
+
+struct Resource_String {
+  int id = 0;
+  std::string text;
+};
+
+struct Resource_Control {
+  int kind = FieldLabel;
+  int id = 0;
+  std::string label;
+  bool has_range = false;
+  double low = 0.0;
+  double high = 0.0;
+  std::vector<std::string> items;  // entries of menus and lists
+  int radio_group = 0;             // radio buttons of one group share the number
+};
+
+struct Resource_Dialog {
+  int id = 0;
+  std::string title;
+  std::vector<Resource_Control> controls;
+};
+
+struct Resource_Set {
+  std::vector<Resource_Menu> menus;
+  std::vector<Resource_Toolbar> toolbars;
+  std::vector<Resource_String> strings;
+  std::vector<Resource_Dialog> dialogs;
+};
+
+// Parses a resource text; on failure sets gui_kit_error with the source name,
+// the line and the field at fault, and leaves `out` empty.
+bool parse_resources(std::string_view text, const std::string& source_name, Resource_Set& out);
+
+const Resource_Dialog* find_dialog(const Resource_Set& set, int dialog);
+const Resource_Control* find_control(const Resource_Dialog& dialog, int control);
+
+// One (dialog, control) pair a program addresses, with the kind it expects.
+struct Control_Use {
+  int dialog = 0;
+  int control = 0;
+  int kind = 0;
+};
+// The problems found, one text per missing dialog, missing control or wrong
+// kind; empty when every pair exists with the right kind.
+std::vector<std::string> check_control_uses(const Resource_Set& set, const std::vector<Control_Use>& uses);
+
+// The program's compiled-in resources: the generated resource unit of each
+// program holds one registration; WInitialise parses it.
+struct Resource_Registration {
+  Resource_Registration(const char* text, const char* source_name);
+};
+const Resource_Set& program_resources();
+// Replaces the program's resources (tests and tools that read a file).
+bool load_program_resources(std::string_view text, const std::string& source_name);
+
+// Entry of a string table; blank and ErrNoSuchItem when there is none.
+std::string WResourceString(int id);
+
+// ---------------------------------------------------------------------------
+// Core: start, windows, current window, menus, status bar, message loop.
+
+// Starts the kit (honouring QT_QPA_PLATFORM, e.g. offscreen) and parses the
+// registered resources. Calling it again does nothing.
+void WInitialise(int argc = 0, char** argv = nullptr);
+// Closes every window and releases the toolkit; a program calls it before
+// it returns from main.
+void WTerminate();
+
+inline constexpr int MainWindow = 0;  // handle of the main window
+inline constexpr int StatusBar = 1;   // WindowOpen flag: the window has a status bar
+inline constexpr int KitDefault = -1; // position or size left to the kit
+
+// Opens the main window (handle 0) with the menu and toolbar of the given
+// resource numbers (0 for none) and makes it the current window.
+void WindowOpen(int flags, int x, int y, int width, int height, int menu_id, const std::string& title,
+                int toolbar_id = 0);
+// Closes every window and dialog of the program.
+void WindowClose();
+// Opens a child window and returns its handle (1, 2, ...); the child becomes
+// the current window.
+void WindowOpenChild(int& handle, int flags, int x, int y, int width, int height, const std::string& title);
+void WindowCloseChild(int handle);
+void WindowSelect(int handle);
+void WindowTitle(const std::string& title);
+void WindowStatusBarParts(const std::vector<int>& widths);
+void WindowOutStatusBar(int part, const std::string& text);
+
+inline constexpr int ScreenWidth = 1;
+inline constexpr int ScreenHeight = 2;
+int WInfoScreen(int item);
+
+inline constexpr int WindowWidth = 1;   // client area of the current window, pixels
+inline constexpr int WindowHeight = 2;
+inline constexpr int CurrentWindow = 3; // handle of the current window
+int WInfoWindow(int item);
+
+inline constexpr int ItemEnabled = 1;
+inline constexpr int ItemChecked = 2;
+void WMenuSetState(int command, int item_kind, int value);
+int WMenuGetState(int command, int item_kind);
+void WMenuSetString(int command, const std::string& text);
+std::string WMenuGetString(int command);
+
+inline constexpr int CursorArrow = 1;
+inline constexpr int CursorBusy = 2;
+void WCursorShape(int shape);
+
+// Message kinds of the loop.
+inline constexpr int KeyDown = 1;
+inline constexpr int MenuSelect = 2;     // menu or toolbar command
+inline constexpr int PushButton = 3;
+inline constexpr int MouseButDown = 4;
+inline constexpr int MouseButUp = 5;
+inline constexpr int MouseMove = 6;
+inline constexpr int Expose = 7;
+inline constexpr int Resize = 8;
+inline constexpr int CloseRequest = 9;
+inline constexpr int FieldChanged = 10;
+inline constexpr int TimerExpired = 11;
+inline constexpr int LeftButton = 1;
+inline constexpr int MiddleButton = 2;
+inline constexpr int RightButton = 3;
+
+struct Win_Message {
+  int win = 0;      // window handle; the dialog number for dialog messages
+  int value1 = 0;   // key, command, push button, mouse button, field left
+  int value2 = 0;   // field entered
+  float gx = 0.0f;  // pointer position in graphics units
+  float gy = 0.0f;
+  int nwidth = 0;   // new client size in pixels (resize)
+  int nheight = 0;
+};
+
+// Waits for the next message and returns its kind and record.
+void WMessage(int& kind, Win_Message& message);
+// The next message if one is waiting; kind 0 when there is none.
+void WMessagePeek(int& kind, Win_Message& message);
+// Switches the delivery of one message kind on (1) or off (0). At start mouse
+// release, mouse move and field-changed messages are off, the others on.
+void WMessageEnable(int kind, int on);
+// A timer message every `milliseconds` (0 stops the timer).
+void WMessageTimer(int milliseconds);
+
+// Operating system: "LINU" and '/'.
+std::string InfoOpSystemName();
+char InfoOpSystemSeparator();
+
+// ---------------------------------------------------------------------------
+// Resource dialogs.
+
+inline constexpr int Modal = 1;
+inline constexpr int Modeless = 2;
+inline constexpr int SemiModeless = 3;
+
+inline constexpr int FieldDisabled = 0;
+inline constexpr int FieldEnabled = 1;
+inline constexpr int FieldReadOnly = 2;
+inline constexpr int FieldHidden = 3;
+
+inline constexpr int IdOk = 1;
+inline constexpr int IdCancel = 2;
+
+void WDialogLoad(int dialog);
+void WDialogSelect(int dialog);
+// Shows the current dialog; a modal one returns when a push button closed it.
+void WDialogShow(int x, int y, int default_button, int mode);
+void WDialogHide();
+void WDialogUnload(int dialog = -1);  // -1: the current dialog
+void WDialogTitle(const std::string& title);
+
+void WDialogPutString(int field, const std::string& text);
+void WDialogGetString(int field, std::string& text);
+void WDialogPutInteger(int field, int value);
+void WDialogGetInteger(int field, int& value);
+void WDialogPutReal(int field, float value, const std::string& format = "");
+void WDialogGetReal(int field, float& value);
+void WDialogPutDouble(int field, double value, const std::string& format = "");
+void WDialogGetDouble(int field, double& value);
+void WDialogPutCheckBox(int field, int checked);
+void WDialogGetCheckBox(int field, int& checked);
+void WDialogPutRadioButton(int field);
+void WDialogGetRadioButton(int field, int& selected);
+void WDialogPutOption(int field, int entry);
+void WDialogPutMenu(int field, const std::vector<std::string>& entries, int selected);
+void WDialogGetMenu(int field, int& entry);
+void WDialogGetMenu(int field, int& entry, std::string& text);
+void WDialogFieldState(int field, int state);
+int WInfoFieldState(int field);
+void WDialogRangeInteger(int field, int low, int high);
+void WDialogRangeReal(int field, double low, double high);
+void WDialogClearField(int field);
+
+inline constexpr int ExitButton = 1;        // push button that closed the last modal dialog
+inline constexpr int ExitButtonCommon = 2;  // button that closed the last message box or chooser
+inline constexpr int CurrentDialog = 3;
+int WInfoDialog(int item);
+
+// ---------------------------------------------------------------------------
+// Prompts: message boxes and choosers.
+
+inline constexpr int OKOnly = 0;
+inline constexpr int OKCancel = 1;
+inline constexpr int RetryCancel = 2;
+inline constexpr int YesNo = 3;
+inline constexpr int YesNoCancel = 4;
+
+inline constexpr int StopIcon = 1;
+inline constexpr int QuestionIcon = 2;
+inline constexpr int ExclamationIcon = 3;
+inline constexpr int InformationIcon = 4;
+
+inline constexpr int CommonOK = 1;      // chooser confirmed
+inline constexpr int CommonCancel = 2;  // chooser cancelled
+
+// Shows a modal message box; the button that closed it (1 the first, 2 the
+// second, ...) is then WInfoDialog(ExitButtonCommon).
+void WMessageBox(int buttons, int icon, int default_button, const std::string& message,
+                 const std::string& title);
+
+inline constexpr int LoadDialog = 0;
+inline constexpr int SaveDialog = 1;
+inline constexpr int PromptOn = 2;    // ask before taking a missing (load) or existing (save) file
+inline constexpr int MultiFile = 4;   // several files: directory, NUL, names separated by NUL
+inline constexpr int DirChange = 8;   // on OK, make the chosen directory the current one
+inline constexpr int DirCreate = 64;  // the directory chooser may make a new directory
+
+// Filter strings as the programs write them: "PCR files|*.pcr;*.new|".
+void WSelectFile(const std::string& filter, int flags, std::string& filename, const std::string& title);
+void WSelectDir(int flags, std::string& directory, const std::string& title);
+// "Data files|*.dat; *.int|" as the toolkit's "Data files (*.dat *.int)", one per pair.
+std::vector<std::string> filter_descriptions(const std::string& filter);
+
+// ---------------------------------------------------------------------------
+// Text-editor windows.
+
+inline constexpr int EditReadOnly = 8;  // option bit: the user may not change the text
+inline constexpr int EditTextLength = 2;
+
+// Opens the kit's editor in the current window, on a file or (blank name) on
+// an empty text.
+void WEditFile(const std::string& filename, int options, int font_code = 0);
+// Inserts the text before character `position` (1 the first; length + 1 the end).
+void WEditPutTextPart(const std::string& text, int position);
+void WEditGetText(std::string& text);
+// Information on the editor of a window: EditTextLength gives the text length.
+int WInfoEditor(int handle, int item);
+
+// ---------------------------------------------------------------------------
+// Drawing. Graphics units run over the graphics area of the target, 0 to 1
+// in both directions unless IGrUnits says otherwise, y upwards.
+
+inline constexpr int DrawWin = 1;
+inline constexpr int DrawBitmap = 2;
+
+int IRGB(int red, int green, int blue);  // red + 256 green + 65536 blue
+
+void IGrSelect(int kind, int handle = 0);
+void IGrArea(float x1, float y1, float x2, float y2);
+void IGrUnits(float x1, float y1, float x2, float y2);
+void IGrAreaClear();
+void IGrColourRGB(int rgb);
+void IGrColourN(int palette_number);
+void IGrColour(const std::string& name);
+int colour_from_name(const std::string& name);  // -1 when unknown
+
+inline constexpr int SolidLine = 0;
+inline constexpr int DottedLine = 1;
+inline constexpr int DashedLine = 2;
+inline constexpr int DotDashLine = 3;
+void IGrLineType(int type);
+void IGrLineWidth(float pixels);
+
+inline constexpr int FillOutline = 0;
+inline constexpr int FillSolid = 1;
+void IGrFillPattern(int pattern);
+
+// "N" normal; "E" exclusive-or, in which drawing a shape twice erases it.
+void IGrPlotMode(const std::string& mode);
+
+void IGrMoveTo(float x, float y);
+void IGrLineTo(float x, float y);
+void IGrJoin(float x1, float y1, float x2, float y2);
+void IGrRectangle(float x1, float y1, float x2, float y2);
+void IGrPolyLine(const std::vector<float>& x, const std::vector<float>& y);
+void IGrPolygonComplex(const std::vector<float>& x, const std::vector<float>& y);
+void IGrCircle(float x, float y, float radius);
+
+inline constexpr int MarkerCross = 1;
+inline constexpr int MarkerSquare = 2;
+inline constexpr int MarkerDot = 3;
+inline constexpr int MarkerCircle = 4;
+void IGrMarker(float x, float y, int type);
+
+void IGrCharOut(float x, float y, const std::string& text);
+void IGrCharSize(float width, float height);  // fractions of the graphics area
+void IGrCharJustify(char justify);              // 'L', 'C' or 'R'
+void IGrCharRotate(float degrees);
+void IGrCharFont(int font);
+
+// Pointer pixels of the current target to graphics units and back.
+void IGrUnitsFromPixels(int px, int py, float& x, float& y);
+void IGrUnitsToPixels(float x, float y, int& px, int& py);
+
+// Off-screen bitmaps.
+void WBitmapCreate(int& handle, int width, int height);
+void WBitmapDestroy(int handle);
+// Copies the bitmap into the current window with its top left at (x, y) pixels.
+void WBitmapPut(int handle, int x = 0, int y = 0);
+// Writes the current drawing target as a PNG file.
+void IGrSaveImage(const std::string& filename);
+
+// ---------------------------------------------------------------------------
+// Presentation graphics: an XY plot in user units inside a plot area.
+
+inline constexpr int PgNoMarker = 0;
+inline constexpr int PgNoLine = 0;
+inline constexpr int PgSolidLine = 1;
+
+void IPgArea(float x1, float y1, float x2, float y2);         // graphics units
+void IPgUnits(float xmin, float ymin, float xmax, float ymax);  // user units
+void IPgNewPlot(int nsets);
+void IPgStyle(int set, int marker, int line, int colour);
+void IPgXYPairs(const std::vector<float>& x, const std::vector<float>& y, int set = 1);
+void IPgBorder();
+// Axis options: "T" tick marks, "N" numbers.
+void IPgXScale(const std::string& options);
+void IPgYScale(const std::string& options);
+void IPgXLabel(const std::string& text, char justify = 'C');
+void IPgYLabel(const std::string& text);
+void IPgTitle(const std::string& text, char justify = 'C');
+void IPgJoin(float x1, float y1, float x2, float y2);       // line in user units
+void IPgRectangle(float x1, float y1, float x2, float y2);  // rectangle in user units
+void IPgUnitsToGrUnits(float x, float y, float& gx, float& gy);
+void IPgUnitsFromGrUnits(float gx, float gy, float& x, float& y);
+// Tick positions of an axis from `low` to `high`: steps of 1, 2 or 5 times a
+// power of ten, about five to ten of them.
+std::vector<double> axis_ticks(double low, double high);
+
+// ---------------------------------------------------------------------------
+// System: processes, environment, directories, files, help.
+
+inline constexpr int ProcHide = 1;     // no window for the started program
+inline constexpr int ProcBlocked = 2;  // wait for its end, repainting meanwhile
+
+// Starts a program with an argument vector (argv[0] the program); no shell
+// ever sees it. ErrCommand when it cannot be started.
+void IOsCommand(const std::vector<std::string>& argv, int flags);
+// A command line as the programs build it: words separated by blanks, a word
+// in double quotes kept whole. Split here and started as an argument vector.
+void IOsCommandLine(const std::string& line, int flags);
+std::vector<std::string> command_line_words(std::string_view line);
+
+void IOsVariable(const std::string& name, std::string& value);
+void IOsDirName(std::string& directory);
+void IOsDirChange(const std::string& directory);
+void IOsDirMake(const std::string& directory);
+void IOsCopyFile(const std::string& from, const std::string& to);
+void IOsDeleteFile(const std::string& name);
+bool IOsExists(const std::string& name);
+long long IOsFileSize(const std::string& name);  // -1 when missing
+// Last-write time, local: year, month, day, hour, minute, second.
+void IOsFileTime(const std::string& name, int& year, int& month, int& day, int& hour, int& minute,
+                 int& second);
+// Opens an HTML page or help file with the system's viewer.
+void WHelpFile(const std::string& path);
+
+}  // namespace tlvr::gui_kit

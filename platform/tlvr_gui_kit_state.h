@@ -1,0 +1,231 @@
+// The kit's state behind its operations: the toolkit application, windows,
+// dialogs, bitmaps, drawing targets, the message queue and the test driver's
+// records. Private to the kit's units.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPointF>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tlvr_gui_kit.h"
+#include "tlvr_gui_test_driver.h"
+
+namespace tlvr::gui_kit::detail {
+
+// Widgets are deleted through the toolkit's deferred deletion, so that a
+// window closed from inside one of its own signals is not pulled away under it.
+// The kit's properties are taken off first, so that the events a dying
+// widget still receives never reach a window that reuses its handle.
+struct Later_Deleter {
+  void operator()(QObject* object) const {
+    if (!object) return;
+    for (const char* name : {"tlvr_window", "tlvr_canvas", "tlvr_dialog"}) {
+      object->setProperty(name, QVariant());
+      for (QObject* child : object->findChildren<QObject*>()) child->setProperty(name, QVariant());
+    }
+    if (auto* widget = qobject_cast<QWidget*>(object)) widget->hide();
+    object->deleteLater();
+  }
+};
+template <class W>
+using Widget_Ptr = std::unique_ptr<W, Later_Deleter>;
+
+// ---- drawing: a display list in fractions of the target (0..1, y upwards)
+inline constexpr int ShapeLine = 1;
+inline constexpr int ShapePolyline = 2;
+inline constexpr int ShapeRectangle = 3;
+inline constexpr int ShapePolygon = 4;
+inline constexpr int ShapeEllipse = 5;
+inline constexpr int ShapeMarker = 6;
+inline constexpr int ShapeText = 7;
+inline constexpr int ShapeImage = 8;
+
+struct Draw_Style {
+  QColor colour = QColor(0, 0, 0);
+  int line_type = SolidLine;
+  float line_width = 1.0f;
+  int fill = FillOutline;
+  bool exclusive_or = false;
+  float char_width = 0.0133f;  // fractions of the graphics area
+  float char_height = 0.04f;
+  char justify = 'L';
+  float rotation = 0.0f;
+  int font = 0;
+};
+
+struct Draw_Item {
+  int shape = 0;
+  std::vector<QPointF> points;  // fractions of the target
+  Draw_Style style;
+  float char_pixels_fraction = 0.0f;  // text height as a fraction of the target height
+  int marker = 0;
+  std::string text;
+  std::shared_ptr<const QImage> image;
+  int image_x = 0;  // pixels
+  int image_y = 0;
+  bool clip = false;                 // drawn only inside clip_rect (fractions)
+  std::array<float, 4> clip_rect{};
+};
+
+struct Plot_Set_Style {
+  int marker = MarkerCross;
+  int line = PgNoLine;
+  int colour = 0;
+};
+
+struct Draw_Target {
+  std::vector<Draw_Item> items;
+  QColor background = QColor(255, 255, 255);
+  std::array<float, 4> area = {0.0f, 0.0f, 1.0f, 1.0f};   // graphics area, fractions
+  std::array<float, 4> units = {0.0f, 0.0f, 1.0f, 1.0f};  // graphics units over the area
+  Draw_Style style;
+  float pen_x = 0.0f;
+  float pen_y = 0.0f;
+  std::array<float, 4> plot_area = {0.1f, 0.1f, 0.9f, 0.9f};  // graphics units
+  std::array<float, 4> plot_units = {0.0f, 0.0f, 1.0f, 1.0f};
+  std::vector<Plot_Set_Style> sets;
+  bool dirty = true;
+};
+
+// Replays a display list onto an image of the given size.
+QImage render_target(const Draw_Target& target, int width, int height);
+QPointF to_fraction(const Draw_Target& target, float x, float y);
+// Adds an item with the target's present style.
+void add_item(Draw_Target& target, Draw_Item item);
+// Writes an image as PNG; ErrFileAccess and false on failure.
+bool write_image_png(const QImage& image, const std::string& filename);
+
+// ---- windows
+struct Editor_Model {
+  bool open = false;
+  std::string text;  // the kit's text, lines ended by carriage return and line feed
+  int options = 0;
+  bool updating = false;  // the program, not the user, is changing the widget
+};
+
+struct Window_Record {
+  Widget_Ptr<QWidget> frame;  // QMainWindow for the main window
+  QLabel* canvas = nullptr;
+  QPlainTextEdit* editor = nullptr;
+  QStatusBar* status = nullptr;
+  std::vector<QLabel*> status_parts;
+  std::string title;
+  Editor_Model edit;
+  Draw_Target target;
+};
+
+// ---- dialogs
+struct Field_Record {
+  int kind = 0;
+  QWidget* widget = nullptr;
+  QLabel* label = nullptr;
+  int state = FieldEnabled;
+  bool has_range = false;
+  double low = 0.0;
+  double high = 0.0;
+  int radio_group = 0;
+};
+
+struct Dialog_Record {
+  int id = 0;
+  std::string title;
+  Widget_Ptr<QDialog> dialog;
+  std::map<int, Field_Record> fields;
+  int mode = 0;
+  bool shown = false;
+  bool modal_waiting = false;
+  int exit_button = 0;
+};
+
+struct Bitmap_Record {
+  int width = 0;
+  int height = 0;
+  Draw_Target target;
+};
+
+struct Responder_Entry {
+  std::string title;
+  driver::Responder reply;
+  bool repeat = false;
+};
+
+struct Kit_State {
+  std::unique_ptr<QApplication> app;
+  std::vector<std::string> arguments;
+  std::vector<char*> argv;
+  int argc = 0;
+
+  Resource_Set resources;
+  std::map<int, Window_Record> windows;
+  int current_window = MainWindow;
+  std::map<int, QAction*> actions;  // menu and toolbar commands
+  std::map<int, Dialog_Record> dialogs;
+  int current_dialog = 0;
+  std::map<int, Bitmap_Record> bitmaps;
+  int next_bitmap = 1;
+  int draw_kind = DrawWin;
+  int draw_handle = MainWindow;
+
+  std::deque<std::pair<int, Win_Message>> queue;
+  std::array<bool, 12> enabled{};
+  std::unique_ptr<QTimer> timer;
+  std::unique_ptr<QObject> event_filter;
+
+  int last_error = ErrNone;
+  int exit_button_common = 0;
+
+  // test driver
+  bool driver_active = false;
+  std::vector<std::string> failures;
+  std::vector<driver::Prompt_Info> prompts;
+  std::vector<Responder_Entry> responders;
+  std::vector<driver::Process_Record> processes;
+  bool run_processes = false;
+  std::vector<std::string> help_pages;
+};
+
+Kit_State& kit();
+void ensure_application();
+void set_error(int code);
+void push_message(int kind, const Win_Message& message);
+void reset_message_switches();
+void driver_failure(const std::string& what);
+// The user changed a field: a field-changed message when they are switched on.
+void field_changed_by_user(int dialog, int field);
+
+Window_Record* find_window(int handle);
+Window_Record* current_window_record();
+Dialog_Record* current_dialog_record();
+Field_Record* current_field(int field, int kind_wanted = 0);
+Draw_Target* current_target();
+// Pixel size of the current target.
+void target_pixels(int& width, int& height);
+// Redraws the canvases whose display list changed.
+void refresh_canvases();
+// Closes every window, dialog and bitmap; empties the queue.
+void close_everything();
+
+// A prompt about to be shown: recorded; in test mode answered by the first
+// responder for its title (true), or recorded as a failure (false, reply with
+// the last button and no text).
+bool answer_prompt(const driver::Prompt_Info& info, driver::Prompt_Reply& reply);
+
+std::string to_std(const QString& s);
+QString to_qt(const std::string& s);
+
+}  // namespace tlvr::gui_kit::detail

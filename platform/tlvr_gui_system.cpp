@@ -1,0 +1,170 @@
+// System services of the kit: starting programs with an argument vector (no
+// shell), the environment, the current directory, file copy and delete, file
+// size and last-write time, and the help viewer.
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
+
+#include <sys/stat.h>  // stat: last-write time
+
+#include <cstdlib>  // getenv
+#include <ctime>    // localtime_r
+#include <filesystem>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit_state.h"
+
+namespace tlvr::gui_kit {
+
+using namespace detail;
+
+std::vector<std::string> command_line_words(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false, quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;  // "" is an empty word
+      continue;
+    }
+    if (!quoted && (c == ' ' || c == '\t')) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+      continue;
+    }
+    word += c;
+    in_word = true;
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+void IOsCommand(const std::vector<std::string>& argv, int flags) {
+  Kit_State& k = kit();
+  if (argv.empty() || argv[0].empty()) {
+    set_error(ErrCommand);
+    return;
+  }
+  std::error_code ec;
+  driver::Process_Record record;
+  record.argv = argv;
+  record.flags = flags;
+  record.directory = std::filesystem::current_path(ec).string();
+  k.processes.push_back(record);
+  if (k.driver_active && !k.run_processes) return;
+
+  ensure_application();
+  QString program = to_qt(argv[0]);
+  QStringList arguments;
+  for (std::size_t i = 1; i < argv.size(); ++i) arguments << to_qt(argv[i]);
+  if (!(flags & ProcBlocked)) {
+    if (!QProcess::startDetached(program, arguments)) set_error(ErrCommand);
+    return;
+  }
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  if (flags & ProcHide) {
+    // No window for the program: its console output goes nowhere.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+  } else {
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+  }
+  process.start();
+  if (!process.waitForStarted()) {
+    set_error(ErrCommand);
+    return;
+  }
+  // While the program runs the windows are repainted; no input reaches them.
+  while (!process.waitForFinished(100)) {
+    if (process.state() == QProcess::NotRunning) break;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    refresh_canvases();
+  }
+}
+
+void IOsCommandLine(const std::string& line, int flags) { IOsCommand(command_line_words(line), flags); }
+
+void IOsVariable(const std::string& name, std::string& value) {
+  const char* v = std::getenv(std::string(text::trimmed(name)).c_str());
+  value = v ? v : "";
+}
+
+void IOsDirName(std::string& directory) {
+  std::error_code ec;
+  directory = std::filesystem::current_path(ec).string();
+  if (ec) set_error(ErrFileAccess);
+}
+
+void IOsDirChange(const std::string& directory) {
+  std::string d(text::trimmed(directory));
+  if (d.empty()) return;
+  std::error_code ec;
+  std::filesystem::current_path(d, ec);
+  if (ec) set_error(ErrFileAccess);
+}
+
+void IOsDirMake(const std::string& directory) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::string(text::trimmed(directory)), ec);
+  if (ec) set_error(ErrFileAccess);
+}
+
+void IOsCopyFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::copy_file(std::string(text::trimmed(from)), std::string(text::trimmed(to)),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) set_error(ErrFileAccess);
+}
+
+void IOsDeleteFile(const std::string& name) {
+  std::error_code ec;
+  if (!std::filesystem::remove(std::string(text::trimmed(name)), ec)) set_error(ErrFileAccess);
+}
+
+bool IOsExists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::exists(std::string(text::trimmed(name)), ec);
+}
+
+long long IOsFileSize(const std::string& name) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(std::string(text::trimmed(name)), ec);
+  if (ec) {
+    set_error(ErrFileAccess);
+    return -1;
+  }
+  return static_cast<long long>(size);
+}
+
+void IOsFileTime(const std::string& name, int& year, int& month, int& day, int& hour, int& minute, int& second) {
+  struct stat info {};
+  std::tm local{};
+  if (::stat(std::string(text::trimmed(name)).c_str(), &info) != 0 || !localtime_r(&info.st_mtime, &local)) {
+    set_error(ErrFileAccess);
+    year = month = day = hour = minute = second = 0;
+    return;
+  }
+  year = local.tm_year + 1900;
+  month = local.tm_mon + 1;
+  day = local.tm_mday;
+  hour = local.tm_hour;
+  minute = local.tm_min;
+  second = local.tm_sec;
+}
+
+void WHelpFile(const std::string& path) {
+  Kit_State& k = kit();
+  std::string p(text::trimmed(path));
+  k.help_pages.push_back(p);
+  if (k.driver_active) return;
+  ensure_application();
+  QString q = to_qt(p);
+  QUrl url = q.contains("://") ? QUrl(q) : QUrl::fromLocalFile(q);
+  if (!QDesktopServices::openUrl(url)) set_error(ErrCommand);
+}
+
+}  // namespace tlvr::gui_kit

@@ -1,0 +1,262 @@
+// The headless test driver: messages injected through the widgets, scripted
+// answers to modal prompts, read-back of what the windows show, the process
+// log and pictures of windows and bitmaps.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "tlvr_gui_kit_state.h"
+
+namespace tlvr::gui_kit {
+
+namespace driver {
+
+using namespace detail;
+
+namespace {
+
+Field_Record* shown_field(int dialog, int field, const char* action) {
+  Kit_State& k = kit();
+  auto d = k.dialogs.find(dialog);
+  if (d == k.dialogs.end()) {
+    driver_failure(std::string(action) + ": dialog " + std::to_string(dialog) + " is not loaded");
+    return nullptr;
+  }
+  auto f = d->second.fields.find(field);
+  if (f == d->second.fields.end()) {
+    driver_failure(std::string(action) + ": dialog " + std::to_string(dialog) + " has no control " +
+                   std::to_string(field));
+    return nullptr;
+  }
+  if (!d->second.shown || !f->second.widget->isEnabled() || f->second.state == FieldHidden) {
+    driver_failure(std::string(action) + ": control " + std::to_string(field) + " of dialog " +
+                   std::to_string(dialog) + " cannot be used now");
+    return nullptr;
+  }
+  return &f->second;
+}
+
+}  // namespace
+
+void start() {
+  ensure_application();
+  close_everything();
+  Kit_State& k = kit();
+  k.driver_active = true;
+  k.failures.clear();
+  k.prompts.clear();
+  k.responders.clear();
+  k.processes.clear();
+  k.run_processes = false;
+  k.help_pages.clear();
+  k.last_error = ErrNone;
+  k.exit_button_common = 0;
+  reset_message_switches();
+}
+
+void stop() {
+  close_everything();
+  kit().driver_active = false;
+  kit().responders.clear();
+}
+
+bool active() { return kit().driver_active; }
+
+const std::vector<std::string>& failures() { return kit().failures; }
+void clear_failures() { kit().failures.clear(); }
+
+void select_menu(int command) {
+  auto& actions = kit().actions;
+  auto it = actions.find(command);
+  if (it == actions.end()) {
+    driver_failure("no menu or toolbar command " + std::to_string(command));
+    return;
+  }
+  // A grayed command cannot be picked: nothing happens, as for the user.
+  if (it->second->isEnabled()) it->second->trigger();
+}
+
+void push_button(int dialog, int button) {
+  Field_Record* f = shown_field(dialog, button, "push button");
+  if (!f) return;
+  if (f->kind != FieldButton) {
+    driver_failure("push button: control " + std::to_string(button) + " is not a push button");
+    return;
+  }
+  static_cast<QAbstractButton*>(f->widget)->click();
+}
+
+void type_into(int dialog, int field, const std::string& text) {
+  Field_Record* f = shown_field(dialog, field, "type into");
+  if (!f) return;
+  auto* edit = qobject_cast<QLineEdit*>(f->widget);
+  if (!edit || edit->isReadOnly()) {
+    driver_failure("type into: control " + std::to_string(field) + " takes no typing");
+    return;
+  }
+  edit->setText(to_qt(text));
+  field_changed_by_user(dialog, field);
+}
+
+void choose_entry(int dialog, int field, int entry) {
+  Field_Record* f = shown_field(dialog, field, "choose entry");
+  if (!f) return;
+  if (auto* combo = qobject_cast<QComboBox*>(f->widget); combo && entry >= 1 && entry <= combo->count()) {
+    combo->setCurrentIndex(entry - 1);
+  } else if (auto* list = qobject_cast<QListWidget*>(f->widget); list && entry >= 1 && entry <= list->count()) {
+    list->setCurrentRow(entry - 1);
+  } else {
+    driver_failure("choose entry: control " + std::to_string(field) + " has no entry " + std::to_string(entry));
+    return;
+  }
+  field_changed_by_user(dialog, field);
+}
+
+void click_check(int dialog, int field) {
+  Field_Record* f = shown_field(dialog, field, "click");
+  if (!f) return;
+  if (f->kind != FieldCheckBox && f->kind != FieldRadio) {
+    driver_failure("click: control " + std::to_string(field) + " is no check box or radio button");
+    return;
+  }
+  static_cast<QAbstractButton*>(f->widget)->click();
+}
+
+void mouse(int kind, int window, int button, float gx, float gy) {
+  if (!find_window(window)) {
+    driver_failure("mouse: no window " + std::to_string(window));
+    return;
+  }
+  Win_Message m;
+  m.win = window;
+  m.value1 = kind == MouseMove ? 0 : button;
+  m.gx = gx;
+  m.gy = gy;
+  push_message(kind, m);
+}
+
+void key(int window, int code) {
+  Win_Message m;
+  m.win = window;
+  m.value1 = code;
+  push_message(KeyDown, m);
+}
+
+void request_close(int window) {
+  Window_Record* w = find_window(window);
+  if (!w) {
+    driver_failure("close: no window " + std::to_string(window));
+    return;
+  }
+  w->frame->close();  // the kit turns the close into a close request
+}
+
+void fire_timer() {
+  Win_Message m;
+  push_message(TimerExpired, m);
+}
+
+void resize_window(int window, int width, int height) {
+  Window_Record* w = find_window(window);
+  if (!w) {
+    driver_failure("resize: no window " + std::to_string(window));
+    return;
+  }
+  // The canvas gets the size; the frame follows with its menu and bars.
+  QSize extra = w->frame->size() - w->canvas->size();
+  if (w->canvas->isHidden()) extra = QSize(0, 0);
+  w->frame->resize(QSize(width, height) + extra);
+  QCoreApplication::processEvents();
+}
+
+void answer(const std::string& title, Responder responder, bool repeat) {
+  kit().responders.push_back(Responder_Entry{title, std::move(responder), repeat});
+}
+
+void answer_button(const std::string& title, int button, bool repeat) {
+  answer(title, [button](const Prompt_Info&) { return Prompt_Reply{button, std::string()}; }, repeat);
+}
+
+void answer_file(const std::string& title, const std::string& path) {
+  answer(title, [path](const Prompt_Info&) { return Prompt_Reply{CommonOK, path}; });
+}
+
+const std::vector<Prompt_Info>& prompts() { return kit().prompts; }
+
+std::string field_text(int dialog, int field) {
+  Kit_State& k = kit();
+  auto d = k.dialogs.find(dialog);
+  if (d == k.dialogs.end()) return std::string();
+  int keep = k.current_dialog;
+  k.current_dialog = dialog;
+  std::string text;
+  WDialogGetString(field, text);
+  k.current_dialog = keep;
+  return text;
+}
+
+int field_state(int dialog, int field) {
+  Kit_State& k = kit();
+  auto d = k.dialogs.find(dialog);
+  if (d == k.dialogs.end()) return -1;
+  auto f = d->second.fields.find(field);
+  return f == d->second.fields.end() ? -1 : f->second.state;
+}
+
+bool dialog_shown(int dialog) {
+  auto d = kit().dialogs.find(dialog);
+  return d != kit().dialogs.end() && d->second.shown;
+}
+
+int menu_state(int command, int item_kind) { return WMenuGetState(command, item_kind); }
+std::string menu_text(int command) { return WMenuGetString(command); }
+
+std::string status_text(int part) {
+  Window_Record* w = find_window(MainWindow);
+  if (!w || part < 1 || part > static_cast<int>(w->status_parts.size())) return std::string();
+  return to_std(w->status_parts[static_cast<std::size_t>(part - 1)]->text());
+}
+
+std::string editor_text(int window) {
+  Window_Record* w = find_window(window);
+  return w && w->edit.open ? w->edit.text : std::string();
+}
+
+std::string window_title(int window) {
+  Window_Record* w = find_window(window);
+  return w ? to_std(w->frame->windowTitle()) : std::string();
+}
+
+bool window_open(int window) { return find_window(window) != nullptr; }
+
+int queued_messages() { return static_cast<int>(kit().queue.size()); }
+
+const std::vector<Process_Record>& processes() { return kit().processes; }
+void run_processes(bool run) { kit().run_processes = run; }
+const std::vector<std::string>& help_pages() { return kit().help_pages; }
+
+bool render_window_png(int window, const std::string& filename) {
+  Window_Record* w = find_window(window);
+  if (!w) return false;
+  refresh_canvases();
+  return write_image_png(w->frame->grab().toImage(), filename);
+}
+
+bool render_canvas_png(int window, const std::string& filename) {
+  Window_Record* w = find_window(window);
+  if (!w) return false;
+  return write_image_png(render_target(w->target, std::max(1, w->canvas->width()), std::max(1, w->canvas->height())),
+                         filename);
+}
+
+bool render_bitmap_png(int handle, const std::string& filename) {
+  auto it = kit().bitmaps.find(handle);
+  if (it == kit().bitmaps.end()) return false;
+  return write_image_png(render_target(it->second.target, it->second.width, it->second.height), filename);
+}
+
+}  // namespace driver
+}  // namespace tlvr::gui_kit
