@@ -421,8 +421,8 @@ void IGrUnitsToPixels(float x, float y, int& px, int& py) {
   int width = 1, height = 1;
   target_pixels(width, height);
   QPointF f = to_fraction(*t, x, y);
-  px = static_cast<int>(std::floor(f.x() * width));
-  py = static_cast<int>(std::floor((1.0 - f.y()) * height));
+  px = static_cast<int>(std::lround(f.x() * width));
+  py = static_cast<int>(std::lround((1.0 - f.y()) * height));
 }
 
 void WBitmapCreate(int& handle, int width, int height) {

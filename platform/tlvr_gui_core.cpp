@@ -339,6 +339,8 @@ void WindowOpen(int flags, int x, int y, int width, int height, int menu_id, con
   main->resize(default_size(width, height, 2.0 / 3.0));
   if (x >= 0 && y >= 0) main->move(x, y);
   main->show();
+  // The window takes its size now: the program may ask for it at once.
+  QCoreApplication::processEvents();
   WindowSelect(MainWindow);
 }
 
@@ -361,6 +363,7 @@ void WindowOpenChild(int& handle, int flags, int x, int y, int width, int height
   frame->resize(default_size(width, height, 0.5));
   if (x >= 0 && y >= 0) frame->move(x, y);
   frame->show();
+  QCoreApplication::processEvents();
   WindowSelect(handle);
 }
 
@@ -508,6 +511,13 @@ void WMessage(int& kind, Win_Message& message) {
     if (k.driver_active) {
       QCoreApplication::processEvents();
       if (!k.queue.empty()) continue;
+      if (!k.user_steps.empty()) {
+        std::function<void()> step = std::move(k.user_steps.front());
+        k.user_steps.pop_front();
+        step();
+        QCoreApplication::processEvents();
+        continue;
+      }
       // Nothing will ever arrive in a test: end the program's loop instead of hanging.
       driver_failure("the program waited for a message with none queued");
       kind = CloseRequest;

@@ -15,9 +15,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>  // snprintf
+#include <type_traits>
 
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit_state.h"
 
 namespace tlvr::gui_kit {
@@ -145,45 +146,20 @@ bool parse_integer(const QString& text, int& value) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-// A real in a field as a Fortran edit descriptor writes it: "(Fw.d)",
-// "(Ew.d)" or "(Gw.d)"; a value that does not fit shows w asterisks. Without
-// a format, the shortest text that reads back as the same value.
-std::string format_real(double value, const std::string& format, bool single) {
-  std::string f;
-  for (char c : format)
-    if (c != ' ' && c != '(' && c != ')') f += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  int w = 0, d = 0;
-  char kind = f.empty() ? ' ' : f[0];
-  if ((kind == 'F' || kind == 'E' || kind == 'G') && std::sscanf(f.c_str() + 1, "%d.%d", &w, &d) == 2 && w > 0 &&
-      w < 100 && d >= 0 && d < w) {
-    char buffer[128];
-    if (kind == 'G') {
-      double a = std::fabs(value);
-      if (a == 0.0 || (a >= 0.1 && a < std::pow(10.0, d))) {
-        int before = a < 1.0 ? 0 : static_cast<int>(std::floor(std::log10(a))) + 1;
-        std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, d - before), value);
-      } else {
-        kind = 'E';
-      }
-    }
-    if (kind == 'F') std::snprintf(buffer, sizeof buffer, "%.*f", d, value);
-    if (kind == 'E') {
-      // 0.ddddE+xx: the mantissa below one, as the edit descriptor writes it.
-      int exponent = value == 0.0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
-      double mantissa = value == 0.0 ? 0.0 : value / std::pow(10.0, exponent);
-      if (std::fabs(mantissa) >= 1.0 - 0.5 * std::pow(10.0, -d)) {
-        mantissa /= 10.0;
-        ++exponent;
-      }
-      std::snprintf(buffer, sizeof buffer, "%.*fE%c%02d", d, mantissa, exponent < 0 ? '-' : '+', std::abs(exponent));
-    }
-    std::string s = buffer;
-    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-    return s;
+// A real in a field as its edit descriptor writes it ("(F10.4)", "(G12.5)"),
+// without the leading blanks of the field; a format that does not work and
+// no format at all give the shortest text that reads back as the value.
+template <class Real>
+std::string format_real(Real value, const std::string& format) {
+  if (!text::stripped(format).empty()) {
+    fortran_io::init_err_fortran_io();
+    std::string s = fortran_io::fmt(format, value);
+    bool failed = fortran_io::fortran_io_error;
+    fortran_io::init_err_fortran_io();
+    if (!failed) return std::string(text::stripped(s));
   }
   char buffer[64];
-  auto result = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value))
-                       : std::to_chars(buffer, buffer + sizeof buffer, value);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
 
@@ -447,7 +423,7 @@ void WDialogPutReal(int field, float value, const std::string& format) {
   Field_Record* f = current_field(field, FieldReal);
   if (!f) return;
   Changing_Fields changing;
-  set_widget_text(*f, to_qt(format_real(value, format, true)));
+  set_widget_text(*f, to_qt(format_real(value, format)));
 }
 
 void WDialogGetReal(int field, float& value) { get_number(field, FieldReal, value); }
@@ -456,7 +432,7 @@ void WDialogPutDouble(int field, double value, const std::string& format) {
   Field_Record* f = current_field(field, FieldReal);
   if (!f) return;
   Changing_Fields changing;
-  set_widget_text(*f, to_qt(format_real(value, format, false)));
+  set_widget_text(*f, to_qt(format_real(value, format)));
 }
 
 void WDialogGetDouble(int field, double& value) { get_number(field, FieldReal, value); }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -194,6 +195,7 @@ struct Kit_State {
   std::vector<std::string> failures;
   std::vector<driver::Prompt_Info> prompts;
   std::vector<Responder_Entry> responders;
+  std::deque<std::function<void()>> user_steps;
   std::vector<driver::Process_Record> processes;
   bool run_processes = false;
   std::vector<std::string> help_pages;

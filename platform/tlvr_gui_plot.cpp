@@ -2,6 +2,7 @@
 // units over it, data sets drawn as markers or polylines, the frame, axes
 // with tick marks and numbers, axis titles, the plot title, lines and
 // rectangles in user units, and the conversion between the two unit systems.
+#include <cctype>  // toupper
 #include <cmath>
 #include <cstdio>  // snprintf
 

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>  // equal
 #include <array>
 #include <cstdlib>  // abs
 #include <fstream>

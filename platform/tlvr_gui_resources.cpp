@@ -381,7 +381,7 @@ std::vector<std::string> check_control_uses(const Resource_Set& set, const std::
     if (!c)
       problems.push_back(pair + ": no such control");
     else if (c->kind != use.kind)
-      problems.push_back(pair + ": is a " + kind_name(c->kind) + ", used as a " + kind_name(use.kind));
+      problems.push_back(pair + ": is of kind " + kind_name(c->kind) + ", used as " + kind_name(use.kind));
   }
   return problems;
 }

@@ -49,6 +49,7 @@ void start() {
   k.failures.clear();
   k.prompts.clear();
   k.responders.clear();
+  k.user_steps.clear();
   k.processes.clear();
   k.run_processes = false;
   k.help_pages.clear();
@@ -61,6 +62,7 @@ void stop() {
   close_everything();
   kit().driver_active = false;
   kit().responders.clear();
+  kit().user_steps.clear();
 }
 
 bool active() { return kit().driver_active; }
@@ -171,6 +173,8 @@ void resize_window(int window, int width, int height) {
   w->frame->resize(QSize(width, height) + extra);
   QCoreApplication::processEvents();
 }
+
+void user_step(std::function<void()> step) { kit().user_steps.push_back(std::move(step)); }
 
 void answer(const std::string& title, Responder responder, bool repeat) {
   kit().responders.push_back(Responder_Entry{title, std::move(responder), repeat});

@@ -35,6 +35,11 @@ void request_close(int window);  // the user closes the window (0 main, or a chi
 void fire_timer();
 void resize_window(int window, int width, int height);
 
+// A step of the user, taken when the program waits for a message with none
+// queued: steps are taken one at a time, in the order given, so a test can
+// script a whole session before it runs the program's loop.
+void user_step(std::function<void()> step);
+
 // ---- prompts
 inline constexpr int PromptMessageBox = 1;
 inline constexpr int PromptFileOpen = 2;

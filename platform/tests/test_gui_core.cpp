@@ -1,0 +1,184 @@
+// Core of the kit: main window with menu, toolbar and status bar, child
+// windows and their handles, the message loop with its switches, and the
+// operating-system query.
+#include "gui_test_fixture.h"
+
+namespace gk = tlvr::gui_kit;
+namespace drv = tlvr::gui_kit::driver;
+
+namespace {
+
+void open_main() {
+  gk::WindowOpen(gk::StatusBar, -1, -1, 400, 300, 30001, "Pradex Program", 30101);
+  Kit_Test::drain_messages();
+}
+
+}  // namespace
+
+TEST_F(Kit_Test, MenuAndToolbarCommandsArriveAsMenuMessages) {
+  open_main();
+  for (int command : {40001, 40004, 40005, 40010}) {
+    drv::select_menu(command);
+    gk::Win_Message m;
+    ASSERT_EQ(next_message(m), gk::MenuSelect) << command;
+    EXPECT_EQ(m.value1, command);
+    EXPECT_EQ(m.win, gk::MainWindow);
+  }
+  EXPECT_EQ(drv::queued_messages(), 0);
+}
+
+TEST_F(Kit_Test, GrayedCommandsSendNothingAndCheckMarksStayTheProgramsToSet) {
+  open_main();
+  EXPECT_EQ(gk::WMenuGetState(40007, gk::ItemEnabled), 0);
+  drv::select_menu(40007);
+  EXPECT_EQ(drv::queued_messages(), 0);
+  gk::WMenuSetState(40007, gk::ItemEnabled, 1);
+  drv::select_menu(40007);
+  gk::Win_Message m;
+  EXPECT_EQ(next_message(m), gk::MenuSelect);
+
+  EXPECT_EQ(drv::menu_state(40006, gk::ItemChecked), 1);
+  EXPECT_EQ(drv::menu_state(40005, gk::ItemChecked), 0);
+  drv::select_menu(40005);  // picking an item does not tick it ...
+  EXPECT_EQ(drv::menu_state(40005, gk::ItemChecked), 0);
+  gk::WMenuSetState(40005, gk::ItemChecked, 1);  // ... the program does
+  gk::WMenuSetState(40006, gk::ItemChecked, 0);
+  EXPECT_EQ(drv::menu_state(40005, gk::ItemChecked), 1);
+  EXPECT_EQ(drv::menu_state(40006, gk::ItemChecked), 0);
+
+  gk::WMenuSetString(40001, "Load file");
+  EXPECT_EQ(drv::menu_text(40001), "Load file");
+  gk::InfoError(1);
+  gk::WMenuSetState(49999, gk::ItemEnabled, 1);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone) << "reading the error clears it";
+}
+
+TEST_F(Kit_Test, StatusBarPartsAndTitleReadBack) {
+  open_main();
+  EXPECT_EQ(drv::window_title(gk::MainWindow), "Pradex Program");
+  gk::WindowStatusBarParts({120, 200, -1});
+  gk::WindowOutStatusBar(1, "Cycle 3");
+  gk::WindowOutStatusBar(3, "Chi2 1.25");
+  EXPECT_EQ(drv::status_text(1), "Cycle 3");
+  EXPECT_EQ(drv::status_text(2), "");
+  EXPECT_EQ(drv::status_text(3), "Chi2 1.25");
+  gk::WindowOutStatusBar(4, "no such part");
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+  gk::WindowTitle("Pradex Program: x.pcr");
+  EXPECT_EQ(drv::window_title(gk::MainWindow), "Pradex Program: x.pcr");
+}
+
+TEST_F(Kit_Test, ChildWindowsGetFreeHandlesAndTheCurrentWindowFollows) {
+  open_main();
+  int a = 0, b = 0, c = 0;
+  gk::WindowOpenChild(a, 0, -1, -1, 200, 100, "Plot");
+  gk::WindowOpenChild(b, 0, -1, -1, 200, 100, "Info Window");
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(gk::WInfoWindow(gk::CurrentWindow), 2);
+  gk::WindowCloseChild(a);
+  EXPECT_FALSE(drv::window_open(1));
+  gk::WindowOpenChild(c, 0, -1, -1, 200, 100, "Again");
+  EXPECT_EQ(c, 1) << "a closed handle is given out again";
+  EXPECT_EQ(drv::window_title(1), "Again");
+  gk::WindowSelect(gk::MainWindow);
+  EXPECT_EQ(gk::WInfoWindow(gk::CurrentWindow), gk::MainWindow);
+  gk::WindowCloseChild(gk::MainWindow);  // the main window is no child
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchWindow);
+  gk::WindowSelect(7);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchWindow);
+  EXPECT_EQ(gk::WInfoWindow(gk::CurrentWindow), gk::MainWindow);
+}
+
+TEST_F(Kit_Test, CloseRequestsLeaveTheWindowOpenForTheProgramToDecide) {
+  open_main();
+  int child = 0;
+  gk::WindowOpenChild(child, 0, -1, -1, 200, 100, "Plot");
+  drain_messages();
+  for (int window : {child, gk::MainWindow}) {
+    drv::request_close(window);
+    gk::Win_Message m;
+    ASSERT_EQ(next_message(m), gk::CloseRequest);
+    EXPECT_EQ(m.win, window);
+    EXPECT_TRUE(drv::window_open(window));
+  }
+}
+
+TEST_F(Kit_Test, MessageKindsAreSwitchedOnAndOff) {
+  open_main();
+  gk::Win_Message m;
+  // At start: button presses come, releases and moves do not.
+  drv::mouse(gk::MouseButDown, 0, gk::LeftButton, 0.25f, 0.75f);
+  drv::mouse(gk::MouseButUp, 0, gk::LeftButton, 0.25f, 0.75f);
+  drv::mouse(gk::MouseMove, 0, 0, 0.3f, 0.7f);
+  ASSERT_EQ(next_message(m), gk::MouseButDown);
+  EXPECT_EQ(m.value1, gk::LeftButton);
+  EXPECT_FLOAT_EQ(m.gx, 0.25f);
+  EXPECT_FLOAT_EQ(m.gy, 0.75f);
+  EXPECT_EQ(next_message(m), 0);
+
+  gk::WMessageEnable(gk::MouseButUp, 1);
+  gk::WMessageEnable(gk::MouseMove, 1);
+  gk::WMessageEnable(gk::MouseButDown, 0);
+  drv::mouse(gk::MouseButDown, 0, gk::RightButton, 0.5f, 0.5f);
+  drv::mouse(gk::MouseMove, 0, 0, 0.6f, 0.4f);
+  drv::mouse(gk::MouseButUp, 0, gk::RightButton, 0.6f, 0.4f);
+  EXPECT_EQ(next_message(m), gk::MouseMove);
+  ASSERT_EQ(next_message(m), gk::MouseButUp);
+  EXPECT_EQ(m.value1, gk::RightButton);
+  EXPECT_EQ(next_message(m), 0);
+
+  gk::WMessageEnable(gk::TimerExpired, 0);
+  drv::fire_timer();
+  EXPECT_EQ(next_message(m), 0);
+  gk::WMessageEnable(gk::TimerExpired, 1);
+  drv::fire_timer();
+  EXPECT_EQ(next_message(m), gk::TimerExpired);
+}
+
+TEST_F(Kit_Test, BlockingWaitOnAnEmptyQueueFailsInsteadOfHanging) {
+  open_main();
+  drv::key(gk::MainWindow, 'q');
+  int kind = 0;
+  gk::Win_Message m;
+  gk::WMessage(kind, m);
+  EXPECT_EQ(kind, gk::KeyDown);
+  EXPECT_EQ(m.value1, 'q');
+  gk::WMessage(kind, m);
+  EXPECT_EQ(kind, gk::CloseRequest) << "the program's loop is ended";
+  ASSERT_EQ(drv::failures().size(), 1u);
+  EXPECT_EQ(drv::failures()[0], "the program waited for a message with none queued");
+  drv::clear_failures();
+}
+
+TEST_F(Kit_Test, MousePositionsOfARealClickArriveInGraphicsUnits) {
+  open_main();
+  drv::resize_window(gk::MainWindow, 200, 100);
+  gk::Win_Message m;
+  ASSERT_EQ(next_message(m), gk::Resize);
+  EXPECT_EQ(m.nwidth, 200);
+  EXPECT_EQ(m.nheight, 100);
+  ASSERT_EQ(gk::WInfoWindow(gk::WindowWidth), 200);
+  ASSERT_EQ(gk::WInfoWindow(gk::WindowHeight), 100);
+  gk::IGrUnits(0.0f, 0.0f, 10.0f, 5.0f);
+  // A pixel near the top right of the canvas.
+  int px = 0, py = 0;
+  gk::IGrUnitsToPixels(8.0f, 4.0f, px, py);
+  EXPECT_EQ(px, 160);
+  EXPECT_EQ(py, 20);
+  float x = 0.0f, y = 0.0f;
+  gk::IGrUnitsFromPixels(px, py, x, y);
+  EXPECT_NEAR(x, 8.0f, 1e-5);
+  EXPECT_NEAR(y, 4.0f, 1e-5);
+}
+
+TEST(GuiCore, OperatingSystemIsLinuxWithSlash) {
+  EXPECT_EQ(gk::InfoOpSystemName(), "LINU");
+  EXPECT_EQ(gk::InfoOpSystemSeparator(), '/');
+}
+
+TEST(GuiCore, ScreenHasASizeUnderTheOffscreenPlatform) {
+  EXPECT_GT(gk::WInfoScreen(gk::ScreenWidth), 0);
+  EXPECT_GT(gk::WInfoScreen(gk::ScreenHeight), 0);
+}

@@ -1,0 +1,222 @@
+// Resource dialogs: every control kind put and read back, bad numbers and
+// ranges through the kit's last error, field states, modal dialogs answered
+// by the driver, and push-button and field-changed messages of a shown one.
+#include "gui_test_fixture.h"
+
+namespace gk = tlvr::gui_kit;
+namespace drv = tlvr::gui_kit::driver;
+
+namespace {
+constexpr int Dialog = 102;
+}
+
+TEST_F(Kit_Test, EveryControlKindIsPutAndReadBack) {
+  gk::WDialogLoad(Dialog);
+  ASSERT_EQ(gk::InfoError(1), gk::ErrNone);
+  EXPECT_EQ(gk::WInfoDialog(gk::CurrentDialog), Dialog);
+
+  gk::WDialogPutString(1001, "Al2O3 at 300 K");
+  gk::WDialogPutInteger(1002, 15);
+  gk::WDialogPutReal(1003, 1.5406f, "(F10.4)");
+  gk::WDialogPutCheckBox(1004, 1);
+  gk::WDialogPutRadioButton(1006);
+  gk::WDialogPutRadioButton(1008);
+  gk::WDialogPutOption(1009, 2);
+  gk::WDialogPutMenu(1010, {"a.dat", "b.dat", "c.dat"}, 3);
+  ASSERT_EQ(gk::InfoError(1), gk::ErrNone);
+
+  std::string s;
+  int i = 0, check = 0, radio = 0, entry = 0;
+  float r = 0.0f;
+  gk::WDialogGetString(1001, s);
+  EXPECT_EQ(s, "Al2O3 at 300 K");
+  gk::WDialogGetInteger(1002, i);
+  EXPECT_EQ(i, 15);
+  EXPECT_EQ(drv::field_text(Dialog, 1003), "1.5406");
+  gk::WDialogGetReal(1003, r);
+  EXPECT_FLOAT_EQ(r, 1.5406f);
+  gk::WDialogGetCheckBox(1004, check);
+  EXPECT_EQ(check, 1);
+  gk::WDialogGetRadioButton(1005, radio);  // any button of the group answers for it
+  EXPECT_EQ(radio, 1006);
+  gk::WDialogGetRadioButton(1007, radio);
+  EXPECT_EQ(radio, 1008);
+  gk::WDialogGetMenu(1009, entry, s);
+  EXPECT_EQ(entry, 2);
+  EXPECT_EQ(s, "D1A");
+  gk::WDialogGetMenu(1010, entry, s);
+  EXPECT_EQ(entry, 3);
+  EXPECT_EQ(s, "c.dat");
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+
+  gk::WDialogPutCheckBox(1004, 0);
+  gk::WDialogGetCheckBox(1004, check);
+  EXPECT_EQ(check, 0);
+  gk::WDialogPutDouble(1003, 0.1, "");
+  EXPECT_EQ(drv::field_text(Dialog, 1003), "0.1") << "without a format the shortest exact text";
+}
+
+TEST_F(Kit_Test, BadNumbersAndValuesOutOfRangeLeaveTheVariableAndSetTheLastError) {
+  gk::WDialogLoad(Dialog);
+  struct Case {
+    int field;
+    const char* text;
+    int error;
+    double read;  // what the variable holds afterwards (it starts at -7)
+  };
+  const Case cases[] = {
+      {1002, "42", gk::ErrNone, 42},         {1002, " +42 ", gk::ErrNone, 42},
+      {1002, "", gk::ErrBadNumber, -7},      {1002, "4x", gk::ErrBadNumber, -7},
+      {1002, "4.5", gk::ErrBadNumber, -7},   {1002, "101", gk::ErrOutOfRange, -7},
+      {1002, "-1", gk::ErrOutOfRange, -7},   {1002, "100", gk::ErrNone, 100},
+      {1003, "2.5", gk::ErrNone, 2.5},       {1003, "1.5D0", gk::ErrNone, 1.5},
+      {1003, "abc", gk::ErrBadNumber, -7},   {1003, "0.05", gk::ErrOutOfRange, -7},
+      {1003, "nan", gk::ErrBadNumber, -7},   {1003, "10", gk::ErrNone, 10},
+  };
+  for (const auto& c : cases) {
+    gk::InfoError(1);
+    gk::WDialogPutString(c.field, c.text);
+    double value = -7;
+    if (c.field == 1002) {
+      int v = -7;
+      gk::WDialogGetInteger(c.field, v);
+      value = v;
+    } else {
+      float v = -7.0f;
+      gk::WDialogGetReal(c.field, v);
+      value = v;
+    }
+    EXPECT_EQ(gk::InfoError(1), c.error) << c.text;
+    EXPECT_DOUBLE_EQ(value, c.read) << c.text;
+  }
+  // A range set by the program replaces the resource's.
+  gk::WDialogRangeInteger(1002, 200, 300);
+  gk::WDialogPutInteger(1002, 250);
+  int v = 0;
+  gk::WDialogGetInteger(1002, v);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+  EXPECT_EQ(v, 250);
+}
+
+TEST_F(Kit_Test, WrongFieldsAndKindsAreReportedNotCrashed) {
+  int v = 0;
+  gk::WDialogGetInteger(1002, v);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchDialog) << "nothing loaded yet";
+  gk::WDialogLoad(777);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchDialog);
+  gk::WDialogLoad(Dialog);
+  gk::WDialogGetInteger(4444, v);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchField);
+  gk::WDialogGetInteger(1001, v);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrFieldKind);
+  gk::WDialogPutCheckBox(1009, 1);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrFieldKind);
+  gk::WDialogPutOption(1009, 4);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
+}
+
+TEST_F(Kit_Test, FieldStatesAreKeptAndBlockTheUser) {
+  gk::WDialogLoad(Dialog);
+  gk::WDialogShow(-1, -1, 1, gk::SemiModeless);
+  for (int state : {gk::FieldDisabled, gk::FieldReadOnly, gk::FieldHidden, gk::FieldEnabled}) {
+    gk::WDialogFieldState(1001, state);
+    EXPECT_EQ(gk::WInfoFieldState(1001), state);
+    EXPECT_EQ(drv::field_state(Dialog, 1001), state);
+  }
+  gk::WDialogFieldState(1001, gk::FieldReadOnly);
+  drv::type_into(Dialog, 1001, "typed");
+  gk::WDialogFieldState(1004, gk::FieldDisabled);
+  drv::click_check(Dialog, 1004);
+  ASSERT_EQ(drv::failures().size(), 2u);
+  drv::clear_failures();
+  EXPECT_EQ(drv::field_text(Dialog, 1001), "");
+  gk::WDialogFieldState(1001, 9);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
+}
+
+TEST_F(Kit_Test, ModalDialogIsAnsweredByItsTitleAndKeepsItsValues) {
+  gk::WDialogLoad(Dialog);
+  gk::WDialogPutInteger(1002, 5);
+  drv::answer("Run settings", [](const drv::Prompt_Info& info) {
+    EXPECT_EQ(info.kind, drv::PromptDialog);
+    EXPECT_EQ(info.dialog, Dialog);
+    int cycles = 0;
+    gk::WDialogGetInteger(1002, cycles);
+    EXPECT_EQ(cycles, 5) << "the responder sees what the program put";
+    gk::WDialogPutInteger(1002, 30);
+    return drv::Prompt_Reply{gk::IdOk, ""};
+  });
+  gk::WDialogShow(-1, -1, gk::IdOk, gk::Modal);
+  EXPECT_EQ(gk::WInfoDialog(gk::ExitButton), gk::IdOk);
+  EXPECT_FALSE(drv::dialog_shown(Dialog));
+  int cycles = 0;
+  gk::WDialogGetInteger(1002, cycles);
+  EXPECT_EQ(cycles, 30);
+}
+
+TEST_F(Kit_Test, UnansweredModalDialogFailsTheTestAndCancels) {
+  gk::WDialogLoad(Dialog);
+  gk::WDialogShow(-1, -1, gk::IdOk, gk::Modal);
+  EXPECT_EQ(gk::WInfoDialog(gk::ExitButton), gk::IdCancel);
+  ASSERT_EQ(drv::failures().size(), 1u);
+  EXPECT_EQ(drv::failures()[0], "unanswered prompt \"Run settings\"");
+  drv::clear_failures();
+}
+
+TEST_F(Kit_Test, SemiModelessDialogSendsButtonsAndFieldChanges) {
+  gk::WDialogLoad(Dialog);
+  gk::WDialogShow(-1, -1, gk::IdOk, gk::SemiModeless);
+  EXPECT_TRUE(drv::dialog_shown(Dialog));
+  gk::Win_Message m;
+
+  drv::type_into(Dialog, 1001, "no message: field changes are off");
+  EXPECT_EQ(next_message(m), 0);
+  gk::WMessageEnable(gk::FieldChanged, 1);
+  drv::type_into(Dialog, 1001, "x");
+  ASSERT_EQ(next_message(m), gk::FieldChanged);
+  EXPECT_EQ(m.win, Dialog);
+  EXPECT_EQ(m.value1, 1001);
+  EXPECT_EQ(m.value2, 1001);
+  gk::WDialogPutString(1001, "the program's own change");
+  EXPECT_EQ(next_message(m), 0) << "only the user's changes are messages";
+
+  drv::choose_entry(Dialog, 1009, 3);
+  ASSERT_EQ(next_message(m), gk::FieldChanged);
+  EXPECT_EQ(m.value1, 1009);
+  int entry = 0;
+  gk::WDialogGetMenu(1009, entry);
+  EXPECT_EQ(entry, 3);
+  drv::click_check(Dialog, 1007);
+  ASSERT_EQ(next_message(m), gk::FieldChanged);
+  int radio = 0;
+  gk::WDialogGetRadioButton(1008, radio);
+  EXPECT_EQ(radio, 1007);
+
+  drv::push_button(Dialog, 9);
+  ASSERT_EQ(next_message(m), gk::PushButton);
+  EXPECT_EQ(m.win, Dialog);
+  EXPECT_EQ(m.value1, 9);
+  drv::push_button(Dialog, 1001);  // not a button
+  ASSERT_EQ(drv::failures().size(), 1u);
+  drv::clear_failures();
+
+  gk::WDialogUnload();
+  EXPECT_FALSE(drv::dialog_shown(Dialog));
+  EXPECT_EQ(gk::WInfoDialog(gk::CurrentDialog), 0);
+  drv::push_button(Dialog, 1);
+  EXPECT_EQ(drv::failures().size(), 1u);
+  drv::clear_failures();
+}
+
+TEST_F(Kit_Test, ClearFieldEmptiesTextsAndLists) {
+  gk::WDialogLoad(Dialog);
+  gk::WDialogPutString(1001, "abc");
+  gk::WDialogClearField(1001);
+  EXPECT_EQ(drv::field_text(Dialog, 1001), "");
+  gk::WDialogClearField(1010);
+  int entry = -1;
+  gk::WDialogGetMenu(1010, entry);
+  EXPECT_EQ(entry, 0);
+  gk::WDialogPutOption(1010, 1);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
+}

@@ -1,0 +1,111 @@
+// Resource files: the compiled-in resources of the test program, the errors
+// of damaged files, and the check of the (dialog, control) pairs in use.
+#include <gtest/gtest.h>
+
+#include "tlvr_gui_kit.h"
+
+namespace gk = tlvr::gui_kit;
+
+TEST(GuiResources, CompiledInResourcesHoldMenusToolbarStringsAndDialog) {
+  const gk::Resource_Set& r = gk::program_resources();
+  ASSERT_EQ(r.menus.size(), 1u);
+  const gk::Resource_Menu& menu = r.menus[0];
+  EXPECT_EQ(menu.id, 30001);
+  ASSERT_EQ(menu.items.size(), 2u);
+  EXPECT_EQ(menu.items[0].text, "File");
+  ASSERT_EQ(menu.items[0].items.size(), 3u);
+  EXPECT_EQ(menu.items[0].items[0].command, 40001);
+  EXPECT_TRUE(menu.items[0].items[1].separator);
+  const auto& mode = menu.items[1].items;
+  ASSERT_EQ(mode.size(), 3u);
+  EXPECT_FALSE(mode[0].checked);
+  EXPECT_TRUE(mode[1].checked);
+  EXPECT_TRUE(mode[2].grayed);
+
+  ASSERT_EQ(r.toolbars.size(), 1u);
+  ASSERT_EQ(r.toolbars[0].buttons.size(), 3u);
+  EXPECT_EQ(r.toolbars[0].buttons[1].command, 0);  // separator
+  EXPECT_EQ(r.toolbars[0].buttons[2].command, 40010);
+
+  EXPECT_EQ(gk::WResourceString(1), "Pradex Program");
+  EXPECT_EQ(gk::WResourceString(2), "Text with \"quotes\" and # inside");
+  EXPECT_EQ(gk::WResourceString(99), "");
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+
+  const gk::Resource_Dialog* d = gk::find_dialog(r, 102);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->title, "Run settings");
+  const gk::Resource_Control* cycles = gk::find_control(*d, 1002);
+  ASSERT_NE(cycles, nullptr);
+  EXPECT_EQ(cycles->kind, gk::FieldInteger);
+  EXPECT_TRUE(cycles->has_range);
+  EXPECT_EQ(cycles->high, 100.0);
+  // Radio buttons: two groups split by GROUP.
+  EXPECT_EQ(gk::find_control(*d, 1005)->radio_group, gk::find_control(*d, 1006)->radio_group);
+  EXPECT_NE(gk::find_control(*d, 1006)->radio_group, gk::find_control(*d, 1007)->radio_group);
+  EXPECT_EQ(gk::find_control(*d, 1009)->items, (std::vector<std::string>{"Free", "D1A", "Instrument"}));
+  EXPECT_EQ(gk::find_control(*d, 0), nullptr);  // labels of number 0 are not addressable
+}
+
+TEST(GuiResources, DamagedTextsNameSourceLineAndField) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"MENU 1\n  ITEM x \"Load\"\nEND\n", "prog.tres, line 2: command number: \"x\" is not an integer"},
+      {"MENU 1\n  ITEM 5 Load\nEND\n", "prog.tres, line 2: item text: \"Load\" is not a quoted text"},
+      {"MENU 1\n  ITEM 5 \"A\"\n  ITEM 5 \"B\"\nEND\n", "prog.tres, line 3: command number: command 5 appears twice in the menu"},
+      {"DIALOG 7 \"T\"\n  SLIDER 3 \"x\"\nEND\n", "prog.tres, line 2: word 1: unknown control kind \"SLIDER\""},
+      {"DIALOG 7 \"T\"\n  INTEGER 3 \"n\" RANGE 5 1\nEND\n", "prog.tres, line 2: range: low end above high end"},
+      {"DIALOG 7 \"T\"\n  STRING 3 \"a\"\n  REAL 3 \"b\"\nEND\n", "prog.tres, line 3: control number: control 3 appears twice in dialog 7"},
+      {"DIALOG 7 \"T\"\n  BUTTON 0 \"OK\"\nEND\n", "prog.tres, line 2: control number: only a label may have the number 0"},
+      {"DIALOG 7 \"T\"\n", "prog.tres, line 2: END: missing at the end of the file"},
+      {"END\n", "prog.tres, line 1: END: no block to end"},
+      {"STRINGS\n  1 \"open\nEND\n", "prog.tres, line 2: text: the closing double quote is missing"},
+      {"DIALOG 7 \"T\"\nEND\nDIALOG 7 \"U\"\nEND\n", "prog.tres, line 3: dialog number: dialog 7 is defined twice"},
+      {"WINDOW 3\n", "prog.tres, line 1: word 1: unknown keyword \"WINDOW\""},
+      {"TOOLBAR 2\n  BUTTON 4 \"a\" extra\nEND\n", "prog.tres, line 2: word 4: unexpected \"extra\""},
+  };
+  for (const auto& c : cases) {
+    gk::init_err_gui_kit();
+    gk::Resource_Set set;
+    set.strings.push_back({1, "left over"});
+    EXPECT_FALSE(gk::parse_resources(c.text, "prog.tres", set)) << c.text;
+    EXPECT_TRUE(gk::gui_kit_error) << c.text;
+    EXPECT_EQ(gk::gui_kit_error_message, c.message);
+    EXPECT_TRUE(set.strings.empty() && set.dialogs.empty() && set.menus.empty()) << "nothing kept: " << c.text;
+  }
+  gk::init_err_gui_kit();
+}
+
+TEST(GuiResources, CommentsBlankLinesAndNestedPopupsParse) {
+  const char* text =
+      "# a comment\n\nMENU 5   # trailing comment\n POPUP \"A\"\n  POPUP \"B\"\n   ITEM 1 \"x\"\n  END\n"
+      "  ITEM 2 \"y\"\n END\nEND\nMENU 6\n ITEM 1 \"other menu\"\nEND\n";
+  gk::Resource_Set set;
+  gk::init_err_gui_kit();
+  ASSERT_TRUE(gk::parse_resources(text, "n.tres", set)) << gk::gui_kit_error_message;
+  ASSERT_EQ(set.menus.size(), 2u);
+  ASSERT_EQ(set.menus[0].items.size(), 1u);
+  const auto& a = set.menus[0].items[0];
+  ASSERT_EQ(a.items.size(), 2u);
+  EXPECT_EQ(a.items[0].text, "B");
+  EXPECT_EQ(a.items[0].items[0].command, 1);
+  EXPECT_EQ(a.items[1].command, 2);
+  EXPECT_EQ(set.menus[1].items[0].text, "other menu");
+}
+
+TEST(GuiResources, ControlUsesAreCheckedForExistenceAndKind) {
+  const gk::Resource_Set& r = gk::program_resources();
+  EXPECT_TRUE(gk::check_control_uses(r, {{102, 1001, gk::FieldString},
+                                         {102, 1002, gk::FieldInteger},
+                                         {102, 1009, gk::FieldMenu},
+                                         {102, 1, gk::FieldButton}})
+                  .empty());
+  std::vector<std::string> problems = gk::check_control_uses(
+      r, {{103, 1, gk::FieldButton}, {102, 1099, gk::FieldString}, {102, 1003, gk::FieldInteger}});
+  EXPECT_EQ(problems, (std::vector<std::string>{"dialog 103, control 1: no such dialog",
+                                                "dialog 102, control 1099: no such control",
+                                                "dialog 102, control 1003: is of kind real, used as integer"}));
+}
