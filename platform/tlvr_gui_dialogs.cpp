@@ -294,6 +294,16 @@ void get_number(int field, int kind, Number& value) {
   value = static_cast<Number>(v);
 }
 
+// A range set by the program replaces the resource's; low above high takes
+// the range away.
+void set_range(int field, int kind, double low, double high) {
+  Field_Record* f = current_field(field, kind);
+  if (!f) return;
+  f->has_range = low <= high;
+  f->low = low;
+  f->high = high;
+}
+
 }  // namespace
 
 void WDialogLoad(int dialog) {
@@ -546,21 +556,9 @@ int WInfoFieldState(int field) {
   return f ? f->state : -1;
 }
 
-void WDialogRangeInteger(int field, int low, int high) {
-  Field_Record* f = current_field(field, FieldInteger);
-  if (!f) return;
-  f->has_range = low <= high;
-  f->low = low;
-  f->high = high;
-}
+void WDialogRangeInteger(int field, int low, int high) { set_range(field, FieldInteger, low, high); }
 
-void WDialogRangeReal(int field, double low, double high) {
-  Field_Record* f = current_field(field, FieldReal);
-  if (!f) return;
-  f->has_range = low <= high;
-  f->low = low;
-  f->high = high;
-}
+void WDialogRangeReal(int field, double low, double high) { set_range(field, FieldReal, low, high); }
 
 void WDialogClearField(int field) {
   Field_Record* f = current_field(field);

@@ -81,6 +81,34 @@ std::string tick_label(double value, double step) {
 // Height of the text in graphics units of the y direction.
 float text_height(const Draw_Target& t) { return t.style.char_height * (t.units[3] - t.units[1]); }
 
+// Tick marks ("T") and numbers ("N") along the bottom (x) or the left (y)
+// side of the plot area.
+void draw_axis(const std::string& options, bool x_axis) {
+  Draw_Target* t = plot_target();
+  if (!t) return;
+  bool ticks = options.find_first_of("Tt") != std::string::npos;
+  bool numbers = options.find_first_of("Nn") != std::string::npos;
+  const auto& a = t->plot_area;
+  const auto& u = t->plot_units;
+  float length = 0.015f * (x_axis ? t->units[3] - t->units[1] : t->units[2] - t->units[0]);
+  std::vector<double> values = x_axis ? axis_ticks(u[0], u[2]) : axis_ticks(u[1], u[3]);
+  double step = values.size() >= 2 ? values[1] - values[0] : 1.0;
+  for (double v : values) {
+    float gx = 0.0f, gy = 0.0f;
+    float value = static_cast<float>(v);
+    to_graphics(*t, x_axis ? value : u[0], x_axis ? u[1] : value, gx, gy);
+    if (x_axis) {
+      if (ticks) add_line(*t, gx, a[1], gx, a[1] + length);
+      if (numbers) add_text(*t, gx, a[1] - 1.3f * text_height(*t), tick_label(v, step), 'C', 0.0f);
+    } else {
+      if (ticks) add_line(*t, a[0], gy, a[0] + length, gy);
+      if (numbers)
+        add_text(*t, a[0] - 0.01f * (t->units[2] - t->units[0]), gy - 0.35f * text_height(*t), tick_label(v, step),
+                 'R', 0.0f);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<double> axis_ticks(double low, double high) {
@@ -178,40 +206,9 @@ void IPgBorder() {
   t->style = keep;
 }
 
-void IPgXScale(const std::string& options) {
-  Draw_Target* t = plot_target();
-  if (!t) return;
-  bool ticks = options.find_first_of("Tt") != std::string::npos;
-  bool numbers = options.find_first_of("Nn") != std::string::npos;
-  const auto& a = t->plot_area;
-  float length = 0.015f * (t->units[3] - t->units[1]);
-  std::vector<double> values = axis_ticks(t->plot_units[0], t->plot_units[2]);
-  double step = values.size() >= 2 ? values[1] - values[0] : 1.0;
-  for (double v : values) {
-    float gx = 0.0f, gy = 0.0f;
-    to_graphics(*t, static_cast<float>(v), t->plot_units[1], gx, gy);
-    if (ticks) add_line(*t, gx, a[1], gx, a[1] + length);
-    if (numbers) add_text(*t, gx, a[1] - 1.3f * text_height(*t), tick_label(v, step), 'C', 0.0f);
-  }
-}
+void IPgXScale(const std::string& options) { draw_axis(options, true); }
 
-void IPgYScale(const std::string& options) {
-  Draw_Target* t = plot_target();
-  if (!t) return;
-  bool ticks = options.find_first_of("Tt") != std::string::npos;
-  bool numbers = options.find_first_of("Nn") != std::string::npos;
-  const auto& a = t->plot_area;
-  float length = 0.015f * (t->units[2] - t->units[0]);
-  std::vector<double> values = axis_ticks(t->plot_units[1], t->plot_units[3]);
-  double step = values.size() >= 2 ? values[1] - values[0] : 1.0;
-  for (double v : values) {
-    float gx = 0.0f, gy = 0.0f;
-    to_graphics(*t, t->plot_units[0], static_cast<float>(v), gx, gy);
-    if (ticks) add_line(*t, a[0], gy, a[0] + length, gy);
-    if (numbers) add_text(*t, a[0] - 0.01f * (t->units[2] - t->units[0]), gy - 0.35f * text_height(*t),
-                          tick_label(v, step), 'R', 0.0f);
-  }
-}
+void IPgYScale(const std::string& options) { draw_axis(options, false); }
 
 void IPgXLabel(const std::string& text, char justify) {
   Draw_Target* t = plot_target();

@@ -48,6 +48,17 @@ void change_to_directory_of(const std::string& path, bool is_directory) {
   if (!QDir::setCurrent(dir)) detail::set_error(ErrFileAccess);
 }
 
+driver::Prompt_Info chooser_info(int kind, const std::string& title, const std::string& filter, int flags,
+                                 const std::string& start) {
+  driver::Prompt_Info info;
+  info.kind = kind;
+  info.title = title;
+  info.filter = filter;
+  info.flags = flags;
+  info.start_name = start;
+  return info;
+}
+
 }  // namespace
 
 namespace detail {
@@ -138,12 +149,8 @@ std::vector<std::string> filter_descriptions(const std::string& filter) {
 
 void WSelectFile(const std::string& filter, int flags, std::string& filename, const std::string& title) {
   ensure_application();
-  driver::Prompt_Info info;
-  info.kind = (flags & SaveDialog) ? driver::PromptFileSave : driver::PromptFileOpen;
-  info.title = title;
-  info.filter = filter;
-  info.flags = flags;
-  info.start_name = filename;
+  driver::Prompt_Info info = chooser_info((flags & SaveDialog) ? driver::PromptFileSave : driver::PromptFileOpen,
+                                          title, filter, flags, filename);
   driver::Prompt_Reply reply;
   std::string chosen;
   bool confirmed = false;
@@ -189,11 +196,7 @@ void WSelectFile(const std::string& filter, int flags, std::string& filename, co
 
 void WSelectDir(int flags, std::string& directory, const std::string& title) {
   ensure_application();
-  driver::Prompt_Info info;
-  info.kind = driver::PromptDirectory;
-  info.title = title;
-  info.flags = flags;
-  info.start_name = directory;
+  driver::Prompt_Info info = chooser_info(driver::PromptDirectory, title, "", flags, directory);
   driver::Prompt_Reply reply;
   std::string chosen;
   bool confirmed = false;

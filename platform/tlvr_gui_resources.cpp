@@ -16,6 +16,7 @@
 // Consecutive radio buttons form one group. Controls are laid out by the kit.
 #include <charconv>
 #include <set>
+#include <type_traits>
 
 #include "tlvr_error_state.h"
 #include "tlvr_gui_kit_state.h"
@@ -81,8 +82,10 @@ bool split_line(std::string_view line, std::vector<Token>& tokens) {
   return true;
 }
 
-bool read_int(Parse_Context& ctx, const std::vector<Token>& tokens, std::size_t k, const std::string& what,
-              int& value) {
+// A number word: an int or a double, by the type of `value`.
+template <class Number>
+bool read_number(Parse_Context& ctx, const std::vector<Token>& tokens, std::size_t k, const std::string& what,
+                 Number& value) {
   if (k >= tokens.size()) {
     ctx.fail(what, "missing");
     return false;
@@ -90,22 +93,7 @@ bool read_int(Parse_Context& ctx, const std::vector<Token>& tokens, std::size_t 
   const std::string& s = tokens[k].text;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (tokens[k].quoted || ec != std::errc() || end != s.data() + s.size()) {
-    ctx.fail(what, "\"" + s + "\" is not an integer");
-    return false;
-  }
-  return true;
-}
-
-bool read_real(Parse_Context& ctx, const std::vector<Token>& tokens, std::size_t k, const std::string& what,
-               double& value) {
-  if (k >= tokens.size()) {
-    ctx.fail(what, "missing");
-    return false;
-  }
-  const std::string& s = tokens[k].text;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (tokens[k].quoted || ec != std::errc() || end != s.data() + s.size()) {
-    ctx.fail(what, "\"" + s + "\" is not a number");
+    ctx.fail(what, "\"" + s + (std::is_integral_v<Number> ? "\" is not an integer" : "\" is not a number"));
     return false;
   }
   return true;
@@ -192,7 +180,7 @@ struct Parser {
     const std::string& w = t[0].text;
     int id = 0;
     if (w == "MENU") {
-      if (!read_int(ctx, t, 1, "menu number", id) || !no_more(ctx, t, 2)) return;
+      if (!read_number(ctx, t, 1, "menu number", id) || !no_more(ctx, t, 2)) return;
       for (const auto& m : set.menus)
         if (m.id == id) return ctx.fail("menu number", "menu " + std::to_string(id) + " is defined twice");
       menu = Resource_Menu{id, {}};
@@ -200,7 +188,7 @@ struct Parser {
       commands_of_menu.clear();
       stack.push_back(InMenu);
     } else if (w == "TOOLBAR") {
-      if (!read_int(ctx, t, 1, "toolbar number", id) || !no_more(ctx, t, 2)) return;
+      if (!read_number(ctx, t, 1, "toolbar number", id) || !no_more(ctx, t, 2)) return;
       set.toolbars.push_back(Resource_Toolbar{id, {}});
       stack.push_back(InToolbar);
     } else if (w == "STRINGS") {
@@ -208,7 +196,7 @@ struct Parser {
       stack.push_back(InStrings);
     } else if (w == "DIALOG") {
       Resource_Dialog d;
-      if (!read_int(ctx, t, 1, "dialog number", d.id) || !read_text(ctx, t, 2, "dialog title", d.title) ||
+      if (!read_number(ctx, t, 1, "dialog number", d.id) || !read_text(ctx, t, 2, "dialog title", d.title) ||
           !no_more(ctx, t, 3))
         return;
       if (find_dialog(set, d.id))
@@ -236,7 +224,7 @@ struct Parser {
       menu_levels.push_back(&items.back().items);
       stack.push_back(InPopup);
     } else if (w == "ITEM") {
-      if (!read_int(ctx, t, 1, "command number", item.command) || !read_text(ctx, t, 2, "item text", item.text))
+      if (!read_number(ctx, t, 1, "command number", item.command) || !read_text(ctx, t, 2, "item text", item.text))
         return;
       if (item.command <= 0) return ctx.fail("command number", "must be positive");
       if (!commands_of_menu.insert(item.command).second)
@@ -260,7 +248,7 @@ struct Parser {
     if (t[0].text == "SEPARATOR") {
       if (!no_more(ctx, t, 1)) return;
     } else if (t[0].text == "BUTTON") {
-      if (!read_int(ctx, t, 1, "command number", b.command) || !read_text(ctx, t, 2, "button text", b.text) ||
+      if (!read_number(ctx, t, 1, "command number", b.command) || !read_text(ctx, t, 2, "button text", b.text) ||
           !no_more(ctx, t, 3))
         return;
       if (b.command <= 0) return ctx.fail("command number", "must be positive");
@@ -272,7 +260,7 @@ struct Parser {
 
   void string_statement(const std::vector<Token>& t) {
     Resource_String s;
-    if (!read_int(ctx, t, 0, "string number", s.id) || !read_text(ctx, t, 1, "string text", s.text) ||
+    if (!read_number(ctx, t, 0, "string number", s.id) || !read_text(ctx, t, 1, "string text", s.text) ||
         !no_more(ctx, t, 2))
       return;
     for (const auto& other : set.strings)
@@ -290,7 +278,7 @@ struct Parser {
     Resource_Control c;
     c.kind = control_kind(t[0].text);
     if (c.kind == 0) return ctx.fail("word 1", "unknown control kind \"" + t[0].text + "\"");
-    if (!read_int(ctx, t, 1, "control number", c.id) || !read_text(ctx, t, 2, "control text", c.label)) return;
+    if (!read_number(ctx, t, 1, "control number", c.id) || !read_text(ctx, t, 2, "control text", c.label)) return;
     if (c.id < 0) return ctx.fail("control number", "must not be negative");
     if (c.id == 0 && c.kind != FieldLabel) return ctx.fail("control number", "only a label may have the number 0");
     if (c.id != 0 && !controls_of_dialog.insert(c.id).second)
@@ -298,7 +286,7 @@ struct Parser {
                                             std::to_string(dialog.id));
     std::size_t k = 3;
     if ((c.kind == FieldInteger || c.kind == FieldReal) && k < t.size() && t[k].text == "RANGE" && !t[k].quoted) {
-      if (!read_real(ctx, t, k + 1, "range low", c.low) || !read_real(ctx, t, k + 2, "range high", c.high)) return;
+      if (!read_number(ctx, t, k + 1, "range low", c.low) || !read_number(ctx, t, k + 2, "range high", c.high)) return;
       if (c.low > c.high) return ctx.fail("range", "low end above high end");
       c.has_range = true;
       k += 3;
