@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 
 #include "tlvr_gui_kit_state.h"
@@ -138,6 +139,24 @@ void mouse(int kind, int window, int button, float gx, float gy) {
   m.gx = gx;
   m.gy = gy;
   push_message(kind, m);
+}
+
+void mouse_at_pixel(int kind, int window, int button, int px, int py) {
+  Window_Record* w = find_window(window);
+  if (!w || !w->canvas->isVisible()) {
+    driver_failure("mouse: no canvas in window " + std::to_string(window));
+    return;
+  }
+  QEvent::Type type = kind == MouseButDown ? QEvent::MouseButtonPress
+                      : kind == MouseButUp ? QEvent::MouseButtonRelease
+                                           : QEvent::MouseMove;
+  Qt::MouseButton b = button == RightButton ? Qt::RightButton
+                      : button == MiddleButton ? Qt::MiddleButton
+                                               : Qt::LeftButton;
+  if (kind == MouseMove) b = Qt::NoButton;
+  QPointF local(px, py);
+  QMouseEvent event(type, local, w->canvas->mapToGlobal(local), b, b, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->canvas, &event);
 }
 
 void key(int window, int code) {

@@ -30,6 +30,9 @@ void type_into(int dialog, int field, const std::string& text);  // the user edi
 void choose_entry(int dialog, int field, int entry);             // the user picks a list entry
 void click_check(int dialog, int field);                         // the user toggles a box or radio
 void mouse(int kind, int window, int button, float gx, float gy);  // MouseButDown/Up/Move
+// The same as a toolkit mouse event at a pixel of the window's canvas, so
+// that the kit converts the position to graphics units itself.
+void mouse_at_pixel(int kind, int window, int button, int px, int py);
 void key(int window, int code);
 void request_close(int window);  // the user closes the window (0 main, or a child)
 void fire_timer();

@@ -311,3 +311,31 @@ TEST_F(Kit_Test, BitmapPutIntoAWindowShowsOnItsCanvas) {
   std::filesystem::remove(file);
   drain_messages();
 }
+
+TEST_F(Kit_Test, WhiteFilledRectangleInPlotUnitsHidesTheCurveUnderIt) {
+  // As the live plot blanks an excluded region: curve, marks, then white fill.
+  const int size = 100;
+  int bitmap = 0;
+  gk::WBitmapCreate(bitmap, size, size);
+  gk::IGrSelect(gk::DrawBitmap, bitmap);
+  gk::IPgArea(0.0f, 0.0f, 1.0f, 1.0f);
+  gk::IPgUnits(0.0f, 0.0f, 10.0f, 10.0f);
+  gk::IPgStyle(1, gk::PgNoMarker, gk::PgSolidLine, gk::IRGB(0, 0, 0));
+  gk::IPgXYPairs({0.0f, 10.0f}, {5.0f, 5.0f}, 1);
+  gk::IGrColourRGB(gk::IRGB(0, 128, 0));
+  gk::IPgJoin(7.0f, 2.0f, 7.0f, 8.0f);  // a reflection mark
+  gk::IGrColour("White");
+  gk::IGrFillPattern(gk::FillSolid);
+  gk::IPgRectangle(2.0f, 0.0f, 4.0f, 10.0f);
+  gk::IGrFillPattern(gk::FillOutline);
+  std::string file = temp_png("tlvr_gui_excluded.png");
+  ASSERT_TRUE(drv::render_bitmap_png(bitmap, file));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(gk::read_png(file, image, error));
+  EXPECT_TRUE(colour_near(image, 10, 50, {0, 0, 0}));
+  EXPECT_TRUE(colour_near(image, 90, 50, {0, 0, 0}));
+  for (int x = 22; x <= 38; ++x) EXPECT_TRUE(is_white(pixel(image, x, 50))) << x;
+  EXPECT_TRUE(colour_near(image, 70, 40, {0, 128, 0}));
+  std::filesystem::remove(file);
+}

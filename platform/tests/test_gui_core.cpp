@@ -171,6 +171,20 @@ TEST_F(Kit_Test, MousePositionsOfARealClickArriveInGraphicsUnits) {
   gk::IGrUnitsFromPixels(px, py, x, y);
   EXPECT_NEAR(x, 8.0f, 1e-5);
   EXPECT_NEAR(y, 4.0f, 1e-5);
+
+  // A click there arrives in the same units; the release only once enabled.
+  drv::mouse_at_pixel(gk::MouseButDown, gk::MainWindow, gk::RightButton, 160, 20);
+  drv::mouse_at_pixel(gk::MouseButUp, gk::MainWindow, gk::RightButton, 160, 20);
+  gk::WMessageEnable(gk::MouseMove, 1);
+  drv::mouse_at_pixel(gk::MouseMove, gk::MainWindow, 0, 50, 50);
+  ASSERT_EQ(next_message(m), gk::MouseButDown);
+  EXPECT_EQ(m.value1, gk::RightButton);
+  EXPECT_NEAR(m.gx, 8.0f, 1e-5);
+  EXPECT_NEAR(m.gy, 4.0f, 1e-5);
+  ASSERT_EQ(next_message(m), gk::MouseMove);
+  EXPECT_NEAR(m.gx, 2.5f, 1e-5);
+  EXPECT_NEAR(m.gy, 2.5f, 1e-5);
+  EXPECT_EQ(next_message(m), 0);
 }
 
 TEST(GuiCore, OperatingSystemIsLinuxWithSlash) {
