@@ -354,12 +354,13 @@ void WDialogShow(int x, int y, int default_button, int mode) {
   info.dialog = id;
   driver::Prompt_Reply reply;
   Kit_State& k = kit();
+  d->exit_button = 0;
+  d->modal_waiting = true;
   if (answer_prompt(info, reply)) {
-    d = current_dialog_record();
-    if (d && d->id == id) d->exit_button = reply.button;
+    // A responder may close the dialog with a click of its own.
+    auto found = k.dialogs.find(id);
+    if (found != k.dialogs.end() && found->second.modal_waiting) found->second.exit_button = reply.button;
   } else {
-    d->exit_button = 0;
-    d->modal_waiting = true;
     while (k.dialogs.count(id) && k.dialogs[id].modal_waiting) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       refresh_canvases();

@@ -154,6 +154,17 @@ TEST_F(Kit_Test, ModalDialogIsAnsweredByItsTitleAndKeepsItsValues) {
   EXPECT_EQ(cycles, 30);
 }
 
+TEST_F(Kit_Test, ModalDialogClosedByAClickOfTheResponderSendsNoMessage) {
+  gk::WDialogLoad(Dialog);
+  drv::answer("Run settings", [](const drv::Prompt_Info&) {
+    drv::push_button(Dialog, 9);
+    return drv::Prompt_Reply{gk::IdOk, ""};
+  });
+  gk::WDialogShow(-1, -1, gk::IdOk, gk::Modal);
+  EXPECT_EQ(gk::WInfoDialog(gk::ExitButton), 9);
+  EXPECT_EQ(drv::queued_messages(), 0);
+}
+
 TEST_F(Kit_Test, UnansweredModalDialogFailsTheTestAndCancels) {
   gk::WDialogLoad(Dialog);
   gk::WDialogShow(-1, -1, gk::IdOk, gk::Modal);

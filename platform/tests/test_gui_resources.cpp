@@ -29,6 +29,7 @@ TEST(GuiResources, CompiledInResourcesHoldMenusToolbarStringsAndDialog) {
 
   EXPECT_EQ(gk::WResourceString(1), "Pradex Program");
   EXPECT_EQ(gk::WResourceString(2), "Text with \"quotes\" and # inside");
+  EXPECT_EQ(gk::WResourceString(3), "semi;colon, back\\slash and ${HOME}") << "compiled in byte for byte";
   EXPECT_EQ(gk::WResourceString(99), "");
   EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
 
