@@ -944,6 +944,11 @@ ASU_AS_TABULATED = {
     388: (0, 0, 0, 12, 6, 12),
 }
 
+# The rows that are not settings of the table of Hall symbols nor second
+# symbols: centred cells of the triclinic groups and further settings.
+FURTHER_ROWS = {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 95, 109, 113, 119, 127, 349, 351, 354,
+                362, 365, 400, 429, 457, 463, 489}
+
 # The only rows whose boxes have a lower bound other than 0.
 ROWS_WITH_NONZERO_LOWER = {
     284, 334, 336, 338, 396, 421, 423, 467, 469, 473, 475, 479, 481, 485, 487, 492, 494, 526,
@@ -1180,31 +1185,33 @@ def build_rows():
     key[112] = [ROW_113[0], ROW_113[1], ROW_113[6]]
     rows = [None] * 612
     notes = []
+    package_hall = {}
     for i, (num, hm, code) in enumerate(key):
         n = i + 1
+        if is_second_symbol(key, i):
+            continue  # filled from the row before, below
+        if n not in FURTHER_ROWS:
+            ext, qual = cctbx_key(num, code)
+            if (num, ext, qual) not in package:
+                raise SystemExit(f"row {n} {hm} [{code}]: no setting ({num}, {ext!r}, {qual!r}) in the package")
+            pkg_hm, package_hall[n] = package[(num, ext, qual)]
+            if pkg_hm.upper() != hm.split(":")[0]:
+                notes.append(f"row {n}: symbol {hm} where the package writes {pkg_hm}")
         if n in GIVEN_ROWS:
             rows[i] = list(GIVEN_ROWS[n])
-            continue
-        if n == 113:
+        elif n == 113:
             rows[i] = list(ROW_113)
-            continue
-        if is_second_symbol(key, i):
-            rows[i] = None  # filled from the row before, below
-            continue
-        ext, qual = cctbx_key(num, code)
-        if (num, ext, qual) not in package:
-            raise SystemExit(f"row {n} {hm} [{code}]: no setting ({num}, {ext!r}, {qual!r}) in the package")
-        pkg_hm, pkg_hall = package[(num, ext, qual)]
-        if pkg_hm.upper() != hm.split(":")[0]:
-            notes.append(f"row {n}: symbol {hm} where the package writes {pkg_hm}")
-        hall = HALL_AS_TABULATED.get(n, pkg_hall)
-        pg = POINT_GROUPS.index(point_group_of_symbol(num, hm)) + 1
-        rows[i] = [num, hm, hall, laue_of(hm, POINT_GROUPS[pg - 1]), pg, None, code]
+        else:
+            hall = HALL_AS_TABULATED.get(n, package_hall[n])
+            pg = POINT_GROUPS.index(point_group_of_symbol(num, hm)) + 1
+            rows[i] = [num, hm, hall, laue_of(hm, POINT_GROUPS[pg - 1]), pg, None, code]
     # Second symbols repeat the row before them.
     for i in range(612):
         if rows[i] is None:
             rows[i] = list(rows[i - 1])
             rows[i][1] = key[i][1]
+            if i in package_hall:
+                package_hall[i + 1] = package_hall[i]
     # Limits.
     first_of = {}
     for i, r in enumerate(rows):
@@ -1237,10 +1244,10 @@ def build_rows():
             notes.append(f"row {n} {r[1]}: box {box} of the package replaced by {new}")
             box = new
         r[5] = tuple(box)
-    return rows, notes
+    return rows, package_hall, notes
 
 
-def check(rows, notes):
+def check(rows, package_hall, notes):
     errors = []
     seen_hm = {}
     seen_hall = {}
@@ -1250,6 +1257,10 @@ def check(rows, notes):
         got = sgtbx.space_group_info(group=group).type().number()
         if got != num:
             errors.append(f"row {n} {hm}: Hall symbol {hall} gives number {got}")
+        if n in package_hall and set(ops) != set(operators_of_hall(package_hall[n])[1]):
+            errors.append(f"row {n} {hm}: {hall} is not the group of {package_hall[n]}")
+        if n in package_hall and hall != package_hall[n]:
+            notes.append(f"row {n} {hm}: {hall} where the package writes {package_hall[n]}")
         if len(hm) > 12 or len(hall) > 16 or len(code) > 5:
             errors.append(f"row {n}: field too long")
         pg_text = point_group_of_symbol(num, hm)
@@ -1276,8 +1287,7 @@ def check(rows, notes):
     for number, (symbol, text) in enumerate(GENERATORS, start=1):
         gens = [parse_triplet(g.strip()) for g in text.split(";")]
         mine = closure(gens)
-        row = next(r for r in rows if r[1] == symbol.upper() and r[0] == number) if any(
-            r[1] == symbol.upper() and r[0] == number for r in rows) else None
+        row = next((r for r in rows if r[1] == symbol.upper() and r[0] == number), None)
         if row is None:
             errors.append(f"generators of {number} {symbol}: no row with that symbol")
             continue
@@ -1323,8 +1333,8 @@ def write(rows):
 
 
 def main():
-    rows, notes = build_rows()
-    errors = check(rows, notes)
+    rows, package_hall, notes = build_rows()
+    errors = check(rows, package_hall, notes)
     for note in notes:
         print("note:", note)
     if errors:

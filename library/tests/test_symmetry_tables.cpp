@@ -295,6 +295,73 @@ constexpr std::array<int, 40> laue_of_point_group = {0, 1, 1, 2,  2,  2,  3,  3,
                                                      5, 5, 5, 5,  5,  8,  8,  9,  9,  9,  10, 10, 10, 11,
                                                      11, 11, 12, 12, 12, 12, 12, 13, 13, 14, 14, 14};
 
+// An operator of a generator text: rotation rows and a translation in twelfths
+// of the cell edges, reduced into 0..11 (lattice translations dropped).
+struct Operator {
+  std::array<int, 9> r{};
+  std::array<int, 3> t{};
+  auto operator<=>(const Operator&) const = default;
+};
+
+// Reads "-y,x-y,z+1/3": signed letters and at most one fraction per component.
+Operator read_operator(std::string_view text) {
+  Operator op;
+  std::size_t i = 0;
+  for (int row = 0; row < 3; ++row) {
+    int sign = 1;
+    while (i < text.size() && text[i] != ',') {
+      const char c = text[i];
+      if (c == '+' || c == '-') {
+        sign = c == '-' ? -1 : 1;
+        ++i;
+      } else if (c >= 'x' && c <= 'z') {
+        op.r[static_cast<std::size_t>(3 * row + (c - 'x'))] = sign;
+        sign = 1;
+        ++i;
+      } else {
+        const int numerator = text[i] - '0';
+        const int denominator = text[i + 2] - '0';
+        op.t[static_cast<std::size_t>(row)] = ((sign * numerator * 12 / denominator) % 12 + 12) % 12;
+        sign = 1;
+        i += 3;
+      }
+    }
+    ++i;
+  }
+  return op;
+}
+
+// (R1,t1)(R2,t2): the second applied first.
+Operator product(const Operator& a, const Operator& b) {
+  Operator p;
+  for (std::size_t i = 0; i < 3; ++i) {
+    int t = a.t[i];
+    for (std::size_t j = 0; j < 3; ++j) {
+      int s = 0;
+      for (std::size_t k = 0; k < 3; ++k) s += a.r[3 * i + k] * b.r[3 * k + j];
+      p.r[3 * i + j] = s;
+      t += a.r[3 * i + j] * b.t[j];
+    }
+    p.t[i] = (t % 12 + 12) % 12;
+  }
+  return p;
+}
+
+std::set<Operator> closure(const std::vector<Operator>& generators) {
+  Operator identity;
+  identity.r = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::set<Operator> group = {identity};
+  std::vector<Operator> frontier = {identity};
+  while (!frontier.empty() && group.size() <= 192) {
+    std::vector<Operator> next;
+    for (const auto& g : frontier)
+      for (const auto& h : generators)
+        if (group.insert(product(g, h)).second) next.push_back(product(g, h));
+    frontier = std::move(next);
+  }
+  return group;
+}
+
 }  // namespace
 
 // ---- Generators of the standard groups --------------------------------------
@@ -427,6 +494,31 @@ TEST(StandardGenerators, EverySymbolNamesASettingOfItsNumber) {
     ASSERT_GT(r, 0);
     EXPECT_EQ(at1(spgr_info, r).it_number, n);
     EXPECT_EQ(generators_of(symbol), generators_of(std::to_string(n)));
+  }
+}
+
+TEST(StandardGenerators, GenerateTheWholeGroupOfTheirSetting) {
+  set_spgr_info();
+  generators_of("1");
+  const std::set<int> centrosymmetric = {2, 5, 10, 13, 18, 20, 23, 26, 29, 34, 36, 39};
+  for (int n = 1; n <= std_generator_count; ++n) {
+    SCOPED_TRACE(n);
+    const std::string text = generators_of(std::to_string(n));
+    std::vector<Operator> generators;
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0; start < trimmed_length(text);) {
+      const std::size_t end = std::min(text.find(';', start), trimmed_length(text));
+      pieces.emplace_back(tlvr::text::stripped(std::string_view(text).substr(start, end - start)));
+      generators.push_back(read_operator(pieces.back()));
+      start = end + 1;
+    }
+    const Setting_Row_Type& r = at1(spgr_info, first_row_of_hm_symbol(std::string(trimmed(
+                                                     std::string_view(at1(std_generator_table, n)).substr(0, 10)))));
+    const char lattice = r.hm_symbol[0];
+    const std::size_t points = lattice == 'P' ? 1 : lattice == 'F' ? 4 : lattice == 'R' ? 3 : 2;
+    const auto order = static_cast<std::size_t>(point_group_order[static_cast<std::size_t>(r.point_group_index)]);
+    EXPECT_EQ(closure(generators).size(), order * points);
+    EXPECT_EQ(pieces.back() == "-x,-y,-z", centrosymmetric.count(r.point_group_index) == 1);
   }
 }
 
