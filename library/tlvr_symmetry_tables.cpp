@@ -1,5 +1,5 @@
 // The built-in space-group tables: filling, lookups and release of the
-// generator table and of the settings table.
+// generator table, the settings table and the conventions table.
 #include "tlvr_symmetry_tables.h"
 
 #include <cctype>  // isdigit
@@ -133,5 +133,18 @@ int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case) {
   }
   return 0;
 }
+
+// ---- Conventions table -----------------------------------------------------
+
+void set_system_equiv() {
+  if (system_equiv.empty()) system_equiv.resize(system_equiv_rows);
+  for (std::size_t k = 0; k < system_equiv_data.size(); ++k) {
+    const System_Equiv_Data& d = system_equiv_data[k];
+    system_equiv[k] = System_Equiv_Type{std::string(d.Schoenflies), std::string(d.ML), std::string(d.KO),
+                                        std::string(d.BC), std::string(d.ZA)};
+  }
+}
+
+void remove_system_equiv() { std::vector<System_Equiv_Type>().swap(system_equiv); }
 
 }  // namespace tlvr::symmetry_tables

@@ -1,6 +1,7 @@
 // The library's built-in space-group tables: the generators of the 230
 // standard groups, the 612 tabulated settings with their Hermann-Mauguin and
-// Hall symbols, and the routines that fill, look up and free them.
+// Hall symbols, the conventions of the 230 groups, and the routines that
+// fill, look up and free them.
 #pragma once
 
 #include <array>
@@ -59,6 +60,29 @@ inline constexpr int trigonal_rows[2] = {495, 526};
 inline constexpr int hexagonal_rows[2] = {527, 553};
 inline constexpr int cubic_rows[2] = {554, 612};
 
+// Setting of each of the 230 groups in four other tabulated conventions, row
+// n for group n: its Schoenflies symbol ("C1_2h", "O10_h") and the operator
+// text x(K) = W x(IT) + w from the standard setting to the convention K
+// ("ML", "KO", "BC", "ZA"). Texts keep their leading blank where they have
+// one; widths are those of the constants below. Empty when not allocated.
+inline constexpr int system_equiv_rows = 230;
+inline constexpr std::size_t schoenflies_width = 6;
+inline constexpr std::size_t ml_width = 17;
+inline constexpr std::size_t ko_width = 18;
+inline constexpr std::size_t bc_width = 32;
+inline constexpr std::size_t za_width = 18;
+
+struct System_Equiv_Type {
+  std::string Schoenflies;
+  std::string ML;
+  std::string KO;
+  std::string BC;
+  std::string ZA;
+
+  friend bool operator==(const System_Equiv_Type&, const System_Equiv_Type&) = default;
+};
+inline std::vector<System_Equiv_Type> system_equiv;
+
 // ---- Generators of the standard groups --------------------------------------
 
 // Writes the 230 rows of std_generator_table and marks the table as built.
@@ -93,6 +117,15 @@ int first_row_of_number(int it_number);
 int first_row_of_hm_symbol(std::string_view symbol);
 int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case = true);
 
+// ---- Conventions table -----------------------------------------------------
+
+// Makes system_equiv hold its 230 rows (allocating it when it is empty, else
+// rewriting every row with the same values).
+void set_system_equiv();
+
+// Frees system_equiv; nothing happens when it is not allocated.
+void remove_system_equiv();
+
 // ---- Constant data the tables are built from (generated unit) ---------------
 
 // Row texts of std_generator_table before their padding to 120 characters.
@@ -109,5 +142,15 @@ struct Setting_Row_Data {
   std::string_view setting_code;
 };
 extern const std::array<Setting_Row_Data, spgr_info_rows> setting_rows;
+
+// One row of system_equiv as constant data.
+struct System_Equiv_Data {
+  std::string_view Schoenflies;
+  std::string_view ML;
+  std::string_view KO;
+  std::string_view BC;
+  std::string_view ZA;
+};
+extern const std::array<System_Equiv_Data, system_equiv_rows> system_equiv_data;
 
 }  // namespace tlvr::symmetry_tables

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes library/tlvr_symmetry_tables_data.cpp, the constant data of the
-built-in space-group tables: the generators of the 230 standard groups and the
-612 tabulated settings.
+built-in space-group tables: the generators of the 230 standard groups, the
+612 tabulated settings, and the Schoenflies symbol of every group with its
+transformation to four other tabulated conventions.
 
 The Hall symbols of the settings of International Tables Vol. B and the
 asymmetric units of International Tables Vol. A come from the Debian package
@@ -12,7 +13,8 @@ Before writing, every row is checked against the package: each Hall symbol
 gives a group of the row's number, the generators of each standard group close
 (computed here, with exact fractions) to the group of its standard Hall symbol,
 the point group read off each symbol is the group's, and each box of limits
-covers the cell with the images of the box under the group.
+covers the cell with the images of the box under the group. The
+transformations of the conventions are checked by their determinants.
 """
 import math
 import pathlib
@@ -918,6 +920,200 @@ GIVEN_ROWS = {
     612: (230, 'I A 3 D', '-I 4bd 2c 3', 14, 39, (-3, -3, 0, 3, 3, 6), ''),
 }
 
+# Crystal classes in group-number order: class, subscript as written, groups.
+CLASS_RUNS = [
+    ('C1', '1', 1, 1),
+    ('Ci', 'i', 2, 2),
+    ('C2', '2', 3, 5),
+    ('Cs', 's', 6, 9),
+    ('C2h', '2h', 10, 15),
+    ('D2', '2', 16, 24),
+    ('C2v', '2v', 25, 46),
+    ('D2h', '2h', 47, 74),
+    ('C4', '4', 75, 80),
+    ('S4', '4', 81, 82),
+    ('C4h', '4h', 83, 88),
+    ('D4', '4', 89, 98),
+    ('C4v', '4v', 99, 110),
+    ('D2d', '2d', 111, 122),
+    ('D4h', '4h', 123, 142),
+    ('C3', '3', 143, 146),
+    ('C3i', '3i', 147, 148),
+    ('D3', '3', 149, 155),
+    ('C3v', '3v', 156, 161),
+    ('D3d', '3d', 162, 167),
+    ('C6', '6', 168, 173),
+    ('C3h', '3h', 174, 174),
+    ('C6h', '6h', 175, 176),
+    ('D6', '6', 177, 182),
+    ('C6v', '6v', 183, 186),
+    ('D3h', '3h', 187, 190),
+    ('D6h', '6h', 191, 194),
+    ('T', 'none', 195, 199),
+    ('Th', 'h', 200, 206),
+    ('O', 'none', 207, 214),
+    ('Td', 'd', 215, 220),
+    ('Oh', 'h', 221, 230),
+]
+CONVENTION_TEXTS = {
+    'ML': [
+        ('z,x,y', [3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]),
+        ('-z,y,x', [38, 39, 40, 41]),
+        ('x-1/4,y-1/4,z-1/4', [48]),
+        ('x-1/4,y-1/4,z', [50, 59]),
+        ('x,y-1/4,z-1/4', [68]),
+        ('x-7/8,y-7/8,z-7/8', [70, 203]),
+        ('x-3/4,y-1/4,z', [85, 129, 130]),
+        ('x-3/4,y-3/4,z-3/4', [86, 126, 201, 222, 224]),
+        ('x,y-3/4,z-7/8', [88]),
+        ('x-3/4,y-3/4,z', [125]),
+        ('x-3/4,y-1/4,z-3/4', [133, 134, 137, 138]),
+        ('x,y-1/4,z-7/8', [141, 142]),
+        ('y,-x+y,z', [146, 148, 155, 160, 161, 166, 167]),
+        ('x,y,z-1/6', [151, 154]),
+        ('x,y,z-5/6', [153]),
+    ],
+    'KO': [
+        ('-z,x,-y', [3, 4, 5, 6, 7, 8, 9, 10, 12]),
+        ('-z,x,-y+1/4', [11]),
+        ('-z+1/4,x,-y', [13, 15]),
+        ('-z+1/4,x,-y+1/4', [14]),
+        (' x,y,z+1/4', [20, 49, 66, 74, 84, 91, 95, 128, 140, 163, 165]),
+        (' y,x,z', [26, 63]),
+        (' x+1/4,y,z', [28, 29, 67]),
+        (' y+1/4,x,z', [30]),
+        (' x+1/4,y+1/4,z', [32, 33, 34]),
+        (' -z,y,x', [38, 39, 40, 41]),
+        (' x-1/8,y-1/8,z', [43]),
+        (' x-1/4,y-1/4,z-1/4', [48, 226]),
+        (' x-1/4,y-1/4,z', [50, 59]),
+        (' y,z,x', [51]),
+        (' z+1/4,x+1/4,y', [52]),
+        (' x-1/4,y,z', [53]),
+        (' y,z+1/4,x', [54]),
+        (' x+1/4,y+1/4,z+1/4', [56]),
+        (' -z,-y-1/4,-x', [57]),
+        (' x,y,z-1/4', [58, 72, 124, 132, 192, 193]),
+        (' z+1/4,x,y+1/4', [60]),
+        (' y+1/4,x+1/4,z', [62]),
+        (' y,x+1/4,z', [64]),
+        (' x,y-1/4,z-1/4', [68]),
+        (' x-7/8,y-7/8,z-7/8', [70, 203]),
+        (' x-3/4,y-1/4,z', [85]),
+        (' x-3/4,y-3/4,z-3/4', [86, 126, 201, 222, 224]),
+        (' x,y-3/4,z-7/8', [88]),
+        (' x,y-1/2,z', [90, 102]),
+        (' x,y-1/2,z+1/8', [92]),
+        (' x,y+1/2,z+1/4', [94, 136]),
+        (' x,y-1/2,z-1/8', [96]),
+        (' x+1/2,y,z+1/4', [122]),
+        (' x-3/4,y-3/4,z', [125]),
+        (' x-3/4,y+1/4,z', [129]),
+        (' x-3/4,y+1/4,z+1/4', [130]),
+        (' x-3/4,y+1/4,z-1/2', [133, 137]),
+        (' x-3/4,y+1/4,z-3/4', [134, 138]),
+        (' x,y-1/4,z-7/8', [141]),
+        (' x,y-1/4,z-9/8', [142]),
+        ('-2x+y,-x-y,z', [146, 148, 155, 160, 161, 166, 167]),
+        (' x,y,z+1/6', [151, 154, 178]),
+        (' x,y,z+1/3', [152, 153, 179, 180]),
+        (' x,y,z-1/3', [181]),
+        (' x+1/8,y+1/8,z+1/8', [227]),
+        (' x+3/8,y+3/8,z+3/8', [228]),
+    ],
+    'BC': [
+        ('-x,z,y', [3, 4, 6, 10]),
+        (' z,-x+y,-x-y', [5, 8, 9, 12]),
+        (' z,-x,-y', [7]),
+        ('-x,z,y+1/4', [11]),
+        (' z-1/4,-x,-y', [13]),
+        (' z-1/4,-x,-y+1/4', [14]),
+        (' z-1/4,-x+y,-x-y', [15]),
+        ('-y,x,z', [16, 18, 25, 26, 27, 47, 55]),
+        ('-y,x,z+1/4', [17, 49, 58]),
+        ('-x,-y,z', [19, 31, 61]),
+        (' x-y,x+y,z', [20, 21, 35, 37, 63, 65]),
+        (' x+y+z,-x-y+z,x-y-z', [22, 42, 69]),
+        (' x+z,-y+z,x-y', [23, 44, 45, 71, 122]),
+        ('-y+z,-x+z,-x-y', [24, 46]),
+        ('-x-1/4,-y,z', [28, 29, 53]),
+        ('-y-1/4,x,z', [30]),
+        ('-y-1/4,x+1/4,z', [32, 34, 62]),
+        ('-x-1/4,-y+1/4,z', [33]),
+        ('-x-y,x-y,z', [36]),
+        ('-y+z,-y-z,x', [38, 39, 40, 41]),
+        (' x+y+z+1/2,-x-y+z-1/2,x-y-z-1/4', [43]),
+        ('-y+1/4,x-1/4,z-1/4', [48]),
+        ('-y+1/4,x-1/4,z', [50, 59]),
+        ('-y,z,-x', [51]),
+        (' z-1/4,x+1/4,y', [52]),
+        ('-y,z+1/4,-x', [54]),
+        ('-y-1/4,x+1/4,z+1/4', [56]),
+        ('-z,y+1/4,x', [57]),
+        (' z-1/4,x,y+1/4', [60]),
+        (' x-y+1/4,x+y+1/4,z', [64, 67]),
+        (' x-y,x+y,z+1/4', [66]),
+        (' x-y+1/4,x+y-1/4,z-1/4', [68]),
+        (' x+y+z-15/8,-x-y+z+5/8,x-y-z+5/8', [70]),
+        (' x+z+1/4,-y+z+1/4,x-y', [72]),
+        (' x+z+1/2,-y+z,x-y', [73]),
+        (' x+z+1/4,-y+z-1/4,x-y', [74]),
+        (' y+z,x+z,x+y', [79, 80, 82, 87, 97, 107, 108, 109, 110, 119, 120, 121, 139, 197, 199, 204, 206, 211, 214, 217, 220, 229, 230]),
+        (' x,y,z+1/4', [84, 91, 95, 124, 132, 136, 176, 178, 179, 182, 188, 190]),
+        (' x-3/4,y-1/4,z', [85]),
+        (' x-3/4,y-3/4,z-3/4', [86, 201, 222, 224]),
+        (' y+z-13/8,x+z-7/8,x+y-3/4', [88]),
+        (' x+1/2,y,z', [90, 102, 127, 135]),
+        (' x+1/2,y,z+1/8', [92]),
+        (' x+1/2,y,z+1/4', [94, 128]),
+        (' x+1/2,y,z+3/8', [96]),
+        (' y+z+1/8,x+z+1/8,x+y', [98]),
+        (' x-1/4,y-3/4,z', [125]),
+        (' x-1/4,y-3/4,z-3/4', [126]),
+        (' x-1/4,y-1/4,z', [129]),
+        (' x-1/4,y-1/4,z+1/4', [130]),
+        (' x-3/4,y-1/4,z-1/2', [133]),
+        (' x-3/4,y-1/4,z-3/4', [134]),
+        (' x-1/4,y-1/4,z-1/2', [137]),
+        (' x-1/4,y-1/4,z-3/4', [138]),
+        (' y+z+1/4,x+z+3/4,x+y+1/2', [140]),
+        (' y+z-3/4,x+z-3/4,x+y', [141]),
+        (' y+z,x+z-1/2,x+y+1/2', [142]),
+        (' x+z,-x+y+z,-y+z', [146, 148, 155, 160, 161, 166, 167]),
+        (' x,y,z+1/6', [151]),
+        (' x,y,z-1/6', [153]),
+        (' x,y,z+1/2', [154]),
+        ('-x+y+z,x-y+z,x+y-z', [196, 202, 209, 210, 216, 219, 225]),
+        ('-x+y+z-7/8,x-y+z-7/8,x+y-z-7/8', [203]),
+        ('-x+y+z+1/4,x-y+z+1/4,x+y-z+1/4', [226]),
+        ('-x+y+z+1/8,x-y+z+1/8,x+y-z+1/8', [227]),
+        ('-x+y+z+3/8,x-y+z+3/8,x+y-z+3/8', [228]),
+    ],
+    'ZA': [
+        (' z,x,y', [3, 4, 6, 7, 10, 11]),
+        ('-x,z,y', [5, 8, 9, 12, 13, 14, 15]),
+        ('-y,-z,x', [38, 39, 40, 41]),
+        (' x-1/4,y-1/4,z-1/4', [48]),
+        (' x-1/4,y-1/4,z', [50]),
+        (' x-1/4,y-1/4,z+1/4', [59]),
+        (' x,y-1/4,z-1/4', [68]),
+        (' x-7/8,y-7/8,z-7/8', [70, 203]),
+        (' x-3/4,y-1/4,z', [85, 129]),
+        (' x-3/4,y-3/4,z-3/4', [86, 126, 201, 222, 224]),
+        (' x,y-3/4,z-7/8', [88]),
+        (' x-3/4,y-3/4,z', [125]),
+        (' x-3/4,y-1/4,z-3/4', [134]),
+        (' x+1/2,y,z', [136]),
+        (' x,y-1/4,z-7/8', [141]),
+        (' y,-x+y,3z', [146, 148, 155, 160, 161, 166, 167]),
+        (' x,y,z+1/6', [151]),
+        (' x,y,z-1/6', [153]),
+        (' x,y,z+1/2', [154]),
+        (' x+1/8,y+1/8,z+1/8', [227]),
+        (' x+3/8,y+3/8,z+3/8', [228]),
+    ],
+}
+
 # ---- Cells that stand as tabulated ----------------------------------------
 
 # The sixth position of the key of number 13: a B-centred cell of P 1 2/c 1
@@ -1297,18 +1493,97 @@ def check(rows, package_hall, notes):
     return errors
 
 
+# ---- Conventions table ----------------------------------------------------
+
+CONVENTION_WIDTHS = {"Schoenflies": 6, "ML": 17, "KO": 18, "BC": 32, "ZA": 18}
+RHOMBOHEDRAL = {146, 148, 155, 160, 161, 166, 167}
+
+
+def schoenflies_symbols():
+    symbols = {}
+    for cls, subscript, first, last in CLASS_RUNS:
+        for k, number in enumerate(range(first, last + 1), start=1):
+            symbols[number] = f"{cls[0]}{k}" + ("" if subscript == "none" else f"_{subscript}")
+    return symbols
+
+
+def build_conventions():
+    names = schoenflies_symbols()
+    rows = []
+    for number in range(1, 231):
+        row = [names[number], "x,y,z", " x,y,z", " x,y,z", " x,y,z"]
+        for col, key in enumerate(("ML", "KO", "BC", "ZA"), start=1):
+            for text, groups in CONVENTION_TEXTS[key]:
+                if number in groups:
+                    row[col] = text
+        rows.append(row)
+    return rows
+
+
+def matrix_of_text(text):
+    """Rows of W of a transformation text ("-2x+y,-x-y,z")."""
+    rows = []
+    for comp in text.replace(" ", "").split(","):
+        row = [0, 0, 0]
+        sign, factor = 1, ""
+        for c in comp:
+            if c in "+-":
+                sign, factor = (1 if c == "+" else -1), ""
+            elif c in "xyz":
+                row["xyz".index(c)] = sign * int(factor or "1")
+                factor = ""
+            elif c.isdigit() or c == "/":
+                factor += c
+        rows.append(row)
+    return rows
+
+
+def determinant(m):
+    return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+            - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+            + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+
+
+def check_conventions(rows):
+    errors = []
+    if len(set(r[0] for r in rows)) != 230:
+        errors.append("Schoenflies symbols repeat")
+    for number, row in enumerate(rows, start=1):
+        lattice = GENERATORS[number - 1][0][0]
+        points = {"P": 1, "A": 2, "B": 2, "C": 2, "I": 2, "F": 4, "R": 3}[lattice]
+        expected = {
+            "ML": 1,
+            "KO": 3 if number in RHOMBOHEDRAL else -1 if number in (26, 30, 62, 63, 64) else 1,
+            "BC": points,
+            "ZA": 3 if number in RHOMBOHEDRAL else 1,
+        }
+        for col, key in enumerate(("ML", "KO", "BC", "ZA"), start=1):
+            text = row[col]
+            if len(text) > CONVENTION_WIDTHS[key]:
+                errors.append(f"group {number} {key}: {text} longer than its field")
+            if determinant(matrix_of_text(text)) != expected[key]:
+                errors.append(f"group {number} {key}: {text} has determinant "
+                              f"{determinant(matrix_of_text(text))}, not {expected[key]}")
+            unsigned = text.lstrip()[0] != "-"
+            if key != "ML" and unsigned != text.startswith(" ") and text not in (" -z,y,x", " -z,-y-1/4,-x"):
+                errors.append(f"group {number} {key}: leading blank of {text!r}")
+    return errors
+
+
 def c_string(s):
     return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def write(rows):
+def write(rows, conventions):
     lines = [
         "// Constant data of the built-in space-group tables: the generators of the 230",
         "// standard groups (International Tables Vol. A) and the 612 tabulated",
         "// settings, whose Hall symbols are those of the table of International Tables",
         "// Vol. B and whose asymmetric units follow Vol. A, as shipped by the Debian",
-        "// package python3-cctbx. Generated by scripts/generate_symmetry_tables.py;",
-        "// do not edit by hand.",
+        "// package python3-cctbx; and the Schoenflies symbol of each of the 230 groups",
+        "// of International Tables with its transformation from the standard setting",
+        "// to four other tabulated conventions. Generated by",
+        "// scripts/generate_symmetry_tables.py; do not edit by hand.",
         '#include "tlvr_symmetry_tables.h"',
         "",
         "namespace tlvr::symmetry_tables {",
@@ -1327,6 +1602,14 @@ def write(rows):
         limits = ", ".join(f"{v:3d}" for v in box)
         lines.append(f"    {{{num:3d}, {c_string(hm) + ',':15} {c_string(hall) + ',':19} {laue:2d}, {pg:2d}, "
                      f"{{{limits}}}, {c_string(code)}}},  // {i + 1}")
+    lines += [
+        "}};",
+        "",
+        "const std::array<System_Equiv_Data, system_equiv_rows> system_equiv_data = {{",
+    ]
+    for number, (name, ml, ko, bc, za) in enumerate(conventions, start=1):
+        lines.append(f"    {{{c_string(name) + ',':9} {c_string(ml) + ',':20} {c_string(ko) + ',':21} "
+                     f"{c_string(bc) + ',':35} {c_string(za)}}},  // {number}")
     lines += ["}};", "", "}  // namespace tlvr::symmetry_tables", ""]
     out = pathlib.Path(__file__).resolve().parent.parent / "library" / "tlvr_symmetry_tables_data.cpp"
     out.write_text("\n".join(lines))
@@ -1335,13 +1618,15 @@ def write(rows):
 def main():
     rows, package_hall, notes = build_rows()
     errors = check(rows, package_hall, notes)
+    conventions = build_conventions()
+    errors += check_conventions(conventions)
     for note in notes:
         print("note:", note)
     if errors:
         for e in errors:
             print("error:", e)
         raise SystemExit(1)
-    write(rows)
+    write(rows, conventions)
 
 
 if __name__ == "__main__":

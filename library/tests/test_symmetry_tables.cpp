@@ -826,3 +826,153 @@ TEST_F(SettingsTable, Row113IsAnotherSettingOfNumber13) {
   EXPECT_EQ(first_row_of_hall_symbol(r.hall_symbol), 113);
   EXPECT_NE(r.hall_symbol.find('I'), 0u);
 }
+
+// ---- Conventions table ------------------------------------------------------
+
+namespace {
+
+// Determinant of W of a transformation text x(K) = W x(IT) + w, read with its
+// one-digit factors ("-2x+y", "3z") and with its constants skipped.
+int determinant_of_text(std::string_view text) {
+  std::array<std::array<int, 3>, 3> w{};
+  std::size_t row = 0;
+  int sign = 1;
+  int digits = 0;
+  bool in_constant = false;
+  for (const char c : text) {
+    if (c == ',') {
+      ++row;
+      sign = 1;
+      digits = 0;
+      in_constant = false;
+    } else if (c == '+' || c == '-') {
+      sign = c == '-' ? -1 : 1;
+      digits = 0;
+      in_constant = false;
+    } else if (c >= '0' && c <= '9') {
+      digits = digits * 10 + (c - '0');
+    } else if (c == '/') {
+      in_constant = true;
+    } else if (c >= 'x' && c <= 'z' && !in_constant) {
+      w.at(row)[static_cast<std::size_t>(c - 'x')] = sign * (digits == 0 ? 1 : digits);
+      digits = 0;
+    }
+  }
+  return w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1]) - w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) +
+         w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
+}
+
+}  // namespace
+
+TEST(ConventionsTable, AllocatedRebuiltRemovedAndBuiltAgain) {
+  remove_system_equiv();  // never built here, or built by an earlier test
+  EXPECT_TRUE(system_equiv.empty());
+  remove_system_equiv();
+  EXPECT_TRUE(system_equiv.empty());
+  set_system_equiv();
+  ASSERT_EQ(system_equiv.size(), 230u);
+  const auto first = system_equiv;
+  const System_Equiv_Type* storage = system_equiv.data();
+  set_system_equiv();
+  EXPECT_EQ(system_equiv.data(), storage);
+  EXPECT_EQ(system_equiv, first);
+  remove_system_equiv();
+  EXPECT_EQ(system_equiv.capacity(), 0u);
+  set_system_equiv();
+  EXPECT_EQ(system_equiv, first);
+}
+
+TEST(ConventionsTable, RowsAsTabulated) {
+  set_system_equiv();
+  struct Case {
+    int group;
+    const char* schoenflies;
+    const char* ml;
+    const char* ko;
+    const char* bc;
+    const char* za;
+  };
+  const Case cases[] = {
+      {1, "C1_1", "x,y,z", " x,y,z", " x,y,z", " x,y,z"},
+      {48, "D2_2h", "x-1/4,y-1/4,z-1/4", " x-1/4,y-1/4,z-1/4", "-y+1/4,x-1/4,z-1/4", " x-1/4,y-1/4,z-1/4"},
+      {57, "D11_2h", "x,y,z", " -z,-y-1/4,-x", "-z,y+1/4,x", " x,y,z"},
+      {70, "D24_2h", "x-7/8,y-7/8,z-7/8", " x-7/8,y-7/8,z-7/8", " x+y+z-15/8,-x-y+z+5/8,x-y-z+5/8",
+       " x-7/8,y-7/8,z-7/8"},
+      {142, "D20_4h", "x,y-1/4,z-7/8", " x,y-1/4,z-9/8", " y+z,x+z-1/2,x+y+1/2", " x,y,z"},
+      {146, "C4_3", "y,-x+y,z", "-2x+y,-x-y,z", " x+z,-x+y+z,-y+z", " y,-x+y,3z"},
+      {230, "O10_h", "x,y,z", " x,y,z", " y+z,x+z,x+y", " x,y,z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    const System_Equiv_Type& r = at1(system_equiv, c.group);
+    EXPECT_EQ(r.Schoenflies, c.schoenflies);
+    EXPECT_EQ(r.ML, c.ml);
+    EXPECT_EQ(r.KO, c.ko);
+    EXPECT_EQ(r.BC, c.bc);
+    EXPECT_EQ(r.ZA, c.za);
+  }
+  EXPECT_EQ(at1(system_equiv, 48).ML.size(), ml_width);
+  EXPECT_EQ(at1(system_equiv, 70).BC.size(), bc_width);
+}
+
+TEST(ConventionsTable, SchoenfliesSymbolsCountWithinTheirClass) {
+  set_system_equiv();
+  const std::pair<int, const char*> cases[] = {{2, "C1_i"},  {10, "C1_2h"}, {46, "C22_2v"}, {74, "D28_2h"},
+                                               {82, "S2_4"},  {195, "T1"},   {199, "T5"},     {200, "T1_h"},
+                                               {214, "O8"},   {215, "T1_d"}, {221, "O1_h"}};
+  for (const auto& [group, symbol] : cases) EXPECT_EQ(at1(system_equiv, group).Schoenflies, symbol) << group;
+  std::set<std::string> distinct;
+  for (const auto& r : system_equiv) {
+    EXPECT_LE(r.Schoenflies.size(), schoenflies_width);
+    distinct.insert(r.Schoenflies);
+  }
+  EXPECT_EQ(distinct.size(), 230u);
+}
+
+TEST(ConventionsTable, DistinctTextsAndIdentities) {
+  set_system_equiv();
+  struct Column {
+    std::string System_Equiv_Type::*field;
+    std::size_t width;
+    const char* identity;
+    std::size_t distinct;
+    int identities;
+  };
+  const Column columns[] = {{&System_Equiv_Type::ML, ml_width, "x,y,z", 16, 181},
+                            {&System_Equiv_Type::KO, ko_width, " x,y,z", 47, 130},
+                            {&System_Equiv_Type::BC, bc_width, " x,y,z", 67, 75},
+                            {&System_Equiv_Type::ZA, za_width, " x,y,z", 22, 183}};
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.identity);
+    std::set<std::string> texts;
+    int identities = 0;
+    for (const auto& r : system_equiv) {
+      const std::string& text = r.*c.field;
+      EXPECT_LE(text.size(), c.width);
+      EXPECT_EQ(trimmed_length(text), text.size());
+      texts.insert(text);
+      identities += text == c.identity;
+    }
+    EXPECT_EQ(texts.size(), c.distinct);
+    EXPECT_EQ(identities, c.identities);
+  }
+}
+
+TEST(ConventionsTable, DeterminantsCountTheLatticePointsLost) {
+  set_system_equiv();
+  generators_of("1");
+  const std::set<int> rhombohedral = {146, 148, 155, 160, 161, 166, 167};
+  const std::set<int> axes_exchanged = {26, 30, 62, 63, 64};
+  for (int n = 1; n <= system_equiv_rows; ++n) {
+    SCOPED_TRACE(n);
+    const System_Equiv_Type& r = at1(system_equiv, n);
+    const char lattice = at1(std_generator_table, n)[0];
+    const int points = lattice == 'P' ? 1 : lattice == 'F' ? 4 : lattice == 'R' ? 3 : 2;
+    EXPECT_EQ(determinant_of_text(r.ML), 1);
+    EXPECT_EQ(determinant_of_text(r.KO), rhombohedral.count(n) ? 3 : axes_exchanged.count(n) ? -1 : 1);
+    EXPECT_EQ(determinant_of_text(r.BC), points);
+    EXPECT_EQ(determinant_of_text(r.ZA), rhombohedral.count(n) ? 3 : 1);
+  }
+  EXPECT_EQ(determinant_of_text(at1(system_equiv, 22).BC), 4);
+  EXPECT_EQ(determinant_of_text(at1(system_equiv, 229).BC), 2);
+}
