@@ -1,0 +1,162 @@
+// Numerical rank and linear dependence of vectors over the reals and the
+// complex numbers.
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "matrix_checks.h"
+#include "tlvr_math_general_rank.h"
+
+using namespace tlvr::math_general;
+using matrix_checks::from_rows;
+using C = std::complex<float>;
+
+TEST(Rank, SingularValuesAboveAnAbsoluteBound) {
+  struct Case {
+    const char* what;
+    Matrix<double> a;
+    double tol;
+    int expected;
+  };
+  Matrix<double> tiny_identity = matrix_checks::identity<double>(3);
+  for (double& x : tiny_identity.data) x *= 1.0e-7;
+  const std::vector<Case> cases = {
+      {"dependent rows", from_rows<double>({{1, 2}, {2, 4}}), 1e-6, 1},
+      {"small identity below the bound", tiny_identity, 1e-6, 0},
+      {"bound between the values", from_rows<double>({{1, 2}, {3, 4}}), 1.0, 1},
+      {"bound below both values", from_rows<double>({{1, 2}, {3, 4}}), 0.3, 2},
+      {"negative bound counts every column", Matrix<double>(2, 3), -1.0, 3},
+      {"no columns", Matrix<double>(3, 0), 1e-6, 0},
+      {"Hilbert 6 has full rank", matrix_checks::hilbert<double>(6), 1e-8, 6},
+      {"Hilbert 6 at a coarser bound", matrix_checks::hilbert<double>(6), 1e-6, 5},
+      {"tall rank 2", from_rows<double>({{1, 0}, {0, 1}, {1, 1}, {2, 3}}), 1e-6, 2},
+  };
+  for (const auto& c : cases) {
+    int r = -1;
+    rank(c.a, c.tol, r);
+    EXPECT_EQ(r, c.expected) << c.what;
+    EXPECT_FALSE(mathgen_error) << c.what;
+    Matrix<float> single(c.a.rows, c.a.cols);
+    for (std::size_t k = 0; k < c.a.data.size(); ++k) single.data[k] = static_cast<float>(c.a.data[k]);
+    if (std::string(c.what).find("Hilbert") == std::string::npos) {
+      rank_sp(single, static_cast<float>(c.tol), r);
+      EXPECT_EQ(r, c.expected) << c.what << " (single)";
+    }
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  int r = -1;
+  rank_dp(from_rows<double>({{nan, 1}, {1, 1}}), 1e-6, r);
+  EXPECT_EQ(r, 0) << "a failed decomposition gives rank 0";
+  EXPECT_TRUE(mathgen_error);
+}
+
+TEST(LinearDependentR, RowsAndColumns) {
+  struct Case {
+    const char* what;
+    std::vector<float> a;
+    int na;
+    Matrix<float> b;
+    int nb, mb;
+    bool expected;
+  };
+  const auto xy_rows = from_rows<float>({{1, 0, 0}, {0, 1, 0}});
+  const auto xy_cols = from_rows<float>({{1, 0}, {0, 1}, {0, 0}});
+  const std::vector<Case> cases = {
+      {"new direction", {0, 0, 1}, 3, xy_rows, 2, 3, false},
+      {"in the plane", {1, 1, 0}, 3, xy_rows, 2, 3, true},
+      {"below the tolerance", {0, 0, 1.0e-7f}, 3, xy_rows, 2, 3, true},
+      {"rows already dependent", {0, 1, 0}, 3, from_rows<float>({{1, 0, 0}, {2, 0, 0}}), 2, 3, true},
+      {"as many rows as the dimension", {1, 2, 3}, 3, matrix_checks::identity<float>(3), 3, 3, true},
+      {"columns: new direction", {0, 0, 1}, 3, xy_cols, 3, 2, false},
+      {"columns: in the plane", {1, 2, 0}, 3, xy_cols, 3, 2, true},
+      {"no rows, non-zero vector", {0, 2, 0}, 3, Matrix<float>(0, 3), 0, 3, false},
+      {"no rows, zero vector", {0, 0, 0}, 3, Matrix<float>(0, 3), 0, 3, true},
+      {"leading block of a larger matrix", {0, 0, 1, 9}, 3, from_rows<float>({{1, 0, 0, 5}, {0, 1, 0, 5}, {0, 0, 1, 5}}), 2, 3, false},
+      {"nearly parallel rows of the Hilbert matrix", {1.0f / 3, 1.0f / 4, 1.0f / 5}, 3, matrix_checks::hilbert<float>(3), 2, 3, false},
+  };
+  for (const auto& c : cases) {
+    bool dep = !c.expected;
+    Linear_DependentR(c.a, c.na, c.b, c.nb, c.mb, dep);
+    EXPECT_EQ(dep, c.expected) << c.what;
+    EXPECT_FALSE(mathgen_error) << c.what << mathgen_error_message;
+  }
+}
+
+TEST(LinearDependent, IntegerMembersAgreeWithTheReals) {
+  const auto b = from_rows<int>({{1, 0, 0}, {0, 1, 0}});
+  struct Case {
+    std::vector<int> a;
+    bool expected;
+  };
+  for (const auto& c : std::vector<Case>{{{0, 0, 1}, false}, {{3, -4, 0}, true}, {{0, 0, 0}, true}}) {
+    bool dep = !c.expected;
+    Linear_DependentI(c.a, 3, b, 2, 3, dep);
+    EXPECT_EQ(dep, c.expected);
+  }
+  bool dep = false;
+  Linear_DependentI(std::vector<int>{1, 2}, 2, from_rows<int>({{2, 4}}), 1, 2, dep);
+  EXPECT_TRUE(dep);
+}
+
+TEST(LinearDependentC, DependenceOverTheComplexNumbers) {
+  const C i(0, 1);
+  const auto row = from_rows<C>({{C(1, 0), i}});
+  const auto column = from_rows<C>({{C(1, 0)}, {i}});
+  struct Case {
+    const char* what;
+    std::vector<C> a;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"i times the vector", {i, C(-1, 0)}, true},
+      {"twice the vector", {C(2, 0), C(0, 2)}, true},
+      {"the conjugate is independent", {C(1, 0), -i}, false},
+  };
+  for (const auto& c : cases) {
+    bool dep = !c.expected;
+    Linear_DependentC(c.a, 2, row, 1, 2, dep);
+    EXPECT_EQ(dep, c.expected) << c.what << " (row)";
+    dep = !c.expected;
+    Linear_DependentC(c.a, 2, column, 2, 1, dep);
+    EXPECT_EQ(dep, c.expected) << c.what << " (column)";
+    EXPECT_FALSE(mathgen_error) << c.what;
+  }
+}
+
+TEST(LinearDependent, BadCountsAreRefusedAndReportDependence) {
+  const auto b = from_rows<float>({{1, 0, 0}, {0, 1, 0}});
+  const std::vector<float> a = {0, 0, 1, 0};
+  struct Case {
+    const char* what;
+    int na, nb, mb;
+    const char* message;
+  };
+  const char* dimension = " Linear_DependentR: Error in dimension of input matrix or vector";
+  const char* incompatible = " Linear_DependentR: input dimension of vector incompatible with matrix";
+  const std::vector<Case> cases = {
+      {"na matches neither count", 4, 2, 3, incompatible},
+      {"na beyond the vector", 5, 2, 3, dimension},
+      {"nb beyond the rows", 3, 3, 3, dimension},
+      {"mb beyond the columns", 3, 2, 4, dimension},
+      {"negative nb", 3, -1, 3, dimension},
+      {"negative mb", 2, 2, -2, dimension},
+      {"negative na", -1, 2, 3, dimension},
+  };
+  for (const auto& c : cases) {
+    bool dep = false;
+    Linear_DependentR(a, c.na, b, c.nb, c.mb, dep);
+    EXPECT_TRUE(dep) << c.what;
+    EXPECT_TRUE(mathgen_error) << c.what;
+    EXPECT_EQ(mathgen_error_message, c.message) << c.what;
+  }
+  bool dep = false;
+  Linear_DependentC(std::vector<C>{C(1, 0)}, 1, Matrix<C>(1, 1), -1, 1, dep);
+  EXPECT_TRUE(dep);
+  EXPECT_EQ(mathgen_error_message, " Linear_DependentC: Error in dimension of input matrix or vector");
+  dep = false;
+  Linear_DependentI(std::vector<int>{1, 2}, 2, Matrix<int>(1, 3), 1, 3, dep);
+  EXPECT_TRUE(dep);
+  EXPECT_EQ(mathgen_error_message, " Linear_DependentI: input dimension of vector incompatible with matrix");
+}
