@@ -339,3 +339,53 @@ TEST_F(Kit_Test, WhiteFilledRectangleInPlotUnitsHidesTheCurveUnderIt) {
   EXPECT_TRUE(colour_near(image, 70, 40, {0, 128, 0}));
   std::filesystem::remove(file);
 }
+
+TEST_F(Kit_Test, PolygonsCirclesLineStylesAndTextDrawWhereExpected) {
+  const int size = 100;
+  int bitmap = 0;
+  gk::WBitmapCreate(bitmap, size, size);
+  gk::IGrSelect(gk::DrawBitmap, bitmap);
+  gk::IGrUnits(0.0f, 0.0f, 100.0f, 100.0f);
+  gk::IGrColourN(3);  // palette 3: blue
+  gk::IGrFillPattern(gk::FillSolid);
+  gk::IGrPolygonComplex({10.0f, 40.0f, 10.0f}, {60.0f, 60.0f, 90.0f});  // triangle, right angle at (10, 60)
+  gk::IGrFillPattern(gk::FillOutline);
+  gk::IGrColour("Red");
+  gk::IGrCircle(70.0f, 70.0f, 15.0f);
+  gk::IGrColour("Black");
+  gk::IGrLineType(gk::DashedLine);
+  gk::IGrJoin(5.0f, 20.0f, 95.0f, 20.0f);
+  gk::IGrLineType(gk::SolidLine);
+  gk::IGrColour("Green");
+  gk::IGrCharSize(0.02f, 0.12f);
+  gk::IGrCharOut(60.0f, 35.0f, "MM");
+  std::string file = temp_png("tlvr_gui_shapes.png");
+  ASSERT_TRUE(drv::render_bitmap_png(bitmap, file));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(gk::read_png(file, image, error));
+  // Triangle: inside near its right angle, outside beyond its long side.
+  EXPECT_EQ(pixel(image, 15, 35).b, 255);
+  EXPECT_TRUE(is_white(pixel(image, 35, 15)));
+  // Circle: on the outline to the right and top, hollow in the middle.
+  EXPECT_TRUE(colour_near(image, 85, 30, {255, 0, 0}));
+  EXPECT_TRUE(colour_near(image, 70, 15, {255, 0, 0}));
+  EXPECT_TRUE(is_white(pixel(image, 70, 30)));
+  // Dashed: black and white pixels alternate along the line.
+  int black = 0, white = 0;
+  for (int x = 10; x < 90; ++x) {
+    if (colour_near(image, x, 80, {0, 0, 0}, 0) || colour_near(image, x, 79, {0, 0, 0}, 0))
+      ++black;
+    else
+      ++white;
+  }
+  EXPECT_GT(black, 20);
+  EXPECT_GT(white, 10);
+  // Text: some green pixels just above its base line, to the right of its start.
+  bool green = false;
+  for (int y = 52; y < 65; ++y)
+    for (int x = 60; x < 80; ++x)
+      if (pixel(image, x, y).g > 0 && pixel(image, x, y).r == 0 && pixel(image, x, y).b == 0) green = true;
+  EXPECT_TRUE(green);
+  std::filesystem::remove(file);
+}
