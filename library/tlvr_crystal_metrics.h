@@ -1,0 +1,147 @@
+// Unit cells of the library: the cell record with its metrics, orthogonalisation
+// and Busing-Levy matrices, its printed report and binary record
+// (tlvr_crystal_metrics_cell.cpp); conversions of displacement parameters,
+// Cartesian vectors, rotations and derivatives of the orthogonalisation matrix
+// (tlvr_crystal_metrics_thermal.cpp); Niggli reduction, primitive cells and
+// transformation search (tlvr_crystal_metrics_niggli.cpp); lattice two-fold
+// axes, conventional cells, crystal families and zone bases
+// (tlvr_crystal_metrics_conventional.cpp).
+//
+// Representation: vectors are math_3d::Vec3, matrices math_3d::Mat3 stored by
+// rows (element (i, j), numbered from 1, is m[i-1][j-1]). A cell-transformation
+// matrix has the new axes as its rows: a' = T(1,1) a + T(1,2) b + T(1,3) c.
+// Cell quantities are single precision; angles are in degrees.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tlvr_math_3d.h"
+
+namespace tlvr::crystal_metrics {
+
+using math_3d::Mat3;
+using math_3d::Vec3;
+
+// ---- Module state -------------------------------------------------------------
+
+// Error state: set by a failing routine together with its message (at most
+// 150 characters); callers test the flag after the call.
+inline bool crys_error = false;
+inline std::string crys_error_text;
+
+// Clears the flag and blanks the message.
+void init_err_crys();
+
+// ---- The cell record -----------------------------------------------------------
+
+struct Cell_Type {
+  Vec3<float> Lengths{};      // a, b, c (angstrom)
+  Vec3<float> Angles{};       // alpha, beta, gamma (degrees)
+  Vec3<float> Lengths_Sig{};  // standard deviations of the lengths, 0 when not given
+  Vec3<float> Angles_Sig{};   // standard deviations of the angles, 0 when not given
+  Vec3<float> Rec_Lengths{};  // a*, b*, c* (1/angstrom)
+  Vec3<float> Rec_Angles{};   // alpha*, beta*, gamma* (degrees)
+  Mat3<float> GD{};           // direct metric tensor
+  Mat3<float> GR{};           // reciprocal metric tensor
+  Mat3<float> Cr_Orth_cel{};  // fractional to Cartesian; its columns are a, b, c
+  Mat3<float> Orth_Cr_cel{};  // Cartesian to fractional
+  Mat3<float> BL_M{};         // Busing-Levy matrix: Hc = BL_M (h, k, l)
+  Mat3<float> BL_Minv{};      // inverse of BL_M
+  float Dir_Vol = 0.0f;       // direct cell volume
+  float Rec_Vol = 0.0f;       // reciprocal cell volume
+  char Cart_Frame = 'C';      // 'A' or 'a': x along a; any other: z along c
+};
+
+// Size of the binary cell record: 74 four-byte reals and the frame character.
+inline constexpr std::size_t bin_cell_record_size = 297;
+
+// Builds the whole record from lengths and angles (an angle below 1e-5 is
+// taken as 90). The frame code's first character chooses the Cartesian frame
+// (absent: z along c, frame 'C'). The sigmas are kept only when both are given.
+// Angles that cannot form a cell, or a singular orthogonalisation or
+// Busing-Levy matrix, set " Bad cell parameters "; the fields that could not
+// be formed are then zero.
+void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
+                      std::optional<std::string_view> frame = std::nullopt,
+                      const std::optional<Vec3<float>>& lengths_sig = std::nullopt,
+                      const std::optional<Vec3<float>>& angles_sig = std::nullopt);
+
+// Fractional-to-Cartesian matrix of the cell: frame code 'A'/'a' puts x along
+// a with y in the ab plane; any other code, or none, z along c with y in the
+// bc plane.
+void get_cryst_orthog_matrix(const Vec3<float>& lengths, const Vec3<float>& angles, Mat3<float>& matrix,
+                             std::optional<std::string_view> frame = std::nullopt);
+
+// Direct metric tensor of the parameters.
+Mat3<float> metrics(const Vec3<float>& lengths, const Vec3<float>& angles);
+
+// Reciprocal parameters and both volumes of the parameters as given.
+void recip(const Vec3<float>& lengths, const Vec3<float>& angles, Vec3<float>& rec_lengths,
+           Vec3<float>& rec_angles, float& volume, float& rec_volume);
+
+// Volume and its standard deviation from parameters and their sigmas.
+void volume_sigma_from_cell(const Vec3<float>& lengths, const Vec3<float>& angles, const Vec3<float>& lengths_sig,
+                            const Vec3<float>& angles_sig, float& volume, float& volume_sigma);
+
+// Standard deviation of the record's Dir_Vol from its sigmas.
+float cell_volume_sigma(const Cell_Type& cell);
+
+// New cell with metric R GD R^t, R the matrix (rows are the new axes), or its
+// transpose when the convention text begins with "IT" or "it" (columns are
+// the new axes). The new cell has frame 'C' and no sigmas.
+void change_setting_cell(const Cell_Type& cell, const Mat3<float>& matrix, Cell_Type& new_cell,
+                         std::optional<std::string_view> convention = std::nullopt);
+
+// Prints the metric report of the cell on a unit of the text runtime.
+void write_crystal_cell(const Cell_Type& cell, int unit = 6);
+
+// The 297-byte binary record: little-endian four-byte reals Lengths, Angles,
+// Lengths_Sig, Angles_Sig, Rec_Lengths, Rec_Angles, GD, GR, Cr_Orth_cel,
+// Orth_Cr_cel, BL_M, BL_Minv (matrices column by column), Dir_Vol, Rec_Vol,
+// then the frame character. No record framing: it is written into files
+// opened for binary stream access, after the file's own header.
+void write_bin_crystal_cell(const Cell_Type& cell, std::ostream& out);
+// Reads the record back. ok is false on a read error or end of file; the
+// fields read before the failure keep the values read.
+void read_bin_crystal_cell(Cell_Type& cell, std::istream& in, bool& ok);
+
+// ---- Displacement parameters and Cartesian vectors ------------------------------
+// Six-component tensors in the order 11, 22, 33, 12, 13, 23.
+
+using Tensor6 = std::array<float, 6>;
+
+Tensor6 convert_b_u(const Tensor6& b);
+Tensor6 convert_u_b(const Tensor6& u);
+Tensor6 convert_b_betas(const Tensor6& b, const Cell_Type& cell);
+Tensor6 convert_betas_b(const Tensor6& beta, const Cell_Type& cell);
+Tensor6 convert_u_betas(const Tensor6& u, const Cell_Type& cell);
+Tensor6 convert_betas_u(const Tensor6& beta, const Cell_Type& cell);
+Tensor6 get_betas_from_biso(float biso, const Cell_Type& cell);
+// Equivalent isotropic U of an anisotropic U.
+float u_equiv(const Cell_Type& cell, const Tensor6& u);
+
+// Cartesian components of a lattice vector. Codes (trailing blanks ignored):
+// "d"/"D" direct components; "r"/"R" reciprocal components; "bl"/"BL"
+// reciprocal components in the Busing-Levy frame; "bld"/"BLD" direct
+// components in the Busing-Levy frame. Any other code gives (0, 0, 0).
+Vec3<float> cart_vector(std::string_view code, const Vec3<float>& v, const Cell_Type& cell);
+// The same vector scaled to unit length (a zero vector stays zero).
+Vec3<float> cart_u_vector(std::string_view code, const Vec3<float>& v, const Cell_Type& cell);
+
+// Right-handed rotation by phi degrees about the axis u (Cartesian, or
+// direct-lattice components when the cell is given). A vanishing axis is
+// taken as z.
+Mat3<float> rot_matrix(const Vec3<float>& u, float phi, const Cell_Type* cell = nullptr);
+
+// d[k-1] is the derivative of Cr_Orth_cel by cell parameter k (a, b, c,
+// alpha, beta, gamma; angles per radian), for the frame of the code
+// ('A'/'a': x along a; any other, or none: z along c).
+using Orth_Derivs = std::array<Mat3<float>, 6>;
+void get_deriv_orth_cell(const Cell_Type& cell, Orth_Derivs& d, std::optional<std::string_view> frame = std::nullopt);
+
+}  // namespace tlvr::crystal_metrics

@@ -1,0 +1,335 @@
+// The cell record: construction from lengths and angles, metrics, volumes and
+// their sigmas, change of setting, the printed report and the binary record.
+#include <bit>      // bit_cast
+#include <cmath>    // sqrt, abs, isfinite
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_error_state.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+
+namespace tlvr::crystal_metrics {
+
+using math_general::acosd_sp;
+using math_general::cosd_sp;
+using math_general::sind_sp;
+
+namespace {
+
+constexpr std::string_view bad_cell = " Bad cell parameters ";
+
+bool frame_along_a(std::optional<std::string_view> frame) {
+  return frame && !frame->empty() && ((*frame)[0] == 'A' || (*frame)[0] == 'a');
+}
+
+Mat3<float> transposed(const Mat3<float>& m) {
+  Mat3<float> t{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+  return t;
+}
+
+bool all_finite(const Mat3<float>& m) {
+  for (const auto& row : m)
+    for (float x : row)
+      if (!std::isfinite(x)) return false;
+  return true;
+}
+
+// Symmetric metric tensor of three lengths and the cosines of their angles.
+Mat3<float> metric_of(const Vec3<float>& l, float ca, float cb, float cg) {
+  Mat3<float> g{};
+  g[0][0] = l[0] * l[0];
+  g[1][1] = l[1] * l[1];
+  g[2][2] = l[2] * l[2];
+  g[0][1] = g[1][0] = l[0] * l[1] * cg;
+  g[0][2] = g[2][0] = l[0] * l[2] * cb;
+  g[1][2] = g[2][1] = l[1] * l[2] * ca;
+  return g;
+}
+
+// 1 - cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma.
+float volume_factor(const Vec3<float>& angles) {
+  const float ca = cosd_sp(angles[0]);
+  const float cb = cosd_sp(angles[1]);
+  const float cg = cosd_sp(angles[2]);
+  return 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+}
+
+// Unit of the little-endian four-byte reals of the binary record.
+void put_real(std::ostream& out, float x) {
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const char bytes[4] = {static_cast<char>(bits & 0xFFu), static_cast<char>((bits >> 8) & 0xFFu),
+                         static_cast<char>((bits >> 16) & 0xFFu), static_cast<char>((bits >> 24) & 0xFFu)};
+  out.write(bytes, 4);
+}
+
+bool get_real(std::istream& in, float& x) {
+  unsigned char bytes[4];
+  if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
+  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                             (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                             (static_cast<std::uint32_t>(bytes[3]) << 24);
+  x = std::bit_cast<float>(bits);
+  return true;
+}
+
+// Matrices travel column by column.
+void put_matrix(std::ostream& out, const Mat3<float>& m) {
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) put_real(out, m[i][j]);
+}
+
+bool get_matrix(std::istream& in, Mat3<float>& m) {
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (!get_real(in, m[i][j])) return false;
+  return true;
+}
+
+}  // namespace
+
+void init_err_crys() { clear_error(crys_error, crys_error_text); }
+
+void get_cryst_orthog_matrix(const Vec3<float>& lengths, const Vec3<float>& angles, Mat3<float>& matrix,
+                             std::optional<std::string_view> frame) {
+  const float ca = cosd_sp(angles[0]), sa = sind_sp(angles[0]);
+  const float cb = cosd_sp(angles[1]), sb = sind_sp(angles[1]);
+  const float cg = cosd_sp(angles[2]), sg = sind_sp(angles[2]);
+  const float a = lengths[0], b = lengths[1], c = lengths[2];
+  matrix = {};
+  if (frame_along_a(frame)) {
+    const float cas = (cg * cb - ca) / (sg * sb);
+    matrix[0][0] = a;
+    matrix[0][1] = b * cg;
+    matrix[1][1] = b * sg;
+    matrix[0][2] = c * cb;
+    matrix[1][2] = -c * sb * cas;
+    matrix[2][2] = c * sb * std::sqrt(1.0f - cas * cas);
+  } else {
+    const float cgs = (ca * cb - cg) / (sa * sb);
+    matrix[0][0] = a * sb * std::sqrt(1.0f - cgs * cgs);
+    matrix[1][0] = -a * sb * cgs;
+    matrix[2][0] = a * cb;
+    matrix[1][1] = b * sa;
+    matrix[2][1] = b * ca;
+    matrix[2][2] = c;
+  }
+}
+
+Mat3<float> metrics(const Vec3<float>& lengths, const Vec3<float>& angles) {
+  return metric_of(lengths, cosd_sp(angles[0]), cosd_sp(angles[1]), cosd_sp(angles[2]));
+}
+
+void recip(const Vec3<float>& lengths, const Vec3<float>& angles, Vec3<float>& rec_lengths, Vec3<float>& rec_angles,
+           float& volume, float& rec_volume) {
+  const float ca = cosd_sp(angles[0]), sa = sind_sp(angles[0]);
+  const float cb = cosd_sp(angles[1]), sb = sind_sp(angles[1]);
+  const float cg = cosd_sp(angles[2]), sg = sind_sp(angles[2]);
+  const float d = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+  volume = lengths[0] * lengths[1] * lengths[2] * std::sqrt(std::abs(d));
+  rec_volume = 1.0f / volume;
+  rec_lengths = {lengths[1] * lengths[2] * sa / volume, lengths[2] * lengths[0] * sb / volume,
+                 lengths[0] * lengths[1] * sg / volume};
+  rec_angles = {acosd_sp((cb * cg - ca) / (sb * sg)), acosd_sp((ca * cg - cb) / (sa * sg)),
+                acosd_sp((ca * cb - cg) / (sa * sb))};
+}
+
+void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
+                      std::optional<std::string_view> frame, const std::optional<Vec3<float>>& lengths_sig,
+                      const std::optional<Vec3<float>>& angles_sig) {
+  init_err_crys();
+  if (lengths_sig && angles_sig) {
+    cell.Lengths_Sig = *lengths_sig;
+    cell.Angles_Sig = *angles_sig;
+  } else {
+    cell.Lengths_Sig = {};
+    cell.Angles_Sig = {};
+  }
+  cell.Lengths = lengths;
+  for (int i = 0; i < 3; ++i) cell.Angles[i] = angles[i] < 1.0e-5f ? 90.0f : angles[i];
+
+  recip(cell.Lengths, cell.Angles, cell.Rec_Lengths, cell.Rec_Angles, cell.Dir_Vol, cell.Rec_Vol);
+
+  get_cryst_orthog_matrix(cell.Lengths, cell.Angles, cell.Cr_Orth_cel, frame);
+  cell.Cart_Frame = frame && !frame->empty() ? (*frame)[0] : 'C';
+  int ifail = 0;
+  if (all_finite(cell.Cr_Orth_cel)) math_3d::matrix_inverse(cell.Cr_Orth_cel, cell.Orth_Cr_cel, ifail);
+  if (!all_finite(cell.Cr_Orth_cel) || ifail != 0) {
+    // Angles that cannot close a cell leave no finite frame; nothing derived
+    // from the frame may stand in the record.
+    if (!all_finite(cell.Cr_Orth_cel)) cell.Cr_Orth_cel = {};
+    cell.Orth_Cr_cel = {};
+    cell.GD = {};
+    cell.GR = {};
+    cell.BL_M = {};
+    cell.BL_Minv = {};
+    raise_error(crys_error, crys_error_text, bad_cell);
+    return;
+  }
+
+  cell.GD = metrics(cell.Lengths, cell.Angles);
+  cell.GR = metrics(cell.Rec_Lengths, cell.Rec_Angles);
+
+  if (cell.Cart_Frame == 'C') {
+    cell.BL_M = transposed(cell.Orth_Cr_cel);
+    cell.BL_Minv = transposed(cell.Cr_Orth_cel);
+    return;
+  }
+  const Vec3<float>& rl = cell.Rec_Lengths;
+  const float cbs = cosd_sp(cell.Rec_Angles[1]), sbs = sind_sp(cell.Rec_Angles[1]);
+  const float cgs = cosd_sp(cell.Rec_Angles[2]), sgs = sind_sp(cell.Rec_Angles[2]);
+  cell.BL_M = {{{rl[0], rl[1] * cgs, rl[2] * cbs},
+                {0.0f, rl[1] * sgs, -rl[2] * sbs * cosd_sp(cell.Angles[0])},
+                {0.0f, 0.0f, 1.0f / cell.Lengths[2]}}};
+  math_3d::matrix_inverse(cell.BL_M, cell.BL_Minv, ifail);
+  if (ifail != 0 || !all_finite(cell.BL_M)) {
+    cell.BL_Minv = {};
+    raise_error(crys_error, crys_error_text, bad_cell);
+  }
+}
+
+void volume_sigma_from_cell(const Vec3<float>& lengths, const Vec3<float>& angles, const Vec3<float>& lengths_sig,
+                            const Vec3<float>& angles_sig, float& volume, float& volume_sigma) {
+  constexpr float to_rad = 0.017453292519943295f;
+  const float ca = cosd_sp(angles[0]), cb = cosd_sp(angles[1]), cg = cosd_sp(angles[2]);
+  const float d = volume_factor(angles);
+  const float a = lengths[0], b = lengths[1], c = lengths[2];
+  const float rd = std::sqrt(d);
+  volume = a * b * c * rd;
+  volume_sigma = 0.0f;
+  const float sum_l = std::abs(lengths_sig[0]) + std::abs(lengths_sig[1]) + std::abs(lengths_sig[2]);
+  const float sum_a = std::abs(angles_sig[0]) + std::abs(angles_sig[1]) + std::abs(angles_sig[2]);
+  if (sum_l < 1.0e-5f && sum_a < 1.0e-5f) return;
+  const float tl0 = lengths_sig[0] * b * c * rd, tl1 = lengths_sig[1] * a * c * rd, tl2 = lengths_sig[2] * a * b * rd;
+  float s = tl0 * tl0 + tl1 * tl1 + tl2 * tl2;
+  const float cs[3] = {ca, cb, cg};
+  const int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    const float t = a * b * c * (sind_sp(angles[i]) / rd) * (cs[i] - cs[others[i][0]] * cs[others[i][1]]) *
+                    angles_sig[i] * to_rad;
+    s += t * t;
+  }
+  volume_sigma = std::sqrt(s);
+}
+
+float cell_volume_sigma(const Cell_Type& cell) {
+  constexpr float to_rad = 0.017453292519943295f;
+  const Vec3<float>& l = cell.Lengths;
+  const Vec3<float>& sl = cell.Lengths_Sig;
+  const Vec3<float>& sa = cell.Angles_Sig;
+  const float sum_l = std::abs(sl[0]) + std::abs(sl[1]) + std::abs(sl[2]);
+  const float sum_a = std::abs(sa[0]) + std::abs(sa[1]) + std::abs(sa[2]);
+  if (sum_l < 1.0e-5f && sum_a < 1.0e-5f) return 0.0f;
+  float s = 0.0f;
+  for (int i = 0; i < 3; ++i) s += (sl[i] / l[i]) * (sl[i] / l[i]);
+  if (sum_a > 1.0e-5f) {
+    const float d = volume_factor(cell.Angles);
+    const float cs[3] = {cosd_sp(cell.Angles[0]), cosd_sp(cell.Angles[1]), cosd_sp(cell.Angles[2])};
+    const int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+    for (int i = 0; i < 3; ++i) {
+      const float sig = sa[i] * to_rad;
+      const float si = sind_sp(cell.Angles[i]);
+      const float f = cs[i] - cs[others[i][0]] * cs[others[i][1]];
+      // Relative contribution (dV/dangle / V)^2 = sig^2 sin^2 f^2 / D^2.
+      s += (sig * sig / (d * d)) * si * si * f * f;
+    }
+  }
+  return std::sqrt(s) * cell.Dir_Vol;
+}
+
+void change_setting_cell(const Cell_Type& cell, const Mat3<float>& matrix, Cell_Type& new_cell,
+                         std::optional<std::string_view> convention) {
+  const bool columns_are_axes =
+      convention && convention->size() >= 2 && (convention->substr(0, 2) == "IT" || convention->substr(0, 2) == "it");
+  const Mat3<float> r = columns_are_axes ? transposed(matrix) : matrix;
+  Mat3<float> g{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float s = 0.0f;
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) s += r[i][k] * cell.GD[k][l] * r[j][l];
+      g[i][j] = s;
+    }
+  const Vec3<float> len = {std::sqrt(g[0][0]), std::sqrt(g[1][1]), std::sqrt(g[2][2])};
+  const Vec3<float> ang = {acosd_sp(g[1][2] / (len[1] * len[2])), acosd_sp(g[0][2] / (len[0] * len[2])),
+                           acosd_sp(g[0][1] / (len[0] * len[1]))};
+  set_crystal_cell(len, ang, new_cell);
+}
+
+void write_crystal_cell(const Cell_Type& cell, int unit) {
+  using fortran_io::write_formatted;
+  using fortran_io::write_record;
+  write_record(unit, "");
+  write_record(unit, "        Metric information:");
+  write_record(unit, "        -------------------");
+  write_record(unit, "");
+  write_record(unit, " => Direct cell parameters:");
+  write_record(unit, "");
+  write_formatted(unit, "('         a = ',F12.4,'      b = ',F12.4,'      c = ',F12.4)", cell.Lengths);
+  write_formatted(unit, "('     alpha = ',F12.3,'   beta = ',F12.3,'  gamma = ',F12.3)", cell.Angles);
+  write_formatted(unit, "('                        Direct Cell Volume = ',F12.4)", cell.Dir_Vol);
+  write_record(unit, "");
+  write_record(unit, " => Reciprocal cell parameters:");
+  write_record(unit, "");
+  write_formatted(unit, "('         a*= ',F12.6,'      b*= ',F12.6,'      c*= ',F12.6)", cell.Rec_Lengths);
+  write_formatted(unit, "('     alpha*= ',F12.3,'   beta*= ',F12.3,'  gamma*= ',F12.3)", cell.Rec_Angles);
+  write_formatted(unit, "('                    Reciprocal Cell Volume = ',F12.8)", cell.Rec_Vol);
+  write_record(unit, "");
+  write_record(unit, " => Direct and Reciprocal Metric Tensors:");
+  write_record(unit, "");
+  write_record(unit, "                   GD                                       GR");
+  for (int i = 0; i < 3; ++i) write_formatted(unit, "(3F12.4,6X,3F12.6)", cell.GD[i], cell.GR[i]);
+  write_record(unit, "");
+  if (cell.Cart_Frame == 'A' || cell.Cart_Frame == 'a')
+    write_record(unit, " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
+  else
+    write_record(unit, " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
+  write_record(unit, "");
+  write_record(unit, "     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix");
+  write_record(unit, "              Cr_Orth_cel                               Orth_Cr_cel  ");
+  for (int i = 0; i < 3; ++i)
+    write_formatted(unit, "(3F12.4,6X,3F12.6)", cell.Cr_Orth_cel[i], cell.Orth_Cr_cel[i]);
+  write_record(unit, "");
+  write_record(unit, "     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
+  write_record(unit, "                BL_M                                      BL_Minv  ");
+  for (int i = 0; i < 3; ++i) write_formatted(unit, "(3F12.6,6X,3F12.4)", cell.BL_M[i], cell.BL_Minv[i]);
+}
+
+void write_bin_crystal_cell(const Cell_Type& cell, std::ostream& out) {
+  for (const Vec3<float>* v : {&cell.Lengths, &cell.Angles, &cell.Lengths_Sig, &cell.Angles_Sig, &cell.Rec_Lengths,
+                               &cell.Rec_Angles})
+    for (float x : *v) put_real(out, x);
+  for (const Mat3<float>* m : {&cell.GD, &cell.GR, &cell.Cr_Orth_cel, &cell.Orth_Cr_cel, &cell.BL_M, &cell.BL_Minv})
+    put_matrix(out, *m);
+  put_real(out, cell.Dir_Vol);
+  put_real(out, cell.Rec_Vol);
+  out.put(cell.Cart_Frame);
+}
+
+void read_bin_crystal_cell(Cell_Type& cell, std::istream& in, bool& ok) {
+  ok = true;
+  for (Vec3<float>* v :
+       {&cell.Lengths, &cell.Angles, &cell.Lengths_Sig, &cell.Angles_Sig, &cell.Rec_Lengths, &cell.Rec_Angles})
+    for (float& x : *v)
+      if (!get_real(in, x)) {
+        ok = false;
+        return;
+      }
+  for (Mat3<float>* m : {&cell.GD, &cell.GR, &cell.Cr_Orth_cel, &cell.Orth_Cr_cel, &cell.BL_M, &cell.BL_Minv})
+    if (!get_matrix(in, *m)) {
+      ok = false;
+      return;
+    }
+  char frame = 0;
+  if (!get_real(in, cell.Dir_Vol) || !get_real(in, cell.Rec_Vol) || !in.get(frame)) {
+    ok = false;
+    return;
+  }
+  cell.Cart_Frame = frame;
+}
+
+}  // namespace tlvr::crystal_metrics
