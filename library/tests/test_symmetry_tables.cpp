@@ -295,6 +295,14 @@ constexpr std::array<int, 40> laue_of_point_group = {0, 1, 1, 2,  2,  2,  3,  3,
                                                      5, 5, 5, 5,  5,  8,  8,  9,  9,  9,  10, 10, 10, 11,
                                                      11, 11, 12, 12, 12, 12, 12, 13, 13, 14, 14, 14};
 
+// Lattice points in the cell of a lattice letter (R on hexagonal axes).
+int lattice_points(char lattice) { return lattice == 'P' ? 1 : lattice == 'F' ? 4 : lattice == 'R' ? 3 : 2; }
+
+// Columns 1-10 of a generator row without their trailing blanks.
+std::string symbol_of_group(int n) {
+  return std::string(trimmed(std::string_view(at1(std_generator_table, n)).substr(0, 10)));
+}
+
 // An operator of a generator text: rotation rows and a translation in twelfths
 // of the cell edges, reduced into 0..11 (lattice translations dropped).
 struct Operator {
@@ -489,7 +497,7 @@ TEST(StandardGenerators, EverySymbolNamesASettingOfItsNumber) {
   generators_of("1");
   for (int n = 1; n <= std_generator_count; ++n) {
     SCOPED_TRACE(n);
-    const std::string symbol(trimmed(std::string_view(at1(std_generator_table, n)).substr(0, 10)));
+    const std::string symbol = symbol_of_group(n);
     const int r = first_row_of_hm_symbol(symbol);
     ASSERT_GT(r, 0);
     EXPECT_EQ(at1(spgr_info, r).it_number, n);
@@ -512,12 +520,9 @@ TEST(StandardGenerators, GenerateTheWholeGroupOfTheirSetting) {
       generators.push_back(read_operator(pieces.back()));
       start = end + 1;
     }
-    const Setting_Row_Type& r = at1(spgr_info, first_row_of_hm_symbol(std::string(trimmed(
-                                                     std::string_view(at1(std_generator_table, n)).substr(0, 10)))));
-    const char lattice = r.hm_symbol[0];
-    const std::size_t points = lattice == 'P' ? 1 : lattice == 'F' ? 4 : lattice == 'R' ? 3 : 2;
+    const Setting_Row_Type& r = at1(spgr_info, first_row_of_hm_symbol(symbol_of_group(n)));
     const auto order = static_cast<std::size_t>(point_group_order[static_cast<std::size_t>(r.point_group_index)]);
-    EXPECT_EQ(closure(generators).size(), order * points);
+    EXPECT_EQ(closure(generators).size(), order * static_cast<std::size_t>(lattice_points(r.hm_symbol[0])));
     EXPECT_EQ(pieces.back() == "-x,-y,-z", centrosymmetric.count(r.point_group_index) == 1);
   }
 }
@@ -742,9 +747,7 @@ TEST_F(SettingsTable, LimitsBoxAnAsymmetricUnit) {
     }
     EXPECT_EQ(b[0] != 0 || b[1] != 0 || b[2] != 0, rows_with_lower.count(n) == 1);
     // The box holds at least 1/(operators in the cell) of the cell.
-    const char lattice = r.hm_symbol[0];
-    int points = lattice == 'P' ? 1 : lattice == 'F' ? 4 : lattice == 'R' ? 3 : 2;
-    if (r.hm_symbol.ends_with(":R")) points = 1;
+    const int points = r.hm_symbol.ends_with(":R") ? 1 : lattice_points(r.hm_symbol[0]);
     const long operators = point_group_order[static_cast<std::size_t>(r.point_group_index)] * points;
     EXPECT_GE(volume * operators, 24L * 24 * 24);
   }
@@ -966,8 +969,7 @@ TEST(ConventionsTable, DeterminantsCountTheLatticePointsLost) {
   for (int n = 1; n <= system_equiv_rows; ++n) {
     SCOPED_TRACE(n);
     const System_Equiv_Type& r = at1(system_equiv, n);
-    const char lattice = at1(std_generator_table, n)[0];
-    const int points = lattice == 'P' ? 1 : lattice == 'F' ? 4 : lattice == 'R' ? 3 : 2;
+    const int points = lattice_points(at1(std_generator_table, n)[0]);
     EXPECT_EQ(determinant_of_text(r.ML), 1);
     EXPECT_EQ(determinant_of_text(r.KO), rhombohedral.count(n) ? 3 : axes_exchanged.count(n) ? -1 : 1);
     EXPECT_EQ(determinant_of_text(r.BC), points);
