@@ -8,6 +8,7 @@
 #include <utility>  // swap
 
 #include "tlvr_error_state.h"
+#include "tlvr_math_general_lu.h"  // complex_real_form
 
 namespace tlvr::math_general {
 
@@ -70,10 +71,17 @@ void reduce(Matrix<float>& a, int n, std::span<float> d, std::span<float> e, boo
     if (with_vectors) {
       // Accumulate the transformations; D(i) still holds h of row i.
       if (std::abs(D(i)) > eigen_tiny && l > 0) {
-        for (int j = 1; j <= l; ++j) {
-          float g = 0.0f;
-          for (int k = 1; k <= l; ++k) g += a(i, k) * a(k, j);
-          for (int k = 1; k <= l; ++k) a(k, j) -= g * a(k, i);
+        // g(j) = sum over k of a(i, k) a(k, j), each summed in increasing k;
+        // the update of column j does not enter g of the other columns, so all
+        // g are formed first and the block is then updated row by row.
+        std::vector<float> g(static_cast<std::size_t>(l), 0.0f);
+        for (int k = 1; k <= l; ++k) {
+          const float aik = a(i, k);
+          for (int j = 1; j <= l; ++j) g[zero_based(j)] += aik * a(k, j);
+        }
+        for (int k = 1; k <= l; ++k) {
+          const float aki = a(k, i);
+          for (int j = 1; j <= l; ++j) a(k, j) -= g[zero_based(j)] * aki;
         }
       }
       D(i) = a(i, i);
@@ -88,9 +96,11 @@ void reduce(Matrix<float>& a, int n, std::span<float> d, std::span<float> e, boo
   }
 }
 
-// QL iteration; z is null for tqli1. message is the routine's report of an
-// eigenvalue that did not converge.
-void ql_implicit(std::span<float> d, std::span<float> e, int n, Matrix<float>* z, const char* message) {
+// QL iteration; z is null for tqli1. With z_by_rows the vectors are the rows
+// of z (its transpose), so that each rotation runs along contiguous storage.
+// message is the routine's report of an eigenvalue that did not converge.
+void ql_implicit(std::span<float> d, std::span<float> e, int n, Matrix<float>* z, const char* message,
+                 bool z_by_rows = false) {
   auto D = [&](int i) -> float& { return d[zero_based(i)]; };
   auto E = [&](int i) -> float& { return e[zero_based(i)]; };
   for (int i = 1; i <= n - 1; ++i) E(i) = E(i + 1);
@@ -135,7 +145,13 @@ void ql_implicit(std::span<float> d, std::span<float> e, int n, Matrix<float>* z
         p = s * r;
         D(i + 1) = g + p;
         g = c * r - b;
-        if (z != nullptr) {
+        if (z != nullptr && z_by_rows) {
+          for (int k = 1; k <= z->cols; ++k) {
+            const float t = (*z)(i + 1, k);
+            (*z)(i + 1, k) = s * (*z)(i, k) + c * t;
+            (*z)(i, k) = c * (*z)(i, k) - s * t;
+          }
+        } else if (z != nullptr) {
           for (int k = 1; k <= z->rows; ++k) {
             const float t = (*z)(k, i + 1);
             (*z)(k, i + 1) = s * (*z)(k, i) + c * t;
@@ -191,13 +207,22 @@ bool driver_fits(const char* routine, int rows, int cols, int n, std::vector<flo
   return true;
 }
 
+Matrix<float> transposed(const Matrix<float>& a) {
+  Matrix<float> t(a.cols, a.rows);
+  for (int i = 1; i <= a.rows; ++i)
+    for (int j = 1; j <= a.cols; ++j) t(j, i) = a(i, j);
+  return t;
+}
+
 // Eigenvalues (and vectors, in the columns of w) of the symmetric w, sorted.
 void solve_symmetric(Matrix<float>& w, std::span<float> d, bool with_vectors) {
   const int n = w.rows;
   std::vector<float> e(static_cast<std::size_t>(n));
   if (with_vectors) {
     reduce(w, n, d, e, true);
-    ql_implicit(d, e, n, &w, " Too many iterations in TQLI2");
+    Matrix<float> vt = transposed(w);
+    ql_implicit(d, e, n, &vt, " Too many iterations in TQLI2", true);
+    w = transposed(vt);
     sort_decreasing(d, &w, n, n);
   } else {
     reduce(w, n, d, e, false);
@@ -282,16 +307,7 @@ void hermitian_driver(const Matrix<std::complex<float>>& a, int n, std::vector<f
   if (!driver_fits("Diagonalize_HERM", a.rows, a.cols, n, e_val)) return;
   // Real symmetric form: every eigenvalue appears twice, and each pair of
   // columns stands for one complex eigenvector up to a factor i.
-  Matrix<float> w(2 * n, 2 * n);
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      const std::complex<float> z = a(i, j);
-      w(i, j) = z.real();
-      w(i, n + j) = -z.imag();
-      w(n + i, j) = z.imag();
-      w(n + i, n + j) = z.real();
-    }
-  }
+  Matrix<float> w = complex_real_form(a, n);
   std::vector<float> d(static_cast<std::size_t>(2 * n));
   solve_symmetric(w, d, e_vect != nullptr);
   for (int k = 1; k <= n; ++k) e_val[zero_based(k)] = d[zero_based(2 * k - 1)];

@@ -200,20 +200,25 @@ void determinant_c(const Matrix<std::complex<float>>& a, int n, float& det) {
   init_err_mathgen();
   det = 0.0f;
   if (!block_fits("determinant_c", a.rows, a.cols, n)) return;
-  Matrix<float> lu(2 * n, 2 * n);
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      const std::complex<float> z = a(i, j);
-      lu(i, j) = z.real();
-      lu(i, n + j) = -z.imag();
-      lu(n + i, j) = z.imag();
-      lu(n + i, n + j) = z.real();
-    }
-  }
+  Matrix<float> lu = complex_real_form(a, n);
   float d = 1.0f;
   bool singular = false;
   decompose(lu, d, singular, nullptr);
   if (!singular) det = factor_determinant(lu, d);
+}
+
+Matrix<float> complex_real_form(const Matrix<std::complex<float>>& a, int n) {
+  Matrix<float> w(2 * n, 2 * n);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      const std::complex<float> z = a(i, j);
+      w(i, j) = z.real();
+      w(i, n + j) = -z.imag();
+      w(n + i, j) = z.imag();
+      w(n + i, n + j) = z.real();
+    }
+  }
+  return w;
 }
 
 void invert_matrix(const Matrix<float>& a, Matrix<float>& b, bool& singular) {

@@ -48,6 +48,11 @@ void determinant_r(const Matrix<float>& a, int n, float& det);
 void determinant_c(const Matrix<std::complex<float>>& a, int n, float& det);
 
 inline void determinant(const Matrix<float>& a, int n, float& det) { determinant_r(a, n, det); }
+
+// The 2n x 2n real matrix [Re a, -Im a; Im a, Re a] of a(1:n, 1:n): it maps
+// (Re x, Im x) to (Re a x, Im a x), so each complex eigenvector or pivot of a
+// appears twice in it.
+Matrix<float> complex_real_form(const Matrix<std::complex<float>>& a, int n);
 inline void determinant(const Matrix<std::complex<float>>& a, int n, float& det) { determinant_c(a, n, det); }
 
 // b := the n x n inverse of a (n = rows of a) through its LU factors. When a
