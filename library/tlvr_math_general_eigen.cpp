@@ -382,6 +382,7 @@ void tqli2(std::span<float> d, std::span<float> e, int n, Matrix<float>& z) {
 }
 
 void eigsrt(std::span<float> d, Matrix<float>& v, int n, int io) {
+  init_err_mathgen();
   if (n < 0 || d.size() < static_cast<std::size_t>(n) || (io == 1 && (v.rows < n || v.cols < n))) {
     raise_error(mathgen_error, mathgen_error_message,
                 " eigsrt: order n=" + std::to_string(n) + " outside the values or vectors");

@@ -56,6 +56,8 @@ void tqli2(std::span<float> d, std::span<float> e, int n, Matrix<float>& z);
 
 // d(1..n) sorted into decreasing order by selection (of equal values the last
 // is taken); when io = 1 the columns of v (rows 1..n) follow the values.
+// Clears the module error state; an n beyond d, or beyond v when io = 1, is
+// refused through it with nothing changed.
 void eigsrt(std::span<float> d, Matrix<float>& v, int n, int io);
 
 }  // namespace tlvr::math_general

@@ -257,6 +257,27 @@ TEST(TridiagonalSteps, NonConvergenceIsReportedAndTheRoutineReturns) {
   EXPECT_TRUE(mathgen_error);
 }
 
+TEST(TridiagonalSteps, OrdersOutsideTheArraysAreRefused) {
+  Matrix<float> a(3, 3, 1.0f);
+  std::vector<float> d, e;
+  tred1(a, 4, d, e);
+  EXPECT_TRUE(mathgen_error);
+  EXPECT_NE(mathgen_error_message.find("tred1"), std::string::npos);
+  tred2(a, -1, d, e);
+  EXPECT_TRUE(mathgen_error);
+  EXPECT_EQ(a.data, std::vector<float>(9, 1.0f));
+  Matrix<float> z(3, 2);
+  std::vector<float> d3 = {1, 2, 3}, e3 = {0, 0, 0};
+  tqli2(d3, e3, 3, z);
+  EXPECT_TRUE(mathgen_error);
+  eigsrt(d3, z, 3, 1);
+  EXPECT_TRUE(mathgen_error);
+  EXPECT_EQ(d3, (std::vector<float>{1, 2, 3})) << "nothing changed";
+  eigsrt(d3, z, 3, 0);
+  EXPECT_FALSE(mathgen_error) << "values alone need no vectors";
+  EXPECT_EQ(d3, (std::vector<float>{3, 2, 1}));
+}
+
 TEST(Eigsrt, DecreasingOrderWithOrWithoutVectors) {
   std::vector<float> d = {1, 3, 2, 3};
   auto v = from_rows<float>({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}});
