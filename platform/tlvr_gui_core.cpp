@@ -440,8 +440,10 @@ int WInfoWindow(int item) {
   if (item == CurrentWindow) return kit().current_window;
   Window_Record* w = current_window_record();
   if (!w) return 0;
-  if (item == WindowWidth) return w->canvas->width();
-  if (item == WindowHeight) return w->canvas->height();
+  // The drawing area, or the whole client area while an editor fills it.
+  QWidget* area = w->canvas->isHidden() ? w->canvas->parentWidget() : w->canvas;
+  if (item == WindowWidth) return area->width();
+  if (item == WindowHeight) return area->height();
   return 0;
 }
 

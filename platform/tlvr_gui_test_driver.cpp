@@ -248,6 +248,11 @@ std::string editor_text(int window) {
   return w && w->edit.open ? w->edit.text : std::string();
 }
 
+bool editor_read_only(int window) {
+  Window_Record* w = find_window(window);
+  return w && w->editor && w->editor->isReadOnly();
+}
+
 std::string window_title(int window) {
   Window_Record* w = find_window(window);
   return w ? to_std(w->frame->windowTitle()) : std::string();

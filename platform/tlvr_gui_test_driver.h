@@ -87,6 +87,7 @@ int menu_state(int command, int item_kind);
 std::string menu_text(int command);
 std::string status_text(int part);              // part from 1
 std::string editor_text(int window);
+bool editor_read_only(int window);  // the user may not type into the window's editor
 std::string window_title(int window);
 bool window_open(int window);
 int queued_messages();

@@ -51,9 +51,11 @@ TEST_F(Kit_Test, EditorOnAFileShowsItAndTheReadOnlyBitBlocksTyping) {
   }
   gk::WindowOpen(0, -1, -1, 300, 200, 0, "main");
   gk::WEditFile(file.string(), gk::EditReadOnly);
+  EXPECT_TRUE(drv::editor_read_only(gk::MainWindow));
   EXPECT_EQ(drv::editor_text(gk::MainWindow), "line 1\r\nline 2\r\n");
   EXPECT_EQ(gk::WInfoEditor(gk::MainWindow, gk::EditTextLength), 16);
   gk::WEditFile((file.string() + ".missing"), 0);
+  EXPECT_FALSE(drv::editor_read_only(gk::MainWindow));
   EXPECT_EQ(gk::InfoError(1), gk::ErrFileAccess);
   EXPECT_EQ(drv::editor_text(gk::MainWindow), "");
   fs::remove(file);
