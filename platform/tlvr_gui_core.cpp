@@ -12,7 +12,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <cmath>  // lround
+#include <cmath>    // lround
+#include <cstdlib>  // atexit
 
 #include "tlvr_error_state.h"
 #include "tlvr_gui_kit_state.h"
@@ -184,6 +185,10 @@ void ensure_application() {
   k.argv.push_back(nullptr);
   k.argc = static_cast<int>(k.arguments.size());
   k.app = std::make_unique<QApplication>(k.argc, k.argv.data());
+  // A program that ends without WTerminate, or through exit, still releases
+  // the toolkit before the kit's own state goes.
+  static bool registered = false;
+  if (!registered) registered = std::atexit([] { WTerminate(); }) == 0;
   QApplication::setQuitOnLastWindowClosed(false);
   k.event_filter = std::make_unique<Kit_Event_Filter>();
   reset_message_switches();
