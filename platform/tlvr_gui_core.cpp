@@ -12,8 +12,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <cmath>    // lround
-#include <cstdlib>  // atexit
+#include <cmath>  // lround
 
 #include "tlvr_error_state.h"
 #include "tlvr_gui_kit_state.h"
@@ -168,9 +167,12 @@ void build_client(Window_Record& w, int handle, QWidget* client) {
 
 }  // namespace
 
+// The state lives to the end of the process and is never destroyed: a program
+// that ends through exit, with windows open, must not have the toolkit torn
+// down after the toolkit's own globals are gone.
 Kit_State& kit() {
-  static Kit_State state;
-  return state;
+  static Kit_State* state = new Kit_State();
+  return *state;
 }
 
 std::string to_std(const QString& s) { return s.toUtf8().toStdString(); }
@@ -185,10 +187,6 @@ void ensure_application() {
   k.argv.push_back(nullptr);
   k.argc = static_cast<int>(k.arguments.size());
   k.app = std::make_unique<QApplication>(k.argc, k.argv.data());
-  // A program that ends without WTerminate, or through exit, still releases
-  // the toolkit before the kit's own state goes.
-  static bool registered = false;
-  if (!registered) registered = std::atexit([] { WTerminate(); }) == 0;
   QApplication::setQuitOnLastWindowClosed(false);
   k.event_filter = std::make_unique<Kit_Event_Filter>();
   reset_message_switches();

@@ -135,8 +135,8 @@ std::string WResourceString(int id);
 // Starts the kit (honouring QT_QPA_PLATFORM, e.g. offscreen) and parses the
 // registered resources. Calling it again does nothing.
 void WInitialise(int argc = 0, char** argv = nullptr);
-// Closes every window and releases the toolkit; a program calls it before
-// it returns from main.
+// Closes every window and releases the toolkit. A program that ends without
+// it (returning from main or through exit) ends cleanly all the same.
 void WTerminate();
 
 inline constexpr int MainWindow = 0;  // handle of the main window

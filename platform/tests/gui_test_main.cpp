@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(toolkit_message);
   testing::InitGoogleTest(&argc, argv);
+  // A death test runs in a fresh process of its own, toolkit and all.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   tlvr::gui_kit::WInitialise(argc, argv);
   int result = RUN_ALL_TESTS();
   tlvr::gui_kit::WTerminate();

@@ -187,6 +187,18 @@ TEST_F(Kit_Test, MousePositionsOfARealClickArriveInGraphicsUnits) {
   EXPECT_EQ(next_message(m), 0);
 }
 
+TEST_F(Kit_Test, ProgramEndingThroughExitWithWindowsOpenEndsNormally) {
+  EXPECT_EXIT(
+      {
+        open_main();
+        int child = 0;
+        gk::WindowOpenChild(child, 0, -1, -1, 100, 100, "Info Window");
+        gk::WEditFile("", 0);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(GuiCore, OperatingSystemIsLinuxWithSlash) {
   EXPECT_EQ(gk::InfoOpSystemName(), "LINU");
   EXPECT_EQ(gk::InfoOpSystemSeparator(), '/');
