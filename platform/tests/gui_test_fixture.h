@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // getpid
+
+#include <filesystem>
 #include <string>
 
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
+
+// A path in the temporary directory that no other test process uses, so that
+// several test runs on one machine never meet in their files.
+inline std::filesystem::path scratch_path(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (std::to_string(getpid()) + " " + name);
+}
 
 class Kit_Test : public testing::Test {
  protected:

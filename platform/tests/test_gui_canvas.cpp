@@ -15,7 +15,7 @@ namespace drv = tlvr::gui_kit::driver;
 
 namespace {
 
-std::string temp_png(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+std::string temp_png(const char* name) { return scratch_path(name).string(); }
 
 struct Rgb {
   int r, g, b;

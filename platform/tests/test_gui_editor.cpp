@@ -44,7 +44,7 @@ TEST_F(Kit_Test, TextPutInsideOrOutsideTheTextLandsAtTheNearestPlace) {
 
 TEST_F(Kit_Test, EditorOnAFileShowsItAndTheReadOnlyBitBlocksTyping) {
   namespace fs = std::filesystem;
-  fs::path file = fs::temp_directory_path() / "tlvr gui editor.txt";
+  fs::path file = scratch_path("tlvr gui editor.txt");
   {
     std::ofstream out(file, std::ios::binary);
     out << "line 1\r\nline 2\r\n";

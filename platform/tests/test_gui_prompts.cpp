@@ -66,7 +66,7 @@ TEST(GuiPrompts, FilterStringsBecomeToolkitFilters) {
 TEST_F(Kit_Test, FileChooserGivesTheNameAndChangesDirectoryOnlyWhenAsked) {
   namespace fs = std::filesystem;
   fs::path keep = fs::current_path();
-  fs::path dir = fs::temp_directory_path() / "tlvr gui chooser";
+  fs::path dir = scratch_path("tlvr gui chooser");
   fs::create_directories(dir);
   std::string chosen = (dir / "x.pcr").string();
 

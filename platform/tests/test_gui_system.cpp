@@ -31,7 +31,7 @@ std::vector<std::string> recorded_arguments(const fs::path& file) {
 struct Scratch_Directory {
   fs::path path;
   fs::path keep = fs::current_path();
-  explicit Scratch_Directory(const char* name) : path(fs::temp_directory_path() / name) {
+  explicit Scratch_Directory(const char* name) : path(scratch_path(name)) {
     fs::remove_all(path);
     fs::create_directories(path);
   }
