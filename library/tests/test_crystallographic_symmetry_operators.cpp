@@ -1,0 +1,314 @@
+// Symmetry operators: reading and writing "x,y,z" texts, inverses, rotation
+// kinds, the reference rotations and the crystal system of rotation sets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_math_general.h"
+#include "tlvr_string_utilities_fractions.h"
+
+using namespace tlvr::crystallographic_symmetry;
+
+namespace {
+
+using Rows = Mat3<int>;
+const Rows identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+struct Read_Case {
+  const char* text;
+  int start;
+  Rows rotation;
+  Vec3<float> translation;
+};
+
+TEST(OperatorTexts, ReadsRotationsAndTranslations) {
+  const Read_Case cases[] = {
+      {"x,y,z", 1, identity, {0, 0, 0}},
+      {"X,Y,Z", 1, identity, {0, 0, 0}},
+      {"-x+1/2, y ,-z", 1, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0.5f, 0, 0}},
+      {"x+0.25,y,z", 1, identity, {0.25f, 0, 0}},
+      {"1/2-x,y,z", 1, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0, 0}},
+      {"2x,y,z", 1, {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
+      {"x,y,z,1", 1, identity, {0, 0, 0}},
+      {"SYMM x,y,z", 6, identity, {0, 0, 0}},
+      {"-y,x-y,z+2/3", 1, {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, 2.0f / 3.0f}},
+      {"x*y*z-1/4", 1, identity, {0, 0, -0.25f}},
+      // Two-digit denominators, repeated letters and coefficients after a
+      // translation are read as written.
+      {"x+1/12,y,z", 1, identity, {1.0f / 12.0f, 0, 0}},
+      {"x+x,y,z", 1, {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
+      {"1/2-2x,y,z", 1, {{{-2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0, 0}},
+  };
+  for (const Read_Case& c : cases) {
+    Rows r{};
+    Vec3<float> t{};
+    read_xsym(c.text, c.start, r, t);
+    EXPECT_FALSE(symm_error) << c.text << ": " << symm_error_text;
+    EXPECT_EQ(r, c.rotation) << c.text;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(t[i], c.translation[i], 1e-6f) << c.text;
+  }
+}
+
+TEST(OperatorTexts, ReportsBadTexts) {
+  const std::string wrong = "x,x,z     ";
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"x,y,", " Blank operator field"},
+      {"x,y", " Blank operator field"},
+      {"x,,z", " Blank operator field"},
+      {"", " Blank operator field"},
+      {"x;y;z", " Invalid character... ; in operator string"},
+      {wrong, " The above operator is wrong: x,x,z"},
+  };
+  for (const Case& c : cases) {
+    Rows r{};
+    read_xsym(c.text, 1, r);
+    EXPECT_TRUE(symm_error) << c.text;
+    EXPECT_EQ(symm_error_text, c.message) << c.text;
+  }
+  Rows r{};
+  read_xsym("x,x,z", 1, r, false);
+  EXPECT_FALSE(symm_error);
+  EXPECT_EQ(r, (Rows{{{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}}));
+  // A good call clears the state of a failed one.
+  read_xsym("x,y,z", 1, r);
+  EXPECT_FALSE(symm_error);
+  EXPECT_TRUE(symm_error_text.empty());
+}
+
+struct Write_Case {
+  Rows rotation;
+  Vec3<float> translation;
+  const char* text;
+};
+
+TEST(OperatorTexts, WritesIntegerOperators) {
+  const Write_Case cases[] = {
+      {identity, {0, 0.5f, 0}, "x,y+1/2,z"},
+      {{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0.5f, 0}, "-x,y+1/2,-z"},
+      {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0.5f, 0, 0.5f}, "-x+1/2,-y,z+1/2"},
+      {{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, 2.0f / 3.0f}, "-y,x-y,z+2/3"},
+      {{{{0, 1, 0}, {-1, 1, 0}, {0, 0, 3}}}, {0, 0, 0}, "y,-x+y,3z"},
+      {{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.123f, 0, 1.0f}, "2x+0.1230,y,z+1"},
+      {identity, {0.0001f, 0, 0}, "x,y,z"},
+      {identity, {0.0002f, 0, 0}, "x,y,z"},
+      {identity, {0.00021f, 0, 0}, "x+0.0002,y,z"},
+      {{{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}}, {0, 0, 0}, "x,,z"},
+      {{{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0, 0}, "1/2,y,z"},
+      {identity, {-0.5f, 1.5f, 0.1f}, "x-1/2,y+3/2,z+1/10"},
+      // Coefficients of any width are written whole.
+      {{{{1000, 0, 0}, {0, -100, 0}, {0, 0, 1}}}, {0, 0, 0}, "1000x,-100y,z"},
+  };
+  for (const Write_Case& c : cases) EXPECT_EQ(get_symsymbi(c.rotation, c.translation), c.text);
+  EXPECT_EQ(get_symsymbi(identity, {0, 0.5f, 0}, 5), "x,y+1");
+}
+
+TEST(OperatorTexts, WritesRealOperators) {
+  struct Case {
+    Mat3<float> rotation;
+    Vec3<float> translation;
+    const char* text;
+  } cases[] = {
+      {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, "x,y,z"},
+      {{{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {0, 0, 1.0f / 6.0f}, "x-y,x,z+1/6"},
+      {{{{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, {0.5f, 0, 0}, "1/2,y,0"},
+      {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0, 0.5f, 0}, "-x,-y+1/2,-z"},
+      {{{{-0.5f, 0, 0}, {0, 2.0f / 3.0f, 0}, {0, 0, 2}}}, {0, 0, 0}, "-x/2,2y/3,2z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(get_symsymbr(c.rotation, c.translation), c.text);
+}
+
+// Every operator of a few groups survives writing and reading back.
+TEST(OperatorTexts, WriterAndReaderAgree) {
+  for (const char* hall : {"-P 4 2 3", "-P 6c 2c", "-F 4vw 2vw 3", "-I 4bd 2c 3", "P 61 2 (0 0 -1)"}) {
+    int system = 0, centring = 0, lattice = 0, n = 0, ngen = 0;
+    Decoded_Rotations r{};
+    Decoded_Translations t{};
+    std::string symbol;
+    Vec3<float> centre{};
+    get_so_from_hall(system, centring, lattice, n, r, t, symbol, centre, ngen, hall);
+    ASSERT_FALSE(symm_error) << hall;
+    for (int k = 0; k < n; ++k) {
+      const std::string text = get_symsymbi(r[k], t[k]);
+      Rows back{};
+      Vec3<float> tb{};
+      read_xsym(text, 1, back, tb);
+      EXPECT_FALSE(symm_error) << text;
+      EXPECT_EQ(back, r[k]) << text;
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(tb[i], t[k][i], 1e-6f) << text;
+    }
+  }
+}
+
+TEST(InverseOperators, InverseUndoesTheOperator) {
+  const char* texts[] = {"-x,y+1/2,-z", "-y,x-y,z+1/3", "y+1/4,-x+3/4,-z+1/4", "x+1/2,y+1/2,z+1/2", "z,x,y"};
+  for (const char* text : texts) {
+    Rows r{}, ri{};
+    Vec3<float> t{}, ti{};
+    read_xsym(text, 1, r, t);
+    inverse_symm(r, t, ri, ti);
+    ASSERT_FALSE(symm_error) << text;
+    for (int i = 0; i < 3; ++i) {
+      float back = ti[i];
+      for (int j = 0; j < 3; ++j) {
+        int e = 0;
+        for (int k = 0; k < 3; ++k) e += ri[i][k] * r[k][j];
+        EXPECT_EQ(e, identity[i][j]) << text;
+        back += ri[i][j] * t[j];
+      }
+      EXPECT_NEAR(back, 0.0f, 1e-6f) << text;
+    }
+  }
+  Rows r{}, ri{};
+  Vec3<float> t{}, ti{};
+  read_xsym("-x,y+1/2,-z", 1, r, t);
+  inverse_symm(r, t, ri, ti);
+  EXPECT_EQ(get_symsymbi(ri, ti), "-x,y-1/2,-z");
+}
+
+TEST(InverseOperators, RefusesSingularAndNonUnimodularRotations) {
+  Rows ri{};
+  Vec3<float> ti{};
+  inverse_symm(Rows{}, {0.5f, 0, 0}, ri, ti);
+  EXPECT_TRUE(symm_error);
+  EXPECT_EQ(symm_error_text, "Inversion Matrix Failed");
+  EXPECT_EQ(ri, Rows{});
+  EXPECT_EQ(ti, (Vec3<float>{0, 0, 0}));
+  inverse_symm({{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, ri, ti);
+  EXPECT_TRUE(symm_error);
+  EXPECT_EQ(ri, Rows{});
+  inverse_symm(identity, {0.5f, 0.5f, 0.5f}, ri, ti);
+  EXPECT_FALSE(symm_error);
+  EXPECT_EQ(get_symsymbi(ri, ti), "x-1/2,y-1/2,z-1/2");
+}
+
+TEST(RotationKinds, KindFromTraceAndDeterminant) {
+  struct Case {
+    const char* text;
+    int kind;
+  } cases[] = {
+      {"x,y,z", 1}, {"-x,-y,-z", -1}, {"-x,y,z", -2}, {"-y,x-y,z", 3}, {"y,-x+y,-z", -3},
+      {"x-y,x,z", 6}, {"y,-x,-z", -4}, {"-y,x,z", 4}, {"-x,-y,z", 2}, {"-x+y,y,z", -2},
+      {"2x,y,z", 0},  {"y,x,z", -2},
+  };
+  for (const Case& c : cases) {
+    Rows r{};
+    read_xsym(c.text, 1, r, false);
+    EXPECT_EQ(axes_rotation(r), c.kind) << c.text;
+  }
+}
+
+TEST(RotationKinds, ReferenceRotationsAreFoundWithTheirSign) {
+  struct Case {
+    const char* text;
+    int first, last, index;
+  } cases[] = {
+      {"-x,y,z", 1, 24, -4}, {"y,x,z", 25, 36, -34}, {"y,x,-z", 1, 24, 13}, {"y,x,-z", 25, 36, 31},
+      {"-x,-y,-z", 1, 36, -1}, {"-x,-y,-z", 25, 36, -25}, {"z,x,y", 1, 24, 5},
+  };
+  for (const Case& c : cases) {
+    Rows r{};
+    read_xsym(c.text, 1, r);
+    int index = 0;
+    searchop(r, c.first, c.last, index);
+    EXPECT_FALSE(symm_error) << c.text;
+    EXPECT_EQ(index, c.index) << c.text;
+  }
+  // Every reference rotation is a proper rotation found at its own place.
+  for (int k = 1; k <= 36; ++k) {
+    EXPECT_EQ(tlvr::math_3d::determ_a_i(reference_rotations[k - 1]), 1) << k;
+    int index = 0;
+    searchop(reference_rotations[k - 1], k <= 24 ? 1 : 25, k <= 24 ? 24 : 36, index);
+    EXPECT_EQ(index, k);
+  }
+}
+
+TEST(RotationKinds, SearchFailuresNameTheRange) {
+  const std::string head = " Try to re-write your S.O. using a rotational part";
+  Rows r{};
+  read_xsym("-y,x-y,z", 1, r);
+  int index = 7;
+  searchop(r, 1, 24, index);
+  EXPECT_TRUE(symm_error);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(symm_error_text, head + " identical to a S.O. of the space group P m -3 m");
+  read_xsym("z,x,y", 1, r);
+  searchop(r, 25, 36, index);
+  EXPECT_EQ(symm_error_text, head + " identical to a S.O. of the space group P 6/m m m");
+  index = 5;
+  searchop(r, 3, 2, index);
+  EXPECT_FALSE(symm_error);
+  EXPECT_EQ(index, 5);
+  index = 0;
+  searchop(r, 3, 2, index);
+  EXPECT_TRUE(symm_error);
+  EXPECT_EQ(symm_error_text, head + " identical to a S.O. of the space group P m -3 m or P 6/m m m");
+}
+
+std::vector<Rows> rotations_of(std::initializer_list<const char*> texts) {
+  std::vector<Rows> rs;
+  for (const char* t : texts) {
+    Rows r{};
+    read_xsym(t, 1, r);
+    rs.push_back(r);
+  }
+  return rs;
+}
+
+TEST(CrystalSystems, CountsRotationsOfEachOrder) {
+  struct Case {
+    std::vector<Rows> rotations;
+    int code;
+    char letter;
+  } cases[] = {
+      {{}, 1, 'a'},
+      {rotations_of({"x,y,z", "x-y,x,z", "-y,x-y,z", "-x,-y,z", "-x+y,-x,z", "y,-x+y,z", "y,x,-z", "x-y,-y,-z",
+                     "-x,-x+y,-z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"}),
+       6, 'h'},
+      {rotations_of({"x,y,z", "-x+y,-x,-z", "-y,x-y,z", "x,y,-z", "-x+y,-x,z", "-y,x-y,-z"}), 6, 'h'},
+      {rotations_of({"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"}), 5, 'h'},
+      {rotations_of({"x,y,z", "-x,-y,z", "-y,x,z", "y,-x,z", "-x,y,-z", "x,-y,-z", "y,x,-z", "-y,-x,-z"}), 4, 't'},
+      {rotations_of({"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "x,-y,-z", "-x,y,-z", "-y,-x,z", "y,x,z"}), 4, 't'},
+      {rotations_of({"x,y,z", "-x,-y,z", "x,-y,z", "-x,y,z"}), 3, 'o'},
+      {rotations_of({"x,y,z", "-x,y,-z"}), 2, 'm'},
+      {rotations_of({"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z"}), 1, 'a'},
+  };
+  for (const auto& c : cases) {
+    int code = 0;
+    char letter = ' ';
+    get_crystal_system_r_op(c.rotations, code, letter);
+    EXPECT_FALSE(symm_error);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(letter, c.letter);
+  }
+}
+
+TEST(CrystalSystems, RefusesSingularRotationsAndClearsOldErrors) {
+  int code = 9;
+  char letter = '?';
+  get_crystal_system_r_op(std::vector<Rows>{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}}, code, letter);
+  EXPECT_TRUE(symm_error);
+  EXPECT_EQ(symm_error_text, " Axes rotation wrong");
+  EXPECT_EQ(code, 9);
+  EXPECT_EQ(letter, '?');
+  get_crystal_system_r_op(rotations_of({"x,y,z"}), code, letter);
+  EXPECT_FALSE(symm_error);
+  const std::vector<std::string> texts = {"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"};
+  get_crystal_system_r_st(texts, code, letter);
+  EXPECT_EQ(code, 3);
+}
+
+TEST(FractionTexts, TwoDigitRules) {
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {{0.0f, "0"}, {1.0f, "+1"}, {-2.0f, "-2"}, {0.5f, "+1/2"}, {1.0f / 12.0f, "+1/12"},
+               {-7.0f / 24.0f, "-7/24"}, {1.5f, "+3/2"}, {0.123f, "+0.1230"}, {-0.123f, "-0.1230"}};
+  for (const Case& c : cases) EXPECT_EQ(tlvr::string_utilities::get_fraction_2dig(c.value), c.text) << c.value;
+}
+
+}  // namespace

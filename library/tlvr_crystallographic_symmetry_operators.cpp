@@ -1,0 +1,373 @@
+// Symmetry operators of the space-group machinery: the error state, operator
+// texts in both directions, inverse operators, rotation kinds, the reference
+// rotations and the crystal system of a set of rotations.
+#include <cmath>    // fabs, lround
+#include <cstdlib>  // abs
+#include <string>
+#include <vector>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_error_state.h"                // raise_error, clear_error
+#include "tlvr_fixed_text.h"                 // trimmed, cut_to
+#include "tlvr_math_3d.h"                    // determ_a_i, matrix_inverse
+#include "tlvr_one_based.h"                  // zero_based
+#include "tlvr_string_utilities_fractions.h" // get_fraction_2dig
+
+namespace tlvr::crystallographic_symmetry {
+
+// Rows of the reference rotations, as their coordinate triplets say.
+const std::array<Mat3<int>, 36> reference_rotations = {{
+    {{{ 1,  0,  0}, { 0,  1,  0}, { 0,  0,  1}}},  // 1 x,y,z
+    {{{-1,  0,  0}, { 0, -1,  0}, { 0,  0,  1}}},  // 2 -x,-y,z
+    {{{-1,  0,  0}, { 0,  1,  0}, { 0,  0, -1}}},  // 3 -x,y,-z
+    {{{ 1,  0,  0}, { 0, -1,  0}, { 0,  0, -1}}},  // 4 x,-y,-z
+    {{{ 0,  0,  1}, { 1,  0,  0}, { 0,  1,  0}}},  // 5 z,x,y
+    {{{ 0,  0,  1}, {-1,  0,  0}, { 0, -1,  0}}},  // 6 z,-x,-y
+    {{{ 0,  0, -1}, {-1,  0,  0}, { 0,  1,  0}}},  // 7 -z,-x,y
+    {{{ 0,  0, -1}, { 1,  0,  0}, { 0, -1,  0}}},  // 8 -z,x,-y
+    {{{ 0,  1,  0}, { 0,  0,  1}, { 1,  0,  0}}},  // 9 y,z,x
+    {{{ 0, -1,  0}, { 0,  0,  1}, {-1,  0,  0}}},  // 10 -y,z,-x
+    {{{ 0,  1,  0}, { 0,  0, -1}, {-1,  0,  0}}},  // 11 y,-z,-x
+    {{{ 0, -1,  0}, { 0,  0, -1}, { 1,  0,  0}}},  // 12 -y,-z,x
+    {{{ 0,  1,  0}, { 1,  0,  0}, { 0,  0, -1}}},  // 13 y,x,-z
+    {{{ 0, -1,  0}, {-1,  0,  0}, { 0,  0, -1}}},  // 14 -y,-x,-z
+    {{{ 0,  1,  0}, {-1,  0,  0}, { 0,  0,  1}}},  // 15 y,-x,z
+    {{{ 0, -1,  0}, { 1,  0,  0}, { 0,  0,  1}}},  // 16 -y,x,z
+    {{{ 1,  0,  0}, { 0,  0,  1}, { 0, -1,  0}}},  // 17 x,z,-y
+    {{{-1,  0,  0}, { 0,  0,  1}, { 0,  1,  0}}},  // 18 -x,z,y
+    {{{-1,  0,  0}, { 0,  0, -1}, { 0, -1,  0}}},  // 19 -x,-z,-y
+    {{{ 1,  0,  0}, { 0,  0, -1}, { 0,  1,  0}}},  // 20 x,-z,y
+    {{{ 0,  0,  1}, { 0,  1,  0}, {-1,  0,  0}}},  // 21 z,y,-x
+    {{{ 0,  0,  1}, { 0, -1,  0}, { 1,  0,  0}}},  // 22 z,-y,x
+    {{{ 0,  0, -1}, { 0,  1,  0}, { 1,  0,  0}}},  // 23 -z,y,x
+    {{{ 0,  0, -1}, { 0, -1,  0}, {-1,  0,  0}}},  // 24 -z,-y,-x
+    {{{ 1,  0,  0}, { 0,  1,  0}, { 0,  0,  1}}},  // 25 x,y,z
+    {{{ 0, -1,  0}, { 1, -1,  0}, { 0,  0,  1}}},  // 26 -y,x-y,z
+    {{{-1,  1,  0}, {-1,  0,  0}, { 0,  0,  1}}},  // 27 -x+y,-x,z
+    {{{-1,  0,  0}, { 0, -1,  0}, { 0,  0,  1}}},  // 28 -x,-y,z
+    {{{ 0,  1,  0}, {-1,  1,  0}, { 0,  0,  1}}},  // 29 y,-x+y,z
+    {{{ 1, -1,  0}, { 1,  0,  0}, { 0,  0,  1}}},  // 30 x-y,x,z
+    {{{ 0,  1,  0}, { 1,  0,  0}, { 0,  0, -1}}},  // 31 y,x,-z
+    {{{ 1, -1,  0}, { 0, -1,  0}, { 0,  0, -1}}},  // 32 x-y,-y,-z
+    {{{-1,  0,  0}, {-1,  1,  0}, { 0,  0, -1}}},  // 33 -x,-x+y,-z
+    {{{ 0, -1,  0}, {-1,  0,  0}, { 0,  0, -1}}},  // 34 -y,-x,-z
+    {{{-1,  1,  0}, { 0,  1,  0}, { 0,  0, -1}}},  // 35 -x+y,y,-z
+    {{{ 1,  0,  0}, { 1, -1,  0}, { 0,  0, -1}}},  // 36 x,x-y,-z
+}};
+
+namespace {
+
+constexpr char coordinate_letters[3] = {'x', 'y', 'z'};
+
+bool is_coordinate_letter(char c) {
+  return c == 'x' || c == 'X' || c == 'y' || c == 'Y' || c == 'z' || c == 'Z';
+}
+
+int letter_index(char c) {
+  switch (c) {
+    case 'x': case 'X': return 0;
+    case 'y': case 'Y': return 1;
+    default: return 2;
+  }
+}
+
+void fail(std::string_view message) { raise_error(symm_error, symm_error_text, message); }
+
+// One component of an operator text read from position p (from 0) up to a
+// separator or `end`. Returns false on an invalid character (error set);
+// `blank` tells that no character other than blanks was met.
+struct Component_Reader {
+  std::string_view text;
+  std::size_t end;
+
+  bool read(std::size_t& p, Vec3<int>& row, float& translation, bool& blank) const {
+    int sign = 1;           // sign of the next term
+    int coefficient = 1;    // one-digit coefficient written before a letter
+    int translation_sign = 1;
+    double numerator = 0.0;  // integer and decimal digits of the constant
+    double denominator = 0.0;
+    bool division = false, decimal = false, has_digit = false;
+    int decimals = 0;
+    blank = true;
+    for (; p < end; ++p) {
+      const char c = text[p];
+      if (c == ' ') continue;
+      if (c == ',' || c == '*') {
+        ++p;
+        break;
+      }
+      blank = false;
+      if (is_coordinate_letter(c)) {
+        row[letter_index(c)] += sign * coefficient;
+        coefficient = 1;
+        sign = 1;
+      } else if (c == '+') {
+        sign = 1;
+      } else if (c == '-') {
+        sign = -1;
+      } else if (c == '/') {
+        division = true;
+      } else if (c == '.') {
+        decimal = true;
+      } else if (c >= '0' && c <= '9') {
+        const int d = c - '0';
+        if (p + 1 < end && is_coordinate_letter(text[p + 1])) {
+          coefficient = d;  // the coefficient of a letter leaves the constant's sign alone
+          continue;
+        }
+        translation_sign = sign;
+        has_digit = true;
+        if (division) {
+          denominator = 10.0 * denominator + d;  // every digit of the denominator counts
+        } else if (decimal) {
+          ++decimals;
+          numerator += d / std::pow(10.0, decimals);
+        } else {
+          numerator = 10.0 * numerator + d;
+        }
+      } else {
+        fail(std::string(" Invalid character... ") + c + " in operator string");
+        return false;
+      }
+    }
+    double value = numerator;
+    if (division && denominator > 0.0) value /= denominator;
+    translation = has_digit ? static_cast<float>(translation_sign * value) : 0.0f;
+    return true;
+  }
+};
+
+// Text of a real coefficient of a letter, placed as the letter requires.
+std::string coefficient_term(float r, char letter, bool first) {
+  std::string term = string_utilities::get_fraction_2dig(r);
+  if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) term = r > 0.0f ? "+" : "-";
+  if (first && !term.empty() && term[0] == '+') term.erase(0, 1);
+  const std::size_t slash = term.find('/');
+  if (slash == std::string::npos) {
+    term.push_back(letter);
+  } else if (slash > 0 && term[slash - 1] == '1') {
+    term[slash - 1] = letter;
+  } else {
+    term.insert(slash, 1, letter);
+  }
+  return term;
+}
+
+std::string without_blanks(std::string_view s) {
+  std::string r;
+  for (char c : s)
+    if (c != ' ') r.push_back(c);
+  return r;
+}
+
+}  // namespace
+
+void init_err_symm() { clear_error(symm_error, symm_error_text); }
+
+void read_xsym(std::string_view text, int start_pos, Mat3<int>& rotation, Vec3<float>& translation,
+               bool check_det) {
+  init_err_symm();
+  rotation = {};
+  translation = {};
+  const Component_Reader reader{text, text::trimmed_length(text)};
+  std::size_t p = start_pos >= 1 ? static_cast<std::size_t>(start_pos - 1) : 0;
+  for (int c = 0; c < 3; ++c) {
+    if (p >= reader.end) {
+      fail(" Blank operator field");
+      return;
+    }
+    bool blank = true;
+    if (!reader.read(p, rotation[c], translation[c], blank)) return;
+    if (blank) {
+      fail(" Blank operator field");
+      return;
+    }
+  }
+  if (check_det && math_3d::determ_a_i(rotation) == 0) fail(" The above operator is wrong: " + std::string(text));
+}
+
+void read_xsym(std::string_view text, int start_pos, Mat3<int>& rotation, bool check_det) {
+  Vec3<float> dropped{};
+  read_xsym(text, start_pos, rotation, dropped, check_det);
+}
+
+std::string get_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width) {
+  constexpr std::size_t component_width = 25;
+  std::string result;
+  for (int i = 0; i < 3; ++i) {
+    std::string component;
+    for (int j = 0; j < 3; ++j) {
+      const int m = rotation[i][j];
+      if (m == 1) {
+        component += '+';
+      } else if (m == -1) {
+        component += '-';
+      } else if (m != 0) {
+        component += (m > 0 ? "+" : "") + std::to_string(m);
+      }
+      if (m != 0) component += coordinate_letters[j];
+    }
+    if (std::fabs(translation[i]) > 0.0002f) component += string_utilities::get_fraction_2dig(translation[i]);
+    if (!component.empty() && component[0] == '+') component.erase(0, 1);
+    if (i > 0) result += ',';
+    result += component.substr(0, component_width);
+  }
+  return text::cut_to(result, width);
+}
+
+std::string get_symsymbr(const Mat3<float>& rotation, const Vec3<float>& translation, std::size_t width) {
+  std::string result;
+  for (int i = 0; i < 3; ++i) {
+    std::string component;
+    bool has_term = false;
+    for (int j = 0; j < 3; ++j) {
+      const float r = rotation[i][j];
+      if (r == 0.0f) continue;
+      component += coefficient_term(r, coordinate_letters[j], !has_term);
+      has_term = true;
+    }
+    const float t = translation[i];
+    if (!(std::fabs(t) <= 0.0002f && has_term)) {
+      std::string term = string_utilities::get_fraction_2dig(t);
+      const float row_sum = std::fabs(rotation[i][0]) + std::fabs(rotation[i][1]) + std::fabs(rotation[i][2]);
+      if (row_sum <= 0.0006f && !term.empty() && term[0] == '+') term.erase(0, 1);
+      component += term;
+    }
+    if (i > 0) result += ',';
+    result += component;
+  }
+  return text::cut_to(without_blanks(result), width);
+}
+
+void inverse_symm(const Mat3<int>& rotation, const Vec3<float>& translation, Mat3<int>& inverse_rotation,
+                  Vec3<float>& inverse_translation) {
+  init_err_symm();
+  inverse_rotation = {};
+  inverse_translation = {};
+  Mat3<float> a{}, b{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) a[i][j] = static_cast<float>(rotation[i][j]);
+  int ifail = 0;
+  math_3d::matrix_inverse(a, b, ifail);
+  if (ifail != 0) {
+    fail("Inversion Matrix Failed");
+    return;
+  }
+  if (std::abs(math_3d::determ_a_i(rotation)) != 1) {
+    fail(" The rotation of the operator has no integer inverse");
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    float t = 0.0f;
+    for (int j = 0; j < 3; ++j) {
+      inverse_rotation[i][j] = static_cast<int>(std::lround(b[i][j]));
+      t += b[i][j] * translation[j];
+    }
+    inverse_translation[i] = -t;
+  }
+}
+
+int axes_rotation(const Mat3<int>& rotation) {
+  const int det = math_3d::determ_a_i(rotation);
+  const int trace = rotation[0][0] + rotation[1][1] + rotation[2][2];
+  if (det == 1) {
+    switch (trace) {
+      case 3: return 1;
+      case 2: return 6;
+      case 1: return 4;
+      case 0: return 3;
+      case -1: return 2;
+      default: return 0;
+    }
+  }
+  if (det == -1) {
+    switch (trace) {
+      case 1: return -2;
+      case 0: return -3;
+      case -1: return -4;
+      case -2: return -6;
+      case -3: return -1;
+      default: return 0;
+    }
+  }
+  return 0;
+}
+
+void searchop(const Mat3<int>& rotation, int first, int last, int& index) {
+  init_err_symm();
+  if (last < first) {
+    if (index != 0) return;
+  } else {
+    const int a = first < 1 ? 1 : first;
+    const int b = last > 36 ? 36 : last;
+    for (int k = a; k <= b; ++k)
+      if (reference_rotations[zero_based(k)] == rotation) {
+        index = k;
+        return;
+      }
+    for (int k = a; k <= b; ++k) {
+      Mat3<int> negative = reference_rotations[zero_based(k)];
+      for (auto& row : negative)
+        for (int& e : row) e = -e;
+      if (negative == rotation) {
+        index = -k;
+        return;
+      }
+    }
+  }
+  index = 0;
+  std::string message = " Try to re-write your S.O. using a rotational part";
+  if (first == 1 && last == 24)
+    message += " identical to a S.O. of the space group P m -3 m";
+  else if (first == 25 && last == 36)
+    message += " identical to a S.O. of the space group P 6/m m m";
+  else
+    message += " identical to a S.O. of the space group P m -3 m or P 6/m m m";
+  fail(message);
+}
+
+void get_crystal_system_r_op(std::span<const Mat3<int>> rotations, int& code, char& letter) {
+  init_err_symm();
+  int n2 = 0, n3 = 0, n4 = 0, n6 = 0;
+  for (const Mat3<int>& r : rotations) {
+    switch (std::abs(axes_rotation(r))) {
+      case 0:
+        if (axes_rotation(r) == 0) {
+          fail(" Axes rotation wrong");
+          return;
+        }
+        break;
+      case 2: ++n2; break;
+      case 3: ++n3; break;
+      case 4: ++n4; break;
+      case 6: ++n6; break;
+      default: break;
+    }
+  }
+  if (n3 == 8) {
+    code = 7, letter = 'c';
+  } else if (n6 == 2) {
+    code = 6, letter = 'h';
+  } else if (n3 == 2) {
+    code = 5, letter = 'h';
+  } else if (n4 == 2) {
+    code = 4, letter = 't';
+  } else if (n2 == 3) {
+    code = 3, letter = 'o';
+  } else if (n2 == 1) {
+    code = 2, letter = 'm';
+  } else {
+    code = 1, letter = 'a';
+  }
+}
+
+void get_crystal_system_r_st(std::span<const std::string> texts, int& code, char& letter) {
+  std::vector<Mat3<int>> rotations(texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    read_xsym(texts[k], 1, rotations[k]);
+    if (symm_error) return;
+  }
+  get_crystal_system_r_op(rotations, code, letter);
+}
+
+}  // namespace tlvr::crystallographic_symmetry
