@@ -5,6 +5,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_scattering_chemistry.h"
+#include "tlvr_scattering_chemistry_internal.h"
 #include "tlvr_string_utilities.h"
 
 namespace tlvr::scattering_chemistry {
@@ -58,12 +59,9 @@ void look_up(std::string_view symbol, bool blank_second, Member member, float no
 
 // ---- Chemical table ---------------------------------------------------------
 
-void fill_element_table() {
-  element_table.resize(element_rows.size());
-  for (std::size_t k = 0; k < element_rows.size(); ++k) element_table[k] = row_of(element_rows[k]);
-}
+void fill_element_table() { detail::store_rows(element_table, element_rows, row_of); }
 
-void free_element_table() { std::vector<Element_Row_Type>().swap(element_table); }
+void free_element_table() { detail::release(element_table); }
 
 // ---- Element lookups --------------------------------------------------------
 
