@@ -1,0 +1,33 @@
+// The built-in table of special Wyckoff positions: filling, release and the
+// lookup of a group's row.
+#include "tlvr_symmetry_tables_wyckoff.h"
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::symmetry_tables {
+
+void set_wyckoff_info() {
+  // An allocated table keeps its storage; each row is rewritten whole, the
+  // blank entries beyond the count included.
+  if (wyckoff_info.empty()) wyckoff_info.resize(wyckoff_info_rows);
+  for (std::size_t k = 0; k < wyckoff_rows.size(); ++k) {
+    const Wyckoff_Row_Data& data = wyckoff_rows[k];
+    Wyckoff_Row_Type& row = wyckoff_info[k];
+    row.Symbol.assign(data.symbol);
+    row.Num_Special = data.num_special;
+    for (std::size_t e = 0; e < row.Positions.size(); ++e) row.Positions[e].assign(data.positions[e]);
+  }
+}
+
+void remove_wyckoff_info() { std::vector<Wyckoff_Row_Type>().swap(wyckoff_info); }
+
+int wyckoff_row_of_symbol(std::string_view group_symbol) {
+  if (text::trimmed_length(group_symbol) == 0) return 0;
+  const std::string wanted = text::pad_to(group_symbol, wyckoff_key_width);
+  for (std::size_t k = 0; k < wyckoff_info.size(); ++k)
+    if (text::pad_to(wyckoff_info[k].Symbol, wyckoff_key_width) == wanted) return one_based(k);
+  return 0;
+}
+
+}  // namespace tlvr::symmetry_tables
