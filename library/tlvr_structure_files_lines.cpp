@@ -1,0 +1,203 @@
+// Text files held as lines, and the phase listings of CIF and control files.
+#include <algorithm>  // fill, min
+#include <array>
+#include <string>
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"
+
+namespace tlvr::structure_files {
+
+namespace su = tlvr::string_utilities;
+using text::stripped;
+using text::trimmed;
+
+namespace {
+
+// Widths at which the phase listings read the lines of their files.
+constexpr std::size_t cif_line_width = 150;
+constexpr std::size_t pcr_line_width = 80;
+
+// Room for the numbers of one control-file line.
+constexpr std::size_t max_numbers_per_line = 40;
+
+void set_structure_error(std::string_view message) {
+  raise_error(structure_error, structure_error_message, message);
+}
+
+// Clears the error state and the outputs of a phase listing; gives the
+// number of phases the outputs can hold.
+std::size_t clear_listing(int& nphases, std::span<std::string> names,
+                          std::span<Phase_Line_Range> ranges) {
+  init_err_structure_files();
+  nphases = 0;
+  std::fill(names.begin(), names.end(), std::string());
+  std::fill(ranges.begin(), ranges.end(), Phase_Line_Range{0, 0});
+  return std::min(names.size(), ranges.size());
+}
+
+// The lines of a file read at `width` characters; empty, with the error
+// state set, when the file has no lines or cannot be read.
+std::vector<std::string> listing_lines(std::string_view filename, std::size_t width) {
+  const std::string name(trimmed(filename));
+  int n = 0;
+  su::number_lines(name, n);
+  if (n <= 0) {
+    set_structure_error("No lines were readen for " + name + " !!");
+    return {};
+  }
+  std::vector<std::string> lines(static_cast<std::size_t>(n));
+  su::reading_lines(name, n, lines, width);
+  if (su::string_error) {
+    set_structure_error(su::string_error_message);
+    return {};
+  }
+  return lines;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Number of numbers getnum reads on the line, with their integer parts.
+int numbers_on_line(std::string_view line, std::array<int, max_numbers_per_line>& ints) {
+  std::array<float, max_numbers_per_line> values{};
+  int count = 0;
+  su::getnum(line, values, ints, count);
+  return count;
+}
+
+// Number of phases a control file declares; 0 when none is found.
+int declared_phase_count(const std::vector<std::string>& lines) {
+  // A multi-pattern file names its patterns on an NPATT line; it is matched
+  // in the blank-padded line, as in the fixed-width record.
+  bool multi_pattern = false;
+  for (const std::string& l : lines) {
+    const std::string_view s = stripped(l);
+    if (!s.empty() && s.front() != '!' &&
+        text::pad_to(l, pcr_line_width).find("NPATT ") != std::string::npos) {
+      multi_pattern = true;
+      break;
+    }
+  }
+  std::array<int, max_numbers_per_line> ints{};
+  const int n = static_cast<int>(lines.size());
+  if (multi_pattern) {
+    for (int i = 1; i < n; ++i) {
+      if (!starts_with(stripped(at1(lines, i)), "!Nph")) continue;
+      if (numbers_on_line(at1(lines, i + 1), ints) > 1) return ints[0];
+    }
+    return 0;
+  }
+  for (int i = 2; i <= n; ++i) {
+    const std::string_view s = stripped(at1(lines, i));
+    if (s.empty() || s.front() == '!') continue;
+    if (numbers_on_line(s, ints) > 3) return ints[2];
+  }
+  return 0;
+}
+
+}  // namespace
+
+void init_err_structure_files() { clear_error(structure_error, structure_error_message); }
+
+void file_to_lines(std::string_view filename, File_Lines_Type& lines) {
+  lines = File_Lines_Type{};
+  const std::string name(trimmed(filename));
+  int n = 0;
+  su::number_lines(name, n);
+  if (n <= 0) {
+    set_structure_error("The file " + name + " contains nothing");
+    return;
+  }
+  lines.line.assign(static_cast<std::size_t>(n), std::string());
+  su::reading_lines(name, n, lines.line, file_lines_width);
+  if (su::string_error) {
+    set_structure_error(su::string_error_message);
+    lines = File_Lines_Type{};
+    return;
+  }
+  lines.nlines = n;
+}
+
+void count_phases_in_file(std::string_view filename, int& nphases, std::span<std::string> names,
+                          std::span<Phase_Line_Range> ranges) {
+  clear_listing(nphases, names, ranges);
+  const std::string_view name = trimmed(filename);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    set_structure_error("No extension was found in the name of the file!");
+    return;
+  }
+  // Only three characters are compared: file.cif2 is a CIF.
+  const std::string extension = su::u_case(name.substr(dot + 1, 3));
+  if (extension == "CIF")
+    count_phases_in_cif(filename, nphases, names, ranges);
+  else if (extension == "PCR")
+    count_phases_in_pcr(filename, nphases, names, ranges);
+  else
+    set_structure_error("Extension for this file not valid!");
+}
+
+void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std::string> names,
+                         std::span<Phase_Line_Range> ranges) {
+  const std::size_t capacity = clear_listing(nphases, names, ranges);
+  const std::vector<std::string> lines = listing_lines(filename, cif_line_width);
+  if (lines.empty()) return;
+  const int n = static_cast<int>(lines.size());
+  for (int i = 1; i <= n; ++i) {
+    const std::string_view s = stripped(at1(lines, i));
+    if (s.empty() || s.front() == '#') continue;
+    if (s.find("data_global") != std::string_view::npos) continue;
+    if (!starts_with(s, "data_")) continue;
+    if (nphases > 0) at1(ranges, nphases)[1] = i - 1;
+    if (static_cast<std::size_t>(nphases) == capacity) break;  // no room for more
+    ++nphases;
+    at1(names, nphases) = std::string(s.substr(5));
+    at1(ranges, nphases)[0] = i;
+  }
+  if (nphases > 0 && at1(ranges, nphases)[1] == 0) at1(ranges, nphases)[1] = n;
+}
+
+void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std::string> names,
+                         std::span<Phase_Line_Range> ranges) {
+  const std::size_t capacity = clear_listing(nphases, names, ranges);
+  const std::vector<std::string> lines = listing_lines(filename, pcr_line_width);
+  if (lines.empty()) return;
+  const int n = static_cast<int>(lines.size());
+  for (std::size_t k = 0; k < capacity; ++k) ranges[k] = Phase_Line_Range{1, n};
+
+  const int declared = declared_phase_count(lines);
+  if (declared <= 0) {
+    set_structure_error(" No Phase information was found in this PCR file. Please, check it! ");
+    return;
+  }
+  const int wanted = std::min<int>(declared, static_cast<int>(capacity));
+
+  int found = 0;
+  int i = 1;
+  while (found < wanted && i <= n) {
+    if (at1(lines, i).find("Data for PHASE") == std::string::npos) {
+      ++i;
+      continue;
+    }
+    // The name line: the next line not starting with "!".
+    int j = i + 1;
+    while (j <= n && starts_with(stripped(at1(lines, j)), "!")) ++j;
+    if (j > n) break;
+    ++found;
+    at1(names, found) = std::string(trimmed(at1(lines, j)));
+    at1(ranges, found)[0] = j;
+    i = j + 1;
+  }
+  nphases = found;
+  if (found < wanted) {
+    set_structure_error(" Locating Phases failed in this PCR. Please, check it!");
+    return;
+  }
+  for (int k = 1; k < found; ++k) at1(ranges, k)[1] = at1(ranges, k + 1)[0] - 1;
+  if (found > 0) at1(ranges, found)[1] = n;
+}
+
+}  // namespace tlvr::structure_files
