@@ -27,7 +27,7 @@ MINUS = "\u2212"
 
 def flit(x):
     """A C++ float literal that gives back the single-precision value."""
-    s = str(numpy.float32(x))
+    s = numpy.format_float_positional(numpy.float32(x), trim="0")
     if s in ("-0.0", "0.0", "-0", "0"):
         return "0.0f"
     if "e" not in s and "." not in s:
