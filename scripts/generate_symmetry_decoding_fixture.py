@@ -17,10 +17,11 @@ distinct keys, sorted, joined by ";", give the group's FNV-1a 64-bit hash.
 Each line: key of the setting, number of lattice points, number of distinct
 keys, hash (hex); rows listed in FULL_ROWS add their keys on the next line.
 
-Hermann-Mauguin symbols are taken without their setting suffix; a symbol of
-two origin choices stands for origin choice 2 (origin at the inversion
-centre), a rhombohedral symbol for hexagonal axes, as the decoder builds them;
-a setting the package does not name by symbol takes the row's Hall symbol.
+Hermann-Mauguin symbols are taken without their setting suffix, and each
+stands for the setting the decoder builds: its row without suffix, else its
+origin-choice-2 row (origin at the inversion centre), else its row in
+hexagonal axes; a setting the package does not name by symbol takes the
+row's Hall symbol.
 """
 import pathlib
 import re
@@ -65,21 +66,23 @@ def main():
     rows = [(n, hm, hall.replace('\\"', '"'), r) for n, hm, hall, r in rows]
     hall_lines = ['# row lattice_points distinct_operators hash; keys of some rows follow theirs']
     hm_lines = ['# symbol|lattice_points distinct_operators hash (symbol as decoded, setting suffix dropped)']
-    seen_hm = set()
+    representative = {}  # base symbol -> (preference, row)
+    preference = {'': 0, '2': 1, 'H': 2}
     for number, hm, hall, row in rows:
         row = int(row)
         line, keys = line_of(str(row), sgtbx.space_group(hall))
         hall_lines.append(line)
         if row in FULL_ROWS:
             hall_lines.append('  ' + ';'.join(keys))
-        base = hm.split(':')[0].strip()
-        if base in seen_hm:
+        base, _, suffix = hm.partition(':')
+        base = base.strip()
+        if suffix not in preference:
             continue
-        seen_hm.add(base)
-        suffix = hm.split(':')[1] if ':' in hm else ''
-        symbol = base + {'1': ':2', '2': ':2', 'R': ':H', 'H': ':H'}.get(suffix, '')
+        if base not in representative or preference[suffix] < representative[base][0]:
+            representative[base] = (preference[suffix], hm, hall)
+    for base, (_, hm, hall) in representative.items():
         try:
-            group = sgtbx.space_group_info(symbol=symbol).group()
+            group = sgtbx.space_group_info(symbol=hm).group()
         except RuntimeError:
             # Settings the package does not name (A 1, I -1, ...): the
             # group of the row's Hall symbol.
