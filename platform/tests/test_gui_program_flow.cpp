@@ -2,9 +2,11 @@
 // command, opens a dialog the user fills in, asks a yes/no question, writes
 // to a text window and leaves on a close request.
 #include "gui_test_fixture.h"
+#include "tlvr_message_boxes.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
+namespace mb = tlvr::message_boxes;
 
 namespace {
 
@@ -44,13 +46,10 @@ Program_Result run_program() {
         gk::WDialogGetMenu(1009, r.format);
       }
       gk::WDialogUnload();
-      gk::WMessageBox(gk::YesNo, gk::QuestionIcon, 1, "Run now?", "Pradex");
-      r.confirmed = gk::WInfoDialog(gk::ExitButtonCommon) == 1;
-      gk::WindowOpenChild(r.info_window, 0, -1, -1, -1, gk::WInfoScreen(gk::ScreenHeight) / 2, "Info Window");
-      gk::WEditFile("", 8388652, 4);
-      for (const char* line : {"Cycles read", "Wavelength read", "Run confirmed"}) {
-        gk::WEditPutTextPart(std::string(line) + "\r\n", gk::WInfoEditor(r.info_window, gk::EditTextLength) + 1);
-      }
+      mb::ask_yes_no_box("Run now?", "Pradex");
+      r.confirmed = mb::last_box_button == 1;
+      for (const char* line : {"Cycles read", "Wavelength read", "Run confirmed"}) mb::append_info_window(line);
+      r.info_window = mb::info_window_handle;
       gk::WindowSelect(gk::MainWindow);
       gk::WindowOutStatusBar(1, "Loaded");
     }
@@ -86,6 +85,7 @@ TEST_F(Kit_Test, ProgramLoopRunsFromMenuThroughDialogAndQuestionToClose) {
   EXPECT_EQ(drv::editor_text(r.info_window), "Cycles read\r\nWavelength read\r\nRun confirmed\r\n");
   EXPECT_EQ(drv::window_title(r.info_window), "Info Window");
   EXPECT_EQ(drv::status_text(1), "Loaded");
+  mb::close_info_window();
 }
 
 TEST_F(Kit_Test, ProgramWaitingAfterTheLastUserStepFailsTheTest) {
