@@ -167,7 +167,7 @@ def build_rows(counts, full, halls):
     total = 0
     for n in range(1, ROW_COUNT + 1):
         key, count = counts[n]
-        if len(key) > KEY_WIDTH or halls.get(key, []).__len__() != 1:
+        if len(key) > KEY_WIDTH or len(halls.get(key, [])) != 1:
             raise SystemExit(f"row {n} {key}: not the symbol of exactly one tabulated setting")
         group, table = group_of(halls[key][0])
         if table.size() - 1 != count:

@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <map>
-#include <numeric>
 #include <set>
 #include <string>
 #include <string_view>
