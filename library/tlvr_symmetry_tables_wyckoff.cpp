@@ -24,9 +24,11 @@ void remove_wyckoff_info() { std::vector<Wyckoff_Row_Type>().swap(wyckoff_info);
 
 int wyckoff_row_of_symbol(std::string_view group_symbol) {
   if (text::trimmed_length(group_symbol) == 0) return 0;
-  const std::string wanted = text::pad_to(group_symbol, wyckoff_key_width);
+  // Keys are held without their trailing blanks, so two 12-character fields
+  // are equal when the symbol's first 12 characters, trimmed, are the key.
+  const std::string_view wanted = text::trimmed(group_symbol.substr(0, wyckoff_key_width));
   for (std::size_t k = 0; k < wyckoff_info.size(); ++k)
-    if (text::pad_to(wyckoff_info[k].Symbol, wyckoff_key_width) == wanted) return one_based(k);
+    if (text::trimmed(wyckoff_info[k].Symbol) == wanted) return one_based(k);
   return 0;
 }
 
