@@ -1,0 +1,237 @@
+// Asymmetric units of reciprocal space by Laue class: the region tests, the
+// equivalent of a reflection inside the region and the printed region.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_reflections_utilities.h"
+#include "tlvr_reflections_utilities_internal.h"
+#include "tlvr_string_utilities.h"  // l_case
+
+namespace tlvr::reflections_utilities {
+
+namespace {
+
+// The Laue-class regions; none when the class is not known.
+enum class Region {
+  none, triclinic, mono_a, mono_b, mono_c, orthorhombic, tetra_4m, tetra_4mmm, trig_3, trig_3m, trig_31m,
+  hexa_6m, hexa_6mmm, cubic_m3, cubic_m3m
+};
+
+constexpr Vec3<int> zero{0, 0, 0};
+
+// H or -H, whichever has the first non-zero index, in the order of the three
+// positions (numbered from 0), positive.
+Vec3<int> normalised(const Vec3<int>& h, int p1, int p2, int p3) {
+  for (int p : {p1, p2, p3}) {
+    if (h[static_cast<std::size_t>(p)] > 0) return h;
+    if (h[static_cast<std::size_t>(p)] < 0) return {-h[0], -h[1], -h[2]};
+  }
+  return h;
+}
+
+// The class text as the tests compare it: left-adjusted, lower case, no
+// trailing blanks.
+std::string class_text(std::string_view text) { return std::string(text::stripped(string_utilities::l_case(text))); }
+
+// Unique-axis letter of a monoclinic setting: the first two characters of the
+// setting, left-adjusted, a leading "-" dropped.
+char unique_axis_letter(std::string_view setting) {
+  std::string two(text::stripped(setting.substr(0, std::min<std::size_t>(2, setting.size()))));
+  if (!two.empty() && two[0] == '-') two.erase(0, 1);
+  return two.empty() ? ' ' : two[0];
+}
+
+Region monoclinic_region(char letter) {
+  switch (letter) {
+    case 'c': return Region::mono_c;
+    case 'a': return Region::mono_a;
+    default: return Region::mono_b;
+  }
+}
+
+Region region_of_number(int n, std::string_view setting) {
+  if (n <= 2) return Region::triclinic;
+  if (n <= 15) return monoclinic_region(unique_axis_letter(setting));
+  if (n <= 74) return Region::orthorhombic;
+  if (n <= 88) return Region::tetra_4m;
+  if (n <= 142) return Region::tetra_4mmm;
+  if (n <= 148) return Region::trig_3;
+  switch (n) {
+    case 149: case 151: case 153: case 157: case 159: case 162: case 163: return Region::trig_31m;
+    default: break;
+  }
+  if (n <= 167) return Region::trig_3m;
+  if (n <= 176) return Region::hexa_6m;
+  if (n <= 194) return Region::hexa_6mmm;
+  if (n <= 206) return Region::cubic_m3;
+  return Region::cubic_m3m;
+}
+
+// A group built from operators (number outside 1..230) by its Laue class; the
+// class "-31m" that such groups may carry has its own region.
+Region region_of_class(std::string_view laue) {
+  const std::string_view t = text::trimmed(laue);
+  struct Row { std::string_view text; Region region; };
+  static constexpr std::array<Row, 12> rows{{{"-1", Region::triclinic},   {"2/m", Region::mono_b},
+                                             {"mmm", Region::orthorhombic}, {"4/m", Region::tetra_4m},
+                                             {"4/mmm", Region::tetra_4mmm}, {"-3", Region::trig_3},
+                                             {"-3m", Region::trig_3m},      {"-31m", Region::trig_31m},
+                                             {"6/m", Region::hexa_6m},      {"6/mmm", Region::hexa_6mmm},
+                                             {"m-3", Region::cubic_m3},     {"m-3m", Region::cubic_m3m}}};
+  for (const Row& r : rows)
+    if (r.text == t) return r.region;
+  return Region::none;
+}
+
+Region region_of(const Group_Symmetry_Type& spg) {
+  if (spg.Spg_Number >= 1 && spg.Spg_Number <= 230) return region_of_number(spg.Spg_Number, spg.Setting_Choice);
+  return region_of_class(spg.Laue_Class);
+}
+
+Vec3<int> test_triclinic(const Vec3<int>& h) { return normalised(h, 2, 0, 1); }
+
+Vec3<int> test_mono_b(const Vec3<int>& h) {
+  const Vec3<int> n = normalised(h, 2, 1, 0);
+  if ((n[2] != 0 && n[1] >= 0) || (n[2] == 0 && n[0] >= 0)) return n;
+  return zero;
+}
+
+Vec3<int> test_mono_c(const Vec3<int>& h) {
+  const Vec3<int> n = normalised(h, 2, 1, 0);
+  if ((n[1] > 0 && n[2] >= 0) || (n[1] == 0 && n[0] >= 0)) return n;
+  return zero;
+}
+
+// Unique axis a: the two-fold sends (h, k, l) to (h, -k, -l) and the mirror to
+// (-h, k, l). With h made non-negative first, a pair with h > 0 keeps the
+// member with l > 0 (or l = 0, k >= 0); the zone h = 0 is settled by the
+// normalisation over l then k.
+Vec3<int> test_mono_a(const Vec3<int>& h) {
+  const Vec3<int> n = normalised(h, 0, 2, 1);
+  if (n[0] == 0 || n[2] > 0 || (n[2] == 0 && n[1] >= 0)) return n;
+  return zero;
+}
+
+Vec3<int> test_region(const Vec3<int>& h, Region region) {
+  if (region == Region::triclinic) return test_triclinic(h);
+  if (region == Region::mono_b) return test_mono_b(h);
+  if (region == Region::mono_c) return test_mono_c(h);
+  if (region == Region::mono_a) return test_mono_a(h);
+  const Vec3<int> n = normalised(h, 0, 1, 2);
+  const int a = n[0], b = n[1], c = n[2];
+  bool in = false;
+  switch (region) {
+    case Region::orthorhombic: in = a >= 0 && b >= 0 && c >= 0; break;
+    case Region::tetra_4m:
+    case Region::hexa_6m: in = (a == 0 && b >= 0 && c >= 0) || (a > 0 && b > 0 && c >= 0); break;
+    case Region::tetra_4mmm: in = a >= 0 && b >= 0 && c >= 0 && a >= b; break;
+    case Region::trig_3: in = (a == 0 && b == 0 && c > 0) || (a + b > 0 && c > 0) || (a > 0 && b >= 0 && c == 0); break;
+    case Region::trig_3m: in = (b >= 0 && b <= a) || (a >= 0 && b > 0 && c > 0) || (a == b && a >= 0 && c >= 0); break;
+    case Region::trig_31m: in = (a >= b && b > 0) || (b == 0 && a >= 0 && c >= 0); break;
+    case Region::hexa_6mmm: in = b >= 0 && b <= a && c >= 0; break;
+    case Region::cubic_m3: in = c >= 0 && ((b == c && c <= a) || (c < a && c < b)); break;
+    case Region::cubic_m3m: in = c >= 0 && c <= b && b <= a; break;
+    default: break;
+  }
+  return in ? n : zero;
+}
+
+std::string_view region_description(Region region) {
+  switch (region) {
+    case Region::triclinic: return "hkl: l >=0    hk0: h >=0    0k0: k >=0";
+    case Region::mono_b: return "hkl: k >=0, l >=0   hk0: h >=0";
+    case Region::mono_c: return "hkl: k >=0, l >=0   h0l: h >=0";
+    case Region::mono_a: return "hkl: h >=0, l >=0   0kl: l >=0";
+    case Region::orthorhombic: return "hkl: h >=0, k >=0, l >=0";
+    case Region::tetra_4m: return "hkl: h >=0, l >=0 with k >=0 if h =0 and k >0 if h >0";
+    case Region::tetra_4mmm: return "hkl: h >=0, k >=0, l >=0 and h >=k";
+    case Region::trig_3: return "hkl: h+k>0, l>0    hk0: h>0, k>=0";
+    case Region::trig_31m: return "hkl: h >=0, h >=k >0   and  h0l: h >=0, l >=0";
+    case Region::trig_3m: return "hkl: h >=0  h >=k  and   hhl: h >=0, l >=0 ";
+    case Region::hexa_6m: return "hkl: h > 0, k > 0, l >=0   and  0kl: k >=0, l >=0 ";
+    case Region::hexa_6mmm: return "hkl: h >=0, k >=0, l >=0 with h >=k";
+    case Region::cubic_m3: return "hkl: h > l, k > l, l >=0  and   hkk: k >=0, h >=k";
+    case Region::cubic_m3m: return "hkl: h >=0, k >=0, l >=0 with h >=k  and k >=l";
+    case Region::none: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool detail::group_has_asymmetric_unit(const Group_Symmetry_Type& spg) { return region_of(spg) != Region::none; }
+
+Vec3<int> asu_hkl(const Vec3<int>& h, const Group_Symmetry_Type& spg) { return test_region(h, region_of(spg)); }
+
+Vec3<int> asu_hkl_triclinic(const Vec3<int>& h) { return test_triclinic(h); }
+
+Vec3<int> asu_hkl_monoclinic(const Vec3<int>& h, std::optional<std::string_view> axis) {
+  const std::string letter = axis ? class_text(*axis) : std::string();
+  if (letter.empty() || letter == "b") return test_mono_b(h);
+  if (letter == "c") return test_mono_c(h);
+  if (letter == "a") return test_mono_a(h);
+  return zero;
+}
+
+Vec3<int> asu_hkl_orthorhombic(const Vec3<int>& h) { return test_region(h, Region::orthorhombic); }
+
+Vec3<int> asu_hkl_tetragonal(const Vec3<int>& h, std::string_view laue) {
+  const std::string t = class_text(laue);
+  if (t == "4/m") return test_region(h, Region::tetra_4m);
+  if (t == "4/mmm") return test_region(h, Region::tetra_4mmm);
+  return zero;
+}
+
+Vec3<int> asu_hkl_trigonal(const Vec3<int>& h, std::string_view laue) {
+  const std::string t = class_text(laue);
+  if (t == "-3") return test_region(h, Region::trig_3);
+  if (t == "-3m") return test_region(h, Region::trig_3m);
+  if (t == "-31m") return test_region(h, Region::trig_31m);
+  return zero;
+}
+
+Vec3<int> asu_hkl_hexagonal(const Vec3<int>& h, std::string_view laue) {
+  const std::string t = class_text(laue);
+  if (t == "6/m") return test_region(h, Region::hexa_6m);
+  if (t == "6/mmm") return test_region(h, Region::hexa_6mmm);
+  return zero;
+}
+
+Vec3<int> asu_hkl_cubic(const Vec3<int>& h, std::string_view laue) {
+  const std::string t = class_text(laue);
+  if (t == "m-3") return test_region(h, Region::cubic_m3);
+  if (t == "m-3m") return test_region(h, Region::cubic_m3m);
+  return zero;
+}
+
+Vec3<int> get_hequiv_asu(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
+  const Region region = region_of(spg);
+  Vec3<int> k = h;
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(spg.Num_Reduced, 0)), spg.SymOp.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    k = hr_i(h, spg.SymOp[i]);
+    const Vec3<int> a = test_region(k, region);
+    if (a != zero) return a;
+  }
+  return k;
+}
+
+void write_asu(const Group_Symmetry_Type& spg, int lun) {
+  const Region region = spg.Spg_Number >= 1 && spg.Spg_Number <= 230
+                            ? region_of_number(spg.Spg_Number, spg.Setting_Choice)
+                            : region_of_class(spg.Laue_Class);
+  if (region == Region::none) {
+    raise_error(refl_error, refl_error_text, " SpaceGroup Laue Wrong");
+    return;
+  }
+  const std::string body = " [" + text::pad_to(spg.Laue_Class, 5) + "]  " + text::pad_to(region_description(region), 110);
+  fortran_io::write_record(lun, " => Reciprocal Asymmetric Unit ");
+  fortran_io::write_record(lun, "   " + body);
+}
+
+}  // namespace tlvr::reflections_utilities

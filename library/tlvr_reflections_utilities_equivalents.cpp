@@ -1,0 +1,160 @@
+// Equivalent reflections, multiplicities and systematic absences of a group.
+#include <algorithm>
+#include <cmath>  // fabs, nearbyint, round
+#include <cstddef>
+
+#include "tlvr_reflections_utilities.h"
+
+namespace tlvr::reflections_utilities {
+
+namespace {
+
+// Number of operators whose rotations make up the point group acting on
+// reflections: the reduced set and, in every centrosymmetric group (the
+// centre at the origin or not), its inverted copies, which follow it in SymOp.
+int point_operations(const Group_Symmetry_Type& spg) {
+  const int n = spg.Centro_Code == 1 ? spg.Num_Reduced : 2 * spg.Num_Reduced;
+  return std::clamp(n, 0, static_cast<int>(spg.SymOp.size()));
+}
+
+int all_operations(const Group_Symmetry_Type& spg) {
+  return std::clamp(spg.Multiplicity, 0, static_cast<int>(spg.SymOp.size()));
+}
+
+Vec3<int> image_of(const Vec3<int>& h, const Seitz_Operator_Type& op) { return hr_i(h, op); }
+Vec3<float> image_of(const Vec3<float>& h, const Seitz_Operator_Type& op) { return hr_r(h, op); }
+
+bool same(const Vec3<int>& a, const Vec3<int>& b) { return a == b; }
+bool same(const Vec3<float>& a, const Vec3<float>& b) { return hkl_equalr(a, b); }
+
+template <class T>
+Vec3<T> negated(const Vec3<T>& v) {
+  return {-v[0], -v[1], -v[2]};
+}
+
+template <class T>
+bool listed(const std::vector<Vec3<T>>& list, const Vec3<T>& k) {
+  return std::any_of(list.begin(), list.end(), [&](const Vec3<T>& x) { return same(x, k); });
+}
+
+template <class T>
+bool equivalent(const Vec3<T>& h, const Vec3<T>& k, const Group_Symmetry_Type& spg, std::optional<bool> friedel) {
+  const bool with_mates = friedel.value_or(false);
+  const Vec3<T> minus_k = negated(k);
+  const int n = point_operations(spg);
+  for (int i = 0; i < n; ++i) {
+    const Vec3<T> image = image_of(h, spg.SymOp[static_cast<std::size_t>(i)]);
+    if (same(image, k) || (with_mates && same(image, minus_k))) return true;
+  }
+  return false;
+}
+
+// The distinct images of H under the point operations; with pairs, one
+// representative of each pair {K, -K}.
+template <class T>
+std::vector<Vec3<T>> distinct_images(const Vec3<T>& h, const Group_Symmetry_Type& spg, bool pairs) {
+  std::vector<Vec3<T>> images{h};
+  const int n = point_operations(spg);
+  for (int i = 1; i < n; ++i) {
+    const Vec3<T> k = image_of(h, spg.SymOp[static_cast<std::size_t>(i)]);
+    if (listed(images, k) || (pairs && listed(images, negated(k)))) continue;
+    images.push_back(k);
+  }
+  return images;
+}
+
+// Friedel mates count as equivalent when asked for, and are images anyway in
+// a centrosymmetric group.
+bool mates_merged(const Group_Symmetry_Type& spg, bool friedel) { return friedel || spg.Centro_Code != 1; }
+
+template <class T>
+bool is_zero(const Vec3<T>& h) {
+  return same(h, Vec3<T>{});
+}
+
+template <class T>
+int multiplicity(const Vec3<T>& h, const Group_Symmetry_Type& spg, bool friedel) {
+  if (mates_merged(spg, friedel)) {
+    const int n = static_cast<int>(distinct_images(h, spg, true).size());
+    return is_zero(h) ? 1 : 2 * n;
+  }
+  return static_cast<int>(distinct_images(h, spg, false).size());
+}
+
+template <class T>
+void equivalents_list(const Vec3<T>& h, const Group_Symmetry_Type& spg, bool friedel, int& mult,
+                      std::vector<Vec3<T>>& list) {
+  const std::size_t cleared = static_cast<std::size_t>(std::max(2 * spg.Num_Reduced, 0));
+  if (list.size() < cleared) list.resize(cleared);
+  std::fill(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(cleared), Vec3<T>{});
+  const bool pairs = mates_merged(spg, friedel) && !is_zero(h);
+  const std::vector<Vec3<T>> images = distinct_images(h, spg, pairs);
+  const std::size_t n = images.size();
+  const std::size_t needed = pairs ? 2 * n : n;
+  if (list.size() < needed) list.resize(needed);
+  for (std::size_t i = 0; i < n; ++i) {
+    list[i] = images[i];
+    if (pairs) list[n + i] = negated(images[i]);
+  }
+  mult = static_cast<int>(needed);
+}
+
+template <class T>
+bool absent(const Vec3<T>& h, const Group_Symmetry_Type& spg) {
+  const int n = all_operations(spg);
+  for (int i = 0; i < n; ++i) {
+    const Seitz_Operator_Type& op = spg.SymOp[static_cast<std::size_t>(i)];
+    if (!same(image_of(h, op), h)) continue;
+    double t = 0.0;
+    for (int j = 0; j < 3; ++j) t += static_cast<double>(h[j]) * static_cast<double>(op.Translation[j]);
+    if (std::fabs(t - std::round(t)) > static_cast<double>(hkl_tolerance)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool hkl_equivi(const Vec3<int>& h, const Vec3<int>& k, const Group_Symmetry_Type& spg,
+                std::optional<bool> friedel) {
+  return equivalent(h, k, spg, friedel);
+}
+bool hkl_equivr(const Vec3<float>& h, const Vec3<float>& k, const Group_Symmetry_Type& spg,
+                std::optional<bool> friedel) {
+  return equivalent(h, k, spg, friedel);
+}
+
+int hkl_multi(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool friedel) {
+  return multiplicity(h, spg, friedel);
+}
+int hkl_multr(const Vec3<float>& h, const Group_Symmetry_Type& spg, bool friedel) {
+  return multiplicity(h, spg, friedel);
+}
+
+void hkl_equiv_listi(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool friedel, int& mult,
+                     std::vector<Vec3<int>>& list) {
+  equivalents_list(h, spg, friedel, mult, list);
+}
+void hkl_equiv_listr(const Vec3<float>& h, const Group_Symmetry_Type& spg, bool friedel, int& mult,
+                     std::vector<Vec3<float>>& list) {
+  equivalents_list(h, spg, friedel, mult, list);
+}
+
+bool hkl_absenti(const Vec3<int>& h, const Group_Symmetry_Type& spg) { return absent(h, spg); }
+bool hkl_absentr(const Vec3<float>& h, const Group_Symmetry_Type& spg) { return absent(h, spg); }
+
+bool hkl_lat_absent(const Vec3<int>& h, const Centring_Vectors_Type& lattice) {
+  if (!lattice.Is_Set || lattice.Num_Vectors <= 0) return false;
+  const std::size_t n = std::min(static_cast<std::size_t>(lattice.Num_Vectors), lattice.LTr.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::vector<float>& t = lattice.LTr[i];
+    if (t.size() < 3) continue;
+    double d = 0.0;
+    for (int j = 0; j < 3; ++j) d += static_cast<double>(h[j]) * static_cast<double>(t[static_cast<std::size_t>(j)]);
+    const bool integral = std::fabs(d - std::round(d)) < static_cast<double>(hkl_tolerance);
+    const bool time_reversed = t.size() >= 4 && t[3] <= 0.0f;
+    if (time_reversed ? integral : !integral) return true;
+  }
+  return false;
+}
+
+}  // namespace tlvr::reflections_utilities

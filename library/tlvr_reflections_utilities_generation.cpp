@@ -1,0 +1,241 @@
+// Generation of reflection lists between two limits of sin(theta)/lambda: the
+// unique reflections of a group for powders, every reflection for single
+// crystals.
+#include <algorithm>
+#include <cmath>  // isfinite, lround
+#include <cstddef>
+#include <string>
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_math_general_sort.h"  // sort_r
+#include "tlvr_reflections_utilities.h"
+#include "tlvr_reflections_utilities_internal.h"
+
+namespace tlvr::reflections_utilities {
+
+namespace {
+
+struct Stl_Range {
+  float low = 0.0f;
+  float high = 0.0f;
+};
+
+Stl_Range stl_range(float limit_1, float limit_2, std::string_view limit_kind) {
+  const float lo = std::min(limit_1, limit_2), hi = std::max(limit_1, limit_2);
+  if (!limit_kind.empty() && (limit_kind[0] == 'r' || limit_kind[0] == 'R'))
+    return {0.5f / hi, 0.5f / lo};  // d-spacings: the largest d gives the lowest S
+  return {lo, hi};
+}
+
+int index_max(float length, float stl_max) { return static_cast<int>(std::lround(2.0f * length * stl_max + 1.0f)); }
+
+// Unique-axis letter of a monoclinic setting, as the asymmetric unit reads it.
+char setting_letter(std::string_view setting) {
+  std::string two(text::stripped(setting.substr(0, std::min<std::size_t>(2, setting.size()))));
+  if (!two.empty() && two[0] == '-') two.erase(0, 1);
+  return two.empty() ? ' ' : two[0];
+}
+
+// Lowest h, k, l of the loops over the asymmetric unit of the group.
+Vec3<int> unique_minima(const Group_Symmetry_Type& spg, const Vec3<int>& m) {
+  const int n = spg.Spg_Number;
+  if (n < 1 || n > 230) {
+    if (text::trimmed(spg.Laue_Class) == "-31m") return {0, 0, -m[2]};
+    return {-m[0], -m[1], 0};
+  }
+  if (n <= 2) return {-m[0], -m[1], 0};
+  if (n <= 15) return setting_letter(spg.Setting_Choice) == 'a' ? Vec3<int>{0, -m[1], 0} : Vec3<int>{-m[0], 0, 0};
+  if (n >= 143 && n <= 148) return {0, -m[1], 0};
+  switch (n) {
+    case 149: case 151: case 153: case 157: case 159: case 162: case 163: return {0, 0, -m[2]};
+    default: return {0, 0, 0};
+  }
+}
+
+// The reflections of the asymmetric unit between the limits, in loop order.
+std::vector<Hkl_Short_Type> unique_reflections(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel,
+                                               const Stl_Range& s) {
+  std::vector<Hkl_Short_Type> found;
+  if (!detail::group_has_asymmetric_unit(spg)) {
+    raise_error(refl_error, refl_error_text, " SpaceGroup Laue Wrong");
+    return found;
+  }
+  if (!std::isfinite(s.low) || !std::isfinite(s.high)) {
+    raise_error(refl_error, refl_error_text, " Wrong limits: a d-spacing limit must be positive");
+    return found;
+  }
+  const Vec3<int> hi{index_max(cell.Lengths[0], s.high), index_max(cell.Lengths[1], s.high),
+                     index_max(cell.Lengths[2], s.high)};
+  const Vec3<int> lo = unique_minima(spg, hi);
+  for (int h = lo[0]; h <= hi[0]; ++h)
+    for (int k = lo[1]; k <= hi[1]; ++k)
+      for (int l = lo[2]; l <= hi[2]; ++l) {
+        const Vec3<int> hkl{h, k, l};
+        if (h == 0 && k == 0 && l == 0) continue;
+        const float stl = hs_i(hkl, cell);
+        if (stl < s.low || stl > s.high) continue;
+        if (hkl_absenti(hkl, spg)) continue;
+        if (asu_hkl(hkl, spg) != hkl) continue;
+        found.push_back({hkl, hkl_multi(hkl, spg, friedel), stl});
+      }
+  return found;
+}
+
+// Positions (from 0) of the reflections to hand back, at most capacity of
+// them: by ascending S when sorted, else in generation order. When more
+// qualify than fit, those of lowest S are kept and the error state tells.
+std::vector<std::size_t> kept_order(const std::vector<Hkl_Short_Type>& found, std::size_t capacity, bool sorted) {
+  const int n = static_cast<int>(found.size());
+  std::vector<std::size_t> order(found.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const bool overflow = found.size() > capacity;
+  if (sorted || overflow) {
+    std::vector<float> stl(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) stl[i] = found[i].Stl;
+    std::vector<int> indx;
+    math_general::sort_r(stl, n, indx);
+    for (std::size_t i = 0; i < order.size() && i < indx.size(); ++i) order[i] = static_cast<std::size_t>(indx[i] - 1);
+  }
+  if (overflow) {
+    order.resize(capacity);
+    if (!sorted) std::sort(order.begin(), order.end());
+    raise_error(refl_error, refl_error_text,
+                " Reflection list full: kept the " + std::to_string(capacity) + " of lowest sin(theta)/lambda of " +
+                    std::to_string(found.size()) + " reflections");
+  }
+  return order;
+}
+
+void to_list(const std::vector<Hkl_Short_Type>& found, const std::vector<std::size_t>& order, Hkl_List_Type& list) {
+  init_reflist(list, static_cast<int>(order.size()));
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Hkl_Short_Type& r = found[order[i]];
+    list.Ref[i].Hkl = r.Hkl;
+    list.Ref[i].Refl_Mult = r.Refl_Mult;
+    list.Ref[i].Stl = r.Stl;
+  }
+}
+
+bool is_permutation_of_axes(const Vec3<int>& o) {
+  return o[0] >= 1 && o[0] <= 3 && o[1] >= 1 && o[1] <= 3 && o[2] >= 1 && o[2] <= 3 && o[0] != o[1] &&
+         o[1] != o[2] && o[0] != o[2];
+}
+
+// Every reflection that is not absent, in the loop order asked for.
+bool all_reflections(const Cell_Type& cell, const Group_Symmetry_Type& spg, float stl_min, float stl_max,
+                     const std::optional<Vec3<int>>& loop_order, const std::optional<Index_Limits>& index_limits,
+                     std::vector<Hkl_Short_Type>& found) {
+  found.clear();
+  const Vec3<int> order = loop_order.value_or(Vec3<int>{3, 2, 1});
+  if (!is_permutation_of_axes(order)) {
+    raise_error(refl_error, refl_error_text, " Wrong loop order: the three numbers must be 1, 2 and 3 in some order");
+    return false;
+  }
+  Index_Limits lim;
+  if (index_limits) {
+    lim = *index_limits;
+    for (int i = 0; i < 3; ++i)
+      if (lim[0][static_cast<std::size_t>(i)] > lim[1][static_cast<std::size_t>(i)]) {
+        raise_error(refl_error, refl_error_text, " Wrong index limits: a lowest index above its highest");
+        return false;
+      }
+  } else {
+    for (std::size_t i = 0; i < 3; ++i) {
+      lim[1][i] = index_max(cell.Lengths[i], stl_max);
+      lim[0][i] = -lim[1][i];
+    }
+  }
+  const std::size_t outer = static_cast<std::size_t>(order[2] - 1), middle = static_cast<std::size_t>(order[1] - 1),
+                    inner = static_cast<std::size_t>(order[0] - 1);
+  Vec3<int> hkl{};
+  for (int a = lim[0][outer]; a <= lim[1][outer]; ++a)
+    for (int b = lim[0][middle]; b <= lim[1][middle]; ++b)
+      for (int c = lim[0][inner]; c <= lim[1][inner]; ++c) {
+        hkl[outer] = a;
+        hkl[middle] = b;
+        hkl[inner] = c;
+        if (hkl == Vec3<int>{0, 0, 0}) continue;
+        const float stl = hs_i(hkl, cell);
+        if (stl < stl_min || stl > stl_max) continue;
+        if (hkl_absenti(hkl, spg)) continue;
+        found.push_back({hkl, hkl_multi(hkl, spg, false), stl});
+      }
+  return true;
+}
+
+}  // namespace
+
+void hkl_gen(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel, float limit_1, float limit_2,
+             int& count, std::span<Hkl_Short_Type> reflex) {
+  init_err_refl();
+  const std::vector<Hkl_Short_Type> found = unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, "s"));
+  const std::vector<std::size_t> order = kept_order(found, reflex.size(), false);
+  for (std::size_t i = 0; i < order.size(); ++i) reflex[i] = found[order[i]];
+  count = static_cast<int>(order.size());
+}
+
+void hkl_uni_reflect(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel, float limit_1,
+                     float limit_2, std::string_view limit_kind, int& count, std::span<Hkl_Short_Type> reflex,
+                     std::optional<bool> unsorted) {
+  init_err_refl();
+  const std::vector<Hkl_Short_Type> found =
+      unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, limit_kind));
+  const std::vector<std::size_t> order = kept_order(found, reflex.size(), !unsorted.value_or(false));
+  for (std::size_t i = 0; i < order.size(); ++i) reflex[i] = found[order[i]];
+  count = static_cast<int>(order.size());
+}
+
+void hkl_uni_reflection(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel, float limit_1,
+                        float limit_2, std::string_view limit_kind, int& count, std::span<Hkl_Record_Type> reflex,
+                        std::optional<bool> unsorted) {
+  init_err_refl();
+  const std::vector<Hkl_Short_Type> found =
+      unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, limit_kind));
+  const std::vector<std::size_t> order = kept_order(found, reflex.size(), !unsorted.value_or(false));
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    reflex[i].Hkl = found[order[i]].Hkl;
+    reflex[i].Refl_Mult = found[order[i]].Refl_Mult;
+    reflex[i].Stl = found[order[i]].Stl;
+  }
+  count = static_cast<int>(order.size());
+}
+
+void hkl_uni_refllist(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel, float limit_1,
+                      float limit_2, std::string_view limit_kind, int capacity, Hkl_List_Type& list,
+                      std::optional<bool> unsorted) {
+  init_err_refl();
+  init_reflist(list);
+  const std::vector<Hkl_Short_Type> found =
+      unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, limit_kind));
+  const std::size_t cap = static_cast<std::size_t>(std::max(capacity, 0));
+  to_list(found, kept_order(found, cap, !unsorted.value_or(false)), list);
+}
+
+void hkl_gen_sxtal_reflection(const Cell_Type& cell, const Group_Symmetry_Type& spg, float stl_min, float stl_max,
+                              int& count, std::span<Hkl_Short_Type> reflex, std::optional<Vec3<int>> loop_order,
+                              std::optional<Index_Limits> index_limits) {
+  init_err_refl();
+  count = 0;
+  std::vector<Hkl_Short_Type> found;
+  if (!all_reflections(cell, spg, stl_min, stl_max, loop_order, index_limits, found)) return;
+  const std::vector<std::size_t> order = kept_order(found, reflex.size(), false);
+  for (std::size_t i = 0; i < order.size(); ++i) reflex[i] = found[order[i]];
+  count = static_cast<int>(order.size());
+}
+
+void hkl_gen_sxtal_list(const Cell_Type& cell, const Group_Symmetry_Type& spg, float stl_min, float stl_max,
+                        int& count, Hkl_List_Type& list, std::optional<Vec3<int>> loop_order,
+                        std::optional<Index_Limits> index_limits) {
+  init_err_refl();
+  init_reflist(list);
+  count = 0;
+  std::vector<Hkl_Short_Type> found;
+  if (!all_reflections(cell, spg, stl_min, stl_max, loop_order, index_limits, found)) return;
+  std::vector<std::size_t> order(found.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  to_list(found, order, list);
+  count = list.Num_Refs;
+}
+
+}  // namespace tlvr::reflections_utilities

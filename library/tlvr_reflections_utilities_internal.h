@@ -1,0 +1,11 @@
+// What the units of the reflection module share among themselves only.
+#pragma once
+
+#include "tlvr_reflections_utilities.h"
+
+namespace tlvr::reflections_utilities::detail {
+
+// The Laue class of the group has an asymmetric unit of reflections.
+bool group_has_asymmetric_unit(const Group_Symmetry_Type& spg);
+
+}  // namespace tlvr::reflections_utilities::detail
