@@ -144,4 +144,88 @@ Mat3<float> rot_matrix(const Vec3<float>& u, float phi, const Cell_Type* cell = 
 using Orth_Derivs = std::array<Mat3<float>, 6>;
 void get_deriv_orth_cell(const Cell_Type& cell, Orth_Derivs& d, std::optional<std::string_view> frame = std::nullopt);
 
+// ---- Niggli reduction, primitive cells and transformation search ----------------
+
+// Niggli matrix: row 1 (A, B, C) = (a^2, b^2, c^2); row 2 (b c cos alpha,
+// a c cos beta, a b cos gamma). Niggli point: (A, B, xi, eta, zeta)/C of the
+// reduced cell with xi = 2 b c cos alpha and so on.
+using Niggli_Mat = std::array<std::array<float, 3>, 2>;
+using Niggli_Point = std::array<float, 5>;
+
+// Reduces the matrix in place (with the tolerance 1e-4 (A B C)^(1/6)). The
+// point, the reduced cell and the transformation (rows are the new axes in
+// terms of the input axes; produced only together with the cell) are
+// written when asked for. More than 100 passes fail with the module error.
+void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* point = nullptr, Cell_Type* cell = nullptr,
+                           Mat3<float>* trans = nullptr);
+// From a, b, c, alpha, beta, gamma, overwritten with the reduced values.
+void niggli_cell_abc(std::array<float, 6>& params, Niggli_Point* point = nullptr, Cell_Type* cell = nullptr,
+                     Mat3<float>* trans = nullptr);
+// From six parameters, refused when the angles cannot form a cell; the
+// parameters are overwritten with the reduced ones only when no cell is asked for.
+void niggli_cell_params(float& a, float& b, float& c, float& alpha, float& beta, float& gamma,
+                        Niggli_Point* point = nullptr, Cell_Type* cell = nullptr, Mat3<float>* trans = nullptr);
+// From a cell record; without new_cell the reduced cell replaces the input.
+void niggli_cell_type(Cell_Type& cell, Niggli_Point* point = nullptr, Cell_Type* new_cell = nullptr,
+                      Mat3<float>* trans = nullptr);
+// From three Cartesian basis vectors (refused when they are coplanar).
+void niggli_cell_vect(const Vec3<float>& a, const Vec3<float>& b, const Vec3<float>& c,
+                      Niggli_Point* point = nullptr, Cell_Type* cell = nullptr, Mat3<float>* trans = nullptr);
+
+// Primitive cell of a centred cell of lattice letter A, B, C, I, R or F (first
+// non-blank character, either case); any other letter gives a copy and the
+// identity. trans has the primitive axes as rows in terms of the centred ones.
+void get_primitive_cell(std::string_view lattice, const Cell_Type& centred, Cell_Type& primitive,
+                        Mat3<float>& trans);
+
+// First integer matrix (entries -2..2, determinant +1) that takes cell A to
+// cell B within the tolerance (sum of length and angle differences, default
+// 0.3). ok is false when there is none.
+void get_transfm_matrix(const Cell_Type& cell_a, const Cell_Type& cell_b, Mat3<float>& trans, bool& ok,
+                        std::optional<float> tol = std::nullopt);
+
+// ---- Lattice two-fold axes, conventional cells and crystal families ---------------
+
+inline constexpr int max_twofold_axes = 12;
+
+// Two-fold axes of a lattice: directions [uvw] parallel, within Tol degrees,
+// to a reciprocal row (hkl); sorted by length, shortest first. Axis k
+// (numbered from 1) is entry k-1 of each array; entries beyond N_Axes are zero.
+struct Lattice_Twofold_Type {
+  int N_Axes = 0;
+  float Tol = 3.0f;
+  std::array<Vec3<float>, max_twofold_axes> Cart_Axes{};  // Cartesian direct vectors
+  std::array<Vec3<int>, max_twofold_axes> Dir_Axes{};     // [u v w]
+  std::array<Vec3<int>, max_twofold_axes> Rec_Axes{};     // (h k l)
+  std::array<int, max_twofold_axes> Dot{};                // |u h + v k + w l|, 1 or 2
+  std::array<float, max_twofold_axes> Angle{};            // between [uvw] and (hkl), degrees
+  std::array<float, max_twofold_axes> Axis_Length{};      // angstrom
+  Mat3<float> Cr_Orth{};                                  // the basis of the indices
+};
+
+// Two shortest lattice vectors perpendicular to a zone axis.
+struct Uvw_Basis_Type {
+  int Layer = 0;
+  Vec3<int> Axis{};
+  Vec3<int> Basis_1{};
+  Vec3<int> Basis_2{};
+};
+
+void get_twofold_axes(const Cell_Type& cell, float tol, Lattice_Twofold_Type& axes);
+
+// Conventional cell from the two-fold axes: the matrix (rows are the new axes
+// in the basis of the cell the axes were found in), a text naming the lattice
+// and a success flag. The message is cleared on entry.
+void get_conventional_cell(const Lattice_Twofold_Type& axes, Cell_Type& cell, Mat3<int>& trans, std::string& message,
+                           bool& ok, std::optional<float> length_tol = std::nullopt);
+
+// Crystal family, its symbol and the crystal system from the cell parameters.
+void get_cryst_family(const Cell_Type& cell, std::string& family, std::string& symbol, std::string& system);
+
+// Shortest lattice vectors of the plane through the origin perpendicular to
+// the zone axis: reciprocal vectors up to 1/d (or, with direct_plane, direct
+// vectors up to d).
+void get_basis_from_uvw(float d, const Vec3<int>& uvw, const Cell_Type& cell, Uvw_Basis_Type& zone, bool& ok,
+                        bool direct_plane = false);
+
 }  // namespace tlvr::crystal_metrics

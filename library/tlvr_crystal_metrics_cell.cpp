@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_crystal_metrics_internal.h"
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
@@ -241,22 +242,29 @@ float cell_volume_sigma(const Cell_Type& cell) {
   return std::sqrt(s) * cell.Dir_Vol;
 }
 
-void change_setting_cell(const Cell_Type& cell, const Mat3<float>& matrix, Cell_Type& new_cell,
-                         std::optional<std::string_view> convention) {
-  const bool columns_are_axes =
-      convention && convention->size() >= 2 && (convention->substr(0, 2) == "IT" || convention->substr(0, 2) == "it");
-  const Mat3<float> r = columns_are_axes ? transposed(matrix) : matrix;
+void detail::transformed_parameters(const Mat3<float>& gd, const Mat3<float>& r, Vec3<float>& lengths,
+                                    Vec3<float>& angles) {
   Mat3<float> g{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       float s = 0.0f;
       for (int k = 0; k < 3; ++k)
-        for (int l = 0; l < 3; ++l) s += r[i][k] * cell.GD[k][l] * r[j][l];
+        for (int l = 0; l < 3; ++l) s += r[i][k] * gd[k][l] * r[j][l];
       g[i][j] = s;
     }
-  const Vec3<float> len = {std::sqrt(g[0][0]), std::sqrt(g[1][1]), std::sqrt(g[2][2])};
-  const Vec3<float> ang = {acosd_sp(g[1][2] / (len[1] * len[2])), acosd_sp(g[0][2] / (len[0] * len[2])),
-                           acosd_sp(g[0][1] / (len[0] * len[1]))};
+  lengths = {std::sqrt(g[0][0]), std::sqrt(g[1][1]), std::sqrt(g[2][2])};
+  angles = {acosd_sp(g[1][2] / (lengths[1] * lengths[2])), acosd_sp(g[0][2] / (lengths[0] * lengths[2])),
+            acosd_sp(g[0][1] / (lengths[0] * lengths[1]))};
+  for (float& x : angles)
+    if (x < 1.0e-5f) x = 90.0f;
+}
+
+void change_setting_cell(const Cell_Type& cell, const Mat3<float>& matrix, Cell_Type& new_cell,
+                         std::optional<std::string_view> convention) {
+  const bool columns_are_axes =
+      convention && convention->size() >= 2 && (convention->substr(0, 2) == "IT" || convention->substr(0, 2) == "it");
+  Vec3<float> len, ang;
+  detail::transformed_parameters(cell.GD, columns_are_axes ? transposed(matrix) : matrix, len, ang);
   set_crystal_cell(len, ang, new_cell);
 }
 
