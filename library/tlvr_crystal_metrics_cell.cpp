@@ -17,6 +17,7 @@ namespace tlvr::crystal_metrics {
 using math_general::acosd_sp;
 using math_general::cosd_sp;
 using math_general::sind_sp;
+using detail::transposed;
 
 namespace {
 
@@ -24,13 +25,6 @@ constexpr std::string_view bad_cell = " Bad cell parameters ";
 
 bool frame_along_a(std::optional<std::string_view> frame) {
   return frame && !frame->empty() && ((*frame)[0] == 'A' || (*frame)[0] == 'a');
-}
-
-Mat3<float> transposed(const Mat3<float>& m) {
-  Mat3<float> t{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-  return t;
 }
 
 bool all_finite(const Mat3<float>& m) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_crystal_metrics_internal.h"
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
@@ -14,6 +15,8 @@
 
 namespace tlvr::crystal_metrics {
 
+using detail::dot;
+using detail::norm;
 using math_general::acosd_sp;
 using math_general::atand_sp;
 using math_general::co_linear_i;
@@ -22,8 +25,6 @@ using math_general::cosd_sp;
 
 namespace {
 
-float dot(const Vec3<float>& x, const Vec3<float>& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; }
-float norm(const Vec3<float>& x) { return std::sqrt(dot(x, x)); }
 
 Vec3<float> cartesian(const Mat3<float>& m, const Vec3<int>& v) {
   Vec3<float> r{};

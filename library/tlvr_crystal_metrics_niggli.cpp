@@ -11,6 +11,7 @@
 
 namespace tlvr::crystal_metrics {
 
+using detail::dot;
 using math_general::acosd_sp;
 
 namespace {
@@ -218,7 +219,6 @@ void niggli_cell_vect(const Vec3<float>& a, const Vec3<float>& b, const Vec3<flo
     raise_error(crys_error, crys_error_text, " The three input vectors are nor linearly independent!");
     return;
   }
-  const auto dot = [](const Vec3<float>& x, const Vec3<float>& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
   Niggli_Mat n = {{{dot(a, a), dot(b, b), dot(c, c)}, {dot(b, c), dot(a, c), dot(a, b)}}};
   Cell_Type reduced;
   niggli_cell_nigglimat(n, point, &reduced, trans);
@@ -248,7 +248,6 @@ void get_primitive_cell(std::string_view lattice, const Cell_Type& centred, Cell
     for (int k = 0; k < 3; ++k)
       axes[i][k] = trans[i][0] * centred.Cr_Orth_cel[k][0] + trans[i][1] * centred.Cr_Orth_cel[k][1] +
                    trans[i][2] * centred.Cr_Orth_cel[k][2];
-  const auto dot = [](const Vec3<float>& x, const Vec3<float>& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
   const Vec3<float> l = {std::sqrt(dot(axes[0], axes[0])), std::sqrt(dot(axes[1], axes[1])),
                          std::sqrt(dot(axes[2], axes[2]))};
   const Vec3<float> ang = {acosd_sp(dot(axes[1], axes[2]) / (l[1] * l[2])),

@@ -5,6 +5,7 @@
 #include <limits>  // smallest normal float
 
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_crystal_metrics_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_general.h"
 
@@ -12,17 +13,12 @@ namespace tlvr::crystal_metrics {
 
 using math_general::cosd_sp;
 using math_general::sind_sp;
+using detail::times;
 
 namespace {
 
 constexpr float eight_pi2 = 78.95683f;
 constexpr float two_pi2 = 19.739208f;
-
-Vec3<float> times(const Mat3<float>& m, const Vec3<float>& v) {
-  Vec3<float> r{};
-  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-  return r;
-}
 
 // The factors that turn a symmetric tensor on the direct axes into beta:
 // a*^2, b*^2, c*^2, a*b*, a*c*, b*c*, times `scale`.

@@ -3,6 +3,7 @@
 #include "tlvr_powderprofiles_finger.h"
 
 #include <algorithm>  // min
+#include <array>
 #include <cmath>      // acos, asin, cos, sin, exp, log, sqrt, abs
 
 namespace tlvr::powderprofiles_finger {
@@ -28,6 +29,16 @@ struct Peak_Setup {
 };
 
 Peak_Setup setup;
+
+// The quadrature points of the set-up, which do not depend on the point of
+// the pattern: 2phi (degrees), the weight omega of the point, the factor of
+// the asymmetry sums and which sums receive it.
+enum class Asymmetry_Sum : unsigned char { both, a_twice, b_twice };
+constexpr int max_nodes = 1000;
+std::array<float, max_nodes> node_twophi{};
+std::array<float, max_nodes> node_omega{};
+std::array<float, max_nodes> node_factor{};
+std::array<Asymmetry_Sum, max_nodes> node_sum{};
 
 bool key_differs(float a, float b) { return std::abs(a - b) > 1.0e-6f; }
 
@@ -87,6 +98,33 @@ void build_setup(float s_l, float d_l, float tth0, bool half_sum) {
   while (i < gl_order_count - 1 && gl_order[static_cast<std::size_t>(i)] < extent) ++i;
   s.first = gl_first[static_cast<std::size_t>(i)];
   s.order = gl_order[static_cast<std::size_t>(i)];
+
+  const float min_ab = std::min(a, b);
+  const float abs_u0 = std::abs(s.u0);
+  const float mid = 0.5f * (tth0 + s.tth_min);
+  const float half = 0.5f * (tth0 - s.tth_min);
+  const float infl_span = std::abs(s.tth_infl - s.tth_min);
+  const float abs_cos_infl = std::abs(s.cos_infl);
+  for (int j = 0; j < s.order / 2; ++j) {
+    const float xj = gl_abscissa[static_cast<std::size_t>(s.first + j)];
+    const float wj = gl_weight[static_cast<std::size_t>(s.first + j)];
+    for (int side = 0; side < 2; ++side) {
+      const float twophi = side == 0 ? mid + half * xj : mid - half * xj;
+      float c_phi = std::cos(twophi * to_rad);
+      if (std::abs(c_phi) < 1.0e-15f) c_phi = 1.0e-15f;
+      const float c2 = c_phi * c_phi - s.u0 * s.u0;
+      const float r = c2 > 0.0f ? abs_u0 / std::sqrt(c2) : 0.0f;
+      const float abs_c = std::abs(c_phi);
+      // Beyond the inflection point only the smaller ratio shapes the weight.
+      const float w = std::abs(twophi - s.tth_min) > infl_span ? 2.0f * min_ab * r / abs_c
+                                                                : ((a + b) * r - 1.0f) / abs_c;
+      const auto k = static_cast<std::size_t>(2 * j + side);
+      node_twophi[k] = twophi;
+      node_omega[k] = w * wj;
+      node_factor[k] = wj * r / abs_c;
+      node_sum[k] = abs_c > abs_cos_infl ? Asymmetry_Sum::both : (b > a ? Asymmetry_Sum::a_twice : Asymmetry_Sum::b_twice);
+    }
+  }
 }
 
 // Kernels at delta = x - x0; all zero for a width that is not positive.
@@ -203,45 +241,28 @@ void prof_val(float eta, float fwhm, float s_l, float d_l, float tth, float tth0
       half_sum != setup.half_sum)
     build_setup(s_l, d_l, tth0, half_sum);
   Peak_Setup& s = setup;
-  const float a = s.a, b = s.b;
-  const float min_ab = std::min(a, b);
-  const float abs_u0 = std::abs(s.u0);
-  const float mid = 0.5f * (tth0 + s.tth_min);
-  const float half = 0.5f * (tth0 - s.tth_min);
-  const float infl_span = std::abs(s.tth_infl - s.tth_min);
-  const float abs_cos_infl = std::abs(s.cos_infl);
-
+  const float b = s.b;
   float f = 0, p = 0, s_pos = 0, s_wid = 0, s_eta = 0, s_a = 0, s_b = 0;
-  const int half_order = s.order / 2;
-  for (int j = 0; j < half_order; ++j) {
-    const float xj = gl_abscissa[static_cast<std::size_t>(s.first + j)];
-    const float wj = gl_weight[static_cast<std::size_t>(s.first + j)];
-    for (const float sign : {1.0f, -1.0f}) {
-      const float twophi = mid + sign * half * xj;
-      float c_phi = std::cos(twophi * to_rad);
-      if (std::abs(c_phi) < 1.0e-15f) c_phi = 1.0e-15f;
-      const float c2 = c_phi * c_phi - s.u0 * s.u0;
-      const float r = c2 > 0.0f ? abs_u0 / std::sqrt(c2) : 0.0f;
-      const float abs_c = std::abs(c_phi);
-      const float w = std::abs(twophi - s.tth_min) > infl_span ? 2.0f * min_ab * r / abs_c
-                                                                : ((a + b) * r - 1.0f) / abs_c;
-      const float omega = w * wj;
-      const Kernel g = gauss(tth - twophi, fwhm), l = lorentz(tth - twophi, fwhm);
-      const float pv = (1.0f - eta) * g.value + eta * l.value;
-      f += omega;
-      p += omega * pv;
-      s_pos += omega * ((1.0f - eta) * g.d_pos + eta * l.d_pos);
-      s_wid += omega * ((1.0f - eta) * g.d_fwhm + eta * l.d_fwhm);
-      s_eta += omega * (l.value - g.value);
-      const float t = pv * wj * r / abs_c;
-      if (abs_c > abs_cos_infl) {
+  const int nodes = s.order;
+  for (int k = 0; k < nodes; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    const float omega = node_omega[at];
+    const float delta = tth - node_twophi[at];
+    const Kernel g = gauss(delta, fwhm), l = lorentz(delta, fwhm);
+    const float pv = (1.0f - eta) * g.value + eta * l.value;
+    f += omega;
+    p += omega * pv;
+    s_pos += omega * ((1.0f - eta) * g.d_pos + eta * l.d_pos);
+    s_wid += omega * ((1.0f - eta) * g.d_fwhm + eta * l.d_fwhm);
+    s_eta += omega * (l.value - g.value);
+    const float t = pv * node_factor[at];
+    switch (node_sum[at]) {
+      case Asymmetry_Sum::both:
         s_a += t;
         s_b += t;
-      } else if (b > a) {
-        s_a += 2.0f * t;
-      } else {
-        s_b += 2.0f * t;
-      }
+        break;
+      case Asymmetry_Sum::a_twice: s_a += 2.0f * t; break;
+      case Asymmetry_Sum::b_twice: s_b += 2.0f * t; break;
     }
   }
   if (std::abs(f) <= 1.0e-6f) f = 1.0f;

@@ -5,17 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "crystal_cells.h"
 #include "tlvr_crystal_metrics.h"
 
 using namespace tlvr::crystal_metrics;
+using crystal_cells::make_cell;
 
 namespace {
-
-Cell_Type make_cell(const Vec3<float>& l, const Vec3<float>& a) {
-  Cell_Type c;
-  set_crystal_cell(l, a, c);
-  return c;
-}
 
 Cell_Type primitive_of(const char* letter, const Cell_Type& centred) {
   Cell_Type p;

@@ -5,17 +5,13 @@
 
 #include <cmath>
 
+#include "crystal_cells.h"
 #include "tlvr_crystal_metrics.h"
 
 using namespace tlvr::crystal_metrics;
+using crystal_cells::make_cell;
 
 namespace {
-
-Cell_Type make_cell(const Vec3<float>& l, const Vec3<float>& a) {
-  Cell_Type c;
-  set_crystal_cell(l, a, c);
-  return c;
-}
 
 void expect_parameters(const Cell_Type& c, const Vec3<float>& l, const Vec3<float>& a, float tol_l = 1e-4f,
                        float tol_a = 2e-3f) {

@@ -5,20 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "crystal_cells.h"
 #include "tlvr_crystal_metrics.h"
 
 using namespace tlvr::crystal_metrics;
+using crystal_cells::make_cell;
 
 namespace {
-
-Cell_Type make_cell(const Vec3<float>& l, const Vec3<float>& a, const char* frame = nullptr) {
-  Cell_Type c;
-  if (frame)
-    set_crystal_cell(l, a, c, frame);
-  else
-    set_crystal_cell(l, a, c);
-  return c;
-}
 
 void expect_tensor_near(const Tensor6& got, const Tensor6& want, float tol) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], tol) << "component " << i + 1;
