@@ -1,34 +1,293 @@
-// Fraction texts of the string utilities.
+// Fractions, axis-code combinations and setting transformations of the
+// string utilities.
 #include "tlvr_string_utilities_fractions.h"
 
-#include <cmath>  // fabs, lround
+#include <algorithm>  // clamp, remove
+#include <cmath>      // fabs, isfinite, llround
+#include <vector>
 
-#include "tlvr_fixed_text.h"       // trimmed
-#include "tlvr_fortran_io.h"      // fmt: I and F edit descriptors
-#include "tlvr_math_general.h"    // zbelongn, negligibler
-#include "tlvr_string_utilities.h"  // pack_string
+#include "tlvr_fixed_text.h"        // trimmed, pad_to
+#include "tlvr_fortran_io.h"        // fmt: I and F edit descriptors; read_list
+#include "tlvr_math_general.h"      // zbelongn, negligibler
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"  // string_error, u_case, l_case
 
 namespace tlvr::string_utilities {
+
+namespace fio = tlvr::fortran_io;
+namespace mg = tlvr::math_general;
+using detail::set_string_error;
+using text::trimmed;
+
 namespace {
-// The text with every blank removed.
-std::string packed(const std::string& s) { return std::string(text::trimmed(pack_string(s))); }
+
+constexpr std::string_view msg_illegal_symbol = " The provided symbol is illegal: ";
+
+// The field widths of one family of fraction texts.
+struct Fraction_Rules {
+  int max_numerator;
+  int max_denominator;
+  const char* positive_integer;  // after a "+"
+  const char* other_integer;
+  const char* fraction_number;   // numerator and denominator
+  bool decimal_zero_is_positive;
+  const char* positive_decimal;  // after a "+"
+  const char* other_decimal;
+  std::size_t slot_width;        // of a component of frac_trans_*
+};
+
+constexpr Fraction_Rules one_digit{9, 9, "(I2)", "(I3)", "(I1)", true, "(F7.3)", "(F8.4)", 8};
+constexpr Fraction_Rules two_digit{24, 24, "(I3)", "(I4)", "(I0)", false, "(F9.4)", "(F10.4)", 10};
+
+std::string without_blanks(std::string_view s) {
+  std::string r(s);
+  r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
+  return r;
+}
+
+// The number text of the rules, blanks removed, "+" kept.
+std::string fraction_text(float v, const Fraction_Rules& rules) {
+  if (mg::zbelongn(v)) {
+    // Beyond the widest field every integer is asterisks; the clamp keeps the
+    // rounding defined.
+    const long long n = std::llround(std::clamp(v, -1.0e15f, 1.0e15f));
+    if (v > 0.0f) return "+" + without_blanks(fio::fmt(rules.positive_integer, n));
+    return without_blanks(fio::fmt(rules.other_integer, n));
+  }
+  const float magnitude = std::fabs(v);
+  for (int n = 1; n <= rules.max_numerator; ++n)
+    for (int d = 2; d <= rules.max_denominator; ++d)
+      if (mg::negligibler(static_cast<float>(n) / static_cast<float>(d) - magnitude))
+        return (v > 0.0f ? "+" : "-") + fio::fmt(rules.fraction_number, n) + "/" +
+               fio::fmt(rules.fraction_number, d);
+  const bool positive = rules.decimal_zero_is_positive ? v >= 0.0f : v > 0.0f;
+  if (positive) return "+" + without_blanks(fio::fmt(rules.positive_decimal, v));
+  return without_blanks(fio::fmt(rules.other_decimal, v));
+}
+
+std::string fraction_triple(const std::array<float, 3>& v, const Fraction_Rules& rules) {
+  std::string text = "(";
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::string s = fraction_text(v[k], rules).substr(0, rules.slot_width);
+    if (const std::size_t plus = s.find('+'); plus != std::string::npos) s.erase(plus, 1);
+    text += s;
+    text += k < 2 ? "," : ")";
+  }
+  return text;
+}
+
+// A real read in free format from the text; false when it is not a number.
+bool read_real(std::string_view text, float& value) {
+  const bool had_error = fio::fortran_io_error;
+  float x = 0.0f;
+  const int status = fio::read_list(text, x);
+  if (status != 0) {
+    if (!had_error) fio::init_err_fortran_io();
+    return false;
+  }
+  value = x;
+  return true;
+}
+
+// Positions (from 1) of the characters of `set` outside double quotes, up
+// to the trimmed length of the text.
+std::vector<int> positions_outside_quotes(std::string_view text, std::string_view set) {
+  std::vector<int> positions;
+  const std::size_t n = text::trimmed_length(text);
+  bool quoted = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (text[i] == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (!quoted && set.find(text[i]) != std::string_view::npos) positions.push_back(one_based(i));
+  }
+  return positions;
+}
+
+// The text with the character at position p (from 1) blanked when p > 0.
+void blank_position(std::string& s, std::size_t p) {
+  if (p != std::string::npos) s[p] = ' ';
+}
+
 }  // namespace
 
-std::string get_fraction_2dig(float value) {
-  namespace mg = tlvr::math_general;
-  namespace fio = tlvr::fortran_io;
-  if (mg::zbelongn(value)) {
-    const int n = static_cast<int>(std::lround(value));
-    if (value > 0.0f) return "+" + packed(fio::fmt("(I3)", n));
-    return packed(fio::fmt("(I4)", n));
+// ---------------------------------------------------------------------------
+// Fraction texts.
+
+void get_fraction_1dig(float value, std::string& text) { text = fraction_text(value, one_digit); }
+std::string get_fraction_1dig(float value) { return fraction_text(value, one_digit); }
+void get_fraction_2dig(float value, std::string& text) { text = fraction_text(value, two_digit); }
+std::string get_fraction_2dig(float value) { return fraction_text(value, two_digit); }
+
+void frac_trans_1dig(const std::array<float, 3>& v, std::string& text) {
+  text = fraction_triple(v, one_digit);
+}
+
+void frac_trans_2dig(const std::array<float, 3>& v, std::string& text) {
+  text = fraction_triple(v, two_digit);
+}
+
+// ---------------------------------------------------------------------------
+// Reading fractions and combinations.
+
+void read_fract(std::string_view text, float& value) {
+  const std::string_view t = trimmed(text);
+  if (text::stripped(t).empty()) {
+    value = 1.0f;
+    return;
   }
-  const float magnitude = std::fabs(value);
-  for (int p = 1; p <= 24; ++p)
-    for (int q = 2; q <= 24; ++q)
-      if (mg::negligibler(static_cast<float>(p) / static_cast<float>(q) - magnitude))
-        return (value > 0.0f ? "+" : "-") + std::to_string(p) + "/" + std::to_string(q);
-  if (value > 0.0f) return "+" + packed(fio::fmt("(F9.4)", value));
-  return packed(fio::fmt("(F10.4)", value));
+  if (t.size() == 1 && (t[0] == '+' || t[0] == '-')) {
+    value = t[0] == '+' ? 1.0f : -1.0f;
+    return;
+  }
+  const std::size_t slash = t.find('/');
+  if (slash == std::string_view::npos) {
+    if (!read_real(t, value)) {
+      value = 0.0f;
+      set_string_error(std::string(msg_illegal_symbol) + std::string(t));
+    }
+    return;
+  }
+  float numerator = 0.0f;
+  float denominator = 0.0f;
+  const std::string_view before = t.substr(0, slash);
+  const std::string_view after = t.substr(slash + 1);
+  if (!read_real(before, numerator)) {
+    value = 0.0f;
+    set_string_error(std::string(msg_illegal_symbol) + std::string(trimmed(before)));
+    return;
+  }
+  // A zero denominator is as illegal as a part that is not a number.
+  if (!read_real(after, denominator) || denominator == 0.0f) {
+    value = 0.0f;
+    set_string_error(std::string(msg_illegal_symbol) + std::string(trimmed(after)));
+    return;
+  }
+  value = numerator / denominator;
+}
+
+void get_separator_pos(std::string_view text, char separator, std::span<int> positions,
+                       int& count) {
+  count = 0;
+  for (const int p : positions_outside_quotes(text, std::string_view(&separator, 1))) {
+    if (static_cast<std::size_t>(count) >= positions.size()) break;
+    positions[static_cast<std::size_t>(count)] = p;
+    ++count;
+  }
+}
+
+void get_num_string(std::string_view text, std::array<float, 3>& v, std::string_view codes) {
+  const std::string code = text::pad_to(codes, 3);
+  const std::vector<int> signs = positions_outside_quotes(text, "+-");
+  v = {0.0f, 0.0f, 0.0f};
+  if (signs.size() > 3) {
+    set_string_error(std::string(msg_illegal_symbol) + std::string(trimmed(text)));
+    return;
+  }
+  // Terms start at each sign (a sign in the first position belongs to the
+  // first term); a "+" is dropped, a "-" heads its term.
+  std::vector<std::string> terms;
+  std::size_t start = 0;
+  for (const int p : signs) {
+    const std::size_t at = zero_based(p);
+    if (at == 0) continue;
+    terms.push_back(without_blanks(text.substr(start, at - start)));
+    start = at;
+  }
+  terms.push_back(without_blanks(text.substr(start)));
+  for (std::string& t : terms)
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+
+  std::array<bool, 3> met{false, false, false};
+  for (std::string& term : terms) {
+    std::size_t k = 0;
+    std::size_t at = std::string::npos;
+    for (; k < 3; ++k) {
+      if (code[k] == ' ') continue;
+      at = term.find(code[k]);
+      if (at != std::string::npos) break;
+    }
+    if (at == std::string::npos) continue;  // a constant adds nothing
+    if (met[k]) {
+      set_string_error(std::string(msg_illegal_symbol) + std::string(trimmed(text)));
+      return;
+    }
+    met[k] = true;
+    // "a", "a/2", "-a/2": the letter stands for 1; "2a", "-a", "1/2a": it goes.
+    const bool leads = at == 0 || (at == 1 && term[0] == '-');
+    const bool alone = term.size() == 1;
+    const bool before_slash = at + 1 < term.size() && term[at + 1] == '/';
+    if (alone || (before_slash && leads))
+      term[at] = '1';
+    else
+      term.erase(at, 1);
+    read_fract(term, v[k]);  // "-" gives -1, an empty term 1
+  }
+}
+
+void get_mat_from_symb(std::string_view symbol, std::array<std::array<float, 3>, 3>& matrix,
+                       std::string_view codes) {
+  init_err_string();
+  const std::size_t first = symbol.find(',');
+  const std::size_t last = symbol.rfind(',');
+  if (first == std::string_view::npos || first == last) {
+    // Three rows need two commas; fewer would leave rows silently empty.
+    matrix = {};
+    set_string_error(std::string(msg_illegal_symbol) + std::string(trimmed(symbol)));
+    return;
+  }
+  const std::array<std::string_view, 3> parts{symbol.substr(0, first),
+                                             symbol.substr(first + 1, last - first - 1),
+                                             symbol.substr(last + 1)};
+  for (std::size_t k = 0; k < 3; ++k) get_num_string(without_blanks(parts[k]), matrix[k], codes);
+}
+
+void get_transf(std::string_view text, std::array<std::array<float, 3>, 3>& matrix,
+                std::array<float, 3>& origin, std::optional<std::string_view> codes) {
+  init_err_string();
+  const std::string code = text::pad_to(codes.value_or("abc;"), 4);
+  const char separator = code[3];
+
+  std::string work(text);
+  blank_position(work, work.find('('));
+  blank_position(work, work.find(')'));
+  work = detail::left_adjusted(l_case(work));
+
+  const std::size_t sep = work.find(separator);
+  if (sep == std::string::npos) {
+    set_string_error(" No appropriate separator (" + std::string(1, separator) +
+                     ") is present in the input string:" + std::string(trimmed(text)));
+    return;
+  }
+  std::string_view matrix_part = std::string_view(work).substr(0, sep);
+  std::string_view origin_part = std::string_view(work).substr(sep + 1);
+  if (matrix_part.find(code[0]) == std::string_view::npos) std::swap(matrix_part, origin_part);
+
+  get_mat_from_symb(matrix_part, matrix, code.substr(0, 3));
+  if (string_error) set_string_error(" Bad matrix setting...: " + string_error_message);
+
+  const std::vector<int> commas = positions_outside_quotes(origin_part, ",");
+  if (commas.size() != 2) {
+    set_string_error(" Bad origin setting...: " + std::string(trimmed(origin_part)));
+    return;
+  }
+  const std::size_t c1 = zero_based(commas[0]);
+  const std::size_t c2 = zero_based(commas[1]);
+  const std::array<std::string_view, 3> parts{origin_part.substr(0, c1),
+                                             origin_part.substr(c1 + 1, c2 - c1 - 1),
+                                             origin_part.substr(c2 + 1)};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const bool had_error = string_error;
+    string_error = false;
+    read_fract(parts[k], origin[k]);
+    if (string_error) {
+      set_string_error(" Bad origing setting...: " + string_error_message + " :: " +
+                       std::string(trimmed(origin_part)));
+    } else {
+      string_error = had_error;
+    }
+  }
 }
 
 }  // namespace tlvr::string_utilities
