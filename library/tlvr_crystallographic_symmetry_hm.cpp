@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"  // rotation_product, rotated, without_blanks
 #include "tlvr_error_state.h"       // raise_error
 #include "tlvr_fixed_text.h"        // pad_to, trimmed_length
 #include "tlvr_string_utilities.h"  // ucase
@@ -40,27 +41,12 @@ bool is_plane(char c) { return std::string_view("ABCDMN").find(c) != std::string
 bool is_axis_digit(char c) { return c >= '1' && c <= '6'; }
 bool near(float a, float b) { return std::fabs(a - b) < tolerance; }
 
-Mat3<int> product(const Mat3<int>& a, const Mat3<int>& b) {
-  Mat3<int> c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-  return c;
-}
-
-Vec3<float> apply(const Mat3<int>& a, const Vec3<float>& v) {
-  Vec3<float> w{};
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) w[i] += static_cast<float>(a[i][k]) * v[k];
-  return w;
-}
-
 // Operators N+1..2N := (M | tm) times operators 1..N.
 void double_operators(HM_Work& w, const Mat3<int>& m, const Vec3<float>& tm) {
   const int n = w.n;
   for (int k = 1; k <= n; ++k) {
-    w.rot(n + k) = product(m, w.rot(k));
-    const Vec3<float> mt = apply(m, w.tr(k));
+    w.rot(n + k) = detail::rotation_product(m, w.rot(k));
+    const Vec3<float> mt = detail::rotated(m, w.tr(k));
     for (int i = 0; i < 3; ++i) w.tr(n + k)[i] = mt[i] + tm[i];
   }
   w.n = 2 * n;
@@ -166,7 +152,7 @@ void orthorhombic(HM_Work& w) {
       s[named - 1] = 0.0f;
     }
     for (int k = 1; k <= 4; ++k) {
-      const Vec3<float> rs = apply(w.rot(k), s);
+      const Vec3<float> rs = detail::rotated(w.rot(k), s);
       for (int i = 0; i < 3; ++i) {
         float v = w.tr(k)[i] + s[i] - rs[i];
         if (v > 1.0f) v -= 1.0f;
@@ -256,12 +242,12 @@ void tetragonal(HM_Work& w) {
   }
   w.tr(2) = t2;
   w.rot(3) = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
-  const Vec3<float> r2t2 = apply(w.rot(2), t2);
+  const Vec3<float> r2t2 = detail::rotated(w.rot(2), t2);
   Vec3<float> t3 = {t2[0] + r2t2[0], t2[1] + r2t2[1], t2[2] + r2t2[2]};
   if (w.lattice == 'I' && near(t3[0], half) && near(t3[1], half) && near(t3[2], half)) t3 = {0, 0, 0};
   w.tr(3) = t3;
-  w.rot(4) = product(w.rot(2), w.rot(3));
-  const Vec3<float> r2t3 = apply(w.rot(2), t3);
+  w.rot(4) = detail::rotation_product(w.rot(2), w.rot(3));
+  const Vec3<float> r2t3 = detail::rotated(w.rot(2), t3);
   w.tr(4) = {t2[0] + r2t3[0], t2[1] + r2t3[1], t2[2] + r2t3[2]};
   if (!three) return;
 
@@ -321,7 +307,7 @@ void trigonal_hexagonal(HM_Work& w) {
     if (screw >= '1' && screw <= '5') z2 = static_cast<float>(screw - '0') / 6.0f;
     const Mat3<int> r6 = {{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
     for (int k = 2; k <= 6; ++k) {
-      w.rot(k) = product(w.rot(k - 1), r6);
+      w.rot(k) = detail::rotation_product(w.rot(k - 1), r6);
       w.tr(k) = {0, 0, static_cast<float>(k - 1) * z2};
       w.tr(k)[2] -= std::floor(w.tr(k)[2]);
     }

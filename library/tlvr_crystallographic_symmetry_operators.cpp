@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"  // rotation_product, rotated, without_blanks
 #include "tlvr_error_state.h"                // raise_error, clear_error
 #include "tlvr_fixed_text.h"                 // trimmed, cut_to
 #include "tlvr_math_3d.h"                    // determ_a_i, matrix_inverse
@@ -153,13 +154,6 @@ std::string coefficient_term(float r, char letter, bool first) {
   return term;
 }
 
-std::string without_blanks(std::string_view s) {
-  std::string r;
-  for (char c : s)
-    if (c != ' ') r.push_back(c);
-  return r;
-}
-
 }  // namespace
 
 void init_err_symm() { clear_error(symm_error, symm_error_text); }
@@ -236,7 +230,7 @@ std::string get_symsymbr(const Mat3<float>& rotation, const Vec3<float>& transla
     if (i > 0) result += ',';
     result += component;
   }
-  return text::cut_to(without_blanks(result), width);
+  return text::cut_to(detail::without_blanks(result), width);
 }
 
 void inverse_symm(const Mat3<int>& rotation, const Vec3<float>& translation, Mat3<int>& inverse_rotation,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"  // rotation_product, rotated, without_blanks
 #include "tlvr_fixed_text.h"                  // cut_to, trimmed
 #include "tlvr_math_3d.h"                     // determ_a_r, resolv_sist_3x3
 #include "tlvr_string_utilities.h"            // pack_string
@@ -21,21 +22,6 @@ struct Solution {
   Vec3<float> coefficients{};
   Vec3<int> indices{};
 };
-
-Mat3<int> product(const Mat3<int>& a, const Mat3<int>& b) {
-  Mat3<int> c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-  return c;
-}
-
-Vec3<float> apply(const Mat3<int>& a, const Vec3<float>& v) {
-  Vec3<float> w{};
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) w[i] += static_cast<float>(a[i][k]) * v[k];
-  return w;
-}
 
 Mat3<int> minus_identity(Mat3<int> a) {
   for (int i = 0; i < 3; ++i) a[i][i] -= 1;
@@ -83,7 +69,7 @@ float sense_determinant(const Mat3<int>& r, const Vec3<float>& t, const Solution
   constexpr float lift[3] = {0.5f, 1.0f, 1.5f};
   for (int j = 0; j < 3; ++j)
     if (std::fabs(p2[j] - p0[j]) <= tolerance) p2[j] = p2[j] * p2[j] + lift[j];
-  const Vec3<float> image = apply(r, p2);
+  const Vec3<float> image = detail::rotated(r, p2);
   Mat3<float> m{};
   for (int j = 0; j < 3; ++j) {
     m[0][j] = p1[j] - p0[j];
@@ -141,7 +127,7 @@ char glide_letter(const Vec3<float>& g) {
 bool has_order_of_kind(const Mat3<int>& r, int kind) {
   int order = kind > 0 ? kind : (kind == -1 || kind == -2) ? 2 : kind == -3 ? 6 : -kind;
   Mat3<int> power = r;
-  for (int k = 1; k < order; ++k) power = product(power, r);
+  for (int k = 1; k < order; ++k) power = detail::rotation_product(power, r);
   return power == Mat3<int>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 }
 
@@ -165,9 +151,9 @@ std::string symmetry_symbol_str(const Mat3<int>& rotation, const Vec3<float>& tr
     Vec3<float> v = t;
     Mat3<int> power = s;
     for (int k = 1; k < n; ++k) {
-      const Vec3<float> pt = apply(power, t);
+      const Vec3<float> pt = detail::rotated(power, t);
       for (int i = 0; i < 3; ++i) v[i] += pt[i];
-      power = product(power, s);
+      power = detail::rotation_product(power, s);
     }
     const bool screw = std::fabs(v[0]) > tolerance || std::fabs(v[1]) > tolerance || std::fabs(v[2]) > tolerance;
     Vec3<float> intrinsic{};
@@ -183,7 +169,7 @@ std::string symmetry_symbol_str(const Mat3<int>& rotation, const Vec3<float>& tr
     if (screw) symbol += " (" + vector_text(intrinsic) + ")";
     symbol += " " + location_text(axis);
   } else if (n == -2) {
-    const Vec3<float> st = apply(s, t);
+    const Vec3<float> st = detail::rotated(s, t);
     const Vec3<float> w = {st[0] + t[0], st[1] + t[1], st[2] + t[2]};
     if (std::fabs(w[0]) <= tolerance && std::fabs(w[1]) <= tolerance && std::fabs(w[2]) <= tolerance) {
       symbol = "m " + location_text(solve(minus_identity(s), t));
@@ -197,8 +183,8 @@ std::string symmetry_symbol_str(const Mat3<int>& rotation, const Vec3<float>& tr
     }
   } else {
     const Solution point = solve(minus_identity(s), t);
-    const Vec3<float> st = apply(s, t);
-    const Solution axis = solve(minus_identity(product(s, s)), {st[0] + t[0], st[1] + t[1], st[2] + t[2]});
+    const Vec3<float> st = detail::rotated(s, t);
+    const Solution axis = solve(minus_identity(detail::rotation_product(s, s)), {st[0] + t[0], st[1] + t[1], st[2] + t[2]});
     symbol = std::to_string(n) + (sense_determinant(s, t, axis) > 0.0f ? "-" : "+") + " " + location_text(axis) +
              "; " + location_text(point);
   }
