@@ -47,6 +47,11 @@ TEST(HallSymbols, EveryTabulatedSymbolGivesTheGroupOfItsSetting) {
     if (expected_keys.count(std::to_string(row))) {
       EXPECT_EQ(keys, expected_keys.at(std::to_string(row))) << hall;
     }
+    // The crystal system is that of the group's number.
+    const int number = setting_rows[row - 1].it_number;
+    const int system = number <= 2 ? 1 : number <= 15 ? 2 : number <= 74 ? 3 : number <= 142 ? 4
+                     : number <= 167 ? 5 : number <= 194 ? 6 : 7;
+    EXPECT_EQ(d.system, system) << row << " " << hall;
     // The reduced set holds each rotation once and starts with the identity.
     EXPECT_EQ(d.r[0], (Mat3<int>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}})) << hall;
     EXPECT_EQ(d.t[0], (Vec3<float>{0, 0, 0})) << hall;
