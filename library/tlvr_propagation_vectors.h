@@ -1,0 +1,67 @@
+// Propagation vectors of magnetic and modulated structures: equivalence of
+// vectors modulo the reciprocal lattice of a centred lattice, the group of a
+// vector with its star and coset decomposition, and the report of that group.
+//
+// Vectors are in reciprocal-lattice units of the group's conventional cell and
+// act as row vectors on the rotations of the operators. Numbers users see
+// (operators of the parent group, arms, rows and columns of the coset table)
+// are numbered from 1: Op_Index(i) is Op_Index[i-1], arm i is Star_Arms[i-1],
+// Coset_Table(row j, column i) is Coset_Table[j-1][i-1].
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "tlvr_crystallographic_symmetry.h"  // Group_Symmetry_Type
+#include "tlvr_math_3d.h"                    // Vec3
+
+namespace tlvr::propagation_vectors {
+
+using crystallographic_symmetry::Group_Symmetry_Type;
+using math_3d::Vec3;
+
+inline constexpr int max_gk_entries = 192;
+inline constexpr int max_star_arms = 48;
+
+// The group G_k of a vector k: its operators, the star of k and the coset
+// decomposition of the parent group over G_k.
+struct Kvector_Group_Type {
+  Group_Symmetry_Type Parent_Group;  // own copy of the group G_k was built from
+  int Num_Gk = 0;
+  bool Minus_K_Equiv = false;
+  // Op_Index(1..Num_Gk): the operators of G_k in increasing order, 1 first;
+  // Op_Index(193 - i): the coset representative of arm i.
+  std::array<int, max_gk_entries> Op_Index{};
+  // Column i: the operators that send k to arm i, its representative first.
+  std::array<std::array<int, max_star_arms>, max_star_arms> Coset_Table{};
+  int Num_Arms = 0;
+  std::array<Vec3<float>, max_star_arms> Star_Arms{};
+};
+
+// k1 - k2 is a vector of the reciprocal lattice of the lattice named by the
+// first letter (P A B C I R F, either case). For the letter Z the centring
+// vectors must be given (the group's Latt_trans): the difference must then be
+// integral with an integral product with every centring vector; without them
+// only equal vectors are equivalent. Other letters: false.
+bool k_equivalent_mod_lattice(const Vec3<float>& k1, const Vec3<float>& k2, std::string_view lattice,
+                              std::span<const Vec3<float>> centring = {});
+
+// 2k is a reciprocal-lattice vector: k is equivalent to -k.
+bool k_matches_minus_k(const Vec3<float>& k, std::string_view lattice, std::span<const Vec3<float>> centring = {});
+
+// Builds gk from scratch for the vector k of the group, from the reduced
+// operators and, in a centrosymmetric group, their inverted copies.
+void build_k_group(const Vec3<float>& k, const Group_Symmetry_Type& spg, Kvector_Group_Type& gk);
+
+// k2 is the image of k1 under an operator of G_k (or, with with_minus, when
+// k is equivalent to -k in a group without the inversion at the origin, the
+// negative of such an image), component by component within 0.0002.
+bool k_in_operator_images(const Vec3<float>& k1, const Vec3<float>& k2, const Kvector_Group_Type& gk,
+                          std::optional<bool> with_minus = std::nullopt);
+
+// The report of the group on a unit of the text runtime.
+void print_k_group(const Kvector_Group_Type& gk, int unit = 6);
+
+}  // namespace tlvr::propagation_vectors
