@@ -54,9 +54,11 @@ void double_operators(HM_Work& w, const Mat3<int>& m, const Vec3<float>& tm) {
 
 void fail(std::string_view message) { raise_error(symm_error, symm_error_text, message); }
 
-// Translation of the operator of direction j from the letters of direction j.
-Vec3<float> direction_translation(const HM_Work& w, int j, bool centric_d) {
-  Vec3<float> t{};
+// Sets into t the translation that the screw and the letters of direction j
+// give: a 21 screw half along j; A, B, C half along x, y, z; N half along the
+// two other axes; D (when d_glides) a quarter along all three axes, or along
+// the two other axes in a centric group. M adds nothing.
+void add_direction_translation(const HM_Work& w, int j, bool d_glides, bool centric_d, Vec3<float>& t) {
   if (w.screw(j)) t[j - 1] = half;
   for (int k = 1; k <= 4; ++k) {
     switch (w.d(j, k)) {
@@ -68,13 +70,13 @@ Vec3<float> direction_translation(const HM_Work& w, int j, bool centric_d) {
           if (i != j) t[i - 1] = half;
         break;
       case 'D':
+        if (!d_glides) break;
         for (int i = 1; i <= 3; ++i)
           if (!centric_d || i != j) t[i - 1] = quarter;
         break;
       default: break;
     }
   }
-  return t;
 }
 
 void monoclinic(HM_Work& w) {
@@ -95,21 +97,7 @@ void monoclinic(HM_Work& w) {
   }
   w.rot(2) = r;
   Vec3<float> t{};
-  for (int j = 1; j <= 3; ++j) {
-    if (w.screw(j)) t[j - 1] = half;
-    for (int k = 1; k <= 4; ++k) {
-      switch (w.d(j, k)) {
-        case 'A': t[0] = half; break;
-        case 'B': t[1] = half; break;
-        case 'C': t[2] = half; break;
-        case 'N':
-          for (int i = 1; i <= 3; ++i)
-            if (i != j) t[i - 1] = half;
-          break;
-        default: break;
-      }
-    }
-  }
+  for (int j = 1; j <= 3; ++j) add_direction_translation(w, j, false, false, t);
   w.tr(2) = t;
 }
 
@@ -124,7 +112,8 @@ void orthorhombic(HM_Work& w) {
     for (int i = 0; i < 3; ++i) r[i][i] = rotation ? -1 : 1;
     r[j - 1][j - 1] = rotation ? 1 : -1;
     w.rot(j + 1) = r;
-    w.tr(j + 1) = direction_translation(w, j, centric);
+    w.tr(j + 1) = {0, 0, 0};
+    add_direction_translation(w, j, true, centric, w.tr(j + 1));
     for (int k = 1; k <= 4; ++k) has_d = has_d || w.d(j, k) == 'D';
   }
   if (has_d) return;
@@ -509,6 +498,11 @@ void get_so_from_hms(int& system_number, int& centric_code, int& lattice_code, i
   }
   if (direction == -1) {
     fail(" Wrong space-group symbol: " + std::string(symbol));
+    return;
+  }
+  if (direction == 0) {  // a lattice letter alone names no group
+    fail(" Wrong space-group symbol: " + std::string(symbol));
+    lattice_code = 0;
     return;
   }
   w.directions = direction;

@@ -102,6 +102,7 @@ TEST(HermannMauguinSymbols, BadSymbolsAreReportedByTheChecks) {
     std::string message;
   } cases[] = {
       {"X 21", " Wrong space-group symbol: X 21"},
+      {"P", " Wrong space-group symbol: P"},
       {"P 5", " The fivefold axis is not allowed"},
       {"P 4mm", " A rotation axis cannot be immediately followed by a plane" + cr + " within the same symmetry direction"},
       {"P m2 1 1", " A mirror plane cannot be immediately followed by a rotation axis" + cr +

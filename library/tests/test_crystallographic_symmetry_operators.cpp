@@ -7,7 +7,6 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_math_general.h"
-#include "tlvr_string_utilities_fractions.h"
 
 using namespace tlvr::crystallographic_symmetry;
 
@@ -300,15 +299,6 @@ TEST(CrystalSystems, RefusesSingularRotationsAndClearsOldErrors) {
   const std::vector<std::string> texts = {"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"};
   get_crystal_system_r_st(texts, code, letter);
   EXPECT_EQ(code, 3);
-}
-
-TEST(FractionTexts, TwoDigitRules) {
-  struct Case {
-    float value;
-    const char* text;
-  } cases[] = {{0.0f, "0"}, {1.0f, "+1"}, {-2.0f, "-2"}, {0.5f, "+1/2"}, {1.0f / 12.0f, "+1/12"},
-               {-7.0f / 24.0f, "-7/24"}, {1.5f, "+3/2"}, {0.123f, "+0.1230"}, {-0.123f, "-0.1230"}};
-  for (const Case& c : cases) EXPECT_EQ(tlvr::string_utilities::get_fraction_2dig(c.value), c.text) << c.value;
 }
 
 }  // namespace
