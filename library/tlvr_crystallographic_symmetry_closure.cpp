@@ -1,0 +1,394 @@
+// Centring vectors found among pure translations, and groups closed from
+// generator operators in integer twelfths of the cell edges.
+#include <algorithm>  // min, max
+#include <array>
+#include <cmath>  // fabs, lround
+#include <cstdlib>
+
+#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_error_state.h"
+#include "tlvr_math_3d.h"       // determ_a_i
+#include "tlvr_math_general.h"  // modulo_lat
+
+namespace tlvr::crystallographic_symmetry {
+
+namespace {
+
+constexpr float vector_tolerance = 0.0006f;
+
+// ---- Real vectors of the centring ---------------------------------------
+
+bool is_null(const Vec3<float>& v) {
+  return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) < vector_tolerance;
+}
+
+bool same_vector(const Vec3<float>& a, const Vec3<float>& b) {
+  return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]) < vector_tolerance;
+}
+
+int vector_order(const Vec3<float>& v) {
+  int order = 0;
+  for (float c : v)
+    if (std::fabs(c) > vector_tolerance) order = std::max(order, static_cast<int>(std::lround(1.0f / std::fabs(c))));
+  return order;
+}
+
+// ---- Operators in twelfths ------------------------------------------------
+
+using Twelfths = std::array<int, 3>;
+
+struct Table_Operator {
+  Mat3<int> rotation{};
+  Twelfths t{};
+};
+
+int nint(float x) { return static_cast<int>(std::lround(x)); }
+
+int mod12(int i) { return ((i % 12) + 12) % 12; }
+
+Twelfths to_twelfths(const Vec3<float>& v) {
+  Twelfths t{};
+  for (int i = 0; i < 3; ++i) t[i] = mod12(nint(12.0f * v[i]));
+  return t;
+}
+
+const Mat3<int> identity_rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+const Mat3<int> minus_identity_rotation{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+const Mat3<int> zero_rotation{};
+
+Mat3<int> multiply(const Mat3<int>& a, const Mat3<int>& b) {
+  Mat3<int> c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return c;
+}
+
+// The lattice of a closure: its centring vectors in twelfths (the origin
+// excluded). Translations are kept reduced modulo the lattice: among the
+// translation and its centred copies the one with the smallest sum of
+// components, the first met on a tie, so that a conventional lattice keeps
+// its tabulated representatives.
+struct Closure_Lattice {
+  std::vector<Twelfths> vectors;
+
+  Twelfths reduced(const Twelfths& t) const {
+    Twelfths best{mod12(t[0]), mod12(t[1]), mod12(t[2])};
+    const Twelfths start = best;
+    for (const auto& l : vectors) {
+      Twelfths c{mod12(start[0] - l[0]), mod12(start[1] - l[1]), mod12(start[2] - l[2])};
+      if (c[0] + c[1] + c[2] < best[0] + best[1] + best[2]) best = c;
+    }
+    return best;
+  }
+
+  bool is_lattice(const Twelfths& d) const {
+    Twelfths m{mod12(d[0]), mod12(d[1]), mod12(d[2])};
+    if (m == Twelfths{0, 0, 0}) return true;
+    for (const auto& l : vectors)
+      if (Twelfths{mod12(l[0]), mod12(l[1]), mod12(l[2])} == m) return true;
+    return false;
+  }
+};
+
+Table_Operator product(const Table_Operator& a, const Table_Operator& b, const Closure_Lattice& lattice) {
+  Table_Operator p;
+  p.rotation = multiply(a.rotation, b.rotation);
+  Twelfths t{};
+  for (int i = 0; i < 3; ++i)
+    t[i] = a.rotation[i][0] * b.t[0] + a.rotation[i][1] * b.t[1] + a.rotation[i][2] * b.t[2] + a.t[i];
+  p.t = lattice.reduced(t);
+  return p;
+}
+
+// Index (from 0) of the table entry equal to op modulo the lattice, or -1.
+int find_in_table(const std::vector<Table_Operator>& table, const Table_Operator& op, const Closure_Lattice& lattice) {
+  for (std::size_t m = 0; m < table.size(); ++m) {
+    if (table[m].rotation != op.rotation) continue;
+    Twelfths d{op.t[0] - table[m].t[0], op.t[1] - table[m].t[1], op.t[2] - table[m].t[2]};
+    if (lattice.is_lattice(d)) return static_cast<int>(m);
+  }
+  return -1;
+}
+
+// Reference centring vectors in twelfths, and the conventional vectors of
+// each lattice letter by lattice number 1..7 (P A B C I R F).
+constexpr std::array<Twelfths, 6> reference_centrings = {
+    Twelfths{0, 6, 6}, Twelfths{6, 0, 6}, Twelfths{6, 6, 0}, Twelfths{6, 6, 6}, Twelfths{8, 4, 4}, Twelfths{4, 8, 8}};
+constexpr std::string_view lattice_letters = "PABCIRFZ";
+
+std::vector<Vec3<float>> conventional_vectors(int lattice_index) {
+  const float third = 1.0f / 3.0f, two_thirds = 2.0f / 3.0f;
+  switch (lattice_index) {
+    case 2: return {{0.0f, 0.5f, 0.5f}};
+    case 3: return {{0.5f, 0.0f, 0.5f}};
+    case 4: return {{0.5f, 0.5f, 0.0f}};
+    case 5: return {{0.5f, 0.5f, 0.5f}};
+    case 6: return {{two_thirds, third, third}, {third, two_thirds, two_thirds}};
+    case 7: return {{0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.5f}, {0.0f, 0.5f, 0.5f}};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+// ---- Centring vectors ---------------------------------------------------------
+
+void get_centring_vectors(int& n_centring, std::vector<Vec3<float>>& centring, char& latt_letter) {
+  latt_letter = 'P';
+  n_centring = std::clamp<int>(n_centring, 0, static_cast<int>(centring.size()));
+  if (n_centring == 0) {
+    centring.clear();
+    return;
+  }
+  // Vectors are taken into the cell first: a whole-cell part is no centring.
+  std::vector<Vec3<float>> list;
+  for (int j = 0; j < n_centring; ++j) {
+    Vec3<float> v = math_general::modulo_lat(centring[j]);
+    for (float& c : v)
+      if (c > 1.0f - vector_tolerance) c = 0.0f;
+    if (is_null(v)) continue;
+    bool seen = false;
+    for (const auto& w : list) seen = seen || same_vector(v, w);
+    if (!seen) list.push_back(v);
+  }
+  std::vector<int> orders;
+  for (const auto& v : list) orders.push_back(vector_order(v));
+
+  bool added = true;
+  while (added && static_cast<int>(list.size()) < max_centring_vectors) {
+    added = false;
+    const std::size_t l0 = list.size();
+    for (std::size_t j = 0; j < l0; ++j) {
+      const std::size_t l1 = list.size();
+      for (std::size_t k = j; k < l1; ++k) {
+        for (int l = 0; l <= orders[j]; ++l)
+          for (int m = 0; m <= orders[k]; ++m) {
+            Vec3<float> w{};
+            for (int i = 0; i < 3; ++i) w[i] = static_cast<float>(l) * list[j][i] + static_cast<float>(m) * list[k][i];
+            w = math_general::modulo_lat(w);
+            if (is_null(w) || w[0] > 0.9994f || w[1] > 0.9994f || w[2] > 0.9994f) continue;
+            bool seen = false;
+            for (const auto& u : list) seen = seen || same_vector(w, u);
+            if (seen || static_cast<int>(list.size()) >= max_centring_vectors) continue;
+            list.push_back(w);
+            orders.push_back(vector_order(w));
+            added = true;
+          }
+      }
+    }
+  }
+  centring = list;
+  n_centring = static_cast<int>(list.size());
+
+  const float third = 1.0f / 3.0f, two_thirds = 2.0f / 3.0f;
+  const Vec3<float> a{0.0f, 0.5f, 0.5f}, b{0.5f, 0.0f, 0.5f}, c{0.5f, 0.5f, 0.0f}, i_vec{0.5f, 0.5f, 0.5f};
+  const Vec3<float> r1{two_thirds, third, third}, r2{third, two_thirds, two_thirds};
+  auto is_r = [&](const Vec3<float>& v) { return same_vector(v, r1) || same_vector(v, r2); };
+  auto is_face = [&](const Vec3<float>& v) { return same_vector(v, a) || same_vector(v, b) || same_vector(v, c); };
+  switch (n_centring) {
+    case 1:
+      if (same_vector(list[0], i_vec)) latt_letter = 'I';
+      else if (same_vector(list[0], a)) latt_letter = 'A';
+      else if (same_vector(list[0], b)) latt_letter = 'B';
+      else if (same_vector(list[0], c)) latt_letter = 'C';
+      else latt_letter = 'Z';
+      break;
+    case 2: latt_letter = (is_r(list[0]) && is_r(list[1])) ? 'R' : 'Z'; break;
+    case 3: latt_letter = (is_face(list[0]) && is_face(list[1]) && is_face(list[2])) ? 'F' : 'Z'; break;
+    default: latt_letter = 'Z'; break;
+  }
+}
+
+// ---- Closure from generators ----------------------------------------------------
+
+void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index, int& n,
+                       std::vector<Mat3<int>>& rotations, std::vector<Vec3<float>>& translations,
+                       std::string& lattice_symbol, Vec3<float>& centre, int& n_generators, char& lattice_letter,
+                       int& n_centring, std::vector<Vec3<float>>& centring_vectors) {
+  system_code = 0;
+  centring_code = 1;
+  lattice_index = 0;
+  centre = {0.0f, 0.0f, 0.0f};
+  lattice_symbol = "  ";
+  lattice_letter = ' ';
+  n_generators = 0;
+  n_centring = 0;
+  centring_vectors.clear();
+  Lat_Num = 0;
+  Lat_Tr.fill({0.0f, 0.0f, 0.0f});
+
+  const int g = std::clamp<int>(n, 0, static_cast<int>(std::min(rotations.size(), translations.size())));
+  std::vector<Mat3<int>> rot(rotations.begin(), rotations.begin() + g);
+  std::vector<Vec3<float>> tra(translations.begin(), translations.begin() + g);
+  auto skipped = [&](int i) {
+    return rot[i] == zero_rotation || rot[i] == identity_rotation || rot[i] == minus_identity_rotation;
+  };
+
+  // Two generators with one rotation: the second is the first combined with
+  // the pure translation between them.
+  for (int i = 0; i < g; ++i) {
+    if (skipped(i)) continue;
+    for (int j = i + 1; j < g; ++j) {
+      if (skipped(j) || rot[i] != rot[j]) continue;
+      const Twelfths ti = to_twelfths(tra[i]), tj = to_twelfths(tra[j]);
+      const Twelfths d{mod12(tj[0] - ti[0]), mod12(tj[1] - ti[1]), mod12(tj[2] - ti[2])};
+      if (d == Twelfths{0, 0, 0}) {
+        rot[j] = zero_rotation;
+        tra[j] = {0.0f, 0.0f, 0.0f};
+      } else {
+        rot[j] = identity_rotation;
+        for (int c = 0; c < 3; ++c) tra[j][c] = static_cast<float>(d[c]) / 12.0f;
+      }
+    }
+  }
+
+  // Pure translations give the centring; a whole-cell translation is none.
+  std::vector<Vec3<float>> collected;
+  bool flag[6] = {false, false, false, false, false, false};  // A B C I R Z
+  for (int i = 0; i < g; ++i) {
+    if (rot[i] != identity_rotation) continue;
+    const Twelfths t = to_twelfths(tra[i]);
+    if (t != Twelfths{0, 0, 0}) {
+      collected.push_back(math_general::modulo_lat(tra[i]));
+      int match = -1;
+      for (int r = 0; r < 6 && match < 0; ++r)
+        if (t == reference_centrings[r]) match = r;
+      if (match < 0) flag[5] = true;
+      else flag[std::min(match, 4)] = true;
+    }
+    rot[i] = zero_rotation;
+    tra[i] = {0.0f, 0.0f, 0.0f};
+  }
+  const int faces = int(flag[0]) + int(flag[1]) + int(flag[2]);
+  if (!flag[0] && !flag[1] && !flag[2] && !flag[3] && !flag[4] && !flag[5]) lattice_index = 1;
+  // Two faces make F; any other pair of centrings makes more translations
+  // than either lattice holds, found by completing the list.
+  else if (flag[5] || (flag[4] && (faces > 0 || flag[3])) || (flag[3] && faces > 0)) lattice_index = 8;
+  else if (faces >= 2) lattice_index = 7;
+  else if (flag[4]) lattice_index = 6;
+  else if (flag[3]) lattice_index = 5;
+  else lattice_index = flag[0] ? 2 : (flag[1] ? 3 : 4);
+
+  std::vector<Vec3<float>> vectors;
+  if (lattice_index < 8) {
+    lattice_letter = lattice_letters[lattice_index - 1];
+    vectors = conventional_vectors(lattice_index);
+  } else {
+    int count = static_cast<int>(collected.size());
+    vectors = collected;
+    get_centring_vectors(count, vectors, lattice_letter);
+    vectors.resize(count);
+    // A list that closes on a conventional lattice is that lattice.
+    const auto pos = lattice_letters.find(lattice_letter);
+    lattice_index = pos == std::string_view::npos ? 8 : static_cast<int>(pos) + 1;
+    if (lattice_index < 8) vectors = conventional_vectors(lattice_index);
+  }
+  n_centring = static_cast<int>(vectors.size());
+  centring_vectors = vectors;
+
+  if (lattice_letter == ' ') {
+    raise_error(symm_error, symm_error_text, " Lattice Type couldn't be determined");
+    return;
+  }
+  if (lattice_index == 8)
+    latsym(std::string(1, lattice_letter), n_centring, vectors);
+  else
+    latsym(std::string(1, lattice_letter));
+
+  Closure_Lattice lattice;
+  for (const auto& v : vectors) lattice.vectors.push_back(to_twelfths(v));
+
+  // Inversions decide the centre; one at the origin wins.
+  for (int i = 0; i < g; ++i) {
+    if (rot[i] != minus_identity_rotation) continue;
+    const Twelfths t = lattice.reduced(to_twelfths(tra[i]));
+    if (t == Twelfths{0, 0, 0}) {
+      centring_code = 2;
+      centre = {0.0f, 0.0f, 0.0f};
+    } else if (centring_code != 2) {
+      centring_code = 0;
+      for (int c = 0; c < 3; ++c) centre[c] = 0.5f * static_cast<float>(t[c]) / 12.0f;
+    }
+    rot[i] = zero_rotation;
+  }
+
+  std::vector<Table_Operator> table;
+  table.push_back({identity_rotation, {0, 0, 0}});
+  for (int i = 0; i < g; ++i) {
+    if (rot[i] == zero_rotation) continue;
+    ++n_generators;
+    Table_Operator op{rot[i], lattice.reduced(to_twelfths(tra[i]))};
+    if (find_in_table(table, op, lattice) < 0) table.push_back(op);
+  }
+
+  // Closure: products of every ordered pair present at the start of a pass,
+  // until a pass adds nothing. The table may reach twice the reduced limit
+  // when the inversion appears among the products.
+  constexpr int table_limit = 2 * max_reduced_operators;
+  bool added = true;
+  while (added) {
+    added = false;
+    const std::size_t size = table.size();
+    for (std::size_t i = 0; i < size; ++i)
+      for (std::size_t j = 0; j < size; ++j) {
+        const Table_Operator q = product(table[i], table[j], lattice);
+        if (find_in_table(table, q, lattice) >= 0) continue;
+        if (static_cast<int>(table.size()) >= table_limit) {
+          raise_error(symm_error, symm_error_text, " Dimension of Table exceeded (II): " + std::to_string(table.size() + 1));
+          return;
+        }
+        table.push_back(q);
+        added = true;
+      }
+  }
+
+  // An inversion produced by the closure: the reduced set is the proper
+  // half, and the inversion gives the centre.
+  std::vector<Table_Operator> reduced;
+  const Table_Operator* inversion = nullptr;
+  for (const auto& op : table)
+    if (op.rotation == minus_identity_rotation) {
+      inversion = &op;
+      break;
+    }
+  if (inversion != nullptr) {
+    if (centring_code == 1) {
+      if (inversion->t == Twelfths{0, 0, 0}) {
+        centring_code = 2;
+      } else {
+        centring_code = 0;
+        for (int c = 0; c < 3; ++c) centre[c] = 0.5f * static_cast<float>(inversion->t[c]) / 12.0f;
+      }
+    }
+    for (const auto& op : table)
+      if (math_3d::determ_a_i(op.rotation) > 0) reduced.push_back(op);
+  } else {
+    reduced = table;
+  }
+  if (static_cast<int>(reduced.size()) > max_reduced_operators) {
+    raise_error(symm_error, symm_error_text, " Dimension of Table exceeded (II): " + std::to_string(reduced.size()));
+    return;
+  }
+
+  n = static_cast<int>(reduced.size());
+  rotations.assign(n, zero_rotation);
+  translations.assign(n, {0.0f, 0.0f, 0.0f});
+  for (int k = 0; k < n; ++k) {
+    rotations[k] = reduced[k].rotation;
+    for (int c = 0; c < 3; ++c) translations[k][c] = static_cast<float>(reduced[k].t[c]) / 12.0f;
+  }
+  char family = ' ';
+  get_crystal_system_r_op(std::span<const Mat3<int>>(rotations.data(), n), system_code, family);
+  lattice_symbol = std::string{family, lattice_letters[lattice_index - 1]};
+}
+
+void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index, int& n,
+                       std::vector<Mat3<int>>& rotations, std::vector<Vec3<float>>& translations,
+                       std::string& lattice_symbol, Vec3<float>& centre, int& n_generators, char& lattice_letter) {
+  int n_centring = 0;
+  std::vector<Vec3<float>> vectors;
+  get_so_from_gener(system_code, centring_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
+                    n_generators, lattice_letter, n_centring, vectors);
+}
+
+}  // namespace tlvr::crystallographic_symmetry

@@ -1,0 +1,637 @@
+// The constructor of space groups, set_spacegroup, with the Laue classes and
+// point groups by which groups are named.
+#include <algorithm>  // min, clamp
+#include <array>
+#include <cctype>  // tolower
+#include <cmath>   // fabs, lround, round
+
+#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry_groups_internal.h"
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_math_3d.h"  // determ_a_i
+#include "tlvr_math_general.h"  // modulo_lat, epsg
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_symmetry_tables.h"
+#include "tlvr_symmetry_tables_wyckoff.h"
+
+namespace tlvr::crystallographic_symmetry {
+
+namespace {
+
+// ---- Names of Laue classes and point groups -------------------------------
+
+constexpr std::array<std::string_view, 16> laue_table = {"-1",  "2/m", "mmm",  "4/m",   "4/mmm", "-3 R",
+                                                         "-3m R", "-3",  "-3m1", "-31m",  "6/m",   "6/mmm",
+                                                         "m-3", "m-3m", "m3",   "m3m"};
+constexpr std::array<std::string_view, 41> point_group_table = {
+    "1",    "-1",  "2",   "m",   "2/m",  "222", "mm2",  "m2m",   "2mm", "mmm", "4",   "-4",  "4/m",  "422",
+    "4mm",  "-42m", "-4m2", "4/mmm", "3",  "-3",  "32",  "3m",  "-3m", "312", "31m", "-31m", "6",  "-6",
+    "6/m",  "622", "6mm", "-62m", "-6m2", "6/mmm", "23", "m-3", "432", "-43m", "m-3m", "m3",  "m3m"};
+
+// Position (from 1) of the symbol's first five characters, left-adjusted, in
+// a table; 0 when absent.
+template <std::size_t N>
+int table_position(const std::array<std::string_view, N>& table, std::string_view symbol) {
+  const std::string key = text::cut_to(text::stripped(symbol), 5);
+  for (std::size_t k = 0; k < N; ++k)
+    if (key == table[k]) return one_based(k);
+  return 0;
+}
+
+const Mat3<int> identity_rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+const Mat3<int> minus_identity_rotation{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+
+constexpr std::string_view lattice_letters = "PABCIRFZ";
+
+constexpr std::array<std::string_view, 3> centro_texts = {"Centric (-1 not at origin)", "Acentric",
+                                                          "Centric (-1 at origin)"};
+
+// Work values of one construction.
+struct Construction {
+  std::vector<Mat3<int>> rotations;
+  std::vector<Vec3<float>> translations;
+  int system_code = 0;
+  int centric_code = 1;
+  int lattice_index = 0;
+  Vec3<float> centre{};
+  std::string lattice_symbol;
+  int n_generators = 0;
+};
+
+void fail(std::string_view text) { raise_error(symm_error, symm_error_text, text); }
+
+// The text is one whole number and nothing else ("62", " 227 ").
+std::optional<int> whole_number(std::string_view text) {
+  const std::string_view t = text::stripped(text);
+  if (t.empty() || t.size() > 9) return std::nullopt;
+  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  if (i == t.size()) return std::nullopt;
+  for (std::size_t k = i; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return std::nullopt;
+  return std::stoi(std::string(t));
+}
+
+// Fields common to every mode that builds a reduced set: crystal system,
+// lattice from the current lattice, centring and centre.
+void take_lattice_and_centre(Group_Symmetry_Type& g, const Construction& c, int n_reduced) {
+  if (c.system_code >= 1 && c.system_code <= 7) g.Cryst_System = Crystal_System_Names[zero_based(c.system_code)];
+  g.Latt_Letter = Lat_Symb;
+  g.Latt_Symbol = c.lattice_symbol;
+  g.Num_Latt = std::clamp(Lat_Num, 1, max_lattice_points);
+  g.Latt_trans.assign(Lat_Tr.begin(), Lat_Tr.begin() + g.Num_Latt);
+  const auto pos = lattice_letters.find(g.Latt_Letter);
+  g.Latt_Text = Latt_Texts[pos == std::string_view::npos ? 7 : pos];
+  // An inversion whose translation is a lattice vector lies at the origin.
+  int code = c.centric_code;
+  if (code == 0) {
+    const Vec3<float> twice{2.0f * c.centre[0], 2.0f * c.centre[1], 2.0f * c.centre[2]};
+    bool at_origin = false;
+    for (const auto& l : g.Latt_trans) {
+      const Vec3<float> d{twice[0] - l[0], twice[1] - l[1], twice[2] - l[2]};
+      at_origin = at_origin || math_general::zbelongv(d);
+    }
+    if (at_origin) code = 2;
+  }
+  g.Centro_Code = code;
+  g.Centro_Text = centro_texts[static_cast<std::size_t>(std::clamp(code, 0, 2))];
+  g.Centre_Position = code == 0 ? c.centre : Vec3<float>{0.0f, 0.0f, 0.0f};
+  g.Num_Reduced = n_reduced;
+}
+
+void copy_row(Group_Symmetry_Type& g, int row) {
+  const auto& r = symmetry_tables::spgr_info[zero_based(row)];
+  g.Spg_Number = r.it_number;
+  g.HM_Symbol = r.hm_symbol;
+  g.Hall_Symbol = r.hall_symbol;
+  get_laue_str(r.laue_index, g.Laue_Class);
+  get_pointgroup_str(r.point_group_index, g.Point_Group);
+  g.Setting_Choice = r.setting_code;
+  for (int i = 0; i < 3; ++i) {
+    g.Asym_Unit[0][i] = static_cast<float>(r.asu_limits[i]) / 24.0f;
+    g.Asym_Unit[1][i] = static_cast<float>(r.asu_limits[i + 3]) / 24.0f;
+  }
+}
+
+// Reads texts into the work list; the first text that cannot be read ends
+// the reading with the reader's error.
+bool read_operators(std::span<const std::string> texts, Construction& c) {
+  c.rotations.clear();
+  c.translations.clear();
+  for (const auto& t : texts) {
+    Mat3<int> r{};
+    Vec3<float> v{};
+    read_xsym(t, 1, r, v);
+    if (symm_error) return false;
+    c.rotations.push_back(r);
+    c.translations.push_back(v);
+  }
+  return true;
+}
+
+void from_decoded(Construction& c, const Decoded_Rotations& r, const Decoded_Translations& t, int n) {
+  const int m = std::clamp(n, 0, max_decoded_operators);
+  c.rotations.assign(r.begin(), r.begin() + m);
+  c.translations.assign(t.begin(), t.begin() + m);
+}
+
+// A complete operator list given by the user: the reduced set is picked from
+// it (each operation once, no centring copies, no inverted copies), so that
+// the group is expanded and described as in every other mode.
+void reduce_fixed_list(Construction& c) {
+  std::vector<Seitz_Operator_Type> chosen;
+  chosen.push_back({identity_rotation, {0.0f, 0.0f, 0.0f}});
+  auto known = [&](const Mat3<int>& r, const Vec3<float>& t) {
+    for (const auto& op : chosen) {
+      if (op.Rotation != r) continue;
+      Vec3<float> d{t[0] - op.Translation[0], t[1] - op.Translation[1], t[2] - op.Translation[2]};
+      for (int k = 0; k < Lat_Num; ++k) {
+        Vec3<float> e{d[0] - Lat_Tr[k][0], d[1] - Lat_Tr[k][1], d[2] - Lat_Tr[k][2]};
+        if (math_general::zbelongv(e)) return true;
+      }
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < c.rotations.size(); ++i) {
+    const auto& r = c.rotations[i];
+    if (r == identity_rotation) continue;
+    if (c.centric_code != 1 && r == minus_identity_rotation) continue;
+    const Vec3<float> t = math_general::modulo_lat(c.translations[i]);
+    if (known(r, t)) continue;
+    if (c.centric_code != 1) {
+      Mat3<int> minus_r{};
+      Vec3<float> u{};
+      for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) minus_r[a][b] = -r[a][b];
+        u[a] = 2.0f * c.centre[a] - t[a];
+      }
+      if (known(minus_r, math_general::modulo_lat(u))) continue;
+      // Of an operation and its inverted copy the proper one is kept.
+      if (math_3d::determ_a_i(r) < 0) {
+        chosen.push_back({minus_r, math_general::modulo_lat(u)});
+        continue;
+      }
+    }
+    chosen.push_back({r, t});
+  }
+  c.rotations.clear();
+  c.translations.clear();
+  for (const auto& op : chosen) {
+    c.rotations.push_back(op.Rotation);
+    c.translations.push_back(op.Translation);
+  }
+}
+
+}  // namespace
+
+// ---- Helpers shared by the units ------------------------------------------------
+
+namespace detail {
+
+std::vector<Seitz_Operator_Type> expand_operators(std::span<const Mat3<int>> rotations,
+                                                  std::span<const Vec3<float>> translations, int centro_code,
+                                                  const Vec3<float>& centre, std::span<const Vec3<float>> lattice) {
+  std::vector<Seitz_Operator_Type> ops;
+  const std::size_t n = std::min(rotations.size(), translations.size());
+  for (std::size_t i = 0; i < n; ++i) ops.push_back({rotations[i], translations[i]});
+  if (centro_code == 0 || centro_code == 2) {
+    for (std::size_t i = 0; i < n; ++i) {
+      Seitz_Operator_Type op;
+      for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) op.Rotation[a][b] = -rotations[i][a][b];
+        op.Translation[a] = (centro_code == 0 ? 2.0f * centre[a] : 0.0f) - translations[i][a];
+      }
+      op.Translation = math_general::modulo_lat(op.Translation);
+      ops.push_back(op);
+    }
+  }
+  const std::size_t block = ops.size();
+  for (std::size_t k = 1; k < lattice.size(); ++k)
+    for (std::size_t j = 0; j < block; ++j) {
+      Seitz_Operator_Type op = ops[j];
+      for (int a = 0; a < 3; ++a) op.Translation[a] += lattice[k][a];
+      op.Translation = math_general::modulo_lat(op.Translation);
+      ops.push_back(op);
+    }
+  return ops;
+}
+
+bool same_operator_sets(std::span<const Seitz_Operator_Type> a, std::span<const Seitz_Operator_Type> b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& op : a) {
+    bool found = false;
+    for (const auto& other : b) {
+      if (other.Rotation != op.Rotation) continue;
+      bool same = true;
+      for (int i = 0; i < 3; ++i) {
+        const float d = op.Translation[i] - other.Translation[i];
+        same = same && std::fabs(d - std::round(d)) <= 2.0e-4f;
+      }
+      if (same) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool is_group_lattice_vector(const Group_Symmetry_Type& group, const Vec3<float>& v, bool with_centring) {
+  if (math_general::zbelongv(v)) return true;
+  if (!with_centring) return false;
+  const int n = std::min<int>(group.Num_Latt, static_cast<int>(group.Latt_trans.size()));
+  for (int k = 1; k < n; ++k) {
+    Vec3<float> w{v[0] - group.Latt_trans[k][0], v[1] - group.Latt_trans[k][1], v[2] - group.Latt_trans[k][2]};
+    if (math_general::zbelongv(w)) return true;
+  }
+  return false;
+}
+
+}  // namespace detail
+
+// ---- Laue classes and point groups ----------------------------------------------------
+
+int get_laue_num(std::string_view symbol) {
+  const int k = table_position(laue_table, symbol);
+  return k == 15 ? 13 : (k == 16 ? 14 : k);
+}
+
+int get_pointgroup_num(std::string_view symbol) {
+  const int k = table_position(point_group_table, symbol);
+  return k == 40 ? 36 : (k == 41 ? 39 : k);
+}
+
+void get_laue_str(int number, std::string& symbol) {
+  init_err_symm();
+  if (number < 1 || number > static_cast<int>(laue_table.size())) {
+    fail(" Laue Number Incorrect");
+    return;
+  }
+  symbol = laue_table[zero_based(number)];
+}
+
+void get_pointgroup_str(int number, std::string& symbol) {
+  init_err_symm();
+  if (number < 1 || number > static_cast<int>(point_group_table.size())) {
+    fail(" Point Group Number Incorrect");
+    return;
+  }
+  symbol = point_group_table[zero_based(number)];
+}
+
+void get_laue_pg(const Group_Symmetry_Type& group, std::string& laue, std::string& point_group) {
+  laue.clear();
+  point_group.clear();
+  init_err_symm();
+  const int nred = std::min<int>(group.Num_Reduced, static_cast<int>(group.SymOp.size()));
+  if (nred <= 0) {
+    fail(" No symmetry operators are given");
+    return;
+  }
+  std::array<int, 13> c{};  // kinds -6..6 at 6 + kind
+  std::vector<int> kinds;
+  for (int k = 0; k < nred; ++k) {
+    const int kind = axes_rotation(group.SymOp[k].Rotation);
+    if (kind == 0) {
+      fail(" Rotation Not Determined");
+      return;
+    }
+    kinds.push_back(kind);
+    ++c[6 + kind];
+  }
+  auto count = [&](int kind) { return c[6 + kind]; };
+  const int d = nred;
+  const bool acentric = group.Centro_Code == 1;
+  // Reference index of the first operator of a kind over a range.
+  auto first_index = [&](int kind, int first, int last) {
+    for (int k = 0; k < nred; ++k)
+      if (kinds[k] == kind) {
+        int index = 0;
+        searchop(group.SymOp[k].Rotation, first, last, index);
+        return index;
+      }
+    return 0;
+  };
+  auto set = [&](std::string_view pg_acentric, std::string_view pg_centric, std::string_view l) {
+    point_group = acentric ? pg_acentric : pg_centric;
+    laue = l;
+  };
+  const int c3 = count(3) + count(-3), c4 = count(4) + count(-4), c6 = count(6) + count(-6);
+  const int c2 = count(2) + count(-2);
+  if (c3 == 8) {
+    if (d == 12) set("23", "m-3", "m-3");
+    else if (d == 24) set(count(4) == 6 ? "432" : (count(-4) == 6 ? "-43m" : ""), "m-3m", "m-3m");
+  } else if (c6 == 2) {
+    if (d == 6) {
+      set(count(6) == 2 ? "6" : (count(-6) == 2 ? "-6" : ""), "6/m", "6/m");
+    } else if (d == 12) {
+      std::string_view pg;
+      if (count(-6) == 2) pg = first_index(2, 25, 36) == 31 ? "-62m" : "-6m2";
+      else if (count(6) == 2) pg = count(2) == 7 ? "622" : (count(-2) == 6 ? "6mm" : "");
+      set(pg, "6/mmm", "6/mmm");
+    }
+  } else if (c3 == 2) {
+    if (d == 3) {
+      set("3", "-3", "-3");
+    } else if (d == 6 && !group.Hexagonal_Axes) {
+      set(count(2) == 3 ? "32" : (count(-2) == 3 ? "3m" : ""), "-3m", "-3m");
+    } else if (d == 6) {
+      auto mirror_index = [&] {
+        const int k = first_index(-2, 25, 36);
+        return k < 0 ? -k - 12 : k;
+      };
+      if (!acentric) {
+        const bool m22 = mirror_index() == 22;
+        point_group = m22 ? "-31m" : "-3m";
+        laue = point_group;
+      } else if (count(2) == 3) {
+        const bool r34 = first_index(2, 25, 36) == 34;
+        point_group = r34 ? "312" : "32";
+        laue = r34 ? "-31m" : "-3m1";
+      } else if (count(-2) == 3) {
+        const bool m22 = mirror_index() == 22;
+        point_group = m22 ? "31m" : "3m";
+        laue = m22 ? "-31m" : "-3m1";
+      }
+    }
+  } else if (c4 == 2) {
+    if (d == 4) {
+      set(count(4) == 2 ? "4" : (count(-4) == 2 ? "-4" : ""), "4/m", "4/m");
+    } else if (d == 8) {
+      std::string_view pg;
+      if (count(-4) == 2) {
+        int k = first_index(-2, 1, 24);
+        if (k < 0) k = 24 - k;
+        pg = k == 28 ? "-4m2" : "-42m";
+      } else if (count(4) == 2) {
+        pg = count(2) == 5 ? "422" : (count(-2) == 4 ? "4mm" : "");
+      }
+      set(pg, "4/mmm", "4/mmm");
+    }
+  } else if (c2 == 3) {
+    std::string_view pg;
+    if (count(2) == 3) {
+      pg = "222";
+    } else if (count(-2) == 2) {
+      const int k = first_index(2, 1, 24);
+      pg = k == 4 ? "2mm" : (k == 3 ? "m2m" : "mm2");
+    }
+    set(pg, "mmm", "mmm");
+  } else if (c2 == 1) {
+    set(count(2) == 1 ? "2" : "m", "2/m", "2/m");
+  } else if (d == 1) {
+    set("1", "-1", "-1");
+  }
+  if (symm_error) return;
+}
+
+// ---- Construction ----------------------------------------------------------------------
+
+void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::span<const std::string> generators,
+                    std::optional<int> n_generators, std::string_view mode, bool use_hall) {
+  group = Group_Symmetry_Type{};
+  init_err_symm();
+  if (symmetry_tables::spgr_info.empty()) symmetry_tables::set_spgr_info();
+
+  const bool have_generators = !generators.empty() && n_generators.has_value();
+  std::span<const std::string> gens;
+  if (have_generators) {
+    const int n = *n_generators;
+    if (n < 0 || n > static_cast<int>(generators.size()) || n > max_user_operators) {
+      fail(" Number of generators out of limits: " + std::to_string(n));
+      return;
+    }
+    gens = generators.first(static_cast<std::size_t>(n));
+  }
+
+  std::string key = string_utilities::u_case(text::cut_to(text::stripped(spg_text), 20));
+  std::string m = string_utilities::u_case(text::cut_to(text::stripped(mode), 3));
+  int row = 0;
+  using symmetry_tables::first_row_of_hall_symbol;
+  using symmetry_tables::first_row_of_hm_symbol;
+  using symmetry_tables::first_row_of_number;
+  auto row_hall = [&](int r) { return symmetry_tables::spgr_info[zero_based(r)].hall_symbol; };
+
+  if (!m.empty()) {
+    if (m == "HMS") {
+      row = first_row_of_hm_symbol(key);
+    } else if (m == "ITC") {
+      const auto number = whole_number(key);
+      row = number ? first_row_of_number(*number) : first_row_of_hm_symbol(key);
+    } else if (m == "HAL") {
+      row = first_row_of_hall_symbol(key);
+    }
+  } else {
+    if (const auto number = whole_number(key)) {
+      if (*number < 1 || *number > 230) {
+        fail(" Number of Space Group out of limits");
+        return;
+      }
+      const int number_read = *number;
+      row = first_row_of_number(number_read);
+      key = row_hall(row);
+      m = "HAL";
+    } else if ((row = first_row_of_hm_symbol(key)) > 0) {
+      m = "HMS";
+      constexpr std::array<int, 7> hall_rows = {211, 213, 215, 375, 429, 457, 463};
+      if (use_hall || std::find(hall_rows.begin(), hall_rows.end(), row) != hall_rows.end()) {
+        m = "HAL";
+        key = row_hall(row);
+      }
+    } else if ((row = first_row_of_hall_symbol(key)) > 0) {
+      m = "HAL";
+      key = row_hall(row);
+    } else {
+      m = have_generators ? "GEN" : "HAL";
+    }
+  }
+
+  Construction c;
+  if (m == "FIX") {
+    if (!have_generators) {
+      fail(" Generators should be provided if FIX option is Used");
+      return;
+    }
+    if (!read_operators(gens, c)) return;
+    char letter = 'P';
+    const char given = spg_text.empty() ? ' ' : spg_text[0];
+    get_so_from_fix(c.system_code, c.centric_code, c.lattice_index, static_cast<int>(c.rotations.size()),
+                    c.rotations, c.translations, c.lattice_symbol, c.centre, letter, given);
+    if (symm_error) return;
+    reduce_fixed_list(c);
+    char family = ' ';
+    get_crystal_system_r_op(c.rotations, c.system_code, family);
+    if (symm_error) return;
+    if (!c.lattice_symbol.empty()) c.lattice_symbol[0] = family;
+    take_lattice_and_centre(group, c, static_cast<int>(c.rotations.size()));
+    group.HM_Symbol = "unknown";
+    group.Hall_Symbol = "unknown";
+    group.Setting_Choice = "Fixed";
+    group.Setting_Type = "Non-Conventional (user-given operators)";
+    group.Num_Generators = std::max(static_cast<int>(gens.size()) - 1, 0);
+  } else if (m == "GEN") {
+    if (!have_generators) {
+      fail(" Generators should be provided in GEN calling Set_SpaceGroup");
+      return;
+    }
+    for (const auto& t : gens) {
+      bool ok = false;
+      check_generator(t, ok);
+      if (!ok) {
+        const std::string text = symm_error_text;
+        group = Group_Symmetry_Type{};
+        raise_error(symm_error, symm_error_text, text);
+        return;
+      }
+    }
+    if (!read_operators(gens, c)) return;
+    int n = static_cast<int>(c.rotations.size());
+    char letter = ' ';
+    get_so_from_gener(c.system_code, c.centric_code, c.lattice_index, n, c.rotations, c.translations,
+                      c.lattice_symbol, c.centre, c.n_generators, letter);
+    if (symm_error) return;
+    group.Setting_Type = "Non-Conventional (user-given operators)";
+    take_lattice_and_centre(group, c, n);
+    group.Num_Generators = std::max(c.n_generators, 0);
+  } else if (m == "HAL") {
+    Decoded_Rotations r{};
+    Decoded_Translations t{};
+    int n = 0;
+    get_so_from_hall(c.system_code, c.centric_code, c.lattice_index, n, r, t, c.lattice_symbol, c.centre,
+                     c.n_generators, key);
+    if (symm_error) return;
+    from_decoded(c, r, t, n);
+    if (row > 0) copy_row(group, row);
+    else group.Hall_Symbol = text::cut_to(key, hall_symbol_width);
+    group.Setting_Type = "Generated from Hall symbol";
+    take_lattice_and_centre(group, c, n);
+    group.Num_Generators = std::max(c.n_generators, 0);
+  } else if (m == "HMS") {
+    const auto colon = spg_text.find(':');
+    Decoded_Rotations r{};
+    Decoded_Translations t{};
+    int n = 0;
+    if (colon != std::string_view::npos && row > 0) {
+      get_so_from_hall(c.system_code, c.centric_code, c.lattice_index, n, r, t, c.lattice_symbol, c.centre,
+                       c.n_generators, row_hall(row));
+      if (symm_error) return;
+      from_decoded(c, r, t, n);
+      copy_row(group, row);
+      group.Setting_Type = "Generated from Hall symbol";
+      group.Num_Generators = std::max(c.n_generators, 0);
+    } else {
+      const std::string symbol = colon == std::string_view::npos
+                                     ? std::string(spg_text)
+                                     : std::string(spg_text.substr(0, colon));
+      // A tabulated symbol is built from its row's Hall symbol, which names
+      // the same setting and origin.
+      if (row == 0) {
+        fail(" Problems in SpaceGroup: " + symbol + " => the HM symbol is not tabulated");
+        return;
+      }
+      get_so_from_hall(c.system_code, c.centric_code, c.lattice_index, n, r, t, c.lattice_symbol, c.centre,
+                       c.n_generators, row_hall(row));
+      if (symm_error) return;
+      from_decoded(c, r, t, n);
+      c.centre = {0.0f, 0.0f, 0.0f};
+      if (row > 0) {
+        copy_row(group, row);
+        const int number = group.Spg_Number;
+        constexpr std::array<std::array<int, 3>, 10> counts = {{{1, 2, 0},
+                                                                 {3, 15, 1},
+                                                                 {16, 74, 2},
+                                                                 {75, 88, 1},
+                                                                 {89, 142, 2},
+                                                                 {143, 148, 1},
+                                                                 {149, 167, 2},
+                                                                 {168, 176, 1},
+                                                                 {177, 194, 2},
+                                                                 {195, 230, 3}}};
+        for (const auto& range : counts)
+          if (number >= range[0] && number <= range[1]) group.Num_Generators = range[2];
+      } else {
+        group.HM_Symbol = text::cut_to(text::stripped(spg_text), hm_symbol_width);
+      }
+      group.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+    }
+    take_lattice_and_centre(group, c, n);
+  } else if (m == "ITC") {
+    std::string text(130, ' ');
+    symmetry_tables::get_generators(key, text);
+    if (symmetry_tables::tables_error) {
+      fail(" Problems in SpaceGroup: " + std::string(text::trimmed(key)) +
+           " => the HM symbol or the number is incorrect ");
+      return;
+    }
+    std::vector<std::string> pieces;
+    std::string_view rest = text::trimmed(text);
+    while (true) {
+      const auto semi = rest.find(';');
+      pieces.emplace_back(text::stripped(rest.substr(0, semi)));
+      if (semi == std::string_view::npos) break;
+      rest = rest.substr(semi + 1);
+    }
+    if (!read_operators(pieces, c)) return;
+    int n = static_cast<int>(c.rotations.size());
+    char letter = ' ';
+    get_so_from_gener(c.system_code, c.centric_code, c.lattice_index, n, c.rotations, c.translations,
+                      c.lattice_symbol, c.centre, c.n_generators, letter);
+    if (symm_error) return;
+    if (row > 0) {
+      copy_row(group, row);
+      group.Setting_Type = "Generated from explicit IT generators";
+    } else {
+      group.HM_Symbol = text::cut_to(text::stripped(spg_text), hm_symbol_width);
+    }
+    take_lattice_and_centre(group, c, n);
+    group.Num_Generators = std::max(c.n_generators, 0);
+  } else {
+    fail(" Problems in SpaceGroup");
+    return;
+  }
+  if (symm_error) return;
+
+  // Completion, the same for every mode.
+  group.Hexagonal_Axes = is_hexa(group.Num_Reduced, c.rotations);
+  Hexa_Axes = group.Hexagonal_Axes;
+  group.SymOp = detail::expand_operators(c.rotations, c.translations, group.Centro_Code, group.Centre_Position,
+                                         group.Latt_trans);
+  for (int k = 0; k < group.Num_Reduced; ++k) group.SymOp[k].Translation = math_general::modulo_lat(group.SymOp[k].Translation);
+  group.Multiplicity = static_cast<int>(group.SymOp.size());
+  group.SymopSymb.clear();
+  for (const auto& op : group.SymOp) group.SymopSymb.push_back(get_symsymbi(op.Rotation, op.Translation, symop_symb_width));
+  if (group.Spg_Number == 0 || group.Laue_Class.empty()) {
+    get_laue_pg(group, group.Laue_Class, group.Point_Group);
+    if (symm_error) return;
+  }
+  if (group.Centro_Code == 0)
+    group.Centro_Text = std::string(text::trimmed(group.Centro_Text)) + "  Gen(-1):" +
+                        group.SymopSymb[zero_based(group.Num_Reduced + 1)];
+  // A group whose operators need more than four Hall generators is complete
+  // all the same; the error says only that it has no Hall symbol.
+  if (m == "GEN") get_hallsymb_from_gener(group);
+  if (text::trimmed(group.HM_Symbol).empty()) return;
+
+  // Special positions of a tabulated setting: each representative and its
+  // distinct images, centring copies excluded.
+  if (symmetry_tables::wyckoff_info.empty()) symmetry_tables::set_wyckoff_info();
+  if (const int wrow = symmetry_tables::wyckoff_row_of_symbol(group.HM_Symbol); wrow > 0) {
+    const auto& w = symmetry_tables::wyckoff_info[zero_based(wrow)];
+    group.Wyckoff_Set.Num_Orbits = std::clamp(w.Num_Special, 0, max_orbits);
+    for (int k = 0; k < group.Wyckoff_Set.Num_Orbits; ++k) {
+      auto& orbit = group.Wyckoff_Set.Orbits[k];
+      std::vector<std::string> texts(max_orbit_points);
+      int count = 0;
+      wyckoff_orbit(group, w.Positions[k], count, texts);
+      orbit.Num_Points = count;
+      for (int i = 0; i < count; ++i) orbit.Point_Texts[i] = texts[i];
+      orbit.Orbit_Mult = group.Num_Latt * count;
+    }
+  }
+  for (std::size_t i = 1; i < group.HM_Symbol.size() && i < hm_symbol_width; ++i)
+    group.HM_Symbol[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(group.HM_Symbol[i])));
+}
+
+}  // namespace tlvr::crystallographic_symmetry

@@ -1,0 +1,529 @@
+// Generators given by users: their check, the line of their element
+// symbols, and the Hall symbol of a group derived from its reduced operators.
+#include <algorithm>  // min, swap, rotate
+#include <array>
+#include <cmath>  // fabs, lround
+#include <cctype>   // isdigit
+#include <cstdlib>  // atof
+
+#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry_groups_internal.h"
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_math_3d.h"  // determ_a
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_string_utilities_frac_trans.h"
+#include "tlvr_symmetry_tables.h"
+
+namespace tlvr::crystallographic_symmetry {
+
+namespace {
+
+const Mat3<int> identity_rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+const Mat3<int> minus_identity_rotation{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+const Mat3<int> zero_rotation{};
+
+int nint(float x) { return static_cast<int>(std::lround(x)); }
+int mod12(int i) { return ((i % 12) + 12) % 12; }
+
+// Coefficients of x, y and z in one component of a generator text such as
+// "-x+y", "1/2-x" or "2x": a number written directly before a letter is its
+// coefficient; numbers standing alone are translations and are dropped.
+Vec3<float> letter_coefficients(std::string_view component) {
+  Vec3<float> c{};
+  std::size_t i = 0;
+  while (i < component.size()) {
+    float sign = 1.0f;
+    while (i < component.size() && (component[i] == '+' || component[i] == '-')) {
+      if (component[i] == '-') sign = -sign;
+      ++i;
+    }
+    std::size_t start = i;
+    while (i < component.size() && (std::isdigit(static_cast<unsigned char>(component[i])) || component[i] == '.' ||
+                                    component[i] == '/'))
+      ++i;
+    const std::string number(component.substr(start, i - start));
+    float value = 1.0f;
+    if (!number.empty()) {
+      const auto slash = number.find('/');
+      const float num = static_cast<float>(std::atof(number.substr(0, slash).c_str()));
+      float den = 1.0f;
+      if (slash != std::string::npos) den = static_cast<float>(std::atof(number.substr(slash + 1).c_str()));
+      value = den != 0.0f ? num / den : 0.0f;
+    }
+    if (i < component.size() && (component[i] == 'x' || component[i] == 'y' || component[i] == 'z')) {
+      c[component[i] - 'x'] = sign * value;
+      ++i;
+    } else if (i == start) {
+      ++i;  // a character that is neither sign, number nor letter
+    }
+  }
+  return c;
+}
+
+// ---- Hall symbol of a group: constant tables -------------------------------
+
+struct Reference_Axis {
+  int order;
+  Mat3<int> rotation;
+  char axis;    // x y z, '*' body diagonal, '\'' prime, '"' double prime
+  char second;  // principal axis of a face-diagonal two-fold, else blank
+};
+
+const std::array<Reference_Axis, 20> hall_reference_axes = {{
+    {1, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 'z', ' '},
+    {2, {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 'x', ' '},
+    {2, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, 'y', ' '},
+    {2, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, 'z', ' '},
+    {2, {{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}}, '\'', 'x'},
+    {2, {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}}, '\'', 'y'},
+    {2, {{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}, '\'', 'z'},
+    {2, {{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}}, '"', 'x'},
+    {2, {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}}, '"', 'y'},
+    {2, {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}, '"', 'z'},
+    {3, {{{1, 0, 0}, {0, 0, -1}, {0, 1, -1}}}, 'x', ' '},
+    {3, {{{-1, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}, 'y', ' '},
+    {3, {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, 'z', ' '},
+    {3, {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, '*', ' '},
+    {4, {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, 'x', ' '},
+    {4, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}, 'y', ' '},
+    {4, {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 'z', ' '},
+    {6, {{{1, 0, 0}, {0, 1, -1}, {0, 1, 0}}}, 'x', ' '},
+    {6, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 1}}}, 'y', ' '},
+    {6, {{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 'z', ' '},
+}};
+
+Mat3<int> negated(const Mat3<int>& r) {
+  Mat3<int> m = r;
+  for (auto& row : m)
+    for (int& e : row) e = -e;
+  return m;
+}
+
+bool is_reference_rotation(const Mat3<int>& r) {
+  for (std::size_t k = 1; k < hall_reference_axes.size(); ++k)
+    if (r == hall_reference_axes[k].rotation || r == negated(hall_reference_axes[k].rotation)) return true;
+  return false;
+}
+
+using Twelfths = std::array<int, 3>;
+
+struct Translation_Symbol {
+  char letter;
+  Twelfths vector;
+};
+constexpr std::array<Translation_Symbol, 8> translation_symbols = {{{'n', {6, 6, 6}},
+                                                                   {'a', {6, 0, 0}},
+                                                                   {'b', {0, 6, 0}},
+                                                                   {'c', {0, 0, 6}},
+                                                                   {'d', {3, 3, 3}},
+                                                                   {'u', {3, 0, 0}},
+                                                                   {'v', {0, 3, 0}},
+                                                                   {'w', {0, 0, 3}}}};
+
+std::vector<Twelfths> centring_twelfths(char letter) {
+  switch (letter) {
+    case 'A': return {{0, 6, 6}};
+    case 'B': return {{6, 0, 6}};
+    case 'C': return {{6, 6, 0}};
+    case 'I': return {{6, 6, 6}};
+    case 'R': return {{8, 4, 4}, {4, 8, 8}};
+    case 'F': return {{6, 6, 0}, {6, 0, 6}, {0, 6, 6}};
+    default: return {};
+  }
+}
+
+// The alternative with the smallest component sum (strictly smaller replaces).
+Twelfths lattice_reduced(const Twelfths& t, char letter) {
+  Twelfths best = t;
+  for (const auto& l : centring_twelfths(letter)) {
+    Twelfths c{mod12(t[0] - l[0]), mod12(t[1] - l[1]), mod12(t[2] - l[2])};
+    if (c[0] + c[1] + c[2] < best[0] + best[1] + best[2]) best = c;
+  }
+  return best;
+}
+
+// Up to three translation symbols of v; complete is false when something is
+// left that the symbols cannot say.
+std::string translation_text(Twelfths v, bool& complete) {
+  std::string s;
+  for (int pass = 0; pass < 3; ++pass) {
+    if (v == Twelfths{0, 0, 0}) break;
+    for (const auto& sym : translation_symbols) {
+      if (v[0] - sym.vector[0] >= 0 && v[1] - sym.vector[1] >= 0 && v[2] - sym.vector[2] >= 0) {
+        s += sym.letter;
+        for (int i = 0; i < 3; ++i) v[i] -= sym.vector[i];
+        break;
+      }
+    }
+  }
+  complete = v == Twelfths{0, 0, 0};
+  return s;
+}
+
+struct Generator_Record {
+  int order = 0;
+  char axis = ' ';
+  char second = ' ';
+  std::string translation;
+  // The same translation moved by each centring vector: a group's Hall
+  // symbol is not unique in a centred lattice, and the table holds one form.
+  std::vector<std::string> alternatives;
+};
+
+// Translation texts of t (in twelfths, each component 0..11) moved by the
+// centring vectors of the lattice; those the symbols cannot say are left out.
+std::vector<std::string> alternative_texts(const Twelfths& t, char letter) {
+  std::vector<std::string> texts;
+  for (const auto& l : centring_twelfths(letter)) {
+    bool ok = true;
+    const std::string s = translation_text({mod12(t[0] - l[0]), mod12(t[1] - l[1]), mod12(t[2] - l[2])}, ok);
+    if (ok) texts.push_back(s);
+  }
+  return texts;
+}
+
+}  // namespace
+
+// ---- Generator check ----------------------------------------------------------
+
+void check_generator(std::string_view gen_text, bool& is_ok, std::string& gen_kind) {
+  is_ok = false;
+  init_err_symm();
+  const auto first = gen_text.find(',');
+  const auto last = gen_text.rfind(',');
+  std::array<std::string, 3> parts;
+  if (first != std::string_view::npos) {
+    parts[0] = gen_text.substr(0, first);
+    if (last > first) parts[1] = gen_text.substr(first + 1, last - first - 1);
+    parts[2] = gen_text.substr(last + 1);
+  } else {
+    parts[0] = gen_text;
+  }
+  Mat3<float> m{};
+  for (int i = 0; i < 3; ++i) {
+    const std::string c = string_utilities::l_case(text::trimmed(string_utilities::pack_string(parts[i])));
+    m[i] = letter_coefficients(c);
+  }
+  Mat3<int> r{};
+  float deviation = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = nint(m[i][j]);
+      deviation += std::fabs(m[i][j] - static_cast<float>(r[i][j]));
+    }
+  const float det = math_3d::determ_a(m);
+  const int trace = nint(m[0][0] + m[1][1] + m[2][2]);
+  const int idet = nint(det);
+  std::string_view kind;
+  if (idet == -1) {
+    switch (trace) {
+      case -3: kind = "-1"; break;
+      case -2: kind = "-6"; break;
+      case -1: kind = "-4"; break;
+      case 0: kind = "-3"; break;
+      case 1: kind = "m or g"; break;
+      default: break;
+    }
+  } else if (idet == 1) {
+    switch (trace) {
+      case -1: kind = "2 or 21"; break;
+      case 0: kind = "3 or 31/32"; break;
+      case 1: kind = "4 or 41,42..."; break;
+      case 2: kind = "6 or 61,62,..."; break;
+      case 3: kind = "1"; break;
+      default: break;
+    }
+  }
+  if (!kind.empty()) gen_kind = kind;
+  gen_kind = std::string(text::trimmed(gen_kind)) + "  [undet. loc.]";
+  if (deviation > 0.0002f) {
+    raise_error(symm_error, symm_error_text, "The matrix corresponding to a generator has non-integer values!");
+  } else if (std::fabs(std::fabs(det) - 1.0f) > 0.0002f) {
+    raise_error(symm_error, symm_error_text,
+                "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+  } else {
+    is_ok = true;
+  }
+}
+
+void check_generator(std::string_view gen_text, bool& is_ok) {
+  std::string kind;
+  check_generator(gen_text, is_ok, kind);
+}
+
+// ---- Hall symbol of a group -----------------------------------------------------------
+
+void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std::size_t width) {
+  const char letter = group.Latt_Letter;
+  const int nred = std::clamp<int>(group.Num_Reduced, 0, static_cast<int>(group.SymOp.size()));
+  std::vector<Mat3<int>> rot;
+  std::vector<Vec3<float>> tra;
+  for (int k = 0; k < nred; ++k) {
+    rot.push_back(group.SymOp[k].Rotation);
+    tra.push_back(group.SymOp[k].Translation);
+  }
+
+  std::string symbol;
+  if (group.Centro_Code == 0 || group.Centro_Code == 1) symbol = std::string(1, letter);
+  else if (group.Centro_Code == 2) symbol = std::string("-") + letter;
+
+  bool complete = true;
+  std::vector<Generator_Record> records;
+  if (group.Centro_Code == 0) {
+    Twelfths t{};
+    for (int i = 0; i < 3; ++i) t[i] = mod12(nint(24.0f * group.Centre_Position[i]));
+    bool ok = true;
+    const Twelfths reduced = lattice_reduced(t, letter);
+    records.push_back({-1, 'z', ' ', translation_text(reduced, ok), alternative_texts(reduced, letter)});
+    complete = complete && ok;
+  }
+
+  // Only rotations of the reference set can be written; the others are
+  // powers of those kept, or else the symbol found is refused below.
+  for (auto& r : rot)
+    if (!is_reference_rotation(r)) r = zero_rotation;
+
+  std::array<int, 7> count{};
+  for (const auto& r : rot)
+    if (r != zero_rotation) ++count[std::abs(axes_rotation(r))];
+  int m = 0;
+  for (int order = 6; order >= 1; --order) {
+    if (count[order] == 0) continue;
+    for (int k = 0; k < nred; ++k)
+      if (rot[k] != zero_rotation && std::abs(axes_rotation(rot[k])) == order) {
+        std::swap(rot[k], rot[m]);
+        std::swap(tra[k], tra[m]);
+        ++m;
+      }
+  }
+  if (m == 0) records.push_back({1, 'z', ' ', "", {}});
+  count.fill(0);
+  for (int k = 0; k < m; ++k) ++count[std::abs(axes_rotation(rot[k]))];
+  if (count[6] > 0) count[3] = 0;
+
+  for (int k = 0; k < m; ++k) {
+    const int order = axes_rotation(rot[k]);
+    const int n = std::abs(order);
+    if (count[n] == 0) continue;
+    Generator_Record rec;
+    rec.order = order;
+    for (const auto& ref : hall_reference_axes) {
+      if (ref.order != n) continue;
+      if ((order > 0 && rot[k] == ref.rotation) || (order < 0 && rot[k] == negated(ref.rotation))) {
+        rec.axis = ref.axis;
+        rec.second = ref.second;
+        break;
+      }
+    }
+    Twelfths t{};
+    for (int i = 0; i < 3; ++i) t[i] = mod12(nint(12.0f * tra[k][i]));
+    t = lattice_reduced(t, letter);
+    bool screw = false;
+    if ((n == 3 || n == 6) && (rec.axis == 'x' || rec.axis == 'y' || rec.axis == 'z')) {
+      const int along = rec.axis - 'x';
+      const int across1 = (along + 1) % 3, across2 = (along + 2) % 3;
+      if (t[across1] == 0 && t[across2] == 0) {
+        const int c = t[along];
+        char digit = ' ';
+        if (n == 3) digit = c == 4 ? '1' : (c == 8 ? '2' : ' ');
+        else digit = c == 2 ? '1' : (c == 4 ? '2' : (c == 8 ? '4' : (c == 10 ? '5' : ' ')));
+        if (digit != ' ') {
+          rec.translation = std::string(1, digit);
+          screw = true;
+        }
+      }
+    }
+    if (!screw) {
+      bool ok = true;
+      rec.translation = translation_text(t, ok);
+      rec.alternatives = alternative_texts(t, letter);
+      if (!ok && !rec.alternatives.empty()) {
+        rec.translation = rec.alternatives.front();
+        ok = true;
+      }
+      if (!ok) complete = false;
+    }
+    bool take = m == 1;
+    if (!take) {
+      const char a = rec.axis;
+      if (count[6] > 0)
+        take = (n == 6 && a == 'z') || (n == 2 && (a == '\'' || a == '"') && rec.second == 'z');
+      if (!take && count[4] > 0)
+        take = (n == 4 && a == 'z') || (n == 3 && a == '*') || (n == 2 && a == 'x');
+      if (!take && count[6] == 0 && count[4] == 0 && count[3] > 0)
+        take = (n == 3 && (a == 'z' || a == '*')) || (n == 2 && (a == 'z' || a == 'x' || a == '\'' || a == '"'));
+      if (!take && count[6] == 0 && count[4] == 0 && count[3] == 0 && count[2] > 0)
+        take = n == 2 && (a == 'z' || a == 'x');
+    }
+    if (!take) continue;
+    if (records.size() >= 4) {
+      raise_error(symm_error, symm_error_text, " Error in generators");
+      return;
+    }
+    records.push_back(rec);
+  }
+
+  // A face-diagonal pair keeps one two-fold.
+  if (records.size() >= 2) {
+    int p = -1, q = -1;
+    for (int k = 0; k < static_cast<int>(records.size()); ++k) {
+      if (records[k].axis == '\'') p = k;
+      if (records[k].axis == '"') q = k;
+    }
+    if (p >= 0 && q >= 0) records.erase(records.begin() + (records[p].second == 'z' ? q : p));
+  }
+
+  auto abs_order = [&](int k) { return std::abs(records[k].order); };
+  auto rotate_up = [&](int first, int last) {
+    std::rotate(records.begin() + first, records.begin() + first + 1, records.begin() + last + 1);
+  };
+  auto rule_x = [&] {
+    if (abs_order(0) < abs_order(1) || (abs_order(0) == abs_order(1) && records[1].axis == 'z'))
+      std::swap(records[0], records[1]);
+  };
+  if (records.size() == 2) {
+    rule_x();
+  } else if (records.size() == 3) {
+    if (abs_order(0) == 1 || abs_order(0) == 3) rotate_up(0, 2);
+    if (abs_order(1) == 1 || abs_order(1) == 3) std::swap(records[1], records[2]);
+    rule_x();
+  } else if (records.size() == 4) {
+    if (abs_order(0) == 1) rotate_up(0, 3);
+    if (abs_order(1) == 1) rotate_up(1, 3);
+    if (abs_order(2) == 1) std::swap(records[2], records[3]);
+    if (abs_order(0) == 3) rotate_up(0, 2);
+    if (abs_order(1) == 3) std::swap(records[1], records[2]);
+    rule_x();
+  }
+
+  // With the inversion at the origin every generator may be written proper.
+  if (group.Centro_Code == 2)
+    for (auto& rec : records) rec.order = std::abs(rec.order);
+  const std::string lattice_part = symbol;
+  // The symbol of one choice of translation texts, alt[k] = 0 the record's
+  // own text, alt[k] = a its alternative a.
+  auto write_symbol = [&](const std::vector<int>& alt) {
+    std::string text = lattice_part;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const auto& rec = records[k];
+      const int n = std::abs(rec.order);
+      text += ' ';
+      text += std::to_string(rec.order);
+      bool write_axis = false;
+      if (k == 0) {
+        write_axis = rec.axis != 'z';
+      } else if (k == 1) {
+        if (n == 2) {
+          const int n1 = std::abs(records[0].order);
+          if (n1 == 2 || n1 == 4) write_axis = rec.axis != 'x';
+          else if (n1 == 3 || n1 == 6) write_axis = rec.axis != '\'';
+        } else {
+          write_axis = n != 1;
+        }
+      } else if (k == 2) {
+        write_axis = n != 1 && n != 3;
+      }
+      if (write_axis && rec.axis != ' ') text += rec.axis;
+      text += alt[k] == 0 ? rec.translation : rec.alternatives[alt[k] - 1];
+    }
+    return text::cut_to(text, 20);
+  };
+  // The symbol must describe the group itself: decode the row's symbol and
+  // compare the operator sets.
+  std::vector<Mat3<int>> grot;
+  std::vector<Vec3<float>> gtra;
+  for (int k = 0; k < nred; ++k) {
+    grot.push_back(group.SymOp[k].Rotation);
+    gtra.push_back(group.SymOp[k].Translation);
+  }
+  std::vector<Vec3<float>> lattice = group.Latt_trans;
+  if (lattice.empty()) lattice.push_back({0.0f, 0.0f, 0.0f});
+  const auto ours = detail::expand_operators(grot, gtra, group.Centro_Code, group.Centre_Position, lattice);
+  auto describes_group = [&](const std::string& candidate) {
+    int sys = 0, cc = 0, li = 0, n = 0, ng = 0;
+    Decoded_Rotations drot{};
+    Decoded_Translations dtra{};
+    std::string lsym;
+    Vec3<float> dcentre{};
+    get_so_from_hall(sys, cc, li, n, drot, dtra, lsym, dcentre, ng, candidate);
+    const bool decoded = !symm_error;
+    init_err_symm();
+    const auto theirs = detail::expand_operators(std::span<const Mat3<int>>(drot.data(), n),
+                                                 std::span<const Vec3<float>>(dtra.data(), n), cc, dcentre, lattice);
+    return decoded && detail::same_operator_sets(ours, theirs);
+  };
+
+  std::vector<int> alt(records.size(), 0);
+  symbol = write_symbol(alt);
+  int row = 0;
+  if (complete && !symmetry_tables::spgr_info.empty()) {
+    // Every choice of alternatives in turn, the records' own texts first.
+    while (true) {
+      const std::string candidate = write_symbol(alt);
+      const int r = symmetry_tables::first_row_of_hall_symbol(candidate, false);
+      if (r > 0 && describes_group(candidate)) {
+        row = r;
+        symbol = candidate;
+        break;
+      }
+      std::size_t k = 0;
+      while (k < records.size() && alt[k] == static_cast<int>(records[k].alternatives.size())) alt[k++] = 0;
+      if (k == records.size()) break;
+      ++alt[k];
+    }
+  }
+  // A group in a tabulated setting whose symbol needs an origin shift
+  // ("P 31 2c (0 0 1)") is found by its operators among the settings of its
+  // lattice.
+  if (row == 0 && !symmetry_tables::spgr_info.empty() && letter != 'Z') {
+    for (int r = 1; r <= static_cast<int>(symmetry_tables::spgr_info.size()) && row == 0; ++r) {
+      const std::string& hall_r = symmetry_tables::spgr_info[zero_based(r)].hall_symbol;
+      const auto lattice_pos = hall_r.find_first_not_of("- ");
+      if (lattice_pos == std::string::npos || hall_r[lattice_pos] != letter) continue;
+      if ((hall_r[0] == '-') != (group.Centro_Code == 2)) continue;
+      if (describes_group(hall_r)) {
+        row = r;
+        symbol = hall_r;
+      }
+    }
+  }
+
+  // The decoder set the current lattice: it is the group's again.
+  if (!symmetry_tables::spgr_info.empty() && group.Latt_Letter != ' ') {
+    std::vector<Vec3<float>> centring(lattice.begin() + 1, lattice.end());
+    if (group.Latt_Letter == 'Z') latsym("Z", static_cast<int>(centring.size()), centring);
+    else latsym(std::string(1, group.Latt_Letter));
+    init_err_symm();
+  }
+
+  // The lattice letter stands in column 2, unless the blank would push the
+  // symbol's end out of its 16 characters.
+  if ((symbol.empty() || symbol[0] != '-') && symbol.size() < hall_symbol_width)
+    symbol = text::cut_to(" " + symbol, 20);
+  group.Hall_Symbol = text::cut_to(symbol, hall_symbol_width);
+  if (row > 0) {
+    const auto& r = symmetry_tables::spgr_info[zero_based(row)];
+    group.Spg_Number = r.it_number;
+    group.HM_Symbol = text::cut_to(r.hm_symbol, 12);
+    get_laue_str(r.laue_index, group.Laue_Class);
+    get_pointgroup_str(r.point_group_index, group.Point_Group);
+    group.Setting_Choice = r.setting_code;
+    for (int i = 0; i < 3; ++i) {
+      group.Asym_Unit[0][i] = static_cast<float>(r.asu_limits[i]) / 24.0f;
+      group.Asym_Unit[1][i] = static_cast<float>(r.asu_limits[i + 3]) / 24.0f;
+    }
+  } else {
+    group.HM_Symbol = "Unknown";
+    group.Setting_Choice = "User-";
+  }
+  hall = text::cut_to(symbol, width);
+}
+
+void get_hallsymb_from_gener(Group_Symmetry_Type& group) {
+  std::string hall;
+  get_hallsymb_from_gener(group, hall);
+}
+
+}  // namespace tlvr::crystallographic_symmetry

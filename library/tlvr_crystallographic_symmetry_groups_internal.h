@@ -1,0 +1,28 @@
+// Helpers shared by the units of the space-group constructor; not part of
+// the module's interface.
+#pragma once
+
+#include <vector>
+
+#include "tlvr_crystallographic_symmetry_groups.h"
+
+namespace tlvr::crystallographic_symmetry::detail {
+
+// The full operator list of a group from its reduced set: the reduced set,
+// the inverted set when centro_code is 0 or 2, then the whole list shifted
+// by each centring vector (lattice[1..]; lattice[0] is the origin), every
+// translation reduced into [0, 1).
+std::vector<Seitz_Operator_Type> expand_operators(std::span<const Mat3<int>> rotations,
+                                                  std::span<const Vec3<float>> translations, int centro_code,
+                                                  const Vec3<float>& centre,
+                                                  std::span<const Vec3<float>> lattice);
+
+// The two lists hold the same operators, translations compared modulo whole
+// cells within 0.0002 per component.
+bool same_operator_sets(std::span<const Seitz_Operator_Type> a, std::span<const Seitz_Operator_Type> b);
+
+// A vector differs from an integral one by a lattice point of the group
+// (group.Latt_trans), within the integrality tolerance of the numerics.
+bool is_group_lattice_vector(const Group_Symmetry_Type& group, const Vec3<float>& v, bool with_centring);
+
+}  // namespace tlvr::crystallographic_symmetry::detail
