@@ -1,0 +1,278 @@
+// Geometry kernels: distances, angles, torsions, rotations, Euler angles,
+// reductions and named points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_geometry.h"
+
+namespace geo = tlvr::geometry;
+namespace cm = tlvr::crystal_metrics;
+using geo::Mat3f;
+using geo::Vec3f;
+
+namespace {
+
+constexpr float pi = std::numbers::pi_v<float>;
+
+void expect_matrix_near(const Mat3f& a, const Mat3f& b, float tol) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(a[i][j], b[i][j], tol) << "element " << i + 1 << "," << j + 1;
+}
+
+Mat3f product(const Mat3f& a, const Mat3f& b) {
+  Mat3f r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
+  return r;
+}
+
+Vec3f rotated(const Mat3f& m, const Vec3f& v) {
+  Vec3f r{};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) r[i] += m[i][k] * v[k];
+  return r;
+}
+
+TEST(GeometryKernels, DistancesInFractionalCartesianAndSphericalPoints) {
+  cm::Cell_Type cell;
+  cm::set_crystal_cell({5.0f, 6.0f, 7.0f}, {80.0f, 95.0f, 110.0f}, cell);
+  // No image reduction: one cell length away is the cell length.
+  EXPECT_NEAR(geo::Metric_Distance_Fract({0, 0, 0}, {1, 0, 0}, cell), 5.0f, 1e-5f);
+  EXPECT_NEAR(geo::Metric_Distance_Fract({0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 1.3f}, cell), 7.0f, 1e-5f);
+  // a - b in a cell with gamma = 110: law of cosines.
+  const float expected = std::sqrt(25.0f + 36.0f - 2.0f * 30.0f * std::cos(110.0f * pi / 180.0f));
+  EXPECT_NEAR(geo::Metric_Distance_Fract({1, 0, 0}, {0, 1, 0}, cell), expected, 1e-4f);
+
+  EXPECT_NEAR(geo::Metric_Distance_Cart({1, 90, 0}, {1, 90, 90}, "s"), std::sqrt(2.0f), 1e-6f);
+  EXPECT_NEAR(geo::Metric_Distance_Cart({2, 0, 0}, {2, 180, 0}, "S"), 4.0f, 1e-6f);
+  EXPECT_EQ(geo::Metric_Distance_Cart({1, 90, 0}, {1, 90, 90}, "x"), 0.0f);
+  EXPECT_NEAR(geo::Metric_Distance_Cart({1, 2, 3}, {4, 6, 3}), 5.0f, 1e-6f);
+  EXPECT_NEAR(geo::Metric_Distance_Cart({1, 2, 3}, {4, 6, 3}, "c"), 5.0f, 1e-6f);
+}
+
+TEST(GeometryKernels, VectorAnglesWithAndWithoutMetric) {
+  EXPECT_NEAR(geo::Vector_Angle(std::vector<float>{1, 0, 0}, std::vector<float>{0, 1, 0}), 90.0f, 1e-5f);
+  EXPECT_NEAR(geo::Vector_Angle(std::vector<float>{1, 1}, std::vector<float>{-1, -1}), 180.0f, 1e-3f);
+  EXPECT_EQ(geo::Vector_Angle(std::vector<float>{0, 0, 0}, std::vector<float>{0, 1, 0}), 0.0f);
+  cm::Cell_Type hex;
+  cm::set_crystal_cell({3.0f, 3.0f, 5.0f}, {90.0f, 90.0f, 120.0f}, hex);
+  EXPECT_NEAR(geo::Vector_Angle(tlvr::math_3d::Vec3<int>{1, 0, 0}, tlvr::math_3d::Vec3<int>{0, 1, 0}, hex.GD), 120.0f,
+              1e-3f);
+  EXPECT_NEAR(geo::Vector_Angle(Vec3f{1, 1, 0}, Vec3f{1, 0, 0}, hex.GD), 60.0f, 1e-3f);
+}
+
+TEST(GeometryKernels, TorsionAnglesCarryTheSignOppositeToTheChemicalOne) {
+  struct Case {
+    float p;  // dihedral in degrees, t = (cos p, sin p, 1)
+    float expected;
+  };
+  const Vec3f u{1, 0, 0}, v{0, 0, 0}, w{0, 0, 1};
+  for (const Case c : {Case{60, -60}, Case{120, -120}, Case{-45, 45}, Case{90, -90}}) {
+    const Vec3f t{std::cos(c.p * pi / 180), std::sin(c.p * pi / 180), 1};
+    EXPECT_NEAR(geo::Torsion_Angle(u, v, w, t), c.expected, 1e-3f) << c.p;
+    EXPECT_NEAR(geo::Torsion_Angle_Vectors({-1, 0, 0}, {0, 0, 1}, {t[0], t[1], 0}), c.expected, 1e-3f) << c.p;
+  }
+  EXPECT_NEAR(geo::Torsion_Angle(u, v, w, {-1, 0, 1}), -180.0f, 1e-4f);
+  EXPECT_EQ(geo::Torsion_Angle({0, 0, 2}, v, w, {1, 1, 1}), 0.0f);  // u on the line v-w
+}
+
+TEST(GeometryKernels, ElementaryRotationsAndTheirComposition) {
+  expect_matrix_near(geo::Rotation_Matrix_X(90, "D"), {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, 1e-6f);
+  expect_matrix_near(geo::Rotation_Matrix_Y(pi / 2), {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}, 1e-6f);
+  expect_matrix_near(geo::Rotation_Matrix_Z(90, "d"), {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 1e-6f);
+  // A code that does not begin with D means radians.
+  expect_matrix_near(geo::Rotation_Matrix_Z(pi / 2, "rad"), geo::Rotation_Matrix_Z(90, "D"), 1e-6f);
+
+  struct Case {
+    Vec3f angles;
+    Mat3f expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+      {{90, 0, 0}, {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}},
+      {{0, 0, 90}, {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}},
+      {{90, 90, 0}, {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}},
+  };
+  for (const Case& c : cases) {
+    Mat3f r{};
+    geo::Rotation_Matrix_XYZ(c.angles, r);
+    expect_matrix_near(r, c.expected, 1e-6f);
+  }
+  Mat3f r{};
+  geo::Rotation_Matrix_XYZ({20, 30, 40}, r);
+  expect_matrix_near(r,
+                     product(geo::Rotation_Matrix_X(20, "D"),
+                             product(geo::Rotation_Matrix_Y(30, "D"), geo::Rotation_Matrix_Z(40, "D"))),
+                     1e-6f);
+}
+
+TEST(GeometryKernels, EulerAnglesInvertTheirMatrices) {
+  const Mat3f m = geo::PhiTheChi_Matrix(30, 40, 50, "D");
+  expect_matrix_near(m,
+                     product(geo::Rotation_Matrix_Z(30, "D"),
+                             product(geo::Rotation_Matrix_Y(40, "D"), geo::Rotation_Matrix_Z(50, "D"))),
+                     1e-6f);
+  float phi = 0, theta = 0, chi = 0;
+  geo::init_err_geometry();
+  geo::Get_PhiTheChi(m, phi, theta, chi, "D");
+  EXPECT_FALSE(geo::err_geometry);
+  EXPECT_NEAR(phi, 30.0f, 1e-3f);
+  EXPECT_NEAR(theta, 40.0f, 1e-3f);
+  EXPECT_NEAR(chi, 50.0f, 1e-3f);
+  geo::Get_PhiTheChi({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, phi, theta, chi);
+  EXPECT_EQ(phi, 0.0f);
+  EXPECT_EQ(theta, 0.0f);
+  EXPECT_EQ(chi, 0.0f);
+
+  // A column scaled by 1.01: error, outputs untouched.
+  Mat3f bad = m;
+  for (int i = 0; i < 3; ++i) bad[i][1] *= 1.01f;
+  phi = theta = chi = -7.0f;
+  geo::Get_PhiTheChi(bad, phi, theta, chi, "D");
+  EXPECT_TRUE(geo::err_geometry);
+  EXPECT_EQ(geo::err_geometry_text, " Error in Get_PhiTheChi ... the input matrix is not orthogonal!");
+  EXPECT_EQ(phi, -7.0f);
+  EXPECT_EQ(chi, -7.0f);
+  geo::init_err_geometry();
+  geo::Get_OmegaChiPhi(bad, phi, theta, chi, "D");
+  EXPECT_TRUE(geo::err_geometry);
+  EXPECT_EQ(geo::err_geometry_text, " Error in Get_OmegaChiPhi ... the input matrix is not orthogonal!");
+  geo::init_err_geometry();
+}
+
+// Passive rotation matrices of the diffractometer angles.
+Mat3f passive_z(float deg) {
+  const float c = std::cos(deg * pi / 180), s = std::sin(deg * pi / 180);
+  return {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}};
+}
+Mat3f chi_matrix(float deg) {
+  const float c = std::cos(deg * pi / 180), s = std::sin(deg * pi / 180);
+  return {{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
+}
+
+TEST(GeometryKernels, OmegaChiPhiOfPassiveRotations) {
+  struct Case {
+    float omega, chi, phi;
+  };
+  for (const Case c : {Case{25, 35, 45}, Case{-60, 120, 10}, Case{0, 0, 33}}) {
+    const Mat3f m = product(passive_z(c.omega), product(chi_matrix(c.chi), passive_z(c.phi)));
+    float o = 0, x = 0, p = 0;
+    geo::init_err_geometry();
+    geo::Get_OmegaChiPhi(m, o, x, p, "D");
+    ASSERT_FALSE(geo::err_geometry);
+    EXPECT_NEAR(o, c.omega, 1e-3f);
+    EXPECT_NEAR(x, c.chi, 1e-3f);
+    EXPECT_NEAR(p, c.phi, 1e-3f);
+  }
+}
+
+TEST(GeometryKernels, LocalFrameOnThreeAtoms) {
+  cm::Cell_Type cell;
+  cm::set_crystal_cell({4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, cell);
+  Mat3f f{};
+  float phi = 0, theta = 0, chi = 0;
+  geo::init_err_geometry();
+  geo::Get_Local_Frame({0.5f, 0, 0}, {0, 0.4f, 0}, {0, 0, 0}, cell.Cr_Orth_cel, phi, theta, chi, &f, "D");
+  ASSERT_FALSE(geo::err_geometry);
+  // Third axis towards x1 (along x), second normal to the plane (z), first in it.
+  expect_matrix_near(f, {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, 1e-6f);
+  expect_matrix_near(geo::PhiTheChi_Matrix(phi, theta, chi, "D"), f, 1e-5f);
+}
+
+TEST(GeometryKernels, RotationTakingOneVectorOntoAnother) {
+  Mat3f m{};
+  Vec3f axis{9, 9, 9};
+  float angle = 9;
+  geo::Rotation_Matrix_From_Vectors({1, 0, 0}, {0, 2, 0}, m, &axis, &angle);
+  EXPECT_NEAR(angle, 90.0f, 1e-4f);
+  EXPECT_EQ(axis, (Vec3f{0, 0, 2}));  // u x v, not normalised
+  const Vec3f image = rotated(m, {1, 0, 0});
+  EXPECT_NEAR(image[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(image[1], 1.0f, 1e-6f);
+
+  geo::Rotation_Matrix_From_Vectors({1, 0, 0}, {-3, 0, 0}, m, &axis, &angle);
+  expect_matrix_near(m, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 0.0f);
+  EXPECT_EQ(angle, 0.0f);
+  EXPECT_EQ(axis, (Vec3f{0, 0, 0}));
+
+  // Any pair: the image of u is parallel to v.
+  const Vec3f u{0.3f, -1.2f, 0.8f}, v{-0.5f, 0.4f, 2.0f};
+  geo::Rotation_Matrix_From_Vectors(u, v, m);
+  const Vec3f mu = rotated(m, u);
+  const float nu = std::sqrt(mu[0] * mu[0] + mu[1] * mu[1] + mu[2] * mu[2]);
+  const float nv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(mu[i] / nu, v[i] / nv, 1e-5f);
+}
+
+TEST(GeometryKernels, AxisAndAngleOfRotations) {
+  Vec3f axis{};
+  float angle = -1;
+  geo::Rotation_Axis_Angle({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, axis, angle);
+  EXPECT_EQ(angle, 0.0f);
+  EXPECT_EQ(axis, (Vec3f{0, 0, 0}));
+  geo::Rotation_Axis_Angle({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, axis, angle);
+  EXPECT_NEAR(angle, 180.0f, 1e-4f);
+  EXPECT_NEAR(axis[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(axis[1], 0.0f, 1e-6f);
+  EXPECT_NEAR(axis[2], std::sqrt(2.0f), 1e-6f);
+  geo::Rotation_Axis_Angle(geo::Rotation_Matrix_X(40, "D"), axis, angle);
+  EXPECT_NEAR(angle, 40.0f, 1e-3f);
+  EXPECT_NEAR(axis[0], -2.0f * std::sin(40.0f * pi / 180), 1e-5f);
+  EXPECT_NEAR(axis[1], 0.0f, 1e-6f);
+  EXPECT_NEAR(axis[2], 0.0f, 1e-6f);
+}
+
+TEST(GeometryKernels, AnglesAndCoordinatesFolded) {
+  struct Case {
+    float in, expected;
+  };
+  for (const Case c : {Case{1.5f * pi, -0.5f * pi}, Case{-1.5f * pi, 0.5f * pi}, Case{0.25f, 0.25f},
+                       Case{7.0f * pi / 2, -pi / 2}}) {
+    EXPECT_NEAR(geo::Reduce_Angle_Pi(c.in), c.expected, 1e-5f) << c.in;
+  }
+  const std::vector<float> folded = geo::Reduce_Angle_Pi(std::vector<float>{1.5f * pi, 0.0f});
+  ASSERT_EQ(folded.size(), 2u);
+  EXPECT_NEAR(folded[0], -0.5f * pi, 1e-5f);
+  EXPECT_NEAR(folded[1], 0.0f, 1e-6f);
+
+  for (const Case c : {Case{1.25f, 0.25f}, Case{-0.25f, 0.75f}, Case{0.0f, 0.0f}, Case{3.0f, 0.0f}}) {
+    EXPECT_NEAR(geo::Fraction_In_Cell(c.in), c.expected, 1e-6f) << c.in;
+  }
+  const std::vector<float> cell = geo::Fraction_In_Cell(std::vector<float>{1.25f, -0.25f});
+  EXPECT_NEAR(cell[0], 0.25f, 1e-6f);
+  EXPECT_NEAR(cell[1], 0.75f, 1e-6f);
+}
+
+TEST(GeometryKernels, NamedPointLists) {
+  geo::Named_Points_Type list;
+  int status = 0;
+  geo::Allocate_Named_Points(0, list, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(list.x.empty());
+  geo::Allocate_Named_Points(4, list, status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(list.x.size(), 4u);
+  list.count = 2;
+  list.label[1] = "Fe1";
+  list.flag[1] = 3;
+  list.x[1] = {0.1f, 0.2f, 0.3f};
+  // An array already sized keeps its size; everything is cleared again.
+  geo::Allocate_Named_Points(9, list, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(list.x.size(), 4u);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.label[1], "");
+  EXPECT_EQ(list.flag[1], 0);
+  EXPECT_EQ(list.x[1], (Vec3f{0, 0, 0}));
+  list.count = 3;
+  geo::Free_Named_Points(list);
+  EXPECT_TRUE(list.label.empty());
+  EXPECT_EQ(list.count, 3);
+}
+
+}  // namespace

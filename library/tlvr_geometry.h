@@ -1,0 +1,182 @@
+// Geometry of atoms: distances in fractional, Cartesian and spherical
+// coordinates, angles and torsion angles, elementary rotations and Euler
+// angles, the axis and angle of a rotation, local frames on three atoms,
+// reductions of angles and coordinates, counted lists of named points
+// (tlvr_geometry_kernels.cpp); the neighbour table and the distance and angle
+// listing through the space group (tlvr_geometry_distances.cpp).
+//
+// Representation: vectors are math_3d::Vec3<float>, matrices
+// math_3d::Mat3<float> stored by rows (element (i, j), numbered from 1, is
+// m[i-1][j-1]). Fractional coordinates are in cell units, Cartesian ones and
+// distances in angstroms. An angle-unit code whose first character is 'D' or
+// 'd' means degrees; an empty code (absent) or any other means radians.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlvr_atom_lists.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_math_3d.h"
+
+namespace tlvr::geometry {
+
+using math_3d::Mat3;
+using math_3d::Vec3;
+using Vec3f = Vec3<float>;
+using Mat3f = Mat3<float>;
+
+// ---- Module state -----------------------------------------------------------
+
+// Error state: a failing routine sets the flag and its message (at most 150
+// characters) and returns at once. Only the neighbour listings clear it on
+// entry; other callers clear it before a call whose outcome they test.
+inline bool err_geometry = false;
+inline std::string err_geometry_text;
+
+// Sets err_geometry false and blanks err_geometry_text.
+void init_err_geometry();
+
+// ---- Distances and angles ---------------------------------------------------
+
+// Length of Cr_Orth_cel (x1 - x0); no reduction to the nearest image.
+float Metric_Distance_Fract(const Vec3f& x0, const Vec3f& x1, const crystal_metrics::Cell_Type& cell);
+
+// |x1 - x0| for Cartesian points (code empty, "C" or "c"); for spherical
+// points (r, theta, phi) in degrees with code "S" or "s" the distance of their
+// Cartesian images; 0 for any other code.
+float Metric_Distance_Cart(const Vec3f& x0, const Vec3f& x1, std::string_view code = {});
+
+// Angle in degrees, in [0, 180], between u and v (same length n); with the
+// n x n metric g (by rows, empty for none) the lengths and the product are
+// taken in that metric. 0 when a vector is shorter than 1e-5.
+float Vector_Angle(std::span<const float> u, std::span<const float> v, std::span<const float> g = {});
+float Vector_Angle(std::span<const int> u, std::span<const int> v, std::span<const float> g = {});
+float Vector_Angle(const Vec3f& u, const Vec3f& v, const Mat3f& g);
+float Vector_Angle(const Vec3<int>& u, const Vec3<int>& v, const Mat3f& g);
+
+// Torsion angle u-v-w-t in degrees, in [-180, 180), with the sign opposite
+// to the usual chemical one; 0 when three consecutive points are collinear.
+float Torsion_Angle(const Vec3f& u, const Vec3f& v, const Vec3f& w, const Vec3f& t);
+// The same from the three bond vectors b1 = v - u, b2 = w - v, b3 = t - w.
+float Torsion_Angle_Vectors(const Vec3f& b1, const Vec3f& b2, const Vec3f& b3);
+
+// ---- Rotations and Euler angles ---------------------------------------------
+
+// Rz(phi) Ry(theta) Rz(chi).
+Mat3f PhiTheChi_Matrix(float phi, float theta, float chi, std::string_view unit = {});
+
+// Right-handed rotations about the Cartesian axes.
+Mat3f Rotation_Matrix_X(float angle, std::string_view unit = {});
+Mat3f Rotation_Matrix_Y(float angle, std::string_view unit = {});
+Mat3f Rotation_Matrix_Z(float angle, std::string_view unit = {});
+
+// Rx(a1) Ry(a2) Rz(a3), the three angles always in degrees.
+void Rotation_Matrix_XYZ(const Vec3f& angles, Mat3f& r);
+
+// The phi, theta, chi of an orthogonal matrix in the form of
+// PhiTheChi_Matrix. A matrix that is not orthogonal sets the error state and
+// leaves the outputs as they were.
+void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::string_view unit = {});
+
+// The omega, chi, phi of M = Omega(omega) Chi(chi) Phi(phi), where Omega and
+// Phi have rows (c, s, 0), (-s, c, 0), (0, 0, 1) and Chi rows (c, 0, s),
+// (0, 1, 0), (-s, 0, c) (passive rotations). Same failure as Get_PhiTheChi.
+void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::string_view unit = {});
+
+// The frame on three atoms: third axis from x3 towards x1, second normal to
+// their plane, first in the plane (columns e2, e3, e1); m turns fractional
+// differences into Cartesian ones. Returns its Euler angles through
+// Get_PhiTheChi, and the frame itself when asked for.
+void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Mat3f& m, float& phi, float& theta,
+                     float& chi, Mat3f* frame = nullptr, std::string_view unit = {});
+
+// The rotation taking the direction of u onto that of v; the axis u x v
+// (not normalised) and the angle in degrees when asked for. Parallel vectors
+// give the identity (or its negative for opposite senses) with axis and
+// angle 0.
+void Rotation_Matrix_From_Vectors(const Vec3f& u, const Vec3f& v, Mat3f& mat, Vec3f* axis = nullptr,
+                                  float* angle = nullptr);
+
+// Angle in degrees and (not normalised) axis of a rotation matrix.
+void Rotation_Axis_Angle(const Mat3f& m, Vec3f& axis, float& angle);
+
+// ---- Reductions -------------------------------------------------------------
+
+// An angle in radians folded into (-pi, pi] (for a > -6 pi).
+float Reduce_Angle_Pi(float a);
+std::vector<float> Reduce_Angle_Pi(std::span<const float> a);
+
+// x folded into [0, 1) (for x > -10).
+float Fraction_In_Cell(float x);
+std::vector<float> Fraction_In_Cell(std::span<const float> x);
+
+// ---- Named points -----------------------------------------------------------
+
+inline constexpr std::size_t point_label_width = 12;
+
+// A counted list of named points, each with an integer flag; the arrays are
+// sized together and owned by the record.
+struct Named_Points_Type {
+  int count = 0;
+  std::vector<std::string> label;
+  std::vector<int> flag;
+  std::vector<Vec3f> x;
+};
+
+// Sizes the arrays that are not yet sized for n points and clears every
+// entry; count becomes 0. status 1 for n <= 0 (nothing done), 1 when storage
+// cannot be obtained, else 0.
+void Allocate_Named_Points(int n, Named_Points_Type& list, int& status);
+// Releases the arrays; count is left as it was.
+void Free_Named_Points(Named_Points_Type& list);
+
+// ---- Neighbour table --------------------------------------------------------
+
+// Neighbours of every atom of the list last searched; atoms and slots keep
+// their numbers from 1 through the accessors. Storage grows with the
+// neighbours actually found (never natoms x capacity slots): per atom the
+// slot arrays hold neighbour_count entries, in the order found (a search
+// stopped by the capacity error leaves the current atom's slots stored while
+// its count stays 0). capacity is the most slots an atom may fill.
+struct Neighbour_Table_Type {
+  int atom_count = 0;
+  int capacity = 0;
+  std::vector<int> neighbour_count;                            // per atom
+  std::vector<std::vector<int>> neighbour_atom;                // per atom, per slot
+  std::vector<std::vector<int>> neighbour_operator;            // per atom, per slot
+  std::vector<std::vector<float>> neighbour_distance;          // per atom, per slot
+  std::vector<std::vector<float>> neighbour_distance_sigma;    // per atom, per slot
+  std::vector<std::vector<Vec3f>> neighbour_translation;       // per atom, per slot
+};
+
+inline Neighbour_Table_Type Neighbour_Table;
+
+// Entries of slot s of atom i (both from 1); 0 (or a zero vector) for a slot
+// or atom that holds nothing.
+int neighbour_atom(int slot, int atom);
+int neighbour_operator(int slot, int atom);
+float neighbour_distance(int slot, int atom);
+float neighbour_distance_sigma(int slot, int atom);
+Vec3f neighbour_translation(int slot, int atom);
+
+// Empties the table and makes it ready for the atoms of the list with
+// capacity = max(natoms x multiplicity, trunc((dmax/0.4)^3)) slots per atom.
+void Allocate_Neighbour_Table(const atom_lists::Structure_Atom_List_Type& atoms, int multiplicity, float dmax,
+                              int& capacity);
+// Releases the table; atom_count and capacity become 0.
+void Free_Neighbour_Table();
+
+// Finds for every atom all atoms of the crystal closer than dmax and stores
+// them in Neighbour_Table; with a positive unit prints a distance block and,
+// when dangl > 0.001, an angle block per atom. More neighbours than the
+// table's capacity set the error state and end the search.
+void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
+                          const crystallographic_symmetry::Group_Symmetry_Type& group,
+                          const atom_lists::Structure_Atom_List_Type& atoms, int unit = 0);
+
+}  // namespace tlvr::geometry

@@ -1,0 +1,312 @@
+// The neighbour table and the listing of distances and angles around every
+// atom of a list, found through all operators of the space group and all
+// neighbouring cells.
+#include <algorithm>  // min
+#include <cmath>      // fabs, floor, ceil, lround, trunc, sqrt
+#include <new>        // bad_alloc
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_geometry.h"
+#include "tlvr_math_general.h"  // acosd_sp
+
+namespace tlvr::geometry {
+
+namespace fio = fortran_io;
+using atom_lists::Structure_Atom_List_Type;
+using crystallographic_symmetry::Group_Symmetry_Type;
+
+namespace {
+
+Vec3f times(const Mat3f& m, const Vec3f& v) {
+  Vec3f r{};
+  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  return r;
+}
+
+float cartesian_length(const Mat3f& m, const Vec3f& d) {
+  const Vec3f c = times(m, d);
+  return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+}
+
+Vec3f image_of(const crystallographic_symmetry::Seitz_Operator_Type& op, const Vec3f& x) {
+  Vec3f y{};
+  for (int i = 0; i < 3; ++i)
+    y[i] = static_cast<float>(op.Rotation[i][0]) * x[0] + static_cast<float>(op.Rotation[i][1]) * x[1] +
+           static_cast<float>(op.Rotation[i][2]) * x[2] + op.Translation[i];
+  return y;
+}
+
+float fractional_gap(const Vec3f& a, const Vec3f& b) {
+  return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
+}
+
+// A label as it stands in the listings: five characters, blank-padded.
+std::string label5(const std::string& label) { return text::pad_to(label, 5); }
+
+// One component of a whole-cell shift: an integer without sign when
+// positive, a fraction with a one-digit denominator, or fixed point.
+std::string shift_component(float v) {
+  if (std::fabs(v - std::round(v)) < 1.0e-4f) return std::to_string(std::lround(v));
+  for (int q = 2; q <= 9; ++q) {
+    const float p = v * static_cast<float>(q);
+    if (std::fabs(p - std::round(p)) < 1.0e-4f)
+      return std::to_string(std::lround(p)) + "/" + std::to_string(q);
+  }
+  return std::string(text::stripped(fio::fmt("(F10.4)", v)));
+}
+
+std::string shift_text(const Vec3f& v) {
+  return "(" + shift_component(v[0]) + "," + shift_component(v[1]) + "," + shift_component(v[2]) + ")";
+}
+
+// The operators combined with the inversion, two per line of 80 characters.
+void list_inverted_operators(const Group_Symmetry_Type& group, int unit) {
+  fio::write_record(unit, "");
+  fio::write_record(unit, " => Symmetry operators combined with inversion centre:");
+  const int r = group.Num_Reduced;
+  std::string line(80, ' ');
+  bool filled = false;
+  int printed = 0;
+  const auto flush = [&] {
+    if (filled && printed < 12) {
+      fio::write_record(unit, text::trimmed(line));
+      ++printed;
+    }
+    line.assign(80, ' ');
+    filled = false;
+  };
+  for (int j = r + 1; j <= 2 * r; ++j) {
+    const std::string text = j - 1 < static_cast<int>(group.SymopSymb.size())
+                                 ? std::string(text::trimmed(group.SymopSymb[static_cast<std::size_t>(j - 1)]))
+                                 : std::string();
+    const std::string entry = fio::fmt("(A,I2,A,A)", " => SYMM(", j, "): ", text);
+    if (j % 2 == 1) {
+      line.replace(0, std::min<std::size_t>(entry.size(), 80), entry.substr(0, 80));
+      filled = true;
+    } else {
+      line.replace(35, std::min<std::size_t>(entry.size(), 45), entry.substr(0, 45));
+      filled = true;
+      flush();
+    }
+  }
+  flush();
+}
+
+void distance_header(int unit, float dmax, const std::string& label, const Vec3f& xo) {
+  fio::write_record(unit, "");
+  fio::write_record(unit, "");
+  fio::write_record(unit, "    -------------------------------------------------------------------");
+  fio::write_formatted(unit, "(A,F8.4,A,A,3F8.4)", "    Distances less than", dmax, "  to atom: ", label, xo);
+  fio::write_record(unit, "    -------------------------------------------------------------------");
+  for (int i = 0; i < 4; ++i) fio::write_record(unit, "");
+  fio::write_record(unit,
+                    " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.");
+  fio::write_record(unit, "");
+  fio::write_record(unit, "");
+}
+
+// Lowest and highest whole-cell shift along axis m that can bring the image y
+// (plus a centring translation, each component in [0, 1)) within dmax of xo:
+// the bound comes from the plane spacing, so it holds in oblique cells too.
+void shift_range(float xo, float y, float dmax, float rec_length, int& lo, int& hi) {
+  const float reach = dmax * rec_length;
+  lo = static_cast<int>(std::floor(xo - y - 1.0f - reach));
+  hi = static_cast<int>(std::ceil(xo - y + reach));
+}
+
+}  // namespace
+
+int neighbour_atom(int slot, int atom) {
+  const auto& t = Neighbour_Table;
+  if (atom < 1 || atom > static_cast<int>(t.neighbour_atom.size())) return 0;
+  const auto& v = t.neighbour_atom[static_cast<std::size_t>(atom - 1)];
+  return slot < 1 || slot > static_cast<int>(v.size()) ? 0 : v[static_cast<std::size_t>(slot - 1)];
+}
+
+int neighbour_operator(int slot, int atom) {
+  const auto& t = Neighbour_Table;
+  if (atom < 1 || atom > static_cast<int>(t.neighbour_operator.size())) return 0;
+  const auto& v = t.neighbour_operator[static_cast<std::size_t>(atom - 1)];
+  return slot < 1 || slot > static_cast<int>(v.size()) ? 0 : v[static_cast<std::size_t>(slot - 1)];
+}
+
+float neighbour_distance(int slot, int atom) {
+  const auto& t = Neighbour_Table;
+  if (atom < 1 || atom > static_cast<int>(t.neighbour_distance.size())) return 0.0f;
+  const auto& v = t.neighbour_distance[static_cast<std::size_t>(atom - 1)];
+  return slot < 1 || slot > static_cast<int>(v.size()) ? 0.0f : v[static_cast<std::size_t>(slot - 1)];
+}
+
+float neighbour_distance_sigma(int slot, int atom) {
+  const auto& t = Neighbour_Table;
+  if (atom < 1 || atom > static_cast<int>(t.neighbour_distance_sigma.size())) return 0.0f;
+  const auto& v = t.neighbour_distance_sigma[static_cast<std::size_t>(atom - 1)];
+  return slot < 1 || slot > static_cast<int>(v.size()) ? 0.0f : v[static_cast<std::size_t>(slot - 1)];
+}
+
+Vec3f neighbour_translation(int slot, int atom) {
+  const auto& t = Neighbour_Table;
+  if (atom < 1 || atom > static_cast<int>(t.neighbour_translation.size())) return {};
+  const auto& v = t.neighbour_translation[static_cast<std::size_t>(atom - 1)];
+  return slot < 1 || slot > static_cast<int>(v.size()) ? Vec3f{} : v[static_cast<std::size_t>(slot - 1)];
+}
+
+void Allocate_Neighbour_Table(const Structure_Atom_List_Type& atoms, int multiplicity, float dmax, int& capacity) {
+  Free_Neighbour_Table();
+  const long long natoms = atoms.natoms > 0 ? atoms.natoms : 0;
+  const double by_density = std::trunc(std::pow(static_cast<double>(dmax) / 0.4, 3));
+  const double by_images = static_cast<double>(natoms) * static_cast<double>(multiplicity);
+  const double wanted = std::max(by_images, by_density);
+  capacity = wanted > 2.0e9 ? 2000000000 : static_cast<int>(wanted);
+  auto& t = Neighbour_Table;
+  try {
+    const auto n = static_cast<std::size_t>(natoms);
+    t.neighbour_count.assign(n, 0);
+    t.neighbour_atom.assign(n, {});
+    t.neighbour_operator.assign(n, {});
+    t.neighbour_distance.assign(n, {});
+    t.neighbour_distance_sigma.assign(n, {});
+    t.neighbour_translation.assign(n, {});
+  } catch (const std::bad_alloc&) {
+    Free_Neighbour_Table();
+    capacity = 0;
+    raise_error(err_geometry, err_geometry_text, " => Not enough memory for the table of neighbours");
+    return;
+  }
+  t.atom_count = static_cast<int>(natoms);
+  t.capacity = capacity;
+}
+
+void Free_Neighbour_Table() {
+  Neighbour_Table = Neighbour_Table_Type{};
+}
+
+void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
+                          const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms, int unit) {
+  init_err_geometry();
+  const bool printing = unit > 0;
+  int capacity = 0;
+  Allocate_Neighbour_Table(atoms, group.Multiplicity, dmax, capacity);
+  if (err_geometry) return;
+  const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
+  const bool angles = dangl > 0.001f;
+
+  int nop = group.Num_Reduced;
+  if (group.Centro_Code == 2) {
+    nop *= 2;
+    if (printing) list_inverted_operators(group, unit);
+  }
+  nop = std::min<int>(nop, static_cast<int>(group.SymOp.size()));
+  std::vector<Vec3f> lattice = group.Latt_trans;
+  if (lattice.empty()) lattice.push_back({0.0f, 0.0f, 0.0f});
+  const int nlat = std::min<int>(std::max(group.Num_Latt, 1), static_cast<int>(lattice.size()));
+  const Vec3f& rec = cell.Rec_Lengths;
+  Vec3f q{};
+  for (int m = 0; m < 3; ++m) q[m] = rec[m] > 0.0f ? 1.0f / rec[m] : 0.0f;
+
+  auto& table = Neighbour_Table;
+  std::vector<Vec3f> positions;  // neighbour positions of the current atom
+  std::vector<Vec3f> accepted;   // positions accepted for the current pair
+  for (int i = 1; i <= natoms; ++i) {
+    const auto& centre = atoms.atom[zero_based(i)];
+    const Vec3f xo = centre.x;
+    const std::string lab_i = label5(centre.label);
+    if (printing) distance_header(unit, dmax, lab_i, xo);
+    auto& slot_atom = table.neighbour_atom[zero_based(i)];
+    auto& slot_dist = table.neighbour_distance[zero_based(i)];
+    auto& slot_tran = table.neighbour_translation[zero_based(i)];
+    positions.clear();
+    int nc = 0;
+    for (int k = 1; k <= natoms; ++k) {
+      const auto& other = atoms.atom[zero_based(k)];
+      accepted.assign(1, xo);
+      for (int j = 1; j <= nop; ++j) {
+        const Vec3f y = image_of(group.SymOp[zero_based(j)], other.x);
+        int lo[3], hi[3];
+        for (int m = 0; m < 3; ++m) shift_range(xo[m], y[m], dmax, rec[m], lo[m], hi[m]);
+        for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
+          for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
+            for (int t3 = lo[2]; t3 <= hi[2]; ++t3)
+              for (int l = 0; l < nlat; ++l) {
+                const Vec3f tr{lattice[static_cast<std::size_t>(l)][0] + static_cast<float>(t1),
+                               lattice[static_cast<std::size_t>(l)][1] + static_cast<float>(t2),
+                               lattice[static_cast<std::size_t>(l)][2] + static_cast<float>(t3)};
+                const Vec3f x1{y[0] + tr[0], y[1] + tr[1], y[2] + tr[2]};
+                bool outside = false;
+                for (int m = 0; m < 3; ++m)
+                  if (std::fabs(x1[m] - xo[m]) * q[m] > dmax) outside = true;
+                if (outside) continue;
+                bool seen = false;
+                for (const Vec3f& p : accepted)
+                  if (fractional_gap(p, x1) <= 0.001f) {
+                    seen = true;
+                    break;
+                  }
+                if (seen) continue;
+                const float d = cartesian_length(cell.Cr_Orth_cel, {x1[0] - xo[0], x1[1] - xo[1], x1[2] - xo[2]});
+                if (d < 0.001f || d > dmax) continue;
+                ++nc;
+                if (nc > capacity) {
+                  raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + lab_i);
+                  return;
+                }
+                accepted.push_back(x1);
+                slot_atom.push_back(k);
+                slot_dist.push_back(d);
+                slot_tran.push_back(tr);
+                table.neighbour_operator[zero_based(i)].push_back(0);
+                table.neighbour_distance_sigma[zero_based(i)].push_back(0.0f);
+                positions.push_back(x1);
+                if (printing) {
+                  const std::string symop = zero_based(j) < group.SymopSymb.size()
+                                                ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
+                                                : std::string();
+                  fio::write_formatted(unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", lab_i,
+                                       ")-(", label5(other.label), "):", d, "   ", x1,
+                                       "  " + text::pad_to(shift_text(tr), 40), symop);
+                }
+              }
+      }
+    }
+    table.neighbour_count[zero_based(i)] = nc;
+    if (!angles || !printing) continue;
+
+    fio::write_record(unit, "");
+    fio::write_record(unit, "");
+    fio::write_record(unit, "   -------------------------------------------------------");
+    fio::write_formatted(unit, "(A,A,3F8.4)", "   -  Angles around atom: ", lab_i, xo);
+    fio::write_record(unit, "   -------------------------------------------------------");
+    fio::write_record(unit, "");
+    for (int a = 1; a <= nc; ++a) {
+      const float da = slot_dist[zero_based(a)];
+      if (da < 0.001f || da > dangl) continue;
+      for (int b = a + 1; b <= nc; ++b) {
+        const float db = slot_dist[zero_based(b)];
+        if (db < 0.001f || db > dangl) continue;
+        const Vec3f& pa = positions[zero_based(a)];
+        const Vec3f& pb = positions[zero_based(b)];
+        const float dab = cartesian_length(cell.Cr_Orth_cel, {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]});
+        // Two neighbours on one spot (different atoms of a disordered site)
+        // make no triangle: the pair is left out.
+        if (dab < 0.001f) continue;
+        const std::string la = label5(atoms.atom[zero_based(slot_atom[zero_based(a)])].label);
+        const std::string lb = label5(atoms.atom[zero_based(slot_atom[zero_based(b)])].label);
+        const float ang1 = math_general::acosd_sp((da / db + db / da - dab * dab / da / db) / 2.0f);
+        const float ang2 = math_general::acosd_sp((dab / db + db / dab - da * da / dab / db) / 2.0f);
+        const float ang3 = 180.0f - ang1 - ang2;
+        fio::write_record(unit, "");
+        fio::write_formatted(unit, "(A,F8.4,A,F8.4,A,F8.4)", "     Atm-1   Atm-2   Atm-3            d12 =", da,
+                             "  d23 =", db, "   d13 =", dab);
+        const char* angle_line = "(4X,'(',A,')-(',A,')-(',A,'):',F8.3)";
+        fio::write_formatted(unit, angle_line, la, lab_i, lb, ang1);
+        fio::write_formatted(unit, angle_line, lab_i, lb, la, ang2);
+        fio::write_formatted(unit, angle_line, lab_i, la, lb, ang3);
+        fio::write_formatted(unit, "(9X,'(',A,') :',3F8.4,'  (',A,') :',3F8.4)", la, pa, lb, pb);
+      }
+    }
+  }
+}
+
+}  // namespace tlvr::geometry

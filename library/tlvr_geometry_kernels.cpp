@@ -1,0 +1,324 @@
+// Geometry kernels: distances, angles, torsion angles, rotations, Euler
+// angles, local frames, reductions and named point lists.
+#include <cmath>  // sqrt, cos, sin, acos, atan2, fmod
+#include <new>    // bad_alloc
+#include <numbers>
+
+#include "tlvr_error_state.h"
+#include "tlvr_geometry.h"
+#include "tlvr_math_general.h"  // acosd_sp
+
+namespace tlvr::geometry {
+
+namespace {
+
+// The identity, used by the orthogonality test.
+constexpr Mat3f identity3{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+
+bool in_degrees(std::string_view unit) { return !unit.empty() && (unit[0] == 'D' || unit[0] == 'd'); }
+
+// Degrees to radians (and back) in double precision, rounded to single.
+float to_radians(float a) { return static_cast<float>(static_cast<double>(a) * (std::numbers::pi / 180.0)); }
+float to_degrees(float a) { return static_cast<float>(static_cast<double>(a) * (180.0 / std::numbers::pi)); }
+float angle_in(float a, std::string_view unit) { return in_degrees(unit) ? to_radians(a) : a; }
+float angle_out(float a, std::string_view unit) { return in_degrees(unit) ? to_degrees(a) : a; }
+
+float dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float norm(const Vec3f& a) { return std::sqrt(dot(a, a)); }
+Vec3f minus(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3f scaled(const Vec3f& a, float f) { return {a[0] * f, a[1] * f, a[2] * f}; }
+Vec3f unit_vector(const Vec3f& a) { return scaled(a, 1.0f / norm(a)); }
+
+Vec3f times(const Mat3f& m, const Vec3f& v) {
+  Vec3f r{};
+  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  return r;
+}
+
+Mat3f times(const Mat3f& a, const Mat3f& b) {
+  Mat3f r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return r;
+}
+
+// Sum of |M^T M - I| over the nine elements.
+bool is_orthogonal(const Mat3f& m) {
+  float e = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float p = 0.0f;
+      for (int k = 0; k < 3; ++k) p += m[k][i] * m[k][j];
+      e += std::fabs(p - identity3[i][j]);
+    }
+  return e <= 5.0e-5f;
+}
+
+float angle_between(std::span<const float> u, std::span<const float> v, std::span<const float> g) {
+  const std::size_t n = u.size() < v.size() ? u.size() : v.size();
+  auto metric_dot = [&](std::span<const float> a, std::span<const float> b) {
+    float s = 0.0f;
+    if (g.size() < n * n) {
+      for (std::size_t i = 0; i < n; ++i) s += a[i] * b[i];
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        float gb = 0.0f;
+        for (std::size_t j = 0; j < n; ++j) gb += g[i * n + j] * b[j];
+        s += a[i] * gb;
+      }
+    }
+    return s;
+  };
+  const float nu = std::sqrt(metric_dot(u, u));
+  const float nv = std::sqrt(metric_dot(v, v));
+  if (nu < 1.0e-5f || nv < 1.0e-5f) return 0.0f;
+  return math_general::acosd_sp(metric_dot(u, v) / nu / nv);
+}
+
+std::vector<float> as_reals(std::span<const int> v) { return std::vector<float>(v.begin(), v.end()); }
+
+std::vector<float> by_rows(const Mat3f& g) {
+  return {g[0][0], g[0][1], g[0][2], g[1][0], g[1][1], g[1][2], g[2][0], g[2][1], g[2][2]};
+}
+
+}  // namespace
+
+void init_err_geometry() { clear_error(err_geometry, err_geometry_text); }
+
+float Metric_Distance_Fract(const Vec3f& x0, const Vec3f& x1, const crystal_metrics::Cell_Type& cell) {
+  return norm(times(cell.Cr_Orth_cel, minus(x1, x0)));
+}
+
+float Metric_Distance_Cart(const Vec3f& x0, const Vec3f& x1, std::string_view code) {
+  if (code.empty() || code[0] == 'C' || code[0] == 'c') return norm(minus(x1, x0));
+  if (code[0] != 'S' && code[0] != 's') return 0.0f;
+  auto cartesian = [](const Vec3f& p) {
+    const float st = std::sin(to_radians(p[1])), ct = std::cos(to_radians(p[1]));
+    const float sp = std::sin(to_radians(p[2])), cp = std::cos(to_radians(p[2]));
+    return Vec3f{p[0] * st * cp, p[0] * st * sp, p[0] * ct};
+  };
+  return norm(minus(cartesian(x1), cartesian(x0)));
+}
+
+float Vector_Angle(std::span<const float> u, std::span<const float> v, std::span<const float> g) {
+  return angle_between(u, v, g);
+}
+
+float Vector_Angle(std::span<const int> u, std::span<const int> v, std::span<const float> g) {
+  const std::vector<float> ru = as_reals(u), rv = as_reals(v);
+  return angle_between(ru, rv, g);
+}
+
+float Vector_Angle(const Vec3f& u, const Vec3f& v, const Mat3f& g) { return angle_between(u, v, by_rows(g)); }
+
+float Vector_Angle(const Vec3<int>& u, const Vec3<int>& v, const Mat3f& g) {
+  const std::vector<float> ru = as_reals(u), rv = as_reals(v);
+  return angle_between(ru, rv, by_rows(g));
+}
+
+float Torsion_Angle(const Vec3f& u, const Vec3f& v, const Vec3f& w, const Vec3f& t) {
+  return Torsion_Angle_Vectors(minus(v, u), minus(w, v), minus(t, w));
+}
+
+float Torsion_Angle_Vectors(const Vec3f& b1, const Vec3f& b2, const Vec3f& b3) {
+  const Vec3f c1 = math_3d::cross_product_sp(b1, b2);
+  const Vec3f c2 = math_3d::cross_product_sp(b2, b3);
+  const Vec3f m = math_3d::cross_product_sp(c1, c2);
+  const float s = dot(m, b2) < 0.0f ? -1.0f : 1.0f;
+  const float n1 = norm(c1), n2 = norm(c2);
+  if (n1 < 1.0e-5f || n2 < 1.0e-5f) return 0.0f;
+  return -s * math_general::acosd_sp(dot(c1, c2) / n1 / n2);
+}
+
+Mat3f Rotation_Matrix_X(float angle, std::string_view unit) {
+  const float a = angle_in(angle, unit), c = std::cos(a), s = std::sin(a);
+  return {{{1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}}};
+}
+
+Mat3f Rotation_Matrix_Y(float angle, std::string_view unit) {
+  const float a = angle_in(angle, unit), c = std::cos(a), s = std::sin(a);
+  return {{{c, 0.0f, s}, {0.0f, 1.0f, 0.0f}, {-s, 0.0f, c}}};
+}
+
+Mat3f Rotation_Matrix_Z(float angle, std::string_view unit) {
+  const float a = angle_in(angle, unit), c = std::cos(a), s = std::sin(a);
+  return {{{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+}
+
+Mat3f PhiTheChi_Matrix(float phi, float theta, float chi, std::string_view unit) {
+  const float p = angle_in(phi, unit), t = angle_in(theta, unit), x = angle_in(chi, unit);
+  const float cp = std::cos(p), sp = std::sin(p), ct = std::cos(t), st = std::sin(t);
+  const float cc = std::cos(x), sc = std::sin(x);
+  return {{{cp * ct * cc - sp * sc, -cp * ct * sc - sp * cc, cp * st},
+           {sp * ct * cc + cp * sc, -sp * ct * sc + cp * cc, sp * st},
+           {-st * cc, st * sc, ct}}};
+}
+
+void Rotation_Matrix_XYZ(const Vec3f& angles, Mat3f& r) {
+  const Mat3f t = times(Rotation_Matrix_Y(angles[1], "D"), Rotation_Matrix_Z(angles[2], "D"));
+  r = times(Rotation_Matrix_X(angles[0], "D"), t);
+}
+
+void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::string_view unit) {
+  if (!is_orthogonal(m)) {
+    raise_error(err_geometry, err_geometry_text, " Error in Get_PhiTheChi ... the input matrix is not orthogonal! ");
+    return;
+  }
+  float p, t, c;
+  if (std::fabs(m[2][2] - 1.0f) < 1.0e-5f) {
+    p = 0.0f;
+    t = 0.0f;
+    c = std::acos(m[0][0]);
+  } else if (std::fabs(m[2][2] + 1.0f) < 1.0e-5f) {
+    p = 0.0f;
+    t = std::numbers::pi_v<float>;
+    c = std::acos(-m[0][0]);
+  } else {
+    t = std::acos(m[2][2]);
+    p = std::atan2(m[1][2], m[0][2]);
+    c = std::atan2(m[2][1], -m[2][0]);
+  }
+  phi = angle_out(p, unit);
+  theta = angle_out(t, unit);
+  chi = angle_out(c, unit);
+}
+
+void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::string_view unit) {
+  if (!is_orthogonal(m)) {
+    raise_error(err_geometry, err_geometry_text, " Error in Get_OmegaChiPhi ... the input matrix is not orthogonal! ");
+    return;
+  }
+  float o, c, p;
+  if (std::fabs(m[2][2] - 1.0f) < 1.0e-5f) {
+    o = 0.0f;
+    c = 0.0f;
+    p = std::atan2(m[0][1], m[0][0]);
+  } else if (std::fabs(m[2][2] + 1.0f) < 1.0e-5f) {
+    o = 0.0f;
+    c = std::numbers::pi_v<float>;
+    p = std::atan2(-m[0][1], m[0][0]);
+  } else {
+    o = std::atan2(-m[1][2], m[0][2]);
+    c = std::atan2(std::sqrt(m[2][0] * m[2][0] + m[2][1] * m[2][1]), m[2][2]);
+    p = std::atan2(-m[2][1], -m[2][0]);
+  }
+  omega = angle_out(o, unit);
+  chi = angle_out(c, unit);
+  phi = angle_out(p, unit);
+}
+
+void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Mat3f& m, float& phi, float& theta,
+                     float& chi, Mat3f* frame, std::string_view unit) {
+  const Vec3f e1 = unit_vector(times(m, minus(x1, x3)));
+  const Vec3f u2 = unit_vector(times(m, minus(x2, x3)));
+  const Vec3f e3 = unit_vector(math_3d::cross_product_sp(e1, u2));
+  const Vec3f e2 = math_3d::cross_product_sp(e3, e1);
+  Mat3f f{};
+  for (int i = 0; i < 3; ++i) {
+    f[i][0] = e2[i];
+    f[i][1] = e3[i];
+    f[i][2] = e1[i];
+  }
+  if (frame != nullptr) *frame = f;
+  Get_PhiTheChi(f, phi, theta, chi, unit);
+}
+
+void Rotation_Matrix_From_Vectors(const Vec3f& u, const Vec3f& v, Mat3f& mat, Vec3f* axis, float* angle) {
+  if (angle != nullptr) *angle = 0.0f;
+  if (axis != nullptr) *axis = {0.0f, 0.0f, 0.0f};
+  auto largest = [](const Vec3f& a) {
+    int j = 0;
+    for (int i = 1; i < 3; ++i)
+      if (std::fabs(a[i]) > std::fabs(a[j])) j = i;
+    return j;
+  };
+  const int ju = largest(u), jv = largest(v);
+  bool parallel = false;
+  if (ju == jv) {
+    if (std::fabs(v[jv]) <= 1.0e-5f) {
+      parallel = true;
+    } else {
+      const float f = u[ju] / v[jv];
+      parallel = true;
+      for (int i = 0; i < 3; ++i)
+        if (std::fabs(u[i] - f * v[i]) > 1.0e-5f) parallel = false;
+    }
+  }
+  if (parallel) {
+    const float sign = u[ju] * v[jv] >= 0.0f ? 1.0f : -1.0f;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) mat[i][j] = sign * identity3[i][j];
+    return;
+  }
+  const Vec3f ax = math_3d::cross_product_sp(u, v);
+  const float ang = math_general::acosd_sp(dot(u, v) / (norm(u) * norm(v)));
+  mat = crystal_metrics::rot_matrix(ax, ang);
+  if (axis != nullptr) *axis = ax;
+  if (angle != nullptr) *angle = ang;
+}
+
+void Rotation_Axis_Angle(const Mat3f& m, Vec3f& axis, float& angle) {
+  float c = (m[0][0] - 1.0f + m[1][1] + m[2][2]) / 2.0f;
+  if (c > 1.0f) c = 1.0f;
+  if (c < -1.0f) c = -1.0f;
+  angle = math_general::acosd_sp(c);
+  if (std::fabs(std::fabs(angle) - 180.0f) < 0.001f) {
+    const float s12 = m[0][1] < 0.0f ? -1.0f : 1.0f;
+    const float s13 = m[0][2] < 0.0f ? -1.0f : 1.0f;
+    axis = {std::sqrt(m[0][0] + 1.0f), s12 * std::sqrt(m[1][1] + 1.0f), s13 * std::sqrt(m[2][2] + 1.0f)};
+  } else {
+    axis = {m[1][2] - m[2][1], m[2][0] - m[0][2], m[0][1] - m[1][0]};
+  }
+}
+
+float Reduce_Angle_Pi(float a) {
+  constexpr double pi = std::numbers::pi;
+  const float r = static_cast<float>(std::fmod(static_cast<double>(a) + 6.0 * pi, 2.0 * pi));
+  return static_cast<double>(r) > pi ? static_cast<float>(static_cast<double>(r) - 2.0 * pi) : r;
+}
+
+std::vector<float> Reduce_Angle_Pi(std::span<const float> a) {
+  std::vector<float> r(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) r[i] = Reduce_Angle_Pi(a[i]);
+  return r;
+}
+
+float Fraction_In_Cell(float x) {
+  const float y = x + 10.0f;
+  return y - std::trunc(y);
+}
+
+std::vector<float> Fraction_In_Cell(std::span<const float> x) {
+  std::vector<float> r(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) r[i] = Fraction_In_Cell(x[i]);
+  return r;
+}
+
+void Allocate_Named_Points(int n, Named_Points_Type& list, int& status) {
+  if (n <= 0) {
+    status = 1;
+    return;
+  }
+  status = 0;
+  const auto size = static_cast<std::size_t>(n);
+  try {
+    if (list.label.empty()) list.label.resize(size);
+    if (list.flag.empty()) list.flag.resize(size);
+    if (list.x.empty()) list.x.resize(size);
+  } catch (const std::bad_alloc&) {
+    status = 1;
+    return;
+  }
+  for (auto& l : list.label) l.clear();
+  for (auto& f : list.flag) f = 0;
+  for (auto& p : list.x) p = {0.0f, 0.0f, 0.0f};
+  list.count = 0;
+}
+
+void Free_Named_Points(Named_Points_Type& list) {
+  std::vector<std::string>().swap(list.label);
+  std::vector<int>().swap(list.flag);
+  std::vector<Vec3f>().swap(list.x);
+}
+
+}  // namespace tlvr::geometry
