@@ -10,6 +10,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_geometry.h"
 #include "tlvr_math_general.h"  // acosd_sp
+#include "tlvr_string_utilities_fractions.h"  // frac_trans_1dig
 
 namespace tlvr::geometry {
 
@@ -45,20 +46,10 @@ float fractional_gap(const Vec3f& a, const Vec3f& b) {
 // A label as it stands in the listings: five characters, blank-padded.
 std::string label5(const std::string& label) { return text::pad_to(label, 5); }
 
-// One component of a whole-cell shift: an integer without sign when
-// positive, a fraction with a one-digit denominator, or fixed point.
-std::string shift_component(float v) {
-  if (std::fabs(v - std::round(v)) < 1.0e-4f) return std::to_string(std::lround(v));
-  for (int q = 2; q <= 9; ++q) {
-    const float p = v * static_cast<float>(q);
-    if (std::fabs(p - std::round(p)) < 1.0e-4f)
-      return std::to_string(std::lround(p)) + "/" + std::to_string(q);
-  }
-  return std::string(text::stripped(fio::fmt("(F10.4)", v)));
-}
-
 std::string shift_text(const Vec3f& v) {
-  return "(" + shift_component(v[0]) + "," + shift_component(v[1]) + "," + shift_component(v[2]) + ")";
+  std::string text;
+  string_utilities::frac_trans_1dig(v, text);
+  return text;
 }
 
 // The operators combined with the inversion, two per line of 80 characters.
