@@ -35,7 +35,21 @@ int InfoError(int item = 1);
 
 // ---------------------------------------------------------------------------
 // Resources: menus, toolbars, string tables and dialogs addressed by number,
-// from one plain-text resource file compiled into each program.
+// from one plain-text resource file compiled into each program with the
+// CMake function tlvr_gui_resources(<target> <file>). The format, one
+// statement a line; texts in double quotes ("" for a quote), '#' outside a
+// text begins a comment:
+//   MENU <id> ... END            POPUP "<text>" ... END, ITEM <command> "<text>"
+//                                [CHECKED] [GRAYED], SEPARATOR
+//   TOOLBAR <id> ... END         BUTTON <command> "<text>", SEPARATOR
+//   STRINGS ... END              <id> "<text>"
+//   DIALOG <id> "<title>" ... END
+//       LABEL|STRING|CHECKBOX|RADIO|BUTTON <id> "<text>"
+//       INTEGER|REAL <id> "<label>" [RANGE <low> <high>]
+//       MENU|LIST <id> "<label>" [ITEMS "<entry>" ...]
+//       GROUP                    (the next radio buttons form a new group)
+// Consecutive radio buttons form one group; labels may have the number 0.
+// Controls are laid out by the kit, push buttons in a row at the bottom.
 
 inline constexpr int FieldLabel = 1;
 inline constexpr int FieldString = 2;

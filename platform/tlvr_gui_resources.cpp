@@ -1,19 +1,7 @@
 // The programs' resource files: one plain-text format for menus, toolbars,
 // string tables and dialogs, its parser, the check of the (dialog, control)
-// pairs a program uses, and the resources compiled into the program.
-//
-// The format, one statement a line; texts in double quotes ("" for a quote),
-// '#' outside a text begins a comment:
-//   MENU <id> ... END            POPUP "<text>" ... END, ITEM <command> "<text>"
-//                                [CHECKED] [GRAYED], SEPARATOR
-//   TOOLBAR <id> ... END         BUTTON <command> "<text>", SEPARATOR
-//   STRINGS ... END              <id> "<text>"
-//   DIALOG <id> "<title>" ... END
-//       LABEL|STRING|CHECKBOX|RADIO|BUTTON <id> "<text>"
-//       INTEGER|REAL <id> "<label>" [RANGE <low> <high>]
-//       MENU|LIST <id> "<label>" [ITEMS "<entry>" ...]
-//       GROUP                    (the next radio buttons form a new group)
-// Consecutive radio buttons form one group. Controls are laid out by the kit.
+// pairs a program uses, and the resources compiled into the program. The
+// format is described in tlvr_gui_kit.h.
 #include <charconv>
 #include <set>
 #include <type_traits>
