@@ -141,6 +141,22 @@ Vec3<int> test_region(const Vec3<int>& h, Region region) {
   return in ? n : zero;
 }
 
+// Rhombohedral axes: the regions above are drawn for hexagonal axes, so the
+// region is made of the largest member (in the order of h, then k, then l) of
+// each set of equivalents and Friedel mates. H or -H is returned when it is
+// that member.
+Vec3<int> test_largest_member(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
+  Vec3<int> largest = h;
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(spg.Multiplicity, 0)), spg.SymOp.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec3<int> k = hr_i(h, spg.SymOp[i]);
+    largest = std::max({largest, k, Vec3<int>{-k[0], -k[1], -k[2]}});
+  }
+  if (largest == h) return h;
+  if (largest == Vec3<int>{-h[0], -h[1], -h[2]}) return largest;
+  return zero;
+}
+
 std::string_view region_description(Region region) {
   switch (region) {
     case Region::triclinic: return "hkl: l >=0    hk0: h >=0    0k0: k >=0";
@@ -166,7 +182,18 @@ std::string_view region_description(Region region) {
 
 bool detail::group_has_asymmetric_unit(const Group_Symmetry_Type& spg) { return region_of(spg) != Region::none; }
 
-Vec3<int> asu_hkl(const Vec3<int>& h, const Group_Symmetry_Type& spg) { return test_region(h, region_of(spg)); }
+bool detail::rhombohedral_axes(const Group_Symmetry_Type& spg) {
+  switch (spg.Spg_Number) {
+    case 146: case 148: case 155: case 160: case 161: case 166: case 167:
+      return spg.Latt_Letter == 'P' || spg.Latt_Letter == 'p';
+    default: return false;
+  }
+}
+
+Vec3<int> asu_hkl(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
+  if (detail::rhombohedral_axes(spg)) return test_largest_member(h, spg);
+  return test_region(h, region_of(spg));
+}
 
 Vec3<int> asu_hkl_triclinic(const Vec3<int>& h) { return test_triclinic(h); }
 

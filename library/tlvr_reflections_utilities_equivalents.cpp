@@ -24,7 +24,7 @@ int all_operations(const Group_Symmetry_Type& spg) {
 Vec3<int> image_of(const Vec3<int>& h, const Seitz_Operator_Type& op) { return hr_i(h, op); }
 Vec3<float> image_of(const Vec3<float>& h, const Seitz_Operator_Type& op) { return hr_r(h, op); }
 
-bool same(const Vec3<int>& a, const Vec3<int>& b) { return a == b; }
+bool same(const Vec3<int>& a, const Vec3<int>& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 bool same(const Vec3<float>& a, const Vec3<float>& b) { return hkl_equalr(a, b); }
 
 template <class T>

@@ -44,6 +44,7 @@ Vec3<int> unique_minima(const Group_Symmetry_Type& spg, const Vec3<int>& m) {
     if (text::trimmed(spg.Laue_Class) == "-31m") return {0, 0, -m[2]};
     return {-m[0], -m[1], 0};
   }
+  if (detail::rhombohedral_axes(spg)) return {0, -m[1], -m[2]};
   if (n <= 2) return {-m[0], -m[1], 0};
   if (n <= 15) return setting_letter(spg.Setting_Choice) == 'a' ? Vec3<int>{0, -m[1], 0} : Vec3<int>{-m[0], 0, 0};
   if (n >= 143 && n <= 148) return {0, -m[1], 0};
@@ -75,8 +76,10 @@ std::vector<Hkl_Short_Type> unique_reflections(const Cell_Type& cell, const Grou
         if (h == 0 && k == 0 && l == 0) continue;
         const float stl = hs_i(hkl, cell);
         if (stl < s.low || stl > s.high) continue;
-        if (hkl_absenti(hkl, spg)) continue;
+        // The region test is far cheaper than the absence test over every
+        // operator; the order of the two filters does not change the list.
         if (asu_hkl(hkl, spg) != hkl) continue;
+        if (hkl_absenti(hkl, spg)) continue;
         found.push_back({hkl, hkl_multi(hkl, spg, friedel), stl});
       }
   return found;

@@ -8,4 +8,7 @@ namespace tlvr::reflections_utilities::detail {
 // The Laue class of the group has an asymmetric unit of reflections.
 bool group_has_asymmetric_unit(const Group_Symmetry_Type& spg);
 
+// A rhombohedral group described on rhombohedral axes (primitive lattice).
+bool rhombohedral_axes(const Group_Symmetry_Type& spg);
+
 }  // namespace tlvr::reflections_utilities::detail

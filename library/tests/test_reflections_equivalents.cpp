@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "reflections_test_groups.h"
 #include "tlvr_reflections_utilities.h"
+#include "tlvr_symmetry_tables.h"
 
 using namespace tlvr::reflections_utilities;
 using reflections_test_groups::group_from_hall;
@@ -174,4 +176,21 @@ TEST(ReflectionEquivalents, AbsenceByLatticeTranslations) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(hkl_lat_absent(c.h, *c.lattice), c.absent) << c.h[0] << c.h[1] << c.h[2];
+}
+
+TEST(ReflectionEquivalents, AbsencesOfEveryTabulatedSettingAgreeWithPhaseSums) {
+  using tlvr::symmetry_tables::setting_rows;
+  for (const auto& row : setting_rows) {
+    const std::string hall(row.hall_symbol);
+    const Group_Symmetry_Type g = group_from_hall(hall, row.it_number, "", "");
+    ASSERT_FALSE(tlvr::crystallographic_symmetry::symm_error) << hall;
+    int disagreements = 0;
+    for (int h = -6; h <= 6; ++h)
+      for (int k = -6; k <= 6; ++k)
+        for (int l = -6; l <= 6; ++l) {
+          const Vec3<int> hkl{h, k, l};
+          if (hkl_absenti(hkl, g) != reflections_test_groups::brute_absent(hkl, g)) ++disagreements;
+        }
+    EXPECT_EQ(disagreements, 0) << row.it_number << " " << hall;
+  }
 }

@@ -15,8 +15,10 @@
 #include "reflections_test_groups.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_reflections_utilities.h"
+#include "tlvr_symmetry_tables.h"
 
 using namespace tlvr::reflections_utilities;
+using reflections_test_groups::brute_absent;
 using reflections_test_groups::group_from_hall;
 
 namespace {
@@ -53,16 +55,6 @@ struct Brute_List {
   std::map<Vec3<int>, Brute_Class> classes;  // keyed by the largest member
   std::map<Vec3<int>, Vec3<int>> key_of;     // every qualifying reflection
 };
-
-bool brute_absent(const Vec3<int>& h, const Group_Symmetry_Type& g) {
-  std::complex<double> sum = 0;
-  for (const Seitz_Operator_Type& op : g.SymOp) {
-    if (hr_i(h, op) != h) continue;
-    const double t = h[0] * double(op.Translation[0]) + h[1] * double(op.Translation[1]) + h[2] * double(op.Translation[2]);
-    sum += std::polar(1.0, 2 * pi * t);
-  }
-  return std::abs(sum) < 1e-3;
-}
 
 Brute_List brute_force(const Group_Symmetry_Type& g, Vec3<float> len, Vec3<float> ang, double lo, double hi) {
   Brute_List out;
@@ -328,4 +320,43 @@ TEST(ReflectionLists, SingleCrystalListsEveryEquivalent) {
   EXPECT_TRUE(refl_error);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(rl.Num_Refs, 0);
+}
+
+TEST(ReflectionLists, UniqueListsOfEveryTabulatedSetting) {
+  // Each setting gets a cell of its own symmetry: the metric of an arbitrary
+  // cell averaged over the rotations, G = sum of R^t G0 R.
+  for (const auto& row : tlvr::symmetry_tables::setting_rows) {
+    const Group_Symmetry_Type g =
+        group_from_hall(row.hall_symbol, row.it_number, "", "", std::string(row.setting_code));
+    double m[3][3] = {};
+    const double g0[3][3] = {{25.0, 1.0, 2.0}, {1.0, 36.0, 3.0}, {2.0, 3.0, 49.0}};
+    for (int n = 0; n < g.Num_Reduced; ++n) {
+      const auto& r = g.SymOp[static_cast<std::size_t>(n)].Rotation;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q) m[i][j] += r[p][i] * g0[p][q] * r[q][j];
+    }
+    Vec3<float> len{}, ang{};
+    for (int i = 0; i < 3; ++i) len[i] = static_cast<float>(std::sqrt(m[i][i] / g.Num_Reduced));
+    for (int i = 0; i < 3; ++i) {
+      const int a = (i + 1) % 3, b = (i + 2) % 3;
+      ang[i] = static_cast<float>(std::acos(m[a][b] / std::sqrt(m[a][a] * m[b][b])) * 180.0 / pi);
+    }
+    const Cell_Type cell = cell_of(len, ang);
+    const float lo = 0.02f, hi = 0.3f;
+    const Brute_List truth = brute_force(g, len, ang, lo, hi);
+    std::vector<Hkl_Short_Type> list(5000);
+    int count = 0;
+    hkl_uni_reflect(cell, g, true, lo, hi, "s", count, list, true);
+    EXPECT_FALSE(refl_error) << row.hm_symbol;
+    EXPECT_EQ(count, static_cast<int>(truth.classes.size())) << row.it_number << " " << row.hm_symbol;
+    std::set<Vec3<int>> seen;
+    for (int i = 0; i < count; ++i) {
+      const auto it = truth.key_of.find(list[static_cast<std::size_t>(i)].Hkl);
+      ASSERT_NE(it, truth.key_of.end()) << row.hm_symbol;
+      EXPECT_TRUE(seen.insert(it->second).second) << row.hm_symbol << " lists a class twice";
+      EXPECT_EQ(list[static_cast<std::size_t>(i)].Refl_Mult, truth.classes.at(it->second).mult_friedel) << row.hm_symbol;
+    }
+  }
 }
