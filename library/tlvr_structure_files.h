@@ -3,10 +3,15 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tlvr_atom_lists.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
 
 namespace tlvr::structure_files {
 
@@ -64,5 +69,148 @@ void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std:
 // one's name line, the last on the last line of the file.
 void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std::string> names,
                          std::span<Phase_Line_Range> ranges);
+
+}  // namespace tlvr::structure_files
+
+namespace tlvr::structure_files {
+
+// ---------------------------------------------------------------------------
+// Structure readers. Every reader works on lines held in memory, numbered
+// from 1 (lines[0] is line 1); first and last bound a search, both inclusive.
+// Axis-convention texts are passed to set_crystal_cell ("A" when absent).
+using Structure_Lines = std::span<const std::string>;
+using crystal_metrics::Cell_Type;
+using crystallographic_symmetry::Group_Symmetry_Type;
+using atom_lists::Structure_Atom_List_Type;
+using atom_lists::Structure_Atom_Type;
+
+// Width of the working lines every format reader sees.
+inline constexpr std::size_t structure_line_width = 132;
+
+// Capacities of the readers' tables.
+inline constexpr int max_phase_blocks = 20;
+inline constexpr int max_symmetry_texts = 192;
+inline constexpr int max_formula_words = 15;
+
+// ---- QZF job description ----------------------------------------------------
+using Range_Pair = std::array<float, 2>;  // lower, upper
+
+struct Job_Header_Type {
+  std::string title;  // at most 120 characters
+  int num_phases = 0;
+  int num_patterns = 0;
+  int num_commands = 0;
+  std::vector<std::string> pattern_kind;  // 16 characters, upper case
+  std::vector<std::string> phase_name;    // 128 characters
+  std::vector<std::string> command_line;  // 128 characters; empty without CMDL lines
+  std::vector<Range_Pair> stl_range, q_range, d_range, two_theta_range, energy_range, tof_range,
+      wavelengths;
+  std::vector<float> wavelength_ratio, dtt1, dtt2;
+};
+
+// Reads the job description of lines first..last (TITLE, NPATT, PHASE_,
+// CMDL, PATT_ lines). Sets no error of this module; a pattern line the
+// free-format reader rejects leaves findfmt_status non-zero and ends the
+// reading, and then raises structure_error naming the line.
+void qzf_read_job_header(Structure_Lines lines, int first, int last, Job_Header_Type& job);
+
+// ---- QZF phase blocks --------------------------------------------------------
+// Reads phase block `phase` (1 when absent) into cell, group and atoms (and
+// job). A block runs from its "phase_" line to the next one; a file without
+// such a line is one block.
+void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
+                        std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr);
+// The "cell" line of first..last: six values with their standard deviations.
+void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type& cell,
+                          std::optional<std::string_view> frame = std::nullopt);
+// One "Atom label symbol x y z [Biso [Occ [moment [charge]]]] [# info]" line.
+void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom);
+// One "U_IJ"/"B_IJ"/"BETA" line of six values into the atom; kind is "u_ij",
+// "b_ij" or "beta".
+void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::string_view kind);
+// The atom lines of first..last, each with its anisotropic line, stored from
+// the first record of the caller's list on (at most its size); natoms
+// becomes the number stored. No multiplicities and no conversions.
+void qzf_read_atom_list(Structure_Lines lines, int first, int last, Structure_Atom_List_Type& atoms);
+
+// Labels (12 characters), one integer and the coordinates of atom lines.
+struct Atom_Coordinates_Type {
+  int natoms = 0;
+  std::vector<std::string> label;
+  std::vector<int> code;
+  std::vector<std::array<float, 3>> x;
+};
+// The atom lines of first..last into the caller's record (at most its size).
+void qzf_read_atom_arrays(Structure_Lines lines, int first, int last, Atom_Coordinates_Type& coordinates);
+
+// ---- QZF single items ----------------------------------------------------------
+// A QZF keyword counts only as the first word of its line (a title holding
+// the word "cell" is not the cell line).
+void qzf_read_cell_line(std::string& line, Cell_Type& cell);
+void qzf_read_cell(Structure_Lines lines, int first, int last, Cell_Type& cell);
+void qzf_read_wave(Structure_Lines lines, int first, int last, float& lambda1, float& lambda2, float& ratio);
+void qzf_read_rngsl(Structure_Lines lines, int first, int last, float& lower, float& upper);
+void qzf_read_spacegroup(Structure_Lines lines, int first, int last, std::string& symbol,
+                         bool subgroup = false);
+void qzf_read_trans(Structure_Lines lines, int first, int last, std::array<std::array<float, 3>, 3>& matrix,
+                    std::array<float, 3>& origin);
+
+// ---- CIF items ---------------------------------------------------------------
+// Each reader searches first..last; first moves to the line of the item and
+// stays when the item is absent. Item names are tried in the older
+// "_symmetry_" form and in the "_space_group_" form.
+void cif_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& values,
+                   std::array<float, 6>* std_devs = nullptr);
+void cif_read_chemical_name(Structure_Lines lines, int& first, int last, std::string& name);
+// Element symbols and counts of "_chemical_formula_sum" (at most the
+// capacity of symbols, and of counts when given).
+void cif_read_formula(Structure_Lines lines, int& first, int last, int& n_types, std::span<std::string> symbols,
+                      std::span<float> counts = {});
+void cif_read_hall_symbol(Structure_Lines lines, int& first, int last, std::string& symbol);
+void cif_read_hm_symbol(Structure_Lines lines, int& first, int last, std::string& symbol);
+// Wavelength in angstrom, 0.71073 when absent; a standard deviation is read.
+void cif_read_wavelength(Structure_Lines lines, int& first, int last, float& wavelength);
+// Operators of the symmetry loop, quoted or not (at most ops.size()).
+void cif_read_symmetry_ops(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops);
+void cif_read_title(Structure_Lines lines, int& first, int last, std::string& title);
+void cif_read_z(Structure_Lines lines, int& first, int last, int& z);
+// The atom-site loop and the anisotropic loop of first..last.
+void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structure_Atom_List_Type& atoms);
+// Data block `block` (1 when absent; data_global is not a block, as in the
+// phase listing) into cell, group and atoms.
+void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
+                        std::optional<int> block = std::nullopt);
+
+// ---- SHELX -----------------------------------------------------------------
+void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt);
+// Atom lines of first..last (up to END), decoded with the free variables and
+// the scattering types.
+void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
+                    std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms);
+void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& cell_par,
+                   std::array<float, 6>* std_devs = nullptr, float* wavelength = nullptr, int* z = nullptr);
+void shx_read_sfac_unit(Structure_Lines lines, int& first, int last, int& n_types, std::span<std::string> types,
+                        std::span<float> counts = {});
+void shx_read_fvar(Structure_Lines lines, int& first, int last, int& n_fvar, std::span<float> values);
+void shx_read_latt(Structure_Lines lines, int& first, int last, int& latt);
+void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops);
+void shx_read_titl(Structure_Lines lines, int& first, int last, std::string& title);
+
+// ---- Control-file phase --------------------------------------------------------
+void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
+                        std::optional<int> phase = std::nullopt);
+
+// ---- Any structure file ------------------------------------------------------
+// Reads the file (or the caller's lines when lines->nlines is not 0; an
+// empty record receives the file's lines) and hands it to the reader of the
+// mode: "cif", "pcr", "shx", anything else QZF. The cell is built afresh.
+void read_structure_file(std::string_view filename, Cell_Type& cell, Group_Symmetry_Type& group,
+                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> mode = std::nullopt,
+                         std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr,
+                         File_Lines_Type* lines = nullptr, std::optional<std::string_view> frame = std::nullopt);
 
 }  // namespace tlvr::structure_files

@@ -1,0 +1,99 @@
+// The shared helpers of the structure-file readers; the group step calls the
+// space-group constructor when this build has it.
+#include <algorithm>  // min
+#include <cctype>     // toupper, tolower
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
+#include "tlvr_structure_files_internal.h"
+
+#if __has_include("tlvr_crystallographic_symmetry_groups.h")
+#include "tlvr_crystallographic_symmetry_groups.h"
+#define TLVR_STRUCTURE_FILES_HAVE_GROUPS 1
+#else
+#define TLVR_STRUCTURE_FILES_HAVE_GROUPS 0
+#endif
+
+namespace tlvr::structure_files::detail {
+
+namespace cs = tlvr::crystallographic_symmetry;
+
+void set_error(std::string_view message) { raise_error(structure_error, structure_error_message, message); }
+
+std::string_view line_at(Structure_Lines lines, int i) {
+  if (i < 1 || static_cast<std::size_t>(i) > lines.size()) return {};
+  return lines[zero_based(i)];
+}
+
+std::string_view adjusted(std::string_view line) { return text::stripped(line); }
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t k = 0; k < prefix.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(text[k])) != std::tolower(static_cast<unsigned char>(prefix[k])))
+      return false;
+  return true;
+}
+
+int keyword_line(Structure_Lines lines, int first, int last, std::string_view keyword, std::string* rest) {
+  const int stop = std::min<long long>(last, static_cast<long long>(lines.size()));
+  for (int i = std::max(first, 1); i <= stop; ++i) {
+    const std::string_view s = adjusted(lines[zero_based(i)]);
+    if (s.empty() || s.front() == '!') continue;
+    const std::string_view word = s.substr(0, s.find(' '));
+    if (word.size() != keyword.size() || !starts_with_nocase(word, keyword)) continue;
+    if (rest) *rest = std::string(adjusted(s.substr(word.size())));
+    return i;
+  }
+  return 0;
+}
+
+void reset_group(Group_Symmetry_Type& group) { group = Group_Symmetry_Type{}; }
+
+bool group_builder_available() { return TLVR_STRUCTURE_FILES_HAVE_GROUPS != 0; }
+
+bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
+                 std::string_view mode, std::string_view context) {
+  reset_group(group);
+#if TLVR_STRUCTURE_FILES_HAVE_GROUPS
+  if (ops.empty())
+    cs::set_spacegroup(symbol, group);
+  else
+    cs::set_spacegroup(" ", group, ops, static_cast<int>(ops.size()), mode);
+  if (!cs::symm_error && group.Multiplicity > 0 && !group.SymOp.empty()) return true;
+  const std::string reason = cs::symm_error ? std::string(text::trimmed(cs::symm_error_text))
+                                            : std::string("the group has no operators");
+  reset_group(group);
+  set_error(std::string(context) + " -> " + reason);
+  return false;
+#else
+  (void)symbol;
+  (void)ops;
+  (void)mode;
+  set_error(std::string(context) + " -> space groups cannot be built in this build");
+  return false;
+#endif
+}
+
+int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group) {
+#if TLVR_STRUCTURE_FILES_HAVE_GROUPS
+  if (group.Multiplicity < 1) return 1;
+  return std::max(1, cs::get_multip_pos(x, group));
+#else
+  (void)x;
+  (void)group;
+  return 1;
+#endif
+}
+
+std::string chemical_symbol_of(std::string_view word) {
+  std::string symbol;
+  if (word.empty()) return symbol;
+  symbol += static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  if (word.size() > 1 && std::isalpha(static_cast<unsigned char>(word[1])))
+    symbol += static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+  return symbol;
+}
+
+}  // namespace tlvr::structure_files::detail

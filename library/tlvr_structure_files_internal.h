@@ -1,0 +1,56 @@
+// Helpers shared by the structure-file readers: error raising, line tests,
+// and the one place where a reader's symbol or operators become a group.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tlvr_structure_files.h"
+
+namespace tlvr::structure_files::detail {
+
+// Raises the module's error with the message.
+void set_error(std::string_view message);
+
+// Line i (numbered from 1) of the lines, blank beyond the array.
+std::string_view line_at(Structure_Lines lines, int i);
+// The line without its leading and trailing blanks.
+std::string_view adjusted(std::string_view line);
+// The first characters of the text, case ignored, are the prefix.
+bool starts_with_nocase(std::string_view text, std::string_view prefix);
+
+// The first line of first..last, not a comment, whose first word is the
+// keyword (case ignored); 0 when none is. `rest` gets the text after that
+// word, leading blanks removed.
+int keyword_line(Structure_Lines lines, int first, int last, std::string_view keyword, std::string* rest = nullptr);
+
+// Empties the group record (no operators).
+void reset_group(Group_Symmetry_Type& group);
+
+// True when this build can turn symbols and operators into groups.
+bool group_builder_available();
+
+// Builds the group from a symbol (ops empty) or from operator texts with the
+// mode "GEN" or "FIX". A failure, or a group without operators, raises the
+// module's error: the context text, then the reason; the group is empty.
+bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
+                 std::string_view mode, std::string_view context);
+
+// Site multiplicity of x in the group, at least 1.
+int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group);
+
+// 8 pi^2, turning U into B.
+inline constexpr float eight_pi2 = 78.95683f;
+
+// The axis convention to hand set_crystal_cell.
+inline std::string_view frame_or_default(std::optional<std::string_view> frame) {
+  return frame ? *frame : std::string_view("A");
+}
+
+// Chemical symbol of a type word or label: first letter upper case, the
+// second lower case unless it is a digit or a sign.
+std::string chemical_symbol_of(std::string_view word);
+
+}  // namespace tlvr::structure_files::detail

@@ -1,0 +1,192 @@
+// Control-file phase reader: the cell, the space group and the atoms of one
+// phase block of a control file.
+#include <algorithm>  // min, max
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"
+
+namespace tlvr::structure_files {
+
+namespace su = tlvr::string_utilities;
+namespace cm = tlvr::crystal_metrics;
+using detail::adjusted;
+using detail::line_at;
+using detail::set_error;
+using text::trimmed_length;
+
+namespace {
+
+constexpr std::size_t numbers_per_line = 30;
+
+bool is_data_line(std::string_view line) {
+  const std::string_view s = adjusted(line);
+  return !s.empty() && s.front() != '!';
+}
+
+bool contains(std::string_view s, std::string_view t) { return s.find(t) != std::string_view::npos; }
+
+int numbers_of(std::string_view text, std::array<float, numbers_per_line>& v, std::array<int, numbers_per_line>& iv) {
+  int n = 0;
+  su::getnum(text, v, iv, n);
+  return n;
+}
+
+// The text before its first "#" unless "#" is its first character.
+std::string_view before_comment(std::string_view s) {
+  const std::size_t h = s.find('#');
+  return (h == std::string_view::npos || h == 0) ? s : s.substr(0, h);
+}
+
+// The first data line of from..to; 0 when there is none.
+int next_data_line(Structure_Lines lines, int from, int to) {
+  for (int i = from; i <= to; ++i)
+    if (is_data_line(line_at(lines, i))) return i;
+  return 0;
+}
+
+}  // namespace
+
+void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
+                        std::optional<int> phase) {
+  atom_lists::Free_Atom_List(atoms);
+  detail::reset_group(group);
+  nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
+  std::array<float, numbers_per_line> v{};
+  std::array<int, numbers_per_line> iv{};
+
+  // Number of phases: the "!Nph" line of a multi-pattern file, else the
+  // third number of the job line.
+  bool multi = false;
+  for (int i = 1; i <= nlines && !multi; ++i)
+    multi = is_data_line(line_at(lines, i)) && contains(adjusted(line_at(lines, i)), "NPATT ");
+  int nphases = 0;
+  if (multi) {
+    for (int i = 1; i < nlines && nphases == 0; ++i)
+      if (adjusted(line_at(lines, i)).substr(0, 4) == "!Nph" && numbers_of(line_at(lines, i + 1), v, iv) >= 2)
+        nphases = iv[0];
+  } else {
+    for (int i = 2; i <= nlines; ++i)
+      if (is_data_line(line_at(lines, i)) && numbers_of(line_at(lines, i), v, iv) >= 4) {
+        nphases = iv[2];
+        break;
+      }
+  }
+  if (nphases <= 0) {
+    set_error(" No Phase information was found in this PCR file. Please, check it! ");
+    return;
+  }
+  const int listed = std::min(nphases, max_phase_blocks);
+
+  // Phase start lines: the first line not beginning with "!" after each
+  // "Data for PHASE" line.
+  std::vector<int> starts;
+  bool taking = false;
+  for (int i = 1; i <= nlines && static_cast<int>(starts.size()) < listed; ++i) {
+    const std::string_view s = adjusted(line_at(lines, i));
+    if (!taking) {
+      taking = contains(s, "Data for PHASE");
+    } else if (s.empty() || s.front() != '!') {
+      starts.push_back(i);
+      taking = false;
+    }
+  }
+  if (static_cast<int>(starts.size()) < listed) {
+    set_error(" Locating Phases failed in this PCR. Please, check it!");
+    return;
+  }
+  const int k = phase.value_or(1);
+  if (k < 1 || k > listed) {
+    set_error(" => Phase " + std::to_string(k) + " is not in this PCR file (it holds " + std::to_string(listed) +
+              ")");
+    return;
+  }
+  const int first = at1(starts, k);
+  const int last = k < listed ? at1(starts, k + 1) - 1 : nlines;
+  auto find_in_block = [&](auto&& test) {
+    for (int i = first; i <= last; ++i)
+      if (test(adjusted(line_at(lines, i)))) return i;
+    return 0;
+  };
+
+  // Cell: the data line after the comment naming alpha and gamma.
+  const int cell_comment = find_in_block([](std::string_view s) { return contains(s, "alpha") && contains(s, "gamma"); });
+  const int cell_line = cell_comment ? next_data_line(lines, cell_comment + 1, last) : 0;
+  if (cell_line == 0 || numbers_of(before_comment(adjusted(line_at(lines, cell_line))), v, iv) != 6) {
+    set_error(" => Problems reading Cell Parameters on PCR file ");
+    return;
+  }
+  cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, detail::frame_or_default(frame));
+
+  // Space group: the text before "<--Space".
+  const int sg_line =
+      find_in_block([](std::string_view s) { return !s.empty() && s.front() != '!' && contains(s, "<--Space"); });
+  std::string symbol;
+  if (sg_line != 0) {
+    const std::string_view s = adjusted(line_at(lines, sg_line));
+    symbol = text::cut_to(adjusted(s.substr(0, s.find("<--Space"))), crystallographic_symmetry::hm_symbol_width);
+  }
+  if (trimmed_length(symbol) == 0) {
+    set_error(" => Problems reading Space group on PCR file ");
+    return;
+  }
+  if (!detail::build_group(symbol, group, {}, {}, " => Problems with the space group '" + symbol + "' on PCR file"))
+    return;
+
+  // Number of atoms: the first number of the data line after "!Nat".
+  const int nat_comment = find_in_block([](std::string_view s) { return s.substr(0, 4) == "!Nat"; });
+  const int nat_line = nat_comment ? next_data_line(lines, nat_comment + 1, last) : 0;
+  if (nat_line == 0) return;
+  if (numbers_of(adjusted(line_at(lines, nat_line)).substr(0, 5), v, iv) < 1 || iv[0] <= 0) return;
+  const int natoms = iv[0];
+  atom_lists::Allocate_Atom_List(natoms, atoms);
+
+  const int header = find_in_block([](std::string_view s) { return contains(s, "!Atom") && contains(s, "Typ"); });
+  if (header == 0) return;
+  int nread = 0;
+  for (int i = next_data_line(lines, header + 1, last); i != 0 && nread < natoms;) {
+    std::string rest(before_comment(adjusted(line_at(lines, i))));
+    std::string label, type;
+    su::cutst(rest, nullptr, &label);
+    su::cutst(rest, nullptr, &type);
+    const int n = numbers_of(rest, v, iv);
+    if (n < 5) {
+      set_error(" => Problems reading Atoms on PCR file: line " + std::to_string(i));
+      return;
+    }
+    Structure_Atom_Type& a = at1(atoms.atom, ++nread);
+    a.label = text::cut_to(label, atom_lists::atom_label_width);
+    a.chem_symbol = detail::chemical_symbol_of(type);
+    a.x = {v[0], v[1], v[2]};
+    a.mult = detail::site_multiplicity(a.x, group);
+    a.biso = v[3];
+    a.occ = v[4];
+    a.thermal_kind = "isotr";
+    a.aniso_kind = "beta";
+    const int codes = next_data_line(lines, i + 1, last);  // the codes line of the atom
+    int after = codes ? codes + 1 : 0;
+    if (n >= 8 && iv[7] == 2) {
+      a.thermal_kind = "aniso";
+      const int betas = after ? next_data_line(lines, after, last) : 0;
+      if (betas != 0) {
+        std::array<float, numbers_per_line> b{};
+        std::array<int, numbers_per_line> bi{};
+        numbers_of(adjusted(line_at(lines, betas)), b, bi);
+        std::copy_n(b.begin(), 6, a.u.begin());
+        const int beta_codes = next_data_line(lines, betas + 1, last);
+        after = beta_codes ? beta_codes + 1 : 0;
+      } else {
+        after = 0;
+      }
+    }
+    i = after ? next_data_line(lines, after, last) : 0;
+  }
+}
+
+}  // namespace tlvr::structure_files

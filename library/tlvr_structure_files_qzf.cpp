@@ -1,0 +1,418 @@
+// QZF keyword files: the job description at the head of a file and the
+// reading of one phase block into a cell, a space group and an atom list.
+#include <algorithm>  // min, max
+#include <array>
+#include <cctype>  // isdigit
+#include <cmath>   // sqrt, fabs
+#include <limits>
+#include <numbers>  // pi
+#include <string>
+#include <vector>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"
+
+namespace tlvr::structure_files {
+
+namespace su = tlvr::string_utilities;
+namespace cm = tlvr::crystal_metrics;
+using detail::adjusted;
+using detail::line_at;
+using detail::set_error;
+using detail::starts_with_nocase;
+using text::cut_to;
+using text::pad_to;
+using text::trimmed;
+using text::trimmed_length;
+
+namespace {
+
+constexpr float four_pi = static_cast<float>(4.0 * std::numbers::pi);
+constexpr std::size_t job_copy_width = 120;
+
+std::string chars_from(std::string_view s, std::size_t column, std::size_t width) {
+  // Characters column..width (numbered from 1) of the text.
+  s = s.substr(0, width);
+  return column - 1 < s.size() ? std::string(s.substr(column - 1)) : std::string();
+}
+
+// d of a time of flight, TOF = dtt1 d + dtt2 d^2.
+float d_from_tof(float tof, float dtt1, float dtt2) {
+  if (std::fabs(dtt2) < 1.0e-12f) return tof / dtt1;
+  const float disc = dtt1 * dtt1 + 4.0f * dtt2 * tof;
+  return disc < 0.0f ? tof / dtt1 : (-dtt1 + std::sqrt(disc)) / (2.0f * dtt2);
+}
+
+void set_pattern(Job_Header_Type& job, std::size_t n, const std::array<float, 5>& v) {
+  const std::string kind = pad_to(job.pattern_kind[n], 9).substr(0, 9);
+  if (kind == "XRAY_2THE" || kind == "NEUT_2THE" || kind == "XRAY_SXTA" || kind == "NEUT_SXTA") {
+    float l1 = v[0], l2 = v[1], ratio = v[2], t1 = v[3], t2 = v[4];
+    if (l1 <= 1.0e-6f) l1 = 1.5405f;
+    if (l2 <= 1.0e-6f) {
+      l2 = l1;
+      ratio = 0.0f;
+    }
+    if (t1 >= t2) t2 = 120.0f;
+    const float s1 = math_general::sind(t1 / 2.0f) / l1;
+    const float s2 = math_general::sind(t2 / 2.0f) / l2;
+    job.wavelengths[n] = {l1, l2};
+    job.wavelength_ratio[n] = ratio;
+    job.two_theta_range[n] = {t1, t2};
+    job.stl_range[n] = {s1, s2};
+    job.q_range[n] = {four_pi * s1, four_pi * s2};
+    job.d_range[n] = {0.5f / s2, 0.5f / s1};
+  } else if (pad_to(job.pattern_kind[n], 9) .substr(0, 9) == "NEUT_TOF " ) {
+    float c1 = v[0], c2 = v[1], f1 = v[2], f2 = v[3];
+    if (c1 <= 1.0e-6f) c1 = 1000.0f;
+    if (f1 >= f2) f2 = 2.0f * std::fabs(f1);
+    job.dtt1[n] = c1;
+    job.dtt2[n] = c2;
+    job.tof_range[n] = {f1, f2};
+    const float d1 = d_from_tof(f1, c1, c2), d2 = d_from_tof(f2, c1, c2);
+    job.d_range[n] = {d1, d2};
+    job.stl_range[n] = {0.5f / d2, 0.5f / d1};
+    job.q_range[n] = {four_pi * job.stl_range[n][0], four_pi * job.stl_range[n][1]};
+  } else if (kind == "XRAY_ENER") {
+    float k = v[0];
+    if (k <= 1.0e-6f) k = 12.4f;
+    job.dtt1[n] = k;
+    job.dtt2[n] = 0.0f;
+    job.energy_range[n] = {v[2], v[3]};
+    const float e1 = v[2] <= 1.0e-5f ? 0.01f : v[2];
+    const float e2 = v[3] <= 1.0e-5f ? 2.0f : v[3];
+    job.d_range[n] = {k / e2, k / e1};
+    job.stl_range[n] = {0.5f / job.d_range[n][1], 0.5f / job.d_range[n][0]};
+    job.q_range[n] = {four_pi * job.stl_range[n][0], four_pi * job.stl_range[n][1]};
+  }
+}
+
+// The charge written in a symbol word: the sign with the digit next to it,
+// or 1 when no digit is written (Fe3+, Fe+3 and O2- give 3, 3 and -2; Na+
+// gives 1).
+float charge_of_symbol(std::string_view w) {
+  std::size_t s = w.find('+');
+  float sign = 1.0f;
+  if (s == std::string_view::npos) {
+    s = w.find('-');
+    sign = -1.0f;
+  }
+  if (s == std::string_view::npos || s == 0) return 0.0f;
+  auto digit = [&](std::size_t k) { return k < w.size() && std::isdigit(static_cast<unsigned char>(w[k])); };
+  if (digit(s - 1)) return sign * static_cast<float>(w[s - 1] - '0');
+  if (digit(s + 1)) return sign * static_cast<float>(w[s + 1] - '0');
+  return sign;
+}
+
+std::string padded_label(const Structure_Atom_Type& atom) { return pad_to(atom.label, atom_lists::atom_label_width); }
+
+bool is_aniso_keyword(std::string_view s, std::string& kind) {
+  const std::string key = su::u_case(s.substr(0, 4));
+  if (key == "U_IJ") kind = "u_ij";
+  else if (key == "B_IJ") kind = "b_ij";
+  else if (key == "BETA") kind = "beta";
+  else return false;
+  return true;
+}
+
+// Atom lines of first..last with their anisotropic lines into `out`, at
+// most `capacity`. The first failure is kept in `failure` (with its line);
+// the other atoms are read on.
+int read_atom_lines(Structure_Lines lines, int first, int last, std::vector<Structure_Atom_Type>& out,
+                    std::size_t capacity, std::string& failure) {
+  last = std::min<long long>(last, static_cast<long long>(lines.size()));
+  for (int i = std::max(first, 1); i <= last && out.size() < capacity; ++i) {
+    const std::string_view s = adjusted(line_at(lines, i));
+    if (!starts_with_nocase(s, "atom")) continue;
+    Structure_Atom_Type atom;
+    qzf_read_atom_line(s, atom);
+    if (!structure_error && i < static_cast<int>(lines.size())) {
+      std::string kind;
+      const std::string_view next = adjusted(line_at(lines, i + 1));
+      if (is_aniso_keyword(next, kind)) qzf_read_aniso_line(next, atom, kind);
+    }
+    if (structure_error) {
+      if (failure.empty())
+        failure = std::string(trimmed(structure_error_message)) + " (line " + std::to_string(i) + ")";
+      structure_error = false;
+      continue;
+    }
+    out.push_back(std::move(atom));
+  }
+  return static_cast<int>(out.size());
+}
+
+}  // namespace
+
+// ---- Job description -------------------------------------------------------------
+
+void qzf_read_job_header(Structure_Lines lines, int first, int last, Job_Header_Type& job) {
+  job = Job_Header_Type{};
+  su::init_findfmt(first);
+  job.title = " General Job: Talvor";
+  job.num_patterns = 1;
+  std::vector<int> phase_lines, command_lines, pattern_lines;
+  last = std::min<long long>(last, static_cast<long long>(lines.size()));
+  for (int i = std::max(first, 1); i <= last; ++i) {
+    const std::string copy = su::u_case(cut_to(adjusted(line_at(lines, i)), job_copy_width));
+    if (copy.starts_with("TITLE")) job.title = chars_from(copy, 7, job_copy_width);
+    if (copy.starts_with("NPATT")) {
+      int n = 1;
+      if (fortran_io::read_list(chars_from(copy, 7, job_copy_width), n) != 0) n = 1;
+      job.num_patterns = n;
+    }
+    if (copy.starts_with("PHASE_")) phase_lines.push_back(i);
+    if (copy.starts_with("CMDL")) command_lines.push_back(i);
+    if (copy.starts_with("PATT_")) pattern_lines.push_back(i);
+  }
+  job.num_phases = std::max<int>(1, static_cast<int>(phase_lines.size()));
+  job.num_patterns = std::max<int>(1, static_cast<int>(pattern_lines.size()));
+  job.num_commands = static_cast<int>(command_lines.size());
+  const auto np = static_cast<std::size_t>(job.num_patterns);
+  job.pattern_kind.assign(np, std::string());
+  job.phase_name.assign(static_cast<std::size_t>(job.num_phases), std::string());
+  for (auto* r : {&job.stl_range, &job.q_range, &job.d_range, &job.two_theta_range, &job.energy_range,
+                  &job.tof_range, &job.wavelengths})
+    r->assign(np, Range_Pair{});
+  job.wavelength_ratio.assign(np, 0.0f);
+  job.dtt1.assign(np, 0.0f);
+  job.dtt2.assign(np, 0.0f);
+  if (job.num_commands > 0) job.command_line.assign(static_cast<std::size_t>(job.num_commands), std::string());
+
+  if (pattern_lines.empty()) {
+    job.pattern_kind[0] = "XRAY_2THE";
+    job.wavelengths[0] = {1.5405f, 1.5405f};
+    job.two_theta_range[0] = {0.0f, 120.0f};
+    const float s = math_general::sind(60.0f) / 1.5405f;
+    job.stl_range[0] = {0.0f, s};
+    job.q_range[0] = {0.0f, four_pi * s};
+    job.d_range[0] = {0.5f / s, std::numeric_limits<float>::infinity()};
+  } else {
+    for (std::size_t n = 0; n < pattern_lines.size(); ++n) {
+      const int at = pattern_lines[n];
+      std::string text = chars_from(su::u_case(cut_to(adjusted(line_at(lines, at)), job_copy_width)), 8,
+                                    job_copy_width);
+      std::string format;
+      su::findfmt(0, text, "9fffff", format);
+      std::array<float, 5> v{};
+      std::string kind;
+      if (su::findfmt_status != 0 ||
+          fortran_io::read_formatted(text, format, kind, v[0], v[1], v[2], v[3], v[4]) != 0) {
+        set_error(" Error reading the pattern line " + std::to_string(at) + ": " +
+                  std::string(su::findfmt_message_text(su::findfmt_status)));
+        return;
+      }
+      job.pattern_kind[n] = cut_to(trimmed(adjusted(su::u_case(kind))), 16);
+      set_pattern(job, n, v);
+    }
+  }
+  if (phase_lines.empty()) {
+    job.phase_name[0] = job.title;
+  } else {
+    for (std::size_t k = 0; k < phase_lines.size(); ++k)
+      job.phase_name[k] = std::string(trimmed(chars_from(adjusted(line_at(lines, phase_lines[k])), 8, job_copy_width)));
+  }
+  for (std::size_t k = 0; k < command_lines.size(); ++k)
+    job.command_line[k] = std::string(trimmed(chars_from(adjusted(line_at(lines, command_lines[k])), 8, job_copy_width)));
+}
+
+// ---- Lines of a phase block --------------------------------------------------------
+
+void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type& cell,
+                          std::optional<std::string_view> frame) {
+  init_err_structure_files();
+  std::string rest;
+  std::array<float, 6> v{}, s{};
+  int n = 0;
+  if (detail::keyword_line(lines, first, last, "cell", &rest) != 0) su::getnum_std(rest, v, s, n);
+  if (n != 6) {
+    set_error(" Bad Cell Parameters...");
+    return;
+  }
+  cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, detail::frame_or_default(frame),
+                       cm::Vec3<float>{s[0], s[1], s[2]}, cm::Vec3<float>{s[3], s[4], s[5]});
+}
+
+void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
+  init_err_structure_files();
+  atom_lists::Clear_Structure_Atom(atom);
+  std::string rest(adjusted(line));
+  if (const std::size_t h = rest.find('#'); h != std::string::npos) {
+    atom.info = cut_to(trimmed(adjusted(rest.substr(h + 1))), atom_lists::atom_info_width);
+    rest.resize(h);
+  }
+  std::string key, label, word;
+  su::cutst(rest, nullptr, &key);
+  if (su::u_case(key.substr(0, 4)) != "ATOM") {
+    set_error(" Error reading the ATOM keyword");
+    return;
+  }
+  su::cutst(rest, nullptr, &label);
+  su::cutst(rest, nullptr, &word);
+  atom.label = cut_to(label, 5);
+  word = cut_to(word, 5);
+  atom.scatterer_symbol = cut_to(word, atom_lists::scatterer_symbol_width);
+  atom.chem_symbol = detail::chemical_symbol_of(word);
+  std::array<float, 10> v{}, s{};
+  int n = 0;
+  if (trimmed_length(rest) != 0) su::getnum_std(rest, v, s, n);
+  if (n < 1) {
+    set_error("Error reading parameters of atom:" + padded_label(atom));
+    return;
+  }
+  if (n < 3) {
+    set_error("Error reading Coordinates of atom:" + padded_label(atom));
+    return;
+  }
+  atom.x = {v[0], v[1], v[2]};
+  atom.x_std = {s[0], s[1], s[2]};
+  if (n >= 4) {
+    atom.biso = v[3];
+    atom.biso_std = s[3];
+  }
+  if (n >= 5) {
+    atom.occ = v[4];
+    atom.occ_std = s[4];
+  }
+  if (n >= 6) atom.moment = v[5];
+  if (n >= 7) atom.charge = v[6];
+  if (std::fabs(atom.charge) < 1.0e-5f) atom.charge = charge_of_symbol(word);
+}
+
+void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::string_view kind) {
+  init_err_structure_files();
+  atom.aniso_kind = std::string(kind);
+  std::string rest(adjusted(line));
+  su::cutst(rest);
+  std::array<float, 6> v{}, s{};
+  int n = 0;
+  if (trimmed_length(rest) != 0) su::getnum_std(rest, v, s, n);
+  if (n != 6 || su::string_error) {
+    set_error("  Error reading the anisotropic thermal parameters of atom:" + padded_label(atom));
+    return;
+  }
+  atom.u = v;
+  atom.u_std = s;
+  atom.thermal_kind = "aniso";
+}
+
+void qzf_read_atom_list(Structure_Lines lines, int first, int last, Structure_Atom_List_Type& atoms) {
+  std::vector<Structure_Atom_Type> read;
+  std::string failure;
+  const int n = read_atom_lines(lines, first, last, read, atoms.atom.size(), failure);
+  for (int k = 1; k <= n; ++k) at1(atoms.atom, k) = at1(read, k);
+  atoms.natoms = n;
+  if (!failure.empty()) set_error(failure);
+}
+
+void qzf_read_atom_arrays(Structure_Lines lines, int first, int last, Atom_Coordinates_Type& coordinates) {
+  const std::size_t capacity = std::min({coordinates.label.size(), coordinates.code.size(), coordinates.x.size()});
+  std::size_t count = 0;
+  last = std::min<long long>(last, static_cast<long long>(lines.size()));
+  Structure_Atom_Type atom;
+  for (int i = std::max(first, 1); i <= last && count < capacity; ++i) {
+    const std::string_view s = adjusted(line_at(lines, i));
+    if (!starts_with_nocase(s, "atom")) continue;
+    qzf_read_atom_line(s, atom);
+    if (structure_error) continue;
+    coordinates.label[count] = cut_to(atom.label, 12);
+    coordinates.code[count] = 0;
+    coordinates.x[count] = atom.x;
+    ++count;
+  }
+  coordinates.natoms = static_cast<int>(count);
+}
+
+// ---- One phase block -----------------------------------------------------------------
+
+void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
+                        std::optional<int> phase, Job_Header_Type* job) {
+  if (job) *job = Job_Header_Type{};
+  atom_lists::Free_Atom_List(atoms);
+  detail::reset_group(group);
+  nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
+
+  // Phase blocks: from each "phase_" line to the next one, that line included.
+  std::vector<int> starts;
+  for (int i = 1; i <= nlines; ++i)
+    if (starts_with_nocase(adjusted(line_at(lines, i)), "phase_")) {
+      if (static_cast<int>(starts.size()) == max_phase_blocks) {
+        set_error(" => Too many phase blocks in this file ");
+        return;
+      }
+      starts.push_back(i);
+    }
+  const int nblocks = std::max<int>(1, static_cast<int>(starts.size()));
+  if (starts.empty()) starts.push_back(1);
+  const int p = phase.value_or(1);
+  if (p < 1 || p > nblocks) {
+    set_error(" => Phase " + std::to_string(p) + " is not in this file (it holds " + std::to_string(nblocks) + ")");
+    return;
+  }
+  const int first = at1(starts, p);
+  const int last = p < nblocks ? at1(starts, p + 1) : nlines;
+
+  if (job) {
+    qzf_read_job_header(lines, first, last, *job);
+    if (structure_error) return;
+  }
+  qzf_read_cell_sigmas(lines, first, last, cell, frame);
+  if (structure_error) return;
+
+  // Space group: a symbol or number, else generators, else the operators.
+  std::string symbol;
+  if (detail::keyword_line(lines, first, last, "spgr", &symbol) == 0 || trimmed_length(symbol) == 0)
+    detail::keyword_line(lines, first, last, "spaceg", &symbol);
+  symbol = cut_to(symbol, crystallographic_symmetry::hm_symbol_width);
+  if (trimmed_length(symbol) != 0) {
+    if (!detail::build_group(symbol, group, {}, {}, " => Problems with the space group '" + symbol + "'")) return;
+  } else {
+    std::vector<std::string> gen, symm;
+    for (int i = first; i <= last; ++i) {
+      const std::string s = su::l_case(adjusted(line_at(lines, i)));
+      if (s.starts_with("gen")) gen.push_back(cut_to(adjusted(chars_from(s, 5, s.size())), 40));
+      if (s.starts_with("symm")) symm.push_back(cut_to(adjusted(chars_from(s, 6, s.size())), 40));
+    }
+    std::vector<std::string>& ops = gen.empty() ? symm : gen;
+    if (ops.empty()) {
+      set_error(" Problems reading the Space Group symbol/number");
+      return;
+    }
+    if (static_cast<int>(ops.size()) > max_symmetry_texts) {
+      set_error(" => More than " + std::to_string(max_symmetry_texts) + " operator lines in this phase ");
+      return;
+    }
+    if (!detail::build_group({}, group, ops, gen.empty() ? "fix" : "gen",
+                             gen.empty() ? " => Problems with the symm lines" : " => Problems with the gen lines"))
+      return;
+  }
+
+  // Atoms, indented or not; a failed atom is reported after the others are read.
+  std::vector<Structure_Atom_Type> read;
+  std::string failure;
+  read_atom_lines(lines, first, last, read, static_cast<std::size_t>(nlines), failure);
+  atoms.natoms = static_cast<int>(read.size());
+  atoms.atom = std::move(read);
+  if (!failure.empty()) {
+    set_error(failure);
+    return;
+  }
+  const float m_general = static_cast<float>(group.Multiplicity);
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    Structure_Atom_Type& a = at1(atoms.atom, i);
+    a.mult = detail::site_multiplicity(a.x, group);
+    if (a.occ < 1.0e-5f) a.occ = static_cast<float>(a.mult) / m_general;
+    if (a.thermal_kind == "aniso") {
+      if (a.aniso_kind == "u_ij") a.u = cm::convert_u_betas(a.u, cell);
+      if (a.aniso_kind == "b_ij") a.u = cm::convert_b_betas(a.u, cell);
+      a.aniso_kind = "beta";
+    }
+  }
+}
+
+}  // namespace tlvr::structure_files

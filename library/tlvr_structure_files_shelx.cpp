@@ -1,0 +1,323 @@
+// SHELX structure reader: cell, lattice, operators, scattering types, free
+// variables and the atom lines of an instruction or result file.
+#include <algorithm>  // min, max, fill
+#include <array>
+#include <cctype>  // toupper, tolower
+#include <cmath>   // fabs, floor
+#include <string>
+#include <vector>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"
+
+namespace tlvr::structure_files {
+
+namespace su = tlvr::string_utilities;
+namespace cm = tlvr::crystal_metrics;
+using detail::adjusted;
+using detail::line_at;
+using text::trimmed;
+using text::trimmed_length;
+
+namespace {
+
+constexpr int max_types = 15;
+constexpr int max_fvar = 10;
+constexpr std::size_t atom_line_columns = 80;
+
+std::string first_word_upper(std::string_view line) {
+  const std::string_view s = adjusted(line);
+  return su::u_case(s.substr(0, s.find(' ')));
+}
+
+// The first line of start..end whose first word is the instruction; 0 when
+// none is.
+int find_instruction(Structure_Lines lines, int start, int end, std::string_view key) {
+  end = std::min<long long>(end, static_cast<long long>(lines.size()));
+  for (int i = std::max(start, 1); i <= end; ++i)
+    if (first_word_upper(lines[zero_based(i)]) == key) return i;
+  return 0;
+}
+
+// The numbers after the instruction on its line; start moves to the line.
+int instruction_numbers(Structure_Lines lines, int& start, int end, std::string_view key, std::span<float> values) {
+  std::fill(values.begin(), values.end(), 0.0f);
+  const int at = find_instruction(lines, start, end, key);
+  if (at == 0) return 0;
+  std::vector<int> ints(values.size());
+  int n = 0;
+  int line = at;
+  su::read_key_value(lines, line, at, key, values, ints, n);
+  start = at;
+  return n;
+}
+
+// The text after the instruction; start moves to the line.
+std::string instruction_text(Structure_Lines lines, int& start, int end, std::string_view key) {
+  const int at = find_instruction(lines, start, end, key);
+  if (at == 0) return {};
+  start = at;
+  const std::string_view s = adjusted(line_at(lines, at));
+  const std::size_t blank = s.find(' ');
+  return blank == std::string_view::npos ? std::string() : std::string(adjusted(s.substr(blank)));
+}
+
+bool one_number(std::string_view word, float& value, int& integer) {
+  std::array<float, 2> v{};
+  std::array<int, 2> iv{};
+  int n = 0;
+  su::getnum(word, v, iv, n);
+  value = v[0];
+  integer = iv[0];
+  return n == 1 && !su::string_error;
+}
+
+// Occupancy of SHELX's coding: 10m + p with free variable m >= 2 gives
+// p fv(m) (p (1 - fv(m)) when negative); 10 + p gives the fixed p.
+bool decode_occupancy(float q, int n_fvar, std::span<const float> fvar, float& occ, int& m_out) {
+  const float aq = std::fabs(q);
+  m_out = 0;
+  if (aq <= 10.0f) {
+    occ = q;
+    return true;
+  }
+  const int m = static_cast<int>(std::floor((aq + 5.0f) / 10.0f));
+  if (m <= 1) {
+    occ = q > 0.0f ? q - 10.0f : q;
+    return true;
+  }
+  m_out = m;
+  if (m > n_fvar || m > static_cast<int>(fvar.size())) return false;
+  const float p = aq - 10.0f * static_cast<float>(m);
+  const float fv = fvar[zero_based(m)];
+  occ = q > 0.0f ? p * fv : p * (1.0f - fv);
+  return true;
+}
+
+float ueq_of(const Structure_Atom_Type& a) { return a.ueq; }
+
+}  // namespace
+
+void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
+                    std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms) {
+  atom_lists::Free_Atom_List(atoms);
+  last = std::min<long long>(last, static_cast<long long>(lines.size()));
+  int n_types = 0;
+  for (const auto& t : types)
+    if (trimmed_length(t) != 0) ++n_types;
+  const int type_limit = n_types > 0 ? std::min(n_types, max_types) : max_types;
+  std::vector<Structure_Atom_Type> read;
+  std::vector<int> source_line;
+  for (int i = std::max(first, 1); i <= last; ++i) {
+    const std::string line = text::cut_to(line_at(lines, i), atom_line_columns);
+    if (trimmed_length(line) == 0) continue;
+    const std::string key = first_word_upper(line);
+    if (key == "END") break;  // what follows END is not part of the structure
+    if (key == "REM") continue;
+    std::array<std::string, 15> words;
+    int nw = 0;
+    su::getword(line, words, nw);
+    if (nw < 5 || nw > 9) continue;
+    const int needed = nw == 5 ? 5 : nw == 6 ? 6 : nw == 9 ? 8 : 7;
+    std::array<float, 15> v{};
+    std::array<int, 15> iv{};
+    bool numeric = true;
+    for (int k = 2; k <= needed && numeric; ++k)
+      numeric = one_number(words[zero_based(k)], v[zero_based(k)], iv[zero_based(k)]);
+    if (!numeric) continue;
+    const int type = iv[1];
+    if (type < 1 || type > type_limit) continue;  // not an atom line
+    Structure_Atom_Type a;
+    std::array<float, 4> next{};
+    if (nw == 9) {
+      if (i == last) continue;
+      int nn = 0;
+      std::array<float, 8> nv{};
+      std::array<int, 8> ni{};
+      su::getnum(line_at(lines, i + 1), nv, ni, nn);
+      if (nn != 4) continue;
+      std::copy_n(nv.begin(), 4, next.begin());
+    }
+    a.label = std::string(trimmed(words[0])).substr(0, 4);
+    std::string symbol = type <= static_cast<int>(types.size()) ? std::string(trimmed(at1(types, type))) : "";
+    a.chem_symbol = detail::chemical_symbol_of(symbol.substr(0, 2));
+    a.aniso_kind = "u_ij";
+    a.x = {v[2], v[3], v[4]};
+    a.occ = nw >= 6 ? v[5] : 1.0f;
+    if (nw == 7 || nw == 8) {
+      a.ueq = v[6];
+      a.thermal_kind = "isotr";
+    } else if (nw == 9) {
+      a.u = {v[6], v[7], next[0], next[3], next[2], next[1]};
+      a.thermal_kind = "aniso";
+    }
+    read.push_back(std::move(a));
+    source_line.push_back(i);
+  }
+
+  for (std::size_t k = 0; k < read.size(); ++k) {
+    Structure_Atom_Type& a = read[k];
+    for (float& x : a.x)
+      if (x >= 10.0f) x -= 10.0f;
+    int m = 0;
+    if (!decode_occupancy(a.occ, n_fvar, fvar, a.occ, m)) {
+      detail::set_error(" Free variable " + std::to_string(m) + " of the atom on line " +
+                        std::to_string(source_line[k]) + " is not defined by FVAR");
+      return;
+    }
+    if (a.thermal_kind == "aniso") {
+      a.ueq = cm::u_equiv(cell, a.u);
+      a.biso = detail::eight_pi2 * a.ueq;
+    } else if (a.ueq < 0.0f && -a.ueq >= 0.5f && -a.ueq <= 5.0f) {
+      for (std::size_t j = k; j-- > 0;)
+        if (read[j].chem_symbol != "H") {
+          a.ueq = -a.ueq * ueq_of(read[j]);
+          a.biso = detail::eight_pi2 * a.ueq;
+          break;
+        }
+    }
+  }
+  atoms.natoms = static_cast<int>(read.size());
+  atoms.atom = std::move(read);
+}
+
+void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& cell_par,
+                   std::array<float, 6>* std_devs, float* wavelength, int* z) {
+  cell_par.fill(0.0f);
+  if (std_devs) std_devs->fill(0.0f);
+  if (wavelength) *wavelength = 0.0f;
+  if (z) *z = 0;
+  std::array<float, 12> v{};
+  if (instruction_numbers(lines, first, last, "CELL", v) == 7) {
+    if (wavelength) *wavelength = v[0];
+    std::copy_n(v.begin() + 1, 6, cell_par.begin());
+  }
+  if (instruction_numbers(lines, first, last, "ZERR", v) == 7) {
+    if (z) *z = static_cast<int>(v[0]);
+    if (std_devs) std::copy_n(v.begin() + 1, 6, std_devs->begin());
+  }
+}
+
+void shx_read_sfac_unit(Structure_Lines lines, int& first, int last, int& n_types, std::span<std::string> types,
+                        std::span<float> counts) {
+  n_types = 0;
+  for (auto& t : types) t.clear();
+  for (auto& c : counts) c = 0.0f;
+  const std::string sfac = instruction_text(lines, first, last, "SFAC");
+  if (trimmed_length(sfac) != 0) {
+    su::getword(sfac, types, n_types);
+    for (int k = 1; k <= n_types; ++k) at1(types, k) = text::cut_to(at1(types, k), 2);
+  }
+  if (counts.empty()) return;
+  std::array<float, max_types> v{};
+  const int n = instruction_numbers(lines, first, last, "UNIT", v);
+  for (std::size_t k = 0; k < counts.size() && k < static_cast<std::size_t>(n); ++k) counts[k] = v[k];
+}
+
+void shx_read_fvar(Structure_Lines lines, int& first, int last, int& n_fvar, std::span<float> values) {
+  n_fvar = 1;
+  std::fill(values.begin(), values.end(), 1.0f);
+  std::array<float, 64> v{};
+  const int n = instruction_numbers(lines, first, last, "FVAR", v);
+  if (n < 1) return;
+  n_fvar = n;
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = k < v.size() ? v[k] : 0.0f;
+}
+
+void shx_read_latt(Structure_Lines lines, int& first, int last, int& latt) {
+  latt = 1;
+  std::array<float, 4> v{};
+  if (instruction_numbers(lines, first, last, "LATT", v) == 1) latt = static_cast<int>(v[0]);
+}
+
+void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops) {
+  n = 0;
+  for (auto& op : ops) op.clear();
+  while (static_cast<std::size_t>(n) < ops.size()) {
+    int at = first;
+    if (find_instruction(lines, first, last, "SYMM") == 0) break;
+    const std::string text = instruction_text(lines, at, last, "SYMM");
+    if (trimmed_length(text) == 0) break;
+    ops[static_cast<std::size_t>(n++)] = text;
+    first = at + 1;
+  }
+}
+
+void shx_read_titl(Structure_Lines lines, int& first, int last, std::string& title) {
+  title = instruction_text(lines, first, last, "TITL");
+}
+
+void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame) {
+  atom_lists::Free_Atom_List(atoms);
+  detail::reset_group(group);
+  nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
+  int start = 1;
+
+  std::array<float, 6> par{}, sd{};
+  shx_read_cell(lines, start, nlines, par, &sd);
+  cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
+                       cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
+
+  int latt = 1;
+  shx_read_latt(lines, start, nlines, latt);
+
+  // Generators: the SYMM texts, the inversion of a centric lattice, then the
+  // centring translations.
+  std::vector<std::string> gens(max_symmetry_texts - 4);
+  int nsymm = 0;
+  shx_read_symm(lines, start, nlines, nsymm, gens);
+  if (nsymm == static_cast<int>(gens.size()) && find_instruction(lines, start, nlines, "SYMM") != 0) {
+    detail::set_error(" => Too many SYMM lines in this file ");
+    return;
+  }
+  gens.resize(static_cast<std::size_t>(nsymm));
+  for (auto& g : gens) g = text::cut_to(g, 60);
+  if (latt > 0) gens.emplace_back("-X,-Y,-Z");
+  static const std::array<std::vector<std::string_view>, 8> centrings = {{
+      {},
+      {},
+      {"X+1/2,Y+1/2,Z+1/2"},
+      {"X+2/3,Y+1/3,Z+1/3", "X+1/3,Y+2/3,Z+2/3"},
+      {"X,Y+1/2,Z+1/2", "X+1/2,Y,Z+1/2", "X+1/2,Y+1/2,Z"},
+      {"X,Y+1/2,Z+1/2"},
+      {"X+1/2,Y,Z+1/2"},
+      {"X+1/2,Y+1/2,Z"},
+  }};
+  const int code = latt < 0 ? -latt : latt;
+  if (code >= 1 && code <= 7)
+    for (std::string_view t : centrings[static_cast<std::size_t>(code)]) gens.emplace_back(t);
+  if (gens.empty()) gens.emplace_back("X,Y,Z");
+  if (!detail::build_group({}, group, gens, "GEN", " => Problems building the group of LATT and SYMM")) return;
+
+  std::vector<std::string> types(max_types);
+  int ntypes = 0;
+  int at = start;
+  shx_read_sfac_unit(lines, at, nlines, ntypes, types);
+  if (ntypes > 0) start = at;
+  std::array<float, max_fvar> fv{};
+  int nfv = 1;
+  at = start;
+  shx_read_fvar(lines, at, nlines, nfv, fv);
+  if (find_instruction(lines, start, nlines, "FVAR") != 0) start = at;
+
+  shx_read_atoms(lines, start, nlines, nfv, fv, types, cell, atoms);
+  if (structure_error) return;
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    Structure_Atom_Type& a = at1(atoms.atom, i);
+    a.mult = detail::site_multiplicity(a.x, group);
+    if (a.thermal_kind == "aniso") {
+      a.ueq = cm::u_equiv(cell, a.u);
+      a.biso = detail::eight_pi2 * a.ueq;
+      a.u = cm::convert_u_betas(a.u, cell);
+      a.aniso_kind = "beta";
+    } else {
+      a.biso = detail::eight_pi2 * a.ueq;
+    }
+  }
+}
+
+}  // namespace tlvr::structure_files
