@@ -126,11 +126,11 @@ std::string with_setting_suffix(std::string symbol) {
   if (last == '1') {
     if (before == 'Z' || before == 'S') return symbol.substr(0, len - 2) + ":1";
   } else if (last == 'S' || last == 'Z') {
-    if (before == 'H') return symbol.substr(0, len - 2);
+    if (before == 'H') return std::string(trimmed(symbol.substr(0, len - 2)));
     if (before == 'R') return symbol.substr(0, len - 2) + ":R";
-    return symbol.substr(0, len - 1);
+    return std::string(trimmed(symbol.substr(0, len - 1)));
   } else if (last == 'R') {
-    if (before == 'H') return symbol.substr(0, len - 2);
+    if (before == 'H') return std::string(trimmed(symbol.substr(0, len - 2)));
     return symbol.substr(0, len - 1) + ":R";
   }
   return symbol;

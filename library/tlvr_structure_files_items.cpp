@@ -61,8 +61,12 @@ void qzf_read_cell_line(std::string& line, Cell_Type& cell) {
 
 void qzf_read_cell(Structure_Lines lines, int first, int last, Cell_Type& cell) {
   init_err_structure_files();
-  std::array<float, 12> v{};
-  if (keyword_numbers(lines, first, last, "cell", v) != 6) {
+  std::array<float, 12> v{}, sd{};
+  std::string rest;
+  int n = 0;
+  if (keyword_line(lines, first, last, "cell", &rest) != 0 && trimmed_length(rest) != 0)
+    su::getnum_std(rest, v, sd, n);  // standard deviations may be written
+  if (n != 6) {
     set_error(" Bad Cell Parameters...");
     return;
   }

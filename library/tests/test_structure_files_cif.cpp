@@ -1,0 +1,290 @@
+// CIF items, atom loops, data blocks and damaged files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"
+
+namespace {
+
+using namespace tlvr::structure_files;
+
+const std::string data_dir = TLVR_TEST_DATA_DIR;
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      if (start < text.size()) lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> fixture(const std::string& name) {
+  File_Lines_Type f;
+  file_to_lines(data_dir + "/" + name, f);
+  return f.line;
+}
+
+TEST(CifItems, SpaceGroupSymbolsQuotedUnquotedAndModernNames) {
+  struct Case {
+    std::string text;
+    std::string hm;
+    std::string hall;
+  };
+  const std::vector<Case> cases = {
+      {"_symmetry_space_group_name_H-M 'P 21/c'", "P 21/c", ""},
+      {"_symmetry_space_group_name_H-M P21/c", "P21/c", ""},
+      {"_symmetry_space_group_name_H-M\n'P n m a'", "P n m a", ""},
+      {"_symmetry_space_group_name_H-M \"F d -3 m\"", "F d -3 m", ""},
+      {"_symmetry_space_group_name_H-M 'R -3 c H'", "R -3 c H", ""},
+      {"_symmetry_space_group_name_H-M 'R -3 c R'", "R -3 c :R", ""},
+      {"_symmetry_space_group_name_H-M 'P n n n Z'", "P n n n", ""},
+      {"_symmetry_space_group_name_H-M 'P n n n S1'", "P n n n :1", ""},
+      {"_space_group_name_H-M_alt 'R -3 m :H'", "R -3 m :H", ""},
+      {"_space_group_name_H-M_alt 'P 1 21/c 1'\n_space_group_name_Hall '-P 2ybc'", "P 1 21/c 1", "-P 2ybc"},
+      {"_symmetry_space_group_name_H-M ?\n_symmetry_space_group_name_Hall  -P_2ybc", "", "-P_2ybc"},
+      {"_symmetry_space_group_name_H-Mx 'P 1'", "", ""},
+  };
+  for (const auto& c : cases) {
+    const auto lines = split_lines(c.text);
+    std::string hm, hall;
+    int first = 1;
+    cif_read_hm_symbol(lines, first, static_cast<int>(lines.size()), hm);
+    first = 1;
+    cif_read_hall_symbol(lines, first, static_cast<int>(lines.size()), hall);
+    EXPECT_EQ(hm, c.hm) << c.text;
+    EXPECT_EQ(hall, c.hall) << c.text;
+  }
+}
+
+TEST(CifItems, OperatorsQuotedOrNotWithTheirLoopNames) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> ops;
+  };
+  const std::vector<Case> cases = {
+      {"loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n\"-x, -y, -z\"\n\n'x, y, -z'", {"x, y, z", "-x, -y, -z"}},
+      {"loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n1 x,y,z\n2 -x,-y,-z\nloop_\n_atom_site_label",
+       {"x,y,z", "-x,-y,-z"}},
+      {"loop_\n_space_group_symop_operation_xyz\n_space_group_symop_id\nx,y,z 1\n-x,y+1/2,-z+1/2 2\n_cell_length_a 5",
+       {"x,y,z", "-x,y+1/2,-z+1/2"}},
+      {"_cell_length_a 5", {}},
+  };
+  for (const auto& c : cases) {
+    const auto lines = split_lines(c.text);
+    std::vector<std::string> ops(8);
+    int n = 0, first = 1;
+    cif_read_symmetry_ops(lines, first, static_cast<int>(lines.size()), n, ops);
+    ASSERT_EQ(n, static_cast<int>(c.ops.size())) << c.text;
+    for (int k = 0; k < n; ++k) EXPECT_EQ(ops[static_cast<std::size_t>(k)], c.ops[static_cast<std::size_t>(k)]);
+  }
+  // More operators than the caller's table holds stop at its size.
+  std::string many = "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  for (int k = 0; k < 5; ++k) many += "'x,y,z'\n";
+  const auto lines = split_lines(many);
+  std::vector<std::string> ops(3);
+  int n = 0, first = 1;
+  cif_read_symmetry_ops(lines, first, static_cast<int>(lines.size()), n, ops);
+  EXPECT_EQ(n, 3);
+}
+
+TEST(CifItems, CellWavelengthZFormulaTitleAndName) {
+  const auto lines = fixture("sf_p21c.cif");
+  const int last = static_cast<int>(lines.size());
+  std::array<float, 6> v{}, sd{};
+  int first = 1;
+  cif_read_cell(lines, first, last, v, &sd);
+  EXPECT_FLOAT_EQ(v[0], 5.1f);
+  EXPECT_FLOAT_EQ(v[4], 101.5f);
+  EXPECT_NEAR(sd[0], 0.0003f, 1e-7f);
+  EXPECT_NEAR(sd[2], 0.0005f, 1e-7f);
+  EXPECT_NEAR(sd[4], 0.02f, 1e-6f);
+  EXPECT_EQ(sd[3], 0.0f);
+
+  float wavelength = 0.0f;
+  first = 1;
+  cif_read_wavelength(lines, first, last, wavelength);
+  EXPECT_FLOAT_EQ(wavelength, 0.71073f);
+  const auto cu = split_lines("_diffrn_radiation_wavelength 1.54056(1)");
+  first = 1;
+  cif_read_wavelength(cu, first, 1, wavelength);
+  EXPECT_FLOAT_EQ(wavelength, 1.54056f);  // a standard deviation does not hide the value
+
+  int z = 0;
+  first = 1;
+  cif_read_z(lines, first, last, z);
+  EXPECT_EQ(z, 2);
+
+  std::vector<std::string> symbols(15);
+  std::vector<float> counts(15);
+  int ntypes = 0;
+  first = 1;
+  cif_read_formula(lines, first, last, ntypes, symbols, counts);
+  ASSERT_EQ(ntypes, 3);
+  EXPECT_EQ(symbols[0], "Fe");
+  EXPECT_EQ(symbols[1], "Na");
+  EXPECT_FLOAT_EQ(counts[2], 4.0f);
+  const auto organic = split_lines("_chemical_formula_sum 'C6 H12.5 O'");
+  first = 1;
+  cif_read_formula(organic, first, 1, ntypes, symbols, counts);
+  ASSERT_EQ(ntypes, 3);
+  EXPECT_EQ(symbols[1], "H");
+  EXPECT_FLOAT_EQ(counts[1], 12.5f);
+  EXPECT_FLOAT_EQ(counts[2], 1.0f);
+  // Sixteen words into a table of fifteen stop at fifteen.
+  const auto long_formula = split_lines("_chemical_formula_sum 'H1 H2 H3 H4 H5 H6 H7 H8 H9 H1 H2 H3 H4 H5 H6 H7'");
+  first = 1;
+  cif_read_formula(long_formula, first, 1, ntypes, symbols, counts);
+  EXPECT_EQ(ntypes, 15);
+
+  std::string title, name;
+  first = 1;
+  cif_read_title(lines, first, last, title);
+  EXPECT_EQ(title, "Test structure with a special position");
+  first = 1;
+  cif_read_chemical_name(lines, first, last, name);
+  EXPECT_EQ(name, "Iron sodium oxide");
+}
+
+TEST(CifAtoms, AtomSiteLoopWithAnisotropicRows) {
+  const auto lines = fixture("sf_p21c.cif");
+  Structure_Atom_List_Type atoms;
+  int n = 0, first = 1;
+  init_err_structure_files();
+  cif_read_atoms(lines, first, static_cast<int>(lines.size()), n, atoms);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(n, 3);
+  ASSERT_EQ(atoms.natoms, 3);
+  const auto& fe = atoms.atom[0];
+  EXPECT_EQ(fe.label, "Fe1");
+  EXPECT_EQ(fe.chem_symbol, "Fe");
+  EXPECT_EQ(fe.scatterer_symbol, "Fe3+");
+  EXPECT_FLOAT_EQ(fe.ueq, 0.01f);
+  EXPECT_NEAR(fe.biso, 0.7895683f, 1e-6f);
+  const auto& o = atoms.atom[1];
+  EXPECT_EQ(o.thermal_kind, "aniso");
+  EXPECT_EQ(o.aniso_kind, "u_ij");
+  EXPECT_FLOAT_EQ(o.u[5], -0.0005f);
+  EXPECT_NEAR(o.u_std[2], 0.0004f, 1e-8f);
+  EXPECT_NEAR(o.x_std[0], 0.0003f, 1e-8f);
+  const auto& na = atoms.atom[2];
+  EXPECT_FLOAT_EQ(na.occ, 0.5f);
+  EXPECT_NEAR(na.occ_std, 0.01f, 1e-7f);
+  EXPECT_EQ(na.chem_symbol, "Na");
+}
+
+TEST(CifAtoms, RowsAndLabelsThatOnceWentWrong) {
+  // Aniso rows go to the atom of the same whole label; a row split over two
+  // lines is joined; a comment between rows is passed over; "?" is unknown.
+  const std::string text =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_occupancy\n_atom_site_calc_flag\n"
+      "C1011 0.1 0.2 0.3 1 d\nC101 0.4 0.5\n 0.6 ? d\n# a comment\nca2 0.7 0.8 0.9 1 d\n\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+      "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+      "C101 0.01 0.02 0.03 0 0 0\nX9 0.01 0.02 0.03 0 0 0\n";
+  const auto lines = split_lines(text);
+  Structure_Atom_List_Type atoms;
+  int n = 0, first = 1;
+  init_err_structure_files();
+  cif_read_atoms(lines, first, static_cast<int>(lines.size()), n, atoms);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(atoms.atom[0].thermal_kind, "isotr");
+  EXPECT_EQ(atoms.atom[1].label, "C101");
+  EXPECT_EQ(atoms.atom[1].thermal_kind, "aniso");
+  EXPECT_FLOAT_EQ(atoms.atom[1].x[2], 0.6f);
+  EXPECT_FLOAT_EQ(atoms.atom[1].occ, 1.0f);
+  EXPECT_EQ(atoms.atom[2].chem_symbol, "Ca");
+}
+
+TEST(CifAtoms, DamagedLoopsNameTheirLine) {
+  struct Case {
+    std::string text;
+    std::string message_part;
+  };
+  const std::string head = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  const std::vector<Case> cases = {
+      {head + "O1 0.1 0.2 0.3\nO2 0.1 abc 0.3\n", "line 7, item _atom_site_fract_y"},
+      {head + "O1 0.1 0.2 0.3\nO2 0.1", "row starting on line 7"},
+      {head + "O1 0.1 ? 0.3\n", "line 6, item _atom_site_fract_y has no value"},
+      {"loop_\n_atom_site_label\n_atom_site_fract_x\nO1 0.1\n", " Error reading atoms"},
+      {"data_empty\n", " Error reading atoms"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = split_lines(c.text);
+    Structure_Atom_List_Type atoms;
+    int n = 0, first = 1;
+    init_err_structure_files();
+    cif_read_atoms(lines, first, static_cast<int>(lines.size()), n, atoms);
+    EXPECT_TRUE(structure_error) << c.text;
+    EXPECT_NE(structure_error_message.find(c.message_part), std::string::npos) << structure_error_message;
+    EXPECT_EQ(atoms.natoms, 0);
+  }
+}
+
+TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
+  const std::string text =
+      "data_global\n_cell_length_a 9.0\n"
+      "data_phase1\n_cell_length_a 4.0\n"
+      "DATA_phase2\n_cell_length_a 5.0\n"
+      "  data_phase3\n_cell_length_a 6.0\n";
+  const auto lines = split_lines(text);
+  for (int block = 1; block <= 3; ++block) {
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    init_err_structure_files();
+    read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, atoms, std::nullopt, block);
+    EXPECT_FLOAT_EQ(cell.Lengths[0], 3.0f + static_cast<float>(block)) << block;
+    EXPECT_NE(structure_error_message.find("Error reading atoms"), std::string::npos);  // no atoms given
+  }
+  for (int block : {0, 4, 21}) {
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    init_err_structure_files();
+    read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, atoms, std::nullopt, block);
+    EXPECT_TRUE(structure_error);
+    EXPECT_NE(structure_error_message.find("is not in this file (it holds 3)"), std::string::npos)
+        << structure_error_message;
+  }
+  std::string many;
+  for (int k = 1; k <= 21; ++k) many += "data_b" + std::to_string(k) + "\n";
+  const auto many_lines = split_lines(many);
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  init_err_structure_files();
+  read_structure_cif(many_lines, 21, cell, group, atoms);
+  EXPECT_EQ(structure_error_message, " => Too many phases in this file");
+}
+
+TEST(CifBlocks, EveryTruncationFailsCleanlyOrReads) {
+  const auto lines = fixture("sf_p21c.cif");
+  for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
+    std::vector<std::string> part(lines.begin(), lines.begin() + static_cast<long>(cut));
+    if (cut > 0) part.back() = part.back().substr(0, part.back().size() / 2);
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    init_err_structure_files();
+    read_structure_cif(part, static_cast<int>(part.size()), cell, group, atoms);
+    if (structure_error) {
+      EXPECT_FALSE(structure_error_message.empty());
+    }
+    EXPECT_LE(atoms.natoms, 3);
+    EXPECT_EQ(static_cast<std::size_t>(atoms.natoms), atoms.atom.size());
+  }
+}
+
+}  // namespace
