@@ -151,6 +151,11 @@ void get_centring_vectors(int& n_centring, std::vector<Vec3<float>>& centring, c
     for (const auto& w : list) seen = seen || same_vector(v, w);
     if (!seen) list.push_back(v);
   }
+  if (list.empty()) {
+    centring.clear();
+    n_centring = 0;
+    return;
+  }
   std::vector<int> orders;
   for (const auto& v : list) orders.push_back(vector_order(v));
 

@@ -486,6 +486,7 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
         return;
       }
     }
+    get_gensymb_from_gener(gens, static_cast<int>(gens.size()), group.Gen_Symbols);
     if (!read_operators(gens, c)) return;
     int n = static_cast<int>(c.rotations.size());
     char letter = ' ';
@@ -525,14 +526,7 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
       const std::string symbol = colon == std::string_view::npos
                                      ? std::string(spg_text)
                                      : std::string(spg_text.substr(0, colon));
-      // A tabulated symbol is built from its row's Hall symbol, which names
-      // the same setting and origin.
-      if (row == 0) {
-        fail(" Problems in SpaceGroup: " + symbol + " => the HM symbol is not tabulated");
-        return;
-      }
-      get_so_from_hall(c.system_code, c.centric_code, c.lattice_index, n, r, t, c.lattice_symbol, c.centre,
-                       c.n_generators, row_hall(row));
+      get_so_from_hms(c.system_code, c.centric_code, c.lattice_index, n, r, t, c.lattice_symbol, symbol);
       if (symm_error) return;
       from_decoded(c, r, t, n);
       c.centre = {0.0f, 0.0f, 0.0f};

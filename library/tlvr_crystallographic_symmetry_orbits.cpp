@@ -32,7 +32,10 @@ void build_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, bool wi
                  std::vector<Vec3<float>>& orbit, std::vector<int>* op_index) {
   orbit.assign(1, x);
   if (op_index) op_index->assign(1, 1);
-  const int n = operator_count(group);
+  // Modulo the centring, the operators after the first block give points
+  // already met.
+  int n = operator_count(group);
+  if (with_centring && group.Num_Latt > 1) n = std::min(n, group.Multiplicity / group.Num_Latt);
   for (int k = 1; k < n; ++k) {
     const Vec3<float> y = math_general::modulo_lat(applyso(group.SymOp[k], x));
     bool known = false;

@@ -1,0 +1,61 @@
+// set_spacegroup over the 612 tabulated settings (by Hall symbol, by
+// Hermann-Mauguin symbol and from explicit generators), and the site
+// multiplicity of one position per call.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_symmetry_tables.h"
+
+namespace {
+
+using namespace tlvr::crystallographic_symmetry;
+
+void BM_set_spacegroup_all_settings_by_hall(benchmark::State& state) {
+  tlvr::symmetry_tables::set_spgr_info();
+  Group_Symmetry_Type g;
+  for (auto _ : state) {
+    for (const auto& row : tlvr::symmetry_tables::spgr_info) {
+      set_spacegroup(row.hall_symbol, g, {}, std::nullopt, "HAL");
+      benchmark::DoNotOptimize(g.Multiplicity);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 612);
+}
+BENCHMARK(BM_set_spacegroup_all_settings_by_hall)->Unit(benchmark::kMillisecond);
+
+void BM_set_spacegroup_all_settings_by_symbol(benchmark::State& state) {
+  tlvr::symmetry_tables::set_spgr_info();
+  Group_Symmetry_Type g;
+  for (auto _ : state) {
+    for (const auto& row : tlvr::symmetry_tables::spgr_info) {
+      set_spacegroup(row.hm_symbol, g);
+      benchmark::DoNotOptimize(g.Multiplicity);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 612);
+}
+BENCHMARK(BM_set_spacegroup_all_settings_by_symbol)->Unit(benchmark::kMillisecond);
+
+void BM_set_spacegroup_explicit_generators(benchmark::State& state) {
+  Group_Symmetry_Type g;
+  for (auto _ : state) {
+    for (int number = 1; number <= 230; ++number) {
+      set_spacegroup(std::to_string(number), g, {}, std::nullopt, "ITC");
+      benchmark::DoNotOptimize(g.Multiplicity);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 230);
+}
+BENCHMARK(BM_set_spacegroup_explicit_generators)->Unit(benchmark::kMillisecond);
+
+void BM_get_multip_pos(benchmark::State& state) {
+  Group_Symmetry_Type g;
+  set_spacegroup(state.range(0) == 0 ? "P 21/c" : "F m -3 m", g);
+  const Vec3<float> x{0.123f, 0.234f, 0.345f};
+  for (auto _ : state) benchmark::DoNotOptimize(get_multip_pos(x, g));
+}
+BENCHMARK(BM_get_multip_pos)->Arg(0)->Arg(1);
+
+}  // namespace
