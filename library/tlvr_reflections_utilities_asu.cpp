@@ -38,14 +38,6 @@ Vec3<int> normalised(const Vec3<int>& h, int p1, int p2, int p3) {
 // trailing blanks.
 std::string class_text(std::string_view text) { return std::string(text::stripped(string_utilities::l_case(text))); }
 
-// Unique-axis letter of a monoclinic setting: the first two characters of the
-// setting, left-adjusted, a leading "-" dropped.
-char unique_axis_letter(std::string_view setting) {
-  std::string two(text::stripped(setting.substr(0, std::min<std::size_t>(2, setting.size()))));
-  if (!two.empty() && two[0] == '-') two.erase(0, 1);
-  return two.empty() ? ' ' : two[0];
-}
-
 Region monoclinic_region(char letter) {
   switch (letter) {
     case 'c': return Region::mono_c;
@@ -56,7 +48,7 @@ Region monoclinic_region(char letter) {
 
 Region region_of_number(int n, std::string_view setting) {
   if (n <= 2) return Region::triclinic;
-  if (n <= 15) return monoclinic_region(unique_axis_letter(setting));
+  if (n <= 15) return monoclinic_region(detail::unique_axis_letter(setting));
   if (n <= 74) return Region::orthorhombic;
   if (n <= 88) return Region::tetra_4m;
   if (n <= 142) return Region::tetra_4mmm;
@@ -181,6 +173,12 @@ std::string_view region_description(Region region) {
 }  // namespace
 
 bool detail::group_has_asymmetric_unit(const Group_Symmetry_Type& spg) { return region_of(spg) != Region::none; }
+
+char detail::unique_axis_letter(std::string_view setting) {
+  std::string two(text::stripped(setting.substr(0, std::min<std::size_t>(2, setting.size()))));
+  if (!two.empty() && two[0] == '-') two.erase(0, 1);
+  return two.empty() ? ' ' : two[0];
+}
 
 bool detail::rhombohedral_axes(const Group_Symmetry_Type& spg) {
   switch (spg.Spg_Number) {

@@ -30,13 +30,6 @@ Stl_Range stl_range(float limit_1, float limit_2, std::string_view limit_kind) {
 
 int index_max(float length, float stl_max) { return static_cast<int>(std::lround(2.0f * length * stl_max + 1.0f)); }
 
-// Unique-axis letter of a monoclinic setting, as the asymmetric unit reads it.
-char setting_letter(std::string_view setting) {
-  std::string two(text::stripped(setting.substr(0, std::min<std::size_t>(2, setting.size()))));
-  if (!two.empty() && two[0] == '-') two.erase(0, 1);
-  return two.empty() ? ' ' : two[0];
-}
-
 // Lowest h, k, l of the loops over the asymmetric unit of the group.
 Vec3<int> unique_minima(const Group_Symmetry_Type& spg, const Vec3<int>& m) {
   const int n = spg.Spg_Number;
@@ -46,7 +39,7 @@ Vec3<int> unique_minima(const Group_Symmetry_Type& spg, const Vec3<int>& m) {
   }
   if (detail::rhombohedral_axes(spg)) return {0, -m[1], -m[2]};
   if (n <= 2) return {-m[0], -m[1], 0};
-  if (n <= 15) return setting_letter(spg.Setting_Choice) == 'a' ? Vec3<int>{0, -m[1], 0} : Vec3<int>{-m[0], 0, 0};
+  if (n <= 15) return detail::unique_axis_letter(spg.Setting_Choice) == 'a' ? Vec3<int>{0, -m[1], 0} : Vec3<int>{-m[0], 0, 0};
   if (n >= 143 && n <= 148) return {0, -m[1], 0};
   switch (n) {
     case 149: case 151: case 153: case 157: case 159: case 162: case 163: return {0, 0, -m[2]};

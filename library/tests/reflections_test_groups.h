@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <complex>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +109,78 @@ inline bool brute_absent(const Vec3<int>& h, const Group_Symmetry_Type& g) {
     sum += std::polar(1.0, two_pi * t);
   }
   return std::abs(sum) < 1e-3;
+}
+
+constexpr double pi = 3.14159265358979323846;
+
+// sin(theta)/lambda from the cell parameters by the general triclinic formula.
+inline double stl_textbook(const Vec3<int>& h, Vec3<float> len, Vec3<float> ang) {
+  const double a = len[0], b = len[1], c = len[2];
+  const double ca = std::cos(ang[0] * pi / 180), cb = std::cos(ang[1] * pi / 180), cg = std::cos(ang[2] * pi / 180);
+  const double sa = std::sin(ang[0] * pi / 180), sb = std::sin(ang[1] * pi / 180), sg = std::sin(ang[2] * pi / 180);
+  const double v = a * b * c * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+  const double x = h[0], y = h[1], z = h[2];
+  const double s11 = b * b * c * c * sa * sa, s22 = a * a * c * c * sb * sb, s33 = a * a * b * b * sg * sg;
+  const double s12 = a * b * c * c * (ca * cb - cg), s23 = a * a * b * c * (cb * cg - ca),
+               s13 = a * b * b * c * (cg * ca - cb);
+  const double inv_d2 = (s11 * x * x + s22 * y * y + s33 * z * z + 2 * s12 * x * y + 2 * s23 * y * z + 2 * s13 * x * z) / (v * v);
+  return 0.5 * std::sqrt(inv_d2);
+}
+
+struct Brute_Class {
+  double stl = 0;
+  int mult_friedel = 0;  // images under the rotations and -1
+  int mult_plain = 0;    // images under the rotations alone
+};
+
+struct Brute_List {
+  std::map<Vec3<int>, Brute_Class> classes;  // keyed by the largest member
+  std::map<Vec3<int>, Vec3<int>> key_of;     // every qualifying reflection
+};
+
+inline Brute_List brute_force(const Group_Symmetry_Type& g, Vec3<float> len, Vec3<float> ang, double lo, double hi) {
+  Brute_List out;
+  Vec3<int> box{};
+  for (int i = 0; i < 3; ++i) box[i] = static_cast<int>(std::ceil(2 * len[i] * hi)) + 2;
+  for (int h = -box[0]; h <= box[0]; ++h)
+    for (int k = -box[1]; k <= box[1]; ++k)
+      for (int l = -box[2]; l <= box[2]; ++l) {
+        const Vec3<int> hkl{h, k, l};
+        if (hkl == Vec3<int>{0, 0, 0}) continue;
+        const double s = stl_textbook(hkl, len, ang);
+        if (s < lo || s > hi || brute_absent(hkl, g)) continue;
+        std::set<Vec3<int>> plain, friedel;
+        for (const Seitz_Operator_Type& op : g.SymOp) {
+          Vec3<int> m{};
+          for (int j = 0; j < 3; ++j) m[j] = h * op.Rotation[0][j] + k * op.Rotation[1][j] + l * op.Rotation[2][j];
+          plain.insert(m);
+          friedel.insert(m);
+          friedel.insert({-m[0], -m[1], -m[2]});
+        }
+        const Vec3<int> key = *friedel.rbegin();
+        out.key_of[hkl] = key;
+        out.classes[key] = {s, static_cast<int>(friedel.size()), static_cast<int>(plain.size())};
+      }
+  return out;
+}
+
+// Cell parameters of a metric with the symmetry of the group: the metric of
+// an arbitrary cell averaged over the rotations, G = sum of R^t G0 R.
+inline void symmetric_cell(const Group_Symmetry_Type& g, Vec3<float>& len, Vec3<float>& ang) {
+  double m[3][3] = {};
+  const double g0[3][3] = {{25.0, 1.0, 2.0}, {1.0, 36.0, 3.0}, {2.0, 3.0, 49.0}};
+  for (int n = 0; n < g.Num_Reduced; ++n) {
+    const auto& r = g.SymOp[static_cast<std::size_t>(n)].Rotation;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int p = 0; p < 3; ++p)
+          for (int q = 0; q < 3; ++q) m[i][j] += r[p][i] * g0[p][q] * r[q][j];
+  }
+  for (int i = 0; i < 3; ++i) len[i] = static_cast<float>(std::sqrt(m[i][i] / g.Num_Reduced));
+  for (int i = 0; i < 3; ++i) {
+    const int a = (i + 1) % 3, b = (i + 2) % 3;
+    ang[i] = static_cast<float>(std::acos(m[a][b] / std::sqrt(m[a][a] * m[b][b])) * 180.0 / pi);
+  }
 }
 
 }  // namespace reflections_test_groups

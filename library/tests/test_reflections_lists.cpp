@@ -19,66 +19,19 @@
 
 using namespace tlvr::reflections_utilities;
 using reflections_test_groups::brute_absent;
+using reflections_test_groups::brute_force;
+using reflections_test_groups::Brute_Class;
+using reflections_test_groups::Brute_List;
+using reflections_test_groups::stl_textbook;
 using reflections_test_groups::group_from_hall;
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 
 Cell_Type cell_of(Vec3<float> lengths, Vec3<float> angles) {
   Cell_Type c;
   tlvr::crystal_metrics::set_crystal_cell(lengths, angles, c);
   return c;
-}
-
-// 1/d^2 from the cell parameters by the general triclinic formula.
-double stl_textbook(const Vec3<int>& h, Vec3<float> len, Vec3<float> ang) {
-  const double a = len[0], b = len[1], c = len[2];
-  const double ca = std::cos(ang[0] * pi / 180), cb = std::cos(ang[1] * pi / 180), cg = std::cos(ang[2] * pi / 180);
-  const double sa = std::sin(ang[0] * pi / 180), sb = std::sin(ang[1] * pi / 180), sg = std::sin(ang[2] * pi / 180);
-  const double v = a * b * c * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
-  const double x = h[0], y = h[1], z = h[2];
-  const double s11 = b * b * c * c * sa * sa, s22 = a * a * c * c * sb * sb, s33 = a * a * b * b * sg * sg;
-  const double s12 = a * b * c * c * (ca * cb - cg), s23 = a * a * b * c * (cb * cg - ca),
-               s13 = a * b * b * c * (cg * ca - cb);
-  const double inv_d2 = (s11 * x * x + s22 * y * y + s33 * z * z + 2 * s12 * x * y + 2 * s23 * y * z + 2 * s13 * x * z) / (v * v);
-  return 0.5 * std::sqrt(inv_d2);
-}
-
-struct Brute_Class {
-  double stl = 0;
-  int mult_friedel = 0;  // images under the rotations and -1
-  int mult_plain = 0;    // images under the rotations alone
-};
-
-struct Brute_List {
-  std::map<Vec3<int>, Brute_Class> classes;  // keyed by the largest member
-  std::map<Vec3<int>, Vec3<int>> key_of;     // every qualifying reflection
-};
-
-Brute_List brute_force(const Group_Symmetry_Type& g, Vec3<float> len, Vec3<float> ang, double lo, double hi) {
-  Brute_List out;
-  Vec3<int> box{};
-  for (int i = 0; i < 3; ++i) box[i] = static_cast<int>(std::ceil(2 * len[i] * hi)) + 2;
-  for (int h = -box[0]; h <= box[0]; ++h)
-    for (int k = -box[1]; k <= box[1]; ++k)
-      for (int l = -box[2]; l <= box[2]; ++l) {
-        const Vec3<int> hkl{h, k, l};
-        if (hkl == Vec3<int>{0, 0, 0}) continue;
-        const double s = stl_textbook(hkl, len, ang);
-        if (s < lo || s > hi || brute_absent(hkl, g)) continue;
-        std::set<Vec3<int>> plain, friedel;
-        for (const Seitz_Operator_Type& op : g.SymOp) {
-          const Vec3<int> m = hr_i(hkl, op);
-          plain.insert(m);
-          friedel.insert(m);
-          friedel.insert({-m[0], -m[1], -m[2]});
-        }
-        const Vec3<int> key = *friedel.rbegin();
-        out.key_of[hkl] = key;
-        out.classes[key] = {s, static_cast<int>(friedel.size()), static_cast<int>(plain.size())};
-      }
-  return out;
 }
 
 struct Group_Case {
@@ -328,21 +281,8 @@ TEST(ReflectionLists, UniqueListsOfEveryTabulatedSetting) {
   for (const auto& row : tlvr::symmetry_tables::setting_rows) {
     const Group_Symmetry_Type g =
         group_from_hall(row.hall_symbol, row.it_number, "", "", std::string(row.setting_code));
-    double m[3][3] = {};
-    const double g0[3][3] = {{25.0, 1.0, 2.0}, {1.0, 36.0, 3.0}, {2.0, 3.0, 49.0}};
-    for (int n = 0; n < g.Num_Reduced; ++n) {
-      const auto& r = g.SymOp[static_cast<std::size_t>(n)].Rotation;
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-          for (int p = 0; p < 3; ++p)
-            for (int q = 0; q < 3; ++q) m[i][j] += r[p][i] * g0[p][q] * r[q][j];
-    }
     Vec3<float> len{}, ang{};
-    for (int i = 0; i < 3; ++i) len[i] = static_cast<float>(std::sqrt(m[i][i] / g.Num_Reduced));
-    for (int i = 0; i < 3; ++i) {
-      const int a = (i + 1) % 3, b = (i + 2) % 3;
-      ang[i] = static_cast<float>(std::acos(m[a][b] / std::sqrt(m[a][a] * m[b][b])) * 180.0 / pi);
-    }
+    reflections_test_groups::symmetric_cell(g, len, ang);
     const Cell_Type cell = cell_of(len, ang);
     const float lo = 0.02f, hi = 0.3f;
     const Brute_List truth = brute_force(g, len, ang, lo, hi);
