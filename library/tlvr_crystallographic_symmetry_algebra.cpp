@@ -2,11 +2,14 @@
 #include <cmath>  // fabs
 
 #include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry_groups_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_general.h"       // modulo_lat
 #include "tlvr_string_utilities.h"  // equal_sets_text
 
 namespace tlvr::crystallographic_symmetry {
+
+using namespace detail;
 
 namespace {
 constexpr float translation_tolerance = 2.0e-4f;
@@ -17,13 +20,6 @@ Vec3<float> rotate(const Mat3<int>& r, const Vec3<float>& v) {
     w[i] = static_cast<float>(r[i][0]) * v[0] + static_cast<float>(r[i][1]) * v[1] +
            static_cast<float>(r[i][2]) * v[2];
   return w;
-}
-
-Mat3<int> multiply(const Mat3<int>& a, const Mat3<int>& b) {
-  Mat3<int> c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-  return c;
 }
 
 bool one_of(std::string_view text, std::initializer_list<std::string_view> choices) {

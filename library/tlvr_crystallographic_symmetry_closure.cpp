@@ -6,11 +6,14 @@
 #include <cstdlib>
 
 #include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry_groups_internal.h"
 #include "tlvr_error_state.h"
 #include "tlvr_math_3d.h"       // determ_a_i
 #include "tlvr_math_general.h"  // modulo_lat
 
 namespace tlvr::crystallographic_symmetry {
+
+using namespace detail;
 
 namespace {
 
@@ -35,16 +38,13 @@ int vector_order(const Vec3<float>& v) {
 
 // ---- Operators in twelfths ------------------------------------------------
 
-using Twelfths = std::array<int, 3>;
 
 struct Table_Operator {
   Mat3<int> rotation{};
   Twelfths t{};
 };
 
-int nint(float x) { return static_cast<int>(std::lround(x)); }
 
-int mod12(int i) { return ((i % 12) + 12) % 12; }
 
 Twelfths to_twelfths(const Vec3<float>& v) {
   Twelfths t{};
@@ -52,16 +52,6 @@ Twelfths to_twelfths(const Vec3<float>& v) {
   return t;
 }
 
-const Mat3<int> identity_rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-const Mat3<int> minus_identity_rotation{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-const Mat3<int> zero_rotation{};
-
-Mat3<int> multiply(const Mat3<int>& a, const Mat3<int>& b) {
-  Mat3<int> c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-  return c;
-}
 
 // The lattice of a closure: its centring vectors in twelfths (the origin
 // excluded). Translations are kept reduced modulo the lattice: among the

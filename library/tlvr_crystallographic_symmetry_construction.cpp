@@ -18,6 +18,8 @@
 
 namespace tlvr::crystallographic_symmetry {
 
+using namespace detail;
+
 namespace {
 
 // ---- Names of Laue classes and point groups -------------------------------
@@ -40,8 +42,6 @@ int table_position(const std::array<std::string_view, N>& table, std::string_vie
   return 0;
 }
 
-const Mat3<int> identity_rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-const Mat3<int> minus_identity_rotation{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 
 constexpr std::string_view lattice_letters = "PABCIRFZ";
 
@@ -101,17 +101,8 @@ void take_lattice_and_centre(Group_Symmetry_Type& g, const Construction& c, int 
 }
 
 void copy_row(Group_Symmetry_Type& g, int row) {
-  const auto& r = symmetry_tables::spgr_info[zero_based(row)];
-  g.Spg_Number = r.it_number;
-  g.HM_Symbol = r.hm_symbol;
-  g.Hall_Symbol = r.hall_symbol;
-  get_laue_str(r.laue_index, g.Laue_Class);
-  get_pointgroup_str(r.point_group_index, g.Point_Group);
-  g.Setting_Choice = r.setting_code;
-  for (int i = 0; i < 3; ++i) {
-    g.Asym_Unit[0][i] = static_cast<float>(r.asu_limits[i]) / 24.0f;
-    g.Asym_Unit[1][i] = static_cast<float>(r.asu_limits[i + 3]) / 24.0f;
-  }
+  copy_setting_row(g, row);
+  g.Hall_Symbol = symmetry_tables::spgr_info[zero_based(row)].hall_symbol;
 }
 
 // Reads texts into the work list; the first text that cannot be read ends
@@ -238,6 +229,19 @@ bool same_operator_sets(std::span<const Seitz_Operator_Type> a, std::span<const 
   return true;
 }
 
+void copy_setting_row(Group_Symmetry_Type& g, int row) {
+  const auto& r = symmetry_tables::spgr_info[zero_based(row)];
+  g.Spg_Number = r.it_number;
+  g.HM_Symbol = r.hm_symbol;
+  get_laue_str(r.laue_index, g.Laue_Class);
+  get_pointgroup_str(r.point_group_index, g.Point_Group);
+  g.Setting_Choice = r.setting_code;
+  for (int i = 0; i < 3; ++i) {
+    g.Asym_Unit[0][i] = static_cast<float>(r.asu_limits[i]) / 24.0f;
+    g.Asym_Unit[1][i] = static_cast<float>(r.asu_limits[i + 3]) / 24.0f;
+  }
+}
+
 bool is_group_lattice_vector(const Group_Symmetry_Type& group, const Vec3<float>& v, bool with_centring) {
   if (math_general::zbelongv(v)) return true;
   if (!with_centring) return false;
@@ -336,7 +340,8 @@ void get_laue_pg(const Group_Symmetry_Type& group, std::string& laue, std::strin
     if (d == 3) {
       set("3", "-3", "-3");
     } else if (d == 6 && !group.Hexagonal_Axes) {
-      set(count(2) == 3 ? "32" : (count(-2) == 3 ? "3m" : ""), "-3m", "-3m");
+      // The Laue table names the class on rhombohedral axes "-3m R".
+      set(count(2) == 3 ? "32" : (count(-2) == 3 ? "3m" : ""), "-3m", "-3m R");
     } else if (d == 6) {
       auto mirror_index = [&] {
         const int k = first_index(-2, 25, 36);
@@ -345,7 +350,7 @@ void get_laue_pg(const Group_Symmetry_Type& group, std::string& laue, std::strin
       if (!acentric) {
         const bool m22 = mirror_index() == 22;
         point_group = m22 ? "-31m" : "-3m";
-        laue = point_group;
+        laue = m22 ? "-31m" : "-3m1";
       } else if (count(2) == 3) {
         const bool r34 = first_index(2, 25, 36) == 34;
         point_group = r34 ? "312" : "32";

@@ -18,14 +18,11 @@
 
 namespace tlvr::crystallographic_symmetry {
 
+using namespace detail;
+
 namespace {
 
-const Mat3<int> identity_rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-const Mat3<int> minus_identity_rotation{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-const Mat3<int> zero_rotation{};
 
-int nint(float x) { return static_cast<int>(std::lround(x)); }
-int mod12(int i) { return ((i % 12) + 12) % 12; }
 
 // Coefficients of x, y and z in one component of a generator text such as
 // "-x+y", "1/2-x" or "2x": a number written directly before a letter is its
@@ -107,7 +104,6 @@ bool is_reference_rotation(const Mat3<int>& r) {
   return false;
 }
 
-using Twelfths = std::array<int, 3>;
 
 struct Translation_Symbol {
   char letter;
@@ -504,16 +500,7 @@ void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std:
     symbol = text::cut_to(" " + symbol, 20);
   group.Hall_Symbol = text::cut_to(symbol, hall_symbol_width);
   if (row > 0) {
-    const auto& r = symmetry_tables::spgr_info[zero_based(row)];
-    group.Spg_Number = r.it_number;
-    group.HM_Symbol = text::cut_to(r.hm_symbol, 12);
-    get_laue_str(r.laue_index, group.Laue_Class);
-    get_pointgroup_str(r.point_group_index, group.Point_Group);
-    group.Setting_Choice = r.setting_code;
-    for (int i = 0; i < 3; ++i) {
-      group.Asym_Unit[0][i] = static_cast<float>(r.asu_limits[i]) / 24.0f;
-      group.Asym_Unit[1][i] = static_cast<float>(r.asu_limits[i + 3]) / 24.0f;
-    }
+    copy_setting_row(group, row);
   } else {
     group.HM_Symbol = "Unknown";
     group.Setting_Choice = "User-";

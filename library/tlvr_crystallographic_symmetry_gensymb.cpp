@@ -3,16 +3,16 @@
 #include <cmath>      // fabs
 
 #include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry_groups_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_string_utilities_frac_trans.h"
 
 namespace tlvr::crystallographic_symmetry {
 
+using namespace detail;
+
 namespace {
-const Mat3<int> identity_rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-const Mat3<int> minus_identity_rotation{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-const Mat3<int> zero_rotation{};
 }  // namespace
 
 void get_gensymb_from_gener(std::span<const std::string> gen, int ngen, std::string& gensymb, std::size_t width) {

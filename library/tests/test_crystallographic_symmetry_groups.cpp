@@ -347,6 +347,9 @@ TEST(SetSpacegroup, LaueClassesFromOperatorsAgreeWithTheTable) {
     get_laue_pg(g, laue, pg);
     ASSERT_FALSE(symm_error) << row << symm_error_text;
     EXPECT_EQ(abstract_class(laue), properties().at(row).laue) << row;
+    // Every name found is one of the tables'.
+    EXPECT_GT(get_laue_num(laue), 0) << row << " " << laue;
+    EXPECT_GT(get_pointgroup_num(pg), 0) << row << " " << pg;
     EXPECT_EQ(abstract_class(pg), properties().at(row).point_group) << row;
     // The table's own names and those found from the operators agree.
     EXPECT_EQ(abstract_class(laue), abstract_class(g.Laue_Class)) << row;
