@@ -4,17 +4,17 @@
 
 #include <vector>
 
-#include "../library/tests/reflections_test_groups.h"
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry_groups.h"  // set_spacegroup
 #include "tlvr_reflections_utilities.h"
 
 namespace {
 
 using namespace tlvr::reflections_utilities;
 
-void generate(benchmark::State& state, const char* hall, int number, const char* laue, Vec3<float> lengths,
-              Vec3<float> angles, float stl_max) {
-  const Group_Symmetry_Type g = reflections_test_groups::group_from_hall(hall, number, laue, "");
+void generate(benchmark::State& state, const char* symbol, Vec3<float> lengths, Vec3<float> angles, float stl_max) {
+  Group_Symmetry_Type g;
+  tlvr::crystallographic_symmetry::set_spacegroup(symbol, g);
   Cell_Type cell;
   tlvr::crystal_metrics::set_crystal_cell(lengths, angles, cell);
   std::vector<Hkl_Short_Type> list(static_cast<std::size_t>(get_maxnumref(stl_max, cell.Dir_Vol)));
@@ -29,11 +29,11 @@ void generate(benchmark::State& state, const char* hall, int number, const char*
 }
 
 void BM_unique_cubic_f(benchmark::State& state) {
-  generate(state, "-F 4 2 3", 225, "m-3m", {8.0f, 8.0f, 8.0f}, {90, 90, 90}, 1.0f);
+  generate(state, "F m -3 m", {8.0f, 8.0f, 8.0f}, {90, 90, 90}, 1.0f);
 }
 
 void BM_unique_triclinic(benchmark::State& state) {
-  generate(state, "-P 1", 2, "-1", {7.1f, 8.3f, 9.7f}, {78.0f, 85.0f, 101.0f}, 0.6f);
+  generate(state, "P -1", {7.1f, 8.3f, 9.7f}, {78.0f, 85.0f, 101.0f}, 0.6f);
 }
 
 BENCHMARK(BM_unique_cubic_f)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>  // sqrt, fmod, trunc
+#include <limits>
 
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
@@ -90,7 +91,11 @@ int get_maxnumref(float stl_max, float volume, std::optional<float> stl_min, std
   float v = 8.0f * stl_max * stl_max * stl_max * 1.05f;
   if (stl_min) v -= 8.0f * (*stl_min) * (*stl_min) * (*stl_min);
   constexpr double pi = 3.14159265358979323846;
-  int n = static_cast<int>(std::trunc(static_cast<double>(v) * 4.0 * pi * static_cast<double>(volume) / 3.0));
+  // Estimates beyond the integer range are held at its top.
+  const double estimate = std::trunc(static_cast<double>(v) * 4.0 * pi * static_cast<double>(volume) / 3.0);
+  int n = estimate >= static_cast<double>(std::numeric_limits<int>::max() / 2)
+              ? std::numeric_limits<int>::max() / 2
+              : static_cast<int>(std::max(estimate, 0.0));
   if (mult) n = (2 * n) / std::max(*mult, 1);
   return n;
 }

@@ -107,7 +107,8 @@ void hkl_rpr(const Vec3<float>& h, float phase, const Seitz_Operator_Type& op, V
 
 // Estimated number of reciprocal-lattice points with stl_min <= S <= stl_max
 // (5 % margin on the outer sphere); with the general multiplicity, the
-// estimated number of unique reflections 2 N / max(mult, 1).
+// estimated number of unique reflections 2 N / max(mult, 1). Negative
+// estimates give 0, estimates beyond the integers are held at half their top.
 int get_maxnumref(float stl_max, float volume, std::optional<float> stl_min = std::nullopt,
                   std::optional<int> mult = std::nullopt);
 
@@ -187,7 +188,8 @@ void write_asu(const Group_Symmetry_Type& spg, int lun = 6);
 // the size of the output array. When more reflections qualify than fit, the
 // ones of lowest sin(theta)/lambda are kept, count is the capacity and the
 // error state says how many were left out. A group whose class has no
-// asymmetric unit sets the error state and gives no reflection.
+// asymmetric unit, a d-spacing limit of zero or a sphere beyond the index
+// range set the error state and give no reflection.
 
 // Generation order.
 void hkl_gen(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel, float limit_1, float limit_2,

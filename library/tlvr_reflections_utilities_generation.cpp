@@ -16,6 +16,10 @@ namespace tlvr::reflections_utilities {
 
 namespace {
 
+// Largest index the loops may reach; beyond it the triplets would not fit
+// the integers.
+constexpr float max_index = 100000.0f;
+
 struct Stl_Range {
   float low = 0.0f;
   float high = 0.0f;
@@ -55,8 +59,9 @@ std::vector<Hkl_Short_Type> unique_reflections(const Cell_Type& cell, const Grou
     raise_error(refl_error, refl_error_text, " SpaceGroup Laue Wrong");
     return found;
   }
-  if (!std::isfinite(s.low) || !std::isfinite(s.high)) {
-    raise_error(refl_error, refl_error_text, " Wrong limits: a d-spacing limit must be positive");
+  if (!std::isfinite(s.low) || !std::isfinite(s.high) ||
+      2.0f * std::max({cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]}) * s.high > max_index) {
+    raise_error(refl_error, refl_error_text, " Wrong limits: a d-spacing limit must be positive and the sphere must fit the index range");
     return found;
   }
   const Vec3<int> hi{index_max(cell.Lengths[0], s.high), index_max(cell.Lengths[1], s.high),
@@ -137,6 +142,11 @@ bool all_reflections(const Cell_Type& cell, const Group_Symmetry_Type& spg, floa
         return false;
       }
   } else {
+    if (!std::isfinite(stl_max) ||
+        2.0f * std::max({cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]}) * stl_max > max_index) {
+      raise_error(refl_error, refl_error_text, " Wrong limits: the sphere must fit the index range");
+      return false;
+    }
     for (std::size_t i = 0; i < 3; ++i) {
       lim[1][i] = index_max(cell.Lengths[i], stl_max);
       lim[0][i] = -lim[1][i];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "tlvr_crystal_metrics.h"
@@ -127,6 +128,11 @@ TEST(ReflectionBasics, EstimatedNumberOfReflections) {
   EXPECT_EQ(get_maxnumref(0.5f, 100.0f, std::nullopt, 0), 878);
   // The shell between 0.25 and 0.5: 8 (0.125 * 1.05 - 0.015625) * 4 pi 100 / 3.
   EXPECT_EQ(get_maxnumref(0.5f, 100.0f, 0.25f), 387);
+  // A lower limit above the upper one estimates nothing; huge spheres stay
+  // within the integers, also when doubled for the unique estimate.
+  EXPECT_EQ(get_maxnumref(0.1f, 100.0f, 0.5f), 0);
+  EXPECT_EQ(get_maxnumref(1000.0f, 1.0e6f), std::numeric_limits<int>::max() / 2);
+  EXPECT_EQ(get_maxnumref(1000.0f, 1.0e6f, std::nullopt, 1), std::numeric_limits<int>::max() - 1);
 }
 
 TEST(ReflectionBasics, ListsAreRecreatedWithClearedRecords) {

@@ -136,6 +136,13 @@ TEST(ReflectionLists, LimitsInEitherOrderAndAsDSpacings) {
   hkl_uni_reflect(cell, g, false, 0.0f, 2.0f, "r", nc, c);
   EXPECT_TRUE(refl_error);
   EXPECT_EQ(nc, 0);
+  // So would a sphere whose indices leave the integers.
+  hkl_uni_reflect(cell, g, false, 0.0f, 1.0e9f, "s", nc, c);
+  EXPECT_TRUE(refl_error);
+  EXPECT_EQ(nc, 0);
+  hkl_gen_sxtal_reflection(cell, g, 0.0f, 1.0e9f, nc, c);
+  EXPECT_TRUE(refl_error);
+  EXPECT_EQ(nc, 0);
 }
 
 TEST(ReflectionLists, TriclinicListHalvesReciprocalSpace) {
