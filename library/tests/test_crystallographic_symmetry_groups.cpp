@@ -365,11 +365,13 @@ TEST(SetSpacegroup, ExplicitGeneratorsOfEveryNumber) {
     EXPECT_EQ(g.Spg_Number, number);
     EXPECT_EQ(g.Setting_Type, "Generated from explicit IT generators");
     // The group is one of the tabulated settings of its number.
-    bool found = false;
-    for (int row = 1; row <= 612 && !found; ++row)
-      if (properties().at(row).number == number) found = summary(g) == hall_truth().at(std::to_string(row));
-    EXPECT_TRUE(found) << number;
-    EXPECT_EQ(g.SymOp[0].Rotation, I3);
+    int found = 0;
+    for (int row = 1; row <= 612 && found == 0; ++row)
+      if (properties().at(row).number == number && summary(g) == hall_truth().at(std::to_string(row))) found = row;
+    ASSERT_GT(found, 0) << number;
+    // Internally consistent: order, centring, centre, classes and the
+    // operator order of that setting ("48" here is origin choice 2).
+    expect_group_of_row(g, found, "ITC " + std::to_string(number));
   }
 }
 
@@ -429,6 +431,12 @@ TEST(SetSpacegroup, NamedEdgeCases) {
   ASSERT_FALSE(symm_error);
   EXPECT_EQ(a.Spg_Number, 62);
   EXPECT_EQ(a.HM_Symbol, "P n m a");
+
+  // A symbol holding one number is not that number.
+  set_spacegroup("P 2", a);
+  EXPECT_EQ(a.Spg_Number, 3);
+  set_spacegroup(" 227 ", a);
+  EXPECT_EQ(a.Spg_Number, 227);
 
   set_spacegroup("C 4 2 21", a);
   EXPECT_EQ(a.Setting_Type, "Generated from Hall symbol");
