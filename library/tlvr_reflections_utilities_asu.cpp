@@ -2,6 +2,7 @@
 // equivalent of a reflection inside the region and the printed region.
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -149,6 +150,18 @@ Vec3<int> test_largest_member(const Vec3<int>& h, const Group_Symmetry_Type& spg
   return zero;
 }
 
+// The test of the class named by the text among the classes of one family.
+struct Named_Class {
+  std::string_view text;
+  Region region;
+};
+Vec3<int> test_named_class(const Vec3<int>& h, std::string_view laue, std::initializer_list<Named_Class> classes) {
+  const std::string t = class_text(laue);
+  for (const Named_Class& c : classes)
+    if (c.text == t) return test_region(h, c.region);
+  return zero;
+}
+
 std::string_view region_description(Region region) {
   switch (region) {
     case Region::triclinic: return "hkl: l >=0    hk0: h >=0    0k0: k >=0";
@@ -206,32 +219,19 @@ Vec3<int> asu_hkl_monoclinic(const Vec3<int>& h, std::optional<std::string_view>
 Vec3<int> asu_hkl_orthorhombic(const Vec3<int>& h) { return test_region(h, Region::orthorhombic); }
 
 Vec3<int> asu_hkl_tetragonal(const Vec3<int>& h, std::string_view laue) {
-  const std::string t = class_text(laue);
-  if (t == "4/m") return test_region(h, Region::tetra_4m);
-  if (t == "4/mmm") return test_region(h, Region::tetra_4mmm);
-  return zero;
+  return test_named_class(h, laue, {{"4/m", Region::tetra_4m}, {"4/mmm", Region::tetra_4mmm}});
 }
 
 Vec3<int> asu_hkl_trigonal(const Vec3<int>& h, std::string_view laue) {
-  const std::string t = class_text(laue);
-  if (t == "-3") return test_region(h, Region::trig_3);
-  if (t == "-3m") return test_region(h, Region::trig_3m);
-  if (t == "-31m") return test_region(h, Region::trig_31m);
-  return zero;
+  return test_named_class(h, laue, {{"-3", Region::trig_3}, {"-3m", Region::trig_3m}, {"-31m", Region::trig_31m}});
 }
 
 Vec3<int> asu_hkl_hexagonal(const Vec3<int>& h, std::string_view laue) {
-  const std::string t = class_text(laue);
-  if (t == "6/m") return test_region(h, Region::hexa_6m);
-  if (t == "6/mmm") return test_region(h, Region::hexa_6mmm);
-  return zero;
+  return test_named_class(h, laue, {{"6/m", Region::hexa_6m}, {"6/mmm", Region::hexa_6mmm}});
 }
 
 Vec3<int> asu_hkl_cubic(const Vec3<int>& h, std::string_view laue) {
-  const std::string t = class_text(laue);
-  if (t == "m-3") return test_region(h, Region::cubic_m3);
-  if (t == "m-3m") return test_region(h, Region::cubic_m3m);
-  return zero;
+  return test_named_class(h, laue, {{"m-3", Region::cubic_m3}, {"m-3m", Region::cubic_m3m}});
 }
 
 Vec3<int> get_hequiv_asu(const Vec3<int>& h, const Group_Symmetry_Type& spg) {

@@ -108,14 +108,26 @@ std::vector<std::size_t> kept_order(const std::vector<Hkl_Short_Type>& found, st
   return order;
 }
 
-void to_list(const std::vector<Hkl_Short_Type>& found, const std::vector<std::size_t>& order, Hkl_List_Type& list) {
+// A kept reflection written into a record: only Hkl, Refl_Mult and Stl.
+void put(Hkl_Short_Type& record, const Hkl_Short_Type& r) { record = r; }
+void put(Hkl_Record_Type& record, const Hkl_Short_Type& r) {
+  record.Hkl = r.Hkl;
+  record.Refl_Mult = r.Refl_Mult;
+  record.Stl = r.Stl;
+}
+
+// Writes the reflections to keep into the array and returns their count.
+template <class Record>
+int store(const std::vector<Hkl_Short_Type>& found, bool sorted, std::span<Record> reflex) {
+  const std::vector<std::size_t> order = kept_order(found, reflex.size(), sorted);
+  for (std::size_t i = 0; i < order.size(); ++i) put(reflex[i], found[order[i]]);
+  return static_cast<int>(order.size());
+}
+
+void to_list(const std::vector<Hkl_Short_Type>& found, std::size_t capacity, bool sorted, Hkl_List_Type& list) {
+  const std::vector<std::size_t> order = kept_order(found, capacity, sorted);
   init_reflist(list, static_cast<int>(order.size()));
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const Hkl_Short_Type& r = found[order[i]];
-    list.Ref[i].Hkl = r.Hkl;
-    list.Ref[i].Refl_Mult = r.Refl_Mult;
-    list.Ref[i].Stl = r.Stl;
-  }
+  for (std::size_t i = 0; i < order.size(); ++i) put(list.Ref[i], found[order[i]]);
 }
 
 bool is_permutation_of_axes(const Vec3<int>& o) {
@@ -175,36 +187,23 @@ bool all_reflections(const Cell_Type& cell, const Group_Symmetry_Type& spg, floa
 void hkl_gen(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel, float limit_1, float limit_2,
              int& count, std::span<Hkl_Short_Type> reflex) {
   init_err_refl();
-  const std::vector<Hkl_Short_Type> found = unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, "s"));
-  const std::vector<std::size_t> order = kept_order(found, reflex.size(), false);
-  for (std::size_t i = 0; i < order.size(); ++i) reflex[i] = found[order[i]];
-  count = static_cast<int>(order.size());
+  count = store(unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, "s")), false, reflex);
 }
 
 void hkl_uni_reflect(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel, float limit_1,
                      float limit_2, std::string_view limit_kind, int& count, std::span<Hkl_Short_Type> reflex,
                      std::optional<bool> unsorted) {
   init_err_refl();
-  const std::vector<Hkl_Short_Type> found =
-      unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, limit_kind));
-  const std::vector<std::size_t> order = kept_order(found, reflex.size(), !unsorted.value_or(false));
-  for (std::size_t i = 0; i < order.size(); ++i) reflex[i] = found[order[i]];
-  count = static_cast<int>(order.size());
+  count = store(unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, limit_kind)),
+                !unsorted.value_or(false), reflex);
 }
 
 void hkl_uni_reflection(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel, float limit_1,
                         float limit_2, std::string_view limit_kind, int& count, std::span<Hkl_Record_Type> reflex,
                         std::optional<bool> unsorted) {
   init_err_refl();
-  const std::vector<Hkl_Short_Type> found =
-      unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, limit_kind));
-  const std::vector<std::size_t> order = kept_order(found, reflex.size(), !unsorted.value_or(false));
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    reflex[i].Hkl = found[order[i]].Hkl;
-    reflex[i].Refl_Mult = found[order[i]].Refl_Mult;
-    reflex[i].Stl = found[order[i]].Stl;
-  }
-  count = static_cast<int>(order.size());
+  count = store(unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, limit_kind)),
+                !unsorted.value_or(false), reflex);
 }
 
 void hkl_uni_refllist(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel, float limit_1,
@@ -212,10 +211,8 @@ void hkl_uni_refllist(const Cell_Type& cell, const Group_Symmetry_Type& spg, boo
                       std::optional<bool> unsorted) {
   init_err_refl();
   init_reflist(list);
-  const std::vector<Hkl_Short_Type> found =
-      unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, limit_kind));
-  const std::size_t cap = static_cast<std::size_t>(std::max(capacity, 0));
-  to_list(found, kept_order(found, cap, !unsorted.value_or(false)), list);
+  to_list(unique_reflections(cell, spg, friedel, stl_range(limit_1, limit_2, limit_kind)),
+          static_cast<std::size_t>(std::max(capacity, 0)), !unsorted.value_or(false), list);
 }
 
 void hkl_gen_sxtal_reflection(const Cell_Type& cell, const Group_Symmetry_Type& spg, float stl_min, float stl_max,
@@ -225,9 +222,7 @@ void hkl_gen_sxtal_reflection(const Cell_Type& cell, const Group_Symmetry_Type& 
   count = 0;
   std::vector<Hkl_Short_Type> found;
   if (!all_reflections(cell, spg, stl_min, stl_max, loop_order, index_limits, found)) return;
-  const std::vector<std::size_t> order = kept_order(found, reflex.size(), false);
-  for (std::size_t i = 0; i < order.size(); ++i) reflex[i] = found[order[i]];
-  count = static_cast<int>(order.size());
+  count = store(found, false, reflex);
 }
 
 void hkl_gen_sxtal_list(const Cell_Type& cell, const Group_Symmetry_Type& spg, float stl_min, float stl_max,
@@ -238,9 +233,7 @@ void hkl_gen_sxtal_list(const Cell_Type& cell, const Group_Symmetry_Type& spg, f
   count = 0;
   std::vector<Hkl_Short_Type> found;
   if (!all_reflections(cell, spg, stl_min, stl_max, loop_order, index_limits, found)) return;
-  std::vector<std::size_t> order(found.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  to_list(found, order, list);
+  to_list(found, found.size(), false, list);
   count = list.Num_Refs;
 }
 
