@@ -10,6 +10,7 @@
 //   tlvr_crystallographic_symmetry_magnetic.cpp  moment rotations from text, magnetic symbols
 //   tlvr_crystallographic_symmetry_products.cpp  products from text, beta relations
 //   tlvr_crystallographic_symmetry_listing.cpp   the listing of one operator
+//   tlvr_crystallographic_symmetry_settings.cpp  changes to the tabulated conventions
 //
 // Which of the cubic or hexagonal tables applies is chosen by the module flag
 // Hexa_Axes (that of the group built last). Table entries keep their numbers
@@ -112,6 +113,24 @@ void sym_b_relations_op(const Seitz_Operator_Type& op, Beta_Codes& codes, Beta_M
 // The same for an operator text; a text that cannot be read keeps the
 // reader's error and gives codes -1 and multipliers 0.
 void sym_b_relations_st(std::string_view text, Beta_Codes& codes, Beta_Multipliers& multipliers);
+
+// ---- Changes of setting --------------------------------------------------------------
+
+// Moves a group between the standard setting ("IT") and the tabulated
+// conventions "ML", "KO", "BC" and "ZA" (codes in either case), or between
+// two conventions: with T(K) the operator of row Spg_Number of the
+// conventions table that takes standard coordinates to those of K, every
+// operator g becomes P g P^-1 (translations reduced into [0, 1)), P =
+// T(target) T(source)^-1, every text of SymopSymb is rewritten and the
+// setting text becomes "Changed from IT to KO". table_text is the table
+// text applied last, inverse_text the text of its inverse; with equal codes
+// only the setting text changes and both texts stay empty. Clears the error state; a blank code (" Blank Option"), a
+// group number outside 1..230 (" Space Group Not Defined..."), a code that
+// is none of the five, and a table text that does not keep the cell volume
+// (determinant other than 1 or -1, so that the conjugates are no operators
+// of the same lattice) fail and leave the group as it was.
+void setting_change_conv(std::string_view source, std::string_view target, Group_Symmetry_Type& group,
+                         std::string& table_text, std::string& inverse_text);
 
 // ---- Listing of one operator ----------------------------------------------------------
 
