@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reflections_test_groups.h"
+#include "tlvr_crystallographic_symmetry_groups.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_propagation_vectors.h"
 #include "tlvr_reflections_utilities.h"
@@ -193,4 +194,20 @@ TEST(PropagationVectors, Report) {
   EXPECT_EQ(out.find("non-centrosymmetric"), std::string::npos);
   EXPECT_NE(out.find("\n" + std::string(49, ' ') + "Op: (  "), std::string::npos);
   EXPECT_NE(out.find("Op: (  4) x,-y,z    -> (   0.3000  0.0000  0.0000 )\n"), std::string::npos) << out;
+}
+
+TEST(PropagationVectors, StarsOfGroupsFromTheConstructor) {
+  struct Case { const char* symbol; Vec3<float> k; int gk, arms; };
+  const Case cases[] = {{"P 4/m m m", {0, 0, 0.5f}, 16, 1}, {"F m -3 m", {0.5f, 0.5f, 0.5f}, 12, 4},
+                        {"I a -3 d", {0, 0, 1}, 48, 1}, {"I a -3 d", {0.5f, 0.5f, 0}, 8, 6}, {"R -3 m", {0, 0, 1.5f}, 12, 1}};
+  for (const Case& c : cases) {
+    Group_Symmetry_Type g;
+    tlvr::crystallographic_symmetry::set_spacegroup(c.symbol, g);
+    ASSERT_FALSE(tlvr::crystallographic_symmetry::symm_error) << c.symbol;
+    Kvector_Group_Type gk;
+    build_k_group(c.k, g, gk);
+    EXPECT_EQ(gk.Num_Gk, c.gk) << c.symbol;
+    EXPECT_EQ(gk.Num_Arms, c.arms) << c.symbol;
+    expect_consistent(c.k, g, gk);
+  }
 }
