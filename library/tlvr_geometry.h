@@ -179,4 +179,23 @@ void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_T
                           const crystallographic_symmetry::Group_Symmetry_Type& group,
                           const atom_lists::Structure_Atom_List_Type& atoms, int unit = 0);
 
+// ---- Distances and angles with standard deviations ----------------------------
+
+// Distance between two fractional points and its standard deviation from the
+// coordinate sigmas s0, s1 and the cell's sigmas; derivatives are those of
+// Cr_Orth_cel by the six cell parameters in the cell's own Cartesian frame.
+void Metric_Distance_Sigma(const crystal_metrics::Cell_Type& cell, const crystal_metrics::Orth_Derivs& derivatives,
+                           const Vec3f& x0, const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& distance,
+                           float& sigma);
+
+// Finds every neighbour of every atom up to dmax with operator, whole-cell
+// shift, distance and standard deviation, and stores them in
+// Neighbour_Table; with a listing unit of at least 1 lists them and, when
+// dangl > 0.001, the angles between neighbours within dangl with their
+// standard deviations. More neighbours than the table's capacity set the
+// error state and end the search.
+void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
+                                  const crystallographic_symmetry::Group_Symmetry_Type& group,
+                                  const atom_lists::Structure_Atom_List_Type& atoms, int listing_unit = 0);
+
 }  // namespace tlvr::geometry

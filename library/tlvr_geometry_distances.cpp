@@ -9,6 +9,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_geometry.h"
+#include "tlvr_geometry_internal.h"
 #include "tlvr_math_general.h"  // acosd_sp
 #include "tlvr_string_utilities_fractions.h"  // frac_trans_1dig
 
@@ -18,96 +19,8 @@ namespace fio = fortran_io;
 using atom_lists::Structure_Atom_List_Type;
 using crystallographic_symmetry::Group_Symmetry_Type;
 
-namespace {
+using namespace neighbour_search;
 
-Vec3f times(const Mat3f& m, const Vec3f& v) {
-  Vec3f r{};
-  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-  return r;
-}
-
-float cartesian_length(const Mat3f& m, const Vec3f& d) {
-  const Vec3f c = times(m, d);
-  return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-}
-
-Vec3f image_of(const crystallographic_symmetry::Seitz_Operator_Type& op, const Vec3f& x) {
-  Vec3f y{};
-  for (int i = 0; i < 3; ++i)
-    y[i] = static_cast<float>(op.Rotation[i][0]) * x[0] + static_cast<float>(op.Rotation[i][1]) * x[1] +
-           static_cast<float>(op.Rotation[i][2]) * x[2] + op.Translation[i];
-  return y;
-}
-
-float fractional_gap(const Vec3f& a, const Vec3f& b) {
-  return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
-}
-
-// A label as it stands in the listings: five characters, blank-padded.
-std::string label5(const std::string& label) { return text::pad_to(label, 5); }
-
-std::string shift_text(const Vec3f& v) {
-  std::string text;
-  string_utilities::frac_trans_1dig(v, text);
-  return text;
-}
-
-// The operators combined with the inversion, two per line of 80 characters.
-void list_inverted_operators(const Group_Symmetry_Type& group, int unit) {
-  fio::write_record(unit, "");
-  fio::write_record(unit, " => Symmetry operators combined with inversion centre:");
-  const int r = group.Num_Reduced;
-  std::string line(80, ' ');
-  bool filled = false;
-  int printed = 0;
-  const auto flush = [&] {
-    if (filled && printed < 12) {
-      fio::write_record(unit, text::trimmed(line));
-      ++printed;
-    }
-    line.assign(80, ' ');
-    filled = false;
-  };
-  for (int j = r + 1; j <= 2 * r; ++j) {
-    const std::string text = j - 1 < static_cast<int>(group.SymopSymb.size())
-                                 ? std::string(text::trimmed(group.SymopSymb[static_cast<std::size_t>(j - 1)]))
-                                 : std::string();
-    const std::string entry = fio::fmt("(A,I2,A,A)", " => SYMM(", j, "): ", text);
-    if (j % 2 == 1) {
-      line.replace(0, std::min<std::size_t>(entry.size(), 80), entry.substr(0, 80));
-      filled = true;
-    } else {
-      line.replace(35, std::min<std::size_t>(entry.size(), 45), entry.substr(0, 45));
-      filled = true;
-      flush();
-    }
-  }
-  flush();
-}
-
-void distance_header(int unit, float dmax, const std::string& label, const Vec3f& xo) {
-  fio::write_record(unit, "");
-  fio::write_record(unit, "");
-  fio::write_record(unit, "    -------------------------------------------------------------------");
-  fio::write_formatted(unit, "(A,F8.4,A,A,3F8.4)", "    Distances less than", dmax, "  to atom: ", label, xo);
-  fio::write_record(unit, "    -------------------------------------------------------------------");
-  for (int i = 0; i < 4; ++i) fio::write_record(unit, "");
-  fio::write_record(unit,
-                    " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.");
-  fio::write_record(unit, "");
-  fio::write_record(unit, "");
-}
-
-// Lowest and highest whole-cell shift along axis m that can bring the image y
-// (plus a centring translation, each component in [0, 1)) within dmax of xo:
-// the bound comes from the plane spacing, so it holds in oblique cells too.
-void shift_range(float xo, float y, float dmax, float rec_length, int& lo, int& hi) {
-  const float reach = dmax * rec_length;
-  lo = static_cast<int>(std::floor(xo - y - 1.0f - reach));
-  hi = static_cast<int>(std::ceil(xo - y + reach));
-}
-
-}  // namespace
 
 int neighbour_atom(int slot, int atom) {
   const auto& t = Neighbour_Table;
@@ -264,12 +177,7 @@ void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_T
     table.neighbour_count[zero_based(i)] = nc;
     if (!angles || !printing) continue;
 
-    fio::write_record(unit, "");
-    fio::write_record(unit, "");
-    fio::write_record(unit, "   -------------------------------------------------------");
-    fio::write_formatted(unit, "(A,A,3F8.4)", "   -  Angles around atom: ", lab_i, xo);
-    fio::write_record(unit, "   -------------------------------------------------------");
-    fio::write_record(unit, "");
+    angle_header(unit, lab_i, xo);
     for (int a = 1; a <= nc; ++a) {
       const float da = slot_dist[zero_based(a)];
       if (da < 0.001f || da > dangl) continue;

@@ -1,0 +1,196 @@
+// Neighbours of every atom with the standard deviations of their distances,
+// and the angles between neighbours with theirs.
+#include <algorithm>  // min
+#include <cmath>      // sqrt
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tlvr_error_state.h"
+#include "tlvr_geometry.h"
+#include "tlvr_geometry_internal.h"
+#include "tlvr_math_general.h"      // acosd_sp
+#include "tlvr_string_utilities.h"  // setnum_std
+
+namespace tlvr::geometry {
+
+using namespace neighbour_search;
+using atom_lists::Structure_Atom_List_Type;
+
+namespace {
+
+constexpr double degrees_per_radian = 180.0 / std::numbers::pi;
+constexpr double radians_per_degree = std::numbers::pi / 180.0;
+
+// The first five characters of a label, names of one character moved two
+// columns right and names of two or three characters one, blank-padded.
+std::string display_name(const std::string& label) {
+  const std::string name = text::cut_to(label, 5);
+  if (name.size() == 1) return text::pad_to("  " + name, 5);
+  if (name.size() == 2 || name.size() == 3) return text::pad_to(" " + name, 5);
+  return text::pad_to(name, 5);
+}
+
+std::string value_text(float value, float sigma, std::size_t width) {
+  std::string t;
+  string_utilities::setnum_std(value, sigma, t, 20);
+  return text::pad_to(t, width);
+}
+
+struct Accepted_Neighbour {
+  Vec3f p;      // position
+  Vec3f sigma;  // coordinate standard deviations
+};
+
+}  // namespace
+
+void Metric_Distance_Sigma(const crystal_metrics::Cell_Type& cell, const crystal_metrics::Orth_Derivs& derivatives,
+                           const Vec3f& x0, const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& distance,
+                           float& sigma) {
+  const Mat3f& m = cell.Cr_Orth_cel;
+  const Vec3f delta{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
+  const Vec3f v = times(m, delta);
+  distance = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  float sum = 0.0f;
+  for (int l = 0; l < 3; ++l) {
+    const float g = m[0][l] * v[0] + m[1][l] * v[1] + m[2][l] * v[2];
+    sum += (g * s1[l]) * (g * s1[l]) + (g * s0[l]) * (g * s0[l]);
+  }
+  for (int p = 0; p < 6; ++p) {
+    const Vec3f dd = times(derivatives[static_cast<std::size_t>(p)], delta);
+    const float h = v[0] * dd[0] + v[1] * dd[1] + v[2] * dd[2];
+    const float s = p < 3 ? cell.Lengths_Sig[static_cast<std::size_t>(p)]
+                          : static_cast<float>(cell.Angles_Sig[static_cast<std::size_t>(p - 3)] * radians_per_degree);
+    sum += (h * s) * (h * s);
+  }
+  sigma = std::sqrt(sum) / distance;
+}
+
+void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
+                                  const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms,
+                                  int listing_unit) {
+  init_err_geometry();
+  const bool listing = listing_unit >= 1;
+  const int unit = listing_unit;
+  const int nop = std::min<int>(group.Multiplicity, static_cast<int>(group.SymOp.size()));
+  int capacity = 0;
+  Allocate_Neighbour_Table(atoms, nop, dmax, capacity);
+  if (err_geometry) return;
+  // Derivatives in the frame Cr_Orth_cel was built in, so that they belong
+  // to the same Cartesian vectors as the distances.
+  crystal_metrics::Orth_Derivs derivatives{};
+  const char frame = cell.Cart_Frame;
+  crystal_metrics::get_deriv_orth_cell(cell, derivatives, std::string_view(&frame, 1));
+
+  const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
+  const bool angles = dangl > 0.001f;
+  const Vec3f& rec = cell.Rec_Lengths;
+  Vec3f q{};
+  for (int m = 0; m < 3; ++m) q[m] = rec[m] > 0.0f ? 1.0f / rec[m] : 0.0f;
+
+  auto& table = Neighbour_Table;
+  std::vector<Accepted_Neighbour> around;  // neighbours of the current atom, by slot
+  std::vector<Vec3f> accepted;            // positions accepted for the current candidate
+  for (int i = 1; i <= natoms; ++i) {
+    const auto& centre = atoms.atom[zero_based(i)];
+    const Vec3f xo = centre.x;
+    const Vec3f s0 = centre.x_std;
+    const std::string name_i = display_name(centre.label);
+    if (listing) distance_header(unit, dmax, name_i, xo);
+    const std::size_t ii = zero_based(i);
+    around.clear();
+    int count = 0;
+    for (int k = 1; k <= natoms; ++k) {
+      const auto& other = atoms.atom[zero_based(k)];
+      accepted.assign(1, xo);
+      const std::string name_k = display_name(other.label);
+      const Vec3f s1 = other.x_std;
+      for (int j = 1; j <= nop; ++j) {
+        const Vec3f y = image_of(group.SymOp[zero_based(j)], other.x);
+        int lo[3], hi[3];
+        for (int m = 0; m < 3; ++m) shift_range(xo[m], y[m], dmax, rec[m], lo[m], hi[m]);
+        for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
+          for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
+            for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
+              const Vec3f t{static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)};
+              const Vec3f p{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
+              bool outside = false;
+              for (int m = 0; m < 3; ++m)
+                if (std::fabs(p[m] - xo[m]) * q[m] > dmax) outside = true;
+              if (outside) continue;
+              bool seen = false;
+              for (const Vec3f& u : accepted)
+                if (fractional_gap(u, p) <= 0.001f) {
+                  seen = true;
+                  break;
+                }
+              if (seen) continue;
+              float d = 0.0f, sigma = 0.0f;
+              Metric_Distance_Sigma(cell, derivatives, xo, p, s0, s1, d, sigma);
+              if (d > dmax || d < 0.001f) continue;
+              ++count;
+              if (count > capacity) {
+                raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + name_i);
+                return;
+              }
+              accepted.push_back(p);
+              table.neighbour_atom[ii].push_back(k);
+              table.neighbour_operator[ii].push_back(j);
+              table.neighbour_distance[ii].push_back(d);
+              table.neighbour_distance_sigma[ii].push_back(sigma);
+              table.neighbour_translation[ii].push_back(t);
+              around.push_back({p, s1});
+              if (listing) {
+                const std::string symop = zero_based(j) < group.SymopSymb.size()
+                                              ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
+                                              : std::string();
+                fio::write_formatted(unit, "(a,3i4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i,
+                                     ")-(", name_k, "):", d, "   ", p, "  " + text::pad_to(shift_text(t), 40), symop);
+              }
+            }
+      }
+    }
+    table.neighbour_count[ii] = count;
+    if (!angles) continue;
+    if (listing) angle_header(unit, name_i, xo);
+    for (int m = 1; m <= count; ++m) {
+      const float d1 = table.neighbour_distance[ii][zero_based(m)];
+      if (d1 < 0.001f || d1 > dangl) continue;
+      for (int n = m + 1; n <= count; ++n) {
+        const float d2 = table.neighbour_distance[ii][zero_based(n)];
+        if (d2 < 0.001f || d2 > dangl) continue;
+        const Accepted_Neighbour& am = around[zero_based(m)];
+        const Accepted_Neighbour& an = around[zero_based(n)];
+        float d3 = 0.0f, s3 = 0.0f;
+        Metric_Distance_Sigma(cell, derivatives, an.p, am.p, an.sigma, am.sigma, d3, s3);
+        if (d3 < 0.0001f) continue;
+        const float s1 = table.neighbour_distance_sigma[ii][zero_based(m)];
+        const float s2 = table.neighbour_distance_sigma[ii][zero_based(n)];
+        const float a0 = math_general::acosd_sp((d1 / d2 + d2 / d1 - d3 * d3 / (d1 * d2)) * 0.5f);
+        const float an_ = math_general::acosd_sp((d3 / d2 + d2 / d3 - d1 * d1 / (d3 * d2)) * 0.5f);
+        const float am_ = 180.0f - a0 - an_;
+        const auto deg = [](float x) { return static_cast<float>(degrees_per_radian * static_cast<double>(x)); };
+        const float sa0 = deg(std::sqrt((s1 / d1) * (s1 / d1) + (s2 / d2) * (s2 / d2) +
+                                        (d3 * s3 / (d1 * d2)) * (d3 * s3 / (d1 * d2))));
+        const float san = deg(std::sqrt((s2 / d2) * (s2 / d2) + (s3 / d3) * (s3 / d3) +
+                                        (d1 * s1 / (d2 * d3)) * (d1 * s1 / (d2 * d3))));
+        const float sam = deg(std::sqrt((s1 / d1) * (s1 / d1) + (s3 / d3) * (s3 / d3) +
+                                        (d2 * s2 / (d1 * d3)) * (d2 * s2 / (d1 * d3))));
+        if (!listing) continue;
+        const std::string name_m = display_name(atoms.atom[zero_based(table.neighbour_atom[ii][zero_based(m)])].label);
+        const std::string name_n = display_name(atoms.atom[zero_based(table.neighbour_atom[ii][zero_based(n)])].label);
+        fio::write_record(unit, "");
+        fio::write_formatted(unit, "(A,3A21)", "     Atm-1   Atm-2   Atm-3           ", " d12 =" + value_text(d1, s1, 20),
+                             "  d23 =" + value_text(d2, s2, 20), "   d13 =" + value_text(d3, s3, 20));
+        const char* line = "(A,A,A,A,A,A,A,A)";
+        fio::write_formatted(unit, line, "    (", name_m, ")-(", name_i, ")-(", name_n, "):", value_text(a0, sa0, 12));
+        fio::write_formatted(unit, line, "    (", name_i, ")-(", name_n, ")-(", name_m, "):", value_text(an_, san, 12));
+        fio::write_formatted(unit, line, "    (", name_i, ")-(", name_m, ")-(", name_n, "):", value_text(am_, sam, 12));
+        fio::write_formatted(unit, "(A,A,A,3F9.5,A,A,A,3F9.5)", "         (", name_m, ") :", am.p, "  (", name_n, ") :",
+                             an.p);
+      }
+    }
+  }
+}
+
+}  // namespace tlvr::geometry
