@@ -1,6 +1,8 @@
 // Hall-symbol decoding: the reduced operator set of a space group from its
 // Hall symbol, worked out in integers with translations in twelfths.
+#include <algorithm>  // find
 #include <string>
+#include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_error_state.h"        // raise_error
@@ -156,6 +158,67 @@ bool known(const std::vector<Augmented>& table, const Augmented& q, char lattice
   return false;
 }
 
+// Centring vectors of a lattice letter in twelfths, the origin first.
+std::vector<Vec3<int>> centring_twelfths(char lattice) {
+  switch (lattice) {
+    case 'A': return {{0, 0, 0}, {0, 6, 6}};
+    case 'B': return {{0, 0, 0}, {6, 0, 6}};
+    case 'C': return {{0, 0, 0}, {6, 6, 0}};
+    case 'I': return {{0, 0, 0}, {6, 6, 6}};
+    case 'R': return {{0, 0, 0}, {8, 4, 4}, {4, 8, 8}};
+    case 'F': return {{0, 0, 0}, {0, 6, 6}, {6, 0, 6}, {6, 6, 0}};
+    default: return {{0, 0, 0}};
+  }
+}
+
+// The operator with its translation replaced by the smallest of its images
+// under the centring vectors: one representative per operator modulo the
+// lattice.
+Augmented lattice_representative(Augmented a, const std::vector<Vec3<int>>& centrings) {
+  Vec3<int> best{12, 12, 12};
+  for (const Vec3<int>& c : centrings) {
+    const Vec3<int> v = {mod12(a[0][3] + c[0]), mod12(a[1][3] + c[1]), mod12(a[2][3] + c[2])};
+    if (v < best) best = v;
+  }
+  for (int i = 0; i < 3; ++i) a[i][3] = best[i];
+  return a;
+}
+
+// The table, completed by its inverted copies, is a group modulo the lattice
+// and its rotations keep the lattice: symbols that describe no space group
+// (a three-fold with a C lattice, a two-fold with a quarter screw) fail here.
+bool describes_a_space_group(const std::vector<Augmented>& table, char lattice, int centring_code,
+                             const Vec3<int>& inversion_translation) {
+  const std::vector<Vec3<int>> centrings = centring_twelfths(lattice);
+  std::vector<Augmented> all = table;
+  if (centring_code != 1) {
+    Augmented inversion = identity_augmented();
+    for (int i = 0; i < 3; ++i) {
+      inversion[i][i] = -1;
+      inversion[i][3] = inversion_translation[i];
+    }
+    for (const Augmented& e : table) all.push_back(product(inversion, e));
+  }
+  std::vector<Augmented> representatives;
+  for (const Augmented& e : all) {
+    const Augmented r = lattice_representative(e, centrings);
+    if (std::find(representatives.begin(), representatives.end(), r) == representatives.end())
+      representatives.push_back(r);
+  }
+  for (const Augmented& e : representatives)
+    for (const Vec3<int>& c : centrings) {
+      Vec3<int> image{};
+      for (int i = 0; i < 3; ++i) image[i] = mod12(e[i][0] * c[0] + e[i][1] * c[1] + e[i][2] * c[2]);
+      if (std::find(centrings.begin(), centrings.end(), image) == centrings.end()) return false;
+    }
+  for (const Augmented& a : representatives)
+    for (const Augmented& b : representatives) {
+      const Augmented q = lattice_representative(product(a, b), centrings);
+      if (std::find(representatives.begin(), representatives.end(), q) == representatives.end()) return false;
+    }
+  return true;
+}
+
 void fail(std::string_view message) { raise_error(symm_error, symm_error_text, message); }
 
 // Default axis of an element without an axis symbol, by its place (0-based).
@@ -199,8 +262,10 @@ void get_so_from_hall(int& system_code, int& centring_code, int& lattice_index, 
     return;
   }
 
-  // Centrosymmetry.
+  // Centrosymmetry; shift is twice the position of an inversion centre off
+  // the origin, in twelfths.
   std::size_t letter_position = 0;
+  Vec3<int> shift{};
   if (buffer[0] == '-') {
     centring_code = 2;
     letter_position = 1;
@@ -209,7 +274,6 @@ void get_so_from_hall(int& system_code, int& centring_code, int& lattice_index, 
     const std::size_t search_end = paren == std::string::npos ? length : paren;
     const std::size_t minus_one = std::string_view(buffer).substr(0, search_end).rfind("-1");
     if (minus_one != std::string::npos) {
-      Vec3<int> shift{};
       for (std::size_t p = minus_one + 2; p < length; ++p) {
         const std::size_t k = translation_letters.find(buffer[p]);
         if (k == std::string_view::npos) continue;
@@ -381,6 +445,11 @@ void get_so_from_hall(int& system_code, int& centring_code, int& lattice_index, 
         table.push_back(q);
         grown = true;
       }
+  }
+
+  if (!describes_a_space_group(table, lattice, centring_code, centring_code == 0 ? shift : Vec3<int>{0, 0, 0})) {
+    fail(" The Hall symbol does not describe a space group");
+    return;
   }
 
   // Output.

@@ -136,6 +136,11 @@ TEST(HallSymbols, BadSymbolsFailWithAMessage) {
       {"P 4 2 (0 0 1", ""},
       {"P 3* 31", ""},
       {"P 3 3x", " Dimension of Table exceeded (II)"},
+      // Symbols whose operators are no group modulo their lattice.
+      {"C 3", " The Hall symbol does not describe a space group"},
+      {"-B 4z1", " The Hall symbol does not describe a space group"},
+      {"P 2xu", " The Hall symbol does not describe a space group"},
+      {"-I 1xb 2x", " The Hall symbol does not describe a space group"},
   };
   for (const Case& c : cases) {
     const Decoded d = decode(c.hall);
