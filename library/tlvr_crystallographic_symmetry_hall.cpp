@@ -186,7 +186,8 @@ Augmented lattice_representative(Augmented a, const std::vector<Vec3<int>>& cent
 
 // The table, completed by its inverted copies, is a group modulo the lattice
 // and its rotations keep the lattice: symbols that describe no space group
-// (a three-fold with a C lattice, a two-fold with a quarter screw) fail here.
+// (a three-fold with a C lattice, a two-fold with a quarter screw, a pure
+// translation off the lattice) fail here.
 bool describes_a_space_group(const std::vector<Augmented>& table, char lattice, int centring_code,
                              const Vec3<int>& inversion_translation) {
   const std::vector<Vec3<int>> centrings = centring_twelfths(lattice);
@@ -205,6 +206,11 @@ bool describes_a_space_group(const std::vector<Augmented>& table, char lattice, 
     if (std::find(representatives.begin(), representatives.end(), r) == representatives.end())
       representatives.push_back(r);
   }
+  // Each rotation once: a second translation with the same rotation would be
+  // a translation outside the lattice.
+  for (std::size_t i = 0; i < representatives.size(); ++i)
+    for (std::size_t j = i + 1; j < representatives.size(); ++j)
+      if (same_rotation(representatives[i], representatives[j])) return false;
   for (const Augmented& e : representatives)
     for (const Vec3<int>& c : centrings) {
       Vec3<int> image{};
