@@ -116,7 +116,8 @@ bool number_item(Structure_Lines lines, int& first, int last, std::string_view n
 
 // Setting suffixes of a Hermann-Mauguin symbol: "S"/"Z" choose the default
 // setting, "S1"/"Z1" the first origin, "R" and "H" the rhombohedral or
-// hexagonal axes. Symbols already carrying ":" are left as written.
+// hexagonal axes (a final "H" word names the default setting). Symbols
+// already carrying ":" are left as written.
 std::string with_setting_suffix(std::string symbol) {
   const std::size_t len = trimmed_length(symbol);
   if (len < 2 || symbol.find(':') != std::string::npos) return symbol;
@@ -132,6 +133,8 @@ std::string with_setting_suffix(std::string symbol) {
   } else if (last == 'R') {
     if (before == 'H') return std::string(trimmed(symbol.substr(0, len - 2)));
     return symbol.substr(0, len - 1) + ":R";
+  } else if (last == 'H' && before == ' ') {
+    return std::string(trimmed(symbol.substr(0, len - 1)));  // hexagonal axes: the default setting
   }
   return symbol;
 }
@@ -492,15 +495,15 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   detail::reset_group(group);
   nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
 
-  // Data blocks: "data_" lines in any case; data_global lines end a block but
-  // are not numbered, as in the phase listing.
+  // Data blocks: lines beginning "data_" as written; data_global lines end a
+  // block but are not numbered. The phase listing numbers them the same way.
   std::vector<int> starts;
   std::vector<int> ends;
   for (int i = 1; i <= nlines; ++i) {
-    const std::string low = su::l_case(adjusted(line_at(lines, i)));
-    if (!starts_with(low, "data_")) continue;
+    const std::string_view header = adjusted(line_at(lines, i));
+    if (!starts_with(header, "data_")) continue;
     if (!ends.empty() && ends.back() == 0) ends.back() = i - 1;
-    if (low.find("data_global") != std::string::npos) continue;
+    if (header.find("data_global") != std::string_view::npos) continue;
     if (static_cast<int>(starts.size()) == max_phase_blocks) {
       set_error(" => Too many phases in this file ");
       return;

@@ -45,7 +45,7 @@ TEST(CifItems, SpaceGroupSymbolsQuotedUnquotedAndModernNames) {
       {"_symmetry_space_group_name_H-M P21/c", "P21/c", ""},
       {"_symmetry_space_group_name_H-M\n'P n m a'", "P n m a", ""},
       {"_symmetry_space_group_name_H-M \"F d -3 m\"", "F d -3 m", ""},
-      {"_symmetry_space_group_name_H-M 'R -3 c H'", "R -3 c H", ""},
+      {"_symmetry_space_group_name_H-M 'R -3 c H'", "R -3 c", ""},
       {"_symmetry_space_group_name_H-M 'R -3 c R'", "R -3 c :R", ""},
       {"_symmetry_space_group_name_H-M 'P n n n Z'", "P n n n", ""},
       {"_symmetry_space_group_name_H-M 'P n n n S1'", "P n n n :1", ""},
@@ -236,8 +236,9 @@ TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
   const std::string text =
       "data_global\n_cell_length_a 9.0\n"
       "data_phase1\n_cell_length_a 4.0\n"
-      "DATA_phase2\n_cell_length_a 5.0\n"
-      "  data_phase3\n_cell_length_a 6.0\n";
+      "  data_phase2\n_cell_length_a 5.0\n"
+      "DATA_not_a_block_header\n"
+      "data_phase3\n_cell_length_a 6.0\n";
   const auto lines = split_lines(text);
   for (int block = 1; block <= 3; ++block) {
     Cell_Type cell;
