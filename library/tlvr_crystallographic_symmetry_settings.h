@@ -11,6 +11,7 @@
 //   tlvr_crystallographic_symmetry_products.cpp  products from text, beta relations
 //   tlvr_crystallographic_symmetry_listing.cpp   the listing of one operator
 //   tlvr_crystallographic_symmetry_settings.cpp  changes to the tabulated conventions
+//   tlvr_crystallographic_symmetry_realops.cpp   changes to any basis, real-operator groups
 //
 // Which of the cubic or hexagonal tables applies is chosen by the module flag
 // Hexa_Axes (that of the group built last). Table entries keep their numbers
@@ -20,6 +21,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 
@@ -131,6 +133,63 @@ void sym_b_relations_st(std::string_view text, Beta_Codes& codes, Beta_Multiplie
 // of the same lattice) fail and leave the group as it was.
 void setting_change_conv(std::string_view source, std::string_view target, Group_Symmetry_Type& group,
                          std::string& table_text, std::string& inverse_text);
+
+// A group in an arbitrary basis: its operators carry real rotations. Fields
+// as in Group_Symmetry_Type, without the hexagonal flag, the Wyckoff
+// positions and the asymmetric unit.
+struct Real_Seitz_Operator_Type {
+  Mat3<float> Rotation{};
+  Vec3<float> Translation{};
+  friend bool operator==(const Real_Seitz_Operator_Type&, const Real_Seitz_Operator_Type&) = default;
+};
+struct Real_Operator_Group_Type {
+  int Spg_Number = 0;
+  std::string HM_Symbol;
+  std::string Hall_Symbol;
+  std::string Gen_Symbols;
+  std::string Cryst_System;
+  std::string Laue_Class;
+  std::string Point_Group;
+  std::string Setting_Choice;
+  std::string Setting_Type;
+  char Latt_Letter = ' ';
+  std::string Latt_Symbol;
+  int Num_Latt = 0;
+  std::vector<Vec3<float>> Latt_trans;
+  std::string Latt_Text;
+  std::string Centro_Text;
+  int Centro_Code = 0;
+  Vec3<float> Centre_Position{};
+  int Num_Reduced = 0;
+  int Multiplicity = 0;
+  int Num_Generators = 0;
+  std::vector<Real_Seitz_Operator_Type> SymOp;
+  std::vector<std::string> SymopSymb;
+  friend bool operator==(const Real_Operator_Group_Type&, const Real_Operator_Group_Type&) = default;
+};
+
+// "a'=a, b'=b, c'=c  -> Origin: (0,0,0)": the new basis vectors in a, b, c and
+// the origin shift. The matrix has the new basis vectors as rows, or as
+// columns when matkind begins with "it" or "IT". No errors.
+std::string get_setting_info(const Mat3<float>& matrix, const Vec3<float>& origin, std::string_view matkind = {});
+
+// The group in the basis and origin given by matrix and origin (as for
+// get_setting_info): with S the matrix whose columns are the new basis
+// vectors, operators become S^-1 R S, S^-1 (t + R p - p), the lattice
+// translations of the new cell are found and named, and the centre, symbols
+// and texts are rewritten. Clears the error state; fails, leaving new_group
+// empty, on a singular matrix ("Inversion Matrix Failed on:
+// Setting_Change_NonConv"), on new basis vectors that are no lattice
+// translations of the group, and when the lattice translations of the new
+// cell (|det S| times those of the old one) cannot all be found or exceed
+// the 192 the module holds.
+void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin, const Group_Symmetry_Type& group,
+                            Real_Operator_Group_Type& new_group, std::string_view matkind = {});
+
+// The group with integer rotations when every rotation element is within
+// 0.005 of an integer (elements are rounded); otherwise "No copy was possible
+// for SpgN to Spg" and an empty group. Clears the error state.
+void copy_ns_spg_to_spg(const Real_Operator_Group_Type& real_group, Group_Symmetry_Type& group);
 
 // ---- Listing of one operator ----------------------------------------------------------
 

@@ -1,0 +1,266 @@
+// Groups in any basis and origin: the new operators are the conjugates
+// S^-1 g S of the old ones computed here, the new cell carries |det S| times
+// the lattice points, and the way back gives the original group.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry_settings.h"
+
+using namespace tlvr::crystallographic_symmetry;
+
+namespace {
+
+using M3 = std::array<std::array<double, 3>, 3>;
+using V3 = std::array<double, 3>;
+
+M3 inverse_of(const M3& m) {
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  M3 b{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      b[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
+    }
+  return b;
+}
+M3 mul(const M3& a, const M3& b) {
+  M3 c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+  return c;
+}
+V3 mul(const M3& a, const V3& v) {
+  V3 w{};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) w[i] += a[i][k] * v[k];
+  return w;
+}
+double det_of(const M3& m) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+struct Op {
+  M3 r{};
+  V3 t{};
+};
+bool same_modulo_cell(const Op& a, const Op& b) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j)
+      if (std::fabs(a.r[i][j] - b.r[i][j]) > 1e-4) return false;
+    const double d = a.t[i] - b.t[i];
+    if (std::fabs(d - std::round(d)) > 1e-3) return false;
+  }
+  return true;
+}
+// x' = S^-1 (x - p): (R, t) -> (S^-1 R S, S^-1 (t + R p - p)).
+Op conjugate(const Op& g, const M3& s, const V3& p) {
+  const M3 si = inverse_of(s);
+  Op h;
+  h.r = mul(mul(si, g.r), s);
+  V3 u = mul(g.r, p);
+  for (int i = 0; i < 3; ++i) u[i] += g.t[i] - p[i];
+  h.t = mul(si, u);
+  return h;
+}
+std::vector<Op> ops_of(const Group_Symmetry_Type& g) {
+  std::vector<Op> v;
+  for (const auto& o : g.SymOp) {
+    Op x;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) x.r[i][j] = o.Rotation[i][j];
+      x.t[i] = o.Translation[i];
+    }
+    v.push_back(x);
+  }
+  return v;
+}
+std::vector<Op> ops_of(const Real_Operator_Group_Type& g) {
+  std::vector<Op> v;
+  for (const auto& o : g.SymOp) {
+    Op x;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) x.r[i][j] = o.Rotation[i][j];
+      x.t[i] = o.Translation[i];
+    }
+    v.push_back(x);
+  }
+  return v;
+}
+bool contains(const std::vector<Op>& set, const Op& g) {
+  for (const Op& h : set)
+    if (same_modulo_cell(h, g)) return true;
+  return false;
+}
+Mat3<float> as_float(const M3& m) {
+  Mat3<float> f{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) f[i][j] = static_cast<float>(m[i][j]);
+  return f;
+}
+
+Group_Symmetry_Type group_of(std::string_view symbol) {
+  Group_Symmetry_Type g;
+  set_spacegroup(symbol, g);
+  return g;
+}
+
+TEST(NonConventionalSettings, ConjugatesAndLatticePoints) {
+  const double h = 0.5, t1 = 1.0 / 3.0, t2 = 2.0 / 3.0;
+  struct Case {
+    const char* group;
+    M3 s;  // columns: the new basis vectors
+    V3 p;
+    char letter;
+  } cases[] = {
+      {"P 21/c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 'P'},
+      {"P 21/c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.25, 0.25, 0.25}, 'P'},
+      {"P 21/c", {{{0, 0, 1}, {0, 1, 0}, {-1, 0, -1}}}, {0, 0.25, 0}, 'P'},
+      {"P m m m", {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 'Z'},
+      {"P m m m", {{{-2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 'Z'},  // negative determinant
+      {"P 2 2 2", {{{1, 0, 1}, {0, 1, 1}, {0, 0, 2}}}, {0, 0, 0}, 'I'},
+      {"P 4/m m m", {{{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 'C'},
+      {"C 2/m", {{{h, -h, 0}, {h, h, 0}, {0, 0, 1}}}, {0, 0, 0}, 'P'},
+      {"F m -3 m", {{{0, h, h}, {h, 0, h}, {h, h, 0}}}, {0, 0, 0}, 'P'},
+      {"R -3 m", {{{t2, -t1, -t1}, {t1, t1, -t2}, {t1, t1, t1}}}, {0, 0, 0}, 'P'},
+      {"P 6/m m m", {{{1, 1, 0}, {0, 2, 0}, {0, 0, 1}}}, {0, 0, 0}, 'C'},
+      {"I a -3 d", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.125, 0.125, 0.125}, 'I'},
+  };
+  for (const Case& c : cases) {
+    const Group_Symmetry_Type g = group_of(c.group);
+    ASSERT_FALSE(symm_error) << c.group;
+    Real_Operator_Group_Type n;
+    setting_change_nonconv(as_float(c.s), {float(c.p[0]), float(c.p[1]), float(c.p[2])}, g, n, "IT");
+    ASSERT_FALSE(symm_error) << c.group << symm_error_text;
+    EXPECT_EQ(n.Latt_Letter, c.letter) << c.group;
+    const double volume = std::fabs(det_of(c.s));
+    EXPECT_EQ(n.Num_Latt, std::lround(g.Num_Latt * volume)) << c.group;
+    EXPECT_EQ(n.Multiplicity, std::lround(g.Multiplicity * volume)) << c.group;
+    ASSERT_EQ(static_cast<int>(n.SymOp.size()), n.Multiplicity) << c.group;
+    ASSERT_EQ(n.SymopSymb.size(), n.SymOp.size()) << c.group;
+    const std::vector<Op> old_ops = ops_of(g), new_ops = ops_of(n);
+    for (std::size_t k = 0; k < new_ops.size(); ++k)
+      for (std::size_t l = 0; l < k; ++l) EXPECT_FALSE(same_modulo_cell(new_ops[k], new_ops[l])) << c.group << " " << k;
+    for (const Op& o : old_ops) EXPECT_TRUE(contains(new_ops, conjugate(o, c.s, c.p))) << c.group;
+    // Back: S^-1 and the origin -S^-1 p give operators of the old group.
+    const M3 si = inverse_of(c.s);
+    V3 q = mul(si, c.p);
+    for (double& x : q) x = -x;
+    for (const Op& o : new_ops) EXPECT_TRUE(contains(old_ops, conjugate(o, si, q))) << c.group;
+    // The centre: the operator that follows the reduced set is the inversion
+    // through the centre position.
+    if (n.Centro_Code != 1) {
+      const auto& inv = n.SymOp[static_cast<std::size_t>(n.Num_Reduced)];
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(inv.Rotation[i][i], -1.0f) << c.group;
+        const double d = inv.Translation[i] - 2.0 * n.Centre_Position[i];
+        EXPECT_NEAR(d - std::round(d), 0.0, 1e-4) << c.group;
+      }
+      EXPECT_EQ(n.Centro_Code == 2, std::fabs(n.Centre_Position[0]) + std::fabs(n.Centre_Position[1]) +
+                                            std::fabs(n.Centre_Position[2]) < 1e-4)
+          << c.group;
+    } else {
+      EXPECT_EQ(n.Centro_Text, "Acentric");
+    }
+  }
+}
+
+TEST(NonConventionalSettings, TextsOfTheNewGroup) {
+  const Group_Symmetry_Type g = group_of("P 21/c");
+  const Mat3<float> identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  Real_Operator_Group_Type n;
+  setting_change_nonconv(identity, {0, 0, 0}, g, n);
+  ASSERT_FALSE(symm_error);
+  EXPECT_EQ(n.Centro_Code, 2);
+  std::string packed;
+  for (char ch : g.HM_Symbol)
+    if (ch != ' ') packed += ch;
+  EXPECT_EQ(n.HM_Symbol, packed);
+  EXPECT_EQ(n.Hall_Symbol, "From:" + g.Hall_Symbol);
+  EXPECT_EQ(n.Setting_Type, "a'=a, b'=b, c'=c  -> Origin: (0,0,0) det:   1.00");
+  EXPECT_EQ(n.Latt_Symbol, "mP");
+  // Rows without a convention text, and the transpose with "IT", are one
+  // change; "It" reads by rows.
+  const Mat3<float> rows{{{1, 0, 0}, {1, 2, 0}, {0, 0, 1}}};
+  const Mat3<float> columns{{{1, 1, 0}, {0, 2, 0}, {0, 0, 1}}};
+  EXPECT_EQ(get_setting_info(rows, {0.5f, 0, 0}), get_setting_info(columns, {0.5f, 0, 0}, "IT"));
+  EXPECT_EQ(get_setting_info(rows, {0.5f, 0, 0}), get_setting_info(rows, {0.5f, 0, 0}, "It"));
+  EXPECT_EQ(get_setting_info(rows, {0.5f, 0, 0}), "a'=a, b'=a+2b, c'=c  -> Origin: (1/2,0,0)");
+  // Doubling along a: a two-point cell that copies to integer rotations.
+  Real_Operator_Group_Type d;
+  setting_change_nonconv(Mat3<float>{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, group_of("P m m m"), d);
+  ASSERT_FALSE(symm_error);
+  EXPECT_NE(d.Setting_Type.find(" det:   2.00"), std::string::npos) << d.Setting_Type;
+  Group_Symmetry_Type copy;
+  copy_ns_spg_to_spg(d, copy);
+  EXPECT_FALSE(symm_error);
+  EXPECT_EQ(copy.Num_Latt, 2);
+  EXPECT_EQ(copy.Latt_Letter, 'Z');
+  EXPECT_EQ(copy.Multiplicity, 16);
+  EXPECT_EQ(copy.SymopSymb, d.SymopSymb);
+}
+
+TEST(NonConventionalSettings, RefusedChanges) {
+  const Group_Symmetry_Type g = group_of("P m m m");
+  struct Case {
+    Mat3<float> rows;
+    const char* message;
+  } cases[] = {
+      {{{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}}, "Inversion Matrix Failed on: Setting_Change_NonConv"},
+      {{{{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, " The new basis vector a' (1/2,0,0) is no lattice translation of the group"},
+  };
+  for (const Case& c : cases) {
+    Real_Operator_Group_Type n;
+    n.Spg_Number = 99;
+    setting_change_nonconv(c.rows, {0, 0, 0}, g, n);
+    EXPECT_TRUE(symm_error);
+    EXPECT_EQ(symm_error_text, c.message);
+    EXPECT_EQ(n, Real_Operator_Group_Type{});
+  }
+}
+
+TEST(RealOperatorGroups, CopyNeedsIntegerRotations) {
+  // The orthohexagonal cell of a hexagonal group: the six-fold has elements
+  // 1/2 and -3/2.
+  Real_Operator_Group_Type n;
+  setting_change_nonconv(Mat3<float>{{{1, 0, 0}, {1, 2, 0}, {0, 0, 1}}}, {0, 0, 0}, group_of("P 6/m m m"), n);
+  ASSERT_FALSE(symm_error);
+  Group_Symmetry_Type g = group_of("P 1");
+  copy_ns_spg_to_spg(n, g);
+  EXPECT_TRUE(symm_error);
+  EXPECT_EQ(symm_error_text, "No copy was possible for SpgN to Spg");
+  Group_Symmetry_Type empty;
+  empty.Asym_Unit = {};
+  EXPECT_EQ(g, empty);
+
+  struct Case {
+    float element;
+    bool ok;
+    int rounded;
+  } cases[] = {{0.004f, true, 0}, {0.996f, true, 1}, {-1.0f, true, -1}, {1.5f, false, 0},
+               {2.5f, false, 0},  {-2.5f, false, 0}, {0.3f, false, 0},  {2.0001f, true, 2}};
+  for (const Case& c : cases) {
+    Real_Operator_Group_Type r;
+    r.Multiplicity = 1;
+    r.SymOp.resize(1);
+    r.SymOp[0].Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    r.SymOp[0].Rotation[0][1] = c.element;
+    copy_ns_spg_to_spg(r, g);
+    EXPECT_EQ(symm_error, !c.ok) << c.element;
+    if (c.ok) {
+      ASSERT_EQ(g.SymOp.size(), 1u);
+      EXPECT_EQ(g.SymOp[0].Rotation[0][1], c.rounded) << c.element;
+      EXPECT_TRUE(g.SymopSymb.empty());
+    }
+  }
+}
+
+}  // namespace
