@@ -13,6 +13,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -193,9 +194,18 @@ void Metric_Distance_Sigma(const crystal_metrics::Cell_Type& cell, const crystal
 // Neighbour_Table; with a listing unit of at least 1 lists them and, when
 // dangl > 0.001, the angles between neighbours within dangl with their
 // standard deviations. More neighbours than the table's capacity set the
-// error state and end the search.
+// error state and end the search. With a restraint unit the routine opens
+// restraint_file (default "TLVR_Restraints.tpcr"), replacing it, and writes
+// the angle tables, the independent distances and their DFIX and AFIX lines;
+// a file that cannot be opened sets the error state and is left out while
+// the search goes on. With a CIF unit (opened by the caller, left open) it
+// writes the symmetry header and the _geom_bond and _geom_angle loops, with
+// the full atom labels.
 void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
                                   const crystallographic_symmetry::Group_Symmetry_Type& group,
-                                  const atom_lists::Structure_Atom_List_Type& atoms, int listing_unit = 0);
+                                  const atom_lists::Structure_Atom_List_Type& atoms, int listing_unit = 0,
+                                  std::optional<int> restraint_unit = std::nullopt,
+                                  std::optional<int> cif_unit = std::nullopt,
+                                  const std::optional<std::string>& restraint_file = std::nullopt);
 
 }  // namespace tlvr::geometry

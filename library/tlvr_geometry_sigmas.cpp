@@ -9,6 +9,7 @@
 #include "tlvr_error_state.h"
 #include "tlvr_geometry.h"
 #include "tlvr_geometry_internal.h"
+#include "tlvr_geometry_restraints.h"
 #include "tlvr_math_general.h"      // acosd_sp
 #include "tlvr_string_utilities.h"  // setnum_std
 
@@ -40,6 +41,7 @@ std::string value_text(float value, float sigma, std::size_t width) {
 struct Accepted_Neighbour {
   Vec3f p;      // position
   Vec3f sigma;  // coordinate standard deviations
+  restraints::Neighbour_Record record;
 };
 
 }  // namespace
@@ -68,7 +70,8 @@ void Metric_Distance_Sigma(const crystal_metrics::Cell_Type& cell, const crystal
 
 void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
                                   const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms,
-                                  int listing_unit) {
+                                  int listing_unit, std::optional<int> restraint_unit, std::optional<int> cif_unit,
+                                  const std::optional<std::string>& restraint_file) {
   init_err_geometry();
   const bool listing = listing_unit >= 1;
   const int unit = listing_unit;
@@ -81,6 +84,9 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
   crystal_metrics::Orth_Derivs derivatives{};
   const char frame = cell.Cart_Frame;
   crystal_metrics::get_deriv_orth_cell(cell, derivatives, std::string_view(&frame, 1));
+
+  restraints::Outputs outputs;
+  restraints::open_outputs(outputs, group, restraint_unit, cif_unit, restraint_file);
 
   const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
   const bool angles = dangl > 0.001f;
@@ -96,6 +102,9 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
     const Vec3f xo = centre.x;
     const Vec3f s0 = centre.x_std;
     const std::string name_i = display_name(centre.label);
+    restraints::Neighbour_Record centre_record;
+    centre_record.label = centre.label;
+    centre_record.name = name_i;
     if (listing) distance_header(unit, dmax, name_i, xo);
     const std::size_t ii = zero_based(i);
     around.clear();
@@ -131,6 +140,7 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
               ++count;
               if (count > capacity) {
                 raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + name_i);
+                if (outputs.restraint_unit > 0) fio::close_unit(outputs.restraint_unit);
                 return;
               }
               accepted.push_back(p);
@@ -139,7 +149,8 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
               table.neighbour_distance[ii].push_back(d);
               table.neighbour_distance_sigma[ii].push_back(sigma);
               table.neighbour_translation[ii].push_back(t);
-              around.push_back({p, s1});
+              const Vec3f& op_t = group.SymOp[zero_based(j)].Translation;
+              around.push_back({p, s1, {j, t, {t[0] + op_t[0], t[1] + op_t[1], t[2] + op_t[2]}, other.label, name_k, d, sigma}});
               if (listing) {
                 const std::string symop = zero_based(j) < group.SymopSymb.size()
                                               ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
@@ -147,12 +158,14 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
                 fio::write_formatted(unit, "(a,3i4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i,
                                      ")-(", name_k, "):", d, "   ", p, "  " + text::pad_to(shift_text(t), 40), symop);
               }
+              restraints::distance_record(outputs, centre_record, around.back().record);
             }
       }
     }
     table.neighbour_count[ii] = count;
     if (!angles) continue;
     if (listing) angle_header(unit, name_i, xo);
+    restraints::angle_help(outputs, centre.label);
     for (int m = 1; m <= count; ++m) {
       const float d1 = table.neighbour_distance[ii][zero_based(m)];
       if (d1 < 0.001f || d1 > dangl) continue;
@@ -176,9 +189,10 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
                                         (d1 * s1 / (d2 * d3)) * (d1 * s1 / (d2 * d3))));
         const float sam = deg(std::sqrt((s1 / d1) * (s1 / d1) + (s3 / d3) * (s3 / d3) +
                                         (d2 * s2 / (d1 * d3)) * (d2 * s2 / (d1 * d3))));
+        restraints::angle_records(outputs, centre_record, am.record, an.record, a0, sa0, am_, sam, an_, san);
         if (!listing) continue;
-        const std::string name_m = display_name(atoms.atom[zero_based(table.neighbour_atom[ii][zero_based(m)])].label);
-        const std::string name_n = display_name(atoms.atom[zero_based(table.neighbour_atom[ii][zero_based(n)])].label);
+        const std::string& name_m = am.record.name;
+        const std::string& name_n = an.record.name;
         fio::write_record(unit, "");
         fio::write_formatted(unit, "(A,3A21)", "     Atm-1   Atm-2   Atm-3           ", " d12 =" + value_text(d1, s1, 20),
                              "  d23 =" + value_text(d2, s2, 20), "   d13 =" + value_text(d3, s3, 20));
@@ -191,6 +205,7 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
       }
     }
   }
+  restraints::close_outputs(outputs);
 }
 
 }  // namespace tlvr::geometry
