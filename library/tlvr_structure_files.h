@@ -204,6 +204,15 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt);
 
+// ---- QZF writers ----------------------------------------------------------------
+// Write to a unit the caller has opened (6 when none is given): the head
+// (title, cell with standard deviations, group) and the atom table. An
+// anisotropic atom is followed by its values ("Beta", "U_ij" or "B_ij") and
+// a comment line with the same tensor in the other form.
+void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
+               const Structure_Atom_List_Type& atoms, std::optional<std::string_view> title = std::nullopt);
+void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<int> unit, const Cell_Type& cell);
+
 // ---- Any structure file ------------------------------------------------------
 // Reads the file (or the caller's lines when lines->nlines is not 0; an
 // empty record receives the file's lines) and hands it to the reader of the

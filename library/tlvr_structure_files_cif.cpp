@@ -575,10 +575,15 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     const float q = a.occ * static_cast<float>(a.mult) / m_general;
     a.occ = q < 1.0e-5f ? static_cast<float>(a.mult) / m_general : q;
     if (a.thermal_kind == "aniso") {
-      if (a.aniso_kind == "u_ij")
+      // The standard deviations are converted with their values (the
+      // conversions are linear), so that they stay in the same units.
+      if (a.aniso_kind == "u_ij") {
         a.u = cm::convert_u_betas(a.u, cell);
-      else if (a.aniso_kind == "b_ij")
+        a.u_std = cm::convert_u_betas(a.u_std, cell);
+      } else if (a.aniso_kind == "b_ij") {
         a.u = cm::convert_b_betas(a.u, cell);
+        a.u_std = cm::convert_b_betas(a.u_std, cell);
+      }
       a.aniso_kind = "beta";
     } else {
       a.biso = a.ueq * detail::eight_pi2;

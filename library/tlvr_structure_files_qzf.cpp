@@ -408,8 +408,16 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     a.mult = detail::site_multiplicity(a.x, group);
     if (a.occ < 1.0e-5f) a.occ = static_cast<float>(a.mult) / m_general;
     if (a.thermal_kind == "aniso") {
-      if (a.aniso_kind == "u_ij") a.u = cm::convert_u_betas(a.u, cell);
-      if (a.aniso_kind == "b_ij") a.u = cm::convert_b_betas(a.u, cell);
+      // Standard deviations are converted with their values, staying in the
+      // units of the values.
+      if (a.aniso_kind == "u_ij") {
+        a.u = cm::convert_u_betas(a.u, cell);
+        a.u_std = cm::convert_u_betas(a.u_std, cell);
+      }
+      if (a.aniso_kind == "b_ij") {
+        a.u = cm::convert_b_betas(a.u, cell);
+        a.u_std = cm::convert_b_betas(a.u_std, cell);
+      }
       a.aniso_kind = "beta";
     }
   }
