@@ -1,11 +1,12 @@
 // A space group re-expressed in any basis and origin, held with real
-// rotations, and its copy back to integer rotations.
+// rotations, its copy back to integer rotations, and the same group rebuilt
+// from generators in the new setting.
 #include <array>
 #include <cmath>  // fabs, lround, round
 #include <string>
 #include <vector>
 
-#include "tlvr_crystallographic_symmetry_groups.h"  // get_centring_vectors, get_gensymb_from_gener
+#include "tlvr_crystallographic_symmetry_groups.h"  // get_centring_vectors, get_gensymb_from_gener, set_spacegroup
 #include "tlvr_crystallographic_symmetry_settings.h"
 #include "tlvr_error_state.h"                  // raise_error
 #include "tlvr_fixed_text.h"                   // trimmed, cut_to
@@ -276,6 +277,97 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
   if (ops.size() >= 2) generators.push_back(new_group.SymopSymb[1]);
   if (m > 3) generators.push_back(new_group.SymopSymb[2]);
   get_gensymb_from_gener(generators, static_cast<int>(generators.size()), new_group.Gen_Symbols);
+}
+
+void similar_transf_sg(const Mat3<float>& matrix, const Vec3<float>& origin, const Group_Symmetry_Type& group,
+                       Group_Symmetry_Type& new_group, std::string_view matkind, std::string_view lat_ch) {
+  new_group = Group_Symmetry_Type{};
+  init_err_symm();
+  const std::string setting = get_setting_info(matrix, origin, matkind);
+  Real_Operator_Group_Type moved;
+  setting_change_nonconv(matrix, origin, group, moved, matkind);
+  if (symm_error) {
+    if (text::trimmed(symm_error_text) == "Inversion Matrix Failed on: Setting_Change_NonConv")
+      raise_error(symm_error, symm_error_text, "Inversion Matrix Failed on: similar_SG");
+    return;
+  }
+  const auto integral = [](const Mat3<float>& r) {
+    for (const auto& row : r)
+      for (float x : row)
+        if (std::fabs(x - std::round(x)) > math_general::epsg) return false;
+    return true;
+  };
+  const auto rounded = [](const Mat3<float>& r) {
+    Mat3<int> m{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = static_cast<int>(std::lround(r[i][j]));
+    return m;
+  };
+  const Mat3<int> identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+  // Generators: the centring translations, the reduced operators that stay
+  // integral, and the inversion through the new centre.
+  std::vector<std::string> generators;
+  if (!lat_ch.empty()) {
+    switch (lat_ch[0]) {
+      case 'A': generators = {"x,y+1/2,z+1/2"}; break;
+      case 'B': generators = {"x+1/2,y,z+1/2"}; break;
+      case 'C': generators = {"x+1/2,y+1/2,z"}; break;
+      case 'I': generators = {"x+1/2,y+1/2,z+1/2"}; break;
+      case 'F': generators = {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"}; break;
+      case 'R': generators = {"x+2/3,y+1/3,z+1/3"}; break;
+      default: break;
+    }
+  } else {
+    for (std::size_t l = 1; l < moved.Latt_trans.size(); ++l) generators.push_back(get_symsymbi(identity, moved.Latt_trans[l]));
+  }
+  std::vector<Seitz_Operator_Type> kept;
+  const std::size_t reduced_count = static_cast<std::size_t>(moved.Num_Reduced);
+  for (std::size_t k = 0; k < reduced_count; ++k) {
+    const auto& op = moved.SymOp[k];
+    if (!integral(op.Rotation)) continue;
+    kept.push_back({rounded(op.Rotation), op.Translation});
+    if (k > 0) generators.push_back(get_symsymbi(kept.back().Rotation, op.Translation));
+  }
+  if (moved.Centro_Code != 1 && moved.SymOp.size() > reduced_count) {
+    const auto& inv = moved.SymOp[reduced_count];
+    generators.push_back(get_symsymbi(rounded(inv.Rotation), inv.Translation));
+  }
+  if (generators.empty()) generators.push_back("x,y,z");
+  set_spacegroup("  ", new_group, generators, static_cast<int>(generators.size()), "GEN");
+  const bool no_hall = symm_error && text::trimmed(symm_error_text) == " Error in generators";
+  if (symm_error && !no_hall) {
+    new_group = Group_Symmetry_Type{};
+    return;
+  }
+  // Without an imposed letter the rebuilt group holds exactly the operators
+  // of the new setting that have integer rotations.
+  if (lat_ch.empty()) {
+    std::size_t expected = 0;
+    for (const auto& op : moved.SymOp) expected += integral(op.Rotation) ? 1 : 0;
+    bool same = static_cast<std::size_t>(new_group.Multiplicity) == expected;
+    for (const auto& op : new_group.SymOp) {
+      bool found = false;
+      for (const auto& o : moved.SymOp) {
+        if (!integral(o.Rotation) || rounded(o.Rotation) != op.Rotation) continue;
+        Vec3<float> d{};
+        for (int i = 0; i < 3; ++i) d[i] = op.Translation[i] - o.Translation[i];
+        found = found || (std::fabs(d[0] - std::round(d[0])) < 2.0e-4f && std::fabs(d[1] - std::round(d[1])) < 2.0e-4f &&
+                          std::fabs(d[2] - std::round(d[2])) < 2.0e-4f);
+      }
+      same = same && found;
+    }
+    if (!same) {
+      new_group = Group_Symmetry_Type{};
+      raise_error(symm_error, symm_error_text, " The group could not be rebuilt in the new setting");
+      return;
+    }
+  }
+  std::string symbol = "From(" + string_utilities::pack_string(group.HM_Symbol) + ")";
+  if (!lat_ch.empty()) symbol += " Lat:" + std::string(lat_ch);
+  new_group.HM_Symbol = text::cut_to(symbol, hm_symbol_width);
+  get_hallsymb_from_gener(new_group);
+  new_group.Setting_Type = text::cut_to(setting, setting_type_width);
 }
 
 void copy_ns_spg_to_spg(const Real_Operator_Group_Type& real_group, Group_Symmetry_Type& group) {

@@ -191,6 +191,22 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
 // for SpgN to Spg" and an empty group. Clears the error state.
 void copy_ns_spg_to_spg(const Real_Operator_Group_Type& real_group, Group_Symmetry_Type& group);
 
+// The group in the basis and origin given by matrix and origin, rebuilt with
+// integer operators, its own lattice and Hall symbol: the operators of
+// setting_change_nonconv whose rotations are integral in the new basis, with
+// the new centring vectors (those of the letter lat_ch when one is given)
+// and the inversion, are the generators handed to set_spacegroup; the
+// rebuilt group is checked to hold exactly those operators. Operators whose
+// rotations are not integral in the new basis cannot be kept, so such a
+// basis gives a subgroup. The setting text is that of get_setting_info.
+// Clears the error state; a singular matrix ("Inversion Matrix Failed on:
+// similar_SG"), the refusals of setting_change_nonconv and a group that
+// cannot be rebuilt leave new_group empty. When no Hall symbol can be found
+// for the new group, the error " Error in generators" stands with the
+// group complete.
+void similar_transf_sg(const Mat3<float>& matrix, const Vec3<float>& origin, const Group_Symmetry_Type& group,
+                       Group_Symmetry_Type& new_group, std::string_view matkind = {}, std::string_view lat_ch = {});
+
 // ---- Listing of one operator ----------------------------------------------------------
 
 // One line on the unit: the number (I4), then " :: " before each of the

@@ -263,4 +263,58 @@ TEST(RealOperatorGroups, CopyNeedsIntegerRotations) {
   }
 }
 
+// The rebuilt group holds the conjugates of the old operators (those whose
+// rotations stay integral), each once, with |det S| times the operators.
+TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
+  const double h = 0.5, t1 = 1.0 / 3.0, t2 = 2.0 / 3.0;
+  struct Case {
+    const char* group;
+    M3 s;
+    V3 p;
+    int multiplicity;
+    char letter;
+  } cases[] = {
+      {"P 21/c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 4, 'P'},
+      {"P 21/c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.25, 0, 0.25}, 4, 'P'},
+      {"P 21/c", {{{0, 0, 1}, {0, 1, 0}, {-1, 0, -1}}}, {0, 0, 0}, 4, 'P'},
+      // A cell doubled along a keeps its translation (1/2,0,0).
+      {"P m m m", {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 16, 'Z'},
+      {"P 4/m m m", {{{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 32, 'C'},
+      {"C 2/m", {{{h, -h, 0}, {h, h, 0}, {0, 0, 1}}}, {0, 0, 0}, 4, 'P'},
+      {"F m -3 m", {{{0, h, h}, {h, 0, h}, {h, h, 0}}}, {0, 0, 0}, 48, 'P'},
+      {"R -3 m", {{{t2, -t1, -t1}, {t1, t1, -t2}, {t1, t1, t1}}}, {0, 0, 0}, 12, 'P'},
+      {"I a -3 d", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.125, 0.125, 0.125}, 96, 'I'},
+      // The orthohexagonal cell keeps only the operators of m m m.
+      {"P 6/m m m", {{{1, 1, 0}, {0, 2, 0}, {0, 0, 1}}}, {0, 0, 0}, 16, 'C'},
+  };
+  for (const Case& c : cases) {
+    const Group_Symmetry_Type g = group_of(c.group);
+    Group_Symmetry_Type n;
+    similar_transf_sg(as_float(c.s), {float(c.p[0]), float(c.p[1]), float(c.p[2])}, g, n, "IT");
+    ASSERT_FALSE(symm_error) << c.group << symm_error_text;
+    EXPECT_EQ(n.Multiplicity, c.multiplicity) << c.group;
+    EXPECT_EQ(n.Latt_Letter, c.letter) << c.group;
+    const std::vector<Op> old_ops = ops_of(g), new_ops = ops_of(n);
+    for (std::size_t k = 0; k < new_ops.size(); ++k)
+      for (std::size_t l = 0; l < k; ++l) EXPECT_FALSE(same_modulo_cell(new_ops[k], new_ops[l])) << c.group;
+    const M3 si = inverse_of(c.s);
+    V3 q = mul(si, c.p);
+    for (double& x : q) x = -x;
+    for (const Op& o : new_ops) EXPECT_TRUE(contains(old_ops, conjugate(o, si, q))) << c.group;
+    EXPECT_EQ(n.Setting_Type, get_setting_info(as_float(c.s), {float(c.p[0]), float(c.p[1]), float(c.p[2])}, "IT"));
+  }
+  // The identity gives the tabulated group back with its own symbol.
+  const Group_Symmetry_Type g = group_of("P 21/c");
+  Group_Symmetry_Type n;
+  similar_transf_sg(Mat3<float>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, g, n);
+  EXPECT_EQ(n.Hall_Symbol, g.Hall_Symbol);
+  EXPECT_EQ(n.Spg_Number, 14);
+  EXPECT_EQ(n.HM_Symbol, "P 1 21/C 1");
+  // A singular matrix.
+  similar_transf_sg(Mat3<float>{{{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, {0, 0, 0}, g, n);
+  EXPECT_TRUE(symm_error);
+  EXPECT_EQ(symm_error_text, "Inversion Matrix Failed on: similar_SG");
+  EXPECT_EQ(n, Group_Symmetry_Type{});
+}
+
 }  // namespace
