@@ -1,0 +1,249 @@
+// Cell contents, label pairs and the equivalent positions of atom lists.
+#include "tlvr_atom_lists_cell.h"
+
+#include <algorithm>  // max, min
+#include <cmath>      // pow, round, fabs
+
+#include "tlvr_crystallographic_symmetry_groups.h"  // applyso
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // modulo_lat
+
+namespace tlvr::atom_lists {
+
+namespace fio = fortran_io;
+namespace cs = crystallographic_symmetry;
+
+namespace {
+
+// The label of position t of an atom: label_t, the number written in full.
+std::string position_label(const std::string& label, int t) {
+  return text::cut_to(std::string(text::trimmed(label)) + "_" + std::to_string(t), atom_label_width);
+}
+
+std::string base_label(const std::string& label) { return label.substr(0, label.find('_')); }
+
+Vec3f reduced(const Vec3f& x) { return math_general::modulo_lat(x); }
+
+void cell_heading(int unit) {
+  fio::write_record(unit, "");
+  fio::write_record(unit, "     LIST OF ATOMS INSIDE THE CONVENTIONAL UNIT CELL ");
+  fio::write_record(unit, "     =============================================== ");
+  fio::write_record(unit, "");
+}
+
+// Distance between two fractional points folded through the cell edges.
+float folded_gap(const Vec3f& a, const Vec3f& b) {
+  float s = 0.0f;
+  for (int l = 0; l < 3; ++l) {
+    const float d = a[l] - b[l];
+    s += std::fabs(d - std::round(d));
+  }
+  return s;
+}
+
+}  // namespace
+
+void Allocate_Cell_Contents(int nasym, int nops, float dmax, Cell_Contents_Type& record) {
+  const long long n = std::max(0LL, static_cast<long long>(nasym) * static_cast<long long>(nops));
+  const double packing = std::round(0.74048 * std::pow(static_cast<double>(dmax) / 1.1, 3));
+  record.natoms = static_cast<int>(n);
+  record.capacity = static_cast<int>(std::max(static_cast<double>(n), packing));
+  const auto size = static_cast<std::size_t>(n);
+  if (record.labels.empty()) record.labels.resize(size);
+  if (record.xyz.empty()) record.xyz.resize(size);
+  if (record.charges.empty()) record.charges.resize(size);
+  if (record.moments.empty()) record.moments.resize(size);
+  if (record.var.empty()) record.var.resize(size);
+  if (record.neighbour_count.empty()) record.neighbour_count.resize(size);
+  if (record.neighbour_index.empty()) record.neighbour_index.resize(size);
+  if (record.neighbour_distance.empty()) record.neighbour_distance.resize(size);
+  if (record.neighbour_shift.empty()) record.neighbour_shift.resize(size);
+  for (auto& l : record.labels) l.clear();
+  for (auto& x : record.xyz) x = {};
+  for (auto& c : record.charges) c = 0.0f;
+  for (auto& m : record.moments) m = 0.0f;
+  for (auto& v : record.var) v = {};
+  for (auto& c : record.neighbour_count) c = 0;
+  for (auto& v : record.neighbour_index) v.clear();
+  for (auto& v : record.neighbour_distance) v.clear();
+  for (auto& v : record.neighbour_shift) v.clear();
+  record.distinct_distances.clear();
+  record.pair_labels.clear();
+}
+
+void Free_Cell_Contents(Cell_Contents_Type& record) {
+  const int natoms = record.natoms, capacity = record.capacity, distinct = record.distinct_count;
+  record = Cell_Contents_Type{};
+  record.natoms = natoms;
+  record.capacity = capacity;
+  record.distinct_count = distinct;
+}
+
+void Cell_Contents_To_List(const Cell_Contents_Type& record, Structure_Atom_List_Type& list) {
+  list.natoms = record.natoms;
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(record.natoms, 0)), list.atom.size(),
+                                  record.labels.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    Structure_Atom_Type& a = list.atom[i];
+    a.label = record.labels[i];
+    a.chem_symbol = text::cut_to(record.labels[i], 2);
+    a.x = record.xyz[i];
+    a.aux_values = record.var[i];
+    a.charge = record.charges[i];
+    a.moment = record.moments[i];
+    a.occ = 1.0f;
+    a.biso = 0.0f;
+    a.mult = 1;
+    a.z = 0;
+  }
+}
+
+void List_To_Cell_Contents(const Structure_Atom_List_Type& list, Cell_Contents_Type& record) {
+  record.natoms = list.natoms;
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(list.natoms, 0)), list.atom.size(),
+                                  record.labels.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    record.labels[i] = list.atom[i].label;
+    record.xyz[i] = list.atom[i].x;
+    record.var[i] = list.atom[i].aux_values;
+  }
+}
+
+std::string Label_Pair_Text(const std::string& label1, const std::string& label2) {
+  std::string pair(8, ' ');
+  const std::string p1 = label1.find('_') == std::string::npos ? text::pad_to(label1, 4) : base_label(label1);
+  const std::string p2 = label2.find('_') == std::string::npos ? text::pad_to(label2, 4) : base_label(label2);
+  pair.replace(0, std::min<std::size_t>(p1.size(), 8), p1.substr(0, 8));
+  pair.replace(4, std::min<std::size_t>(p2.size(), 4), p2.substr(0, 4));
+  return pair;
+}
+
+bool Same_Label_Pair(const std::string& label1, const std::string& label2, const std::string& pair) {
+  if (label1.find('_') == std::string::npos || label2.find('_') == std::string::npos) return false;
+  const std::string p1 = base_label(label1), p2 = base_label(label2);
+  const std::string padded = text::pad_to(pair, 8);
+  const auto starts = [&](const std::string& part, std::size_t at) {
+    return at + part.size() <= padded.size() && padded.compare(at, part.size(), part) == 0;
+  };
+  return (starts(p1, 0) && starts(p2, 4)) || (starts(p1, 4) && starts(p2, 0));
+}
+
+void Print_Atoms_In_Cell(int unit, bool print, bool conventional, const cs::Group_Symmetry_Type& group,
+                         Structure_Atom_List_Type& atoms, Cell_Contents_Type& cell_atoms) {
+  int n = group.Centro_Code == 2 ? 2 * group.Num_Reduced : group.Num_Reduced;
+  if (conventional) n = group.Multiplicity;
+  n = std::min<int>(n, static_cast<int>(group.SymOp.size()));
+  if (print) {
+    if (conventional) {
+      cell_heading(unit);
+    } else {
+      fio::write_record(unit, "");
+      fio::write_record(unit, "     LIST OF ATOMS CONTAINED IN A PRIMITIVE CELL ");
+      fio::write_record(unit, "     =========================================== ");
+      fio::write_record(unit, "");
+    }
+  }
+  const std::string letter(1, group.Latt_Letter == ' ' ? 'P' : group.Latt_Letter);
+  int m = 0;
+  bool full = false;
+  const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
+  for (int i = 0; i < natoms; ++i) {
+    Structure_Atom_Type& a = atoms.atom[static_cast<std::size_t>(i)];
+    std::vector<Vec3f> kept{a.x};
+    if (print) {
+      fio::write_record(unit, "");
+      fio::write_record(unit, " => Equivalent positions of atom: " + text::cut_to(a.label, 5));
+    }
+    const auto store = [&](const Vec3f& x, int t) {
+      const std::string label = position_label(a.label, t);
+      if (m < static_cast<int>(cell_atoms.labels.size()) && m < static_cast<int>(cell_atoms.xyz.size()) &&
+          m < static_cast<int>(cell_atoms.charges.size()) && m < static_cast<int>(cell_atoms.moments.size())) {
+        cell_atoms.labels[static_cast<std::size_t>(m)] = label;
+        cell_atoms.xyz[static_cast<std::size_t>(m)] = x;
+        cell_atoms.charges[static_cast<std::size_t>(m)] = a.charge;
+        cell_atoms.moments[static_cast<std::size_t>(m)] = a.moment;
+        ++m;
+      } else if (!full) {
+        full = true;
+        raise_error(err_atom_lists, err_atom_lists_text,
+                    " => The cell-contents record has no room for atom " + label);
+      }
+      if (print)
+        fio::write_formatted(unit, "(A,A,A,3F10.5,2(A,F6.3))", "       ", text::pad_to(label, 5), "  ", x, "   M = ",
+                             a.moment, " Q = ", a.charge);
+    };
+    store(a.x, 1);
+    for (int k = 2; k <= n; ++k) {
+      const Vec3f y = reduced(cs::applyso(group.SymOp[static_cast<std::size_t>(k - 1)], a.x));
+      bool seen = false;
+      for (const Vec3f& p : kept)
+        if (cs::lattice_trans({p[0] - y[0], p[1] - y[1], p[2] - y[2]}, letter)) {
+          seen = true;
+          break;
+        }
+      if (seen) continue;
+      kept.push_back(y);
+      store(y, static_cast<int>(kept.size()));
+    }
+    a.mult = static_cast<int>(kept.size());
+  }
+  if (print) {
+    fio::write_record(unit, "");
+    fio::write_record(unit, "");
+  }
+  cell_atoms.natoms = m;
+}
+
+void Build_Site_Images(const cs::Group_Symmetry_Type& group, const crystal_metrics::Cell_Type& cell,
+                       const Structure_Atom_List_Type& atoms, Site_Images_Set_Type& equivalents, int unit) {
+  const bool printing = unit > 0;
+  const int natoms = std::max(0, std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size())));
+  equivalents.atom.assign(static_cast<std::size_t>(natoms), Site_Images_Type{});
+  equivalents.natoms = natoms;
+  if (printing) cell_heading(unit);
+  const int nops = std::min<int>(group.Multiplicity, static_cast<int>(group.SymOp.size()));
+  auto cartesian = [&](const Vec3f& x) {
+    Vec3f c{};
+    for (int r = 0; r < 3; ++r)
+      c[r] = cell.Cr_Orth_cel[r][0] * x[0] + cell.Cr_Orth_cel[r][1] * x[1] + cell.Cr_Orth_cel[r][2] * x[2];
+    return c;
+  };
+  for (int i = 0; i < natoms; ++i) {
+    const Structure_Atom_Type& a = atoms.atom[static_cast<std::size_t>(i)];
+    Site_Images_Type& images = equivalents.atom[static_cast<std::size_t>(i)];
+    images.chem_symbol = a.chem_symbol;
+    const Vec3f x0 = reduced(a.x);
+    if (printing) {
+      fio::write_record(unit, "");
+      fio::write_record(unit, " => Equivalent positions of atom: " + text::pad_to(a.label, atom_label_width));
+      fio::write_record(unit, "                                    x         y         z          Xc        Yc        Zc");
+    }
+    const auto keep = [&](const Vec3f& x) {
+      images.x.push_back(x);
+      images.labels.push_back(position_label(a.label, static_cast<int>(images.x.size())));
+      if (printing)
+        fio::write_formatted(unit, "(3A,3F10.5,A,3F10.5)", "       ", text::pad_to(images.labels.back(), atom_label_width),
+                             "  ", x, "  ", cartesian(x));
+    };
+    keep(x0);
+    for (int k = 2; k <= nops; ++k) {
+      const Vec3f y = reduced(cs::applyso(group.SymOp[static_cast<std::size_t>(k - 1)], x0));
+      bool seen = false;
+      for (const Vec3f& p : images.x)
+        if (folded_gap(p, y) < 0.002f) {
+          seen = true;
+          break;
+        }
+      if (!seen) keep(y);
+    }
+    images.mult = static_cast<int>(images.x.size());
+  }
+  if (printing) {
+    fio::write_record(unit, "");
+    fio::write_record(unit, "");
+  }
+}
+
+}  // namespace tlvr::atom_lists
