@@ -213,6 +213,15 @@ void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group
                const Structure_Atom_List_Type& atoms, std::optional<std::string_view> title = std::nullopt);
 void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<int> unit, const Cell_Type& cell);
 
+// ---- SHELX instruction file ------------------------------------------------------
+// A starting .ins file: mode 0 Patterson, 1 direct methods, 2 refinement
+// (with the atoms). SFAC and UNIT list the chemical symbols of the atoms in
+// order of first appearance and their numbers in the cell; each atom line
+// carries its type number. The file is opened on a free unit and closed; a
+// file that cannot be opened raises the module's error.
+void write_shx_ins_file(std::string_view filename, int mode, std::string_view title, float wavelength, int z,
+                        const Cell_Type& cell, const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms);
+
 // ---- Any structure file ------------------------------------------------------
 // Reads the file (or the caller's lines when lines->nlines is not 0; an
 // empty record receives the file's lines) and hands it to the reader of the
