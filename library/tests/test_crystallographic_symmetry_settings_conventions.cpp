@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,38 @@ TEST(ConventionChanges, FailuresLeaveTheGroupAlone) {
   EXPECT_EQ(h.SymOp, g.SymOp);
   EXPECT_EQ(table, "");
   EXPECT_EQ(inverse, "");
+}
+
+// A group in a tabulated convention travels through the binary group block:
+// written, read back and written again gives the same bytes and the same
+// operators and texts; a block cut short is refused.
+TEST(ConventionChanges, ChangedGroupsThroughTheBinaryBlock) {
+  int tested = 0;
+  for (int number : {11, 62, 142, 167, 227}) {
+    Group_Symmetry_Type g = standard_group(number);
+    std::string table, inverse;
+    setting_change_conv("IT", "KO", g, table, inverse);
+    if (symm_error) continue;  // a table that changes the cell volume
+    std::ostringstream out(std::ios::binary);
+    write_bin_spacegroup(g, out);
+    const std::string bytes = out.str();
+    std::istringstream in(bytes, std::ios::binary);
+    Group_Symmetry_Type back;
+    bool ok = false;
+    read_bin_spacegroup(back, in, ok);
+    ASSERT_TRUE(ok) << number;
+    EXPECT_EQ(back.SymOp, g.SymOp) << number;
+    EXPECT_EQ(back.SymopSymb, g.SymopSymb) << number;
+    EXPECT_EQ(back.Setting_Type, "Changed from IT to KO") << number;
+    std::ostringstream again(std::ios::binary);
+    write_bin_spacegroup(back, again);
+    EXPECT_EQ(again.str(), bytes) << number;
+    std::istringstream cut(bytes.substr(0, bytes.size() - 1), std::ios::binary);
+    read_bin_spacegroup(back, cut, ok);
+    EXPECT_FALSE(ok) << number;
+    ++tested;
+  }
+  EXPECT_GE(tested, 3);
 }
 
 }  // namespace

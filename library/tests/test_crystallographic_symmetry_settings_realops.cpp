@@ -71,19 +71,9 @@ Op conjugate(const Op& g, const M3& s, const V3& p) {
   h.t = mul(si, u);
   return h;
 }
-std::vector<Op> ops_of(const Group_Symmetry_Type& g) {
-  std::vector<Op> v;
-  for (const auto& o : g.SymOp) {
-    Op x;
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) x.r[i][j] = o.Rotation[i][j];
-      x.t[i] = o.Translation[i];
-    }
-    v.push_back(x);
-  }
-  return v;
-}
-std::vector<Op> ops_of(const Real_Operator_Group_Type& g) {
+// The operators of either kind of group record as reals.
+template <class Group>
+std::vector<Op> ops_of(const Group& g) {
   std::vector<Op> v;
   for (const auto& o : g.SymOp) {
     Op x;
