@@ -300,6 +300,21 @@ TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
   EXPECT_EQ(n.Hall_Symbol, g.Hall_Symbol);
   EXPECT_EQ(n.Spg_Number, 14);
   EXPECT_EQ(n.HM_Symbol, "P 1 21/C 1");
+  // An imposed lattice letter replaces the centring found; one with no
+  // centring generator (lower case) leaves the new cell primitive.
+  const Mat3<float> diagonal{{{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}}};
+  struct Letter_Case {
+    const char* lat_ch;
+    int multiplicity;
+    char letter;
+  } letters[] = {{"C", 32, 'C'}, {"c", 16, 'P'}};
+  for (const Letter_Case& c : letters) {
+    Group_Symmetry_Type d;
+    similar_transf_sg(diagonal, {0, 0, 0}, group_of("P 4/m m m"), d, {}, c.lat_ch);
+    EXPECT_FALSE(symm_error) << c.lat_ch << symm_error_text;
+    EXPECT_EQ(d.Multiplicity, c.multiplicity) << c.lat_ch;
+    EXPECT_EQ(d.Latt_Letter, c.letter) << c.lat_ch;
+  }
   // A singular matrix.
   similar_transf_sg(Mat3<float>{{{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, {0, 0, 0}, g, n);
   EXPECT_TRUE(symm_error);
