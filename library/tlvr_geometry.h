@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tlvr_atom_lists.h"
+#include "tlvr_atom_lists_cell.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_math_3d.h"
@@ -207,5 +208,22 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
                                   std::optional<int> restraint_unit = std::nullopt,
                                   std::optional<int> cif_unit = std::nullopt,
                                   const std::optional<std::string>& restraint_file = std::nullopt);
+
+// ---- Distances in a whole cell ------------------------------------------------
+
+// Neighbours of every atom of a whole cell closer than dmax through the
+// centring translations and whole-cell shifts only; stores them, and the
+// distinct distances with their label pairs, in the record, and with a unit
+// > 0 lists them with the matrix of contacts between atoms. More than
+// 3 x nint(0.74048 (dmax/1.1)^3) neighbours of one atom set the error state.
+void P1_dist(float dmax, const crystal_metrics::Cell_Type& cell,
+             const crystallographic_symmetry::Group_Symmetry_Type& group, atom_lists::Cell_Contents_Type& record,
+             int unit = 0);
+
+// Lists the neighbours of every atom of the list through all operators,
+// centring translations and whole-cell shifts; stores nothing.
+void Print_Distances_Operators(int unit, float dmax, const crystal_metrics::Cell_Type& cell,
+                               const crystallographic_symmetry::Group_Symmetry_Type& group,
+                               const atom_lists::Structure_Atom_List_Type& atoms);
 
 }  // namespace tlvr::geometry

@@ -51,8 +51,8 @@ inline std::string shift_text(const Vec3f& v) {
 }
 
 // The operators combined with the inversion, two per line of 80 characters.
-inline void list_inverted_operators(const Group_Symmetry_Type& group, int unit) {
-  fio::write_record(unit, "");
+inline void list_inverted_operators(const Group_Symmetry_Type& group, int unit, bool blank_before = true) {
+  if (blank_before) fio::write_record(unit, "");
   fio::write_record(unit, " => Symmetry operators combined with inversion centre:");
   const int r = group.Num_Reduced;
   std::string line(80, ' ');
@@ -83,15 +83,18 @@ inline void list_inverted_operators(const Group_Symmetry_Type& group, int unit) 
   flush();
 }
 
-inline void distance_header(int unit, float dmax, const std::string& label, const Vec3f& xo) {
+inline constexpr const char* operator_columns =
+    " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.";
+
+inline void distance_header(int unit, float dmax, const std::string& label, const Vec3f& xo,
+                            const char* columns = operator_columns) {
   fio::write_record(unit, "");
   fio::write_record(unit, "");
   fio::write_record(unit, "    -------------------------------------------------------------------");
   fio::write_formatted(unit, "(A,F8.4,A,A,3F8.4)", "    Distances less than", dmax, "  to atom: ", label, xo);
   fio::write_record(unit, "    -------------------------------------------------------------------");
   for (int i = 0; i < 4; ++i) fio::write_record(unit, "");
-  fio::write_record(unit,
-                    " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.");
+  fio::write_record(unit, columns);
   fio::write_record(unit, "");
   fio::write_record(unit, "");
 }

@@ -1,0 +1,180 @@
+// Distances between the atoms of a whole cell with the matrix of contacts,
+// and the operator-by-operator distance listing of an atom list.
+#include <algorithm>  // min
+#include <cmath>      // pow, round
+#include <string>
+#include <vector>
+
+#include "tlvr_error_state.h"
+#include "tlvr_geometry.h"
+#include "tlvr_geometry_internal.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::geometry {
+
+using namespace neighbour_search;
+
+namespace {
+
+std::vector<Vec3f> lattice_of(const Group_Symmetry_Type& group) {
+  std::vector<Vec3f> lattice = group.Latt_trans;
+  if (lattice.empty()) lattice.push_back({0.0f, 0.0f, 0.0f});
+  const auto n = static_cast<std::size_t>(std::max(group.Num_Latt, 1));
+  if (lattice.size() > n) lattice.resize(n);
+  return lattice;
+}
+
+// Every candidate image of y within dmax of xo: x1 = y + T with T a centring
+// translation plus a whole-cell shift, past the plane filter and a duplicate
+// test against the positions already accepted (which start with xo).
+template <class Visit>
+void images_within(const Vec3f& xo, const Vec3f& y, float dmax, const crystal_metrics::Cell_Type& cell,
+                   const std::vector<Vec3f>& lattice, std::vector<Vec3f>& accepted, Visit&& visit) {
+  const Vec3f& rec = cell.Rec_Lengths;
+  int lo[3], hi[3];
+  for (int m = 0; m < 3; ++m) shift_range(xo[m], y[m], dmax, rec[m], lo[m], hi[m]);
+  for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
+    for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
+      for (int t3 = lo[2]; t3 <= hi[2]; ++t3)
+        for (const Vec3f& c : lattice) {
+          const Vec3f t{c[0] + static_cast<float>(t1), c[1] + static_cast<float>(t2), c[2] + static_cast<float>(t3)};
+          const Vec3f x1{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
+          bool outside = false;
+          for (int m = 0; m < 3; ++m)
+            if (rec[m] > 0.0f && std::fabs(x1[m] - xo[m]) / rec[m] > dmax) outside = true;
+          if (outside) continue;
+          bool seen = false;
+          for (const Vec3f& p : accepted)
+            if (fractional_gap(p, x1) <= 0.001f) {
+              seen = true;
+              break;
+            }
+          if (seen) continue;
+          const float d = cartesian_length(cell.Cr_Orth_cel, {x1[0] - xo[0], x1[1] - xo[1], x1[2] - xo[2]});
+          if (d > dmax || d < 0.001f) continue;
+          accepted.push_back(x1);
+          if (!visit(x1, t, d)) return;
+        }
+}
+
+}  // namespace
+
+void P1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const Group_Symmetry_Type& group,
+             atom_lists::Cell_Contents_Type& record, int unit) {
+  init_err_geometry();
+  const bool printing = unit > 0;
+  const long maxcon = 3 * std::lround(0.74048 * std::pow(static_cast<double>(dmax) / 1.1, 3));
+  const int natoms = std::max(0, std::min<int>(record.natoms, static_cast<int>(std::min(record.labels.size(),
+                                                                                         record.xyz.size()))));
+  const std::vector<Vec3f> lattice = lattice_of(group);
+  std::vector<int> matrix(static_cast<std::size_t>(natoms) * static_cast<std::size_t>(natoms), 0);
+  const auto contacts = [&](int i, int k) -> int& {
+    return matrix[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(natoms) + static_cast<std::size_t>(k - 1)];
+  };
+  record.neighbour_count.resize(static_cast<std::size_t>(natoms), 0);
+  record.neighbour_index.resize(static_cast<std::size_t>(natoms));
+  record.neighbour_distance.resize(static_cast<std::size_t>(natoms));
+  record.neighbour_shift.resize(static_cast<std::size_t>(natoms));
+  std::vector<float> distinct;
+  std::vector<std::string> pairs;
+  std::vector<Vec3f> accepted;
+  for (int i = 1; i <= natoms; ++i) {
+    const Vec3f xo = record.xyz[zero_based(i)];
+    const std::string li = text::pad_to(record.labels[zero_based(i)], 6);
+    if (printing)
+      distance_header(unit, dmax, li, xo,
+                      " Orig. extr.                    Distance     tx   ty   tz       x_ext   y_ext   z_ext");
+    auto& index = record.neighbour_index[zero_based(i)];
+    auto& dist = record.neighbour_distance[zero_based(i)];
+    auto& shift = record.neighbour_shift[zero_based(i)];
+    index.clear();
+    dist.clear();
+    shift.clear();
+    long nc = 0;
+    bool too_many = false;
+    for (int k = 1; k <= natoms && !too_many; ++k) {
+      const std::string lk = text::pad_to(record.labels[zero_based(k)], 6);
+      accepted.assign(1, xo);
+      images_within(xo, record.xyz[zero_based(k)], dmax, cell, lattice, accepted,
+                    [&](const Vec3f& x1, const Vec3f& t, float d) {
+                      if (printing)
+                        fio::write_formatted(unit, "(a,2i4,a,a,a,a,a,f10.4,a,t62,3F8.4)", " ", i, k, "   (", li,
+                                             ")-(", lk, "):", d, "  " + text::pad_to(shift_text(t), 40), x1);
+                      ++contacts(i, k);
+                      if (++nc > maxcon) {
+                        too_many = true;
+                        return false;
+                      }
+                      index.push_back(k);
+                      dist.push_back(d);
+                      shift.push_back(t);
+                      const std::string& full_i = record.labels[zero_based(i)];
+                      const std::string& full_k = record.labels[zero_based(k)];
+                      for (std::size_t l = 0; l < distinct.size(); ++l)
+                        if (std::fabs(d - distinct[l]) <= 0.001f && atom_lists::Same_Label_Pair(full_i, full_k, pairs[l]))
+                          return true;
+                      distinct.push_back(d);
+                      pairs.push_back(atom_lists::Label_Pair_Text(full_i, full_k));
+                      return true;
+                    });
+    }
+    if (too_many) {
+      raise_error(err_geometry, err_geometry_text, "Too many connected atoms! in sub. P1_dist");
+      return;
+    }
+    record.neighbour_count[zero_based(i)] = static_cast<int>(nc);
+  }
+  record.distinct_count = static_cast<int>(distinct.size());
+  record.distinct_distances = distinct;
+  record.pair_labels = pairs;
+  if (!printing) return;
+  fio::write_record(unit, "");
+  fio::write_record(unit, "");
+  fio::write_record(unit, " -------------------");
+  fio::write_record(unit, " Neighbouring matrix");
+  fio::write_record(unit, " -------------------");
+  fio::write_record(unit, "");
+  std::string head = "     ";
+  for (int k = 1; k <= natoms; ++k) head += fio::fmt("(I3)", k);
+  fio::write_record(unit, head);
+  fio::write_record(unit, "");
+  for (int j = 1; j <= natoms; ++j) {
+    std::string line = fio::fmt("(I3)", j) + "  ";
+    for (int k = 1; k <= natoms; ++k) line += fio::fmt("(I3)", contacts(j, k));
+    fio::write_record(unit, line);
+  }
+  fio::write_record(unit, "");
+}
+
+void Print_Distances_Operators(int unit, float dmax, const crystal_metrics::Cell_Type& cell,
+                               const Group_Symmetry_Type& group, const atom_lists::Structure_Atom_List_Type& atoms) {
+  int nop = group.Num_Reduced;
+  if (group.Centro_Code == 2) {
+    nop *= 2;
+    list_inverted_operators(group, unit, false);
+  }
+  nop = std::min<int>(nop, static_cast<int>(group.SymOp.size()));
+  const std::vector<Vec3f> lattice = lattice_of(group);
+  const int natoms = std::max(0, std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size())));
+  std::vector<Vec3f> accepted;
+  for (int i = 1; i <= natoms; ++i) {
+    const Vec3f xo = atoms.atom[zero_based(i)].x;
+    const std::string li = label5(atoms.atom[zero_based(i)].label);
+    distance_header(unit, dmax, li, xo,
+                    " Orig. extr. p.equiv.           Distance     tx   ty   tz       x_ext   y_ext   z_ext");
+    for (int k = 1; k <= natoms; ++k) {
+      const std::string lk = label5(atoms.atom[zero_based(k)].label);
+      accepted.assign(1, xo);
+      for (int j = 1; j <= nop; ++j) {
+        const Vec3f y = image_of(group.SymOp[zero_based(j)], atoms.atom[zero_based(k)].x);
+        images_within(xo, y, dmax, cell, lattice, accepted, [&](const Vec3f& x1, const Vec3f& t, float d) {
+          fio::write_formatted(unit, "(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i, k, j, "   (", li, ")-(", lk, "):", d,
+                               "  " + text::pad_to(shift_text(t), 40), x1);
+          return true;
+        });
+      }
+    }
+  }
+}
+
+}  // namespace tlvr::geometry
