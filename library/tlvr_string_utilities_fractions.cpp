@@ -128,6 +128,14 @@ void frac_trans_2dig(const std::array<float, 3>& v, std::string& text) {
   text = fraction_triple(v, two_digit);
 }
 
+std::string frac_trans_1dig(const std::array<float, 3>& v, std::size_t width) {
+  return text::cut_to(fraction_triple(v, one_digit), width);
+}
+
+std::string frac_trans_2dig(const std::array<float, 3>& v, std::size_t width) {
+  return text::cut_to(fraction_triple(v, two_digit), width);
+}
+
 // ---------------------------------------------------------------------------
 // Reading fractions and combinations.
 

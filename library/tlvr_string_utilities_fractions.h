@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +40,9 @@ std::string get_fraction_2dig(float value);
 void frac_trans_1dig(const std::array<float, 3>& v, std::string& text);
 // The same by the two-digit rules: (0.1, 0, 0) -> "(1/10,0,0)".
 void frac_trans_2dig(const std::array<float, 3>& v, std::string& text);
+// Both texts returned, cut to `width` characters.
+std::string frac_trans_1dig(const std::array<float, 3>& v, std::size_t width = std::string::npos);
+std::string frac_trans_2dig(const std::array<float, 3>& v, std::size_t width = std::string::npos);
 
 // ---------------------------------------------------------------------------
 // Reading fractions and combinations.

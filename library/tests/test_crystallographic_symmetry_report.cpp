@@ -6,7 +6,7 @@
 
 #include "tlvr_crystallographic_symmetry_groups.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_string_utilities_frac_trans.h"
+#include "tlvr_string_utilities_fractions.h"
 
 using namespace tlvr::crystallographic_symmetry;
 using tlvr::fortran_io::Unit_Redirect;
@@ -246,7 +246,7 @@ TEST(GeneratorSymbols, LinesOfElementSymbols) {
       {{"x,y,z", "x+1/2,y+1/2,z"}, "C"},
       {{"-x,-y,z", "x,y,-z"}, "P 2 m"},
       {{"-x,-y,-z", "-x,-y,z"}, "-P 2"},
-      {{"P", "-x,-y,z", "-x+1/2,-y,-z"}, "P 2 -1(+1/4,0,0)"},
+      {{"P", "-x,-y,z", "-x+1/2,-y,-z"}, "P 2 -1(1/4,0,0)"},
       // A first text that is an operator is never a lattice symbol.
       {{"X,Y,Z", "-x,-y,z"}, "P 2"},
       {{"-x,-y,z+1/2", "-y,x,z+1/4"}, "P 2(0,0,1/2) 4(0,0,1/4)"},
@@ -268,7 +268,7 @@ TEST(FractionTexts, VectorsOfFractions) {
   using tlvr::string_utilities::frac_trans_2dig;
   EXPECT_EQ(frac_trans_1dig({0.5f, 0.0f, 0.25f}), "(1/2,0,1/4)");
   EXPECT_EQ(frac_trans_1dig({2.0f / 3.0f, -1.0f / 3.0f, 1.0f}), "(2/3,-1/3,1)");
-  EXPECT_EQ(frac_trans_1dig({1.0f / 12.0f, 0.0f, 0.0f}), "(0.0833,0,0)");
-  EXPECT_EQ(frac_trans_2dig({1.0f / 12.0f, -0.5f, 0.0f}), "(+1/12,-1/2,0)");
+  EXPECT_EQ(frac_trans_1dig({1.0f / 12.0f, 0.0f, 0.0f}), "(0.083,0,0)");
+  EXPECT_EQ(frac_trans_2dig({1.0f / 12.0f, -0.5f, 0.0f}), "(1/12,-1/2,0)");
   EXPECT_EQ(frac_trans_1dig({0.5f, 0.5f, 0.5f}, 6), "(1/2,1");
 }
