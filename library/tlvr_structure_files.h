@@ -222,6 +222,18 @@ void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<i
 void write_shx_ins_file(std::string_view filename, int mode, std::string_view title, float wavelength, int z,
                         const Cell_Type& cell, const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms);
 
+// ---- CIF writer ------------------------------------------------------------------
+// A CIF of the structural data (kind 2 or more; kind 3 and above without the
+// section heading): block name, group symbols and every operator, the cell
+// with standard deviations and volume, the atoms with U, occupancy (the
+// chemical occupancy, site multiplicity over general multiplicity undone)
+// and type symbol, and the anisotropic loop. The forms of kinds 0 and 1 are
+// not written yet: they raise the module's error, as does a file that
+// cannot be opened.
+void write_cif_submission_form(std::string_view filename, int kind, std::string_view block_name,
+                               const Cell_Type& cell, const Group_Symmetry_Type& group,
+                               const Structure_Atom_List_Type& atoms);
+
 // ---- Any structure file ------------------------------------------------------
 // Reads the file (or the caller's lines when lines->nlines is not 0; an
 // empty record receives the file's lines) and hands it to the reader of the

@@ -155,3 +155,45 @@ TEST(ShelxWriter, InstructionFileReadsBackTheSameAtoms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CifWriter, StructuralCifReadsBackTheSameStructure) {
+  if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  read_structure_file(data_dir + "/sf_p21c.res", cell, group, atoms, "shx");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  // A half-occupied first atom leaves the others' occupancies as they are.
+  atoms.atom[0].occ *= 0.5f;
+  const std::string file = ::testing::TempDir() + "sf_written.cif";
+  write_cif_submission_form(file, 2, "written", cell, group, atoms);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  Cell_Type cell2;
+  Group_Symmetry_Type group2;
+  Structure_Atom_List_Type atoms2;
+  read_structure_file(file, cell2, group2, atoms2, "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(group2.Multiplicity, 4);
+  EXPECT_EQ(group2.Spg_Number, 14);
+  EXPECT_FLOAT_EQ(cell2.Angles[1], cell.Angles[1]);
+  ASSERT_EQ(atoms2.natoms, 3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& a = atoms.atom[i];
+    const auto& b = atoms2.atom[i];
+    EXPECT_EQ(b.label, a.label);
+    EXPECT_EQ(b.mult, a.mult);
+    EXPECT_NEAR(b.occ, a.occ, 1e-5f) << a.label;
+    EXPECT_EQ(b.thermal_kind, a.thermal_kind);
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(b.x[j], a.x[j], 1e-5f);
+    if (a.thermal_kind == "aniso")
+      for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(b.u[j], a.u[j], 1e-6f) << a.label << j;
+    else
+      EXPECT_NEAR(b.biso, a.biso, 1e-4f) << a.label;
+  }
+  write_cif_submission_form(file, 0, "form", cell, group, atoms);
+  EXPECT_TRUE(structure_error);
+}
+
+}  // namespace
