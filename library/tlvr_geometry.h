@@ -226,4 +226,32 @@ void Print_Distances_Operators(int unit, float dmax, const crystal_metrics::Cell
                                const crystallographic_symmetry::Group_Symmetry_Type& group,
                                const atom_lists::Structure_Atom_List_Type& atoms);
 
+// ---- Neighbour table through all operators ------------------------------------
+
+// Fills Neighbour_Table with the neighbours of every atom within dmax through
+// every operator of the general position and whole-cell shifts (operator
+// number and shift stored per slot). A table not sized for the list is sized
+// first. capacity is the room the caller expects per pair; the lists grow
+// past it. More neighbours than the table's capacity set the error state.
+void Build_Neighbour_Table(int capacity, float dmax, const crystal_metrics::Cell_Type& cell,
+                           const crystallographic_symmetry::Group_Symmetry_Type& group,
+                           const atom_lists::Structure_Atom_List_Type& atoms);
+// Recomputes atom ia (from 1) and every atom that was or has become its
+// neighbour; the shifts of the recomputed slots keep their earlier values.
+void Update_Neighbour_Table(int ia, int capacity, float dmax, const crystal_metrics::Cell_Type& cell,
+                            const crystallographic_symmetry::Group_Symmetry_Type& group,
+                            const atom_lists::Structure_Atom_List_Type& atoms);
+
+// ---- Point lists in a new cell ---------------------------------------------------
+
+// Expresses the points in the cell whose basis vectors are the rows of t (in
+// the old basis) with origin o, with every copy the old lattice puts inside
+// the new cell, named label_n. The target grows as needed. status 1 (target
+// untouched) when t cannot be inverted.
+void Get_Points_In_New_Cell(const Mat3f& t, const Vec3f& o, const Named_Points_Type& source,
+                            Named_Points_Type& target, int& status);
+// Sets every point's flag to the number of its orbit under the group,
+// numbered from 1 in order of first appearance.
+void Label_Point_Orbits(const crystallographic_symmetry::Group_Symmetry_Type& group, Named_Points_Type& list);
+
 }  // namespace tlvr::geometry
