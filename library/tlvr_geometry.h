@@ -254,4 +254,19 @@ void Get_Points_In_New_Cell(const Mat3f& t, const Vec3f& o, const Named_Points_T
 // numbered from 1 in order of first appearance.
 void Label_Point_Orbits(const crystallographic_symmetry::Group_Symmetry_Type& group, Named_Points_Type& list);
 
+// ---- Change of setting -------------------------------------------------------------
+
+// Re-expresses a structure, given as the positions of every atom in the old
+// cell, in the cell whose basis vectors are the rows of trans (its columns
+// with kind "it"/"IT") in old-cell units, with origin orig: one atom per
+// orbit of the group in the new cell, with its base label (letters a, b, ...
+// for further orbits of one old atom), multiplicity and occupancy
+// mult / general multiplicity. With debug the points are listed on
+// "similar_debug.lis" (a free unit, closed on every return). A singular
+// matrix, no positions at all or storage that cannot be obtained set the
+// error state and leave the list empty.
+void Change_Setting_SG(const crystallographic_symmetry::Group_Symmetry_Type& group,
+                       const atom_lists::Site_Images_Set_Type& orbits, const Mat3f& trans, const Vec3f& orig,
+                       atom_lists::Structure_Atom_List_Type& list, std::string_view kind = {}, bool debug = false);
+
 }  // namespace tlvr::geometry
