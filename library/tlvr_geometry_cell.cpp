@@ -14,50 +14,6 @@ namespace tlvr::geometry {
 
 using namespace neighbour_search;
 
-namespace {
-
-std::vector<Vec3f> lattice_of(const Group_Symmetry_Type& group) {
-  std::vector<Vec3f> lattice = group.Latt_trans;
-  if (lattice.empty()) lattice.push_back({0.0f, 0.0f, 0.0f});
-  const auto n = static_cast<std::size_t>(std::max(group.Num_Latt, 1));
-  if (lattice.size() > n) lattice.resize(n);
-  return lattice;
-}
-
-// Every candidate image of y within dmax of xo: x1 = y + T with T a centring
-// translation plus a whole-cell shift, past the plane filter and a duplicate
-// test against the positions already accepted (which start with xo).
-template <class Visit>
-void images_within(const Vec3f& xo, const Vec3f& y, float dmax, const crystal_metrics::Cell_Type& cell,
-                   const std::vector<Vec3f>& lattice, std::vector<Vec3f>& accepted, Visit&& visit) {
-  const Vec3f& rec = cell.Rec_Lengths;
-  int lo[3], hi[3];
-  for (int m = 0; m < 3; ++m) shift_range(xo[m], y[m], dmax, rec[m], lo[m], hi[m]);
-  for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
-    for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
-      for (int t3 = lo[2]; t3 <= hi[2]; ++t3)
-        for (const Vec3f& c : lattice) {
-          const Vec3f t{c[0] + static_cast<float>(t1), c[1] + static_cast<float>(t2), c[2] + static_cast<float>(t3)};
-          const Vec3f x1{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
-          bool outside = false;
-          for (int m = 0; m < 3; ++m)
-            if (rec[m] > 0.0f && std::fabs(x1[m] - xo[m]) / rec[m] > dmax) outside = true;
-          if (outside) continue;
-          bool seen = false;
-          for (const Vec3f& p : accepted)
-            if (fractional_gap(p, x1) <= 0.001f) {
-              seen = true;
-              break;
-            }
-          if (seen) continue;
-          const float d = cartesian_length(cell.Cr_Orth_cel, {x1[0] - xo[0], x1[1] - xo[1], x1[2] - xo[2]});
-          if (d > dmax || d < 0.001f) continue;
-          accepted.push_back(x1);
-          if (!visit(x1, t, d)) return;
-        }
-}
-
-}  // namespace
 
 void P1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const Group_Symmetry_Type& group,
              atom_lists::Cell_Contents_Type& record, int unit) {

@@ -103,12 +103,7 @@ void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_T
     if (printing) list_inverted_operators(group, unit);
   }
   nop = std::min<int>(nop, static_cast<int>(group.SymOp.size()));
-  std::vector<Vec3f> lattice = group.Latt_trans;
-  if (lattice.empty()) lattice.push_back({0.0f, 0.0f, 0.0f});
-  const int nlat = std::min<int>(std::max(group.Num_Latt, 1), static_cast<int>(lattice.size()));
-  const Vec3f& rec = cell.Rec_Lengths;
-  Vec3f q{};
-  for (int m = 0; m < 3; ++m) q[m] = rec[m] > 0.0f ? 1.0f / rec[m] : 0.0f;
+  const std::vector<Vec3f> lattice = lattice_of(group);
 
   auto& table = Neighbour_Table;
   std::vector<Vec3f> positions;  // neighbour positions of the current atom
@@ -128,50 +123,30 @@ void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_T
       accepted.assign(1, xo);
       for (int j = 1; j <= nop; ++j) {
         const Vec3f y = image_of(group.SymOp[zero_based(j)], other.x);
-        int lo[3], hi[3];
-        for (int m = 0; m < 3; ++m) shift_range(xo[m], y[m], dmax, rec[m], lo[m], hi[m]);
-        for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
-          for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
-            for (int t3 = lo[2]; t3 <= hi[2]; ++t3)
-              for (int l = 0; l < nlat; ++l) {
-                const Vec3f tr{lattice[static_cast<std::size_t>(l)][0] + static_cast<float>(t1),
-                               lattice[static_cast<std::size_t>(l)][1] + static_cast<float>(t2),
-                               lattice[static_cast<std::size_t>(l)][2] + static_cast<float>(t3)};
-                const Vec3f x1{y[0] + tr[0], y[1] + tr[1], y[2] + tr[2]};
-                bool outside = false;
-                for (int m = 0; m < 3; ++m)
-                  if (std::fabs(x1[m] - xo[m]) * q[m] > dmax) outside = true;
-                if (outside) continue;
-                bool seen = false;
-                for (const Vec3f& p : accepted)
-                  if (fractional_gap(p, x1) <= 0.001f) {
-                    seen = true;
-                    break;
-                  }
-                if (seen) continue;
-                const float d = cartesian_length(cell.Cr_Orth_cel, {x1[0] - xo[0], x1[1] - xo[1], x1[2] - xo[2]});
-                if (d < 0.001f || d > dmax) continue;
-                ++nc;
-                if (nc > capacity) {
-                  raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + lab_i);
-                  return;
-                }
-                accepted.push_back(x1);
-                slot_atom.push_back(k);
-                slot_dist.push_back(d);
-                slot_tran.push_back(tr);
-                table.neighbour_operator[zero_based(i)].push_back(0);
-                table.neighbour_distance_sigma[zero_based(i)].push_back(0.0f);
-                positions.push_back(x1);
-                if (printing) {
-                  const std::string symop = zero_based(j) < group.SymopSymb.size()
-                                                ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
-                                                : std::string();
-                  fio::write_formatted(unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", lab_i,
-                                       ")-(", label5(other.label), "):", d, "   ", x1,
-                                       "  " + text::pad_to(shift_text(tr), 40), symop);
-                }
-              }
+        bool stop = false;
+        images_within(xo, y, dmax, cell, lattice, accepted, [&](const Vec3f& x1, const Vec3f& tr, float d) {
+          if (++nc > capacity) {
+            raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + lab_i);
+            stop = true;
+            return false;
+          }
+          slot_atom.push_back(k);
+          slot_dist.push_back(d);
+          slot_tran.push_back(tr);
+          table.neighbour_operator[zero_based(i)].push_back(0);
+          table.neighbour_distance_sigma[zero_based(i)].push_back(0.0f);
+          positions.push_back(x1);
+          if (printing) {
+            const std::string symop = zero_based(j) < group.SymopSymb.size()
+                                          ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
+                                          : std::string();
+            fio::write_formatted(unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", lab_i, ")-(",
+                                 label5(other.label), "):", d, "   ", x1, "  " + text::pad_to(shift_text(tr), 40),
+                                 symop);
+          }
+          return true;
+        });
+        if (stop) return;
       }
     }
     table.neighbour_count[zero_based(i)] = nc;

@@ -26,7 +26,7 @@ bool search_atom(int i, float dmax, const crystal_metrics::Cell_Type& cell, cons
   const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
   const int nops = std::min<int>(group.Multiplicity, static_cast<int>(group.SymOp.size()));
   const Vec3f xo = atoms.atom[zero_based(i)].x;
-  const Vec3f& rec = cell.Rec_Lengths;
+  const std::vector<Vec3f> no_centring{{0.0f, 0.0f, 0.0f}};
   const std::size_t ii = zero_based(i);
   std::vector<int> found_atom, found_op;
   std::vector<float> found_d;
@@ -35,37 +35,23 @@ bool search_atom(int i, float dmax, const crystal_metrics::Cell_Type& cell, cons
     accepted.assign(1, xo);
     for (int j = 1; j <= nops; ++j) {
       const Vec3f y = image_of(group.SymOp[zero_based(j)], atoms.atom[zero_based(k)].x);
-      int lo[3], hi[3];
-      for (int m = 0; m < 3; ++m) shift_range(xo[m], y[m], dmax, rec[m], lo[m], hi[m]);
-      for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
-        for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
-          for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
-            const Vec3f t{static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)};
-            const Vec3f x1{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
-            bool outside = false;
-            for (int m = 0; m < 3; ++m)
-              if (rec[m] > 0.0f && std::fabs(x1[m] - xo[m]) / rec[m] > dmax) outside = true;
-            if (outside) continue;
-            bool seen = false;
-            for (const Vec3f& p : accepted)
-              if (fractional_gap(p, x1) <= 0.001f) {
-                seen = true;
-                break;
-              }
-            if (seen) continue;
-            const float d = cartesian_length(cell.Cr_Orth_cel, {x1[0] - xo[0], x1[1] - xo[1], x1[2] - xo[2]});
-            if (d > dmax || d < 0.001f) continue;
-            accepted.push_back(x1);
-            if (static_cast<int>(found_atom.size()) >= table.capacity) {
-              raise_error(err_geometry, err_geometry_text,
-                          " => Too many distances around atom: " + label5(atoms.atom[ii].label));
-              return false;
-            }
-            found_atom.push_back(k);
-            found_op.push_back(j);
-            found_d.push_back(d);
-            found_t.push_back(t);
-          }
+      bool full = false;
+      images_within(xo, y, dmax, cell, no_centring, accepted, [&](const Vec3f&, const Vec3f& t, float d) {
+        if (static_cast<int>(found_atom.size()) >= table.capacity) {
+          full = true;
+          return false;
+        }
+        found_atom.push_back(k);
+        found_op.push_back(j);
+        found_d.push_back(d);
+        found_t.push_back(t);
+        return true;
+      });
+      if (full) {
+        raise_error(err_geometry, err_geometry_text,
+                    " => Too many distances around atom: " + label5(atoms.atom[ii].label));
+        return false;
+      }
     }
   }
   table.neighbour_atom[ii] = found_atom;

@@ -90,9 +90,8 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
 
   const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
   const bool angles = dangl > 0.001f;
-  const Vec3f& rec = cell.Rec_Lengths;
-  Vec3f q{};
-  for (int m = 0; m < 3; ++m) q[m] = rec[m] > 0.0f ? 1.0f / rec[m] : 0.0f;
+  // The group's whole general position is searched, centring copies included.
+  const std::vector<Vec3f> no_centring{{0.0f, 0.0f, 0.0f}};
 
   auto& table = Neighbour_Table;
   std::vector<Accepted_Neighbour> around;  // neighbours of the current atom, by slot
@@ -116,50 +115,35 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
       const Vec3f s1 = other.x_std;
       for (int j = 1; j <= nop; ++j) {
         const Vec3f y = image_of(group.SymOp[zero_based(j)], other.x);
-        int lo[3], hi[3];
-        for (int m = 0; m < 3; ++m) shift_range(xo[m], y[m], dmax, rec[m], lo[m], hi[m]);
-        for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
-          for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
-            for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
-              const Vec3f t{static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)};
-              const Vec3f p{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
-              bool outside = false;
-              for (int m = 0; m < 3; ++m)
-                if (std::fabs(p[m] - xo[m]) * q[m] > dmax) outside = true;
-              if (outside) continue;
-              bool seen = false;
-              for (const Vec3f& u : accepted)
-                if (fractional_gap(u, p) <= 0.001f) {
-                  seen = true;
-                  break;
-                }
-              if (seen) continue;
-              float d = 0.0f, sigma = 0.0f;
-              Metric_Distance_Sigma(cell, derivatives, xo, p, s0, s1, d, sigma);
-              if (d > dmax || d < 0.001f) continue;
-              ++count;
-              if (count > capacity) {
-                raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + name_i);
-                if (outputs.restraint_unit > 0) fio::close_unit(outputs.restraint_unit);
-                return;
-              }
-              accepted.push_back(p);
-              table.neighbour_atom[ii].push_back(k);
-              table.neighbour_operator[ii].push_back(j);
-              table.neighbour_distance[ii].push_back(d);
-              table.neighbour_distance_sigma[ii].push_back(sigma);
-              table.neighbour_translation[ii].push_back(t);
-              const Vec3f& op_t = group.SymOp[zero_based(j)].Translation;
-              around.push_back({p, s1, {j, t, {t[0] + op_t[0], t[1] + op_t[1], t[2] + op_t[2]}, other.label, name_k, d, sigma}});
-              if (listing) {
-                const std::string symop = zero_based(j) < group.SymopSymb.size()
-                                              ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
-                                              : std::string();
-                fio::write_formatted(unit, "(a,3i4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i,
-                                     ")-(", name_k, "):", d, "   ", p, "  " + text::pad_to(shift_text(t), 40), symop);
-              }
-              restraints::distance_record(outputs, centre_record, around.back().record);
-            }
+        bool stop = false;
+        images_within(xo, y, dmax, cell, no_centring, accepted, [&](const Vec3f& p, const Vec3f& t, float) {
+          float d = 0.0f, sigma = 0.0f;
+          Metric_Distance_Sigma(cell, derivatives, xo, p, s0, s1, d, sigma);
+          if (++count > capacity) {
+            raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + name_i);
+            if (outputs.restraint_unit > 0) fio::close_unit(outputs.restraint_unit);
+            stop = true;
+            return false;
+          }
+          table.neighbour_atom[ii].push_back(k);
+          table.neighbour_operator[ii].push_back(j);
+          table.neighbour_distance[ii].push_back(d);
+          table.neighbour_distance_sigma[ii].push_back(sigma);
+          table.neighbour_translation[ii].push_back(t);
+          const Vec3f& op_t = group.SymOp[zero_based(j)].Translation;
+          around.push_back(
+              {p, s1, {j, t, {t[0] + op_t[0], t[1] + op_t[1], t[2] + op_t[2]}, other.label, name_k, d, sigma}});
+          if (listing) {
+            const std::string symop = zero_based(j) < group.SymopSymb.size()
+                                          ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
+                                          : std::string();
+            fio::write_formatted(unit, "(a,3i4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i, ")-(",
+                                 name_k, "):", d, "   ", p, "  " + text::pad_to(shift_text(t), 40), symop);
+          }
+          restraints::distance_record(outputs, centre_record, around.back().record);
+          return true;
+        });
+        if (stop) return;
       }
     }
     table.neighbour_count[ii] = count;
