@@ -57,13 +57,8 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
     detail::set_error(" => The CIF submission forms of kinds 0 and 1 are not written yet");
     return;
   }
-  int lun = 0;
-  su::get_logunit(lun);
-  const std::string name(trimmed(filename));
-  if (lun <= 0 || fio::open_unit(lun, name, fio::Open_Mode::write) != 0) {
-    detail::set_error(" => The file " + name + " cannot be opened for writing");
-    return;
-  }
+  const int lun = detail::open_for_writing(filename);
+  if (lun == 0) return;
   auto line = [&](const std::string& l) { fio::write_record(lun, l); };
   line(std::string(66, '#'));
   line("###    CIF file from Talvor, contains only structural data    ###");

@@ -5,7 +5,9 @@
 
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
 #include "tlvr_structure_files_internal.h"
 
 #if __has_include("tlvr_crystallographic_symmetry_groups.h")
@@ -47,6 +49,17 @@ int keyword_line(Structure_Lines lines, int first, int last, std::string_view ke
     return i;
   }
   return 0;
+}
+
+int open_for_writing(std::string_view filename) {
+  int lun = 0;
+  string_utilities::get_logunit(lun);
+  const std::string name(text::trimmed(filename));
+  if (lun <= 0 || fortran_io::open_unit(lun, name, fortran_io::Open_Mode::write) != 0) {
+    set_error(" => The file " + name + " cannot be opened for writing");
+    return 0;
+  }
+  return lun;
 }
 
 void reset_group(Group_Symmetry_Type& group) { group = Group_Symmetry_Type{}; }

@@ -26,6 +26,10 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix);
 // word, leading blanks removed.
 int keyword_line(Structure_Lines lines, int first, int last, std::string_view keyword, std::string* rest = nullptr);
 
+// Opens the file for writing (an older one is replaced) on a free unit and
+// returns the unit; 0, with the module's error raised, when it cannot.
+int open_for_writing(std::string_view filename);
+
 // Empties the group record (no operators).
 void reset_group(Group_Symmetry_Type& group);
 

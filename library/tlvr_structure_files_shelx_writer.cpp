@@ -19,13 +19,8 @@ using text::trimmed;
 
 void write_shx_ins_file(std::string_view filename, int mode, std::string_view title, float wavelength, int z,
                         const Cell_Type& cell, const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms) {
-  int lun = 0;
-  su::get_logunit(lun);
-  const std::string name(trimmed(filename));
-  if (lun <= 0 || fio::open_unit(lun, name, fio::Open_Mode::write) != 0) {
-    detail::set_error(" => The file " + name + " cannot be opened for writing");
-    return;
-  }
+  const int lun = detail::open_for_writing(filename);
+  if (lun == 0) return;
   fio::write_record(lun, "TITL " + std::string(trimmed(title)));
   // Angles take eight columns: 101.500 would touch its neighbour in seven.
   fio::write_formatted(lun, "(a,f8.5,3f9.4,3f8.3)", std::string("CELL "), wavelength, cell.Lengths[0],

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "structure_files_test_lines.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_structure_files_internal.h"
 
@@ -13,20 +14,7 @@ using namespace tlvr::structure_files;
 
 const std::string data_dir = TLVR_TEST_DATA_DIR;
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      if (start < text.size()) lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+using structure_files_test::split_lines;
 
 std::vector<std::string> fixture(const std::string& name) {
   File_Lines_Type f;

@@ -6,6 +6,7 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_fortran_io.h"
+#include "structure_files_test_lines.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_structure_files_internal.h"
 
@@ -17,18 +18,7 @@ namespace fio = tlvr::fortran_io;
 const std::string data_dir = TLVR_TEST_DATA_DIR;
 constexpr int unit = 77;
 
-std::vector<std::string> written_lines() {
-  const std::string text = fio::unit_output(unit);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+std::vector<std::string> written_lines() { return structure_files_test::split_lines(fio::unit_output(unit)); }
 
 TEST(QzfWriter, AtomTableLayout) {
   Cell_Type cell;
