@@ -10,13 +10,15 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_geometry.h"
+#include "tlvr_geometry_internal.h"  // times
 #include "tlvr_math_general.h"      // modulo_lat
 #include "tlvr_string_utilities.h"  // get_logunit
 
 namespace tlvr::geometry {
 
-namespace fio = fortran_io;
 namespace cs = crystallographic_symmetry;
+using neighbour_search::times;
+namespace fio = fortran_io;
 
 namespace {
 
@@ -51,12 +53,6 @@ class Debug_Listing {
  private:
   int unit_ = -1;
 };
-
-Vec3f times(const Mat3f& m, const Vec3f& v) {
-  Vec3f r{};
-  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-  return r;
-}
 
 }  // namespace
 
