@@ -234,6 +234,10 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
                                const Cell_Type& cell, const Group_Symmetry_Type& group,
                                const Structure_Atom_List_Type& atoms);
 
+// A skeleton powder-profile block "data_profile" with its block number (0:
+// "?") and the header of the profile loop, on a free unit.
+void write_powder_cif(std::string_view filename, int block);
+
 // ---- Any structure file ------------------------------------------------------
 // Reads the file (or the caller's lines when lines->nlines is not 0; an
 // empty record receives the file's lines) and hands it to the reader of the

@@ -20,6 +20,14 @@ using text::trimmed;
 namespace {
 
 constexpr double eight_pi2_dp = 78.95683520871486;
+
+// The character-set test lines at the end of CIF templates.
+void write_character_set_lines(int lun) {
+  fio::write_record(lun, "# The following lines are used to test the character set of files sent by     ");
+  fio::write_record(lun, "# network email or other means. They are not part of the CIF data set.        ");
+  fio::write_record(lun, "# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789              ");
+  fio::write_record(lun, "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+}
 const std::string separator = "#" + std::string(77, '=');
 
 std::string with_sd(float value, float sd) {
@@ -142,6 +150,25 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
       line(row + "  " + type_symbol(a));
     }
   }
+  fio::close_unit(lun);
+}
+
+void write_powder_cif(std::string_view filename, int block) {
+  const int lun = detail::open_for_writing(filename);
+  if (lun == 0) return;
+  fio::write_record(lun, "data_profile");
+  fio::write_record(lun, " ");
+  if (block == 0)
+    fio::write_record(lun, "_pd_block_id      ?");
+  else
+    fio::write_formatted(lun, "(a,i3)", std::string("_pd_block_id       "), block);
+  fio::write_record(lun, " ");
+  for (const char* l : {"loop_", "_pd_proc_point_id", "_pd_proc_2theta_corrected             # one of ",
+                        "_pd_proc_energy_incident              # these ", "_pd_proc_d_spacing                    # three",
+                        "_pd_proc_intensity_net", "_pd_calc_intensity_net ", "_pd_proc_ls_weight      ",
+                        "?     ?     ?     ?     ?     ?     ?", " "})
+    fio::write_record(lun, l);
+  write_character_set_lines(lun);
   fio::close_unit(lun);
 }
 

@@ -1,6 +1,7 @@
 // QZF files written from structure records and read back.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,33 @@ TEST(CifWriter, StructuralCifReadsBackTheSameStructure) {
   }
   write_cif_submission_form(file, 0, "form", cell, group, atoms);
   EXPECT_TRUE(structure_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PowderCif, SkeletonBlockAndBlockNumbers) {
+  const std::string file = ::testing::TempDir() + "sf_powder.cif";
+  struct Case {
+    int block;
+    std::string id_line;
+  };
+  for (const Case& c : std::vector<Case>{{0, "_pd_block_id      ?"},
+                                         {7, "_pd_block_id         7"},
+                                         {1000, "_pd_block_id       ***"}}) {
+    write_powder_cif(file, c.block);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 18u);  // a second call replaces the first file
+    EXPECT_EQ(lines[0], "data_profile");
+    EXPECT_EQ(lines[2], c.id_line);
+    EXPECT_EQ(lines[12], "?     ?     ?     ?     ?     ?     ?");
+    EXPECT_EQ(lines[17], "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+    EXPECT_EQ(lines[17].size(), 35u);
+  }
 }
 
 }  // namespace
