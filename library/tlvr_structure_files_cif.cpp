@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>  // isalpha, isdigit, toupper
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tlvr_fixed_text.h"
@@ -287,12 +288,15 @@ void read_aniso_loop(Structure_Lines lines, int first, int last, std::vector<Str
   std::array<int, 6> u_col{};
   for (std::size_t k = 0; k < 6; ++k) u_col[k] = column_of(names, u_items[k]);
   if (label_col == 0 || std::find(u_col.begin(), u_col.end(), 0) != u_col.end()) return;
+  // Rows go to the first atom of the same whole label.
+  std::unordered_map<std::string, std::size_t> by_label;
+  for (std::size_t k = atoms.size(); k-- > 0;) by_label[atoms[k].label] = k;
   std::vector<std::string> words;
   int row_line = 0;
   for (int i = row_start; next_row(lines, i, last, names.size(), words, row_line);) {
-    const std::string& label = words[zero_based(label_col)];
-    auto atom = std::find_if(atoms.begin(), atoms.end(), [&](const auto& a) { return a.label == label; });
-    if (atom == atoms.end()) continue;
+    const auto found = by_label.find(words[zero_based(label_col)]);
+    if (found == by_label.end()) continue;
+    Structure_Atom_Type* atom = &atoms[found->second];
     atom_lists::Tensor6 u{}, s{};
     for (std::size_t k = 0; k < 6; ++k)
       if (!read_row_number(words, u_col[k], u_items[k], row_line, u[k], s[k], 0.0f)) return;
