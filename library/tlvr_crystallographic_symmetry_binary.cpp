@@ -92,8 +92,9 @@ std::string write_symtrans_code(int n, const Vec3<float>& t) {
   if (n < 1) return {};
   std::string code = "_" + std::to_string(n);
   const long i1 = std::lround(t[0]), i2 = std::lround(t[1]), i3 = std::lround(t[2]);
-  if (i1 != 0 || i2 != 0 || i3 != 0)
-    code += "." + std::to_string(i1 + 5) + std::to_string(i2 + 5) + std::to_string(i3 + 5);
+  // One digit per component, shift + 5; a shift outside -5..4 cannot be coded and shows "*".
+  const auto digit = [](long i) { return (i >= -5 && i <= 4) ? static_cast<char>('0' + (i + 5)) : '*'; };
+  if (i1 != 0 || i2 != 0 || i3 != 0) code += std::string{'.', digit(i1), digit(i2), digit(i3)};
   return code == "_1" ? std::string() : code;
 }
 

@@ -206,10 +206,12 @@ TEST(OperatorCodes, WrittenAndReadBack) {
   }
   int n = 0;
   Vec3<float> t{9, 9, 9};
+  // A shift beyond one digit cannot be coded: its digit is "*", and such a code does not read back.
+  EXPECT_EQ(write_symtrans_code(2, {5.0f, 0.0f, -6.0f}), "_2.*5*");
   read_symtrans_code("   ", n, t);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(t, (Vec3<float>{0, 0, 0}));
-  for (const char* bad : {"_x", "_3.5a5", "_", "_3.56"}) {
+  for (const char* bad : {"_x", "_3.5a5", "_", "_3.56", "_2.*5*"}) {
     read_symtrans_code(bad, n, t);
     EXPECT_TRUE(symm_error) << bad;
     EXPECT_EQ(n, 1) << bad;
