@@ -30,6 +30,10 @@ int keyword_line(Structure_Lines lines, int first, int last, std::string_view ke
 // returns the unit; 0, with the module's error raised, when it cannot.
 int open_for_writing(std::string_view filename);
 
+// Line number of the molecule block that stopped the last QZF phase read,
+// 0 when none did; the file reader names the file with it.
+inline int qzf_molecule_line = 0;
+
 // Empties the group record (no operators).
 void reset_group(Group_Symmetry_Type& group);
 

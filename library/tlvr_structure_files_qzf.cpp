@@ -334,6 +334,7 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                         std::optional<int> phase, Job_Header_Type* job) {
   if (job) *job = Job_Header_Type{};
   atom_lists::Free_Atom_List(atoms);
+  atoms.natoms = 0;
   detail::reset_group(group);
   nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
 
@@ -356,6 +357,16 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   }
   const int first = at1(starts, p);
   const int last = p < nblocks ? at1(starts, p + 1) : nlines;
+
+  // Molecule blocks ("MOLE", "MOLEX") have no reader here: refuse the block
+  // rather than return its free atoms as the whole structure.
+  detail::qzf_molecule_line = 0;
+  for (int i = first; i <= last; ++i)
+    if (starts_with_nocase(adjusted(line_at(lines, i)), "MOLE")) {
+      detail::qzf_molecule_line = i;
+      set_error("Molecules are not read yet: line " + std::to_string(i));
+      return;
+    }
 
   if (job) {
     qzf_read_job_header(lines, first, last, *job);

@@ -183,8 +183,6 @@ TEST(CifWriter, StructuralCifReadsBackTheSameStructure) {
     else
       EXPECT_NEAR(b.biso, a.biso, 1e-4f) << a.label;
   }
-  write_cif_submission_form(file, 0, "form", cell, group, atoms);
-  EXPECT_TRUE(structure_error);
 }
 
 }  // namespace

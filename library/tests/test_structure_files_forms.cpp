@@ -1,0 +1,164 @@
+// CIF submission forms written for publication, and QZF phase blocks that
+// hold molecules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"
+
+namespace {
+
+using namespace tlvr::structure_files;
+
+const std::string data_dir = TLVR_TEST_DATA_DIR;
+
+TEST(QzfMolecules, MoleculeBlockIsRefusedNamingFileAndLine) {
+  const std::string file = data_dir + "/sf_molecules.qzf";
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  if (detail::group_builder_available()) {
+    // A phase without molecules reads normally even when another one has them.
+    read_structure_file(file, cell, group, atoms, std::nullopt, 1);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    EXPECT_EQ(atoms.natoms, 2);
+    EXPECT_EQ(group.Multiplicity, 192);
+  }
+
+  // The molecule block (indented, lower case) stops the read of its phase.
+  read_structure_file(file, cell, group, atoms, std::nullopt, 2);
+  ASSERT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message, "Molecules are not read yet: " + file + " line 11");
+  EXPECT_EQ(atoms.natoms, 0);
+
+  // Lines handed straight to the block reader: the line is still named.
+  const std::vector<std::string> lines = {"Cell 5 5 5 90 90 90", "Spgr P 1", "Atom C1 C 0 0 0",
+                                          "MOLE 1 X C", "C2 C 0.1 0.1 0.1"};
+  read_structure_qzf(lines, static_cast<int>(lines.size()), cell, group, atoms);
+  ASSERT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message, "Molecules are not read yet: line 4");
+}
+
+std::vector<std::string> file_lines(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+bool holds(const std::vector<std::string>& lines, const std::string& l) {
+  return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+TEST(CifSubmissionForm, PublicationFormsHoldTheirFixedLines) {
+  const std::string file = ::testing::TempDir() + "sf_form.cif";
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;  // no atoms: the fixed lines alone
+  group.Multiplicity = 0;
+  const std::string rule78(78, '#');
+  const std::string sep78 = "#" + std::string(78, '=');
+  struct Case {
+    std::string line;
+    bool in0, in1, in_negative;  // present for kind 0, kind 1, kind -1
+  };
+  const std::vector<Case> cases = {
+      {"###    CIF submission form for molecular structure report (Acta Cryst. C)  ###", true, false, false},
+      {"data_global", true, false, false},
+      {"# PROCESSING SUMMARY (IUCr Office Use Only)", true, true, true},
+      {"_publ_contact_author_name            ?   # Name of author for correspondence", true, true, true},
+      {"_publ_contact_author_address             # Address of author for correspondence", true, true, true},
+      {"_publ_requested_category             ?   # Acta C: one of CI/CM/CO/FI/FM/FO", true, true, true},
+      {sep78, true, true, true},
+      {"?                                   #<--'Last name, first name' ", true, true, true},
+      {"_publ_section_exptl_prep      # Details of the preparation of the sample(s)", true, true, true},
+      {"data_form", true, true, true},
+      {"# 5. CHEMICAL DATA", true, true, true},
+      {"_chemical_formula_sum             ?", true, true, true},
+      {"_chemical_compound_source         ?       # for minerals and", true, true, true},
+      {"    _atom_type_scat_length_neutron       # include if applicable", true, true, true},
+      {"?   ?   ?   ?   ?   ?", true, true, true},
+      {"# 6. CRYSTAL DATA", true, false, false},
+      {"# 6. POWDER SPECIMEN AND CRYSTAL DATA", false, true, false},
+      {"_cell_formula_units_Z                ?", true, true, true},
+      {"_exptl_crystal_F_000                 ?", true, false, false},
+      {"_pd_spec_size_axial               ?       # perpendicular to equatorial plane", false, true, false},
+      {"_pd_spec_mounting                         # This field should be used to give details of the container.",
+       false, true, false},
+      {"_exptl_absorpt_correction_T_max      ?", true, true, true},
+      {"# 7. EXPERIMENTAL DATA", true, true, true},
+      {"_pd_instr_location", false, true, false},
+      {"_diffrn_detector_type                ?   # make or model of detector", true, true, true},
+      {"_pd_meas_scan_method                 ?   # options are 'step', 'cont',", false, true, false},
+      {"_diffrn_measured_fraction_theta_full ?   # Not in version 2.0.1", true, false, false},
+      {"?   ?   ?", true, false, false},
+      {"# 8. REFINEMENT DATA", true, true, true},
+      {"_pd_block_diffractogram_id        ?  # The id (see Section 11) of the block(s)", false, true, false},
+      {"_reflns_number_gt                    ?  # Not in version 2.0.1", true, false, false},
+      {"_refine_ls_shift/su_max              ?   # Not in version 2.0.1", true, true, true},
+      {"_computing_publication_material      ?", true, true, true},
+      {"# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS", true, true, true},
+      {"# the U matrices should be given as for single-crystal studies.", true, true, true},
+      {"# 10. MOLECULAR GEOMETRY", true, true, true},
+      {"    _geom_bond_atom_site_label_1", true, true, true},
+      {"_geom_angle_atom_site_label_1", true, true, true},
+      {"?   ?   ?   ?   ?   ?   ?   ?   ?   ?   ?", true, true, true},  // the hydrogen-bond row
+      {"# may be added at this point.                                                 ", true, true, true},
+      {"# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ", true, true, true},
+  };
+  for (int kind : {0, 1, -1}) {
+    init_err_structure_files();
+    write_cif_submission_form(file, kind, "form", cell, group, atoms);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    const auto lines = file_lines(file);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), kind == 0 ? rule78 : std::string("# PROCESSING SUMMARY (IUCr Office Use Only)"));
+    EXPECT_EQ(lines.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+    for (const Case& c : cases) {
+      const bool expected = kind == 0 ? c.in0 : kind == 1 ? c.in1 : c.in_negative;
+      EXPECT_EQ(holds(lines, c.line), expected) << "kind " << kind << ": " << c.line;
+    }
+    // Every line is a record of its own: no line is empty, blank lines hold one blank.
+    for (const std::string& l : lines) EXPECT_FALSE(l.empty()) << "kind " << kind;
+  }
+}
+
+TEST(CifSubmissionForm, StructuralPartReadsBack) {
+  if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  read_structure_file(data_dir + "/sf_p21c.res", cell, group, atoms, "shx");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  const std::string file = ::testing::TempDir() + "sf_form_back.cif";
+  for (int kind : {0, 1}) {
+    write_cif_submission_form(file, kind, "back", cell, group, atoms);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    Cell_Type cell2;
+    Group_Symmetry_Type group2;
+    Structure_Atom_List_Type atoms2;
+    read_structure_file(file, cell2, group2, atoms2, "cif");
+    ASSERT_FALSE(structure_error) << "kind " << kind << ": " << structure_error_message;
+    EXPECT_EQ(group2.Spg_Number, group.Spg_Number);
+    EXPECT_EQ(group2.Multiplicity, group.Multiplicity);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(cell2.Lengths[k], cell.Lengths[k], 1e-4f);
+      EXPECT_NEAR(cell2.Angles[k], cell.Angles[k], 1e-3f);
+    }
+    ASSERT_EQ(atoms2.natoms, atoms.natoms);
+    for (int i = 0; i < atoms.natoms; ++i) {
+      const auto& a = atoms.atom[static_cast<std::size_t>(i)];
+      const auto& b = atoms2.atom[static_cast<std::size_t>(i)];
+      EXPECT_EQ(b.label, a.label);
+      EXPECT_EQ(b.thermal_kind, a.thermal_kind);
+      EXPECT_NEAR(b.occ, a.occ, 1e-5f) << a.label;
+      for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(b.x[j], a.x[j], 1e-5f) << a.label;
+    }
+  }
+}
+
+}  // namespace
