@@ -127,6 +127,30 @@ TEST(CifSubmissionForm, PublicationFormsHoldTheirFixedLines) {
   }
 }
 
+TEST(CifSubmissionForm, KindsAboveTwoWriteStructuralDataWithoutHeading) {
+  const std::string file = ::testing::TempDir() + "sf_form_kind.cif";
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  struct Case {
+    int kind;
+    bool heading;
+  };
+  for (const Case& c : std::vector<Case>{{2, true}, {3, false}, {9, false}}) {
+    init_err_structure_files();
+    write_cif_submission_form(file, c.kind, " ", cell, group, atoms);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    const auto lines = file_lines(file);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "###    CIF file from Talvor, contains only structural data    ###") << c.kind;
+    EXPECT_TRUE(holds(lines, "data_?")) << c.kind;
+    EXPECT_EQ(holds(lines, "# 6. CRYSTAL DATA"), c.heading) << c.kind;
+    EXPECT_FALSE(holds(lines, "# PROCESSING SUMMARY (IUCr Office Use Only)")) << c.kind;
+    EXPECT_FALSE(holds(lines, "# 10. MOLECULAR GEOMETRY")) << c.kind;
+    EXPECT_EQ(lines.back(), "    _atom_site_type_symbol") << c.kind;  // no atoms, no character-set lines
+  }
+}
+
 TEST(CifSubmissionForm, StructuralPartReadsBack) {
   if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
   Cell_Type cell;
