@@ -1,5 +1,4 @@
-// The shared helpers of the structure-file readers; the group step calls the
-// space-group constructor when this build has it.
+// The shared helpers of the structure-file readers, the group step among them.
 #include <algorithm>  // min
 #include <cctype>     // toupper, tolower
 
@@ -10,12 +9,7 @@
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files_internal.h"
 
-#if __has_include("tlvr_crystallographic_symmetry_groups.h")
-#include "tlvr_crystallographic_symmetry_groups.h"
-#define TLVR_STRUCTURE_FILES_HAVE_GROUPS 1
-#else
-#define TLVR_STRUCTURE_FILES_HAVE_GROUPS 0
-#endif
+#include "tlvr_crystallographic_symmetry_groups.h"  // set_spacegroup, get_multip_pos
 
 namespace tlvr::structure_files::detail {
 
@@ -64,12 +58,9 @@ int open_for_writing(std::string_view filename) {
 
 void reset_group(Group_Symmetry_Type& group) { group = Group_Symmetry_Type{}; }
 
-bool group_builder_available() { return TLVR_STRUCTURE_FILES_HAVE_GROUPS != 0; }
-
 bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
                  std::string_view mode, std::string_view context) {
   reset_group(group);
-#if TLVR_STRUCTURE_FILES_HAVE_GROUPS
   if (ops.empty())
     cs::set_spacegroup(symbol, group);
   else
@@ -80,24 +71,11 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
   reset_group(group);
   set_error(std::string(context) + " -> " + reason);
   return false;
-#else
-  (void)symbol;
-  (void)ops;
-  (void)mode;
-  set_error(std::string(context) + " -> space groups cannot be built in this build");
-  return false;
-#endif
 }
 
 int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group) {
-#if TLVR_STRUCTURE_FILES_HAVE_GROUPS
   if (group.Multiplicity < 1) return 1;
   return std::max(1, cs::get_multip_pos(x, group));
-#else
-  (void)x;
-  (void)group;
-  return 1;
-#endif
 }
 
 std::string chemical_symbol_of(std::string_view word) {

@@ -37,8 +37,6 @@ inline int qzf_molecule_line = 0;
 // Empties the group record (no operators).
 void reset_group(Group_Symmetry_Type& group);
 
-// True when this build can turn symbols and operators into groups.
-bool group_builder_available();
 
 // Builds the group from a symbol (ops empty) or from operator texts with the
 // mode "GEN" or "FIX". A failure, or a group without operators, raises the

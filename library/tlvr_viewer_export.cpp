@@ -16,9 +16,7 @@
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 
-#if __has_include("tlvr_crystallographic_symmetry_groups.h")
-#include "tlvr_crystallographic_symmetry_groups.h"
-#endif
+#include "tlvr_crystallographic_symmetry_groups.h"  // applyso
 
 namespace tlvr::viewer_export {
 
@@ -145,7 +143,6 @@ void export_pdb(const cm::Cell_Type& cell, const cs::Group_Symmetry_Type& group,
     const atom_lists::Structure_Atom_Type& a = at1(atoms.atom, i);
     // A group never set still gives the atom's own position.
     std::vector<std::array<float, 3>> kept = {math_general::modulo_lat(a.x)};
-#if __has_include("tlvr_crystallographic_symmetry_groups.h")
     for (int k = 2; k <= nops; ++k) {
       const auto p = math_general::modulo_lat(cs::applyso(at1(group.SymOp, k), a.x));
       bool is_new = true;
@@ -153,9 +150,6 @@ void export_pdb(const cm::Cell_Type& cell, const cs::Group_Symmetry_Type& group,
         if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) < 1.0e-6f) is_new = false;
       if (is_new) kept.push_back(p);
     }
-#else
-    (void)nops;
-#endif
     const std::string symbol(text::trimmed(a.chem_symbol));
     for (const auto& p : kept) {
       const auto c = cartesian(cell, p);

@@ -15,7 +15,6 @@ using namespace tlvr::structure_files;
 const std::string data_dir = TLVR_TEST_DATA_DIR;
 
 TEST(CifGroups, InorganicStructuresInSeveralSettings) {
-  if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
   struct Case {
     int block;
     float a;
@@ -52,7 +51,6 @@ TEST(CifGroups, InorganicStructuresInSeveralSettings) {
 }
 
 TEST(CifGroups, RejectedSymbolIsAnErrorAndLeavesOccupanciesAlone) {
-  if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
   const std::vector<std::string> lines = {
       "data_bad",
       "_cell_length_a 5",

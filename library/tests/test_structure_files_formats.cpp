@@ -311,7 +311,6 @@ TEST(StructureFile, MissingFileLongLinesAndCallerLines) {
 
 // One structure written by hand as CIF, SHELX, control and QZF files.
 TEST(StructureFile, OneStructureInFourFormats) {
-  if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
   struct Format {
     std::string file;
     std::string mode;

@@ -21,13 +21,11 @@ TEST(QzfMolecules, MoleculeBlockIsRefusedNamingFileAndLine) {
   Cell_Type cell;
   Group_Symmetry_Type group;
   Structure_Atom_List_Type atoms;
-  if (detail::group_builder_available()) {
-    // A phase without molecules reads normally even when another one has them.
-    read_structure_file(file, cell, group, atoms, std::nullopt, 1);
-    ASSERT_FALSE(structure_error) << structure_error_message;
-    EXPECT_EQ(atoms.natoms, 2);
-    EXPECT_EQ(group.Multiplicity, 192);
-  }
+  // A phase without molecules reads normally even when another one has them.
+  read_structure_file(file, cell, group, atoms, std::nullopt, 1);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(atoms.natoms, 2);
+  EXPECT_EQ(group.Multiplicity, 192);
 
   // The molecule block (indented, lower case) stops the read of its phase.
   read_structure_file(file, cell, group, atoms, std::nullopt, 2);
@@ -152,7 +150,6 @@ TEST(CifSubmissionForm, KindsAboveTwoWriteStructuralDataWithoutHeading) {
 }
 
 TEST(CifSubmissionForm, StructuralPartReadsBack) {
-  if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
   Cell_Type cell;
   Group_Symmetry_Type group;
   Structure_Atom_List_Type atoms;

@@ -49,7 +49,6 @@ TEST(QzfWriter, AtomTableLayout) {
 }
 
 TEST(QzfWriter, WrittenFileReadsBackTheSameStructure) {
-  if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
   Cell_Type cell;
   Group_Symmetry_Type group;
   Structure_Atom_List_Type atoms;
@@ -107,7 +106,6 @@ TEST(QzfWriter, WrittenFileReadsBackTheSameStructure) {
 namespace {
 
 TEST(ShelxWriter, InstructionFileReadsBackTheSameAtoms) {
-  if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
   Cell_Type cell;
   Group_Symmetry_Type group;
   Structure_Atom_List_Type atoms;
@@ -150,7 +148,6 @@ TEST(ShelxWriter, InstructionFileReadsBackTheSameAtoms) {
 namespace {
 
 TEST(CifWriter, StructuralCifReadsBackTheSameStructure) {
-  if (!detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
   Cell_Type cell;
   Group_Symmetry_Type group;
   Structure_Atom_List_Type atoms;

@@ -97,7 +97,6 @@ TEST(ViewerExport, GridStreamHeader) {
 }
 
 TEST(ViewerExport, PdbExpandsEveryAtomOverTheCell) {
-  if (!sf::detail::group_builder_available()) GTEST_SKIP() << "space groups are not built in this build";
   sf::Cell_Type cell;
   sf::Group_Symmetry_Type group;
   sf::Structure_Atom_List_Type atoms;
