@@ -1,0 +1,78 @@
+// Molecule and molecular-crystal records: clearing, sizing, the error state.
+#include "tlvr_molecular_crystals.h"
+
+#include <utility>  // swap
+
+#include "tlvr_error_state.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::molecular_crystals {
+
+void Init_Err_Molec() { clear_error(mol_error, mol_error_message); }
+
+void set_mol_error(std::string_view text) { raise_error(mol_error, mol_error_message, text); }
+
+void Clear_Molecule(Rigid_Molecule_Type& molecule, std::optional<int> n) {
+  molecule = Rigid_Molecule_Type{};
+  if (!n || *n <= 0) return;
+  const auto count = static_cast<std::size_t>(*n);
+  molecule.n_atoms = *n;
+  molecule.atom_label.assign(count, std::string{});
+  molecule.atom_species.assign(count, std::string{});
+  molecule.atom_aux_a.assign(count, 0);
+  molecule.atom_aux_b.assign(count, {});
+  molecule.atom_coord.assign(count, {});
+  molecule.atom_coord_mult.assign(count, {});
+  molecule.atom_coord_code.assign(count, {});
+  molecule.atom_biso.assign(count, 0.0f);
+  molecule.atom_biso_mult.assign(count, 0.0f);
+  molecule.atom_biso_code.assign(count, 0);
+  molecule.atom_occ.assign(count, 0.0f);
+  molecule.atom_occ_mult.assign(count, 0.0f);
+  molecule.atom_occ_code.assign(count, 0);
+  molecule.atom_aux_c.assign(count, 0);
+  molecule.atom_aux_d.assign(count, {});
+  molecule.atom_aux_e.assign(count, {});
+  molecule.atom_conn.assign(count, {});
+}
+
+void Clear_Molecular_Structure(Molecular_Structure_Type& crystal, std::optional<int> n_free_atoms,
+                               std::optional<int> n_molecules) {
+  crystal = Molecular_Structure_Type{};
+  if (n_molecules && *n_molecules > 0) {
+    crystal.n_molecules = *n_molecules;
+    crystal.molecules.resize(static_cast<std::size_t>(*n_molecules));
+    for (auto& molecule : crystal.molecules) Clear_Molecule(molecule);
+  }
+  if (n_free_atoms && *n_free_atoms > 0) {
+    crystal.n_free_atoms = *n_free_atoms;
+    crystal.free_atoms.resize(static_cast<std::size_t>(*n_free_atoms));
+    for (auto& atom : crystal.free_atoms) atom_lists::Clear_Structure_Atom(atom);
+  }
+}
+
+void swap_molecule_atoms(Rigid_Molecule_Type& m, int i, int j) {
+  if (i == j) return;
+  const auto a = zero_based(i);
+  const auto b = zero_based(j);
+  auto swap_in = [a, b](auto& array) { std::swap(array.at(a), array.at(b)); };
+  swap_in(m.atom_label);
+  swap_in(m.atom_species);
+  swap_in(m.atom_aux_a);
+  swap_in(m.atom_aux_b);
+  swap_in(m.atom_coord);
+  swap_in(m.atom_coord_mult);
+  swap_in(m.atom_coord_code);
+  swap_in(m.atom_biso);
+  swap_in(m.atom_biso_mult);
+  swap_in(m.atom_biso_code);
+  swap_in(m.atom_occ);
+  swap_in(m.atom_occ_mult);
+  swap_in(m.atom_occ_code);
+  swap_in(m.atom_aux_c);
+  swap_in(m.atom_aux_d);
+  swap_in(m.atom_aux_e);
+  swap_in(m.atom_conn);
+}
+
+}  // namespace tlvr::molecular_crystals
