@@ -4,6 +4,7 @@
 #include <utility>  // swap
 
 #include "tlvr_error_state.h"
+#include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
 
 namespace tlvr::molecular_crystals {
@@ -49,6 +50,28 @@ void Clear_Molecular_Structure(Molecular_Structure_Type& crystal, std::optional<
     crystal.free_atoms.resize(static_cast<std::size_t>(*n_free_atoms));
     for (auto& atom : crystal.free_atoms) atom_lists::Clear_Structure_Atom(atom);
   }
+}
+
+void Euler_Rotation_Matrix(std::string_view code, float angle1, float angle2, float angle3, Mat3<float>& m) {
+  // Euler angles become polar ones by shifting the outer two by a quarter turn.
+  const bool euler = code.substr(0, 1) == "E";
+  const float u = euler ? angle1 + 90.0f : angle1;
+  const float v = angle2;
+  const float w = euler ? angle3 - 90.0f : angle3;
+  using math_general::cosd_sp;
+  using math_general::sind_sp;
+  const float cu = cosd_sp(u), su = sind_sp(u);
+  const float cv = cosd_sp(v), sv = sind_sp(v);
+  const float cw = cosd_sp(w), sw = sind_sp(w);
+  m[0][0] = cu * cv * cw - su * sw;
+  m[1][0] = su * cv * cw + cu * sw;
+  m[2][0] = -sv * cw;
+  m[0][1] = -cu * cv * sw - su * cw;
+  m[1][1] = cu * cw - su * cv * sw;
+  m[2][1] = sv * sw;
+  m[0][2] = cu * sv;
+  m[1][2] = su * sv;
+  m[2][2] = cv;
 }
 
 void swap_molecule_atoms(Rigid_Molecule_Type& m, int i, int j) {

@@ -120,6 +120,14 @@ void Clear_Molecule(Rigid_Molecule_Type& molecule, std::optional<int> n = std::n
 void Clear_Molecular_Structure(Molecular_Structure_Type& crystal, std::optional<int> n_free_atoms = std::nullopt,
                                std::optional<int> n_molecules = std::nullopt);
 
+// ---- Orientation -------------------------------------------------------------
+
+// Orientation matrix m[row-1][column-1] from three angles in degrees. Code
+// "E" (upper case only): Euler angles (alpha, beta, gamma), giving
+// Rz(alpha) Rx(-beta) Rz(gamma); any other code: polar angles (phi, theta,
+// chi), giving Rz(phi) Ry(theta) Rz(chi). Single precision, no failure.
+void Euler_Rotation_Matrix(std::string_view code, float angle1, float angle2, float angle3, Mat3<float>& m);
+
 // Exchanges atoms i and j (numbers from 1, both within 1..n_atoms) in all
 // seventeen per-atom arrays together, so that routines that renumber atoms
 // never leave an array behind. The connectivity values are not renumbered.

@@ -133,3 +133,44 @@ TEST(MoleculeRecords, SwapMovesEveryPerAtomArray) {
   EXPECT_EQ(m.atom_conn[2], (mc::Vec3<int>{3, 0, 0}));
   EXPECT_EQ(m.atom_biso_mult[2], 11.0f);
 }
+
+TEST(EulerRotationMatrix, KnownMatrices) {
+  struct Case {
+    const char* code;
+    float a1, a2, a3;
+    mc::Mat3<float> expected;
+  };
+  const float c30 = 0.8660254f;
+  const Case cases[] = {
+      {"P", 0, 0, 0, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+      {"E", 0, 0, 0, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+      {"P", 0, 90, 0, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}},
+      {"E", 0, 90, 0, {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}},
+      {"E", 30, 0, 0, {{{c30, -0.5f, 0}, {0.5f, c30, 0}, {0, 0, 1}}}},
+      {"e", 0, 90, 0, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}},
+      {"P", 360, 450, -360, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}},
+  };
+  for (const auto& c : cases) {
+    mc::Mat3<float> m{};
+    mc::Euler_Rotation_Matrix(c.code, c.a1, c.a2, c.a3, m);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[i][j], c.expected[i][j], 2e-6f) << c.code << " " << i << j;
+  }
+}
+
+TEST(EulerRotationMatrix, IsAProperRotationForAnyAngles) {
+  for (const char* code : {"E", "P"}) {
+    mc::Mat3<float> m{};
+    mc::Euler_Rotation_Matrix(code, 37.0f, -112.5f, 251.0f, m);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        float dot = 0.0f;
+        for (int k = 0; k < 3; ++k) dot += m[k][i] * m[k][j];
+        EXPECT_NEAR(dot, i == j ? 1.0f : 0.0f, 1e-5f);
+      }
+    const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                      m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                      m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    EXPECT_NEAR(det, 1.0f, 1e-5f);
+  }
+}
