@@ -30,9 +30,19 @@ int keyword_line(Structure_Lines lines, int first, int last, std::string_view ke
 // returns the unit; 0, with the module's error raised, when it cannot.
 int open_for_writing(std::string_view filename);
 
-// Line number of the molecule block that stopped the last QZF phase read,
-// 0 when none did; the file reader names the file with it.
-inline int qzf_molecule_line = 0;
+// The head of a QZF file: the title line when one is given, the cell with
+// its standard deviations and the space group.
+void write_qzf_head(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
+                    std::optional<std::string_view> title);
+// The QZF atom table of the atoms ("!  No atoms ..." when there are none);
+// anisotropic values are converted in the cell.
+void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell);
+
+// Lines first and last of phase block `phase` (1 when absent): a block runs
+// from its "phase_" line to the next one, a file without such a line is one
+// block. False, with the module's error raised, for more blocks than the
+// table holds or a phase the file does not have.
+bool qzf_phase_block(Structure_Lines lines, int nlines, std::optional<int> phase, int& first, int& last);
 
 // Empties the group record (no operators).
 void reset_group(Group_Symmetry_Type& group);

@@ -329,6 +329,29 @@ void qzf_read_atom_arrays(Structure_Lines lines, int first, int last, Atom_Coord
 
 // ---- One phase block -----------------------------------------------------------------
 
+bool detail::qzf_phase_block(Structure_Lines lines, int nlines, std::optional<int> phase, int& first, int& last) {
+  nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
+  std::vector<int> starts;
+  for (int i = 1; i <= nlines; ++i)
+    if (starts_with_nocase(adjusted(line_at(lines, i)), "phase_")) {
+      if (static_cast<int>(starts.size()) == max_phase_blocks) {
+        set_error(" => Too many phase blocks in this file ");
+        return false;
+      }
+      starts.push_back(i);
+    }
+  const int nblocks = std::max<int>(1, static_cast<int>(starts.size()));
+  if (starts.empty()) starts.push_back(1);
+  const int p = phase.value_or(1);
+  if (p < 1 || p > nblocks) {
+    set_error(" => Phase " + std::to_string(p) + " is not in this file (it holds " + std::to_string(nblocks) + ")");
+    return false;
+  }
+  first = at1(starts, p);
+  last = p < nblocks ? at1(starts, p + 1) : nlines;
+  return true;
+}
+
 void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> phase, Job_Header_Type* job) {
@@ -338,35 +361,8 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   detail::reset_group(group);
   nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
 
-  // Phase blocks: from each "phase_" line to the next one, that line included.
-  std::vector<int> starts;
-  for (int i = 1; i <= nlines; ++i)
-    if (starts_with_nocase(adjusted(line_at(lines, i)), "phase_")) {
-      if (static_cast<int>(starts.size()) == max_phase_blocks) {
-        set_error(" => Too many phase blocks in this file ");
-        return;
-      }
-      starts.push_back(i);
-    }
-  const int nblocks = std::max<int>(1, static_cast<int>(starts.size()));
-  if (starts.empty()) starts.push_back(1);
-  const int p = phase.value_or(1);
-  if (p < 1 || p > nblocks) {
-    set_error(" => Phase " + std::to_string(p) + " is not in this file (it holds " + std::to_string(nblocks) + ")");
-    return;
-  }
-  const int first = at1(starts, p);
-  const int last = p < nblocks ? at1(starts, p + 1) : nlines;
-
-  // Molecule blocks ("MOLE", "MOLEX") have no reader here: refuse the block
-  // rather than return its free atoms as the whole structure.
-  detail::qzf_molecule_line = 0;
-  for (int i = first; i <= last; ++i)
-    if (starts_with_nocase(adjusted(line_at(lines, i)), "MOLE")) {
-      detail::qzf_molecule_line = i;
-      set_error("Molecules are not read yet: line " + std::to_string(i));
-      return;
-    }
+  int first = 0, last = 0;
+  if (!detail::qzf_phase_block(lines, nlines, phase, first, last)) return;
 
   if (job) {
     qzf_read_job_header(lines, first, last, *job);

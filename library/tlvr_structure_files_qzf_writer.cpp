@@ -1,5 +1,7 @@
-// QZF writers: a whole file of a crystal structure and the atom table.
-#include <algorithm>  // max
+// QZF writers: the head of a file (title, cell, group) and the atom table,
+// shared by the writers of crystal structures and of molecular crystals.
+#include <algorithm>  // max, min
+#include <span>
 #include <string>
 
 #include "tlvr_fixed_text.h"
@@ -7,6 +9,7 @@
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"
 
 namespace tlvr::structure_files {
 
@@ -62,34 +65,10 @@ void write_aniso_lines(int unit, const Structure_Atom_Type& a, const Cell_Type& 
 
 }  // namespace
 
-void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<int> unit, const Cell_Type& cell) {
-  const int lun = unit.value_or(6);
-  if (atoms.natoms <= 0) {
-    fio::write_record(lun, "!  No atoms ...");
-    return;
-  }
-  int w1 = 4;
-  for (int i = 1; i <= atoms.natoms; ++i)
-    w1 = std::max<int>(w1, static_cast<int>(text::trimmed_length(at1(atoms.atom, i).label)));
-  const int w2 = w1 + 1;
-  const std::string head_format = "(a,tr" + field_width(w1 - 3) + ",a)";
-  const std::string atom_format = "(a,a" + field_width(w2) + ",tr2,a,tr3,5a14,2f8.2,tr3,a)";
-  fio::write_formatted(lun, head_format, std::string("!     "),
-                       std::string("Atom  Type     x/a           y/b           z/c           Biso          Occ"
-                                   "           Spin    Charge    Info"));
-  for (int i = 1; i <= atoms.natoms; ++i) {
-    const Structure_Atom_Type& a = at1(atoms.atom, i);
-    fio::write_formatted(lun, atom_format, std::string("Atom   "), std::string(trimmed(a.label)),
-                         text::pad_to(a.chem_symbol, 2), value_text(a.x[0], a.x_std[0], 14),
-                         value_text(a.x[1], a.x_std[1], 14), value_text(a.x[2], a.x_std[2], 14),
-                         value_text(a.biso, a.biso_std, 14), value_text(a.occ, a.occ_std, 14), a.moment, a.charge,
-                         "# " + cut_to(a.info, atom_lists::atom_info_width));
-    if (a.thermal_kind == "aniso") write_aniso_lines(lun, a, cell);
-  }
-}
+namespace detail {
 
-void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
-               const Structure_Atom_List_Type& atoms, std::optional<std::string_view> title) {
+void write_qzf_head(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
+                    std::optional<std::string_view> title) {
   if (title) fio::write_record(unit, "TITLE " + std::string(trimmed(*title)));
   fio::write_record(unit, "!  Automatically generated QZF file (Write_QZF)");
   fio::write_record(unit, "!         a               b               c            alpha           beta            gamma");
@@ -99,6 +78,41 @@ void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group
   fio::write_record(unit, cell_line);
   fio::write_formatted(unit, "(a,i3)", std::string("!     Space Group # "), group.Spg_Number);
   fio::write_record(unit, "Spgr  " + text::pad_to(group.HM_Symbol, crystallographic_symmetry::hm_symbol_width));
+}
+
+void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell) {
+  if (atoms.empty()) {
+    fio::write_record(unit, "!  No atoms ...");
+    return;
+  }
+  int w1 = 4;
+  for (const Structure_Atom_Type& a : atoms) w1 = std::max<int>(w1, static_cast<int>(text::trimmed_length(a.label)));
+  const int w2 = w1 + 1;
+  const std::string head_format = "(a,tr" + field_width(w1 - 3) + ",a)";
+  const std::string atom_format = "(a,a" + field_width(w2) + ",tr2,a,tr3,5a14,2f8.2,tr3,a)";
+  fio::write_formatted(unit, head_format, std::string("!     "),
+                       std::string("Atom  Type     x/a           y/b           z/c           Biso          Occ"
+                                   "           Spin    Charge    Info"));
+  for (const Structure_Atom_Type& a : atoms) {
+    fio::write_formatted(unit, atom_format, std::string("Atom   "), std::string(trimmed(a.label)),
+                         text::pad_to(a.chem_symbol, 2), value_text(a.x[0], a.x_std[0], 14),
+                         value_text(a.x[1], a.x_std[1], 14), value_text(a.x[2], a.x_std[2], 14),
+                         value_text(a.biso, a.biso_std, 14), value_text(a.occ, a.occ_std, 14), a.moment, a.charge,
+                         "# " + cut_to(a.info, atom_lists::atom_info_width));
+    if (a.thermal_kind == "aniso") write_aniso_lines(unit, a, cell);
+  }
+}
+
+}  // namespace detail
+
+void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<int> unit, const Cell_Type& cell) {
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(atoms.natoms, 0)), atoms.atom.size());
+  detail::write_qzf_atom_table(unit.value_or(6), std::span(atoms.atom).first(n), cell);
+}
+
+void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
+               const Structure_Atom_List_Type& atoms, std::optional<std::string_view> title) {
+  detail::write_qzf_head(unit, cell, group, title);
   write_qzf_atom_lines(atoms, unit, cell);
 }
 

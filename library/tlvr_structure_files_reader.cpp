@@ -55,11 +55,6 @@ void read_structure_file(std::string_view filename, Cell_Type& cell, Group_Symme
     read_structure_shx(work, n, cell, group, atoms, frame);
   else {
     read_structure_qzf(work, n, cell, group, atoms, frame, phase, job);
-    if (structure_error && detail::qzf_molecule_line > 0) {
-      init_err_structure_files();
-      detail::set_error("Molecules are not read yet: " + std::string(text::trimmed(filename)) + " line " +
-                        std::to_string(detail::qzf_molecule_line));
-    }
   }
 }
 

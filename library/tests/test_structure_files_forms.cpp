@@ -1,5 +1,5 @@
-// CIF submission forms written for publication, and QZF phase blocks that
-// hold molecules.
+// CIF submission forms written for publication, and the free atoms of QZF
+// phase blocks that hold molecules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,29 +16,27 @@ using namespace tlvr::structure_files;
 
 const std::string data_dir = TLVR_TEST_DATA_DIR;
 
-TEST(QzfMolecules, MoleculeBlockIsRefusedNamingFileAndLine) {
+TEST(QzfMolecules, StructureReadersTakeTheFreeAtomsBesideMoleculeBlocks) {
   const std::string file = data_dir + "/sf_molecules.qzf";
   Cell_Type cell;
   Group_Symmetry_Type group;
   Structure_Atom_List_Type atoms;
-  // A phase without molecules reads normally even when another one has them.
   read_structure_file(file, cell, group, atoms, std::nullopt, 1);
   ASSERT_FALSE(structure_error) << structure_error_message;
   EXPECT_EQ(atoms.natoms, 2);
   EXPECT_EQ(group.Multiplicity, 192);
 
-  // The molecule block (indented, lower case) stops the read of its phase.
+  // The molecule block is no atom of the structure: the free atom alone.
   read_structure_file(file, cell, group, atoms, std::nullopt, 2);
-  ASSERT_TRUE(structure_error);
-  EXPECT_EQ(structure_error_message, "Molecules are not read yet: " + file + " line 11");
-  EXPECT_EQ(atoms.natoms, 0);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(atoms.natoms, 1);
+  EXPECT_EQ(atoms.atom[0].label, "O9");
 
-  // Lines handed straight to the block reader: the line is still named.
   const std::vector<std::string> lines = {"Cell 5 5 5 90 90 90", "Spgr P 1", "Atom C1 C 0 0 0",
                                           "MOLE 1 X C", "C2 C 0.1 0.1 0.1"};
   read_structure_qzf(lines, static_cast<int>(lines.size()), cell, group, atoms);
-  ASSERT_TRUE(structure_error);
-  EXPECT_EQ(structure_error_message, "Molecules are not read yet: line 4");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(atoms.natoms, 1);
 }
 
 std::vector<std::string> file_lines(const std::string& file) {

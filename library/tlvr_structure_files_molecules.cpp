@@ -1,0 +1,126 @@
+// QZF files of molecular crystals: the free-atom table and the "MOLEX"
+// molecule blocks written from a molecular crystal.
+#include <algorithm>  // min
+#include <span>
+#include <string>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_structure_files_internal.h"
+#include "tlvr_structure_files_molecules.h"
+
+namespace tlvr::structure_files {
+
+namespace fio = tlvr::fortran_io;
+namespace mc = tlvr::molecular_crystals;
+using text::cut_to;
+using text::pad_to;
+using text::trimmed;
+
+namespace {
+
+// The free atoms the crystal holds (its count, within its array).
+std::span<const Structure_Atom_Type> free_atoms_of(const Molecular_Structure_Type& crystal) {
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(crystal.n_free_atoms, 0)), crystal.free_atoms.size());
+  return std::span(crystal.free_atoms).first(n);
+}
+
+// The atoms of a molecule that can be written: its count, within every
+// per-atom array a block line uses.
+std::size_t atoms_to_write(const Rigid_Molecule_Type& m) {
+  std::size_t n = static_cast<std::size_t>(std::max(m.n_atoms, 0));
+  for (std::size_t size : {m.atom_label.size(), m.atom_species.size(), m.atom_coord.size(), m.atom_conn.size(),
+                           m.atom_biso.size(), m.atom_occ.size()})
+    n = std::min(n, size);
+  return n;
+}
+
+// The molecule name as one word of the instruction line: quoted when it
+// holds blanks, so that it is read back whole.
+std::string name_word(std::string_view name) {
+  const std::string t(trimmed(name));
+  return t.find(' ') == std::string::npos ? t : "\"" + t + "\"";
+}
+
+// The thermal type as the placement line's last word: its three positions,
+// an unset one written "-" so that the word is never missing and announces
+// only the tensors the record has.
+std::string thermal_word(std::string_view kind) {
+  std::string w = string_utilities::u_case(pad_to(kind, mc::mol_thermal_kind_width));
+  for (char& c : w)
+    if (c == ' ') c = '-';
+  return w;
+}
+
+std::string atom_heading(std::string_view coord_type) {
+  switch (coord_type.empty() ? ' ' : coord_type[0]) {
+    case 'C':
+    case 'c':
+      return "!Atom   Type        XC          YC          ZC    N1  N2  N3      Biso        Occ ";
+    case 'F':
+    case 'f':
+      return "!Atom   Type        X           Y           Z     N1  N2  N3      Biso        Occ ";
+    case 'S':
+    case 's':
+      return "!Atom   Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ ";
+    case 'Z':
+    case 'z':
+      return "!Atom   Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ";
+    default:
+      return "!Atom   Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ";
+  }
+}
+
+void write_molecule_block(int unit, const Rigid_Molecule_Type& m) {
+  const std::size_t n = atoms_to_write(m);
+  const std::string angle_letter = m.rotation_kind.empty() ? std::string("P") : cut_to(m.rotation_kind, 1);
+  const std::string thermal = thermal_word(m.thermal_kind);
+  fio::write_formatted(unit, "(/,a,2x,i3,2x,a,2x,a)", std::string("MOLEX"), static_cast<int>(n),
+                       name_word(m.mol_name), cut_to(m.coord_type, 1));
+  fio::write_record(unit,
+                    "!    Xc         Yc          Zc        Phi        Theta      Chi     TypeAngles TypeThermal");
+  fio::write_formatted(unit, "(6f11.5,6x,a,10x,a)", m.centre, m.angles, angle_letter, thermal);
+  fio::write_formatted(unit, "(t1,6i10,2x,a)", m.centre_code, m.angles_code, std::string(" ! Refinemencodes"));
+  // The tensor lines the thermal type announces, each followed by its codes.
+  if (thermal[0] == 'T') {
+    fio::write_formatted(unit, "(6f11.5)", m.t_tensor);
+    fio::write_formatted(unit, "(6i10)", m.t_tensor_code);
+  }
+  if (thermal[1] == 'L') {
+    fio::write_formatted(unit, "(6f11.5)", m.l_tensor);
+    fio::write_formatted(unit, "(6i10)", m.l_tensor_code);
+  }
+  if (thermal[2] == 'S') {
+    fio::write_formatted(unit, "(9f11.5)", m.s_tensor);
+    fio::write_formatted(unit, "(9i10)", m.s_tensor_code);
+  }
+  fio::write_record(unit, atom_heading(m.coord_type));
+  for (std::size_t i = 0; i < n; ++i)
+    fio::write_formatted(unit, "(a,2x,a,3f12.5,3i4,2f12.5)", pad_to(m.atom_label[i], mc::mol_atom_label_width),
+                         pad_to(m.atom_species[i], mc::mol_atom_species_width), m.atom_coord[i], m.atom_conn[i],
+                         m.atom_biso[i], m.atom_occ[i]);
+}
+
+}  // namespace
+
+void write_qzf_mol_crystal(int unit, const Molecular_Structure_Type& crystal, std::optional<std::string_view> title) {
+  detail::write_qzf_head(unit, crystal.cell, crystal.space_group, title);
+  write_qzf_mol_blocks(crystal, unit);
+}
+
+void write_qzf_mol_blocks(const Molecular_Structure_Type& crystal, std::optional<int> unit) {
+  const int lun = unit.value_or(6);
+  const auto atoms = free_atoms_of(crystal);
+  if (!atoms.empty()) detail::write_qzf_atom_table(lun, atoms, crystal.cell);
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(crystal.n_molecules, 0)), crystal.molecules.size());
+  for (std::size_t k = 0; k < n; ++k) write_molecule_block(lun, crystal.molecules[k]);
+}
+
+void write_qzf_atom_arrays(const Molecular_Structure_Type& crystal, std::optional<int> unit) {
+  detail::write_qzf_atom_table(unit.value_or(6), free_atoms_of(crystal), crystal.cell);
+}
+
+}  // namespace tlvr::structure_files
