@@ -1,0 +1,133 @@
+// Reference atoms, the own Cartesian frame of a molecule, and fractional to
+// Cartesian coordinates.
+#include "tlvr_molecular_crystals_frame.h"
+
+#include <cmath>    // sqrt
+#include <utility>  // move
+
+#include "tlvr_math_3d.h"
+
+namespace tlvr::molecular_crystals {
+
+namespace {
+
+float dot(const Vec3<float>& u, const Vec3<float>& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+
+float length(const Vec3<float>& v) { return std::sqrt(dot(v, v)); }
+
+Vec3<float> scaled(const Vec3<float>& v, float s) { return {v[0] * s, v[1] * s, v[2] * s}; }
+
+// An atom number that is not already at its place must name an atom.
+bool names_atom_or_stays(int number, int place, int n_atoms) {
+  return number == place || (number >= 1 && number <= n_atoms);
+}
+
+// Moves atom k to place t (t < k); atoms t..k-1 move one place up. With a
+// connectivity, every entry follows its atom: k becomes t, t..k-1 rise by one.
+void move_atom_down(Rigid_Molecule_Type& w, int k, int t) {
+  for (int j = k; j > t; --j) swap_molecule_atoms(w, j - 1, j);
+  if (!w.has_connectivity) return;
+  for (auto& links : w.atom_conn)
+    for (int& n : links) {
+      if (n == k)
+        n = t;
+      else if (n >= t && n < k)
+        ++n;
+    }
+}
+
+}  // namespace
+
+void Fix_Reference(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result, std::optional<int> origin_atom,
+                   std::optional<int> xaxis_atom, std::optional<int> xyplane_atom) {
+  // A result that is the molecule itself means in place: emptying it first
+  // would lose the input.
+  if (result == &molecule) result = nullptr;
+  if (result) Clear_Molecule(*result);
+  int o = origin_atom.value_or(1);
+  int x = xaxis_atom.value_or(2);
+  int p = xyplane_atom.value_or(3);
+  Init_Err_Molec();
+
+  if (o == x) {
+    set_mol_error("The atom defining origin and X axis is the same");
+    return;
+  }
+  if (p == o || p == x) {
+    set_mol_error("The atom defining the Plane XY is equal to the origin or that define the X axis");
+    return;
+  }
+  const int n = molecule.n_atoms;
+  if (!names_atom_or_stays(o, 1, n) || !names_atom_or_stays(x, 2, n) || !names_atom_or_stays(p, 3, n)) {
+    set_mol_error("Error in Fix_Reference: A reference atom number is outside the atoms of the molecule");
+    return;
+  }
+
+  Rigid_Molecule_Type w = molecule;
+  if (o != 1) {
+    move_atom_down(w, o, 1);
+    if (x < o) ++x;
+    if (p < o) ++p;
+  }
+  if (x != 2) {
+    move_atom_down(w, x, 2);
+    if (p < x) ++p;
+  }
+  if (p != 3) move_atom_down(w, p, 3);
+
+  if (result) {
+    Clear_Molecule(*result, w.n_atoms);
+    if (result->n_atoms <= 0) {
+      set_mol_error("Error in Fix_Reference: The optional variable was not dimensioned!");
+      return;
+    }
+    *result = std::move(w);
+  } else {
+    molecule = std::move(w);
+  }
+}
+
+void Fix_Orient_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result, std::optional<int> origin_atom,
+                          std::optional<int> xaxis_atom, std::optional<int> xyplane_atom, Mat3<float>* axes_matrix) {
+  if (result == &molecule) result = nullptr;
+  if (result) Clear_Molecule(*result);
+  Rigid_Molecule_Type w;
+  Fix_Reference(molecule, &w, origin_atom.value_or(1), xaxis_atom.value_or(2), xyplane_atom.value_or(3));
+  if (mol_error) return;
+
+  auto& p = w.atom_coord;
+  if (w.n_atoms < 3 || p.size() < 3) {
+    set_mol_error("Error in Fix_Orient_Cartesian: Three reference atoms are needed to fix the frame");
+    return;
+  }
+  const Vec3<float> origin = p[0];
+  for (std::size_t i = 1; i < p.size(); ++i)
+    for (int k = 0; k < 3; ++k) p[i][k] -= origin[k];
+  p[0] = {0.0f, 0.0f, 0.0f};
+
+  const float x_length = length(p[1]);
+  if (!(x_length > frame_min_distance)) {
+    set_mol_error("Error in Fix_Orient_Cartesian: The origin and X axis atoms are at the same place");
+    return;
+  }
+  const Vec3<float> e1 = scaled(p[1], 1.0f / x_length);
+  const Vec3<float> normal = math_3d::cross_product_sp(e1, p[2]);
+  const float normal_length = length(normal);
+  if (!(normal_length > frame_min_distance)) {
+    set_mol_error("Error in Fix_Orient_Cartesian: The three reference atoms lie on one line");
+    return;
+  }
+  const Vec3<float> e3 = scaled(normal, 1.0f / normal_length);
+  const Vec3<float> e2 = math_3d::cross_product_sp(e3, e1);
+
+  if (axes_matrix)
+    for (int i = 0; i < 3; ++i) (*axes_matrix)[i] = {e1[i], e2[i], e3[i]};
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = {dot(e1, p[i]), dot(e2, p[i]), dot(e3, p[i])};
+
+  if (result)
+    *result = std::move(w);
+  else
+    molecule = std::move(w);
+}
+
+}  // namespace tlvr::molecular_crystals
