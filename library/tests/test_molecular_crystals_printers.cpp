@@ -44,6 +44,12 @@ mc::Rigid_Molecule_Type placed_water() {
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
+// The orientation-matrix tail of the water listings.
+const std::string unit_matrix_listing = "  => Euler Matrix of molecule ( water ):\n" + blanks(28) +
+                                        "   1.00000   0.00000   0.00000\n" + blanks(28) +
+                                        "   0.00000   1.00000   0.00000\n" + blanks(28) +
+                                        "   0.00000   0.00000   1.00000\n";
+
 template <class Print>
 std::string captured(Print print) {
   fio::Unit_Redirect out(test_unit);
@@ -77,11 +83,7 @@ TEST(MoleculePrinters, MoleculeInACrystal) {
       blanks(28) + "H2" + blanks(20) + "ZE      -0.24000     0.92700     0.00000   1   2   0     2.00000     1.00000\n"
       "\n\n"
       "  => Geometrical centre of molecule ( water ):   0.31907   0.00000   0.00000\n"
-      "\n"
-      "  => Euler Matrix of molecule ( water ):\n" +
-      blanks(28) + "   1.00000   0.00000   0.00000\n" +
-      blanks(28) + "   0.00000   1.00000   0.00000\n" +
-      blanks(28) + "   0.00000   0.00000   1.00000\n";
+      "\n" + unit_matrix_listing;
   EXPECT_EQ(captured([] { mc::Print_Molecule(placed_water(), test_unit); }), expected);
 }
 
@@ -101,11 +103,7 @@ TEST(MoleculePrinters, MoleculeOutsideACrystalAndLetterCases) {
       blanks(28) + "H2" + blanks(20) + "ZE      -0.24000     0.92700     0.00000   1   2   0\n"
       "\n\n"
       "  => Geometrical centre of molecule ( water ):  -0.08000   0.30900   0.00000\n"
-      "\n"
-      "  => Euler Matrix of molecule ( water ):\n" +
-      blanks(28) + "   1.00000   0.00000   0.00000\n" +
-      blanks(28) + "   0.00000   1.00000   0.00000\n" +
-      blanks(28) + "   0.00000   0.00000   1.00000\n";
+      "\n" + unit_matrix_listing;
   EXPECT_EQ(captured([&] { mc::Print_Molecule(m, test_unit); }), expected);
 
   // Lower-case rotation letters give the polar title; lower-case tensor

@@ -237,6 +237,7 @@ TEST(MoleculeReaders, FaultsNameTheirMessageAndLine) {
   const Case cases[] = {
       {"no block here\n", "Not found Molecule", 2},
       {"MOLE 1 m\n", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!", 1},
+      {"MOLE 1 \"a ! b\" C\n", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!", 1},
       {"MOLE 0 m C\n", "Error reading the number of atoms in a molecule: MOLE 0 m C", 1},
       {"  mole two m C  ! comment\n", "Error reading the number of atoms in a molecule: mole two m C", 1},
       {"MOLE 1.5 m C\n", "Error reading the number of atoms in a molecule: MOLE 1.5 m C", 1},
