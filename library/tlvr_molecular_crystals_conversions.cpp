@@ -1,0 +1,188 @@
+// Molecule conversions out of Z-matrix and Cartesian form, and the chained
+// conversions through Cartesian coordinates.
+#include "tlvr_molecular_crystals_conversions.h"
+
+#include <algorithm>  // min
+#include <cmath>      // sqrt, fabs
+#include <utility>    // move
+
+#include "tlvr_math_3d.h"
+#include "tlvr_math_general.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::molecular_crystals {
+
+namespace {
+
+using math_3d::cross_product_sp;
+using math_general::cosd_sp;
+using math_general::sind_sp;
+
+// m x, the three products of each row summed in order.
+Vec3<float> times(const Mat3<float>& m, const Vec3<float>& x) {
+  Vec3<float> y{};
+  for (std::size_t r = 0; r < 3; ++r) y[r] = m[r][0] * x[0] + m[r][1] * x[1] + m[r][2] * x[2];
+  return y;
+}
+
+float length(const Vec3<float>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+Vec3<float> difference(const Vec3<float>& a, const Vec3<float>& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// A unit vector perpendicular to the unit vector e: e crossed with the axis
+// along which e is shortest.
+Vec3<float> unit_perpendicular(const Vec3<float>& e) {
+  std::size_t k = 0;
+  for (std::size_t i = 1; i < 3; ++i)
+    if (std::fabs(e[i]) < std::fabs(e[k])) k = i;
+  Vec3<float> axis{};
+  axis[k] = 1.0f;
+  const Vec3<float> p = cross_product_sp(e, axis);
+  const float lp = length(p);
+  return {p[0] / lp, p[1] / lp, p[2] / lp};
+}
+
+// Position of an atom at distance d from r1, bond angle theta at r1 towards
+// r2 and torsion tau about r1->r2 measured from r3, all angles in degrees.
+// When r1 and r2 coincide the bond axis is taken along +x; when the three
+// reference atoms are on one line any plane through that line serves (the
+// torsion has no meaning there): the distance and the bond angle still hold.
+Vec3<float> placed_from_references(float d, float theta, float tau, const Vec3<float>& r1, const Vec3<float>& r2,
+                                   const Vec3<float>& r3) {
+  const float ct = cosd_sp(theta);
+  const float st = std::sqrt(std::fabs(1.0f - ct * ct));
+  const float cp = cosd_sp(tau);
+  const float sign = tau < 0.0f ? -1.0f : 1.0f;
+  const float lx = d * ct;
+  const float ly = d * st * cp;
+  const float lz = sign * d * std::sqrt(std::fabs(1.0f - ct * ct - cp * cp * st * st));
+
+  const Vec3<float> bond = difference(r2, r1);
+  const float lb = length(bond);
+  const Vec3<float> e1 = lb > 0.0f ? Vec3<float>{bond[0] / lb, bond[1] / lb, bond[2] / lb} : Vec3<float>{1.0f, 0.0f, 0.0f};
+  const Vec3<float> w = cross_product_sp(bond, difference(r3, r2));
+  const float lw = length(w);
+  const Vec3<float> en = lw > 0.0f ? Vec3<float>{w[0] / lw, w[1] / lw, w[2] / lw} : unit_perpendicular(e1);
+  const Vec3<float> e2 = cross_product_sp(en, e1);
+  Vec3<float> x{};
+  for (std::size_t r = 0; r < 3; ++r) x[r] = lx * e1[r] + ly * e2[r] + lz * en[r] + r1[r];
+  return x;
+}
+
+// Atom number from a connectivity entry, when it names an atom of the
+// molecule.
+bool is_atom_number(int number, int n) { return number >= 1 && number <= n; }
+
+}  // namespace
+
+// ---- Z-matrix to Cartesian -------------------------------------------------------
+
+void Zmatrix_to_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result) {
+  if (result) *result = Rigid_Molecule_Type{};
+  if (molecule.coord_type != "Z") {
+    set_mol_error("Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix");
+    return;
+  }
+  if (molecule.n_atoms < 1) {
+    set_mol_error("Error in Zmatrix_to_Cartesian: Not atoms are defined");
+    return;
+  }
+  Rigid_Molecule_Type w = molecule;
+  const int n = std::min({w.n_atoms, static_cast<int>(w.atom_coord.size()), static_cast<int>(w.atom_conn.size())});
+  auto& xyz = w.atom_coord;
+  auto& conn = w.atom_conn;
+  if (n >= 1) {
+    xyz[0] = {0.0f, 0.0f, 0.0f};
+    conn[0] = {0, 0, 0};
+  }
+  if (n >= 2) {
+    xyz[1] = {xyz[1][0], 0.0f, 0.0f};
+    conn[1] = {1, 0, 0};
+  }
+  if (n >= 3) {
+    const float d3 = xyz[2][0];
+    const float theta3 = xyz[2][1];
+    if (conn[2][0] == 1) {
+      conn[2] = {1, 2, 0};
+      xyz[2] = {d3 * cosd_sp(theta3), d3 * sind_sp(theta3), 0.0f};
+    } else {
+      conn[2] = {2, 1, 0};
+      const float t = 180.0f - theta3;
+      xyz[2] = {xyz[1][0] + d3 * cosd_sp(t), d3 * sind_sp(t), 0.0f};
+    }
+  }
+  for (int i = 4; i <= n; ++i) {
+    const Vec3<int>& refs = at1(conn, i);
+    if (!is_atom_number(refs[0], n) || !is_atom_number(refs[1], n) || !is_atom_number(refs[2], n)) continue;
+    Vec3<float>& atom = at1(xyz, i);
+    atom = placed_from_references(atom[0], atom[1], atom[2], at1(xyz, refs[0]), at1(xyz, refs[1]), at1(xyz, refs[2]));
+  }
+  w.coord_type = "C";
+  if (result)
+    *result = std::move(w);
+  else
+    molecule = std::move(w);
+}
+
+// ---- Cartesian to fractional -----------------------------------------------------
+
+void Cartesian_to_Fractional(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                             Rigid_Molecule_Type* result) {
+  if (result) *result = Rigid_Molecule_Type{};
+  if (molecule.coord_type != "C") {
+    set_mol_error("Error in Cartesian_to_Fractional: the input molecule is not in Cartesian coordinates");
+    return;
+  }
+  if (molecule.n_atoms < 1) {
+    set_mol_error("Error in Cartesian_to_Fractional: No atoms are defined on molecule variable");
+    return;
+  }
+  if (!molecule.in_crystal) {
+    set_mol_error("Error in Cartesian_to_Fractional: the input molecule haven't crystal information");
+    return;
+  }
+  Rigid_Molecule_Type w = molecule;
+  if (!w.has_orient_matrix) {
+    Euler_Rotation_Matrix(w.rotation_kind, w.angles[0], w.angles[1], w.angles[2], w.orient_matrix);
+    w.has_orient_matrix = true;
+  }
+  const std::size_t n = std::min(static_cast<std::size_t>(w.n_atoms), w.atom_coord.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec3<float> f = times(cell.Orth_Cr_cel, times(w.orient_matrix, w.atom_coord[i]));
+    for (std::size_t r = 0; r < 3; ++r) w.atom_coord[i][r] = w.centre[r] + f[r];
+  }
+  w.coord_type = "F";
+  if (result)
+    *result = std::move(w);
+  else
+    molecule = std::move(w);
+}
+
+// ---- Cartesian to spherical ------------------------------------------------------
+
+void Cartesian_to_Spherical(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result) {
+  if (result) *result = Rigid_Molecule_Type{};
+  if (molecule.coord_type != "C") {
+    set_mol_error("Error in Cartesian_to_Spherical: the input molecule is not in Cartesian coordinates");
+    return;
+  }
+  if (molecule.n_atoms < 1) {
+    set_mol_error("Error in Cartesian_to_Spherical: No atoms are defined");
+    return;
+  }
+  Rigid_Molecule_Type w = molecule;
+  const std::size_t n = std::min(static_cast<std::size_t>(w.n_atoms), w.atom_coord.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    Vec3<float>& atom = w.atom_coord[i];
+    float r = 0.0f, theta = 0.0f, phi = 0.0f;
+    math_3d::get_spheric_coord_sp(atom, r, theta, phi, "D");
+    atom = {r, theta, phi};
+  }
+  w.coord_type = "S";
+  if (result)
+    *result = std::move(w);
+  else
+    molecule = std::move(w);
+}
+
+}  // namespace tlvr::molecular_crystals
