@@ -4,10 +4,11 @@
 
 #include <algorithm>  // min
 #include <cmath>      // sqrt, fabs
-#include <utility>    // move
+#include <string>
 
 #include "tlvr_math_3d.h"
 #include "tlvr_math_general.h"
+#include "tlvr_molecular_crystals_zmatrix.h"  // conversion frame, Spherical_to_Cartesian
 #include "tlvr_one_based.h"
 
 namespace tlvr::molecular_crystals {
@@ -78,111 +79,127 @@ bool is_atom_number(int number, int n) { return number >= 1 && number <= n; }
 // ---- Z-matrix to Cartesian -------------------------------------------------------
 
 void Zmatrix_to_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result) {
-  if (result) *result = Rigid_Molecule_Type{};
-  if (molecule.coord_type != "Z") {
-    set_mol_error("Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix");
-    return;
-  }
-  if (molecule.n_atoms < 1) {
-    set_mol_error("Error in Zmatrix_to_Cartesian: Not atoms are defined");
-    return;
-  }
-  Rigid_Molecule_Type w = molecule;
-  const int n = std::min({w.n_atoms, static_cast<int>(w.atom_coord.size()), static_cast<int>(w.atom_conn.size())});
-  auto& xyz = w.atom_coord;
-  auto& conn = w.atom_conn;
-  if (n >= 1) {
-    xyz[0] = {0.0f, 0.0f, 0.0f};
-    conn[0] = {0, 0, 0};
-  }
-  if (n >= 2) {
-    xyz[1] = {xyz[1][0], 0.0f, 0.0f};
-    conn[1] = {1, 0, 0};
-  }
-  if (n >= 3) {
-    const float d3 = xyz[2][0];
-    const float theta3 = xyz[2][1];
-    if (conn[2][0] == 1) {
-      conn[2] = {1, 2, 0};
-      xyz[2] = {d3 * cosd_sp(theta3), d3 * sind_sp(theta3), 0.0f};
-    } else {
-      conn[2] = {2, 1, 0};
-      const float t = 180.0f - theta3;
-      xyz[2] = {xyz[1][0] + d3 * cosd_sp(t), d3 * sind_sp(t), 0.0f};
+  static constexpr Conversion_Frame frame{"Z", "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix",
+                                          "Error in Zmatrix_to_Cartesian: Not atoms are defined", {}};
+  run_conversion(molecule, result, frame, [](Rigid_Molecule_Type& w) {
+    const int n = std::min({w.n_atoms, static_cast<int>(w.atom_coord.size()), static_cast<int>(w.atom_conn.size())});
+    auto& xyz = w.atom_coord;
+    auto& conn = w.atom_conn;
+    if (n >= 1) {
+      xyz[0] = {0.0f, 0.0f, 0.0f};
+      conn[0] = {0, 0, 0};
     }
-  }
-  for (int i = 4; i <= n; ++i) {
-    const Vec3<int>& refs = at1(conn, i);
-    if (!is_atom_number(refs[0], n) || !is_atom_number(refs[1], n) || !is_atom_number(refs[2], n)) continue;
-    Vec3<float>& atom = at1(xyz, i);
-    atom = placed_from_references(atom[0], atom[1], atom[2], at1(xyz, refs[0]), at1(xyz, refs[1]), at1(xyz, refs[2]));
-  }
-  w.coord_type = "C";
-  if (result)
-    *result = std::move(w);
-  else
-    molecule = std::move(w);
+    if (n >= 2) {
+      xyz[1] = {xyz[1][0], 0.0f, 0.0f};
+      conn[1] = {1, 0, 0};
+    }
+    if (n >= 3) {
+      const float d3 = xyz[2][0];
+      const float theta3 = xyz[2][1];
+      if (conn[2][0] == 1) {
+        conn[2] = {1, 2, 0};
+        xyz[2] = {d3 * cosd_sp(theta3), d3 * sind_sp(theta3), 0.0f};
+      } else {
+        conn[2] = {2, 1, 0};
+        const float t = 180.0f - theta3;
+        xyz[2] = {xyz[1][0] + d3 * cosd_sp(t), d3 * sind_sp(t), 0.0f};
+      }
+    }
+    for (int i = 4; i <= n; ++i) {
+      const Vec3<int>& refs = at1(conn, i);
+      if (!is_atom_number(refs[0], n) || !is_atom_number(refs[1], n) || !is_atom_number(refs[2], n)) continue;
+      Vec3<float>& atom = at1(xyz, i);
+      atom = placed_from_references(atom[0], atom[1], atom[2], at1(xyz, refs[0]), at1(xyz, refs[1]),
+                                    at1(xyz, refs[2]));
+    }
+    w.coord_type = std::string(1, 'C');
+    return true;
+  });
 }
 
 // ---- Cartesian to fractional -----------------------------------------------------
 
 void Cartesian_to_Fractional(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
                              Rigid_Molecule_Type* result) {
-  if (result) *result = Rigid_Molecule_Type{};
-  if (molecule.coord_type != "C") {
-    set_mol_error("Error in Cartesian_to_Fractional: the input molecule is not in Cartesian coordinates");
-    return;
-  }
-  if (molecule.n_atoms < 1) {
-    set_mol_error("Error in Cartesian_to_Fractional: No atoms are defined on molecule variable");
-    return;
-  }
-  if (!molecule.in_crystal) {
-    set_mol_error("Error in Cartesian_to_Fractional: the input molecule haven't crystal information");
-    return;
-  }
-  Rigid_Molecule_Type w = molecule;
-  if (!w.has_orient_matrix) {
-    Euler_Rotation_Matrix(w.rotation_kind, w.angles[0], w.angles[1], w.angles[2], w.orient_matrix);
-    w.has_orient_matrix = true;
-  }
-  const std::size_t n = std::min(static_cast<std::size_t>(w.n_atoms), w.atom_coord.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const Vec3<float> f = times(cell.Orth_Cr_cel, times(w.orient_matrix, w.atom_coord[i]));
-    for (std::size_t r = 0; r < 3; ++r) w.atom_coord[i][r] = w.centre[r] + f[r];
-  }
-  w.coord_type = "F";
-  if (result)
-    *result = std::move(w);
-  else
-    molecule = std::move(w);
+  static constexpr Conversion_Frame frame{
+      "C", "Error in Cartesian_to_Fractional: the input molecule is not in Cartesian coordinates",
+      "Error in Cartesian_to_Fractional: No atoms are defined on molecule variable", {}};
+  run_conversion(molecule, result, frame, [&cell](Rigid_Molecule_Type& w) {
+    if (!w.in_crystal) {
+      set_mol_error("Error in Cartesian_to_Fractional: the input molecule haven't crystal information");
+      return false;
+    }
+    if (!w.has_orient_matrix) {
+      Euler_Rotation_Matrix(w.rotation_kind, w.angles[0], w.angles[1], w.angles[2], w.orient_matrix);
+      w.has_orient_matrix = true;
+    }
+    const std::size_t n = std::min(static_cast<std::size_t>(w.n_atoms), w.atom_coord.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec3<float> f = times(cell.Orth_Cr_cel, times(w.orient_matrix, w.atom_coord[i]));
+      for (std::size_t r = 0; r < 3; ++r) w.atom_coord[i][r] = w.centre[r] + f[r];
+    }
+    w.coord_type = std::string(1, 'F');
+    return true;
+  });
 }
 
 // ---- Cartesian to spherical ------------------------------------------------------
 
 void Cartesian_to_Spherical(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result) {
-  if (result) *result = Rigid_Molecule_Type{};
-  if (molecule.coord_type != "C") {
-    set_mol_error("Error in Cartesian_to_Spherical: the input molecule is not in Cartesian coordinates");
-    return;
-  }
-  if (molecule.n_atoms < 1) {
-    set_mol_error("Error in Cartesian_to_Spherical: No atoms are defined");
-    return;
-  }
-  Rigid_Molecule_Type w = molecule;
-  const std::size_t n = std::min(static_cast<std::size_t>(w.n_atoms), w.atom_coord.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    Vec3<float>& atom = w.atom_coord[i];
-    float r = 0.0f, theta = 0.0f, phi = 0.0f;
-    math_3d::get_spheric_coord_sp(atom, r, theta, phi, "D");
-    atom = {r, theta, phi};
-  }
-  w.coord_type = "S";
-  if (result)
-    *result = std::move(w);
-  else
-    molecule = std::move(w);
+  static constexpr Conversion_Frame frame{
+      "C", "Error in Cartesian_to_Spherical: the input molecule is not in Cartesian coordinates",
+      "Error in Cartesian_to_Spherical: No atoms are defined", {}};
+  run_conversion(molecule, result, frame, [](Rigid_Molecule_Type& w) {
+    const std::size_t n = std::min(static_cast<std::size_t>(w.n_atoms), w.atom_coord.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      Vec3<float>& atom = w.atom_coord[i];
+      float r = 0.0f, theta = 0.0f, phi = 0.0f;
+      math_3d::get_spheric_coord_sp(atom, r, theta, phi, "D");
+      atom = {r, theta, phi};
+    }
+    w.coord_type = std::string(1, 'S');
+    return true;
+  });
+}
+
+// ---- Chained through Cartesian coordinates -------------------------------------------
+
+void Zmatrix_to_Fractional(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                           Rigid_Molecule_Type* result) {
+  static constexpr Conversion_Frame frame{
+      "Z", "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates",
+      "Error in Zmatrix_to_Fractional: No atoms found", {}};
+  // The two steps run without a test between or after them: a molecule that
+  // is not placed in a crystal is handed out in its Cartesian form, with the
+  // error state of the refused second step.
+  run_conversion(molecule, result, frame, [&cell](Rigid_Molecule_Type& w) {
+    Zmatrix_to_Cartesian(w);
+    Cartesian_to_Fractional(w, cell);
+    return true;
+  });
+}
+
+void Spherical_to_Fractional(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                             Rigid_Molecule_Type* result) {
+  static constexpr Conversion_Frame frame{
+      "S", "Error in Spherical_to_Fractional: the input molecule is not in Spherical coordinates",
+      "Error in Spherical_to_Fractional: No atoms are defined", {}};
+  run_chained_conversion(
+      molecule, result, frame, [](Rigid_Molecule_Type& w) { Spherical_to_Cartesian(w); },
+      "Error in Spherical_to_Fractional: Intermediate procedure fail (I)!",
+      [&cell](Rigid_Molecule_Type& w) { Cartesian_to_Fractional(w, cell); },
+      "Error in Spherical_to_Fractional: Intermediate procedure fail (II)!");
+}
+
+void Zmatrix_to_Spherical(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result) {
+  static constexpr Conversion_Frame frame{
+      "Z", "Error in Zmatrix_to_Spherical: the input molecule is not in Zmatrix coordinates",
+      "Error in Zmatrix_to_Spherical: No atoms are defined", {}};
+  run_chained_conversion(
+      molecule, result, frame, [](Rigid_Molecule_Type& w) { Zmatrix_to_Cartesian(w); },
+      "Error in Zmatrix_to_Spherical: Intermediate procedure fail (I)!",
+      [](Rigid_Molecule_Type& w) { Cartesian_to_Spherical(w); },
+      "Error in Zmatrix_to_Spherical: Intermediate procedure fail (II)!");
 }
 
 }  // namespace tlvr::molecular_crystals

@@ -36,4 +36,24 @@ void Cartesian_to_Fractional(Rigid_Molecule_Type& molecule, const crystal_metric
 // polar axis (within the tolerance of the 3-D numerics).
 void Cartesian_to_Spherical(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result = nullptr);
 
+// ---- Chained through Cartesian coordinates ------------------------------------------
+// Each runs its two single conversions in place on a working copy. After each
+// step the error flag is read as it stands (a flag set before the call counts
+// as a failure of the first step) and a failure replaces the step's message
+// with the chained routine's own; nothing is then written. Zmatrix_to_Fractional
+// alone runs both steps untested and always hands out what they left.
+
+// "Z" -> "F" through Zmatrix_to_Cartesian and Cartesian_to_Fractional. A
+// molecule not placed in a crystal ends in Cartesian form, with the error of
+// Cartesian_to_Fractional set.
+void Zmatrix_to_Fractional(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                           Rigid_Molecule_Type* result = nullptr);
+
+// "S" -> "F" through Spherical_to_Cartesian and Cartesian_to_Fractional.
+void Spherical_to_Fractional(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                             Rigid_Molecule_Type* result = nullptr);
+
+// "Z" -> "S" through Zmatrix_to_Cartesian and Cartesian_to_Spherical.
+void Zmatrix_to_Spherical(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result = nullptr);
+
 }  // namespace tlvr::molecular_crystals

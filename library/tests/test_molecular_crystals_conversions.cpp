@@ -11,6 +11,7 @@
 #include "tlvr_math_3d.h"
 #include "tlvr_molecular_crystals.h"
 #include "tlvr_molecular_crystals_conversions.h"
+#include "tlvr_molecular_crystals_zmatrix.h"
 
 namespace mc = tlvr::molecular_crystals;
 using tlvr::math_3d::Vec3;
@@ -336,5 +337,175 @@ TEST(SingleConversions, SuccessLeavesAnEarlierErrorSet) {
   EXPECT_EQ(z.coord_type, "F");
   EXPECT_TRUE(mc::mol_error);
   EXPECT_EQ(message(), "earlier failure");
+  mc::Init_Err_Molec();
+}
+
+// ---- Chained conversions ----------------------------------------------------------
+
+namespace {
+
+// A bent four-atom molecule as a Z-matrix, placed in a crystal.
+mc::Rigid_Molecule_Type placed_zmatrix() {
+  auto m = molecule_of("Z", {{0, 0, 0}, {1.4f, 0, 0}, {1.3f, 115, 0}, {1.1f, 108, -65}},
+                       {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}});
+  m.in_crystal = true;
+  m.rotation_kind = "E";
+  m.angles = {20, 35, -50};
+  m.centre = {0.3f, 0.4f, 0.1f};
+  return m;
+}
+
+mc::Rigid_Molecule_Type placed_spherical() {
+  auto m = placed_zmatrix();
+  mc::Zmatrix_to_Cartesian(m);
+  mc::Cartesian_to_Spherical(m);
+  return m;
+}
+
+using Convert = std::function<void(mc::Rigid_Molecule_Type&, mc::Rigid_Molecule_Type*)>;
+
+}  // namespace
+
+TEST(ChainedConversions, AgreeWithTheTwoStepsByHand) {
+  const auto cell = cell_of({6.2f, 7.5f, 8.1f}, {90, 101, 90});
+  struct Case {
+    std::string name;
+    mc::Rigid_Molecule_Type molecule;
+    Convert chained;
+    Convert by_hand;
+    std::string letter;
+  };
+  const std::vector<Case> cases = {
+      {"Zmatrix_to_Fractional", placed_zmatrix(), [&](auto& m, auto* r) { mc::Zmatrix_to_Fractional(m, cell, r); },
+       [&](auto& m, auto*) { mc::Zmatrix_to_Cartesian(m); mc::Cartesian_to_Fractional(m, cell); }, "F"},
+      {"Spherical_to_Fractional", placed_spherical(),
+       [&](auto& m, auto* r) { mc::Spherical_to_Fractional(m, cell, r); },
+       [&](auto& m, auto*) { mc::Spherical_to_Cartesian(m); mc::Cartesian_to_Fractional(m, cell); }, "F"},
+      {"Zmatrix_to_Spherical", placed_zmatrix(), [](auto& m, auto* r) { mc::Zmatrix_to_Spherical(m, r); },
+       [](auto& m, auto*) { mc::Zmatrix_to_Cartesian(m); mc::Cartesian_to_Spherical(m); }, "S"},
+  };
+  for (const auto& c : cases) {
+    auto expected = c.molecule;
+    mc::Init_Err_Molec();
+    c.by_hand(expected, nullptr);
+    ASSERT_FALSE(mc::mol_error) << c.name;
+    EXPECT_EQ(expected.coord_type, c.letter);
+
+    auto m = c.molecule;
+    auto result = stale_record();
+    c.chained(m, &result);
+    EXPECT_FALSE(mc::mol_error) << c.name;
+    EXPECT_EQ(m, c.molecule) << c.name;
+    EXPECT_EQ(result, expected) << c.name;
+    c.chained(m, nullptr);
+    EXPECT_EQ(m, expected) << c.name;
+  }
+}
+
+TEST(ChainedConversions, TypeAndCountFailures) {
+  const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
+  struct Case {
+    Convert call;
+    std::string type;
+    int n;
+    std::string message;
+  };
+  const Convert z_f = [&](auto& m, auto* r) { mc::Zmatrix_to_Fractional(m, cell, r); };
+  const Convert s_f = [&](auto& m, auto* r) { mc::Spherical_to_Fractional(m, cell, r); };
+  const Convert z_s = [](auto& m, auto* r) { mc::Zmatrix_to_Spherical(m, r); };
+  const std::vector<Case> cases = {
+      {z_f, "z", 2, "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates"},
+      {z_f, "C", 0, "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates"},
+      {z_f, "Z", 0, "Error in Zmatrix_to_Fractional: No atoms found"},
+      {s_f, "s", 2, "Error in Spherical_to_Fractional: the input molecule is not in Spherical coordinates"},
+      {s_f, "Z", 2, "Error in Spherical_to_Fractional: the input molecule is not in Spherical coordinates"},
+      {s_f, "S", -1, "Error in Spherical_to_Fractional: No atoms are defined"},
+      {z_s, "S", 2, "Error in Zmatrix_to_Spherical: the input molecule is not in Zmatrix coordinates"},
+      {z_s, "Z", 0, "Error in Zmatrix_to_Spherical: No atoms are defined"},
+  };
+  for (const auto& c : cases) {
+    auto m = c.n > 0 ? molecule_of(c.type, std::vector<Vec3<float>>(static_cast<std::size_t>(c.n))) : mc::Rigid_Molecule_Type{};
+    m.coord_type = c.type;
+    m.n_atoms = c.n;
+    m.in_crystal = true;
+    const auto before = m;
+    auto result = stale_record();
+    mc::Init_Err_Molec();
+    c.call(m, &result);
+    EXPECT_TRUE(mc::mol_error) << c.message;
+    EXPECT_EQ(message(), c.message);
+    EXPECT_EQ(m, before) << c.message;
+    EXPECT_EQ(result, mc::Rigid_Molecule_Type{}) << c.message;
+  }
+}
+
+TEST(ChainedConversions, MoleculeOutsideACrystal) {
+  const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
+  // Spherical_to_Fractional refuses it in its second step and writes nothing.
+  auto s = placed_spherical();
+  s.in_crystal = false;
+  const auto s_before = s;
+  auto result = stale_record();
+  mc::Init_Err_Molec();
+  mc::Spherical_to_Fractional(s, cell, &result);
+  EXPECT_TRUE(mc::mol_error);
+  EXPECT_EQ(message(), "Error in Spherical_to_Fractional: Intermediate procedure fail (II)!");
+  EXPECT_EQ(s, s_before);
+  EXPECT_EQ(result, mc::Rigid_Molecule_Type{});
+
+  // Zmatrix_to_Fractional hands out the Cartesian form with the refusal set.
+  auto z = placed_zmatrix();
+  z.in_crystal = false;
+  auto cartesian = z;
+  mc::Zmatrix_to_Cartesian(cartesian);
+  const auto z_before = z;
+  for (bool with_result : {true, false}) {
+    auto m = z;
+    mc::Init_Err_Molec();
+    mc::Zmatrix_to_Fractional(m, cell, with_result ? &result : nullptr);
+    EXPECT_TRUE(mc::mol_error);
+    EXPECT_EQ(message(), "Error in Cartesian_to_Fractional: the input molecule haven't crystal information");
+    EXPECT_EQ(with_result ? result : m, cartesian);
+    if (with_result) {
+      EXPECT_EQ(m, z_before);
+    }
+  }
+}
+
+TEST(ChainedConversions, AnEarlierErrorCountsAsAFailedFirstStep) {
+  const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
+  struct Case {
+    mc::Rigid_Molecule_Type molecule;
+    Convert call;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {placed_spherical(), [&](auto& m, auto* r) { mc::Spherical_to_Fractional(m, cell, r); },
+       "Error in Spherical_to_Fractional: Intermediate procedure fail (I)!"},
+      {placed_zmatrix(), [](auto& m, auto* r) { mc::Zmatrix_to_Spherical(m, r); },
+       "Error in Zmatrix_to_Spherical: Intermediate procedure fail (I)!"},
+  };
+  for (const auto& c : cases) {
+    auto m = c.molecule;
+    auto result = stale_record();
+    mc::Init_Err_Molec();
+    mc::set_mol_error("earlier failure");
+    c.call(m, &result);
+    EXPECT_TRUE(mc::mol_error);
+    EXPECT_EQ(message(), c.message);
+    EXPECT_EQ(m, c.molecule);
+    EXPECT_EQ(result, mc::Rigid_Molecule_Type{});
+  }
+  // Zmatrix_to_Fractional does not test: it converts and keeps the flag.
+  auto m = placed_zmatrix();
+  auto expected = m;
+  mc::Zmatrix_to_Cartesian(expected);
+  mc::Cartesian_to_Fractional(expected, cell);
+  mc::Init_Err_Molec();
+  mc::set_mol_error("earlier failure");
+  mc::Zmatrix_to_Fractional(m, cell);
+  EXPECT_TRUE(mc::mol_error);
+  EXPECT_EQ(message(), "earlier failure");
+  EXPECT_EQ(m, expected);
   mc::Init_Err_Molec();
 }
