@@ -3,9 +3,11 @@
 #include "tlvr_molecular_crystals_frame.h"
 
 #include <cmath>    // sqrt
+#include <string>
 #include <utility>  // move
 
 #include "tlvr_math_3d.h"
+#include "tlvr_molecular_crystals_zmatrix.h"  // the conversion frame
 
 namespace tlvr::molecular_crystals {
 
@@ -16,6 +18,15 @@ float dot(const Vec3<float>& u, const Vec3<float>& v) { return u[0] * v[0] + u[1
 float length(const Vec3<float>& v) { return std::sqrt(dot(v, v)); }
 
 Vec3<float> scaled(const Vec3<float>& v, float s) { return {v[0] * s, v[1] * s, v[2] * s}; }
+
+// m v.
+Vec3<float> times(const Mat3<float>& m, const Vec3<float>& v) { return {dot(m[0], v), dot(m[1], v), dot(m[2], v)}; }
+
+// m^t v.
+Vec3<float> transpose_times(const Mat3<float>& m, const Vec3<float>& v) {
+  return {m[0][0] * v[0] + m[1][0] * v[1] + m[2][0] * v[2], m[0][1] * v[0] + m[1][1] * v[1] + m[2][1] * v[2],
+          m[0][2] * v[0] + m[1][2] * v[1] + m[2][2] * v[2]};
+}
 
 // An atom number that is not already at its place must name an atom.
 bool names_atom_or_stays(int number, int place, int n_atoms) {
@@ -43,7 +54,7 @@ void Fix_Reference(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result, s
   // A result that is the molecule itself means in place: emptying it first
   // would lose the input.
   if (result == &molecule) result = nullptr;
-  if (result) Clear_Molecule(*result);
+  empty_conversion_result(result);
   int o = origin_atom.value_or(1);
   int x = xaxis_atom.value_or(2);
   int p = xyplane_atom.value_or(3);
@@ -90,7 +101,7 @@ void Fix_Reference(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result, s
 void Fix_Orient_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result, std::optional<int> origin_atom,
                           std::optional<int> xaxis_atom, std::optional<int> xyplane_atom, Mat3<float>* axes_matrix) {
   if (result == &molecule) result = nullptr;
-  if (result) Clear_Molecule(*result);
+  empty_conversion_result(result);
   Rigid_Molecule_Type w;
   Fix_Reference(molecule, &w, origin_atom.value_or(1), xaxis_atom.value_or(2), xyplane_atom.value_or(3));
   if (mol_error) return;
@@ -128,6 +139,34 @@ void Fix_Orient_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* re
     *result = std::move(w);
   else
     molecule = std::move(w);
+}
+
+void Fractional_to_Cartesian(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                             Rigid_Molecule_Type* result) {
+  static constexpr Conversion_Frame frame{
+      "F", "Error in Fractional_to_Cartesian: the input molecule is not in fractional coordinates",
+      "Error in Fractional_to_Cartesian: No atoms are defined",
+      "Error in Fractional to Cartesian: The optional variable was not dimensioned!"};
+  if (result == &molecule) result = nullptr;
+  run_conversion(molecule, result, frame, [&cell](Rigid_Molecule_Type& w) {
+    const Mat3<float>& to_cartesian = cell.Cr_Orth_cel;
+    if (w.in_crystal) {
+      if (!w.has_orient_matrix) {
+        Euler_Rotation_Matrix(w.rotation_kind, w.angles[0], w.angles[1], w.angles[2], w.orient_matrix);
+        w.has_orient_matrix = true;
+      }
+      for (auto& x : w.atom_coord) {
+        const Vec3<float> d = {x[0] - w.centre[0], x[1] - w.centre[1], x[2] - w.centre[2]};
+        x = transpose_times(w.orient_matrix, times(to_cartesian, d));
+      }
+    } else {
+      for (auto& x : w.atom_coord) x = times(to_cartesian, x);
+      Fix_Orient_Cartesian(w);
+      if (mol_error) return false;
+    }
+    w.coord_type = std::string(1, 'C');  // from a temporary: a literal trips a false -Wrestrict of gcc 12
+    return true;
+  });
 }
 
 }  // namespace tlvr::molecular_crystals

@@ -40,4 +40,15 @@ void Fix_Orient_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* re
                           std::optional<int> origin_atom = std::nullopt, std::optional<int> xaxis_atom = std::nullopt,
                           std::optional<int> xyplane_atom = std::nullopt, Mat3<float>* axes_matrix = nullptr);
 
+// Fractional ("F") to Cartesian ("C") coordinates with the cell's
+// orthogonalisation matrix C. A molecule placed in a crystal keeps its place:
+// each atom becomes R^t C (f - centre), R being orient_matrix, or, without
+// one, the matrix of rotation_kind and angles, which the result then carries
+// (has_orient_matrix set). A molecule not placed in a crystal becomes C f and
+// is then oriented on its atoms 1, 2, 3 by Fix_Orient_Cartesian (which clears
+// the error state). Follows the conversion frame: result emptied on entry,
+// handed the converted copy, else the molecule is converted in place.
+void Fractional_to_Cartesian(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                             Rigid_Molecule_Type* result = nullptr);
+
 }  // namespace tlvr::molecular_crystals

@@ -70,6 +70,16 @@ void expect_vec_near(const Vec3<float>& got, const Vec3<float>& want, float tol 
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tol) << "component " << k + 1;
 }
 
+// Atom 1 at the origin, atom 2 on +x, atom 3 in the xy plane with y > 0.
+void expect_own_frame(const std::vector<Vec3<float>>& p) {
+  expect_vec_near(p[0], {0, 0, 0});
+  EXPECT_GT(p[1][0], 0.0f);
+  EXPECT_NEAR(p[1][1], 0.0f, 1e-5f);
+  EXPECT_NEAR(p[1][2], 0.0f, 1e-5f);
+  EXPECT_GT(p[2][1], 0.0f);
+  EXPECT_NEAR(p[2][2], 0.0f, 1e-5f);
+}
+
 }  // namespace
 
 TEST(FixReference, ReordersEveryPerAtomArrayAlike) {
@@ -212,12 +222,7 @@ TEST(FixOrientCartesian, FrameOfChosenAtomsIsAProperRotation) {
     EXPECT_EQ(rest, expected_rest);
 
     const auto& p = r.atom_coord;
-    expect_vec_near(p[0], {0, 0, 0});
-    EXPECT_GT(p[1][0], 0.0f);
-    EXPECT_NEAR(p[1][1], 0.0f, 1e-5f);
-    EXPECT_NEAR(p[1][2], 0.0f, 1e-5f);
-    EXPECT_GT(p[2][1], 0.0f);
-    EXPECT_NEAR(p[2][2], 0.0f, 1e-5f);
+    expect_own_frame(p);
     for (std::size_t i = 0; i < 6; ++i) {
       // Axes times new position gives back the old position seen from the origin atom.
       const auto& old_p = input.atom_coord[static_cast<std::size_t>(order[i] - 1)];
@@ -285,4 +290,179 @@ TEST(FixOrientCartesian, Failures) {
     EXPECT_TRUE(mc::mol_error);
     EXPECT_EQ(m, input);
   }
+}
+
+namespace {
+
+// A triclinic cell and its direct metric, the metric worked out by hand from
+// the cell parameters (independent of the orthogonalisation matrix).
+struct Triclinic {
+  mc::Vec3<float> lengths{5.1f, 7.3f, 9.2f};
+  mc::Vec3<float> angles{82.0f, 95.0f, 103.0f};
+  tlvr::crystal_metrics::Cell_Type cell;
+  double g[3][3];
+  Triclinic() {
+    tlvr::crystal_metrics::set_crystal_cell(lengths, angles, cell);
+    const double rad = std::acos(-1.0) / 180.0;
+    const double a = lengths[0], b = lengths[1], c = lengths[2];
+    const double ca = std::cos(angles[0] * rad), cb = std::cos(angles[1] * rad), cg = std::cos(angles[2] * rad);
+    const double rows[3][3] = {
+        {a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) g[i][j] = rows[i][j];
+  }
+  double distance(const Vec3<float>& f1, const Vec3<float>& f2) const {
+    const double d[3] = {double(f1[0]) - f2[0], double(f1[1]) - f2[1], double(f1[2]) - f2[2]};
+    double s = 0.0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) s += d[i] * g[i][j] * d[j];
+    return std::sqrt(s);
+  }
+};
+
+mc::Rigid_Molecule_Type fractional_molecule(const std::vector<Vec3<float>>& coords) {
+  auto m = labelled_molecule(static_cast<int>(coords.size()));
+  m.coord_type = "F";
+  m.atom_coord = coords;
+  return m;
+}
+
+tlvr::crystal_metrics::Cell_Type cubic_cell_10() {
+  tlvr::crystal_metrics::Cell_Type cell;
+  cell.Cr_Orth_cel = {{{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}};
+  return cell;
+}
+
+const std::vector<Vec3<float>> fractional_atoms = {
+    {0.12f, 0.31f, 0.07f}, {0.25f, 0.28f, 0.11f}, {0.19f, 0.42f, 0.15f}, {0.05f, 0.37f, 0.21f}, {0.30f, 0.45f, 0.02f}};
+
+}  // namespace
+
+TEST(FractionalToCartesian, FreeMoleculeKeepsItsDistancesInItsOwnFrame) {
+  const Triclinic t;
+  auto input = fractional_molecule(fractional_atoms);
+  input.in_crystal = false;
+  mc::set_mol_error("left from an earlier call");  // this path clears the state
+  auto m = input;
+  mc::Rigid_Molecule_Type out;
+  mc::Fractional_to_Cartesian(m, t.cell, &out);
+  ASSERT_FALSE(mc::mol_error);
+  EXPECT_EQ(m, input);
+  EXPECT_EQ(out.coord_type, "C");
+  EXPECT_EQ(out.n_atoms, 5);
+  EXPECT_EQ(out.orient_matrix, input.orient_matrix);
+  EXPECT_EQ(out.has_orient_matrix, input.has_orient_matrix);
+  EXPECT_EQ(out.centre, input.centre);
+  const auto& p = out.atom_coord;
+  expect_own_frame(p);
+  for (std::size_t i = 0; i < 5; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NEAR(distance(p[i], p[j]), t.distance(fractional_atoms[i], fractional_atoms[j]), 1e-4);
+
+  // The small cubic example, converted in place.
+  auto cubic = fractional_molecule({{0.1f, 0.1f, 0.1f}, {0.1f, 0.1f, 0.3f}, {0.1f, 0.2f, 0.1f}, {0.2f, 0.1f, 0.1f}});
+  cubic.in_crystal = false;
+  mc::Fractional_to_Cartesian(cubic, cubic_cell_10());
+  ASSERT_FALSE(mc::mol_error);
+  EXPECT_EQ(cubic.coord_type, "C");
+  const std::vector<Vec3<float>> want = {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+  for (std::size_t i = 0; i < 4; ++i) expect_vec_near(cubic.atom_coord[i], want[i], 1e-5f);
+}
+
+TEST(FractionalToCartesian, PlacedMoleculeUsesItsOrientation) {
+  // Given matrices: the atom at (0.6, 0.5, 0.5) about the centre (0.5, 0.5, 0.5)
+  // of a cubic cell a = 10.
+  struct Case {
+    Mat3<float> r;
+    Vec3<float> want;
+  };
+  const Case cases[] = {{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1, 0, 0}},
+                        {{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {0, -1, 0}}};
+  mc::Init_Err_Molec();  // the placed path never clears the state itself
+  for (const auto& c : cases) {
+    auto m = fractional_molecule({{0.6f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}});
+    m.centre = {0.5f, 0.5f, 0.5f};
+    m.orient_matrix = c.r;
+    mc::Fractional_to_Cartesian(m, cubic_cell_10());
+    EXPECT_FALSE(mc::mol_error);
+    expect_vec_near(m.atom_coord[0], c.want);
+    expect_vec_near(m.atom_coord[1], {0, 0, 0});
+    EXPECT_EQ(m.orient_matrix, c.r);
+  }
+
+  // Without a matrix: the one of the angles, built by hand, is used and kept;
+  // placing the result back with it gives the original positions.
+  const Triclinic t;
+  for (const char* kind : {"E", "P"}) {
+    SCOPED_TRACE(kind);
+    auto input = fractional_molecule(fractional_atoms);
+    input.rotation_kind = kind;
+    input.has_orient_matrix = false;
+    input.orient_matrix = {};
+    input.centre = {0.2f, 0.35f, 0.1f};
+    Mat3<float> r{};
+    mc::Euler_Rotation_Matrix(kind, input.angles[0], input.angles[1], input.angles[2], r);
+    mc::Rigid_Molecule_Type out;
+    mc::Fractional_to_Cartesian(input, t.cell, &out);
+    ASSERT_FALSE(mc::mol_error);
+    EXPECT_TRUE(out.has_orient_matrix);
+    EXPECT_EQ(out.orient_matrix, r);
+    EXPECT_TRUE(out.in_crystal);
+    EXPECT_EQ(out.centre, input.centre);
+    EXPECT_EQ(out.coord_type, "C");
+    EXPECT_EQ(input.coord_type, "F");
+    const auto& cr = t.cell.Cr_Orth_cel;
+    for (std::size_t i = 0; i < fractional_atoms.size(); ++i) {
+      const auto& x = out.atom_coord[i];
+      for (int k = 0; k < 3; ++k) {
+        const float placed = r[k][0] * x[0] + r[k][1] * x[1] + r[k][2] * x[2];
+        const auto& f = fractional_atoms[i];
+        const float d = cr[k][0] * (f[0] - input.centre[0]) + cr[k][1] * (f[1] - input.centre[1]) +
+                        cr[k][2] * (f[2] - input.centre[2]);
+        EXPECT_NEAR(placed, d, 2e-5f);
+      }
+      for (std::size_t j = 0; j < i; ++j)
+        EXPECT_NEAR(distance(x, out.atom_coord[j]), t.distance(fractional_atoms[i], fractional_atoms[j]), 1e-4);
+    }
+  }
+}
+
+TEST(FractionalToCartesian, FailuresLeaveMoleculeUnchangedAndResultEmpty) {
+  struct Case {
+    const char* kind;
+    int n_atoms;
+    bool in_crystal;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"f", 4, true, "Error in Fractional_to_Cartesian: the input molecule is not in fractional coordinates"},
+      {"C", 4, false, "Error in Fractional_to_Cartesian: the input molecule is not in fractional coordinates"},
+      {"F", 0, true, "Error in Fractional_to_Cartesian: No atoms are defined"},
+      {"F", 2, false, "Error in Fix_Orient_Cartesian: Three reference atoms are needed to fix the frame"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto input = labelled_molecule(c.n_atoms);
+    input.coord_type = c.kind;
+    input.in_crystal = c.in_crystal;
+    for (const bool in_place : {true, false}) {
+      mc::Init_Err_Molec();
+      auto m = input;
+      auto out = labelled_molecule(3);
+      mc::Fractional_to_Cartesian(m, cubic_cell_10(), in_place ? nullptr : &out);
+      EXPECT_TRUE(mc::mol_error);
+      EXPECT_EQ(mc::mol_error_message, c.message);
+      EXPECT_EQ(m, input);
+      if (!in_place) {
+        EXPECT_EQ(out, empty_molecule);
+      }
+    }
+  }
+
+  // The placed path leaves an earlier failure standing.
+  mc::set_mol_error("left from an earlier call");
+  auto placed = fractional_molecule(fractional_atoms);
+  mc::Fractional_to_Cartesian(placed, cubic_cell_10());
+  EXPECT_TRUE(mc::mol_error);
+  EXPECT_EQ(placed.coord_type, "C");
 }
