@@ -223,13 +223,14 @@ void write_shx_ins_file(std::string_view filename, int mode, std::string_view ti
                         const Cell_Type& cell, const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms);
 
 // ---- CIF writer ------------------------------------------------------------------
-// A CIF of the structural data (kind 2 or more; kind 3 and above without the
-// section heading): block name, group symbols and every operator, the cell
-// with standard deviations and volume, the atoms with U, occupancy (the
-// chemical occupancy, site multiplicity over general multiplicity undone)
-// and type symbol, and the anisotropic loop. The forms of kinds 0 and 1 are
-// not written yet: they raise the module's error, as does a file that
-// cannot be opened.
+// A CIF of the structure: kind 0 the single-crystal and kind 1 the powder
+// publication form (each in its global block, the other items "?"), kind 2
+// or more the structural data alone (kind 3 and above without the section
+// heading). Every kind writes the block name, group symbols and every
+// operator, the cell with standard deviations and volume, the atoms with
+// Uiso or Ueq, occupancy (the chemical occupancy, site multiplicity over
+// general multiplicity undone) and type symbol, and the anisotropic loop. A
+// file that cannot be opened raises the module's error.
 void write_cif_submission_form(std::string_view filename, int kind, std::string_view block_name,
                                const Cell_Type& cell, const Group_Symmetry_Type& group,
                                const Structure_Atom_List_Type& atoms);

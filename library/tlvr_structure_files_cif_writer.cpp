@@ -85,17 +85,19 @@ struct Form {
 };
 
 // Form banner, global block and the publication part, up to the data block line.
+// Every form opens its global block: items before any data block line make
+// a file that CIF readers refuse.
 void write_form_publication(const Form& f, int kind) {
   if (kind == 0) {
     f.line(std::string(78, '#'));
     f.line("###    CIF submission form for molecular structure report (Acta Cryst. C)  ###");
     f.line(std::string(78, '#'));
     f.blank();
-    f.line(separator);
-    f.line("data_global");
-    f.line(separator);
-    f.blank();
   }
+  f.line(separator);
+  f.line("data_global");
+  f.line(separator);
+  f.blank();
   f.line("# PROCESSING SUMMARY (IUCr Office Use Only)");
   f.blank();
   f.item("_journal_data_validation_number");
@@ -467,8 +469,10 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
     } else if (a.thermal_kind == "aniso") {
       atom_lists::Tensor6 u{}, s{};
       u_of(a, cell, u, s);
-      // Ueq = (U11 + U22 + U33)/3 with the standard deviation of that mean.
-      const float ueq = (u[0] + u[1] + u[2]) / 3.0f;
+      // Ueq, a third of the trace of the Cartesian tensor (the mean of U11,
+      // U22 and U33 only in orthogonal cells), with the standard deviation of
+      // that mean.
+      const float ueq = cm::u_equiv(cell, u);
       const float sd = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]) / 3.0f;
       row += " " + with_sd(ueq, sd);
       adp = "Uani";

@@ -92,7 +92,7 @@ void export_grid_vts(const Grid_View& grid, const cm::Cell_Type& cell, float x_s
       << "<Points>\n"
       << "<DataArray NumberOfComponents=\"3\" offset=\"0\" type=\"Float32\" Name=\"points\" format=\"appended\"/>\n"
       << "</Points>\n"
-      << "<PointData scalars=\"density\">\n"
+      << "<PointData Scalars=\"density\">\n"
       << "<DataArray NumberOfComponents=\"1\" offset=\"" << 12 * npts + 4
       << "\" type=\"Float32\" Name=\"density\" format=\"appended\"/>\n"
       << "</PointData>\n"

@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev
   qt6-base-dev
   libgl1-mesa-dev libglu1-mesa-dev
+  python3 python3-numpy python3-gemmi python3-vtk9
 )
 
 missing=()

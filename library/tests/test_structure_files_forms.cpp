@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ TEST(CifSubmissionForm, PublicationFormsHoldTheirFixedLines) {
   };
   const std::vector<Case> cases = {
       {"###    CIF submission form for molecular structure report (Acta Cryst. C)  ###", true, false, false},
-      {"data_global", true, false, false},
+      {"data_global", true, true, true},
       {"# PROCESSING SUMMARY (IUCr Office Use Only)", true, true, true},
       {"_publ_contact_author_name            ?   # Name of author for correspondence", true, true, true},
       {"_publ_contact_author_address             # Address of author for correspondence", true, true, true},
@@ -112,7 +113,11 @@ TEST(CifSubmissionForm, PublicationFormsHoldTheirFixedLines) {
     ASSERT_FALSE(structure_error) << structure_error_message;
     const auto lines = file_lines(file);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), kind == 0 ? rule78 : std::string("# PROCESSING SUMMARY (IUCr Office Use Only)"));
+    EXPECT_EQ(lines.front(), kind == 0 ? rule78 : "#" + std::string(77, '='));
+    // The publication items stand in the global block, not before any block.
+    const auto global = std::find(lines.begin(), lines.end(), "data_global");
+    const auto first_item = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] == '_'; });
+    EXPECT_LT(global, first_item) << "kind " << kind;
     EXPECT_EQ(lines.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
     for (const Case& c : cases) {
       const bool expected = kind == 0 ? c.in0 : kind == 1 ? c.in1 : c.in_negative;
@@ -157,6 +162,15 @@ TEST(CifSubmissionForm, StructuralPartReadsBack) {
   for (int kind : {0, 1}) {
     write_cif_submission_form(file, kind, "back", cell, group, atoms);
     ASSERT_FALSE(structure_error) << structure_error_message;
+    // O1 is anisotropic: Ueq = [U22 + (U11 + U33 + 2 U13 cos(beta)) / sin^2(beta)] / 3
+    // = 0.015137 with beta = 101.5, not the mean 0.0150 of the diagonal.
+    const auto lines = file_lines(file);
+    const auto o1 = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(" O1 "); });
+    ASSERT_NE(o1, lines.end());
+    std::istringstream words(*o1);
+    std::string label, x, y, z, ueq;
+    words >> label >> x >> y >> z >> ueq;
+    EXPECT_NEAR(std::stod(ueq), 0.015137, 1e-5) << *o1;
     Cell_Type cell2;
     Group_Symmetry_Type group2;
     Structure_Atom_List_Type atoms2;

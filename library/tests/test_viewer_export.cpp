@@ -55,6 +55,8 @@ TEST(ViewerExport, VtkGridOffsetsCountsAndValues) {
   EXPECT_NE(b.find("<StructuredGrid WholeExtent=\"0 1 0 2 0 3\">\n"), std::string::npos);
   EXPECT_NE(b.find("<Piece Extent=\"0 1 0 2 0 3\">\n"), std::string::npos);
   EXPECT_NE(b.find("offset=\"292\""), std::string::npos);
+  // VTK's attribute name, so that readers take the density as the active scalars.
+  EXPECT_NE(b.find("<PointData Scalars=\"density\">\n"), std::string::npos);
   const std::size_t start = b.find("<AppendedData encoding=\"raw\">\n_") + 30;
   ASSERT_EQ(b[start], '_');
   EXPECT_EQ(int_at(b, start + 1), 288);
