@@ -1,11 +1,16 @@
-// QZF files of molecular crystals: the free-atom table and the "MOLEX"
-// molecule blocks written from a molecular crystal.
+// QZF files of molecular crystals: the molecule blocks of a phase read into
+// a molecular crystal, and the free-atom table and "MOLEX" blocks written
+// from one.
 #include <algorithm>  // min
+#include <array>
 #include <span>
 #include <string>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_geometry.h"
+#include "tlvr_molecular_crystals_readers.h"
+#include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files_internal.h"
 #include "tlvr_structure_files_molecules.h"
@@ -17,6 +22,8 @@ namespace mc = tlvr::molecular_crystals;
 using text::cut_to;
 using text::pad_to;
 using text::trimmed;
+using math_3d::Vec3;
+using detail::starts_with_nocase;
 
 namespace {
 
@@ -121,6 +128,77 @@ void write_qzf_mol_blocks(const Molecular_Structure_Type& crystal, std::optional
 
 void write_qzf_atom_arrays(const Molecular_Structure_Type& crystal, std::optional<int> unit) {
   detail::write_qzf_atom_table(unit.value_or(6), free_atoms_of(crystal), crystal.cell);
+}
+
+// ---- Molecule blocks read from a phase block --------------------------------------
+
+namespace {
+
+// A line that starts a molecule block: its first word begins with "MOLE"
+// (any case), as the molecule reader requires. A title or an atom label
+// that merely holds the word is no molecule.
+bool is_molecule_line(std::string_view line) {
+  return starts_with_nocase(detail::adjusted(line), "MOLE");
+}
+
+// Searches lines current..last for the molecule's "XYZ_FRAME p1 p2 p3" line,
+// stopping at the next line that begins with "MOLE". Three readable points
+// orient the molecule in the cell: the angles of their local frame, the
+// centre p3 and the orientation matrix of those angles. The current line
+// moves past a frame line.
+void read_molecule_frame(Structure_Lines lines, int& current, int last, const Cell_Type& cell,
+                         Rigid_Molecule_Type& molecule) {
+  for (int i = current; i <= last; ++i) {
+    const std::string s = string_utilities::u_case(detail::adjusted(detail::line_at(lines, i)));
+    if (s.starts_with("MOLE")) return;
+    if (!s.starts_with("XYZ_FRAME")) continue;
+    std::array<Vec3<float>, 3> p{};
+    if (fio::read_list(cut_to(s, structure_line_width).substr(9), p) == 0) {
+      float phi = 0.0f, theta = 0.0f, chi = 0.0f;
+      geometry::Get_Local_Frame(p[0], p[1], p[2], cell.Cr_Orth_cel, phi, theta, chi, nullptr, "D");
+      molecule.angles = {phi, theta, chi};
+      molecule.centre = p[2];
+      mc::Euler_Rotation_Matrix(molecule.rotation_kind, phi, theta, chi, molecule.orient_matrix);
+      molecule.in_crystal = true;
+      molecule.has_orient_matrix = true;
+    }
+    current = i + 1;
+    return;
+  }
+}
+
+}  // namespace
+
+void qzf_read_molecules(Structure_Lines lines, int nlines, Molecular_Structure_Type& crystal,
+                        std::optional<int> phase) {
+  nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
+  int first = 0, last = 0;
+  if (!detail::qzf_phase_block(lines, nlines, phase, first, last)) return;
+  int count = 0;
+  for (int i = first; i <= last; ++i)
+    if (is_molecule_line(detail::line_at(lines, i))) ++count;
+  if (count == 0) return;
+
+  crystal.molecules.assign(static_cast<std::size_t>(count), Rigid_Molecule_Type{});
+  crystal.n_molecules = count;
+  int current = first;
+  for (int k = 1; k <= count; ++k) {
+    int found = current;
+    while (found <= last && !is_molecule_line(detail::line_at(lines, found))) ++found;
+    if (found > last) continue;  // molecule k keeps the empty record
+    Rigid_Molecule_Type& molecule = at1(crystal.molecules, k);
+    current = found;
+    mc::Parse_Molecule_Lines(lines.first(static_cast<std::size_t>(nlines)), current, last, molecule);
+    // The molecule reader's outcome becomes this module's.
+    if (!mc::mol_error) init_err_structure_files();
+    if (mc::mol_error) {
+      detail::set_error(mc::mol_error_message);
+      crystal.n_molecules = k - 1;
+      crystal.molecules.resize(static_cast<std::size_t>(k - 1));
+      return;
+    }
+    read_molecule_frame(lines, current, last, crystal.cell, molecule);
+  }
 }
 
 }  // namespace tlvr::structure_files

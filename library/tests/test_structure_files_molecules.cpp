@@ -7,8 +7,11 @@
 
 #include "structure_files_test_lines.h"
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry_groups.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_geometry.h"
 #include "tlvr_molecular_crystals.h"
+#include "tlvr_molecular_crystals_readers.h"
 #include "tlvr_structure_files_molecules.h"
 
 namespace {
@@ -121,6 +124,228 @@ TEST(QzfMoleculeWriter, HeadingsNamesAndThermalWords) {
   for (int k = 0; k < 9; ++k) nine_zero_codes += "         0";
   EXPECT_EQ(lines[16], nine_zero_codes);
   EXPECT_EQ(lines[17].substr(0, 5), "!Atom");
+}
+
+// ---- Reading molecule blocks -------------------------------------------------
+
+// A crystal of two free atoms, a placed Cartesian pair and a molecule read
+// from a plain block (fractional atoms, no placement).
+Molecular_Structure_Type two_molecule_crystal() {
+  Molecular_Structure_Type crystal;
+  tlvr::crystal_metrics::set_crystal_cell({6.0f, 7.0f, 8.0f}, {90.0f, 100.0f, 90.0f}, crystal.cell);
+  tlvr::crystallographic_symmetry::set_spacegroup("P 1 21/c 1", crystal.space_group);
+  crystal.n_free_atoms = 2;
+  crystal.free_atoms.resize(2);
+  const std::vector<std::string> labels = {"O1", "Fe12"}, symbols = {"O", "Fe"};
+  for (std::size_t k = 0; k < 2; ++k) {
+    auto& a = crystal.free_atoms[k];
+    tlvr::atom_lists::Clear_Structure_Atom(a);
+    a.label = labels[k];
+    a.chem_symbol = symbols[k];
+    a.x = {0.1f + 0.2f * static_cast<float>(k), 0.2f, 0.35f};
+    a.biso = 0.8f;
+    a.occ = 1.0f;
+  }
+  const std::vector<std::string> plain = {"mole 3 Water F", "O2 O 0.5 0.5 0.5", "H1 H 0.6 0.5 0.5 1",
+                                          "H2 H 0.5 0.6 0.5 1 2 0 1.5 0.5"};
+  Rigid_Molecule_Type water;
+  int start = 1;
+  mc::Parse_Molecule_Lines(plain, start, static_cast<int>(plain.size()), water);
+  EXPECT_FALSE(mc::mol_error) << mc::mol_error_message;
+  crystal.n_molecules = 2;
+  crystal.molecules = {placed_pair(), water};
+  return crystal;
+}
+
+void expect_same_atoms(const Rigid_Molecule_Type& got, const Rigid_Molecule_Type& want) {
+  ASSERT_EQ(got.n_atoms, want.n_atoms);
+  EXPECT_EQ(got.atom_label, want.atom_label);
+  EXPECT_EQ(got.atom_species, want.atom_species);
+  EXPECT_EQ(got.atom_conn, want.atom_conn);
+  EXPECT_EQ(got.atom_coord, want.atom_coord);
+  EXPECT_EQ(got.atom_biso, want.atom_biso);
+  EXPECT_EQ(got.atom_occ, want.atom_occ);
+}
+
+void expect_near(const mc::Vec3<float>& got, const mc::Vec3<float>& want, float tol) {
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tol) << k;
+}
+
+void expect_near(const mc::Mat3<float>& got, const mc::Mat3<float>& want, float tol) {
+  for (std::size_t k = 0; k < 3; ++k) expect_near(got[k], want[k], tol);
+}
+
+// The file read back from lines.
+Molecular_Structure_Type read_back(const std::vector<std::string>& text) {
+  File_Lines_Type lines;
+  lines.nlines = static_cast<int>(text.size());
+  lines.line = text;
+  Molecular_Structure_Type crystal;
+  read_structure_file_mol("in memory", crystal, "QZF", std::nullopt, nullptr, &lines);
+  return crystal;
+}
+
+TEST(QzfMolecules, WrittenCrystalReadsBackTheSame) {
+  const Molecular_Structure_Type crystal = two_molecule_crystal();
+  const auto text = written([&] { write_qzf_mol_crystal(unit, crystal, "two molecules"); });
+  const Molecular_Structure_Type back = read_back(text);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(back.cell.Lengths[k], crystal.cell.Lengths[k]);
+    EXPECT_FLOAT_EQ(back.cell.Angles[k], crystal.cell.Angles[k]);
+  }
+  EXPECT_EQ(back.space_group.Spg_Number, 14);
+  EXPECT_EQ(back.space_group.Multiplicity, crystal.space_group.Multiplicity);
+  ASSERT_EQ(back.n_free_atoms, 2);
+  ASSERT_EQ(back.free_atoms.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(back.free_atoms[k].label, crystal.free_atoms[k].label);
+    EXPECT_EQ(back.free_atoms[k].chem_symbol, crystal.free_atoms[k].chem_symbol);
+    expect_near(back.free_atoms[k].x, crystal.free_atoms[k].x, 1e-6f);
+    EXPECT_FLOAT_EQ(back.free_atoms[k].biso, 0.8f);
+    EXPECT_FLOAT_EQ(back.free_atoms[k].occ, 1.0f);
+  }
+
+  ASSERT_EQ(back.n_molecules, 2);
+  ASSERT_EQ(back.molecules.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const Rigid_Molecule_Type &got = back.molecules[k], &want = crystal.molecules[k];
+    EXPECT_EQ(got.mol_name, want.mol_name);
+    EXPECT_EQ(got.coord_type, want.coord_type);
+    expect_same_atoms(got, want);
+    expect_near(got.centre, want.centre, 1e-6f);
+    expect_near(got.angles, want.angles, 1e-5f);
+    EXPECT_TRUE(got.in_crystal);  // a cell with positive lengths places every molecule
+  }
+  EXPECT_EQ(back.molecules[0].rotation_kind, "E");
+  expect_near(back.molecules[0].orient_matrix, crystal.molecules[0].orient_matrix, 1e-6f);
+  EXPECT_EQ(back.molecules[0].centre_mult, (mc::Vec3<float>{1.0f, 0.0f, 0.0f}));
+  // The plain block had no orientation; written with polar angles it comes
+  // back with the matrix of its (zero) angles.
+  EXPECT_EQ(back.molecules[1].rotation_kind, "P");
+  expect_near(back.molecules[1].orient_matrix, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1e-7f);
+}
+
+TEST(QzfMolecules, FrameLineOrientsTheMoleculeBeforeIt) {
+  const std::vector<std::string> lines = {
+      "Cell 10 10 10 90 90 90",
+      "Spgr P 1",
+      "MOLEX 1 A C",
+      "0.1 0.2 0.3  0 0 0  Euler none",
+      "0 0 0 0 0 0",
+      "C1 C 0 0 0",
+      "  XYZ_FRAME 0.6 0.5 0.5  0.5 0.6 0.5  0.5 0.5 0.5",
+      "MOLE 1 B C",
+      "C2 C 0 0 0",
+      "! the next frame is D's: B's lines end at D's instruction",
+      "MOLE 1 D C",
+      "C3 C 0 0 0",
+      "xyz_frame 0.2 0.1 0.1  0.1 0.3 0.1  0.1 0.1 0.1",
+      "MOLE 1 E C",
+      "C4 C 0 0 0",
+      "XYZ_FRAME 1 2 3"};
+  Molecular_Structure_Type crystal;
+  tlvr::crystal_metrics::set_crystal_cell({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, crystal.cell);
+  init_err_structure_files();
+  qzf_read_molecules(lines, static_cast<int>(lines.size()), crystal);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(crystal.n_molecules, 4);
+
+  struct Case {
+    std::size_t molecule;
+    bool framed;
+    mc::Vec3<float> p1, p2, p3;
+  };
+  const std::vector<Case> cases = {{0, true, {0.6f, 0.5f, 0.5f}, {0.5f, 0.6f, 0.5f}, {0.5f, 0.5f, 0.5f}},
+                                   {1, false, {}, {}, {}},
+                                   {2, true, {0.2f, 0.1f, 0.1f}, {0.1f, 0.3f, 0.1f}, {0.1f, 0.1f, 0.1f}},
+                                   {3, false, {}, {}, {}}};
+  for (const Case& c : cases) {
+    const Rigid_Molecule_Type& m = crystal.molecules[c.molecule];
+    SCOPED_TRACE(m.mol_name);
+    EXPECT_EQ(m.in_crystal, c.framed || c.molecule == 0);  // MOLEX placement places A by itself
+    EXPECT_EQ(m.has_orient_matrix, c.framed || c.molecule == 0);
+    if (!c.framed) {
+      EXPECT_EQ(m.centre, (mc::Vec3<float>{}));
+      continue;
+    }
+    float phi = 0, theta = 0, chi = 0;
+    tlvr::geometry::Get_Local_Frame(c.p1, c.p2, c.p3, crystal.cell.Cr_Orth_cel, phi, theta, chi, nullptr, "D");
+    EXPECT_EQ(m.centre, c.p3);
+    EXPECT_EQ(m.angles, (mc::Vec3<float>{phi, theta, chi}));
+    mc::Mat3<float> r{};
+    mc::Euler_Rotation_Matrix(m.rotation_kind, phi, theta, chi, r);
+    EXPECT_EQ(m.orient_matrix, r);
+  }
+  EXPECT_EQ(crystal.molecules[0].rotation_kind, "E");
+}
+
+TEST(QzfMolecules, RejectedBlockKeepsTheMoleculesBeforeIt) {
+  const std::vector<std::string> lines = {"Cell 6 7 8 90 90 90", "Spgr P 1", "Atom O9 O 0.1 0.2 0.3",
+                                          "MOLE 1 A C",          "C1 C 0 0 0", "MOLE 1 B X",
+                                          "C2 C 0 0 0",          "MOLE 1 C C", "C3 C 0 0 0"};
+  Molecular_Structure_Type crystal;
+  qzf_read_molecules(lines, static_cast<int>(lines.size()), crystal);
+  ASSERT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message, "Coordinates Type for Molecule Unknown!");
+  ASSERT_EQ(crystal.n_molecules, 1);
+  ASSERT_EQ(crystal.molecules.size(), 1u);
+  EXPECT_EQ(crystal.molecules[0].mol_name, "A");
+
+  // Through the file reader: the reader's message, the molecules before the
+  // rejected block, and no free atoms.
+  const std::string file = std::string(TLVR_TEST_DATA_DIR) + "/sf_molecules.qzf";
+  read_structure_file_mol(file, crystal, std::nullopt, 2);
+  ASSERT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message, "Error reading the position and angles of the molecule: WATER");
+  EXPECT_EQ(crystal.n_molecules, 0);
+  EXPECT_EQ(crystal.n_free_atoms, 0);
+  EXPECT_FLOAT_EQ(crystal.cell.Lengths[0], 7.0f);
+}
+
+TEST(QzfMolecules, CountingAndPlacementInTheCell) {
+  // Only a line that begins with MOLE starts a block: a title or a free-atom
+  // label holding the word adds no molecule.
+  Molecular_Structure_Type crystal = read_back({"Title Two molecules", "Cell 6 7 8 90 90 90", "Spgr P 1",
+                                                "Atom MOLE1 C 0.1 0.1 0.1", "MOLE 1 A C", "C1MOLE C 0 0 0"});
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(crystal.n_free_atoms, 1);
+  ASSERT_EQ(crystal.n_molecules, 1);
+  EXPECT_EQ(crystal.molecules[0].mol_name, "A");
+  EXPECT_EQ(crystal.molecules[0].atom_label[0], "C1MOLE");
+  EXPECT_TRUE(crystal.molecules[0].in_crystal);
+
+  // A zero cell length leaves the crystal flags of the molecules as read.
+  crystal = read_back({"Cell 0 7 8 90 90 90", "Spgr P 1", "MOLE 1 A C", "C1 C 0 0 0"});
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(crystal.n_molecules, 1);
+  EXPECT_FALSE(crystal.molecules[0].in_crystal);
+}
+
+TEST(QzfMolecules, OtherFormatsGiveCellGroupAndFreeAtoms) {
+  const std::string file = std::string(TLVR_TEST_DATA_DIR) + "/sf_p21c.cif";
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  read_structure_file(file, cell, group, atoms, "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  Molecular_Structure_Type crystal;
+  read_structure_file_mol(file, crystal, "CIF");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(crystal.cell.Lengths, cell.Lengths);
+  EXPECT_EQ(crystal.space_group.HM_Symbol, group.HM_Symbol);
+  ASSERT_EQ(crystal.n_free_atoms, atoms.natoms);
+  EXPECT_EQ(crystal.free_atoms, std::vector<Structure_Atom_Type>(atoms.atom.begin(), atoms.atom.begin() + atoms.natoms));
+  EXPECT_EQ(crystal.n_molecules, 0);
+
+  read_structure_file_mol("no_such_file.qzf", crystal);
+  ASSERT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message, "The file no_such_file.qzf contains nothing");
+  EXPECT_EQ(crystal.n_free_atoms, 0);
+  EXPECT_TRUE(crystal.free_atoms.empty());
+  EXPECT_EQ(crystal.n_molecules, 0);
+  EXPECT_EQ(crystal.cell.Lengths[0], 0.0f);
 }
 
 }  // namespace
