@@ -141,8 +141,9 @@ bool is_molecule_line(std::string_view line) {
   return starts_with_nocase(detail::adjusted(line), "MOLE");
 }
 
-// Searches lines current..last for the molecule's "XYZ_FRAME p1 p2 p3" line,
-// stopping at the next line that begins with "MOLE". Three readable points
+// Searches lines current..last (from the line after the molecule's block)
+// for its "XYZ_FRAME p1 p2 p3" line, stopping at the next line that begins
+// with "MOLE". Three readable points
 // orient the molecule in the cell: the angles of their local frame, the
 // centre p3 and the orientation matrix of those angles. The current line
 // moves past a frame line.
@@ -181,24 +182,29 @@ void qzf_read_molecules(Structure_Lines lines, int nlines, Molecular_Structure_T
 
   crystal.molecules.assign(static_cast<std::size_t>(count), Rigid_Molecule_Type{});
   crystal.n_molecules = count;
+  // Lines inside a block may begin with MOLE too (an atom label): the count
+  // is an upper bound, and the search goes on after each block's last line.
+  int read = 0;
   int current = first;
-  for (int k = 1; k <= count; ++k) {
+  while (read < count) {
     int found = current;
     while (found <= last && !is_molecule_line(detail::line_at(lines, found))) ++found;
-    if (found > last) continue;  // molecule k keeps the empty record
-    Rigid_Molecule_Type& molecule = at1(crystal.molecules, k);
+    if (found > last) break;
+    Rigid_Molecule_Type& molecule = at1(crystal.molecules, read + 1);
     current = found;
     mc::Parse_Molecule_Lines(lines.first(static_cast<std::size_t>(nlines)), current, last, molecule);
     // The molecule reader's outcome becomes this module's.
-    if (!mc::mol_error) init_err_structure_files();
     if (mc::mol_error) {
       detail::set_error(mc::mol_error_message);
-      crystal.n_molecules = k - 1;
-      crystal.molecules.resize(static_cast<std::size_t>(k - 1));
-      return;
+      break;
     }
+    init_err_structure_files();
+    ++read;
+    current = current + 1;
     read_molecule_frame(lines, current, last, crystal.cell, molecule);
   }
+  crystal.n_molecules = read;
+  crystal.molecules.resize(static_cast<std::size_t>(read));
 }
 
 }  // namespace tlvr::structure_files

@@ -305,16 +305,21 @@ TEST(QzfMolecules, RejectedBlockKeepsTheMoleculesBeforeIt) {
 }
 
 TEST(QzfMolecules, CountingAndPlacementInTheCell) {
-  // Only a line that begins with MOLE starts a block: a title or a free-atom
-  // label holding the word adds no molecule.
-  Molecular_Structure_Type crystal = read_back({"Title Two molecules", "Cell 6 7 8 90 90 90", "Spgr P 1",
-                                                "Atom MOLE1 C 0.1 0.1 0.1", "MOLE 1 A C", "C1MOLE C 0 0 0"});
+  // Only a line that begins with MOLE starts a block, and never one inside a
+  // block: a title, a free-atom label or a molecule's atom label holding the
+  // word adds no molecule.
+  Molecular_Structure_Type crystal =
+      read_back({"Title Two molecules", "Cell 6 7 8 90 90 90", "Spgr P 1", "Atom MOLE1 C 0.1 0.1 0.1",
+                 "MOLE 2 A C", "C1 C 0 0 0", "MOLE2 C 1 0 0", "MOLE 1 B C", "MOLE3 C 0 0 0"});
   ASSERT_FALSE(structure_error) << structure_error_message;
   EXPECT_EQ(crystal.n_free_atoms, 1);
-  ASSERT_EQ(crystal.n_molecules, 1);
+  ASSERT_EQ(crystal.n_molecules, 2);
+  ASSERT_EQ(crystal.molecules.size(), 2u);
   EXPECT_EQ(crystal.molecules[0].mol_name, "A");
-  EXPECT_EQ(crystal.molecules[0].atom_label[0], "C1MOLE");
-  EXPECT_TRUE(crystal.molecules[0].in_crystal);
+  EXPECT_EQ(crystal.molecules[0].atom_label[1], "MOLE2");
+  EXPECT_EQ(crystal.molecules[1].mol_name, "B");
+  EXPECT_EQ(crystal.molecules[1].atom_label[0], "MOLE3");
+  EXPECT_TRUE(crystal.molecules[1].in_crystal);
 
   // A zero cell length leaves the crystal flags of the molecules as read.
   crystal = read_back({"Cell 0 7 8 90 90 90", "Spgr P 1", "MOLE 1 A C", "C1 C 0 0 0"});
