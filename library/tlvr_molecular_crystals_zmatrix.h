@@ -1,9 +1,13 @@
-// Coordinate conversions of molecules: the frame every conversion follows and
-// spherical to Cartesian coordinates.
+// Coordinate conversions of molecules: the frame every conversion follows,
+// spherical to Cartesian, the Z-matrix reference atoms of a Cartesian
+// molecule, Cartesian and spherical to Z-matrix, and the Z-matrix
+// coordinates of a single atom.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "tlvr_crystal_metrics.h"
 #include "tlvr_molecular_crystals.h"
 
 namespace tlvr::molecular_crystals {
@@ -82,5 +86,42 @@ void run_chained_conversion(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* 
 // Cartesian coordinates: x = r sin(theta) cos(phi), y = r sin(theta) sin(phi),
 // z = r cos(theta). Only the coordinates and the kind letter change.
 void Spherical_to_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result = nullptr);
+
+// The Z-matrix reference atoms (N1, N2, N3) of every atom of a Cartesian
+// molecule, stored in atom_conn; neighbours are atoms dmin <= d <= dmax apart
+// (defaults 0.6 and 3.0), two hydrogens never. When some atom has no neighbour
+// before it, the atoms are first renumbered. Works in place; has_connectivity
+// is left to the caller.
+void Connectivity(Rigid_Molecule_Type& molecule, std::optional<float> dmin = std::nullopt,
+                  std::optional<float> dmax = std::nullopt);
+
+// Cartesian to Z-matrix coordinates (distance to N1, bond angle at N1 towards
+// N2, torsion about N1-N2 towards N3). Finds the connectivity of the input
+// itself first when it has none. A molecule placed in a crystal gets its
+// orientation (and, with a cell, its centre) re-expressed for the Z-matrix's
+// own frame; without a cell its atom 1 must sit at the origin.
+void Cartesian_to_Zmatrix(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result = nullptr,
+                          const crystal_metrics::Cell_Type* cell = nullptr, std::optional<float> dmin = std::nullopt,
+                          std::optional<float> dmax = std::nullopt);
+
+// Spherical to Z-matrix coordinates, through Cartesian ones, all on a working
+// copy: the input is never touched when a result record is given.
+void Spherical_to_ZMatrix(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result = nullptr,
+                          const crystal_metrics::Cell_Type* cell = nullptr);
+
+// ---- One atom ---------------------------------------------------------------------
+// zm = (d, theta, tau): distance from ref_dist, bond angle at ref_dist towards
+// ref_angle, torsion about ref_dist-ref_angle towards ref_torsion (degrees).
+// x = ref_dist + d (cos theta e1 + sin theta cos tau e2 + sin theta sin tau n)
+// with e1 along ref_angle - ref_dist, n along e1 x (ref_torsion - ref_angle),
+// e2 = n x e1. No checks: degenerate reference points give undefined values.
+
+// Places the atom x from zm and its reference atoms.
+void Zmatrix_Point_To_Cartesian(const Vec3<float>& zm, Vec3<float>& x, const Vec3<float>& ref_dist,
+                                const Vec3<float>& ref_angle, const Vec3<float>& ref_torsion);
+
+// Measures zm of the atom x; a torsion within 0.001 of -180 is given as 180.
+void Cartesian_Point_To_Zmatrix(Vec3<float>& zm, const Vec3<float>& x, const Vec3<float>& ref_dist,
+                                const Vec3<float>& ref_angle, const Vec3<float>& ref_torsion);
 
 }  // namespace tlvr::molecular_crystals

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "tlvr_fixed_text.h"
 #include "tlvr_molecular_crystals_zmatrix.h"
 
 namespace mc = tlvr::molecular_crystals;
@@ -138,4 +140,516 @@ TEST(ConversionFrame, ChainedConversionReportsTheFailingStep) {
     expect_empty(result);
   }
   mc::Init_Err_Molec();
+}
+
+// ---- Connectivity ------------------------------------------------------------------
+
+namespace {
+
+std::vector<V3> on_x_axis(const std::vector<float>& xs) {
+  std::vector<V3> v;
+  for (float x : xs) v.push_back({x, 0.0f, 0.0f});
+  return v;
+}
+
+using Links = std::vector<tlvr::math_3d::Vec3<int>>;
+
+}  // namespace
+
+TEST(Connectivity, NeighbourWindowAndHydrogenPairs) {
+  // Two atoms: atom 2 gets atom 1 as N1 exactly when they are neighbours.
+  struct Case {
+    float distance;
+    std::string species1, species2;
+    bool neighbours;
+  };
+  const std::vector<Case> cases = {
+      {0.6f, "C", "C", true},   {3.0f, "C", "C", true},  {0.59f, "C", "C", false}, {3.01f, "C", "C", false},
+      {0.74f, "H", "H", false}, {0.74f, "H", " H", false}, {0.74f, "H", "h", true},  {0.74f, "H", "D", true},
+      {0.74f, "H", "H1", true},
+  };
+  for (const auto& c : cases) {
+    mc::Init_Err_Molec();
+    auto m = molecule_of("C", on_x_axis({0.0f, c.distance}));
+    m.atom_species = {c.species1, c.species2};
+    mc::Connectivity(m);
+    EXPECT_EQ(mc::mol_error, !c.neighbours) << c.distance << " " << c.species1 << "/" << c.species2;
+    if (c.neighbours) {
+      EXPECT_EQ(m.atom_conn, (Links{{0, 0, 0}, {1, 0, 0}}));
+    } else {
+      EXPECT_EQ(mc::mol_error_message, "Error in Connectivity: Some Index are zeros");
+    }
+  }
+  mc::Init_Err_Molec();
+}
+
+TEST(Connectivity, ChainInOrderKeepsNumbering) {
+  mc::Init_Err_Molec();
+  auto m = molecule_of("C", on_x_axis({0.0f, 1.5f, 3.0f, 4.5f}));
+  const auto before = m;
+  mc::Connectivity(m);
+  EXPECT_FALSE(mc::mol_error);
+  EXPECT_EQ(m.atom_conn, (Links{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}}));
+  auto expected = before;
+  expected.atom_conn = m.atom_conn;
+  EXPECT_EQ(m, expected);  // only the links change; has_connectivity is the caller's
+  EXPECT_FALSE(m.has_connectivity);
+}
+
+TEST(Connectivity, RenumbersWhenAnAtomHasNoEarlierNeighbour) {
+  mc::Init_Err_Molec();
+  auto m = molecule_of("C", on_x_axis({0.0f, 4.0f, 2.0f}));
+  const auto before = m;
+  mc::Connectivity(m);
+  EXPECT_FALSE(mc::mol_error);
+  // New order: old 1, 3, 2; every per-atom value moves with its atom.
+  EXPECT_EQ(m.atom_label, (std::vector<std::string>{"C1", "C3", "C2"}));
+  EXPECT_EQ(m.atom_biso, (std::vector<float>{1.0f, 3.0f, 2.0f}));
+  EXPECT_EQ(m.atom_coord[1], before.atom_coord[2]);
+  EXPECT_EQ(m.atom_conn, (Links{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}));
+}
+
+TEST(Connectivity, FailuresAndTrivialMolecules) {
+  // Five atoms at spacing 2 in the spatial order old 1, 5, 3, 4, 2: the new
+  // order 1, 5, 4, 2, 3 still leaves old 4 without an earlier neighbour.
+  mc::Init_Err_Molec();
+  auto m = molecule_of("C", on_x_axis({0.0f, 8.0f, 4.0f, 6.0f, 2.0f}));
+  m.atom_conn.assign(5, {7, 7, 7});
+  mc::Connectivity(m);
+  EXPECT_TRUE(mc::mol_error);
+  EXPECT_EQ(mc::mol_error_message, "Error in Connectivity: Some Index are zeros");
+  EXPECT_EQ(m.atom_label, (std::vector<std::string>{"C1", "C5", "C4", "C2", "C3"}));
+  EXPECT_EQ(m.atom_conn, Links(5, {7, 7, 7}));
+
+  // An isolated atom is kept (placed last), never lost or repeated.
+  mc::Init_Err_Molec();
+  auto isolated = molecule_of("C", on_x_axis({0.0f, 20.0f, 1.5f}));
+  mc::Connectivity(isolated);
+  EXPECT_TRUE(mc::mol_error);
+  EXPECT_EQ(isolated.atom_label, (std::vector<std::string>{"C1", "C3", "C2"}));
+
+  mc::Init_Err_Molec();
+  auto lower = molecule_of("c", on_x_axis({0.0f, 1.5f}));
+  const auto lower_before = lower;
+  mc::Connectivity(lower);
+  EXPECT_EQ(mc::mol_error_message, "Error in Connectivity: the input molecule is not in Cartesian coordinates");
+  EXPECT_EQ(lower, lower_before);
+
+  mc::Init_Err_Molec();
+  auto empty = molecule_of("C", {});
+  mc::Connectivity(empty);
+  auto single = molecule_of("C", {{1.0f, 2.0f, 3.0f}});
+  single.atom_conn[0] = {4, 5, 6};
+  mc::Connectivity(single);
+  EXPECT_FALSE(mc::mol_error);
+  EXPECT_EQ(single.atom_conn, (Links{{0, 0, 0}}));
+
+  mc::set_mol_error("earlier failure");
+  auto chain = molecule_of("C", on_x_axis({0.0f, 1.5f, 3.0f}));
+  mc::Connectivity(chain);
+  EXPECT_TRUE(mc::mol_error);
+  EXPECT_EQ(chain.atom_conn, (Links{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}));
+  mc::Init_Err_Molec();
+}
+
+TEST(Connectivity, EquidistantNeighboursTakeTheLowerNumberFirst) {
+  // Atom 3 is 1.5 from atoms 1 and 2: N1 is atom 1; atom 1 has no earlier
+  // neighbour, so N2 is found around atom 3 itself: atom 2.
+  mc::Init_Err_Molec();
+  auto m = molecule_of("C", {{0, 0, 0}, {2.8f, 0, 0}, {1.4f, std::sqrt(1.5f * 1.5f - 1.4f * 1.4f), 0}});
+  mc::Connectivity(m);
+  EXPECT_FALSE(mc::mol_error);
+  EXPECT_EQ(m.atom_conn, (Links{{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}));
+}
+
+// ---- Cartesian to Z-matrix ------------------------------------------------------------
+
+namespace {
+
+double distance(const V3& a, const V3& b) {
+  double s = 0.0;
+  for (int c = 0; c < 3; ++c) s += (double(a[c]) - b[c]) * (double(a[c]) - b[c]);
+  return std::sqrt(s);
+}
+
+// Angle a-b-c at b, degrees, in double precision.
+double angle_at(const V3& a, const V3& b, const V3& c) {
+  double u[3], v[3], uv = 0, uu = 0, vv = 0;
+  for (int k = 0; k < 3; ++k) {
+    u[k] = double(a[k]) - b[k];
+    v[k] = double(c[k]) - b[k];
+    uv += u[k] * v[k];
+    uu += u[k] * u[k];
+    vv += v[k] * v[k];
+  }
+  return std::acos(uv / std::sqrt(uu * vv)) * 180.0 / std::numbers::pi;
+}
+
+// Torsion of x about p1-p2 towards p3, in degrees, from its components in the
+// frame e1 along p2 - p1, n along (p2 - p1) x (p3 - p2), e2 = n x e1: +90 lies
+// on the +n side.
+double torsion_in_frame(const V3& x, const V3& p1, const V3& p2, const V3& p3) {
+  double b[3], c[3], u[3];
+  for (int k = 0; k < 3; ++k) {
+    b[k] = double(p2[k]) - p1[k];
+    c[k] = double(p3[k]) - p2[k];
+    u[k] = double(x[k]) - p1[k];
+  }
+  auto cross = [](const double* a, const double* d, double* r) {
+    r[0] = a[1] * d[2] - a[2] * d[1];
+    r[1] = a[2] * d[0] - a[0] * d[2];
+    r[2] = a[0] * d[1] - a[1] * d[0];
+  };
+  double n[3], e2[3];
+  cross(b, c, n);
+  cross(n, b, e2);  // parallel to n x e1
+  double un = 0, ue2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    un += u[k] * n[k];
+    ue2 += u[k] * e2[k];
+  }
+  double ln = 0, le2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    ln += n[k] * n[k];
+    le2 += e2[k] * e2[k];
+  }
+  return std::atan2(un / std::sqrt(ln), ue2 / std::sqrt(le2)) * 180.0 / std::numbers::pi;
+}
+
+// The square of the 1.5 A chain of the worked example.
+mc::Rigid_Molecule_Type square_chain(int n1_of_atom3) {
+  auto m = molecule_of("C", {{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 1.5f, 0}, {1.5f, 1.5f, 1.5f}});
+  m.has_connectivity = true;
+  m.atom_conn = {{0, 0, 0}, {1, 0, 0}, {n1_of_atom3, 1, 0}, {3, 2, 1}};
+  return m;
+}
+
+}  // namespace
+
+TEST(CartesianToZmatrix, WorkedChainInPlaceAndIntoResultAgree) {
+  struct Case {
+    int n1_of_atom3;
+    V3 atom3;
+    tlvr::math_3d::Vec3<int> links3;
+  };
+  for (const Case& c : {Case{2, {1.5f, 90.0f, 0.0f}, {2, 1, 0}}, Case{1, {2.12132f, 45.0f, 0.0f}, {1, 2, 0}},
+                        Case{4, {1.5f, 90.0f, 0.0f}, {2, 1, 0}}}) {
+    mc::Init_Err_Molec();
+    const auto input = square_chain(c.n1_of_atom3);
+    auto in_place = input;
+    mc::Cartesian_to_Zmatrix(in_place);
+    auto source = input;
+    auto result = stale_result();
+    mc::Cartesian_to_Zmatrix(source, &result);
+    EXPECT_FALSE(mc::mol_error);
+    EXPECT_EQ(source, input);
+    EXPECT_EQ(result, in_place);
+    EXPECT_EQ(in_place.coord_type, "Z");
+    expect_near3(in_place.atom_coord[0], {0, 0, 0}, 0.0f);
+    expect_near3(in_place.atom_coord[1], {1.5f, 0, 0}, 1e-6f);
+    expect_near3(in_place.atom_coord[2], c.atom3, 1e-4f);
+    expect_near3(in_place.atom_coord[3], {1.5f, 90.0f, -90.0f}, 1e-4f);
+    EXPECT_EQ(in_place.atom_conn, (Links{{0, 0, 0}, {1, 0, 0}, c.links3, {3, 2, 1}}));
+    // Everything else passes through.
+    auto expected = input;
+    expected.coord_type = "Z";
+    expected.atom_coord = in_place.atom_coord;
+    expected.atom_conn = in_place.atom_conn;
+    EXPECT_EQ(in_place, expected);
+  }
+}
+
+TEST(CartesianToZmatrix, PlanarChainTorsionIsNeverMinus180) {
+  struct Case {
+    V3 atom4;
+    float torsion;
+  };
+  for (const Case& c : {Case{{3.5f, 1.4f, 0}, 180.0f}, Case{{1.5f, 2.8f, 0}, 0.0f}}) {
+    mc::Init_Err_Molec();
+    auto m = molecule_of("C", {{0, 0, 0}, {1.5f, 0, 0}, {2.0f, 1.4f, 0}, c.atom4});
+    m.has_connectivity = true;
+    m.atom_conn = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}};
+    mc::Cartesian_to_Zmatrix(m);
+    EXPECT_FALSE(mc::mol_error);
+    EXPECT_EQ(m.atom_coord[3][2], c.torsion);
+  }
+}
+
+TEST(CartesianToZmatrix, MethaneValuesMatchTheCartesianGeometryAndTorsionSigns) {
+  // A slightly distorted methane with a CHFClBr-like chiral centre: the
+  // connectivity is found by the conversion itself.
+  const std::vector<V3> xyz = {{0.0f, 0.0f, 0.0f},      {0.63f, 0.61f, 0.66f},   {-0.64f, -0.62f, 0.60f},
+                               {-0.60f, 0.66f, -0.63f}, {0.65f, -0.64f, -0.61f}};
+  mc::Init_Err_Molec();
+  auto m = molecule_of("C", xyz);
+  m.atom_species = {"C", "H", "H", "H", "H"};
+  auto result = stale_result();
+  mc::Cartesian_to_Zmatrix(m, &result);
+  ASSERT_FALSE(mc::mol_error) << mc::mol_error_message;
+  // The input keeps its Cartesian form but now has its connectivity.
+  EXPECT_EQ(m.coord_type, "C");
+  EXPECT_EQ(m.atom_coord, xyz);
+  EXPECT_TRUE(m.has_connectivity);
+  EXPECT_TRUE(result.has_connectivity);
+  EXPECT_EQ(result.coord_type, "Z");
+  for (int i = 4; i <= 5; ++i) {
+    const auto& refs = m.atom_conn[i - 1];
+    const V3& x = xyz[i - 1];
+    const V3 &p1 = xyz[refs[0] - 1], &p2 = xyz[refs[1] - 1], &p3 = xyz[refs[2] - 1];
+    const V3& z = result.atom_coord[i - 1];
+    EXPECT_NEAR(z[0], distance(x, p1), 1e-5);
+    EXPECT_NEAR(z[1], angle_at(x, p1, p2), 1e-3);
+    EXPECT_NEAR(z[2], torsion_in_frame(x, p1, p2, p3), 1e-3) << "atom " << i;
+  }
+  // About the C1-H2 bond the hydrogens 4 and 5 sit near +120 and -120 degrees
+  // from H3: their torsions have opposite signs.
+  EXPECT_LT(result.atom_coord[3][2] * result.atom_coord[4][2], 0.0f);
+}
+
+TEST(CartesianToZmatrix, FailuresLeaveResultEmpty) {
+  struct Case {
+    std::string name;
+    mc::Rigid_Molecule_Type input;
+    bool error_before;
+    std::string message;
+  };
+  auto square = square_chain(2);
+  auto lower = square;
+  lower.coord_type = "c";
+  auto two = molecule_of("C", on_x_axis({0.0f, 1.5f}));
+  auto none = molecule_of("C", {});
+  auto far = molecule_of("C", on_x_axis({0.0f, 1.5f, 3.0f, 9.0f}));
+  auto unlinked = square;
+  unlinked.has_connectivity = false;
+  auto off_origin = square;
+  off_origin.in_crystal = true;
+  for (auto& x : off_origin.atom_coord) x[2] += 0.004f;
+  auto five = molecule_of("C", on_x_axis({0.0f, 1.5f, 3.0f, 4.5f, 6.0f}));
+  five.has_connectivity = true;
+  five.atom_conn = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 3, 0}};
+  auto outside = five;
+  outside.atom_conn[4] = {4, 3, 9};
+
+  const std::string wrong_atom = "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: C5" + std::string(18, ' ');
+  const std::vector<Case> cases = {
+      {"lower-case kind", lower, false,
+       "Error in Cartesian_to_Zmatrix: the input molecule is not in Cartesian coordinates"},
+      {"no atoms", none, false, "Error in Cartesian_to_Zmatrix: Not atoms are defined"},
+      {"two atoms", two, false, "Error in Cartesian_to_Zmatrix: You need at least three atoms"},
+      {"isolated atom", far, false, "Error in Cartesian_to_Zmatrix: the connectivity is wrong"},
+      {"earlier error, no links", unlinked, true, "Error in Cartesian_to_Zmatrix: the connectivity is wrong"},
+      {"atom 1 off the origin", off_origin, false,
+       "Error in Cartesian_to_Zmatrix: First atom not at the origin => a cell has to be provided "},
+      {"zero reference", five, false, wrong_atom},
+      {"reference outside the molecule", outside, false, wrong_atom},
+  };
+  for (const auto& c : cases) {
+    mc::Init_Err_Molec();
+    if (c.error_before) mc::set_mol_error("earlier failure");
+    auto m = c.input;
+    auto result = stale_result();
+    mc::Cartesian_to_Zmatrix(m, &result);
+    EXPECT_TRUE(mc::mol_error) << c.name;
+    // The message is a blank-padded field: its trailing blanks carry no meaning.
+    EXPECT_EQ(mc::mol_error_message, tlvr::text::trimmed(c.message)) << c.name;
+    expect_empty(result);
+    EXPECT_EQ(m.coord_type, c.input.coord_type) << c.name;
+    EXPECT_EQ(m.atom_coord, c.input.atom_coord) << c.name;
+    EXPECT_EQ(m.has_connectivity, c.input.has_connectivity) << c.name;
+  }
+
+  // With its links already known, an earlier error does not stop the conversion.
+  mc::set_mol_error("earlier failure");
+  auto linked = square_chain(2);
+  mc::Cartesian_to_Zmatrix(linked);
+  EXPECT_EQ(linked.coord_type, "Z");
+  EXPECT_TRUE(mc::mol_error);
+  mc::Init_Err_Molec();
+}
+
+TEST(CartesianToZmatrix, MoleculeInCrystalGetsTheZmatrixFrame) {
+  auto placed = [](float dz) {
+    auto m = molecule_of("C", {{0, 0, dz}, {0, 1.5f, dz}, {1.0f, 1.5f, dz}});
+    m.has_connectivity = true;
+    m.atom_conn = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}};
+    m.in_crystal = true;
+    m.has_orient_matrix = true;
+    m.orient_matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    return m;
+  };
+  for (float dz : {0.0f, 0.002f}) {
+    mc::Init_Err_Molec();
+    auto m = placed(dz);
+    mc::Cartesian_to_Zmatrix(m);
+    ASSERT_FALSE(mc::mol_error) << mc::mol_error_message;
+    const tlvr::math_3d::Mat3<float> want = {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};  // columns (0,1,0), (1,0,0), (0,0,-1)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.orient_matrix[j][k], want[j][k], 1e-6f);
+    EXPECT_TRUE(m.has_orient_matrix);
+    expect_near3(m.angles, {0.0f, 180.0f, 90.0f}, 1e-3f);
+    expect_near3(m.centre, {0.25f, 0.5f, 0.75f}, 0.0f);
+  }
+
+  // Not placed in a crystal: the placement fields stay, with or without a cell.
+  tlvr::crystal_metrics::Cell_Type cell;
+  cell.Orth_Cr_cel = {{{0.1f, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.1f}}};
+  const tlvr::crystal_metrics::Cell_Type* cells[] = {nullptr, &cell};
+  for (const auto* c : cells) {
+    mc::Init_Err_Molec();
+    auto m = placed(0.5f);
+    m.in_crystal = false;
+    m.angles = {10, 20, 30};
+    const auto before = m;
+    mc::Cartesian_to_Zmatrix(m, nullptr, c);
+    EXPECT_FALSE(mc::mol_error);
+    EXPECT_EQ(m.centre, before.centre);
+    EXPECT_EQ(m.angles, before.angles);
+    EXPECT_EQ(m.orient_matrix, before.orient_matrix);
+  }
+}
+
+TEST(CartesianToZmatrix, CellMovesTheCentreAndKeepsEveryFractionalPosition) {
+  // Cubic cell of 10 A; polar orientation (30, 40, 50); atoms off the origin.
+  tlvr::crystal_metrics::Cell_Type cell;
+  cell.Orth_Cr_cel = {{{0.1f, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.1f}}};
+  cell.Cr_Orth_cel = {{{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}};
+  mc::Init_Err_Molec();
+  auto m = molecule_of("C", {{1.0f, 2.0f, 3.0f}, {2.2f, 2.3f, 3.1f}, {1.4f, 3.1f, 2.9f}, {2.6f, 3.4f, 3.8f}});
+  m.in_crystal = true;
+  m.angles = {30.0f, 40.0f, 50.0f};
+  m.has_connectivity = true;
+  m.atom_conn = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {2, 1, 3}};
+  tlvr::math_3d::Mat3<float> r{};
+  mc::Euler_Rotation_Matrix("P", 30.0f, 40.0f, 50.0f, r);
+  auto fractional = [&](const tlvr::math_3d::Mat3<float>& o, const V3& centre, const V3& x) {
+    V3 f{};
+    for (int j = 0; j < 3; ++j) f[j] = centre[j] + 0.1f * (o[j][0] * x[0] + o[j][1] * x[1] + o[j][2] * x[2]);
+    return f;
+  };
+  const auto input = m;
+  auto z = stale_result();
+  mc::Cartesian_to_Zmatrix(m, &z, &cell);
+  ASSERT_FALSE(mc::mol_error) << mc::mol_error_message;
+  expect_near3(z.centre, fractional(r, input.centre, input.atom_coord[0]), 1e-6f);
+  // Cartesian positions in the Z-matrix frame, placed one atom at a time.
+  std::vector<V3> own(4);
+  own[1] = {z.atom_coord[1][0], 0, 0};
+  const float d3 = z.atom_coord[2][0], a3 = z.atom_coord[2][1] * std::numbers::pi_v<float> / 180.0f;
+  own[2] = {d3 * std::cos(a3), d3 * std::sin(a3), 0};
+  mc::Zmatrix_Point_To_Cartesian(z.atom_coord[3], own[3], own[1], own[0], own[2]);
+  for (int i = 0; i < 4; ++i)
+    expect_near3(fractional(z.orient_matrix, z.centre, own[i]), fractional(r, input.centre, input.atom_coord[i]),
+                 2e-6f);
+  // The angles describe the new matrix.
+  tlvr::math_3d::Mat3<float> again{};
+  mc::Euler_Rotation_Matrix("P", z.angles[0], z.angles[1], z.angles[2], again);
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(again[j][k], z.orient_matrix[j][k], 1e-5f);
+}
+
+// ---- Spherical to Z-matrix ---------------------------------------------------------
+
+TEST(SphericalToZmatrix, WorkedChainThroughCartesian) {
+  mc::Init_Err_Molec();
+  auto m = molecule_of("S", {{0, 0, 0}, {1.5f, 90, 0}, {2.12132f, 90, 45}, {2.59808f, 54.7356f, 45}});
+  m.has_connectivity = true;
+  m.atom_conn = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}};
+  const auto input = m;
+  auto result = stale_result();
+  mc::Spherical_to_ZMatrix(m, &result);
+  mc::Spherical_to_ZMatrix(m);
+  ASSERT_FALSE(mc::mol_error) << mc::mol_error_message;
+  EXPECT_EQ(result, m);
+  EXPECT_EQ(m.coord_type, "Z");
+  const std::vector<V3> want = {{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 90, 0}, {1.5f, 90, -90}};
+  for (int k = 0; k < 4; ++k) expect_near3(m.atom_coord[k], want[k], 2e-3f);
+
+  // Without links and with a result record the input is not touched at all.
+  auto unlinked = input;
+  unlinked.has_connectivity = false;
+  const auto unlinked_before = unlinked;
+  mc::Spherical_to_ZMatrix(unlinked, &result);
+  EXPECT_FALSE(mc::mol_error);
+  EXPECT_EQ(unlinked, unlinked_before);
+  EXPECT_TRUE(result.has_connectivity);
+  EXPECT_EQ(result.coord_type, "Z");
+}
+
+TEST(SphericalToZmatrix, Failures) {
+  struct Case {
+    std::string kind;
+    int atoms;
+    bool error_before;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"s", 3, false, "Error in Spherical_to_ZMatrix: the input molecule is not in Spherical coordinates"},
+      {"S", 0, false, "Error in Spherical_to_ZMatrix: No atoms are defined"},
+      {"S", 2, false, "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!"},
+      {"S", 3, true, "Error in Spherical_to_Zmatrix: Intermediate procedure fail (I)!"},
+  };
+  for (const auto& c : cases) {
+    mc::Init_Err_Molec();
+    if (c.error_before) mc::set_mol_error("earlier failure");
+    std::vector<V3> coords = {{0, 0, 0}, {1.5f, 90, 0}, {1.5f, 90, 90}};
+    coords.resize(static_cast<std::size_t>(c.atoms));
+    auto m = molecule_of(c.kind, coords);
+    const auto before = m;
+    auto result = stale_result();
+    mc::Spherical_to_ZMatrix(m, &result);
+    EXPECT_TRUE(mc::mol_error);
+    EXPECT_EQ(mc::mol_error_message, c.message);
+    EXPECT_EQ(m, before);
+    expect_empty(result);
+    mc::Spherical_to_ZMatrix(m);  // in place too: the input stays as it was
+    EXPECT_EQ(m, before);
+  }
+  mc::Init_Err_Molec();
+}
+
+// ---- One atom ---------------------------------------------------------------------
+
+TEST(ZmatrixPoint, PlacementFollowsTheTorsionSign) {
+  // References at the origin, on +x, and on the +y side: tau = +90 goes to +z.
+  const V3 p1{0, 0, 0}, p2{1, 0, 0}, p3{1, 1, 0};
+  struct Case {
+    V3 zm;
+    V3 x;
+  };
+  const std::vector<Case> cases = {
+      {{1, 90, 90}, {0, 0, 1}},   {{1, 90, -90}, {0, 0, -1}}, {{1, 90, 0}, {0, 1, 0}},
+      {{1, 90, -0.0f}, {0, 1, 0}}, {{1, 90, 180}, {0, -1, 0}}, {{1, 90, 270}, {0, 0, 1}},
+      {{1, 90, -270}, {0, 0, -1}}, {{1, -90, 90}, {0, 0, 1}},  {{1, 270, 90}, {0, 0, 1}},
+      {{2, 60, 90}, {1, 0, std::sqrt(3.0f)}}, {{0, 50, 20}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    V3 x{};
+    mc::Zmatrix_Point_To_Cartesian(c.zm, x, p1, p2, p3);
+    expect_near3(x, c.x, 2e-6f);
+  }
+}
+
+TEST(ZmatrixPoint, MeasuringUndoesPlacing) {
+  const V3 p1{0.3f, -1.2f, 0.8f}, p2{1.7f, -0.4f, 1.1f}, p3{2.1f, 0.9f, 0.2f};
+  for (float theta : {15.0f, 90.0f, 109.47f, 170.0f})
+    for (float tau : {-179.0f, -120.0f, -60.0f, 0.0f, 45.0f, 135.0f, 180.0f}) {
+      const V3 zm{1.54f, theta, tau};
+      V3 x{}, back{};
+      mc::Zmatrix_Point_To_Cartesian(zm, x, p1, p2, p3);
+      mc::Cartesian_Point_To_Zmatrix(back, x, p1, p2, p3);
+      EXPECT_NEAR(back[0], zm[0], 1e-5f);
+      EXPECT_NEAR(back[1], zm[1], 2e-3f) << theta << " " << tau;
+      // The torsion comes from an arc cosine in single precision: near 0 and
+      // 180 degrees it is good to a few hundredths of a degree only.
+      EXPECT_NEAR(back[2], zm[2], 0.05f) << theta << " " << tau;
+    }
+  // Exactly opposite the third reference atom: 180, never -180.
+  V3 zm{};
+  mc::Cartesian_Point_To_Zmatrix(zm, {0, -1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0});
+  EXPECT_EQ(zm[2], 180.0f);
+  // On the line through the first two reference atoms.
+  mc::Cartesian_Point_To_Zmatrix(zm, {-2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0});
+  expect_near3(zm, {2, 180, 0}, 0.0f);
+  mc::Cartesian_Point_To_Zmatrix(zm, {3, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0});
+  expect_near3(zm, {3, 0, 0}, 0.0f);
 }
