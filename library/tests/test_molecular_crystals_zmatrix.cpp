@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tlvr_fixed_text.h"
+#include "tlvr_molecular_crystals_conversions.h"
 #include "tlvr_molecular_crystals_zmatrix.h"
 
 namespace mc = tlvr::molecular_crystals;
@@ -652,4 +653,39 @@ TEST(ZmatrixPoint, MeasuringUndoesPlacing) {
   expect_near3(zm, {2, 180, 0}, 0.0f);
   mc::Cartesian_Point_To_Zmatrix(zm, {3, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0});
   expect_near3(zm, {3, 0, 0}, 0.0f);
+}
+
+// ---- Round trip through the Z-matrix ----------------------------------------------------
+
+TEST(CartesianToZmatrix, RoundTripKeepsDistancesAndTorsions) {
+  // A puckered six-ring with two substituents, atoms in an order the
+  // connectivity search accepts.
+  const std::vector<V3> xyz = {{0.00f, 0.00f, 0.00f},  {1.52f, 0.10f, 0.20f},  {2.10f, 1.45f, -0.25f},
+                               {1.30f, 2.55f, 0.35f},  {-0.20f, 2.40f, -0.10f}, {-0.70f, 1.05f, 0.40f},
+                               {2.35f, -0.95f, -0.50f}, {-1.30f, 3.40f, 0.30f}};
+  mc::Init_Err_Molec();
+  auto cartesian = molecule_of("C", xyz);
+  auto z = stale_result();
+  mc::Cartesian_to_Zmatrix(cartesian, &z);
+  ASSERT_FALSE(mc::mol_error) << mc::mol_error_message;
+  auto back = stale_result();
+  mc::Zmatrix_to_Cartesian(z, &back);
+  ASSERT_FALSE(mc::mol_error) << mc::mol_error_message;
+  EXPECT_EQ(back.coord_type, "C");
+  const auto& input = cartesian.atom_coord;  // as the connectivity search left it
+  const std::size_t n = input.size();
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      EXPECT_NEAR(distance(back.atom_coord[i], back.atom_coord[j]), distance(input[i], input[j]), 2e-4) << i << "-" << j;
+  // Every torsion of the Z-matrix, sign included, is found again in the
+  // rebuilt molecule.
+  for (std::size_t i = 3; i < n; ++i) {
+    const auto& refs = z.atom_conn[i];
+    const auto at = [&](int k) { return back.atom_coord[static_cast<std::size_t>(k - 1)]; };
+    EXPECT_NEAR(torsion_in_frame(back.atom_coord[i], at(refs[0]), at(refs[1]), at(refs[2])), z.atom_coord[i][2], 0.05)
+        << "atom " << i + 1;
+    const auto in = [&](int k) { return input[static_cast<std::size_t>(k - 1)]; };
+    EXPECT_NEAR(torsion_in_frame(input[i], in(refs[0]), in(refs[1]), in(refs[2])), z.atom_coord[i][2], 0.05)
+        << "atom " << i + 1;
+  }
 }
