@@ -245,6 +245,13 @@ TEST(Connectivity, FailuresAndTrivialMolecules) {
   EXPECT_FALSE(mc::mol_error);
   EXPECT_EQ(single.atom_conn, (Links{{0, 0, 0}}));
 
+  // With a lower limit of 0 coincident atoms are neighbours, but the nearest
+  // search never picks a partner at distance 0.
+  auto coincident = molecule_of("C", on_x_axis({0.0f, 0.0f}));
+  mc::Connectivity(coincident, 0.0f);
+  EXPECT_EQ(mc::mol_error_message, "Error in Connectivity: Some Index are zeros");
+  mc::Init_Err_Molec();
+
   mc::set_mol_error("earlier failure");
   auto chain = molecule_of("C", on_x_axis({0.0f, 1.5f, 3.0f}));
   mc::Connectivity(chain);
