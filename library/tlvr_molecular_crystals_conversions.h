@@ -56,4 +56,10 @@ void Spherical_to_Fractional(Rigid_Molecule_Type& molecule, const crystal_metric
 // "Z" -> "S" through Zmatrix_to_Cartesian and Cartesian_to_Spherical.
 void Zmatrix_to_Spherical(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result = nullptr);
 
+// "F" -> "S" through Fractional_to_Cartesian and Cartesian_to_Spherical. For a
+// molecule not placed in a crystal the first step orients it on its atoms
+// 1, 2, 3 and clears the error state; fewer than three atoms then fail there.
+void Fractional_to_Spherical(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                             Rigid_Molecule_Type* result = nullptr);
+
 }  // namespace tlvr::molecular_crystals

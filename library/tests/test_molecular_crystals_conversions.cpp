@@ -11,6 +11,7 @@
 #include "tlvr_math_3d.h"
 #include "tlvr_molecular_crystals.h"
 #include "tlvr_molecular_crystals_conversions.h"
+#include "tlvr_molecular_crystals_frame.h"
 #include "tlvr_molecular_crystals_zmatrix.h"
 
 namespace mc = tlvr::molecular_crystals;
@@ -231,6 +232,26 @@ TEST(CartesianToFractional, StoredMatrixIsAppliedAndDistancesSurviveInAnyCell) {
   }
 }
 
+TEST(CartesianToFractional, FractionalToCartesianGivesTheMoleculeBack) {
+  auto m = molecule_of("C", {{0, 0, 0}, {1.2f, 0.3f, -0.4f}, {-0.7f, 1.1f, 0.9f}, {0.2f, -1.3f, 0.5f}});
+  m.in_crystal = true;
+  m.rotation_kind = "P";
+  m.angles = {25, 60, -35};
+  m.centre = {0.25f, 0.1f, 0.7f};
+  const auto cell = cell_of({7.1f, 8.3f, 9.7f}, {81, 97, 103});
+  auto back = m;
+  mc::Init_Err_Molec();
+  mc::Cartesian_to_Fractional(back, cell);
+  mc::Fractional_to_Cartesian(back, cell);
+  ASSERT_FALSE(mc::mol_error);
+  EXPECT_EQ(back.coord_type, "C");
+  for (std::size_t i = 0; i < 4; ++i) {
+    expect_near3(back.atom_coord[i], m.atom_coord[i], 2e-5f, "atom " + std::to_string(i + 1));
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NEAR(distance(back.atom_coord[i], back.atom_coord[j]), distance(m.atom_coord[i], m.atom_coord[j]), 2e-5);
+  }
+}
+
 // ---- Cartesian to spherical -----------------------------------------------------
 
 TEST(CartesianToSpherical, ValuesByHand) {
@@ -362,12 +383,20 @@ mc::Rigid_Molecule_Type placed_spherical() {
   return m;
 }
 
+tlvr::crystal_metrics::Cell_Type monoclinic() { return cell_of({6.2f, 7.5f, 8.1f}, {90, 101, 90}); }
+
+mc::Rigid_Molecule_Type placed_fractional() {
+  auto m = placed_zmatrix();
+  mc::Zmatrix_to_Fractional(m, monoclinic());
+  return m;
+}
+
 using Convert = std::function<void(mc::Rigid_Molecule_Type&, mc::Rigid_Molecule_Type*)>;
 
 }  // namespace
 
 TEST(ChainedConversions, AgreeWithTheTwoStepsByHand) {
-  const auto cell = cell_of({6.2f, 7.5f, 8.1f}, {90, 101, 90});
+  const auto cell = monoclinic();
   struct Case {
     std::string name;
     mc::Rigid_Molecule_Type molecule;
@@ -383,6 +412,9 @@ TEST(ChainedConversions, AgreeWithTheTwoStepsByHand) {
        [&](auto& m, auto*) { mc::Spherical_to_Cartesian(m); mc::Cartesian_to_Fractional(m, cell); }, "F"},
       {"Zmatrix_to_Spherical", placed_zmatrix(), [](auto& m, auto* r) { mc::Zmatrix_to_Spherical(m, r); },
        [](auto& m, auto*) { mc::Zmatrix_to_Cartesian(m); mc::Cartesian_to_Spherical(m); }, "S"},
+      {"Fractional_to_Spherical", placed_fractional(),
+       [&](auto& m, auto* r) { mc::Fractional_to_Spherical(m, cell, r); },
+       [&](auto& m, auto*) { mc::Fractional_to_Cartesian(m, cell); mc::Cartesian_to_Spherical(m); }, "S"},
   };
   for (const auto& c : cases) {
     auto expected = c.molecule;
@@ -402,7 +434,7 @@ TEST(ChainedConversions, AgreeWithTheTwoStepsByHand) {
   }
 }
 
-TEST(ChainedConversions, TypeAndCountFailures) {
+TEST(ChainedConversions, FailuresLeaveMoleculeAndEmptyResult) {
   const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
   struct Case {
     Convert call;
@@ -413,6 +445,7 @@ TEST(ChainedConversions, TypeAndCountFailures) {
   const Convert z_f = [&](auto& m, auto* r) { mc::Zmatrix_to_Fractional(m, cell, r); };
   const Convert s_f = [&](auto& m, auto* r) { mc::Spherical_to_Fractional(m, cell, r); };
   const Convert z_s = [](auto& m, auto* r) { mc::Zmatrix_to_Spherical(m, r); };
+  const Convert f_s = [&](auto& m, auto* r) { mc::Fractional_to_Spherical(m, cell, r); };
   const std::vector<Case> cases = {
       {z_f, "z", 2, "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates"},
       {z_f, "C", 0, "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates"},
@@ -422,6 +455,8 @@ TEST(ChainedConversions, TypeAndCountFailures) {
       {s_f, "S", -1, "Error in Spherical_to_Fractional: No atoms are defined"},
       {z_s, "S", 2, "Error in Zmatrix_to_Spherical: the input molecule is not in Zmatrix coordinates"},
       {z_s, "Z", 0, "Error in Zmatrix_to_Spherical: No atoms are defined"},
+      {f_s, "f", 2, "Error in Fractional_to_Spherical: the input molecule is not in Fractional coordinates"},
+      {f_s, "F", 0, "Error in Fractional_to_Spherical: No atoms are defined"},
   };
   for (const auto& c : cases) {
     auto m = c.n > 0 ? molecule_of(c.type, std::vector<Vec3<float>>(static_cast<std::size_t>(c.n))) : mc::Rigid_Molecule_Type{};
@@ -484,6 +519,8 @@ TEST(ChainedConversions, AnEarlierErrorCountsAsAFailedFirstStep) {
        "Error in Spherical_to_Fractional: Intermediate procedure fail (I)!"},
       {placed_zmatrix(), [](auto& m, auto* r) { mc::Zmatrix_to_Spherical(m, r); },
        "Error in Zmatrix_to_Spherical: Intermediate procedure fail (I)!"},
+      {placed_fractional(), [&](auto& m, auto* r) { mc::Fractional_to_Spherical(m, cell, r); },
+       "Error in Fractional_to_Spherical: Intermediate procedure fail (I)!"},
   };
   for (const auto& c : cases) {
     auto m = c.molecule;
@@ -495,6 +532,16 @@ TEST(ChainedConversions, AnEarlierErrorCountsAsAFailedFirstStep) {
     EXPECT_EQ(message(), c.message);
     EXPECT_EQ(m, c.molecule);
     EXPECT_EQ(result, mc::Rigid_Molecule_Type{});
+  }
+  // Out of a crystal the first step of the fractional ones clears the state.
+  for (const Convert& call : {Convert{[&](auto& m, auto* r) { mc::Fractional_to_Spherical(m, cell, r); }}}) {
+    auto f = placed_fractional();
+    f.in_crystal = false;
+    mc::Init_Err_Molec();
+    mc::set_mol_error("earlier failure");
+    call(f, nullptr);
+    EXPECT_FALSE(mc::mol_error) << message();
+    EXPECT_NE(f.coord_type, "F");
   }
   // Zmatrix_to_Fractional does not test: it converts and keeps the flag.
   auto m = placed_zmatrix();
