@@ -9,7 +9,7 @@
 #include "tlvr_math_3d.h"
 #include "tlvr_math_general.h"
 #include "tlvr_molecular_crystals_frame.h"    // Fractional_to_Cartesian
-#include "tlvr_molecular_crystals_zmatrix.h"  // conversion frame, Spherical_to_Cartesian
+#include "tlvr_molecular_crystals_zmatrix.h"  // conversion frame, Spherical_to_Cartesian, Cartesian_to_Zmatrix
 #include "tlvr_one_based.h"
 
 namespace tlvr::molecular_crystals {
@@ -213,6 +213,18 @@ void Fractional_to_Spherical(Rigid_Molecule_Type& molecule, const crystal_metric
       "Error in Fractional_to_Spherical: Intermediate procedure fail (I)!",
       [](Rigid_Molecule_Type& w) { Cartesian_to_Spherical(w); },
       "Error in Fractional_to_Spherical: Intermediate procedure fail (II)!");
+}
+
+void Fractional_to_Zmatrix(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                           Rigid_Molecule_Type* result) {
+  static constexpr Conversion_Frame frame{
+      "F", "Error in Fractional_to_Zmatrix: the input molecule is not in Fractional coordinates",
+      "Error in Fractional_to_Zmatrix: No atoms are defined", {}};
+  run_chained_conversion(
+      molecule, result, frame, [&cell](Rigid_Molecule_Type& w) { Fractional_to_Cartesian(w, cell); },
+      "Error in Fractional_to_Zmatrix: Intermediate procedure fail (I)!",
+      [&cell](Rigid_Molecule_Type& w) { Cartesian_to_Zmatrix(w, nullptr, &cell); },
+      "Error in Fractional_to_Zmatrix: Intermediate procedure fail (II)!");
 }
 
 }  // namespace tlvr::molecular_crystals

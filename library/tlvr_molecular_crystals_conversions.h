@@ -62,4 +62,9 @@ void Zmatrix_to_Spherical(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* re
 void Fractional_to_Spherical(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
                              Rigid_Molecule_Type* result = nullptr);
 
+// "F" -> "Z" through Fractional_to_Cartesian and Cartesian_to_Zmatrix (given
+// the cell). Fewer than three atoms fail in the second step.
+void Fractional_to_Zmatrix(Rigid_Molecule_Type& molecule, const crystal_metrics::Cell_Type& cell,
+                           Rigid_Molecule_Type* result = nullptr);
+
 }  // namespace tlvr::molecular_crystals

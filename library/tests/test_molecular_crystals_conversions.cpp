@@ -415,6 +415,9 @@ TEST(ChainedConversions, AgreeWithTheTwoStepsByHand) {
       {"Fractional_to_Spherical", placed_fractional(),
        [&](auto& m, auto* r) { mc::Fractional_to_Spherical(m, cell, r); },
        [&](auto& m, auto*) { mc::Fractional_to_Cartesian(m, cell); mc::Cartesian_to_Spherical(m); }, "S"},
+      {"Fractional_to_Zmatrix", placed_fractional(), [&](auto& m, auto* r) { mc::Fractional_to_Zmatrix(m, cell, r); },
+       [&](auto& m, auto*) { mc::Fractional_to_Cartesian(m, cell); mc::Cartesian_to_Zmatrix(m, nullptr, &cell); },
+       "Z"},
   };
   for (const auto& c : cases) {
     auto expected = c.molecule;
@@ -446,6 +449,7 @@ TEST(ChainedConversions, FailuresLeaveMoleculeAndEmptyResult) {
   const Convert s_f = [&](auto& m, auto* r) { mc::Spherical_to_Fractional(m, cell, r); };
   const Convert z_s = [](auto& m, auto* r) { mc::Zmatrix_to_Spherical(m, r); };
   const Convert f_s = [&](auto& m, auto* r) { mc::Fractional_to_Spherical(m, cell, r); };
+  const Convert f_z = [&](auto& m, auto* r) { mc::Fractional_to_Zmatrix(m, cell, r); };
   const std::vector<Case> cases = {
       {z_f, "z", 2, "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates"},
       {z_f, "C", 0, "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates"},
@@ -457,6 +461,10 @@ TEST(ChainedConversions, FailuresLeaveMoleculeAndEmptyResult) {
       {z_s, "Z", 0, "Error in Zmatrix_to_Spherical: No atoms are defined"},
       {f_s, "f", 2, "Error in Fractional_to_Spherical: the input molecule is not in Fractional coordinates"},
       {f_s, "F", 0, "Error in Fractional_to_Spherical: No atoms are defined"},
+      {f_z, "C", 3, "Error in Fractional_to_Zmatrix: the input molecule is not in Fractional coordinates"},
+      {f_z, "F", -2, "Error in Fractional_to_Zmatrix: No atoms are defined"},
+      // Cartesian_to_Zmatrix needs three atoms.
+      {f_z, "F", 2, "Error in Fractional_to_Zmatrix: Intermediate procedure fail (II)!"},
   };
   for (const auto& c : cases) {
     auto m = c.n > 0 ? molecule_of(c.type, std::vector<Vec3<float>>(static_cast<std::size_t>(c.n))) : mc::Rigid_Molecule_Type{};
@@ -521,6 +529,8 @@ TEST(ChainedConversions, AnEarlierErrorCountsAsAFailedFirstStep) {
        "Error in Zmatrix_to_Spherical: Intermediate procedure fail (I)!"},
       {placed_fractional(), [&](auto& m, auto* r) { mc::Fractional_to_Spherical(m, cell, r); },
        "Error in Fractional_to_Spherical: Intermediate procedure fail (I)!"},
+      {placed_fractional(), [&](auto& m, auto* r) { mc::Fractional_to_Zmatrix(m, cell, r); },
+       "Error in Fractional_to_Zmatrix: Intermediate procedure fail (I)!"},
   };
   for (const auto& c : cases) {
     auto m = c.molecule;
@@ -534,7 +544,8 @@ TEST(ChainedConversions, AnEarlierErrorCountsAsAFailedFirstStep) {
     EXPECT_EQ(result, mc::Rigid_Molecule_Type{});
   }
   // Out of a crystal the first step of the fractional ones clears the state.
-  for (const Convert& call : {Convert{[&](auto& m, auto* r) { mc::Fractional_to_Spherical(m, cell, r); }}}) {
+  for (const Convert& call : {Convert{[&](auto& m, auto* r) { mc::Fractional_to_Spherical(m, cell, r); }},
+                              Convert{[&](auto& m, auto* r) { mc::Fractional_to_Zmatrix(m, cell, r); }}}) {
     auto f = placed_fractional();
     f.in_crystal = false;
     mc::Init_Err_Molec();
@@ -555,4 +566,21 @@ TEST(ChainedConversions, AnEarlierErrorCountsAsAFailedFirstStep) {
   EXPECT_EQ(message(), "earlier failure");
   EXPECT_EQ(m, expected);
   mc::Init_Err_Molec();
+}
+
+TEST(ChainedConversions, ZmatrixThroughFractionalComesBack) {
+  const auto cell = monoclinic();
+  auto z = placed_zmatrix();
+  z.has_connectivity = true;  // keep the chain's own reference atoms
+  auto m = z;
+  mc::Init_Err_Molec();
+  mc::Zmatrix_to_Fractional(m, cell);
+  mc::Fractional_to_Zmatrix(m, cell);
+  ASSERT_FALSE(mc::mol_error) << message();
+  EXPECT_EQ(m.coord_type, "Z");
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(m.atom_conn[i], z.atom_conn[i]) << "atom " << i + 1;
+    const std::size_t values = i == 1 ? 1 : i == 2 ? 2 : 3;  // atom 2 has no angles, atom 3 no torsion
+    for (std::size_t r = 0; r < values; ++r) EXPECT_NEAR(m.atom_coord[i][r], z.atom_coord[i][r], 2e-3f) << "atom " << i + 1;
+  }
 }
