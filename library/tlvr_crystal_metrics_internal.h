@@ -7,12 +7,10 @@
 
 namespace tlvr::crystal_metrics::detail {
 
-inline float dot(const Vec3<float>& x, const Vec3<float>& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; }
+using math_3d::dot;
+using math_3d::times;
 
-inline float norm(const Vec3<float>& x) { return std::sqrt(dot(x, x)); }
-
-// m v.
-inline Vec3<float> times(const Mat3<float>& m, const Vec3<float>& v) { return {dot(m[0], v), dot(m[1], v), dot(m[2], v)}; }
+inline float norm(const Vec3<float>& x) { return math_3d::euclidean_length(x); }
 
 inline Mat3<float> transposed(const Mat3<float>& m) {
   Mat3<float> t{};

@@ -85,7 +85,7 @@ struct Lattice_Flags {
 
 bool integral(const Vec3<float>& v) { return math_general::zbelongv(v); }
 
-Vec3<float> minus(const Vec3<float>& a, const Vec3<float>& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3<float> minus(const Vec3<float>& a, const Vec3<float>& b) { return math_3d::difference(a, b); }
 
 void set_lattice_origin_only() {
   Lat_Num = 1;

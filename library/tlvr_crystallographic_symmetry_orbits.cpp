@@ -24,7 +24,7 @@ int operator_count(const Group_Symmetry_Type& g) {
 
 float fraction_of(float x) { return x + 10.0f - std::floor(x + 10.0f); }
 
-Vec3<float> difference(const Vec3<float>& a, const Vec3<float>& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+using math_3d::difference;
 
 // Images of x under operators 2.. of the group, one per class of points
 // equal modulo the lattice (with the centring vectors when with_centring).

@@ -23,17 +23,12 @@ float to_degrees(float a) { return static_cast<float>(static_cast<double>(a) * (
 float angle_in(float a, std::string_view unit) { return in_degrees(unit) ? to_radians(a) : a; }
 float angle_out(float a, std::string_view unit) { return in_degrees(unit) ? to_degrees(a) : a; }
 
-float dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float norm(const Vec3f& a) { return std::sqrt(dot(a, a)); }
-Vec3f minus(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3f scaled(const Vec3f& a, float f) { return {a[0] * f, a[1] * f, a[2] * f}; }
+using math_3d::dot;
+using math_3d::scaled;
+using math_3d::times;
+float norm(const Vec3f& a) { return math_3d::euclidean_length(a); }
+Vec3f minus(const Vec3f& a, const Vec3f& b) { return math_3d::difference(a, b); }
 Vec3f unit_vector(const Vec3f& a) { return scaled(a, 1.0f / norm(a)); }
-
-Vec3f times(const Mat3f& m, const Vec3f& v) {
-  Vec3f r{};
-  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-  return r;
-}
 
 Mat3f times(const Mat3f& a, const Mat3f& b) {
   Mat3f r{};

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>  // sqrt
 #include <complex>
 #include <limits>
 #include <string>
@@ -58,6 +59,47 @@ void init_err_math3d();
 // ---- Products and the cross-product matrix ------------------------------------
 // One template per operation; the typed names are the members other modules
 // call. Complex members use plain products, without conjugation.
+
+// ---- Vector arithmetic --------------------------------------------------------
+// Sums are formed in component order, so every caller gets the same rounding.
+
+// u . v.
+template <class T>
+constexpr T dot(const Vec3<T>& u, const Vec3<T>& v) {
+  return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+}
+
+// a - b.
+template <class T>
+constexpr Vec3<T> difference(const Vec3<T>& a, const Vec3<T>& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+// s v.
+template <class T>
+constexpr Vec3<T> scaled(const Vec3<T>& v, T s) {
+  return {v[0] * s, v[1] * s, v[2] * s};
+}
+
+// |v| in the orthonormal basis of the components.
+template <class T>
+T euclidean_length(const Vec3<T>& v) {
+  using std::sqrt;
+  return sqrt(dot(v, v));
+}
+
+// m v.
+template <class T>
+constexpr Vec3<T> times(const Mat3<T>& m, const Vec3<T>& v) {
+  return {dot(m[0], v), dot(m[1], v), dot(m[2], v)};
+}
+
+// m^t v.
+template <class T>
+constexpr Vec3<T> transpose_times(const Mat3<T>& m, const Vec3<T>& v) {
+  return {m[0][0] * v[0] + m[1][0] * v[1] + m[2][0] * v[2], m[0][1] * v[0] + m[1][1] * v[1] + m[2][1] * v[2],
+          m[0][2] * v[0] + m[1][2] * v[1] + m[2][2] * v[2]};
+}
 
 // u x v.
 template <class T>

@@ -18,16 +18,6 @@ namespace {
 
 void fail(std::string_view message) { raise_error(math3d_error, math3d_error_message, message); }
 
-template <class T>
-Vec3<T> minus(const Vec3<T>& a, const Vec3<T>& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-
-template <class T>
-T dot(const Vec3<T>& a, const Vec3<T>& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 float norm(const Vec3<float>& v) { return math_general::euclidean_norm(3, v); }
 
 // True (with the error state set) when n vertices are more than the array holds.
@@ -48,7 +38,7 @@ double convex_polygon_area(const std::vector<Vec3<double>>& points, const Vec3<d
   Vec3<double> e1{};
   double longest = 0.0;
   for (const auto& p : points) {
-    const Vec3<double> d = minus(p, mean);
+    const Vec3<double> d = difference(p, mean);
     if (dot(d, d) > longest) {
       longest = dot(d, d);
       e1 = d;
@@ -59,7 +49,7 @@ double convex_polygon_area(const std::vector<Vec3<double>>& points, const Vec3<d
   const Vec3<double> e2 = cross_product(n_hat, e1);
   std::vector<std::pair<double, Vec3<double>>> around;
   for (const auto& p : points) {
-    const Vec3<double> d = minus(p, mean);
+    const Vec3<double> d = difference(p, mean);
     around.emplace_back(std::atan2(dot(d, e2), dot(d, e1)), d);
   }
   std::sort(around.begin(), around.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -80,14 +70,14 @@ float polyhedron_volume(int n, const std::vector<Vec3<float>>& vertices, const V
   if (too_many_vertices(n, vertices)) return 0.0f;
   const std::size_t count = static_cast<std::size_t>(n);
   std::vector<Vec3<float>> r(count);
-  for (std::size_t i = 0; i < count; ++i) r[i] = minus(vertices[i], centre);
+  for (std::size_t i = 0; i < count; ++i) r[i] = difference(vertices[i], centre);
 
   float volume = 0.0f;
   std::set<std::vector<std::size_t>> polygon_faces;  // faces of more than three vertices, counted once
   for (std::size_t i = 0; i + 2 < count; ++i) {
     for (std::size_t j = i + 1; j + 1 < count; ++j) {
       for (std::size_t k = j + 1; k < count; ++k) {
-        const Vec3<float> g = cross_product(minus(r[j], r[i]), minus(r[k], r[i]));
+        const Vec3<float> g = cross_product(difference(r[j], r[i]), difference(r[k], r[i]));
         const float gn = std::sqrt(dot(g, g));
         if (!(gn > 0.0f)) continue;  // three vertices on a line span no plane
         const float h = dot(r[i], g) / gn;  // signed distance of the plane from the centre
@@ -96,7 +86,7 @@ float polyhedron_volume(int n, const std::vector<Vec3<float>>& vertices, const V
         bool beyond = false;
         for (std::size_t l = 0; l < count && !beyond; ++l) {
           if (l == i || l == j || l == k) continue;
-          const float e = (dot(minus(r[i], r[l]), g) / gn) * h;
+          const float e = (dot(difference(r[i], r[l]), g) / gn) * h;
           if (e < -0.001f)
             beyond = true;  // vertex l lies beyond the plane: not a face
           else if (std::abs(e) < 0.001f)
@@ -122,7 +112,7 @@ float polyhedron_volume(int n, const std::vector<Vec3<float>>& vertices, const V
 
 void get_plane_from_points(const Vec3<float>& p1, const Vec3<float>& p2, const Vec3<float>& p3, float& a, float& b,
                            float& c, float& d) {
-  const Vec3<float> g = cross_product(minus(p2, p1), minus(p3, p1));
+  const Vec3<float> g = cross_product(difference(p2, p1), difference(p3, p1));
   a = g[0];
   b = g[1];
   c = g[2];
@@ -146,13 +136,13 @@ void get_centroid_coord(int n, const std::vector<Vec3<float>>& vertices, Vec3<fl
     // Circumcentre: on the plane of the triangle and on the bisecting planes
     // of two of its edges.
     const Vec3<float>&p1 = vertices[0], &p2 = vertices[1], &p3 = vertices[2];
-    const Vec3<float> g = cross_product(minus(p2, p1), minus(p3, p1));
+    const Vec3<float> g = cross_product(difference(p2, p1), difference(p3, p1));
     const float dpl = -dot(g, p2);
     if (norm(g) <= 1.0e-4f) {
       fail("Imposible to define a Plane with the three given points ");
       return;
     }
-    const Vec3<float> e1 = minus(p2, p1), e2 = minus(p3, p1);
+    const Vec3<float> e1 = difference(p2, p1), e2 = difference(p3, p1);
     const float n1 = norm(e1), n2 = norm(e2);
     if (n1 <= 1.0e-4f || n2 <= 1.0e-4f) {
       fail("Check your points! Seems that two of them are equal");

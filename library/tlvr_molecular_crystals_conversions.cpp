@@ -16,20 +16,13 @@ namespace tlvr::molecular_crystals {
 
 namespace {
 
+using math_3d::difference;
+using math_3d::euclidean_length;
+using math_3d::times;
+
 using math_3d::cross_product_sp;
 using math_general::cosd_sp;
 using math_general::sind_sp;
-
-// m x, the three products of each row summed in order.
-Vec3<float> times(const Mat3<float>& m, const Vec3<float>& x) {
-  Vec3<float> y{};
-  for (std::size_t r = 0; r < 3; ++r) y[r] = m[r][0] * x[0] + m[r][1] * x[1] + m[r][2] * x[2];
-  return y;
-}
-
-float length(const Vec3<float>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-Vec3<float> difference(const Vec3<float>& a, const Vec3<float>& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 // A unit vector perpendicular to the unit vector e: e crossed with the axis
 // along which e is shortest.
@@ -40,7 +33,7 @@ Vec3<float> unit_perpendicular(const Vec3<float>& e) {
   Vec3<float> axis{};
   axis[k] = 1.0f;
   const Vec3<float> p = cross_product_sp(e, axis);
-  const float lp = length(p);
+  const float lp = euclidean_length(p);
   return {p[0] / lp, p[1] / lp, p[2] / lp};
 }
 
@@ -60,10 +53,10 @@ Vec3<float> placed_from_references(float d, float theta, float tau, const Vec3<f
   const float lz = sign * d * std::sqrt(std::fabs(1.0f - ct * ct - cp * cp * st * st));
 
   const Vec3<float> bond = difference(r2, r1);
-  const float lb = length(bond);
+  const float lb = euclidean_length(bond);
   const Vec3<float> e1 = lb > 0.0f ? Vec3<float>{bond[0] / lb, bond[1] / lb, bond[2] / lb} : Vec3<float>{1.0f, 0.0f, 0.0f};
   const Vec3<float> w = cross_product_sp(bond, difference(r3, r2));
-  const float lw = length(w);
+  const float lw = euclidean_length(w);
   const Vec3<float> en = lw > 0.0f ? Vec3<float>{w[0] / lw, w[1] / lw, w[2] / lw} : unit_perpendicular(e1);
   const Vec3<float> e2 = cross_product_sp(en, e1);
   Vec3<float> x{};

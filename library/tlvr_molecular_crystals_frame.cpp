@@ -13,20 +13,12 @@ namespace tlvr::molecular_crystals {
 
 namespace {
 
-float dot(const Vec3<float>& u, const Vec3<float>& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+using math_3d::dot;
+using math_3d::euclidean_length;
+using math_3d::scaled;
+using math_3d::times;
+using math_3d::transpose_times;
 
-float length(const Vec3<float>& v) { return std::sqrt(dot(v, v)); }
-
-Vec3<float> scaled(const Vec3<float>& v, float s) { return {v[0] * s, v[1] * s, v[2] * s}; }
-
-// m v.
-Vec3<float> times(const Mat3<float>& m, const Vec3<float>& v) { return {dot(m[0], v), dot(m[1], v), dot(m[2], v)}; }
-
-// m^t v.
-Vec3<float> transpose_times(const Mat3<float>& m, const Vec3<float>& v) {
-  return {m[0][0] * v[0] + m[1][0] * v[1] + m[2][0] * v[2], m[0][1] * v[0] + m[1][1] * v[1] + m[2][1] * v[2],
-          m[0][2] * v[0] + m[1][2] * v[1] + m[2][2] * v[2]};
-}
 
 // An atom number that is not already at its place must name an atom.
 bool names_atom_or_stays(int number, int place, int n_atoms) {
@@ -116,14 +108,14 @@ void Fix_Orient_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* re
     for (int k = 0; k < 3; ++k) p[i][k] -= origin[k];
   p[0] = {0.0f, 0.0f, 0.0f};
 
-  const float x_length = length(p[1]);
+  const float x_length = euclidean_length(p[1]);
   if (!(x_length > frame_min_distance)) {
     set_mol_error("Error in Fix_Orient_Cartesian: The origin and X axis atoms are at the same place");
     return;
   }
   const Vec3<float> e1 = scaled(p[1], 1.0f / x_length);
   const Vec3<float> normal = math_3d::cross_product_sp(e1, p[2]);
-  const float normal_length = length(normal);
+  const float normal_length = euclidean_length(normal);
   if (!(normal_length > frame_min_distance)) {
     set_mol_error("Error in Fix_Orient_Cartesian: The three reference atoms lie on one line");
     return;

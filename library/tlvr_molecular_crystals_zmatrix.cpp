@@ -71,18 +71,19 @@ void Spherical_to_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* 
 
 namespace {
 
+using math_3d::difference;
+using math_3d::dot;
+using math_3d::euclidean_length;
+using math_3d::scaled;
+
 // Single-precision vector arithmetic shared by the searches and the
 // Z-matrix measurements below.
 using Vec3f = Vec3<float>;
 
-Vec3f minus(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-float dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float length(const Vec3f& a) { return std::sqrt(dot(a, a)); }
-Vec3f scaled(const Vec3f& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 
 // Angle in degrees between two vectors.
 float angle_between(const Vec3f& a, const Vec3f& b) {
-  return math_general::acosd_sp(dot(a, b) / (length(a) * length(b)));
+  return math_general::acosd_sp(dot(a, b) / (euclidean_length(a) * euclidean_length(b)));
 }
 
 // A torsion within 0.001 of -180 is stored as 180.
@@ -281,10 +282,10 @@ bool reorient_for_zmatrix(const Rigid_Molecule_Type& mol, Rigid_Molecule_Type& w
   const Vec3f& r3 = mol.atom_coord[2];
   const Mat3<float> m = old_orientation(mol);
 
-  const Vec3f a = minus(r2, r1);
-  const Vec3f e1 = scaled(a, 1.0f / length(a));
-  const Vec3f u = math_3d::cross_product_sp(e1, minus(r3, r1));
-  const Vec3f e3 = scaled(u, 1.0f / length(u));
+  const Vec3f a = difference(r2, r1);
+  const Vec3f e1 = scaled(a, 1.0f / euclidean_length(a));
+  const Vec3f u = math_3d::cross_product_sp(e1, difference(r3, r1));
+  const Vec3f e3 = scaled(u, 1.0f / euclidean_length(u));
   const Vec3f e2 = math_3d::cross_product_sp(e3, e1);
   const Mat3<float> f = {{{e1[0], e2[0], e3[0]}, {e1[1], e2[1], e3[1]}, {e1[2], e2[2], e3[2]}}};
 
@@ -339,14 +340,14 @@ void Cartesian_to_Zmatrix(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* re
   const auto& r = molecule.atom_coord;
   work.atom_coord[0] = {0.0f, 0.0f, 0.0f};
   work.atom_conn[0] = {0, 0, 0};
-  work.atom_coord[1] = {length(minus(r[1], r[0])), 0.0f, 0.0f};
+  work.atom_coord[1] = {euclidean_length(difference(r[1], r[0])), 0.0f, 0.0f};
   work.atom_conn[1] = {1, 0, 0};
   if (molecule.atom_conn[2][0] == 1) {
     work.atom_conn[2] = {1, 2, 0};
-    work.atom_coord[2] = {length(minus(r[2], r[0])), angle_between(minus(r[2], r[0]), minus(r[1], r[0])), 0.0f};
+    work.atom_coord[2] = {euclidean_length(difference(r[2], r[0])), angle_between(difference(r[2], r[0]), difference(r[1], r[0])), 0.0f};
   } else {
     work.atom_conn[2] = {2, 1, 0};
-    work.atom_coord[2] = {length(minus(r[2], r[1])), angle_between(minus(r[2], r[1]), minus(r[0], r[1])), 0.0f};
+    work.atom_coord[2] = {euclidean_length(difference(r[2], r[1])), angle_between(difference(r[2], r[1]), difference(r[0], r[1])), 0.0f};
   }
 
   if (molecule.in_crystal && !reorient_for_zmatrix(molecule, work, cell)) return;
@@ -392,20 +393,20 @@ void Zmatrix_Point_To_Cartesian(const Vec3<float>& zm, Vec3<float>& x, const Vec
   const float sign = tau < 0.0f ? -1.0f : 1.0f;             // the torsion's sign alone sets the side
   const float q1 = d * ca, q2 = d * sa * ct, q3 = d * std::sqrt(std::fabs(sa * sa - ct * ct * sa * sa)) * sign;
 
-  const Vec3f a = minus(ref_angle, ref_dist);
-  const Vec3f e1 = scaled(a, 1.0f / length(a));
-  const Vec3f w = math_3d::cross_product_sp(a, minus(ref_torsion, ref_angle));
-  const Vec3f nrm = scaled(w, 1.0f / length(w));
+  const Vec3f a = difference(ref_angle, ref_dist);
+  const Vec3f e1 = scaled(a, 1.0f / euclidean_length(a));
+  const Vec3f w = math_3d::cross_product_sp(a, difference(ref_torsion, ref_angle));
+  const Vec3f nrm = scaled(w, 1.0f / euclidean_length(w));
   const Vec3f e2 = math_3d::cross_product_sp(nrm, e1);
   for (int c = 0; c < 3; ++c) x[c] = ref_dist[c] + q1 * e1[c] + q2 * e2[c] + q3 * nrm[c];
 }
 
 void Cartesian_Point_To_Zmatrix(Vec3<float>& zm, const Vec3<float>& x, const Vec3<float>& ref_dist,
                                 const Vec3<float>& ref_angle, const Vec3<float>& ref_torsion) {
-  const Vec3f u = minus(x, ref_dist);
-  const float d = length(u);
-  const Vec3f w = minus(ref_angle, ref_dist);
-  const float theta = math_general::acosd_sp(dot(u, w) / d / length(w));
+  const Vec3f u = difference(x, ref_dist);
+  const float d = euclidean_length(u);
+  const Vec3f w = difference(ref_angle, ref_dist);
+  const float theta = math_general::acosd_sp(dot(u, w) / d / euclidean_length(w));
   const float tau = stored_torsion(geometry::Torsion_Angle(x, ref_dist, ref_angle, ref_torsion));
   zm = {d, theta, tau};
 }

@@ -54,7 +54,7 @@ bool reciprocal_lattice_vector(const Vec3<float>& d, std::string_view lattice, s
   }
 }
 
-Vec3<float> difference(const Vec3<float>& a, const Vec3<float>& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+using math_3d::difference;
 Vec3<float> negated(const Vec3<float>& a) { return {-a[0], -a[1], -a[2]}; }
 
 std::span<const Vec3<float>> centring_of(const Group_Symmetry_Type& spg) {

@@ -14,16 +14,6 @@ using namespace tlvr::math_3d;
 namespace {
 
 template <class T>
-T dot(const Vec3<T>& a, const Vec3<T>& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-template <class T>
-Vec3<T> times(const Mat3<T>& m, const Vec3<T>& v) {
-  return {dot(m[0], v), dot(m[1], v), dot(m[2], v)};
-}
-
-template <class T>
 Mat3<T> product(const Mat3<T>& a, const Mat3<T>& b) {
   Mat3<T> c{};
   for (int i = 0; i < 3; ++i)
