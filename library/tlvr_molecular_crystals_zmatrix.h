@@ -48,6 +48,7 @@ void deliver_conversion(const Rigid_Molecule_Type& work, Rigid_Molecule_Type& mo
 template <class Convert>
 void run_conversion(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* result, const Conversion_Frame& frame,
                     Convert&& convert) {
+  if (result == &molecule) result = nullptr;  // the molecule as its own result: convert in place
   empty_conversion_result(result);
   if (!conversion_input_accepted(molecule, frame)) return;
   Rigid_Molecule_Type work;

@@ -71,9 +71,13 @@ TEST(SphericalToCartesian, HandValuesInPlaceAndIntoResultAgree) {
   auto result = stale_result();
   mc::Spherical_to_Cartesian(source, &result);
 
+  auto own_result = input;
+  mc::Spherical_to_Cartesian(own_result, &own_result);  // the molecule as its own result converts in place
+
   EXPECT_FALSE(mc::mol_error);
   EXPECT_EQ(source, input);  // input untouched when a result record is given
   EXPECT_EQ(result, in_place);
+  EXPECT_EQ(own_result, in_place);
   EXPECT_EQ(in_place.coord_type, "C");
   for (std::size_t k = 0; k < cartesian.size(); ++k) expect_near3(in_place.atom_coord[k], cartesian[k], 2e-6f);
 
