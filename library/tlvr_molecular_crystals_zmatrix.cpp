@@ -318,6 +318,7 @@ void Cartesian_to_Zmatrix(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* re
       "C", "Error in Cartesian_to_Zmatrix: the input molecule is not in Cartesian coordinates",
       "Error in Cartesian_to_Zmatrix: Not atoms are defined",
       "Error in Cartesian_to_Zmatrix: The optional variable was not dimensioned!"};
+  if (result == &molecule) result = nullptr;  // the molecule as its own result: convert in place
   empty_conversion_result(result);
   if (!conversion_input_accepted(molecule, frame)) return;
   const int n = molecule.n_atoms;

@@ -353,9 +353,12 @@ TEST(CartesianToZmatrix, WorkedChainInPlaceAndIntoResultAgree) {
     auto source = input;
     auto result = stale_result();
     mc::Cartesian_to_Zmatrix(source, &result);
+    auto own_result = input;
+    mc::Cartesian_to_Zmatrix(own_result, &own_result);  // the molecule as its own result converts in place
     EXPECT_FALSE(mc::mol_error);
     EXPECT_EQ(source, input);
     EXPECT_EQ(result, in_place);
+    EXPECT_EQ(own_result, in_place);
     EXPECT_EQ(in_place.coord_type, "Z");
     expect_near3(in_place.atom_coord[0], {0, 0, 0}, 0.0f);
     expect_near3(in_place.atom_coord[1], {1.5f, 0, 0}, 1e-6f);
