@@ -16,18 +16,19 @@ namespace tlvr::structure_files {
 namespace su = tlvr::string_utilities;
 namespace cm = tlvr::crystal_metrics;
 namespace fio = tlvr::fortran_io;
-using text::cut_to;
 using text::trimmed;
 
 namespace {
 
 constexpr std::size_t value_text_width = 30;
 
-// The value with its standard deviation, value(digits), cut to the field.
+// The leading characters of the value's text with its standard deviation,
+// value(digits), as a field of its own width: the number stands at the left
+// of the field, as it does in the 30-character text.
 std::string value_text(float value, float sd, std::size_t field) {
   std::string t;
   su::setnum_std(value, sd, t, value_text_width);
-  return cut_to(trimmed(t), field);
+  return text::pad_to(t, field);
 }
 
 std::string field_width(int w) { return std::to_string(w); }
@@ -98,7 +99,7 @@ void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, 
                          text::pad_to(a.chem_symbol, 2), value_text(a.x[0], a.x_std[0], 14),
                          value_text(a.x[1], a.x_std[1], 14), value_text(a.x[2], a.x_std[2], 14),
                          value_text(a.biso, a.biso_std, 14), value_text(a.occ, a.occ_std, 14), a.moment, a.charge,
-                         "# " + cut_to(a.info, atom_lists::atom_info_width));
+                         "# " + text::pad_to(a.info, atom_lists::atom_info_width));
     if (a.thermal_kind == "aniso") write_aniso_lines(unit, a, cell);
   }
 }

@@ -126,6 +126,36 @@ TEST(QzfMoleculeWriter, HeadingsNamesAndThermalWords) {
   EXPECT_EQ(lines[17].substr(0, 5), "!Atom");
 }
 
+TEST(QzfMoleculeWriter, HeadAndFreeAtomFieldsStartWithTheirNumbers) {
+  // Each number fills its field from the left, the rest of the field blank,
+  // and the information text keeps its 40 characters.
+  Molecular_Structure_Type crystal;
+  tlvr::crystal_metrics::set_crystal_cell({6.0f, 7.0f, 8.0f}, {90.0f, 100.0f, 90.0f}, crystal.cell);
+  crystal.cell.Lengths_Sig = {0.0012f, 0.0f, 0.0f};
+  crystal.space_group.Spg_Number = 14;
+  crystal.space_group.HM_Symbol = "P 1 21/c 1";
+  crystal.n_free_atoms = 1;
+  crystal.free_atoms.resize(1);
+  auto& a = crystal.free_atoms[0];
+  tlvr::atom_lists::Clear_Structure_Atom(a);
+  a.label = "Fe12";
+  a.chem_symbol = "Fe";
+  a.x = {0.5f, 0.25f, 0.125f};
+  a.x_std = {0.0f, 0.0034f, 0.0f};
+  a.biso = 0.8f;
+  a.occ = 1.0f;
+  a.charge = 3.0f;
+  const auto field = [](std::string_view text, std::size_t width) {
+    return std::string(text) + std::string(width - text.size(), ' ');
+  };
+  const auto lines = written([&] { write_qzf_mol_crystal(unit, crystal); });
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[2], "Cell " + field(" 6.0000(12)", 16) + field(" 7.00000", 16) + field(" 8.00000", 16) +
+                          field(" 90.00000", 16) + field(" 100.00000", 16) + field(" 90.00000", 16));
+  EXPECT_EQ(lines[6], "Atom    Fe12  Fe   " + field(" 0.50000", 14) + field(" 0.250(3)", 14) + field(" 0.12500", 14) +
+                          field(" 0.80000", 14) + field(" 1.00000", 14) + "    0.00    3.00   # " + field("None", 40));
+}
+
 // ---- Reading molecule blocks -------------------------------------------------
 
 // A crystal of two free atoms, a placed Cartesian pair and a molecule read
