@@ -82,7 +82,8 @@ std::string atom_heading(std::string_view coord_type) {
 
 void write_molecule_block(int unit, const Rigid_Molecule_Type& m) {
   const std::size_t n = atoms_to_write(m);
-  const std::string angle_letter = m.rotation_kind.empty() ? std::string("P") : cut_to(m.rotation_kind, 1);
+  const std::string given_letter = cut_to(m.rotation_kind, 1);
+  const std::string angle_letter = given_letter.empty() ? std::string("P") : given_letter;
   const std::string thermal = thermal_word(m.thermal_kind);
   fio::write_formatted(unit, "(/,a,2x,i3,2x,a,2x,a)", std::string("MOLEX"), static_cast<int>(n),
                        name_word(m.mol_name), cut_to(m.coord_type, 1));

@@ -109,7 +109,7 @@ TEST(QzfMoleculeWriter, HeadingsNamesAndThermalWords) {
   crystal.n_molecules = 2;
   crystal.molecules = {placed_pair(), placed_pair()};
   crystal.molecules[0].mol_name = "Two atoms";
-  crystal.molecules[0].rotation_kind.clear();
+  crystal.molecules[0].rotation_kind = " ";
   crystal.molecules[1].thermal_kind = "T S";
   crystal.molecules[1].t_tensor = {0.01f, 0.02f, 0.03f, 0.0f, 0.0f, 0.0f};
   crystal.molecules[1].s_tensor = {{{1.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 3.0f}}};
