@@ -286,6 +286,13 @@ TEST(QzfJob, DefaultPatternAndPatternLines) {
   EXPECT_EQ(job.phase_name[0], " Quartz low");
   ASSERT_EQ(job.num_commands, 1);
   EXPECT_EQ(job.command_line[0], "run fast");
+
+  // A pattern line whose numbers cannot be read is an error naming the line.
+  const auto bad = split_lines("PATT_1 XRAY_2THE 1.5406 x 0.5 20 10");
+  init_err_structure_files();
+  qzf_read_job_header(bad, 1, 1, job);
+  EXPECT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message.rfind(" Error reading the pattern line 1: ", 0), 0u) << structure_error_message;
 }
 
 TEST(StructureFile, MissingFileLongLinesAndCallerLines) {

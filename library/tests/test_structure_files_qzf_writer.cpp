@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace fio = tlvr::fortran_io;
 const std::string data_dir = TLVR_TEST_DATA_DIR;
 constexpr int unit = 77;
 
-std::vector<std::string> written_lines() { return structure_files_test::split_lines(fio::unit_output(unit)); }
+std::vector<std::string> written_lines_of(int u) { return structure_files_test::split_lines(fio::unit_output(u)); }
+std::vector<std::string> written_lines() { return written_lines_of(unit); }
 
 TEST(QzfWriter, AtomTableLayout) {
   Cell_Type cell;
@@ -180,6 +182,34 @@ TEST(CifWriter, StructuralCifReadsBackTheSameStructure) {
     else
       EXPECT_NEAR(b.biso, a.biso, 1e-4f) << a.label;
   }
+
+  // An atom of unknown thermal type keeps the row's columns, and a unit the
+  // caller holds (61 here) is not taken over by the writer.
+  atoms.atom[2].thermal_kind = "other";
+  fio::connect_unit_to_string(61);
+  fio::write_record(61, "caller");
+  write_cif_submission_form(file, 2, "written", cell, group, atoms);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  fio::write_record(61, "still the caller's");
+  EXPECT_EQ(written_lines_of(61), (std::vector<std::string>{"caller", "still the caller's"}));
+  fio::close_unit(61);
+  File_Lines_Type rows;
+  file_to_lines(file, rows);
+  auto words_of_row = [&](const std::string& label) {
+    std::vector<std::string> words;
+    for (const std::string& l : rows.line)
+      if (l.starts_with(" " + label + " ")) {
+        std::istringstream in(l);
+        for (std::string w; in >> w;) words.push_back(w);
+        break;
+      }
+    return words;
+  };
+  const auto fe = words_of_row("Fe1"), na = words_of_row("Na1");
+  ASSERT_FALSE(fe.empty());
+  ASSERT_EQ(na.size(), fe.size());
+  EXPECT_EQ(na[4], "?");
+  EXPECT_EQ(na[6], ".");
 }
 
 }  // namespace

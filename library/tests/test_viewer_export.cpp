@@ -72,6 +72,8 @@ TEST(ViewerExport, VtkGridOffsetsCountsAndValues) {
   const Grid_View short_grid{{2, 3, 5}, values};
   export_grid_vts(short_grid, cubic_cell(10.0f), 0, 1, 0, 1, 0, 1, base);
   EXPECT_TRUE(viewer_export_error);
+  export_grid_vts(grid, cubic_cell(10.0f), 0, 1, 0, 1, 0, 1, base);
+  EXPECT_FALSE(viewer_export_error);  // a sound call clears the earlier failure
 }
 
 TEST(ViewerExport, GridStreamHeader) {
