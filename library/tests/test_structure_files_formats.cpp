@@ -310,6 +310,15 @@ TEST(StructureFile, MissingFileLongLinesAndCallerLines) {
   EXPECT_EQ(structure_error_message, "The line 2 of not read is longer than 132 characters");
   EXPECT_EQ(cell.Lengths[0], 0.0f);  // no cell of an earlier call survives
 
+  // A symbol the group builder rejects is this reader's error, not a group
+  // without operators.
+  lines.line = {"Cell 5 6 7 90 90 90", "Spgr Q 9 9", "Atom C1 C 0 0 0"};
+  lines.nlines = 3;
+  read_structure_file("not read", cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
+  EXPECT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message.rfind(" => Problems with the space group 'Q 9 9'", 0), 0u) << structure_error_message;
+  EXPECT_EQ(atoms.natoms, 0);
+
   File_Lines_Type received;
   read_structure_file(data_dir + "/sf_p21c.qzf", cell, group, atoms, std::nullopt, std::nullopt, nullptr, &received);
   EXPECT_EQ(received.nlines, 10);
