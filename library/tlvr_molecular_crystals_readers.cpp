@@ -102,9 +102,7 @@ struct Memory_Lines {
   }
 };
 
-bool starts_with_nocase(std::string_view line, std::string_view key) {
-  return line.size() >= key.size() && u_case(line.substr(0, key.size())) == key;
-}
+using string_utilities::starts_with_nocase;
 
 // Blanks everything from the first "!" on.
 void remove_comment(std::string& line) {

@@ -3,6 +3,7 @@
 #include "tlvr_string_utilities.h"
 
 #include <algorithm>
+#include <cctype>   // tolower
 #include <climits>  // INT_MAX, INT_MIN
 #include <cstdint>
 #include <filesystem>  // exists
@@ -72,6 +73,14 @@ std::string l_case(std::string_view text) {
   std::string r(text);
   lcase(r);
   return r;
+}
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t k = 0; k < prefix.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(text[k])) != std::tolower(static_cast<unsigned char>(prefix[k])))
+      return false;
+  return true;
 }
 
 std::string u_case(std::string_view text) {

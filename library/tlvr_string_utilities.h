@@ -29,6 +29,8 @@ std::string l_case(std::string_view text);
 std::string u_case(std::string_view text);
 void lcase(std::string& text);
 void ucase(std::string& text);
+// The text begins with the prefix, letter case ignored.
+bool starts_with_nocase(std::string_view text, std::string_view prefix);
 std::string pack_string(std::string_view text);
 
 // ---------------------------------------------------------------------------

@@ -24,14 +24,6 @@ std::string_view line_at(Structure_Lines lines, int i) {
 
 std::string_view adjusted(std::string_view line) { return text::stripped(line); }
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t k = 0; k < prefix.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(text[k])) != std::tolower(static_cast<unsigned char>(prefix[k])))
-      return false;
-  return true;
-}
-
 int keyword_line(Structure_Lines lines, int first, int last, std::string_view keyword, std::string* rest) {
   const int stop = std::min<long long>(last, static_cast<long long>(lines.size()));
   for (int i = std::max(first, 1); i <= stop; ++i) {

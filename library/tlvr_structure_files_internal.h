@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
 
 namespace tlvr::structure_files::detail {
@@ -18,8 +19,7 @@ void set_error(std::string_view message);
 std::string_view line_at(Structure_Lines lines, int i);
 // The line without its leading and trailing blanks.
 std::string_view adjusted(std::string_view line);
-// The first characters of the text, case ignored, are the prefix.
-bool starts_with_nocase(std::string_view text, std::string_view prefix);
+using string_utilities::starts_with_nocase;
 
 // The first line of first..last, not a comment, whose first word is the
 // keyword (case ignored); 0 when none is. `rest` gets the text after that
