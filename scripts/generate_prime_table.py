@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes library/tlvr_math_general_primes.cpp: the first 1000 primes as
+"""Writes library/math_general/tlvr_math_general_primes.cpp: the first 1000 primes as
 constant data, found here by trial division."""
 import pathlib
 
@@ -34,7 +34,7 @@ def main():
         "\n"
         "}  // namespace tlvr::math_general\n"
     )
-    out = pathlib.Path(__file__).resolve().parent.parent / "library" / "tlvr_math_general_primes.cpp"
+    out = pathlib.Path(__file__).resolve().parent.parent / "library" / "math_general" / "tlvr_math_general_primes.cpp"
     out.write_text(text)
 
 

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Writes the constant data units of the element and scattering tables:
 
-  library/tlvr_scattering_chemistry_elements_data.cpp    chemical table of the elements
-  library/tlvr_scattering_chemistry_dispersion_data.cpp  anomalous dispersion f', f''
-  library/tlvr_scattering_chemistry_magnetic_data.cpp    <j0> <j2> <j4> <j6> coefficients
-  library/tlvr_scattering_chemistry_xray_data.cpp        four-Gaussian X-ray form factors
+  library/scattering_chemistry/tlvr_scattering_chemistry_elements_data.cpp    chemical table of the elements
+  library/scattering_chemistry/tlvr_scattering_chemistry_dispersion_data.cpp  anomalous dispersion f', f''
+  library/scattering_chemistry/tlvr_scattering_chemistry_magnetic_data.cpp    <j0> <j2> <j4> <j6> coefficients
+  library/scattering_chemistry/tlvr_scattering_chemistry_xray_data.cpp        four-Gaussian X-ray form factors
 
 Run with /usr/bin/python3 after
   apt-get install python3-cctbx python3-periodictable python3-xraylib
@@ -21,7 +21,7 @@ import sys
 import numpy
 
 HERE = pathlib.Path(__file__).resolve().parent
-LIBRARY = HERE.parent / "library"
+LIBRARY = HERE.parent / "library" / "scattering_chemistry"
 MINUS = "\u2212"
 
 

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes library/tests/data/space_group_properties.txt: for every tabulated
+"""Writes library/crystallographic_symmetry/tests/data/space_group_properties.txt: for every tabulated
 setting (rows 1 to 612 of the settings table) the properties of the space
 group that its Hall symbol stands for, as a second implementation gives them.
 They are the independent truth of the tests of set_spacegroup and
@@ -19,8 +19,8 @@ import re
 from cctbx import sgtbx
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-DATA = ROOT / 'library' / 'tlvr_symmetry_tables_data.cpp'
-OUT = ROOT / 'library' / 'tests' / 'data' / 'space_group_properties.txt'
+DATA = ROOT / 'library' / 'symmetry_tables' / 'tlvr_symmetry_tables_data.cpp'
+OUT = ROOT / 'library' / 'crystallographic_symmetry' / 'tests' / 'data' / 'space_group_properties.txt'
 
 
 def main():

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes library/tests/data/symmetry_groups_hall.txt and
-library/tests/data/symmetry_groups_hm.txt: for every tabulated setting the
+"""Writes library/crystallographic_symmetry/tests/data/symmetry_groups_hall.txt and
+library/crystallographic_symmetry/tests/data/symmetry_groups_hm.txt: for every tabulated setting the
 space group that its Hall symbol, and that its Hermann-Mauguin symbol, stand
 for, as a second implementation builds it. They are the independent truth of
 the decoder tests.
@@ -29,9 +29,9 @@ import re
 from cctbx import sgtbx
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-DATA = ROOT / 'library' / 'tlvr_symmetry_tables_data.cpp'
-OUT_HALL = ROOT / 'library' / 'tests' / 'data' / 'symmetry_groups_hall.txt'
-OUT_HM = ROOT / 'library' / 'tests' / 'data' / 'symmetry_groups_hm.txt'
+DATA = ROOT / 'library' / 'symmetry_tables' / 'tlvr_symmetry_tables_data.cpp'
+OUT_HALL = ROOT / 'library' / 'crystallographic_symmetry' / 'tests' / 'data' / 'symmetry_groups_hall.txt'
+OUT_HM = ROOT / 'library' / 'crystallographic_symmetry' / 'tests' / 'data' / 'symmetry_groups_hm.txt'
 FULL_ROWS = {1, 2, 8, 15, 23, 57, 90, 163, 200, 260, 300, 410, 430, 460, 495, 500,
              505, 510, 520, 527, 540, 553, 554, 570, 590, 600, 612}
 

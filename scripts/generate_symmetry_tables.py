@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes library/tlvr_symmetry_tables_data.cpp, the constant data of the
+"""Writes library/symmetry_tables/tlvr_symmetry_tables_data.cpp, the constant data of the
 built-in space-group tables: the generators of the 230 standard groups, the
 612 tabulated settings, and the Schoenflies symbol of every group with its
 transformation to four other tabulated conventions.
@@ -1611,7 +1611,7 @@ def write(rows, conventions):
         lines.append(f"    {{{c_string(name) + ',':9} {c_string(ml) + ',':20} {c_string(ko) + ',':21} "
                      f"{c_string(bc) + ',':35} {c_string(za)}}},  // {number}")
     lines += ["}};", "", "}  // namespace tlvr::symmetry_tables", ""]
-    out = pathlib.Path(__file__).resolve().parent.parent / "library" / "tlvr_symmetry_tables_data.cpp"
+    out = pathlib.Path(__file__).resolve().parent.parent / "library" / "symmetry_tables" / "tlvr_symmetry_tables_data.cpp"
     out.write_text("\n".join(lines))
 
 

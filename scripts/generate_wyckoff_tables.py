@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes library/tlvr_symmetry_tables_wyckoff_data.cpp, the constant rows of
+"""Writes library/symmetry_tables/tlvr_symmetry_tables_wyckoff_data.cpp, the constant rows of
 the built-in table of special Wyckoff positions: for each of the 273 keyed
 settings its Hermann-Mauguin symbol, the number of its special positions and
 one coordinate triplet of each, in the order of the Wyckoff letters.
@@ -18,7 +18,7 @@ triplet, as shipped by the Debian package python3-cctbx (run with
 reduced into [0, 1).
 
 Before writing, every row is checked: its key names exactly one setting of
-the settings table (library/tlvr_symmetry_tables_data.cpp), its count is the
+the settings table (library/symmetry_tables/tlvr_symmetry_tables_data.cpp), its count is the
 number of special positions of that setting's group, its entries obey the
 notation, lie on special positions of their own setting (the group decoded
 by the package from the setting's Hall symbol), fall in distinct orbits with
@@ -35,8 +35,8 @@ from fractions import Fraction
 from cctbx import sgtbx, uctbx
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-SETTINGS = ROOT / "library" / "tlvr_symmetry_tables_data.cpp"
-OUTPUT = ROOT / "library" / "tlvr_symmetry_tables_wyckoff_data.cpp"
+SETTINGS = ROOT / "library" / "symmetry_tables" / "tlvr_symmetry_tables_data.cpp"
+OUTPUT = ROOT / "library" / "symmetry_tables" / "tlvr_symmetry_tables_wyckoff_data.cpp"
 
 ROW_COUNT = 273
 ENTRY_TOTAL = 1783

@@ -4,7 +4,7 @@
 //
 // Both variants define every routine declared here, so code built against
 // this header links with either:
-//   - tlvr_console_messages (library/console/): lines on the console, answers
+//   - tlvr_console_messages (library/message_boxes/console/): lines on the console, answers
 //     read from unit 5;
 //   - the windowed variant over the GUI kit: modal boxes and a child window
 //     titled "Info Window" with a text editor.
