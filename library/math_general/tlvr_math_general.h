@@ -9,6 +9,7 @@
 #include <complex>
 #include <concepts>
 #include <cstddef>
+#include <numbers>  // pi and the degree factors
 #include <optional>
 #include <span>
 #include <string>
@@ -116,8 +117,23 @@ concept MatrixOf = requires(const M& m) {
 // degrees in double. acosd and asind clamp arguments beyond +-1 to the end of
 // their range on the side of the argument's sign.
 
-inline constexpr double to_deg = 57.29577951308232;
-inline constexpr double to_rad = 0.017453292519943295;
+// The circle constants of the whole library, each the nearest value of its
+// precision (worked out in long double, then rounded once): pi_v<float> is the
+// single-precision pi, eight_pi2 converts U to B.
+template <std::floating_point T>
+inline constexpr T pi_v = std::numbers::pi_v<T>;
+template <std::floating_point T>
+inline constexpr T to_deg_v = static_cast<T>(180.0L / std::numbers::pi_v<long double>);
+template <std::floating_point T>
+inline constexpr T to_rad_v = static_cast<T>(std::numbers::pi_v<long double> / 180.0L);
+template <std::floating_point T>
+inline constexpr T eight_pi2_v =
+    static_cast<T>(8.0L * std::numbers::pi_v<long double> * std::numbers::pi_v<long double>);
+
+inline constexpr double pi = pi_v<double>;
+inline constexpr double to_deg = to_deg_v<double>;
+inline constexpr double to_rad = to_rad_v<double>;
+inline constexpr double eight_pi2 = eight_pi2_v<double>;
 
 double acosd_dp(double x);
 float acosd_sp(float x);
