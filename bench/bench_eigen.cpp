@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "tlvr_math_general_eigen.h"
+#include "tlvr_math_general.h"
 
 namespace {
 

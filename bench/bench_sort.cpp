@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "tlvr_math_general_sort.h"
+#include "tlvr_math_general.h"
 
 namespace {
 

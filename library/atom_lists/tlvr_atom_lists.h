@@ -1,15 +1,22 @@
 // Atom records and counted atom lists that every structure reader and writer
 // passes around, with their magnetic variant: creation, clearing, copying,
-// release and the equivalent isotropic U of every record.
+// release and the equivalent isotropic U of every record
+// (tlvr_atom_lists.cpp); the binary atom-list block (_binary.cpp); the atoms
+// of a whole cell and the equivalent positions of every atom (_cell.cpp);
+// readable tables of a list (_listing.cpp); the relations the site symmetry
+// imposes on a second-rank tensor (_tensor.cpp).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
 
 namespace tlvr::atom_lists {
 
@@ -187,5 +194,134 @@ void Clear_Magnetic_Atom(Magnetic_Atom_Type& matom);
 
 // Releases the array; natoms is left as it was.
 void Free_Magnetic_Atom_List(Magnetic_Atom_List_Type& mlist);
+
+// ---- Binary atom-list block -------------------------------------------------
+// The atom-list block of the binary result files: a 4-byte count, then 339
+// bytes per atom, little-endian, logicals true as four 0xFF bytes.
+
+inline constexpr std::size_t bin_atom_record_size = 339;
+
+// Writes the count and the records 1..natoms (texts blank-padded to their
+// widths). Write failures show on the stream's state.
+void Save_Atom_List_Binary(const Structure_Atom_List_Type& list, std::ostream& out);
+
+// Reads a block written by Save_Atom_List_Binary. ok is false, with
+// err_atom_lists set, when the count cannot be read, is negative, or promises
+// more records than the stream holds (the list is then left empty), when
+// storage cannot be obtained, or at the first record that cannot be read
+// (records before it are complete, natoms keeps the count read). A count of
+// 0 leaves the list's records as they were. wyckoff comes back as ".".
+void Load_Atom_List_Binary(Structure_Atom_List_Type& list, std::istream& in, bool& ok);
+
+// ---- Cell contents and site images ------------------------------------------
+// The atoms of a whole cell: the cell-contents record with its neighbour
+// tables and distinct distances, its conversions to and from atom lists, the
+// label pairs of distinct distances, and the generation of the equivalent
+// positions of every atom of an asymmetric unit (cell contents and site
+// images).
+
+// Atoms of a cell in array form. The atom arrays are sized at allocation for
+// natoms atoms; the neighbour slots of each atom and the distinct distances
+// grow as they are filled, up to `capacity` slots per atom and
+// natoms x capacity distances, so that a large cell costs only what is found.
+struct Cell_Contents_Type {
+  int natoms = 0;
+  int capacity = 0;                                     // neighbour slots per atom
+  std::vector<std::string> labels;                      // 20 characters each
+  std::vector<Vec3f> xyz;
+  std::vector<float> charges;
+  std::vector<float> moments;
+  std::vector<std::array<float, 10>> var;
+  std::vector<int> neighbour_count;
+  std::vector<std::vector<int>> neighbour_index;        // per atom, per slot
+  std::vector<std::vector<float>> neighbour_distance;   // per atom, per slot
+  std::vector<std::vector<Vec3f>> neighbour_shift;      // per atom, per slot
+  int distinct_count = 0;
+  std::vector<float> distinct_distances;
+  std::vector<std::string> pair_labels;                 // Label_Pair_Text of each distance
+};
+
+// natoms = nasym x nops and capacity = max(natoms, nint(0.74048 (dmax/1.1)^3));
+// atom arrays not yet sized are sized for natoms atoms (sized ones keep
+// their size), every entry cleared; distinct_count is kept.
+void Allocate_Cell_Contents(int nasym, int nops, float dmax, Cell_Contents_Type& record);
+// Releases every array; the counts are kept.
+void Free_Cell_Contents(Cell_Contents_Type& record);
+
+// Copies the atoms of the record into the list (label, first two label
+// characters as chemical symbol, x, aux_values, charge, moment; occ 1,
+// biso 0, mult 1, z 0). Records beyond either array are not touched.
+void Cell_Contents_To_List(const Cell_Contents_Type& record, Structure_Atom_List_Type& list);
+// Copies labels, coordinates and aux_values of the list into the record.
+void List_To_Cell_Contents(const Structure_Atom_List_Type& list, Cell_Contents_Type& record);
+
+// The base labels (before the first "_") of two atoms in one 8-character
+// text: the first in columns 1-4, the second from column 5.
+std::string Label_Pair_Text(const std::string& label1, const std::string& label2);
+// True when the base labels of the two atoms are those of the pair text, in
+// either order; false when a label has no "_".
+bool Same_Label_Pair(const std::string& label1, const std::string& label2, const std::string& pair);
+
+// Distinct equivalent positions of one atom with their labels.
+struct Site_Images_Type {
+  int mult = 0;
+  std::string chem_symbol;
+  std::vector<std::string> labels;
+  std::vector<Vec3f> x;
+};
+
+struct Site_Images_Set_Type {
+  int natoms = 0;
+  std::vector<Site_Images_Type> atom;
+};
+
+// Stores every distinct position of every atom (the first as given, the
+// others reduced into the cell) in cell_atoms with labels label_t, writes the
+// multiplicity of each source atom, and lists them when print holds. The
+// operators are the reduced set (doubled for a centre at the origin), or the
+// whole general position when conventional holds. Positions beyond the
+// record's arrays are not stored and set err_atom_lists.
+void Print_Atoms_In_Cell(int unit, bool print, bool conventional,
+                         const crystallographic_symmetry::Group_Symmetry_Type& group,
+                         Structure_Atom_List_Type& atoms, Cell_Contents_Type& cell_atoms);
+
+// Builds, per source atom, its distinct positions in the conventional cell
+// (reduced into [0, 1), images one lattice vector apart counted once) with
+// their labels, and lists them with Cartesian coordinates when unit > 0.
+void Build_Site_Images(const crystallographic_symmetry::Group_Symmetry_Type& group,
+                       const crystal_metrics::Cell_Type& cell, const Structure_Atom_List_Type& atoms,
+                       Site_Images_Set_Type& equivalents, int unit = 0);
+
+// ---- Listings ---------------------------------------------------------------
+// Readable tables of an atom list: one line per atom, then the anisotropic
+// atoms with their values in the other two conventions and the principal
+// axes of their displacement ellipsoids.
+
+// Writes the table of the list to a text unit. mode 0 short table, 1 long
+// table (moment, charge, "-" for inactive atoms); any other mode writes the
+// headings and the anisotropic table only. Without a cell the conversions
+// to and from betas and the ellipsoid analysis are left out.
+void Print_Atom_List(const Structure_Atom_List_Type& list, int mode = 0, int unit = 6,
+                     const crystal_metrics::Cell_Type* cell = nullptr);
+
+// ---- Tensor constraints of the site symmetry --------------------------------
+// Relations that the site symmetry imposes on a symmetric second-rank tensor
+// (order 11 22 33 12 13 23): tied, opposite, halved and vanishing components
+// with their refinement codes and multipliers.
+
+inline constexpr int max_site_operators = 48;
+
+// Reads the relations off a fixed test tensor symmetrised over the site's
+// operators and imposes them on the values, the codes and the multipliers:
+// a component wanted refined (|mults| > 0.01) without a code gets ncode + 1;
+// dependent components take their partner's value (times the multiplier) and
+// code; vanishing ones become 0 with code 0. stab numbers (from 1) the site's
+// operators in the group's list, the identity first (at most 48, numbers
+// outside the list ignored); when empty the stabiliser of x is used. With a
+// unit the codes, letters, multipliers and symmetrised tensor are listed.
+void Set_Tensor_Constraints(const Vec3f& x, Tensor6& TensVal,
+                            const crystallographic_symmetry::Group_Symmetry_Type& group, int& ncode,
+                            std::array<int, 6>& codes, Tensor6& mults, std::span<const int> stab = {},
+                            std::optional<int> unit = std::nullopt);
 
 }  // namespace tlvr::atom_lists

@@ -1,5 +1,5 @@
 // Binary atom-list block: writer and validating reader.
-#include "tlvr_atom_lists_binary.h"
+#include "tlvr_atom_lists.h"
 
 #include <array>
 #include <bit>      // bit_cast

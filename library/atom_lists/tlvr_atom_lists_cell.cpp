@@ -1,5 +1,5 @@
 // Cell contents, label pairs and the equivalent positions of atom lists.
-#include "tlvr_atom_lists_cell.h"
+#include "tlvr_atom_lists.h"
 
 #include <algorithm>  // max, min
 #include <cmath>      // pow, round, fabs

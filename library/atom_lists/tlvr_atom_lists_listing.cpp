@@ -1,5 +1,5 @@
 // Listing of an atom list with its anisotropic table and ellipsoids.
-#include "tlvr_atom_lists_listing.h"
+#include "tlvr_atom_lists.h"
 
 #include <algorithm>  // min
 #include <cmath>      // sqrt

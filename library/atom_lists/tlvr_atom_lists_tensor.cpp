@@ -1,5 +1,5 @@
 // Site-symmetry constraints of a second-rank tensor.
-#include "tlvr_atom_lists_tensor.h"
+#include "tlvr_atom_lists.h"
 
 #include <cmath>  // fabs, lround
 #include <string>

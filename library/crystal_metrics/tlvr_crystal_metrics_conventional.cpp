@@ -11,7 +11,6 @@
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
-#include "tlvr_math_general_sort.h"
 
 namespace tlvr::crystal_metrics {
 

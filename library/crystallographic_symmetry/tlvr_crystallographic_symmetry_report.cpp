@@ -7,7 +7,7 @@
 #include "tlvr_crystallographic_symmetry_groups.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"  // write_record, fmt
-#include "tlvr_math_general_sort.h"
+#include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities_fractions.h"
 

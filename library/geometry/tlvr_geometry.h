@@ -3,7 +3,11 @@
 // angles, the axis and angle of a rotation, local frames on three atoms,
 // reductions of angles and coordinates, counted lists of named points
 // (tlvr_geometry_kernels.cpp); the neighbour table and the distance and angle
-// listing through the space group (tlvr_geometry_distances.cpp).
+// listing through the space group (_distances.cpp); distances and angles with
+// standard deviations (_sigmas.cpp) and the restraint-help file and CIF
+// loops they write (_restraints.cpp); distances in a whole cell (_cell.cpp);
+// point lists in a new cell and their orbits (_points.cpp); the change of
+// setting of a structure (_setting.cpp).
 //
 // Representation: vectors are math_3d::Vec3<float>, matrices
 // math_3d::Mat3<float> stored by rows (element (i, j), numbered from 1, is
@@ -20,7 +24,6 @@
 #include <vector>
 
 #include "tlvr_atom_lists.h"
-#include "tlvr_atom_lists_cell.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_math_3d.h"

@@ -1,10 +1,13 @@
 // Pieces shared by the neighbour searches of the geometry module: vector
 // arithmetic on fractional points, the shift range of a search, and the
-// header lines and texts of the distance listings.
+// header lines and texts of the distance listings; the records of the
+// restraint-help file and of the CIF geometry loops that the search with
+// standard deviations writes at its end.
 #pragma once
 
 #include <algorithm>  // min
 #include <cmath>      // fabs, floor, ceil, sqrt
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,3 +165,41 @@ void images_within(const Vec3f& xo, const Vec3f& y, float dmax, const crystal_me
 }
 
 }  // namespace tlvr::geometry::neighbour_search
+
+// ---- Restraint-help file and CIF geometry loops ------------------------------
+// Records per neighbour and per angle, made during the neighbour search with
+// standard deviations and written at the end of the search.
+
+namespace tlvr::geometry::restraints {
+
+// One neighbour as the records need it.
+struct Neighbour_Record {
+  int op = 0;            // operator number in the group's list
+  Vec3f shift{};         // whole-cell shift
+  Vec3f full{};          // shift plus the operator's translation
+  std::string label;     // atom label
+  std::string name;      // five-character display name
+  float d = 0, sigma = 0;
+};
+
+struct Outputs {
+  int restraint_unit = -1;  // > 0 when the restraint file is open
+  int cif_unit = -1;        // > 0 when the CIF blocks are written
+  std::vector<int> rotation_number;
+  std::vector<std::string> distance_table, distance_keywords, angle_keywords;
+  std::vector<std::string> cif_bonds, cif_angles;
+};
+
+// Opens the restraint file (replacing it) and writes its header; writes the
+// CIF header. A restraint file that cannot be opened sets the error state and
+// is left out; the search goes on.
+void open_outputs(Outputs& out, const crystallographic_symmetry::Group_Symmetry_Type& group,
+                  std::optional<int> restraint_unit, std::optional<int> cif_unit,
+                  const std::optional<std::string>& restraint_file);
+void distance_record(Outputs& out, const Neighbour_Record& centre, const Neighbour_Record& k);
+void angle_help(Outputs& out, const std::string& label);
+void angle_records(Outputs& out, const Neighbour_Record& centre, const Neighbour_Record& m, const Neighbour_Record& n,
+                   float theta0, float s0, float theta_m, float sm, float theta_n, float sn);
+void close_outputs(Outputs& out);
+
+}  // namespace tlvr::geometry::restraints

@@ -1,6 +1,6 @@
 // Restraint-help file (angle tables, independent distances, DFIX and AFIX
 // keyword lines) and the CIF symmetry header with the bond and angle loops.
-#include "tlvr_geometry_restraints.h"
+#include "tlvr_geometry_internal.h"
 
 #include <cmath>  // lround
 

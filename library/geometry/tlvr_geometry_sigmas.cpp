@@ -9,7 +9,6 @@
 #include "tlvr_error_state.h"
 #include "tlvr_geometry.h"
 #include "tlvr_geometry_internal.h"
-#include "tlvr_geometry_restraints.h"
 #include "tlvr_math_general.h"      // acosd_sp
 #include "tlvr_string_utilities.h"  // setnum_std
 

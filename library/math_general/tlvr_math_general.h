@@ -1,6 +1,11 @@
 // General numerics shared by the whole library: the module's tolerance and
-// error state, degree trigonometry, integer and tolerant scalar helpers, and
-// small vector and matrix routines.
+// error state, degree trigonometry and the circle constants, integer and
+// tolerant scalar helpers, small vector and matrix routines
+// (tlvr_math_general.cpp, the prime table in tlvr_math_general_primes.cpp);
+// sorting (_sort.cpp), LU decomposition and inverses (_lu.cpp), symmetric and
+// Hermitian eigenproblems (_eigen.cpp), singular-value decomposition
+// (_svd.cpp), rank and linear dependence (_rank.cpp), splines and smoothing
+// (_splines.cpp) and Bessel functions (_bessel.cpp).
 #pragma once
 
 #include <algorithm>
@@ -516,5 +521,253 @@ inline void masked_swap_r(float& a, float& b, bool mask) {
 }
 void masked_swap_rv(std::span<float> a, std::span<float> b, const std::vector<bool>& mask);
 void masked_swap_rm(Matrix<float>& a, Matrix<float>& b, const Matrix<bool>& mask);
+
+// ---- Sorting ----------------------------------------------------------------
+// Index sorts of integer and real keys, a stable sort of positions by integer
+// keys, and an in-place sort of blank-padded texts.
+
+// Keys are read from arr(1..n); indx receives n positions (numbered from 1)
+// such that arr(indx(1)) <= arr(indx(2)) <= ... <= arr(indx(n)). Equal keys
+// keep no particular order. The keys are never changed.
+// Both clear the module error state on entry. " NSTACK too small in SORT" is
+// reported when more than 25 subarrays would be pending (indx is then a
+// permutation of 1..n that is not fully ordered); an n outside 0..size(arr)
+// is refused with indx left empty.
+void sort_i(std::span<const int> arr, int n, std::vector<int>& indx);
+void sort_r(std::span<const float> arr, int n, std::vector<int>& indx);
+
+inline void sort(std::span<const int> arr, int n, std::vector<int>& indx) { sort_i(arr, n, indx); }
+inline void sort(std::span<const float> arr, int n, std::vector<int>& indx) { sort_r(arr, n, indx); }
+
+// q(1..n) := the positions p(1..n) (numbered from 1, into id) reordered so that
+// id(q(k)) never decreases; equal keys keep their order in p (stable).
+// Clears the module error state; an n outside 0..size(p) or a position
+// outside id is refused with q untouched.
+void in_sort(std::span<const int> id, int n, std::span<const int> p, std::vector<int>& q);
+
+// Sorts the texts into ascending order in place. Texts compare by character
+// codes with the shorter one blank-padded, so trailing blanks never matter.
+void sort_strings(std::span<std::string> a);
+
+// Rearranges a about the pivot a(1): afterwards every text of a(1..marker-1)
+// is not greater than every text of a(marker..). For two or more texts both
+// parts are non-empty; marker is numbered from 1.
+void partition(std::span<std::string> a, int& marker);
+
+// Comparison of two texts as blank-padded fields: negative, zero or positive
+// as a sorts before, equal to or after b.
+int blank_padded_compare(std::string_view a, std::string_view b);
+
+// ---- LU decomposition, determinants and inverses ----------------------------
+// LU decomposition with partial pivoting, forward and back substitution,
+// determinants of real and complex matrices, and matrix inversion, all in
+// single precision. The routines work on the leading n x n block of a matrix
+// that may be larger. Pivots and row scales of magnitude at most 1.0e-20
+// count as zero.
+
+// LU factors of a, in place (n = rows of a; a needs at least n columns): the
+// strict lower triangle holds the multipliers of L (unit diagonal not stored),
+// the upper triangle with the diagonal holds U, both of the row-exchanged
+// matrix. d is +1 after an even number of exchanges, -1 after an odd one.
+// indx(j) (numbered from 1) is the row exchanged with row j at step j: a
+// sequence of exchanges, not a permutation table; steps that were not reached
+// hold j itself. singular is set for a row whose largest element is
+// negligible (a is then unchanged) or for a negligible pivot (that pivot
+// becomes 1.0e-20 and the factors stop there). A matrix with fewer columns
+// than rows is refused through the module error state.
+void lu_decomp(Matrix<float>& a, float& d, bool& singular);
+void lu_decomp(Matrix<float>& a, float& d, bool& singular, std::vector<int>& indx);
+
+// b := the solution x of A x = b, given the LU factors of A and their indx
+// from lu_decomp (n = rows of a). The factors must come from a non-singular
+// decomposition; the diagonal is not tested. Exchanges outside 1..n or a b
+// shorter than n are refused through the module error state, b unchanged.
+void lu_backsub(const Matrix<float>& a, std::span<const int> indx, std::span<float> b);
+
+// det := the determinant of a(1:n, 1:n), 0 when it is singular; a unchanged.
+void determinant_r(const Matrix<float>& a, int n, float& det);
+
+// det := the determinant of the 2n x 2n real form [Re a, -Im a; Im a, Re a]
+// of a(1:n, 1:n), which is the squared modulus of the complex determinant;
+// 0 when singular.
+void determinant_c(const Matrix<std::complex<float>>& a, int n, float& det);
+
+inline void determinant(const Matrix<float>& a, int n, float& det) { determinant_r(a, n, det); }
+
+inline void determinant(const Matrix<std::complex<float>>& a, int n, float& det) { determinant_c(a, n, det); }
+
+// b := the n x n inverse of a (n = rows of a) through its LU factors. When a
+// is singular (negligible row, negligible pivot, or determinant of magnitude
+// at most 1.0e-36) singular is set and b is the n x n zero matrix. perm
+// receives the row exchanges of the decomposition, also when singular.
+void invert_matrix(const Matrix<float>& a, Matrix<float>& b, bool& singular);
+void invert_matrix(const Matrix<float>& a, Matrix<float>& b, bool& singular, std::vector<int>& perm);
+
+// a(1:n, 1:n) := its inverse, by Gauss-Jordan elimination with full pivoting.
+// When no pivot larger than 1.0e-20 in magnitude is left the matrix is
+// singular: the module error state is set and a is left unchanged.
+void matinv(Matrix<float>& a, int n);
+
+// ---- Symmetric and Hermitian eigenproblems ----------------------------------
+// Eigenvalues and eigenvectors of real symmetric and complex Hermitian
+// matrices: Householder reduction to tridiagonal form, QL iteration with
+// implicit shifts, and sorting into decreasing order. Single precision. Only
+// the leading n x n block of a larger matrix takes part. Eigenvectors are
+// columns: column k belongs to eigenvalue k.
+
+// e_val(1..n) := the eigenvalues of a(1:n, 1:n) in decreasing order (e_val is
+// enlarged to n when shorter and zeroed over its whole length first); with
+// e_vect, its n x n columns receive the matching unit eigenvectors. a is never
+// changed. Clears the module error state; a matrix smaller than n x n sets it
+// with e_val zero and e_vect untouched; a QL iteration that does not converge
+// sets it and the result is returned as far as it got.
+void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e_val);
+void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e_val, Matrix<float>& e_vect);
+
+// The same for a Hermitian matrix, through the real symmetric 2n x 2n form
+// [Re a, -Im a; Im a, Re a]; the phase of each complex eigenvector is that
+// of the real solver.
+void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<float>& e_val);
+void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<float>& e_val,
+                      Matrix<std::complex<float>>& e_vect);
+
+// Householder reduction of the symmetric a(1:n, 1:n) to the tridiagonal
+// (d, e): d(1..n) the diagonal, e(i) the element (i, i-1) and e(1) = 0. d and
+// e are enlarged to n when shorter. tred1 overwrites a; tred2 replaces it by
+// the orthogonal matrix of the reduction. An n outside the matrix is refused
+// through the module error state.
+void tred1(Matrix<float>& a, int n, std::vector<float>& d, std::vector<float>& e);
+void tred2(Matrix<float>& a, int n, std::vector<float>& d, std::vector<float>& e);
+
+// QL iteration with implicit shifts on the tridiagonal (d, e) as tred1 and
+// tred2 leave it: d(1..n) becomes the eigenvalues (unsorted) and e is
+// destroyed. tqli2 applies every rotation to the columns of z as well (all
+// rows of z), so that z from tred2 becomes the eigenvectors. Both clear the
+// module error state and set it (" Too many iterations in TQLI1" / "...TQLI2")
+// for an eigenvalue not converged within 40 iterations, going on with the
+// others.
+void tqli1(std::span<float> d, std::span<float> e, int n);
+void tqli2(std::span<float> d, std::span<float> e, int n, Matrix<float>& z);
+
+// d(1..n) sorted into decreasing order by selection (of equal values the last
+// is taken); when io = 1 the columns of v (rows 1..n) follow the values.
+// Clears the module error state; an n beyond d, or beyond v when io = 1, is
+// refused through it with nothing changed.
+void eigsrt(std::span<float> d, Matrix<float>& v, int n, int io);
+
+// ---- Singular-value decomposition -------------------------------------------
+// a = U diag(w) V^T of a real m x n matrix in double and single precision,
+// with the overflow-safe hypotenuse and the outer product that it uses.
+
+// a (m x n, Matrix<T> numbered (row, column) from 1; m and n from its shape,
+// either may be 0) is replaced by U; w (n elements) receives the singular
+// values, non-negative and unsorted, and v (n x n) the matrix V, not
+// transposed. Column i of U and of V belong to w(i); the columns of V are
+// orthonormal, and those of U too when m >= n.
+// Clears the module error state. A v that is not n x n or a w without n
+// elements is refused before anything is written; a decomposition that does
+// not converge within 500 sweeps for some singular value stops there. Both
+// set the module error state.
+void SVDcmp_dp(Matrix<double>& a, std::span<double> w, Matrix<double>& v);
+void SVDcmp_sp(Matrix<float>& a, std::span<float> w, Matrix<float>& v);
+
+inline void SVDcmp(Matrix<double>& a, std::span<double> w, Matrix<double>& v) { SVDcmp_dp(a, w, v); }
+inline void SVDcmp(Matrix<float>& a, std::span<float> w, Matrix<float>& v) { SVDcmp_sp(a, w, v); }
+
+// sqrt(p^2 + q^2) without squaring the larger operand.
+double pythag_dp(double p, double q);
+float pythag_sp(float p, float q);
+
+inline double pythag(double p, double q) { return pythag_dp(p, q); }
+inline float pythag(float p, float q) { return pythag_sp(p, q); }
+
+// The size(x) x size(y) matrix r(i, j) = x(i) y(j).
+Matrix<double> outerprod_dp(std::span<const double> x, std::span<const double> y);
+Matrix<float> outerprod_sp(std::span<const float> x, std::span<const float> y);
+
+inline Matrix<double> outerprod(std::span<const double> x, std::span<const double> y) { return outerprod_dp(x, y); }
+inline Matrix<float> outerprod(std::span<const float> x, std::span<const float> y) { return outerprod_sp(x, y); }
+
+// ---- Rank and linear dependence ---------------------------------------------
+// Numerical rank of a real matrix and the test whether a vector together with
+// the rows or columns of a matrix forms a linearly dependent set (singular
+// values up to 1.0e-6 count as zero there).
+
+// r := the number of singular values of a (m x n) greater than tol, an
+// absolute bound (a negative tol counts every column). a is not changed;
+// r = 0 for a matrix without columns or when the decomposition fails (the
+// module error state then holds its message).
+void rank_dp(const Matrix<double>& a, double tol, int& r);
+void rank_sp(const Matrix<float>& a, float tol, int& r);
+
+inline void rank(const Matrix<double>& a, double tol, int& r) { rank_dp(a, tol, r); }
+inline void rank(const Matrix<float>& a, float tol, int& r) { rank_sp(a, tol, r); }
+
+// dep := whether a(1..na) together with the vectors of the leading nb x mb
+// block of b is linearly dependent: with the nb rows when na = mb, otherwise
+// with the mb columns when na = nb. The complex member decides over the
+// complex numbers. Counts that are negative or exceed a or b, and an na that
+// matches neither mb nor nb, set the module error state; dep is true after
+// every failure. a and b are not changed.
+void Linear_DependentC(std::span<const std::complex<float>> a, int na, const Matrix<std::complex<float>>& b,
+                       int nb, int mb, bool& dep);
+void Linear_DependentI(std::span<const int> a, int na, const Matrix<int>& b, int nb, int mb, bool& dep);
+void Linear_DependentR(std::span<const float> a, int na, const Matrix<float>& b, int nb, int mb, bool& dep);
+
+// ---- Splines and smoothing --------------------------------------------------
+// One-dimensional curves: cubic-spline second
+// derivatives with chosen, natural or end-interval slopes, interpolation,
+// first derivatives of a tabulated curve through its spline, and repeated
+// smoothing with a seven-point window. Single precision throughout.
+//
+// A tabulated curve is x(1..n), y(1..n) with x strictly increasing, element
+// i (numbered from 1) at x[i-1]. Every routine works on the leading n
+// elements, at most the length of the shortest array it is given.
+
+// An end slope above this value asks for a natural end (zero second
+// derivative); 1.0e30 itself is still a slope.
+inline constexpr float natural_spline_end = 1.0e30f;
+
+// y2 := second derivatives at the knots of the cubic spline through (x, y)
+// with first derivatives yp1 at x(1) and ypn at x(n), or natural ends.
+// A single point gives y2(1) = 0.
+void spline(std::span<const float> x, std::span<const float> y, int n, float yp1, float ypn, std::span<float> y2);
+
+// d2y := second derivatives of the spline whose end slopes are those of the
+// first and the last interval. A single point gives d2y(1) = 0.
+void second_derivative(std::span<const float> x, std::span<const float> y, int n, std::span<float> d2y);
+
+// y := value at x of the spline (xa, ya, y2a); outside [xa(1), xa(n)] the
+// cubic of the end interval is extended. One point gives ya(1), none 0.
+void splint(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a, int n, float x,
+            float& y);
+
+// d1y := first derivatives at the knots: the difference of the spline's
+// values half an interval on either side (the last interval's width at
+// x(n)). A single point has slope 0.
+void first_derivative(std::span<const float> x, std::span<const float> y, int n, std::span<const float> d2y,
+                      std::span<float> d1y);
+
+// niter passes of a seven-point window over y(1..n) in which the point
+// itself has weight 0, its neighbours at distance 1, 2 and 3 weights 10, 5
+// and 1; near the ends only the neighbours present count, divided by the sum
+// of their weights (a lone point is kept). The result replaces y, or goes to
+// ys (y unchanged). niter <= 0 changes nothing.
+void smoothingvec(std::span<float> y, int n, int niter);
+void smoothingvec(std::span<const float> y, int n, int niter, std::span<float> ys);
+
+// ---- Bessel functions of the first kind -------------------------------------
+// Cylindrical Bessel functions of integer order, J0, J1 and Jn, of a
+// single-precision argument.
+
+// J0(x): rational fit below |x| = 8, amplitude-phase form above.
+float bessj0(float x);
+
+// J1(x): rational fit below |x| = 8, amplitude-phase form above.
+float bessj1(float x);
+
+// Jn(x) for n >= 0: upward recurrence when |x| > n, normalised downward
+// recurrence otherwise. A negative order gives J_-n(x) = (-1)^n J_n(x).
+float bessj(int n, float x);
 
 }  // namespace tlvr::math_general

@@ -1,5 +1,5 @@
 // Cylindrical Bessel functions J0, J1 and Jn of integer order.
-#include "tlvr_math_general_bessel.h"
+#include "tlvr_math_general.h"
 
 #include <cmath>  // abs, sin, cos, sqrt, trunc
 

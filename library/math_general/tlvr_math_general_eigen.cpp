@@ -1,6 +1,6 @@
 // Symmetric and Hermitian eigenproblems: Householder tridiagonalisation, QL
 // with implicit shifts, and the decreasing sort of values and vectors.
-#include "tlvr_math_general_eigen.h"
+#include "tlvr_math_general.h"
 
 #include <algorithm>  // max, fill
 #include <cmath>  // abs, sqrt
@@ -8,9 +8,13 @@
 #include <utility>  // swap
 
 #include "tlvr_error_state.h"
-#include "tlvr_math_general_lu.h"  // complex_real_form
+#include "tlvr_math_general_internal.h"  // eigen_tiny, ql_iteration_limit, complex_real_form
 
 namespace tlvr::math_general {
+
+using detail::complex_real_form;
+using detail::eigen_tiny;
+using detail::ql_iteration_limit;
 
 namespace {
 

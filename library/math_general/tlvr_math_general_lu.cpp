@@ -1,14 +1,19 @@
 // LU decomposition, substitution, determinants and inversion in single
 // precision.
-#include "tlvr_math_general_lu.h"
+#include "tlvr_math_general.h"
 
 #include <cmath>  // abs, log, exp
 #include <string>
 #include <utility>  // swap
 
 #include "tlvr_error_state.h"
+#include "tlvr_math_general_internal.h"  // lu_tiny, singular_determinant, complex_real_form
 
 namespace tlvr::math_general {
+
+using detail::complex_real_form;
+using detail::lu_tiny;
+using detail::singular_determinant;
 
 namespace {
 
@@ -207,7 +212,7 @@ void determinant_c(const Matrix<std::complex<float>>& a, int n, float& det) {
   if (!singular) det = factor_determinant(lu, d);
 }
 
-Matrix<float> complex_real_form(const Matrix<std::complex<float>>& a, int n) {
+Matrix<float> detail::complex_real_form(const Matrix<std::complex<float>>& a, int n) {
   Matrix<float> w(2 * n, 2 * n);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {

@@ -1,6 +1,6 @@
 // Rank by singular values and linear dependence of a vector on the rows or
 // columns of a matrix.
-#include "tlvr_math_general_rank.h"
+#include "tlvr_math_general.h"
 
 #include <algorithm>  // max
 #include <string>
@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "tlvr_error_state.h"
-#include "tlvr_math_general_svd.h"
+#include "tlvr_math_general_internal.h"  // linear_dependence_tolerance
 
 namespace tlvr::math_general {
+
+using detail::linear_dependence_tolerance;
 
 namespace {
 

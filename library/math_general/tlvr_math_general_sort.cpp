@@ -1,6 +1,6 @@
 // Sorting: index sorts by quicksort with an explicit stack, a stable counting
 // sort of positions, and a quicksort of blank-padded texts.
-#include "tlvr_math_general_sort.h"
+#include "tlvr_math_general.h"
 
 #include <algorithm>  // sort, stable_sort, swap
 #include <array>

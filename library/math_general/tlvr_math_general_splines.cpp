@@ -1,5 +1,5 @@
 // Cubic splines, derivatives of tabulated curves and seven-point smoothing.
-#include "tlvr_math_general_splines.h"
+#include "tlvr_math_general.h"
 
 #include <algorithm>  // min, copy
 #include <cmath>

@@ -1,6 +1,6 @@
 // Singular-value decomposition by Householder bidiagonalisation and
 // implicit-shift QR sweeps, in the precision of the member.
-#include "tlvr_math_general_svd.h"
+#include "tlvr_math_general.h"
 
 #include <algorithm>  // max, min
 #include <cmath>      // abs, sqrt

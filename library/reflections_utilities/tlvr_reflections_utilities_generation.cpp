@@ -8,7 +8,7 @@
 
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
-#include "tlvr_math_general_sort.h"  // sort_r
+#include "tlvr_math_general.h"  // sort_r
 #include "tlvr_reflections_utilities.h"
 #include "tlvr_reflections_utilities_internal.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "tlvr_atom_lists.h"
-#include "tlvr_atom_lists_binary.h"
 
 namespace al = tlvr::atom_lists;
 

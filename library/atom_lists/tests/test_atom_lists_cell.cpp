@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tlvr_atom_lists.h"
-#include "tlvr_atom_lists_cell.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry_groups.h"
 #include "tlvr_fortran_io.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tlvr_atom_lists.h"
-#include "tlvr_atom_lists_listing.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_fortran_io.h"
 

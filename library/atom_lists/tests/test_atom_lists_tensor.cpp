@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_atom_lists_tensor.h"
+#include "tlvr_atom_lists.h"
 #include "tlvr_crystallographic_symmetry_groups.h"
 #include "tlvr_fortran_io.h"
 

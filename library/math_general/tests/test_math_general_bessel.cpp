@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tlvr_math_general_bessel.h"
+#include "tlvr_math_general.h"
 
 namespace mg = tlvr::math_general;
 

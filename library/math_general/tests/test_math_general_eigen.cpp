@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "matrix_checks.h"
-#include "tlvr_math_general_eigen.h"
+#include "tlvr_math_general.h"
 
 using namespace tlvr::math_general;
 using matrix_checks::from_rows;

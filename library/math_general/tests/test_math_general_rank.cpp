@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "matrix_checks.h"
-#include "tlvr_math_general_rank.h"
+#include "tlvr_math_general.h"
 
 using namespace tlvr::math_general;
 using matrix_checks::from_rows;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_math_general_sort.h"
+#include "tlvr_math_general.h"
 
 using namespace tlvr::math_general;
 

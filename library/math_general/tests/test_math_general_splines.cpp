@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tlvr_math_general_splines.h"
+#include "tlvr_math_general.h"
 
 using namespace tlvr::math_general;
 

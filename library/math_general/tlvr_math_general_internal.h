@@ -1,0 +1,30 @@
+// Machinery shared by the units of the general numerics module: the
+// thresholds of the matrix solvers and the real form of a complex matrix.
+#pragma once
+
+#include <complex>
+
+#include "tlvr_math_general.h"
+
+namespace tlvr::math_general::detail {
+
+// Pivots and row scales of magnitude at most lu_tiny count as zero; a
+// determinant of magnitude at most singular_determinant makes invert_matrix
+// report a singular matrix.
+inline constexpr float lu_tiny = 1.0e-20f;
+inline constexpr float singular_determinant = 1.0e-36f;
+
+// Threshold of a negligible Householder scale, transformed diagonal,
+// off-diagonal element or rotation radius; iteration limit per eigenvalue.
+inline constexpr float eigen_tiny = 1.0e-12f;
+inline constexpr int ql_iteration_limit = 40;
+
+// Absolute bound of the singular values in the linear-dependence tests.
+inline constexpr double linear_dependence_tolerance = 1.0e-6;
+
+// The 2n x 2n real matrix [Re a, -Im a; Im a, Re a] of a(1:n, 1:n): it maps
+// (Re x, Im x) to (Re a x, Im a x), so each complex eigenvector or pivot of a
+// appears twice in it.
+Matrix<float> complex_real_form(const Matrix<std::complex<float>>& a, int n);
+
+}  // namespace tlvr::math_general::detail
