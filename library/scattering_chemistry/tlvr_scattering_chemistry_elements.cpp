@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "tlvr_builtin_tables.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_scattering_chemistry.h"
-#include "tlvr_scattering_chemistry_internal.h"
 #include "tlvr_string_utilities.h"
 
 namespace tlvr::scattering_chemistry {
@@ -59,9 +59,9 @@ void look_up(std::string_view symbol, bool blank_second, Member member, float no
 
 // ---- Chemical table ---------------------------------------------------------
 
-void fill_element_table() { detail::store_rows(element_table, element_rows, row_of); }
+void fill_element_table() { tables::store_rows(element_table, element_rows, row_of); }
 
-void free_element_table() { detail::release(element_table); }
+void free_element_table() { tables::release(element_table); }
 
 // ---- Element lookups --------------------------------------------------------
 

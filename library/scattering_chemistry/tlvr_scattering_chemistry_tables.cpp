@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "tlvr_builtin_tables.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_one_based.h"
 #include "tlvr_scattering_chemistry.h"
-#include "tlvr_scattering_chemistry_internal.h"
 
 namespace tlvr::scattering_chemistry {
 
@@ -31,25 +31,18 @@ Xray_Ff_Row_Type xray_row(const Xray_Ff_Row_Data& d) {
   return Xray_Ff_Row_Type{text::pad_to(d.symbol, xray_ff_symbol_width), d.z, d.a, d.b, d.c};
 }
 
-// Number (from 1) of the first row that satisfies the test, 0 when none does.
-template <class Row, class Test>
-int first_row(const std::vector<Row>& table, Test matches) {
-  for (std::size_t k = 0; k < table.size(); ++k)
-    if (matches(table[k])) return one_based(k);
-  return 0;
-}
-
 }  // namespace
 
 // ---- Anomalous-dispersion table ---------------------------------------------
 
-void fill_dispersion_table() { detail::store_rows(dispersion_table, dispersion_rows, dispersion_row); }
+void fill_dispersion_table() { tables::store_rows(dispersion_table, dispersion_rows, dispersion_row); }
 
-void free_dispersion_table() { detail::release(dispersion_table); }
+void free_dispersion_table() { tables::release(dispersion_table); }
 
 int dispersion_row_of(std::string_view symbol) {
-  return first_row(dispersion_table,
-                   [&](const Dispersion_Row_Type& row) { return text::blank_padded_equal(row.symbol, symbol); });
+  return tables::first_row(dispersion_table, [&](const Dispersion_Row_Type& row) {
+    return text::blank_padded_equal(row.symbol, symbol);
+  });
 }
 
 int engine_dispersion_column(float wavelength) {
@@ -68,31 +61,31 @@ int nearest_dispersion_column(float wavelength) {
 // ---- Magnetic form-factor tables --------------------------------------------
 
 void fill_magnetic_ff_tables() {
-  detail::store_rows(magnetic_j0_table, magnetic_j0_data, magnetic_row);
-  detail::store_rows(magnetic_j2_table, magnetic_j2_data, magnetic_row);
-  detail::store_rows(magnetic_j4_table, magnetic_j4_data, magnetic_row);
-  detail::store_rows(magnetic_j6_table, magnetic_j6_data, magnetic_row);
+  tables::store_rows(magnetic_j0_table, magnetic_j0_data, magnetic_row);
+  tables::store_rows(magnetic_j2_table, magnetic_j2_data, magnetic_row);
+  tables::store_rows(magnetic_j4_table, magnetic_j4_data, magnetic_row);
+  tables::store_rows(magnetic_j6_table, magnetic_j6_data, magnetic_row);
 }
 
 void free_magnetic_ff_tables() {
-  detail::release(magnetic_j0_table);
-  detail::release(magnetic_j2_table);
-  detail::release(magnetic_j4_table);
-  detail::release(magnetic_j6_table);
+  tables::release(magnetic_j0_table);
+  tables::release(magnetic_j2_table);
+  tables::release(magnetic_j4_table);
+  tables::release(magnetic_j6_table);
 }
 
 int magnetic_j0_row_of(std::string_view code) {
-  return first_row(magnetic_j0_table, [&](const Magnetic_Ff_Row_Type& row) { return row.code == code; });
+  return tables::first_row(magnetic_j0_table, [&](const Magnetic_Ff_Row_Type& row) { return row.code == code; });
 }
 
 // ---- X-ray form-factor table ------------------------------------------------
 
-void fill_xray_ff_table() { detail::store_rows(xray_ff_table, xray_ff_rows, xray_row); }
+void fill_xray_ff_table() { tables::store_rows(xray_ff_table, xray_ff_rows, xray_row); }
 
-void free_xray_ff_table() { detail::release(xray_ff_table); }
+void free_xray_ff_table() { tables::release(xray_ff_table); }
 
 int xray_ff_row_of(std::string_view symbol) {
-  return first_row(xray_ff_table, [&](const Xray_Ff_Row_Type& row) { return row.symbol == symbol; });
+  return tables::first_row(xray_ff_table, [&](const Xray_Ff_Row_Type& row) { return row.symbol == symbol; });
 }
 
 }  // namespace tlvr::scattering_chemistry
