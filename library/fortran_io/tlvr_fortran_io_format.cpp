@@ -1,5 +1,5 @@
 // Compiling Fortran format strings into edit programs, with a small cache.
-#include "tlvr_fortran_io_format.h"
+#include "tlvr_fortran_io_internal.h"
 
 #include <cctype>  // toupper, isdigit
 #include <map>

@@ -8,7 +8,7 @@
 
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_fortran_io_format.h"
+#include "tlvr_fortran_io_internal.h"
 
 namespace tlvr::fortran_io::detail {
 
