@@ -13,7 +13,7 @@
 #include "tlvr_crystallographic_symmetry_internal.h"  // rotation_product, rotated, without_blanks
 #include "tlvr_error_state.h"                 // raise_error
 #include "tlvr_fixed_text.h"                  // pad_to, trimmed, stripped
-#include "tlvr_string_utilities_fractions.h"  // get_fraction_2dig
+#include "tlvr_string_utilities.h"  // get_fraction_2dig
 
 namespace tlvr::crystallographic_symmetry {
 

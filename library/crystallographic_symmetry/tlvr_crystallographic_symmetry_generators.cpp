@@ -13,7 +13,6 @@
 #include "tlvr_math_3d.h"  // determ_a
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
-#include "tlvr_string_utilities_fractions.h"
 #include "tlvr_symmetry_tables.h"
 
 namespace tlvr::crystallographic_symmetry {

@@ -6,7 +6,6 @@
 #include "tlvr_crystallographic_symmetry_groups_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
-#include "tlvr_string_utilities_fractions.h"
 
 namespace tlvr::crystallographic_symmetry {
 

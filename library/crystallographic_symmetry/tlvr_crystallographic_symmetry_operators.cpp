@@ -12,7 +12,7 @@
 #include "tlvr_fixed_text.h"                 // trimmed, cut_to
 #include "tlvr_math_3d.h"                    // determ_a_i, matrix_inverse
 #include "tlvr_one_based.h"                  // zero_based
-#include "tlvr_string_utilities_fractions.h" // get_fraction_2dig
+#include "tlvr_string_utilities.h"  // get_fraction_2dig
 
 namespace tlvr::crystallographic_symmetry {
 

@@ -14,8 +14,7 @@
 #include "tlvr_math_3d.h"                      // matrix_inverse, determ_a_r
 #include "tlvr_math_general.h"                 // modulo_lat, epsg
 #include "tlvr_one_based.h"                    // zero_based
-#include "tlvr_string_utilities.h"             // pack_string
-#include "tlvr_string_utilities_fractions.h"  // frac_trans_2dig
+#include "tlvr_string_utilities.h"             // pack_string, frac_trans_2dig
 
 namespace tlvr::crystallographic_symmetry {
 

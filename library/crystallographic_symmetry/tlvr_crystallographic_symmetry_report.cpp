@@ -9,7 +9,7 @@
 #include "tlvr_fortran_io.h"  // write_record, fmt
 #include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
-#include "tlvr_string_utilities_fractions.h"
+#include "tlvr_string_utilities.h"
 
 namespace tlvr::crystallographic_symmetry {
 

@@ -7,7 +7,7 @@
 #include "tlvr_crystallographic_symmetry_settings_internal.h"
 #include "tlvr_fixed_text.h"                  // trimmed, stripped
 #include "tlvr_one_based.h"                   // zero_based
-#include "tlvr_string_utilities_fractions.h"  // get_fraction_2dig
+#include "tlvr_string_utilities.h"  // get_fraction_2dig
 
 namespace tlvr::crystallographic_symmetry {
 

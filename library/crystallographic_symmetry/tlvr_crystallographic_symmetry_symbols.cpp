@@ -8,8 +8,7 @@
 #include "tlvr_crystallographic_symmetry_internal.h"  // rotation_product, rotated, without_blanks
 #include "tlvr_fixed_text.h"                  // cut_to, trimmed
 #include "tlvr_math_3d.h"                     // determ_a_r, resolv_sist_3x3
-#include "tlvr_string_utilities.h"            // pack_string
-#include "tlvr_string_utilities_fractions.h"  // get_fraction_2dig
+#include "tlvr_string_utilities.h"            // pack_string, get_fraction_2dig
 
 namespace tlvr::crystallographic_symmetry {
 

@@ -11,7 +11,7 @@
 #include "tlvr_geometry.h"
 #include "tlvr_geometry_internal.h"
 #include "tlvr_math_general.h"  // acosd_sp
-#include "tlvr_string_utilities_fractions.h"  // frac_trans_1dig
+#include "tlvr_string_utilities.h"  // frac_trans_1dig
 
 namespace tlvr::geometry {
 

@@ -14,7 +14,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_geometry.h"
-#include "tlvr_string_utilities_fractions.h"  // frac_trans_1dig
+#include "tlvr_string_utilities.h"  // frac_trans_1dig
 
 namespace tlvr::geometry::neighbour_search {
 

@@ -13,12 +13,12 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
+#include "tlvr_string_utilities_internal.h"
 
 namespace tlvr::string_utilities {
 
 using text::trimmed;
 using text::trimmed_length;
-using detail::left_adjusted;
 using detail::power_of_ten;
 using detail::set_string_error;
 
@@ -47,14 +47,6 @@ void set_string_error(std::string_view message) {
   raise_error(string_error, string_error_message, message);
 }
 
-std::string left_adjusted(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  std::string r(s.substr(b));
-  r.resize(s.size(), ' ');
-  return r;
-}
-
 // Beyond the single-precision range the result is 0 or infinity anyway, so
 // the loop stops there.
 float power_of_ten(int p) {
@@ -81,6 +73,14 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     if (std::tolower(static_cast<unsigned char>(text[k])) != std::tolower(static_cast<unsigned char>(prefix[k])))
       return false;
   return true;
+}
+
+std::string left_adjusted(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  std::string r(s.substr(b));
+  r.resize(s.size(), ' ');
+  return r;
 }
 
 std::string u_case(std::string_view text) {

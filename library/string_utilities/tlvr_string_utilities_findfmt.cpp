@@ -9,6 +9,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_string_utilities_internal.h"
 
 namespace tlvr::string_utilities {
 

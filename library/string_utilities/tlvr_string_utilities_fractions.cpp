@@ -1,6 +1,6 @@
 // Fractions, axis-code combinations and setting transformations of the
 // string utilities.
-#include "tlvr_string_utilities_fractions.h"
+#include "tlvr_string_utilities.h"
 
 #include <algorithm>  // clamp, remove
 #include <cmath>      // fabs, isfinite, llround
@@ -10,7 +10,7 @@
 #include "tlvr_fortran_io.h"        // fmt: I and F edit descriptors; read_list
 #include "tlvr_math_general.h"      // zbelongn, negligibler
 #include "tlvr_one_based.h"
-#include "tlvr_string_utilities.h"  // string_error, u_case, l_case
+#include "tlvr_string_utilities_internal.h"
 
 namespace tlvr::string_utilities {
 
@@ -260,7 +260,7 @@ void get_transf(std::string_view text, std::array<std::array<float, 3>, 3>& matr
   std::string work(text);
   blank_position(work, work.find('('));
   blank_position(work, work.find(')'));
-  work = detail::left_adjusted(l_case(work));
+  work = left_adjusted(l_case(work));
 
   const std::size_t sep = work.find(separator);
   if (sep == std::string::npos) {

@@ -10,12 +10,12 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_string_utilities_internal.h"
 
 namespace tlvr::string_utilities {
 
 using text::trimmed;
 using text::trimmed_length;
-using detail::left_adjusted;
 using detail::power_of_ten;
 using detail::set_string_error;
 

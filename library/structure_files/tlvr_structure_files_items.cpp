@@ -5,7 +5,6 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
-#include "tlvr_string_utilities_fractions.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_structure_files_internal.h"
 

@@ -6,7 +6,7 @@
 
 #include "tlvr_crystallographic_symmetry_groups.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_string_utilities_fractions.h"
+#include "tlvr_string_utilities.h"
 
 using namespace tlvr::crystallographic_symmetry;
 using tlvr::fortran_io::Unit_Redirect;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tlvr_string_utilities.h"
-#include "tlvr_string_utilities_fractions.h"
 
 namespace su = tlvr::string_utilities;
 
