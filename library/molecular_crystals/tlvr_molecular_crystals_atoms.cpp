@@ -1,5 +1,5 @@
 // Molecules and molecular crystals turned into atom lists.
-#include "tlvr_molecular_crystals_atoms.h"
+#include "tlvr_molecular_crystals.h"
 
 #include <algorithm>  // min, copy_n
 #include <array>
@@ -7,9 +7,6 @@
 #include <string>
 
 #include "tlvr_fixed_text.h"
-#include "tlvr_molecular_crystals_conversions.h"
-#include "tlvr_molecular_crystals_frame.h"
-#include "tlvr_molecular_crystals_zmatrix.h"
 #include "tlvr_scattering_chemistry.h"
 
 namespace tlvr::molecular_crystals {

@@ -1,6 +1,7 @@
 // Molecule conversions out of Z-matrix and Cartesian form, and the chained
 // conversions through Cartesian coordinates.
-#include "tlvr_molecular_crystals_conversions.h"
+#include "tlvr_molecular_crystals.h"
+#include "tlvr_molecular_crystals_internal.h"
 
 #include <algorithm>  // min
 #include <cmath>      // sqrt, fabs
@@ -8,8 +9,6 @@
 
 #include "tlvr_math_3d.h"
 #include "tlvr_math_general.h"
-#include "tlvr_molecular_crystals_frame.h"    // Fractional_to_Cartesian
-#include "tlvr_molecular_crystals_zmatrix.h"  // conversion frame, Spherical_to_Cartesian, Cartesian_to_Zmatrix
 #include "tlvr_one_based.h"
 
 namespace tlvr::molecular_crystals {

@@ -1,6 +1,6 @@
 // Chemical formulae: atoms counted per element of the element table, written
 // in order of atomic number with their counts, and the formula weight.
-#include "tlvr_molecular_crystals_formulae.h"
+#include "tlvr_molecular_crystals.h"
 
 #include <algorithm>  // min
 #include <array>

@@ -1,13 +1,13 @@
 // Reference atoms, the own Cartesian frame of a molecule, and fractional to
 // Cartesian coordinates.
-#include "tlvr_molecular_crystals_frame.h"
+#include "tlvr_molecular_crystals.h"
+#include "tlvr_molecular_crystals_internal.h"
 
 #include <cmath>    // sqrt
 #include <string>
 #include <utility>  // move
 
 #include "tlvr_math_3d.h"
-#include "tlvr_molecular_crystals_zmatrix.h"  // the conversion frame
 
 namespace tlvr::molecular_crystals {
 

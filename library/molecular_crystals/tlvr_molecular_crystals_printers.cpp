@@ -1,5 +1,5 @@
 // Listings of free atoms, molecules and molecular crystals in fixed columns.
-#include "tlvr_molecular_crystals_printers.h"
+#include "tlvr_molecular_crystals.h"
 
 #include <algorithm>  // min
 #include <array>

@@ -1,6 +1,6 @@
 // Molecule blocks and free-atom lines of the keyword format read into the
 // molecular-crystal records.
-#include "tlvr_molecular_crystals_readers.h"
+#include "tlvr_molecular_crystals.h"
 
 #include <algorithm>  // min, max
 #include <array>
@@ -20,7 +20,7 @@ using string_utilities::cutst;
 using string_utilities::getnum;
 using string_utilities::getword;
 using string_utilities::u_case;
-using string_utilities::detail::left_adjusted;
+using string_utilities::left_adjusted;
 using text::cut_to;
 using text::pad_to;
 using text::trimmed;

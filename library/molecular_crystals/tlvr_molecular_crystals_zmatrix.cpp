@@ -1,7 +1,8 @@
 // Coordinate conversions of molecules: the shared conversion frame, spherical
 // to Cartesian, connectivity, Cartesian and spherical to Z-matrix, and the
 // Z-matrix coordinates of one atom.
-#include "tlvr_molecular_crystals_zmatrix.h"
+#include "tlvr_molecular_crystals.h"
+#include "tlvr_molecular_crystals_internal.h"
 
 #include <algorithm>  // all_of
 #include <cmath>      // sqrt, fabs

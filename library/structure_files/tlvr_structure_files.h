@@ -1,5 +1,7 @@
 // Structure files: text files held as lines, the phases of CIF and control
-// files, and the module's error state shared by its readers and writers.
+// files, the readers and writers of QZF, CIF, SHELX and control files (into
+// and from a cell, a space group and an atom list, or a molecular crystal),
+// and the module's error state shared by them.
 #pragma once
 
 #include <array>
@@ -12,6 +14,7 @@
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_molecular_crystals.h"
 
 namespace tlvr::structure_files {
 
@@ -69,10 +72,6 @@ void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std:
 // one's name line, the last on the last line of the file.
 void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std::string> names,
                          std::span<Phase_Line_Range> ranges);
-
-}  // namespace tlvr::structure_files
-
-namespace tlvr::structure_files {
 
 // ---------------------------------------------------------------------------
 // Structure readers. Every reader works on lines held in memory, numbered
@@ -247,5 +246,42 @@ void read_structure_file(std::string_view filename, Cell_Type& cell, Group_Symme
                          Structure_Atom_List_Type& atoms, std::optional<std::string_view> mode = std::nullopt,
                          std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr,
                          File_Lines_Type* lines = nullptr, std::optional<std::string_view> frame = std::nullopt);
+
+// ---- Molecular crystals ----------------------------------------------------------
+// QZF molecule blocks read into and written from a molecular crystal (free
+// atoms plus rigid molecules), and the reading of any structure file into one.
+using molecular_crystals::Molecular_Structure_Type;
+using molecular_crystals::Rigid_Molecule_Type;
+
+// The molecule blocks ("MOLE"/"MOLEX" instructions) of QZF phase block
+// `phase` (1 when absent) become the crystal's molecules; a block without
+// molecule lines leaves the crystal as it is. An "XYZ_FRAME p1 p2 p3" line
+// after a molecule's lines (and before the next "MOLE" line) orients the
+// molecule by the local frame of the three fractional points, centred on
+// p3, in the crystal's cell. A block the molecule reader rejects stops the
+// reading with its message; the molecules read before it stay.
+void qzf_read_molecules(Structure_Lines lines, int nlines, Molecular_Structure_Type& crystal,
+                        std::optional<int> phase = std::nullopt);
+
+// As read_structure_file, into a molecular crystal: the cell, the group and
+// the free atoms of the file, and for QZF files the molecule blocks. After a
+// successful read in a cell with positive lengths every molecule is marked
+// as placed in the crystal.
+void read_structure_file_mol(std::string_view filename, Molecular_Structure_Type& crystal,
+                             std::optional<std::string_view> mode = std::nullopt,
+                             std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr,
+                             File_Lines_Type* lines = nullptr, std::optional<std::string_view> frame = std::nullopt);
+
+// The writers write to a unit the caller has opened (6 when none is given).
+
+// The whole QZF file of the crystal: the head from its own cell and group,
+// then its free atoms and molecule blocks.
+void write_qzf_mol_crystal(int unit, const Molecular_Structure_Type& crystal,
+                           std::optional<std::string_view> title = std::nullopt);
+// The free-atom table (nothing when there are no free atoms), then one
+// "MOLEX" block per molecule: placement, refinement codes and atoms.
+void write_qzf_mol_blocks(const Molecular_Structure_Type& crystal, std::optional<int> unit = std::nullopt);
+// The free-atom table alone ("!  No atoms ..." when there are none).
+void write_qzf_atom_arrays(const Molecular_Structure_Type& crystal, std::optional<int> unit = std::nullopt);
 
 }  // namespace tlvr::structure_files

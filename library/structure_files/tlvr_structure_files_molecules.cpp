@@ -9,11 +9,11 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_geometry.h"
-#include "tlvr_molecular_crystals_readers.h"
+#include "tlvr_molecular_crystals.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"
 #include "tlvr_structure_files_internal.h"
-#include "tlvr_structure_files_molecules.h"
 
 namespace tlvr::structure_files {
 

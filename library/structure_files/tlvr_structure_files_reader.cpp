@@ -8,7 +8,6 @@
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_structure_files_internal.h"
-#include "tlvr_structure_files_molecules.h"
 
 namespace tlvr::structure_files {
 

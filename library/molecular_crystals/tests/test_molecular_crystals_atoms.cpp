@@ -12,10 +12,6 @@
 #include "crystal_cells.h"
 #include "tlvr_atom_lists.h"
 #include "tlvr_molecular_crystals.h"
-#include "tlvr_molecular_crystals_atoms.h"
-#include "tlvr_molecular_crystals_conversions.h"
-#include "tlvr_molecular_crystals_frame.h"
-#include "tlvr_molecular_crystals_zmatrix.h"
 #include "tlvr_one_based.h"
 
 namespace al = tlvr::atom_lists;

@@ -10,9 +10,6 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_math_3d.h"
 #include "tlvr_molecular_crystals.h"
-#include "tlvr_molecular_crystals_conversions.h"
-#include "tlvr_molecular_crystals_frame.h"
-#include "tlvr_molecular_crystals_zmatrix.h"
 
 namespace mc = tlvr::molecular_crystals;
 using tlvr::math_3d::Vec3;

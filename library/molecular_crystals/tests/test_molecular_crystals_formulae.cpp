@@ -7,7 +7,6 @@
 
 #include "tlvr_atom_lists.h"
 #include "tlvr_molecular_crystals.h"
-#include "tlvr_molecular_crystals_formulae.h"
 #include "tlvr_scattering_chemistry.h"
 
 namespace al = tlvr::atom_lists;

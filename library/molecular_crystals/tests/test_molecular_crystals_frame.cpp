@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_molecular_crystals_frame.h"
+#include "tlvr_molecular_crystals.h"
 
 namespace mc = tlvr::molecular_crystals;
 using mc::Mat3;

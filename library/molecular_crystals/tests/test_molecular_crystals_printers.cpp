@@ -6,7 +6,7 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry_groups.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_molecular_crystals_printers.h"
+#include "tlvr_molecular_crystals.h"
 
 namespace mc = tlvr::molecular_crystals;
 namespace fio = tlvr::fortran_io;

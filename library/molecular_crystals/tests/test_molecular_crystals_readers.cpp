@@ -7,7 +7,7 @@
 
 #include "structure_files_test_lines.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_molecular_crystals_readers.h"
+#include "tlvr_molecular_crystals.h"
 
 namespace mc = tlvr::molecular_crystals;
 namespace fio = tlvr::fortran_io;

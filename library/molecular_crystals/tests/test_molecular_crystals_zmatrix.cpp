@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tlvr_fixed_text.h"
-#include "tlvr_molecular_crystals_conversions.h"
-#include "tlvr_molecular_crystals_zmatrix.h"
+#include "tlvr_molecular_crystals.h"
+#include "tlvr_molecular_crystals_internal.h"
 
 namespace mc = tlvr::molecular_crystals;
 using V3 = tlvr::math_3d::Vec3<float>;

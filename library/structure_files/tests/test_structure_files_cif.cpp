@@ -6,7 +6,6 @@
 
 #include "structure_files_test_lines.h"
 #include "tlvr_structure_files.h"
-#include "tlvr_structure_files_internal.h"
 
 namespace {
 

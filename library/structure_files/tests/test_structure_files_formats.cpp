@@ -10,7 +10,6 @@
 #include "tlvr_crystal_metrics.h"
 #include "structure_files_test_lines.h"
 #include "tlvr_structure_files.h"
-#include "tlvr_structure_files_internal.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tlvr_structure_files.h"
-#include "tlvr_structure_files_internal.h"
 
 namespace {
 

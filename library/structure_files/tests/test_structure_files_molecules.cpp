@@ -11,8 +11,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_geometry.h"
 #include "tlvr_molecular_crystals.h"
-#include "tlvr_molecular_crystals_readers.h"
-#include "tlvr_structure_files_molecules.h"
+#include "tlvr_structure_files.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_structure_files.h"
-#include "tlvr_structure_files_internal.h"
 #include "tlvr_viewer_export.h"
 
 namespace {
