@@ -209,7 +209,8 @@ void Save_Atom_List_Binary(const Structure_Atom_List_Type& list, std::ostream& o
 // err_atom_lists set, when the count cannot be read, is negative, or promises
 // more records than the stream holds (the list is then left empty), when
 // storage cannot be obtained, or at the first record that cannot be read
-// (records before it are complete, natoms keeps the count read). A count of
+// (cut short, or a logical that is neither true nor false; records before
+// it are complete, natoms keeps the count read). A count of
 // 0 leaves the list's records as they were. wyckoff comes back as ".".
 void Load_Atom_List_Binary(Structure_Atom_List_Type& list, std::istream& in, bool& ok);
 

@@ -1,135 +1,41 @@
 // Binary atom-list block: writer and validating reader.
-#include "tlvr_atom_lists.h"
-
-#include <array>
-#include <bit>      // bit_cast
-#include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>  // move
 
+#include "tlvr_atom_lists.h"
+#include "tlvr_binary_records.h"
 #include "tlvr_error_state.h"
-#include "tlvr_fixed_text.h"
 
 namespace tlvr::atom_lists {
 
 namespace {
 
-// ---- Writing ------------------------------------------------------------------
+using binary_records::fixed_text;
+using binary_records::Record_Reader;
+using binary_records::Record_Writer;
 
-void put_u32(std::string& b, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((v >> (8 * k)) & 0xFFu));
-}
-void put(std::string& b, int v) { put_u32(b, static_cast<std::uint32_t>(v)); }
-void put(std::string& b, float v) { put_u32(b, std::bit_cast<std::uint32_t>(v)); }
-void put(std::string& b, bool v) { put_u32(b, v ? 0xFFFFFFFFu : 0u); }
-void put(std::string& b, const std::string& s, std::size_t width) { b += text::pad_to(s, width); }
-template <class T, std::size_t N>
-void put(std::string& b, const std::array<T, N>& a) {
-  for (const T& v : a) put(b, v);
-}
-
-std::string atom_record(const Structure_Atom_Type& a) {
-  std::string b;
-  b.reserve(bin_atom_record_size);
-  put(b, a.label, atom_label_width);
-  put(b, a.chem_symbol, chem_symbol_width);
-  put(b, a.scatterer_symbol, scatterer_symbol_width);
-  put(b, a.active);
-  put(b, a.z);
-  put(b, a.mult);
-  put(b, a.x);
-  put(b, a.x_std);
-  put(b, a.x_mult);
-  put(b, a.x_code);
-  put(b, a.occ);
-  put(b, a.occ_std);
-  put(b, a.occ_mult);
-  put(b, a.occ_code);
-  put(b, a.biso);
-  put(b, a.biso_std);
-  put(b, a.biso_mult);
-  put(b, a.biso_code);
-  put(b, a.aniso_kind, aniso_kind_width);
-  put(b, a.thermal_kind, thermal_kind_width);
-  put(b, a.u);
-  put(b, a.u_std);
-  put(b, a.ueq);
-  put(b, a.u_mult);
-  put(b, a.u_code);
-  put(b, a.charge);
-  put(b, a.moment);
-  put(b, a.aux_index);
-  put(b, a.aux_count);
-  put(b, a.aux_values);
-  put(b, a.info, atom_info_width);
-  return b;
+// The fields of one atom record in file order, for both directions. wyckoff
+// is not part of the block.
+template <class Io, class Atom>
+void atom_record_fields(Io& io, Atom& a) {
+  io.fields(fixed_text(a.label, atom_label_width), fixed_text(a.chem_symbol, chem_symbol_width),
+            fixed_text(a.scatterer_symbol, scatterer_symbol_width), a.active, a.z, a.mult, a.x, a.x_std, a.x_mult,
+            a.x_code, a.occ, a.occ_std, a.occ_mult, a.occ_code, a.biso, a.biso_std, a.biso_mult, a.biso_code,
+            fixed_text(a.aniso_kind, aniso_kind_width), fixed_text(a.thermal_kind, thermal_kind_width), a.u,
+            a.u_std, a.ueq, a.u_mult, a.u_code, a.charge, a.moment, a.aux_index, a.aux_count, a.aux_values,
+            fixed_text(a.info, atom_info_width));
 }
 
-// ---- Reading ------------------------------------------------------------------
-
-// Reads the items of one record from a complete byte block.
-struct Record_Reader {
-  const std::string& b;
-  std::size_t at = 0;
-  std::uint32_t u32() {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + k])) << (8 * k);
-    at += 4;
-    return v;
-  }
-  void get(int& v) { v = static_cast<int>(u32()); }
-  void get(float& v) { v = std::bit_cast<float>(u32()); }
-  void get(bool& v) { v = u32() != 0; }
-  void get(std::string& s, std::size_t width) {
-    s = text::cut_to(std::string_view(b).substr(at, width), width);
-    at += width;
-  }
-  template <class T, std::size_t N>
-  void get(std::array<T, N>& a) {
-    for (T& v : a) get(v);
-  }
-};
-
-void decode_record(const std::string& b, Structure_Atom_Type& a) {
-  Record_Reader r{b};
-  r.get(a.label, atom_label_width);
-  r.get(a.chem_symbol, chem_symbol_width);
-  r.get(a.scatterer_symbol, scatterer_symbol_width);
-  r.get(a.active);
-  r.get(a.z);
-  r.get(a.mult);
-  r.get(a.x);
-  r.get(a.x_std);
-  r.get(a.x_mult);
-  r.get(a.x_code);
-  r.get(a.occ);
-  r.get(a.occ_std);
-  r.get(a.occ_mult);
-  r.get(a.occ_code);
-  r.get(a.biso);
-  r.get(a.biso_std);
-  r.get(a.biso_mult);
-  r.get(a.biso_code);
-  r.get(a.aniso_kind, aniso_kind_width);
-  r.get(a.thermal_kind, thermal_kind_width);
-  r.get(a.u);
-  r.get(a.u_std);
-  r.get(a.ueq);
-  r.get(a.u_mult);
-  r.get(a.u_code);
-  r.get(a.charge);
-  r.get(a.moment);
-  r.get(a.aux_index);
-  r.get(a.aux_count);
-  r.get(a.aux_values);
-  r.get(a.info, atom_info_width);
-}
-
-bool read_bytes(std::istream& in, std::string& b, std::size_t n) {
-  b.assign(n, '\0');
-  in.read(b.data(), static_cast<std::streamsize>(n));
-  return static_cast<std::size_t>(in.gcount()) == n;
+// One whole record, or nothing when it cannot be read.
+std::optional<Structure_Atom_Type> read_atom_record(std::istream& in) {
+  Record_Reader reader(in);
+  Structure_Atom_Type a;
+  atom_record_fields(reader, a);
+  if (!reader.good()) return std::nullopt;
+  return a;
 }
 
 // Bytes left in a seekable stream; -1 when the stream cannot tell.
@@ -155,25 +61,21 @@ void damaged(bool& ok, const std::string& why) {
 }  // namespace
 
 void Save_Atom_List_Binary(const Structure_Atom_List_Type& list, std::ostream& out) {
-  std::string count;
-  put(count, list.natoms);
-  out.write(count.data(), static_cast<std::streamsize>(count.size()));
+  Record_Writer writer(out);
+  writer.fields(list.natoms);
   const int n = list.natoms < static_cast<int>(list.atom.size()) ? list.natoms : static_cast<int>(list.atom.size());
-  for (int i = 0; i < n; ++i) {
-    const std::string rec = atom_record(list.atom[static_cast<std::size_t>(i)]);
-    out.write(rec.data(), static_cast<std::streamsize>(rec.size()));
-  }
+  for (int i = 0; i < n; ++i) atom_record_fields(writer, list.atom[static_cast<std::size_t>(i)]);
 }
 
 void Load_Atom_List_Binary(Structure_Atom_List_Type& list, std::istream& in, bool& ok) {
   ok = true;
-  std::string b;
-  if (!read_bytes(in, b, 4)) {
+  int count = 0;
+  Record_Reader count_reader(in);
+  count_reader.fields(count);
+  if (!count_reader.good()) {
     damaged(ok, "the atom count cannot be read");
     return;
   }
-  int count = 0;
-  Record_Reader(b).get(count);
   if (count == 0) {
     list.natoms = 0;
     return;
@@ -195,11 +97,12 @@ void Load_Atom_List_Binary(Structure_Atom_List_Type& list, std::istream& in, boo
       return;
     }
     for (int i = 0; i < count; ++i) {
-      if (!read_bytes(in, b, bin_atom_record_size)) {
+      std::optional<Structure_Atom_Type> a = read_atom_record(in);
+      if (!a) {
         damaged(ok, "atom " + std::to_string(i + 1) + " cannot be read");
         return;
       }
-      decode_record(b, list.atom[static_cast<std::size_t>(i)]);
+      list.atom[static_cast<std::size_t>(i)] = std::move(*a);
     }
     return;
   }
@@ -208,12 +111,12 @@ void Load_Atom_List_Binary(Structure_Atom_List_Type& list, std::istream& in, boo
   Free_Atom_List(list);
   list.natoms = 0;
   for (int i = 0; i < count; ++i) {
-    if (!read_bytes(in, b, bin_atom_record_size)) {
+    std::optional<Structure_Atom_Type> a = read_atom_record(in);
+    if (!a) {
       damaged(ok, "atom " + std::to_string(i + 1) + " cannot be read");
       return;
     }
-    list.atom.emplace_back();
-    decode_record(b, list.atom.back());
+    list.atom.push_back(std::move(*a));
     list.natoms = i + 1;
   }
 }

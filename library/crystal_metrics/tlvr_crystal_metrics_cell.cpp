@@ -1,11 +1,8 @@
 // The cell record: construction from lengths and angles, metrics, volumes and
 // their sigmas, change of setting, the printed report and the binary record.
-#include <bit>      // bit_cast
-#include <cmath>    // sqrt, abs, isfinite
-#include <cstdint>
-#include <istream>
-#include <ostream>
+#include <cmath>  // sqrt, abs, isfinite
 
+#include "tlvr_binary_records.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystal_metrics_internal.h"
 #include "tlvr_error_state.h"
@@ -54,35 +51,13 @@ float volume_factor(const Vec3<float>& angles) {
   return 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
 }
 
-// Unit of the little-endian four-byte reals of the binary record.
-void put_real(std::ostream& out, float x) {
-  const auto bits = std::bit_cast<std::uint32_t>(x);
-  const char bytes[4] = {static_cast<char>(bits & 0xFFu), static_cast<char>((bits >> 8) & 0xFFu),
-                         static_cast<char>((bits >> 16) & 0xFFu), static_cast<char>((bits >> 24) & 0xFFu)};
-  out.write(bytes, 4);
-}
-
-bool get_real(std::istream& in, float& x) {
-  unsigned char bytes[4];
-  if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
-  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                             (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                             (static_cast<std::uint32_t>(bytes[3]) << 24);
-  x = std::bit_cast<float>(bits);
-  return true;
-}
-
-// Matrices travel column by column.
-void put_matrix(std::ostream& out, const Mat3<float>& m) {
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) put_real(out, m[i][j]);
-}
-
-bool get_matrix(std::istream& in, Mat3<float>& m) {
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i)
-      if (!get_real(in, m[i][j])) return false;
-  return true;
+// The fields of the binary cell record in file order, for both directions.
+template <class Io, class Cell>
+void cell_record_fields(Io& io, Cell& c) {
+  using binary_records::by_columns;
+  io.fields(c.Lengths, c.Angles, c.Lengths_Sig, c.Angles_Sig, c.Rec_Lengths, c.Rec_Angles, by_columns(c.GD),
+            by_columns(c.GR), by_columns(c.Cr_Orth_cel), by_columns(c.Orth_Cr_cel), by_columns(c.BL_M),
+            by_columns(c.BL_Minv), c.Dir_Vol, c.Rec_Vol, c.Cart_Frame);
 }
 
 }  // namespace
@@ -302,36 +277,14 @@ void write_crystal_cell(const Cell_Type& cell, int unit) {
 }
 
 void write_bin_crystal_cell(const Cell_Type& cell, std::ostream& out) {
-  for (const Vec3<float>* v : {&cell.Lengths, &cell.Angles, &cell.Lengths_Sig, &cell.Angles_Sig, &cell.Rec_Lengths,
-                               &cell.Rec_Angles})
-    for (float x : *v) put_real(out, x);
-  for (const Mat3<float>* m : {&cell.GD, &cell.GR, &cell.Cr_Orth_cel, &cell.Orth_Cr_cel, &cell.BL_M, &cell.BL_Minv})
-    put_matrix(out, *m);
-  put_real(out, cell.Dir_Vol);
-  put_real(out, cell.Rec_Vol);
-  out.put(cell.Cart_Frame);
+  binary_records::Record_Writer writer(out);
+  cell_record_fields(writer, cell);
 }
 
 void read_bin_crystal_cell(Cell_Type& cell, std::istream& in, bool& ok) {
-  ok = true;
-  for (Vec3<float>* v :
-       {&cell.Lengths, &cell.Angles, &cell.Lengths_Sig, &cell.Angles_Sig, &cell.Rec_Lengths, &cell.Rec_Angles})
-    for (float& x : *v)
-      if (!get_real(in, x)) {
-        ok = false;
-        return;
-      }
-  for (Mat3<float>* m : {&cell.GD, &cell.GR, &cell.Cr_Orth_cel, &cell.Orth_Cr_cel, &cell.BL_M, &cell.BL_Minv})
-    if (!get_matrix(in, *m)) {
-      ok = false;
-      return;
-    }
-  char frame = 0;
-  if (!get_real(in, cell.Dir_Vol) || !get_real(in, cell.Rec_Vol) || !in.get(frame)) {
-    ok = false;
-    return;
-  }
-  cell.Cart_Frame = frame;
+  binary_records::Record_Reader reader(in);
+  cell_record_fields(reader, cell);
+  ok = reader.good();
 }
 
 }  // namespace tlvr::crystal_metrics

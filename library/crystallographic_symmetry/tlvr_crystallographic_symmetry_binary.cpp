@@ -1,14 +1,11 @@
 // Operator codes, texts of translations and setting changes, the
 // multiplication table of a group, and the binary group block in which map
 // and diagram files carry a space group.
-#include <bit>       // bit_cast
 #include <charconv>  // from_chars
 #include <cmath>     // lround
-#include <cstdint>
-#include <istream>
-#include <ostream>
 #include <string>
 
+#include "tlvr_binary_records.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_crystallographic_symmetry_internal.h"  // rotation_product, rotated, without_blanks
 #include "tlvr_error_state.h"                 // raise_error
@@ -37,53 +34,37 @@ std::string fraction_list(const Vec3<float>& t) {
   return work;
 }
 
-// ---- Little-endian fields ----
-
-void put_int(std::ostream& out, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  const char bytes[4] = {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff),
-                         static_cast<char>((u >> 16) & 0xff), static_cast<char>((u >> 24) & 0xff)};
-  out.write(bytes, 4);
-}
-void put_real(std::ostream& out, float v) { put_int(out, std::bit_cast<std::int32_t>(v)); }
-void put_text(std::ostream& out, std::string_view s, std::size_t width) {
-  const std::string field = text::pad_to(s, width);
-  out.write(field.data(), static_cast<std::streamsize>(width));
-}
-
-bool get_int(std::istream& in, std::int32_t& v) {
-  unsigned char b[4];
-  if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
-  v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
-  return true;
-}
-bool get_real(std::istream& in, float& v) {
-  std::int32_t w = 0;
-  if (!get_int(in, w)) return false;
-  v = std::bit_cast<float>(w);
-  return true;
-}
-bool get_text(std::istream& in, std::string& s, std::size_t width) {
-  std::string field(width, ' ');
-  if (!in.read(field.data(), static_cast<std::streamsize>(width))) return false;
-  s = std::string(text::trimmed(field));
-  return true;
-}
-bool get_vector(std::istream& in, Vec3<float>& v) { return get_real(in, v[0]) && get_real(in, v[1]) && get_real(in, v[2]); }
-bool get_char(std::istream& in, char& c) {
-  std::string s;
-  if (!get_text(in, s, 1)) return false;
-  c = s.empty() ? ' ' : s[0];
-  return true;
-}
-
-// Reads a count and stores it only when it lies in low..high.
-bool get_count(std::istream& in, int& count, int low, int high) {
-  std::int32_t v = 0;
-  if (!get_int(in, v) || v < low || v > high) return false;
-  count = v;
-  return true;
+// The fields of the binary group block in file order, for both directions.
+// Counts come before the lists they size; the writer writes the lists as long
+// as their counts say, the reader refuses counts beyond what a group can hold.
+// Site labels, orbit multiplicities and the generator symbols do not travel.
+template <class Io, class Group>
+void group_block_fields(Io& io, Group& g) {
+  using binary_records::by_columns;
+  using binary_records::counted;
+  using binary_records::fixed_text;
+  io.fields(g.Spg_Number, fixed_text(g.HM_Symbol, hm_symbol_width), fixed_text(g.Hall_Symbol, hall_symbol_width),
+            fixed_text(g.Cryst_System, cryst_system_width), fixed_text(g.Laue_Class, laue_class_width),
+            fixed_text(g.Point_Group, point_group_width), fixed_text(g.Setting_Choice, setting_choice_width),
+            fixed_text(g.Setting_Type, setting_type_width), g.Hexagonal_Axes, g.Latt_Letter,
+            fixed_text(g.Latt_Symbol, latt_symbol_width), counted(g.Num_Latt, max_block_lattice_points));
+  io.size_to(g.Latt_trans, g.Num_Latt);
+  for (int k = 0; k < g.Num_Latt && io.good(); ++k) io.fields(io.element(g.Latt_trans, k));
+  io.fields(fixed_text(g.Latt_Text, latt_text_width), fixed_text(g.Centro_Text, centro_text_width), g.Centro_Code,
+            g.Centre_Position, g.Num_Reduced, counted(g.Multiplicity, max_block_operators), g.Num_Generators);
+  io.size_to(g.SymOp, g.Multiplicity);
+  io.size_to(g.SymopSymb, g.Multiplicity);
+  for (int k = 0; k < g.Multiplicity && io.good(); ++k) {
+    auto& op = io.element(g.SymOp, k);
+    io.fields(by_columns(op.Rotation), op.Translation, fixed_text(io.element(g.SymopSymb, k), symop_symb_width));
+  }
+  io.fields(g.Asym_Unit, counted(g.Wyckoff_Set.Num_Orbits, max_orbits));
+  for (int k = 0; k < g.Wyckoff_Set.Num_Orbits && k < max_orbits && io.good(); ++k) {
+    auto& orbit = g.Wyckoff_Set.Orbits[static_cast<std::size_t>(k)];
+    io.fields(counted(orbit.Num_Points, max_orbit_points), fixed_text(orbit.Origin_Text, orbit_text_width));
+    for (int p = 0; p < orbit.Num_Points && p < max_orbit_points && io.good(); ++p)
+      io.fields(fixed_text(orbit.Point_Texts[static_cast<std::size_t>(p)], orbit_text_width));
+  }
 }
 
 }  // namespace
@@ -183,91 +164,16 @@ void set_spg_mult_table(const Group_Symmetry_Type& group, std::vector<std::vecto
 }
 
 void write_bin_spacegroup(const Group_Symmetry_Type& g, std::ostream& out) {
-  put_int(out, g.Spg_Number);
-  put_text(out, g.HM_Symbol, hm_symbol_width);
-  put_text(out, g.Hall_Symbol, hall_symbol_width);
-  put_text(out, g.Cryst_System, cryst_system_width);
-  put_text(out, g.Laue_Class, laue_class_width);
-  put_text(out, g.Point_Group, point_group_width);
-  put_text(out, g.Setting_Choice, setting_choice_width);
-  put_text(out, g.Setting_Type, setting_type_width);
-  put_int(out, g.Hexagonal_Axes ? -1 : 0);
-  put_text(out, std::string_view(&g.Latt_Letter, 1), 1);
-  put_text(out, g.Latt_Symbol, latt_symbol_width);
-  put_int(out, g.Num_Latt);
-  for (int k = 0; k < g.Num_Latt; ++k) {
-    const Vec3<float> v = static_cast<std::size_t>(k) < g.Latt_trans.size() ? g.Latt_trans[k] : Vec3<float>{};
-    for (float c : v) put_real(out, c);
-  }
-  put_text(out, g.Latt_Text, latt_text_width);
-  put_text(out, g.Centro_Text, centro_text_width);
-  put_int(out, g.Centro_Code);
-  for (float c : g.Centre_Position) put_real(out, c);
-  put_int(out, g.Num_Reduced);
-  put_int(out, g.Multiplicity);
-  put_int(out, g.Num_Generators);
-  for (int k = 0; k < g.Multiplicity; ++k) {
-    const Seitz_Operator_Type op = static_cast<std::size_t>(k) < g.SymOp.size() ? g.SymOp[k] : Seitz_Operator_Type{};
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i) put_int(out, op.Rotation[i][j]);  // column by column
-    for (float c : op.Translation) put_real(out, c);
-    put_text(out, static_cast<std::size_t>(k) < g.SymopSymb.size() ? std::string_view(g.SymopSymb[k]) : std::string_view{},
-             symop_symb_width);
-  }
-  for (const Vec3<float>& limits : g.Asym_Unit)
-    for (float c : limits) put_real(out, c);
-  put_int(out, g.Wyckoff_Set.Num_Orbits);
-  for (int k = 0; k < g.Wyckoff_Set.Num_Orbits && k < max_orbits; ++k) {
-    const Wyckoff_Orbit_Type& orbit = g.Wyckoff_Set.Orbits[k];
-    put_int(out, orbit.Num_Points);
-    put_text(out, orbit.Origin_Text, orbit_text_width);
-    for (int p = 0; p < orbit.Num_Points && p < max_orbit_points; ++p)
-      put_text(out, orbit.Point_Texts[p], orbit_text_width);
-  }
+  binary_records::Record_Writer writer(out);
+  group_block_fields(writer, g);
 }
 
 void read_bin_spacegroup(Group_Symmetry_Type& g, std::istream& in, bool& ok) {
   g = Group_Symmetry_Type{};
   g.Asym_Unit = {};
-  ok = false;
-  int logical = 0;
-  if (!get_int(in, g.Spg_Number) || !get_text(in, g.HM_Symbol, hm_symbol_width) ||
-      !get_text(in, g.Hall_Symbol, hall_symbol_width) || !get_text(in, g.Cryst_System, cryst_system_width) ||
-      !get_text(in, g.Laue_Class, laue_class_width) || !get_text(in, g.Point_Group, point_group_width) ||
-      !get_text(in, g.Setting_Choice, setting_choice_width) || !get_text(in, g.Setting_Type, setting_type_width) ||
-      !get_int(in, logical))
-    return;
-  if (logical != 0 && logical != -1) return;
-  g.Hexagonal_Axes = logical == -1;
-  if (!get_char(in, g.Latt_Letter) || !get_text(in, g.Latt_Symbol, latt_symbol_width) ||
-      !get_count(in, g.Num_Latt, 0, max_block_lattice_points))
-    return;
-  g.Latt_trans.resize(static_cast<std::size_t>(g.Num_Latt));
-  for (Vec3<float>& v : g.Latt_trans)
-    if (!get_vector(in, v)) return;
-  if (!get_text(in, g.Latt_Text, latt_text_width) || !get_text(in, g.Centro_Text, centro_text_width) ||
-      !get_int(in, g.Centro_Code) || !get_vector(in, g.Centre_Position) || !get_int(in, g.Num_Reduced) ||
-      !get_count(in, g.Multiplicity, 0, max_block_operators) || !get_int(in, g.Num_Generators))
-    return;
-  g.SymOp.resize(static_cast<std::size_t>(g.Multiplicity));
-  g.SymopSymb.resize(static_cast<std::size_t>(g.Multiplicity));
-  for (int k = 0; k < g.Multiplicity; ++k) {
-    Seitz_Operator_Type& op = g.SymOp[k];
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i)
-        if (!get_int(in, op.Rotation[i][j])) return;
-    if (!get_vector(in, op.Translation) || !get_text(in, g.SymopSymb[k], symop_symb_width)) return;
-  }
-  if (!get_vector(in, g.Asym_Unit[0]) || !get_vector(in, g.Asym_Unit[1]) ||
-      !get_count(in, g.Wyckoff_Set.Num_Orbits, 0, max_orbits))
-    return;
-  for (int k = 0; k < g.Wyckoff_Set.Num_Orbits; ++k) {
-    Wyckoff_Orbit_Type& orbit = g.Wyckoff_Set.Orbits[k];
-    if (!get_count(in, orbit.Num_Points, 0, max_orbit_points) || !get_text(in, orbit.Origin_Text, orbit_text_width)) return;
-    for (int p = 0; p < orbit.Num_Points; ++p)
-      if (!get_text(in, orbit.Point_Texts[p], orbit_text_width)) return;
-  }
-  ok = true;
+  binary_records::Record_Reader reader(in);
+  group_block_fields(reader, g);
+  ok = reader.good();
 }
 
 }  // namespace tlvr::crystallographic_symmetry

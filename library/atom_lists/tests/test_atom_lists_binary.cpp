@@ -124,6 +124,8 @@ TEST(AtomListBinary, DamagedBlocksGiveAnError) {
     for (int k = 0; k < 4; ++k) b[static_cast<std::size_t>(k)] = static_cast<char>((n >> (8 * k)) & 0xFFu);
     return b;
   };
+  std::string not_a_logical = good;
+  not_a_logical[4 + 339 + 26] = '\x01';  // active of the second atom: neither true nor false
   struct Case {
     const char* what;
     std::string bytes;
@@ -134,6 +136,7 @@ TEST(AtomListBinary, DamagedBlocksGiveAnError) {
       {"count larger than the records", with_count(3)},
       {"huge count", with_count(0x7FFFFFFFu)},
       {"negative count", with_count(0xFFFFFFFEu)},
+      {"logical neither true nor false", not_a_logical},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.bytes, std::ios::binary);

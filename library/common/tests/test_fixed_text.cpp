@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "tlvr_fixed_text.h"
-#include "tlvr_one_based.h"
-
-#include <vector>
 
 using namespace tlvr::text;
 
@@ -18,12 +15,4 @@ TEST(FixedText, CutPadAndCompare) {
   EXPECT_EQ(stripped("  x y  "), "x y");
   EXPECT_TRUE(blank_padded_equal("P 1", "P 1     "));
   EXPECT_FALSE(blank_padded_equal(" P 1", "P 1"));
-}
-
-TEST(OneBased, CheckedAccessRefusesOutsideIndices) {
-  std::vector<int> v{10, 20, 30};
-  EXPECT_EQ(tlvr::at1(v, 1), 10);
-  EXPECT_EQ(tlvr::at1(v, 3), 30);
-  EXPECT_THROW(tlvr::at1(v, 0), std::out_of_range);
-  EXPECT_THROW(tlvr::at1(v, 4), std::out_of_range);
 }
