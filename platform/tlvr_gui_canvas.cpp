@@ -27,8 +27,6 @@ constexpr Named_Colour palette[] = {
     {"Purple", 0x800080}, {"DarkRed", 0x00008B}, {"DarkBlue", 0x8B0000}, {"LightGrey", 0xD3D3D3},
 };
 
-QColor colour_of(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
-
 Qt::PenStyle pen_style(int line_type) {
   switch (line_type) {
     case DottedLine: return Qt::DotLine;
@@ -49,6 +47,8 @@ bool same_drawing(const detail::Draw_Item& a, const detail::Draw_Item& b) {
 
 namespace detail {
 
+QColor colour_of(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
 Draw_Target* current_target() {
   Kit_State& k = kit();
   if (k.draw_kind == DrawBitmap) {
@@ -57,6 +57,12 @@ Draw_Target* current_target() {
   }
   Window_Record* w = find_window(k.draw_handle);
   return w ? &w->target : nullptr;
+}
+
+Draw_Target* current_target_or_error() {
+  Draw_Target* t = current_target();
+  if (!t) set_error(ErrNoSuchWindow);
+  return t;
 }
 
 void target_pixels(int& width, int& height) {
@@ -69,8 +75,9 @@ void target_pixels(int& width, int& height) {
       height = it->second.height;
     }
   } else if (Window_Record* w = find_window(k.draw_handle)) {
-    width = std::max(1, w->canvas->width());
-    height = std::max(1, w->canvas->height());
+    QSize size = canvas_size(*w);
+    width = size.width();
+    height = size.height();
   }
 }
 
@@ -80,6 +87,13 @@ QPointF to_fraction(const Draw_Target& t, float x, float y) {
   if (uy == 0.0f) uy = 1.0f;
   return QPointF(t.area[0] + (x - t.units[0]) / ux * (t.area[2] - t.area[0]),
                  t.area[1] + (y - t.units[1]) / uy * (t.area[3] - t.area[1]));
+}
+
+void pixel_to_units(const Draw_Target& t, float px, float py, int width, int height, float& x, float& y) {
+  float fx = px / static_cast<float>(width);
+  float fy = 1.0f - py / static_cast<float>(height);
+  x = t.units[0] + (fx - t.area[0]) / (t.area[2] - t.area[0]) * (t.units[2] - t.units[0]);
+  y = t.units[1] + (fy - t.area[1]) / (t.area[3] - t.area[1]) * (t.units[3] - t.units[1]);
 }
 
 // Adds an item drawn with the target's present style. In exclusive-or mode a
@@ -103,6 +117,11 @@ QImage render_target(const Draw_Target& t, int width, int height) {
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::TextAntialiasing, false);
   auto px = [&](const QPointF& f) { return QPointF(f.x() * width, (1.0 - f.y()) * height); };
+  auto polygon = [&](const std::vector<QPointF>& points) {
+    QPolygonF poly;
+    for (const auto& f : points) poly << px(f);
+    return poly;
+  };
   for (const auto& item : t.items) {
     const Draw_Style& s = item.style;
     p.setCompositionMode(s.exclusive_or ? QPainter::RasterOp_SourceXorDestination
@@ -122,21 +141,15 @@ QImage render_target(const Draw_Target& t, int width, int height) {
       case ShapeLine:
         p.drawLine(px(item.points[0]), px(item.points[1]));
         break;
-      case ShapePolyline: {
-        QPolygonF poly;
-        for (const auto& f : item.points) poly << px(f);
-        p.drawPolyline(poly);
+      case ShapePolyline:
+        p.drawPolyline(polygon(item.points));
         break;
-      }
       case ShapeRectangle:
         p.drawRect(QRectF(px(item.points[0]), px(item.points[1])).normalized());
         break;
-      case ShapePolygon: {
-        QPolygonF poly;
-        for (const auto& f : item.points) poly << px(f);
-        p.drawPolygon(poly);
+      case ShapePolygon:
+        p.drawPolygon(polygon(item.points));
         break;
-      }
       case ShapeEllipse: {
         QPointF c = px(item.points[0]);
         double r = std::fabs(px(item.points[1]).x() - c.x());
@@ -209,20 +222,24 @@ using namespace detail;
 
 namespace {
 
-Draw_Target* target_or_error() {
-  Draw_Target* t = current_target();
-  if (!t) set_error(ErrNoSuchWindow);
-  return t;
-}
-
 void add_shape(int shape, std::vector<QPointF> points, int marker = 0) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   Draw_Item item;
   item.shape = shape;
   item.points = std::move(points);
   item.marker = marker;
   add_item(*t, std::move(item));
+}
+
+// A polyline or polygon through the points (x, y) in graphics units, drawn
+// when it has at least `fewest` of them.
+void add_path(int shape, const std::vector<float>& x, const std::vector<float>& y, std::size_t fewest) {
+  Draw_Target* t = current_target_or_error();
+  if (!t) return;
+  std::vector<QPointF> points;
+  for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) points.push_back(to_fraction(*t, x[i], y[i]));
+  if (points.size() >= fewest) add_shape(shape, std::move(points));
 }
 
 }  // namespace
@@ -243,15 +260,15 @@ void IGrSelect(int kind, int handle) {
 }
 
 void IGrArea(float x1, float y1, float x2, float y2) {
-  if (Draw_Target* t = target_or_error()) t->area = {x1, y1, x2, y2};
+  if (Draw_Target* t = current_target_or_error()) t->area = {x1, y1, x2, y2};
 }
 
 void IGrUnits(float x1, float y1, float x2, float y2) {
-  if (Draw_Target* t = target_or_error()) t->units = {x1, y1, x2, y2};
+  if (Draw_Target* t = current_target_or_error()) t->units = {x1, y1, x2, y2};
 }
 
 void IGrAreaClear() {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   if (t->area == std::array<float, 4>{0.0f, 0.0f, 1.0f, 1.0f}) {
     t->items.clear();  // the whole target: nothing drawn before shows any more
@@ -270,7 +287,7 @@ void IGrAreaClear() {
 }
 
 void IGrColourRGB(int rgb) {
-  if (Draw_Target* t = target_or_error()) t->style.colour = colour_of(rgb);
+  if (Draw_Target* t = current_target_or_error()) t->style.colour = colour_of(rgb);
 }
 
 void IGrColourN(int palette_number) {
@@ -302,31 +319,31 @@ void IGrColour(const std::string& name) {
 }
 
 void IGrLineType(int type) {
-  if (Draw_Target* t = target_or_error()) t->style.line_type = type;
+  if (Draw_Target* t = current_target_or_error()) t->style.line_type = type;
 }
 
 void IGrLineWidth(float pixels) {
-  if (Draw_Target* t = target_or_error()) t->style.line_width = pixels;
+  if (Draw_Target* t = current_target_or_error()) t->style.line_width = pixels;
 }
 
 void IGrFillPattern(int pattern) {
-  if (Draw_Target* t = target_or_error()) t->style.fill = pattern == FillSolid ? FillSolid : FillOutline;
+  if (Draw_Target* t = current_target_or_error()) t->style.fill = pattern == FillSolid ? FillSolid : FillOutline;
 }
 
 void IGrPlotMode(const std::string& mode) {
-  if (Draw_Target* t = target_or_error())
+  if (Draw_Target* t = current_target_or_error())
     t->style.exclusive_or = !mode.empty() && (mode[0] == 'E' || mode[0] == 'e');
 }
 
 void IGrMoveTo(float x, float y) {
-  if (Draw_Target* t = target_or_error()) {
+  if (Draw_Target* t = current_target_or_error()) {
     t->pen_x = x;
     t->pen_y = y;
   }
 }
 
 void IGrLineTo(float x, float y) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   add_shape(ShapeLine, {to_fraction(*t, t->pen_x, t->pen_y), to_fraction(*t, x, y)});
   t->pen_x = x;
@@ -334,47 +351,35 @@ void IGrLineTo(float x, float y) {
 }
 
 void IGrJoin(float x1, float y1, float x2, float y2) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   add_shape(ShapeLine, {to_fraction(*t, x1, y1), to_fraction(*t, x2, y2)});
 }
 
 void IGrRectangle(float x1, float y1, float x2, float y2) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   add_shape(ShapeRectangle, {to_fraction(*t, x1, y1), to_fraction(*t, x2, y2)});
 }
 
-void IGrPolyLine(const std::vector<float>& x, const std::vector<float>& y) {
-  Draw_Target* t = target_or_error();
-  if (!t) return;
-  std::vector<QPointF> points;
-  for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) points.push_back(to_fraction(*t, x[i], y[i]));
-  if (points.size() >= 2) add_shape(ShapePolyline, std::move(points));
-}
+void IGrPolyLine(const std::vector<float>& x, const std::vector<float>& y) { add_path(ShapePolyline, x, y, 2); }
 
-void IGrPolygonComplex(const std::vector<float>& x, const std::vector<float>& y) {
-  Draw_Target* t = target_or_error();
-  if (!t) return;
-  std::vector<QPointF> points;
-  for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) points.push_back(to_fraction(*t, x[i], y[i]));
-  if (points.size() >= 3) add_shape(ShapePolygon, std::move(points));
-}
+void IGrPolygonComplex(const std::vector<float>& x, const std::vector<float>& y) { add_path(ShapePolygon, x, y, 3); }
 
 void IGrCircle(float x, float y, float radius) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   add_shape(ShapeEllipse, {to_fraction(*t, x, y), to_fraction(*t, x + radius, y)});
 }
 
 void IGrMarker(float x, float y, int type) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   add_shape(ShapeMarker, {to_fraction(*t, x, y)}, type);
 }
 
 void IGrCharOut(float x, float y, const std::string& text) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   Draw_Item item;
   item.shape = ShapeText;
@@ -385,7 +390,7 @@ void IGrCharOut(float x, float y, const std::string& text) {
 }
 
 void IGrCharSize(float width, float height) {
-  if (Draw_Target* t = target_or_error()) {
+  if (Draw_Target* t = current_target_or_error()) {
     t->style.char_width = width;
     t->style.char_height = height;
   }
@@ -393,30 +398,27 @@ void IGrCharSize(float width, float height) {
 
 void IGrCharJustify(char justify) {
   char j = static_cast<char>(std::toupper(static_cast<unsigned char>(justify)));
-  if (Draw_Target* t = target_or_error()) t->style.justify = (j == 'C' || j == 'R') ? j : 'L';
+  if (Draw_Target* t = current_target_or_error()) t->style.justify = (j == 'C' || j == 'R') ? j : 'L';
 }
 
 void IGrCharRotate(float degrees) {
-  if (Draw_Target* t = target_or_error()) t->style.rotation = degrees;
+  if (Draw_Target* t = current_target_or_error()) t->style.rotation = degrees;
 }
 
 void IGrCharFont(int font) {
-  if (Draw_Target* t = target_or_error()) t->style.font = font;
+  if (Draw_Target* t = current_target_or_error()) t->style.font = font;
 }
 
 void IGrUnitsFromPixels(int px, int py, float& x, float& y) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   int width = 1, height = 1;
   target_pixels(width, height);
-  float fx = static_cast<float>(px) / static_cast<float>(width);
-  float fy = 1.0f - static_cast<float>(py) / static_cast<float>(height);
-  x = t->units[0] + (fx - t->area[0]) / (t->area[2] - t->area[0]) * (t->units[2] - t->units[0]);
-  y = t->units[1] + (fy - t->area[1]) / (t->area[3] - t->area[1]) * (t->units[3] - t->units[1]);
+  pixel_to_units(*t, static_cast<float>(px), static_cast<float>(py), width, height, x, y);
 }
 
 void IGrUnitsToPixels(float x, float y, int& px, int& py) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   int width = 1, height = 1;
   target_pixels(width, height);
@@ -472,7 +474,7 @@ void WBitmapPut(int handle, int x, int y) {
 }
 
 void IGrSaveImage(const std::string& filename) {
-  Draw_Target* t = target_or_error();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   int width = 1, height = 1;
   target_pixels(width, height);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>  // lround
+#include <functional>
 
 #include "tlvr_error_state.h"
 #include "tlvr_gui_kit_state.h"
@@ -95,12 +96,9 @@ bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
         Win_Message m;
         m.win = canvas_handle;
         QPointF p = me->position();
-        int width = std::max(1, w->canvas->width()), height = std::max(1, w->canvas->height());
-        const Draw_Target& t = w->target;
-        float fx = static_cast<float>(p.x()) / static_cast<float>(width);
-        float fy = 1.0f - static_cast<float>(p.y()) / static_cast<float>(height);
-        m.gx = t.units[0] + (fx - t.area[0]) / (t.area[2] - t.area[0]) * (t.units[2] - t.units[0]);
-        m.gy = t.units[1] + (fy - t.area[1]) / (t.area[3] - t.area[1]) * (t.units[3] - t.units[1]);
+        QSize size = canvas_size(*w);
+        pixel_to_units(w->target, static_cast<float>(p.x()), static_cast<float>(p.y()), size.width(), size.height(),
+                       m.gx, m.gy);
         int kind = MouseMove;
         if (event->type() == QEvent::MouseButtonPress) kind = MouseButDown;
         if (event->type() == QEvent::MouseButtonRelease) kind = MouseButUp;
@@ -113,6 +111,14 @@ bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
     }
   }
   return false;
+}
+
+// A menu or toolbar command as the program receives it.
+void send_command(int command) {
+  Win_Message m;
+  m.win = MainWindow;
+  m.value1 = command;
+  push_message(MenuSelect, m);
 }
 
 void add_menu_items(QMenu* menu, QMenuBar* bar, const std::vector<Resource_Menu_Item>& items) {
@@ -135,13 +141,49 @@ void add_menu_items(QMenu* menu, QMenuBar* bar, const std::vector<Resource_Menu_
     QObject::connect(action, &QAction::triggered, [action, command](bool) {
       // Check marks are the program's to set: undo the toolkit's toggle.
       action->setChecked(action->property("tlvr_checked").toBool());
-      Win_Message m;
-      m.win = MainWindow;
-      m.value1 = command;
-      push_message(MenuSelect, m);
+      send_command(command);
     });
     kit().actions[command] = action;
   }
+}
+
+// The menu of that resource number on the main window's bar.
+void add_menu(QMainWindow* main, int menu_id) {
+  bool found = false;
+  for (const auto& menu : program_resources().menus)
+    if (menu.id == menu_id) {
+      add_menu_items(nullptr, main->menuBar(), menu.items);
+      found = true;
+    }
+  if (!found) set_error(ErrNoSuchItem);
+}
+
+// The toolbar of that resource number; a button for a command of the menu
+// is the menu's command itself, so that both gray and check together.
+void add_toolbar(QMainWindow* main, int toolbar_id) {
+  auto& actions = kit().actions;
+  bool found = false;
+  for (const auto& bar : program_resources().toolbars) {
+    if (bar.id != toolbar_id) continue;
+    found = true;
+    QToolBar* tools = main->addToolBar(QString::number(bar.id));
+    for (const auto& b : bar.buttons) {
+      if (b.command == 0) {
+        tools->addSeparator();
+        continue;
+      }
+      auto it = actions.find(b.command);
+      if (it != actions.end()) {
+        tools->addAction(it->second);
+        continue;
+      }
+      QAction* action = tools->addAction(to_qt(b.text));
+      int command = b.command;
+      QObject::connect(action, &QAction::triggered, [command](bool) { send_command(command); });
+      actions[command] = action;
+    }
+  }
+  if (!found) set_error(ErrNoSuchItem);
 }
 
 QSize default_size(int width, int height, double fraction) {
@@ -163,6 +205,50 @@ void build_client(Window_Record& w, int handle, QWidget* client) {
   w.canvas->setProperty("tlvr_canvas", handle);
   w.canvas->installEventFilter(kit().event_filter.get());
   layout->addWidget(w.canvas);
+}
+
+// Where a window opens and the size of its frame; a size left to the kit is
+// this fraction of the screen's.
+struct Window_Placement {
+  int x = KitDefault;
+  int y = KitDefault;
+  int width = KitDefault;
+  int height = KitDefault;
+  double screen_fraction = 0.5;
+};
+
+// Opens the window `handle` in the steps every window takes: the frame
+// carries the handle, hands its events to the kit and shows the title;
+// `furnish` adds what only this kind of window has and returns the widget
+// that holds the client area; the window then takes its size and position,
+// is shown and becomes the current window.
+void open_window(int handle, Widget_Ptr<QWidget> frame, const std::string& title, const Window_Placement& at,
+                 const std::function<QWidget*(Window_Record&)>& furnish) {
+  Kit_State& k = kit();
+  Window_Record& w = k.windows[handle];
+  w.frame = std::move(frame);
+  w.frame->setProperty("tlvr_window", handle);
+  w.frame->installEventFilter(k.event_filter.get());
+  w.title = title;
+  w.frame->setWindowTitle(to_qt(title));
+  build_client(w, handle, furnish(w));
+  w.frame->resize(default_size(at.width, at.height, at.screen_fraction));
+  if (at.x >= 0 && at.y >= 0) w.frame->move(at.x, at.y);
+  w.frame->show();
+  // The window takes its size now: the program may ask for it at once.
+  QCoreApplication::processEvents();
+  WindowSelect(handle);
+}
+
+// The command of a menu item or toolbar button; ErrNoSuchItem when there is none.
+QAction* action_or_error(int command) {
+  auto& actions = kit().actions;
+  auto it = actions.find(command);
+  if (it == actions.end()) {
+    set_error(ErrNoSuchItem);
+    return nullptr;
+  }
+  return it->second;
 }
 
 }  // namespace
@@ -208,8 +294,6 @@ void push_message(int kind, const Win_Message& message) {
   k.queue.emplace_back(kind, message);
 }
 
-void driver_failure(const std::string& what) { kit().failures.push_back(what); }
-
 Window_Record* find_window(int handle) {
   auto& ws = kit().windows;
   auto it = ws.find(handle);
@@ -218,12 +302,22 @@ Window_Record* find_window(int handle) {
 
 Window_Record* current_window_record() { return find_window(kit().current_window); }
 
+Window_Record* current_window_or_error() {
+  Window_Record* w = current_window_record();
+  if (!w) set_error(ErrNoSuchWindow);
+  return w;
+}
+
+QSize canvas_size(const Window_Record& window) {
+  return QSize(std::max(1, window.canvas->width()), std::max(1, window.canvas->height()));
+}
+
 void refresh_canvases() {
   for (auto& [handle, w] : kit().windows) {
     if (!w.canvas || !w.target.dirty) continue;
     w.target.dirty = false;
-    int width = std::max(1, w.canvas->width()), height = std::max(1, w.canvas->height());
-    w.canvas->setPixmap(QPixmap::fromImage(render_target(w.target, width, height)));
+    QSize size = canvas_size(w);
+    w.canvas->setPixmap(QPixmap::fromImage(render_target(w.target, size.width(), size.height())));
   }
 }
 
@@ -286,65 +380,20 @@ void WindowOpen(int flags, int x, int y, int width, int height, int menu_id, con
   Kit_State& k = kit();
   k.windows.erase(MainWindow);
   k.actions.clear();
-  Window_Record& w = k.windows[MainWindow];
   auto* main = new QMainWindow();
-  w.frame.reset(main);
-  main->setProperty("tlvr_window", MainWindow);
-  main->installEventFilter(k.event_filter.get());
-  w.title = title;
-  main->setWindowTitle(to_qt(title));
-  if (menu_id != 0) {
-    bool found = false;
-    for (const auto& menu : program_resources().menus)
-      if (menu.id == menu_id) {
-        add_menu_items(nullptr, main->menuBar(), menu.items);
-        found = true;
-      }
-    if (!found) set_error(ErrNoSuchItem);
-  }
-  if (toolbar_id != 0) {
-    bool found = false;
-    for (const auto& bar : program_resources().toolbars)
-      if (bar.id == toolbar_id) {
-        found = true;
-        QToolBar* tools = main->addToolBar(QString::number(bar.id));
-        for (const auto& b : bar.buttons) {
-          if (b.command == 0) {
-            tools->addSeparator();
-            continue;
-          }
-          auto it = k.actions.find(b.command);
-          if (it != k.actions.end()) {
-            tools->addAction(it->second);
-            continue;
-          }
-          QAction* action = tools->addAction(to_qt(b.text));
-          int command = b.command;
-          QObject::connect(action, &QAction::triggered, [command](bool) {
-            Win_Message m;
-            m.win = MainWindow;
-            m.value1 = command;
-            push_message(MenuSelect, m);
-          });
-          k.actions[command] = action;
-        }
-      }
-    if (!found) set_error(ErrNoSuchItem);
-  }
-  auto* client = new QWidget(main);
-  main->setCentralWidget(client);
-  build_client(w, MainWindow, client);
-  if (flags & StatusBar) {
-    w.status = main->statusBar();
-    WindowSelect(MainWindow);
-    WindowStatusBarParts({-1});
-  }
-  main->resize(default_size(width, height, 2.0 / 3.0));
-  if (x >= 0 && y >= 0) main->move(x, y);
-  main->show();
-  // The window takes its size now: the program may ask for it at once.
-  QCoreApplication::processEvents();
-  WindowSelect(MainWindow);
+  open_window(MainWindow, Widget_Ptr<QWidget>(main), title, {x, y, width, height, 2.0 / 3.0},
+              [main, flags, menu_id, toolbar_id](Window_Record& w) {
+                if (menu_id != 0) add_menu(main, menu_id);
+                if (toolbar_id != 0) add_toolbar(main, toolbar_id);
+                if (flags & StatusBar) {
+                  w.status = main->statusBar();
+                  WindowSelect(MainWindow);
+                  WindowStatusBarParts({-1});
+                }
+                auto* client = new QWidget(main);
+                main->setCentralWidget(client);
+                return client;
+              });
 }
 
 void WindowClose() { close_everything(); }
@@ -355,19 +404,9 @@ void WindowOpenChild(int& handle, int flags, int x, int y, int width, int height
   Kit_State& k = kit();
   handle = 1;
   while (k.windows.count(handle)) ++handle;
-  Window_Record& w = k.windows[handle];
-  auto* frame = new QWidget();
-  w.frame.reset(frame);
-  frame->setProperty("tlvr_window", handle);
-  frame->installEventFilter(k.event_filter.get());
-  w.title = title;
-  frame->setWindowTitle(to_qt(title));
-  build_client(w, handle, frame);
-  frame->resize(default_size(width, height, 0.5));
-  if (x >= 0 && y >= 0) frame->move(x, y);
-  frame->show();
-  QCoreApplication::processEvents();
-  WindowSelect(handle);
+  // A child window is its client area.
+  open_window(handle, Widget_Ptr<QWidget>(new QWidget()), title, {x, y, width, height, 0.5},
+              [](Window_Record& w) { return w.frame.get(); });
 }
 
 void WindowCloseChild(int handle) {
@@ -393,11 +432,8 @@ void WindowSelect(int handle) {
 }
 
 void WindowTitle(const std::string& title) {
-  Window_Record* w = current_window_record();
-  if (!w) {
-    set_error(ErrNoSuchWindow);
-    return;
-  }
+  Window_Record* w = current_window_or_error();
+  if (!w) return;
   w->title = title;
   w->frame->setWindowTitle(to_qt(title));
 }
@@ -451,49 +487,30 @@ int WInfoWindow(int item) {
 }
 
 void WMenuSetState(int command, int item_kind, int value) {
-  auto& actions = kit().actions;
-  auto it = actions.find(command);
-  if (it == actions.end()) {
-    set_error(ErrNoSuchItem);
-    return;
-  }
-  if (item_kind == ItemEnabled) it->second->setEnabled(value != 0);
+  QAction* action = action_or_error(command);
+  if (!action) return;
+  if (item_kind == ItemEnabled) action->setEnabled(value != 0);
   if (item_kind == ItemChecked) {
-    it->second->setProperty("tlvr_checked", value != 0);
-    it->second->setChecked(value != 0);
+    action->setProperty("tlvr_checked", value != 0);
+    action->setChecked(value != 0);
   }
 }
 
 int WMenuGetState(int command, int item_kind) {
-  auto& actions = kit().actions;
-  auto it = actions.find(command);
-  if (it == actions.end()) {
-    set_error(ErrNoSuchItem);
-    return 0;
-  }
-  if (item_kind == ItemEnabled) return it->second->isEnabled() ? 1 : 0;
-  if (item_kind == ItemChecked) return it->second->property("tlvr_checked").toBool() ? 1 : 0;
+  QAction* action = action_or_error(command);
+  if (!action) return 0;
+  if (item_kind == ItemEnabled) return action->isEnabled() ? 1 : 0;
+  if (item_kind == ItemChecked) return action->property("tlvr_checked").toBool() ? 1 : 0;
   return 0;
 }
 
 void WMenuSetString(int command, const std::string& text) {
-  auto& actions = kit().actions;
-  auto it = actions.find(command);
-  if (it == actions.end()) {
-    set_error(ErrNoSuchItem);
-    return;
-  }
-  it->second->setText(to_qt(text));
+  if (QAction* action = action_or_error(command)) action->setText(to_qt(text));
 }
 
 std::string WMenuGetString(int command) {
-  auto& actions = kit().actions;
-  auto it = actions.find(command);
-  if (it == actions.end()) {
-    set_error(ErrNoSuchItem);
-    return std::string();
-  }
-  return to_std(it->second->text());
+  QAction* action = action_or_error(command);
+  return action ? to_std(action->text()) : std::string();
 }
 
 void WCursorShape(int shape) {
@@ -513,18 +530,14 @@ void WMessage(int& kind, Win_Message& message) {
       k.queue.pop_front();
       return;
     }
-    if (k.driver_active) {
+    if (k.session_hook) {
       QCoreApplication::processEvents();
       if (!k.queue.empty()) continue;
-      if (!k.user_steps.empty()) {
-        std::function<void()> step = std::move(k.user_steps.front());
-        k.user_steps.pop_front();
-        step();
+      if (k.session_hook->take_user_step()) {
         QCoreApplication::processEvents();
         continue;
       }
-      // Nothing will ever arrive in a test: end the program's loop instead of hanging.
-      driver_failure("the program waited for a message with none queued");
+      // Nothing will ever arrive: end the program's loop instead of hanging.
       kind = CloseRequest;
       message = Win_Message{};
       return;
@@ -571,5 +584,11 @@ void WMessageTimer(int milliseconds) {
 
 std::string InfoOpSystemName() { return "LINU"; }
 char InfoOpSystemSeparator() { return '/'; }
+
+namespace hook {
+
+void install(Session_Hook* hook) { detail::kit().session_hook = hook; }
+
+}  // namespace hook
 
 }  // namespace tlvr::gui_kit

@@ -60,12 +60,26 @@ Dialog_Record* current_dialog_record() {
   return it == k.dialogs.end() ? nullptr : &it->second;
 }
 
-Field_Record* current_field(int field, int kind_wanted) {
+int entry_count(const Field_Record& f) {
+  if (f.kind == FieldMenu) return static_cast<QComboBox*>(f.widget)->count();
+  if (f.kind == FieldList) return static_cast<QListWidget*>(f.widget)->count();
+  return 0;
+}
+
+void select_entry(Field_Record& f, int entry) {
+  if (f.kind == FieldMenu) static_cast<QComboBox*>(f.widget)->setCurrentIndex(entry - 1);
+  if (f.kind == FieldList) static_cast<QListWidget*>(f.widget)->setCurrentRow(entry - 1);
+}
+
+Dialog_Record* current_dialog_or_error() {
   Dialog_Record* d = current_dialog_record();
-  if (!d) {
-    set_error(ErrNoSuchDialog);
-    return nullptr;
-  }
+  if (!d) set_error(ErrNoSuchDialog);
+  return d;
+}
+
+Field_Record* current_field(int field, int kind_wanted) {
+  Dialog_Record* d = current_dialog_or_error();
+  if (!d) return nullptr;
   auto it = d->fields.find(field);
   if (it == d->fields.end()) {
     set_error(ErrNoSuchField);
@@ -93,6 +107,26 @@ struct Changing_Fields {
 
 bool holds_text(int kind) {
   return kind == FieldString || kind == FieldInteger || kind == FieldReal;
+}
+
+bool holds_entries(int kind) { return kind == FieldMenu || kind == FieldList; }
+
+// The entry chosen in a menu or list, from 1; 0 when none is.
+int chosen_entry(const Field_Record& f) {
+  if (f.kind == FieldMenu) return static_cast<QComboBox*>(f.widget)->currentIndex() + 1;
+  return static_cast<QListWidget*>(f.widget)->currentRow() + 1;
+}
+
+void replace_entries(Field_Record& f, const std::vector<std::string>& entries) {
+  if (f.kind == FieldMenu) {
+    auto* combo = static_cast<QComboBox*>(f.widget);
+    combo->clear();
+    for (const auto& e : entries) combo->addItem(to_qt(e));
+  } else {
+    auto* list = static_cast<QListWidget*>(f.widget);
+    list->clear();
+    for (const auto& e : entries) list->addItem(to_qt(e));
+  }
 }
 
 QString widget_text(const Field_Record& f) {
@@ -294,6 +328,14 @@ void get_number(int field, int kind, Number& value) {
   value = static_cast<Number>(v);
 }
 
+template <class Real>
+void put_real(int field, Real value, const std::string& format) {
+  Field_Record* f = current_field(field, FieldReal);
+  if (!f) return;
+  Changing_Fields changing;
+  set_widget_text(*f, to_qt(format_real(value, format)));
+}
+
 // A range set by the program replaces the resource's; low above high takes
 // the range away.
 void set_range(int field, int kind, double low, double high) {
@@ -332,11 +374,8 @@ void WDialogSelect(int dialog) {
 }
 
 void WDialogShow(int x, int y, int default_button, int mode) {
-  Dialog_Record* d = current_dialog_record();
-  if (!d) {
-    set_error(ErrNoSuchDialog);
-    return;
-  }
+  Dialog_Record* d = current_dialog_or_error();
+  if (!d) return;
   auto it = d->fields.find(default_button);
   if (it != d->fields.end() && it->second.kind == FieldButton)
     static_cast<QPushButton*>(it->second.widget)->setDefault(true);
@@ -348,11 +387,11 @@ void WDialogShow(int x, int y, int default_button, int mode) {
   if (mode != Modal) return;
 
   int id = d->id;
-  driver::Prompt_Info info;
-  info.kind = driver::PromptDialog;
+  hook::Prompt_Info info;
+  info.kind = hook::PromptDialog;
   info.title = d->title;
   info.dialog = id;
-  driver::Prompt_Reply reply;
+  hook::Prompt_Reply reply;
   Kit_State& k = kit();
   d->exit_button = 0;
   d->modal_waiting = true;
@@ -375,11 +414,8 @@ void WDialogShow(int x, int y, int default_button, int mode) {
 }
 
 void WDialogHide() {
-  Dialog_Record* d = current_dialog_record();
-  if (!d) {
-    set_error(ErrNoSuchDialog);
-    return;
-  }
+  Dialog_Record* d = current_dialog_or_error();
+  if (!d) return;
   d->dialog->hide();
   d->shown = false;
 }
@@ -395,11 +431,8 @@ void WDialogUnload(int dialog) {
 }
 
 void WDialogTitle(const std::string& title) {
-  Dialog_Record* d = current_dialog_record();
-  if (!d) {
-    set_error(ErrNoSuchDialog);
-    return;
-  }
+  Dialog_Record* d = current_dialog_or_error();
+  if (!d) return;
   d->title = title;
   d->dialog->setWindowTitle(to_qt(title));
 }
@@ -407,7 +440,7 @@ void WDialogTitle(const std::string& title) {
 void WDialogPutString(int field, const std::string& text) {
   Field_Record* f = current_field(field);
   if (!f) return;
-  if (f->kind == FieldMenu || f->kind == FieldList) {
+  if (holds_entries(f->kind)) {
     set_error(ErrFieldKind);
     return;
   }
@@ -430,21 +463,11 @@ void WDialogPutInteger(int field, int value) {
 
 void WDialogGetInteger(int field, int& value) { get_number(field, FieldInteger, value); }
 
-void WDialogPutReal(int field, float value, const std::string& format) {
-  Field_Record* f = current_field(field, FieldReal);
-  if (!f) return;
-  Changing_Fields changing;
-  set_widget_text(*f, to_qt(format_real(value, format)));
-}
+void WDialogPutReal(int field, float value, const std::string& format) { put_real(field, value, format); }
 
 void WDialogGetReal(int field, float& value) { get_number(field, FieldReal, value); }
 
-void WDialogPutDouble(int field, double value, const std::string& format) {
-  Field_Record* f = current_field(field, FieldReal);
-  if (!f) return;
-  Changing_Fields changing;
-  set_widget_text(*f, to_qt(format_real(value, format)));
-}
+void WDialogPutDouble(int field, double value, const std::string& format) { put_real(field, value, format); }
 
 void WDialogGetDouble(int field, double& value) { get_number(field, FieldReal, value); }
 
@@ -481,44 +504,28 @@ void WDialogGetRadioButton(int field, int& selected) {
 void WDialogPutOption(int field, int entry) {
   Field_Record* f = current_field(field);
   if (!f) return;
-  Changing_Fields changing;
-  if (f->kind == FieldMenu) {
-    auto* combo = static_cast<QComboBox*>(f->widget);
-    if (entry < 0 || entry > combo->count()) {
-      set_error(ErrOutOfRange);
-      return;
-    }
-    combo->setCurrentIndex(entry - 1);
-  } else if (f->kind == FieldList) {
-    auto* list = static_cast<QListWidget*>(f->widget);
-    if (entry < 0 || entry > list->count()) {
-      set_error(ErrOutOfRange);
-      return;
-    }
-    list->setCurrentRow(entry - 1);
-  } else {
+  if (!holds_entries(f->kind)) {
     set_error(ErrFieldKind);
+    return;
   }
+  if (entry < 0 || entry > entry_count(*f)) {
+    set_error(ErrOutOfRange);
+    return;
+  }
+  Changing_Fields changing;
+  select_entry(*f, entry);
 }
 
 void WDialogPutMenu(int field, const std::vector<std::string>& entries, int selected) {
   Field_Record* f = current_field(field);
   if (!f) return;
-  if (f->kind != FieldMenu && f->kind != FieldList) {
+  if (!holds_entries(f->kind)) {
     set_error(ErrFieldKind);
     return;
   }
   {
     Changing_Fields changing;
-    if (f->kind == FieldMenu) {
-      auto* combo = static_cast<QComboBox*>(f->widget);
-      combo->clear();
-      for (const auto& e : entries) combo->addItem(to_qt(e));
-    } else {
-      auto* list = static_cast<QListWidget*>(f->widget);
-      list->clear();
-      for (const auto& e : entries) list->addItem(to_qt(e));
-    }
+    replace_entries(*f, entries);
   }
   WDialogPutOption(field, selected);
 }
@@ -531,14 +538,11 @@ void WDialogGetMenu(int field, int& entry) {
 void WDialogGetMenu(int field, int& entry, std::string& text) {
   Field_Record* f = current_field(field);
   if (!f) return;
-  if (f->kind == FieldMenu) {
-    entry = static_cast<QComboBox*>(f->widget)->currentIndex() + 1;
-  } else if (f->kind == FieldList) {
-    entry = static_cast<QListWidget*>(f->widget)->currentRow() + 1;
-  } else {
+  if (!holds_entries(f->kind)) {
     set_error(ErrFieldKind);
     return;
   }
+  entry = chosen_entry(*f);
   text = entry > 0 ? to_std(widget_text(*f)) : std::string();
 }
 
@@ -566,8 +570,7 @@ void WDialogClearField(int field) {
   if (!f) return;
   Changing_Fields changing;
   if (holds_text(f->kind) || f->kind == FieldLabel) set_widget_text(*f, QString());
-  else if (f->kind == FieldMenu) static_cast<QComboBox*>(f->widget)->clear();
-  else if (f->kind == FieldList) static_cast<QListWidget*>(f->widget)->clear();
+  else if (holds_entries(f->kind)) replace_entries(*f, {});
   else if (f->kind == FieldCheckBox) static_cast<QCheckBox*>(f->widget)->setChecked(false);
   else set_error(ErrFieldKind);
 }

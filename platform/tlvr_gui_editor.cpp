@@ -49,11 +49,8 @@ void take_user_text(Window_Record& w) {
 
 void WEditFile(const std::string& filename, int options, int font_code) {
   Kit_State& k = kit();
-  Window_Record* w = current_window_record();
-  if (!w) {
-    set_error(ErrNoSuchWindow);
-    return;
-  }
+  Window_Record* w = current_window_or_error();
+  if (!w) return;
   std::string content;
   std::string name(text::trimmed(filename));
   if (!name.empty()) {

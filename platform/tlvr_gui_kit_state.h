@@ -1,6 +1,6 @@
 // The kit's state behind its operations: the toolkit application, windows,
-// dialogs, bitmaps, drawing targets, the message queue and the test driver's
-// records. Private to the kit's units.
+// dialogs, bitmaps, drawing targets, the message queue and the session hook.
+// Private to the kit's units and to the test driver, which reads it back.
 #pragma once
 
 #include <QAction>
@@ -12,19 +12,19 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointF>
+#include <QSize>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <array>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tlvr_gui_kit.h"
-#include "tlvr_gui_test_driver.h"
+#include "tlvr_gui_session_hook.h"
 
 namespace tlvr::gui_kit::detail {
 
@@ -106,6 +106,10 @@ struct Draw_Target {
 // Replays a display list onto an image of the given size.
 QImage render_target(const Draw_Target& target, int width, int height);
 QPointF to_fraction(const Draw_Target& target, float x, float y);
+// A pixel of a target of the given size (y downwards) in its graphics units.
+void pixel_to_units(const Draw_Target& target, float px, float py, int width, int height, float& x, float& y);
+// The kit's colour number: red + 256 green + 65536 blue.
+QColor colour_of(int rgb);
 // Adds an item with the target's present style.
 void add_item(Draw_Target& target, Draw_Item item);
 // Writes an image as PNG; ErrFileAccess and false on failure.
@@ -159,12 +163,6 @@ struct Bitmap_Record {
   Draw_Target target;
 };
 
-struct Responder_Entry {
-  std::string title;
-  driver::Responder reply;
-  bool repeat = false;
-};
-
 struct Kit_State {
   std::unique_ptr<QApplication> app;
   std::vector<std::string> arguments;
@@ -190,15 +188,7 @@ struct Kit_State {
   int last_error = ErrNone;
   int exit_button_common = 0;
 
-  // test driver
-  bool driver_active = false;
-  std::vector<std::string> failures;
-  std::vector<driver::Prompt_Info> prompts;
-  std::vector<Responder_Entry> responders;
-  std::deque<std::function<void()>> user_steps;
-  std::vector<driver::Process_Record> processes;
-  bool run_processes = false;
-  std::vector<std::string> help_pages;
+  hook::Session_Hook* session_hook = nullptr;  // installed by a session that drives the kit
 };
 
 Kit_State& kit();
@@ -206,15 +196,28 @@ void ensure_application();
 void set_error(int code);
 void push_message(int kind, const Win_Message& message);
 void reset_message_switches();
-void driver_failure(const std::string& what);
 // The user changed a field: a field-changed message when they are switched on.
 void field_changed_by_user(int dialog, int field);
 
 Window_Record* find_window(int handle);
 Window_Record* current_window_record();
+// The current window; ErrNoSuchWindow and null when there is none.
+Window_Record* current_window_or_error();
+// Pixel size of a window's drawing area, at least 1 by 1.
+QSize canvas_size(const Window_Record& window);
 Dialog_Record* current_dialog_record();
+// The current dialog; ErrNoSuchDialog and null when there is none.
+Dialog_Record* current_dialog_or_error();
+// The control of the current dialog; ErrNoSuchDialog, ErrNoSuchField or
+// (when a kind is wanted) ErrFieldKind and null when there is none.
 Field_Record* current_field(int field, int kind_wanted = 0);
+// Entries of a menu or list control (0 for other kinds), and the choice of
+// one by its number from 1.
+int entry_count(const Field_Record& field);
+void select_entry(Field_Record& field, int entry);
 Draw_Target* current_target();
+// The current target; ErrNoSuchWindow and null when there is none.
+Draw_Target* current_target_or_error();
 // Pixel size of the current target.
 void target_pixels(int& width, int& height);
 // Redraws the canvases whose display list changed.
@@ -222,10 +225,9 @@ void refresh_canvases();
 // Closes every window, dialog and bitmap; empties the queue.
 void close_everything();
 
-// A prompt about to be shown: recorded; in test mode answered by the first
-// responder for its title (true), or recorded as a failure (false, reply with
-// the last button and no text).
-bool answer_prompt(const driver::Prompt_Info& info, driver::Prompt_Reply& reply);
+// A prompt about to be shown: true with the reply when the session hook
+// answers it; false when there is no hook and the prompt is shown.
+bool answer_prompt(const hook::Prompt_Info& info, hook::Prompt_Reply& reply);
 
 std::string to_std(const QString& s);
 QString to_qt(const std::string& s);

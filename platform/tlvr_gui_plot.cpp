@@ -14,12 +14,6 @@ using namespace detail;
 
 namespace {
 
-Draw_Target* plot_target() {
-  Draw_Target* t = current_target();
-  if (!t) set_error(ErrNoSuchWindow);
-  return t;
-}
-
 void to_graphics(const Draw_Target& t, float x, float y, float& gx, float& gy) {
   const auto& a = t.plot_area;
   const auto& u = t.plot_units;
@@ -44,6 +38,16 @@ void add_clipped(Draw_Target& t, Draw_Item item) {
   item.clip_rect = {static_cast<float>(low.x()), static_cast<float>(low.y()), static_cast<float>(high.x()),
                     static_cast<float>(high.y())};
   add_item(t, std::move(item));
+}
+
+// A line or rectangle between two points in user units, cut at the frame.
+void add_clipped_shape(int shape, float x1, float y1, float x2, float y2) {
+  Draw_Target* t = current_target_or_error();
+  if (!t) return;
+  Draw_Item item;
+  item.shape = shape;
+  item.points = {plot_fraction(*t, x1, y1), plot_fraction(*t, x2, y2)};
+  add_clipped(*t, std::move(item));
 }
 
 void add_text(Draw_Target& t, float gx, float gy, const std::string& text, char justify, float rotation) {
@@ -84,7 +88,7 @@ float text_height(const Draw_Target& t) { return t.style.char_height * (t.units[
 // Tick marks ("T") and numbers ("N") along the bottom (x) or the left (y)
 // side of the plot area.
 void draw_axis(const std::string& options, bool x_axis) {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   bool ticks = options.find_first_of("Tt") != std::string::npos;
   bool numbers = options.find_first_of("Nn") != std::string::npos;
@@ -131,21 +135,21 @@ std::vector<double> axis_ticks(double low, double high) {
 }
 
 void IPgArea(float x1, float y1, float x2, float y2) {
-  if (Draw_Target* t = plot_target()) t->plot_area = {x1, y1, x2, y2};
+  if (Draw_Target* t = current_target_or_error()) t->plot_area = {x1, y1, x2, y2};
 }
 
 void IPgUnits(float xmin, float ymin, float xmax, float ymax) {
-  if (Draw_Target* t = plot_target()) t->plot_units = {xmin, ymin, xmax, ymax};
+  if (Draw_Target* t = current_target_or_error()) t->plot_units = {xmin, ymin, xmax, ymax};
 }
 
 void IPgNewPlot(int nsets) {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   t->sets.assign(static_cast<std::size_t>(std::max(0, nsets)), Plot_Set_Style{});
 }
 
 void IPgStyle(int set, int marker, int line, int colour) {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   if (set < 1) {
     set_error(ErrOutOfRange);
@@ -156,12 +160,12 @@ void IPgStyle(int set, int marker, int line, int colour) {
 }
 
 void IPgXYPairs(const std::vector<float>& x, const std::vector<float>& y, int set) {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   Plot_Set_Style style;
   if (set >= 1 && static_cast<std::size_t>(set) <= t->sets.size()) style = t->sets[static_cast<std::size_t>(set - 1)];
   Draw_Style keep = t->style;
-  t->style.colour = QColor(style.colour & 0xFF, (style.colour >> 8) & 0xFF, (style.colour >> 16) & 0xFF);
+  t->style.colour = colour_of(style.colour);
   t->style.exclusive_or = false;
   std::size_t n = std::min(x.size(), y.size());
   if (style.line != PgNoLine) {
@@ -195,7 +199,7 @@ void IPgXYPairs(const std::vector<float>& x, const std::vector<float>& y, int se
 }
 
 void IPgBorder() {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   Draw_Style keep = t->style;
   t->style.fill = FillOutline;
@@ -211,7 +215,7 @@ void IPgXScale(const std::string& options) { draw_axis(options, true); }
 void IPgYScale(const std::string& options) { draw_axis(options, false); }
 
 void IPgXLabel(const std::string& text, char justify) {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   const auto& a = t->plot_area;
   bool right = justify == 'R' || justify == 'r';
@@ -219,7 +223,7 @@ void IPgXLabel(const std::string& text, char justify) {
 }
 
 void IPgYLabel(const std::string& text) {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   const auto& a = t->plot_area;
   float gx = a[0] - 0.09f * (t->units[2] - t->units[0]);
@@ -227,7 +231,7 @@ void IPgYLabel(const std::string& text) {
 }
 
 void IPgTitle(const std::string& text, char justify) {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   const auto& a = t->plot_area;
   char j = static_cast<char>(std::toupper(static_cast<unsigned char>(justify)));
@@ -235,32 +239,18 @@ void IPgTitle(const std::string& text, char justify) {
   add_text(*t, gx, a[3] + 0.6f * text_height(*t), text, j == 'L' || j == 'R' ? j : 'C', 0.0f);
 }
 
-void IPgJoin(float x1, float y1, float x2, float y2) {
-  Draw_Target* t = plot_target();
-  if (!t) return;
-  Draw_Item item;
-  item.shape = ShapeLine;
-  item.points = {plot_fraction(*t, x1, y1), plot_fraction(*t, x2, y2)};
-  add_clipped(*t, std::move(item));
-}
+void IPgJoin(float x1, float y1, float x2, float y2) { add_clipped_shape(ShapeLine, x1, y1, x2, y2); }
 
-void IPgRectangle(float x1, float y1, float x2, float y2) {
-  Draw_Target* t = plot_target();
-  if (!t) return;
-  Draw_Item item;
-  item.shape = ShapeRectangle;
-  item.points = {plot_fraction(*t, x1, y1), plot_fraction(*t, x2, y2)};
-  add_clipped(*t, std::move(item));
-}
+void IPgRectangle(float x1, float y1, float x2, float y2) { add_clipped_shape(ShapeRectangle, x1, y1, x2, y2); }
 
 void IPgUnitsToGrUnits(float x, float y, float& gx, float& gy) {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   to_graphics(*t, x, y, gx, gy);
 }
 
 void IPgUnitsFromGrUnits(float gx, float gy, float& x, float& y) {
-  Draw_Target* t = plot_target();
+  Draw_Target* t = current_target_or_error();
   if (!t) return;
   const auto& a = t->plot_area;
   const auto& u = t->plot_units;

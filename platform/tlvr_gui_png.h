@@ -1,12 +1,16 @@
-// PNG images as the kit writes and reads them: 8-bit RGBA pixels, deflate
-// streams through zlib.
+// PNG images as the kit writes them: 8-bit RGBA pixels, deflate streams
+// through zlib.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tlvr::gui_kit {
+
+// The eight bytes every PNG file begins with.
+inline constexpr std::array<std::uint8_t, 8> png_signature = {137, 80, 78, 71, 13, 10, 26, 10};
 
 struct Rgba_Image {
   int width = 0;
@@ -16,8 +20,5 @@ struct Rgba_Image {
 
 // Writes the image; false with `error` naming the file on failure.
 bool write_png(const std::string& filename, const Rgba_Image& image, std::string& error);
-// Reads a non-interlaced PNG of 8-bit grey, grey-alpha, RGB, RGBA or palette
-// pixels into RGBA; false with `error` naming the file and the fault.
-bool read_png(const std::string& filename, Rgba_Image& image, std::string& error);
 
 }  // namespace tlvr::gui_kit

@@ -1,11 +1,14 @@
 // Modal prompts: message boxes with the kit's button sets, icons and default
 // button, the file-open, file-save and directory choosers with the programs'
-// filter strings, and the route by which the test driver answers them.
+// filter strings, and the session hook that may answer them instead.
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <functional>
+#include <optional>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit_state.h"
@@ -48,39 +51,50 @@ void change_to_directory_of(const std::string& path, bool is_directory) {
   if (!QDir::setCurrent(dir)) detail::set_error(ErrFileAccess);
 }
 
-driver::Prompt_Info chooser_info(int kind, const std::string& title, const std::string& filter, int flags,
-                                 const std::string& start) {
-  driver::Prompt_Info info;
+// A chooser: answered by the session hook or shown by `show`, which gives no
+// name when the user cancels. The button that closed it is kept; true with
+// the name on OK.
+bool choose(int kind, const std::string& title, const std::string& filter, int flags, const std::string& start,
+            const std::function<std::optional<std::string>()>& show, std::string& chosen) {
+  hook::Prompt_Info info;
   info.kind = kind;
   info.title = title;
   info.filter = filter;
   info.flags = flags;
   info.start_name = start;
-  return info;
+  hook::Prompt_Reply reply;
+  std::optional<std::string> name;
+  if (detail::answer_prompt(info, reply)) {
+    if (reply.button == CommonOK) name = reply.text;
+  } else {
+    name = show();
+  }
+  detail::kit().exit_button_common = name ? CommonOK : CommonCancel;
+  if (!name) return false;
+  chosen = std::move(*name);
+  return true;
+}
+
+// The toolkit's answer of a chooser: an empty name is a cancel.
+std::optional<std::string> unless_empty(const QString& name) {
+  if (name.isEmpty()) return std::nullopt;
+  return detail::to_std(name);
 }
 
 }  // namespace
 
 namespace detail {
 
-bool answer_prompt(const driver::Prompt_Info& info, driver::Prompt_Reply& reply) {
-  Kit_State& k = kit();
-  k.prompts.push_back(info);
-  if (!k.driver_active) return false;
-  for (auto it = k.responders.begin(); it != k.responders.end(); ++it) {
-    if (it->title != info.title) continue;
-    driver::Responder respond = it->reply;
-    if (!it->repeat) k.responders.erase(it);
-    reply = respond(info);
-    return true;
-  }
-  driver_failure("unanswered prompt \"" + info.title + "\"");
-  // The safe answer: the last button of a box, Cancel of a chooser or dialog.
-  reply = driver::Prompt_Reply{};
-  if (info.kind == driver::PromptMessageBox)
-    reply.button = static_cast<int>(buttons_of_set(info.buttons).size());
+bool answer_prompt(const hook::Prompt_Info& info, hook::Prompt_Reply& reply) {
+  hook::Session_Hook* session = kit().session_hook;
+  if (!session) return false;
+  // What commits to nothing: the last button of a box, Cancel of a chooser or dialog.
+  hook::Prompt_Reply unanswered;
+  if (info.kind == hook::PromptMessageBox)
+    unanswered.button = static_cast<int>(buttons_of_set(info.buttons).size());
   else
-    reply.button = info.kind == driver::PromptDialog ? IdCancel : CommonCancel;
+    unanswered.button = info.kind == hook::PromptDialog ? IdCancel : CommonCancel;
+  reply = session->answer(info, unanswered);
   return true;
 }
 
@@ -93,14 +107,14 @@ void WMessageBox(int buttons, int icon, int default_button, const std::string& m
   std::vector<QMessageBox::StandardButton> set = buttons_of_set(buttons);
   int count = static_cast<int>(set.size());
   if (default_button < 1 || default_button > count) default_button = 1;
-  driver::Prompt_Info info;
-  info.kind = driver::PromptMessageBox;
+  hook::Prompt_Info info;
+  info.kind = hook::PromptMessageBox;
   info.title = title;
   info.message = message;
   info.buttons = buttons;
   info.icon = icon;
   info.default_button = default_button;
-  driver::Prompt_Reply reply;
+  hook::Prompt_Reply reply;
   if (answer_prompt(info, reply)) {
     kit().exit_button_common = std::clamp(reply.button, 1, count);
     return;
@@ -149,41 +163,27 @@ std::vector<std::string> filter_descriptions(const std::string& filter) {
 
 void WSelectFile(const std::string& filter, int flags, std::string& filename, const std::string& title) {
   ensure_application();
-  driver::Prompt_Info info = chooser_info((flags & SaveDialog) ? driver::PromptFileSave : driver::PromptFileOpen,
-                                          title, filter, flags, filename);
-  driver::Prompt_Reply reply;
-  std::string chosen;
-  bool confirmed = false;
-  if (answer_prompt(info, reply)) {
-    confirmed = reply.button == CommonOK;
-    chosen = reply.text;
-  } else {
+  auto show = [&]() -> std::optional<std::string> {
     QStringList descriptions;
     for (const auto& d : filter_descriptions(filter)) descriptions << to_qt(d);
     QString qfilter = descriptions.join(";;");
     QString start = to_qt(std::string(text::trimmed(filename)));
-    if (flags & SaveDialog) {
-      QString name = QFileDialog::getSaveFileName(nullptr, to_qt(title), start, qfilter, nullptr,
-                                                  (flags & PromptOn) ? QFileDialog::Options()
-                                                                     : QFileDialog::DontConfirmOverwrite);
-      confirmed = !name.isEmpty();
-      chosen = to_std(name);
-    } else if (flags & MultiFile) {
-      QStringList names = QFileDialog::getOpenFileNames(nullptr, to_qt(title), start, qfilter);
-      confirmed = !names.isEmpty();
-      if (confirmed) {
-        // The directory, a NUL, then the names separated by NULs.
-        chosen = to_std(QFileInfo(names.front()).absolutePath());
-        for (const auto& n : names) chosen += std::string(1, '\0') + to_std(QFileInfo(n).fileName());
-      }
-    } else {
-      QString name = QFileDialog::getOpenFileName(nullptr, to_qt(title), start, qfilter);
-      confirmed = !name.isEmpty();
-      chosen = to_std(name);
-    }
-  }
-  kit().exit_button_common = confirmed ? CommonOK : CommonCancel;
-  if (!confirmed) return;
+    if (flags & SaveDialog)
+      return unless_empty(QFileDialog::getSaveFileName(
+          nullptr, to_qt(title), start, qfilter, nullptr,
+          (flags & PromptOn) ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite));
+    if (!(flags & MultiFile)) return unless_empty(QFileDialog::getOpenFileName(nullptr, to_qt(title), start, qfilter));
+    QStringList names = QFileDialog::getOpenFileNames(nullptr, to_qt(title), start, qfilter);
+    if (names.isEmpty()) return std::nullopt;
+    // The directory, a NUL, then the names separated by NULs.
+    std::string all = to_std(QFileInfo(names.front()).absolutePath());
+    for (const auto& n : names) all += std::string(1, '\0') + to_std(QFileInfo(n).fileName());
+    return all;
+  };
+  std::string chosen;
+  if (!choose((flags & SaveDialog) ? hook::PromptFileSave : hook::PromptFileOpen, title, filter, flags, filename, show,
+              chosen))
+    return;
   filename = chosen;
   if (flags & DirChange) {
     std::size_t nul = chosen.find('\0');
@@ -196,20 +196,12 @@ void WSelectFile(const std::string& filter, int flags, std::string& filename, co
 
 void WSelectDir(int flags, std::string& directory, const std::string& title) {
   ensure_application();
-  driver::Prompt_Info info = chooser_info(driver::PromptDirectory, title, "", flags, directory);
-  driver::Prompt_Reply reply;
+  auto show = [&] {
+    return unless_empty(
+        QFileDialog::getExistingDirectory(nullptr, to_qt(title), to_qt(std::string(text::trimmed(directory)))));
+  };
   std::string chosen;
-  bool confirmed = false;
-  if (answer_prompt(info, reply)) {
-    confirmed = reply.button == CommonOK;
-    chosen = reply.text;
-  } else {
-    QString name = QFileDialog::getExistingDirectory(nullptr, to_qt(title), to_qt(std::string(text::trimmed(directory))));
-    confirmed = !name.isEmpty();
-    chosen = to_std(name);
-  }
-  kit().exit_button_common = confirmed ? CommonOK : CommonCancel;
-  if (!confirmed) return;
+  if (!choose(hook::PromptDirectory, title, "", flags, directory, show, chosen)) return;
   directory = chosen;
   if (flags & DirChange) change_to_directory_of(chosen, true);
 }

@@ -47,13 +47,14 @@ void IOsCommand(const std::vector<std::string>& argv, int flags) {
     set_error(ErrCommand);
     return;
   }
-  std::error_code ec;
-  driver::Process_Record record;
-  record.argv = argv;
-  record.flags = flags;
-  record.directory = std::filesystem::current_path(ec).string();
-  k.processes.push_back(record);
-  if (k.driver_active && !k.run_processes) return;
+  if (k.session_hook) {
+    std::error_code ec;
+    hook::Process_Record record;
+    record.argv = argv;
+    record.flags = flags;
+    record.directory = std::filesystem::current_path(ec).string();
+    if (!k.session_hook->start_program(record)) return;
+  }
 
   ensure_application();
   QString program = to_qt(argv[0]);
@@ -159,8 +160,7 @@ void IOsFileTime(const std::string& name, int& year, int& month, int& day, int& 
 void WHelpFile(const std::string& path) {
   Kit_State& k = kit();
   std::string p(text::trimmed(path));
-  k.help_pages.push_back(p);
-  if (k.driver_active) return;
+  if (k.session_hook && !k.session_hook->open_help_page(p)) return;
   ensure_application();
   QString q = to_qt(p);
   QUrl url = q.contains("://") ? QUrl(q) : QUrl::fromLocalFile(q);

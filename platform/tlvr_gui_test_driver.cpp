@@ -1,15 +1,14 @@
-// The headless test driver: messages injected through the widgets, scripted
-// answers to modal prompts, read-back of what the windows show, the process
-// log and pictures of windows and bitmaps.
+// The headless test driver: the session hook with its scripted answers to
+// modal prompts, user steps and logs, messages injected through the widgets,
+// read-back of what the windows show, and pictures of windows and bitmaps.
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
-#include <QRadioButton>
+
+#include <deque>
 
 #include "tlvr_gui_kit_state.h"
+#include "tlvr_gui_test_driver.h"
 
 namespace tlvr::gui_kit {
 
@@ -19,22 +18,84 @@ using namespace detail;
 
 namespace {
 
+struct Responder_Entry {
+  std::string title;
+  Responder reply;
+  bool repeat = false;
+};
+
+// The driver's session: what the test scripted and what the kit reported.
+class Session final : public hook::Session_Hook {
+ public:
+  bool active = false;
+  std::vector<std::string> failures;
+  std::vector<Prompt_Info> prompts;
+  std::vector<Responder_Entry> responders;
+  std::deque<std::function<void()>> user_steps;  // taken one at a time, in order
+  std::vector<Process_Record> processes;
+  bool run_processes = false;
+  std::vector<std::string> help_pages;
+
+  // Every prompt is recorded and answered by the first responder for its
+  // title; one nobody answers is a failure and gets the reply that commits
+  // to nothing.
+  Prompt_Reply answer(const Prompt_Info& prompt, const Prompt_Reply& unanswered) override {
+    prompts.push_back(prompt);
+    for (auto it = responders.begin(); it != responders.end(); ++it) {
+      if (it->title != prompt.title) continue;
+      Responder respond = it->reply;
+      if (!it->repeat) responders.erase(it);
+      return respond(prompt);
+    }
+    failures.push_back("unanswered prompt \"" + prompt.title + "\"");
+    return unanswered;
+  }
+
+  bool take_user_step() override {
+    if (user_steps.empty()) {
+      failures.push_back("the program waited for a message with none queued");
+      return false;
+    }
+    std::function<void()> step = std::move(user_steps.front());
+    user_steps.pop_front();
+    step();
+    return true;
+  }
+
+  bool start_program(const Process_Record& process) override {
+    processes.push_back(process);
+    return run_processes;
+  }
+
+  bool open_help_page(const std::string& path) override {
+    help_pages.push_back(path);
+    return false;
+  }
+};
+
+Session& session() {
+  static Session state;
+  return state;
+}
+
+void failure(const std::string& what) { session().failures.push_back(what); }
+
 Field_Record* shown_field(int dialog, int field, const char* action) {
   Kit_State& k = kit();
   auto d = k.dialogs.find(dialog);
   if (d == k.dialogs.end()) {
-    driver_failure(std::string(action) + ": dialog " + std::to_string(dialog) + " is not loaded");
+    failure(std::string(action) + ": dialog " + std::to_string(dialog) + " is not loaded");
     return nullptr;
   }
   auto f = d->second.fields.find(field);
   if (f == d->second.fields.end()) {
-    driver_failure(std::string(action) + ": dialog " + std::to_string(dialog) + " has no control " +
-                   std::to_string(field));
+    failure(std::string(action) + ": dialog " + std::to_string(dialog) + " has no control " +
+            std::to_string(field));
     return nullptr;
   }
   if (!d->second.shown || !f->second.widget->isEnabled() || f->second.state == FieldHidden) {
-    driver_failure(std::string(action) + ": control " + std::to_string(field) + " of dialog " +
-                   std::to_string(dialog) + " cannot be used now");
+    failure(std::string(action) + ": control " + std::to_string(field) + " of dialog " +
+            std::to_string(dialog) + " cannot be used now");
     return nullptr;
   }
   return &f->second;
@@ -45,37 +106,41 @@ Field_Record* shown_field(int dialog, int field, const char* action) {
 void start() {
   ensure_application();
   close_everything();
+  Session& s = session();
+  s.active = true;
+  s.failures.clear();
+  s.prompts.clear();
+  s.responders.clear();
+  s.user_steps.clear();
+  s.processes.clear();
+  s.run_processes = false;
+  s.help_pages.clear();
   Kit_State& k = kit();
-  k.driver_active = true;
-  k.failures.clear();
-  k.prompts.clear();
-  k.responders.clear();
-  k.user_steps.clear();
-  k.processes.clear();
-  k.run_processes = false;
-  k.help_pages.clear();
   k.last_error = ErrNone;
   k.exit_button_common = 0;
   reset_message_switches();
+  hook::install(&s);
 }
 
 void stop() {
   close_everything();
-  kit().driver_active = false;
-  kit().responders.clear();
-  kit().user_steps.clear();
+  hook::install(nullptr);
+  Session& s = session();
+  s.active = false;
+  s.responders.clear();
+  s.user_steps.clear();
 }
 
-bool active() { return kit().driver_active; }
+bool active() { return session().active; }
 
-const std::vector<std::string>& failures() { return kit().failures; }
-void clear_failures() { kit().failures.clear(); }
+const std::vector<std::string>& failures() { return session().failures; }
+void clear_failures() { session().failures.clear(); }
 
 void select_menu(int command) {
   auto& actions = kit().actions;
   auto it = actions.find(command);
   if (it == actions.end()) {
-    driver_failure("no menu or toolbar command " + std::to_string(command));
+    failure("no menu or toolbar command " + std::to_string(command));
     return;
   }
   // A grayed command cannot be picked: nothing happens, as for the user.
@@ -86,7 +151,7 @@ void push_button(int dialog, int button) {
   Field_Record* f = shown_field(dialog, button, "push button");
   if (!f) return;
   if (f->kind != FieldButton) {
-    driver_failure("push button: control " + std::to_string(button) + " is not a push button");
+    failure("push button: control " + std::to_string(button) + " is not a push button");
     return;
   }
   static_cast<QAbstractButton*>(f->widget)->click();
@@ -97,7 +162,7 @@ void type_into(int dialog, int field, const std::string& text) {
   if (!f) return;
   auto* edit = qobject_cast<QLineEdit*>(f->widget);
   if (!edit || edit->isReadOnly()) {
-    driver_failure("type into: control " + std::to_string(field) + " takes no typing");
+    failure("type into: control " + std::to_string(field) + " takes no typing");
     return;
   }
   edit->setText(to_qt(text));
@@ -107,14 +172,11 @@ void type_into(int dialog, int field, const std::string& text) {
 void choose_entry(int dialog, int field, int entry) {
   Field_Record* f = shown_field(dialog, field, "choose entry");
   if (!f) return;
-  if (auto* combo = qobject_cast<QComboBox*>(f->widget); combo && entry >= 1 && entry <= combo->count()) {
-    combo->setCurrentIndex(entry - 1);
-  } else if (auto* list = qobject_cast<QListWidget*>(f->widget); list && entry >= 1 && entry <= list->count()) {
-    list->setCurrentRow(entry - 1);
-  } else {
-    driver_failure("choose entry: control " + std::to_string(field) + " has no entry " + std::to_string(entry));
+  if (entry < 1 || entry > entry_count(*f)) {
+    failure("choose entry: control " + std::to_string(field) + " has no entry " + std::to_string(entry));
     return;
   }
+  select_entry(*f, entry);
   field_changed_by_user(dialog, field);
 }
 
@@ -122,7 +184,7 @@ void click_check(int dialog, int field) {
   Field_Record* f = shown_field(dialog, field, "click");
   if (!f) return;
   if (f->kind != FieldCheckBox && f->kind != FieldRadio) {
-    driver_failure("click: control " + std::to_string(field) + " is no check box or radio button");
+    failure("click: control " + std::to_string(field) + " is no check box or radio button");
     return;
   }
   static_cast<QAbstractButton*>(f->widget)->click();
@@ -130,7 +192,7 @@ void click_check(int dialog, int field) {
 
 void mouse(int kind, int window, int button, float gx, float gy) {
   if (!find_window(window)) {
-    driver_failure("mouse: no window " + std::to_string(window));
+    failure("mouse: no window " + std::to_string(window));
     return;
   }
   Win_Message m;
@@ -144,7 +206,7 @@ void mouse(int kind, int window, int button, float gx, float gy) {
 void mouse_at_pixel(int kind, int window, int button, int px, int py) {
   Window_Record* w = find_window(window);
   if (!w || !w->canvas->isVisible()) {
-    driver_failure("mouse: no canvas in window " + std::to_string(window));
+    failure("mouse: no canvas in window " + std::to_string(window));
     return;
   }
   QEvent::Type type = kind == MouseButDown ? QEvent::MouseButtonPress
@@ -169,7 +231,7 @@ void key(int window, int code) {
 void request_close(int window) {
   Window_Record* w = find_window(window);
   if (!w) {
-    driver_failure("close: no window " + std::to_string(window));
+    failure("close: no window " + std::to_string(window));
     return;
   }
   w->frame->close();  // the kit turns the close into a close request
@@ -183,7 +245,7 @@ void fire_timer() {
 void resize_window(int window, int width, int height) {
   Window_Record* w = find_window(window);
   if (!w) {
-    driver_failure("resize: no window " + std::to_string(window));
+    failure("resize: no window " + std::to_string(window));
     return;
   }
   // The canvas gets the size; the frame follows with its menu and bars.
@@ -193,10 +255,10 @@ void resize_window(int window, int width, int height) {
   QCoreApplication::processEvents();
 }
 
-void user_step(std::function<void()> step) { kit().user_steps.push_back(std::move(step)); }
+void user_step(std::function<void()> step) { session().user_steps.push_back(std::move(step)); }
 
 void answer(const std::string& title, Responder responder, bool repeat) {
-  kit().responders.push_back(Responder_Entry{title, std::move(responder), repeat});
+  session().responders.push_back(Responder_Entry{title, std::move(responder), repeat});
 }
 
 void answer_button(const std::string& title, int button, bool repeat) {
@@ -207,7 +269,7 @@ void answer_file(const std::string& title, const std::string& path) {
   answer(title, [path](const Prompt_Info&) { return Prompt_Reply{CommonOK, path}; });
 }
 
-const std::vector<Prompt_Info>& prompts() { return kit().prompts; }
+const std::vector<Prompt_Info>& prompts() { return session().prompts; }
 
 std::string field_text(int dialog, int field) {
   Kit_State& k = kit();
@@ -262,9 +324,9 @@ bool window_open(int window) { return find_window(window) != nullptr; }
 
 int queued_messages() { return static_cast<int>(kit().queue.size()); }
 
-const std::vector<Process_Record>& processes() { return kit().processes; }
-void run_processes(bool run) { kit().run_processes = run; }
-const std::vector<std::string>& help_pages() { return kit().help_pages; }
+const std::vector<Process_Record>& processes() { return session().processes; }
+void run_processes(bool run) { session().run_processes = run; }
+const std::vector<std::string>& help_pages() { return session().help_pages; }
 
 bool render_window_png(int window, const std::string& filename) {
   Window_Record* w = find_window(window);
@@ -276,8 +338,8 @@ bool render_window_png(int window, const std::string& filename) {
 bool render_canvas_png(int window, const std::string& filename) {
   Window_Record* w = find_window(window);
   if (!w) return false;
-  return write_image_png(render_target(w->target, std::max(1, w->canvas->width()), std::max(1, w->canvas->height())),
-                         filename);
+  QSize size = canvas_size(*w);
+  return write_image_png(render_target(w->target, size.width(), size.height()), filename);
 }
 
 bool render_bitmap_png(int handle, const std::string& filename) {

@@ -1,20 +1,26 @@
 // Headless driver of a windowed program for tests: injects messages, answers
 // modal prompts by title through scripted responders, reads back what the
-// windows show, logs the processes started and renders windows to PNG. While
-// the driver is active nothing ever waits: a prompt nobody answers and a wait
-// on an empty message queue are recorded as failures and return at once.
+// windows show, logs the processes started, renders windows to PNG and reads
+// PNG files back. While the driver is active nothing ever waits: a prompt
+// nobody answers and a wait on an empty message queue are recorded as
+// failures and return at once. It drives the kit through the kit's session
+// hook and lives in its own library, tlvr_gui_test_driver.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tlvr_gui_png.h"           // Rgba_Image
+#include "tlvr_gui_session_hook.h"  // prompt and process records
+
 namespace tlvr::gui_kit::driver {
 
 // Starts test mode: closes every window, empties queues, logs and responders,
-// switches the message kinds back to their start values.
+// switches the message kinds back to their start values and installs the
+// driver as the kit's session hook.
 void start();
-// Leaves test mode (the windows are closed as by start()).
+// Leaves test mode (the windows are closed as by start()); the logs stay.
 void stop();
 bool active();
 
@@ -44,29 +50,13 @@ void resize_window(int window, int width, int height);
 void user_step(std::function<void()> step);
 
 // ---- prompts
-inline constexpr int PromptMessageBox = 1;
-inline constexpr int PromptFileOpen = 2;
-inline constexpr int PromptFileSave = 3;
-inline constexpr int PromptDirectory = 4;
-inline constexpr int PromptDialog = 5;  // a resource dialog shown modal
-
-struct Prompt_Info {
-  int kind = 0;
-  std::string title;
-  std::string message;  // message boxes
-  int buttons = 0;      // button set of a message box
-  int icon = 0;
-  int default_button = 0;
-  std::string filter;   // choosers
-  int flags = 0;
-  std::string start_name;  // the file or directory name the chooser was given
-  int dialog = 0;          // resource dialogs
-};
-
-struct Prompt_Reply {
-  int button = 1;    // 1 the first button / OK; 2 the second / Cancel ...
-  std::string text;  // the chosen file or directory
-};
+using hook::PromptMessageBox;
+using hook::PromptFileOpen;
+using hook::PromptFileSave;
+using hook::PromptDirectory;
+using hook::PromptDialog;
+using hook::Prompt_Info;
+using hook::Prompt_Reply;
 
 using Responder = std::function<Prompt_Reply(const Prompt_Info&)>;
 
@@ -93,11 +83,7 @@ bool window_open(int window);
 int queued_messages();
 
 // ---- processes and help pages: recorded, run only when asked
-struct Process_Record {
-  std::vector<std::string> argv;
-  int flags = 0;
-  std::string directory;  // current directory at the start
-};
+using hook::Process_Record;
 const std::vector<Process_Record>& processes();
 void run_processes(bool run);
 const std::vector<std::string>& help_pages();
@@ -108,5 +94,8 @@ bool render_window_png(int window, const std::string& filename);
 // The drawing of a window's canvas alone, at its current size.
 bool render_canvas_png(int window, const std::string& filename);
 bool render_bitmap_png(int handle, const std::string& filename);
+// Reads a non-interlaced PNG of 8-bit grey, grey-alpha, RGB, RGBA or palette
+// pixels into RGBA; false with `error` naming the file and the fault.
+bool read_png(const std::string& filename, Rgba_Image& image, std::string& error);
 
 }  // namespace tlvr::gui_kit::driver

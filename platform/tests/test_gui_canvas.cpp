@@ -62,7 +62,7 @@ TEST(GuiPng, WrittenImageIsReadBackByTheToolkitsOwnDecoder) {
   EXPECT_EQ(other.pixelColor(1, 1), QColor(250, 240, 230, 128));
 
   gk::Rgba_Image back;
-  ASSERT_TRUE(gk::read_png(file, back, error)) << error;
+  ASSERT_TRUE(drv::read_png(file, back, error)) << error;
   EXPECT_EQ(back.rgba, image.rgba);
   std::filesystem::remove(file);
 }
@@ -76,7 +76,7 @@ TEST(GuiPng, ImagesOfTheToolkitsEncoderAreReadWithEveryFilter) {
   ASSERT_TRUE(source.save(QString::fromStdString(file), "PNG"));
   gk::Rgba_Image image;
   std::string error;
-  ASSERT_TRUE(gk::read_png(file, image, error)) << error;
+  ASSERT_TRUE(drv::read_png(file, image, error)) << error;
   ASSERT_EQ(image.width, 40);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) {
@@ -97,10 +97,10 @@ TEST(GuiPng, DamagedFilesAreRefusedWithTheirName) {
   }
   gk::Rgba_Image image;
   std::string error;
-  EXPECT_FALSE(gk::read_png(file, image, error));
+  EXPECT_FALSE(drv::read_png(file, image, error));
   EXPECT_EQ(error.rfind(file, 0), 0u) << error;
   EXPECT_EQ(image.width, 0);
-  EXPECT_FALSE(gk::read_png(file + ".missing", image, error));
+  EXPECT_FALSE(drv::read_png(file + ".missing", image, error));
   EXPECT_EQ(error, file + ".missing: cannot be opened");
   std::filesystem::remove(file);
 }
@@ -122,7 +122,7 @@ TEST_F(Kit_Test, BitmapDrawingLandsOnTheExpectedPixels) {
   ASSERT_EQ(gk::InfoError(1), gk::ErrNone);
   gk::Rgba_Image image;
   std::string error;
-  ASSERT_TRUE(gk::read_png(file, image, error)) << error;
+  ASSERT_TRUE(drv::read_png(file, image, error)) << error;
   ASSERT_EQ(image.width, 100);
   ASSERT_EQ(image.height, 50);
   // The rectangle covers x 10..30 and rows 50-20..50-10 from the top.
@@ -149,13 +149,13 @@ TEST_F(Kit_Test, ExclusiveOrDrawingTwiceErasesARubberBand) {
   ASSERT_TRUE(drv::render_bitmap_png(bitmap, file));
   gk::Rgba_Image drawn;
   std::string error;
-  ASSERT_TRUE(gk::read_png(file, drawn, error));
+  ASSERT_TRUE(drv::read_png(file, drawn, error));
   EXPECT_FALSE(is_white(pixel(drawn, 12, 30))) << "the band is drawn";
   gk::IGrRectangle(0.2f, 0.2f, 0.8f, 0.8f);
   gk::IGrPlotMode("N");
   ASSERT_TRUE(drv::render_bitmap_png(bitmap, file));
   gk::Rgba_Image erased;
-  ASSERT_TRUE(gk::read_png(file, erased, error));
+  ASSERT_TRUE(drv::read_png(file, erased, error));
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x) {
       Rgb c = pixel(erased, x, y);
@@ -247,7 +247,7 @@ TEST_F(Kit_Test, XYPlotOfAParabolaPutsItsPixelsOnTheCurve) {
   ASSERT_TRUE(drv::render_bitmap_png(bitmap, file));
   gk::Rgba_Image image;
   std::string error;
-  ASSERT_TRUE(gk::read_png(file, image, error)) << error;
+  ASSERT_TRUE(drv::read_png(file, image, error)) << error;
 
   // Independent truth: the pixel of a plot point follows from the area alone.
   auto column = [&](double u) { return static_cast<int>(std::lround((0.15 + 0.7 * u) * size)); };
@@ -276,7 +276,7 @@ TEST_F(Kit_Test, DataOutsideThePlotUnitsAreCutAtTheFrame) {
   ASSERT_TRUE(drv::render_bitmap_png(bitmap, file));
   gk::Rgba_Image image;
   std::string error;
-  ASSERT_TRUE(gk::read_png(file, image, error));
+  ASSERT_TRUE(drv::read_png(file, image, error));
   EXPECT_TRUE(colour_near(image, 50, 50, {0, 0, 255}, 1));
   EXPECT_TRUE(is_white(pixel(image, 5, 50)));
   EXPECT_TRUE(is_white(pixel(image, 95, 50)));
@@ -298,7 +298,7 @@ TEST_F(Kit_Test, BitmapPutIntoAWindowShowsOnItsCanvas) {
   ASSERT_TRUE(drv::render_canvas_png(gk::MainWindow, file));
   gk::Rgba_Image image;
   std::string error;
-  ASSERT_TRUE(gk::read_png(file, image, error));
+  ASSERT_TRUE(drv::read_png(file, image, error));
   ASSERT_EQ(image.width, 120);
   Rgb left = pixel(image, 20, 40);
   EXPECT_EQ(left.g, 128);
@@ -306,7 +306,7 @@ TEST_F(Kit_Test, BitmapPutIntoAWindowShowsOnItsCanvas) {
   EXPECT_TRUE(is_white(pixel(image, 100, 40)));
   // The whole window, with its frame widgets, renders too.
   ASSERT_TRUE(drv::render_window_png(gk::MainWindow, file));
-  ASSERT_TRUE(gk::read_png(file, image, error));
+  ASSERT_TRUE(drv::read_png(file, image, error));
   EXPECT_GE(image.width, 120);
   std::filesystem::remove(file);
   drain_messages();
@@ -332,7 +332,7 @@ TEST_F(Kit_Test, WhiteFilledRectangleInPlotUnitsHidesTheCurveUnderIt) {
   ASSERT_TRUE(drv::render_bitmap_png(bitmap, file));
   gk::Rgba_Image image;
   std::string error;
-  ASSERT_TRUE(gk::read_png(file, image, error));
+  ASSERT_TRUE(drv::read_png(file, image, error));
   EXPECT_TRUE(colour_near(image, 10, 50, {0, 0, 0}));
   EXPECT_TRUE(colour_near(image, 90, 50, {0, 0, 0}));
   for (int x = 22; x <= 38; ++x) EXPECT_TRUE(is_white(pixel(image, x, 50))) << x;
@@ -363,7 +363,7 @@ TEST_F(Kit_Test, PolygonsCirclesLineStylesAndTextDrawWhereExpected) {
   ASSERT_TRUE(drv::render_bitmap_png(bitmap, file));
   gk::Rgba_Image image;
   std::string error;
-  ASSERT_TRUE(gk::read_png(file, image, error));
+  ASSERT_TRUE(drv::read_png(file, image, error));
   // Triangle: inside near its right angle, outside beyond its long side.
   EXPECT_EQ(pixel(image, 15, 35).b, 255);
   EXPECT_TRUE(is_white(pixel(image, 35, 15)));

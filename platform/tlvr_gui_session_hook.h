@@ -1,0 +1,67 @@
+// The one point where a session that drives the kit from outside (the test
+// driver) meets it: a hook that answers the modal prompts instead of the
+// user, takes the user's next step when the program waits with no message
+// queued, and decides whether programs and help pages are started. With no
+// hook installed the kit shows every prompt, waits for the user and starts
+// what it is asked to start.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tlvr::gui_kit::hook {
+
+// Kinds of modal prompt.
+inline constexpr int PromptMessageBox = 1;
+inline constexpr int PromptFileOpen = 2;
+inline constexpr int PromptFileSave = 3;
+inline constexpr int PromptDirectory = 4;
+inline constexpr int PromptDialog = 5;  // a resource dialog shown modal
+
+// A prompt with the values it is shown with.
+struct Prompt_Info {
+  int kind = 0;
+  std::string title;
+  std::string message;  // message boxes
+  int buttons = 0;      // button set of a message box
+  int icon = 0;
+  int default_button = 0;
+  std::string filter;   // choosers
+  int flags = 0;
+  std::string start_name;  // the file or directory name the chooser was given
+  int dialog = 0;          // resource dialogs
+};
+
+// The answer to a prompt, as the user would give it.
+struct Prompt_Reply {
+  int button = 1;    // 1 the first button / OK; 2 the second / Cancel ...
+  std::string text;  // the chosen file or directory
+};
+
+// A program the kit is asked to start.
+struct Process_Record {
+  std::vector<std::string> argv;
+  int flags = 0;
+  std::string directory;  // current directory at the start
+};
+
+class Session_Hook {
+ public:
+  virtual ~Session_Hook() = default;
+  // A modal prompt about to be shown: the hook's reply stands for the user's
+  // and the prompt is not shown. `unanswered` is the reply that commits to
+  // nothing (the last button of a box, Cancel of a chooser or dialog).
+  virtual Prompt_Reply answer(const Prompt_Info& prompt, const Prompt_Reply& unanswered) = 0;
+  // The program waits for a message with none queued: true when the hook has
+  // acted as the user, so that one may arrive; false when none ever will, and
+  // the kit ends the program's loop with a close request instead of hanging.
+  virtual bool take_user_step() = 0;
+  // A program or help page about to be started: false keeps it from starting.
+  virtual bool start_program(const Process_Record& process) = 0;
+  virtual bool open_help_page(const std::string& path) = 0;
+};
+
+// Installs the hook, or removes it with nullptr. The kit does not own it.
+void install(Session_Hook* hook);
+
+}  // namespace tlvr::gui_kit::hook
