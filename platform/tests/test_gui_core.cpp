@@ -1,10 +1,12 @@
 // Core of the kit: main window with menu, toolbar and status bar, child
-// windows and their handles, the message loop with its switches, and the
-// operating-system query.
-#include "gui_test_fixture.h"
+// windows and their handles, the message loop with its switches, mouse
+// events in graphics units, and the operating-system query.
+#include "gui_test_support.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
+
+using GuiCore = Kit_Test;
 
 namespace {
 
@@ -15,7 +17,7 @@ void open_main() {
 
 }  // namespace
 
-TEST_F(Kit_Test, MenuAndToolbarCommandsArriveAsMenuMessages) {
+TEST_F(GuiCore, MenuAndToolbarCommandsArriveAsMenuMessages) {
   open_main();
   for (int command : {40001, 40004, 40005, 40010}) {
     drv::select_menu(command);
@@ -27,7 +29,7 @@ TEST_F(Kit_Test, MenuAndToolbarCommandsArriveAsMenuMessages) {
   EXPECT_EQ(drv::queued_messages(), 0);
 }
 
-TEST_F(Kit_Test, GrayedCommandsSendNothingAndCheckMarksStayTheProgramsToSet) {
+TEST_F(GuiCore, GrayedCommandSendsNothingUntilEnabled) {
   open_main();
   EXPECT_EQ(gk::WMenuGetState(40007, gk::ItemEnabled), 0);
   drv::select_menu(40007);
@@ -36,7 +38,10 @@ TEST_F(Kit_Test, GrayedCommandsSendNothingAndCheckMarksStayTheProgramsToSet) {
   drv::select_menu(40007);
   gk::Win_Message m;
   EXPECT_EQ(next_message(m), gk::MenuSelect);
+}
 
+TEST_F(GuiCore, CheckMarksAreTheProgramsToSetNotThePicksOfTheUser) {
+  open_main();
   EXPECT_EQ(drv::menu_state(40006, gk::ItemChecked), 1);
   EXPECT_EQ(drv::menu_state(40005, gk::ItemChecked), 0);
   drv::select_menu(40005);  // picking an item does not tick it ...
@@ -45,7 +50,10 @@ TEST_F(Kit_Test, GrayedCommandsSendNothingAndCheckMarksStayTheProgramsToSet) {
   gk::WMenuSetState(40006, gk::ItemChecked, 0);
   EXPECT_EQ(drv::menu_state(40005, gk::ItemChecked), 1);
   EXPECT_EQ(drv::menu_state(40006, gk::ItemChecked), 0);
+}
 
+TEST_F(GuiCore, MenuTextIsReplacedAndAnUnknownCommandIsTheLastError) {
+  open_main();
   gk::WMenuSetString(40001, "Load file");
   EXPECT_EQ(drv::menu_text(40001), "Load file");
   gk::InfoError(1);
@@ -54,9 +62,8 @@ TEST_F(Kit_Test, GrayedCommandsSendNothingAndCheckMarksStayTheProgramsToSet) {
   EXPECT_EQ(gk::InfoError(1), gk::ErrNone) << "reading the error clears it";
 }
 
-TEST_F(Kit_Test, StatusBarPartsAndTitleReadBack) {
+TEST_F(GuiCore, StatusBarPartsReadBackAndAMissingPartIsAnError) {
   open_main();
-  EXPECT_EQ(drv::window_title(gk::MainWindow), "Pradex Program");
   gk::WindowStatusBarParts({120, 200, -1});
   gk::WindowOutStatusBar(1, "Cycle 3");
   gk::WindowOutStatusBar(3, "Chi2 1.25");
@@ -65,23 +72,35 @@ TEST_F(Kit_Test, StatusBarPartsAndTitleReadBack) {
   EXPECT_EQ(drv::status_text(3), "Chi2 1.25");
   gk::WindowOutStatusBar(4, "no such part");
   EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+}
+
+TEST_F(GuiCore, WindowTitleReadsBackAndIsReplaced) {
+  open_main();
+  EXPECT_EQ(drv::window_title(gk::MainWindow), "Pradex Program");
   gk::WindowTitle("Pradex Program: x.pcr");
   EXPECT_EQ(drv::window_title(gk::MainWindow), "Pradex Program: x.pcr");
 }
 
-TEST_F(Kit_Test, ChildWindowsGetFreeHandlesAndTheCurrentWindowFollows) {
+TEST_F(GuiCore, ChildWindowsGetTheLowestFreeHandle) {
   open_main();
   int a = 0, b = 0, c = 0;
   gk::WindowOpenChild(a, 0, -1, -1, 200, 100, "Plot");
   gk::WindowOpenChild(b, 0, -1, -1, 200, 100, "Info Window");
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
-  EXPECT_EQ(gk::WInfoWindow(gk::CurrentWindow), 2);
   gk::WindowCloseChild(a);
   EXPECT_FALSE(drv::window_open(1));
   gk::WindowOpenChild(c, 0, -1, -1, 200, 100, "Again");
   EXPECT_EQ(c, 1) << "a closed handle is given out again";
   EXPECT_EQ(drv::window_title(1), "Again");
+}
+
+TEST_F(GuiCore, CurrentWindowFollowsOpeningAndSelecting) {
+  open_main();
+  int a = 0, b = 0;
+  gk::WindowOpenChild(a, 0, -1, -1, 200, 100, "Plot");
+  gk::WindowOpenChild(b, 0, -1, -1, 200, 100, "Info Window");
+  EXPECT_EQ(gk::WInfoWindow(gk::CurrentWindow), 2);
   gk::WindowSelect(gk::MainWindow);
   EXPECT_EQ(gk::WInfoWindow(gk::CurrentWindow), gk::MainWindow);
   gk::WindowCloseChild(gk::MainWindow);  // the main window is no child
@@ -91,7 +110,7 @@ TEST_F(Kit_Test, ChildWindowsGetFreeHandlesAndTheCurrentWindowFollows) {
   EXPECT_EQ(gk::WInfoWindow(gk::CurrentWindow), gk::MainWindow);
 }
 
-TEST_F(Kit_Test, CloseRequestsLeaveTheWindowOpenForTheProgramToDecide) {
+TEST_F(GuiCore, CloseRequestsLeaveTheWindowOpenForTheProgramToDecide) {
   open_main();
   int child = 0;
   gk::WindowOpenChild(child, 0, -1, -1, 200, 100, "Plot");
@@ -105,7 +124,7 @@ TEST_F(Kit_Test, CloseRequestsLeaveTheWindowOpenForTheProgramToDecide) {
   }
 }
 
-TEST_F(Kit_Test, MessageKindsAreSwitchedOnAndOff) {
+TEST_F(GuiCore, MouseMessageKindsAreSwitchedOnAndOff) {
   open_main();
   gk::Win_Message m;
   // At start: button presses come, releases and moves do not.
@@ -128,7 +147,11 @@ TEST_F(Kit_Test, MessageKindsAreSwitchedOnAndOff) {
   ASSERT_EQ(next_message(m), gk::MouseButUp);
   EXPECT_EQ(m.value1, gk::RightButton);
   EXPECT_EQ(next_message(m), 0);
+}
 
+TEST_F(GuiCore, TimerMessagesAreSwitchedOnAndOff) {
+  open_main();
+  gk::Win_Message m;
   gk::WMessageEnable(gk::TimerExpired, 0);
   drv::fire_timer();
   EXPECT_EQ(next_message(m), 0);
@@ -137,46 +160,30 @@ TEST_F(Kit_Test, MessageKindsAreSwitchedOnAndOff) {
   EXPECT_EQ(next_message(m), gk::TimerExpired);
 }
 
-TEST_F(Kit_Test, BlockingWaitOnAnEmptyQueueFailsInsteadOfHanging) {
-  open_main();
-  drv::key(gk::MainWindow, 'q');
-  int kind = 0;
-  gk::Win_Message m;
-  gk::WMessage(kind, m);
-  EXPECT_EQ(kind, gk::KeyDown);
-  EXPECT_EQ(m.value1, 'q');
-  gk::WMessage(kind, m);
-  EXPECT_EQ(kind, gk::CloseRequest) << "the program's loop is ended";
-  ASSERT_EQ(drv::failures().size(), 1u);
-  EXPECT_EQ(drv::failures()[0], "the program waited for a message with none queued");
-  drv::clear_failures();
-}
-
-TEST_F(Kit_Test, MousePositionsOfARealClickArriveInGraphicsUnits) {
+TEST_F(GuiCore, ResizedCanvasSendsItsNewSizeAndReportsIt) {
   open_main();
   drv::resize_window(gk::MainWindow, 200, 100);
   gk::Win_Message m;
   ASSERT_EQ(next_message(m), gk::Resize);
   EXPECT_EQ(m.nwidth, 200);
   EXPECT_EQ(m.nheight, 100);
+  EXPECT_EQ(gk::WInfoWindow(gk::WindowWidth), 200);
+  EXPECT_EQ(gk::WInfoWindow(gk::WindowHeight), 100);
+}
+
+TEST_F(GuiCore, MousePositionsOfARealClickArriveInGraphicsUnits) {
+  open_main();
+  drv::resize_window(gk::MainWindow, 200, 100);
+  drain_messages();
   ASSERT_EQ(gk::WInfoWindow(gk::WindowWidth), 200);
   ASSERT_EQ(gk::WInfoWindow(gk::WindowHeight), 100);
   gk::IGrUnits(0.0f, 0.0f, 10.0f, 5.0f);
-  // A pixel near the top right of the canvas.
-  int px = 0, py = 0;
-  gk::IGrUnitsToPixels(8.0f, 4.0f, px, py);
-  EXPECT_EQ(px, 160);
-  EXPECT_EQ(py, 20);
-  float x = 0.0f, y = 0.0f;
-  gk::IGrUnitsFromPixels(px, py, x, y);
-  EXPECT_NEAR(x, 8.0f, 1e-5);
-  EXPECT_NEAR(y, 4.0f, 1e-5);
-
-  // A click there arrives in the same units; the release only once enabled.
+  // A click near the top right arrives in those units; the release only once enabled.
   drv::mouse_at_pixel(gk::MouseButDown, gk::MainWindow, gk::RightButton, 160, 20);
   drv::mouse_at_pixel(gk::MouseButUp, gk::MainWindow, gk::RightButton, 160, 20);
   gk::WMessageEnable(gk::MouseMove, 1);
   drv::mouse_at_pixel(gk::MouseMove, gk::MainWindow, 0, 50, 50);
+  gk::Win_Message m;
   ASSERT_EQ(next_message(m), gk::MouseButDown);
   EXPECT_EQ(m.value1, gk::RightButton);
   EXPECT_NEAR(m.gx, 8.0f, 1e-5);
@@ -187,7 +194,7 @@ TEST_F(Kit_Test, MousePositionsOfARealClickArriveInGraphicsUnits) {
   EXPECT_EQ(next_message(m), 0);
 }
 
-TEST_F(Kit_Test, ProgramEndingThroughExitWithWindowsOpenEndsNormally) {
+TEST_F(GuiCore, ProgramEndingThroughExitWithWindowsOpenEndsNormally) {
   EXPECT_EXIT(
       {
         open_main();
@@ -199,12 +206,12 @@ TEST_F(Kit_Test, ProgramEndingThroughExitWithWindowsOpenEndsNormally) {
       testing::ExitedWithCode(0), "");
 }
 
-TEST(GuiCore, OperatingSystemIsLinuxWithSlash) {
+TEST_F(GuiCore, OperatingSystemIsLinuxWithSlash) {
   EXPECT_EQ(gk::InfoOpSystemName(), "LINU");
   EXPECT_EQ(gk::InfoOpSystemSeparator(), '/');
 }
 
-TEST(GuiCore, ScreenHasASizeUnderTheOffscreenPlatform) {
+TEST_F(GuiCore, ScreenHasASizeUnderTheOffscreenPlatform) {
   EXPECT_GT(gk::WInfoScreen(gk::ScreenWidth), 0);
   EXPECT_GT(gk::WInfoScreen(gk::ScreenHeight), 0);
 }

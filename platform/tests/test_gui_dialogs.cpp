@@ -1,16 +1,18 @@
 // Resource dialogs: every control kind put and read back, bad numbers and
 // ranges through the kit's last error, field states, modal dialogs answered
 // by the driver, and push-button and field-changed messages of a shown one.
-#include "gui_test_fixture.h"
+#include "gui_test_support.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
+
+using GuiDialogs = Kit_Test;
 
 namespace {
 constexpr int Dialog = 102;
 }
 
-TEST_F(Kit_Test, EveryControlKindIsPutAndReadBack) {
+TEST_F(GuiDialogs, EveryControlKindIsPutAndReadBack) {
   gk::WDialogLoad(Dialog);
   ASSERT_EQ(gk::InfoError(1), gk::ErrNone);
   EXPECT_EQ(gk::WInfoDialog(gk::CurrentDialog), Dialog);
@@ -52,11 +54,15 @@ TEST_F(Kit_Test, EveryControlKindIsPutAndReadBack) {
   gk::WDialogPutCheckBox(1004, 0);
   gk::WDialogGetCheckBox(1004, check);
   EXPECT_EQ(check, 0);
-  gk::WDialogPutDouble(1003, 0.1, "");
-  EXPECT_EQ(drv::field_text(Dialog, 1003), "0.1") << "without a format the shortest exact text";
 }
 
-TEST_F(Kit_Test, BadNumbersAndValuesOutOfRangeLeaveTheVariableAndSetTheLastError) {
+TEST_F(GuiDialogs, RealPutWithoutAFormatShowsTheShortestExactText) {
+  gk::WDialogLoad(Dialog);
+  gk::WDialogPutDouble(1003, 0.1, "");
+  EXPECT_EQ(drv::field_text(Dialog, 1003), "0.1");
+}
+
+TEST_F(GuiDialogs, BadNumbersAndValuesOutOfRangeLeaveTheVariableAndSetTheLastError) {
   gk::WDialogLoad(Dialog);
   struct Case {
     int field;
@@ -89,7 +95,10 @@ TEST_F(Kit_Test, BadNumbersAndValuesOutOfRangeLeaveTheVariableAndSetTheLastError
     EXPECT_EQ(gk::InfoError(1), c.error) << c.text;
     EXPECT_DOUBLE_EQ(value, c.read) << c.text;
   }
-  // A range set by the program replaces the resource's.
+}
+
+TEST_F(GuiDialogs, RangeSetByTheProgramReplacesTheResourcesRange) {
+  gk::WDialogLoad(Dialog);
   gk::WDialogRangeInteger(1002, 200, 300);
   gk::WDialogPutInteger(1002, 250);
   int v = 0;
@@ -98,7 +107,7 @@ TEST_F(Kit_Test, BadNumbersAndValuesOutOfRangeLeaveTheVariableAndSetTheLastError
   EXPECT_EQ(v, 250);
 }
 
-TEST_F(Kit_Test, WrongFieldsAndKindsAreReportedNotCrashed) {
+TEST_F(GuiDialogs, WrongFieldsAndKindsAreReportedNotCrashed) {
   int v = 0;
   gk::WDialogGetInteger(1002, v);
   EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchDialog) << "nothing loaded yet";
@@ -115,7 +124,7 @@ TEST_F(Kit_Test, WrongFieldsAndKindsAreReportedNotCrashed) {
   EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
 }
 
-TEST_F(Kit_Test, FieldStatesAreKeptAndBlockTheUser) {
+TEST_F(GuiDialogs, FieldStatesAreKeptAndBlockTheUser) {
   gk::WDialogLoad(Dialog);
   gk::WDialogShow(-1, -1, 1, gk::SemiModeless);
   for (int state : {gk::FieldDisabled, gk::FieldReadOnly, gk::FieldHidden, gk::FieldEnabled}) {
@@ -134,7 +143,7 @@ TEST_F(Kit_Test, FieldStatesAreKeptAndBlockTheUser) {
   EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
 }
 
-TEST_F(Kit_Test, ModalDialogIsAnsweredByItsTitleAndKeepsItsValues) {
+TEST_F(GuiDialogs, ModalDialogIsAnsweredByItsTitleAndKeepsItsValues) {
   gk::WDialogLoad(Dialog);
   gk::WDialogPutInteger(1002, 5);
   drv::answer("Run settings", [](const drv::Prompt_Info& info) {
@@ -154,7 +163,7 @@ TEST_F(Kit_Test, ModalDialogIsAnsweredByItsTitleAndKeepsItsValues) {
   EXPECT_EQ(cycles, 30);
 }
 
-TEST_F(Kit_Test, ModalDialogClosedByAClickOfTheResponderSendsNoMessage) {
+TEST_F(GuiDialogs, ModalDialogClosedByAClickOfTheResponderSendsNoMessage) {
   gk::WDialogLoad(Dialog);
   drv::answer("Run settings", [](const drv::Prompt_Info&) {
     drv::push_button(Dialog, 9);
@@ -165,7 +174,7 @@ TEST_F(Kit_Test, ModalDialogClosedByAClickOfTheResponderSendsNoMessage) {
   EXPECT_EQ(drv::queued_messages(), 0);
 }
 
-TEST_F(Kit_Test, UnansweredModalDialogFailsTheTestAndCancels) {
+TEST_F(GuiDialogs, UnansweredModalDialogFailsTheTestAndCancels) {
   gk::WDialogLoad(Dialog);
   gk::WDialogShow(-1, -1, gk::IdOk, gk::Modal);
   EXPECT_EQ(gk::WInfoDialog(gk::ExitButton), gk::IdCancel);
@@ -174,7 +183,7 @@ TEST_F(Kit_Test, UnansweredModalDialogFailsTheTestAndCancels) {
   drv::clear_failures();
 }
 
-TEST_F(Kit_Test, SemiModelessDialogSendsButtonsAndFieldChanges) {
+TEST_F(GuiDialogs, UserChangesOfFieldsAreMessagesOnceSwitchedOn) {
   gk::WDialogLoad(Dialog);
   gk::WDialogShow(-1, -1, gk::IdOk, gk::SemiModeless);
   EXPECT_TRUE(drv::dialog_shown(Dialog));
@@ -202,7 +211,12 @@ TEST_F(Kit_Test, SemiModelessDialogSendsButtonsAndFieldChanges) {
   int radio = 0;
   gk::WDialogGetRadioButton(1008, radio);
   EXPECT_EQ(radio, 1007);
+}
 
+TEST_F(GuiDialogs, PushButtonsOfASemiModelessDialogAreMessages) {
+  gk::WDialogLoad(Dialog);
+  gk::WDialogShow(-1, -1, gk::IdOk, gk::SemiModeless);
+  gk::Win_Message m;
   drv::push_button(Dialog, 9);
   ASSERT_EQ(next_message(m), gk::PushButton);
   EXPECT_EQ(m.win, Dialog);
@@ -210,7 +224,11 @@ TEST_F(Kit_Test, SemiModelessDialogSendsButtonsAndFieldChanges) {
   drv::push_button(Dialog, 1001);  // not a button
   ASSERT_EQ(drv::failures().size(), 1u);
   drv::clear_failures();
+}
 
+TEST_F(GuiDialogs, UnloadedDialogIsNeitherShownNorCurrent) {
+  gk::WDialogLoad(Dialog);
+  gk::WDialogShow(-1, -1, gk::IdOk, gk::SemiModeless);
   gk::WDialogUnload();
   EXPECT_FALSE(drv::dialog_shown(Dialog));
   EXPECT_EQ(gk::WInfoDialog(gk::CurrentDialog), 0);
@@ -219,7 +237,7 @@ TEST_F(Kit_Test, SemiModelessDialogSendsButtonsAndFieldChanges) {
   drv::clear_failures();
 }
 
-TEST_F(Kit_Test, ClearFieldEmptiesTextsAndLists) {
+TEST_F(GuiDialogs, ClearFieldEmptiesTextsAndLists) {
   gk::WDialogLoad(Dialog);
   gk::WDialogPutString(1001, "abc");
   gk::WDialogClearField(1001);

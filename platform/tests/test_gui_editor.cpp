@@ -3,12 +3,26 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gui_test_fixture.h"
+#include "gui_test_support.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
 
-TEST_F(Kit_Test, LinesAppendedAtLengthPlusOneReadBackInOrder) {
+using GuiEditor = Kit_Test;
+
+namespace {
+
+// A file of two lines ended by carriage return and line feed.
+std::string two_line_file(const Scratch_Directory& dir) {
+  std::filesystem::path file = dir.path / "tlvr gui editor.txt";
+  std::ofstream out(file, std::ios::binary);
+  out << "line 1\r\nline 2\r\n";
+  return file.string();
+}
+
+}  // namespace
+
+TEST_F(GuiEditor, LinesAppendedAtLengthPlusOneReadBackInOrder) {
   gk::WindowOpen(0, -1, -1, 300, 200, 0, "main");
   int child = 0;
   gk::WindowOpenChild(child, 0, -1, -1, -1, 300, "Info Window");
@@ -24,7 +38,7 @@ TEST_F(Kit_Test, LinesAppendedAtLengthPlusOneReadBackInOrder) {
   EXPECT_EQ(text, drv::editor_text(child));
 }
 
-TEST_F(Kit_Test, TextPutInsideOrOutsideTheTextLandsAtTheNearestPlace) {
+TEST_F(GuiEditor, TextPutInsideOrOutsideTheTextLandsAtTheNearestPlace) {
   gk::WindowOpen(0, -1, -1, 300, 200, 0, "main");
   gk::WEditFile("", 0);
   struct Case {
@@ -42,23 +56,28 @@ TEST_F(Kit_Test, TextPutInsideOrOutsideTheTextLandsAtTheNearestPlace) {
   }
 }
 
-TEST_F(Kit_Test, EditorOnAFileShowsItAndTheReadOnlyBitBlocksTyping) {
-  namespace fs = std::filesystem;
-  fs::path file = scratch_path("tlvr gui editor.txt");
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "line 1\r\nline 2\r\n";
-  }
+TEST_F(GuiEditor, EditorOnAFileShowsItReadOnlyByTheOptionBit) {
+  Scratch_Directory dir("tlvr gui editor");
+  std::string file = two_line_file(dir);
   gk::WindowOpen(0, -1, -1, 300, 200, 0, "main");
-  gk::WEditFile(file.string(), gk::EditReadOnly);
+  gk::WEditFile(file, gk::EditReadOnly);
   EXPECT_TRUE(drv::editor_read_only(gk::MainWindow));
   EXPECT_EQ(drv::editor_text(gk::MainWindow), "line 1\r\nline 2\r\n");
   EXPECT_EQ(gk::WInfoEditor(gk::MainWindow, gk::EditTextLength), 16);
-  gk::WEditFile((file.string() + ".missing"), 0);
+}
+
+TEST_F(GuiEditor, EditorReopenedOnAMissingFileIsEmptyEditableAndSetsTheError) {
+  Scratch_Directory dir("tlvr gui editor");
+  std::string file = two_line_file(dir);
+  gk::WindowOpen(0, -1, -1, 300, 200, 0, "main");
+  gk::WEditFile(file, gk::EditReadOnly);
+  gk::WEditFile(file + ".missing", 0);
   EXPECT_FALSE(drv::editor_read_only(gk::MainWindow));
   EXPECT_EQ(gk::InfoError(1), gk::ErrFileAccess);
   EXPECT_EQ(drv::editor_text(gk::MainWindow), "");
-  fs::remove(file);
+}
+
+TEST_F(GuiEditor, EditorOfAWindowThatIsNotOpenIsAnError) {
   EXPECT_EQ(gk::WInfoEditor(5, gk::EditTextLength), 0);
   EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchWindow);
 }

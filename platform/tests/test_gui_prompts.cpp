@@ -2,12 +2,15 @@
 // that closed them, filter strings, and the change of directory on OK.
 #include <filesystem>
 
-#include "gui_test_fixture.h"
+#include "gui_test_support.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
+namespace fs = std::filesystem;
 
-TEST_F(Kit_Test, MessageBoxIsShownWithItsValuesAndAnsweredByTitle) {
+using GuiPrompts = Kit_Test;
+
+TEST_F(GuiPrompts, MessageBoxIsShownWithItsValuesAndAnsweredByTitle) {
   drv::answer_button("Overwrite?", 2);
   gk::WMessageBox(gk::YesNo, gk::QuestionIcon, 1, "The file exist,\rDo you want overwrite it?", "Overwrite?");
   EXPECT_EQ(gk::WInfoDialog(gk::ExitButtonCommon), 2);
@@ -21,32 +24,19 @@ TEST_F(Kit_Test, MessageBoxIsShownWithItsValuesAndAnsweredByTitle) {
   EXPECT_EQ(p.default_button, 1);
 }
 
-TEST_F(Kit_Test, ResponderAnswersOnceUnlessRepeated) {
-  drv::answer_button("Q", 1);
-  drv::answer_button("R", 2, true);
-  gk::WMessageBox(gk::YesNo, gk::QuestionIcon, 1, "first", "Q");
-  EXPECT_EQ(gk::WInfoDialog(gk::ExitButtonCommon), 1);
-  for (int k = 0; k < 3; ++k) {
-    gk::WMessageBox(gk::YesNoCancel, gk::QuestionIcon, 1, "again", "R");
-    EXPECT_EQ(gk::WInfoDialog(gk::ExitButtonCommon), 2);
-  }
-  gk::WMessageBox(gk::YesNo, gk::QuestionIcon, 1, "second", "Q");
-  EXPECT_EQ(gk::WInfoDialog(gk::ExitButtonCommon), 2) << "unanswered: the last button";
-  ASSERT_EQ(drv::failures().size(), 1u);
-  EXPECT_EQ(drv::failures()[0], "unanswered prompt \"Q\"");
-  drv::clear_failures();
-}
-
-TEST_F(Kit_Test, AnswerOutsideTheButtonSetIsTakenToTheNearestButton) {
+TEST_F(GuiPrompts, AnswerOutsideTheButtonSetIsTakenToTheNearestButton) {
   drv::answer_button("OK box", 5);
   gk::WMessageBox(gk::OKOnly, gk::InformationIcon, 1, "m", "OK box");
   EXPECT_EQ(gk::WInfoDialog(gk::ExitButtonCommon), 1);
+}
+
+TEST_F(GuiPrompts, DefaultButtonOutsideTheButtonSetIsTheFirst) {
   drv::answer_button("bad default", 1);
   gk::WMessageBox(gk::YesNo, gk::StopIcon, 7, "m", "bad default");
   EXPECT_EQ(drv::prompts().back().default_button, 1);
 }
 
-TEST(GuiPrompts, FilterStringsBecomeToolkitFilters) {
+TEST_F(GuiPrompts, FilterStringsBecomeToolkitFilters) {
   struct Case {
     const char* filter;
     std::vector<std::string> expected;
@@ -63,13 +53,9 @@ TEST(GuiPrompts, FilterStringsBecomeToolkitFilters) {
   for (const auto& c : cases) EXPECT_EQ(gk::filter_descriptions(c.filter), c.expected) << c.filter;
 }
 
-TEST_F(Kit_Test, FileChooserGivesTheNameAndChangesDirectoryOnlyWhenAsked) {
-  namespace fs = std::filesystem;
-  fs::path keep = fs::current_path();
-  fs::path dir = scratch_path("tlvr gui chooser");
-  fs::create_directories(dir);
-  std::string chosen = (dir / "x.pcr").string();
-
+TEST_F(GuiPrompts, FileChooserGivesTheChosenNameAndKeepsTheDirectory) {
+  Scratch_Directory dir("tlvr gui chooser");
+  std::string chosen = (dir.path / "x.pcr").string();
   std::string name = "start";
   drv::answer_file("Select input PCR file", chosen);
   gk::WSelectFile("PCR files|*.pcr;*.new|", gk::LoadDialog, name, "Select input PCR file");
@@ -77,27 +63,33 @@ TEST_F(Kit_Test, FileChooserGivesTheNameAndChangesDirectoryOnlyWhenAsked) {
   EXPECT_EQ(name, chosen);
   EXPECT_EQ(drv::prompts().back().start_name, "start");
   EXPECT_EQ(drv::prompts().back().filter, "PCR files|*.pcr;*.new|");
-  EXPECT_EQ(fs::current_path(), keep);
+  EXPECT_EQ(fs::current_path(), dir.keep);
+}
 
-  drv::answer_file("Kelvra GU-Interface", chosen);
+TEST_F(GuiPrompts, FileChooserChangesToTheDirectoryOfTheFileWhenAsked) {
+  Scratch_Directory dir("tlvr gui chooser");
+  std::string name;
+  drv::answer_file("Kelvra GU-Interface", (dir.path / "x.pcr").string());
   gk::WSelectFile("Kelvra Input File|*.cif|", gk::LoadDialog + gk::PromptOn + gk::DirChange, name,
                   "Kelvra GU-Interface");
-  EXPECT_EQ(fs::current_path(), dir);
-  fs::current_path(keep);
+  EXPECT_EQ(fs::current_path(), dir.path);
+}
 
-  name = "unchanged";
+TEST_F(GuiPrompts, CancelledSaveChooserLeavesTheName) {
+  std::string name = "unchanged";
   drv::answer_button("Select data file", gk::CommonCancel);
   gk::WSelectFile("Data files|*.dat|", gk::SaveDialog, name, "Select data file");
   EXPECT_EQ(gk::WInfoDialog(gk::ExitButtonCommon), gk::CommonCancel);
   EXPECT_EQ(name, "unchanged");
   EXPECT_EQ(drv::prompts().back().kind, drv::PromptFileSave);
+}
 
+TEST_F(GuiPrompts, DirectoryChooserGivesTheDirectoryAndChangesToItWhenAsked) {
+  Scratch_Directory dir("tlvr gui chooser");
   std::string folder;
-  drv::answer_file("Select Working Directory", dir.string());
+  drv::answer_file("Select Working Directory", dir.path.string());
   gk::WSelectDir(gk::DirChange + gk::DirCreate, folder, "Select Working Directory");
-  EXPECT_EQ(folder, dir.string());
-  EXPECT_EQ(fs::current_path(), dir);
+  EXPECT_EQ(folder, dir.path.string());
+  EXPECT_EQ(fs::current_path(), dir.path);
   EXPECT_EQ(drv::prompts().back().kind, drv::PromptDirectory);
-  fs::current_path(keep);
-  fs::remove_all(dir);
 }

@@ -6,7 +6,7 @@
 
 namespace gk = tlvr::gui_kit;
 
-TEST(GuiResources, CompiledInResourcesHoldMenusToolbarStringsAndDialog) {
+TEST(GuiResources, CompiledInMenuHoldsPopupsSeparatorsAndItemStates) {
   const gk::Resource_Set& r = gk::program_resources();
   ASSERT_EQ(r.menus.size(), 1u);
   const gk::Resource_Menu& menu = r.menus[0];
@@ -21,19 +21,27 @@ TEST(GuiResources, CompiledInResourcesHoldMenusToolbarStringsAndDialog) {
   EXPECT_FALSE(mode[0].checked);
   EXPECT_TRUE(mode[1].checked);
   EXPECT_TRUE(mode[2].grayed);
+}
 
+TEST(GuiResources, CompiledInToolbarHoldsButtonsAndSeparators) {
+  const gk::Resource_Set& r = gk::program_resources();
   ASSERT_EQ(r.toolbars.size(), 1u);
   ASSERT_EQ(r.toolbars[0].buttons.size(), 3u);
   EXPECT_EQ(r.toolbars[0].buttons[1].command, 0);  // separator
   EXPECT_EQ(r.toolbars[0].buttons[2].command, 40010);
+}
 
+TEST(GuiResources, CompiledInStringsReadBackByteForByte) {
   EXPECT_EQ(gk::WResourceString(1), "Pradex Program");
   EXPECT_EQ(gk::WResourceString(2), "Text with \"quotes\" and # inside");
   EXPECT_EQ(gk::WResourceString(3), "semi;colon, back\\slash and ${HOME}") << "compiled in byte for byte";
+  gk::InfoError(1);
   EXPECT_EQ(gk::WResourceString(99), "");
   EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+}
 
-  const gk::Resource_Dialog* d = gk::find_dialog(r, 102);
+TEST(GuiResources, CompiledInDialogHoldsControlsRangesRadioGroupsAndEntries) {
+  const gk::Resource_Dialog* d = gk::find_dialog(gk::program_resources(), 102);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->title, "Run settings");
   const gk::Resource_Control* cycles = gk::find_control(*d, 1002);

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "gui_test_fixture.h"
+#include "gui_test_support.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
 namespace fs = std::filesystem;
+
+using GuiSystem = Kit_Test;
 
 namespace {
 
@@ -28,22 +30,9 @@ std::vector<std::string> recorded_arguments(const fs::path& file) {
   return args;
 }
 
-struct Scratch_Directory {
-  fs::path path;
-  fs::path keep = fs::current_path();
-  explicit Scratch_Directory(const char* name) : path(scratch_path(name)) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Scratch_Directory() {
-    fs::current_path(keep);
-    fs::remove_all(path);
-  }
-};
-
 }  // namespace
 
-TEST_F(Kit_Test, StartedProgramGetsItsArgumentsExactly) {
+TEST_F(GuiSystem, StartedProgramGetsItsArgumentsExactly) {
   Scratch_Directory dir("tlvr gui process");
   fs::path out = dir.path / "args out; $(x).bin";
   std::vector<std::vector<std::string>> cases = {
@@ -67,7 +56,7 @@ TEST_F(Kit_Test, StartedProgramGetsItsArgumentsExactly) {
   EXPECT_EQ(drv::processes()[1].flags, 3);
 }
 
-TEST_F(Kit_Test, CommandLineIsSplitIntoWordsWithoutAShell) {
+TEST_F(GuiSystem, CommandLineIsSplitIntoWordsWithoutAShell) {
   Scratch_Directory dir("tlvr gui command line");
   fs::path out = dir.path / "out file.bin";
   drv::run_processes(true);
@@ -75,19 +64,7 @@ TEST_F(Kit_Test, CommandLineIsSplitIntoWordsWithoutAShell) {
   EXPECT_EQ(recorded_arguments(out), (std::vector<std::string>{"morvet", "x y.pcr", "a;b"}));
 }
 
-TEST_F(Kit_Test, ProcessesAreRecordedNotRunUnlessTheTestAsks) {
-  Scratch_Directory dir("tlvr gui recorded");
-  fs::path out = dir.path / "never.bin";
-  gk::IOsCommand({TLVR_ARGV_RECORDER, out.string(), "x.pcr"}, 0);
-  gk::IOsCommandLine("morvet x.pcr", 0);
-  EXPECT_FALSE(fs::exists(out));
-  ASSERT_EQ(drv::processes().size(), 2u);
-  EXPECT_EQ(drv::processes()[1].argv, (std::vector<std::string>{"morvet", "x.pcr"}));
-  EXPECT_EQ(drv::processes()[1].flags, 0);
-  EXPECT_EQ(drv::processes()[1].directory, fs::current_path().string());
-}
-
-TEST_F(Kit_Test, ProgramThatCannotStartSetsErrorThirteen) {
+TEST_F(GuiSystem, ProgramThatCannotStartSetsTheCommandError) {
   drv::run_processes(true);
   gk::IOsCommand({"/no/such/program/anywhere"}, gk::ProcBlocked);
   EXPECT_EQ(gk::InfoError(1), gk::ErrCommand);
@@ -95,7 +72,7 @@ TEST_F(Kit_Test, ProgramThatCannotStartSetsErrorThirteen) {
   EXPECT_EQ(gk::InfoError(1), gk::ErrCommand);
 }
 
-TEST(GuiSystem, CommandLineWords) {
+TEST_F(GuiSystem, CommandLineSplitsAtBlanksAndKeepsQuotedWordsWhole) {
   struct Case {
     const char* line;
     std::vector<std::string> words;
@@ -113,7 +90,7 @@ TEST(GuiSystem, CommandLineWords) {
   for (const auto& c : cases) EXPECT_EQ(gk::command_line_words(c.line), c.words) << c.line;
 }
 
-TEST(GuiSystem, EnvironmentVariables) {
+TEST_F(GuiSystem, EnvironmentVariableIsReadByItsNameWithoutTrailingBlanks) {
   setenv("TLVR_GUI_TEST_VARIABLE", "/opt/pradex/", 1);
   std::string value = "old";
   gk::IOsVariable("TLVR_GUI_TEST_VARIABLE", value);
@@ -125,7 +102,7 @@ TEST(GuiSystem, EnvironmentVariables) {
   EXPECT_EQ(value, "");
 }
 
-TEST(GuiSystem, DirectoriesAndFiles) {
+TEST_F(GuiSystem, DirectoriesAreMadeChangedToAndNamed) {
   Scratch_Directory dir("tlvr gui files");
   gk::InfoError(1);
   gk::IOsDirMake((dir.path / "a b" / "c").string());
@@ -133,6 +110,19 @@ TEST(GuiSystem, DirectoriesAndFiles) {
   std::string here;
   gk::IOsDirName(here);
   EXPECT_EQ(here, (dir.path / "a b").string());
+  EXPECT_TRUE(fs::is_directory(dir.path / "a b" / "c"));
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+  gk::IOsDirChange("   ");
+  gk::IOsDirName(here);
+  EXPECT_EQ(here, (dir.path / "a b").string()) << "a blank directory changes nothing";
+  gk::IOsDirChange((dir.path / "none").string());
+  EXPECT_EQ(gk::InfoError(1), gk::ErrFileAccess);
+}
+
+TEST_F(GuiSystem, FilesAreCopiedMeasuredDatedAndDeleted) {
+  Scratch_Directory dir("tlvr gui files");
+  gk::IOsDirChange(dir.path.string());
+  gk::InfoError(1);
   {
     std::ofstream f("x.new");
     f << "12345";
@@ -148,24 +138,21 @@ TEST(GuiSystem, DirectoriesAndFiles) {
   EXPECT_TRUE(hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 61);
   gk::IOsDeleteFile("x.pcr");
   EXPECT_FALSE(gk::IOsExists("x.pcr"));
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+}
+
+TEST_F(GuiSystem, MissingFilesSetTheFileAccessError) {
+  Scratch_Directory dir("tlvr gui files");
+  gk::IOsDirChange(dir.path.string());
+  gk::InfoError(1);
   EXPECT_EQ(gk::IOsFileSize("x.pcr"), -1);
   EXPECT_EQ(gk::InfoError(1), gk::ErrFileAccess);
   gk::IOsDeleteFile("x.pcr");
   EXPECT_EQ(gk::InfoError(1), gk::ErrFileAccess);
   gk::IOsCopyFile("missing", "y");
   EXPECT_EQ(gk::InfoError(1), gk::ErrFileAccess);
+  int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
   gk::IOsFileTime("missing", year, month, day, hour, minute, second);
   EXPECT_EQ(gk::InfoError(1), gk::ErrFileAccess);
   EXPECT_EQ(year, 0);
-  gk::IOsDirChange("   ");
-  gk::IOsDirName(here);
-  EXPECT_EQ(here, (dir.path / "a b").string()) << "a blank directory changes nothing";
-  gk::IOsDirChange((dir.path / "none").string());
-  EXPECT_EQ(gk::InfoError(1), gk::ErrFileAccess);
-}
-
-TEST_F(Kit_Test, HelpPagesAreRecordedInTests) {
-  gk::WHelpFile("/opt/pradex/Html/sorvan.html   ");
-  ASSERT_EQ(drv::help_pages().size(), 1u);
-  EXPECT_EQ(drv::help_pages()[0], "/opt/pradex/Html/sorvan.html");
 }

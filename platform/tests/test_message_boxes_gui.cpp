@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "gui_test_fixture.h"
+#include "gui_test_support.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_message_boxes.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 constexpr int listing = 17;
 
-class Messages_Test : public Kit_Test {
+class GuiMessageBoxes : public Kit_Test {
  protected:
   void SetUp() override {
     Kit_Test::SetUp();
@@ -55,7 +55,7 @@ std::vector<std::string> lines_of_file(const std::string& file) {
 
 }  // namespace
 
-TEST_F(Messages_Test, InformationWarningAndErrorBoxesWithTheirEchoLines) {
+TEST_F(GuiMessageBoxes, InformationWarningAndErrorBoxesAreShownAndEchoTheirLines) {
   struct Case {
     void (*show)(std::optional<int> unit);
     const char* title;
@@ -88,7 +88,7 @@ TEST_F(Messages_Test, InformationWarningAndErrorBoxesWithTheirEchoLines) {
   }
 }
 
-TEST_F(Messages_Test, FatalErrorEchoesItsLinesAndEndsTheProgramWithAFailureStatus) {
+TEST_F(GuiMessageBoxes, FatalErrorEchoesItsLinesAndEndsTheProgramWithAFailureStatus) {
   // The dying part runs in a process of its own, which must find the same
   // name: the test's working directory, not a per-process scratch name.
   std::string file = (std::filesystem::current_path() / "fatal error echo.out").string();
@@ -113,7 +113,7 @@ TEST_F(Messages_Test, FatalErrorEchoesItsLinesAndEndsTheProgramWithAFailureStatu
       testing::ExitedWithCode(mb::fatal_exit_status), "^$");
 }
 
-TEST_F(Messages_Test, QuestionBoxesUseTheirTitleArgumentOrABlankTitle) {
+TEST_F(GuiMessageBoxes, QuestionBoxesUseTheirTitleArgumentOrABlankTitle) {
   struct Case {
     bool stop_box;
     std::optional<std::string> title;
@@ -144,7 +144,7 @@ TEST_F(Messages_Test, QuestionBoxesUseTheirTitleArgumentOrABlankTitle) {
   }
 }
 
-TEST_F(Messages_Test, InfoWindowOpensAtHalfTheScreenHeightAndCollectsLines) {
+TEST_F(GuiMessageBoxes, InfoWindowOpensAtHalfTheScreenHeightAndCollectsLines) {
   EXPECT_FALSE(mb::info_window_open);
   EXPECT_EQ(mb::info_window_handle, -1);
   mb::append_info_window("first line   ");
@@ -160,7 +160,11 @@ TEST_F(Messages_Test, InfoWindowOpensAtHalfTheScreenHeightAndCollectsLines) {
   long expected_height = std::lround(gk::WInfoScreen(gk::ScreenHeight) / 2.0);
   EXPECT_EQ(gk::WInfoWindow(gk::WindowHeight), expected_height);
   gk::WindowSelect(gk::MainWindow);
+}
 
+TEST_F(GuiMessageBoxes, ClosedInfoWindowIsGoneAndReopensInTheStyleAsked) {
+  mb::append_info_window("first line");
+  int window = mb::info_window_handle;
   mb::close_info_window();
   EXPECT_FALSE(mb::info_window_open);
   EXPECT_EQ(mb::info_window_handle, -1);
@@ -173,7 +177,7 @@ TEST_F(Messages_Test, InfoWindowOpensAtHalfTheScreenHeightAndCollectsLines) {
   EXPECT_EQ(drv::editor_text(mb::info_window_handle), "new window\r\n");
 }
 
-TEST_F(Messages_Test, InfoWindowOfAnotherStyleHasNoEditor) {
+TEST_F(GuiMessageBoxes, InfoWindowOfAnotherStyleHasNoEditor) {
   mb::append_info_window("lost", 2);
   ASSERT_TRUE(mb::info_window_open);
   EXPECT_TRUE(drv::window_open(mb::info_window_handle));
@@ -181,7 +185,7 @@ TEST_F(Messages_Test, InfoWindowOfAnotherStyleHasNoEditor) {
   EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchWindow) << "the kit reports the line it could not put";
 }
 
-TEST_F(Messages_Test, ConsoleRoutinesWriteToTheInfoWindowAndPauseInABox) {
+TEST_F(GuiMessageBoxes, ConsoleRoutinesWriteToTheInfoWindowAndPauseInABox) {
   mb::Show_Scroll_Line("abc");
   mb::Show_Scroll_Line(" => Reading control file");
   mb::Show_Plain_Line("plain   ");
