@@ -83,11 +83,24 @@ inline std::vector<Bvel_Cation_Table_Type> bvel_cation_table;
 
 // The two cation-by-anion tables: a 4-character cation key and, in column j
 // (1 to 14, at1 gives column j), the parameters of the cation against anion j
-// of the bond-valence anion list.
+// of bv_anion_list. Every parameter set names its source by a number of
+// bv_references.
 inline constexpr int bv_anion_count = 14;
+inline constexpr std::array<std::string_view, bv_anion_count> bv_anion_list = {
+    "O-2 ", "F-1 ", "CL-1", "BR-1", "I-1 ", "S-2 ", "SE-2", "TE-2", "N-3 ", "P-3 ", "AS-3", "H-1 ", "O-1 ", "SE-1"};
+
+// Citations of the parameter sources by reference number 0 to 35 (the
+// position in the list); 0 is "Unknown" for entries without a named source.
+// Each text has at most bv_reference_width characters and no trailing blank.
+inline constexpr std::size_t bv_reference_width = 80;
+inline constexpr int bv_reference_count = 36;
+extern const std::array<std::string_view, bv_reference_count> bv_references;
 
 // Bond-valence parameters r0 and b (angstrom) of s = exp((r0 - d) / b) and the
 // reference number; an empty entry holds r0 0.0, b 0.37 and reference 0.
+// Rows 1-247 sorted by key in character code, except row 43, which repeats
+// the key CF+3 of row 38 with its chloride entry alone and is never found;
+// keys with the state 9 stand for a cation of unstated oxidation state.
 struct Bv_Table_Type {
   std::string Symb;
   std::array<float, bv_anion_count> r0{};
@@ -100,9 +113,11 @@ struct Bv_Table_Type {
 inline constexpr int bv_table_rows = 247;
 inline std::vector<Bv_Table_Type> bv_table;
 
-// Soft bond-valence parameters r0 and b (angstrom), average coordination,
-// cut-off distance (angstrom) and reference number; an empty entry holds zero
-// in all five.
+// Soft bond-valence parameters r0 and b (angstrom; the Morse steepness is
+// 1/b), average coordination (0.0 where none is given), cut-off distance
+// (angstrom) and reference number; an empty entry holds zero in all five.
+// Rows 1-168 in strictly ascending key order; the columns P-3 to SE-1 are
+// empty throughout.
 struct Bvel_Anion_Table_Type {
   std::string Symb;
   std::array<float, bv_anion_count> r0{};
@@ -140,8 +155,21 @@ int bvel_cation_row_of(std::string_view species);
 
 // ---- Cation-by-anion tables -------------------------------------------------
 
+// Column (1 to 14) of the anion whose key equals the text in all four
+// characters; 0 when none does.
+int bv_anion_column_of(std::string_view anion);
+
+void fill_bv_table();
 void free_bv_table();
+void fill_bvel_anion_table();
 void free_bvel_anion_table();
+
+// Row of the first cation whose key equals the text in all four characters
+// ("FE+3" finds bv_table row 72, "FE+9" row 75; "fe+3" and "H+1" without its
+// blank find nothing; no other charge or "+9" row stands in); 0 when none
+// does or the table is absent.
+int bv_row_of(std::string_view cation);
+int bvel_anion_row_of(std::string_view cation);
 
 // ---- Constant data the tables are built from (generated units) -------------
 
@@ -161,5 +189,19 @@ struct Bvel_Cation_Row_Data {
   int reference;
 };
 extern const std::array<Bvel_Cation_Row_Data, bvel_cation_table_rows> bvel_cation_rows;
+
+struct Bv_Row_Data {
+  std::string_view Symb;
+  std::array<float, bv_anion_count> r0, b;
+  std::array<int, bv_anion_count> refnum;
+};
+extern const std::array<Bv_Row_Data, bv_table_rows> bv_rows;
+
+struct Bvel_Anion_Row_Data {
+  std::string_view Symb;
+  std::array<float, bv_anion_count> r0, b, avcoor, rcutoff;
+  std::array<int, bv_anion_count> refnum;
+};
+extern const std::array<Bvel_Anion_Row_Data, bvel_anion_table_rows> bvel_anion_rows;
 
 }  // namespace tlvr::bond_valence_tables

@@ -6,6 +6,7 @@
 #include "tlvr_bond_valence_tables.h"
 #include "tlvr_builtin_tables.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
 
 namespace tlvr::bond_valence_tables {
 
@@ -40,6 +41,14 @@ Bvel_Cation_Table_Type bvel_cation_row(const Bvel_Cation_Row_Data& d) {
                                 d.reference};
 }
 
+Bv_Table_Type bv_row(const Bv_Row_Data& d) {
+  return Bv_Table_Type{text::pad_to(d.Symb, ion_symbol_width), d.r0, d.b, d.refnum};
+}
+
+Bvel_Anion_Table_Type bvel_anion_row(const Bvel_Anion_Row_Data& d) {
+  return Bvel_Anion_Table_Type{text::pad_to(d.Symb, ion_symbol_width), d.r0, d.b, d.avcoor, d.rcutoff, d.refnum};
+}
+
 }  // namespace
 
 // ---- Ion table --------------------------------------------------------------
@@ -67,8 +76,26 @@ int bvel_cation_row_of(std::string_view species) {
 
 // ---- Cation-by-anion tables -------------------------------------------------
 
+int bv_anion_column_of(std::string_view anion) {
+  for (std::size_t j = 0; j < bv_anion_list.size(); ++j)
+    if (bv_anion_list[j] == anion) return one_based(j);
+  return 0;
+}
+
+void fill_bv_table() { tables::store_rows(bv_table, bv_rows, bv_row); }
+
 void free_bv_table() { tables::release(bv_table); }
 
+void fill_bvel_anion_table() { tables::store_rows(bvel_anion_table, bvel_anion_rows, bvel_anion_row); }
+
 void free_bvel_anion_table() { tables::release(bvel_anion_table); }
+
+int bv_row_of(std::string_view cation) {
+  return tables::first_row(bv_table, [&](const Bv_Table_Type& row) { return row.Symb == cation; });
+}
+
+int bvel_anion_row_of(std::string_view cation) {
+  return tables::first_row(bvel_anion_table, [&](const Bvel_Anion_Table_Type& row) { return row.Symb == cation; });
+}
 
 }  // namespace tlvr::bond_valence_tables

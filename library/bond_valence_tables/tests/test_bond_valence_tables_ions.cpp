@@ -1,5 +1,6 @@
 // The ion table and the per-cation table of Morse parameters against oxide:
-// their rows, the readers' look-ups and the fill and free life of the tables.
+// their rows, the relations behind the Morse parameters and the fill and free
+// life of the tables.
 #include <gtest/gtest.h>
 
 #include <cmath>  // fabs, log, round, sqrt
@@ -8,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "bond_valence_tables_listing.h"
+#include "bond_valence_tables_testing.h"
 #include "tlvr_bond_valence_tables.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_one_based.h"
 
 namespace bvt = tlvr::bond_valence_tables;
+using bvt::testing::check_life;
 using bvt::testing::listed_rows;
 
 namespace {
@@ -232,72 +234,6 @@ TEST(BvelCationTable, EveryRowFollowsTheRelationsAndStaysInThePublishedRanges) {
     EXPECT_NEAR(r.d0, m.d0, 1.5e-5);
   }
 }
-
-TEST(BondValenceTables, LookUpsCompareEveryCharacter) {
-  enum Table { ions, cations };
-  struct Case {
-    Table table;
-    const char* text;
-    int row;
-  };
-  const Case cases[] = {
-      {ions, "FE+3", 51},    {ions, "Fe+3", 0},     {ions, "fe+3", 0},     {ions, "AR-0", 29},
-      {ions, "AR+0", 0},     {ions, "H+1 ", 1},     {ions, "H+1", 0},      {ions, "B+3 ", 6},
-      {ions, "U+6 ", 181},   {ions, "DU-1", 183},   {ions, "NH+1", 182},   {ions, "FE+3 ", 0},
-      {cations, "FE+3", 40}, {cations, "fe+3", 0},  {cations, "Fe+3", 0},  {cations, "O-2 ", 0},
-      {cations, "H+1 ", 1},  {cations, "NH+1", 9},  {cations, "NH4+1", 9}, {cations, "W+6 ", 132},
-      {cations, "CS+1", 111}, {cations, "RE+3", 70}, {cations, "FE+2", 41}, {cations, "", 0},
-  };
-  bvt::fill_ion_table();
-  bvt::fill_bvel_cation_table();
-  for (const Case& c : cases) {
-    const int row = c.table == ions ? bvt::ion_row_of(c.text) : bvt::bvel_cation_row_of(c.text);
-    EXPECT_EQ(row, c.row) << (c.table == ions ? "ion '" : "cation '") << c.text << "'";
-  }
-  bvt::free_ion_table();
-  bvt::free_bvel_cation_table();
-  EXPECT_EQ(bvt::ion_row_of("FE+3"), 0) << "an absent table holds no row";
-  EXPECT_EQ(bvt::bvel_cation_row_of("FE+3"), 0) << "an absent table holds no row";
-}
-
-namespace {
-
-// Fill and free in the order of the readers' calls: fill from absent, a reader
-// changes a row, fill again (same storage, row restored), free twice, fill.
-template <class Row>
-void check_life(std::vector<Row>& table, void (*fill)(), void (*release)(), std::size_t rows, Row changed) {
-  enum Action { fill_it, change_row, free_it };
-  struct Step {
-    Action action;
-    bool present, same_storage, built_in;
-  };
-  const Step steps[] = {
-      {free_it, false, false, false}, {fill_it, true, false, true},  {change_row, true, true, false},
-      {fill_it, true, true, true},    {free_it, false, false, false}, {free_it, false, false, false},
-      {fill_it, true, false, true},
-  };
-  fill();
-  const std::vector<Row> built_in = table;
-  int n = 0;
-  for (const Step& s : steps) {
-    SCOPED_TRACE("step " + std::to_string(++n));
-    const Row* before = table.data();
-    switch (s.action) {
-      case fill_it: fill(); break;
-      case change_row: tlvr::at1(table, 1) = changed; break;
-      case free_it: release(); break;
-    }
-    EXPECT_EQ(!table.empty(), s.present);
-    if (!s.present) continue;
-    EXPECT_EQ(table.size(), rows);
-    if (s.same_storage) {
-      EXPECT_EQ(table.data(), before);
-    }
-    EXPECT_EQ(table == built_in, s.built_in);
-  }
-}
-
-}  // namespace
 
 TEST(BondValenceTables, FillRestoresInPlaceAndFreeReleasesOnce) {
   check_life(bvt::ion_table, bvt::fill_ion_table, bvt::free_ion_table, 183,
