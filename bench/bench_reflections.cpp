@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tlvr_crystal_metrics.h"
-#include "tlvr_crystallographic_symmetry_groups.h"  // set_spacegroup
+#include "tlvr_crystallographic_symmetry.h"  // set_spacegroup
 #include "tlvr_reflections_utilities.h"
 
 namespace {

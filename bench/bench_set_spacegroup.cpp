@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_symmetry_tables.h"
 
 namespace {

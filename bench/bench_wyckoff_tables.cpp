@@ -2,7 +2,7 @@
 // the lookup of a group's row (the last key is the longest search).
 #include <benchmark/benchmark.h>
 
-#include "tlvr_symmetry_tables_wyckoff.h"
+#include "tlvr_symmetry_tables.h"
 
 namespace {
 

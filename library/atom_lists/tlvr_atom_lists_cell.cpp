@@ -4,7 +4,7 @@
 #include <algorithm>  // max, min
 #include <cmath>      // pow, round, fabs
 
-#include "tlvr_crystallographic_symmetry_groups.h"  // applyso
+#include "tlvr_crystallographic_symmetry.h"  // applyso
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

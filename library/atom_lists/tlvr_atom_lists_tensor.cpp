@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_crystallographic_symmetry_groups.h"  // get_stabilizer
+#include "tlvr_crystallographic_symmetry.h"  // get_stabilizer
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::atom_lists {

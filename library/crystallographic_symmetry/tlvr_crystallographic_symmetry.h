@@ -1,16 +1,35 @@
 // Space-group machinery of the library: the space-group record, symmetry
 // operators as records and as "x,y,z" texts, rotation kinds, lattices and
 // centring, crystal systems, the Hall and Hermann-Mauguin decoders, lattice
-// translations, operator codes, binary group blocks and the geometric symbols
-// of operators.
+// translations, operator codes, binary group blocks, the geometric symbols
+// of operators; space groups as wholes (closure of generators, the
+// constructor set_spacegroup, Laue classes and point groups, the operator
+// algebra, orbits, Hall symbols derived from operators, subgroups and the
+// printed report); and the names and products of single operators (the
+// cubic and hexagonal operation tables, Seitz, element and magnetic symbols,
+// beta relations) with the changes of setting.
 //
 // Units behind this header, by topic:
-//   tlvr_crystallographic_symmetry_operators.cpp  texts, inverses, rotation kinds, crystal systems
-//   tlvr_crystallographic_symmetry_lattice.cpp    current lattice, centring recognition, lattice translations
-//   tlvr_crystallographic_symmetry_hall.cpp       Hall-symbol decoding
-//   tlvr_crystallographic_symmetry_hm.cpp         Hermann-Mauguin symbol decoding
-//   tlvr_crystallographic_symmetry_binary.cpp     operator codes, multiplication table, binary group blocks
-//   tlvr_crystallographic_symmetry_symbols.cpp    geometric symbols of operators
+//   tlvr_crystallographic_symmetry_operators.cpp     texts, inverses, rotation kinds, crystal systems
+//   tlvr_crystallographic_symmetry_lattice.cpp       current lattice, centring recognition, lattice translations
+//   tlvr_crystallographic_symmetry_hall.cpp          Hall-symbol decoding
+//   tlvr_crystallographic_symmetry_hm.cpp            Hermann-Mauguin symbol decoding
+//   tlvr_crystallographic_symmetry_binary.cpp        operator codes, multiplication table, binary group blocks
+//   tlvr_crystallographic_symmetry_symbols.cpp       geometric symbols of operators
+//   tlvr_crystallographic_symmetry_algebra.cpp       applying, multiplying and comparing operators and groups
+//   tlvr_crystallographic_symmetry_closure.cpp       centring vectors and groups closed from generators
+//   tlvr_crystallographic_symmetry_construction.cpp  set_spacegroup, Laue classes and point groups
+//   tlvr_crystallographic_symmetry_generators.cpp    generator checks, Hall symbols of groups
+//   tlvr_crystallographic_symmetry_gensymb.cpp       the line of generator symbols
+//   tlvr_crystallographic_symmetry_orbits.cpp        orbits, stabilisers, site multiplicities
+//   tlvr_crystallographic_symmetry_subgroups.cpp     translationengleiche subgroups
+//   tlvr_crystallographic_symmetry_report.cpp        the space-group report and Wyckoff listings
+//   tlvr_crystallographic_symmetry_seitz.cpp         the operation tables, Seitz and element symbols
+//   tlvr_crystallographic_symmetry_magnetic.cpp      moment rotations from text, magnetic symbols
+//   tlvr_crystallographic_symmetry_products.cpp      products from text, beta relations
+//   tlvr_crystallographic_symmetry_listing.cpp       the listing of one operator
+//   tlvr_crystallographic_symmetry_settings.cpp      changes to the tabulated conventions
+//   tlvr_crystallographic_symmetry_realops.cpp       changes to any basis, real-operator groups
 //
 // Representation: a rotation is math_3d::Mat3<int>, stored by rows, element
 // (row i, column j) numbered from 1 is m[i-1][j-1], the coefficient of
@@ -23,6 +42,7 @@
 #include <array>
 #include <cstddef>
 #include <iosfwd>  // std::istream, std::ostream of the binary group blocks
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -332,5 +352,349 @@ std::string symmetry_symbol_xyz(std::string_view text, std::size_t width = std::
 // coefficients, free-parameter indices 1..3 or 0): "0,y,1/4", "x,-x+1/2,z".
 std::string get_string_resolv(const Vec3<float>& particular, const Vec3<float>& coefficients,
                               const Vec3<int>& indices, std::size_t width = std::string::npos);
+
+// ==== Space groups as wholes ====================================================
+
+// ---- Limits of the construction ---------------------------------------------
+
+// Operators of a reduced set (no inversion, no centring): 24 in every space
+// group; the closure table may hold twice as many before the inversion is
+// taken out.
+inline constexpr int max_reduced_operators = 24;
+// Texts read as user operators in one call (generators, or a full list).
+inline constexpr int max_user_operators = 384;
+// Centring vectors besides the origin.
+inline constexpr int max_centring_vectors = max_lattice_points - 1;
+
+// ---- Operator algebra ---------------------------------------------------------
+
+// R v + t, not reduced into the cell.
+Vec3<float> applyso(const Seitz_Operator_Type& op, const Vec3<float>& v);
+// Equal rotations and translations within 0.0002 per component (0 and 1 differ).
+bool equal_symop(const Seitz_Operator_Type& op1, const Seitz_Operator_Type& op2);
+// Equal rotations and translations differing by a translation of the lattice
+// named by the letter (lattice_trans).
+bool equiv_symop(const Seitz_Operator_Type& op1, const Seitz_Operator_Type& op2, std::string_view latt);
+// True when no list(1..n) is equal_symop to op; n is bounded by the list.
+bool is_new_op(const Seitz_Operator_Type& op, int n, std::span<const Seitz_Operator_Type> list);
+// op1 after op2: (R1 R2, R1 t2 + t1), translation as it comes.
+Seitz_Operator_Type product_symop(const Seitz_Operator_Type& op1, const Seitz_Operator_Type& op2);
+// The same with the translation reduced into [0, 1) unless modlat is false.
+Seitz_Operator_Type sym_prod(const Seitz_Operator_Type& op1, const Seitz_Operator_Type& op2,
+                             bool modlat = true);
+// Same operator count and the same operator texts in any order; a group
+// without operators equals none.
+bool spgr_equal(const Group_Symmetry_Type& g1, const Group_Symmetry_Type& g2);
+// One-character tests of the symbol readers (blank-padded comparisons).
+bool is_axis(std::string_view text);
+bool is_plane(std::string_view text);
+bool is_xyz(std::string_view text);
+bool is_digit(std::string_view text);
+// Some rotation 2..n has a first or second column with more than one
+// non-zero entry (hexagonal axes).
+bool is_hexa(int n, std::span<const Mat3<int>> rotations);
+
+// ---- Centring vectors and closure ---------------------------------------------
+
+// Completes a list of pure translations into the set of centring vectors of
+// a lattice (null vector excluded, each reduced into [0, 1)) and names it:
+// P, A, B, C, I, R, F or Z. No errors; at most max_centring_vectors are kept.
+void get_centring_vectors(int& n_centring, std::vector<Vec3<float>>& centring, char& latt_letter);
+
+// Closes generators (rotations(1..n), translations(1..n)) into the reduced
+// operator set of a group: pure translations become the centring, inversions
+// the centre, the rest are multiplied to closure modulo the lattice. On
+// return n is the number of reduced operators (identity first, translations
+// in [0, 1)), the current lattice is the one found, lattice_symbol the family
+// and lattice letters ("mC"). Failures set symm_error (not cleared on entry).
+void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index, int& n,
+                       std::vector<Mat3<int>>& rotations, std::vector<Vec3<float>>& translations,
+                       std::string& lattice_symbol, Vec3<float>& centre, int& n_generators, char& lattice_letter);
+// The same, also returning the centring vectors.
+void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index, int& n,
+                       std::vector<Mat3<int>>& rotations, std::vector<Vec3<float>>& translations,
+                       std::string& lattice_symbol, Vec3<float>& centre, int& n_generators, char& lattice_letter,
+                       int& n_centring, std::vector<Vec3<float>>& centring_vectors);
+
+// ---- Generators -------------------------------------------------------------------
+
+// Checks that the rotation part of a generator text is an integer matrix of
+// determinant +1 or -1, and names its kind ("2 or 21  [undet. loc.]").
+// Clears the error state; a refused generator sets it.
+void check_generator(std::string_view gen_text, bool& is_ok);
+void check_generator(std::string_view gen_text, bool& is_ok, std::string& gen_kind);
+
+// One line of symbols for gen(1..ngen): lattice part, the element symbol of
+// each generator, and "-1(...)" for an inversion off the origin; cut to width.
+void get_gensymb_from_gener(std::span<const std::string> gen, int ngen, std::string& gensymb,
+                            std::size_t width = gen_symbols_width);
+
+// Writes the Hall symbol of a group from its reduced operators, centre and
+// lattice, and completes number, symbols, classes, setting and asymmetric
+// unit from the first setting of the table that has it ("Unknown" / "User-"
+// when none). A group needing more than four generators sets " Error in
+// generators" and is left unchanged. hall receives the symbol cut to width.
+void get_hallsymb_from_gener(Group_Symmetry_Type& group);
+void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std::size_t width = 20);
+
+// ---- Laue class and point group --------------------------------------------------
+
+int get_laue_num(std::string_view symbol);
+int get_pointgroup_num(std::string_view symbol);
+// Clear the error state; a number outside the table leaves the symbol as it
+// was and sets " Laue Number Incorrect" / " Point Group Number Incorrect".
+void get_laue_str(int number, std::string& symbol);
+void get_pointgroup_str(int number, std::string& symbol);
+// Laue class and point group from the kinds of the reduced operators.
+void get_laue_pg(const Group_Symmetry_Type& group, std::string& laue, std::string& point_group);
+
+// ---- Construction ---------------------------------------------------------------------
+
+// Builds the group from a number, a Hermann-Mauguin or Hall symbol, user
+// generators (mode "GEN") or a complete operator list (mode "FIX"). The
+// generators count as given when the span is not empty; n_generators (at most
+// the span's size) says how many are used. Mode "HMS", "ITC", "HAL", "GEN" or
+// "FIX", any case. use_hall builds a tabulated Hermann-Mauguin symbol from the
+// row's Hall symbol. Clears the error state; failures set it and leave no
+// operators.
+void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
+                    std::span<const std::string> generators = {}, std::optional<int> n_generators = std::nullopt,
+                    std::string_view mode = {}, bool use_hall = false);
+
+// ---- Orbits, stabilisers, site multiplicity ------------------------------------------
+
+// Orbit of x: column 1 x itself, then the distinct images reduced into
+// [0, 1). Points are one when they differ by a lattice translation of the
+// group (with primitive, by its centring vectors too). op_index(k) numbers
+// the operator that made point k. centred_box moves the points into [-1/2, 1/2).
+void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, int& mult, std::vector<Vec3<float>>& orbit,
+               std::vector<int>* op_index = nullptr, bool primitive = false, bool centred_box = false);
+// Operators fixing x (with the whole-cell shift, components -1..1, that makes
+// them fix it); the identity first.
+void get_stabilizer(const Vec3<float>& x, const Group_Symmetry_Type& group, int& order, std::vector<int>& op_index,
+                    std::vector<Vec3<float>>& lattice_shift);
+// Multiplicity of x in the conventional cell, and the occupancy factor that
+// follows from it (1 on a general position). The caller's integrality
+// tolerance is kept.
+int get_multip_pos(const Vec3<float>& x, const Group_Symmetry_Type& group);
+float get_occ_site(const Vec3<float>& x, const Group_Symmetry_Type& group);
+// Orbit of x and, for each point, the number of the sub-orbit of the subgroup
+// sub_ops (operator numbers, ended by 0 or by the end of the list).
+void get_suborbits(const Vec3<float>& x, const Group_Symmetry_Type& group, std::span<const int> sub_ops, int& mult,
+                   std::vector<Vec3<float>>& orbit, std::vector<int>& sub_index, bool conventional = false);
+
+// ---- Subgroups -----------------------------------------------------------------------------
+
+// Translationengleiche subgroups made of the centring and up to two further
+// operators, with and without the inversion; subgroups keeps its size, which
+// bounds the count.
+void get_t_subgroups(const Group_Symmetry_Type& group, std::vector<Group_Symmetry_Type>& subgroups, int& count);
+
+// ---- Report ----------------------------------------------------------------------------------
+
+// The space-group report on a unit, short or full.
+void write_spacegroup(const Group_Symmetry_Type& group, int unit = 6, bool full = false);
+// The special positions, the last letter first.
+void write_wyckoff(const Wyckoff_Set_Type& wyckoff, std::string_view symbol, int unit = 6, bool sort = false);
+// Distinct images of a point text ("x,1/2,0") under the group, as texts; at
+// most orbit.size() are kept.
+void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, int& count,
+                   std::vector<std::string>& orbit);
+
+// ==== Names and products of single operators ==================================
+//
+// Which of the cubic or hexagonal tables applies is chosen by the module flag
+// Hexa_Axes (that of the group built last). Table entries keep their numbers
+// from 1: entry k of a table is table[k-1].
+
+// ---- Tables of the cubic and hexagonal operations ---------------------------
+
+// Cubic holohedry in the order of the general position of P m -3 m; entry
+// i + 24 is entry i combined with the inversion.
+extern const std::array<std::string_view, 48> xyz_cub;    // "( x, y, z)", 10 characters
+extern const std::array<std::string_view, 48> symel_cub;  // "  2 ( 0, 0, z)", 14 characters
+extern const std::array<std::string_view, 48> kov_cub;    // " h4", 3 characters
+extern const std::array<std::string, 48> mag_cub;         // "( Mx, My, Mz)", padded to 19
+// Hexagonal holohedry in the order of P 6/m m m; entry k + 12 is entry k
+// combined with the inversion.
+extern const std::array<std::string_view, 24> xyz_hex;    // "( x  ,   y, z)", 14 characters
+extern const std::array<std::string_view, 24> mag_hex;    // "( Mx   ,    My, Mz)", 19 characters
+extern const std::array<std::string_view, 24> symel_hex;  // 14 characters
+extern const std::array<std::string_view, 24> kov_hex;    // 3 characters
+// Rotation labels of the compact Seitz symbol, in a numbering of their own.
+extern const std::array<std::string_view, 48> seitz_cub;  // "2z", "3xyz-1", ...
+extern const std::array<std::string_view, 24> seitz_hex;  // "6z", "m1", ...
+// Translation fractions of the Seitz symbol and their 3-character texts.
+extern const std::array<float, 16> trans_frac;
+extern const std::array<std::string_view, 16> trans_frac_text;
+
+// ---- Seitz and symmetry-element symbols ----------------------------------------
+
+// "{-x,-y, z|  0   0  1/2}": operator text n of the current axes (1..48 cubic,
+// 1..24 hexagonal) without its parentheses, then each component of t that
+// is one of the 16 fractions (within 2.0e-4 of |t|) as a sign position and
+// its text; a component that is none of them adds nothing. An n outside the
+// table gives an empty text. No errors.
+std::string get_seitz(int n, const Vec3<float>& t);
+
+// "(2z|0,0,1/2)": label n of seitz_cub or seitz_hex and the fractions of t;
+// time_flag -1 appends a prime. An n outside the table gives an empty text.
+std::string get_seitz_symbol(int n, int time_flag, const Vec3<float>& t);
+
+// Symmetry-element text of a rotation of the current axes ("  2 ( 0, 0, z)",
+// 14 characters), and the same followed by " -> " and its label in the
+// h1..h48 numbering (21 characters). Clears the error state; a rotation of
+// neither sign in the table sets it (the message names P m -3 m or
+// P 6/m m m) and gives a blank text of the same width.
+std::string get_symel(const Mat3<int>& rotation);
+std::string get_symkov(const Mat3<int>& rotation);
+
+// ---- Magnetic operators ------------------------------------------------------------
+
+// Reads "[MSYM|DSYM] u,-v,w,value": row i of the rotation from component i,
+// each letter u, v, w setting column 1, 2, 3 to its sign; value the real after
+// the last comma (0 when it cannot be read). A text that ends inside a
+// component repeats it for the remaining rows. Clears the error state; an
+// invalid character, an empty component or no comma at all, and with
+// check_det a zero determinant, set it; what was read stays in the outputs.
+void read_msymm(std::string_view text, Mat3<int>& rotation, float& value, bool check_det = false);
+
+// "(-x,-y,z+1/2;-u,-v,w)"; with second_style "-x,-y,z+1/2 -mx,-my,mz +1",
+// the sign -1 when the moment rotation is not det(rotation) x rotation
+// (time reversal). No errors.
+std::string get_shubnikov_operator_symbol(const Mat3<int>& rotation, const Mat3<int>& moment_rotation,
+                                          const Vec3<float>& translation, bool second_style = false);
+
+// How a rotation transforms the moment components, "(-Mx,-My,-Mz)      "
+// (19 characters), looked up among all 36 reference rotations. Clears the
+// error state; a rotation of neither sign in the table sets it and gives 19
+// blanks.
+std::string decodmatmag(const Mat3<int>& rotation);
+
+// ---- Products and beta relations ------------------------------------------------------
+
+// The product of two operator texts, operator 2 applied first: (R1 R2,
+// R1 t2 + t1), the translation reduced into [0, 1) unless reduce is false.
+// The whole product text is returned. A text that cannot be read leaves the
+// reader's error set (that of text1 when both fail) and gives an empty text.
+std::string sym_prod_st(std::string_view text1, std::string_view text2, bool reduce = true);
+
+// Relations of the beta coefficients (b11, b22, b33, b12, b13, b23) of an atom
+// that the operator leaves in place: component i equals multipliers(i) times
+// component codes(i) (numbered from 1); codes(i) = i with multiplier 1 is a
+// free component, with multiplier 0 one fixed at zero. The relations are the
+// full solution of R beta R^T = beta (the operator takes the indices h to
+// h R and leaves exp(-h beta h^T) unchanged): the free components are the first
+// ones that the others can be expressed in. Clears the error state; when a
+// component depends on more than one free component (a rotation of a
+// sheared basis), its code is -1 and the error "Symmetry relations in B
+// Factors are wrong!" is set.
+using Beta_Codes = std::array<int, 6>;
+using Beta_Multipliers = std::array<float, 6>;
+void sym_b_relations_op(const Seitz_Operator_Type& op, Beta_Codes& codes, Beta_Multipliers& multipliers);
+// The same for an operator text; a text that cannot be read keeps the
+// reader's error and gives codes -1 and multipliers 0.
+void sym_b_relations_st(std::string_view text, Beta_Codes& codes, Beta_Multipliers& multipliers);
+
+// ---- Changes of setting --------------------------------------------------------------
+
+// Moves a group between the standard setting ("IT") and the tabulated
+// conventions "ML", "KO", "BC" and "ZA" (codes in either case), or between
+// two conventions: with T(K) the operator of row Spg_Number of the
+// conventions table that takes standard coordinates to those of K, every
+// operator g becomes P g P^-1 (translations reduced into [0, 1)), P =
+// T(target) T(source)^-1, every text of SymopSymb is rewritten and the
+// setting text becomes "Changed from IT to KO". table_text is the table
+// text applied last, inverse_text the text of its inverse; with equal codes
+// only the setting text changes and both texts stay empty. Clears the error state; a blank code (" Blank Option"), a
+// group number outside 1..230 (" Space Group Not Defined..."), a code that
+// is none of the five, and a table text that does not keep the cell volume
+// (determinant other than 1 or -1, so that the conjugates are no operators
+// of the same lattice) fail and leave the group as it was.
+void setting_change_conv(std::string_view source, std::string_view target, Group_Symmetry_Type& group,
+                         std::string& table_text, std::string& inverse_text);
+
+// A group in an arbitrary basis: its operators carry real rotations. Fields
+// as in Group_Symmetry_Type, without the hexagonal flag, the Wyckoff
+// positions and the asymmetric unit.
+struct Real_Seitz_Operator_Type {
+  Mat3<float> Rotation{};
+  Vec3<float> Translation{};
+  friend bool operator==(const Real_Seitz_Operator_Type&, const Real_Seitz_Operator_Type&) = default;
+};
+struct Real_Operator_Group_Type {
+  int Spg_Number = 0;
+  std::string HM_Symbol;
+  std::string Hall_Symbol;
+  std::string Gen_Symbols;
+  std::string Cryst_System;
+  std::string Laue_Class;
+  std::string Point_Group;
+  std::string Setting_Choice;
+  std::string Setting_Type;
+  char Latt_Letter = ' ';
+  std::string Latt_Symbol;
+  int Num_Latt = 0;
+  std::vector<Vec3<float>> Latt_trans;
+  std::string Latt_Text;
+  std::string Centro_Text;
+  int Centro_Code = 0;
+  Vec3<float> Centre_Position{};
+  int Num_Reduced = 0;
+  int Multiplicity = 0;
+  int Num_Generators = 0;
+  std::vector<Real_Seitz_Operator_Type> SymOp;
+  std::vector<std::string> SymopSymb;
+  friend bool operator==(const Real_Operator_Group_Type&, const Real_Operator_Group_Type&) = default;
+};
+
+// "a'=a, b'=b, c'=c  -> Origin: (0,0,0)": the new basis vectors in a, b, c and
+// the origin shift. The matrix has the new basis vectors as rows, or as
+// columns when matkind begins with "it" or "IT". No errors.
+std::string get_setting_info(const Mat3<float>& matrix, const Vec3<float>& origin, std::string_view matkind = {});
+
+// The group in the basis and origin given by matrix and origin (as for
+// get_setting_info): with S the matrix whose columns are the new basis
+// vectors, operators become S^-1 R S, S^-1 (t + R p - p), the lattice
+// translations of the new cell are found and named, and the centre, symbols
+// and texts are rewritten. Clears the error state; fails, leaving new_group
+// empty, on a singular matrix ("Inversion Matrix Failed on:
+// Setting_Change_NonConv"), on new basis vectors that are no lattice
+// translations of the group, and when the lattice translations of the new
+// cell (|det S| times those of the old one) cannot all be found or exceed
+// the 192 the module holds.
+void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin, const Group_Symmetry_Type& group,
+                            Real_Operator_Group_Type& new_group, std::string_view matkind = {});
+
+// The group with integer rotations when every rotation element is within
+// 0.005 of an integer (elements are rounded); otherwise "No copy was possible
+// for SpgN to Spg" and an empty group. Clears the error state.
+void copy_ns_spg_to_spg(const Real_Operator_Group_Type& real_group, Group_Symmetry_Type& group);
+
+// The group in the basis and origin given by matrix and origin, rebuilt with
+// integer operators, its own lattice and Hall symbol: the operators of
+// setting_change_nonconv whose rotations are integral in the new basis, with
+// the new centring vectors (those of the letter lat_ch when one is given)
+// and the inversion, are the generators handed to set_spacegroup; the
+// rebuilt group is checked to hold exactly those operators. Operators whose
+// rotations are not integral in the new basis cannot be kept, so such a
+// basis gives a subgroup. The setting text is that of get_setting_info.
+// Clears the error state; a singular matrix ("Inversion Matrix Failed on:
+// similar_SG"), the refusals of setting_change_nonconv and a group that
+// cannot be rebuilt leave new_group empty. When no Hall symbol can be found
+// for the new group, the error " Error in generators" stands with the
+// group complete.
+void similar_transf_sg(const Mat3<float>& matrix, const Vec3<float>& origin, const Group_Symmetry_Type& group,
+                       Group_Symmetry_Type& new_group, std::string_view matkind = {}, std::string_view lat_ch = {});
+
+// ---- Listing of one operator ----------------------------------------------------------
+
+// One line on the unit: the number (I4), then " :: " before each of the
+// element symbol, the label, the operator text and the Seitz symbol; with
+// moment_flag a second line "      (nn): " + the moment text + " MPhas: " +
+// the phase (F12.4). Clears the error state; a rotation that is not in the
+// table of the current axes sets it and nothing is written.
+void write_sym(int unit, int number, const Mat3<int>& rotation, const Vec3<float>& translation, float phase,
+               bool moment_flag);
 
 }  // namespace tlvr::crystallographic_symmetry

@@ -1,8 +1,8 @@
 // Applying, multiplying and comparing symmetry operators, and comparing groups.
 #include <cmath>  // fabs
 
-#include "tlvr_crystallographic_symmetry_groups.h"
-#include "tlvr_crystallographic_symmetry_groups_internal.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_general.h"       // modulo_lat
 #include "tlvr_string_utilities.h"  // equal_sets_text
@@ -56,7 +56,7 @@ bool is_new_op(const Seitz_Operator_Type& op, int n, std::span<const Seitz_Opera
 
 Seitz_Operator_Type product_symop(const Seitz_Operator_Type& op1, const Seitz_Operator_Type& op2) {
   Seitz_Operator_Type p;
-  p.Rotation = multiply(op1.Rotation, op2.Rotation);
+  p.Rotation = rotation_product(op1.Rotation, op2.Rotation);
   p.Translation = applyso(op1, op2.Translation);
   return p;
 }

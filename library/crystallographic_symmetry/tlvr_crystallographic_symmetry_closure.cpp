@@ -5,8 +5,8 @@
 #include <cmath>  // fabs, lround
 #include <cstdlib>
 
-#include "tlvr_crystallographic_symmetry_groups.h"
-#include "tlvr_crystallographic_symmetry_groups_internal.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_error_state.h"
 #include "tlvr_math_3d.h"       // determ_a_i
 #include "tlvr_math_general.h"  // modulo_lat
@@ -82,7 +82,7 @@ struct Closure_Lattice {
 
 Table_Operator product(const Table_Operator& a, const Table_Operator& b, const Closure_Lattice& lattice) {
   Table_Operator p;
-  p.rotation = multiply(a.rotation, b.rotation);
+  p.rotation = rotation_product(a.rotation, b.rotation);
   Twelfths t{};
   for (int i = 0; i < 3; ++i)
     t[i] = a.rotation[i][0] * b.t[0] + a.rotation[i][1] * b.t[1] + a.rotation[i][2] * b.t[2] + a.t[i];

@@ -5,8 +5,8 @@
 #include <cctype>  // tolower
 #include <cmath>   // fabs, lround, round
 
-#include "tlvr_crystallographic_symmetry_groups.h"
-#include "tlvr_crystallographic_symmetry_groups_internal.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_3d.h"  // determ_a_i
@@ -14,7 +14,6 @@
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_symmetry_tables.h"
-#include "tlvr_symmetry_tables_wyckoff.h"
 
 namespace tlvr::crystallographic_symmetry {
 

@@ -6,8 +6,8 @@
 #include <cctype>   // isdigit
 #include <cstdlib>  // atof
 
-#include "tlvr_crystallographic_symmetry_groups.h"
-#include "tlvr_crystallographic_symmetry_groups_internal.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_3d.h"  // determ_a

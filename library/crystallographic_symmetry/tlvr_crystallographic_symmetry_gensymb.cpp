@@ -2,8 +2,8 @@
 #include <algorithm>  // min
 #include <cmath>      // fabs
 
-#include "tlvr_crystallographic_symmetry_groups.h"
-#include "tlvr_crystallographic_symmetry_groups_internal.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
 

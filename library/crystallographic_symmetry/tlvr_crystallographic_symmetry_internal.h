@@ -1,14 +1,23 @@
-// Small helpers the units of the space-group machinery share: products of
-// integer rotations with rotations and with translations, and texts without
-// blanks.
+// Machinery the units of the space-group module share; not part of the
+// module's interface: products of integer rotations, translations in
+// twelfths, texts without blanks, the expansion and comparison of operator
+// lists, the copy of a setting-table row and the table entry of a rotation.
 #pragma once
 
+#include <array>
+#include <cmath>  // lround
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 
 namespace tlvr::crystallographic_symmetry::detail {
+
+inline constexpr Mat3<int> identity_rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+inline constexpr Mat3<int> minus_identity_rotation{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+inline constexpr Mat3<int> zero_rotation{};
 
 // a b, exact in integers.
 inline Mat3<int> rotation_product(const Mat3<int>& a, const Mat3<int>& b) {
@@ -27,6 +36,12 @@ inline Vec3<float> rotated(const Mat3<int>& a, const Vec3<float>& v) {
   return w;
 }
 
+// Translations in integer twelfths of the cell edges.
+using Twelfths = std::array<int, 3>;
+inline int nint(float x) { return static_cast<int>(std::lround(x)); }
+// Remainder in 0..11 of any integer.
+inline int mod12(int i) { return ((i % 12) + 12) % 12; }
+
 // The text with every blank removed.
 inline std::string without_blanks(std::string_view s) {
   std::string r;
@@ -34,5 +49,30 @@ inline std::string without_blanks(std::string_view s) {
     if (c != ' ') r.push_back(c);
   return r;
 }
+
+// Number, Hermann-Mauguin symbol, Laue class, point group, setting code and
+// asymmetric unit of setting-table row `row` (numbered from 1).
+void copy_setting_row(Group_Symmetry_Type& group, int row);
+
+// The full operator list of a group from its reduced set: the reduced set,
+// the inverted set when centro_code is 0 or 2, then the whole list shifted
+// by each centring vector (lattice[1..]; lattice[0] is the origin), every
+// translation reduced into [0, 1).
+std::vector<Seitz_Operator_Type> expand_operators(std::span<const Mat3<int>> rotations,
+                                                  std::span<const Vec3<float>> translations, int centro_code,
+                                                  const Vec3<float>& centre,
+                                                  std::span<const Vec3<float>> lattice);
+
+// The two lists hold the same operators, translations compared modulo whole
+// cells within 0.0002 per component.
+bool same_operator_sets(std::span<const Seitz_Operator_Type> a, std::span<const Seitz_Operator_Type> b);
+
+// A vector differs from an integral one by a lattice point of the group
+// (group.Latt_trans), within the integrality tolerance of the numerics.
+bool is_group_lattice_vector(const Group_Symmetry_Type& group, const Vec3<float>& v, bool with_centring);
+
+// Table entry (1..48 cubic, 1..24 hexagonal, by Hexa_Axes) of a rotation of
+// the current axes; 0 when it is not there, with the error searchop sets.
+int operation_entry(const Mat3<int>& rotation);
 
 }  // namespace tlvr::crystallographic_symmetry::detail

@@ -3,11 +3,11 @@
 // magnetic phase.
 #include <string>
 
-#include "tlvr_crystallographic_symmetry_settings.h"
-#include "tlvr_crystallographic_symmetry_settings_internal.h"  // operation_entry
-#include "tlvr_fixed_text.h"                                   // trimmed
-#include "tlvr_fortran_io.h"                                   // write_formatted
-#include "tlvr_one_based.h"                                    // zero_based
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"  // operation_entry
+#include "tlvr_fixed_text.h"                          // trimmed
+#include "tlvr_fortran_io.h"                          // write_formatted
+#include "tlvr_one_based.h"                           // zero_based
 
 namespace tlvr::crystallographic_symmetry {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "tlvr_crystallographic_symmetry_settings.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_error_state.h"       // raise_error
 #include "tlvr_fixed_text.h"        // stripped
 #include "tlvr_fortran_io.h"        // read_list

@@ -4,8 +4,8 @@
 #include <algorithm>  // min, fill
 #include <cmath>      // fabs, floor
 
-#include "tlvr_crystallographic_symmetry_groups.h"
-#include "tlvr_crystallographic_symmetry_groups_internal.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_general.h"  // modulo_lat, epsg
 #include "tlvr_one_based.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>  // swap
 
-#include "tlvr_crystallographic_symmetry_settings.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_error_state.h"     // raise_error
 #include "tlvr_math_general.h"    // modulo_lat
 

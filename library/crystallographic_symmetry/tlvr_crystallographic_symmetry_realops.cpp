@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_crystallographic_symmetry_groups.h"  // get_centring_vectors, get_gensymb_from_gener, set_spacegroup
-#include "tlvr_crystallographic_symmetry_settings.h"
-#include "tlvr_error_state.h"                  // raise_error
-#include "tlvr_fixed_text.h"                   // trimmed, cut_to
-#include "tlvr_fortran_io.h"                   // fmt
-#include "tlvr_math_3d.h"                      // matrix_inverse, determ_a_r
-#include "tlvr_math_general.h"                 // modulo_lat, epsg
-#include "tlvr_one_based.h"                    // zero_based
-#include "tlvr_string_utilities.h"             // pack_string, frac_trans_2dig
+#include "tlvr_crystallographic_symmetry.h"  // get_centring_vectors, get_gensymb_from_gener, set_spacegroup
+#include "tlvr_error_state.h"                // raise_error
+#include "tlvr_fixed_text.h"                 // trimmed, cut_to
+#include "tlvr_fortran_io.h"                 // fmt
+#include "tlvr_math_3d.h"                    // matrix_inverse, determ_a_r
+#include "tlvr_math_general.h"               // modulo_lat, epsg
+#include "tlvr_one_based.h"                  // zero_based
+#include "tlvr_string_utilities.h"           // pack_string, frac_trans_2dig
 
 namespace tlvr::crystallographic_symmetry {
 

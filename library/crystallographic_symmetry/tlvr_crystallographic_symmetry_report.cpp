@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>  // floor
 
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"  // write_record, fmt
 #include "tlvr_math_general.h"

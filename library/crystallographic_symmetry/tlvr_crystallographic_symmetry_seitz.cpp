@@ -3,8 +3,8 @@
 #include <cmath>  // fabs
 #include <string>
 
-#include "tlvr_crystallographic_symmetry_settings.h"
-#include "tlvr_crystallographic_symmetry_settings_internal.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_fixed_text.h"                  // trimmed, stripped
 #include "tlvr_one_based.h"                   // zero_based
 #include "tlvr_string_utilities.h"  // get_fraction_2dig

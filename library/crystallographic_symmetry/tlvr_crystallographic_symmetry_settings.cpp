@@ -4,7 +4,7 @@
 #include <cstdlib>  // abs
 #include <string>
 
-#include "tlvr_crystallographic_symmetry_settings.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_error_state.h"        // raise_error
 #include "tlvr_fixed_text.h"         // stripped, pad_to, cut_to
 #include "tlvr_math_3d.h"            // determ_a_i

@@ -3,7 +3,7 @@
 // inversion.
 #include <algorithm>  // min
 
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 
 namespace tlvr::crystallographic_symmetry {
 

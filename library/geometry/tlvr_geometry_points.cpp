@@ -4,7 +4,7 @@
 #include <cmath>      // trunc, round
 #include <vector>
 
-#include "tlvr_crystallographic_symmetry_groups.h"  // applyso
+#include "tlvr_crystallographic_symmetry.h"  // applyso
 #include "tlvr_error_state.h"
 #include "tlvr_geometry.h"
 #include "tlvr_geometry_internal.h"

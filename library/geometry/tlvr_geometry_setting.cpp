@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_crystallographic_symmetry_groups.h"  // applyso, get_orbit
+#include "tlvr_crystallographic_symmetry.h"  // applyso, get_orbit
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

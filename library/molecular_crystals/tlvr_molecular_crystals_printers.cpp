@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "tlvr_crystal_metrics.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 

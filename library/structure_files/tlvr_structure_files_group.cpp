@@ -9,7 +9,7 @@
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files_internal.h"
 
-#include "tlvr_crystallographic_symmetry_groups.h"  // set_spacegroup, get_multip_pos
+#include "tlvr_crystallographic_symmetry.h"  // set_spacegroup, get_multip_pos
 
 namespace tlvr::structure_files::detail {
 

@@ -1,6 +1,6 @@
 // The built-in table of special Wyckoff positions: filling, release and the
 // lookup of a group's row.
-#include "tlvr_symmetry_tables_wyckoff.h"
+#include "tlvr_symmetry_tables.h"
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_one_based.h"

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
 
 namespace tlvr::test_support {
 

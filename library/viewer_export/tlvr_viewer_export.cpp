@@ -16,7 +16,7 @@
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 
-#include "tlvr_crystallographic_symmetry_groups.h"  // applyso
+#include "tlvr_crystallographic_symmetry.h"  // applyso
 
 namespace tlvr::viewer_export {
 

@@ -6,7 +6,7 @@
 
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fortran_io.h"
 
 namespace al = tlvr::atom_lists;

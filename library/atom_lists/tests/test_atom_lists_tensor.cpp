@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tlvr_atom_lists.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fortran_io.h"
 
 namespace al = tlvr::atom_lists;

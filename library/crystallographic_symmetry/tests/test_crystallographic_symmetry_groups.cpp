@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "symmetry_group_keys.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_general.h"
 #include "tlvr_symmetry_tables.h"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_crystallographic_symmetry_settings.h"
 #include "tlvr_fortran_io.h"
 
 using namespace tlvr::crystallographic_symmetry;

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
-#include "tlvr_crystallographic_symmetry_settings.h"
 #include "tlvr_symmetry_tables.h"
 
 using namespace tlvr::crystallographic_symmetry;

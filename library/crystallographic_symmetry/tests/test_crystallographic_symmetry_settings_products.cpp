@@ -8,7 +8,6 @@
 #include <string>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_crystallographic_symmetry_settings.h"
 
 using namespace tlvr::crystallographic_symmetry;
 

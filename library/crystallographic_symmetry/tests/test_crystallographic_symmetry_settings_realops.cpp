@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
-#include "tlvr_crystallographic_symmetry_settings.h"
 
 using namespace tlvr::crystallographic_symmetry;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tlvr_crystal_metrics.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_molecular_crystals.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "reflections_test_groups.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_propagation_vectors.h"
 #include "tlvr_reflections_utilities.h"

@@ -9,7 +9,7 @@
 
 #include "reflections_test_groups.h"
 #include "tlvr_crystal_metrics.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_reflections_utilities.h"
 #include "tlvr_symmetry_tables.h"
 

@@ -7,7 +7,7 @@
 
 #include "structure_files_test_lines.h"
 #include "tlvr_crystal_metrics.h"
-#include "tlvr_crystallographic_symmetry_groups.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_geometry.h"
 #include "tlvr_molecular_crystals.h"

@@ -16,7 +16,6 @@
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_one_based.h"
 #include "tlvr_symmetry_tables.h"
-#include "tlvr_symmetry_tables_wyckoff.h"
 
 using namespace tlvr::symmetry_tables;
 using tlvr::at1;
