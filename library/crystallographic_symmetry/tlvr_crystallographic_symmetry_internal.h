@@ -1,11 +1,13 @@
 // Machinery the units of the space-group module share; not part of the
 // module's interface: products of integer rotations, translations in
-// twelfths, texts without blanks, the expansion and comparison of operator
+// twelfths, texts without blanks, lattices as values, the reduced sets the
+// decoders hand to the constructor, the expansion and comparison of operator
 // lists, the copy of a setting-table row and the table entry of a rotation.
 #pragma once
 
 #include <array>
 #include <cmath>  // lround
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +51,62 @@ inline std::string without_blanks(std::string_view s) {
     if (c != ' ') r.push_back(c);
   return r;
 }
+
+// ---- Lattices as values ------------------------------------------------------
+
+// A lattice: its letter (P A B C I R F, or Z for centring vectors given by
+// the user), its number 1..8 as Lat_Type and its points, the origin first.
+struct Lattice {
+  char letter = 'P';
+  int type = 1;
+  std::vector<Vec3<float>> points{{0.0f, 0.0f, 0.0f}};
+};
+
+// The lattice of a letter: a conventional letter in either case gives its
+// own points (the centrings are not read), Z or X (either case) the origin
+// and the centrings. Nothing for any other letter, or for more centrings than
+// the current lattice holds.
+std::optional<Lattice> lattice_of_letter(char letter, std::span<const Vec3<float>> centrings);
+
+// Makes a lattice the current one: Lat_Symb, Lat_Type, Lat_Num and Lat_Tr.
+void make_current(const Lattice& lattice);
+
+// latsym, returning the lattice it made current; nothing when it failed
+// (the error state then says why).
+std::optional<Lattice> set_current_lattice(std::string_view symbol, int count, std::span<const Vec3<float>> vectors);
+
+// ---- What the decoders hand to the constructor -------------------------------
+
+// A reduced operator set (the identity first; no inversion, no centring
+// copies) with what its decoder says of the group: crystal-system code 1..7,
+// centring code (0 centric off the origin, 1 acentric, 2 centric at the
+// origin), lattice index, two-letter lattice symbol, centre, number of
+// generators, and the lattice.
+struct Reduced_Set {
+  std::vector<Mat3<int>> rotations;
+  std::vector<Vec3<float>> translations;
+  int system_code = 0;
+  int centring_code = 1;
+  int lattice_index = 0;
+  std::string lattice_symbol = "  ";
+  Vec3<float> centre{};
+  int n_generators = 0;
+  Lattice lattice;
+};
+
+// get_so_from_hall without its effect on the current lattice: the reduced set
+// of a Hall symbol, the symbol's lattice in the result. A failure sets the
+// error state and leaves no operators (the scalar results as far as they
+// were found).
+Reduced_Set decode_hall(std::string_view hall_symbol);
+
+// get_so_from_fix, also handing back the lattice it makes current.
+void get_so_from_fix(int& system_code, int& centring_code, int& lattice_index, int n,
+                     std::span<const Mat3<int>> rotations, std::span<const Vec3<float>> translations,
+                     std::string& lattice_symbol, Vec3<float>& centre, char& letter, char given_letter,
+                     Lattice& lattice);
+
+// ---- Groups and setting rows ---------------------------------------------------
 
 // Number, Hermann-Mauguin symbol, Laue class, point group, setting code and
 // asymmetric unit of setting-table row `row` (numbered from 1).

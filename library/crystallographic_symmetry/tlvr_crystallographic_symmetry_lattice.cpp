@@ -2,15 +2,17 @@
 // recognition of a lattice from centring vectors, the lattice and centring of
 // a fixed operator list, lattice translations and the reduction of
 // translations into the cell.
-#include <algorithm>  // min
+#include <algorithm>  // copy, min
 #include <cmath>      // lround
+#include <optional>
 #include <string>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_error_state.h"      // raise_error
-#include "tlvr_fixed_text.h"       // trimmed
-#include "tlvr_math_general.h"     // zbelongv, modulo_lat
-#include "tlvr_one_based.h"        // zero_based
+#include "tlvr_crystallographic_symmetry_internal.h"  // Lattice, the lattice of a letter
+#include "tlvr_error_state.h"                         // raise_error
+#include "tlvr_fixed_text.h"                          // trimmed
+#include "tlvr_math_general.h"                        // zbelongv, modulo_lat
+#include "tlvr_one_based.h"                           // zero_based
 
 namespace tlvr::crystallographic_symmetry {
 
@@ -87,54 +89,73 @@ bool integral(const Vec3<float>& v) { return math_general::zbelongv(v); }
 
 Vec3<float> minus(const Vec3<float>& a, const Vec3<float>& b) { return math_3d::difference(a, b); }
 
-void set_lattice_origin_only() {
-  Lat_Num = 1;
-  Lat_Tr[0] = {0.0f, 0.0f, 0.0f};
+}  // namespace
+
+// ---- Lattices as values and the current lattice --------------------------------
+
+namespace detail {
+
+std::optional<Lattice> lattice_of_letter(char letter, std::span<const Vec3<float>> centrings) {
+  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  for (std::size_t k = 0; k < conventional_lattices.size(); ++k) {
+    const Conventional_Lattice& l = conventional_lattices[k];
+    if (l.letter != upper) continue;
+    Lattice lattice{l.letter, one_based(k), {{0.0f, 0.0f, 0.0f}}};
+    for (int p = 1; p < l.points; ++p) lattice.points.push_back(l.vectors[zero_based(p)]);
+    return lattice;
+  }
+  if (upper != 'Z' && upper != 'X') return std::nullopt;
+  if (centrings.size() > static_cast<std::size_t>(max_lattice_points - 1)) return std::nullopt;
+  Lattice lattice{'Z', 8, {{0.0f, 0.0f, 0.0f}}};
+  lattice.points.insert(lattice.points.end(), centrings.begin(), centrings.end());
+  return lattice;
 }
 
-}  // namespace
+void make_current(const Lattice& lattice) {
+  Lat_Symb = lattice.letter;
+  Lat_Type = lattice.type;
+  Lat_Num = static_cast<int>(lattice.points.size());
+  std::copy(lattice.points.begin(), lattice.points.end(), Lat_Tr.begin());
+}
+
+std::optional<Lattice> set_current_lattice(std::string_view symbol, int count, std::span<const Vec3<float>> vectors) {
+  init_err_symm();
+  char letter = ' ';
+  for (char c : text::trimmed(symbol))
+    if (c != ' ' && c != '-') {
+      letter = c;
+      break;
+    }
+  // A refused symbol leaves the origin alone as the current lattice, under
+  // the letter given.
+  const auto refuse = [&](std::string_view message) {
+    Lat_Symb = letter;
+    Lat_Num = 1;
+    Lat_Tr[0] = {0.0f, 0.0f, 0.0f};
+    raise_error(symm_error, symm_error_text, message);
+    return std::nullopt;
+  };
+  const bool user_lattice = letter == 'Z' || letter == 'z' || letter == 'X' || letter == 'x';
+  std::span<const Vec3<float>> centrings;
+  if (user_lattice) {
+    if (count < 0) return refuse("Unconventional Lattice Symbol Z needs centring vectors");
+    if (count > max_lattice_points - 1 || static_cast<std::size_t>(count) > vectors.size())
+      return refuse("Unconventional Lattice Symbol Z: more centring vectors than given or than 191");
+    centrings = vectors.first(static_cast<std::size_t>(count));
+  }
+  const std::optional<Lattice> lattice = lattice_of_letter(letter, centrings);
+  if (!lattice) return refuse(std::string("Wrong Lattice Symbol ") + letter);
+  make_current(*lattice);
+  return lattice;
+}
+
+}  // namespace detail
 
 void latsym(std::string_view symbol) { latsym(symbol, -1, {}); }
 
 // count < 0 stands for "no centring vectors given".
 void latsym(std::string_view symbol, int count, std::span<const Vec3<float>> vectors) {
-  init_err_symm();
-  const std::string_view s = text::trimmed(symbol);
-  char letter = ' ';
-  for (char c : s)
-    if (c != ' ' && c != '-') {
-      letter = c;
-      break;
-    }
-  set_lattice_origin_only();
-  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
-  for (std::size_t k = 0; k < conventional_lattices.size(); ++k) {
-    const Conventional_Lattice& l = conventional_lattices[k];
-    if (l.letter != upper) continue;
-    Lat_Symb = l.letter;
-    Lat_Type = one_based(k);
-    Lat_Num = l.points;
-    for (int p = 1; p < l.points; ++p) Lat_Tr[zero_based(p + 1)] = l.vectors[zero_based(p)];
-    return;
-  }
-  Lat_Symb = letter;
-  if (upper == 'Z' || upper == 'X') {
-    if (count < 0) {
-      raise_error(symm_error, symm_error_text, "Unconventional Lattice Symbol Z needs centring vectors");
-      return;
-    }
-    if (count > max_lattice_points - 1 || static_cast<std::size_t>(count) > vectors.size()) {
-      raise_error(symm_error, symm_error_text,
-                  "Unconventional Lattice Symbol Z: more centring vectors than given or than 191");
-      return;
-    }
-    Lat_Symb = 'Z';
-    Lat_Type = 8;
-    Lat_Num = count + 1;
-    for (int k = 1; k <= count; ++k) Lat_Tr[zero_based(k + 1)] = vectors[zero_based(k)];
-    return;
-  }
-  raise_error(symm_error, symm_error_text, std::string("Wrong Lattice Symbol ") + letter);
+  detail::set_current_lattice(symbol, count, vectors);
 }
 
 char get_lattice_type(int n, std::span<const Vec3<float>> vectors) {
@@ -153,6 +174,15 @@ char get_lattice_type(int n, std::span<const Vec3<float>> vectors) {
 void get_so_from_fix(int& system_code, int& centring_code, int& lattice_index, int n,
                      std::span<const Mat3<int>> rotations, std::span<const Vec3<float>> translations,
                      std::string& lattice_symbol, Vec3<float>& centre, char& letter, char given_letter) {
+  detail::Lattice lattice;
+  detail::get_so_from_fix(system_code, centring_code, lattice_index, n, rotations, translations, lattice_symbol,
+                          centre, letter, given_letter, lattice);
+}
+
+void detail::get_so_from_fix(int& system_code, int& centring_code, int& lattice_index, int n,
+                             std::span<const Mat3<int>> rotations, std::span<const Vec3<float>> translations,
+                             std::string& lattice_symbol, Vec3<float>& centre, char& letter, char given_letter,
+                             Lattice& lattice) {
   constexpr int max_fixed_centrings = 11;
   system_code = 0;
   lattice_symbol = "  ";
@@ -189,8 +219,9 @@ void get_so_from_fix(int& system_code, int& centring_code, int& lattice_index, i
     letter = user_lattice ? 'Z' : flags.letter();
     lattice_index = static_cast<int>(std::string_view("PABCIRFZ").find(letter)) + 1;
   }
-  latsym(std::string(1, letter), static_cast<int>(centrings.size()), centrings);
-  if (symm_error) return;
+  const auto made = set_current_lattice(std::string(1, letter), static_cast<int>(centrings.size()), centrings);
+  if (!made) return;
+  lattice = *made;
   for (int k = 0; k < n; ++k) {
     if (rotations[k] != inversion) continue;
     if (twelfths_form(translations[k]) == zero) {

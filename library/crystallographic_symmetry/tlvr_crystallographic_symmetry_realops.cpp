@@ -3,17 +3,19 @@
 // from generators in the new setting.
 #include <array>
 #include <cmath>  // fabs, lround, round
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "tlvr_crystallographic_symmetry.h"  // get_centring_vectors, get_gensymb_from_gener, set_spacegroup
-#include "tlvr_error_state.h"                // raise_error
-#include "tlvr_fixed_text.h"                 // trimmed, cut_to
-#include "tlvr_fortran_io.h"                 // fmt
-#include "tlvr_math_3d.h"                    // matrix_inverse, determ_a_r
-#include "tlvr_math_general.h"               // modulo_lat, epsg
-#include "tlvr_one_based.h"                  // zero_based
-#include "tlvr_string_utilities.h"           // pack_string, frac_trans_2dig
+#include "tlvr_crystallographic_symmetry.h"           // get_centring_vectors, get_gensymb_from_gener, set_spacegroup
+#include "tlvr_crystallographic_symmetry_internal.h"  // set_current_lattice
+#include "tlvr_error_state.h"                         // raise_error
+#include "tlvr_fixed_text.h"                          // trimmed, cut_to
+#include "tlvr_fortran_io.h"                          // fmt
+#include "tlvr_math_3d.h"                             // matrix_inverse, determ_a_r
+#include "tlvr_math_general.h"                        // modulo_lat, epsg
+#include "tlvr_one_based.h"                           // zero_based
+#include "tlvr_string_utilities.h"                    // pack_string, frac_trans_2dig
 
 namespace tlvr::crystallographic_symmetry {
 
@@ -180,11 +182,12 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
                     " instead of " + fortran_io::fmt("(F0.2)", expected));
     return;
   }
-  if (new_letter == 'Z')
-    latsym("Z", n_centring, candidates);
-  else
-    latsym(std::string(1, new_letter));
-  if (symm_error) return;
+  // The new lattice becomes the current lattice.
+  const std::optional<detail::Lattice> lattice =
+      new_letter == 'Z' ? detail::set_current_lattice("Z", n_centring, candidates)
+                        : detail::set_current_lattice(std::string(1, new_letter), -1, {});
+  if (!lattice) return;
+  const int n_points = static_cast<int>(lattice->points.size());
 
   // The reduced set; the identity stays as it is.
   std::vector<Real_Seitz_Operator_Type> kept;
@@ -218,17 +221,17 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
 
   new_group.Latt_Letter = new_letter;
   new_group.Latt_Symbol = std::string(1, group.Latt_Symbol.empty() ? ' ' : group.Latt_Symbol[0]) + new_letter;
-  new_group.Num_Latt = Lat_Num;
-  new_group.Latt_trans.assign(Lat_Tr.begin(), Lat_Tr.begin() + Lat_Num);
+  new_group.Num_Latt = n_points;
+  new_group.Latt_trans = lattice->points;
   new_group.Num_Reduced = m;
-  new_group.Multiplicity = m * Lat_Num * centric;
+  new_group.Multiplicity = m * n_points * centric;
   new_group.Spg_Number = group.Spg_Number;
   new_group.Cryst_System = group.Cryst_System;
   new_group.Laue_Class = group.Laue_Class;
   new_group.Point_Group = group.Point_Group;
   new_group.Num_Generators = group.Num_Generators;
   new_group.Setting_Type = text::cut_to(setting, setting_type_width);
-  new_group.Latt_Text = std::string(Latt_Texts[zero_based(Lat_Type)]);
+  new_group.Latt_Text = std::string(Latt_Texts[zero_based(lattice->type)]);
   new_group.Centro_Text =
       new_group.Centro_Code == 1 ? std::string("Acentric") : "Centric, -1 at " + fraction_text(new_group.Centre_Position);
 
@@ -247,10 +250,10 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
     }
   }
   const std::size_t base = ops.size();
-  for (int l = 2; l <= Lat_Num; ++l)
+  for (int l = 2; l <= n_points; ++l)
     for (std::size_t i = 0; i < base; ++i) {
       Real_Seitz_Operator_Type copy = ops[i];
-      for (int a = 0; a < 3; ++a) copy.Translation[a] += Lat_Tr[zero_based(l)][a];
+      for (int a = 0; a < 3; ++a) copy.Translation[a] += lattice->points[zero_based(l)][a];
       copy.Translation = reduced(copy.Translation);
       ops.push_back(copy);
     }
