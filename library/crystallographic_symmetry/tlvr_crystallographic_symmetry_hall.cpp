@@ -1,13 +1,15 @@
 // Hall-symbol decoding: the reduced operator set of a space group from its
 // Hall symbol, worked out in integers with translations in twelfths.
-#include <algorithm>  // find
+#include <algorithm>  // copy, find
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_error_state.h"        // raise_error
-#include "tlvr_fixed_text.h"         // trimmed_length
-#include "tlvr_string_utilities.h"   // ucase
+#include "tlvr_crystallographic_symmetry_internal.h"  // Reduced_Set, lattice_of_letter, mod12
+#include "tlvr_error_state.h"                         // raise_error
+#include "tlvr_fixed_text.h"                          // trimmed_length
+#include "tlvr_string_utilities.h"                    // ucase
 
 namespace tlvr::crystallographic_symmetry {
 
@@ -67,7 +69,7 @@ constexpr std::array<std::array<Optional_Rotation, 2>, 4> diagonal_twofolds = {{
     {{{true, {{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}}, none}},
 }};
 
-int mod12(int v) { return ((v % 12) + 48) % 12; }
+using detail::mod12;
 
 Augmented identity_augmented() {
   Augmented a{};
@@ -227,6 +229,145 @@ bool describes_a_space_group(const std::vector<Augmented>& table, char lattice, 
 
 void fail(std::string_view message) { raise_error(symm_error, symm_error_text, message); }
 
+// ---- Reading the symbol --------------------------------------------------------
+
+// A Hall symbol made ready for reading: 16 characters, capitals,
+// left-adjusted; length counts the characters read (an inversion off the
+// origin and everything after it are not).
+struct Hall_Text {
+  std::string buffer;
+  std::size_t length = 0;
+};
+
+Hall_Text normalised_hall_text(std::string_view hall_symbol) {
+  std::string buffer = text::pad_to(hall_symbol, hall_symbol_width);
+  string_utilities::ucase(buffer);
+  const std::size_t first = buffer.find_first_not_of(' ');
+  buffer = text::pad_to(first == std::string::npos ? std::string_view{} : std::string_view(buffer).substr(first),
+                        hall_symbol_width);
+  const std::size_t length = text::trimmed_length(buffer);
+  return {buffer, length};
+}
+
+// What the symbol says of the inversion: the centring code, where the
+// lattice letter stands, and the translation of an inversion off the origin
+// (twice its centre) in twelfths.
+struct Hall_Inversion {
+  int centring_code = 1;
+  std::size_t letter_position = 0;
+  Vec3<int> translation{};
+};
+
+// A leading minus puts the inversion at the origin. Otherwise the last "-1"
+// before any origin shift is the inversion: its translation letters give the
+// centre, and an inversion off the origin is cut from the text with all that
+// follows it; one at the origin stays, to be read as a rotation element.
+Hall_Inversion read_inversion(Hall_Text& text) {
+  Hall_Inversion inversion;
+  const std::string& buffer = text.buffer;
+  if (buffer[0] == '-') {
+    inversion.centring_code = 2;
+    inversion.letter_position = 1;
+    return inversion;
+  }
+  const std::size_t paren = buffer.find('(');
+  const std::size_t search_end = paren == std::string::npos ? text.length : paren;
+  const std::size_t minus_one = std::string_view(buffer).substr(0, search_end).rfind("-1");
+  if (minus_one == std::string::npos) return inversion;
+  Vec3<int>& shift = inversion.translation;
+  for (std::size_t p = minus_one + 2; p < text.length; ++p) {
+    const std::size_t k = translation_letters.find(buffer[p]);
+    if (k == std::string_view::npos) continue;
+    for (int i = 0; i < 3; ++i) shift[i] += translation_vectors[k][i];
+  }
+  for (int& s : shift) s = mod12(s);
+  if (shift == Vec3<int>{0, 0, 0}) {
+    inversion.centring_code = 2;
+  } else {
+    inversion.centring_code = 0;
+    text.length = minus_one >= 1 ? minus_one - 1 : 0;  // drop the blank before "-1" and all after it
+  }
+  return inversion;
+}
+
+// The origin shift "(0 0 1)" that ends the symbol, in twelfths; start is the
+// position of its parenthesis.
+std::optional<Vec3<int>> read_origin_shift(const Hall_Text& text, std::size_t start) {
+  if (text.buffer[text.length - 1] != ')') {
+    fail(" The origin shift of the Hall symbol lacks its closing parenthesis");
+    return std::nullopt;
+  }
+  Vec3<int> origin_shift{};
+  int component = 0;
+  int sign = 1;
+  for (std::size_t p = start + 1; p + 1 < text.length; ++p) {
+    const char c = text.buffer[p];
+    if (c == ' ') continue;
+    if (c == '-') {
+      sign = -1;
+      continue;
+    }
+    if (component == 3) {
+      fail(" The origin shift of the Hall symbol has more than three components");
+      return std::nullopt;
+    }
+    if (c >= '1' && c <= '5') {
+      origin_shift[component] = (c - '0') * sign;
+      sign = 1;
+    }
+    ++component;
+  }
+  return origin_shift;
+}
+
+// One rotation element read: its operator (translation in twelfths), order
+// and axis.
+struct Hall_Element {
+  Augmented matrix{};
+  int order = 0;
+  int axis = 0;
+};
+
+// The translation of an element from its letters and its screw digit (the
+// digit replaces what the letters before it gave).
+std::optional<Vec3<int>> element_translation(const std::string& buffer, std::size_t first, std::size_t end,
+                                             int order, int axis) {
+  Vec3<int> running{};
+  for (std::size_t q = first; q <= end; ++q) {
+    const char c = buffer[q];
+    const std::size_t t = translation_letters.find(c);
+    if (t != std::string_view::npos) {
+      for (int i = 0; i < 3; ++i) running[i] += translation_vectors[t][i];
+    } else if (c >= '1' && c <= '5') {
+      if (order != 3 && order != 4 && order != 6) {
+        fail(" A screw digit of the Hall symbol stands on a rotation of order other than 3, 4 or 6");
+        return std::nullopt;
+      }
+      if (axis > axis_z) {
+        fail(" A screw digit of the Hall symbol stands on a diagonal axis");
+        return std::nullopt;
+      }
+      const int d = c - '0';
+      running = {0, 0, 0};
+      running[axis - 1] = order == 6 ? 2 * d : 12 * d / order;
+    }
+  }
+  return running;
+}
+
+// The rotation of an order (by its index in "12346") about an axis; the face
+// diagonals, for two-folds after the first element, depend on the first
+// element's axis.
+Optional_Rotation element_rotation(std::size_t order_index, int order, int axis, int place, int first_axis) {
+  if (axis <= axis_z) return axis_rotations[order_index][axis - 1];
+  if (axis == axis_star) return axis_rotations[order_index][3];
+  if (order == 2 && place > 0 && (first_axis <= axis_z || first_axis == axis_star)) {
+    const int row = first_axis == axis_star ? 3 : first_axis - 1;
+    return diagonal_twofolds[row][axis - axis_prime];
+  }
+  return none;
+}
+
 // Default axis of an element without an axis symbol, by its place (0-based).
 int default_axis(int place, int order, int first_order) {
   switch (place) {
@@ -239,203 +380,101 @@ int default_axis(int place, int order, int first_order) {
   }
 }
 
-}  // namespace
-
-void get_so_from_hall(int& system_code, int& centring_code, int& lattice_index, int& n,
-                      Decoded_Rotations& rotations, Decoded_Translations& translations,
-                      std::string& lattice_symbol, Vec3<float>& centre, int& n_generators,
-                      std::string_view hall_symbol) {
-  system_code = 0;
-  centring_code = 1;
-  lattice_index = 0;
-  n = 0;
-  lattice_symbol = "  ";
-  centre = {0.0f, 0.0f, 0.0f};
-  n_generators = 1;
-  rotations = {};
-  translations = {};
-  init_err_symm();
-
-  // Normalise: 16 characters, capitals, left-adjusted.
-  std::string buffer = text::pad_to(hall_symbol, hall_symbol_width);
-  string_utilities::ucase(buffer);
-  const std::size_t first = buffer.find_first_not_of(' ');
-  buffer = text::pad_to(first == std::string::npos ? std::string_view{} : std::string_view(buffer).substr(first),
-                        hall_symbol_width);
-  std::size_t length = text::trimmed_length(buffer);
-  if (length == 0) {
-    fail(" IBRAVL is Equal Zero");
-    return;
+// The element in buffer[start..end] at a place (0-based) of the symbol;
+// first is the element at place 0 when this one is not.
+std::optional<Hall_Element> read_element(const std::string& buffer, std::size_t start, std::size_t end, int place,
+                                         const Hall_Element* first) {
+  std::size_t p = start;
+  int sign = 1;
+  if (buffer[p] == '-') {
+    sign = -1;
+    ++p;
   }
-
-  // Centrosymmetry; shift is twice the position of an inversion centre off
-  // the origin, in twelfths.
-  std::size_t letter_position = 0;
-  Vec3<int> shift{};
-  if (buffer[0] == '-') {
-    centring_code = 2;
-    letter_position = 1;
-  } else {
-    const std::size_t paren = buffer.find('(');
-    const std::size_t search_end = paren == std::string::npos ? length : paren;
-    const std::size_t minus_one = std::string_view(buffer).substr(0, search_end).rfind("-1");
-    if (minus_one != std::string::npos) {
-      for (std::size_t p = minus_one + 2; p < length; ++p) {
-        const std::size_t k = translation_letters.find(buffer[p]);
-        if (k == std::string_view::npos) continue;
-        for (int i = 0; i < 3; ++i) shift[i] += translation_vectors[k][i];
-      }
-      for (int& s : shift) s = mod12(s);
-      if (shift == Vec3<int>{0, 0, 0}) {
-        centring_code = 2;
-      } else {
-        centring_code = 0;
-        for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(shift[i]) / 12.0f * 0.5f;
-        length = minus_one >= 1 ? minus_one - 1 : 0;  // drop the blank before "-1" and all after it
-      }
-    }
+  const std::size_t oi = p <= end ? rotation_orders.find(buffer[p]) : std::string_view::npos;
+  if (oi == std::string_view::npos || buffer[p] == ' ') {
+    fail(" Wrong rotation order in the Hall symbol");
+    return std::nullopt;
   }
-
-  // Lattice.
-  const char lattice = letter_position < length ? buffer[letter_position] : ' ';
-  const std::size_t li = lattice_letters.find(lattice);
-  if (li == std::string_view::npos || lattice == ' ') {
-    fail(" IBRAVL is Equal Zero");
-    return;
+  Hall_Element element;
+  element.order = rotation_orders[oi] - '0';
+  for (std::size_t q = p + 1; q <= end; ++q) {
+    const std::size_t a = axis_symbols.find(buffer[q]);
+    if (a != std::string_view::npos) element.axis = static_cast<int>(a) + 1;
   }
-  lattice_index = static_cast<int>(li) + 1;
+  if (element.axis == 0) element.axis = default_axis(place, element.order, first ? first->order : element.order);
+  const std::optional<Vec3<int>> translation = element_translation(buffer, p + 1, end, element.order, element.axis);
+  if (!translation) return std::nullopt;
+  const Optional_Rotation rotation =
+      element_rotation(oi, element.order, element.axis, place, first ? first->axis : 0);
+  if (!rotation.exists) {
+    fail(" No rotation of the Hall symbol has this order about this axis");
+    return std::nullopt;
+  }
+  element.matrix = identity_augmented();
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) element.matrix[i][j] = sign * rotation.rows[i][j];
+    element.matrix[i][3] = (*translation)[i];
+  }
+  return element;
+}
 
-  // Rotation elements.
-  std::array<Augmented, max_elements> elements{};
-  std::array<int, max_elements> orders{};
-  std::array<int, max_elements> axes{};
-  int k = 0;
-  Vec3<int> origin_shift{};
-  bool has_origin_shift = false;
-  std::size_t start = letter_position + 2;
+// The rotation elements after the lattice letter, each ended by a blank, and
+// the origin shift when one closes the symbol.
+struct Hall_Elements {
+  std::vector<Hall_Element> elements;
+  std::optional<Vec3<int>> origin_shift;
+};
+
+std::optional<Hall_Elements> read_elements(const Hall_Text& text, std::size_t start) {
+  Hall_Elements read;
+  const std::size_t length = text.length;
   while (start < length) {
-    std::size_t end = buffer.find(' ', start);
+    std::size_t end = text.buffer.find(' ', start);
     end = (end == std::string::npos || end >= length) ? length - 1 : end - 1;
-    if (buffer[start] == '(') {
-      if (buffer[length - 1] != ')') {
-        fail(" The origin shift of the Hall symbol lacks its closing parenthesis");
-        return;
-      }
-      int component = 0;
-      int sign = 1;
-      for (std::size_t p = start + 1; p + 1 < length; ++p) {
-        const char c = buffer[p];
-        if (c == ' ') continue;
-        if (c == '-') {
-          sign = -1;
-          continue;
-        }
-        if (component == 3) {
-          fail(" The origin shift of the Hall symbol has more than three components");
-          return;
-        }
-        if (c >= '1' && c <= '5') {
-          origin_shift[component] = (c - '0') * sign;
-          sign = 1;
-        }
-        ++component;
-      }
-      has_origin_shift = true;
+    if (text.buffer[start] == '(') {
+      read.origin_shift = read_origin_shift(text, start);
+      if (!read.origin_shift) return std::nullopt;
       break;
     }
-    if (k == max_elements) {
+    if (read.elements.size() == max_elements) {
       fail(" The Hall symbol has more than four rotation elements");
-      return;
+      return std::nullopt;
     }
-    std::size_t p = start;
-    int sign = 1;
-    if (buffer[p] == '-') {
-      sign = -1;
-      ++p;
-    }
-    const std::size_t oi = p <= end ? rotation_orders.find(buffer[p]) : std::string_view::npos;
-    if (oi == std::string_view::npos || buffer[p] == ' ') {
-      fail(" Wrong rotation order in the Hall symbol");
-      return;
-    }
-    const int order = rotation_orders[oi] - '0';
-    int axis = 0;
-    for (std::size_t q = p + 1; q <= end; ++q) {
-      const std::size_t a = axis_symbols.find(buffer[q]);
-      if (a != std::string_view::npos) axis = static_cast<int>(a) + 1;
-    }
-    if (axis == 0) axis = default_axis(k, order, k > 0 ? orders[0] : order);
-    Vec3<int> running{};
-    for (std::size_t q = p + 1; q <= end; ++q) {
-      const char c = buffer[q];
-      const std::size_t t = translation_letters.find(c);
-      if (t != std::string_view::npos) {
-        for (int i = 0; i < 3; ++i) running[i] += translation_vectors[t][i];
-      } else if (c >= '1' && c <= '5') {
-        if (order != 3 && order != 4 && order != 6) {
-          fail(" A screw digit of the Hall symbol stands on a rotation of order other than 3, 4 or 6");
-          return;
-        }
-        if (axis > axis_z) {
-          fail(" A screw digit of the Hall symbol stands on a diagonal axis");
-          return;
-        }
-        const int d = c - '0';
-        running = {0, 0, 0};
-        running[axis - 1] = order == 6 ? 2 * d : 12 * d / order;
-      }
-    }
-    Optional_Rotation rotation = none;
-    if (axis <= axis_z) {
-      rotation = axis_rotations[oi][axis - 1];
-    } else if (axis == axis_star) {
-      rotation = axis_rotations[oi][3];
-    } else if (order == 2 && k > 0) {
-      const int first_axis = axes[0];
-      const int row = first_axis == axis_star ? 3 : first_axis - 1;
-      if (first_axis <= axis_z || first_axis == axis_star) rotation = diagonal_twofolds[row][axis - axis_prime];
-    }
-    if (!rotation.exists) {
-      fail(" No rotation of the Hall symbol has this order about this axis");
-      return;
-    }
-    Augmented m = identity_augmented();
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) m[i][j] = sign * rotation.rows[i][j];
-      m[i][3] = running[i];
-    }
-    elements[k] = m;
-    orders[k] = order;
-    axes[k] = axis;
-    ++k;
+    const Hall_Element* first = read.elements.empty() ? nullptr : &read.elements.front();
+    const auto element = read_element(text.buffer, start, end, static_cast<int>(read.elements.size()), first);
+    if (!element) return std::nullopt;
+    read.elements.push_back(*element);
     start = end + 2;
   }
+  return read;
+}
 
-  // Origin shift: t := t + v - R v.
-  if (has_origin_shift) {
-    for (int e = 0; e < k; ++e)
-      for (int i = 0; i < 3; ++i) {
-        int rv = 0;
-        for (int j = 0; j < 3; ++j) rv += elements[e][i][j] * origin_shift[j];
-        elements[e][i][3] += origin_shift[i] - rv;
-      }
-  }
+// ---- The operator table ------------------------------------------------------------
 
-  // Operator table: the identity, then the generators.
+// Moves the origin by v: t := t + v - R v for every element.
+void shift_origin(std::vector<Hall_Element>& elements, const Vec3<int>& v) {
+  for (Hall_Element& e : elements)
+    for (int i = 0; i < 3; ++i) {
+      int rv = 0;
+      for (int j = 0; j < 3; ++j) rv += e.matrix[i][j] * v[j];
+      e.matrix[i][3] += v[i] - rv;
+    }
+}
+
+// The identity and the generators, closed over the ordered pairs i <= j pass
+// after pass, modulo the lattice. A lone identity element adds nothing.
+std::optional<std::vector<Augmented>> closed_table(const std::vector<Hall_Element>& elements, char lattice) {
   std::vector<Augmented> table;
   table.reserve(max_table);
   table.push_back(identity_augmented());
-  if (!(k == 1 && orders[0] == 1)) {
-    for (int e = 0; e < k; ++e) {
-      Augmented g = elements[e];
+  if (!(elements.size() == 1 && elements[0].order == 1)) {
+    for (const Hall_Element& e : elements) {
+      Augmented g = e.matrix;
       for (int i = 0; i < 3; ++i) g[i][3] = mod12(g[i][3]);
       table.push_back(g);
     }
-    n_generators = k;
   }
-
-  // Closure over the ordered pairs i <= j, pass after pass.
-  bool grown = k > 0;
+  bool grown = !elements.empty();
   while (grown) {
     grown = false;
     const std::size_t size = table.size();
@@ -446,31 +485,97 @@ void get_so_from_hall(int& system_code, int& centring_code, int& lattice_index, 
         if (known(table, q, lattice)) continue;
         if (static_cast<int>(table.size()) == max_table) {
           fail(" Dimension of Table exceeded (II)");
-          return;
+          return std::nullopt;
         }
         table.push_back(q);
         grown = true;
       }
   }
+  return table;
+}
 
-  if (!describes_a_space_group(table, lattice, centring_code, centring_code == 0 ? shift : Vec3<int>{0, 0, 0})) {
+}  // namespace
+
+// ---- Decoding ------------------------------------------------------------------------
+
+namespace detail {
+
+Reduced_Set decode_hall(std::string_view hall_symbol) {
+  Reduced_Set r;
+  r.n_generators = 1;
+  init_err_symm();
+
+  Hall_Text text = normalised_hall_text(hall_symbol);
+  if (text.length == 0) {
+    fail(" IBRAVL is Equal Zero");
+    return r;
+  }
+  const Hall_Inversion inversion = read_inversion(text);
+  r.centring_code = inversion.centring_code;
+  if (r.centring_code == 0)
+    for (int i = 0; i < 3; ++i) r.centre[i] = static_cast<float>(inversion.translation[i]) / 12.0f * 0.5f;
+
+  const std::size_t at = inversion.letter_position;
+  const char lattice = at < text.length ? text.buffer[at] : ' ';
+  const std::size_t li = lattice_letters.find(lattice);
+  if (li == std::string_view::npos || lattice == ' ') {
+    fail(" IBRAVL is Equal Zero");
+    return r;
+  }
+  r.lattice_index = static_cast<int>(li) + 1;
+
+  std::optional<Hall_Elements> read = read_elements(text, at + 2);
+  if (!read) return r;
+  if (read->origin_shift) shift_origin(read->elements, *read->origin_shift);
+  const auto k = static_cast<int>(read->elements.size());
+  if (!(k == 1 && read->elements[0].order == 1)) r.n_generators = k;
+  const std::optional<std::vector<Augmented>> table = closed_table(read->elements, lattice);
+  if (!table) return r;
+  const Vec3<int> inversion_translation = r.centring_code == 0 ? inversion.translation : Vec3<int>{0, 0, 0};
+  if (!describes_a_space_group(*table, lattice, r.centring_code, inversion_translation)) {
     fail(" The Hall symbol does not describe a space group");
-    return;
+    return r;
   }
 
-  // Output.
-  n = static_cast<int>(table.size());
-  for (int e = 0; e < n; ++e)
+  for (const Augmented& e : *table) {
+    Mat3<int> rotation{};
+    Vec3<float> translation{};
     for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) rotations[e][i][j] = table[e][i][j];
-      translations[e][i] = static_cast<float>(table[e][i][3]) / 12.0f;
+      for (int j = 0; j < 3; ++j) rotation[i][j] = e[i][j];
+      translation[i] = static_cast<float>(e[i][3]) / 12.0f;
     }
+    r.rotations.push_back(rotation);
+    r.translations.push_back(translation);
+  }
   int code = 0;
   char family = ' ';
-  get_crystal_system_r_op(std::span<const Mat3<int>>(rotations.data(), static_cast<std::size_t>(n)), code, family);
-  system_code = code;
-  lattice_symbol = std::string(1, family) + lattice;
-  latsym(std::string(1, lattice));
+  get_crystal_system_r_op(r.rotations, code, family);
+  r.system_code = code;
+  r.lattice_symbol = std::string(1, family) + lattice;
+  r.lattice = *lattice_of_letter(lattice, {});
+  return r;
+}
+
+}  // namespace detail
+
+void get_so_from_hall(int& system_code, int& centring_code, int& lattice_index, int& n,
+                      Decoded_Rotations& rotations, Decoded_Translations& translations,
+                      std::string& lattice_symbol, Vec3<float>& centre, int& n_generators,
+                      std::string_view hall_symbol) {
+  const detail::Reduced_Set r = detail::decode_hall(hall_symbol);
+  system_code = r.system_code;
+  centring_code = r.centring_code;
+  lattice_index = r.lattice_index;
+  lattice_symbol = r.lattice_symbol;
+  centre = r.centre;
+  n_generators = r.n_generators;
+  rotations = {};
+  translations = {};
+  n = static_cast<int>(r.rotations.size());
+  std::copy(r.rotations.begin(), r.rotations.end(), rotations.begin());
+  std::copy(r.translations.begin(), r.translations.end(), translations.begin());
+  // The symbol's lattice becomes the current lattice.
+  if (n > 0) latsym(std::string(1, r.lattice.letter));
 }
 
 }  // namespace tlvr::crystallographic_symmetry
