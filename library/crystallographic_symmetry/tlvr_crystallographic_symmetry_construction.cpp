@@ -47,17 +47,12 @@ constexpr std::string_view lattice_letters = "PABCIRFZ";
 constexpr std::array<std::string_view, 3> centro_texts = {"Centric (-1 not at origin)", "Acentric",
                                                           "Centric (-1 at origin)"};
 
-// Work values of one construction.
-struct Construction {
-  std::vector<Mat3<int>> rotations;
-  std::vector<Vec3<float>> translations;
-  int system_code = 0;
-  int centric_code = 1;
-  int lattice_index = 0;
-  Vec3<float> centre{};
-  std::string lattice_symbol;
-  int n_generators = 0;
-};
+// Rows of the setting table whose Hermann-Mauguin symbols the symbol decoder
+// does not turn into the tabulated operators: P N M 21, P 21 N M and P M 21 N
+// (group 31) come out a quarter cell off the tabulated origin, B A M B (66),
+// C 4 2 21 (90), C -4 B 2 (117) and F -4 D 2 (122) as other groups. Groups
+// named by these symbols are built from the row's Hall symbol.
+constexpr std::array<int, 7> rows_not_reproduced_by_hm_decoding = {211, 213, 215, 375, 429, 457, 463};
 
 void fail(std::string_view text) { raise_error(symm_error, symm_error_text, text); }
 
@@ -72,72 +67,167 @@ std::optional<int> whole_number(std::string_view text) {
   return std::stoi(std::string(t));
 }
 
-// Fields common to every mode that builds a reduced set: crystal system,
-// lattice from the current lattice, centring and centre.
-void take_lattice_and_centre(Group_Symmetry_Type& g, const Construction& c, int n_reduced) {
-  if (c.system_code >= 1 && c.system_code <= 7) g.Cryst_System = Crystal_System_Names[zero_based(c.system_code)];
-  g.Latt_Letter = Lat_Symb;
-  g.Latt_Symbol = c.lattice_symbol;
-  g.Num_Latt = std::clamp(Lat_Num, 1, max_lattice_points);
-  g.Latt_trans.assign(Lat_Tr.begin(), Lat_Tr.begin() + g.Num_Latt);
-  const auto pos = lattice_letters.find(g.Latt_Letter);
-  g.Latt_Text = Latt_Texts[pos == std::string_view::npos ? 7 : pos];
-  // An inversion whose translation is a lattice vector lies at the origin.
-  int code = c.centric_code;
-  if (code == 0) {
-    const Vec3<float> twice{2.0f * c.centre[0], 2.0f * c.centre[1], 2.0f * c.centre[2]};
-    bool at_origin = false;
-    for (const auto& l : g.Latt_trans) {
-      const Vec3<float> d{twice[0] - l[0], twice[1] - l[1], twice[2] - l[2]};
-      at_origin = at_origin || math_general::zbelongv(d);
-    }
-    if (at_origin) code = 2;
-  }
-  g.Centro_Code = code;
-  g.Centro_Text = centro_texts[static_cast<std::size_t>(std::clamp(code, 0, 2))];
-  g.Centre_Position = code == 0 ? c.centre : Vec3<float>{0.0f, 0.0f, 0.0f};
-  g.Num_Reduced = n_reduced;
-}
+const std::string& hall_symbol_of_row(int row) { return symmetry_tables::spgr_info[zero_based(row)].hall_symbol; }
 
 void copy_row(Group_Symmetry_Type& g, int row) {
   copy_setting_row(g, row);
-  g.Hall_Symbol = symmetry_tables::spgr_info[zero_based(row)].hall_symbol;
+  g.Hall_Symbol = hall_symbol_of_row(row);
 }
 
-// Reads texts into the work list; the first text that cannot be read ends
-// the reading with the reader's error.
-bool read_operators(std::span<const std::string> texts, Construction& c) {
-  c.rotations.clear();
-  c.translations.clear();
-  for (const auto& t : texts) {
-    Mat3<int> r{};
-    Vec3<float> v{};
-    read_xsym(t, 1, r, v);
-    if (symm_error) return false;
-    c.rotations.push_back(r);
-    c.translations.push_back(v);
+// ---- The mode and what is asked --------------------------------------------------
+
+// How set_spacegroup builds the reduced set of a group.
+enum class Construction_Mode {
+  hermann_mauguin,  // "HMS": decoded from the Hermann-Mauguin symbol (or its row's Hall symbol)
+  it_generators,    // "ITC": closed from the tabulated generators of a standard setting
+  hall,             // "HAL": decoded from a Hall symbol
+  user_generators,  // "GEN": closed from generators the caller gives
+  fixed_list,       // "FIX": taken from the complete operator list the caller gives
+  unknown,          // a mode text that names none of these
+};
+
+// The mode a mode text names (its first three characters, left-adjusted,
+// either case); nothing for a blank text, which lets the text decide.
+std::optional<Construction_Mode> mode_of_text(std::string_view mode) {
+  const std::string m = string_utilities::u_case(text::cut_to(text::stripped(mode), 3));
+  if (m.empty()) return std::nullopt;
+  if (m == "HMS") return Construction_Mode::hermann_mauguin;
+  if (m == "ITC") return Construction_Mode::it_generators;
+  if (m == "HAL") return Construction_Mode::hall;
+  if (m == "GEN") return Construction_Mode::user_generators;
+  if (m == "FIX") return Construction_Mode::fixed_list;
+  return Construction_Mode::unknown;
+}
+
+// One construction as asked: the mode, the key it reads (the upper-cased
+// text, or the Hall symbol of a table row), the row of the setting table
+// (0 when none), the text as given and the operator texts used.
+struct Construction_Request {
+  Construction_Mode mode = Construction_Mode::unknown;
+  std::string key;
+  int row = 0;
+  std::string_view spg_text;
+  std::span<const std::string> generators;
+  bool have_generators = false;
+};
+
+// The row a given mode finds for its key.
+int row_of_mode(Construction_Mode mode, const std::string& key) {
+  using namespace symmetry_tables;
+  switch (mode) {
+    case Construction_Mode::hermann_mauguin: return first_row_of_hm_symbol(key);
+    case Construction_Mode::it_generators: {
+      const auto number = whole_number(key);
+      return number ? first_row_of_number(*number) : first_row_of_hm_symbol(key);
+    }
+    case Construction_Mode::hall: return first_row_of_hall_symbol(key);
+    default: return 0;
+  }
+}
+
+// Without a mode the text decides: a number is its first row, built from
+// the row's Hall symbol; a tabulated Hermann-Mauguin symbol is decoded as
+// such (from the row's Hall symbol with use_hall, and for the settings the
+// symbol decoder does not reproduce); a tabulated Hall symbol is its row;
+// anything else is the caller's generators, or else a Hall symbol outside
+// the table.
+bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
+  using namespace symmetry_tables;
+  const auto as_hall_of_row = [&](int row) {
+    request.mode = Construction_Mode::hall;
+    request.row = row;
+    request.key = hall_symbol_of_row(row);
+  };
+  if (const auto number = whole_number(request.key)) {
+    if (*number < 1 || *number > 230) {
+      fail(" Number of Space Group out of limits");
+      return false;
+    }
+    as_hall_of_row(first_row_of_number(*number));
+  } else if (const int row = first_row_of_hm_symbol(request.key); row > 0) {
+    const auto& off = rows_not_reproduced_by_hm_decoding;
+    request.mode = Construction_Mode::hermann_mauguin;
+    request.row = row;
+    if (use_hall || std::find(off.begin(), off.end(), row) != off.end()) as_hall_of_row(row);
+  } else if (const int hall_row = first_row_of_hall_symbol(request.key); hall_row > 0) {
+    as_hall_of_row(hall_row);
+  } else {
+    request.mode = request.have_generators ? Construction_Mode::user_generators : Construction_Mode::hall;
   }
   return true;
 }
 
-void from_decoded(Construction& c, const Decoded_Rotations& r, const Decoded_Translations& t, int n) {
-  const int m = std::clamp(n, 0, max_decoded_operators);
-  c.rotations.assign(r.begin(), r.begin() + m);
-  c.translations.assign(t.begin(), t.begin() + m);
+// The request of one call; nothing (with the error set) when the generator
+// count or a space-group number is out of range.
+std::optional<Construction_Request> construction_request(std::string_view spg_text,
+                                                         std::span<const std::string> generators,
+                                                         std::optional<int> n_generators, std::string_view mode,
+                                                         bool use_hall) {
+  Construction_Request request;
+  request.spg_text = spg_text;
+  request.have_generators = !generators.empty() && n_generators.has_value();
+  if (request.have_generators) {
+    const int n = *n_generators;
+    if (n < 0 || n > static_cast<int>(generators.size()) || n > max_user_operators) {
+      fail(" Number of generators out of limits: " + std::to_string(n));
+      return std::nullopt;
+    }
+    request.generators = generators.first(static_cast<std::size_t>(n));
+  }
+  request.key = string_utilities::u_case(text::cut_to(text::stripped(spg_text), 20));
+  if (const auto given = mode_of_text(mode)) {
+    request.mode = *given;
+    request.row = row_of_mode(*given, request.key);
+  } else if (!settle_mode_from_text(request, use_hall)) {
+    return std::nullopt;
+  }
+  return request;
+}
+
+// ---- Operator lists read and decoded -------------------------------------------------
+
+// Reads texts into the reduced set; the first text that cannot be read ends
+// the reading with the reader's error.
+bool read_operators(std::span<const std::string> texts, Reduced_Set& r) {
+  r.rotations.clear();
+  r.translations.clear();
+  for (const auto& t : texts) {
+    Mat3<int> rotation{};
+    Vec3<float> translation{};
+    read_xsym(t, 1, rotation, translation);
+    if (symm_error) return false;
+    r.rotations.push_back(rotation);
+    r.translations.push_back(translation);
+  }
+  return true;
+}
+
+// The reduced set closed from the operators read, with the lattice found
+// among them; nothing when the closure fails.
+std::optional<Reduced_Set> closed_from_generators(Reduced_Set r) {
+  int n = static_cast<int>(r.rotations.size());
+  char letter = ' ';
+  int n_centring = 0;
+  std::vector<Vec3<float>> centrings;
+  get_so_from_gener(r.system_code, r.centring_code, r.lattice_index, n, r.rotations, r.translations,
+                    r.lattice_symbol, r.centre, r.n_generators, letter, n_centring, centrings);
+  if (symm_error) return std::nullopt;
+  r.lattice = lattice_of_letter(letter, centrings).value_or(Lattice{});
+  return r;
 }
 
 // A complete operator list given by the user: the reduced set is picked from
 // it (each operation once, no centring copies, no inverted copies), so that
 // the group is expanded and described as in every other mode.
-void reduce_fixed_list(Construction& c) {
+void reduce_fixed_list(Reduced_Set& c) {
   std::vector<Seitz_Operator_Type> chosen;
   chosen.push_back({identity_rotation, {0.0f, 0.0f, 0.0f}});
   auto known = [&](const Mat3<int>& r, const Vec3<float>& t) {
     for (const auto& op : chosen) {
       if (op.Rotation != r) continue;
       Vec3<float> d{t[0] - op.Translation[0], t[1] - op.Translation[1], t[2] - op.Translation[2]};
-      for (int k = 0; k < Lat_Num; ++k) {
-        Vec3<float> e{d[0] - Lat_Tr[k][0], d[1] - Lat_Tr[k][1], d[2] - Lat_Tr[k][2]};
+      for (const Vec3<float>& l : c.lattice.points) {
+        Vec3<float> e{d[0] - l[0], d[1] - l[1], d[2] - l[2]};
         if (math_general::zbelongv(e)) return true;
       }
     }
@@ -146,10 +236,10 @@ void reduce_fixed_list(Construction& c) {
   for (std::size_t i = 0; i < c.rotations.size(); ++i) {
     const auto& r = c.rotations[i];
     if (r == identity_rotation) continue;
-    if (c.centric_code != 1 && r == minus_identity_rotation) continue;
+    if (c.centring_code != 1 && r == minus_identity_rotation) continue;
     const Vec3<float> t = math_general::modulo_lat(c.translations[i]);
     if (known(r, t)) continue;
-    if (c.centric_code != 1) {
+    if (c.centring_code != 1) {
       Mat3<int> minus_r{};
       Vec3<float> u{};
       for (int a = 0; a < 3; ++a) {
@@ -170,6 +260,228 @@ void reduce_fixed_list(Construction& c) {
   for (const auto& op : chosen) {
     c.rotations.push_back(op.Rotation);
     c.translations.push_back(op.Translation);
+  }
+}
+
+// ---- One builder per mode ----------------------------------------------------------------
+//
+// Each builds the reduced set of its mode and writes the names it knows
+// into the group; nothing (with the error set) when it fails.
+
+std::optional<Reduced_Set> build_from_fixed_list(const Construction_Request& q, Group_Symmetry_Type& group) {
+  if (!q.have_generators) {
+    fail(" Generators should be provided if FIX option is Used");
+    return std::nullopt;
+  }
+  Reduced_Set r;
+  if (!read_operators(q.generators, r)) return std::nullopt;
+  char letter = 'P';
+  const char given = q.spg_text.empty() ? ' ' : q.spg_text[0];
+  get_so_from_fix(r.system_code, r.centring_code, r.lattice_index, static_cast<int>(r.rotations.size()), r.rotations,
+                  r.translations, r.lattice_symbol, r.centre, letter, given, r.lattice);
+  if (symm_error) return std::nullopt;
+  reduce_fixed_list(r);
+  char family = ' ';
+  get_crystal_system_r_op(r.rotations, r.system_code, family);
+  if (symm_error) return std::nullopt;
+  if (!r.lattice_symbol.empty()) r.lattice_symbol[0] = family;
+  group.HM_Symbol = "unknown";
+  group.Hall_Symbol = "unknown";
+  group.Setting_Choice = "Fixed";
+  group.Setting_Type = "Non-Conventional (user-given operators)";
+  group.Num_Generators = std::max(static_cast<int>(q.generators.size()) - 1, 0);
+  return r;
+}
+
+std::optional<Reduced_Set> build_from_user_generators(const Construction_Request& q, Group_Symmetry_Type& group) {
+  if (!q.have_generators) {
+    fail(" Generators should be provided in GEN calling Set_SpaceGroup");
+    return std::nullopt;
+  }
+  for (const auto& t : q.generators) {
+    bool ok = false;
+    check_generator(t, ok);
+    if (!ok) return std::nullopt;
+  }
+  get_gensymb_from_gener(q.generators, static_cast<int>(q.generators.size()), group.Gen_Symbols);
+  Reduced_Set read;
+  if (!read_operators(q.generators, read)) return std::nullopt;
+  std::optional<Reduced_Set> r = closed_from_generators(std::move(read));
+  if (!r) return std::nullopt;
+  group.Setting_Type = "Non-Conventional (user-given operators)";
+  group.Num_Generators = std::max(r->n_generators, 0);
+  return r;
+}
+
+// The decoded Hall symbol; its lattice becomes the current lattice.
+std::optional<Reduced_Set> decoded_hall_symbol(std::string_view symbol) {
+  Reduced_Set r = decode_hall(symbol);
+  if (symm_error) return std::nullopt;
+  make_current(r.lattice);
+  return r;
+}
+
+std::optional<Reduced_Set> build_from_hall(const Construction_Request& q, Group_Symmetry_Type& group) {
+  std::optional<Reduced_Set> r = decoded_hall_symbol(q.key);
+  if (!r) return std::nullopt;
+  if (q.row > 0) copy_row(group, q.row);
+  else group.Hall_Symbol = text::cut_to(q.key, hall_symbol_width);
+  group.Setting_Type = "Generated from Hall symbol";
+  group.Num_Generators = std::max(r->n_generators, 0);
+  return r;
+}
+
+std::optional<Reduced_Set> build_from_hm_symbol(const Construction_Request& q, Group_Symmetry_Type& group) {
+  const auto colon = q.spg_text.find(':');
+  // A setting suffix of a tabulated symbol: the row's Hall symbol says it.
+  if (colon != std::string_view::npos && q.row > 0) {
+    std::optional<Reduced_Set> r = decoded_hall_symbol(hall_symbol_of_row(q.row));
+    if (!r) return std::nullopt;
+    copy_row(group, q.row);
+    group.Setting_Type = "Generated from Hall symbol";
+    group.Num_Generators = std::max(r->n_generators, 0);
+    return r;
+  }
+  const std::string symbol(colon == std::string_view::npos ? q.spg_text : q.spg_text.substr(0, colon));
+  Decoded_Rotations rotations{};
+  Decoded_Translations translations{};
+  int n = 0;
+  Reduced_Set r;
+  get_so_from_hms(r.system_code, r.centring_code, r.lattice_index, n, rotations, translations, r.lattice_symbol,
+                  symbol);
+  if (symm_error) return std::nullopt;
+  const auto m = static_cast<std::size_t>(std::clamp(n, 0, max_decoded_operators));
+  r.rotations.assign(rotations.begin(), rotations.begin() + m);
+  r.translations.assign(translations.begin(), translations.begin() + m);
+  r.lattice = lattice_of_letter(lattice_letters[zero_based(r.lattice_index)], {}).value_or(Lattice{});
+  if (q.row > 0) {
+    copy_row(group, q.row);
+    group.Num_Generators = symmetry_tables::standard_generator_count(group.Spg_Number);
+  } else {
+    group.HM_Symbol = text::cut_to(text::stripped(q.spg_text), hm_symbol_width);
+  }
+  group.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+  return r;
+}
+
+// The tabulated generators of the key, one operator text between
+// semicolons each.
+std::optional<std::vector<std::string>> tabulated_generators(const std::string& key) {
+  std::string text(130, ' ');
+  symmetry_tables::get_generators(key, text);
+  if (symmetry_tables::tables_error) {
+    fail(" Problems in SpaceGroup: " + std::string(text::trimmed(key)) +
+         " => the HM symbol or the number is incorrect ");
+    return std::nullopt;
+  }
+  std::vector<std::string> pieces;
+  std::string_view rest = text::trimmed(text);
+  while (true) {
+    const auto semi = rest.find(';');
+    pieces.emplace_back(text::stripped(rest.substr(0, semi)));
+    if (semi == std::string_view::npos) break;
+    rest = rest.substr(semi + 1);
+  }
+  return pieces;
+}
+
+std::optional<Reduced_Set> build_from_it_generators(const Construction_Request& q, Group_Symmetry_Type& group) {
+  const std::optional<std::vector<std::string>> pieces = tabulated_generators(q.key);
+  if (!pieces) return std::nullopt;
+  Reduced_Set read;
+  if (!read_operators(*pieces, read)) return std::nullopt;
+  std::optional<Reduced_Set> r = closed_from_generators(std::move(read));
+  if (!r) return std::nullopt;
+  if (q.row > 0) {
+    copy_row(group, q.row);
+    group.Setting_Type = "Generated from explicit IT generators";
+  } else {
+    group.HM_Symbol = text::cut_to(text::stripped(q.spg_text), hm_symbol_width);
+  }
+  group.Num_Generators = std::max(r->n_generators, 0);
+  return r;
+}
+
+std::optional<Reduced_Set> build_reduced_set(const Construction_Request& q, Group_Symmetry_Type& group) {
+  switch (q.mode) {
+    case Construction_Mode::fixed_list: return build_from_fixed_list(q, group);
+    case Construction_Mode::user_generators: return build_from_user_generators(q, group);
+    case Construction_Mode::hall: return build_from_hall(q, group);
+    case Construction_Mode::hermann_mauguin: return build_from_hm_symbol(q, group);
+    case Construction_Mode::it_generators: return build_from_it_generators(q, group);
+    case Construction_Mode::unknown: break;
+  }
+  fail(" Problems in SpaceGroup");
+  return std::nullopt;
+}
+
+// ---- Completion, the same for every mode ----------------------------------------------
+
+// Crystal system, lattice, centring and centre of the reduced set.
+void describe_lattice_and_centre(Group_Symmetry_Type& g, const Reduced_Set& r) {
+  if (r.system_code >= 1 && r.system_code <= 7) g.Cryst_System = Crystal_System_Names[zero_based(r.system_code)];
+  g.Latt_Letter = r.lattice.letter;
+  g.Latt_Symbol = r.lattice_symbol;
+  g.Num_Latt = std::clamp(static_cast<int>(r.lattice.points.size()), 1, max_lattice_points);
+  g.Latt_trans.assign(r.lattice.points.begin(), r.lattice.points.begin() + g.Num_Latt);
+  const auto pos = lattice_letters.find(g.Latt_Letter);
+  g.Latt_Text = Latt_Texts[pos == std::string_view::npos ? 7 : pos];
+  // An inversion whose translation is a lattice vector lies at the origin.
+  int code = r.centring_code;
+  if (code == 0) {
+    const Vec3<float> twice{2.0f * r.centre[0], 2.0f * r.centre[1], 2.0f * r.centre[2]};
+    bool at_origin = false;
+    for (const auto& l : g.Latt_trans) {
+      const Vec3<float> d{twice[0] - l[0], twice[1] - l[1], twice[2] - l[2]};
+      at_origin = at_origin || math_general::zbelongv(d);
+    }
+    if (at_origin) code = 2;
+  }
+  g.Centro_Code = code;
+  g.Centro_Text = centro_texts[static_cast<std::size_t>(std::clamp(code, 0, 2))];
+  g.Centre_Position = code == 0 ? r.centre : Vec3<float>{0.0f, 0.0f, 0.0f};
+  g.Num_Reduced = static_cast<int>(r.rotations.size());
+}
+
+// The whole operator list, its texts, the classes the table did not give
+// and the text of the inversion; false when the classes cannot be found.
+bool expand_group(Group_Symmetry_Type& group, const Reduced_Set& r) {
+  group.Hexagonal_Axes = is_hexa(group.Num_Reduced, r.rotations);
+  Hexa_Axes = group.Hexagonal_Axes;
+  group.SymOp = expand_operators(r.rotations, r.translations, group.Centro_Code, group.Centre_Position,
+                                 group.Latt_trans);
+  for (int k = 0; k < group.Num_Reduced; ++k)
+    group.SymOp[k].Translation = math_general::modulo_lat(group.SymOp[k].Translation);
+  group.Multiplicity = static_cast<int>(group.SymOp.size());
+  group.SymopSymb.clear();
+  for (const auto& op : group.SymOp)
+    group.SymopSymb.push_back(get_symsymbi(op.Rotation, op.Translation, symop_symb_width));
+  if (group.Spg_Number == 0 || group.Laue_Class.empty()) {
+    get_laue_pg(group, group.Laue_Class, group.Point_Group);
+    if (symm_error) return false;
+  }
+  if (group.Centro_Code == 0)
+    group.Centro_Text = std::string(text::trimmed(group.Centro_Text)) + "  Gen(-1):" +
+                        group.SymopSymb[zero_based(group.Num_Reduced + 1)];
+  return true;
+}
+
+// Special positions of a tabulated setting: each representative and its
+// distinct images, centring copies excluded.
+void fill_special_positions(Group_Symmetry_Type& group) {
+  if (symmetry_tables::wyckoff_info.empty()) symmetry_tables::set_wyckoff_info();
+  const int wrow = symmetry_tables::wyckoff_row_of_symbol(group.HM_Symbol);
+  if (wrow <= 0) return;
+  const auto& w = symmetry_tables::wyckoff_info[zero_based(wrow)];
+  group.Wyckoff_Set.Num_Orbits = std::clamp(w.Num_Special, 0, max_orbits);
+  for (int k = 0; k < group.Wyckoff_Set.Num_Orbits; ++k) {
+    auto& orbit = group.Wyckoff_Set.Orbits[k];
+    std::vector<std::string> texts(max_orbit_points);
+    int count = 0;
+    wyckoff_orbit(group, w.Positions[k], count, texts);
+    orbit.Num_Points = count;
+    for (int i = 0; i < count; ++i) orbit.Point_Texts[i] = texts[i];
+    orbit.Orbit_Mult = group.Num_Latt * count;
   }
 }
 
@@ -399,235 +711,19 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
   init_err_symm();
   if (symmetry_tables::spgr_info.empty()) symmetry_tables::set_spgr_info();
 
-  const bool have_generators = !generators.empty() && n_generators.has_value();
-  std::span<const std::string> gens;
-  if (have_generators) {
-    const int n = *n_generators;
-    if (n < 0 || n > static_cast<int>(generators.size()) || n > max_user_operators) {
-      fail(" Number of generators out of limits: " + std::to_string(n));
-      return;
-    }
-    gens = generators.first(static_cast<std::size_t>(n));
-  }
-
-  std::string key = string_utilities::u_case(text::cut_to(text::stripped(spg_text), 20));
-  std::string m = string_utilities::u_case(text::cut_to(text::stripped(mode), 3));
-  int row = 0;
-  using symmetry_tables::first_row_of_hall_symbol;
-  using symmetry_tables::first_row_of_hm_symbol;
-  using symmetry_tables::first_row_of_number;
-  auto row_hall = [&](int r) { return symmetry_tables::spgr_info[zero_based(r)].hall_symbol; };
-
-  if (!m.empty()) {
-    if (m == "HMS") {
-      row = first_row_of_hm_symbol(key);
-    } else if (m == "ITC") {
-      const auto number = whole_number(key);
-      row = number ? first_row_of_number(*number) : first_row_of_hm_symbol(key);
-    } else if (m == "HAL") {
-      row = first_row_of_hall_symbol(key);
-    }
-  } else {
-    if (const auto number = whole_number(key)) {
-      if (*number < 1 || *number > 230) {
-        fail(" Number of Space Group out of limits");
-        return;
-      }
-      const int number_read = *number;
-      row = first_row_of_number(number_read);
-      key = row_hall(row);
-      m = "HAL";
-    } else if ((row = first_row_of_hm_symbol(key)) > 0) {
-      m = "HMS";
-      constexpr std::array<int, 7> hall_rows = {211, 213, 215, 375, 429, 457, 463};
-      if (use_hall || std::find(hall_rows.begin(), hall_rows.end(), row) != hall_rows.end()) {
-        m = "HAL";
-        key = row_hall(row);
-      }
-    } else if ((row = first_row_of_hall_symbol(key)) > 0) {
-      m = "HAL";
-      key = row_hall(row);
-    } else {
-      m = have_generators ? "GEN" : "HAL";
-    }
-  }
-
-  Construction c;
-  if (m == "FIX") {
-    if (!have_generators) {
-      fail(" Generators should be provided if FIX option is Used");
-      return;
-    }
-    if (!read_operators(gens, c)) return;
-    char letter = 'P';
-    const char given = spg_text.empty() ? ' ' : spg_text[0];
-    get_so_from_fix(c.system_code, c.centric_code, c.lattice_index, static_cast<int>(c.rotations.size()),
-                    c.rotations, c.translations, c.lattice_symbol, c.centre, letter, given);
-    if (symm_error) return;
-    reduce_fixed_list(c);
-    char family = ' ';
-    get_crystal_system_r_op(c.rotations, c.system_code, family);
-    if (symm_error) return;
-    if (!c.lattice_symbol.empty()) c.lattice_symbol[0] = family;
-    take_lattice_and_centre(group, c, static_cast<int>(c.rotations.size()));
-    group.HM_Symbol = "unknown";
-    group.Hall_Symbol = "unknown";
-    group.Setting_Choice = "Fixed";
-    group.Setting_Type = "Non-Conventional (user-given operators)";
-    group.Num_Generators = std::max(static_cast<int>(gens.size()) - 1, 0);
-  } else if (m == "GEN") {
-    if (!have_generators) {
-      fail(" Generators should be provided in GEN calling Set_SpaceGroup");
-      return;
-    }
-    for (const auto& t : gens) {
-      bool ok = false;
-      check_generator(t, ok);
-      if (!ok) {
-        const std::string text = symm_error_text;
-        group = Group_Symmetry_Type{};
-        raise_error(symm_error, symm_error_text, text);
-        return;
-      }
-    }
-    get_gensymb_from_gener(gens, static_cast<int>(gens.size()), group.Gen_Symbols);
-    if (!read_operators(gens, c)) return;
-    int n = static_cast<int>(c.rotations.size());
-    char letter = ' ';
-    get_so_from_gener(c.system_code, c.centric_code, c.lattice_index, n, c.rotations, c.translations,
-                      c.lattice_symbol, c.centre, c.n_generators, letter);
-    if (symm_error) return;
-    group.Setting_Type = "Non-Conventional (user-given operators)";
-    take_lattice_and_centre(group, c, n);
-    group.Num_Generators = std::max(c.n_generators, 0);
-  } else if (m == "HAL") {
-    Decoded_Rotations r{};
-    Decoded_Translations t{};
-    int n = 0;
-    get_so_from_hall(c.system_code, c.centric_code, c.lattice_index, n, r, t, c.lattice_symbol, c.centre,
-                     c.n_generators, key);
-    if (symm_error) return;
-    from_decoded(c, r, t, n);
-    if (row > 0) copy_row(group, row);
-    else group.Hall_Symbol = text::cut_to(key, hall_symbol_width);
-    group.Setting_Type = "Generated from Hall symbol";
-    take_lattice_and_centre(group, c, n);
-    group.Num_Generators = std::max(c.n_generators, 0);
-  } else if (m == "HMS") {
-    const auto colon = spg_text.find(':');
-    Decoded_Rotations r{};
-    Decoded_Translations t{};
-    int n = 0;
-    if (colon != std::string_view::npos && row > 0) {
-      get_so_from_hall(c.system_code, c.centric_code, c.lattice_index, n, r, t, c.lattice_symbol, c.centre,
-                       c.n_generators, row_hall(row));
-      if (symm_error) return;
-      from_decoded(c, r, t, n);
-      copy_row(group, row);
-      group.Setting_Type = "Generated from Hall symbol";
-      group.Num_Generators = std::max(c.n_generators, 0);
-    } else {
-      const std::string symbol = colon == std::string_view::npos
-                                     ? std::string(spg_text)
-                                     : std::string(spg_text.substr(0, colon));
-      get_so_from_hms(c.system_code, c.centric_code, c.lattice_index, n, r, t, c.lattice_symbol, symbol);
-      if (symm_error) return;
-      from_decoded(c, r, t, n);
-      c.centre = {0.0f, 0.0f, 0.0f};
-      if (row > 0) {
-        copy_row(group, row);
-        const int number = group.Spg_Number;
-        constexpr std::array<std::array<int, 3>, 10> counts = {{{1, 2, 0},
-                                                                 {3, 15, 1},
-                                                                 {16, 74, 2},
-                                                                 {75, 88, 1},
-                                                                 {89, 142, 2},
-                                                                 {143, 148, 1},
-                                                                 {149, 167, 2},
-                                                                 {168, 176, 1},
-                                                                 {177, 194, 2},
-                                                                 {195, 230, 3}}};
-        for (const auto& range : counts)
-          if (number >= range[0] && number <= range[1]) group.Num_Generators = range[2];
-      } else {
-        group.HM_Symbol = text::cut_to(text::stripped(spg_text), hm_symbol_width);
-      }
-      group.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
-    }
-    take_lattice_and_centre(group, c, n);
-  } else if (m == "ITC") {
-    std::string text(130, ' ');
-    symmetry_tables::get_generators(key, text);
-    if (symmetry_tables::tables_error) {
-      fail(" Problems in SpaceGroup: " + std::string(text::trimmed(key)) +
-           " => the HM symbol or the number is incorrect ");
-      return;
-    }
-    std::vector<std::string> pieces;
-    std::string_view rest = text::trimmed(text);
-    while (true) {
-      const auto semi = rest.find(';');
-      pieces.emplace_back(text::stripped(rest.substr(0, semi)));
-      if (semi == std::string_view::npos) break;
-      rest = rest.substr(semi + 1);
-    }
-    if (!read_operators(pieces, c)) return;
-    int n = static_cast<int>(c.rotations.size());
-    char letter = ' ';
-    get_so_from_gener(c.system_code, c.centric_code, c.lattice_index, n, c.rotations, c.translations,
-                      c.lattice_symbol, c.centre, c.n_generators, letter);
-    if (symm_error) return;
-    if (row > 0) {
-      copy_row(group, row);
-      group.Setting_Type = "Generated from explicit IT generators";
-    } else {
-      group.HM_Symbol = text::cut_to(text::stripped(spg_text), hm_symbol_width);
-    }
-    take_lattice_and_centre(group, c, n);
-    group.Num_Generators = std::max(c.n_generators, 0);
-  } else {
-    fail(" Problems in SpaceGroup");
-    return;
-  }
+  const std::optional<Construction_Request> request =
+      construction_request(spg_text, generators, n_generators, mode, use_hall);
+  if (!request) return;
+  const std::optional<Reduced_Set> reduced = build_reduced_set(*request, group);
+  if (!reduced) return;
+  describe_lattice_and_centre(group, *reduced);
   if (symm_error) return;
-
-  // Completion, the same for every mode.
-  group.Hexagonal_Axes = is_hexa(group.Num_Reduced, c.rotations);
-  Hexa_Axes = group.Hexagonal_Axes;
-  group.SymOp = detail::expand_operators(c.rotations, c.translations, group.Centro_Code, group.Centre_Position,
-                                         group.Latt_trans);
-  for (int k = 0; k < group.Num_Reduced; ++k) group.SymOp[k].Translation = math_general::modulo_lat(group.SymOp[k].Translation);
-  group.Multiplicity = static_cast<int>(group.SymOp.size());
-  group.SymopSymb.clear();
-  for (const auto& op : group.SymOp) group.SymopSymb.push_back(get_symsymbi(op.Rotation, op.Translation, symop_symb_width));
-  if (group.Spg_Number == 0 || group.Laue_Class.empty()) {
-    get_laue_pg(group, group.Laue_Class, group.Point_Group);
-    if (symm_error) return;
-  }
-  if (group.Centro_Code == 0)
-    group.Centro_Text = std::string(text::trimmed(group.Centro_Text)) + "  Gen(-1):" +
-                        group.SymopSymb[zero_based(group.Num_Reduced + 1)];
+  if (!expand_group(group, *reduced)) return;
   // A group whose operators need more than four Hall generators is complete
   // all the same; the error says only that it has no Hall symbol.
-  if (m == "GEN") get_hallsymb_from_gener(group);
+  if (request->mode == Construction_Mode::user_generators) get_hallsymb_from_gener(group);
   if (text::trimmed(group.HM_Symbol).empty()) return;
-
-  // Special positions of a tabulated setting: each representative and its
-  // distinct images, centring copies excluded.
-  if (symmetry_tables::wyckoff_info.empty()) symmetry_tables::set_wyckoff_info();
-  if (const int wrow = symmetry_tables::wyckoff_row_of_symbol(group.HM_Symbol); wrow > 0) {
-    const auto& w = symmetry_tables::wyckoff_info[zero_based(wrow)];
-    group.Wyckoff_Set.Num_Orbits = std::clamp(w.Num_Special, 0, max_orbits);
-    for (int k = 0; k < group.Wyckoff_Set.Num_Orbits; ++k) {
-      auto& orbit = group.Wyckoff_Set.Orbits[k];
-      std::vector<std::string> texts(max_orbit_points);
-      int count = 0;
-      wyckoff_orbit(group, w.Positions[k], count, texts);
-      orbit.Num_Points = count;
-      for (int i = 0; i < count; ++i) orbit.Point_Texts[i] = texts[i];
-      orbit.Orbit_Mult = group.Num_Latt * count;
-    }
-  }
+  fill_special_positions(group);
   for (std::size_t i = 1; i < group.HM_Symbol.size() && i < hm_symbol_width; ++i)
     group.HM_Symbol[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(group.HM_Symbol[i])));
 }

@@ -100,6 +100,12 @@ void get_generators(std::string_view group_id, std::string& generator_text) {
   raise_error(tables_error, tables_error_text, bad_group_message);
 }
 
+int standard_generator_count(int it_number) {
+  for (const Generator_Count_Range& range : standard_generator_counts)
+    if (it_number >= range.first_number && it_number <= range.last_number) return range.generators;
+  return 0;
+}
+
 // ---- Settings table ---------------------------------------------------------
 
 void set_spgr_info() {

@@ -104,6 +104,31 @@ void set_it_gen();
 // such group, so no generators); both set tables_error.
 void get_generators(std::string_view group_id, std::string& generator_text);
 
+// Number of generators of a group in its standard setting, the inversion
+// and the centring translations not counted, by ranges of International
+// Tables numbers: none for the triclinic groups, one for a single axis or
+// plane (monoclinic; 4, -4, 4/m; 3, -3; 6, -6, 6/m), two for two
+// directions, three for the cubic groups.
+struct Generator_Count_Range {
+  int first_number;
+  int last_number;
+  int generators;
+};
+inline constexpr std::array<Generator_Count_Range, 10> standard_generator_counts = {{{1, 2, 0},
+                                                                                     {3, 15, 1},
+                                                                                     {16, 74, 2},
+                                                                                     {75, 88, 1},
+                                                                                     {89, 142, 2},
+                                                                                     {143, 148, 1},
+                                                                                     {149, 167, 2},
+                                                                                     {168, 176, 1},
+                                                                                     {177, 194, 2},
+                                                                                     {195, 230, 3}}};
+
+// The count of standard_generator_counts for a group number; 0 outside
+// 1..230.
+int standard_generator_count(int it_number);
+
 // ---- Settings table ---------------------------------------------------------
 
 // Makes spgr_info hold its 612 rows (allocating it when it is empty, else
