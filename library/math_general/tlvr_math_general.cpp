@@ -251,45 +251,56 @@ bool zbelongv(std::span<const float> v) {
 
 // ---- Vectors of reals -------------------------------------------------------
 
-float euclidean_norm(int n, std::span<const float> x) {
+namespace {
+
+// The one-pass scaled norm behind both members of euclidean_norm.
+template <class T>
+T scaled_euclidean_norm(int n, std::span<const T> x) {
   const int m = std::min(n, static_cast<int>(x.size()));
-  if (m <= 0) return 0.0f;
+  if (m <= 0) return T(0);
   // Squares of components between rdwarf and agiant neither overflow nor
   // underflow; the large and small ones are summed scaled by their maximum.
-  constexpr float rdwarf = 3.834e-20f;
-  const float agiant = 1.304e19f / static_cast<float>(m);
-  float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, x1max = 0.0f, x3max = 0.0f;
+  constexpr T rdwarf = std::is_same_v<T, float> ? T(3.834e-20f) : T(3.834e-20);
+  constexpr T rgiant = std::is_same_v<T, float> ? T(1.304e19f) : T(1.304e19);
+  const T agiant = rgiant / static_cast<T>(m);
+  T s1 = 0, s2 = 0, s3 = 0, x1max = 0, x3max = 0;
   for (int i = 0; i < m; ++i) {
-    const float xabs = std::abs(x[static_cast<std::size_t>(i)]);
+    const T xabs = std::abs(x[static_cast<std::size_t>(i)]);
     if (xabs > rdwarf && xabs < agiant) {
       s2 += xabs * xabs;
     } else if (xabs <= rdwarf) {
       if (xabs > x3max) {
-        const float r = x3max / xabs;
-        s3 = 1.0f + s3 * r * r;
+        const T r = x3max / xabs;
+        s3 = T(1) + s3 * r * r;
         x3max = xabs;
-      } else if (xabs != 0.0f) {
-        const float r = xabs / x3max;
+      } else if (xabs != T(0)) {
+        const T r = xabs / x3max;
         s3 += r * r;
       }
     } else {  // large, or NaN, which then carries through to the result
       if (xabs > x1max) {
-        const float r = x1max / xabs;
-        s1 = 1.0f + s1 * r * r;
+        const T r = x1max / xabs;
+        s1 = T(1) + s1 * r * r;
         x1max = xabs;
       } else {
-        const float r = xabs / x1max;
+        const T r = xabs / x1max;
         s1 += r * r;
       }
     }
   }
-  if (s1 != 0.0f) return x1max * std::sqrt(s1 + (s2 / x1max) / x1max);
-  if (s2 != 0.0f) {
-    if (s2 >= x3max) return std::sqrt(s2 * (1.0f + (x3max / s2) * (x3max * s3)));
+  if (s1 != T(0)) return x1max * std::sqrt(s1 + (s2 / x1max) / x1max);
+  if (s2 != T(0)) {
+    if (s2 >= x3max) return std::sqrt(s2 * (T(1) + (x3max / s2) * (x3max * s3)));
     return std::sqrt(x3max * ((s2 / x3max) + (x3max * s3)));
   }
   return x3max * std::sqrt(s3);
 }
+
+}  // namespace
+
+float euclidean_norm(int n, std::span<const float> x) { return scaled_euclidean_norm(n, x); }
+
+double euclidean_norm(int n, std::span<const double> x) { return scaled_euclidean_norm(n, x); }
 
 float modulo_lat(float u) {
   const float t = u + 10.0f;

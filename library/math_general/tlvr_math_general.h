@@ -236,9 +236,12 @@ bool zbelong(const M& a) { return zbelongm(a); }
 
 // ---- Vectors of reals -------------------------------------------------------
 
-// Euclidean norm of x(1..n) (n at most the length of x) in single precision,
-// without overflow or destructive underflow; 0 for n <= 0.
+// Euclidean norm of x(1..n) (n at most the length of x) in the precision of
+// x, without overflow or destructive underflow; 0 for n <= 0. Both members
+// sort the components by the same thresholds, so the double one is the
+// single one carried out in double.
 float euclidean_norm(int n, std::span<const float> x);
+double euclidean_norm(int n, std::span<const double> x);
 
 // Each component brought into the unit interval [0, 1), as fractional
 // coordinates are brought into the unit cell.

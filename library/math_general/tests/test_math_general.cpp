@@ -342,6 +342,13 @@ TEST_F(MathGeneral, EuclideanNormWithoutOverflowOrUnderflow) {
   const std::vector<float> mixed{3e-20f, 4e-20f, 1.0e-19f};
   EXPECT_NEAR(euclidean_norm(3, mixed) / 1e-19f, std::sqrt(1.25f), 1e-5f);
   EXPECT_TRUE(std::isnan(euclidean_norm(2, std::vector<float>{1.0f, NAN})));
+
+  // The double member: components far beyond the single range, and a plain
+  // vector against the direct sum of squares.
+  EXPECT_DOUBLE_EQ(euclidean_norm(2, std::vector<double>{3e200, 4e200}), 5e200);
+  EXPECT_DOUBLE_EQ(euclidean_norm(2, std::vector<double>{3e-200, 4e-200}), 5e-200);
+  EXPECT_DOUBLE_EQ(euclidean_norm(3, std::vector<double>{1.0, 2.0, 2.0}), 3.0);
+  EXPECT_EQ(euclidean_norm(0, std::vector<double>{1.0}), 0.0);
 }
 
 TEST_F(MathGeneral, ModuloLatticeLandsInTheUnitInterval) {
