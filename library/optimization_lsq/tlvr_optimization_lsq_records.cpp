@@ -5,7 +5,6 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_math_general_lu.h"
 #include "tlvr_optimization_lsq_internal.h"
 
 namespace tlvr::optimization_lsq {
