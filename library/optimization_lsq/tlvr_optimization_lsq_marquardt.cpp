@@ -150,17 +150,6 @@ Cycle_Outcome marquardt_cycle(const Cycle_Model& model, std::span<const float> y
   return out;
 }
 
-// The module arrays of a new Marquardt fit: per model parameter and, empty
-// of any earlier fit, the matrices of its nf free parameters.
-void start_fit_state(const Fit_Parameters_Type& vs, const std::vector<int>& model_of_free) {
-  new_values.assign(vs.pv.size(), 0.0f);
-  shifts.assign(vs.pv.size(), 0.0f);
-  const int nf = static_cast<int>(model_of_free.size());
-  curvature_matrix = Matrix<float>(nf, nf);
-  correlation_matrix = Matrix<float>(nf, nf);
-  detail::set_free_names(vs, model_of_free);
-}
-
 void write_fit_header(int ipr, int icyc, int n, int npvar, float x_first, float x_last) {
   write_formatted(ipr, "(/,A)", dash_line);
   write_formatted(ipr, "(A,I3,A)", " => Marquardt Least Squares Fitting for ", icyc, " cycles");
@@ -173,6 +162,27 @@ void write_fit_header(int ipr, int icyc, int n, int npvar, float x_first, float 
 void blank_lines(std::vector<std::string>* lines) {
   if (lines == nullptr) return;
   for (auto& line : *lines) line.assign(line.size(), ' ');
+}
+
+// The start of a fit: the free parameters counted into c.npvar and named,
+// the module arrays sized to the fit and empty of any earlier one, the header
+// on the listing and the line array blanked. Returns the model parameter of
+// each free parameter.
+std::vector<int> open_fit(const Fit_Parameters_Type& vs, Fit_Controls_Type& c, int ipr, int n, float x_first,
+                          float x_last, float& chi2, std::vector<std::string>* lines) {
+  c.reached = false;
+  chi2 = 0.0f;
+  std::vector<int> model_of_free = detail::flagged_parameters(vs);
+  const int nf = static_cast<int>(model_of_free.size());
+  c.npvar = nf;
+  new_values.assign(vs.pv.size(), 0.0f);
+  shifts.assign(vs.pv.size(), 0.0f);
+  curvature_matrix = Matrix<float>(nf, nf);
+  correlation_matrix = Matrix<float>(nf, nf);
+  detail::set_free_names(vs, model_of_free);
+  write_fit_header(ipr, c.icyc, n, nf, x_first, x_last);
+  blank_lines(lines);
+  return model_of_free;
 }
 
 // The advice after a failed fit and the diagonal of its normal matrix.
@@ -226,9 +236,104 @@ std::string ifail_summary(int ifail) {
   return fmt("(A,I3,A)", " => IFAIL /= 0 : ", ifail, " " + std::string(text::trimmed(lsq_error_message)));
 }
 
+// The end of a cycle that did not converge: the box constraint (`moved`
+// and `put_back` as restore_diverging takes them), the summary line, the
+// cycle table, and the new values as the start of the next cycle.
+void close_cycle(int cycle, float chi2, float flamda, int trials, const Fit_Controls_Type& c, Fit_Parameters_Type& vs,
+                 const std::vector<int>& model_of_free, const std::function<float(int)>& moved,
+                 const std::function<void(int, int, float)>& put_back, int ipr, std::vector<std::string>* lines,
+                 int& written) {
+  if (c.constr && restore_diverging(c, vs, model_of_free, moved, put_back)) write_restored_notice(ipr, c.percent);
+  detail::write_summary(lines, written, cycle_summary(cycle, chi2, flamda, trials));
+  if (c.icyc <= 50) output_cyc(cycle, ipr, chi2, vs);
+  const int np = detail::model_parameter_count(vs);
+  for (int i = 1; i <= np; ++i) at1(vs.pv, i) = at1(new_values, i);
+}
+
+// The summary of a failed cycle. True when the failure counts as
+// convergence: the lambda search ran out while chi-square changed by at
+// most 1.0e-5 of its value; both texts are then written.
+bool failure_converged(int ifail, float chi2, float chiold, int ipr, std::vector<std::string>* lines, int& written) {
+  if (lines != nullptr || ifail != 1) detail::write_summary(lines, written, ifail_summary(ifail));
+  if (!(ifail == 1 && percent_change(chi2, chiold) <= 0.001f)) return false;
+  detail::write_summary(lines, written, converged_at_limit_text);
+  write_formatted(ipr, "(/,A,/)", converged_at_limit_text);
+  return true;
+}
+
+// The convergence test after a successful cycle, with its texts.
+bool cycle_converged(float chi2, float chiold, int ipr, std::vector<std::string>* lines, int& written) {
+  if (!(percent_change(chi2, chiold) < 1.0e-4f)) return false;
+  detail::write_summary(lines, written, converged_text);
+  write_formatted(ipr, "(/,A,/)", converged_text);
+  return true;
+}
+
 // The number of observations the arrays can hold.
 int observations_held(int n, std::size_t x, std::size_t y, std::size_t w) {
   return std::max(0, std::min({n, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w)}));
+}
+
+// What the cycle loop of a fit asks of its form: one cycle, the listing of a
+// failure that is not convergence, the record update after a successful
+// cycle, and the value of free parameter k after it and how to put it back.
+struct Fit_Cycles {
+  std::function<void(float& flamda, int& ifail, int& trials)> cycle;
+  std::function<void(int cycle, int trials, float flamda)> diverged;
+  std::function<void()> accepted = [] {};
+  std::function<float(int)> moved;
+  std::function<void(int, int, float)> put_back = [](int, int, float) {};
+};
+
+// Cycles from lambda and chi-square as they stand until convergence, a
+// failure or c.icyc cycles; c.reached tells which.
+void run_cycles(const Fit_Cycles& steps, Fit_Controls_Type& c, Fit_Parameters_Type& vs,
+                const std::vector<int>& model_of_free, int ipr, std::vector<std::string>* lines, int& written,
+                float& chi2, float& flamda) {
+  float chiold = 1.0e30f;
+  for (int cycle = 1; cycle <= c.icyc; ++cycle) {
+    int ifail = 0, trials = 0;
+    steps.cycle(flamda, ifail, trials);
+    if (ifail != 0) {
+      c.reached = failure_converged(ifail, chi2, chiold, ipr, lines, written);
+      if (!c.reached) {
+        steps.diverged(cycle, trials, flamda);
+        write_divergence_advice(ipr, c.npvar);
+      }
+      return;
+    }
+    if (cycle_converged(chi2, chiold, ipr, lines, written)) {
+      c.reached = true;
+      return;
+    }
+    chiold = chi2;
+    c.reached = false;
+    steps.accepted();
+    close_cycle(cycle, chi2, flamda, trials, c, vs, model_of_free, steps.moved, steps.put_back, ipr, lines, written);
+  }
+}
+
+// The record after a cycle of marquardt_fit_v1 (a and sa of the free
+// parameters): fixed parameters keep their values with no sigma; with
+// `final` the values become the refined ones and the names lose their marks.
+void record_cycle_values(Fit_Parameters_Type& vs, const std::vector<int>& model_of_free, const std::vector<float>& a,
+                         const std::vector<float>& sa, bool final) {
+  const int np = detail::model_parameter_count(vs);
+  for (int i = 1; i <= np; ++i) {
+    at1(vs.spv, i) = 0.0f;
+    at1(shifts, i) = 0.0f;
+    at1(new_values, i) = at1(vs.pv, i);
+  }
+  for (int k = 1; k <= static_cast<int>(model_of_free.size()); ++k) {
+    const int i = at1(model_of_free, k);
+    at1(new_values, i) = at1(a, k);
+    at1(vs.spv, i) = at1(sa, k);
+    at1(shifts, i) = at1(a, k) - at1(vs.pv, i);
+    if (final) {
+      at1(free_names, k) = detail::padded_name(at1(vs.nampar, i));
+      at1(vs.pv, i) = at1(a, k);
+    }
+  }
 }
 
 }  // namespace
@@ -317,70 +422,29 @@ void marquardt_fit_v1(const Curve_Model& model, std::span<const float> x, std::s
                       Fit_Parameters_Type& vs, int ipr, float& chi2, std::vector<std::string>* lines) {
   n = observations_held(n, x.size(), y.size(), w.size());
   if (static_cast<int>(yc.size()) < n) yc.resize(static_cast<std::size_t>(n), 0.0f);
-  float flamda = 0.001f;
-  float chiold = 1.0e30f;
-  c.reached = false;
-  chi2 = 0.0f;
   int written = 0;
-
-  const std::vector<int> model_of_free = detail::flagged_parameters(vs);
-  const int nf = static_cast<int>(model_of_free.size());
-  c.npvar = nf;
-  start_fit_state(vs, model_of_free);
-  write_fit_header(ipr, c.icyc, n, nf, n > 0 ? x[0] : 0.0f, n > 0 ? x[zero_based(n)] : 0.0f);
-  blank_lines(lines);
-
+  const std::vector<int> model_of_free =
+      open_fit(vs, c, ipr, n, n > 0 ? x[0] : 0.0f, n > 0 ? x[zero_based(n)] : 0.0f, chi2, lines);
+  const int nf = c.npvar;
   std::vector<float> a(static_cast<std::size_t>(nf)), sa(static_cast<std::size_t>(nf));
   const std::span<float> ws(w.data(), static_cast<std::size_t>(n));
   const std::span<float> ycs(yc.data(), static_cast<std::size_t>(n));
-  const int np = detail::model_parameter_count(vs);
-  for (int cycle = 1; cycle <= c.icyc; ++cycle) {
-    for (int k = 1; k <= nf; ++k) at1(a, k) = at1(vs.pv, at1(model_of_free, k));
-    int ifail = 0, trials = 0;
-    curfit_v1(model, x, y, ws, n, c, a, sa, flamda, ycs, chi2, ifail, trials);
 
-    if (ifail != 0) {
-      const std::string summary = ifail_summary(ifail);
-      if (lines != nullptr || ifail != 1) detail::write_summary(lines, written, summary);
-      if (ifail == 1 && percent_change(chi2, chiold) <= 0.001f) {
-        c.reached = true;
-        detail::write_summary(lines, written, converged_at_limit_text);
-        write_formatted(ipr, "(/,A,/)", converged_at_limit_text);
-      } else {
-        detail::write_summary(lines, written,
-                              " => Marquardt convergence not reached (F-lambda increased too much, see output file).");
-        write_formatted(ipr, "(/,A)", " => Marquardt convergence not reached (F-lambda increased too much).");
-        write_divergence_advice(ipr, nf);
-      }
-      break;
-    }
-    if (percent_change(chi2, chiold) < 1.0e-4f) {
-      detail::write_summary(lines, written, converged_text);
-      write_formatted(ipr, "(/,A,/)", converged_text);
-      c.reached = true;
-      break;
-    }
-    chiold = chi2;
-    c.reached = false;
-    for (int i = 1; i <= np; ++i) {
-      at1(vs.spv, i) = 0.0f;
-      at1(shifts, i) = 0.0f;
-      at1(new_values, i) = at1(vs.pv, i);
-    }
-    for (int k = 1; k <= nf; ++k) {
-      const int i = at1(model_of_free, k);
-      at1(new_values, i) = at1(a, k);
-      at1(vs.spv, i) = at1(sa, k);
-      at1(shifts, i) = at1(a, k) - at1(vs.pv, i);
-    }
-    if (c.constr &&
-        restore_diverging(c, vs, model_of_free, [&](int k) { return at1(a, k); },
-                          [&](int k, int, float p0) { at1(a, k) = p0; }))
-      write_restored_notice(ipr, c.percent);
-    detail::write_summary(lines, written, cycle_summary(cycle, chi2, flamda, trials));
-    if (c.icyc <= 50) output_cyc(cycle, ipr, chi2, vs);
-    for (int i = 1; i <= np; ++i) at1(vs.pv, i) = at1(new_values, i);
-  }
+  Fit_Cycles steps;
+  steps.cycle = [&](float& flamda, int& ifail, int& trials) {
+    for (int k = 1; k <= nf; ++k) at1(a, k) = at1(vs.pv, at1(model_of_free, k));
+    curfit_v1(model, x, y, ws, n, c, a, sa, flamda, ycs, chi2, ifail, trials);
+  };
+  steps.diverged = [&](int, int, float) {
+    detail::write_summary(lines, written,
+                          " => Marquardt convergence not reached (F-lambda increased too much, see output file).");
+    write_formatted(ipr, "(/,A)", " => Marquardt convergence not reached (F-lambda increased too much).");
+  };
+  steps.accepted = [&] { record_cycle_values(vs, model_of_free, a, sa, false); };
+  steps.moved = [&](int k) { return at1(a, k); };
+  steps.put_back = [&](int k, int, float p0) { at1(a, k) = p0; };
+  float flamda = 0.001f;
+  run_cycles(steps, c, vs, model_of_free, ipr, lines, written, chi2, flamda);
 
   if (c.reached) {
     // A last pass without a step: normal matrix, chi-square and standard
@@ -388,19 +452,7 @@ void marquardt_fit_v1(const Curve_Model& model, std::span<const float> x, std::s
     flamda = 0.0f;
     int ifail = 0, trials = 0;
     curfit_v1(model, x, y, ws, n, c, a, sa, flamda, ycs, chi2, ifail, trials);
-    for (int i = 1; i <= np; ++i) {
-      at1(vs.spv, i) = 0.0f;
-      at1(shifts, i) = 0.0f;
-      at1(new_values, i) = at1(vs.pv, i);
-    }
-    for (int k = 1; k <= nf; ++k) {
-      const int i = at1(model_of_free, k);
-      at1(free_names, k) = detail::padded_name(at1(vs.nampar, i));
-      at1(new_values, i) = at1(a, k);
-      at1(vs.spv, i) = at1(sa, k);
-      at1(shifts, i) = at1(a, k) - at1(vs.pv, i);
-      at1(vs.pv, i) = at1(a, k);
-    }
+    record_cycle_values(vs, model_of_free, a, sa, true);
   }
   info_lsq_output(chi2, flamda, n, x, y, ycs, ws, ipr, c, vs);
 }
@@ -409,59 +461,28 @@ void marquardt_fit_v2(const Curve_Model_Record& model, Fit_Data_Type& d, Fit_Con
                       Fit_Parameters_Type& vs, int ipr, float& chi2, std::vector<std::string>* lines) {
   const int n = observations_held(d.n_observations, d.x.size(), d.y.size(), d.weight.size());
   if (static_cast<int>(d.y_calc.size()) < n) d.y_calc.resize(static_cast<std::size_t>(n), 0.0f);
-  float flamda = 0.001f;
-  float chiold = 1.0e30f;
-  c.reached = false;
-  chi2 = 0.0f;
   int written = 0;
+  const std::vector<int> model_of_free =
+      open_fit(vs, c, ipr, n, n > 0 ? d.x[0] : 0.0f, n > 0 ? at1(d.x, n) : 0.0f, chi2, lines);
+  const int nf = c.npvar;
 
-  const std::vector<int> model_of_free = detail::flagged_parameters(vs);
-  const int nf = static_cast<int>(model_of_free.size());
-  c.npvar = nf;
-  start_fit_state(vs, model_of_free);
-  write_fit_header(ipr, c.icyc, n, nf, n > 0 ? d.x[0] : 0.0f, n > 0 ? at1(d.x, n) : 0.0f);
-  blank_lines(lines);
-
-  const int np = detail::model_parameter_count(vs);
-  for (int cycle = 1; cycle <= c.icyc; ++cycle) {
-    int ifail = 0, trials = 0;
+  Fit_Cycles steps;
+  steps.cycle = [&](float& flamda, int& ifail, int& trials) {
     curfit_v2(model, d, c, vs, flamda, chi2, ifail, trials);
-
-    if (ifail != 0) {
-      const std::string summary = ifail_summary(ifail);
-      if (lines != nullptr || ifail != 1) detail::write_summary(lines, written, summary);
-      if (ifail == 1 && percent_change(chi2, chiold) <= 0.001f) {
-        c.reached = true;
-        detail::write_summary(lines, written, converged_at_limit_text);
-        write_formatted(ipr, "(/,A,/)", converged_at_limit_text);
-      } else {
-        for (int i = 1; i <= n; ++i) model(i, at1(d.x, i), at1(d.y_calc, i), vs, std::nullopt);
-        chi2 = fchisq(degrees_of_freedom(n, nf), n, d.y, d.weight, d.y_calc);
-        const std::string last =
-            fmt("(A,I5,A,F14.6,A,F14.6,A,I3)", " => Marquardt convergence not reached! Cycle No.:", cycle,
-                "  Last Chi2 =", chi2, "  Marquardt-Lambda: ", flamda, "  Ntrials: ", trials);
-        detail::write_summary(lines, written, last);
-        write_formatted(ipr, "(/,A)", last);
-        write_divergence_advice(ipr, nf);
-      }
-      break;
-    }
-    if (percent_change(chi2, chiold) < 1.0e-4f) {
-      detail::write_summary(lines, written, converged_text);
-      write_formatted(ipr, "(/,A,/)", converged_text);
-      c.reached = true;
-      break;
-    }
-    chiold = chi2;
-    c.reached = false;
-    if (c.constr &&
-        restore_diverging(c, vs, model_of_free, [&](int k) { return at1(new_values, at1(model_of_free, k)); },
-                          [](int, int, float) {}))
-      write_restored_notice(ipr, c.percent);
-    detail::write_summary(lines, written, cycle_summary(cycle, chi2, flamda, trials));
-    if (c.icyc <= 50) output_cyc(cycle, ipr, chi2, vs);
-    for (int i = 1; i <= np; ++i) at1(vs.pv, i) = at1(new_values, i);
-  }
+  };
+  steps.diverged = [&](int cycle, int trials, float flamda) {
+    // Chi-square of the values the failed cycle started from.
+    for (int i = 1; i <= n; ++i) model(i, at1(d.x, i), at1(d.y_calc, i), vs, std::nullopt);
+    chi2 = fchisq(degrees_of_freedom(n, nf), n, d.y, d.weight, d.y_calc);
+    const std::string last =
+        fmt("(A,I5,A,F14.6,A,F14.6,A,I3)", " => Marquardt convergence not reached! Cycle No.:", cycle,
+            "  Last Chi2 =", chi2, "  Marquardt-Lambda: ", flamda, "  Ntrials: ", trials);
+    detail::write_summary(lines, written, last);
+    write_formatted(ipr, "(/,A)", last);
+  };
+  steps.moved = [&](int k) { return at1(new_values, at1(model_of_free, k)); };
+  float flamda = 0.001f;
+  run_cycles(steps, c, vs, model_of_free, ipr, lines, written, chi2, flamda);
 
   if (c.reached) {
     flamda = 0.0f;
