@@ -11,6 +11,7 @@
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // to_rad
 
 namespace tlvr::molecular_crystals {
 
@@ -21,7 +22,6 @@ using text::blank_padded_equal;
 using text::pad_to;
 using text::trimmed;
 
-constexpr double degrees_to_radians = 0.017453292519943295;
 constexpr std::string_view codes_title = "                         Refinement codes: ";
 
 // Number of records that can be listed when the count says n.
@@ -78,7 +78,7 @@ void write_placement(const Rigid_Molecule_Type& m, int unit) {
   const std::string_view orientation = m.rotation_kind == "E" ? "   Orientation EULER angles (alp,bet,gam): "
                                                               : "   Orientation POLAR angles (PHI,THE,CHI): ";
   std::array<double, 3> radians{};
-  for (std::size_t k = 0; k < 3; ++k) radians[k] = static_cast<double>(m.angles[k]) * degrees_to_radians;
+  for (std::size_t k = 0; k < 3; ++k) radians[k] = static_cast<double>(m.angles[k]) * math_general::to_rad;
   write_formatted(unit, "(A,3F11.5,A,3F9.5,A)", orientation, m.angles, " (radians:", radians, ")");
   write_formatted(unit, "(A,3F11.5)", codes_title, m.angles_mult);
   if (position(m.thermal_kind, 0) == 'T') {

@@ -471,14 +471,12 @@ void count_file_lines(std::string_view filename, int& n, const std::string_view*
     set_string_error("No free unit to open the file " + std::string(trimmed(filename)));
     return;
   }
-  const std::size_t m = start_text ? trimmed_length(*start_text) : 0;
-  const std::string start = start_text ? u_case(start_text->substr(0, m)) : std::string();
+  const std::string_view start = start_text ? trimmed(*start_text) : std::string_view();
   std::string line;
   while (fortran_io::read_record(lun, line) == 0) {
     if (start_text) {
       if (line.size() > file_line_width) line.resize(file_line_width);
-      const std::string head = u_case(left_adjusted(line).substr(0, m));
-      if (head == start) break;
+      if (starts_with_nocase(left_adjusted(line), start)) break;
     }
     ++n;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tlvr_fixed_text.h"
+#include "tlvr_math_general.h"  // eight_pi2_v: U to B
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
@@ -18,6 +19,7 @@ namespace tlvr::structure_files {
 
 namespace su = tlvr::string_utilities;
 namespace cm = tlvr::crystal_metrics;
+namespace mg = tlvr::math_general;
 using detail::adjusted;
 using detail::line_at;
 using detail::set_error;
@@ -35,8 +37,6 @@ constexpr std::array<std::string_view, 3> symop_items = {
     "_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz", "_space_group_symop.operation_xyz"};
 constexpr std::array<std::string_view, 6> cell_items = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 std::string_view first_word(std::string_view s) {
   s = adjusted(s);
@@ -179,8 +179,7 @@ int read_operators(Structure_Lines lines, int& first, int last, std::span<std::s
       if (n == 0) continue;  // further names of the loop header
       break;
     }
-    const std::string low = su::l_case(row.substr(0, 5));
-    if (low == "loop_" || low == "data_") break;
+    if (su::starts_with_nocase(row, "loop_") || su::starts_with_nocase(row, "data_")) break;
     if (auto op = operator_on_row(row)) add(*op);
   }
   return n;
@@ -217,8 +216,8 @@ bool next_row(Structure_Lines lines, int& i, int last, std::size_t columns, std:
   row_line = 0;
   for (; i <= last; ++i) {
     const std::string_view line = adjusted(line_at(lines, i));
-    if (line.empty() || line.front() == '_' || starts_with(su::l_case(line.substr(0, 5)), "loop_") ||
-        starts_with(su::l_case(line.substr(0, 5)), "data_"))
+    if (line.empty() || line.front() == '_' || su::starts_with_nocase(line, "loop_") ||
+        su::starts_with_nocase(line, "data_"))
       break;
     if (line.front() == '#') continue;
     if (row_line == 0) row_line = i;
@@ -271,7 +270,7 @@ bool read_row_number(const std::vector<std::string>& words, int column, std::str
 int find_loop_start(Structure_Lines lines, int first, int last, std::string_view prefix, std::string_view excluded) {
   for (int i = std::max(first, 1); i <= last; ++i) {
     const std::string_view w = first_word(line_at(lines, i));
-    if (starts_with(w, prefix) && (excluded.empty() || !starts_with(w, excluded))) return i;
+    if (w.starts_with(prefix) && (excluded.empty() || !w.starts_with(excluded))) return i;
   }
   return 0;
 }
@@ -476,8 +475,8 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
     float u = 0.0f, s = 0.0f;
     if (!read_row_number(words, u_col, "_atom_site_U_iso_or_equiv", row_line, u, s, 0.0f)) return;
     atom.ueq = u;
-    atom.biso = u * detail::eight_pi2;
-    atom.biso_std = s * detail::eight_pi2;
+    atom.biso = u * mg::eight_pi2_v<float>;
+    atom.biso_std = s * mg::eight_pi2_v<float>;
     atom.aniso_kind = "u_ij";
     read.push_back(std::move(atom));
   }
@@ -505,7 +504,7 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   std::vector<int> ends;
   for (int i = 1; i <= nlines; ++i) {
     const std::string_view header = adjusted(line_at(lines, i));
-    if (!starts_with(header, "data_")) continue;
+    if (!header.starts_with("data_")) continue;
     if (!ends.empty() && ends.back() == 0) ends.back() = i - 1;
     if (header.find("data_global") != std::string_view::npos) continue;
     if (static_cast<int>(starts.size()) == max_phase_blocks) {
@@ -590,8 +589,7 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       }
       a.aniso_kind = "beta";
     } else {
-      a.biso = a.ueq * detail::eight_pi2;
-      a.thermal_kind = "isotr";
+      a.thermal_kind = "isotr";  // B was taken from U when the atom was read
     }
   }
 }

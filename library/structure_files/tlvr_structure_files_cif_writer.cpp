@@ -5,6 +5,7 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // eight_pi2: B to U
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
@@ -14,12 +15,11 @@ namespace tlvr::structure_files {
 
 namespace su = tlvr::string_utilities;
 namespace cm = tlvr::crystal_metrics;
+namespace mg = tlvr::math_general;
 namespace fio = tlvr::fortran_io;
 using text::trimmed;
 
 namespace {
-
-constexpr double eight_pi2_dp = 78.95683520871486;
 
 // The character-set test lines at the end of CIF templates.
 void write_character_set_lines(int lun) {
@@ -464,7 +464,7 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
     for (std::size_t k = 0; k < 3; ++k) row += " " + with_sd(a.x[k], a.x_std[k]);
     std::string adp = ".";
     if (a.thermal_kind == "isotr") {
-      row += " " + with_sd(static_cast<float>(a.biso / eight_pi2_dp), static_cast<float>(a.biso_std / eight_pi2_dp));
+      row += " " + with_sd(static_cast<float>(a.biso / mg::eight_pi2), static_cast<float>(a.biso_std / mg::eight_pi2));
       adp = "Uiso";
     } else if (a.thermal_kind == "aniso") {
       atom_lists::Tensor6 u{}, s{};

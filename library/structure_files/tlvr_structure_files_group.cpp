@@ -30,7 +30,7 @@ int keyword_line(Structure_Lines lines, int first, int last, std::string_view ke
     const std::string_view s = adjusted(lines[zero_based(i)]);
     if (s.empty() || s.front() == '!') continue;
     const std::string_view word = s.substr(0, s.find(' '));
-    if (word.size() != keyword.size() || !starts_with_nocase(word, keyword)) continue;
+    if (word.size() != keyword.size() || !string_utilities::starts_with_nocase(word, keyword)) continue;
     if (rest) *rest = std::string(adjusted(s.substr(word.size())));
     return i;
   }

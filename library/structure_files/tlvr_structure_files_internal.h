@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
 
 namespace tlvr::structure_files::detail {
@@ -19,7 +18,6 @@ void set_error(std::string_view message);
 std::string_view line_at(Structure_Lines lines, int i);
 // The line without its leading and trailing blanks.
 std::string_view adjusted(std::string_view line);
-using string_utilities::starts_with_nocase;
 
 // The first line of first..last, not a comment, whose first word is the
 // keyword (case ignored); 0 when none is. `rest` gets the text after that
@@ -47,7 +45,6 @@ bool qzf_phase_block(Structure_Lines lines, int nlines, std::optional<int> phase
 // Empties the group record (no operators).
 void reset_group(Group_Symmetry_Type& group);
 
-
 // Builds the group from a symbol (ops empty) or from operator texts with the
 // mode "GEN" or "FIX". A failure, or a group without operators, raises the
 // module's error: the context text, then the reason; the group is empty.
@@ -56,9 +53,6 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
 
 // Site multiplicity of x in the group, at least 1.
 int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group);
-
-// 8 pi^2, turning U into B.
-inline constexpr float eight_pi2 = 78.95683f;
 
 // The axis convention to hand set_crystal_cell.
 inline std::string_view frame_or_default(std::optional<std::string_view> frame) {

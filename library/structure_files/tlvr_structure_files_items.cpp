@@ -43,7 +43,7 @@ void qzf_read_cell_line(std::string& line, Cell_Type& cell) {
   init_err_structure_files();
   std::string word;
   su::cutst(line, nullptr, &word);
-  if (su::u_case(word.substr(0, 4)) != "CELL") {
+  if (!su::starts_with_nocase(word, "CELL")) {
     set_error(" Error reading the CELL keyword");
     return;
   }

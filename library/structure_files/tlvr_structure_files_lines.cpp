@@ -8,10 +8,12 @@
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"  // set_error
 
 namespace tlvr::structure_files {
 
 namespace su = tlvr::string_utilities;
+using detail::set_error;
 using text::stripped;
 using text::trimmed;
 
@@ -23,10 +25,6 @@ constexpr std::size_t pcr_line_width = 80;
 
 // Room for the numbers of one control-file line.
 constexpr std::size_t max_numbers_per_line = 40;
-
-void set_structure_error(std::string_view message) {
-  raise_error(structure_error, structure_error_message, message);
-}
 
 // Clears the error state and the outputs of a phase listing; gives the
 // number of phases the outputs can hold.
@@ -46,19 +44,17 @@ std::vector<std::string> listing_lines(std::string_view filename, std::size_t wi
   int n = 0;
   su::number_lines(name, n);
   if (n <= 0) {
-    set_structure_error("No lines were readen for " + name + " !!");
+    set_error("No lines were readen for " + name + " !!");
     return {};
   }
   std::vector<std::string> lines(static_cast<std::size_t>(n));
   su::reading_lines(name, n, lines, width);
   if (su::string_error) {
-    set_structure_error(su::string_error_message);
+    set_error(su::string_error_message);
     return {};
   }
   return lines;
 }
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // Number of numbers getnum reads on the line, with their integer parts.
 int numbers_on_line(std::string_view line, std::array<int, max_numbers_per_line>& ints) {
@@ -85,7 +81,7 @@ int declared_phase_count(const std::vector<std::string>& lines) {
   const int n = static_cast<int>(lines.size());
   if (multi_pattern) {
     for (int i = 1; i < n; ++i) {
-      if (!starts_with(stripped(at1(lines, i)), "!Nph")) continue;
+      if (!stripped(at1(lines, i)).starts_with("!Nph")) continue;
       if (numbers_on_line(at1(lines, i + 1), ints) > 1) return ints[0];
     }
     return 0;
@@ -108,13 +104,13 @@ void file_to_lines(std::string_view filename, File_Lines_Type& lines) {
   int n = 0;
   su::number_lines(name, n);
   if (n <= 0) {
-    set_structure_error("The file " + name + " contains nothing");
+    set_error("The file " + name + " contains nothing");
     return;
   }
   lines.line.assign(static_cast<std::size_t>(n), std::string());
   su::reading_lines(name, n, lines.line, file_lines_width);
   if (su::string_error) {
-    set_structure_error(su::string_error_message);
+    set_error(su::string_error_message);
     lines = File_Lines_Type{};
     return;
   }
@@ -127,17 +123,17 @@ void count_phases_in_file(std::string_view filename, int& nphases, std::span<std
   const std::string_view name = trimmed(filename);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) {
-    set_structure_error("No extension was found in the name of the file!");
+    set_error("No extension was found in the name of the file!");
     return;
   }
   // Only three characters are compared: file.cif2 is a CIF.
-  const std::string extension = su::u_case(name.substr(dot + 1, 3));
-  if (extension == "CIF")
+  const std::string_view extension = name.substr(dot + 1);
+  if (su::starts_with_nocase(extension, "cif"))
     count_phases_in_cif(filename, nphases, names, ranges);
-  else if (extension == "PCR")
+  else if (su::starts_with_nocase(extension, "pcr"))
     count_phases_in_pcr(filename, nphases, names, ranges);
   else
-    set_structure_error("Extension for this file not valid!");
+    set_error("Extension for this file not valid!");
 }
 
 void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std::string> names,
@@ -150,7 +146,7 @@ void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std:
     const std::string_view s = stripped(at1(lines, i));
     if (s.empty() || s.front() == '#') continue;
     if (s.find("data_global") != std::string_view::npos) continue;
-    if (!starts_with(s, "data_")) continue;
+    if (!s.starts_with("data_")) continue;
     if (nphases > 0) at1(ranges, nphases)[1] = i - 1;
     if (static_cast<std::size_t>(nphases) == capacity) break;  // no room for more
     ++nphases;
@@ -170,7 +166,7 @@ void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std:
 
   const int declared = declared_phase_count(lines);
   if (declared <= 0) {
-    set_structure_error(" No Phase information was found in this PCR file. Please, check it! ");
+    set_error(" No Phase information was found in this PCR file. Please, check it! ");
     return;
   }
   const int wanted = std::min<int>(declared, static_cast<int>(capacity));
@@ -184,7 +180,7 @@ void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std:
     }
     // The name line: the next line not starting with "!".
     int j = i + 1;
-    while (j <= n && starts_with(stripped(at1(lines, j)), "!")) ++j;
+    while (j <= n && stripped(at1(lines, j)).starts_with("!")) ++j;
     if (j > n) break;
     ++found;
     at1(names, found) = std::string(trimmed(at1(lines, j)));
@@ -193,7 +189,7 @@ void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std:
   }
   nphases = found;
   if (found < wanted) {
-    set_structure_error(" Locating Phases failed in this PCR. Please, check it!");
+    set_error(" Locating Phases failed in this PCR. Please, check it!");
     return;
   }
   for (int k = 1; k < found; ++k) at1(ranges, k)[1] = at1(ranges, k + 1)[0] - 1;

@@ -23,7 +23,7 @@ using text::cut_to;
 using text::pad_to;
 using text::trimmed;
 using math_3d::Vec3;
-using detail::starts_with_nocase;
+using string_utilities::starts_with_nocase;
 
 namespace {
 
@@ -151,9 +151,9 @@ bool is_molecule_line(std::string_view line) {
 void read_molecule_frame(Structure_Lines lines, int& current, int last, const Cell_Type& cell,
                          Rigid_Molecule_Type& molecule) {
   for (int i = current; i <= last; ++i) {
-    const std::string s = string_utilities::u_case(detail::adjusted(detail::line_at(lines, i)));
-    if (s.starts_with("MOLE")) return;
-    if (!s.starts_with("XYZ_FRAME")) continue;
+    const std::string_view s = detail::adjusted(detail::line_at(lines, i));
+    if (starts_with_nocase(s, "MOLE")) return;
+    if (!starts_with_nocase(s, "XYZ_FRAME")) continue;
     std::array<Vec3<float>, 3> p{};
     if (fio::read_list(cut_to(s, structure_line_width).substr(9), p) == 0) {
       float phi = 0.0f, theta = 0.0f, chi = 0.0f;

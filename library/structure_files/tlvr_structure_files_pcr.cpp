@@ -69,7 +69,7 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   int nphases = 0;
   if (multi) {
     for (int i = 1; i < nlines && nphases == 0; ++i)
-      if (adjusted(line_at(lines, i)).substr(0, 4) == "!Nph" && numbers_of(line_at(lines, i + 1), v, iv) >= 2)
+      if (adjusted(line_at(lines, i)).starts_with("!Nph") && numbers_of(line_at(lines, i + 1), v, iv) >= 2)
         nphases = iv[0];
   } else {
     for (int i = 2; i <= nlines; ++i)
@@ -140,7 +140,7 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     return;
 
   // Number of atoms: the first number of the data line after "!Nat".
-  const int nat_comment = find_in_block([](std::string_view s) { return s.substr(0, 4) == "!Nat"; });
+  const int nat_comment = find_in_block([](std::string_view s) { return s.starts_with("!Nat"); });
   const int nat_line = nat_comment ? next_data_line(lines, nat_comment + 1, last) : 0;
   if (nat_line == 0) return;
   if (numbers_of(adjusted(line_at(lines, nat_line)).substr(0, 5), v, iv) < 1 || iv[0] <= 0) return;

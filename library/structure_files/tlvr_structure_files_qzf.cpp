@@ -5,13 +5,12 @@
 #include <cctype>  // isdigit
 #include <cmath>   // sqrt, fabs
 #include <limits>
-#include <numbers>  // pi
 #include <string>
 #include <vector>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_math_general.h"
+#include "tlvr_math_general.h"  // sind, pi_v
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
@@ -21,10 +20,11 @@ namespace tlvr::structure_files {
 
 namespace su = tlvr::string_utilities;
 namespace cm = tlvr::crystal_metrics;
+namespace mg = tlvr::math_general;
 using detail::adjusted;
 using detail::line_at;
 using detail::set_error;
-using detail::starts_with_nocase;
+using string_utilities::starts_with_nocase;
 using text::cut_to;
 using text::pad_to;
 using text::trimmed;
@@ -32,13 +32,17 @@ using text::trimmed_length;
 
 namespace {
 
-constexpr float four_pi = static_cast<float>(4.0 * std::numbers::pi);
 constexpr std::size_t job_copy_width = 120;
 
 std::string chars_from(std::string_view s, std::size_t column, std::size_t width) {
   // Characters column..width (numbered from 1) of the text.
   s = s.substr(0, width);
   return column - 1 < s.size() ? std::string(s.substr(column - 1)) : std::string();
+}
+
+// The Q range (4 pi sin(theta)/lambda) of a sin(theta)/lambda range.
+Range_Pair q_range_of(float stl_low, float stl_high) {
+  return {4.0f * mg::pi_v<float> * stl_low, 4.0f * mg::pi_v<float> * stl_high};
 }
 
 // d of a time of flight, TOF = dtt1 d + dtt2 d^2.
@@ -58,15 +62,15 @@ void set_pattern(Job_Header_Type& job, std::size_t n, const std::array<float, 5>
       ratio = 0.0f;
     }
     if (t1 >= t2) t2 = 120.0f;
-    const float s1 = math_general::sind(t1 / 2.0f) / l1;
-    const float s2 = math_general::sind(t2 / 2.0f) / l2;
+    const float s1 = mg::sind(t1 / 2.0f) / l1;
+    const float s2 = mg::sind(t2 / 2.0f) / l2;
     job.wavelengths[n] = {l1, l2};
     job.wavelength_ratio[n] = ratio;
     job.two_theta_range[n] = {t1, t2};
     job.stl_range[n] = {s1, s2};
-    job.q_range[n] = {four_pi * s1, four_pi * s2};
+    job.q_range[n] = q_range_of(s1, s2);
     job.d_range[n] = {0.5f / s2, 0.5f / s1};
-  } else if (pad_to(job.pattern_kind[n], 9) .substr(0, 9) == "NEUT_TOF " ) {
+  } else if (kind == "NEUT_TOF ") {
     float c1 = v[0], c2 = v[1], f1 = v[2], f2 = v[3];
     if (c1 <= 1.0e-6f) c1 = 1000.0f;
     if (f1 >= f2) f2 = 2.0f * std::fabs(f1);
@@ -76,7 +80,7 @@ void set_pattern(Job_Header_Type& job, std::size_t n, const std::array<float, 5>
     const float d1 = d_from_tof(f1, c1, c2), d2 = d_from_tof(f2, c1, c2);
     job.d_range[n] = {d1, d2};
     job.stl_range[n] = {0.5f / d2, 0.5f / d1};
-    job.q_range[n] = {four_pi * job.stl_range[n][0], four_pi * job.stl_range[n][1]};
+    job.q_range[n] = q_range_of(job.stl_range[n][0], job.stl_range[n][1]);
   } else if (kind == "XRAY_ENER") {
     float k = v[0];
     if (k <= 1.0e-6f) k = 12.4f;
@@ -87,7 +91,7 @@ void set_pattern(Job_Header_Type& job, std::size_t n, const std::array<float, 5>
     const float e2 = v[3] <= 1.0e-5f ? 2.0f : v[3];
     job.d_range[n] = {k / e2, k / e1};
     job.stl_range[n] = {0.5f / job.d_range[n][1], 0.5f / job.d_range[n][0]};
-    job.q_range[n] = {four_pi * job.stl_range[n][0], four_pi * job.stl_range[n][1]};
+    job.q_range[n] = q_range_of(job.stl_range[n][0], job.stl_range[n][1]);
   }
 }
 
@@ -111,10 +115,9 @@ float charge_of_symbol(std::string_view w) {
 std::string padded_label(const Structure_Atom_Type& atom) { return pad_to(atom.label, atom_lists::atom_label_width); }
 
 bool is_aniso_keyword(std::string_view s, std::string& kind) {
-  const std::string key = su::u_case(s.substr(0, 4));
-  if (key == "U_IJ") kind = "u_ij";
-  else if (key == "B_IJ") kind = "b_ij";
-  else if (key == "BETA") kind = "beta";
+  if (starts_with_nocase(s, "U_IJ")) kind = "u_ij";
+  else if (starts_with_nocase(s, "B_IJ")) kind = "b_ij";
+  else if (starts_with_nocase(s, "BETA")) kind = "beta";
   else return false;
   return true;
 }
@@ -187,9 +190,9 @@ void qzf_read_job_header(Structure_Lines lines, int first, int last, Job_Header_
     job.pattern_kind[0] = "XRAY_2THE";
     job.wavelengths[0] = {1.5405f, 1.5405f};
     job.two_theta_range[0] = {0.0f, 120.0f};
-    const float s = math_general::sind(60.0f) / 1.5405f;
+    const float s = mg::sind(60.0f) / 1.5405f;
     job.stl_range[0] = {0.0f, s};
-    job.q_range[0] = {0.0f, four_pi * s};
+    job.q_range[0] = q_range_of(0.0f, s);
     job.d_range[0] = {0.5f / s, std::numeric_limits<float>::infinity()};
   } else {
     for (std::size_t n = 0; n < pattern_lines.size(); ++n) {
@@ -247,7 +250,7 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
   }
   std::string key, label, word;
   su::cutst(rest, nullptr, &key);
-  if (su::u_case(key.substr(0, 4)) != "ATOM") {
+  if (!starts_with_nocase(key, "ATOM")) {
     set_error(" Error reading the ATOM keyword");
     return;
   }

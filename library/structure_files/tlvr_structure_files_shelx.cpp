@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tlvr_fixed_text.h"
+#include "tlvr_math_general.h"  // eight_pi2_v: U to B
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
@@ -17,6 +18,7 @@ namespace tlvr::structure_files {
 
 namespace su = tlvr::string_utilities;
 namespace cm = tlvr::crystal_metrics;
+namespace mg = tlvr::math_general;
 using detail::adjusted;
 using detail::line_at;
 using text::trimmed;
@@ -170,12 +172,12 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     }
     if (a.thermal_kind == "aniso") {
       a.ueq = cm::u_equiv(cell, a.u);
-      a.biso = detail::eight_pi2 * a.ueq;
+      a.biso = mg::eight_pi2_v<float> * a.ueq;
     } else if (a.ueq < 0.0f && -a.ueq >= 0.5f && -a.ueq <= 5.0f) {
       for (std::size_t j = k; j-- > 0;)
         if (read[j].chem_symbol != "H") {
           a.ueq = -a.ueq * ueq_of(read[j]);
-          a.biso = detail::eight_pi2 * a.ueq;
+          a.biso = mg::eight_pi2_v<float> * a.ueq;
           break;
         }
     }
@@ -311,11 +313,11 @@ void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     a.mult = detail::site_multiplicity(a.x, group);
     if (a.thermal_kind == "aniso") {
       a.ueq = cm::u_equiv(cell, a.u);
-      a.biso = detail::eight_pi2 * a.ueq;
+      a.biso = mg::eight_pi2_v<float> * a.ueq;
       a.u = cm::convert_u_betas(a.u, cell);
       a.aniso_kind = "beta";
     } else {
-      a.biso = detail::eight_pi2 * a.ueq;
+      a.biso = mg::eight_pi2_v<float> * a.ueq;
     }
   }
 }

@@ -9,14 +9,13 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_math_3d.h"
+#include "tlvr_math_general.h"
 #include "tlvr_molecular_crystals.h"
 
 namespace mc = tlvr::molecular_crystals;
 using tlvr::math_3d::Vec3;
 
 namespace {
-
-constexpr double deg = 180.0 / 3.14159265358979323846;
 
 Vec3<double> minus(const Vec3<float>& a, const Vec3<float>& b) { return {double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]}; }
 double dot(const Vec3<double>& a, const Vec3<double>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -27,7 +26,7 @@ double distance(const Vec3<float>& a, const Vec3<float>& b) { return std::sqrt(d
 // Angle a-b-c at b, degrees.
 double bond_angle(const Vec3<float>& a, const Vec3<float>& b, const Vec3<float>& c) {
   const auto u = minus(a, b), v = minus(c, b);
-  return std::acos(dot(u, v) / std::sqrt(dot(u, u) * dot(v, v))) * deg;
+  return std::acos(dot(u, v) / std::sqrt(dot(u, u) * dot(v, v))) * tlvr::math_general::to_deg;
 }
 // Dihedral a-b-c-d, degrees, the textbook sign (clockwise seen along b->c positive).
 double dihedral(const Vec3<float>& a, const Vec3<float>& b, const Vec3<float>& c, const Vec3<float>& d) {
@@ -35,7 +34,7 @@ double dihedral(const Vec3<float>& a, const Vec3<float>& b, const Vec3<float>& c
   const auto n1 = cross(b1, b2), n2 = cross(b2, b3);
   const double l2 = std::sqrt(dot(b2, b2));
   const Vec3<double> m1 = cross(n1, {b2[0] / l2, b2[1] / l2, b2[2] / l2});
-  return std::atan2(dot(m1, n2), dot(n1, n2)) * deg;
+  return std::atan2(dot(m1, n2), dot(n1, n2)) * tlvr::math_general::to_deg;
 }
 
 void expect_near3(const Vec3<float>& got, const Vec3<float>& want, float tol, const std::string& what) {

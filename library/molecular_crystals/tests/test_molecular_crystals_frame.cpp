@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_math_general.h"
 #include "tlvr_molecular_crystals.h"
 
 namespace mc = tlvr::molecular_crystals;
@@ -303,9 +304,9 @@ struct Triclinic {
   double g[3][3];
   Triclinic() {
     tlvr::crystal_metrics::set_crystal_cell(lengths, angles, cell);
-    const double rad = std::acos(-1.0) / 180.0;
     const double a = lengths[0], b = lengths[1], c = lengths[2];
-    const double ca = std::cos(angles[0] * rad), cb = std::cos(angles[1] * rad), cg = std::cos(angles[2] * rad);
+    using tlvr::math_general::to_rad;
+    const double ca = std::cos(angles[0] * to_rad), cb = std::cos(angles[1] * to_rad), cg = std::cos(angles[2] * to_rad);
     const double rows[3][3] = {
         {a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
     for (int i = 0; i < 3; ++i)

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "tlvr_fixed_text.h"
+#include "tlvr_math_general.h"
 #include "tlvr_molecular_crystals.h"
 #include "tlvr_molecular_crystals_internal.h"
 
@@ -294,7 +294,7 @@ double angle_at(const V3& a, const V3& b, const V3& c) {
     uu += u[k] * u[k];
     vv += v[k] * v[k];
   }
-  return std::acos(uv / std::sqrt(uu * vv)) * 180.0 / std::numbers::pi;
+  return std::acos(uv / std::sqrt(uu * vv)) * tlvr::math_general::to_deg;
 }
 
 // Torsion of x about p1-p2 towards p3, in degrees, from its components in the
@@ -325,7 +325,7 @@ double torsion_in_frame(const V3& x, const V3& p1, const V3& p2, const V3& p3) {
     ln += n[k] * n[k];
     le2 += e2[k] * e2[k];
   }
-  return std::atan2(un / std::sqrt(ln), ue2 / std::sqrt(le2)) * 180.0 / std::numbers::pi;
+  return std::atan2(un / std::sqrt(ln), ue2 / std::sqrt(le2)) * tlvr::math_general::to_deg;
 }
 
 // The square of the 1.5 A chain of the worked example.
@@ -549,7 +549,7 @@ TEST(CartesianToZmatrix, CellMovesTheCentreAndKeepsEveryFractionalPosition) {
   // Cartesian positions in the Z-matrix frame, placed one atom at a time.
   std::vector<V3> own(4);
   own[1] = {z.atom_coord[1][0], 0, 0};
-  const float d3 = z.atom_coord[2][0], a3 = z.atom_coord[2][1] * std::numbers::pi_v<float> / 180.0f;
+  const float d3 = z.atom_coord[2][0], a3 = z.atom_coord[2][1] * tlvr::math_general::to_rad_v<float>;
   own[2] = {d3 * std::cos(a3), d3 * std::sin(a3), 0};
   mc::Zmatrix_Point_To_Cartesian(z.atom_coord[3], own[3], own[1], own[0], own[2]);
   for (int i = 0; i < 4; ++i)
