@@ -1,25 +1,21 @@
-// CIF items, atom loops, data blocks and damaged files.
+// CIF reader: single items, atom loops, data blocks, damaged files, and
+// inorganic structures read into groups, multiplicities and occupancy
+// factors.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "structure_files_test_lines.h"
+#include "structure_files_tests.h"
 #include "tlvr_structure_files.h"
 
 namespace {
 
 using namespace tlvr::structure_files;
 
-const std::string data_dir = TLVR_TEST_DATA_DIR;
-
+using structure_files_test::data_dir;
+using structure_files_test::fixture_lines;
 using structure_files_test::split_lines;
-
-std::vector<std::string> fixture(const std::string& name) {
-  File_Lines_Type f;
-  file_to_lines(data_dir + "/" + name, f);
-  return f.line;
-}
 
 TEST(CifItems, SpaceGroupSymbolsQuotedUnquotedAndModernNames) {
   struct Case {
@@ -84,8 +80,8 @@ TEST(CifItems, OperatorsQuotedOrNotWithTheirLoopNames) {
   EXPECT_EQ(n, 3);
 }
 
-TEST(CifItems, CellWavelengthZFormulaTitleAndName) {
-  const auto lines = fixture("sf_p21c.cif");
+TEST(CifItems, CellWithStandardDeviations) {
+  const auto lines = fixture_lines("sf_p21c.cif");
   const int last = static_cast<int>(lines.size());
   std::array<float, 6> v{}, sd{};
   int first = 1;
@@ -96,25 +92,36 @@ TEST(CifItems, CellWavelengthZFormulaTitleAndName) {
   EXPECT_NEAR(sd[2], 0.0005f, 1e-7f);
   EXPECT_NEAR(sd[4], 0.02f, 1e-6f);
   EXPECT_EQ(sd[3], 0.0f);
+}
 
+TEST(CifItems, WavelengthWithAStandardDeviation) {
+  const auto lines = fixture_lines("sf_p21c.cif");
+  const int last = static_cast<int>(lines.size());
   float wavelength = 0.0f;
-  first = 1;
+  int first = 1;
   cif_read_wavelength(lines, first, last, wavelength);
   EXPECT_FLOAT_EQ(wavelength, 0.71073f);
   const auto cu = split_lines("_diffrn_radiation_wavelength 1.54056(1)");
   first = 1;
   cif_read_wavelength(cu, first, 1, wavelength);
   EXPECT_FLOAT_EQ(wavelength, 1.54056f);  // a standard deviation does not hide the value
+}
 
+TEST(CifItems, FormulaUnitsZ) {
+  const auto lines = fixture_lines("sf_p21c.cif");
   int z = 0;
-  first = 1;
-  cif_read_z(lines, first, last, z);
+  int first = 1;
+  cif_read_z(lines, first, static_cast<int>(lines.size()), z);
   EXPECT_EQ(z, 2);
+}
 
+TEST(CifItems, FormulaSymbolsCountsAndCapacity) {
+  const auto lines = fixture_lines("sf_p21c.cif");
+  const int last = static_cast<int>(lines.size());
   std::vector<std::string> symbols(15);
   std::vector<float> counts(15);
   int ntypes = 0;
-  first = 1;
+  int first = 1;
   cif_read_formula(lines, first, last, ntypes, symbols, counts);
   ASSERT_EQ(ntypes, 3);
   EXPECT_EQ(symbols[0], "Fe");
@@ -132,9 +139,13 @@ TEST(CifItems, CellWavelengthZFormulaTitleAndName) {
   first = 1;
   cif_read_formula(long_formula, first, 1, ntypes, symbols, counts);
   EXPECT_EQ(ntypes, 15);
+}
 
+TEST(CifItems, TitleAndChemicalName) {
+  const auto lines = fixture_lines("sf_p21c.cif");
+  const int last = static_cast<int>(lines.size());
   std::string title, name;
-  first = 1;
+  int first = 1;
   cif_read_title(lines, first, last, title);
   EXPECT_EQ(title, "Test structure with a special position");
   first = 1;
@@ -143,7 +154,7 @@ TEST(CifItems, CellWavelengthZFormulaTitleAndName) {
 }
 
 TEST(CifAtoms, AtomSiteLoopWithAnisotropicRows) {
-  const auto lines = fixture("sf_p21c.cif");
+  const auto lines = fixture_lines("sf_p21c.cif");
   Structure_Atom_List_Type atoms;
   int n = 0, first = 1;
   init_err_structure_files();
@@ -169,7 +180,7 @@ TEST(CifAtoms, AtomSiteLoopWithAnisotropicRows) {
   EXPECT_EQ(na.chem_symbol, "Na");
 }
 
-TEST(CifAtoms, RowsAndLabelsThatOnceWentWrong) {
+TEST(CifAtoms, SplitRowsCommentsUnknownValuesAndWholeLabels) {
   // Aniso rows go to the atom of the same whole label; a row split over two
   // lines is joined; a comment between rows is passed over; "?" is unknown.
   const std::string text =
@@ -258,7 +269,7 @@ TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
 }
 
 TEST(CifBlocks, EveryTruncationFailsCleanlyOrReads) {
-  const auto lines = fixture("sf_p21c.cif");
+  const auto lines = fixture_lines("sf_p21c.cif");
   for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
     std::vector<std::string> part(lines.begin(), lines.begin() + static_cast<long>(cut));
     if (cut > 0) part.back() = part.back().substr(0, part.back().size() / 2);
@@ -273,6 +284,68 @@ TEST(CifBlocks, EveryTruncationFailsCleanlyOrReads) {
     EXPECT_LE(atoms.natoms, 3);
     EXPECT_EQ(static_cast<std::size_t>(atoms.natoms), atoms.atom.size());
   }
+}
+
+TEST(CifGroups, InorganicStructuresInSeveralSettings) {
+  struct Case {
+    int block;
+    float a;
+    float gamma;
+    int number;       // space-group number
+    int general;      // general multiplicity
+    std::vector<std::string> labels;
+    std::vector<int> mult;
+    std::vector<float> occ;  // chemical occupancy times m/M
+  };
+  const std::vector<Case> cases = {
+      {1, 5.6402f, 90.0f, 225, 192, {"Na1", "Cl1"}, {4, 4}, {4.0f / 192.0f, 4.0f / 192.0f}},
+      {2, 4.5937f, 90.0f, 136, 16, {"Ti1", "O1"}, {2, 4}, {2.0f / 16.0f, 4.0f / 16.0f}},
+      {3, 4.7589f, 120.0f, 167, 36, {"Al1", "O1"}, {12, 18}, {12.0f / 36.0f, 18.0f / 36.0f}},
+      {4, 5.0f, 95.0f, 2, 2, {"Cu1", "O1"}, {1, 2}, {0.5f, 0.75f}},
+  };
+  for (const auto& c : cases) {
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    read_structure_file(data_dir + "/sf_inorganic.cif", cell, group, atoms, "cif", c.block);
+    ASSERT_FALSE(structure_error) << c.block << ": " << structure_error_message;
+    EXPECT_FLOAT_EQ(cell.Lengths[0], c.a) << c.block;
+    EXPECT_FLOAT_EQ(cell.Angles[2], c.gamma) << c.block;
+    EXPECT_EQ(group.Spg_Number, c.number) << c.block;
+    EXPECT_EQ(group.Multiplicity, c.general) << c.block;
+    ASSERT_EQ(atoms.natoms, static_cast<int>(c.labels.size())) << c.block;
+    for (std::size_t k = 0; k < c.labels.size(); ++k) {
+      EXPECT_EQ(atoms.atom[k].label, c.labels[k]) << c.block;
+      EXPECT_EQ(atoms.atom[k].mult, c.mult[k]) << c.block << " " << c.labels[k];
+      EXPECT_NEAR(atoms.atom[k].occ, c.occ[k], 1e-6f) << c.block << " " << c.labels[k];
+    }
+  }
+}
+
+TEST(CifGroups, RejectedSymbolIsAnErrorAndLeavesOccupanciesAlone) {
+  const std::vector<std::string> lines = {
+      "data_bad",
+      "_cell_length_a 5",
+      "_symmetry_space_group_name_H-M 'Q 9 9'",
+      "loop_",
+      "_atom_site_label",
+      "_atom_site_fract_x",
+      "_atom_site_fract_y",
+      "_atom_site_fract_z",
+      "_atom_site_occupancy",
+      "C1 0.1 0.2 0.3 0.5",
+  };
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  init_err_structure_files();
+  read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, atoms);
+  EXPECT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message.rfind(" => Problems with the space group symbol 'Q 9 9' -> ", 0), 0u)
+      << structure_error_message;
+  EXPECT_EQ(group.Multiplicity, 0);
+  ASSERT_EQ(atoms.natoms, 1);
+  EXPECT_FLOAT_EQ(atoms.atom[0].occ, 0.5f);
 }
 
 }  // namespace

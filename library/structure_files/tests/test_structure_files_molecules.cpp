@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "structure_files_test_lines.h"
+#include "structure_files_tests.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_fortran_io.h"
 #include "tlvr_geometry.h"
 #include "tlvr_molecular_crystals.h"
 #include "tlvr_structure_files.h"
@@ -16,20 +15,11 @@
 namespace {
 
 using namespace tlvr::structure_files;
-namespace fio = tlvr::fortran_io;
 namespace mc = tlvr::molecular_crystals;
+using structure_files_test::data_dir;
+using structure_files_test::written_lines;
 
 constexpr int unit = 78;
-
-// What the writer call puts on an in-memory unit, as lines.
-template <class Write>
-std::vector<std::string> written(Write write) {
-  fio::connect_unit_to_string(unit);
-  write();
-  auto lines = structure_files_test::split_lines(fio::unit_output(unit));
-  fio::close_unit(unit);
-  return lines;
-}
 
 // A two-atom Cartesian molecule placed by Euler angles.
 Rigid_Molecule_Type placed_pair() {
@@ -68,14 +58,14 @@ TEST(QzfMoleculeWriter, MoleculeBlockLayout) {
       "C2                    C        1.39000     0.00000     0.00000   1   0   0     0.50000     1.00000"};
   // Without free atoms the block follows at once; the atom table writer
   // still reports the missing atoms.
-  EXPECT_EQ(written([&] { write_qzf_mol_blocks(crystal, unit); }), expected);
-  EXPECT_EQ(written([&] { write_qzf_atom_arrays(crystal, unit); }), std::vector<std::string>{"!  No atoms ..."});
+  EXPECT_EQ(written_lines(unit, [&] { write_qzf_mol_blocks(crystal, unit); }), expected);
+  EXPECT_EQ(written_lines(unit, [&] { write_qzf_atom_arrays(crystal, unit); }), std::vector<std::string>{"!  No atoms ..."});
 
   // The whole file: the head of the crystal's own cell and group, then the block.
   tlvr::crystal_metrics::set_crystal_cell({6.0f, 7.0f, 8.0f}, {90.0f, 100.0f, 90.0f}, crystal.cell);
   crystal.space_group.Spg_Number = 14;
   crystal.space_group.HM_Symbol = "P 1 21/c 1";
-  const auto file = written([&] { write_qzf_mol_crystal(unit, crystal, "pair  "); });
+  const auto file = written_lines(unit, [&] { write_qzf_mol_crystal(unit, crystal, "pair  "); });
   ASSERT_EQ(file.size(), 6 + expected.size());
   EXPECT_EQ(file[0], "TITLE pair");
   EXPECT_EQ(file[4], "!     Space Group #  14");
@@ -98,7 +88,7 @@ TEST(QzfMoleculeWriter, HeadingsNamesAndThermalWords) {
     crystal.n_molecules = 1;
     crystal.molecules = {placed_pair()};
     crystal.molecules[0].coord_type = c.coord_type;
-    EXPECT_EQ(written([&] { write_qzf_mol_blocks(crystal, unit); })[5], c.heading) << c.coord_type;
+    EXPECT_EQ(written_lines(unit, [&] { write_qzf_mol_blocks(crystal, unit); })[5], c.heading) << c.coord_type;
   }
 
   // A name with blanks is quoted; unset angle and thermal letters are written
@@ -112,7 +102,7 @@ TEST(QzfMoleculeWriter, HeadingsNamesAndThermalWords) {
   crystal.molecules[1].thermal_kind = "T S";
   crystal.molecules[1].t_tensor = {0.01f, 0.02f, 0.03f, 0.0f, 0.0f, 0.0f};
   crystal.molecules[1].s_tensor = {{{1.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 3.0f}}};
-  const auto lines = written([&] { write_qzf_mol_blocks(crystal, unit); });
+  const auto lines = written_lines(unit, [&] { write_qzf_mol_blocks(crystal, unit); });
   ASSERT_EQ(lines.size(), 20u);
   EXPECT_EQ(lines[1], "MOLEX    2  \"Two atoms\"  C");
   EXPECT_EQ(lines[3].substr(66), "      P          ---");
@@ -147,7 +137,7 @@ TEST(QzfMoleculeWriter, HeadAndFreeAtomFieldsStartWithTheirNumbers) {
   const auto field = [](std::string_view text, std::size_t width) {
     return std::string(text) + std::string(width - text.size(), ' ');
   };
-  const auto lines = written([&] { write_qzf_mol_crystal(unit, crystal); });
+  const auto lines = written_lines(unit, [&] { write_qzf_mol_crystal(unit, crystal); });
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[2], "Cell " + field(" 6.0000(12)", 16) + field(" 7.00000", 16) + field(" 8.00000", 16) +
                           field(" 90.00000", 16) + field(" 100.00000", 16) + field(" 90.00000", 16));
@@ -216,7 +206,7 @@ Molecular_Structure_Type read_back(const std::vector<std::string>& text) {
 
 TEST(QzfMolecules, WrittenCrystalReadsBackTheSame) {
   const Molecular_Structure_Type crystal = two_molecule_crystal();
-  const auto text = written([&] { write_qzf_mol_crystal(unit, crystal, "two molecules"); });
+  const auto text = written_lines(unit, [&] { write_qzf_mol_crystal(unit, crystal, "two molecules"); });
   const Molecular_Structure_Type back = read_back(text);
   ASSERT_FALSE(structure_error) << structure_error_message;
 
@@ -324,7 +314,7 @@ TEST(QzfMolecules, RejectedBlockKeepsTheMoleculesBeforeIt) {
 
   // Through the file reader: the reader's message, the molecules before the
   // rejected block, and no free atoms.
-  const std::string file = std::string(TLVR_TEST_DATA_DIR) + "/sf_molecules.qzf";
+  const std::string file = data_dir + "/sf_molecules.qzf";
   read_structure_file_mol(file, crystal, std::nullopt, 2);
   ASSERT_TRUE(structure_error);
   EXPECT_EQ(structure_error_message, "Error reading the position and angles of the molecule: WATER");
@@ -355,31 +345,6 @@ TEST(QzfMolecules, CountingAndPlacementInTheCell) {
   ASSERT_FALSE(structure_error) << structure_error_message;
   ASSERT_EQ(crystal.n_molecules, 1);
   EXPECT_FALSE(crystal.molecules[0].in_crystal);
-}
-
-TEST(QzfMolecules, OtherFormatsGiveCellGroupAndFreeAtoms) {
-  const std::string file = std::string(TLVR_TEST_DATA_DIR) + "/sf_p21c.cif";
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  read_structure_file(file, cell, group, atoms, "cif");
-  ASSERT_FALSE(structure_error) << structure_error_message;
-  Molecular_Structure_Type crystal;
-  read_structure_file_mol(file, crystal, "CIF");
-  ASSERT_FALSE(structure_error) << structure_error_message;
-  EXPECT_EQ(crystal.cell.Lengths, cell.Lengths);
-  EXPECT_EQ(crystal.space_group.HM_Symbol, group.HM_Symbol);
-  ASSERT_EQ(crystal.n_free_atoms, atoms.natoms);
-  EXPECT_EQ(crystal.free_atoms, std::vector<Structure_Atom_Type>(atoms.atom.begin(), atoms.atom.begin() + atoms.natoms));
-  EXPECT_EQ(crystal.n_molecules, 0);
-
-  read_structure_file_mol("no_such_file.qzf", crystal);
-  ASSERT_TRUE(structure_error);
-  EXPECT_EQ(structure_error_message, "The file no_such_file.qzf contains nothing");
-  EXPECT_EQ(crystal.n_free_atoms, 0);
-  EXPECT_TRUE(crystal.free_atoms.empty());
-  EXPECT_EQ(crystal.n_molecules, 0);
-  EXPECT_EQ(crystal.cell.Lengths[0], 0.0f);
 }
 
 }  // namespace

@@ -1,50 +1,23 @@
-// CIF submission forms written for publication, and the free atoms of QZF
-// phase blocks that hold molecules.
+// CIF writers: the submission forms written for publication, the structural
+// data read back, and the powder-profile skeleton.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "structure_files_tests.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_structure_files.h"
 
 namespace {
 
 using namespace tlvr::structure_files;
-
-const std::string data_dir = TLVR_TEST_DATA_DIR;
-
-TEST(QzfMolecules, StructureReadersTakeTheFreeAtomsBesideMoleculeBlocks) {
-  const std::string file = data_dir + "/sf_molecules.qzf";
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  read_structure_file(file, cell, group, atoms, std::nullopt, 1);
-  ASSERT_FALSE(structure_error) << structure_error_message;
-  EXPECT_EQ(atoms.natoms, 2);
-  EXPECT_EQ(group.Multiplicity, 192);
-
-  // The molecule block is no atom of the structure: the free atom alone.
-  read_structure_file(file, cell, group, atoms, std::nullopt, 2);
-  ASSERT_FALSE(structure_error) << structure_error_message;
-  ASSERT_EQ(atoms.natoms, 1);
-  EXPECT_EQ(atoms.atom[0].label, "O9");
-
-  const std::vector<std::string> lines = {"Cell 5 5 5 90 90 90", "Spgr P 1", "Atom C1 C 0 0 0",
-                                          "MOLE 1 X C", "C2 C 0.1 0.1 0.1"};
-  read_structure_qzf(lines, static_cast<int>(lines.size()), cell, group, atoms);
-  ASSERT_FALSE(structure_error) << structure_error_message;
-  EXPECT_EQ(atoms.natoms, 1);
-}
-
-std::vector<std::string> file_lines(const std::string& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+namespace fio = tlvr::fortran_io;
+using structure_files_test::data_dir;
+using structure_files_test::file_lines;
+using structure_files_test::unit_lines;
 
 bool holds(const std::vector<std::string>& lines, const std::string& l) {
   return std::find(lines.begin(), lines.end(), l) != lines.end();
@@ -190,6 +163,90 @@ TEST(CifSubmissionForm, StructuralPartReadsBack) {
       EXPECT_NEAR(b.occ, a.occ, 1e-5f) << a.label;
       for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(b.x[j], a.x[j], 1e-5f) << a.label;
     }
+  }
+}
+
+TEST(CifWriter, StructuralCifReadsBackTheSameStructure) {
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  read_structure_file(data_dir + "/sf_p21c.res", cell, group, atoms, "shx");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  // A half-occupied first atom leaves the others' occupancies as they are.
+  atoms.atom[0].occ *= 0.5f;
+  const std::string file = ::testing::TempDir() + "sf_written.cif";
+  write_cif_submission_form(file, 2, "written", cell, group, atoms);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  Cell_Type cell2;
+  Group_Symmetry_Type group2;
+  Structure_Atom_List_Type atoms2;
+  read_structure_file(file, cell2, group2, atoms2, "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(group2.Multiplicity, 4);
+  EXPECT_EQ(group2.Spg_Number, 14);
+  EXPECT_FLOAT_EQ(cell2.Angles[1], cell.Angles[1]);
+  ASSERT_EQ(atoms2.natoms, 3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& a = atoms.atom[i];
+    const auto& b = atoms2.atom[i];
+    EXPECT_EQ(b.label, a.label);
+    EXPECT_EQ(b.mult, a.mult);
+    EXPECT_NEAR(b.occ, a.occ, 1e-5f) << a.label;
+    EXPECT_EQ(b.thermal_kind, a.thermal_kind);
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(b.x[j], a.x[j], 1e-5f);
+    if (a.thermal_kind == "aniso")
+      for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(b.u[j], a.u[j], 1e-6f) << a.label << j;
+    else
+      EXPECT_NEAR(b.biso, a.biso, 1e-4f) << a.label;
+  }
+
+  // An atom of unknown thermal type keeps the row's columns, and a unit the
+  // caller holds (61 here) is not taken over by the writer.
+  atoms.atom[2].thermal_kind = "other";
+  fio::connect_unit_to_string(61);
+  fio::write_record(61, "caller");
+  write_cif_submission_form(file, 2, "written", cell, group, atoms);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  fio::write_record(61, "still the caller's");
+  EXPECT_EQ(unit_lines(61), (std::vector<std::string>{"caller", "still the caller's"}));
+  fio::close_unit(61);
+  File_Lines_Type rows;
+  file_to_lines(file, rows);
+  auto words_of_row = [&](const std::string& label) {
+    std::vector<std::string> words;
+    for (const std::string& l : rows.line)
+      if (l.starts_with(" " + label + " ")) {
+        std::istringstream in(l);
+        for (std::string w; in >> w;) words.push_back(w);
+        break;
+      }
+    return words;
+  };
+  const auto fe = words_of_row("Fe1"), na = words_of_row("Na1");
+  ASSERT_FALSE(fe.empty());
+  ASSERT_EQ(na.size(), fe.size());
+  EXPECT_EQ(na[4], "?");
+  EXPECT_EQ(na[6], ".");
+}
+
+TEST(PowderCif, SkeletonBlockAndBlockNumbers) {
+  const std::string file = ::testing::TempDir() + "sf_powder.cif";
+  struct Case {
+    int block;
+    std::string id_line;
+  };
+  for (const Case& c : std::vector<Case>{{0, "_pd_block_id      ?"},
+                                         {7, "_pd_block_id         7"},
+                                         {1000, "_pd_block_id       ***"}}) {
+    write_powder_cif(file, c.block);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    const auto lines = file_lines(file);
+    ASSERT_EQ(lines.size(), 18u);  // a second call replaces the first file
+    EXPECT_EQ(lines[0], "data_profile");
+    EXPECT_EQ(lines[2], c.id_line);
+    EXPECT_EQ(lines[12], "?     ?     ?     ?     ?     ?     ?");
+    EXPECT_EQ(lines[17], "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+    EXPECT_EQ(lines[17].size(), 35u);
   }
 }
 

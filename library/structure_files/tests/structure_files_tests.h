@@ -1,0 +1,44 @@
+// What the structure-file tests share: the fixture folder, files read back as
+// lines, and the lines a writer puts on an in-memory unit.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "structure_files_test_lines.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_structure_files.h"
+
+namespace structure_files_test {
+
+// The folder of the module's fixtures.
+inline const std::string data_dir = TLVR_TEST_DATA_DIR;
+
+// The lines of the fixture as the module holds a file (file_to_lines).
+inline std::vector<std::string> fixture_lines(const std::string& name) {
+  tlvr::structure_files::File_Lines_Type f;
+  tlvr::structure_files::file_to_lines(data_dir + "/" + name, f);
+  return f.line;
+}
+
+// The lines of a written file as the standard library reads them.
+inline std::vector<std::string> file_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// The lines written so far on an in-memory unit.
+inline std::vector<std::string> unit_lines(int unit) { return split_lines(tlvr::fortran_io::unit_output(unit)); }
+
+// What `write` puts on the unit, connected to in-memory text for the call.
+template <class Write>
+std::vector<std::string> written_lines(int unit, Write write) {
+  tlvr::fortran_io::Unit_Redirect out(unit);
+  write();
+  return split_lines(out.output());
+}
+
+}  // namespace structure_files_test

@@ -1,0 +1,136 @@
+// The reading of any structure file: the lines it works on, the reader of
+// each format, one structure in four formats, and molecular crystals read
+// from formats without molecule blocks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "structure_files_tests.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_structure_files.h"
+
+namespace {
+
+using namespace tlvr::structure_files;
+using structure_files_test::data_dir;
+
+TEST(StructureFile, MissingFileIsReportedByItsName) {
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  read_structure_file(data_dir + "/no_such_file.qzf", cell, group, atoms);
+  EXPECT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message, "The file " + data_dir + "/no_such_file.qzf contains nothing");
+}
+
+TEST(StructureFile, CallerLineLongerThanTheReadersWidthIsRejected) {
+  Cell_Type cell;
+  tlvr::crystal_metrics::set_crystal_cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, cell);
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  File_Lines_Type lines;
+  lines.nlines = 2;
+  lines.line = {"Cell 5 6 7 90 90 90", "Spgr " + std::string(140, 'x')};
+  read_structure_file("not read", cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
+  EXPECT_EQ(structure_error_message, "The line 2 of not read is longer than 132 characters");
+  EXPECT_EQ(cell.Lengths[0], 0.0f);  // no cell of an earlier call survives
+}
+
+// A symbol the group builder rejects is this reader's error, not a group
+// without operators.
+TEST(StructureFile, RejectedSpaceGroupSymbolIsTheReadersError) {
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  File_Lines_Type lines;
+  lines.line = {"Cell 5 6 7 90 90 90", "Spgr Q 9 9", "Atom C1 C 0 0 0"};
+  lines.nlines = 3;
+  read_structure_file("not read", cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
+  EXPECT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message.rfind(" => Problems with the space group 'Q 9 9'", 0), 0u) << structure_error_message;
+  EXPECT_EQ(atoms.natoms, 0);
+}
+
+TEST(StructureFile, EmptyLinesRecordReceivesTheFileLines) {
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  File_Lines_Type received;
+  read_structure_file(data_dir + "/sf_p21c.qzf", cell, group, atoms, std::nullopt, std::nullopt, nullptr, &received);
+  EXPECT_EQ(received.nlines, 10);
+  EXPECT_FLOAT_EQ(cell.Lengths[1], 6.2f);
+}
+
+// One structure written by hand as CIF, SHELX, control and QZF files.
+TEST(StructureFile, OneStructureInFourFormats) {
+  struct Format {
+    std::string file;
+    std::string mode;
+  };
+  const std::vector<Format> formats = {
+      {"sf_p21c.cif", "CIF"}, {"sf_p21c.res", "shx"}, {"sf_p21c.pcr", "pcr"}, {"sf_p21c.qzf", "qzf"}};
+  // Occupancy factors (chemical occupancy times m/M), Biso of the isotropic
+  // atoms and betas of O1 computed by hand from U in this cell.
+  const std::vector<std::string> labels = {"Fe1", "O1", "Na1"};
+  const std::vector<std::array<float, 3>> x = {{0, 0, 0}, {0.25f, 0.12f, 0.34f}, {0.6f, 0.3f, 0.1f}};
+  const std::vector<float> occ = {0.5f, 1.0f, 0.5f};
+  const std::vector<int> mult = {2, 4, 4};
+  const std::vector<float> biso = {0.7895683f, 0.0f, 1.5791366f};
+  const std::array<float, 6> betas = {0.0094839f, 0.0077026f, 0.0069434f, 0.0006371f, 0.0011043f, -0.0002225f};
+  for (const auto& f : formats) {
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    read_structure_file(data_dir + "/" + f.file, cell, group, atoms, f.mode);
+    ASSERT_FALSE(structure_error) << f.file << ": " << structure_error_message;
+    EXPECT_FLOAT_EQ(cell.Lengths[0], 5.1f) << f.file;
+    EXPECT_FLOAT_EQ(cell.Angles[1], 101.5f) << f.file;
+    EXPECT_EQ(group.Multiplicity, 4) << f.file;
+    EXPECT_EQ(group.Spg_Number, 14) << f.file;
+    ASSERT_EQ(atoms.natoms, 3) << f.file;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const auto& a = atoms.atom[k];
+      EXPECT_EQ(a.label, labels[k]) << f.file;
+      for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(a.x[j], x[k][j], 1e-6f) << f.file;
+      EXPECT_NEAR(a.occ, occ[k], 1e-5f) << f.file << " " << a.label;
+      EXPECT_EQ(a.mult, mult[k]) << f.file << " " << a.label;
+      if (k == 1) {
+        EXPECT_EQ(a.thermal_kind, "aniso") << f.file;
+        EXPECT_EQ(a.aniso_kind, "beta") << f.file;
+        for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(a.u[j], betas[j], 2e-7f) << f.file << " beta " << j;
+      } else {
+        EXPECT_EQ(a.thermal_kind, "isotr") << f.file;
+        EXPECT_NEAR(a.biso, biso[k], 2e-5f) << f.file << " " << a.label;
+      }
+    }
+  }
+}
+
+TEST(MolecularStructureFile, OtherFormatsGiveCellGroupAndFreeAtoms) {
+  const std::string file = data_dir + "/sf_p21c.cif";
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  read_structure_file(file, cell, group, atoms, "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  Molecular_Structure_Type crystal;
+  read_structure_file_mol(file, crystal, "CIF");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(crystal.cell.Lengths, cell.Lengths);
+  EXPECT_EQ(crystal.space_group.HM_Symbol, group.HM_Symbol);
+  ASSERT_EQ(crystal.n_free_atoms, atoms.natoms);
+  EXPECT_EQ(crystal.free_atoms, std::vector<Structure_Atom_Type>(atoms.atom.begin(), atoms.atom.begin() + atoms.natoms));
+  EXPECT_EQ(crystal.n_molecules, 0);
+
+  read_structure_file_mol("no_such_file.qzf", crystal);
+  ASSERT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message, "The file no_such_file.qzf contains nothing");
+  EXPECT_EQ(crystal.n_free_atoms, 0);
+  EXPECT_TRUE(crystal.free_atoms.empty());
+  EXPECT_EQ(crystal.n_molecules, 0);
+  EXPECT_EQ(crystal.cell.Lengths[0], 0.0f);
+}
+
+}  // namespace
