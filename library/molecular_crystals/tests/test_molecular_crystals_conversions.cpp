@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "crystal_cells.h"
+#include "molecule_tests.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_math_3d.h"
 #include "tlvr_math_general.h"
 #include "tlvr_molecular_crystals.h"
 
 namespace mc = tlvr::molecular_crystals;
+using crystal_cells::make_cell;
+using molecule_test::bond_angle;
+using molecule_test::distance;
+using molecule_test::expect_near3;
 using tlvr::math_3d::Vec3;
 
 namespace {
@@ -22,12 +28,6 @@ double dot(const Vec3<double>& a, const Vec3<double>& b) { return a[0] * b[0] + 
 Vec3<double> cross(const Vec3<double>& a, const Vec3<double>& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-double distance(const Vec3<float>& a, const Vec3<float>& b) { return std::sqrt(dot(minus(a, b), minus(a, b))); }
-// Angle a-b-c at b, degrees.
-double bond_angle(const Vec3<float>& a, const Vec3<float>& b, const Vec3<float>& c) {
-  const auto u = minus(a, b), v = minus(c, b);
-  return std::acos(dot(u, v) / std::sqrt(dot(u, u) * dot(v, v))) * tlvr::math_general::to_deg;
-}
 // Dihedral a-b-c-d, degrees, the textbook sign (clockwise seen along b->c positive).
 double dihedral(const Vec3<float>& a, const Vec3<float>& b, const Vec3<float>& c, const Vec3<float>& d) {
   const auto b1 = minus(b, a), b2 = minus(c, b), b3 = minus(d, c);
@@ -35,10 +35,6 @@ double dihedral(const Vec3<float>& a, const Vec3<float>& b, const Vec3<float>& c
   const double l2 = std::sqrt(dot(b2, b2));
   const Vec3<double> m1 = cross(n1, {b2[0] / l2, b2[1] / l2, b2[2] / l2});
   return std::atan2(dot(m1, n2), dot(n1, n2)) * tlvr::math_general::to_deg;
-}
-
-void expect_near3(const Vec3<float>& got, const Vec3<float>& want, float tol, const std::string& what) {
-  for (int r = 0; r < 3; ++r) EXPECT_NEAR(got[r], want[r], tol) << what << " component " << r + 1;
 }
 
 // A molecule of n atoms in description `type`, atom i (from 1) at coords[i-1]
@@ -57,12 +53,6 @@ mc::Rigid_Molecule_Type molecule_of(const std::string& type, const std::vector<V
     if (i < conn.size()) m.atom_conn[i] = conn[i];
   }
   return m;
-}
-
-tlvr::crystal_metrics::Cell_Type cell_of(Vec3<float> lengths, Vec3<float> angles) {
-  tlvr::crystal_metrics::Cell_Type cell;
-  tlvr::crystal_metrics::set_crystal_cell(lengths, angles, cell);
-  return cell;
 }
 
 // A non-empty record, to see that a conversion empties it.
@@ -191,7 +181,7 @@ TEST(CartesianToFractional, CubicCellUnitOrientation) {
   m.in_crystal = true;
   m.rotation_kind = "E";  // angles 0 give the unit matrix for every kind
   m.centre = {0.5f, 0.5f, 0.5f};
-  const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
+  const auto cell = make_cell({10, 10, 10}, {90, 90, 90});
   mc::Init_Err_Molec();
   mc::Cartesian_to_Fractional(m, cell);
   ASSERT_FALSE(mc::mol_error);
@@ -209,7 +199,7 @@ TEST(CartesianToFractional, StoredMatrixIsAppliedAndDistancesSurviveInAnyCell) {
   m.angles = {33, 44, 55};                                // not consulted
   m.orient_matrix = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};  // 90 degrees about z
   m.centre = {0.25f, 0.1f, 0.7f};
-  const auto cell = cell_of({7.1f, 8.3f, 9.7f}, {81, 97, 103});
+  const auto cell = make_cell({7.1f, 8.3f, 9.7f}, {81, 97, 103});
   mc::Rigid_Molecule_Type f;
   mc::Init_Err_Molec();
   mc::Cartesian_to_Fractional(m, cell, &f);
@@ -234,7 +224,7 @@ TEST(CartesianToFractional, FractionalToCartesianGivesTheMoleculeBack) {
   m.rotation_kind = "P";
   m.angles = {25, 60, -35};
   m.centre = {0.25f, 0.1f, 0.7f};
-  const auto cell = cell_of({7.1f, 8.3f, 9.7f}, {81, 97, 103});
+  const auto cell = make_cell({7.1f, 8.3f, 9.7f}, {81, 97, 103});
   auto back = m;
   mc::Init_Err_Molec();
   mc::Cartesian_to_Fractional(back, cell);
@@ -288,7 +278,7 @@ TEST(CartesianToSpherical, ValuesByHand) {
 // ---- Failures of the single conversions -------------------------------------------
 
 TEST(SingleConversions, FailuresLeaveMoleculeAndEmptyResult) {
-  const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
+  const auto cell = make_cell({10, 10, 10}, {90, 90, 90});
   using Call = std::function<void(mc::Rigid_Molecule_Type&, mc::Rigid_Molecule_Type*)>;
   const Call to_cart = [](auto& m, auto* r) { mc::Zmatrix_to_Cartesian(m, r); };
   const Call to_frac = [&](auto& m, auto* r) { mc::Cartesian_to_Fractional(m, cell, r); };
@@ -340,7 +330,7 @@ TEST(SingleConversions, FailuresLeaveMoleculeAndEmptyResult) {
 }
 
 TEST(SingleConversions, SuccessLeavesAnEarlierErrorSet) {
-  const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
+  const auto cell = make_cell({10, 10, 10}, {90, 90, 90});
   mc::Init_Err_Molec();
   mc::set_mol_error("earlier failure");
   auto z = molecule_of("Z", {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {1, 0, 0}});
@@ -379,7 +369,7 @@ mc::Rigid_Molecule_Type placed_spherical() {
   return m;
 }
 
-tlvr::crystal_metrics::Cell_Type monoclinic() { return cell_of({6.2f, 7.5f, 8.1f}, {90, 101, 90}); }
+tlvr::crystal_metrics::Cell_Type monoclinic() { return make_cell({6.2f, 7.5f, 8.1f}, {90, 101, 90}); }
 
 mc::Rigid_Molecule_Type placed_fractional() {
   auto m = placed_zmatrix();
@@ -434,7 +424,7 @@ TEST(ChainedConversions, AgreeWithTheTwoStepsByHand) {
 }
 
 TEST(ChainedConversions, FailuresLeaveMoleculeAndEmptyResult) {
-  const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
+  const auto cell = make_cell({10, 10, 10}, {90, 90, 90});
   struct Case {
     Convert call;
     std::string type;
@@ -479,7 +469,7 @@ TEST(ChainedConversions, FailuresLeaveMoleculeAndEmptyResult) {
 }
 
 TEST(ChainedConversions, MoleculeOutsideACrystal) {
-  const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
+  const auto cell = make_cell({10, 10, 10}, {90, 90, 90});
   // Spherical_to_Fractional refuses it in its second step and writes nothing.
   auto s = placed_spherical();
   s.in_crystal = false;
@@ -512,7 +502,7 @@ TEST(ChainedConversions, MoleculeOutsideACrystal) {
 }
 
 TEST(ChainedConversions, AnEarlierErrorCountsAsAFailedFirstStep) {
-  const auto cell = cell_of({10, 10, 10}, {90, 90, 90});
+  const auto cell = make_cell({10, 10, 10}, {90, 90, 90});
   struct Case {
     mc::Rigid_Molecule_Type molecule;
     Convert call;

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "molecule_tests.h"
 #include "tlvr_math_general.h"
 #include "tlvr_molecular_crystals.h"
 
 namespace mc = tlvr::molecular_crystals;
 using mc::Mat3;
 using mc::Vec3;
+using molecule_test::distance;
 
 namespace {
 
@@ -65,10 +67,9 @@ mc::Rigid_Molecule_Type permuted(mc::Rigid_Molecule_Type m, const std::vector<in
 
 const mc::Rigid_Molecule_Type empty_molecule{};
 
-float distance(const Vec3<float>& a, const Vec3<float>& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
-
+// Each component within 1e-5 unless another tolerance is given.
 void expect_vec_near(const Vec3<float>& got, const Vec3<float>& want, float tol = 1.0e-5f) {
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tol) << "component " << k + 1;
+  molecule_test::expect_near3(got, want, tol);
 }
 
 // Atom 1 at the origin, atom 2 on +x, atom 3 in the xy plane with y > 0.

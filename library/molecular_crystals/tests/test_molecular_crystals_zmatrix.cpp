@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "molecule_tests.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_general.h"
 #include "tlvr_molecular_crystals.h"
@@ -13,6 +14,9 @@
 
 namespace mc = tlvr::molecular_crystals;
 using V3 = tlvr::math_3d::Vec3<float>;
+using molecule_test::bond_angle;
+using molecule_test::distance;
+using molecule_test::expect_near3;
 
 namespace {
 
@@ -32,10 +36,6 @@ mc::Rigid_Molecule_Type molecule_of(const std::string& kind, const std::vector<V
     m.atom_occ[k] = 1.0f;
   }
   return m;
-}
-
-void expect_near3(const V3& got, const V3& want, float tol) {
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], tol) << "component " << c;
 }
 
 // Poisons a result record so that emptying it can be seen.
@@ -278,25 +278,6 @@ TEST(Connectivity, EquidistantNeighboursTakeTheLowerNumberFirst) {
 
 namespace {
 
-double distance(const V3& a, const V3& b) {
-  double s = 0.0;
-  for (int c = 0; c < 3; ++c) s += (double(a[c]) - b[c]) * (double(a[c]) - b[c]);
-  return std::sqrt(s);
-}
-
-// Angle a-b-c at b, degrees, in double precision.
-double angle_at(const V3& a, const V3& b, const V3& c) {
-  double u[3], v[3], uv = 0, uu = 0, vv = 0;
-  for (int k = 0; k < 3; ++k) {
-    u[k] = double(a[k]) - b[k];
-    v[k] = double(c[k]) - b[k];
-    uv += u[k] * v[k];
-    uu += u[k] * u[k];
-    vv += v[k] * v[k];
-  }
-  return std::acos(uv / std::sqrt(uu * vv)) * tlvr::math_general::to_deg;
-}
-
 // Torsion of x about p1-p2 towards p3, in degrees, from its components in the
 // frame e1 along p2 - p1, n along (p2 - p1) x (p3 - p2), e2 = n x e1: +90 lies
 // on the +n side.
@@ -413,7 +394,7 @@ TEST(CartesianToZmatrix, MethaneValuesMatchTheCartesianGeometryAndTorsionSigns) 
     const V3 &p1 = xyz[refs[0] - 1], &p2 = xyz[refs[1] - 1], &p3 = xyz[refs[2] - 1];
     const V3& z = result.atom_coord[i - 1];
     EXPECT_NEAR(z[0], distance(x, p1), 1e-5);
-    EXPECT_NEAR(z[1], angle_at(x, p1, p2), 1e-3);
+    EXPECT_NEAR(z[1], bond_angle(x, p1, p2), 1e-3);
     EXPECT_NEAR(z[2], torsion_in_frame(x, p1, p2, p3), 1e-3) << "atom " << i;
   }
   // About the C1-H2 bond the hydrogens 4 and 5 sit near +120 and -120 degrees
