@@ -19,6 +19,7 @@ namespace tlvr::string_utilities {
 
 using text::trimmed;
 using text::trimmed_length;
+using detail::is_digit;
 using detail::power_of_ten;
 using detail::set_string_error;
 
@@ -301,8 +302,6 @@ struct Number_Word {
   int integer_part = 0;
   std::string_view error;
 };
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 Number_Word read_number_word(std::string_view w) {
   Number_Word r;

@@ -13,6 +13,7 @@
 
 namespace tlvr::string_utilities {
 
+using detail::is_digit;
 using text::trimmed;
 using text::trimmed_length;
 
@@ -69,7 +70,6 @@ char char_at(std::string_view line, int i) {
   return (i >= 1 && static_cast<std::size_t>(i) <= line.size()) ? line[zero_based(i)] : ' ';
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_fixed_text.h"
@@ -22,6 +23,23 @@ TEST(StringCase, ConvertsOnlyAsciiLettersAndKeepsLength) {
   ucase(t);
   EXPECT_EQ(t, "MIXED 1");
   EXPECT_EQ(l_case(u_case("round Trip")), "round trip");
+}
+
+TEST(StringCase, PrefixTestIgnoresLetterCase) {
+  struct Case {
+    std::string_view text, prefix;
+    bool starts;
+  };
+  const Case cases[] = {{"loop_ x", "LOOP_", true}, {"Data_1", "data_", true}, {"ATOM", "atom", true},
+                        {"Loo", "loop", false},     {"_cell", "cell", false},  {"anything", "", true}};
+  for (const Case& c : cases) EXPECT_EQ(starts_with_nocase(c.text, c.prefix), c.starts) << c.text << " / " << c.prefix;
+}
+
+TEST(StringBlanks, LeftAdjustedMovesLeadingBlanksToTheEnd) {
+  EXPECT_EQ(left_adjusted("  ab c"), "ab c  ");
+  EXPECT_EQ(left_adjusted("ab  "), "ab  ");
+  EXPECT_EQ(left_adjusted("   "), "   ");
+  EXPECT_EQ(left_adjusted(""), "");
 }
 
 TEST(StringBlanks, PackStringKeepsTrimmedLength) {
