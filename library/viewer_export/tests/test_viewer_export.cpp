@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crystal_cells.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_viewer_export.h"
@@ -37,15 +38,17 @@ float real_at(const std::string& b, std::size_t at) {
   return f;
 }
 
-tlvr::crystal_metrics::Cell_Type cubic_cell(float a) {
-  tlvr::crystal_metrics::Cell_Type cell;
-  tlvr::crystal_metrics::set_crystal_cell({a, a, a}, {90, 90, 90}, cell);
-  return cell;
+tlvr::crystal_metrics::Cell_Type cubic_cell(float a) { return crystal_cells::make_cell({a, a, a}, {90, 90, 90}); }
+
+// A 2 x 3 x 4 grid of the values 0, 0.5, 1, ...
+std::vector<float> grid_values() {
+  std::vector<float> values(24);
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<float>(k) * 0.5f;
+  return values;
 }
 
 TEST(ViewerExport, VtkGridOffsetsCountsAndValues) {
-  std::vector<float> values(24);
-  for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<float>(k) * 0.5f;
+  const std::vector<float> values = grid_values();
   const Grid_View grid{{2, 3, 4}, values};
   const std::string base = ::testing::TempDir() + "ve_grid";
   export_grid_vts(grid, cubic_cell(10.0f), 0, 1, 0, 1, 0, 1, base);
@@ -64,7 +67,12 @@ TEST(ViewerExport, VtkGridOffsetsCountsAndValues) {
   EXPECT_EQ(int_at(b, start + 5 + 288), 96);
   for (std::size_t k = 0; k < 24; ++k) EXPECT_FLOAT_EQ(real_at(b, start + 5 + 292 + 4 * k), values[k]);
   EXPECT_EQ(b.substr(start + 5 + 292 + 96), "\n</AppendedData>\n</VTKFile>\n");
+}
 
+TEST(ViewerExport, VtkGridFailuresAreClearedByTheNextSoundCall) {
+  const std::vector<float> values = grid_values();
+  const Grid_View grid{{2, 3, 4}, values};
+  const std::string base = ::testing::TempDir() + "ve_grid";
   export_grid_vts(grid, cubic_cell(10.0f), 0, 1, 0, 1, 0, 1, "/no/such/dir/ve_grid");
   EXPECT_TRUE(viewer_export_error);
   EXPECT_EQ(viewer_export_error_message, "Error opening the file: /no/such/dir/ve_grid.vts");
