@@ -14,8 +14,6 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-constexpr int listing_unit = 17;
-
 TEST(MessageEcho, InfoWarningAndErrorLinesToAUnit) {
   struct Case {
     const char* name;
@@ -40,6 +38,7 @@ TEST(MessageEcho, InfoWarningAndErrorLinesToAUnit) {
        " ****\n **** ERROR: No atoms\n ****\n  \n **** Subroutine: read_atoms\n \n"
        " **** The Program Will Stop Here.\n"},
   };
+  constexpr int listing_unit = 17;
   for (const Case& c : cases) {
     fio::Unit_Redirect out(listing_unit);
     c.echo(listing_unit);

@@ -1,9 +1,12 @@
-// What the structure-file tests share: the fixture folder, files read back as
-// lines, and the lines a writer puts on an in-memory unit.
+// What the structure-file tests share: the fixture folder, structures read
+// from files, files read back as lines, and the lines a writer puts on an
+// in-memory unit.
 #pragma once
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "structure_files_test_lines.h"
@@ -14,6 +17,21 @@ namespace structure_files_test {
 
 // The folder of the module's fixtures.
 inline const std::string data_dir = TLVR_TEST_DATA_DIR;
+
+// A crystal structure as read_structure_file gives it.
+struct Structure {
+  tlvr::structure_files::Cell_Type cell;
+  tlvr::structure_files::Group_Symmetry_Type group;
+  tlvr::structure_files::Structure_Atom_List_Type atoms;
+};
+
+// The structure of the file read in the mode (as read_structure_file takes
+// it); the module's error state says whether it was read.
+inline Structure read_structure(const std::string& path, std::optional<std::string_view> mode = std::nullopt) {
+  Structure s;
+  tlvr::structure_files::read_structure_file(path, s.cell, s.group, s.atoms, mode);
+  return s;
+}
 
 // The lines of the fixture as the module holds a file (file_to_lines).
 inline std::vector<std::string> fixture_lines(const std::string& name) {

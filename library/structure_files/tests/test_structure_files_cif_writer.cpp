@@ -16,6 +16,7 @@ namespace {
 using namespace tlvr::structure_files;
 namespace fio = tlvr::fortran_io;
 using structure_files_test::data_dir;
+using structure_files_test::read_structure;
 using structure_files_test::file_lines;
 using structure_files_test::unit_lines;
 
@@ -125,10 +126,7 @@ TEST(CifSubmissionForm, KindsAboveTwoWriteStructuralDataWithoutHeading) {
 }
 
 TEST(CifSubmissionForm, StructuralPartReadsBack) {
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  read_structure_file(data_dir + "/sf_p21c.res", cell, group, atoms, "shx");
+  auto [cell, group, atoms] = read_structure(data_dir + "/sf_p21c.res", "shx");
   ASSERT_FALSE(structure_error) << structure_error_message;
   const std::string file = ::testing::TempDir() + "sf_form_back.cif";
   for (int kind : {0, 1}) {
@@ -143,10 +141,7 @@ TEST(CifSubmissionForm, StructuralPartReadsBack) {
     std::string label, x, y, z, ueq;
     words >> label >> x >> y >> z >> ueq;
     EXPECT_NEAR(std::stod(ueq), 0.015137, 1e-5) << *o1;
-    Cell_Type cell2;
-    Group_Symmetry_Type group2;
-    Structure_Atom_List_Type atoms2;
-    read_structure_file(file, cell2, group2, atoms2, "cif");
+    auto [cell2, group2, atoms2] = read_structure(file, "cif");
     ASSERT_FALSE(structure_error) << "kind " << kind << ": " << structure_error_message;
     EXPECT_EQ(group2.Spg_Number, group.Spg_Number);
     EXPECT_EQ(group2.Multiplicity, group.Multiplicity);
@@ -167,20 +162,14 @@ TEST(CifSubmissionForm, StructuralPartReadsBack) {
 }
 
 TEST(CifWriter, StructuralCifReadsBackTheSameStructure) {
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  read_structure_file(data_dir + "/sf_p21c.res", cell, group, atoms, "shx");
+  auto [cell, group, atoms] = read_structure(data_dir + "/sf_p21c.res", "shx");
   ASSERT_FALSE(structure_error) << structure_error_message;
   // A half-occupied first atom leaves the others' occupancies as they are.
   atoms.atom[0].occ *= 0.5f;
   const std::string file = ::testing::TempDir() + "sf_written.cif";
   write_cif_submission_form(file, 2, "written", cell, group, atoms);
   ASSERT_FALSE(structure_error) << structure_error_message;
-  Cell_Type cell2;
-  Group_Symmetry_Type group2;
-  Structure_Atom_List_Type atoms2;
-  read_structure_file(file, cell2, group2, atoms2, "cif");
+  auto [cell2, group2, atoms2] = read_structure(file, "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   EXPECT_EQ(group2.Multiplicity, 4);
   EXPECT_EQ(group2.Spg_Number, 14);

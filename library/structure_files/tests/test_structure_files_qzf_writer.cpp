@@ -13,6 +13,7 @@ namespace {
 
 using namespace tlvr::structure_files;
 using structure_files_test::data_dir;
+using structure_files_test::read_structure;
 using structure_files_test::written_lines;
 
 constexpr int unit = 77;
@@ -40,10 +41,7 @@ TEST(QzfWriter, AtomTableLayout) {
 }
 
 TEST(QzfWriter, WrittenFileReadsBackTheSameStructure) {
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  read_structure_file(data_dir + "/sf_p21c.cif", cell, group, atoms, "cif");
+  auto [cell, group, atoms] = read_structure(data_dir + "/sf_p21c.cif", "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   // A B tensor is written as such and comes back as betas.
   Structure_Atom_Type extra = atoms.atom[2];

@@ -15,6 +15,7 @@ namespace {
 
 using namespace tlvr::structure_files;
 using structure_files_test::data_dir;
+using structure_files_test::read_structure;
 
 TEST(StructureFile, MissingFileIsReportedByItsName) {
   Cell_Type cell;
@@ -80,10 +81,7 @@ TEST(StructureFile, OneStructureInFourFormats) {
   const std::vector<float> biso = {0.7895683f, 0.0f, 1.5791366f};
   const std::array<float, 6> betas = {0.0094839f, 0.0077026f, 0.0069434f, 0.0006371f, 0.0011043f, -0.0002225f};
   for (const auto& f : formats) {
-    Cell_Type cell;
-    Group_Symmetry_Type group;
-    Structure_Atom_List_Type atoms;
-    read_structure_file(data_dir + "/" + f.file, cell, group, atoms, f.mode);
+    auto [cell, group, atoms] = read_structure(data_dir + "/" + f.file, f.mode);
     ASSERT_FALSE(structure_error) << f.file << ": " << structure_error_message;
     EXPECT_FLOAT_EQ(cell.Lengths[0], 5.1f) << f.file;
     EXPECT_FLOAT_EQ(cell.Angles[1], 101.5f) << f.file;
@@ -110,10 +108,7 @@ TEST(StructureFile, OneStructureInFourFormats) {
 
 TEST(MolecularStructureFile, OtherFormatsGiveCellGroupAndFreeAtoms) {
   const std::string file = data_dir + "/sf_p21c.cif";
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  read_structure_file(file, cell, group, atoms, "cif");
+  auto [cell, group, atoms] = read_structure(file, "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   Molecular_Structure_Type crystal;
   read_structure_file_mol(file, crystal, "CIF");

@@ -10,12 +10,10 @@ namespace {
 
 using namespace tlvr::structure_files;
 using structure_files_test::data_dir;
+using structure_files_test::read_structure;
 
 TEST(ShelxWriter, InstructionFileReadsBackTheSameAtoms) {
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  read_structure_file(data_dir + "/sf_p21c.cif", cell, group, atoms, "cif");
+  auto [cell, group, atoms] = read_structure(data_dir + "/sf_p21c.cif", "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   const std::string file = ::testing::TempDir() + "sf_written.ins";
   write_shx_ins_file(file, 2, "written", 0.71073f, 2, cell, group, atoms);
@@ -26,10 +24,7 @@ TEST(ShelxWriter, InstructionFileReadsBackTheSameAtoms) {
   EXPECT_EQ(lines.line[3], "LATT  1");
   EXPECT_EQ(lines.line[5], "SFAC FE O NA");
   EXPECT_EQ(lines.line[6], "UNIT 2 4 2");
-  Cell_Type cell2;
-  Group_Symmetry_Type group2;
-  Structure_Atom_List_Type atoms2;
-  read_structure_file(file, cell2, group2, atoms2, "shx");
+  auto [cell2, group2, atoms2] = read_structure(file, "shx");
   ASSERT_FALSE(structure_error) << structure_error_message;
   EXPECT_EQ(group2.Multiplicity, 4);
   EXPECT_NEAR(cell2.Angles[1], 101.5f, 1e-3f);
