@@ -1,274 +1,250 @@
-// Names of single operators: element symbols and labels, Seitz symbols,
-// magnetic operator texts and symbols, and the one-operator listing.
+// Changes between the standard setting and the tabulated conventions: the
+// worked example of group 11, the conjugates of every group computed here
+// independently, round trips, and the failures that leave the group alone.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "space_groups.h"
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_fortran_io.h"
+#include "tlvr_symmetry_tables.h"
 
 using namespace tlvr::crystallographic_symmetry;
 
 namespace {
 
-Mat3<int> rotation_of(std::string_view text) {
-  Mat3<int> r{};
-  read_xsym(text, 1, r);
-  return r;
+// The group of a number in its first tabulated setting.
+Group_Symmetry_Type standard_group(int number) { return tlvr::test_support::group_of(std::to_string(number)); }
+
+std::vector<std::string> texts_of(const Group_Symmetry_Type& g) {
+  std::vector<std::string> t;
+  for (const auto& op : g.SymOp) t.push_back(get_symsymbi(op.Rotation, op.Translation));
+  return t;
 }
 
-// The triplet of a table entry without parentheses and blanks: "( x  ,   y, z)" -> "x,y,z".
-std::string bare(std::string_view s) {
-  std::string r;
-  for (char c : s)
-    if (c != ' ' && c != '(' && c != ')') r += c;
-  return r;
+TEST(ConventionChanges, WorkedExampleOfGroup11) {
+  Group_Symmetry_Type g = standard_group(11);
+  ASSERT_FALSE(symm_error) << symm_error_text;
+  ASSERT_EQ(texts_of(g), (std::vector<std::string>{"x,y,z", "-x,y+1/2,-z", "-x,-y,-z", "x,-y+1/2,z"}));
+  std::string table, inverse;
+
+  Group_Symmetry_Type ko = g;
+  setting_change_conv("it", "ko", ko, table, inverse);
+  ASSERT_FALSE(symm_error) << symm_error_text;
+  EXPECT_EQ(table, "-z,x,-y+1/4");
+  EXPECT_EQ(inverse, "y,-z+1/4,-x");
+  EXPECT_EQ(ko.Setting_Type, "Changed from IT to KO");
+  const std::vector<std::string> ko_ops{"x,y,z", "-x,-y,z+1/2", "-x,-y,-z+1/2", "x,y,-z"};
+  EXPECT_EQ(texts_of(ko), ko_ops);
+  EXPECT_EQ(ko.SymopSymb, ko_ops);
+
+  Group_Symmetry_Type ml = g;
+  setting_change_conv("IT", "ML", ml, table, inverse);
+  EXPECT_EQ(table, "z,x,y");
+  EXPECT_EQ(inverse, "y,z,x");
+  EXPECT_EQ(texts_of(ml), (std::vector<std::string>{"x,y,z", "-x,-y,z+1/2", "-x,-y,-z", "x,y,-z+1/2"}));
+
+  setting_change_conv("ML", "KO", ml, table, inverse);
+  EXPECT_EQ(table, "-z,x,-y+1/4");
+  EXPECT_EQ(texts_of(ml), ko_ops);
+  setting_change_conv("KO", "IT", ml, table, inverse);
+  EXPECT_FALSE(symm_error);
+  EXPECT_EQ(texts_of(ml), texts_of(g));
+  EXPECT_EQ(ml.SymopSymb, g.SymopSymb);
 }
 
-// Kind of rotation an element text names: " 3+ ..." 3, "-4- ..." -4, "  m ..." -2.
-int kind_named(std::string_view element) {
-  const std::string head = bare(element.substr(0, 3));
-  if (head == "m") return -2;
-  int k = 0;
-  for (char c : head)
-    if (c >= '0' && c <= '9') k = c - '0';
-  return head[0] == '-' ? -k : k;
-}
-
-struct Axes_Guard {
-  bool saved = Hexa_Axes;
-  explicit Axes_Guard(bool hexagonal) { Hexa_Axes = hexagonal; }
-  ~Axes_Guard() { Hexa_Axes = saved; }
+// Operators as reals, compared modulo whole-cell translations.
+struct Real_Op {
+  std::array<std::array<double, 3>, 3> r{};
+  std::array<double, 3> t{};
 };
+bool same_modulo_cell(const Real_Op& a, const Real_Op& b) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j)
+      if (std::fabs(a.r[i][j] - b.r[i][j]) > 1e-6) return false;
+    const double d = a.t[i] - b.t[i];
+    if (std::fabs(d - std::round(d)) > 1e-4) return false;
+  }
+  return true;
+}
+Real_Op real_of(const Mat3<int>& r, const Vec3<float>& t) {
+  Real_Op o;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) o.r[i][j] = r[i][j];
+    o.t[i] = t[i];
+  }
+  return o;
+}
+Real_Op compose(const Real_Op& a, const Real_Op& b) {  // a after b
+  Real_Op c;
+  for (int i = 0; i < 3; ++i) {
+    c.t[i] = a.t[i];
+    for (int j = 0; j < 3; ++j) {
+      c.t[i] += a.r[i][j] * b.t[j];
+      for (int k = 0; k < 3; ++k) c.r[i][j] += a.r[i][k] * b.r[k][j];
+    }
+  }
+  return c;
+}
+Real_Op inverted(const Real_Op& a) {  // by the adjugate
+  const auto& m = a.r;
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  Real_Op b;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      b.r[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
+    }
+  for (int i = 0; i < 3; ++i) {
+    b.t[i] = 0.0;
+    for (int j = 0; j < 3; ++j) b.t[i] -= b.r[i][j] * a.t[j];
+  }
+  return b;
+}
+double determinant(const Mat3<int>& m) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
 
-// Every entry of both tables: its triplet read back gives a rotation whose
-// element text is the entry's own, and whose kind (from trace and
-// determinant) is the one the element text names.
-TEST(OperationTables, EveryEntryNamesItsOwnRotation) {
-  for (bool hexagonal : {false, true}) {
-    Axes_Guard axes(hexagonal);
-    const std::size_t n = hexagonal ? 24 : 48;
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::string_view triplet = hexagonal ? xyz_hex[k] : xyz_cub[k];
-      const std::string_view element = hexagonal ? symel_hex[k] : symel_cub[k];
-      const std::string_view label = hexagonal ? kov_hex[k] : kov_cub[k];
-      const Mat3<int> r = rotation_of(bare(triplet));
-      ASSERT_FALSE(symm_error) << triplet;
-      EXPECT_EQ(get_symel(r), element) << triplet;
-      EXPECT_FALSE(symm_error) << triplet;
-      EXPECT_EQ(get_symkov(r), std::string(element) + " -> " + std::string(label)) << triplet;
-      EXPECT_EQ(axes_rotation(r), kind_named(element)) << triplet;
-      // A cubic moment text is the triplet with M before each letter.
-      if (!hexagonal) {
-        std::string expected;
-        for (char c : triplet) {
-          if (c == 'x' || c == 'y' || c == 'z') expected += 'M';
-          expected += c;
-        }
-        expected.resize(19, ' ');
-        EXPECT_EQ(mag_cub[k], expected) << triplet;
+// Every group in every convention: the operators are the conjugates T g T^-1
+// computed here, the texts describe them, and the way back gives the
+// standard operators. Tables that change the cell volume are refused and the
+// group is left as it was.
+TEST(ConventionChanges, EveryGroupEveryConvention) {
+  tlvr::symmetry_tables::set_system_equiv();
+  const std::array<const char*, 4> codes = {"ML", "KO", "BC", "ZA"};
+  int refused = 0;
+  for (int n = 1; n <= 230; ++n) {
+    const Group_Symmetry_Type g = standard_group(n);
+    ASSERT_FALSE(symm_error) << n << symm_error_text;
+    const auto& row = tlvr::symmetry_tables::system_equiv[n - 1];
+    const std::array<std::string, 4> tables = {row.ML, row.KO, row.BC, row.ZA};
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+      Mat3<int> tr{};
+      Vec3<float> tt{};
+      read_xsym(tables[c], 1, tr, tt);
+      ASSERT_FALSE(symm_error) << n << " " << tables[c];
+      Group_Symmetry_Type moved = g;
+      std::string table, inverse;
+      setting_change_conv("IT", codes[c], moved, table, inverse);
+      if (std::fabs(std::fabs(determinant(tr)) - 1.0) > 0.5) {
+        EXPECT_TRUE(symm_error) << n << " " << codes[c];
+        EXPECT_EQ(moved, g) << n << " " << codes[c];
+        ++refused;
+        continue;
       }
+      ASSERT_FALSE(symm_error) << n << " " << codes[c] << symm_error_text;
+      const Real_Op t = real_of(tr, tt);
+      const Real_Op t_inv = inverted(t);
+      ASSERT_EQ(moved.SymOp.size(), g.SymOp.size());
+      for (std::size_t k = 0; k < g.SymOp.size(); ++k) {
+        const Real_Op expected = compose(compose(t, real_of(g.SymOp[k].Rotation, g.SymOp[k].Translation)), t_inv);
+        const auto& op = moved.SymOp[k];
+        EXPECT_TRUE(same_modulo_cell(real_of(op.Rotation, op.Translation), expected)) << n << " " << codes[c] << " op " << k + 1;
+        for (float x : op.Translation) {
+          EXPECT_GE(x, 0.0f);
+          EXPECT_LT(x, 1.0f);
+        }
+        EXPECT_EQ(moved.SymopSymb[k], get_symsymbi(op.Rotation, op.Translation)) << n << " " << codes[c];
+      }
+      // The inverse text undoes the table text.
+      Mat3<int> ir{};
+      Vec3<float> it{};
+      read_xsym(inverse, 1, ir, it);
+      const Real_Op undo = compose(real_of(ir, it), t);
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(undo.r[i][j], i == j ? 1.0 : 0.0) << n << " " << inverse;
+        EXPECT_NEAR(undo.t[i], 0.0, 1e-5) << n << " " << inverse;
+      }
+      Group_Symmetry_Type back = moved;
+      setting_change_conv(codes[c], "IT", back, table, inverse);
+      ASSERT_FALSE(symm_error) << n << " " << codes[c];
+      EXPECT_EQ(texts_of(back), texts_of(g)) << n << " " << codes[c];
     }
   }
+  EXPECT_GT(refused, 0);
 }
 
-TEST(ElementSymbols, PublishedTextsAndErrors) {
+TEST(ConventionChanges, FailuresLeaveTheGroupAlone) {
+  const Group_Symmetry_Type g = standard_group(5);
   struct Case {
-    bool hexagonal;
-    const char* op;
-    const char* symel;
-    const char* symkov;
-    const char* error;  // nullptr: no error
+    const char* from;
+    const char* to;
+    int number;
+    const char* message;  // nullptr: any message
   } cases[] = {
-      {false, "x,y,z", "  1           ", "  1            ->  h1", nullptr},
-      {false, "-x,-y,-z", " -1           ", " -1            -> h25", nullptr},
-      {false, "-x,-y,z", "  2 ( 0, 0, z)", "  2 ( 0, 0, z) ->  h4", nullptr},
-      {false, "-y,x,z", " 4+ ( 0, 0, z)", " 4+ ( 0, 0, z) -> h14", nullptr},
-      {true, "x-y,x,z", " 6+ ( 0, 0, z)", " 6+ ( 0, 0, z) ->  h2", nullptr},
-      {true, "-x,-y,-z", " -1           ", " -1            -> h13", nullptr},
-      {false, "x-y,x,z", "              ", "                     ",
-       " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m"},
-      {true, "z,x,y", "              ", "                     ",
-       " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P 6/m m m"},
+      {"  ", "KO", 5, " Blank Option"},
+      {"IT", "", 5, " Blank Option"},
+      {"IT", "KO", 0, " Space Group Not Defined..."},
+      {"IT", "KO", 231, " Space Group Not Defined..."},
+      {"IT", "K ", 5, nullptr},
+      {"KO", "XX", 5, nullptr},
+      {"QQ", "IT", 5, nullptr},
+      // C 1 2 1 to its "BC" cell doubles the volume: refused, not turned
+      // into x,2y,2z.
+      {"IT", "BC", 5, nullptr},
+      {"BC", "IT", 5, nullptr},
   };
   for (const Case& c : cases) {
-    Axes_Guard axes(c.hexagonal);
-    const Mat3<int> r = rotation_of(c.op);
-    EXPECT_EQ(get_symel(r), c.symel) << c.op;
-    EXPECT_EQ(get_symkov(r), c.symkov) << c.op;
-    EXPECT_EQ(symm_error, c.error != nullptr) << c.op;
-    if (c.error) {
-      EXPECT_EQ(symm_error_text, c.error) << c.op;
+    Group_Symmetry_Type h = g;
+    h.Spg_Number = c.number;
+    const Group_Symmetry_Type before = h;
+    std::string table = "old", inverse = "old";
+    setting_change_conv(c.from, c.to, h, table, inverse);
+    EXPECT_TRUE(symm_error) << c.from << " " << c.to;
+    if (c.message) {
+      EXPECT_EQ(symm_error_text, c.message);
     }
+    EXPECT_EQ(h, before) << c.from << " " << c.to;
+    EXPECT_EQ(inverse, "") << c.from << " " << c.to;
   }
+  // Equal codes change only the setting text.
+  Group_Symmetry_Type h = g;
+  std::string table, inverse;
+  setting_change_conv("ko", "KO", h, table, inverse);
+  EXPECT_FALSE(symm_error);
+  EXPECT_EQ(h.Setting_Type, "Changed from KO to KO");
+  EXPECT_EQ(h.SymOp, g.SymOp);
+  EXPECT_EQ(table, "");
+  EXPECT_EQ(inverse, "");
 }
 
-TEST(SeitzSymbols, TripletAndFractionForms) {
-  struct Case {
-    bool hexagonal;
-    int n;
-    Vec3<float> t;
-    const char* expected;
-  } cases[] = {
-      {false, 2, {0.0f, 0.0f, 0.5f}, "{-x,-y, z|  0   0  1/2}"},
-      {false, 1, {-0.25f, 0.0f, 0.0f}, "{ x, y, z|-1/4  0   0 }"},
-      {false, 1, {0.1f, 0.0f, 1.0f}, "{ x, y, z|  0  1  }"},  // 0.1 is no fraction of the table
-      {false, 48, {2.0f / 3.0f, -5.0f / 6.0f, 0.875f}, "{ z, y, x| 2/3-5/6 7/8}"},
-      {true, 6, {0.0f, 0.0f, 1.0f / 6.0f}, "{ x-y, x  , z|  0   0  1/6}"},
-      {false, 0, {0.0f, 0.0f, 0.0f}, ""},
-      {true, 25, {0.0f, 0.0f, 0.0f}, ""},
-  };
-  for (const Case& c : cases) {
-    Axes_Guard axes(c.hexagonal);
-    EXPECT_EQ(get_seitz(c.n, c.t), c.expected) << c.n;
+// A group in a tabulated convention travels through the binary group block:
+// written, read back and written again gives the same bytes and the same
+// operators and texts; a block cut short is refused.
+TEST(ConventionChanges, ChangedGroupsThroughTheBinaryBlock) {
+  int tested = 0;
+  for (int number : {11, 62, 142, 167, 227}) {
+    Group_Symmetry_Type g = standard_group(number);
+    std::string table, inverse;
+    setting_change_conv("IT", "KO", g, table, inverse);
+    if (symm_error) continue;  // a table that changes the cell volume
+    std::ostringstream out(std::ios::binary);
+    write_bin_spacegroup(g, out);
+    const std::string bytes = out.str();
+    std::istringstream in(bytes, std::ios::binary);
+    Group_Symmetry_Type back;
+    bool ok = false;
+    read_bin_spacegroup(back, in, ok);
+    ASSERT_TRUE(ok) << number;
+    EXPECT_EQ(back.SymOp, g.SymOp) << number;
+    EXPECT_EQ(back.SymopSymb, g.SymopSymb) << number;
+    EXPECT_EQ(back.Setting_Type, "Changed from IT to KO") << number;
+    std::ostringstream again(std::ios::binary);
+    write_bin_spacegroup(back, again);
+    EXPECT_EQ(again.str(), bytes) << number;
+    std::istringstream cut(bytes.substr(0, bytes.size() - 1), std::ios::binary);
+    read_bin_spacegroup(back, cut, ok);
+    EXPECT_FALSE(ok) << number;
+    ++tested;
   }
-  struct Symbol_Case {
-    bool hexagonal;
-    int n;
-    int time_flag;
-    Vec3<float> t;
-    const char* expected;
-  } symbols[] = {
-      {false, 10, 1, {0.0f, 0.0f, 0.5f}, "(2z|0,0,1/2)"},
-      {false, 10, -1, {0.0f, 0.0f, 0.5f}, "(2z|0,0,1/2)'"},
-      {false, 8, 1, {-0.25f, 0.0f, 0.0f}, "(2x|-1/4,0,0)"},
-      {false, 48, 1, {0.5f, 0.5f, 0.5f}, "(-3xy-z-1|1/2,1/2,1/2)"},
-      {true, 2, 1, {0.0f, 0.0f, 1.0f / 6.0f}, "(6z|0,0,1/6)"},
-      {true, 24, -1, {0.0f, 0.0f, 0.0f}, "(m3|0,0,0)'"},
-      {false, 49, 1, {0.0f, 0.0f, 0.0f}, ""},
-  };
-  for (const Symbol_Case& c : symbols) {
-    Axes_Guard axes(c.hexagonal);
-    EXPECT_EQ(get_seitz_symbol(c.n, c.time_flag, c.t), c.expected) << c.n;
-  }
-}
-
-TEST(MagneticTexts, ReadMsymm) {
-  using Rows = Mat3<int>;
-  struct Case {
-    const char* text;
-    bool check_det;
-    Rows rows;
-    float value;
-    const char* error;  // nullptr: no error
-  } cases[] = {
-      {"MSYM -u,-v,w,0.5", false, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, 0.5f, nullptr},
-      {"  dsym u,v,w,-0.25", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, -0.25f, nullptr},
-      {"-v+u,w,u,0", false, {{{1, -1, 0}, {0, 0, 1}, {1, 0, 0}}}, 0.0f, nullptr},
-      {"U,-W,v,1", false, {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, 1.0f, nullptr},
-      {"u*v*w,0", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 0.0f, nullptr},
-      // The last comma is the one before w: the value cannot be read and the
-      // second component, which ends the text, stands for the third row too.
-      {"msym  u, v, w", false, {{{1, 0, 0}, {0, 1, 0}, {0, 1, 0}}}, 0.0f, nullptr},
-      {"msym  u, v, w", true, {{{1, 0, 0}, {0, 1, 0}, {0, 1, 0}}}, 0.0f, " The above operator is wrong msym  u, v, w"},
-      {"u,0", false, {{{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}}, 0.0f, nullptr},
-      {"u,u,w,0", false, {{{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, 0.0f, nullptr},
-      {"u,u,w,0", true, {{{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, 0.0f, " The above operator is wrong u,u,w,0"},
-      {"u,x,w,0", false, {{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, 0.0f, " Invalid character... x in Sym. Op."},
-      {"u,2v,w,0", false, {{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, 0.0f, " Invalid character... 2 in Sym. Op."},
-      {"u,,w,0", false, {{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, 0.0f, " Blank operator field u,,w,0"},
-      {"u v w", false, {}, 0.0f, " Blank operator field u v w"},
-      {"msym ,0.5", false, {}, 0.5f, " Blank operator field msym ,0.5"},
-  };
-  for (const Case& c : cases) {
-    Mat3<int> r{};
-    float value = -9.0f;
-    read_msymm(c.text, r, value, c.check_det);
-    EXPECT_EQ(r, c.rows) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-    EXPECT_EQ(symm_error, c.error != nullptr) << c.text;
-    if (c.error) {
-      EXPECT_EQ(symm_error_text, c.error) << c.text;
-    }
-  }
-}
-
-TEST(MagneticTexts, ShubnikovSymbols) {
-  struct Case {
-    const char* op;
-    const char* moment;  // moment rotation as a triplet in x, y, z
-    Vec3<float> t;
-    const char* first;
-    const char* second;
-  } cases[] = {
-      {"-x,-y,z", "-x,-y,z", {0.0f, 0.0f, 0.5f}, "(-x,-y,z+1/2;-u,-v,w)", "-x,-y,z+1/2 -mx,-my,mz +1"},
-      // Three-fold with time reversal: the moment turns with minus the rotation.
-      {"-y,x-y,z", "y,-x+y,-z", {0.0f, 0.0f, 0.0f}, "(-y,x-y,z;v,-u+v,-w)", "-y,x-y,z my,-mx+my,-mz -1"},
-      // The inversion leaves an axial vector alone: det(R) R is the identity.
-      {"-x,-y,-z", "x,y,z", {0.5f, 0.0f, 0.0f}, "(-x+1/2,-y,-z;u,v,w)", "-x+1/2,-y,-z mx,my,mz +1"},
-      {"-x,-y,-z", "-x,-y,-z", {0.0f, 0.0f, 0.0f}, "(-x,-y,-z;-u,-v,-w)", "-x,-y,-z -mx,-my,-mz -1"},
-  };
-  for (const Case& c : cases) {
-    const Mat3<int> r = rotation_of(c.op);
-    const Mat3<int> m = rotation_of(c.moment);
-    EXPECT_EQ(get_shubnikov_operator_symbol(r, m, c.t), c.first) << c.op;
-    EXPECT_EQ(get_shubnikov_operator_symbol(r, m, c.t, true), c.second) << c.op;
-  }
-  // Empty components of a degenerate moment rotation are written as 0.
-  const Mat3<int> zero{};
-  EXPECT_EQ(get_shubnikov_operator_symbol(rotation_of("x,y,z"), zero, {0.0f, 0.0f, 0.0f}), "(x,y,z;0,0,0)");
-  Mat3<int> middle{};
-  middle[0][0] = 1;
-  middle[2][2] = 1;
-  EXPECT_EQ(get_shubnikov_operator_symbol(rotation_of("x,y,z"), middle, {0.0f, 0.0f, 0.0f}), "(x,y,z;u,0,w)");
-}
-
-TEST(MagneticTexts, MomentTransformations) {
-  struct Case {
-    bool hexagonal;
-    const char* op;
-    const char* expected;
-  } cases[] = {
-      {false, "-x,-y,-z", "(-Mx,-My,-Mz)      "},
-      {false, "-y,x,z", "(-My, Mx, Mz)      "},
-      {true, "x,y,z", "( Mx, My, Mz)      "},  // cubic entries come first
-      {true, "x-y,x,z", "( Mx-My, Mx   , Mz)"},
-      {true, "-x+y,-x,-z", "(-Mx+My,-Mx   ,-Mz)"},
-      {false, "-y,x-y,z", "(   -My, Mx-My, Mz)"},
-  };
-  for (const Case& c : cases) {
-    Axes_Guard axes(c.hexagonal);
-    EXPECT_EQ(decodmatmag(rotation_of(c.op)), c.expected) << c.op;
-    EXPECT_FALSE(symm_error) << c.op;
-  }
-  EXPECT_EQ(decodmatmag(rotation_of("x+z,y,z")), std::string(19, ' '));
-  EXPECT_TRUE(symm_error);
-  EXPECT_EQ(symm_error_text,
-            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m or P "
-            "6/m m m");
-}
-
-TEST(OperatorListing, LinesOfOneOperator) {
-  struct Case {
-    bool hexagonal;
-    const char* op;
-    Vec3<float> t;
-    bool moment;
-    const char* expected;
-  } cases[] = {
-      {false, "-x,-y,-z", {0.0f, 0.0f, 0.0f}, true,
-       "   3 ::  -1 :: h25 :: -x,-y,-z :: {-x,-y,-z|  0   0   0 }\n"
-       "      ( 3): (-Mx,-My,-Mz) MPhas:       0.2500\n"},
-      {false, "-x,-y,z", {0.0f, 0.0f, 0.5f}, false, "   3 ::   2 ( 0, 0, z) ::  h4 :: -x,-y,z+1/2 :: {-x,-y, z|  0   0  1/2}\n"},
-      {true, "x-y,x,z", {0.0f, 0.0f, 1.0f / 6.0f}, true,
-       "   3 ::  6+ ( 0, 0, z) ::  h2 :: x-y,x,z+1/6 :: { x-y, x  , z|  0   0  1/6}\n"
-       "      ( 3): ( Mx-My, Mx   , Mz) MPhas:       0.2500\n"},
-  };
-  for (const Case& c : cases) {
-    Axes_Guard axes(c.hexagonal);
-    tlvr::fortran_io::Unit_Redirect out(6);
-    write_sym(6, 3, rotation_of(c.op), c.t, 0.25f, c.moment);
-    EXPECT_FALSE(symm_error) << c.op;
-    EXPECT_EQ(out.output(), c.expected) << c.op;
-  }
-  // A hexagonal rotation with cubic axes: the error, and nothing written.
-  Axes_Guard axes(false);
-  tlvr::fortran_io::Unit_Redirect out(6);
-  write_sym(6, 1, rotation_of("-y,x-y,z"), {0.0f, 0.0f, 0.0f}, 0.0f, true);
-  EXPECT_TRUE(symm_error);
-  EXPECT_EQ(symm_error_text,
-            " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m");
-  EXPECT_EQ(out.output(), "");
+  EXPECT_GE(tested, 3);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "space_groups.h"
 #include "tlvr_crystallographic_symmetry.h"
 
 using namespace tlvr::crystallographic_symmetry;
+using tlvr::test_support::group_of;
 
 namespace {
 
@@ -93,12 +95,6 @@ Mat3<float> as_float(const M3& m) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) f[i][j] = static_cast<float>(m[i][j]);
   return f;
-}
-
-Group_Symmetry_Type group_of(std::string_view symbol) {
-  Group_Symmetry_Type g;
-  set_spacegroup(symbol, g);
-  return g;
 }
 
 TEST(NonConventionalSettings, ConjugatesAndLatticePoints) {

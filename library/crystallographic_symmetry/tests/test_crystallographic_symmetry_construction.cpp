@@ -1,0 +1,427 @@
+// set_spacegroup in every mode against an independent implementation's
+// groups, its named edge cases and failures, and the Laue classes and point
+// groups that name the groups.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "symmetry_group_keys.h"
+#include "symmetry_test_operators.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_symmetry_tables.h"
+
+using namespace tlvr::crystallographic_symmetry;
+using namespace symmetry_group_keys;
+using symmetry_test_operators::identity_rotation;
+
+namespace {
+
+std::set<std::string> keys_of(const Group_Symmetry_Type& g) {
+  std::vector<std::pair<Mat3<int>, Vec3<float>>> ops;
+  for (const auto& op : g.SymOp) ops.emplace_back(op.Rotation, op.Translation);
+  return group_keys(ops, g.Latt_trans);
+}
+
+Group_Summary summary(const Group_Symmetry_Type& g) { return summary_of(keys_of(g), g.Num_Latt); }
+
+struct Properties {
+  int number = 0, order = 0, lattice_points = 0;
+  bool centric = false, inversion_at_origin = false;
+  std::string system, point_group, laue;
+};
+
+// Per tabulated row, the properties written by the fixture generator.
+std::map<int, Properties> read_properties() {
+  std::map<int, Properties> m;
+  std::ifstream in(std::string(TLVR_TEST_DATA_DIR) + "/space_group_properties.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    int row = 0, centric = 0, origin = 0;
+    Properties p;
+    s >> row >> p.number >> p.order >> p.lattice_points >> centric >> origin >> p.system >> p.point_group >> p.laue;
+    p.centric = centric != 0;
+    p.inversion_at_origin = origin != 0;
+    m[row] = p;
+  }
+  return m;
+}
+
+// Setting-specific names of point groups and Laue classes in their abstract form.
+std::string abstract_class(const std::string& s) {
+  static const std::map<std::string, std::string> names = {
+      {"m2m", "mm2"}, {"2mm", "mm2"}, {"-4m2", "-42m"}, {"312", "32"},     {"31m", "3m"},   {"-31m", "-3m"},
+      {"-6m2", "-62m"}, {"m3", "m-3"}, {"m3m", "m-3m"}, {"-3m1", "-3m"}, {"-3m R", "-3m"}, {"-3 R", "-3"}};
+  const auto it = names.find(s);
+  return it == names.end() ? s : it->second;
+}
+
+const std::map<std::string, Group_Summary>& hall_truth() {
+  static const auto m = read_fixture(std::string(TLVR_TEST_DATA_DIR) + "/symmetry_groups_hall.txt", ' ');
+  return m;
+}
+const std::map<int, Properties>& properties() {
+  static const auto m = read_properties();
+  return m;
+}
+
+void prepare_tables() {
+  if (tlvr::symmetry_tables::spgr_info.empty()) tlvr::symmetry_tables::set_spgr_info();
+}
+
+// The group built is the tabulated setting of `row`, with the properties the
+// second implementation gives it.
+void expect_group_of_row(const Group_Symmetry_Type& g, int row, const std::string& what) {
+  const Properties& p = properties().at(row);
+  EXPECT_EQ(summary(g), hall_truth().at(std::to_string(row))) << what;
+  EXPECT_EQ(g.Multiplicity, p.order) << what;
+  EXPECT_EQ(g.Num_Latt, p.lattice_points) << what;
+  EXPECT_EQ(g.Centro_Code != 1, p.centric) << what;
+  if (p.centric) {
+    EXPECT_EQ(g.Centro_Code == 2, p.inversion_at_origin) << what;
+  }
+  EXPECT_EQ(g.Cryst_System, p.system) << what;
+  EXPECT_EQ(abstract_class(g.Point_Group), p.point_group) << what;
+  EXPECT_EQ(abstract_class(g.Laue_Class), p.laue) << what;
+  // The order callers rely on: identity first, reduced set, inverted block,
+  // centring blocks.
+  ASSERT_GE(g.Multiplicity, 1) << what;
+  EXPECT_EQ(g.SymOp[0].Rotation, identity_rotation) << what;
+  EXPECT_EQ(g.Multiplicity, g.Num_Reduced * g.Num_Latt * (g.Centro_Code == 1 ? 1 : 2)) << what;
+  EXPECT_EQ(static_cast<int>(g.SymopSymb.size()), g.Multiplicity) << what;
+  const int block = g.Multiplicity / g.Num_Latt;
+  for (int k = 1; k < g.Num_Latt; ++k)
+    for (int j = 0; j < block; ++j) {
+      EXPECT_EQ(g.SymOp[k * block + j].Rotation, g.SymOp[j].Rotation) << what;
+    }
+}
+
+}  // namespace
+
+// ---- set_spacegroup against the independent groups ---------------------------------------
+
+TEST(SetSpacegroup, EveryNumberGivesItsFirstSetting) {
+  prepare_tables();
+  for (int number = 1; number <= 230; ++number) {
+    Group_Symmetry_Type g;
+    set_spacegroup(std::to_string(number), g);
+    ASSERT_FALSE(symm_error) << number << ": " << symm_error_text;
+    const int row = tlvr::symmetry_tables::first_row_of_number(number);
+    EXPECT_EQ(g.Spg_Number, number);
+    expect_group_of_row(g, row, std::to_string(number));
+  }
+}
+
+TEST(SetSpacegroup, EveryTabulatedSymbolGivesItsSetting) {
+  prepare_tables();
+  using tlvr::symmetry_tables::spgr_info;
+  for (int row = 1; row <= 612; ++row) {
+    const auto& r = spgr_info[row - 1];
+    Group_Symmetry_Type g;
+    // Without a mode a text is a Hermann-Mauguin symbol first ("P 2").
+    set_spacegroup(r.hall_symbol, g);
+    ASSERT_FALSE(symm_error) << r.hall_symbol << ": " << symm_error_text;
+    const int as_hm = tlvr::symmetry_tables::first_row_of_hm_symbol(r.hall_symbol);
+    expect_group_of_row(g, as_hm > 0 ? as_hm : tlvr::symmetry_tables::first_row_of_hall_symbol(r.hall_symbol),
+                        r.hall_symbol);
+    set_spacegroup(r.hall_symbol, g, {}, std::nullopt, "hal");
+    ASSERT_FALSE(symm_error) << r.hall_symbol << ": " << symm_error_text;
+    EXPECT_EQ(summary(g), hall_truth().at(std::to_string(tlvr::symmetry_tables::first_row_of_hall_symbol(r.hall_symbol))));
+
+    set_spacegroup(r.hm_symbol, g);
+    ASSERT_FALSE(symm_error) << r.hm_symbol << ": " << symm_error_text;
+    const int first = tlvr::symmetry_tables::first_row_of_hm_symbol(r.hm_symbol);
+    expect_group_of_row(g, first, r.hm_symbol);
+    EXPECT_EQ(g.Spg_Number, r.it_number) << r.hm_symbol;
+  }
+}
+
+TEST(SetSpacegroup, LaueClassesFromOperatorsAgreeWithTheTable) {
+  prepare_tables();
+  for (int row = 1; row <= 612; ++row) {
+    Group_Symmetry_Type g;
+    set_spacegroup(tlvr::symmetry_tables::spgr_info[row - 1].hall_symbol, g);
+    ASSERT_FALSE(symm_error);
+    std::string laue, pg;
+    get_laue_pg(g, laue, pg);
+    ASSERT_FALSE(symm_error) << row << symm_error_text;
+    EXPECT_EQ(abstract_class(laue), properties().at(row).laue) << row;
+    // Every name found is one of the tables'.
+    EXPECT_GT(get_laue_num(laue), 0) << row << " " << laue;
+    EXPECT_GT(get_pointgroup_num(pg), 0) << row << " " << pg;
+    EXPECT_EQ(abstract_class(pg), properties().at(row).point_group) << row;
+    // The table's own names and those found from the operators agree.
+    EXPECT_EQ(abstract_class(laue), abstract_class(g.Laue_Class)) << row;
+  }
+}
+
+TEST(SetSpacegroup, ExplicitGeneratorsOfEveryNumber) {
+  prepare_tables();
+  for (int number = 1; number <= 230; ++number) {
+    Group_Symmetry_Type g;
+    set_spacegroup(std::to_string(number), g, {}, std::nullopt, "ITC");
+    ASSERT_FALSE(symm_error) << number << ": " << symm_error_text;
+    EXPECT_EQ(g.Spg_Number, number);
+    EXPECT_EQ(g.Setting_Type, "Generated from explicit IT generators");
+    // The group is one of the tabulated settings of its number.
+    int found = 0;
+    for (int row = 1; row <= 612 && found == 0; ++row)
+      if (properties().at(row).number == number && summary(g) == hall_truth().at(std::to_string(row))) found = row;
+    ASSERT_GT(found, 0) << number;
+    // Internally consistent: order, centring, centre, classes and the
+    // operator order of that setting ("48" here is origin choice 2).
+    expect_group_of_row(g, found, "ITC " + std::to_string(number));
+  }
+}
+
+TEST(SetSpacegroup, UserGeneratorsRecoverTheirTableRow) {
+  prepare_tables();
+  for (int number = 1; number <= 230; ++number) {
+    std::string text(130, ' ');
+    tlvr::symmetry_tables::get_generators(std::to_string(number), text);
+    std::vector<std::string> gens;
+    std::string_view rest = tlvr::text::trimmed(text);
+    while (true) {
+      const auto semi = rest.find(';');
+      gens.emplace_back(tlvr::text::stripped(rest.substr(0, semi)));
+      if (semi == std::string_view::npos) break;
+      rest = rest.substr(semi + 1);
+    }
+    Group_Symmetry_Type g;
+    set_spacegroup(" ", g, gens, static_cast<int>(gens.size()), "GEN");
+    ASSERT_FALSE(symm_error) << number << ": " << symm_error_text;
+    EXPECT_EQ(g.Spg_Number, number) << number << " " << g.Hall_Symbol;
+    const int row = tlvr::symmetry_tables::first_row_of_hall_symbol(tlvr::text::stripped(g.Hall_Symbol), false);
+    ASSERT_GT(row, 0) << number << " " << g.Hall_Symbol;
+    EXPECT_EQ(summary(g), hall_truth().at(std::to_string(row))) << number << " " << g.Hall_Symbol;
+    EXPECT_EQ(g.Setting_Type, "Non-Conventional (user-given operators)");
+  }
+}
+
+// ---- Named cases ------------------------------------------------------------------------------
+
+TEST(SetSpacegroup, ANumberASymbolAndAHallSymbolGiveOneGroup) {
+  Group_Symmetry_Type a, b, c;
+  set_spacegroup("62", a);
+  set_spacegroup("P N M A", b);
+  set_spacegroup("-P 2ac 2n", c);
+  ASSERT_FALSE(symm_error);
+  EXPECT_TRUE(spgr_equal(a, b));
+  EXPECT_TRUE(spgr_equal(a, c));
+  EXPECT_EQ(a.Setting_Type, "Generated from Hall symbol");
+  EXPECT_EQ(b.HM_Symbol, "P n m a");
+}
+
+TEST(SetSpacegroup, ANumberGivesTheFirstSettingOfItsNumber) {
+  Group_Symmetry_Type a;
+  set_spacegroup("48", a);
+  EXPECT_EQ(a.HM_Symbol, "P n n n:1");
+  EXPECT_EQ(a.Setting_Choice, "1");
+  // Origin choice 1 of number 48: the centre lies off the origin.
+  EXPECT_EQ(a.Centro_Code, 0);
+  EXPECT_EQ(a.Centro_Text.rfind("Centric (-1 not at origin)  Gen(-1):", 0), 0u) << a.Centro_Text;
+
+  set_spacegroup("146", a);
+  EXPECT_EQ(a.HM_Symbol, "R 3");
+  EXPECT_TRUE(a.Hexagonal_Axes);
+  EXPECT_EQ(a.Num_Latt, 3);
+}
+
+TEST(SetSpacegroup, TabulatedGeneratorsOfANumberWithTwoOriginChoices) {
+  Group_Symmetry_Type b;
+  set_spacegroup("48", b, {}, std::nullopt, "ITC");
+  ASSERT_FALSE(symm_error);
+  EXPECT_EQ(b.Multiplicity, 8);
+  EXPECT_EQ(b.Spg_Number, 48);
+}
+
+TEST(SetSpacegroup, ASymbolInLowerCaseFindsItsRow) {
+  Group_Symmetry_Type a;
+  set_spacegroup("p n m a", a);
+  ASSERT_FALSE(symm_error);
+  EXPECT_EQ(a.Spg_Number, 62);
+  EXPECT_EQ(a.HM_Symbol, "P n m a");
+}
+
+TEST(SetSpacegroup, OnlyATextThatIsOneWholeNumberIsANumber) {
+  Group_Symmetry_Type a;
+  set_spacegroup("P 2", a);
+  EXPECT_EQ(a.Spg_Number, 3);
+  set_spacegroup(" 227 ", a);
+  EXPECT_EQ(a.Spg_Number, 227);
+}
+
+TEST(SetSpacegroup, SymbolsTheSymbolDecoderDoesNotReproduceAreBuiltFromTheirHallSymbols) {
+  for (const char* symbol : {"P N M 21", "P 21 N M", "P M 21 N", "B A M B", "C 4 2 21", "C -4 B 2", "F -4 D 2"}) {
+    Group_Symmetry_Type a;
+    set_spacegroup(symbol, a);
+    ASSERT_FALSE(symm_error) << symbol << ": " << symm_error_text;
+    EXPECT_EQ(a.Setting_Type, "Generated from Hall symbol") << symbol;
+  }
+}
+
+TEST(SetSpacegroup, ACentricCentredGroupListsReducedInvertedThenCentredOperators) {
+  // A centric C group: reduced, inverted, then both shifted by (1/2,1/2,0).
+  Group_Symmetry_Type a;
+  set_spacegroup("C 2/m", a);
+  ASSERT_FALSE(symm_error);
+  EXPECT_EQ(a.Multiplicity, 4 * a.Num_Reduced);
+  EXPECT_EQ(a.SymopSymb[2], "-x,-y,-z");
+  EXPECT_EQ(a.SymopSymb[4], "x+1/2,y+1/2,z");
+}
+
+TEST(SetSpacegroup, AHallSymbolOutsideTheTableTakesItsClassesFromItsOperators) {
+  Group_Symmetry_Type a;
+  set_spacegroup("P 2x 2y", a);
+  ASSERT_FALSE(symm_error) << symm_error_text;
+  EXPECT_EQ(a.Spg_Number, 0);
+  EXPECT_EQ(a.HM_Symbol, "");
+  EXPECT_EQ(a.Wyckoff_Set.Num_Orbits, 0);
+  EXPECT_EQ(a.Point_Group, "222");
+  EXPECT_EQ(a.Laue_Class, "mmm");
+}
+
+TEST(SetSpacegroup, FixedOperatorListsGiveConsistentGroups) {
+  struct Case {
+    std::string letter;
+    std::vector<std::string> ops;
+    int reduced, multiplicity, centro_code;
+    Vec3<float> centre;
+    char latt;
+    std::string system, laue;
+  };
+  const Case cases[] = {
+      {" ", {"x,y,z", "x+1/2,y+1/2,z", "-x,-y,-z"}, 1, 4, 2, {0, 0, 0}, 'C', "Triclinic", "-1"},
+      {"P", {"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z"}, 2, 4, 2, {0, 0, 0}, 'P', "Monoclinic", "2/m"},
+      {"P", {"x,y,z", "-x+1/2,-y,-z"}, 1, 2, 0, {0.25f, 0, 0}, 'P', "Triclinic", "-1"},
+  };
+  for (const auto& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.letter, g, c.ops, static_cast<int>(c.ops.size()), "FIX");
+    ASSERT_FALSE(symm_error) << c.ops[1] << symm_error_text;
+    EXPECT_EQ(g.Num_Reduced, c.reduced) << c.ops[1];
+    EXPECT_EQ(g.Multiplicity, c.multiplicity) << c.ops[1];
+    EXPECT_EQ(static_cast<int>(g.SymOp.size()), g.Multiplicity);
+    EXPECT_EQ(g.Centro_Code, c.centro_code) << c.ops[1];
+    EXPECT_EQ(g.Centre_Position, c.centre) << c.ops[1];
+    EXPECT_EQ(g.Latt_Letter, c.latt) << c.ops[1];
+    EXPECT_EQ(g.Cryst_System, c.system) << c.ops[1];
+    EXPECT_EQ(g.Laue_Class, c.laue) << c.ops[1];
+    EXPECT_EQ(g.Setting_Choice, "Fixed");
+    EXPECT_EQ(g.HM_Symbol, "unknown");
+  }
+}
+
+TEST(SetSpacegroup, FailuresLeaveNoOperators) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> gens;
+    std::string mode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"0", {}, "", " Number of Space Group out of limits"},
+      {"231", {}, "", " Number of Space Group out of limits"},
+      {"P 1", {}, "XYZ", " Problems in SpaceGroup"},
+      {" ", {}, "GEN", " Generators should be provided in GEN calling Set_SpaceGroup"},
+      {" ", {}, "FIX", " Generators should be provided if FIX option is Used"},
+      {"P 99", {}, "ITC", " Problems in SpaceGroup: P 99 => the HM symbol or the number is incorrect"},
+      {" ", {"x,2y,z"}, "GEN",
+       "The matrix corresponding to a generator has a determinant with absolute value different of 1.0"},
+      // A text that cannot be read is not hidden by the texts after it.
+      {" ", {"x,y;z", "x,y,z"}, "FIX", " Invalid character... ; in operator string"},
+  };
+  for (const auto& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.text, g, c.gens, c.gens.empty() ? std::nullopt : std::optional<int>(int(c.gens.size())), c.mode);
+    EXPECT_TRUE(symm_error) << c.text << " " << c.mode;
+    EXPECT_EQ(symm_error_text, c.message) << c.text << " " << c.mode;
+    EXPECT_EQ(g.Multiplicity, 0);
+    EXPECT_TRUE(g.SymOp.empty());
+  }
+}
+
+TEST(SetSpacegroup, AGeneratorCountBeyondTheTextsIsRefused) {
+  Group_Symmetry_Type g;
+  const std::vector<std::string> one = {"x,y,z"};
+  set_spacegroup(" ", g, one, 2, "GEN");
+  EXPECT_TRUE(symm_error);
+  EXPECT_TRUE(g.SymOp.empty());
+}
+
+TEST(SetSpacegroup, SpecialPositionsOfTheTable) {
+  Group_Symmetry_Type g;
+  set_spacegroup("P 21/c", g);
+  ASSERT_FALSE(symm_error);
+  ASSERT_EQ(g.Wyckoff_Set.Num_Orbits, 4);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(g.Wyckoff_Set.Orbits[k].Orbit_Mult, 2);
+    EXPECT_EQ(g.Wyckoff_Set.Orbits[k].Num_Points, 2);
+  }
+  EXPECT_EQ(g.Wyckoff_Set.Orbits[0].Point_Texts[0], "0,0,0");
+  EXPECT_EQ(g.Wyckoff_Set.Orbits[0].Point_Texts[1], "0,1/2,1/2");
+  set_spacegroup("F m -3 m", g);
+  ASSERT_FALSE(symm_error);
+  ASSERT_GT(g.Wyckoff_Set.Num_Orbits, 0);
+  EXPECT_EQ(g.Wyckoff_Set.Orbits[0].Orbit_Mult, 4);
+  EXPECT_EQ(g.Wyckoff_Set.Orbits[0].Num_Points, 1);
+}
+
+// ---- Laue classes and point groups ---------------------------------------------------------
+
+TEST(LaueClasses, NumbersOfTheNames) {
+  EXPECT_EQ(get_laue_num("m-3m"), 14);
+  EXPECT_EQ(get_laue_num("m3m"), 14);
+  EXPECT_EQ(get_laue_num("  m3"), 13);
+  EXPECT_EQ(get_laue_num("-3m"), 0);
+  EXPECT_EQ(get_laue_num("M-3M"), 0);
+  EXPECT_EQ(get_pointgroup_num("m3"), 36);
+  EXPECT_EQ(get_pointgroup_num("-3m"), 23);
+  EXPECT_EQ(get_pointgroup_num("6/mmm"), 34);
+}
+
+TEST(LaueClasses, NamesOfTheNumbersAndNumbersOutsideTheTables) {
+  std::string s = "keep";
+  get_laue_str(15, s);
+  EXPECT_EQ(s, "m3");
+  get_laue_str(0, s);
+  EXPECT_TRUE(symm_error);
+  EXPECT_EQ(symm_error_text, " Laue Number Incorrect");
+  EXPECT_EQ(s, "m3");
+  get_pointgroup_str(41, s);
+  EXPECT_EQ(s, "m3m");
+  get_pointgroup_str(42, s);
+  EXPECT_EQ(symm_error_text, " Point Group Number Incorrect");
+}
+
+TEST(LaueClasses, AGroupWithoutOperatorsHasNoClass) {
+  Group_Symmetry_Type empty;
+  std::string laue = "x", pg = "y";
+  get_laue_pg(empty, laue, pg);
+  EXPECT_EQ(symm_error_text, " No symmetry operators are given");
+  EXPECT_EQ(laue, "");
+  EXPECT_EQ(pg, "");
+}
+
+TEST(LaueClasses, OrthorhombicDirections) {
+  struct Case {
+    std::string hall, pg;
+  };
+  const Case cases[] = {{"P 2 2", "222"}, {"P 2 -2", "mm2"}, {"P -2 -2", "m2m"}, {"P -2 2", "2mm"}};
+  for (const auto& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.hall, g, {}, std::nullopt, "HAL");
+    ASSERT_FALSE(symm_error) << c.hall;
+    std::string laue, pg;
+    get_laue_pg(g, laue, pg);
+    EXPECT_EQ(pg, c.pg) << c.hall;
+    EXPECT_EQ(laue, "mmm") << c.hall;
+  }
+}

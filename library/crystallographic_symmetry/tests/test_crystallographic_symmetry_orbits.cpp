@@ -1,0 +1,125 @@
+// Orbits, stabilisers, site multiplicities, sub-orbits and the point texts
+// of an orbit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_math_general.h"
+
+using namespace tlvr::crystallographic_symmetry;
+
+TEST(Orbits, SiteMultiplicitiesOfSpecialPositions) {
+  struct Case {
+    std::string group;
+    Vec3<float> x;
+    int multiplicity;
+  };
+  const Case cases[] = {
+      {"P m -3 m", {0, 0, 0}, 1},          {"P m -3 m", {0, 0.5f, 0.5f}, 3},
+      {"P m -3 m", {0.2f, 0.2f, 0.2f}, 8},  // three-fold axis
+      {"P m -3 m", {0.3f, 0, 0}, 6},        // four-fold axis
+      {"P m -3 m", {0.1f, 0.3f, 0}, 24},    // mirror
+      {"P m -3 m", {0.1f, 0.2f, 0.3f}, 48}, {"F m -3 m", {0, 0, 0}, 4},
+      {"F m -3 m", {0.25f, 0.25f, 0.25f}, 8}, {"F m -3 m", {0.11f, 0.23f, 0.37f}, 192},
+      {"P 4/m m m", {0, 0, 0.3f}, 2},       // four-fold axis
+      {"P 4/m m m", {0.2f, 0.2f, 0}, 4},    {"P 4/m m m", {0.1f, 0.3f, 0}, 8},
+      {"R -3 m", {0, 0, 0.3f}, 6},          // three-fold axis, hexagonal axes
+      {"R -3 m", {0, 0, 0}, 3},             {"R -3 m", {0.2f, 0.8f, 0.1f}, 18},
+      {"P 21/c", {0, 0, 0}, 2},             {"P 21/c", {0.1f, 0.2f, 0.3f}, 4},
+      {"P 6/m m m", {1.0f / 3, 2.0f / 3, 0}, 2},
+      {"F d -3 m", {0.125f, 0.125f, 0.125f}, 8}, {"F d -3 m", {0, 0, 0}, 16},
+      {"F d -3 m", {0.3f, 0.3f, 0.3f}, 32},
+  };
+  for (const auto& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.group, g);
+    ASSERT_FALSE(symm_error) << c.group << symm_error_text;
+    EXPECT_EQ(get_multip_pos(c.x, g), c.multiplicity) << c.group << " " << c.x[0] << "," << c.x[1] << "," << c.x[2];
+    EXPECT_FLOAT_EQ(get_occ_site(c.x, g), float(c.multiplicity) / float(g.Multiplicity)) << c.group;
+    // The stabiliser and the orbit agree: |orbit| |stabiliser| = order.
+    int order = 0;
+    std::vector<int> ops;
+    std::vector<Vec3<float>> shifts;
+    get_stabilizer(c.x, g, order, ops, shifts);
+    EXPECT_EQ(order * c.multiplicity, g.Multiplicity) << c.group;
+  }
+}
+
+TEST(Orbits, OrbitsOfAPoint) {
+  Group_Symmetry_Type g;
+  set_spacegroup("F m -3 m", g);
+  int mult = 0;
+  std::vector<Vec3<float>> orbit;
+  get_orbit({0, 0, 0}, g, mult, orbit);
+  EXPECT_EQ(mult, 4);
+  get_orbit({0, 0, 0}, g, mult, orbit, nullptr, true);
+  EXPECT_EQ(mult, 1);
+
+  set_spacegroup("P -1", g);
+  std::vector<int> index;
+  get_orbit({0.3f, 0.2f, 0.1f}, g, mult, orbit, &index);
+  ASSERT_EQ(mult, 2);
+  EXPECT_FLOAT_EQ(orbit[1][0], 0.7f);
+  EXPECT_EQ(index, (std::vector<int>{1, 2}));
+  get_orbit({0.3f, 0.2f, 0.1f}, g, mult, orbit, nullptr, false, true);
+  EXPECT_NEAR(orbit[1][0], -0.3f, 1e-5f);
+  get_orbit({1.3f, 0, 0}, g, mult, orbit);
+  EXPECT_FLOAT_EQ(orbit[0][0], 1.3f);
+  EXPECT_NEAR(orbit[1][0], 0.7f, 1e-5f);
+}
+
+TEST(Orbits, StabilisersOfAPointWithTheirCellShifts) {
+  Group_Symmetry_Type g;
+  set_spacegroup("P -1", g);
+  int order = 0;
+  std::vector<int> ops;
+  std::vector<Vec3<float>> shifts;
+  get_stabilizer({0.5f, 0, 0}, g, order, ops, shifts);
+  EXPECT_EQ(order, 2);
+  EXPECT_EQ(ops[1], 2);
+  EXPECT_EQ(shifts[1], (Vec3<float>{1, 0, 0}));
+  get_stabilizer({0.1f, 0.2f, 0.3f}, g, order, ops, shifts);
+  EXPECT_EQ(order, 1);
+}
+
+TEST(Orbits, TheMultiplicityKeepsTheCallersTolerance) {
+  Group_Symmetry_Type g;
+  set_spacegroup("P -1", g);
+  tlvr::math_general::set_epsg(1.0e-3f);
+  get_multip_pos({0, 0, 0}, g);
+  EXPECT_FLOAT_EQ(tlvr::math_general::epsg, 1.0e-3f);
+  tlvr::math_general::set_epsg_default();
+}
+
+TEST(Orbits, SubOrbitsOfASubgroup) {
+  Group_Symmetry_Type g;
+  set_spacegroup("P 2/m", g);
+  int mult = 0;
+  std::vector<Vec3<float>> orbit;
+  std::vector<int> labels;
+  const std::vector<int> identity_only = {1, 0};
+  get_suborbits({0.1f, 0.2f, 0.3f}, g, identity_only, mult, orbit, labels);
+  EXPECT_EQ(mult, 4);
+  EXPECT_EQ(std::vector<int>(labels.begin(), labels.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
+  const std::vector<int> two_fold = {1, 2, 0};
+  get_suborbits({0.1f, 0.2f, 0.3f}, g, two_fold, mult, orbit, labels);
+  EXPECT_EQ(std::vector<int>(labels.begin(), labels.begin() + 4), (std::vector<int>{1, 1, 2, 2}));
+}
+
+TEST(Orbits, PointTextsOfAnOrbit) {
+  Group_Symmetry_Type g;
+  set_spacegroup("P 2/m", g);
+  int count = 0;
+  std::vector<std::string> texts(3);
+  wyckoff_orbit(g, "x,y,z", count, texts);
+  EXPECT_EQ(count, 3);  // the caller's three entries bound the count
+  texts.assign(48, "");
+  wyckoff_orbit(g, "x,1/2,0", count, texts);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(texts[0], "x,1/2,0");
+  EXPECT_EQ(texts[1], "-x,1/2,0");
+  wyckoff_orbit(g, " ", count, texts);
+  EXPECT_EQ(count, 0);
+}
