@@ -87,6 +87,9 @@ struct Lattice_Flags {
 
 bool integral(const Vec3<float>& v) { return math_general::zbelongv(v); }
 
+// The capital of a lattice letter given in either case.
+char capital(char letter) { return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter; }
+
 Vec3<float> minus(const Vec3<float>& a, const Vec3<float>& b) { return math_3d::difference(a, b); }
 
 }  // namespace
@@ -96,7 +99,7 @@ Vec3<float> minus(const Vec3<float>& a, const Vec3<float>& b) { return math_3d::
 namespace detail {
 
 std::optional<Lattice> lattice_of_letter(char letter, std::span<const Vec3<float>> centrings) {
-  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char upper = capital(letter);
   for (std::size_t k = 0; k < conventional_lattices.size(); ++k) {
     const Conventional_Lattice& l = conventional_lattices[k];
     if (l.letter != upper) continue;
@@ -135,7 +138,7 @@ std::optional<Lattice> set_current_lattice(std::string_view symbol, int count, s
     raise_error(symm_error, symm_error_text, message);
     return std::nullopt;
   };
-  const bool user_lattice = letter == 'Z' || letter == 'z' || letter == 'X' || letter == 'x';
+  const bool user_lattice = capital(letter) == 'Z' || capital(letter) == 'X';
   std::span<const Vec3<float>> centrings;
   if (user_lattice) {
     if (count < 0) return refuse("Unconventional Lattice Symbol Z needs centring vectors");
@@ -258,7 +261,7 @@ bool lattice_trans(const Vec3<float>& v, std::string_view letter) {
       if (integral(minus(v, Lat_Tr[zero_based(k)]))) return true;
     return false;
   }
-  const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  const char upper = capital(c);
   for (const Conventional_Lattice& lat : conventional_lattices) {
     if (lat.letter != upper || upper == 'P') continue;
     for (int p = 1; p < lat.points; ++p)
