@@ -53,6 +53,274 @@ void visit_search_range(Visit visit) {
       }
 }
 
+
+// The search of a conventional cell among the two-fold axes: its tolerances,
+// the rows a', b', c' found so far and the outputs it writes as it goes.
+struct Conventional_Search {
+  const Lattice_Twofold_Type& axes;
+  Mat3<int>& trans;
+  std::string& message;
+  bool& ok;
+  float tol;      // angles, degrees
+  float sin_tol;  // |cos| below which two directions are perpendicular
+  float delta;    // lengths of equal axes, angstrom
+  Vec3<int> row[3] = {};
+
+  const Mat3<float>& basis() const { return axes.Cr_Orth; }
+  Vec3<int> axis(int i) const { return axes.Dir_Axes[static_cast<std::size_t>(i)]; }
+  Vec3<float> cart(int i) const { return axes.Cart_Axes[static_cast<std::size_t>(i)]; }
+  float length(int i) const { return axes.Axis_Length[static_cast<std::size_t>(i)]; }
+  bool perpendicular(const Vec3<float>& x, const Vec3<float>& y) const {
+    return std::abs(dot(x, y) / (norm(x) * norm(y))) < sin_tol;
+  }
+  bool near_angle(float angle, float target) const { return std::abs(angle - target) < tol; }
+  bool fail(std::string_view text) {
+    message = text;
+    ok = false;
+    return false;
+  }
+  void set_rows() {
+    for (int i = 0; i < 3; ++i) trans[static_cast<std::size_t>(i)] = row[i];
+  }
+  // The volume ratio of the new cell; the sign rule makes the determinant
+  // positive by turning row `flip` (third, or second for monoclinic) round.
+  int signed_volume_ratio(int flip) {
+    set_rows();
+    int det = math_3d::determ_a_i(trans);
+    if (det < 0) {
+      row[flip] = negated(row[flip]);
+      set_rows();
+      det = -det;
+    }
+    return det;
+  }
+  // The centring tests for a volume ratio of 2, in the order given.
+  void name_centring(std::string_view tests, std::string_view system) {
+    for (char t : tests) {
+      Vec3<int> s{};
+      switch (t) {
+        case 'A': s = sum(row[1], row[2]); break;
+        case 'I': s = sum(sum(row[0], row[1]), row[2]); break;
+        case 'C': s = sum(row[0], row[1]); break;
+        default: s = sum(row[0], row[2]); break;
+      }
+      if (has_common_factor(s)) {
+        message = std::string(system) + ", " + t + "-centred cell";
+        return;
+      }
+    }
+  }
+
+  bool monoclinic();
+  bool orthorhombic_or_trigonal();
+  bool trigonal(const Vec3<float> (&carts)[3]);
+  bool tetragonal();
+  bool hexagonal();
+  bool cubic();
+};
+
+// One axis: it is b'; a' and c' are the two shortest lattice vectors
+// perpendicular to it, not parallel to each other.
+bool Conventional_Search::monoclinic() {
+  const Mat3<float>& m = basis();
+  row[1] = axis(0);
+  const Vec3<float> b_cart = cart(0);
+  std::vector<Vec3<int>> found;
+  std::vector<float> lengths;
+  visit_search_range([&](const Vec3<int>& v) {
+    const Vec3<float> vc = cartesian(m, v);
+    if (!perpendicular(vc, b_cart)) return false;
+    for (const Vec3<int>& f : found)
+      if (co_linear_i(v, f, 3)) return false;
+    found.push_back(v);
+    lengths.push_back(norm(vc));
+    return false;
+  });
+  if (found.size() < 2) return fail("Error in monoclinic cell");
+  std::size_t first = 0;
+  for (std::size_t i = 1; i < found.size(); ++i)
+    if (lengths[i] < lengths[first]) first = i;
+  std::size_t second = first == 0 ? 1 : 0;
+  for (std::size_t i = 0; i < found.size(); ++i)
+    if (i != first && lengths[i] < lengths[second]) second = i;
+  row[0] = found[first];
+  row[2] = found[second];
+  const int det = signed_volume_ratio(1);
+  if (dot(cartesian(m, row[0]), cartesian(m, row[2])) > 0.0f) {
+    row[1] = negated(row[1]);
+    row[2] = negated(row[2]);
+    set_rows();
+  }
+  if (det == 1) {
+    message = "Monoclinic, primitive cell";
+  } else if (det == 2) {
+    name_centring("AIC", "Monoclinic");
+  } else {
+    return fail("Error in monoclinic cell");
+  }
+  return true;
+}
+
+// Three axes, shortest first: mutually perpendicular they are the
+// orthorhombic axes, otherwise they are those of a trigonal lattice.
+bool Conventional_Search::orthorhombic_or_trigonal() {
+  const Mat3<float>& m = basis();
+  int shortest = 0, longest = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (length(i) < length(shortest)) shortest = i;
+    if (length(i) > length(longest)) longest = i;
+  }
+  int order[3] = {0, 1, 2};
+  if (shortest != longest) order[0] = shortest, order[1] = 3 - shortest - longest, order[2] = longest;
+  for (int i = 0; i < 3; ++i) row[i] = axis(order[i]);
+  const Vec3<float> carts[3] = {cartesian(m, row[0]), cartesian(m, row[1]), cartesian(m, row[2])};
+  if (!perpendicular(carts[0], carts[1]) || !perpendicular(carts[1], carts[2]) || !perpendicular(carts[0], carts[2]))
+    return trigonal(carts);
+  const int det = signed_volume_ratio(2);
+  if (det == 1)
+    message = "Orthorhombic, Primitive cell";
+  else if (det == 2)
+    name_centring("AICB", "Orthorhombic");
+  else
+    message = "Orthorhombic, F-centred cell";
+  return true;
+}
+
+// Two of the three axes at 120 (or 60) degrees become a' and b'; c' is the
+// first lattice vector perpendicular to both.
+bool Conventional_Search::trigonal(const Vec3<float> (&carts)[3]) {
+  const Mat3<float>& m = basis();
+  const float angles[3] = {angle_between(carts[1], carts[2]), angle_between(carts[2], carts[0]),
+                           angle_between(carts[0], carts[1])};
+  int which = -1, s = 1;
+  for (int i = 0; i < 3 && which < 0; ++i)
+    if (near_angle(angles[i], 120.0f)) which = i;
+  if (which < 0) {
+    s = -1;
+    for (int i = 0; i < 3 && which < 0; ++i)
+      if (near_angle(angles[i], 60.0f)) which = i;
+  }
+  constexpr std::string_view trigonal_failed = "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
+  if (which < 0) return fail(trigonal_failed);
+  const Vec3<int> old[3] = {row[0], row[1], row[2]};
+  const Vec3<int>& second = which == 2 ? old[1] : old[2];
+  row[0] = which == 0 ? old[1] : old[0];
+  row[1] = s > 0 ? second : negated(second);
+  const Vec3<float> a_cart = cartesian(m, row[0]), b_cart = cartesian(m, row[1]);
+  bool have_c = false;
+  visit_search_range([&](const Vec3<int>& v) {
+    const Vec3<float> vc = cartesian(m, v);
+    if (!perpendicular(vc, a_cart) || !perpendicular(vc, b_cart)) return false;
+    row[2] = v;
+    have_c = true;
+    return true;
+  });
+  if (!have_c) return fail(trigonal_failed);
+  const int det = signed_volume_ratio(2);
+  if (det == 1) {
+    message = "Primitive hexagonal cell";
+  } else if (det == 3) {
+    const Vec3<int> twice_a = {2 * row[0][0], 2 * row[0][1], 2 * row[0][2]};
+    message = has_common_factor(sum(sum(twice_a, row[1]), row[2])) ? "Rhombohedral, obverse setting cell"
+                                                                   : "Rhombohedral, reverse setting cell";
+  }
+  return true;
+}
+
+// Five axes: the shorter of each pair at 45 degrees gives a' and b', the one
+// at 45 degrees to none is c'.
+bool Conventional_Search::tetragonal() {
+  const int n = axes.N_Axes;
+  bool marked[5] = {};
+  int a_axis = -1, b_axis = -1;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      const float angle = angle_between(cart(i), cart(j));
+      if (!near_angle(angle, 45.0f) && !near_angle(angle, 135.0f)) continue;
+      marked[i] = marked[j] = true;
+      const int shorter = length(j) < length(i) ? j : i;
+      if (a_axis < 0)
+        a_axis = shorter;
+      else
+        b_axis = shorter;
+    }
+  int c_axis = -1;
+  for (int i = 0; i < n && c_axis < 0; ++i)
+    if (!marked[i]) c_axis = i;
+  if (a_axis < 0 || b_axis < 0 || c_axis < 0) return fail("Basis vectors a-b not found!");
+  row[0] = axis(a_axis);
+  row[1] = axis(b_axis);
+  row[2] = axis(c_axis);
+  const int det = signed_volume_ratio(2);
+  if (det == 1) {
+    message = "Tetragonal, Primitive cell";
+  } else if (det == 2) {
+    message = "Tetragonal, I-centred cell";
+  } else {
+    return fail("Error in tetragonal cell");
+  }
+  return true;
+}
+
+// Seven axes: two of equal length at 120 degrees are a' and b', the first
+// perpendicular to both is c'.
+bool Conventional_Search::hexagonal() {
+  const int n = axes.N_Axes;
+  int a_axis = -1, b_axis = -1;
+  for (int i = 0; i < n && a_axis < 0; ++i)
+    for (int j = i + 1; j < n && a_axis < 0; ++j)
+      if (near_angle(angle_between(cart(i), cart(j)), 120.0f) && std::abs(length(i) - length(j)) < delta) {
+        a_axis = i;
+        b_axis = j;
+      }
+  if (a_axis < 0) {
+    ok = false;
+    return false;
+  }
+  int c_axis = -1;
+  for (int k = 0; k < n && c_axis < 0; ++k)
+    if (near_angle(angle_between(cart(k), cart(a_axis)), 90.0f) &&
+        near_angle(angle_between(cart(k), cart(b_axis)), 90.0f))
+      c_axis = k;
+  if (c_axis < 0) return fail("The c-axis of a hexagonal cell was not found!");
+  row[0] = axis(a_axis);
+  row[1] = axis(b_axis);
+  row[2] = axis(c_axis);
+  const int det = signed_volume_ratio(2);
+  message = det == 1 ? "Hexagonal, Primitive cell" : "Hexagonal, centred cell? possible mistake";
+  return true;
+}
+
+// Nine axes: the first three mutually perpendicular ones of equal length.
+bool Conventional_Search::cubic() {
+  const int n = axes.N_Axes;
+  bool found = false;
+  for (int i = 0; i < n && !found; ++i)
+    for (int j = i + 1; j < n && !found; ++j)
+      for (int k = j + 1; k < n && !found; ++k) {
+        const bool square = near_angle(angle_between(cart(i), cart(j)), 90.0f) &&
+                            near_angle(angle_between(cart(i), cart(k)), 90.0f) &&
+                            near_angle(angle_between(cart(j), cart(k)), 90.0f);
+        const bool equal = std::abs(length(i) - length(j)) < delta && std::abs(length(i) - length(k)) < delta &&
+                           std::abs(length(j) - length(k)) < delta;
+        if (square && equal) {
+          row[0] = axis(i);
+          row[1] = axis(j);
+          row[2] = axis(k);
+          found = true;
+        }
+      }
+  if (!found) return fail("Pseudo-cubic but tolerance too small ... ");
+  const int det = signed_volume_ratio(2);
+  if (det == 1)
+    message = "Cubic, Primitive cell";
+  else if (det == 2)
+    name_centring("AICB", "Cubic");
+  else
+    message = "Cubic, F-centred cell";
+  return true;
+}
+
 }  // namespace
 
 void get_twofold_axes(const Cell_Type& cell, float tol, Lattice_Twofold_Type& axes) {
@@ -124,259 +392,21 @@ void get_conventional_cell(const Lattice_Twofold_Type& axes, Cell_Type& cell, Ma
   ok = true;
   trans = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   message.clear();
-  const float tol = axes.Tol;
-  const float sin_tol = cosd_sp(90.0f - tol);
-  const float delta = length_tol.value_or(0.2f);
-  const Mat3<float>& m = axes.Cr_Orth;
-  const auto perpendicular = [&](const Vec3<float>& x, const Vec3<float>& y) {
-    return std::abs(dot(x, y) / (norm(x) * norm(y))) < sin_tol;
-  };
-  const auto near_angle = [&](float angle, float target) { return std::abs(angle - target) < tol; };
-  const auto fail = [&](std::string_view text) {
-    message = text;
-    ok = false;
-  };
-  const auto axis = [&](int i) { return axes.Dir_Axes[static_cast<std::size_t>(i)]; };
-  const auto cart = [&](int i) { return axes.Cart_Axes[static_cast<std::size_t>(i)]; };
-  const auto length = [&](int i) { return axes.Axis_Length[static_cast<std::size_t>(i)]; };
-  const int n = axes.N_Axes;
-
-  // Rows a', b', c'; the sign rule makes the determinant positive by turning
-  // row `flip` (third, or second for monoclinic) round.
-  Vec3<int> row[3];
-  const auto set_rows = [&]() {
-    for (int i = 0; i < 3; ++i) trans[static_cast<std::size_t>(i)] = row[i];
-  };
-  const auto signed_volume_ratio = [&](int flip) {
-    set_rows();
-    int det = math_3d::determ_a_i(trans);
-    if (det < 0) {
-      row[flip] = negated(row[flip]);
-      set_rows();
-      det = -det;
-    }
-    return det;
-  };
-  // The centring tests for a volume ratio of 2, in the order given.
-  const auto centring = [&](std::string_view tests, std::string_view system) {
-    for (char t : tests) {
-      Vec3<int> s{};
-      switch (t) {
-        case 'A': s = sum(row[1], row[2]); break;
-        case 'I': s = sum(sum(row[0], row[1]), row[2]); break;
-        case 'C': s = sum(row[0], row[1]); break;
-        default: s = sum(row[0], row[2]); break;
-      }
-      if (has_common_factor(s)) {
-        message = std::string(system) + ", " + t + "-centred cell";
-        return;
-      }
-    }
-  };
-
-  switch (n) {
-    case 1: {  // monoclinic: the axis is b'
-      row[1] = axis(0);
-      const Vec3<float> b_cart = cart(0);
-      std::vector<Vec3<int>> found;
-      std::vector<float> lengths;
-      visit_search_range([&](const Vec3<int>& v) {
-        const Vec3<float> vc = cartesian(m, v);
-        if (!perpendicular(vc, b_cart)) return false;
-        for (const Vec3<int>& f : found)
-          if (co_linear_i(v, f, 3)) return false;
-        found.push_back(v);
-        lengths.push_back(norm(vc));
-        return false;
-      });
-      if (found.size() < 2) {
-        fail("Error in monoclinic cell");
-        return;
-      }
-      std::size_t first = 0;
-      for (std::size_t i = 1; i < found.size(); ++i)
-        if (lengths[i] < lengths[first]) first = i;
-      std::size_t second = first == 0 ? 1 : 0;
-      for (std::size_t i = 0; i < found.size(); ++i)
-        if (i != first && lengths[i] < lengths[second]) second = i;
-      row[0] = found[first];
-      row[2] = found[second];
-      const int det = signed_volume_ratio(1);
-      if (dot(cartesian(m, row[0]), cartesian(m, row[2])) > 0.0f) {
-        row[1] = negated(row[1]);
-        row[2] = negated(row[2]);
-        set_rows();
-      }
-      if (det == 1) {
-        message = "Monoclinic, primitive cell";
-      } else if (det == 2) {
-        centring("AIC", "Monoclinic");
-      } else {
-        fail("Error in monoclinic cell");
-        return;
-      }
-      break;
-    }
-    case 3: {
-      int shortest = 0, longest = 0;
-      for (int i = 1; i < 3; ++i) {
-        if (length(i) < length(shortest)) shortest = i;
-        if (length(i) > length(longest)) longest = i;
-      }
-      int order[3] = {0, 1, 2};
-      if (shortest != longest) order[0] = shortest, order[1] = 3 - shortest - longest, order[2] = longest;
-      for (int i = 0; i < 3; ++i) row[i] = axis(order[i]);
-      const Vec3<float> c0 = cartesian(m, row[0]), c1 = cartesian(m, row[1]), c2 = cartesian(m, row[2]);
-      if (perpendicular(c0, c1) && perpendicular(c1, c2) && perpendicular(c0, c2)) {
-        const int det = signed_volume_ratio(2);
-        if (det == 1)
-          message = "Orthorhombic, Primitive cell";
-        else if (det == 2)
-          centring("AICB", "Orthorhombic");
-        else
-          message = "Orthorhombic, F-centred cell";
-        break;
-      }
-      // Trigonal: two of the axes at 120 (or 60) degrees become a' and b'.
-      const float angles[3] = {angle_between(c1, c2), angle_between(c2, c0), angle_between(c0, c1)};
-      int which = -1, s = 1;
-      for (int i = 0; i < 3 && which < 0; ++i)
-        if (near_angle(angles[i], 120.0f)) which = i;
-      if (which < 0) {
-        s = -1;
-        for (int i = 0; i < 3 && which < 0; ++i)
-          if (near_angle(angles[i], 60.0f)) which = i;
-      }
-      constexpr std::string_view trigonal_failed = "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
-      if (which < 0) {
-        fail(trigonal_failed);
-        return;
-      }
-      const Vec3<int> old[3] = {row[0], row[1], row[2]};
-      const Vec3<int>& second = which == 2 ? old[1] : old[2];
-      row[0] = which == 0 ? old[1] : old[0];
-      row[1] = s > 0 ? second : negated(second);
-      const Vec3<float> a_cart = cartesian(m, row[0]), b_cart = cartesian(m, row[1]);
-      bool have_c = false;
-      visit_search_range([&](const Vec3<int>& v) {
-        const Vec3<float> vc = cartesian(m, v);
-        if (!perpendicular(vc, a_cart) || !perpendicular(vc, b_cart)) return false;
-        row[2] = v;
-        have_c = true;
-        return true;
-      });
-      if (!have_c) {
-        fail(trigonal_failed);
-        return;
-      }
-      const int det = signed_volume_ratio(2);
-      if (det == 1) {
-        message = "Primitive hexagonal cell";
-      } else if (det == 3) {
-        const Vec3<int> twice_a = {2 * row[0][0], 2 * row[0][1], 2 * row[0][2]};
-        message = has_common_factor(sum(sum(twice_a, row[1]), row[2])) ? "Rhombohedral, obverse setting cell"
-                                                                       : "Rhombohedral, reverse setting cell";
-      }
-      break;
-    }
-    case 5: {  // tetragonal
-      bool marked[5] = {};
-      int a_axis = -1, b_axis = -1;
-      for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) {
-          const float angle = angle_between(cart(i), cart(j));
-          if (!near_angle(angle, 45.0f) && !near_angle(angle, 135.0f)) continue;
-          marked[i] = marked[j] = true;
-          const int shorter = length(j) < length(i) ? j : i;
-          if (a_axis < 0)
-            a_axis = shorter;
-          else
-            b_axis = shorter;
-        }
-      int c_axis = -1;
-      for (int i = 0; i < n && c_axis < 0; ++i)
-        if (!marked[i]) c_axis = i;
-      if (a_axis < 0 || b_axis < 0 || c_axis < 0) {
-        fail("Basis vectors a-b not found!");
-        return;
-      }
-      row[0] = axis(a_axis);
-      row[1] = axis(b_axis);
-      row[2] = axis(c_axis);
-      const int det = signed_volume_ratio(2);
-      if (det == 1) {
-        message = "Tetragonal, Primitive cell";
-      } else if (det == 2) {
-        message = "Tetragonal, I-centred cell";
-      } else {
-        fail("Error in tetragonal cell");
-        return;
-      }
-      break;
-    }
-    case 7: {  // hexagonal
-      int a_axis = -1, b_axis = -1;
-      for (int i = 0; i < n && a_axis < 0; ++i)
-        for (int j = i + 1; j < n && a_axis < 0; ++j)
-          if (near_angle(angle_between(cart(i), cart(j)), 120.0f) && std::abs(length(i) - length(j)) < delta) {
-            a_axis = i;
-            b_axis = j;
-          }
-      if (a_axis < 0) {
-        ok = false;
-        return;
-      }
-      int c_axis = -1;
-      for (int k = 0; k < n && c_axis < 0; ++k)
-        if (near_angle(angle_between(cart(k), cart(a_axis)), 90.0f) &&
-            near_angle(angle_between(cart(k), cart(b_axis)), 90.0f))
-          c_axis = k;
-      if (c_axis < 0) {
-        fail("The c-axis of a hexagonal cell was not found!");
-        return;
-      }
-      row[0] = axis(a_axis);
-      row[1] = axis(b_axis);
-      row[2] = axis(c_axis);
-      const int det = signed_volume_ratio(2);
-      message = det == 1 ? "Hexagonal, Primitive cell" : "Hexagonal, centred cell? possible mistake";
-      break;
-    }
-    case 9: {  // cubic
-      bool found = false;
-      for (int i = 0; i < n && !found; ++i)
-        for (int j = i + 1; j < n && !found; ++j)
-          for (int k = j + 1; k < n && !found; ++k) {
-            const bool square = near_angle(angle_between(cart(i), cart(j)), 90.0f) &&
-                                near_angle(angle_between(cart(i), cart(k)), 90.0f) &&
-                                near_angle(angle_between(cart(j), cart(k)), 90.0f);
-            const bool equal = std::abs(length(i) - length(j)) < delta && std::abs(length(i) - length(k)) < delta &&
-                               std::abs(length(j) - length(k)) < delta;
-            if (square && equal) {
-              row[0] = axis(i);
-              row[1] = axis(j);
-              row[2] = axis(k);
-              found = true;
-            }
-          }
-      if (!found) {
-        fail("Pseudo-cubic but tolerance too small ... ");
-        return;
-      }
-      const int det = signed_volume_ratio(2);
-      if (det == 1)
-        message = "Cubic, Primitive cell";
-      else if (det == 2)
-        centring("AICB", "Cubic");
-      else
-        message = "Cubic, F-centred cell";
-      break;
-    }
-    default:
-      fail(fortran_io::fmt("(A,I3)", "Wrong number of two-fold axes! ", n));
-      return;
+  Conventional_Search search{axes, trans, message, ok, axes.Tol, cosd_sp(90.0f - axes.Tol), length_tol.value_or(0.2f)};
+  // The number of two-fold axes names the lattice symmetry.
+  bool found = false;
+  switch (axes.N_Axes) {
+    case 1: found = search.monoclinic(); break;
+    case 3: found = search.orthorhombic_or_trigonal(); break;
+    case 5: found = search.tetragonal(); break;
+    case 7: found = search.hexagonal(); break;
+    case 9: found = search.cubic(); break;
+    default: search.fail(fortran_io::fmt("(A,I3)", "Wrong number of two-fold axes! ", axes.N_Axes)); break;
   }
+  if (!found) return;
 
+  const Mat3<float>& m = axes.Cr_Orth;
+  const Vec3<int>* row = search.row;
   const Vec3<float> ca = cartesian(m, row[0]), cb = cartesian(m, row[1]), cc = cartesian(m, row[2]);
   const Vec3<float> lengths = {norm(ca), norm(cb), norm(cc)};
   const Vec3<float> angles = {acosd_sp(dot(cb, cc) / (lengths[1] * lengths[2])),
