@@ -111,6 +111,18 @@ struct Conventional_Search {
     }
   }
 
+  // Three mutually perpendicular axes: the volume ratio 1, 2 or 4 says
+  // primitive, the centring found, or F.
+  void name_cell_of_three_axes(std::string_view system) {
+    const int det = signed_volume_ratio(2);
+    if (det == 1)
+      message = std::string(system) + ", Primitive cell";
+    else if (det == 2)
+      name_centring("AICB", system);
+    else
+      message = std::string(system) + ", F-centred cell";
+  }
+
   bool monoclinic();
   bool orthorhombic_or_trigonal();
   bool trigonal(const Vec3<float> (&carts)[3]);
@@ -176,13 +188,7 @@ bool Conventional_Search::orthorhombic_or_trigonal() {
   const Vec3<float> carts[3] = {cartesian(m, row[0]), cartesian(m, row[1]), cartesian(m, row[2])};
   if (!perpendicular(carts[0], carts[1]) || !perpendicular(carts[1], carts[2]) || !perpendicular(carts[0], carts[2]))
     return trigonal(carts);
-  const int det = signed_volume_ratio(2);
-  if (det == 1)
-    message = "Orthorhombic, Primitive cell";
-  else if (det == 2)
-    name_centring("AICB", "Orthorhombic");
-  else
-    message = "Orthorhombic, F-centred cell";
+  name_cell_of_three_axes("Orthorhombic");
   return true;
 }
 
@@ -311,13 +317,7 @@ bool Conventional_Search::cubic() {
         }
       }
   if (!found) return fail("Pseudo-cubic but tolerance too small ... ");
-  const int det = signed_volume_ratio(2);
-  if (det == 1)
-    message = "Cubic, Primitive cell";
-  else if (det == 2)
-    name_centring("AICB", "Cubic");
-  else
-    message = "Cubic, F-centred cell";
+  name_cell_of_three_axes("Cubic");
   return true;
 }
 

@@ -485,6 +485,121 @@ void fill_special_positions(Group_Symmetry_Type& group) {
   }
 }
 
+// ---- Laue class and point group from the kinds of the rotations --------------------
+
+// The kinds (axes_rotation) of the reduced operators of a group and how
+// many there are of each.
+struct Rotation_Census {
+  const Group_Symmetry_Type& group;
+  int n = 0;
+  std::vector<int> kinds;
+  std::array<int, 13> counts{};  // kinds -6..6 at 6 + kind
+
+  int count(int kind) const { return counts[6 + kind]; }
+  int either(int kind) const { return count(kind) + count(-kind); }
+  bool acentric() const { return group.Centro_Code == 1; }
+  // Reference index (searchop over first..last) of the first operator of a
+  // kind; 0 when there is none.
+  int first_index(int kind, int first, int last) const {
+    for (int k = 0; k < n; ++k)
+      if (kinds[k] == kind) {
+        int index = 0;
+        searchop(group.SymOp[k].Rotation, first, last, index);
+        return index;
+      }
+    return 0;
+  }
+};
+
+struct Class_Names {
+  std::string_view point_group;
+  std::string_view laue;
+};
+
+// The point group as the group is acentric or centric, and the Laue class.
+Class_Names named(const Rotation_Census& c, std::string_view acentric, std::string_view centric,
+                  std::string_view laue) {
+  return {c.acentric() ? acentric : centric, laue};
+}
+
+Class_Names cubic_classes(const Rotation_Census& c) {
+  if (c.n == 12) return named(c, "23", "m-3", "m-3");
+  if (c.n == 24) return named(c, c.count(4) == 6 ? "432" : (c.count(-4) == 6 ? "-43m" : ""), "m-3m", "m-3m");
+  return {};
+}
+
+Class_Names hexagonal_classes(const Rotation_Census& c) {
+  if (c.n == 6) return named(c, c.count(6) == 2 ? "6" : (c.count(-6) == 2 ? "-6" : ""), "6/m", "6/m");
+  if (c.n != 12) return {};
+  std::string_view pg;
+  if (c.count(-6) == 2) pg = c.first_index(2, 25, 36) == 31 ? "-62m" : "-6m2";
+  else if (c.count(6) == 2) pg = c.count(2) == 7 ? "622" : (c.count(-2) == 6 ? "6mm" : "");
+  return named(c, pg, "6/mmm", "6/mmm");
+}
+
+Class_Names trigonal_classes(const Rotation_Census& c) {
+  if (c.n == 3) return named(c, "3", "-3", "-3");
+  if (c.n != 6) return {};
+  // The Laue table names the class on rhombohedral axes "-3m R".
+  if (!c.group.Hexagonal_Axes)
+    return named(c, c.count(2) == 3 ? "32" : (c.count(-2) == 3 ? "3m" : ""), "-3m", "-3m R");
+  auto mirror_index = [&] {
+    const int k = c.first_index(-2, 25, 36);
+    return k < 0 ? -k - 12 : k;
+  };
+  if (!c.acentric()) {
+    const bool m22 = mirror_index() == 22;
+    return {m22 ? "-31m" : "-3m", m22 ? "-31m" : "-3m1"};
+  }
+  if (c.count(2) == 3) {
+    const bool r34 = c.first_index(2, 25, 36) == 34;
+    return {r34 ? "312" : "32", r34 ? "-31m" : "-3m1"};
+  }
+  if (c.count(-2) == 3) {
+    const bool m22 = mirror_index() == 22;
+    return {m22 ? "31m" : "3m", m22 ? "-31m" : "-3m1"};
+  }
+  return {};
+}
+
+Class_Names tetragonal_classes(const Rotation_Census& c) {
+  if (c.n == 4) return named(c, c.count(4) == 2 ? "4" : (c.count(-4) == 2 ? "-4" : ""), "4/m", "4/m");
+  if (c.n != 8) return {};
+  std::string_view pg;
+  if (c.count(-4) == 2) {
+    int k = c.first_index(-2, 1, 24);
+    if (k < 0) k = 24 - k;
+    pg = k == 28 ? "-4m2" : "-42m";
+  } else if (c.count(4) == 2) {
+    pg = c.count(2) == 5 ? "422" : (c.count(-2) == 4 ? "4mm" : "");
+  }
+  return named(c, pg, "4/mmm", "4/mmm");
+}
+
+Class_Names orthorhombic_classes(const Rotation_Census& c) {
+  std::string_view pg;
+  if (c.count(2) == 3) {
+    pg = "222";
+  } else if (c.count(-2) == 2) {
+    const int k = c.first_index(2, 1, 24);
+    pg = k == 4 ? "2mm" : (k == 3 ? "m2m" : "mm2");
+  }
+  return named(c, pg, "mmm", "mmm");
+}
+
+// The family follows from the counts of three-, six-, four- and two-folds
+// (proper and improper together), the class from the order and the kinds.
+Class_Names class_names(const Rotation_Census& c) {
+  if (c.either(3) == 8) return cubic_classes(c);
+  if (c.either(6) == 2) return hexagonal_classes(c);
+  if (c.either(3) == 2) return trigonal_classes(c);
+  if (c.either(4) == 2) return tetragonal_classes(c);
+  if (c.either(2) == 3) return orthorhombic_classes(c);
+  if (c.either(2) == 1) return named(c, c.count(2) == 1 ? "2" : "m", "2/m", "2/m");
+  if (c.n == 1) return named(c, "1", "-1", "-1");
+  return {};
+}
+
 }  // namespace
 
 // ---- Helpers shared by the units ------------------------------------------------
@@ -605,102 +720,19 @@ void get_laue_pg(const Group_Symmetry_Type& group, std::string& laue, std::strin
     fail(" No symmetry operators are given");
     return;
   }
-  std::array<int, 13> c{};  // kinds -6..6 at 6 + kind
-  std::vector<int> kinds;
+  Rotation_Census census{group, nred, {}, {}};
   for (int k = 0; k < nred; ++k) {
     const int kind = axes_rotation(group.SymOp[k].Rotation);
     if (kind == 0) {
       fail(" Rotation Not Determined");
       return;
     }
-    kinds.push_back(kind);
-    ++c[6 + kind];
+    census.kinds.push_back(kind);
+    ++census.counts[6 + kind];
   }
-  auto count = [&](int kind) { return c[6 + kind]; };
-  const int d = nred;
-  const bool acentric = group.Centro_Code == 1;
-  // Reference index of the first operator of a kind over a range.
-  auto first_index = [&](int kind, int first, int last) {
-    for (int k = 0; k < nred; ++k)
-      if (kinds[k] == kind) {
-        int index = 0;
-        searchop(group.SymOp[k].Rotation, first, last, index);
-        return index;
-      }
-    return 0;
-  };
-  auto set = [&](std::string_view pg_acentric, std::string_view pg_centric, std::string_view l) {
-    point_group = acentric ? pg_acentric : pg_centric;
-    laue = l;
-  };
-  const int c3 = count(3) + count(-3), c4 = count(4) + count(-4), c6 = count(6) + count(-6);
-  const int c2 = count(2) + count(-2);
-  if (c3 == 8) {
-    if (d == 12) set("23", "m-3", "m-3");
-    else if (d == 24) set(count(4) == 6 ? "432" : (count(-4) == 6 ? "-43m" : ""), "m-3m", "m-3m");
-  } else if (c6 == 2) {
-    if (d == 6) {
-      set(count(6) == 2 ? "6" : (count(-6) == 2 ? "-6" : ""), "6/m", "6/m");
-    } else if (d == 12) {
-      std::string_view pg;
-      if (count(-6) == 2) pg = first_index(2, 25, 36) == 31 ? "-62m" : "-6m2";
-      else if (count(6) == 2) pg = count(2) == 7 ? "622" : (count(-2) == 6 ? "6mm" : "");
-      set(pg, "6/mmm", "6/mmm");
-    }
-  } else if (c3 == 2) {
-    if (d == 3) {
-      set("3", "-3", "-3");
-    } else if (d == 6 && !group.Hexagonal_Axes) {
-      // The Laue table names the class on rhombohedral axes "-3m R".
-      set(count(2) == 3 ? "32" : (count(-2) == 3 ? "3m" : ""), "-3m", "-3m R");
-    } else if (d == 6) {
-      auto mirror_index = [&] {
-        const int k = first_index(-2, 25, 36);
-        return k < 0 ? -k - 12 : k;
-      };
-      if (!acentric) {
-        const bool m22 = mirror_index() == 22;
-        point_group = m22 ? "-31m" : "-3m";
-        laue = m22 ? "-31m" : "-3m1";
-      } else if (count(2) == 3) {
-        const bool r34 = first_index(2, 25, 36) == 34;
-        point_group = r34 ? "312" : "32";
-        laue = r34 ? "-31m" : "-3m1";
-      } else if (count(-2) == 3) {
-        const bool m22 = mirror_index() == 22;
-        point_group = m22 ? "31m" : "3m";
-        laue = m22 ? "-31m" : "-3m1";
-      }
-    }
-  } else if (c4 == 2) {
-    if (d == 4) {
-      set(count(4) == 2 ? "4" : (count(-4) == 2 ? "-4" : ""), "4/m", "4/m");
-    } else if (d == 8) {
-      std::string_view pg;
-      if (count(-4) == 2) {
-        int k = first_index(-2, 1, 24);
-        if (k < 0) k = 24 - k;
-        pg = k == 28 ? "-4m2" : "-42m";
-      } else if (count(4) == 2) {
-        pg = count(2) == 5 ? "422" : (count(-2) == 4 ? "4mm" : "");
-      }
-      set(pg, "4/mmm", "4/mmm");
-    }
-  } else if (c2 == 3) {
-    std::string_view pg;
-    if (count(2) == 3) {
-      pg = "222";
-    } else if (count(-2) == 2) {
-      const int k = first_index(2, 1, 24);
-      pg = k == 4 ? "2mm" : (k == 3 ? "m2m" : "mm2");
-    }
-    set(pg, "mmm", "mmm");
-  } else if (c2 == 1) {
-    set(count(2) == 1 ? "2" : "m", "2/m", "2/m");
-  } else if (d == 1) {
-    set("1", "-1", "-1");
-  }
-  if (symm_error) return;
+  const Class_Names names = class_names(census);
+  point_group = names.point_group;
+  laue = names.laue;
 }
 
 // ---- Construction ----------------------------------------------------------------------
