@@ -1,16 +1,21 @@
 // The constructor of space groups, set_spacegroup, with the Laue classes and
 // point groups by which groups are named.
-#include <algorithm>  // min, clamp
+#include <algorithm>  // clamp, find, min
 #include <array>
 #include <cctype>  // tolower
-#include <cmath>   // fabs, lround, round
+#include <cmath>   // fabs, round
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>  // move
+#include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
-#include "tlvr_math_3d.h"  // determ_a_i
-#include "tlvr_math_general.h"  // modulo_lat, epsg
+#include "tlvr_math_3d.h"       // determ_a_i
+#include "tlvr_math_general.h"  // modulo_lat, zbelongv
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_symmetry_tables.h"
