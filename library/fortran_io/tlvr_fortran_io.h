@@ -95,7 +95,8 @@ int open_unit(int unit, const std::string& file, Open_Mode mode = Open_Mode::rea
               File_Status status = File_Status::unknown);
 
 // Releases a unit; closing a unit that is not open does nothing. With
-// `delete_file` a file behind the unit is removed. Returns 0 or > 0.
+// `delete_file` a file behind the unit is removed. Returns 0, or > 0 when the
+// file cannot be removed or what was still buffered cannot be written.
 int close_unit(int unit, bool delete_file = false);
 
 // Inquiries.

@@ -109,13 +109,15 @@ int close_unit(int unit, bool delete_file) {
   auto it = t.find(unit);
   if (it == t.end()) return 0;
   const std::string file = it->second.file;
-  if (it->second.out) it->second.out->flush();
+  // What is still buffered reaches the file here: a full disk shows now.
+  const bool flushed = !it->second.out || it->second.out->flush();
   t.erase(it);
   if (delete_file && !file.empty()) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
     if (ec) return unit_failure("Cannot delete file '" + file + "': " + ec.message());
   }
+  if (!flushed) return unit_failure("Write error on unit " + std::to_string(unit) + " when it was closed");
   return 0;
 }
 

@@ -125,6 +125,16 @@ TEST_F(FortranUnits, CloseCanDeleteTheFile) {
   EXPECT_FALSE(std::filesystem::exists(f));
 }
 
+TEST_F(FortranUnits, CloseReportsWhatCouldNotBeWritten) {
+  // The device accepts the open and refuses every byte.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ASSERT_EQ(fio::open_unit(10, "/dev/full", fio::Open_Mode::write, fio::File_Status::unknown), 0);
+  EXPECT_EQ(fio::write_record(10, "buffered"), 0);
+  EXPECT_GT(fio::close_unit(10), 0);
+  EXPECT_FALSE(fio::is_unit_open(10));
+  EXPECT_NE(fio::fortran_io_error_message.find("Write error on unit 10"), std::string::npos);
+}
+
 TEST_F(FortranUnits, RedirectCapturesAndRestoresStandardUnits) {
   {
     fio::Unit_Redirect out(6);
