@@ -1,0 +1,67 @@
+// Points per second loaded from pattern files of 100,000 points: an XYSigma
+// file at a variable step brought onto a constant step, and a free-format
+// file.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tlvr_powder_patterns.h"
+
+namespace pp = tlvr::powder_patterns;
+
+namespace {
+
+constexpr int points = 100000;
+
+std::string bench_file(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("tlvr_bench_" + name)).string();
+}
+
+// x from 5 to about 165 at a slowly growing step, y a few broad peaks.
+std::string variable_step_xysigma() {
+  const std::string file = bench_file("variable.xys");
+  std::ofstream out(file);
+  out << "XYDATA\nTITLE bench\nCOND: unknown-2theta-bench\nFILE: variable.xys\nTEMP 295.0 295.0\n"
+         "INTER   1.0000  1.0000  1 0.00150\n! MONITOR & N POINTS 0.0 100000\n";
+  char line[64];
+  for (int k = 0; k < points; ++k) {
+    const double x = 5.0 + 0.0012 * k + 2.0e-9 * static_cast<double>(k) * k;
+    const double y = 200.0 + 5000.0 * std::exp(-std::pow(std::fmod(x, 20.0) - 10.0, 2));
+    std::snprintf(line, sizeof line, "%14.5f%14.5f%14.5f\n", x, y, std::sqrt(y));
+    out << line;
+  }
+  return file;
+}
+
+std::string free_format() {
+  const std::string file = bench_file("free.dat");
+  std::ofstream out(file);
+  out << "bench pattern\n5.0 0.0016 164.9984\n";
+  for (int k = 1; k <= points; ++k) out << 100 + k % 977 << (k % 10 == 0 ? "\n" : " ");
+  return file;
+}
+
+void load(benchmark::State& state, const std::string& file, const char* mode) {
+  pp::Powder_Pattern_Type pattern;
+  for (auto _ : state) {
+    pp::Load_Powder_Pattern(file, pattern, mode);
+    if (pp::Err_Patterns) state.SkipWithError(pp::Err_Patterns_Message.c_str());
+    benchmark::DoNotOptimize(pattern.y.data());
+  }
+  state.SetItemsProcessed(state.iterations() * points);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+
+static void BM_load_xysigma_regridded(benchmark::State& state) {
+  load(state, variable_step_xysigma(), "XYSIGMA");
+}
+BENCHMARK(BM_load_xysigma_regridded)->Unit(benchmark::kMillisecond);
+
+static void BM_load_free_format(benchmark::State& state) { load(state, free_format(), "FreeFormat"); }
+BENCHMARK(BM_load_free_format)->Unit(benchmark::kMillisecond);

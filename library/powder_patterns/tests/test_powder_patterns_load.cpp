@@ -1,0 +1,247 @@
+// Loading a pattern file by mode: the table of modes, the texts the loader
+// sets, file names, failures, and damaged files of every format read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "powder_patterns_test_files.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
+
+using namespace tlvr::powder_patterns;
+using powder_patterns_test::fixture_path;
+using powder_patterns_test::Pattern_Files;
+
+namespace {
+
+class LoadPattern : public Pattern_Files {};
+
+// A two-column XYSigma file whose points run from 100 to `last_x`.
+std::string xy_file(float last_x, const std::string& comment = "") {
+  std::string text = "title\n" + comment;
+  for (int i = 0; i < 12; ++i) {
+    const float x = 100.0f + static_cast<float>(i) * (last_x - 100.0f) / 11.0f;
+    text += std::to_string(x) + " 10\n";
+  }
+  return text;
+}
+
+TEST_F(LoadPattern, ModesGiveKindAxisAndLabel) {
+  struct Case {
+    std::string fixture;
+    std::optional<std::string> mode;
+    std::string kind, instrument, scattering_variable, x_legend;
+    bool constant_step;
+    int npoints;
+  };
+  const Case cases[] = {
+      {"pattern.dat", std::nullopt, "unknown", "  0  - Free format", "2theta", "2theta (deg)", true, 15},
+      {"pattern.dat", "FreeFormat", "unknown", "  0  - Free format", "2theta", "2theta (deg)", true, 15},
+      {"pattern.kx7", "kx7", "neutrons_cw", "  6  - kx7", "2theta", "2theta(degrees)", true, 20},
+      {"pattern.kx7", "HC6", "neutrons_cw", "  6  - HC6", "2theta", "2theta(degrees)", true, 20},
+      {"pattern_old.kx7", "OldKV5", "neutrons_cw", "  1  - OldKV5", "2theta", "2theta(degrees)", true, 10},
+      {"pattern.nls", "NLS", "xrays_cw", "  4  - NLS", "2theta", "2theta(degrees)", true, 13},
+      {"pattern.xys", "XYSigma", "unknown", " 10  - XYSigma", "2theta", "", true, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture + " " + c.mode.value_or("(no mode)"));
+    Powder_Pattern_Type p;
+    if (c.mode)
+      Load_Powder_Pattern(fixture_path(c.fixture), p, *c.mode);
+    else
+      Load_Powder_Pattern(fixture_path(c.fixture), p);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    EXPECT_EQ(p.kind, c.kind);
+    EXPECT_EQ(p.instrument, c.instrument);
+    EXPECT_EQ(p.scattering_variable, c.scattering_variable);
+    EXPECT_EQ(p.x_legend, c.x_legend);
+    EXPECT_EQ(p.constant_step, c.constant_step);
+    EXPECT_EQ(p.npoints, c.npoints);
+    EXPECT_EQ(p.y_legend, c.mode == "XYSigma" ? "" : "Intensity (arb. units)");
+    EXPECT_EQ(p.file_name, c.fixture);
+    EXPECT_EQ(p.file_path, std::string(TLVR_TEST_DATA_DIR) + "/");
+  }
+}
+
+TEST_F(LoadPattern, FormatsNotReadYetSayWhichAndStillLabelThePattern) {
+  struct Case {
+    std::string mode, kind, instrument, scattering_variable, message;
+  };
+  const Case cases[] = {
+      {"kw3", "neutrons_cw", "  3  - kw3", "2theta", " Pattern files of mode KW3/KU9 are not read yet"},
+      {"HRPT", "neutrons_cw", "  8  - HRPT", "2theta", " Pattern files of mode DMC/HRPT are not read yet"},
+      {"gsas", "constant_wavelength", " 12  - gsas", "2theta", " Pattern files of mode GSAS are not read yet"},
+      {"GSASTOF", "neutrons_tof", " 12  - GSASTOF", "TOF",
+       " Pattern files of mode GSASTOF (selector TOF) are not read yet"},
+      {"GSASTOF3", "neutrons_tof", " 12  - GSASTOF3", "TOF",
+       " Pattern files of mode GSASTOF (selector TOF3) are not read yet"},
+      {"gsastof12", "neutrons_tof", " 12  - gsastof12", "TOF",
+       " Pattern files of mode GSASTOF (selector TOF1) are not read yet"},
+      // Cut to 12 before the comparison; the label is cut to 20.
+      {"TimeVariableXY", "xrays_cw", " 11  - TimeVariableX", "2theta",
+       " Pattern files of mode TIMEVARIABLE are not read yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Powder_Pattern_Type p;
+    Load_Powder_Pattern(fixture_path("pattern.dat"), p, c.mode);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, c.message);
+    EXPECT_EQ(p.kind, c.kind);
+    EXPECT_EQ(p.instrument, c.instrument);
+    EXPECT_EQ(p.scattering_variable, c.scattering_variable);
+    EXPECT_EQ(p.y_legend, "Intensity (arb. units)");
+  }
+  // A keyword cut to 12 that then names no row is read in the free format.
+  Powder_Pattern_Type p;
+  Load_Powder_Pattern(fixture_path("pattern.dat"), p, "KW3_and_more_text");
+  EXPECT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.instrument, "  0  - Free format");
+}
+
+TEST_F(LoadPattern, PanalyticalNamesTheExtensionItCannotRead) {
+  struct Case {
+    std::string name, message;
+  };
+  const Case cases[] = {
+      {"scan.txt", " Pattern files of mode PANALYTICAL end in .CSV, .UDF, .JCP or .XRDML, not in .TXT"},
+      {"scan", " Pattern files of mode PANALYTICAL end in .CSV, .UDF, .JCP or .XRDML: scan has no extension"},
+      {"scan.csv", " Pattern files of mode PANALYTICAL (.CSV) are not read yet"},
+      {"scan.Xrdml", " Pattern files of mode PANALYTICAL (.XRDML) are not read yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    New_Powder_Pattern(p, 3);
+    p.y = {1.0f, 2.0f, 3.0f};
+    Load_Powder_Pattern(write_file(c.name, "anything\n"), p, "PANalytical");
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, c.message);
+    EXPECT_EQ(p.kind, "xrays_cw");
+    EXPECT_EQ(p.instrument, " 13  - PANalytical");
+    EXPECT_EQ(p.y, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  }
+}
+
+TEST_F(LoadPattern, XYSigmaAxisFromTheLastX) {
+  struct Case {
+    std::string text, scattering_variable;
+  };
+  const Case cases[] = {
+      {xy_file(180.5f), "TOF"},
+      {xy_file(180.0f), "2theta"},
+      {xy_file(5000.0f, "! Scattering variable: d-spacing\n"), "d-spacing"},
+      {"no points\n", "2theta"},  // the read fails: there is no last x
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Powder_Pattern_Type p;
+    Load_Powder_Pattern(write_file("axis.xys", c.text), p, "XYSIGMA");
+    EXPECT_EQ(p.scattering_variable, c.scattering_variable);
+    EXPECT_EQ(p.kind, "unknown");
+    EXPECT_TRUE(p.x_legend.empty());
+  }
+}
+
+TEST_F(LoadPattern, FreeFormatAxisAndFailure) {
+  std::string tof = "1000.0 10.0 1200.0\n";
+  for (int i = 0; i < 21; ++i) tof += "5\n";
+  Powder_Pattern_Type p;
+  Load_Powder_Pattern(write_file("tof.dat", tof), p);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.scattering_variable, "TOF");
+  EXPECT_EQ(p.x_legend, "TOF(micro-seconds)");
+
+  // A failing free-format read sets no texts, and leaves the file closed so
+  // that it can be loaded again at once.
+  Powder_Pattern_Type q;
+  q.kind = "earlier";
+  const std::string bad = write_file("bad.dat", "1.0 0.1 1.9\n1 2 3\n");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Load_Powder_Pattern(bad, q);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+    EXPECT_EQ(q.kind, "earlier");
+    EXPECT_EQ(tlvr::fortran_io::unit_of_file(bad), -1);
+  }
+  EXPECT_EQ(q.file_name, "bad.dat");
+}
+
+TEST_F(LoadPattern, FileNamesAndMissingFiles) {
+  Powder_Pattern_Type p;
+  const std::string missing = path("missing.dat");
+  Load_Powder_Pattern(missing + "   ", p);
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Err_Patterns_Message, " The file " + missing + " doesn't exist");
+  EXPECT_TRUE(p.file_name.empty());
+
+  Load_Powder_Pattern(dir_.string(), p);
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Err_Patterns_Message, " Error opening the file: " + dir_.string());
+
+  // A name without a directory is in the working directory; a backslash is
+  // part of a name on this system.
+  write_file("a\\b.dat", file_text(fixture_path("pattern.dat")));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  Load_Powder_Pattern("a\\b.dat", p);
+  std::filesystem::current_path(before);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.file_name, "a\\b.dat");
+  EXPECT_EQ(p.file_path, "./");
+}
+
+TEST_F(LoadPattern, ReadingKeepsTheRuntimeErrorStateAsFound) {
+  tlvr::fortran_io::init_err_fortran_io();
+  Powder_Pattern_Type p;
+  Load_Powder_Pattern(write_file("garbled.dat", "1.0 0.1 2.0\n1 2 x\n"), p);
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_FALSE(tlvr::fortran_io::fortran_io_error);
+}
+
+// Every fixture cut short at each length (loaded from files) and with each
+// byte replaced (read from memory by the format's reader): each read ends,
+// with the pattern consistent or a message, and each file is closed.
+TEST_F(LoadPattern, DamagedFilesOfEveryFormatNeverCrash) {
+  using Reader = void (*)(int, Powder_Pattern_Type&);
+  struct Format {
+    std::string fixture, mode;
+    Reader reader;
+  };
+  const Format formats[] = {{"pattern.dat", "DEFAULT", Parse_Free_Format_File},
+                            {"pattern.xys", "XYSIGMA", Parse_XYSigma_File},
+                            {"pattern.kx7", "KX7", Parse_KX7_File},
+                            {"pattern_old.kx7", "KX7OLD", Parse_KX7_Old_File},
+                            {"pattern.nls", "NLS", Parse_Nls_File}};
+  const auto consistent = [](const Powder_Pattern_Type& p) {
+    if (Err_Patterns) return !Err_Patterns_Message.empty();
+    const auto n = static_cast<std::size_t>(p.npoints);
+    return p.npoints >= 0 && p.x.size() >= n && p.y.size() >= n && p.sigma.size() >= n;
+  };
+  const std::string replacements = "\n -9.xE,\"!\t";
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.fixture);
+    const std::string original = file_text(fixture_path(f.fixture));
+    ASSERT_FALSE(original.empty());
+    for (std::size_t n = 0; n < original.size(); ++n) {
+      // A new file each time: replacing one makes the file system write it out.
+      const std::string file = write_file(f.mode + std::to_string(n), original.substr(0, n));
+      Powder_Pattern_Type p;
+      Load_Powder_Pattern(file, p, f.mode);
+      ASSERT_EQ(tlvr::fortran_io::unit_of_file(file), -1);
+      ASSERT_TRUE(consistent(p)) << original.substr(0, n);
+    }
+    for (std::size_t i = 0; i < original.size(); ++i)
+      for (char r : replacements) {
+        std::string text = original;
+        text[i] = r;
+        Powder_Pattern_Type p;
+        powder_patterns_test::read_text(f.reader, text, p);
+        ASSERT_TRUE(consistent(p)) << text;
+      }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+// XYSigma files: written and read back, the free header, the INTER line's
+// multipliers and re-gridding (against a natural cubic spline computed here
+// in double precision), and damaged files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "powder_patterns_test_files.h"
+#include "tlvr_powder_patterns.h"
+
+using namespace tlvr::powder_patterns;
+using powder_patterns_test::Pattern_Files;
+using powder_patterns_test::read_text;
+
+namespace {
+
+// The natural cubic spline through the points: moments from the tridiagonal
+// system solved by elimination, values from the moment form on each
+// interval (the end intervals continued outside).
+class Natural_Spline {
+ public:
+  Natural_Spline(std::vector<double> x, std::vector<double> y) : x_(std::move(x)), y_(std::move(y)), m_(x_.size()) {
+    const std::size_t n = x_.size();
+    std::vector<double> diag(n, 1.0), upper(n, 0.0), rhs(n, 0.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+      const double h0 = x_[i] - x_[i - 1], h1 = x_[i + 1] - x_[i];
+      const double lower = h0 / diag[i - 1];
+      diag[i] = 2.0 * (h0 + h1) - lower * upper[i - 1];
+      upper[i] = h1;
+      rhs[i] = 6.0 * ((y_[i + 1] - y_[i]) / h1 - (y_[i] - y_[i - 1]) / h0) - lower * rhs[i - 1];
+    }
+    for (std::size_t i = n - 1; i-- > 1;) m_[i] = (rhs[i] - upper[i] * m_[i + 1]) / diag[i];
+  }
+  double operator()(double t) const {
+    const auto it = std::upper_bound(x_.begin(), x_.end(), t);
+    const std::size_t i = std::clamp<std::size_t>(static_cast<std::size_t>(it - x_.begin()), 1, x_.size() - 1) - 1;
+    const double h = x_[i + 1] - x_[i], a = x_[i + 1] - t, b = t - x_[i];
+    return m_[i] * a * a * a / (6 * h) + m_[i + 1] * b * b * b / (6 * h) + (y_[i] / h - m_[i] * h / 6) * a +
+           (y_[i + 1] / h - m_[i + 1] * h / 6) * b;
+  }
+
+ private:
+  std::vector<double> x_, y_, m_;
+};
+
+std::string data_line(double x, double y, double s) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%14.5f%14.5f%14.5f", x, y, s);
+  return buf;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// A pattern of n points at a variable step from 10 to 20.
+struct Variable_Step_Points {
+  std::vector<double> x, y;
+  explicit Variable_Step_Points(int n) {
+    for (int k = 0; k < n; ++k) {
+      const double t = static_cast<double>(k) / (n - 1);
+      // Values as a file holds them: five decimals.
+      x.push_back(std::round((10.0 + 10.0 * (t + 0.05 * std::sin(2.0 * M_PI * t))) * 1e5) / 1e5);
+      y.push_back(std::round((100.0 + 50.0 * std::sin(x.back())) * 1e5) / 1e5);
+    }
+  }
+  std::string file(const std::string& inter) const {
+    std::string text = "XYDATA\nTITLE variable step\nCOND: x\nFILE: y\nTEMP   10.0\n" + inter + "\n";
+    for (std::size_t k = 0; k < x.size(); ++k) text += data_line(x[k], y[k], std::sqrt(y[k])) + "\n";
+    return text;
+  }
+};
+
+class XYSigma : public Pattern_Files {
+ protected:
+  static Powder_Pattern_Type read(const std::string& text) {
+    Powder_Pattern_Type p;
+    read_text(Parse_XYSigma_File, text, p);
+    return p;
+  }
+};
+
+Powder_Pattern_Type sample_pattern(int n, bool constant_step) {
+  Powder_Pattern_Type p;
+  New_Powder_Pattern(p, n);
+  p.title = "Written pattern";
+  p.kind = "xrays_cw";
+  p.scattering_variable = "2theta";
+  p.instrument = " 10  - XYSIGMA";
+  p.conversion = {1.54056f, 1.54439f, 0.5f, 0.0f, 0.0f};
+  p.t_sample = 295.5f;
+  p.t_setting = 300.0f;
+  p.monitor = 12345.0f;
+  p.constant_step = constant_step;
+  for (int i = 0; i < n; ++i) {
+    p.x[i] = 5.0f + 0.1f * static_cast<float>(i) + (constant_step ? 0.0f : 0.003f * static_cast<float>(i * i));
+    p.y[i] = 1000.0f / (1.0f + static_cast<float>(i)) - 17.25f;
+    p.sigma[i] = i == 3 ? 4.0e-7f : 0.25f * static_cast<float>(i + 1);  // point 4 written as 0.00063
+  }
+  return p;
+}
+
+TEST_F(XYSigma, WrittenPatternReadsBack) {
+  for (const bool constant_step : {true, false}) {
+    SCOPED_TRACE(constant_step);
+    const Powder_Pattern_Type out = sample_pattern(14, constant_step);
+    const std::string file = path("written.xys");
+    Save_Pattern_XYSigma(file, out);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    const std::string text = file_text(file);
+    const std::vector<std::string> lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 9u + 14u);
+    EXPECT_EQ(lines[3], "FILE: " + file + "   Wavelengths:   1.54056  1.54439  0.50000");
+    EXPECT_EQ(lines[4], "TEMP   295.500   300.000");
+    EXPECT_EQ(lines[5], std::string("INTER   1.0000  1.0000  ") + (constant_step ? "2" : "0") +
+                            " 0.00000 <- internal multipliers for X, Y-Sigma, Interpol, StepIn");
+    EXPECT_EQ(lines[6], "! MONITOR & N POINTS     12345.00      14");
+    EXPECT_EQ(lines[8], "!     2theta            Y          Sigma ");
+
+    const Powder_Pattern_Type in = read(text);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    ASSERT_EQ(in.npoints, 14);
+    EXPECT_EQ(in.title, "Written pattern");
+    EXPECT_EQ(in.t_sample, 295.5f);
+    EXPECT_EQ(in.t_setting, in.t_sample);
+    EXPECT_EQ(in.constant_step, constant_step);
+    EXPECT_EQ(in.monitor, 0.0f);  // neither monitor nor conversion come back
+    EXPECT_EQ(in.conversion[0], 0.0f);
+    for (int i = 0; i < 14; ++i) {
+      EXPECT_NEAR(in.x[i], out.x[i], 6e-6f);
+      EXPECT_NEAR(in.y[i], out.y[i], 6e-6f * std::max(1.0f, std::fabs(out.y[i])) );
+      const double written = std::round(std::sqrt(static_cast<double>(out.sigma[i])) * 1e5) / 1e5;
+      const double expected = written * written < 1e-6 ? 1.0 : written * written;
+      EXPECT_NEAR(in.sigma[i], expected, 1e-5 * expected) << "point " << i + 1;
+    }
+    EXPECT_EQ(in.sigma[3], 1.0f);
+  }
+}
+
+TEST_F(XYSigma, ExcludedPointsAreLeftOutButCounted) {
+  const Powder_Pattern_Type out = sample_pattern(12, true);
+  std::vector<bool> excluded(12, false);
+  excluded[0] = excluded[5] = excluded[11] = true;
+  const std::string file = path("excluded.xys");
+  Save_Pattern_XYSigma(file, out, excluded);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  const std::vector<std::string> lines = lines_of(file_text(file));
+  ASSERT_EQ(lines.size(), 9u + 9u);
+  EXPECT_EQ(lines[6], "! MONITOR & N POINTS     12345.00      12");
+  EXPECT_EQ(lines[9], data_line(out.x[1], out.y[1], std::sqrt(out.sigma[1])));
+}
+
+TEST_F(XYSigma, FileLineFollowsTheScatteringVariable) {
+  struct Case {
+    std::string variable;
+    std::string tail;
+  };
+  const Case cases[] = {{"2Theta", "   Wavelengths:   1.54056  1.54439  0.50000"},
+                        {"tof", "   TOF Dtt1, Dtt2:   1.54056  1.54439"},
+                        {"Q", ""}};
+  for (const Case& c : cases) {
+    Powder_Pattern_Type p = sample_pattern(11, true);
+    p.scattering_variable = c.variable;
+    const std::string file = path("variable.xys");
+    Save_Pattern_XYSigma(file, p);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    EXPECT_EQ(lines_of(file_text(file))[3], "FILE: " + file + c.tail);
+  }
+}
+
+TEST_F(XYSigma, ColumnsAndFreeHeaders) {
+  std::string two = "x y file\n";
+  std::string three = "! deviations on some lines\n";
+  for (int i = 0; i < 12; ++i) {
+    two += std::to_string(10 + i) + " " + std::to_string(i - 2) + "\n";
+    three += std::to_string(10 + i) + " 5" + (i % 2 ? " 0.5\n" : "\n");
+  }
+  const Powder_Pattern_Type p2 = read(two);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  ASSERT_EQ(p2.npoints, 12);
+  EXPECT_EQ(p2.title, "x y file");
+  EXPECT_EQ(p2.sigma[0], 2.0f);  // |y| when the file gives no deviation
+  EXPECT_EQ(p2.sigma[2], 0.0f);
+  EXPECT_EQ(p2.step, 1.0f);
+  EXPECT_FALSE(p2.constant_step);
+
+  const Powder_Pattern_Type p3 = read(three);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p3.sigma[0], 1.0f);
+  EXPECT_EQ(p3.sigma[1], 0.25f);
+
+  // A first line that is a data line is the title, not a point; keywords
+  // work inside comments.
+  const Powder_Pattern_Type p4 =
+      read("1.0 2.0 3.0\n!   TITLE   my title\n# Scattering variable: Q\n" + two.substr(9));
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p4.npoints, 12);
+  EXPECT_EQ(p4.title, "my title");
+  EXPECT_EQ(p4.scattering_variable, "Q");
+  EXPECT_EQ(p4.x[0], 10.0f);
+}
+
+TEST_F(XYSigma, ZeroLineEndsTheDataOnlyAfterTenPoints) {
+  std::string text = "zeros\n";
+  for (int i = 1; i <= 12; ++i) text += (i == 4 ? std::string("0 0 0") : std::to_string(i) + " 3 1") + "\n";
+  text += "0.0 0.0 0.0\n99 99 9\n";
+  const Powder_Pattern_Type p = read(text);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.npoints, 12);
+  EXPECT_EQ(p.x[3], 0.0f);
+  EXPECT_EQ(p.x_max, 12.0f);
+}
+
+TEST_F(XYSigma, InterLineScalesAndRegrids) {
+  const Variable_Step_Points points(250);
+  const Powder_Pattern_Type p = read(points.file("INTER   1.0000  1.0000  1 0.05000"));
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  ASSERT_EQ(p.npoints, 201);
+  EXPECT_TRUE(p.constant_step);
+  EXPECT_FLOAT_EQ(p.step, 0.05f);
+  EXPECT_NEAR(p.x_max, 20.0f, 2e-5f);
+  const Natural_Spline spline(points.x, points.y);
+  for (int i = 0; i < 201; ++i) {
+    EXPECT_EQ(p.x[i], 10.0f + static_cast<float>(i) * p.step);
+    const double expected = spline(p.x[i]);
+    EXPECT_NEAR(p.y[i], expected, 1e-5 * std::fabs(expected)) << "point " << i + 1;
+  }
+
+  // A step that would need more points than the file has lines: the points
+  // read, at their mean step.
+  const Powder_Pattern_Type fine = read(points.file("INTER   1.0000  1.0000  1 0.00100"));
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(fine.npoints, 250);
+  EXPECT_FLOAT_EQ(fine.step, 10.0f / 249.0f);
+
+  // Multipliers of 0 or below act as 1.
+  struct Case {
+    std::string inter;
+    float x_factor, y_factor;
+  };
+  const Case cases[] = {{"INTER 0.0 -2.0 0 0.0", 1.0f, 1.0f}, {"INTER 2.0 0.5 2 0.0", 2.0f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inter);
+    const Powder_Pattern_Type s = read(points.file(c.inter));
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    ASSERT_EQ(s.npoints, 250);
+    EXPECT_NEAR(s.x[7], c.x_factor * points.x[7], 1e-4);
+    EXPECT_NEAR(s.y[7], c.y_factor * points.y[7], 1e-4);
+    EXPECT_NEAR(s.sigma[7], c.y_factor * c.y_factor * points.y[7], 1e-3);
+    EXPECT_EQ(s.t_sample, 10.0f);
+  }
+}
+
+TEST_F(XYSigma, OnePointHasStepZero) {
+  const Powder_Pattern_Type p = read("one\n12.5 100 10\n");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.npoints, 1);
+  EXPECT_EQ(p.step, 0.0f);
+  EXPECT_EQ(p.x_min, 12.5f);
+  EXPECT_EQ(p.x_max, 12.5f);
+}
+
+TEST_F(XYSigma, DamagedFilesEndWithTheirMessage) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string message;
+  };
+  const std::string header = "XYDATA\nTITLE t\nCOND: c\nFILE: f\nTEMP 1.0\n";
+  const Case cases[] = {
+      {"empty", "", " Error in Intensity file, Number of points negative or zero!"},
+      {"short XYDATA header", "XYDATA\nTITLE t\nCOND: c\n", " Error reading a profile DATA file of XYSigma format"},
+      {"free header without data", "title\n! comment\nno numbers here\n",
+       " Error reading a profile DATA file of XYSigma format"},
+      {"header without points", header + "INTER 1.0 1.0 0 0.0\n! only comments\n",
+       " Error reading a profile DATA file of XYSigma format"},
+      {"broken INTER line", header + "INTER 1.0 x1.0 0 0.0\n1 2 3\n", " Error reading"},
+      {"re-gridding without a step", header + "INTER 1.0 1.0 1 0.0\n1 2 3\n2 3 4\n",
+       " Error in Intensity file, INTER line: interpolation code 1 needs a StepIn above 0"},
+      {"re-gridding a decreasing pattern", header + "INTER 1.0 1.0 1 0.5\n2 2 3\n1 3 4\n",
+       " Error in Intensity file, INTER line: the x values must increase to be interpolated"},
+      {"malformed number", header + "INTER 1.0 1.0 0 0.0\n1 2 3\n2 3x 4\n",
+       " Error reading X,Y, Sigma Ycalc in profile DATA file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    read(c.text);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, c.message);
+  }
+  // An unreadable temperature is no error: both temperatures are 0.
+  const Powder_Pattern_Type p = read("XYDATA\nTITLE t\nCOND: c\nFILE: f\nTEMP warm\nINTER 1 1 0 0\n1 2 3\n");
+  EXPECT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.t_sample, 0.0f);
+  EXPECT_EQ(p.t_setting, 0.0f);
+}
+
+TEST_F(XYSigma, WriterReportsFilesItCannotWrite) {
+  const Powder_Pattern_Type p = sample_pattern(11, true);
+  const std::string missing_dir = path("no/such/dir.xys");
+  Save_Pattern_XYSigma(missing_dir, p);
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Err_Patterns_Message, " Error opening the file: " + missing_dir + " for writing!");
+  if (std::filesystem::exists("/dev/full")) {
+    Save_Pattern_XYSigma("/dev/full", p);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, " Error writing the file: /dev/full");
+  }
+  Powder_Pattern_Type trimmed = p;
+  Trim_Powder_Pattern(trimmed, "DATA");
+  const std::string file = path("trimmed.xys");
+  Save_Pattern_XYSigma(file, trimmed);
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Err_Patterns_Message,
+            " Error writing the file: " + file + ", the pattern holds fewer points than npoints");
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace

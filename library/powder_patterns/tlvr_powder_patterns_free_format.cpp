@@ -1,0 +1,189 @@
+// The module's default pattern format: a short free header with commented
+// keywords, a range line (first x, step, last x) or a BANK line, and then
+// every intensity in free format.
+#include <array>
+#include <string>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+#include "tlvr_powder_patterns.h"
+#include "tlvr_powder_patterns_internal.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::powder_patterns {
+
+namespace fio = fortran_io;
+namespace su = string_utilities;
+using detail::set_error;
+using detail::shifted_left;
+
+namespace {
+
+constexpr std::size_t line_width = 180;
+constexpr int most_header_lines = 7;
+// The range line's words are compared as the words of a 20-character field.
+constexpr std::size_t word_width = 20;
+constexpr std::size_t words_capacity = 10;
+// A smaller step cannot be told from zero.
+constexpr float smallest_step = 1.0e-6f;
+
+bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+
+// t_sample from the number after TSAMP in the line; 0 when it does not read.
+void read_tsamp(std::string_view line, Powder_Pattern_Type& pattern) {
+  const std::size_t at = line.find("TSAMP");
+  if (at == std::string_view::npos) return;
+  float t = pattern.t_sample;
+  if (fio::read_list(line.substr(at + 5), t) != 0) t = 0.0f;
+  pattern.t_sample = t;
+}
+
+// The keywords of a comment line; several may stand on one line.
+void apply_comment_keywords(std::string_view line, Powder_Pattern_Type& pattern, bool& title_set) {
+  std::string value;
+  if (detail::keyword_value(line, "Legend_X", value)) pattern.x_legend = text::cut_to(value, legend_width);
+  if (detail::keyword_value(line, "Legend_Y", value)) pattern.y_legend = text::cut_to(value, legend_width);
+  if (detail::keyword_value(line, "Scattering variable:", value))
+    pattern.scattering_variable = text::cut_to(value, kind_width);
+  read_tsamp(line, pattern);
+  if (const std::size_t at = line.find("TITLE"); at != std::string_view::npos) {
+    // The title keeps the blanks that follow the keyword.
+    pattern.title = text::cut_to(line.substr(at + 5), title_width);
+    title_set = true;
+  }
+}
+
+// A BANK line: the number of points from columns 5-41, the first x and the
+// step from columns 47-90.
+bool read_bank_line(std::string_view line, int line_number, Powder_Pattern_Type& pattern) {
+  const auto columns = [line](std::size_t first, std::size_t last) {
+    return first > line.size() ? std::string_view() : line.substr(first - 1, last - first + 1);
+  };
+  int bank = 0, npoints = 0;
+  float x_first = 0.0f, step = 0.0f;
+  if (fio::read_list(columns(5, 41), bank, npoints) != 0 || fio::read_list(columns(47, 90), x_first, step) != 0) {
+    set_error(" Error in Intensity file, the BANK line (line " + std::to_string(line_number) +
+              ") does not give its bank, number of points, first x and step");
+    return false;
+  }
+  pattern.npoints = npoints;
+  pattern.x_min = x_first;
+  pattern.step = step;
+  pattern.x_max = x_first + (static_cast<float>(npoints) - 1.0f) * step;
+  return true;
+}
+
+// Position just after the n-th word of the line, words split as getword
+// splits them (a double-quoted group is one word).
+std::size_t end_of_words(std::string_view line, int n) {
+  std::size_t p = 0;
+  for (int w = 0; w < n; ++w) {
+    while (p < line.size() && line[p] == ' ') ++p;
+    if (p < line.size() && line[p] == '"') {
+      const std::size_t close = line.find('"', p + 1);
+      p = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+      while (p < line.size() && line[p] != ' ') ++p;
+    }
+  }
+  return p;
+}
+
+enum class Header_Line { range, other };
+
+// A line whose first three words are exactly three numbers is the range
+// line: it sets first x, step, last x, the count and perhaps the title.
+Header_Line examine_words(std::string_view line, Powder_Pattern_Type& pattern, bool& step_zero) {
+  std::array<std::string, words_capacity> words;
+  int count = 0;
+  su::getword(line, words, count);
+  if (count < 3) return Header_Line::other;
+  std::string joined;
+  for (int i = 1; i <= 3; ++i) {
+    if (i > 1) joined += ' ';
+    joined += text::cut_to(at1(words, i), word_width);
+  }
+  std::array<float, words_capacity> values{};
+  std::array<int, words_capacity> integers{};
+  int numbers = 0;
+  su::getnum(joined, values, integers, numbers);
+  if (numbers != 3) {
+    read_tsamp(line, pattern);
+    return Header_Line::other;
+  }
+  pattern.x_min = values[0];
+  pattern.step = values[1];
+  pattern.x_max = values[2];
+  if (!(pattern.step > smallest_step)) {
+    step_zero = true;
+    return Header_Line::range;
+  }
+  pattern.npoints = detail::nearest_count((pattern.x_max - pattern.x_min) / pattern.step + 1.0f);
+  const std::string_view rest = text::trimmed(line.substr(end_of_words(line, 3)));
+  if (!rest.empty()) pattern.title = text::cut_to(rest, title_width);
+  return Header_Line::range;
+}
+
+}  // namespace
+
+void Parse_Free_Format_File(int unit, Powder_Pattern_Type& pattern) {
+  const detail::Runtime_Error_Kept runtime_error_kept;
+  Init_Err_Patterns();
+  pattern.scattering_variable = "2theta";
+  pattern.t_sample = pattern.t_setting = pattern.spare = pattern.monitor = 0.0f;
+  pattern.x_min = pattern.x_max = pattern.step = 0.0f;
+
+  int header_lines = 0;
+  int line_number = 0;
+  bool title_set = false;
+  std::string record;
+  for (;;) {
+    if (detail::read_line(unit, record, line_width) != 0) {
+      set_error(" End of file *.dat");
+      return;
+    }
+    ++line_number;
+    const std::string line(shifted_left(record));
+    if (is_comment(line)) {
+      apply_comment_keywords(line, pattern, title_set);
+      continue;
+    }
+    if (line.starts_with("BANK")) {
+      if (!read_bank_line(line, line_number, pattern)) return;
+      break;
+    }
+    bool step_zero = false;
+    if (examine_words(line, pattern, step_zero) == Header_Line::range) {
+      if (step_zero) {
+        set_error(" Error in Intensity file, Step value was zero!");
+        return;
+      }
+      break;
+    }
+    if (!title_set) {
+      pattern.title = text::cut_to(line, title_width);
+      title_set = true;
+    }
+    if (++header_lines > most_header_lines) {
+      set_error(" Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
+      return;
+    }
+  }
+
+  if (pattern.npoints <= 10 || pattern.x_min > pattern.x_max || pattern.step > pattern.x_max) {
+    set_error(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+    return;
+  }
+  New_Powder_Pattern(pattern);
+  if (Err_Patterns) return;
+  if (fio::read_list(unit, pattern.y) != 0) {
+    set_error(" Error in Intensity file, Number of intensities values is wrong!!");
+    return;
+  }
+  pattern.sigma = pattern.y;  // the variance of a count is the count
+  detail::fill_grid_x(pattern);
+  detail::set_y_range(pattern);
+}
+
+}  // namespace tlvr::powder_patterns

@@ -1,0 +1,162 @@
+// The powder pattern record: the module's error state, sizing and trimming
+// of the per-point arrays, and the small pieces every reader of the module
+// shares.
+#include <algorithm>  // min
+#include <cmath>    // floor, trunc, isnan
+#include <climits>  // INT_MAX, INT_MIN
+#include <limits>
+#include <new>      // bad_alloc
+#include <string>
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
+#include "tlvr_powder_patterns.h"
+#include "tlvr_powder_patterns_internal.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::powder_patterns {
+
+namespace {
+
+constexpr std::string_view zero_dimension = " Attempt to allocate Diffraction_Pattern with 0-dimension ";
+
+// A vector emptied and given back its memory.
+template <class T>
+void free_array(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+}  // namespace
+
+void Init_Err_Patterns() {
+  Err_Patterns = false;
+  Err_Patterns_Message.clear();
+}
+
+void New_Powder_Pattern(Powder_Pattern_Type& pattern, std::optional<int> npoints) {
+  if (npoints) pattern.npoints = *npoints;
+  const int n = pattern.npoints;
+  if (n <= 0) {
+    detail::set_error(zero_dimension);
+    return;
+  }
+  if (n > max_pattern_points) {
+    detail::set_error(" Attempt to allocate Diffraction_Pattern with " + std::to_string(n) +
+                      " points, more than " + std::to_string(max_pattern_points));
+    return;
+  }
+  const auto size = static_cast<std::size_t>(n);
+  // All arrays are made before any is replaced, so that running out of
+  // memory leaves the record as it was.
+  try {
+    std::vector<float> y(size, 0.0f), calc(size, 0.0f), background(size, 0.0f), x(size, 0.0f),
+        sigma(size, 0.0f);
+    std::vector<int> status(size, 1), merged_count(size, 0);
+    pattern.y.swap(y);
+    pattern.calc.swap(calc);
+    pattern.background.swap(background);
+    pattern.x.swap(x);
+    pattern.sigma.swap(sigma);
+    pattern.status.swap(status);
+    pattern.merged_count.swap(merged_count);
+  } catch (const std::bad_alloc&) {
+    detail::set_error(" Not enough memory to allocate Diffraction_Pattern with " + std::to_string(n) +
+                      " points");
+    return;
+  }
+  pattern.has_y = pattern.alloc_y = true;
+  pattern.has_calc = pattern.alloc_calc = true;
+  pattern.has_background = pattern.alloc_background = true;
+  pattern.alloc_x = true;
+  pattern.has_sigma = pattern.alloc_sigma = true;
+  pattern.alloc_status = true;
+}
+
+void Trim_Powder_Pattern(Powder_Pattern_Type& pattern, std::string_view mode) {
+  const std::string m(text::trimmed(string_utilities::u_case(mode)));
+  const auto drop_calc_and_background = [&pattern] {
+    free_array(pattern.calc);
+    free_array(pattern.background);
+    pattern.has_calc = pattern.alloc_calc = false;
+    pattern.has_background = pattern.alloc_background = false;
+  };
+  if (m == "DATA") {
+    drop_calc_and_background();
+    free_array(pattern.sigma);
+    pattern.has_sigma = pattern.alloc_sigma = false;
+    free_array(pattern.status);
+  } else if (m == "DATAS") {
+    drop_calc_and_background();
+    free_array(pattern.status);
+  } else if (m == "RIETV") {
+    free_array(pattern.status);
+  } else if (m == "GRAPH") {
+    drop_calc_and_background();
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace detail {
+
+void set_error(std::string_view message) {
+  // Kept as written, trailing blanks included, up to the message's width.
+  Err_Patterns = true;
+  Err_Patterns_Message.assign(message.substr(0, std::min(message.size(), error_message_width)));
+}
+
+namespace {
+
+int held_in_int(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+int nearest_count(double value) {
+  return held_in_int(value < 0.0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5));
+}
+
+int truncated_count(double value) { return held_in_int(std::trunc(value)); }
+
+float grid_x(float x_min, float step, int i) { return x_min + static_cast<float>(i - 1) * step; }
+
+void fill_grid_x(Powder_Pattern_Type& pattern) {
+  for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.x, i) = grid_x(pattern.x_min, pattern.step, i);
+}
+
+void set_y_range(Powder_Pattern_Type& pattern) {
+  pattern.y_min = std::numeric_limits<float>::max();
+  pattern.y_max = -std::numeric_limits<float>::max();
+  for (int i = 1; i <= pattern.npoints; ++i) {
+    const float v = at1(pattern.y, i);
+    if (v < pattern.y_min) pattern.y_min = v;
+    if (v > pattern.y_max) pattern.y_max = v;
+  }
+}
+
+bool keyword_value(std::string_view line, std::string_view keyword, std::string& value) {
+  const std::size_t at = line.find(keyword);
+  if (at == std::string_view::npos) return false;
+  value = std::string(shifted_left(line.substr(at + keyword.size())));
+  return true;
+}
+
+std::string_view shifted_left(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
+
+int read_line(int unit, std::string& line, std::size_t width) {
+  const int status = fortran_io::read_record(unit, line);
+  if (line.size() > width) line.resize(width);
+  return status;
+}
+
+}  // namespace detail
+
+}  // namespace tlvr::powder_patterns

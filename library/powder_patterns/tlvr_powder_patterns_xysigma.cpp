@@ -1,0 +1,320 @@
+// XYSigma pattern files: one point per line (x, y, standard deviation,
+// calculated intensity) after the six-line "XYDATA" header or a free header
+// of keywords; the INTER line scales the values and may ask for the points
+// to be brought onto a constant step by cubic splines. Read and written.
+#include <algorithm>  // max
+#include <cmath>      // sqrt, fabs
+#include <string>
+#include <vector>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // spline, splint
+#include "tlvr_one_based.h"
+#include "tlvr_powder_patterns.h"
+#include "tlvr_powder_patterns_internal.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::powder_patterns {
+
+namespace fio = fortran_io;
+namespace su = string_utilities;
+using detail::set_error;
+
+namespace {
+
+constexpr std::size_t line_width = 180;
+constexpr std::string_view msg_format = " Error reading a profile DATA file of XYSigma format";
+// An end slope above 1e30 asks the spline for a natural end.
+constexpr float natural_end = 9.9e32f;
+// Values below this are taken as zero (end line, deviations not given).
+constexpr float tiny = 1.0e-6f;
+
+// Interpolation codes of the INTER line.
+constexpr int variable_step = 0;
+constexpr int onto_step = 1;
+constexpr int constant_step_code = 2;
+
+bool interpolates(int code) { return code != variable_step && code != constant_step_code; }
+
+// What the header tells the reading of the points.
+struct Inter_Line {
+  float x_factor = 1.0f;
+  float y_factor = 1.0f;
+  int code = variable_step;
+  float step_in = 0.0f;
+};
+
+void apply_header_keywords(std::string_view line, Powder_Pattern_Type& pattern) {
+  std::string value;
+  if (detail::keyword_value(line, "TITLE", value)) pattern.title = text::cut_to(value, title_width);
+  if (detail::keyword_value(line, "Scattering variable:", value))
+    pattern.scattering_variable = text::cut_to(value, kind_width);
+  if (detail::keyword_value(line, "Legend_X", value)) pattern.x_legend = text::cut_to(value, legend_width);
+  if (detail::keyword_value(line, "Legend_Y", value)) pattern.y_legend = text::cut_to(value, legend_width);
+}
+
+// The INTER line just read, read again through the data-line reader with
+// the fields keyword, two multipliers, code and step.
+bool read_inter_line(int unit, int line_number, Inter_Line& inter) {
+  if (fio::backspace_unit(unit) != 0) return false;
+  su::init_findfmt(line_number - 1);
+  std::string line, format;
+  su::findfmt(unit, line, "5ffif", format);
+  if (su::findfmt_status != 0) return false;
+  std::string keyword;
+  if (fio::read_formatted(line, format, keyword, inter.x_factor, inter.y_factor, inter.code, inter.step_in) != 0)
+    return false;
+  if (!(inter.x_factor > 0.0f)) inter.x_factor = 1.0f;
+  if (!(inter.y_factor > 0.0f)) inter.y_factor = 1.0f;
+  return true;
+}
+
+// Lines 2 to 6 after "XYDATA". False with the error raised.
+bool read_xydata_header(int unit, Powder_Pattern_Type& pattern, Inter_Line& inter) {
+  std::string line;
+  for (int line_number = 2; line_number <= 6; ++line_number) {
+    if (detail::read_line(unit, line, line_width) != 0) {
+      set_error(msg_format);
+      return false;
+    }
+    apply_header_keywords(line, pattern);
+    if (line.starts_with("INTER") && !read_inter_line(unit, line_number, inter)) {
+      set_error(" Error reading");
+      return false;
+    }
+    if (line.starts_with("TEMP")) {
+      float t = 0.0f;
+      const std::string_view columns = std::string_view(line).substr(4, 76);
+      if (fio::read_list(columns, t) != 0) t = 0.0f;
+      pattern.t_sample = pattern.t_setting = t;
+    }
+  }
+  return true;
+}
+
+// A free header after the title line, up to the first line from which two
+// numbers read; the file is left before that line. False with the error.
+bool read_free_header(int unit, Powder_Pattern_Type& pattern, int& lines_read) {
+  std::string record;
+  for (;;) {
+    if (detail::read_line(unit, record, line_width) != 0) {
+      set_error(msg_format);
+      return false;
+    }
+    ++lines_read;
+    const std::string_view line = detail::shifted_left(record);
+    std::string value;
+    if (detail::keyword_value(line, "TITLE", value)) {
+      pattern.title = text::cut_to(value, title_width);
+    } else if (detail::keyword_value(line, "Scattering variable:", value)) {
+      pattern.scattering_variable = text::cut_to(value, kind_width);
+    } else if (detail::keyword_value(line, "Legend_X", value)) {
+      pattern.x_legend = text::cut_to(value, legend_width);
+    } else if (detail::keyword_value(line, "Legend_Y", value)) {
+      pattern.y_legend = text::cut_to(value, legend_width);
+    } else if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
+      continue;
+    } else {
+      float a = 0.0f, b = 0.0f;
+      if (fio::read_list(line, a, b) == 0) break;
+    }
+  }
+  --lines_read;  // the data line is read again
+  if (fio::backspace_unit(unit) != 0) {
+    set_error(msg_format);
+    return false;
+  }
+  return true;
+}
+
+// Values of the spline through (x, v) at the grid of the pattern's first
+// npoints points, replacing v there.
+void spline_onto_grid(const std::vector<float>& x, const std::vector<float>& v, const Powder_Pattern_Type& pattern,
+                      std::vector<float>& out, bool magnitude) {
+  const int n = static_cast<int>(x.size());
+  std::vector<float> second(x.size());
+  math_general::spline(x, v, n, natural_end, natural_end, second);
+  for (int i = 1; i <= pattern.npoints; ++i) {
+    float value = 0.0f;
+    math_general::splint(x, v, second, n, detail::grid_x(pattern.x_min, pattern.step, i), value);
+    at1(out, i) = magnitude ? std::fabs(value) : value;
+  }
+}
+
+// Brings the n points read onto the constant step StepIn (or, when that
+// would take more points than the file has lines, onto their mean step).
+bool regrid(Powder_Pattern_Type& pattern, int n, int lines, float step_in) {
+  const float x_first = at1(pattern.x, 1);
+  const float x_last = at1(pattern.x, n);
+  const float m = (x_last - x_first) / step_in + 1.05f;
+  if (!(m >= 1.0f)) {
+    set_error(" Error in Intensity file, INTER line: the x values must increase to be interpolated");
+    return false;
+  }
+  if (m > static_cast<float>(lines)) {
+    pattern.npoints = n;
+    pattern.step = n > 1 ? (x_last - x_first) / static_cast<float>(n - 1) : 0.0f;
+  } else {
+    pattern.npoints = static_cast<int>(m);
+    pattern.step = step_in;
+  }
+  const std::vector<float> x(pattern.x.begin(), pattern.x.begin() + n);
+  const std::vector<float> y(pattern.y.begin(), pattern.y.begin() + n);
+  const std::vector<float> variance(pattern.sigma.begin(), pattern.sigma.begin() + n);
+  spline_onto_grid(x, y, pattern, pattern.y, false);
+  spline_onto_grid(x, variance, pattern, pattern.sigma, true);
+  detail::fill_grid_x(pattern);
+  pattern.x_max = detail::grid_x(pattern.x_min, pattern.step, pattern.npoints);
+  return true;
+}
+
+}  // namespace
+
+void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
+  const detail::Runtime_Error_Kept runtime_error_kept;
+  Init_Err_Patterns();
+  pattern.t_sample = pattern.t_setting = pattern.spare = pattern.monitor = 0.0f;
+  pattern.scattering_variable.clear();
+  Inter_Line inter;
+
+  // The line count bounds the number of points.
+  int lines = 0;
+  std::string line;
+  while (lines <= max_pattern_points && fio::read_record(unit, line) == 0) ++lines;
+  pattern.npoints = lines;
+  if (lines < 1) {
+    set_error(" Error in Intensity file, Number of points negative or zero!");
+    return;
+  }
+
+  if (fio::rewind_unit(unit) != 0 || detail::read_line(unit, line, line_width) != 0) {
+    set_error(msg_format);
+    return;
+  }
+  pattern.title = text::cut_to(line, title_width);
+  int header_lines = 1;
+  if (line.starts_with("XYDATA")) {
+    if (!read_xydata_header(unit, pattern, inter)) return;
+    header_lines = 6;
+  } else if (!read_free_header(unit, pattern, header_lines)) {
+    return;
+  }
+  su::init_findfmt(header_lines);
+
+  if (inter.code == variable_step) pattern.constant_step = false;
+  if (inter.code == onto_step || inter.code == constant_step_code) pattern.constant_step = true;
+  if (interpolates(inter.code) && !(inter.step_in > 0.0f)) {
+    set_error(" Error in Intensity file, INTER line: interpolation code " + std::to_string(inter.code) +
+              " needs a StepIn above 0");
+    return;
+  }
+
+  New_Powder_Pattern(pattern, lines);
+  if (Err_Patterns) return;
+
+  int n = 0;
+  float variance_total = 0.0f;
+  float step_total = 0.0f;
+  std::string format;
+  for (int l = 1; l <= lines; ++l) {
+    su::findfmt(unit, line, "ffff", format);
+    if (su::findfmt_status == -1) break;
+    if (su::findfmt_status != 0) {
+      set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+      return;
+    }
+    float x = 0.0f, y = 0.0f, deviation = 0.0f, calc = 0.0f;
+    if (fio::read_formatted(line, format, x, y, deviation, calc) != 0) {
+      set_error(" Error in Intensity file, check your instr parameter!");
+      return;
+    }
+    // After the tenth point a line of zeros ends the data.
+    if (n >= 10 && std::fabs(x) < tiny && y < tiny && deviation < tiny) break;
+    ++n;
+    at1(pattern.x, n) = inter.x_factor * x;
+    at1(pattern.y, n) = inter.y_factor * y;
+    at1(pattern.calc, n) = inter.y_factor * calc;
+    const float s = inter.y_factor * deviation;
+    variance_total += s * s;
+    at1(pattern.sigma, n) = s * s < tiny ? 1.0f : s * s;
+    if (n >= 2) step_total += at1(pattern.x, n) - at1(pattern.x, n - 1);
+  }
+  if (n == 0) {
+    set_error(msg_format);
+    return;
+  }
+  pattern.x_min = at1(pattern.x, 1);
+  pattern.x_max = at1(pattern.x, n);
+  // A file without deviations: counting statistics.
+  if (variance_total < tiny)
+    for (int k = 1; k <= n; ++k) at1(pattern.sigma, k) = std::fabs(at1(pattern.y, k));
+
+  if (interpolates(inter.code)) {
+    if (!regrid(pattern, n, lines, inter.step_in)) return;
+  } else {
+    pattern.npoints = n;
+    pattern.step = n > 1 ? step_total / static_cast<float>(n - 1) : 0.0f;
+  }
+  detail::set_y_range(pattern);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view inter_note = " <- internal multipliers for X, Y-Sigma, Interpol, StepIn";
+
+// The nine header lines; false when a write fails.
+bool write_xysigma_header(int unit, std::string_view filename, const Powder_Pattern_Type& p) {
+  using text::trimmed;
+  const std::string scattering = su::u_case(p.scattering_variable);
+  std::string file_line = "FILE: " + std::string(filename);
+  if (scattering.find("THET") != std::string::npos)
+    file_line += fio::fmt("(A,3F9.5)", "   Wavelengths: ", p.conversion[0], p.conversion[1], p.conversion[2]);
+  else if (scattering.find("TOF") != std::string::npos)
+    file_line += fio::fmt("(A,2F9.5)", "   TOF Dtt1, Dtt2: ", p.conversion[0], p.conversion[1]);
+  const int code = p.constant_step ? constant_step_code : variable_step;
+  return fio::write_record(unit, "XYDATA") == 0 &&
+         fio::write_record(unit, "TITLE " + std::string(trimmed(p.title))) == 0 &&
+         fio::write_record(unit, "COND: " + std::string(trimmed(p.kind)) + "-" +
+                                     std::string(trimmed(p.scattering_variable)) + "-" +
+                                     std::string(trimmed(p.instrument))) == 0 &&
+         fio::write_record(unit, file_line) == 0 &&
+         fio::write_formatted(unit, "(A,2F10.3)", "TEMP", p.t_sample, p.t_setting) == 0 &&
+         fio::write_formatted(unit, "(A,2F8.4,I3,F8.5,A)", "INTER ", 1.0f, 1.0f, code, 0.0f, inter_note) == 0 &&
+         fio::write_formatted(unit, "(A,F12.2,I8)", "! MONITOR & N POINTS ", p.monitor, p.npoints) == 0 &&
+         fio::write_record(unit, "! Scatt. Var., Profile Intensity, Standard Deviation ") == 0 &&
+         fio::write_formatted(unit, "(A,A10,A)", "!     ", text::pad_to(p.scattering_variable, kind_width),
+                              "        Y          Sigma ") == 0;
+}
+
+}  // namespace
+
+void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& pattern,
+                          const std::vector<bool>& excluded) {
+  const detail::Runtime_Error_Kept runtime_error_kept;
+  Init_Err_Patterns();
+  const std::string name(text::trimmed(filename));
+  const auto held = static_cast<std::size_t>(std::max(pattern.npoints, 0));
+  if (pattern.x.size() < held || pattern.y.size() < held || pattern.sigma.size() < held) {
+    set_error(" Error writing the file: " + name + ", the pattern holds fewer points than npoints");
+    return;
+  }
+  int unit = -1;
+  su::get_logunit(unit);
+  if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    set_error(" Error opening the file: " + name + " for writing!");
+    return;
+  }
+  bool written = write_xysigma_header(unit, name, pattern);
+  for (int i = 1; written && i <= pattern.npoints; ++i) {
+    const std::size_t k = zero_based(i);
+    if (k < excluded.size() && excluded[k]) continue;
+    written = fio::write_formatted(unit, "(3F14.5)", pattern.x[k], pattern.y[k], std::sqrt(pattern.sigma[k])) == 0;
+  }
+  if (fio::close_unit(unit) != 0) written = false;
+  if (!written) set_error(" Error writing the file: " + name);
+}
+
+}  // namespace tlvr::powder_patterns
