@@ -99,10 +99,13 @@ void append_info_window(std::string_view message, std::optional<int> style = std
 // info_window_open is false and info_window_handle is -1.
 void close_info_window();
 
+// The scroll line of a text: two blanks for a blank text; the trimmed text
+// alone when its first or second character is "="; otherwise the arrow
+// followed directly by the trimmed text.
+std::string scroll_line_text(std::string_view text, std::string_view arrow = " =>");
+
 // ------------------------------------------------- console routines only
-// Scroll line on unit 6: two blanks for a blank text; the trimmed text alone
-// when its first or second character is "="; otherwise " =>" followed
-// directly by the trimmed text.
+// The scroll line of the text (scroll_line_text) on unit 6.
 void Show_Scroll_Line(std::string_view text);
 
 // Writes a line of one blank on unit 6, then the text (when given) at its

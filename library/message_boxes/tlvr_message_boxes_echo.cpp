@@ -1,5 +1,6 @@
-// Echo lines of the message boxes on a listing unit, and the end of a program
-// after a fatal error; shared by the console and windowed message routines.
+// Echo lines of the message boxes on a listing unit, the scroll-line text,
+// and the end of a program after a fatal error; shared by the console and
+// windowed message routines.
 #include <cstdlib>  // exit
 #include <string>
 
@@ -42,6 +43,13 @@ void echo_error_lines(int unit, std::string_view message,
     echo_line(unit, "");
     echo_line(unit, "**** The Program Will Stop Here.");
   }
+}
+
+std::string scroll_line_text(std::string_view text, std::string_view arrow) {
+  const std::string_view t = trimmed(text);
+  if (t.empty()) return "  ";
+  if (text[0] == '=' || (text.size() > 1 && text[1] == '=')) return std::string(t);
+  return std::string(arrow) + std::string(t);
 }
 
 void end_program_after_fatal_error(std::optional<int> unit) {

@@ -2,7 +2,7 @@
 #include "tlvr_system_helpers.h"
 
 #include <chrono>
-#include <ctime>  // localtime_r
+#include <ctime>  // localtime_r, tm_gmtoff
 #include <filesystem>
 #include <system_error>
 
@@ -19,19 +19,25 @@ constexpr std::size_t directory_width = 512;
 
 // "dd/mm/yyyy  Time: hh:mm:ss.sss" of the system clock.
 std::string date_and_time() {
+  const std::array<int, 8> v = date_time_values();
+  return fio::fmt("(i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2,a,i3.3)", v[2], std::string("/"), v[1],
+                  std::string("/"), v[0], std::string("  Time: "), v[4], std::string(":"), v[5],
+                  std::string(":"), v[6], std::string("."), v[7]);
+}
+
+}  // namespace
+
+std::array<int, 8> date_time_values() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm local{};
   localtime_r(&seconds, &local);
-  return fio::fmt("(i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2,a,i3.3)", local.tm_mday, std::string("/"),
-                  local.tm_mon + 1, std::string("/"), local.tm_year + 1900, std::string("  Time: "), local.tm_hour,
-                  std::string(":"), local.tm_min, std::string(":"), local.tm_sec, std::string("."),
-                  static_cast<int>(millis));
+  const int utc_offset_minutes = static_cast<int>(local.tm_gmtoff / 60);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, utc_offset_minutes,
+          local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(millis)};
 }
-
-}  // namespace
 
 bool test_directory(std::string_view directory) {
   std::string name = text::cut_to(text::trimmed(directory), directory_width);

@@ -2,6 +2,7 @@
 // time stamp written at the head of output files.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace tlvr::system_helpers {
 // difference); false for a blank name and for a name that denotes a file.
 // Names longer than 512 characters are cut.
 bool test_directory(std::string_view directory);
+
+// The local date and time as eight integers: year, month, day of the month,
+// difference from universal time in minutes, hour, minute, second and
+// thousandths of a second.
+std::array<int, 8> date_time_values();
 
 // The stamp of the current date and time. With a unit: an empty line and
 // " => Date: dd/mm/yyyy  Time: hh:mm:ss.sss". With a text: "#   Date: " and

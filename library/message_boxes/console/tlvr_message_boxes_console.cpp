@@ -81,15 +81,7 @@ void close_info_window() {
   info_window_open = false;
 }
 
-void Show_Scroll_Line(std::string_view text) {
-  const std::string_view t = trimmed(text);
-  if (t.empty())
-    fio::write_record(fio::stdout_unit, "  ");
-  else if (text[0] == '=' || (text.size() > 1 && text[1] == '='))
-    fio::write_record(fio::stdout_unit, t);
-  else
-    fio::write_record(fio::stdout_unit, " =>" + std::string(t));
-}
+void Show_Scroll_Line(std::string_view text) { fio::write_record(fio::stdout_unit, scroll_line_text(text)); }
 
 void Pause_For_Enter(std::optional<std::string_view> text) {
   fio::write_record(fio::stdout_unit, " ");

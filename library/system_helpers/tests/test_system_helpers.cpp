@@ -1,6 +1,7 @@
 // Directory test and date stamp.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <string>
@@ -49,6 +50,18 @@ TEST(SystemHelpers, DateStampShapes) {
   ASSERT_EQ(out.rfind("\n => Date: ", 0), 0u) << out;
   EXPECT_TRUE(is_stamp(out.substr(11, out.size() - 12))) << out;
   EXPECT_EQ(out.back(), '\n');
+}
+
+TEST(SystemHelpers, DateValuesAreALocalDateAndTime) {
+  const std::array<int, 8> v = date_time_values();
+  EXPECT_GE(v[0], 2000);
+  EXPECT_TRUE(v[1] >= 1 && v[1] <= 12);
+  EXPECT_TRUE(v[2] >= 1 && v[2] <= 31);
+  EXPECT_TRUE(v[3] >= -14 * 60 && v[3] <= 14 * 60);
+  EXPECT_TRUE(v[4] >= 0 && v[4] <= 23);
+  EXPECT_TRUE(v[5] >= 0 && v[5] <= 59);
+  EXPECT_TRUE(v[6] >= 0 && v[6] <= 60);
+  EXPECT_TRUE(v[7] >= 0 && v[7] <= 999);
 }
 
 }  // namespace
