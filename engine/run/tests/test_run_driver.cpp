@@ -1,0 +1,329 @@
+// The run driver with the later stages standing in: the order of the stages,
+// the listings' banners, dates and end lines, the fatal errors on the way,
+// and the run timer.
+#include <gtest/gtest.h>
+
+#include <algorithm>  // count, find
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_search.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::testing;
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+
+// A control file x.pcr in a scratch directory, every stage recording its call.
+class RunDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Control_Code = "x";
+    write_file("x.pcr", {"COMM a control file"});
+    Read_Control_File_Stand_In = [this](std::optional<int> interactive) {
+      stages.push_back("read");
+      reader_interactive = interactive;
+      Run_Flags.Cry = cry;
+      Run_Flags.NPATT = npatt;
+    };
+    Setup_Run_Stand_In = [this] { stages.push_back("setup"); };
+    Run_Lsq_Cycles_Stand_In = [this](int& status, int) {
+      stages.push_back("lsq");
+      status = lsq_status;
+    };
+    Simulated_Annealing_Stand_In = [this](int, int) { stages.push_back("annealing"); };
+    Monte_Carlo_Search_Stand_In = [this](int) { stages.push_back("monte carlo"); };
+    Final_Output_Stand_In = [this](int slots) { stages.push_back("final output " + std::to_string(slots)); };
+  }
+
+  // Monotonic readings the run timer takes, in turn.
+  void clock_readings(std::deque<double> readings) {
+    Monotonic_Clock_Source = [readings]() mutable {
+      const double t = readings.front();
+      if (readings.size() > 1) readings.pop_front();
+      return t;
+    };
+  }
+
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  std::vector<std::string> stages;
+  std::optional<int> reader_interactive;
+  int cry = 0;
+  int npatt = 1;
+  int lsq_status = 0;
+};
+
+const std::string stars = std::string(8, ' ') + std::string(58, '*');
+
+std::vector<std::string> listing_head() {
+  return {"",
+          "",
+          stars,
+          Program_Line(8),
+          stars,
+          "                       M U L T I -- P A T T E R N                 ",
+          "            Rietveld, Profile Matching & Integrated Intensity     ",
+          "                 Refinement of X-ray and/or Neutron Data",
+          "",
+          "",
+          "    Date: 05/03/2024  Time: 09:07:03.123",
+          "",
+          " => PCR file code: x"};
+}
+
+TEST_F(RunDriver, OneRunFromReadingToFinalOutput) {
+  clock_readings({100.0, 161.5});
+  EXPECT_EQ(Run_Until_Stop([] { EXPECT_EQ(Run_Refinement(), 0); }), 0);
+  EXPECT_EQ(stages, (std::vector<std::string>{"read", "setup", "lsq", "final output 16"}));
+
+  std::vector<std::string> listing = listing_head();
+  for (const std::string& line : {std::string(""), std::string(" "),
+                                  std::string("              CPU Time:    61.500 seconds"),
+                                  std::string(23, ' ') + "     1.025 minutes", std::string(""),
+                                  std::string(" => Run finished at:     Date: 05/03/2024  Time: 09:07:03.123")})
+    listing.push_back(line);
+  EXPECT_EQ(file_lines("x.out"), listing);
+  EXPECT_EQ(file_lines("x.sum"), listing);
+  EXPECT_FALSE(fio::is_unit_open(7));
+  EXPECT_FALSE(fio::is_unit_open(8));
+
+  EXPECT_EQ(Recorded_Messages.screen, (std::vector<std::string>{
+                                          "  ",
+                                          " => START Date:05/03/2024  Time => 09:07:03.123",
+                                          " => Reading control file *.PCR ...",
+                                          "  ",
+                                          "  ",
+                                          " =>              CPU Time:    61.500 seconds",
+                                          " =>" + std::string(23, ' ') + "     1.025 minutes",
+                                          "  ",
+                                          " => END   Date:05/03/2024  Time => 09:07:03.123",
+                                      }));
+  EXPECT_TRUE(Recorded_Messages.boxes.empty());
+}
+
+TEST_F(RunDriver, InteractiveFlagIsPassedToTheReader) {
+  Run_Refinement(1);
+  EXPECT_EQ(reader_interactive, 1);
+  Run_Refinement();
+  EXPECT_EQ(reader_interactive, std::nullopt);
+}
+
+TEST_F(RunDriver, JobFlagChoosesTheRefinementOrASearch) {
+  struct Case {
+    int cry;
+    std::string stage;
+  };
+  const std::vector<Case> cases = {{3, "annealing"}, {-3, "annealing"}, {2, "monte carlo"}, {-2, "monte carlo"},
+                                   {0, "lsq"},       {1, "lsq"},        {-1, "lsq"},        {4, "lsq"}};
+  for (const Case& c : cases) {
+    stages.clear();
+    cry = c.cry;
+    Run_Refinement();
+    EXPECT_EQ(stages, (std::vector<std::string>{"read", "setup", c.stage, "final output 16"})) << "Cry " << c.cry;
+  }
+}
+
+TEST_F(RunDriver, FailedRefinementGivesNoFinalOutputButTheEndLines) {
+  lsq_status = 2;
+  EXPECT_EQ(Run_Refinement(), 2);
+  EXPECT_EQ(stages, (std::vector<std::string>{"read", "setup", "lsq"}));
+  const std::vector<std::string> listing = file_lines("x.out");
+  ASSERT_FALSE(listing.empty());
+  EXPECT_EQ(listing.back(), " => Run finished at:     Date: 05/03/2024  Time: 09:07:03.123");
+  EXPECT_EQ(Recorded_Messages.screen.back(), " => END   Date:05/03/2024  Time => 09:07:03.123");
+}
+
+TEST_F(RunDriver, MissingControlFileStopsBeforeAnyListing) {
+  std::filesystem::remove("x.pcr");
+  EXPECT_NE(Run_Until_Stop([] { Run_Refinement(); }), 0);
+  EXPECT_TRUE(Error_Flag);
+  EXPECT_EQ(Error_Message, " => Error opening file: x.pcr Unit: 1");
+  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+  EXPECT_EQ(Recorded_Messages.boxes[0].text, " => Error opening file: x.pcr Unit: 1");
+  EXPECT_EQ(Recorded_Messages.boxes[0].stop, 1);
+  EXPECT_FALSE(std::filesystem::exists("x.out"));
+  EXPECT_FALSE(std::filesystem::exists("x.sum"));
+  EXPECT_TRUE(stages.empty());
+}
+
+TEST_F(RunDriver, UpdatedControlFileOnRequest) {
+  std::filesystem::rename("x.pcr", "x.new");
+  EXPECT_EQ(Run_Until_Stop([] { Run_Refinement(std::nullopt, 1); }), 0);
+  EXPECT_EQ(stages.size(), 4u);
+}
+
+TEST_F(RunDriver, ReaderAndSetUpErrorsStopTheRun) {
+  struct Case {
+    std::string name;
+    int reader_code;  // the free-format reader's error code after reading
+    int setup_code;   // and after the set-up
+    std::string heading;
+    std::vector<std::string> stages;
+  };
+  const std::vector<Case> cases = {
+      {"reader error", 3, 0, " => Error reading the PCR file:", {"read"}},
+      {"negative reader code", -1, 0, " => Error reading the PCR file:", {"read"}},
+      {"set-up error", 0, 100, " => Error during treating the content of the PCR file:", {"read", "setup"}},
+      {"negative set-up code goes on", 0, -1, "", {"read", "setup", "lsq", "final output 16"}},
+  };
+  for (const Case& c : cases) {
+    Engine_Test_State fresh;
+    SetUp();
+    stages.clear();
+    const auto leave_error = [](int code) {
+      su::findfmt_status = code;
+      if (code == 0) return;
+      su::add_message_line(su::findfmt_messages, "  first error line");
+      su::add_message_line(su::findfmt_messages, "  second error line");
+    };
+    Read_Control_File_Stand_In = [&](std::optional<int>) {
+      stages.push_back("read");
+      leave_error(c.reader_code);
+    };
+    Setup_Run_Stand_In = [&] {
+      stages.push_back("setup");
+      leave_error(c.setup_code);
+    };
+    const int status = Run_Until_Stop([] { Run_Refinement(); });
+    EXPECT_EQ(stages, c.stages) << c.name;
+    if (c.heading.empty()) {
+      EXPECT_EQ(status, 0) << c.name;
+      continue;
+    }
+    EXPECT_NE(status, 0) << c.name;
+    const std::vector<std::string>& screen = Recorded_Messages.screen;
+    ASSERT_GE(screen.size(), 3u) << c.name;
+    EXPECT_EQ(std::vector<std::string>(screen.end() - 3, screen.end()),
+              (std::vector<std::string>{c.heading, " =>  first error line", " =>  second error line"}))
+        << c.name;
+    ASSERT_EQ(Recorded_Messages.boxes.size(), 1u) << c.name;
+    EXPECT_EQ(Recorded_Messages.boxes[0].text, " Program interrupted") << c.name;
+    // The listing keeps what was written before the stop, and is closed.
+    EXPECT_EQ(file_lines("x.out"), listing_head()) << c.name;
+    EXPECT_FALSE(fio::is_unit_open(7)) << c.name;
+  }
+}
+
+TEST_F(RunDriver, PendingErrorOfTheReaderOrTheSetUpStopsTheRun) {
+  for (const bool in_reader : {true, false}) {
+    Engine_Test_State fresh;
+    SetUp();
+    Recorded_Messages = {};
+    const auto fail = [] { Set_Pending_Error("Error opening Instrumental Resolution File: inst.irf"); };
+    if (in_reader)
+      Read_Control_File_Stand_In = [&](std::optional<int>) { fail(); };
+    else
+      Setup_Run_Stand_In = fail;
+    EXPECT_NE(Run_Until_Stop([] { Run_Refinement(); }), 0);
+    ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+    EXPECT_EQ(Recorded_Messages.boxes[0].text, "Error opening Instrumental Resolution File: inst.irf");
+  }
+}
+
+TEST_F(RunDriver, ARunStartsWithoutThePendingErrorOfAnEarlierRun) {
+  // An earlier run's caller took a failed opening as a warning only.
+  Set_Pending_Error(" => Error opening a BAC-file: x.bac");
+  EXPECT_EQ(Run_Until_Stop([] { Run_Refinement(); }), 0);
+  EXPECT_FALSE(Error_Flag);
+  EXPECT_TRUE(Recorded_Messages.boxes.empty());
+  EXPECT_EQ(stages.size(), 4u);
+}
+
+TEST_F(RunDriver, ExtinctionWarningFollowsTheFinalOutput) {
+  Final_Output_Stand_In = [](int) {
+    Extinction_Warning_Flag = true;
+    Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection:    1   2   3";
+  };
+  Run_Refinement();
+  const std::vector<std::string>& screen = Recorded_Messages.screen;
+  const auto warning = std::find(screen.begin(), screen.end(),
+                                 " => ----> WARNING!: Extinction correction fixed to 1.0 for reflection:    1   2   3");
+  ASSERT_NE(warning, screen.end());
+  EXPECT_EQ(*(warning + 3), " =>              CPU Time:     0.000 seconds");
+}
+
+TEST_F(RunDriver, PatternSuffixBelongsToOneRun) {
+  std::vector<std::string> profiles;
+  Final_Output_Stand_In = [&](int) {
+    Open_Run_File(11, 1, 0);
+    profiles.push_back(fio::file_of_unit(17));
+    fio::close_unit(17);
+  };
+  npatt = 2;
+  EXPECT_EQ(Run_Until_Stop([] { Run_Refinement(); }), 0);
+  npatt = 1;
+  EXPECT_EQ(Run_Until_Stop([] { Run_Refinement(); }), 0);
+  EXPECT_EQ(profiles, (std::vector<std::string>{"x_1.prf", "x.prf"}));
+  // The second run's listing is its own.
+  const std::vector<std::string> listing = file_lines("x.out");
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), " => PCR file code: x"), 1);
+}
+
+TEST(RunTimer, ElapsedTimeIsTheMonotonicClocksWhateverTheDate) {
+  struct Case {
+    std::string name;
+    std::array<int, 8> start_date, end_date;
+    double start, end;
+    std::string seconds, minutes;
+  };
+  const std::vector<Case> cases = {
+      {"same day", {2024, 3, 5, 60, 10, 0, 0, 0}, {2024, 3, 5, 60, 10, 1, 1, 500}, 5.0, 66.5,
+       "    61.500", "     1.025"},
+      {"across midnight", {2024, 3, 5, 60, 23, 59, 50, 0}, {2024, 3, 6, 60, 0, 0, 10, 0}, 86390.0, 86410.0,
+       "    20.000", "     0.333"},
+      {"from the 31st to the 1st", {2024, 1, 31, 60, 23, 0, 0, 0}, {2024, 2, 1, 60, 1, 0, 0, 0}, 0.0, 7200.0,
+       "  7200.000", "   120.000"},
+  };
+  for (const Case& c : cases) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    std::deque<std::array<int, 8>> dates = {c.start_date, c.end_date};
+    Local_Date_Time_Source = [&dates] {
+      const auto d = dates.front();
+      if (dates.size() > 1) dates.pop_front();
+      return d;
+    };
+    std::deque<double> readings = {c.start, c.end};
+    Monotonic_Clock_Source = [&readings] {
+      const double t = readings.front();
+      readings.pop_front();
+      return t;
+    };
+    std::string date, time;
+    Current_Date_Time(date, time);
+    Cpu_Time_Report(1);
+    Control_Code = "x";
+    Open_Run_File(2, 0, 0);
+    Cpu_Time_Report(2);
+    fio::close_unit(7);
+    fio::close_unit(8);
+    const std::vector<std::string> expected = {"", " ", "              CPU Time:" + c.seconds + " seconds",
+                                               std::string(23, ' ') + c.minutes + " minutes"};
+    EXPECT_EQ(file_lines("x.out"), expected) << c.name;
+    EXPECT_EQ(file_lines("x.sum"), expected) << c.name;
+    EXPECT_EQ(Date_Time_Values, c.end_date) << c.name;
+  }
+}
+
+TEST(RunTimer, OtherModesDoNothing) {
+  Engine_Test_State state;
+  for (int mode : {0, 3, -1}) Cpu_Time_Report(mode);
+  EXPECT_TRUE(Recorded_Messages.screen.empty());
+  EXPECT_EQ(Date_Time_Values, (std::array<int, 8>{}));
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Run files by purpose: names, units, the alternative names tried in turn,
+// and the message left when none opens.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::testing;
+namespace fio = tlvr::fortran_io;
+using tlvr::at1;
+
+// Control code x; pattern 1 has the data code d.
+void set_codes(bool suffix_on, const std::string& extension = "") {
+  Control_Code = "x";
+  at1(Data_Codes, 1) = "d";
+  at1(Data_Codes, 2) = "d";
+  at1(Data_Extensions, 1) = extension;
+  Pattern_Suffix_On = suffix_on;
+}
+
+TEST(RunFiles, NamesUnitsAndMessagesByPurpose) {
+  struct Case {
+    std::string name;
+    int purpose, n, p;
+    bool suffix_on;
+    std::vector<std::string> existing;  // files present before the call
+    std::string extension;              // Data_Extensions(1) before the call
+    std::string opened;                 // the file open afterwards; empty: the call fails
+    int unit;
+    std::string message;                // Error_Message of a failure
+  };
+  const std::string data_message =
+      " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=d Unit: 4";
+  const std::vector<Case> cases = {
+      {"control file", 1, 0, 0, false, {"x.pcr"}, "", "x.pcr", 1, ""},
+      {"missing control file", 1, 0, 0, false, {}, "", "", 1, " => Error opening file: x.pcr Unit: 1"},
+      {"updated control file read", -1, 0, 0, false, {"x.new"}, "", "x.new", 1, ""},
+      {"updated control file written", 16, 0, 0, false, {}, "", "x.new", 19, ""},
+      {"phase contributions", 19, 2, 3, true, {}, "", "x3_2.sub", 23, ""},
+      {"phase contributions, one pattern", 19, 1, 3, false, {}, "", "x3.sub", 23, ""},
+      {"microstructure", 24, 2, 3, true, {}, "", "x3_2.mic", 29, ""},
+      {"extracted intensities", 22, 2, 3, true, {}, "", "x3_2_cltr.int", 26, ""},
+      {"extracted intensities of pattern 1", 22, 1, 3, true, {}, "", "x3_cltr.int", 26, ""},
+      {"correction file of the run", 21, 0, 0, true, {"x_.cor", "cor_.cor"}, "", "x_.cor", 25, ""},
+      {"correction file, second name", 21, 0, 0, true, {"cor_.cor"}, "", "cor_.cor", 25, ""},
+      {"correction file missing", 21, 0, 0, true, {}, "", "", 25, " => Error opening file: cor_.cor Unit:25"},
+      {"data file by the known extensions", 5, 1, 0, false, {"d.csv", "d.jcp"}, "", "d.csv", 4, ""},
+      {"data file under its extension", 5, 1, 0, false, {"d.xys", "d.dat"}, ".xys", "d.xys", 4, ""},
+      {"data file: .dat only for a blank extension", 5, 1, 0, false, {"d.dat"}, ".xys", "", 4, data_message},
+      {"profile, option -3", 11, 2, -3, true, {}, "", "x_23.prf", 17, ""},
+      {"profile, option 0", 11, 2, 0, true, {}, "", "x_2.prf", 17, ""},
+      {"profile, option 1", 11, 2, 1, true, {}, "", "x_2.prf", 17, ""},
+      {"profile, option -1", 11, 2, -1, true, {}, "", "x_2.prf", 17, ""},
+      {"SHELX file", 17, 0, 0, true, {}, "", "x.ins", 21, ""},
+      {"Fourier input", 17, 2, 0, true, {}, "", "x_2.inp", 21, ""},
+      {"numerical profile", 20, 0, 0, false, {"global.shp"}, "", "global.shp", 24, ""},
+      {"numerical profile missing", 20, 0, 0, false, {}, "", "", 24, " => Error opening file: global.shp Unit:24"},
+      {"background of the data", 12, 1, 0, false, {"d.bac"}, "", "d.bac", 12, ""},
+      {"background of the run first", 12, 1, 0, false, {"x.bac", "d.bac"}, "", "x.bac", 12, ""},
+      {"background missing", 12, 1, 0, false, {}, "", "", 12, " => Error opening a BAC-file: x.bac   - or - d.bac"},
+      {"background written", -12, 1, 0, false, {}, "", "x.bac", 12, ""},
+      {"reflection list missing", 6, 2, 1, true, {}, "", "", 15,
+       " => Error opening a (hkl)-file: x1.hkl,hkl1.hkl,d_2.int Unit:15"},
+      {"purpose 0", 0, 0, 0, false, {}, "", "", 0, " => Illegal option nopf:0"},
+      {"purpose 23", 23, 0, 0, false, {}, "", "", 0, " => Illegal option nopf:23"},
+  };
+  for (const Case& c : cases) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    set_codes(c.suffix_on, c.extension);
+    for (const std::string& file : c.existing) write_file(file);
+    Open_Run_File(c.purpose, c.n, c.p);
+    if (c.opened.empty()) {
+      EXPECT_TRUE(Error_Flag) << c.name;
+      EXPECT_EQ(Error_Message, c.message) << c.name;
+      if (c.unit > 0) {
+        EXPECT_FALSE(fio::is_unit_open(c.unit)) << c.name;
+      }
+    } else {
+      EXPECT_FALSE(Error_Flag) << c.name << ": " << Error_Message;
+      EXPECT_EQ(fio::file_of_unit(c.unit), c.opened) << c.name;
+      EXPECT_TRUE(std::filesystem::exists(c.opened)) << c.name;
+    }
+  }
+}
+
+TEST(RunFiles, DataFileExtensionIsTheOneOpened) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_codes(false);
+  write_file("d.csv");
+  Open_Run_File(5, 1, 0);
+  EXPECT_EQ(at1(Data_Extensions, 1), ".csv");
+
+  std::filesystem::remove("d.csv");
+  at1(Data_Extensions, 1) = ".xys";
+  Open_Run_File(5, 1, 0);
+  EXPECT_TRUE(Error_Flag);
+  EXPECT_EQ(at1(Data_Extensions, 1), ".xrdml");
+}
+
+TEST(RunFiles, BackgroundFilesThatCannotBeWritten) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_codes(false);
+  std::filesystem::create_directory("x.bac");
+  std::filesystem::create_directory("d.bac");
+  Open_Run_File(-12, 1, 0);
+  EXPECT_TRUE(Error_Flag);
+  EXPECT_EQ(Error_Message, " => Error opening a BAC-file: d.bac");
+}
+
+TEST(RunFiles, LongNamesAreNotCutInTheMessages) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Control_Code = std::string(150, 'c');
+  at1(Data_Codes, 1) = std::string(150, 'd');
+  Open_Run_File(12, 1, 0);
+  EXPECT_EQ(Error_Message, " => Error opening a BAC-file: " + Control_Code + ".bac   - or - " + at1(Data_Codes, 1) +
+                               ".bac");
+}
+
+TEST(RunFiles, ResolutionFileIsNamedByTheControlFile) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_codes(false);
+  at1(Resolution_File_Names, 2) = "inst.irf";
+  Open_Run_File(13, 2, 0);
+  EXPECT_TRUE(Error_Flag);
+  EXPECT_EQ(Error_Message, "Error opening Instrumental Resolution File: inst.irf");
+  Error_Flag = false;
+  write_file("inst.irf");
+  Open_Run_File(13, 2, 0);
+  EXPECT_FALSE(Error_Flag);
+  EXPECT_EQ(fio::file_of_unit(13), "inst.irf");
+}
+
+TEST(RunFiles, AnAlternativeReflectionListRenamesTheWrittenOne) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_codes(false);
+  write_file("hkl1.hkl");
+  Open_Run_File(6, 1, 1);
+  ASSERT_FALSE(Error_Flag) << Error_Message;
+  EXPECT_EQ(fio::file_of_unit(15), "hkl1.hkl");
+  fio::close_unit(15);  // the reader is done with the list before it is written
+  Open_Run_File(10, 1, 1);
+  EXPECT_EQ(fio::file_of_unit(16), "hkl_out1.hkl");
+
+  // Found under its first name again: the written list is named by the code.
+  write_file("x1.hkl");
+  Open_Run_File(6, 1, 1);
+  EXPECT_EQ(fio::file_of_unit(15), "x1.hkl");
+  fio::close_unit(15);
+  Open_Run_File(10, 1, 1);
+  EXPECT_EQ(fio::file_of_unit(16), "x1.hkl");
+}
+
+TEST(RunFiles, ReflectionsInTheDataFile) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_codes(false, ".int");
+  at1(Reflections_In_Data_File, 1) = true;
+  write_file("d.int");
+  write_file("x1.hkl");
+  Open_Run_File(6, 1, 1);
+  EXPECT_EQ(fio::file_of_unit(15), "d.int");
+}
+
+TEST(RunFiles, SavedFileIsAppendedAcrossOpenings) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_codes(false);
+  for (const char* line : {" first run", " second run"}) {
+    Open_Run_File(9, 0, 0);
+    ASSERT_FALSE(Error_Flag) << Error_Message;
+    fio::write_record(11, line);
+    fio::close_unit(11);
+  }
+  EXPECT_EQ(file_lines("x.sav"), (std::vector<std::string>{" first run", " second run"}));
+}
+
+TEST(RunFiles, AUnitStillConnectedIsClosedFirst) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_codes(false);
+  Open_Run_File(3, 0, 0);
+  fio::write_record(3, " symmetry of x");
+  Control_Code = "y";
+  Open_Run_File(3, 0, 0);
+  EXPECT_FALSE(Error_Flag) << Error_Message;
+  EXPECT_EQ(fio::file_of_unit(3), "y.sym");
+  EXPECT_EQ(file_lines("x.sym"), std::vector<std::string>{" symmetry of x"});
+}
+
+TEST(RunFiles, SuffixSwitchChangesNoFileAndNoError) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_codes(false);
+  Open_Run_File(1000, 0, 0);
+  EXPECT_TRUE(Pattern_Suffix_On);
+  EXPECT_FALSE(Error_Flag);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  Open_Run_File(11, 2, 0);
+  EXPECT_EQ(fio::file_of_unit(17), "x_2.prf");
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The run driver: one control file from its reading to the final output, with
+// the banners, start and end lines of the listings and the run timer.
+#include <chrono>
+#include <cmath>  // abs
+#include <string>
+
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_run_internal.h"
+#include "tlvr_engine_search.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+
+namespace {
+
+// The run timer: the monotonic clock's reading when the timer was started.
+// A report without a start counts from the clock's origin.
+double timer_start_seconds = 0.0;
+
+// The listing and the summary of a run.
+constexpr int listing_unit = 7;
+constexpr int summary_unit = 8;
+constexpr int phase_slots = 16;
+
+double monotonic_seconds() {
+  if (Monotonic_Clock_Source) return Monotonic_Clock_Source();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One line to the listing and to the summary, when they are open.
+void write_to_listings(std::string_view line) {
+  for (int unit : {listing_unit, summary_unit})
+    if (fio::is_unit_open(unit)) fio::write_record(unit, line);
+}
+
+// Ends the program when the pending error is set.
+void stop_on_pending_error() {
+  if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
+}
+
+// Shows the free-format reader's error lines after the heading and ends the
+// program.
+void stop_with_reader_lines(std::string_view heading) {
+  Write_Screen_Line(heading);
+  const auto& messages = su::findfmt_messages;
+  for (int k = 0; k < messages.count && k < su::message_lines_capacity; ++k)
+    Write_Screen_Line(messages.lines[static_cast<std::size_t>(k)]);
+  Stop_Warning_Box(" Program interrupted", 1);
+}
+
+void write_listing_banner() {
+  const std::string stars = std::string(8, ' ') + std::string(58, '*');
+  for (int unit : {listing_unit, summary_unit}) {
+    fio::write_record(unit, "");
+    fio::write_record(unit, "");
+    fio::write_record(unit, stars);
+    fio::write_record(unit, Program_Line(8));
+    fio::write_record(unit, stars);
+    fio::write_record(unit, "                       M U L T I -- P A T T E R N                 ");
+    fio::write_record(unit, "            Rietveld, Profile Matching & Integrated Intensity     ");
+    fio::write_record(unit, "                 Refinement of X-ray and/or Neutron Data");
+    fio::write_record(unit, "");
+    fio::write_record(unit, "");
+  }
+}
+
+// The screen's start or end line: the heading, the date as dd/mm/yyyy and
+// "  Time => " with the time.
+std::string dated_line(std::string_view heading) {
+  std::string date, time;
+  Current_Date_Time(date, time);
+  return std::string(heading) + detail::day_month_year(date) + "  Time => " + detail::hours_minutes_seconds(time);
+}
+
+}  // namespace
+
+int Run_Refinement(std::optional<int> interactive, int use_new_file) {
+  // A pending error that an earlier run's caller took as a warning must not
+  // stop this run at its first check.
+  Error_Flag = false;
+  Error_Message.clear();
+  Pattern_Suffix_On = false;
+  Cpu_Time_Report(1);
+
+  Open_Run_File(use_new_file == 1 ? -1 : 1, 0, 0);
+  stop_on_pending_error();
+  Open_Run_File(2, 0, 0);
+  stop_on_pending_error();
+
+  write_listing_banner();
+  const std::string start_line = dated_line(" => START Date:");
+  write_to_listings(Date_Time_Text);
+  write_to_listings("");
+  Write_Screen_Line(" ");
+  Write_Screen_Line(start_line);
+  write_to_listings(" => PCR file code: " + std::string(text::trimmed(Control_Code)));
+
+  Write_Screen_Line(" => Reading control file *.PCR ...");
+  int status = 0;
+  Read_Control_File(interactive);
+  stop_on_pending_error();
+  if (su::findfmt_status != 0) stop_with_reader_lines(" Error reading the PCR file:");
+  if (Run_Flags.NPATT > 1) Open_Run_File(1000, 0, 0);
+
+  Setup_Run();
+  stop_on_pending_error();
+  if (su::findfmt_status > 0) stop_with_reader_lines(" Error during treating the content of the PCR file:");
+
+  switch (std::abs(Run_Flags.Cry)) {
+    case 3:
+      Simulated_Annealing(1, Run_Flags.Nre);
+      break;
+    case 2:
+      Monte_Carlo_Search(1);
+      break;
+    default:
+      Run_Lsq_Cycles(status, Run_Flags.Refined_Parameter_Count);
+      break;
+  }
+  if (status == 0) Final_Output(phase_slots);
+  if (Extinction_Warning_Flag) Write_Screen_Line(Extinction_Warning_Text);
+
+  Cpu_Time_Report(2);
+  const std::string end_line = dated_line(" => END   Date:");
+  write_to_listings("");
+  write_to_listings(" => Run finished at: " + Date_Time_Text);
+  Write_Screen_Line(" ");
+  Write_Screen_Line(end_line);
+  fio::close_unit(listing_unit);
+  fio::close_unit(summary_unit);
+  return status;
+}
+
+void Cpu_Time_Report(int mode) {
+  if (mode == 1) {
+    timer_start_seconds = monotonic_seconds();
+    return;
+  }
+  if (mode != 2) return;
+  std::string date, time;
+  Current_Date_Time(date, time);
+  const double elapsed = monotonic_seconds() - timer_start_seconds;
+
+  const std::string seconds_line = "              CPU Time:" + fio::fmt("(F10.3)", elapsed) + " seconds";
+  Write_Screen_Line(" ");
+  Write_Screen_Line(" ");
+  Write_Screen_Line(seconds_line);
+  for (int unit : {listing_unit, summary_unit}) {
+    if (!fio::is_unit_open(unit)) continue;
+    fio::write_record(unit, "");
+    fio::write_record(unit, " ");
+    fio::write_record(unit, seconds_line);
+  }
+  const std::string minutes_line = std::string(23, ' ') + fio::fmt("(F10.3)", elapsed / 60.0) + " minutes";
+  Write_Screen_Line(minutes_line);
+  write_to_listings(minutes_line);
+}
+
+}  // namespace tlvr::engine

@@ -1,0 +1,209 @@
+// The files of a run, opened by purpose: the unit, the names tried in turn,
+// how each is opened and the message left when none opens.
+#include <filesystem>  // exists
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+// Set by purpose 6 when the reflection list was found under one of its
+// alternative names (cleared at the start of every purpose-6 call); purpose 10
+// then names its list "hkl_out".
+bool Hkl_Alternate_Used = false;
+
+// How a purpose opens its file, and the runtime's mode and status for it.
+enum class Access { read, write, append, either };
+struct Runtime_Access {
+  fio::Open_Mode mode;
+  fio::File_Status status;
+};
+constexpr Runtime_Access runtime_access[] = {
+    {fio::Open_Mode::read, fio::File_Status::old},        // read: the file must exist
+    {fio::Open_Mode::write, fio::File_Status::replace},   // write: created, replacing a file of that name
+    {fio::Open_Mode::append, fio::File_Status::unknown},  // append: at the end of an existing file, else created
+    {fio::Open_Mode::write, fio::File_Status::unknown},   // either: opened or created, written from its start
+};
+
+// One attempt: records the name and unit for the error reports, closes
+// whatever the unit still holds, and opens. The runtime's own message of a
+// failed attempt is not kept: the purpose reports in its own words.
+bool try_open(int unit, const std::string& name, Access access) {
+  Open_File_Name = text::cut_to(name, file_name_width);
+  Open_File_Unit = unit;
+  fio::close_unit(unit);
+  const bool runtime_error = fio::fortran_io_error;
+  const std::string runtime_message = fio::fortran_io_error_message;
+  const Runtime_Access& how = runtime_access[static_cast<int>(access)];
+  const int status = fio::open_unit(unit, name, how.mode, how.status);
+  fio::fortran_io_error = runtime_error;
+  fio::fortran_io_error_message = runtime_message;
+  return status == 0;
+}
+
+// The first of the names that opens; false when none does.
+bool open_first_of(int unit, const std::vector<std::string>& names, Access access) {
+  for (const std::string& name : names)
+    if (try_open(unit, name, access)) return true;
+  return false;
+}
+
+// A purpose with one name (or several) whose failure is the open-error report
+// of the last attempt.
+void open_or_report(int unit, const std::vector<std::string>& names, Access access) {
+  if (!open_first_of(unit, names, access)) Report_Open_Error(unit);
+}
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::exists(name, ec);
+}
+
+bool is_pattern_number(int n) { return n >= 1 && n <= Max_Patterns; }
+
+// The unit number as the messages show it, in two characters.
+std::string unit_field(int unit) { return fio::fmt("(I2)", unit); }
+
+// Purpose 5: the data file of pattern n under its extension (".dat" when
+// blank), then under the other known extensions. The extension of each
+// attempt is stored before it is made, so the data reader finds the one
+// that opened.
+void open_data_file(int n, const std::string& dcode) {
+  constexpr int unit = 4;
+  std::string unused_extension;
+  std::string& extension = is_pattern_number(n) ? at1(Data_Extensions, n) : unused_extension;
+  const std::string given = std::string(text::trimmed(extension));
+  for (const std::string& candidate :
+       {given.empty() ? std::string(".dat") : given, std::string(".uxd"), std::string(".acq"), std::string(".csv"),
+        std::string(".udf"), std::string(".jcp"), std::string(".xrdml")}) {
+    extension = text::cut_to(candidate, extension_width);
+    if (try_open(unit, dcode + candidate, Access::read)) return;
+  }
+  Set_Pending_Error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + dcode +
+                    " Unit:" + unit_field(unit));
+}
+
+// Purpose 6: the reflection list of phase p in pattern n.
+void open_reflection_list(int n, const std::string& code, const std::string& dcode, const std::string& sfx,
+                          const std::string& ph) {
+  constexpr int unit = 15;
+  Hkl_Alternate_Used = false;
+  const bool in_data_file = is_pattern_number(n) && at1(Reflections_In_Data_File, n);
+  const std::string first = in_data_file ? dcode + std::string(text::trimmed(at1(Data_Extensions, n)))
+                                         : code + ph + sfx + ".hkl";
+  if (try_open(unit, first, Access::read)) return;
+  Hkl_Alternate_Used = true;
+  if (open_first_of(unit, {dcode + sfx + ".int", "hkl" + ph + sfx + ".hkl", code + ph + sfx + ".int"}, Access::read))
+    return;
+  Set_Pending_Error(" => Error opening a (hkl)-file: " + code + ph + ".hkl," + "hkl" + ph + ".hkl," + dcode + sfx +
+                    ".int" + " Unit:" + unit_field(unit));
+}
+
+// Purpose 12: an existing background file of the run, else of the data;
+// when the first exists but cannot be opened the second is not tried.
+void open_background_file(const std::string& code, const std::string& dcode, const std::string& sfx) {
+  constexpr int unit = 12;
+  const std::string of_run = code + sfx + ".bac";
+  const std::string of_data = dcode + ".bac";
+  if (file_exists(of_run)) {
+    if (try_open(unit, of_run, Access::read)) return;
+  } else if (file_exists(of_data)) {
+    if (try_open(unit, of_data, Access::read)) return;
+  }
+  Set_Pending_Error(" => Error opening a BAC-file: " + of_run + "   - or - " + of_data);
+}
+
+}  // namespace
+
+void Open_Run_File(int purpose, int n, int p) {
+  if (purpose == 1000) {
+    Pattern_Suffix_On = true;
+    return;
+  }
+  const std::string code(text::trimmed(Control_Code));
+  const std::string dcode = is_pattern_number(n) ? std::string(text::trimmed(at1(Data_Codes, n))) : std::string();
+  const std::string sfx = Pattern_Suffix_On ? "_" + (n > 0 ? std::to_string(n) : std::string()) : std::string();
+  const std::string ph = std::to_string(p);
+
+  switch (purpose) {
+    case 2:
+      if (!try_open(7, code + ".out", Access::write)) {
+        Report_Open_Error(7);
+        return;
+      }
+      open_or_report(8, {code + ".sum"}, Access::write);
+      return;
+    case 5:
+      open_data_file(n, dcode);
+      return;
+    case 6:
+      open_reflection_list(n, code, dcode, sfx, ph);
+      return;
+    case 12:
+      open_background_file(code, dcode, sfx);
+      return;
+    case -12:
+      if (!open_first_of(12, {code + sfx + ".bac", dcode + ".bac"}, Access::either))
+        Set_Pending_Error(" => Error opening a BAC-file: " + dcode + ".bac");
+      return;
+    case 13: {
+      const std::string name =
+          is_pattern_number(n) ? std::string(text::trimmed(at1(Resolution_File_Names, n))) : std::string();
+      if (!try_open(13, name, Access::read)) Set_Pending_Error("Error opening Instrumental Resolution File: " + name);
+      return;
+    }
+    default:
+      break;
+  }
+
+  // The purposes whose failure is the open-error report of their last name.
+  struct Named_Purpose {
+    int purpose;
+    int unit;
+    Access access;
+    std::vector<std::string> names;
+  };
+  const std::string prf_option = p <= -2 ? std::to_string(-p) : std::string();
+  const std::string hkl_stem = Hkl_Alternate_Used ? "hkl_out" + ph : code + ph;
+  const Named_Purpose purposes[] = {
+      {-1, 1, Access::read, {code + ".new"}},
+      {1, 1, Access::read, {code + ".pcr"}},
+      {3, 3, Access::write, {code + ".sym"}},
+      {4, 2, Access::append, {code + ".rpa"}},
+      {7, 9, Access::write, {code + sfx + ".fou"}},
+      {8, 10, Access::write, {code + sfx + ".hkl"}},
+      {9, 11, Access::append, {code + ".sav"}},
+      {10, 16, Access::write, {hkl_stem + sfx + ".hkl"}},
+      {11, 17, Access::write, {code + sfx + prf_option + ".prf"}},
+      {14, 14, Access::write, {code + ".sim"}},
+      {15, 18, Access::write, {code + ph + ".sch"}},
+      {16, 19, Access::write, {code + ".new"}},
+      {17, 21, Access::write, {n == 0 ? code + ".ins" : code + sfx + ".inp"}},
+      {18, 22, Access::write, {code + ph + ".atm"}},
+      {19, 23, Access::write, {code + ph + sfx + ".sub"}},
+      {20, 24, Access::read, {code + ".shp", "global.shp"}},
+      {21, 25, Access::read, {code + sfx + ".cor", "cor" + sfx + ".cor"}},
+      {22, 26, Access::write, {code + ph + (n <= 1 ? std::string() : sfx) + "_cltr.int"}},
+      {24, 29, Access::write, {code + ph + sfx + ".mic"}},
+      {25, 31, Access::write, {code + ".spf"}},
+      {26, 32, Access::write, {"edma.input"}},
+  };
+  for (const Named_Purpose& named : purposes) {
+    if (named.purpose != purpose) continue;
+    open_or_report(named.unit, named.names, named.access);
+    return;
+  }
+  Set_Pending_Error(" => Illegal option nopf:" + std::to_string(purpose));
+}
+
+}  // namespace tlvr::engine

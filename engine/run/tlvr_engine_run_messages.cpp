@@ -1,0 +1,144 @@
+// The message machinery every build shares: the banner's program line, the
+// text of a message with a number, the stop that ends the program, the
+// pending error, the date and time, the seed of the random generator and
+// integer formats.
+#include <chrono>
+#include <cstdint>
+
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_run_internal.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_random_generators.h"
+#include "tlvr_system_helpers.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+// Width of the banner's rows of asterisks after their lead.
+constexpr std::size_t banner_width = 58;
+
+// Count of clock seedings, mixed into each clock seed so that two seedings
+// within one tick of the clock still differ.
+std::uint32_t clock_seedings = 0;
+
+// True when the first or the second character of a text is "=": such texts
+// are shown without the message arrow.
+bool begins_with_equals(std::string_view text) {
+  return (!text.empty() && text[0] == '=') || (text.size() > 1 && text[1] == '=');
+}
+
+}  // namespace
+
+std::string Program_Line(std::size_t lead) {
+  std::string line = std::string(lead, ' ') + "** PROGRAM " + std::string(Program_Name) + " (Version " +
+                     std::string(Program_Version) + ")";
+  const std::string closing = " **";
+  const std::size_t width = lead + banner_width;
+  if (line.size() + closing.size() < width) line.append(width - closing.size() - line.size(), ' ');
+  return line + closing;
+}
+
+std::string Message_Value_Text(std::string_view text, int integer_value, float real_value, int mode,
+                               std::string_view real_descriptor) {
+  std::string line = (begins_with_equals(text) ? "   " : " =>") + std::string(text::trimmed(text));
+  const std::string real_format = "(" + std::string(real_descriptor) + ")";
+  switch (mode) {
+    case 1:
+      line += fio::fmt("(I8)", integer_value);
+      break;
+    case 2:
+      line += fio::fmt(real_format, real_value);
+      break;
+    case 3:
+      line += fio::fmt("(I8)", integer_value) + "and " + fio::fmt(real_format, real_value);
+      break;
+    default:
+      break;
+  }
+  return std::string(text::trimmed(line));
+}
+
+void Stop_Program(std::string_view text, int exit_status) {
+  throw Program_Stop{std::string(text::trimmed(text)), exit_status};
+}
+
+int Run_Until_Stop(const std::function<void()>& work) {
+  try {
+    work();
+    return 0;
+  } catch (const Program_Stop& stop) {
+    fio::close_unit(7);
+    fio::close_unit(8);
+    fio::flush_unit(fio::stdout_unit);
+    return stop.exit_status;
+  }
+}
+
+void Set_Pending_Error(std::string_view message) {
+  Error_Flag = true;
+  Error_Message = text::cut_to(message, error_message_width);
+}
+
+void Report_Open_Error(int unit) {
+  Set_Pending_Error(" => Error opening file: " + std::string(text::trimmed(Open_File_Name)) + " Unit:" +
+                    fio::fmt("(I2)", unit));
+}
+
+void Current_Date_Time(std::string& date, std::string& time) {
+  Date_Time_Values = Local_Date_Time_Source ? Local_Date_Time_Source() : system_helpers::date_time_values();
+  const auto& v = Date_Time_Values;
+  date = fio::fmt("(I4.4,2I2.2)", v[0], v[1], v[2]);
+  time = fio::fmt("(3I2.2,A,I3.3)", v[4], v[5], v[6], ".", v[7]);
+  Date_Time_Text = text::cut_to("    Date: " + detail::day_month_year(date) + "  Time: " +
+                                    detail::hours_minutes_seconds(time),
+                                date_time_text_width);
+}
+
+void Set_Random_Seed(std::span<const int> seed) {
+  namespace rg = tlvr::random_generators;
+  if (!seed.empty() && seed[0] != 0) {
+    rg::put_random_seed(seed);
+    return;
+  }
+  const auto ticks = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  const std::array<int, 2> from_clock = {static_cast<int>(static_cast<std::uint32_t>(ticks)),
+                                         static_cast<int>(static_cast<std::uint32_t>(ticks >> 32) ^ ++clock_seedings)};
+  rg::put_random_seed(from_clock);
+}
+
+void Int_Format(int n, std::string& format) {
+  int digits = 0;
+  Int_Format(n, format, digits);
+}
+
+void Int_Format(int n, std::string& format, int& digits) {
+  digits = 9;
+  if (n >= 0) {
+    digits = 1;
+    for (int limit = 10; digits < 9 && n >= limit; limit *= 10) ++digits;
+  }
+  format = "(a,i" + std::to_string(digits) + ")";
+}
+
+void Empty_Plot_Refresh() {}
+
+namespace detail {
+
+std::string day_month_year(std::string_view date) {
+  const std::string d = text::pad_to(date, 8);
+  return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4);
+}
+
+std::string hours_minutes_seconds(std::string_view time) {
+  const std::string t = text::pad_to(time, 10);
+  return t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 6);
+}
+
+}  // namespace detail
+
+}  // namespace tlvr::engine

@@ -1,0 +1,54 @@
+// The recording body of the engine's message routines, linked by the tests in
+// place of the console or windowed body. Lines for the screen are kept as the
+// screen text window would show them; lines for another message unit are
+// written to it, as in the windowed build.
+#include <string>
+
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_message_boxes.h"
+
+namespace tlvr::engine {
+
+using testing::Recorded_Messages;
+
+namespace {
+
+constexpr std::size_t box_title_width = 80;
+
+void put_message_line(const std::string& line) {
+  if (Message_Unit == screen_unit)
+    Recorded_Messages.screen.push_back(line);
+  else
+    fortran_io::write_record(Message_Unit, line);
+}
+
+}  // namespace
+
+void Write_Screen_Line(std::string_view text) { put_message_line(message_boxes::scroll_line_text(text)); }
+
+void Write_Message_Value(std::string_view text, int integer_value, float real_value, int mode) {
+  put_message_line(Message_Value_Text(text, integer_value, real_value, mode));
+}
+
+void Stop_Warning_Box(std::string_view text, int stop) {
+  Recorded_Messages.boxes.push_back({"Stop/Warning Box", std::string(text::trimmed(text)), stop});
+  if (stop != 0) Stop_Program(text);
+}
+
+void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
+  Recorded_Messages.boxes.push_back(
+      {title ? text::cut_to(*title, box_title_width) : std::string("Error Message"), std::string(text::trimmed(text)), 0});
+}
+
+void Get_Answer_Text(std::string& text, std::size_t width) {
+  text.clear();
+  if (Recorded_Messages.answers.empty()) return;
+  text = text::cut_to(Recorded_Messages.answers.front(), width);
+  Recorded_Messages.answers.pop_front();
+}
+
+}  // namespace tlvr::engine

@@ -1,0 +1,69 @@
+// Helpers of the engine's tests: the recording body of the message routines
+// (the screen is a list of lines, boxes are recorded, answers come from a
+// list), a scratch directory that is the current directory for the length of
+// a test, and the engine's state as at program start.
+//
+//     Engine_Test_State state;              // fresh state, stand-ins cleared
+//     Scratch_Directory dir;                // cd into a new empty directory
+//     Write_Screen_Line("abc");
+//     EXPECT_EQ(Recorded_Messages.screen.back(), " =>abc");
+#pragma once
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tlvr::engine::testing {
+
+// One message box as the recording body saw it.
+struct Recorded_Box {
+  std::string title;
+  std::string text;  // without trailing blanks
+  int stop = 0;      // the stop flag of a stop box, 0 for an error box
+};
+
+struct Message_Recording {
+  std::vector<std::string> screen;  // the lines the screen text window would show
+  std::vector<Recorded_Box> boxes;
+  std::deque<std::string> answers;  // Get_Answer_Text takes these in turn, then blanks
+};
+inline Message_Recording Recorded_Messages;
+
+// The date and time every Current_Date_Time call of a test returns while an
+// Engine_Test_State lives, unless the test sets another source.
+inline constexpr std::array<int, 8> test_date_time = {2024, 3, 5, 60, 9, 7, 3, 123};
+
+// Puts the engine's global data, its stand-ins and clock sources and the
+// recording back to their state at program start (the clocks fixed at
+// test_date_time and 0 seconds), and does so again when it goes out of scope.
+class Engine_Test_State {
+ public:
+  Engine_Test_State();
+  ~Engine_Test_State();
+  Engine_Test_State(const Engine_Test_State&) = delete;
+  Engine_Test_State& operator=(const Engine_Test_State&) = delete;
+};
+
+// A new empty directory that is the current directory while the object
+// lives; removed with its files afterwards.
+class Scratch_Directory {
+ public:
+  Scratch_Directory();
+  ~Scratch_Directory();
+  Scratch_Directory(const Scratch_Directory&) = delete;
+  Scratch_Directory& operator=(const Scratch_Directory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// The lines of a text file (without their line ends); empty when it is missing.
+std::vector<std::string> file_lines(const std::filesystem::path& file);
+// Writes a text file of the given lines.
+void write_file(const std::filesystem::path& file, const std::vector<std::string>& lines = {});
+
+}  // namespace tlvr::engine::testing
