@@ -68,10 +68,6 @@ TEST(ConsoleMessages, ScrollLines) {
     mb::Show_Scroll_Line(c.text);
     EXPECT_EQ(out.output(), c.line + "\n") << '"' << c.text << '"';
   }
-  // Another arrow changes only the prefixed case.
-  EXPECT_EQ(mb::scroll_line_text(" Cycle 3", " => "), " =>  Cycle 3");
-  EXPECT_EQ(mb::scroll_line_text(" => Done", " => "), " => Done");
-  EXPECT_EQ(mb::scroll_line_text("   ", " => "), "  ");
 }
 
 TEST(ConsoleMessages, PauseForEnterWaitsForOneLine) {

@@ -1,5 +1,5 @@
-// The echo lines the message boxes write to a listing unit, and the end of a
-// program after a fatal error.
+// The echo lines the message boxes write to a listing unit, the scroll-line
+// text, and the end of a program after a fatal error.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -54,6 +54,14 @@ TEST(MessageEchoDeathTest, FatalEchoThenStop) {
         mb::end_program_after_fatal_error(fio::stderr_unit);
       },
       ::testing::ExitedWithCode(mb::fatal_exit_status), "The Program Will Stop Here\\.\n$");
+}
+
+TEST(MessageEcho, ScrollLineWithAnotherArrow) {
+  // The arrow changes only the prefixed case.
+  EXPECT_EQ(mb::scroll_line_text(" Cycle 3"), " => Cycle 3");
+  EXPECT_EQ(mb::scroll_line_text(" Cycle 3", " => "), " =>  Cycle 3");
+  EXPECT_EQ(mb::scroll_line_text(" => Done", " => "), " => Done");
+  EXPECT_EQ(mb::scroll_line_text("   ", " => "), "  ");
 }
 
 }  // namespace
