@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tlvr_engine_output_helpers.h"
-#include "tlvr_engine_output_internal.h"
+#include "tlvr_engine_run.h"  // Stop_Warning_Box
 #include "tlvr_one_based.h"
 
 namespace tlvr::engine {

@@ -13,7 +13,7 @@
 
 namespace tlvr::engine {
 
-using testing::Recorded_Messages;
+using test_support::Recorded_Messages;
 
 namespace {
 

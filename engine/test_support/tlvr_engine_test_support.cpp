@@ -15,7 +15,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
 
-namespace tlvr::engine::testing {
+namespace tlvr::engine::test_support {
 
 namespace fs = std::filesystem;
 
@@ -98,4 +98,4 @@ void write_file(const fs::path& file, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out << line << '\n';
 }
 
-}  // namespace tlvr::engine::testing
+}  // namespace tlvr::engine::test_support

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace tlvr::engine::testing {
+namespace tlvr::engine::test_support {
 
 // One message box as the recording body saw it.
 struct Recorded_Box {
@@ -66,4 +66,4 @@ std::vector<std::string> file_lines(const std::filesystem::path& file);
 // Writes a text file of the given lines.
 void write_file(const std::filesystem::path& file, const std::vector<std::string>& lines = {});
 
-}  // namespace tlvr::engine::testing
+}  // namespace tlvr::engine::test_support

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tlvr_engine_output_helpers.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_test_support.h"
 
 using namespace tlvr::engine;
 
@@ -190,7 +192,7 @@ TEST(FourierFilter, HighestFrequencyVanishesFromAWidthOfTwo) {
   }
 }
 
-TEST(FourierFilterDeathTest, PaddedLengthBeyondTheArrayStopsTheProgram) {
+TEST(FourierFilter, PaddedLengthBeyondTheArrayStopsTheProgram) {
   const std::string text = std::string(too_many_filter_points_text);
   EXPECT_EQ(text, "=> Too many points for Fourier filtering!");
   struct Case {
@@ -205,8 +207,13 @@ TEST(FourierFilterDeathTest, PaddedLengthBeyondTheArrayStopsTheProgram) {
       {0, 0.0f, 1},  // even the shortest padding is two values
   };
   for (const auto& c : cases) {
+    tlvr::engine::test_support::Engine_Test_State state;
     std::vector<float> y(c.capacity, 1.0f);
-    EXPECT_EXIT(Fourier_Filter(y, c.n, c.w), testing::ExitedWithCode(0), "Too many points for Fourier filtering!")
+    EXPECT_NE(Run_Until_Stop([&] { Fourier_Filter(y, c.n, c.w); }), 0)
         << "n " << c.n << " w " << c.w << " capacity " << c.capacity;
+    const auto& boxes = tlvr::engine::test_support::Recorded_Messages.boxes;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, text);
+    EXPECT_EQ(boxes[0].stop, 1);
   }
 }

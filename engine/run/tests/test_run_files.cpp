@@ -15,7 +15,7 @@
 namespace {
 
 using namespace tlvr::engine;
-using namespace tlvr::engine::testing;
+using namespace tlvr::engine::test_support;
 namespace fio = tlvr::fortran_io;
 using tlvr::at1;
 

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace tlvr::engine;
-using namespace tlvr::engine::testing;
+using namespace tlvr::engine::test_support;
 namespace fs = std::filesystem;
 
 // PRADEX as a test sets it, put back afterwards.

@@ -1,0 +1,49 @@
+// The console bodies of the engine's message routines: every line goes to
+// the unit Message_Unit (standard output, or the log a console program
+// chose), with " => " before a text that does not begin with "="; answers
+// are lines of standard input.
+#include <string>
+
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_message_boxes.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+constexpr std::string_view console_arrow = " => ";
+constexpr std::string_view console_real_field = "F16.4";
+
+void write_console_line(std::string_view text) {
+  fio::write_record(Message_Unit, message_boxes::scroll_line_text(text, console_arrow));
+}
+
+}  // namespace
+
+void Write_Screen_Line(std::string_view text) { write_console_line(text); }
+
+void Write_Message_Value(std::string_view text, int integer_value, float real_value, int mode) {
+  fio::write_record(Message_Unit, Message_Value_Text(text, integer_value, real_value, mode, console_real_field));
+}
+
+void Stop_Warning_Box(std::string_view text, int stop) {
+  write_console_line(text);
+  if (stop == 0) return;
+  fio::flush_unit(Message_Unit);
+  Stop_Program(text);
+}
+
+void Error_Message_Box(std::string_view text, std::optional<std::string_view> /*title*/) { write_console_line(text); }
+
+void Get_Answer_Text(std::string& text, std::size_t width) {
+  std::string line;
+  if (fio::read_record(fio::stdin_unit, line) != 0) line.clear();
+  text = text::cut_to(line, width);
+}
+
+}  // namespace tlvr::engine
