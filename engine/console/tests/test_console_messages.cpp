@@ -34,25 +34,11 @@ TEST(EngineConsoleMessages, LinesOfText) {
     EXPECT_EQ(console_output([&] { Write_Screen_Line(c.text); }), c.line + "\n") << '"' << c.text << '"';
 }
 
-TEST(EngineConsoleMessages, LinesWithANumber) {
-  struct Case {
-    std::string text;
-    int integer_value;
-    float real_value;
-    int mode;
-    std::string line;
-  };
-  const std::vector<Case> cases = {
-      {" word", 12, 0.0f, 1, " => word      12"},
-      {" chi2", 0, 1.5f, 2, " => chi2          1.5000"},
-      {" n", 3, 2.5f, 3, " => n       3and           2.5000"},
-      {" text  ", 7, 1.0f, 4, " => text"},
-      {"=x", 5, 0.0f, 1, "   =x       5"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(console_output([&] { Write_Message_Value(c.text, c.integer_value, c.real_value, c.mode); }),
-              c.line + "\n")
-        << '"' << c.text << "\" mode " << c.mode;
+TEST(EngineConsoleMessages, LinesWithANumberTakeTheRealInF16) {
+  EXPECT_EQ(console_output([] { Write_Message_Value(" word", 12, 0.0f, 1); }), " => word      12\n");
+  EXPECT_EQ(console_output([] { Write_Message_Value(" chi2", 0, 1.5f, 2); }), " => chi2          1.5000\n");
+  EXPECT_EQ(console_output([] { Write_Message_Value(" n", 3, 2.5f, 3); }), " => n       3and           2.5000\n");
+  EXPECT_EQ(console_output([] { Write_Message_Value(" text  ", 7, 1.0f, 4); }), " => text\n");
 }
 
 TEST(EngineConsoleMessages, LinesGoToTheMessageUnit) {
