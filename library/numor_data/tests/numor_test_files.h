@@ -1,0 +1,139 @@
+// Numors of our own for the numor tests: blocks written from their layout,
+// the fixtures of tests/data as lines, and numor files in a scratch folder
+// of the running test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tlvr_fortran_io.h"
+
+namespace numor_test {
+
+// Lines of the records a format makes of the items.
+template <class... Items>
+std::vector<std::string> records(std::string_view format, const Items&... items) {
+  std::vector<std::string> out;
+  const std::string text = tlvr::fortran_io::fmt(format, items...);
+  std::size_t start = 0;
+  while (start <= text.size() && !text.empty()) {
+    const std::size_t nl = text.find('\n', start);
+    out.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+// A numor written block by block: marker, header line (N and M), the M text
+// lines, the data lines.
+struct Numor_Lines {
+  std::vector<std::string> lines;
+
+  void add(const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); }
+  void marker(char letter) { lines.push_back(std::string(10, letter)); }
+  void header(const std::vector<int>& values) { add(records("(10I8)", values)); }
+
+  Numor_Lines& R(int numor, const std::vector<std::string>& text = {}, int value3 = 0) {
+    marker('R');
+    header({numor, static_cast<int>(text.size()), value3});
+    add(text);
+    return *this;
+  }
+  Numor_Lines& A(const std::string& characters, const std::vector<std::string>& text = {}) {
+    marker('A');
+    header({static_cast<int>(characters.size()), static_cast<int>(text.size())});
+    add(text);
+    for (std::size_t i = 0; i < characters.size(); i += 80) lines.push_back(characters.substr(i, 80));
+    return *this;
+  }
+  Numor_Lines& S(const std::vector<int>& values = {1, 2, 3, 4, 0, 6}) {
+    marker('S');
+    header(values);
+    return *this;
+  }
+  // An F, I or J block of `count` values whose data lines are `data`.
+  Numor_Lines& values_block(char letter, std::size_t count, const std::vector<std::string>& text,
+                            const std::vector<std::string>& data) {
+    marker(letter);
+    header({static_cast<int>(count), static_cast<int>(text.size())});
+    add(text);
+    if (count > 0) add(data);
+    return *this;
+  }
+  Numor_Lines& F(const std::vector<float>& values, const std::vector<std::string>& text = {}) {
+    return values_block('F', values.size(), text, records("(5F16.5)", values));
+  }
+  Numor_Lines& I(const std::vector<int>& values, const std::vector<std::string>& text = {}) {
+    return values_block('I', values.size(), text, records("(10I8)", values));
+  }
+  Numor_Lines& J(const std::vector<int>& values, const std::vector<std::string>& text = {}) {
+    return values_block('J', values.size(), text, records("(8I10)", values));
+  }
+  Numor_Lines& V(const std::vector<std::string>& text) {
+    marker('V');
+    add(text);
+    return *this;
+  }
+};
+
+// Values 1..n of a header block, those given set (position, value).
+template <class T>
+std::vector<T> header_block(int n, std::initializer_list<std::pair<int, T>> set) {
+  std::vector<T> v(static_cast<std::size_t>(n), T{});
+  for (const auto& [k, x] : set) v[static_cast<std::size_t>(k - 1)] = x;
+  return v;
+}
+
+inline std::string fixture_path(const std::string& name) { return std::string(TLVR_TEST_DATA_DIR) + "/" + name; }
+
+inline std::vector<std::string> fixture_lines(const std::string& name) {
+  std::ifstream in(fixture_path(name));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_FALSE(lines.empty()) << name;
+  return lines;
+}
+
+// A folder of the running test (tests run in parallel processes).
+inline std::filesystem::path scratch_folder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("numor_") + info->test_suite_name() + "_" + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Writes the lines as a numor file of the scratch folder; its full name.
+inline std::string write_numor(const std::vector<std::string>& lines, const std::string& name) {
+  const std::filesystem::path path = scratch_folder() / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path);
+  for (const std::string& line : lines) out << line << '\n';
+  return path.string();
+}
+
+// Line numbers (from 1) of the marker lines of a letter.
+inline std::vector<int> marker_lines(const std::vector<std::string>& lines, char letter) {
+  std::vector<int> at;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(std::string(10, letter), 0) == 0) at.push_back(static_cast<int>(i) + 1);
+  return at;
+}
+
+// Replaces field k (from 1, of `width` columns) of a line.
+inline void set_field(std::string& line, int k, int width, const std::string& text) {
+  const std::size_t at = static_cast<std::size_t>((k - 1) * width);
+  if (line.size() < at + static_cast<std::size_t>(width)) line.resize(at + static_cast<std::size_t>(width), ' ');
+  std::string field = text;
+  if (field.size() < static_cast<std::size_t>(width)) field.insert(0, static_cast<std::size_t>(width) - field.size(), ' ');
+  line.replace(at, static_cast<std::size_t>(width), field.substr(0, static_cast<std::size_t>(width)));
+}
+
+}  // namespace numor_test

@@ -1,0 +1,259 @@
+// The numor block format over numors built in memory: counting and locating
+// blocks, the value and text rules of each kind, and damaged blocks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "numor_test_files.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_numor_data.h"
+
+using namespace tlvr::numor_data;
+using numor_test::Numor_Lines;
+
+namespace {
+
+class NumorBlocks : public ::testing::Test {
+ protected:
+  void SetUp() override { Init_Err_Numor(); }
+};
+
+int n_of(const std::vector<std::string>& lines) { return static_cast<int>(lines.size()); }
+
+void locate(const std::vector<std::string>& lines) {
+  Count_Blocks(lines, n_of(lines));
+  Locate_Blocks(lines, n_of(lines));
+}
+
+// A data line of given fields of `width` columns.
+std::string fields(const std::vector<std::string>& texts, int width) {
+  std::string line;
+  for (const std::string& t : texts) line += std::string(static_cast<std::size_t>(width) - t.size(), ' ') + t;
+  return line;
+}
+
+TEST_F(NumorBlocks, CountsAndPlacesOfEveryBlock) {
+  Numor_Lines n;
+  n.R(4711, {"one text line"}).A("KX7 first").A("second").S().F({1.0f, 2.0f}).I({1, 2, 3}).I({4, 5});
+  locate(n.lines);
+  EXPECT_EQ(block_counts, (std::array<int, 7>{1, 2, 1, 1, 2, 0, 0}));
+  const auto a = numor_test::marker_lines(n.lines, 'A');
+  const auto i = numor_test::marker_lines(n.lines, 'I');
+  EXPECT_EQ(block_place(Block_Kind::R, 1), (Block_Place{1, a[0] - 1}));
+  EXPECT_EQ(block_place(Block_Kind::A, 1), (Block_Place{a[0], a[1] - 1}));
+  EXPECT_EQ(block_place(Block_Kind::I, 1), (Block_Place{i[0], i[1] - 1}));
+  EXPECT_EQ(block_place(Block_Kind::I, 2), (Block_Place{i[1], n_of(n.lines)}));
+  EXPECT_EQ(block_lines.occurrences, 2);
+  // Occurrences the numor lacks come back as 0, 0.
+  EXPECT_EQ(block_place(Block_Kind::R, 2), Block_Place{});
+  EXPECT_EQ(block_place(Block_Kind::J, 1), Block_Place{});
+  EXPECT_EQ(block_place(Block_Kind::F, 0), Block_Place{});
+}
+
+TEST_F(NumorBlocks, MarkerLines) {
+  struct Case {
+    std::string line;
+    int r_count;
+  };
+  const Case cases[] = {
+      {std::string(80, 'R'), 1},
+      {"RRRRRRRRRR anything after column 10", 1},
+      {"RRRRRRRRR ", 0},
+      {"RRRRRRRRR", 0},
+      {" RRRRRRRRRR", 0},
+      {"rrrrrrrrrr", 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines{c.line, "    4711       0"};
+    Count_Blocks(lines, 2);
+    EXPECT_EQ(block_counts[0], c.r_count) << c.line;
+  }
+  // No marker at all: the table stays absent.
+  const std::vector<std::string> plain{"just text", "more"};
+  locate(plain);
+  EXPECT_FALSE(block_lines.allocated);
+  EXPECT_EQ(block_place(Block_Kind::R, 1), Block_Place{});
+}
+
+TEST_F(NumorBlocks, ValuesOfFIandJBlocks) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    Block_Kind kind;
+    std::vector<double> expected;
+  };
+  std::vector<float> twelve;
+  for (int k = 1; k <= 12; ++k) twelve.push_back(static_cast<float>(k));
+  std::vector<int> twenty_five;
+  for (int k = 1; k <= 25; ++k) twenty_five.push_back(k);
+  std::vector<double> twelve_d(twelve.begin(), twelve.end()), twenty_five_d(twenty_five.begin(), twenty_five.end());
+  Numor_Lines f12, f10, i25, j9;
+  f12.F(twelve);
+  f10.F(std::vector<float>(twelve.begin(), twelve.begin() + 10));
+  i25.I(twenty_five);
+  j9.J({1, 2, 3, 4, 5, 6, 7, 8, 9});
+  // An F block of 12 values whose block ends after two data lines: five
+  // from the first line and the remaining two from the end line.
+  std::vector<std::string> f12_cut = f12.lines;
+  f12_cut.pop_back();
+  // More data lines than N: nothing beyond N is stored.
+  std::vector<std::string> f2_long{"FFFFFFFFFF", "       2       0", fields({"1.5", "2.5", "3.5"}, 16),
+                                   fields({"9", "9"}, 16)};
+  const Case cases[] = {
+      {"F, N = 12 on three lines", f12.lines, Block_Kind::F, twelve_d},
+      {"F, N = 10 on two lines", f10.lines, Block_Kind::F,
+       std::vector<double>(twelve_d.begin(), twelve_d.begin() + 10)},
+      {"F, N = 12 cut after two lines", f12_cut, Block_Kind::F, {1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0}},
+      {"F, N = 2 with extra lines", f2_long, Block_Kind::F, {1.5, 2.5}},
+      {"I, N = 25 on three lines", i25.lines, Block_Kind::I, twenty_five_d},
+      {"J, N = 9 on two lines", j9.lines, Block_Kind::J, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+  };
+  for (const Case& c : cases) {
+    const int end = n_of(c.lines);
+    std::vector<double> got;
+    if (c.kind == Block_Kind::F) {
+      Parse_Block_F(c.lines, 1, end);
+      EXPECT_EQ(n_block_reals, static_cast<int>(c.expected.size())) << c.what;
+      got.assign(block_reals.begin(), block_reals.end());
+    } else {
+      c.kind == Block_Kind::I ? Parse_Block_I(c.lines, 1, end) : Parse_Block_J(c.lines, 1, end);
+      EXPECT_EQ(n_block_ints, static_cast<int>(c.expected.size())) << c.what;
+      got.assign(block_ints.begin(), block_ints.end());
+    }
+    EXPECT_EQ(got, c.expected) << c.what;
+    EXPECT_FALSE(err_numor) << c.what;
+  }
+}
+
+TEST_F(NumorBlocks, FieldRules) {
+  // Reals without a decimal point carry 8 implied decimals; blank is 0;
+  // exponent forms read as written. Integers ignore blanks.
+  const std::vector<std::string> f{"FFFFFFFFFF", "       5       0",
+                                   fields({"123456789", "", "-2.5E+02", "1.25", "3"}, 16)};
+  Parse_Block_F(f, 1, 3);
+  ASSERT_EQ(block_reals.size(), 5u);
+  EXPECT_EQ(block_reals[0], 1.23456789f);
+  EXPECT_EQ(block_reals[1], 0.0f);
+  EXPECT_EQ(block_reals[2], -250.0f);
+  EXPECT_EQ(block_reals[3], 1.25f);
+  EXPECT_EQ(block_reals[4], 3.0e-8f);
+  const std::vector<std::string> i{"IIIIIIIIII", "       3       0", "   1 2  " + std::string(8, ' ') + "     -17"};
+  Parse_Block_I(i, 1, 3);
+  EXPECT_EQ(block_ints, (std::vector<int>{12, 0, -17}));
+  EXPECT_FALSE(err_numor);
+}
+
+TEST_F(NumorBlocks, TextOfRSAandVBlocks) {
+  // R with M = 3 but only two text lines in the block: both kept, and the
+  // two-blank message.
+  std::vector<std::string> r{"RRRRRRRRRR", "    4711       3      99", "first", "second"};
+  int numor = 0, value3 = 0;
+  Parse_Block_R(r, 1, 4, numor, value3);
+  EXPECT_EQ(numor, 4711);
+  EXPECT_EQ(value3, 99);
+  EXPECT_TRUE(err_numor);
+  EXPECT_EQ(err_numor_message, "  Impossible to read a line for this block!");
+  EXPECT_EQ(n_block_text, 3);
+  EXPECT_EQ(block_text, (std::vector<std::string>{"first", "second", ""}));
+
+  // S: the header values 1-4 and 6 come out, value 5 is M; one blank.
+  std::vector<std::string> s{"SSSSSSSSSS", numor_test::records("(6I8)", std::vector<int>{7, 8, 9, 10, 2, 12})[0], "t1"};
+  int v1 = 0, v2 = 0, v3 = 0, v4 = 0, v6 = 0;
+  Parse_Block_S(s, 1, 3, v1, v2, v3, v4, v6);
+  EXPECT_EQ((std::array<int, 5>{v1, v2, v3, v4, v6}), (std::array<int, 5>{7, 8, 9, 10, 12}));
+  EXPECT_EQ(err_numor_message, " Impossible to read a line for this block!");
+  EXPECT_EQ(block_text, (std::vector<std::string>{"t1", ""}));
+
+  // A: N = 100 on two data lines; a text of 80 characters keeps the first
+  // line exactly, a larger one joins the lines with line feeds.
+  const std::string line1(80, 'x'), line2 = std::string(19, 'y') + "z";
+  Numor_Lines a;
+  a.A(line1 + line2);
+  int n_chars = 0;
+  std::string text;
+  Parse_Block_A(a.lines, 1, n_of(a.lines), n_chars, text, 80);
+  EXPECT_EQ(n_chars, 100);
+  EXPECT_EQ(text, line1);
+  EXPECT_FALSE(err_numor);
+  Parse_Block_A(a.lines, 1, n_of(a.lines), n_chars, text, 1024);
+  EXPECT_EQ(text, line1 + "\n" + line2 + std::string(60, ' ') + "\n");
+
+  // V: every line after the marker; a marker on the last line gives none.
+  const std::vector<std::string> v{"VVVVVVVVVV", "v one", "v two"};
+  Parse_Block_V(v, 1, 3);
+  EXPECT_EQ(block_text, (std::vector<std::string>{"v one", "v two"}));
+  const std::vector<std::string> v_last{"IIIIIIIIII", "       0       0", "VVVVVVVVVV"};
+  Parse_Block_V(v_last, 3, 3);
+  EXPECT_EQ(n_block_text, 0);
+  EXPECT_TRUE(block_text.empty());
+  EXPECT_FALSE(err_numor);
+}
+
+TEST_F(NumorBlocks, EachReaderClearsTheFlagAlone) {
+  const std::vector<std::string> r{"RRRRRRRRRR", "    4711       2", "only one"};
+  int numor = 0, value3 = 0;
+  Parse_Block_R(r, 1, 3, numor, value3);
+  ASSERT_TRUE(err_numor);
+  const std::vector<std::string> i{"IIIIIIIIII", "       1       0", "       5"};
+  Parse_Block_I(i, 1, 3);
+  EXPECT_FALSE(err_numor);
+  EXPECT_EQ(err_numor_message, "  Impossible to read a line for this block!");
+}
+
+TEST_F(NumorBlocks, DamagedBlocks) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    Block_Kind kind;
+    int start, end;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing block", {"FFFFFFFFFF", "       1       0", "1.0"}, Block_Kind::I, 0, 0,
+       " A bad Block I-Type has been found"},
+      {"start beyond the lines", {"FFFFFFFFFF"}, Block_Kind::F, 7, 9, " A bad Block F-Type has been found"},
+      {"wrong kind", {"FFFFFFFFFF", "       0       0"}, Block_Kind::J, 1, 2, " A bad Block J-Type has been found"},
+      {"text for a real", {"FFFFFFFFFF", "       2       0", fields({"1.0", "abc"}, 16)}, Block_Kind::F, 1, 3,
+       " Block F-Type, line 3, field 2: not a number: 'abc'"},
+      {"integer of 33 bits", {"JJJJJJJJJJ", "       2       0", fields({"1", "9999999999"}, 10)}, Block_Kind::J, 1, 3,
+       " Block J-Type, line 3, field 2: not an integer of 32 bits: '9999999999'"},
+      {"real in an integer field", {"IIIIIIIIII", "       1       0", fields({"2.5"}, 8)}, Block_Kind::I, 1, 3,
+       " Block I-Type, line 3, field 1: not an integer of 32 bits: '2.5'"},
+      {"text in the header", {"IIIIIIIIII", "      x1       0", "       4"}, Block_Kind::I, 1, 3,
+       " Block I-Type, line 2, field 1: not an integer of 32 bits: 'x1'"},
+      {"huge value count", {"IIIIIIIIII", "99999999       0", "       4"}, Block_Kind::I, 1, 3,
+       " Block I-Type at line 1 announces 99999999 values, more than the numor holds"},
+      {"huge text count", {"FFFFFFFFFF", "       199999999"}, Block_Kind::F, 1, 2,
+       " Block F-Type at line 1 announces 99999999 text lines, more than the numor holds"},
+  };
+  for (const Case& c : cases) {
+    Init_Err_Numor();
+    if (c.kind == Block_Kind::F) Parse_Block_F(c.lines, c.start, c.end);
+    if (c.kind == Block_Kind::I) Parse_Block_I(c.lines, c.start, c.end);
+    if (c.kind == Block_Kind::J) Parse_Block_J(c.lines, c.start, c.end);
+    EXPECT_TRUE(err_numor) << c.what;
+    EXPECT_EQ(err_numor_message, c.message) << c.what;
+  }
+  // A bad value leaves its place at 0 and the others read.
+  const std::vector<std::string> bad{"FFFFFFFFFF", "       3       0", fields({"1.0", "abc", "3.0"}, 16)};
+  Parse_Block_F(bad, 1, 3);
+  EXPECT_EQ(block_reals, (std::vector<float>{1.0f, 0.0f, 3.0f}));
+  // The runtime's own error state is not disturbed.
+  EXPECT_FALSE(tlvr::fortran_io::fortran_io_error);
+  // A bad marker decodes nothing.
+  const std::vector<std::string> r{"AAAAAAAAAA", "    4711       0"};
+  int numor = -1, value3 = -1;
+  Parse_Block_R(r, 1, 2, numor, value3);
+  EXPECT_EQ(err_numor_message, " A bad Block R-Type has been found");
+  EXPECT_EQ(numor, 0);
+  EXPECT_EQ(value3, 0);
+  int n_chars = -1;
+  std::string text = "old";
+  Parse_Block_A(r, 0, 0, n_chars, text, 80);
+  EXPECT_EQ(err_numor_message, " A bad Block A-Type has been found");
+  EXPECT_EQ(n_chars, 0);
+  EXPECT_EQ(text, "");
+}
+
+}  // namespace

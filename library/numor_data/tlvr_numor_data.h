@@ -1,0 +1,272 @@
+// Raw numors of the facility's instruments: the powder and single-crystal
+// scan records, the block format every numor is written in, the readers of
+// each instrument and the two loaders that choose the reader by instrument.
+//
+// Loading a numor
+//   A program names the numor file and the instrument and tests err_numor:
+//       Powder_Scan_Type scan;
+//       Load_Powder_Scan("/data/kx7/004711", "KX7", scan);
+//       if (err_numor) show(err_numor_message);
+//   The instrument is compared on its first four characters, leading blanks
+//   removed and upper-cased (" kx7" is KX7, "KX7OLD" is "KX7O", which has no
+//   reader). With header_only true the reader stops before the counts.
+//   Compressed numors (".Z") are refused: extract them first.
+//
+// Records
+//   Texts are fixed-width fields held without their trailing blanks (blank
+//   is the empty text); the widths are the constants below. Arrays the
+//   readers size from a numor are Frame_Array: numbered (row, column) from 1,
+//   stored by columns, absent until allocated. A frame is one point of a
+//   scan: column j of frame_values holds frame j's time in seconds, its
+//   monitor and the further values each reader names; column j of counts the
+//   counts of every detector cell in frame j.
+//
+// The block format
+//   A numor is a file of 80-character lines made of blocks. A block starts
+//   with a marker line whose columns 1-10 are ten copies of its kind letter
+//   (R, A, S, F, I, J, V, in this order of kind index) and runs to the line
+//   before the next marker or to the last line. Line 2 of a block (all kinds
+//   but V) holds up to ten integers in fields of 8 columns: for A, F, I and
+//   J the number N of values and the number M of text lines; the M text
+//   lines follow, then the data lines: A N characters, 80 to a line; F five
+//   reals of 16 columns to a line (a number without a decimal point has 8
+//   implied decimals); I ten integers of 8 columns; J eight integers of 10
+//   columns. Blank fields read as 0; blanks inside an integer are ignored.
+//   A reader holds the numor's lines, counts and locates its blocks
+//   (Count_Blocks, Locate_Blocks) and decodes one block at a time into the
+//   block work data below, which the next block of the same kind replaces:
+//       Count_Blocks(lines, n);  Locate_Blocks(lines, n);
+//       const Block_Place p = block_place(Block_Kind::F, 2);   // second F block
+//       Parse_Block_F(lines, p.marker, p.last);                // block_reals(1..n_block_reals)
+//
+// Errors: every routine that fails sets err_numor and err_numor_message and
+// returns; nothing prints or stops. Damaged input (a missing or cut block, a
+// count the numor cannot hold, a field that is not a number) is such a
+// failure, never a crash or a read outside the lines. Every block reader
+// clears the flag (not the message) when it starts; an instrument reader
+// keeps the first failure of a block it needs to its end, except a text line
+// missing from an R, A or S block, whose message stays while the next block
+// clears the flag (the data of the block are intact).
+//
+// The module keeps program-wide state (the error state, header_only, the
+// block work data, the open frame file of KP1) and is meant for one thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlvr::numor_data {
+
+// ---- Module state -------------------------------------------------------------
+inline bool err_numor = false;
+inline std::string err_numor_message;  // at most 150 characters
+
+// Clears the flag and blanks the message.
+void Init_Err_Numor();
+
+// True only while a loader runs whose caller asked for the header alone; the
+// readers test it and skip the counts (each reader says what else).
+inline bool header_only = false;
+
+// ---- Records ------------------------------------------------------------------
+inline constexpr std::size_t file_name_width = 512;
+inline constexpr std::size_t header_width = 32;
+inline constexpr std::size_t instrument_width = 12;
+inline constexpr std::size_t title_width = 32;
+inline constexpr std::size_t scan_type_width = 8;
+inline constexpr int descriptor_count = 11;
+
+// A real array of a record, numbered (row, column) from 1 and stored by
+// columns: column j is the run of `rows` elements from data[(j-1)*rows].
+// Absent (not allocated) until allocate; an allocated array may have no rows
+// or no columns. Element access is checked and throws std::out_of_range
+// outside the extents.
+struct Frame_Array {
+  bool allocated = false;
+  int rows = 0;
+  int columns = 0;
+  std::vector<float> data;
+
+  // Allocates afresh with every element 0; a negative extent counts as 0.
+  void allocate(int n_rows, int n_columns);
+  // Back to absent.
+  void release();
+  float& operator()(int row, int column);
+  float operator()(int row, int column) const;
+
+  friend bool operator==(const Frame_Array&, const Frame_Array&) = default;
+};
+
+// One numor of a powder instrument (KX7, KW3, KV5, KT2, KU9).
+struct Powder_Scan_Type {
+  int numor = 0;
+  int principal_angle = 0;        // index of the scanned angle of the frames
+  int angle_calc_type = 0;        // code of the calculated-angle type
+  std::string header;             // experiment name and date (32)
+  std::string instrument;         // as the numor gives it (12)
+  std::string title;              // (32)
+  std::string scan_type;          // "2theta", ... (8)
+  std::array<float, 5> angles{};  // phi, chi, omega, gamma, psi (degrees)
+  std::array<float, 3> scan{};    // start, step, width (degrees)
+  float monitor = 0.0f;           // multi-frame numors: mean monitor per frame
+  float time = 0.0f;              // seconds; multi-frame numors: sum over the frames
+  float wavelength = 0.0f;
+  // temperature set point, regulation and sample temperatures (K),
+  // voltmeter reading, magnetic field
+  std::array<float, 5> conditions{};
+  int n_pixels = 0;               // detector cells read in each frame
+  int n_frames = 0;
+  int n_angles = 0;               // angles recorded per frame
+  std::array<int, descriptor_count> descriptors{};
+  Frame_Array frame_values;       // (rows the reader names, n_frames)
+  Frame_Array counts;             // (n_pixels, n_frames)
+
+  friend bool operator==(const Powder_Scan_Type&, const Powder_Scan_Type&) = default;
+};
+
+// One numor of a single-crystal instrument (KS8, KR4, KQ6, KP1).
+struct Crystal_Scan_Type {
+  std::string file_name;          // file the record was read from (512); KP1 compares it
+  int numor = 0;
+  int principal_angle = 0;
+  int angle_calc_type = 0;
+  std::string header;             // (32)
+  std::string instrument;         // (12)
+  std::string title;              // (32)
+  std::string scan_type;          // "phi", "q-scan", ... (8)
+  std::array<float, 3> hkl_min{};
+  std::array<float, 3> hkl_max{};
+  std::array<float, 5> angles{};  // phi, chi, omega, gamma, psi (degrees)
+  std::array<std::array<float, 3>, 3> ub{};  // ub[i - 1][j - 1] is UB(i, j)
+  std::array<float, 3> delta_hkl{};
+  std::array<float, 3> scan{};    // start, step, width
+  float preset = 0.0f;
+  float wavelength = 0.0f;
+  float parameter_30 = 0.0f;      // value 30 of the numor's first F block
+  float coupling_factor = 0.0f;
+  std::array<float, 5> conditions{};
+  int n_pixels = 0;
+  int n_frames = 0;
+  int n_angles = 0;
+  std::array<int, descriptor_count> descriptors{};
+  int header_lines = 0;           // frame files: lines before the first frame
+  int frame_lines = 0;            // frame files: lines of one frame
+  std::vector<int> selected_frames;  // frame numbers read, in reading order; empty: not allocated
+  Frame_Array frame_values;       // (n_angles + 3, frames)
+  Frame_Array counts;             // (n_pixels, frames)
+
+  friend bool operator==(const Crystal_Scan_Type&, const Crystal_Scan_Type&) = default;
+};
+
+// Resets the record: arrays released, numbers 0, texts blank; n_angles,
+// n_pixels and n_frames take the sizes given (0 when absent). With n_frames
+// given, frame_values (n_angles, n_frames) and counts (n_pixels, n_frames)
+// are allocated at 0 for the sizes given and greater than 0.
+void Init_Powder_Scan(Powder_Scan_Type& scan, std::optional<int> n_angles = std::nullopt,
+                      std::optional<int> n_pixels = std::nullopt,
+                      std::optional<int> n_frames = std::nullopt);
+// The same for a crystal record (file name, frame-file fields and
+// selected_frames cleared as well).
+void Init_Crystal_Scan(Crystal_Scan_Type& scan, std::optional<int> n_angles = std::nullopt,
+                       std::optional<int> n_pixels = std::nullopt,
+                       std::optional<int> n_frames = std::nullopt);
+
+// Releases every record and re-creates max(n, 0) records, each passed
+// through Init_Powder_Scan with the sizes as given. Note the order of the
+// sizes: cells before angles.
+void Free_Powder_Scans(int n, std::optional<int> n_pixels, std::optional<int> n_angles,
+                       std::optional<int> n_frames, std::vector<Powder_Scan_Type>& scans);
+void Free_Crystal_Scans(int n, std::optional<int> n_pixels, std::optional<int> n_angles,
+                        std::optional<int> n_frames, std::vector<Crystal_Scan_Type>& scans);
+
+// ---- Block format -------------------------------------------------------------
+enum class Block_Kind { R = 1, A, S, F, I, J, V };
+inline constexpr int block_kinds = 7;
+
+// Where a block stands: its marker line and its last line (0: not found).
+struct Block_Place {
+  int marker = 0;
+  int last = 0;
+  friend bool operator==(const Block_Place&, const Block_Place&) = default;
+};
+
+// The blocks of the numor last located: for each kind (index 1..7) one place
+// per occurrence, `occurrences` (the largest of the seven counts) places for
+// every kind.
+struct Block_Table {
+  bool allocated = false;
+  int occurrences = 0;
+  std::array<std::vector<Block_Place>, block_kinds> places;
+};
+
+// Block work data, replaced by each call.
+inline std::array<int, block_kinds> block_counts{};  // marker lines of each kind, by kind index
+inline Block_Table block_lines;
+inline std::vector<std::string> block_text;     // text lines of the last block read
+inline int n_block_text = 0;                    // M of the last block read
+inline std::vector<float> block_reals;          // values of the last F block read
+inline int n_block_reals = 0;
+inline std::vector<int> block_ints;             // values of the last I or J block read
+inline int n_block_ints = 0;
+
+// The place of occurrence j (from 1) of a kind in block_lines; {0, 0} when
+// the table is absent or does not hold it.
+Block_Place block_place(Block_Kind kind, int occurrence);
+
+// lines(1..n) is the numor in memory. Count_Blocks counts the marker lines
+// of each kind (a line counts for the first kind, in kind order, whose
+// marker it carries). Locate_Blocks fills block_lines from block_counts,
+// which must describe the same lines; all counts 0 leave it absent.
+void Count_Blocks(std::span<const std::string> lines, int n);
+void Locate_Blocks(std::span<const std::string> lines, int n);
+
+// The block readers decode the block from its marker line `start` to its
+// last line `end` (a block the numor lacks comes with 0, 0 and is a bad
+// block). Each clears err_numor on entry and sets it, with the kind's
+// message (" A bad Block F-Type has been found", ...), when line start is
+// not a marker of its kind; every one sets block_text and n_block_text.
+// R: numor and value3 are header values 1 and 3.
+void Parse_Block_R(std::span<const std::string> lines, int start, int end, int& numor, int& value3);
+// A: n_chars is N; text receives the character text, cut to `capacity`.
+void Parse_Block_A(std::span<const std::string> lines, int start, int end, int& n_chars,
+                   std::string& text, std::size_t capacity);
+// S: header values 1, 2, 3, 4 and 6 (value 5 is M).
+void Parse_Block_S(std::span<const std::string> lines, int start, int end, int& value1, int& value2,
+                   int& value3, int& value4, int& value6);
+// F: block_reals(1..N); I and J: block_ints(1..N). Values that no data line
+// supplies stay 0; values beyond N are never stored.
+void Parse_Block_F(std::span<const std::string> lines, int start, int end);
+void Parse_Block_I(std::span<const std::string> lines, int start, int end);
+void Parse_Block_J(std::span<const std::string> lines, int start, int end);
+// V: every line after the marker is a text line.
+void Parse_Block_V(std::span<const std::string> lines, int start, int end);
+
+// ---- Instrument readers ---------------------------------------------------------
+// Each resets the record, reads the whole numor file and reports through the
+// error state; the loaders call them with the full file name.
+void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan);
+void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan);
+
+// ---- Loaders --------------------------------------------------------------------
+// Reads a powder numor with the reader of the instrument (KX7, KW3, KV5,
+// KT2, KU9). The record is reset and the error state cleared first; a blank
+// file name or instrument returns at once with no error. The name part (after
+// the system's last directory separator) containing ".Z" is refused as
+// compressed.
+void Load_Powder_Scan(std::string_view file_name, std::string_view instrument, Powder_Scan_Type& scan,
+                      bool header_only = false);
+
+// Reads a single-crystal numor (KS8, KR4, KQ6, KP1). The record is not reset
+// here (the frame-file reader keeps it between calls; the others reset it);
+// ".Z" anywhere in the file name is refused. `frames` selects the frames of
+// a KP1 frame file and is ignored by the other instruments.
+void Load_Crystal_Scan(std::string_view file_name, std::string_view instrument, Crystal_Scan_Type& scan,
+                       bool header_only = false,
+                       std::optional<std::span<const int>> frames = std::nullopt);
+
+}  // namespace tlvr::numor_data

@@ -1,0 +1,460 @@
+// The numor block format: counting and locating the blocks of a numor held
+// in memory, decoding one block at a time into the block work data, and the
+// reading machinery every instrument reader shares.
+#include <algorithm>  // max, min
+#include <array>
+#include <string>
+#include <type_traits>  // is_same_v
+
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_numor_data.h"
+#include "tlvr_numor_data_internal.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::numor_data {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+// Marker letters in the order of the kind index.
+constexpr std::string_view kind_letters = "RASFIJV";
+constexpr int marker_width = 10;
+
+char letter_of(Block_Kind kind) { return kind_letters[static_cast<std::size_t>(kind) - 1]; }
+
+// Line number L (from 1) of the numor; lines outside the numor are blank:
+// no reader ever reaches past its lines.
+std::string_view line_at(std::span<const std::string> lines, long long L) {
+  if (L < 1 || L > static_cast<long long>(lines.size())) return {};
+  return lines[static_cast<std::size_t>(L - 1)];
+}
+
+// Kind index (1..7) of the marker a line carries, 0 when it carries none.
+int marker_kind(std::string_view line) {
+  if (line.size() < marker_width) return 0;
+  const std::size_t k = kind_letters.find(line[0]);
+  if (k == std::string_view::npos) return 0;
+  for (int i = 1; i < marker_width; ++i)
+    if (line[static_cast<std::size_t>(i)] != line[0]) return 0;
+  return static_cast<int>(k) + 1;
+}
+
+bool is_marker_at(std::span<const std::string> lines, int start, Block_Kind kind) {
+  return marker_kind(line_at(lines, start)) == static_cast<int>(kind);
+}
+
+std::string block_name(Block_Kind kind) { return std::string("Block ") + letter_of(kind) + "-Type"; }
+
+void bad_block(Block_Kind kind) { detail::block_failure(" A bad " + block_name(kind) + " has been found"); }
+
+// How a kind's values stand on a data line.
+struct Value_Layout {
+  int per_line;            // values of a full line
+  const char* descriptor;  // edit descriptor of one field
+  int width;               // columns of one field
+};
+
+constexpr Value_Layout header_layout{10, "I8", 8};
+
+Value_Layout layout_of(Block_Kind kind) {
+  switch (kind) {
+    case Block_Kind::F: return {5, "F16.8", 16};
+    case Block_Kind::J: return {8, "I10", 10};
+    default: return {10, "I8", 8};
+  }
+}
+
+// Reads fields 1..out.size() of a line, each of the layout's width, by its
+// edit descriptor. A field that does not read (not a number, or an integer
+// beyond 32 bits) reads as 0 and, when it is the block's first, raises the
+// block's failure naming the line and the field; the runtime's own error
+// state is left as it was.
+template <class T>
+void read_fields(std::string_view line, const Value_Layout& layout, std::span<T> out, Block_Kind kind,
+                 long long line_number, bool& block_sound) {
+  std::fill(out.begin(), out.end(), T{});
+  if (out.empty()) return;
+  const bool io_error = fio::fortran_io_error;
+  const std::string io_message = fio::fortran_io_error_message;
+  const std::string format = "(" + std::to_string(out.size()) + layout.descriptor + ")";
+  if (fio::read_formatted(line, format, out) == 0) return;
+  // Find the field at fault, reading each field alone.
+  const std::string one = std::string("(") + layout.descriptor + ")";
+  for (std::size_t f = 0; f < out.size(); ++f) {
+    const std::string field = detail::columns(line, static_cast<int>(f) * layout.width + 1,
+                                              static_cast<int>(f + 1) * layout.width);
+    T value{};
+    if (fio::read_formatted(field, one, value) == 0) {
+      out[f] = value;
+      continue;
+    }
+    out[f] = T{};
+    if (block_sound) {
+      block_sound = false;
+      const char* what = std::is_same_v<T, float> ? "not a number" : "not an integer of 32 bits";
+      detail::block_failure(" " + block_name(kind) + ", line " + std::to_string(line_number) + ", field " +
+                            std::to_string(f + 1) + ": " + what + ": '" + std::string(text::stripped(field)) +
+                            "'");
+    }
+  }
+  fio::fortran_io_error = io_error;
+  fio::fortran_io_error_message = io_message;
+}
+
+// The first `count` header values of the block whose marker is line start
+// (0 when the block has no header line).
+template <std::size_t count>
+std::array<int, count> header_values(std::span<const std::string> lines, int start, int end, Block_Kind kind,
+                                     bool& block_sound) {
+  std::array<int, count> h{};
+  const long long L = static_cast<long long>(start) + 1;
+  if (L <= end) read_fields(line_at(lines, L), header_layout, std::span<int>(h), kind, L, block_sound);
+  return h;
+}
+
+// A count of text lines or values that the numor's lines could never hold
+// is a damaged header: the block is refused before anything is allocated.
+bool count_fits(long long count, long long capacity, int start, Block_Kind kind, const char* what) {
+  if (count <= capacity) return true;
+  detail::block_failure(" " + block_name(kind) + " at line " + std::to_string(start) + " announces " +
+                        std::to_string(count) + " " + what + ", more than the numor holds");
+  return false;
+}
+
+long long numor_size(std::span<const std::string> lines) { return static_cast<long long>(lines.size()); }
+
+// Text lines first..first+m-1 of the numor, trailing blanks removed, into
+// block_text (1..m).
+void store_text_lines(std::span<const std::string> lines, long long first, int m) {
+  block_text.assign(static_cast<std::size_t>(m), std::string());
+  for (int i = 0; i < m; ++i) block_text[static_cast<std::size_t>(i)] = text::cut_to(line_at(lines, first + i), detail::numor_line_width);
+}
+
+// Text lines 1..m of the block whose marker is line start, into block_text;
+// they must lie within the block: the first line beyond its end raises the
+// missing-line message (the lines before it stay).
+void store_block_text(std::span<const std::string> lines, int start, int end, int m,
+                      const char* missing_line_message) {
+  block_text.assign(static_cast<std::size_t>(m), std::string());
+  for (int i = 1; i <= m; ++i) {
+    const long long L = static_cast<long long>(start) + 1 + i;
+    if (L > end) {
+      raise_error(err_numor, err_numor_message, missing_line_message);
+      return;
+    }
+    block_text[static_cast<std::size_t>(i - 1)] = text::cut_to(line_at(lines, L), detail::numor_line_width);
+  }
+}
+
+// The R and S readers: marker, header, and M text lines that must lie within
+// the block.
+template <std::size_t count>
+void parse_text_block(std::span<const std::string> lines, int start, int end, Block_Kind kind, int m_field,
+                      std::array<int, count>& h, const char* missing_line_message) {
+  err_numor = false;
+  n_block_text = 0;
+  block_text.clear();
+  h = {};
+  if (!is_marker_at(lines, start, kind)) {
+    bad_block(kind);
+    return;
+  }
+  bool sound = true;
+  h = header_values<count>(lines, start, end, kind, sound);
+  const int m = h[static_cast<std::size_t>(m_field - 1)];
+  if (!count_fits(m, numor_size(lines), start, kind, "text lines")) {
+    h = {};
+    return;
+  }
+  n_block_text = m;
+  if (m > 0) store_block_text(lines, start, end, m, missing_line_message);
+}
+
+// The F, I and J readers into their value array.
+template <class T>
+void parse_value_block(std::span<const std::string> lines, int start, int end, Block_Kind kind,
+                       std::vector<T>& values, int& n_values) {
+  err_numor = false;
+  n_values = 0;
+  n_block_text = 0;
+  block_text.clear();
+  values.clear();
+  if (!is_marker_at(lines, start, kind)) {
+    bad_block(kind);
+    return;
+  }
+  const Value_Layout layout = layout_of(kind);
+  bool sound = true;
+  const auto h = header_values<2>(lines, start, end, kind, sound);
+  const int n = h[0], m = h[1];
+  if (!count_fits(m, numor_size(lines), start, kind, "text lines") ||
+      !count_fits(n, numor_size(lines) * layout.per_line, start, kind, "values"))
+    return;
+  n_values = n;
+  n_block_text = m;
+  if (m > 0) store_text_lines(lines, static_cast<long long>(start) + 2, m);
+  if (n < 1) return;
+  values.assign(static_cast<std::size_t>(n), T{});
+  const long long last = std::min<long long>(end, numor_size(lines));
+  const long long full_lines = (n + layout.per_line - 1) / layout.per_line - 1;
+  const long long on_last_line = n - layout.per_line * full_lines;
+  long long next = 0;  // next free position (from 0)
+  for (long long L = static_cast<long long>(start) + std::max(m, 0) + 2; L <= last && next < n; ++L) {
+    const long long on_line = L == last ? on_last_line : layout.per_line;
+    const long long stored = std::min(on_line, n - next);
+    read_fields(line_at(lines, L), layout,
+                std::span<T>(values).subspan(static_cast<std::size_t>(next), static_cast<std::size_t>(stored)),
+                kind, L, sound);
+    next += layout.per_line;
+  }
+}
+
+}  // namespace
+
+// ---- Counting and locating ------------------------------------------------------
+
+Block_Place block_place(Block_Kind kind, int occurrence) {
+  if (!block_lines.allocated || occurrence < 1 || occurrence > block_lines.occurrences) return {};
+  const auto& places = block_lines.places[static_cast<std::size_t>(kind) - 1];
+  return occurrence <= static_cast<int>(places.size()) ? places[static_cast<std::size_t>(occurrence - 1)]
+                                                       : Block_Place{};
+}
+
+void Count_Blocks(std::span<const std::string> lines, int n) {
+  block_counts.fill(0);
+  const long long last = std::min<long long>(n, numor_size(lines));
+  for (long long L = 1; L <= last; ++L) {
+    const int k = marker_kind(line_at(lines, L));
+    if (k > 0) ++block_counts[static_cast<std::size_t>(k - 1)];
+  }
+}
+
+void Locate_Blocks(std::span<const std::string> lines, int n) {
+  block_lines = Block_Table{};
+  const int most = *std::max_element(block_counts.begin(), block_counts.end());
+  if (most <= 0) return;
+  block_lines.allocated = true;
+  block_lines.occurrences = most;
+  for (auto& places : block_lines.places) places.assign(static_cast<std::size_t>(most), Block_Place{});
+  const int last = static_cast<int>(std::min<long long>(n, numor_size(lines)));
+  for (int k = 1; k <= block_kinds; ++k) {
+    const int count = block_counts[static_cast<std::size_t>(k - 1)];
+    if (count <= 0 || last <= 0) continue;
+    auto& places = block_lines.places[static_cast<std::size_t>(k - 1)];
+    int j = 1;
+    for (int L = 1; L <= last; ++L) {
+      const int kind_here = marker_kind(line_at(lines, L));
+      Block_Place& p = places[static_cast<std::size_t>(j - 1)];
+      if (p.marker == 0) {
+        if (kind_here == k) p.marker = L;
+      } else if (kind_here != 0) {
+        p.last = L - 1;
+        if (++j > count) break;
+        if (kind_here == k) places[static_cast<std::size_t>(j - 1)].marker = L;
+      }
+    }
+    // The block that ends the numor.
+    for (Block_Place& p : places)
+      if (p.marker != 0 && p.last == 0) {
+        p.last = last;
+        break;
+      }
+  }
+}
+
+// ---- Block readers ----------------------------------------------------------------
+
+void Parse_Block_R(std::span<const std::string> lines, int start, int end, int& numor, int& value3) {
+  std::array<int, 3> h{};
+  parse_text_block(lines, start, end, Block_Kind::R, 2, h, "  Impossible to read a line for this block!");
+  numor = h[0];
+  value3 = h[2];
+}
+
+void Parse_Block_S(std::span<const std::string> lines, int start, int end, int& value1, int& value2,
+                   int& value3, int& value4, int& value6) {
+  std::array<int, 6> h{};
+  parse_text_block(lines, start, end, Block_Kind::S, 5, h, " Impossible to read a line for this block!");
+  value1 = h[0];
+  value2 = h[1];
+  value3 = h[2];
+  value4 = h[3];
+  value6 = h[5];
+}
+
+void Parse_Block_A(std::span<const std::string> lines, int start, int end, int& n_chars, std::string& text,
+                   std::size_t capacity) {
+  err_numor = false;
+  n_chars = 0;
+  text.clear();
+  n_block_text = 0;
+  block_text.clear();
+  if (!is_marker_at(lines, start, Block_Kind::A)) {
+    bad_block(Block_Kind::A);
+    return;
+  }
+  bool sound = true;
+  const auto h = header_values<2>(lines, start, end, Block_Kind::A, sound);
+  const int n = h[0], m = h[1];
+  if (!count_fits(m, numor_size(lines), start, Block_Kind::A, "text lines")) return;
+  n_chars = n;
+  n_block_text = m;
+  if (m > 0) store_block_text(lines, start, end, m, " Impossible to read a line for this block!");
+  if (n < 1) return;
+  // Each data line joins the text so far, without its trailing blanks, as a
+  // whole line of 80 characters and a line feed; the caller's capacity cuts.
+  const long long data_lines = (static_cast<long long>(n) + 79) / 80;
+  const long long first = static_cast<long long>(start) + std::max(m, 0) + 1;
+  std::string joined;
+  for (long long i = 1; i <= data_lines && first + i <= numor_size(lines); ++i) {
+    joined.resize(text::trimmed_length(joined));
+    joined += text::pad_to(line_at(lines, first + i), detail::numor_line_width);
+    joined += '\n';
+    if (joined.size() > capacity) joined.resize(capacity);
+  }
+  text = std::string(text::trimmed(joined));
+}
+
+void Parse_Block_F(std::span<const std::string> lines, int start, int end) {
+  parse_value_block(lines, start, end, Block_Kind::F, block_reals, n_block_reals);
+}
+
+void Parse_Block_I(std::span<const std::string> lines, int start, int end) {
+  parse_value_block(lines, start, end, Block_Kind::I, block_ints, n_block_ints);
+}
+
+void Parse_Block_J(std::span<const std::string> lines, int start, int end) {
+  parse_value_block(lines, start, end, Block_Kind::J, block_ints, n_block_ints);
+}
+
+void Parse_Block_V(std::span<const std::string> lines, int start, int end) {
+  err_numor = false;
+  n_block_text = 0;
+  block_text.clear();
+  if (!is_marker_at(lines, start, Block_Kind::V)) {
+    bad_block(Block_Kind::V);
+    return;
+  }
+  const long long last = std::min<long long>(end, numor_size(lines));
+  n_block_text = static_cast<int>(last - start);
+  if (n_block_text <= 0) return;
+  store_text_lines(lines, static_cast<long long>(start) + 1, n_block_text);
+}
+
+// ---- Shared reading machinery -------------------------------------------------------
+
+namespace detail {
+
+void block_failure(std::string_view message) {
+  raise_error(err_numor, err_numor_message, message);
+  if (keeping_block_failures && !kept_block_failure) kept_block_failure = std::string(message);
+}
+
+Reader_Run::Reader_Run() : saved_keeping_(keeping_block_failures), saved_kept_(kept_block_failure) {
+  keeping_block_failures = true;
+  kept_block_failure.reset();
+}
+
+Reader_Run::~Reader_Run() {
+  if (kept_block_failure && !failed_) raise_error(err_numor, err_numor_message, *kept_block_failure);
+  keeping_block_failures = saved_keeping_;
+  kept_block_failure = saved_kept_;
+}
+
+void Reader_Run::fail(std::string_view message) {
+  failed_ = true;
+  raise_error(err_numor, err_numor_message, message);
+}
+
+bool read_numor_lines(std::string_view file_name, std::vector<std::string>& lines) {
+  lines.clear();
+  int n = 0;
+  string_utilities::number_lines(file_name, n);
+  if (n < 1) return false;
+  lines.assign(static_cast<std::size_t>(n), std::string());
+  string_utilities::reading_lines(file_name, n, lines, numor_line_width);
+  return true;
+}
+
+void locate_numor_blocks(std::span<const std::string> lines) {
+  const int n = static_cast<int>(lines.size());
+  Count_Blocks(lines, n);
+  Locate_Blocks(lines, n);
+}
+
+std::string columns(std::string_view text, int first, int last) {
+  std::string r;
+  for (long long i = first; i <= last; ++i)
+    r += i >= 1 && i <= static_cast<long long>(text.size()) ? text[static_cast<std::size_t>(i - 1)] : ' ';
+  return r;
+}
+
+std::string header_of(std::string_view text) {
+  return text::cut_to(columns(text, 5, 14) + "   " + columns(text, 15, 32), header_width);
+}
+
+std::string frame_number_text(int frame) { return std::string(text::stripped(fio::fmt("(I5)", frame))); }
+
+std::string six_digit_numor(int numor) { return fio::fmt("(I6.6)", numor); }
+
+void read_R(std::span<const std::string> lines, int occurrence, int& numor) {
+  const Block_Place p = block_place(Block_Kind::R, occurrence);
+  int value3 = 0;
+  Parse_Block_R(lines, p.marker, p.last, numor, value3);
+}
+
+void read_A(std::span<const std::string> lines, int occurrence, int& n_chars, std::string& text,
+            std::size_t capacity) {
+  const Block_Place p = block_place(Block_Kind::A, occurrence);
+  Parse_Block_A(lines, p.marker, p.last, n_chars, text, capacity);
+}
+
+void read_F(std::span<const std::string> lines, int occurrence) {
+  const Block_Place p = block_place(Block_Kind::F, occurrence);
+  Parse_Block_F(lines, p.marker, p.last);
+}
+
+void read_I(std::span<const std::string> lines, int occurrence) {
+  const Block_Place p = block_place(Block_Kind::I, occurrence);
+  Parse_Block_I(lines, p.marker, p.last);
+}
+
+void read_J(std::span<const std::string> lines, int occurrence) {
+  const Block_Place p = block_place(Block_Kind::J, occurrence);
+  Parse_Block_J(lines, p.marker, p.last);
+}
+
+void take_real(int k, float& field) {
+  if (k >= 1 && k <= n_block_reals && k <= static_cast<int>(block_reals.size()))
+    field = block_reals[static_cast<std::size_t>(k - 1)];
+}
+
+void take_int(int k, int& field) {
+  if (k >= 1 && k <= n_block_ints && k <= static_cast<int>(block_ints.size()))
+    field = block_ints[static_cast<std::size_t>(k - 1)];
+}
+
+void take_reals(int first, std::span<float> fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) take_real(first + static_cast<int>(i), fields[i]);
+}
+
+void take_ints(int first, std::span<int> fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) take_int(first + static_cast<int>(i), fields[i]);
+}
+
+bool sizes_fit(long long rows, long long columns, long long file_values) {
+  const long long r = std::max(rows, 0LL), c = std::max(columns, 0LL);
+  return r == 0 || c == 0 || r <= file_values / c;
+}
+
+std::string oversized_message(std::string_view file_name) {
+  return " The sizes in the header of the numor exceed the values held in the file " +
+         std::string(text::trimmed(file_name));
+}
+
+}  // namespace detail
+
+}  // namespace tlvr::numor_data

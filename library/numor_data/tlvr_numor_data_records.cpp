@@ -1,0 +1,93 @@
+// Numor records: the error state, the records' arrays, resetting a record and
+// re-creating arrays of records.
+#include <stdexcept>  // out_of_range
+#include <string>
+
+#include "tlvr_error_state.h"
+#include "tlvr_numor_data.h"
+
+namespace tlvr::numor_data {
+
+void Init_Err_Numor() { clear_error(err_numor, err_numor_message); }
+
+// ---- Frame_Array ----------------------------------------------------------------
+
+void Frame_Array::allocate(int n_rows, int n_columns) {
+  rows = n_rows > 0 ? n_rows : 0;
+  columns = n_columns > 0 ? n_columns : 0;
+  data.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0f);
+  allocated = true;
+}
+
+void Frame_Array::release() {
+  allocated = false;
+  rows = 0;
+  columns = 0;
+  data.clear();
+  data.shrink_to_fit();
+}
+
+namespace {
+
+std::size_t element_offset(const Frame_Array& a, int row, int column) {
+  if (row < 1 || row > a.rows || column < 1 || column > a.columns)
+    throw std::out_of_range("element (" + std::to_string(row) + ", " + std::to_string(column) +
+                            ") outside (" + std::to_string(a.rows) + ", " + std::to_string(a.columns) +
+                            ")");
+  return static_cast<std::size_t>(column - 1) * static_cast<std::size_t>(a.rows) +
+         static_cast<std::size_t>(row - 1);
+}
+
+// The arrays of a record after its sizes are set: only sizes given and
+// greater than 0 allocate, and nothing without n_frames.
+template <class Scan>
+void shape_arrays(Scan& scan, std::optional<int> n_angles, std::optional<int> n_pixels,
+                  std::optional<int> n_frames) {
+  scan.n_frames = n_frames.value_or(0);
+  scan.n_pixels = n_pixels.value_or(0);
+  scan.n_angles = n_angles.value_or(0);
+  if (!n_frames) return;
+  if (n_angles && *n_angles > 0 && *n_frames > 0) scan.frame_values.allocate(*n_angles, *n_frames);
+  if (n_pixels && *n_pixels > 0 && *n_frames > 0) scan.counts.allocate(*n_pixels, *n_frames);
+}
+
+// Releases every record, then creates max(n, 0) records, each reset by init.
+template <class Scan, class Init>
+void recreate_scans(int n, std::vector<Scan>& scans, Init init) {
+  scans.clear();
+  scans.shrink_to_fit();
+  scans.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+  for (Scan& scan : scans) init(scan);
+}
+
+}  // namespace
+
+float& Frame_Array::operator()(int row, int column) { return data[element_offset(*this, row, column)]; }
+
+float Frame_Array::operator()(int row, int column) const { return data[element_offset(*this, row, column)]; }
+
+// ---- Resetting records -------------------------------------------------------------
+
+void Init_Powder_Scan(Powder_Scan_Type& scan, std::optional<int> n_angles, std::optional<int> n_pixels,
+                      std::optional<int> n_frames) {
+  scan = Powder_Scan_Type{};
+  shape_arrays(scan, n_angles, n_pixels, n_frames);
+}
+
+void Init_Crystal_Scan(Crystal_Scan_Type& scan, std::optional<int> n_angles, std::optional<int> n_pixels,
+                       std::optional<int> n_frames) {
+  scan = Crystal_Scan_Type{};
+  shape_arrays(scan, n_angles, n_pixels, n_frames);
+}
+
+void Free_Powder_Scans(int n, std::optional<int> n_pixels, std::optional<int> n_angles,
+                       std::optional<int> n_frames, std::vector<Powder_Scan_Type>& scans) {
+  recreate_scans(n, scans, [&](Powder_Scan_Type& s) { Init_Powder_Scan(s, n_angles, n_pixels, n_frames); });
+}
+
+void Free_Crystal_Scans(int n, std::optional<int> n_pixels, std::optional<int> n_angles,
+                        std::optional<int> n_frames, std::vector<Crystal_Scan_Type>& scans) {
+  recreate_scans(n, scans, [&](Crystal_Scan_Type& s) { Init_Crystal_Scan(s, n_angles, n_pixels, n_frames); });
+}
+
+}  // namespace tlvr::numor_data
