@@ -1,0 +1,266 @@
+// Readers of the powder instruments KX7 (a bank of cells scanned over many
+// frames) and KW3 (one frame of a position-sensitive detector, in three
+// block layouts).
+#include <algorithm>  // min
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_math_general.h"  // equal_vector_i
+#include "tlvr_numor_data.h"
+#include "tlvr_numor_data_internal.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::numor_data {
+
+namespace {
+
+using Layout = std::array<int, block_kinds>;
+
+// Block counts, in kind order, of the numors each reader takes.
+constexpr std::array<Layout, 1> kx7_layouts{{{1, 2, 1, 1, 2, 0, 0}}};
+constexpr std::array<Layout, 3> kw3_layouts{{
+    {1, 2, 1, 2, 2, 0, 0},  // frame values in a second F block, counts in the second I block
+    {1, 2, 1, 1, 2, 0, 0},  // monitor, time, start and counts in the second I block
+    {1, 2, 1, 2, 1, 0, 0},  // real counts in the second F block
+}};
+
+// KX7 frames are 29 integers: monitor, time, 2-theta, a fourth value and 25 cells.
+constexpr int kx7_frame_width = 29;
+constexpr int kx7_frame_cells = 25;
+// KW3 numors from this one on are measured with the finer step.
+constexpr int kw3_fine_step_numor = 102577;
+
+// Number (from 1) of the first layout equal to block_counts; 0 when none is.
+template <std::size_t n>
+int matching_layout(const std::array<Layout, n>& layouts) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (math_general::equal_vector_i(block_counts, layouts[i], block_kinds)) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// Opening steps of a reader that knows its layouts: the numor's lines are
+// read, counted and located. Gives the number of the layout the numor has,
+// or 0 after the reader's failure.
+template <std::size_t n>
+int open_numor(std::string_view file_name, const char* code, const std::array<Layout, n>& layouts,
+               std::vector<std::string>& lines, detail::Reader_Run& run) {
+  if (!detail::read_numor_lines(file_name, lines)) {
+    run.fail(std::string(" Problems trying to read the Numor for ") + code + " Instrument in file " +
+             std::string(text::trimmed(file_name)));
+    return 0;
+  }
+  const int n_lines = static_cast<int>(lines.size());
+  Count_Blocks(lines, n_lines);
+  const int layout = matching_layout(layouts);
+  if (layout == 0) {
+    run.fail(std::string("This numor does not correspond with ") + code + " Format");
+    return 0;
+  }
+  Locate_Blocks(lines, n_lines);
+  return layout;
+}
+
+// Instrument and header from A block 1, when it holds characters.
+void read_instrument_and_header(std::span<const std::string> lines, Powder_Scan_Type& scan) {
+  int n_chars = 0;
+  std::string text;
+  detail::read_A(lines, 1, n_chars, text);
+  if (n_chars >= 1) {
+    scan.instrument = text::cut_to(detail::columns(text, 1, 4), instrument_width);
+    scan.header = detail::header_of(text);
+  }
+}
+
+// Title from A block 2, when it holds characters.
+void read_title(std::span<const std::string> lines, Powder_Scan_Type& scan) {
+  int n_chars = 0;
+  std::string text;
+  detail::read_A(lines, 2, n_chars, text);
+  if (n_chars >= 1) scan.title = text::cut_to(text, title_width);
+}
+
+// The file's values bound every array a reader sizes from the header.
+long long file_values(std::span<const std::string> lines) {
+  return static_cast<long long>(lines.size()) * detail::most_values_per_line;
+}
+
+float int_value(int k) {
+  int v = 0;
+  detail::take_int(k, v);
+  return static_cast<float>(v);
+}
+
+}  // namespace
+
+// ---- KX7 ---------------------------------------------------------------------------
+
+void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan) {
+  Init_Powder_Scan(scan);
+  err_numor = false;
+  detail::Reader_Run run;
+  std::vector<std::string> lines;
+  if (open_numor(file_name, "KX7", kx7_layouts, lines, run) == 0) return;
+
+  detail::read_R(lines, 1, scan.numor);
+  read_instrument_and_header(lines, scan);
+  if (string_utilities::u_case(scan.instrument).find("KX7") == std::string::npos) {
+    run.fail("This numor does not correspond with KX7 Format");
+    return;
+  }
+  read_title(lines, scan);
+  detail::read_I(lines, 1);
+  if (n_block_ints >= 1) {
+    detail::take_int(4, scan.principal_angle);
+    detail::take_int(5, scan.n_angles);
+    detail::take_int(7, scan.n_frames);
+    detail::take_int(24, scan.n_pixels);
+  }
+  detail::read_F(lines, 1);
+  if (n_block_reals >= 1) {
+    detail::take_real(18, scan.wavelength);
+    detail::take_reals(46, scan.conditions);
+    scan.scan_type = "2theta";
+  }
+  if (header_only) return;
+
+  const long long rows = static_cast<long long>(scan.n_angles) + 2;
+  if (!detail::sizes_fit(scan.n_pixels, scan.n_frames, file_values(lines)) ||
+      !detail::sizes_fit(rows, scan.n_frames, file_values(lines))) {
+    run.fail(detail::oversized_message(file_name));
+    return;
+  }
+  scan.counts.allocate(scan.n_pixels, scan.n_frames);
+  scan.frame_values.allocate(static_cast<int>(rows), scan.n_frames);
+
+  detail::read_I(lines, 2);
+  if (n_block_ints < 1) return;
+  // Any other frame layout would put values into the wrong cells.
+  const long long per_frame = static_cast<long long>(scan.n_pixels) + rows;
+  if (per_frame != kx7_frame_width || scan.n_pixels < 0 || scan.n_pixels > kx7_frame_cells ||
+      n_block_ints != static_cast<long long>(scan.n_frames) * per_frame) {
+    run.fail("Counts problems in Numor format for KX7 Instrument");
+    return;
+  }
+  for (int j = 1; j <= scan.n_frames; ++j) {
+    const int base = kx7_frame_width * (j - 1);
+    scan.frame_values(2, j) = int_value(base + 1);
+    scan.frame_values(1, j) = detail::thousandth * int_value(base + 2);
+    scan.frame_values(3, j) = detail::thousandth * int_value(base + 3);
+    for (int cell = 1; cell <= scan.n_pixels; ++cell) scan.counts(cell, j) = int_value(base + 4 + cell);
+  }
+  float time = 0.0f, monitor = 0.0f;
+  for (int j = 1; j <= scan.n_frames; ++j) {
+    time += scan.frame_values(1, j);
+    monitor += scan.frame_values(2, j);
+  }
+  scan.time = time;
+  scan.monitor = monitor / static_cast<float>(scan.n_frames);
+}
+
+// ---- KW3 ---------------------------------------------------------------------------
+
+void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
+  Init_Powder_Scan(scan);
+  err_numor = false;
+  detail::Reader_Run run;
+  std::vector<std::string> lines;
+  const int layout = open_numor(file_name, "KW3", kw3_layouts, lines, run);
+  if (layout == 0) return;
+
+  Init_Powder_Scan(scan);
+  scan.scan_type = "2theta";
+  scan.n_frames = 1;
+  detail::read_R(lines, 1, scan.numor);
+  scan.scan[1] = scan.numor < kw3_fine_step_numor ? 0.2f : 0.1f;
+  read_instrument_and_header(lines, scan);
+  read_title(lines, scan);
+  detail::read_I(lines, 1);
+  if (n_block_ints >= 1) {
+    if (layout == 1) {
+      detail::take_int(4, scan.principal_angle);
+      detail::take_int(5, scan.n_angles);
+      detail::take_int(9, scan.angle_calc_type);
+      detail::take_int(24, scan.n_pixels);
+      detail::take_ints(25, std::span<int>(scan.descriptors).first(7));
+    } else {
+      detail::take_int(8, scan.descriptors[0]);
+    }
+  }
+  detail::read_F(lines, 1);
+  if (n_block_reals >= 1) {
+    switch (layout) {
+      case 1:
+        detail::take_real(7, scan.scan[0]);
+        detail::take_real(18, scan.wavelength);
+        detail::take_reals(46, scan.conditions);
+        break;
+      case 2:
+        detail::take_real(18, scan.wavelength);
+        detail::take_reals(46, std::span<float>(scan.conditions).first(3));
+        break;
+      default:
+        detail::take_real(1, scan.monitor);
+        detail::take_real(2, scan.time);
+        detail::take_real(3, scan.scan[0]);
+        detail::take_reals(15, std::span<float>(scan.conditions).first(3));
+        detail::take_real(18, scan.wavelength);
+        break;
+    }
+  }
+
+  if (layout == 1) {
+    const long long rows = static_cast<long long>(scan.n_angles) + 4;
+    if (!detail::sizes_fit(scan.n_pixels, 1, file_values(lines)) ||
+        !detail::sizes_fit(rows, 1, file_values(lines))) {
+      run.fail(detail::oversized_message(file_name));
+      return;
+    }
+    scan.counts.allocate(scan.n_pixels, 1);
+    scan.frame_values.allocate(static_cast<int>(rows), 1);
+    scan.monitor = 0.0f;
+    scan.time = 0.0f;
+    detail::read_F(lines, 2);
+    if (n_block_reals < 1) {
+      run.fail("Problem reading Time, Monitor, Counts, Angles parameters in Numor:" +
+               detail::six_digit_numor(scan.numor));
+      return;
+    }
+    // Time and angles in thousandths; monitor and value 3 as they stand.
+    // Values beyond the array's rows have no place.
+    const int stored = std::min(n_block_reals, scan.frame_values.rows);
+    for (int k = 1; k <= stored; ++k) {
+      const float v = block_reals[static_cast<std::size_t>(k - 1)];
+      scan.frame_values(k, 1) = k == 2 || k == 3 ? v : detail::thousandth * v;
+    }
+    if (scan.frame_values.rows >= 1) scan.time = scan.frame_values(1, 1);
+    if (scan.frame_values.rows >= 2) scan.monitor = scan.frame_values(2, 1);
+    if (header_only) return;
+    detail::read_I(lines, 2);
+    if (n_block_ints != scan.n_pixels) {
+      run.fail("Problem reading Counts in Numor:" + detail::six_digit_numor(scan.numor));
+      return;
+    }
+    for (int k = 1; k <= n_block_ints; ++k) scan.counts(k, 1) = int_value(k);
+  } else if (layout == 2) {
+    detail::read_I(lines, 2);
+    if (n_block_ints < 1) return;
+    scan.n_pixels = n_block_ints - 3;
+    if (n_block_ints >= 1) scan.monitor = int_value(1);
+    if (n_block_ints >= 2) scan.time = detail::thousandth * int_value(2);
+    if (n_block_ints >= 3) scan.scan[0] = detail::thousandth * int_value(3);
+    if (header_only || scan.n_pixels <= 0) return;
+    scan.counts.allocate(scan.n_pixels, 1);
+    for (int k = 1; k <= scan.n_pixels; ++k) scan.counts(k, 1) = int_value(k + 3);
+  } else {
+    detail::read_F(lines, 2);
+    if (n_block_reals < 1) return;
+    scan.n_pixels = n_block_reals;
+    if (header_only) return;
+    scan.counts.allocate(scan.n_pixels, 1);
+    for (int k = 1; k <= scan.n_pixels; ++k) scan.counts(k, 1) = block_reals[static_cast<std::size_t>(k - 1)];
+  }
+}
+
+}  // namespace tlvr::numor_data
