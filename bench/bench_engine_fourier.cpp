@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tlvr_engine_output_helpers.h"
+#include "tlvr_engine_output.h"
 
 namespace {
 

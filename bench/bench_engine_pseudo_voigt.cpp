@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tlvr_engine_pseudo_voigt.h"
+#include "tlvr_engine_refinement.h"
 
 namespace {
 

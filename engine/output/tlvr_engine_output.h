@@ -1,7 +1,12 @@
-// End-of-run output: the final-output driver.
+// End-of-run output: the final-output driver, and the small numerical
+// routines beside the result-file writers that other parts of the engine call.
 #pragma once
 
 #include <functional>
+#include <span>
+#include <string_view>
+
+#include "tlvr_math_3d.h"
 
 namespace tlvr::engine {
 
@@ -11,5 +16,95 @@ void Final_Output(int phase_slots);
 // Until the final output is built, Final_Output is a stand-in that runs this
 // action when one is set.
 inline std::function<void(int phase_slots)> Final_Output_Stand_In;
+
+// ---- Numerical helpers of the writers ----------------------------------------
+//
+// Small numerical routines beside the result-file writers that other parts of
+// the engine call too: a range test; a magnetic moment given by its modulus
+// and two angles turned into components along crystal axes; a matrix applied
+// to a vector, and a point written in another frame; and the low-pass Fourier
+// filter of a sampled profile (the Fourier-filtered background) with the two
+// in-place radix-2 transforms it is built on.
+//
+// Conventions:
+//   - single precision, angles in degrees;
+//   - a matrix is math_3d::Mat3<float>: r[i-1][j-1] is R(i, j), row i and
+//     column j;
+//   - a complex sequence of nn values is 2 nn reals, real and imaginary parts
+//     alternating: value k (k = 0 .. nn-1) has its real part at position
+//     2k+1 and its imaginary part at 2k+2 (positions from 1, so at [2k] and
+//     [2k+1] of the span);
+//   - the packed spectrum of n real values (n a power of two) takes the same
+//     n reals: position 1 holds F(0), position 2 holds F(n/2), positions
+//     2k+1 and 2k+2 the real and imaginary parts of F(k), k = 1 .. n/2-1, with
+//     F(k) = sum over j = 0 .. n-1 of x(j+1) exp(+2 pi i j k / n).
+// The transforms do not normalise. The length of a sequence is the length of
+// the span handed over: pass a subspan to transform part of an array.
+//
+// Nothing here keeps state between calls. The filter ends the program when its
+// padded sequence does not fit the caller's array.
+using Vec3f = math_3d::Vec3<float>;
+using Mat3f = math_3d::Mat3<float>;
+
+// lo <= x <= hi, limits included; false when any of the three is not a number.
+bool In_Range(float x, float lo, float hi);
+
+// Components along the unit vectors of the axes a, b and c of a cell with c
+// perpendicular to a and b and angle gamma between a and b, of the vector of
+// length m whose polar angle from c is theta and whose azimuth, in the ab
+// plane from a towards b, is phi:
+//   (m sin theta (cos phi - sin phi cos gamma / sin gamma),
+//    m sin theta sin phi / sin gamma, m cos theta).
+// gamma = 0 or 180 divides by zero: the caller avoids it.
+Vec3f Spherical_Moment_Components(float m, float phi, float theta, float gamma);
+
+// s(i) (R u)(i) with u = (m sin theta cos phi, m sin theta sin phi, m cos theta)
+// the Cartesian vector of the moment and s three scale factors.
+Vec3f Spherical_To_Crystal_Moment(float m, float phi, float theta, const Mat3f& r, const Vec3f& s);
+
+// R v + k t; with k = 0 the matrix alone, whatever t holds.
+Vec3f Transform_Vector(const Mat3f& r, const Vec3f& v, const Vec3f& t, int k);
+
+// Replaces p by the components of p - p0 along the three columns of R,
+// R^t (p - p0): with an orthonormal frame stored as the columns of R, the
+// coordinates of the point p in that frame with origin p0. Transform_Vector(R,
+// p', p0, 1) gives the point back.
+void Change_Frame(const Mat3f& r, const Vec3f& p0, Vec3f& p);
+
+// In place, G(k) = sum over j of data(j) exp(isign 2 pi i j k / nn), k = 0 ..
+// nn-1, for the nn = data.size() / 2 complex values of `data` (isign +1 or
+// -1, no normalisation: +1 then -1 gives nn times the input). nn must be a
+// power of two; another length throws std::invalid_argument.
+void Complex_Fourier_Transform(std::span<float> data, int isign);
+
+// isign = +1: replaces the n = data.size() real values by their packed
+// spectrum. isign = -1: replaces a packed spectrum by the real sequence whose
+// spectrum it is, multiplied by n/2. n must be a power of two of at least 2;
+// another length throws std::invalid_argument.
+void Real_Fourier_Transform(std::span<float> data, int isign);
+
+// Text shown when the padded sequence of Fourier_Filter exceeds the array.
+inline constexpr std::string_view too_many_filter_points_text = "=> Too many points for Fourier filtering!";
+
+// Low-pass filter of the n values y(1..n) of `y`, whose size is the capacity
+// of the caller's array, with smoothing width w (in points):
+//   - the sequence is padded with zeros to m values, m the smallest power of
+//     two that is at least 2 and at least trunc(n + 2w); when m exceeds the
+//     capacity the program ends through the stop box with
+//     too_many_filter_points_text;
+//   - only the first L = m/2 values are transformed; the spectrum pair j
+//     (positions 2j+1, 2j+2 for j = 1 .. L-1) is weighted with
+//     max(0, (1 - (w/m)^2 j^2) / L) and every pair after the first zero
+//     weight is zero; F(0) is divided by L and position 2 weighted with
+//     max(0, (1 - w^2/4) / L);
+//   - the inverse transform leaves one half of the smoothed sequence in
+//     y(1..L). y(L+1..m) are not transformed: they keep their contents times
+//     the weights, so padding zeros stay zero.
+// No trend is removed: the transform is circular and the ends of the data
+// blend with the zeros after them.
+// The background caller passes twice its number of points as n, its data in
+// y(1..npts) with zeros after, and adds 2 y(i) to its result; a work array of
+// 4 (npts + nint(w)) values always holds the padded sequence.
+void Fourier_Filter(std::span<float> y, int n, float w);
 
 }  // namespace tlvr::engine

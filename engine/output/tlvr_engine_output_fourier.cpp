@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tlvr_engine_output_helpers.h"
+#include "tlvr_engine_output.h"
 #include "tlvr_engine_run.h"  // Stop_Warning_Box
 #include "tlvr_one_based.h"
 

@@ -1,6 +1,6 @@
 // Range test, moment components along crystal axes, and vectors moved
 // between frames.
-#include "tlvr_engine_output_helpers.h"
+#include "tlvr_engine_output.h"
 #include "tlvr_math_general.h"  // cosd_sp, sind_sp
 
 namespace tlvr::engine {

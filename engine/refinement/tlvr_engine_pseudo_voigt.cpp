@@ -1,5 +1,5 @@
 // Pseudo-Voigt widths, mixing parameter and values in single precision.
-#include "tlvr_engine_pseudo_voigt.h"
+#include "tlvr_engine_refinement.h"
 
 #include <algorithm>  // max
 #include <cmath>      // abs, exp, pow, sqrt

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_engine_output_helpers.h"
+#include "tlvr_engine_output.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_test_support.h"
 

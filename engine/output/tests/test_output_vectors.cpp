@@ -7,7 +7,7 @@
 #include <limits>
 #include <numbers>
 
-#include "tlvr_engine_output_helpers.h"
+#include "tlvr_engine_output.h"
 
 using namespace tlvr::engine;
 

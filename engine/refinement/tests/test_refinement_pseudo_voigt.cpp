@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_engine_pseudo_voigt.h"
+#include "tlvr_engine_refinement.h"
 
 using namespace tlvr::engine;
 
