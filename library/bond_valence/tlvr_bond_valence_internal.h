@@ -1,0 +1,108 @@
+// Machinery the bond-valence units share: the error texts they raise, the
+// species of a user line, the checks that a configuration, its pair tables
+// and the neighbour table fit together, and the walk over one atom's
+// neighbours that the sums and the instability figures both make.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlvr_bond_valence.h"
+#include "tlvr_error_state.h"
+
+namespace tlvr::bond_valence::detail {
+
+inline constexpr std::string_view msg_no_species = " The number of different species is zero, tables cannot be set";
+inline constexpr std::string_view msg_cation_not_found = " Cation not found on the internal list: ";
+inline constexpr std::string_view msg_anion_not_found = " Anion not found on the internal list: ";
+inline constexpr std::string_view msg_species_not_in_list = "The given Cation or Anion cannot be found in the atom list";
+inline constexpr std::string_view msg_two_anions = "One of the given cations is not found in the atom list";
+inline constexpr std::string_view msg_tables_not_set =
+    " The pair tables are not set for the species of this configuration";
+inline constexpr std::string_view msg_fewer_atoms = " The configuration holds fewer atoms than Num_Atoms";
+
+inline void fail(std::string_view text) { raise_error(err_bond_valence, err_bond_valence_text, text); }
+
+// The species symbol of an element and a charge already rounded: "FE" and 3
+// give "FE+3", "O" and -2 give "O-2 ".
+std::string species_symbol(std::string_view element, int charge);
+
+// The pair a user line names, as species numbers lo <= hi, after its word
+// count has been checked; false (error state set) when a word names no
+// species or both name anions.
+struct Named_Pair {
+  int lo = 0;
+  int hi = 0;
+};
+bool pair_of_line(const Bond_Valence_Config_Type& config, std::string_view cation_word, std::string_view anion_word,
+                  Named_Pair& pair);
+
+// Reads one word as a number in free format; false for anything else (an
+// empty or null value included).
+bool read_value(std::string_view word, float& value);
+
+// A square pair table sized for n species, every entry `value`.
+template <class T>
+math_general::Matrix<T> pair_table(int n, T value) {
+  return math_general::Matrix<T>(n, n, value);
+}
+
+template <class T>
+bool sized_for(const math_general::Matrix<T>& table, int n) {
+  return table.rows == n && table.cols == n;
+}
+
+// Sets a pair table at (lo, hi) and (hi, lo).
+template <class T>
+void set_pair(math_general::Matrix<T>& table, int i, int k, T value) {
+  table(i, k) = value;
+  table(k, i) = value;
+}
+
+// The bond-valence tables exist for the configuration's species, the species
+// and radius arrays match their counts and every atom carries a species
+// number; else the error state is set.
+bool species_tables_fit(const Bond_Valence_Config_Type& config);
+// The same, and geometry::Neighbour_Table holds the configuration's atoms
+// with neighbours among them.
+bool neighbours_fit(const Bond_Valence_Config_Type& config);
+
+// 1 + t with t = tolerance / 100, or 1.2 when t is at most 0.001.
+double bonding_factor(float tolerance);
+
+// One bond of an atom: neighbour number, distance and its standard
+// deviation, the bond valence s of the pair and its standard deviation.
+struct Bond {
+  int atom = 0;
+  float distance = 0.0f;
+  float distance_sigma = 0.0f;
+  float s = 0.0f;
+  float s_sigma = 0.0f;
+};
+
+// A neighbour of the same charge sign, bonded or not.
+struct Like_Neighbour {
+  int atom = 0;
+  float distance = 0.0f;
+};
+
+// What the neighbours of one atom give: its bonds (opposite sign, within
+// the bonding limit) and its like-signed neighbours, in neighbour order.
+struct Atom_Neighbours {
+  std::vector<Bond> bonds;
+  std::vector<Like_Neighbour> like;
+};
+
+// The neighbours of atom i (from 1) split as above, with the limit factor of
+// bonding_factor. Needs neighbours_fit.
+Atom_Neighbours neighbours_of(const Bond_Valence_Config_Type& config, int i, double factor);
+
+// Occupancy, species number and charge sign of atom i (from 1).
+float occupancy_of(const Bond_Valence_Config_Type& config, int i);
+int species_of(const Bond_Valence_Config_Type& config, int i);
+int sign_of(const Bond_Valence_Config_Type& config, int i);
+
+}  // namespace tlvr::bond_valence::detail
