@@ -23,9 +23,9 @@ namespace {
 
 constexpr std::string_view msg_six_values = "Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided";
 
-// Words of an energy user line: at most nine, each of twelve characters.
-constexpr std::size_t bvel_line_words = 9;
-constexpr std::size_t bvel_word_width = 12;
+// An energy user line: at most nine words of twelve characters, the six
+// values from words 3 to 8.
+constexpr User_Line_Layout bvel_line = {9, 12, 8, 6, msg_six_values};
 
 // Average coordination taken where the soft table gives none.
 constexpr float default_coordination = 6.0f;
@@ -52,29 +52,9 @@ bool bvel_tables_fit(int n) {
 
 // Applies the energy user lines; false when a line fails (error state set).
 bool apply_bvel_lines(const Bond_Valence_Config_Type& config, std::span<const std::string> lines) {
-  std::array<std::string, bvel_line_words> words;
-  for (const std::string& line : lines) {
-    int count = 0;
-    string_utilities::getword(line, words, count);
-    if (count == 0) continue;
-    if (count < 8) {
-      fail(msg_six_values);
-      return false;
-    }
-    for (std::string& w : words) w = text::cut_to(w, bvel_word_width);
-    Named_Pair pair;
-    if (!pair_of_line(config, words[0], words[1], pair)) return false;
-    Morse_Pair p;
-    float* const targets[] = {&p.nc, &p.r0, &p.rcut, &p.d0, &p.rmin, &p.alpha};
-    for (std::size_t n = 0; n < 6; ++n) {
-      if (!read_value(words[n + 2], *targets[n])) {
-        fail(std::string(msg_six_values) + ": " + std::string(text::stripped(line)));
-        return false;
-      }
-    }
-    set_morse_pair(pair.lo, pair.hi, p, 0);
-  }
-  return true;
+  return apply_user_lines(config, lines, bvel_line, [](const Named_Pair& pair, std::span<const float> v) {
+    set_morse_pair(pair.lo, pair.hi, {v[0], v[1], v[2], v[3], v[4], v[5]}, 0);
+  });
 }
 
 // A cation missing from the tables: its pairs come from the lines, or it

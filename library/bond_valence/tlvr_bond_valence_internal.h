@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,19 +31,31 @@ inline void fail(std::string_view text) { raise_error(err_bond_valence, err_bond
 // give "FE+3", "O" and -2 give "O-2 ".
 std::string species_symbol(std::string_view element, int charge);
 
-// The pair a user line names, as species numbers lo <= hi, after its word
-// count has been checked; false (error state set) when a word names no
-// species or both name anions.
+// The pair a user line names, as species numbers lo <= hi.
 struct Named_Pair {
   int lo = 0;
   int hi = 0;
 };
-bool pair_of_line(const Bond_Valence_Config_Type& config, std::string_view cation_word, std::string_view anion_word,
-                  Named_Pair& pair);
 
-// Reads one word as a number in free format; false for anything else (an
-// empty or null value included).
-bool read_value(std::string_view word, float& value);
+// A kind of user line: the most words read and their width, the fewest
+// words a line needs, the most values read from word 3 on, and the message
+// of a line of too few words (followed by the line for a value that does not
+// read as a number).
+struct User_Line_Layout {
+  std::size_t most_words = 0;
+  std::size_t word_width = 0;
+  int least_words = 0;
+  std::size_t most_values = 0;
+  std::string_view message;
+};
+
+// Calls apply(pair, values) for every line with words, in order, values
+// being its numbers from word 3 on; lines without words are skipped. False
+// at the first line that fails (error state set): too few words, a word that
+// names no species, two anions, or a value that is no number.
+bool apply_user_lines(const Bond_Valence_Config_Type& config, std::span<const std::string> lines,
+                      const User_Line_Layout& layout,
+                      const std::function<void(const Named_Pair&, std::span<const float>)>& apply);
 
 // A square pair table sized for n species, every entry `value`.
 template <class T>

@@ -28,9 +28,9 @@ namespace {
 constexpr std::string_view msg_d0_b = "Cation-Anion D0,b parameters must be provided";
 constexpr std::string_view msg_too_many_species = " Too many species: more than 50";
 
-// Words of a bond-valence user line: at most five, each of ten characters.
-constexpr std::size_t bv_line_words = 5;
-constexpr std::size_t bv_word_width = 10;
+// A bond-valence user line: at most five words of ten characters, d0 and
+// b from words 3 and 4.
+constexpr User_Line_Layout bv_line = {5, 10, 3, 2, msg_d0_b};
 
 // Charges beyond this magnitude round to two digits, which a species symbol
 // cannot hold.
@@ -86,30 +86,12 @@ float anion_radius(std::string_view symbol, bool other_radii, bool soft_radii) {
 // pairs they name. False when a line fails (error state set).
 bool apply_bv_lines(const Bond_Valence_Config_Type& config, std::span<const std::string> lines,
                     math_general::Matrix<char>* named) {
-  std::array<std::string, bv_line_words> words;
-  for (const std::string& line : lines) {
-    int count = 0;
-    string_utilities::getword(line, words, count);
-    if (count == 0) continue;
-    if (count < 3) {
-      fail(msg_d0_b);
-      return false;
-    }
-    for (std::string& w : words) w = text::cut_to(w, bv_word_width);
-    Named_Pair pair;
-    if (!pair_of_line(config, words[0], words[1], pair)) return false;
-    float d0 = 0.0f;
-    float b = bv_b(pair.lo, pair.hi);
-    if (!read_value(words[2], d0) || (count >= 4 && !read_value(words[3], b))) {
-      fail(std::string(msg_d0_b) + ": " + std::string(text::stripped(line)));
-      return false;
-    }
-    set_pair(bv_d0, pair.lo, pair.hi, d0);
-    set_pair(bv_b, pair.lo, pair.hi, b);
+  return apply_user_lines(config, lines, bv_line, [named](const Named_Pair& pair, std::span<const float> values) {
+    set_pair(bv_d0, pair.lo, pair.hi, values[0]);
+    if (values.size() > 1) set_pair(bv_b, pair.lo, pair.hi, values[1]);
     set_pair(bv_ref, pair.lo, pair.hi, 0);
     if (named) set_pair(*named, pair.lo, pair.hi, char{1});
-  }
-  return true;
+  });
 }
 
 bool bv_tables_fit(int n) { return sized_for(bv_d0, n) && sized_for(bv_b, n) && sized_for(bv_ref, n); }
@@ -314,31 +296,10 @@ std::string species_symbol(std::string_view element, int charge) {
   return text::pad_to(string_utilities::pack_string(std::string(element) + digits), species_width);
 }
 
-bool pair_of_line(const Bond_Valence_Config_Type& config, std::string_view cation_word, std::string_view anion_word,
-                  Named_Pair& pair) {
-  auto number_of = [&](std::string_view word) {
-    const std::string key = text::pad_to(string_utilities::u_case(word.substr(0, std::min(word.size(), species_width))),
-                                         species_width);
-    int found = 0;
-    for (int s = 1; s <= config.num_species && static_cast<std::size_t>(s) <= config.species.size(); ++s)
-      if (at1(config.species, s) == key) found = s;
-    return found;
-  };
-  const int c = number_of(cation_word);
-  const int a = number_of(anion_word);
-  if (c == 0 || a == 0) {
-    fail(msg_species_not_in_list);
-    return false;
-  }
-  pair.lo = std::min(c, a);
-  pair.hi = std::max(c, a);
-  if (pair.lo > config.num_cations) {
-    fail(msg_two_anions);
-    return false;
-  }
-  return true;
-}
+namespace {
 
+// Reads one word as a number in free format; false for anything else (an
+// empty or null value included).
 bool read_value(std::string_view word, float& value) {
   // The runtime's error state reports this read only: it is given back.
   const bool had_error = fortran_io::fortran_io_error;
@@ -349,6 +310,56 @@ bool read_value(std::string_view word, float& value) {
   fortran_io::fortran_io_error_message = had_message;
   if (status != 0 || !std::isfinite(v)) return false;
   value = v;
+  return true;
+}
+
+// The species a word of a user line names by its first 4 characters, in any
+// case; the last equal species, 0 for none.
+int species_named(const Bond_Valence_Config_Type& config, std::string_view word) {
+  const std::string key =
+      text::pad_to(string_utilities::u_case(word.substr(0, std::min(word.size(), species_width))), species_width);
+  int found = 0;
+  for (int s = 1; s <= config.num_species && static_cast<std::size_t>(s) <= config.species.size(); ++s)
+    if (at1(config.species, s) == key) found = s;
+  return found;
+}
+
+}  // namespace
+
+bool apply_user_lines(const Bond_Valence_Config_Type& config, std::span<const std::string> lines,
+                      const User_Line_Layout& layout,
+                      const std::function<void(const Named_Pair&, std::span<const float>)>& apply) {
+  std::vector<std::string> words(layout.most_words);
+  std::vector<float> values;
+  for (const std::string& line : lines) {
+    int count = 0;
+    string_utilities::getword(line, words, count);
+    if (count == 0) continue;
+    if (count < layout.least_words) {
+      fail(layout.message);
+      return false;
+    }
+    for (std::string& w : words) w = text::cut_to(w, layout.word_width);
+    const int c = species_named(config, words[0]);
+    const int a = species_named(config, words[1]);
+    if (c == 0 || a == 0) {
+      fail(msg_species_not_in_list);
+      return false;
+    }
+    const Named_Pair pair{std::min(c, a), std::max(c, a)};
+    if (pair.lo > config.num_cations) {
+      fail(msg_two_anions);
+      return false;
+    }
+    values.assign(std::min(layout.most_values, static_cast<std::size_t>(count - 2)), 0.0f);
+    for (std::size_t n = 0; n < values.size(); ++n) {
+      if (!read_value(words[n + 2], values[n])) {
+        fail(std::string(layout.message) + ": " + std::string(text::stripped(line)));
+        return false;
+      }
+    }
+    apply(pair, values);
+  }
   return true;
 }
 

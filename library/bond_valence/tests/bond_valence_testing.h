@@ -53,6 +53,14 @@ inline Bond_Valence_Config_Type config_of(const std::vector<Atom_Spec>& specs) {
   return config_of(atom_list_of(specs));
 }
 
+// A configuration whose species are collected, which must succeed.
+inline Bond_Valence_Config_Type collected(const std::vector<Atom_Spec>& specs) {
+  Bond_Valence_Config_Type config = config_of(specs);
+  Collect_Species(config);
+  EXPECT_FALSE(err_bond_valence) << err_bond_valence_text;
+  return config;
+}
+
 // One neighbour slot: atom number (from 1), distance and its standard
 // deviation.
 struct Slot {

@@ -51,13 +51,6 @@ void soft_rmin_d0(const char* cation, const char* anion, double r0, double b, do
   bvt::free_ion_table();
 }
 
-Bond_Valence_Config_Type collected(const std::vector<Atom_Spec>& atoms) {
-  Bond_Valence_Config_Type config = config_of(atoms);
-  Collect_Species(config);
-  EXPECT_FALSE(err_bond_valence) << err_bond_valence_text;
-  return config;
-}
-
 TEST_F(BondValenceEnergy, TablePairs) {
   struct Case {
     const char* what;

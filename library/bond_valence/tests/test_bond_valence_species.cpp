@@ -210,13 +210,6 @@ TEST_F(BondValenceSpecies, SoftRadiusOfTheIonTable) {
 
 using BondValenceParameters = Bond_Valence_Test;
 
-Bond_Valence_Config_Type collected(const std::vector<Atom_Spec>& atoms) {
-  Bond_Valence_Config_Type config = config_of(atoms);
-  Collect_Species(config);
-  EXPECT_FALSE(err_bond_valence) << err_bond_valence_text;
-  return config;
-}
-
 TEST_F(BondValenceParameters, BuiltInPairsInBothOrders) {
   struct Case {
     const char* what;
