@@ -93,16 +93,8 @@ bool soft_pair(const bvt::Bvel_Anion_Table_Type& row, int k, const bvt::Ion_Row_
 
 void Set_Species_BVEL_Params(const Bond_Valence_Config_Type& config, std::span<const std::string> lines,
                              bool soft) {
+  if (!species_counted(config)) return;
   const int n = config.num_species;
-  if (n == 0) {
-    fail(msg_no_species);
-    return;
-  }
-  if (n < 0 || config.species.size() < static_cast<std::size_t>(n) || config.num_cations < 0 ||
-      config.num_cations > n) {
-    fail(msg_tables_not_set);
-    return;
-  }
   for (auto* table : {&bvel_nc, &bvel_r0, &bvel_rcut, &bvel_d0, &bvel_rmin, &bvel_alpha}) *table = pair_table(n, 0.0f);
   bv_ref = pair_table(n, 0);
   const int first_anion = config.num_cations + 1;

@@ -75,6 +75,9 @@ void set_pair(math_general::Matrix<T>& table, int i, int k, T value) {
   table(k, i) = value;
 }
 
+// The configuration has species to select parameters for: else the error
+// state is set (" The number of different species is zero ..." for none).
+bool species_counted(const Bond_Valence_Config_Type& config);
 // The bond-valence tables exist for the configuration's species, the species
 // and radius arrays match their counts and every atom carries a species
 // number; else the error state is set.

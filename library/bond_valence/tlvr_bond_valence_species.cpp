@@ -214,16 +214,8 @@ void soft_radius_of(std::string_view symbol, float& radius) {
 // ---- Bond-valence parameters ------------------------------------------------
 
 void Set_Species_BV_Params(const Bond_Valence_Config_Type& config, std::span<const std::string> lines, bool soft) {
+  if (!species_counted(config)) return;
   const int n = config.num_species;
-  if (n == 0) {
-    fail(msg_no_species);
-    return;
-  }
-  if (n < 0 || config.species.size() < static_cast<std::size_t>(n) || config.num_cations < 0 ||
-      config.num_cations > n) {
-    fail(msg_tables_not_set);
-    return;
-  }
   bv_d0 = pair_table(n, 0.0f);
   bv_b = pair_table(n, 0.37f);
   bv_ref = pair_table(n, 0);
@@ -359,6 +351,20 @@ bool apply_user_lines(const Bond_Valence_Config_Type& config, std::span<const st
       }
     }
     apply(pair, values);
+  }
+  return true;
+}
+
+bool species_counted(const Bond_Valence_Config_Type& config) {
+  const int n = config.num_species;
+  if (n == 0) {
+    fail(msg_no_species);
+    return false;
+  }
+  if (n < 0 || config.species.size() < static_cast<std::size_t>(n) || config.num_cations < 0 ||
+      config.num_cations > n) {
+    fail(msg_tables_not_set);
+    return false;
   }
   return true;
 }
