@@ -170,7 +170,7 @@ void Set_Species_BV_Params(const Bond_Valence_Config_Type& config, std::span<con
 // Writes the pairs the lines name into bv_d0, bv_b and bv_ref (0); a line of
 // three words keeps the pair's b. Fails with "Cation-Anion D0,b parameters
 // must be provided" for a line of 1 or 2 words or (followed by the line) a
-// value that does not read as a number, "The given Cation or Anion cannot be
+// value that does not read as a number or a quote left open, "The given Cation or Anion cannot be
 // found in the atom list", "One of the given cations is not found in the
 // atom list" for two anions.
 void Set_User_BV_Params(const Bond_Valence_Config_Type& config, std::span<const std::string> lines);
@@ -224,7 +224,7 @@ void Set_Species_BVEL_Params(const Bond_Valence_Config_Type& config, std::span<c
 // alpha; a ninth word is ignored) into the bvel_* tables, with bv_ref 0.
 // Fails with "Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be
 // provided" for a line of 1 to 7 words or (followed by the line) a value that
-// does not read as a number, and with the species messages of
+// does not read as a number or a quote left open, and with the species messages of
 // Set_User_BV_Params.
 void Set_User_BVEL_Params(const Bond_Valence_Config_Type& config, std::span<const std::string> lines);
 

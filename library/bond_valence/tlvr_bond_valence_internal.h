@@ -52,7 +52,8 @@ struct User_Line_Layout {
 // Calls apply(pair, values) for every line with words, in order, values
 // being its numbers from word 3 on; lines without words are skipped. False
 // at the first line that fails (error state set): too few words, a word that
-// names no species, two anions, or a value that is no number.
+// names no species, two anions, a value that is no number or a quote left
+// open (the message followed by the line for the last two).
 bool apply_user_lines(const Bond_Valence_Config_Type& config, std::span<const std::string> lines,
                       const User_Line_Layout& layout,
                       const std::function<void(const Named_Pair&, std::span<const float>)>& apply);

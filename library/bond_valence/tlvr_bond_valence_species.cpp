@@ -1,6 +1,6 @@
 // The bond-valence configuration: its species and radii, and the pair tables
 // of bond-valence parameters from the built-in tables or the user's lines.
-#include <algorithm>  // find, min, max
+#include <algorithm>  // count, find, min, max
 #include <array>
 #include <cmath>  // fabs, isfinite, lround
 #include <cstdlib>  // abs
@@ -324,6 +324,12 @@ bool apply_user_lines(const Bond_Valence_Config_Type& config, std::span<const st
   std::vector<std::string> words(layout.most_words);
   std::vector<float> values;
   for (const std::string& line : lines) {
+    const std::string quoted_line = std::string(layout.message) + ": " + std::string(text::stripped(line));
+    // A quote left open would hide the rest of the line.
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
+      fail(quoted_line);
+      return false;
+    }
     int count = 0;
     string_utilities::getword(line, words, count);
     if (count == 0) continue;
@@ -346,7 +352,7 @@ bool apply_user_lines(const Bond_Valence_Config_Type& config, std::span<const st
     values.assign(std::min(layout.most_values, static_cast<std::size_t>(count - 2)), 0.0f);
     for (std::size_t n = 0; n < values.size(); ++n) {
       if (!read_value(words[n + 2], values[n])) {
-        fail(std::string(layout.message) + ": " + std::string(text::stripped(line)));
+        fail(quoted_line);
         return false;
       }
     }

@@ -314,6 +314,9 @@ TEST_F(BondValenceParameters, UserLines) {
       {"two anions", {"O-2 F-1 1.0 0.37"}, "One of the given cations is not found in the atom list", 1.759f, 0.37f, 1},
       {"not a number", {"Fe+3 O-2 1.8 x0.37"},
        "Cation-Anion D0,b parameters must be provided: Fe+3 O-2 1.8 x0.37", 1.759f, 0.37f, 1},
+      {"quoted word", {"\"Fe+3\" O-2 1.65 0.39"}, "", 1.65f, 0.39f, 0},
+      {"quote left open", {"\"Fe+3 O-2 1.65 0.39"},
+       "Cation-Anion D0,b parameters must be provided: \"Fe+3 O-2 1.65 0.39", 1.759f, 0.37f, 1},
       {"earlier lines stay", {"Fe+3 O-2 1.5 0.35", "Fe+3 Cl-1 2.0"},
        "The given Cation or Anion cannot be found in the atom list", 1.5f, 0.35f, 0},
   };

@@ -242,6 +242,13 @@ TEST_F(BondValenceSums, UserLinesOverrideTheTables) {
   EXPECT_TRUE(holds_block(out, {" (Fe1 )-(O1  ) :  2.0000(  12)   1.000(  2)"}));
 }
 
+TEST_F(BondValenceSums, FieldsTooNarrowShowAsterisks) {
+  const Bond_Valence_Config_Type config = iron_oxide(false);
+  set_neighbours({{{2, 2.0f, 1.5f}}, {}});
+  const std::vector<std::string> out = lines_of(listing(config));
+  EXPECT_TRUE(holds_block(out, {" (Fe1 )-(O1  ) :  2.0000(****)   0.521(***)"}));
+}
+
 TEST_F(BondValenceSums, SummaryIsReplacedAndNamedByTheCode) {
   Bond_Valence_Config_Type config = iron_oxide(false);
   listing(config);
