@@ -45,8 +45,8 @@ inline constexpr std::size_t thermal_kind_width = 5;
 inline constexpr std::size_t atom_info_width = 40;
 inline constexpr std::size_t tensor_type_width = 5;
 
-using Vec3f = std::array<float, 3>;
-using Tensor6 = std::array<float, 6>;
+using crystal_metrics::Tensor6;
+using math_3d::Vec3f;
 
 // One atom. The defaults are those Clear_Structure_Atom gives.
 struct Structure_Atom_Type {

@@ -3,12 +3,12 @@
 
 #include <algorithm>  // min
 #include <cmath>      // sqrt
-#include <numbers>
 #include <string>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_3d.h"  // matrix_diageigen
+#include "tlvr_math_general.h"  // eight_pi2_v
 
 namespace tlvr::atom_lists {
 
@@ -17,13 +17,13 @@ namespace cm = crystal_metrics;
 
 namespace {
 
-using Mat3f = math_3d::Mat3<float>;
+using math_3d::Mat3f;
 
 std::string info_tail(const Structure_Atom_Type& a) { return "  " + std::string(text::trimmed(a.info)); }
 
 // Principal axes of the displacement ellipsoid of the betas b.
 void ellipsoid(const Tensor6& b, const cm::Cell_Type& cell, int unit) {
-  const float f = static_cast<float>(2.0 * std::numbers::pi * std::numbers::pi);
+  const float f = math_general::eight_pi2_v<float> / 4.0f;  // U = beta / (2 pi^2) in the metric
   Mat3f m{};
   m[0][0] = b[0] / f;
   m[1][1] = b[1] / f;
@@ -39,12 +39,12 @@ void ellipsoid(const Tensor6& b, const cm::Cell_Type& cell, int unit) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 3; ++k) u[i][j] += qm[i][k] * q[j][k];
-  math_3d::Vec3<float> values{};
+  Vec3f values{};
   Mat3f vectors{};
   math_3d::matrix_diageigen(u, values, vectors);
   fio::write_record(unit, "               U-Eigen Value(A**2) ----       Eigen vector(Orth. syst.)     R.M.S (Angstroms)");
   for (int k = 0; k < 3; ++k) {
-    const math_3d::Vec3<float> v{vectors[0][k], vectors[1][k], vectors[2][k]};
+    const Vec3f v{vectors[0][k], vectors[1][k], vectors[2][k]};
     if (values[k] < 0.0f)
       fio::write_formatted(unit, "(T16,F10.5,A,3(1X,F10.5),A)", values[k], "          --- ", v,
                            "   -> Matrix U non-positive definite!");
@@ -55,7 +55,7 @@ void ellipsoid(const Tensor6& b, const cm::Cell_Type& cell, int unit) {
   const float ueq = (values[0] + values[1] + values[2]) / 3.0f;
   fio::write_formatted(unit, "(A,F8.4)", "               Isotropic temperature factor Uequiv(A**2): ", ueq);
   fio::write_formatted(unit, "(A,F8.4)", "               Isotropic temperature factor Bequiv(A**2): ",
-                       static_cast<float>(8.0 * std::numbers::pi * std::numbers::pi) * ueq);
+                       math_general::eight_pi2_v<float> * ueq);
   fio::write_record(unit, "");
 }
 

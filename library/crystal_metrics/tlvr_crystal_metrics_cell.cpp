@@ -14,6 +14,7 @@ namespace tlvr::crystal_metrics {
 using math_general::acosd_sp;
 using math_general::cosd_sp;
 using math_general::sind_sp;
+using math_general::to_rad_v;
 using detail::transposed;
 
 namespace {
@@ -164,7 +165,6 @@ void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cel
 
 void volume_sigma_from_cell(const Vec3<float>& lengths, const Vec3<float>& angles, const Vec3<float>& lengths_sig,
                             const Vec3<float>& angles_sig, float& volume, float& volume_sigma) {
-  constexpr float to_rad = 0.017453292519943295f;
   const float ca = cosd_sp(angles[0]), cb = cosd_sp(angles[1]), cg = cosd_sp(angles[2]);
   const float d = volume_factor(angles);
   const float a = lengths[0], b = lengths[1], c = lengths[2];
@@ -180,14 +180,13 @@ void volume_sigma_from_cell(const Vec3<float>& lengths, const Vec3<float>& angle
   const int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
   for (int i = 0; i < 3; ++i) {
     const float t = a * b * c * (sind_sp(angles[i]) / rd) * (cs[i] - cs[others[i][0]] * cs[others[i][1]]) *
-                    angles_sig[i] * to_rad;
+                    angles_sig[i] * to_rad_v<float>;
     s += t * t;
   }
   volume_sigma = std::sqrt(s);
 }
 
 float cell_volume_sigma(const Cell_Type& cell) {
-  constexpr float to_rad = 0.017453292519943295f;
   const Vec3<float>& l = cell.Lengths;
   const Vec3<float>& sl = cell.Lengths_Sig;
   const Vec3<float>& sa = cell.Angles_Sig;
@@ -201,7 +200,7 @@ float cell_volume_sigma(const Cell_Type& cell) {
     const float cs[3] = {cosd_sp(cell.Angles[0]), cosd_sp(cell.Angles[1]), cosd_sp(cell.Angles[2])};
     const int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
     for (int i = 0; i < 3; ++i) {
-      const float sig = sa[i] * to_rad;
+      const float sig = sa[i] * to_rad_v<float>;
       const float si = sind_sp(cell.Angles[i]);
       const float f = cs[i] - cs[others[i][0]] * cs[others[i][1]];
       // Relative contribution (dV/dangle / V)^2 = sig^2 sin^2 f^2 / D^2.

@@ -12,13 +12,14 @@
 namespace tlvr::crystal_metrics {
 
 using math_general::cosd_sp;
+using math_general::eight_pi2_v;
 using math_general::sind_sp;
 using detail::times;
 
 namespace {
 
-constexpr float eight_pi2 = 78.95683f;
-constexpr float two_pi2 = 19.739208f;
+// B = 8 pi^2 U, and beta = 2 pi^2 U on the reciprocal axes.
+constexpr float two_pi2 = eight_pi2_v<float> / 4.0f;
 
 // The factors that turn a symmetric tensor on the direct axes into beta:
 // a*^2, b*^2, c*^2, a*b*, a*c*, b*c*, times `scale`.
@@ -44,13 +45,13 @@ Tensor6 divided(const Tensor6& t, const Tensor6& f) {
 
 Tensor6 convert_b_u(const Tensor6& b) {
   Tensor6 u{};
-  for (int i = 0; i < 6; ++i) u[i] = b[i] / eight_pi2;
+  for (int i = 0; i < 6; ++i) u[i] = b[i] / eight_pi2_v<float>;
   return u;
 }
 
 Tensor6 convert_u_b(const Tensor6& u) {
   Tensor6 b{};
-  for (int i = 0; i < 6; ++i) b[i] = u[i] * eight_pi2;
+  for (int i = 0; i < 6; ++i) b[i] = u[i] * eight_pi2_v<float>;
   return b;
 }
 

@@ -31,9 +31,9 @@
 namespace tlvr::geometry {
 
 using math_3d::Mat3;
+using math_3d::Mat3f;
 using math_3d::Vec3;
-using Vec3f = Vec3<float>;
-using Mat3f = Mat3<float>;
+using math_3d::Vec3f;
 
 // ---- Module state -----------------------------------------------------------
 

@@ -2,11 +2,10 @@
 // angles, local frames, reductions and named point lists.
 #include <cmath>  // sqrt, cos, sin, acos, atan2, fmod
 #include <new>    // bad_alloc
-#include <numbers>
 
 #include "tlvr_error_state.h"
 #include "tlvr_geometry.h"
-#include "tlvr_math_general.h"  // acosd_sp
+#include "tlvr_math_general.h"  // acosd_sp, the circle constants
 
 namespace tlvr::geometry {
 
@@ -18,8 +17,8 @@ constexpr Mat3f identity3{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 
 bool in_degrees(std::string_view unit) { return !unit.empty() && (unit[0] == 'D' || unit[0] == 'd'); }
 
 // Degrees to radians (and back) in double precision, rounded to single.
-float to_radians(float a) { return static_cast<float>(static_cast<double>(a) * (std::numbers::pi / 180.0)); }
-float to_degrees(float a) { return static_cast<float>(static_cast<double>(a) * (180.0 / std::numbers::pi)); }
+float to_radians(float a) { return static_cast<float>(static_cast<double>(a) * math_general::to_rad); }
+float to_degrees(float a) { return static_cast<float>(static_cast<double>(a) * math_general::to_deg); }
 float angle_in(float a, std::string_view unit) { return in_degrees(unit) ? to_radians(a) : a; }
 float angle_out(float a, std::string_view unit) { return in_degrees(unit) ? to_degrees(a) : a; }
 
@@ -166,7 +165,7 @@ void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::st
     c = std::acos(m[0][0]);
   } else if (std::fabs(m[2][2] + 1.0f) < 1.0e-5f) {
     p = 0.0f;
-    t = std::numbers::pi_v<float>;
+    t = math_general::pi_v<float>;
     c = std::acos(-m[0][0]);
   } else {
     t = std::acos(m[2][2]);
@@ -190,7 +189,7 @@ void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::
     p = std::atan2(m[0][1], m[0][0]);
   } else if (std::fabs(m[2][2] + 1.0f) < 1.0e-5f) {
     o = 0.0f;
-    c = std::numbers::pi_v<float>;
+    c = math_general::pi_v<float>;
     p = std::atan2(-m[0][1], m[0][0]);
   } else {
     o = std::atan2(-m[1][2], m[0][2]);
@@ -267,7 +266,7 @@ void Rotation_Axis_Angle(const Mat3f& m, Vec3f& axis, float& angle) {
 }
 
 float Reduce_Angle_Pi(float a) {
-  constexpr double pi = std::numbers::pi;
+  using math_general::pi;
   const float r = static_cast<float>(std::fmod(static_cast<double>(a) + 6.0 * pi, 2.0 * pi));
   return static_cast<double>(r) > pi ? static_cast<float>(static_cast<double>(r) - 2.0 * pi) : r;
 }

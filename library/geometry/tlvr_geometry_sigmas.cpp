@@ -2,14 +2,13 @@
 // and the angles between neighbours with theirs.
 #include <algorithm>  // min
 #include <cmath>      // sqrt
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "tlvr_error_state.h"
 #include "tlvr_geometry.h"
 #include "tlvr_geometry_internal.h"
-#include "tlvr_math_general.h"      // acosd_sp
+#include "tlvr_math_general.h"      // acosd_sp, to_deg, to_rad
 #include "tlvr_string_utilities.h"  // setnum_std
 
 namespace tlvr::geometry {
@@ -18,9 +17,6 @@ using namespace neighbour_search;
 using atom_lists::Structure_Atom_List_Type;
 
 namespace {
-
-constexpr double degrees_per_radian = 180.0 / std::numbers::pi;
-constexpr double radians_per_degree = std::numbers::pi / 180.0;
 
 // The first five characters of a label, names of one character moved two
 // columns right and names of two or three characters one, blank-padded.
@@ -61,7 +57,7 @@ void Metric_Distance_Sigma(const crystal_metrics::Cell_Type& cell, const crystal
     const Vec3f dd = times(derivatives[static_cast<std::size_t>(p)], delta);
     const float h = v[0] * dd[0] + v[1] * dd[1] + v[2] * dd[2];
     const float s = p < 3 ? cell.Lengths_Sig[static_cast<std::size_t>(p)]
-                          : static_cast<float>(cell.Angles_Sig[static_cast<std::size_t>(p - 3)] * radians_per_degree);
+                          : static_cast<float>(cell.Angles_Sig[static_cast<std::size_t>(p - 3)] * math_general::to_rad);
     sum += (h * s) * (h * s);
   }
   sigma = std::sqrt(sum) / distance;
@@ -165,7 +161,7 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
         const float a0 = math_general::acosd_sp((d1 / d2 + d2 / d1 - d3 * d3 / (d1 * d2)) * 0.5f);
         const float an_ = math_general::acosd_sp((d3 / d2 + d2 / d3 - d1 * d1 / (d3 * d2)) * 0.5f);
         const float am_ = 180.0f - a0 - an_;
-        const auto deg = [](float x) { return static_cast<float>(degrees_per_radian * static_cast<double>(x)); };
+        const auto deg = [](float x) { return static_cast<float>(math_general::to_deg * static_cast<double>(x)); };
         const float sa0 = deg(std::sqrt((s1 / d1) * (s1 / d1) + (s2 / d2) * (s2 / d2) +
                                         (d3 * s3 / (d1 * d2)) * (d3 * s3 / (d1 * d2))));
         const float san = deg(std::sqrt((s2 / d2) * (s2 / d2) + (s3 / d3) * (s3 / d3) +

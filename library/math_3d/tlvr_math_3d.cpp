@@ -13,9 +13,8 @@ namespace tlvr::math_3d {
 
 namespace {
 
-constexpr double degrees_to_radians = 0.017453292519943295;
-constexpr double radians_to_degrees = 57.29577951308232;
-constexpr double pi = 3.141592653589793;
+using math_general::to_deg;
+using math_general::to_rad;
 
 // "D" or "d" selects degrees.
 bool in_degrees(std::string_view mode) {
@@ -68,7 +67,7 @@ T scaled(T angle, double factor) {
 
 template <class T>
 void cart_from_cylin(T rho, T phi, T zeta, Vec3<T>& xo, std::string_view mode) {
-  if (in_degrees(mode)) phi = scaled(phi, degrees_to_radians);
+  if (in_degrees(mode)) phi = scaled(phi, to_rad);
   xo = {rho * std::cos(phi), rho * std::sin(phi), zeta};
 }
 
@@ -81,14 +80,14 @@ void cylindr_coord(const Vec3<T>& xo, T& rho, T& phi, T& zeta, std::string_view 
     phi = std::atan2(xo[1], xo[0]);
   else
     phi = T(0);
-  if (in_degrees(mode)) phi = scaled(phi, radians_to_degrees);
+  if (in_degrees(mode)) phi = scaled(phi, to_deg);
 }
 
 template <class T>
 void cart_from_spher(T r, T theta, T phi, Vec3<T>& xo, std::string_view mode) {
   if (in_degrees(mode)) {
-    theta = scaled(theta, degrees_to_radians);
-    phi = scaled(phi, degrees_to_radians);
+    theta = scaled(theta, to_rad);
+    phi = scaled(phi, to_rad);
   }
   xo = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi), r * std::cos(theta)};
 }
@@ -103,11 +102,11 @@ void spheric_coord(const Vec3<T>& xo, T& ss, T& theta, T& phi, std::string_view 
     theta = std::acos(q);
     // On the polar axis the azimuth is undefined: 0.
     const T tol = static_cast<T>(eps);
-    if (std::abs(theta) >= tol && std::abs(theta - static_cast<T>(pi)) >= tol) phi = std::atan2(xo[1], xo[0]);
+    if (std::abs(theta) >= tol && std::abs(theta - math_general::pi_v<T>) >= tol) phi = std::atan2(xo[1], xo[0]);
   }
   if (in_degrees(mode)) {
-    theta = scaled(theta, radians_to_degrees);
-    phi = scaled(phi, radians_to_degrees);
+    theta = scaled(theta, to_deg);
+    phi = scaled(phi, to_deg);
   }
 }
 

@@ -34,6 +34,10 @@ using Vec3 = std::array<T, 3>;
 template <class T>
 using Mat3 = std::array<Vec3<T>, 3>;
 
+// The single-precision vector and matrix that most of the library passes.
+using Vec3f = Vec3<float>;
+using Mat3f = Mat3<float>;
+
 // ---- Module state -----------------------------------------------------------
 
 // Tolerance of the dead zones of the coordinate conversions and of the

@@ -1,11 +1,12 @@
 // General numerics shared by the whole library: the module's tolerance and
 // error state, degree trigonometry and the circle constants, integer and
-// tolerant scalar helpers, small vector and matrix routines
-// (tlvr_math_general.cpp, the prime table in tlvr_math_general_primes.cpp);
-// sorting (_sort.cpp), LU decomposition and inverses (_lu.cpp), symmetric and
-// Hermitian eigenproblems (_eigen.cpp), singular-value decomposition
-// (_svd.cpp), rank and linear dependence (_rank.cpp), splines and smoothing
-// (_splines.cpp) and Bessel functions (_bessel.cpp).
+// tolerant scalar helpers (tlvr_math_general.cpp, the prime table in
+// tlvr_math_general_primes.cpp); small vector and matrix routines
+// (_arrays.cpp); sorting (_sort.cpp), LU decomposition and inverses
+// (_lu.cpp), symmetric and Hermitian eigenproblems (_eigen.cpp),
+// singular-value decomposition (_svd.cpp), rank and linear dependence
+// (_rank.cpp), splines and smoothing (_splines.cpp) and Bessel functions
+// (_bessel.cpp).
 #pragma once
 
 #include <algorithm>

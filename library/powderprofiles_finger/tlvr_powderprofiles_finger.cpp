@@ -6,14 +6,17 @@
 #include <array>
 #include <cmath>      // acos, asin, cos, sin, exp, log, sqrt, abs
 
+#include "tlvr_math_general.h"  // the circle constants
+
 namespace tlvr::powderprofiles_finger {
 
 namespace {
 
-constexpr float pi = 3.14159265f;
-constexpr float half_pi = 1.57079633f;
-constexpr float to_rad = 0.0174532925f;
-constexpr float to_deg = 57.2957795f;
+// The shapes work in single precision throughout.
+using math_general::pi_v;
+using math_general::to_deg_v;
+using math_general::to_rad_v;
+constexpr float half_pi = pi_v<float> / 2.0f;
 
 // Set-up of the last asymmetric peak, reused while its key holds.
 struct Peak_Setup {
@@ -49,7 +52,7 @@ void build_setup(float s_l, float d_l, float tth0, bool half_sum) {
   s.s_l = s_l;
   s.d_l = d_l;
   s.half_sum = half_sum;
-  const float tth0_rad = tth0 * to_rad;
+  const float tth0_rad = tth0 * to_rad_v<float>;
   s.u0 = std::cos(tth0_rad);
   if (half_sum || d_l < 1.0e-6f) {
     s.a = 0.5f * (s_l - d_l);
@@ -64,29 +67,29 @@ void build_setup(float s_l, float d_l, float tth0, bool half_sum) {
   if (std::abs(q) > 1.0f || std::abs(s.u0) >= std::abs(q))
     s.tth_infl = tth0;
   else
-    s.tth_infl = std::acos(q) * to_deg;
-  s.cos_infl = std::cos(s.tth_infl * to_rad);
+    s.tth_infl = std::acos(q) * to_deg_v<float>;
+  s.cos_infl = std::cos(s.tth_infl * to_rad_v<float>);
   if (std::abs(a) <= 1.0e-6f || std::abs(b) <= 1.0e-6f || std::abs(a - b) < 1.0e-5f) s.tth_infl = tth0;
 
   const float qm = s.u0 * std::sqrt(1.0f + (a + b) * (a + b));
   if (std::abs(qm) <= 1.0f)
-    s.tth_min = std::acos(qm) * to_deg;
+    s.tth_min = std::acos(qm) * to_deg_v<float>;
   else
     s.tth_min = qm > 1.0f ? 0.0f : 180.0f;
 
-  const float d_min = dfunc_int(s.tth_min * to_rad, tth0_rad);
+  const float d_min = dfunc_int(s.tth_min * to_rad_v<float>, tth0_rad);
   const float k = 1.0f / (2.0f * b);
-  const float e_span = extra_int(s.tth_infl * to_rad) - extra_int(s.tth_min * to_rad);
+  const float e_span = extra_int(s.tth_infl * to_rad_v<float>) - extra_int(s.tth_min * to_rad_v<float>);
   float o_prime = 0;
   if (std::abs(a - b) < 1.0e-5f) {
     s.g = (half_pi - d_min) - k * e_span;
     s.e = k * (half_pi - d_min);
     o_prime = s.e;
   } else {
-    const float d_infl = dfunc_int(s.tth_infl * to_rad, tth0_rad);
+    const float d_infl = dfunc_int(s.tth_infl * to_rad_v<float>, tth0_rad);
     s.g = (a + b) * k * (d_infl - d_min) - 2.0f * k * e_span + (std::min(a, b) / b) * (half_pi - d_infl);
     const float u1 = k * (d_infl - d_min);
-    const float u2 = k * (pi - d_min - d_infl);
+    const float u2 = k * (pi_v<float> - d_min - d_infl);
     s.e = a > b ? u1 : u2;
     o_prime = a > b ? u2 : u1;
   }
@@ -110,7 +113,7 @@ void build_setup(float s_l, float d_l, float tth0, bool half_sum) {
     const float wj = gl_weight[static_cast<std::size_t>(s.first + j)];
     for (int side = 0; side < 2; ++side) {
       const float twophi = side == 0 ? mid + half * xj : mid - half * xj;
-      float c_phi = std::cos(twophi * to_rad);
+      float c_phi = std::cos(twophi * to_rad_v<float>);
       if (std::abs(c_phi) < 1.0e-15f) c_phi = 1.0e-15f;
       const float c2 = c_phi * c_phi - s.u0 * s.u0;
       const float r = c2 > 0.0f ? abs_u0 / std::sqrt(c2) : 0.0f;
@@ -173,7 +176,7 @@ void init_prof_val() {
     const int half = n / 2;
     for (int j = 0; j < half; ++j) {
       // Root number j counted from the largest; refined from the asymptotic guess.
-      double x = std::cos(3.14159265358979323846 * (j + 0.75) / (n + 0.5));
+      double x = std::cos(math_general::pi * (j + 0.75) / (n + 0.5));
       double p = 0, dp = 1;
       for (int it = 0; it < 100; ++it) {
         legendre(n, x, p, dp);

@@ -9,6 +9,7 @@
 
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // pi_v
 #include "tlvr_random_generators_internal.h"
 
 namespace tlvr::random_generators {
@@ -27,8 +28,7 @@ std::mt19937& engine() {
 // Smallest normal and largest single-precision values.
 constexpr float vsmall = 1.1754944e-38f;
 constexpr float vlarge = 3.4028235e38f;
-constexpr float pi_single = 3.1415927f;
-constexpr float two_pi_single = 6.2831855f;
+using math_general::pi_v;
 
 // Gamma of shape above 1 (Best).
 struct Large_Gamma_Setup {
@@ -437,12 +437,12 @@ float random_von_Mises(float k, bool first) {
     q.theta[0] = 0.0f;
     if (k <= 0.5f) {
       q.p[1] = 1.0f;
-      q.theta[1] = pi_single;
+      q.theta[1] = pi_v<float>;
     } else {
       float sum = 0.0f;
       for (int j = 1; j <= nk; ++j) {
         const auto jj = static_cast<std::size_t>(j);
-        q.theta[jj] = j < nk ? std::acos(1.0f - static_cast<float>(j) / k) : pi_single;
+        q.theta[jj] = j < nk ? std::acos(1.0f - static_cast<float>(j) / k) : pi_v<float>;
         q.p[jj] = von_mises_integral(q.theta[jj - 1], q.theta[jj], k);
         sum += q.p[jj];
       }
@@ -508,7 +508,7 @@ float positive_uniform() {
 void fail(const char* message) { raise_error(random_error, random_error_message, message); }
 
 float box_muller_normal() {
-  return std::sqrt(-2.0f * std::log(positive_uniform())) * std::cos(two_pi_single * random_uniform());
+  return std::sqrt(-2.0f * std::log(positive_uniform())) * std::cos(2.0f * pi_v<float> * random_uniform());
 }
 
 float ratio_of_uniforms_normal() {

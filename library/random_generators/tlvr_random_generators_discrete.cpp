@@ -3,8 +3,8 @@
 #include <algorithm>  // min, swap
 #include <climits>    // INT_MAX
 #include <cmath>      // log, exp, sqrt, sin, pow, abs, lround
-#include <numbers>    // pi
 
+#include "tlvr_math_general.h"  // pi, pi_v
 #include "tlvr_random_generators.h"
 #include "tlvr_random_generators_internal.h"
 
@@ -73,7 +73,7 @@ double log_gamma(double x) {
                   std::log(prod);
   // Gamma(x) Gamma(1-x) = pi / sin(pi x). Gamma is negative where sin(pi x)
   // is (x in (-1, 0), (-3, -2), ...): the logarithm of its magnitude is kept.
-  if (reflect) result = std::log(std::numbers::pi / std::abs(std::sin(std::numbers::pi * x))) - result;
+  if (reflect) result = std::log(math_general::pi / std::abs(std::sin(math_general::pi * x))) - result;
   return result;
 }
 
@@ -247,7 +247,7 @@ int random_poisson(float mu) {
     return nonnegative(nearest_int(root * root - 0.33f));
   }
   const double radius = std::sqrt(-2.0 * std::log(static_cast<double>(positive_uniform())));
-  const float z = static_cast<float>(radius) * std::cos(6.2831855f * random_uniform());
+  const float z = static_cast<float>(radius) * std::cos(2.0f * math_general::pi_v<float> * random_uniform());
   return nonnegative(nearest_int(mu + std::sqrt(mu) * z));
 }
 

@@ -8,6 +8,7 @@
 
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // pi
 
 namespace tlvr::reflections_utilities {
 
@@ -90,9 +91,8 @@ void hkl_rpr(const Vec3<float>& h, float phase, const Seitz_Operator_Type& op, V
 int get_maxnumref(float stl_max, float volume, std::optional<float> stl_min, std::optional<int> mult) {
   float v = 8.0f * stl_max * stl_max * stl_max * 1.05f;
   if (stl_min) v -= 8.0f * (*stl_min) * (*stl_min) * (*stl_min);
-  constexpr double pi = 3.14159265358979323846;
   // Estimates beyond the integer range are held at its top.
-  const double estimate = std::trunc(static_cast<double>(v) * 4.0 * pi * static_cast<double>(volume) / 3.0);
+  const double estimate = std::trunc(static_cast<double>(v) * 4.0 * math_general::pi * static_cast<double>(volume) / 3.0);
   int n = estimate >= static_cast<double>(std::numeric_limits<int>::max() / 2)
               ? std::numeric_limits<int>::max() / 2
               : static_cast<int>(std::max(estimate, 0.0));

@@ -1,20 +1,20 @@
-// Real spherical and cubic harmonics with the cubic point-group lists, and
-// spherical Bessel functions with Slater-type Fourier-Bessel integrals.
+// Real spherical and cubic harmonics with the cubic point-group lists.
 #include "tlvr_spherical_harmonics.h"
 
 #include <algorithm>  // min, max
-#include <cmath>      // sqrt, cos, sin, atan2, log10, abs, trunc, isfinite
-#include <numbers>    // pi
+#include <cmath>      // sqrt, cos, sin, atan2, abs
 
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // pi, to_rad
 
 namespace tlvr::spherical_harmonics {
 
 namespace {
 
-constexpr double degrees_to_radians = 0.017453292519943295;
+using math_general::pi;
+using math_general::to_rad;
 
 // sqrt(pi) and 2 sqrt(pi) in single, used by the vector harmonics.
 constexpr float sqrt_pi_single = 1.7724539f;
@@ -45,7 +45,7 @@ double factorial_weight(int l, int m) {
 // N_lm in double: N^2 = e / (2 pi) for m > 0 and e / (4 pi) for m = 0.
 double harmonic_norm(int l, int m) {
   const double e = factorial_weight(l, m);
-  return m > 0 ? std::sqrt(e / (2.0 * std::numbers::pi)) : std::sqrt(e / (4.0 * std::numbers::pi));
+  return m > 0 ? std::sqrt(e / (2.0 * pi)) : std::sqrt(e / (4.0 * pi));
 }
 
 struct Harmonic_Term {
@@ -63,11 +63,6 @@ struct Cubic_Harmonic {
 const std::vector<Cubic_Harmonic>& cubic_harmonics();
 const Cubic_Harmonic* find_cubic(int l, int j);
 
-int envelope_secant_search(double ax, int na, double target);
-
-// int(1.1 |x|) + 1, kept within the integers.
-int first_trial_order(double ax) { return static_cast<int>(std::min(1.1 * ax, 1.0e9)) + 1; }
-
 }  // namespace
 
 void init_err_spher_harm() { clear_error(spher_harm_error, spher_harm_error_message); }
@@ -76,8 +71,8 @@ float legendre_plm(int l, int m, float x) { return legendre_value<float>(l, m, x
 
 float tesseral_harmonic_angles(int l, int m, int p, float theta, float phi) {
   if (m < 0 || m > l) return 0.0f;
-  const float x = static_cast<float>(std::cos(static_cast<double>(theta) * degrees_to_radians));
-  const double a = static_cast<double>(static_cast<float>(m) * phi) * degrees_to_radians;
+  const float x = static_cast<float>(std::cos(static_cast<double>(theta) * to_rad));
+  const double a = static_cast<double>(static_cast<float>(m) * phi) * to_rad;
   const double t = p >= 1 ? std::cos(a) : std::sin(a);
   const float plm = legendre_plm(l, m, x);
   return static_cast<float>(t * static_cast<double>(plm) * harmonic_norm(l, m));
@@ -170,101 +165,6 @@ void pikout_lj_cubic(std::string_view group, Cubic_Pairs& lj, int& nlj, int lun)
               " Wrong cubic point group passed to subroutine: pikout_lj_cubic ");
 }
 
-double bessel_envelope(int n, double x) {
-  const double dn = static_cast<double>(n);
-  return 0.5 * std::log10(6.28 * dn) - dn * std::log10(1.36 * x / dn);
-}
-
-int bessel_start_order_magnitude(double x, int mp) {
-  const double ax = std::abs(x);
-  return envelope_secant_search(ax, first_trial_order(ax), static_cast<double>(mp));
-}
-
-int bessel_start_order_precision(double x, int n, int mp) {
-  const double ax = std::abs(x);
-  const double ejn = bessel_envelope(n, ax);
-  const double half = 0.5 * static_cast<double>(mp);
-  if (ejn <= half) return envelope_secant_search(ax, first_trial_order(ax), static_cast<double>(mp)) + 10;
-  return envelope_secant_search(ax, n, half + ejn) + 10;
-}
-
-void spherical_bessel_jn(int n, double x, int& nm, std::vector<double>& sj, std::vector<double>& dj) {
-  nm = n;
-  if (n < 0) return;
-  const auto size = static_cast<std::size_t>(n) + 1;
-  if (sj.size() < size) sj.resize(size);
-  if (dj.size() < size) dj.resize(size);
-
-  if (std::abs(x) <= 1.0e-30) {
-    for (std::size_t k = 0; k < size; ++k) sj[k] = dj[k] = 0.0;
-    sj[0] = 1.0;
-    if (n >= 1) dj[1] = 0.3333333333333333;
-    return;
-  }
-  sj[0] = std::sin(x) / x;
-  if (n >= 1) sj[1] = (sj[0] - std::cos(x)) / x;
-  if (n >= 2) {
-    const double sa = sj[0];
-    const double sb = sj[1];
-    int m = bessel_start_order_magnitude(x, 200);
-    if (m < n)
-      nm = m;
-    else
-      m = bessel_start_order_precision(x, n, 15);
-    double f0 = 0.0;
-    double f1 = 1.0e-100;
-    double f = 0.0;
-    for (int k = m; k >= 0; --k) {
-      f = (2.0 * k + 3.0) * f1 / x - f0;
-      if (k <= nm) sj[static_cast<std::size_t>(k)] = f;
-      if (std::abs(f) > recurrence_ceiling) {
-        // Very small arguments grow the values by about 1/x a step: bring
-        // them back into range with the values already stored; what falls
-        // below the double range there is negligible against order 0.
-        f *= 1.0 / recurrence_ceiling;
-        f1 *= 1.0 / recurrence_ceiling;
-        for (int i = k; i <= std::min(m, nm); ++i) sj[static_cast<std::size_t>(i)] *= 1.0 / recurrence_ceiling;
-      }
-      f0 = f1;
-      f1 = f;
-    }
-    // f is now the value of order 0 and f0 that of order 1: scale by the
-    // larger of the two closed forms.
-    const double cs = std::abs(sa) > std::abs(sb) ? sa / f : sb / f0;
-    for (int k = 0; k <= nm; ++k) sj[static_cast<std::size_t>(k)] *= cs;
-  }
-  dj[0] = (std::cos(x) - std::sin(x) / x) / x;
-  for (int k = 1; k <= nm; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    dj[kk] = sj[kk - 1] - (k + 1.0) * sj[kk] / x;
-  }
-}
-
-float slater_bessel_integral(int n, int l, float z, float k) {
-  if (n < -1 || l > n + 1 || l < 0) return 0.0f;
-  // l! F and the power w are joined in double: l! leaves the 32-bit integers
-  // above l = 12 and the single range above l = 34, while F w stays of the
-  // size of the integral.
-  const float r2 = z * z + k * k;
-  const double ratio = static_cast<double>(2.0f * k / r2);
-  double fw = 1.0;
-  for (int i = 1; i <= l; ++i) fw *= static_cast<double>(i) * ratio;
-  const float first = static_cast<float>(fw / static_cast<double>(r2));  // I(l-1)
-  if (l == n + 1) return first;
-  const float second = static_cast<float>(
-      static_cast<double>(2 * l + 2) * fw * static_cast<double>(z) / (static_cast<double>(r2) * r2));  // I(l)
-  if (l == n) return second;
-  float previous = first;
-  float current = second;
-  for (int m = l; m <= n - 1; ++m) {
-    const float next = (2.0f * z * static_cast<float>(m + 2) * current -
-                        static_cast<float>((m + l + 2) * (m - l + 1)) * previous) / r2;
-    previous = current;
-    current = next;
-  }
-  return current;
-}
-
 namespace {
 
 template <class Real>
@@ -302,7 +202,7 @@ double absolute_legendre_integral(int l, int m) {
   std::array<double, order> node{};
   std::array<double, order> weight{};
   for (int i = 0; i < order; ++i) {
-    double x = std::cos(std::numbers::pi * (i + 0.75) / (order + 0.5));
+    double x = std::cos(pi * (i + 0.75) / (order + 0.5));
     double dp = 0.0;
     for (int iter = 0; iter < 100; ++iter) {
       double p0 = 1.0;
@@ -332,7 +232,7 @@ double absolute_legendre_integral(int l, int m) {
   // The l - m interior zeros are simple and at least ~1/l^2 apart: a scan of
   // 2000 steps separates them, bisection places them.
   constexpr int steps = 2000;
-  const double h = std::numbers::pi / steps;
+  const double h = pi / steps;
   double total = 0.0;
   double start = 0.0;
   double previous = f(h * 0.5);
@@ -352,7 +252,7 @@ double absolute_legendre_integral(int l, int m) {
     }
     previous = value;
   }
-  total += std::abs(gauss(start, std::numbers::pi));
+  total += std::abs(gauss(start, pi));
   return total;
 }
 
@@ -367,7 +267,7 @@ double density_value(int l, int m, int c) {
       for (int mm = 0; mm <= ll; ++mm) {
         const double norm = harmonic_norm(ll, mm);
         // Absolute integral of cos(m phi) or sin(m phi) over a turn.
-        const double azimuthal = mm > 0 ? 4.0 : 2.0 * std::numbers::pi;
+        const double azimuthal = mm > 0 ? 4.0 : 2.0 * pi;
         d[static_cast<std::size_t>(ll)][static_cast<std::size_t>(mm)] =
             2.0 / (norm * azimuthal * absolute_legendre_integral(ll, mm));
       }
@@ -424,32 +324,6 @@ const Cubic_Harmonic* find_cubic(int l, int j) {
   }
   if (j == 1 || second == nullptr) return first;
   return second;
-}
-
-// Secant search for the order at which the envelope estimate meets the
-// target, from na and na + 5, in at most 20 steps. The search stops where
-// the envelope is flat between the last two orders (the secant would
-// divide by zero) and never steps below order 1, where the estimate has
-// no value.
-int envelope_secant_search(double ax, int na, double target) {
-  const auto f = [&](int order) { return bessel_envelope(order, ax) - target; };
-  int nb = na + 5;
-  double f0 = f(na);
-  double f1 = f(nb);
-  int nn = nb;
-  for (int step = 0; step < 20; ++step) {
-    const double denominator = 1.0 - f0 / f1;
-    if (denominator == 0.0 || !std::isfinite(denominator)) return nb;
-    const double next = static_cast<double>(nb) - static_cast<double>(nb - na) / denominator;
-    if (!std::isfinite(next)) return nb;
-    nn = std::max(1, static_cast<int>(std::trunc(std::min(next, 1.0e9))));
-    if (nn == nb) break;
-    na = nb;
-    f0 = f1;
-    nb = nn;
-    f1 = f(nn);
-  }
-  return nn;
 }
 
 }  // namespace

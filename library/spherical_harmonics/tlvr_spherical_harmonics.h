@@ -1,6 +1,7 @@
-// Real spherical and cubic harmonics, the cubic harmonics allowed by each
-// cubic point group, spherical Bessel functions and Fourier-Bessel integrals
-// of Slater-type radial functions.
+// Real spherical and cubic harmonics and the cubic harmonics allowed by each
+// cubic point group (tlvr_spherical_harmonics.cpp); spherical Bessel
+// functions and Fourier-Bessel integrals of Slater-type radial functions
+// (tlvr_spherical_harmonics_bessel.cpp).
 #pragma once
 
 #include <array>

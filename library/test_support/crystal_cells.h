@@ -1,4 +1,4 @@
-// Cells built for the tests of the cell module.
+// Cells built for the tests: a cell record from its parameters.
 #pragma once
 
 #include "tlvr_crystal_metrics.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_math_general.h"  // pi
 
 namespace reflections_test_groups {
 
@@ -21,6 +22,7 @@ using tlvr::crystallographic_symmetry::Group_Symmetry_Type;
 using tlvr::crystallographic_symmetry::Mat3;
 using tlvr::crystallographic_symmetry::Seitz_Operator_Type;
 using tlvr::crystallographic_symmetry::Vec3;
+using tlvr::math_general::pi;
 
 inline float into_cell(float x) {
   float r = x - std::floor(x);
@@ -99,19 +101,16 @@ inline Group_Symmetry_Type group_from_hall(std::string_view hall, int number, st
 // Systematic absence by its definition: the phase factors exp(2 pi i H.t) of
 // the operators that fix H add up to zero.
 inline bool brute_absent(const Vec3<int>& h, const Group_Symmetry_Type& g) {
-  constexpr double two_pi = 6.28318530717958647692;
   std::complex<double> sum = 0;
   for (const Seitz_Operator_Type& op : g.SymOp) {
     bool fixed = true;
     for (int j = 0; j < 3; ++j) fixed = fixed && h[0] * op.Rotation[0][j] + h[1] * op.Rotation[1][j] + h[2] * op.Rotation[2][j] == h[j];
     if (!fixed) continue;
     const double t = h[0] * double(op.Translation[0]) + h[1] * double(op.Translation[1]) + h[2] * double(op.Translation[2]);
-    sum += std::polar(1.0, two_pi * t);
+    sum += std::polar(1.0, 2.0 * pi * t);
   }
   return std::abs(sum) < 1e-3;
 }
-
-constexpr double pi = 3.14159265358979323846;
 
 // sin(theta)/lambda from the cell parameters by the general triclinic formula.
 inline double stl_textbook(const Vec3<int>& h, Vec3<float> len, Vec3<float> ang) {

@@ -2,6 +2,7 @@
 // when the symbol does not build.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,14 @@ inline crystallographic_symmetry::Group_Symmetry_Type group_of(std::string_view 
   crystallographic_symmetry::Group_Symmetry_Type g;
   crystallographic_symmetry::set_spacegroup(symbol, g);
   EXPECT_FALSE(crystallographic_symmetry::symm_error) << symbol << ": " << crystallographic_symmetry::symm_error_text;
+  return g;
+}
+
+// The group of a Hall symbol, read as a Hall symbol whatever it looks like.
+inline crystallographic_symmetry::Group_Symmetry_Type group_of_hall(std::string_view hall) {
+  crystallographic_symmetry::Group_Symmetry_Type g;
+  crystallographic_symmetry::set_spacegroup(hall, g, {}, std::nullopt, "HAL");
+  EXPECT_FALSE(crystallographic_symmetry::symm_error) << hall << ": " << crystallographic_symmetry::symm_error_text;
   return g;
 }
 

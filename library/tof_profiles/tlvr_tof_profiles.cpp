@@ -5,6 +5,8 @@
 #include <algorithm>  // max
 #include <cmath>      // exp, abs, sqrt, lround, isfinite
 
+#include "tlvr_math_general.h"  // pi
+
 namespace tlvr::tof_profiles {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr double two_over_sqrt_pi = 1.128379167096;
 constexpr double two_over_pi = 0.6366197723675814;
 constexpr double sqrt_pi = 1.7724538509055159;
 constexpr double euler_gamma = 0.5772156649015328;
-constexpr double pi = 3.14159265358979323846;
+using math_general::pi;
 
 template <class T>
 T erfc_of(T x) {

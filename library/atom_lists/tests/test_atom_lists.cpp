@@ -6,6 +6,7 @@
 
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_math_general.h"  // to_rad
 
 namespace al = tlvr::atom_lists;
 namespace cm = tlvr::crystal_metrics;
@@ -137,7 +138,7 @@ TEST(AtomLists, UeqIsTheTraceForOrthogonalAxesAndIsSetForEveryAtom) {
 
   list.atom[0].u = {0.01f, 0.02f, 0.03f, 0.0f, 0.004f, 0.0f};
   al::Compute_List_Ueq(mono, list);
-  const double beta = 110.0 * M_PI / 180.0;
+  const double beta = 110.0 * tlvr::math_general::to_rad;
   const double expected =
       (0.02 + (0.01 + 0.03 + 2 * 0.004 * std::cos(beta)) / (std::sin(beta) * std::sin(beta))) / 3.0;
   EXPECT_NEAR(list.atom[0].ueq, expected, 1e-6);

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 
+#include "little_endian_words.h"
 #include "tlvr_atom_lists.h"
 
 namespace al = tlvr::atom_lists;
+using tlvr::test_support::int_at;
+using tlvr::test_support::put_word_at;
+using tlvr::test_support::real_at;
+using tlvr::test_support::word_at;
 
 namespace {
 
@@ -49,12 +53,6 @@ al::Structure_Atom_List_Type sample_list() {
   return list;
 }
 
-std::uint32_t word_at(const std::string& bytes, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
-  return v;
-}
-
 std::string saved(const al::Structure_Atom_List_Type& list) {
   std::ostringstream out(std::ios::binary);
   al::Save_Atom_List_Binary(list, out);
@@ -72,11 +70,8 @@ TEST(AtomListBinary, LayoutOfTheBlock) {
   EXPECT_EQ(word_at(bytes, a1 + 26), 0xFFFFFFFFu);  // active true
   EXPECT_EQ(word_at(bytes, a1 + 30), 26u);          // z
   EXPECT_EQ(word_at(bytes, a1 + 34), 4u);           // mult
-  float x2 = 0;
-  const std::uint32_t w = word_at(bytes, a1 + 42);
-  std::memcpy(&x2, &w, 4);
-  EXPECT_EQ(x2, -0.25f);
-  EXPECT_EQ(static_cast<std::int32_t>(word_at(bytes, a1 + 82)), -31);  // x_code(3)
+  EXPECT_EQ(real_at(bytes, a1 + 42), -0.25f);     // x(2)
+  EXPECT_EQ(int_at(bytes, a1 + 82), -31);          // x_code(3)
   EXPECT_EQ(bytes.substr(a1 + 118, 4), "u_ij");
   EXPECT_EQ(bytes.substr(a1 + 122, 5), "aniso");
   EXPECT_EQ(word_at(bytes, a1 + 255), 2u);  // aux_count
@@ -121,7 +116,7 @@ TEST(AtomListBinary, DamagedBlocksGiveAnError) {
   const std::string good = saved(sample_list());
   auto with_count = [&](std::uint32_t n) {
     std::string b = good;
-    for (int k = 0; k < 4; ++k) b[static_cast<std::size_t>(k)] = static_cast<char>((n >> (8 * k)) & 0xFFu);
+    put_word_at(b, 0, n);
     return b;
   };
   std::string not_a_logical = good;

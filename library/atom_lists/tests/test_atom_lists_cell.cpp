@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "space_groups.h"
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -14,14 +15,9 @@ namespace cm = tlvr::crystal_metrics;
 namespace cs = tlvr::crystallographic_symmetry;
 namespace fio = tlvr::fortran_io;
 
-namespace {
+using tlvr::test_support::group_of;
 
-cs::Group_Symmetry_Type group_of(const char* symbol) {
-  cs::Group_Symmetry_Type g;
-  cs::set_spacegroup(symbol, g);
-  EXPECT_FALSE(cs::symm_error) << symbol;
-  return g;
-}
+namespace {
 
 al::Structure_Atom_List_Type one_atom(const char* label, al::Vec3f x) {
   al::Structure_Atom_List_Type list;

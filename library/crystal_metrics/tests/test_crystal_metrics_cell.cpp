@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "little_endian_words.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // to_rad
 
 using namespace tlvr::crystal_metrics;
 
@@ -20,7 +20,7 @@ namespace {
 using D3 = std::array<double, 3>;
 using DM = std::array<D3, 3>;
 
-constexpr double deg = 3.14159265358979323846 / 180.0;
+using tlvr::math_general::to_rad;
 
 double dot(const D3& a, const D3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -33,8 +33,8 @@ struct Reference {
 };
 
 Reference reference(const Vec3<float>& l, const Vec3<float>& ang) {
-  const double ca = std::cos(ang[0] * deg), cb = std::cos(ang[1] * deg), cg = std::cos(ang[2] * deg);
-  const double sg = std::sin(ang[2] * deg);
+  const double ca = std::cos(ang[0] * to_rad), cb = std::cos(ang[1] * to_rad), cg = std::cos(ang[2] * to_rad);
+  const double sg = std::sin(ang[2] * to_rad);
   const D3 a = {l[0], 0, 0};
   const D3 b = {l[1] * cg, l[1] * sg, 0};
   const double cy = l[2] * (ca - cb * cg) / sg;
@@ -54,9 +54,9 @@ Reference reference(const Vec3<float>& l, const Vec3<float>& ang) {
       r.gr[i][j] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
     }
   for (int i = 0; i < 3; ++i) r.rec_lengths[i] = std::sqrt(r.gr[i][i]);
-  r.rec_angles = {std::acos(r.gr[1][2] / (r.rec_lengths[1] * r.rec_lengths[2])) / deg,
-                  std::acos(r.gr[0][2] / (r.rec_lengths[0] * r.rec_lengths[2])) / deg,
-                  std::acos(r.gr[0][1] / (r.rec_lengths[0] * r.rec_lengths[1])) / deg};
+  r.rec_angles = {std::acos(r.gr[1][2] / (r.rec_lengths[1] * r.rec_lengths[2])) / to_rad,
+                  std::acos(r.gr[0][2] / (r.rec_lengths[0] * r.rec_lengths[2])) / to_rad,
+                  std::acos(r.gr[0][1] / (r.rec_lengths[0] * r.rec_lengths[1])) / to_rad};
   return r;
 }
 
@@ -267,7 +267,7 @@ TEST(CrystalCell, ChangeOfSetting) {
   change_setting_cell(mono, t, by_rows);
   change_setting_cell(mono, t, by_columns, "it");
   change_setting_cell(mono, t, by_it, "It");
-  const double a_plus_c = std::sqrt(9.0 + 25.0 + 2 * 15 * std::cos(100 * deg));
+  const double a_plus_c = std::sqrt(9.0 + 25.0 + 2 * 15 * std::cos(100 * to_rad));
   EXPECT_NEAR(by_rows.Lengths[0], a_plus_c, 1e-5);
   EXPECT_NEAR(by_it.Lengths[0], a_plus_c, 1e-5);
   EXPECT_NEAR(by_columns.Lengths[2], a_plus_c, 1e-5);  // c' = a + c
@@ -288,13 +288,13 @@ TEST(CrystalCell, VolumeSigmas) {
     double sigma;
   };
   // Independent values: first-order propagation of V = a b c sqrt(D).
-  const double v_mono = 3 * 4 * 5 * std::sin(100 * deg);
+  const double v_mono = 3 * 4 * 5 * std::sin(100 * to_rad);
   const Case cases[] = {
       {{4, 4, 4}, {90, 90, 90}, {0, 0, 0}, {0, 0, 0}, 0.0},
       {{4, 4, 4}, {90, 90, 90}, {0.01f, 0, 0}, {0, 0, 0}, 0.16},
       {{4, 4, 4}, {90, 90, 90}, {0.01f, 0.01f, 0.01f}, {0, 0, 0}, 0.16 * std::sqrt(3.0)},
       // dV/dbeta = a b c cos(beta) for a monoclinic cell
-      {{3, 4, 5}, {90, 100, 90}, {0, 0, 0}, {0, 0.1f, 0}, std::abs(60 * std::cos(100 * deg)) * 0.1 * deg},
+      {{3, 4, 5}, {90, 100, 90}, {0, 0, 0}, {0, 0.1f, 0}, std::abs(60 * std::cos(100 * to_rad)) * 0.1 * to_rad},
       {{3, 4, 5}, {90, 100, 90}, {0.003f, 0, 0.005f}, {0, 0, 0}, v_mono * std::sqrt(2e-6)},
   };
   for (const Case& k : cases) {
@@ -417,19 +417,8 @@ TEST(CrystalCell, ReportOfMonoclinicCellOnAUnitInFrameA) {
                 "    0.000000    0.000000    0.200000            0.0000      0.0000      5.0000\n");
 }
 
-namespace {
-
-float real_at(const std::string& bytes, std::size_t offset) {
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[offset + i]);
-  float x;
-  std::memcpy(&x, &bits, 4);
-  return x;
-}
-
-}  // namespace
-
 TEST(CrystalCell, BinaryRecordLayoutAndRoundTrip) {
+  using tlvr::test_support::real_at;
   Cell_Type cell;
   set_crystal_cell({3, 4, 5}, {90, 100, 90}, cell, "A", Vec3<float>{0.1f, 0.2f, 0.3f}, Vec3<float>{0, 0.05f, 0});
   std::ostringstream out(std::ios::binary);

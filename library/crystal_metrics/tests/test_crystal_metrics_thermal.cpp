@@ -7,6 +7,7 @@
 
 #include "crystal_cells.h"
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_math_general.h"  // to_deg, to_rad_v
 
 using namespace tlvr::crystal_metrics;
 using crystal_cells::make_cell;
@@ -30,6 +31,7 @@ TEST(DisplacementParameters, CubicValues) {
   expect_tensor_near(convert_b_betas({1, 1, 1, 0, 0, 0}, cube), {0.01f, 0.01f, 0.01f, 0, 0, 0}, 1e-8f);
   expect_tensor_near(convert_betas_b({0.01f, 0.01f, 0.01f, 0, 0, 0}, cube), {1, 1, 1, 0, 0, 0}, 1e-6f);
   EXPECT_NEAR(convert_u_betas({0.01f, 0, 0, 0, 0, 0}, cube)[0], 0.0078957f, 1e-7f);
+  // B = 8 pi^2 U against the published value 8 pi^2 = 78.95683.
   EXPECT_NEAR(convert_b_u({78.95683f, 0, 0, 0, 0, 0})[0], 1.0f, 1e-7f);
   EXPECT_NEAR(convert_u_b({1, 0, 0, 0, 0, 0})[0], 78.95683f, 1e-4f);
   expect_tensor_near(get_betas_from_biso(4, cube), {0.04f, 0.04f, 0.04f, 0, 0, 0}, 1e-7f);
@@ -49,9 +51,9 @@ TEST(DisplacementParameters, RoundTripsAndIsotropyOnATriclinicCell) {
   for (float biso : {0.5f, 2.0f, 7.0f}) {
     const Tensor6 beta = get_betas_from_biso(biso, tri);
     EXPECT_NEAR(u_equiv(tri, convert_betas_u(beta, tri)), biso / 78.95683f, 1e-6f) << biso;
-    expect_tensor_near(beta, convert_b_betas({biso, biso, biso, biso * std::cos(tri.Rec_Angles[2] * 0.01745329f),
-                                              biso * std::cos(tri.Rec_Angles[1] * 0.01745329f),
-                                              biso * std::cos(tri.Rec_Angles[0] * 0.01745329f)},
+    expect_tensor_near(beta, convert_b_betas({biso, biso, biso, biso * std::cos(tri.Rec_Angles[2] * tlvr::math_general::to_rad_v<float>),
+                                              biso * std::cos(tri.Rec_Angles[1] * tlvr::math_general::to_rad_v<float>),
+                                              biso * std::cos(tri.Rec_Angles[0] * tlvr::math_general::to_rad_v<float>)},
                                              tri),
                        1e-6f);
   }
@@ -129,8 +131,8 @@ TEST(OrthogonalisationDerivatives, AgreeWithFiniteDifferencesInBothFrames) {
         lp[k] += float(h);
         lm[k] -= float(h);
       } else {
-        ap[k - 3] += float(h * 57.29577951308232);
-        am[k - 3] -= float(h * 57.29577951308232);
+        ap[k - 3] += float(h * tlvr::math_general::to_deg);
+        am[k - 3] -= float(h * tlvr::math_general::to_deg);
       }
       Mat3<float> mp, mm;
       get_cryst_orthog_matrix(lp, ap, mp, frame);
@@ -138,7 +140,7 @@ TEST(OrthogonalisationDerivatives, AgreeWithFiniteDifferencesInBothFrames) {
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
           const double fd = (double(mp[i][j]) - mm[i][j]) / (double(k < 3 ? lp[k] - lm[k] : (ap[k - 3] - am[k - 3]) /
-                                                                                               57.29577951308232));
+                                                                                               tlvr::math_general::to_deg));
           EXPECT_NEAR(d[k][i][j], fd, 2e-3) << "parameter " << k + 1 << " element " << i + 1 << "," << j + 1;
         }
     }

@@ -8,63 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "little_endian_words.h"
+#include "reflections_test_groups.h"
 #include "tlvr_crystallographic_symmetry.h"
 
 using namespace tlvr::crystallographic_symmetry;
+using tlvr::test_support::int_at;
+using tlvr::test_support::put_word_at;
 
 namespace {
 
-// A group record made the way the constructor orders it: the reduced set,
-// its inverted copies, then the centring copies.
+// A group record in the order the constructor keeps its operators (the
+// reduced set, its inverted copies, then the centring copies), with texts,
+// a generator count and Wyckoff orbits to travel in the block.
 Group_Symmetry_Type group_from_hall(const std::string& hall) {
-  int system = 0, centring = 0, lattice = 0, n = 0, ngen = 0;
-  Decoded_Rotations r{};
-  Decoded_Translations t{};
-  std::string lattice_symbol;
-  Vec3<float> centre{};
-  get_so_from_hall(system, centring, lattice, n, r, t, lattice_symbol, centre, ngen, hall);
-  Group_Symmetry_Type g;
-  g.Spg_Number = 15;
+  Group_Symmetry_Type g = reflections_test_groups::group_from_hall(hall, 15, "2/m", "Monoclinic", "b1");
   g.HM_Symbol = "C 1 2/c 1";
-  g.Hall_Symbol = hall;
-  g.Cryst_System = std::string(Crystal_System_Names[system - 1]);
-  g.Laue_Class = "2/m";
   g.Point_Group = "2/m";
-  g.Setting_Choice = "b1";
   g.Setting_Type = "Generated from Hall symbol";
   g.Hexagonal_Axes = false;
-  g.Latt_Letter = Lat_Symb;
-  g.Latt_Symbol = lattice_symbol;
-  g.Num_Latt = Lat_Num;
-  g.Latt_trans.assign(Lat_Tr.begin(), Lat_Tr.begin() + Lat_Num);
-  g.Latt_Text = std::string(Latt_Texts[Lat_Type - 1]);
-  g.Centro_Code = centring;
-  g.Centro_Text = centring == 1 ? "Acentric" : "Centric (-1 at origin)";
-  g.Num_Reduced = n;
-  g.Num_Generators = ngen;
-  std::vector<Seitz_Operator_Type> ops;
-  for (int k = 0; k < n; ++k) ops.push_back({r[k], t[k]});
-  if (centring != 1)
-    for (int k = 0; k < n; ++k) {
-      Seitz_Operator_Type op = ops[k];
-      for (auto& row : op.Rotation)
-        for (int& e : row) e = -e;
-      for (float& c : op.Translation) c = c == 0.0f ? 0.0f : 1.0f - c;
-      ops.push_back(op);
-    }
-  const std::size_t primitive = ops.size();
-  for (int l = 1; l < Lat_Num; ++l)
-    for (std::size_t k = 0; k < primitive; ++k) {
-      Seitz_Operator_Type op = ops[k];
-      for (int i = 0; i < 3; ++i) {
-        op.Translation[i] += Lat_Tr[l][i];
-        if (op.Translation[i] >= 1.0f) op.Translation[i] -= 1.0f;
-      }
-      ops.push_back(op);
-    }
-  g.SymOp = ops;
-  g.Multiplicity = static_cast<int>(ops.size());
-  for (const auto& op : ops) g.SymopSymb.push_back(get_symsymbi(op.Rotation, op.Translation));
+  g.Latt_Text = "Centred lattice";
+  g.Centro_Text = g.Centro_Code == 1 ? "Acentric" : "Centric (-1 at origin)";
+  g.Num_Generators = 2;
   g.Wyckoff_Set.Num_Orbits = 2;
   g.Wyckoff_Set.Orbits[0].Num_Points = 2;
   g.Wyckoff_Set.Orbits[0].Origin_Text = "0,0,0";
@@ -87,17 +52,6 @@ Group_Symmetry_Type read_block(const std::string& bytes, bool& ok) {
   Group_Symmetry_Type g;
   read_bin_spacegroup(g, in, ok);
   return g;
-}
-
-std::int32_t int_at(const std::string& b, std::size_t offset) {
-  std::uint32_t v = 0;
-  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[offset + k]);
-  return static_cast<std::int32_t>(v);
-}
-
-void put_int_at(std::string& b, std::size_t offset, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k) b[offset + k] = static_cast<char>((u >> (8 * k)) & 0xff);
 }
 
 TEST(BinaryGroupBlocks, LayoutOfTheFields) {
@@ -176,7 +130,7 @@ TEST(BinaryGroupBlocks, DamagedBlocksAreRefused) {
   };
   for (const Case& c : cases) {
     std::string bad = good;
-    put_int_at(bad, c.offset, c.value);
+    put_word_at(bad, c.offset, static_cast<std::uint32_t>(c.value));
     bool ok = true;
     const Group_Symmetry_Type back = read_block(bad, ok);
     EXPECT_FALSE(ok) << c.field << " " << c.value;

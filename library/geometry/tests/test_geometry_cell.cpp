@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "space_groups.h"
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -19,16 +20,11 @@ namespace al = tlvr::atom_lists;
 namespace fio = tlvr::fortran_io;
 using geo::Vec3f;
 
+using tlvr::test_support::group_of;
+
 namespace {
 
 constexpr int unit = 79;
-
-cs::Group_Symmetry_Type group_of(const char* symbol) {
-  cs::Group_Symmetry_Type g;
-  cs::set_spacegroup(symbol, g);
-  EXPECT_FALSE(cs::symm_error) << symbol;
-  return g;
-}
 
 TEST(CellDistances, OneAtomOfAPrimitiveCubicCell) {
   cm::Cell_Type cell;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "crystal_cells.h"
+#include "space_groups.h"
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -22,6 +24,10 @@ namespace cs = tlvr::crystallographic_symmetry;
 namespace al = tlvr::atom_lists;
 namespace fio = tlvr::fortran_io;
 using geo::Vec3f;
+
+using crystal_cells::make_cell;
+
+using tlvr::test_support::group_of;
 
 namespace {
 
@@ -40,19 +46,6 @@ al::Structure_Atom_List_Type atoms_of(const std::vector<Site>& sites) {
     list.atom[i].x = sites[i].x;
   }
   return list;
-}
-
-cs::Group_Symmetry_Type group_of(const char* symbol) {
-  cs::Group_Symmetry_Type g;
-  cs::set_spacegroup(symbol, g);
-  EXPECT_FALSE(cs::symm_error) << symbol << ": " << cs::symm_error_text;
-  return g;
-}
-
-cm::Cell_Type cell_of(Vec3f lengths, Vec3f angles) {
-  cm::Cell_Type c;
-  cm::set_crystal_cell(lengths, angles, c);
-  return c;
 }
 
 // Sorted (neighbour atom, distance) pairs of atom i in the table.
@@ -107,7 +100,7 @@ void expect_same_neighbours(const std::vector<std::pair<int, float>>& got,
 }
 
 TEST(GeometryDistances, RockSaltHasSixNeighboursAtRightAngles) {
-  const cm::Cell_Type cell = cell_of({5.64f, 5.64f, 5.64f}, {90, 90, 90});
+  const cm::Cell_Type cell = make_cell({5.64f, 5.64f, 5.64f}, {90, 90, 90});
   const cs::Group_Symmetry_Type g = group_of("F m -3 m");
   const al::Structure_Atom_List_Type atoms = atoms_of({{"Na", {0, 0, 0}}, {"Cl", {0.5f, 0.5f, 0.5f}}});
   std::string text;
@@ -144,7 +137,7 @@ TEST(GeometryDistances, RockSaltHasSixNeighboursAtRightAngles) {
 }
 
 TEST(GeometryDistances, OneAtomInAPrimitiveCubicCell) {
-  const cm::Cell_Type cell = cell_of({3, 3, 3}, {90, 90, 90});
+  const cm::Cell_Type cell = make_cell({3, 3, 3}, {90, 90, 90});
   const cs::Group_Symmetry_Type g = group_of("P 1");
   const al::Structure_Atom_List_Type atoms = atoms_of({{"A", {0.1f, 0.2f, 0.3f}}});
   std::string text;
@@ -186,7 +179,7 @@ TEST(GeometryDistances, LowSymmetryAndObliqueCellsAgreeWithABruteForceSearch) {
       {"P 1", {3.0f, 3.2f, 3.4f}, {30, 32, 34}, 5.0f, {{"X", {0.9f, 0.95f, 0.05f}}}},
   };
   for (const Case& c : cases) {
-    const cm::Cell_Type cell = cell_of(c.lengths, c.angles);
+    const cm::Cell_Type cell = make_cell(c.lengths, c.angles);
     const cs::Group_Symmetry_Type g = group_of(c.group);
     const al::Structure_Atom_List_Type atoms = atoms_of(c.sites);
     geo::Print_Distances_List(c.dmax, 0.0f, cell, g, atoms);
@@ -198,7 +191,7 @@ TEST(GeometryDistances, LowSymmetryAndObliqueCellsAgreeWithABruteForceSearch) {
 }
 
 TEST(GeometryDistances, ListingOffKeepsTheSameTable) {
-  const cm::Cell_Type cell = cell_of({5.1f, 7.3f, 6.2f}, {90, 104.5f, 90});
+  const cm::Cell_Type cell = make_cell({5.1f, 7.3f, 6.2f}, {90, 104.5f, 90});
   const cs::Group_Symmetry_Type g = group_of("P 1 21/c 1");
   const al::Structure_Atom_List_Type atoms = atoms_of({{"Fe1", {0.11f, 0.23f, 0.37f}}, {"O1", {0.71f, 0.05f, 0.88f}}});
   {
@@ -216,7 +209,7 @@ TEST(GeometryDistances, ListingOffKeepsTheSameTable) {
 
 TEST(GeometryDistances, CoincidingNeighboursAreListedWithoutAngles) {
   // Two atoms of a disordered site on one spot: no division by zero.
-  const cm::Cell_Type cell = cell_of({4, 4, 4}, {90, 90, 90});
+  const cm::Cell_Type cell = make_cell({4, 4, 4}, {90, 90, 90});
   const cs::Group_Symmetry_Type g = group_of("P 1");
   const al::Structure_Atom_List_Type atoms =
       atoms_of({{"C", {0, 0, 0}}, {"Fe", {0.5f, 0, 0}}, {"Mn", {0.5f, 0, 0}}});
@@ -233,7 +226,7 @@ TEST(GeometryDistances, CoincidingNeighboursAreListedWithoutAngles) {
 }
 
 TEST(GeometryDistances, TooManyNeighboursIsAnError) {
-  const cm::Cell_Type cell = cell_of({0.5f, 0.5f, 0.5f}, {90, 90, 90});
+  const cm::Cell_Type cell = make_cell({0.5f, 0.5f, 0.5f}, {90, 90, 90});
   const cs::Group_Symmetry_Type g = group_of("P 1");
   const al::Structure_Atom_List_Type atoms = atoms_of({{"H1", {0, 0, 0}}});
   geo::Print_Distances_List(2.0f, 0.0f, cell, g, atoms);
@@ -246,7 +239,7 @@ TEST(GeometryDistances, TooManyNeighboursIsAnError) {
 }
 
 TEST(GeometryDistances, EmptyListAndRelease) {
-  const cm::Cell_Type cell = cell_of({3, 3, 3}, {90, 90, 90});
+  const cm::Cell_Type cell = make_cell({3, 3, 3}, {90, 90, 90});
   const cs::Group_Symmetry_Type g = group_of("P 1");
   geo::Print_Distances_List(3.0f, 3.0f, cell, g, al::Structure_Atom_List_Type{});
   EXPECT_FALSE(geo::err_geometry);

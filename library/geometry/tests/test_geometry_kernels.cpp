@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_geometry.h"
+#include "tlvr_math_general.h"  // pi_v
 
 namespace geo = tlvr::geometry;
 namespace cm = tlvr::crystal_metrics;
@@ -16,7 +16,7 @@ using geo::Vec3f;
 
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
+using tlvr::math_general::pi_v;
 
 void expect_matrix_near(const Mat3f& a, const Mat3f& b, float tol) {
   for (int i = 0; i < 3; ++i)
@@ -45,7 +45,7 @@ TEST(GeometryKernels, DistancesInFractionalCartesianAndSphericalPoints) {
   EXPECT_NEAR(geo::Metric_Distance_Fract({0, 0, 0}, {1, 0, 0}, cell), 5.0f, 1e-5f);
   EXPECT_NEAR(geo::Metric_Distance_Fract({0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 1.3f}, cell), 7.0f, 1e-5f);
   // a - b in a cell with gamma = 110: law of cosines.
-  const float expected = std::sqrt(25.0f + 36.0f - 2.0f * 30.0f * std::cos(110.0f * pi / 180.0f));
+  const float expected = std::sqrt(25.0f + 36.0f - 2.0f * 30.0f * std::cos(110.0f * pi_v<float> / 180.0f));
   EXPECT_NEAR(geo::Metric_Distance_Fract({1, 0, 0}, {0, 1, 0}, cell), expected, 1e-4f);
 
   EXPECT_NEAR(geo::Metric_Distance_Cart({1, 90, 0}, {1, 90, 90}, "s"), std::sqrt(2.0f), 1e-6f);
@@ -73,7 +73,7 @@ TEST(GeometryKernels, TorsionAnglesCarryTheSignOppositeToTheChemicalOne) {
   };
   const Vec3f u{1, 0, 0}, v{0, 0, 0}, w{0, 0, 1};
   for (const Case c : {Case{60, -60}, Case{120, -120}, Case{-45, 45}, Case{90, -90}}) {
-    const Vec3f t{std::cos(c.p * pi / 180), std::sin(c.p * pi / 180), 1};
+    const Vec3f t{std::cos(c.p * pi_v<float> / 180), std::sin(c.p * pi_v<float> / 180), 1};
     EXPECT_NEAR(geo::Torsion_Angle(u, v, w, t), c.expected, 1e-3f) << c.p;
     EXPECT_NEAR(geo::Torsion_Angle_Vectors({-1, 0, 0}, {0, 0, 1}, {t[0], t[1], 0}), c.expected, 1e-3f) << c.p;
   }
@@ -83,10 +83,10 @@ TEST(GeometryKernels, TorsionAnglesCarryTheSignOppositeToTheChemicalOne) {
 
 TEST(GeometryKernels, ElementaryRotationsAndTheirComposition) {
   expect_matrix_near(geo::Rotation_Matrix_X(90, "D"), {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, 1e-6f);
-  expect_matrix_near(geo::Rotation_Matrix_Y(pi / 2), {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}, 1e-6f);
+  expect_matrix_near(geo::Rotation_Matrix_Y(pi_v<float> / 2), {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}, 1e-6f);
   expect_matrix_near(geo::Rotation_Matrix_Z(90, "d"), {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 1e-6f);
   // A code that does not begin with D means radians.
-  expect_matrix_near(geo::Rotation_Matrix_Z(pi / 2, "rad"), geo::Rotation_Matrix_Z(90, "D"), 1e-6f);
+  expect_matrix_near(geo::Rotation_Matrix_Z(pi_v<float> / 2, "rad"), geo::Rotation_Matrix_Z(90, "D"), 1e-6f);
 
   struct Case {
     Vec3f angles;
@@ -147,11 +147,11 @@ TEST(GeometryKernels, EulerAnglesInvertTheirMatrices) {
 
 // Passive rotation matrices of the diffractometer angles.
 Mat3f passive_z(float deg) {
-  const float c = std::cos(deg * pi / 180), s = std::sin(deg * pi / 180);
+  const float c = std::cos(deg * pi_v<float> / 180), s = std::sin(deg * pi_v<float> / 180);
   return {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}};
 }
 Mat3f chi_matrix(float deg) {
-  const float c = std::cos(deg * pi / 180), s = std::sin(deg * pi / 180);
+  const float c = std::cos(deg * pi_v<float> / 180), s = std::sin(deg * pi_v<float> / 180);
   return {{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
 }
 
@@ -222,7 +222,7 @@ TEST(GeometryKernels, AxisAndAngleOfRotations) {
   EXPECT_NEAR(axis[2], std::sqrt(2.0f), 1e-6f);
   geo::Rotation_Axis_Angle(geo::Rotation_Matrix_X(40, "D"), axis, angle);
   EXPECT_NEAR(angle, 40.0f, 1e-3f);
-  EXPECT_NEAR(axis[0], -2.0f * std::sin(40.0f * pi / 180), 1e-5f);
+  EXPECT_NEAR(axis[0], -2.0f * std::sin(40.0f * pi_v<float> / 180), 1e-5f);
   EXPECT_NEAR(axis[1], 0.0f, 1e-6f);
   EXPECT_NEAR(axis[2], 0.0f, 1e-6f);
 }
@@ -231,13 +231,13 @@ TEST(GeometryKernels, AnglesAndCoordinatesFolded) {
   struct Case {
     float in, expected;
   };
-  for (const Case c : {Case{1.5f * pi, -0.5f * pi}, Case{-1.5f * pi, 0.5f * pi}, Case{0.25f, 0.25f},
-                       Case{7.0f * pi / 2, -pi / 2}}) {
+  for (const Case c : {Case{1.5f * pi_v<float>, -0.5f * pi_v<float>}, Case{-1.5f * pi_v<float>, 0.5f * pi_v<float>},
+                       Case{0.25f, 0.25f}, Case{7.0f * pi_v<float> / 2, -pi_v<float> / 2}}) {
     EXPECT_NEAR(geo::Reduce_Angle_Pi(c.in), c.expected, 1e-5f) << c.in;
   }
-  const std::vector<float> folded = geo::Reduce_Angle_Pi(std::vector<float>{1.5f * pi, 0.0f});
+  const std::vector<float> folded = geo::Reduce_Angle_Pi(std::vector<float>{1.5f * pi_v<float>, 0.0f});
   ASSERT_EQ(folded.size(), 2u);
-  EXPECT_NEAR(folded[0], -0.5f * pi, 1e-5f);
+  EXPECT_NEAR(folded[0], -0.5f * pi_v<float>, 1e-5f);
   EXPECT_NEAR(folded[1], 0.0f, 1e-6f);
 
   for (const Case c : {Case{1.25f, 0.25f}, Case{-0.25f, 0.75f}, Case{0.0f, 0.0f}, Case{3.0f, 0.0f}}) {

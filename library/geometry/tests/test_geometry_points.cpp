@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "space_groups.h"
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -18,14 +19,9 @@ namespace cs = tlvr::crystallographic_symmetry;
 namespace al = tlvr::atom_lists;
 using geo::Vec3f;
 
-namespace {
+using tlvr::test_support::group_of;
 
-cs::Group_Symmetry_Type group_of(const char* symbol) {
-  cs::Group_Symmetry_Type g;
-  cs::set_spacegroup(symbol, g);
-  EXPECT_FALSE(cs::symm_error) << symbol;
-  return g;
-}
+namespace {
 
 TEST(NeighbourTableBuild, OneAtomInAPrimitiveCubicCell) {
   cm::Cell_Type cell;

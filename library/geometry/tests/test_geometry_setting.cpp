@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "space_groups.h"
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -22,14 +23,9 @@ namespace fs = std::filesystem;
 using geo::Mat3f;
 using geo::Vec3f;
 
-namespace {
+using tlvr::test_support::group_of;
 
-cs::Group_Symmetry_Type group_of(const char* symbol) {
-  cs::Group_Symmetry_Type g;
-  cs::set_spacegroup(symbol, g);
-  EXPECT_FALSE(cs::symm_error) << symbol;
-  return g;
-}
+namespace {
 
 al::Site_Images_Set_Type images_of(const cs::Group_Symmetry_Type& g, const std::vector<std::pair<const char*, Vec3f>>& sites) {
   al::Structure_Atom_List_Type atoms;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "space_groups.h"
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -23,6 +24,8 @@ namespace al = tlvr::atom_lists;
 namespace fio = tlvr::fortran_io;
 using geo::Vec3f;
 
+using tlvr::test_support::group_of;
+
 namespace {
 
 constexpr int unit = 74;
@@ -34,13 +37,6 @@ cm::Cell_Type cell_of(Vec3f lengths, Vec3f angles, Vec3f lsig, Vec3f asig, const
   else
     cm::set_crystal_cell(lengths, angles, c, frame, lsig, asig);
   return c;
-}
-
-cs::Group_Symmetry_Type group_of(const char* symbol) {
-  cs::Group_Symmetry_Type g;
-  cs::set_spacegroup(symbol, g);
-  EXPECT_FALSE(cs::symm_error) << symbol;
-  return g;
 }
 
 float sigma_of(const cm::Cell_Type& cell, const Vec3f& x0, const Vec3f& x1, const Vec3f& s0, const Vec3f& s1) {

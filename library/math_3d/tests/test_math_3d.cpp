@@ -8,6 +8,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_3d.h"
+#include "tlvr_math_general.h"  // pi
 
 using namespace tlvr::math_3d;
 
@@ -237,7 +238,7 @@ TEST(Math3dCoordinates, CylindricalRoundTripAndDeadZone) {
   EXPECT_NEAR(phi, 30.0, 1e-12);
   EXPECT_EQ(zeta, -1.0);
   get_cylindr_coord_dp({-1.0, 0.0, 0.0}, rho, phi, zeta);  // radians
-  EXPECT_NEAR(phi, 3.141592653589793, 1e-15);
+  EXPECT_NEAR(phi, tlvr::math_general::pi, 1e-15);
 
   get_cylindr_coord_dp({0, 0, 5}, rho, phi, zeta);
   EXPECT_EQ(rho, 0.0);

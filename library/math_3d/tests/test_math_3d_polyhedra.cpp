@@ -9,6 +9,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_3d.h"
+#include "tlvr_math_general.h"  // pi
 
 using namespace tlvr::math_3d;
 
@@ -16,7 +17,7 @@ namespace {
 
 std::string message() { return std::string(tlvr::text::trimmed(math3d_error_message)); }
 
-constexpr double pi = 3.141592653589793;
+using tlvr::math_general::pi;
 
 using Points = std::vector<Vec3<float>>;
 

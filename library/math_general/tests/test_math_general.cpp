@@ -1,5 +1,5 @@
-// General math module: state, trigonometry in degrees, integer helpers,
-// tolerant tests, the norm and the reduction into the unit cell.
+// General math module: state, trigonometry in degrees, the four-quadrant
+// angle, integer helpers, the prime table and the tolerant tests.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -157,7 +157,7 @@ TEST_F(MathGeneral, FourQuadrantAngleWithDeadZone) {
   struct Case {
     double y, x, radians;
   };
-  const double pi = std::numbers::pi;
+  using std::numbers::pi;  // the truth, independent of the module's own constants
   const Case cases[] = {
       {0.0, 0.0, 0.0},      {5e-6, -5e-6, 0.0},    {1.0, 0.0, pi / 2},     {-1.0, 0.0, -pi / 2},
       {1.0, 1.0, pi / 4},   {-1.0, -1.0, -3 * pi / 4}, {0.0, -2.0, pi},    {2.0, -1e-6, pi / 2},
@@ -315,65 +315,4 @@ TEST_F(MathGeneral, IntegralityOfVectorsAndMatrices) {
   EXPECT_TRUE(zbelongm(m));
   m(2, 3) = 1.25f;
   EXPECT_FALSE(zbelongm(m));
-}
-
-// ---- Norm and reduction into the cell ---------------------------------------
-
-TEST_F(MathGeneral, EuclideanNormWithoutOverflowOrUnderflow) {
-  struct Case {
-    std::vector<float> x;
-    int n;
-    float norm;
-  };
-  const Case cases[] = {
-      {{3.0f, 4.0f}, 2, 5.0f},
-      {{3e20f, 4e20f}, 2, 5e20f},
-      {{3e-25f, 4e-25f}, 2, 5e-25f},
-      {{1.0f, 2.0f, 2.0f}, 3, 3.0f},
-      {{1.0f, 2.0f, 2.0f}, 1, 1.0f},   // leading n components only
-      {{3e20f, 1.0f, 4e20f}, 3, 5e20f},  // small next to large is lost, as it should
-      {{3.0f, 4e-25f}, 2, 3.0f},
-      {{0.0f, 0.0f}, 2, 0.0f},
-      {{2.0f}, 0, 0.0f},
-      {{2.0f}, -3, 0.0f},
-  };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(euclidean_norm(c.n, c.x), c.norm) << ::testing::PrintToString(c.x);
-  // A norm of mixed small and intermediate components.
-  const std::vector<float> mixed{3e-20f, 4e-20f, 1.0e-19f};
-  EXPECT_NEAR(euclidean_norm(3, mixed) / 1e-19f, std::sqrt(1.25f), 1e-5f);
-  EXPECT_TRUE(std::isnan(euclidean_norm(2, std::vector<float>{1.0f, NAN})));
-
-  // The double member: components far beyond the single range, and a plain
-  // vector against the direct sum of squares.
-  EXPECT_DOUBLE_EQ(euclidean_norm(2, std::vector<double>{3e200, 4e200}), 5e200);
-  EXPECT_DOUBLE_EQ(euclidean_norm(2, std::vector<double>{3e-200, 4e-200}), 5e-200);
-  EXPECT_DOUBLE_EQ(euclidean_norm(3, std::vector<double>{1.0, 2.0, 2.0}), 3.0);
-  EXPECT_EQ(euclidean_norm(0, std::vector<double>{1.0}), 0.0);
-}
-
-TEST_F(MathGeneral, ModuloLatticeLandsInTheUnitInterval) {
-  struct Case {
-    float u, r;
-  };
-  const Case cases[] = {
-      {-0.25f, 0.75f}, {1.5f, 0.5f}, {10.0f, 0.0f}, {0.0f, 0.0f}, {-10.0f, 0.0f},
-      {-10.5f, 0.5f},  // below -10 as well
-      {-12.25f, 0.75f}, {-11.0f, 0.0f}, {3.75f, 0.75f}, {-3.5f, 0.5f},
-  };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(modulo_lat(c.u), c.r) << c.u;
-
-  const std::vector<float> v{-0.25f, 1.5f, 10.0f};
-  EXPECT_EQ(modulo_lat(v), (std::vector<float>{0.75f, 0.5f, 0.0f}));
-  const std::array<float, 3> xyz{-0.25f, 1.5f, -10.5f};
-  EXPECT_EQ(modulo_lat(xyz), (std::array<float, 3>{0.75f, 0.5f, 0.5f}));
-
-  // Whatever the input, the result is in [0, 1) and differs from it by a
-  // whole number of cells (to single rounding).
-  for (float u = -40.0f; u <= 40.0f; u += 0.37f) {
-    const float r = modulo_lat(u);
-    ASSERT_GE(r, 0.0f) << u;
-    ASSERT_LT(r, 1.0f) << u;
-    const float cells = r - u;
-    ASSERT_NEAR(cells, std::round(cells), 1e-4f) << u;
-  }
 }

@@ -1,5 +1,6 @@
-// General math module: comparisons, positions, table search, triangular
-// parts, traces, metric norms, exchanges and points on a segment.
+// General math module on vectors and matrices: the Euclidean norm, reduction
+// into the unit cell, comparisons, positions, table search, triangular parts,
+// traces, metric norms, exchanges and points on a segment.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,6 +29,67 @@ Matrix<float> matrix_of(int rows, int cols, std::vector<float> by_rows) {
 using cf = std::complex<float>;
 
 }  // namespace
+
+// ---- Norm and reduction into the cell ---------------------------------------
+
+TEST_F(MathGeneralArrays, EuclideanNormWithoutOverflowOrUnderflow) {
+  struct Case {
+    std::vector<float> x;
+    int n;
+    float norm;
+  };
+  const Case cases[] = {
+      {{3.0f, 4.0f}, 2, 5.0f},
+      {{3e20f, 4e20f}, 2, 5e20f},
+      {{3e-25f, 4e-25f}, 2, 5e-25f},
+      {{1.0f, 2.0f, 2.0f}, 3, 3.0f},
+      {{1.0f, 2.0f, 2.0f}, 1, 1.0f},   // leading n components only
+      {{3e20f, 1.0f, 4e20f}, 3, 5e20f},  // small next to large is lost, as it should
+      {{3.0f, 4e-25f}, 2, 3.0f},
+      {{0.0f, 0.0f}, 2, 0.0f},
+      {{2.0f}, 0, 0.0f},
+      {{2.0f}, -3, 0.0f},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(euclidean_norm(c.n, c.x), c.norm) << ::testing::PrintToString(c.x);
+  // A norm of mixed small and intermediate components.
+  const std::vector<float> mixed{3e-20f, 4e-20f, 1.0e-19f};
+  EXPECT_NEAR(euclidean_norm(3, mixed) / 1e-19f, std::sqrt(1.25f), 1e-5f);
+  EXPECT_TRUE(std::isnan(euclidean_norm(2, std::vector<float>{1.0f, NAN})));
+
+  // The double member: components far beyond the single range, and a plain
+  // vector against the direct sum of squares.
+  EXPECT_DOUBLE_EQ(euclidean_norm(2, std::vector<double>{3e200, 4e200}), 5e200);
+  EXPECT_DOUBLE_EQ(euclidean_norm(2, std::vector<double>{3e-200, 4e-200}), 5e-200);
+  EXPECT_DOUBLE_EQ(euclidean_norm(3, std::vector<double>{1.0, 2.0, 2.0}), 3.0);
+  EXPECT_EQ(euclidean_norm(0, std::vector<double>{1.0}), 0.0);
+}
+
+TEST_F(MathGeneralArrays, ModuloLatticeLandsInTheUnitInterval) {
+  struct Case {
+    float u, r;
+  };
+  const Case cases[] = {
+      {-0.25f, 0.75f}, {1.5f, 0.5f}, {10.0f, 0.0f}, {0.0f, 0.0f}, {-10.0f, 0.0f},
+      {-10.5f, 0.5f},  // below -10 as well
+      {-12.25f, 0.75f}, {-11.0f, 0.0f}, {3.75f, 0.75f}, {-3.5f, 0.5f},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(modulo_lat(c.u), c.r) << c.u;
+
+  const std::vector<float> v{-0.25f, 1.5f, 10.0f};
+  EXPECT_EQ(modulo_lat(v), (std::vector<float>{0.75f, 0.5f, 0.0f}));
+  const std::array<float, 3> xyz{-0.25f, 1.5f, -10.5f};
+  EXPECT_EQ(modulo_lat(xyz), (std::array<float, 3>{0.75f, 0.5f, 0.5f}));
+
+  // Whatever the input, the result is in [0, 1) and differs from it by a
+  // whole number of cells (to single rounding).
+  for (float u = -40.0f; u <= 40.0f; u += 0.37f) {
+    const float r = modulo_lat(u);
+    ASSERT_GE(r, 0.0f) << u;
+    ASSERT_LT(r, 1.0f) << u;
+    const float cells = r - u;
+    ASSERT_NEAR(cells, std::round(cells), 1e-4f) << u;
+  }
+}
 
 TEST_F(MathGeneralArrays, MatrixIsNumberedFromOneByRowAndColumn) {
   Matrix<int> m(2, 3);

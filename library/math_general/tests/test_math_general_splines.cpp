@@ -72,7 +72,6 @@ TEST(Spline, FirstDerivatives) {
 
   // sin on [0, pi]: the slopes follow cos.
   const int n = 41;
-  const double pi = 3.141592653589793;
   std::vector<float> sx(n), sy(n), s2(n), s1(n);
   for (int i = 0; i < n; ++i) {
     sx[i] = static_cast<float>(pi * i / (n - 1));

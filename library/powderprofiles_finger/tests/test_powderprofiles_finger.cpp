@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tlvr_math_general.h"  // pi
 #include "tlvr_powderprofiles_finger.h"
 
 using namespace tlvr::powderprofiles_finger;
+using tlvr::math_general::pi;
 
 namespace {
 
@@ -75,9 +77,9 @@ TEST(PeakKernels, ValuesCutOffAndDerivatives) {
   EXPECT_GT(v, 0.0f);
   // Peak heights of unit-area shapes of width H: 2 sqrt(ln2/pi)/H and 2/(pi H).
   gaussian(3.0f, 3.0f, 0.5f, dp, dw, v);
-  EXPECT_NEAR(v, 2 * std::sqrt(std::log(2.0) / 3.14159265358979) / 0.5, 1e-6);
+  EXPECT_NEAR(v, 2 * std::sqrt(std::log(2.0) / pi) / 0.5, 1e-6);
   lorentzian(3.0f, 3.0f, 0.5f, dp, dw, v);
-  EXPECT_NEAR(v, 2 / (3.14159265358979 * 0.5), 1e-6);
+  EXPECT_NEAR(v, 2 / (pi * 0.5), 1e-6);
   // Half maximum at half width.
   float v_half = 0;
   for (auto* kernel : {&gaussian, &lorentzian}) {
@@ -144,7 +146,7 @@ TEST_F(ProfVal, AsymmetricProfileHasUnitArea) {
     double sum = 0;
     for (int i = 0; i <= n; ++i) sum += profile(p, lo + (hi - lo) * float(i) / float(n)).value;
     sum *= double(hi - lo) / n;
-    const double tails = p.eta * p.fwhm / (3.14159265358979 * 8.0);
+    const double tails = p.eta * p.fwhm / (pi * 8.0);
     EXPECT_NEAR(sum + tails, 1.0, 1e-3) << p.tth0 << " " << p.eta << " half_sum " << p.half_sum;
   }
 }

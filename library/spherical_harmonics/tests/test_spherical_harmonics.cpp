@@ -5,13 +5,13 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // pi
 #include "tlvr_spherical_harmonics.h"
 
 namespace sh = tlvr::spherical_harmonics;
@@ -19,7 +19,7 @@ namespace sh = tlvr::spherical_harmonics;
 namespace {
 
 using Vec = std::array<float, 3>;
-constexpr double pi = std::numbers::pi;
+using tlvr::math_general::pi;
 
 // Gauss-Legendre nodes and weights on [-1, 1] by Newton iteration.
 std::vector<std::pair<double, double>> gauss_legendre(int n) {

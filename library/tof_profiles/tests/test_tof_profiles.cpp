@@ -8,9 +8,11 @@
 #include <complex>
 #include <functional>
 
+#include "tlvr_math_general.h"  // pi
 #include "tlvr_tof_profiles.h"
 
 using namespace tlvr::tof_profiles;
+using tlvr::math_general::pi;
 
 namespace {
 
@@ -54,7 +56,7 @@ TEST(TofErfc, ApproximationAndSymmetry) {
     EXPECT_NEAR(derfcc(x), std::erfc(x), 1.2e-7 * std::erfc(std::abs(x))) << x;
     EXPECT_NEAR(erfcc(static_cast<float>(x)), std::erfc(x), 3e-7) << x;
     EXPECT_NEAR(derfcc(-x), 2.0 - derfcc(x), 1e-7) << x;  // erfc(0) itself is 1 within 3e-8
-    EXPECT_NEAR(derfccp(x), -2.0 / std::sqrt(3.14159265358979323846) * std::exp(-x * x), 1e-12) << x;
+    EXPECT_NEAR(derfccp(x), -2.0 / std::sqrt(pi) * std::exp(-x * x), 1e-12) << x;
     EXPECT_NEAR(erfccp(static_cast<float>(x)), derfccp(x), 1e-7) << x;
   }
   EXPECT_NEAR(erfcc(0.0f), 1.0f, 1.2e-7f);
@@ -110,8 +112,8 @@ TEST(TofShapes, SharpExponentialsLeaveThePseudoVoigt) {
   const float h = 6.0f;
   for (float dt : {-9.0f, -3.0f, 0.0f, 2.0f, 7.5f}) {
     const double sigma2 = h * h / (8 * std::log(2.0));
-    const double gauss = std::exp(-dt * dt / (2 * sigma2)) / std::sqrt(2 * 3.14159265358979 * sigma2);
-    const double lorentz = (h / 2) / (3.14159265358979 * (dt * dt + h * h / 4));
+    const double gauss = std::exp(-dt * dt / (2 * sigma2)) / std::sqrt(2 * pi * sigma2);
+    const double lorentz = (h / 2) / (pi * (dt * dt + h * h / 4));
     Lorentz_Switch on(true);
     EXPECT_NEAR(shape_value(1, {dt, 10, 10, h, 0, 0}), gauss, 2e-2 * gauss + 1e-5) << dt;
     EXPECT_NEAR(shape_value(1, {dt, 10, 10, h, 1, 0}), lorentz, 1e-2 * lorentz) << dt;

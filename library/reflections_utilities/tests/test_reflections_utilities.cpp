@@ -6,20 +6,16 @@
 #include <limits>
 #include <string>
 
+#include "crystal_cells.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_reflections_utilities.h"
 
 using namespace tlvr::reflections_utilities;
-using tlvr::crystal_metrics::set_crystal_cell;
+
+using crystal_cells::make_cell;
 
 namespace {
-
-Cell_Type cell_of(Vec3<float> lengths, Vec3<float> angles) {
-  Cell_Type c;
-  set_crystal_cell(lengths, angles, c);
-  return c;
-}
 
 Seitz_Operator_Type translation_op(Vec3<float> t) {
   Seitz_Operator_Type op;
@@ -33,8 +29,8 @@ Seitz_Operator_Type translation_op(Vec3<float> t) {
 TEST(ReflectionBasics, SinThetaOverLambdaAgreesWithBraggsLaw) {
   // Independent truth: d-spacings of a cubic and a hexagonal cell from their
   // textbook formulas, S = 1 / (2 d).
-  const Cell_Type cubic = cell_of({4.0f, 4.0f, 4.0f}, {90, 90, 90});
-  const Cell_Type hexa = cell_of({3.0f, 3.0f, 5.0f}, {90, 90, 120});
+  const Cell_Type cubic = make_cell({4.0f, 4.0f, 4.0f}, {90, 90, 90});
+  const Cell_Type hexa = make_cell({3.0f, 3.0f, 5.0f}, {90, 90, 120});
   struct Case { Vec3<int> h; const Cell_Type* cell; double d; };
   const Case cases[] = {
       {{1, 0, 0}, &cubic, 4.0},
@@ -101,7 +97,7 @@ TEST(ReflectionBasics, PhaseOfAnEquivalentReflectionStaysInOneTurn) {
 }
 
 TEST(ReflectionBasics, CartesianUnitVectorIsNormalToTheLatticePlanes) {
-  const Cell_Type cell = cell_of({4.0f, 5.0f, 6.0f}, {80, 95, 105});
+  const Cell_Type cell = make_cell({4.0f, 5.0f, 6.0f}, {80, 95, 105});
   // The reciprocal vector of H is normal to the plane through a/h, b/k, c/l:
   // it is orthogonal to the differences of the plane's axis intercepts.
   const Vec3<int> h{1, 2, 3};

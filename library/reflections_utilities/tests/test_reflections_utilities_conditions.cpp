@@ -1,11 +1,13 @@
 // Reflection-condition reports: the conditions each group shows, against the
-// conditions tabulated for it, and the layout of the report.
+// conditions tabulated for it (also for a group the space-group constructor
+// builds), and the layout of the report.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "reflections_test_groups.h"
+#include "space_groups.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_reflections_utilities.h"
 
@@ -60,6 +62,15 @@ TEST(ReflectionConditions, ConditionsOfTabulatedGroups) {
     EXPECT_LE(n, 57) << c.hall;
     for (int i = n; i < 100; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)], "") << c.hall;
   }
+}
+
+TEST(ReflectionConditions, ConstructedGroupShowsTheTabulatedConditions) {
+  // I a -3 d as the space-group constructor builds it, against its table row.
+  const Group_Symmetry_Type g = tlvr::test_support::group_of("I a -3 d");
+  std::vector<std::string> lines;
+  int n = 0;
+  search_extinctions_file(g, n, lines);
+  EXPECT_EQ(numbers_in(lines, n), join({{4, 7, 8, 9, 11, 12, 13, 15, 16, 17}, range(25, 51)}));
 }
 
 TEST(ReflectionConditions, ReportLayout) {

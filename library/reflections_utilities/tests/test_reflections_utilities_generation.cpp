@@ -12,7 +12,9 @@
 #include <set>
 #include <vector>
 
+#include "crystal_cells.h"
 #include "reflections_test_groups.h"
+#include "space_groups.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_reflections_utilities.h"
 #include "tlvr_symmetry_tables.h"
@@ -25,14 +27,10 @@ using reflections_test_groups::Brute_List;
 using reflections_test_groups::stl_textbook;
 using reflections_test_groups::group_from_hall;
 
+using crystal_cells::make_cell;
+
 namespace {
 
-
-Cell_Type cell_of(Vec3<float> lengths, Vec3<float> angles) {
-  Cell_Type c;
-  tlvr::crystal_metrics::set_crystal_cell(lengths, angles, c);
-  return c;
-}
 
 struct Group_Case {
   const char* name;
@@ -58,7 +56,7 @@ const Group_Case acceptance_groups[] = {
 TEST(ReflectionLists, UniqueListsAgreeWithABruteForceGenerator) {
   for (const Group_Case& c : acceptance_groups) {
     const Group_Symmetry_Type g = group_from_hall(c.hall, c.number, c.laue, "", c.setting);
-    const Cell_Type cell = cell_of(c.lengths, c.angles);
+    const Cell_Type cell = make_cell(c.lengths, c.angles);
     const float lo = 0.05f;
     const Brute_List truth = brute_force(g, c.lengths, c.angles, lo, c.stl_max);
     for (bool friedel : {true, false}) {
@@ -96,7 +94,7 @@ TEST(ReflectionLists, TextbookPowderLinesOfCubicGroups) {
        {{{2, 1, 1}, 24}, {{2, 2, 0}, 12}, {{3, 2, 1}, 48}, {{4, 0, 0}, 6}, {{4, 2, 0}, 24}, {{3, 3, 2}, 24},
         {{4, 2, 2}, 24}, {{4, 3, 1}, 48}}},
   };
-  const Cell_Type cell = cell_of({10.0f, 10.0f, 10.0f}, {90, 90, 90});
+  const Cell_Type cell = make_cell({10.0f, 10.0f, 10.0f}, {90, 90, 90});
   for (const Case& c : cases) {
     const Group_Symmetry_Type g = group_from_hall(c.hall, c.number, "m-3m", "Cubic");
     std::vector<Hkl_Short_Type> list(100);
@@ -112,7 +110,7 @@ TEST(ReflectionLists, TextbookPowderLinesOfCubicGroups) {
 
 TEST(ReflectionLists, LimitsInEitherOrderAndAsDSpacings) {
   const Group_Symmetry_Type g = group_from_hall("-P 2ybc", 14, "2/m", "Monoclinic", "b1");
-  const Cell_Type cell = cell_of({6.2f, 7.8f, 9.1f}, {90.0f, 103.5f, 90.0f});
+  const Cell_Type cell = make_cell({6.2f, 7.8f, 9.1f}, {90.0f, 103.5f, 90.0f});
   std::vector<Hkl_Short_Type> a(5000), b(5000), c(5000);
   int na = 0, nb = 0, nc = 0;
   hkl_uni_reflect(cell, g, false, 0.25f, 0.5f, "s", na, a);
@@ -147,7 +145,7 @@ TEST(ReflectionLists, LimitsInEitherOrderAndAsDSpacings) {
 
 TEST(ReflectionLists, TriclinicListHalvesReciprocalSpace) {
   const Group_Symmetry_Type g = group_from_hall("-P 1", 2, "-1", "Triclinic");
-  const Cell_Type cell = cell_of({5.1f, 6.3f, 7.2f}, {78.0f, 85.0f, 101.0f});
+  const Cell_Type cell = make_cell({5.1f, 6.3f, 7.2f}, {78.0f, 85.0f, 101.0f});
   std::vector<Hkl_Short_Type> list(5000);
   int count = 0;
   hkl_gen(cell, g, false, 0.0f, 0.4f, count, list);
@@ -162,7 +160,7 @@ TEST(ReflectionLists, TriclinicListHalvesReciprocalSpace) {
 
 TEST(ReflectionLists, FullArrayKeepsTheLowestAndSaysSo) {
   const Group_Symmetry_Type g = group_from_hall("-P 4 2 3", 221, "m-3m", "Cubic");
-  const Cell_Type cell = cell_of({4.0f, 4.0f, 4.0f}, {90, 90, 90});
+  const Cell_Type cell = make_cell({4.0f, 4.0f, 4.0f}, {90, 90, 90});
   std::vector<Hkl_Short_Type> all(100), three(3);
   int n_all = 0, n3 = 0;
   hkl_uni_reflect(cell, g, true, 0.0f, 0.6f, "s", n_all, all);
@@ -196,7 +194,7 @@ TEST(ReflectionLists, FullArrayKeepsTheLowestAndSaysSo) {
 
 TEST(ReflectionLists, FullRecordsKeepTheirOtherFields) {
   const Group_Symmetry_Type g = group_from_hall("-P 4 2 3", 221, "m-3m", "Cubic");
-  const Cell_Type cell = cell_of({4.0f, 4.0f, 4.0f}, {90, 90, 90});
+  const Cell_Type cell = make_cell({4.0f, 4.0f, 4.0f}, {90, 90, 90});
   std::vector<Hkl_Record_Type> records(50);
   for (Hkl_Record_Type& r : records) r.F_Obs = 7.0f, r.Phase = 90.0f;
   int count = 0;
@@ -211,7 +209,7 @@ TEST(ReflectionLists, FullRecordsKeepTheirOtherFields) {
 
 TEST(ReflectionLists, GroupWithoutAsymmetricUnitIsReported) {
   Group_Symmetry_Type g = group_from_hall("-P 2y", 0, "2/mm", "Monoclinic");
-  const Cell_Type cell = cell_of({4.0f, 5.0f, 6.0f}, {90, 100, 90});
+  const Cell_Type cell = make_cell({4.0f, 5.0f, 6.0f}, {90, 100, 90});
   std::vector<Hkl_Short_Type> list(100);
   int count = -1;
   hkl_gen(cell, g, true, 0.0f, 0.3f, count, list);
@@ -221,7 +219,7 @@ TEST(ReflectionLists, GroupWithoutAsymmetricUnitIsReported) {
   // With number 0 the class "-31m" has its region and its negative l.
   const Group_Symmetry_Type p31m = group_from_hall("-P 3 2", 0, "-31m", "Trigonal");
   const Group_Symmetry_Type p31m_number = group_from_hall("-P 3 2", 162, "-31m", "Trigonal");
-  const Cell_Type hexa = cell_of({4.0f, 4.0f, 6.0f}, {90, 90, 120});
+  const Cell_Type hexa = make_cell({4.0f, 4.0f, 6.0f}, {90, 90, 120});
   std::vector<Hkl_Short_Type> a(500), b(500);
   int na = 0, nb = 0;
   hkl_uni_reflect(hexa, p31m, true, 0.0f, 0.4f, "s", na, a, true);
@@ -235,7 +233,7 @@ TEST(ReflectionLists, GroupWithoutAsymmetricUnitIsReported) {
 TEST(ReflectionLists, SingleCrystalListsEveryEquivalent) {
   const Group_Symmetry_Type p1 = group_from_hall("P 1", 1, "-1", "Triclinic");
   const Group_Symmetry_Type p21c = group_from_hall("-P 2ybc", 14, "2/m", "Monoclinic", "b1");
-  const Cell_Type cell = cell_of({4.0f, 5.0f, 6.0f}, {90, 100, 90});
+  const Cell_Type cell = make_cell({4.0f, 5.0f, 6.0f}, {90, 100, 90});
   std::vector<Hkl_Short_Type> list(5000);
   int count = 0;
   hkl_gen_sxtal_reflection(cell, p1, 0.0f, 0.3f, count, list);
@@ -290,7 +288,7 @@ TEST(ReflectionLists, UniqueListsOfEveryTabulatedSetting) {
         group_from_hall(row.hall_symbol, row.it_number, "", "", std::string(row.setting_code));
     Vec3<float> len{}, ang{};
     reflections_test_groups::symmetric_cell(g, len, ang);
-    const Cell_Type cell = cell_of(len, ang);
+    const Cell_Type cell = make_cell(len, ang);
     const float lo = 0.02f, hi = 0.3f;
     const Brute_List truth = brute_force(g, len, ang, lo, hi);
     std::vector<Hkl_Short_Type> list(5000);
@@ -304,6 +302,30 @@ TEST(ReflectionLists, UniqueListsOfEveryTabulatedSetting) {
       ASSERT_NE(it, truth.key_of.end()) << row.hm_symbol;
       EXPECT_TRUE(seen.insert(it->second).second) << row.hm_symbol << " lists a class twice";
       EXPECT_EQ(list[static_cast<std::size_t>(i)].Refl_Mult, truth.classes.at(it->second).mult_friedel) << row.hm_symbol;
+    }
+  }
+}
+
+TEST(ReflectionLists, UniqueListsOfEveryConstructedSettingWithoutFriedelMates) {
+  // Groups as the space-group constructor builds them, lists without
+  // Friedel's law: multiplicities count the rotations alone.
+  for (const auto& row : tlvr::symmetry_tables::setting_rows) {
+    const Group_Symmetry_Type g = tlvr::test_support::group_of_hall(row.hall_symbol);
+    Vec3<float> len{}, ang{};
+    reflections_test_groups::symmetric_cell(g, len, ang);
+    const Cell_Type cell = make_cell(len, ang);
+    const Brute_List truth = brute_force(g, len, ang, 0.02, 0.3);
+    std::vector<Hkl_Short_Type> list(5000);
+    int count = 0;
+    hkl_uni_reflect(cell, g, false, 0.02f, 0.3f, "s", count, list);
+    EXPECT_FALSE(refl_error) << row.hall_symbol << refl_error_text;
+    EXPECT_EQ(count, static_cast<int>(truth.classes.size())) << row.it_number << " " << row.hall_symbol;
+    std::set<Vec3<int>> seen;
+    for (int i = 0; i < count; ++i) {
+      const auto it = truth.key_of.find(list[static_cast<std::size_t>(i)].Hkl);
+      ASSERT_NE(it, truth.key_of.end()) << row.hall_symbol;
+      EXPECT_TRUE(seen.insert(it->second).second) << row.hall_symbol;
+      EXPECT_EQ(list[static_cast<std::size_t>(i)].Refl_Mult, truth.classes.at(it->second).mult_plain) << row.hall_symbol;
     }
   }
 }

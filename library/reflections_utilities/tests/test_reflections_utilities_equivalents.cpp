@@ -1,5 +1,6 @@
 // Equivalent reflections, multiplicities and systematic absences, on groups
-// assembled from their Hall symbols.
+// assembled from their Hall symbols and on groups as the space-group
+// constructor builds them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "reflections_test_groups.h"
+#include "space_groups.h"
 #include "tlvr_reflections_utilities.h"
 #include "tlvr_symmetry_tables.h"
 
@@ -192,5 +194,28 @@ TEST(ReflectionEquivalents, AbsencesOfEveryTabulatedSettingAgreeWithPhaseSums) {
           if (hkl_absenti(hkl, g) != reflections_test_groups::brute_absent(hkl, g)) ++disagreements;
         }
     EXPECT_EQ(disagreements, 0) << row.it_number << " " << hall;
+  }
+}
+
+TEST(ReflectionEquivalents, AbsencesOfEveryConstructedSettingAgreeWithPhaseSums) {
+  for (const auto& row : tlvr::symmetry_tables::setting_rows) {
+    const Group_Symmetry_Type g = tlvr::test_support::group_of_hall(row.hall_symbol);
+    int wrong = 0;
+    for (int h = -6; h <= 6; ++h)
+      for (int k = -6; k <= 6; ++k)
+        for (int l = -6; l <= 6; ++l)
+          if (hkl_absenti({h, k, l}, g) != reflections_test_groups::brute_absent({h, k, l}, g)) ++wrong;
+    EXPECT_EQ(wrong, 0) << row.it_number << " " << row.hall_symbol;
+  }
+}
+
+TEST(ReflectionEquivalents, CentreOffTheOriginKeepsFullMultiplicities) {
+  for (const char* text : {"48", "P n n n:1"}) {
+    const Group_Symmetry_Type g = tlvr::test_support::group_of(text);
+    struct Case { Vec3<int> h; int mult; };
+    for (const Case& c : {Case{{1, 2, 3}, 8}, Case{{1, 2, 0}, 4}, Case{{0, 0, 2}, 2}}) {
+      EXPECT_EQ(hkl_multi(c.h, g, false), c.mult) << text;
+      EXPECT_TRUE(hkl_equivi(c.h, {-c.h[0], -c.h[1], -c.h[2]}, g)) << text;
+    }
   }
 }
