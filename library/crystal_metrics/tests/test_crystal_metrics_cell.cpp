@@ -417,10 +417,26 @@ TEST(CrystalCell, ReportOfMonoclinicCellOnAUnitInFrameA) {
                 "    0.000000    0.000000    0.200000            0.0000      0.0000      5.0000\n");
 }
 
-TEST(CrystalCell, BinaryRecordLayoutAndRoundTrip) {
-  using tlvr::test_support::real_at;
+namespace {
+
+// A monoclinic cell in frame A with sigmas, and its binary record.
+Cell_Type recorded_cell() {
   Cell_Type cell;
   set_crystal_cell({3, 4, 5}, {90, 100, 90}, cell, "A", Vec3<float>{0.1f, 0.2f, 0.3f}, Vec3<float>{0, 0.05f, 0});
+  return cell;
+}
+
+std::string record_of(const Cell_Type& cell) {
+  std::ostringstream out(std::ios::binary);
+  write_bin_crystal_cell(cell, out);
+  return out.str();
+}
+
+}  // namespace
+
+TEST(CrystalCell, BinaryRecordLayout) {
+  using tlvr::test_support::real_at;
+  const Cell_Type cell = recorded_cell();
   std::ostringstream out(std::ios::binary);
   out << "HEADER";  // the file's own header comes first
   write_bin_crystal_cell(cell, out);
@@ -439,24 +455,29 @@ TEST(CrystalCell, BinaryRecordLayoutAndRoundTrip) {
   EXPECT_EQ(real_at(rec, 288), cell.Dir_Vol);
   EXPECT_EQ(real_at(rec, 292), cell.Rec_Vol);
   EXPECT_EQ(rec[296], 'A');
+}
 
+TEST(CrystalCell, BinaryRecordReadsBackToTheSameBytes) {
+  const std::string rec = record_of(recorded_cell());
   std::istringstream in(rec, std::ios::binary);
   Cell_Type back;
   bool ok = false;
   read_bin_crystal_cell(back, in, ok);
   EXPECT_TRUE(ok);
-  std::ostringstream again(std::ios::binary);
-  write_bin_crystal_cell(back, again);
-  EXPECT_EQ(again.str(), rec);
+  EXPECT_EQ(record_of(back), rec);
+}
 
-  // A record cut short: the flag drops, the fields read before keep them.
-  std::istringstream cut(rec.substr(0, 100), std::ios::binary);
+TEST(CrystalCell, BinaryRecordCutShortKeepsTheFieldsRead) {
+  const Cell_Type cell = recorded_cell();
+  std::istringstream cut(record_of(cell).substr(0, 100), std::ios::binary);
   Cell_Type partial;
+  bool ok = true;
   read_bin_crystal_cell(partial, cut, ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(partial.Lengths, cell.Lengths);
   EXPECT_EQ(partial.Rec_Angles, cell.Rec_Angles);
   std::istringstream empty(std::string{}, std::ios::binary);
+  ok = true;
   read_bin_crystal_cell(partial, empty, ok);
   EXPECT_FALSE(ok);
 }
