@@ -1,0 +1,83 @@
+// End-to-end runs of the suite's console programs in their tests: a scratch
+// directory of the test's own, and a program started there by an argument
+// vector with a script of answers on its standard input.
+#pragma once
+
+#include <fcntl.h>     // open
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // fork, execv, dup2, chdir, getpid
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace program_runs {
+
+// The whole content of a file ("" when it cannot be read).
+inline std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fresh directory in the temporary directory, named by the process and the
+// test, removed with everything in it at the end.
+struct Scratch_Directory {
+  std::filesystem::path path;
+  explicit Scratch_Directory(const std::string& name)
+      : path(std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name)) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~Scratch_Directory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  Scratch_Directory(const Scratch_Directory&) = delete;
+  Scratch_Directory& operator=(const Scratch_Directory&) = delete;
+  std::filesystem::path operator/(const std::string& name) const { return path / name; }
+};
+
+struct Program_Run {
+  int status = -1;     // exit status; -1 when the program did not end normally
+  std::string output;  // standard output and standard error, in the order written
+};
+
+// Runs the program in `directory` with the arguments and the text as its
+// standard input, and waits for it.
+inline Program_Run run_program(const std::string& executable, const std::vector<std::string>& args,
+                               const std::string& input, const std::filesystem::path& directory) {
+  const std::filesystem::path in_file = directory / ".program_input";
+  const std::filesystem::path out_file = directory / ".program_output";
+  write_file(in_file, input);
+  Program_Run run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<std::string> words{executable};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int in = open(in_file.c_str(), O_RDONLY);
+    const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
+        chdir(directory.c_str()) != 0)
+      _exit(127);
+    execv(executable.c_str(), argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status))
+    run.status = WEXITSTATUS(wait_status);
+  run.output = file_text(out_file);
+  std::filesystem::remove(in_file);
+  std::filesystem::remove(out_file);
+  return run;
+}
+
+}  // namespace program_runs

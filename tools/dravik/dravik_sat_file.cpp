@@ -1,0 +1,435 @@
+// The satellites file: its keywords, the conversion of every observation
+// list to S = 1/d with a tolerance in S, the checks of what the search needs,
+// and the header of the listing.
+#include <algorithm>  // reverse
+#include <cmath>      // sin, cos, asin, sqrt, isfinite
+#include <limits>     // quiet_NaN
+#include <string>
+
+#include "dravik.h"
+#include "dravik_internal.h"
+#include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+
+namespace dravik {
+
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+using tlvr::at1;
+using tlvr::text::trimmed;
+
+namespace {
+
+// Single-precision constants of the conversions.
+constexpr float deg_to_rad = 0.017453292f;       // pi/180
+constexpr float half_deg_to_rad = 0.008726646f;  // pi/360
+constexpr float two_pi = 6.2831855f;
+
+// Tolerances when CWTOL or TOFTOL gives none.
+constexpr float cw_default_tolerance = 0.3f;
+constexpr float tof_default_tolerance = 20.0f;
+
+// Messages carry the file name; they are console texts, not 150-character
+// module messages.
+constexpr std::size_t sat_message_width = 4096;
+
+enum class List_Unit { two_theta, d_star, q, d, tof };
+
+struct List_Keyword {
+  std::string_view keyword;
+  List_Unit unit;
+};
+constexpr std::array<List_Keyword, 5> list_keywords{{{"2THETA_LIST", List_Unit::two_theta},
+                                                     {"D*_LIST", List_Unit::d_star},
+                                                     {"Q_LIST", List_Unit::q},
+                                                     {"D_LIST", List_Unit::d},
+                                                     {"TOF_LIST", List_Unit::tof}}};
+
+// One statement of the file: the upper-cased line split at its first blank.
+struct Statement {
+  const std::vector<std::string>& lines;
+  int line_number;  // from 1
+  std::string_view keyword;
+  std::string_view argument;
+  std::string_view file_name;
+
+  // " in line 12 of abc.sat", the place named by our messages.
+  std::string place() const {
+    return " in line " + std::to_string(line_number) + " of " + std::string(file_name);
+  }
+};
+
+bool fail(std::string_view text) {
+  tlvr::raise_error(sat_error, sat_error_message, text, sat_message_width);
+  return false;
+}
+
+// -------------------------------------------------------------- the keywords
+
+bool read_cell(const Statement& st) {
+  Vec3f lengths{}, angles{};
+  if (fio::read_list(st.argument, lengths, angles) != 0)
+    return fail(" => Error reading the cell parameters");
+  Search_Settings.cell_lengths = lengths;
+  Search_Settings.cell_angles = angles;
+  Search_Settings.cell_given = true;
+  return true;
+}
+
+bool read_spgr(const Statement& st) {
+  static constexpr std::string_view letters = "PRFICAB";
+  const std::string_view symbol = tlvr::text::stripped(st.argument);
+  if (symbol.empty()) return true;
+  const std::size_t code = letters.find(symbol.front());
+  if (code != std::string_view::npos) Search_Settings.lattice_code = static_cast<int>(code) + 1;
+  return true;
+}
+
+// CWTOL lambda [tol] and TOFTOL dtt1 [tol]: the first number is required, the
+// tolerance falls back to its default when it is missing or unreadable.
+bool read_instrument(const Statement& st, bool constant_wavelength) {
+  auto& s = Search_Settings;
+  float constant = constant_wavelength ? s.wavelength : s.dtt1;
+  float tolerance = s.tolerance;
+  if (fio::read_list(st.argument, constant, tolerance) != 0) {
+    tolerance = constant_wavelength ? cw_default_tolerance : tof_default_tolerance;
+    if (fio::read_list(st.argument, constant) != 0)
+      return fail(" => Error reading the " + std::string(constant_wavelength ? "wavelength" : "dtt1") +
+                  " of " + std::string(st.keyword) + st.place());
+  }
+  (constant_wavelength ? s.wavelength : s.dtt1) = constant;
+  s.tolerance = tolerance;
+  s.constant_wavelength = constant_wavelength;
+  return true;
+}
+
+bool read_harmonic(const Statement& st) {
+  int order = 0;
+  if (fio::read_list(st.argument, order) != 0) return fail(" => Error reading the HARMONIC value");
+  Search_Settings.harmonic = order;
+  return true;
+}
+
+bool read_nsol(const Statement& st) {
+  int nsol = 0;
+  if (fio::read_list(st.argument, nsol) != 0) nsol = 10;
+  if (nsol < 1 || nsol > max_solutions)
+    return fail(" => NSOL " + std::to_string(nsol) + st.place() +
+                ": the number of solutions kept must be from 1 to " + std::to_string(max_solutions));
+  Search_Settings.nsol = nsol;
+  return true;
+}
+
+bool read_k_range(const Statement& st) {
+  std::array<float, 6> range{};
+  if (fio::read_list(st.argument, range) != 0)
+    return fail(" => Error reading the k-vectors range values");
+  Search_Settings.k_range = range;
+  return true;
+}
+
+bool read_k_div(const Statement& st) {
+  std::array<int, 3> divisions{};
+  if (fio::read_list(st.argument, divisions) != 0)
+    return fail(" => Error reading number of divisions of k-vector ranges");
+  Search_Settings.divisions = divisions;
+  return true;
+}
+
+// ------------------------------------------------------- observation lists
+
+bool uses_time_of_flight(List_Unit unit) {
+  if (unit == List_Unit::two_theta) return false;
+  if (unit == List_Unit::tof) return true;
+  return !Search_Settings.constant_wavelength;
+}
+
+// One value converted with the wavelength, dtt1 and tolerance in force.
+Observation_Type convert_observation(float v, List_Unit unit) {
+  const auto& s = Search_Settings;
+  const float lambda = s.wavelength;
+  const float tol = s.tolerance;
+  const float dtt1 = s.dtt1;
+  Observation_Type o;
+  o.value = v;
+  switch (unit) {
+    case List_Unit::two_theta:
+      o.s_obs = 2.0f * std::sin(v * half_deg_to_rad) / lambda;
+      o.x_obs = v;
+      o.delta_s = tol * deg_to_rad * std::cos(v * half_deg_to_rad) / lambda;
+      return o;
+    case List_Unit::tof:
+      o.s_obs = dtt1 / v;
+      o.x_obs = v;
+      o.delta_s = tol * dtt1 / (v * v);
+      return o;
+    case List_Unit::d_star: o.s_obs = v; break;
+    case List_Unit::q: o.s_obs = v / two_pi; break;
+    case List_Unit::d: o.s_obs = 1.0f / v; break;
+  }
+  const float S = o.s_obs;
+  if (s.constant_wavelength) {
+    const float half_sine = unit == List_Unit::d ? lambda / (2.0f * v) : lambda * S / 2.0f;
+    o.x_obs = 2.0f * std::asin(half_sine) * rad_to_deg;
+    o.delta_s = tol * half_deg_to_rad * std::sqrt(4.0f - (lambda * S) * (lambda * S)) / lambda;
+  } else {
+    o.x_obs = unit == List_Unit::d ? dtt1 * v : dtt1 / S;
+    o.delta_s = tol * S * S / dtt1;
+  }
+  return o;
+}
+
+bool usable(const Observation_Type& o) {
+  return std::isfinite(o.s_obs) && o.s_obs > 0.0f && std::isfinite(o.delta_s) &&
+         std::isfinite(o.x_obs);
+}
+
+// A list keyword with its count, then one value at the start of each of the
+// next count lines. The list replaces any list read before.
+bool read_observation_list(const Statement& st, List_Unit unit) {
+  const std::string keyword = std::string(st.keyword);
+  int n = 0;
+  if (fio::read_list(st.argument, n) != 0)
+    return fail(" => Error reading the number of observation in " + keyword);
+  const int lines_after = static_cast<int>(st.lines.size()) - st.line_number;
+  if (n < 1)
+    return fail(" => " + keyword + st.place() + " announces " + std::to_string(n) +
+                " observations: at least 1 is needed");
+  if (n > max_observations)
+    return fail(" => " + keyword + st.place() + " announces " + std::to_string(n) +
+                " observations: at most " + std::to_string(max_observations) + " can be searched");
+  if (n > lines_after)
+    return fail(" => " + keyword + st.place() + " announces " + std::to_string(n) +
+                " observations but only " + std::to_string(lines_after) + " lines follow it");
+  if (uses_time_of_flight(unit) && Search_Settings.dtt1 == 0.0f)
+    return fail(" => " + keyword + st.place() +
+                " is converted by time of flight: give TOFTOL with a non-zero dtt1 before it");
+
+  std::vector<float> values(static_cast<std::size_t>(n));
+  std::vector<int> line_of(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    const int line = st.line_number + i;
+    float v = std::numeric_limits<float>::quiet_NaN();
+    if (fio::read_list(at1(st.lines, line), v) != 0 || !std::isfinite(v))
+      return fail(" => Error reading the value of " + keyword + " in line " + std::to_string(line) +
+                  " of " + std::string(st.file_name));
+    at1(values, i) = v;
+    at1(line_of, i) = line;
+  }
+  // Only the ends are compared: S is to grow along a list given monotonic
+  // the other way; a list that is not monotonic stays as given.
+  const bool grows_with_s = unit == List_Unit::two_theta || unit == List_Unit::d_star || unit == List_Unit::q;
+  if (grows_with_s ? values.front() > values.back() : values.back() > values.front()) {
+    std::reverse(values.begin(), values.end());
+    std::reverse(line_of.begin(), line_of.end());
+  }
+  std::vector<Observation_Type> items;
+  items.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    items.push_back(convert_observation(values[i], unit));
+    if (!usable(items.back()))
+      return fail(" => The value of " + keyword + " in line " + std::to_string(line_of[i]) + " of " +
+                  std::string(st.file_name) + " gives no usable S = 1/d and tolerance");
+  }
+  Observation_List.items = std::move(items);
+  Observation_List.list_given = true;
+  return true;
+}
+
+bool process_statement(const Statement& st) {
+  auto& s = Search_Settings;
+  const std::string_view kw = st.keyword;
+  if (kw == "TITLE") {
+    s.title = std::string(st.argument);
+    return true;
+  }
+  if (kw == "SPGR") return read_spgr(st);
+  if (kw == "CELL") return read_cell(st);
+  if (kw == "CWTOL") return read_instrument(st, true);
+  if (kw == "TOFTOL") return read_instrument(st, false);
+  for (const List_Keyword& list : list_keywords)
+    if (kw == list.keyword) return read_observation_list(st, list.unit);
+  if (kw == "HARMONIC") return read_harmonic(st);
+  if (kw == "NSOL") return read_nsol(st);
+  if (kw == "K_COMMENSURATE") {
+    s.commensurate_only = true;
+    return true;
+  }
+  if (kw == "K_RANGE") return read_k_range(st);
+  if (kw == "K_DIV") return read_k_div(st);
+  if (kw == "LONG-OUTPUT") s.output_level = Output_Level::long_output;
+  if (kw == "SHORT-OUTPUT") s.output_level = Output_Level::short_output;
+  if (kw == "NO-OUTPUT") s.output_level = Output_Level::no_output;
+  return true;  // any other keyword, a comment or a value line
+}
+
+// The grid divides each axis whose range is not degenerate by its divisions.
+bool check_grid() {
+  static constexpr std::array<std::string_view, 3> axes{"Kx", "Ky", "Kz"};
+  const auto& s = Search_Settings;
+  for (int axis = 1; axis <= 3; ++axis) {
+    const float range = s.k_range[2 * axis - 1] - s.k_range[2 * axis - 2];
+    const int divisions = at1(s.divisions, axis);
+    if (range >= degenerate_range && divisions < 1)
+      return fail(" => K_DIV gives " + std::to_string(divisions) + " divisions for the " +
+                  std::string(at1(axes, axis)) + " range, which is not degenerate: at least 1 is needed");
+  }
+  return true;
+}
+
+void write_both(int first_unit, int second_unit, std::string_view line) {
+  fio::write_record(first_unit, line);
+  fio::write_record(second_unit, line);
+}
+
+}  // namespace
+
+bool read_sat_lines(const std::vector<std::string>& lines, std::string_view file_name) {
+  tlvr::clear_error(sat_error, sat_error_message);
+  auto& s = Search_Settings;
+  // What every file starts from; output level, K_COMMENSURATE, dtt1, the k
+  // range and the divisions keep the values they have.
+  s.title.clear();
+  s.tolerance = cw_default_tolerance;
+  s.nsol = 10;
+  s.wavelength = 1.0f;
+  s.constant_wavelength = true;
+  s.harmonic = 0;
+  s.lattice_code = 1;
+  s.cell_given = false;
+  Observation_List = Observation_List_Type{};
+
+  for (int i = 1; i <= static_cast<int>(lines.size()); ++i) {
+    // Keywords are matched on the upper-cased line without its leading blanks.
+    const std::string line = su::u_case(tlvr::text::cut_to(at1(lines, i), sat_line_width));
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) continue;
+    const std::string_view text = std::string_view(line).substr(start);
+    const std::size_t blank = text.find(' ');
+    const std::string_view keyword = text.substr(0, blank);
+    const std::string_view argument =
+        blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (!process_statement(Statement{lines, i, keyword, argument, file_name})) return false;
+  }
+  if (!s.cell_given) return fail(" => No unit cell parameters have been provided!");
+  if (!Observation_List.list_given)
+    return fail(" => No list of satellite peak positions has been provided!");
+  if (!s.commensurate_only && !check_grid()) return false;
+
+  float sum = 0.0f;
+  for (const Observation_Type& o : Observation_List.items) sum += o.delta_s / o.s_obs;
+  Observation_List.r_exp = 100.0f * sum;
+  Observation_List.r_acc = 2.0f * Observation_List.r_exp;
+  return true;
+}
+
+void Read_Sat_File(int& error) {
+  error = 0;
+  const std::string name(trimmed(Input_File_Name));
+  // The file must be there and readable.
+  int lun = -1;
+  su::get_logunit(lun);
+  const bool had_io_error = fio::fortran_io_error;
+  if (lun < 1 || fio::open_unit(lun, name, fio::Open_Mode::read, fio::File_Status::old) != 0) {
+    if (!had_io_error) fio::init_err_fortran_io();
+    fio::write_record(console_unit, " => Warning! ... File: " + name + ", not found! ");
+    error = 1;
+    return;
+  }
+  fio::close_unit(lun);
+
+  int count = 0;
+  su::number_lines(name, count);
+  if (count <= 0) {
+    fio::write_record(console_unit, " => The file " + name + " contains nothing");
+    error = 1;
+    return;
+  }
+  std::vector<std::string> lines(static_cast<std::size_t>(count));
+  su::reading_lines(name, count, lines, sat_line_width);
+  if (su::string_error) {
+    fio::write_record(console_unit, " => Error reading the lines of the file " + name);
+    su::init_err_string();
+    error = 1;
+    return;
+  }
+  if (!read_sat_lines(lines, name)) {
+    fio::write_record(console_unit, sat_error_message);
+    error = 1;
+    return;
+  }
+  write_listing_header(Listing_Unit);
+}
+
+void write_listing_header(int u) {
+  const auto& s = Search_Settings;
+  const auto& items = Observation_List.items;
+  const int n = static_cast<int>(items.size());
+  fio::write_record(u, "");
+  fio::write_record(u, "");
+  fio::write_record(u, "   *********************************************");
+  fio::write_record(u, "   *            PROGRAM DRAVIK               *");
+  fio::write_record(u, "   *********************************************");
+  fio::write_record(u, credit_line);
+  fio::write_record(u, "");
+  fio::write_formatted(u, "(2A)", " => Title: ", tlvr::text::pad_to(s.title, sat_line_width));
+  fio::write_formatted(u, "(A,I5)", " => NO. of observations:", n);
+  if (s.constant_wavelength)
+    fio::write_formatted(u, "(A,F8.4)", " => Angular tolerance (degrees 2theta):", s.tolerance);
+  else
+    fio::write_formatted(u, "(A,F12.4)", " => TOF tolerance (micro-seconds):", s.tolerance);
+  fio::write_record(u, " => Cell parameters");
+  fio::write_formatted(u, "(3(A,F10.4))", "              a=", s.cell_lengths[0], "    b=",
+                       s.cell_lengths[1], "      c=", s.cell_lengths[2]);
+  fio::write_formatted(u, "(3(A,F10.4))", "          alpha=", s.cell_angles[0], " beta=",
+                       s.cell_angles[1], "  gamma=", s.cell_angles[2]);
+  if (s.constant_wavelength)
+    fio::write_formatted(u, "(A,F8.5)", "     Wavelength=", s.wavelength);
+  else
+    fio::write_formatted(u, "(A,F12.3)", "     TOF = dtt1 * d,  dtt1=", s.dtt1);
+  fio::write_record(u, "");
+  fio::write_formatted(u, "(A,I2)", " => Number of solutions to be retained: ", s.nsol);
+  fio::write_record(u, " => Input superstructure reflections:");
+  fio::write_record(u, "");
+  if (s.constant_wavelength)
+    fio::write_record(u, "     2*Theta      Dstar      Error(Dstar)");
+  else
+    fio::write_record(u, "             TOF       Dstar      Error(Dstar)");
+  const std::string_view row =
+      s.constant_wavelength ? "(5X,F7.3,4X,F7.4,4X,F7.4,I5)" : "(5X,F12.3,4X,F7.4,4X,F7.4,I5)";
+  for (int i = 1; i <= n; ++i) {
+    const Observation_Type& o = at1(items, i);
+    fio::write_formatted(u, row, o.x_obs, o.s_obs, o.delta_s, i);
+  }
+  fio::write_record(u, "");
+  fio::write_record(u, " => The R_factor used below is defined as:");
+  fio::write_record(u, "    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
+  fio::write_formatted(u, "(A,I3,A)", "    (where the sum is extended to", n, " terms)");
+  const std::string r_exp_line = fio::fmt("(A,F10.4)", " => The expected maximum R-factor for a solution is: ",
+                                          Observation_List.r_exp);
+  write_both(u, console_unit, r_exp_line);
+  fio::write_record(u, "");
+  fio::write_formatted(u, "(A,I2,A,I2)", " => Lattice = ", s.lattice_code, " => Harmonic index = ", s.harmonic);
+  static constexpr std::array<std::string_view, 7> lattice_lines{
+      " => Primitive lattice",  " => Rhombohedral lattice on hexagonal indices",
+      " => F-Centered lattice", " => I-Centered lattice",
+      " => C-Centered lattice", " => A-Centered lattice",
+      " => B-Centered lattice"};
+  if (s.lattice_code >= 1 && s.lattice_code <= 7) fio::write_record(u, at1(lattice_lines, s.lattice_code));
+  if (!s.commensurate_only) {
+    fio::write_record(u, "");
+    fio::write_record(u, " => Propagation vector to be searched between:");
+    static constexpr std::array<std::string_view, 3> range_texts{
+        "     (Kxmin, Kxmax) =  (", "     (Kymin, Kymax) =  (", "     (Kzmin, Kzmax) =  ("};
+    for (int axis = 1; axis <= 3; ++axis)
+      fio::write_formatted(u, "(A,2F8.4,A)", at1(range_texts, axis), s.k_range[2 * axis - 2],
+                           s.k_range[2 * axis - 1], ")");
+    fio::write_record(u, "");
+  }
+  for (const std::string_view line : {"", " => Writing partial results ...", ""}) write_both(u, console_unit, line);
+}
+
+}  // namespace dravik

@@ -1,0 +1,153 @@
+// The program dravik run as users run it: names from the argument or the
+// prompts, the listing, the endings and the wait for Enter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dravik.h"
+#include "dravik_testing.h"
+#include "program_runs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dravik_testing::fixture;
+using dravik_testing::has_line;
+using program_runs::file_text;
+using program_runs::run_program;
+using program_runs::Scratch_Directory;
+
+constexpr const char* enter_prompt = "\n => Press <enter> to finish ";
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The processor time differs from run to run.
+std::string without_cpu_values(const std::string& text) {
+  return std::regex_replace(text, std::regex("(CPU-(seconds|minutes|hours  ): ) *[0-9.]+"), "$1<t>");
+}
+
+TEST(DravikNames, ArgumentGivesTheInputAndTheListing) {
+  struct Case {
+    const char* argument;
+    const char* input;
+    const char* listing;
+  };
+  for (const Case& c : std::vector<Case>{{"abc", "abc.sat", "abc.kup"},
+                                         {"abc.dat", "abc.dat", "abc.kup"},
+                                         {"abc.sat  ", "abc.sat", "abc.kup"},
+                                         {"a.b.sat", "a.b.sat", "a.b.kup"},
+                                         {"../run.1/abc", "../run.1/abc.sat", "../run.1/abc.kup"},
+                                         {"../run.1/abc.sat", "../run.1/abc.sat", "../run.1/abc.kup"},
+                                         {"..\\run.1\\abc", "..\\run.1\\abc.sat", "..\\run.1\\abc.kup"}}) {
+    const dravik::File_Names names = dravik::names_from_argument(c.argument);
+    EXPECT_EQ(names.input, c.input) << c.argument;
+    EXPECT_EQ(names.listing, c.listing) << c.argument;
+  }
+}
+
+TEST(DravikProgram, ArgumentRunWritesTheListingAndWaitsForEnter) {
+  Scratch_Directory dir("dravik_argument_run");
+  fs::copy_file(fixture("half_zero_half.sat"), dir / "abc.sat");
+  const auto run = run_program(DRAVIK_EXECUTABLE, {"abc"}, "\n", dir.path);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(ends_with(run.output, enter_prompt));
+  EXPECT_TRUE(has_line(run.output, "   *            PROGRAM DRAVIK             *"));
+  // The whole listing, the processor time aside.
+  EXPECT_EQ(without_cpu_values(file_text(dir / "abc.kup")), file_text(fixture("half_zero_half.kup")));
+  EXPECT_TRUE(has_line(run.output, "             CPU-seconds: <t>") ||
+              has_line(without_cpu_values(run.output), "             CPU-seconds: <t>"));
+
+  fs::rename(dir / "abc.sat", dir / "abc.dat");
+  fs::remove(dir / "abc.kup");
+  EXPECT_EQ(run_program(DRAVIK_EXECUTABLE, {"abc.dat"}, "\n", dir.path).status, 0);
+  EXPECT_TRUE(fs::exists(dir / "abc.kup"));
+}
+
+TEST(DravikProgram, DotsOfDirectoriesDoNotCutTheListingName) {
+  Scratch_Directory dir("dravik_directory_dots");
+  fs::create_directories(dir / "run.1");
+  fs::create_directories(dir / "work");
+  fs::copy_file(fixture("c_centred_100.sat"), dir / "run.1/abc.sat");
+  const auto run = run_program(DRAVIK_EXECUTABLE, {"../run.1/abc"}, "", dir / "work");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(dir / "run.1/abc.kup"));
+  EXPECT_FALSE(fs::exists(dir / "run.kup"));
+}
+
+TEST(DravikProgram, PromptsGiveTheNamesOrTheirDefaults) {
+  Scratch_Directory dir("dravik_prompts");
+  fs::copy_file(fixture("c_centred_100.sat"), dir / "dravik.sat");
+  const auto defaults = run_program(DRAVIK_EXECUTABLE, {}, "\n\n\n", dir.path);
+  EXPECT_EQ(defaults.status, 0) << defaults.output;
+  EXPECT_NE(defaults.output.find(" => Name of the  input file:  => Name of the output file: "), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "dravik.kup"));
+
+  // Typed names are used as they are; the end of the input answers every
+  // question that is left.
+  fs::copy_file(fixture("c_centred_100.sat"), dir / "my peaks");
+  const auto typed = run_program(DRAVIK_EXECUTABLE, {"  "}, "my peaks\nout.lis", dir.path);
+  EXPECT_EQ(typed.status, 0) << typed.output;
+  EXPECT_TRUE(fs::exists(dir / "out.lis"));
+  EXPECT_TRUE(ends_with(typed.output, enter_prompt));
+
+  fs::remove(dir / "dravik.kup");
+  const auto no_input = run_program(DRAVIK_EXECUTABLE, {}, "", dir.path);
+  EXPECT_EQ(no_input.status, 0);
+  EXPECT_TRUE(fs::exists(dir / "dravik.kup"));
+}
+
+TEST(DravikProgram, InputErrorsLeaveAnEmptyListingAndFailAfterEnter) {
+  Scratch_Directory dir("dravik_input_errors");
+  program_runs::write_file(dir / "bad.sat", "CELL 5 6 7 90 90 90\nCWTOL 1.5406 0.1\n2THETA_LIST 3\n10.0\n12.0\n");
+  program_runs::write_file(dir / "old.kup", "an older listing\n");
+  fs::copy_file(dir / "bad.sat", dir / "old.sat");
+  struct Case {
+    const char* argument;
+    const char* listing;
+    std::string message;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"bad", "bad.kup",
+                          " => 2THETA_LIST in line 3 of bad.sat announces 3 observations but only 2 lines follow it"},
+                         {"old", "old.kup",
+                          " => 2THETA_LIST in line 3 of old.sat announces 3 observations but only 2 lines follow it"},
+                         {"none", "none.kup", " => Warning! ... File: none.sat, not found! "}}) {
+    const auto run = run_program(DRAVIK_EXECUTABLE, {c.argument}, "\n", dir.path);
+    EXPECT_EQ(run.status, 1) << c.argument;
+    EXPECT_TRUE(has_line(run.output, c.message)) << run.output;
+    EXPECT_TRUE(has_line(run.output, " => Some errors have been found ")) << c.argument;
+    EXPECT_TRUE(ends_with(run.output, enter_prompt)) << c.argument;
+    EXPECT_TRUE(fs::exists(dir / c.listing)) << c.argument;
+    EXPECT_EQ(file_text(dir / c.listing), "") << c.argument;
+  }
+  const auto no_listing = run_program(DRAVIK_EXECUTABLE, {"missing/abc"}, "", dir.path);
+  EXPECT_EQ(no_listing.status, 1);
+  EXPECT_TRUE(has_line(no_listing.output, " => The listing file missing/abc.kup cannot be created"));
+  EXPECT_TRUE(ends_with(no_listing.output, enter_prompt));
+}
+
+TEST(DravikProgram, CommensurateSearchWithoutMatchEndsWithTheTimeLines) {
+  Scratch_Directory dir("dravik_commensurate");
+  std::string text = file_text(fixture("incommensurate_a.sat"));
+  text.insert(0, "K_COMMENSURATE\n");
+  program_runs::write_file(dir / "abc.sat", text);
+  const auto run = run_program(DRAVIK_EXECUTABLE, {"abc"}, "\n", dir.path);
+  EXPECT_EQ(run.status, 0);
+  const std::string ending =
+      "    Remove the keyword K_COMMENSURATE in the input file and give k_range & k_ndiv!\n"
+      "\n"
+      "                  Total CPU-Time \n"
+      "\n"
+      "             CPU-seconds: <t>\n"
+      "             CPU-minutes: <t>\n"
+      "             CPU-hours  : <t>\n";
+  EXPECT_TRUE(ends_with(without_cpu_values(file_text(dir / "abc.kup")), ending));
+  EXPECT_TRUE(ends_with(without_cpu_values(run.output), ending + enter_prompt));
+}
+
+}  // namespace

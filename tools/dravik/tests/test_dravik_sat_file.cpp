@@ -1,0 +1,263 @@
+// The satellites file: conversions of the observation lists, keywords, the
+// checks of damaged input, and the listing header.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dravik.h"
+#include "dravik_testing.h"
+#include "program_runs.h"
+#include "tlvr_fortran_io.h"
+
+namespace {
+
+using dravik::Observation_List;
+using dravik::Search_Settings;
+using dravik_testing::read_lines;
+
+constexpr double pi = 3.14159265358979323846;
+const std::string cell_line = "CELL 5.0 6.0 7.0 90.0 90.0 90.0";
+
+struct Expected {
+  double value, s, delta_s, x;
+};
+
+// Independent forms of the conversions: the tolerance in S is the derivative
+// of S with respect to the measured variable times its tolerance.
+Expected from_two_theta(double v, double lambda, double tol) {
+  const double theta = v * pi / 360.0;
+  return {v, 2.0 * std::sin(theta) / lambda, tol * (pi / 180.0) * std::cos(theta) / lambda, v};
+}
+Expected from_s_cw(double value, double s, double lambda, double tol) {
+  const double theta = std::asin(lambda * s / 2.0);
+  return {value, s, tol * (pi / 180.0) * std::cos(theta) / lambda, 2.0 * theta * 180.0 / pi};
+}
+Expected from_tof(double tof, double dtt1, double tol) { return {tof, dtt1 / tof, tol * dtt1 / (tof * tof), tof}; }
+Expected from_s_tof(double value, double s, double dtt1, double tol) {
+  const double tof = dtt1 / s;
+  return {value, s, tol * dtt1 / (tof * tof), tof};
+}
+
+void expect_near_relative(double actual, double expected, const std::string& what) {
+  EXPECT_NEAR(actual, expected, 2e-6 * std::fabs(expected) + 1e-9) << what;
+}
+
+TEST(SatFileConversion, EveryUnitGivesSWithItsToleranceInSearchOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<Expected> expected;
+  };
+  const double l = 1.5406;
+  const std::vector<Case> cases = {
+      {"2theta from high to low angle is reversed",
+       {"CWTOL 1.5406 0.1", "2THETA_LIST 3", "30.0", "20.0", "10.0"},
+       {from_two_theta(10, l, 0.1), from_two_theta(20, l, 0.1), from_two_theta(30, l, 0.1)}},
+      {"2theta not monotonic stays as given",
+       {"CWTOL 1.5406 0.1", "2THETA_LIST 3", "20.0", "10.0", "30.0"},
+       {from_two_theta(20, l, 0.1), from_two_theta(10, l, 0.1), from_two_theta(30, l, 0.1)}},
+      {"d from small to large is reversed",
+       {"CWTOL 1.5406 0.1", "D_LIST 3", "1.0", "2.0", "4.0"},
+       {from_s_cw(4, 0.25, l, 0.1), from_s_cw(2, 0.5, l, 0.1), from_s_cw(1, 1.0, l, 0.1)}},
+      {"d from large to small stays",
+       {"CWTOL 1.5406 0.1", "D_LIST 2", "4.0", "2.0"},
+       {from_s_cw(4, 0.25, l, 0.1), from_s_cw(2, 0.5, l, 0.1)}},
+      {"Q is divided by 2 pi",
+       {"CWTOL 1.5406 0.1", "Q_LIST 2", "1.0", "2.0"},
+       {from_s_cw(1, 1 / (2 * pi), l, 0.1), from_s_cw(2, 2 / (2 * pi), l, 0.1)}},
+      {"d* is S itself, the rest of the line ignored",
+       {"CWTOL 1.5406 0.1", "D*_LIST 2", "0.2 100.0 3.0", "0.3,7"},
+       {from_s_cw(0.2, 0.2, l, 0.1), from_s_cw(0.3, 0.3, l, 0.1)}},
+      {"TOF uses dtt1, from high to low kept",
+       {"TOFTOL 6000.0 8.0", "TOF_LIST 2", "12000.0", "6000.0"},
+       {from_tof(12000, 6000, 8), from_tof(6000, 6000, 8)}},
+      {"TOF from low to high is reversed",
+       {"TOFTOL 6000.0 8.0", "TOF_LIST 2", "6000.0", "12000.0"},
+       {from_tof(12000, 6000, 8), from_tof(6000, 6000, 8)}},
+      {"d* by time of flight",
+       {"TOFTOL 6000.0 8.0", "D*_LIST 2", "0.5", "1.0"},
+       {from_s_tof(0.5, 0.5, 6000, 8), from_s_tof(1.0, 1.0, 6000, 8)}},
+      {"d by time of flight",
+       {"TOFTOL 6000.0 8.0", "D_LIST 2", "2.0", "1.0"},
+       {from_s_tof(2.0, 0.5, 6000, 8), from_s_tof(1.0, 1.0, 6000, 8)}},
+      {"a list before CWTOL uses lambda 1 and tolerance 0.3",
+       {"2THETA_LIST 1", "20.0", "CWTOL 1.5406 0.1"},
+       {from_two_theta(20, 1.0, 0.3)}},
+      {"a second list replaces the first",
+       {"CWTOL 1.5406 0.1", "2THETA_LIST 2", "10.0", "20.0", "D_LIST 1", "2.0"},
+       {from_s_cw(2, 0.5, l, 0.1)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines{cell_line};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    ASSERT_TRUE(read_lines(lines)) << c.what << ": " << dravik::sat_error_message;
+    const auto& items = Observation_List.items;
+    ASSERT_EQ(items.size(), c.expected.size()) << c.what;
+    double sum = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Expected& e = c.expected[i];
+      const std::string what = std::string(c.what) + ", observation " + std::to_string(i + 1);
+      expect_near_relative(items[i].value, e.value, what + " value");
+      expect_near_relative(items[i].s_obs, e.s, what + " S");
+      expect_near_relative(items[i].delta_s, e.delta_s, what + " tolerance");
+      EXPECT_NEAR(items[i].x_obs, e.x, 2e-6 * std::fabs(e.x) + 1e-5) << what << " position";
+      sum += e.delta_s / e.s;
+    }
+    expect_near_relative(Observation_List.r_exp, 100.0 * sum, std::string(c.what) + " R_exp");
+    EXPECT_FLOAT_EQ(Observation_List.r_acc, 2.0f * Observation_List.r_exp) << c.what;
+  }
+}
+
+TEST(SatFileKeywords, SettingsAsTheLinesGiveThem) {
+  ASSERT_TRUE(read_lines({"title   Mixed Case  Title", "   spgr i m -3 m", "  cell 4 4 4 90 90 90", "CwTol 1.5406",
+                          "harmonic 2", "nsol 25", "k_commensurate", "long-output", "2theta_list 1", "20.0"}));
+  EXPECT_EQ(Search_Settings.title, "  MIXED CASE  TITLE");
+  EXPECT_EQ(Search_Settings.lattice_code, 4);
+  EXPECT_EQ(Search_Settings.cell_lengths, (dravik::Vec3f{4, 4, 4}));
+  EXPECT_FLOAT_EQ(Search_Settings.wavelength, 1.5406f);
+  EXPECT_FLOAT_EQ(Search_Settings.tolerance, 0.3f);
+  EXPECT_EQ(Search_Settings.harmonic, 2);
+  EXPECT_EQ(Search_Settings.nsol, 25);
+  EXPECT_TRUE(Search_Settings.commensurate_only);
+  EXPECT_EQ(Search_Settings.output_level, dravik::Output_Level::long_output);
+
+  // Only the first letter of the symbol counts; a number leaves the code.
+  ASSERT_TRUE(read_lines({cell_line, "SPGR F d -3 m", "SPGR 225", "NSOL many", "TOFTOL 2000", "K_RANGE 0 .5 0 0 .1 .2",
+                          "K_DIV 50 0 10", "NO-OUTPUT", "TOF_LIST 1", "4000"}));
+  EXPECT_EQ(Search_Settings.lattice_code, 3);
+  EXPECT_EQ(Search_Settings.nsol, 10);
+  EXPECT_FALSE(Search_Settings.constant_wavelength);
+  EXPECT_FLOAT_EQ(Search_Settings.dtt1, 2000.0f);
+  EXPECT_FLOAT_EQ(Search_Settings.tolerance, 20.0f);
+  EXPECT_EQ(Search_Settings.k_range, (std::array<float, 6>{0, 0.5f, 0, 0, 0.1f, 0.2f}));
+  EXPECT_EQ(Search_Settings.divisions, (std::array<int, 3>{50, 0, 10}));
+  EXPECT_EQ(Search_Settings.output_level, dravik::Output_Level::no_output);
+
+  // A later CWTOL turns time of flight off again; an unknown keyword is passed over.
+  ASSERT_TRUE(read_lines({cell_line, "TOFTOL 2000 5", "CWTOL 2.4 0.15", "WHATEVER 1 2", "2THETA_LIST 1", "20.0"}));
+  EXPECT_TRUE(Search_Settings.constant_wavelength);
+  EXPECT_FLOAT_EQ(Search_Settings.tolerance, 0.15f);
+}
+
+TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  const std::vector<std::string> list{"2THETA_LIST 1", "20.0"};
+  const auto with_list = [&](std::vector<std::string> lines) {
+    lines.insert(lines.end(), list.begin(), list.end());
+    return lines;
+  };
+  std::vector<std::string> eighty_one{cell_line, "2THETA_LIST 81"};
+  for (int i = 1; i <= 81; ++i) eighty_one.push_back(std::to_string(10 + 0.5 * i));
+  const std::vector<Case> cases = {
+      {with_list({"CELL"}), " => Error reading the cell parameters"},
+      {with_list({"CELL 5 5 5 90 90"}), " => Error reading the cell parameters"},
+      {with_list({cell_line, "HARMONIC two"}), " => Error reading the HARMONIC value"},
+      {with_list({cell_line, "K_RANGE 0 1 0 1"}), " => Error reading the k-vectors range values"},
+      {with_list({cell_line, "K_DIV 10 10"}), " => Error reading number of divisions of k-vector ranges"},
+      {{cell_line, "2THETA_LIST some", "20.0"}, " => Error reading the number of observation in 2THETA_LIST"},
+      {{cell_line, "D*_LIST"}, " => Error reading the number of observation in D*_LIST"},
+      {list, " => No unit cell parameters have been provided!"},
+      {{cell_line, "CWTOL 1.5406"}, " => No list of satellite peak positions has been provided!"},
+      // Capacities and values the search cannot work with.
+      {eighty_one, " => 2THETA_LIST in line 2 of test.sat announces 81 observations: at most 80 can be searched"},
+      {{cell_line, "2THETA_LIST 3", "10.0", "20.0"},
+       " => 2THETA_LIST in line 2 of test.sat announces 3 observations but only 2 lines follow it"},
+      {{cell_line, "Q_LIST 0"}, " => Q_LIST in line 2 of test.sat announces 0 observations: at least 1 is needed"},
+      {with_list({"NSOL 7000", cell_line}),
+       " => NSOL 7000 in line 1 of test.sat: the number of solutions kept must be from 1 to 6000"},
+      {with_list({"NSOL 0", cell_line}),
+       " => NSOL 0 in line 1 of test.sat: the number of solutions kept must be from 1 to 6000"},
+      {{cell_line, "TOF_LIST 1", "5000.0"},
+       " => TOF_LIST in line 2 of test.sat is converted by time of flight: give TOFTOL with a non-zero dtt1 before it"},
+      {with_list({cell_line, "K_DIV 0 10 10"}),
+       " => K_DIV gives 0 divisions for the Kx range, which is not degenerate: at least 1 is needed"},
+      {with_list({cell_line, "K_RANGE 0 1 0.2 0.2 0 1", "K_DIV 10 0 -1"}),
+       " => K_DIV gives -1 divisions for the Kz range, which is not degenerate: at least 1 is needed"},
+      // Read errors of values, named by their line.
+      {{cell_line, "2THETA_LIST 2", "10.0", "ten"}, " => Error reading the value of 2THETA_LIST in line 4 of test.sat"},
+      {{cell_line, "D_LIST 2", "", "2.0"}, " => Error reading the value of D_LIST in line 3 of test.sat"},
+      {with_list({cell_line, "CWTOL lambda 0.1"}), " => Error reading the wavelength of CWTOL in line 2 of test.sat"},
+      {with_list({"TOFTOL", cell_line}), " => Error reading the dtt1 of TOFTOL in line 1 of test.sat"},
+      {{cell_line, "2THETA_LIST 2", "0.0", "20.0"},
+       " => The value of 2THETA_LIST in line 3 of test.sat gives no usable S = 1/d and tolerance"},
+      {{cell_line, "CWTOL 1.5406", "D*_LIST 1", "1.5"},
+       " => The value of D*_LIST in line 4 of test.sat gives no usable S = 1/d and tolerance"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(read_lines(c.lines)) << c.message;
+    EXPECT_TRUE(dravik::sat_error) << c.message;
+    EXPECT_EQ(dravik::sat_error_message, c.message);
+  }
+  // A degenerate axis needs no divisions, and a commensurate search no grid.
+  EXPECT_TRUE(read_lines(with_list({cell_line, "K_RANGE 0 1 0 0 0.3 0.3", "K_DIV 10 0 0"})));
+  EXPECT_TRUE(read_lines(with_list({cell_line, "K_DIV 0 0 0", "K_COMMENSURATE"})));
+}
+
+TEST(SatFileReading, MissingEmptyAndDamagedFilesLeaveTheListingEmpty) {
+  program_runs::Scratch_Directory dir("dravik_sat_reading");
+  program_runs::write_file(dir / "empty.sat", "");
+  program_runs::write_file(dir / "bad.sat", cell_line + "\nHARMONIC x\n2THETA_LIST 1\n20.0\n");
+  struct Case {
+    std::string file;
+    std::string console;
+  };
+  const std::vector<Case> cases = {
+      {(dir / "none.sat").string(), " => Warning! ... File: " + (dir / "none.sat").string() + ", not found! \n"},
+      {(dir / "empty.sat").string(), " => The file " + (dir / "empty.sat").string() + " contains nothing\n"},
+      {(dir / "bad.sat").string(), " => Error reading the HARMONIC value\n"},
+  };
+  for (const Case& c : cases) {
+    const dravik_testing::Search_Run run = dravik_testing::read_and_search(c.file);
+    EXPECT_EQ(run.error, 1) << c.file;
+    EXPECT_EQ(run.text.console, c.console);
+    EXPECT_EQ(run.text.listing, "") << c.file;
+  }
+}
+
+// Cut and garbled copies of a good file are either read or refused with a
+// message; nothing else happens to them.
+TEST(SatFileReading, DamagedCopiesOfAGoodFileAreReadOrRefused) {
+  const std::string good = program_runs::file_text(dravik_testing::fixture("half_zero_half.sat"));
+  std::mt19937 random(20090101);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string text = good.substr(0, random() % good.size());
+    for (int hit = 0; hit < trial % 7; ++hit) {
+      if (text.empty()) break;
+      text[random() % text.size()] = static_cast<char>(random() % 256);
+    }
+    const bool read = read_lines(dravik_testing::lines_of(text));
+    EXPECT_NE(read, dravik::sat_error);
+    if (read) {
+      EXPECT_FALSE(Observation_List.items.empty());
+    } else {
+      EXPECT_FALSE(dravik::sat_error_message.empty());
+    }
+  }
+}
+
+TEST(SatFileHeader, TimeOfFlightHeaderLines) {
+  ASSERT_TRUE(read_lines({"TITLE tof", cell_line, "TOFTOL 6000 8", "K_COMMENSURATE", "TOF_LIST 2", "12000", "6000"}));
+  tlvr::fortran_io::Unit_Redirect console(6);
+  tlvr::fortran_io::Unit_Redirect listing(dravik_testing::listing_unit);
+  dravik::write_listing_header(dravik_testing::listing_unit);
+  const std::vector<std::string> lines = dravik_testing::lines_of(listing.output());
+  for (const char* expected :
+       {" => TOF tolerance (micro-seconds):      8.0000", "     TOF = dtt1 * d,  dtt1=    6000.000",
+        "             TOF       Dstar      Error(Dstar)", "        12000.000     0.5000     0.0003    1",
+        "         6000.000     1.0000     0.0013    2"})
+    EXPECT_TRUE(dravik_testing::has_line(listing.output(), expected)) << expected;
+  // Commensurate only: no k box in the header, which ends on the partial-results line.
+  EXPECT_FALSE(dravik_testing::has_line(listing.output(), " => Propagation vector to be searched between:"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " => Writing partial results ...");
+  EXPECT_EQ(console.output(),
+            " => The expected maximum R-factor for a solution is:     0.2000\n\n => Writing partial results ...\n\n");
+}
+
+}  // namespace
