@@ -1,9 +1,11 @@
 // What the units of dravik share besides its public records: the console
-// unit, the credit line of both banners, and the constants that the reader
-// and the search must agree on.
+// unit, the banner, and the constants that the reader and the search must
+// agree on.
 #pragma once
 
 #include <string_view>
+
+#include "tlvr_fortran_io.h"
 
 namespace dravik {
 
@@ -11,6 +13,15 @@ inline constexpr int console_unit = 6;
 
 inline constexpr std::string_view credit_line =
     "    Propagation vectors from satellite positions, release January 2009";
+
+// The banner of the console and of the listing: two empty lines, the program
+// line between two rules, the credit line and an empty line.
+inline void write_banner(int unit, std::string_view rule, std::string_view program_line) {
+  namespace fio = tlvr::fortran_io;
+  for (const std::string_view line : {std::string_view(), std::string_view(), rule, program_line, rule, credit_line,
+                                      std::string_view()})
+    fio::write_record(unit, line);
+}
 
 // An axis whose k range is shorter than this has one grid point.
 inline constexpr float degenerate_range = 1e-6f;

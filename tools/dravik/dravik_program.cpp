@@ -63,13 +63,7 @@ File_Names names_from_argument(std::string_view argument) {
 }
 
 int Dravik_Main(const std::vector<std::string>& args) {
-  fio::write_record(console_unit, "");
-  fio::write_record(console_unit, "");
-  fio::write_record(console_unit, "   *******************************************");
-  fio::write_record(console_unit, "   *            PROGRAM DRAVIK             *");
-  fio::write_record(console_unit, "   *******************************************");
-  fio::write_record(console_unit, credit_line);
-  fio::write_record(console_unit, "");
+  write_banner(console_unit, "   *******************************************", "   *            PROGRAM DRAVIK             *");
 
   File_Names names;
   if (!args.empty() && !tlvr::text::stripped(args.front()).empty()) {

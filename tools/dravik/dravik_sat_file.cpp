@@ -106,10 +106,13 @@ bool read_instrument(const Statement& st, bool constant_wavelength) {
   return true;
 }
 
-bool read_harmonic(const Statement& st) {
-  int order = 0;
-  if (fio::read_list(st.argument, order) != 0) return fail(" => Error reading the HARMONIC value");
-  Search_Settings.harmonic = order;
+// Values of a keyword that must all be read; the setting keeps its value
+// when they cannot be.
+template <class Values>
+bool read_values(const Statement& st, Values& setting, std::string_view message) {
+  Values values{};
+  if (fio::read_list(st.argument, values) != 0) return fail(message);
+  setting = values;
   return true;
 }
 
@@ -120,22 +123,6 @@ bool read_nsol(const Statement& st) {
     return fail(" => NSOL " + std::to_string(nsol) + st.place() +
                 ": the number of solutions kept must be from 1 to " + std::to_string(max_solutions));
   Search_Settings.nsol = nsol;
-  return true;
-}
-
-bool read_k_range(const Statement& st) {
-  std::array<float, 6> range{};
-  if (fio::read_list(st.argument, range) != 0)
-    return fail(" => Error reading the k-vectors range values");
-  Search_Settings.k_range = range;
-  return true;
-}
-
-bool read_k_div(const Statement& st) {
-  std::array<int, 3> divisions{};
-  if (fio::read_list(st.argument, divisions) != 0)
-    return fail(" => Error reading number of divisions of k-vector ranges");
-  Search_Settings.divisions = divisions;
   return true;
 }
 
@@ -252,14 +239,15 @@ bool process_statement(const Statement& st) {
   if (kw == "TOFTOL") return read_instrument(st, false);
   for (const List_Keyword& list : list_keywords)
     if (kw == list.keyword) return read_observation_list(st, list.unit);
-  if (kw == "HARMONIC") return read_harmonic(st);
+  if (kw == "HARMONIC") return read_values(st, s.harmonic, " => Error reading the HARMONIC value");
   if (kw == "NSOL") return read_nsol(st);
   if (kw == "K_COMMENSURATE") {
     s.commensurate_only = true;
     return true;
   }
-  if (kw == "K_RANGE") return read_k_range(st);
-  if (kw == "K_DIV") return read_k_div(st);
+  if (kw == "K_RANGE") return read_values(st, s.k_range, " => Error reading the k-vectors range values");
+  if (kw == "K_DIV")
+    return read_values(st, s.divisions, " => Error reading number of divisions of k-vector ranges");
   if (kw == "LONG-OUTPUT") s.output_level = Output_Level::long_output;
   if (kw == "SHORT-OUTPUT") s.output_level = Output_Level::short_output;
   if (kw == "NO-OUTPUT") s.output_level = Output_Level::no_output;
@@ -368,13 +356,7 @@ void write_listing_header(int u) {
   const auto& s = Search_Settings;
   const auto& items = Observation_List.items;
   const int n = static_cast<int>(items.size());
-  fio::write_record(u, "");
-  fio::write_record(u, "");
-  fio::write_record(u, "   *********************************************");
-  fio::write_record(u, "   *            PROGRAM DRAVIK               *");
-  fio::write_record(u, "   *********************************************");
-  fio::write_record(u, credit_line);
-  fio::write_record(u, "");
+  write_banner(u, "   *********************************************", "   *            PROGRAM DRAVIK               *");
   fio::write_formatted(u, "(2A)", " => Title: ", tlvr::text::pad_to(s.title, sat_line_width));
   fio::write_formatted(u, "(A,I5)", " => NO. of observations:", n);
   if (s.constant_wavelength)

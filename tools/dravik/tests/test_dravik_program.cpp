@@ -59,8 +59,7 @@ TEST(DravikProgram, ArgumentRunWritesTheListingAndWaitsForEnter) {
   EXPECT_TRUE(has_line(run.output, "   *            PROGRAM DRAVIK             *"));
   // The whole listing, the processor time aside.
   EXPECT_EQ(without_cpu_values(file_text(dir / "abc.kup")), file_text(fixture("half_zero_half.kup")));
-  EXPECT_TRUE(has_line(run.output, "             CPU-seconds: <t>") ||
-              has_line(without_cpu_values(run.output), "             CPU-seconds: <t>"));
+  EXPECT_TRUE(has_line(without_cpu_values(run.output), "             CPU-seconds: <t>"));
 
   fs::rename(dir / "abc.sat", dir / "abc.dat");
   fs::remove(dir / "abc.kup");
