@@ -43,8 +43,8 @@ inline std::function<void(int phase_slots)> Final_Output_Stand_In;
 //
 // Nothing here keeps state between calls. The filter ends the program when its
 // padded sequence does not fit the caller's array.
-using Vec3f = math_3d::Vec3<float>;
-using Mat3f = math_3d::Mat3<float>;
+using math_3d::Mat3f;
+using math_3d::Vec3f;
 
 // lo <= x <= hi, limits included; false when any of the three is not a number.
 bool In_Range(float x, float lo, float hi);

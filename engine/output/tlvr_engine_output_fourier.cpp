@@ -9,6 +9,7 @@
 
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_run.h"  // Stop_Warning_Box
+#include "tlvr_math_general.h"  // pi
 #include "tlvr_one_based.h"
 
 namespace tlvr::engine {
@@ -97,7 +98,7 @@ void complex_transform(One_Based_Reals d, int nn, int isign) {
 void real_transform(One_Based_Reals d, int n, int isign) {
   const float c1 = 0.5f;
   float c2 = 0.0f;
-  double theta = 3.141592653589793 / static_cast<double>(n / 2);
+  double theta = math_general::pi / static_cast<double>(n / 2);
   if (isign == 1) {
     c2 = -0.5f;
     complex_transform(d, n / 2, 1);

@@ -1,7 +1,9 @@
 // Fixed-length, blank-padded texts: cut or pad on assignment, trimmed length,
-// and comparisons in which trailing blanks are not significant.
+// comparisons in which trailing blanks are not significant, and the
+// case-blind comparisons every text reader of the library uses.
 #pragma once
 
+#include <cctype>  // tolower
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -42,6 +44,20 @@ inline std::string pad_to(std::string_view s, std::size_t width) {
 // Equality of two texts as fixed-length fields: trailing blanks ignored.
 inline bool blank_padded_equal(std::string_view a, std::string_view b) {
   return trimmed(a) == trimmed(b);
+}
+
+// The two texts are equal letter for letter when case is ignored (ASCII).
+inline bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
+
+// The text begins with the prefix when case is ignored (ASCII).
+inline bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equal_nocase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace tlvr::text

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"  // equal_nocase, starts_with_nocase
 #include "tlvr_fortran_io.h"
 #include "tlvr_fortran_io_internal.h"
 
@@ -95,14 +96,6 @@ bool parse_integer(std::string_view s, long long& v) {
   return true;
 }
 
-bool equal_no_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // A Fortran real: [sign] digits [. digits] [exponent], the exponent being a
 // letter E, D or Q with an optional sign, or a sign alone, then digits.
 // Without a point the last d digits are decimals. "" is zero.
@@ -116,11 +109,11 @@ bool parse_real(std::string_view s, int d, T& v) {
   bool neg = false;
   if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
   const std::string_view rest = s.substr(i);
-  if (equal_no_case(rest, "inf") || equal_no_case(rest, "infinity")) {
+  if (text::equal_nocase(rest, "inf") || text::equal_nocase(rest, "infinity")) {
     v = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
     return true;
   }
-  if (equal_no_case(rest.substr(0, 3), "nan") && (rest.size() == 3 || rest[3] == '(')) {
+  if (text::starts_with_nocase(rest, "nan") && (rest.size() == 3 || rest[3] == '(')) {
     v = std::numeric_limits<T>::quiet_NaN();
     return true;
   }

@@ -77,10 +77,7 @@ using math_3d::dot;
 using math_3d::euclidean_length;
 using math_3d::scaled;
 
-// Single-precision vector arithmetic shared by the searches and the
-// Z-matrix measurements below.
-using Vec3f = Vec3<float>;
-
+using math_3d::Vec3f;
 
 // Angle in degrees between two vectors.
 float angle_between(const Vec3f& a, const Vec3f& b) {

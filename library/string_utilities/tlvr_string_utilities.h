@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "tlvr_fixed_text.h"
+
 namespace tlvr::string_utilities {
 
 // ---------------------------------------------------------------------------
@@ -31,8 +33,9 @@ std::string l_case(std::string_view text);
 std::string u_case(std::string_view text);
 void lcase(std::string& text);
 void ucase(std::string& text);
-// The text begins with the prefix, letter case ignored.
-bool starts_with_nocase(std::string_view text, std::string_view prefix);
+// The text begins with the prefix, letter case ignored (the library's one
+// case-blind prefix test, shared with the text runtime).
+using text::starts_with_nocase;
 // The text with its leading blanks moved to its end (declared length kept).
 std::string left_adjusted(std::string_view text);
 std::string pack_string(std::string_view text);
