@@ -564,8 +564,9 @@ int blank_padded_compare(std::string_view a, std::string_view b);
 
 // ---- LU decomposition, determinants and inverses ----------------------------
 // LU decomposition with partial pivoting, forward and back substitution,
-// determinants of real and complex matrices, and matrix inversion, all in
-// single precision. The routines work on the leading n x n block of a matrix
+// determinants of real and complex matrices, and matrix inversion, in single
+// precision; the decomposition and the substitution also in double precision,
+// with the same steps and the same threshold. The routines work on the leading n x n block of a matrix
 // that may be larger. Pivots and row scales of magnitude at most 1.0e-20
 // count as zero.
 
@@ -581,12 +582,14 @@ int blank_padded_compare(std::string_view a, std::string_view b);
 // than rows is refused through the module error state.
 void lu_decomp(Matrix<float>& a, float& d, bool& singular);
 void lu_decomp(Matrix<float>& a, float& d, bool& singular, std::vector<int>& indx);
+void lu_decomp(Matrix<double>& a, double& d, bool& singular, std::vector<int>& indx);
 
 // b := the solution x of A x = b, given the LU factors of A and their indx
 // from lu_decomp (n = rows of a). The factors must come from a non-singular
 // decomposition; the diagonal is not tested. Exchanges outside 1..n or a b
 // shorter than n are refused through the module error state, b unchanged.
 void lu_backsub(const Matrix<float>& a, std::span<const int> indx, std::span<float> b);
+void lu_backsub(const Matrix<double>& a, std::span<const int> indx, std::span<double> b);
 
 // det := the determinant of a(1:n, 1:n), 0 when it is singular; a unchanged.
 void determinant_r(const Matrix<float>& a, int n, float& det);

@@ -8,10 +8,12 @@
 
 namespace tlvr::math_general::detail {
 
-// Pivots and row scales of magnitude at most lu_tiny count as zero; a
-// determinant of magnitude at most singular_determinant makes invert_matrix
-// report a singular matrix.
-inline constexpr float lu_tiny = 1.0e-20f;
+// Pivots and row scales of magnitude at most 1.0e-20 (in the precision of
+// the decomposition) count as zero; a determinant of magnitude at most
+// singular_determinant makes invert_matrix report a singular matrix.
+template <class T>
+inline constexpr T lu_tiny_in = static_cast<T>(1.0e-20);
+inline constexpr float lu_tiny = lu_tiny_in<float>;
 inline constexpr float singular_determinant = 1.0e-36f;
 
 // Threshold of a negligible Householder scale, transformed diagonal,

@@ -1,5 +1,5 @@
-// LU decomposition, substitution, determinants and inversion in single
-// precision.
+// LU decomposition and substitution in single and double precision;
+// determinants and inversion in single precision.
 #include "tlvr_math_general.h"
 
 #include <cmath>  // abs, log, exp
@@ -13,38 +13,42 @@ namespace tlvr::math_general {
 
 using detail::complex_real_form;
 using detail::lu_tiny;
+using detail::lu_tiny_in;
 using detail::singular_determinant;
 
 namespace {
 
-// The decomposition proper; indx may be null when the exchanges are not
-// wanted. The caller has checked that a has at least n = rows columns.
-void decompose(Matrix<float>& a, float& d, bool& singular, std::vector<int>* indx) {
+// The decomposition proper, one body for both precisions; indx may be null
+// when the exchanges are not wanted. The caller has checked that a has at
+// least n = rows columns.
+template <class T>
+void decompose(Matrix<T>& a, T& d, bool& singular, std::vector<int>* indx) {
   const int n = a.rows;
+  const T tiny = lu_tiny_in<T>;
   singular = false;
-  d = 1.0f;
+  d = T{1};
   if (indx != nullptr) {
     indx->resize(static_cast<std::size_t>(n));
     for (int j = 1; j <= n; ++j) at1(*indx, j) = j;
   }
   // Implicit scaling: each row is judged by its largest element.
-  std::vector<float> vv(static_cast<std::size_t>(n));
+  std::vector<T> vv(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
-    float big = 0.0f;
+    T big = T{0};
     for (int j = 1; j <= a.cols; ++j) big = std::max(big, std::abs(a(i, j)));
-    if (big <= lu_tiny) {
+    if (big <= tiny) {
       singular = true;
       return;
     }
     vv[zero_based(i)] = big;
   }
-  for (auto& v : vv) v = 1.0f / v;
+  for (auto& v : vv) v = T{1} / v;
 
   for (int j = 1; j <= n; ++j) {
     int imax = j;
-    float big = vv[zero_based(j)] * std::abs(a(j, j));
+    T big = vv[zero_based(j)] * std::abs(a(j, j));
     for (int i = j + 1; i <= n; ++i) {
-      const float t = vv[zero_based(i)] * std::abs(a(i, j));
+      const T t = vv[zero_based(i)] * std::abs(a(i, j));
       if (t > big) {
         big = t;
         imax = i;
@@ -56,40 +60,41 @@ void decompose(Matrix<float>& a, float& d, bool& singular, std::vector<int>* ind
       vv[zero_based(imax)] = vv[zero_based(j)];
     }
     if (indx != nullptr) at1(*indx, j) = imax;
-    if (std::abs(a(j, j)) <= lu_tiny) {
-      a(j, j) = lu_tiny;
+    if (std::abs(a(j, j)) <= tiny) {
+      a(j, j) = tiny;
       singular = true;
       return;
     }
-    const float pivot = a(j, j);
+    const T pivot = a(j, j);
     for (int i = j + 1; i <= n; ++i) a(i, j) = a(i, j) / pivot;
     for (int i = j + 1; i <= n; ++i) {
-      const float m = a(i, j);
+      const T m = a(i, j);
       for (int k = j + 1; k <= n; ++k) a(i, k) = a(i, k) - m * a(j, k);
     }
   }
 }
 
 // The two passes of the substitution; indx and b are known to fit.
-void substitute(const Matrix<float>& a, std::span<const int> indx, std::span<float> b) {
+template <class T>
+void substitute(const Matrix<T>& a, std::span<const int> indx, std::span<T> b) {
   const int n = a.rows;
-  auto x = [&](int i) -> float& { return b[zero_based(i)]; };
+  auto x = [&](int i) -> T& { return b[zero_based(i)]; };
   // Forward pass: leading zero components of the exchanged right-hand side
   // are skipped (ii is the first non-zero one).
   int ii = 0;
   for (int i = 1; i <= n; ++i) {
     const int ip = indx[zero_based(i)];
-    float s = x(ip);
+    T s = x(ip);
     x(ip) = x(i);
     if (ii != 0) {
       for (int k = ii; k <= i - 1; ++k) s -= a(i, k) * x(k);
-    } else if (s != 0.0f) {
+    } else if (s != T{0}) {
       ii = i;
     }
     x(i) = s;
   }
   for (int i = n; i >= 1; --i) {
-    float s = x(i);
+    T s = x(i);
     for (int k = i + 1; k <= n; ++k) s -= a(i, k) * x(k);
     x(i) = s / a(i, i);
   }
@@ -124,13 +129,14 @@ Matrix<float> leading_block(const Matrix<float>& a, int n) {
   return w;
 }
 
-void lu_decomp_checked(Matrix<float>& a, float& d, bool& singular, std::vector<int>* indx) {
+template <class T>
+void lu_decomp_checked(Matrix<T>& a, T& d, bool& singular, std::vector<int>* indx) {
   init_err_mathgen();
   if (a.cols < a.rows) {
     raise_error(mathgen_error, mathgen_error_message,
                 " lu_decomp: the " + std::to_string(a.rows) + "x" + std::to_string(a.cols) +
                     " matrix has fewer columns than rows");
-    d = 1.0f;
+    d = T{1};
     singular = true;
     return;
   }
@@ -157,7 +163,7 @@ void invert_checked(const Matrix<float>& a, Matrix<float>& b, bool& singular, st
   for (int i = 1; i <= n; ++i) {
     std::fill(column.begin(), column.end(), 0.0f);
     column[zero_based(i)] = 1.0f;
-    substitute(lu, indx, column);
+    substitute<float>(lu, indx, column);
     for (int k = 1; k <= n; ++k) b(k, i) = column[zero_based(k)];
   }
 }
@@ -170,7 +176,10 @@ void lu_decomp(Matrix<float>& a, float& d, bool& singular, std::vector<int>& ind
   lu_decomp_checked(a, d, singular, &indx);
 }
 
-void lu_backsub(const Matrix<float>& a, std::span<const int> indx, std::span<float> b) {
+namespace {
+
+template <class T>
+void lu_backsub_checked(const Matrix<T>& a, std::span<const int> indx, std::span<T> b) {
   init_err_mathgen();
   const int n = a.rows;
   if (a.cols < n || indx.size() < static_cast<std::size_t>(n) || b.size() < static_cast<std::size_t>(n)) {
@@ -188,6 +197,20 @@ void lu_backsub(const Matrix<float>& a, std::span<const int> indx, std::span<flo
     }
   }
   substitute(a, indx, b);
+}
+
+}  // namespace
+
+void lu_decomp(Matrix<double>& a, double& d, bool& singular, std::vector<int>& indx) {
+  lu_decomp_checked(a, d, singular, &indx);
+}
+
+void lu_backsub(const Matrix<float>& a, std::span<const int> indx, std::span<float> b) {
+  lu_backsub_checked(a, indx, b);
+}
+
+void lu_backsub(const Matrix<double>& a, std::span<const int> indx, std::span<double> b) {
+  lu_backsub_checked(a, indx, b);
 }
 
 void determinant_r(const Matrix<float>& a, int n, float& det) {

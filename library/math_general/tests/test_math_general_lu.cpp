@@ -154,6 +154,58 @@ TEST(LuBacksub, RefusesExchangesOutsideTheMatrix) {
   }
 }
 
+// The double form takes the same steps: on every case it makes the same
+// exchanges as the single form, and the Hilbert systems that single
+// precision barely solves come out to double-precision residuals.
+TEST(LuDoublePrecision, SameExchangesAndDoubleResiduals) {
+  std::vector<Case> cases = regular_cases();
+  cases.push_back({"Hilbert 8", matrix_checks::hilbert<float>(8), 0.0, 0.0});
+  for (const auto& c : cases) {
+    const int n = c.a.rows;
+    Matrix<float> lu_single = c.a;
+    Matrix<double> a(n, n);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) a(i, j) = c.a(i, j);
+    Matrix<double> lu = a;
+    float d_single = 0.0f;
+    double d = 0.0;
+    bool singular_single = false, singular = true;
+    std::vector<int> indx_single, indx;
+    lu_decomp(lu_single, d_single, singular_single, indx_single);
+    lu_decomp(lu, d, singular, indx);
+    ASSERT_FALSE(singular) << c.what;
+    if (!singular_single) {
+      EXPECT_EQ(indx, indx_single) << c.what;
+      EXPECT_EQ(d, static_cast<double>(d_single)) << c.what;
+    }
+    std::vector<double> b(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) b[static_cast<std::size_t>(i - 1)] = i - 0.5;
+    const std::vector<double> rhs = b;
+    lu_backsub(lu, indx, b);
+    Matrix<double> x(n, 1);
+    for (int i = 1; i <= n; ++i) x(i, 1) = b[static_cast<std::size_t>(i - 1)];
+    const auto ax = product(a, x);
+    double residual = 0.0, scale = 1.0;
+    for (int i = 1; i <= n; ++i) {
+      residual = std::max(residual, std::abs(ax(i, 1) - rhs[static_cast<std::size_t>(i - 1)]));
+      scale = std::max(scale, std::abs(x(i, 1)));
+    }
+    EXPECT_LT(residual, 1e-13 * matrix_checks::max_element(c.a) * scale) << c.what;
+  }
+
+  auto dependent = Matrix<double>(2, 2);
+  dependent(1, 1) = 1;
+  dependent(1, 2) = 2;
+  dependent(2, 1) = 2;
+  dependent(2, 2) = 4;
+  double d = 0.0;
+  bool singular = false;
+  std::vector<int> indx;
+  lu_decomp(dependent, d, singular, indx);
+  EXPECT_TRUE(singular);
+  EXPECT_EQ(dependent(2, 2), 1.0e-20) << "the double form's zero pivot is 1e-20 in double";
+}
+
 TEST(Determinant, RealMatricesAgainstExactValues) {
   for (const auto& c : regular_cases()) {
     float det = 0.0f;

@@ -1,0 +1,113 @@
+// Small stacking models for the engine's tests, filled the way the program's
+// model copy fills the engine data, and the capture of the engine's output.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fendral_engine.h"
+#include "tlvr_fortran_io.h"
+
+namespace engine_test {
+
+using namespace tlvr::fendral;
+
+struct Atom_Spec {
+  std::string name = "O";
+  double x = 0.0, y = 0.0, z = 0.0;
+  double biso = 0.0;
+  double occupancy = 1.0;
+  int number = 1;
+};
+
+// A model of `types` layer types, each defined by its own actual layer, on
+// the cell a, b, c, gamma (degrees); X-rays of 1.5406 Angstrom, infinitely
+// thick, statistical stacking, no transitions yet.
+inline std::unique_ptr<Engine_Data> model(int types, double a, double b, double c, double gamma_degrees) {
+  auto e = std::make_unique<Engine_Data>();
+  e->layer_type_count = types;
+  e->actual_layer_count = types;
+  for (int t = 1; t <= types; ++t) e->layer_actual_map[static_cast<std::size_t>(t - 1)] = t;
+  e->cell_a = a;
+  e->cell_b = b;
+  e->cell_c = c;
+  e->cell_gamma = gamma_degrees * std::numbers::pi / 180.0;
+  e->radiation_type = radiation_xray;
+  e->wavelength = 1.5406;
+  e->statistical_stacking = true;
+  e->infinite_thickness = true;
+  return e;
+}
+
+// Puts the atoms into actual layer `layer` with its z range, as the model
+// copy does.
+inline void set_atoms(Engine_Data& e, int layer, const std::vector<Atom_Spec>& atoms, int symmetry = 0) {
+  Actual_Layer& l = e.actual_layers[static_cast<std::size_t>(layer - 1)];
+  l.symmetry = symmetry;
+  l.atoms.clear();
+  for (const Atom_Spec& s : atoms) {
+    Layer_Atom a;
+    a.type_name = s.name;
+    a.number = s.number;
+    a.position = {s.x, s.y, s.z};
+    a.biso = s.biso;
+    a.occupancy = s.occupancy;
+    l.atoms.push_back(a);
+  }
+  if (!atoms.empty()) {
+    l.z_top = l.z_bottom = atoms.front().z;
+    for (const Atom_Spec& s : atoms) {
+      l.z_top = std::max(l.z_top, s.z);
+      l.z_bottom = std::min(l.z_bottom, s.z);
+    }
+  }
+}
+
+// Transition from layer i to layer j.
+inline void set_transition(Engine_Data& e, int i, int j, double probability, std::array<double, 3> vector) {
+  e.transition_prob(j, i) = probability;
+  e.transition_vector(j, i) = vector;
+}
+
+// One species that scatters with the constant f for X-rays (the constant
+// term alone) and neutrons, given to every atom.
+inline void constant_scatterer(Engine_Data& e, double f) {
+  e.species_count = 1;
+  e.species[0].name = "O   ";
+  e.species[0].xray_coefficients = {0, 0, 0, 0, 0, 0, 0, 0, f};
+  e.species[0].neutron_length = f;
+  e.species[0].z = 8;
+  for (Actual_Layer& l : e.actual_layers)
+    for (Layer_Atom& a : l.atoms) a.species = 1;
+}
+
+// The engine's output (unit 6) while f runs.
+inline std::string captured(const std::function<void()>& f) {
+  tlvr::fortran_io::Unit_Redirect out(tlvr::fortran_io::stdout_unit);
+  f();
+  return out.output();
+}
+
+// What the program does before its calculations: metric, damping, 2 pi
+// positions and existence probabilities (its messages are not looked at).
+inline void prepare_basics(Engine_Data& e) {
+  Reciprocal_Constants(e);
+  Init_Transition_Damping(e);
+  Scale_Positions_By_Two_Pi(e);
+  captured([&] { GET_G(e); });
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace engine_test
