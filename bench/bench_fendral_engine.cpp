@@ -1,0 +1,84 @@
+// Cost of the stacking-fault engine's intensity at one reciprocal point (row
+// set-up, stacking matrix, wavefunction solve, form factors) for 2, 6 and 20
+// layer types, and of the form factors of layers of 200 atoms: every
+// spectrum and image point is made of these.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <random>
+
+#include "fendral_engine.h"
+
+namespace {
+
+namespace fe = tlvr::fendral;
+
+// n layer types, each its own layer of `atoms` atoms of one species, every
+// transition allowed with random probabilities and vectors, on a hexagonal
+// cell; prepared as the program prepares a calculation.
+std::unique_ptr<fe::Engine_Data> bench_model(int types, int atoms) {
+  auto e = std::make_unique<fe::Engine_Data>();
+  std::mt19937 random(2015);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  e->layer_type_count = types;
+  e->actual_layer_count = types;
+  e->cell_a = e->cell_b = 2.46;
+  e->cell_c = 3.35;
+  e->cell_gamma = 2.0 * std::numbers::pi / 3.0;
+  e->wavelength = 1.5406;
+  e->statistical_stacking = true;
+  e->infinite_thickness = true;
+  e->species_count = 1;
+  e->species[0].xray_coefficients = {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156};
+  for (int t = 1; t <= types; ++t) {
+    e->layer_actual_map[static_cast<std::size_t>(t - 1)] = t;
+    auto& layer = e->actual_layers[static_cast<std::size_t>(t - 1)];
+    for (int a = 0; a < atoms; ++a) {
+      fe::Layer_Atom atom;
+      atom.position = {u(random), u(random), 0.1 * u(random)};
+      atom.biso = 0.5 + 0.1 * (a % 3);
+      atom.species = 1;
+      layer.atoms.push_back(atom);
+    }
+    double total = 0.0;
+    for (int j = 1; j <= types; ++j) total += (e->transition_prob(j, t) = 0.1 + u(random));
+    for (int j = 1; j <= types; ++j) {
+      e->transition_prob(j, t) /= total;
+      e->transition_vector(j, t) = {u(random) / 3.0, u(random) / 3.0, 1.0};
+    }
+  }
+  fe::Reciprocal_Constants(*e);
+  fe::Init_Transition_Damping(*e);
+  fe::Scale_Positions_By_Two_Pi(*e);
+  fe::GET_G(*e);
+  bool ok = true;
+  fe::Prepare_Symmetry_Tests(*e, ok);
+  return e;
+}
+
+void BM_point_intensity(benchmark::State& state) {
+  const int types = static_cast<int>(state.range(0));
+  auto e = bench_model(types, 4);
+  bool ok = true;
+  for (auto _ : state) benchmark::DoNotOptimize(fe::PNTINT(*e, 1, 1, 0.37, ok));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_point_intensity)->Arg(2)->Arg(6)->Arg(20);
+
+void BM_layer_form_factors_200_atoms(benchmark::State& state) {
+  auto e = bench_model(1, fe::max_layer_atoms);
+  fe::Row_Setup(*e, 1, 1);
+  fe::Layer_Vector f{};
+  const double l = 0.37;
+  const double q2 = e->recip_hh + e->recip_kk + e->recip_hk + e->recip_ll * l * l;
+  for (auto _ : state) {
+    fe::Layer_Form_Factors(*e, f, q2, l);
+    benchmark::DoNotOptimize(f);
+  }
+  state.SetItemsProcessed(state.iterations() * fe::max_layer_atoms);
+}
+BENCHMARK(BM_layer_form_factors_200_atoms);
+
+}  // namespace
