@@ -30,9 +30,9 @@ inline std::string_view point_group_text(const Engine_Data& e) {
   return std::string_view(e.point_group_symbol).substr(0, static_cast<std::size_t>(Name_Length(e.point_group_symbol, 12)));
 }
 
-// The symbol blank-padded to the 12 characters of its field.
-inline void set_point_group(Engine_Data& e, int code, std::string_view symbol) {
-  e.point_group_code = code;
+// point_group_symbol := the symbol blank-padded to the 12 characters of its
+// field.
+inline void set_point_group_symbol(Engine_Data& e, std::string_view symbol) {
   e.point_group_symbol = std::string(symbol);
   e.point_group_symbol.resize(12, ' ');
 }

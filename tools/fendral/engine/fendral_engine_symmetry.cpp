@@ -225,8 +225,7 @@ int GET_SYM(Engine_Data& e, bool& ok) {
   e.max_symmetry_deviation = 0.0;
   int seed = -1;
   auto set_symbol = [&](int code, std::string_view symbol) {
-    e.point_group_symbol = std::string(symbol);
-    e.point_group_symbol.resize(12, ' ');
+    detail::set_point_group_symbol(e, symbol);
     return code;
   };
   auto rotation_failed = [&](int order) {
@@ -400,7 +399,8 @@ void Set_Symmetry_Wedge(Engine_Data& e) {
       if (e.k_mirror && !e.h_mirror) return apply({{0, 1}, {0, -1}, 2, 0.5, false});
       engine_print(" => Lamex is confused about vertical mirrors.");
       engine_print(" => To be safe, symmetry is being set to -1");
-      detail::set_point_group(e, 1, "-1");
+      e.point_group_code = 1;
+      detail::set_point_group_symbol(e, "-1");
       return apply(triclinic);
     case 4: return apply({{1, 0}, {0, 1}, 4, 0.5, false});
     case 5: return apply({{1, 0}, {-1, 1}, 3, 1, true});
