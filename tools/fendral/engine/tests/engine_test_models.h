@@ -103,6 +103,15 @@ inline void prepare_basics(Engine_Data& e) {
   captured([&] { GET_G(e); });
 }
 
+// The classification and the symmetry-test constants of the preparation
+// (its messages are not looked at).
+inline Preparation_Status prepared(Engine_Data& e) {
+  bool ok = true;
+  Preparation_Status status = Preparation_Status::failed;
+  captured([&] { status = Prepare_Symmetry_Tests(e, ok); });
+  return status;
+}
+
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -83,8 +83,7 @@ TEST(SharpRows, FaultlessCrystalAndEmptyRow) {
   set_transition(*e, 1, 1, 1.0, {0, 0, 1});
   constant_scatterer(*e, 1.0);
   prepare_basics(*e);
-  bool ok = true;
-  captured([&] { Prepare_Symmetry_Tests(*e, ok); });
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   e->theta_step = 0.0005;
   e->two_theta_max = 2.0;
   EXPECT_TRUE(Sharp_Row_Test(*e, 1, 0, 0.01)) << "the Bragg peak of a perfect stack at l = 0";

@@ -43,11 +43,6 @@ std::unique_ptr<Engine_Data> two_layer_model() {
   return e;
 }
 
-void prepare(Engine_Data& e) {
-  bool ok = true;
-  captured([&] { ASSERT_NE(Prepare_Symmetry_Tests(e, ok), Preparation_Status::failed); });
-}
-
 Layer_Vector form_factors_at(Engine_Data& e, int h, int k, double l) {
   Row_Setup(e, h, k);
   Layer_Vector f{};
@@ -60,7 +55,7 @@ Layer_Vector form_factors_at(Engine_Data& e, int h, int k, double l) {
 
 TEST(FormFactors, DirectSumsOverTheAtoms) {
   auto e = two_layer_model();
-  prepare(*e);
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   struct Case {
     int h, k;
     double l;
@@ -81,7 +76,7 @@ TEST(FormFactors, CentrosymmetricLayersAreRealTwiceTheCosineSum) {
   set_transition(*e, 1, 1, 1.0, {0, 0, 1});
   constant_scatterer(*e, 2.0);
   prepare_basics(*e);
-  prepare(*e);
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   EXPECT_TRUE(e->real_intensity_form);
   const double s2 = (e->recip_hh + 4 * e->recip_kk + 0.49 * e->recip_ll) / 4.0;
   double cosines = 0.0;
@@ -124,7 +119,7 @@ TEST(ExplicitStacking, SequenceSumsAgainstDirectStacks) {
   const std::vector<int> sequence = {1, 2, 2, 1, 1, 2, 1, 2, 2, 2, 1};
   for (std::size_t p = 0; p < sequence.size(); ++p) e->layer_sequence[p] = sequence[p];
   e->crystal_layer_count = static_cast<float>(sequence.size());
-  prepare(*e);
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   struct Case {
     int h, k;
     double l;
@@ -159,7 +154,7 @@ TEST(ExplicitStacking, RepeatedLayerGivesTheBraggPeakOfNLayers) {
   e->explicit_stacking = true;
   for (int p = 0; p < 5; ++p) e->layer_sequence[static_cast<std::size_t>(p)] = 2;
   e->crystal_layer_count = 5.0f;
-  prepare(*e);
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   ASSERT_TRUE(e->explicit_all_same);
   // Layer 2 on itself: R = (0.1, 0, 1.05), so (0, 1, 20) has the integral phase 21.
   const int h = 0, k = 1;
@@ -179,7 +174,7 @@ TEST(StatisticalStacking, MatchesTheAverageOfRandomStacks) {
   auto e = two_layer_model();
   e->infinite_thickness = false;
   e->crystal_layer_count = 12.0f;
-  prepare(*e);
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   // No damping, so that the average over real stacks is the exact target.
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) e->transition_damping(j, i) = 1.0;
@@ -216,7 +211,7 @@ TEST(StatisticalStacking, MatchesTheAverageOfRandomStacks) {
 
 TEST(PointIntensity, PolarisationFactorForXraysOnly) {
   auto e = two_layer_model();
-  prepare(*e);
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   const int h = 1, k = 1;
   const double l = 1.3;
   const Layer_Vector f = form_factors_at(*e, h, k, l);
@@ -235,7 +230,7 @@ TEST(PointIntensity, SolverFailureIsReportedWithThePoint) {
   set_transition(*e, 1, 1, 1.0, {0, 0, 0});
   set_transition(*e, 2, 2, 1.0, {0, 0, 0});
   prepare_basics(*e);
-  prepare(*e);
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   for (int t = 1; t <= 2; ++t) e->transition_damping(t, t) = 1.0;
   bool ok = true;
   const std::string out = captured([&] { EXPECT_EQ(PNTINT(*e, 1, 0, 0.5, ok), 0.0); });

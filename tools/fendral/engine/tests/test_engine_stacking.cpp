@@ -24,8 +24,7 @@ std::unique_ptr<Engine_Data> one_layer_model(float layers) {
   e->crystal_layer_count = layers;
   e->infinite_thickness = layers == 0.0f;
   prepare_basics(*e);
-  bool ok = true;
-  captured([&] { Prepare_Symmetry_Tests(*e, ok); });
+  prepared(*e);
   return e;
 }
 
@@ -148,9 +147,7 @@ TEST(StackingMatrix, CommonTensorEqualsThePerTransitionFactors) {
       m.stacking_uncertainty_c23(j, i) = 0.004;
       m.stacking_uncertainty_c13(j, i) = 0.006;
     }
-  bool ok = true;
-  captured([&] { Prepare_Symmetry_Tests(m, ok); });
-  ASSERT_TRUE(ok);
+  ASSERT_EQ(prepared(m), Preparation_Status::done);
   ASSERT_TRUE(m.uncertainty_common);
   EXPECT_FALSE(m.uncertainty_common_zero);
   Row_Setup(m, 2, 1);
@@ -171,7 +168,7 @@ TEST(StackingMatrix, CommonTensorEqualsThePerTransitionFactors) {
   // its deviation is taken from the mean of the magnitudes.
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) m.stacking_uncertainty_c23(j, i) = -0.004;
-  captured([&] { Prepare_Symmetry_Tests(m, ok); });
+  ASSERT_EQ(prepared(m), Preparation_Status::done);
   EXPECT_FALSE(m.uncertainty_common);
   EXPECT_DOUBLE_EQ(m.common_c23, 0.004);
 }

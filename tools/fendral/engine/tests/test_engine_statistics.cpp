@@ -20,6 +20,16 @@ int layer_at(const Engine_Data& e, int p) { return e.layer_sequence[static_cast<
 
 const std::array<int, 2> fixed_seed = {12345, 678};
 
+// Two layer types: 1 stays 1 with p11, 2 stays 2 with p22.
+std::unique_ptr<Engine_Data> two_state_chain(double p11, double p22) {
+  auto e = model(2, 1, 1, 1, 90);
+  set_transition(*e, 1, 1, p11, {});
+  set_transition(*e, 1, 2, 1.0 - p11, {});
+  set_transition(*e, 2, 1, 1.0 - p22, {});
+  set_transition(*e, 2, 2, p22, {});
+  return e;
+}
+
 }  // namespace
 
 TEST(ExistenceProbabilities, ClosedFormsAndTheUnreachableWarning) {
@@ -39,11 +49,7 @@ TEST(ExistenceProbabilities, ClosedFormsAndTheUnreachableWarning) {
   }
   {
     // Two-state chain: g1 = p21 / (p12 + p21).
-    auto e = model(2, 1, 1, 1, 90);
-    set_transition(*e, 1, 1, 0.7, {});
-    set_transition(*e, 1, 2, 0.3, {});
-    set_transition(*e, 2, 1, 0.6, {});
-    set_transition(*e, 2, 2, 0.4, {});
+    auto e = two_state_chain(0.7, 0.4);
     EXPECT_TRUE(GET_G(*e));
     EXPECT_NEAR(existence(*e, 1), 2.0 / 3.0, 1e-14);
     EXPECT_NEAR(existence(*e, 2), 1.0 / 3.0, 1e-14);
@@ -62,11 +68,7 @@ TEST(ExistenceProbabilities, ClosedFormsAndTheUnreachableWarning) {
 }
 
 TEST(RandomSequences, SingleLayerAndReproducibleDraws) {
-  auto e = model(2, 1, 1, 1, 90);
-  set_transition(*e, 1, 1, 0.5, {});
-  set_transition(*e, 1, 2, 0.5, {});
-  set_transition(*e, 2, 1, 0.5, {});
-  set_transition(*e, 2, 2, 0.5, {});
+  auto e = two_state_chain(0.5, 0.5);
   e->layer_existence_prob[0] = 1.0;  // the first layer is always type 1
   e->layer_existence_prob[1] = 0.0;
   e->crystal_layer_count = 1.0f;
@@ -88,11 +90,7 @@ TEST(RandomSequences, SingleLayerAndReproducibleDraws) {
 }
 
 TEST(RandomSequences, FrequenciesApproachTheExistenceProbabilities) {
-  auto e = model(2, 1, 1, 1, 90);
-  set_transition(*e, 1, 1, 0.8, {});
-  set_transition(*e, 1, 2, 0.2, {});
-  set_transition(*e, 2, 1, 0.6, {});
-  set_transition(*e, 2, 2, 0.4, {});
+  auto e = two_state_chain(0.8, 0.4);
   ASSERT_TRUE(GET_G(*e));
   e->crystal_layer_count = 5000.0f;
   captured([&] { ASSERT_TRUE(GETLAY(*e, fixed_seed)); });

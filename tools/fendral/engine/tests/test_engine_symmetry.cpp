@@ -27,12 +27,6 @@ std::unique_ptr<Engine_Data> net_model(double a, double b, double gamma, std::ar
   return e;
 }
 
-void prepare(Engine_Data& e) {
-  bool ok = true;
-  captured([&] { ASSERT_EQ(Prepare_Symmetry_Tests(e, ok), Preparation_Status::done); });
-  ASSERT_EQ(e.symmetry_test_points, 25);
-}
-
 std::string symbol(const Engine_Data& e) { return e.point_group_symbol.substr(0, static_cast<std::size_t>(Name_Length(e.point_group_symbol, 12))); }
 
 }  // namespace
@@ -88,7 +82,7 @@ TEST(SymmetrySearch, NetsOfKnownSymmetryAfterThePreparation) {
                         Case{"rectangular", 3.0, 4.0, 90, {0, 0, 1}, 4, "MMM"},
                         Case{"oblique, inclined stacking", 3.0, 4.0, 100, {0.2, 0.1, 1}, 1, "-1"}}) {
     auto e = net_model(c.a, c.b, c.gamma, c.vector);
-    prepare(*e);
+    ASSERT_EQ(prepared(*e), Preparation_Status::done);
     bool ok = true;
     const int code = GET_SYM(*e, ok);
     EXPECT_TRUE(ok) << c.what;
@@ -103,7 +97,7 @@ TEST(SymmetrySearch, NetsOfKnownSymmetryAfterThePreparation) {
 
 TEST(SymmetryCheck, GivenGroupFitsOrIsReEvaluated) {
   auto hexagonal = net_model(2.5, 2.5, 120);
-  prepare(*hexagonal);
+  ASSERT_EQ(prepared(*hexagonal), Preparation_Status::done);
   hexagonal->point_group_code = 10;
   hexagonal->point_group_symbol = "6/MMM";
   bool ok = true;
@@ -114,7 +108,7 @@ TEST(SymmetryCheck, GivenGroupFitsOrIsReEvaluated) {
             "   with a tolerance better than one part in a million.\n");
 
   auto rectangular = net_model(3.0, 4.0, 90);
-  prepare(*rectangular);
+  ASSERT_EQ(prepared(*rectangular), Preparation_Status::done);
   rectangular->point_group_code = 7;
   rectangular->point_group_symbol = "4/M";
   out = captured([&] { CHK_SYM(*rectangular, ok); });
@@ -128,7 +122,7 @@ TEST(SymmetryCheck, GivenGroupFitsOrIsReEvaluated) {
   EXPECT_EQ(rectangular->point_group_code, 4);
 
   auto oblique = net_model(3.0, 3.0, 100);
-  prepare(*oblique);
+  ASSERT_EQ(prepared(*oblique), Preparation_Status::done);
   oblique->point_group_code = 4;
   oblique->point_group_symbol = "MMM";
   out = captured([&] { CHK_SYM(*oblique, ok); });
@@ -138,7 +132,7 @@ TEST(SymmetryCheck, GivenGroupFitsOrIsReEvaluated) {
 
 TEST(SymmetryCheck, MirrorTestNeedsARightOrHexagonalAngle) {
   auto e = net_model(3.0, 4.0, 100);
-  prepare(*e);
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   e->max_symmetry_deviation = 0.25;
   e->rng_initialised = false;
   int seed = -1;
@@ -152,7 +146,7 @@ TEST(SymmetryCheck, MirrorTestNeedsARightOrHexagonalAngle) {
 
 TEST(SymmetrySearch, IntensityFailureStopsTheSearch) {
   auto e = net_model(2.5, 2.5, 120, {0, 0, 0});
-  prepare(*e);
+  ASSERT_EQ(prepared(*e), Preparation_Status::done);
   e->transition_damping(1, 1) = 1.0;  // T - I = 0 at every point
   bool ok = true;
   const std::string out = captured([&] { EXPECT_EQ(GET_SYM(*e, ok), 0); });
