@@ -163,6 +163,51 @@ struct Crystal_Scan_Type {
   friend bool operator==(const Crystal_Scan_Type&, const Crystal_Scan_Type&) = default;
 };
 
+// One section of a numor-information record: `count` names, each naming
+// the value of the same place (40-character names; a text section's values
+// are 80-character texts). Empty arrays: the section is in its initial state.
+struct Text_Section {
+  int count = 0;
+  std::vector<std::string> names;
+  std::vector<std::string> values;
+  friend bool operator==(const Text_Section&, const Text_Section&) = default;
+};
+struct Real_Section {
+  int count = 0;
+  std::vector<std::string> names;
+  std::vector<float> values;
+  friend bool operator==(const Real_Section&, const Real_Section&) = default;
+};
+struct Integer_Section {
+  int count = 0;
+  std::vector<std::string> names;
+  std::vector<int> values;
+  friend bool operator==(const Integer_Section&, const Integer_Section&) = default;
+};
+
+inline constexpr std::size_t section_name_width = 40;
+inline constexpr std::size_t section_text_width = 80;
+
+// A KU9 numor with every header value under its name, section by section.
+struct Numor_Info_Type {
+  int numor = 0;
+  std::string instrument;         // (4)
+  std::string experiment;         // (10)
+  std::string date;               // date and time (20)
+  std::string title;              // the whole sample text when it has at most 80 characters
+  Text_Section sample_info;       // items of the sample text
+  Real_Section optics;            // diffractometer optics and reactor
+  Real_Section monochromator;     // monochromator motors
+  Real_Section diffractometer;    // diffractometer motors
+  Real_Section detector;          // detector and data acquisition system
+  Integer_Section acq_flags;      // acquisition flags (not read from KU9 numors)
+  Real_Section acquisition;       // data acquisition parameters
+  Real_Section sample_status;
+  Integer_Section counts_info;    // the counts; one name, " N. of Counts"
+  Real_Section spare;             // not written by the module
+  friend bool operator==(const Numor_Info_Type&, const Numor_Info_Type&) = default;
+};
+
 // Resets the record: arrays released, numbers 0, texts blank; n_angles,
 // n_pixels and n_frames take the sizes given (0 when absent). With n_frames
 // given, frame_values (n_angles, n_frames) and counts (n_pixels, n_frames)
@@ -249,8 +294,53 @@ void Parse_Block_V(std::span<const std::string> lines, int start, int end);
 // ---- Instrument readers ---------------------------------------------------------
 // Each resets the record, reads the whole numor file and reports through the
 // error state; the loaders call them with the full file name.
+// Powder readers. KX7: frames of 29 integers (monitor, time, 2-theta, a
+// fourth value, 25 cells); frame_values (n_angles + 2, n_frames). KW3: one
+// frame in one of three block layouts; scan step 0.2 below numor 102577,
+// 0.1 from it on. KV5: frame by frame, frame_values (n_angles + 3,
+// n_frames) holding time, monitor, total counts and the angles; time the
+// sum and monitor the mean over the frames. KT2: nine banks of 64 cells as
+// nine frames. KU9: one frame of every cell of its detector, scan step
+// 160 / cells. Times in seconds and angles in degrees (the files hold
+// thousandths).
 void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan);
 void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan);
+void Load_Scan_KV5(std::string_view file_name, Powder_Scan_Type& scan);
+void Load_Scan_KT2(std::string_view file_name, Powder_Scan_Type& scan);
+void Load_Scan_KU9(std::string_view file_name, Powder_Scan_Type& scan);
+
+// A KU9 numor into a numor-information record: every F block a section of
+// named values, the sample text as named items, the counts. It does not
+// consult header_only and no loader calls it.
+void Load_Numor_Info_KU9(std::string_view file_name, Numor_Info_Type& info);
+
+// Single-crystal readers: the header (hkl range, angles, UB row by row,
+// preset, conditions) and every frame, frame_values (n_angles + 3,
+// n_frames) holding time, monitor, total counts and the angles. The code in
+// characters 1-4 of A block 1 is searched exactly (" KS8" passes, "ks8"
+// does not). KR4 and KQ6 refuse numors of the point detector; KQ6 frames
+// must hold exactly n_angles + 3 values, KS8 and KR4 frames four or more
+// (six or more make the numor a "q-scan").
+void Load_Scan_KS8(std::string_view file_name, Crystal_Scan_Type& scan);
+void Load_Scan_KR4(std::string_view file_name, Crystal_Scan_Type& scan);
+void Load_Scan_KQ6(std::string_view file_name, Crystal_Scan_Type& scan);
+
+// KP1 frame files: a header, then frames of equal line counts, each
+// starting with an "SSSSSSSSSS" line. The header is read once per record and
+// file (a record naming another file, or none, is reset); then only the
+// frames asked for, in the order given (values outside 1..n_frames dropped,
+// repeats kept; all frames without `frames`), column k of the arrays being
+// frame selected_frames(k). The module keeps one frame file open between
+// calls and remembers where each frame starts, so it steps back and forth
+// without reading the file again; a call for another file closes the
+// previous one, and the file is closed when the program ends. Only the
+// header or one frame is held in memory.
+void Load_Scan_KP1(std::string_view file_name, Crystal_Scan_Type& scan,
+                   std::optional<std::span<const int>> frames = std::nullopt);
+
+// The layout of a frame file: lines before the first frame and lines of one
+// frame (its marker line included), measured on frame 1.
+void Count_Frame_Lines(std::string_view file_name, int& header_lines, int& frame_lines);
 
 // ---- Loaders --------------------------------------------------------------------
 // Reads a powder numor with the reader of the instrument (KX7, KW3, KV5,

@@ -9,6 +9,7 @@
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // equal_vector_i
 #include "tlvr_numor_data.h"
 #include "tlvr_numor_data_internal.h"
 #include "tlvr_string_utilities.h"
@@ -32,18 +33,8 @@ std::string_view line_at(std::span<const std::string> lines, long long L) {
   return lines[static_cast<std::size_t>(L - 1)];
 }
 
-// Kind index (1..7) of the marker a line carries, 0 when it carries none.
-int marker_kind(std::string_view line) {
-  if (line.size() < marker_width) return 0;
-  const std::size_t k = kind_letters.find(line[0]);
-  if (k == std::string_view::npos) return 0;
-  for (int i = 1; i < marker_width; ++i)
-    if (line[static_cast<std::size_t>(i)] != line[0]) return 0;
-  return static_cast<int>(k) + 1;
-}
-
 bool is_marker_at(std::span<const std::string> lines, int start, Block_Kind kind) {
-  return marker_kind(line_at(lines, start)) == static_cast<int>(kind);
+  return detail::marker_kind(line_at(lines, start)) == static_cast<int>(kind);
 }
 
 std::string block_name(Block_Kind kind) { return std::string("Block ") + letter_of(kind) + "-Type"; }
@@ -227,7 +218,7 @@ void Count_Blocks(std::span<const std::string> lines, int n) {
   block_counts.fill(0);
   const long long last = std::min<long long>(n, numor_size(lines));
   for (long long L = 1; L <= last; ++L) {
-    const int k = marker_kind(line_at(lines, L));
+    const int k = detail::marker_kind(line_at(lines, L));
     if (k > 0) ++block_counts[static_cast<std::size_t>(k - 1)];
   }
 }
@@ -246,7 +237,7 @@ void Locate_Blocks(std::span<const std::string> lines, int n) {
     auto& places = block_lines.places[static_cast<std::size_t>(k - 1)];
     int j = 1;
     for (int L = 1; L <= last; ++L) {
-      const int kind_here = marker_kind(line_at(lines, L));
+      const int kind_here = detail::marker_kind(line_at(lines, L));
       Block_Place& p = places[static_cast<std::size_t>(j - 1)];
       if (p.marker == 0) {
         if (kind_here == k) p.marker = L;
@@ -369,14 +360,50 @@ void Reader_Run::fail(std::string_view message) {
   raise_error(err_numor, err_numor_message, message);
 }
 
-bool read_numor_lines(std::string_view file_name, std::vector<std::string>& lines) {
+int marker_kind(std::string_view line) {
+  if (line.size() < marker_width) return 0;
+  const std::size_t k = kind_letters.find(line[0]);
+  if (k == std::string_view::npos) return 0;
+  for (int i = 1; i < marker_width; ++i)
+    if (line[static_cast<std::size_t>(i)] != line[0]) return 0;
+  return static_cast<int>(k) + 1;
+}
+
+std::string unreadable_text(std::string_view code) {
+  return " Problems trying to read the Numor for " + std::string(code) + " Instrument in file ";
+}
+
+void reset_for_reading(Powder_Scan_Type& scan) {
+  Init_Powder_Scan(scan);
+  err_numor = false;
+}
+
+void reset_for_reading(Crystal_Scan_Type& scan) {
+  Init_Crystal_Scan(scan);
+  Init_Err_Numor();
+}
+
+int Reader_Run::open(std::string_view file_name, std::span<const Layout> layouts, std::string_view unreadable,
+                     std::string_view wrong_layout) {
   lines.clear();
   int n = 0;
   string_utilities::number_lines(file_name, n);
-  if (n < 1) return false;
+  if (n < 1) {
+    fail(std::string(unreadable) + std::string(text::trimmed(file_name)));
+    return 0;
+  }
   lines.assign(static_cast<std::size_t>(n), std::string());
   string_utilities::reading_lines(file_name, n, lines, numor_line_width);
-  return true;
+  Count_Blocks(lines, n);
+  int layout = layouts.empty() ? 1 : 0;
+  for (std::size_t i = 0; i < layouts.size() && layout == 0; ++i)
+    if (math_general::equal_vector_i(block_counts, layouts[i], block_kinds)) layout = static_cast<int>(i) + 1;
+  if (layout == 0) {
+    fail(wrong_layout);
+    return 0;
+  }
+  Locate_Blocks(lines, n);
+  return layout;
 }
 
 void locate_numor_blocks(std::span<const std::string> lines) {
@@ -443,6 +470,21 @@ void take_reals(int first, std::span<float> fields) {
 
 void take_ints(int first, std::span<int> fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) take_int(first + static_cast<int>(i), fields[i]);
+}
+
+void store_frame_values(Frame_Array& frame_values, int column) {
+  const int stored = std::min(n_block_reals, std::min(frame_values.rows, static_cast<int>(block_reals.size())));
+  for (int k = 1; k <= stored; ++k) {
+    const float v = block_reals[static_cast<std::size_t>(k - 1)];
+    frame_values(k, column) = k == 2 || k == 3 ? v : thousandth * v;
+  }
+}
+
+void store_counts(Frame_Array& counts, int column, int first) {
+  const int available = std::min(n_block_ints, static_cast<int>(block_ints.size())) - (first - 1);
+  const int stored = std::min(counts.rows, available);
+  for (int k = 1; k <= stored; ++k)
+    counts(k, column) = static_cast<float>(block_ints[static_cast<std::size_t>(first - 2 + k)]);
 }
 
 bool sizes_fit(long long rows, long long columns, long long file_values) {

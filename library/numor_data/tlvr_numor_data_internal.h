@@ -4,6 +4,7 @@
 // block a reader needs, and the check of array sizes read from a header.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_fixed_text.h"
 #include "tlvr_numor_data.h"
 
 namespace tlvr::numor_data::detail {
@@ -46,6 +48,18 @@ class Reader_Run {
   // The reader's own failure.
   void fail(std::string_view message);
 
+  // Opening steps of a reader that holds the whole numor: its lines are
+  // read (each cut to 80 characters), counted and, when `layouts` is not
+  // empty, compared with the layouts the reader takes, then located. Gives
+  // the number (from 1) of the layout the numor has (1 when none is asked),
+  // or 0 after the reader's failure: `unreadable` and the file name for a
+  // file without lines (missing, unreadable or empty), `wrong_layout` when
+  // no layout matches.
+  int open(std::string_view file_name, std::span<const std::array<int, block_kinds>> layouts,
+           std::string_view unreadable, std::string_view wrong_layout);
+  // The numor's lines, released with the run.
+  std::vector<std::string> lines;
+
  private:
   bool saved_keeping_;
   std::optional<std::string> saved_kept_;
@@ -53,12 +67,23 @@ class Reader_Run {
 };
 
 // ---- Lines and texts ------------------------------------------------------------
-// Reads every line of a numor file, each cut to 80 characters; false when
-// the file has no line (missing, unreadable or empty).
-bool read_numor_lines(std::string_view file_name, std::vector<std::string>& lines);
+// Block counts of a numor, in kind order.
+using Layout = std::array<int, block_kinds>;
+
+// " Problems trying to read the Numor for <code> Instrument in file ": what
+// a reader says, before the file name, of a file without lines.
+std::string unreadable_text(std::string_view code);
+
+// The reset a reader starts with: the record cleared, and the flag (powder
+// readers) or the whole error state (single-crystal readers).
+void reset_for_reading(Powder_Scan_Type& scan);
+void reset_for_reading(Crystal_Scan_Type& scan);
 
 // Counts and locates the blocks of the lines.
 void locate_numor_blocks(std::span<const std::string> lines);
+
+// Kind index (1..7) of the marker a line carries, 0 when it carries none.
+int marker_kind(std::string_view line);
 
 // Characters first..last (from 1) of a text, blanks where it is shorter.
 std::string columns(std::string_view text, int first, int last);
@@ -88,12 +113,100 @@ void take_int(int k, int& field);
 void take_reals(int first, std::span<float> fields);
 void take_ints(int first, std::span<int> fields);
 
+// Column j of a frame array from the last F block: value 1 (time) and
+// values 4 on (angles) in thousandths, values 2 (monitor) and 3 as they
+// stand. Values beyond the array's rows have no place and are dropped.
+void store_frame_values(Frame_Array& frame_values, int column);
+// Column j of counts from the last I or J block, value first + k - 1 into
+// row k, as far as both reach.
+void store_counts(Frame_Array& counts, int column, int first = 1);
+
+// ---- Header fields shared by the readers ------------------------------------------
+// Instrument (characters 1-4) and header (5-14, three blanks, 15-32) from
+// A block 1, when it holds characters.
+template <class Scan>
+void read_instrument_and_header(std::span<const std::string> lines, Scan& scan) {
+  int n_chars = 0;
+  std::string text;
+  read_A(lines, 1, n_chars, text);
+  if (n_chars >= 1) {
+    scan.instrument = text::cut_to(columns(text, 1, 4), instrument_width);
+    scan.header = header_of(text);
+  }
+}
+
+// Title (characters 1-60) and scan type (73-80) from A block 2, when it
+// holds characters; false when it holds none.
+template <class Scan>
+bool read_title_and_scan_type(std::span<const std::string> lines, Scan& scan) {
+  int n_chars = 0;
+  std::string text;
+  read_A(lines, 2, n_chars, text);
+  if (n_chars < 1) return false;
+  scan.title = text::cut_to(columns(text, 1, 60), title_width);
+  scan.scan_type = text::cut_to(columns(text, 73, 80), scan_type_width);
+  return true;
+}
+
+// The integers of I block 1 that frame-wise numors share: values 4, 5, 7,
+// 9, 24 and 25-31.
+template <class Scan>
+void take_frame_header_ints(Scan& scan) {
+  take_int(4, scan.principal_angle);
+  take_int(5, scan.n_angles);
+  take_int(7, scan.n_frames);
+  take_int(9, scan.angle_calc_type);
+  take_int(24, scan.n_pixels);
+  take_ints(25, std::span<int>(scan.descriptors).first(7));
+}
+
+// ---- Single-crystal header (KS8, KR4, KQ6 and the KP1 frame files) --------------
+struct Crystal_Header_Rules {
+  const char* point_detector_message;  // refuse numors of the point detector with it; nullptr: read them
+  bool blank_scan_type_is_q_scan;      // a blank scan type of A block 2 becomes "q-scan"
+};
+
+// The instrument code within characters 1-4 of A block 1, searched exactly.
+bool a_block_holds_code(std::span<const std::string> lines, std::string_view code);
+
+// The header fields from R block 1, A blocks 1 and 2, I block 1 and F block
+// 1; false after the reader's failure (the point-detector refusal), when
+// only the numor and the texts are set.
+bool read_crystal_header(std::span<const std::string> lines, Crystal_Scan_Type& scan,
+                         const Crystal_Header_Rules& rules, Reader_Run& run);
+
+// The frame messages of the single-crystal readers.
+std::string crystal_frame_message(int frame, int numor);
+std::string crystal_counts_message(int frame);
+
+// The frame file the module holds open ("" when none).
+std::string frame_file_name();
+
 // ---- Sizes read from a header -------------------------------------------------------
 // True when an array of rows x columns (negative extents count as 0) can be
 // filled from `file_values` values: a damaged header count must not make a
 // reader take all memory for an array no file line can fill.
 bool sizes_fit(long long rows, long long columns, long long file_values);
+// The values a numor's lines can hold at most.
+inline long long file_values(std::span<const std::string> lines) {
+  return static_cast<long long>(lines.size()) * most_values_per_line;
+}
 // The message of a header whose sizes exceed the file.
 std::string oversized_message(std::string_view file_name);
+
+// Allocates counts (n_pixels, columns) and frame_values (rows, columns) at
+// 0 when `file_values` values could fill them; false after the reader's
+// failure otherwise.
+template <class Scan>
+bool allocate_frames(Scan& scan, long long rows, int columns, long long values, std::string_view file_name,
+                     Reader_Run& run) {
+  if (!sizes_fit(scan.n_pixels, columns, values) || !sizes_fit(rows, columns, values)) {
+    run.fail(oversized_message(file_name));
+    return false;
+  }
+  scan.counts.allocate(scan.n_pixels, columns);
+  scan.frame_values.allocate(static_cast<int>(rows), columns);
+  return true;
+}
 
 }  // namespace tlvr::numor_data::detail

@@ -42,9 +42,21 @@ class Header_Only_Load {
   bool raised_;
 };
 
-void reader_not_built(std::string_view code) {
-  raise_error(err_numor, err_numor_message, " The reader of the instrument " + std::string(code) + " is not built yet");
-}
+// The readers of each loader, by instrument code, tested in this order.
+struct Powder_Reader {
+  std::string_view code;
+  void (*read)(std::string_view, Powder_Scan_Type&);
+};
+constexpr Powder_Reader powder_readers[] = {
+    {"KX7", Load_Scan_KX7}, {"KW3", Load_Scan_KW3}, {"KV5", Load_Scan_KV5},
+    {"KT2", Load_Scan_KT2}, {"KU9", Load_Scan_KU9},
+};
+// KP1, the frame-file reader, takes the frames and is called apart.
+struct Crystal_Reader {
+  std::string_view code;
+  void (*read)(std::string_view, Crystal_Scan_Type&);
+};
+constexpr Crystal_Reader crystal_readers[] = {{"KS8", Load_Scan_KS8}, {"KR4", Load_Scan_KR4}, {"KQ6", Load_Scan_KQ6}};
 
 }  // namespace
 
@@ -68,20 +80,14 @@ void Load_Powder_Scan(std::string_view file_name, std::string_view instrument, P
   const std::string full_name = std::string(text::trimmed(directory_part)) + std::string(text::trimmed(name_part));
 
   const Header_Only_Load load(only_header);
-  if (code == "KX7") {
-    Load_Scan_KX7(full_name, scan);
-  } else if (code == "KW3") {
-    Load_Scan_KW3(full_name, scan);
-  } else if (code == "KV5" || code == "KT2" || code == "KU9") {
-    reader_not_built(code);
-  } else {
-    raise_error(err_numor, err_numor_message,
-                " Not Implemented for the Powder Instrument name: " + std::string(text::trimmed(instrument)));
-  }
+  for (const Powder_Reader& reader : powder_readers)
+    if (code == reader.code) return reader.read(full_name, scan);
+  raise_error(err_numor, err_numor_message,
+              " Not Implemented for the Powder Instrument name: " + std::string(text::trimmed(instrument)));
 }
 
-void Load_Crystal_Scan(std::string_view file_name, std::string_view instrument, Crystal_Scan_Type& /*scan*/,
-                       bool only_header, std::optional<std::span<const int>> /*frames*/) {
+void Load_Crystal_Scan(std::string_view file_name, std::string_view instrument, Crystal_Scan_Type& scan,
+                       bool only_header, std::optional<std::span<const int>> frames) {
   Init_Err_Numor();
   if (is_blank(file_name) || is_blank(instrument)) return;
   const std::string code = instrument_code(instrument);
@@ -89,13 +95,13 @@ void Load_Crystal_Scan(std::string_view file_name, std::string_view instrument, 
     raise_error(err_numor, err_numor_message, compressed_message);
     return;
   }
+  const std::string name(text::trimmed(file_name));
   const Header_Only_Load load(only_header);
-  if (code == "KS8" || code == "KR4" || code == "KQ6" || code == "KP1") {
-    reader_not_built(code);
-  } else {
-    raise_error(err_numor, err_numor_message,
-                " Not Implemented for the SXTAL Instrument name: " + std::string(text::trimmed(instrument)));
-  }
+  if (code == "KP1") return Load_Scan_KP1(name, scan, frames);
+  for (const Crystal_Reader& reader : crystal_readers)
+    if (code == reader.code) return reader.read(name, scan);
+  raise_error(err_numor, err_numor_message,
+              " Not Implemented for the SXTAL Instrument name: " + std::string(text::trimmed(instrument)));
 }
 
 }  // namespace tlvr::numor_data

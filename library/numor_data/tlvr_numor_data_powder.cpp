@@ -1,13 +1,11 @@
 // Readers of the powder instruments KX7 (a bank of cells scanned over many
 // frames) and KW3 (one frame of a position-sensitive detector, in three
 // block layouts).
-#include <algorithm>  // min
 #include <array>
 #include <string>
 #include <vector>
 
 #include "tlvr_fixed_text.h"
-#include "tlvr_math_general.h"  // equal_vector_i
 #include "tlvr_numor_data.h"
 #include "tlvr_numor_data_internal.h"
 #include "tlvr_string_utilities.h"
@@ -16,7 +14,7 @@ namespace tlvr::numor_data {
 
 namespace {
 
-using Layout = std::array<int, block_kinds>;
+using detail::Layout;
 
 // Block counts, in kind order, of the numors each reader takes.
 constexpr std::array<Layout, 1> kx7_layouts{{{1, 2, 1, 1, 2, 0, 0}}};
@@ -32,58 +30,12 @@ constexpr int kx7_frame_cells = 25;
 // KW3 numors from this one on are measured with the finer step.
 constexpr int kw3_fine_step_numor = 102577;
 
-// Number (from 1) of the first layout equal to block_counts; 0 when none is.
-template <std::size_t n>
-int matching_layout(const std::array<Layout, n>& layouts) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (math_general::equal_vector_i(block_counts, layouts[i], block_kinds)) return static_cast<int>(i) + 1;
-  return 0;
-}
-
-// Opening steps of a reader that knows its layouts: the numor's lines are
-// read, counted and located. Gives the number of the layout the numor has,
-// or 0 after the reader's failure.
-template <std::size_t n>
-int open_numor(std::string_view file_name, const char* code, const std::array<Layout, n>& layouts,
-               std::vector<std::string>& lines, detail::Reader_Run& run) {
-  if (!detail::read_numor_lines(file_name, lines)) {
-    run.fail(std::string(" Problems trying to read the Numor for ") + code + " Instrument in file " +
-             std::string(text::trimmed(file_name)));
-    return 0;
-  }
-  const int n_lines = static_cast<int>(lines.size());
-  Count_Blocks(lines, n_lines);
-  const int layout = matching_layout(layouts);
-  if (layout == 0) {
-    run.fail(std::string("This numor does not correspond with ") + code + " Format");
-    return 0;
-  }
-  Locate_Blocks(lines, n_lines);
-  return layout;
-}
-
-// Instrument and header from A block 1, when it holds characters.
-void read_instrument_and_header(std::span<const std::string> lines, Powder_Scan_Type& scan) {
-  int n_chars = 0;
-  std::string text;
-  detail::read_A(lines, 1, n_chars, text);
-  if (n_chars >= 1) {
-    scan.instrument = text::cut_to(detail::columns(text, 1, 4), instrument_width);
-    scan.header = detail::header_of(text);
-  }
-}
-
 // Title from A block 2, when it holds characters.
 void read_title(std::span<const std::string> lines, Powder_Scan_Type& scan) {
   int n_chars = 0;
   std::string text;
   detail::read_A(lines, 2, n_chars, text);
   if (n_chars >= 1) scan.title = text::cut_to(text, title_width);
-}
-
-// The file's values bound every array a reader sizes from the header.
-long long file_values(std::span<const std::string> lines) {
-  return static_cast<long long>(lines.size()) * detail::most_values_per_line;
 }
 
 float int_value(int k) {
@@ -97,14 +49,14 @@ float int_value(int k) {
 // ---- KX7 ---------------------------------------------------------------------------
 
 void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan) {
-  Init_Powder_Scan(scan);
-  err_numor = false;
+  detail::reset_for_reading(scan);
   detail::Reader_Run run;
-  std::vector<std::string> lines;
-  if (open_numor(file_name, "KX7", kx7_layouts, lines, run) == 0) return;
+  if (run.open(file_name, kx7_layouts, detail::unreadable_text("KX7"), "This numor does not correspond with KX7 Format") == 0)
+    return;
+  const auto& lines = run.lines;
 
   detail::read_R(lines, 1, scan.numor);
-  read_instrument_and_header(lines, scan);
+  detail::read_instrument_and_header(lines, scan);
   if (string_utilities::u_case(scan.instrument).find("KX7") == std::string::npos) {
     run.fail("This numor does not correspond with KX7 Format");
     return;
@@ -126,13 +78,7 @@ void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan) {
   if (header_only) return;
 
   const long long rows = static_cast<long long>(scan.n_angles) + 2;
-  if (!detail::sizes_fit(scan.n_pixels, scan.n_frames, file_values(lines)) ||
-      !detail::sizes_fit(rows, scan.n_frames, file_values(lines))) {
-    run.fail(detail::oversized_message(file_name));
-    return;
-  }
-  scan.counts.allocate(scan.n_pixels, scan.n_frames);
-  scan.frame_values.allocate(static_cast<int>(rows), scan.n_frames);
+  if (!detail::allocate_frames(scan, rows, scan.n_frames, detail::file_values(lines), file_name, run)) return;
 
   detail::read_I(lines, 2);
   if (n_block_ints < 1) return;
@@ -162,19 +108,19 @@ void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan) {
 // ---- KW3 ---------------------------------------------------------------------------
 
 void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
-  Init_Powder_Scan(scan);
-  err_numor = false;
+  detail::reset_for_reading(scan);
   detail::Reader_Run run;
-  std::vector<std::string> lines;
-  const int layout = open_numor(file_name, "KW3", kw3_layouts, lines, run);
+  const int layout =
+      run.open(file_name, kw3_layouts, detail::unreadable_text("KW3"), "This numor does not correspond with KW3 Format");
   if (layout == 0) return;
+  const auto& lines = run.lines;
 
   Init_Powder_Scan(scan);
   scan.scan_type = "2theta";
   scan.n_frames = 1;
   detail::read_R(lines, 1, scan.numor);
   scan.scan[1] = scan.numor < kw3_fine_step_numor ? 0.2f : 0.1f;
-  read_instrument_and_header(lines, scan);
+  detail::read_instrument_and_header(lines, scan);
   read_title(lines, scan);
   detail::read_I(lines, 1);
   if (n_block_ints >= 1) {
@@ -212,13 +158,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
 
   if (layout == 1) {
     const long long rows = static_cast<long long>(scan.n_angles) + 4;
-    if (!detail::sizes_fit(scan.n_pixels, 1, file_values(lines)) ||
-        !detail::sizes_fit(rows, 1, file_values(lines))) {
-      run.fail(detail::oversized_message(file_name));
-      return;
-    }
-    scan.counts.allocate(scan.n_pixels, 1);
-    scan.frame_values.allocate(static_cast<int>(rows), 1);
+    if (!detail::allocate_frames(scan, rows, 1, detail::file_values(lines), file_name, run)) return;
     scan.monitor = 0.0f;
     scan.time = 0.0f;
     detail::read_F(lines, 2);
@@ -227,13 +167,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
                detail::six_digit_numor(scan.numor));
       return;
     }
-    // Time and angles in thousandths; monitor and value 3 as they stand.
-    // Values beyond the array's rows have no place.
-    const int stored = std::min(n_block_reals, scan.frame_values.rows);
-    for (int k = 1; k <= stored; ++k) {
-      const float v = block_reals[static_cast<std::size_t>(k - 1)];
-      scan.frame_values(k, 1) = k == 2 || k == 3 ? v : detail::thousandth * v;
-    }
+    detail::store_frame_values(scan.frame_values, 1);
     if (scan.frame_values.rows >= 1) scan.time = scan.frame_values(1, 1);
     if (scan.frame_values.rows >= 2) scan.monitor = scan.frame_values(2, 1);
     if (header_only) return;
@@ -242,7 +176,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
       run.fail("Problem reading Counts in Numor:" + detail::six_digit_numor(scan.numor));
       return;
     }
-    for (int k = 1; k <= n_block_ints; ++k) scan.counts(k, 1) = int_value(k);
+    detail::store_counts(scan.counts, 1);
   } else if (layout == 2) {
     detail::read_I(lines, 2);
     if (n_block_ints < 1) return;
@@ -252,7 +186,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
     if (n_block_ints >= 3) scan.scan[0] = detail::thousandth * int_value(3);
     if (header_only || scan.n_pixels <= 0) return;
     scan.counts.allocate(scan.n_pixels, 1);
-    for (int k = 1; k <= scan.n_pixels; ++k) scan.counts(k, 1) = int_value(k + 3);
+    detail::store_counts(scan.counts, 1, 4);
   } else {
     detail::read_F(lines, 2);
     if (n_block_reals < 1) return;
