@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tlvr_fortran_io.h"
+#include "tlvr_numor_data.h"
 
 namespace numor_test {
 
@@ -135,5 +136,29 @@ inline void set_field(std::string& line, int k, int width, const std::string& te
   if (field.size() < static_cast<std::size_t>(width)) field.insert(0, static_cast<std::size_t>(width) - field.size(), ' ');
   line.replace(at, static_cast<std::size_t>(width), field.substr(0, static_cast<std::size_t>(width)));
 }
+
+// The marker line of occurrence j of a kind.
+inline std::vector<std::string>::iterator line_of(std::vector<std::string>& lines, char letter, int j) {
+  return lines.begin() + marker_lines(lines, letter)[static_cast<std::size_t>(j - 1)] - 1;
+}
+
+// Every fixture's first A block names the experiment and the date alike.
+template <class Scan>
+void expect_identity(const Scan& s, int numor, const std::string& instrument) {
+  EXPECT_EQ(s.numor, numor);
+  EXPECT_EQ(s.instrument, instrument);
+  EXPECT_EQ(s.header, "EXP-123456   01-Jan-24 12:00:00") << instrument;
+}
+
+// Every numor test starts and ends with a clear error state and header_only
+// down: both are program-wide.
+class Numor_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tlvr::numor_data::Init_Err_Numor();
+    tlvr::numor_data::header_only = false;
+  }
+  void TearDown() override { tlvr::numor_data::header_only = false; }
+};
 
 }  // namespace numor_test

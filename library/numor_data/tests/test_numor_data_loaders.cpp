@@ -15,13 +15,7 @@ using numor_test::write_numor;
 
 namespace {
 
-class NumorLoaders : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Init_Err_Numor();
-    header_only = false;
-  }
-};
+class NumorLoaders : public numor_test::Numor_Test {};
 
 constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
 
@@ -105,12 +99,59 @@ TEST_F(NumorLoaders, HeaderOnlyLastsOneLoad) {
   EXPECT_FALSE(header_only);
 }
 
-TEST_F(NumorLoaders, CrystalLoaderCodes) {
-  Crystal_Scan_Type c;
-  Load_Crystal_Scan(fixture_path("kx7_004711.num"), " qz1", c);
+// A fixture, the instrument a caller names, the numor read.
+struct Instrument_Case {
+  const char* file;
+  const char* instrument;
+  int numor;
+};
+
+TEST_F(NumorLoaders, EveryPowderInstrument) {
+  const Instrument_Case cases[] = {
+      {"kx7_004711.num", "KX7", 4711},          {"kw3_102576_layout1.num", "KW3", 102576},
+      {"kv5_012345.num", " kv5", 12345},        {"kt2_054321.num", "KT2", 54321},
+      {"ku9_077777.num", "ku9 powder", 77777},
+  };
+  for (const Instrument_Case& c : cases) {
+    Powder_Scan_Type s;
+    Load_Powder_Scan(fixture_path(c.file), c.instrument, s);
+    EXPECT_FALSE(err_numor) << c.instrument << ": " << err_numor_message;
+    EXPECT_EQ(s.numor, c.numor) << c.instrument;
+    EXPECT_TRUE(s.counts.allocated) << c.instrument;
+  }
+}
+
+TEST_F(NumorLoaders, EveryCrystalInstrument) {
+  const Instrument_Case cases[] = {
+      {"ks8_000123.num", "KS8", 123},
+      {"kr4_000124.num", " kr4", 124},
+      {"kq6_000125.num", "KQ6", 125},
+      {"kp1_000777.num", "KP1", 777},
+  };
+  for (const Instrument_Case& c : cases) {
+    Crystal_Scan_Type s;
+    Load_Crystal_Scan(fixture_path(c.file), c.instrument, s);
+    EXPECT_FALSE(err_numor) << c.instrument << ": " << err_numor_message;
+    EXPECT_EQ(s.numor, c.numor) << c.instrument;
+    EXPECT_EQ(s.counts.columns, c.numor == 777 ? 6 : 3) << c.instrument;
+    // Header only: no frame arrays, and the flag is lowered again.
+    Crystal_Scan_Type h;
+    Load_Crystal_Scan(fixture_path(c.file), c.instrument, h, true);
+    EXPECT_EQ(h.numor, c.numor) << c.instrument;
+    EXPECT_FALSE(h.counts.allocated) << c.instrument;
+    EXPECT_FALSE(header_only);
+  }
+  // The frames reach the frame-file reader; the other readers ignore them.
+  Crystal_Scan_Type s;
+  Load_Crystal_Scan(fixture_path("kp1_000777.num") + "  ", "KP1", s, false, std::vector<int>{6, 2});
+  EXPECT_EQ(s.selected_frames, (std::vector<int>{6, 2}));
+  Load_Crystal_Scan(fixture_path("ks8_000123.num"), "KS8", s, false, std::vector<int>{2});
+  EXPECT_EQ(s.counts.columns, 3);
+
+  Load_Crystal_Scan(fixture_path("kx7_004711.num"), " qz1", s);
   EXPECT_TRUE(err_numor);
   EXPECT_EQ(err_numor_message, " Not Implemented for the SXTAL Instrument name:  qz1");
-  Load_Crystal_Scan(fixture_path("kx7_004711.num"), "", c);
+  Load_Crystal_Scan(fixture_path("kx7_004711.num"), "", s);
   EXPECT_FALSE(err_numor);
 }
 

@@ -19,14 +19,7 @@ using numor_test::write_numor;
 
 namespace {
 
-class PowderReaders : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Init_Err_Numor();
-    header_only = false;
-  }
-  void TearDown() override { header_only = false; }
-};
+class PowderReaders : public numor_test::Numor_Test {};
 
 // Line number (from 1) of the header line of occurrence j of a kind.
 int header_line(const std::vector<std::string>& lines, char letter, int j) {
@@ -37,9 +30,7 @@ TEST_F(PowderReaders, Kx7FramesTimesAndMonitors) {
   Powder_Scan_Type s;
   Load_Scan_KX7(fixture_path("kx7_004711.num"), s);
   ASSERT_FALSE(err_numor) << err_numor_message;
-  EXPECT_EQ(s.numor, 4711);
-  EXPECT_EQ(s.instrument, "KX7");
-  EXPECT_EQ(s.header, "EXP-123456   01-Jan-24 12:00:00");
+  numor_test::expect_identity(s, 4711, "KX7");
   EXPECT_EQ(s.title, "Cu sample at 300 K");
   EXPECT_EQ(s.scan_type, "2theta");
   EXPECT_EQ(s.principal_angle, 3);
