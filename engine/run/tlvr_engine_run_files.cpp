@@ -71,6 +71,26 @@ bool file_exists(const std::string& name) {
 
 bool is_pattern_number(int n) { return n >= 1 && n <= Max_Patterns; }
 
+// The purposes whose names carry the phase number, which must then be one of
+// the phases 1 to 16; the profile file carries it only for options of -2 and
+// below, as the phase -option.
+bool names_carry_a_phase(int purpose, int p) {
+  switch (purpose) {
+    case 6:
+    case 10:
+    case 15:
+    case 18:
+    case 19:
+    case 22:
+    case 24:
+      return true;
+    case 11:
+      return p <= -2;
+    default:
+      return false;
+  }
+}
+
 // The unit number as the messages show it, in two characters.
 std::string unit_field(int unit) { return fio::fmt("(I2)", unit); }
 
@@ -89,8 +109,8 @@ void open_data_file(int n, const std::string& dcode) {
     extension = text::cut_to(candidate, extension_width);
     if (try_open(unit, dcode + candidate, Access::read)) return;
   }
-  Set_Pending_Error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + dcode +
-                    " Unit:" + unit_field(unit));
+  Set_Pending_Error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
+                    (dcode.empty() ? std::string(" ") : dcode) + " Unit:" + unit_field(unit));
 }
 
 // Purpose 6: the reflection list of phase p in pattern n.
@@ -105,21 +125,20 @@ void open_reflection_list(int n, const std::string& code, const std::string& dco
   Hkl_Alternate_Used = true;
   if (open_first_of(unit, {dcode + sfx + ".int", "hkl" + ph + sfx + ".hkl", code + ph + sfx + ".int"}, Access::read))
     return;
-  Set_Pending_Error(" => Error opening a (hkl)-file: " + code + ph + ".hkl," + "hkl" + ph + ".hkl," + dcode + sfx +
-                    ".int" + " Unit:" + unit_field(unit));
+  const std::string names_tried = code + ph + ".hkl," + "hkl" + ph + ".hkl," + dcode + sfx + ".int";
+  Open_File_Name = text::cut_to(names_tried, file_name_width);
+  Set_Pending_Error(" => Error opening a (hkl)-file: " + names_tried + " Unit:" + unit_field(unit));
 }
 
-// Purpose 12: an existing background file of the run, else of the data;
-// when the first exists but cannot be opened the second is not tried.
+// Purpose 12: an existing background file of the run, else an existing one
+// of the data. A file of the run that exists but cannot be opened (a
+// directory, no permission) does not hide the file of the data.
 void open_background_file(const std::string& code, const std::string& dcode, const std::string& sfx) {
   constexpr int unit = 12;
   const std::string of_run = code + sfx + ".bac";
   const std::string of_data = dcode + ".bac";
-  if (file_exists(of_run)) {
-    if (try_open(unit, of_run, Access::read)) return;
-  } else if (file_exists(of_data)) {
-    if (try_open(unit, of_data, Access::read)) return;
-  }
+  for (const std::string& name : {of_run, of_data})
+    if (file_exists(name) && try_open(unit, name, Access::read)) return;
   Set_Pending_Error(" => Error opening a BAC-file: " + of_run + "   - or - " + of_data);
 }
 
@@ -133,6 +152,14 @@ void Open_Run_File(int purpose, int n, int p) {
   const std::string code(text::trimmed(Control_Code));
   const std::string dcode = is_pattern_number(n) ? std::string(text::trimmed(at1(Data_Codes, n))) : std::string();
   const std::string sfx = Pattern_Suffix_On ? "_" + (n > 0 ? std::to_string(n) : std::string()) : std::string();
+  if (names_carry_a_phase(purpose, p)) {
+    const long long phase = purpose == 11 ? -static_cast<long long>(p) : p;
+    if (phase < 1 || phase > Max_Phases) {
+      Set_Pending_Error(" => Illegal phase number " + std::to_string(phase) + " for nopf:" + std::to_string(purpose) +
+                        " (phases 1 to " + std::to_string(Max_Phases) + ")");
+      return;
+    }
+  }
   const std::string ph = std::to_string(p);
 
   switch (purpose) {

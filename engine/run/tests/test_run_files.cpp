@@ -24,6 +24,7 @@ void set_codes(bool suffix_on, const std::string& extension = "") {
   Control_Code = "x";
   at1(Data_Codes, 1) = "d";
   at1(Data_Codes, 2) = "d";
+  at1(Data_Codes, 12) = "d";
   at1(Data_Extensions, 1) = extension;
   Pattern_Suffix_On = suffix_on;
 }
@@ -48,6 +49,13 @@ TEST(RunFiles, NamesUnitsAndMessagesByPurpose) {
       {"updated control file written", 16, 0, 0, false, {}, "", "x.new", 19, ""},
       {"phase contributions", 19, 2, 3, true, {}, "", "x3_2.sub", 23, ""},
       {"phase contributions, one pattern", 19, 1, 3, false, {}, "", "x3.sub", 23, ""},
+      {"phase contributions, pattern 12", 19, 12, 3, true, {}, "", "x3_12.sub", 23, ""},
+      {"phase 17", 19, 1, 17, false, {}, "", "", 23, " => Illegal phase number 17 for nopf:19 (phases 1 to 16)"},
+      {"phase 0", 6, 1, 0, false, {"x0.hkl"}, "", "", 15, " => Illegal phase number 0 for nopf:6 (phases 1 to 16)"},
+      {"profile, option -17", 11, 1, -17, false, {}, "", "", 17,
+       " => Illegal phase number 17 for nopf:11 (phases 1 to 16)"},
+      {"rpa appended", 4, 0, 0, false, {"x.rpa"}, "", "x.rpa", 2, ""},
+      {"rpa created", 4, 0, 0, false, {}, "", "x.rpa", 2, ""},
       {"microstructure", 24, 2, 3, true, {}, "", "x3_2.mic", 29, ""},
       {"extracted intensities", 22, 2, 3, true, {}, "", "x3_2_cltr.int", 26, ""},
       {"extracted intensities of pattern 1", 22, 1, 3, true, {}, "", "x3_cltr.int", 26, ""},
@@ -61,24 +69,34 @@ TEST(RunFiles, NamesUnitsAndMessagesByPurpose) {
       {"profile, option 0", 11, 2, 0, true, {}, "", "x_2.prf", 17, ""},
       {"profile, option 1", 11, 2, 1, true, {}, "", "x_2.prf", 17, ""},
       {"profile, option -1", 11, 2, -1, true, {}, "", "x_2.prf", 17, ""},
+      {"profile, option -4", 11, 2, -4, true, {}, "", "x_24.prf", 17, ""},
       {"SHELX file", 17, 0, 0, true, {}, "", "x.ins", 21, ""},
       {"Fourier input", 17, 2, 0, true, {}, "", "x_2.inp", 21, ""},
       {"numerical profile", 20, 0, 0, false, {"global.shp"}, "", "global.shp", 24, ""},
       {"numerical profile missing", 20, 0, 0, false, {}, "", "", 24, " => Error opening file: global.shp Unit:24"},
       {"background of the data", 12, 1, 0, false, {"d.bac"}, "", "d.bac", 12, ""},
       {"background of the run first", 12, 1, 0, false, {"x.bac", "d.bac"}, "", "x.bac", 12, ""},
+      {"background of the run unreadable", 12, 1, 0, false, {"x.bac/", "d.bac"}, "", "d.bac", 12, ""},
       {"background missing", 12, 1, 0, false, {}, "", "", 12, " => Error opening a BAC-file: x.bac   - or - d.bac"},
       {"background written", -12, 1, 0, false, {}, "", "x.bac", 12, ""},
       {"reflection list missing", 6, 2, 1, true, {}, "", "", 15,
        " => Error opening a (hkl)-file: x1.hkl,hkl1.hkl,d_2.int Unit:15"},
+      {"listing that cannot be written", 2, 0, 0, false, {"x.out/"}, "", "", 7, " => Error opening file: x.out Unit: 7"},
       {"purpose 0", 0, 0, 0, false, {}, "", "", 0, " => Illegal option nopf:0"},
       {"purpose 23", 23, 0, 0, false, {}, "", "", 0, " => Illegal option nopf:23"},
+      {"purpose 27", 27, 0, 0, false, {}, "", "", 0, " => Illegal option nopf:27"},
+      {"purpose -2", -2, 0, 0, false, {}, "", "", 0, " => Illegal option nopf:-2"},
   };
   for (const Case& c : cases) {
     Engine_Test_State state;
     Scratch_Directory dir;
     set_codes(c.suffix_on, c.extension);
-    for (const std::string& file : c.existing) write_file(file);
+    for (const std::string& file : c.existing) {
+      if (file.ends_with('/'))  // a directory: exists, cannot be opened as a file
+        std::filesystem::create_directory(file);
+      else
+        write_file(file);
+    }
     Open_Run_File(c.purpose, c.n, c.p);
     if (c.opened.empty()) {
       EXPECT_TRUE(Error_Flag) << c.name;
@@ -107,6 +125,14 @@ TEST(RunFiles, DataFileExtensionIsTheOneOpened) {
   Open_Run_File(5, 1, 0);
   EXPECT_TRUE(Error_Flag);
   EXPECT_EQ(at1(Data_Extensions, 1), ".xrdml");
+}
+
+TEST(RunFiles, DataFileMessageWithoutADataCode) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Control_Code = "x";
+  Open_Run_File(5, 1, 0);
+  EXPECT_EQ(Error_Message, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=  Unit: 4");
 }
 
 TEST(RunFiles, BackgroundFilesThatCannotBeWritten) {
