@@ -1,7 +1,9 @@
 // The console bodies of the engine's message routines: every line goes to
 // the unit Message_Unit (standard output, or the log a console program
 // chose), with " => " before a text that does not begin with "="; answers
-// are lines of standard input.
+// are lines of standard input. A stop box with the stop flag ends the program
+// with a non-zero status: the engine stops so on its errors, and a program
+// ends its normal run with a stop of status 0 of its own (Stop_Program).
 #include <string>
 
 #include "tlvr_engine_run.h"

@@ -45,8 +45,8 @@ namespace tlvr::engine {
 
 // ------------------------------------------------------ program identity
 // Name with edition and version text of the engine, in its banners.
-inline constexpr std::string_view Program_Name = "PRADEX-2K";
-inline constexpr std::string_view Program_Version = "1.00 - refinement engine";
+inline constexpr std::string_view Program_Name = "Pradex.2k";
+inline constexpr std::string_view Program_Version = "5.60";
 
 // The banner's program line "** PROGRAM <name> (Version <version>) **" after
 // `lead` blanks, exactly as wide as the banner's row of 58 asterisks after the
@@ -146,7 +146,7 @@ inline std::function<double()> Monotonic_Clock_Source;
 //     9  unit 11 code.sav (appended)
 //    10  unit 16 code p sfx.hkl, or hkl_out p sfx.hkl after an alternative name of purpose 6
 //    11  unit 17 code sfx.prf; option <= -2: code sfx, digits of -option, .prf
-//    12  unit 12 code sfx.bac if it exists, else dcode.bac if it exists (read)
+//    12  unit 12 code sfx.bac, else dcode.bac, each only when it exists (read)
 //   -12  unit 12 code sfx.bac, then dcode.bac (opened or created, written)
 //    13  unit 13 Resolution_File_Names(n)             14  unit 14 code.sim
 //    15  unit 18 code p.sch                           17  unit 21 code.ins (n = 0), code sfx.inp
@@ -155,9 +155,11 @@ inline std::function<double()> Monotonic_Clock_Source;
 //    22  unit 26 code p_cltr.int (n <= 1), code p sfx_cltr.int
 //    24  unit 29 code p sfx.mic                       25  unit 31 code.spf
 //    26  unit 32 edma.input                         1000  switches the pattern suffix on
-// Every other file is written new. A unit still connected is closed first. On
-// failure the pending error holds the purpose's message and the file is not
-// open; the routine never shows anything.
+// Every other file is written new. A unit still connected is closed first. A
+// name that carries the phase needs a phase of 1 to 16 (for purpose 11 an
+// option of -2 to -16); another phase is an error. On failure the pending
+// error holds the purpose's message and the file is not open; the routine
+// never shows anything.
 void Open_Run_File(int purpose, int n, int p);
 
 // ------------------------------------------------------------- run timer

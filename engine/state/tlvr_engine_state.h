@@ -52,6 +52,17 @@ inline std::array<bool, Max_Patterns> Reflections_In_Data_File{};
 inline std::string Working_Directory;
 inline std::string Install_Directory;
 
+// ------------------------------------------------------- run switches
+// The run modes chosen outside the control file. Sequential_Mode is 1 while
+// the sequential driver runs a series (the main window's Mode menu, the
+// console's sequential command); Multi_Pattern_Run is set when a sequential
+// series keeps each pattern's own data file (the "multi_pattern" command) or
+// the control file is a multi-pattern file. Filled by the main program and
+// the sequential driver; read by the control-file reader, the set-up and the
+// writers of the updated control file.
+inline int Sequential_Mode = 0;
+inline bool Multi_Pattern_Run = false;
+
 // ------------------------------------------------------- run-file opening
 // True while the current run's control file holds more than one pattern:
 // per-pattern file names then carry "_" and the pattern number. Cleared by
@@ -112,5 +123,17 @@ inline Refinement_Control_Type Refinement_Control;
 // text to the screen after the final output.
 inline bool Extinction_Warning_Flag = false;
 inline std::string Extinction_Warning_Text;
+
+// ------------------------------------------------ system and series count
+// The operating-system code: "WIN", "LIN", "MAC" (and "SOL", which the
+// dimension-file reader accepts). "WIN" at program start; each build's
+// start-up sets it from the running system. Read by the banners, the
+// sequential log header and the dimension-file reader.
+inline std::string OS_Code = "WIN";
+// The number of data files the sequential driver has processed, counted on
+// from the start value of its command text; 0 for single runs. Set by the
+// front ends and the sequential driver; the final output writes it in the
+// results of sequential refinements.
+inline int Numfile = 0;
 
 }  // namespace tlvr::engine

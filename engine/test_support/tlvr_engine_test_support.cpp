@@ -35,6 +35,8 @@ void reset_engine_state() {
   Reflections_In_Data_File = {};
   Working_Directory.clear();
   Install_Directory.clear();
+  Sequential_Mode = 0;
+  Multi_Pattern_Run = false;
   Pattern_Suffix_On = false;
   Open_File_Name.clear();
   Open_File_Unit = 0;
@@ -47,6 +49,8 @@ void reset_engine_state() {
   Refinement_Control = {};
   Extinction_Warning_Flag = false;
   Extinction_Warning_Text.clear();
+  OS_Code = "WIN";
+  Numfile = 0;
   string_utilities::findfmt_status = 0;
   string_utilities::init_findfmt();
 

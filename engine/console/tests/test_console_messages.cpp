@@ -81,4 +81,8 @@ TEST(EngineConsoleMessages, TypedAnswers) {
   EXPECT_EQ(answer, "");
 }
 
+TEST(EngineConsoleMessages, TimerWritesOnlyItsReport) {
+  for (int mode : {0, 1, 3, -2}) EXPECT_EQ(console_output([&] { Cpu_Time_Report(mode); }), "") << mode;
+}
+
 }  // namespace
