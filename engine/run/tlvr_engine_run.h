@@ -17,7 +17,9 @@
 //   A stop box with a non-zero stop flag ends the program: it throws
 //   Program_Stop, which unwinds to the program's main. Each main runs its
 //   work inside Run_Until_Stop, which closes the listing and the summary with
-//   what was written and gives the exit status (non-zero for a stop).
+//   what was written and gives the stop's exit status: non-zero for the stop
+//   box, which the engine raises on its errors; a program that ends its
+//   normal run through a stop of its own gives 0 (Stop_Program(text, 0)).
 //       int main() { return Run_Until_Stop([] { Run_Refinement(); }); }
 //
 // Errors
