@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dravik.h"
+#include "tool_tests.h"
 #include "tlvr_fortran_io.h"
 
 namespace dravik_testing {
@@ -58,29 +59,10 @@ inline Search_Run search_lines(const std::vector<std::string>& lines) {
   return run;
 }
 
-// The lines of a text, without their ends.
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
-inline bool has_line(const std::string& text, const std::string& line) {
-  for (const std::string& l : lines_of(text))
-    if (l == line) return true;
-  return false;
-}
-
 // The lines of a text that begin with the prefix.
 inline std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
   std::vector<std::string> found;
-  for (const std::string& l : lines_of(text))
+  for (const std::string& l : tool_tests::lines_of(text))
     if (l.compare(0, prefix.size(), prefix) == 0) found.push_back(l);
   return found;
 }

@@ -9,16 +9,16 @@
 
 #include "dravik.h"
 #include "dravik_testing.h"
-#include "program_runs.h"
+#include "tool_tests.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dravik_testing::fixture;
-using dravik_testing::has_line;
-using program_runs::file_text;
-using program_runs::run_program;
-using program_runs::Scratch_Directory;
+using tool_tests::has_line;
+using tool_tests::file_text;
+using tool_tests::run_program;
+using tool_tests::Scratch_Directory;
 
 constexpr const char* enter_prompt = "\n => Press <enter> to finish ";
 
@@ -102,8 +102,8 @@ TEST(DravikProgram, PromptsGiveTheNamesOrTheirDefaults) {
 
 TEST(DravikProgram, InputErrorsLeaveAnEmptyListingAndFailAfterEnter) {
   Scratch_Directory dir("dravik_input_errors");
-  program_runs::write_file(dir / "bad.sat", "CELL 5 6 7 90 90 90\nCWTOL 1.5406 0.1\n2THETA_LIST 3\n10.0\n12.0\n");
-  program_runs::write_file(dir / "old.kup", "an older listing\n");
+  tool_tests::write_file(dir / "bad.sat", "CELL 5 6 7 90 90 90\nCWTOL 1.5406 0.1\n2THETA_LIST 3\n10.0\n12.0\n");
+  tool_tests::write_file(dir / "old.kup", "an older listing\n");
   fs::copy_file(dir / "bad.sat", dir / "old.sat");
   struct Case {
     const char* argument;
@@ -134,7 +134,7 @@ TEST(DravikProgram, CommensurateSearchWithoutMatchEndsWithTheTimeLines) {
   Scratch_Directory dir("dravik_commensurate");
   std::string text = file_text(fixture("incommensurate_a.sat"));
   text.insert(0, "K_COMMENSURATE\n");
-  program_runs::write_file(dir / "abc.sat", text);
+  tool_tests::write_file(dir / "abc.sat", text);
   const auto run = run_program(DRAVIK_EXECUTABLE, {"abc"}, "\n", dir.path);
   EXPECT_EQ(run.status, 0);
   const std::string ending =

@@ -9,7 +9,7 @@
 
 #include "dravik.h"
 #include "dravik_testing.h"
-#include "program_runs.h"
+#include "tool_tests.h"
 #include "tlvr_fortran_io.h"
 
 namespace {
@@ -200,9 +200,9 @@ TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
 }
 
 TEST(SatFileReading, MissingEmptyAndDamagedFilesLeaveTheListingEmpty) {
-  program_runs::Scratch_Directory dir("dravik_sat_reading");
-  program_runs::write_file(dir / "empty.sat", "");
-  program_runs::write_file(dir / "bad.sat", cell_line + "\nHARMONIC x\n2THETA_LIST 1\n20.0\n");
+  tool_tests::Scratch_Directory dir("dravik_sat_reading");
+  tool_tests::write_file(dir / "empty.sat", "");
+  tool_tests::write_file(dir / "bad.sat", cell_line + "\nHARMONIC x\n2THETA_LIST 1\n20.0\n");
   struct Case {
     std::string file;
     std::string console;
@@ -223,15 +223,11 @@ TEST(SatFileReading, MissingEmptyAndDamagedFilesLeaveTheListingEmpty) {
 // Cut and garbled copies of a good file are either read or refused with a
 // message; nothing else happens to them.
 TEST(SatFileReading, DamagedCopiesOfAGoodFileAreReadOrRefused) {
-  const std::string good = program_runs::file_text(dravik_testing::fixture("half_zero_half.sat"));
+  const std::string good = tool_tests::file_text(dravik_testing::fixture("half_zero_half.sat"));
   std::mt19937 random(20090101);
   for (int trial = 0; trial < 300; ++trial) {
-    std::string text = good.substr(0, random() % good.size());
-    for (int hit = 0; hit < trial % 7; ++hit) {
-      if (text.empty()) break;
-      text[random() % text.size()] = static_cast<char>(random() % 256);
-    }
-    const bool read = read_lines(dravik_testing::lines_of(text));
+    const std::string text = tool_tests::damaged_copy(good, trial % 7, random);
+    const bool read = read_lines(tool_tests::lines_of(text));
     EXPECT_NE(read, dravik::sat_error);
     if (read) {
       EXPECT_FALSE(Observation_List.items.empty());
@@ -246,14 +242,14 @@ TEST(SatFileHeader, TimeOfFlightHeaderLines) {
   tlvr::fortran_io::Unit_Redirect console(6);
   tlvr::fortran_io::Unit_Redirect listing(dravik_testing::listing_unit);
   dravik::write_listing_header(dravik_testing::listing_unit);
-  const std::vector<std::string> lines = dravik_testing::lines_of(listing.output());
+  const std::vector<std::string> lines = tool_tests::lines_of(listing.output());
   for (const char* expected :
        {" => TOF tolerance (micro-seconds):      8.0000", "     TOF = dtt1 * d,  dtt1=    6000.000",
         "             TOF       Dstar      Error(Dstar)", "        12000.000     0.5000     0.0003    1",
         "         6000.000     1.0000     0.0013    2"})
-    EXPECT_TRUE(dravik_testing::has_line(listing.output(), expected)) << expected;
+    EXPECT_TRUE(tool_tests::has_line(listing.output(), expected)) << expected;
   // Commensurate only: no k box in the header, which ends on the partial-results line.
-  EXPECT_FALSE(dravik_testing::has_line(listing.output(), " => Propagation vector to be searched between:"));
+  EXPECT_FALSE(tool_tests::has_line(listing.output(), " => Propagation vector to be searched between:"));
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], " => Writing partial results ...");
   EXPECT_EQ(console.output(),

@@ -12,7 +12,7 @@
 
 #include "dravik.h"
 #include "dravik_testing.h"
-#include "program_runs.h"
+#include "tool_tests.h"
 
 namespace {
 
@@ -21,13 +21,13 @@ using dravik::Solution_List;
 using dravik::Top_Rule;
 using dravik::Vec3f;
 using dravik_testing::fixture;
-using dravik_testing::has_line;
-using dravik_testing::lines_of;
+using tool_tests::has_line;
+using tool_tests::lines_of;
 using dravik_testing::lines_starting;
 using dravik_testing::search_lines;
 
 std::vector<std::string> fixture_lines(const std::string& name) {
-  return lines_of(program_runs::file_text(fixture(name)));
+  return lines_of(tool_tests::file_text(fixture(name)));
 }
 
 // The fixture's lines with some replaced or added before the list keyword.

@@ -1,6 +1,7 @@
-// End-to-end runs of the suite's console programs in their tests: a scratch
-// directory of the test's own, and a program started there by an argument
-// vector with a script of answers on its standard input.
+// What the tests of the tools share: files and a scratch directory of the
+// test's own, a program started there by an argument vector with a script of
+// answers on its standard input, the lines of a text, and damaged copies of
+// a good input file.
 #pragma once
 
 #include <fcntl.h>     // open
@@ -10,10 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
-namespace program_runs {
+namespace tool_tests {
 
 // The whole content of a file ("" when it cannot be read).
 inline std::string file_text(const std::filesystem::path& path) {
@@ -42,6 +44,33 @@ struct Scratch_Directory {
   Scratch_Directory& operator=(const Scratch_Directory&) = delete;
   std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
+
+// The lines of a text, without their ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+inline bool has_line(const std::string& text, const std::string& line) {
+  for (const std::string& l : lines_of(text))
+    if (l == line) return true;
+  return false;
+}
+
+// A copy of the text cut at a random place, with `hits` random bytes
+// overwritten in what is left.
+inline std::string damaged_copy(const std::string& text, int hits, std::mt19937& random) {
+  std::string copy = text.substr(0, text.empty() ? 0 : random() % text.size());
+  for (int hit = 0; hit < hits && !copy.empty(); ++hit) copy[random() % copy.size()] = static_cast<char>(random() % 256);
+  return copy;
+}
 
 struct Program_Run {
   int status = -1;     // exit status; -1 when the program did not end normally
@@ -80,4 +109,4 @@ inline Program_Run run_program(const std::string& executable, const std::vector<
   return run;
 }
 
-}  // namespace program_runs
+}  // namespace tool_tests
