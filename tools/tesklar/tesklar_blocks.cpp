@@ -1,0 +1,90 @@
+// The ".tpcr" file: its header and the rigid-body blocks of a molecule in
+// spherical, Cartesian and Z-matrix internal coordinates, laid out as the
+// rigid-body atoms of the engine's control file with every refinement code 0.
+#include <string>
+
+#include "tesklar.h"
+#include "tesklar_internal.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tesklar {
+
+namespace fio = tlvr::fortran_io;
+using tlvr::text::pad_to;
+
+namespace {
+
+// What distinguishes the three blocks.
+struct Block_Kind {
+  int form;
+  const Molecule& record;
+  std::string_view title;
+  std::string_view columns;  // the second comment line
+  float p6;                  // P6 of the first atom
+  int kind;
+};
+
+// Name and species, four columns each.
+std::string name_fields(const Molecule& m, std::size_t i) {
+  return pad_to(m.atom_label[i], 4) + " " + pad_to(m.atom_species[i], 4) + "  ";
+}
+
+void write_block(int u, const Block_Kind& b) {
+  const Molecule& m = b.record;
+  const Molecule& f = Mol_Fractional;
+  fio::write_record(u, "");
+  fio::write_record(u, b.title);
+  fio::write_record(u, "");
+  fio::write_record(u, "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  fio::write_record(u, b.columns);
+
+  // The first atom carries the place and orientation of the whole body.
+  fio::write_formatted(u, "(A,6F9.5,2F9.3,I3)", name_fields(m, 0), f.atom_coord[0], f.atom_biso[0], f.atom_occ[0],
+                       b.p6, m.angles[1], m.angles[0], 0);
+  fio::write_formatted(u, "(11X,8F9.2)", std::array<float, 8>{});
+  fio::write_formatted(u, "(2X,F9.5,2F9.3,3F9.5,2F9.3,2I6)", m.atom_coord[0][0], m.atom_coord[0][1],
+                       m.atom_coord[0][2], m.centre, m.angles[2], 0.0f, 1, b.kind);
+  fio::write_formatted(u, "(2X,7F9.2)", std::array<float, 7>{});
+
+  for (std::size_t i = 1; i < static_cast<std::size_t>(m.n_atoms); ++i) {
+    const std::string atom = name_fields(m, i);
+    if (b.form == zmatrix_form)
+      fio::write_formatted(u, "(A,5F9.5,8X,3I4,7X,I3)", atom, f.atom_coord[i], m.atom_biso[i], m.atom_occ[i],
+                           m.atom_conn[i], 0);
+    else
+      fio::write_formatted(u, "(A,5F9.5,20X,A,I3)", atom, f.atom_coord[i], m.atom_biso[i], m.atom_occ[i],
+                           " 0 0 0 ", 0);
+    fio::write_formatted(u, "(11X,5F9.2)", std::array<float, 5>{});
+    fio::write_formatted(u, "(2X,F9.5,2F9.3)", m.atom_coord[i][0], m.atom_coord[i][1], m.atom_coord[i][2]);
+    fio::write_formatted(u, "(2X,3F9.2)", std::array<float, 3>{});
+  }
+}
+
+}  // namespace
+
+bool has_block_values(const Molecule& record) {
+  return record.n_atoms > 0 && Mol_Fractional.n_atoms >= record.n_atoms;
+}
+
+void write_tpcr_header(int unit) {
+  write_program_banner(unit);
+  fio::write_record(unit, "  Information about the unit cell and reference frames: ");
+}
+
+void Write_Tpcr_Molecule(const int& failed_form) {
+  constexpr std::string_view sphere_cartesian_columns =
+      "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND";
+  const std::array<Block_Kind, 3> blocks{{
+      {spherical_form, Mol_Spherical, " => Spherical internal coordinates r,the,phi", sphere_cartesian_columns, 1.0f,
+       0},
+      {cartesian_form, Mol_Cartesian, " => Cartesian internal coordinates xc,yc,zc", sphere_cartesian_columns, 1.0f,
+       1},
+      {zmatrix_form, Mol_Zmatrix, " => Z-matrix type: distance - bond angle - torsion angle",
+       "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND", 4.0f, 3},
+  }};
+  for (const Block_Kind& b : blocks)
+    if (b.form != failed_form && has_block_values(b.record)) write_block(Output_Unit, b);
+}
+
+}  // namespace tesklar

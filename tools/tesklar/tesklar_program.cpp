@@ -1,0 +1,270 @@
+// The program shell of tesklar: file names from the command line or the
+// prompts, the reading of molecules, frames and cell, the console listing
+// and the order of the work.
+#include <filesystem>  // weakly_canonical
+
+#include "tesklar.h"
+#include "tesklar_internal.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+
+namespace tesklar {
+
+namespace fio = tlvr::fortran_io;
+namespace mc = tlvr::molecular_crystals;
+namespace cm = tlvr::crystal_metrics;
+namespace su = tlvr::string_utilities;
+using tlvr::at1;
+using tlvr::text::trimmed;
+
+namespace {
+
+constexpr int keyboard_unit = 5;
+
+constexpr std::string_view no_molecule_text = " => No molecule is loaded!... program interrupted!";
+constexpr std::string_view no_cell_text = " => No cell given! ... program interrupted!";
+
+// A prompt answered on its own line; the end of the input is an empty answer.
+std::string ask(std::string_view prompt) {
+  fio::write_text_no_advance(console_unit, prompt);
+  fio::flush_unit(console_unit);
+  std::string answer;
+  if (fio::read_record(keyboard_unit, answer) != 0) answer.clear();
+  return std::string(trimmed(answer));
+}
+
+// Position of the first character of the file part of a path.
+std::size_t file_part_start(std::string_view path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+// The input line as the keyword tests see it: cut to the scanned width,
+// without its leading blanks.
+std::string scanned_line(std::string_view record) {
+  const std::string line = tlvr::text::cut_to(record, line_width);
+  const std::size_t start = line.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+bool begins_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The frame line of molecule n, when the lines after its block hold one: the
+// scan stops at the frame, at the next molecule block (left for the reader)
+// or at the end of the file.
+void read_frame(int n) {
+  std::string record;
+  while (fio::read_record(Input_Unit, record) == 0) {
+    const std::string line = scanned_line(record);
+    const std::string lower = su::l_case(line);
+    if (begins_with(lower, "xyz_frame")) {
+      Vec3f p1{}, p2{}, p3{};
+      if (fio::read_list(std::string_view(line).substr(std::string_view("xyz_frame").size()), p1, p2, p3) != 0)
+        continue;  // an unreadable frame line is passed over
+      at1(Xyz_P1, n) = p1;
+      at1(Xyz_P2, n) = p2;
+      at1(Xyz_P3, n) = p3;
+      at1(Xyz_Given, n) = true;
+      return;
+    }
+    if (begins_with(lower, "mole")) {
+      fio::backspace_unit(Input_Unit);
+      return;
+    }
+  }
+}
+
+void read_molecules() {
+  N_Molecules = 0;
+  while (true) {
+    if (++N_Molecules > max_molecules) {
+      N_Molecules = max_molecules;  // blocks after the tenth are not read
+      return;
+    }
+    Molecule& molecule = at1(Molecules, N_Molecules);
+    mc::Parse_Molecule_File(Input_Unit, molecule);
+    if (mc::mol_error) {
+      // A later block that cannot be read (as a rule the end of the file)
+      // ends the reading without a word.
+      if (N_Molecules == 1)
+        fio::write_record(console_unit, "  Error in read_molecule: " + std::string(trimmed(mc::mol_error_message)));
+      mc::Init_Err_Molec();
+      mc::Clear_Molecule(molecule);
+      --N_Molecules;
+      return;
+    }
+    read_frame(N_Molecules);
+  }
+}
+
+// Every readable cell line, the last accepted one kept; a line the cell
+// builder rejects ends the scan and leaves the cell of the lines before it.
+void read_cell() {
+  mc::Init_Err_Molec();
+  fio::rewind_unit(Input_Unit);
+  std::string record;
+  while (fio::read_record(Input_Unit, record) == 0) {
+    const std::string line = scanned_line(record);
+    if (!begins_with(su::l_case(line), "cel")) continue;
+    Vec3f lengths{}, angles{};
+    const std::string_view numbers = line.size() > 4 ? std::string_view(line).substr(4) : std::string_view();
+    if (fio::read_list(numbers, lengths, angles) != 0) continue;
+    cm::Cell_Type cell;
+    cm::set_crystal_cell(lengths, angles, cell, "A");
+    if (cm::crys_error) {
+      cm::init_err_crys();
+      return;
+    }
+    Cell = cell;
+    Cell_Given = true;
+  }
+}
+
+// Whether two names stand for the same file, existing or not.
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code error_a, error_b;
+  const std::filesystem::path path_a = std::filesystem::weakly_canonical(a, error_a);
+  const std::filesystem::path path_b = std::filesystem::weakly_canonical(b, error_b);
+  if (error_a || error_b)
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+  return path_a == path_b;
+}
+
+void forget_what_was_read() {
+  N_Molecules = 0;
+  for (Molecule& m : Molecules) mc::Clear_Molecule(m);
+  Xyz_Given = {};
+  Xyz_P1 = Xyz_P2 = Xyz_P3 = {};
+  Cell_Given = false;
+  Cell = cm::Cell_Type{};
+}
+
+// Opens the file on a free unit; false, with the runtime's error state
+// cleared, when it cannot be.
+bool open_file(const std::string& name, fio::Open_Mode mode, fio::File_Status status, int& unit) {
+  int free_unit = 0;
+  su::get_logunit(free_unit);
+  if (free_unit < 1 || fio::open_unit(free_unit, name, mode, status) != 0) {
+    fio::init_err_fortran_io();
+    return false;
+  }
+  unit = free_unit;
+  return true;
+}
+
+bool any_frame() {
+  for (int i = 1; i <= N_Molecules; ++i)
+    if (at1(Xyz_Given, i)) return true;
+  return false;
+}
+
+void write_console_listing() {
+  write_program_banner(console_unit);
+  fio::write_formatted(console_unit, "(A,I2)", " => Number of molecules read: ", N_Molecules);
+  for (int i = 1; i <= N_Molecules; ++i) {
+    const Molecule& m = at1(Molecules, i);
+    fio::write_formatted(console_unit, "(A,I2,2A)", "        Name of molecule #", i, ": ",
+                         std::string(trimmed(m.mol_name)));
+    fio::write_record(console_unit, "        Type of coordinates : " + m.coord_type);
+  }
+}
+
+// The end of an interrupted run.
+int interrupted(std::string_view text) {
+  fio::write_list(console_unit, text);
+  Close_Files();
+  return 1;
+}
+
+}  // namespace
+
+void complete_file_names(std::string& input, std::string& output) {
+  if (input.find('.', file_part_start(input)) == std::string::npos) input += ".qzf";
+  if (trimmed(output).empty()) output = input;
+  const std::size_t dot = output.find('.', file_part_start(output));
+  if (dot == std::string::npos)
+    output += ".tpcr";
+  else
+    output = output.substr(0, dot + 1) + "tpcr";
+}
+
+void Get_File_Names(const std::vector<std::string>& args) {
+  Arg_Error = false;
+  Input_File.clear();
+  Output_File.clear();
+  if (args.size() > 2) {
+    Arg_Error = true;
+    return;
+  }
+  if (args.empty()) {
+    Input_File = ask(" =>  Input Data File (.qzf ): ");
+    Output_File = ask(" => Output Data File (.tpcr): ");
+  } else {
+    Input_File = std::string(trimmed(args[0]));
+    if (args.size() == 2) Output_File = std::string(trimmed(args[1]));
+  }
+  if (trimmed(Input_File).empty()) {
+    Arg_Error = true;
+    return;
+  }
+  complete_file_names(Input_File, Output_File);
+}
+
+bool Read_Molecule_Frame() {
+  forget_what_was_read();
+  if (!open_file(Input_File, fio::Open_Mode::read, fio::File_Status::old, Input_Unit)) {
+    fio::write_record(console_unit, " => The input file " + Input_File + " cannot be opened");
+    return false;
+  }
+  if (!open_file(Output_File, fio::Open_Mode::write, fio::File_Status::replace, Output_Unit)) {
+    fio::write_record(console_unit, " => The output file " + Output_File + " cannot be created");
+    return false;
+  }
+  read_molecules();
+  read_cell();
+  fio::close_unit(Input_Unit);
+  Input_Unit = 0;
+  return true;
+}
+
+void Close_Files() {
+  for (int* unit : {&Input_Unit, &Output_Unit}) {
+    if (*unit != 0) fio::close_unit(*unit);
+    *unit = 0;
+  }
+}
+
+int Tesklar_Main(const std::vector<std::string>& args) {
+  Get_File_Names(args);
+  if (Arg_Error) return interrupted(no_molecule_text);
+  // Creating the output would empty the input before it is read.
+  if (same_file(Input_File, Output_File)) {
+    fio::write_record(console_unit, " => The output file " + Output_File +
+                                        " would replace the input file ... program interrupted!");
+    return 1;
+  }
+  if (!Read_Molecule_Frame()) {
+    Close_Files();
+    return 1;
+  }
+  if (N_Molecules == 0) return interrupted(no_molecule_text);
+  if (!Cell_Given) {
+    // A frame is placed in the cell: without one only frameless molecules
+    // can go on, converted from their Z-matrix form.
+    fio::write_record(console_unit, no_cell_text);
+    if (any_frame()) {
+      Close_Files();
+      return 1;
+    }
+  }
+  write_tpcr_header(Output_Unit);
+  write_console_listing();
+  Convert_Molecules();
+  fio::write_record(console_unit, " => Program finished ... see output file: " + std::string(trimmed(Output_File)));
+  Close_Files();
+  return 0;
+}
+
+}  // namespace tesklar

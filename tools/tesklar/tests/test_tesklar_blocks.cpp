@@ -1,0 +1,138 @@
+// The rigid-body blocks of the ".tpcr" file: their lines, columns and number
+// fields, and the blocks left out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tesklar.h"
+#include "tesklar_testing.h"
+
+namespace {
+
+using tesklar::Molecule;
+using tool_tests::lines_of;
+
+// A work record of n atoms in the given form, its values set by the test.
+Molecule record(const char* kind, int n) {
+  Molecule m;
+  tlvr::molecular_crystals::Clear_Molecule(m, n);
+  m.coord_type = kind;
+  return m;
+}
+
+std::string write_blocks(int failed_form) {
+  tlvr::fortran_io::Unit_Redirect output(tesklar_testing::output_unit);
+  tesklar::Output_Unit = tesklar_testing::output_unit;
+  tesklar::Write_Tpcr_Molecule(failed_form);
+  tesklar::Output_Unit = 0;
+  return output.output();
+}
+
+void set_one_atom_forms() {
+  tesklar::Mol_Fractional = record("F", 1);
+  tesklar::Mol_Fractional.atom_label[0] = "CARBON";
+  tesklar::Mol_Fractional.atom_species[0] = "C";
+  tesklar::Mol_Fractional.atom_coord[0] = {0.5f, 0.25f, -0.125f};
+  tesklar::Mol_Fractional.atom_biso[0] = 1.5f;
+  tesklar::Mol_Fractional.atom_occ[0] = 1.0f;
+  for (Molecule* m : {&tesklar::Mol_Spherical, &tesklar::Mol_Cartesian, &tesklar::Mol_Zmatrix}) {
+    const std::string kind = m == &tesklar::Mol_Spherical ? "S" : m == &tesklar::Mol_Cartesian ? "C" : "Z";
+    *m = tesklar::Mol_Fractional;
+    m->coord_type = kind;
+    m->atom_coord[0] = {0.0f, 0.0f, 0.0f};
+    m->centre = {0.5f, 0.25f, -0.125f};
+    m->angles = {-120.0f, 45.0f, 0.5f};  // phi, theta, chi
+  }
+}
+
+TEST(TpcrBlocks, OneAtomMoleculeGivesTheHeadingAndTheFirstAtomGroup) {
+  set_one_atom_forms();
+  const std::string text = write_blocks(tesklar::no_failure);
+  const std::string expected =
+      "\n"
+      " => Spherical internal coordinates r,the,phi\n"
+      "\n"
+      "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+      "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"
+      "CARB C       0.50000  0.25000 -0.12500  1.50000  1.00000  1.00000   45.000 -120.000  0\n"
+      "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "    0.00000    0.000    0.000  0.50000  0.25000 -0.12500    0.500    0.000     1     0\n"
+      "       0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "\n"
+      " => Cartesian internal coordinates xc,yc,zc\n"
+      "\n"
+      "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+      "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"
+      "CARB C       0.50000  0.25000 -0.12500  1.50000  1.00000  1.00000   45.000 -120.000  0\n"
+      "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "    0.00000    0.000    0.000  0.50000  0.25000 -0.12500    0.500    0.000     1     1\n"
+      "       0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "\n"
+      " => Z-matrix type: distance - bond angle - torsion angle\n"
+      "\n"
+      "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+      "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND\n"
+      "CARB C       0.50000  0.25000 -0.12500  1.50000  1.00000  4.00000   45.000 -120.000  0\n"
+      "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "    0.00000    0.000    0.000  0.50000  0.25000 -0.12500    0.500    0.000     1     3\n"
+      "       0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  EXPECT_EQ(text, expected);
+  // Each line ends on its last field.
+  for (const std::string& line : lines_of(text)) EXPECT_TRUE(line.empty() || line.back() != ' ') << line;
+}
+
+TEST(TpcrBlocks, FurtherAtomsNamesConnectivityAndNumberFields) {
+  tesklar::Mol_Fractional = record("F", 2);
+  tesklar::Mol_Fractional.atom_coord = {{0.1f, 0.2f, 0.3f}, {0.5f, 0.0f, 1000.0f}};
+  tesklar::Mol_Zmatrix = record("Z", 2);
+  auto& z = tesklar::Mol_Zmatrix;
+  z.atom_label = {"O1", "N12345"};
+  z.atom_species = {"O", "N"};
+  z.atom_coord = {{0.0f, 0.0f, 0.0f}, {1000.0f, 109.5f, -120.0f}};
+  z.atom_biso = {0.5f, 2.25f};
+  z.atom_occ = {1.0f, 0.5f};
+  z.atom_conn = {{0, 0, 0}, {1, 23, 456}};
+  tesklar::Mol_Spherical = tesklar::Molecule{};
+  tesklar::Mol_Cartesian = tesklar::Molecule{};
+  const std::vector<std::string> lines = lines_of(write_blocks(tesklar::no_failure));
+  ASSERT_EQ(lines.size(), 5u + 8u) << "only the Z-matrix block: the other records are empty";
+  EXPECT_EQ(lines[1], " => Z-matrix type: distance - bond angle - torsion angle");
+  EXPECT_EQ(lines[5].substr(0, 11), "O1   O     ");
+  // Atom 2: the name cut to four, the fractional x, y, z, its own B and Occ,
+  // the connectivity in columns 65-76 and Spc in 84-86.
+  EXPECT_EQ(lines[9], "N123 N       0.50000  0.00000*********  2.25000  0.50000           1  23 456         0");
+  EXPECT_EQ(lines[9].substr(64, 12), "   1  23 456");
+  EXPECT_EQ(lines[10], "                0.00     0.00     0.00     0.00     0.00");
+  EXPECT_EQ(lines[11], "  *********  109.500 -120.000");
+  EXPECT_EQ(lines[12], "       0.00     0.00     0.00");
+}
+
+TEST(TpcrBlocks, FailedAndEmptyFormsAreLeftOut) {
+  struct Case {
+    int failed_form;
+    bool empty_spherical;
+    std::vector<std::string> titles;
+  };
+  const std::string s = " => Spherical internal coordinates r,the,phi";
+  const std::string c = " => Cartesian internal coordinates xc,yc,zc";
+  const std::string z = " => Z-matrix type: distance - bond angle - torsion angle";
+  for (const Case& k : std::vector<Case>{{tesklar::no_failure, false, {s, c, z}},
+                                         {tesklar::fractional_form, false, {s, c, z}},
+                                         {tesklar::spherical_form, false, {c, z}},
+                                         {tesklar::cartesian_form, false, {s, z}},
+                                         {tesklar::zmatrix_form, false, {s, c}},
+                                         {tesklar::zmatrix_form, true, {c}}}) {
+    set_one_atom_forms();
+    if (k.empty_spherical) tesklar::Mol_Spherical = tesklar::Molecule{};
+    std::vector<std::string> titles;
+    for (const auto& block : tesklar_testing::blocks_of(write_blocks(k.failed_form))) titles.push_back(block.title);
+    EXPECT_EQ(titles, k.titles) << "failed form " << k.failed_form;
+  }
+  // Without the fractional positions no block can be written.
+  set_one_atom_forms();
+  tesklar::Mol_Fractional = tesklar::Molecule{};
+  EXPECT_EQ(write_blocks(tesklar::no_failure), "");
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The program tesklar run as users run it: names, the endings of the run,
+// whole ".tpcr" files of two runs, and the blocks of a benzene molecule
+// turned back into its positions in the crystal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool_tests.h"
+#include "tesklar.h"
+#include "tesklar_testing.h"
+#include "tlvr_math_3d.h"
+#include "tlvr_molecular_crystals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace mc = tlvr::molecular_crystals;
+using tool_tests::file_text;
+using tool_tests::run_program;
+using tool_tests::Scratch_Directory;
+using tesklar::Vec3f;
+using tesklar_testing::field;
+using tesklar_testing::fixture;
+using tool_tests::has_line;
+
+constexpr const char* no_molecule = "  => No molecule is loaded!... program interrupted!";
+
+std::vector<std::string> files_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(TesklarProgram, NamesOfTheFilesReadAndWritten) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* input;
+    const char* output;
+  };
+  for (const Case& c : std::vector<Case>{{{"benz"}, "benz.qzf", "benz.tpcr"},
+                                         {{"benz.dat"}, "benz.dat", "benz.tpcr"},
+                                         {{"benz", "out.txt"}, "benz.qzf", "out.tpcr"},
+                                         {{"a.b.qzf"}, "a.b.qzf", "a.tpcr"},
+                                         {{"x.y.z"}, "x.y.z", "x.tpcr"}}) {
+    Scratch_Directory dir("tesklar_names");
+    fs::copy_file(fixture("three_molecules.qzf"), dir / c.input);
+    const auto run = run_program(TESKLAR_EXECUTABLE, c.args, "", dir.path);
+    EXPECT_EQ(run.status, 0) << c.input << run.output;
+    EXPECT_TRUE(fs::exists(dir / c.output)) << c.input;
+    EXPECT_TRUE(has_line(run.output, std::string(" => Program finished ... see output file: ") + c.output));
+  }
+  // Without arguments the two prompts give the names.
+  Scratch_Directory dir("tesklar_prompts");
+  fs::copy_file(fixture("three_molecules.qzf"), dir / "benz.qzf");
+  const auto run = run_program(TESKLAR_EXECUTABLE, {}, "benz\nresult\n", dir.path);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind(" =>  Input Data File (.qzf ):  => Output Data File (.tpcr): ", 0), 0u);
+  EXPECT_TRUE(fs::exists(dir / "result.tpcr"));
+}
+
+TEST(TesklarProgram, RunsThatOpenNoFile) {
+  Scratch_Directory dir("tesklar_no_file");
+  tool_tests::write_file(dir / "x.tpcr", "blocks of an earlier run\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;  // the script of answers
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"a", "b", "c"}, "", no_molecule},
+           {{}, "", " =>  Input Data File (.qzf ):  => Output Data File (.tpcr): " + std::string(no_molecule)},
+           {{"x.tpcr"}, "", " => The output file x.tpcr would replace the input file ... program interrupted!"},
+           {{"none"}, "", " => The input file none.qzf cannot be opened"}}) {
+    const auto run = run_program(TESKLAR_EXECUTABLE, c.args, c.input, dir.path);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_TRUE(has_line(run.output, c.message)) << run.output;
+    EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"x.tpcr"})) << c.message;
+    EXPECT_EQ(file_text(dir / "x.tpcr"), "blocks of an earlier run\n");
+  }
+  const auto no_dir = run_program(TESKLAR_EXECUTABLE, {fixture("three_molecules.qzf"), "no/such/out"}, "", dir.path);
+  EXPECT_EQ(no_dir.status, 1);
+  EXPECT_TRUE(has_line(no_dir.output, " => The output file no/such/out.tpcr cannot be created"));
+}
+
+TEST(TesklarProgram, NoMoleculeAndNoCell) {
+  Scratch_Directory dir("tesklar_no_molecule");
+  tool_tests::write_file(dir / "empty.qzf", "TITLE nothing\nCELL 5 5 5 90 90 90\n");
+  auto run = run_program(TESKLAR_EXECUTABLE, {"empty"}, "", dir.path);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "  Error in read_molecule: Molecule not found in file!\n" + std::string(no_molecule) + "\n");
+  EXPECT_TRUE(fs::exists(dir / "empty.tpcr"));
+  EXPECT_EQ(file_text(dir / "empty.tpcr"), "");
+
+  // A frame needs the cell; a frameless molecule goes on without it.
+  tool_tests::write_file(dir / "framed.qzf", "MOLE 1 A F\nA1 C 0 0 0\nXYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0\n");
+  run = run_program(TESKLAR_EXECUTABLE, {"framed"}, "", dir.path);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, " => No cell given! ... program interrupted!\n");
+  EXPECT_EQ(file_text(dir / "framed.tpcr"), "");
+
+  tool_tests::write_file(dir / "frameless.qzf", "MOLE 2 Z2 Z\nA1 C 0 0 0\nA2 C 1.2 0 0 1 0 0\n");
+  run = run_program(TESKLAR_EXECUTABLE, {"frameless"}, "", dir.path);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind(" => No cell given! ... program interrupted!\n", 0), 0u);
+  EXPECT_TRUE(has_line(run.output, "  => Transformation from Z-matrix to cartesian of molecule #           1"));
+  EXPECT_TRUE(has_line(file_text(dir / "frameless.tpcr"), "  Information about the unit cell and reference frames: "));
+}
+
+// Whole files of two runs: a benzene ring with its frame, and three
+// molecules (framed fractional, framed pair without Z-matrix, Z-matrix
+// without frame).
+TEST(TesklarProgram, WholeFilesOfTwoRuns) {
+  for (const char* code : {"benzene_frame", "three_molecules"}) {
+    Scratch_Directory dir(std::string("tesklar_golden_") + code);
+    fs::copy_file(fixture(std::string(code) + ".qzf"), dir / (std::string(code) + ".qzf"));
+    const auto run = run_program(TESKLAR_EXECUTABLE, {code}, "", dir.path);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(file_text(dir / (std::string(code) + ".tpcr")), file_text(fixture(std::string(code) + ".tpcr"))) << code;
+  }
+}
+
+// The carbons of the benzene fixture in the crystal (fractional), placed
+// independently of the program from the ring's own coordinates and the polar
+// angles (30, 50, 70) at (0.2, 0.3, 0.4).
+const std::vector<Vec3f> benzene_positions = {
+    {0.2000000f, 0.3000000f, 0.4000000f}, {0.3542413f, 0.3665501f, 0.5008065f},
+    {0.3753603f, 0.5388192f, 0.5156255f}, {0.2422379f, 0.6445382f, 0.4296381f},
+    {0.0879966f, 0.5779881f, 0.3288316f}, {0.0668777f, 0.4057190f, 0.3140126f}};
+
+// A molecule placed in the crystal as a block describes it.
+tesklar::Molecule molecule_of_block(const tesklar_testing::Block_Text& block, const char* kind) {
+  tesklar::Molecule m;
+  mc::Clear_Molecule(m, static_cast<int>(block.atoms.size()));
+  m.coord_type = kind;
+  m.in_crystal = true;
+  m.rotation_kind = "P";
+  const auto& first = block.atoms.front();
+  m.angles = {field(first[0], 75, 83), field(first[0], 66, 74), field(first[2], 57, 65)};
+  m.centre = {field(first[2], 30, 38), field(first[2], 39, 47), field(first[2], 48, 56)};
+  for (std::size_t i = 0; i < block.atoms.size(); ++i) {
+    const std::string& line3 = block.atoms[i][2];
+    m.atom_coord[i] = {field(line3, 3, 11), field(line3, 12, 20), field(line3, 21, 29)};
+    if (i > 0 && block.title.find("Z-matrix") != std::string::npos)
+      m.atom_conn[i] = {static_cast<int>(field(block.atoms[i][0], 65, 68)),
+                        static_cast<int>(field(block.atoms[i][0], 69, 72)),
+                        static_cast<int>(field(block.atoms[i][0], 73, 76))};
+  }
+  m.has_connectivity = std::string(kind) == "Z";
+  return m;
+}
+
+TEST(TesklarProgram, BenzeneBlocksGiveBackThePositionsInTheCrystal) {
+  Scratch_Directory dir("tesklar_round_trip");
+  fs::copy_file(fixture("benzene_frame.qzf"), dir / "benz.qzf");
+  ASSERT_EQ(run_program(TESKLAR_EXECUTABLE, {"benz"}, "", dir.path).status, 0);
+  const auto blocks = tesklar_testing::blocks_of(file_text(dir / "benz.tpcr"));
+  ASSERT_EQ(blocks.size(), 3u);
+  const auto cell = tesklar_testing::cell_of({7, 8, 9}, {90, 100, 90});
+  // Distance in angstrom between two fractional positions.
+  const auto distance = [&](const Vec3f& a, const Vec3f& b) {
+    return tlvr::math_3d::euclidean_length(tlvr::math_3d::times(cell.Cr_Orth_cel, tlvr::math_3d::difference(a, b)));
+  };
+  struct Form {
+    const char* kind;
+    void (*to_fractional)(tesklar::Molecule&, const tlvr::crystal_metrics::Cell_Type&, tesklar::Molecule*);
+  };
+  const std::array<Form, 3> forms{{{"S", mc::Spherical_to_Fractional},
+                                   {"C", mc::Cartesian_to_Fractional},
+                                   {"Z", mc::Zmatrix_to_Fractional}}};
+  for (std::size_t b = 0; b < 3; ++b) {
+    ASSERT_EQ(blocks[b].atoms.size(), 6u) << blocks[b].title;
+    tesklar::Molecule placed = molecule_of_block(blocks[b], forms[b].kind);
+    tesklar::Molecule fractional;
+    mc::Init_Err_Molec();
+    forms[b].to_fractional(placed, cell, &fractional);
+    ASSERT_FALSE(mc::mol_error) << blocks[b].title << ": " << mc::mol_error_message;
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_LT(distance(fractional.atom_coord[i], benzene_positions[i]), 1e-4) << blocks[b].title << ", atom " << i + 1;
+      const std::string& line1 = blocks[b].atoms[i][0];
+      const Vec3f written{field(line1, 12, 20), field(line1, 21, 29), field(line1, 30, 38)};
+      EXPECT_LT(distance(written, benzene_positions[i]), 1e-4) << blocks[b].title << ", x y z of atom " << i + 1;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Reading a QZF file: molecules with their frames, then the cell, as the
+// lines stand in any case and order.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "tool_tests.h"
+#include "tesklar.h"
+#include "tesklar_testing.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+
+namespace {
+
+using tesklar::Vec3f;
+using tlvr::at1;
+
+const std::string cell_line = "CELL 10 10 10 90 90 90";
+std::string molecule_block(const std::string& name) { return "MOLE 1 " + name + " F\nA1 C 0.1 0.2 0.3\n"; }
+
+// Read_Molecule_Frame on the text as the file in.qzf; the console text.
+std::string read_text(const std::string& text) {
+  tool_tests::Scratch_Directory dir("tesklar_reading");
+  tool_tests::write_file(dir / "in.qzf", text);
+  tesklar::Input_File = (dir / "in.qzf").string();
+  tesklar::Output_File = (dir / "in.tpcr").string();
+  tlvr::fortran_io::Unit_Redirect console(6);
+  EXPECT_TRUE(tesklar::Read_Molecule_Frame());
+  tesklar::Close_Files();
+  EXPECT_EQ(tool_tests::file_text(dir / "in.tpcr"), "") << "the reading writes nothing";
+  return console.output();
+}
+
+TEST(TesklarReading, NoMoleculeBlockIsReportedOnce) {
+  const std::string console = read_text(cell_line + "\nATOM 1\nFe Fe 0 0 0\n");
+  EXPECT_EQ(console, "  Error in read_molecule: Molecule not found in file!\n");
+  EXPECT_EQ(tesklar::N_Molecules, 0);
+  EXPECT_TRUE(tesklar::Cell_Given) << "the cell is read all the same";
+}
+
+TEST(TesklarReading, CellLines) {
+  read_text("CELL 5 6 7 90 90 90\n" + molecule_block("A") + "  cElL 8 9 10 90 95 90\n");
+  EXPECT_TRUE(tesklar::Cell_Given);
+  EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{8, 9, 10})) << "the last valid line wins";
+  EXPECT_EQ(tesklar::Cell.Cart_Frame, 'A');
+
+  // Lines of fewer than six numbers are skipped; a line the cell builder
+  // rejects ends the scan and keeps the cell before it.
+  read_text("CELL 5 6 7 90 90 90\nCELL 8 9 10 90 90\n" + molecule_block("A") +
+            "CELL 5 5 5 120 120 120\nCELL 4 4 4 90 90 90\n");
+  EXPECT_TRUE(tesklar::Cell_Given);
+  EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{5, 6, 7}));
+  EXPECT_EQ(tesklar::Cell.Angles, (Vec3f{90, 90, 90}));
+
+  read_text(molecule_block("A") + "CELL 5 5 5 120 120 120\n");
+  EXPECT_FALSE(tesklar::Cell_Given);
+  EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{0, 0, 0}));
+}
+
+TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
+  read_text("XYZ_FRAME 9 9 9 9 9 9 9 9 9\n" + cell_line + "\n" + molecule_block("A") +
+            "! a comment between\n"
+            "   xyz_frame 0 0 0.1  0.1 0 0  0 0 0\n"
+            "XYZ_FRAME 1 1 1 1 1 1 1 1 1\n" +
+            molecule_block("B") +
+            "XYZ_FRAME 0.5 0.5\n"
+            "Xyz_Frame 0.2 0.2 0.3, 0.3 0.2 0.2, 0.2 0.2 0.2\n" +
+            molecule_block("C"));
+  ASSERT_EQ(tesklar::N_Molecules, 3);
+  EXPECT_EQ(at1(tesklar::Molecules, 2).mol_name, "B");
+  EXPECT_TRUE(at1(tesklar::Xyz_Given, 1));
+  EXPECT_EQ(at1(tesklar::Xyz_P1, 1), (Vec3f{0, 0, 0.1f})) << "the first readable frame line counts";
+  EXPECT_EQ(at1(tesklar::Xyz_P2, 1), (Vec3f{0.1f, 0, 0}));
+  EXPECT_TRUE(at1(tesklar::Xyz_Given, 2)) << "an unreadable frame line is passed over";
+  EXPECT_EQ(at1(tesklar::Xyz_P3, 2), (Vec3f{0.2f, 0.2f, 0.2f}));
+  EXPECT_FALSE(at1(tesklar::Xyz_Given, 3));
+}
+
+TEST(TesklarReading, TenMoleculesAtMostAndLaterFaultsEndTheReadingSilently) {
+  std::string eleven = cell_line + "\n";
+  for (int i = 1; i <= 11; ++i) eleven += molecule_block("M" + std::to_string(i));
+  EXPECT_EQ(read_text(eleven), "");
+  EXPECT_EQ(tesklar::N_Molecules, 10);
+  EXPECT_EQ(at1(tesklar::Molecules, 10).mol_name, "M10");
+
+  EXPECT_EQ(read_text(molecule_block("A") + "MOLE 2 B Q\nA1 C 0 0 0\nA2 C 1 0 0\n" + molecule_block("C")), "");
+  EXPECT_EQ(tesklar::N_Molecules, 1);
+}
+
+TEST(TesklarReading, FilesThatCannotBeOpened) {
+  tool_tests::Scratch_Directory dir("tesklar_reading_open");
+  tlvr::fortran_io::Unit_Redirect console(6);
+  tesklar::Input_File = (dir / "none.qzf").string();
+  tesklar::Output_File = (dir / "none.tpcr").string();
+  EXPECT_FALSE(tesklar::Read_Molecule_Frame());
+  tesklar::Close_Files();
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.tpcr")) << "nothing is created when the input is missing";
+  tool_tests::write_file(dir / "in.qzf", molecule_block("A"));
+  tesklar::Input_File = (dir / "in.qzf").string();
+  tesklar::Output_File = (dir / "no/such/dir/in.tpcr").string();
+  EXPECT_FALSE(tesklar::Read_Molecule_Frame());
+  tesklar::Close_Files();
+  EXPECT_EQ(console.output(), " => The input file " + (dir / "none.qzf").string() + " cannot be opened\n" +
+                                  " => The output file " + (dir / "no/such/dir/in.tpcr").string() +
+                                  " cannot be created\n");
+}
+
+// Cut and garbled copies of a good file run to one of the program's ends:
+// the output written, or the run interrupted with its message.
+TEST(TesklarReading, DamagedCopiesOfAGoodFileRunToAnEnd) {
+  tool_tests::Scratch_Directory dir("tesklar_damaged");
+  const std::string good = tool_tests::file_text(tesklar_testing::fixture("three_molecules.qzf")) +
+                           tool_tests::file_text(tesklar_testing::fixture("benzene_frame.qzf"));
+  std::mt19937 random(20041201);
+  for (int trial = 0; trial < 200; ++trial) {
+    tool_tests::write_file(dir / "in.qzf", tool_tests::damaged_copy(good, trial % 9, random));
+    tlvr::fortran_io::Unit_Redirect console(6);
+    const int status = tesklar::Tesklar_Main({(dir / "in.qzf").string()});
+    EXPECT_TRUE(status == 0 || status == 1) << "trial " << trial;
+    EXPECT_FALSE(console.output().empty()) << "trial " << trial;
+    EXPECT_EQ(tesklar::Input_Unit, 0);
+    EXPECT_EQ(tesklar::Output_Unit, 0);
+  }
+}
+
+}  // namespace
