@@ -66,8 +66,9 @@ TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
             molecule_block("B") +
             "XYZ_FRAME 0.5 0.5\n"
             "Xyz_Frame 0.2 0.2 0.3, 0.3 0.2 0.2, 0.2 0.2 0.2\n" +
-            molecule_block("C"));
-  ASSERT_EQ(tesklar::N_Molecules, 3);
+            molecule_block("C") + "   mole 1 D f\nA1 C 0.1 0.2 0.3\n");
+  ASSERT_EQ(tesklar::N_Molecules, 4) << "the scan after C leaves the lower-case block to the reader";
+  EXPECT_EQ(at1(tesklar::Molecules, 4).mol_name, "D");
   EXPECT_EQ(at1(tesklar::Molecules, 2).mol_name, "B");
   EXPECT_TRUE(at1(tesklar::Xyz_Given, 1));
   EXPECT_EQ(at1(tesklar::Xyz_P1, 1), (Vec3f{0, 0, 0.1f})) << "the first readable frame line counts";
@@ -75,6 +76,7 @@ TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
   EXPECT_TRUE(at1(tesklar::Xyz_Given, 2)) << "an unreadable frame line is passed over";
   EXPECT_EQ(at1(tesklar::Xyz_P3, 2), (Vec3f{0.2f, 0.2f, 0.2f}));
   EXPECT_FALSE(at1(tesklar::Xyz_Given, 3));
+  EXPECT_FALSE(at1(tesklar::Xyz_Given, 4));
 }
 
 TEST(TesklarReading, TenMoleculesAtMostAndLaterFaultsEndTheReadingSilently) {
