@@ -1,20 +1,75 @@
-// The engine's control file (.pcr): its reader.
+// The engine's control file (.pcr, or the .new file of an earlier run): its
+// reader, which turns one control file into the engine's global data.
+//
+// Reading
+//   The run driver opens the control file on unit 1 and calls
+//   Read_Control_File once per run. The reader releases and re-creates the
+//   dynamic arrays for the sizes of pradex.dim, resets the engine's data and
+//   reads the records in their fixed order; on return the control file stays
+//   open after the last line read.
+//       Open_Run_File(1, 0, 0);
+//       Read_Control_File();
+//       if (Error_Flag) ...                               // the pending error
+//       if (string_utilities::findfmt_status != 0) ...    // the reader's error lines
+//
+// The reader's error state
+//   The reader reports through the free-format reader's state: the code
+//   findfmt_status (0 none, -1 end of file, -2 an unreadable title, 100 the
+//   reader's own errors, other values findfmt's) and the lines of
+//   findfmt_messages (five at most, the oldest dropped). A failure of the
+//   resolution-file reader is the pending error (Error_Flag) instead. Every
+//   record reader returns at once when either is set; what was read stays.
+//
+// Steps filled by later readers
+//   Each step below is a routine of its own that the reader calls at its
+//   place in the sequence; until its reader is built it is a stand-in that
+//   runs the action of the same name with "_Stand_In" when one is set (tests
+//   make it read as the real reader would) and reads nothing otherwise.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 
 namespace tlvr::engine {
 
-// Reads the control file open on unit 1 into the engine's global data, after
-// resetting that data (the reset clears the pending error). Errors are left
-// in the free-format reader's error state or in the pending error.
-// `interactive` is 1 for a job started from the main window, absent for a
-// run of the sequential driver.
-void Read_Control_File(std::optional<int> interactive = std::nullopt);
-// Until the reader is built, Read_Control_File is a stand-in: it clears the
-// pending error and the free-format reader's error state, as the reset does,
-// and runs this action when one is set (tests make it act as a reader would).
-inline std::function<void(std::optional<int>)> Read_Control_File_Stand_In;
+// Reads the control file open on unit 1 into the engine's global data.
+// `plot_request` is 1 for an interactive run of the windowed engine (the
+// first pattern then redraws after every cycle unless some pattern already
+// does), absent for the command-line and sequential runs.
+void Read_Control_File(std::optional<int> plot_request = std::nullopt);
+
+// The range values of pattern 1 as the single-pattern layout's cycle line
+// gives them: Thmin, Step, Thmax, PSD, Sent0.
+using Range_Values = std::array<float, 5>;
+
+// The resolution file of pattern p (after its name has been checked); a
+// failure is the pending error.
+void Read_Resolution_File(int pattern);
+// The wavelength lines of every pattern, each followed by its VARY and FIX
+// lines (or the Laue block of a Laue pattern).
+void Read_Wavelength_Lines();
+// The range of every pattern: the values of the cycle line (single-pattern
+// layout) or one range line per powder pattern.
+void Read_Range_Lines(const Range_Values& cycle_line_range);
+// The range defaults and, for powder patterns, the background points, the
+// excluded regions and the "backgd" keywords (Cry = 0 only).
+void Read_Background_Lines();
+// The additional scattering factors of the patterns that have them.
+void Read_Scattering_Factor_Lines();
+// The instrument and background lines of every pattern, the phase blocks and
+// the closing sections of limits, searches and restraints.
+void Load_Powder_Pattern_Blocks();
+// The automatic symmetry constraints of every phase's codewords, with the
+// constraint commands of the phases.
+void Symmetry_Constraints(bool dump);
+
+inline std::function<void(int)> Read_Resolution_File_Stand_In;
+inline std::function<void()> Read_Wavelength_Lines_Stand_In;
+inline std::function<void(const Range_Values&)> Read_Range_Lines_Stand_In;
+inline std::function<void()> Read_Background_Lines_Stand_In;
+inline std::function<void()> Read_Scattering_Factor_Lines_Stand_In;
+inline std::function<void()> Load_Powder_Pattern_Blocks_Stand_In;
+inline std::function<void(bool)> Symmetry_Constraints_Stand_In;
 
 }  // namespace tlvr::engine

@@ -109,7 +109,7 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   Read_Control_File(interactive);
   stop_on_pending_error();
   if (su::findfmt_status != 0) stop_with_reader_lines(" Error reading the PCR file:");
-  if (Run_Flags.NPATT > 1) Open_Run_File(1000, 0, 0);
+  if (Dimension_Limits.NPATT > 1) Open_Run_File(1000, 0, 0);
 
   Setup_Run();
   stop_on_pending_error();

@@ -1,22 +1,57 @@
 // The engine's global data: the codes and names of a run's files, where
-// messages go and the pending error, the run-level flags the run driver
-// dispatches on, and the cycle counters of the refinement. Every record says
-// who fills it and who reads it; nothing else in the engine is global.
+// messages go and the pending error, the limits of the dimension file and the
+// engine's 53 dynamic arrays, the run flags and refinement controls, the 80
+// pattern slots, the phase flags and the atom and profile-parameter tables.
+// Every record says who fills it and who reads it; nothing else in the engine
+// is global.
 //
 // Texts are held without their trailing blanks and never longer than the
-// width of their field (text::cut_to on assignment). Per-pattern tables are
-// numbered from 1 as the control file numbers the patterns: at1(Data_Codes, n).
+// width of their field (text::cut_to on assignment). Tables are numbered as
+// the control file numbers patterns, phases, atoms and slots, from 1:
+//     at1(Data_Codes, n)                    // the data-file code of pattern n
+//     Pattern_Slot(n).Job                   // a pattern flag
+//     Profile_Parameters.Profile_Value(phase, slot, pattern)
+//     Pattern_Points.YC.slice(n)            // the calculated profile of pattern n
+// Multi-index tables run their first index fastest and keep the pattern as
+// their last index, so one pattern of a table is one contiguous slice. Every
+// index is checked: an index outside a table throws std::out_of_range, so
+// readers test indices taken from input before they use them.
+//
+// Reading a control file starts from one defined state: Read_Control_File
+// releases and re-creates the dynamic arrays and calls Reset_Engine_Data,
+// which gives every record below its fresh value except the few that the
+// reader sets before the reset (listed with Reset_Engine_Data).
 #pragma once
 
+#include <algorithm>  // copy, equal, fill
 #include <array>
+#include <complex>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>  // bad_alloc
+#include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
+
+#include "tlvr_one_based.h"
 
 namespace tlvr::engine {
 
 // ---------------------------------------------------------------- limits
+// Fixed limits of the data model; the dimension file sizes only the dynamic
+// arrays.
 inline constexpr int Max_Patterns = 80;
 inline constexpr int Max_Phases = 16;
+inline constexpr int Max_Atoms = 830;                // atom slots of all phases together
+inline constexpr int Atom_Parameter_Slots = 64;      // parameter slots of each atom
+inline constexpr int Profile_Parameter_Slots = 1800; // slots of each phase in each pattern
+inline constexpr int Max_Background_Points = 277;    // per pattern
+inline constexpr int Max_Excluded_Regions = 30;      // per pattern
+inline constexpr int Max_Solutions = 10;             // configurations kept by the global searches
+inline constexpr int Profile_Values_Per_Reflection = 6;
 
 // Field widths of the texts below.
 inline constexpr std::size_t file_name_width = 512;   // codes, directories, file names
@@ -24,27 +59,186 @@ inline constexpr std::size_t extension_width = 6;     // ".dat", ".xrdml", with 
 inline constexpr std::size_t error_message_width = 512;
 inline constexpr std::size_t date_time_text_width = 70;
 inline constexpr std::size_t extinction_warning_width = 120;
+inline constexpr std::size_t title_width = 150;
+inline constexpr std::size_t control_line_width = 512;       // a line of the control file as read
+inline constexpr std::size_t parameter_name_width = 20;      // NAMPAR
+inline constexpr std::size_t reflection_info_width = 60;     // extraSXinfo
+inline constexpr std::size_t atom_label_width = 6;
+inline constexpr std::size_t atom_type_width = 4;
+inline constexpr std::size_t atom_remark_width = 80;
+inline constexpr std::size_t profile_parameter_name_width = 14;
 
 // The unit that stands for the screen text (the console, or the windowed
 // build's text window) in Message_Unit.
 inline constexpr int screen_unit = 6;
 
+// ------------------------------------------------------------ the tables
+// A table of Rank indices over contiguous storage, each index running from
+// its lower bound over its extent, the first index fastest. An extent below
+// 1 gives an empty table. A table is either allocated (possibly empty) or not;
+// allocation value-initialises every element (0, false, blank texts).
+template <class T, std::size_t Rank>
+class Engine_Array {
+  static_assert(Rank >= 1 && Rank <= 3);
+
+ public:
+  using Index = std::array<int, Rank>;
+  static constexpr Index ones() {
+    Index i{};
+    i.fill(1);
+    return i;
+  }
+
+  Engine_Array() = default;
+  // An allocated table of these extents; throws std::bad_alloc when the
+  // memory cannot be had (the fixed tables of the engine).
+  explicit Engine_Array(const Index& extents, const Index& lower = ones()) {
+    if (!allocate(extents, lower)) throw std::bad_alloc();
+  }
+  Engine_Array(const Engine_Array& other) { *this = other; }
+  Engine_Array& operator=(const Engine_Array& other) {
+    if (this == &other) return *this;
+    release();
+    if (other.allocated_) {
+      if (!allocate(other.extent_, other.lower_)) throw std::bad_alloc();
+      std::copy(other.data_.get(), other.data_.get() + other.size_, data_.get());
+    }
+    return *this;
+  }
+  Engine_Array(Engine_Array&&) noexcept = default;
+  Engine_Array& operator=(Engine_Array&&) noexcept = default;
+
+  // Bytes that a table of these extents takes, or nothing when the product
+  // does not fit in 64 bits. Extents below 1 count as 0.
+  static std::optional<std::int64_t> byte_size(const Index& extents) {
+    std::int64_t bytes = static_cast<std::int64_t>(sizeof(T));
+    for (int e : extents)
+      if (__builtin_mul_overflow(bytes, static_cast<std::int64_t>(e < 0 ? 0 : e), &bytes)) return std::nullopt;
+    return bytes;
+  }
+
+  // Allocates with the given extents and lower bounds. False, and nothing
+  // changed, when the table is allocated already, when its size does not fit
+  // in 64 bits or when the memory cannot be had.
+  bool allocate(const Index& extents, const Index& lower = ones()) {
+    if (allocated_) return false;
+    const std::optional<std::int64_t> bytes = byte_size(extents);
+    if (!bytes) return false;
+    Index clamped{};
+    std::size_t size = 1;
+    for (std::size_t d = 0; d < Rank; ++d) {
+      clamped[d] = extents[d] < 0 ? 0 : extents[d];
+      size *= static_cast<std::size_t>(clamped[d]);
+    }
+    try {
+      data_ = std::make_unique<T[]>(size);
+    } catch (const std::bad_alloc&) {
+      return false;
+    } catch (const std::length_error&) {
+      return false;
+    }
+    size_ = size;
+    extent_ = clamped;
+    lower_ = lower;
+    allocated_ = true;
+    return true;
+  }
+
+  void release() {
+    data_.reset();
+    size_ = 0;
+    extent_ = {};
+    lower_ = ones();
+    allocated_ = false;
+  }
+
+  bool allocated() const { return allocated_; }
+  std::size_t size() const { return size_; }
+  int extent(std::size_t d) const { return extent_.at(d); }
+  int lower(std::size_t d) const { return lower_.at(d); }
+  int upper(std::size_t d) const { return lower_.at(d) + extent_.at(d) - 1; }
+  bool contains(const Index& i) const {
+    for (std::size_t d = 0; d < Rank; ++d)
+      if (i[d] < lower_[d] || i[d] > upper(d)) return false;
+    return true;
+  }
+
+  // The element at the given indices; outside the table std::out_of_range.
+  template <class... I>
+    requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...))
+  T& operator()(I... i) {
+    return data_[offset({static_cast<int>(i)...})];
+  }
+  template <class... I>
+    requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...))
+  const T& operator()(I... i) const {
+    return data_[offset({static_cast<int>(i)...})];
+  }
+
+  // The elements whose last index is `last`, in storage order: one pattern
+  // of a per-pattern table.
+  std::span<T> slice(int last) { return {data_.get() + slice_start(last), slice_size()}; }
+  std::span<const T> slice(int last) const { return {data_.get() + slice_start(last), slice_size()}; }
+
+  std::span<T> elements() { return {data_.get(), size_}; }
+  std::span<const T> elements() const { return {data_.get(), size_}; }
+  void fill(const T& value) { std::fill(data_.get(), data_.get() + size_, value); }
+
+  bool operator==(const Engine_Array& other) const {
+    if (allocated_ != other.allocated_ || extent_ != other.extent_) return false;
+    if (allocated_ && lower_ != other.lower_) return false;
+    return std::equal(data_.get(), data_.get() + size_, other.data_.get());
+  }
+
+ private:
+  std::size_t offset(const Index& i) const {
+    std::size_t at = 0;
+    std::size_t stride = 1;
+    for (std::size_t d = 0; d < Rank; ++d) {
+      if (i[d] < lower_[d] || i[d] > upper(d))
+        throw std::out_of_range("index " + std::to_string(i[d]) + " of dimension " + std::to_string(d + 1) +
+                                " outside " + std::to_string(lower_[d]) + ".." + std::to_string(upper(d)));
+      at += static_cast<std::size_t>(i[d] - lower_[d]) * stride;
+      stride *= static_cast<std::size_t>(extent_[d]);
+    }
+    return at;
+  }
+  std::size_t slice_size() const { return Rank == 1 ? (size_ > 0 ? 1 : 0) : size_ / static_cast<std::size_t>(extent_[Rank - 1]); }
+  std::size_t slice_start(int last) const {
+    constexpr std::size_t d = Rank - 1;
+    if (last < lower_[d] || last > upper(d))
+      throw std::out_of_range("index " + std::to_string(last) + " of dimension " + std::to_string(Rank) +
+                              " outside " + std::to_string(lower_[d]) + ".." + std::to_string(upper(d)));
+    return static_cast<std::size_t>(last - lower_[d]) * slice_size();
+  }
+
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0;
+  Index extent_{};
+  Index lower_ = ones();
+  bool allocated_ = false;
+};
+
 // ------------------------------------------------------- codes of a run
 // Control_Code: the control file's name without directory and extension.
 // Filled by the main program, the input-file selection and the sequential
-// driver; read by Open_Run_File for every name built from the code and by the
-// run driver for " => PCR file code: ".
+// driver; read by Open_Run_File for every name built from the code, by the
+// run driver for " => PCR file code: ", and by the control-file reader, which
+// takes it as the data-file code of a single pattern when no other is given.
 inline std::string Control_Code;
 // Data-file code and extension (with its dot, blank until one is chosen or
-// found) of each pattern. Filled by the main program, the file selection, the
-// sequential driver and the control-file reader; Open_Run_File purpose 5
-// stores the extension of the file it opened.
+// found) of each pattern. Filled by the main program, the file selection and
+// the sequential driver (pattern 1), and by the control-file reader (its
+// prompt for pattern 1, the data-file lines of a multi-pattern file);
+// Open_Run_File purpose 5 stores the extension of the file it opened.
 inline std::array<std::string, Max_Patterns> Data_Codes;
 inline std::array<std::string, Max_Patterns> Data_Extensions;
-// Each pattern's instrumental-resolution file as the control file names it,
-// and whether its data file is itself its list of reflections. Filled by the
-// control-file reader; read by Open_Run_File purposes 13 and 6.
+// Each pattern's instrumental-resolution file and profile-points (.spr) file
+// as the control file names them, and whether its data file is itself its
+// list of reflections. Filled by the control-file reader; read by
+// Open_Run_File purposes 13 and 6 and by the readers of those files.
 inline std::array<std::string, Max_Patterns> Resolution_File_Names;
+inline std::array<std::string, Max_Patterns> Spr_File_Names;
 inline std::array<bool, Max_Patterns> Reflections_In_Data_File{};
 // The directory of the run files (ending with a separator when not blank) and
 // the suite's installation directory. Filled by the main program; read by the
@@ -92,32 +286,441 @@ inline std::string Error_Message;
 inline std::array<int, 8> Date_Time_Values{};
 inline std::string Date_Time_Text;
 
+// --------------------------------------------------- dimension limits
+// The number of patterns of the run and the four limits that size the
+// dynamic arrays. NPATT is set by the control-file reader (1 without an NPATT
+// line, 1 again for integrated-intensity and search runs); the limits by
+// Read_Dimension_File from pradex.dim before every allocation. Read by the
+// allocation and by every stage that walks patterns, points, reflections or
+// parameters. The limits keep the values read, whatever they are: the
+// allocation makes an empty table of an extent below 1.
+inline constexpr int Standard_MaxPOINT = 70000;
+inline constexpr int Standard_MaxREFLX = 20000;
+inline constexpr int Standard_MaxPARAM = 500;
+inline constexpr int Standard_MaxOVERL = 2024;
+struct Dimension_Limits_Type {
+  int NPATT = 1;                      // patterns of the run, 1..80
+  int MaxPOINT = Standard_MaxPOINT;   // profile points of one pattern
+  int MaxREFLX = Standard_MaxREFLX;   // reflections of one pattern
+  int MaxPARAM = Standard_MaxPARAM;   // refinable parameters
+  int MaxOVERL = Standard_MaxOVERL;   // reflections that reach one profile point
+  bool operator==(const Dimension_Limits_Type&) const = default;
+};
+inline Dimension_Limits_Type Dimension_Limits;
+
+// Finds pradex.dim (the current directory first, then the directory the
+// PRADEX environment variable names) and sets the four limits from its first
+// four lines; a limit that cannot be read, or a missing line, gets its
+// standard value with a warning pair on the screen, a file that cannot be
+// opened gives all four standard values with a warning, no file gives them
+// silently. Leaves NPATT alone; never fails.
+void Read_Dimension_File();
+
+// ---------------------------------------------------- dynamic arrays
+// The 53 arrays whose extents follow NPATT and the four limits, in their four
+// groups. Allocated by Allocate_Engine_Arrays for every control file (after
+// Deallocate_Engine_Arrays and Read_Dimension_File), cleared by the reset and
+// then filled and read by the stages named with each array; they stay until
+// the next control file is read.
+
+// A pattern's SHELX-like weighting scheme, w = 1 / [variance + (a P)^2 + b P
+// + d] with P = f max(0, observed) + (1 - f) calculated (for integrated data
+// also q from c and the term e sin(theta)/lambda). Set by the control-file
+// reader from the pattern's WGHT lines; applied by the profile and agreement
+// routines; written back by the writer of the updated control file.
+struct Weight_Scheme_Type {
+  bool Refine = false;  // the WGHT line ended with "refine"
+  float a = 0.2f;
+  float b = 0.0f;
+  float c = 0.0f;
+  float d = 0.0f;
+  float e = 0.0f;
+  float f = 1.0f / 3.0f;
+  bool operator==(const Weight_Scheme_Type&) const = default;
+};
+
+// Refinable parameters and the normal equations. Filled by the codeword
+// decoding (NAMPAR, VALX), the limits lines of the control file (ILI, NUMPAR,
+// JPOUT, VLIM1, VLIM2, VL_Ch, VX, DVX), the least-squares cycle (DERIV, VX,
+// RJAC, SHF, IANA, SVALX), the profile calculation (TANN, TANN2, HSS, DERSTO:
+// the overlap window, reflection i in slot 1 + (i mod MaxOVERL)) and the
+// global searches (SOLUC); read by the same stages and the output.
+struct Parameter_Vector_Type {
+  Engine_Array<std::string, 1> NAMPAR;  // name of each parameter (20 characters)
+  Engine_Array<int, 1> ILI;             // parameter number of the m-th limits line
+  Engine_Array<int, 1> NUMPAR;          // 1 for a parameter with box limits
+  Engine_Array<int, 1> JPOUT;           // integer of each limits line; parameters stopped at a limit
+  Engine_Array<int, 1> IANA;            // 1 once a limited parameter's shift is fixed in SHF
+  Engine_Array<float, 1> SHF;           // shift fixed for a limited parameter
+  Engine_Array<float, 1> VLIM1;         // lower limit of each parameter
+  Engine_Array<float, 1> VLIM2;         // upper limit of each parameter
+  Engine_Array<bool, 1> VL_Ch;          // limits of the line already turned into radians
+  Engine_Array<float, 1> DERIV;         // derivatives of the current quantity
+  Engine_Array<float, 1> VX;            // vector of the normal equations
+  Engine_Array<float, 1> DVX;           // step of each limits line
+  Engine_Array<float, 1> VALX;          // value of each refined parameter, from 0
+  Engine_Array<float, 1> SVALX;         // its standard deviation, from 0
+  Engine_Array<float, 2> RJAC;          // normal matrix (MaxPARAM, MaxPARAM)
+  Engine_Array<float, 1> TANN;          // tan(theta) of a reflection of the overlap window
+  Engine_Array<float, 1> TANN2;         // tan(2 theta) of the same reflection
+  Engine_Array<float, 1> HSS;           // root of its strain-broadening term
+  Engine_Array<float, 2> DERSTO;        // stored profile derivatives (MaxOVERL, MaxPARAM)
+  Engine_Array<float, 2> SOLUC;         // best configurations of a search (MaxPARAM, 10)
+  bool operator==(const Parameter_Vector_Type&) const = default;
+};
+inline Parameter_Vector_Type Parameter_Vector;
+
+// Per reflection of each pattern (MaxREFLX rows shared by the phases of a
+// pattern, pattern last). Filled by the reflection generation (IREFS, MLT,
+// IHKL, REFS, SPEC_REF, ICOD), the resolution of each reflection (GGI, CCI,
+// ALFI, BETI, SL_I, DL_I), the structure factors (FF, FHASEN, ASFA, BSFA, Mhv,
+// CORR), the profile calculation (HALFL, HALFG, GAM, REFS), the readers of
+// integrated data (FOBS, SIGM, extraSXinfo, Code_ph) and the control-file
+// reader (WGHT); read by the profile, agreement and output stages.
+struct Reflection_Arrays_Type {
+  Engine_Array<bool, 2> SPEC_REF;                 // the reflection has its own profile parameters
+  Engine_Array<int, 2> IREFS;                     // packed h, k, l and phase
+  Engine_Array<std::string, 2> extraSXinfo;       // rest of the reflection's line of integrated data (60)
+  Engine_Array<Weight_Scheme_Type, 1> WGHT;       // weighting scheme of each pattern (NPATT)
+  Engine_Array<int, 2> MLT;                       // multiplicity
+  Engine_Array<int, 2> ICOD;                      // number of the individual parameter set
+  Engine_Array<int, 2> IHKL;                      // propagation vector of the reflection
+  Engine_Array<std::int8_t, 2> Code_ph;           // code of each Laue reflection (MaxREFLX, 80)
+  Engine_Array<float, 2> FF;                      // squared structure factor
+  Engine_Array<float, 2> FHASEN;                  // phase angle of the structure factor
+  Engine_Array<float, 2> HALFL;                   // Lorentzian FWHM
+  Engine_Array<float, 2> HALFG;                   // Gaussian FWHM
+  Engine_Array<float, 2> GAM;                     // pseudo-Voigt mixing eta
+  Engine_Array<float, 2> GGI;                     // instrumental Gaussian term
+  Engine_Array<float, 2> CCI;                     // instrumental Lorentzian term
+  Engine_Array<float, 2> ALFI;                    // instrumental alpha of a time-of-flight peak
+  Engine_Array<float, 2> BETI;                    // instrumental beta of a time-of-flight peak
+  Engine_Array<float, 2> SL_I;                    // instrumental S_L (time of flight: peak shift)
+  Engine_Array<float, 2> DL_I;                    // instrumental D_L
+  Engine_Array<float, 2> ASFA;                    // real part of the structure factor
+  Engine_Array<float, 2> BSFA;                    // imaginary part of the structure factor
+  Engine_Array<float, 2> FOBS;                    // observed integrated value
+  Engine_Array<float, 2> SIGM;                    // its standard deviation
+  Engine_Array<float, 2> CORR;                    // intensity correction factor
+  Engine_Array<float, 3> REFS;                    // six profile values (MaxREFLX, 6, NPATT)
+  Engine_Array<std::complex<float>, 2> Mhv;       // magnetic vector of the current phase (3, MaxREFLX)
+  bool operator==(const Reflection_Arrays_Type&) const = default;
+};
+inline Reflection_Arrays_Type Reflection_Arrays;
+
+// Per profile point of each pattern (MaxPOINT rows, pattern last). Filled by
+// the data readers (TXV, Y, VAR, IWW), the background (BK), the profile
+// calculation (YC, KR: first + MaxREFLX x last contributing reflection);
+// read by the refinement, the agreement and the output. VAR has at least two
+// columns; Y has two in a simulated-annealing run.
+struct Pattern_Points_Type {
+  Engine_Array<float, 2> TXV;  // scattering variable of the point
+  Engine_Array<float, 2> Y;    // observed intensity
+  Engine_Array<float, 2> VAR;  // variance of the observation
+  Engine_Array<float, 2> YC;   // calculated intensity
+  Engine_Array<float, 2> BK;   // background
+  Engine_Array<int, 2> KR;     // reflections reaching the point, packed
+  Engine_Array<int, 2> IWW;    // integer read with the point
+  bool operator==(const Pattern_Points_Type&) const = default;
+};
+inline Pattern_Points_Type Pattern_Points;
+
+// The engine's count of the bytes its arrays hold, by its own estimate of
+// each array (the byte column of the allocation). Raised by the allocation,
+// lowered by the release of what it releases and by the annealing shape of Y;
+// printed when an allocation fails and in the memory report of a run.
+inline std::int64_t Allocated_Memory = 0;
+
+// Allocates the 53 arrays from NPATT and the four limits (every array must be
+// unallocated), adds each array's bytes to Allocated_Memory and gives every
+// WGHT record its defaults. A failed allocation ends the program through
+// Allocation_Error_Stop; so does an array larger than the machine's memory.
+void Allocate_Engine_Arrays();
+// Gives Y the shape (MaxPOINT, 2) of a simulated-annealing run; ends the
+// program like Allocation_Error_Stop when it cannot.
+void Allocate_Annealing_Arrays();
+// Releases every allocated array and lowers Allocated_Memory by what each
+// one had added. Never fails.
+void Deallocate_Engine_Arrays();
+// Writes " => Error allocating <name>", the count line and the stop line,
+// releases every array and ends the program with a failure status.
+[[noreturn]] void Allocation_Error_Stop(std::string_view array_name, std::int64_t memory);
+
 // ---------------------------------------------------------- run flags
-// The run-level flags of the control file. Filled by the control-file reader
-// and (the number of refined parameters) by the decoding of the codewords;
-// the run driver reads them to name the per-pattern files and to choose
-// between the refinement and the global searches.
+// The run-level flags of the control file's general lines. Filled by the
+// control-file reader (and the phase readers for Integrated_Mode,
+// Restraints_Present and Domains_Present, the codeword decoding for the
+// count of refined parameters); read by the run driver to choose between the
+// refinement and the global searches, by the set-up, the cycle and the output.
 struct Run_Flags_Type {
-  int NPATT = 1;                    // number of patterns
-  int Cry = 0;                      // job: |Cry| 3 simulated annealing, 2 Monte Carlo, else least squares
-  int Nre = 0;                      // number of parameters with limits
+  int Nph = 1;                      // number of phases, 1..16
+  int Dum = 0;                      // option of the least-squares cycle
+  int Ias = 0;                      // option of the set-up
+  int Nre = 0;                      // number of parameter-limit lines
+  int Cry = 0;                      // job: 0 powder, > 0 integrated pattern 1, |Cry| 2 Monte Carlo, 3 annealing, 4 single crystal
+  bool Opt = false;                 // the general line gave Opt = 1
+  bool Aut = false;                 // the general line gave Aut = 1
+  int Mat = 0;                      // output options
+  int Pcr = 1;
+  int NLI = 0;                      // number of general linear restraints
+  int Rpa = 0;
+  int Sym = 0;
+  int Sho = 0;
   int Refined_Parameter_Count = 0;  // number of refined parameters
+  int Plot_Pattern = 1;             // the pattern the plot shows
+  bool Integrated_Mode = false;     // some phase takes |Irf| = 4, or Cry = 4
+  bool Restraints_Present = false;  // some phase has soft restraints
+  bool Domains_Present = false;     // some phase has domains
+  bool operator==(const Run_Flags_Type&) const = default;
 };
 inline Run_Flags_Type Run_Flags;
 
 // ------------------------------------------------------ refinement cycle
-// The counters of the refinement loop. NCY is filled by the control-file
-// reader (and forced by the set-up for calculations and searches);
-// Current_Cycle is set by the refinement loop at the start of each cycle
-// (it counts function evaluations during a simulated annealing). The
-// run-request poll moves the loop's counter past NCY to finish a refinement.
+// The controls and counters of the least-squares cycle. NCY, Eps and the
+// relaxation factors are filled by the control-file reader (NCY also forced
+// by the set-up for calculations and searches), the current global Chi2 by
+// the reader from the comment of an earlier run; Current_Cycle is set by the
+// refinement loop at the start of each cycle (it counts function evaluations
+// during a simulated annealing), and the run-request poll moves it past NCY
+// to finish a refinement. Cycle_Switch is the loop's switch, 1 after the
+// reader's reset.
 struct Refinement_Control_Type {
   int Current_Cycle = 0;
-  int NCY = 0;
+  int NCY = 1;                           // number of cycles, at least 1
+  float Eps = 0.1f;                      // convergence factor
+  float R_at = 1.0f;                     // relaxation of the atom parameters
+  float R_an = 1.0f;                     // of the anisotropic parameters
+  float R_pr = 1.0f;                     // of the profile parameters
+  float R_gl = 1.0f;                     // of the global parameters
+  float Current_Global_Chi2 = 1.0e8f;    // Chi2 of the previous run
+  int Cycle_Switch = 0;
+  bool operator==(const Refinement_Control_Type&) const = default;
 };
 inline Refinement_Control_Type Refinement_Control;
 
-// ------------------------------------------------- extinction warning
+// ------------------------------------------------------------ patterns
+// Everything the control file says about one pattern apart from its
+// instrument, background and phase lines: the pattern flags (Job ... Iabscor,
+// with the control file's labels), the flags derived from them and the
+// pattern values. Filled by the control-file reader (flags, weights, the
+// wavelength, range and background lines), the resolution-file reader and the
+// run set-up (Radiation_Code); read by every stage that treats a pattern and
+// by the writer of the updated control file.
+struct Pattern_Flags_Type {
+  int Job = 2;      // kind of pattern and radiation; |Job| 1 or 3 neutrons
+  int Npr = 7;      // profile function
+  int Nba = 0;      // background kind, its magnitude after reading (at most 277)
+  int Nex = 0;      // number of excluded regions (at most 30)
+  int Nsc = 0;      // number of additional scattering-factor entries, signed
+  int Nor = 0;      // preferred-orientation function
+  int Iwg = 0;      // weighting scheme; 3: weighting lines follow
+  int Ilo = 0;      // geometry
+  int Res = 0;      // resolution kind; not 0: a resolution file is read
+  int Ste = 0;      // option of the data reader
+  int Uni = 0;      // x unit: 0 2theta, 1 time of flight, 2 energy, 10 Laue block
+  int Cor = 0;      // intensity-correction option
+  int Anm = 0;      // option of the end-of-run output
+  int Ipr = 0;      // output options
+  int Ppl = 0;
+  int Ioc = 1;
+  int Ls1 = 0;
+  int Ls2 = 0;      // 4 or -4: redraw after each cycle (-4 also polls the run request)
+  int Ls3 = 0;
+  int Prf = 1;      // profile-file option
+  int Ins = 0;      // format of the data file
+  int Hkl = 0;      // reflection-list option
+  int Fou = 0;      // Fourier-file option
+  int Ana = 0;      // analysis option
+  int MORE = 0;     // read with the instrument line
+  int Iabscor = 2;  // absorption-correction kind
+
+  bool Int = false;                // integrated-intensity pattern
+  int Nba_Sign = 0;                // +1 or -1: the sign Nba had in the file
+  bool Perp_Displacement = false;  // Job 1 or 3, or Ilo 3 or -2
+  bool Bkg_Refined = false;        // some background point is refined
+  bool Lambda2_Uvw = false;        // the phases carry U, V, W for the second wavelength
+  int Pattern_Refined = 1;         // 1 refined, 0 excluded (NPATT line)
+  float W_PAT = 0.0f;              // weight of the pattern in the global Chi2
+  int Nsc_Count = 0;               // |Nsc|, the entries the scattering-factor lines give
+
+  std::array<float, 2> Lambda{};         // Lambda1, Lambda2
+  std::array<float, 2> Lambda_Weight{};  // weight of Lambda1 (1.0) and Ratio
+  float Bkpos = 40.0f;                   // origin of the background polynomial
+  float Wdt = 8.0f;                      // calculation range of a reflection
+  float Cthm = 0.91f;                    // cosine of the monochromator angle
+  std::array<float, 2> MuR{};            // muR and 2nd-muR
+  float AsyLim = 0.0f;
+  float Rpolarz = 0.0f;
+  float Thmin = 1.0f;
+  float Step = 0.02f;
+  float Thmax = 150.0f;
+  float PSD = 0.0f;
+  float Sent0 = 0.0f;
+  std::array<float, 2> Plot_Range{};     // x range of the plot
+  float Excluded_Margin_Factor = 0.0f;   // widening of the excluded regions in the R factors
+  float Variance_Factor = 1.0f;          // factor of the variance of every point
+  int Radiation_Code = 0;                // set by the run set-up
+  bool operator==(const Pattern_Flags_Type&) const = default;
+};
+using Pattern_Flags_Table = std::array<Pattern_Flags_Type, Max_Patterns>;
+// The 80 slots as a reading starts: the standard values in every slot,
+// pattern 1 with the copper wavelengths 1.54056 and 1.54439 (intensities 1.0
+// and 0.5).
+inline Pattern_Flags_Table Fresh_Pattern_Flags() {
+  Pattern_Flags_Table table{};
+  table[0].Lambda = {1.54056f, 1.54439f};
+  table[0].Lambda_Weight = {1.0f, 0.5f};
+  return table;
+}
+inline Pattern_Flags_Table Pattern_Flags = Fresh_Pattern_Flags();
+// Pattern slot n (1..80), checked.
+inline Pattern_Flags_Type& Pattern_Slot(int n) { return at1(Pattern_Flags, n); }
+
+// The VARY and FIX lines of each pattern, whole, as the control file gives
+// them after the pattern's wavelength line. Filled by the control-file reader;
+// read by the readers of the pattern's later records, which look for their
+// keywords in the texts.
+struct Vary_Fix_Lines_Type {
+  std::string Vary_Text;
+  bool Vary_Given = false;
+  std::string Fix_Text;
+  bool Fix_Given = false;
+  bool operator==(const Vary_Fix_Lines_Type&) const = default;
+};
+inline std::array<Vary_Fix_Lines_Type, Max_Patterns> Vary_Fix_Lines;
+
+// ------------------------------------------------- the control file read
+// The control file's first line, and its layout: Old_Layout is true for a
+// file without an NPATT line (one pattern, general and pattern flags on
+// shared lines). Filled by the control-file reader at the start of every
+// reading; read by its record readers and by the writer of the updated file.
+inline std::string Pcr_Title;
+inline bool Old_Layout = true;
+
+// -------------------------------------------------------------- phases
+// The flags the phase flag lines set, per phase and per phase and pattern.
+// Filled by the phase readers of the control file; read by the structure
+// factors, the profile calculation, the set-up and the output, which choose
+// what to compute for a phase by them.
+struct Phase_Flags_Type {
+  int Nat = 0;        // atoms of the phase
+  int Dis = 0;        // soft distance restraints
+  int Ang = 0;        // soft angle restraints
+  int Mom = 0;        // soft moment restraints
+  int Jbt = 0;        // phase type
+  int Isy = 0;        // how the symmetry is given
+  int Str = 0;        // microstructure lines
+  int Furth = 0;      // further lines
+  float ATZ = 0.0f;   // factor of the weight fraction
+  int Nvk = 0;        // propagation vectors
+  int More = 0;       // the second flag line follows
+  int Jvi = 0;        // options of the second flag line
+  int Jdi = 0;
+  int Hel = 0;
+  int Sol = 0;
+  int Mom_Option = 0; // the Mom option of the second flag line
+  int Ter = 0;
+  int N_Domains = 0;
+  int Special_Form_Factor_Atoms = 0;
+  bool operator==(const Phase_Flags_Type&) const = default;
+};
+inline std::array<Phase_Flags_Type, Max_Phases> Phase_Flags;
+
+struct Phase_Pattern_Flags_Type {
+  int Contribution = 0;  // 1 when the phase contributes to the pattern
+  int Irf = 0;           // source of the reflections; 4 integrated intensities
+  int Npr = 0;           // profile function of the phase in the pattern
+  int Jtyp = 0;          // job type of the phase in the pattern
+  int Nsp_Ref = 0;       // special reflections
+  int Ph_Shift = 0;      // peak-shift option
+  float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f;  // preferred-orientation vector
+  float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
+  bool operator==(const Phase_Pattern_Flags_Type&) const = default;
+};
+// Phase n in pattern p at [p - 1][n - 1]: the phases of one pattern together.
+using Phase_Pattern_Flags_Table = std::array<std::array<Phase_Pattern_Flags_Type, Max_Phases>, Max_Patterns>;
+inline Phase_Pattern_Flags_Table Fresh_Phase_Pattern_Flags() {
+  Phase_Pattern_Flags_Table table{};
+  table[0][0].Jtyp = 2;
+  return table;
+}
+inline Phase_Pattern_Flags_Table Phase_Pattern_Flags = Fresh_Phase_Pattern_Flags();
+inline Phase_Pattern_Flags_Type& Phase_Pattern(int phase, int pattern) {
+  return at1(at1(Phase_Pattern_Flags, pattern), phase);
+}
+
+// Whether the first cell of each phase after the reading has been kept.
+// Cleared by the control-file reader at the start of every reading, set by
+// the cell constraints.
+inline std::array<bool, Max_Phases> Phase_Cell_Stored{};
+
+// ----------------------------------------------------- atom parameters
+// The parameters of every atom of every phase: values, codewords and
+// refinement numbers side by side, atom slot (1..830) fastest, parameter slot
+// (1..64) second. The atoms of phase 1 take slots 1..Nat(1), those of phase 2
+// the next Nat(2), and so on. Filled by the atom reader of the control file,
+// the codeword routines (numbers, and the codewords they compose again) and
+// the least-squares cycle (values); read by the structure factors, the
+// output and the writer of the updated control file.
+struct Atom_Parameters_Type {
+  using Table = Engine_Array<float, 2>;
+  Table Atom_Value{{Max_Atoms, Atom_Parameter_Slots}};
+  Table Atom_Code{{Max_Atoms, Atom_Parameter_Slots}};
+  Engine_Array<int, 2> Atom_Number{{Max_Atoms, Atom_Parameter_Slots}};
+  std::array<std::string, Max_Atoms> Atom_Label;   // 6 characters
+  std::array<std::string, Max_Atoms> Atom_Type;    // 4 characters
+  std::array<std::string, Max_Atoms> Atom_Remark;  // from "#", 80 characters
+  std::array<int, Max_Atoms> In{};                 // the two integers after Occ
+  std::array<int, Max_Atoms> Fin{};
+  std::array<int, Max_Atoms> N_t{};                // kind of the further parameters
+  std::array<int, Max_Atoms> Spc{};
+  std::array<int, Max_Atoms> Mag{};                // the two integers of a magnetic atom
+  std::array<int, Max_Atoms> Vek{};
+  bool operator==(const Atom_Parameters_Type&) const = default;
+};
+inline Atom_Parameters_Type Atom_Parameters;
+
+// ------------------------------------------------- profile parameters
+// The non-atomic parameters of every phase in every pattern: phase (1..16)
+// fastest, slot (1..1800) second, pattern last, so that one pattern's 16 x
+// 1800 values follow each other. The tables hold the patterns of the reading
+// (NPATT at the reset, at least 1); Phase_Pattern_Cell holds the cell of each
+// phase in each pattern (a, b, c, alpha, beta, gamma). Filled by the
+// phase-parameter reader of the control file (with the cell constraints, which
+// put the reciprocal-metric coefficients into slots 6 to 11) and the
+// resolution-file reader, the codeword routines and the least-squares cycle;
+// read by the profile calculation, the output and the writers.
+inline constexpr int First_Free_Slot_Default = 97;
+struct Profile_Parameters_Type {
+  explicit Profile_Parameters_Type(int patterns = 1);
+  int Patterns() const { return Profile_Value.extent(2); }
+  Engine_Array<float, 3> Profile_Value;
+  Engine_Array<float, 3> Profile_Code;
+  Engine_Array<int, 3> Profile_Number;
+  Engine_Array<std::string, 2> Profile_Parameter_Name{{Max_Phases, Profile_Parameter_Slots}};  // 14 characters
+  std::array<int, Max_Phases> First_Free_Slot{};
+  Engine_Array<float, 3> Phase_Pattern_Cell;  // (16, 6, patterns)
+  bool operator==(const Profile_Parameters_Type&) const = default;
+};
+inline Profile_Parameters_Type Profile_Parameters;
+
+// -------------------------------------------------------- the reset
+// Brings the engine's data into the state of an empty control file, so that
+// nothing of an earlier reading survives into the next: every record above
+// gets its fresh value (zero, false, blank or the standard value its field
+// shows), the allocated dynamic arrays are cleared (Code_ph 1, texts blank,
+// WGHT left as allocated), the profile tables are sized for NPATT patterns
+// with their five defaults in phase 1 of pattern 1 (Scale 0.001, U 0.004133,
+// V -0.007618, W 0.006255, X 0.018961), and the pending error is cleared.
+// Left alone, because the reader sets them before the reset or they are not
+// the control file's: the dimension limits and NPATT, Pattern_Refined and
+// W_PAT of every slot, Opt and Aut, the current global Chi2, the title and
+// the layout flag, Control_Code with the data-file codes and extensions of
+// pattern 1, and the run switches, message unit and dates. Called by the
+// control-file reader once per reading, after the allocation.
+void Reset_Engine_Data();
+
+// --------------------------------------------------- extinction warning
 // Set by the extinction corrections of integrated-intensity data when they fix
 // a correction to 1.0, with the last such warning; the run driver writes the
 // text to the screen after the final output.

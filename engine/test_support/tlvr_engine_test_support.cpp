@@ -21,18 +21,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The unit of the control-file reader's debug listing.
+constexpr int debug_listing_unit = 111;
+
 // The run's units that a test may leave open.
 constexpr std::array<int, 26> run_units = {1,  2,  3,  4,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                            16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 29, 31, 32};
 
 void reset_engine_state() {
   for (int unit : run_units) fortran_io::close_unit(unit);
+  fortran_io::close_unit(debug_listing_unit);
   fortran_io::init_err_fortran_io();
   Control_Code.clear();
   Data_Codes = {};
   Data_Extensions = {};
   Resolution_File_Names = {};
+  Spr_File_Names = {};
   Reflections_In_Data_File = {};
+  Sequential_Mode = 0;
+  Multi_Pattern_Run = false;
   Working_Directory.clear();
   Install_Directory.clear();
   Sequential_Mode = 0;
@@ -45,8 +52,20 @@ void reset_engine_state() {
   Error_Message.clear();
   Date_Time_Values = {};
   Date_Time_Text.clear();
+  Dimension_Limits = {};
+  Deallocate_Engine_Arrays();
+  Allocated_Memory = 0;
   Run_Flags = {};
   Refinement_Control = {};
+  Pattern_Flags = Fresh_Pattern_Flags();
+  Vary_Fix_Lines = {};
+  Pcr_Title.clear();
+  Old_Layout = true;
+  Phase_Flags = {};
+  Phase_Pattern_Flags = Fresh_Phase_Pattern_Flags();
+  Phase_Cell_Stored = {};
+  Atom_Parameters = Atom_Parameters_Type{};
+  Profile_Parameters = Profile_Parameters_Type{};
   Extinction_Warning_Flag = false;
   Extinction_Warning_Text.clear();
   OS_Code = "WIN";
@@ -54,7 +73,13 @@ void reset_engine_state() {
   string_utilities::findfmt_status = 0;
   string_utilities::init_findfmt();
 
-  Read_Control_File_Stand_In = nullptr;
+  Read_Resolution_File_Stand_In = nullptr;
+  Read_Wavelength_Lines_Stand_In = nullptr;
+  Read_Range_Lines_Stand_In = nullptr;
+  Read_Background_Lines_Stand_In = nullptr;
+  Read_Scattering_Factor_Lines_Stand_In = nullptr;
+  Load_Powder_Pattern_Blocks_Stand_In = nullptr;
+  Symmetry_Constraints_Stand_In = nullptr;
   Setup_Run_Stand_In = nullptr;
   Run_Lsq_Cycles_Stand_In = nullptr;
   Simulated_Annealing_Stand_In = nullptr;
@@ -66,6 +91,75 @@ void reset_engine_state() {
 }
 
 }  // namespace
+
+Engine_State_Snapshot engine_state_snapshot() {
+  namespace su = string_utilities;
+  Engine_State_Snapshot s;
+  s.Control_Code = Control_Code;
+  s.Data_Codes = Data_Codes;
+  s.Data_Extensions = Data_Extensions;
+  s.Resolution_File_Names = Resolution_File_Names;
+  s.Spr_File_Names = Spr_File_Names;
+  s.Reflections_In_Data_File = Reflections_In_Data_File;
+  s.Error_Flag = Error_Flag;
+  s.Error_Message = Error_Message;
+  s.Dimension_Limits = Dimension_Limits;
+  s.Parameter_Vector = Parameter_Vector;
+  s.Reflection_Arrays = Reflection_Arrays;
+  s.Pattern_Points = Pattern_Points;
+  s.Allocated_Memory = Allocated_Memory;
+  s.Run_Flags = Run_Flags;
+  s.Refinement_Control = Refinement_Control;
+  s.Pattern_Flags = Pattern_Flags;
+  s.Vary_Fix_Lines = Vary_Fix_Lines;
+  s.Pcr_Title = Pcr_Title;
+  s.Old_Layout = Old_Layout;
+  s.Phase_Flags = Phase_Flags;
+  s.Phase_Pattern_Flags = Phase_Pattern_Flags;
+  s.Phase_Cell_Stored = Phase_Cell_Stored;
+  s.Atom_Parameters = Atom_Parameters;
+  s.Profile_Parameters = Profile_Parameters;
+  s.findfmt_status = su::findfmt_status;
+  s.findfmt_line_number = su::findfmt_line_number;
+  s.findfmt_message_count = su::findfmt_messages.count;
+  s.findfmt_messages = su::findfmt_messages.lines;
+  return s;
+}
+
+std::vector<std::string> differences(const Engine_State_Snapshot& a, const Engine_State_Snapshot& b) {
+  std::vector<std::string> names;
+  const auto check = [&names](bool same, const char* name) {
+    if (!same) names.emplace_back(name);
+  };
+  check(a.Control_Code == b.Control_Code, "Control_Code");
+  check(a.Data_Codes == b.Data_Codes, "Data_Codes");
+  check(a.Data_Extensions == b.Data_Extensions, "Data_Extensions");
+  check(a.Resolution_File_Names == b.Resolution_File_Names, "Resolution_File_Names");
+  check(a.Spr_File_Names == b.Spr_File_Names, "Spr_File_Names");
+  check(a.Reflections_In_Data_File == b.Reflections_In_Data_File, "Reflections_In_Data_File");
+  check(a.Error_Flag == b.Error_Flag && a.Error_Message == b.Error_Message, "pending error");
+  check(a.Dimension_Limits == b.Dimension_Limits, "Dimension_Limits");
+  check(a.Parameter_Vector == b.Parameter_Vector, "Parameter_Vector");
+  check(a.Reflection_Arrays == b.Reflection_Arrays, "Reflection_Arrays");
+  check(a.Pattern_Points == b.Pattern_Points, "Pattern_Points");
+  check(a.Allocated_Memory == b.Allocated_Memory, "Allocated_Memory");
+  check(a.Run_Flags == b.Run_Flags, "Run_Flags");
+  check(a.Refinement_Control == b.Refinement_Control, "Refinement_Control");
+  for (std::size_t p = 0; p < a.Pattern_Flags.size(); ++p)
+    if (!(a.Pattern_Flags[p] == b.Pattern_Flags[p]))
+      names.push_back("Pattern_Flags(" + std::to_string(p + 1) + ")");
+  check(a.Vary_Fix_Lines == b.Vary_Fix_Lines, "Vary_Fix_Lines");
+  check(a.Pcr_Title == b.Pcr_Title && a.Old_Layout == b.Old_Layout, "title and layout");
+  check(a.Phase_Flags == b.Phase_Flags, "Phase_Flags");
+  check(a.Phase_Pattern_Flags == b.Phase_Pattern_Flags, "Phase_Pattern_Flags");
+  check(a.Phase_Cell_Stored == b.Phase_Cell_Stored, "Phase_Cell_Stored");
+  check(a.Atom_Parameters == b.Atom_Parameters, "Atom_Parameters");
+  check(a.Profile_Parameters == b.Profile_Parameters, "Profile_Parameters");
+  check(a.findfmt_status == b.findfmt_status && a.findfmt_line_number == b.findfmt_line_number &&
+            a.findfmt_message_count == b.findfmt_message_count && a.findfmt_messages == b.findfmt_messages,
+        "reader's error state");
+  return names;
+}
 
 Engine_Test_State::Engine_Test_State() { reset_engine_state(); }
 Engine_Test_State::~Engine_Test_State() {

@@ -1,7 +1,8 @@
 // Helpers of the engine's tests: the recording body of the message routines
 // (the screen is a list of lines, boxes are recorded, answers come from a
 // list), a scratch directory that is the current directory for the length of
-// a test, and the engine's state as at program start.
+// a test, the engine's state as at program start, and snapshots of that
+// state to compare.
 //
 //     Engine_Test_State state;              // fresh state, stand-ins cleared
 //     Scratch_Directory dir;                // cd into a new empty directory
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tlvr_engine_state.h"
 
 namespace tlvr::engine::test_support {
 
@@ -45,6 +48,39 @@ class Engine_Test_State {
   Engine_Test_State(const Engine_Test_State&) = delete;
   Engine_Test_State& operator=(const Engine_Test_State&) = delete;
 };
+
+// A copy of the engine's global data, for tests that compare the state two
+// ways of getting there leave. Every record of the engine's state belongs here.
+struct Engine_State_Snapshot {
+  std::string Control_Code;
+  std::array<std::string, Max_Patterns> Data_Codes, Data_Extensions, Resolution_File_Names, Spr_File_Names;
+  std::array<bool, Max_Patterns> Reflections_In_Data_File{};
+  bool Error_Flag = false;
+  std::string Error_Message;
+  Dimension_Limits_Type Dimension_Limits;
+  Parameter_Vector_Type Parameter_Vector;
+  Reflection_Arrays_Type Reflection_Arrays;
+  Pattern_Points_Type Pattern_Points;
+  std::int64_t Allocated_Memory = 0;
+  Run_Flags_Type Run_Flags;
+  Refinement_Control_Type Refinement_Control;
+  Pattern_Flags_Table Pattern_Flags{};
+  std::array<Vary_Fix_Lines_Type, Max_Patterns> Vary_Fix_Lines;
+  std::string Pcr_Title;
+  bool Old_Layout = true;
+  std::array<Phase_Flags_Type, Max_Phases> Phase_Flags;
+  Phase_Pattern_Flags_Table Phase_Pattern_Flags{};
+  std::array<bool, Max_Phases> Phase_Cell_Stored{};
+  Atom_Parameters_Type Atom_Parameters;
+  Profile_Parameters_Type Profile_Parameters;
+  int findfmt_status = 0;
+  int findfmt_line_number = 0;
+  int findfmt_message_count = 0;
+  std::array<std::string, 5> findfmt_messages;
+};
+Engine_State_Snapshot engine_state_snapshot();
+// The names of the records in which two snapshots differ; empty when equal.
+std::vector<std::string> differences(const Engine_State_Snapshot& a, const Engine_State_Snapshot& b);
 
 // A new empty directory that is the current directory while the object
 // lives; removed with its files afterwards.

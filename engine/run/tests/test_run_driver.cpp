@@ -6,7 +6,6 @@
 #include <algorithm>  // count, find
 #include <deque>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,26 +17,51 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 
 namespace {
 
 using namespace tlvr::engine;
 using namespace tlvr::engine::test_support;
+using tlvr::at1;
 namespace fio = tlvr::fortran_io;
 namespace su = tlvr::string_utilities;
 
-// A control file x.pcr in a scratch directory, every stage recording its call.
+// The control file x.pcr of a run with the given job flag: a single-pattern
+// file, or for two patterns a multi-pattern file with its two data files. Its
+// first pattern redraws after every cycle only when the run asks for it (Ls2
+// is 1 in the file).
+void write_control_file(int cry, int npatt) {
+  const std::string c = std::to_string(cry);
+  if (npatt == 1) {
+    write_file("x.pcr", {"COMM a control file",
+                         "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   " + c + "   0   0   0   0",
+                         "   0   0   1   0   1   0   1   0   0   1   0   0   0   0   0   0   0",
+                         "   5  0.1  1.0  1.0  1.0  1.0  10.0  0.05  100.0  0  0"});
+    return;
+  }
+  write_file("a.dat");
+  write_file("b.dat");
+  write_file("x.pcr", {"COMM two patterns", "NPATT    2   1   1", "W_PAT  0.5  0.5",
+                       "   1   0   0   0   " + c + "   0   0",
+                       "   0   5   0   0   0   0   0   0   0   0   0   0   0   0",
+                       "   0   5   0   0   0   0   0   0   0   0   0   0   0   0", "a.dat", "b.dat",
+                       "   0   1   0   0   0   0", "   0   0   1   0   1   0   1   0   0   0   0",
+                       "   0   0   1   0   1   0   1   0   0   0   0", "   5  0.1  1.0  1.0  1.0  1.0"});
+}
+
+// A run of x.pcr in a scratch directory, every stage recording its call (the
+// reading where it reaches its pattern blocks).
 class RunDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     Control_Code = "x";
-    write_file("x.pcr", {"COMM a control file"});
-    Read_Control_File_Stand_In = [this](std::optional<int> interactive) {
+    at1(Data_Codes, 1) = "x";
+    write_control_file(0, 1);
+    Load_Powder_Pattern_Blocks_Stand_In = [this] {
       stages.push_back("read");
-      reader_interactive = interactive;
-      Run_Flags.Cry = cry;
-      Run_Flags.NPATT = npatt;
+      reader_interactive = Pattern_Slot(1).Ls2 == 4;
     };
     Setup_Run_Stand_In = [this] { stages.push_back("setup"); };
     Run_Lsq_Cycles_Stand_In = [this](int& status, int) {
@@ -61,9 +85,7 @@ class RunDriver : public ::testing::Test {
   Engine_Test_State state;
   Scratch_Directory dir;
   std::vector<std::string> stages;
-  std::optional<int> reader_interactive;
-  int cry = 0;
-  int npatt = 1;
+  bool reader_interactive = false;  // the reading made pattern 1 redraw after every cycle
   int lsq_status = 0;
 };
 
@@ -117,9 +139,9 @@ TEST_F(RunDriver, OneRunFromReadingToFinalOutput) {
 
 TEST_F(RunDriver, InteractiveFlagIsPassedToTheReader) {
   Run_Refinement(1);
-  EXPECT_EQ(reader_interactive, 1);
+  EXPECT_TRUE(reader_interactive);
   Run_Refinement();
-  EXPECT_EQ(reader_interactive, std::nullopt);
+  EXPECT_FALSE(reader_interactive);
 }
 
 TEST_F(RunDriver, JobFlagChoosesTheRefinementOrASearch) {
@@ -131,7 +153,7 @@ TEST_F(RunDriver, JobFlagChoosesTheRefinementOrASearch) {
                                    {0, "lsq"},       {1, "lsq"},        {-1, "lsq"},        {4, "lsq"}};
   for (const Case& c : cases) {
     stages.clear();
-    cry = c.cry;
+    write_control_file(c.cry, 1);
     Run_Refinement();
     EXPECT_EQ(stages, (std::vector<std::string>{"read", "setup", c.stage, "final output 16"})) << "Cry " << c.cry;
   }
@@ -190,7 +212,7 @@ TEST_F(RunDriver, ReaderAndSetUpErrorsStopTheRun) {
       su::add_message_line(su::findfmt_messages, "  first error line");
       su::add_message_line(su::findfmt_messages, "  second error line");
     };
-    Read_Control_File_Stand_In = [&](std::optional<int>) {
+    Load_Powder_Pattern_Blocks_Stand_In = [&] {
       stages.push_back("read");
       leave_error(c.reader_code);
     };
@@ -225,7 +247,7 @@ TEST_F(RunDriver, PendingErrorOfTheReaderOrTheSetUpStopsTheRun) {
     Recorded_Messages = {};
     const auto fail = [] { Set_Pending_Error("Error opening Instrumental Resolution File: inst.irf"); };
     if (in_reader)
-      Read_Control_File_Stand_In = [&](std::optional<int>) { fail(); };
+      Load_Powder_Pattern_Blocks_Stand_In = fail;
     else
       Setup_Run_Stand_In = fail;
     EXPECT_NE(Run_Until_Stop([] { Run_Refinement(); }), 0);
@@ -263,9 +285,9 @@ TEST_F(RunDriver, PatternSuffixBelongsToOneRun) {
     profiles.push_back(fio::file_of_unit(17));
     fio::close_unit(17);
   };
-  npatt = 2;
+  write_control_file(0, 2);
   EXPECT_EQ(Run_Until_Stop([] { Run_Refinement(); }), 0);
-  npatt = 1;
+  write_control_file(0, 1);
   EXPECT_EQ(Run_Until_Stop([] { Run_Refinement(); }), 0);
   EXPECT_EQ(profiles, (std::vector<std::string>{"x_1.prf", "x.prf"}));
   // The second run's listing is its own.

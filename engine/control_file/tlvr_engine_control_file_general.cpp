@@ -1,0 +1,358 @@
+// The general and pattern lines of the control file: the NPATT header with
+// the pattern weights, the data-file prompt, the general and pattern flag
+// lines in both layouts, the weighting lines, the data-file, resolution-file
+// and profile-points names with their checks, the output lines, the cycle
+// line, and the settings forced for runs that are not powder refinements.
+#include <algorithm>   // min
+#include <climits>     // INT_MIN, INT_MAX
+#include <filesystem>  // exists
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tlvr_engine_control_file_internal.h"
+#include "tlvr_engine_run.h"  // Write_Screen_Line, Get_Answer_Text
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine::detail {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+constexpr int max_background_points = Max_Background_Points;
+constexpr int max_excluded_regions = Max_Excluded_Regions;
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::exists(name, ec);
+}
+
+// A count as the limit errors write it.
+std::string count_text(int n) { return fio::fmt("(I4)", n); }
+
+// The magnitude of a value read from the file, safe for the most negative one.
+int magnitude(int n) { return n == INT_MIN ? INT_MAX : (n < 0 ? -n : n); }
+
+// The next line that does not begin with "!" after left adjustment, without
+// its blanks; false at the end of the file.
+bool read_name_line(std::string& name) {
+  std::string line;
+  do {
+    if (!Read_Text_Line(line)) return false;
+    name = std::string(text::stripped(line));
+  } while (!name.empty() && name[0] == '!');
+  return true;
+}
+
+// Job 1 or 3, or Ilo 3 or -2: the peak shift is a perpendicular displacement.
+void set_perpendicular_displacement(Pattern_Flags_Type& p) {
+  p.Perp_Displacement = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
+}
+
+// The WGHT lines of pattern p (at least one follows when its Iwg is 3); a
+// later line replaces an earlier one, and the first other line is given back.
+bool read_weighting_lines(int p) {
+  for (;;) {
+    std::string line;
+    do {
+      if (!Read_Text_Line(line)) {
+        Report_Line_Read_Error(true);
+        return false;
+      }
+    } while (!line.empty() && line[0] == '!');
+    const std::string keyword = line.substr(0, 4);
+    if (keyword != "WGHT" && keyword != "Wght" && keyword != "wght") {
+      Give_Back_Line();
+      return true;
+    }
+    Weight_Scheme_Type& scheme = Reflection_Arrays.WGHT(p);
+    Weight_Scheme_Type read;
+    std::string word;
+    if (read_list_quietly(std::string_view(line).substr(4), read.a, read.b, read.c, read.d, read.e, read.f, word)) {
+      read.Refine = scheme.Refine || text::cut_to(word, 6) == "refine";
+      scheme = read;
+    } else {
+      scheme = Weight_Scheme_Type{};
+      scheme.a = Old_Layout ? 0.1f : 0.2f;
+    }
+  }
+}
+
+// The data-file line of pattern p in the NPATT layout, with its existence
+// check.
+bool read_data_file_name(int p) {
+  std::string text;
+  if (!read_name_line(text)) {
+    Report_Line_Read_Error(true);
+    return false;
+  }
+  std::string name, extension;
+  if (Sequential_Mode != 0 && !Multi_Pattern_Run) {
+    // The sequential series supplies the data file of every pattern.
+    name = at1(Data_Codes, 1);
+    extension = at1(Data_Extensions, 1);
+  } else {
+    split_data_file_name(text, name, extension);
+    if (extension.empty()) extension = file_exists(name + ".dat") ? ".dat" : ".int";
+  }
+  at1(Data_Codes, p) = text::cut_to(name, file_name_width);
+  at1(Data_Extensions, p) = text::cut_to(extension, extension_width);
+  const std::string file = std::string(text::trimmed(at1(Data_Codes, p))) +
+                           std::string(text::trimmed(at1(Data_Extensions, p)));
+  if (file_exists(file)) return true;
+  Set_Reader_Error(100, {" The data file: " + file + " does not exist! -> Pattern#" + pattern_number_text(p)});
+  return false;
+}
+
+// What follows the output line of pattern p: Ioc of a pattern with a
+// resolution file, and the profile-points file name.
+bool after_output_line(int p) {
+  Pattern_Flags_Type& slot = Pattern_Slot(p);
+  if (slot.Res != 0 && slot.Ioc == 0) slot.Ioc = 1;
+  if (slot.Ipr == -2) {
+    std::string name;
+    if (!read_name_line(name)) {
+      Set_Reader_Error(100, {" Error reading the name of *.spr file of pattern " + pattern_number_text(p)});
+      return false;
+    }
+    at1(Spr_File_Names, p) = text::cut_to(name, file_name_width);
+  } else if (slot.Ipr == -1) {
+    at1(Spr_File_Names, p) = Control_Code;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string pattern_number_text(int pattern) { return fio::fmt("(I3)", pattern); }
+
+void split_data_file_name(std::string_view text, std::string& name, std::string& extension) {
+  const std::string_view t = text::stripped(text);
+  const std::size_t file_part = t.find_last_of("/\\");
+  const std::size_t dot = t.rfind('.');
+  if (dot == std::string_view::npos || (file_part != std::string_view::npos && dot < file_part)) {
+    name = std::string(t);
+    extension.clear();
+    return;
+  }
+  name = std::string(t.substr(0, dot));
+  extension = text::cut_to(t.substr(dot), extension_width);
+}
+
+bool Read_Npatt_Header(const std::string& npatt_line) {
+  const std::string_view line(npatt_line);
+  int npatt = 0;
+  if (!read_list_quietly(line.substr(std::min<std::size_t>(5, line.size()), 10), npatt)) {
+    Report_Line_Read_Error(false);
+    return false;
+  }
+  if (npatt < 1 || npatt > Max_Patterns) {
+    Set_Reader_Error(100, {"         Number of patterns (NPATT):" + count_text(npatt),
+                           " Maximum Number of patterns (NPATT):" + count_text(Max_Patterns),
+                           " Wrong number of patterns "});
+    return false;
+  }
+  Dimension_Limits.NPATT = npatt;
+  Old_Layout = false;
+
+  std::vector<int> refined(static_cast<std::size_t>(npatt), 1);
+  if (!read_list_quietly(line.substr(std::min<std::size_t>(14, line.size())), refined))
+    refined.assign(refined.size(), 1);
+  std::string weights_line;
+  if (!Read_Text_Line(weights_line)) {
+    Report_Line_Read_Error(true);
+    return false;
+  }
+  std::vector<float> weights(static_cast<std::size_t>(npatt), 1.0f);
+  if (!read_list_quietly(std::string_view(weights_line).substr(std::min<std::size_t>(5, weights_line.size())),
+                         weights))
+    weights.assign(weights.size(), 1.0f);
+  for (int p = 1; p <= npatt; ++p) {
+    Pattern_Slot(p).Pattern_Refined = at1(refined, p);
+    Pattern_Slot(p).W_PAT = at1(weights, p);
+  }
+  return true;
+}
+
+void Ask_For_Data_File_Name() {
+  if (!text::stripped(at1(Data_Codes, 1)).empty()) return;
+  Write_Screen_Line("==> Give the name of data file (yy for yy.dat)  ");
+  Write_Screen_Line("                           (yy.uxd, or yy.acq)  ");
+  Write_Screen_Line("                 (<cr> =" + std::string(text::trimmed(Control_Code)) + "): ");
+  std::string answer;
+  Get_Answer_Text(answer, file_name_width);
+  std::string name = Control_Code, extension;
+  if (!text::stripped(answer).empty()) split_data_file_name(answer, name, extension);
+  at1(Data_Codes, 1) = text::cut_to(name, file_name_width);
+  at1(Data_Extensions, 1) = extension;
+}
+
+void Normalise_Pattern_Weights() {
+  const int npatt = Dimension_Limits.NPATT;
+  float sum = 0.0f;
+  for (int p = 1; p <= npatt; ++p)
+    if (Pattern_Slot(p).Pattern_Refined != 0) sum += Pattern_Slot(p).W_PAT;
+  // With no refined pattern the weights are never used: they stay as read.
+  if (sum == 0.0f) return;
+  for (int p = 1; p <= npatt; ++p) Pattern_Slot(p).W_PAT /= sum;
+}
+
+bool Read_Flag_Lines() {
+  Run_Flags_Type& run = Run_Flags;
+  int opt = 0, aut = 0;
+  if (Old_Layout) {
+    Pattern_Flags_Type& p1 = Pattern_Slot(1);
+    if (!Read_Data_Record("iiiiiiiiiiiiiiiiiii", p1.Job, p1.Npr, run.Nph, p1.Nba, p1.Nex, p1.Nsc, p1.Nor, run.Dum,
+                          p1.Iwg, p1.Ilo, run.Ias, p1.Res, p1.Ste, run.Nre, run.Cry, p1.Uni, p1.Cor, opt, aut))
+      return false;
+    run.Opt = opt == 1;
+    run.Aut = aut == 1;
+    if (p1.Uni == 10 && run.Cry == 0) run.Cry = 1;
+    set_perpendicular_displacement(p1);
+    if (p1.Iwg == 3 && !read_weighting_lines(1)) return false;
+  } else {
+    if (!Read_Data_Record("iiiiiii", run.Nph, run.Dum, run.Ias, run.Nre, run.Cry, opt, aut)) return false;
+    run.Opt = opt == 1;
+    run.Aut = aut == 1;
+    const int npatt = Dimension_Limits.NPATT;
+    for (int p = 1; p <= npatt; ++p) {
+      Pattern_Flags_Type& s = Pattern_Slot(p);
+      int integrated = 0;
+      if (!Read_Data_Record("iiiiiiiiiiiiii", s.Job, s.Npr, s.Nba, s.Nex, s.Nsc, s.Nor, s.Iwg, s.Ilo, s.Res, s.Ste,
+                            s.Uni, s.Cor, s.Anm, integrated))
+        return false;
+      if (integrated != 0) s.Int = true;
+      set_perpendicular_displacement(s);
+    }
+    for (int p = 1; p <= npatt; ++p)
+      if (Pattern_Slot(p).Iwg == 3 && !read_weighting_lines(p)) return false;
+  }
+
+  if (run.Cry > 0) Pattern_Slot(1).Int = true;
+  if (run.Cry == 3 || run.Cry == -3) Allocate_Annealing_Arrays();
+
+  if (!Old_Layout)
+    for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
+      if (!read_data_file_name(p)) return false;
+  return true;
+}
+
+void Force_Non_Powder_Settings() {
+  Run_Flags_Type& run = Run_Flags;
+  if (run.Cry != 0) {
+    Dimension_Limits.NPATT = 1;
+    for (Pattern_Flags_Type& s : Pattern_Flags) s.Npr = s.Nba = s.Nex = s.Res = s.Ste = 0;
+    run.Dum = 0;
+  }
+  if (run.Dum == 3)
+    for (Pattern_Flags_Type& s : Pattern_Flags) s.Excluded_Margin_Factor = 1.0f;
+  if (run.Nph == 0) run.Nph = 1;
+}
+
+bool Read_Resolution_File_Names() {
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    if (Pattern_Slot(p).Res == 0) continue;
+    std::string name;
+    if (!read_name_line(name)) {
+      Set_Reader_Error(100, {" Error reading the name of resolution file of pattern " + pattern_number_text(p)});
+      return false;
+    }
+    at1(Resolution_File_Names, p) = text::cut_to(name, file_name_width);
+    if (!file_exists(name)) {
+      Set_Reader_Error(100, {" The IRF file: " + name + " does not exist! -> Pattern#" + pattern_number_text(p)});
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Check_Limits_And_Read_Resolution_Files() {
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    Pattern_Flags_Type& s = Pattern_Slot(p);
+    s.Nba_Sign = s.Nba < 0 ? -1 : 1;
+    s.Nba = magnitude(s.Nba);
+    if (s.Nba > max_background_points) {
+      Set_Reader_Error(100, {"         Number of backg. points/pattern:" + count_text(s.Nba),
+                             " Maximum Number of backg. points/pattern:" + count_text(max_background_points),
+                             " Too many background points "});
+      return false;
+    }
+    if (s.Nex > max_excluded_regions) {
+      Set_Reader_Error(100, {"          Number of excl. regions/pattern: " + count_text(s.Nex),
+                             "  Maximum number of excl. regions/pattern: " + count_text(max_excluded_regions),
+                             " Too many excluded regions "});
+      return false;
+    }
+    if (s.Res != 0) {
+      Read_Resolution_File(p);
+      if (Reader_Failed()) return false;
+    }
+  }
+  return true;
+}
+
+bool Read_Output_Flag_Lines() {
+  Run_Flags_Type& run = Run_Flags;
+  if (Old_Layout) {
+    Pattern_Flags_Type& p1 = Pattern_Slot(1);
+    if (!Read_Data_Record("iiiiiiiiiiiiiiiii", p1.Ipr, p1.Ppl, p1.Ioc, run.Mat, run.Pcr, p1.Ls1, p1.Ls2, p1.Ls3,
+                          run.NLI, p1.Prf, p1.Ins, run.Rpa, run.Sym, p1.Hkl, p1.Fou, run.Sho, p1.Ana))
+      return false;
+    return after_output_line(1);
+  }
+  if (!Read_Data_Record("iiiiii", run.Mat, run.Pcr, run.NLI, run.Rpa, run.Sym, run.Sho)) return false;
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    Pattern_Flags_Type& s = Pattern_Slot(p);
+    if (!Read_Data_Record("iiiiiiiiiii", s.Ipr, s.Ppl, s.Ioc, s.Ls1, s.Ls2, s.Ls3, s.Prf, s.Ins, s.Hkl, s.Fou, s.Ana))
+      return false;
+    if (!after_output_line(p)) return false;
+  }
+  return true;
+}
+
+void Force_Search_And_Sequential_Settings() {
+  Run_Flags_Type& run = Run_Flags;
+  if (run.Cry >= 2 || run.Cry <= -2) {
+    for (Pattern_Flags_Type& s : Pattern_Flags) {
+      s.Ppl = s.Ls1 = s.Ls3 = s.Hkl = s.Ana = 0;
+      s.Ioc = 1;
+    }
+    run.Mat = 0;
+    run.Sho = 0;
+  }
+  if (run.Cry == 4) {
+    run.Nph = 1;
+    int& job = Pattern_Slot(1).Job;
+    if (job == 0) job = 2;
+    else if (job == 1) job = 3;
+    else if (job == 4) job = -4;
+  }
+  if (Sequential_Mode != 0) {
+    if (run.Rpa == -1 || run.Rpa == 0) run.Rpa = -2;
+    run.Sym = 0;
+    for (Pattern_Flags_Type& s : Pattern_Flags) {
+      s.Ipr = s.Ppl = s.Ls1 = s.Ls3 = s.Hkl = s.Fou = s.Ana = 0;
+      s.Ioc = 1;
+    }
+    run.Mat = 0;
+    run.Pcr = 1;
+    run.Sho = 1;
+  }
+}
+
+bool Read_Cycle_Line(Range_Values& cycle_line_range) {
+  Refinement_Control_Type& c = Refinement_Control;
+  cycle_line_range = {};
+  const bool read = Old_Layout ? Read_Data_Record("iffffffffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl,
+                                                  cycle_line_range[0], cycle_line_range[1], cycle_line_range[2],
+                                                  cycle_line_range[3], cycle_line_range[4])
+                               : Read_Data_Record("ifffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl);
+  if (!read) return false;
+  if (c.Eps < 0.001f) c.Eps = 0.01f;
+  return true;
+}
+
+}  // namespace tlvr::engine::detail

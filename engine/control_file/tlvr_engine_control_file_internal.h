@@ -1,0 +1,142 @@
+// Machinery the units of the control-file reader share: the start and end of
+// the line reader and its debug listing, quiet reads of the text runtime, the
+// record readers of the general and pattern lines that the driver calls at
+// its steps, and the pieces of a data-file name.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "tlvr_engine_control_file.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine::detail {
+
+// Forgets the line count and any line given back; the listing is off.
+void Start_Line_Reader();
+// The debug listing "debug_PCR.lst" (replaced), its first line the title;
+// every line read afterwards is copied to it once. Stays off when the file
+// cannot be created.
+void Open_Debug_Listing(std::string_view title);
+void Close_Debug_Listing();
+bool Debug_Listing_On();
+
+// Keeps the text runtime's error state as it was while the object lives: the
+// reader reports a failed read in its own words, or takes a default.
+class Runtime_Error_Kept {
+ public:
+  Runtime_Error_Kept()
+      : flag_(fortran_io::fortran_io_error), message_(fortran_io::fortran_io_error_message) {}
+  ~Runtime_Error_Kept() {
+    fortran_io::fortran_io_error = flag_;
+    fortran_io::fortran_io_error_message = message_;
+  }
+  Runtime_Error_Kept(const Runtime_Error_Kept&) = delete;
+  Runtime_Error_Kept& operator=(const Runtime_Error_Kept&) = delete;
+
+ private:
+  bool flag_;
+  std::string message_;
+};
+
+// A list-directed read of the text into the targets that leaves the runtime's
+// error state alone; true when every target got a value.
+template <class... T>
+bool read_list_quietly(std::string_view text, T&&... targets) {
+  Runtime_Error_Kept kept;
+  return fortran_io::read_list(text, targets...) == 0;
+}
+
+// ------------------------------------------------- the line reader
+// One line reader serves every record reader of the control file: it reads
+// unit 1 with one line of look-ahead that can be given back, counts the lines
+// consumed (so that findfmt's messages give true line numbers) and copies each
+// line once to the debug listing when the title asks for one.
+
+// The next line (cut to 512 characters), counted and echoed; false at the end
+// of the file or on a read error (the error state is left to the caller).
+bool Read_Text_Line(std::string& line);
+// Gives back the line read last: the next read returns it again. Only one
+// line can be given back at a time.
+void Give_Back_Line();
+// The next data line, blank lines and lines beginning with "!" or "#"
+// skipped, checked by findfmt against the fields ("i" integer, "f" real, a
+// digit n a text of at most n characters); `format` reads them from `line`.
+// False with the reader's error state set.
+bool Read_Data_Line(std::string_view fields, std::string& line, std::string& format);
+// The next data line read into the targets, one per field, by the format
+// findfmt gives; fields missing at the end of the line read as 0 or blank.
+// False with the reader's error state set.
+//     int nph = 0, cry = 0;
+//     if (!Read_Data_Record("ii", nph, cry)) return;
+template <class... T>
+bool Read_Data_Record(std::string_view fields, T&... targets);
+// The number of lines consumed so far (the title is line 1).
+int Control_Line_Count();
+
+// The reader's own error: the code and its lines, written from line 1.
+void Set_Reader_Error(int code, std::initializer_list<std::string_view> lines);
+// True when the reader's error code is set or the pending error is.
+bool Reader_Failed();
+// The read error of a line the reader reads itself: the end of the file gives
+// code -1 with findfmt's end-of-file line for unit 1, anything else code 100;
+// both with the line's number.
+void Report_Line_Read_Error(bool end_of_file);
+
+// A data line that findfmt passed but whose fields cannot be stored (an
+// integer beyond 32 bits): the runtime's status as a read error of the line.
+void Report_Field_Read_Error(const std::string& line, int status);
+
+template <class... T>
+bool Read_Data_Record(std::string_view fields, T&... targets) {
+  std::string line, format;
+  if (!Read_Data_Line(fields, line, format)) return false;
+  int status = 0;
+  {
+    Runtime_Error_Kept kept;
+    status = fortran_io::read_formatted(line, format, targets...);
+  }
+  if (status == 0) return true;
+  Report_Field_Read_Error(line, status);
+  return false;
+}
+
+// ------------------------------------- records of the general lines
+// Each returns false when the reading must end (the error state is set).
+
+// Step 4: the NPATT line (already read, left-adjusted) and the weights line
+// after it.
+bool Read_Npatt_Header(const std::string& npatt_line);
+// Step 4, single-pattern layout: asks for the data file of pattern 1 when it
+// has no name yet.
+void Ask_For_Data_File_Name();
+// Step 6: the weights of the refined patterns brought to a sum of 1.
+void Normalise_Pattern_Weights();
+// Step 8: the general and pattern flag lines, the weighting lines and (NPATT
+// layout) the data-file names.
+bool Read_Flag_Lines();
+// Step 10: the settings forced for runs that are not powder least squares.
+void Force_Non_Powder_Settings();
+// Step 11: the resolution-file names of the patterns with Res not 0.
+bool Read_Resolution_File_Names();
+// Step 12: each pattern's background sign and limits, then its resolution
+// file.
+bool Check_Limits_And_Read_Resolution_Files();
+// Step 13: the output flag lines with the profile-points file names.
+bool Read_Output_Flag_Lines();
+// Step 15: the settings forced for global searches, single crystals and the
+// sequential mode.
+void Force_Search_And_Sequential_Settings();
+// Step 17: the cycle line; in the single-pattern layout it also gives the
+// range of pattern 1.
+bool Read_Cycle_Line(Range_Values& cycle_line_range);
+
+// The name and extension (with its dot, at most 6 characters) of a data-file
+// text, split at the last "." of its file part; without one the extension is
+// blank.
+void split_data_file_name(std::string_view text, std::string& name, std::string& extension);
+// The pattern number as the reader's messages end with it (three columns).
+std::string pattern_number_text(int pattern);
+
+}  // namespace tlvr::engine::detail

@@ -1,0 +1,214 @@
+// The control-file reader's driver: the arrays re-created for the sizes of the
+// dimension file, the reset, and the records read in their fixed order, from
+// the title to the "Pattern to plot" record, with the closing rules of the
+// plot.
+#include <algorithm>  // min
+#include <climits>    // INT_MIN, INT_MAX
+#include <cstdlib>    // abs
+#include <string>
+
+#include "tlvr_engine_control_file_internal.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_symmetry_tables.h"  // set_spgr_info
+
+namespace tlvr::engine {
+
+namespace su = tlvr::string_utilities;
+using namespace detail;
+
+namespace {
+
+// The comment an earlier run leaves with its Chi2; the number stands from
+// column 42 on.
+constexpr std::string_view chi2_comment = "! Current global Chi2 (Bragg contrib.) = ";
+constexpr std::size_t chi2_column = 42;
+constexpr int integrated_irf = 4;
+constexpr int live_plot = 4;
+
+// Closes the debug listing however the reading ends.
+struct Listing_Closer {
+  Listing_Closer() = default;
+  Listing_Closer(const Listing_Closer&) = delete;
+  Listing_Closer& operator=(const Listing_Closer&) = delete;
+  ~Listing_Closer() { Close_Debug_Listing(); }
+};
+
+// Step 1: the values every reading starts from, before the reset.
+void set_starting_values() {
+  Run_Flags.Opt = false;
+  Run_Flags.Aut = false;
+  Old_Layout = true;
+  Dimension_Limits.NPATT = 1;
+  for (Pattern_Flags_Type& slot : Pattern_Flags) {
+    slot.Pattern_Refined = 1;
+    slot.W_PAT = 0.0f;
+  }
+  Pattern_Slot(1).W_PAT = 1.0f;
+  Refinement_Control.Current_Global_Chi2 = 1.0e8f;
+  Phase_Cell_Stored = {};
+}
+
+// Step 2: the title, and the debug listing when it asks for one.
+bool read_title() {
+  std::string title;
+  const bool read = Read_Text_Line(title);
+  Pcr_Title = text::cut_to(title, title_width);
+  if (su::l_case(Pcr_Title).find("print_pcr") != std::string::npos) Open_Debug_Listing(Pcr_Title);
+  if (read) return true;
+  Set_Reader_Error(-2, {"  Error reading the *.PCR at the first line"});
+  return false;
+}
+
+// Step 3: the comment lines, with the Chi2 of an earlier run; gives the first
+// data line, left-adjusted.
+bool read_comment_lines(std::string& first_data_line) {
+  for (;;) {
+    std::string line;
+    if (!Read_Text_Line(line)) {
+      Report_Line_Read_Error(true);
+      return false;
+    }
+    line = std::string(text::stripped(line));
+    if (line.find(chi2_comment) != std::string::npos) {
+      float chi2 = 0.0f;
+      if (read_list_quietly(std::string_view(line).substr(std::min(chi2_column - 1, line.size())), chi2))
+        Refinement_Control.Current_Global_Chi2 = chi2;
+    }
+    if (line.empty() || line[0] != '!') {
+      first_data_line = line;
+      return true;
+    }
+  }
+}
+
+// Step 14: with the interactive plot request the first pattern redraws after
+// every cycle, unless some pattern already does.
+void apply_plot_request(std::optional<int> plot_request) {
+  if (!plot_request) return;
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
+    if (Pattern_Slot(p).Ls2 == live_plot) return;
+  if (*plot_request == 1) Pattern_Slot(1).Ls2 = live_plot;
+}
+
+bool check_phase_count() {
+  const int nph = Run_Flags.Nph;
+  if (nph >= 1 && nph <= Max_Phases) return true;
+  Set_Reader_Error(100, {"         Number of phases:" + fortran_io::fmt("(I4)", nph),
+                         " Maximum Number of phases:" + fortran_io::fmt("(I4)", Max_Phases),
+                         " Wrong number of phases "});
+  return false;
+}
+
+// Step 23: the rest of the file up to a "Pattern to plot" line, and the
+// record after it: x1, x2 and the pattern.
+bool read_pattern_to_plot() {
+  std::string line;
+  while (Read_Text_Line(line)) {
+    if (line.find("Pattern to plot") == std::string::npos) continue;
+    std::string record;
+    float x1 = 0.0f, x2 = 0.0f;
+    int pattern = 0;
+    if (!Read_Text_Line(record) || !read_list_quietly(record, x1, x2, pattern)) return true;
+    if (pattern < 0 || pattern > Dimension_Limits.NPATT) {
+      Set_Reader_Error(100, {"         Pattern to plot:" + fortran_io::fmt("(I4)", pattern),
+                             "      Number of patterns:" + fortran_io::fmt("(I4)", Dimension_Limits.NPATT),
+                             " Wrong pattern to plot "});
+      return false;
+    }
+    Run_Flags.Plot_Pattern = pattern;
+    if (pattern >= 1) Pattern_Slot(pattern).Plot_Range = {x1, x2};
+    return true;
+  }
+  return true;
+}
+
+// Steps 24 and 25: the plot of a single pattern, and the plotted pattern.
+void apply_plot_closing_rules() {
+  if (Dimension_Limits.NPATT == 1) {
+    if (Run_Flags.Cry == 0) {
+      for (int k = 1; k <= Run_Flags.Nph; ++k)
+        if (Phase_Pattern(k, 1).Irf == integrated_irf) Pattern_Slot(1).Ls2 = 0;
+    } else if (Phase_Pattern(1, 1).Irf == 0) {
+      Phase_Pattern(1, 1).Irf = integrated_irf;
+    }
+  }
+  if (Run_Flags.Plot_Pattern == 0) Run_Flags.Plot_Pattern = 1;
+  int& ls2 = Pattern_Slot(Run_Flags.Plot_Pattern).Ls2;
+  if (ls2 == 0) ls2 = live_plot;
+}
+
+}  // namespace
+
+void Read_Control_File(std::optional<int> plot_request) {
+  su::findfmt_status = 0;
+  su::init_findfmt();
+  Start_Line_Reader();
+  const Listing_Closer closer;
+
+  set_starting_values();
+  if (!read_title()) return;
+  std::string first_data_line;
+  if (!read_comment_lines(first_data_line)) return;
+
+  // Step 4: the layout.
+  const std::string head = first_data_line.substr(0, 5);
+  if (head == "NPATT" || head == "npatt") {
+    if (!Read_Npatt_Header(first_data_line)) return;
+  } else {
+    Give_Back_Line();
+    Ask_For_Data_File_Name();
+  }
+
+  // Step 5: arrays for this reading's sizes, and the reset.
+  Deallocate_Engine_Arrays();
+  Read_Dimension_File();
+  Allocate_Engine_Arrays();
+  Reset_Engine_Data();
+  Refinement_Control.Cycle_Switch = 1;
+
+  Normalise_Pattern_Weights();
+  if (!Read_Flag_Lines()) return;
+
+  for (Pattern_Flags_Type& slot : Pattern_Flags) slot.Nsc_Count = slot.Nsc == INT_MIN ? INT_MAX : std::abs(slot.Nsc);
+  symmetry_tables::set_spgr_info();
+
+  Force_Non_Powder_Settings();
+  if (!Read_Resolution_File_Names()) return;
+  if (!Check_Limits_And_Read_Resolution_Files()) return;
+  if (!Read_Output_Flag_Lines()) return;
+  apply_plot_request(plot_request);
+  Force_Search_And_Sequential_Settings();
+  if (!check_phase_count()) return;
+
+  Read_Wavelength_Lines();
+  if (Reader_Failed()) return;
+  Range_Values cycle_line_range{};
+  if (!Read_Cycle_Line(cycle_line_range)) return;
+  Read_Range_Lines(cycle_line_range);
+  if (Reader_Failed()) return;
+  if (Refinement_Control.NCY < 1) Refinement_Control.NCY = 1;
+
+  if (Run_Flags.Cry == 0) {
+    Read_Background_Lines();
+    if (Reader_Failed()) return;
+  }
+  Read_Scattering_Factor_Lines();
+  if (Reader_Failed()) return;
+  Load_Powder_Pattern_Blocks();
+  if (Reader_Failed()) return;
+  Symmetry_Constraints(false);
+  if (Reader_Failed()) return;
+
+  Run_Flags.Plot_Pattern = 1;
+  Pattern_Slot(1).Plot_Range = {Pattern_Slot(1).Thmin, Pattern_Slot(1).Thmax};
+  if (!read_pattern_to_plot()) return;
+  apply_plot_closing_rules();
+
+  su::findfmt_line_number = Control_Line_Count();
+  su::findfmt_status = 0;
+}
+
+}  // namespace tlvr::engine

@@ -1,0 +1,135 @@
+// The dimension file pradex.dim: the four limits that size the engine's
+// dynamic arrays, read again before every allocation so that an edited file
+// takes effect at the next run.
+#include <array>
+#include <cstdlib>     // getenv
+#include <filesystem>  // exists, preferred_separator
+#include <fstream>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "tlvr_engine_run.h"  // Write_Screen_Line
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+constexpr const char* dimension_file_name = "pradex.dim";
+// Only the first 80 characters of a line count.
+constexpr std::size_t dimension_line_width = 80;
+
+// The four limits in the order of the file's lines, with their warning pairs.
+struct Limit_Row {
+  int Dimension_Limits_Type::*limit;
+  int standard;
+  const char* warning;
+  const char* adopted;
+};
+const std::array<Limit_Row, 4> limit_rows = {{
+    {&Dimension_Limits_Type::MaxPOINT, Standard_MaxPOINT,
+     "=>       WARNING: error reading MaxPOINT in file pradex.dim",
+     "                  Standard value MaxPOINT = 70000 adopted"},
+    {&Dimension_Limits_Type::MaxREFLX, Standard_MaxREFLX,
+     "=>       WARNING: error reading MaxREFLX  in file pradex.dim",
+     "                  Standard value MaxREFLX = 20000 adopted"},
+    {&Dimension_Limits_Type::MaxPARAM, Standard_MaxPARAM,
+     "=>       WARNING: error reading MaxPARAM  in file pradex.dim",
+     "                  Standard value MaxPARAM = 500 adopted"},
+    {&Dimension_Limits_Type::MaxOVERL, Standard_MaxOVERL,
+     "=>       WARNING: error reading MaxOVERL  in file pradex.dim",
+     "                  Standard value MaxOVERL = 2024 adopted"},
+}};
+
+void set_standard_limits() {
+  for (const Limit_Row& row : limit_rows) Dimension_Limits.*row.limit = row.standard;
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+// The dimension file: pradex.dim in the current directory, else in the
+// directory that PRADEX names (with the running system's separator between
+// the two); empty when neither exists.
+std::string dimension_file_path() {
+  if (file_exists(dimension_file_name)) return dimension_file_name;
+  const char* pradex = std::getenv("PRADEX");
+  if (pradex == nullptr) return {};
+  std::string directory(text::trimmed(pradex));
+  if (text::stripped(directory).empty()) return {};
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  if (directory.back() != separator) directory += separator;
+  const std::string path = directory + dimension_file_name;
+  return file_exists(path) ? path : std::string();
+}
+
+// The value of one line: the integer between its first "=" (or its start when
+// it has none) and its first "!". Nothing when the line has no "!", when the
+// "!" stands before the "=", or when the text there is not an integer.
+std::optional<int> limit_value(std::string_view line) {
+  line = line.substr(0, dimension_line_width);
+  const std::size_t bang = line.find('!');
+  if (bang == std::string_view::npos) return std::nullopt;
+  const std::size_t equals = line.find('=');
+  std::size_t from = 0;
+  if (equals != std::string_view::npos) {
+    if (equals > bang) return std::nullopt;
+    from = equals + 1;
+  }
+  const std::string_view field = line.substr(from, bang - from);
+  // The list-directed read takes the first item; a null item leaves the
+  // sentinel, which counts as unreadable like any other failure. The
+  // runtime's error state is not the dimension file's business.
+  constexpr int unread = std::numeric_limits<int>::min();
+  int value = unread;
+  const bool runtime_error = fio::fortran_io_error;
+  const std::string runtime_message = fio::fortran_io_error_message;
+  const int status = fio::read_list(field, value);
+  fio::fortran_io_error = runtime_error;
+  fio::fortran_io_error_message = runtime_message;
+  if (status != 0 || value == unread) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void Read_Dimension_File() {
+  const std::string path = dimension_file_path();
+  if (path.empty()) {
+    set_standard_limits();
+    return;
+  }
+  std::ifstream file(path);
+  if (!file) {
+    Write_Screen_Line("=>       WARNING: error opening file pradex.dim");
+    Write_Screen_Line("                  Standard dimensions are adopted");
+    set_standard_limits();
+    return;
+  }
+  for (const Limit_Row& row : limit_rows) {
+    std::string line;
+    std::optional<int> value;
+    if (std::getline(file, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      value = limit_value(line);
+    }
+    if (value) {
+      Dimension_Limits.*row.limit = *value;
+    } else {
+      // A file shorter than four lines is read as far as it goes; each
+      // missing limit gets its warning pair like an unreadable one.
+      Write_Screen_Line(row.warning);
+      Write_Screen_Line(row.adopted);
+      Dimension_Limits.*row.limit = row.standard;
+    }
+  }
+}
+
+}  // namespace tlvr::engine
