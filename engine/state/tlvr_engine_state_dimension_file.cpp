@@ -106,8 +106,10 @@ void Read_Dimension_File() {
     set_standard_limits();
     return;
   }
-  std::ifstream file(path);
-  if (!file) {
+  std::error_code ec;
+  std::ifstream file;
+  if (!std::filesystem::is_directory(path, ec)) file.open(path);
+  if (!file.is_open()) {
     Write_Screen_Line("=>       WARNING: error opening file pradex.dim");
     Write_Screen_Line("                  Standard dimensions are adopted");
     set_standard_limits();

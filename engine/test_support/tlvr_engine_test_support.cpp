@@ -1,5 +1,6 @@
 // The engine's state as at program start, scratch directories and small file
 // helpers of the engine's tests.
+#include <cstdlib>  // getenv, setenv, unsetenv
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -182,6 +183,21 @@ Scratch_Directory::~Scratch_Directory() {
   std::error_code ec;
   fs::current_path(previous_, ec);
   fs::remove_all(path_, ec);
+}
+
+Pradex_Variable::Pradex_Variable(const std::optional<std::string>& value) {
+  if (const char* old = std::getenv("PRADEX")) saved_ = old;
+  if (value)
+    ::setenv("PRADEX", value->c_str(), 1);
+  else
+    ::unsetenv("PRADEX");
+}
+
+Pradex_Variable::~Pradex_Variable() {
+  if (saved_)
+    ::setenv("PRADEX", saved_->c_str(), 1);
+  else
+    ::unsetenv("PRADEX");
 }
 
 std::vector<std::string> file_lines(const fs::path& file) {

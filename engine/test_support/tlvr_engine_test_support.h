@@ -13,6 +13,7 @@
 #include <array>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,19 @@ class Scratch_Directory {
  private:
   std::filesystem::path path_;
   std::filesystem::path previous_;
+};
+
+// The environment variable PRADEX as a test sets it (unset for nullopt), put
+// back as it was when the object goes.
+class Pradex_Variable {
+ public:
+  explicit Pradex_Variable(const std::optional<std::string>& value);
+  ~Pradex_Variable();
+  Pradex_Variable(const Pradex_Variable&) = delete;
+  Pradex_Variable& operator=(const Pradex_Variable&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
 };
 
 // The lines of a text file (without their line ends); empty when it is missing.

@@ -2,7 +2,6 @@
 // looked for, and that the engine leaves it as it found it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>  // setenv, unsetenv
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -18,27 +17,6 @@ namespace {
 using namespace tlvr::engine;
 using namespace tlvr::engine::test_support;
 namespace fs = std::filesystem;
-
-// PRADEX as a test sets it, put back afterwards.
-class Pradex_Variable {
- public:
-  explicit Pradex_Variable(const std::optional<std::string>& value) {
-    if (const char* old = std::getenv("PRADEX")) saved_ = old;
-    if (value)
-      ::setenv("PRADEX", value->c_str(), 1);
-    else
-      ::unsetenv("PRADEX");
-  }
-  ~Pradex_Variable() {
-    if (saved_)
-      ::setenv("PRADEX", saved_->c_str(), 1);
-    else
-      ::unsetenv("PRADEX");
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 constexpr int ncy = 10;
 constexpr int cycle_polled = 3;

@@ -1,0 +1,170 @@
+// Small control files of the reader's tests, written line by line, and the
+// reading of one as the run driver does it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+
+namespace control_file_tests {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+using tlvr::at1;
+
+// Integers in columns of four, as a writer of control files lays them out.
+inline std::string ints(std::initializer_list<int> values) {
+  std::string line;
+  for (int v : values) line += fio::fmt("(I4)", v);
+  return line;
+}
+
+// The single-pattern flag line of 19 integers.
+struct Single_Flags {
+  int Job = 0, Npr = 5, Nph = 1, Nba = 0, Nex = 0, Nsc = 0, Nor = 0, Dum = 0, Iwg = 0, Ilo = 0, Ias = 0, Res = 0,
+      Ste = 0, Nre = 0, Cry = 0, Uni = 0, Cor = 0, Opt = 0, Aut = 0;
+  std::string line() const {
+    return ints({Job, Npr, Nph, Nba, Nex, Nsc, Nor, Dum, Iwg, Ilo, Ias, Res, Ste, Nre, Cry, Uni, Cor, Opt, Aut});
+  }
+};
+
+// The single-pattern output line of 17 integers.
+struct Single_Output {
+  int Ipr = 0, Ppl = 0, Ioc = 1, Mat = 0, Pcr = 1, Ls1 = 0, Ls2 = 0, Ls3 = 0, NLI = 0, Prf = 1, Ins = 0, Rpa = 0,
+      Sym = 0, Hkl = 0, Fou = 0, Sho = 0, Ana = 0;
+  std::string line() const {
+    return ints({Ipr, Ppl, Ioc, Mat, Pcr, Ls1, Ls2, Ls3, NLI, Prf, Ins, Rpa, Sym, Hkl, Fou, Sho, Ana});
+  }
+};
+
+inline const std::string default_cycle_line = "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000";
+
+// A single-pattern control file: title, a comment, the flag line and what
+// follows it, the output line and what follows it, the cycle line, the rest.
+struct Single_File {
+  std::string title = "COMM a single pattern";
+  Single_Flags flags;
+  std::vector<std::string> after_flags;
+  Single_Output output;
+  std::vector<std::string> after_output;
+  std::string cycle = default_cycle_line;
+  std::vector<std::string> rest;
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> l = {title, "! Files => DAT-file: x",
+                                  "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
+                                  flags.line()};
+    l.insert(l.end(), after_flags.begin(), after_flags.end());
+    l.push_back("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
+    l.push_back(output.line());
+    l.insert(l.end(), after_output.begin(), after_output.end());
+    l.push_back("! NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0");
+    l.push_back(cycle);
+    l.insert(l.end(), rest.begin(), rest.end());
+    return l;
+  }
+};
+
+// One pattern of a multi-pattern file: its flag line of 14 integers, its
+// data-file line and its output line of 11 integers.
+struct Pattern_Lines {
+  int Job = 0, Npr = 5, Nba = 0, Nex = 0, Nsc = 0, Nor = 0, Iwg = 0, Ilo = 0, Res = 0, Ste = 0, Uni = 0, Cor = 0,
+      Anm = 0, Int = 0;
+  std::string data_file = "a.dat";
+  int Ipr = 0, Ppl = 0, Ioc = 1, Ls1 = 0, Ls2 = 0, Ls3 = 0, Prf = 1, Ins = 0, Hkl = 0, Fou = 0, Ana = 0;
+  std::string flag_line() const { return ints({Job, Npr, Nba, Nex, Nsc, Nor, Iwg, Ilo, Res, Ste, Uni, Cor, Anm, Int}); }
+  std::string output_line() const { return ints({Ipr, Ppl, Ioc, Ls1, Ls2, Ls3, Prf, Ins, Hkl, Fou, Ana}); }
+};
+
+// The NPATT line with the pattern count in columns 6 to 10 and the pattern
+// flags from column 15 on.
+inline std::string npatt_line(int npatt, const std::string& flags = "", const std::string& keyword = "NPATT") {
+  return keyword + fio::fmt("(I5)", npatt) + "    " + flags;
+}
+
+// A multi-pattern control file.
+struct Multi_File {
+  std::string title = "COMM several patterns";
+  std::vector<std::string> comments = {"! Files => DAT-files: a, b"};
+  std::string npatt;  // the NPATT line; npatt_line(patterns.size()) when empty
+  std::string weights = "W_PAT  0.5  0.5";
+  int Nph = 1, Dum = 0, Ias = 0, Nre = 0, Cry = 0, Opt = 0, Aut = 0;
+  std::vector<Pattern_Lines> patterns = {Pattern_Lines{}};
+  std::vector<std::string> after_flags;  // weighting lines
+  std::vector<std::string> after_names;  // resolution-file names
+  int Mat = 0, Pcr = 1, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
+  std::vector<std::string> after_output;
+  std::string cycle = "   5  0.10  1.00  1.00  1.00  1.00";
+  std::vector<std::string> rest;
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> l = {title};
+    l.insert(l.end(), comments.begin(), comments.end());
+    l.push_back(npatt.empty() ? npatt_line(static_cast<int>(patterns.size())) : npatt);
+    l.push_back(weights);
+    l.push_back("!Nph Dum Ias Nre Cry Opt Aut");
+    l.push_back(ints({Nph, Dum, Ias, Nre, Cry, Opt, Aut}));
+    for (const Pattern_Lines& p : patterns) {
+      l.push_back("!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int");
+      l.push_back(p.flag_line());
+    }
+    l.insert(l.end(), after_flags.begin(), after_flags.end());
+    for (const Pattern_Lines& p : patterns) {
+      l.push_back("!File names of data files");
+      l.push_back(p.data_file);
+    }
+    l.insert(l.end(), after_names.begin(), after_names.end());
+    l.push_back("!Mat Pcr NLI Rpa Sym Sho");
+    l.push_back(ints({Mat, Pcr, NLI, Rpa, Sym, Sho}));
+    for (const Pattern_Lines& p : patterns) {
+      l.push_back("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
+      l.push_back(p.output_line());
+    }
+    l.insert(l.end(), after_output.begin(), after_output.end());
+    l.push_back("!NCY  Eps  R_at  R_an  R_pr  R_gl");
+    l.push_back(cycle);
+    l.insert(l.end(), rest.begin(), rest.end());
+    return l;
+  }
+};
+
+// Writes the lines as x.pcr, opens it on unit 1 as the run driver does, reads
+// it and closes it; gives the reader's error code.
+inline int read_control_file(const std::vector<std::string>& lines, std::optional<int> plot_request = std::nullopt) {
+  write_file("x.pcr", lines);
+  EXPECT_EQ(fio::open_unit(1, "x.pcr", fio::Open_Mode::read, fio::File_Status::old), 0);
+  Read_Control_File(plot_request);
+  fio::close_unit(1);
+  return su::findfmt_status;
+}
+
+// The reader's stored error lines.
+inline std::vector<std::string> error_lines() {
+  const auto& m = su::findfmt_messages;
+  return std::vector<std::string>(m.lines.begin(), m.lines.begin() + m.count);
+}
+
+// A scratch directory holding a small pradex.dim, and the engine's state as at
+// program start, with the control-file code "x".
+class Control_File_Test : public ::testing::Test {
+ protected:
+  Control_File_Test() {
+    write_file("pradex.dim", {"MaxPOINT = 200 !", "MaxREFLX = 100 !", "MaxPARAM = 30 !", "MaxOVERL = 20 !"});
+    Control_Code = "x";
+  }
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Pradex_Variable pradex{std::nullopt};
+};
+
+}  // namespace control_file_tests

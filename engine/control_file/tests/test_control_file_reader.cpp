@@ -1,0 +1,341 @@
+// The reader's driver: its error texts, the debug listing, the order of its
+// steps and what a step reads, the plot settings at its end, and that every
+// reading starts from the same state whatever was read before.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control_file_test_files.h"
+#include "tlvr_engine_control_file_internal.h"
+
+namespace {
+
+using namespace control_file_tests;
+namespace detail = tlvr::engine::detail;
+namespace fs = std::filesystem;
+
+using ControlFileReader = Control_File_Test;
+
+const std::string end_of_file = " => Non FATAL End of file !,  logical unit:    1";
+std::string check_line(int n) { return " => Please check your input file at line: " + fio::fmt("(I6)", n) + " !"; }
+
+std::vector<std::string> first_lines(const std::vector<std::string>& lines, std::size_t n) {
+  return std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
+  write_file("a.dat");
+  struct Case {
+    std::string name;
+    std::vector<std::string> file;
+    int code;
+    std::vector<std::string> lines;
+  };
+  Single_File background;
+  background.flags.Nba = 300;
+  Single_File regions;
+  regions.flags.Nex = 31;
+  Single_File too_many_phases;
+  too_many_phases.flags.Nph = 17;
+  Single_File missing_irf;
+  missing_irf.flags.Res = 1;
+  missing_irf.after_flags = {"inst.irf"};
+  Single_File cut_in_weights;
+  cut_in_weights.flags.Iwg = 3;
+  Single_File spr_name;
+  spr_name.output.Ipr = -2;
+  Single_File damaged;
+  damaged.flags.Npr = 0;
+  std::vector<std::string> damaged_lines = damaged.lines();
+  damaged_lines[3] = "   0   5x  1";
+  std::vector<std::string> huge_integer = Single_File{}.lines();
+  huge_integer[3] = "   0   99999999999   1";
+  Single_File plot;
+  plot.rest = {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "   5.000   60.000   2"};
+
+  Multi_File missing_data;
+  missing_data.npatt = npatt_line(1, "1");
+  missing_data.patterns[0].data_file = "run12.dat";
+  Multi_File two_backgrounds;
+  two_backgrounds.patterns = {Pattern_Lines{.Nba = 300}, Pattern_Lines{.Nba = 5}};
+  const std::vector<std::string> nba_lines = {"         Number of backg. points/pattern: 300",
+                                              " Maximum Number of backg. points/pattern: 277",
+                                              " Too many background points"};
+  const std::vector<Case> cases = {
+      {"empty file", {}, -2, {"  Error reading the *.PCR at the first line"}},
+      {"missing data file", missing_data.lines(), 100, {" The data file: run12.dat does not exist! -> Pattern#  1"}},
+      {"too many background points", background.lines(), 100, nba_lines},
+      {"too many background points in pattern 1 of 2", two_backgrounds.lines(), 100, nba_lines},
+      {"too many excluded regions", regions.lines(), 100,
+       {"          Number of excl. regions/pattern:   31", "  Maximum number of excl. regions/pattern:   30",
+        " Too many excluded regions"}},
+      {"file cut after the flag line", first_lines(Single_File{}.lines(), 4), -1, {end_of_file}},
+      {"81 patterns", {"COMM", npatt_line(81), "W_PAT"}, 100,
+       {"         Number of patterns (NPATT):  81", " Maximum Number of patterns (NPATT):  80",
+        " Wrong number of patterns"}},
+      {"no pattern", {"COMM", npatt_line(0), "W_PAT"}, 100,
+       {"         Number of patterns (NPATT):   0", " Maximum Number of patterns (NPATT):  80",
+        " Wrong number of patterns"}},
+      {"unreadable pattern count", {"COMM", "NPATT  two", "W_PAT"}, 100, {check_line(2)}},
+      {"file cut in the comments", {"COMM", "! a comment"}, -1, {end_of_file, check_line(3)}},
+      {"file cut after the NPATT line", {"COMM", "! a comment", npatt_line(1)}, -1, {end_of_file, check_line(4)}},
+      {"file cut in the weighting lines", first_lines(cut_in_weights.lines(), 4), -1, {end_of_file, check_line(5)}},
+      {"file cut before a data-file name", first_lines(missing_data.lines(), 8), -1, {end_of_file, check_line(9)}},
+      {"missing resolution file", missing_irf.lines(), 100, {" The IRF file: inst.irf does not exist! -> Pattern#  1"}},
+      {"file cut before the resolution file", first_lines(missing_irf.lines(), 4), 100,
+       {" Error reading the name of resolution file of pattern   1"}},
+      {"file cut before the profile-points file", first_lines(spr_name.lines(), 6), 100,
+       {" Error reading the name of *.spr file of pattern   1"}},
+      {"17 phases", too_many_phases.lines(), 100,
+       {"         Number of phases:  17", " Maximum Number of phases:  16", " Wrong number of phases"}},
+      {"pattern to plot beyond the patterns", plot.lines(), 100,
+       {"         Pattern to plot:   2", "      Number of patterns:   1", " Wrong pattern to plot"}},
+  };
+  // Stored lines keep no trailing blanks.
+  for (const Case& c : cases) {
+    at1(Data_Codes, 1) = "x";
+    EXPECT_EQ(read_control_file(c.file), c.code) << c.name;
+    EXPECT_EQ(error_lines(), c.lines) << c.name;
+    EXPECT_FALSE(detail::Debug_Listing_On()) << c.name;
+  }
+
+  // findfmt's own lines end with the line to check.
+  EXPECT_GT(read_control_file(damaged_lines), 0);
+  EXPECT_EQ(error_lines().back(), check_line(4));
+  EXPECT_EQ(read_control_file(huge_integer), -101);
+  EXPECT_EQ(error_lines().back(), check_line(4));
+}
+
+TEST_F(ControlFileReader, ADebugListingHoldsEveryLineOnceInOrder) {
+  Single_File file;
+  file.title = "COMM a listing PRINT_Pcr";
+  file.flags.Iwg = 3;
+  file.after_flags = {"! weights", "WGHT  0.05 0 0 0 0 0.3 refine"};
+  file.rest = {"! the end", "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "   5.000   60.000   1", "trailing line"};
+  // A later step reads a line, gives it back and reads it again.
+  Read_Wavelength_Lines_Stand_In = [] {
+    std::string line;
+    detail::Read_Text_Line(line);
+    detail::Give_Back_Line();
+  };
+  const std::vector<std::string> lines = file.lines();
+  ASSERT_EQ(read_control_file(lines), 0) << error_lines()[0];
+  // The reading ends with the record after "Pattern to plot".
+  const std::vector<std::string> read = first_lines(lines, lines.size() - 1);
+  EXPECT_EQ(file_lines("debug_PCR.lst"), read);
+  EXPECT_EQ(detail::Control_Line_Count(), static_cast<int>(read.size()));
+
+  // Each reading replaces the listing; a title without the word writes none.
+  Single_File second;
+  second.title = "COMM print_pcr again";
+  ASSERT_EQ(read_control_file(second.lines()), 0);
+  EXPECT_EQ(file_lines("debug_PCR.lst"), second.lines());
+  fs::remove("debug_PCR.lst");
+  ASSERT_EQ(read_control_file(Single_File{}.lines()), 0);
+  EXPECT_FALSE(fs::exists("debug_PCR.lst"));
+}
+
+TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
+  write_file("a.dat");
+  write_file("b.dat");
+  write_file("inst.irf");
+  std::vector<std::string> steps;
+  Read_Resolution_File_Stand_In = [&](int p) { steps.push_back("resolution " + std::to_string(p)); };
+  Read_Wavelength_Lines_Stand_In = [&] { steps.push_back("wavelengths"); };
+  Read_Range_Lines_Stand_In = [&](const Range_Values& r) {
+    steps.push_back("ranges " + fio::fmt("(5F8.3)", r));
+  };
+  Read_Background_Lines_Stand_In = [&] { steps.push_back("background"); };
+  Read_Scattering_Factor_Lines_Stand_In = [&] { steps.push_back("scattering factors"); };
+  Load_Powder_Pattern_Blocks_Stand_In = [&] { steps.push_back("pattern blocks"); };
+  Symmetry_Constraints_Stand_In = [&](bool dump) { steps.push_back(dump ? "constraints, dumped" : "constraints"); };
+
+  Multi_File two;
+  two.npatt = npatt_line(2, "1   1");
+  two.patterns = {Pattern_Lines{}, Pattern_Lines{.Res = 1, .data_file = "b.dat"}};
+  two.after_names = {"inst.irf"};
+  ASSERT_EQ(read_control_file(two.lines()), 0) << error_lines()[0];
+  EXPECT_EQ(steps, (std::vector<std::string>{"resolution 2", "wavelengths", "ranges    0.000   0.000   0.000   0.000   0.000",
+                                             "background", "scattering factors", "pattern blocks", "constraints"}));
+
+  // A search reads no background; the single-pattern cycle line gives the range.
+  steps.clear();
+  Single_File search;
+  search.flags.Cry = 2;
+  search.cycle = "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  1.500  2.500";
+  ASSERT_EQ(read_control_file(search.lines()), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"wavelengths", "ranges   10.000   0.050 100.000   1.500   2.500",
+                                             "scattering factors", "pattern blocks", "constraints"}));
+
+  // A step that fails ends the reading there.
+  steps.clear();
+  Read_Scattering_Factor_Lines_Stand_In = [&] {
+    steps.push_back("scattering factors");
+    detail::Set_Reader_Error(100, {" Too many scattering factor entries "});
+  };
+  EXPECT_EQ(read_control_file(search.lines()), 100);
+  EXPECT_EQ(steps.back(), "scattering factors");
+  Read_Resolution_File_Stand_In = [](int) { Error_Flag = true; };
+  steps.clear();
+  read_control_file(two.lines());
+  EXPECT_TRUE(Error_Flag);
+  EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(ControlFileReader, StepsReadThroughTheLineReaderWithTrueLineNumbers) {
+  // The wavelength step reads its line and gives back the one after it; a
+  // damaged cycle line is then reported at its own line.
+  Single_File file;
+  file.after_output = {"   1.54056   1.54439   0.50000   40.0   8.0   0.91"};
+  file.cycle = "   5  0.1O";
+  std::vector<float> wavelengths(3);
+  Read_Wavelength_Lines_Stand_In = [&] {
+    float l1 = 0, l2 = 0, ratio = 0;
+    if (!detail::Read_Data_Record("fff", l1, l2, ratio)) return;
+    wavelengths = {l1, l2, ratio};
+    std::string next;
+    detail::Read_Text_Line(next);
+    detail::Give_Back_Line();
+  };
+  EXPECT_GT(read_control_file(file.lines()), 0);
+  EXPECT_EQ(wavelengths, (std::vector<float>{1.54056f, 1.54439f, 0.5f}));
+  EXPECT_EQ(error_lines().back(), check_line(9));
+}
+
+TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
+  write_file("a.dat");
+  write_file("b.dat");
+  struct Case {
+    std::string name;
+    std::optional<int> plot_request;
+    int ls2_first, ls2_second;
+    std::vector<std::string> rest;
+    int plot_pattern;
+    std::array<float, 2> range;
+    int ls2_first_after, ls2_second_after;
+  };
+  const std::vector<Case> cases = {
+      {"interactive, pattern 2 redraws", 1, 1, 4, {}, 1, {1.0f, 150.0f}, 1, 4},
+      {"interactive, no pattern redraws", 1, 1, 0, {}, 1, {1.0f, 150.0f}, 4, 0},
+      {"not interactive", std::nullopt, 1, 0, {}, 1, {1.0f, 150.0f}, 1, 0},
+      {"no live plot", std::nullopt, 0, 0, {}, 1, {1.0f, 150.0f}, 4, 0},
+      {"pattern to plot", std::nullopt, 1, 0, {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "  5.0  60.0  2"}, 2,
+       {5.0f, 60.0f}, 1, 4},
+      {"pattern to plot 0", std::nullopt, 0, 1, {"! Pattern to plot", "  5.0  60.0  0"}, 1, {1.0f, 150.0f}, 4, 1},
+      {"unreadable record", std::nullopt, 1, 1, {"! Pattern to plot", "  5.0  60.0"}, 1, {1.0f, 150.0f}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Multi_File file;
+    file.npatt = npatt_line(2, "1   1");
+    file.patterns = {Pattern_Lines{.Ls2 = c.ls2_first}, Pattern_Lines{.data_file = "b.dat", .Ls2 = c.ls2_second}};
+    file.rest = c.rest;
+    ASSERT_EQ(read_control_file(file.lines(), c.plot_request), 0) << c.name << ": " << error_lines()[0];
+    EXPECT_EQ(Run_Flags.Plot_Pattern, c.plot_pattern) << c.name;
+    EXPECT_EQ(Pattern_Slot(c.plot_pattern).Plot_Range, c.range) << c.name;
+    EXPECT_EQ(Pattern_Slot(1).Ls2, c.ls2_first_after) << c.name;
+    EXPECT_EQ(Pattern_Slot(2).Ls2, c.ls2_second_after) << c.name;
+  }
+}
+
+TEST_F(ControlFileReader, ClosingRulesOfASinglePattern) {
+  // An integrated phase of a powder run has no live plot, which the plotted
+  // pattern then gets back; a run of integrated data takes its reflections
+  // as integrated intensities.
+  Load_Powder_Pattern_Blocks_Stand_In = [] { Phase_Pattern(2, 1).Irf = 4; };
+  Single_File powder;
+  powder.flags.Nph = 2;
+  powder.output.Ls2 = 1;
+  ASSERT_EQ(read_control_file(powder.lines()), 0);
+  EXPECT_EQ(Pattern_Slot(1).Ls2, 4);
+
+  Load_Powder_Pattern_Blocks_Stand_In = nullptr;
+  Single_File integrated;
+  integrated.flags.Cry = 1;
+  ASSERT_EQ(read_control_file(integrated.lines()), 0);
+  EXPECT_EQ(Phase_Pattern(1, 1).Irf, 4);
+}
+
+// What a large file leaves that a small one does not set: four phases with
+// atoms, restraints and named parameters, VARY and FIX lines, weights, a
+// resolution file, live plots and a listing; then a simulated annealing.
+void read_a_large_file() {
+  write_file("a1.dat");
+  write_file("a2.dat");
+  write_file("a3.dat");
+  write_file("inst.irf");
+  Load_Powder_Pattern_Blocks_Stand_In = [] {
+    for (int n = 1; n <= 4; ++n) {
+      at1(Phase_Flags, n) = {.Nat = 2, .Dis = 3, .Ang = 1, .Jbt = n, .N_Domains = 2};
+      for (int p = 1; p <= 3; ++p) Phase_Pattern(n, p) = {.Contribution = 1, .Irf = 2, .Npr = 7, .Jtyp = 1};
+      at1(Atom_Parameters.Atom_Label, 2 * n) = "Fe" + std::to_string(n);
+      Atom_Parameters.Atom_Value(2 * n, 5) = 1.0f;
+      Atom_Parameters.Atom_Code(2 * n, 1) = 21.0f;
+      Profile_Parameters.Profile_Value(n, 6, 3) = 0.04f;
+      Profile_Parameters.Profile_Parameter_Name(n, 98) = "P_user";
+      at1(Profile_Parameters.First_Free_Slot, n) = 98;
+    }
+    Run_Flags.Restraints_Present = true;
+    Run_Flags.Domains_Present = true;
+    Phase_Cell_Stored.fill(true);
+    Parameter_Vector.NAMPAR(3) = "Cell_a_ph1";
+    Reflection_Arrays.Code_ph(1, 1) = 3;
+  };
+  Read_Wavelength_Lines_Stand_In = [] {
+    for (int p = 1; p <= 3; ++p) at1(Vary_Fix_Lines, p) = {"VARY backgd ratio", true, "FIX zero", true};
+  };
+  Multi_File large;
+  large.title = "COMM large print_pcr";
+  large.comments = {"! Current global Chi2 (Bragg contrib.) =      42.0"};
+  large.npatt = npatt_line(3, "1   1   0");
+  large.weights = "W_PAT  0.2  0.3  0.5";
+  large.Nph = 4, large.Opt = 1;
+  large.patterns = {Pattern_Lines{.Iwg = 3, .data_file = "a1.dat", .Ls2 = 4},
+                    Pattern_Lines{.Job = 1, .Res = 1, .data_file = "a2.dat"},
+                    Pattern_Lines{.Uni = 1, .data_file = "a3.dat", .Ipr = -2}};
+  large.after_flags = {"WGHT  0.05 0 0 0 0 0.3 refine"};
+  large.after_names = {"inst.irf"};
+  large.after_output = {"large.spr"};
+  large.rest = {"! Pattern to plot", "  2.0  90.0  3"};
+  ASSERT_EQ(read_control_file(large.lines()), 0) << error_lines()[0];
+  EXPECT_EQ(Run_Flags.Plot_Pattern, 3);
+  EXPECT_FLOAT_EQ(Pattern_Slot(2).W_PAT, 0.6f);
+  // Then a simulated annealing over four phases.
+  Load_Powder_Pattern_Blocks_Stand_In = nullptr;
+  Read_Wavelength_Lines_Stand_In = nullptr;
+  Single_File annealing;
+  annealing.flags.Nph = 4;
+  annealing.flags.Cry = 3;
+  ASSERT_EQ(read_control_file(annealing.lines()), 0) << error_lines()[0];
+  EXPECT_EQ(Pattern_Points.Y.extent(1), 2);
+}
+
+TEST_F(ControlFileReader, AReadingAfterAnotherGivesTheStateOfAFreshProgram) {
+  Single_File small;
+  small.flags.Nph = 1;
+  small.flags.Cry = 0;
+  const auto read_small = [&] {
+    Load_Powder_Pattern_Blocks_Stand_In = [] { at1(Phase_Flags, 1).Nat = 1; };
+    ASSERT_EQ(read_control_file(small.lines()), 0) << error_lines()[0];
+  };
+
+  read_a_large_file();
+  // The data file of pattern 1 is kept from one run to the next (the command
+  // line gives it): a fresh program is given the same one.
+  const std::string data_code = at1(Data_Codes, 1);
+  const std::string data_extension = at1(Data_Extensions, 1);
+  read_small();
+  const Engine_State_Snapshot after_large = engine_state_snapshot();
+
+  {
+    Engine_Test_State fresh;
+    Control_Code = "x";
+    at1(Data_Codes, 1) = data_code;
+    at1(Data_Extensions, 1) = data_extension;
+    read_small();
+    EXPECT_EQ(differences(after_large, engine_state_snapshot()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace

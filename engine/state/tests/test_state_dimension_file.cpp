@@ -1,0 +1,170 @@
+// The dimension file: where it is found, how each of its four lines gives its
+// limit, and the warnings and standard values of everything that cannot be
+// read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> good_file = {
+    "MaxPOINT  = 50000     ! Maximum number of data points per pattern",
+    "MaxREFLX  = 8000      ! Maximum number of reflections per pattern",
+    "MaxPARAM  = 300       ! Maximum number of refinable parameters",
+    "MaxOVERL  = 1024      ! Maximum number of overlapping reflections",
+};
+
+std::array<int, 4> limits() {
+  return {Dimension_Limits.MaxPOINT, Dimension_Limits.MaxREFLX, Dimension_Limits.MaxPARAM, Dimension_Limits.MaxOVERL};
+}
+
+const std::vector<std::string> point_warning = {"=>       WARNING: error reading MaxPOINT in file pradex.dim",
+                                                " =>                  Standard value MaxPOINT = 70000 adopted"};
+const std::vector<std::string> param_warning = {"=>       WARNING: error reading MaxPARAM  in file pradex.dim",
+                                                " =>                  Standard value MaxPARAM = 500 adopted"};
+const std::vector<std::string> overl_warning = {"=>       WARNING: error reading MaxOVERL  in file pradex.dim",
+                                                " =>                  Standard value MaxOVERL = 2024 adopted"};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(DimensionFile, EachLineGivesItsLimitOrItsStandardValue) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> file;
+    std::array<int, 4> limits;
+    std::vector<std::string> screen;
+  };
+  std::vector<std::string> no_bang = good_file;
+  no_bang[2] = "MaxPARAM  = 800";
+  std::vector<std::string> with_800 = good_file;
+  with_800[2] = "MaxPARAM  = 800  ! parameters";
+  std::vector<std::string> no_equals = good_file;
+  no_equals[0] = "   90000   ! points";
+  std::vector<std::string> exponent = good_file;
+  exponent[0] = "MaxPOINT  = 7.0E4  ! points";
+  std::vector<std::string> bang_first = good_file;
+  bang_first[0] = "MaxPOINT ! = 50000";
+  std::vector<std::string> bad_fourth = good_file;
+  bad_fourth[3] = "MaxOVERL  = many  ! reflections";
+  std::vector<std::string> empty_value = good_file;
+  empty_value[2] = "MaxPARAM  =   ! nothing";
+  std::vector<std::string> long_comment = good_file;
+  long_comment[0] = "MaxPOINT  = " + std::string(70, ' ') + "50000 ! beyond column 80";
+  const std::vector<std::string> three_lines(good_file.begin(), good_file.begin() + 3);
+  const std::vector<Case> cases = {
+      {"four good lines", good_file, {50000, 8000, 300, 1024}, {}},
+      {"800 before the comment", with_800, {50000, 8000, 800, 1024}, {}},
+      {"no comment mark", no_bang, {50000, 8000, 500, 1024}, param_warning},
+      {"no equals sign", no_equals, {90000, 8000, 300, 1024}, {}},
+      {"a real with an exponent", exponent, {70000, 8000, 300, 1024}, point_warning},
+      {"comment mark before the equals sign", bang_first, {70000, 8000, 300, 1024}, point_warning},
+      {"unreadable fourth line", bad_fourth, {50000, 8000, 300, 2024}, overl_warning},
+      {"blank value", empty_value, {50000, 8000, 500, 1024}, param_warning},
+      {"only the first 80 characters count", long_comment, {70000, 8000, 300, 1024}, point_warning},
+      {"three lines", three_lines, {50000, 8000, 300, 2024}, overl_warning},
+  };
+  for (const Case& c : cases) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Pradex_Variable pradex(std::nullopt);
+    write_file("pradex.dim", c.file);
+    Dimension_Limits.NPATT = 7;
+    Read_Dimension_File();
+    EXPECT_EQ(limits(), c.limits) << c.name;
+    EXPECT_EQ(Recorded_Messages.screen, c.screen) << c.name;
+    EXPECT_EQ(Dimension_Limits.NPATT, 7) << c.name;
+  }
+}
+
+TEST(DimensionFile, EmptyFileGivesEveryWarningPair) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Pradex_Variable pradex(std::nullopt);
+  write_file("pradex.dim");
+  Read_Dimension_File();
+  EXPECT_EQ(limits(), (std::array<int, 4>{70000, 20000, 500, 2024}));
+  EXPECT_EQ(Recorded_Messages.screen,
+            joined({point_warning,
+                    {"=>       WARNING: error reading MaxREFLX  in file pradex.dim",
+                     " =>                  Standard value MaxREFLX = 20000 adopted"},
+                    param_warning, overl_warning}));
+}
+
+TEST(DimensionFile, TheCurrentDirectoryComesBeforeTheInstallationDirectory) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  fs::create_directory("install");
+  std::vector<std::string> installed = good_file;
+  installed[1] = "MaxREFLX  = 4000      ! reflections";
+  write_file("install/pradex.dim", installed);
+  const std::string install = (dir.path() / "install").string();
+
+  struct Case {
+    std::string name;
+    std::optional<std::string> pradex;
+    bool local_file;
+    int reflections;
+  };
+  const std::vector<Case> cases = {
+      {"local file", install, true, 8000},
+      {"installation directory", install, false, 4000},
+      {"installation directory with its separator", install + "/", false, 4000},
+      {"installation directory with trailing blanks", install + "   ", false, 4000},
+      {"no PRADEX", std::nullopt, false, 20000},
+      {"blank PRADEX", std::string("   "), false, 20000},
+      {"PRADEX without the file", dir.path().string(), false, 20000},
+  };
+  for (const Case& c : cases) {
+    Recorded_Messages = {};
+    Pradex_Variable pradex(c.pradex);
+    if (c.local_file)
+      write_file("pradex.dim", good_file);
+    else
+      fs::remove("pradex.dim");
+    Read_Dimension_File();
+    EXPECT_EQ(Dimension_Limits.MaxREFLX, c.reflections) << c.name;
+    EXPECT_TRUE(Recorded_Messages.screen.empty()) << c.name;
+  }
+}
+
+TEST(DimensionFile, AFileThatCannotBeOpenedGivesTheStandardDimensions) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Pradex_Variable pradex(std::nullopt);
+  Dimension_Limits.MaxPOINT = 5;
+  fs::create_directory("pradex.dim");
+  Read_Dimension_File();
+  EXPECT_EQ(limits(), (std::array<int, 4>{70000, 20000, 500, 2024}));
+  EXPECT_EQ(Recorded_Messages.screen, (std::vector<std::string>{"=>       WARNING: error opening file pradex.dim",
+                                                                " =>                  Standard dimensions are adopted"}));
+}
+
+TEST(DimensionFile, AnEditedFileTakesEffectAtTheNextReading) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Pradex_Variable pradex(std::nullopt);
+  write_file("pradex.dim", good_file);
+  Read_Dimension_File();
+  EXPECT_EQ(Dimension_Limits.MaxPARAM, 300);
+  std::vector<std::string> edited = good_file;
+  edited[2] = "MaxPARAM  = 0  ! no parameters";
+  write_file("pradex.dim", edited);
+  Read_Dimension_File();
+  EXPECT_EQ(Dimension_Limits.MaxPARAM, 0);
+}
+
+}  // namespace
