@@ -100,8 +100,8 @@ bool read_data_file_name(int p) {
   }
   at1(Data_Codes, p) = text::cut_to(name, file_name_width);
   at1(Data_Extensions, p) = text::cut_to(extension, extension_width);
-  const std::string file = std::string(text::trimmed(at1(Data_Codes, p))) +
-                           std::string(text::trimmed(at1(Data_Extensions, p)));
+  const std::string file =
+      std::string(text::trimmed(at1(Data_Codes, p))) + std::string(text::trimmed(at1(Data_Extensions, p)));
   if (file_exists(file)) return true;
   Set_Reader_Error(100, {" The data file: " + file + " does not exist! -> Pattern#" + pattern_number_text(p)});
   return false;
@@ -150,9 +150,9 @@ bool Read_Npatt_Header(const std::string& npatt_line) {
     return false;
   }
   if (npatt < 1 || npatt > Max_Patterns) {
-    Set_Reader_Error(100, {"         Number of patterns (NPATT):" + count_text(npatt),
-                           " Maximum Number of patterns (NPATT):" + count_text(Max_Patterns),
-                           " Wrong number of patterns "});
+    Set_Reader_Error(100,
+                     {"         Number of patterns (NPATT):" + count_text(npatt),
+                      " Maximum Number of patterns (NPATT):" + count_text(Max_Patterns), " Wrong number of patterns "});
     return false;
   }
   Dimension_Limits.NPATT = npatt;
@@ -167,8 +167,7 @@ bool Read_Npatt_Header(const std::string& npatt_line) {
     return false;
   }
   std::vector<float> weights(static_cast<std::size_t>(npatt), 1.0f);
-  if (!read_list_quietly(std::string_view(weights_line).substr(std::min<std::size_t>(5, weights_line.size())),
-                         weights))
+  if (!read_list_quietly(std::string_view(weights_line).substr(std::min<std::size_t>(5, weights_line.size())), weights))
     weights.assign(weights.size(), 1.0f);
   for (int p = 1; p <= npatt; ++p) {
     Pattern_Slot(p).Pattern_Refined = at1(refined, p);
@@ -326,9 +325,12 @@ void Force_Search_And_Sequential_Settings() {
   if (run.Cry == 4) {
     run.Nph = 1;
     int& job = Pattern_Slot(1).Job;
-    if (job == 0) job = 2;
-    else if (job == 1) job = 3;
-    else if (job == 4) job = -4;
+    if (job == 0)
+      job = 2;
+    else if (job == 1)
+      job = 3;
+    else if (job == 4)
+      job = -4;
   }
   if (Sequential_Mode != 0) {
     if (run.Rpa == -1 || run.Rpa == 0) run.Rpa = -2;
@@ -346,10 +348,10 @@ void Force_Search_And_Sequential_Settings() {
 bool Read_Cycle_Line(Range_Values& cycle_line_range) {
   Refinement_Control_Type& c = Refinement_Control;
   cycle_line_range = {};
-  const bool read = Old_Layout ? Read_Data_Record("iffffffffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl,
-                                                  cycle_line_range[0], cycle_line_range[1], cycle_line_range[2],
-                                                  cycle_line_range[3], cycle_line_range[4])
-                               : Read_Data_Record("ifffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl);
+  const bool read =
+      Old_Layout ? Read_Data_Record("iffffffffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl, cycle_line_range[0],
+                                    cycle_line_range[1], cycle_line_range[2], cycle_line_range[3], cycle_line_range[4])
+                 : Read_Data_Record("ifffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl);
   if (!read) return false;
   if (c.Eps < 0.001f) c.Eps = 0.01f;
   return true;

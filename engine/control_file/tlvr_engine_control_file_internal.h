@@ -1,5 +1,5 @@
 // Machinery the units of the control-file reader share: the start and end of
-// the line reader and its debug listing, quiet reads of the text runtime, the
+// the line reader and its debug listing, quiet list-directed reads, the
 // record readers of the general and pattern lines that the driver calls at
 // its steps, and the pieces of a data-file name.
 #pragma once
@@ -22,29 +22,11 @@ void Open_Debug_Listing(std::string_view title);
 void Close_Debug_Listing();
 bool Debug_Listing_On();
 
-// Keeps the text runtime's error state as it was while the object lives: the
-// reader reports a failed read in its own words, or takes a default.
-class Runtime_Error_Kept {
- public:
-  Runtime_Error_Kept()
-      : flag_(fortran_io::fortran_io_error), message_(fortran_io::fortran_io_error_message) {}
-  ~Runtime_Error_Kept() {
-    fortran_io::fortran_io_error = flag_;
-    fortran_io::fortran_io_error_message = message_;
-  }
-  Runtime_Error_Kept(const Runtime_Error_Kept&) = delete;
-  Runtime_Error_Kept& operator=(const Runtime_Error_Kept&) = delete;
-
- private:
-  bool flag_;
-  std::string message_;
-};
-
 // A list-directed read of the text into the targets that leaves the runtime's
 // error state alone; true when every target got a value.
 template <class... T>
 bool read_list_quietly(std::string_view text, T&&... targets) {
-  Runtime_Error_Kept kept;
+  fortran_io::Runtime_Error_Kept kept;
   return fortran_io::read_list(text, targets...) == 0;
 }
 
@@ -94,7 +76,7 @@ bool Read_Data_Record(std::string_view fields, T&... targets) {
   if (!Read_Data_Line(fields, line, format)) return false;
   int status = 0;
   {
-    Runtime_Error_Kept kept;
+    fortran_io::Runtime_Error_Kept kept;
     status = fortran_io::read_formatted(line, format, targets...);
   }
   if (status == 0) return true;

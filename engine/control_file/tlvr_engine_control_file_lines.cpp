@@ -25,8 +25,8 @@ constexpr const char* debug_listing_name = "debug_PCR.lst";
 // was counted and echoed when it was read; it is counted again when it is
 // read again, and not echoed twice.
 struct Line_Reader_State {
-  int line_count = 0;       // lines consumed
-  std::string last_line;    // the line read last
+  int line_count = 0;     // lines consumed
+  std::string last_line;  // the line read last
   bool can_give_back = false;
   bool given_back = false;  // the next read returns last_line
   int listing_unit = 0;     // debug_unit while the listing is open
@@ -117,8 +117,8 @@ void Report_Line_Read_Error(bool end_of_file) {
 void Report_Field_Read_Error(const std::string& line, int status) {
   su::findfmt_status = -100 - status;
   su::findfmt_err(line, 0);
-  su::add_message_line(su::findfmt_messages, " => Please check your input file at line: " +
-                                                 fio::fmt("(I6)", reader.line_count) + " !");
+  su::add_message_line(su::findfmt_messages,
+                       " => Please check your input file at line: " + fio::fmt("(I6)", reader.line_count) + " !");
 }
 
 void Start_Line_Reader() {
@@ -128,9 +128,8 @@ void Start_Line_Reader() {
 
 void Open_Debug_Listing(std::string_view title) {
   Close_Debug_Listing();
-  Runtime_Error_Kept kept;
-  if (fio::open_unit(debug_unit, debug_listing_name, fio::Open_Mode::write, fio::File_Status::replace) != 0)
-    return;
+  const fio::Runtime_Error_Kept kept;
+  if (fio::open_unit(debug_unit, debug_listing_name, fio::Open_Mode::write, fio::File_Status::replace) != 0) return;
   reader.listing_unit = debug_unit;
   fio::write_record(debug_unit, text::trimmed(title));
 }

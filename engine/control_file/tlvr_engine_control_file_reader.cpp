@@ -96,9 +96,9 @@ void apply_plot_request(std::optional<int> plot_request) {
 bool check_phase_count() {
   const int nph = Run_Flags.Nph;
   if (nph >= 1 && nph <= Max_Phases) return true;
-  Set_Reader_Error(100, {"         Number of phases:" + fortran_io::fmt("(I4)", nph),
-                         " Maximum Number of phases:" + fortran_io::fmt("(I4)", Max_Phases),
-                         " Wrong number of phases "});
+  Set_Reader_Error(100,
+                   {"         Number of phases:" + fortran_io::fmt("(I4)", nph),
+                    " Maximum Number of phases:" + fortran_io::fmt("(I4)", Max_Phases), " Wrong number of phases "});
   return false;
 }
 

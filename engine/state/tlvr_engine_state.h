@@ -45,24 +45,24 @@ namespace tlvr::engine {
 // arrays.
 inline constexpr int Max_Patterns = 80;
 inline constexpr int Max_Phases = 16;
-inline constexpr int Max_Atoms = 830;                // atom slots of all phases together
-inline constexpr int Atom_Parameter_Slots = 64;      // parameter slots of each atom
-inline constexpr int Profile_Parameter_Slots = 1800; // slots of each phase in each pattern
-inline constexpr int Max_Background_Points = 277;    // per pattern
-inline constexpr int Max_Excluded_Regions = 30;      // per pattern
-inline constexpr int Max_Solutions = 10;             // configurations kept by the global searches
+inline constexpr int Max_Atoms = 830;                 // atom slots of all phases together
+inline constexpr int Atom_Parameter_Slots = 64;       // parameter slots of each atom
+inline constexpr int Profile_Parameter_Slots = 1800;  // slots of each phase in each pattern
+inline constexpr int Max_Background_Points = 277;     // per pattern
+inline constexpr int Max_Excluded_Regions = 30;       // per pattern
+inline constexpr int Max_Solutions = 10;              // configurations kept by the global searches
 inline constexpr int Profile_Values_Per_Reflection = 6;
 
 // Field widths of the texts below.
-inline constexpr std::size_t file_name_width = 512;   // codes, directories, file names
-inline constexpr std::size_t extension_width = 6;     // ".dat", ".xrdml", with the dot
+inline constexpr std::size_t file_name_width = 512;  // codes, directories, file names
+inline constexpr std::size_t extension_width = 6;    // ".dat", ".xrdml", with the dot
 inline constexpr std::size_t error_message_width = 512;
 inline constexpr std::size_t date_time_text_width = 70;
 inline constexpr std::size_t extinction_warning_width = 120;
 inline constexpr std::size_t title_width = 150;
-inline constexpr std::size_t control_line_width = 512;       // a line of the control file as read
-inline constexpr std::size_t parameter_name_width = 20;      // NAMPAR
-inline constexpr std::size_t reflection_info_width = 60;     // extraSXinfo
+inline constexpr std::size_t control_line_width = 512;    // a line of the control file as read
+inline constexpr std::size_t parameter_name_width = 20;   // NAMPAR
+inline constexpr std::size_t reflection_info_width = 60;  // extraSXinfo
 inline constexpr std::size_t atom_label_width = 6;
 inline constexpr std::size_t atom_type_width = 4;
 inline constexpr std::size_t atom_remark_width = 80;
@@ -83,6 +83,8 @@ class Engine_Array {
 
  public:
   using Index = std::array<int, Rank>;
+  using value_type = T;
+  static constexpr std::size_t rank = Rank;
   static constexpr Index ones() {
     Index i{};
     i.fill(1);
@@ -165,13 +167,11 @@ class Engine_Array {
 
   // The element at the given indices; outside the table std::out_of_range.
   template <class... I>
-    requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...))
-  T& operator()(I... i) {
+  requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...)) T& operator()(I... i) {
     return data_[offset({static_cast<int>(i)...})];
   }
   template <class... I>
-    requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...))
-  const T& operator()(I... i) const {
+  requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...)) const T& operator()(I... i) const {
     return data_[offset({static_cast<int>(i)...})];
   }
 
@@ -203,12 +203,14 @@ class Engine_Array {
     }
     return at;
   }
-  std::size_t slice_size() const { return Rank == 1 ? (size_ > 0 ? 1 : 0) : size_ / static_cast<std::size_t>(extent_[Rank - 1]); }
+  std::size_t slice_size() const {
+    return Rank == 1 ? (size_ > 0 ? 1 : 0) : size_ / static_cast<std::size_t>(extent_[Rank - 1]);
+  }
   std::size_t slice_start(int last) const {
     constexpr std::size_t d = Rank - 1;
     if (last < lower_[d] || last > upper(d))
-      throw std::out_of_range("index " + std::to_string(last) + " of dimension " + std::to_string(Rank) +
-                              " outside " + std::to_string(lower_[d]) + ".." + std::to_string(upper(d)));
+      throw std::out_of_range("index " + std::to_string(last) + " of dimension " + std::to_string(Rank) + " outside " +
+                              std::to_string(lower_[d]) + ".." + std::to_string(upper(d)));
     return static_cast<std::size_t>(last - lower_[d]) * slice_size();
   }
 
@@ -299,11 +301,11 @@ inline constexpr int Standard_MaxREFLX = 20000;
 inline constexpr int Standard_MaxPARAM = 500;
 inline constexpr int Standard_MaxOVERL = 2024;
 struct Dimension_Limits_Type {
-  int NPATT = 1;                      // patterns of the run, 1..80
-  int MaxPOINT = Standard_MaxPOINT;   // profile points of one pattern
-  int MaxREFLX = Standard_MaxREFLX;   // reflections of one pattern
-  int MaxPARAM = Standard_MaxPARAM;   // refinable parameters
-  int MaxOVERL = Standard_MaxOVERL;   // reflections that reach one profile point
+  int NPATT = 1;                     // patterns of the run, 1..80
+  int MaxPOINT = Standard_MaxPOINT;  // profile points of one pattern
+  int MaxREFLX = Standard_MaxREFLX;  // reflections of one pattern
+  int MaxPARAM = Standard_MaxPARAM;  // refinable parameters
+  int MaxOVERL = Standard_MaxOVERL;  // reflections that reach one profile point
   bool operator==(const Dimension_Limits_Type&) const = default;
 };
 inline Dimension_Limits_Type Dimension_Limits;
@@ -378,32 +380,32 @@ inline Parameter_Vector_Type Parameter_Vector;
 // integrated data (FOBS, SIGM, extraSXinfo, Code_ph) and the control-file
 // reader (WGHT); read by the profile, agreement and output stages.
 struct Reflection_Arrays_Type {
-  Engine_Array<bool, 2> SPEC_REF;                 // the reflection has its own profile parameters
-  Engine_Array<int, 2> IREFS;                     // packed h, k, l and phase
-  Engine_Array<std::string, 2> extraSXinfo;       // rest of the reflection's line of integrated data (60)
-  Engine_Array<Weight_Scheme_Type, 1> WGHT;       // weighting scheme of each pattern (NPATT)
-  Engine_Array<int, 2> MLT;                       // multiplicity
-  Engine_Array<int, 2> ICOD;                      // number of the individual parameter set
-  Engine_Array<int, 2> IHKL;                      // propagation vector of the reflection
-  Engine_Array<std::int8_t, 2> Code_ph;           // code of each Laue reflection (MaxREFLX, 80)
-  Engine_Array<float, 2> FF;                      // squared structure factor
-  Engine_Array<float, 2> FHASEN;                  // phase angle of the structure factor
-  Engine_Array<float, 2> HALFL;                   // Lorentzian FWHM
-  Engine_Array<float, 2> HALFG;                   // Gaussian FWHM
-  Engine_Array<float, 2> GAM;                     // pseudo-Voigt mixing eta
-  Engine_Array<float, 2> GGI;                     // instrumental Gaussian term
-  Engine_Array<float, 2> CCI;                     // instrumental Lorentzian term
-  Engine_Array<float, 2> ALFI;                    // instrumental alpha of a time-of-flight peak
-  Engine_Array<float, 2> BETI;                    // instrumental beta of a time-of-flight peak
-  Engine_Array<float, 2> SL_I;                    // instrumental S_L (time of flight: peak shift)
-  Engine_Array<float, 2> DL_I;                    // instrumental D_L
-  Engine_Array<float, 2> ASFA;                    // real part of the structure factor
-  Engine_Array<float, 2> BSFA;                    // imaginary part of the structure factor
-  Engine_Array<float, 2> FOBS;                    // observed integrated value
-  Engine_Array<float, 2> SIGM;                    // its standard deviation
-  Engine_Array<float, 2> CORR;                    // intensity correction factor
-  Engine_Array<float, 3> REFS;                    // six profile values (MaxREFLX, 6, NPATT)
-  Engine_Array<std::complex<float>, 2> Mhv;       // magnetic vector of the current phase (3, MaxREFLX)
+  Engine_Array<bool, 2> SPEC_REF;            // the reflection has its own profile parameters
+  Engine_Array<int, 2> IREFS;                // packed h, k, l and phase
+  Engine_Array<std::string, 2> extraSXinfo;  // rest of the reflection's line of integrated data (60)
+  Engine_Array<Weight_Scheme_Type, 1> WGHT;  // weighting scheme of each pattern (NPATT)
+  Engine_Array<int, 2> MLT;                  // multiplicity
+  Engine_Array<int, 2> ICOD;                 // number of the individual parameter set
+  Engine_Array<int, 2> IHKL;                 // propagation vector of the reflection
+  Engine_Array<std::int8_t, 2> Code_ph;      // code of each Laue reflection (MaxREFLX, 80)
+  Engine_Array<float, 2> FF;                 // squared structure factor
+  Engine_Array<float, 2> FHASEN;             // phase angle of the structure factor
+  Engine_Array<float, 2> HALFL;              // Lorentzian FWHM
+  Engine_Array<float, 2> HALFG;              // Gaussian FWHM
+  Engine_Array<float, 2> GAM;                // pseudo-Voigt mixing eta
+  Engine_Array<float, 2> GGI;                // instrumental Gaussian term
+  Engine_Array<float, 2> CCI;                // instrumental Lorentzian term
+  Engine_Array<float, 2> ALFI;               // instrumental alpha of a time-of-flight peak
+  Engine_Array<float, 2> BETI;               // instrumental beta of a time-of-flight peak
+  Engine_Array<float, 2> SL_I;               // instrumental S_L (time of flight: peak shift)
+  Engine_Array<float, 2> DL_I;               // instrumental D_L
+  Engine_Array<float, 2> ASFA;               // real part of the structure factor
+  Engine_Array<float, 2> BSFA;               // imaginary part of the structure factor
+  Engine_Array<float, 2> FOBS;               // observed integrated value
+  Engine_Array<float, 2> SIGM;               // its standard deviation
+  Engine_Array<float, 2> CORR;               // intensity correction factor
+  Engine_Array<float, 3> REFS;               // six profile values (MaxREFLX, 6, NPATT)
+  Engine_Array<std::complex<float>, 2> Mhv;  // magnetic vector of the current phase (3, MaxREFLX)
   bool operator==(const Reflection_Arrays_Type&) const = default;
 };
 inline Reflection_Arrays_Type Reflection_Arrays;
@@ -424,6 +426,88 @@ struct Pattern_Points_Type {
   bool operator==(const Pattern_Points_Type&) const = default;
 };
 inline Pattern_Points_Type Pattern_Points;
+
+// The extents of the dynamic arrays, as the limits give them.
+enum class Array_Shape {
+  parameters,            // (MaxPARAM)
+  parameters_from_zero,  // (0:MaxPARAM)
+  normal_matrix,         // (MaxPARAM, MaxPARAM)
+  overlap,               // (MaxOVERL)
+  overlap_parameters,    // (MaxOVERL, MaxPARAM)
+  solutions,             // (MaxPARAM, 10)
+  reflections,           // (MaxREFLX, NPATT)
+  patterns,              // (NPATT)
+  reflection_slots,      // (MaxREFLX, 80): one column for every pattern slot
+  reflection_profiles,   // (MaxREFLX, 6, NPATT)
+  magnetic_vectors,      // (3, MaxREFLX)
+  points,                // (MaxPOINT, NPATT)
+  variances,             // (MaxPOINT, max(NPATT, 2))
+};
+
+// The table of the 53 arrays in allocation order: f(name, shape, bytes,
+// array) for each, with the name of the allocation messages and the bytes
+// that one element counts in Allocated_Memory (the count of a from-zero array
+// leaves out its element 0). The allocation, the release and the reset walk
+// it.
+template <class F>
+void For_Each_Engine_Array(F&& f) {
+  Parameter_Vector_Type& P = Parameter_Vector;
+  f("NAMPAR", Array_Shape::parameters, 20, P.NAMPAR);
+  f("ILI", Array_Shape::parameters, 4, P.ILI);
+  f("NUMPAR", Array_Shape::parameters, 4, P.NUMPAR);
+  f("JPOUT", Array_Shape::parameters, 4, P.JPOUT);
+  f("IANA", Array_Shape::parameters, 4, P.IANA);
+  f("SHF", Array_Shape::parameters, 4, P.SHF);
+  f("VLIM1", Array_Shape::parameters, 4, P.VLIM1);
+  f("VLIM2", Array_Shape::parameters, 4, P.VLIM2);
+  f("VL_Ch", Array_Shape::parameters, 1, P.VL_Ch);
+  f("DERIV", Array_Shape::parameters, 4, P.DERIV);
+  f("VX", Array_Shape::parameters, 4, P.VX);
+  f("DVX", Array_Shape::parameters, 4, P.DVX);
+  f("VALX", Array_Shape::parameters_from_zero, 4, P.VALX);
+  f("SVALX", Array_Shape::parameters_from_zero, 4, P.SVALX);
+  f("RJAC", Array_Shape::normal_matrix, 4, P.RJAC);
+  f("TANN", Array_Shape::overlap, 4, P.TANN);
+  f("TANN2", Array_Shape::overlap, 4, P.TANN2);
+  f("HSS", Array_Shape::overlap, 4, P.HSS);
+  f("DERSTO", Array_Shape::overlap_parameters, 4, P.DERSTO);
+  f("SOLUC", Array_Shape::solutions, 4, P.SOLUC);
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  f("SPEC_REF", Array_Shape::reflections, 4, R.SPEC_REF);
+  f("IREFS", Array_Shape::reflections, 4, R.IREFS);
+  f("extraSXinfo", Array_Shape::reflections, 60, R.extraSXinfo);
+  f("WGHT", Array_Shape::patterns, 25, R.WGHT);
+  f("MLT", Array_Shape::reflections, 4, R.MLT);
+  f("ICOD", Array_Shape::reflections, 4, R.ICOD);
+  f("IHKL", Array_Shape::reflections, 4, R.IHKL);
+  f("Code_ph", Array_Shape::reflection_slots, 1, R.Code_ph);
+  f("FF", Array_Shape::reflections, 4, R.FF);
+  f("FHASEN", Array_Shape::reflections, 4, R.FHASEN);
+  f("HALFL", Array_Shape::reflections, 4, R.HALFL);
+  f("HALFG", Array_Shape::reflections, 4, R.HALFG);
+  f("GAM", Array_Shape::reflections, 4, R.GAM);
+  f("GGI", Array_Shape::reflections, 4, R.GGI);
+  f("CCI", Array_Shape::reflections, 4, R.CCI);
+  f("ALFI", Array_Shape::reflections, 4, R.ALFI);
+  f("BETI", Array_Shape::reflections, 4, R.BETI);
+  f("SL_I", Array_Shape::reflections, 4, R.SL_I);
+  f("DL_I", Array_Shape::reflections, 4, R.DL_I);
+  f("ASFA", Array_Shape::reflections, 4, R.ASFA);
+  f("BSFA", Array_Shape::reflections, 4, R.BSFA);
+  f("FOBS", Array_Shape::reflections, 4, R.FOBS);
+  f("SIGM", Array_Shape::reflections, 4, R.SIGM);
+  f("CORR", Array_Shape::reflections, 4, R.CORR);
+  f("REFS", Array_Shape::reflection_profiles, 4, R.REFS);
+  f("Mhv", Array_Shape::magnetic_vectors, 4, R.Mhv);
+  Pattern_Points_Type& Q = Pattern_Points;
+  f("TXV", Array_Shape::points, 4, Q.TXV);
+  f("Y", Array_Shape::points, 4, Q.Y);
+  f("VAR", Array_Shape::variances, 4, Q.VAR);
+  f("YC", Array_Shape::points, 4, Q.YC);
+  f("BK", Array_Shape::points, 4, Q.BK);
+  f("KR", Array_Shape::points, 4, Q.KR);
+  f("IWW", Array_Shape::points, 4, Q.IWW);
+}
 
 // The engine's count of the bytes its arrays hold, by its own estimate of
 // each array (the byte column of the allocation). Raised by the allocation,
@@ -453,16 +537,16 @@ void Deallocate_Engine_Arrays();
 // count of refined parameters); read by the run driver to choose between the
 // refinement and the global searches, by the set-up, the cycle and the output.
 struct Run_Flags_Type {
-  int Nph = 1;                      // number of phases, 1..16
-  int Dum = 0;                      // option of the least-squares cycle
-  int Ias = 0;                      // option of the set-up
-  int Nre = 0;                      // number of parameter-limit lines
-  int Cry = 0;                      // job: 0 powder, > 0 integrated pattern 1, |Cry| 2 Monte Carlo, 3 annealing, 4 single crystal
-  bool Opt = false;                 // the general line gave Opt = 1
-  bool Aut = false;                 // the general line gave Aut = 1
-  int Mat = 0;                      // output options
+  int Nph = 1;       // number of phases, 1..16
+  int Dum = 0;       // option of the least-squares cycle
+  int Ias = 0;       // option of the set-up
+  int Nre = 0;       // number of parameter-limit lines
+  int Cry = 0;       // job: 0 powder, > 0 integrated pattern 1, |Cry| 2 Monte Carlo, 3 annealing, 4 single crystal
+  bool Opt = false;  // the general line gave Opt = 1
+  bool Aut = false;  // the general line gave Aut = 1
+  int Mat = 0;       // output options
   int Pcr = 1;
-  int NLI = 0;                      // number of general linear restraints
+  int NLI = 0;  // number of general linear restraints
   int Rpa = 0;
   int Sym = 0;
   int Sho = 0;
@@ -486,13 +570,13 @@ inline Run_Flags_Type Run_Flags;
 // reader's reset.
 struct Refinement_Control_Type {
   int Current_Cycle = 0;
-  int NCY = 1;                           // number of cycles, at least 1
-  float Eps = 0.1f;                      // convergence factor
-  float R_at = 1.0f;                     // relaxation of the atom parameters
-  float R_an = 1.0f;                     // of the anisotropic parameters
-  float R_pr = 1.0f;                     // of the profile parameters
-  float R_gl = 1.0f;                     // of the global parameters
-  float Current_Global_Chi2 = 1.0e8f;    // Chi2 of the previous run
+  int NCY = 1;                         // number of cycles, at least 1
+  float Eps = 0.1f;                    // convergence factor
+  float R_at = 1.0f;                   // relaxation of the atom parameters
+  float R_an = 1.0f;                   // of the anisotropic parameters
+  float R_pr = 1.0f;                   // of the profile parameters
+  float R_gl = 1.0f;                   // of the global parameters
+  float Current_Global_Chi2 = 1.0e8f;  // Chi2 of the previous run
   int Cycle_Switch = 0;
   bool operator==(const Refinement_Control_Type&) const = default;
 };
@@ -507,24 +591,24 @@ inline Refinement_Control_Type Refinement_Control;
 // run set-up (Radiation_Code); read by every stage that treats a pattern and
 // by the writer of the updated control file.
 struct Pattern_Flags_Type {
-  int Job = 2;      // kind of pattern and radiation; |Job| 1 or 3 neutrons
-  int Npr = 7;      // profile function
-  int Nba = 0;      // background kind, its magnitude after reading (at most 277)
-  int Nex = 0;      // number of excluded regions (at most 30)
-  int Nsc = 0;      // number of additional scattering-factor entries, signed
-  int Nor = 0;      // preferred-orientation function
-  int Iwg = 0;      // weighting scheme; 3: weighting lines follow
-  int Ilo = 0;      // geometry
-  int Res = 0;      // resolution kind; not 0: a resolution file is read
-  int Ste = 0;      // option of the data reader
-  int Uni = 0;      // x unit: 0 2theta, 1 time of flight, 2 energy, 10 Laue block
-  int Cor = 0;      // intensity-correction option
-  int Anm = 0;      // option of the end-of-run output
-  int Ipr = 0;      // output options
+  int Job = 2;  // kind of pattern and radiation; |Job| 1 or 3 neutrons
+  int Npr = 7;  // profile function
+  int Nba = 0;  // background kind, its magnitude after reading (at most 277)
+  int Nex = 0;  // number of excluded regions (at most 30)
+  int Nsc = 0;  // number of additional scattering-factor entries, signed
+  int Nor = 0;  // preferred-orientation function
+  int Iwg = 0;  // weighting scheme; 3: weighting lines follow
+  int Ilo = 0;  // geometry
+  int Res = 0;  // resolution kind; not 0: a resolution file is read
+  int Ste = 0;  // option of the data reader
+  int Uni = 0;  // x unit: 0 2theta, 1 time of flight, 2 energy, 10 Laue block
+  int Cor = 0;  // intensity-correction option
+  int Anm = 0;  // option of the end-of-run output
+  int Ipr = 0;  // output options
   int Ppl = 0;
   int Ioc = 1;
   int Ls1 = 0;
-  int Ls2 = 0;      // 4 or -4: redraw after each cycle (-4 also polls the run request)
+  int Ls2 = 0;  // 4 or -4: redraw after each cycle (-4 also polls the run request)
   int Ls3 = 0;
   int Prf = 1;      // profile-file option
   int Ins = 0;      // format of the data file
@@ -556,10 +640,10 @@ struct Pattern_Flags_Type {
   float Thmax = 150.0f;
   float PSD = 0.0f;
   float Sent0 = 0.0f;
-  std::array<float, 2> Plot_Range{};     // x range of the plot
-  float Excluded_Margin_Factor = 0.0f;   // widening of the excluded regions in the R factors
-  float Variance_Factor = 1.0f;          // factor of the variance of every point
-  int Radiation_Code = 0;                // set by the run set-up
+  std::array<float, 2> Plot_Range{};    // x range of the plot
+  float Excluded_Margin_Factor = 0.0f;  // widening of the excluded regions in the R factors
+  float Variance_Factor = 1.0f;         // factor of the variance of every point
+  int Radiation_Code = 0;               // set by the run set-up
   bool operator==(const Pattern_Flags_Type&) const = default;
 };
 using Pattern_Flags_Table = std::array<Pattern_Flags_Type, Max_Patterns>;
@@ -603,22 +687,22 @@ inline bool Old_Layout = true;
 // factors, the profile calculation, the set-up and the output, which choose
 // what to compute for a phase by them.
 struct Phase_Flags_Type {
-  int Nat = 0;        // atoms of the phase
-  int Dis = 0;        // soft distance restraints
-  int Ang = 0;        // soft angle restraints
-  int Mom = 0;        // soft moment restraints
-  int Jbt = 0;        // phase type
-  int Isy = 0;        // how the symmetry is given
-  int Str = 0;        // microstructure lines
-  int Furth = 0;      // further lines
-  float ATZ = 0.0f;   // factor of the weight fraction
-  int Nvk = 0;        // propagation vectors
-  int More = 0;       // the second flag line follows
-  int Jvi = 0;        // options of the second flag line
+  int Nat = 0;       // atoms of the phase
+  int Dis = 0;       // soft distance restraints
+  int Ang = 0;       // soft angle restraints
+  int Mom = 0;       // soft moment restraints
+  int Jbt = 0;       // phase type
+  int Isy = 0;       // how the symmetry is given
+  int Str = 0;       // microstructure lines
+  int Furth = 0;     // further lines
+  float ATZ = 0.0f;  // factor of the weight fraction
+  int Nvk = 0;       // propagation vectors
+  int More = 0;      // the second flag line follows
+  int Jvi = 0;       // options of the second flag line
   int Jdi = 0;
   int Hel = 0;
   int Sol = 0;
-  int Mom_Option = 0; // the Mom option of the second flag line
+  int Mom_Option = 0;  // the Mom option of the second flag line
   int Ter = 0;
   int N_Domains = 0;
   int Special_Form_Factor_Atoms = 0;
@@ -627,12 +711,12 @@ struct Phase_Flags_Type {
 inline std::array<Phase_Flags_Type, Max_Phases> Phase_Flags;
 
 struct Phase_Pattern_Flags_Type {
-  int Contribution = 0;  // 1 when the phase contributes to the pattern
-  int Irf = 0;           // source of the reflections; 4 integrated intensities
-  int Npr = 0;           // profile function of the phase in the pattern
-  int Jtyp = 0;          // job type of the phase in the pattern
-  int Nsp_Ref = 0;       // special reflections
-  int Ph_Shift = 0;      // peak-shift option
+  int Contribution = 0;                      // 1 when the phase contributes to the pattern
+  int Irf = 0;                               // source of the reflections; 4 integrated intensities
+  int Npr = 0;                               // profile function of the phase in the pattern
+  int Jtyp = 0;                              // job type of the phase in the pattern
+  int Nsp_Ref = 0;                           // special reflections
+  int Ph_Shift = 0;                          // peak-shift option
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f;  // preferred-orientation vector
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
   bool operator==(const Phase_Pattern_Flags_Type&) const = default;
@@ -672,9 +756,9 @@ struct Atom_Parameters_Type {
   std::array<std::string, Max_Atoms> Atom_Remark;  // from "#", 80 characters
   std::array<int, Max_Atoms> In{};                 // the two integers after Occ
   std::array<int, Max_Atoms> Fin{};
-  std::array<int, Max_Atoms> N_t{};                // kind of the further parameters
+  std::array<int, Max_Atoms> N_t{};  // kind of the further parameters
   std::array<int, Max_Atoms> Spc{};
-  std::array<int, Max_Atoms> Mag{};                // the two integers of a magnetic atom
+  std::array<int, Max_Atoms> Mag{};  // the two integers of a magnetic atom
   std::array<int, Max_Atoms> Vek{};
   bool operator==(const Atom_Parameters_Type&) const = default;
 };

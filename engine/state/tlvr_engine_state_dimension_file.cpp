@@ -32,8 +32,7 @@ struct Limit_Row {
   const char* adopted;
 };
 const std::array<Limit_Row, 4> limit_rows = {{
-    {&Dimension_Limits_Type::MaxPOINT, Standard_MaxPOINT,
-     "=>       WARNING: error reading MaxPOINT in file pradex.dim",
+    {&Dimension_Limits_Type::MaxPOINT, Standard_MaxPOINT, "=>       WARNING: error reading MaxPOINT in file pradex.dim",
      "                  Standard value MaxPOINT = 70000 adopted"},
     {&Dimension_Limits_Type::MaxREFLX, Standard_MaxREFLX,
      "=>       WARNING: error reading MaxREFLX  in file pradex.dim",
@@ -89,12 +88,8 @@ std::optional<int> limit_value(std::string_view line) {
   // runtime's error state is not the dimension file's business.
   constexpr int unread = std::numeric_limits<int>::min();
   int value = unread;
-  const bool runtime_error = fio::fortran_io_error;
-  const std::string runtime_message = fio::fortran_io_error_message;
-  const int status = fio::read_list(field, value);
-  fio::fortran_io_error = runtime_error;
-  fio::fortran_io_error_message = runtime_message;
-  if (status != 0 || value == unread) return std::nullopt;
+  const fio::Runtime_Error_Kept kept;
+  if (fio::read_list(field, value) != 0 || value == unread) return std::nullopt;
   return value;
 }
 

@@ -2,7 +2,10 @@
 // fresh, the few values that the reader has already set for this reading kept,
 // the allocated dynamic arrays cleared over their extents.
 #include <algorithm>  // clamp
+#include <array>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "tlvr_engine_state.h"
 
@@ -10,69 +13,27 @@ namespace tlvr::engine {
 
 namespace {
 
-// Phase 1 in pattern 1 starts with a scale and a Caglioti width that give a
-// visible pattern before anything is refined.
-constexpr int scale_slot = 1;
-constexpr float default_scale = 0.001f;
-constexpr int u_slot = 3;
-constexpr int v_slot = 4;
-constexpr int w_slot = 5;
-constexpr int x_slot = 15;
-constexpr float default_u = 0.004133f;
-constexpr float default_v = -0.007618f;
-constexpr float default_w = 0.006255f;
-constexpr float default_x = 0.018961f;
+// Phase 1 in pattern 1 starts with a scale (slot 1), widths U, V, W (slots 3
+// to 5) and X (slot 15); every other profile value starts at 0.
+struct Slot_Default {
+  int slot;
+  float value;
+};
+constexpr std::array<Slot_Default, 5> profile_defaults = {
+    {{1, 0.001f}, {3, 0.004133f}, {4, -0.007618f}, {5, 0.006255f}, {15, 0.018961f}}};
 constexpr int cell_values = 6;
 
-template <class T, std::size_t Rank>
-void clear_if_allocated(Engine_Array<T, Rank>& array, const T& value = T{}) {
-  if (array.allocated()) array.fill(value);
-}
-
 // Every allocated dynamic array back to its empty contents: zero, false and
-// blank texts, Code_ph 1 (the code of a reflection that has none). WGHT keeps
-// the defaults of its allocation.
+// blank texts, and Code_ph 1. WGHT keeps the defaults of its allocation.
 void clear_engine_arrays() {
-  Parameter_Vector_Type& P = Parameter_Vector;
-  clear_if_allocated(P.NAMPAR);
-  clear_if_allocated(P.ILI);
-  clear_if_allocated(P.NUMPAR);
-  clear_if_allocated(P.JPOUT);
-  clear_if_allocated(P.IANA);
-  clear_if_allocated(P.SHF);
-  clear_if_allocated(P.VLIM1);
-  clear_if_allocated(P.VLIM2);
-  clear_if_allocated(P.VL_Ch);
-  clear_if_allocated(P.DERIV);
-  clear_if_allocated(P.VX);
-  clear_if_allocated(P.DVX);
-  clear_if_allocated(P.VALX);
-  clear_if_allocated(P.SVALX);
-  clear_if_allocated(P.RJAC);
-  clear_if_allocated(P.TANN);
-  clear_if_allocated(P.TANN2);
-  clear_if_allocated(P.HSS);
-  clear_if_allocated(P.DERSTO);
-  clear_if_allocated(P.SOLUC);
-
-  Reflection_Arrays_Type& R = Reflection_Arrays;
-  clear_if_allocated(R.SPEC_REF);
-  clear_if_allocated(R.IREFS);
-  clear_if_allocated(R.extraSXinfo);
-  clear_if_allocated(R.MLT);
-  clear_if_allocated(R.ICOD);
-  clear_if_allocated(R.IHKL);
-  clear_if_allocated(R.Code_ph, std::int8_t{1});
-  for (Engine_Array<float, 2>* real : {&R.FF, &R.FHASEN, &R.HALFL, &R.HALFG, &R.GAM, &R.GGI, &R.CCI, &R.ALFI,
-                                       &R.BETI, &R.SL_I, &R.DL_I, &R.ASFA, &R.BSFA, &R.FOBS, &R.SIGM, &R.CORR})
-    clear_if_allocated(*real);
-  clear_if_allocated(R.REFS);
-  clear_if_allocated(R.Mhv);
-
-  Pattern_Points_Type& Q = Pattern_Points;
-  for (Engine_Array<float, 2>* real : {&Q.TXV, &Q.Y, &Q.VAR, &Q.YC, &Q.BK}) clear_if_allocated(*real);
-  clear_if_allocated(Q.KR);
-  clear_if_allocated(Q.IWW);
+  For_Each_Engine_Array([](std::string_view, Array_Shape, int, auto& array) {
+    using T = typename std::remove_reference_t<decltype(array)>::value_type;
+    if (!array.allocated()) return;
+    if constexpr (std::is_same_v<T, std::int8_t>)
+      array.fill(1);
+    else if constexpr (!std::is_same_v<T, Weight_Scheme_Type>)
+      array.fill(T{});
+  });
 }
 
 }  // namespace
@@ -84,11 +45,7 @@ Profile_Parameters_Type::Profile_Parameters_Type(int patterns)
       Phase_Pattern_Cell({Max_Phases, cell_values, patterns}) {
   First_Free_Slot.fill(First_Free_Slot_Default);
   if (patterns < 1) return;
-  Profile_Value(1, scale_slot, 1) = default_scale;
-  Profile_Value(1, u_slot, 1) = default_u;
-  Profile_Value(1, v_slot, 1) = default_v;
-  Profile_Value(1, w_slot, 1) = default_w;
-  Profile_Value(1, x_slot, 1) = default_x;
+  for (const Slot_Default& d : profile_defaults) Profile_Value(1, d.slot, 1) = d.value;
 }
 
 void Reset_Engine_Data() {

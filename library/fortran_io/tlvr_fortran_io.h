@@ -68,6 +68,25 @@ inline bool fortran_io_error = false;
 inline std::string fortran_io_error_message;
 void init_err_fortran_io();
 
+// Gives the error state back as it was when the object was made: for readers
+// that report a failed read of damaged input in their own words, or take a
+// default, and leave the runtime's state to its other users.
+//     { Runtime_Error_Kept kept; if (read_list(text, n) != 0) n = 1; }
+class Runtime_Error_Kept {
+ public:
+  Runtime_Error_Kept() : flag_(fortran_io_error), message_(fortran_io_error_message) {}
+  ~Runtime_Error_Kept() {
+    fortran_io_error = flag_;
+    fortran_io_error_message = message_;
+  }
+  Runtime_Error_Kept(const Runtime_Error_Kept&) = delete;
+  Runtime_Error_Kept& operator=(const Runtime_Error_Kept&) = delete;
+
+ private:
+  bool flag_;
+  std::string message_;
+};
+
 // ---------------------------------------------------------------------- units
 inline constexpr int stderr_unit = 0;
 inline constexpr int stdin_unit = 5;

@@ -42,22 +42,8 @@ std::string_view shifted_left(std::string_view line);
 int read_line(int unit, std::string& line, std::size_t width);
 
 // The readers' own reads of numbers may fail on damaged files; they report
-// that through the module's error. This scope gives the text runtime's
-// error state back as it was when the reader was entered.
-class Runtime_Error_Kept {
- public:
-  Runtime_Error_Kept()
-      : flag_(fortran_io::fortran_io_error), message_(fortran_io::fortran_io_error_message) {}
-  ~Runtime_Error_Kept() {
-    fortran_io::fortran_io_error = flag_;
-    fortran_io::fortran_io_error_message = message_;
-  }
-  Runtime_Error_Kept(const Runtime_Error_Kept&) = delete;
-  Runtime_Error_Kept& operator=(const Runtime_Error_Kept&) = delete;
-
- private:
-  bool flag_;
-  std::string message_;
-};
+// that through the module's error, and give the text runtime's error state
+// back as it was when the reader was entered.
+using fortran_io::Runtime_Error_Kept;
 
 }  // namespace tlvr::powder_patterns::detail

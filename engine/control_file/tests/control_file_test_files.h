@@ -22,6 +22,10 @@ namespace fio = tlvr::fortran_io;
 namespace su = tlvr::string_utilities;
 using tlvr::at1;
 
+inline void append(std::vector<std::string>& lines, const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+}
+
 // Integers in columns of four, as a writer of control files lays them out.
 inline std::string ints(std::initializer_list<int> values) {
   std::string line;
@@ -47,7 +51,8 @@ struct Single_Output {
   }
 };
 
-inline const std::string default_cycle_line = "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000";
+inline const std::string default_cycle_line =
+    "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000";
 
 // A single-pattern control file: title, a comment, the flag line and what
 // follows it, the output line and what follows it, the cycle line, the rest.
@@ -64,13 +69,13 @@ struct Single_File {
     std::vector<std::string> l = {title, "! Files => DAT-file: x",
                                   "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
                                   flags.line()};
-    l.insert(l.end(), after_flags.begin(), after_flags.end());
+    append(l, after_flags);
     l.push_back("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
     l.push_back(output.line());
-    l.insert(l.end(), after_output.begin(), after_output.end());
+    append(l, after_output);
     l.push_back("! NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0");
     l.push_back(cycle);
-    l.insert(l.end(), rest.begin(), rest.end());
+    append(l, rest);
     return l;
   }
 };
@@ -109,7 +114,7 @@ struct Multi_File {
 
   std::vector<std::string> lines() const {
     std::vector<std::string> l = {title};
-    l.insert(l.end(), comments.begin(), comments.end());
+    append(l, comments);
     l.push_back(npatt.empty() ? npatt_line(static_cast<int>(patterns.size())) : npatt);
     l.push_back(weights);
     l.push_back("!Nph Dum Ias Nre Cry Opt Aut");
@@ -118,22 +123,22 @@ struct Multi_File {
       l.push_back("!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int");
       l.push_back(p.flag_line());
     }
-    l.insert(l.end(), after_flags.begin(), after_flags.end());
+    append(l, after_flags);
     for (const Pattern_Lines& p : patterns) {
       l.push_back("!File names of data files");
       l.push_back(p.data_file);
     }
-    l.insert(l.end(), after_names.begin(), after_names.end());
+    append(l, after_names);
     l.push_back("!Mat Pcr NLI Rpa Sym Sho");
     l.push_back(ints({Mat, Pcr, NLI, Rpa, Sym, Sho}));
     for (const Pattern_Lines& p : patterns) {
       l.push_back("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
       l.push_back(p.output_line());
     }
-    l.insert(l.end(), after_output.begin(), after_output.end());
+    append(l, after_output);
     l.push_back("!NCY  Eps  R_at  R_an  R_pr  R_gl");
     l.push_back(cycle);
-    l.insert(l.end(), rest.begin(), rest.end());
+    append(l, rest);
     return l;
   }
 };

@@ -19,10 +19,42 @@ using ControlFileLayout = Control_File_Test;
 
 TEST_F(ControlFileLayout, SinglePatternAndNpattFilesOfOneRunGiveTheSameFlags) {
   Single_File single;
-  single.flags = {.Job = -1, .Npr = 6, .Nph = 2, .Nba = 4, .Nex = 1, .Nsc = 2, .Nor = 1, .Dum = 1, .Iwg = 1,
-                  .Ilo = 3, .Ias = 1, .Res = 0, .Ste = 2, .Nre = 3, .Cry = 0, .Uni = 2, .Cor = 1, .Opt = 1, .Aut = 1};
-  single.output = {.Ipr = 2, .Ppl = 1, .Ioc = 2, .Mat = 1, .Pcr = 2, .Ls1 = 1, .Ls2 = 3, .Ls3 = 1, .NLI = 2,
-                   .Prf = 3, .Ins = 10, .Rpa = 1, .Sym = 1, .Hkl = 2, .Fou = 1, .Sho = 1, .Ana = 1};
+  single.flags = {.Job = -1,
+                  .Npr = 6,
+                  .Nph = 2,
+                  .Nba = 4,
+                  .Nex = 1,
+                  .Nsc = 2,
+                  .Nor = 1,
+                  .Dum = 1,
+                  .Iwg = 1,
+                  .Ilo = 3,
+                  .Ias = 1,
+                  .Res = 0,
+                  .Ste = 2,
+                  .Nre = 3,
+                  .Cry = 0,
+                  .Uni = 2,
+                  .Cor = 1,
+                  .Opt = 1,
+                  .Aut = 1};
+  single.output = {.Ipr = 2,
+                   .Ppl = 1,
+                   .Ioc = 2,
+                   .Mat = 1,
+                   .Pcr = 2,
+                   .Ls1 = 1,
+                   .Ls2 = 3,
+                   .Ls3 = 1,
+                   .NLI = 2,
+                   .Prf = 3,
+                   .Ins = 10,
+                   .Rpa = 1,
+                   .Sym = 1,
+                   .Hkl = 2,
+                   .Fou = 1,
+                   .Sho = 1,
+                   .Ana = 1};
   single.cycle = "  12  0.20  0.90  0.80  0.70  0.60   10.000  0.050  100.000  0.000  0.000";
   ASSERT_EQ(read_control_file(single.lines()), 0) << error_lines()[0];
   EXPECT_TRUE(Old_Layout);
@@ -36,9 +68,32 @@ TEST_F(ControlFileLayout, SinglePatternAndNpattFilesOfOneRunGiveTheSameFlags) {
   multi.weights = "W_PAT  1.0";
   multi.Nph = 2, multi.Dum = 1, multi.Ias = 1, multi.Nre = 3, multi.Opt = 1, multi.Aut = 1;
   Pattern_Lines& p = multi.patterns[0];
-  p = {.Job = -1, .Npr = 6, .Nba = 4, .Nex = 1, .Nsc = 2, .Nor = 1, .Iwg = 1, .Ilo = 3, .Res = 0, .Ste = 2,
-       .Uni = 2, .Cor = 1, .Anm = 0, .Int = 0, .data_file = "a.dat", .Ipr = 2, .Ppl = 1, .Ioc = 2, .Ls1 = 1,
-       .Ls2 = 3, .Ls3 = 1, .Prf = 3, .Ins = 10, .Hkl = 2, .Fou = 1, .Ana = 1};
+  p = {.Job = -1,
+       .Npr = 6,
+       .Nba = 4,
+       .Nex = 1,
+       .Nsc = 2,
+       .Nor = 1,
+       .Iwg = 1,
+       .Ilo = 3,
+       .Res = 0,
+       .Ste = 2,
+       .Uni = 2,
+       .Cor = 1,
+       .Anm = 0,
+       .Int = 0,
+       .data_file = "a.dat",
+       .Ipr = 2,
+       .Ppl = 1,
+       .Ioc = 2,
+       .Ls1 = 1,
+       .Ls2 = 3,
+       .Ls3 = 1,
+       .Prf = 3,
+       .Ins = 10,
+       .Hkl = 2,
+       .Fou = 1,
+       .Ana = 1};
   multi.Mat = 1, multi.Pcr = 2, multi.NLI = 2, multi.Rpa = 1, multi.Sym = 1, multi.Sho = 1;
   multi.cycle = "  12  0.20  0.90  0.80  0.70  0.60";
   multi.rest = {"!     Thmin       Step       Thmax    PSD    Sent0", "  10.000  0.050  100.000  0.000  0.000"};
@@ -145,10 +200,14 @@ TEST_F(ControlFileLayout, WeightingLines) {
   const std::vector<Case> cases = {
       {"refined scheme", false, {"WGHT  0.05 0.1 0.2 0.3 0.4 0.5 refine"}, {true, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
       {"another word", false, {"Wght  0.05 0.1 0.2 0.3 0.4 0.5 fixed"}, {false, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
-      {"comment first", false, {"! a, b, c, d, e, f", "wght  0.05 0.1 0.2 0.3 0.4 0.5 refine"},
+      {"comment first",
+       false,
+       {"! a, b, c, d, e, f", "wght  0.05 0.1 0.2 0.3 0.4 0.5 refine"},
        {true, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
-      {"later line replaces", false,
-       {"WGHT  0.05 0.1 0.2 0.3 0.4 0.5 refine", "WGHT  0.06 0 0 0 0 0.25 kept"}, {true, 0.06f, 0, 0, 0, 0, 0.25f}},
+      {"later line replaces",
+       false,
+       {"WGHT  0.05 0.1 0.2 0.3 0.4 0.5 refine", "WGHT  0.06 0 0 0 0 0.25 kept"},
+       {true, 0.06f, 0, 0, 0, 0, 0.25f}},
       {"failed line, single layout", false, {"WGHT  0.05 0.1"}, {false, 0.1f, 0, 0, 0, 0, third}},
       {"failed line, NPATT layout", true, {"WGHT  0.05 0.1"}, {false, 0.2f, 0, 0, 0, 0, third}},
       {"no line at all", false, {}, fresh},
@@ -265,13 +324,20 @@ TEST_F(ControlFileLayout, SettingsForcedAfterTheGeneralLines) {
   };
   const std::string cycle = default_cycle_line;
   const std::vector<Case> cases = {
-      {"Laue block without Cry", {.Uni = 10}, {}, cycle, 0,
+      {"Laue block without Cry",
+       {.Uni = 10},
+       {},
+       cycle,
+       0,
        [] {
          EXPECT_EQ(Run_Flags.Cry, 1);
          EXPECT_TRUE(Pattern_Slot(1).Int);
        }},
-      {"annealing backwards", {.Npr = 7, .Nba = 3, .Cry = -3}, {.Ppl = 1, .Ioc = 0, .Mat = 1, .Ls1 = 1, .Ls2 = 2, .Sho = 1},
-       cycle, 0,
+      {"annealing backwards",
+       {.Npr = 7, .Nba = 3, .Cry = -3},
+       {.Ppl = 1, .Ioc = 0, .Mat = 1, .Ls1 = 1, .Ls2 = 2, .Sho = 1},
+       cycle,
+       0,
        [] {
          EXPECT_FALSE(Pattern_Slot(1).Int);
          EXPECT_EQ(Pattern_Points.Y.extent(1), 2);
@@ -284,7 +350,11 @@ TEST_F(ControlFileLayout, SettingsForcedAfterTheGeneralLines) {
          EXPECT_EQ(Run_Flags.Mat, 0);
          EXPECT_EQ(Run_Flags.Sho, 0);
        }},
-      {"annealing", {.Cry = 3}, {}, cycle, 0,
+      {"annealing",
+       {.Cry = 3},
+       {},
+       cycle,
+       0,
        [] {
          EXPECT_TRUE(Pattern_Slot(1).Int);
          EXPECT_EQ(Pattern_Points.Y.extent(1), 2);
@@ -294,19 +364,31 @@ TEST_F(ControlFileLayout, SettingsForcedAfterTheGeneralLines) {
       {"Eps at its bound", {}, {}, "   5  0.001", 0, [] { EXPECT_EQ(Refinement_Control.Eps, 0.001f); }},
       {"no cycles", {}, {}, "   0  0.1", 0, [] { EXPECT_EQ(Refinement_Control.NCY, 1); }},
       {"negative cycles", {}, {}, "  -3  0.1", 0, [] { EXPECT_EQ(Refinement_Control.NCY, 1); }},
-      {"Opt 2", {.Opt = 2, .Aut = 1}, {}, cycle, 0,
+      {"Opt 2",
+       {.Opt = 2, .Aut = 1},
+       {},
+       cycle,
+       0,
        [] {
          EXPECT_FALSE(Run_Flags.Opt);
          EXPECT_TRUE(Run_Flags.Aut);
        }},
-      {"single crystal", {.Job = 1, .Nph = 3, .Cry = 4}, {}, cycle, 0,
+      {"single crystal",
+       {.Job = 1, .Nph = 3, .Cry = 4},
+       {},
+       cycle,
+       0,
        [] {
          EXPECT_EQ(Pattern_Slot(1).Job, 3);
          EXPECT_EQ(Run_Flags.Nph, 1);
        }},
       {"single crystal of X-rays", {.Job = 0, .Cry = 4}, {}, cycle, 0, [] { EXPECT_EQ(Pattern_Slot(1).Job, 2); }},
       {"single crystal, job 4", {.Job = 4, .Cry = 4}, {}, cycle, 0, [] { EXPECT_EQ(Pattern_Slot(1).Job, -4); }},
-      {"sequential, Rpa 1", {}, {.Ipr = 2, .Rpa = 1, .Sym = 1, .Fou = 1}, cycle, 1,
+      {"sequential, Rpa 1",
+       {},
+       {.Ipr = 2, .Rpa = 1, .Sym = 1, .Fou = 1},
+       cycle,
+       1,
        [] {
          EXPECT_EQ(Run_Flags.Rpa, 1);
          EXPECT_EQ(Run_Flags.Sym, 0);
@@ -317,30 +399,53 @@ TEST_F(ControlFileLayout, SettingsForcedAfterTheGeneralLines) {
        }},
       {"sequential, Rpa 0", {}, {.Rpa = 0}, cycle, 1, [] { EXPECT_EQ(Run_Flags.Rpa, -2); }},
       {"sequential, Rpa -1", {}, {.Rpa = -1}, cycle, 1, [] { EXPECT_EQ(Run_Flags.Rpa, -2); }},
-      {"margins of Dum 3", {.Dum = 3}, {}, cycle, 0,
+      {"margins of Dum 3",
+       {.Dum = 3},
+       {},
+       cycle,
+       0,
        [] {
          EXPECT_EQ(Pattern_Slot(1).Excluded_Margin_Factor, 1.0f);
          EXPECT_EQ(Pattern_Slot(80).Excluded_Margin_Factor, 1.0f);
        }},
       {"no phase", {.Nph = 0}, {}, cycle, 0, [] { EXPECT_EQ(Run_Flags.Nph, 1); }},
-      {"neutrons, flat sample", {.Job = 3, .Ilo = 0}, {}, cycle, 0,
+      {"neutrons, flat sample",
+       {.Job = 3, .Ilo = 0},
+       {},
+       cycle,
+       0,
        [] { EXPECT_TRUE(Pattern_Slot(1).Perp_Displacement); }},
-      {"X-rays, displacement geometry", {.Job = 0, .Ilo = -2}, {}, cycle, 0,
+      {"X-rays, displacement geometry",
+       {.Job = 0, .Ilo = -2},
+       {},
+       cycle,
+       0,
        [] { EXPECT_TRUE(Pattern_Slot(1).Perp_Displacement); }},
-      {"X-rays, plain geometry", {.Job = 0, .Ilo = 1}, {}, cycle, 0,
+      {"X-rays, plain geometry",
+       {.Job = 0, .Ilo = 1},
+       {},
+       cycle,
+       0,
        [] { EXPECT_FALSE(Pattern_Slot(1).Perp_Displacement); }},
-      {"negative background", {.Nba = -8}, {}, cycle, 0,
+      {"negative background",
+       {.Nba = -8},
+       {},
+       cycle,
+       0,
        [] {
          EXPECT_EQ(Pattern_Slot(1).Nba, 8);
          EXPECT_EQ(Pattern_Slot(1).Nba_Sign, -1);
        }},
-      {"scattering-factor count", {.Nsc = -3}, {}, cycle, 0,
+      {"scattering-factor count",
+       {.Nsc = -3},
+       {},
+       cycle,
+       0,
        [] {
          EXPECT_EQ(Pattern_Slot(1).Nsc, -3);
          EXPECT_EQ(Pattern_Slot(1).Nsc_Count, 3);
        }},
-      {"profile points named after the run", {}, {.Ipr = -1}, cycle, 0,
-       [] { EXPECT_EQ(at1(Spr_File_Names, 1), "x"); }},
+      {"profile points named after the run", {}, {.Ipr = -1}, cycle, 0, [] { EXPECT_EQ(at1(Spr_File_Names, 1), "x"); }},
   };
   for (const Case& c : cases) {
     Sequential_Mode = c.sequential;
@@ -372,7 +477,8 @@ TEST_F(ControlFileLayout, RunsThatAreNotPowderRefinementsHaveOnePattern) {
   Multi_File file;
   file.npatt = npatt_line(2, "1   1");
   file.Cry = 2;
-  file.patterns = {Pattern_Lines{.Npr = 7, .Nba = 2, .Nex = 1, .Res = 1, .Ste = 1}, Pattern_Lines{.data_file = "b.dat"}};
+  file.patterns = {Pattern_Lines{.Npr = 7, .Nba = 2, .Nex = 1, .Res = 1, .Ste = 1},
+                   Pattern_Lines{.data_file = "b.dat"}};
   ASSERT_EQ(read_control_file(file.lines()), 0) << error_lines()[0];
   EXPECT_EQ(Dimension_Limits.NPATT, 1);
   const Pattern_Flags_Type& s = Pattern_Slot(1);

@@ -68,14 +68,20 @@ TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
       {"missing data file", missing_data.lines(), 100, {" The data file: run12.dat does not exist! -> Pattern#  1"}},
       {"too many background points", background.lines(), 100, nba_lines},
       {"too many background points in pattern 1 of 2", two_backgrounds.lines(), 100, nba_lines},
-      {"too many excluded regions", regions.lines(), 100,
+      {"too many excluded regions",
+       regions.lines(),
+       100,
        {"          Number of excl. regions/pattern:   31", "  Maximum number of excl. regions/pattern:   30",
         " Too many excluded regions"}},
       {"file cut after the flag line", first_lines(Single_File{}.lines(), 4), -1, {end_of_file}},
-      {"81 patterns", {"COMM", npatt_line(81), "W_PAT"}, 100,
+      {"81 patterns",
+       {"COMM", npatt_line(81), "W_PAT"},
+       100,
        {"         Number of patterns (NPATT):  81", " Maximum Number of patterns (NPATT):  80",
         " Wrong number of patterns"}},
-      {"no pattern", {"COMM", npatt_line(0), "W_PAT"}, 100,
+      {"no pattern",
+       {"COMM", npatt_line(0), "W_PAT"},
+       100,
        {"         Number of patterns (NPATT):   0", " Maximum Number of patterns (NPATT):  80",
         " Wrong number of patterns"}},
       {"unreadable pattern count", {"COMM", "NPATT  two", "W_PAT"}, 100, {check_line(2)}},
@@ -84,13 +90,21 @@ TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
       {"file cut in the weighting lines", first_lines(cut_in_weights.lines(), 4), -1, {end_of_file, check_line(5)}},
       {"file cut before a data-file name", first_lines(missing_data.lines(), 8), -1, {end_of_file, check_line(9)}},
       {"missing resolution file", missing_irf.lines(), 100, {" The IRF file: inst.irf does not exist! -> Pattern#  1"}},
-      {"file cut before the resolution file", first_lines(missing_irf.lines(), 4), 100,
+      {"file cut before the resolution file",
+       first_lines(missing_irf.lines(), 4),
+       100,
        {" Error reading the name of resolution file of pattern   1"}},
-      {"file cut before the profile-points file", first_lines(spr_name.lines(), 6), 100,
+      {"file cut before the profile-points file",
+       first_lines(spr_name.lines(), 6),
+       100,
        {" Error reading the name of *.spr file of pattern   1"}},
-      {"17 phases", too_many_phases.lines(), 100,
+      {"17 phases",
+       too_many_phases.lines(),
+       100,
        {"         Number of phases:  17", " Maximum Number of phases:  16", " Wrong number of phases"}},
-      {"pattern to plot beyond the patterns", plot.lines(), 100,
+      {"pattern to plot beyond the patterns",
+       plot.lines(),
+       100,
        {"         Pattern to plot:   2", "      Number of patterns:   1", " Wrong pattern to plot"}},
   };
   // Stored lines keep no trailing blanks.
@@ -106,6 +120,37 @@ TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
   EXPECT_EQ(error_lines().back(), check_line(4));
   EXPECT_EQ(read_control_file(huge_integer), -101);
   EXPECT_EQ(error_lines().back(), check_line(4));
+}
+
+TEST_F(ControlFileReader, AFileCutOrDamagedAnywhereEndsWithAnErrorOrReads) {
+  write_file("a.dat");
+  write_file("b.dat");
+  write_file("inst.irf");
+  Multi_File file;
+  file.npatt = npatt_line(2, "1   1");
+  file.patterns = {Pattern_Lines{.Iwg = 3, .Ipr = -2}, Pattern_Lines{.Nba = -8, .Res = 1, .data_file = "b.dat"}};
+  file.after_flags = {"WGHT  0.05 0 0 0 0 0.3 refine"};
+  file.after_names = {"inst.irf"};
+  file.after_output = {"points.spr"};
+  file.rest = {"! Pattern to plot", "  5.0  60.0  2"};
+  const std::vector<std::string> lines = file.lines();
+  // Every line of a file may end it early; the last lines are optional.
+  for (std::size_t n = 0; n <= lines.size(); ++n) {
+    const int code = read_control_file(first_lines(lines, n));
+    if (n < lines.size() - 2) {
+      EXPECT_NE(code, 0) << n << " lines";
+      EXPECT_GE(su::findfmt_messages.count, 1) << n << " lines";
+    }
+  }
+  // Any line may hold anything.
+  const std::vector<std::string> damage = {"", "-2147483648 -2147483648", "99999999999", "1e9999 ! x", "\t\t\t",
+                                           "NPATT", "WGHT", "Pattern to plot", std::string(600, '7')};
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    for (const std::string& d : damage) {
+      std::vector<std::string> damaged = lines;
+      damaged[k] = d;
+      EXPECT_NO_THROW(read_control_file(damaged)) << "line " << k + 1 << ": " << d;
+    }
 }
 
 TEST_F(ControlFileReader, ADebugListingHoldsEveryLineOnceInOrder) {
@@ -144,9 +189,7 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
   std::vector<std::string> steps;
   Read_Resolution_File_Stand_In = [&](int p) { steps.push_back("resolution " + std::to_string(p)); };
   Read_Wavelength_Lines_Stand_In = [&] { steps.push_back("wavelengths"); };
-  Read_Range_Lines_Stand_In = [&](const Range_Values& r) {
-    steps.push_back("ranges " + fio::fmt("(5F8.3)", r));
-  };
+  Read_Range_Lines_Stand_In = [&](const Range_Values& r) { steps.push_back("ranges " + fio::fmt("(5F8.3)", r)); };
   Read_Background_Lines_Stand_In = [&] { steps.push_back("background"); };
   Read_Scattering_Factor_Lines_Stand_In = [&] { steps.push_back("scattering factors"); };
   Load_Powder_Pattern_Blocks_Stand_In = [&] { steps.push_back("pattern blocks"); };
@@ -157,8 +200,9 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
   two.patterns = {Pattern_Lines{}, Pattern_Lines{.Res = 1, .data_file = "b.dat"}};
   two.after_names = {"inst.irf"};
   ASSERT_EQ(read_control_file(two.lines()), 0) << error_lines()[0];
-  EXPECT_EQ(steps, (std::vector<std::string>{"resolution 2", "wavelengths", "ranges    0.000   0.000   0.000   0.000   0.000",
-                                             "background", "scattering factors", "pattern blocks", "constraints"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"resolution 2", "wavelengths", "ranges    0.000   0.000   0.000   0.000   0.000",
+                                      "background", "scattering factors", "pattern blocks", "constraints"}));
 
   // A search reads no background; the single-pattern cycle line gives the range.
   steps.clear();
@@ -221,8 +265,15 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
       {"interactive, no pattern redraws", 1, 1, 0, {}, 1, {1.0f, 150.0f}, 4, 0},
       {"not interactive", std::nullopt, 1, 0, {}, 1, {1.0f, 150.0f}, 1, 0},
       {"no live plot", std::nullopt, 0, 0, {}, 1, {1.0f, 150.0f}, 4, 0},
-      {"pattern to plot", std::nullopt, 1, 0, {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "  5.0  60.0  2"}, 2,
-       {5.0f, 60.0f}, 1, 4},
+      {"pattern to plot",
+       std::nullopt,
+       1,
+       0,
+       {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "  5.0  60.0  2"},
+       2,
+       {5.0f, 60.0f},
+       1,
+       4},
       {"pattern to plot 0", std::nullopt, 0, 1, {"! Pattern to plot", "  5.0  60.0  0"}, 1, {1.0f, 150.0f}, 4, 1},
       {"unreadable record", std::nullopt, 1, 1, {"! Pattern to plot", "  5.0  60.0"}, 1, {1.0f, 150.0f}, 1, 1},
   };

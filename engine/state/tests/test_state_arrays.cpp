@@ -19,8 +19,8 @@ using namespace tlvr::engine::test_support;
 // The sum of the byte column of the array table, written out per group.
 std::int64_t table_bytes(std::int64_t npatt, std::int64_t point, std::int64_t reflx, std::int64_t param,
                          std::int64_t overl) {
-  const std::int64_t parameters = 20 * param + 5 * 4 * param + 2 * 4 * param + param + 3 * 4 * param +
-                                  2 * 4 * param + 4 * param * param + 3 * 4 * overl + 4 * overl * param + 40 * param;
+  const std::int64_t parameters = 20 * param + 5 * 4 * param + 2 * 4 * param + param + 3 * 4 * param + 2 * 4 * param +
+                                  4 * param * param + 3 * 4 * overl + 4 * overl * param + 40 * param;
   const std::int64_t reflections = 2 * 4 * reflx * npatt + 60 * reflx * npatt + 25 * npatt + 3 * 4 * reflx * npatt +
                                    80 * reflx + 16 * 4 * reflx * npatt + 24 * reflx * npatt + 12 * reflx;
   const std::int64_t points = 6 * 4 * point * npatt + 4 * point * std::max<std::int64_t>(npatt, 2);
@@ -137,10 +137,14 @@ TEST(EngineArrays, AFailedAllocationReportsReleasesAndStops) {
   const std::vector<Case> cases = {
       // RJAC of a million parameters is 4 TB, beyond any machine's memory;
       // arrays 1 to 14 hold 69 bytes per parameter.
-      {"normal matrix too large", 1000000, false,
+      {"normal matrix too large",
+       1000000,
+       false,
        {" => Error allocating RJAC", " =>    Already allocated memory:   69000000 bytes",
         " =>    Deallocation of memory and stop proceeds"}},
-      {"arrays still allocated", 500, true,
+      {"arrays still allocated",
+       500,
+       true,
        {" => Error allocating NAMPAR", " =>    Already allocated memory:   12566813 bytes",
         " =>    Deallocation of memory and stop proceeds"}},
   };

@@ -48,33 +48,31 @@ TEST(DimensionFile, EachLineGivesItsLimitOrItsStandardValue) {
     std::array<int, 4> limits;
     std::vector<std::string> screen;
   };
-  std::vector<std::string> no_bang = good_file;
-  no_bang[2] = "MaxPARAM  = 800";
-  std::vector<std::string> with_800 = good_file;
-  with_800[2] = "MaxPARAM  = 800  ! parameters";
-  std::vector<std::string> no_equals = good_file;
-  no_equals[0] = "   90000   ! points";
-  std::vector<std::string> exponent = good_file;
-  exponent[0] = "MaxPOINT  = 7.0E4  ! points";
-  std::vector<std::string> bang_first = good_file;
-  bang_first[0] = "MaxPOINT ! = 50000";
-  std::vector<std::string> bad_fourth = good_file;
-  bad_fourth[3] = "MaxOVERL  = many  ! reflections";
-  std::vector<std::string> empty_value = good_file;
-  empty_value[2] = "MaxPARAM  =   ! nothing";
-  std::vector<std::string> long_comment = good_file;
-  long_comment[0] = "MaxPOINT  = " + std::string(70, ' ') + "50000 ! beyond column 80";
+  const auto with_line = [](std::size_t k, const std::string& line) {
+    std::vector<std::string> file = good_file;
+    file[k] = line;
+    return file;
+  };
   const std::vector<std::string> three_lines(good_file.begin(), good_file.begin() + 3);
   const std::vector<Case> cases = {
       {"four good lines", good_file, {50000, 8000, 300, 1024}, {}},
-      {"800 before the comment", with_800, {50000, 8000, 800, 1024}, {}},
-      {"no comment mark", no_bang, {50000, 8000, 500, 1024}, param_warning},
-      {"no equals sign", no_equals, {90000, 8000, 300, 1024}, {}},
-      {"a real with an exponent", exponent, {70000, 8000, 300, 1024}, point_warning},
-      {"comment mark before the equals sign", bang_first, {70000, 8000, 300, 1024}, point_warning},
-      {"unreadable fourth line", bad_fourth, {50000, 8000, 300, 2024}, overl_warning},
-      {"blank value", empty_value, {50000, 8000, 500, 1024}, param_warning},
-      {"only the first 80 characters count", long_comment, {70000, 8000, 300, 1024}, point_warning},
+      {"800 before the comment", with_line(2, "MaxPARAM  = 800  ! parameters"), {50000, 8000, 800, 1024}, {}},
+      {"no comment mark", with_line(2, "MaxPARAM  = 800"), {50000, 8000, 500, 1024}, param_warning},
+      {"no equals sign", with_line(0, "   90000   ! points"), {90000, 8000, 300, 1024}, {}},
+      {"a real with an exponent", with_line(0, "MaxPOINT  = 7.0E4  ! points"), {70000, 8000, 300, 1024}, point_warning},
+      {"comment mark before the equals sign",
+       with_line(0, "MaxPOINT ! = 50000"),
+       {70000, 8000, 300, 1024},
+       point_warning},
+      {"unreadable fourth line",
+       with_line(3, "MaxOVERL  = many  ! reflections"),
+       {50000, 8000, 300, 2024},
+       overl_warning},
+      {"blank value", with_line(2, "MaxPARAM  =   ! nothing"), {50000, 8000, 500, 1024}, param_warning},
+      {"only the first 80 characters count",
+       with_line(0, "MaxPOINT  = " + std::string(70, ' ') + "50000 ! beyond column 80"),
+       {70000, 8000, 300, 1024},
+       point_warning},
       {"three lines", three_lines, {50000, 8000, 300, 2024}, overl_warning},
   };
   for (const Case& c : cases) {
@@ -97,11 +95,11 @@ TEST(DimensionFile, EmptyFileGivesEveryWarningPair) {
   write_file("pradex.dim");
   Read_Dimension_File();
   EXPECT_EQ(limits(), (std::array<int, 4>{70000, 20000, 500, 2024}));
-  EXPECT_EQ(Recorded_Messages.screen,
-            joined({point_warning,
-                    {"=>       WARNING: error reading MaxREFLX  in file pradex.dim",
-                     " =>                  Standard value MaxREFLX = 20000 adopted"},
-                    param_warning, overl_warning}));
+  EXPECT_EQ(Recorded_Messages.screen, joined({point_warning,
+                                              {"=>       WARNING: error reading MaxREFLX  in file pradex.dim",
+                                               " =>                  Standard value MaxREFLX = 20000 adopted"},
+                                              param_warning,
+                                              overl_warning}));
 }
 
 TEST(DimensionFile, TheCurrentDirectoryComesBeforeTheInstallationDirectory) {
@@ -149,8 +147,9 @@ TEST(DimensionFile, AFileThatCannotBeOpenedGivesTheStandardDimensions) {
   fs::create_directory("pradex.dim");
   Read_Dimension_File();
   EXPECT_EQ(limits(), (std::array<int, 4>{70000, 20000, 500, 2024}));
-  EXPECT_EQ(Recorded_Messages.screen, (std::vector<std::string>{"=>       WARNING: error opening file pradex.dim",
-                                                                " =>                  Standard dimensions are adopted"}));
+  EXPECT_EQ(Recorded_Messages.screen,
+            (std::vector<std::string>{"=>       WARNING: error opening file pradex.dim",
+                                      " =>                  Standard dimensions are adopted"}));
 }
 
 TEST(DimensionFile, AnEditedFileTakesEffectAtTheNextReading) {

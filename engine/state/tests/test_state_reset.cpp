@@ -132,8 +132,8 @@ TEST(EngineReset, OnlyPhaseOneInPatternOneCarriesTheProfileDefaults) {
   Reset_Engine_Data();
   const Profile_Parameters_Type& P = Profile_Parameters;
   ASSERT_EQ(P.Patterns(), 3);
-  const std::vector<std::pair<int, float>> defaults = {{1, 0.001f}, {3, 0.004133f}, {4, -0.007618f},
-                                                      {5, 0.006255f}, {15, 0.018961f}};
+  const std::vector<std::pair<int, float>> defaults = {
+      {1, 0.001f}, {3, 0.004133f}, {4, -0.007618f}, {5, 0.006255f}, {15, 0.018961f}};
   for (const auto& [slot, value] : defaults) EXPECT_EQ(P.Profile_Value(1, slot, 1), value) << slot;
   int non_zero = 0;
   for (float v : P.Profile_Value.elements()) non_zero += v != 0.0f;

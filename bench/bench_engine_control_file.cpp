@@ -1,0 +1,91 @@
+// One reading of a small control file by the engine, as every run (and every
+// data file of a sequential series) makes it: the release and allocation of
+// the dynamic arrays at the standard limits, the reset and the general and
+// pattern lines, for 1 and for 80 patterns. The counters give the bytes the
+// engine counts and the peak resident memory of the process so far.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>  // getrusage
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+
+namespace {
+
+namespace te = tlvr::engine;
+namespace fio = tlvr::fortran_io;
+namespace fs = std::filesystem;
+
+std::string columns_of_four(int count, int value) {
+  std::string line;
+  for (int k = 0; k < count; ++k) line += fio::fmt("(I4)", value);
+  return line;
+}
+
+// A control file of `patterns` patterns with the data files it names, in the
+// current directory.
+void write_control_file(int patterns) {
+  std::ofstream pcr("bench.pcr");
+  pcr << "COMM a small control file\n";
+  if (patterns == 1) {
+    pcr << "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+        << "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+        << "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000\n";
+    return;
+  }
+  pcr << "NPATT" << fio::fmt("(I5)", patterns) << "    " << columns_of_four(patterns, 1) << "\n";
+  pcr << "W_PAT" << std::string(1, ' ');
+  for (int p = 0; p < patterns; ++p) pcr << " 1.0";
+  pcr << "\n   1   0   0   0   0   0   0\n";
+  for (int p = 1; p <= patterns; ++p) pcr << columns_of_four(14, 0) << "\n";
+  for (int p = 1; p <= patterns; ++p) {
+    const std::string name = "p" + std::to_string(p) + ".dat";
+    std::ofstream(name) << "\n";
+    pcr << name << "\n";
+  }
+  pcr << "   0   1   0   0   0   0\n";
+  for (int p = 1; p <= patterns; ++p) pcr << "   0   0   1   0   4   0   1   0   0   0   0\n";
+  pcr << "   5  0.10  1.00  1.00  1.00  1.00\n";
+}
+
+long peak_resident_kilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void BM_read_control_file(benchmark::State& state) {
+  const int patterns = static_cast<int>(state.range(0));
+  const fs::path previous = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("tlvr_bench_pcr_" + std::to_string(patterns));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  std::ofstream("pradex.dim") << "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n";
+  write_control_file(patterns);
+  te::Control_Code = "bench";
+  tlvr::at1(te::Data_Codes, 1) = "bench";
+
+  for (auto _ : state) {
+    fio::open_unit(1, "bench.pcr", fio::Open_Mode::read, fio::File_Status::old);
+    te::Read_Control_File();
+    fio::close_unit(1);
+    if (tlvr::string_utilities::findfmt_status != 0) state.SkipWithError("the control file was not read");
+  }
+  state.counters["allocated_MB"] = static_cast<double>(te::Allocated_Memory) / 1.0e6;
+  state.counters["peak_rss_MB"] = static_cast<double>(peak_resident_kilobytes()) / 1024.0;
+
+  te::Deallocate_Engine_Arrays();
+  fs::current_path(previous);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_read_control_file)->Arg(1)->Arg(80)->Unit(benchmark::kMillisecond);
+
+}  // namespace
