@@ -59,7 +59,7 @@ void hand_over_to_sequential_mode(std::string_view command_line, std::string_vie
 void write_data_file_list() {
   Write_Screen_Line(" ");
   Write_Screen_Line(" => Data Files : ");
-  const int patterns = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);
+  const int patterns = std::clamp(Dimension_Limits.NPATT, 0, Max_Patterns);
   for (int n = 1; n <= patterns; ++n)
     Write_Screen_Line("            - " + std::string(text::trimmed(at1(Data_Codes, n))) +
                       std::string(text::trimmed(at1(Data_Extensions, n))));
