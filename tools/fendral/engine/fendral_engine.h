@@ -9,8 +9,10 @@
 // average wavefunctions (_stacking.cpp), form factors and the intensity at a
 // point (_intensity.cpp), the diffraction-symmetry tests (_symmetry.cpp), the
 // calculation preparation (_preparation.cpp), the scattering-factor file
-// (_scattering_file.cpp), atom-position conflicts (_conflicts.cpp), and the
-// banner with the row smoothing and the sharp-row test (_banner.cpp).
+// (_scattering_file.cpp), atom-position conflicts (_conflicts.cpp), the
+// banner with the row smoothing and the sharp-row test (_banner.cpp), the
+// integration along a streak (_integration.cpp) and the powder spectrum
+// (_spectrum.cpp).
 //
 // Conventions
 //   - Failure: a routine returns false (or clears its ok argument) after
@@ -36,6 +38,7 @@
 #include <cstddef>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -237,6 +240,17 @@ struct Engine_Data {
   int sadp_bit_depth = 16;
   int sadp_adaptive = 0;
   double sadp_scale = 0.0;
+
+  // ---- Powder spectrum (GETSPC)
+  int h_min = 0, h_max = 0, k_min = 0, k_max = 0;  // row limits of the last spectrum
+  bool sharp_spots_possible = false;               // L_STEP: all closed loops commensurate
+  double lateral_width_constant = 0.0;             // of the current row
+  // The integral (h, k, l) met at interval ends along the rows, in the order
+  // of discovery, with 2 theta in degrees; rebuilt from empty by each GETSPC.
+  int bragg_count = 0;
+  std::vector<std::array<int, 3>> bragg_hkl;
+  std::vector<float> bragg_two_theta;
+  std::set<std::array<int, 3>> bragg_listed;  // the same positions, for the test "already listed"
 
   // Message assembled by a routine; the text ends at the first "$".
   std::string engine_message;
@@ -454,5 +468,61 @@ void SMUDGE(const Engine_Data& e, std::span<double> row, int n, double width, bo
 
 // Whether the row (h, k) is a line of sharp spots rather than a streak.
 bool Sharp_Row_Test(Engine_Data& e, int h, int k, double dl);
+
+// ---- Integration along a streak ---------------------------------------------------
+// The row set-up (Row_Setup) of (h, k) must be current. Both integrators
+// share one interface, so callers take either as a Streak_Integrator.
+
+using Streak_Integrator = double (*)(Engine_Data& e, int h, int k, double l0, double l1, bool& ok);
+
+inline constexpr int glq16_points = 16;
+using Abscissa_Form_Factors = std::array<Layer_Vector, glq16_points>;  // element i - 1 is abscissa i
+
+// The intensity integrated over [l0, l1] by the 16-point Gauss-Legendre rule,
+// the form factors evaluated at abscissas 1, 8 and 16 and interpolated at the
+// others. l0 = l1 gives 0; l0 > l1 fails with its two lines.
+double GLQ16(Engine_Data& e, int h, int k, double l0, double l1, bool& ok);
+
+// The same integral by adaptive bisection with GLQ16 to a tolerance of
+// max(0.0005, 0.0005 |sum|); at most 66 halves wait on its stack. When they
+// would be more it writes "Stack overflow in AGLQ16." and returns what it has
+// accepted plus the unrefined estimates of the current and the waiting
+// pieces.
+double AGLQ16(Engine_Data& e, int h, int k, double l0, double l1, bool& ok);
+
+// f(i) := the form factors at abscissas(i): computed at the m samples
+// sample_l (the abscissas listed in sample_index, from 1), copied at those
+// abscissas and interpolated by POLINT at the others. ok cleared on failure.
+void APPR_F(Engine_Data& e, Abscissa_Form_Factors& f, int h, int k, std::span<const double> sample_l,
+            const std::array<double, glq16_points>& abscissas, int m, std::span<const int> sample_index, bool& ok);
+
+// y := the value at x of the polynomial through (xa(i), ya(i)), i = 1..n
+// (Neville's scheme). Fails with "ERROR: Zero denominator in POLINT." when
+// two abscissas are equal.
+void POLINT(std::span<const double> xa, std::span<const Complex> ya, int n, double x, Complex& y, bool& ok);
+
+// ---- Powder spectrum ---------------------------------------------------------------
+
+// raw_spectrum := the unbroadened powder spectrum over the 2 theta range, every
+// row of the symmetry wedge integrated along l with `integrate` (AGLQ16 when
+// sharp spots are possible), with its Lorentz-polarisation factor; sets
+// spectrum_point_count, the row limits and the Bragg list. false after a
+// reported error.
+bool GETSPC(Engine_Data& e, Streak_Integrator integrate);
+
+// The l spacing of sharp spots (1/z of the last closed stacking loop, 0 when
+// the loops are not commensurate); sets sharp_spots_possible. ok false for a
+// closed loop of zero height.
+double L_STEP(Engine_Data& e, bool& ok);
+
+// Lists (h, k, nint(l)) with its 2 theta when l lies within 0.01 of an
+// integer and the position is not yet listed.
+void Record_Bragg_Position(Engine_Data& e, int h, int k, double l);
+
+// Adds `intensity`, the contribution of [l0, l1] of row (h, k), to
+// raw_spectrum spread about point p (from 1) of point_count points by the
+// finite lateral size of the layers.
+void Lateral_Size_Spread(Engine_Data& e, int h, int k, double l0, double l1, double intensity, int p,
+                         int point_count);
 
 }  // namespace tlvr::fendral

@@ -115,38 +115,39 @@ double INTENS(Engine_Data& e, const Layer_Vector& f, int h, int k, double l, boo
   return 2.0 * cross - self;
 }
 
-double INTEN2(Engine_Data& e, const Layer_Vector& f, int h, int k, double l, bool& ok) {
-  ok = true;
+Complex detail::explicit_wavefunction(Engine_Data& e, const Layer_Vector& f, int h, int k, double l) {
   const double layers = e.crystal_layer_count;
-  if (!(layers >= 0.5)) return 0.0;
+  if (!(layers >= 0.5)) return Complex{};
   const int n = layers > max_sequence_length ? max_sequence_length : static_cast<int>(std::lround(layers));
   auto form = [&](int t) { return t == 0 ? Complex{} : at(f, t); };
-  Complex psi{};
-  if (n == 1) {
-    psi = form(sequence_type(e, 1));
-  } else if (e.explicit_all_same) {
+  if (n == 1) return form(sequence_type(e, 1));
+  if (e.explicit_all_same) {
     // One layer type repeated: the geometric sum of its stacking phase.
     const int t = sequence_type(e, 1);
     const auto& r = e.transition_vector(t == 0 ? 1 : t, t == 0 ? 1 : t);
     const double cycles = h * r[0] + k * r[1] + l * r[2];
     const double phi = e.two_pi * cycles;
-    if (std::abs(cycles - std::round(cycles)) < 1.0e-5)
-      psi = layers * form(t);
-    else
-      psi = form(t) * (1.0 - std::polar(1.0, layers * phi)) / (1.0 - std::polar(1.0, phi));
-  } else {
-    Complex_Matrix pair_phase;
-    for (int i = 1; i <= e.layer_type_count; ++i)
-      for (int j = 1; j <= e.layer_type_count; ++j)
-        pair_phase(i, j) = e.transition_hk_phase(i, j) * std::polar(1.0, e.two_pi * e.transition_vector(j, i)[2] * l);
-    psi = form(sequence_type(e, n));
-    for (int m = n - 1; m >= 1; --m) {
-      const int here = sequence_type(e, m), next = sequence_type(e, m + 1);
-      const Complex phase = here == 0 || next == 0 ? Complex{} : pair_phase(here, next);
-      psi = psi * phase + form(here);
-    }
+    if (std::abs(cycles - std::round(cycles)) < 1.0e-5) return layers * form(t);
+    return form(t) * (1.0 - std::polar(1.0, layers * phi)) / (1.0 - std::polar(1.0, phi));
   }
-  return std::norm(psi) / layers;
+  Complex_Matrix pair_phase;
+  for (int i = 1; i <= e.layer_type_count; ++i)
+    for (int j = 1; j <= e.layer_type_count; ++j)
+      pair_phase(i, j) = e.transition_hk_phase(i, j) * std::polar(1.0, e.two_pi * e.transition_vector(j, i)[2] * l);
+  Complex psi = form(sequence_type(e, n));
+  for (int m = n - 1; m >= 1; --m) {
+    const int here = sequence_type(e, m), next = sequence_type(e, m + 1);
+    const Complex phase = here == 0 || next == 0 ? Complex{} : pair_phase(here, next);
+    psi = psi * phase + form(here);
+  }
+  return psi;
+}
+
+double INTEN2(Engine_Data& e, const Layer_Vector& f, int h, int k, double l, bool& ok) {
+  ok = true;
+  const double layers = e.crystal_layer_count;
+  if (!(layers >= 0.5)) return 0.0;
+  return std::norm(detail::explicit_wavefunction(e, f, h, k, l)) / layers;
 }
 
 double PNTINT(Engine_Data& e, int h, int k, double l, bool& ok) {
@@ -163,12 +164,7 @@ double PNTINT(Engine_Data& e, int h, int k, double l, bool& ok) {
     print_formatted("(3A)", "ERROR returned from ", e.statistical_stacking ? "INTENS" : "INTEN2", " in subroutine PNTINT");
     print_formatted("(1X,A,I3,A,I3,A,G12.5)", "h,k,l = ", h, ",", k, ",", l);
   }
-  if (e.radiation_type == radiation_xray) {
-    // cos 2 theta = 1 - 2 sin^2 theta, sin theta = (lambda / 2) sqrt(1/d^2).
-    const double sin_theta_sq = e.wavelength * e.wavelength * q2 / 4.0;
-    const double cos_2theta = 1.0 - 2.0 * sin_theta_sq;
-    intensity *= (1.0 + cos_2theta * cos_2theta) / 2.0;
-  }
+  if (e.radiation_type == radiation_xray) intensity *= detail::polarisation_factor(detail::sin_theta(e, q2));
   return intensity;
 }
 

@@ -2,7 +2,8 @@
 // message lines, the reciprocal metric of a point and small complex helpers.
 #pragma once
 
-#include <cmath>  // abs
+#include <array>
+#include <cmath>  // abs, sqrt
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,61 @@ inline void set_point_group_symbol(Engine_Data& e, std::string_view symbol) {
 // The singular-matrix report of the wavefunction solvers: the h, k, l line
 // and one line per layer type with its form factor.
 void print_point_and_form_factors(const Engine_Data& e, const Layer_Vector& f, int h, int k, double l);
+
+// The crystal wavefunction of the explicit sequence at (h, k, l): the
+// sequence sum of the layers' form factors with their pair phases (0 for a
+// crystal of less than half a layer). The intensity is |psi|^2 / N.
+Complex explicit_wavefunction(Engine_Data& e, const Layer_Vector& f, int h, int k, double l);
+
+// The eight positive nodes of the 16-point Gauss-Legendre rule on [-1, 1],
+// smallest first, and their weights.
+inline constexpr std::array<double, 8> glq16_nodes = {
+    0.0950125098376374401853193, 0.2816035507792589132304605, 0.4580167776572273863424194,
+    0.6178762444026437484466718, 0.7554044083550030338951012, 0.8656312023878317438804679,
+    0.9445750230732325760779884, 0.9894009349916499325961542};
+inline constexpr std::array<double, 8> glq16_weights = {
+    0.1894506104550684962853967, 0.1826034150449235888667637, 0.1691565193950025381893121,
+    0.1495959888165767320815017, 0.1246289712555338720524763, 0.0951585116824927848099251,
+    0.0622535239386478928628438, 0.0271524594117540948517806};
+
+// Halves that may wait on the stack of the adaptive integration.
+inline constexpr int aglq16_max_pending = 66;
+
+// AGLQ16 with room for max_pending waiting halves (at most
+// aglq16_max_pending); AGLQ16 itself uses them all.
+double adaptive_glq16(Engine_Data& e, int h, int k, double l0, double l1, bool& ok, int max_pending);
+
+// sin(theta) of (h, k, l): (lambda / 2) sqrt(1/d^2), at most 1.
+inline double sin_theta(const Engine_Data& e, double q2) {
+  const double s = e.wavelength / 2.0 * std::sqrt(q2 > 0.0 ? q2 : 0.0);
+  return s < 1.0 ? s : 1.0;
+}
+
+// (1 + cos^2 2 theta) / 2, the polarisation factor of X-rays, from sin theta.
+inline double polarisation_factor(double sin_th) {
+  const double cos_2theta = 1.0 - 2.0 * sin_th * sin_th;
+  return (1.0 + cos_2theta * cos_2theta) / 2.0;
+}
+
+// The nearest integer of x, halves away from zero, as a long long (0 for a
+// value that is not a number, the nearest limit beyond the range).
+long long nearest_integer(double x);
+
+// What one read of an interactive answer gave: values, a line that does not
+// read as them (the question is asked again), or the end of the answers.
+enum class Answer { read, bad, ended };
+
+// Reads list-directed values from input_unit; a bad line leaves the text
+// runtime's error state as it was.
+template <class... Targets>
+Answer read_answer(const Engine_Data& e, Targets&... targets) {
+  const bool had_error = fortran_io::fortran_io_error;
+  const std::string had_message = fortran_io::fortran_io_error_message;
+  const int status = fortran_io::read_list(e.input_unit, targets...);
+  fortran_io::fortran_io_error = had_error;
+  fortran_io::fortran_io_error_message = had_message;
+  return status == 0 ? Answer::read : status < 0 ? Answer::ended : Answer::bad;
+}
 
 // Puts the wavelength back when the scope ends: the symmetry-test limits
 // halve it for the duration of the threshold measurement.

@@ -4,7 +4,7 @@
 // layer matrices, the limits of the symmetry-test points, output names, the
 // 2 pi scaling of the positions, and the output line and name length.
 #include <algorithm>  // min, fill
-#include <cmath>      // sin, sqrt, isfinite
+#include <cmath>      // sin, sqrt, isfinite, llround, trunc
 #include <string>
 #include <utility>    // swap
 #include <vector>
@@ -71,6 +71,14 @@ void Scale_Positions_By_Two_Pi(Engine_Data& e) {
   for (Actual_Layer& layer : e.actual_layers)
     for (Layer_Atom& atom : layer.atoms)
       for (int c = 0; c < 3; ++c) atom.position_2pi[c] = atom.position[c] * e.two_pi;
+}
+
+long long detail::nearest_integer(double x) {
+  constexpr double limit = 9.0e18;
+  if (!(x == x)) return 0;
+  if (x >= limit) return static_cast<long long>(limit);
+  if (x <= -limit) return -static_cast<long long>(limit);
+  return std::llround(x);
 }
 
 double Fractional_Part(double x) {

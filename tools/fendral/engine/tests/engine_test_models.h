@@ -112,6 +112,24 @@ inline Preparation_Status prepared(Engine_Data& e) {
   return status;
 }
 
+// The whole preparation of a calculation, as the program runs it once the
+// model is read: the basics, then OPTIMZ with its wedge (messages not looked
+// at).
+inline Preparation_Status ready_for_calculation(Engine_Data& e) {
+  prepare_basics(e);
+  bool ok = true;
+  Preparation_Status status = Preparation_Status::failed;
+  captured([&] { status = OPTIMZ(e, "model.flts", ok, 10); });
+  return status;
+}
+
+// The engine's output (unit 6) while f runs with `answers` as the text of
+// the engine's input unit.
+inline std::string answered(const Engine_Data& e, const std::string& answers, const std::function<void()>& f) {
+  tlvr::fortran_io::Unit_Redirect in(e.input_unit, answers);
+  return captured(f);
+}
+
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
