@@ -60,6 +60,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_powder_patterns.h"  // Powder_Pattern_Type, the sum of numors
+
 namespace tlvr::numor_data {
 
 // ---- Module state -------------------------------------------------------------
@@ -81,26 +83,35 @@ inline constexpr std::size_t title_width = 32;
 inline constexpr std::size_t scan_type_width = 8;
 inline constexpr int descriptor_count = 11;
 
-// A real array of a record, numbered (row, column) from 1 and stored by
+// An array of a record, numbered (row, column) from 1 and stored by
 // columns: column j is the run of `rows` elements from data[(j-1)*rows].
 // Absent (not allocated) until allocate; an allocated array may have no rows
 // or no columns. Element access is checked and throws std::out_of_range
-// outside the extents.
-struct Frame_Array {
+// outside the extents; holds tells beforehand whether an element exists.
+// Frame_Array holds the reals of frames, Flag_Array the on/off state of
+// detector cells.
+template <class T>
+struct Record_Array {
   bool allocated = false;
   int rows = 0;
   int columns = 0;
-  std::vector<float> data;
+  std::vector<T> data;
 
-  // Allocates afresh with every element 0; a negative extent counts as 0.
-  void allocate(int n_rows, int n_columns);
+  // Allocates afresh with every element `value`; a negative extent counts as 0.
+  void allocate(int n_rows, int n_columns, T value = T{});
   // Back to absent.
   void release();
-  float& operator()(int row, int column);
-  float operator()(int row, int column) const;
+  // Element (row, column) exists.
+  bool holds(int row, int column) const {
+    return row >= 1 && row <= rows && column >= 1 && column <= columns;
+  }
+  typename std::vector<T>::reference operator()(int row, int column);
+  typename std::vector<T>::const_reference operator()(int row, int column) const;
 
-  friend bool operator==(const Frame_Array&, const Frame_Array&) = default;
+  friend bool operator==(const Record_Array&, const Record_Array&) = default;
 };
+using Frame_Array = Record_Array<float>;
+using Flag_Array = Record_Array<bool>;
 
 // One numor of a powder instrument (KX7, KW3, KV5, KT2, KU9).
 struct Powder_Scan_Type {
@@ -358,5 +369,140 @@ void Load_Powder_Scan(std::string_view file_name, std::string_view instrument, P
 void Load_Crystal_Scan(std::string_view file_name, std::string_view instrument, Crystal_Scan_Type& scan,
                        bool header_only = false,
                        std::optional<std::span<const int>> frames = std::nullopt);
+
+// ---- Detector calibrations --------------------------------------------------------
+// The calibration of a powder instrument's detector: the angular position of
+// each column of cells and the efficiency of each cell, with the cells that
+// are in use. Fixed shapes per instrument (cells per column x columns):
+// KX7 1 x 25, KV5 128 x 128, KT2 64 x 9 (the banks), KU9 1 x the count its
+// file gives. The empty record has no name, counts 0 and no arrays.
+inline constexpr std::size_t calibration_name_width = 12;
+
+struct Calibration_Detector_Type {
+  std::string Name_Instrm;    // "KX7", "KV5", "KT2" or "KU9" (12)
+  int NDet = 0;               // columns along the scattering angle
+  int NPVer = 0;              // cells of each column
+  std::vector<float> PosX;    // PosX(1..NDet), degrees; empty: not allocated
+  Frame_Array Effic;          // (NPVer, NDet); KU9: the reciprocal of the file's value
+  Flag_Array Active;          // (NPVer, NDet): the cell is used
+
+  friend bool operator==(const Calibration_Detector_Type&, const Calibration_Detector_Type&) = default;
+};
+
+// True when the last calibration reader that ran finished without error.
+inline bool Calibration_Read = false;
+// The cells of the last KU9 calibration read in the order of their positions:
+// KU9_Cell_Order(i) (element i - 1) is the cell with the i-th smallest PosX.
+// Defined only after a KU9 read that succeeded.
+inline std::vector<int> KU9_Cell_Order;
+
+// Reads the calibration file of the instrument into the record: the
+// instrument is compared, trailing blanks removed and upper-cased, with KX7,
+// KV5, KT2 and KU9 (a leading blank matches none of them). The record is
+// emptied and the error state cleared first; an unknown instrument gives
+// " Problems reading Calibration File for <instrument> Instrument".
+void Load_Detector_Calibration(std::string_view file_name, std::string_view instrument,
+                               Calibration_Detector_Type& calibration);
+
+// The readers of each instrument. Each empties the record, clears the error
+// state and Calibration_Read, reads the file and sets Calibration_Read on
+// success. Numbers on a line are its words up to the first that is not a
+// number. A keyword is found as a case-sensitive part of any line, and its
+// block starts on the next line.
+//   KX7: line 2 the 25 column positions, line 3 the 25 efficiencies, each
+//        exactly 25 numbers.
+//   KV5: "angles": lines of at most six numbers, 128 in all; "zones": 64
+//        lines "i1 i2 i3 i4" switching on cells i1..i2 of the odd column and
+//        cells 257-i4..257-i3 of the even one (1 <= i1, i2 <= 128, 129 <= i3,
+//        i4 <= 256), every cell starting off; "efficiencies": per column lines
+//        of six and a closing line of two numbers, 128 values, stored in order
+//        for odd columns and reversed for even ones.
+//   KT2: lines left-adjusted and cut to 80 characters; in the blocks blank
+//        lines and "#" lines are skipped. "angles": nine lines "column angle";
+//        "effic" (the first line holding it): lines "column cell efficiency"
+//        up to the end, column 1..9 and cell 1..64.
+//   KU9: line 1 the cell count between "(" and ")"; then the positions and
+//        the efficiencies in free format, the efficiencies from the line after
+//        the last position. Efficiencies are stored as reciprocals; a cell
+//        of efficiency 0 or less is switched off and keeps its value. The cell
+//        order of the positions goes to KU9_Cell_Order.
+// KX7, KV5 and KT2 switch off the cells of negative efficiency only. After a
+// failure KV5 and KT2 release the arrays; KX7 and KU9 keep what was stored.
+void Read_Calibration_KX7(std::string_view file_name, Calibration_Detector_Type& calibration);
+void Read_Calibration_KV5(std::string_view file_name, Calibration_Detector_Type& calibration);
+void Read_Calibration_KT2(std::string_view file_name, Calibration_Detector_Type& calibration);
+void Read_Calibration_KU9(std::string_view file_name, Calibration_Detector_Type& calibration);
+
+// ---- Summing powder numors --------------------------------------------------------
+// A list of numors becomes one pattern on a common 2-theta axis:
+//     Sum_Powder_Scans(scans, n, active, pattern);              // one numor or many
+//     Sum_Powder_Scans(scans, n, active, pattern, -60.0f);       // to 60 s of counting
+//     if (err_numor) show(err_numor_message);
+// The numors whose `active` entry is true take part, in list order (only the
+// first n_scans numors and entries count). The instrument of the first
+// active numor (its first four characters, left-adjusted, upper-cased)
+// chooses the way:
+//   KW3, KU9  the counts of every numor's first frame are added cell by cell
+//             (Add_Scans_Cellwise), then one point per cell (Scan_To_Pattern);
+//   KX7       each detector's frames form a curve (Add_Scans_KX7);
+//   KT2       each bank's 64 cells form a curve (Add_Scans_KT2);
+//             the curves are interpolated by cubic splines onto one regular
+//             grid and averaged;
+//   others    refused: " No summation of numors is defined for the instrument: <code>".
+// norm_value: a monitor to normalise to; for KW3 and KU9 a negative value is
+// a counting time of its absolute value. detector: the one KT2 bank (1..9)
+// that contributes. calibration: positions, efficiencies and cells in use of
+// the instrument. use_positions / sort_cells (KW3 and KU9 with a
+// calibration): the cells at their calibrated positions, or in the order of
+// those positions on the regular grid, in the order of KU9_Cell_Order.
+// sigma holds variances and merged_count the curves added into each point;
+// conversion(1) is the wavelength. The title is the first active numor's
+// title, ", Instr: ", its instrument, ", Header:" and its header, then two
+// blanks and " Numors added from NNNNNNN to NNNNNNN" (first and last active
+// numor) — also after a refusal by the adder; a list refused before an adder
+// runs leaves the title blank. Arithmetic is single precision. A refusal
+// sets err_numor and names its reason; a numor whose monitor, time, frame
+// monitor or arrays cannot serve is refused with its number.
+void Sum_Powder_Scans(std::span<const Powder_Scan_Type> scans, int n_scans, const std::vector<bool>& active,
+                      powder_patterns::Powder_Pattern_Type& pattern,
+                      std::optional<float> norm_value = std::nullopt,
+                      std::optional<int> detector = std::nullopt,
+                      const Calibration_Detector_Type* calibration = nullptr, bool use_positions = false,
+                      bool sort_cells = false);
+
+// The numors of one KT2 list on a grid of step 0.125 degrees: bank b of
+// numor i covers ((b-1) 15 + A + PosX(b)) + (c-1) 0.125 for its cells c, A
+// the numor's detector angle, with intensities normalised to N (norm_value,
+// or the first active numor's monitor) and divided by the efficiency. Cells
+// switched off, or of efficiency 0, are left out of their bank's curve.
+void Add_Scans_KT2(std::span<const Powder_Scan_Type> scans, int n_scans, const std::vector<bool>& active,
+                   powder_patterns::Powder_Pattern_Type& pattern, std::optional<float> norm_value = std::nullopt,
+                   std::optional<int> detector = std::nullopt,
+                   const Calibration_Detector_Type* calibration = nullptr);
+
+// The numors of one KX7 list: detector k of frame j stands at a - 6 (k-1)
+// (a the frame's angle), or with a calibration at (a + PosX(1)) + PosX(k)
+// with the counts N count / (efficiency frame monitor); the grid step is the
+// angle step of the first active numor's first two frames.
+void Add_Scans_KX7(std::span<const Powder_Scan_Type> scans, int n_scans, const std::vector<bool>& active,
+                   powder_patterns::Powder_Pattern_Type& pattern, std::optional<float> norm_value = std::nullopt,
+                   const Calibration_Detector_Type* calibration = nullptr);
+
+// KW3 and KU9: the first active numor with the first frames of every active
+// numor added cell by cell (divided by the efficiency with a calibration;
+// cells of efficiency 0 add nothing), monitors and times summed. Numors
+// whose wavelengths or scan starts differ from the first active numor's by
+// more than 0.1 are refused.
+void Add_Scans_Cellwise(std::span<const Powder_Scan_Type> scans, int n_scans, const std::vector<bool>& active,
+                        Powder_Scan_Type& summed_scan, const Calibration_Detector_Type* calibration = nullptr);
+
+// One numor to a pattern of one point per cell at start + (i-1) step, or at
+// PosX + start with use_positions; normalised as Sum_Powder_Scans says. It
+// leaves the error state as it finds it unless it refuses the numor; a numor
+// without cells gives a pattern without points.
+void Scan_To_Pattern(const Powder_Scan_Type& scan, powder_patterns::Powder_Pattern_Type& pattern,
+                     std::optional<float> norm_value = std::nullopt,
+                     const Calibration_Detector_Type* calibration = nullptr, bool use_positions = false,
+                     bool sort_cells = false);
 
 }  // namespace tlvr::numor_data

@@ -10,16 +10,18 @@ namespace tlvr::numor_data {
 
 void Init_Err_Numor() { clear_error(err_numor, err_numor_message); }
 
-// ---- Frame_Array ----------------------------------------------------------------
+// ---- Record arrays ----------------------------------------------------------------
 
-void Frame_Array::allocate(int n_rows, int n_columns) {
+template <class T>
+void Record_Array<T>::allocate(int n_rows, int n_columns, T value) {
   rows = n_rows > 0 ? n_rows : 0;
   columns = n_columns > 0 ? n_columns : 0;
-  data.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0f);
+  data.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), value);
   allocated = true;
 }
 
-void Frame_Array::release() {
+template <class T>
+void Record_Array<T>::release() {
   allocated = false;
   rows = 0;
   columns = 0;
@@ -29,8 +31,9 @@ void Frame_Array::release() {
 
 namespace {
 
-std::size_t element_offset(const Frame_Array& a, int row, int column) {
-  if (row < 1 || row > a.rows || column < 1 || column > a.columns)
+template <class T>
+std::size_t element_offset(const Record_Array<T>& a, int row, int column) {
+  if (!a.holds(row, column))
     throw std::out_of_range("element (" + std::to_string(row) + ", " + std::to_string(column) +
                             ") outside (" + std::to_string(a.rows) + ", " + std::to_string(a.columns) +
                             ")");
@@ -62,9 +65,18 @@ void recreate_scans(int n, std::vector<Scan>& scans, Init init) {
 
 }  // namespace
 
-float& Frame_Array::operator()(int row, int column) { return data[element_offset(*this, row, column)]; }
+template <class T>
+typename std::vector<T>::reference Record_Array<T>::operator()(int row, int column) {
+  return data[element_offset(*this, row, column)];
+}
 
-float Frame_Array::operator()(int row, int column) const { return data[element_offset(*this, row, column)]; }
+template <class T>
+typename std::vector<T>::const_reference Record_Array<T>::operator()(int row, int column) const {
+  return data[element_offset(*this, row, column)];
+}
+
+template struct Record_Array<float>;
+template struct Record_Array<bool>;
 
 // ---- Resetting records -------------------------------------------------------------
 
