@@ -4,6 +4,7 @@
 
 #include <algorithm>  // max
 #include <cmath>      // exp, abs, sqrt, lround, isfinite
+#include <numbers>    // inv_sqrtpi, inv_pi, egamma
 
 #include "tlvr_math_general.h"  // pi
 
@@ -13,10 +14,10 @@ namespace {
 
 constexpr double inv_8ln2 = 0.18033688011112042;  // sigma^2 = H^2 / (8 ln2)
 constexpr double inv_4ln2 = 0.36067376022224085;  // d sigma^2 / dH = H / (4 ln2)
-constexpr double two_over_sqrt_pi = 1.128379167096;
-constexpr double two_over_pi = 0.6366197723675814;
+constexpr double two_over_sqrt_pi = 2.0 * std::numbers::inv_sqrtpi;
+constexpr double two_over_pi = 2.0 * std::numbers::inv_pi;
 constexpr double sqrt_pi = 1.7724538509055159;
-constexpr double euler_gamma = 0.5772156649015328;
+constexpr double euler_gamma = std::numbers::egamma;
 using math_general::pi;
 
 template <class T>

@@ -11,6 +11,7 @@
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 
@@ -26,7 +27,7 @@ namespace {
 // Single-precision constants of the conversions.
 constexpr float deg_to_rad = 0.017453292f;       // pi/180
 constexpr float half_deg_to_rad = 0.008726646f;  // pi/360
-constexpr float two_pi = 6.2831855f;
+constexpr float two_pi = 2.0f * tlvr::math_general::pi_v<float>;
 
 // Tolerances when CWTOL or TOFTOL gives none.
 constexpr float cw_default_tolerance = 0.3f;

@@ -11,6 +11,7 @@
 #include "dravik_testing.h"
 #include "tool_tests.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using dravik::Observation_List;
 using dravik::Search_Settings;
 using dravik_testing::read_lines;
 
-constexpr double pi = 3.14159265358979323846;
+using tlvr::math_general::pi;
 const std::string cell_line = "CELL 5.0 6.0 7.0 90.0 90.0 90.0";
 
 struct Expected {
