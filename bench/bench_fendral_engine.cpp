@@ -1,15 +1,20 @@
 // Cost of the stacking-fault engine's intensity at one reciprocal point (row
 // set-up, stacking matrix, wavefunction solve, form factors) for 2, 6 and 20
 // layer types, and of the form factors of layers of 200 atoms: every
-// spectrum and image point is made of these.
+// spectrum and image point is made of these; and of a whole powder pattern
+// of a two-layer random model with its broadening alone, and of its 0kl
+// image.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <random>
 
 #include "fendral_engine.h"
+#include "tlvr_fortran_io.h"
 
 namespace {
 
@@ -80,5 +85,74 @@ void BM_layer_form_factors_200_atoms(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * fe::max_layer_atoms);
 }
 BENCHMARK(BM_layer_form_factors_200_atoms);
+
+// A two-layer random model prepared for a whole calculation (symmetry wedge,
+// threshold), X-rays over 2 theta 5 to 90 degrees in steps of 0.02 degree
+// with the instrument's pseudo-Voigt.
+std::unique_ptr<fe::Engine_Data> spectrum_model() {
+  auto e = bench_model(2, 4);
+  e->point_group_code = 1;
+  e->two_theta_min = 5.0 * std::numbers::pi / 180.0;
+  e->two_theta_max = 90.0 * std::numbers::pi / 180.0;
+  e->theta_step = 0.01 * std::numbers::pi / 180.0;
+  e->broadening_type = 3;
+  e->pv_u = 0.01;
+  e->pv_v = -0.005;
+  e->pv_w = 0.005;
+  e->pv_x = 0.01f;
+  e->pv_dg = 2000.0f;
+  e->pv_dl = 2000.0f;
+  e->pv_gamma = 0.5f;
+  tlvr::fortran_io::Unit_Redirect quiet(tlvr::fortran_io::stdout_unit);
+  bool ok = true;
+  fe::OPTIMZ(*e, "bench.flts", ok, 10);
+  return e;
+}
+
+// The whole powder pattern: raw spectrum and broadening.
+void BM_powder_pattern(benchmark::State& state) {
+  auto e = spectrum_model();
+  for (auto _ : state) {
+    e->cost_evaluation_count = 0;
+    bool ok = true;
+    fe::GOSPEC(*e, ok);
+    if (!ok || e->broadening_type == fe::broadening_none) state.SkipWithError("the pattern failed");
+    benchmark::DoNotOptimize(e->broadened_spectrum.data());
+  }
+  state.SetItemsProcessed(state.iterations() * e->spectrum_point_count);
+}
+BENCHMARK(BM_powder_pattern)->Unit(benchmark::kMillisecond);
+
+// The broadening alone, on the raw spectrum of the previous evaluation.
+void BM_powder_broadening(benchmark::State& state) {
+  auto e = spectrum_model();
+  bool ok = true;
+  fe::GOSPEC(*e, ok);
+  e->cost_evaluation_count = 1;
+  for (auto _ : state) {
+    fe::GOSPEC(*e, ok);
+    benchmark::DoNotOptimize(e->broadened_spectrum.data());
+  }
+  state.SetItemsProcessed(state.iterations() * e->spectrum_point_count);
+}
+BENCHMARK(BM_powder_broadening)->Unit(benchmark::kMillisecond);
+
+// The 0kl image of the same model up to l = 4, samples and pixels.
+void BM_selected_area_image_0kl(benchmark::State& state) {
+  auto e = spectrum_model();
+  const std::string name = (std::filesystem::temp_directory_path() / "bench_fendral_0kl.sadp").string();
+  for (auto _ : state) {
+    tlvr::fortran_io::Unit_Redirect quiet(tlvr::fortran_io::stdout_unit);
+    double l_upper = 4.0;
+    int columns = 0;
+    bool ok = true;
+    fe::GETSAD(*e, fe::GLQ16, 2, l_upper, columns, name, ok);
+    std::ofstream sadp(name, std::ios::binary | std::ios::trunc);
+    if (ok) fe::WRTSAD(*e, sadp, name, 2, l_upper, columns, ok);
+    if (!ok) state.SkipWithError("the image failed");
+  }
+  std::filesystem::remove(name);
+}
+BENCHMARK(BM_selected_area_image_0kl)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,8 +11,10 @@
 // calculation preparation (_preparation.cpp), the scattering-factor file
 // (_scattering_file.cpp), atom-position conflicts (_conflicts.cpp), the
 // banner with the row smoothing and the sharp-row test (_banner.cpp), the
-// integration along a streak (_integration.cpp) and the powder spectrum
-// (_spectrum.cpp).
+// integration along a streak (_integration.cpp), the powder spectrum
+// (_spectrum.cpp) and its instrumental broadening (_broadening.cpp), output
+// names and selected-area images (_images.cpp), the streak file and the
+// interactive integration (_streak.cpp), and the point report (_point.cpp).
 //
 // Conventions
 //   - Failure: a routine returns false (or clears its ok argument) after
@@ -36,6 +38,7 @@
 #include <array>
 #include <complex>
 #include <cstddef>
+#include <fstream>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -57,6 +60,7 @@ inline constexpr int max_binary_layers = 1022;    // the maximum the thickness c
 inline constexpr int max_lu_order = 100;          // largest order LUDCMP accepts
 inline constexpr int rng_table_size = 55;
 inline constexpr int sadp_row_pixels = 256;
+inline constexpr int streak_unit = 13;         // unit of the streak file
 inline constexpr int max_species = 20;
 inline constexpr int lateral_profile_half_width = 100;  // profile table indices -100 .. 100
 
@@ -240,6 +244,7 @@ struct Engine_Data {
   int sadp_bit_depth = 16;
   int sadp_adaptive = 0;
   double sadp_scale = 0.0;
+  int sadp_samples_per_column = 0;  // samples GETSAD stored per image column
 
   // ---- Powder spectrum (GETSPC)
   int h_min = 0, h_max = 0, k_min = 0, k_max = 0;  // row limits of the last spectrum
@@ -251,6 +256,12 @@ struct Engine_Data {
   std::vector<std::array<int, 3>> bragg_hkl;
   std::vector<float> bragg_two_theta;
   std::set<std::array<int, 3>> bragg_listed;  // the same positions, for the test "already listed"
+
+  // ---- Marks of the refinement (set by the program's cost routine and main
+  // program): the raw spectrum is rebuilt while no evaluation has been
+  // counted or while refined parameters change it.
+  int cost_evaluation_count = 0;
+  int raw_spectrum_refined = 0;
 
   // Message assembled by a routine; the text ends at the first "$".
   std::string engine_message;
@@ -524,5 +535,74 @@ void Record_Bragg_Position(Engine_Data& e, int h, int k, double l);
 // finite lateral size of the layers.
 void Lateral_Size_Spread(Engine_Data& e, int h, int k, double l0, double l1, double intensity, int p,
                          int point_count);
+
+// ---- Broadened powder spectrum -------------------------------------------------------
+
+// broadened_spectrum := the powder pattern: the raw spectrum (rebuilt by
+// GETSPC when the marks of the refinement ask for it) convolved with the
+// instrumental profile of broadening_type, or the raw spectrum itself when no
+// broadening applies. ok false when the spectrum fails or the broadening code
+// is undefined.
+void GOSPEC(Engine_Data& e, bool& ok);
+
+// The three kernels: broadened_spectrum := raw_spectrum convolved with a
+// Gaussian or Lorentzian of FWHM broadening_fwhm, or with the angle-dependent
+// pseudo-Voigt of the instrument; points below cut_off / 2 are left out (an
+// out-of-range cut-off is reset to 0). A kernel that refuses its parameters
+// sets broadening_type to none and leaves the raw spectrum as the pattern.
+void GAUSSN(Engine_Data& e, double& cut_off);
+void LORNZN(Engine_Data& e, double& cut_off);
+void PV(Engine_Data& e, double& cut_off);
+
+// ---- Output names and selected-area images ---------------------------------------------
+
+// The output name: the input name up to the last "." of its file part (the
+// whole name when there is none) plus the extension with replace, else the
+// first stem + i + extension, i = 1 .. 999, that does not exist. ok false
+// with a message when all of them exist.
+std::string Unique_Output_Name(std::string_view input_name, std::string_view extension, bool& ok,
+                               bool replace = false);
+
+// Names, opens and writes the selected-area image of sadp_plane up to
+// sadp_l_upper; file_name receives the name. ok cleared on failure.
+void Open_Sadp(Engine_Data& e, std::string_view input_name, std::string& file_name, bool& ok);
+
+// The image samples of `plane` into raw_spectrum, column by column, and the
+// pixel scale; lowers l_upper past 180 degrees and to the upper end of the
+// last row; column_count receives the number of columns after the first.
+void GETSAD(Engine_Data& e, Streak_Integrator integrate, int plane, double& l_upper, int& column_count,
+            std::string_view file_name, bool& ok);
+
+// Writes the rows of the image, a row of zeros and the summary, and closes
+// the stream.
+void WRTSAD(Engine_Data& e, std::ofstream& sadp, std::string_view file_name, int plane, double l_upper,
+            int column_count, bool& ok);
+
+// ---- Streak file and interactive integration ---------------------------------------------
+// Answers are read from input_unit and echoed with echo_input; a read error
+// asks again, the end of the answers ends the dialogue.
+
+// Names the streak file (stem + i + extension), opens it as a new file on
+// streak_unit, asks for the integrator and writes the streak. ok false when
+// the file cannot be named or opened.
+void Open_Streak_File(Engine_Data& e, std::string_view input_name, std::string& file_name,
+                      std::string_view extension, bool& ok);
+
+// Asks for the row, the l interval and its step and writes one line per step
+// to the open streak file.
+void Write_Streak(Engine_Data& e, Streak_Integrator integrate, std::string_view file_name, bool& ok);
+
+// The dialogue that integrates intervals of rows until the user stops.
+void Integration_Dialogue(Engine_Data& e, bool& ok);
+
+// Asks for one row and interval and prints its integrated intensity. ok
+// false when the integration fails.
+void Integrate_Streak(Engine_Data& e, Streak_Integrator integrate, bool& ok);
+
+// ---- Point report ------------------------------------------------------------------------
+
+// Reports angle, spacing, layer form factors, wavefunctions and intensity of
+// points until the user declines. ok false for a point of negative 1/d^2.
+void POINT(Engine_Data& e, bool& ok);
 
 }  // namespace tlvr::fendral

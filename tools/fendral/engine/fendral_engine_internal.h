@@ -89,11 +89,8 @@ enum class Answer { read, bad, ended };
 // runtime's error state as it was.
 template <class... Targets>
 Answer read_answer(const Engine_Data& e, Targets&... targets) {
-  const bool had_error = fortran_io::fortran_io_error;
-  const std::string had_message = fortran_io::fortran_io_error_message;
+  const fortran_io::Runtime_Error_Kept kept;
   const int status = fortran_io::read_list(e.input_unit, targets...);
-  fortran_io::fortran_io_error = had_error;
-  fortran_io::fortran_io_error_message = had_message;
   return status == 0 ? Answer::read : status < 0 ? Answer::ended : Answer::bad;
 }
 

@@ -87,6 +87,45 @@ inline void constant_scatterer(Engine_Data& e, double f) {
     for (Layer_Atom& a : l.atoms) a.species = 1;
 }
 
+// An ordered crystal on the cell a, b, c, gamma: one layer of one atom at the
+// origin with B = 0 and f = 1, each layer right above the last; not prepared.
+inline std::unique_ptr<Engine_Data> ordered_model(double a, double b, double c, double gamma_degrees) {
+  auto e = model(1, a, b, c, gamma_degrees);
+  set_atoms(*e, 1, {{"O", 0, 0, 0, 0.0}});
+  set_transition(*e, 1, 1, 1.0, {0, 0, 1});
+  constant_scatterer(*e, 1.0);
+  return e;
+}
+
+// The ordered crystal of one atom scattering with f (neutrons of length f,
+// or X-rays of constant f) stacked as an explicit sequence of one layer:
+// the intensity is f^2 whatever l. Not prepared.
+inline std::unique_ptr<Engine_Data> flat_model(double a, double c, double f, int radiation = radiation_neutron) {
+  auto e = ordered_model(a, a, c, 90);
+  constant_scatterer(*e, f);
+  e->radiation_type = radiation;
+  e->statistical_stacking = false;
+  e->explicit_stacking = true;
+  e->infinite_thickness = false;
+  e->crystal_layer_count = 1.0f;
+  e->layer_sequence[0] = 1;
+  return e;
+}
+
+// Two layer types with different atoms and vectors on a hexagonal cell,
+// every transition allowed; not prepared.
+inline std::unique_ptr<Engine_Data> two_layer_hexagonal_model() {
+  auto e = model(2, 2.5, 2.5, 6.0, 120);
+  set_atoms(*e, 1, {{"O", 0, 0, 0, 0.5}, {"O", 1.0 / 3, 2.0 / 3, 0.2, 0.8, 0.7}});
+  set_atoms(*e, 2, {{"O", 2.0 / 3, 1.0 / 3, 0.1, 0.6}, {"O", 0.1, 0.3, -0.15, 0.6}});
+  set_transition(*e, 1, 1, 0.6, {0, 0, 1});
+  set_transition(*e, 1, 2, 0.4, {1.0 / 3, 2.0 / 3, 1});
+  set_transition(*e, 2, 1, 0.3, {2.0 / 3, 1.0 / 3, 1});
+  set_transition(*e, 2, 2, 0.7, {0.1, 0.0, 1.05});
+  constant_scatterer(*e, 1.0);
+  return e;
+}
+
 // The engine's output (unit 6) while f runs.
 inline std::string captured(const std::function<void()>& f) {
   tlvr::fortran_io::Unit_Redirect out(tlvr::fortran_io::stdout_unit);

@@ -23,17 +23,8 @@ namespace {
 
 // One layer of one atom at the origin with B = 0 scattering neutrons with
 // length b, stacked as an explicit sequence of one layer: I = b^2 whatever l.
-std::unique_ptr<Engine_Data> flat_model(double b) {
-  auto e = model(1, 3.0, 3.0, 5.0, 90);
-  set_atoms(*e, 1, {{"O", 0, 0, 0, 0.0}});
-  set_transition(*e, 1, 1, 1.0, {0, 0, 1});
-  constant_scatterer(*e, b);
-  e->radiation_type = radiation_neutron;
-  e->statistical_stacking = false;
-  e->explicit_stacking = true;
-  e->infinite_thickness = false;
-  e->crystal_layer_count = 1.0f;
-  e->layer_sequence[0] = 1;
+std::unique_ptr<Engine_Data> flat_prepared_model(double b) {
+  auto e = flat_model(3.0, 5.0, b);
   prepare_basics(*e);
   EXPECT_EQ(prepared(*e), Preparation_Status::done);
   return e;
@@ -43,10 +34,7 @@ std::unique_ptr<Engine_Data> flat_model(double b) {
 // f = 1, each layer right above the last. Along a row the intensity is the
 // Poisson kernel (1 - d^2) / (1 - 2 d cos 2 pi l + d^2) of the damping d.
 std::unique_ptr<Engine_Data> ordered_crystal() {
-  auto e = model(1, 3.0, 3.0, 4.0, 90);
-  set_atoms(*e, 1, {{"O", 0, 0, 0, 0.0}});
-  set_transition(*e, 1, 1, 1.0, {0, 0, 1});
-  constant_scatterer(*e, 1.0);
+  auto e = ordered_model(3.0, 3.0, 4.0, 90);
   prepare_basics(*e);
   EXPECT_EQ(prepared(*e), Preparation_Status::done);
   return e;
@@ -59,14 +47,7 @@ double poisson_integral(double d, double half) {
 
 // Two layer types stacked at random in crystals of 12 layers.
 std::unique_ptr<Engine_Data> random_two_layer_crystal() {
-  auto e = model(2, 2.5, 2.5, 6.0, 120);
-  set_atoms(*e, 1, {{"O", 0, 0, 0, 0.5}, {"O", 1.0 / 3, 2.0 / 3, 0.2, 0.8, 0.7}});
-  set_atoms(*e, 2, {{"O", 2.0 / 3, 1.0 / 3, 0.1, 0.6}, {"O", 0.1, 0.3, -0.15, 0.6}});
-  set_transition(*e, 1, 1, 0.6, {0, 0, 1});
-  set_transition(*e, 1, 2, 0.4, {1.0 / 3, 2.0 / 3, 1});
-  set_transition(*e, 2, 1, 0.3, {2.0 / 3, 1.0 / 3, 1});
-  set_transition(*e, 2, 2, 0.7, {0.1, 0.0, 1.05});
-  constant_scatterer(*e, 1.0);
+  auto e = two_layer_hexagonal_model();
   e->infinite_thickness = false;
   e->crystal_layer_count = 12.0f;
   prepare_basics(*e);
@@ -94,7 +75,7 @@ TEST(GaussLegendre16, IntegratesPolynomialsUpToDegree31Exactly) {
 
 TEST(StreakIntegration, IntensityIndependentOfLIntegratesToItsLength) {
   const double b = 0.58;
-  auto e = flat_model(b);
+  auto e = flat_prepared_model(b);
   struct Case {
     int h, k;
     double l0, l1;
@@ -113,7 +94,7 @@ TEST(StreakIntegration, IntensityIndependentOfLIntegratesToItsLength) {
 }
 
 TEST(StreakIntegration, EmptyAndReversedIntervals) {
-  auto e = flat_model(1.0);
+  auto e = flat_prepared_model(1.0);
   Row_Setup(*e, 1, 0);
   bool ok = false;
   std::string out = captured([&] { EXPECT_EQ(GLQ16(*e, 1, 0, 0.75, 0.75, ok), 0.0); });

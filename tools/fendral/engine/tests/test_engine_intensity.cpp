@@ -31,14 +31,7 @@ Complex direct_form_factor(const Engine_Data& e, int layer, double f, int h, int
 
 // Two layer types with different atoms and vectors on a hexagonal cell.
 std::unique_ptr<Engine_Data> two_layer_model() {
-  auto e = model(2, 2.5, 2.5, 6.0, 120);
-  set_atoms(*e, 1, {{"O", 0, 0, 0, 0.5}, {"O", 1.0 / 3, 2.0 / 3, 0.2, 0.8, 0.7}});
-  set_atoms(*e, 2, {{"O", 2.0 / 3, 1.0 / 3, 0.1, 0.6}, {"O", 0.1, 0.3, -0.15, 0.6}});
-  set_transition(*e, 1, 1, 0.6, {0, 0, 1});
-  set_transition(*e, 1, 2, 0.4, {1.0 / 3, 2.0 / 3, 1});
-  set_transition(*e, 2, 1, 0.3, {2.0 / 3, 1.0 / 3, 1});
-  set_transition(*e, 2, 2, 0.7, {0.1, 0.0, 1.05});
-  constant_scatterer(*e, 1.0);
+  auto e = two_layer_hexagonal_model();
   prepare_basics(*e);
   return e;
 }

@@ -42,10 +42,7 @@ double xray_lp(double theta) {
 // An ordered crystal of one atom per layer at the origin, f = 1, on the
 // cell a, b, c, gamma, in the point group of the given code.
 std::unique_ptr<Engine_Data> ordered_crystal(double a, double b, double c, double gamma, int point_group) {
-  auto e = model(1, a, b, c, gamma);
-  set_atoms(*e, 1, {{"O", 0, 0, 0, 0.0}});
-  set_transition(*e, 1, 1, 1.0, {0, 0, 1});
-  constant_scatterer(*e, 1.0);
+  auto e = ordered_model(a, b, c, gamma);
   e->point_group_code = point_group;
   EXPECT_EQ(ready_for_calculation(*e), Preparation_Status::done);
   return e;
@@ -54,16 +51,7 @@ std::unique_ptr<Engine_Data> ordered_crystal(double a, double b, double c, doubl
 // The flat streak: one layer, one atom, neutrons of length b, an explicit
 // sequence of one layer, only the 00l row (axial).
 std::unique_ptr<Engine_Data> flat_axial_model(double b) {
-  auto e = model(1, 2.0, 2.0, 5.0, 90);
-  set_atoms(*e, 1, {{"O", 0, 0, 0, 0.0}});
-  set_transition(*e, 1, 1, 1.0, {0, 0, 1});
-  constant_scatterer(*e, b);
-  e->radiation_type = radiation_neutron;
-  e->statistical_stacking = false;
-  e->explicit_stacking = true;
-  e->infinite_thickness = false;
-  e->crystal_layer_count = 1.0f;
-  e->layer_sequence[0] = 1;
+  auto e = flat_model(2.0, 5.0, b);
   e->point_group_code = 11;
   EXPECT_EQ(ready_for_calculation(*e), Preparation_Status::done);
   return e;
