@@ -47,10 +47,19 @@ using Range_Values = std::array<float, 5>;
 // failure is the pending error.
 void Read_Resolution_File(int pattern);
 // The wavelength lines of every pattern, each followed by its VARY and FIX
-// lines (or the Laue block of a Laue pattern).
+// lines (or the Laue block of a Laue pattern); with a resolution file its
+// wavelengths, Cthm and polarisation take precedence.
 void Read_Wavelength_Lines();
+// The optional VARY and FIX lines of pattern p, each taken when its first
+// word is the keyword, kept whole for the keyword tests of the pattern's
+// later records; any other line is left to the next record.
+void Read_Vary_Fix_Lines(int pattern);
+// The reflection files, spectrum, absorption and detector lines of a Laue or
+// single-crystal pattern p, with its VARY and FIX lines.
+void Read_Laue_Pattern_Lines(int pattern);
 // The range of every pattern: the values of the cycle line (single-pattern
-// layout) or one range line per powder pattern.
+// layout) or one range line per powder pattern; a range the resolution file
+// gave combines with it value by value (the larger).
 void Read_Range_Lines(const Range_Values& cycle_line_range);
 // The range defaults and, for powder patterns, the background points, the
 // excluded regions and the "backgd" keywords (Cry = 0 only).
@@ -65,10 +74,7 @@ void Load_Powder_Pattern_Blocks();
 void Symmetry_Constraints(bool dump);
 
 inline std::function<void(int)> Read_Resolution_File_Stand_In;
-inline std::function<void()> Read_Wavelength_Lines_Stand_In;
-inline std::function<void(const Range_Values&)> Read_Range_Lines_Stand_In;
-inline std::function<void()> Read_Background_Lines_Stand_In;
-inline std::function<void()> Read_Scattering_Factor_Lines_Stand_In;
+inline std::function<void(int)> Read_Laue_Pattern_Lines_Stand_In;
 inline std::function<void()> Load_Powder_Pattern_Blocks_Stand_In;
 inline std::function<void(bool)> Symmetry_Constraints_Stand_In;
 

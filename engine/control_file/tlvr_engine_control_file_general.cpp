@@ -285,6 +285,12 @@ bool Check_Limits_And_Read_Resolution_Files() {
                              " Too many excluded regions "});
       return false;
     }
+    if (s.Nsc_Count > Max_Scattering_Entries) {
+      Set_Reader_Error(100, {"         Number of scatt. factors/pattern:" + count_text(s.Nsc_Count),
+                             " Maximum Number of scatt. factors/pattern:" + count_text(Max_Scattering_Entries),
+                             " Too many additional scattering factors "});
+      return false;
+    }
     if (s.Res != 0) {
       Read_Resolution_File(p);
       if (Reader_Failed()) return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,16 @@ void Force_Search_And_Sequential_Settings();
 // Step 17: the cycle line; in the single-pattern layout it also gives the
 // range of pattern 1.
 bool Read_Cycle_Line(Range_Values& cycle_line_range);
+
+// ------------------------------------------------ keywords of a text
+// Keywords of the VARY and FIX lines are whole words, separated by blanks or
+// commas, in the case written.
+bool has_keyword(std::string_view text, std::string_view keyword);
+// The number of a numbered keyword such as "back_6": the word that begins
+// with the prefix and goes on with the number, or the prefix alone followed
+// by the number as the next word. Nothing when the keyword is absent or its
+// number cannot be read.
+std::optional<int> numbered_keyword(std::string_view text, std::string_view prefix);
 
 // The name and extension (with its dot, at most 6 characters) of a data-file
 // text, split at the last "." of its file part; without one the extension is

@@ -9,20 +9,8 @@ void Read_Resolution_File(int pattern) {
   if (Read_Resolution_File_Stand_In) Read_Resolution_File_Stand_In(pattern);
 }
 
-void Read_Wavelength_Lines() {
-  if (Read_Wavelength_Lines_Stand_In) Read_Wavelength_Lines_Stand_In();
-}
-
-void Read_Range_Lines(const Range_Values& cycle_line_range) {
-  if (Read_Range_Lines_Stand_In) Read_Range_Lines_Stand_In(cycle_line_range);
-}
-
-void Read_Background_Lines() {
-  if (Read_Background_Lines_Stand_In) Read_Background_Lines_Stand_In();
-}
-
-void Read_Scattering_Factor_Lines() {
-  if (Read_Scattering_Factor_Lines_Stand_In) Read_Scattering_Factor_Lines_Stand_In();
+void Read_Laue_Pattern_Lines(int pattern) {
+  if (Read_Laue_Pattern_Lines_Stand_In) Read_Laue_Pattern_Lines_Stand_In(pattern);
 }
 
 void Load_Powder_Pattern_Blocks() {

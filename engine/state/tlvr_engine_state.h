@@ -788,6 +788,122 @@ struct Profile_Parameters_Type {
 };
 inline Profile_Parameters_Type Profile_Parameters;
 
+// ---------------------------------------------------- global parameters
+// The refinable values of each pattern that belong to no phase, slot (1..300)
+// fastest, pattern (1..80) last: 1 the zero shift, 2 and 3 the instrument
+// coefficients (SyCos and SySin, or Dtt1 and Dtt2), 4 to 8 the thermal-neutron
+// terms, 9 the wavelength or the bank value, 10 to 12 the microabsorption, 13
+// the wavelength ratio, 13 + k the intensity of background point k (14 + n
+// the background coefficient Bck_n), 291 to 300 the scales of the extra
+// background profiles; a Laue pattern uses the slots for its detector,
+// absorption and spectrum coefficients. Values and codewords as the control
+// file gives them (VARY keywords set a codeword to 1, FIX ones to 0), numbers
+// by the codeword decoding. Beside them the values the instrument lines derive
+// per pattern. Filled by the control-file reader (wavelength, background and
+// instrument lines); read by the profile calculation, the codeword routines,
+// the cycle and the writer of the updated control file.
+inline constexpr int Global_Parameter_Slots = 300;
+inline constexpr int Ratio_Slot = 13;               // Lambda_rat
+inline constexpr int Background_Slot_Offset = 13;   // background point k in slot 13 + k
+inline constexpr int Max_Background_Profiles = 10;  // extra background profiles, slots 291 to 300
+inline constexpr std::size_t background_profile_code_width = 9;
+struct Global_Parameters_Type {
+  Engine_Array<float, 2> Global_Value{{Global_Parameter_Slots, Max_Patterns}};
+  Engine_Array<float, 2> Global_Code{{Global_Parameter_Slots, Max_Patterns}};
+  Engine_Array<int, 2> Global_Number{{Global_Parameter_Slots, Max_Patterns}};
+  // Slot 2 (3) plus the resolution file's Dtt1 (Dtt2), slot 5 (6) plus its
+  // Dtt1t (Dtt2t); the bank angle 2theta in degrees of a time-of-flight or
+  // energy-dispersive pattern.
+  std::array<float, Max_Patterns> Effective_Dtt1{}, Effective_Dtt2{}, Effective_Dtt1t{}, Effective_Dtt2t{};
+  std::array<float, Max_Patterns> Bank_Angle{};
+  // The extra background profiles of each pattern (0..10) and the codes of
+  // their files; the window of a Fourier-filtered background.
+  std::array<int, Max_Patterns> Background_Profile_Count{};
+  std::array<std::array<std::string, Max_Background_Profiles>, Max_Patterns> Background_Profile_Code;
+  std::array<float, Max_Patterns> Fourier_Window{};
+  bool operator==(const Global_Parameters_Type&) const = default;
+};
+inline Global_Parameters_Type Global_Parameters;
+
+// ------------------------------------- background points, excluded regions
+// The x of each background point (1..277) and the x ranges [low, high] of
+// the excluded regions (1..30) of each pattern, pattern last; the point's
+// intensity and code are global parameter 13 + k. Filled by the control-file
+// reader; read by the background, the profile sums and the agreement factors.
+struct Background_Points_Type {
+  Engine_Array<float, 2> Background_Position{{Max_Background_Points, Max_Patterns}};
+  Engine_Array<float, 2> Excluded_Low{{Max_Excluded_Regions, Max_Patterns}};
+  Engine_Array<float, 2> Excluded_High{{Max_Excluded_Regions, Max_Patterns}};
+  bool operator==(const Background_Points_Type&) const = default;
+};
+inline Background_Points_Type Background_Points;
+
+// --------------------------------------- additional scattering factors
+// The scattering data a pattern brings for its species (1..16 entries): for a
+// neutron pattern the real and imaginary scattering length, otherwise two
+// scattering-factor values, the entry's form (Type) and its table of (x, y)
+// pairs (a negative Nsc) or its nine coefficients in Table_Y (a positive one).
+// The nine-value lines with a zero third value form the pattern's point
+// table. Filled by the control-file reader; read by the run set-up, which
+// echoes them and builds the scattering tables.
+inline constexpr int Max_Scattering_Entries = 16;
+inline constexpr int Scattering_Table_Size = 60;   // slots of an entry's table
+inline constexpr int Scattering_Table_Pairs = 59;  // pairs an entry's table and the point table hold
+inline constexpr std::size_t scattering_symbol_width = 4;
+struct Scattering_Factor_Entry_Type {
+  std::string Symbol;  // species as the atom lines name it, 4 characters
+  float Value1 = 0.0f;
+  float Value2 = 0.0f;
+  int Type = 0;
+  std::array<float, Scattering_Table_Size> Table_Y{};
+  std::array<float, Scattering_Table_Size> Table_X{};
+  int Count = 0;  // pairs of the table
+  bool operator==(const Scattering_Factor_Entry_Type&) const = default;
+};
+struct Additional_Scattering_Type {
+  Engine_Array<Scattering_Factor_Entry_Type, 2> Entry{{Max_Scattering_Entries, Max_Patterns}};
+  Engine_Array<float, 2> Point_X{{Scattering_Table_Pairs, Max_Patterns}};
+  Engine_Array<float, 2> Point_Y{{Scattering_Table_Pairs, Max_Patterns}};
+  std::array<int, Max_Patterns> Point_Count{};
+  bool operator==(const Additional_Scattering_Type&) const = default;
+};
+inline Additional_Scattering_Type Additional_Scattering;
+
+// ------------------------------------------------ instrumental resolution
+// What each pattern's instrumental-resolution file gives: the analytic
+// constants of each wavelength, the time-of-flight and energy constants, the
+// lookup tables (rows 1..400, pattern last) and flags that say which values of
+// the control file the file replaces. Filled by the resolution-file reader for
+// the patterns with Res not 0; read by the wavelength, range and instrument
+// lines of the control file, the resolution of each reflection and the
+// resolution echo of the set-up. Every reading starts from a fresh record.
+inline constexpr int Max_Resolution_Rows = 400;
+inline constexpr std::size_t irf_title_width = 132;
+struct Resolution_Table_Type {
+  using Per_Pattern = std::array<float, Max_Patterns>;
+  using Table = Engine_Array<float, 2>;
+  std::string IRF_Title;
+  bool IRF_Kept_Open = false;
+  // (wavelength 1..2, pattern)
+  Table U_inst{{2, Max_Patterns}}, V_inst{{2, Max_Patterns}}, W_inst{{2, Max_Patterns}};
+  Table X_inst{{2, Max_Patterns}}, Y_inst{{2, Max_Patterns}}, Z_inst{{2, Max_Patterns}};
+  Per_Pattern Zero_i{}, Dtt1_i{}, Dtt2_i{}, TwoThetaBank{};
+  Per_Pattern Zerot_i{}, Dtt1t_i{}, Dtt2t_i{}, xcross_i{}, wcross_i{};
+  Per_Pattern Sig2_i{}, Sig1_i{}, Sig0_i{}, Gamma2_i{}, Gamma1_i{}, Gamma0_i{};
+  Per_Pattern Alpha0_i{}, Beta0_i{}, Alpha1_i{}, Beta1_i{};
+  Per_Pattern Alpha0t_i{}, Beta0t_i{}, Alpha1t_i{}, Beta1t_i{};
+  Per_Pattern Tof_min{}, Tof_max{};
+  std::array<int, Max_Patterns> IRF_NPTS{};
+  Table IRF_X{{Max_Resolution_Rows, Max_Patterns}}, IRF_SIG{{Max_Resolution_Rows, Max_Patterns}};
+  Table IRF_GAM{{Max_Resolution_Rows, Max_Patterns}}, IRF_SL{{Max_Resolution_Rows, Max_Patterns}};
+  Table IRF_DL{{Max_Resolution_Rows, Max_Patterns}}, IRF_ALF{{Max_Resolution_Rows, Max_Patterns}};
+  Table IRF_BET{{Max_Resolution_Rows, Max_Patterns}}, IRF_SHF{{Max_Resolution_Rows, Max_Patterns}};
+  std::array<bool, Max_Patterns> IRF_SigGam_Table{}, IRF_AlfBet_Table{}, IRF_Shift_Table{};
+  std::array<bool, Max_Patterns> IRF_Asym{}, IRF_Range{}, IRF_Wave{}, IRF_Cthm{}, IRF_Rkk{};
+  bool operator==(const Resolution_Table_Type&) const = default;
+};
+inline Resolution_Table_Type Resolution_Table;
+
 // -------------------------------------------------------- the reset
 // Brings the engine's data into the state of an empty control file, so that
 // nothing of an earlier reading survives into the next: every record above
@@ -803,6 +919,21 @@ inline Profile_Parameters_Type Profile_Parameters;
 // pattern 1, and the run switches, message unit and dates. Called by the
 // control-file reader once per reading, after the allocation.
 void Reset_Engine_Data();
+// The blocks of the reset, in the order Reset_Engine_Data runs them; each
+// may run alone and no two write the same storage with different values.
+// The pending error, the run flags and the cycle's counters and NCY.
+void Reset_Run_Scalars();
+// Eps and the relaxation factors, the plotted pattern, the 80 pattern slots
+// with their VARY and FIX lines, file names, background points and excluded
+// regions, and the instrumental resolution.
+void Reset_Pattern_Data();
+// The phase flags.
+void Reset_Phase_Data();
+// The flags of each phase in each pattern, the stored-cell flags and SPEC_REF.
+void Reset_Phase_Pattern_Data();
+// The global, atom and profile parameters, the additional scattering factors
+// and the other dynamic arrays.
+void Reset_Parameter_Tables();
 
 // --------------------------------------------------- extinction warning
 // Set by the extinction corrections of integrated-intensity data when they fix

@@ -1,6 +1,7 @@
 // The reset of the engine's data before a control file is read: every record
 // fresh, the few values that the reader has already set for this reading kept,
-// the allocated dynamic arrays cleared over their extents.
+// the allocated dynamic arrays cleared over their extents. Five operations by
+// data block; no storage is written by two of them with different values.
 #include <algorithm>  // clamp
 #include <array>
 #include <cstdint>
@@ -23,12 +24,13 @@ constexpr std::array<Slot_Default, 5> profile_defaults = {
     {{1, 0.001f}, {3, 0.004133f}, {4, -0.007618f}, {5, 0.006255f}, {15, 0.018961f}}};
 constexpr int cell_values = 6;
 
-// Every allocated dynamic array back to its empty contents: zero, false and
-// blank texts, and Code_ph 1. WGHT keeps the defaults of its allocation.
+// Every allocated dynamic array but SPEC_REF back to its empty contents: zero,
+// false and blank texts, and Code_ph 1. WGHT keeps the defaults of its
+// allocation.
 void clear_engine_arrays() {
-  For_Each_Engine_Array([](std::string_view, Array_Shape, int, auto& array) {
+  For_Each_Engine_Array([](std::string_view name, Array_Shape, int, auto& array) {
     using T = typename std::remove_reference_t<decltype(array)>::value_type;
-    if (!array.allocated()) return;
+    if (!array.allocated() || name == "SPEC_REF") return;
     if constexpr (std::is_same_v<T, std::int8_t>)
       array.fill(1);
     else if constexpr (!std::is_same_v<T, Weight_Scheme_Type>)
@@ -48,19 +50,29 @@ Profile_Parameters_Type::Profile_Parameters_Type(int patterns)
   for (const Slot_Default& d : profile_defaults) Profile_Value(1, d.slot, 1) = d.value;
 }
 
-void Reset_Engine_Data() {
+void Reset_Run_Scalars() {
   Error_Flag = false;
   Error_Message.clear();
-
-  // Opt and Aut, and the Chi2 of the previous run, are the reader's before
-  // the reset.
+  // Opt and Aut are the reader's before the reset.
   Run_Flags_Type run_flags;
   run_flags.Opt = Run_Flags.Opt;
   run_flags.Aut = Run_Flags.Aut;
   Run_Flags = run_flags;
-  Refinement_Control_Type control;
-  control.Current_Global_Chi2 = Refinement_Control.Current_Global_Chi2;
-  Refinement_Control = control;
+  const Refinement_Control_Type fresh;
+  Refinement_Control.NCY = fresh.NCY;
+  Refinement_Control.Current_Cycle = fresh.Current_Cycle;
+  Refinement_Control.Cycle_Switch = fresh.Cycle_Switch;
+}
+
+void Reset_Pattern_Data() {
+  // The Chi2 of the previous run is the reader's before the reset.
+  const Refinement_Control_Type fresh;
+  Refinement_Control.Eps = fresh.Eps;
+  Refinement_Control.R_at = fresh.R_at;
+  Refinement_Control.R_an = fresh.R_an;
+  Refinement_Control.R_pr = fresh.R_pr;
+  Refinement_Control.R_gl = fresh.R_gl;
+  Run_Flags.Plot_Pattern = Run_Flags_Type{}.Plot_Pattern;
 
   // The patterns in use and their weights come from the NPATT line, read
   // before the reset.
@@ -81,14 +93,32 @@ void Reset_Engine_Data() {
   Resolution_File_Names = {};
   Spr_File_Names = {};
   Reflections_In_Data_File = {};
+  Background_Points = Background_Points_Type{};
+  Resolution_Table = Resolution_Table_Type{};
+}
 
-  Phase_Flags = {};
+void Reset_Phase_Data() { Phase_Flags = {}; }
+
+void Reset_Phase_Pattern_Data() {
   Phase_Pattern_Flags = Fresh_Phase_Pattern_Flags();
   Phase_Cell_Stored = {};
+  if (Reflection_Arrays.SPEC_REF.allocated()) Reflection_Arrays.SPEC_REF.fill(false);
+}
+
+void Reset_Parameter_Tables() {
+  Global_Parameters = Global_Parameters_Type{};
+  Additional_Scattering = Additional_Scattering_Type{};
   Atom_Parameters = Atom_Parameters_Type{};
   Profile_Parameters = Profile_Parameters_Type(std::clamp(Dimension_Limits.NPATT, 1, Max_Patterns));
-
   clear_engine_arrays();
+}
+
+void Reset_Engine_Data() {
+  Reset_Run_Scalars();
+  Reset_Pattern_Data();
+  Reset_Phase_Data();
+  Reset_Phase_Pattern_Data();
+  Reset_Parameter_Tables();
 }
 
 }  // namespace tlvr::engine

@@ -67,6 +67,10 @@ void reset_engine_state() {
   Phase_Cell_Stored = {};
   Atom_Parameters = Atom_Parameters_Type{};
   Profile_Parameters = Profile_Parameters_Type{};
+  Global_Parameters = Global_Parameters_Type{};
+  Background_Points = Background_Points_Type{};
+  Additional_Scattering = Additional_Scattering_Type{};
+  Resolution_Table = Resolution_Table_Type{};
   Extinction_Warning_Flag = false;
   Extinction_Warning_Text.clear();
   OS_Code = "WIN";
@@ -75,10 +79,7 @@ void reset_engine_state() {
   string_utilities::init_findfmt();
 
   Read_Resolution_File_Stand_In = nullptr;
-  Read_Wavelength_Lines_Stand_In = nullptr;
-  Read_Range_Lines_Stand_In = nullptr;
-  Read_Background_Lines_Stand_In = nullptr;
-  Read_Scattering_Factor_Lines_Stand_In = nullptr;
+  Read_Laue_Pattern_Lines_Stand_In = nullptr;
   Load_Powder_Pattern_Blocks_Stand_In = nullptr;
   Symmetry_Constraints_Stand_In = nullptr;
   Setup_Run_Stand_In = nullptr;
@@ -120,6 +121,10 @@ Engine_State_Snapshot engine_state_snapshot() {
   s.Phase_Cell_Stored = Phase_Cell_Stored;
   s.Atom_Parameters = Atom_Parameters;
   s.Profile_Parameters = Profile_Parameters;
+  s.Global_Parameters = Global_Parameters;
+  s.Background_Points = Background_Points;
+  s.Additional_Scattering = Additional_Scattering;
+  s.Resolution_Table = Resolution_Table;
   s.findfmt_status = su::findfmt_status;
   s.findfmt_line_number = su::findfmt_line_number;
   s.findfmt_message_count = su::findfmt_messages.count;
@@ -156,6 +161,10 @@ std::vector<std::string> differences(const Engine_State_Snapshot& a, const Engin
   check(a.Phase_Cell_Stored == b.Phase_Cell_Stored, "Phase_Cell_Stored");
   check(a.Atom_Parameters == b.Atom_Parameters, "Atom_Parameters");
   check(a.Profile_Parameters == b.Profile_Parameters, "Profile_Parameters");
+  check(a.Global_Parameters == b.Global_Parameters, "Global_Parameters");
+  check(a.Background_Points == b.Background_Points, "Background_Points");
+  check(a.Additional_Scattering == b.Additional_Scattering, "Additional_Scattering");
+  check(a.Resolution_Table == b.Resolution_Table, "Resolution_Table");
   check(a.findfmt_status == b.findfmt_status && a.findfmt_line_number == b.findfmt_line_number &&
             a.findfmt_message_count == b.findfmt_message_count && a.findfmt_messages == b.findfmt_messages,
         "reader's error state");

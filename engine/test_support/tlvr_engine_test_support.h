@@ -74,6 +74,10 @@ struct Engine_State_Snapshot {
   std::array<bool, Max_Phases> Phase_Cell_Stored{};
   Atom_Parameters_Type Atom_Parameters;
   Profile_Parameters_Type Profile_Parameters;
+  Global_Parameters_Type Global_Parameters;
+  Background_Points_Type Background_Points;
+  Additional_Scattering_Type Additional_Scattering;
+  Resolution_Table_Type Resolution_Table;
   int findfmt_status = 0;
   int findfmt_line_number = 0;
   int findfmt_message_count = 0;

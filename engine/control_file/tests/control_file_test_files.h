@@ -51,18 +51,51 @@ struct Single_Output {
   }
 };
 
+// The pattern records that follow from a pattern's flags, in their simplest
+// form: the wavelength line of its x unit, its range line, Nba background
+// points (when Nba asks for points), Nex excluded regions and |Nsc|
+// scattering-factor entries of the form that takes one line.
+inline std::vector<std::string> wavelength_records(int uni) {
+  if (uni == 10) return {};
+  if (uni == 1 || uni == 2) return {"!  Bkpos        Wdt    Iabscor", "  40.000  8.000  0"};
+  return {"! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR",
+          " 1.540560 1.544390  0.50000   40.000  8.0000  0.9100  0.0000   0.00   0.0000  0.0000"};
+}
+inline const std::string default_range_line = "  10.000  0.050  100.000  0.000  0.000";
+inline std::vector<std::string> background_records(int nba, int nex) {
+  std::vector<std::string> l;
+  if (nba >= 2 || nba <= -6) {
+    l.push_back("!2Theta/TOF/E(Kev)   Background  for Pattern#");
+    for (int k = 1; k <= (nba < 0 ? -nba : nba); ++k) l.push_back(fio::fmt("(3F10.3)", 10.0f * k, 100.0f, 0.0f));
+  }
+  if (nex > 0) l.push_back("! Excluded regions (LowT  HighT) for Pattern#");
+  for (int k = 1; k <= nex; ++k) l.push_back(fio::fmt("(2F10.3)", 0.0f, 1.0f * k));
+  return l;
+}
+inline std::vector<std::string> scattering_records(int nsc) {
+  std::vector<std::string> l;
+  if (nsc != 0) l.push_back("! Additional scattering factors for Pattern#");
+  for (int k = 1; k <= (nsc < 0 ? -nsc : nsc); ++k) l.push_back("Fe     9.450  0.000   2");
+  return l;
+}
+
 inline const std::string default_cycle_line =
     "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000";
 
 // A single-pattern control file: title, a comment, the flag line and what
-// follows it, the output line and what follows it, the cycle line, the rest.
+// follows it, the output line and what follows it, the wavelength records,
+// the cycle line, the background and scattering-factor records, the rest.
+// The pattern records follow from the flags unless given.
 struct Single_File {
   std::string title = "COMM a single pattern";
   Single_Flags flags;
   std::vector<std::string> after_flags;
   Single_Output output;
   std::vector<std::string> after_output;
+  std::optional<std::vector<std::string>> wavelengths;
   std::string cycle = default_cycle_line;
+  std::optional<std::vector<std::string>> background;
+  std::optional<std::vector<std::string>> scattering;
   std::vector<std::string> rest;
 
   std::vector<std::string> lines() const {
@@ -73,8 +106,12 @@ struct Single_File {
     l.push_back("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
     l.push_back(output.line());
     append(l, after_output);
+    const int cry = flags.Cry == 0 && flags.Uni == 10 ? 1 : flags.Cry;
+    if (cry == 0 || flags.Uni == 10) append(l, wavelengths.value_or(wavelength_records(flags.Uni)));
     l.push_back("! NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0");
     l.push_back(cycle);
+    if (cry == 0) append(l, background.value_or(background_records(flags.Nba, flags.Nex)));
+    append(l, scattering.value_or(scattering_records(flags.Nsc)));
     append(l, rest);
     return l;
   }
@@ -109,7 +146,11 @@ struct Multi_File {
   std::vector<std::string> after_names;  // resolution-file names
   int Mat = 0, Pcr = 1, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
   std::vector<std::string> after_output;
+  std::optional<std::vector<std::string>> wavelengths;
   std::string cycle = "   5  0.10  1.00  1.00  1.00  1.00";
+  std::optional<std::vector<std::string>> ranges;
+  std::optional<std::vector<std::string>> background;
+  std::optional<std::vector<std::string>> scattering;
   std::vector<std::string> rest;
 
   std::vector<std::string> lines() const {
@@ -136,8 +177,35 @@ struct Multi_File {
       l.push_back(p.output_line());
     }
     append(l, after_output);
+    // A run that is no powder refinement has one pattern, whose wavelength
+    // line it reads only for a Laue block.
+    const std::size_t used = Cry != 0 ? 1 : patterns.size();
+    const auto integrated = [&](std::size_t p) { return patterns[p].Int != 0 || (p == 0 && Cry > 0); };
+    if (wavelengths) {
+      append(l, *wavelengths);
+    } else if (Cry == 0 || patterns[0].Uni == 10) {
+      for (std::size_t p = 0; p < used; ++p)
+        if (patterns[p].Uni == 10 || !integrated(p)) append(l, wavelength_records(patterns[p].Uni));
+    }
     l.push_back("!NCY  Eps  R_at  R_an  R_pr  R_gl");
     l.push_back(cycle);
+    if (ranges) {
+      append(l, *ranges);
+    } else {
+      for (std::size_t p = 0; p < used; ++p)
+        if (!integrated(p)) append(l, {"!     Thmin       Step       Thmax    PSD    Sent0", default_range_line});
+    }
+    if (background) {
+      append(l, *background);
+    } else if (Cry == 0) {
+      for (std::size_t p = 0; p < used; ++p)
+        if (!integrated(p)) append(l, background_records(patterns[p].Nba, patterns[p].Nex));
+    }
+    if (scattering) {
+      append(l, *scattering);
+    } else {
+      for (std::size_t p = 0; p < used; ++p) append(l, scattering_records(patterns[p].Nsc));
+    }
     append(l, rest);
     return l;
   }

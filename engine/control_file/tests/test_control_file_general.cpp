@@ -61,6 +61,9 @@ TEST_F(ControlFileLayout, SinglePatternAndNpattFilesOfOneRunGiveTheSameFlags) {
   const Run_Flags_Type single_run = Run_Flags;
   const Refinement_Control_Type single_control = Refinement_Control;
   const Pattern_Flags_Type single_pattern = Pattern_Slot(1);
+  const Global_Parameters_Type single_globals = Global_Parameters;
+  const Background_Points_Type single_background = Background_Points;
+  const Additional_Scattering_Type single_scattering = Additional_Scattering;
 
   write_file("a.dat");
   Multi_File multi;
@@ -96,13 +99,17 @@ TEST_F(ControlFileLayout, SinglePatternAndNpattFilesOfOneRunGiveTheSameFlags) {
        .Ana = 1};
   multi.Mat = 1, multi.Pcr = 2, multi.NLI = 2, multi.Rpa = 1, multi.Sym = 1, multi.Sho = 1;
   multi.cycle = "  12  0.20  0.90  0.80  0.70  0.60";
-  multi.rest = {"!     Thmin       Step       Thmax    PSD    Sent0", "  10.000  0.050  100.000  0.000  0.000"};
   ASSERT_EQ(read_control_file(multi.lines()), 0) << error_lines()[0];
   EXPECT_FALSE(Old_Layout);
   EXPECT_EQ(Dimension_Limits.NPATT, 1);
   EXPECT_TRUE(Run_Flags == single_run);
   EXPECT_TRUE(Refinement_Control == single_control);
   EXPECT_TRUE(Pattern_Slot(1) == single_pattern);
+  EXPECT_TRUE(Global_Parameters == single_globals);
+  EXPECT_TRUE(Background_Points == single_background);
+  EXPECT_TRUE(Additional_Scattering == single_scattering);
+  EXPECT_EQ(Background_Points.Background_Position(4, 1), 40.0f);
+  EXPECT_EQ(Additional_Scattering.Entry(2, 1).Symbol, "Fe");
   EXPECT_EQ(Run_Flags.Nre, 3);
   EXPECT_TRUE(Run_Flags.Opt);
   EXPECT_EQ(Refinement_Control.NCY, 12);

@@ -3,6 +3,7 @@
 // reading starts from the same state whatever was read before.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // find
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -159,12 +160,7 @@ TEST_F(ControlFileReader, ADebugListingHoldsEveryLineOnceInOrder) {
   file.flags.Iwg = 3;
   file.after_flags = {"! weights", "WGHT  0.05 0 0 0 0 0.3 refine"};
   file.rest = {"! the end", "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "   5.000   60.000   1", "trailing line"};
-  // A later step reads a line, gives it back and reads it again.
-  Read_Wavelength_Lines_Stand_In = [] {
-    std::string line;
-    detail::Read_Text_Line(line);
-    detail::Give_Back_Line();
-  };
+  // The search for the VARY and FIX lines gives the cycle line back twice.
   const std::vector<std::string> lines = file.lines();
   ASSERT_EQ(read_control_file(lines), 0) << error_lines()[0];
   // The reading ends with the record after "Pattern to plot".
@@ -183,69 +179,59 @@ TEST_F(ControlFileReader, ADebugListingHoldsEveryLineOnceInOrder) {
 }
 
 TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
+  // Each step that is not built yet records what the steps before it read.
   write_file("a.dat");
   write_file("b.dat");
   write_file("inst.irf");
   std::vector<std::string> steps;
-  Read_Resolution_File_Stand_In = [&](int p) { steps.push_back("resolution " + std::to_string(p)); };
-  Read_Wavelength_Lines_Stand_In = [&] { steps.push_back("wavelengths"); };
-  Read_Range_Lines_Stand_In = [&](const Range_Values& r) { steps.push_back("ranges " + fio::fmt("(5F8.3)", r)); };
-  Read_Background_Lines_Stand_In = [&] { steps.push_back("background"); };
-  Read_Scattering_Factor_Lines_Stand_In = [&] { steps.push_back("scattering factors"); };
-  Load_Powder_Pattern_Blocks_Stand_In = [&] { steps.push_back("pattern blocks"); };
+  const auto read_so_far = [] {
+    return fio::fmt("(F8.4,F8.2)", Pattern_Slot(2).Lambda[0], Pattern_Slot(2).Thmax) + " " +
+           Additional_Scattering.Entry(1, 2).Symbol;
+  };
+  Read_Resolution_File_Stand_In = [&](int p) { steps.push_back("resolution " + std::to_string(p) + read_so_far()); };
+  Load_Powder_Pattern_Blocks_Stand_In = [&] { steps.push_back("pattern blocks" + read_so_far()); };
   Symmetry_Constraints_Stand_In = [&](bool dump) { steps.push_back(dump ? "constraints, dumped" : "constraints"); };
 
   Multi_File two;
   two.npatt = npatt_line(2, "1   1");
-  two.patterns = {Pattern_Lines{}, Pattern_Lines{.Res = 1, .data_file = "b.dat"}};
+  two.patterns = {Pattern_Lines{}, Pattern_Lines{.Nsc = 1, .Res = 1, .data_file = "b.dat"}};
   two.after_names = {"inst.irf"};
   ASSERT_EQ(read_control_file(two.lines()), 0) << error_lines()[0];
-  EXPECT_EQ(steps,
-            (std::vector<std::string>{"resolution 2", "wavelengths", "ranges    0.000   0.000   0.000   0.000   0.000",
-                                      "background", "scattering factors", "pattern blocks", "constraints"}));
-
-  // A search reads no background; the single-pattern cycle line gives the range.
-  steps.clear();
-  Single_File search;
-  search.flags.Cry = 2;
-  search.cycle = "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  1.500  2.500";
-  ASSERT_EQ(read_control_file(search.lines()), 0);
-  EXPECT_EQ(steps, (std::vector<std::string>{"wavelengths", "ranges   10.000   0.050 100.000   1.500   2.500",
-                                             "scattering factors", "pattern blocks", "constraints"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"resolution 2  0.0000  150.00 ", "pattern blocks  1.5406  100.00 Fe",
+                                             "constraints"}));
 
   // A step that fails ends the reading there.
-  steps.clear();
-  Read_Scattering_Factor_Lines_Stand_In = [&] {
-    steps.push_back("scattering factors");
-    detail::Set_Reader_Error(100, {" Too many scattering factor entries "});
-  };
-  EXPECT_EQ(read_control_file(search.lines()), 100);
-  EXPECT_EQ(steps.back(), "scattering factors");
   Read_Resolution_File_Stand_In = [](int) { Error_Flag = true; };
   steps.clear();
   read_control_file(two.lines());
   EXPECT_TRUE(Error_Flag);
   EXPECT_TRUE(steps.empty());
+  Read_Resolution_File_Stand_In = nullptr;
+  Load_Powder_Pattern_Blocks_Stand_In = [] { detail::Set_Reader_Error(100, {" a failing block "}); };
+  EXPECT_EQ(read_control_file(two.lines()), 100);
+  EXPECT_EQ(steps, std::vector<std::string>{});
+
+  // The Laue block of a pattern is read at its place among the wavelength
+  // lines.
+  Load_Powder_Pattern_Blocks_Stand_In = nullptr;
+  std::vector<int> laue_patterns;
+  Read_Laue_Pattern_Lines_Stand_In = [&](int p) { laue_patterns.push_back(p); };
+  two.patterns[0].Uni = 10;
+  ASSERT_EQ(read_control_file(two.lines()), 0) << error_lines()[0];
+  EXPECT_EQ(laue_patterns, std::vector<int>{1});
 }
 
 TEST_F(ControlFileReader, StepsReadThroughTheLineReaderWithTrueLineNumbers) {
-  // The wavelength step reads its line and gives back the one after it; a
-  // damaged cycle line is then reported at its own line.
+  // Comments and optional lines before a damaged cycle line are counted.
   Single_File file;
-  file.after_output = {"   1.54056   1.54439   0.50000   40.0   8.0   0.91"};
+  file.wavelengths = wavelength_records(0);
+  append(*file.wavelengths, {"! refined", "VARY zero", "  FIX backgd"});
   file.cycle = "   5  0.1O";
-  std::vector<float> wavelengths(3);
-  Read_Wavelength_Lines_Stand_In = [&] {
-    float l1 = 0, l2 = 0, ratio = 0;
-    if (!detail::Read_Data_Record("fff", l1, l2, ratio)) return;
-    wavelengths = {l1, l2, ratio};
-    std::string next;
-    detail::Read_Text_Line(next);
-    detail::Give_Back_Line();
-  };
-  EXPECT_GT(read_control_file(file.lines()), 0);
-  EXPECT_EQ(wavelengths, (std::vector<float>{1.54056f, 1.54439f, 0.5f}));
-  EXPECT_EQ(error_lines().back(), check_line(9));
+  const std::vector<std::string> lines = file.lines();
+  const int cycle_line = static_cast<int>(std::find(lines.begin(), lines.end(), file.cycle) - lines.begin()) + 1;
+  EXPECT_GT(read_control_file(lines), 0);
+  EXPECT_EQ(error_lines().back(), check_line(cycle_line));
+  EXPECT_EQ(at1(Vary_Fix_Lines, 1).Fix_Text, "  FIX backgd");
 }
 
 TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
@@ -261,10 +247,10 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
     int ls2_first_after, ls2_second_after;
   };
   const std::vector<Case> cases = {
-      {"interactive, pattern 2 redraws", 1, 1, 4, {}, 1, {1.0f, 150.0f}, 1, 4},
-      {"interactive, no pattern redraws", 1, 1, 0, {}, 1, {1.0f, 150.0f}, 4, 0},
-      {"not interactive", std::nullopt, 1, 0, {}, 1, {1.0f, 150.0f}, 1, 0},
-      {"no live plot", std::nullopt, 0, 0, {}, 1, {1.0f, 150.0f}, 4, 0},
+      {"interactive, pattern 2 redraws", 1, 1, 4, {}, 1, {10.0f, 100.0f}, 1, 4},
+      {"interactive, no pattern redraws", 1, 1, 0, {}, 1, {10.0f, 100.0f}, 4, 0},
+      {"not interactive", std::nullopt, 1, 0, {}, 1, {10.0f, 100.0f}, 1, 0},
+      {"no live plot", std::nullopt, 0, 0, {}, 1, {10.0f, 100.0f}, 4, 0},
       {"pattern to plot",
        std::nullopt,
        1,
@@ -274,8 +260,8 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
        {5.0f, 60.0f},
        1,
        4},
-      {"pattern to plot 0", std::nullopt, 0, 1, {"! Pattern to plot", "  5.0  60.0  0"}, 1, {1.0f, 150.0f}, 4, 1},
-      {"unreadable record", std::nullopt, 1, 1, {"! Pattern to plot", "  5.0  60.0"}, 1, {1.0f, 150.0f}, 1, 1},
+      {"pattern to plot 0", std::nullopt, 0, 1, {"! Pattern to plot", "  5.0  60.0  0"}, 1, {10.0f, 100.0f}, 4, 1},
+      {"unreadable record", std::nullopt, 1, 1, {"! Pattern to plot", "  5.0  60.0"}, 1, {10.0f, 100.0f}, 1, 1},
   };
   for (const Case& c : cases) {
     Multi_File file;
@@ -333,28 +319,30 @@ void read_a_large_file() {
     Parameter_Vector.NAMPAR(3) = "Cell_a_ph1";
     Reflection_Arrays.Code_ph(1, 1) = 3;
   };
-  Read_Wavelength_Lines_Stand_In = [] {
-    for (int p = 1; p <= 3; ++p) at1(Vary_Fix_Lines, p) = {"VARY backgd ratio", true, "FIX zero", true};
-  };
   Multi_File large;
   large.title = "COMM large print_pcr";
   large.comments = {"! Current global Chi2 (Bragg contrib.) =      42.0"};
   large.npatt = npatt_line(3, "1   1   0");
   large.weights = "W_PAT  0.2  0.3  0.5";
   large.Nph = 4, large.Opt = 1;
-  large.patterns = {Pattern_Lines{.Iwg = 3, .data_file = "a1.dat", .Ls2 = 4},
+  large.patterns = {Pattern_Lines{.Nba = 2, .Nex = 1, .Nsc = 2, .Iwg = 3, .data_file = "a1.dat", .Ls2 = 4},
                     Pattern_Lines{.Job = 1, .Res = 1, .data_file = "a2.dat"},
                     Pattern_Lines{.Uni = 1, .data_file = "a3.dat", .Ipr = -2}};
   large.after_flags = {"WGHT  0.05 0 0 0 0 0.3 refine"};
   large.after_names = {"inst.irf"};
   large.after_output = {"large.spr"};
+  large.wavelengths = wavelength_records(0);
+  append(*large.wavelengths, {"VARY backgd ratio", "FIX zero"});
+  append(*large.wavelengths, wavelength_records(0));
+  append(*large.wavelengths, {"VARY ratio"});
+  append(*large.wavelengths, wavelength_records(1));
+  append(*large.wavelengths, {"FIX zero"});
   large.rest = {"! Pattern to plot", "  2.0  90.0  3"};
   ASSERT_EQ(read_control_file(large.lines()), 0) << error_lines()[0];
   EXPECT_EQ(Run_Flags.Plot_Pattern, 3);
   EXPECT_FLOAT_EQ(Pattern_Slot(2).W_PAT, 0.6f);
   // Then a simulated annealing over four phases.
   Load_Powder_Pattern_Blocks_Stand_In = nullptr;
-  Read_Wavelength_Lines_Stand_In = nullptr;
   Single_File annealing;
   annealing.flags.Nph = 4;
   annealing.flags.Cry = 3;

@@ -31,14 +31,18 @@ namespace su = tlvr::string_utilities;
 // The control file x.pcr of a run with the given job flag: a single-pattern
 // file, or for two patterns a multi-pattern file with its two data files. Its
 // first pattern redraws after every cycle only when the run asks for it (Ls2
-// is 1 in the file).
+// is 1 in the file). A powder refinement has a wavelength line.
 void write_control_file(int cry, int npatt) {
   const std::string c = std::to_string(cry);
+  const std::string wavelength = "  1.5406  1.5444  0.5  40.0  8.0  0.91  0.0  0.0  0.0  0.0";
   if (npatt == 1) {
-    write_file("x.pcr", {"COMM a control file",
-                         "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   " + c + "   0   0   0   0",
-                         "   0   0   1   0   1   0   1   0   0   1   0   0   0   0   0   0   0",
-                         "   5  0.1  1.0  1.0  1.0  1.0  10.0  0.05  100.0  0  0"});
+    std::vector<std::string> lines = {
+        "COMM a control file",
+        "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   " + c + "   0   0   0   0",
+        "   0   0   1   0   1   0   1   0   0   1   0   0   0   0   0   0   0"};
+    if (cry == 0) lines.push_back(wavelength);
+    lines.push_back("   5  0.1  1.0  1.0  1.0  1.0  10.0  0.05  100.0  0  0");
+    write_file("x.pcr", lines);
     return;
   }
   write_file("a.dat");
@@ -48,7 +52,8 @@ void write_control_file(int cry, int npatt) {
                        "   0   5   0   0   0   0   0   0   0   0   0   0   0   0",
                        "   0   5   0   0   0   0   0   0   0   0   0   0   0   0", "a.dat", "b.dat",
                        "   0   1   0   0   0   0", "   0   0   1   0   1   0   1   0   0   0   0",
-                       "   0   0   1   0   1   0   1   0   0   0   0", "   5  0.1  1.0  1.0  1.0  1.0"});
+                       "   0   0   1   0   1   0   1   0   0   0   0", wavelength, wavelength,
+                       "   5  0.1  1.0  1.0  1.0  1.0", "  10.0  0.05  100.0  0  0", "  10.0  0.05  100.0  0  0"});
 }
 
 // A run of x.pcr in a scratch directory, every stage recording its call (the

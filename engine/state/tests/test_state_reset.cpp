@@ -61,6 +61,13 @@ void scribble_over_the_state() {
   Reflection_Arrays.extraSXinfo(2, 1) = "rest of the line";
   Pattern_Points.YC(5, 1) = 12.0f;
   Pattern_Points.VAR(40, 2) = 3.0f;
+  Global_Parameters.Global_Code(14, 2) = 1.0f;
+  at1(Global_Parameters.Bank_Angle, 3) = 90.0f;
+  Background_Points.Excluded_High(30, 80) = 12.0f;
+  Additional_Scattering.Entry(16, 1).Symbol = "fe";
+  at1(Resolution_Table.IRF_Wave, 2) = true;
+  Resolution_Table.IRF_Kept_Open = true;
+  Resolution_Table.IRF_SIG(400, 80) = 0.1f;
 }
 
 TEST(EngineReset, AResetAfterAnyStateEqualsAResetOfTheFreshState) {
