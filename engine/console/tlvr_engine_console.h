@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,11 +76,81 @@ std::string Running_System_Code();
 // names the system of OS_Code.
 void Write_Console_Banner();
 
-// The sequential mode: one control file applied to a numbered series of data
-// files, with the command text after the mode's first word (blank: the mode
-// asks for its settings). Until it is built, a stand-in that says so and
-// stops the program with a non-zero status.
-void Console_Sequential_Run(std::string_view command_text);
+// ------------------------------------------------------- sequential mode
+// One control file refined over a numbered series of data files, each run
+// starting from the control file the run before wrote back:
+//
+//     px2k seq xx yy 1 10                      xx.pcr over yy1.dat ... yy10.dat
+//     px2k seq xx yy.xy 10 1 yynnyn 100        yy10.xy down to yy1.xy, keeping
+//                                              PRF and HKL files, writing the
+//                                              calculated patterns, no closing
+//                                              prompt, the count from 100
+//     px2k seq xx yy 1 3 nnnnnn -temp t.dat    temperatures from t.dat
+//     px2k seq                                 every setting asked for
+//
+// The command text: the control-file code (taken unchanged, the file is
+// <code>.pcr), the data-file code (cut at the first "." of its file name into
+// the series code and the extension, ".dat" without one), the first and the last number, then
+// five option characters (keep PRF, HKL, MIC/STR/SIZ and DIS files, write the
+// calculated patterns; "y" or "Y" turns one on, blanks between them allowed),
+// a sixth ("n" or "N" removes the closing prompt), the starting count and
+// "-temp" with the temperature file. The numbers are written plainly (yy1,
+// yy2 ...) or, when the smallest of the range exists only so, with leading
+// zeros to the width found (yy001 ...). The engine's messages go to
+// <code>.log, the screen shows one Chi2 line per file run; after each run
+// <code>.out and <code>.sum are removed and the chosen outputs copied under
+// the data file's name (xx.prf to yy001.prf, xx2.hkl to yy001_2.hkl, ...).
+// The starting control file is kept as <code>_init_save.pcr.
+
+// The settings of a series that hold for all its runs. The run state it sets
+// (Control_Code, Numfile, Save_Calc_Files, the temperature file) lives with
+// the engine's data.
+struct Sequential_Series_Type {
+  std::string Series_Code;            // the data files' stem, at most 256 characters
+  std::string Extension = ".dat";     // with its dot, at most 6 characters
+  int First = 0;                      // first and last number, either order
+  int Last = 0;
+  bool Keep_Prf_Files = false;
+  bool Keep_Hkl_Files = false;
+  bool Keep_Mic_Files = false;        // MIC, STR and SIZ files together
+  bool Keep_Dis_Files = false;
+  bool Closing_Prompt_Flag = true;
+  int Number_Width = 0;               // 0 plain numbers, else 2..8 digits with leading zeros
+};
+
+inline constexpr std::size_t series_code_width = 256;
+
+// Reads the settings of a command text that is not blank into the series and
+// the run state (Control_Code, Save_Calc_Files, Numfile, the temperature
+// file). A text without a blank, a rest without a blank after the control
+// code or without two integers after the data code ends the program with
+// "  ==> Error in command line! cmd_line=" and the text being read.
+void Read_Sequential_Command_Text(std::string_view command_text, Sequential_Series_Type& series);
+
+// Asks for the control code, the data code, the two numbers and the four
+// keep options on standard output and reads each answer from standard input.
+// An empty answer or the end of input keeps the default (a blank control
+// code, the control code as data code, the number 0, the option off); an
+// answer to a number that is not an integer ends the program.
+void Ask_Sequential_Settings(Sequential_Series_Type& series);
+
+// The data-file code of number n: the series code and n in its own digits
+// when the width is 0 or too small for n, else right-aligned in `width`
+// digits with leading zeros.
+std::string Series_File_Code(const Sequential_Series_Type& series, int n);
+
+// The width in which the numbers of the series are written, found from the
+// smaller of its two numbers: 0 when that file exists with its plain number
+// (or `any_file` is set), else the first of the widths 8 down to one more than
+// the number's digits whose name exists; nothing when no name fits.
+std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool any_file);
+
+// The sequential mode, with the command text after the mode's first word
+// (blank: the settings are asked for); `run_refinement` makes one run
+// (Run_Refinement in px2k). Returns after the series; a malformed command
+// text, a blank control code, a log that cannot be created and a series
+// whose files cannot be named end the program with a non-zero status.
+void Console_Sequential_Run(std::string_view command_text, const std::function<void()>& run_refinement);
 
 // The program: reads the arguments, chooses the way of working, runs
 // `run_refinement` (Run_Refinement in px2k) for each refinement and returns

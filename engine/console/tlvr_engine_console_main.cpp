@@ -48,11 +48,11 @@ std::string answer_to(std::string_view prompt) {
 }
 
 void hand_over_to_sequential_mode(std::string_view command_line, std::string_view command_text,
-                                  Console_Session& session) {
+                                  Console_Session& session, const std::function<void()>& run_refinement) {
   Sequential_Mode = 1;
   session.final_prompt = false;
   if (command_line.find("multi_pattern") != std::string_view::npos) Multi_Pattern_Run = true;
-  Console_Sequential_Run(command_text);
+  Console_Sequential_Run(command_text, run_refinement);
 }
 
 // The data files of the patterns as the run left them, and the control file.
@@ -121,7 +121,7 @@ void command_line_run(const Console_Command_Line& line, Console_Session& session
   if (Message_Unit == screen_unit) Write_Console_Banner();
 
   if (Selects_Sequential_Mode(Control_Code)) {
-    hand_over_to_sequential_mode(line.text, line.third_part, session);
+    hand_over_to_sequential_mode(line.text, line.third_part, session, run_refinement);
     return;
   }
   run_while_same_problem(run_refinement, false);
@@ -141,7 +141,7 @@ void interactive_mode(Console_Session& session, const std::function<void()>& run
     at1(Data_Codes, 1).clear();
     at1(Data_Extensions, 1).clear();
     if (Selects_Sequential_Mode(Control_Code)) {
-      hand_over_to_sequential_mode("", "", session);
+      hand_over_to_sequential_mode("", "", session, run_refinement);
       return;
     }
     const char answer = run_while_same_problem(run_refinement, true);
@@ -157,7 +157,7 @@ void console_program(std::span<const std::string> arguments, const std::function
   if (line.text.empty())
     interactive_mode(session, run_refinement);
   else if (Selects_Sequential_Mode(line.text))
-    hand_over_to_sequential_mode(line.text, line.after_first_word, session);
+    hand_over_to_sequential_mode(line.text, line.after_first_word, session, run_refinement);
   else
     command_line_run(line, session, run_refinement);
   if (session.final_prompt) answer_to("  ==> Please press <Enter> to finish ...  ");

@@ -567,7 +567,9 @@ inline Run_Flags_Type Run_Flags;
 // refinement loop at the start of each cycle (it counts function evaluations
 // during a simulated annealing), and the run-request poll moves it past NCY
 // to finish a refinement. Cycle_Switch is the loop's switch, 1 after the
-// reader's reset.
+// reader's reset. Pattern_Chi2 is the Chi2 of each pattern as the loop's last
+// cycle left it (at1(Pattern_Chi2, n)); the sequential mode prints that of
+// pattern 1.
 struct Refinement_Control_Type {
   int Current_Cycle = 0;
   int NCY = 1;                         // number of cycles, at least 1
@@ -578,6 +580,7 @@ struct Refinement_Control_Type {
   float R_gl = 1.0f;                   // of the global parameters
   float Current_Global_Chi2 = 1.0e8f;  // Chi2 of the previous run
   int Cycle_Switch = 0;
+  std::array<float, Max_Patterns> Pattern_Chi2{};
   bool operator==(const Refinement_Control_Type&) const = default;
 };
 inline Refinement_Control_Type Refinement_Control;
@@ -953,5 +956,14 @@ inline std::string OS_Code = "WIN";
 // front ends and the sequential driver; the final output writes it in the
 // results of sequential refinements.
 inline int Numfile = 0;
+// Switches of a sequential series, set once from its command text and held
+// until the program ends. Save_Calc_Files: the final output writes each
+// pattern's calculated-pattern file while Sequential_Mode is on.
+// Use_Temperature_File: the set-up reads each pattern's sample temperature
+// from the file Temperature_File_Name. Filled by the sequential drivers; read
+// by the final output and the set-up.
+inline bool Save_Calc_Files = false;
+inline bool Use_Temperature_File = false;
+inline std::string Temperature_File_Name;
 
 }  // namespace tlvr::engine

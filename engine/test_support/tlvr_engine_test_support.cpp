@@ -75,6 +75,9 @@ void reset_engine_state() {
   Extinction_Warning_Text.clear();
   OS_Code = "WIN";
   Numfile = 0;
+  Save_Calc_Files = false;
+  Use_Temperature_File = false;
+  Temperature_File_Name.clear();
   string_utilities::findfmt_status = 0;
   string_utilities::init_findfmt();
 

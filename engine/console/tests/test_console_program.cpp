@@ -1,122 +1,24 @@
 // The console engine as a program: px2k and its twin with a recording run,
 // started as subprocesses in a scratch directory with scripted standard
 // input. What the screen and the log show, the prompts, the exit statuses.
-#include <fcntl.h>     // O_RDONLY, O_WRONLY, O_CREAT, O_TRUNC
-#include <spawn.h>     // posix_spawn
-#include <sys/wait.h>  // waitpid
-#include <unistd.h>    // getpid
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console_test_lines.h"
-
-extern char** environ;
+#include "console_test_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace console_test = tlvr::engine::console_test;
+using console_test::file_text;
+using console_test::Lines;
+using console_test::lines_of;
+using console_test::Program_Directory;
+using console_test::Program_Result;
 using console_test::shown;
-
-// Lines of text, as the screen or a file holds them.
-using Lines = std::vector<std::string>;
-
-Lines lines_of(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What a program run left: its exit status (-1 when a signal ended it) and
-// everything it wrote to standard output and standard error.
-struct Program_Result {
-  int status = -1;
-  std::string output;
-  Lines lines() const { return lines_of(output); }
-};
-
-// A new empty directory for the program to run in, and one beside it for
-// the scripted input and the captured output; both removed afterwards.
-class Program_Directory {
- public:
-  Program_Directory() {
-    static int made = 0;
-    root_ = fs::temp_directory_path() / ("tlvr_px2k_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "run");
-    fs::create_directories(root_ / "io");
-  }
-  ~Program_Directory() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  Program_Directory(const Program_Directory&) = delete;
-  Program_Directory& operator=(const Program_Directory&) = delete;
-
-  fs::path run() const { return root_ / "run"; }
-  void write(const std::string& name, const std::string& text = "") const {
-    std::ofstream(run() / name, std::ios::binary) << text;
-  }
-  // The files of the run directory, by name.
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(run())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // Runs the program with these arguments (an argument vector, no shell) in
-  // the run directory, its standard input reading `input`.
-  Program_Result start(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& input = "") const {
-    const fs::path in = root_ / "io" / "stdin";
-    const fs::path out = root_ / "io" / "stdout";
-    std::ofstream(in, std::ios::binary) << input;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, run().c_str());
-
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    Program_Result result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << program;
-      return result;
-    }
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-    result.output = file_text(out);
-    return result;
-  }
-
- private:
-  fs::path root_;
-};
 
 const std::string px2k = PX2K_PROGRAM;
 const std::string twin = PX2K_RECORDING_RUN_PROGRAM;
@@ -271,28 +173,35 @@ TEST(EngineConsoleProgram, InteractiveRunsTheSameProblemOrAnother) {
 }
 
 TEST(EngineConsoleProgram, SequentialModeIsHandedTheTextAfterItsWord) {
+  // The mode's own reading of the text shows what it was given: the codes in
+  // its log, or the part it could not read.
+  const std::string sequential_prompt = "  ==> Code of the starting *.pcr file (xx for xx.pcr): ";
   struct Case {
     std::vector<std::string> arguments;
-    std::string input, command_text;
+    std::string input, last_line, log_line;
   };
   const std::vector<Case> cases = {
-      {{"seq", "cu", "cu_", "1", "25", "yynny"}, "", "cu cu_ 1 25 yynny"},
-      {{"SEQ", "a"}, "", "a"},
-      {{"Cyc", "a", "b c"}, "", "a \"b c\""},
-      {{"sequence1", "a", "b"}, "", "a b"},
-      {{}, "seq\n", ""},
-      {{}, "CYCLE\n", ""},
+      {{"seq", "cu", "cu_", "1", "25", "yynny"},
+       "",
+       " => Press <Enter> to close this session ....",
+       " => Analysis of data files of code: cu_"},
+      {{"SEQ", "a"}, "", "  ==> Error in command line! cmd_line=a", ""},
+      {{"Cyc", "a", "b c"}, "", "  ==> Error in command line! cmd_line=c\"", ""},
+      {{"sequence1", "a", "b"}, "", "  ==> Error in command line! cmd_line=b", ""},
+      {{}, "seq\n", code_prompt + sequential_prompt + shown("  No input file has been provided! "), ""},
+      {{}, "CYCLE\n", code_prompt + sequential_prompt + shown("  No input file has been provided! "), ""},
   };
   for (const Case& c : cases) {
     Program_Directory dir;
     const Program_Result result = dir.start(twin, c.arguments, c.input);
-    EXPECT_NE(result.status, 0) << c.command_text;
-    const Lines lines = result.lines();
-    ASSERT_GE(lines.size(), 2u);
-    // In the interactive mode the line follows the code prompt.
-    EXPECT_EQ(lines[lines.size() - 2], (c.input.empty() ? "" : code_prompt) + shown(" => Command text: " + c.command_text));
-    EXPECT_EQ(lines.back(), " => The sequential mode is not built yet");
+    EXPECT_NE(result.status, 0) << c.last_line;
+    ASSERT_FALSE(result.lines().empty());
+    EXPECT_EQ(result.lines().back(), c.last_line);
     EXPECT_EQ(result.output.find("Run of"), std::string::npos);
+    if (!c.log_line.empty()) {
+      const Lines log = lines_of(file_text(dir.run() / "cu.log"));
+      EXPECT_NE(std::find(log.begin(), log.end(), c.log_line), log.end()) << c.log_line;
+    }
   }
 }
 

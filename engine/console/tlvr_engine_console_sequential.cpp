@@ -1,0 +1,267 @@
+// The sequential mode of the console engine: the series log, the numbering
+// of the data files, one run per existing file with its Chi2 line on the
+// screen, and after each run the listing removed and the chosen outputs kept
+// under the data file's name.
+#include <algorithm>  // clamp
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tlvr_engine_console.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view illegal_names_text = " => Abnormal end... Illegal format of names of data files! ";
+constexpr std::string_view closing_prompt = " => Press <Enter> to close this session ....";
+// The widths with leading zeros tried for the numbers of a series.
+constexpr int widest_number = 8;
+
+void to_screen(std::string_view line) { fio::write_record(fio::stdout_unit, line); }
+void to_log(std::string_view line) { fio::write_record(console_log_unit, line); }
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return fs::exists(name, ec);
+}
+
+// The closing prompt and the line typed after it (not used).
+void closing_prompt_and_answer() {
+  fio::write_text_no_advance(fio::stdout_unit, closing_prompt);
+  fio::flush_unit(fio::stdout_unit);
+  std::string line;
+  fio::read_record(fio::stdin_unit, line);
+}
+
+std::string_view variant_text(std::string_view os_code) {
+  if (os_code == "WIN") return "           (WindowsConsole-version - Sequential mode)";
+  if (os_code == "LIN") return "            (LinuxConsole-version - Sequential mode)";
+  if (os_code == "MAC") return "           (MacOS Console-version - Sequential mode)";
+  return "                (Console-version - Sequential mode)";
+}
+
+// Creates the log <code>.log (an older one is written again from its start)
+// and points the engine's messages at it; a log that cannot be created ends
+// the program.
+void open_series_log(const std::string& code) {
+  const std::string name = code + ".log";
+  if (fio::open_unit(console_log_unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    Open_File_Name = text::cut_to(name, file_name_width);
+    Report_Open_Error(console_log_unit);
+    Stop_Warning_Box(Error_Message, 1);
+  }
+  Message_Unit = console_log_unit;
+}
+
+void write_log_header(const Sequential_Series_Type& series, const std::string& code) {
+  const std::string stars = "   " + std::string(58, '*');
+  to_log("");
+  to_log("");
+  const std::string texts[] = {stars,
+                               "   ** PROGRAM " + std::string(Program_Name) + " (Version " +
+                                   std::string(Program_Version) + " - " + std::string(Console_Build_Tag()) + ") **",
+                               stars,
+                               "                  M U L T I -- P A T T E R N                ",
+                               "       Rietveld, Profile Matching & Integrated Intensity",
+                               "            Refinement of X-ray and/or Neutron Data",
+                               std::string(variant_text(OS_Code))};
+  for (const std::string& text : texts)
+    to_log("     " + text);
+  to_log("");
+  to_log("                       L O G   F I L E");
+  to_log("");
+  to_log("");
+  to_log(" => Analysis of data files of code: " + std::string(text::trimmed(series.Series_Code)));
+  to_log(fio::fmt("(A,I4,A,I4)", "    between  numbers ", series.First, " and ", series.Last));
+  to_log(" => The code of the starting *.pcr file is:" + code);
+}
+
+void write_running_lines() {
+  const std::string dashes = "    " + std::string(76, '-');
+  to_screen("");
+  to_screen(dashes);
+  to_screen("    -- Running Pradex (Version 5.50 - " + std::string(Console_Build_Tag()) + ") in sequential mode ... ");
+  to_screen(dashes);
+  to_screen("");
+}
+
+// Removes a file of the run; one that is missing is passed over, one that
+// cannot be removed is named in the log.
+void remove_run_file(const std::string& name) {
+  std::error_code ec;
+  fs::remove(name, ec);
+  if (ec) Write_Screen_Line(" => Warning: the file " + name + " could not be removed: " + ec.message());
+}
+
+// Copies a file that exists to its destination, replacing an older one; a
+// missing source is passed over, a copy that fails is named in the log.
+void keep_copy(const std::string& source, const std::string& destination) {
+  if (!file_exists(source)) return;
+  std::error_code ec;
+  if (fs::equivalent(source, destination, ec)) return;
+  ec.clear();
+  fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
+  if (ec)
+    Write_Screen_Line(" => Warning: the file " + source + " could not be copied to " + destination + ": " +
+                      ec.message());
+}
+
+// The outputs the options keep, copied from the names made from the control
+// code to names made from the data files: `file` for this run's data file,
+// the data file of each pattern for the per-pattern files of a
+// multi-pattern series.
+void keep_outputs(const Sequential_Series_Type& series, const std::string& code, const std::string& file) {
+  const int phases = std::clamp(Run_Flags.Nph, 0, Max_Phases);
+  const int patterns = std::clamp(Dimension_Limits.NPATT, 0, Max_Patterns);
+  auto pattern_file = [](int ip) { return std::string(text::trimmed(at1(Data_Codes, ip))); };
+  if (series.Keep_Prf_Files) {
+    if (Multi_Pattern_Run) {
+      for (int ip = 1; ip <= patterns; ++ip)
+        if (!pattern_file(ip).empty())
+          keep_copy(code + "_" + std::to_string(ip) + ".prf", pattern_file(ip) + ".prf");
+    } else {
+      keep_copy(code + ".prf", file + ".prf");
+    }
+  }
+  if (series.Keep_Hkl_Files) {
+    if (Multi_Pattern_Run) {
+      for (int ip = 1; ip <= patterns; ++ip)
+        for (int j = 1; j <= phases; ++j)
+          if (!pattern_file(ip).empty())
+            keep_copy(code + std::to_string(j) + "_" + std::to_string(ip) + ".hkl",
+                      pattern_file(ip) + "_" + std::to_string(j) + ".hkl");
+    } else {
+      for (int j = 1; j <= phases; ++j)
+        keep_copy(code + std::to_string(j) + ".hkl", file + "_" + std::to_string(j) + ".hkl");
+    }
+  }
+  if (series.Keep_Mic_Files) {
+    for (int j = 1; j <= phases; ++j) {
+      const std::string p = std::to_string(j);
+      keep_copy(code + p + ".mic", file + "_" + p + ".mic");
+      keep_copy(code + "_strain_" + p + ".str", file + "_strain_" + p + ".str");
+      keep_copy(code + "_size_" + p + ".siz", file + "_size_" + p + ".siz");
+    }
+  }
+  if (series.Keep_Dis_Files)
+    for (int j = 1; j <= phases; ++j) {
+      const std::string p = std::to_string(j);
+      keep_copy(code + "_" + p + ".dis", file + "_" + p + ".dis");
+    }
+}
+
+// The screen's line for a file run: its name (or the running count of a
+// multi-pattern series) from column 6 and the Chi2 of pattern 1 from column
+// 60 (72), over whatever reaches that far.
+void write_chi2_line(const std::string& name) {
+  const float chi2 = at1(Refinement_Control.Pattern_Chi2, 1);
+  if (Multi_Pattern_Run)
+    to_screen(fio::fmt("(T6,A,I3,T72,A,G12.3)", " ## Pradex processing sequential multi_pattern file number: ", Numfile,
+                       ": Chi2 = ", chi2));
+  else
+    to_screen(fio::fmt("(T6,A,T60,A,G12.3)", " ## Pradex processing " + name, ": Chi2 = ", chi2));
+}
+
+// One run for every number of the series whose data file exists (every
+// number in a multi-pattern series).
+void run_series(const Sequential_Series_Type& series, const std::string& code,
+                const std::function<void()>& run_refinement) {
+  const long long step = series.Last < series.First ? -1 : 1;
+  const long long count = (static_cast<long long>(series.Last) - series.First + step) / step;
+  const std::string extension(text::trimmed(series.Extension));
+  for (long long k = 0; k < count; ++k) {
+    const int n = static_cast<int>(series.First + k * step);
+    const std::string current = Series_File_Code(series, n);
+    at1(Data_Codes, 1) = text::cut_to(current, file_name_width);
+    at1(Data_Extensions, 1) = extension;
+    if (!Multi_Pattern_Run && !file_exists(current + extension)) continue;
+
+    run_refinement();
+    ++Numfile;
+    write_chi2_line(current + extension);
+    remove_run_file(code + ".out");
+    remove_run_file(code + ".sum");
+    keep_outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
+    to_log(std::string(80, '-'));
+  }
+}
+
+void write_summary(const Sequential_Series_Type& series, const std::string& code) {
+  to_screen("");
+  to_screen("");
+  to_screen("    ");
+  if (Numfile == 0) to_screen(" => No file processed! Check the input code for data files! ");
+  to_screen(fio::fmt("(A,I5)", " => Number of processed files: ", Numfile));
+  to_screen(" => Normal end...Details in " + code + ".log file");
+  if (series.Closing_Prompt_Flag) closing_prompt_and_answer();
+}
+
+}  // namespace
+
+std::string Series_File_Code(const Sequential_Series_Type& series, int n) {
+  const std::string stem(text::trimmed(series.Series_Code));
+  std::string format;
+  int digits = 0;
+  Int_Format(n, format, digits);
+  if (series.Number_Width <= 0 || digits > series.Number_Width) return fio::fmt(format, stem, n);
+  return stem + fio::fmt("(I" + std::to_string(series.Number_Width) + "." + std::to_string(series.Number_Width) + ")", n);
+}
+
+std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool any_file) {
+  const int smallest = std::min(series.First, series.Last);
+  const std::string extension(text::trimmed(series.Extension));
+  Sequential_Series_Type trial = series;
+  trial.Number_Width = 0;
+  if (any_file || file_exists(Series_File_Code(trial, smallest) + extension)) return 0;
+  std::string format;
+  int digits = 0;
+  Int_Format(smallest, format, digits);
+  for (int width = widest_number; width > digits; --width) {
+    trial.Number_Width = width;
+    if (file_exists(Series_File_Code(trial, smallest) + extension)) return width;
+  }
+  return std::nullopt;
+}
+
+void Console_Sequential_Run(std::string_view command_text, const std::function<void()>& run_refinement) {
+  Control_Code.clear();
+  at1(Data_Extensions, 1).clear();
+  Numfile = 0;
+  Sequential_Series_Type series;
+  if (text::stripped(command_text).empty())
+    Ask_Sequential_Settings(series);
+  else
+    Read_Sequential_Command_Text(command_text, series);
+  at1(Data_Extensions, 1) = series.Extension;
+  const std::string code(text::trimmed(Control_Code));
+
+  open_series_log(code);
+  write_log_header(series, code);
+  to_screen(" ");
+  to_screen("");
+
+  const std::optional<int> width = Find_Number_Width(series, Multi_Pattern_Run);
+  if (!width) {
+    to_screen(illegal_names_text);
+    closing_prompt_and_answer();
+    Stop_Program(illegal_names_text);
+  }
+  series.Number_Width = *width;
+  // The runs write their results back into <code>.pcr: the file the series
+  // starts from is kept.
+  keep_copy(code + ".pcr", code + "_init_save.pcr");
+  write_running_lines();
+  run_series(series, code, run_refinement);
+  write_summary(series, code);
+}
+
+}  // namespace tlvr::engine
