@@ -14,6 +14,7 @@
 //   tlvr_crystallographic_symmetry_lattice.cpp       current lattice, centring recognition, lattice translations
 //   tlvr_crystallographic_symmetry_hall.cpp          Hall-symbol decoding
 //   tlvr_crystallographic_symmetry_hm.cpp            Hermann-Mauguin symbol decoding
+//   tlvr_crystallographic_symmetry_hm_full.cpp       full Hermann-Mauguin symbols: short form, axes named
 //   tlvr_crystallographic_symmetry_binary.cpp        operator codes, multiplication table, binary group blocks
 //   tlvr_crystallographic_symmetry_symbols.cpp       geometric symbols of operators
 //   tlvr_crystallographic_symmetry_algebra.cpp       applying, multiplying and comparing operators and groups

@@ -14,7 +14,7 @@
 #include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
-#include "tlvr_math_3d.h"       // determ_a_i
+#include "tlvr_math_3d.h"       // determ_a_i, difference, scaled
 #include "tlvr_math_general.h"  // modulo_lat, zbelongv
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
@@ -104,38 +104,70 @@ std::optional<Construction_Mode> mode_of_text(std::string_view mode) {
   return Construction_Mode::unknown;
 }
 
+// The row of the settings table a Hermann-Mauguin text names: spelled as
+// tabulated, spelled otherwise (blanks, parentheses, an origin or axes
+// suffix), or the short form of a full symbol, whose further axes the
+// finished group must then have. Row 0 when the text names none.
+struct Symbol_Row {
+  int row = 0;
+  bool spelled_as_tabulated = false;
+  std::vector<Full_Symbol_Axis> full_symbol_axes;
+};
+
+Symbol_Row row_of_hm_text(const std::string& key) {
+  using namespace symmetry_tables;
+  if (const int row = first_row_of_hm_symbol(key); row > 0) return {row, true, {}};
+  if (const int row = row_of_hm_symbol_any_spelling(key); row > 0) return {row, false, {}};
+  if (std::optional<Full_Symbol_Reading> full = read_full_hm_symbol(key))
+    if (const int row = row_of_hm_symbol_any_spelling(full->short_symbol); row > 0)
+      return {row, false, std::move(full->axes)};
+  return {};
+}
+
 // One construction as asked: the mode, the key it reads (the upper-cased
 // text, or the Hall symbol of a table row), the row of the setting table
-// (0 when none), the text as given and the operator texts used.
+// (0 when none) and how the text spelled it, the axes a full symbol names,
+// the text as given and the operator texts used.
 struct Construction_Request {
   Construction_Mode mode = Construction_Mode::unknown;
   std::string key;
   int row = 0;
+  bool spelled_as_tabulated = true;
+  std::vector<Full_Symbol_Axis> full_symbol_axes;
   std::string_view spg_text;
   std::span<const std::string> generators;
   bool have_generators = false;
 };
 
 // The row a given mode finds for its key.
-int row_of_mode(Construction_Mode mode, const std::string& key) {
+void find_row_of_mode(Construction_Request& request) {
   using namespace symmetry_tables;
-  switch (mode) {
-    case Construction_Mode::hermann_mauguin: return first_row_of_hm_symbol(key);
+  const std::string& key = request.key;
+  switch (request.mode) {
+    case Construction_Mode::hermann_mauguin: {
+      Symbol_Row found = row_of_hm_text(key);
+      request.row = found.row;
+      request.spelled_as_tabulated = found.spelled_as_tabulated;
+      request.full_symbol_axes = std::move(found.full_symbol_axes);
+      return;
+    }
     case Construction_Mode::it_generators: {
       const auto number = whole_number(key);
-      return number ? first_row_of_number(*number) : first_row_of_hm_symbol(key);
+      request.row = number ? first_row_of_number(*number) : first_row_of_hm_symbol(key);
+      return;
     }
-    case Construction_Mode::hall: return first_row_of_hall_symbol(key);
-    default: return 0;
+    case Construction_Mode::hall: request.row = first_row_of_hall_symbol(key); return;
+    default: request.row = 0; return;
   }
 }
 
 // Without a mode the text decides: a number is its first row, built from
 // the row's Hall symbol; a tabulated Hermann-Mauguin symbol is decoded as
 // such (from the row's Hall symbol with use_hall, and for the settings the
-// symbol decoder does not reproduce); a tabulated Hall symbol is its row;
-// anything else is the caller's generators, or else a Hall symbol outside
-// the table.
+// symbol decoder does not reproduce); a tabulated Hall symbol is its row; a
+// Hermann-Mauguin symbol spelled otherwise or in full form is built from
+// the Hall symbol of its row; anything else is the caller's generators, or
+// else a Hall symbol outside the table.
 bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
   using namespace symmetry_tables;
   const auto as_hall_of_row = [&](int row) {
@@ -156,6 +188,9 @@ bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
     if (use_hall || std::find(off.begin(), off.end(), row) != off.end()) as_hall_of_row(row);
   } else if (const int hall_row = first_row_of_hall_symbol(request.key); hall_row > 0) {
     as_hall_of_row(hall_row);
+  } else if (Symbol_Row found = row_of_hm_text(request.key); found.row > 0) {
+    as_hall_of_row(found.row);
+    request.full_symbol_axes = std::move(found.full_symbol_axes);
   } else {
     request.mode = request.have_generators ? Construction_Mode::user_generators : Construction_Mode::hall;
   }
@@ -182,7 +217,7 @@ std::optional<Construction_Request> construction_request(std::string_view spg_te
   request.key = string_utilities::u_case(text::cut_to(text::stripped(spg_text), 20));
   if (const auto given = mode_of_text(mode)) {
     request.mode = *given;
-    request.row = row_of_mode(*given, request.key);
+    find_row_of_mode(request);
   } else if (!settle_mode_from_text(request, use_hall)) {
     return std::nullopt;
   }
@@ -338,8 +373,9 @@ std::optional<Reduced_Set> build_from_hall(const Construction_Request& q, Group_
 
 std::optional<Reduced_Set> build_from_hm_symbol(const Construction_Request& q, Group_Symmetry_Type& group) {
   const auto colon = q.spg_text.find(':');
-  // A setting suffix of a tabulated symbol: the row's Hall symbol says it.
-  if (colon != std::string_view::npos && q.row > 0) {
+  // A setting suffix of a tabulated symbol, or a symbol spelled otherwise:
+  // the row's Hall symbol says it.
+  if (q.row > 0 && (colon != std::string_view::npos || !q.spelled_as_tabulated)) {
     std::optional<Reduced_Set> r = decoded_hall_symbol(hall_symbol_of_row(q.row));
     if (!r) return std::nullopt;
     copy_row(group, q.row);
@@ -469,6 +505,196 @@ bool expand_group(Group_Symmetry_Type& group, const Reduced_Set& r) {
     group.Centro_Text = std::string(text::trimmed(group.Centro_Text)) + "  Gen(-1):" +
                         group.SymopSymb[zero_based(group.Num_Reduced + 1)];
   return true;
+}
+
+// ---- Acceptance of the finished group -------------------------------------------------
+
+// Orders of the crystallographic point groups: the number of operators a
+// space group has per lattice point.
+constexpr std::array<int, 10> point_group_orders = {1, 2, 3, 4, 6, 8, 12, 16, 24, 48};
+
+using math_3d::difference;
+
+// The reduced operators of a group, the set every mode expands into the
+// operator list (by the inversion, then by the centring vectors), each found
+// by its rotation through a key (distinct for entries -3..3).
+struct Reduced_Operators {
+  std::vector<Mat3<int>> rotations;
+  std::vector<long long> keys;
+  std::vector<Vec3<float>> translations;
+
+  static long long key_of(const Mat3<int>& w) {
+    long long key = 0;
+    for (const auto& row : w)
+      for (int e : row) key = key * 7 + (e + 3);
+    return key;
+  }
+  int index_of(const Mat3<int>& w) const {
+    const long long key = key_of(w);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      if (keys[k] == key && rotations[k] == w) return static_cast<int>(k);
+    return -1;
+  }
+};
+
+bool is_centric(const Group_Symmetry_Type& g) { return g.Centro_Code == 0 || g.Centro_Code == 2; }
+
+// The reduced operators; a problem when a rotation is no crystallographic
+// one, or stands twice (also as the inverse image of another one in a
+// centric group), so that the list would hold an operator twice.
+std::optional<std::string> read_reduced_operators(const Group_Symmetry_Type& g, Reduced_Operators& r) {
+  const auto n_reduced = static_cast<std::size_t>(g.Num_Reduced);
+  r.rotations.reserve(n_reduced);
+  r.keys.reserve(n_reduced);
+  r.translations.reserve(n_reduced);
+  for (int n = 0; n < g.Num_Reduced; ++n) {
+    const Mat3<int>& w = g.SymOp[static_cast<std::size_t>(n)].Rotation;
+    const int kind = axes_rotation(w);
+    if (kind == 0 || !has_order_of_kind(w, kind)) return "an operator is no crystallographic rotation";
+    if (r.index_of(w) >= 0) return "an operator is given twice";
+    r.rotations.push_back(w);
+    r.keys.push_back(Reduced_Operators::key_of(w));
+    r.translations.push_back(g.SymOp[static_cast<std::size_t>(n)].Translation);
+  }
+  if (is_centric(g))
+    for (const auto& w : r.rotations) {
+      Mat3<int> minus_w{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) minus_w[i][j] = -w[i][j];
+      if (r.index_of(minus_w) >= 0) return "an operator is given twice";
+    }
+  return std::nullopt;
+}
+
+// The lattice points of the group form a group of translations that every
+// rotation keeps, each point once.
+std::optional<std::string> lattice_problem(const Group_Symmetry_Type& g, const Reduced_Operators& r) {
+  const auto& points = g.Latt_trans;
+  if (points.empty() || static_cast<int>(points.size()) != g.Num_Latt || !math_general::zbelongv(points[0]))
+    return "its lattice points do not start at the origin";
+  const auto index_of = [&](const Vec3<float>& v) {
+    for (std::size_t k = 0; k < points.size(); ++k)
+      if (math_general::zbelongv(difference(v, points[k]))) return static_cast<int>(k);
+    return -1;
+  };
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (index_of(points[i]) != static_cast<int>(i)) return "a lattice point is given twice";
+    for (const auto& p : points)
+      if (index_of({points[i][0] + p[0], points[i][1] + p[1], points[i][2] + p[2]}) < 0)
+        return "its lattice points do not form a lattice";
+    for (const auto& w : r.rotations)
+      if (index_of(rotated(w, points[i])) < 0) return "a rotation does not keep its lattice";
+  }
+  return std::nullopt;
+}
+
+// The reduced operators close under multiplication, translations compared
+// modulo the lattice. Generators are taken from them until the elements they
+// reach from the identity are all of them; every element reached times every
+// generator must be a reduced operator, which makes the product of any two
+// reduced operators one.
+bool closes_under_multiplication(const Group_Symmetry_Type& g, const Reduced_Operators& r) {
+  const int identity = r.index_of(identity_rotation);
+  if (identity < 0) return false;
+  const int order = static_cast<int>(r.rotations.size());
+  std::vector<bool> is_reached(static_cast<std::size_t>(order), false);
+  std::vector<int> reached;
+  reached.reserve(static_cast<std::size_t>(order));
+  reached.push_back(identity);
+  is_reached[static_cast<std::size_t>(identity)] = true;
+  std::vector<int> generators;
+  // The product of element i and generator j is a reduced operator; a new
+  // one is reached.
+  const auto follow = [&](int i, int j) {
+    const int k = r.index_of(rotation_product(r.rotations[i], r.rotations[j]));
+    if (k < 0) return false;
+    // (Wi, ti)(Wj, tj) has the translation Wi tj + ti.
+    const Vec3<float> off =
+        difference(rotated(r.rotations[i], r.translations[j]), difference(r.translations[k], r.translations[i]));
+    if (!is_group_lattice_vector(g, off, true)) return false;
+    if (!is_reached[static_cast<std::size_t>(k)]) {
+      is_reached[static_cast<std::size_t>(k)] = true;
+      reached.push_back(k);
+    }
+    return true;
+  };
+  std::size_t done = 0;  // elements followed along every generator
+  for (int next = 0; next < order; ++next) {
+    if (is_reached[static_cast<std::size_t>(next)]) continue;
+    generators.push_back(next);
+    for (std::size_t k = 0; k < done; ++k)
+      if (!follow(reached[k], next)) return false;
+    for (; done < reached.size(); ++done)
+      for (int j : generators)
+        if (!follow(reached[done], j)) return false;
+  }
+  return true;
+}
+
+// In a centric group the inversion I = (-1, 2c) commutes with every reduced
+// operator (W, t) modulo the lattice: I (W, t) I = (W, 2c - 2Wc - t) is
+// (W, t) again. With the reduced operators closed, the reduced and the
+// inverted operators together are then closed too.
+bool inversion_commutes(const Group_Symmetry_Type& g, const Reduced_Operators& r) {
+  if (!is_centric(g)) return true;
+  const Vec3<float> twice_c = math_3d::scaled(g.Centre_Position, 2.0f);
+  for (std::size_t k = 0; k < r.rotations.size(); ++k) {
+    const Vec3<float> image = difference(difference(twice_c, rotated(r.rotations[k], twice_c)), r.translations[k]);
+    if (!is_group_lattice_vector(g, difference(image, r.translations[k]), true)) return false;
+  }
+  return true;
+}
+
+// Why the finished group is no space group; nothing when it is one. The
+// check is made on what its operator list is expanded from: the reduced
+// operators, the inversion of a centric group and the lattice points. Every
+// rotation is crystallographic, none stands twice (so no operator of the
+// list does), the lattice points form a lattice the rotations keep, the
+// number of operators per lattice point is the order of a point group and
+// the operators close under multiplication.
+std::optional<std::string> why_not_a_space_group(const Group_Symmetry_Type& g) {
+  const int per_point = g.Num_Reduced * (is_centric(g) ? 2 : 1);
+  if (g.Num_Reduced < 1 || g.SymOp.size() < static_cast<std::size_t>(g.Num_Reduced) ||
+      g.Multiplicity != static_cast<int>(g.SymOp.size()) || g.Multiplicity != per_point * g.Num_Latt)
+    return "it has no operator list";
+  Reduced_Operators r;
+  if (auto problem = read_reduced_operators(g, r)) return problem;
+  if (auto problem = lattice_problem(g, r)) return problem;
+  if (std::find(point_group_orders.begin(), point_group_orders.end(), per_point) == point_group_orders.end())
+    return std::to_string(per_point) + " operators per lattice point is the order of no point group";
+  if (!closes_under_multiplication(g, r) || !inversion_commutes(g, r))
+    return "its operators do not close under multiplication";
+  return std::nullopt;
+}
+
+// The text by which a rejected group is named in the error.
+std::string named_in_error(const Construction_Request& q) {
+  const std::string_view text = text::stripped(q.spg_text);
+  if (text.empty()) return "the given operators";
+  return "'" + string_utilities::printable_excerpt(text) + "'";
+}
+
+// Refuses a finished group that is no space group, or whose full symbol
+// names axes its setting does not have: the error names the symbol and
+// the group is emptied, never left partial.
+bool accept_finished_group(const Construction_Request& q, Group_Symmetry_Type& group) {
+  std::string refusal;
+  if (const std::optional<std::string> problem = why_not_a_space_group(group))
+    refusal = " The operators of " + named_in_error(q) + " form no space group: " + *problem;
+  else if (!group_has_full_symbol_axes(group, q.full_symbol_axes))
+    refusal = " The full symbol " + named_in_error(q) + " names axes that its setting " +
+              std::string(text::trimmed(group.HM_Symbol)) + " has not";
+  if (refusal.empty()) return true;
+  group = Group_Symmetry_Type{};
+  fail(refusal);
+  return false;
+}
+
+// A Hall symbol spelled otherwise than the table spells its setting takes
+// the number and symbols of the row whose operators it gives.
+void name_by_matching_row(Group_Symmetry_Type& group) {
+  const int row = row_of_group_operators(group);
+  if (row > 0) copy_row(group, row);
 }
 
 // Special positions of a tabulated setting: each representative and its
@@ -756,6 +982,8 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
   describe_lattice_and_centre(group, *reduced);
   if (symm_error) return;
   if (!expand_group(group, *reduced)) return;
+  if (!accept_finished_group(*request, group)) return;
+  if (request->mode == Construction_Mode::hall && request->row == 0) name_by_matching_row(group);
   // A group whose operators need more than four Hall generators is complete
   // all the same; the error says only that it has no Hall symbol.
   if (request->mode == Construction_Mode::user_generators) get_hallsymb_from_gener(group);

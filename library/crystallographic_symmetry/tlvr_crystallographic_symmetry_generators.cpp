@@ -444,6 +444,12 @@ Hall_Match match_among_settings(const Group_Operators& ours, const Group_Symmetr
 
 }  // namespace
 
+int detail::row_of_group_operators(const Group_Symmetry_Type& group) {
+  if (symmetry_tables::spgr_info.empty()) return 0;
+  const int nred = std::clamp<int>(group.Num_Reduced, 0, static_cast<int>(group.SymOp.size()));
+  return match_among_settings(operators_to_match(group, nred), group).row;
+}
+
 // ---- Generator check ----------------------------------------------------------
 
 void check_generator(std::string_view gen_text, bool& is_ok, std::string& gen_kind) {

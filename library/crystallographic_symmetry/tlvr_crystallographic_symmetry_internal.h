@@ -38,6 +38,15 @@ inline Vec3<float> rotated(const Mat3<int>& a, const Vec3<float>& v) {
   return w;
 }
 
+// The rotation has the finite order its kind (axes_rotation) implies: a
+// shear with the trace and determinant of the identity has not.
+inline bool has_order_of_kind(const Mat3<int>& r, int kind) {
+  const int order = kind > 0 ? kind : (kind == -1 || kind == -2) ? 2 : kind == -3 ? 6 : -kind;
+  Mat3<int> power = r;
+  for (int k = 1; k < order; ++k) power = rotation_product(power, r);
+  return power == identity_rotation;
+}
+
 // Translations in integer twelfths of the cell edges.
 using Twelfths = std::array<int, 3>;
 inline int nint(float x) { return static_cast<int>(std::lround(x)); }
@@ -128,6 +137,47 @@ bool same_operator_sets(std::span<const Seitz_Operator_Type> a, std::span<const 
 // A vector differs from an integral one by a lattice point of the group
 // (group.Latt_trans), within the integrality tolerance of the numerics.
 bool is_group_lattice_vector(const Group_Symmetry_Type& group, const Vec3<float>& v, bool with_centring);
+
+// ---- Full Hermann-Mauguin symbols ------------------------------------------------
+
+// An axis a full symbol names at one of its positions (1..3) beyond its short
+// form: order 2, 4 or 6 and screw digit (0 for a rotation axis, 1 for 21,
+// 2 for 42, ...), with the family whose symmetry directions the positions
+// name.
+enum class Symbol_Family { orthorhombic, principal_axis, cubic };
+struct Full_Symbol_Axis {
+  Symbol_Family family = Symbol_Family::orthorhombic;
+  int position = 0;
+  int order = 0;
+  int screw = 0;
+  int principal_order = 0;  // order of the principal axis of a principal_axis family
+};
+
+// A full symbol read: its short form as the settings table writes it
+// ("P N M A" of "P 21/n 21/m 21/a", "F D -3 M:2" of "F 41/d -3 2/m:2") and
+// the axes the full form adds.
+struct Full_Symbol_Reading {
+  std::string short_symbol;
+  std::vector<Full_Symbol_Axis> axes;
+};
+
+// The reading of a symbol written in full form (some position "X/y" that the
+// short form writes "y"); nothing for any other text, for a one-position
+// symbol and for a monoclinic symbol with its two "1" positions (the table
+// holds those as written).
+std::optional<Full_Symbol_Reading> read_full_hm_symbol(std::string_view symbol);
+
+// The group has each axis: along the symmetry direction of its position, an
+// operator of that order turning in the positive sense whose screw part is
+// the screw digit over the order of the shortest lattice translation there.
+bool group_has_full_symbol_axes(const Group_Symmetry_Type& group, std::span<const Full_Symbol_Axis> axes);
+
+// ---- Rows of the settings table found by their operators ---------------------
+
+// The first row of the settings table whose Hall symbol gives the group's
+// operators again, among the rows of its lattice letter and centrosymmetry;
+// 0 when none does or the table is empty.
+int row_of_group_operators(const Group_Symmetry_Type& group);
 
 // Table entry (1..48 cubic, 1..24 hexagonal, by Hexa_Axes) of a rotation of
 // the current axes; 0 when it is not there, with the error searchop sets.

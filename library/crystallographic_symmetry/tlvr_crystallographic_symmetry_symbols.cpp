@@ -121,15 +121,6 @@ char glide_letter(const Vec3<float>& g) {
   return letter;
 }
 
-// The rotation has the finite order its kind implies (a shear with the trace
-// and determinant of the identity does not).
-bool has_order_of_kind(const Mat3<int>& r, int kind) {
-  int order = kind > 0 ? kind : (kind == -1 || kind == -2) ? 2 : kind == -3 ? 6 : -kind;
-  Mat3<int> power = r;
-  for (int k = 1; k < order; ++k) power = detail::rotation_product(power, r);
-  return power == Mat3<int>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-}
-
 }  // namespace
 
 std::string symmetry_symbol_str(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width) {
@@ -137,7 +128,7 @@ std::string symmetry_symbol_str(const Mat3<int>& rotation, const Vec3<float>& tr
   const Mat3<int>& s = rotation;
   const Vec3<float>& t = translation;
   const int n = axes_rotation(s);
-  if (n == 0 || !has_order_of_kind(s, n)) return {};
+  if (n == 0 || !detail::has_order_of_kind(s, n)) return {};
   std::string symbol;
   if (n == 1) {
     if (std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) <= 0.0006f)

@@ -102,6 +102,23 @@ std::string pack_string(std::string_view text) {
   return r;
 }
 
+std::string printable_excerpt(std::string_view text, std::size_t max_length) {
+  constexpr std::string_view hex_digits = "0123456789ABCDEF";
+  std::string r;
+  for (std::size_t i = 0; i < text.size() && i < max_length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      r += "\\x";
+      r += hex_digits[c >> 4];
+      r += hex_digits[c & 0xF];
+    } else {
+      r += static_cast<char>(c);
+    }
+  }
+  if (text.size() > max_length) r += "...";
+  return r;
+}
+
 // ---------------------------------------------------------------------------
 // Substrings.
 

@@ -39,6 +39,10 @@ using text::starts_with_nocase;
 // The text with its leading blanks moved to its end (declared length kept).
 std::string left_adjusted(std::string_view text);
 std::string pack_string(std::string_view text);
+// A text of outside input as a message may echo it: control bytes written
+// as \xNN, and cut after max_length characters of the text, "..." then
+// marking the cut.
+std::string printable_excerpt(std::string_view text, std::size_t max_length = 40);
 
 // ---------------------------------------------------------------------------
 // Substrings and words.

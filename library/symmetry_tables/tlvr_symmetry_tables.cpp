@@ -53,6 +53,34 @@ void copy_generators(int number, std::string& generator_text) {
   generator_text = text::pad_to(std::string_view(row).substr(generator_column), generator_text.size());
 }
 
+// A Hermann-Mauguin symbol as its spellings are compared: upper case,
+// without parentheses, each run of blanks one blank, no blank at either end
+// or before a suffix.
+std::string symbol_spelling(std::string_view symbol) {
+  std::string spelling;
+  for (char c : string_utilities::u_case(symbol)) {
+    if (c == '(' || c == ')') continue;
+    if (c == ' ' && (spelling.empty() || spelling.back() == ' ')) continue;
+    if (c == ':' && !spelling.empty() && spelling.back() == ' ') spelling.pop_back();
+    spelling.push_back(c);
+  }
+  if (!spelling.empty() && spelling.back() == ' ') spelling.pop_back();
+  return spelling;
+}
+
+// The written symbol is the tabulated one with none or some of its blanks
+// left out ("FM-3M" and "F M-3M" are "F M -3 M"), so a blank the table does
+// not have ("P 6 4" for "P 64") is no match.
+bool spells_tabulated_symbol(std::string_view written, std::string_view tabulated) {
+  std::size_t i = 0;
+  for (char c : written) {
+    while (i < tabulated.size() && tabulated[i] == ' ' && c != ' ') ++i;
+    if (i == tabulated.size() || tabulated[i] != c) return false;
+    ++i;
+  }
+  return text::trimmed_length(tabulated.substr(i)) == 0;
+}
+
 Setting_Row_Type row_of(const Setting_Row_Data& data) {
   return Setting_Row_Type{data.it_number,
                           std::string(data.hm_symbol),
@@ -127,6 +155,30 @@ int first_row_of_hm_symbol(std::string_view symbol) {
   for (std::size_t k = 0; k < spgr_info.size(); ++k)
     if (text::blank_padded_equal(spgr_info[k].hm_symbol, wanted)) return one_based(k);
   return 0;
+}
+
+int row_of_hm_symbol_any_spelling(std::string_view symbol) {
+  const std::string written = symbol_spelling(symbol);
+  const std::size_t colon = written.find(':');
+  const std::string_view base = std::string_view(written).substr(0, colon);
+  const std::string_view suffix =
+      colon == std::string::npos ? std::string_view() : std::string_view(written).substr(colon + 1);
+  if (base.empty()) return 0;
+  // A suffix the table does not write: ":2" and ":H" name the rows of
+  // origin choice 2 and of hexagonal axes, whose symbols carry no suffix.
+  const auto chosen_by_code = [&](const Setting_Row_Type& r) {
+    if (suffix != "2" && suffix != "H") return false;
+    const bool code_fits = suffix == "H" ? r.setting_code == "H" : r.setting_code.starts_with('2');
+    return code_fits && spells_tabulated_symbol(base, r.hm_symbol);
+  };
+  int found = 0;
+  for (std::size_t k = 0; k < spgr_info.size(); ++k) {
+    const Setting_Row_Type& r = spgr_info[k];
+    if (!spells_tabulated_symbol(written, r.hm_symbol) && !chosen_by_code(r)) continue;
+    if (found != 0 && spgr_info[zero_based(found)].hall_symbol != r.hall_symbol) return 0;
+    if (found == 0) found = one_based(k);
+  }
+  return found;
 }
 
 int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case) {

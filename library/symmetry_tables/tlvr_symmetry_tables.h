@@ -149,6 +149,16 @@ int first_row_of_number(int it_number);
 int first_row_of_hm_symbol(std::string_view symbol);
 int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case = true);
 
+// The row of a Hermann-Mauguin symbol however it is spelled: letter case
+// and parentheses do not count, and blanks of the tabulated symbol may be
+// left out ("P21/c", "P 2(1)/c", "Fm-3m"; but "P 6 4" is not "P 64"); a
+// suffix ":1", ":2", ":H" or ":R" chooses the origin or the axes ("I 41/a m
+// d:2", "R -3 m:H", "Fd-3m:1"): the tabulated symbol with that suffix, else
+// the symbol without a suffix whose setting code begins with "2" (":2") or
+// is "H" (":H"). 0 when no row matches, or when rows of different Hall
+// symbols match.
+int row_of_hm_symbol_any_spelling(std::string_view symbol);
+
 // ---- Conventions table -----------------------------------------------------
 
 // Makes system_equiv hold its 230 rows (allocating it when it is empty, else

@@ -14,6 +14,7 @@
 #include "symmetry_test_operators.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_string_utilities.h"
 #include "tlvr_symmetry_tables.h"
 
 using namespace tlvr::crystallographic_symmetry;
@@ -277,9 +278,102 @@ TEST(SetSpacegroup, ACentricCentredGroupListsReducedInvertedThenCentredOperators
   EXPECT_EQ(a.SymopSymb[4], "x+1/2,y+1/2,z");
 }
 
+TEST(SetSpacegroup, SymbolsSpelledOtherwiseGiveTheGroupOfTheirSetting) {
+  prepare_tables();
+  struct Case {
+    std::string text;
+    std::string tabulated;  // the setting's Hermann-Mauguin symbol in the table
+  };
+  const Case cases[] = {
+      // Compact and parenthesised forms.
+      {"P21/c", "P 21/C"},
+      {"P2(1)/c", "P 21/C"},
+      {"Pnma", "P N M A"},
+      {"R-3m", "R -3 M"},
+      {"P-1", "P -1"},
+      {"Fm-3m", "F M -3 M"},
+      {"P63/mmc", "P 63/M M C"},
+      {"P 2(1) 2(1) 2(1)", "P 21 21 21"},
+      // Full symbols.
+      {"P 21/n 21/m 21/a", "P N M A"},
+      {"P 21/c 2/m 21/a", "P C M A"},
+      {"P 4/m 2/m 2/m", "P 4/M M M"},
+      {"P 4/n 2/b 2/m", "P 4/N B M"},
+      {"C 2/m 2/c 21/m", "C M C M"},
+      {"P 63/m 2/m 2/c", "P 63/M M C"},
+      {"P -3 2/m 1", "P -3 M 1"},
+      {"R -3 2/m", "R -3 M"},
+      {"P 2/m -3", "P M -3"},
+      {"I 41/a -3 2/d", "I A -3 D"},
+      {"F 41/d -3 2/m", "F D -3 M"},
+      {"P 42/m -3 2/n", "P M -3 N"},
+      // Origin and axes suffixes, also on compact and full symbols.
+      {"I 41/a m d:2", "I 41/A M D"},
+      {"I 41/a m d:1", "I 41/A M D:1"},
+      {"F d -3 m:2", "F D -3 M"},
+      {"Fd-3m:1", "F D -3 M:1"},
+      {"F 41/d -3 2/m:1", "F D -3 M:1"},
+      {"P 4/n m m:2", "P 4/N M M"},
+      {"R -3 m:H", "R -3 M"},
+      {"R-3m:R", "R -3 M:R"},
+      {"R -3 2/m:R", "R -3 M:R"},
+      // Hall symbols spelled otherwise than the table spells their setting.
+      {"C 2 2 -1ac", "C C C A:1"},
+      {"P 31 2 (0 0 4)", "P 31 1 2"},
+      {"P 2x 2y", "P 2 2 2"},
+  };
+  for (const auto& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.text, g);
+    ASSERT_FALSE(symm_error) << c.text << ": " << symm_error_text;
+    const int row = tlvr::symmetry_tables::first_row_of_hm_symbol(c.tabulated);
+    ASSERT_GT(row, 0) << c.tabulated;
+    EXPECT_EQ(g.Spg_Number, tlvr::symmetry_tables::spgr_info[row - 1].it_number) << c.text;
+    EXPECT_TRUE(tlvr::text::blank_padded_equal(tlvr::string_utilities::u_case(g.HM_Symbol), c.tabulated)) << c.text;
+    expect_group_of_row(g, row, c.text);
+  }
+}
+
+TEST(SetSpacegroup, BrokenSymbolsAndOperatorListsGiveAnErrorAndNoGroup) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> ops;
+    std::string mode;
+    std::string message_part;  // empty: the decoder's own message
+  };
+  const Case cases[] = {
+      {"P 21/x", {}, "", ""},
+      {"Q 2", {}, "", ""},
+      {"P n m a:2", {}, "", ""},  // one origin only
+      {"P 6 4", {}, "", ""},      // a blank the table's "P 64" does not have
+      {"P 4/m 2/m 2/q", {}, "", "The operators of 'P 4/m 2/m 2/q' form no space group: an operator is given twice"},
+      // Full symbols whose axes their short form's setting has not: P c m a
+      // has a two-fold, not a screw, along b; P n -3 n has four-folds.
+      {"P 21/c 21/m 21/a", {}, "", "The full symbol 'P 21/c 21/m 21/a' names axes that its setting P C M A has not"},
+      {"P 42/n -3 2/n", {}, "", "names axes that its setting P N -3 N has not"},
+      // Decoded symbols whose operators do not close or break their lattice.
+      {"P 31 4", {}, "HMS", "The operators of 'P 31 4' form no space group: its operators do not close"},
+      {"R 4", {}, "HMS", "form no space group: a rotation does not keep its lattice"},
+      // Complete lists that are no group.
+      {"P", {"x,y,z", "-y,x,z"}, "FIX", "The operators of 'P' form no space group: its operators do not close"},
+      {"P", {"x,y,z", "-x,-y,z", "x,-y,-z"}, "FIX", "its operators do not close"},
+      {" ", {"x,y,z", "-x,y,-z", "x,y+1/3,z"}, "FIX", "The operators of the given operators form no space group"},
+  };
+  for (const auto& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.text, g, c.ops, c.ops.empty() ? std::nullopt : std::optional<int>(int(c.ops.size())), c.mode);
+    EXPECT_TRUE(symm_error) << c.text;
+    EXPECT_NE(symm_error_text.find(c.message_part), std::string::npos) << c.text << ": " << symm_error_text;
+    EXPECT_EQ(g.Multiplicity, 0) << c.text;
+    EXPECT_TRUE(g.SymOp.empty()) << c.text;
+    EXPECT_EQ(g.Spg_Number, 0) << c.text;
+  }
+}
+
 TEST(SetSpacegroup, AHallSymbolOutsideTheTableTakesItsClassesFromItsOperators) {
   Group_Symmetry_Type a;
-  set_spacegroup("P 2x 2y", a);
+  // The origin a twelfth off every tabulated setting's.
+  set_spacegroup("P 2 2 (1 2 3)", a);
   ASSERT_FALSE(symm_error) << symm_error_text;
   EXPECT_EQ(a.Spg_Number, 0);
   EXPECT_EQ(a.HM_Symbol, "");

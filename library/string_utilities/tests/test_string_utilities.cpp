@@ -48,6 +48,24 @@ TEST(StringBlanks, PackStringKeepsTrimmedLength) {
   EXPECT_EQ(pack_string("abc"), "abc");
 }
 
+TEST(StringBlanks, PrintableExcerptShowsControlBytesAndMarksTheCut) {
+  struct Case {
+    std::string text;
+    std::size_t max_length;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"P 21/c", 40, "P 21/c"},
+      {std::string("a\tb\x01\x7f\n", 6), 40, "a\\x09b\\x01\\x7F\\x0A"},
+      {std::string("x\0y", 3), 40, "x\\x00y"},
+      {"abcdefgh", 5, "abcde..."},
+      {"abcde", 5, "abcde"},
+      {"caf\xc3\xa9", 40, "caf\xc3\xa9"},  // bytes of a UTF-8 letter are not control bytes
+      {"", 40, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printable_excerpt(c.text, c.max_length), c.expected) << c.text;
+}
+
 TEST(StringCount, CountsOverlappingOccurrencesAndEnds) {
   struct Case {
     const char* text;

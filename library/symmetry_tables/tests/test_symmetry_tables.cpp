@@ -819,6 +819,50 @@ TEST_F(SettingsTable, FirstMatchLookups) {
   EXPECT_EQ(first_row_of_hall_symbol("-P 2YBC", false), 0);
 }
 
+TEST_F(SettingsTable, SymbolsSpelledOtherwise) {
+  struct Case {
+    const char* text;
+    int row;
+  };
+  const Case cases[] = {
+      {"p21/c", 126},
+      {"P2(1)/c", 126},
+      {"P 2(1)/c", 126},
+      {"P121/c1", 125},
+      {"Pnma", 347},
+      {"  P  n m a  ", 347},
+      {"Fm-3m", first_row_of_hm_symbol("F M -3 M")},
+      {"P6 4", 0},  // the table writes "P 64": a blank it has not is no match
+      {"P 4 2 2 2", 0},
+      {"Pnnn:1", 283},
+      {"P n n n :2", 284},
+      {"Pnnn:2", 284},
+      {"I41/amd:2", 492},
+      {"I 41/a m d:1", 491},
+      {"R-3m:H", 523},
+      {"R -3 m :R", 524},
+      {"Fd-3m:1", 603},
+      {"Fd-3m:2", 604},
+      {"P n m a:2", 0},  // a setting without origin choices
+      {"P n m a:H", 0},
+      {"P 4/n m m:3", 0},
+      {"", 0},
+      {":1", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(row_of_hm_symbol_any_spelling(c.text), c.row) << c.text;
+}
+
+TEST_F(SettingsTable, EverySymbolWithoutBlanksFindsItsSetting) {
+  for (int k = 1; k <= spgr_info_rows; ++k) {
+    std::string compact;
+    for (char c : row(k).hm_symbol)
+      if (c != ' ') compact.push_back(c);
+    const int found = row_of_hm_symbol_any_spelling(compact);
+    ASSERT_GT(found, 0) << row(k).hm_symbol;
+    EXPECT_EQ(row(found).hall_symbol, row(k).hall_symbol) << row(k).hm_symbol;
+  }
+}
+
 TEST_F(SettingsTable, Row113IsAnotherSettingOfNumber13) {
   const Setting_Row_Type& r = row(113);
   EXPECT_EQ(r.it_number, 13);
