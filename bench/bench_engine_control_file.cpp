@@ -1,7 +1,8 @@
 // One reading of a small control file by the engine, as every run (and every
 // data file of a sequential series) makes it: the release and allocation of
-// the dynamic arrays at the standard limits, the reset and the general and
-// pattern lines, for 1 and for 80 patterns. The counters give the bytes the
+// the dynamic arrays at the standard limits, the reset, the general and
+// pattern lines and each pattern's wavelength, range and instrument lines,
+// for 1 and for 80 patterns. The counters give the bytes the
 // engine counts and the peak resident memory of the process so far.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>  // getrusage
@@ -29,6 +30,14 @@ std::string columns_of_four(int count, int value) {
   return line;
 }
 
+// The wavelength line of a pattern, and its instrument line with the six
+// coefficients of its polynomial background and their codewords.
+const char* const wavelength_line = "  1.54056  1.54439  0.5  40.0  8.0  0.91  0.0  0.0  0.0  0.0\n";
+const char* const instrument_lines =
+    "  0.0  0.0  0.0  0.0  0.0  0.0  1.54056  0.0  0\n"
+    "  10.0  0.0  0.0  0.0  0.0  0.0\n"
+    "  0.0  0.0  0.0  0.0  0.0  0.0\n";
+
 // A control file of `patterns` patterns with the data files it names, in the
 // current directory.
 void write_control_file(int patterns) {
@@ -37,7 +46,9 @@ void write_control_file(int patterns) {
   if (patterns == 1) {
     pcr << "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
         << "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
-        << "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000\n";
+        << wavelength_line << "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000\n"
+        << "   0\n"
+        << instrument_lines;
     return;
   }
   pcr << "NPATT" << fio::fmt("(I5)", patterns) << "    " << columns_of_four(patterns, 1) << "\n";
@@ -52,7 +63,11 @@ void write_control_file(int patterns) {
   }
   pcr << "   0   1   0   0   0   0\n";
   for (int p = 1; p <= patterns; ++p) pcr << "   0   0   1   0   4   0   1   0   0   0   0\n";
+  for (int p = 1; p <= patterns; ++p) pcr << wavelength_line;
   pcr << "   5  0.10  1.00  1.00  1.00  1.00\n";
+  for (int p = 1; p <= patterns; ++p) pcr << "  10.000  0.050  100.000  0.000  0.000\n";
+  pcr << "   0\n";
+  for (int p = 1; p <= patterns; ++p) pcr << instrument_lines;
 }
 
 long peak_resident_kilobytes() {

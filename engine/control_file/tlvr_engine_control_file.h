@@ -69,13 +69,20 @@ void Read_Scattering_Factor_Lines();
 // The instrument and background lines of every pattern, the phase blocks and
 // the closing sections of limits, searches and restraints.
 void Load_Powder_Pattern_Blocks();
+// The phase blocks, each with its name, commands, flag lines, space group,
+// atoms, parameters and restraints.
+void Read_Phase_Blocks();
+// The limits of selected parameters, the controls of the global searches and
+// of single-crystal runs, and the general linear restraints.
+void Read_Limits_And_Search_Records();
 // The automatic symmetry constraints of every phase's codewords, with the
 // constraint commands of the phases.
 void Symmetry_Constraints(bool dump);
 
 inline std::function<void(int)> Read_Resolution_File_Stand_In;
 inline std::function<void(int)> Read_Laue_Pattern_Lines_Stand_In;
-inline std::function<void()> Load_Powder_Pattern_Blocks_Stand_In;
+inline std::function<void()> Read_Phase_Blocks_Stand_In;
+inline std::function<void()> Read_Limits_And_Search_Records_Stand_In;
 inline std::function<void(bool)> Symmetry_Constraints_Stand_In;
 
 }  // namespace tlvr::engine

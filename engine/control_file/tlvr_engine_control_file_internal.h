@@ -125,6 +125,11 @@ bool has_keyword(std::string_view text, std::string_view keyword);
 // number cannot be read.
 std::optional<int> numbered_keyword(std::string_view text, std::string_view prefix);
 
+// The first part of the pattern blocks: the count of refined parameters and
+// the instrument and background records of every powder pattern of a
+// least-squares run. False with the reader's error state set.
+bool Read_Pattern_Instrument_Lines();
+
 // The name and extension (with its dot, at most 6 characters) of a data-file
 // text, split at the last "." of its file part; without one the extension is
 // blank.

@@ -13,8 +13,12 @@ void Read_Laue_Pattern_Lines(int pattern) {
   if (Read_Laue_Pattern_Lines_Stand_In) Read_Laue_Pattern_Lines_Stand_In(pattern);
 }
 
-void Load_Powder_Pattern_Blocks() {
-  if (Load_Powder_Pattern_Blocks_Stand_In) Load_Powder_Pattern_Blocks_Stand_In();
+void Read_Phase_Blocks() {
+  if (Read_Phase_Blocks_Stand_In) Read_Phase_Blocks_Stand_In();
+}
+
+void Read_Limits_And_Search_Records() {
+  if (Read_Limits_And_Search_Records_Stand_In) Read_Limits_And_Search_Records_Stand_In();
 }
 
 void Symmetry_Constraints(bool dump) {

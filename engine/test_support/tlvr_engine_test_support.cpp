@@ -83,7 +83,8 @@ void reset_engine_state() {
 
   Read_Resolution_File_Stand_In = nullptr;
   Read_Laue_Pattern_Lines_Stand_In = nullptr;
-  Load_Powder_Pattern_Blocks_Stand_In = nullptr;
+  Read_Phase_Blocks_Stand_In = nullptr;
+  Read_Limits_And_Search_Records_Stand_In = nullptr;
   Symmetry_Constraints_Stand_In = nullptr;
   Setup_Run_Stand_In = nullptr;
   Run_Lsq_Cycles_Stand_In = nullptr;

@@ -79,6 +79,33 @@ inline std::vector<std::string> scattering_records(int nsc) {
   return l;
 }
 
+// The instrument line of a powder pattern and the background coefficients
+// of its model (the optional groups absent); the thermal-neutron lines of
+// profile 10.
+inline std::vector<std::string> instrument_records(int nba, int uni, int npr) {
+  std::vector<std::string> l = {"!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE",
+                                "   0.0  0.0  0.0  0.0  0.0  0.0  1.5406  0.0  0"};
+  if ((uni == 1 || uni == 2) && npr == 10) append(l, {"  0.0  0.0  0.0  0.0  0.0", "  0.0  0.0  0.0  0.0  0.0"});
+  const std::string six = "  0.0  0.0  0.0  0.0  0.0  0.0";
+  const auto groups = [&](int n) {
+    for (int k = 0; k < 2 * n; ++k) l.push_back(six);
+  };
+  switch (nba) {
+    case 0: groups(1); break;
+    case -1: groups(3); break;
+    case -2: l.push_back("  0.0"); break;
+    case -3: groups(2); break;
+    case -4: groups(2), l.push_back("! no further coefficients"); break;
+    case -5: groups(2), append(l, {"! no further coefficients", "! none"}); break;
+    case 1: append(l, {"  1.0  0.0  0.0  0.0", "  0.0  0.0  0.0  0.0"}); break;
+    default: break;
+  }
+  return l;
+}
+inline std::vector<std::string> refined_parameters_records(int n) {
+  return {"! Number of refined parameters", fio::fmt("(I5)", n)};
+}
+
 inline const std::string default_cycle_line =
     "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000";
 
@@ -96,6 +123,8 @@ struct Single_File {
   std::string cycle = default_cycle_line;
   std::optional<std::vector<std::string>> background;
   std::optional<std::vector<std::string>> scattering;
+  int refined = 0;
+  std::optional<std::vector<std::string>> instrument;
   std::vector<std::string> rest;
 
   std::vector<std::string> lines() const {
@@ -112,6 +141,8 @@ struct Single_File {
     l.push_back(cycle);
     if (cry == 0) append(l, background.value_or(background_records(flags.Nba, flags.Nex)));
     append(l, scattering.value_or(scattering_records(flags.Nsc)));
+    append(l, refined_parameters_records(refined));
+    if (cry == 0) append(l, instrument.value_or(instrument_records(flags.Nba, flags.Uni, flags.Npr)));
     append(l, rest);
     return l;
   }
@@ -151,6 +182,8 @@ struct Multi_File {
   std::optional<std::vector<std::string>> ranges;
   std::optional<std::vector<std::string>> background;
   std::optional<std::vector<std::string>> scattering;
+  int refined = 0;
+  std::optional<std::vector<std::string>> instrument;
   std::vector<std::string> rest;
 
   std::vector<std::string> lines() const {
@@ -205,6 +238,14 @@ struct Multi_File {
       append(l, *scattering);
     } else {
       for (std::size_t p = 0; p < used; ++p) append(l, scattering_records(patterns[p].Nsc));
+    }
+    append(l, refined_parameters_records(refined));
+    if (instrument) {
+      append(l, *instrument);
+    } else if (Cry == 0) {
+      for (std::size_t p = 0; p < used; ++p)
+        if (!integrated(p))
+          append(l, instrument_records(patterns[p].Nba, patterns[p].Uni, patterns[p].Npr));
     }
     append(l, rest);
     return l;

@@ -189,7 +189,7 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
            Additional_Scattering.Entry(1, 2).Symbol;
   };
   Read_Resolution_File_Stand_In = [&](int p) { steps.push_back("resolution " + std::to_string(p) + read_so_far()); };
-  Load_Powder_Pattern_Blocks_Stand_In = [&] { steps.push_back("pattern blocks" + read_so_far()); };
+  Read_Phase_Blocks_Stand_In = [&] { steps.push_back("pattern blocks" + read_so_far()); };
   Symmetry_Constraints_Stand_In = [&](bool dump) { steps.push_back(dump ? "constraints, dumped" : "constraints"); };
 
   Multi_File two;
@@ -207,13 +207,13 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
   EXPECT_TRUE(Error_Flag);
   EXPECT_TRUE(steps.empty());
   Read_Resolution_File_Stand_In = nullptr;
-  Load_Powder_Pattern_Blocks_Stand_In = [] { detail::Set_Reader_Error(100, {" a failing block "}); };
+  Read_Phase_Blocks_Stand_In = [] { detail::Set_Reader_Error(100, {" a failing block "}); };
   EXPECT_EQ(read_control_file(two.lines()), 100);
   EXPECT_EQ(steps, std::vector<std::string>{});
 
   // The Laue block of a pattern is read at its place among the wavelength
   // lines.
-  Load_Powder_Pattern_Blocks_Stand_In = nullptr;
+  Read_Phase_Blocks_Stand_In = nullptr;
   std::vector<int> laue_patterns;
   Read_Laue_Pattern_Lines_Stand_In = [&](int p) { laue_patterns.push_back(p); };
   two.patterns[0].Uni = 10;
@@ -280,14 +280,14 @@ TEST_F(ControlFileReader, ClosingRulesOfASinglePattern) {
   // An integrated phase of a powder run has no live plot, which the plotted
   // pattern then gets back; a run of integrated data takes its reflections
   // as integrated intensities.
-  Load_Powder_Pattern_Blocks_Stand_In = [] { Phase_Pattern(2, 1).Irf = 4; };
+  Read_Phase_Blocks_Stand_In = [] { Phase_Pattern(2, 1).Irf = 4; };
   Single_File powder;
   powder.flags.Nph = 2;
   powder.output.Ls2 = 1;
   ASSERT_EQ(read_control_file(powder.lines()), 0);
   EXPECT_EQ(Pattern_Slot(1).Ls2, 4);
 
-  Load_Powder_Pattern_Blocks_Stand_In = nullptr;
+  Read_Phase_Blocks_Stand_In = nullptr;
   Single_File integrated;
   integrated.flags.Cry = 1;
   ASSERT_EQ(read_control_file(integrated.lines()), 0);
@@ -302,7 +302,7 @@ void read_a_large_file() {
   write_file("a2.dat");
   write_file("a3.dat");
   write_file("inst.irf");
-  Load_Powder_Pattern_Blocks_Stand_In = [] {
+  Read_Phase_Blocks_Stand_In = [] {
     for (int n = 1; n <= 4; ++n) {
       at1(Phase_Flags, n) = {.Nat = 2, .Dis = 3, .Ang = 1, .Jbt = n, .N_Domains = 2};
       for (int p = 1; p <= 3; ++p) Phase_Pattern(n, p) = {.Contribution = 1, .Irf = 2, .Npr = 7, .Jtyp = 1};
@@ -342,7 +342,7 @@ void read_a_large_file() {
   EXPECT_EQ(Run_Flags.Plot_Pattern, 3);
   EXPECT_FLOAT_EQ(Pattern_Slot(2).W_PAT, 0.6f);
   // Then a simulated annealing over four phases.
-  Load_Powder_Pattern_Blocks_Stand_In = nullptr;
+  Read_Phase_Blocks_Stand_In = nullptr;
   Single_File annealing;
   annealing.flags.Nph = 4;
   annealing.flags.Cry = 3;
@@ -355,7 +355,7 @@ TEST_F(ControlFileReader, AReadingAfterAnotherGivesTheStateOfAFreshProgram) {
   small.flags.Nph = 1;
   small.flags.Cry = 0;
   const auto read_small = [&] {
-    Load_Powder_Pattern_Blocks_Stand_In = [] { at1(Phase_Flags, 1).Nat = 1; };
+    Read_Phase_Blocks_Stand_In = [] { at1(Phase_Flags, 1).Nat = 1; };
     ASSERT_EQ(read_control_file(small.lines()), 0) << error_lines()[0];
   };
 

@@ -35,6 +35,8 @@ namespace su = tlvr::string_utilities;
 void write_control_file(int cry, int npatt) {
   const std::string c = std::to_string(cry);
   const std::string wavelength = "  1.5406  1.5444  0.5  40.0  8.0  0.91  0.0  0.0  0.0  0.0";
+  const std::vector<std::string> instrument = {"  0.0  0.0  0.0  0.0  0.0  0.0  1.5406  0.0  0",
+                                               "  0.0  0.0  0.0  0.0  0.0  0.0", "  0.0  0.0  0.0  0.0  0.0  0.0"};
   if (npatt == 1) {
     std::vector<std::string> lines = {
         "COMM a control file",
@@ -42,6 +44,8 @@ void write_control_file(int cry, int npatt) {
         "   0   0   1   0   1   0   1   0   0   1   0   0   0   0   0   0   0"};
     if (cry == 0) lines.push_back(wavelength);
     lines.push_back("   5  0.1  1.0  1.0  1.0  1.0  10.0  0.05  100.0  0  0");
+    lines.push_back("   0");
+    if (cry == 0) lines.insert(lines.end(), instrument.begin(), instrument.end());
     write_file("x.pcr", lines);
     return;
   }
@@ -53,7 +57,9 @@ void write_control_file(int cry, int npatt) {
                        "   0   5   0   0   0   0   0   0   0   0   0   0   0   0", "a.dat", "b.dat",
                        "   0   1   0   0   0   0", "   0   0   1   0   1   0   1   0   0   0   0",
                        "   0   0   1   0   1   0   1   0   0   0   0", wavelength, wavelength,
-                       "   5  0.1  1.0  1.0  1.0  1.0", "  10.0  0.05  100.0  0  0", "  10.0  0.05  100.0  0  0"});
+                       "   5  0.1  1.0  1.0  1.0  1.0", "  10.0  0.05  100.0  0  0", "  10.0  0.05  100.0  0  0",
+                       "   0", instrument[0], instrument[1], instrument[2], instrument[0], instrument[1],
+                       instrument[2]});
 }
 
 // A run of x.pcr in a scratch directory, every stage recording its call (the
@@ -64,7 +70,7 @@ class RunDriver : public ::testing::Test {
     Control_Code = "x";
     at1(Data_Codes, 1) = "x";
     write_control_file(0, 1);
-    Load_Powder_Pattern_Blocks_Stand_In = [this] {
+    Read_Phase_Blocks_Stand_In = [this] {
       stages.push_back("read");
       reader_interactive = Pattern_Slot(1).Ls2 == 4;
     };
@@ -217,7 +223,7 @@ TEST_F(RunDriver, ReaderAndSetUpErrorsStopTheRun) {
       su::add_message_line(su::findfmt_messages, "  first error line");
       su::add_message_line(su::findfmt_messages, "  second error line");
     };
-    Load_Powder_Pattern_Blocks_Stand_In = [&] {
+    Read_Phase_Blocks_Stand_In = [&] {
       stages.push_back("read");
       leave_error(c.reader_code);
     };
@@ -252,7 +258,7 @@ TEST_F(RunDriver, PendingErrorOfTheReaderOrTheSetUpStopsTheRun) {
     Recorded_Messages = {};
     const auto fail = [] { Set_Pending_Error("Error opening Instrumental Resolution File: inst.irf"); };
     if (in_reader)
-      Load_Powder_Pattern_Blocks_Stand_In = fail;
+      Read_Phase_Blocks_Stand_In = fail;
     else
       Setup_Run_Stand_In = fail;
     EXPECT_NE(Run_Until_Stop([] { Run_Refinement(); }), 0);
