@@ -27,10 +27,9 @@ inline std::string structure_error_message;  // at most 150 characters
 void init_err_structure_files();
 
 // ---------------------------------------------------------------------------
-// A text file in memory: nlines lines, numbered 1..nlines, each at most
-// file_lines_width characters (longer lines are cut), trailing blanks
-// dropped. line[zero_based(i)] (or at1(line, i)) is line i.
-inline constexpr std::size_t file_lines_width = 256;
+// A text file in memory: nlines lines, numbered 1..nlines, each whole (of
+// any length), trailing blanks dropped. line[zero_based(i)] (or
+// at1(line, i)) is line i.
 
 struct File_Lines_Type {
   int nlines = 0;
@@ -83,7 +82,7 @@ using crystallographic_symmetry::Group_Symmetry_Type;
 using atom_lists::Structure_Atom_List_Type;
 using atom_lists::Structure_Atom_Type;
 
-// Width of the working lines every format reader sees.
+// Width of the lines the CIF writer puts out.
 inline constexpr std::size_t structure_line_width = 132;
 
 // Capacities of the readers' tables.
@@ -177,16 +176,27 @@ void cif_read_z(Structure_Lines lines, int& first, int last, int& z);
 // The atom-site loop and the anisotropic loop of first..last.
 void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structure_Atom_List_Type& atoms);
 // Data block `block` (1 when absent; data_global is not a block, as in the
-// phase listing) into cell, group and atoms.
+// phase listing) into cell, group and atoms. The group comes from the first
+// of the Hermann-Mauguin symbol, the Hall symbol, the operator loop and the
+// group number that builds one; an atom given B and no U has U = B / 8 pi^2.
 void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
 
 // ---- SHELX -----------------------------------------------------------------
+// The structure of a whole instruction or result file. No CELL line, a cell
+// the metrics refuse, a damaged atom line or no atoms at all is an error
+// naming the line; a file that fails leaves cell, group and atoms empty.
 void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt);
 // Atom lines of first..last (up to END), decoded with the free variables and
-// the scattering types.
+// the scattering types. An atom line is one whose first word is not an
+// instruction: label, type, x, y, z [occupancy [U [peak]]], or the six U
+// values for U; "=" continues a line on the next. Occupancies and U values
+// coded with free variables are decoded; an isotropic U of -0.5 to -5 rides
+// on the atom before that is not a hydrogen. A value that does not read, a
+// count of values that fits neither form or a continuation the file cuts is
+// an error naming the line and the field.
 void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
                     std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms);
 void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& cell_par,
@@ -242,6 +252,7 @@ void write_powder_cif(std::string_view filename, int block);
 // Reads the file (or the caller's lines when lines->nlines is not 0; an
 // empty record receives the file's lines) and hands it to the reader of the
 // mode: "cif", "pcr", "shx", anything else QZF. The cell is built afresh.
+// Lines are read whole, of any length. A reader's error names the file.
 void read_structure_file(std::string_view filename, Cell_Type& cell, Group_Symmetry_Type& group,
                          Structure_Atom_List_Type& atoms, std::optional<std::string_view> mode = std::nullopt,
                          std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr,

@@ -35,6 +35,8 @@ constexpr std::array<std::string_view, 3> hall_items = {"_symmetry_space_group_n
                                                         "_space_group.name_Hall"};
 constexpr std::array<std::string_view, 3> symop_items = {
     "_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz", "_space_group_symop.operation_xyz"};
+constexpr std::array<std::string_view, 3> number_items = {"_symmetry_Int_Tables_number", "_space_group_IT_number",
+                                                          "_space_group.IT_number"};
 constexpr std::array<std::string_view, 6> cell_items = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
 
@@ -260,8 +262,8 @@ bool read_row_number(const std::vector<std::string>& words, int column, std::str
   }
   const std::string& w = words[zero_based(column)];
   if (cif_number(w, value, sd, unknown)) return true;
-  set_error(" Error reading atoms: line " + std::to_string(line) + ", item " + std::string(item) + ", value '" + w +
-            "'");
+  set_error(" Error reading atoms: line " + std::to_string(line) + ", item " + std::string(item) + ", value '" +
+            su::printable_excerpt(w) + "'");
   return false;
 }
 
@@ -305,6 +307,67 @@ void read_aniso_loop(Structure_Lines lines, int first, int last, std::vector<Str
     atom->biso = 0.0f;
     atom->biso_std = 0.0f;
   }
+}
+
+// The group of the block lines first..last: from the first of the
+// Hermann-Mauguin symbol, the Hall symbol, the operator loop and the group
+// number that builds one. False, with the module's error naming the first
+// that failed, when none does.
+bool cif_group(Structure_Lines lines, int first, int last, Group_Symmetry_Type& group) {
+  std::string failed;  // the first source that failed, with its reason
+  auto attempt = [&](std::string_view symbol, std::span<const std::string> ops, std::string_view what) {
+    std::string reason;
+    if (detail::try_group(symbol, group, ops, ops.empty() ? std::string_view() : "GEN", reason)) return true;
+    if (failed.empty()) failed = std::string(what) + " -> " + reason;
+    return false;
+  };
+  std::string hm, hall;
+  int at = first;
+  cif_read_hm_symbol(lines, at, last, hm);
+  at = first;
+  cif_read_hall_symbol(lines, at, last, hall);
+  for (const std::string& symbol : {hm, hall}) {
+    if (trimmed_length(symbol) == 0) continue;
+    const std::string what = "the space group symbol '" + su::printable_excerpt(trimmed(symbol)) + "'";
+    // The group builder reads a symbol of limited width: a longer one is
+    // not cut to a symbol the file does not give.
+    if (trimmed_length(symbol) > crystallographic_symmetry::hm_symbol_width) {
+      if (failed.empty())
+        failed =
+            what + " -> longer than " + std::to_string(crystallographic_symmetry::hm_symbol_width) + " characters";
+      continue;
+    }
+    if (attempt(symbol, {}, what)) return true;
+  }
+
+  std::vector<std::string> ops(max_symmetry_texts);
+  at = first;
+  const int nops = read_operators(lines, at, last, ops);
+  if (nops > max_symmetry_texts) {
+    if (failed.empty())
+      failed = "the symmetry operators -> more than " + std::to_string(max_symmetry_texts) + " are given";
+  } else if (nops > 0) {
+    ops.resize(static_cast<std::size_t>(nops));
+    if (attempt({}, ops, "the symmetry operators")) return true;
+  }
+
+  for (std::string_view item : number_items) {
+    float v = 0.0f, sd = 0.0f;
+    at = first;
+    if (!number_item(lines, at, last, item, v, sd)) continue;
+    const int number = static_cast<int>(v);
+    if (static_cast<float>(number) == v && number >= 1 && number <= 230 &&
+        attempt(std::to_string(number), {}, "the space group number " + std::to_string(number)))
+      return true;
+    if (failed.empty())
+      failed = "the space group number " + su::printable_excerpt(after_first_word(line_at(lines, at)));
+    break;
+  }
+
+  detail::reset_group(group);
+  set_error(failed.empty() ? std::string(" => No Space Group/No Symmetry information in this file ")
+                           : " => Problems with " + failed);
+  return false;
 }
 
 }  // namespace
@@ -447,6 +510,7 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
                                     column_of(names, "_atom_site_fract_z")};
   const int occ_col = column_of(names, "_atom_site_occupancy");
   const int u_col = column_of(names, "_atom_site_U_iso_or_equiv");
+  const int b_col = u_col == 0 ? column_of(names, "_atom_site_B_iso_or_equiv") : 0;  // B only without U
   if (label_col == 0 || x_col[0] == 0 || x_col[1] == 0 || x_col[2] == 0) {
     set_error(" Error reading atoms");
     return;
@@ -472,11 +536,19 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
       if (!read_row_number(words, x_col[k], x_items[k], row_line, atom.x[k], atom.x_std[k], 0.0f)) return;
     }
     if (!read_row_number(words, occ_col, "_atom_site_occupancy", row_line, atom.occ, atom.occ_std, 1.0f)) return;
-    float u = 0.0f, s = 0.0f;
-    if (!read_row_number(words, u_col, "_atom_site_U_iso_or_equiv", row_line, u, s, 0.0f)) return;
-    atom.ueq = u;
-    atom.biso = u * mg::eight_pi2_v<float>;
-    atom.biso_std = s * mg::eight_pi2_v<float>;
+    if (b_col != 0) {
+      float b = 0.0f, sb = 0.0f;
+      if (!read_row_number(words, b_col, "_atom_site_B_iso_or_equiv", row_line, b, sb, 0.0f)) return;
+      atom.ueq = b / mg::eight_pi2_v<float>;
+      atom.biso = b;
+      atom.biso_std = sb;
+    } else {
+      float u = 0.0f, s = 0.0f;
+      if (!read_row_number(words, u_col, "_atom_site_U_iso_or_equiv", row_line, u, s, 0.0f)) return;
+      atom.ueq = u;
+      atom.biso = u * mg::eight_pi2_v<float>;
+      atom.biso_std = s * mg::eight_pi2_v<float>;
+    }
     atom.aniso_kind = "u_ij";
     read.push_back(std::move(atom));
   }
@@ -534,6 +606,10 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   cif_read_cell(lines, at, last, par, &sd);
   cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
                        cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
+  if (cm::crys_error) {
+    set_error(" => The cell of this data block is no cell: " + std::string(adjusted(cm::crys_error_text)));
+    return;
+  }
 
   // Atoms.
   at = first;
@@ -541,34 +617,9 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   cif_read_atoms(lines, at, last, n, atoms);
   if (structure_error) return;
 
-  // Space group: Hermann-Mauguin symbol, else Hall symbol, else operators.
-  std::string symbol;
-  at = first;
-  cif_read_hm_symbol(lines, at, last, symbol);
-  if (trimmed_length(symbol) == 0) {
-    at = first;
-    cif_read_hall_symbol(lines, at, last, symbol);
-  }
-  symbol = text::cut_to(symbol, crystallographic_symmetry::hm_symbol_width);
-  if (trimmed_length(symbol) != 0) {
-    if (!detail::build_group(symbol, group, {}, {}, " => Problems with the space group symbol '" +
-                                                        std::string(trimmed(symbol)) + "'"))
-      return;
-  } else {
-    std::vector<std::string> ops(max_symmetry_texts);
-    at = first;
-    const int nops = read_operators(lines, at, last, ops);
-    if (nops == 0) {
-      set_error(" => No Space Group/No Symmetry information in this file ");
-      return;
-    }
-    if (nops > max_symmetry_texts) {
-      set_error(" => More than " + std::to_string(max_symmetry_texts) + " symmetry operators in this file ");
-      return;
-    }
-    ops.resize(static_cast<std::size_t>(nops));
-    if (!detail::build_group({}, group, ops, "GEN", " => Problems with the symmetry operators")) return;
-  }
+  // Space group: the Hermann-Mauguin symbol when it decodes, else the Hall
+  // symbol, else the operator loop, else the group number.
+  if (!cif_group(lines, first, last, group)) return;
 
   // Multiplicities, occupancy factors and thermal parameters.
   const float m_general = static_cast<float>(group.Multiplicity);

@@ -50,17 +50,23 @@ int open_for_writing(std::string_view filename) {
 
 void reset_group(Group_Symmetry_Type& group) { group = Group_Symmetry_Type{}; }
 
-bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
-                 std::string_view mode, std::string_view context) {
+bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
+               std::string_view mode, std::string& reason) {
   reset_group(group);
   if (ops.empty())
     cs::set_spacegroup(symbol, group);
   else
     cs::set_spacegroup(" ", group, ops, static_cast<int>(ops.size()), mode);
   if (!cs::symm_error && group.Multiplicity > 0 && !group.SymOp.empty()) return true;
-  const std::string reason = cs::symm_error ? std::string(text::trimmed(cs::symm_error_text))
-                                            : std::string("the group has no operators");
+  reason = cs::symm_error ? std::string(text::trimmed(cs::symm_error_text)) : std::string("the group has no operators");
   reset_group(group);
+  return false;
+}
+
+bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
+                 std::string_view mode, std::string_view context) {
+  std::string reason;
+  if (try_group(symbol, group, ops, mode, reason)) return true;
   set_error(std::string(context) + " -> " + reason);
   return false;
 }

@@ -46,6 +46,12 @@ bool qzf_phase_block(Structure_Lines lines, int nlines, std::optional<int> phase
 void reset_group(Group_Symmetry_Type& group);
 
 // Builds the group from a symbol (ops empty) or from operator texts with the
+// mode "GEN" or "FIX". A failure, or a group without operators, gives the
+// reason and leaves the group empty; the module's error is not raised.
+bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
+               std::string_view mode, std::string& reason);
+
+// Builds the group from a symbol (ops empty) or from operator texts with the
 // mode "GEN" or "FIX". A failure, or a group without operators, raises the
 // module's error: the context text, then the reason; the group is empty.
 bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,

@@ -19,8 +19,7 @@ using text::trimmed;
 
 namespace {
 
-// Widths at which the phase listings read the lines of their files.
-constexpr std::size_t cif_line_width = 150;
+// Width of a control-file record, where its multi-pattern flag stands.
 constexpr std::size_t pcr_line_width = 80;
 
 // Room for the numbers of one control-file line.
@@ -37,9 +36,9 @@ std::size_t clear_listing(int& nphases, std::span<std::string> names,
   return std::min(names.size(), ranges.size());
 }
 
-// The lines of a file read at `width` characters; empty, with the error
-// state set, when the file has no lines or cannot be read.
-std::vector<std::string> listing_lines(std::string_view filename, std::size_t width) {
+// The lines of a file, each whole; empty, with the error state set, when
+// the file has no lines or cannot be read.
+std::vector<std::string> listing_lines(std::string_view filename) {
   const std::string name(trimmed(filename));
   int n = 0;
   su::number_lines(name, n);
@@ -48,7 +47,7 @@ std::vector<std::string> listing_lines(std::string_view filename, std::size_t wi
     return {};
   }
   std::vector<std::string> lines(static_cast<std::size_t>(n));
-  su::reading_lines(name, n, lines, width);
+  su::reading_lines(name, n, lines, std::string::npos);
   if (su::string_error) {
     set_error(su::string_error_message);
     return {};
@@ -108,7 +107,7 @@ void file_to_lines(std::string_view filename, File_Lines_Type& lines) {
     return;
   }
   lines.line.assign(static_cast<std::size_t>(n), std::string());
-  su::reading_lines(name, n, lines.line, file_lines_width);
+  su::reading_lines(name, n, lines.line, std::string::npos);  // lines whole, of any length
   if (su::string_error) {
     set_error(su::string_error_message);
     lines = File_Lines_Type{};
@@ -139,7 +138,7 @@ void count_phases_in_file(std::string_view filename, int& nphases, std::span<std
 void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std::string> names,
                          std::span<Phase_Line_Range> ranges) {
   const std::size_t capacity = clear_listing(nphases, names, ranges);
-  const std::vector<std::string> lines = listing_lines(filename, cif_line_width);
+  const std::vector<std::string> lines = listing_lines(filename);
   if (lines.empty()) return;
   const int n = static_cast<int>(lines.size());
   for (int i = 1; i <= n; ++i) {
@@ -159,7 +158,7 @@ void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std:
 void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std::string> names,
                          std::span<Phase_Line_Range> ranges) {
   const std::size_t capacity = clear_listing(nphases, names, ranges);
-  const std::vector<std::string> lines = listing_lines(filename, pcr_line_width);
+  const std::vector<std::string> lines = listing_lines(filename);
   if (lines.empty()) return;
   const int n = static_cast<int>(lines.size());
   for (std::size_t k = 0; k < capacity; ++k) ranges[k] = Phase_Line_Range{1, n};

@@ -155,7 +155,7 @@ void read_molecule_frame(Structure_Lines lines, int& current, int last, const Ce
     if (starts_with_nocase(s, "MOLE")) return;
     if (!starts_with_nocase(s, "XYZ_FRAME")) continue;
     std::array<Vec3<float>, 3> p{};
-    if (fio::read_list(cut_to(s, structure_line_width).substr(9), p) == 0) {
+    if (fio::read_list(s.substr(9), p) == 0) {
       float phi = 0.0f, theta = 0.0f, chi = 0.0f;
       geometry::Get_Local_Frame(p[0], p[1], p[2], cell.Cr_Orth_cel, phi, theta, chi, nullptr, "D");
       molecule.angles = {phi, theta, chi};

@@ -136,7 +136,8 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     set_error(" => Problems reading Space group on PCR file ");
     return;
   }
-  if (!detail::build_group(symbol, group, {}, {}, " => Problems with the space group '" + symbol + "' on PCR file"))
+  if (!detail::build_group(symbol, group, {}, {},
+                           " => Problems with the space group '" + su::printable_excerpt(symbol) + "' on PCR file"))
     return;
 
   // Number of atoms: the first number of the data line after "!Nat".

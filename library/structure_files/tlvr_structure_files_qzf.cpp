@@ -380,7 +380,9 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     detail::keyword_line(lines, first, last, "spaceg", &symbol);
   symbol = cut_to(symbol, crystallographic_symmetry::hm_symbol_width);
   if (trimmed_length(symbol) != 0) {
-    if (!detail::build_group(symbol, group, {}, {}, " => Problems with the space group '" + symbol + "'")) return;
+    if (!detail::build_group(symbol, group, {}, {},
+                             " => Problems with the space group '" + su::printable_excerpt(symbol) + "'"))
+      return;
   } else {
     std::vector<std::string> gen, symm;
     for (int i = first; i <= last; ++i) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_error_state.h"  // error_message_width
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
@@ -16,30 +17,38 @@ namespace su = tlvr::string_utilities;
 namespace {
 
 // Working lines: the caller's when its record holds lines, else the file's
-// (handed to the caller's record when one is given). Lines longer than the
-// readers' width are reported, not cut silently. False with the error raised.
+// (handed to the caller's record when one is given), each whole. False with
+// the error raised.
 bool working_lines(std::string_view filename, File_Lines_Type* lines, std::vector<std::string>& work) {
   if (lines && lines->nlines != 0) {
     work.assign(lines->line.begin(),
                 lines->line.begin() + std::min<long long>(lines->nlines, static_cast<long long>(lines->line.size())));
-  } else {
-    File_Lines_Type read;
-    file_to_lines(filename, read);
-    if (structure_error || read.nlines == 0) {
-      init_err_structure_files();
-      detail::set_error("The file " + std::string(text::trimmed(filename)) + " contains nothing");
-      return false;
-    }
-    work = read.line;
-    if (lines) *lines = read;
+    return true;
   }
-  for (std::size_t k = 0; k < work.size(); ++k)
-    if (text::trimmed_length(work[k]) > structure_line_width) {
-      detail::set_error("The line " + std::to_string(k + 1) + " of " + std::string(text::trimmed(filename)) +
-                        " is longer than " + std::to_string(structure_line_width) + " characters");
-      return false;
-    }
+  File_Lines_Type read;
+  file_to_lines(filename, read);
+  if (structure_error || read.nlines == 0) {
+    init_err_structure_files();
+    detail::set_error("The file " + std::string(text::trimmed(filename)) + " contains nothing");
+    return false;
+  }
+  work = read.line;
+  if (lines) *lines = read;
   return true;
+}
+
+// A format reader's error names the file it was reading: the name is added
+// unless the message holds it, room kept for it within the message width.
+void name_the_file(std::string_view filename) {
+  if (!structure_error) return;
+  const std::string full = su::printable_excerpt(text::trimmed(filename), std::string::npos);
+  if (full.empty() || structure_error_message.find(full) != std::string::npos) return;
+  // A long path keeps its end, where the file's own name stands.
+  constexpr std::size_t longest = 100;
+  const std::string name = full.size() > longest ? "..." + full.substr(full.size() - longest) : full;
+  const std::string where = " (file " + name + ")";
+  const std::size_t room = error_message_width > where.size() ? error_message_width - where.size() : 0;
+  detail::set_error(text::cut_to(structure_error_message, room) + where);
 }
 
 // The reader a mode names: its first three characters in lower case.
@@ -78,6 +87,7 @@ void read_structure_file(std::string_view filename, Cell_Type& cell, Group_Symme
   std::vector<std::string> work;
   if (!working_lines(filename, lines, work)) return;
   read_by_kind(reader_kind(mode), work, cell, group, atoms, frame, phase, job);
+  name_the_file(filename);
 }
 
 void read_structure_file_mol(std::string_view filename, Molecular_Structure_Type& crystal,
@@ -96,7 +106,10 @@ void read_structure_file_mol(std::string_view filename, Molecular_Structure_Type
   // were read: their success must not hide the block reader's failure.
   if (kind != "cif" && kind != "pcr" && kind != "shx" && !structure_error)
     qzf_read_molecules(work, static_cast<int>(work.size()), crystal, phase);
-  if (structure_error) return;
+  if (structure_error) {
+    name_the_file(filename);
+    return;
+  }
 
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(atoms.natoms, 0)), atoms.atom.size());
   crystal.n_free_atoms = static_cast<int>(n);

@@ -28,12 +28,43 @@ namespace {
 
 constexpr int max_types = 15;
 constexpr int max_fvar = 10;
-constexpr std::size_t atom_line_columns = 80;
+
+// Instructions of SHELX files, compared on their first four characters (a
+// restraint may carry a residue suffix, as DFIX_CCF3 does). A line whose
+// first word is one of them is never an atom: no atom is named as one.
+constexpr auto instructions = std::to_array<std::string_view>({
+    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP", "CELL",
+    "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",  "EQIV",
+    "ESEL", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HOPE",
+    "HTAB", "INIT", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA",
+    "NCSY", "NEUT", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM",  "RESI", "RIGU", "RTAB",
+    "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP",
+    "TEXP", "TIME", "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"});
+
+// What follows the label on an atom line, field by field: isotropic lines
+// end with U and a peak height, anisotropic ones with the six U values.
+constexpr auto iso_fields = std::to_array<std::string_view>({"type", "x", "y", "z", "occupancy", "U", "peak height"});
+constexpr auto aniso_fields = std::to_array<std::string_view>(
+    {"type", "x", "y", "z", "occupancy", "U11", "U22", "U33", "U23", "U13", "U12"});
+// Words an atom line is split into at most; more are reported as that many.
+constexpr int max_atom_words = 32;
 
 std::string first_word_upper(std::string_view line) {
   const std::string_view s = adjusted(line);
   return su::u_case(s.substr(0, s.find(' ')));
 }
+
+// An instruction word: its first four characters name an instruction.
+bool is_instruction(std::string_view word) {
+  const std::string_view key = word.substr(0, std::min<std::size_t>(word.size(), 4));
+  return std::find(instructions.begin(), instructions.end(), key) != instructions.end();
+}
+
+// The text of a line without its comment ("!" to the end) and its blanks.
+std::string_view without_comment(std::string_view line) { return adjusted(line.substr(0, line.find('!'))); }
+
+// Whether the text goes on on the next line: it ends with "=".
+bool continues(std::string_view text) { return !text.empty() && text.back() == '='; }
 
 // The first line of start..end whose first word is the instruction; 0 when
 // none is.
@@ -67,35 +98,62 @@ std::string instruction_text(Structure_Lines lines, int& start, int end, std::st
   return blank == std::string_view::npos ? std::string() : std::string(adjusted(s.substr(blank)));
 }
 
-bool one_number(std::string_view word, float& value, int& integer) {
-  std::array<float, 2> v{};
-  std::array<int, 2> iv{};
-  int n = 0;
-  su::getnum(word, v, iv, n);
-  value = v[0];
-  integer = iv[0];
-  return n == 1 && !su::string_error;
-}
-
-// Occupancy of SHELX's coding: 10m + p with free variable m >= 2 gives
-// p fv(m) (p (1 - fv(m)) when negative); 10 + p gives the fixed p.
-bool decode_occupancy(float q, int n_fvar, std::span<const float> fvar, float& occ, int& m_out) {
+// A value of SHELX's coding: beyond the plain range, 10m + p with free
+// variable m >= 2 gives p fv(m) (p (1 - fv(m)) when negative) and 10 + p the
+// fixed p. False when m names a free variable FVAR does not define.
+bool decode_coded(float q, float plain_limit, int n_fvar, std::span<const float> fvar, float& value, int& m_out) {
   const float aq = std::fabs(q);
   m_out = 0;
-  if (aq <= 10.0f) {
-    occ = q;
+  if (aq <= plain_limit) {
+    value = q;
     return true;
   }
   const int m = static_cast<int>(std::floor((aq + 5.0f) / 10.0f));
   if (m <= 1) {
-    occ = q > 0.0f ? q - 10.0f : q;
+    value = q > 0.0f ? q - 10.0f : q;
     return true;
   }
   m_out = m;
   if (m > n_fvar || m > static_cast<int>(fvar.size())) return false;
   const float p = aq - 10.0f * static_cast<float>(m);
   const float fv = fvar[zero_based(m)];
-  occ = q > 0.0f ? p * fv : p * (1.0f - fv);
+  value = q > 0.0f ? p * fv : p * (1.0f - fv);
+  return true;
+}
+
+// Occupancies are plain up to 10, displacement values up to 5 (an isotropic
+// U of -0.5 to -5 rides on the atom before it).
+constexpr float occupancy_plain_limit = 10.0f;
+constexpr float u_plain_limit = 5.0f;
+
+// One atom as its line (with its continuation lines) gives it; `words` are
+// the label and the values. False, with the module's error raised naming
+// the line and the field, when a value does not read.
+bool atom_values(const std::vector<std::string>& words, int line, std::array<float, 12>& v, int& type) {
+  const bool aniso = words.size() == aniso_fields.size() + 1;
+  const std::span<const std::string_view> fields =
+      aniso ? std::span<const std::string_view>(aniso_fields) : std::span<const std::string_view>(iso_fields);
+  const std::string label = su::printable_excerpt(words[0]);
+  const std::size_t n_values = words.size() - 1;
+  if (!aniso && (n_values < 4 || n_values > iso_fields.size())) {
+    detail::set_error(" => Atom " + label + " on line " + std::to_string(line) + ": " + std::to_string(n_values) +
+                      " values after the label, where 4 to 7, or 11 with the anisotropic ones, are read");
+    return false;
+  }
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    std::array<float, 2> values{};
+    std::array<int, 2> ints{};
+    int n = 0;
+    su::getnum(words[k], values, ints, n);
+    if (n != 1 || su::string_error) {
+      detail::set_error(" => Atom " + label + " on line " + std::to_string(line) + ": the " +
+                        std::string(fields[k - 1]) + " value '" + su::printable_excerpt(words[k]) +
+                        "' is not a number");
+      return false;
+    }
+    v[k] = values[0];
+    if (k == 1) type = ints[0];
+  }
   return true;
 }
 
@@ -113,51 +171,63 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
   const int type_limit = n_types > 0 ? std::min(n_types, max_types) : max_types;
   std::vector<Structure_Atom_Type> read;
   std::vector<int> source_line;
+  bool continued = false;  // the line before ended with "=": this one goes on with it
   for (int i = std::max(first, 1); i <= last; ++i) {
-    const std::string line = text::cut_to(line_at(lines, i), atom_line_columns);
-    if (trimmed_length(line) == 0) continue;
-    const std::string key = first_word_upper(line);
+    const std::string_view text = without_comment(line_at(lines, i));
+    const bool was_continued = continued;
+    continued = continues(text);
+    if (text.empty() || was_continued) continue;
+    const std::string key = first_word_upper(text);
     if (key == "END") break;  // what follows END is not part of the structure
-    if (key == "REM") continue;
-    std::array<std::string, 15> words;
-    int nw = 0;
-    su::getword(line, words, nw);
-    if (nw < 5 || nw > 9) continue;
-    const int needed = nw == 5 ? 5 : nw == 6 ? 6 : nw == 9 ? 8 : 7;
-    std::array<float, 15> v{};
-    std::array<int, 15> iv{};
-    bool numeric = true;
-    for (int k = 2; k <= needed && numeric; ++k)
-      numeric = one_number(words[zero_based(k)], v[zero_based(k)], iv[zero_based(k)]);
-    if (!numeric) continue;
-    const int type = iv[1];
-    if (type < 1 || type > type_limit) continue;  // not an atom line
-    Structure_Atom_Type a;
-    std::array<float, 4> next{};
-    if (nw == 9) {
-      if (i == last) continue;
-      int nn = 0;
-      std::array<float, 8> nv{};
-      std::array<int, 8> ni{};
-      su::getnum(line_at(lines, i + 1), nv, ni, nn);
-      if (nn != 4) continue;
-      std::copy_n(nv.begin(), 4, next.begin());
+    // Only a line opening with a name can be an atom; instructions are not.
+    if (!std::isalpha(static_cast<unsigned char>(key[0])) || is_instruction(key)) continue;
+
+    // The atom's text with its continuation lines.
+    const int atom_line = i;
+    std::string joined(text);
+    while (continues(joined)) {
+      joined.pop_back();
+      if (i == last) {
+        detail::set_error(" => Atom " + su::printable_excerpt(first_word_upper(text)) + " on line " +
+                          std::to_string(atom_line) + " goes on with '=' past the end of the file");
+        return;
+      }
+      ++i;
+      const std::string_view more = without_comment(line_at(lines, i));
+      if (more.empty()) {
+        detail::set_error(" => Atom " + su::printable_excerpt(first_word_upper(text)) + " on line " +
+                          std::to_string(atom_line) + " goes on with '=' onto an empty line");
+        return;
+      }
+      joined += ' ';
+      joined += more;
     }
+    continued = false;
+    std::vector<std::string> words(max_atom_words);
+    int nw = 0;
+    su::getword(joined, words, nw);
+    words.resize(static_cast<std::size_t>(std::clamp<int>(nw, 0, max_atom_words)));
+    std::array<float, 12> v{};
+    int type = 0;
+    if (!atom_values(words, atom_line, v, type)) return;
+    if (type < 1 || type > type_limit) continue;  // a type SFAC does not give: not an atom of the structure
+
+    Structure_Atom_Type a;
     a.label = std::string(trimmed(words[0])).substr(0, 4);
     std::string symbol = type <= static_cast<int>(types.size()) ? std::string(trimmed(at1(types, type))) : "";
     a.chem_symbol = detail::chemical_symbol_of(symbol.substr(0, 2));
     a.aniso_kind = "u_ij";
     a.x = {v[2], v[3], v[4]};
-    a.occ = nw >= 6 ? v[5] : 1.0f;
-    if (nw == 7 || nw == 8) {
+    a.occ = words.size() >= 6 ? v[5] : 1.0f;
+    if (words.size() == 7 || words.size() == 8) {
       a.ueq = v[6];
       a.thermal_kind = "isotr";
-    } else if (nw == 9) {
-      a.u = {v[6], v[7], next[0], next[3], next[2], next[1]};
+    } else if (words.size() == aniso_fields.size() + 1) {
+      a.u = {v[6], v[7], v[8], v[11], v[10], v[9]};
       a.thermal_kind = "aniso";
     }
     read.push_back(std::move(a));
-    source_line.push_back(i);
+    source_line.push_back(atom_line);
   }
 
   for (std::size_t k = 0; k < read.size(); ++k) {
@@ -165,12 +235,14 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     for (float& x : a.x)
       if (x >= 10.0f) x -= 10.0f;
     int m = 0;
-    if (!decode_occupancy(a.occ, n_fvar, fvar, a.occ, m)) {
+    const auto undefined = [&] {
       detail::set_error(" Free variable " + std::to_string(m) + " of the atom on line " +
                         std::to_string(source_line[k]) + " is not defined by FVAR");
-      return;
-    }
+    };
+    if (!decode_coded(a.occ, occupancy_plain_limit, n_fvar, fvar, a.occ, m)) return undefined();
     if (a.thermal_kind == "aniso") {
+      for (float& u : a.u)
+        if (!decode_coded(u, u_plain_limit, n_fvar, fvar, u, m)) return undefined();
       a.ueq = cm::u_equiv(cell, a.u);
       a.biso = mg::eight_pi2_v<float> * a.ueq;
     } else if (a.ueq < 0.0f && -a.ueq >= 0.5f && -a.ueq <= 5.0f) {
@@ -180,6 +252,8 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
           a.biso = mg::eight_pi2_v<float> * a.ueq;
           break;
         }
+    } else if (!decode_coded(a.ueq, u_plain_limit, n_fvar, fvar, a.ueq, m)) {
+      return undefined();
     }
   }
   atoms.natoms = static_cast<int>(read.size());
@@ -252,17 +326,39 @@ void shx_read_titl(Structure_Lines lines, int& first, int last, std::string& tit
   title = instruction_text(lines, first, last, "TITL");
 }
 
-void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+namespace {
+
+// The structure of the whole file; the module's error raised on failure.
+void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame) {
   atom_lists::Free_Atom_List(atoms);
   detail::reset_group(group);
   nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
   int start = 1;
 
+  // The cell: a CELL line of the wavelength and six parameters, which the
+  // metrics accept.
+  const int cell_line = find_instruction(lines, start, nlines, "CELL");
+  if (cell_line == 0) {
+    detail::set_error(" => No CELL line in this file");
+    return;
+  }
+  std::array<float, 12> cell_numbers{};
+  int cell_at = cell_line;
+  if (const int n = instruction_numbers(lines, cell_at, nlines, "CELL", cell_numbers); n != 7) {
+    detail::set_error(" => The CELL line " + std::to_string(cell_line) + " gives " + std::to_string(n) +
+                      " numbers where the wavelength and six cell parameters are read");
+    return;
+  }
   std::array<float, 6> par{}, sd{};
   shx_read_cell(lines, start, nlines, par, &sd);
   cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
                        cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
+  if (cm::crys_error || !(par[0] > 0.0f && par[1] > 0.0f && par[2] > 0.0f)) {
+    detail::set_error(" => The cell of the CELL line " + std::to_string(cell_line) + " is no cell" +
+                      (cm::crys_error ? ": " + std::string(adjusted(cm::crys_error_text)) : std::string()));
+    return;
+  }
 
   int latt = 1;
   shx_read_latt(lines, start, nlines, latt);
@@ -308,6 +404,10 @@ void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 
   shx_read_atoms(lines, start, nlines, nfv, fv, types, cell, atoms);
   if (structure_error) return;
+  if (atoms.natoms == 0) {
+    detail::set_error(" => No atom lines in this file");
+    return;
+  }
   for (int i = 1; i <= atoms.natoms; ++i) {
     Structure_Atom_Type& a = at1(atoms.atom, i);
     a.mult = detail::site_multiplicity(a.x, group);
@@ -320,6 +420,18 @@ void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       a.biso = mg::eight_pi2_v<float> * a.ueq;
     }
   }
+}
+
+}  // namespace
+
+void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame) {
+  read_shx_structure(lines, nlines, cell, group, atoms, frame);
+  if (!structure_error) return;
+  // A file that fails leaves no part of a structure behind.
+  cell = Cell_Type{};
+  detail::reset_group(group);
+  atom_lists::Free_Atom_List(atoms);
 }
 
 }  // namespace tlvr::structure_files

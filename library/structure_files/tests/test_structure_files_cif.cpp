@@ -348,4 +348,80 @@ TEST(CifGroups, RejectedSymbolIsAnErrorAndLeavesOccupanciesAlone) {
   EXPECT_FLOAT_EQ(atoms.atom[0].occ, 0.5f);
 }
 
+// The group comes from the first of the Hermann-Mauguin symbol, the Hall
+// symbol, the operator loop and the group number that builds one.
+TEST(CifGroups, FirstSourceThatBuildsAGroupGivesIt) {
+  const std::string p21c_loop =
+      "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, y+1/2, -z+1/2'\n'-x, -y, -z'\n'x, -y-1/2, z-1/2'\n";
+  const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                            "C1 0.1 0.2 0.3\n";
+  struct Case {
+    std::string items;
+    int number;            // 0: an error
+    int multiplicity;
+    std::string message;   // the start of the error
+  };
+  const std::vector<Case> cases = {
+      {"_symmetry_space_group_name_H-M 'P21/c'\n", 14, 4, ""},
+      {"_symmetry_space_group_name_H-M 'P21/c'\n" + p21c_loop, 14, 4, ""},
+      {"_symmetry_space_group_name_H-M 'P 21/x'\n" + p21c_loop, 14, 4, ""},
+      {"_symmetry_space_group_name_H-M 'P 21/c with a remark after it'\n" + p21c_loop, 14, 4, ""},
+      {"_symmetry_space_group_name_H-M 'P 1 with a remark after it'\n", 0, 0,
+       " => Problems with the space group symbol 'P 1 with a remark after it' -> longer than 20 characters"},
+      {"_symmetry_space_group_name_H-M 'Q 9 9'\n_symmetry_space_group_name_Hall '-P 2ybc'\n", 14, 4, ""},
+      {"_space_group_name_H-M_alt 'Q 9 9'\n_space_group_IT_number 62\n", 62, 8, ""},
+      {"_symmetry_Int_Tables_number 225\n", 225, 192, ""},
+      {"_symmetry_space_group_name_H-M 'Q 9 9'\n", 0, 0, " => Problems with the space group symbol 'Q 9 9' -> "},
+      {"_symmetry_space_group_name_H-M 'Q 9 9'\n_symmetry_Int_Tables_number 231\n", 0, 0,
+       " => Problems with the space group symbol 'Q 9 9' -> "},
+      {"_symmetry_Int_Tables_number 231\n", 0, 0, " => Problems with the space group number 231"},
+      {"loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-y, x, q'\n", 0, 0,
+       " => Problems with the symmetry operators -> "},
+      {"", 0, 0, " => No Space Group/No Symmetry information in this file"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = split_lines("data_g\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n" + c.items + atoms);
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type read;
+    init_err_structure_files();
+    read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, read);
+    EXPECT_EQ(group.Spg_Number, c.number) << c.items;
+    EXPECT_EQ(group.Multiplicity, c.multiplicity) << c.items;
+    EXPECT_EQ(structure_error, c.number == 0) << c.items << ": " << structure_error_message;
+    if (c.number == 0) {
+      EXPECT_EQ(structure_error_message.rfind(c.message, 0), 0u) << structure_error_message;
+    }
+  }
+}
+
+// An atom given B (and no U) has U = B / 8 pi^2, through the writer and back.
+TEST(CifAtoms, BWithoutUGivesU) {
+  const auto lines = split_lines(
+      "data_b\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_symmetry_space_group_name_H-M 'P -1'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_B_iso_or_equiv\nC1 0.1 0.2 0.3 1.5(1)\nO1 0.3 0.2 0.1 3.0\n");
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  init_err_structure_files();
+  read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, atoms);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(atoms.natoms, 2);
+  // 8 pi^2 = 78.956835
+  const std::vector<float> u = {0.0189977f, 0.0379954f};
+  EXPECT_FLOAT_EQ(atoms.atom[0].biso, 1.5f);
+  EXPECT_FLOAT_EQ(atoms.atom[0].biso_std, 0.1f);
+  const std::string file = ::testing::TempDir() + "sf_b_only.cif";
+  write_cif_submission_form(file, 2, "b only", cell, group, atoms);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  auto back = structure_files_test::read_structure(file, "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(back.atoms.natoms, 2);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_NEAR(atoms.atom[k].ueq, u[k], 1e-7f) << k;
+    EXPECT_NEAR(back.atoms.atom[k].ueq, u[k], 5e-5f) << k;  // as written
+  }
+}
+
 }  // namespace

@@ -48,11 +48,11 @@ TEST(FileToLines, ReadsEveryLineAndEmptiesTheRecordFirst) {
   EXPECT_EQ(f.line[9], "  data_corundum");
   EXPECT_EQ(f.line[17], "_cell_length_c 2.959");
 
-  // A line longer than the record's width is cut.
-  const Scratch_File wide("wide.txt", std::string(300, 'x') + "\nshort   \n");
+  // Lines are kept whole, however long.
+  const Scratch_File wide("wide.txt", std::string(3000, 'x') + "\nshort   \n");
   sf::file_to_lines(wide.name(), f);
   ASSERT_EQ(f.nlines, 2);
-  EXPECT_EQ(f.line[0], std::string(sf::file_lines_width, 'x'));
+  EXPECT_EQ(f.line[0], std::string(3000, 'x'));
   EXPECT_EQ(f.line[1], "short");
 }
 

@@ -312,12 +312,14 @@ TEST(QzfMolecules, RejectedBlockKeepsTheMoleculesBeforeIt) {
   ASSERT_EQ(crystal.molecules.size(), 1u);
   EXPECT_EQ(crystal.molecules[0].mol_name, "A");
 
-  // Through the file reader: the reader's message, the molecules before the
-  // rejected block, and no free atoms.
+  // Through the file reader: the reader's message naming the file, the
+  // molecules before the rejected block, and no free atoms.
   const std::string file = data_dir + "/sf_molecules.qzf";
   read_structure_file_mol(file, crystal, std::nullopt, 2);
   ASSERT_TRUE(structure_error);
-  EXPECT_EQ(structure_error_message, "Error reading the position and angles of the molecule: WATER");
+  EXPECT_EQ(structure_error_message.rfind("Error reading the position and angles of the molecule: WATER (file ", 0), 0u)
+      << structure_error_message;
+  EXPECT_NE(structure_error_message.find("sf_molecules.qzf)"), std::string::npos) << structure_error_message;
   EXPECT_EQ(crystal.n_molecules, 0);
   EXPECT_EQ(crystal.n_free_atoms, 0);
   EXPECT_FLOAT_EQ(crystal.cell.Lengths[0], 7.0f);

@@ -19,24 +19,59 @@ using structure_files_test::read_structure;
 
 TEST(StructureFile, MissingFileIsReportedByItsName) {
   Cell_Type cell;
+  tlvr::crystal_metrics::set_crystal_cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, cell);
   Group_Symmetry_Type group;
   Structure_Atom_List_Type atoms;
   read_structure_file(data_dir + "/no_such_file.qzf", cell, group, atoms);
   EXPECT_TRUE(structure_error);
   EXPECT_EQ(structure_error_message, "The file " + data_dir + "/no_such_file.qzf contains nothing");
+  EXPECT_EQ(cell.Lengths[0], 0.0f);  // no cell of an earlier call survives
 }
 
-TEST(StructureFile, CallerLineLongerThanTheReadersWidthIsRejected) {
+// Lines of any length are read whole: long comments, a comment after an
+// atom row and a long text field leave the structure as it is; the same
+// block without any group information fails naming the file.
+TEST(StructureFile, LongLinesAreReadWhole) {
+  const std::vector<std::string> block = {
+      "data_long",
+      "# " + std::string(300, 'c'),
+      "_publ_section_comment",
+      ";",
+      std::string(1000, 't'),
+      ";",
+      "_cell_length_a 5.0 # " + std::string(200, 'a'),
+      "_cell_length_b 6.0",
+      "_cell_length_c 7.0",
+      "_cell_angle_beta 100.0",
+      "_symmetry_space_group_name_H-M 'P 21/c'",
+      "loop_",
+      "_atom_site_label",
+      "_atom_site_fract_x",
+      "_atom_site_fract_y",
+      "_atom_site_fract_z",
+      "_atom_site_U_iso_or_equiv",
+      "C1 0.1 0.2 0.3 0.02 # " + std::string(300, 'r'),
+      "O1 0.3 0.2 0.1 0.03",
+  };
+  File_Lines_Type lines;
+  lines.line = block;
+  lines.nlines = static_cast<int>(block.size());
   Cell_Type cell;
-  tlvr::crystal_metrics::set_crystal_cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, cell);
   Group_Symmetry_Type group;
   Structure_Atom_List_Type atoms;
-  File_Lines_Type lines;
-  lines.nlines = 2;
-  lines.line = {"Cell 5 6 7 90 90 90", "Spgr " + std::string(140, 'x')};
-  read_structure_file("not read", cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
-  EXPECT_EQ(structure_error_message, "The line 2 of not read is longer than 132 characters");
-  EXPECT_EQ(cell.Lengths[0], 0.0f);  // no cell of an earlier call survives
+  read_structure_file("long.cif", cell, group, atoms, "CIF", std::nullopt, nullptr, &lines);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_FLOAT_EQ(cell.Lengths[0], 5.0f);
+  EXPECT_EQ(group.Spg_Number, 14);
+  ASSERT_EQ(atoms.natoms, 2);
+  EXPECT_FLOAT_EQ(atoms.atom[0].ueq, 0.02f);
+  EXPECT_EQ(atoms.atom[1].label, "O1");
+
+  lines.line.erase(lines.line.begin() + 10);  // the symbol
+  lines.nlines = static_cast<int>(lines.line.size());
+  read_structure_file("long.cif", cell, group, atoms, "CIF", std::nullopt, nullptr, &lines);
+  EXPECT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message, " => No Space Group/No Symmetry information in this file (file long.cif)");
 }
 
 // A symbol the group builder rejects is this reader's error, not a group

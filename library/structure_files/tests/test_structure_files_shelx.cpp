@@ -100,4 +100,114 @@ TEST(ShelxItems, CellLatticeOperatorsTypesAndFreeVariables) {
   EXPECT_EQ(title, "p21c in P2(1)/c");
 }
 
+// A result file of our own: instructions among the atoms (with residue
+// suffixes, continuation lines and comments), an anisotropic atom on one
+// line, U values coded with free variables and riding hydrogens.
+const std::string coded_res =
+    "TITL coded\n"
+    "CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\n"
+    "LATT -1\n"
+    "SFAC C H O\n"
+    "UNIT 4 4 4\n"
+    "FVAR 1.0 0.6 0.02\n"
+    "DFIX_CCF3 1.54 C1 C2 =\n"
+    "   C3 C4 C5 C6 C7 C8\n"
+    "SADI C1 C2 C3 C4 C5\n"
+    "PART 1\n"
+    "C1  1 0.1 0.2 0.3 21.0 31.0 ! U is fv(3)\n"
+    "H1  2 0.1 0.2 0.3 21.0 -1.5\n"
+    "PART 2\n"
+    "C2  1 0.1 0.2 0.3 -21.0 10.04\n"
+    "H2  2 0.1 0.2 0.3 -21.0 -1.2\n"
+    "PART 0\n"
+    "O1  3 0.5 0.5 0.5 11.0 0.02 0.03 0.04 0.0 0.0 0.0\n"
+    "O2  3 0.5 0.5 0.5 11.0 31.0 0.03 =\n"
+    "    0.04 10.0 10.0 10.0\n"
+    "H3  2 0.1 0.2 0.3 11.0 -1.5\n"
+    "HKLF 4\n"
+    "END\n";
+
+TEST(ShelxAtoms, CodedAndRidingUAmongInstructions) {
+  File_Lines_Type lines;
+  lines.line = split_lines(coded_res);
+  lines.nlines = static_cast<int>(lines.line.size());
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  read_structure_file("coded.res", cell, group, atoms, "shx", std::nullopt, nullptr, &lines);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  struct Case {
+    std::string label;
+    float occ;
+    float ueq;  // by hand: fv(2) = 0.6, fv(3) = 0.02; riding on the atom before
+  };
+  const std::vector<Case> expected = {
+      {"C1", 0.6f, 0.02f},  {"H1", 0.6f, 0.03f},  {"C2", 0.4f, 0.04f},
+      {"O1", 1.0f, 0.03f},  {"O2", 1.0f, 0.03f},  {"H3", 1.0f, 0.045f},
+  };
+  ASSERT_EQ(atoms.natoms, 7);
+  const std::vector<std::size_t> at = {0, 1, 2, 4, 5, 6};
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const auto& a = atoms.atom[at[k]];
+    EXPECT_EQ(a.label, expected[k].label);
+    EXPECT_NEAR(a.occ, expected[k].occ, 1e-6f) << a.label;
+    EXPECT_NEAR(a.ueq, expected[k].ueq, 1e-6f) << a.label;
+    EXPECT_NEAR(a.biso, expected[k].ueq * 78.956835f, 1e-4f) << a.label;
+  }
+  EXPECT_NEAR(atoms.atom[3].ueq, 0.048f, 1e-6f);  // H2 rides on C2
+  EXPECT_EQ(atoms.atom[4].thermal_kind, "aniso");
+  EXPECT_EQ(atoms.atom[5].thermal_kind, "aniso");
+
+  // The values survive the CIF writer and reader.
+  const std::string file = ::testing::TempDir() + "sf_coded.cif";
+  write_cif_submission_form(file, 2, "coded", cell, group, atoms);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  auto back = structure_files_test::read_structure(file, "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(back.atoms.natoms, atoms.natoms);
+  for (int k = 0; k < atoms.natoms; ++k)
+    EXPECT_NEAR(back.atoms.atom[k].ueq, atoms.atom[k].ueq, 5e-5f) << atoms.atom[k].label;
+}
+
+// Damage is an error naming the file and the line; nothing is read.
+TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
+  const std::string head = "TITL d\nCELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nSFAC C O\nFVAR 1.0\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {head + "C1 1 0.1 0.2x 0.3 11.0 0.02\n", " => Atom C1 on line 5: the y value '0.2x' is not a number"},
+      {head + "C1 C 0.1 0.2 0.3 11.0 0.02\n", " => Atom C1 on line 5: the type value 'C' is not a number"},
+      {head + "C1 1 0.1 0.2 0.3 11.0 0.02 0.5 0.7\n", " => Atom C1 on line 5: 8 values after the label"},
+      {head + "C1 1 0.1 0.2\n", " => Atom C1 on line 5: 3 values after the label"},
+      {head + "O1 2 0.1 0.2 0.3 11.0 0.02 0.03 =\n", " => Atom O1 on line 5 goes on with '=' past the end of the file"},
+      {head + "O1 2 0.1 0.2 0.3 11.0 0.02 0.03 =\n   0.04 0.001\n", " => Atom O1 on line 5: 9 values after the label"},
+      {head + "O1 2 0.1 0.2 0.3 11.0 0.02 0.03 =\n\nC1 1 0 0 0\n",
+       " => Atom O1 on line 5 goes on with '=' onto an empty line"},
+      {head + "O1 2 0.1 0.2 0.3 11.0 0.02 0.03 =\n   0.04 0.001 0.002 0.0x3\n",
+       " => Atom O1 on line 5: the U12 value '0.0x3' is not a number"},
+      {"TITL d\nSFAC C\nC1 1 0.1 0.2 0.3\n", " => No CELL line in this file"},
+      {"TITL d\nCELL 0.71073 10.0 10.0 90.0 90.0 90.0\nC1 1 0.1 0.2 0.3\n",
+       " => The CELL line 2 gives 6 numbers where the wavelength and six cell parameters are read"},
+      {"CELL 0.71073 0.0 10.0 10.0 90.0 90.0 90.0\nC1 1 0.1 0.2 0.3\n", " => The cell of the CELL line 1 is no cell"},
+      {"CELL 0.71073 5.0 5.0 5.0 60.0 60.0 150.0\nC1 1 0.1 0.2 0.3\n", " => The cell of the CELL line 1 is no cell"},
+      {"garbage\n\x01\x02 more garbage\n", " => No CELL line in this file"},
+      {head + "HKLF 4\nEND\n", " => No atom lines in this file"},
+  };
+  for (const auto& c : cases) {
+    File_Lines_Type lines;
+    lines.line = split_lines(c.text);
+    lines.nlines = static_cast<int>(lines.line.size());
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    read_structure_file("damaged.res", cell, group, atoms, "shx", std::nullopt, nullptr, &lines);
+    EXPECT_TRUE(structure_error) << c.text;
+    EXPECT_EQ(structure_error_message.rfind(c.message, 0), 0u) << c.text << "\n" << structure_error_message;
+    EXPECT_NE(structure_error_message.find("(file damaged.res)"), std::string::npos) << structure_error_message;
+    EXPECT_EQ(atoms.natoms, 0) << c.text;
+  }
+}
+
 }  // namespace
