@@ -124,14 +124,16 @@ inline constexpr std::size_t series_code_width = 256;
 // the run state (Control_Code, Save_Calc_Files, Numfile, the temperature
 // file). A text without a blank, a rest without a blank after the control
 // code or without two integers after the data code ends the program with
-// "  ==> Error in command line! cmd_line=" and the text being read.
+// "  ==> Error in command line! cmd_line=" and the text being read; a code
+// that holds a control character ends it with a message that says so.
 void Read_Sequential_Command_Text(std::string_view command_text, Sequential_Series_Type& series);
 
 // Asks for the control code, the data code, the two numbers and the four
 // keep options on standard output and reads each answer from standard input.
-// An empty answer or the end of input keeps the default (a blank control
-// code, the control code as data code, the number 0, the option off); an
-// answer to a number that is not an integer ends the program.
+// An empty answer or the end of input keeps the default (the control code
+// as data code, the number 0, the option off); a blank control code, a code
+// too long for its field or holding a control character, and an answer to a
+// number that is not an integer end the program.
 void Ask_Sequential_Settings(Sequential_Series_Type& series);
 
 // The data-file code of number n: the series code and n in its own digits
