@@ -589,7 +589,8 @@ void Open_Streak_File(Engine_Data& e, std::string_view input_name, std::string& 
                       std::string_view extension, bool& ok);
 
 // Asks for the row, the l interval and its step and writes one line per step
-// to the open streak file.
+// to the open streak file. ok false when the file cannot be written or
+// closed.
 void Write_Streak(Engine_Data& e, Streak_Integrator integrate, std::string_view file_name, bool& ok);
 
 // The dialogue that integrates intervals of rows until the user stops.

@@ -33,13 +33,16 @@ void print_beyond_180(int h, int k, double l) {
   print_formatted("(1X,2I3,F10.4,A)", h, k, l, " exceeds 180 degree scattering angle!");
 }
 
-// Closes the streak file with its report.
-void close_streak_file(std::string_view file_name) {
+// Closes the streak file with its report; false when it cannot be closed.
+bool close_streak_file(std::string_view file_name) {
   const std::string name(file_name);
-  if (fortran_io::close_unit(streak_unit) == 0)
+  if (fortran_io::close_unit(streak_unit) == 0) {
     engine_print(" => Streak data file, '" + name + "' WRITTEN TO DISK.");
-  else
-    engine_print(" => Unable to close streak data file '" + name + "'");
+    return true;
+  }
+  fortran_io::init_err_fortran_io();
+  engine_print(" => Unable to close streak data file '" + name + "'");
+  return false;
 }
 
 // Asks for an integer until one is read; false at the end of the answers.
@@ -102,7 +105,6 @@ void Open_Streak_File(Engine_Data& e, std::string_view input_name, std::string& 
 }
 
 void Write_Streak(Engine_Data& e, Streak_Integrator integrate, std::string_view file_name, bool& ok) {
-  static_cast<void>(ok);
   int h = 0, k = 0;
   double l0 = 0.0, l1 = 0.0, dl = 0.0;
   bool skip_origin = false;
@@ -172,10 +174,11 @@ void Write_Streak(Engine_Data& e, Streak_Integrator integrate, std::string_view 
       fortran_io::init_err_fortran_io();
       engine_print(" => ERROR writing to streak data file '" + name + "'");
       close_streak_file(file_name);
+      ok = false;
       return;
     }
   }
-  close_streak_file(file_name);
+  if (!close_streak_file(file_name)) ok = false;
 }
 
 void Integration_Dialogue(Engine_Data& e, bool& ok) {

@@ -241,3 +241,17 @@ TEST(PointReport, AnswersThatEndTheDialogue) {
     for (const std::string& m : c.messages) EXPECT_TRUE(has_line(out, m)) << c.name << ": " << m << "\n" << out;
   }
 }
+
+TEST(StreakFile, FileThatCannotBeOpenedFails) {
+  auto e = flat_row_model(radiation_neutron);
+  bool ok = true;
+  std::string name;
+  const std::string out = answered(*e, "1\n0 0 0 1 0.1\n", [&] {
+    Open_Streak_File(*e, "/no_such_directory_here/run.flts", name, ".str", ok);
+  });
+  EXPECT_FALSE(ok);
+  const std::vector<std::string> lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 2u) << out;
+  EXPECT_EQ(lines[0], "Problems opening output file /no_such_directory_here/run1.str");
+  EXPECT_EQ(lines[1].substr(0, 9), "IOSTAT = ");
+}

@@ -180,3 +180,13 @@ TEST(SelectedAreaImages, NumberedNamesSkipExistingFiles) {
   EXPECT_EQ(replaced.name, (dir / "stem.sadp").string());
   EXPECT_EQ(replaced.bytes.size(), image.bytes.size());
 }
+
+TEST(SelectedAreaImages, FileThatCannotBeOpenedFails) {
+  auto e = l_only_crystal(true);
+  bool ok = true;
+  std::string name;
+  const std::string out = captured([&] { Open_Sadp(*e, "/no_such_directory_here/stem.flts", name, ok); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(lines_of(out).at(0), "Problems opening output file /no_such_directory_here/stem1.sadp");
+  EXPECT_FALSE(std::filesystem::exists(name));
+}
