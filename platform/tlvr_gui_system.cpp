@@ -13,33 +13,13 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit_state.h"
+#include "tlvr_system_helpers.h"  // command_words
 
 namespace tlvr::gui_kit {
 
 using namespace detail;
 
-std::vector<std::string> command_line_words(std::string_view line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false, quoted = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;  // "" is an empty word
-      continue;
-    }
-    if (!quoted && (c == ' ' || c == '\t')) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-      continue;
-    }
-    word += c;
-    in_word = true;
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
+std::vector<std::string> command_line_words(std::string_view line) { return system_helpers::command_words(line); }
 
 void IOsCommand(const std::vector<std::string>& argv, int flags) {
   Kit_State& k = kit();

@@ -54,6 +54,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -504,5 +505,231 @@ void Scan_To_Pattern(const Powder_Scan_Type& scan, powder_patterns::Powder_Patte
                      std::optional<float> norm_value = std::nullopt,
                      const Calibration_Detector_Type* calibration = nullptr, bool use_positions = false,
                      bool sort_cells = false);
+
+
+// ---- The current instrument ---------------------------------------------------------
+// The diffractometer whose numors are read: names, geometry, units, detector,
+// wavelength range, motors with their limits and offsets, and the pixel
+// efficiencies, read from an instrument definition file (Read_Current_Instrm)
+// or set to a built-in default (Default_Instrument_Setup). Texts are held
+// without trailing blanks, cut to the widths given. Distances are in
+// dist_units, angles in angl_units, wavelengths in angstroms.
+inline constexpr int max_angular_motors = 15;
+inline constexpr int max_displacement_motors = 10;
+inline constexpr std::size_t motor_name_width = 12;
+
+using Matrix3 = std::array<std::array<float, 3>, 3>;  // m[i - 1][j - 1] is (i, j)
+
+struct Instrument_Setup_Type {
+  std::string info;         // (80)
+  std::string name_instrm;  // (12)
+  std::string geom;         // (15); containing "Laue": a Laue instrument
+  std::string bl_frame;     // (6)
+  std::string dist_units;   // (4)
+  std::string angl_units;   // (4)
+  std::string det_type;     // (30)
+  float dist_sdetr = 0.0f;
+  float lambda_min = 0.0f;
+  float lambda_max = 0.0f;
+  float vert_size = 0.0f;
+  float horiz_size = 0.0f;
+  float anode_gap = 0.0f;
+  float cathode_gap = 0.0f;
+  int vert_pxel = 0;
+  int horiz_pxel = 0;
+  int geom_code = 0;
+  int ipsd = 0;
+  Matrix3 setting{};        // columns e1, e2, e3
+  int num_ang = 0;
+  std::array<std::string, max_angular_motors> ang_names{};
+  std::array<std::array<float, 2>, max_angular_motors> ang_limits{};  // [j-1] = minimum, maximum
+  std::array<float, max_angular_motors> ang_offsets{};
+  int num_disp = 0;
+  std::array<std::string, max_displacement_motors> disp_names{};
+  std::array<std::array<float, 2>, max_displacement_motors> disp_limits{};
+  std::array<float, max_displacement_motors> disp_offsets{};
+  std::array<float, 3> det_offset{};
+  // (horiz_pxel, vert_pxel): element (h, v) the efficiency of horizontal
+  // pixel h and vertical pixel v.
+  Frame_Array det_alphas;
+
+  friend bool operator==(const Instrument_Setup_Type&, const Instrument_Setup_Type&) = default;
+};
+
+inline Instrument_Setup_Type Current_Instrm;
+inline bool Current_Instrm_Set = false;
+// The orientation: Current_UB is the setting matrix times the UB matrix,
+// stored by Store_Instrument_UB only.
+inline bool Current_UB_Set = false;
+inline float Current_UB_Wave = 0.0f;
+inline Matrix3 Current_UB{};
+inline Matrix3 Current_UB_Inv{};
+inline Matrix3 Current_Setting{};
+// The orientation the defaults store.
+inline constexpr Matrix3 Default_UB{{{-0.0989455f, 0.0045075f, -0.1588914f},
+                                     {0.0671905f, -0.1487497f, -0.0460609f},
+                                     {-0.1005396f, -0.0642365f, 0.0607861f}}};
+
+// Reads the current instrument from an instrument definition file: lines of
+// a keyword (any case) and its value, "!" and "#" lines and blank lines
+// being comments, unknown keywords passed over, a later line overriding an
+// earlier one:
+//     INFO, NAME, BLFR, DIST_UNITS, ANGL_UNITS, DET_TYPE   texts
+//     GEOM code text        DIST_DET d      WAVE w      WAVE_LIMITS min max
+//     DIM_XY h_size v_size h_pixels v_pixels            GAPS_DET anode cathode
+//     SETTING e1 e2 e3      NUM_ANG n       NUM_DISP n  DET_OFF x y z
+//   and the blocks after their keyword line, each row starting on a new line:
+//     UBMAT        three rows of UB
+//     ANG_LIMITS   NUM_ANG rows "name minimum maximum offset" (none when negative)
+//     DISP_LIMITS  NUM_DISP rows of the same form
+//     DET_ALPHAS   h_pixels rows, row h the efficiencies of horizontal pixel h
+//                  over the vertical pixels (DIM_XY before it)
+// The record is updated in place (fields the file does not name keep their
+// values, except the detector offsets, the motor limits, the wavelength
+// limits, 0.5, and the setting, the identity). WAVE gives the wavelength
+// of the UB matrix, WAVE_LIMITS half the difference of its limits, neither
+// lambda_min. Efficiencies not read are 1.0 (kept for a Laue instrument).
+// Failures: "Error opening the file: <name>" and "Error in file: <name>,
+// reading ..." with the keyword's reason; the error state is set, never
+// cleared, and the first error ends the read with the instrument as far as
+// it was read and no orientation stored.
+void Read_Current_Instrm(std::string_view file_name);
+
+// Stores the orientation setting x ub (ub alone without a setting) with its
+// inverse and wavelength; a determinant below 1e-5 in magnitude is refused
+// with "Singular UB or Setting Matrix" (Current_Setting is replaced all the
+// same).
+void Store_Instrument_UB(float wave, const Matrix3& ub, std::optional<Matrix3> setting = std::nullopt);
+
+// Writes the current instrument on a unit open for writing (standard
+// output without one): as an instrument definition file that
+// Read_Current_Instrm reads back when keyword_form, otherwise as a listing
+// with the orientation matrix and its inverse.
+void Print_Instrument_Setup(std::optional<int> unit = std::nullopt, bool keyword_form = false);
+
+// Puts a new wavelength and UB matrix into an instrument definition file:
+// the value of the first WAVE line (F10.5) and the three lines after the
+// first UBMAT line (3F12.7) are replaced, every other line is kept byte for
+// byte, the old file is kept as <name>.bak, and the new orientation is
+// stored with the current instrument's setting. A file without those lines,
+// a singular orientation, or a file that cannot be read or written is
+// refused with the file left as it was. Needs a current instrument.
+void Rewrite_Instrument_File(std::string_view file_name, float wave, const Matrix3& ub);
+
+// Makes a built-in instrument current: a Laue diffractometer (laue true,
+// wavelengths from `limits`, 0.7-5.5 without) or a four-circle one, with
+// Default_UB stored as the orientation.
+void Default_Instrument_Setup(bool laue = false, std::optional<std::array<float, 2>> limits = std::nullopt);
+
+
+// ---- The raw-data archive -----------------------------------------------------------
+// Numors lie under the archive root in
+//     <root><top>/<instrument>/[<instrument>_<d>/]<nnnnnn>[.Z]
+// with <top> a cycle folder (two digits of the year and the reactor cycle
+// 1-7: 152 is cycle 2 of 2015), "data" or "data-1"; the instrument folder
+// is the name lower-cased (8 characters at most); the group folder, for
+// kw3, ku9, ks8, kg4, kp1 and kq6 only, ends with the second digit d of the
+// six-digit numor nnnnnn. ".Z" numors are stored compressed and are
+// extracted into the extraction directory by the uncompress program.
+// Directory texts end with the system's separator once set.
+inline constexpr std::size_t directory_width = 512;
+// Settings: the facility's share of raw data, taken when NRXDATA is not
+// set, and the directory the archive root and the extraction directory name
+// before a setter ran.
+inline std::string Archive_Share_Setting = "/nrx/rawdata";
+inline std::string Data_Directory = "/opt/diffraction/nrxdata/";
+inline bool Data_Directory_Set = false;  // set, and the directory exists
+inline std::string Temp_Directory = "/opt/diffraction/nrxdata/";
+inline bool Temp_Directory_Set = false;
+// The program and its first arguments that write the uncompressed content
+// of the file named after them to standard output: words separated by
+// blanks, a group in double quotes one word. Blank: "7z e -y -so", stored at
+// the first search.
+inline std::string Uncompress_Command;
+// The position of the walk over the cycles: two-digit year and cycle.
+inline int Cycle_Year = 0;
+inline int Cycle_Number = 0;
+// The calendar year the walk starts from; the system clock when empty.
+inline std::function<int()> Calendar_Year_Clock;
+
+// The archive root from NRXDATA (or the share setting), the extraction
+// directory from TEMP, TMP or USERPROFILE, the first that is set; each flag
+// tells whether its directory exists.
+void Raw_Data_Directory();
+void Init_Data_Directory();
+void Init_Temp_Directory();
+// The caller's archive root; blank: paths relative to the working
+// directory. A directory that does not exist: "The NRX directory: '<dir>'
+// doesn't exist" (the error state is cleared first).
+void Set_Data_Directory(std::string_view path);
+void Set_Uncompress_Command(std::string_view command);
+
+// Finds the file of a numor: first in the cycle folder of (year, cycle)
+// when both are given, then in "data" and "data-1", then cycle by cycle from
+// cycle 7 of the current year back to 1973, taking a ".Z" copy in a cycle
+// folder when the numor itself is not there. file_name is the file to read
+// (for a ".Z" numor its extracted copy, <extraction directory><nnnnnn>), or
+// blank when none was found; path_found the archive path found (the ".Z"
+// path for an extracted numor). The directories are set from the
+// environment when the archive root is not set. The uncompress program is
+// started with an argument vector, the compressed path its last argument;
+// the copy is stored only when the program ends with status 0, else
+// file_name is blank and the error state names the file and the status. An
+// instrument name holding a separator or ".." finds nothing.
+void Scan_File_Path(int numor, std::string_view instrument, std::string& file_name,
+                    std::optional<int> year = std::nullopt, std::optional<int> cycle = std::nullopt,
+                    std::string* path_found = nullptr);
+
+// Moves the walk one cycle back (7 after 1, year 99 after 00) and gives the
+// folder of the new position, blank at year 72. With reset true the walk
+// starts again at cycle 7 of the current year, with reset false it stays.
+void Next_Cycle_Folder(std::string& folder, std::optional<bool> reset = std::nullopt);
+
+// The directory of one instrument's numors: the working directory given,
+// else <archive root><cycle folder or "data">/<instrument>/ (the name as
+// given, or lower-cased when only that folder exists). The error state is
+// cleared first; a directory that does not exist leaves it blank with
+// "The INSTRM directory: '<dir>' doesn't exist".
+inline std::string Instrm_Directory;
+inline bool Instrm_Directory_Set = false;
+void Instrument_File_Directory(std::optional<std::string_view> working_directory = std::nullopt,
+                               std::optional<std::string_view> instrument = std::nullopt,
+                               std::optional<int> year = std::nullopt, std::optional<int> cycle = std::nullopt);
+// The directory of instrument geometry files; none or blank: the current
+// directory (blank text).
+inline std::string Instrm_Geometry_Directory;
+inline bool Instrm_Geometry_Directory_Set = false;
+void Instrument_Geometry_Directory(std::optional<std::string_view> directory = std::nullopt);
+
+// ---- Detector images and numor listings -----------------------------------------------
+// Frame `frame` of a single-crystal numor as an image of the current
+// instrument's detector, image(h, v) for its horiz_pxel x vert_pxel pixels,
+// from the pixels of the frame in the order of `orientation`:
+//   1, 2  h + (v-1) nh      horizontal pixels fastest
+//   3     v + (nh-h) nv     vertical pixels fastest, horizontal order reversed
+//   4     (nh-h+1) + (nv-v) nh   turned by 180 degrees
+//   other nothing written
+// With apply_alphas every element is then multiplied by the pixel's
+// efficiency (det_alphas). An image not allocated as (nh, nv), a frame the
+// numor lacks or fewer pixels than the detector has, or efficiencies of
+// another shape: nothing is written and err_numor is set.
+void Image_From_Frame(int frame, int orientation, const Crystal_Scan_Type& scan, Frame_Array& image,
+                      bool apply_alphas = false);
+
+// Listings of a numor on a unit open for writing (standard output without
+// one): the header values of a powder or single-crystal numor, the full
+// listings adding the angles, the numbers of frames, angles and pixels and
+// every frame (powder: the counts ten to a line; single crystal: time,
+// monitor, two angles, the frame's counts and the sum of its cells), and
+// the sections of a numor-information record (all sections for KU9, the
+// acquisition sections for KW3). The single-crystal listings give angles in
+// the current instrument's angl_units (" r.l.u." for the scan of a "phi"
+// scan). A record read without its frames lists no frame lines; values a
+// record lacks are written as 0. Nothing else is checked or changed.
+void Print_Powder_Scan(const Powder_Scan_Type& scan, std::optional<int> unit = std::nullopt);
+void Print_Powder_Scan_Full(const Powder_Scan_Type& scan, std::optional<int> unit = std::nullopt);
+void Print_Crystal_Scan(const Crystal_Scan_Type& scan, std::optional<int> unit = std::nullopt);
+void Print_Crystal_Scan_Full(const Crystal_Scan_Type& scan, std::optional<int> unit = std::nullopt);
+void Print_Scan_Info(const Numor_Info_Type& info, std::optional<int> unit = std::nullopt);
 
 }  // namespace tlvr::numor_data

@@ -12,6 +12,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"  // sort_r
 #include "tlvr_numor_data.h"
+#include "tlvr_numor_data_internal.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 
@@ -218,34 +219,6 @@ bool read_kt2_efficiencies(const std::vector<std::string>& lines, Calibration_De
 
 // ---- KU9 -------------------------------------------------------------------------
 
-// Reads and closes the calibration's unit, and gives the text runtime's
-// error state back as it was: a damaged file is this module's failure.
-class Ku9_File {
- public:
-  Ku9_File() : io_error_(fio::fortran_io_error), io_message_(fio::fortran_io_error_message) {}
-  ~Ku9_File() {
-    if (unit_ > 0) fio::close_unit(unit_);
-    fio::fortran_io_error = io_error_;
-    fio::fortran_io_error_message = io_message_;
-  }
-  Ku9_File(const Ku9_File&) = delete;
-  Ku9_File& operator=(const Ku9_File&) = delete;
-
-  bool open(const std::string& name) {
-    int unit = -1;
-    string_utilities::get_logunit(unit);
-    if (unit < 1 || fio::open_unit(unit, name, fio::Open_Mode::read, fio::File_Status::old) != 0) return false;
-    unit_ = unit;
-    return true;
-  }
-  int unit() const { return unit_; }
-
- private:
-  int unit_ = -1;
-  bool io_error_;
-  std::string io_message_;
-};
-
 // The cell count of line 1: the integer between the first "(" and the first
 // ")" (from the start of the line without "("); false when there is none.
 bool ku9_cell_count(std::string line, int& count) {
@@ -321,7 +294,7 @@ void Read_Calibration_KT2(std::string_view file_name, Calibration_Detector_Type&
 void Read_Calibration_KU9(std::string_view file_name, Calibration_Detector_Type& calibration) {
   start_reading(calibration);
   const std::string name(text::trimmed(file_name));
-  Ku9_File file;
+  detail::Read_Unit file;
   if (!file.open(name)) return fail(" Problems reading Calibration File: " + name + ", for KU9 Instrument");
 
   std::string first_line;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_numor_data.h"
 
 namespace tlvr::numor_data::detail {
@@ -208,5 +209,24 @@ bool allocate_frames(Scan& scan, long long rows, int columns, long long values, 
   scan.frame_values.allocate(static_cast<int>(rows), columns);
   return true;
 }
+
+// ---- Files read on a unit ---------------------------------------------------------
+// A text file read on a free unit of the text runtime and closed on every
+// return; the runtime's error state is given back as it was, since a
+// damaged file is the reader's own failure.
+class Read_Unit {
+ public:
+  Read_Unit() = default;
+  ~Read_Unit();
+  Read_Unit(const Read_Unit&) = delete;
+  Read_Unit& operator=(const Read_Unit&) = delete;
+  // Opens an existing file for reading from its start; false when it cannot.
+  bool open(const std::string& name);
+  int unit() const { return unit_; }
+
+ private:
+  fortran_io::Runtime_Error_Kept kept_;
+  int unit_ = -1;
+};
 
 }  // namespace tlvr::numor_data::detail

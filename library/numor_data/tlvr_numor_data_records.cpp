@@ -1,10 +1,13 @@
 // Numor records: the error state, the records' arrays, resetting a record and
-// re-creating arrays of records.
+// re-creating arrays of records; files the module reads on a unit.
 #include <stdexcept>  // out_of_range
 #include <string>
 
 #include "tlvr_error_state.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_numor_data.h"
+#include "tlvr_numor_data_internal.h"
+#include "tlvr_string_utilities.h"
 
 namespace tlvr::numor_data {
 
@@ -100,6 +103,21 @@ void Free_Powder_Scans(int n, std::optional<int> n_pixels, std::optional<int> n_
 void Free_Crystal_Scans(int n, std::optional<int> n_pixels, std::optional<int> n_angles,
                         std::optional<int> n_frames, std::vector<Crystal_Scan_Type>& scans) {
   recreate_scans(n, scans, [&](Crystal_Scan_Type& s) { Init_Crystal_Scan(s, n_angles, n_pixels, n_frames); });
+}
+
+// ---- Files read on a unit ---------------------------------------------------------
+
+detail::Read_Unit::~Read_Unit() {
+  if (unit_ > 0) fortran_io::close_unit(unit_);
+}
+
+bool detail::Read_Unit::open(const std::string& name) {
+  int unit = -1;
+  string_utilities::get_logunit(unit);
+  if (unit < 1 || fortran_io::open_unit(unit, name, fortran_io::Open_Mode::read, fortran_io::File_Status::old) != 0)
+    return false;
+  unit_ = unit;
+  return true;
 }
 
 }  // namespace tlvr::numor_data

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tlvr::system_helpers {
 
@@ -23,5 +24,16 @@ std::array<int, 8> date_time_values();
 // " => Date: dd/mm/yyyy  Time: hh:mm:ss.sss". With a text: "#   Date: " and
 // the same date and time.
 void print_date_time(std::optional<int> unit = std::nullopt, std::string* text = nullptr);
+
+// The words of a command text: separated by blanks or tabs, a group in
+// double quotes one word (the quotes dropped).
+std::vector<std::string> command_words(std::string_view line);
+
+// Starts the program argv[0] (looked up on the PATH when it names no
+// directory) with the arguments argv[1..], as an argument vector that no
+// command interpreter sees, its standard output written to output_file
+// (created or emptied), and waits for its end. Its exit status; -1 when it
+// could not be started or did not end normally.
+int run_program(const std::vector<std::string>& argv, const std::string& output_file);
 
 }  // namespace tlvr::system_helpers

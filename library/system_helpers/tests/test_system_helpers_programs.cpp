@@ -1,0 +1,57 @@
+// Command texts cut into words, and programs started with an argument
+// vector whose standard output goes to a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tlvr_system_helpers.h"
+
+namespace {
+
+using namespace tlvr::system_helpers;
+using Words = std::vector<std::string>;
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(SystemPrograms, CommandWords) {
+  struct Case {
+    const char* line;
+    Words words;
+  };
+  const Case cases[] = {
+      {"7z e -y -so", {"7z", "e", "-y", "-so"}},
+      {"  \"my unpacker\"\t-x  ", {"my unpacker", "-x"}},
+      {"a\"b c\"d \"\"", {"ab cd", ""}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(command_words(c.line), c.words) << c.line;
+}
+
+TEST(SystemPrograms, ArgumentsReachTheProgramUnchanged) {
+  const std::string out = ::testing::TempDir() + "/system_programs_output.txt";
+  // Every argument arrives whole, with what a command interpreter would act on.
+  EXPECT_EQ(run_program({"printf", "%s|", "a b", ";$(touch x) `y` > z"}, out), 0);
+  EXPECT_EQ(file_text(out), "a b|;$(touch x) `y` > z|");
+  EXPECT_FALSE(std::filesystem::exists("z"));
+
+  struct Case {
+    Words argv;
+    int status;
+  };
+  const Case cases[] = {
+      {{"false"}, 1},
+      {{"/no/such/program"}, -1},
+      {{}, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run_program(c.argv, out), c.status) << (c.argv.empty() ? "" : c.argv[0]);
+  EXPECT_EQ(run_program({"true"}, ::testing::TempDir() + "/no/such/folder/out"), -1);
+}
+
+}  // namespace
