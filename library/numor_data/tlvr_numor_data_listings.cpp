@@ -2,8 +2,10 @@
 // detector, and the text listings of numors: the short and full listings
 // of powder and single-crystal numors and the sectioned listing of a
 // numor-information record.
-#include <cmath>  // abs
+#include <cmath>  // abs, llround
+#include <initializer_list>
 #include <string>
+#include <type_traits>  // is_same_v
 #include <vector>
 
 #include "tlvr_error_state.h"
