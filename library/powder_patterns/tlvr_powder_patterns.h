@@ -3,7 +3,11 @@
 // the mode keyword of its format (tlvr_powder_patterns_load.cpp); the default
 // free format (tlvr_powder_patterns_free_format.cpp); XYSigma files read,
 // re-gridded on request and written (tlvr_powder_patterns_xysigma.cpp); and
-// the counter formats KX7, old KX7 and NLS (tlvr_powder_patterns_counters.cpp).
+// the counter formats KX7, old KX7 and NLS (tlvr_powder_patterns_counters.cpp);
+// backgrounds from points, polynomials or the pattern itself
+// (tlvr_powder_patterns_background.cpp); several patterns merged onto one
+// grid (tlvr_powder_patterns_merge.cpp); isolated spikes replaced and the
+// width of a peak estimated (tlvr_powder_patterns_points.cpp).
 //
 // Points are numbered from 1 in files and messages; point i of a pattern is
 // element i - 1 of its arrays. Arithmetic is single precision. `sigma` holds
@@ -23,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,5 +184,95 @@ void Parse_Nls_File(int unit, Powder_Pattern_Type& pattern);
 // " Error writing the file: <name>".
 void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& pattern,
                           const std::vector<bool>& excluded = {});
+
+// ---------------------------------------------------------------------------
+// Operations on patterns.
+
+// Sets the background from a text file of points: one "position value" pair
+// per data line (blanks or commas between; lines that are blank or hold "!"
+// or "#" anywhere are skipped; 132 characters of a line are read). The mode's
+// first three letters, in any case, choose:
+//   "INT"  the points joined by straight lines (Background_By_Interpolation)
+//          into the existing background array;
+//   "POL"  the positions taken as the coefficients c(1..n) of the polynomial
+//          sum c(j) (x / 50 - 1)^(j - 1) (Background_By_Polynomial).
+// Errors: " The file <name> doesn't exist", " Error opening the file: <name>",
+// " Error reading background file!" (a data line without two numbers),
+// " No background points in the file: <name>" ("INT" mode and no data line),
+// " Not a valid mode" (told after the file was read and closed),
+// " Problems closing data file". On failure the background is left as it was.
+void Load_Background_Points(std::string_view filename, std::string_view mode, Powder_Pattern_Type& pattern);
+
+// Background of every point from the n points (positions[k], values[k]),
+// k = 0..n - 1, in increasing position, joined by straight lines: points of
+// the pattern before the start index take the first point's value (unless
+// it lies below x_min), points from there on lie on the segments, points
+// beyond the last one take the last value, and a segment shorter than
+// 1.0e-4 is flat at its first value. The start index is the point nearest
+// the first background point when constant_step is set, otherwise the last
+// point below it (found by bisection).
+// Only the first n values of the two lists are read (n is held within their
+// lengths; n < 1 changes nothing) and the lists are not written. A background
+// array shorter than npoints is first lengthened with zeros.
+void Background_By_Interpolation(Powder_Pattern_Type& pattern, std::span<const float> values,
+                                 std::span<const float> positions, int n);
+
+// background(i) = sum over j = 1..n of coefficients(j) (x(i) / origin - 1)^(j - 1)
+// (the power 0 is 1), in a fresh array of npoints values; origin must not be 0.
+void Background_By_Polynomial(Powder_Pattern_Type& pattern, float origin, std::span<const float> coefficients, int n);
+
+// Estimates the background over [low, high] (absent: x_min, x_max) by
+// repeated local averaging that never rises above the data: values above
+// mean + 2 (mean - minimum) of the range are cut to that level, then
+// `iterations` times every point of the range becomes the smaller of its
+// observed intensity and the mean of its 2 half_width neighbours (the ends
+// of the range repeated beyond it). Points outside the range get 0.
+// Errors, background unchanged: "No Pattern points are defined",
+// "The half-width of the averaging window must be at least 1",
+// "No background points was determined into the range",
+// "Lower and Upper index for Xmin and Xmax are the same",
+// "Error in total numbers of points into the defined range" (x not increasing).
+void Background_Estimate(Powder_Pattern_Type& pattern, int iterations, int half_width,
+                         std::optional<float> low = std::nullopt, std::optional<float> high = std::nullopt);
+
+// Averages the active patterns among the first n (active[i - 1] chooses
+// pattern i) onto one grid: from the smallest x_min to the largest x_max at
+// the smallest step, round((x_max - x_min) / step) + 1 points. Each pattern
+// is brought onto the grid by its cubic spline (end slopes those of its end
+// intervals; beyond its own range its end cubic is continued, so every
+// active pattern counts at every grid point) and scaled by level / y_max
+// (level absent: the largest y_max; a pattern with y_max 0 is not scaled).
+// A point's variance is the sum of the contributing patterns' variances at
+// their nearest interval divided by the square of their number, which
+// merged_count keeps. monitor holds the level. `merged` is reset first and
+// stays empty when no pattern is active. Errors: "Number of Points in the new
+// Pattern was zero! ", "Step size in the new Pattern was close to zero! ".
+void Merge_Powder_Patterns(std::span<const Powder_Pattern_Type> patterns, int n, const std::vector<bool>& active,
+                           Powder_Pattern_Type& merged, std::optional<float> level = std::nullopt);
+
+// Replaces isolated spikes: point i (3..npoints - 2), judged on the values
+// ci2, ci1, cc, cd1, cd2 of points i - 2..i + 2 with earlier replacements
+// made, is noisy when all five are positive, they neither rise nor fall
+// strictly throughout, and both cc - 2 ci1 + ci2 and cc - 2 cd1 + cd2 are at
+// least 8 sqrt((ci1 + ci2 + cd1 + cd2) / 4); it becomes (ci1 + cd1) / 2.
+// `count` gets the number replaced. With `analysis` the file
+// "NoisyPoints.inf" of the current directory is replaced by a description of
+// the test and one line per replaced point. Errors: "No Pattern points are
+// defined" (nothing changes), " Error writing the file: NoisyPoints.inf"
+// (the points are replaced all the same).
+void Correct_Noisy_Points(Powder_Pattern_Type& pattern, int& count, bool analysis = false);
+
+// Full width at half maximum of the peak at `position`, from the points: the
+// first points below background + (peak_height - background) / 2 on either
+// side, searched at most half_window (absent: 0.5) in x units, i.e.
+// round(half_window / (x(2) - x(1))) points, and the crossings interpolated
+// linearly between each of them and its neighbour towards the peak. A side
+// without such a point is interpolated through the peak's own interval;
+// two equal intensities give the x of the point where the search stopped.
+// Returns -1.0 on failure: "The index for X(i1) <= x < X(i1+1) was zero!"
+// (no points), "The peak width needs at least two points", "The first two
+// x values are equal: the search window has no width".
+float Peak_FWHM_Estimate(const Powder_Pattern_Type& pattern, float position, float peak_height, float background,
+                         std::optional<float> half_window = std::nullopt);
 
 }  // namespace tlvr::powder_patterns

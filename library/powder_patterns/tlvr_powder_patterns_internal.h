@@ -1,7 +1,8 @@
 // Machinery the units of the diffraction-pattern module share: raising the
 // error, point counts taken from file values, the constant-step grid and
-// the intensity range, keyword values of header lines, and the scope that
-// keeps the text runtime's error state as the caller left it.
+// the intensity range, keyword values of header lines, the input file on a
+// unit of its own, and the scope that keeps the text runtime's error state
+// as the caller left it.
 #pragma once
 
 #include <string>
@@ -26,6 +27,10 @@ int truncated_count(double value);
 float grid_x(float x_min, float step, int i);
 void fill_grid_x(Powder_Pattern_Type& pattern);
 
+// The points 1..n the pattern's x and y arrays hold: npoints, or fewer when
+// an array is shorter (0 for npoints below 1).
+int points_held(const Powder_Pattern_Type& pattern);
+
 // y_min and y_max over the points 1..npoints; with no point the largest
 // single-precision real and its negative.
 void set_y_range(Powder_Pattern_Type& pattern);
@@ -40,6 +45,23 @@ std::string_view shifted_left(std::string_view line);
 // Reads the next record of the unit cut to `width` characters. Returns 0, < 0
 // at the end of the file, > 0 on a read error.
 int read_line(int unit, std::string& line, std::size_t width);
+
+// A file opened for reading on a free unit of the text runtime, closed when
+// the object goes, whichever way the reading ends.
+class Input_File {
+ public:
+  explicit Input_File(const std::string& name);
+  ~Input_File();
+  Input_File(const Input_File&) = delete;
+  Input_File& operator=(const Input_File&) = delete;
+  bool is_open() const { return unit_ > 0; }
+  int unit() const { return unit_; }
+  // Closes the file now; the runtime's status of the close.
+  int close();
+
+ private:
+  int unit_ = -1;
+};
 
 // The readers' own reads of numbers may fail on damaged files; they report
 // that through the module's error, and give the text runtime's error state

@@ -85,31 +85,6 @@ const Mode_Row* row_of(std::string_view mode) {
   return nullptr;
 }
 
-// The file opened for reading on a free unit, closed when the load ends
-// whichever way it ends.
-class Input_File {
- public:
-  explicit Input_File(const std::string& name) {
-    su::get_logunit(unit_);
-    if (unit_ < 1 || fio::open_unit(unit_, name, fio::Open_Mode::read, fio::File_Status::old) != 0) unit_ = -1;
-  }
-  ~Input_File() {
-    if (unit_ > 0) fio::close_unit(unit_);
-  }
-  Input_File(const Input_File&) = delete;
-  Input_File& operator=(const Input_File&) = delete;
-  bool is_open() const { return unit_ > 0; }
-  int unit() const { return unit_; }
-  int close() {
-    const int status = fio::close_unit(unit_);
-    unit_ = -1;
-    return status;
-  }
-
- private:
-  int unit_ = -1;
-};
-
 // file_name and file_path: the name split at its last directory separator.
 void split_file_name(const std::string& name, Powder_Pattern_Type& pattern) {
   constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
@@ -220,7 +195,7 @@ void Load_Powder_Pattern(std::string_view filename, Powder_Pattern_Type& pattern
     set_error(" The file " + name + " doesn't exist");
     return;
   }
-  Input_File file(name);
+  detail::Input_File file(name);
   if (!file.is_open()) {
     set_error(" Error opening the file: " + name);
     return;

@@ -129,6 +129,11 @@ void fill_grid_x(Powder_Pattern_Type& pattern) {
   for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.x, i) = grid_x(pattern.x_min, pattern.step, i);
 }
 
+int points_held(const Powder_Pattern_Type& pattern) {
+  const std::size_t held = std::min(pattern.x.size(), pattern.y.size());
+  return std::clamp(pattern.npoints, 0, static_cast<int>(std::min<std::size_t>(held, INT_MAX)));
+}
+
 void set_y_range(Powder_Pattern_Type& pattern) {
   pattern.y_min = std::numeric_limits<float>::max();
   pattern.y_max = -std::numeric_limits<float>::max();
@@ -154,6 +159,23 @@ std::string_view shifted_left(std::string_view line) {
 int read_line(int unit, std::string& line, std::size_t width) {
   const int status = fortran_io::read_record(unit, line);
   if (line.size() > width) line.resize(width);
+  return status;
+}
+
+Input_File::Input_File(const std::string& name) {
+  string_utilities::get_logunit(unit_);
+  if (unit_ < 1 ||
+      fortran_io::open_unit(unit_, name, fortran_io::Open_Mode::read, fortran_io::File_Status::old) != 0)
+    unit_ = -1;
+}
+
+Input_File::~Input_File() {
+  if (unit_ > 0) fortran_io::close_unit(unit_);
+}
+
+int Input_File::close() {
+  const int status = fortran_io::close_unit(unit_);
+  unit_ = -1;
   return status;
 }
 

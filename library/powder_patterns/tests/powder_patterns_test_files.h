@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,6 +57,24 @@ template <class Reader>
 void read_text(Reader reader, const std::string& text, tlvr::powder_patterns::Powder_Pattern_Type& pattern) {
   tlvr::fortran_io::Unit_Redirect unit(reader_unit, text);
   reader(reader_unit, pattern);
+}
+
+// A pattern of y = f(x) on first..last at the step (the point count rounded),
+// x_min, x_max, step and constant_step set.
+template <class F>
+tlvr::powder_patterns::Powder_Pattern_Type sampled_pattern(float first, float last, float step, F f) {
+  tlvr::powder_patterns::Powder_Pattern_Type p;
+  const int n = static_cast<int>(std::lround((last - first) / step)) + 1;
+  tlvr::powder_patterns::New_Powder_Pattern(p, n);
+  for (int i = 0; i < n; ++i) {
+    p.x[i] = first + static_cast<float>(i) * step;
+    p.y[i] = f(p.x[i]);
+  }
+  p.x_min = first;
+  p.x_max = p.x[n - 1];
+  p.step = step;
+  p.constant_step = true;
+  return p;
 }
 
 // The text of fixture `name` in the module's tests/data.
