@@ -4,9 +4,7 @@
 #include <algorithm>  // min, max, clamp, swap
 #include <cmath>      // fabs
 #include <cstddef>
-#include <filesystem>  // exists
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "tlvr_fixed_text.h"
@@ -133,16 +131,8 @@ void Load_Background_Points(std::string_view filename, std::string_view mode, Po
   const detail::Runtime_Error_Kept runtime_error_kept;
   Init_Err_Patterns();
   const std::string name(text::trimmed(filename));
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) {
-    set_error(" The file " + name + " doesn't exist");
-    return;
-  }
   detail::Input_File file(name);
-  if (!file.is_open()) {
-    set_error(" Error opening the file: " + name);
-    return;
-  }
+  if (!file.is_open()) return;
   std::vector<float> positions, values;
   if (!read_points(file.unit(), positions, values)) return;
   const int n = static_cast<int>(positions.size());

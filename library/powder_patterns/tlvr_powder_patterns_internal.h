@@ -47,7 +47,9 @@ std::string_view shifted_left(std::string_view line);
 int read_line(int unit, std::string& line, std::size_t width);
 
 // A file opened for reading on a free unit of the text runtime, closed when
-// the object goes, whichever way the reading ends.
+// the object goes, whichever way the reading ends. A file that does not
+// exist raises " The file <name> doesn't exist", one that cannot be opened
+// " Error opening the file: <name>"; is_open() is then false.
 class Input_File {
  public:
   explicit Input_File(const std::string& name);

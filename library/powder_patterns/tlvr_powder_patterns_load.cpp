@@ -2,9 +2,8 @@
 // the file is checked, opened, handed to the reader of the mode and closed,
 // and the pattern receives its file name, kind, axis texts and label.
 #include <array>
-#include <filesystem>  // exists, path::preferred_separator
+#include <filesystem>  // path::preferred_separator
 #include <string>
-#include <system_error>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -190,16 +189,8 @@ void Load_Powder_Pattern(std::string_view filename, Powder_Pattern_Type& pattern
   const detail::Runtime_Error_Kept runtime_error_kept;
   Init_Err_Patterns();
   const std::string name(text::trimmed(filename));
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) {
-    set_error(" The file " + name + " doesn't exist");
-    return;
-  }
   detail::Input_File file(name);
-  if (!file.is_open()) {
-    set_error(" Error opening the file: " + name);
-    return;
-  }
+  if (!file.is_open()) return;
   split_file_name(name, pattern);
 
   const Mode_Choice choice = choose_mode(mode);

@@ -4,9 +4,11 @@
 #include <algorithm>  // min
 #include <cmath>    // floor, trunc, isnan
 #include <climits>  // INT_MAX, INT_MIN
+#include <filesystem>  // exists
 #include <limits>
 #include <new>      // bad_alloc
 #include <string>
+#include <system_error>
 
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
@@ -163,10 +165,17 @@ int read_line(int unit, std::string& line, std::size_t width) {
 }
 
 Input_File::Input_File(const std::string& name) {
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) {
+    set_error(" The file " + name + " doesn't exist");
+    return;
+  }
   string_utilities::get_logunit(unit_);
   if (unit_ < 1 ||
-      fortran_io::open_unit(unit_, name, fortran_io::Open_Mode::read, fortran_io::File_Status::old) != 0)
+      fortran_io::open_unit(unit_, name, fortran_io::Open_Mode::read, fortran_io::File_Status::old) != 0) {
     unit_ = -1;
+    set_error(" Error opening the file: " + name);
+  }
 }
 
 Input_File::~Input_File() {
