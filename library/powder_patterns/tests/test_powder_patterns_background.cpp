@@ -86,10 +86,10 @@ TEST_F(BackgroundFile, PolynomialCoefficientsAboutFifty) {
   EXPECT_FLOAT_EQ(p.background[45], 200.0f);  // x = 50
 }
 
-TEST_F(BackgroundFile, FailuresLeaveTheBackgroundAndCloseTheFile) {
+TEST_F(BackgroundFile, FailuresAndDamagedFilesLeaveTheBackgroundAndCloseTheFile) {
   struct Case {
     std::string name;
-    std::string text;  // not written when empty name is wanted missing
+    std::string text;  // "missing.pts" is not written
     std::string mode;
     std::string message;  // "<file>" stands for the path
   };
@@ -100,12 +100,19 @@ TEST_F(BackgroundFile, FailuresLeaveTheBackgroundAndCloseTheFile) {
       {"empty.pts", "! nothing but comments\n\n", "INT", " No background points in the file: <file>"},
       {"xyz.pts", "10 100\n20 90\n", "XYZ", " Not a valid mode"},
       {"short.pts", "10 100\n20 90\n", "IN", " Not a valid mode"},
+      {"binary.pts", std::string("10 100\n\x01\xff\xfe\0\x02 7\n", 15), "INT", " Error reading background file!"},
+      {"cut.pts", "10 100\n20 9", "POL", ""},  // a last line without its end is read
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = c.text.empty() && c.name == "missing.pts" ? path(c.name) : write_file(c.name, c.text);
+    const std::string file = c.name == "missing.pts" ? path(c.name) : write_file(c.name, c.text);
     Powder_Pattern_Type p = grid_pattern(5.0f, 100.0f, 1.0f);
     Load_Background_Points(file, c.mode, p);
+    if (c.message.empty()) {
+      EXPECT_FALSE(Err_Patterns) << Err_Patterns_Message;
+      EXPECT_NEAR(p.background[0], 10.0f + 20.0f * (5.0f / 50.0f - 1.0f), 1e-4f);
+      continue;
+    }
     EXPECT_TRUE(Err_Patterns);
     std::string message = c.message;
     if (const auto at = message.find("<file>"); at != std::string::npos) message.replace(at, 6, file);
