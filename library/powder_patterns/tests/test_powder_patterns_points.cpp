@@ -3,11 +3,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "powder_patterns_test_files.h"
+#include "structure_files_test_lines.h"
 #include "tlvr_powder_patterns.h"
 
 using namespace tlvr::powder_patterns;
@@ -22,13 +22,6 @@ Powder_Pattern_Type with_counts(const std::vector<float>& y) {
     p.y[i] = y[i];
   }
   return p;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // The analysis file lands in the current directory: each test works in its
@@ -55,7 +48,7 @@ TEST_F(NoisyPoints, ASpikeIsReplacedAndListed) {
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
   EXPECT_EQ(count, 1);
   EXPECT_EQ(p.y, std::vector<float>(9, 100.0f));
-  const std::vector<std::string> lines = lines_of(file_text("NoisyPoints.inf"));
+  const std::vector<std::string> lines = structure_files_test::split_lines(file_text("NoisyPoints.inf"));
   ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(lines[0], " => Analysis of Noisy points of Pattern Spiky scan");
   EXPECT_EQ(lines[3], " => A Noisy point means the following:");
@@ -95,7 +88,7 @@ TEST_F(NoisyPoints, WhichPointsAreNoisy) {
     ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(p.y, c.after.empty() ? c.y : c.after);
-    const std::vector<std::string> lines = lines_of(file_text("NoisyPoints.inf"));
+    const std::vector<std::string> lines = structure_files_test::split_lines(file_text("NoisyPoints.inf"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), c.summary);
     EXPECT_EQ(lines.size(), 23u + static_cast<std::size_t>(c.count));
