@@ -60,8 +60,13 @@ bool is_instruction(std::string_view word) {
   return std::find(instructions.begin(), instructions.end(), key) != instructions.end();
 }
 
-// The text of a line without its comment ("!" to the end) and its blanks.
-std::string_view without_comment(std::string_view line) { return adjusted(line.substr(0, line.find('!'))); }
+// The text of a line without its comment ("!" to the end) and its blanks;
+// tabs separate words as blanks do.
+std::string without_comment(std::string_view line) {
+  std::string text(adjusted(line.substr(0, line.find('!'))));
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  return std::string(adjusted(text));
+}
 
 // Whether the text goes on on the next line: it ends with "=".
 bool continues(std::string_view text) { return !text.empty() && text.back() == '='; }
@@ -173,7 +178,7 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
   std::vector<int> source_line;
   bool continued = false;  // the line before ended with "=": this one goes on with it
   for (int i = std::max(first, 1); i <= last; ++i) {
-    const std::string_view text = without_comment(line_at(lines, i));
+    const std::string text = without_comment(line_at(lines, i));
     const bool was_continued = continued;
     continued = continues(text);
     if (text.empty() || was_continued) continue;
@@ -193,7 +198,7 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
         return;
       }
       ++i;
-      const std::string_view more = without_comment(line_at(lines, i));
+      const std::string more = without_comment(line_at(lines, i));
       if (more.empty()) {
         detail::set_error(" => Atom " + su::printable_excerpt(first_word_upper(text)) + " on line " +
                           std::to_string(atom_line) + " goes on with '=' onto an empty line");

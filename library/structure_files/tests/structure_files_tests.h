@@ -33,6 +33,18 @@ inline Structure read_structure(const std::string& path, std::optional<std::stri
   return s;
 }
 
+// The structure read_structure_file makes of lines held in a record, as if
+// they were the file `name`, read in the mode.
+inline Structure read_lines(const std::vector<std::string>& text, const std::string& name,
+                            std::optional<std::string_view> mode) {
+  tlvr::structure_files::File_Lines_Type lines;
+  lines.line = text;
+  lines.nlines = static_cast<int>(text.size());
+  Structure s;
+  tlvr::structure_files::read_structure_file(name, s.cell, s.group, s.atoms, mode, std::nullopt, nullptr, &lines);
+  return s;
+}
+
 // The lines of the fixture as the module holds a file (file_to_lines).
 inline std::vector<std::string> fixture_lines(const std::string& name) {
   tlvr::structure_files::File_Lines_Type f;

@@ -380,12 +380,9 @@ TEST(CifGroups, FirstSourceThatBuildsAGroupGivesIt) {
       {"", 0, 0, " => No Space Group/No Symmetry information in this file"},
   };
   for (const auto& c : cases) {
-    const auto lines = split_lines("data_g\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n" + c.items + atoms);
-    Cell_Type cell;
-    Group_Symmetry_Type group;
-    Structure_Atom_List_Type read;
-    init_err_structure_files();
-    read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, read);
+    const auto group = structure_files_test::read_lines(
+        split_lines("data_g\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n" + c.items + atoms), "g.cif",
+        "cif").group;
     EXPECT_EQ(group.Spg_Number, c.number) << c.items;
     EXPECT_EQ(group.Multiplicity, c.multiplicity) << c.items;
     EXPECT_EQ(structure_error, c.number == 0) << c.items << ": " << structure_error_message;
@@ -397,15 +394,12 @@ TEST(CifGroups, FirstSourceThatBuildsAGroupGivesIt) {
 
 // An atom given B (and no U) has U = B / 8 pi^2, through the writer and back.
 TEST(CifAtoms, BWithoutUGivesU) {
-  const auto lines = split_lines(
-      "data_b\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_symmetry_space_group_name_H-M 'P -1'\n"
-      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-      "_atom_site_B_iso_or_equiv\nC1 0.1 0.2 0.3 1.5(1)\nO1 0.3 0.2 0.1 3.0\n");
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  init_err_structure_files();
-  read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, atoms);
+  auto [cell, group, atoms] = structure_files_test::read_lines(
+      split_lines("data_b\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                  "_symmetry_space_group_name_H-M 'P -1'\n"
+                  "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                  "_atom_site_B_iso_or_equiv\nC1 0.1 0.2 0.3 1.5(1)\nO1 0.3 0.2 0.1 3.0\n"),
+      "b.cif", "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   ASSERT_EQ(atoms.natoms, 2);
   // 8 pi^2 = 78.956835

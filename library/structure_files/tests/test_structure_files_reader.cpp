@@ -53,13 +53,7 @@ TEST(StructureFile, LongLinesAreReadWhole) {
       "C1 0.1 0.2 0.3 0.02 # " + std::string(300, 'r'),
       "O1 0.3 0.2 0.1 0.03",
   };
-  File_Lines_Type lines;
-  lines.line = block;
-  lines.nlines = static_cast<int>(block.size());
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  read_structure_file("long.cif", cell, group, atoms, "CIF", std::nullopt, nullptr, &lines);
+  auto [cell, group, atoms] = structure_files_test::read_lines(block, "long.cif", "CIF");
   ASSERT_FALSE(structure_error) << structure_error_message;
   EXPECT_FLOAT_EQ(cell.Lengths[0], 5.0f);
   EXPECT_EQ(group.Spg_Number, 14);
@@ -67,9 +61,9 @@ TEST(StructureFile, LongLinesAreReadWhole) {
   EXPECT_FLOAT_EQ(atoms.atom[0].ueq, 0.02f);
   EXPECT_EQ(atoms.atom[1].label, "O1");
 
-  lines.line.erase(lines.line.begin() + 10);  // the symbol
-  lines.nlines = static_cast<int>(lines.line.size());
-  read_structure_file("long.cif", cell, group, atoms, "CIF", std::nullopt, nullptr, &lines);
+  std::vector<std::string> no_group = block;
+  no_group.erase(no_group.begin() + 10);  // the symbol
+  structure_files_test::read_lines(no_group, "long.cif", "CIF");
   EXPECT_TRUE(structure_error);
   EXPECT_EQ(structure_error_message, " => No Space Group/No Symmetry information in this file (file long.cif)");
 }

@@ -102,7 +102,8 @@ TEST(ShelxItems, CellLatticeOperatorsTypesAndFreeVariables) {
 
 // A result file of our own: instructions among the atoms (with residue
 // suffixes, continuation lines and comments), an anisotropic atom on one
-// line, U values coded with free variables and riding hydrogens.
+// line, U values coded with free variables, riding hydrogens and a line
+// whose words are separated by tabs.
 const std::string coded_res =
     "TITL coded\n"
     "CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\n"
@@ -123,18 +124,12 @@ const std::string coded_res =
     "O1  3 0.5 0.5 0.5 11.0 0.02 0.03 0.04 0.0 0.0 0.0\n"
     "O2  3 0.5 0.5 0.5 11.0 31.0 0.03 =\n"
     "    0.04 10.0 10.0 10.0\n"
-    "H3  2 0.1 0.2 0.3 11.0 -1.5\n"
+    "H3\t2\t0.1\t0.2 0.3 11.0 -1.5\n"
     "HKLF 4\n"
     "END\n";
 
 TEST(ShelxAtoms, CodedAndRidingUAmongInstructions) {
-  File_Lines_Type lines;
-  lines.line = split_lines(coded_res);
-  lines.nlines = static_cast<int>(lines.line.size());
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  read_structure_file("coded.res", cell, group, atoms, "shx", std::nullopt, nullptr, &lines);
+  auto [cell, group, atoms] = structure_files_test::read_lines(split_lines(coded_res), "coded.res", "shx");
   ASSERT_FALSE(structure_error) << structure_error_message;
   struct Case {
     std::string label;
@@ -196,17 +191,32 @@ TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
       {head + "HKLF 4\nEND\n", " => No atom lines in this file"},
   };
   for (const auto& c : cases) {
-    File_Lines_Type lines;
-    lines.line = split_lines(c.text);
-    lines.nlines = static_cast<int>(lines.line.size());
-    Cell_Type cell;
-    Group_Symmetry_Type group;
-    Structure_Atom_List_Type atoms;
-    read_structure_file("damaged.res", cell, group, atoms, "shx", std::nullopt, nullptr, &lines);
+    const auto atoms = structure_files_test::read_lines(split_lines(c.text), "damaged.res", "shx").atoms;
     EXPECT_TRUE(structure_error) << c.text;
     EXPECT_EQ(structure_error_message.rfind(c.message, 0), 0u) << c.text << "\n" << structure_error_message;
     EXPECT_NE(structure_error_message.find("(file damaged.res)"), std::string::npos) << structure_error_message;
     EXPECT_EQ(atoms.natoms, 0) << c.text;
+  }
+}
+
+// Every truncation of a result file, also inside a line, fails with a
+// message and no structure, or reads at most the atoms of the whole file.
+TEST(ShelxDamage, EveryTruncationFailsCleanlyOrReads) {
+  const auto lines = structure_files_test::fixture_lines("sf_p21c.res");
+  for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
+    std::vector<std::string> part(lines.begin(), lines.begin() + static_cast<long>(cut));
+    if (cut > 0) part.back() = part.back().substr(0, part.back().size() / 2);
+    const auto [cell, group, atoms] = structure_files_test::read_lines(part, "cut.res", "shx");
+    if (structure_error) {
+      EXPECT_NE(structure_error_message.find("cut.res"), std::string::npos) << cut;
+      EXPECT_EQ(atoms.natoms, 0) << cut;
+      EXPECT_EQ(group.Multiplicity, 0) << cut;
+    } else {
+      EXPECT_GT(cell.Lengths[0], 0.0f) << cut;
+      EXPECT_GE(atoms.natoms, 1) << cut;
+    }
+    EXPECT_LE(atoms.natoms, 3) << cut;
+    EXPECT_EQ(static_cast<std::size_t>(atoms.natoms), atoms.atom.size()) << cut;
   }
 }
 
