@@ -1,0 +1,214 @@
+// The INSTRUMENTAL and STRUCTURAL sections of the ".flts" input.
+#include <cmath>
+
+#include "fendral_internal.h"
+#include "tlvr_string_utilities.h"
+
+namespace fendral {
+
+using namespace detail;
+namespace su = tlvr::string_utilities;
+
+namespace {
+
+float& global_value(int slot) { return tlvr::at1(Model.global_values, slot); }
+float& global_code(int slot) { return tlvr::at1(Model.global_codes, slot); }
+
+bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
+
+// The codes line k, read into the global slots listed.
+bool read_global_codes(int k, std::initializer_list<int> slots) {
+  const std::string line = left_adjust(flts_line(k));
+  std::vector<float> read(slots.size(), 0.0f);
+  if (!read_values(line, read)) return false;
+  std::size_t n = 0;
+  for (int slot : slots) global_code(slot) = read[n++];
+  return true;
+}
+
+}  // namespace
+
+void Read_Instrumental_Section(bool& ok) {
+  Stacking_Model& m = Model;
+  m.fit_vector = tlvr::optimization_lsq::Fit_Parameters_Type{};
+  m.n_refined_slots = 0;
+  bool radiation_seen = false, wavelength_seen = false, profile_seen = false;
+  for (int k = m.instrumental_line + 1; k < m.structural_line; ++k) {
+    Section_Line l;
+    if (!section_line(k, l)) continue;
+    if (l.keyword == "RADIATION") {
+      if (contains(l.args, "X-RAY")) m.radiation = 0;
+      else if (contains(l.args, "NEUTRON")) m.radiation = 1;
+      else if (contains(l.args, "ELECTRON")) m.radiation = 2;
+      else return fail(ok, "ERROR reading radiation type");
+      radiation_seen = true;
+    } else if (l.keyword == "WAVELENGTH") {
+      float l1 = 0.0f, l2 = 0.0f, r = 0.0f;
+      if (read_values(l.args, l1, l2, r)) {
+        m.lambda1 = l1, m.lambda2 = l2, m.ratio = r;
+      } else if (read_values(l.args, l1, l2)) {
+        return fail(ok, "ERROR reading ratio");
+      } else if (read_values(l.args, l1)) {
+        m.lambda1 = l1;
+      } else {
+        return fail(ok, "ERROR reading wavelength instruction");
+      }
+      wavelength_seen = true;
+    } else if (l.keyword == "ABERRATIONS") {
+      if (!read_values(l.args, m.zero_shift, m.sycos, m.sysin))
+        return fail(ok, "ERROR reading instrumental aberrations");
+      global_value(2) = m.zero_shift, global_value(3) = m.sycos, global_value(4) = m.sysin;
+      if (std::fabs(m.zero_shift) + std::fabs(m.sycos) + std::fabs(m.sysin) > 0.0001f) m.use_aberrations = true;
+      ++k;
+      if (!read_global_codes(k, {2, 3, 4}))
+        return fail(ok, "ERROR reading the refinement codes of the instrumental aberrations");
+      if (std::fabs(global_code(2)) + std::fabs(global_code(3)) + std::fabs(global_code(4)) > 0.1f)
+        m.use_aberrations = true;
+    } else if (l.keyword == "PSEUDO-VOIGT" || l.keyword == "GAUSSIAN" || l.keyword == "LORENTZIAN") {
+      const bool pv = l.keyword == "PSEUDO-VOIGT";
+      bool read = false;
+      if (pv) {
+        m.profile_type = profile_pseudo_voigt;
+        read = read_values(l.args, m.u, m.v, m.w, m.x, m.Dg, m.Dl);
+      } else if (l.keyword == "GAUSSIAN") {
+        m.profile_type = profile_gaussian;
+        m.Dl = 100000.0f;
+        read = read_values(l.args, m.u, m.v, m.w, m.x, m.Dg);
+      } else {
+        m.profile_type = profile_lorentzian;
+        m.Dg = 100000.0f;
+        read = read_values(l.args, m.u, m.v, m.w, m.x, m.Dl);
+      }
+      const std::array<float, 6> values = {m.u, m.v, m.w, m.x, m.Dg, m.Dl};
+      for (int s = 0; s < 6; ++s) global_value(5 + s) = values[static_cast<std::size_t>(s)];
+      if (!read)
+        return fail(ok, pv ? "ERROR reading Pseudo-Voigt instruction" : "ERROR reading Gaussian/Lorentzian instruction");
+      if (contains(l.args, "TRIM")) m.trim = true;
+      ++k;
+      const bool codes = pv ? read_global_codes(k, {5, 6, 7, 8, 9, 10})
+                            : (m.profile_type == profile_gaussian ? read_global_codes(k, {5, 6, 7, 8, 9})
+                                                                  : read_global_codes(k, {5, 6, 7, 8, 10}));
+      if (!codes)
+        return fail(ok, pv ? "ERROR reading the refinement codes of the Pseudo-Voigt instruction"
+                           : "ERROR reading the refinement codes of the Gaussian/Lorentzian instruction");
+      profile_seen = true;
+    }
+  }
+  if (!(radiation_seen && wavelength_seen && profile_seen))
+    return fail(ok, "ERROR: Radiation type, wavelength or UVW parameters missing!");
+}
+
+void Read_Structural_Section(bool& ok) {
+  Stacking_Model& m = Model;
+  m.pxt_command_count = 0;
+  m.pxt_commands.clear();
+  m.finite_width = false;
+  bool cell_seen = false, symmetry_seen = false, types_seen = false, width_seen = false;
+  for (int k = m.structural_line + 1; k < m.layer_line; ++k) {
+    Section_Line l;
+    if (!section_line(k, l)) continue;
+    if (l.keyword == "CELL") {
+      const bool read = read_values(l.args, m.cell_a, m.cell_b, m.cell_c, m.cell_gamma);
+      if (!read) return fail(ok, "ERROR reading cell parameters");
+      global_value(11) = m.cell_a, global_value(12) = m.cell_b, global_value(13) = m.cell_c;
+      global_value(14) = m.cell_gamma;
+      m.cell_gamma = static_cast<float>(static_cast<double>(m.cell_gamma) * Engine.deg_to_rad);
+      ++k;
+      if (!read_global_codes(k, {11, 12, 13, 14}))
+        return fail(ok, "ERROR reading the refinement codes of the cell parameters");
+      cell_seen = true;
+    } else if (l.keyword == "SYMM") {
+      if (without_trailing_blanks(l.args).empty()) return fail(ok, "ERROR reading the SYMM instruction");
+      const std::size_t blank = l.args.find(' ');
+      m.symm_text = l.args.substr(0, blank);
+      float tolerance = 1.0f;
+      if (blank == std::string::npos || !read_values(std::string_view(l.args).substr(blank), tolerance))
+        tolerance = 1.0f;
+      m.symm_tolerance = tolerance * 0.01f;
+      static constexpr std::array<std::pair<std::string_view, int>, 12> table = {{{"-1", 1},
+                                                                                {"2/M(1)", 2},
+                                                                                {"2/M(2)", 3},
+                                                                                {"MMM", 4},
+                                                                                {"-3", 5},
+                                                                                {"-3M", 6},
+                                                                                {"4/M", 7},
+                                                                                {"4/MMM", 8},
+                                                                                {"6/M", 9},
+                                                                                {"6/MMM", 10},
+                                                                                {"AXIAL", 11},
+                                                                                {"UNKNOWN", -1}}};
+      for (const auto& [word, code] : table)
+        if (m.symm_text == word) m.symm_code = code;
+      symmetry_seen = true;
+    } else if (l.keyword == "NLAYERS") {
+      if (!read_values(l.args, m.num_layer_types)) return fail(ok, "ERROR reading number of layer types");
+      if (m.num_layer_types == 0) return fail(ok, "ERROR reading number of layer types. It can not be zero.");
+      types_seen = true;
+    } else if (l.keyword == "LWIDTH") {
+      if (!contains(l.args, "INFINITE")) {
+        const bool read = read_values(l.args, m.diameter_a, m.diameter_b);
+        global_value(15) = m.diameter_a, global_value(16) = m.diameter_b;
+        m.finite_width = true;
+        if (m.diameter_a == 0.0f || m.diameter_b == 0.0f)
+          return fail(ok, "ERROR reading layer width parameters: width along a or b cannot be zero");
+        if (!read) return fail(ok, "ERROR reading layer width parameters");
+        ++k;
+        if (!read_global_codes(k, {15, 16}))
+          return fail(ok, "ERROR reading the refinement codes of layer width parameters");
+      }
+      width_seen = true;
+    } else if (l.keyword == "SPGR") {
+      std::string symbol = left_adjust(l.kept.size() > 4 ? l.kept.substr(4) : std::string());
+      symbol = symbol.substr(0, 20);
+      const std::size_t bang = symbol.find('!');
+      if (bang != std::string::npos) symbol = without_trailing_blanks(symbol.substr(0, bang));
+      m.spgr_symbol = without_trailing_blanks(symbol);
+      tlvr::crystallographic_symmetry::set_spacegroup(m.spgr_symbol, m.spgr);
+      if (tlvr::crystallographic_symmetry::symm_error)
+        return fail(ok, "Error in space group symbol: " + m.spgr_symbol);
+      m.spgr_given = true;
+    } else if (l.keyword == "AVERCELL") {
+      if (!read_values(l.args, m.aver_cell_lengths, m.aver_cell_angles))
+        return fail(ok, "ERROR reading average cell parameters");
+      m.aver_cell_given = true;
+      tlvr::crystal_metrics::set_crystal_cell({m.aver_cell_lengths[0], m.aver_cell_lengths[1], m.aver_cell_lengths[2]},
+                                              {m.aver_cell_angles[0], m.aver_cell_angles[1], m.aver_cell_angles[2]},
+                                              m.aver_cell);
+    } else if (l.keyword == "CALCAVERCELL") {
+      console(" => An average cell will be calculated at the end of the refinement.");
+      if (!read_values(l.args, m.n_aver_vectors))
+        return fail(ok, "ERROR reading the number of transition vectors for calculating the average cell");
+      if (m.n_aver_vectors < 0 || m.n_aver_vectors > max_aver_vectors)
+        return fail(ok, "ERROR: CALCAVERCELL count outside 0.." + std::to_string(max_aver_vectors) + " at line " +
+                            std::to_string(k));
+      const int count_line = k;
+      do {
+        ++k;
+      } while (k < m.layer_line && left_adjust(flts_line(k)).starts_with('!'));
+      if (k >= m.layer_line)
+        return fail(ok, "ERROR: CALCAVERCELL at line " + std::to_string(count_line) +
+                            " has no line of transition vectors");
+      std::vector<int> list(static_cast<std::size_t>(m.n_aver_vectors), 0);
+      if (!read_values(left_adjust(flts_line(k)), list))
+        return fail(ok, "ERROR reading the transition vectors for calculating the average cell");
+      for (std::size_t n = 0; n < list.size(); ++n) m.aver_vector_list[n] = list[n];
+      m.aver_vector_list[list.size()] = m.aver_vector_list[0];
+      m.calc_aver_cell = true;
+    } else if (l.keyword == "PXT_CMD") {
+      if (m.pxt_command_count == max_pxt_commands)
+        return fail(ok, "ERROR: more than " + std::to_string(max_pxt_commands) + " PXT_CMD lines at line " +
+                            std::to_string(k));
+      ++m.pxt_command_count;
+      if (contains(l.args, "SEQ")) m.pxt_seq = true;
+      std::string command = left_adjust(l.kept.size() > 7 ? l.kept.substr(7) : std::string()).substr(0, 125);
+      command.resize(125, ' ');
+      m.pxt_commands.push_back(command);
+    } else {
+      console(" => WARNING! Unknown keyword: " + l.keyword);
+    }
+  }
+  if (!(cell_seen && symmetry_seen && types_seen && width_seen))
+    return fail(ok, "ERROR: cell parameters, Laue symmetry, number of layer types, or layers width missing!");
+}
+
+}  // namespace fendral

@@ -1,0 +1,239 @@
+// The stacking model, the frame of the ".flts" input (its lines, its section
+// headers and the title), the common line rules and the number reader of
+// fractions.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fendral_internal.h"
+#include "tlvr_string_utilities.h"
+
+namespace fendral {
+
+namespace su = tlvr::string_utilities;
+
+namespace detail {
+
+const std::string& flts_line(int k) {
+  static const std::string empty;
+  if (k < 1 || k > static_cast<int>(Model.flts_lines.size())) return empty;
+  return Model.flts_lines[tlvr::zero_based(k)];
+}
+
+std::string left_adjust(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string without_trailing_blanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+bool section_line(int k, Section_Line& line) {
+  line.kept = left_adjust(flts_line(k));
+  line.upper = su::u_case(line.kept);
+  if (without_trailing_blanks(line.upper).empty()) return false;
+  if (line.upper[0] == '!' || line.upper[0] == '{') return false;
+  const std::size_t blank = line.upper.find(' ');
+  line.keyword = line.upper.substr(0, std::min(blank, keyword_width));
+  line.args = blank == std::string::npos ? std::string() : left_adjust(std::string_view(line.upper).substr(blank + 1));
+  return true;
+}
+
+void fail(bool& ok, std::string_view message) {
+  Model.input_error = true;
+  Model.input_error_message = std::string(message.substr(0, error_message_width));
+  ok = false;
+}
+
+void console(std::string_view line) { tlvr::fortran_io::write_record(tlvr::fortran_io::stdout_unit, line); }
+
+}  // namespace detail
+
+using namespace detail;
+
+int Leading_Word_Length(std::string_view text) {
+  const std::size_t blank = text.find(' ');
+  if (blank != std::string_view::npos) return static_cast<int>(blank);
+  return static_cast<int>(without_trailing_blanks(text).size());
+}
+
+void Read_Real_Or_Fraction(std::string_view text, float& value) {
+  const std::string_view t = text.substr(0, 20);
+  const std::size_t slash = t.find('/');
+  if (slash == std::string_view::npos) {
+    if (!read_values(t, value)) {
+      read_error = true;
+      read_error_message = " Error reading a real number! ";
+    }
+    return;
+  }
+  const std::string_view before = t.substr(0, slash);
+  const std::string_view after = t.substr(slash + 1);
+  float numerator = 0.0f;
+  float denominator = 0.0f;
+  if (!read_values(before, numerator)) {
+    read_error = true;
+    read_error_message = " Error reading the numerator of a fraction! -> " + std::string(before);
+    return;
+  }
+  // A zero denominator is refused like an unreadable one: no infinite value.
+  if (!read_values(after, denominator) || denominator == 0.0f) {
+    read_error = true;
+    read_error_message = " Error reading the denominator of a fraction! -> " + without_trailing_blanks(after);
+    return;
+  }
+  value = numerator / denominator;
+}
+
+void Init_Stacking_Model() {
+  Stacking_Model& m = Model;
+  for (Distinct_Layer& layer : m.layers) layer = Distinct_Layer{};
+  m.layer_equiv.fill(0);
+  m.explicit_sequence.fill(0);
+  for (Flts_Transition& t : m.transitions) t = Flts_Transition{};
+  m.cheb_coeffs.fill(0.0f);
+  m.bgr_pattern_scale.fill(0.0f);
+  m.bgr_pattern_file.fill(std::string());
+  m.bgr_hkl_file.fill(std::string());
+  m.refined_value.fill(0.0f);
+  m.refined_multiplier.fill(0.0f);
+  m.refined_param_no.fill(0);
+  m.param_value.fill(0.0f);
+  m.trim = false;
+  m.finite_width = false;
+  m.explicit_stacking = false;
+  m.recursive_stacking = false;
+  m.infinite_thickness = false;
+  m.input_error = false;
+  m.input_error_message.clear();
+}
+
+void Find_Flts_Sections() {
+  static constexpr std::array<std::string_view, 8> headers = {"TITLE",    "INSTRUMENTAL", "STRUCTURAL",
+                                                               "LAYER",    "STACKING",     "TRANSITIONS",
+                                                               "CALCULATION", "EXPERIMENTAL"};
+  const std::array<int*, 8> targets = {&Model.title_line,       &Model.instrumental_line, &Model.structural_line,
+                                       &Model.layer_line,       &Model.stacking_line,     &Model.transitions_line,
+                                       &Model.calculation_line, &Model.experimental_line};
+  std::size_t next = 0;
+  for (int k = 1; k <= Model.flts_line_count && next < headers.size(); ++k) {
+    const std::string line = su::u_case(left_adjust(flts_line(k)));
+    if (line.compare(0, headers[next].size(), headers[next]) != 0) continue;
+    *targets[next] = k;
+    if (next == 3) Engine.layer_type_count = 1;
+    ++next;
+  }
+}
+
+bool Read_Title_Section() {
+  for (int k = Model.title_line + 1; k < Model.instrumental_line; ++k) {
+    const std::string line = left_adjust(flts_line(k));
+    if (without_trailing_blanks(line).empty() || line[0] == '!' || line[0] == '{') continue;
+    Model.title = line;
+  }
+  return true;
+}
+
+namespace {
+
+void clear_codes() {
+  Model.global_param_no.fill(0);
+  Model.global_codes.fill(0.0f);
+  for (Distinct_Layer& layer : Model.layers)
+    for (Flts_Atom& atom : layer.atoms) {
+      atom.codes.fill(0.0f);
+      atom.param_no.fill(0);
+    }
+  for (Flts_Transition& t : Model.transitions) {
+    t.codes.fill(0.0f);
+    t.param_no.fill(0);
+  }
+}
+
+bool read_sections() {
+  bool ok = true;
+  Model.flts_line_count = static_cast<int>(Model.flts_lines.size());
+  Find_Flts_Sections();
+  Read_Title_Section();
+  using Reader = void (*)(bool&);
+  static constexpr std::array<Reader, 7> readers = {Read_Instrumental_Section, Read_Structural_Section,
+                                                    Read_Layer_Section,        Read_Stacking_Section,
+                                                    Read_Transitions_Section,  Read_Calculation_Section,
+                                                    Read_Experimental_Section};
+  for (std::size_t r = 0; r < readers.size(); ++r) {
+    if (r == 6 && Model.calc_mode == mode_simulation) break;
+    readers[r](ok);
+    if (!ok) {
+      console(" => " + Model.input_error_message);
+      return false;
+    }
+  }
+  const int np = Number_Refinement_Codes();
+  Name_Refined_Values(np);
+  if (Model.calc_mode == mode_lma) {
+    if (Model.n_refined_slots == 0) console(" => WARNING: No parameters are being refined!");
+    Model.fit_controls.npvar = np;
+    for (int k = 1; k <= np; ++k) tlvr::at1(Model.fit_vector.pv, k) = tlvr::at1(Model.param_value, k);
+    for (int k = 1; k <= Model.n_refined_slots; ++k)
+      tlvr::at1(Model.fit_vector.code, tlvr::at1(Model.refined_param_no, k)) = 1;
+    Model.fit_vector.np = np;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Load_Flts_Lines(std::string_view file_name) {
+  const std::string name(file_name);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) return false;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  Model.flts_lines.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > flts_line_width) line.resize(flts_line_width);
+    Model.flts_lines.push_back(line);
+  }
+  Model.flts_line_count = static_cast<int>(Model.flts_lines.size());
+  Find_Flts_Sections();
+  return true;
+}
+
+bool Read_Flts_File(std::string_view file_name) {
+  Init_Stacking_Model();
+  clear_codes();
+  const std::string name = without_trailing_blanks(file_name);
+  if (!Load_Flts_Lines(name)) {
+    Model.input_error = true;
+    Model.input_error_message = "ERROR :  The file " + name + " doesn't exist";
+    return false;
+  }
+  if (Model.flts_line_count == 0) {
+    Model.input_error = true;
+    Model.input_error_message = "ERROR :  The file " + name + " contains nothing";
+    return false;
+  }
+  read_error = false;
+  read_error_message.clear();
+  return read_sections();
+}
+
+bool Read_Flts_Lines(const std::vector<std::string>& lines) {
+  Init_Stacking_Model();
+  clear_codes();
+  Model.flts_lines.clear();
+  for (const std::string& l : lines) Model.flts_lines.push_back(l.substr(0, flts_line_width));
+  read_error = false;
+  read_error_message.clear();
+  return read_sections();
+}
+
+int Number_Refinement_Codes() { return 0; }
+
+void Name_Refined_Values(int) { Model.n_refined_slots = 0; }
+
+}  // namespace fendral

@@ -1,0 +1,226 @@
+// The program driver: the scattering data, the listing, the input and its
+// copy into the engine, the preparation, the echo and one job, with the end
+// report and the processor time.
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "fendral_internal.h"
+#include "tlvr_powder_patterns.h"
+
+namespace fendral {
+
+using namespace detail;
+namespace fio = tlvr::fortran_io;
+namespace fe = tlvr::fendral;
+
+namespace {
+
+constexpr int pattern_unit = 25;
+
+// The observed pattern of a refinement.
+tlvr::powder_patterns::Powder_Pattern_Type Observed_Pattern;
+
+std::string trimmed(std::string_view text) { return without_trailing_blanks(left_adjust(text)); }
+
+// Loads the observed pattern; without a range from the input it gives the
+// calculation the pattern's range.
+void load_observed_pattern() {
+  Stacking_Model& m = Model;
+  console(" => Reading Pattern file=" + without_trailing_blanks(m.pattern_file));
+  namespace pp = tlvr::powder_patterns;
+  pp::Load_Powder_Pattern(m.pattern_file, Observed_Pattern, m.pattern_format);
+  if (pp::Err_Patterns) {
+    console(without_trailing_blanks(pp::Err_Patterns_Message));
+    return;
+  }
+  if (Engine.two_theta_min <= 1.0e-7 && Engine.two_theta_max <= 1.0e-7 && Engine.theta_step <= 1.0e-7 &&
+      Observed_Pattern.step > 0.0f) {
+    m.th2_min = Observed_Pattern.x_min;
+    m.th2_max = Observed_Pattern.x_max;
+    m.d_theta = Observed_Pattern.step;
+    m.calc_points = static_cast<int>(std::lround((m.th2_max - m.th2_min) / m.d_theta + 1.0f));
+    Engine.two_theta_min = m.th2_min * Engine.deg_to_rad;
+    Engine.two_theta_max = m.th2_max * Engine.deg_to_rad;
+    Engine.theta_step = 0.5 * m.d_theta * Engine.deg_to_rad;
+  }
+}
+
+// The symmetry step; false when the run cannot go on.
+bool symmetry(bool& run_ok) {
+  if (Model.symm_code == -1) {
+    const int code = fe::GET_SYM(Engine, run_ok);
+    if (!run_ok) return false;
+    Engine.point_group_code = code;
+    console(" => Diffraction point symmetry is " + Engine.point_group_symbol);
+    if (code != 1)
+      console("    to within a tolerance of one part in " +
+              fio::fmt("(I6)", static_cast<int>(std::lround(1.0 / Engine.symmetry_tolerance))));
+    return true;
+  }
+  fe::CHK_SYM(Engine, run_ok);
+  return run_ok;
+}
+
+// The simulation job; run_ok false after a failure.
+void simulate(const std::string& input_file, const std::string& root, bool& run_ok) {
+  console(" => Start simulation");
+  if (Model.pattern_kind == pattern_powder) {
+    console(" => Calculating powder diffraction pattern");
+    fe::GOSPEC(Engine, run_ok);
+    if (!run_ok) return;
+    bool named = true;
+    const std::string name = fe::Unique_Output_Name(root, ".dat", named, Model.replace_files);
+    run_ok = named && Write_Powder_Pattern(name);
+  } else if (Model.pattern_kind == pattern_sadp) {
+    std::string name;
+    fe::Open_Sadp(Engine, input_file, name, run_ok);
+  } else {
+    console(" => Unknown function type.");
+  }
+}
+
+}  // namespace
+
+[[noreturn]] void Wait_And_Stop(int status) {
+  console(" => Press <Enter> to finish ...");
+  std::string line;
+  fio::read_record(fio::stdin_unit, line);
+  throw Program_Stop{status};
+}
+
+std::string Root_Name(std::string_view input_file) {
+  const std::string name = without_trailing_blanks(input_file);
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::string directory = name.substr(0, start);
+  std::string base = name.substr(start);
+  const std::size_t dot = base.find('.');
+  base = dot == std::string::npos ? std::string() : base.substr(0, dot);
+  if (base.ends_with("_new")) base.resize(base.size() - 4);
+  return directory + base;
+}
+
+std::string Scattering_File_Path(std::optional<std::string_view> pradex) {
+  const std::string value = pradex ? without_trailing_blanks(*pradex) : std::string();
+  if (value.empty()) return "data.sfc";
+  return value + (value.ends_with('/') ? "" : "/") + "data.sfc";
+}
+
+std::string Cpu_Time_Line(double seconds) {
+  const double t = seconds / 60.0;
+  const int minutes = static_cast<int>(t);
+  return fio::fmt("(A,I4,A,F8.4,A)", " => Total CPU-time: ", minutes, " minutes and ", (t - minutes) * 60.0,
+                  " seconds");
+}
+
+bool Write_Powder_Pattern(const std::string& file_name) {
+  if (fio::open_unit(pattern_unit, file_name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    console(" => ERROR: the pattern file " + file_name + " cannot be opened");
+    return false;
+  }
+  std::string name = file_name;
+  if (name.size() < 31) name.resize(31, ' ');
+  int status = fio::write_record(pattern_unit, " !" + name);
+  if (status == 0)
+    status = fio::write_formatted(pattern_unit, "(3F12.4)", Model.th2_min, Model.d_theta, Model.th2_max);
+  const std::size_t count =
+      std::min(static_cast<std::size_t>(std::max(Model.calc_points, 0)), Engine.broadened_spectrum.size());
+  std::vector<float> values(Engine.broadened_spectrum.begin(),
+                            Engine.broadened_spectrum.begin() + static_cast<std::ptrdiff_t>(count));
+  if (status == 0 && !values.empty()) status = fio::write_formatted(pattern_unit, "(8F12.2)", values);
+  if (fio::close_unit(pattern_unit) != 0 || status != 0) {
+    console(" => ERROR: the pattern file " + file_name + " could not be written");
+    return false;
+  }
+  return true;
+}
+
+int Stacking_Fault_Main(const std::vector<std::string>& args) {
+  Model = Stacking_Model{};
+  Engine = fe::Engine_Data{};
+  Observed_Pattern = {};
+  const char* pradex = std::getenv("PRADEX");
+  const std::string scattering_file =
+      Scattering_File_Path(pradex ? std::optional<std::string_view>(pradex) : std::nullopt);
+  std::string input_file = args.empty() ? std::string() : args.front();
+  fe::Print_Banner();
+  try {
+    if (args.empty()) {
+      fio::write_text_no_advance(fio::stdout_unit, " => Enter the complete name of the structure input file: ");
+      std::string answer;
+      if (fio::read_record(fio::stdin_unit, answer) != 0) {
+        console("");
+        console(" => No input file name: end of input.");
+        return 1;
+      }
+      input_file = trimmed(answer);
+    }
+    const std::clock_t cpu_start = std::clock();
+    Engine.scattering_file_name = scattering_file;
+    if (fio::open_unit(Engine.scattering_unit, scattering_file, fio::Open_Mode::read, fio::File_Status::old) != 0) {
+      console(" => ERROR: the scattering factor file " + scattering_file + " cannot be opened");
+      return 1;
+    }
+    const std::string root = Root_Name(input_file);
+    bool named = true;
+    const std::string listing = fe::Unique_Output_Name(root, ".out", named);
+    if (!named || fio::open_unit(listing_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+      if (named) console(" => ERROR: the listing " + listing + " cannot be opened");
+      fio::close_unit(Engine.scattering_unit);
+      return 1;
+    }
+    fe::Print_Banner(listing_unit);
+
+    const bool read = Read_Flts_File(input_file);
+    if (Model.input_error) {
+      console(" => ERROR in " + without_trailing_blanks(input_file) + ": " +
+              without_trailing_blanks(Model.input_error_message));
+      Wait_And_Stop(1);
+    }
+    console(" => Structure input file read in");
+    Load_Model_Into_Engine(Model);
+
+    bool run_ok = read;
+    bool job_done = false;
+    if (read) {
+      run_ok = fe::Read_Scattering_Factors(Engine);
+      if (Model.calc_mode != mode_simulation) load_observed_pattern();
+      if (symmetry(run_ok) && (run_ok = fe::GET_G(Engine)) &&
+          (!Model.draws_random_sequence || (run_ok = fe::GETLAY(Engine)))) {
+        fe::Reciprocal_Constants(Engine);
+        fe::Init_Transition_Damping(Engine);
+        const fe::Preparation_Status prepared =
+            fe::OPTIMZ(Engine, input_file, run_ok, Leading_Word_Length(input_file));
+        if (prepared == fe::Preparation_Status::finish_program) Wait_And_Stop(1);
+        if (run_ok) {
+          Write_Flts_Output(input_file, listing_unit);
+          fe::Check_Atom_Conflicts(Engine);
+          fe::Scale_Positions_By_Two_Pi(Engine);
+          if (Model.calc_mode == mode_simulation) {
+            simulate(input_file, root, run_ok);
+          } else if (Model.calc_mode == mode_lma) {
+            console(" => Start LMA refinement");
+          } else {
+            console(" => Problems reading mode ");
+          }
+          job_done = true;
+        }
+      }
+    }
+    fio::close_unit(Engine.scattering_unit);
+    const bool normal = run_ok && job_done;
+    console(normal ? " => FENDRAL ended normally...." : " => FENDRAL was terminated abnormally!");
+    const std::string time_line =
+        Cpu_Time_Line(static_cast<double>(std::clock() - cpu_start) / static_cast<double>(CLOCKS_PER_SEC));
+    console(time_line);
+    fio::write_record(listing_unit, time_line);
+    Wait_And_Stop(normal ? 0 : 1);
+  } catch (const Program_Stop& stop) {
+    fio::close_unit(listing_unit);
+    fio::close_unit(Engine.scattering_unit);
+    return stop.status;
+  }
+}
+
+}  // namespace fendral

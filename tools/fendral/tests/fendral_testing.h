@@ -1,0 +1,87 @@
+// Helpers of the fendral tests: inputs built from sections, reading them with
+// the console captured, and runs of the program in a scratch directory.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fendral.h"
+#include "tlvr_fortran_io.h"
+#include "tool_tests.h"
+
+namespace fendral_testing {
+
+using Lines = std::vector<std::string>;
+
+// The sections of a one-layer hexagonal model, in file order.
+struct Flts_Input {
+  std::vector<std::pair<std::string, Lines>> sections = {
+      {"TITLE", {"  one layer of carbon"}},
+      {"INSTRUMENTAL", {"  RADIATION X-RAY", "  WAVELENGTH 1.5406", "  GAUSSIAN 0.001 0 0.001 0 100000", "    0 0 0 0 0"}},
+      {"STRUCTURAL", {"  CELL 2.5 2.5 2.0 120", "    0 0 0 0", "  SYMM 6/MMM", "  NLAYERS 1", "  LWIDTH INFINITE"}},
+      {"LAYER 1", {"  LSYM NONE", "  ATOM C 1 0 0 0 0 1", "    0 0 0 0 0"}},
+      {"STACKING", {"  RECURSIVE", "  INFINITE"}},
+      {"TRANSITIONS", {"  LT 1 0 0 1", "    0 0 0 0"}},
+      {"CALCULATION", {"  SIMULATION", "  POWDER 10 100 0.02"}},
+  };
+
+  // Replaces the body of the section (the first whose header begins with name).
+  Flts_Input& with(const std::string& name, const Lines& body) {
+    for (auto& [header, lines] : sections)
+      if (header.compare(0, name.size(), name) == 0) {
+        lines = body;
+        return *this;
+      }
+    sections.emplace_back(name, body);
+    return *this;
+  }
+  // Replaces every LAYER section by the headers and bodies given.
+  Flts_Input& with_layers(const std::vector<std::pair<std::string, Lines>>& layers) {
+    std::vector<std::pair<std::string, Lines>> result;
+    for (auto& s : sections) {
+      if (s.first.compare(0, 5, "LAYER") == 0) {
+        if (result.empty() || result.back().first.compare(0, 5, "LAYER") != 0)
+          result.insert(result.end(), layers.begin(), layers.end());
+        continue;
+      }
+      result.push_back(s);
+    }
+    sections = result;
+    return *this;
+  }
+  Lines lines() const {
+    Lines all;
+    for (const auto& [header, body] : sections) {
+      all.push_back(header);
+      all.insert(all.end(), body.begin(), body.end());
+    }
+    return all;
+  }
+  std::string text() const {
+    std::string t;
+    for (const std::string& l : lines()) t += l + "\n";
+    return t;
+  }
+};
+
+struct Reading {
+  bool ok = false;
+  std::string console;
+};
+
+inline Reading read(const Lines& lines) {
+  tlvr::fortran_io::Unit_Redirect console(6);
+  fendral::Engine = tlvr::fendral::Engine_Data{};
+  fendral::Model = fendral::Stacking_Model{};
+  Reading r;
+  r.ok = fendral::Read_Flts_Lines(lines);
+  r.console = console.output();
+  return r;
+}
+
+inline Reading read(const Flts_Input& input) { return read(input.lines()); }
+
+inline std::string scattering_dir() { return FENDRAL_SCATTERING_DIR; }
+
+}  // namespace fendral_testing
