@@ -43,8 +43,9 @@ void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 // gives them: Thmin, Step, Thmax, PSD, Sent0.
 using Range_Values = std::array<float, 5>;
 
-// The resolution file of pattern p (after its name has been checked); a
-// failure is the pending error.
+// The block of pattern p in its resolution file (after its name has been
+// checked), opened with its title unless the block of the pattern before
+// left the same file open; a failure is the pending error.
 void Read_Resolution_File(int pattern);
 // The wavelength lines of every pattern, each followed by its VARY and FIX
 // lines (or the Laue block of a Laue pattern); with a resolution file its
@@ -79,7 +80,6 @@ void Read_Limits_And_Search_Records();
 // constraint commands of the phases.
 void Symmetry_Constraints(bool dump);
 
-inline std::function<void(int)> Read_Resolution_File_Stand_In;
 inline std::function<void(int)> Read_Laue_Pattern_Lines_Stand_In;
 inline std::function<void()> Read_Phase_Blocks_Stand_In;
 inline std::function<void()> Read_Limits_And_Search_Records_Stand_In;

@@ -22,6 +22,9 @@ void Start_Line_Reader();
 void Open_Debug_Listing(std::string_view title);
 void Close_Debug_Listing();
 bool Debug_Listing_On();
+// Writes a line of another file's reading into the debug listing when it is
+// on.
+void Write_Debug_Line(std::string_view line);
 
 // A list-directed read of the text into the targets that leaves the runtime's
 // error state alone; true when every target got a value.
@@ -129,6 +132,11 @@ std::optional<int> numbered_keyword(std::string_view text, std::string_view pref
 // the instrument and background records of every powder pattern of a
 // least-squares run. False with the reader's error state set.
 bool Read_Pattern_Instrument_Lines();
+
+// The number of items of the text: runs of the separator between them count
+// once, leading blanks do not count, and the last character counts only as
+// the successor of the one before it.
+int Count_Line_Items(std::string_view text, char separator = ' ');
 
 // The name and extension (with its dot, at most 6 characters) of a data-file
 // text, split at the last "." of its file part; without one the extension is

@@ -142,6 +142,10 @@ void Close_Debug_Listing() {
 
 bool Debug_Listing_On() { return reader.listing_unit > 0; }
 
+void Write_Debug_Line(std::string_view line) {
+  if (reader.listing_unit > 0) fio::write_record(reader.listing_unit, line);
+}
+
 }  // namespace detail
 
 }  // namespace tlvr::engine

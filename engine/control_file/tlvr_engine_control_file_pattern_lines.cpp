@@ -104,13 +104,17 @@ bool read_dispersive_line(int p) {
   return true;
 }
 
-// A range of pattern p: stored as read, or, where the resolution file gave a
-// range, each value the larger of the two.
+// A range of pattern p: stored as read, or, for a pattern with a resolution
+// file, each value the larger of the one read and the file's (0 where the
+// file gave none: the standard range is not the file's).
 void store_range(int p, const Range_Values& r) {
   Pattern_Flags_Type& s = Pattern_Slot(p);
   float* const values[] = {&s.Thmin, &s.Step, &s.Thmax, &s.PSD, &s.Sent0};
-  const bool combine = s.Res != 0 && at1(Resolution_Table.IRF_Range, p);
-  for (std::size_t k = 0; k < r.size(); ++k) *values[k] = combine ? std::max(*values[k], r[k]) : r[k];
+  const bool file_range = at1(Resolution_Table.IRF_Range, p);
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    const bool from_file = s.Res != 0 && (k >= 3 || file_range);
+    *values[k] = from_file ? std::max(*values[k], r[k]) : r[k];
+  }
 }
 
 bool in_excluded_region(int p, float x) {

@@ -5,10 +5,6 @@
 
 namespace tlvr::engine {
 
-void Read_Resolution_File(int pattern) {
-  if (Read_Resolution_File_Stand_In) Read_Resolution_File_Stand_In(pattern);
-}
-
 void Read_Laue_Pattern_Lines(int pattern) {
   if (Read_Laue_Pattern_Lines_Stand_In) Read_Laue_Pattern_Lines_Stand_In(pattern);
 }

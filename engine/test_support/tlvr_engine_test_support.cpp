@@ -81,7 +81,6 @@ void reset_engine_state() {
   string_utilities::findfmt_status = 0;
   string_utilities::init_findfmt();
 
-  Read_Resolution_File_Stand_In = nullptr;
   Read_Laue_Pattern_Lines_Stand_In = nullptr;
   Read_Phase_Blocks_Stand_In = nullptr;
   Read_Limits_And_Search_Records_Stand_In = nullptr;

@@ -106,6 +106,16 @@ inline std::vector<std::string> refined_parameters_records(int n) {
   return {"! Number of refined parameters", fio::fmt("(I5)", n)};
 }
 
+// A resolution file of a constant-wavelength pattern: its title and the
+// parameters of its two wavelengths.
+inline void write_resolution_file(const std::string& name, const std::vector<std::string>& block = {
+                                                               "  0.01  -0.02  0.03  0.1  0.2  0.0",
+                                                               "  0.01  -0.02  0.03  0.1  0.2  0.0"}) {
+  std::vector<std::string> lines = {"Instrument of the tests"};
+  append(lines, block);
+  write_file(name, lines);
+}
+
 inline const std::string default_cycle_line =
     "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000";
 

@@ -480,7 +480,7 @@ TEST_F(ControlFileLayout, ALaueBlockInAnNpattFileKeepsCry) {
 TEST_F(ControlFileLayout, RunsThatAreNotPowderRefinementsHaveOnePattern) {
   write_file("a.dat");
   write_file("b.dat");
-  write_file("inst.irf");
+  write_resolution_file("inst.irf");
   Multi_File file;
   file.npatt = npatt_line(2, "1   1");
   file.Cry = 2;
@@ -495,7 +495,7 @@ TEST_F(ControlFileLayout, RunsThatAreNotPowderRefinementsHaveOnePattern) {
 }
 
 TEST_F(ControlFileLayout, ResolutionAndProfilePointsFileNames) {
-  write_file("inst.irf");
+  write_resolution_file("inst.irf");
   Single_File file;
   file.flags.Res = 1;
   file.after_flags = {"! Resolution file for Pattern#   1", "   inst.irf"};

@@ -183,25 +183,15 @@ TEST_F(PatternLines, TimeOfFlightAndEnergyLines) {
 TEST_F(PatternLines, WhatTheResolutionFileGaveTakesPrecedence) {
   write_file("a.dat");
   write_file("b.dat");
-  write_file("inst.irf");
-  Read_Resolution_File_Stand_In = [](int p) {
-    Pattern_Flags_Type& s = Pattern_Slot(p);
-    s.Lambda = {0.5f, 0.6f};
-    s.Lambda_Weight = {1.0f, 0.25f};
-    s.Cthm = 0.8f;
-    s.Rpolarz = 0.7f;
-    s.Thmin = 10.0f;
-    s.Thmax = 120.0f;
-    s.Step = 0.01f;
-    Resolution_Table_Type& r = Resolution_Table;
-    at1(r.IRF_Wave, p) = at1(r.IRF_Cthm, p) = at1(r.IRF_Rkk, p) = at1(r.IRF_Range, p) = p == 2;
-  };
+  write_resolution_file("plain.irf");
+  write_resolution_file("full.irf", {"WAVE 0.5 0.6 0.25", "CTHM 0.8", "RKK 0.7", "THRG 10.0 0.01 120.0",
+                                     "  0.01  -0.02  0.03  0.1  0.2  0.0"});
   // Pattern 1 names a file that gives none of them, pattern 2 one that gives
   // them all.
   Multi_File file;
   file.npatt = npatt_line(2, "1   1");
   file.patterns = {Pattern_Lines{.Res = 1}, Pattern_Lines{.Res = 1, .data_file = "b.dat"}};
-  file.after_names = {"inst.irf", "inst.irf"};
+  file.after_names = {"plain.irf", "full.irf"};
   file.wavelengths = {cw_line(0.5f, 8.0f, 0.0f, 0.0f, 0.9f, 0.1f), cw_line(0.5f, 8.0f, 0.0f, 0.0f, 0.9f, 0.1f)};
   file.ranges = {"   5.0  0.02  150.0", "   5.0  0.02  150.0"};
   ASSERT_EQ(read_control_file(file.lines()), 0) << error_lines()[0];

@@ -126,7 +126,7 @@ TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
 TEST_F(ControlFileReader, AFileCutOrDamagedAnywhereEndsWithAnErrorOrReads) {
   write_file("a.dat");
   write_file("b.dat");
-  write_file("inst.irf");
+  write_resolution_file("inst.irf");
   Multi_File file;
   file.npatt = npatt_line(2, "1   1");
   file.patterns = {Pattern_Lines{.Iwg = 3, .Ipr = -2}, Pattern_Lines{.Nba = -8, .Res = 1, .data_file = "b.dat"}};
@@ -182,14 +182,15 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
   // Each step that is not built yet records what the steps before it read.
   write_file("a.dat");
   write_file("b.dat");
-  write_file("inst.irf");
+  write_resolution_file("inst.irf");
   std::vector<std::string> steps;
   const auto read_so_far = [] {
-    return fio::fmt("(F8.4,F8.2)", Pattern_Slot(2).Lambda[0], Pattern_Slot(2).Thmax) + " " +
-           Additional_Scattering.Entry(1, 2).Symbol;
+    return fio::fmt("(F8.4,F8.2,F8.3)", Pattern_Slot(2).Lambda[0], Pattern_Slot(2).Thmax,
+                    Resolution_Table.W_inst(2, 2)) +
+           " " + Additional_Scattering.Entry(1, 2).Symbol;
   };
-  Read_Resolution_File_Stand_In = [&](int p) { steps.push_back("resolution " + std::to_string(p) + read_so_far()); };
-  Read_Phase_Blocks_Stand_In = [&] { steps.push_back("pattern blocks" + read_so_far()); };
+  Read_Phase_Blocks_Stand_In = [&] { steps.push_back("phases" + read_so_far()); };
+  Read_Limits_And_Search_Records_Stand_In = [&] { steps.push_back("limits"); };
   Symmetry_Constraints_Stand_In = [&](bool dump) { steps.push_back(dump ? "constraints, dumped" : "constraints"); };
 
   Multi_File two;
@@ -197,16 +198,15 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
   two.patterns = {Pattern_Lines{}, Pattern_Lines{.Nsc = 1, .Res = 1, .data_file = "b.dat"}};
   two.after_names = {"inst.irf"};
   ASSERT_EQ(read_control_file(two.lines()), 0) << error_lines()[0];
-  EXPECT_EQ(steps, (std::vector<std::string>{"resolution 2  0.0000  150.00 ", "pattern blocks  1.5406  100.00 Fe",
-                                             "constraints"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"phases  1.5406  100.00   0.030 Fe", "limits", "constraints"}));
 
   // A step that fails ends the reading there.
-  Read_Resolution_File_Stand_In = [](int) { Error_Flag = true; };
   steps.clear();
+  write_resolution_file("inst.irf", {"  0.01  -0.02"});
   read_control_file(two.lines());
   EXPECT_TRUE(Error_Flag);
   EXPECT_TRUE(steps.empty());
-  Read_Resolution_File_Stand_In = nullptr;
+  write_resolution_file("inst.irf");
   Read_Phase_Blocks_Stand_In = [] { detail::Set_Reader_Error(100, {" a failing block "}); };
   EXPECT_EQ(read_control_file(two.lines()), 100);
   EXPECT_EQ(steps, std::vector<std::string>{});
@@ -301,7 +301,7 @@ void read_a_large_file() {
   write_file("a1.dat");
   write_file("a2.dat");
   write_file("a3.dat");
-  write_file("inst.irf");
+  write_resolution_file("inst.irf");
   Read_Phase_Blocks_Stand_In = [] {
     for (int n = 1; n <= 4; ++n) {
       at1(Phase_Flags, n) = {.Nat = 2, .Dis = 3, .Ang = 1, .Jbt = n, .N_Domains = 2};
