@@ -67,6 +67,21 @@ void Read_Range_Lines(const Range_Values& cycle_line_range);
 void Read_Background_Lines();
 // The additional scattering factors of the patterns that have them.
 void Read_Scattering_Factor_Lines();
+// The instrumental resolution of reflection entry r of pattern p, for its
+// wavelength k (1 or 2): the Gaussian term GGI (a square) and the Lorentzian
+// width CCI of a constant-wavelength or energy-dispersive entry from the
+// analytic form of the pattern's resolution kind or from its table, with the
+// asymmetry SL_I, DL_I. s is 2theta in degrees (or the energy), t2 tan^2
+// theta (E^2), t1 tan theta (E), cs cos theta (1).
+void Set_Reflection_Resolution(int p, int k, int r, float s, float t2, float t1, float cs);
+// The same for a time-of-flight entry at the d-spacing d, from the pattern's
+// tables: GGI and CCI (sigma^2, gamma), ALFI and BETI, and the shift SL_I.
+void Interpolate_Resolution_Table(int p, int r, float d);
+// Writes the instrumental resolution of pattern p to the run's listing
+// (.out); a time-of-flight pattern of kind 5 whose tables replace analytic
+// coefficients has those set to 0.
+void Echo_Resolution(int p);
+
 // The instrument and background lines of every pattern, the phase blocks and
 // the closing sections of limits, searches and restraints.
 void Load_Powder_Pattern_Blocks();

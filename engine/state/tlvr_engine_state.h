@@ -903,6 +903,8 @@ struct Resolution_Table_Type {
   Table IRF_BET{{Max_Resolution_Rows, Max_Patterns}}, IRF_SHF{{Max_Resolution_Rows, Max_Patterns}};
   std::array<bool, Max_Patterns> IRF_SigGam_Table{}, IRF_AlfBet_Table{}, IRF_Shift_Table{};
   std::array<bool, Max_Patterns> IRF_Asym{}, IRF_Range{}, IRF_Wave{}, IRF_Cthm{}, IRF_Rkk{};
+  // The pattern's reflections have met a negative square of their width.
+  std::array<bool, Max_Patterns> Negative_Width_Warned{};
   bool operator==(const Resolution_Table_Type&) const = default;
 };
 inline Resolution_Table_Type Resolution_Table;
