@@ -6,6 +6,7 @@
 #include <algorithm>  // min
 #include <cmath>      // sqrt
 #include <optional>
+#include <span>
 #include <string>
 
 #include "tlvr_engine_control_file.h"
@@ -32,12 +33,12 @@ std::optional<Interval> find_interval(int p, float a) {
   const Resolution_Table_Type& r = Resolution_Table;
   const int n = std::min(at1(r.IRF_NPTS, p), Max_Resolution_Rows);
   if (n < 1) return std::nullopt;
-  if (a < r.IRF_X(1, p)) return Interval{1, 0.0f};
-  if (a >= r.IRF_X(n, p)) return Interval{n, 0.0f};
-  for (int i = 1; i < n; ++i) {
-    const float x0 = r.IRF_X(i, p), x1 = r.IRF_X(i + 1, p);
-    if (x0 <= a && a < x1) return Interval{i, (a - x0) / (x1 - x0)};
-  }
+  // The pattern's abscissa, rows 1 to n, searched from its first row.
+  const std::span<const float> x = r.IRF_X.slice(p).first(static_cast<std::size_t>(n));
+  if (a < x.front()) return Interval{1, 0.0f};
+  if (a >= x.back()) return Interval{n, 0.0f};
+  for (std::size_t i = 0; i + 1 < x.size(); ++i)
+    if (x[i] <= a && a < x[i + 1]) return Interval{static_cast<int>(i) + 1, (a - x[i]) / (x[i + 1] - x[i])};
   return std::nullopt;
 }
 
