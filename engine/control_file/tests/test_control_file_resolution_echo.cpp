@@ -3,6 +3,7 @@
 // lookup table replaces set to 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // find
 #include <string>
 #include <vector>
 
@@ -74,6 +75,47 @@ TEST_F(ResolutionEcho, TimeOfFlightTablesReplaceTheirCoefficients) {
   // Profile 7 keeps its coefficients.
   echo_of({.Job = -1, .Npr = 7, .Res = 5, .Uni = 1}, block);
   EXPECT_EQ(at1(r.Sig0_i, 1), 3.0f);
+}
+
+TEST_F(ResolutionEcho, ThreeKindsOfPatternInOneFile) {
+  // A constant-wavelength X-ray pattern with an analytic resolution, a
+  // time-of-flight pattern with a sigma and gamma table, an energy-dispersive
+  // pattern without a resolution file.
+  for (const char* name : {"a.dat", "b.dat", "c.dat"}) write_file(name);
+  write_resolution_file("cw.irf", {"WAVE 1.5406 1.5444 0.5", "  0.01  -0.02  0.03  0.1  0.2  0.0"});
+  write_resolution_file("tof.irf", {"TWOTH 145.0", "D2TOF 6000.0 -2.0 5.0", "LISTSIGGAM 2", "1.0 10.0 1.0",
+                                    "2.0 20.0 2.0", "END"});
+  Multi_File file;
+  file.npatt = npatt_line(3, "1   1   1");
+  file.weights = "W_PAT  1.0  1.0  1.0";
+  file.patterns = {Pattern_Lines{.Job = 0, .Res = 1},
+                   Pattern_Lines{.Job = -1, .Npr = 9, .Res = 5, .Uni = 1, .data_file = "b.dat"},
+                   Pattern_Lines{.Job = 0, .Npr = 5, .Uni = 2, .data_file = "c.dat"}};
+  file.after_names = {"cw.irf", "tof.irf"};
+  ASSERT_EQ(read_control_file(file.lines()), 0) << error_lines()[0];
+  ASSERT_FALSE(Error_Flag) << Error_Message;
+  const Resolution_Table_Type& r = Resolution_Table;
+  EXPECT_EQ(r.W_inst(2, 1), 0.03f);
+  EXPECT_TRUE(at1(r.IRF_Wave, 1));
+  EXPECT_TRUE(at1(r.IRF_SigGam_Table, 2));
+  EXPECT_EQ(at1(r.Zero_i, 2), 5.0f);
+  EXPECT_NEAR(at1(Global_Parameters.Bank_Angle, 2), 145.0f, 1e-4f);
+  EXPECT_EQ(at1(Global_Parameters.Effective_Dtt1, 2), 6000.0f);
+  EXPECT_NEAR(at1(Global_Parameters.Effective_Dtt1, 3), 12.398419f / 1.5406f, 1e-3f);
+  EXPECT_EQ(Pattern_Slot(2).Npr, 9);
+  EXPECT_EQ(Pattern_Slot(3).Res, 0);
+
+  ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  Echo_Resolution(1);
+  Echo_Resolution(2);
+  fio::close_unit(7);
+  const std::vector<std::string> listing = file_lines("x.out");
+  ASSERT_GE(listing.size(), 10u);
+  EXPECT_EQ(listing[0], " => Instrumental Resolution read from file: cw.irf");
+  const auto tof_head = std::find(listing.begin(), listing.end(), " => Instrumental Resolution read from file: tof.irf");
+  ASSERT_NE(tof_head, listing.end());
+  EXPECT_EQ(*(tof_head + 7), "    6000.00000      -2.00000     145.00000       5.00000");
+  EXPECT_EQ(at1(r.Sig0_i, 2), 0.0f);
 }
 
 }  // namespace
