@@ -12,8 +12,6 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-std::string at_line(std::string_view what, int k) { return std::string(what) + " at line " + std::to_string(k); }
-
 // The argument text of a line with its case kept.
 std::string kept_arguments(const Section_Line& l) {
   const std::size_t blank = l.kept.find(' ');

@@ -36,6 +36,8 @@ struct Section_Extent {
 
 // Sets input_error and the message (cut to 120 characters), clears ok.
 void fail(bool& ok, std::string_view message);
+// A message of a refused line: the text, " at line ", the line number.
+std::string at_line(std::string_view what, int k);
 // Console line through the text runtime.
 void console(std::string_view line);
 

@@ -13,8 +13,6 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-std::string at_line(std::string_view what, int k) { return std::string(what) + " at line " + std::to_string(k); }
-
 bool blank_or_comment(const std::string& upper) {
   return without_trailing_blanks(upper).empty() || upper[0] == '!' || upper[0] == '{';
 }

@@ -47,6 +47,8 @@ void fail(bool& ok, std::string_view message) {
   ok = false;
 }
 
+std::string at_line(std::string_view what, int k) { return std::string(what) + " at line " + std::to_string(k); }
+
 void console(std::string_view line) { tlvr::fortran_io::write_record(tlvr::fortran_io::stdout_unit, line); }
 
 }  // namespace detail

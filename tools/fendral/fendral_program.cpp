@@ -186,12 +186,17 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
     if (read) {
       run_ok = fe::Read_Scattering_Factors(Engine);
       if (Model.calc_mode != mode_simulation) load_observed_pattern();
-      if (symmetry(run_ok) && (run_ok = fe::GET_G(Engine)) &&
+      // The symmetry tests draw their points with the settings of the
+      // preparation, so the layer statistics and the first steps of the
+      // preparation run before them.
+      if (run_ok && (run_ok = fe::GET_G(Engine)) &&
           (!Model.draws_random_sequence || (run_ok = fe::GETLAY(Engine)))) {
         fe::Reciprocal_Constants(Engine);
         fe::Init_Transition_Damping(Engine);
+        if (fe::Prepare_Symmetry_Tests(Engine, run_ok) == fe::Preparation_Status::finish_program) Wait_And_Stop(1);
         const fe::Preparation_Status prepared =
-            fe::OPTIMZ(Engine, input_file, run_ok, Leading_Word_Length(input_file));
+            run_ok && symmetry(run_ok) ? fe::OPTIMZ(Engine, input_file, run_ok, Leading_Word_Length(input_file))
+                                       : fe::Preparation_Status::failed;
         if (prepared == fe::Preparation_Status::finish_program) Wait_And_Stop(1);
         if (run_ok) {
           Write_Flts_Output(input_file, listing_unit);

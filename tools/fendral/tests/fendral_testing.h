@@ -2,6 +2,8 @@
 // the console captured, and runs of the program in a scratch directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -81,6 +83,17 @@ inline Reading read(const Lines& lines) {
 }
 
 inline Reading read(const Flts_Input& input) { return read(input.lines()); }
+
+// The outcome of a reading: ok, and the message in input_error_message or,
+// for a failure without input_error, on the console.
+inline void expect_outcome(const Reading& r, bool ok, const std::string& message) {
+  EXPECT_EQ(r.ok, ok) << r.console;
+  if (message.empty()) return;
+  if (fendral::Model.input_error)
+    EXPECT_EQ(fendral::Model.input_error_message, message);
+  else
+    EXPECT_TRUE(tool_tests::has_line(r.console, message)) << r.console;
+}
 
 inline std::string scattering_dir() { return FENDRAL_SCATTERING_DIR; }
 

@@ -3,9 +3,12 @@
 // program run in a scratch directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 
 #include "fendral_testing.h"
 
@@ -214,6 +217,102 @@ TEST(FendralRun, EchoOfLayersAndSequences) {
     return s;
   }()));
   EXPECT_EQ(listing.find("Average crystal composition"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The 2 theta of the local maximum of the pattern within 0.5 degrees of `near`.
+double peak_near(const std::vector<float>& y, double first, double step, double near) {
+  double best = -1.0, at = 0.0;
+  for (std::size_t p = 0; p < y.size(); ++p) {
+    const double x = first + step * static_cast<double>(p);
+    if (std::fabs(x - near) <= 0.5 && y[p] > best) best = y[p], at = x;
+  }
+  return at;
+}
+
+std::vector<float> pattern_values(const std::string& text) {
+  const Lines lines = tool_tests::lines_of(text);
+  std::vector<float> y;
+  for (std::size_t k = 2; k < lines.size(); ++k)
+    for (std::size_t c = 0; c + 12 <= lines[k].size(); c += 12) y.push_back(std::stof(lines[k].substr(c, 12)));
+  return y;
+}
+
+// One carbon layer stacked without faults is a hexagonal crystal: its peaks
+// lie at the Bragg angles, and their integrated intensities, relative to
+// the strongest, are m f^2 (1 + cos^2 2theta) / (sin^2 theta cos theta), f of
+// carbon from the coefficients of data.sfc (a_i, b_i, c) and B = 0.
+TEST(FendralPhysics, PeaksOfOneHexagonalLayerLieAtTheirBraggAngles) {
+  tool_tests::Scratch_Directory dir("fendral_peaks");
+  Flts_Input input;
+  input.with("CALCULATION", {"SIMULATION", "POWDER 20 100 0.02"});
+  tool_tests::write_file(dir / "hex.flts", input.text());
+  const auto run = fendral_run(dir.path, {"hex.flts"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<float> y = pattern_values(tool_tests::file_text(dir / "hex1.dat"));
+  ASSERT_EQ(y.size(), 4001u);
+  struct Reflection {
+    int h, k, l, multiplicity;
+  };
+  const std::array<double, 9> carbon = {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156};
+  const double a = 2.5, c = 2.0, lambda = 1.5406, step = 0.02;
+  std::vector<double> measured, expected;
+  for (const Reflection& r : {Reflection{1, 0, 0, 6}, Reflection{0, 0, 1, 2}, Reflection{1, 0, 1, 12},
+                              Reflection{1, 1, 0, 6}, Reflection{2, 0, 0, 6}}) {
+    const double inverse_d2 = 4.0 * (r.h * r.h + r.h * r.k + r.k * r.k) / (3.0 * a * a) + r.l * r.l / (c * c);
+    const double theta = std::asin(lambda * std::sqrt(inverse_d2) / 2.0);
+    const double two_theta = 2.0 * theta * 180.0 / std::numbers::pi;
+    SCOPED_TRACE(two_theta);
+    EXPECT_NEAR(peak_near(y, 20.0, step, two_theta), two_theta, step);
+    double sum = 0.0;
+    for (std::size_t p = 0; p < y.size(); ++p)
+      if (std::fabs(20.0 + step * static_cast<double>(p) - two_theta) <= 0.4) sum += y[p];
+    measured.push_back(sum);
+    const double s2 = inverse_d2 / 4.0;
+    double f = carbon[8];
+    for (std::size_t i = 0; i < 4; ++i) f += carbon[2 * i] * std::exp(-carbon[2 * i + 1] * s2);
+    expected.push_back(r.multiplicity * f * f * (1.0 + std::pow(std::cos(2.0 * theta), 2)) /
+                       (std::pow(std::sin(theta), 2) * std::cos(theta)));
+  }
+  const double measured_max = *std::max_element(measured.begin(), measured.end());
+  const double expected_max = *std::max_element(expected.begin(), expected.end());
+  for (std::size_t k = 0; k < measured.size(); ++k)
+    EXPECT_NEAR(measured[k] / measured_max, expected[k] / expected_max, 0.02 * expected[k] / expected_max) << k;
+}
+
+TEST(FendralRun, SymmetryFoundRefusedModelAndSelectedArea) {
+  tool_tests::Scratch_Directory dir("fendral_jobs");
+  Flts_Input unknown;
+  unknown.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM UNKNOWN", "NLAYERS 1", "LWIDTH INFINITE"});
+  tool_tests::write_file(dir / "unknown.flts", unknown.text());
+  auto run = fendral_run(dir.path, {"unknown.flts"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(" => Diffraction point symmetry is 6/MMM"), std::string::npos) << run.output;
+
+  // A stacking-uncertainty factor C12 without C11 and C22 is not physical.
+  Flts_Input refused;
+  refused.with("TRANSITIONS", {"LT 1 0 0 1", "0 0 0 0", "FW 0 0 0 1 0 0", "0 0 0 0 0 0"});
+  tool_tests::write_file(dir / "refused.flts", refused.text());
+  run = fendral_run(dir.path, {"refused.flts"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL was terminated abnormally!")) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "refused1.dat"));
+  // FW_31 is the a c factor C13.
+  refused.with("TRANSITIONS", {"LT 1 0 0 1", "0 0 0 0", "FW 0 0 0 0 1 0", "0 0 0 0 0 0"});
+  tool_tests::write_file(dir / "refused.flts", refused.text());
+  run = fendral_run(dir.path, {"refused.flts"});
+  EXPECT_NE(run.output.find("Non-physical interlayer uncertainty factor C13"), std::string::npos) << run.output;
+
+  Flts_Input sadp;
+  sadp.with("CALCULATION", {"SIMULATION", "SADP 1 2.0 0 1.0"});
+  tool_tests::write_file(dir / "plane.flts", sadp.text());
+  run = fendral_run(dir.path, {"plane.flts"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(dir / "plane1.sadp"));
+  EXPECT_GT(fs::file_size(dir / "plane1.sadp"), 256u);
 }
 
 }  // namespace

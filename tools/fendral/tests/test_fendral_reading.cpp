@@ -26,14 +26,7 @@ void run_cases(const std::vector<Case>& cases) {
     SCOPED_TRACE(c.what);
     Flts_Input input;
     input.with(c.section, c.body);
-    const Reading r = read(input);
-    EXPECT_EQ(r.ok, c.ok) << r.console;
-    if (!c.message.empty()) {
-      if (Model.input_error)
-        EXPECT_EQ(Model.input_error_message, c.message);
-      else
-        EXPECT_TRUE(tool_tests::has_line(r.console, c.message)) << r.console;
-    }
+    expect_outcome(read(input), c.ok, c.message);
     c.check();
   }
 }
@@ -282,14 +275,7 @@ TEST(FltsSections, Layers) {
     Lines lt;
     for (int k = 0; k < c.nlayers * c.nlayers; ++k) lt.insert(lt.end(), {"LT " + std::string(k % c.nlayers == 0 ? "1" : "0") + " 0 0 1", "0 0 0 0"});
     input.with("TRANSITIONS", lt);
-    const Reading r = read(input);
-    EXPECT_EQ(r.ok, c.ok) << r.console;
-    if (!c.message.empty()) {
-      if (Model.input_error)
-        EXPECT_EQ(Model.input_error_message, c.message);
-      else
-        EXPECT_TRUE(tool_tests::has_line(r.console, c.message)) << r.console;
-    }
+    expect_outcome(read(input), c.ok, c.message);
     c.check();
   }
 }
@@ -384,14 +370,7 @@ TEST(FltsSections, Transitions) {
     SCOPED_TRACE(c.what);
     Flts_Input input = two;
     input.with("TRANSITIONS", c.body);
-    const Reading r = read(input);
-    EXPECT_EQ(r.ok, c.ok) << r.console;
-    if (!c.message.empty()) {
-      if (Model.input_error)
-        EXPECT_EQ(Model.input_error_message, c.message);
-      else
-        EXPECT_TRUE(tool_tests::has_line(r.console, c.message)) << r.console;
-    }
+    expect_outcome(read(input), c.ok, c.message);
     c.check();
   }
 }
@@ -474,11 +453,7 @@ TEST(FltsSections, Experimental) {
     Flts_Input input;
     input.with("CALCULATION", lma);
     input.with("EXPERIMENTAL", c.body);
-    const Reading r = read(input);
-    EXPECT_EQ(r.ok, c.ok) << r.console;
-    if (!c.message.empty()) {
-      EXPECT_EQ(Model.input_error_message, c.message);
-    }
+    expect_outcome(read(input), c.ok, c.message);
     c.check();
   }
   Flts_Input sixteen;
