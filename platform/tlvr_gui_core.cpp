@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -291,7 +292,9 @@ void reset_message_switches() {
 void push_message(int kind, const Win_Message& message) {
   Kit_State& k = kit();
   if (kind <= 0 || kind >= static_cast<int>(k.enabled.size()) || !k.enabled[static_cast<std::size_t>(kind)]) return;
-  k.queue.emplace_back(kind, message);
+  bool input = kind != Expose && kind != Resize && kind != TimerExpired;
+  if (k.waiting_start && input) k.held.emplace_back(kind, message);
+  else k.queue.emplace_back(kind, message);
 }
 
 Window_Record* find_window(int handle) {
@@ -332,12 +335,15 @@ void close_everything() {
   k.current_dialog = 0;
   k.draw_kind = DrawWin;
   k.draw_handle = MainWindow;
-  if (k.timer) k.timer->stop();
+  for (auto& [number, timer] : k.timers) timer->stop();
+  k.timer_ticks.clear();
+  k.help_window.reset();
   if (k.app) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
   }
   k.queue.clear();
+  k.held.clear();
   QGuiApplication::restoreOverrideCursor();
 }
 
@@ -368,7 +374,7 @@ void WTerminate() {
   Kit_State& k = kit();
   if (!k.app) return;
   close_everything();
-  k.timer.reset();
+  k.timers.clear();
   k.event_filter.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   k.app.reset();
@@ -513,6 +519,34 @@ std::string WMenuGetString(int command) {
   return action ? to_std(action->text()) : std::string();
 }
 
+void WMenuItemInsert(int after, int command, const std::string& text) {
+  QAction* before = action_or_error(after);
+  if (!before) return;
+  Kit_State& k = kit();
+  if (k.actions.count(command)) {
+    set_error(ErrOutOfRange);
+    return;
+  }
+  for (QObject* owner : before->associatedObjects()) {
+    auto* menu = qobject_cast<QMenu*>(owner);
+    if (!menu) continue;
+    QList<QAction*> list = menu->actions();
+    qsizetype at = list.indexOf(before);
+    QAction* next = at + 1 < list.size() ? list[at + 1] : nullptr;
+    auto* action = new QAction(to_qt(text), menu);
+    action->setCheckable(true);
+    action->setProperty("tlvr_checked", false);
+    menu->insertAction(next, action);
+    QObject::connect(action, &QAction::triggered, [action, command](bool) {
+      action->setChecked(action->property("tlvr_checked").toBool());
+      send_command(command);
+    });
+    k.actions[command] = action;
+    return;
+  }
+  set_error(ErrNoSuchItem);
+}
+
 void WCursorShape(int shape) {
   ensure_application();
   QGuiApplication::restoreOverrideCursor();
@@ -567,19 +601,28 @@ void WMessageEnable(int kind, int on) {
   e[static_cast<std::size_t>(kind)] = on != 0;
 }
 
-void WMessageTimer(int milliseconds) {
+void WMessageTimer(int milliseconds, int timer) {
   ensure_application();
   Kit_State& k = kit();
-  if (!k.timer) {
-    k.timer = std::make_unique<QTimer>();
-    QObject::connect(k.timer.get(), &QTimer::timeout, [] {
+  if (timer < 1) {
+    set_error(ErrOutOfRange);
+    return;
+  }
+  std::unique_ptr<QTimer>& t = k.timers[timer];
+  if (!t) {
+    t = std::make_unique<QTimer>();
+    QObject::connect(t.get(), &QTimer::timeout, [timer] {
+      Kit_State& state = kit();
+      if (!state.enabled[TimerExpired]) return;
+      ++state.timer_ticks[timer];
       Win_Message m;
       m.win = MainWindow;
+      m.value1 = timer;
       push_message(TimerExpired, m);
     });
   }
-  k.timer->stop();
-  if (milliseconds > 0) k.timer->start(milliseconds);
+  t->stop();
+  if (milliseconds > 0) t->start(milliseconds);
 }
 
 std::string InfoOpSystemName() { return "LINU"; }

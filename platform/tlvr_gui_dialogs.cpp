@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -25,14 +26,22 @@ namespace tlvr::gui_kit {
 
 namespace detail {
 
-// Set while the program itself changes a control, so that only the user's
-// changes become field-changed messages.
 bool program_is_changing_fields = false;
+
+int top_dialog(int dialog) {
+  Kit_State& k = kit();
+  for (int depth = 0; depth < 16; ++depth) {
+    auto it = k.dialogs.find(dialog);
+    if (it == k.dialogs.end() || it->second.parent == 0) break;
+    dialog = it->second.parent;
+  }
+  return dialog;
+}
 
 void field_changed_by_user(int dialog, int field) {
   if (program_is_changing_fields) return;
   Win_Message m;
-  m.win = dialog;
+  m.win = top_dialog(dialog);
   m.value1 = field;
   m.value2 = field;
   push_message(FieldChanged, m);
@@ -40,6 +49,7 @@ void field_changed_by_user(int dialog, int field) {
 
 void dialog_button_pressed(int dialog, int button) {
   Kit_State& k = kit();
+  dialog = top_dialog(dialog);
   auto it = k.dialogs.find(dialog);
   if (it == k.dialogs.end()) return;
   Dialog_Record& d = it->second;
@@ -71,6 +81,40 @@ void select_entry(Field_Record& f, int entry) {
   if (f.kind == FieldList) static_cast<QListWidget*>(f.widget)->setCurrentRow(entry - 1);
 }
 
+bool parse_number(const QString& text, double& value) {
+  std::string s(text::stripped(to_std(text)));
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  for (char& c : s)
+    if (c == 'd' || c == 'D') c = 'e';
+  if (s.empty()) return false;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
+}
+
+bool parse_integer(const QString& text, int& value) {
+  std::string s(text::stripped(to_std(text)));
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  if (s.empty()) return false;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+// A format that does not work and no format at all give the shortest text
+// that reads back as the value (as a float for single precision).
+std::string format_real(double value, const std::string& format, bool strip, bool single) {
+  if (!text::stripped(format).empty()) {
+    fortran_io::init_err_fortran_io();
+    std::string s = single ? fortran_io::fmt(format, static_cast<float>(value)) : fortran_io::fmt(format, value);
+    bool failed = fortran_io::fortran_io_error;
+    fortran_io::init_err_fortran_io();
+    if (!failed) return strip ? std::string(text::stripped(s)) : s;
+  }
+  char buffer[64];
+  auto result = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value))
+                       : std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 Dialog_Record* current_dialog_or_error() {
   Dialog_Record* d = current_dialog_record();
   if (!d) set_error(ErrNoSuchDialog);
@@ -81,6 +125,21 @@ Field_Record* current_field(int field, int kind_wanted) {
   Dialog_Record* d = current_dialog_or_error();
   if (!d) return nullptr;
   auto it = d->fields.find(field);
+  if (it == d->fields.end()) {
+    // A control of one of its tab pages (and their pages in turn).
+    std::vector<int> pages = d->pages;
+    for (std::size_t i = 0; i < pages.size() && it == d->fields.end(); ++i) {
+      auto page = kit().dialogs.find(pages[i]);
+      if (page == kit().dialogs.end()) continue;
+      auto found = page->second.fields.find(field);
+      if (found != page->second.fields.end()) {
+        d = &page->second;
+        it = found;
+      } else {
+        pages.insert(pages.end(), page->second.pages.begin(), page->second.pages.end());
+      }
+    }
+  }
   if (it == d->fields.end()) {
     set_error(ErrNoSuchField);
     return nullptr;
@@ -97,13 +156,6 @@ Field_Record* current_field(int field, int kind_wanted) {
 using namespace detail;
 
 namespace {
-
-struct Changing_Fields {
-  Changing_Fields() { program_is_changing_fields = true; }
-  ~Changing_Fields() { program_is_changing_fields = false; }
-  Changing_Fields(const Changing_Fields&) = delete;
-  Changing_Fields& operator=(const Changing_Fields&) = delete;
-};
 
 bool holds_text(int kind) {
   return kind == FieldString || kind == FieldInteger || kind == FieldReal;
@@ -143,7 +195,11 @@ QString widget_text(const Field_Record& f) {
       auto* list = static_cast<QListWidget*>(f.widget);
       return list->currentItem() ? list->currentItem()->text() : QString();
     }
-    default: return QString();
+    default: {
+      QString text;
+      more_control_text(f, text);
+      return text;
+    }
   }
 }
 
@@ -158,43 +214,6 @@ void set_widget_text(Field_Record& f, const QString& text) {
     case FieldButton: static_cast<QAbstractButton*>(f.widget)->setText(text); break;
     default: break;
   }
-}
-
-// A number as the user typed it: blanks around it, a leading '+' and the
-// exponent letters D and d of the programs' own files are accepted.
-bool parse_number(const QString& text, double& value) {
-  std::string s(text::stripped(to_std(text)));
-  if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  for (char& c : s)
-    if (c == 'd' || c == 'D') c = 'e';
-  if (s.empty()) return false;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
-}
-
-bool parse_integer(const QString& text, int& value) {
-  std::string s(text::stripped(to_std(text)));
-  if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  if (s.empty()) return false;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  return ec == std::errc() && end == s.data() + s.size();
-}
-
-// A real in a field as its edit descriptor writes it ("(F10.4)", "(G12.5)"),
-// without the leading blanks of the field; a format that does not work and
-// no format at all give the shortest text that reads back as the value.
-template <class Real>
-std::string format_real(Real value, const std::string& format) {
-  if (!text::stripped(format).empty()) {
-    fortran_io::init_err_fortran_io();
-    std::string s = fortran_io::fmt(format, value);
-    bool failed = fortran_io::fortran_io_error;
-    fortran_io::init_err_fortran_io();
-    if (!failed) return std::string(text::stripped(s));
-  }
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
@@ -277,6 +296,7 @@ void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
         break;
       }
       default:
+        build_more_control(f, c, id, dialog, form);
         break;
     }
     if (field != 0) d.fields[field] = f;
@@ -333,7 +353,7 @@ void put_real(int field, Real value, const std::string& format) {
   Field_Record* f = current_field(field, FieldReal);
   if (!f) return;
   Changing_Fields changing;
-  set_widget_text(*f, to_qt(format_real(value, format)));
+  set_widget_text(*f, to_qt(format_real(value, format, true, std::is_same_v<Real, float>)));
 }
 
 // A range set by the program replaces the resource's; low above high takes
@@ -348,21 +368,64 @@ void set_range(int field, int kind, double low, double high) {
 
 }  // namespace
 
-void WDialogLoad(int dialog) {
-  ensure_application();
-  const Resource_Dialog* res = find_dialog(program_resources(), dialog);
-  if (!res) {
-    set_error(ErrNoSuchDialog);
-    return;
-  }
+namespace detail {
+
+void unload_dialog(int dialog) {
   Kit_State& k = kit();
-  k.dialogs.erase(dialog);
+  auto it = k.dialogs.find(dialog);
+  if (it == k.dialogs.end()) return;
+  std::vector<int> pages = it->second.pages;
+  for (int page : pages)
+    if (page != dialog) unload_dialog(page);
+  it = k.dialogs.find(dialog);
+  if (it != k.dialogs.end()) k.dialogs.erase(it);
+  if (k.current_dialog == dialog) k.current_dialog = 0;
+}
+
+namespace {
+
+// Builds a dialog and, into its tab controls, the page dialogs it names.
+bool load_with_pages(int dialog, int parent, int depth) {
+  const Resource_Dialog* res = find_dialog(program_resources(), dialog);
+  if (!res || depth > 8) return false;
+  Kit_State& k = kit();
+  unload_dialog(dialog);
   Dialog_Record& d = k.dialogs[dialog];
   d.id = dialog;
   d.title = res->title;
-  Changing_Fields changing;
-  build_dialog(d, *res);
-  k.current_dialog = dialog;
+  d.parent = parent;
+  {
+    Changing_Fields changing;
+    build_dialog(d, *res);
+  }
+  for (const auto& c : res->controls) {
+    if (c.kind != FieldTab) continue;
+    auto* tabs = static_cast<QTabWidget*>(k.dialogs[dialog].fields[c.id].widget);
+    for (int page : c.pages) {
+      if (page == dialog || !load_with_pages(page, dialog, depth + 1)) continue;
+      Dialog_Record& p = k.dialogs[page];
+      k.dialogs[dialog].pages.push_back(page);
+      p.dialog->setWindowFlags(Qt::Widget);
+      tabs->addTab(p.dialog.get(), to_qt(p.title));
+      p.dialog->setProperty("tlvr_page", page);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool load_dialog(int dialog) { return load_with_pages(dialog, 0, 0); }
+
+}  // namespace detail
+
+void WDialogLoad(int dialog) {
+  ensure_application();
+  if (!load_dialog(dialog)) {
+    set_error(ErrNoSuchDialog);
+    return;
+  }
+  kit().current_dialog = dialog;
 }
 
 void WDialogSelect(int dialog) {
@@ -423,11 +486,11 @@ void WDialogHide() {
 void WDialogUnload(int dialog) {
   Kit_State& k = kit();
   int id = dialog < 0 ? k.current_dialog : dialog;
-  if (!k.dialogs.erase(id)) {
+  if (!k.dialogs.count(id)) {
     set_error(ErrNoSuchDialog);
     return;
   }
-  if (k.current_dialog == id) k.current_dialog = 0;
+  unload_dialog(id);
 }
 
 void WDialogTitle(const std::string& title) {
@@ -572,7 +635,7 @@ void WDialogClearField(int field) {
   if (holds_text(f->kind) || f->kind == FieldLabel) set_widget_text(*f, QString());
   else if (holds_entries(f->kind)) replace_entries(*f, {});
   else if (f->kind == FieldCheckBox) static_cast<QCheckBox*>(f->widget)->setChecked(false);
-  else set_error(ErrFieldKind);
+  else if (!clear_more_control(*f)) set_error(ErrFieldKind);
 }
 
 int WInfoDialog(int item) {

@@ -1,7 +1,10 @@
 // The GUI kit of the windowed programs: windows with integer handles, the
-// blocking message loop, menus, toolbars and status bar, resource dialogs,
-// message boxes and choosers, text-editor windows, 2-D drawing, presentation
-// graphics, bitmaps and PNG output, processes, environment and files.
+// blocking message loop and its timers, menus, toolbars and status bar,
+// resource dialogs with grids, tab pages, tree views, trackbars, progress
+// bars, pictures and colour swatches, message boxes and choosers (file,
+// directory, colour, font, printer), text-editor windows, 2-D drawing,
+// presentation graphics, bitmaps and PNG output, processes, environment and
+// files, the clipboard and the help window.
 // Operations carry the names the programs call them by; the numbers the
 // programs rely on (message kinds, button sets, icons, field states, option
 // words, colours, control and command identifiers) are the kit's.
@@ -48,8 +51,21 @@ int InfoError(int item = 1);
 //       INTEGER|REAL <id> "<label>" [RANGE <low> <high>]
 //       MENU|LIST <id> "<label>" [ITEMS "<entry>" ...]
 //       GROUP                    (the next radio buttons form a new group)
+//       GRID <id> "<label>" ROWS <n> ... END   a grid of columns, one template a line:
+//           COLUMN STRING|INTEGER|REAL|CHECKBOX|MENU "<title>" [WIDTH <units>]
+//                  [FORMAT "<edit descriptor>"] [RANGE <low> <high>] [ITEMS "<entry>" ...]
+//       TAB <id> "<label>" PAGES <dialog> ...  a tab control; each page is a dialog
+//                                              of its own, its title the tab's text
+//       TREE <id> "<label>"                    a tree view
+//       TRACKBAR <id> "<label>" RANGE <low> <high> [TICKS <n>] [STEP <n>] [PAGE <n>]
+//       PROGRESS <id> "<label>" [RANGE <low> <high>]
+//       PICTURE <id> "<label>" [BITMAP <bitmap>]
+//       COLOUR <id> "<label>"                  a colour swatch
+//   BITMAP <id> "<file>"        a PNG or BMP file beside the resource file,
+//                               compiled into the program with the text
 // Consecutive radio buttons form one group; labels may have the number 0.
 // Controls are laid out by the kit, push buttons in a row at the bottom.
+// Widths are in dialog units (a unit is three halves of a pixel).
 
 inline constexpr int FieldLabel = 1;
 inline constexpr int FieldString = 2;
@@ -60,6 +76,13 @@ inline constexpr int FieldRadio = 6;
 inline constexpr int FieldMenu = 7;    // drop-down list of entries
 inline constexpr int FieldList = 8;    // list box of entries
 inline constexpr int FieldButton = 9;  // push button
+inline constexpr int FieldGrid = 10;
+inline constexpr int FieldTab = 11;        // tab control of page dialogs
+inline constexpr int FieldTreeView = 12;
+inline constexpr int FieldTrackbar = 13;   // slider of integers
+inline constexpr int FieldProgressBar = 14;
+inline constexpr int FieldPicture = 15;
+inline constexpr int FieldColour = 16;     // colour swatch
 
 struct Resource_Menu_Item {
   int command = 0;          // 0 for a popup or a separator
@@ -90,6 +113,19 @@ struct Resource_String {
   std::string text;
 };
 
+// One column of a grid: its kind (FieldString, FieldInteger, FieldReal,
+// FieldCheckBox or FieldMenu), title, width, real format, range and entries.
+struct Resource_Column {
+  int kind = FieldString;
+  std::string title;
+  int width = 0;       // dialog units; 0 leaves it to the kit
+  std::string format;  // edit descriptor of a real column, e.g. "(F10.5)"
+  bool has_range = false;
+  double low = 0.0;
+  double high = 0.0;
+  std::vector<std::string> items;  // entries of a menu column
+};
+
 struct Resource_Control {
   int kind = FieldLabel;
   int id = 0;
@@ -99,6 +135,13 @@ struct Resource_Control {
   double high = 0.0;
   std::vector<std::string> items;  // entries of menus and lists
   int radio_group = 0;             // radio buttons of one group share the number
+  int rows = 0;                          // grid
+  std::vector<Resource_Column> columns;  // grid
+  std::vector<int> pages;                // tab control: the page dialogs in order
+  int tick = 0;                          // trackbar: tick interval, arrow and page steps
+  int step = 1;
+  int page_step = 10;
+  int bitmap = 0;                        // picture: the bitmap shown at start
 };
 
 struct Resource_Dialog {
@@ -107,11 +150,17 @@ struct Resource_Dialog {
   std::vector<Resource_Control> controls;
 };
 
+struct Resource_Bitmap {
+  int id = 0;
+  std::string file;  // as the resource file names it
+};
+
 struct Resource_Set {
   std::vector<Resource_Menu> menus;
   std::vector<Resource_Toolbar> toolbars;
   std::vector<Resource_String> strings;
   std::vector<Resource_Dialog> dialogs;
+  std::vector<Resource_Bitmap> bitmaps;
 };
 
 // Parses a resource text; on failure sets gui_kit_error with the source name,
@@ -137,6 +186,12 @@ struct Resource_Registration {
   Resource_Registration(const char* text, const char* source_name);
 };
 const Resource_Set& program_resources();
+// The bytes of a bitmap resource compiled into the program.
+struct Bitmap_Registration {
+  Bitmap_Registration(int id, const unsigned char* data, unsigned long size);
+};
+// The compiled-in bytes of a bitmap resource; empty when there are none.
+std::string bitmap_resource_bytes(int id);
 // Replaces the program's resources (tests and tools that read a file).
 bool load_program_resources(std::string_view text, const std::string& source_name);
 
@@ -187,6 +242,9 @@ void WMenuSetState(int command, int item_kind, int value);
 int WMenuGetState(int command, int item_kind);
 void WMenuSetString(int command, const std::string& text);
 std::string WMenuGetString(int command);
+// A new menu item `command` with the text, put directly after the item
+// `after` in the same popup; ErrNoSuchItem when `after` is not in the menu.
+void WMenuItemInsert(int after, int command, const std::string& text);
 
 inline constexpr int CursorArrow = 1;
 inline constexpr int CursorBusy = 2;
@@ -203,7 +261,7 @@ inline constexpr int Expose = 7;
 inline constexpr int Resize = 8;
 inline constexpr int CloseRequest = 9;
 inline constexpr int FieldChanged = 10;
-inline constexpr int TimerExpired = 11;
+inline constexpr int TimerExpired = 13;  // value1: the timer's number
 inline constexpr int LeftButton = 1;
 inline constexpr int MiddleButton = 2;
 inline constexpr int RightButton = 3;
@@ -225,8 +283,9 @@ void WMessagePeek(int& kind, Win_Message& message);
 // Switches the delivery of one message kind on (1) or off (0). At start mouse
 // release, mouse move and field-changed messages are off, the others on.
 void WMessageEnable(int kind, int on);
-// A timer message every `milliseconds` (0 stops the timer).
-void WMessageTimer(int milliseconds);
+// Repeating timer `timer` (from 1): a timer message every `milliseconds`,
+// its number in value1; a new period restarts it, 0 stops it.
+void WMessageTimer(int milliseconds, int timer = 1);
 
 // Operating system: "LINU" and '/'.
 std::string InfoOpSystemName();
@@ -282,6 +341,106 @@ inline constexpr int ExitButtonCommon = 2;  // button that closed the last messa
 inline constexpr int CurrentDialog = 3;
 int WInfoDialog(int item);
 
+// Colours of a control: text and background, kit colour numbers (-1 keeps one).
+void WDialogColour(int field, int foreground, int background);
+
+// ---------------------------------------------------------------------------
+// Grids: columns from the resource's templates, cells addressed by column and
+// row from 1. A read of a cell that holds no readable number leaves the
+// variable as it was and sets ErrBadNumber; WInfoGridCell answers for the
+// last read whether the cell held a value.
+
+void WGridRows(int grid, int rows);
+// Columns beyond the resource's templates take the template of the last one.
+void WGridColumns(int grid, int columns);
+void WGridLabelRow(int grid, int row, const std::string& text);
+void WGridLabelColumn(int grid, int column, const std::string& text);
+// The entries of a menu column and the entry shown in each row (0 none).
+void WGridPutMenu(int grid, int column, const std::vector<std::string>& entries, const std::vector<int>& selected);
+void WGridPutCellString(int grid, int column, int row, const std::string& text);
+void WGridGetCellString(int grid, int column, int row, std::string& text);
+void WGridPutCellInteger(int grid, int column, int row, int value);
+void WGridGetCellInteger(int grid, int column, int row, int& value);
+// A format left blank is the column's.
+void WGridPutCellReal(int grid, int column, int row, float value, const std::string& format = "");
+void WGridGetCellReal(int grid, int column, int row, float& value);
+void WGridPutCellDouble(int grid, int column, int row, double value, const std::string& format = "");
+void WGridGetCellDouble(int grid, int column, int row, double& value);
+void WGridPutCellCheckBox(int grid, int column, int row, int checked);
+void WGridGetCellCheckBox(int grid, int column, int row, int& checked);
+void WGridPutCellOption(int grid, int column, int row, int entry);
+void WGridGetCellMenu(int grid, int column, int row, int& entry);
+void WGridGetCellMenu(int grid, int column, int row, int& entry, std::string& text);
+// Cell states are the field states FieldDisabled, FieldEnabled, FieldReadOnly.
+void WGridStateCell(int grid, int column, int row, int state);
+void WGridStateColumn(int grid, int column, int state);
+void WGridColourCell(int grid, int column, int row, int foreground, int background);
+void WGridColourColumn(int grid, int column, int foreground, int background);
+void WGridClearCell(int grid, int column, int row);
+// 1 when the last grid read found a value: a number that reads, a text that
+// is not blank, a chosen entry, any check box; 0 otherwise.
+int WInfoGridCell();
+inline constexpr int GridRows = 1;
+inline constexpr int GridColumns = 2;
+int WInfoGrid(int grid, int item);
+
+// ---------------------------------------------------------------------------
+// Tab controls: the pages are dialogs, loaded with the dialog that holds
+// them, selected with WDialogSelect(page) like any dialog; their controls
+// also answer through the dialog that holds them.
+
+void WDialogSetTab(int tab, int page);
+void WDialogGetTab(int tab, int& page);
+// FieldDisabled, FieldEnabled or FieldHidden.
+void WDialogTabState(int tab, int page, int state);
+
+// ---------------------------------------------------------------------------
+// Tree views: items carry the program's identifiers.
+
+inline constexpr int TreeViewAfter = 2;  // after the reference item, at its level
+inline constexpr int TreeViewChild = 3;  // last child of the reference item
+inline constexpr int TreeViewNoItem = -999;  // identifier read when nothing is selected
+inline constexpr int TreeViewCollapsed = 0;
+inline constexpr int TreeViewExpanded = 1;
+
+// Into an empty tree an item goes in as its first root item, whatever the mode.
+void WDialogInsertTreeViewItem(int field, int reference, int mode, int item, const std::string& text);
+void WDialogGetTreeView(int field, int& item, std::string& text);
+void WDialogSetTreeViewString(int field, int item, const std::string& text);
+void WDialogSetTreeViewState(int field, int item, int state);
+void WDialogGetTreeViewState(int field, int item, int& state);
+
+// ---------------------------------------------------------------------------
+// Trackbars, progress bars, pictures and colour swatches.
+
+void WDialogRangeTrackbar(int field, int low, int high);
+// Tick interval, the step of an arrow key and of a page key.
+void WDialogStepsTrackbar(int field, int tick, int arrow, int page);
+void WDialogPutTrackbar(int field, int value);
+void WDialogGetTrackbar(int field, int& value);
+void WDialogRangeProgressBar(int field, int low, int high);
+void WDialogPutProgressBar(int field, int value);
+void WDialogGetProgressBar(int field, int& value);
+// A picture field shows a bitmap resource, a PNG or BMP file, or an off-screen bitmap.
+void WDialogPutImage(int field, int bitmap_resource);
+void WDialogPutImageFile(int field, const std::string& filename);
+void WDialogPutBitmap(int field, int bitmap_handle);
+void WDialogPutColour(int field, int rgb);
+void WDialogGetColour(int field, int& rgb);
+
+// ---------------------------------------------------------------------------
+// Text and numbers with the edit descriptors of the programs ("(F12.4)",
+// "(G12.5)", "(I6)"): the whole field, blanks and all. A format that does
+// not work gives the shortest text that reads back. Texts that hold no
+// number leave the value and set ErrBadNumber.
+
+void IRealToString(float value, std::string& text, const std::string& format);
+void IntegerToString(int value, std::string& text, const std::string& format);
+void IStringToReal(const std::string& text, float& value);
+// The first number of the text, which is then blanked out of the text; with
+// none, ErrBadNumber and the text as it was.
+void INextReal(std::string& text, float& value);
+
 // ---------------------------------------------------------------------------
 // Prompts: message boxes and choosers.
 
@@ -316,6 +475,31 @@ void WSelectFile(const std::string& filter, int flags, std::string& filename, co
 void WSelectDir(int flags, std::string& directory, const std::string& title);
 // "Data files|*.dat; *.int|" as the toolkit's "Data files (*.dat *.int)", one per pair.
 std::vector<std::string> filter_descriptions(const std::string& filter);
+
+// The colour chooser, starting at `rgb`; on OK `rgb` is the chosen colour.
+void WSelectColour(int& rgb);
+
+struct Font_Choice {
+  std::string family = "Sans Serif";
+  int size = 10;  // points
+  bool bold = false;
+  bool italic = false;
+};
+// The font chooser, starting at `font`; on OK `font` is the chosen one.
+void WSelectFont(Font_Choice& font);
+
+inline constexpr int Portrait = 1;
+inline constexpr int Landscape = 2;
+struct Hardcopy_Options {
+  std::string printer;  // blank: the system's default printer
+  std::string file;     // not blank: print into this file instead
+  int copies = 1;
+  int orientation = Portrait;
+};
+// The printer and hard-copy options dialog. On OK its answers are kept for
+// the next hard copy; on Cancel the options stay as they were.
+void WHardcopyOptions();
+const Hardcopy_Options& hardcopy_options();
 
 // ---------------------------------------------------------------------------
 // Text-editor windows.
@@ -448,7 +632,15 @@ long long IOsFileSize(const std::string& name);  // -1 when missing
 // Last-write time, local: year, month, day, hour, minute, second.
 void IOsFileTime(const std::string& name, int& year, int& month, int& day, int& hour, int& minute,
                  int& second);
-// Opens an HTML page or help file with the system's viewer.
+// Opens an HTML page in the kit's help window, or with the viewer named by
+// WHelpBrowser (started with the page as its one argument). Compiled help
+// files (.chm, .hlp) are not shown here: a message box says so.
 void WHelpFile(const std::string& path);
+// The outside viewer of help pages; blank for the kit's own help window.
+void WHelpBrowser(const std::string& program);
+
+// The system clipboard's text.
+void WClipboardPutText(const std::string& text);
+void WClipboardGetText(std::string& text);
 
 }  // namespace tlvr::gui_kit

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDialog>
+#include <QFormLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 #include <QPointF>
 #include <QSize>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <array>
@@ -135,6 +137,12 @@ struct Window_Record {
 };
 
 // ---- dialogs
+// A grid's columns and its table; the table's items hold the cells.
+struct Grid_Model {
+  std::vector<Resource_Column> columns;
+  QTableWidget* table = nullptr;
+};
+
 struct Field_Record {
   int kind = 0;
   QWidget* widget = nullptr;
@@ -144,6 +152,8 @@ struct Field_Record {
   double low = 0.0;
   double high = 0.0;
   int radio_group = 0;
+  std::shared_ptr<Grid_Model> grid;  // grids
+  int rgb = 0;                       // colour swatches
 };
 
 struct Dialog_Record {
@@ -155,6 +165,8 @@ struct Dialog_Record {
   bool shown = false;
   bool modal_waiting = false;
   int exit_button = 0;
+  int parent = 0;          // a tab page: the dialog that holds it
+  std::vector<int> pages;  // the tab pages it holds
 };
 
 struct Bitmap_Record {
@@ -181,12 +193,20 @@ struct Kit_State {
   int draw_handle = MainWindow;
 
   std::deque<std::pair<int, Win_Message>> queue;
-  std::array<bool, 12> enabled{};
-  std::unique_ptr<QTimer> timer;
+  // While a start waits, the user's input is held here and queued at its end.
+  bool waiting_start = false;
+  std::deque<std::pair<int, Win_Message>> held;
+  std::array<bool, 14> enabled{};
+  std::map<int, std::unique_ptr<QTimer>> timers;
+  std::map<int, long> timer_ticks;  // timer messages sent, by timer
   std::unique_ptr<QObject> event_filter;
 
   int last_error = ErrNone;
   int exit_button_common = 0;
+  bool last_cell_held_value = false;
+  Hardcopy_Options hardcopy;
+  std::string help_browser;
+  Widget_Ptr<QWidget> help_window;
 
   hook::Session_Hook* session_hook = nullptr;  // installed by a session that drives the kit
 };
@@ -210,7 +230,44 @@ Dialog_Record* current_dialog_record();
 Dialog_Record* current_dialog_or_error();
 // The control of the current dialog; ErrNoSuchDialog, ErrNoSuchField or
 // (when a kind is wanted) ErrFieldKind and null when there is none.
+// A control of a tab page answers through the dialog that holds the page.
 Field_Record* current_field(int field, int kind_wanted = 0);
+// The dialog at the top of a tab page's chain of parents (itself otherwise).
+int top_dialog(int dialog);
+// Loads a dialog and its tab pages; false when it is not in the resources.
+bool load_dialog(int dialog);
+// Unloads a dialog with its pages.
+void unload_dialog(int dialog);
+
+// Set while the program itself changes a control, so that only the user's
+// changes become field-changed messages.
+extern bool program_is_changing_fields;
+struct Changing_Fields {
+  bool keep = program_is_changing_fields;
+  Changing_Fields() { program_is_changing_fields = true; }
+  ~Changing_Fields() { program_is_changing_fields = keep; }
+  Changing_Fields(const Changing_Fields&) = delete;
+  Changing_Fields& operator=(const Changing_Fields&) = delete;
+};
+// Builds the controls of the kinds of this slice (grid, tab, tree view,
+// trackbar, progress bar, picture, colour) into the dialog's form; false
+// for the other kinds.
+bool build_more_control(Field_Record& f, const Resource_Control& c, int dialog, QDialog* parent, QFormLayout* form);
+// Text of one of those controls, as WDialogGetString reads it.
+bool more_control_text(const Field_Record& f, QString& text);
+// A number read from a text as the user typed it: blanks around it, a
+// leading '+' and the exponent letters D and d are accepted.
+bool parse_number(const QString& text, double& value);
+bool parse_integer(const QString& text, int& value);
+// A real written by an edit descriptor; with `strip` without the field's blanks.
+std::string format_real(double value, const std::string& format, bool strip, bool single);
+// The image a picture shows of a bitmap resource.
+QImage bitmap_resource_image(int id);
+// Empties one of those controls; false for the other kinds.
+bool clear_more_control(Field_Record& f);
+// The grid control of a resource, its table in the dialog.
+QTableWidget* build_grid(Field_Record& f, const Resource_Control& c, int dialog, QWidget* parent);
+void clear_grid(Grid_Model& grid);
 // Entries of a menu or list control (0 for other kinds), and the choice of
 // one by its number from 1.
 int entry_count(const Field_Record& field);

@@ -3,6 +3,7 @@
 // pairs a program uses, and the resources compiled into the program. The
 // format is described in tlvr_gui_kit.h.
 #include <charconv>
+#include <map>
 #include <set>
 #include <type_traits>
 
@@ -109,20 +110,72 @@ int control_kind(const std::string& word) {
   static const std::vector<std::pair<std::string, int>> kinds = {
       {"LABEL", FieldLabel},       {"STRING", FieldString}, {"INTEGER", FieldInteger},
       {"REAL", FieldReal},         {"CHECKBOX", FieldCheckBox}, {"RADIO", FieldRadio},
-      {"MENU", FieldMenu},         {"LIST", FieldList},     {"BUTTON", FieldButton}};
+      {"MENU", FieldMenu},         {"LIST", FieldList},     {"BUTTON", FieldButton},
+      {"GRID", FieldGrid},         {"TAB", FieldTab},       {"TREE", FieldTreeView},
+      {"TRACKBAR", FieldTrackbar}, {"PROGRESS", FieldProgressBar}, {"PICTURE", FieldPicture},
+      {"COLOUR", FieldColour}};
   for (const auto& [name, kind] : kinds)
     if (name == word) return kind;
   return 0;
 }
 
 std::string kind_name(int kind) {
-  static const char* names[] = {"?", "label", "string", "integer", "real", "check box",
-                                "radio button", "menu", "list", "push button"};
-  return kind >= 1 && kind <= 9 ? names[kind] : "unknown kind " + std::to_string(kind);
+  static const char* names[] = {"?",         "label",        "string",    "integer",  "real",
+                                "check box", "radio button", "menu",      "list",     "push button",
+                                "grid",      "tab control",  "tree view", "trackbar", "progress bar",
+                                "picture",   "colour"};
+  return kind >= 1 && kind <= FieldColour ? names[kind] : "unknown kind " + std::to_string(kind);
 }
 
 // Block kinds on the parse stack.
-constexpr int InMenu = 1, InPopup = 2, InToolbar = 3, InStrings = 4, InDialog = 5;
+constexpr int InMenu = 1, InPopup = 2, InToolbar = 3, InStrings = 4, InDialog = 5, InGrid = 6;
+
+// An optional keyword and its number: false after a failure.
+template <class Number>
+bool keyword_number(Parse_Context& ctx, const std::vector<Token>& t, std::size_t& k, const char* keyword,
+                    const std::string& what, Number& value, bool& seen) {
+  seen = false;
+  if (k >= t.size() || t[k].quoted || t[k].text != keyword) return true;
+  seen = true;
+  if (!read_number(ctx, t, k + 1, what, value)) return false;
+  k += 2;
+  return true;
+}
+
+bool keyword_range(Parse_Context& ctx, const std::vector<Token>& t, std::size_t& k, double& low, double& high,
+                   bool& seen) {
+  seen = false;
+  if (k >= t.size() || t[k].quoted || t[k].text != "RANGE") return true;
+  if (!read_number(ctx, t, k + 1, "range low", low) || !read_number(ctx, t, k + 2, "range high", high)) return false;
+  if (low > high) {
+    ctx.fail("range", "low end above high end");
+    return false;
+  }
+  seen = true;
+  k += 3;
+  return true;
+}
+
+bool keyword_items(Parse_Context& ctx, const std::vector<Token>& t, std::size_t& k, std::vector<std::string>& items) {
+  if (k >= t.size() || t[k].quoted || t[k].text != "ITEMS") return true;
+  for (++k; k < t.size(); ++k) {
+    if (!t[k].quoted) {
+      ctx.fail("word " + std::to_string(k + 1), "an entry is a quoted text");
+      return false;
+    }
+    items.push_back(t[k].text);
+  }
+  return true;
+}
+
+// Where a tab control names its page: kept to check, once every dialog is
+// read, that the page exists and holds no tabs of its own.
+struct Page_Use {
+  int line = 0;
+  int dialog = 0;
+  int control = 0;
+  int page = 0;
+};
 
 struct Parser {
   Parse_Context ctx;
@@ -134,6 +187,7 @@ struct Parser {
   std::set<int> controls_of_dialog;
   int radio_group = 0;
   bool last_was_radio = false;
+  std::vector<Page_Use> page_uses;
 
   void statement(const std::vector<Token>& t) {
     const std::string& w = t[0].text;
@@ -149,6 +203,8 @@ struct Parser {
       }
       if (!no_more(ctx, t, 1)) return;
       if (block == InMenu || block == InPopup) menu_levels.pop_back();
+      if (block == InGrid && set.dialogs.back().controls.back().columns.empty())
+        return ctx.fail("GRID", "a grid needs at least one COLUMN");
       if (block == InMenu) set.menus.push_back(std::move(menu));
       stack.pop_back();
       return;
@@ -160,6 +216,7 @@ struct Parser {
       case InToolbar: toolbar_statement(t); break;
       case InStrings: string_statement(t); break;
       case InDialog: dialog_statement(t); break;
+      case InGrid: column_statement(t); break;
       default: break;
     }
   }
@@ -193,6 +250,14 @@ struct Parser {
       controls_of_dialog.clear();
       last_was_radio = false;
       stack.push_back(InDialog);
+    } else if (w == "BITMAP") {
+      Resource_Bitmap b;
+      if (!read_number(ctx, t, 1, "bitmap number", b.id) || !read_text(ctx, t, 2, "bitmap file", b.file) ||
+          !no_more(ctx, t, 3))
+        return;
+      for (const auto& other : set.bitmaps)
+        if (other.id == b.id) return ctx.fail("bitmap number", "bitmap " + std::to_string(b.id) + " is defined twice");
+      set.bitmaps.push_back(b);
     } else {
       ctx.fail("word 1", "unknown keyword \"" + w + "\"");
     }
@@ -273,17 +338,33 @@ struct Parser {
       return ctx.fail("control number", "control " + std::to_string(c.id) + " appears twice in dialog " +
                                             std::to_string(dialog.id));
     std::size_t k = 3;
-    if ((c.kind == FieldInteger || c.kind == FieldReal) && k < t.size() && t[k].text == "RANGE" && !t[k].quoted) {
-      if (!read_number(ctx, t, k + 1, "range low", c.low) || !read_number(ctx, t, k + 2, "range high", c.high)) return;
-      if (c.low > c.high) return ctx.fail("range", "low end above high end");
-      c.has_range = true;
-      k += 3;
+    bool seen = false;
+    if (c.kind == FieldInteger || c.kind == FieldReal || c.kind == FieldTrackbar || c.kind == FieldProgressBar) {
+      if (!keyword_range(ctx, t, k, c.low, c.high, c.has_range)) return;
+      if (c.kind == FieldTrackbar && !c.has_range) return ctx.fail("RANGE", "a trackbar needs its range");
     }
-    if ((c.kind == FieldMenu || c.kind == FieldList) && k < t.size() && t[k].text == "ITEMS" && !t[k].quoted) {
+    if ((c.kind == FieldMenu || c.kind == FieldList) && !keyword_items(ctx, t, k, c.items)) return;
+    if (c.kind == FieldTrackbar) {
+      if (!keyword_number(ctx, t, k, "TICKS", "tick interval", c.tick, seen) ||
+          !keyword_number(ctx, t, k, "STEP", "arrow step", c.step, seen) ||
+          !keyword_number(ctx, t, k, "PAGE", "page step", c.page_step, seen))
+        return;
+      if (c.tick < 0 || c.step < 1 || c.page_step < 1) return ctx.fail("trackbar steps", "must be positive");
+    }
+    if (c.kind == FieldPicture && !keyword_number(ctx, t, k, "BITMAP", "bitmap number", c.bitmap, seen)) return;
+    if (c.kind == FieldGrid) {
+      if (!keyword_number(ctx, t, k, "ROWS", "row count", c.rows, seen)) return;
+      if (c.rows < 0) return ctx.fail("row count", "must not be negative");
+    }
+    if (c.kind == FieldTab) {
+      if (k >= t.size() || t[k].quoted || t[k].text != "PAGES") return ctx.fail("PAGES", "a tab control names its pages");
       for (++k; k < t.size(); ++k) {
-        if (!t[k].quoted) return ctx.fail("word " + std::to_string(k + 1), "an entry is a quoted text");
-        c.items.push_back(t[k].text);
+        int page = 0;
+        if (!read_number(ctx, t, k, "page dialog", page)) return;
+        c.pages.push_back(page);
+        page_uses.push_back(Page_Use{ctx.line, dialog.id, c.id, page});
       }
+      if (c.pages.empty()) return ctx.fail("PAGES", "a tab control needs at least one page");
     }
     if (!no_more(ctx, t, k)) return;
     if (c.kind == FieldRadio) {
@@ -293,7 +374,46 @@ struct Parser {
     } else {
       last_was_radio = false;
     }
+    bool grid = c.kind == FieldGrid;
     dialog.controls.push_back(std::move(c));
+    if (grid) stack.push_back(InGrid);
+  }
+
+  void column_statement(const std::vector<Token>& t) {
+    if (t[0].text != "COLUMN") return ctx.fail("word 1", "\"" + t[0].text + "\" is not COLUMN or END");
+    Resource_Column col;
+    if (t.size() < 2) return ctx.fail("column kind", "missing");
+    col.kind = control_kind(t[1].text);
+    if (t[1].quoted || (col.kind != FieldString && col.kind != FieldInteger && col.kind != FieldReal &&
+                        col.kind != FieldCheckBox && col.kind != FieldMenu))
+      return ctx.fail("column kind", "\"" + t[1].text + "\" is not STRING, INTEGER, REAL, CHECKBOX or MENU");
+    if (!read_text(ctx, t, 2, "column title", col.title)) return;
+    std::size_t k = 3;
+    bool seen = false;
+    if (!keyword_number(ctx, t, k, "WIDTH", "column width", col.width, seen)) return;
+    if (col.width < 0) return ctx.fail("column width", "must not be negative");
+    if (col.kind == FieldReal && k < t.size() && !t[k].quoted && t[k].text == "FORMAT") {
+      if (!read_text(ctx, t, k + 1, "real format", col.format)) return;
+      k += 2;
+    }
+    if ((col.kind == FieldInteger || col.kind == FieldReal) && !keyword_range(ctx, t, k, col.low, col.high, col.has_range))
+      return;
+    if (col.kind == FieldMenu && !keyword_items(ctx, t, k, col.items)) return;
+    if (!no_more(ctx, t, k)) return;
+    set.dialogs.back().controls.back().columns.push_back(std::move(col));
+  }
+
+  // Every page a tab control names is a dialog of the file without tabs of its own.
+  void check_pages() {
+    for (const auto& use : page_uses) {
+      ctx.line = use.line;
+      const Resource_Dialog* page = find_dialog(set, use.page);
+      std::string where = "page " + std::to_string(use.page);
+      if (!page) return ctx.fail(where, "no dialog of that number");
+      if (use.page == use.dialog) return ctx.fail(where, "a dialog is not a page of itself");
+      for (const auto& c : page->controls)
+        if (c.kind == FieldTab) return ctx.fail(where, "a page holds no tab control of its own");
+    }
   }
 };
 
@@ -308,11 +428,16 @@ Registered_Text& registered() {
   return r;
 }
 
+std::map<int, std::string>& registered_bitmaps() {
+  static std::map<int, std::string> bitmaps;
+  return bitmaps;
+}
+
 }  // namespace
 
 bool parse_resources(std::string_view text, const std::string& source_name, Resource_Set& out) {
   out = Resource_Set{};
-  Parser p{Parse_Context{source_name}, {}, {}, {}, {}, {}, {}, 0, false};
+  Parser p{Parse_Context{source_name}, {}, {}, {}, {}, {}, {}, 0, false, {}};
   std::vector<Token> tokens;
   std::size_t start = 0;
   while (start <= text.size() && !p.ctx.failed) {
@@ -327,6 +452,7 @@ bool parse_resources(std::string_view text, const std::string& source_name, Reso
     start = end + 1;
   }
   if (!p.ctx.failed && !p.stack.empty()) p.ctx.fail("END", "missing at the end of the file");
+  if (!p.ctx.failed) p.check_pages();
   if (p.ctx.failed) return false;
   out = std::move(p.set);
   return true;
@@ -366,6 +492,15 @@ Resource_Registration::Resource_Registration(const char* text, const char* sourc
   registered().text = text;
   registered().source = source_name;
   registered().parsed = false;
+}
+
+Bitmap_Registration::Bitmap_Registration(int id, const unsigned char* data, unsigned long size) {
+  registered_bitmaps()[id] = std::string(reinterpret_cast<const char*>(data), size);
+}
+
+std::string bitmap_resource_bytes(int id) {
+  auto it = registered_bitmaps().find(id);
+  return it == registered_bitmaps().end() ? std::string() : it->second;
 }
 
 const Resource_Set& program_resources() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tlvr::gui_kit::hook {
@@ -17,6 +18,9 @@ inline constexpr int PromptFileOpen = 2;
 inline constexpr int PromptFileSave = 3;
 inline constexpr int PromptDirectory = 4;
 inline constexpr int PromptDialog = 5;  // a resource dialog shown modal
+inline constexpr int PromptColour = 6;
+inline constexpr int PromptFont = 7;
+inline constexpr int PromptPrinter = 8;  // printer and hard-copy options
 
 // A prompt with the values it is shown with.
 struct Prompt_Info {
@@ -28,14 +32,22 @@ struct Prompt_Info {
   int default_button = 0;
   std::string filter;   // choosers
   int flags = 0;
-  std::string start_name;  // the file or directory name the chooser was given
+  std::string start_name;  // the file or directory name the chooser was given,
+                           // the font family, the printer
   int dialog = 0;          // resource dialogs
+  // Colour chooser: the colour; font chooser: size, bold, italic; printer
+  // options: copies, orientation.
+  std::vector<int> numbers;
 };
 
 // The answer to a prompt, as the user would give it.
 struct Prompt_Reply {
+  Prompt_Reply() = default;
+  Prompt_Reply(int button_pressed, std::string chosen = {}, std::vector<int> chosen_numbers = {})
+      : button(button_pressed), text(std::move(chosen)), numbers(std::move(chosen_numbers)) {}
   int button = 1;    // 1 the first button / OK; 2 the second / Cancel ...
-  std::string text;  // the chosen file or directory
+  std::string text;  // the chosen file or directory, font family, printer
+  std::vector<int> numbers;  // as the prompt's numbers
 };
 
 // A program the kit is asked to start.

@@ -1,9 +1,7 @@
 // System services of the kit: starting programs with an argument vector (no
 // shell), the environment, the current directory, file copy and delete, file
-// size and last-write time, and the help viewer.
-#include <QDesktopServices>
+// size and last-write time.
 #include <QProcess>
-#include <QUrl>
 
 #include <sys/stat.h>  // stat: last-write time
 
@@ -59,11 +57,21 @@ void IOsCommand(const std::vector<std::string>& argv, int flags) {
     set_error(ErrCommand);
     return;
   }
-  // While the program runs the windows are repainted; no input reaches them.
+  // While the program runs the windows are repainted, polling every 100 ms;
+  // the user's input is held and queued when the program has ended.
+  bool outer_wait = !k.waiting_start;
+  k.waiting_start = true;
   while (!process.waitForFinished(100)) {
     if (process.state() == QProcess::NotRunning) break;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     refresh_canvases();
+  }
+  if (outer_wait) {
+    k.waiting_start = false;
+    while (!k.held.empty()) {
+      k.queue.push_back(k.held.front());
+      k.held.pop_front();
+    }
   }
 }
 
@@ -135,16 +143,6 @@ void IOsFileTime(const std::string& name, int& year, int& month, int& day, int& 
   hour = local.tm_hour;
   minute = local.tm_min;
   second = local.tm_sec;
-}
-
-void WHelpFile(const std::string& path) {
-  Kit_State& k = kit();
-  std::string p(text::trimmed(path));
-  if (k.session_hook && !k.session_hook->open_help_page(p)) return;
-  ensure_application();
-  QString q = to_qt(p);
-  QUrl url = q.contains("://") ? QUrl(q) : QUrl::fromLocalFile(q);
-  if (!QDesktopServices::openUrl(url)) set_error(ErrCommand);
 }
 
 }  // namespace tlvr::gui_kit

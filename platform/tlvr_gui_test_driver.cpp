@@ -4,6 +4,14 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <cstdlib>  // abs
 
 #include <deque>
 
@@ -35,6 +43,7 @@ class Session final : public hook::Session_Hook {
   std::vector<Process_Record> processes;
   bool run_processes = false;
   std::vector<std::string> help_pages;
+  bool show_help = false;
 
   // Every prompt is recorded and answered by the first responder for its
   // title; one nobody answers is a failure and gets the reply that commits
@@ -69,7 +78,7 @@ class Session final : public hook::Session_Hook {
 
   bool open_help_page(const std::string& path) override {
     help_pages.push_back(path);
-    return false;
+    return show_help;
   }
 };
 
@@ -93,7 +102,11 @@ Field_Record* shown_field(int dialog, int field, const char* action) {
             std::to_string(field));
     return nullptr;
   }
-  if (!d->second.shown || !f->second.widget->isEnabled() || f->second.state == FieldHidden) {
+  // A page of a tab control is shown with its dialog, when it is in front.
+  auto top = k.dialogs.find(top_dialog(dialog));
+  bool shown = top != k.dialogs.end() && top->second.shown &&
+               (d->second.parent == 0 || d->second.dialog->isVisible());
+  if (!shown || !f->second.widget->isEnabled() || f->second.state == FieldHidden) {
     failure(std::string(action) + ": control " + std::to_string(field) + " of dialog " +
             std::to_string(dialog) + " cannot be used now");
     return nullptr;
@@ -115,6 +128,7 @@ void start() {
   s.processes.clear();
   s.run_processes = false;
   s.help_pages.clear();
+  s.show_help = false;
   Kit_State& k = kit();
   k.last_error = ErrNone;
   k.exit_button_common = 0;
@@ -237,9 +251,141 @@ void request_close(int window) {
   w->frame->close();  // the kit turns the close into a close request
 }
 
-void fire_timer() {
+void fire_timer(int timer) {
   Win_Message m;
+  m.value1 = timer;
   push_message(TimerExpired, m);
+}
+
+long timer_ticks(int timer) {
+  auto it = kit().timer_ticks.find(timer);
+  return it == kit().timer_ticks.end() ? 0 : it->second;
+}
+
+namespace {
+
+Field_Record* shown_field_of_kind(int dialog, int field, int kind, const char* action) {
+  Field_Record* f = shown_field(dialog, field, action);
+  if (f && f->kind != kind) {
+    failure(std::string(action) + ": control " + std::to_string(field) + " is of another kind");
+    return nullptr;
+  }
+  return f;
+}
+
+// A cell the user can change: the grid is usable and the cell is enabled.
+QTableWidgetItem* usable_cell(int dialog, int grid, int column, int row, int kind, const char* action) {
+  Field_Record* f = shown_field_of_kind(dialog, grid, FieldGrid, action);
+  if (!f) return nullptr;
+  QTableWidget* t = f->grid->table;
+  std::string where = std::string(action) + ": cell (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+  if (column < 1 || column > t->columnCount() || row < 1 || row > t->rowCount()) {
+    failure(where + " is outside the grid");
+    return nullptr;
+  }
+  if (f->grid->columns[static_cast<std::size_t>(column - 1)].kind != kind) {
+    failure(where + " is of another kind");
+    return nullptr;
+  }
+  QTableWidgetItem* item = t->item(row - 1, column - 1);
+  Qt::ItemFlags need = kind == FieldCheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+  if (!(item->flags() & Qt::ItemIsEnabled) || !(item->flags() & need)) {
+    failure(where + " takes no input");
+    return nullptr;
+  }
+  return item;
+}
+
+}  // namespace
+
+void choose_tab(int dialog, int tab, int page) {
+  Field_Record* f = shown_field_of_kind(dialog, tab, FieldTab, "choose tab");
+  if (!f) return;
+  auto* tabs = static_cast<QTabWidget*>(f->widget);
+  auto p = kit().dialogs.find(page);
+  int index = p == kit().dialogs.end() ? -1 : tabs->indexOf(p->second.dialog.get());
+  if (index < 0 || !tabs->isTabEnabled(index) || !tabs->isTabVisible(index)) {
+    failure("choose tab: page " + std::to_string(page) + " cannot be chosen");
+    return;
+  }
+  tabs->setCurrentIndex(index);
+}
+
+void click_tree_item(int dialog, int field, int item) {
+  Field_Record* f = shown_field_of_kind(dialog, field, FieldTreeView, "click tree item");
+  if (!f) return;
+  auto* tree = static_cast<QTreeWidget*>(f->widget);
+  QTreeWidgetItem* found = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it && !found; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == item) found = *it;
+  bool visible = found != nullptr;
+  for (QTreeWidgetItem* up = found ? found->parent() : nullptr; up; up = up->parent())
+    visible = visible && up->isExpanded();
+  if (!visible) {
+    failure("click tree item: item " + std::to_string(item) + " is not to be seen");
+    return;
+  }
+  tree->scrollToItem(found);
+  QPoint at = tree->visualItemRect(found).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &event);
+  }
+}
+
+void move_trackbar(int dialog, int field, int value) {
+  Field_Record* f = shown_field_of_kind(dialog, field, FieldTrackbar, "move trackbar");
+  if (!f) return;
+  auto* slider = static_cast<QSlider*>(f->widget);
+  if (value < slider->minimum() || value > slider->maximum()) {
+    failure("move trackbar: " + std::to_string(value) + " is outside the range");
+    return;
+  }
+  slider->setValue(value);
+}
+
+void step_trackbar(int dialog, int field, int steps, bool page) {
+  Field_Record* f = shown_field_of_kind(dialog, field, FieldTrackbar, "step trackbar");
+  if (!f) return;
+  auto* slider = static_cast<QSlider*>(f->widget);
+  QAbstractSlider::SliderAction action =
+      page ? (steps > 0 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub)
+           : (steps > 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+  for (int i = 0; i < std::abs(steps); ++i) slider->triggerAction(action);
+}
+
+void edit_cell(int dialog, int grid, int column, int row, const std::string& text) {
+  Field_Record* f = shown_field_of_kind(dialog, grid, FieldGrid, "edit cell");
+  if (!f || column < 1 || column > f->grid->table->columnCount()) {
+    if (f) failure("edit cell: no column " + std::to_string(column));
+    return;
+  }
+  int kind = f->grid->columns[static_cast<std::size_t>(column - 1)].kind;
+  if (kind != FieldString && kind != FieldInteger && kind != FieldReal) {
+    failure("edit cell: column " + std::to_string(column) + " takes no typing");
+    return;
+  }
+  if (QTableWidgetItem* item = usable_cell(dialog, grid, column, row, kind, "edit cell")) item->setText(to_qt(text));
+}
+
+void choose_cell_entry(int dialog, int grid, int column, int row, int entry) {
+  QTableWidgetItem* item = usable_cell(dialog, grid, column, row, FieldMenu, "choose cell entry");
+  if (!item) return;
+  const auto& entries =
+      kit().dialogs[dialog].fields[grid].grid->columns[static_cast<std::size_t>(column - 1)].items;
+  if (entry < 1 || entry > static_cast<int>(entries.size())) {
+    failure("choose cell entry: no entry " + std::to_string(entry));
+    return;
+  }
+  // As the cell's drop-down list leaves it.
+  item->setData(Qt::UserRole, entry);
+  item->setText(to_qt(entries[static_cast<std::size_t>(entry - 1)]));
+}
+
+void click_cell_check(int dialog, int grid, int column, int row) {
+  QTableWidgetItem* item = usable_cell(dialog, grid, column, row, FieldCheckBox, "click cell check");
+  if (item) item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 void resize_window(int window, int width, int height) {
@@ -267,6 +413,12 @@ void answer_button(const std::string& title, int button, bool repeat) {
 
 void answer_file(const std::string& title, const std::string& path) {
   answer(title, [path](const Prompt_Info&) { return Prompt_Reply{CommonOK, path}; });
+}
+
+void answer_files(const std::string& title, const std::string& directory, const std::vector<std::string>& names) {
+  std::string all = directory;
+  for (const auto& n : names) all += std::string(1, '\0') + n;
+  answer_file(title, all);
 }
 
 const std::vector<Prompt_Info>& prompts() { return session().prompts; }
@@ -327,6 +479,14 @@ int queued_messages() { return static_cast<int>(kit().queue.size()); }
 const std::vector<Process_Record>& processes() { return session().processes; }
 void run_processes(bool run) { session().run_processes = run; }
 const std::vector<std::string>& help_pages() { return session().help_pages; }
+void show_help_pages(bool show) { session().show_help = show; }
+
+std::string help_window_text() {
+  Kit_State& k = kit();
+  if (!k.help_window) return std::string();
+  auto* browser = k.help_window->findChild<QTextBrowser*>("tlvr_help_browser");
+  return browser ? to_std(browser->toPlainText()) : std::string();
+}
 
 bool render_window_png(int window, const std::string& filename) {
   Window_Record* w = find_window(window);
@@ -340,6 +500,29 @@ bool render_canvas_png(int window, const std::string& filename) {
   if (!w) return false;
   QSize size = canvas_size(*w);
   return write_image_png(render_target(w->target, size.width(), size.height()), filename);
+}
+
+bool render_dialog_png(int dialog, const std::string& filename) {
+  auto it = kit().dialogs.find(dialog);
+  if (it == kit().dialogs.end()) return false;
+  return write_image_png(it->second.dialog->grab().toImage(), filename);
+}
+
+std::array<int, 4> grid_cell_rect(int dialog, int grid, int column, int row) {
+  auto d = kit().dialogs.find(dialog);
+  if (d == kit().dialogs.end()) return {};
+  int keep = kit().current_dialog;
+  kit().current_dialog = dialog;
+  Field_Record* f = current_field(grid, FieldGrid);
+  kit().current_dialog = keep;
+  if (!f) return {};
+  QTableWidget* t = f->grid->table;
+  QTableWidgetItem* item = t->item(row - 1, column - 1);
+  if (!item) return {};
+  QRect r = t->visualItemRect(item).intersected(t->viewport()->rect());
+  if (r.isEmpty()) return {};
+  QPoint at = t->viewport()->mapTo(d->second.dialog.get(), r.topLeft());
+  return {at.x(), at.y(), r.width(), r.height()};
 }
 
 bool render_bitmap_png(int handle, const std::string& filename) {

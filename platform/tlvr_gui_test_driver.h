@@ -7,6 +7,7 @@
 // hook and lives in its own library, tlvr_gui_test_driver.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,8 +42,22 @@ void mouse(int kind, int window, int button, float gx, float gy);  // MouseButDo
 void mouse_at_pixel(int kind, int window, int button, int px, int py);
 void key(int window, int code);
 void request_close(int window);  // the user closes the window (0 main, or a child)
-void fire_timer();
+void fire_timer(int timer = 1);
+// Timer messages the kit has sent of that timer since the driver started.
+long timer_ticks(int timer = 1);
 void resize_window(int window, int width, int height);
+// The user brings a page of a tab control to the front.
+void choose_tab(int dialog, int tab, int page);
+// The user clicks an item of a tree view (its branch must be expanded).
+void click_tree_item(int dialog, int field, int item);
+// The user drags a trackbar to a value, or presses its arrow (page false)
+// or page keys `steps` times (negative steps go down).
+void move_trackbar(int dialog, int field, int value);
+void step_trackbar(int dialog, int field, int steps, bool page);
+// The user edits a grid cell: types a text, picks a menu entry, ticks a box.
+void edit_cell(int dialog, int grid, int column, int row, const std::string& text);
+void choose_cell_entry(int dialog, int grid, int column, int row, int entry);
+void click_cell_check(int dialog, int grid, int column, int row);
 
 // A step of the user, taken when the program waits for a message with none
 // queued: steps are taken one at a time, in the order given, so a test can
@@ -55,6 +70,9 @@ using hook::PromptFileOpen;
 using hook::PromptFileSave;
 using hook::PromptDirectory;
 using hook::PromptDialog;
+using hook::PromptColour;
+using hook::PromptFont;
+using hook::PromptPrinter;
 using hook::Prompt_Info;
 using hook::Prompt_Reply;
 
@@ -62,10 +80,15 @@ using Responder = std::function<Prompt_Reply(const Prompt_Info&)>;
 
 // Answers the next prompt of this title (once; `repeat` answers all of them).
 // A responder for a modal dialog may put and get fields of the current
-// dialog before it returns the push button that closes it.
+// dialog before it returns the push button that closes it. Choosers read
+// the reply's numbers: the colour; the font's size, bold and italic (its
+// family in the text); the printer's copies and orientation (the printer
+// in the text, or a file to print into when the text ends in .pdf or .ps).
 void answer(const std::string& title, Responder responder, bool repeat = false);
 void answer_button(const std::string& title, int button, bool repeat = false);
 void answer_file(const std::string& title, const std::string& path);
+// Answers a multi-file chooser with several files of one directory.
+void answer_files(const std::string& title, const std::string& directory, const std::vector<std::string>& names);
 // Every prompt shown so far, in order, with the values it was shown with.
 const std::vector<Prompt_Info>& prompts();
 
@@ -87,6 +110,11 @@ using hook::Process_Record;
 const std::vector<Process_Record>& processes();
 void run_processes(bool run);
 const std::vector<std::string>& help_pages();
+// Lets the kit open the help pages it is asked for (in its help window or
+// the outside viewer); off at start.
+void show_help_pages(bool show);
+// The text the kit's help window shows; blank when it is not open.
+std::string help_window_text();
 
 // ---- pictures
 // The whole window as it appears (menu, status bar, editor, drawing).
@@ -94,6 +122,10 @@ bool render_window_png(int window, const std::string& filename);
 // The drawing of a window's canvas alone, at its current size.
 bool render_canvas_png(int window, const std::string& filename);
 bool render_bitmap_png(int handle, const std::string& filename);
+// A loaded dialog as it appears, and where a grid cell lies in that picture
+// (left, top, width, height in pixels; all 0 when it is not to be seen).
+bool render_dialog_png(int dialog, const std::string& filename);
+std::array<int, 4> grid_cell_rect(int dialog, int grid, int column, int row);
 // Reads a non-interlaced PNG of 8-bit grey, grey-alpha, RGB, RGBA or palette
 // pixels into RGBA; false with `error` naming the file and the fault.
 bool read_png(const std::string& filename, Rgba_Image& image, std::string& error);

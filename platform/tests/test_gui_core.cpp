@@ -149,6 +149,24 @@ TEST_F(GuiCore, MouseMessageKindsAreSwitchedOnAndOff) {
   EXPECT_EQ(next_message(m), 0);
 }
 
+TEST_F(GuiCore, MenuItemsInsertedAtRunTimeFollowTheirItemAndSendTheirCommand) {
+  open_main();
+  gk::WMenuItemInsert(40001, 40145, "Tool two");
+  gk::WMenuItemInsert(40001, 40146, "Tool three");
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+  EXPECT_EQ(drv::menu_text(40146), "Tool three");
+  drv::select_menu(40145);
+  gk::Win_Message m;
+  ASSERT_EQ(next_message(m), gk::MenuSelect);
+  EXPECT_EQ(m.value1, 40145);
+  gk::WMenuSetState(40146, gk::ItemEnabled, 0);
+  EXPECT_EQ(drv::menu_state(40146, gk::ItemEnabled), 0);
+  gk::WMenuItemInsert(49999, 40147, "x");
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+  gk::WMenuItemInsert(40001, 40004, "a command the menu has");
+  EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
+}
+
 TEST_F(GuiCore, TimerMessagesAreSwitchedOnAndOff) {
   open_main();
   gk::Win_Message m;

@@ -75,6 +75,21 @@ TEST(GuiResources, DamagedTextsNameSourceLineAndField) {
       {"DIALOG 7 \"T\"\nEND\nDIALOG 7 \"U\"\nEND\n", "prog.tres, line 3: dialog number: dialog 7 is defined twice"},
       {"WINDOW 3\n", "prog.tres, line 1: word 1: unknown keyword \"WINDOW\""},
       {"TOOLBAR 2\n  BUTTON 4 \"a\" extra\nEND\n", "prog.tres, line 2: word 4: unexpected \"extra\""},
+      {"DIALOG 7 \"T\"\n  GRID 3 \"g\" ROWS 2\n  END\nEND\n", "prog.tres, line 3: GRID: a grid needs at least one COLUMN"},
+      {"DIALOG 7 \"T\"\n  GRID 3 \"g\"\n    COLUMN RADIO \"r\"\n  END\nEND\n",
+       "prog.tres, line 3: column kind: \"RADIO\" is not STRING, INTEGER, REAL, CHECKBOX or MENU"},
+      {"DIALOG 7 \"T\"\n  GRID 3 \"g\" ROWS -1\n", "prog.tres, line 2: row count: must not be negative"},
+      {"DIALOG 7 \"T\"\n  GRID 3 \"g\"\n    COLUMN REAL \"x\" FORMAT (f8.3)\n  END\nEND\n",
+       "prog.tres, line 3: real format: \"(f8.3)\" is not a quoted text"},
+      {"DIALOG 7 \"T\"\n  GRID 3 \"g\"\n    COLUMN STRING \"x\"\n", "prog.tres, line 4: END: missing at the end of the file"},
+      {"DIALOG 7 \"T\"\n  TAB 3 \"\" PAGES 8\nEND\n", "prog.tres, line 2: page 8: no dialog of that number"},
+      {"DIALOG 7 \"T\"\n  TAB 3 \"\" PAGES 7\nEND\n", "prog.tres, line 2: page 7: a dialog is not a page of itself"},
+      {"DIALOG 7 \"T\"\n  TAB 3 \"\" PAGES 8\nEND\nDIALOG 8 \"P\"\n  TAB 4 \"\" PAGES 7\nEND\n",
+       "prog.tres, line 2: page 8: a page holds no tab control of its own"},
+      {"DIALOG 7 \"T\"\n  TAB 3 \"\"\nEND\n", "prog.tres, line 2: PAGES: a tab control names its pages"},
+      {"DIALOG 7 \"T\"\n  TRACKBAR 3 \"t\"\nEND\n", "prog.tres, line 2: RANGE: a trackbar needs its range"},
+      {"DIALOG 7 \"T\"\n  TRACKBAR 3 \"t\" RANGE 0 10 STEP 0\nEND\n", "prog.tres, line 2: trackbar steps: must be positive"},
+      {"BITMAP 4 \"a.png\"\nBITMAP 4 \"b.png\"\n", "prog.tres, line 2: bitmap number: bitmap 4 is defined twice"},
   };
   for (const auto& c : cases) {
     gk::init_err_gui_kit();
@@ -103,6 +118,42 @@ TEST(GuiResources, CommentsBlankLinesAndNestedPopupsParse) {
   EXPECT_EQ(a.items[0].items[0].command, 1);
   EXPECT_EQ(a.items[1].command, 2);
   EXPECT_EQ(set.menus[1].items[0].text, "other menu");
+}
+
+TEST(GuiResources, CompiledInControlsOfTheSecondKindKeepTheirTemplates) {
+  const gk::Resource_Set& r = gk::program_resources();
+  const gk::Resource_Control* grid = gk::find_control(*gk::find_dialog(r, 200), 1427);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->kind, gk::FieldGrid);
+  EXPECT_EQ(grid->rows, 100);
+  ASSERT_EQ(grid->columns.size(), 24u);
+  EXPECT_EQ(grid->columns[1].kind, gk::FieldInteger);
+  EXPECT_EQ(grid->columns[1].high, 10.0);
+  EXPECT_EQ(grid->columns[2].format, "(f10.5)");
+  EXPECT_EQ(grid->columns[3].kind, gk::FieldCheckBox);
+  EXPECT_EQ(grid->columns[23].title, "Variable 10");
+  EXPECT_EQ(grid->columns[23].items, (std::vector<std::string>{"", "Scale", "Zero"}));
+  EXPECT_EQ(grid->columns[23].width, 85);
+  EXPECT_EQ(gk::find_control(*gk::find_dialog(r, 210), 1002)->pages,
+            (std::vector<int>{211, 212, 213, 214, 215, 216, 217, 218}));
+  const gk::Resource_Control* bar = gk::find_control(*gk::find_dialog(r, 230), 1263);
+  EXPECT_EQ(bar->low, -89.0);
+  EXPECT_EQ(bar->tick, 10);
+  EXPECT_EQ(bar->step, 2);
+  EXPECT_EQ(bar->page_step, 10);
+  EXPECT_EQ(gk::find_control(*gk::find_dialog(r, 230), 1311)->bitmap, 5);
+  ASSERT_EQ(r.bitmaps.size(), 1u);
+  EXPECT_EQ(gk::bitmap_resource_bytes(5).substr(1, 3), "PNG") << "the file compiled in";
+  EXPECT_TRUE(gk::check_control_uses(r, {{200, 1427, gk::FieldGrid},
+                                         {210, 1002, gk::FieldTab},
+                                         {221, 1446, gk::FieldTreeView},
+                                         {230, 1263, gk::FieldTrackbar},
+                                         {230, 1221, gk::FieldProgressBar},
+                                         {230, 1287, gk::FieldPicture},
+                                         {230, 1101, gk::FieldColour}})
+                  .empty());
+  EXPECT_EQ(gk::check_control_uses(r, {{230, 1263, gk::FieldProgressBar}}),
+            (std::vector<std::string>{"dialog 230, control 1263: is of kind trackbar, used as progress bar"}));
 }
 
 TEST(GuiResources, ControlUsesAreCheckedForExistenceAndKind) {
