@@ -398,6 +398,7 @@ bool load_with_pages(int dialog, int parent, int depth) {
     Changing_Fields changing;
     build_dialog(d, *res);
   }
+  Changing_Fields changing;
   for (const auto& c : res->controls) {
     if (c.kind != FieldTab) continue;
     auto* tabs = static_cast<QTabWidget*>(k.dialogs[dialog].fields[c.id].widget);

@@ -43,8 +43,8 @@ class Menu_Delegate : public QStyledItemDelegate {
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-      model->setData(index, combo->currentIndex() + 1, EntryRole);
-      model->setData(index, combo->currentText(), Qt::DisplayRole);
+      // Both roles at once: one change, one message.
+      model->setItemData(index, {{EntryRole, combo->currentIndex() + 1}, {Qt::DisplayRole, combo->currentText()}});
       return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

@@ -379,8 +379,9 @@ void choose_cell_entry(int dialog, int grid, int column, int row, int entry) {
     return;
   }
   // As the cell's drop-down list leaves it.
-  item->setData(Qt::UserRole, entry);
-  item->setText(to_qt(entries[static_cast<std::size_t>(entry - 1)]));
+  QAbstractItemModel* model = item->tableWidget()->model();
+  model->setItemData(model->index(item->row(), item->column()),
+                     {{Qt::UserRole, entry}, {Qt::DisplayRole, to_qt(entries[static_cast<std::size_t>(entry - 1)])}});
 }
 
 void click_cell_check(int dialog, int grid, int column, int row) {

@@ -181,6 +181,7 @@ TEST_F(GuiGrids, UserEditsOfCellsAreFieldChangedMessages) {
   EXPECT_EQ(next_message(m), gk::FieldChanged);
   drv::click_cell_check(Dialog, Grid, Fix, 2);
   EXPECT_EQ(next_message(m), gk::FieldChanged);
+  EXPECT_EQ(next_message(m), 0) << "one message for each change";
 
   float r = 0.0f;
   int entry = 0, check = 0;

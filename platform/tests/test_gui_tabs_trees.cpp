@@ -38,10 +38,14 @@ TEST_F(GuiTabs, EightPagesSwitchByNumberAndTheirControlsAnswer) {
 }
 
 TEST_F(GuiTabs, PageButtonsAndFieldsSpeakForTheDialogThatHoldsThem) {
+  gk::WMessageEnable(gk::FieldChanged, 1);
   gk::WDialogLoad(Input);
+  gk::Win_Message m;
+  EXPECT_EQ(next_message(m), 0) << "loading the pages is no change of the user's";
   gk::WDialogShow(-1, -1, 1, gk::SemiModeless);
   drv::choose_tab(Input, Tabs, 215);
-  gk::Win_Message m;
+  ASSERT_EQ(next_message(m), gk::FieldChanged);
+  EXPECT_EQ(m.value1, Tabs);
   drain_messages();
   drv::push_button(215, 1271);
   ASSERT_EQ(next_message(m), gk::PushButton);
