@@ -3,6 +3,7 @@
 // read-back of what the windows show, and pictures of windows and bitmaps.
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTabWidget>
@@ -451,6 +452,24 @@ bool dialog_shown(int dialog) {
 
 int menu_state(int command, int item_kind) { return WMenuGetState(command, item_kind); }
 std::string menu_text(int command) { return WMenuGetString(command); }
+
+std::vector<int> popup_commands(int command) {
+  auto it = kit().actions.find(command);
+  if (it == kit().actions.end()) return {};
+  for (QObject* owner : it->second->associatedObjects()) {
+    auto* menu = qobject_cast<QMenu*>(owner);
+    if (!menu) continue;
+    std::vector<int> commands;
+    for (QAction* a : menu->actions()) {
+      int found = 0;
+      for (const auto& [number, action] : kit().actions)
+        if (action == a) found = number;
+      commands.push_back(found);
+    }
+    return commands;
+  }
+  return {};
+}
 
 std::string status_text(int part) {
   Window_Record* w = find_window(MainWindow);

@@ -98,6 +98,9 @@ int field_state(int dialog, int field);         // FieldEnabled, ... ; -1 when m
 bool dialog_shown(int dialog);
 int menu_state(int command, int item_kind);
 std::string menu_text(int command);
+// The commands of the popup that holds the command, in menu order (0 for a
+// separator or a popup); empty when no popup holds it.
+std::vector<int> popup_commands(int command);
 std::string status_text(int part);              // part from 1
 std::string editor_text(int window);
 bool editor_read_only(int window);  // the user may not type into the window's editor

@@ -155,6 +155,8 @@ TEST_F(GuiCore, MenuItemsInsertedAtRunTimeFollowTheirItemAndSendTheirCommand) {
   gk::WMenuItemInsert(40001, 40146, "Tool three");
   EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
   EXPECT_EQ(drv::menu_text(40146), "Tool three");
+  EXPECT_EQ(drv::popup_commands(40145), (std::vector<int>{40001, 40146, 40145, 0, 40004}))
+      << "each new item directly after 40001";
   drv::select_menu(40145);
   gk::Win_Message m;
   ASSERT_EQ(next_message(m), gk::MenuSelect);
