@@ -2,6 +2,9 @@
 // anisotropic loop, and the whole block with its group.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,5 +82,36 @@ void BM_CifStructure(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5000);
 }
 BENCHMARK(BM_CifStructure)->Unit(benchmark::kMillisecond);
+
+// A CIF file of 100 atoms on disk, read to its cell, group and atoms.
+void BM_CifFile100Atoms(benchmark::State& state) {
+  const std::string path = (std::filesystem::temp_directory_path() / "tlvr_bench_100_atoms.cif").string();
+  {
+    std::ofstream out(path);
+    out << "data_small\n_cell_length_a 10.1234(5)\n_cell_length_b 11.2345(6)\n_cell_length_c 12.3456(7)\n"
+           "_cell_angle_alpha 90\n_cell_angle_beta 101.25(2)\n_cell_angle_gamma 90\n"
+           "_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+           "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+           "_atom_site_U_iso_or_equiv\n_atom_site_adp_type\n";
+    for (int k = 1; k <= 100; ++k) {
+      auto coordinate = [k](int axis) {
+        const int v = (k * (37 + 11 * axis) + 13 * axis) % 9973;
+        return "0." + std::to_string(1000 + v % 9000) + "(" + std::to_string(1 + k % 9) + ")";
+      };
+      out << "C" << k << " C " << coordinate(0) << ' ' << coordinate(1) << ' ' << coordinate(2) << " 1 0.0"
+          << 10 + k % 80 << "(2) Uiso\n";
+    }
+  }
+  for (auto _ : state) {
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    read_structure_file(path, cell, group, atoms, "cif");
+    benchmark::DoNotOptimize(atoms.atom.data());
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_CifFile100Atoms)->Unit(benchmark::kMillisecond);
 
 }  // namespace

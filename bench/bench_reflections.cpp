@@ -36,6 +36,11 @@ void BM_unique_triclinic(benchmark::State& state) {
   generate(state, "P -1", {7.1f, 8.3f, 9.7f}, {78.0f, 85.0f, 101.0f}, 0.6f);
 }
 
+void BM_unique_fd3m(benchmark::State& state) {
+  generate(state, "F d -3 m", {10.0f, 10.0f, 10.0f}, {90, 90, 90}, 1.0f);
+}
+
+BENCHMARK(BM_unique_fd3m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unique_cubic_f)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unique_triclinic)->Unit(benchmark::kMillisecond);
 

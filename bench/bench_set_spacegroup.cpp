@@ -3,7 +3,10 @@
 // multiplicity of one position per call.
 #include <benchmark/benchmark.h>
 
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_symmetry_tables.h"
@@ -57,5 +60,40 @@ void BM_get_multip_pos(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(get_multip_pos(x, g));
 }
 BENCHMARK(BM_get_multip_pos)->Arg(0)->Arg(1);
+
+// Every distinct Hall symbol of the table, each built once per pass.
+void BM_set_spacegroup_distinct_hall_settings(benchmark::State& state) {
+  tlvr::symmetry_tables::set_spgr_info();
+  std::set<std::string> seen;
+  std::vector<std::string> symbols;
+  for (const auto& row : tlvr::symmetry_tables::spgr_info)
+    if (seen.insert(row.hall_symbol).second) symbols.push_back(row.hall_symbol);
+  Group_Symmetry_Type g;
+  for (auto _ : state) {
+    for (const auto& hall : symbols) {
+      set_spacegroup(hall, g, {}, std::nullopt, "HAL");
+      benchmark::DoNotOptimize(g.Multiplicity);
+    }
+  }
+  state.counters["settings"] = static_cast<double>(symbols.size());
+}
+BENCHMARK(BM_set_spacegroup_distinct_hall_settings)->Unit(benchmark::kMillisecond);
+
+// Site multiplicities of 100,000 random points in F d -3 m, origin choice 2.
+void BM_get_multip_pos_random_fd3m(benchmark::State& state) {
+  Group_Symmetry_Type g;
+  set_spacegroup("F d -3 m:2", g);
+  std::mt19937 random(19);
+  std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+  std::vector<Vec3<float>> points(100000);
+  for (auto& p : points) p = {uniform(random), uniform(random), uniform(random)};
+  for (auto _ : state) {
+    long long total = 0;
+    for (const auto& p : points) total += get_multip_pos(p, g);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_get_multip_pos_random_fd3m)->Unit(benchmark::kMillisecond);
 
 }  // namespace

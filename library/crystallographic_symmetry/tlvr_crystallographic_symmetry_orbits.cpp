@@ -2,7 +2,8 @@
 // multiplicity in the cell, the splitting of its orbit by a subgroup, and
 // the orbit of a point given as a coordinate-triplet text.
 #include <algorithm>  // min, fill
-#include <cmath>      // fabs, floor
+#include <array>
+#include <cmath>      // fabs, floor, isfinite
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_crystallographic_symmetry_internal.h"
@@ -26,16 +27,22 @@ float fraction_of(float x) { return x + 10.0f - std::floor(x + 10.0f); }
 
 using math_3d::difference;
 
-// Images of x under operators 2.. of the group, one per class of points
-// equal modulo the lattice (with the centring vectors when with_centring).
-void build_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, bool with_centring,
-                 std::vector<Vec3<float>>& orbit, std::vector<int>* op_index) {
-  orbit.assign(1, x);
-  if (op_index) op_index->assign(1, 1);
-  // Modulo the centring, the operators after the first block give points
-  // already met.
+// Number of operators whose images build the orbit: modulo the centring, the
+// operators after the first block give points already met.
+int orbit_operator_count(const Group_Symmetry_Type& group, bool with_centring) {
   int n = operator_count(group);
   if (with_centring && group.Num_Latt > 1) n = std::min(n, group.Multiplicity / group.Num_Latt);
+  return n;
+}
+
+// Images of x under operators 2.. of the group, one per class of points
+// equal modulo the lattice (with the centring vectors when with_centring),
+// each image compared with every point kept so far.
+void build_orbit_by_search(const Vec3<float>& x, const Group_Symmetry_Type& group, bool with_centring,
+                           std::vector<Vec3<float>>& orbit, std::vector<int>* op_index) {
+  orbit.assign(1, x);
+  if (op_index) op_index->assign(1, 1);
+  const int n = orbit_operator_count(group, with_centring);
   for (int k = 1; k < n; ++k) {
     const Vec3<float> y = math_general::modulo_lat(applyso(group.SymOp[k], x));
     bool known = false;
@@ -46,6 +53,129 @@ void build_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, bool wi
       }
     if (known) continue;
     orbit.push_back(y);
+    if (op_index) op_index->push_back(k + 1);
+  }
+}
+
+// The points of an orbit filed by where they fall in the cell, on a grid of
+// grid_cells steps along each axis: a point is filed under every grid cell
+// within the tolerance (and a small slack for rounding) of it, so an image
+// needs comparing only with the points filed under its own grid cell. Each
+// point is filed once per centring vector L as p - L: an image y equals p
+// modulo the centred lattice when y equals some p - L modulo the integers.
+constexpr int grid_cells = 64;
+constexpr int grid_slots = 4096;  // a power of two, at least twice the filings
+constexpr float grid_slack = 1.0e-4f;
+// Largest tolerance and coordinate for which the filing stays exact: the
+// filing of a point then spans at most two grid cells per axis and the
+// rounding of the images stays below the slack.
+constexpr float grid_largest_tolerance = 0.007f;
+constexpr float grid_largest_coordinate = 64.0f;
+
+class Orbit_Grid {
+ public:
+  void clear() {
+    if (++stamp_ == 0) {
+      for (Slot& s : slots_) s.stamp = 0;
+      stamp_ = 1;
+    }
+  }
+  // Files the point under every grid cell within margin of position f.
+  void file(const Vec3<float>& f, float margin, int point) {
+    std::array<std::array<int, 2>, 3> cells{};
+    std::array<int, 3> count{};
+    for (int i = 0; i < 3; ++i) {
+      const int lo = cell_of(f[i] - margin);
+      const int hi = cell_of(f[i] + margin);
+      cells[i][0] = lo;
+      cells[i][1] = hi;
+      count[i] = lo == hi ? 1 : 2;
+    }
+    for (int a = 0; a < count[0]; ++a)
+      for (int b = 0; b < count[1]; ++b)
+        for (int c = 0; c < count[2]; ++c) insert(key_of(cells[0][a], cells[1][b], cells[2][c]), point);
+  }
+  // True when match holds for a point filed under the grid cell of f.
+  template <typename Match>
+  bool any_near(const Vec3<float>& f, Match&& match) const {
+    const int key = key_of(cell_of(f[0]), cell_of(f[1]), cell_of(f[2]));
+    for (unsigned h = hash(key);; h = (h + 1) & (grid_slots - 1)) {
+      const Slot& s = slots_[h];
+      if (s.stamp != stamp_) return false;
+      if (s.key == key && match(s.point)) return true;
+    }
+  }
+
+ private:
+  struct Slot {
+    unsigned stamp = 0;
+    int key = 0;
+    int point = 0;
+  };
+  // The grid cell of u taken modulo 1 (|u| a few hundred at most).
+  static int cell_of(float u) {
+    const float t = u * static_cast<float>(grid_cells);
+    int c = static_cast<int>(t);
+    if (t < static_cast<float>(c)) --c;
+    return c & (grid_cells - 1);
+  }
+  static int key_of(int a, int b, int c) { return (a * grid_cells + b) * grid_cells + c; }
+  static unsigned hash(int key) { return (static_cast<unsigned>(key) * 2654435761u) >> 20 & (grid_slots - 1); }
+  void insert(int key, int point) {
+    unsigned h = hash(key);
+    while (slots_[h].stamp == stamp_) h = (h + 1) & (grid_slots - 1);
+    slots_[h] = Slot{stamp_, key, point};
+  }
+  std::vector<Slot> slots_ = std::vector<Slot>(grid_slots);
+  unsigned stamp_ = 0;
+};
+
+// The same orbit as build_orbit_by_search, in one pass over the images: each
+// image is compared only with the kept points filed near it.
+void build_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, bool with_centring,
+                 std::vector<Vec3<float>>& orbit, std::vector<int>* op_index) {
+  const int n = orbit_operator_count(group, with_centring);
+  const int n_latt =
+      with_centring ? std::max(1, std::min<int>(group.Num_Latt, static_cast<int>(group.Latt_trans.size()))) : 1;
+  const float tolerance = math_general::epsg;
+  bool gridded = tolerance >= 0.0f && tolerance <= grid_largest_tolerance && n * n_latt * 8 <= grid_slots / 2;
+  auto moderate = [](const Vec3<float>& v) {
+    for (float c : v)
+      if (!std::isfinite(c) || std::fabs(c) > grid_largest_coordinate) return false;
+    return true;
+  };
+  gridded = gridded && moderate(x);
+  for (int l = 1; l < n_latt && gridded; ++l) gridded = moderate(group.Latt_trans[l]);
+  if (!gridded) {
+    build_orbit_by_search(x, group, with_centring, orbit, op_index);
+    return;
+  }
+  thread_local Orbit_Grid grid;
+  grid.clear();
+  const float margin = tolerance + grid_slack;
+  auto keep = [&](const Vec3<float>& p) {
+    const int point = static_cast<int>(orbit.size());
+    orbit.push_back(p);
+    for (int l = 0; l < n_latt; ++l) {
+      // Only the grid cell matters here, which the cell_of of the filing
+      // takes modulo 1 itself.
+      Vec3<float> shifted = p;
+      if (l > 0)
+        for (int i = 0; i < 3; ++i) shifted[i] -= group.Latt_trans[l][i];
+      grid.file(shifted, margin, point);
+    }
+  };
+  orbit.clear();
+  keep(x);
+  if (op_index) op_index->assign(1, 1);
+  for (int k = 1; k < n; ++k) {
+    const Vec3<float> y = math_general::modulo_lat(applyso(group.SymOp[k], x));
+    const bool known = grid.any_near(y, [&](int point) {
+      return detail::is_group_lattice_vector(group, difference(orbit[static_cast<std::size_t>(point)], y),
+                                             with_centring);
+    });
+    if (known) continue;
+    keep(y);
     if (op_index) op_index->push_back(k + 1);
   }
 }

@@ -2,11 +2,13 @@
 // of an orbit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_math_general.h"
+#include "tlvr_symmetry_tables.h"
 
 using namespace tlvr::crystallographic_symmetry;
 
@@ -122,4 +124,72 @@ TEST(Orbits, PointTextsOfAnOrbit) {
   EXPECT_EQ(texts[1], "-x,1/2,0");
   wyckoff_orbit(g, " ", count, texts);
   EXPECT_EQ(count, 0);
+}
+
+namespace {
+
+// The orbit by the plain definition: every image compared with every point
+// kept so far, modulo the lattice and, with_centring, its centring vectors.
+std::vector<Vec3<float>> orbit_by_search(const Vec3<float>& x, const Group_Symmetry_Type& g, bool with_centring,
+                                         std::vector<int>& index) {
+  namespace mg = tlvr::math_general;
+  auto same = [&](const Vec3<float>& p, const Vec3<float>& y) {
+    const Vec3<float> d{p[0] - y[0], p[1] - y[1], p[2] - y[2]};
+    if (mg::zbelongv(d)) return true;
+    if (!with_centring) return false;
+    for (int k = 1; k < std::min<int>(g.Num_Latt, static_cast<int>(g.Latt_trans.size())); ++k)
+      if (mg::zbelongv(Vec3<float>{d[0] - g.Latt_trans[k][0], d[1] - g.Latt_trans[k][1], d[2] - g.Latt_trans[k][2]}))
+        return true;
+    return false;
+  };
+  int n = std::min<int>(g.Multiplicity, static_cast<int>(g.SymOp.size()));
+  if (with_centring && g.Num_Latt > 1) n = std::min(n, g.Multiplicity / g.Num_Latt);
+  std::vector<Vec3<float>> orbit{x};
+  index.assign(1, 1);
+  for (int k = 1; k < n; ++k) {
+    const Vec3<float> y = mg::modulo_lat(applyso(g.SymOp[k], x));
+    if (std::none_of(orbit.begin(), orbit.end(), [&](const Vec3<float>& p) { return same(p, y); })) {
+      orbit.push_back(y);
+      index.push_back(k + 1);
+    }
+  }
+  return orbit;
+}
+
+}  // namespace
+
+// Points on and just off special positions, with offsets on either side of
+// the tolerance, in every tabulated setting: the orbits and multiplicities
+// are those of the plain search.
+TEST(Orbits, OrbitsAgreeWithThePlainSearchInEverySetting) {
+  tlvr::symmetry_tables::set_spgr_info();
+  const Vec3<float> bases[] = {{0, 0, 0},          {0.25f, 0.25f, 0.25f}, {0.125f, 0.125f, 0.125f},
+                               {0.5f, 0, 0.5f},    {0.17f, 0.17f, 0.17f}, {0.23f, 0, 0},
+                               {0.31f, 0.5f, 0},   {1.0f / 3, 2.0f / 3, 0.19f}, {0.21f, 0.42f, 0.11f},
+                               {0.27f, 0.73f, 0.5f}, {0.13f, 0.29f, 0.43f}, {0.999f, 1.0009f, -0.0011f}};
+  const Vec3<float> offsets[] = {{0, 0, 0}, {0.0009f, 0, 0}, {0, -0.0011f, 0.001f}, {0.0005f, 0.0005f, -0.0015f}};
+  tlvr::math_general::set_epsg(1.0e-3f);
+  for (const auto& row : tlvr::symmetry_tables::spgr_info) {
+    Group_Symmetry_Type g;
+    set_spacegroup(row.hall_symbol, g, {}, std::nullopt, "HAL");
+    ASSERT_FALSE(symm_error) << row.hall_symbol;
+    for (const auto& b : bases)
+      for (const auto& o : offsets) {
+        const Vec3<float> x{b[0] + o[0], b[1] + o[1], b[2] + o[2]};
+        for (bool primitive : {false, true}) {
+          std::vector<int> want_index, index;
+          const auto want = orbit_by_search(x, g, primitive, want_index);
+          int mult = 0;
+          std::vector<Vec3<float>> orbit;
+          get_orbit(x, g, mult, orbit, &index, primitive);
+          ASSERT_EQ(orbit, want) << row.hall_symbol << " " << x[0] << "," << x[1] << "," << x[2];
+          ASSERT_EQ(index, want_index) << row.hall_symbol;
+          if (primitive) {
+            ASSERT_EQ(get_multip_pos(x, g), static_cast<int>(want.size()) * std::max(g.Num_Latt, 1))
+                << row.hall_symbol;
+          }
+        }
+      }
+  }
+  tlvr::math_general::set_epsg_default();
 }
