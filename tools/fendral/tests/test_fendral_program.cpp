@@ -316,3 +316,58 @@ TEST(FendralRun, SymmetryFoundRefusedModelAndSelectedArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// The integrated intensity within 0.4 degrees of two_theta above the straight
+// line through the pattern at the two ends of that window.
+double peak_above_band(const std::vector<float>& y, double first, double step, double two_theta) {
+  const auto index = [&](double x) { return static_cast<std::size_t>(std::lround((x - first) / step)); };
+  const std::size_t lo = index(two_theta - 0.4), hi = index(two_theta + 0.4);
+  double sum = 0.0;
+  for (std::size_t p = lo; p <= hi; ++p) {
+    const double band = y[lo] + (y[hi] - y[lo]) * static_cast<double>(p - lo) / static_cast<double>(hi - lo);
+    sum += y[p] - band;
+  }
+  return sum;
+}
+
+// Two layer types of one carbon layer: staying with (0, 0, 1) with
+// probability 1 - p, switching with (1/3, 2/3, 1) or (2/3, 1/3, 1) with p.
+// At p = 0.5 the layer-pair correlation 1/4 + (3/4)(1 - 2p)^n leaves the rows
+// h - k = 0 (mod 3) their full Bragg intensity and the others a quarter of it
+// above the diffuse band. (The band of a row starts at its l = 0 position,
+// so the peaks compared with a quarter have l other than 0.)
+TEST(FendralPhysics, FaultedStackingKeepsAQuarterOfTheShiftedRows) {
+  tool_tests::Scratch_Directory dir("fendral_faults");
+  Flts_Input perfect;
+  perfect.with("CALCULATION", {"SIMULATION", "POWDER 20 120 0.02"});
+  Flts_Input faulted = perfect;
+  faulted.with_layers({{"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 0 0 1", "0 0 0 0 0"}}, {"LAYER 2 = 1", {}}});
+  faulted.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM UNKNOWN", "NLAYERS 2", "LWIDTH INFINITE"});
+  faulted.with("TRANSITIONS", {"LT 0.5 0 0 1", "0 0 0 0", "LT 0.5 1/3 2/3 1", "0 0 0 0", "LT 0.5 2/3 1/3 1",
+                               "0 0 0 0", "LT 0.5 0 0 1", "0 0 0 0"});
+  tool_tests::write_file(dir / "perfect.flts", perfect.text());
+  tool_tests::write_file(dir / "faulted.flts", faulted.text());
+  ASSERT_EQ(fendral_run(dir.path, {"perfect.flts"}).status, 0);
+  const auto run = fendral_run(dir.path, {"faulted.flts"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<float> y1 = pattern_values(tool_tests::file_text(dir / "perfect1.dat"));
+  const std::vector<float> y2 = pattern_values(tool_tests::file_text(dir / "faulted1.dat"));
+  ASSERT_EQ(y1.size(), y2.size());
+  struct Row {
+    int h, k, l;
+    double fraction, tolerance;
+  };
+  const double a = 2.5, c = 2.0, lambda = 1.5406;
+  for (const Row& r : {Row{0, 0, 1, 1.0, 0.02}, Row{1, 1, 0, 1.0, 0.02}, Row{1, 0, 1, 0.25, 0.05},
+                       Row{2, 0, 1, 0.25, 0.05}, Row{1, 0, 2, 0.25, 0.05}}) {
+    const double inverse_d2 = 4.0 * (r.h * r.h + r.h * r.k + r.k * r.k) / (3.0 * a * a) + r.l * r.l / (c * c);
+    const double two_theta = 2.0 * std::asin(lambda * std::sqrt(inverse_d2) / 2.0) * 180.0 / std::numbers::pi;
+    SCOPED_TRACE(two_theta);
+    const double ratio = peak_above_band(y2, 20.0, 0.02, two_theta) / peak_above_band(y1, 20.0, 0.02, two_theta);
+    EXPECT_NEAR(ratio, r.fraction, r.tolerance * r.fraction);
+  }
+}
+
+}  // namespace
