@@ -371,3 +371,37 @@ TEST(FendralPhysics, FaultedStackingKeepsAQuarterOfTheShiftedRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The optimisation modes read their experimental section and the observed
+// pattern; the local optimiser is not run, and the refinement ends without
+// files of its own until it is built.
+TEST(FendralRun, OptimisationModes) {
+  tool_tests::Scratch_Directory dir("fendral_modes");
+  const Lines experimental = {"FILE missing.dat 1 0", "FFORMAT XYS", "BGRCHEB 1", "1", "0"};
+  Flts_Input local;
+  local.with("CALCULATION", {"LOCAL_OPTIMIZER SIMPLEX", "MXFUN 20", "EPS 0.1", "IOUT 0", "ACC 0.01"});
+  local.with("EXPERIMENTAL", experimental);
+  tool_tests::write_file(dir / "local.flts", local.text());
+  auto run = fendral_run(dir.path, {"local.flts"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => Reading Pattern file=missing.dat")) << run.output;
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => Problems reading mode "));
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally...."));
+  const std::string listing = tool_tests::file_text(dir / "local1.out");
+  EXPECT_TRUE(tool_tests::has_line(listing, " LOCAL_OPTIMIZER   SIMPLEX             ")) << listing;
+  EXPECT_TRUE(tool_tests::has_line(listing, " FILE  missing.dat         "));
+
+  Flts_Input lma;
+  lma.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "TOL 0.0001", "NPRINT 1"});
+  lma.with("EXPERIMENTAL", experimental);
+  tool_tests::write_file(dir / "lma.flts", lma.text());
+  run = fendral_run(dir.path, {"lma.flts"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => WARNING: No parameters are being refined!"));
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => Start LMA refinement"));
+  EXPECT_FALSE(fs::exists(dir / "lma_new.flts"));
+}
+
+}  // namespace
