@@ -405,3 +405,48 @@ TEST(FendralRun, OptimisationModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The faulted crystal of the test above in its h0l image: the column of
+// h = 1 (h - k = 1) is bright between its spots, the column of h = 3 (a row
+// of sharp spots) dark between them.
+TEST(FendralPhysics, SelectedAreaImageOfTheFaultedCrystal) {
+  tool_tests::Scratch_Directory dir("fendral_image");
+  Flts_Input faulted;
+  faulted.with("INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH 0.7", "GAUSSIAN 0.001 0 0.001 0 100000", "0 0 0 0 0"});
+  faulted.with_layers({{"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 0 0 1", "0 0 0 0 0"}}, {"LAYER 2 = 1", {}}});
+  faulted.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM UNKNOWN", "NLAYERS 2", "LWIDTH INFINITE"});
+  faulted.with("TRANSITIONS", {"LT 0.5 0 0 1", "0 0 0 0", "LT 0.5 1/3 2/3 1", "0 0 0 0", "LT 0.5 2/3 1/3 1",
+                               "0 0 0 0", "LT 0.5 0 0 1", "0 0 0 0"});
+  faulted.with("CALCULATION", {"SIMULATION", "SADP 1 4.0 0 1.0"});
+  tool_tests::write_file(dir / "image.flts", faulted.text());
+  const auto run = fendral_run(dir.path, {"image.flts"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string bytes = tool_tests::file_text(dir / "image1.sadp");
+  constexpr std::size_t width = 256;
+  const std::size_t rows = bytes.size() / (2 * width);
+  ASSERT_GT(rows, 10u);
+  const auto pixel = [&](std::size_t row, std::size_t col) {
+    const std::size_t at = 2 * (row * width + col);
+    return (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+  };
+  // The image columns that carry samples, from the centre to the right: h = 0, 1, 2, ...
+  std::vector<std::size_t> columns;
+  for (std::size_t col = 127; col < width; ++col) {
+    bool lit = false;
+    for (std::size_t row = 0; row < rows && !lit; ++row) lit = pixel(row, col) != 0;
+    if (lit) columns.push_back(col);
+  }
+  ASSERT_GE(columns.size(), 4u) << run.output;
+  const auto median = [&](std::size_t col) {
+    std::vector<int> values;
+    for (std::size_t row = 0; row < rows; ++row) values.push_back(pixel(row, col));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+  };
+  EXPECT_GT(median(columns[1]), 0);
+  EXPECT_GT(median(columns[1]), 10 * median(columns[3]) + 10) << median(columns[3]);
+}
+
+}  // namespace
