@@ -9,6 +9,7 @@
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"  // pi
+#include "tlvr_reflections_utilities_internal.h"  // row_times_rotation
 
 namespace tlvr::reflections_utilities {
 
@@ -23,14 +24,6 @@ float stl_of(const Vec3<T>& h, const Cell_Type& cell) {
   const float q = g[0][0] * x * x + g[1][1] * y * y + g[2][2] * z * z +
                   2.0f * (g[0][1] * x * y + g[0][2] * x * z + g[1][2] * y * z);
   return 0.5f * std::sqrt(q);
-}
-
-template <class T>
-Vec3<T> row_times_rotation(const Vec3<T>& h, const Seitz_Operator_Type& op) {
-  Vec3<T> k{};
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) k[j] += h[i] * static_cast<T>(op.Rotation[i][j]);
-  return k;
 }
 
 template <class T>
@@ -63,8 +56,8 @@ float shifted_phase(const Vec3<T>& h, float phase, const Seitz_Operator_Type& op
 float hs_i(const Vec3<int>& h, const Cell_Type& cell) { return stl_of(h, cell); }
 float hs_r(const Vec3<float>& h, const Cell_Type& cell) { return stl_of(h, cell); }
 
-Vec3<int> hr_i(const Vec3<int>& h, const Seitz_Operator_Type& op) { return row_times_rotation(h, op); }
-Vec3<float> hr_r(const Vec3<float>& h, const Seitz_Operator_Type& op) { return row_times_rotation(h, op); }
+Vec3<int> hr_i(const Vec3<int>& h, const Seitz_Operator_Type& op) { return detail::row_times_rotation(h, op); }
+Vec3<float> hr_r(const Vec3<float>& h, const Seitz_Operator_Type& op) { return detail::row_times_rotation(h, op); }
 
 Vec3<float> unit_cart_hkli(const Vec3<int>& h, const Cell_Type& cell) { return unit_cart_of(h, cell); }
 Vec3<float> unit_cart_hklr(const Vec3<float>& h, const Cell_Type& cell) { return unit_cart_of(h, cell); }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "tlvr_reflections_utilities.h"
+#include "tlvr_reflections_utilities_internal.h"  // row_times_rotation
 
 namespace tlvr::reflections_utilities {
 
@@ -21,8 +22,10 @@ int all_operations(const Group_Symmetry_Type& spg) {
   return std::clamp(spg.Multiplicity, 0, static_cast<int>(spg.SymOp.size()));
 }
 
-Vec3<int> image_of(const Vec3<int>& h, const Seitz_Operator_Type& op) { return hr_i(h, op); }
-Vec3<float> image_of(const Vec3<float>& h, const Seitz_Operator_Type& op) { return hr_r(h, op); }
+template <class T>
+Vec3<T> image_of(const Vec3<T>& h, const Seitz_Operator_Type& op) {
+  return detail::row_times_rotation(h, op);
+}
 
 bool same(const Vec3<int>& a, const Vec3<int>& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 bool same(const Vec3<float>& a, const Vec3<float>& b) { return hkl_equalr(a, b); }
@@ -50,16 +53,22 @@ bool equivalent(const Vec3<T>& h, const Vec3<T>& k, const Group_Symmetry_Type& s
 }
 
 // The distinct images of H under the point operations; with pairs, one
-// representative of each pair {K, -K}.
+// representative of each pair {K, -K}. The images are kept in images,
+// whose storage is reused from call to call.
 template <class T>
-std::vector<Vec3<T>> distinct_images(const Vec3<T>& h, const Group_Symmetry_Type& spg, bool pairs) {
-  std::vector<Vec3<T>> images{h};
+void distinct_images(const Vec3<T>& h, const Group_Symmetry_Type& spg, bool pairs, std::vector<Vec3<T>>& images) {
+  images.assign(1, h);
   const int n = point_operations(spg);
   for (int i = 1; i < n; ++i) {
     const Vec3<T> k = image_of(h, spg.SymOp[static_cast<std::size_t>(i)]);
     if (listed(images, k) || (pairs && listed(images, negated(k)))) continue;
     images.push_back(k);
   }
+}
+
+template <class T>
+std::vector<Vec3<T>>& image_buffer() {
+  thread_local std::vector<Vec3<T>> images;
   return images;
 }
 
@@ -75,10 +84,14 @@ bool is_zero(const Vec3<T>& h) {
 template <class T>
 int multiplicity(const Vec3<T>& h, const Group_Symmetry_Type& spg, bool friedel) {
   if (mates_merged(spg, friedel)) {
-    const int n = static_cast<int>(distinct_images(h, spg, true).size());
+    auto& images = image_buffer<T>();
+    distinct_images(h, spg, true, images);
+    const int n = static_cast<int>(images.size());
     return is_zero(h) ? 1 : 2 * n;
   }
-  return static_cast<int>(distinct_images(h, spg, false).size());
+  auto& images = image_buffer<T>();
+  distinct_images(h, spg, false, images);
+  return static_cast<int>(images.size());
 }
 
 template <class T>
@@ -88,7 +101,8 @@ void equivalents_list(const Vec3<T>& h, const Group_Symmetry_Type& spg, bool fri
   if (list.size() < cleared) list.resize(cleared);
   std::fill(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(cleared), Vec3<T>{});
   const bool pairs = mates_merged(spg, friedel) && !is_zero(h);
-  const std::vector<Vec3<T>> images = distinct_images(h, spg, pairs);
+  std::vector<Vec3<T>> images;
+  distinct_images(h, spg, pairs, images);
   const std::size_t n = images.size();
   const std::size_t needed = pairs ? 2 * n : n;
   if (list.size() < needed) list.resize(needed);
@@ -99,12 +113,24 @@ void equivalents_list(const Vec3<T>& h, const Group_Symmetry_Type& spg, bool fri
   mult = static_cast<int>(needed);
 }
 
+// True when the rotation of the operator leaves h unchanged; the integer
+// test stops at the first component that moves.
+bool fixes(const Vec3<int>& h, const Seitz_Operator_Type& op) {
+  for (int j = 0; j < 3; ++j) {
+    int k = 0;
+    for (int i = 0; i < 3; ++i) k += h[i] * op.Rotation[i][j];
+    if (k != h[j]) return false;
+  }
+  return true;
+}
+bool fixes(const Vec3<float>& h, const Seitz_Operator_Type& op) { return same(image_of(h, op), h); }
+
 template <class T>
 bool absent(const Vec3<T>& h, const Group_Symmetry_Type& spg) {
   const int n = all_operations(spg);
   for (int i = 0; i < n; ++i) {
     const Seitz_Operator_Type& op = spg.SymOp[static_cast<std::size_t>(i)];
-    if (!same(image_of(h, op), h)) continue;
+    if (!fixes(h, op)) continue;
     double t = 0.0;
     for (int j = 0; j < 3; ++j) t += static_cast<double>(h[j]) * static_cast<double>(op.Translation[j]);
     if (std::fabs(t - std::round(t)) > static_cast<double>(hkl_tolerance)) return true;

@@ -17,4 +17,13 @@ char unique_axis_letter(std::string_view setting);
 // A rhombohedral group described on rhombohedral axes (primitive lattice).
 bool rhombohedral_axes(const Group_Symmetry_Type& spg);
 
+// The indices h as a row times the rotation of the operator (hr_i, hr_r).
+template <class T>
+Vec3<T> row_times_rotation(const Vec3<T>& h, const Seitz_Operator_Type& op) {
+  Vec3<T> k{};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) k[j] += h[i] * static_cast<T>(op.Rotation[i][j]);
+  return k;
+}
+
 }  // namespace tlvr::reflections_utilities::detail
