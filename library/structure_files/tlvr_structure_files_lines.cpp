@@ -1,6 +1,8 @@
 // Text files held as lines, and the phase listings of CIF and control files.
 #include <algorithm>  // fill, min
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tlvr_error_state.h"
@@ -100,20 +102,34 @@ void init_err_structure_files() { clear_error(structure_error, structure_error_m
 void file_to_lines(std::string_view filename, File_Lines_Type& lines) {
   lines = File_Lines_Type{};
   const std::string name(trimmed(filename));
-  int n = 0;
-  su::number_lines(name, n);
-  if (n <= 0) {
-    set_error("The file " + name + " contains nothing");
-    return;
+  // The file is read whole in one pass and cut at its line ends; a carriage
+  // return before a line end is dropped, a last line without its end is kept
+  // and every line loses its trailing blanks.
+  std::string content;
+  {
+    std::ifstream in(name, std::ios::binary);
+    if (in) {
+      std::ostringstream whole;
+      whole << in.rdbuf();
+      if (!in.bad()) content = std::move(whole).str();
+    }
   }
-  lines.line.assign(static_cast<std::size_t>(n), std::string());
-  su::reading_lines(name, n, lines.line, std::string::npos);  // lines whole, of any length
-  if (su::string_error) {
-    set_error(su::string_error_message);
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    const std::size_t next = end == std::string::npos ? content.size() : end + 1;
+    if (end == std::string::npos) end = content.size();
+    std::size_t stop = end;
+    if (stop > start && content[stop - 1] == '\r') --stop;
+    lines.line.push_back(text::cut_to(std::string_view(content).substr(start, stop - start), std::string::npos));
+    start = next;
+  }
+  if (lines.line.empty()) {
+    set_error("The file " + name + " contains nothing");
     lines = File_Lines_Type{};
     return;
   }
-  lines.nlines = n;
+  lines.nlines = static_cast<int>(lines.line.size());
 }
 
 void count_phases_in_file(std::string_view filename, int& nphases, std::span<std::string> names,

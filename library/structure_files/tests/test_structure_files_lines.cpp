@@ -56,6 +56,28 @@ TEST(FileToLines, ReadsEveryLineAndEmptiesTheRecordFirst) {
   EXPECT_EQ(f.line[1], "short");
 }
 
+TEST(FileToLines, LineEndsOfEveryKind) {
+  struct Case {
+    std::string contents;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a\r\nb  \r\n\r\nc", {"a", "b", "", "c"}},  // CR LF ends, a blank line, no last end
+      {"\n", {""}},
+      {"x\ry\n\n\n", {"x\ry", "", ""}},  // a lone CR stays within its line
+      {std::string("n\0ul\n", 5), {std::string("n\0ul", 4)}},
+  };
+  for (const Case& c : cases) {
+    const Scratch_File file("ends.txt", c.contents);
+    sf::init_err_structure_files();
+    sf::File_Lines_Type f;
+    sf::file_to_lines(file.name(), f);
+    ASSERT_FALSE(sf::structure_error) << sf::structure_error_message;
+    EXPECT_EQ(f.nlines, static_cast<int>(c.lines.size()));
+    EXPECT_EQ(f.line, c.lines);
+  }
+}
+
 TEST(FileToLines, EmptyOrMissingFileLeavesTheRecordEmpty) {
   const Scratch_File empty("empty.txt", "");
   for (const std::string& name : {empty.name(), data_dir + "/no_such_file.txt"}) {
