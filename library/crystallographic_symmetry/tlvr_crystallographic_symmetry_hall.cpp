@@ -1,6 +1,8 @@
 // Hall-symbol decoding: the reduced operator set of a space group from its
 // Hall symbol, worked out in integers with translations in twelfths.
-#include <algorithm>  // copy, find
+#include <algorithm>  // binary_search, copy, find, sort
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -186,6 +188,24 @@ Augmented lattice_representative(Augmented a, const std::vector<Vec3<int>>& cent
   return a;
 }
 
+// A key telling operators apart, for those whose rotation entries are -1, 0
+// or 1, whose translation twelfths are 0..11 (as lattice_representative
+// leaves them) and whose last row is (0, 0, 0, 1); nothing for any other.
+std::optional<std::uint32_t> operator_key(const Augmented& e) {
+  if (e[3] != std::array<int, 4>{0, 0, 0, 1}) return std::nullopt;
+  std::uint32_t key = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      if (e[i][j] < -1 || e[i][j] > 1) return std::nullopt;
+      key = key * 3 + static_cast<std::uint32_t>(e[i][j] + 1);
+    }
+  for (int i = 0; i < 3; ++i) {
+    if (e[i][3] < 0 || e[i][3] > 11) return std::nullopt;
+    key = key * 12 + static_cast<std::uint32_t>(e[i][3]);
+  }
+  return key;
+}
+
 // The table, completed by its inverted copies, is a group modulo the lattice
 // and its rotations keep the lattice: symbols that describe no space group
 // (a three-fold with a C lattice, a two-fold with a quarter screw, a pure
@@ -219,10 +239,29 @@ bool describes_a_space_group(const std::vector<Augmented>& table, char lattice, 
       for (int i = 0; i < 3; ++i) image[i] = mod12(e[i][0] * c[0] + e[i][1] * c[1] + e[i][2] * c[2]);
       if (std::find(centrings.begin(), centrings.end(), image) == centrings.end()) return false;
     }
+  // The products are looked up by their keys among the sorted keys of the
+  // representatives, or in the list itself when some representative has none.
+  std::vector<std::uint32_t> keys;
+  bool keyed = true;
+  for (const Augmented& e : representatives) {
+    const std::optional<std::uint32_t> k = operator_key(e);
+    if (!k) {
+      keyed = false;
+      break;
+    }
+    keys.push_back(*k);
+  }
+  std::sort(keys.begin(), keys.end());
   for (const Augmented& a : representatives)
     for (const Augmented& b : representatives) {
       const Augmented q = lattice_representative(product(a, b), centrings);
-      if (std::find(representatives.begin(), representatives.end(), q) == representatives.end()) return false;
+      if (keyed) {
+        // An operator without a key equals no representative.
+        const std::optional<std::uint32_t> k = operator_key(q);
+        if (!k || !std::binary_search(keys.begin(), keys.end(), *k)) return false;
+      } else if (std::find(representatives.begin(), representatives.end(), q) == representatives.end()) {
+        return false;
+      }
     }
   return true;
 }
