@@ -184,10 +184,16 @@ int row_of_hm_symbol_any_spelling(std::string_view symbol) {
 int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case) {
   const std::string wanted = ignore_case ? string_utilities::u_case(symbol) : std::string(symbol);
   if (text::trimmed_length(wanted) > hall_symbol_width) return 0;
+  // The stored symbols are compared in place, upper-cased letter by letter
+  // as u_case does, with no copy of each.
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  const std::string_view w = text::trimmed(wanted);
   for (std::size_t k = 0; k < spgr_info.size(); ++k) {
-    const std::string& stored = spgr_info[k].hall_symbol;
-    if (text::blank_padded_equal(ignore_case ? string_utilities::u_case(stored) : stored, wanted))
-      return one_based(k);
+    const std::string_view stored = text::trimmed(spgr_info[k].hall_symbol);
+    if (stored.size() != w.size()) continue;
+    bool equal = true;
+    for (std::size_t i = 0; i < w.size() && equal; ++i) equal = (ignore_case ? upper(stored[i]) : stored[i]) == w[i];
+    if (equal) return one_based(k);
   }
   return 0;
 }
