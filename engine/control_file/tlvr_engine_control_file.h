@@ -86,8 +86,22 @@ void Echo_Resolution(int p);
 // the closing sections of limits, searches and restraints.
 void Load_Powder_Pattern_Blocks();
 // The phase blocks, each with its name, commands, flag lines, space group,
-// atoms, parameters and restraints.
+// atoms, parameters and restraints. Tests that need no phase block set
+// Read_Phase_Blocks_Stand_In: its action then takes the place of the blocks.
 void Read_Phase_Blocks();
+// The first records of phase n: its name line, its optional commands block,
+// then its flag lines and symmetry; `atoms` receives the phase's Nat.
+void Read_Phase_Commands(int phase, int& atoms);
+// The flag lines, bond-valence lines, space group and symmetry lines of phase
+// n.
+void Read_Phase_Flag_Lines(int phase);
+// The `atoms` atom lines of phase n.
+void Read_Atom_Lines(int phase, int atoms);
+// The profile, scale, cell and other parameter lines of phase n for every
+// pattern.
+void Read_Phase_Parameters(int phase);
+// The distance, angle and moment restraints of phase n.
+void Read_Soft_Constraints(int phase);
 // The limits of selected parameters, the controls of the global searches and
 // of single-crystal runs, and the general linear restraints.
 void Read_Limits_And_Search_Records();
@@ -97,6 +111,10 @@ void Symmetry_Constraints(bool dump);
 
 inline std::function<void(int)> Read_Laue_Pattern_Lines_Stand_In;
 inline std::function<void()> Read_Phase_Blocks_Stand_In;
+inline std::function<void(int)> Read_Phase_Flag_Lines_Stand_In;
+inline std::function<void(int, int)> Read_Atom_Lines_Stand_In;
+inline std::function<void(int)> Read_Phase_Parameters_Stand_In;
+inline std::function<void(int)> Read_Soft_Constraints_Stand_In;
 inline std::function<void()> Read_Limits_And_Search_Records_Stand_In;
 inline std::function<void(bool)> Symmetry_Constraints_Stand_In;
 

@@ -35,6 +35,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "tlvr_one_based.h"
 
@@ -712,6 +713,38 @@ struct Phase_Flags_Type {
   bool operator==(const Phase_Flags_Type&) const = default;
 };
 inline std::array<Phase_Flags_Type, Max_Phases> Phase_Flags;
+
+// The name line and the commands block of each phase, with what the block's
+// keywords set. Filled by the phase readers of the control file; the command
+// lines are read again by the symmetry constraints and the reflection-file
+// handling of the phase, and written back by the writer of the updated file.
+struct Phase_Commands_Type {
+  std::string Phase_Name;                  // the name line as read, 164 characters
+  std::vector<std::string> Command_Lines;  // the raw lines of the block, 132 characters each
+  int Command_Count = 0;                   // lines stored, 0..20
+  bool Content_Given = false;              // a CONTENT line was read
+  int Layer_Kind = 0;                      // 1, 2, 3 after LAYER_A, LAYER_B, LAYER_C
+  int Supercell_Order = 0;                 // the integer after the LAYER keyword
+  bool Mag_Merge = false;
+  bool Eff_Moment = false;
+  bool Save_Mag_Strf = false;
+  int Domain_Set = 0;  // magnetic-domain set 1..3 of the phase's MAGDOM lines, 0 none
+  bool operator==(const Phase_Commands_Type&) const = default;
+};
+inline std::array<Phase_Commands_Type, Max_Phases> Phase_Commands;
+
+// The chemical content of the cell as the last CONTENT line of any phase gave
+// it. Filled by the commands reader; read by the output of the weight
+// fractions.
+struct Cell_Content_Type {
+  static constexpr int Max_Species = 16;
+  int Species_Count = 0;
+  std::array<std::string, Max_Species> Species_Symbol;  // 2 characters
+  std::array<int, Max_Species> Species_Number{};
+  std::array<int, Max_Species> Species_Z{};  // atomic numbers
+  bool operator==(const Cell_Content_Type&) const = default;
+};
+inline Cell_Content_Type Cell_Content;
 
 struct Phase_Pattern_Flags_Type {
   int Contribution = 0;                      // 1 when the phase contributes to the pattern

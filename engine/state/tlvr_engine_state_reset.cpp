@@ -97,7 +97,11 @@ void Reset_Pattern_Data() {
   Resolution_Table = Resolution_Table_Type{};
 }
 
-void Reset_Phase_Data() { Phase_Flags = {}; }
+void Reset_Phase_Data() {
+  Phase_Flags = {};
+  Phase_Commands = {};
+  Cell_Content = Cell_Content_Type{};
+}
 
 void Reset_Phase_Pattern_Data() {
   Phase_Pattern_Flags = Fresh_Phase_Pattern_Flags();

@@ -83,6 +83,10 @@ void reset_engine_state() {
 
   Read_Laue_Pattern_Lines_Stand_In = nullptr;
   Read_Phase_Blocks_Stand_In = nullptr;
+  Read_Phase_Flag_Lines_Stand_In = nullptr;
+  Read_Atom_Lines_Stand_In = nullptr;
+  Read_Phase_Parameters_Stand_In = nullptr;
+  Read_Soft_Constraints_Stand_In = nullptr;
   Read_Limits_And_Search_Records_Stand_In = nullptr;
   Symmetry_Constraints_Stand_In = nullptr;
   Setup_Run_Stand_In = nullptr;

@@ -280,11 +280,16 @@ inline std::vector<std::string> error_lines() {
 
 // A scratch directory holding a small pradex.dim, and the engine's state as at
 // program start, with the control-file code "x".
+// The phase blocks replaced by nothing, for files that hold none.
+inline void no_phase_blocks() {}
+
 class Control_File_Test : public ::testing::Test {
  protected:
+  // Files of the tests hold no phase blocks unless a test reads them.
   Control_File_Test() {
     write_file("pradex.dim", {"MaxPOINT = 200 !", "MaxREFLX = 100 !", "MaxPARAM = 30 !", "MaxOVERL = 20 !"});
     Control_Code = "x";
+    Read_Phase_Blocks_Stand_In = no_phase_blocks;
   }
   Engine_Test_State state;
   Scratch_Directory dir;

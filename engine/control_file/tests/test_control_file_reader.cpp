@@ -213,7 +213,7 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
 
   // The Laue block of a pattern is read at its place among the wavelength
   // lines.
-  Read_Phase_Blocks_Stand_In = nullptr;
+  Read_Phase_Blocks_Stand_In = no_phase_blocks;
   std::vector<int> laue_patterns;
   Read_Laue_Pattern_Lines_Stand_In = [&](int p) { laue_patterns.push_back(p); };
   two.patterns[0].Uni = 10;
@@ -287,7 +287,7 @@ TEST_F(ControlFileReader, ClosingRulesOfASinglePattern) {
   ASSERT_EQ(read_control_file(powder.lines()), 0);
   EXPECT_EQ(Pattern_Slot(1).Ls2, 4);
 
-  Read_Phase_Blocks_Stand_In = nullptr;
+  Read_Phase_Blocks_Stand_In = no_phase_blocks;
   Single_File integrated;
   integrated.flags.Cry = 1;
   ASSERT_EQ(read_control_file(integrated.lines()), 0);
@@ -342,7 +342,7 @@ void read_a_large_file() {
   EXPECT_EQ(Run_Flags.Plot_Pattern, 3);
   EXPECT_FLOAT_EQ(Pattern_Slot(2).W_PAT, 0.6f);
   // Then a simulated annealing over four phases.
-  Read_Phase_Blocks_Stand_In = nullptr;
+  Read_Phase_Blocks_Stand_In = no_phase_blocks;
   Single_File annealing;
   annealing.flags.Nph = 4;
   annealing.flags.Cry = 3;

@@ -1,0 +1,191 @@
+// The phase blocks of the control file: the loop over the phases, and the
+// first records of each block, its name line and its commands block.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_control_file_internal.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_scattering_chemistry.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+
+namespace {
+
+constexpr std::size_t phase_name_width = 164;
+constexpr std::size_t command_line_width = 132;
+constexpr int max_command_lines = 20;
+
+std::string phase_number_text(int phase) { return fio::fmt("(I3)", phase); }
+
+void phase_error(std::string_view text, int phase) {
+  detail::Set_Reader_Error(100, {std::string(text) + phase_number_text(phase)});
+}
+
+// The upper-cased copy with its leading blanks removed, in which keywords are
+// sought.
+std::string keyword_copy(std::string_view line) { return su::u_case(text::trimmed(su::left_adjusted(line))); }
+
+// A CONTENT line: up to 16 pairs of a chemical symbol and a number from
+// column 8 on. A line that cannot be read is passed over with the reader's
+// state as it was.
+void read_content_line(int phase, const std::string& raw) {
+  const int status_before = su::findfmt_status;
+  const su::Message_Lines_Type messages_before = su::findfmt_messages;
+  std::string fields = raw.size() > 7 ? raw.substr(7) : std::string();
+  std::string format;
+  std::string mask;
+  for (int k = 0; k < Cell_Content_Type::Max_Species; ++k) mask += "2i";
+  su::findfmt(0, fields, mask, format, 0);
+  const bool found = su::findfmt_status == 0;
+  su::findfmt_status = status_before;
+  su::findfmt_messages = messages_before;
+  if (!found) return;
+  std::array<std::string, Cell_Content_Type::Max_Species> symbols;
+  std::array<int, Cell_Content_Type::Max_Species> numbers{};
+  std::vector<fio::detail::In_Target> targets;
+  for (int k = 0; k < Cell_Content_Type::Max_Species; ++k) {
+    symbols[k] = "  ";
+    targets.emplace_back(&symbols[k]);
+    targets.emplace_back(&numbers[k]);
+  }
+  {
+    const fio::Runtime_Error_Kept kept;
+    if (fio::detail::read_items(fields, format, targets) != 0) return;
+  }
+  Cell_Content_Type content;
+  content.Species_Symbol = symbols;
+  content.Species_Number = numbers;
+  while (content.Species_Count < Cell_Content_Type::Max_Species && numbers[content.Species_Count] != 0) {
+    const int k = content.Species_Count++;
+    std::string symbol(2, ' ');
+    int z = 0;
+    scattering_chemistry::element_symbol_of(symbols[k], symbol, &z);
+    content.Species_Symbol[k] = symbol;
+    content.Species_Z[k] = z;
+  }
+  Cell_Content = content;
+  at1(Phase_Commands, phase).Content_Given = true;
+}
+
+// The keywords of one command line of phase n; false with the reader's error
+// set.
+bool apply_command_keywords(int phase, const std::string& raw, const std::string& copy) {
+  Phase_Commands_Type& commands = at1(Phase_Commands, phase);
+  if (copy.find("CONTENT") != std::string::npos) read_content_line(phase, raw);
+  for (const auto& [keyword, kind] : {std::pair{"LAYER_A", 1}, {"LAYER_B", 2}, {"LAYER_C", 3}}) {
+    const std::size_t at = copy.find(keyword);
+    if (at == std::string::npos) continue;
+    int order = 0;
+    if (!detail::read_list_quietly(std::string_view(copy).substr(at + 7), order)) {
+      phase_error(" Error reading the order of the supercell in layered structure. Phase: ", phase);
+      return false;
+    }
+    commands.Layer_Kind = kind;
+    commands.Supercell_Order = order;
+    return true;
+  }
+  if (copy.find("MAG_MERGE") != std::string::npos) {
+    commands.Mag_Merge = true;
+  } else if (copy.find("EFF_MOMENT") != std::string::npos) {
+    commands.Eff_Moment = true;
+  } else if (copy.find("SAVE_MAG_STRF") != std::string::npos) {
+    commands.Save_Mag_Strf = true;
+  }
+  return true;
+}
+
+bool read_phase_name(int phase) {
+  std::string line;
+  do {
+    if (!detail::Read_Text_Line(line)) {
+      phase_error(" Error reading the phase name in PCR file. Phase: ", phase);
+      return false;
+    }
+  } while (!line.empty() && line[0] == '!');
+  at1(Phase_Commands, phase).Phase_Name = text::cut_to(line, phase_name_width);
+  return true;
+}
+
+bool read_commands_block(int phase) {
+  std::string line, copy;
+  do {
+    if (!detail::Read_Text_Line(line)) {
+      phase_error(" Error reading the command lines of Phase: ", phase);
+      return false;
+    }
+    line = text::cut_to(line, command_line_width);
+    copy = keyword_copy(line);
+  } while (!copy.empty() && (copy[0] == '!' || copy[0] == '#'));
+  if (copy.compare(0, 8, "COMMANDS") != 0) {
+    detail::Give_Back_Line();
+    return true;
+  }
+  std::vector<std::string> stored;
+  int count = 0;
+  for (;;) {
+    if (!detail::Read_Text_Line(line)) {
+      phase_error(" Error reading the command lines of Phase: ", phase);
+      return false;
+    }
+    line = text::cut_to(line, command_line_width);
+    copy = keyword_copy(line);
+    if (copy.compare(0, 3, "END") == 0) break;
+    ++count;
+    if (count > max_command_lines) continue;
+    stored.push_back(line);
+    if (!apply_command_keywords(phase, line, copy)) return false;
+  }
+  if (count > max_command_lines) {
+    detail::Set_Reader_Error(100, {" Too many command lines for Phase: " + phase_number_text(phase) +
+                                   " # limited to: " + phase_number_text(max_command_lines)});
+    return false;
+  }
+  Phase_Commands_Type& commands = at1(Phase_Commands, phase);
+  commands.Command_Lines = stored;
+  commands.Command_Count = count;
+  return true;
+}
+
+}  // namespace
+
+void Read_Phase_Commands(int phase, int& atoms) {
+  if (!read_phase_name(phase)) return;
+  if (!read_commands_block(phase)) return;
+  Read_Phase_Flag_Lines(phase);
+  atoms = at1(Phase_Flags, phase).Nat;
+}
+
+void Read_Phase_Blocks() {
+  if (Read_Phase_Blocks_Stand_In) {
+    Read_Phase_Blocks_Stand_In();
+    return;
+  }
+  Run_Flags.Restraints_Present = false;
+  Run_Flags.Integrated_Mode = false;
+  for (int n = 1; n <= Run_Flags.Nph; ++n) {
+    Phase_Flags_Type& flags = at1(Phase_Flags, n);
+    flags.Special_Form_Factor_Atoms = 0;
+    int atoms = 0;
+    Read_Phase_Commands(n, atoms);
+    if (detail::Reader_Failed()) return;
+    const int jbt = std::abs(flags.Jbt);
+    if (jbt != 3 && !(jbt == 2 && flags.Nat == 0)) {
+      Read_Atom_Lines(n, atoms);
+      if (detail::Reader_Failed()) return;
+    }
+    Read_Phase_Parameters(n);
+    if (detail::Reader_Failed()) return;
+    Read_Soft_Constraints(n);
+    if (detail::Reader_Failed()) return;
+  }
+}
+
+}  // namespace tlvr::engine
