@@ -102,6 +102,13 @@ void Read_Atom_Lines(int phase, int atoms);
 void Read_Phase_Parameters(int phase);
 // The distance, angle and moment restraints of phase n.
 void Read_Soft_Constraints(int phase);
+// Ties the cell of phase n in pattern p by the phase's Laue class: the
+// values of Current_Cell and the cell codewords (Profile_Code slots 6..11)
+// that the class fixes are set, Current_Metric gets the cell's
+// reciprocal-metric coefficients, and the first call for the phase after a
+// reading keeps its cell in Phase_Cell. The caller sets Current_Cell from the
+// cell line and stores the coefficients in the slots afterwards.
+void Apply_Cell_Constraints(int phase, int pattern);
 // The limits of selected parameters, the controls of the global searches and
 // of single-crystal runs, and the general linear restraints.
 void Read_Limits_And_Search_Records();

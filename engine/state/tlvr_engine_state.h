@@ -37,6 +37,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_one_based.h"
 
 namespace tlvr::engine {
@@ -769,9 +771,33 @@ inline Phase_Pattern_Flags_Type& Phase_Pattern(int phase, int pattern) {
   return at1(at1(Phase_Pattern_Flags, pattern), phase);
 }
 
-// Whether the first cell of each phase after the reading has been kept.
-// Cleared by the control-file reader at the start of every reading, set by
-// the cell constraints.
+// The symmetry of each phase as its symmetry lines give it. Filled by the
+// symmetry readers of the control file; read by the cell constraints, the
+// reflection generation and the structure factors.
+struct Phase_Symmetry_Type {
+  // Laue class 1..14: -1, 2/m, mmm, 4/m, 4/mmm, -3 R, -3m R, -3, -3m1, -31m,
+  // 6/m, 6/mmm, m3, m3m; 0 before the symmetry is read.
+  int Laue = 0;
+  bool operator==(const Phase_Symmetry_Type&) const = default;
+};
+inline std::array<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
+// The space group of each phase. Filled by the space-group reader of the
+// control file; read by the cell constraints (the unique axis of a
+// monoclinic group), the set-up and the output.
+inline std::array<crystallographic_symmetry::Group_Symmetry_Type, Max_Phases> Phase_Space_Group;
+
+// The cell of the phase in the pattern being read: a, b, c, alpha, beta,
+// gamma, and its reciprocal-metric coefficients of
+// 1/d^2 = A h^2 + B k^2 + C l^2 + D hk + E hl + F kl, with A, B, C at (1,1),
+// (2,2), (3,3) and D, E, F at (1,2), (1,3), (2,3). Set by the phase-parameter
+// reader from a cell line, constrained and completed by the cell
+// constraints, then copied back by the reader.
+inline std::array<float, 6> Current_Cell{};
+inline crystal_metrics::Mat3<float> Current_Metric{};
+// The first cell of each phase computed after the reading, and whether it
+// has been kept. The flags are cleared by the control-file reader at the
+// start of every reading; both are set by the cell constraints.
+inline std::array<crystal_metrics::Cell_Type, Max_Phases> Phase_Cell{};
 inline std::array<bool, Max_Phases> Phase_Cell_Stored{};
 
 // ----------------------------------------------------- atom parameters

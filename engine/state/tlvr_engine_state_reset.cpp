@@ -101,11 +101,15 @@ void Reset_Phase_Data() {
   Phase_Flags = {};
   Phase_Commands = {};
   Cell_Content = Cell_Content_Type{};
+  Phase_Symmetry = {};
+  Phase_Space_Group = {};
 }
 
 void Reset_Phase_Pattern_Data() {
   Phase_Pattern_Flags = Fresh_Phase_Pattern_Flags();
   Phase_Cell_Stored = {};
+  Current_Cell = {};
+  Current_Metric = {};
   if (Reflection_Arrays.SPEC_REF.allocated()) Reflection_Arrays.SPEC_REF.fill(false);
 }
 

@@ -1,0 +1,92 @@
+// The cell of a phase in one pattern tied by the phase's Laue class: the
+// values and codewords that the symmetry fixes, and the reciprocal-metric
+// coefficients of the cell.
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_state.h"
+
+namespace tlvr::engine {
+
+namespace {
+
+// The unique axis of a monoclinic group from its setting text ("b", "-b",
+// "c1" ...); blank when the text names none.
+char unique_axis(const std::string& setting) {
+  char first = setting.empty() ? ' ' : setting[0];
+  if (first == '-') first = setting.size() > 1 ? setting[1] : ' ';
+  return first == 'b' || first == 'c' || first == 'a' ? first : ' ';
+}
+
+}  // namespace
+
+void Apply_Cell_Constraints(int phase, int pattern) {
+  std::array<float, 6>& cell = Current_Cell;
+  // The codewords of a, b, c, alpha, beta, gamma.
+  float* code[6];
+  for (int k = 0; k < 6; ++k) code[k] = &Profile_Parameters.Profile_Code(phase, 6 + k, pattern);
+  enum { a, b, c, alpha, beta, gamma };
+  const auto right = [&](std::initializer_list<int> angles) {
+    for (int k : angles) {
+      cell[k] = 90.0f;
+      *code[k] = 0.0f;
+    }
+  };
+  switch (at1(Phase_Symmetry, phase).Laue) {
+    case 2:
+      switch (unique_axis(at1(Phase_Space_Group, phase).Setting_Choice)) {
+        case 'b': right({alpha, gamma}); break;
+        case 'c': right({alpha, beta}); break;
+        case 'a': right({beta, gamma}); break;
+        default: break;
+      }
+      break;
+    case 3: right({alpha, beta, gamma}); break;
+    case 4:
+    case 5:
+      cell[b] = cell[a];
+      *code[b] = *code[a];
+      right({alpha, beta, gamma});
+      break;
+    case 6:
+    case 7:
+      cell[b] = cell[c] = cell[a];
+      *code[b] = *code[c] = *code[a];
+      cell[beta] = cell[gamma] = cell[alpha];
+      *code[beta] = *code[gamma] = *code[alpha];
+      break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+      // The hk coefficient that the gamma slot carries equals A here.
+      cell[b] = cell[a];
+      *code[b] = *code[a];
+      right({alpha, beta});
+      cell[gamma] = 120.0f;
+      *code[gamma] = *code[a];
+      break;
+    case 13:
+    case 14:
+      cell[b] = cell[c] = cell[a];
+      *code[b] = *code[c] = *code[a];
+      right({alpha, beta, gamma});
+      break;
+    default: break;
+  }
+  crystal_metrics::Cell_Type work;
+  crystal_metrics::set_crystal_cell({cell[a], cell[b], cell[c]}, {cell[alpha], cell[beta], cell[gamma]}, work, "A");
+  const auto& g = work.GR;
+  Current_Metric[0][0] = g[0][0];
+  Current_Metric[1][1] = g[1][1];
+  Current_Metric[2][2] = g[2][2];
+  Current_Metric[0][1] = 2.0f * g[0][1];
+  Current_Metric[0][2] = 2.0f * g[0][2];
+  Current_Metric[1][2] = 2.0f * g[1][2];
+  if (!at1(Phase_Cell_Stored, phase)) {
+    at1(Phase_Cell, phase) = work;
+    at1(Phase_Cell_Stored, phase) = true;
+  }
+}
+
+}  // namespace tlvr::engine
