@@ -32,6 +32,7 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_optimization_lsq.h"
+#include "tlvr_powder_patterns.h"
 
 namespace fendral {
 
@@ -212,6 +213,8 @@ struct Stacking_Model {
 
 inline Stacking_Model Model;
 inline tlvr::fendral::Engine_Data Engine;
+// The observed pattern of the optimisation modes, with its background.
+inline tlvr::powder_patterns::Powder_Pattern_Type Observed_Pattern;
 
 // ------------------------------------------------------ input file and frame
 // Reads the whole input file into Model; false with input_error and
@@ -272,6 +275,12 @@ std::string Scattering_File_Path(std::optional<std::string_view> pradex);
 std::string Cpu_Time_Line(double seconds);
 // The calculated powder pattern file.
 bool Write_Powder_Pattern(const std::string& file_name);
+
+// Loads the observed pattern of the EXPERIMENTAL section into
+// Observed_Pattern (without a range from the input the calculation takes the
+// pattern's) and, with BGRINTER, its background from the points file; a file
+// that cannot be read is told on the console and the run goes on.
+void Load_Observed_Pattern();
 
 // The whole run; the exit status.
 int Stacking_Fault_Main(const std::vector<std::string>& args);

@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "fendral_internal.h"
-#include "tlvr_powder_patterns.h"
 
 namespace fendral {
 
@@ -17,34 +16,6 @@ namespace fe = tlvr::fendral;
 namespace {
 
 constexpr int pattern_unit = 25;
-
-// The observed pattern of a refinement.
-tlvr::powder_patterns::Powder_Pattern_Type Observed_Pattern;
-
-std::string trimmed(std::string_view text) { return without_trailing_blanks(left_adjust(text)); }
-
-// Loads the observed pattern; without a range from the input it gives the
-// calculation the pattern's range.
-void load_observed_pattern() {
-  Stacking_Model& m = Model;
-  console(" => Reading Pattern file=" + without_trailing_blanks(m.pattern_file));
-  namespace pp = tlvr::powder_patterns;
-  pp::Load_Powder_Pattern(m.pattern_file, Observed_Pattern, m.pattern_format);
-  if (pp::Err_Patterns) {
-    console(without_trailing_blanks(pp::Err_Patterns_Message));
-    return;
-  }
-  if (Engine.two_theta_min <= 1.0e-7 && Engine.two_theta_max <= 1.0e-7 && Engine.theta_step <= 1.0e-7 &&
-      Observed_Pattern.step > 0.0f) {
-    m.th2_min = Observed_Pattern.x_min;
-    m.th2_max = Observed_Pattern.x_max;
-    m.d_theta = Observed_Pattern.step;
-    m.calc_points = static_cast<int>(std::lround((m.th2_max - m.th2_min) / m.d_theta + 1.0f));
-    Engine.two_theta_min = m.th2_min * Engine.deg_to_rad;
-    Engine.two_theta_max = m.th2_max * Engine.deg_to_rad;
-    Engine.theta_step = 0.5 * m.d_theta * Engine.deg_to_rad;
-  }
-}
 
 // The symmetry step; false when the run cannot go on.
 bool symmetry(bool& run_ok) {
@@ -80,7 +51,35 @@ void simulate(const std::string& input_file, const std::string& root, bool& run_
   }
 }
 
+std::string trimmed(std::string_view text) { return without_trailing_blanks(left_adjust(text)); }
+
 }  // namespace
+
+void Load_Observed_Pattern() {
+  namespace pp = tlvr::powder_patterns;
+  Stacking_Model& m = Model;
+  console(" => Reading Pattern file=" + without_trailing_blanks(m.pattern_file));
+  pp::Load_Powder_Pattern(m.pattern_file, Observed_Pattern, m.pattern_format);
+  if (pp::Err_Patterns) {
+    console(without_trailing_blanks(pp::Err_Patterns_Message));
+  } else if (Engine.two_theta_min <= 1.0e-7 && Engine.two_theta_max <= 1.0e-7 && Engine.theta_step <= 1.0e-7 &&
+             Observed_Pattern.step > 0.0f) {
+    m.th2_min = Observed_Pattern.x_min;
+    m.th2_max = Observed_Pattern.x_max;
+    m.d_theta = Observed_Pattern.step;
+    m.calc_points = static_cast<int>(std::lround((m.th2_max - m.th2_min) / m.d_theta + 1.0f));
+    Engine.two_theta_min = m.th2_min * Engine.deg_to_rad;
+    Engine.two_theta_max = m.th2_max * Engine.deg_to_rad;
+    Engine.theta_step = 0.5 * m.d_theta * Engine.deg_to_rad;
+  }
+  // The background points are read also when the pattern was not: the
+  // messages of both files are then on the console.
+  if (m.bgr_interpolated) {
+    console(" => Reading Background file=" + without_trailing_blanks(m.background_file));
+    pp::Load_Background_Points(m.background_file, m.background_kind, Observed_Pattern);
+    if (pp::Err_Patterns) console(without_trailing_blanks(pp::Err_Patterns_Message));
+  }
+}
 
 [[noreturn]] void Wait_And_Stop(int status) {
   console(" => Press <Enter> to finish ...");
@@ -185,7 +184,7 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
     bool job_done = false;
     if (read) {
       run_ok = fe::Read_Scattering_Factors(Engine);
-      if (Model.calc_mode != mode_simulation) load_observed_pattern();
+      if (Model.calc_mode != mode_simulation) Load_Observed_Pattern();
       // The symmetry tests draw their points with the settings of the
       // preparation, so the layer statistics and the first steps of the
       // preparation run before them.

@@ -404,6 +404,66 @@ TEST(FendralRun, OptimisationModes) {
   EXPECT_FALSE(fs::exists(dir / "lma_new.flts"));
 }
 
+// BGRINTER: the points file becomes the background of the observed pattern,
+// joined by straight lines; a file that cannot be read is told on the
+// console, leaves the background at zero, and the run goes on.
+TEST(FendralRun, BackgroundPointsOfTheObservedPattern) {
+  tool_tests::Scratch_Directory dir("fendral_background");
+  std::string counts;
+  for (int i = 0; i < 21; ++i) counts += " " + std::to_string(1000 + i);
+  tool_tests::write_file(dir / "pattern.dat", "10.0 0.5 20.0 scan\n" + counts + "\n");
+  tool_tests::write_file(dir / "bgr.dat", "! position, background\n10.0 100\n15.0, 200\n\n20.0 150\n");
+  tool_tests::write_file(dir / "bad.dat", "10.0 100\n15.0 abc\n");
+  tool_tests::write_file(dir / "none.dat", "# nothing\n");
+  const std::string pattern = (dir / "pattern.dat").string();
+  struct Case {
+    std::string pattern, points, message;
+    std::vector<std::pair<int, float>> background;  // point (from 1), value
+  };
+  const std::vector<Case> cases = {
+      {pattern, (dir / "bgr.dat").string(), "", {{1, 100}, {6, 150}, {11, 200}, {16, 175}, {21, 150}}},
+      {pattern, (dir / "gone.dat").string(), " The file " + (dir / "gone.dat").string() + " doesn't exist", {}},
+      {pattern, (dir / "bad.dat").string(), " Error reading background file!", {}},
+      {pattern, (dir / "none.dat").string(), " No background points in the file: " + (dir / "none.dat").string(), {}},
+      {(dir / "gone.dat").string(), (dir / "bgr.dat").string(), "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern + " " + c.points);
+    Flts_Input input;
+    input.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "TOL 0.0001", "NPRINT 1"});
+    input.with("EXPERIMENTAL", {"FILE " + c.pattern + " 1 0", "FFORMAT FREE", "BGRINTER " + c.points});
+    ASSERT_TRUE(read(input).ok);
+    fendral::Observed_Pattern = {};
+    tlvr::fortran_io::Unit_Redirect console(6);
+    fendral::Load_Observed_Pattern();
+    const std::string out = console.output();
+    EXPECT_TRUE(tool_tests::has_line(out, " => Reading Background file=" + c.points)) << out;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(tool_tests::has_line(out, c.message)) << out;
+    }
+    const auto& p = fendral::Observed_Pattern;
+    if (c.pattern != pattern) continue;
+    ASSERT_EQ(p.npoints, 21);
+    ASSERT_EQ(p.background.size(), 21u);
+    if (c.background.empty()) {
+      EXPECT_TRUE(std::all_of(p.background.begin(), p.background.end(), [](float b) { return b == 0.0f; }));
+    }
+    for (const auto& [i, value] : c.background) EXPECT_NEAR(tlvr::at1(p.background, i), value, 1e-3) << i;
+    EXPECT_EQ(p.y[0], 1000.0f);  // the counts are kept as observed
+  }
+
+  // The whole run: the damaged file is told and the run ends normally.
+  Flts_Input lma;
+  lma.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "TOL 0.0001", "NPRINT 1"});
+  lma.with("EXPERIMENTAL", {"FILE pattern.dat 1 0", "FFORMAT FREE", "BGRINTER bad.dat"});
+  tool_tests::write_file(dir / "lma.flts", lma.text());
+  const auto run = fendral_run(dir.path, {"lma.flts"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => Reading Background file=bad.dat")) << run.output;
+  EXPECT_TRUE(tool_tests::has_line(run.output, " Error reading background file!"));
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally...."));
+}
+
 }  // namespace
 
 namespace {
