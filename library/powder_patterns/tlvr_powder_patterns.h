@@ -173,6 +173,15 @@ void Parse_KX7_Old_File(int unit, Powder_Pattern_Type& pattern);
 // line of ten intensities and a line of their ten deviations (10F8.0).
 void Parse_Nls_File(int unit, Powder_Pattern_Type& pattern);
 
+// GSAS files: the title, a BANK record among the first 7 records (the
+// requested bank is searched further on), then the data of its DATTYP in
+// fixed columns: STD (counter numbers and intensities, or intensities alone
+// for time of flight), ESD (intensities and deviations) or ALT (positions in
+// 1/32 of a unit, intensities and deviations; RALF bins give counts per 1000
+// units of x). Without `tof` the data are constant-wavelength bank 1 in
+// centidegrees; with "TOF" or "TOF<n>" they are time-of-flight bank n.
+void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::string_view> tof = std::nullopt);
+
 // ---------------------------------------------------------------------------
 // Writers.
 

@@ -132,8 +132,8 @@ void run_reader(Reader reader, int unit, const Mode_Choice& choice, Powder_Patte
     case Reader::hb4: not_read_yet("HB4"); break;
     case Reader::dmc_hrpt: not_read_yet("DMC/HRPT"); break;
     case Reader::socabim: not_read_yet("SOCABIM"); break;
-    case Reader::gsas: not_read_yet("GSAS"); break;
-    case Reader::gsas_tof: not_read_yet("GSASTOF (selector " + std::string(text::trimmed(choice.selector)) + ")"); break;
+    case Reader::gsas: Parse_Gsas_File(unit, pattern); break;
+    case Reader::gsas_tof: Parse_Gsas_File(unit, pattern, choice.selector); break;
     case Reader::time_variable: not_read_yet("TIMEVARIABLE"); break;
   }
 }

@@ -44,6 +44,11 @@ TEST_F(LoadPattern, ModesGiveKindAxisAndLabel) {
       {"pattern_old.kx7", "OldKV5", "neutrons_cw", "  1  - OldKV5", "2theta", "2theta(degrees)", true, 10},
       {"pattern.nls", "NLS", "xrays_cw", "  4  - NLS", "2theta", "2theta(degrees)", true, 13},
       {"pattern.xys", "XYSigma", "unknown", " 10  - XYSigma", "2theta", "", true, 16},
+      {"pattern.gsas", "GSAS", "constant_wavelength", " 12  - GSAS", "2theta", "2theta(degrees)", true, 23},
+      // The bank is the character after GSASTOF: 1 when there is none.
+      {"pattern_tof.gsas", "GSASTOF", "neutrons_tof", " 12  - GSASTOF", "TOF", "TOF(micro-seconds)", true, 12},
+      {"pattern_tof.gsas", "gsastof3", "neutrons_tof", " 12  - gsastof3", "TOF", "TOF(micro-seconds)", true, 12},
+      {"pattern_tof.gsas", "GSASTOF12", "neutrons_tof", " 12  - GSASTOF12", "TOF", "TOF(micro-seconds)", true, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture + " " + c.mode.value_or("(no mode)"));
@@ -65,20 +70,27 @@ TEST_F(LoadPattern, ModesGiveKindAxisAndLabel) {
   }
 }
 
-TEST_F(LoadPattern, FormatsNotReadYetSayWhichAndStillLabelThePattern) {
+TEST_F(LoadPattern, GsasTimeOfFlightBankFromTheMode) {
+  const std::pair<std::string, float> cases[] = {{"GSASTOF", 1000.0f}, {"GSASTOF3", 2000.0f}, {"GSASTOF1", 1000.0f}};
+  for (const auto& [mode, x_min] : cases) {
+    SCOPED_TRACE(mode);
+    Powder_Pattern_Type p;
+    Load_Powder_Pattern(fixture_path("pattern_tof.gsas"), p, mode);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    EXPECT_EQ(p.x_min, x_min);
+    EXPECT_EQ(p.x[11], x_min + 44.0f);
+    EXPECT_FLOAT_EQ(p.sigma[11], 10.5f * 10.5f);
+  }
+}
+
+TEST_F(LoadPattern, FailedReadsStillLabelThePattern) {
   struct Case {
     std::string mode, kind, instrument, scattering_variable, message;
   };
   const Case cases[] = {
       {"kw3", "neutrons_cw", "  3  - kw3", "2theta", " Pattern files of mode KW3/KU9 are not read yet"},
       {"HRPT", "neutrons_cw", "  8  - HRPT", "2theta", " Pattern files of mode DMC/HRPT are not read yet"},
-      {"gsas", "constant_wavelength", " 12  - gsas", "2theta", " Pattern files of mode GSAS are not read yet"},
-      {"GSASTOF", "neutrons_tof", " 12  - GSASTOF", "TOF",
-       " Pattern files of mode GSASTOF (selector TOF) are not read yet"},
-      {"GSASTOF3", "neutrons_tof", " 12  - GSASTOF3", "TOF",
-       " Pattern files of mode GSASTOF (selector TOF3) are not read yet"},
-      {"gsastof12", "neutrons_tof", " 12  - gsastof12", "TOF",
-       " Pattern files of mode GSASTOF (selector TOF1) are not read yet"},
+      {"gsas", "constant_wavelength", " 12  - gsas", "2theta", " => Error in the input GSAS-file: BANK not found!"},
       // Cut to 12 before the comparison; the label is cut to 20.
       {"TimeVariableXY", "xrays_cw", " 11  - TimeVariableX", "2theta",
        " Pattern files of mode TIMEVARIABLE are not read yet"},
@@ -214,7 +226,10 @@ TEST_F(LoadPattern, DamagedFilesOfEveryFormatNeverCrash) {
                             {"pattern.xys", "XYSIGMA", Parse_XYSigma_File},
                             {"pattern.kx7", "KX7", Parse_KX7_File},
                             {"pattern_old.kx7", "KX7OLD", Parse_KX7_Old_File},
-                            {"pattern.nls", "NLS", Parse_Nls_File}};
+                            {"pattern.nls", "NLS", Parse_Nls_File},
+                            {"pattern.gsas", "GSAS", [](int u, Powder_Pattern_Type& p) { Parse_Gsas_File(u, p); }},
+                            {"pattern_tof.gsas", "GSASTOF3",
+                             [](int u, Powder_Pattern_Type& p) { Parse_Gsas_File(u, p, "TOF3"); }}};
   const auto consistent = [](const Powder_Pattern_Type& p) {
     if (Err_Patterns) return !Err_Patterns_Message.empty();
     const auto n = static_cast<std::size_t>(p.npoints);
