@@ -1,6 +1,6 @@
 // Points per second loaded from pattern files of 100,000 points: an XYSigma
-// file at a variable step brought onto a constant step, and a free-format
-// file.
+// file at a variable step brought onto a constant step, a free-format file
+// and a time-of-flight GSAS bank of intensities and deviations.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,6 +45,20 @@ std::string free_format() {
   return file;
 }
 
+// A GSAS ESD bank: five (intensity, deviation) pairs of 8 columns a record.
+std::string gsas_esd() {
+  const std::string file = bench_file("esd.gsas");
+  std::ofstream out(file);
+  out << "bench bank\nBANK 1 100000 20000 CONST 1000.0 0.5 0 0 ESD\n";
+  char field[24];
+  for (int k = 0; k < points; ++k) {
+    const double y = 200.0 + 5000.0 * std::exp(-std::pow(std::fmod(k * 0.01, 20.0) - 10.0, 2));
+    std::snprintf(field, sizeof field, "%8.1f%8.2f", y, std::sqrt(y));
+    out << field << (k % 5 == 4 ? "\n" : "");
+  }
+  return file;
+}
+
 void load(benchmark::State& state, const std::string& file, const char* mode) {
   pp::Powder_Pattern_Type pattern;
   for (auto _ : state) {
@@ -65,3 +79,6 @@ BENCHMARK(BM_load_xysigma_regridded)->Unit(benchmark::kMillisecond);
 
 static void BM_load_free_format(benchmark::State& state) { load(state, free_format(), "FreeFormat"); }
 BENCHMARK(BM_load_free_format)->Unit(benchmark::kMillisecond);
+
+static void BM_load_gsas_esd(benchmark::State& state) { load(state, gsas_esd(), "GSASTOF"); }
+BENCHMARK(BM_load_gsas_esd)->Unit(benchmark::kMillisecond);

@@ -182,6 +182,13 @@ void Parse_Nls_File(int unit, Powder_Pattern_Type& pattern);
 // centidegrees; with "TOF" or "TOF<n>" they are time-of-flight bank n.
 void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::string_view> tof = std::nullopt);
 
+// Socabim UXD files: "_" keyword lines (start, step, step time, step count,
+// the wavelengths into conversion 1 to 3), then after _COUNTS, _CPS,
+// _2THETACOUNTS or _2THETACPS the intensities (after an angle that is not
+// kept), separated by tabs, ";", "," or blanks. x follows the start and the
+// step; counts per second get the variance |y| / step time.
+void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern);
+
 // ---------------------------------------------------------------------------
 // Writers.
 

@@ -131,7 +131,7 @@ void run_reader(Reader reader, int unit, const Mode_Choice& choice, Powder_Patte
     case Reader::kw3_ku9: not_read_yet("KW3/KU9"); break;
     case Reader::hb4: not_read_yet("HB4"); break;
     case Reader::dmc_hrpt: not_read_yet("DMC/HRPT"); break;
-    case Reader::socabim: not_read_yet("SOCABIM"); break;
+    case Reader::socabim: Parse_Uxd_File(unit, pattern); break;
     case Reader::gsas: Parse_Gsas_File(unit, pattern); break;
     case Reader::gsas_tof: Parse_Gsas_File(unit, pattern, choice.selector); break;
     case Reader::time_variable: not_read_yet("TIMEVARIABLE"); break;

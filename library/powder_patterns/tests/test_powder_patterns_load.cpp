@@ -45,6 +45,7 @@ TEST_F(LoadPattern, ModesGiveKindAxisAndLabel) {
       {"pattern.nls", "NLS", "xrays_cw", "  4  - NLS", "2theta", "2theta(degrees)", true, 13},
       {"pattern.xys", "XYSigma", "unknown", " 10  - XYSigma", "2theta", "", true, 16},
       {"pattern.gsas", "GSAS", "constant_wavelength", " 12  - GSAS", "2theta", "2theta(degrees)", true, 23},
+      {"pattern.uxd", "Socabim", "xrays_cw", "  9  - Socabim", "2theta", "2theta(degrees)", true, 23},
       // The bank is the character after GSASTOF: 1 when there is none.
       {"pattern_tof.gsas", "GSASTOF", "neutrons_tof", " 12  - GSASTOF", "TOF", "TOF(micro-seconds)", true, 12},
       {"pattern_tof.gsas", "gsastof3", "neutrons_tof", " 12  - gsastof3", "TOF", "TOF(micro-seconds)", true, 12},
@@ -228,6 +229,7 @@ TEST_F(LoadPattern, DamagedFilesOfEveryFormatNeverCrash) {
                             {"pattern_old.kx7", "KX7OLD", Parse_KX7_Old_File},
                             {"pattern.nls", "NLS", Parse_Nls_File},
                             {"pattern.gsas", "GSAS", [](int u, Powder_Pattern_Type& p) { Parse_Gsas_File(u, p); }},
+                            {"pattern.uxd", "SOCABIM", Parse_Uxd_File},
                             {"pattern_tof.gsas", "GSASTOF3",
                              [](int u, Powder_Pattern_Type& p) { Parse_Gsas_File(u, p, "TOF3"); }}};
   const auto consistent = [](const Powder_Pattern_Type& p) {

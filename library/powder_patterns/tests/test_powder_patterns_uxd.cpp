@@ -1,0 +1,129 @@
+// Socabim UXD files: header keywords, the four data layouts and their
+// separators, scans longer than announced, and damaged headers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "powder_patterns_test_files.h"
+#include "tlvr_powder_patterns.h"
+
+using namespace tlvr::powder_patterns;
+using powder_patterns_test::read_text;
+
+namespace {
+
+class UxdFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { Init_Err_Patterns(); }
+  void TearDown() override { Init_Err_Patterns(); }
+};
+
+// n counts 100, 101, ... `per` a line, values joined by `separator`; with
+// `angle` each line starts with an angle that is not on the grid.
+std::string counts(int n, int per, const std::string& separator = " ", bool angle = false) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const bool first = i % per == 0;
+    if (first && angle) text += "99.9" + separator;
+    else if (!first) text += separator;
+    text += std::to_string(100 + i);
+    if ((i + 1) % per == 0 || i + 1 == n) text += "\n";
+  }
+  return text;
+}
+
+TEST_F(UxdFiles, LayoutsAndGrid) {
+  struct Case {
+    std::string name, text;
+    int npoints;
+    float x_min, step, x_max;
+    // Variance of point 1 and of the last point.
+    float first_variance, last_variance;
+  };
+  const std::string head = "; a comment\n_START = 10.0\n\n_STEPSIZE = 0.02\n";
+  const Case cases[] = {
+      {"3501 counts", head + "_STEPCOUNT = 3501\n_COUNTS\n" + counts(3501, 8), 3501, 10.0f, 0.02f, 80.0f, 100.0f,
+       3600.0f},
+      // Sized for (160 - 10) / 0.02 + 1 = 7501 points, 9000 are read.
+      {"no step count, a longer scan", head + "_COUNTS\n" + counts(9000, 8), 9000, 10.0f, 0.02f, 189.98f, 100.0f,
+       9099.0f},
+      {"counts per second", head + "_STEPTIME = 2.0\n_STEPCOUNT = 20\n_CPS\n" + counts(20, 5), 20, 10.0f, 0.02f,
+       10.38f, 50.0f, 59.5f},
+      {"counts per second without step time", head + "_STEPCOUNT = 20\n_CPS\n" + counts(20, 5), 20, 10.0f, 0.02f,
+       10.38f, 100.0f, 119.0f},
+      {"tab-separated angle and count", head + "_2THETACOUNTS\n" + counts(12, 1, "\t", true), 12, 10.0f, 0.02f,
+       10.22f, 100.0f, 111.0f},
+      {"semicolons, angle and three counts", head + "_2THETACPS\n" + counts(12, 3, ";", true), 12, 10.0f, 0.02f,
+       10.22f, 100.0f, 111.0f},
+      {"blank lines inside the data", head + "_COUNTS\n100 101\n\n102 103\n", 4, 10.0f, 0.02f, 10.06f, 100.0f,
+       103.0f},
+      // A closing text line ends the data; its line is not counted.
+      {"a closing text", head + "_COUNTS\n100 101\n102 103\nend of data\n", 4, 10.0f, 0.02f, 10.06f, 100.0f,
+       103.0f},
+      {"a last line that does not read", head + "_COUNTS\n100 101\n102 1x3\n", 2, 10.0f, 0.02f, 10.02f, 100.0f,
+       101.0f},
+      {"lower-case or indented keywords are not read", "_start = 20.0\n _START = 30.0\n" + head + "_COUNTS\n1 2\n",
+       2, 10.0f, 0.02f, 10.02f, 1.0f, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    p.monitor = 5.0f;
+    read_text(Parse_Uxd_File, c.text, p);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    ASSERT_EQ(p.npoints, c.npoints);
+    EXPECT_FLOAT_EQ(p.x_min, c.x_min);
+    EXPECT_FLOAT_EQ(p.step, c.step);
+    EXPECT_NEAR(p.x_max, c.x_max, 1.0e-3f);
+    const auto last = static_cast<std::size_t>(c.npoints - 1);
+    EXPECT_EQ(p.x[0], c.x_min);
+    EXPECT_EQ(p.x[last], p.x_max);
+    EXPECT_EQ(p.y[last] - p.y[0], static_cast<float>(last)) << "every intensity kept, in order";
+    EXPECT_FLOAT_EQ(p.sigma[0], c.first_variance);
+    EXPECT_FLOAT_EQ(p.sigma[last], c.last_variance);
+    EXPECT_EQ(p.y_min, p.y[0]);
+    EXPECT_EQ(p.y_max, p.y[last]);
+    EXPECT_EQ(p.monitor, 0.0f);
+  }
+}
+
+TEST_F(UxdFiles, WavelengthsAndAGridlessFile) {
+  Powder_Pattern_Type p;
+  read_text(Parse_Uxd_File, "_WL1 = 1.5406\n_WL2=1.5444\n_WLRATIO = 0.5\n_STEPCOUNT=3\n_2THETACOUNTS\n5\t7\n6\t8\n",
+            p);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.conversion[0], 1.5406f);
+  EXPECT_EQ(p.conversion[1], 1.5444f);
+  EXPECT_EQ(p.conversion[2], 0.5f);
+  ASSERT_EQ(p.npoints, 2);
+  // Without start and step every x is 0: the angle column is not used.
+  EXPECT_EQ(p.x[1], 0.0f);
+  EXPECT_EQ(p.y[1], 8.0f);
+}
+
+TEST_F(UxdFiles, DamagedHeaders) {
+  struct Case {
+    std::string name, text, message;
+  };
+  const std::string mode = " Error on Socabim UXD Intensity file, check your mode parameter!";
+  const std::string instr = " Error on Socabim UXD Intensity file, check your instr parameter!";
+  const Case cases[] = {
+      {"no data keyword", "_START = 10\n_STEPSIZE = 0.02\n", mode},
+      {"nothing after a data keyword with =", "_STEPSIZE = 0.02\n_COUNTS = 3\n", mode},
+      {"no step and no count", "_START = 10\n_COUNTS\n1 2\n", " Error in Intensity file, Number of points negative or zero!"},
+      {"no data line", "_STEPSIZE = 0.02\n_COUNTS\n\n\n", instr},
+      {"unreadable value", "_STEPSIZE = 0.0x2\n_COUNTS\n1\n",
+       " Error on Socabim UXD Intensity file, unreadable value of _STEPSIZE: _STEPSIZE = 0.0x2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    read_text(Parse_Uxd_File, c.text, p);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, c.message);
+  }
+}
+
+}  // namespace

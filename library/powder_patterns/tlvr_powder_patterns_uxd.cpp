@@ -1,0 +1,220 @@
+// Socabim UXD pattern files: underscore keyword lines, then counts or counts
+// per second, with or without an angle column, on an equally spaced grid.
+#include <array>
+#include <cmath>  // fabs
+#include <new>    // bad_alloc
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+#include "tlvr_powder_patterns.h"
+#include "tlvr_powder_patterns_internal.h"
+
+namespace tlvr::powder_patterns {
+
+namespace fio = fortran_io;
+using detail::set_error;
+
+namespace {
+
+constexpr std::size_t line_width = 132;
+constexpr std::string_view msg_mode = " Error on Socabim UXD Intensity file, check your mode parameter!";
+constexpr std::string_view msg_instr = " Error on Socabim UXD Intensity file, check your instr parameter!";
+// A scan without a step count is taken to end at this angle.
+constexpr float default_last_angle = 160.0f;
+
+struct Data_Keyword {
+  std::string_view word;
+  bool angle_column;
+  bool per_second;
+};
+
+// Tested in this order, before the header keywords.
+constexpr std::array<Data_Keyword, 4> data_keywords = {{
+    {"_COUNTS", false, false},
+    {"_CPS", false, true},
+    {"_2THETACOUNTS", true, false},
+    {"_2THETACPS", true, true},
+}};
+
+bool blank(std::string_view line) { return text::trimmed_length(line) == 0; }
+
+// The next line that is not blank; false at the end or on a read error.
+bool next_filled_line(int unit, std::string& line) {
+  do {
+    if (detail::read_line(unit, line, line_width) != 0) return false;
+  } while (blank(line));
+  return true;
+}
+
+// The values of a data line: split at the separator (at most `most` of
+// them, blanks trimmed, empty pieces at the end dropped) or, with no
+// separator, at blanks.
+std::vector<std::string_view> line_values(std::string_view line, char separator, std::size_t most) {
+  std::vector<std::string_view> values;
+  if (separator == ' ') {
+    std::size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && line[i] == ' ') ++i;
+      const std::size_t start = i;
+      while (i < line.size() && line[i] != ' ') ++i;
+      if (i > start) values.push_back(line.substr(start, i - start));
+    }
+    return values;
+  }
+  std::size_t start = 0;
+  while (values.size() < most && start <= line.size()) {
+    const std::size_t end = std::min(line.find(separator, start), line.size());
+    values.push_back(text::stripped(line.substr(start, end - start)));
+    start = end + 1;
+  }
+  while (!values.empty() && values.back().empty()) values.pop_back();
+  return values;
+}
+
+char separator_of(std::string_view line) {
+  for (char c : {'\t', ';', ','})
+    if (line.find(c) != std::string_view::npos) return c;
+  return ' ';
+}
+
+// Reads the values of a line; false when one does not read as a number.
+bool read_values(const std::vector<std::string_view>& values, std::vector<float>& out) {
+  out.clear();
+  for (std::string_view v : values) {
+    float f = 0.0f;
+    if (v.empty() || fio::read_list(v, f) != 0) return false;
+    out.push_back(f);
+  }
+  return true;
+}
+
+}  // namespace
+
+void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
+  const detail::Runtime_Error_Kept runtime_error_kept;
+  Init_Err_Patterns();
+  pattern.t_sample = pattern.t_setting = pattern.spare = pattern.monitor = 0.0f;
+
+  struct Header_Keyword {
+    std::string_view word;
+    float* field;
+  };
+  float step_time = 0.0f;
+  float step_count = 0.0f;
+  const std::array<Header_Keyword, 8> header_keywords = {{
+      {"_2THETA", &pattern.x_min},
+      {"_START", &pattern.x_min},
+      {"_STEPSIZE", &pattern.step},
+      {"_STEPTIME", &step_time},
+      {"_STEPCOUNT", &step_count},
+      {"_WL1", &at1(pattern.conversion, 1)},
+      {"_WL2", &at1(pattern.conversion, 2)},
+      {"_WLRATIO", &at1(pattern.conversion, 3)},
+  }};
+
+  std::string line;
+  const Data_Keyword* data = nullptr;
+  bool counted = false;
+  while (data == nullptr) {
+    if (detail::read_line(unit, line, line_width) != 0) {
+      set_error(msg_mode);
+      return;
+    }
+    if (blank(line)) continue;
+    for (const Data_Keyword& k : data_keywords)
+      if (line.starts_with(k.word)) {
+        data = &k;
+        break;
+      }
+    if (data != nullptr) break;
+    for (const Header_Keyword& k : header_keywords) {
+      if (!line.starts_with(k.word)) continue;
+      const std::size_t equal = line.find('=');
+      if (equal == std::string::npos || blank(std::string_view(line).substr(equal + 1))) break;
+      float value = 0.0f;
+      if (fio::read_list(std::string_view(line).substr(equal + 1), value) != 0) {
+        set_error(" Error on Socabim UXD Intensity file, unreadable value of " + std::string(k.word) + ": " +
+                  std::string(text::trimmed(line)));
+        return;
+      }
+      *k.field = value;
+      if (k.field == &step_count) counted = true;
+      break;
+    }
+  }
+  if (line.find('=') != std::string::npos && detail::read_line(unit, line, line_width) != 0) {
+    set_error(msg_mode);
+    return;
+  }
+
+  if (counted) pattern.npoints = detail::nearest_count(step_count);
+  if (pattern.npoints <= 0) {
+    if (!(pattern.step > 1.0e-6f)) {
+      set_error(" Error in Intensity file, Number of points negative or zero!");
+      return;
+    }
+    pattern.npoints = detail::nearest_count((default_last_angle - pattern.x_min) / pattern.step + 1.0f);
+  }
+
+  while (blank(line))
+    if (detail::read_line(unit, line, line_width) != 0) {
+      set_error(msg_instr);
+      return;
+    }
+  if (!data->word.starts_with("_CPS") && line.find('=') != std::string::npos && !next_filled_line(unit, line)) {
+    set_error(msg_instr);
+    return;
+  }
+
+  New_Powder_Pattern(pattern);
+  if (Err_Patterns) return;
+
+  if (!next_filled_line(unit, line)) {
+    set_error(msg_instr);
+    return;
+  }
+  const char separator = separator_of(line);
+  const std::size_t per_line = line_values(line, separator, std::string::npos).size();
+  if (per_line == 0) {
+    set_error(msg_instr);
+    return;
+  }
+
+  // Intensities of complete lines; a line that does not read ends the data.
+  std::vector<float> counts;
+  std::vector<float> values;
+  try {
+    do {
+      if (blank(line)) continue;
+      if (!read_values(line_values(line, separator, per_line), values)) break;
+      const std::size_t skip = data->angle_column && !values.empty() ? 1 : 0;
+      counts.insert(counts.end(), values.begin() + static_cast<std::ptrdiff_t>(skip), values.end());
+    } while (detail::read_line(unit, line, line_width) == 0);
+  } catch (const std::bad_alloc&) {
+    set_error(" Not enough memory to read the Socabim UXD Intensity file");
+    return;
+  }
+
+  const int n = detail::truncated_count(static_cast<double>(counts.size()));
+  // A scan longer than the header said grows the arrays.
+  if (static_cast<std::size_t>(n) > pattern.y.size()) {
+    New_Powder_Pattern(pattern, n);
+    if (Err_Patterns) return;
+  }
+  pattern.npoints = n;
+  pattern.x_max = detail::grid_x(pattern.x_min, pattern.step, n);
+  const float time = data->per_second && step_time > 0.0f ? step_time : 1.0f;
+  for (int i = 1; i <= n; ++i) {
+    const float y = at1(counts, i);
+    at1(pattern.y, i) = y;
+    at1(pattern.sigma, i) = data->per_second ? std::fabs(y) / time : y;
+  }
+  detail::fill_grid_x(pattern);
+  detail::set_y_range(pattern);
+}
+
+}  // namespace tlvr::powder_patterns
