@@ -29,18 +29,9 @@ constexpr float alt_unit = 0.03125f;
 
 bool is_bank_record(std::string_view record) { return record.starts_with("BANK"); }
 
-// The words of columns 5 to 80 of a BANK record: maximal runs of non-blanks.
+// The words of columns 5 to 80 of a BANK record.
 std::vector<std::string_view> bank_words(std::string_view record) {
-  std::vector<std::string_view> words;
-  const std::string_view rest = record.size() > 4 ? record.substr(4) : std::string_view();
-  std::size_t i = 0;
-  while (i < rest.size()) {
-    while (i < rest.size() && rest[i] == ' ') ++i;
-    const std::size_t start = i;
-    while (i < rest.size() && rest[i] != ' ') ++i;
-    if (i > start) words.push_back(rest.substr(start, i - start));
-  }
-  return words;
+  return detail::blank_words(record.size() > 4 ? record.substr(4) : std::string_view());
 }
 
 // The bank number (first word) of a BANK record; false when it does not read.

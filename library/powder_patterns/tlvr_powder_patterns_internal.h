@@ -1,12 +1,13 @@
 // Machinery the units of the diffraction-pattern module share: raising the
 // error, point counts taken from file values, the constant-step grid and
-// the intensity range, keyword values of header lines, the input file on a
-// unit of its own, and the scope that keeps the text runtime's error state
-// as the caller left it.
+// the intensity range, keyword values and blank-separated words of lines,
+// the input file on a unit of its own, and the scope that keeps the text
+// runtime's error state as the caller left it.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_fortran_io.h"
 #include "tlvr_powder_patterns.h"
@@ -41,6 +42,9 @@ bool keyword_value(std::string_view line, std::string_view keyword, std::string&
 
 // The line with its leading blanks removed.
 std::string_view shifted_left(std::string_view line);
+
+// The words of the text: maximal runs of characters other than the blank.
+std::vector<std::string_view> blank_words(std::string_view text);
 
 // Reads the next record of the unit cut to `width` characters. Returns 0, < 0
 // at the end of the file, > 0 on a read error.

@@ -158,6 +158,18 @@ std::string_view shifted_left(std::string_view line) {
   return first == std::string_view::npos ? std::string_view() : line.substr(first);
 }
 
+std::vector<std::string_view> blank_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
 int read_line(int unit, std::string& line, std::size_t width) {
   const int status = fortran_io::read_record(unit, line);
   if (line.size() > width) line.resize(width);

@@ -54,17 +54,8 @@ bool next_filled_line(int unit, std::string& line) {
 // them, blanks trimmed, empty pieces at the end dropped) or, with no
 // separator, at blanks.
 std::vector<std::string_view> line_values(std::string_view line, char separator, std::size_t most) {
+  if (separator == ' ') return detail::blank_words(line);
   std::vector<std::string_view> values;
-  if (separator == ' ') {
-    std::size_t i = 0;
-    while (i < line.size()) {
-      while (i < line.size() && line[i] == ' ') ++i;
-      const std::size_t start = i;
-      while (i < line.size() && line[i] != ' ') ++i;
-      if (i > start) values.push_back(line.substr(start, i - start));
-    }
-    return values;
-  }
   std::size_t start = 0;
   while (values.size() < most && start <= line.size()) {
     const std::size_t end = std::min(line.find(separator, start), line.size());
