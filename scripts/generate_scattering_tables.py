@@ -122,8 +122,9 @@ ZERO = {
     "absorption": "PO AT RN FR AC BK CF ES FM MD NO LR KU HA ZE D",
 }
 
-# Fermi lengths fixed by the table's rules (real parts, single isotopes, B-11, D).
-FERMI = dict(B=0.53, CD=0.487, SM=0.8, GD=0.65, TC=0.68, PM=1.26, RA=1.0, PA=0.91, NP=1.055,
+# Fermi lengths fixed by the table's rules (real parts, single isotopes, B-11, D),
+# in 10^-12 cm like the column: samarium's real part is 0.80 fm, so 0.08.
+FERMI = dict(B=0.53, CD=0.487, SM=0.08, GD=0.65, TC=0.68, PM=1.26, RA=1.0, PA=0.91, NP=1.055,
              PU=1.41, AM=0.83, CM=0.95, BS=0.665, D=0.6671)
 
 # Radium: the package gives no density; 5 g/cm3 is the handbook value.

@@ -407,7 +407,10 @@ void get_centring_vectors(int& n_centring, std::vector<Vec3<float>>& centring, c
 // the centre, the rest are multiplied to closure modulo the lattice. On
 // return n is the number of reduced operators (identity first, translations
 // in [0, 1)), the current lattice is the one found, lattice_symbol the family
-// and lattice letters ("mC"). Failures set symm_error (not cleared on entry).
+// and lattice letters ("mC"). Failures set symm_error (not cleared on entry):
+// more operators than a space group has (" Dimension of Table exceeded
+// (II): " and the count), which generators of an infinite group reach, or
+// products whose entries outgrow the integers before that.
 void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index, int& n,
                        std::vector<Mat3<int>>& rotations, std::vector<Vec3<float>>& translations,
                        std::string& lattice_symbol, Vec3<float>& centre, int& n_generators, char& lattice_letter);
@@ -419,9 +422,11 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
 
 // ---- Generators -------------------------------------------------------------------
 
-// Checks that the rotation part of a generator text is an integer matrix of
-// determinant +1 or -1, and names its kind ("2 or 21  [undet. loc.]").
-// Clears the error state; a refused generator sets it.
+// Checks that the rotation part of a generator text, read as read_xsym reads
+// it, is a rotation of a crystallographic kind: determinant +1 or -1, and
+// its power of order 1, 2, 3, 4 or 6 the identity. Names its kind ("2 or 21
+// [undet. loc.]"). Clears the error state; a refused generator sets it
+// (the reader's message for a text that cannot be read).
 void check_generator(std::string_view gen_text, bool& is_ok);
 void check_generator(std::string_view gen_text, bool& is_ok, std::string& gen_kind);
 

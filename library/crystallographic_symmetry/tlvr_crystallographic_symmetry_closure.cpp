@@ -19,6 +19,11 @@ namespace {
 
 constexpr float vector_tolerance = 0.0006f;
 
+// Generators of no finite group whose products outgrow the integers before
+// they outgrow the table (a table of non-crystallographic rotations).
+constexpr std::string_view no_finite_group =
+    " The generators make no finite group: the entries of an operator product overflow";
+
 // ---- Real vectors of the centring ---------------------------------------
 
 bool is_null(const Vec3<float>& v) {
@@ -80,14 +85,20 @@ struct Closure_Lattice {
   }
 };
 
-Table_Operator product(const Table_Operator& a, const Table_Operator& b, const Closure_Lattice& lattice) {
-  Table_Operator p;
-  p.rotation = rotation_product(a.rotation, b.rotation);
+// a b, its translation reduced modulo the lattice. False when an entry of
+// the product's rotation does not fit an int (only generators that make no
+// finite group get there).
+bool product(const Table_Operator& a, const Table_Operator& b, const Closure_Lattice& lattice, Table_Operator& p) {
+  if (!checked_rotation_product(a.rotation, b.rotation, p.rotation)) return false;
   Twelfths t{};
-  for (int i = 0; i < 3; ++i)
-    t[i] = a.rotation[i][0] * b.t[0] + a.rotation[i][1] * b.t[1] + a.rotation[i][2] * b.t[2] + a.t[i];
+  for (int i = 0; i < 3; ++i) {
+    // b.t lies in 0..11 and a's entries fit an int: no overflow in 64 bits.
+    long long s = a.t[i];
+    for (int k = 0; k < 3; ++k) s += static_cast<long long>(a.rotation[i][k]) * b.t[k];
+    t[i] = static_cast<int>(s % 12);
+  }
   p.t = lattice.reduced(t);
-  return p;
+  return true;
 }
 
 // Index (from 0) of the table entry equal to op modulo the lattice, or -1.
@@ -326,7 +337,11 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     const std::size_t size = table.size();
     for (std::size_t i = 0; i < size; ++i)
       for (std::size_t j = 0; j < size; ++j) {
-        const Table_Operator q = product(table[i], table[j], lattice);
+        Table_Operator q;
+        if (!product(table[i], table[j], lattice, q)) {
+          raise_error(symm_error, symm_error_text, no_finite_group);
+          return;
+        }
         if (find_in_table(table, q, lattice) >= 0) continue;
         if (static_cast<int>(table.size()) >= table_limit) {
           raise_error(symm_error, symm_error_text, " Dimension of Table exceeded (II): " + std::to_string(table.size() + 1));

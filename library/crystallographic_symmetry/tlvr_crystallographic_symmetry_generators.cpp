@@ -23,41 +23,6 @@ namespace {
 
 
 
-// Coefficients of x, y and z in one component of a generator text such as
-// "-x+y", "1/2-x" or "2x": a number written directly before a letter is its
-// coefficient; numbers standing alone are translations and are dropped.
-Vec3<float> letter_coefficients(std::string_view component) {
-  Vec3<float> c{};
-  std::size_t i = 0;
-  while (i < component.size()) {
-    float sign = 1.0f;
-    while (i < component.size() && (component[i] == '+' || component[i] == '-')) {
-      if (component[i] == '-') sign = -sign;
-      ++i;
-    }
-    std::size_t start = i;
-    while (i < component.size() && (std::isdigit(static_cast<unsigned char>(component[i])) || component[i] == '.' ||
-                                    component[i] == '/'))
-      ++i;
-    const std::string number(component.substr(start, i - start));
-    float value = 1.0f;
-    if (!number.empty()) {
-      const auto slash = number.find('/');
-      const float num = static_cast<float>(std::atof(number.substr(0, slash).c_str()));
-      float den = 1.0f;
-      if (slash != std::string::npos) den = static_cast<float>(std::atof(number.substr(slash + 1).c_str()));
-      value = den != 0.0f ? num / den : 0.0f;
-    }
-    if (i < component.size() && (component[i] == 'x' || component[i] == 'y' || component[i] == 'z')) {
-      c[component[i] - 'x'] = sign * value;
-      ++i;
-    } else if (i == start) {
-      ++i;  // a character that is neither sign, number nor letter
-    }
-  }
-  return c;
-}
-
 // ---- Hall symbol of a group: constant tables -------------------------------
 
 struct Reference_Axis {
@@ -454,59 +419,44 @@ int detail::row_of_group_operators(const Group_Symmetry_Type& group) {
 
 void check_generator(std::string_view gen_text, bool& is_ok, std::string& gen_kind) {
   is_ok = false;
-  init_err_symm();
-  const auto first = gen_text.find(',');
-  const auto last = gen_text.rfind(',');
-  std::array<std::string, 3> parts;
-  if (first != std::string_view::npos) {
-    parts[0] = gen_text.substr(0, first);
-    if (last > first) parts[1] = gen_text.substr(first + 1, last - first - 1);
-    parts[2] = gen_text.substr(last + 1);
-  } else {
-    parts[0] = gen_text;
-  }
-  Mat3<float> m{};
-  for (int i = 0; i < 3; ++i) {
-    const std::string c = string_utilities::l_case(text::trimmed(string_utilities::pack_string(parts[i])));
-    m[i] = letter_coefficients(c);
-  }
+  // Read as every operator text is read (the error state is cleared); the
+  // translation is not examined.
   Mat3<int> r{};
-  float deviation = 0.0f;
+  Vec3<float> translation{};
+  read_xsym(gen_text, 1, r, translation, false);
+  const bool read = !symm_error;
+  // Trace and determinant in double precision: no entry makes them overflow.
+  Mat3<double> m{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      r[i][j] = nint(m[i][j]);
-      deviation += std::fabs(m[i][j] - static_cast<float>(r[i][j]));
-    }
-  const float det = math_3d::determ_a(m);
-  const int trace = nint(m[0][0] + m[1][1] + m[2][2]);
-  const int idet = nint(det);
+    for (int j = 0; j < 3; ++j) m[i][j] = r[i][j];
+  const double det = math_3d::determ_a(m);
+  const double trace = m[0][0] + m[1][1] + m[2][2];
   std::string_view kind;
-  if (idet == -1) {
-    switch (trace) {
-      case -3: kind = "-1"; break;
-      case -2: kind = "-6"; break;
-      case -1: kind = "-4"; break;
-      case 0: kind = "-3"; break;
-      case 1: kind = "m or g"; break;
-      default: break;
-    }
-  } else if (idet == 1) {
-    switch (trace) {
-      case -1: kind = "2 or 21"; break;
-      case 0: kind = "3 or 31/32"; break;
-      case 1: kind = "4 or 41,42..."; break;
-      case 2: kind = "6 or 61,62,..."; break;
-      case 3: kind = "1"; break;
-      default: break;
-    }
+  if (read && det == -1.0) {
+    if (trace == -3.0) kind = "-1";
+    else if (trace == -2.0) kind = "-6";
+    else if (trace == -1.0) kind = "-4";
+    else if (trace == 0.0) kind = "-3";
+    else if (trace == 1.0) kind = "m or g";
+  } else if (read && det == 1.0) {
+    if (trace == -1.0) kind = "2 or 21";
+    else if (trace == 0.0) kind = "3 or 31/32";
+    else if (trace == 1.0) kind = "4 or 41,42...";
+    else if (trace == 2.0) kind = "6 or 61,62,...";
+    else if (trace == 3.0) kind = "1";
   }
   if (!kind.empty()) gen_kind = kind;
   gen_kind = std::string(text::trimmed(gen_kind)) + "  [undet. loc.]";
-  if (deviation > 0.0002f) {
-    raise_error(symm_error, symm_error_text, "The matrix corresponding to a generator has non-integer values!");
-  } else if (std::fabs(std::fabs(det) - 1.0f) > 0.0002f) {
+  if (!read) return;
+  if (det != 1.0 && det != -1.0) {
     raise_error(symm_error, symm_error_text,
                 "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+  } else if (crystallographic_order(r) == 0) {
+    // Determinant 1 or -1 and a trace of the table, yet no power of order
+    // 1, 2, 3, 4 or 6 is the identity: xy,x,z grows like the Fibonacci
+    // numbers, z,x,y+2z has the trace of a six-fold axis and never repeats.
+    raise_error(symm_error, symm_error_text,
+                "The matrix corresponding to a generator is no rotation of order 1, 2, 3, 4 or 6");
   } else {
     is_ok = true;
   }

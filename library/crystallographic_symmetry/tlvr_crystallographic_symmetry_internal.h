@@ -30,6 +30,28 @@ inline Mat3<int> rotation_product(const Mat3<int>& a, const Mat3<int>& b) {
   return c;
 }
 
+// a b in integers, checked: false (and c unchanged) when an entry of the
+// product does not fit an int, as the powers of a rotation of no
+// crystallographic kind soon do.
+inline bool checked_rotation_product(const Mat3<int>& a, const Mat3<int>& b, Mat3<int>& c) {
+  Mat3<int> p{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) {
+        int term = 0;
+        if (__builtin_mul_overflow(a[i][k], b[k][j], &term) || __builtin_add_overflow(p[i][j], term, &p[i][j]))
+          return false;
+      }
+  c = p;
+  return true;
+}
+
+// The order of a rotation of a crystallographic kind: the first n of 1, 2,
+// 3, 4, 6 whose power is the identity (an improper rotation by its own
+// powers: -1 and m 2, -4 4, -3 and -6 6); 0 for an integer matrix with no
+// such power, which no space group holds.
+int crystallographic_order(const Mat3<int>& rotation);
+
 // a v in single precision.
 inline Vec3<float> rotated(const Mat3<int>& a, const Vec3<float>& v) {
   Vec3<float> w{};

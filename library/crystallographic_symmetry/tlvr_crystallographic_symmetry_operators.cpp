@@ -287,6 +287,15 @@ int axes_rotation(const Mat3<int>& rotation) {
   return 0;
 }
 
+int detail::crystallographic_order(const Mat3<int>& rotation) {
+  Mat3<int> power = rotation;
+  for (int n = 1; n <= 6; ++n) {
+    if (n != 5 && power == identity_rotation) return n;
+    if (n < 6 && !checked_rotation_product(power, rotation, power)) return 0;
+  }
+  return 0;
+}
+
 void searchop(const Mat3<int>& rotation, int first, int last, int& index) {
   init_err_symm();
   if (last < first) {

@@ -24,8 +24,12 @@
 //   Lw nX Tn TLn TRn / : BN BZ SP SS S 'literal' "literal", repeat counts
 //   (3F8.3, 2/) and groups (2(I3,1X)). Widths 0 (I0, F0.d) give the shortest
 //   form. When items outlast the format a new record starts and the format
-//   reverts to its last top-level group (or to its start when it has none).
-//   A number too wide for its field is written as w asterisks. A float item
+//   reverts to its last top-level group (or to its start when it has none);
+//   that part must hold a data descriptor, else the format is in error.
+//   A number too wide for its field is written as w asterisks; any width and
+//   any number of digits is written in full. One call writes at most 2^26
+//   characters, and a format whose groups repeat without end between two
+//   items is refused. A float item
 //   is rounded from its float value, a double from its double value, both
 //   exactly (ties of the binary value to even). Gw.d picks its fixed or
 //   exponent form, and its decimals, from that same rounding.

@@ -82,6 +82,8 @@ class Format_Parser {
     }
     if (!open_groups.empty()) return fail(message, end_, "unbalanced '('");
     out.reversion = have_top_group ? last_top_group : 0;
+    for (std::size_t k = out.reversion; k < out.edits.size(); ++k)
+      if (is_data_edit(out.edits[k].kind)) out.reversion_has_data_edit = true;
     return true;
   }
 
@@ -294,5 +296,20 @@ const Compiled_Format* cached_format(std::string_view format, std::string& messa
 }
 
 std::string edit_name(const Edit& e) { return e.text; }
+
+std::string format_run_message(Format_Run outcome, std::string_view format, std::size_t n_items) {
+  const std::string quoted = "\"" + std::string(format) + "\"";
+  switch (outcome) {
+    case Format_Run::no_data_in_reversion:
+      return "Format error: items remain and the part of " + quoted +
+             " it reverts to has no data edit descriptor";
+    case Format_Run::too_many_steps:
+      return "Format error: " + quoted + " takes more than " +
+             std::to_string(format_step_limit + format_steps_per_item * n_items) + " steps for " +
+             std::to_string(n_items) + " items (a group repeats without end)";
+    case Format_Run::finished: break;
+  }
+  return {};
+}
 
 }  // namespace tlvr::fortran_io::detail

@@ -49,6 +49,7 @@ struct Compiled_Format {
   std::vector<Edit> edits;
   std::size_t reversion = 0;  // where the format restarts when items remain
   bool has_data_edit = false;
+  bool reversion_has_data_edit = false;  // a data edit at or after `reversion`
 };
 
 // True for descriptors that take an item.
@@ -62,6 +63,18 @@ inline bool is_data_edit(Edit_Kind k) {
 // On an error returns false and sets `message`.
 bool compile_format(std::string_view format, Compiled_Format& out, std::string& message);
 
+// How a walk through a format ended.
+enum class Format_Run {
+  finished,              // no items left, or the visitor stopped the transfer
+  no_data_in_reversion,  // items remain and the part the format reverts to takes none
+  too_many_steps         // the format repeats without end between two items
+};
+
+// Steps one transfer may take: enough for any real format (a few per item),
+// far below what a group repeated millions of times inside another needs.
+inline constexpr std::size_t format_step_limit = 10'000'000;
+inline constexpr std::size_t format_steps_per_item = 1'000;
+
 // Walks a compiled format the way a Fortran data transfer does: data edits
 // take the next item while items remain; at the final parenthesis with items
 // remaining a new record starts and the format reverts. The visitor gets
@@ -69,7 +82,7 @@ bool compile_format(std::string_view format, Compiled_Format& out, std::string& 
 // Visitor: bool data(const Edit&, std::size_t item); bool control(const Edit&);
 // bool new_record(); each returns false to stop the transfer.
 template <class Visitor>
-void run_format(const Compiled_Format& f, std::size_t n_items, Visitor& v) {
+Format_Run run_format(const Compiled_Format& f, std::size_t n_items, Visitor& v) {
   struct Frame {
     std::size_t open;
     int left;
@@ -78,10 +91,13 @@ void run_format(const Compiled_Format& f, std::size_t n_items, Visitor& v) {
   std::size_t item = 0;
   std::size_t i = 0;
   const std::size_t end = f.edits.size();
-  while (true) {
+  const std::size_t step_limit = format_step_limit + format_steps_per_item * n_items;
+  for (std::size_t steps = 0;; ++steps) {
+    if (steps > step_limit) return Format_Run::too_many_steps;
     if (i == end) {
-      if (item >= n_items || !f.has_data_edit) return;
-      if (!v.new_record()) return;
+      if (item >= n_items) return Format_Run::finished;
+      if (!f.reversion_has_data_edit) return Format_Run::no_data_in_reversion;
+      if (!v.new_record()) return Format_Run::finished;
       i = f.reversion;
       stack.clear();
       continue;
@@ -101,28 +117,32 @@ void run_format(const Compiled_Format& f, std::size_t n_items, Visitor& v) {
         }
         break;
       case Edit_Kind::colon:
-        if (item >= n_items) return;
+        if (item >= n_items) return Format_Run::finished;
         ++i;
         break;
       case Edit_Kind::slash:
-        for (int r = 0; r < e.repeat; ++r)
-          if (!v.new_record()) return;
+        for (int r = 0; r < e.repeat; ++r, ++steps)
+          if (!v.new_record()) return Format_Run::finished;
         ++i;
         break;
       default:
         if (is_data_edit(e.kind)) {
           for (int r = 0; r < e.repeat; ++r) {
-            if (item >= n_items) return;
-            if (!v.data(e, item++)) return;
+            if (item >= n_items) return Format_Run::finished;
+            if (!v.data(e, item++)) return Format_Run::finished;
           }
         } else if (!v.control(e)) {
-          return;
+          return Format_Run::finished;
         }
         ++i;
         break;
     }
   }
 }
+
+// The message of a walk that ended in an error of the format; "" when it
+// finished.
+std::string format_run_message(Format_Run outcome, std::string_view format, std::size_t n_items);
 
 // Compiled form of a format, kept in a small cache: the same few formats are
 // used over and over by the readers and writers of the library.

@@ -313,7 +313,8 @@ int read_formatted_from(Record_Source next, std::string_view format, const std::
     return input_failure("Format \"" + std::string(format) + "\" has no descriptor for the items");
   Reader r{t, std::move(next), {}, 0, false, 0};
   if (!r.new_record()) return r.status;
-  run_format(*f, t.size(), r);
+  const Format_Run outcome = run_format(*f, t.size(), r);
+  if (outcome != Format_Run::finished) return input_failure(format_run_message(outcome, format, t.size()));
   return r.status;
 }
 

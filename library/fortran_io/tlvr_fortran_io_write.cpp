@@ -1,7 +1,8 @@
 // Formatted output of the Fortran-style text runtime: items written into
 // records by edit descriptors, with Fortran's widths, rounding and overflow.
-#include <algorithm>  // min
+#include <algorithm>  // min, max
 #include <charconv>   // to_chars: exact, correctly rounded decimal forms
+#include <system_error>  // errc
 #include <cmath>      // isnan, isinf, signbit, fabs
 #include <cstdlib>    // abs, strtol
 
@@ -49,12 +50,20 @@ std::string special_field(T x, int w) {
   return right_justified(s, w);
 }
 
-// Exact decimal text of |x| with `precision` digits in the given form.
+// Exact decimal text of |x| with `precision` digits in the given form. The
+// text is as long as it needs to be: 309 digits before the point for the
+// largest double, and any number of digits after it.
 template <class T>
 std::string decimal_text(T x, std::chars_format form, int precision) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<T>(std::fabs(x)), form, precision);
-  return std::string(buf, r.ptr);
+  std::string buf(static_cast<std::size_t>(precision) + 400, '\0');
+  while (true) {
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<T>(std::fabs(x)), form, precision);
+    if (r.ec == std::errc{}) {
+      buf.resize(static_cast<std::size_t>(r.ptr - buf.data()));
+      return buf;
+    }
+    buf.resize(2 * buf.size());
+  }
 }
 
 // Fw.d. The leading zero before the point is written only when the field has
@@ -179,6 +188,11 @@ const char* item_type_name(const Out_Item& it) {
   }
 }
 
+// What one formatted write may produce. Far beyond any listing; a format
+// that asks for more (huge widths or positions repeated in groups) is refused
+// before it exhausts the memory.
+constexpr std::size_t max_output_length = std::size_t{1} << 26;
+
 struct Writer {
   const std::vector<Out_Item>& items;
   std::string out;
@@ -187,7 +201,22 @@ struct Writer {
   bool failed = false;
   std::string message;
 
+  bool too_long() {
+    failed = true;
+    message = "Output of more than " + std::to_string(max_output_length) + " characters";
+    return false;
+  }
+
+  bool fits(std::size_t more) const { return more <= max_output_length - out.size(); }
+
+  bool put(const std::string& s) {
+    if (rec.pos > max_output_length || !fits(std::max(rec.text.size(), rec.pos + s.size()))) return too_long();
+    rec.put(s);
+    return true;
+  }
+
   bool new_record() {
+    if (!fits(rec.text.size() + 1)) return too_long();
     out += rec.text;
     out += '\n';
     rec = Record{};
@@ -223,31 +252,26 @@ struct Writer {
       case Edit_Kind::text_a: {
         if (!std::holds_alternative<std::string_view>(it)) return wrong_item(e, item);
         const std::string_view s = std::get<std::string_view>(it);
-        if (e.w < 0) rec.put(std::string(s));
-        else if (static_cast<int>(s.size()) >= e.w) rec.put(std::string(s.substr(0, e.w)));
-        else rec.put(std::string(static_cast<std::size_t>(e.w) - s.size(), ' ') + std::string(s));
-        return true;
+        if (e.w < 0) return put(std::string(s));
+        if (static_cast<int>(s.size()) >= e.w) return put(std::string(s.substr(0, e.w)));
+        return put(std::string(static_cast<std::size_t>(e.w) - s.size(), ' ') + std::string(s));
       }
       case Edit_Kind::integer_i:
       {
         long long v = 0;
         if (!integer_value(it, v)) return wrong_item(e, item);
-        rec.put(integer_field(v, e.w, e.e, plus));
-        return true;
+        return put(integer_field(v, e.w, e.e, plus));
       }
       case Edit_Kind::logical_l:
         if (!std::holds_alternative<bool>(it)) return wrong_item(e, item);
-        rec.put(right_justified(std::get<bool>(it) ? "T" : "F", e.w));
-        return true;
+        return put(right_justified(std::get<bool>(it) ? "T" : "F", e.w));
       case Edit_Kind::general_g:
         // G takes integers, logicals and texts as I, L and A of the same width.
         if (long long v = 0; integer_value(it, v)) {
-          rec.put(integer_field(v, e.w, -1, plus));
-          return true;
+          return put(integer_field(v, e.w, -1, plus));
         }
         if (auto* b = std::get_if<bool>(&it)) {
-          rec.put(right_justified(*b ? "T" : "F", e.w));
-          return true;
+          return put(right_justified(*b ? "T" : "F", e.w));
         }
         if (auto* s = std::get_if<std::string_view>(&it)) {
           Edit a = e;
@@ -258,12 +282,10 @@ struct Writer {
         [[fallthrough]];
       default:
         if (auto* f = std::get_if<float>(&it)) {
-          rec.put(real_field(e, *f));
-          return true;
+          return put(real_field(e, *f));
         }
         if (auto* d = std::get_if<double>(&it)) {
-          rec.put(real_field(e, *d));
-          return true;
+          return put(real_field(e, *d));
         }
         return wrong_item(e, item);
     }
@@ -271,7 +293,7 @@ struct Writer {
 
   bool control(const Edit& e) {
     switch (e.kind) {
-      case Edit_Kind::literal: rec.put(e.text); break;
+      case Edit_Kind::literal: return put(e.text);
       case Edit_Kind::skip_x:
       case Edit_Kind::tab_right: rec.pos += static_cast<std::size_t>(e.w); break;
       case Edit_Kind::tab_left:
@@ -328,15 +350,20 @@ std::string format_items(std::string_view format, const std::vector<Out_Item>& i
     raise_error(fortran_io_error, fortran_io_error_message, message);
     return {};
   }
-  Writer w{items, {}, {}, false, false, {}};
-  run_format(*f, items.size(), w);
-  if (w.failed) {
-    raise_error(fortran_io_error, fortran_io_error_message, w.message);
-    return {};
-  }
   if (!f->has_data_edit && !items.empty()) {
     raise_error(fortran_io_error, fortran_io_error_message,
                 "Format \"" + std::string(format) + "\" has no descriptor for the items");
+    return {};
+  }
+  Writer w{items, {}, {}, false, false, {}};
+  const Format_Run outcome = run_format(*f, items.size(), w);
+  if (outcome != Format_Run::finished) {
+    w.failed = true;
+    w.message = format_run_message(outcome, format, items.size());
+  }
+  if (!w.failed && !w.fits(w.rec.text.size())) w.too_long();
+  if (w.failed) {
+    raise_error(fortran_io_error, fortran_io_error_message, w.message);
     return {};
   }
   w.out += w.rec.text;

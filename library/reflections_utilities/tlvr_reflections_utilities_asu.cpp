@@ -201,6 +201,23 @@ bool detail::rhombohedral_axes(const Group_Symmetry_Type& spg) {
   }
 }
 
+// The generators' loops start at 0 where the region above is cut at 0.
+Vec3<int> detail::unique_minima(const Group_Symmetry_Type& spg, const Vec3<int>& m) {
+  const int n = spg.Spg_Number;
+  if (n < 1 || n > 230) {
+    if (text::trimmed(spg.Laue_Class) == "-31m") return {0, 0, -m[2]};
+    return {-m[0], -m[1], 0};
+  }
+  if (rhombohedral_axes(spg)) return {0, -m[1], -m[2]};
+  if (n <= 2) return {-m[0], -m[1], 0};
+  if (n <= 15) return unique_axis_letter(spg.Setting_Choice) == 'a' ? Vec3<int>{0, -m[1], 0} : Vec3<int>{-m[0], 0, 0};
+  if (n >= 143 && n <= 148) return {0, -m[1], 0};
+  switch (n) {
+    case 149: case 151: case 153: case 157: case 159: case 162: case 163: return {0, 0, -m[2]};
+    default: return {0, 0, 0};
+  }
+}
+
 Vec3<int> asu_hkl(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
   if (detail::rhombohedral_axes(spg)) return test_largest_member(h, spg);
   return test_region(h, region_of(spg));
@@ -234,16 +251,27 @@ Vec3<int> asu_hkl_cubic(const Vec3<int>& h, std::string_view laue) {
   return test_named_class(h, laue, {{"m-3", Region::cubic_m3}, {"m-3m", Region::cubic_m3m}});
 }
 
+// The member the unique lists hold: accepted by asu_hkl (the same region,
+// rhombohedral axes included) and inside the index ranges the generators
+// loop over, since the -3m region accepts two members of some sets when l
+// may be negative.
 Vec3<int> get_hequiv_asu(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
-  const Region region = region_of(spg);
-  Vec3<int> k = h;
+  const Vec3<int> floor = detail::unique_minima(spg, {1, 1, 1});  // 0 where the loops start at 0
+  auto in_loops = [&floor](const Vec3<int>& v) {
+    for (std::size_t i = 0; i < 3; ++i)
+      if (floor[i] == 0 && v[i] < 0) return false;
+    return true;
+  };
+  Vec3<int> k = h, first = zero;
   const std::size_t n = std::min(static_cast<std::size_t>(std::max(spg.Num_Reduced, 0)), spg.SymOp.size());
   for (std::size_t i = 0; i < n; ++i) {
     k = hr_i(h, spg.SymOp[i]);
-    const Vec3<int> a = test_region(k, region);
-    if (a != zero) return a;
+    const Vec3<int> a = asu_hkl(k, spg);
+    if (a == zero) continue;
+    if (in_loops(a)) return a;
+    if (first == zero) first = a;
   }
-  return k;
+  return first != zero ? first : k;
 }
 
 void write_asu(const Group_Symmetry_Type& spg, int lun) {

@@ -34,23 +34,6 @@ Stl_Range stl_range(float limit_1, float limit_2, std::string_view limit_kind) {
 
 int index_max(float length, float stl_max) { return static_cast<int>(std::lround(2.0f * length * stl_max + 1.0f)); }
 
-// Lowest h, k, l of the loops over the asymmetric unit of the group.
-Vec3<int> unique_minima(const Group_Symmetry_Type& spg, const Vec3<int>& m) {
-  const int n = spg.Spg_Number;
-  if (n < 1 || n > 230) {
-    if (text::trimmed(spg.Laue_Class) == "-31m") return {0, 0, -m[2]};
-    return {-m[0], -m[1], 0};
-  }
-  if (detail::rhombohedral_axes(spg)) return {0, -m[1], -m[2]};
-  if (n <= 2) return {-m[0], -m[1], 0};
-  if (n <= 15) return detail::unique_axis_letter(spg.Setting_Choice) == 'a' ? Vec3<int>{0, -m[1], 0} : Vec3<int>{-m[0], 0, 0};
-  if (n >= 143 && n <= 148) return {0, -m[1], 0};
-  switch (n) {
-    case 149: case 151: case 153: case 157: case 159: case 162: case 163: return {0, 0, -m[2]};
-    default: return {0, 0, 0};
-  }
-}
-
 // The reflections of the asymmetric unit between the limits, in loop order.
 std::vector<Hkl_Short_Type> unique_reflections(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel,
                                                const Stl_Range& s) {
@@ -66,7 +49,7 @@ std::vector<Hkl_Short_Type> unique_reflections(const Cell_Type& cell, const Grou
   }
   const Vec3<int> hi{index_max(cell.Lengths[0], s.high), index_max(cell.Lengths[1], s.high),
                      index_max(cell.Lengths[2], s.high)};
-  const Vec3<int> lo = unique_minima(spg, hi);
+  const Vec3<int> lo = detail::unique_minima(spg, hi);
   for (int h = lo[0]; h <= hi[0]; ++h)
     for (int k = lo[1]; k <= hi[1]; ++k)
       for (int l = lo[2]; l <= hi[2]; ++l) {

@@ -26,4 +26,8 @@ Vec3<T> row_times_rotation(const Vec3<T>& h, const Seitz_Operator_Type& op) {
   return k;
 }
 
+// Lowest h, k, l of the loops over the asymmetric unit of the group, for the
+// highest indices m: 0 where the region is cut at zero, -m where it is not.
+Vec3<int> unique_minima(const Group_Symmetry_Type& spg, const Vec3<int>& m);
+
 }  // namespace tlvr::reflections_utilities::detail

@@ -317,7 +317,7 @@ bool cif_group(Structure_Lines lines, int first, int last, Group_Symmetry_Type& 
   std::string failed;  // the first source that failed, with its reason
   auto attempt = [&](std::string_view symbol, std::span<const std::string> ops, std::string_view what) {
     std::string reason;
-    if (detail::try_group(symbol, group, ops, ops.empty() ? std::string_view() : "GEN", reason)) return true;
+    if (detail::try_group(symbol, group, ops, ops.empty() ? std::string_view() : "GEN", reason, lines)) return true;
     if (failed.empty()) failed = std::string(what) + " -> " + reason;
     return false;
   };

@@ -14,6 +14,7 @@
 namespace tlvr::structure_files::detail {
 
 namespace cs = tlvr::crystallographic_symmetry;
+namespace su = tlvr::string_utilities;
 
 void set_error(std::string_view message) { raise_error(structure_error, structure_error_message, message); }
 
@@ -50,8 +51,36 @@ int open_for_writing(std::string_view filename) {
 
 void reset_group(Group_Symmetry_Type& group) { group = Group_Symmetry_Type{}; }
 
+namespace {
+
+// The first operator text that is no crystallographic operator, as
+// "operator 'X, Y+Y, Z' in line 5: ", or "" when each one passes. It comes
+// before the reason: the module's messages are cut to 150 characters.
+std::string refused_operator(std::span<const std::string> ops, Structure_Lines lines) {
+  const bool error = cs::symm_error;
+  const std::string message = cs::symm_error_text;
+  for (const std::string& op : ops) {
+    bool ok = false;
+    cs::check_generator(op, ok);
+    cs::symm_error = error;
+    cs::symm_error_text = message;
+    if (ok) continue;
+    const std::string text(text::trimmed(op));
+    std::string where;
+    for (std::size_t i = 0; i < lines.size() && !text.empty(); ++i)
+      if (su::u_case(lines[i]).find(su::u_case(text)) != std::string::npos) {
+        where = " in line " + std::to_string(i + 1);
+        break;
+      }
+    return "operator '" + su::printable_excerpt(text) + "'" + where + ": ";
+  }
+  return {};
+}
+
+}  // namespace
+
 bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
-               std::string_view mode, std::string& reason) {
+               std::string_view mode, std::string& reason, Structure_Lines lines) {
   reset_group(group);
   if (ops.empty())
     cs::set_spacegroup(symbol, group);
@@ -59,14 +88,15 @@ bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<co
     cs::set_spacegroup(" ", group, ops, static_cast<int>(ops.size()), mode);
   if (!cs::symm_error && group.Multiplicity > 0 && !group.SymOp.empty()) return true;
   reason = cs::symm_error ? std::string(text::trimmed(cs::symm_error_text)) : std::string("the group has no operators");
+  reason = refused_operator(ops, lines) + reason;
   reset_group(group);
   return false;
 }
 
 bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
-                 std::string_view mode, std::string_view context) {
+                 std::string_view mode, std::string_view context, Structure_Lines lines) {
   std::string reason;
-  if (try_group(symbol, group, ops, mode, reason)) return true;
+  if (try_group(symbol, group, ops, mode, reason, lines)) return true;
   set_error(std::string(context) + " -> " + reason);
   return false;
 }

@@ -47,15 +47,18 @@ void reset_group(Group_Symmetry_Type& group);
 
 // Builds the group from a symbol (ops empty) or from operator texts with the
 // mode "GEN" or "FIX". A failure, or a group without operators, gives the
-// reason and leaves the group empty; the module's error is not raised.
+// reason and leaves the group empty; the module's error is not raised. When
+// an operator is no crystallographic operator the reason names it and the
+// first of `lines` (numbered from 1) that holds its text.
 bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
-               std::string_view mode, std::string& reason);
+               std::string_view mode, std::string& reason, Structure_Lines lines = {});
 
 // Builds the group from a symbol (ops empty) or from operator texts with the
 // mode "GEN" or "FIX". A failure, or a group without operators, raises the
-// module's error: the context text, then the reason; the group is empty.
+// module's error: the context text, then the reason (as try_group gives
+// it); the group is empty.
 bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
-                 std::string_view mode, std::string_view context);
+                 std::string_view mode, std::string_view context, Structure_Lines lines = {});
 
 // Site multiplicity of x in the group, at least 1.
 int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group);

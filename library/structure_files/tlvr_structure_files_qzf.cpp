@@ -400,7 +400,8 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       return;
     }
     if (!detail::build_group({}, group, ops, gen.empty() ? "fix" : "gen",
-                             gen.empty() ? " => Problems with the symm lines" : " => Problems with the gen lines"))
+                             gen.empty() ? " => Problems with the symm lines" : " => Problems with the gen lines",
+                             lines))
       return;
   }
 

@@ -113,6 +113,23 @@ TEST(ClosureFromGenerators, TheLatticeFoundBecomesTheCurrentLattice) {
   EXPECT_EQ(ngen, 1);
 }
 
+// A generator whose powers grow without end (no crystallographic rotation)
+// fails with the module's error instead of overflowing the integers.
+TEST(ClosureFromGenerators, GeneratorOfNoFiniteOrderFails) {
+  for (const char* text : {"x+y,x,z", "z,x,y+2z", "x+9y,y,z"}) {
+    std::vector<Mat3<int>> r = {operator_of(text).Rotation};
+    std::vector<Vec3<float>> t(1, Vec3<float>{0, 0, 0});
+    int system = 0, code = 0, index = 0, n = 1, ngen = 0;
+    std::string lsym;
+    Vec3<float> centre{};
+    char letter = ' ';
+    symm_error = false;
+    get_so_from_gener(system, code, index, n, r, t, lsym, centre, ngen, letter);
+    EXPECT_TRUE(symm_error) << text;
+    EXPECT_EQ(system, 0) << text;
+  }
+}
+
 TEST(ClosureFromGenerators, InfiniteGroupsFail) {
   std::vector<Mat3<int>> r = {operator_of("-y,x,z").Rotation, operator_of("z,x,y").Rotation,
                               operator_of("x,-z,y").Rotation, operator_of("-y,x-y,z").Rotation};

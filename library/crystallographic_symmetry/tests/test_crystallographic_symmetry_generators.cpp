@@ -34,6 +34,40 @@ TEST(Generators, CheckedAndNamed) {
   }
 }
 
+// Refused generators: the rotation is read as every operator text is read
+// (coefficients of a letter add up), and it must be of a crystallographic
+// kind, not merely of determinant 1 or -1.
+TEST(Generators, RotationsOfNoCrystallographicKindAreRefused) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const std::string wrong_det =
+      "The matrix corresponding to a generator has a determinant with absolute value different of 1.0";
+  const std::string no_order = "The matrix corresponding to a generator is no rotation of order 1, 2, 3, 4 or 6";
+  const Case cases[] = {
+      {"x,y+y,z", wrong_det.c_str()},     // determinant 2 as read_xsym builds it
+      {"xy,x,z", no_order.c_str()},       // determinant -1, powers grow like the Fibonacci numbers
+      {"z,x,y+2z", no_order.c_str()},     // determinant 1 and the trace of a six-fold axis
+      {"x+y,y,z", no_order.c_str()},      // a shear: trace 3 and determinant 1, no finite order
+      {"x,y,q", " Invalid character... q in operator string"},
+  };
+  for (const auto& c : cases) {
+    bool ok = true;
+    check_generator(c.text, ok);
+    EXPECT_FALSE(ok) << c.text;
+    EXPECT_TRUE(symm_error) << c.text;
+    EXPECT_EQ(symm_error_text, c.message) << c.text;
+  }
+  // A generator of each crystallographic kind passes, also in a setting whose
+  // matrix has entries beyond 1.
+  for (const char* text : {"-x+y,-x,z", "x-y,x,-z", "-y,x,-z", "-x,2x+y,z"}) {
+    bool ok = false;
+    check_generator(text, ok);
+    EXPECT_TRUE(ok) << text << symm_error_text;
+  }
+}
+
 TEST(Generators, HallSymbolsOfGroups) {
   struct Case {
     std::vector<std::string> gens;

@@ -116,6 +116,8 @@ TEST_F(FortranRead, ErrorsNameTheItemFieldAndColumn) {
       {"5", "('x',I1)", "Text literal 'x' in an input format"},
       {"5", "(I0)", "Zero width I0"},
       {"5", "(I1", "unbalanced '('"},
+      {"  1\n  2\n  3", "(I3,())", "reverts to has no data edit descriptor"},
+      {"1", "(I1,1000000(1000000(1000000(BN))))", "a group repeats without end"},
   };
   for (const auto& c : cases) {
     int i = 7, j = 7;

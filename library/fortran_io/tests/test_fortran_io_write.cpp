@@ -126,6 +126,25 @@ TEST_F(FortranWrite, PositioningRepeatsGroupsAndReversion) {
   EXPECT_EQ(fio::fmt("(I" + std::to_string(widths[1]) + ")", 42), "    42");  // built at run time
 }
 
+// Fields wider than any fixed buffer: the exact digits (the expected texts
+// are Python's %-formatting of the same doubles), or asterisks when the
+// digits asked for do not fit the width.
+TEST_F(FortranWrite, WideFieldsAndManyDigitsAreWrittenInFull) {
+  const std::string e308 =
+      "100000000000000001097906362944045541740492309677311846336810682903157585404911491537163328978494688899061249"
+      "669721172515611590283743140088328307009198146046031271664502933027185697489699588559043338384466165001178426"
+      "897626212945177628091195786707458122783970171784415105291802893207873272974885715430223118336";
+  EXPECT_EQ(fio::fmt("(F420.100)", 1.0e308), std::string(10, ' ') + e308 + "." + std::string(100, '0'));
+  EXPECT_EQ(fio::fmt("(F0.1)", -1.0e308), "-" + e308 + ".0");
+  const std::string tenth = "1000000000000000055511151231257827021181583404541015625";
+  EXPECT_EQ(fio::fmt("(E160.150)", 0.1),
+            "    0." + tenth + std::string(150 - tenth.size(), '0') + "E+00");
+  EXPECT_EQ(fio::fmt("(E9.395)", 1.0), "*********");
+  EXPECT_EQ(fio::fmt("(ES9.395)", -2.5f), "*********");
+  EXPECT_EQ(fio::fmt("(G9.395)", 1.0e300), "*********");
+  EXPECT_FALSE(fio::fortran_io_error);
+}
+
 TEST_F(FortranWrite, BadFormatsAndItemsRaiseTheErrorState) {
   struct Bad {
     std::function<std::string()> write;
@@ -144,6 +163,14 @@ TEST_F(FortranWrite, BadFormatsAndItemsRaiseTheErrorState) {
       {[] { return fio::fmt("(E10.0)", 1.0f); }, "no significant digits"},
       {[] { return fio::fmt("(0I3)", 1); }, "zero repeat count"},
       {[] { return fio::fmt("('x')", 1); }, "no descriptor for the items"},
+      {[] { return fio::fmt("(,)", 1); }, "no descriptor for the items"},
+      // Items remain and the group the format reverts to takes none of them.
+      {[] { return fio::fmt("(I3,())", 1, 2); }, "reverts to has no data edit descriptor"},
+      {[] { return fio::fmt("(A,166(S:,))", "a", "b"); }, "reverts to has no data edit descriptor"},
+      // Groups that repeat without end, and output beyond any listing.
+      {[] { return fio::fmt("(1000000(1000000(1000000(SP))))"); }, "a group repeats without end"},
+      {[] { return fio::fmt("(100A1000000)", std::vector<std::string>(100, "x")); }, "Output of more than"},
+      {[] { return fio::fmt("(100(1000000X),A)", "x"); }, "Output of more than"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.write(), "") << c.in_message;

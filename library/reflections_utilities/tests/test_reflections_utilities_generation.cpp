@@ -303,6 +303,15 @@ TEST(ReflectionLists, UniqueListsOfEveryTabulatedSetting) {
       EXPECT_TRUE(seen.insert(it->second).second) << row.hm_symbol << " lists a class twice";
       EXPECT_EQ(list[static_cast<std::size_t>(i)].Refl_Mult, truth.classes.at(it->second).mult_friedel) << row.hm_symbol;
     }
+    // The equivalent in the asymmetric unit of every reflection is the
+    // member that the unique list holds (rhombohedral axes included).
+    std::set<Vec3<int>> listed;
+    for (int i = 0; i < count; ++i) listed.insert(list[static_cast<std::size_t>(i)].Hkl);
+    for (const auto& [h, key] : truth.key_of) {
+      const Vec3<int> e = get_hequiv_asu(h, g);
+      EXPECT_EQ(asu_hkl(e, g), e) << row.hm_symbol << " " << row.setting_code << " " << h[0] << h[1] << h[2];
+      EXPECT_TRUE(listed.count(e)) << row.hm_symbol << " " << row.setting_code << " " << h[0] << h[1] << h[2];
+    }
   }
 }
 
@@ -328,4 +337,11 @@ TEST(ReflectionLists, UniqueListsOfEveryConstructedSettingWithoutFriedelMates) {
       EXPECT_EQ(list[static_cast<std::size_t>(i)].Refl_Mult, truth.classes.at(it->second).mult_plain) << row.hall_symbol;
     }
   }
+}
+
+TEST(ReflectionLists, EquivalentInTheAsymmetricUnitOnRhombohedralAxes) {
+  const Group_Symmetry_Type r3m = group_from_hall("-P 3* 2", 166, "-3m", "", "R");
+  ASSERT_EQ(r3m.Multiplicity, 12);
+  EXPECT_EQ(get_hequiv_asu({-5, -4, -5}, r3m), (Vec3<int>{5, 5, 4}));
+  EXPECT_EQ(asu_hkl({5, 5, 4}, r3m), (Vec3<int>{5, 5, 4}));
 }

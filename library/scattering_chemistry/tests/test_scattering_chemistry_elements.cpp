@@ -83,6 +83,22 @@ TEST(ElementTable, TellingRowsHoldTheTabulatedValues) {
   }
 }
 
+// The absorbing elements hold the real part of the 1992 compilation's
+// coherent length in femtometres, divided by 10 like every other row (the
+// column is in 10^-12 cm): B 5.30, Cd 4.87, Sm 0.80, Gd 6.5 fm.
+TEST(ElementTable, FermiLengthsOfAbsorbingElementsAreInTheColumnsUnit) {
+  struct Case {
+    const char* symbol;
+    float femtometres;
+  };
+  const Case cases[] = {{"B", 5.30f}, {"CD", 4.87f}, {"SM", 0.80f}, {"GD", 6.5f}};
+  for (const Case& c : cases) {
+    float value = 0.0f;
+    sc::neutron_fermi_length(c.symbol, value);
+    EXPECT_FLOAT_EQ(value, c.femtometres / 10.0f) << c.symbol;
+  }
+}
+
 TEST(ElementTable, DerivedRowsRepeatTheCellsTheyBorrow) {
   sc::fill_element_table();
   const auto& b = row(5);

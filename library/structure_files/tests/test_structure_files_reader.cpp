@@ -83,6 +83,41 @@ TEST(StructureFile, RejectedSpaceGroupSymbolIsTheReadersError) {
   EXPECT_EQ(atoms.natoms, 0);
 }
 
+// An operator that is no crystallographic operator (determinant 2 read as
+// written, or a matrix of determinant 1 whose powers never repeat) stops
+// every reader, which names the operator and its line.
+TEST(StructureFile, OperatorsOfNoSpaceGroupAreRefusedWithTheirLine) {
+  struct Case {
+    const char* mode;
+    std::vector<std::string> lines;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"SHX", {"TITL bad", "CELL 0.71 5 6 7 90 90 90", "LATT 1", "SYMM X, Y+Y, Z", "SFAC C", "UNIT 1", "C1 1 0.1 0.2 0.3 11.0 0.02", "END"},
+       "operator 'X, Y+Y, Z' in line 4: "},
+      {"CIF", {"data_bad", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7", "_cell_angle_alpha 90",
+               "_cell_angle_beta 90", "_cell_angle_gamma 90", "loop_", "_space_group_symop_operation_xyz", "'x,y,z'",
+               "'y,x+y,z'", "", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+               "_atom_site_fract_z", "C1 0.1 0.2 0.3"},
+       "operator 'y,x+y,z' in line 11: "},
+      {"QZF", {"Cell 5 6 7 90 90 90", "Gen -x,-y,z", "Gen z,x,y+2z", "Atom C1 C 0.1 0.2 0.3 0.5 1.0"},
+       "operator 'z,x,y+2z' in line 3: "},
+  };
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    File_Lines_Type lines;
+    lines.line = c.lines;
+    lines.nlines = static_cast<int>(c.lines.size());
+    init_err_structure_files();
+    read_structure_file("not read", cell, group, atoms, c.mode, std::nullopt, nullptr, &lines);
+    EXPECT_TRUE(structure_error) << c.mode;
+    EXPECT_NE(structure_error_message.find(c.named), std::string::npos) << structure_error_message;
+    EXPECT_EQ(group.Multiplicity, 0) << c.mode;
+  }
+}
+
 TEST(StructureFile, EmptyLinesRecordReceivesTheFileLines) {
   Cell_Type cell;
   Group_Symmetry_Type group;
