@@ -120,6 +120,10 @@ int dispersion_row_of(std::string_view symbol);
 // lower column on a tie (1.2 gives the Cu column 3).
 int engine_dispersion_column(float wavelength);
 int nearest_dispersion_column(float wavelength);
+// The K-alpha1 wavelengths (angstrom) of columns 1-5 that the tools' rule
+// measures against: Cr, Fe, Cu, Mo, Ag.
+inline constexpr std::array<float, dispersion_columns> tool_dispersion_wavelengths = {2.28988f, 1.93631f, 1.54059f,
+                                                                                      0.70932f, 0.55942f};
 
 // ---- Magnetic form-factor tables --------------------------------------------
 // Coefficients A, a, B, b, C, c, D of

@@ -16,8 +16,7 @@ namespace {
 
 // Reference wavelengths (angstrom) of the two column rules.
 constexpr std::array<float, 4> engine_wavelengths = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
-constexpr std::array<float, dispersion_columns> tool_wavelengths = {2.28988f, 1.93631f, 1.54059f, 0.70932f,
-                                                                    0.55942f};
+constexpr const auto& tool_wavelengths = tool_dispersion_wavelengths;
 
 Dispersion_Row_Type dispersion_row(const Dispersion_Row_Data& d) {
   return Dispersion_Row_Type{text::pad_to(d.symbol, dispersion_symbol_width), d.f_prime, d.f_double_prime};
