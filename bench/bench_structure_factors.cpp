@@ -35,7 +35,7 @@ tlvr::atom_lists::Structure_Atom_List_Type random_atoms(bool aniso) {
     a.chem_symbol = a.scatterer_symbol = symbols[i % 4];
     a.x = {next(), next(), next()};
     a.occ = 1.0f;
-    a.biso = 0.5f;
+    a.biso = 0.3f + next();
     if (aniso) {
       a.thermal_kind = "aniso";
       a.u = {0.004f, 0.005f, 0.006f, 0.0005f, 0.0004f, 0.0003f};

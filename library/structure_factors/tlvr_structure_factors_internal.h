@@ -75,6 +75,12 @@ inline float phase_angle(const Vec3<int>& hp, const Vec3f& x, float ht) {
   return static_cast<float>(2.0 * math_general::pi * static_cast<double>(arg));
 }
 
+// h . t of an operator's translation.
+inline float h_dot_t(const Vec3<int>& h, const crystallographic_symmetry::Seitz_Operator_Type& op) {
+  return static_cast<float>(h[0]) * op.Translation[0] + static_cast<float>(h[1]) * op.Translation[1] +
+         static_cast<float>(h[2]) * op.Translation[2];
+}
+
 // exp(-(b11 h1^2 + b22 h2^2 + b33 h3^2 + 2 b12 h1 h2 + 2 b13 h1 h3 + 2 b23 h2 h3)).
 inline float aniso_factor(const Vec3<int>& hp, const std::array<float, 6>& beta) {
   const float h1 = static_cast<float>(hp[0]), h2 = static_cast<float>(hp[1]), h3 = static_cast<float>(hp[2]);
@@ -101,12 +107,13 @@ Atom_Terms atom_terms(const Structure_Atom_Type& atom, int n_ops, Op op, bool ce
     const auto [hp, ht] = op(p);
     const float phi = phase_angle(hp, atom.x, ht);
     const float tf = aniso ? aniso_factor(hp, atom.u) : 1.0f;
-    const float tc = tf * std::cos(phi);
-    const float ts = centric_origin ? 0.0f : tf * std::sin(phi);
+    const float sn = std::sin(phi), cs = std::cos(phi);
+    const float tc = tf * cs;
+    const float ts = centric_origin ? 0.0f : tf * sn;
     t.c += tc;
     t.s += ts;
     if (!derivatives) continue;
-    const float tsin = tf * std::sin(phi);
+    const float tsin = tf * sn;
     for (int k = 0; k < 3; ++k) {
       t.dc_dx[static_cast<std::size_t>(k)] -= two_pi * tsin * static_cast<float>(hp[k]);
       if (!centric_origin) t.ds_dx[static_cast<std::size_t>(k)] += two_pi * tc * static_cast<float>(hp[k]);

@@ -2,6 +2,7 @@
 // atomic-factor, h.R and h.t tables, the operator sums per atom and
 // reflection, the final sums into the records, refreshes of listed atoms, one
 // listed reflection with derivatives, and the listing of a list.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -75,20 +76,22 @@ void fill_hr_ht(const Hkl_List_Type& reflections, const Group_Symmetry_Type& gro
     for (int p = 1; p <= n_ops; ++p) {
       const auto& op = at1(group.SymOp, p);
       HR(r, p) = reflections_utilities::hr_i(h, op);
-      HTR(r, p) = static_cast<float>(h[0]) * op.Translation[0] + static_cast<float>(h[1]) * op.Translation[1] +
-                  static_cast<float>(h[2]) * op.Translation[2];
+      HTR(r, p) = detail::h_dot_t(h, op);
     }
   }
 }
 
 void fill_th(const Hkl_List_Type& reflections, const Structure_Atom_List_Type& atoms, std::span<const int> listed) {
-  for (int r = 1; r <= TH.rows; ++r) {
+  std::vector<float> occ, biso;
+  for (int i : listed) {
+    occ.push_back(atoms.atom[static_cast<std::size_t>(i)].occ);
+    biso.push_back(atoms.atom[static_cast<std::size_t>(i)].biso);
+  }
+  for (int r = 1; r <= TH.rows && TH.cols > 0; ++r) {
     const float s = at1(reflections.Ref, r).Stl;
     const float s2 = s * s;
-    for (int i : listed) {
-      const auto& atom = atoms.atom[static_cast<std::size_t>(i)];
-      TH(r, i + 1) = atom.occ * std::exp(-atom.biso * s2);
-    }
+    float* th = &TH(r, 1);
+    for (std::size_t k = 0; k < listed.size(); ++k) th[listed[k]] = occ[k] * std::exp(-biso[k] * s2);
   }
 }
 
@@ -106,22 +109,26 @@ void fill_ab(const Structure_Atom_List_Type& atoms, int n_ops, bool centric_orig
   }
   const float keep_sine = centric_origin ? 0.0f : 1.0f;
   const std::size_t count = listed.size();
-  for (int r = 1; r <= Aj.rows; ++r) {
-    float* aj = Aj.cols > 0 ? &Aj(r, 1) : nullptr;
-    float* bj = Bj.cols > 0 ? &Bj(r, 1) : nullptr;
-    if (!aj) continue;
-    for (int i : listed) aj[i] = bj[i] = 0.0f;
+  std::vector<float> a(count), b(count);
+  for (int r = 1; r <= Aj.rows && Aj.cols > 0; ++r) {
+    std::fill(a.begin(), a.end(), 0.0f);
+    std::fill(b.begin(), b.end(), 0.0f);
     for (int p = 1; p <= n_ops; ++p) {
       const Vec3<int> hp = HR(r, p);
       const float ht = HTR(r, p);
       for (std::size_t k = 0; k < count; ++k) {
         const float phi = detail::phase_angle(hp, x[k], ht);
         const float tf = aniso[k] ? detail::aniso_factor(hp, beta[k]) : 1.0f;
-        const float c = std::cos(phi), s = std::sin(phi);
-        const int i = listed[k];
-        aj[i] += tf * c;
-        bj[i] += keep_sine * tf * s;
+        const float sn = std::sin(phi), cs = std::cos(phi);
+        a[k] += tf * cs;
+        b[k] += keep_sine * tf * sn;
       }
+    }
+    float* aj = &Aj(r, 1);
+    float* bj = &Bj(r, 1);
+    for (std::size_t k = 0; k < count; ++k) {
+      aj[listed[k]] = a[k];
+      bj[listed[k]] = b[k];
     }
   }
 }
@@ -265,17 +272,21 @@ void ab_sums(Hkl_List_Type& reflections, const Structure_Atom_List_Type& atoms, 
     raise_foreign_tables();
     return;
   }
-  const int n = atom_count(atoms);
+  const std::size_t n = static_cast<std::size_t>(atom_count(atoms));
+  const float* gpp = AFPP.data();
   for (int r = 1; r <= TH.rows; ++r) {
     float a = 0.0f, b = 0.0f;
-    for (int i = 1; i <= n; ++i) {
-      const float f = AF0(r, i) * TH(r, i), g = at1(AFPP, i) * TH(r, i);
-      if (centro_code == 2) {
-        a += f * Aj(r, i);
-        b += g * Aj(r, i);
-      } else {
-        a += f * Aj(r, i) - g * Bj(r, i);
-        b += f * Bj(r, i) + g * Aj(r, i);
+    if (n > 0) {
+      const float *af0 = &AF0(r, 1), *th = &TH(r, 1), *aj = &Aj(r, 1), *bj = &Bj(r, 1);
+      for (std::size_t i = 0; i < n; ++i) {
+        const float f = af0[i] * th[i], g = gpp[i] * th[i];
+        if (centro_code == 2) {
+          a += f * aj[i];
+          b += g * aj[i];
+        } else {
+          a += f * aj[i] - g * bj[i];
+          b += f * bj[i] + g * aj[i];
+        }
       }
     }
     write_record_of(at1(reflections.Ref, r), a, b);
@@ -285,13 +296,17 @@ void ab_sums(Hkl_List_Type& reflections, const Structure_Atom_List_Type& atoms, 
 void ab_sums_neutron(Hkl_List_Type& reflections, const Structure_Atom_List_Type& atoms, int centro_code) {
   clear_error(err_sfac, err_sfac_mess);
   if (!sums_tables_fit(reflections, atoms)) return;
-  const int n = atom_count(atoms);
+  const std::size_t n = static_cast<std::size_t>(atom_count(atoms));
+  const float* fermi = AFP.data();
   for (int r = 1; r <= TH.rows; ++r) {
     float a = 0.0f, b = 0.0f;
-    for (int i = 1; i <= n; ++i) {
-      const float f = at1(AFP, i) * TH(r, i);
-      a += f * Aj(r, i);
-      if (centro_code != 2) b += f * Bj(r, i);
+    if (n > 0) {
+      const float *th = &TH(r, 1), *aj = &Aj(r, 1), *bj = &Bj(r, 1);
+      for (std::size_t i = 0; i < n; ++i) {
+        const float f = fermi[i] * th[i];
+        a += f * aj[i];
+        if (centro_code != 2) b += f * bj[i];
+      }
     }
     write_record_of(at1(reflections.Ref, r), a, b);
   }

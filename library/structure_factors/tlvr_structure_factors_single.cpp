@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tlvr_error_state.h"
@@ -152,6 +153,14 @@ void single_structure_factor(std::string_view mode, std::string_view radiation, 
     }
   }
 
+  // h' and h . t of each operator, shared by the atoms.
+  std::vector<std::pair<Vec3<int>, float>> ops;
+  ops.reserve(static_cast<std::size_t>(n_ops));
+  for (int p = 1; p <= n_ops; ++p) {
+    const auto& op = at1(group.SymOp, p);
+    ops.emplace_back(reflections_utilities::hr_i(h, op), detail::h_dot_t(h, op));
+  }
+
   std::vector<Atom_Factors> factors(nz);
   std::vector<Atom_Terms> terms(nz);
   const bool with_derivatives = !derivatives.empty();
@@ -167,14 +176,7 @@ void single_structure_factor(std::string_view mode, std::string_view radiation, 
     a.q = std::exp(-atom.biso * s2);
     a.p = atom.occ * a.q;
     at1(terms, i) = detail::atom_terms(
-        atom, n_ops,
-        [&](int p) {
-          const auto& op = group.SymOp[static_cast<std::size_t>(p)];
-          return std::pair{reflections_utilities::hr_i(h, op),
-                           static_cast<float>(h[0]) * op.Translation[0] + static_cast<float>(h[1]) * op.Translation[1] +
-                               static_cast<float>(h[2]) * op.Translation[2]};
-        },
-        centric_origin, with_derivatives);
+        atom, n_ops, [&](int p) { return ops[static_cast<std::size_t>(p)]; }, centric_origin, with_derivatives);
   }
   detail::assemble_reflection(string_utilities::u_case(mode.substr(0, 1)) == "P", atoms, factors, terms, s2, result,
                               derivatives, complex_f);
