@@ -71,6 +71,13 @@ void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cel
                       const std::optional<Vec3<float>>& lengths_sig = std::nullopt,
                       const std::optional<Vec3<float>>& angles_sig = std::nullopt);
 
+// The Busing-Levy matrix of the cell's reciprocal lengths and angles, its
+// alpha and c: rows (a*, b* cos gamma*, c* cos beta*),
+// (0, b* sin gamma*, -c* sin beta* cos alpha), (0, 0, 1/c). x lies along a*,
+// y in the (a*, b*) plane, z along c. The record's BL_M in a frame other than
+// 'C'.
+Mat3<float> busing_levy_matrix(const Cell_Type& cell);
+
 // Fractional-to-Cartesian matrix of the cell: frame code 'A'/'a' puts x along
 // a with y in the ab plane; any other code, or none, z along c with y in the
 // bc plane.

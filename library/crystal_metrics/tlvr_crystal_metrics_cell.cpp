@@ -150,17 +150,21 @@ void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cel
     cell.BL_Minv = transposed(cell.Cr_Orth_cel);
     return;
   }
-  const Vec3<float>& rl = cell.Rec_Lengths;
-  const float cbs = cosd_sp(cell.Rec_Angles[1]), sbs = sind_sp(cell.Rec_Angles[1]);
-  const float cgs = cosd_sp(cell.Rec_Angles[2]), sgs = sind_sp(cell.Rec_Angles[2]);
-  cell.BL_M = {{{rl[0], rl[1] * cgs, rl[2] * cbs},
-                {0.0f, rl[1] * sgs, -rl[2] * sbs * cosd_sp(cell.Angles[0])},
-                {0.0f, 0.0f, 1.0f / cell.Lengths[2]}}};
+  cell.BL_M = busing_levy_matrix(cell);
   math_3d::matrix_inverse(cell.BL_M, cell.BL_Minv, ifail);
   if (ifail != 0 || !all_finite(cell.BL_M)) {
     cell.BL_Minv = {};
     raise_error(crys_error, crys_error_text, bad_cell);
   }
+}
+
+Mat3<float> busing_levy_matrix(const Cell_Type& cell) {
+  const Vec3<float>& rl = cell.Rec_Lengths;
+  const float cbs = cosd_sp(cell.Rec_Angles[1]), sbs = sind_sp(cell.Rec_Angles[1]);
+  const float cgs = cosd_sp(cell.Rec_Angles[2]), sgs = sind_sp(cell.Rec_Angles[2]);
+  return {{{rl[0], rl[1] * cgs, rl[2] * cbs},
+           {0.0f, rl[1] * sgs, -rl[2] * sbs * cosd_sp(cell.Angles[0])},
+           {0.0f, 0.0f, 1.0f / cell.Lengths[2]}}};
 }
 
 void volume_sigma_from_cell(const Vec3<float>& lengths, const Vec3<float>& angles, const Vec3<float>& lengths_sig,
