@@ -44,7 +44,23 @@ Pair_Geometry pair_geometry(float lambda, const Mat3f& gr, const Vec3f& h1, cons
   return p;
 }
 
-const char* const ub_failure = "Error in the calculation of UB-matrix ";
+}  // namespace
+
+namespace {
+
+// UB of the cell from the observed pair; a frame failure gives ok false with
+// its message (UB then zero).
+void solve_pair(const Cell_Type& cell, const Vec3f& h1, const Vec3f& h2, const Vec3f& u1, const Vec3f& u2, Mat3f& ub,
+                bool& ok, std::string& message) {
+  Mat3f b;
+  B_Matrix_From_Cell(cell, b);
+  int status = 0;
+  UB_From_Vector_Pairs(b, h1, h2, u1, u2, ub, status);
+  if (status != 0) {
+    ok = false;
+    message = "Error in the calculation of UB-matrix ";
+  }
+}
 
 }  // namespace
 
@@ -82,14 +98,7 @@ void UB_From_Two_Reflections(float lambda, const Cell_Type& cell, const Vec3f& h
   }
   const Vec3f u2 = horizontal_vector(p.d2, p.theta2, omega);
   const Vec3f u1 = horizontal_vector(p.d1, p.theta1, omega + p.rho + p.theta1 - p.theta2);
-  Mat3f b;
-  B_Matrix_From_Cell(cell, b);
-  int status = 0;
-  UB_From_Vector_Pairs(b, h1, h2, u1, u2, ub, status);
-  if (status != 0) {
-    ok = false;
-    message = ub_failure;
-  }
+  solve_pair(cell, h1, h2, u1, u2, ub, ok, message);
 }
 
 void UB_From_Reflection_Plane(float lambda, const Cell_Type& cell, crystal_metrics::Uvw_Basis_Type& plane,
@@ -122,14 +131,7 @@ void UB_From_Reflection_Plane(float lambda, const Cell_Type& cell, crystal_metri
   }
   const Vec3f uh = horizontal_vector(p.d1, p.theta1, omega);
   const Vec3f uv = horizontal_vector(p.d2, p.theta2, omega + p.rho - p.theta1 + p.theta2);
-  Mat3f b;
-  B_Matrix_From_Cell(cell, b);
-  int status = 0;
-  UB_From_Vector_Pairs(b, h, v, uh, uv, ub, status);
-  if (status != 0) {
-    ok = false;
-    message = ub_failure;
-  }
+  solve_pair(cell, h, v, uh, uv, ub, ok, message);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tlvr_diffractometer_geometry.h"
+#include "tlvr_numor_data.h"
 
 namespace geometry_reference {
 
@@ -151,5 +152,30 @@ inline std::vector<V> reflections(int count, unsigned seed = 7u) {
   }
   return out;
 }
+
+// The current instrument and orientation, given back as they were when the
+// object goes.
+class Kept_Instrument {
+ public:
+  Kept_Instrument()
+      : instrument_(tlvr::numor_data::Current_Instrm),
+        ub_set_(tlvr::numor_data::Current_UB_Set),
+        wave_(tlvr::numor_data::Current_UB_Wave),
+        ub_(tlvr::numor_data::Current_UB) {}
+  ~Kept_Instrument() {
+    tlvr::numor_data::Current_Instrm = instrument_;
+    tlvr::numor_data::Current_UB_Set = ub_set_;
+    tlvr::numor_data::Current_UB_Wave = wave_;
+    tlvr::numor_data::Current_UB = ub_;
+  }
+  Kept_Instrument(const Kept_Instrument&) = delete;
+  Kept_Instrument& operator=(const Kept_Instrument&) = delete;
+
+ private:
+  tlvr::numor_data::Instrument_Setup_Type instrument_;
+  bool ub_set_;
+  float wave_;
+  tlvr::numor_data::Matrix3 ub_;
+};
 
 }  // namespace geometry_reference

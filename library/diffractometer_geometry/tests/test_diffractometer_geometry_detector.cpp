@@ -19,24 +19,14 @@ namespace {
 // Module and instrument state put back after each test.
 class Detector : public ::testing::Test {
  protected:
-  void SetUp() override {
-    instrument_ = nd::Current_Instrm;
-    ub_set_ = nd::Current_UB_Set;
-    wave_ = nd::Current_UB_Wave;
-    detector_ = dg::Area_Detector_Parameters;
-  }
+  void SetUp() override { detector_ = dg::Area_Detector_Parameters; }
   void TearDown() override {
-    nd::Current_Instrm = instrument_;
-    nd::Current_UB_Set = ub_set_;
-    nd::Current_UB_Wave = wave_;
     dg::Area_Detector_Parameters = detector_;
     dg::Flat_Detector_Geometry = {};
   }
 
  private:
-  nd::Instrument_Setup_Type instrument_;
-  bool ub_set_ = false;
-  float wave_ = 0;
+  ref::Kept_Instrument kept_;
   dg::Area_Detector_Parameters_Type detector_;
 };
 

@@ -94,10 +94,6 @@ TEST(FourCircle, SecondGeometryFlipsChiAndRunsToItsLimit) {
 class CurrentInstrument : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = nd::Current_Instrm;
-    saved_set_ = nd::Current_UB_Set;
-    saved_wave_ = nd::Current_UB_Wave;
-    saved_ub_ = nd::Current_UB;
     nd::Current_UB_Set = true;
     nd::Current_UB_Wave = 1.0f;
     nd::Current_UB = {{{0.25f, 0, 0}, {0, 0.25f, 0}, {0, 0, 0.25f}}};
@@ -105,18 +101,9 @@ class CurrentInstrument : public ::testing::Test {
     nd::Current_Instrm.ang_limits[0] = {0.0f, 120.0f};
     nd::Current_Instrm.ang_limits[2] = {-180.0f, 200.0f};
   }
-  void TearDown() override {
-    nd::Current_Instrm = saved_;
-    nd::Current_UB_Set = saved_set_;
-    nd::Current_UB_Wave = saved_wave_;
-    nd::Current_UB = saved_ub_;
-  }
 
  private:
-  nd::Instrument_Setup_Type saved_;
-  bool saved_set_ = false;
-  float saved_wave_ = 0;
-  nd::Matrix3 saved_ub_{};
+  ref::Kept_Instrument kept_;
 };
 
 TEST_F(CurrentInstrument, LimitsOfTheMotors) {
