@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; does nothing and
-# prints nothing when they are all present. Safe to run any number of times.
+# Installs the Debian packages the build and the tests need (or, given
+# package names as arguments, those packages instead); does nothing and prints
+# nothing when they are all present. Safe to run any number of times.
 set -euo pipefail
 
-packages=(
+default_packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
@@ -11,6 +12,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev
   python3 python3-numpy python3-gemmi python3-vtk9
 )
+if [[ $# -gt 0 ]]; then packages=("$@"); else packages=("${default_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
