@@ -12,6 +12,35 @@ using namespace tlvr::crystallographic_symmetry;
 using symmetry_test_operators::identity_rotation;
 using symmetry_test_operators::operator_of;
 
+namespace {
+
+// The outputs of get_so_from_gener for generators given as operator texts,
+// with the module's error flag lowered first.
+struct Closure {
+  std::vector<Mat3<int>> r;
+  std::vector<Vec3<float>> t;
+  int system = 0, code = 0, index = 0, n = 0, ngen = 0;
+  std::string lsym;
+  Vec3<float> centre{};
+  char letter = ' ';
+};
+
+template <class Texts>
+Closure close_generators(const Texts& generators) {
+  Closure c;
+  for (const auto& g : generators) {
+    const auto op = operator_of(g);
+    c.r.push_back(op.Rotation);
+    c.t.push_back(op.Translation);
+  }
+  c.n = static_cast<int>(c.r.size());
+  symm_error = false;
+  get_so_from_gener(c.system, c.code, c.index, c.n, c.r, c.t, c.lsym, c.centre, c.ngen, c.letter);
+  return c;
+}
+
+}  // namespace
+
 TEST(CentringVectors, CompletedAndNamed) {
   struct Case {
     std::vector<Vec3<float>> given;
@@ -74,29 +103,17 @@ TEST(ClosureFromGenerators, LatticeCentreAndReducedSet) {
       {{"x,y,-z", "z,x,y", "y,x,z", "-x,y,z"}, 24, 2, {0, 0, 0}, 'P', 1},
   };
   for (const auto& c : cases) {
-    std::vector<Mat3<int>> r;
-    std::vector<Vec3<float>> t;
-    for (const auto& g : c.gens) {
-      const auto op = operator_of(g);
-      r.push_back(op.Rotation);
-      t.push_back(op.Translation);
-    }
-    int system = 0, code = 0, index = 0, n = static_cast<int>(r.size()), ngen = 0;
-    std::string lsym;
-    Vec3<float> centre{};
-    char letter = ' ';
-    symm_error = false;
-    get_so_from_gener(system, code, index, n, r, t, lsym, centre, ngen, letter);
+    const Closure got = close_generators(c.gens);
     const std::string what = c.gens.front() + " ...";
     ASSERT_FALSE(symm_error) << what << symm_error_text;
-    EXPECT_EQ(n, c.n) << what;
-    EXPECT_EQ(code, c.centring_code) << what;
-    EXPECT_EQ(centre, c.centre) << what;
-    EXPECT_EQ(letter, c.letter) << what;
-    EXPECT_EQ(index, c.lattice_index) << what;
-    EXPECT_EQ(r[0], identity_rotation) << what;
-    EXPECT_EQ(lsym.size(), 2u) << what;
-    EXPECT_EQ(lsym[1], c.letter) << what;
+    EXPECT_EQ(got.n, c.n) << what;
+    EXPECT_EQ(got.code, c.centring_code) << what;
+    EXPECT_EQ(got.centre, c.centre) << what;
+    EXPECT_EQ(got.letter, c.letter) << what;
+    EXPECT_EQ(got.index, c.lattice_index) << what;
+    EXPECT_EQ(got.r[0], identity_rotation) << what;
+    EXPECT_EQ(got.lsym.size(), 2u) << what;
+    EXPECT_EQ(got.lsym[1], c.letter) << what;
   }
 }
 
@@ -117,29 +134,14 @@ TEST(ClosureFromGenerators, TheLatticeFoundBecomesTheCurrentLattice) {
 // fails with the module's error instead of overflowing the integers.
 TEST(ClosureFromGenerators, GeneratorOfNoFiniteOrderFails) {
   for (const char* text : {"x+y,x,z", "z,x,y+2z", "x+9y,y,z"}) {
-    std::vector<Mat3<int>> r = {operator_of(text).Rotation};
-    std::vector<Vec3<float>> t(1, Vec3<float>{0, 0, 0});
-    int system = 0, code = 0, index = 0, n = 1, ngen = 0;
-    std::string lsym;
-    Vec3<float> centre{};
-    char letter = ' ';
-    symm_error = false;
-    get_so_from_gener(system, code, index, n, r, t, lsym, centre, ngen, letter);
+    const Closure got = close_generators(std::vector<std::string>{text});
     EXPECT_TRUE(symm_error) << text;
-    EXPECT_EQ(system, 0) << text;
+    EXPECT_EQ(got.system, 0) << text;
   }
 }
 
 TEST(ClosureFromGenerators, InfiniteGroupsFail) {
-  std::vector<Mat3<int>> r = {operator_of("-y,x,z").Rotation, operator_of("z,x,y").Rotation,
-                              operator_of("x,-z,y").Rotation, operator_of("-y,x-y,z").Rotation};
-  std::vector<Vec3<float>> t(4, Vec3<float>{0, 0, 0});
-  int system = 0, code = 0, index = 0, n = 4, ngen = 0;
-  std::string lsym;
-  Vec3<float> centre{};
-  char letter = ' ';
-  symm_error = false;
-  get_so_from_gener(system, code, index, n, r, t, lsym, centre, ngen, letter);
+  close_generators(std::vector<std::string>{"-y,x,z", "z,x,y", "x,-z,y", "-y,x-y,z"});
   EXPECT_TRUE(symm_error);
   EXPECT_EQ(symm_error_text.rfind(" Dimension of Table exceeded (II): ", 0), 0u) << symm_error_text;
 }
