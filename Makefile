@@ -29,7 +29,7 @@ fuzz: deps
 	@bash scripts/install_fuzz_deps.sh
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=$(FUZZ_CC) \
 	  -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DTLVR_FUZZ=ON -DTLVR_BUILD_BENCH=OFF >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target tlvr_fuzz_targets
 	@bash scripts/run_fuzz_targets.sh $(FUZZ_DIR) $(FUZZ_S) $(JOBS)
 
 clean:

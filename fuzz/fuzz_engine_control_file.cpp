@@ -1,0 +1,53 @@
+// The engine's control-file reader over the bytes as the control file on
+// unit 1, in a scratch directory of its own that holds a dimension file of
+// small limits (the data and resolution files a control file names are looked
+// for there and not found). The recording body of the message routines stands
+// in for the screen: nothing is asked, every answer is blank.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_fuzz_input.h"
+
+namespace fs = std::filesystem;
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+// Made once: the scratch directory becomes the current directory.
+void enter_scratch_directory() {
+  static const bool entered = [] {
+    const fs::path dir = fs::temp_directory_path() / ("tlvr_fuzz_engine_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    std::ofstream("pradex.dim") << "MaxPOINT = 400 !\nMaxREFLX = 200 !\nMaxPARAM = 40 !\nMaxOVERL = 40 !\n";
+    return true;
+  }();
+  (void)entered;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  enter_scratch_directory();
+  tlvr::engine::test_support::Engine_Test_State state;
+  tlvr::engine::Control_Code = "fuzz";
+  fio::Unit_Redirect listing(6);
+  tlvr::engine::Run_Until_Stop([&] {
+    fio::Unit_Redirect control_file(1, std::string(tlvr::fuzz::as_text(data, size)));
+    tlvr::engine::Read_Control_File();
+  });
+  for (int unit = 2; unit < 200; ++unit)
+    if (unit != 6 && fio::is_unit_open(unit)) fio::close_unit(unit);
+  tlvr::engine::Deallocate_Engine_Arrays();
+  return 0;
+}
