@@ -8,6 +8,8 @@
 set -uo pipefail
 
 build_dir=${1:?fuzz build directory}
+# Absolute, for targets that work in a directory of their own.
+build_dir=$(cd "$build_dir" && pwd)
 seconds=${2:?seconds per target}
 parallel=${3:-1}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)

@@ -3,6 +3,8 @@
 // the orbit of a point given as a coordinate-triplet text.
 #include <algorithm>  // min, fill
 #include <array>
+#include <string>
+#include <vector>
 #include <cmath>      // fabs, floor, isfinite
 
 #include "tlvr_crystallographic_symmetry.h"
@@ -280,9 +282,34 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   init_err_symm();
   const int nlatt = std::max(1, std::min<int>(group.Num_Latt, static_cast<int>(group.Latt_trans.size())));
   const int k_max = std::min<int>(group.Multiplicity / std::max(group.Num_Latt, 1), static_cast<int>(group.SymOp.size()));
-  auto present = [&](const std::string& text) {
-    for (int e = 0; e < count; ++e)
-      if (text::blank_padded_equal(orbit[e], text)) return true;
+  // Equal texts need equal rotations and translations within the last
+  // written digit, so each kept text also keeps its operator: a candidate
+  // whose operator is near none of them is new without writing its text, and
+  // a near one is written and compared as text.
+  struct Kept_Operator {
+    Mat3<float> r;
+    Vec3<float> u;
+  };
+  std::vector<Kept_Operator> kept;
+  kept.reserve(orbit.size());
+  kept.push_back({{}, t0});
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) kept[0].r[a][b] = static_cast<float>(r0[a][b]);
+  const auto near = [](const Kept_Operator& k, const Mat3<float>& r, const Vec3<float>& u) {
+    for (int a = 0; a < 3; ++a) {
+      if (k.r[a] != r[a]) return false;
+      if (!(std::fabs(k.u[a] - u[a]) <= 1.0e-3f)) return false;
+    }
+    return true;
+  };
+  auto present = [&](const Mat3<float>& r, const Vec3<float>& u, std::string* text) {
+    std::string written;
+    for (int e = 0; e < count; ++e) {
+      if (!near(kept[e], r, u)) continue;
+      if (written.empty()) written = get_symsymbr(r, u, orbit_text_width);
+      if (text::blank_padded_equal(orbit[e], written)) return true;
+    }
+    if (text != nullptr) *text = written.empty() ? get_symsymbr(r, u, orbit_text_width) : written;
     return false;
   };
   for (int j = 2; j <= k_max; ++j) {
@@ -295,17 +322,18 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
       u[a] = fraction_of(static_cast<float>(s.Rotation[a][0]) * t0[0] + static_cast<float>(s.Rotation[a][1]) * t0[1] +
                          static_cast<float>(s.Rotation[a][2]) * t0[2] + s.Translation[a]);
     }
-    const std::string text = get_symsymbr(r, u, orbit_text_width);
-    if (present(text)) continue;
+    std::string text;
+    if (present(r, u, &text)) continue;
     bool centred_copy = false;
     for (int v = 1; v < nlatt && !centred_copy; ++v) {
       Vec3<float> w{};
       for (int a = 0; a < 3; ++a) w[a] = fraction_of(u[a] + group.Latt_trans[v][a]);
-      centred_copy = present(get_symsymbr(r, w, orbit_text_width));
+      centred_copy = present(r, w, nullptr);
     }
     if (centred_copy) continue;
     if (count >= static_cast<int>(orbit.size())) break;
     orbit[count++] = text;
+    kept.push_back({r, u});
   }
 }
 

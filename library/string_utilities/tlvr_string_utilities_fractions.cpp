@@ -4,6 +4,8 @@
 
 #include <algorithm>  // clamp, remove
 #include <cmath>      // fabs, isfinite, llround
+#include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "tlvr_fixed_text.h"        // trimmed, pad_to
@@ -29,20 +31,49 @@ struct Fraction_Rules {
   int max_denominator;
   const char* positive_integer;  // after a "+"
   const char* other_integer;
-  const char* fraction_number;   // numerator and denominator
   bool decimal_zero_is_positive;
   const char* positive_decimal;  // after a "+"
   const char* other_decimal;
   std::size_t slot_width;        // of a component of frac_trans_*
 };
 
-constexpr Fraction_Rules one_digit{9, 9, "(I2)", "(I3)", "(I1)", true, "(F7.3)", "(F8.4)", 8};
-constexpr Fraction_Rules two_digit{24, 24, "(I3)", "(I4)", "(I0)", false, "(F9.4)", "(F10.4)", 10};
+constexpr Fraction_Rules one_digit{9, 9, "(I2)", "(I3)", true, "(F7.3)", "(F8.4)", 8};
+constexpr Fraction_Rules two_digit{24, 24, "(I3)", "(I4)", false, "(F9.4)", "(F10.4)", 10};
 
 std::string without_blanks(std::string_view s) {
   std::string r(s);
   r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
   return r;
+}
+
+// The fraction n/d (1 <= n, 2 <= d, within the rules' maxima) nearest the
+// magnitude within epsg, the smallest numerator first and then the smallest
+// denominator; {0, 0} when there is none. While epsg < 1/48 each denominator
+// has at most one such numerator, the nearest integer to magnitude*d, so one
+// pass over the denominators finds the same fraction as the search over every
+// pair; a wider epsg searches every pair in that order.
+std::pair<int, int> smallest_fraction(float magnitude, const Fraction_Rules& rules) {
+  const auto matches = [magnitude](int n, int d) {
+    return mg::negligibler(static_cast<float>(n) / static_cast<float>(d) - magnitude);
+  };
+  if (!(mg::epsg < 1.0f / 48.0f) || !(magnitude < static_cast<float>(rules.max_numerator) + 1.0f)) {
+    for (int n = 1; n <= rules.max_numerator; ++n)
+      for (int d = 2; d <= rules.max_denominator; ++d)
+        if (matches(n, d)) return {n, d};
+    return {0, 0};
+  }
+  // Below 1/1176 the numerators of the matches grow with their denominators
+  // (each match is at least 1/24 - epsg), so the first match is the one.
+  const bool first_is_smallest = mg::epsg < 1.0f / 1176.0f;
+  std::pair<int, int> best{0, 0};
+  for (int d = 2; d <= rules.max_denominator; ++d) {
+    // magnitude*d is positive: adding one half and truncating rounds it.
+    const int n = static_cast<int>(magnitude * static_cast<float>(d) + 0.5f);
+    if (n < 1 || n > rules.max_numerator || !matches(n, d)) continue;
+    if (first_is_smallest) return {n, d};
+    if (best.first == 0 || n < best.first) best = {n, d};
+  }
+  return best;
 }
 
 // The number text of the rules, blanks removed, "+" kept.
@@ -55,11 +86,15 @@ std::string fraction_text(float v, const Fraction_Rules& rules) {
     return without_blanks(fio::fmt(rules.other_integer, n));
   }
   const float magnitude = std::fabs(v);
-  for (int n = 1; n <= rules.max_numerator; ++n)
-    for (int d = 2; d <= rules.max_denominator; ++d)
-      if (mg::negligibler(static_cast<float>(n) / static_cast<float>(d) - magnitude))
-        return (v > 0.0f ? "+" : "-") + fio::fmt(rules.fraction_number, n) + "/" +
-               fio::fmt(rules.fraction_number, d);
+  if (const auto [n, d] = smallest_fraction(magnitude, rules); n > 0) {
+    // Numerator and denominator stay within the rules' maxima, so their
+    // fields (I1 for one digit, I0 for two) hold exactly their digits.
+    std::string text(1, v > 0.0f ? '+' : '-');
+    text += std::to_string(n);
+    text += '/';
+    text += std::to_string(d);
+    return text;
+  }
   const bool positive = rules.decimal_zero_is_positive ? v >= 0.0f : v > 0.0f;
   if (positive) return "+" + without_blanks(fio::fmt(rules.positive_decimal, v));
   return without_blanks(fio::fmt(rules.other_decimal, v));
