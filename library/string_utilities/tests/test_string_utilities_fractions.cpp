@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_math_general.h"
 #include "tlvr_string_utilities.h"
 
 namespace su = tlvr::string_utilities;
@@ -86,6 +87,28 @@ TEST(FractionTexts, WrittenFractionsReadBack) {
       EXPECT_FALSE(su::string_error) << n << "/" << d;
       EXPECT_NEAR(back, v, 1.0e-5f) << n << "/" << d;
     }
+}
+
+// A widened epsg still gives the fraction of smallest numerator, then of
+// smallest denominator, among those it accepts.
+TEST(FractionTexts, WidenedToleranceKeepsTheSmallestFraction) {
+  struct Case {
+    float epsg;
+    float value;
+    const char* two_digit;
+  };
+  const std::vector<Case> cases = {
+      {1.0e-3f, 0.3335f, "+1/3"},
+      {1.0e-3f, 0.0835f, "+1/12"},
+      {0.03f, 0.52f, "+1/2"},
+      {0.03f, 0.27f, "+1/4"},   // 1/3 and 1/2 are farther than epsg
+      {0.03f, 0.06f, "+1/12"},  // 1/17 is nearer, 1/12 comes first
+  };
+  for (const Case& c : cases) {
+    tlvr::math_general::set_epsg(c.epsg);
+    EXPECT_EQ(su::get_fraction_2dig(c.value), c.two_digit) << c.epsg << " " << c.value;
+  }
+  tlvr::math_general::set_epsg_default();
 }
 
 TEST(ReadFract, ValuesAndIllegalSymbols) {
