@@ -1,5 +1,8 @@
 // Equivalent reflections, multiplicities and systematic absences of a group.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <cmath>  // fabs, nearbyint, round
 #include <cstddef>
 
@@ -81,8 +84,43 @@ bool is_zero(const Vec3<T>& h) {
   return same(h, Vec3<T>{});
 }
 
+// The images of an integer h counted without keeping them in order: each
+// image (with pairs, the larger of it and its mate) packed in one integer,
+// sorted and counted once. Indices beyond 2^20 in size take the ordered
+// search.
+constexpr int packed_index_limit = 1 << 20;
+
+std::uint64_t packed(const Vec3<int>& k) {
+  std::uint64_t key = 0;
+  for (int i = 0; i < 3; ++i) key = (key << 21) | static_cast<std::uint64_t>(k[i] + packed_index_limit);
+  return key;
+}
+
+std::optional<int> counted_images(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool pairs) {
+  constexpr int max_counted = 192;
+  const int n = point_operations(spg);
+  if (n < 1 || n > max_counted) return std::nullopt;
+  for (int v : h)
+    if (v <= -packed_index_limit / 4 || v >= packed_index_limit / 4) return std::nullopt;
+  std::array<std::uint64_t, max_counted> keys;
+  for (int i = 0; i < n; ++i) {
+    // h itself stands first, as in the ordered search.
+    const Vec3<int> k = i == 0 ? h : image_of(h, spg.SymOp[static_cast<std::size_t>(i)]);
+    for (int v : k)
+      if (v <= -packed_index_limit || v >= packed_index_limit) return std::nullopt;
+    keys[static_cast<std::size_t>(i)] = pairs ? std::max(packed(k), packed(negated(k))) : packed(k);
+  }
+  std::sort(keys.begin(), keys.begin() + n);
+  return static_cast<int>(std::unique(keys.begin(), keys.begin() + n) - keys.begin());
+}
+std::optional<int> counted_images(const Vec3<float>&, const Group_Symmetry_Type&, bool) { return std::nullopt; }
+
 template <class T>
 int multiplicity(const Vec3<T>& h, const Group_Symmetry_Type& spg, bool friedel) {
+  if (const std::optional<int> n = counted_images(h, spg, mates_merged(spg, friedel))) {
+    if (!mates_merged(spg, friedel)) return *n;
+    return is_zero(h) ? 1 : 2 * *n;
+  }
   if (mates_merged(spg, friedel)) {
     auto& images = image_buffer<T>();
     distinct_images(h, spg, true, images);
@@ -125,8 +163,36 @@ bool fixes(const Vec3<int>& h, const Seitz_Operator_Type& op) {
 }
 bool fixes(const Vec3<float>& h, const Seitz_Operator_Type& op) { return same(image_of(h, op), h); }
 
+// An integer h on a group laid out as its record says (the point
+// operations, then one copy of them for each further centring vector): h is
+// absent when the lattice forbids it, or when a point operation fixing h
+// gives it a phase; the centred copies of that operation give the same phase
+// plus the lattice's, so they need no test of their own. Nothing for another
+// layout.
+std::optional<bool> absent_by_lattice(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
+  const int n = point_operations(spg);
+  const int nlatt = spg.Num_Latt;
+  if (n < 1 || nlatt < 1 || static_cast<std::size_t>(nlatt) > spg.Latt_trans.size() ||
+      all_operations(spg) != n * nlatt || spg.Multiplicity != n * nlatt)
+    return std::nullopt;
+  const auto phased = [&h](const Vec3<float>& t) {
+    double p = 0.0;
+    for (int j = 0; j < 3; ++j) p += static_cast<double>(h[j]) * static_cast<double>(t[j]);
+    return std::fabs(p - std::round(p)) > static_cast<double>(hkl_tolerance);
+  };
+  for (int v = 1; v < nlatt; ++v)
+    if (phased(spg.Latt_trans[static_cast<std::size_t>(v)])) return true;
+  for (int i = 0; i < n; ++i) {
+    const Seitz_Operator_Type& op = spg.SymOp[static_cast<std::size_t>(i)];
+    if (fixes(h, op) && phased(op.Translation)) return true;
+  }
+  return false;
+}
+std::optional<bool> absent_by_lattice(const Vec3<float>&, const Group_Symmetry_Type&) { return std::nullopt; }
+
 template <class T>
 bool absent(const Vec3<T>& h, const Group_Symmetry_Type& spg) {
+  if (const std::optional<bool> a = absent_by_lattice(h, spg)) return *a;
   const int n = all_operations(spg);
   for (int i = 0; i < n; ++i) {
     const Seitz_Operator_Type& op = spg.SymOp[static_cast<std::size_t>(i)];

@@ -91,6 +91,24 @@ TEST(ReflectionEquivalents, MultiplicitiesCountDistinctEquivalents) {
   }
 }
 
+// Integer and real indices reach the multiplicity by different roads; both
+// agree with the definition in every setting the constructor builds.
+TEST(ReflectionEquivalents, MultiplicitiesOfEveryConstructedSettingAgreeWithTheDefinition) {
+  for (const auto& row : tlvr::symmetry_tables::setting_rows) {
+    const Group_Symmetry_Type g = tlvr::test_support::group_of_hall(row.hall_symbol);
+    int wrong = 0;
+    for (bool friedel : {false, true})
+      for (int h = -3; h <= 3; ++h)
+        for (int k = -3; k <= 3; ++k)
+          for (int l = -3; l <= 3; ++l) {
+            const int m = hkl_multi({h, k, l}, g, friedel);
+            if (m != orbit_size({h, k, l}, g, friedel || g.Centro_Code != 1)) ++wrong;
+            if (m != hkl_multr({float(h), float(k), float(l)}, g, friedel)) ++wrong;
+          }
+    EXPECT_EQ(wrong, 0) << row.it_number << " " << row.hall_symbol;
+  }
+}
+
 TEST(ReflectionEquivalents, ListOfEquivalentsHoldsEachOnce) {
   const Group_Symmetry_Type p4m = group_from_hall("-P 4", 83, "4/m", "Tetragonal");
   const Group_Symmetry_Type p4 = group_from_hall("P 4", 75, "4/m", "Tetragonal");
