@@ -3,6 +3,7 @@
 #include "tlvr_string_utilities.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>   // tolower
 #include <climits>  // INT_MAX, INT_MIN
 #include <cstdint>
@@ -50,10 +51,19 @@ void set_string_error(std::string_view message) {
 
 // Beyond the single-precision range the result is 0 or infinity anyway, so
 // the loop stops there.
+// 10^|p| as n single-precision products of ten (infinite from 10^39 on),
+// |p| held at 64; for negative p its reciprocal.
 float power_of_ten(int p) {
-  const int n = std::min(p < 0 ? -p : p, 64);
-  float r = 1.0f;
-  for (int k = 0; k < n; ++k) r *= 10.0f;
+  static const std::array<float, 65> powers = [] {
+    std::array<float, 65> t{};
+    float r = 1.0f;
+    for (float& v : t) {
+      v = r;
+      r *= 10.0f;
+    }
+    return t;
+  }();
+  const float r = powers[static_cast<std::size_t>(std::min(p < 0 ? -p : p, 64))];
   return p < 0 ? 1.0f / r : r;
 }
 
@@ -245,8 +255,16 @@ void cutst(std::string& line, int* rest_length, std::string* word, int* word_len
   if (rest_length) *rest_length = 0;
   if (word_length) *word_length = 0;
   if (word) word->clear();
+  // The line is shifted in place: a long line cut word by word is not copied
+  // at each word.
   const std::size_t width = line.size();
-  line = left_adjusted(line);
+  const auto shift_left = [&line, width](std::size_t from) {
+    line.erase(0, from);
+    line.resize(width, ' ');
+  };
+  std::size_t start = 0;
+  while (start < width && line[start] == ' ') ++start;
+  shift_left(start);
   if (is_blank(line)) return;
 
   std::string w;
@@ -259,10 +277,10 @@ void cutst(std::string& line, int* rest_length, std::string* word, int* word_len
       w = line;
       line.assign(width, ' ');
     } else {
-      w = line.substr(0, b);
-      line = line.substr(b);
-      line = left_adjusted(line);
-      line.resize(width, ' ');
+      w.assign(line, 0, b);
+      std::size_t rest = b;
+      while (rest < width && line[rest] == ' ') ++rest;
+      shift_left(rest);
     }
   }
   if (word_length) *word_length = static_cast<int>(trimmed_length(w));
@@ -270,35 +288,35 @@ void cutst(std::string& line, int* rest_length, std::string* word, int* word_len
   if (rest_length) *rest_length = static_cast<int>(trimmed_length(line));
 }
 
+// The words are taken with a cursor over the line, as cutst would take them
+// one by one off a copy, without copying the rest at each word.
 void getword(std::string_view line, std::span<std::string> words, int& count) {
   init_err_string();
   count = 0;
-  std::string copy(line);
+  std::size_t pos = 0;
   for (;;) {
-    copy = left_adjusted(copy);
-    std::string word;
-    int length = 0;
-    if (!copy.empty() && copy[0] == '"') {
-      const std::size_t close = copy.find('"', 1);
-      if (close == std::string::npos) {
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    const std::string_view rest = line.substr(pos);
+    std::string_view word;
+    if (!rest.empty() && rest[0] == '"') {
+      const std::size_t close = rest.find('"', 1);
+      if (close == std::string_view::npos) {
         set_string_error(msg_unbalanced_quotes);
         return;
       }
-      word = std::string(trimmed(std::string_view(copy).substr(1, close - 1)));
-      length = static_cast<int>(word.size());
-      const std::size_t width = copy.size();
-      copy = copy.substr(close + 1);
-      copy.resize(width, ' ');
+      word = trimmed(rest.substr(1, close - 1));
+      pos += close + 1;
     } else {
-      cutst(copy, nullptr, &word, &length);
+      word = rest.substr(0, rest.find(' '));
+      pos += word.size();
     }
-    if (length == 0) return;
+    if (word.empty()) return;
     if (static_cast<std::size_t>(count) >= words.size()) {
       set_string_error(msg_dire_exceeded);
       return;
     }
     ++count;
-    words[zero_based(count)] = word.substr(0, static_cast<std::size_t>(length));
+    words[zero_based(count)] = std::string(word);
   }
 }
 
@@ -380,13 +398,19 @@ void getnum(std::string_view line, std::span<float> values, std::span<int> ints,
   std::fill(values.begin(), values.end(), 0.0f);
   std::fill(ints.begin(), ints.end(), 0);
   const std::size_t capacity = std::min(values.size(), ints.size());
-  std::string copy = u_case(line);
+  // The words of the upper-cased line, taken with a cursor as cutst would
+  // take them off a copy.
+  const std::string copy = u_case(line);
+  const std::string_view text(copy);
+  std::size_t pos = 0;
+  const auto skip_blanks = [&] {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+  };
   for (;;) {
-    std::string word;
-    int length = 0;
-    int rest = 0;
-    cutst(copy, &rest, &word, &length);
-    if (length == 0) return;
+    skip_blanks();
+    const std::string_view word = text.substr(pos, text.substr(pos).find(' '));
+    if (word.empty()) return;
+    pos += word.size();
     const Number_Word n = read_number_word(word);
     if (!n.error.empty()) {
       set_string_error(n.error);
@@ -399,7 +423,8 @@ void getnum(std::string_view line, std::span<float> values, std::span<int> ints,
     ++count;
     values[zero_based(count)] = n.value;
     ints[zero_based(count)] = n.integer_part;
-    if (rest == 0) return;
+    skip_blanks();
+    if (pos == text.size()) return;
   }
 }
 

@@ -89,10 +89,13 @@ void getnum_std(std::string_view line, std::span<float> values, std::span<float>
     return;
   }
   const std::size_t capacity = std::min(values.size(), std_devs.size());
-  std::string copy = left_adjusted(line);
-  while (trimmed_length(copy) > 0) {
-    std::string word;
-    cutst(copy, nullptr, &word, nullptr);
+  // The words are taken with a cursor, as cutst would take them off a copy.
+  std::size_t pos = 0;
+  for (;;) {
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    if (pos == line.size()) break;
+    const std::string_view word = line.substr(pos, line.substr(pos).find(' '));
+    pos += word.size();
     const std::size_t a = word.find('(');
     const std::size_t b = word.find(')');
     const bool has_open = a != std::string::npos;
@@ -109,12 +112,12 @@ void getnum_std(std::string_view line, std::span<float> values, std::span<float>
         return;
       }
     } else {
-      const std::string_view number_part = std::string_view(word).substr(0, a);
+      const std::string_view number_part = word.substr(0, a);
       if (!read_one_number(number_part, value)) {
         set_string_error(msg_bad_format);
         return;
       }
-      if (!read_one_number(std::string_view(word).substr(a + 1, b - a - 1), sigma)) {
+      if (!read_one_number(word.substr(a + 1, b - a - 1), sigma)) {
         set_string_error(msg_bad_format);
         return;
       }
