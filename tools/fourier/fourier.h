@@ -1,0 +1,170 @@
+// fourier, the Fourier-map program: the program driver with its command
+// line, files, banner and end message; the Fourier input file (".inp") read
+// into the Fourier job; the reflection and atoms files, the sin(theta)/lambda
+// and sigma limits, the grid of the map and the Fourier coefficients of the
+// six syntheses.
+//
+// The program works on module data, one set per run:
+//   Fourier_Error, version_text ...    the driver's (Fourier_Main)
+//   Fourier_Job                        set by Init_Fourier_Data, the command
+//                                      line and Read_Fourier_Input, completed
+//                                      by Read_Fourier_Reflections
+//   reflections, n_reflections,
+//   index_range                        set by Read_Fourier_Reflections
+//   Fourier_Map, peaks                 the map and the peaks of the later steps
+// Messages go through the console message routines: to the console before
+// the listing is open, into the listing afterwards. Text output goes through
+// the Fortran-style runtime.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlvr_atom_lists.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_reflections_utilities.h"
+
+namespace fourier {
+
+using Cell_Type = tlvr::crystal_metrics::Cell_Type;
+using Group_Symmetry_Type = tlvr::crystallographic_symmetry::Group_Symmetry_Type;
+using Structure_Atom_List_Type = tlvr::atom_lists::Structure_Atom_List_Type;
+using Hkl_Record_Type = tlvr::reflections_utilities::Hkl_Record_Type;
+
+// ---------------------------------------------------------------- capacities
+inline constexpr int max_atoms = 800;
+inline constexpr int max_reflections = 100000;
+// Lines of the input and reflection files count up to this column.
+inline constexpr std::size_t input_line_width = 80;
+inline constexpr std::size_t title_width = 80;
+inline constexpr std::size_t group_symbol_width = 12;
+inline constexpr std::size_t directive_label_width = 4;   // labels of atom directives
+inline constexpr std::size_t atoms_file_label_width = 10;  // labels of the atoms file
+// Numbers read from one line (getnum).
+inline constexpr std::size_t numbers_per_line = 15;
+
+// Synthesis codes of Fourier_Job_Type::synthesis.
+enum Synthesis_Code : int {
+  fobs_synthesis = 1,
+  fcalc_synthesis = 2,
+  difference_synthesis = 3,
+  patterson_fobs = 4,
+  patterson_fcalc = 5,
+  ab_synthesis = 6
+};
+
+// Positions of the quantities in Fourier_Job_Type::columns.
+enum Column_Index : int { col_h, col_k, col_l, col_fobs, col_fcalc, col_sigma, col_phase, col_a, col_b };
+
+// ------------------------------------------------------------------ the job
+// One Fourier job as the directives of the input file give it.
+struct Fourier_Job_Type {
+  std::string title;         // lower case, at most 80 characters
+  Cell_Type cell;
+  std::string group_symbol;  // upper case, at most 12 characters
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;  // room for max_atoms; natoms in use
+  float f000 = 0.0f;
+  float scale = 1.0f;
+  int synthesis = fobs_synthesis;
+  bool signed_fobs = false;       // the Fobs column holds signed values
+  bool list_reflections = false;  // the listing lists the reflections read
+  bool use_mem_density = false;   // the map comes from a maximum-entropy density file
+  std::string mem_file;
+  std::array<std::array<float, 3>, 3> transform{};  // rows of the tran matrix; kept, not used
+  float s_min = 0.0f;
+  float s_max = 0.0f;
+  bool s_max_given = false;  // a refl directive set s_max (otherwise the data decide)
+  float sigma_cut = 0.0f;
+  std::array<int, 3> grid{};
+  std::array<int, 9> columns{};  // by Column_Index; 1-based column, 0 absent
+  int n_peaks = 0;
+  int list_kind = 0;  // 0 nothing, 1 atoms of the cell, 2 distances, 3 both
+  float dist_min = 1.0f;
+  float dist_max = 2.5f;
+  float angle_max = 0.0f;
+  int file_kind = 0;  // 0 none, 1 reflection file named, 2 atoms file named, 3 both
+
+  // Directive flags, 0 or 1.
+  int has_title = 0, has_cell = 0, has_group = 0, has_grid = 0, has_atoms = 0, has_synthesis = 0,
+      has_transform = 0, has_limits = 0, has_scan = 0, write_binary = 0, has_form = 0;
+
+  // File names as given.
+  std::string input_file, listing_file, reflection_file, atoms_file, peaks_file, binary_file;
+};
+
+// The density map of the unit cell (computed by the later steps).
+struct Fourier_Map_Type {
+  std::array<int, 3> grid{};
+  std::vector<float> rho;  // Nx x Ny x Nz, x fastest; empty while no map exists
+  std::array<std::array<float, 2>, 3> map_limits{};
+  std::array<float, 3> map_step{};
+  float rho_max = 0.0f, rho_min = 0.0f, rho_mean = 0.0f, rho_sigma = 0.0f;
+  int n_used = 0;
+};
+
+// --------------------------------------------------------------- the driver
+inline bool Fourier_Error = false;
+inline constexpr std::size_t version_width = 32;
+inline std::string version_text;           // set by Init_Fourier_Data
+inline const std::string release_text = "04.06";
+inline std::string file_stem;              // the input name without its extension
+inline std::string short_title;            // the title cut for headings and the end block
+inline float cpu_start = 0.0f, cpu_end = 0.0f;
+
+inline Fourier_Job_Type Fourier_Job;
+inline Fourier_Map_Type Fourier_Map;
+inline std::vector<std::array<float, 5>> peaks;
+
+// Units of the open files, 0 when closed.
+inline int input_unit = 0;
+inline int listing_unit = 0;
+inline int reflection_unit = 0;
+inline int atoms_unit = 0;
+
+// ---------------------------------------------------------- the reflections
+// Records 1..n_reflections are in use (reflections[0..n_reflections-1]);
+// Aux_1 and Aux_2 hold the Fourier coefficient pair AA, BB.
+inline std::vector<Hkl_Record_Type> reflections;
+inline int n_reflections = 0;
+// Minimum and maximum of h, k and l over the list.
+inline std::array<std::array<int, 2>, 3> index_range{};
+
+// ------------------------------------------------------------------ routines
+// The program: its arguments (after the program name). Returns the exit
+// status: 0 after "Fourier Program finished OK", 1 after "... in Error".
+int Fourier_Main(const std::vector<std::string>& args);
+
+// The defaults of the run.
+void Init_Fourier_Data();
+// The file names from the arguments, or from two prompts when there is none.
+void Get_Fourier_Command_Line(const std::vector<std::string>& args);
+// Opens the input and the listing; writes the banner into the listing.
+void Open_Fourier_Files();
+// Closes every file of the run that is still open, the listing last.
+void Close_Fourier_Files();
+// The banner, to the unit (the console by default).
+void Fourier_Banner(int unit = 6);
+// The end block, to the unit (the console by default).
+void Fourier_End_Message(int unit = 6);
+// Releases the map and the peaks.
+void Deallocate_Fourier_Arrays();
+// The title cut for headings: its first 75 characters, "..." from column 73
+// when it is longer than 72.
+void Set_Short_Title();
+
+// Step 2: the input file into Fourier_Job.
+void Read_Fourier_Input();
+// Step 3: the job checked, the atoms file and the reflection file read, the
+// limits and the grid set.
+void Read_Fourier_Reflections();
+// The coefficient pair (AA, BB) of every reflection for the job's synthesis.
+void Set_Fourier_Coefficients();
+
+// The smallest 2^p (3 <= p <= 20) not below n; n itself above 2^20.
+int power_of_two_division(long long n);
+
+}  // namespace fourier

@@ -1,0 +1,414 @@
+// The Fourier input file: one directive per line, recognised by its first
+// four letters, read into the Fourier job.
+#include <algorithm>  // min, max
+
+#include "fourier.h"
+#include "fourier_internal.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_scattering_chemistry.h"
+#include "tlvr_string_utilities.h"
+
+namespace fourier {
+
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+namespace cm = tlvr::crystal_metrics;
+namespace cs = tlvr::crystallographic_symmetry;
+using tlvr::text::cut_to;
+using tlvr::text::pad_to;
+using tlvr::text::stripped;
+using tlvr::text::trimmed;
+
+namespace {
+
+constexpr std::string_view default_title = " !****  Fourier Maps Calculations Program ****!";
+constexpr float zero_occupancy = 1.0e-7f;
+
+// A directive line: the words after the directive's own word, in lower case
+// and in the case written (the two texts have their words at the same
+// places).
+struct Directive {
+  std::string rest;
+  std::string kept_rest;
+};
+
+void read_title(const Directive& d) {
+  Fourier_Job.title = cut_to(trimmed(d.rest), title_width);
+  if (Fourier_Job.title.empty()) Fourier_Job.title = std::string(default_title);
+  Fourier_Job.has_title = 1;
+}
+
+void read_cell(const Directive& d) {
+  const Line_Numbers numbers = numbers_of(d.rest);
+  if (numbers.n != 6) {
+    fourier_error("Cell Parameters in Input File");
+    return;
+  }
+  const auto& v = numbers.value;
+  cm::init_err_crys();
+  cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, Fourier_Job.cell);
+  if (cm::crys_error) {
+    fourier_error(cm::crys_error_text);
+    cm::init_err_crys();
+    return;
+  }
+  Fourier_Job.has_cell = 1;
+}
+
+void read_f000(const Directive& d) {
+  const Line_Numbers numbers = numbers_of(d.rest);
+  if (numbers.n > 2) {
+    fourier_error("F000 Parameters in Input File");
+    return;
+  }
+  Fourier_Job.f000 = numbers.n == 0 ? 0.0f : numbers.value[0];
+  if (numbers.n == 2) Fourier_Job.scale = numbers.value[1];
+}
+
+void read_space_group(const Directive& d) {
+  Fourier_Job.group_symbol = su::u_case(cut_to(d.rest, group_symbol_width));
+  cs::init_err_symm();
+  cs::set_spacegroup(Fourier_Job.group_symbol, Fourier_Job.group);
+  if (cs::symm_error) {
+    fourier_error(cs::symm_error_text);
+    cs::init_err_symm();
+    return;
+  }
+  Fourier_Job.has_group = 1;
+}
+
+void read_atom(const Directive& d) {
+  if (take_atom_line(d.kept_rest, directive_label_width, "Coordinates of the atom are wrong",
+                     "You have exceeded the maximum number of atoms, skipping..."))
+    Fourier_Job.has_atoms = 1;
+}
+
+void read_synthesis(const Directive& d) {
+  Fourier_Job_Type& job = Fourier_Job;
+  std::string rest = d.rest;
+  const std::string kind = pad_to(cut_word(rest), 4);
+  if (kind == "fobs") {
+    job.synthesis = fobs_synthesis;
+    if (d.rest.find("msf") != std::string::npos) job.signed_fobs = true;
+    if (d.rest.find("sflist") != std::string::npos) job.list_reflections = true;
+    const std::size_t mem = d.rest.find("mem");
+    if (mem != std::string::npos) {
+      job.use_mem_density = true;
+      job.mem_file = std::string(stripped(std::string_view(d.kept_rest).substr(mem + 3)));
+      if (!file_exists(job.mem_file)) {
+        fourier_error("File with Maximum Entropy Density doesn't exist!");
+        return;
+      }
+    }
+  } else if (kind == "fcal") {
+    job.synthesis = fcalc_synthesis;
+  } else if (kind == "diff") {
+    job.synthesis = difference_synthesis;
+  } else if (kind == "patt") {
+    const std::string which = pad_to(cut_word(rest), 4);
+    if (which == "fosq") {
+      job.synthesis = patterson_fobs;
+    } else if (which == "fcsq") {
+      job.synthesis = patterson_fcalc;
+    } else {
+      fourier_error("Patterson type wrong");
+      return;
+    }
+  } else if (kind == "aabb" || kind == "user") {
+    job.synthesis = ab_synthesis;
+  } else {
+    fourier_error("Fourier Synthesis Type Wrong");
+    return;
+  }
+  job.has_synthesis = 1;
+}
+
+// Row `row` (0-based) and on of the matrix from the following lines, three
+// numbers each.
+void read_matrix_rows(Numbered_Lines& lines, int row) {
+  for (; row < 3; ++row) {
+    if (lines.next() != 0) {
+      fourier_error("Reading the Matrix...");
+      return;
+    }
+    const Line_Numbers numbers = numbers_of(cut_to(lines.record, input_line_width));
+    if (numbers.n != 3) {
+      fourier_error("Invalid format for transformation U matrix");
+      return;
+    }
+    std::copy_n(numbers.value.begin(), 3, Fourier_Job.transform[row].begin());
+  }
+}
+
+void read_transformation(const Directive& d, Numbered_Lines& lines) {
+  std::string rest = d.rest;
+  Fourier_Job.has_transform = 1;
+  if (pad_to(cut_word(rest), 4) != "matr") return;
+  const Line_Numbers numbers = numbers_of(rest);
+  auto& matrix = Fourier_Job.transform;
+  if (numbers.n == 0) {
+    read_matrix_rows(lines, 0);
+  } else if (numbers.n == 3) {
+    std::copy_n(numbers.value.begin(), 3, matrix[0].begin());
+    read_matrix_rows(lines, 1);
+  } else if (numbers.n == 9) {
+    for (int row = 0; row < 3; ++row) std::copy_n(numbers.value.begin() + 3 * row, 3, matrix[row].begin());
+  } else {
+    fourier_error("In U transformation matrix");
+  }
+}
+
+void read_limits(const Directive& d) {
+  Fourier_Job_Type& job = Fourier_Job;
+  std::string rest = d.rest;
+  const std::string kind = pad_to(cut_word(rest), 4);
+  const Line_Numbers numbers = numbers_of(rest);
+  const auto& v = numbers.value;
+  if (kind == "sran") {
+    if (numbers.n != 2) return fourier_error("You must write the values for (Smax-Smin) range");
+    job.s_max = std::max(v[0], v[1]);
+    job.s_min = std::min(v[0], v[1]);
+    job.s_max_given = true;
+  } else if (kind == "smax") {
+    if (numbers.n != 1) return fourier_error("Write the value for Smax");
+    job.s_max = v[0];
+    job.s_max_given = true;
+  } else if (kind == "smin") {
+    if (numbers.n != 1) return fourier_error("Write the value for Smin");
+    job.s_min = v[0];
+  } else if (kind == "sigm") {
+    if (numbers.n != 1) return fourier_error("Write the value for Sigma");
+    job.sigma_cut = v[0];
+  } else {
+    return fourier_error("In reflections limits");
+  }
+  job.has_limits = 1;
+}
+
+void read_grid(const Directive& d) {
+  const Line_Numbers numbers = numbers_of(d.rest);
+  if (numbers.n != 3) return fourier_error("In Grid values");
+  std::copy_n(numbers.integer.begin(), 3, Fourier_Job.grid.begin());
+  Fourier_Job.has_grid = 1;
+}
+
+// The column of a code word of the form directive, by its first two
+// characters; -1 for a word that is none of the codes.
+int column_of_code(std::string_view word) {
+  struct Code {
+    std::string_view start;
+    int column;
+  };
+  static constexpr std::array<Code, 9> codes{{{"h ", col_h},
+                                              {"k ", col_k},
+                                              {"l ", col_l},
+                                              {"a ", col_a},
+                                              {"b ", col_b},
+                                              {"fo", col_fobs},
+                                              {"fc", col_fcalc},
+                                              {"si", col_sigma},
+                                              {"ph", col_phase}}};
+  const std::string start = pad_to(word, 2);
+  for (const Code& c : codes)
+    if (start == c.start) return c.column;
+  return -1;
+}
+
+void read_columns(const Directive& d) {
+  Fourier_Job_Type& job = Fourier_Job;
+  job.columns = {};
+  std::string rest = d.rest;
+  int position = 0;
+  for (std::string word = cut_word(rest); !word.empty() && position < static_cast<int>(numbers_per_line);
+       word = cut_word(rest)) {
+    ++position;
+    const int quantity = column_of_code(word);
+    if (quantity < 0) return fourier_error("In the format instructions");
+    job.columns[quantity] = position;
+  }
+  if (position == 0) return fourier_error("You are using an incorrect format for reading data...");
+  job.has_form = 1;
+}
+
+void read_files(const Directive& d) {
+  Fourier_Job_Type& job = Fourier_Job;
+  std::string rest = d.rest;
+  std::string kept = d.kept_rest;
+  const std::string kind = cut_word(rest);
+  cut_word(kept);
+  const std::string name(stripped(kept));
+  if (kind.starts_with("bin")) {
+    job.write_binary = 1;
+    if (!name.empty()) job.binary_file = has_extension(name) ? name : name + ".bin";
+  } else if (kind.starts_with("fou")) {
+    if (!name.empty()) job.reflection_file = name;
+    close_and_forget(reflection_unit);
+    reflection_unit = open_for_reading(job.reflection_file);
+    if (reflection_unit == 0) return fourier_error("Opening the HKL - F's Data File: " + job.reflection_file);
+    job.file_kind = (job.file_kind == 2 || job.file_kind == 3) ? 3 : 1;
+  } else if (kind.starts_with("atom")) {
+    if (job.has_atoms != 0) return fourier_error("Atom command incompatible with atoms file");
+    if (name.empty()) return fourier_error("In File command...");
+    job.atoms_file = name;
+    close_and_forget(atoms_unit);
+    atoms_unit = open_for_reading(job.atoms_file);
+    if (atoms_unit == 0) return fourier_error("Opening the ATM Data File: " + job.atoms_file);
+    job.file_kind = (job.file_kind == 1 || job.file_kind == 3) ? 3 : 2;
+  } else {
+    fourier_error("In File command...");
+  }
+}
+
+void read_lists(const Directive& d) {
+  Fourier_Job_Type& job = Fourier_Job;
+  std::string rest = d.rest;
+  const std::string kind = pad_to(cut_word(rest), 4);
+  if (kind == "atom") {
+    job.list_kind = (job.list_kind == 2 || job.list_kind == 3) ? 3 : 1;
+  } else if (kind == "dist") {
+    job.list_kind = (job.list_kind == 1 || job.list_kind == 3) ? 3 : 2;
+    const Line_Numbers numbers = numbers_of(rest);
+    const auto& v = numbers.value;
+    if (numbers.n == 1) return fourier_error("In List Dist values");
+    if (numbers.n >= 2) {
+      job.dist_min = std::min(v[0], v[1]);
+      job.dist_max = std::max(v[0], v[1]);
+    }
+    if (numbers.n == 3) job.angle_max = v[2];
+  } else {
+    fourier_error("In List command...");
+  }
+}
+
+void read_scan(const Directive& d) {
+  const Line_Numbers numbers = numbers_of(d.rest);
+  if (numbers.n != 1) return fourier_error("You need indicate the number of peaks to found...");
+  Fourier_Job.n_peaks = numbers.integer[0];
+  Fourier_Job.has_scan = 1;
+}
+
+// A line that would hand on a file name cut at column 80: a file directive,
+// or a four directive naming a maximum-entropy file.
+bool names_a_file(std::string_view key, std::string_view lower_line) {
+  return key == "file" || (key == "four" && lower_line.find("mem") != std::string_view::npos);
+}
+
+// Every atom's multiplicity from its position; an atom without occupancy
+// gets the one of its site.
+void complete_atoms() {
+  Fourier_Job_Type& job = Fourier_Job;
+  if (job.has_group == 0 || job.group.Multiplicity <= 0) return;
+  for (int i = 0; i < job.atoms.natoms; ++i) {
+    auto& atom = job.atoms.atom[static_cast<std::size_t>(i)];
+    atom.mult = cs::get_multip_pos(atom.x, job.group);
+    if (atom.occ <= zero_occupancy)
+      atom.occ = static_cast<float>(atom.mult) / static_cast<float>(job.group.Multiplicity);
+  }
+}
+
+}  // namespace
+
+std::string cut_word(std::string& text) {
+  std::string word;
+  su::cutst(text, nullptr, &word);
+  return word;
+}
+
+Line_Numbers numbers_of(std::string_view text) {
+  Line_Numbers numbers;
+  su::getnum(text, numbers.value, numbers.integer, numbers.n);
+  su::init_err_string();
+  return numbers;
+}
+
+bool reads_as_number(std::string_view word) {
+  if (trimmed(word).empty()) return false;
+  Line_Numbers numbers;
+  su::getnum(word, numbers.value, numbers.integer, numbers.n);
+  const bool number = numbers.n == 1 && !su::string_error;
+  su::init_err_string();
+  return number;
+}
+
+bool take_atom_line(std::string_view text, std::size_t label_width, std::string_view coordinates_text,
+                    std::string_view full_text) {
+  std::string rest(text);
+  const std::string word = cut_word(rest);
+  if (reads_as_number(word)) {
+    fourier_error("Name of the atom not found");
+    return false;
+  }
+  const Line_Numbers numbers = numbers_of(rest);
+  if (numbers.n < 3) {
+    fourier_error(coordinates_text);
+    return false;
+  }
+  auto& list = Fourier_Job.atoms;
+  if (list.natoms >= max_atoms) {
+    fourier_info(full_text);
+    return true;
+  }
+  auto& atom = list.atom[static_cast<std::size_t>(list.natoms)];
+  tlvr::atom_lists::Clear_Structure_Atom(atom);
+  atom.label = cut_to(word, label_width);
+  std::string symbol(2, ' ');
+  tlvr::scattering_chemistry::element_symbol_of(atom.label, symbol);
+  atom.chem_symbol = std::string(trimmed(symbol));
+  atom.x = {numbers.value[0], numbers.value[1], numbers.value[2]};
+  atom.active = true;
+  atom.occ = numbers.n == 4 ? numbers.value[3] : 0.0f;
+  ++list.natoms;
+  return true;
+}
+
+void Read_Fourier_Input() {
+  Fourier_Error = false;
+  Numbered_Lines lines{input_unit};
+  while (!Fourier_Error) {
+    const int status = lines.next();
+    if (status < 0) break;
+    if (status > 0) {
+      fourier_error("Reading instructions on Input File");
+      break;
+    }
+    const std::string line(stripped(cut_to(lines.record, input_line_width)));
+    if (line.empty() || line[0] == '!') continue;
+    const std::string lower = su::l_case(line);
+    const std::string key = pad_to(lower, 4);
+    if (key == "end ") break;
+
+    if (names_a_file(key, lower) && trimmed(lines.record).size() > input_line_width) {
+      fourier_error("Reading instructions on Input File");
+      fourier_info(fio::fmt("(A,I0,3A)", "Line ", lines.line_number, " of ", trimmed(Fourier_Job.input_file),
+                            " holds a file name past column 80"));
+      break;
+    }
+
+    Directive d{lower, line};
+    cut_word(d.rest);
+    cut_word(d.kept_rest);
+    d.rest = std::string(trimmed(d.rest));
+    d.kept_rest = std::string(trimmed(d.kept_rest));
+
+    if (key == "titl") read_title(d);
+    else if (key == "cell") read_cell(d);
+    else if (key == "f000") read_f000(d);
+    else if (key == "spgr") read_space_group(d);
+    else if (key == "atom") read_atom(d);
+    else if (key == "four") read_synthesis(d);
+    else if (key == "tran") read_transformation(d, lines);
+    else if (key == "refl") read_limits(d);
+    else if (key == "grid") read_grid(d);
+    else if (key == "form") read_columns(d);
+    else if (key == "file") read_files(d);
+    else if (key == "list") read_lists(d);
+    else if (key == "scan") read_scan(d);
+    else fourier_error("Unknown command name: " + su::printable_excerpt(key, 4));
+
+    if (Fourier_Error) report_faulty_line(Fourier_Job.input_file, lines.line_number, lines.record);
+  }
+  complete_atoms();
+}
+
+}  // namespace fourier

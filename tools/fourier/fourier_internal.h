@@ -1,0 +1,74 @@
+// What the units of fourier share: the messages of a step, the place of a
+// faulty line in a file, file-name pieces and the opening of files on free
+// units.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "fourier.h"
+
+namespace fourier {
+
+// The numbers of a text as getnum reads them: each as a real and as its
+// integer part, n of them (reading stops at the first word that is no
+// number).
+struct Line_Numbers {
+  std::array<float, numbers_per_line> value{};
+  std::array<int, numbers_per_line> integer{};
+  int n = 0;
+};
+Line_Numbers numbers_of(std::string_view text);
+// Whether a word reads as one number (an atom label must not).
+bool reads_as_number(std::string_view word);
+
+// An atom line of the directives or of the atoms file: the label (cut to
+// label_width) and at least three numbers after it, x, y, z and the
+// occupancy when there are exactly four (else 0). Appends the atom, or, when
+// the list is full, gives the information full_text and skips the line.
+// False, with the error raised, when the label reads as a number or the
+// coordinates are missing (the error coordinates_text).
+bool take_atom_line(std::string_view text, std::size_t label_width, std::string_view coordinates_text,
+                    std::string_view full_text);
+
+// The lines of an open file in turn, with the number of the last one read.
+struct Numbered_Lines {
+  explicit Numbered_Lines(int file_unit) : unit(file_unit) {}
+  int unit = 0;
+  int line_number = 0;
+  std::string record;  // the last line read, as it stands in the file
+  // 0 with the next line, < 0 at the end of the file, > 0 on a read error.
+  int next();
+};
+
+// Sets Fourier_Error and shows the message as an error: into the listing
+// when it is open, on the console otherwise.
+void fourier_error(std::string_view message);
+// The same on the console whatever is open (failures of the command line
+// and of the files opened before the listing).
+void fourier_console_error(std::string_view message);
+// An information message, into the listing when it is open.
+void fourier_info(std::string_view message);
+// Tells where the faulty line of a file stands, and what it holds, after
+// the error that it caused.
+void report_faulty_line(std::string_view file, int line_number, std::string_view line);
+
+// Whether the last component of a path holds a ".".
+bool has_extension(std::string_view path);
+// The path up to the first "." of its last component (the whole path when
+// that component has none).
+std::string path_stem(std::string_view path);
+
+// Whether a file (or directory) of that name exists.
+bool file_exists(const std::string& name);
+// The first blank-separated word cut off the text, which keeps the rest.
+std::string cut_word(std::string& text);
+
+// Opens an existing file for reading on a free unit: the unit, or 0 when the
+// file cannot be opened (the runtime's error state is left clear).
+int open_for_reading(const std::string& name);
+// Closes the unit when it is open and sets it to 0.
+void close_and_forget(int& unit);
+
+}  // namespace fourier
