@@ -25,6 +25,7 @@
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_density_maps.h"
 #include "tlvr_reflections_utilities.h"
 
 namespace fourier {
@@ -96,10 +97,12 @@ struct Fourier_Job_Type {
   std::string input_file, listing_file, reflection_file, atoms_file, peaks_file, binary_file;
 };
 
-// The density map of the unit cell (computed by the later steps).
+// The density map of the unit cell.
 struct Fourier_Map_Type {
   std::array<int, 3> grid{};
-  std::vector<float> rho;  // Nx x Ny x Nz, x fastest; empty while no map exists
+  // rho(i, j, k), each index from 1, at ((i-1)/Nx, (j-1)/Ny, (k-1)/Nz);
+  // empty while no map exists.
+  tlvr::density_maps::Density_Map rho;
   std::array<std::array<float, 2>, 3> map_limits{};
   std::array<float, 3> map_step{};
   float rho_max = 0.0f, rho_min = 0.0f, rho_mean = 0.0f, rho_sigma = 0.0f;
@@ -117,7 +120,10 @@ inline float cpu_start = 0.0f, cpu_end = 0.0f;
 
 inline Fourier_Job_Type Fourier_Job;
 inline Fourier_Map_Type Fourier_Map;
+// Peak i (from 1) is peaks[i-1]: x, y, z, the occupancy factor of its site
+// and its density.
 inline std::vector<std::array<float, 5>> peaks;
+inline int n_peaks_found = 0;
 
 // Units of the open files, 0 when closed.
 inline int input_unit = 0;
@@ -163,6 +169,24 @@ void Read_Fourier_Input();
 void Read_Fourier_Reflections();
 // The coefficient pair (AA, BB) of every reflection for the job's synthesis.
 void Set_Fourier_Coefficients();
+
+// Step 4: the map by FFT from the reflections within the limits:
+// rho(x) = scale / V (F000 + Re sum C(h) exp(-2 pi i h.x)), the sum over the
+// coefficients and their equivalents placed once in the half of reciprocal
+// space with l > 0 (h > 0 on l = 0, k >= 0 on h = l = 0); F000 only when a
+// reflection was used.
+void Calc_Density_FFT();
+
+// Step 5: the peaks of the map (maxima of its absolute value) and the peaks
+// file.
+void Write_Peaks_File();
+// The peak list, as the peaks file and the listing show it.
+void Write_Peak_List(int unit);
+
+// Step 6: the sections of the listing.
+void Write_Fourier_Listing(int unit = 6);
+// The block of the synthesis, the grid, the reflections and the densities.
+void Write_Fourier_Statistics(int unit = 6);
 
 // The smallest 2^p (3 <= p <= 20) not below n; n itself above 2^20.
 int power_of_two_division(long long n);

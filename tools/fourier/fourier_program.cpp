@@ -11,6 +11,7 @@
 #include "tlvr_message_boxes.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_system_helpers.h"
+#include "tlvr_viewer_export.h"
 
 namespace fourier {
 
@@ -43,6 +44,27 @@ std::string date_time_middle() {
   const std::string date = fio::fmt("(A,I2.2,'/',I2.2,'/',I4.4)", "Date: ", now[2], now[1], now[0]);
   const std::string time = fio::fmt("(A,I2.2,':',I2.2,':',I2.2)", "Time: ", now[4], now[5], now[6]);
   return pad_to(date, time_column - 1) + time;
+}
+
+// The grid and structure files of the stem for outside viewers.
+void write_exports() {
+  namespace ve = tlvr::viewer_export;
+  const Fourier_Job_Type& job = Fourier_Job;
+  const Fourier_Map_Type& map = Fourier_Map;
+  const ve::Grid_View grid{{map.rho.nx(), map.rho.ny(), map.rho.nz()}, map.rho.values()};
+  const auto& limits = map.map_limits;
+  const auto report = [] {
+    if (!ve::viewer_export_error) return;
+    fourier_error(ve::viewer_export_error_message);
+    ve::viewer_export_error = false;
+  };
+  ve::export_grid_vts(grid, job.cell, limits[0][0], limits[0][1], limits[1][0], limits[1][1], limits[2][0],
+                      limits[2][1], file_stem);
+  report();
+  ve::export_pdb(job.cell, job.group, job.atoms, file_stem);
+  report();
+  ve::export_grid_stream(grid, job.cell, job.title, file_stem, "P");
+  report();
 }
 
 float processor_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
@@ -139,6 +161,7 @@ void Init_Fourier_Data() {
   index_range = {};
   Fourier_Map = Fourier_Map_Type{};
   peaks.clear();
+  n_peaks_found = 0;
 }
 
 void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
@@ -239,7 +262,7 @@ void Fourier_End_Message(int unit) {
 }
 
 void Deallocate_Fourier_Arrays() {
-  Fourier_Map.rho = std::vector<float>();
+  Fourier_Map.rho = tlvr::density_maps::Density_Map();
   peaks = std::vector<std::array<float, 5>>();
 }
 
@@ -257,12 +280,11 @@ int Fourier_Main(const std::vector<std::string>& args) {
     Open_Fourier_Files();
     if (!Fourier_Error) Read_Fourier_Input();
     if (!Fourier_Error) Read_Fourier_Reflections();
-    // The coefficients of the synthesis (the map of a maximum-entropy file
-    // needs none).
-    if (!Fourier_Error && !Fourier_Job.use_mem_density) Set_Fourier_Coefficients();
-    // The listing's headings and the end block show the short title.
-    if (!Fourier_Error) Set_Short_Title();
+    if (!Fourier_Error && !Fourier_Job.use_mem_density) Calc_Density_FFT();
+    if (!Fourier_Error && Fourier_Job.has_scan != 0) Write_Peaks_File();
+    if (!Fourier_Error) Write_Fourier_Listing(listing_unit);
   }
+  if (Fourier_Map.rho.size() > 0) write_exports();
   Deallocate_Fourier_Arrays();
   cpu_end = processor_seconds();
   Fourier_End_Message(message_unit());

@@ -101,8 +101,10 @@ TEST(FourierProgram, AGoodRunWithItsBannerAndEndBlock) {
   EXPECT_TRUE(std::regex_match(lines[n - 3].substr(8, 63), date_time)) << lines[n - 3];
   EXPECT_EQ(lines[n - 2], lines[3]);
   EXPECT_EQ(lines[n - 1], stars);
-  // Nothing else is written to the directory than the listing.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
+  // The exports of the map; no peaks file without scan, no binary map file
+  // without its file directive.
+  for (const char* name : {"salt.vts", "salt.pdb", "salt.pgrid"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 6);
 }
 
 TEST(FourierProgram, RunsThatEndInError) {
