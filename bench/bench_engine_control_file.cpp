@@ -1,8 +1,9 @@
 // One reading of a small control file by the engine, as every run (and every
 // data file of a sequential series) makes it: the release and allocation of
 // the dynamic arrays at the standard limits, the reset, the general and
-// pattern lines and each pattern's wavelength, range and instrument lines,
-// for 1 and for 80 patterns. The counters give the bytes the
+// pattern lines, each pattern's wavelength, range and instrument lines and a
+// phase block, for 1 and for 80 patterns, and for a phase block of several
+// thousand symmetry lines. The counters give the bytes the
 // engine counts and the peak resident memory of the process so far.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>  // getrusage
@@ -38,9 +39,32 @@ const char* const instrument_lines =
     "  10.0  0.0  0.0  0.0  0.0  0.0\n"
     "  0.0  0.0  0.0  0.0  0.0  0.0\n";
 
+// One phase block in the layout of the file, its symmetry given by `operators`
+// operator lines, each followed by `matrices` magnetic matrices, or by the
+// symbol P 1 when there are none.
+std::string phase_block(int patterns, int operators, int matrices) {
+  std::string block = "Phase\n";
+  const bool listed = operators > 0;
+  const std::string jbt_isy = listed ? "   1  -1" : "   0   0";
+  if (patterns == 1) {
+    block += "   0   0   0  0.0  0.0  0.0" + jbt_isy.substr(0, 4) + "   0" + jbt_isy.substr(4) + "   0   0  1.0   0   0   0\n";
+  } else {
+    block += "   0   0   0" + jbt_isy + "   0   0  1.0   0   0\n" + columns_of_four(patterns, 1) + "\n";
+    for (int p = 1; p <= patterns; ++p) block += "   1   0   0   0   0\n  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n";
+  }
+  block += "P 1\n";
+  if (!listed) return block;
+  block += fio::fmt("(4I5)", operators, 1, 1, matrices) + "\n";
+  for (int k = 0; k < operators; ++k) {
+    block += "SYMM x,y,z\n";
+    for (int m = 0; m < matrices; ++m) block += "MSYM u,v,w,0.0\n";
+  }
+  return block;
+}
+
 // A control file of `patterns` patterns with the data files it names, in the
-// current directory.
-void write_control_file(int patterns) {
+// current directory, and one phase block.
+void write_control_file(int patterns, int operators, int matrices) {
   std::ofstream pcr("bench.pcr");
   pcr << "COMM a small control file\n";
   if (patterns == 1) {
@@ -48,7 +72,7 @@ void write_control_file(int patterns) {
         << "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
         << wavelength_line << "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000\n"
         << "   0\n"
-        << instrument_lines;
+        << instrument_lines << phase_block(1, operators, matrices);
     return;
   }
   pcr << "NPATT" << fio::fmt("(I5)", patterns) << "    " << columns_of_four(patterns, 1) << "\n";
@@ -68,6 +92,7 @@ void write_control_file(int patterns) {
   for (int p = 1; p <= patterns; ++p) pcr << "  10.000  0.050  100.000  0.000  0.000\n";
   pcr << "   0\n";
   for (int p = 1; p <= patterns; ++p) pcr << instrument_lines;
+  pcr << phase_block(patterns, operators, matrices);
 }
 
 long peak_resident_kilobytes() {
@@ -76,15 +101,20 @@ long peak_resident_kilobytes() {
   return usage.ru_maxrss;
 }
 
+// Arguments: patterns, operator lines of the phase, magnetic matrices after
+// each.
 void BM_read_control_file(benchmark::State& state) {
   const int patterns = static_cast<int>(state.range(0));
+  const int operators = static_cast<int>(state.range(1));
+  const int matrices = static_cast<int>(state.range(2));
   const fs::path previous = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / ("tlvr_bench_pcr_" + std::to_string(patterns));
+  const fs::path dir = fs::temp_directory_path() / ("tlvr_bench_pcr_" + std::to_string(patterns) + "_" +
+                                                    std::to_string(operators));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::current_path(dir);
   std::ofstream("pradex.dim") << "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n";
-  write_control_file(patterns);
+  write_control_file(patterns, operators, matrices);
   te::Control_Code = "bench";
   tlvr::at1(te::Data_Codes, 1) = "bench";
 
@@ -96,11 +126,15 @@ void BM_read_control_file(benchmark::State& state) {
   }
   state.counters["allocated_MB"] = static_cast<double>(te::Allocated_Memory) / 1.0e6;
   state.counters["peak_rss_MB"] = static_cast<double>(peak_resident_kilobytes()) / 1024.0;
+  state.counters["symmetry_lines"] = static_cast<double>(tlvr::at1(te::Phase_Symmetry, 1).Sym_Text_Count);
 
   te::Deallocate_Engine_Arrays();
   fs::current_path(previous);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_read_control_file)->Arg(1)->Arg(80)->Unit(benchmark::kMillisecond);
+// One and 80 patterns with a phase in P 1, and one pattern whose magnetic
+// phase lists its 384 operators with eight magnetic matrices each (3456
+// symmetry lines).
+BENCHMARK(BM_read_control_file)->Args({1, 0, 0})->Args({80, 0, 0})->Args({1, 384, 8})->Unit(benchmark::kMillisecond);
 
 }  // namespace

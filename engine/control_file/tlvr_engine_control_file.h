@@ -30,6 +30,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tlvr::engine {
 
@@ -95,6 +96,16 @@ void Read_Phase_Commands(int phase, int& atoms);
 // The flag lines, bond-valence lines, space group and symmetry lines of phase
 // n.
 void Read_Phase_Flag_Lines(int phase);
+// The space-group line of phase n: the cleaned symbol (from the phase's
+// reflection files for |Jbt| = 3), the group built from a Hermann-Mauguin or
+// Hall symbol (Isy = 0) or the user centring (anti)translations (Isy = 2);
+// then its symmetry block.
+void Read_Space_Group_Line(int phase);
+// The symmetry block of phase n after its space-group line: the reduced list
+// of operators with the factors that restore the group, the magnetic and
+// displacement matrices, basis functions and time reversal, as Isy and Jbt
+// ask. `max_matrices` is the largest number of matrices per operator (8).
+void Read_Magnetic_Symmetry(int phase, const std::string& symbol, int max_matrices);
 // The `atoms` atom lines of phase n.
 void Read_Atom_Lines(int phase, int atoms);
 // The profile, scale, cell and other parameter lines of phase n for every
@@ -112,17 +123,18 @@ void Apply_Cell_Constraints(int phase, int pattern);
 // The limits of selected parameters, the controls of the global searches and
 // of single-crystal runs, and the general linear restraints.
 void Read_Limits_And_Search_Records();
+// The profile-intensity file (.spr) of pattern p, for a simulated annealing
+// on integrated profile intensities.
+void Read_Spr_File(int pattern);
 // The automatic symmetry constraints of every phase's codewords, with the
 // constraint commands of the phases.
 void Symmetry_Constraints(bool dump);
 
 inline std::function<void(int)> Read_Laue_Pattern_Lines_Stand_In;
 inline std::function<void()> Read_Phase_Blocks_Stand_In;
-inline std::function<void(int)> Read_Phase_Flag_Lines_Stand_In;
 inline std::function<void(int, int)> Read_Atom_Lines_Stand_In;
 inline std::function<void(int)> Read_Phase_Parameters_Stand_In;
-inline std::function<void(int)> Read_Soft_Constraints_Stand_In;
-inline std::function<void()> Read_Limits_And_Search_Records_Stand_In;
 inline std::function<void(bool)> Symmetry_Constraints_Stand_In;
+inline std::function<void(int)> Read_Spr_File_Stand_In;
 
 }  // namespace tlvr::engine

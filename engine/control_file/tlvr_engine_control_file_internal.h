@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_fortran_io.h"
 
@@ -63,6 +64,13 @@ int Control_Line_Count();
 
 // The reader's own error: the code and its lines, written from line 1.
 void Set_Reader_Error(int code, std::initializer_list<std::string_view> lines);
+// The reader's own error added after the lines already stored (code 100).
+void Append_Reader_Error(std::string_view line);
+// True when set_spacegroup built the phase's group; otherwise the reading
+// ends with the library's message, the phase and the line number (`what`
+// names the symbol or the operators the group was built from).
+bool Check_Group_Built(int phase, const crystallographic_symmetry::Group_Symmetry_Type& group,
+                       std::string_view what);
 // True when the reader's error code is set or the pending error is.
 bool Reader_Failed();
 // The read error of a line the reader reads itself: the end of the file gives

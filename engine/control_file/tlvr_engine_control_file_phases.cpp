@@ -1,11 +1,14 @@
 // The phase blocks of the control file: the loop over the phases, and the
-// first records of each block, its name line and its commands block.
+// first records of each block, its name line and its commands block with
+// the magnetic-domain sets of its MAGDOM lines.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tlvr_engine_control_file.h"
+#include "tlvr_crystallographic_symmetry.h"  // read_msymm, read_xsym
 #include "tlvr_engine_control_file_internal.h"
+#include "tlvr_engine_run.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -16,6 +19,7 @@ namespace tlvr::engine {
 
 namespace fio = tlvr::fortran_io;
 namespace su = tlvr::string_utilities;
+namespace cs = tlvr::crystallographic_symmetry;
 
 namespace {
 
@@ -75,9 +79,71 @@ void read_content_line(int phase, const std::string& raw) {
   at1(Phase_Commands, phase).Content_Given = true;
 }
 
+// The magnetic-domain set that the MAGDOM lines of a block fill: the set
+// after the last one taken by an earlier phase (4 and above: none is left),
+// and the domains read so far.
+struct Domain_Reading {
+  int set = 1;
+  int domains = 0;
+};
+
+Domain_Reading domain_reading_of(int phase) {
+  Domain_Reading r;
+  for (int k = 1; k < phase; ++k)
+    if (at1(Phase_Commands, k).Domain_Set > 0) r.set = at1(Phase_Commands, k).Domain_Set + 1;
+  return r;
+}
+
+// A MAGDOM or MAGDOMT line (the keyword at `at` of the copy): one more domain
+// of the phase's set, its rotation (a magnetic operator, or an operator with
+// its translation after MAGDOMT) before the ":" and its populations with
+// their codewords after it.
+bool read_domain_line(int phase, const std::string& copy, std::size_t at, Domain_Reading& reading) {
+  if (reading.set > Max_Domain_Sets) {
+    if (reading.domains++ == 0)
+      Write_Screen_Line(" Three magnetic domain sets are taken: the MAGDOM lines of phase" + phase_number_text(phase) +
+                        " are not used");
+    return true;
+  }
+  Magnetic_Domain_Set_Type& set = at1(Magnetic_Domain_Sets, reading.set);
+  at1(Phase_Commands, phase).Domain_Set = reading.set;
+  const int d = ++reading.domains;
+  set.Domain_Count = d;
+  if (copy.find("TWIN") != std::string::npos) set.Twin = true;
+  const bool translated = copy.compare(at, 7, "MAGDOMT") == 0;
+  const std::size_t colon = copy.find(':');
+  const std::size_t first = at + (translated ? 8 : 7);
+  const std::string operator_text =
+      colon != std::string::npos && colon > first ? text::cut_to(copy.substr(first, colon - first), 30) : "";
+  float domain_phase = 0.0f;
+  cs::Mat3<int>& rotation = at1(set.Domain_Rotation, d);
+  cs::Vec3<float>& translation = at1(set.Domain_Translation, d);
+  translation = {0.0f, 0.0f, 0.0f};
+  if (translated) {
+    set.Translated = true;
+    cs::read_xsym(operator_text, 1, rotation, translation);
+  } else {
+    cs::read_msymm(operator_text, rotation, domain_phase);
+  }
+  cs::init_err_symm();
+  if (domain_phase > 0.001f) set.Chirality = true;
+  const std::string_view populations =
+      colon == std::string::npos ? std::string_view(copy) : std::string_view(copy).substr(colon + 1);
+  std::array<float, 2>& population = at1(set.Population, d);
+  std::array<float, 2>& code = at1(set.Population_Code, d);
+  const bool read = set.Chirality
+                        ? detail::read_list_quietly(populations, population[0], population[1], code[0], code[1])
+                        : detail::read_list_quietly(populations, population[0], code[0]);
+  if (!read) {
+    phase_error(" Error reading population of magnetic domains. Phase: ", phase);
+    return false;
+  }
+  return true;
+}
+
 // The keywords of one command line of phase n; false with the reader's error
 // set.
-bool apply_command_keywords(int phase, const std::string& raw, const std::string& copy) {
+bool apply_command_keywords(int phase, const std::string& raw, const std::string& copy, Domain_Reading& domains) {
   Phase_Commands_Type& commands = at1(Phase_Commands, phase);
   if (copy.find("CONTENT") != std::string::npos) read_content_line(phase, raw);
   for (const auto& [keyword, kind] : {std::pair{"LAYER_A", 1}, {"LAYER_B", 2}, {"LAYER_C", 3}}) {
@@ -98,6 +164,8 @@ bool apply_command_keywords(int phase, const std::string& raw, const std::string
     commands.Eff_Moment = true;
   } else if (copy.find("SAVE_MAG_STRF") != std::string::npos) {
     commands.Save_Mag_Strf = true;
+  } else if (const std::size_t at = copy.find("MAGDOM"); at != std::string::npos) {
+    return read_domain_line(phase, copy, at, domains);
   }
   return true;
 }
@@ -130,6 +198,7 @@ bool read_commands_block(int phase) {
   }
   std::vector<std::string> stored;
   int count = 0;
+  Domain_Reading domains = domain_reading_of(phase);
   for (;;) {
     if (!detail::Read_Text_Line(line)) {
       phase_error(" Error reading the command lines of Phase: ", phase);
@@ -141,7 +210,7 @@ bool read_commands_block(int phase) {
     ++count;
     if (count > max_command_lines) continue;
     stored.push_back(line);
-    if (!apply_command_keywords(phase, line, copy)) return false;
+    if (!apply_command_keywords(phase, line, copy, domains)) return false;
   }
   if (count > max_command_lines) {
     detail::Set_Reader_Error(100, {" Too many command lines for Phase: " + phase_number_text(phase) +

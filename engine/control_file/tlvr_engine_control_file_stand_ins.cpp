@@ -9,10 +9,6 @@ void Read_Laue_Pattern_Lines(int pattern) {
   if (Read_Laue_Pattern_Lines_Stand_In) Read_Laue_Pattern_Lines_Stand_In(pattern);
 }
 
-void Read_Phase_Flag_Lines(int phase) {
-  if (Read_Phase_Flag_Lines_Stand_In) Read_Phase_Flag_Lines_Stand_In(phase);
-}
-
 void Read_Atom_Lines(int phase, int atoms) {
   if (Read_Atom_Lines_Stand_In) Read_Atom_Lines_Stand_In(phase, atoms);
 }
@@ -21,12 +17,8 @@ void Read_Phase_Parameters(int phase) {
   if (Read_Phase_Parameters_Stand_In) Read_Phase_Parameters_Stand_In(phase);
 }
 
-void Read_Soft_Constraints(int phase) {
-  if (Read_Soft_Constraints_Stand_In) Read_Soft_Constraints_Stand_In(phase);
-}
-
-void Read_Limits_And_Search_Records() {
-  if (Read_Limits_And_Search_Records_Stand_In) Read_Limits_And_Search_Records_Stand_In();
+void Read_Spr_File(int pattern) {
+  if (Read_Spr_File_Stand_In) Read_Spr_File_Stand_In(pattern);
 }
 
 void Symmetry_Constraints(bool dump) {

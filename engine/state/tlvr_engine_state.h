@@ -712,6 +712,7 @@ struct Phase_Flags_Type {
   int Ter = 0;
   int N_Domains = 0;
   int Special_Form_Factor_Atoms = 0;
+  std::string Nvk_Minus{};  // "Y" when Nvk was given negative, else "N"
   bool operator==(const Phase_Flags_Type&) const = default;
 };
 inline std::array<Phase_Flags_Type, Max_Phases> Phase_Flags;
@@ -757,6 +758,7 @@ struct Phase_Pattern_Flags_Type {
   int Ph_Shift = 0;                          // peak-shift option
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f;  // preferred-orientation vector
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
+  std::string Hkl_File_Name{};  // reflection file of a FILE_HKL command (512 characters)
   bool operator==(const Phase_Pattern_Flags_Type&) const = default;
 };
 // Phase n in pattern p at [p - 1][n - 1]: the phases of one pattern together.
@@ -771,16 +773,205 @@ inline Phase_Pattern_Flags_Type& Phase_Pattern(int phase, int pattern) {
   return at1(at1(Phase_Pattern_Flags, pattern), phase);
 }
 
-// The symmetry of each phase as its symmetry lines give it. Filled by the
-// symmetry readers of the control file; read by the cell constraints, the
-// reflection generation and the structure factors.
+// The symmetry of each phase as its space-group line and symmetry lines give
+// it: the cleaned symbol, a reduced list of operators (the rotation as a
+// signed index into the library's reference rotations, 1..24 cubic, 25..36
+// hexagonal, negative for minus that rotation, and the translation) with the
+// factor that restores the whole group, and for magnetic phases the magnetic
+// matrices of each operator (displacement matrices for |Jbt| = 15) and the
+// time reversal. Filled by the space-group and symmetry readers of the
+// control file; read by the cell constraints, the reflection generation, the
+// structure factors and the writer of the updated control file.
+inline constexpr int Max_Symmetry_Operators = 384;
+inline constexpr int Max_Operator_Matrices = 8;       // magnetic or displacement matrices per operator
+inline constexpr int Max_Centring_Translations = 48;  // user centring (anti)translations
+inline constexpr int Max_Symmetry_Lines = 7680;       // kept symmetry lines of a phase
+inline constexpr int Max_Basis_Functions = 12;        // per irreducible representation
+inline constexpr int Max_Representation_Slots = 9;    // of all phases together
+inline constexpr std::size_t space_group_symbol_width = 20;
+inline constexpr std::size_t symmetry_line_width = 256;
 struct Phase_Symmetry_Type {
   // Laue class 1..14: -1, 2/m, mmm, 4/m, 4/mmm, -3 R, -3m R, -3, -3m1, -31m,
   // 6/m, 6/mmm, m3, m3m; 0 before the symmetry is read.
   int Laue = 0;
+  std::string Space_Group_Symbol;  // 20 characters, cleaned
+  int Mag_Below = 0;               // 1: magnetic symmetry follows a |Jbt| 10 or 15 symbol
+  int Hall_Kind = 0;               // 0 Hermann-Mauguin, 1 Hall symbol, 2 symmetry given otherwise
+  int Centring_Count = 0;          // user centring (anti)translations plus the identity
+  // t1, t2, t3 and +1 for a translation, -1 for an anti-translation.
+  std::vector<std::array<float, 4>> Centring_Translation;
+  int Nsym = 0;    // operators of the reduced list
+  int Cen = 0;     // 2: the inversion at the origin stands in Sym_Factor, 1: it does not
+  int MagMat = 0;  // magnetic matrices per operator; irreducible representations (negative: complex)
+  int DepMat = 0;  // displacement matrices per operator
+  int N_Bas = 0;   // basis functions per representation
+  std::array<int, Max_Basis_Functions> Basis_Kind{};  // 0 real, 1 imaginary coefficient
+  float Sym_Factor = 0.0f;                             // restores the whole group from the list
+  int Sym_Factor_Sq = 0;
+  bool User_Operators = false;  // the group was built from the user's complete list
+  int Sym_Text_Count = 0;
+  std::vector<std::string> Sym_Text;  // the symmetry lines as read, 256 characters each
+  std::vector<int> Rot_Index;         // Nsym signed reference indices
+  std::vector<crystal_metrics::Vec3<float>> Op_Translation;
+  // Magnetic and displacement matrices k (1..8) of operator i (1..384) as
+  // signed reference indices (1..36), with their phases.
+  Engine_Array<int, 2> Mag_Index{{Max_Operator_Matrices, Max_Symmetry_Operators}};
+  Engine_Array<float, 2> Mag_Phase{{Max_Operator_Matrices, Max_Symmetry_Operators}};
+  Engine_Array<int, 2> Dsp_Index{{Max_Operator_Matrices, Max_Symmetry_Operators}};
+  Engine_Array<float, 2> Dsp_Phase{{Max_Operator_Matrices, Max_Symmetry_Operators}};
+  std::array<int, Max_Symmetry_Operators + 1> Time_Reversal{};  // +1 or -1, one more for the centre
   bool operator==(const Phase_Symmetry_Type&) const = default;
 };
 inline std::array<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
+
+// The basis functions of the irreducible representations of the phases whose
+// magnetic structure is given by them, shared by all phases: component
+// vectors (3 reals) of basis function b (1..12) of representation slot r
+// (1..9) for operator i (1..384), real and imaginary parts; Irrep_Total the
+// slots that phases 1..n use. The representations of a phase take the slots
+// after those of the phases before it. Filled by the symmetry reader; read by
+// the magnetic structure factors and the writer of the updated control file.
+struct Basis_Functions_Type {
+  using Table = Engine_Array<std::array<float, 3>, 3>;
+  Table Basis_Real{{Max_Basis_Functions, Max_Representation_Slots, Max_Symmetry_Operators}};
+  Table Basis_Imag{{Max_Basis_Functions, Max_Representation_Slots, Max_Symmetry_Operators}};
+  int Irrep_Total = 0;
+  bool operator==(const Basis_Functions_Type&) const = default;
+};
+inline Basis_Functions_Type Basis_Functions;
+
+// The bond-valence lines of each phase (More set, Jdi 3 or 4): distance and
+// angle limits, the kind of calculation ("BVS" reads the ions) and the cation
+// and anion names. Filled by the flag-line reader; read by the bond-valence
+// output of the final stage and the writer of the updated control file.
+inline constexpr int Max_Bond_Valence_Ions = 16;
+struct Bond_Valence_Type {
+  float Max_dst = 2.5f;
+  float Max_ang = 0.0f;
+  std::string Bvs_Calc;  // 3 characters, upper case
+  int N_cations = 0;
+  int N_anions = 0;
+  float Tolerance = 0.0f;
+  std::array<std::string, Max_Bond_Valence_Ions> Cation_Names;  // 4 characters each
+  std::array<std::string, Max_Bond_Valence_Ions> Anion_Names;
+  bool operator==(const Bond_Valence_Type&) const = default;
+};
+inline std::array<Bond_Valence_Type, Max_Phases> Bond_Valence;
+
+// The magnetic-domain sets that the MAGDOM and MAGDOMT lines of the phases'
+// commands blocks give: three sets shared by all phases, taken in phase order
+// by the phases that have such lines (Domain_Set of Phase_Commands). Filled
+// by the commands reader (populations and their codewords as read) and the
+// codeword decoding (Population_Number); read by the magnetic structure
+// factors and the writer of the updated control file.
+inline constexpr int Max_Domain_Sets = 3;
+inline constexpr int Max_Domains = 24;
+struct Magnetic_Domain_Set_Type {
+  int Domain_Count = 0;
+  bool Chirality = false;   // the domains carry two populations
+  bool Twin = false;        // some line of the set holds TWIN
+  bool Translated = false;  // some line of the set was a MAGDOMT line
+  std::array<crystal_metrics::Mat3<int>, Max_Domains> Domain_Rotation{};
+  std::array<crystal_metrics::Vec3<float>, Max_Domains> Domain_Translation{};
+  std::array<std::array<float, 2>, Max_Domains> Population{};
+  std::array<std::array<int, 2>, Max_Domains> Population_Number{};
+  std::array<std::array<float, 2>, Max_Domains> Population_Code{};
+  bool operator==(const Magnetic_Domain_Set_Type&) const = default;
+};
+inline std::array<Magnetic_Domain_Set_Type, Max_Domain_Sets> Magnetic_Domain_Sets;
+
+// The soft restraints of each phase: distances, angles and magnetic moments
+// pulled towards targets with a sigma. Atom numbers are global (atom j of
+// phase n is j plus the atoms of phases 1..n-1), 0 when no atom of the phase
+// bears the label. Filled by the restraint reader of the control file; read
+// by the restraint terms of the least-squares cycle and the output.
+inline constexpr int Max_Restraints = 500;  // of each kind per phase
+inline constexpr std::size_t restraint_label_width = 4;
+struct Distance_Restraint_Type {
+  std::array<std::string, 2> Label;  // 4 characters each
+  int Code = 0;                      // operator applied to atom 2, negative with the inversion
+  std::array<float, 3> Translation{};
+  float Distance = 0.0f;
+  float Sigma = 0.0f;
+  std::array<int, 2> Atom{};
+  bool operator==(const Distance_Restraint_Type&) const = default;
+};
+struct Angle_Restraint_Type {
+  std::array<std::string, 3> Label;
+  std::array<int, 2> Code{};  // operators of atoms 2 and 3
+  std::array<std::array<float, 3>, 2> Translation{};
+  float Angle = 0.0f;
+  float Sigma = 0.0f;
+  std::array<int, 3> Atom{};
+  bool operator==(const Angle_Restraint_Type&) const = default;
+};
+struct Moment_Restraint_Type {
+  std::string Label;  // compared with the first two characters of the atom labels
+  float Moment = 0.0f;
+  float Sigma = 0.0f;
+  bool operator==(const Moment_Restraint_Type&) const = default;
+};
+struct Soft_Restraints_Type {
+  std::vector<Distance_Restraint_Type> Distances;
+  std::vector<Angle_Restraint_Type> Angles;
+  std::vector<Moment_Restraint_Type> Moments;
+  bool operator==(const Soft_Restraints_Type&) const = default;
+};
+inline std::array<Soft_Restraints_Type, Max_Phases> Soft_Restraints;
+
+// The controls of the global searches (Cry 2 Monte Carlo, 3 simulated
+// annealing) and of single-crystal runs (Cry 4) that follow the phase blocks.
+// Filled by the control-file reader; read by the run driver, the searches and
+// the single-crystal refinement.
+inline constexpr int Max_Switch_Coefficients = 12;
+struct Search_Control_Type {
+  int Nconfg = 0;  // Monte Carlo configurations, or NCyclM of an annealing run
+  int Nsolu = 0;
+  int Num_Ref = 0;
+  int Nscalef = 0;
+  int NAlgor = 0;
+  float T_ini = 0.0f;
+  float Anneal = 0.0f;
+  float Accept = 0.0f;  // stored positive
+  bool Accept_Negative = false;
+  int NumTemps = 0;
+  int NumThCyc = 0;
+  int InitConf = 0;
+  std::array<int, 8> Seed{};  // the seed of the random numbers in every slot
+  int ISwap = 0;
+  int Var_Real_Imag = 0;                    // real/imaginary switch coefficients
+  std::vector<int> Switch_Coefficients;     // Var_Real_Imag of them
+  bool operator==(const Search_Control_Type&) const = default;
+};
+inline Search_Control_Type Search_Control;
+struct Single_Crystal_Control_Type {
+  float Lambda = 0.0f;
+  int itypd = 0;
+  int ipow = 0;
+  float Polarp = 0.0f;
+  float Polarm = 0.0f;
+  int UB_mat = 0;  // not 0: a UB matrix follows
+  crystal_metrics::Mat3<float> UB{};
+  bool UB_Given = false;
+  bool operator==(const Single_Crystal_Control_Type&) const = default;
+};
+inline Single_Crystal_Control_Type Single_Crystal_Control;
+
+// The general linear restraints among refined parameters (NLI of them):
+// sum of coefficient x parameter = value, with its sigma. Filled by the
+// control-file reader; read by the restraint terms of the cycle.
+inline constexpr int Max_Linear_Restraints = 30;
+inline constexpr int Max_Linear_Terms = 10;
+struct Linear_Restraint_Type {
+  std::string Identifier;  // 8 characters
+  int N_Terms = 0;
+  float Value = 0.0f;
+  float Sigma = 0.0f;
+  std::array<float, Max_Linear_Terms> Coefficient{};
+  std::array<int, Max_Linear_Terms> Parameter{};
+  bool operator==(const Linear_Restraint_Type&) const = default;
+};
+inline std::vector<Linear_Restraint_Type> Linear_Restraints;
 // The space group of each phase. Filled by the space-group reader of the
 // control file; read by the cell constraints (the unique axis of a
 // monoclinic group), the set-up and the output.
@@ -991,12 +1182,15 @@ void Reset_Run_Scalars();
 // with their VARY and FIX lines, file names, background points and excluded
 // regions, and the instrumental resolution.
 void Reset_Pattern_Data();
-// The phase flags.
+// The phase flags, commands, cell content, magnetic-domain sets, symmetry,
+// space groups and basis functions.
 void Reset_Phase_Data();
-// The flags of each phase in each pattern, the stored-cell flags and SPEC_REF.
+// The flags of each phase in each pattern, the stored-cell flags, the
+// bond-valence lines, the restraints and SPEC_REF.
 void Reset_Phase_Pattern_Data();
-// The global, atom and profile parameters, the additional scattering factors
-// and the other dynamic arrays.
+// The global, atom and profile parameters, the additional scattering factors,
+// the search and single-crystal controls, the linear restraints and the
+// other dynamic arrays.
 void Reset_Parameter_Tables();
 
 // --------------------------------------------------- extinction warning

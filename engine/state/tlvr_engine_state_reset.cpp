@@ -101,8 +101,10 @@ void Reset_Phase_Data() {
   Phase_Flags = {};
   Phase_Commands = {};
   Cell_Content = Cell_Content_Type{};
+  Magnetic_Domain_Sets = {};
   Phase_Symmetry = {};
   Phase_Space_Group = {};
+  Basis_Functions = Basis_Functions_Type{};
 }
 
 void Reset_Phase_Pattern_Data() {
@@ -110,6 +112,8 @@ void Reset_Phase_Pattern_Data() {
   Phase_Cell_Stored = {};
   Current_Cell = {};
   Current_Metric = {};
+  Bond_Valence = {};
+  Soft_Restraints = {};
   if (Reflection_Arrays.SPEC_REF.allocated()) Reflection_Arrays.SPEC_REF.fill(false);
 }
 
@@ -118,6 +122,9 @@ void Reset_Parameter_Tables() {
   Additional_Scattering = Additional_Scattering_Type{};
   Atom_Parameters = Atom_Parameters_Type{};
   Profile_Parameters = Profile_Parameters_Type(std::clamp(Dimension_Limits.NPATT, 1, Max_Patterns));
+  Search_Control = Search_Control_Type{};
+  Single_Crystal_Control = Single_Crystal_Control_Type{};
+  Linear_Restraints.clear();
   clear_engine_arrays();
 }
 

@@ -62,9 +62,14 @@ void reset_engine_state() {
   Vary_Fix_Lines = {};
   Pcr_Title.clear();
   Old_Layout = true;
-  Phase_Flags = {};
+  Reset_Phase_Data();
   Phase_Pattern_Flags = Fresh_Phase_Pattern_Flags();
   Phase_Cell_Stored = {};
+  Bond_Valence = {};
+  Soft_Restraints = {};
+  Search_Control = Search_Control_Type{};
+  Single_Crystal_Control = Single_Crystal_Control_Type{};
+  Linear_Restraints.clear();
   Atom_Parameters = Atom_Parameters_Type{};
   Profile_Parameters = Profile_Parameters_Type{};
   Global_Parameters = Global_Parameters_Type{};
@@ -83,12 +88,10 @@ void reset_engine_state() {
 
   Read_Laue_Pattern_Lines_Stand_In = nullptr;
   Read_Phase_Blocks_Stand_In = nullptr;
-  Read_Phase_Flag_Lines_Stand_In = nullptr;
   Read_Atom_Lines_Stand_In = nullptr;
   Read_Phase_Parameters_Stand_In = nullptr;
-  Read_Soft_Constraints_Stand_In = nullptr;
-  Read_Limits_And_Search_Records_Stand_In = nullptr;
   Symmetry_Constraints_Stand_In = nullptr;
+  Read_Spr_File_Stand_In = nullptr;
   Setup_Run_Stand_In = nullptr;
   Run_Lsq_Cycles_Stand_In = nullptr;
   Simulated_Annealing_Stand_In = nullptr;

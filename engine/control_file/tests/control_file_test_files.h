@@ -116,6 +116,25 @@ inline void write_resolution_file(const std::string& name, const std::vector<std
   write_file(name, lines);
 }
 
+// The records after the phase blocks that a run needs: nre limit lines
+// (none when Cry is 4), the Monte Carlo line, the three annealing lines or
+// the single-crystal line of its Cry, and nli linear restraints.
+inline std::vector<std::string> closing_records(int cry, int nre, int nli) {
+  std::vector<std::string> l;
+  for (int k = 1; k <= nre && cry != 4; ++k) l.push_back(fio::fmt("(I4)", k) + "  0.0  1.0  0.1  0  p" + std::to_string(k));
+  switch (cry) {
+    case 2: append(l, {"!Nconfg  Nsolu  Num_Ref  Nscalef", "  100  1  0  1"}); break;
+    case 3:
+      append(l, {"!T_ini  Anneal Accept NumTemps NumThCyc InitConf", "  10.0  0.9  0.1  90  5  0",
+                 "!NCyclM  Nsolu  Num_Ref  Nscalef NAlgor", "  100  1  0  1  0", "!ISwap  Var-Real/Imag", "  0  0"});
+      break;
+    case 4: append(l, {"!  Lambda  itypd  ipow  Polarp  Polarm  UB_mat", "  0.8  0  0  0.0  0.0  0"}); break;
+    default: break;
+  }
+  for (int k = 1; k <= nli; ++k) append(l, {"Sum_" + std::to_string(k) + "  1  1.0  0.01", "  1.0  1"});
+  return l;
+}
+
 inline const std::string default_cycle_line =
     "   5  0.10  1.00  1.00  1.00  1.00   10.000  0.050  100.000  0.000  0.000";
 
@@ -136,6 +155,9 @@ struct Single_File {
   int refined = 0;
   std::optional<std::vector<std::string>> instrument;
   std::vector<std::string> rest;
+  // The records after the phase blocks; closing_records of the flags when
+  // absent.
+  std::optional<std::vector<std::string>> closing;
 
   std::vector<std::string> lines() const {
     std::vector<std::string> l = {title, "! Files => DAT-file: x",
@@ -154,6 +176,7 @@ struct Single_File {
     append(l, refined_parameters_records(refined));
     if (cry == 0) append(l, instrument.value_or(instrument_records(flags.Nba, flags.Uni, flags.Npr)));
     append(l, rest);
+    append(l, closing.value_or(closing_records(flags.Cry, flags.Nre, output.NLI)));
     return l;
   }
 };
@@ -195,6 +218,7 @@ struct Multi_File {
   int refined = 0;
   std::optional<std::vector<std::string>> instrument;
   std::vector<std::string> rest;
+  std::optional<std::vector<std::string>> closing;  // closing_records of the flags when absent
 
   std::vector<std::string> lines() const {
     std::vector<std::string> l = {title};
@@ -258,6 +282,7 @@ struct Multi_File {
           append(l, instrument_records(patterns[p].Nba, patterns[p].Uni, patterns[p].Npr));
     }
     append(l, rest);
+    append(l, closing.value_or(closing_records(Cry, Nre, NLI)));
     return l;
   }
 };

@@ -12,20 +12,25 @@ namespace {
 
 using namespace control_file_tests;
 
+// The flag line of a phase in the single-pattern layout with its atoms and
+// type, and the space-group line P 1 after it.
+std::vector<std::string> flags_and_group(int nat, int jbt) {
+  return {"!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More",
+          fio::fmt("(I4)", nat) + "   0   0  0.0  0.0  0.0" + fio::fmt("(I4)", jbt) + "   0   0   0   0  1.0   0   0   0",
+          "P 1"};
+}
+
+// Stands in a block for the flag lines and space group of a phase of
+// neither atoms nor restraints.
+const std::string no_atom_flags = "<flag lines and space group>";
+
 // The later readers of a phase, each recording its call and reading what a
-// small block of the tests holds for it: the flag line "Nat Jbt", one line
-// per atom, one parameter line; the restraints read nothing.
+// small block of the tests holds for it: one line per atom, one parameter
+// line.
 class PhaseBlocks : public Control_File_Test {
  protected:
   PhaseBlocks() {
     Read_Phase_Blocks_Stand_In = nullptr;
-    Read_Phase_Flag_Lines_Stand_In = [this](int n) {
-      calls.push_back("flags " + std::to_string(n));
-      int nat = 0, jbt = 0;
-      if (!detail::Read_Data_Record("ii", nat, jbt)) return;
-      at1(Phase_Flags, n).Nat = nat;
-      at1(Phase_Flags, n).Jbt = jbt;
-    };
     Read_Atom_Lines_Stand_In = [this](int n, int atoms) {
       calls.push_back("atoms " + std::to_string(n) + " " + std::to_string(atoms));
       std::string line;
@@ -36,7 +41,6 @@ class PhaseBlocks : public Control_File_Test {
       detail::Read_Text_Line(line);
       calls.push_back("parameters " + std::to_string(n) + " " + line);
     };
-    Read_Soft_Constraints_Stand_In = [this](int n) { calls.push_back("restraints " + std::to_string(n)); };
   }
 
   // Reads a single-pattern file whose phase blocks are the lines given.
@@ -44,9 +48,20 @@ class PhaseBlocks : public Control_File_Test {
     calls.clear();
     Single_File file;
     file.flags.Nph = nph;
-    file.rest = blocks;
+    file.rest = expanded(blocks);
     append(file.rest, {"! Pattern to plot", "  5.0  60.0  1"});
     return read_control_file(file.lines());
+  }
+
+  static std::vector<std::string> expanded(const std::vector<std::string>& blocks) {
+    std::vector<std::string> lines;
+    for (const std::string& l : blocks) {
+      if (l == no_atom_flags)
+        append(lines, flags_and_group(0, 0));
+      else
+        lines.push_back(l);
+    }
+    return lines;
   }
 
   std::vector<std::string> calls;
@@ -55,21 +70,20 @@ class PhaseBlocks : public Control_File_Test {
 TEST_F(PhaseBlocks, EachPhaseReadsItsRecordsInTurn) {
   struct Case {
     std::string name;
-    std::string flag_line;  // Nat Jbt
-    int atom_lines;         // in the file
+    int nat, jbt;
+    int atom_lines;  // in the file
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases = {
-      {"nuclear phase with atoms", "  2  0", 2, {"flags 1", "atoms 1 2", "parameters 1 P1", "restraints 1"}},
-      {"variable-scale profile matching reads no atom", "  5  3", 0, {"flags 1", "parameters 1 P1", "restraints 1"}},
-      {"fixed-scale profile matching without atoms", "  0 -2", 0, {"flags 1", "parameters 1 P1", "restraints 1"}},
-      {"fixed-scale profile matching with atoms", "  2 -2", 2,
-       {"flags 1", "atoms 1 2", "parameters 1 P1", "restraints 1"}},
+      {"nuclear phase with atoms", 2, 0, 2, {"atoms 1 2", "parameters 1 P1"}},
+      {"variable-scale profile matching reads no atom", 5, 3, 0, {"parameters 1 P1"}},
+      {"fixed-scale profile matching without atoms", 0, -2, 0, {"parameters 1 P1"}},
+      {"fixed-scale profile matching with atoms", 2, -2, 2, {"atoms 1 2", "parameters 1 P1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> block = {"!-------", "! Data for PHASE number:   1", "!-------", "Iron phase",
-                                      "!Nat Jbt", c.flag_line};
+    std::vector<std::string> block = {"!-------", "! Data for PHASE number:   1", "!-------", "Iron phase"};
+    append(block, flags_and_group(c.nat, c.jbt));
     for (int k = 1; k <= c.atom_lines; ++k) block.push_back("Fe" + std::to_string(k));
     block.push_back("P1");
     ASSERT_EQ(read_phases(1, block), 0) << error_lines()[0];
@@ -79,15 +93,19 @@ TEST_F(PhaseBlocks, EachPhaseReadsItsRecordsInTurn) {
   }
 
   // Two phases follow one another.
-  ASSERT_EQ(read_phases(2, {"First", "  1  0", "Fe1", "P1", "Second", "  0  3", "P2"}), 0) << error_lines()[0];
-  EXPECT_EQ(calls, (std::vector<std::string>{"flags 1", "atoms 1 1", "parameters 1 P1", "restraints 1", "flags 2",
-                                             "parameters 2 P2", "restraints 2"}));
+  std::vector<std::string> two = {"First"};
+  append(two, flags_and_group(1, 0));
+  append(two, {"Fe1", "P1", "Second"});
+  append(two, flags_and_group(0, 3));
+  two.push_back("P2");
+  ASSERT_EQ(read_phases(2, two), 0) << error_lines()[0];
+  EXPECT_EQ(calls, (std::vector<std::string>{"atoms 1 1", "parameters 1 P1", "parameters 2 P2"}));
   EXPECT_EQ(at1(Phase_Commands, 2).Phase_Name, "Second");
 }
 
 TEST_F(PhaseBlocks, CommandsBlockAndItsKeywords) {
   ASSERT_EQ(read_phases(1, {"Layered phase", "  commands", "CONTENT Fe 2  O 3", "! a comment is a command line",
-                            "  layer_b 3 MAG_MERGE", "EFF_MOMENT", "SAVE_MAG_STRF", "vary xyz", "end of it", "  0  0",
+                            "  layer_b 3 MAG_MERGE", "EFF_MOMENT", "SAVE_MAG_STRF", "vary xyz", "end of it", no_atom_flags,
                             "P1"}),
             0)
       << error_lines()[0];
@@ -107,27 +125,68 @@ TEST_F(PhaseBlocks, CommandsBlockAndItsKeywords) {
   EXPECT_EQ(Cell_Content.Species_Symbol[1], "O ");
   EXPECT_EQ(Cell_Content.Species_Z[0], 26);
   EXPECT_EQ(Cell_Content.Species_Z[1], 8);
-  EXPECT_EQ(calls.front(), "flags 1");
+  EXPECT_EQ(calls.front(), "atoms 1 0");
 
   // The first zero number ends the species; "COMMANDS" is compared over eight
   // columns.
-  ASSERT_EQ(read_phases(1, {"Oxide", "COMMANDSXY", "CONTENT Fe 2  O 0  Mn 1", "END COMMANDS", "  0  0", "P1"}), 0)
+  ASSERT_EQ(read_phases(1, {"Oxide", "COMMANDSXY", "CONTENT Fe 2  O 0  Mn 1", "END COMMANDS", no_atom_flags, "P1"}), 0)
       << error_lines()[0];
   EXPECT_EQ(Cell_Content.Species_Count, 1);
   EXPECT_EQ(Cell_Content.Species_Z[0], 26);
 
   // A CONTENT line that cannot be read is passed over.
-  ASSERT_EQ(read_phases(1, {"Oxide", "COMMANDS", "CONTENT Fe x", "END", "  0  0", "P1"}), 0) << error_lines()[0];
+  ASSERT_EQ(read_phases(1, {"Oxide", "COMMANDS", "CONTENT Fe x", "END", no_atom_flags, "P1"}), 0) << error_lines()[0];
   EXPECT_FALSE(at1(Phase_Commands, 1).Content_Given);
   EXPECT_EQ(Cell_Content.Species_Count, 0);
   EXPECT_EQ(at1(Phase_Commands, 1).Command_Count, 1);
+}
+
+TEST_F(PhaseBlocks, MagneticDomainSetsTakenInPhaseOrder) {
+  // The first domain before the set becomes chiral keeps one population.
+  const auto block = [](const std::vector<std::string>& domains) {
+    std::vector<std::string> b = {"Magnetic", "COMMANDS"};
+    append(b, domains);
+    append(b, {"END", no_atom_flags, "P1"});
+    return b;
+  };
+  std::vector<std::string> blocks = block({"MAGDOM u,v,w,0.0 : 0.6 0.0", "magdom -u,-v,-w,0.5 : 0.3 0.2 21.0 -21.0",
+                                           "MAGDOMT x+1/2,y,z TWIN : 0.1 0.2 0.0 0.0"});
+  append(blocks, block({"MAGDOM -u,v,-w : 1.0 0.0"}));
+  append(blocks, {"Nuclear", no_atom_flags, "P1"});
+  append(blocks, block({"MAGDOM u,-v,w : 1.0 0.0"}));
+  append(blocks, block({"MAGDOM u,v,w : 1.0 0.0"}));
+  ASSERT_EQ(read_phases(5, blocks), 0) << error_lines()[0];
+  std::vector<int> sets;
+  for (int n = 1; n <= 5; ++n) sets.push_back(at1(Phase_Commands, n).Domain_Set);
+  EXPECT_EQ(sets, (std::vector<int>{1, 2, 0, 3, 0}));
+  const Magnetic_Domain_Set_Type& chiral = at1(Magnetic_Domain_Sets, 1);
+  EXPECT_EQ(chiral.Domain_Count, 3);
+  EXPECT_TRUE(chiral.Chirality);
+  EXPECT_TRUE(chiral.Twin);
+  EXPECT_TRUE(chiral.Translated);
+  EXPECT_EQ(chiral.Population[0], (std::array<float, 2>{0.6f, 0.0f}));
+  EXPECT_EQ(chiral.Population[1], (std::array<float, 2>{0.3f, 0.2f}));
+  EXPECT_EQ(chiral.Population_Code[1], (std::array<float, 2>{21.0f, -21.0f}));
+  EXPECT_EQ(chiral.Domain_Rotation[1], (tlvr::crystallographic_symmetry::Mat3<int>{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
+  EXPECT_EQ(chiral.Domain_Translation[2], (tlvr::crystallographic_symmetry::Vec3<float>{0.5f, 0.0f, 0.0f}));
+  EXPECT_FALSE(at1(Magnetic_Domain_Sets, 2).Chirality);
+  EXPECT_FLOAT_EQ(at1(Magnetic_Domain_Sets, 3).Population[0][0], 1.0f);
+  EXPECT_EQ(Recorded_Messages.screen.back(),
+            " => Three magnetic domain sets are taken: the MAGDOM lines of phase  5 are not used");
+
+  // Populations that cannot be read, and a line without its colon.
+  for (const std::string line : {"MAGDOM u,v,w : a b", "MAGDOM u,v,w 1.0 0.0"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(read_phases(1, block({line})), 100);
+    EXPECT_EQ(error_lines()[0], " Error reading population of magnetic domains. Phase:   1");
+  }
 }
 
 TEST_F(PhaseBlocks, BlockOfTwentyLinesAndTheErrorsOfNameAndBlock) {
   std::vector<std::string> twenty = {"Many", "COMMANDS"};
   for (int k = 1; k <= 20; ++k) twenty.push_back("FIX x_Fe" + std::to_string(k));
   twenty.push_back("END");
-  append(twenty, {"  0  0", "P1"});
+  append(twenty, {no_atom_flags, "P1"});
   ASSERT_EQ(read_phases(1, twenty), 0) << error_lines()[0];
   EXPECT_EQ(at1(Phase_Commands, 1).Command_Count, 20);
 
@@ -142,12 +201,12 @@ TEST_F(PhaseBlocks, BlockOfTwentyLinesAndTheErrorsOfNameAndBlock) {
   too_many.insert(too_many.begin() + 2, "FIX B_Fe1");
   const std::vector<Case> cases = {
       {"21 command lines", 1, too_many, false, " Too many command lines for Phase:   1 # limited to:  20"},
-      {"no second phase", 2, {"First", "  0  0", "P1", "! only comments"}, true,
+      {"no second phase", 2, {"First", no_atom_flags, "P1", "! only comments"}, true,
        " Error reading the phase name in PCR file. Phase:   2"},
       {"nothing after the name", 1, {"Alone"}, true, " Error reading the command lines of Phase:   1"},
       {"block without its end", 1, {"Open", "COMMANDS", "VARY xyz"}, true,
        " Error reading the command lines of Phase:   1"},
-      {"unreadable supercell order", 1, {"Layers", "COMMANDS", "LAYER_A three", "END", "  0  0", "P1"}, false,
+      {"unreadable supercell order", 1, {"Layers", "COMMANDS", "LAYER_A three", "END", no_atom_flags, "P1"}, false,
        " Error reading the order of the supercell in layered structure. Phase:   1"},
   };
   for (const Case& c : cases) {
@@ -155,7 +214,7 @@ TEST_F(PhaseBlocks, BlockOfTwentyLinesAndTheErrorsOfNameAndBlock) {
     if (c.file_ends) {
       Single_File file;
       file.flags.Nph = c.nph;
-      file.rest = c.blocks;
+      file.rest = expanded(c.blocks);
       EXPECT_EQ(read_control_file(file.lines()), 100);
     } else {
       EXPECT_EQ(read_phases(c.nph, c.blocks), 100);

@@ -1,0 +1,168 @@
+// The space-group line of a phase: the symbol taken and cleaned, a symbol
+// from the phase's reflection files, the magnetic announcement, a Hall
+// symbol or the user centring (anti)translations, and the group built; the
+// symmetry block follows.
+#include <cstdlib>  // abs
+#include <fstream>
+#include <string>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_control_file_internal.h"
+#include "tlvr_engine_run.h"  // Stop_Warning_Box
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::engine {
+
+using namespace detail;
+
+namespace {
+
+namespace cs = tlvr::crystallographic_symmetry;
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+
+constexpr std::size_t rest_width = 10;  // columns 21-30 after the symbol
+constexpr int max_matrices_per_operator = 8;
+
+std::string phase_text(int phase) { return fio::fmt("(I2)", phase); }
+
+// The symbol without a comment in angle brackets, leading blanks and runs of
+// blanks.
+std::string cleaned_symbol(std::string symbol) {
+  if (const std::size_t cut = symbol.find('<'); cut != std::string::npos) symbol.erase(cut);
+  std::string clean(text::stripped(symbol));
+  for (std::size_t at = clean.find("  "); at != std::string::npos; at = clean.find("  ")) clean.erase(at, 1);
+  return clean;
+}
+
+// The symbol that the second line of a reflection file states between its
+// first ":" and the ";" after it, when it differs from the symbol given.
+void take_symbol_from_reflection_file(const std::string& file_name, std::string& symbol) {
+  std::ifstream file(file_name);
+  if (!file) {
+    Stop_Warning_Box(" => Error opening the file " + std::string(text::trimmed(file_name)) +
+                         " when checking space group",
+                     1);
+    return;
+  }
+  std::string line;
+  if (!std::getline(file, line) || !std::getline(file, line)) return;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::size_t colon = line.find(':');
+  const std::size_t semicolon = line.find(';');
+  if (colon == std::string::npos || semicolon == std::string::npos || semicolon < colon) return;
+  const std::string between = line.substr(colon + 1, semicolon - colon - 1);
+  if (between.find(text::trimmed(symbol)) != std::string::npos) return;
+  symbol = text::cut_to(text::stripped(between), space_group_symbol_width);
+}
+
+// The user centring (anti)translations of a Shubnikov phase whose symbol
+// begins with Z or X: their number is the symbol's last word.
+bool read_centring_translations(int phase, const std::string& symbol) {
+  Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
+  const std::string work = su::u_case(symbol);
+  if (work.empty() || (work[0] != 'Z' && work[0] != 'X')) return true;
+  const std::string trimmed(text::trimmed(work));
+  const std::size_t blank = trimmed.find_last_of(' ');
+  int m = 0;
+  if (!read_list_quietly(blank == std::string::npos ? trimmed : trimmed.substr(blank + 1), m) || m < 0) {
+    Append_Reader_Error(
+        "  Error reading the number of lattice centring (anti)translations of phase " + phase_text(phase));
+    return false;
+  }
+  if (m > Max_Centring_Translations) {
+    Set_Reader_Error(100, {"  More than 48 lattice centring (anti)translations given for phase " +
+                           phase_text(phase)});
+    return false;
+  }
+  sym.Centring_Count = m + 1;
+  sym.Centring_Translation.assign(static_cast<std::size_t>(m), {});
+  for (std::array<float, 4>& t : sym.Centring_Translation)
+    if (!Read_Data_Record("ffff", t)) return false;
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+void Append_Reader_Error(std::string_view line) {
+  su::findfmt_status = 100;
+  su::add_message_line(su::findfmt_messages, line);
+}
+
+bool Check_Group_Built(int phase, const crystallographic_symmetry::Group_Symmetry_Type& group,
+                       std::string_view what) {
+  if (!group.SymOp.empty()) return true;
+  Set_Reader_Error(100, {"  Error building the space group of phase " + phase_text(phase) + " from " +
+                             std::string(text::cut_to(what, 60)),
+                         std::string(text::trimmed(cs::symm_error_text)),
+                         " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                             " !"});
+  return false;
+}
+
+}  // namespace detail
+
+void Read_Space_Group_Line(int phase) {
+  Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
+  const Phase_Flags_Type& flags = at1(Phase_Flags, phase);
+  std::string symbol, rest;
+  for (;;) {
+    std::string line;
+    if (!Read_Text_Line(line)) {
+      Append_Reader_Error("  Error reading the space group symbol of phase " + phase_text(phase));
+      return;
+    }
+    const std::string adjusted(text::trimmed(su::left_adjusted(line)));
+    symbol = adjusted.substr(0, std::min(adjusted.size(), space_group_symbol_width));
+    rest = adjusted.size() > space_group_symbol_width ? adjusted.substr(space_group_symbol_width, rest_width) : "";
+    if (symbol.empty() || symbol[0] != '!') break;
+  }
+  symbol = cleaned_symbol(symbol);
+
+  const int jbt = std::abs(flags.Jbt);
+  if (jbt == 3) {
+    for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+      const std::string& file_name = Phase_Pattern(phase, p).Hkl_File_Name;
+      if (!text::trimmed(file_name).empty()) take_symbol_from_reflection_file(file_name, symbol);
+    }
+  }
+  sym.Mag_Below = 0;
+  if (jbt == 2) {
+    Run_Flags.Ias = 1;
+    if (Run_Flags.Dum == 0) Run_Flags.Dum = 1;
+  } else if (jbt == 10 || jbt == 15) {
+    const std::size_t at = rest.find("Mag");
+    if (at != std::string::npos && at < 8) sym.Mag_Below = 1;
+  }
+
+  cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
+  sym.Space_Group_Symbol = symbol;
+  if (flags.Isy == 0) {
+    if (su::u_case(symbol.substr(0, std::min<std::size_t>(symbol.size(), 4))) == "HALL") {
+      sym.Hall_Kind = 1;
+      symbol = std::string(text::stripped(symbol.size() > 4 ? std::string_view(symbol).substr(4) : ""));
+      sym.Space_Group_Symbol = symbol;
+      cs::set_spacegroup(symbol, group, {}, std::nullopt, "HAL");
+    } else {
+      sym.Hall_Kind = 0;
+      cs::set_spacegroup(symbol, group);
+    }
+    if (!Check_Group_Built(phase, group, "the symbol " + symbol)) return;
+    sym.Nsym = group.Num_Reduced;
+  } else if (flags.Isy == 2) {
+    if (!read_centring_translations(phase, symbol)) return;
+  } else {
+    sym.Hall_Kind = 2;
+  }
+  sym.Sym_Factor_Sq = 1;
+  sym.Sym_Factor = 1.0f;
+  Read_Magnetic_Symmetry(phase, sym.Space_Group_Symbol, max_matrices_per_operator);
+}
+
+}  // namespace tlvr::engine
