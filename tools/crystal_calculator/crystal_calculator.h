@@ -1,0 +1,185 @@
+// crystal_calculator, the interactive crystallographic calculator: the
+// console conventions every screen follows, the principal menu, and the
+// Space Groups menu with its ten options.
+//
+// The dialogue runs on units 5 (answers) and 6 (screens) of the text
+// runtime. Every question reads one whole line into a field of fixed width
+// (cut when longer, blank-padded when shorter). The end of standard input
+// counts as a blank answer at every question, so every option and menu is
+// left in turn and the program ends through its closing pause; readers of
+// free-format numbers stop there as well.
+//
+// The program remembers between questions only what the state block below
+// shows; the space-group options keep nothing from one run to the next.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_fortran_io.h"
+
+namespace crystal_calculator {
+
+namespace cs = tlvr::crystallographic_symmetry;
+
+// ------------------------------------------------------------------ state
+// True once a read found the end of standard input; every later question
+// then gets a blank answer at once.
+inline bool input_ended = false;
+
+// --------------------------------------------------- console conventions
+inline constexpr int keyboard_unit = tlvr::fortran_io::stdin_unit;
+inline constexpr int screen_unit = tlvr::fortran_io::stdout_unit;
+
+// The program's title line, indented by five blanks on most screens.
+inline constexpr std::string_view title_text = "CRYSTAL CALCULATOR - crystallographic calculations at the console";
+inline constexpr int standard_title_indent = 5;
+std::string title_line(int indent = standard_title_indent);
+
+// The pause after results, and the one that closes the program.
+inline constexpr std::string_view continue_text = " => Press <enter> to continue ...";
+inline constexpr std::string_view close_text = " => Press <enter> to close the program ...";
+
+// Clears the terminal when standard output is one (its clear sequence);
+// piped output gets nothing, so scripted runs see plain lines.
+void clear_screen();
+
+// One line holding exactly the text.
+void write_line(std::string_view text);
+// A free-format line: one blank, then the texts one after the other.
+void write_free_line(std::string_view text);
+void write_free_line(std::string_view text1, std::string_view text2);
+
+// A rule line: `lead` blanks and `count` signs "=".
+std::string rule_line(int lead, int count);
+
+// The head of a screen: the screen cleared, " ", the title line (indented
+// by title_indent), " ", the heading lines, " ", " ".
+void write_screen_head(std::span<const std::string_view> heading, int title_indent = standard_title_indent);
+
+// Writes the prompt without ending the line and reads one line into a field
+// of `width` characters (cut or blank-padded). The end of input gives a
+// blank field.
+std::string ask(std::string_view prompt, std::size_t width);
+
+// The same with the whole line as the answer, however long.
+std::string ask_line(std::string_view prompt);
+
+// Pause with the text (Pause_For_Enter).
+void pause(std::string_view text = continue_text);
+
+// Writes the library's message of an error flag without its trailing
+// blanks, then pauses.
+void show_message_and_pause(std::string_view message);
+
+// A menu answer (a field of two characters) left-adjusted and without
+// trailing blanks: "" for a blank answer.
+std::string menu_choice(std::string_view field);
+
+// The generator count: the question written, then lines read until one
+// holds a whole number in free format (empty lines are passed over). An
+// answer that is no whole number, or a negative one, writes the question
+// again. The end of input gives 0.
+int ask_count(std::string_view prompt);
+
+// --------------------------------------------------------- principal menu
+// The program's entry point; the status of a normal end, 0.
+int Crystal_Calculator_Main();
+
+// The submenus of the principal menu that this build does not hold yet
+// show a screen saying so and return after the pause.
+void Unavailable_Menu(std::string_view heading);
+
+// ---------------------------------------------------- Space Groups menu
+void Space_Groups_Menu();
+
+// What a question of an option leaves: go on with its result, leave the
+// option, or start the option's screen again (after a message and pause).
+enum class Answer { given, leave, again };
+
+// The space-group question: " Space Group (HM/Hall/Num): " into a field of
+// `width` characters, the group built from the left-adjusted text. A build
+// failure writes the library's message and pauses.
+Answer ask_space_group(cs::Group_Symmetry_Type& group, std::size_t width = 20);
+
+// The texts of one use of the generator entry.
+struct Generator_Entry_Texts {
+  std::string_view yes_no_question;
+  std::string_view symbol_question;
+  std::size_t symbol_width;
+  std::string_view count_question;
+};
+
+// What the generator entry hands on: the symbol field (the typed symbol
+// after a yes, blank after a no) and the generators (30 characters each).
+struct Generator_Entry {
+  std::string symbol;
+  std::vector<std::string> generators;
+};
+
+inline constexpr int max_generators = 10;
+inline constexpr std::size_t generator_width = 30;
+inline constexpr std::size_t generator_list_width = 140;
+
+// The generator entry: from the built-in generator table of a standard
+// group, or typed one by one. A count of 0 leaves; a symbol that the table
+// does not hold writes " => " and the table's message and pauses (again).
+Answer ask_generators(const Generator_Entry_Texts& texts, Generator_Entry& entry);
+
+// A generator list of the table cut at each ";" into fields of
+// generator_width characters.
+std::vector<std::string> split_generator_list(std::string_view list);
+
+// The "  => Generator #  i: " line of a generator shown from the table.
+std::string generator_line(int i, std::string_view generator);
+
+// The group of the entry's generators (mode "GEN", the entry's symbol); a
+// failure writes the library's message and pauses, and gives false.
+bool build_from_generators(const Generator_Entry& entry, cs::Group_Symmetry_Type& group);
+
+// ------------------------------------------------------------ the options
+void Space_Group_Information();             // 1
+void List_Symmetry_Operators();             // 2
+void Group_From_Generators();               // 3
+void Hall_Symbol_From_Generators();         // 4
+void Compare_Two_Groups();                  // 5
+void Laue_Class_And_Point_Group();          // 6
+void Symbols_Of_Operators();                // 7
+void Convert_Operator_Notations();          // 8
+void Nonstandard_Group_From_Generators();   // 9
+void Group_In_New_Basis();                  // 10
+
+// Option 6's result line (59 characters): the table's and the derived Laue
+// classes and point groups in fields of five.
+std::string laue_result_line(std::string_view table_laue, std::string_view table_pg, std::string_view laue,
+                             std::string_view pg);
+
+// Option 2: the 96 lines of 80 characters of a group's operators, odd ones
+// in columns 1-39 and even ones in 40-80; only the lines that hold entries.
+inline constexpr std::size_t operator_buffer_lines = 96;
+inline constexpr std::size_t operator_line_width = 80;
+inline constexpr std::string_view operator_file = "symoper.dat";
+std::vector<std::string> operator_lines(const cs::Group_Symmetry_Type& group);
+
+// Option 5, comparison [2]: the symbol and mode ("HMS" or "HAL") of the
+// settings-table row that a typed number, Hermann-Mauguin symbol or Hall
+// symbol names; an empty symbol when none does.
+struct Table_Group {
+  std::string symbol;
+  std::string mode;
+};
+Table_Group table_group_of(std::string_view text);
+
+// Option 9: a line of generators separated by ";" cut into at most ten
+// generators of 60 characters.
+inline constexpr std::size_t nonstandard_generator_width = 60;
+std::vector<std::string> split_generator_line(std::string_view line);
+
+// Option 9: the listing line of operator j of the transformed group.
+std::string nonstandard_operator_line(int j, std::string_view op_text, std::string_view symbol);
+
+}  // namespace crystal_calculator

@@ -1,0 +1,40 @@
+// What the calculator's units share besides the public header: the short
+// names of the library modules they use and the texts of the generator
+// entry of each option.
+#pragma once
+
+#include <array>
+
+#include "crystal_calculator.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_symmetry_tables.h"
+
+namespace crystal_calculator {
+
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+namespace st = tlvr::symmetry_tables;
+using tlvr::text::pad_to;
+using tlvr::text::trimmed;
+
+// The generator entry's questions and symbol fields, by option: its
+// yes/no question, symbol question, symbol field and count question.
+inline constexpr std::string_view from_tables = " Generators from International Tables ?(Y/[N]): ";
+inline constexpr std::string_view count_of_generators = " Give the number of generators (max 10): ";
+inline constexpr Generator_Entry_Texts group_entry_texts = {from_tables, " Give the space group symbol: ", 30,
+                                                            count_of_generators};  // option 3
+inline constexpr Generator_Entry_Texts hall_entry_texts = {
+    from_tables, " Give the number or the space group symbol : ", 30, count_of_generators};  // option 4
+inline constexpr Generator_Entry_Texts symbol_entry_texts = {from_tables, " Give the space group symbol : ", 12,
+                                                             count_of_generators};  // option 7
+// Option 5, its first and second sets.
+inline constexpr std::array<Generator_Entry_Texts, 2> set_entry_texts = {{
+    {" Generators from International Tables SET1 ?(Y/[N]): ", " Give the space group symbol (SET1)  : ", 20,
+     " Give the number of generators SET 1 (max 10): "},
+    {" Generators from International Tables SET2 ?(Y/[N]): ", " Give the space group symbol (SET2)  : ", 20,
+     " Give the number of generators SET 2 (max 10): "},
+}};
+
+}  // namespace crystal_calculator

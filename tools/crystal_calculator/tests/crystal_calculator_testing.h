@@ -1,0 +1,75 @@
+// Helpers of the calculator's tests: the program run as a subprocess with a
+// script of answers, the lines of what it wrote, and the routines' own
+// output captured from unit 6.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "crystal_calculator.h"
+#include "tlvr_fortran_io.h"
+#include "tool_tests.h"
+
+namespace crystal_calculator_testing {
+
+using tool_tests::lines_of;
+
+inline std::string fixture(const std::string& name) {
+  return std::string(CRYSTAL_CALCULATOR_TEST_DATA_DIR) + "/" + name;
+}
+
+// The program run in `directory` with the answers, one per line (the last
+// line ended too); the end of the script ends its input.
+inline tool_tests::Program_Run run_calculator(const std::vector<std::string>& answers,
+                                              const std::filesystem::path& directory) {
+  std::string script;
+  for (const std::string& a : answers) script += a + "\n";
+  return tool_tests::run_program(CRYSTAL_CALCULATOR_EXECUTABLE, {}, script, directory);
+}
+
+// What a routine of the program writes on unit 6 while it reads the
+// answers (one per line) from unit 5; the end of the answers is the end of
+// its input.
+inline std::string run_dialogue(void (*routine)(), const std::vector<std::string>& answers) {
+  std::string script;
+  for (const std::string& a : answers) script += a + "\n";
+  crystal_calculator::input_ended = false;
+  tlvr::fortran_io::Unit_Redirect in(crystal_calculator::keyboard_unit, script);
+  tlvr::fortran_io::Unit_Redirect out(crystal_calculator::screen_unit);
+  routine();
+  tlvr::fortran_io::flush_unit(crystal_calculator::screen_unit);
+  return out.output();
+}
+
+// The answers of a run that goes to the Space Groups menu, takes `option`
+// with the answers after it, and leaves both menus.
+inline std::vector<std::string> space_group_script(const std::string& option, const std::vector<std::string>& answers) {
+  std::vector<std::string> script{"1", option};
+  script.insert(script.end(), answers.begin(), answers.end());
+  return script;
+}
+
+// How many lines of the text equal the line.
+inline int count_lines(const std::string& text, const std::string& line) {
+  int n = 0;
+  for (const std::string& l : lines_of(text)) n += l == line ? 1 : 0;
+  return n;
+}
+
+// How many lines of the text begin with the prefix.
+inline int count_lines_starting(const std::string& text, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& l : lines_of(text)) n += l.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+// The line that follows the first line beginning with the prefix ("" when
+// there is none).
+inline std::string line_after(const std::string& text, const std::string& prefix) {
+  const std::vector<std::string> lines = lines_of(text);
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+    if (lines[k].rfind(prefix, 0) == 0) return lines[k + 1];
+  return "";
+}
+
+}  // namespace crystal_calculator_testing

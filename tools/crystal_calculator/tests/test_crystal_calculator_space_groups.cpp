@@ -1,0 +1,343 @@
+// The options of the Space Groups menu, each run as a dialogue with a
+// script of answers: published group data, the layouts, the generator entry
+// and the library's failures shown as results.
+#include <gtest/gtest.h>
+
+#include "crystal_calculator_testing.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_symmetry_tables.h"
+
+namespace {
+
+using namespace crystal_calculator_testing;
+namespace cc = crystal_calculator;
+using tool_tests::Scratch_Directory;
+
+const std::string pause_line = " => Press <enter> to continue ...";
+
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+int pauses(const std::string& text) { return occurrences(text, pause_line); }
+
+// ------------------------------------------------------------- option 6
+
+TEST(LaueClassAndPointGroup, PublishedClassesStoredAndDerived) {
+  struct Case {
+    std::string group;
+    std::string laue;
+    std::string point_group;
+  };
+  // Laue classes and point groups of International Tables, in the library's
+  // notation (-3m1 for the Laue class of R -3 m on hexagonal axes).
+  const Case cases[] = {
+      {"P 21/c", "2/m", "2/m"},    {"P n m a", "mmm", "mmm"},  {"F m -3 m", "m-3m", "m-3m"},
+      {"F d -3 m:2", "m-3m", "m-3m"}, {"R -3 m", "-3m1", "-3m"}, {"P 6/m m m", "6/mmm", "6/mmm"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = run_dialogue(cc::Laue_Class_And_Point_Group, {c.group, "", ""});
+    const std::string result = line_after(out, "   ====");
+    EXPECT_EQ(result, cc::laue_result_line(c.laue, c.point_group, c.laue, c.point_group)) << c.group;
+    EXPECT_EQ(result.size(), 59u) << c.group;
+  }
+  EXPECT_EQ(cc::laue_result_line("2/m", "2/m", "m-3m", "-3m"),
+            "      2/m            2/m               m-3m           -3m  ");
+}
+
+TEST(LaueClassAndPointGroup, BadGroupShowsTheMessageAndAsksAgain) {
+  const std::string out = run_dialogue(cc::Laue_Class_And_Point_Group, {"231", "", ""});
+  EXPECT_TRUE(tool_tests::has_line(out, " Space Group (HM/Hall/Num):  Number of Space Group out of limits")) << out;
+  EXPECT_EQ(count_lines(out, "     Determination of the Laue class and Point Group "), 2);
+  // A blank answer leaves at once, without a pause.
+  EXPECT_EQ(pauses(run_dialogue(cc::Laue_Class_And_Point_Group, {""})), 0);
+}
+
+// ------------------------------------------------------- options 3 and 4
+
+TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
+  struct Case {
+    std::string group;
+    std::string hall;
+  };
+  const Case cases[] = {{"14", "-P 2ybc"}, {"62", "-P 2ac 2n"}, {"166", "-R 3 2\""}, {"225", "-F 4 2 3"}};
+  for (const Case& c : cases) {
+    const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, {"y", c.group, ""});
+    EXPECT_TRUE(tool_tests::has_line(out, "   Calculated Hall Symbol : " + tlvr::text::pad_to(c.hall, 16))) << out;
+    EXPECT_EQ(pauses(out), 1) << c.group;  // then back in the menu
+  }
+}
+
+TEST(GroupFromGenerators, TypedGeneratorsOfP21cGiveFourOperators) {
+  const std::string out = run_dialogue(cc::Group_From_Generators, {"n", "2", "-x,y+1/2,-z+1/2", "-x,-y,-z", ""});
+  EXPECT_TRUE(tool_tests::has_line(out, " =>   General multiplicity:   4")) << out;
+  EXPECT_TRUE(tool_tests::has_line(out, " => Hermann-Mauguin Symbol: P 1 21/c 1")) << out;
+  EXPECT_EQ(pauses(out), 1);
+  // A generator that is no operator: the library's message, and a new pass
+  // that a count of 0 leaves.
+  const std::string bad = run_dialogue(cc::Group_From_Generators, {"n", "1", "x,y", "", "n", "0"});
+  EXPECT_EQ(count_lines(bad, "     Space Group from Generators (Jones Faithful representation)"), 2) << bad;
+  EXPECT_EQ(pauses(bad), 1);
+}
+
+// ------------------------------------------------------- generator entry
+
+TEST(GeneratorEntry, TableByNumberOrSymbolAndTheTablesMessage) {
+  const std::vector<std::string> group_14 = {"  => Generator #  1:  -x,y+1/2,-z+1/2              ",
+                                             "  => Generator #  2:  -x,-y,-z                     "};
+  for (const std::string symbol : {"14", "P 21/c", "p 21/c"}) {
+    const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, {"y", symbol, ""});
+    EXPECT_EQ(occurrences(out, "  => Generator #"), 2) << symbol;
+    EXPECT_NE(out.find(group_14[0] + "\n" + group_14[1] + "\n"), std::string::npos) << out;
+  }
+  // The compact symbol is not a row of the generator table.
+  const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, {"y", "P21/c", "", "n", "0"});
+  const std::string message = " => " + tlvr::text::pad_to(" Error in the symbol or number of the space group", 150);
+  EXPECT_EQ(message.size(), 154u);
+  EXPECT_NE(out.find(message + "\n  \n \n" + pause_line), std::string::npos) << out;
+}
+
+TEST(GeneratorEntry, CountQuestion) {
+  // Empty lines wait on; a word or a negative number asks again; above 10
+  // is 10, and the tenth prompt shows its two digits.
+  std::vector<std::string> answers = {"n", "", "two", "-1", "12"};
+  for (int i = 0; i < 10; ++i) answers.push_back("x,y,z");
+  answers.push_back("");
+  const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, answers);
+  EXPECT_EQ(occurrences(out, " Give the number of generators (max 10): "), 3) << out;
+  EXPECT_NE(out.find(" -> Give the generator number 10: "), std::string::npos);
+  EXPECT_EQ(out.find(" -> Give the generator number 11: "), std::string::npos);
+  // A count of 0 leaves at once, without a pause.
+  EXPECT_EQ(pauses(run_dialogue(cc::Group_From_Generators, {"n", "0"})), 0);
+}
+
+TEST(GeneratorEntry, TableListsAreCutAtEverySemicolon) {
+  const auto pieces = cc::split_generator_list(" x,y,z; -x,-y,z;-x,y,-z   ");
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0], tlvr::text::pad_to(" x,y,z", 30));
+  EXPECT_EQ(pieces[1], tlvr::text::pad_to(" -x,-y,z", 30));
+  EXPECT_EQ(pieces[2], tlvr::text::pad_to("-x,y,-z", 30));
+  EXPECT_EQ(cc::generator_line(1, " -x,-y,-z"), "  => Generator #  1:  -x,-y,-z                     ");
+}
+
+// ------------------------------------------------------------- option 5
+
+TEST(CompareTwoGroups, SecondGroupFromTheSettingsTable) {
+  tlvr::symmetry_tables::set_spgr_info();
+  struct Case {
+    std::string text;
+    std::string symbol;
+    std::string mode;
+  };
+  const Case cases[] = {
+      {"14", "P 1 21/C 1", "HMS"},   {"p 1 21/c 1", "P 1 21/C 1", "HMS"}, {"P N N N:1", "P 2 2 -1n", "HAL"},
+      {"-p 2ybc", "-P 2ybc", "HAL"}, {"14 15", "", ""},                  {"P 21/c x", "", ""},
+  };
+  for (const Case& c : cases) {
+    const cc::Table_Group named = cc::table_group_of(tlvr::text::pad_to(c.text, 80));
+    EXPECT_EQ(named.symbol, c.symbol) << c.text;
+    EXPECT_EQ(named.mode, c.mode) << c.text;
+  }
+}
+
+TEST(CompareTwoGroups, Verdicts) {
+  struct Case {
+    std::vector<std::string> answers;
+    std::string verdict;  // "" for none
+  };
+  const Case cases[] = {
+      {{"2", "y", "14", "P 21/c", ""}, "   These Space Groups are EQUAL"},
+      {{"2", "y", "14", "13", ""}, "   These Space Groups are NOT EQUAL"},
+      {{"2", "n", "3", "-x,-y,z", "-x,y,-z", "-x+1/2,-y+1/2,-z+1/2", "P N N N:1", ""}, "   These Space Groups are EQUAL"},
+      {{"1", "y", "14", "y", "P 1 21/c 1", ""}, ""},  // not the short symbol of the generator table
+      {{"1", "y", "62", "n", "3", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "-x,-y,-z", ""}, "   These Space Groups are EQUAL"},
+      {{"2", "y", "14", "14 15"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> answers = c.answers;
+    answers.push_back("");
+    const std::string out = run_dialogue(cc::Compare_Two_Groups, answers);
+    if (c.verdict.empty()) {
+      EXPECT_EQ(out.find("These Space Groups"), std::string::npos) << out;
+    } else {
+      EXPECT_TRUE(tool_tests::has_line(out, c.verdict)) << out;
+    }
+  }
+  // Two numbers name no row: the screen again, without a message or pause.
+  const std::string out = run_dialogue(cc::Compare_Two_Groups, {"2", "y", "14", "14 15", ""});
+  EXPECT_EQ(count_lines(out, "       Comparison of Two Space Groups"), 2);
+  EXPECT_EQ(pauses(out), 0);
+  EXPECT_NE(run_dialogue(cc::Compare_Two_Groups, {"3", ""}).find(" OPTION:   Wrong Option\n"), std::string::npos);
+}
+
+// ------------------------------------------------------------- option 9
+
+TEST(NonstandardGroups, GeneratorLineIsCutAtSemicolons) {
+  struct Case {
+    std::string line;
+    std::size_t count;
+  };
+  std::string eleven;
+  for (int i = 0; i < 11; ++i) eleven += (i ? ";" : "") + std::string("x,y,z");
+  const Case cases[] = {
+      {"-x,-y,z;-x,y,-z", 2}, {"-x,-y,z;-x,y,-z;", 2}, {"-x,-y,z;-x,y,-z;   ", 2}, {eleven, 10}, {"x,y,z", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cc::split_generator_line(c.line).size(), c.count) << c.line;
+  EXPECT_EQ(cc::split_generator_line("-x,-y,z ; x,y,-z ")[1], " x,y,-z");
+}
+
+TEST(NonstandardGroups, IdentitySettingEndsAfterTheReport) {
+  for (const std::string setting : {"", " a, b, c ; 0,0,0"}) {
+    const std::string out = run_dialogue(cc::Nonstandard_Group_From_Generators, {"-x,-y,z;-x,y,-z", "", setting, ""});
+    EXPECT_EQ(pauses(out), 2) << setting;
+    EXPECT_EQ(out.find(" => Setting: "), std::string::npos) << setting;
+  }
+  // An origin shift makes it another setting.
+  const std::string shifted =
+      run_dialogue(cc::Nonstandard_Group_From_Generators, {"-x,-y,z;-x,y,-z", "", "a,b,c;0,0,0.5", ""});
+  EXPECT_NE(shifted.find(" => Setting: a'=a, b'=b, c'=c  -> Origin: (0,0,1/2)"), std::string::npos) << shifted;
+}
+
+TEST(NonstandardGroups, CentredNewCellListsItsCentringVector) {
+  const std::string out =
+      run_dialogue(cc::Nonstandard_Group_From_Generators, {"-x,-y,z;-x,y,-z", "", "a-b,a+b,c;0,0,0", ""});
+  EXPECT_TRUE(tool_tests::has_line(out, "   Lattice centring vector #   1   (1/2,1/2,0)")) << out;
+  EXPECT_EQ(count_lines_starting(out, "SymmOp"), 8);
+  EXPECT_TRUE(tool_tests::has_line(out, cc::nonstandard_operator_line(5, "x+1/2,y+1/2,z", "t (1/2,1/2,0)")));
+  // Columns: "SymmOp" 1-6, the number 7-10, ":" 11, the text from 14, the
+  // symbol from 62.
+  const std::string line = cc::nonstandard_operator_line(12, "-x,-y,z", "2 0,0,z");
+  EXPECT_EQ(line, "SymmOp  12:  -x,-y,z" + std::string(41, ' ') + "Symbol: 2 0,0,z");
+  EXPECT_EQ(line.find("Symbol: "), 61u);
+}
+
+TEST(NonstandardGroups, FailuresShowTheirMessages) {
+  struct Case {
+    std::vector<std::string> answers;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"2x,y,z", ""}, "The matrix corresponding to a generator has a determinant with absolute value different of 1.0"},
+      {{"-x,-y,z", "", "a,b;0,0,0", ""}, " Bad matrix setting...: "},
+      {{"-x,-y,z", "", "a,a,c;0,0,0", ""}, "Inversion Matrix Failed on: Setting_Change_NonConv"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = run_dialogue(cc::Nonstandard_Group_From_Generators, c.answers);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    // After the message a new pass asks for generators again.
+    EXPECT_EQ(count_lines(out, "                Generation of Non-standard Space Groups     "), 2) << out;
+  }
+}
+
+// ------------------------------------------------------------- option 8
+
+TEST(ConvertOperatorNotations, FourConversionsEachFromTheGivenGroup) {
+  const std::string out = run_dialogue(cc::Convert_Operator_Notations, {"P 21/c", "", "", "", "", ""});
+  EXPECT_EQ(pauses(out), 5);
+  std::size_t at = 0;
+  for (const std::string code : {"ML", "KO", "ZA", "BC"}) {
+    at = out.find("\n  IT -> " + code + "\n", at);
+    ASSERT_NE(at, std::string::npos) << code;
+    // The transformation shown is that of a conversion of the group as given.
+    cc::cs::Group_Symmetry_Type fresh;
+    cc::cs::set_spacegroup("P 21/c", fresh);
+    std::string applied;
+    std::string inverse;
+    cc::cs::setting_change_conv("IT", code, fresh, applied, inverse);
+    EXPECT_NE(out.find("             Applied Transformation: " + tlvr::text::pad_to(applied, 35), at), std::string::npos)
+        << code;
+  }
+  EXPECT_EQ(pauses(run_dialogue(cc::Convert_Operator_Notations, {""})), 0);
+}
+
+TEST(ConvertOperatorNotations, GroupWithoutNumberShowsTheLibrarysMessage) {
+  const std::string out = run_dialogue(cc::Convert_Operator_Notations, {"P 2x (0 0 3)", "", "", "", "", ""});
+  EXPECT_EQ(count_lines(out, " Space Group Not Defined..."), 4) << out;
+  EXPECT_EQ(out.find("Applied Transformation"), std::string::npos);
+}
+
+// ------------------------------------------------------------ option 10
+
+TEST(GroupInNewBasis, RowsStopAtAFractionAndFailuresAskAgain) {
+  // "1/2 0 0" reads as a row of zeros: P is singular.
+  const std::string singular = run_dialogue(cc::Group_In_New_Basis, {"P 1", "1/2 0 0", "0 1 0", "0 0 1", "0 0 0", ""});
+  EXPECT_NE(singular.find("\nInversion Matrix Failed on: Setting_Change_NonConv\n"), std::string::npos) << singular;
+  EXPECT_EQ(count_lines(singular, "     Space Group in a new base and origin"), 2);
+  // A row with the fraction after its numbers keeps them.
+  const std::string kept = run_dialogue(cc::Group_In_New_Basis, {"P 1", "1 0 0 1/2", "0 1 0", "0 0 1", "0 0 0", ""});
+  EXPECT_NE(kept.find(" =>   General multiplicity:   1"), std::string::npos) << kept;
+  // Rotations that are not integral in the new basis: the library's message
+  // instead of the report of an empty group.
+  const std::string real = run_dialogue(cc::Group_In_New_Basis, {"P 4", "1 0 0", "0 2 0", "0 0 1", "0 0 0", ""});
+  EXPECT_NE(real.find("\nNo copy was possible for SpgN to Spg\n"), std::string::npos) << real;
+  EXPECT_EQ(real.find("Information on Space Group"), std::string::npos);
+}
+
+TEST(GroupInNewBasis, CentredCellOfP4) {
+  const std::string out = run_dialogue(cc::Group_In_New_Basis, {"P 4", "1 1 0", "-1 1 0", "0 0 1", "0 0 0", ""});
+  EXPECT_NE(out.find(" => Latt( 1): (1/2,1/2,0)"), std::string::npos) << out;
+  EXPECT_NE(out.find(" =>   General multiplicity:   8"), std::string::npos);
+}
+
+// ------------------------------------------------------------- option 7
+
+TEST(SymbolsOfOperators, TableByNumberOrSymbolAndParserMessages) {
+  const std::string by_number = run_dialogue(cc::Symbols_Of_Operators, {"y", "14", "", "n", "0"});
+  const std::string by_symbol = run_dialogue(cc::Symbols_Of_Operators, {"y", "p 21/c", "", "n", "0"});
+  EXPECT_EQ(by_number.substr(by_number.find("  => Generator #")), by_symbol.substr(by_symbol.find("  => Generator #")));
+  EXPECT_TRUE(tool_tests::has_line(by_number, "    Symbol:       -x,y+1/2,-z+1/2   2 (0,1/2,0) 0,y,1/4")) << by_number;
+  EXPECT_TRUE(tool_tests::has_line(by_number, "    Symbol:       -x,-y,-z   -1 0,0,0"));
+  const std::string rejected = run_dialogue(cc::Symbols_Of_Operators, {"n", "2", "q,y,z", "y,x,z", "", "n", "0"});
+  EXPECT_TRUE(tool_tests::has_line(rejected, " Generator: 1     : " + tlvr::text::pad_to("q,y,z", 30)));
+  EXPECT_EQ(line_after(rejected, " Generator: 1     : "), " Invalid character... q in operator string") << rejected;
+  EXPECT_TRUE(tool_tests::has_line(rejected, "    Symbol:       y,x,z   m x,x,z"));
+}
+
+// ------------------------------------------------------------- option 2
+
+TEST(ListSymmetryOperators, BufferOfTwoOperatorsPerLine) {
+  cc::cs::Group_Symmetry_Type fm3m;
+  cc::cs::set_spacegroup("F m -3 m", fm3m);
+  const auto full = cc::operator_lines(fm3m);
+  ASSERT_EQ(full.size(), 96u);
+  for (const std::string& line : full) EXPECT_EQ(line.size(), 80u);
+  EXPECT_EQ(full[0].substr(0, 39), tlvr::text::pad_to(" => SYMM(  1): x,y,z", 39));
+  EXPECT_EQ(full[0].substr(39, 12), " => SYMM(  2");
+  EXPECT_EQ(full[95].substr(39, 12), " => SYMM(192");
+
+  cc::cs::Group_Symmetry_Type p1;
+  cc::cs::set_spacegroup("P 1", p1);
+  const auto single = cc::operator_lines(p1);
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0], tlvr::text::pad_to(" => SYMM(  1): x,y,z", 80));
+}
+
+TEST(ListSymmetryOperators, ScreenOrFile) {
+  Scratch_Directory dir("cc_symoper");
+  const std::string listing_head = " Full list of Symmetry Operators for space group: ";
+  // An empty answer lists on the screen and pauses.
+  const auto screen = run_calculator(space_group_script("2", {"P 1", "", ""}), dir.path);
+  EXPECT_NE(screen.output.find(listing_head + "P 1\n"), std::string::npos);
+  EXPECT_NE(screen.output.find(" => SYMM(  1): x,y,z" + std::string(60, ' ') + "\n \n" + pause_line), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "symoper.dat"));
+  // "f" writes the file and returns at once; a second listing replaces it.
+  const auto first = run_calculator(space_group_script("2", {"F m -3 m", "f", "2", "P 1", "F"}), dir.path);
+  EXPECT_EQ(pauses(first.output), 0);
+  EXPECT_EQ(first.output.find(listing_head), std::string::npos);
+  const std::string file = tool_tests::file_text(dir / "symoper.dat");
+  EXPECT_EQ(file, listing_head + "P 1\n" + std::string(" ") + std::string(60, '=') +
+                      "\n General Multiplicity:    1\n\n" + tlvr::text::pad_to(" => SYMM(  1): x,y,z", 80) + "\n");
+  // A file that cannot be written: a line naming it and the pause, nothing
+  // else.
+  Scratch_Directory blocked("cc_symoper_blocked");
+  std::filesystem::create_directory(blocked / "symoper.dat");
+  const auto refused = run_calculator(space_group_script("2", {"P 1", "F", ""}), blocked.path);
+  EXPECT_NE(refused.output.find("F)?  The file symoper.dat cannot be opened for writing\n \n" + pause_line),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(refused.output.find(listing_head), std::string::npos);
+}
+
+}  // namespace
