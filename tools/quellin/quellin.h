@@ -1,0 +1,199 @@
+// quellin: representation analysis of magnetic and displacive structures.
+// For a space group and a propagation vector k the program sets up the
+// little group G_k with its irreducible representations (irreps), built from
+// a chain of generators or read from the input, and the sites of the atoms
+// given; it writes the listing <code>.qln and the block file <code>.px.
+//
+// Everything the routines share is program-level data, one set per run (the
+// representation-analysis data below); arrays have fixed bounds, are
+// numbered from 1 through Fixed_Array and never grow.
+//
+// Units: 1 the input file, 2 the listing, 4 the block file, 6 the console,
+// 5 the keyboard; all through the Fortran-style runtime.
+//
+// Operators of the group work are integer 4 x 4 matrices (Seitz_Matrix): the
+// rotation R in rows and columns 1 to 3, 24 t in rows 1 to 3 of column 4, so
+// that every crystallographic translation is an exact integer, and the last
+// row 0 0 0 1. Products are integer matrix products; translations are not
+// reduced. Lists of them (Seitz_List) have slots 0 to 49, element j in slot
+// j and the identity in slot 1.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quellin_arrays.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_propagation_vectors.h"
+
+namespace quellin {
+
+using Vec3f = tlvr::math_3d::Vec3<float>;
+using Mat3i = tlvr::math_3d::Mat3<int>;
+
+// ------------------------------------------------------------------ units
+inline constexpr int input_unit = 1;
+inline constexpr int listing_unit = 2;
+inline constexpr int block_unit = 4;
+inline constexpr int keyboard_unit = 5;
+inline constexpr int console_unit = 6;
+
+// ----------------------------------------------------------------- limits
+inline constexpr int max_ops = 48;           // operators of G_k
+inline constexpr int max_irreps = 24;        // irreps of G_k
+inline constexpr int max_irrep_dim = 48;     // size of one stored matrix
+inline constexpr int max_sites = 250;        // sites
+inline constexpr int max_site_atoms = 48;    // atoms of one site
+inline constexpr int max_orbit = 192;        // orbit of one atom in the space group
+inline constexpr int max_line_width = 2530;  // characters of an input line
+inline constexpr int max_split_messages = 10;
+inline constexpr std::size_t max_code_width = 40;
+
+// ------------------------------------------------------------ the program
+// A stop of the program: what was to be said is said; the status is the
+// exit status (0 for a normal end).
+struct Program_Stop {
+  int status = 0;
+};
+[[noreturn]] void stop_program(int status);
+
+// The program: banner, code, files, input, analysis. Returns the exit status.
+int Quellin_Main(const std::vector<std::string>& args);
+
+// The files a code stands for: a comment after "!" is cut off; a code whose
+// file part (after the last "/" or "\") holds a dot names the input itself
+// and its outputs are named from the text before that dot; a code without
+// one is tried with ".qzf", then ".smb".
+struct Input_Choice {
+  std::string code;        // stem of the outputs: code + ".qln", code + ".px"
+  std::string input_name;  // the file to read
+  bool exists = false;     // the chosen file exists
+};
+Input_Choice choose_input_file(std::string_view code_text);
+
+// =========================================== representation-analysis data
+// Input and options.
+inline std::string title;            // 132 characters
+inline std::string spgr_symbol;      // 20 characters
+inline std::string generators_text;  // 120 characters
+inline Vec3f kvec{};
+inline std::string bz_label;         // 5 characters
+inline int polar_flag = 1;           // 1 polar vectors, 0 axial vectors
+inline bool spgr_given = false;
+inline bool generators_known = false;
+inline bool kvec_given = false;
+inline bool basir_given = false;
+inline bool atoms_ok = false;
+inline bool too_many_sites = false;
+inline bool irreps_from_input = false;
+inline bool full_group_irreps = false;
+
+// Space group and group of k.
+inline tlvr::crystallographic_symmetry::Group_Symmetry_Type space_group;
+inline tlvr::propagation_vectors::Kvector_Group_Type k_group;
+inline std::string lattice_symbol;  // one letter: P A B C I R F
+inline bool k_minus_k = false;
+
+// Operators of G_k, numbered as every listing numbers them.
+inline int n_ops = 0;
+inline Fixed_Array<Mat3i, max_ops> op_rot;
+inline Fixed_Array<Vec3f, max_ops> op_trans;
+inline Fixed_Array<std::string, max_ops> op_label;   // "SYMM_K( n)", 10 characters
+inline Fixed_Array<std::string, max_ops> op_symbol;  // x,y,z form, 30 characters
+inline Fixed_Array<int, max_ops> op_det;
+inline Fixed_Array<float, max_ops> op_phase_shift;   // k.n in fractions of 2 pi
+
+// Irreps of G_k: element (a,b) of irrep nu for operator g is
+// irrep_module(a,b,nu,g) exp(2 pi i irrep_phase(a,b,nu,g)).
+inline int n_irreps = 0;
+inline Fixed_Array<int, max_irreps> irrep_dim;
+// The irrep was given in the input with a negative dimension: its block
+// holds a phase line after every module line.
+inline Fixed_Array<bool, max_irreps> irrep_given_complex;
+inline Fixed_Array<float, max_irrep_dim, max_irrep_dim, max_irreps, max_ops> irrep_module;
+inline Fixed_Array<float, max_irrep_dim, max_irrep_dim, max_irreps, max_ops> irrep_phase;
+inline Fixed_Array<float, max_irreps, max_ops> irrep_char_re;
+inline Fixed_Array<float, max_irreps, max_ops> irrep_char_im;
+
+// Sites and their atoms.
+inline int n_sites = 0;
+inline Fixed_Array<int, max_sites> site_n_atoms;
+inline Fixed_Array<Vec3f, max_site_atoms, max_sites> site_atom_pos;
+inline Fixed_Array<std::string, max_site_atoms, max_sites> site_atom_name;  // 8 characters
+inline Fixed_Array<std::string, max_site_atoms, max_sites> site_atom_op;    // 60 characters
+inline Fixed_Array<std::string, max_site_atoms, max_sites> site_atom_xyz;   // 60 characters
+
+// Back to the start of a run: counts 0, texts blank, flags false, polar
+// vectors, and the library tolerance at its default.
+void reset_quellin_data();
+
+// ==================================================== operator matrices
+using Seitz_Matrix = std::array<std::array<int, 4>, 4>;  // [row - 1][column - 1]
+inline constexpr int seitz_slots = 50;
+using Seitz_List = std::array<Seitz_Matrix, seitz_slots>;  // slot s is list[s]
+
+Seitz_Matrix identity_seitz();
+// Rotation as it is, column 4 the nearest integers (halves away from zero)
+// of 24 t.
+Seitz_Matrix seitz_of(const Mat3i& rotation, const Vec3f& translation);
+Mat3i rotation_of(const Seitz_Matrix& m);
+Vec3f translation_of(const Seitz_Matrix& m);  // column 4 / 24
+Seitz_Matrix seitz_product(const Seitz_Matrix& a, const Seitz_Matrix& b);
+bool same_rotation(const Seitz_Matrix& a, const Seitz_Matrix& b);
+
+// ------------------------------------------ coset-ordered extension
+// Extends the group H in slots 1 .. start - 1 of list by the generator in
+// slot index of source (which may be list): the cosets g H, g^2 H, ... follow
+// H, each in the order of H, until a power of g falls back into the list.
+// next enters as the slot that receives g and leaves as the first free slot
+// after the last complete coset. A generator whose rotation is in H changes
+// nothing. Returns false, with the list as far as it was built, when a
+// further coset would not fit into the slots (a group of more than 48
+// elements).
+bool Extend_Group_By_Generator(const Seitz_List& source, int index, Seitz_List& list, int& next, int start);
+
+// ------------------------------ space group and coset representatives
+inline constexpr int max_sg_generators = 5;
+inline Fixed_Array<Seitz_Matrix, max_sg_generators> sg_gen_seitz;
+inline int n_sg_gen = 0;
+inline std::vector<std::string> sg_gen_texts;  // the pieces of a generator list, 30 characters
+inline int gen_error = 0;                      // 1: the space group could not be built
+inline Seitz_List coset_seitz{};
+inline int n_cosets = 0;
+inline Fixed_Array<std::string, max_ops> coset_xyz;  // 30 characters
+
+// Builds space_group from a generator list (gen_list), a standard symbol
+// (std_symbol not empty) or a symbol the library interprets, lists it with
+// its generators, and sets sg_gen_seitz, n_sg_gen and gen_error.
+void Space_Group_Generators(int unit, std::string_view group_text, bool gen_list, std::string_view std_symbol = {});
+// Space_Group_Generators, then the translational coset representatives in
+// coset order into coset_seitz, n_cosets and coset_xyz, and their listing.
+// A group that cannot be built stops the program.
+void Coset_Representatives(int unit, std::string_view group_text, bool gen_list, std::string_view std_symbol = {});
+
+// ------------------------------------------------- the input reader
+// Reads the n_lines lines of the input open on unit 1, closes it and sets up
+// the data above, with its sections of the listing.
+void Read_Irreps_Input(int n_lines);
+// Site number site from its first atom and the images under G_k.
+void Register_Site(bool keep_images, std::string_view label, const Vec3f& x, int site);
+// A k component snapped to the nearest of 1/2, 1/3, 2/3, 1/4, 3/4, 1/6,
+// 5/6, 1/8, 3/8, 5/8, 7/8 within 0.001, with its sign.
+float snapped_k_component(float k);
+
+// ----------------------------------------- G_k and its irreps
+// Sets up G_k and constructs its irreps when the input gives no block.
+void Little_Group_Of_K(int unit, const Vec3f& k, std::string_view label, std::string_view group_text, bool gen_list,
+                       std::string_view std_symbol = {});
+// Lists the operators and irreps read from the input, with the space group
+// built from the symbol (or, with gen_list, from the generator list).
+void List_Read_Irreps(int unit, const Vec3f& k, std::string_view label, std::string_view symbol,
+                      std::span<const std::string> lines, int n_lines, bool gen_list = false);
+// Reduces the translations of G_k into [0, 1) with the phase correction of
+// the matrices, sets the operator texts, determinants and characters.
+void List_Gk_Irreps();
+
+}  // namespace quellin

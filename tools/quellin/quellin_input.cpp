@@ -1,0 +1,518 @@
+// The input reader of quellin: every keyword line of the .qzf or .smb file,
+// the blocks of operators and irreps given in the input, the propagation
+// vector with the set-up of G_k, and the sites of the ATOM and SUBL lines
+// with their report.
+#include <algorithm>  // max_element
+#include <array>
+#include <cmath>  // fabs, floor, isfinite
+
+#include "quellin.h"
+#include "quellin_internal.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_symmetry_tables.h"
+
+namespace quellin {
+
+namespace fio = tlvr::fortran_io;
+namespace cs = tlvr::crystallographic_symmetry;
+namespace pv = tlvr::propagation_vectors;
+namespace su = tlvr::string_utilities;
+namespace mg = tlvr::math_general;
+using tlvr::text::cut_to;
+using tlvr::text::pad_to;
+using tlvr::text::trimmed;
+
+namespace {
+
+// What the reader remembers while it goes through the lines.
+struct Reader_State {
+  bool keep_images = true;                 // false after a BASIR line with CEL
+  std::vector<std::string> split_messages;  // at most max_split_messages
+};
+
+constexpr std::array<float, 11> k_fractions = {1.0f / 2, 1.0f / 3, 2.0f / 3, 1.0f / 4, 3.0f / 4, 1.0f / 6,
+                                               5.0f / 6, 1.0f / 8, 3.0f / 8, 5.0f / 8, 7.0f / 8};
+
+void listing(std::string_view text) { fio::write_record(listing_unit, text); }
+
+// One- or two-digit number of an atom in its site name.
+std::string atom_number_text(int j) { return std::to_string(j); }
+
+// The digit of sub-orbit s in a site label, "*" from 10 on.
+char suborbit_mark(int s) { return s < 10 ? static_cast<char>('0' + s) : '*'; }
+
+void write_listing_banner() {
+  const std::string plus_line = "   " + std::string(53, '+');
+  listing(plus_line);
+  listing("   +++ PROGRAM:Quellin (Version 4.10, November 2012)+++");
+  listing("   +++  Representation analysis, magnetic and polar  +++");
+  listing(plus_line);
+  listing("");
+  listing(" => The irreducible representations of the little group G_k are constructed");
+  listing("    by extension and induction along a chain of generators of G_k, or read");
+  listing("    from the input file when it gives them.");
+  listing(" => The crystallographic calculations are those of the suite's crystallographic library.");
+  listing("");
+}
+
+// Reads the n_lines records of the input into the line buffer and closes it.
+std::vector<std::string> read_input_lines(int n_lines) {
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(std::max(n_lines, 0)));
+  for (int i = 1; i <= n_lines; ++i) {
+    std::string record;
+    if (fio::read_record(input_unit, record) != 0) break;
+    if (record.size() > static_cast<std::size_t>(max_line_width))
+      stop_at_limit("line " + std::to_string(i) + " of the input file is longer than the", max_line_width,
+                    "characters a line may have");
+    lines.push_back(std::move(record));
+  }
+  fio::close_unit(input_unit);
+  fio::init_err_fortran_io();
+  return lines;
+}
+
+// The keyword of a line: the text up to the first blank, cut to 13
+// characters, in upper case; empty for a comment or a line that starts with
+// a blank.
+std::string keyword_of(const std::string& line) {
+  if (line.empty() || line[0] == '!' || line[0] == '#') return {};
+  return su::u_case(cut_to(line.substr(0, line.find(' ')), 13));
+}
+
+// -------------------------------------------- LITTLE_GROUP, FULL_GROUP_IR
+void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, bool full) {
+  const std::string& header = lines[zero_based(keyword_line)];
+  const std::string counts = from_column(header, 14);
+  int ops = 0;
+  int irreps = 0;
+  {
+    fio::Runtime_Error_Kept kept;
+    if (fio::read_list(counts, ops, irreps) != 0) stop_reading_error(header, keyword_line);
+  }
+  if (ops < 1 || ops > max_ops) stop_at_limit("the block announces " + std::to_string(ops) + " operators:", max_ops,
+                                              "operators are the limit (at least 1)");
+  if (irreps < 1 || irreps > max_irreps)
+    stop_at_limit("the block announces " + std::to_string(irreps) + " irreps:", max_irreps,
+                  "irreps are the limit (at least 1)");
+  std::vector<int> dims(static_cast<std::size_t>(irreps));
+  {
+    fio::Runtime_Error_Kept kept;
+    if (fio::read_list(counts, ops, irreps, dims) != 0) stop_reading_error(header, keyword_line);
+  }
+  for (int d : dims)
+    if (d == 0 || std::abs(d) > max_irrep_dim)
+      stop_at_limit("the block announces an irrep of dimension " + std::to_string(d) + ":", max_irrep_dim,
+                    "is the largest dimension (and 0 is none)");
+
+  irreps_from_input = true;
+  if (full) full_group_irreps = true;
+  n_ops = ops;
+  n_irreps = irreps;
+  for (int nu = 1; nu <= n_irreps; ++nu) {
+    irrep_dim(nu) = dims[zero_based(nu)];
+    irrep_given_complex(nu) = irrep_dim(nu) < 0;
+  }
+
+  int i = keyword_line;
+  auto next_line = [&]() -> const std::string& {
+    if (++i > static_cast<int>(lines.size())) stop_block_cut_short(header, keyword_line);
+    return lines[zero_based(i)];
+  };
+  auto read_matrix = [&](const std::string& line, int d, auto&& store) {
+    std::vector<float> values(static_cast<std::size_t>(d * d));
+    fio::Runtime_Error_Kept kept;
+    if (fio::read_list(from_column(line, 10), values) != 0) stop_reading_error(line, i);
+    for (float v : values)
+      if (!std::isfinite(v)) stop_reading_error(line, i);
+    for (int a = 1; a <= d; ++a)
+      for (int b = 1; b <= d; ++b) store(a, b, values[zero_based((a - 1) * d + b)]);
+  };
+  for (int g = 1; g <= n_ops; ++g) {
+    op_label(g) = fio::fmt("(a,i2,a)", "SYMM_K(", g, ")");
+    const std::string& op_line = next_line();
+    Mat3i rotation{};
+    Vec3f translation{};
+    cs::read_xsym(pad_to(from_column(op_line, 10), 20), 1, rotation, translation);
+    if (cs::symm_error) stop_reading_error(op_line, i);
+    op_rot(g) = rotation;
+    op_trans(g) = translation;
+    for (int nu = 1; nu <= n_irreps; ++nu) {
+      const int d = std::abs(irrep_dim(nu));
+      read_matrix(next_line(), d, [&](int a, int b, float v) { irrep_module(a, b, nu, g) = v; });
+      if (irrep_given_complex(nu))
+        read_matrix(next_line(), d, [&](int a, int b, float v) { irrep_phase(a, b, nu, g) = v; });
+      else
+        for (int a = 1; a <= d; ++a)
+          for (int b = 1; b <= d; ++b) irrep_phase(a, b, nu, g) = 0.0f;
+    }
+  }
+  for (int nu = 1; nu <= n_irreps; ++nu) irrep_dim(nu) = std::abs(irrep_dim(nu));
+}
+
+// ------------------------------------------------------------------ KVEC
+void read_kvec(const std::vector<std::string>& lines, int line_number) {
+  const std::string& line = lines[zero_based(line_number)];
+  Vec3f k{};
+  {
+    fio::Runtime_Error_Kept kept;
+    if (fio::read_list(from_column(line, 6), k[0], k[1], k[2]) != 0) stop_reading_error(line, line_number);
+  }
+  for (float& c : k) {
+    if (!std::isfinite(c)) stop_reading_error(line, line_number);
+    c = snapped_k_component(c);
+  }
+  kvec = k;
+  const std::string_view used = trimmed(line);
+  bz_label = std::string(used.substr(used.size() >= 2 ? used.size() - 2 : 0));
+  fio::write_formatted(listing_unit, "(a,3f8.4)", " => Propagation vector: ", kvec);
+  listing(" => BZ-point labelled as " + pad_to(bz_label, 2));
+
+  if (!generators_known && !spgr_given) {
+    listing(" => No information on space group is given, please provide SPGR/GEN before KVEC !");
+    stop_program(1);
+  }
+  if (irreps_from_input) {
+    if (full_group_irreps) {
+      listing(" => The full representations of the space group are read from the input file ");
+      listing("    Normally they have been read from the Physically Irreducible Representations database: PIR_data.txt");
+      listing("    Version of the database: the table installed with the front end that wrote this input");
+    } else {
+      listing(" => The representations of Gk are read from the input file ");
+    }
+    // Without a symbol the space group is that of the generator list.
+    if (spgr_given)
+      List_Read_Irreps(listing_unit, kvec, bz_label, pad_to(spgr_symbol, 20), lines, static_cast<int>(lines.size()));
+    else
+      List_Read_Irreps(listing_unit, kvec, bz_label, pad_to(generators_text, 120), lines,
+                       static_cast<int>(lines.size()), true);
+  } else {
+    listing(" => The representations of Gk will be calculated ");
+    if (generators_known && spgr_given)
+      Little_Group_Of_K(listing_unit, kvec, bz_label, pad_to(spgr_symbol, 20), false, spgr_symbol);
+    else if (generators_known)
+      Little_Group_Of_K(listing_unit, kvec, bz_label, pad_to(generators_text, 120), true);
+    else
+      Little_Group_Of_K(listing_unit, kvec, bz_label, pad_to(spgr_symbol, 20), false);
+  }
+  lattice_symbol = std::string(1, space_group.Latt_Letter);
+  site_atom_op.fill(std::string());
+  site_atom_xyz.fill(std::string());
+  List_Gk_Irreps();
+
+  listing("");
+  listing("");
+  listing(" => Alternative evaluation of the propagation vector group. ");
+  listing("    The ordering of the symmetry operators may be different ");
+  listing("    than the sequence numbering given above                 ");
+  listing("    " + std::string(56, '-'));
+  pv::build_k_group(kvec, space_group, k_group);
+  pv::print_k_group(k_group, listing_unit);
+  k_minus_k = k_group.Minus_K_Equiv;
+  kvec_given = true;
+}
+
+// ------------------------------------------------------------ ATOM, SUBL
+// The label and the rest of an ATOM or SUBL line: the keyword and the label
+// cut off, the label at most 5 characters.
+std::string label_and_rest(const std::string& line, std::string& label) {
+  std::string rest = cut_to(line, 120);
+  su::cutst(rest);
+  std::string word;
+  su::cutst(rest, nullptr, &word);
+  label = cut_to(word, 5);
+  return rest;
+}
+
+// A new site number, or 0 when the limit of sites is passed.
+int new_site() {
+  ++n_sites;
+  if (n_sites > max_sites) {
+    too_many_sites = true;
+    return 0;
+  }
+  return n_sites;
+}
+
+void read_atom(const std::string& line, int line_number, Reader_State& state) {
+  std::string label;
+  std::string rest = label_and_rest(line, label);
+  su::cutst(rest);  // the species
+  std::array<float, 30> values{};
+  std::array<int, 30> ints{};
+  int count = 0;
+  su::getnum(rest, values, ints, count);
+  su::init_err_string();
+  if (count < 3) stop_reading_error(line, line_number);
+  Vec3f x{values[0], values[1], values[2]};
+  for (float c : x)
+    if (!std::isfinite(c)) stop_reading_error(line, line_number);
+  if (!state.keep_images) x = mg::modulo_lat(x);
+
+  std::vector<int> sub_ops;
+  if (full_group_irreps) {
+    for (int g = 1; g <= n_ops; ++g) sub_ops.push_back(g);
+  } else {
+    sub_ops.assign(k_group.Op_Index.begin(), k_group.Op_Index.begin() + k_group.Num_Gk);
+  }
+  int mult = 0;
+  std::vector<Vec3f> orbit;
+  std::vector<int> sub_index;
+  cs::get_suborbits(x, space_group, sub_ops, mult, orbit, sub_index);
+  if (mult > max_orbit)
+    stop_at_limit("the orbit of the atom of line " + std::to_string(line_number) + " has more than", max_orbit,
+                  "positions");
+  mult = std::min({mult, static_cast<int>(orbit.size()), static_cast<int>(sub_index.size())});
+  const int n_sub = mult > 0 ? *std::max_element(sub_index.begin(), sub_index.begin() + mult) : 1;
+
+  if (n_sub > 1) {
+    if (static_cast<int>(state.split_messages.size()) >= max_split_messages)
+      stop_at_limit("the atom of line " + std::to_string(line_number) + " splits; more orbits split than the",
+                    max_split_messages, "split sites the report holds");
+    state.split_messages.push_back(fio::fmt("(a,a,a,i2,a)", "   -> The atom site: ", pad_to(label, 5),
+                                            " is split in ", n_sub, " orbits"));
+    label = cut_to(std::string(trimmed(label)) + "1", 5);
+  }
+  int site = new_site();
+  if (site == 0) return;
+  Register_Site(state.keep_images, label, x, site);
+  for (int s = 2; s <= n_sub; ++s) {
+    const std::size_t length = trimmed(label).size();
+    if (length > 0) label[length - 1] = suborbit_mark(s);
+    site = new_site();
+    if (site == 0) return;
+    int first = 0;
+    while (first < mult && sub_index[static_cast<std::size_t>(first)] != s) ++first;
+    Register_Site(state.keep_images, label, first < mult ? orbit[static_cast<std::size_t>(first)] : x, site);
+  }
+  atoms_ok = true;
+}
+
+void read_subl(const std::vector<std::string>& lines, int line_number) {
+  const std::string& line = lines[zero_based(line_number)];
+  const int s = new_site();
+  if (s == 0) return;
+  std::string label;
+  const std::string rest = label_and_rest(line, label);
+  int n = 0;
+  {
+    fio::Runtime_Error_Kept kept;
+    if (fio::read_list(rest, n) != 0) stop_reading_error(line, line_number);
+  }
+  if (n < 1 || n > max_site_atoms)
+    stop_at_limit("the SUBL line " + std::to_string(line_number) + " announces " + std::to_string(n) + " positions:",
+                  max_site_atoms, "positions are the limit of a site (at least 1)");
+
+  site_n_atoms(s) = n;
+  bool read_ok = true;
+  for (int j = 1; j <= n; ++j) {
+    site_atom_name(j, s) = std::string(trimmed(label)) + "_" + atom_number_text(j);
+    if (!read_ok) continue;
+    const int i = line_number + j;
+    Vec3f p{};
+    fio::Runtime_Error_Kept kept;
+    read_ok = i <= static_cast<int>(lines.size()) &&
+              fio::read_list(from_column(lines[zero_based(i)], 5), p[0], p[1], p[2]) == 0 &&
+              std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    if (read_ok) site_atom_pos(j, s) = p;
+  }
+  if (!read_ok) {
+    listing("  ERROR! -> exception occurred when reading sublattice positions ");
+    return;
+  }
+
+  // Each position must be an image of the first one under G_k.
+  const Vec3f r0 = site_atom_pos(1, s);
+  std::vector<bool> matched(static_cast<std::size_t>(n), false);
+  int n_matched = 0;
+  for (int g = 1; g <= n_ops && n_matched < n; ++g) {
+    const Vec3f image = image_of(g, r0);
+    for (int j = 1; j <= n; ++j) {
+      if (matched[zero_based(j)]) continue;
+      const Vec3f shift = difference(site_atom_pos(j, s), image);
+      if (!cs::lattice_trans(shift, lattice_symbol)) continue;
+      matched[zero_based(j)] = true;
+      ++n_matched;
+      site_atom_op(j, s) = cut_to("(" + std::string(trimmed(op_symbol(g))) + ") + " + su::frac_trans_1dig(shift), 60);
+      site_atom_xyz(j, s) = cut_to(su::pack_string(cs::get_symsymbi(op_rot(g), sum(op_trans(g), shift))), 60);
+      break;
+    }
+  }
+  if (n_matched < n) {
+    listing("");
+    listing("");
+    fio::write_formatted(listing_unit, "(a,i4)", " Fatal error: analysis for site", s);
+    for (int j = 1; j <= n; ++j)
+      if (!matched[zero_based(j)])
+        fio::write_formatted(listing_unit, "(a,3f8.4,a,3f8.4,a)", " => The atom at (", site_atom_pos(j, s),
+                             ") does not belong to the same sublattice as that of (", r0, ")");
+    fio::write_record(console_unit, " => The program has finished with errors!");
+    stop_program(1);
+  }
+  atoms_ok = true;
+}
+
+void write_data_about_atoms(const Reader_State& state) {
+  listing("");
+  listing("");
+  listing("      DATA ABOUT ATOMS ");
+  listing("      ================ ");
+  listing("");
+  for (const std::string& message : state.split_messages) listing(message);
+  if (!state.split_messages.empty()) listing("   -> The total number of sites has been increased consequently");
+  listing("");
+  fio::write_formatted(listing_unit, "(a,i5)", " => No. of sites:", n_sites);
+  if (too_many_sites) {
+    listing("");
+    listing(" => Too many sites! Diminish the input number of atoms!");
+    fio::write_formatted(listing_unit, "(a,i5)", " => The number of sites is limited to: ", max_sites);
+    atoms_ok = false;
+    return;
+  }
+  if (!basir_given) {
+    listing("");
+    listing(" => Warning no BASIR keyword given ... default calculation for polar vectors");
+  }
+  listing("");
+  listing(polar_flag == 0 ? " => Calculation for axial vectors" : " => Calculation for polar vectors");
+  listing("");
+  listing(" => List of atoms within a primitive unit cell: ");
+  for (int s = 1; s <= n_sites; ++s) {
+    fio::write_formatted(listing_unit, "(a,i2)", "                 X       Y       Z           for site: ", s);
+    for (int j = 1; j <= site_n_atoms(s); ++j)
+      fio::write_formatted(listing_unit, "(a,a8,a,3f8.4,a,a)", " -> ", pad_to(site_atom_name(j, s), 8), ": ",
+                           site_atom_pos(j, s), "  : ", std::string(trimmed(site_atom_op(j, s))));
+  }
+}
+
+void warn_passed_over(std::string_view what, int line_number) {
+  listing(" => Warning! " + std::string(what) + " (line " + std::to_string(line_number) + ") is not used");
+}
+
+}  // namespace
+
+float snapped_k_component(float k) {
+  const float magnitude = std::fabs(k);
+  for (float f : k_fractions)
+    if (std::fabs(magnitude - f) <= 0.001f) return k < 0.0f ? -f : f;
+  return k;
+}
+
+void Read_Irreps_Input(int n_lines) {
+  write_listing_banner();
+  const std::vector<std::string> lines = read_input_lines(n_lines);
+  n_sites = 0;
+  polar_flag = 1;
+  Reader_State state;
+  mg::set_epsg(0.001f);
+
+  for (int i = 1; i <= static_cast<int>(lines.size()); ++i) {
+    const std::string& line = lines[zero_based(i)];
+    const std::string keyword = keyword_of(line);
+    if (keyword == "TITLE") {
+      title = cut_to(from_column(line, 6), 132);
+      listing(" => Title:" + std::string(trimmed(title)));
+    } else if (keyword == "SPGR") {
+      spgr_symbol = cut_to(column_range(line, 6, 25), 20);
+      spgr_given = true;
+      listing(" => Symbol of the space group: " + std::string(trimmed(spgr_symbol)));
+      std::string generators(120, ' ');
+      tlvr::symmetry_tables::get_generators(spgr_symbol, generators);
+      generators_known = !tlvr::symmetry_tables::tables_error;
+      if (generators_known) {
+        generators_text = cut_to(generators, 120);
+        listing(" => The given space group " + std::string(trimmed(spgr_symbol)) +
+                " is standard, IT generators will be used ");
+        listing(" => List of space group generators: " + generators_text);
+      }
+    } else if (keyword == "GEN") {
+      // The list begins after the keyword and the blanks that follow it.
+      const std::size_t first = line.find_first_not_of(' ', 3);
+      generators_text = first == std::string::npos ? std::string() : cut_to(line.substr(first), 120);
+      generators_known = true;
+      listing(" => List of space group generators: " + generators_text);
+    } else if (keyword == "LITTLE_GROUP" || keyword == "FULL_GROUP_IR") {
+      if (kvec_given)
+        warn_passed_over("a block of operators and irreps after the KVEC line", i);
+      else
+        read_irreps_block(lines, i, keyword == "FULL_GROUP_IR");
+    } else if (keyword == "KVEC") {
+      if (kvec_given)
+        warn_passed_over("a second KVEC line", i);
+      else
+        read_kvec(lines, i);
+    } else if (keyword == "BASIR") {
+      const std::string upper = su::u_case(line);
+      if (upper.find("AXI") != std::string::npos) polar_flag = 0;
+      if (upper.find("CEL") != std::string::npos) state.keep_images = false;
+      basir_given = true;
+    } else if (keyword == "ATOM") {
+      if (kvec_given)
+        read_atom(line, i, state);
+      else
+        warn_passed_over("an ATOM line before the KVEC line", i);
+    } else if (keyword == "SUBL") {
+      if (kvec_given)
+        read_subl(lines, i);
+      else
+        warn_passed_over("a SUBL line before the KVEC line", i);
+    }
+  }
+  if (atoms_ok) write_data_about_atoms(state);
+}
+
+void Register_Site(bool keep_images, std::string_view label, const Vec3f& x, int site) {
+  const std::string name = std::string(trimmed(label));
+  site_atom_pos(1, site) = x;
+  site_atom_name(1, site) = name + "_1";
+  site_atom_op(1, site) = "(" + std::string(trimmed(op_symbol(1))) + ")";
+  site_atom_xyz(1, site) = std::string(trimmed(op_symbol(1)));
+  int count = 1;
+  const bool centred = lattice_symbol != "P" && space_group.Num_Latt > 1;
+  for (int g = 2; g <= n_ops; ++g) {
+    Vec3f image = image_of(g, x);
+    Vec3f n{};  // the lattice vector added to bring the image into the cell
+    for (int i = 0; i < 3; ++i) {
+      const float shift = -std::floor(image[i]);
+      image[i] += shift;
+      n[i] += shift;
+      if (image[i] >= 1.0f) {
+        image[i] -= 1.0f;
+        n[i] -= 1.0f;
+      }
+    }
+    if (centred) {
+      const int n_latt = std::min(space_group.Num_Latt, static_cast<int>(space_group.Latt_trans.size()));
+      for (int l = 2; l <= n_latt; ++l) {
+        const Vec3f& tr = space_group.Latt_trans[zero_based(l)];
+        const Vec3f moved = difference(image, tr);
+        if (moved[0] < 0.0f || moved[1] < 0.0f || moved[2] < 0.0f) continue;
+        image = moved;
+        n = difference(n, tr);
+        break;
+      }
+    }
+    bool known = false;
+    for (int j = 1; j <= count && !known; ++j)
+      known = cs::lattice_trans(difference(site_atom_pos(j, site), image), lattice_symbol);
+    if (known) continue;
+    const int m = ++count;
+    const std::string op = "(" + std::string(trimmed(op_symbol(g))) + ")";
+    if (keep_images) {
+      site_atom_pos(m, site) = difference(image, n);
+      site_atom_op(m, site) = op;
+      site_atom_xyz(m, site) = cut_to(su::pack_string(cs::get_symsymbi(op_rot(g), op_trans(g))), 60);
+    } else {
+      site_atom_pos(m, site) = image;
+      site_atom_op(m, site) = cut_to(op + " + " + su::frac_trans_1dig(n), 60);
+      site_atom_xyz(m, site) = cut_to(su::pack_string(cs::get_symsymbi(op_rot(g), sum(op_trans(g), n))), 60);
+    }
+    site_atom_name(m, site) = name + "_" + atom_number_text(m);
+  }
+  site_n_atoms(site) = count;
+}
+
+}  // namespace quellin

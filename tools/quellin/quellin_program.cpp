@@ -1,0 +1,243 @@
+// The program shell of quellin: the banner, the code and the files it names,
+// the listing and the block file with its head, the order of the steps and
+// the ends of the run; with the data reset and the helpers of the units.
+#include <cmath>       // floor
+#include <filesystem>  // exists
+#include <stdexcept>   // exception
+
+#include "quellin.h"
+#include "quellin_internal.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+#include "tlvr_string_utilities.h"
+
+namespace quellin {
+
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+using tlvr::text::stripped;
+using tlvr::text::trimmed;
+
+namespace {
+
+void console(std::string_view text) { fio::write_record(console_unit, text); }
+
+void write_console_banner() {
+  console("");
+  console("");
+  fio::write_formatted(console_unit, "(/,a)", "   +++++++++++++++++++++++++++++++++++++++++++++++++++");
+  console("   +++ PROGRAM:Quellin (Version 4.00, August 2007)+++");
+  fio::write_formatted(console_unit, "(a,/)", "   +++++++++++++++++++++++++++++++++++++++++++++++++++");
+  fio::write_list(console_unit, " ");
+}
+
+void write_block_file_head() {
+  for (std::string_view line : {"   -------------------------------", "   Output of Quellin for Pradex",
+                                "   -------------------------------",
+                                "   The group of lines starting with the symbol of space groups and ",
+                                "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "})
+    fio::write_record(block_unit, line);
+}
+
+// The code from the command line or, without one, from the prompt; the end
+// of standard input is an empty answer.
+std::string code_text(const std::vector<std::string>& args) {
+  if (!args.empty() && !trimmed(args[0]).empty()) return args[0];
+  console(" => Code of the Input file (XX for XX.opr or XX.smb): ");
+  std::string answer;
+  if (fio::read_record(keyboard_unit, answer) != 0) answer.clear();
+  fio::init_err_fortran_io();
+  return answer;
+}
+
+void open_output(const std::string& name, int unit) {
+  if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    fio::init_err_fortran_io();
+    console(" => Error creating the output file: " + name);
+    stop_program(1);
+  }
+}
+
+void close_all_units() {
+  for (int unit : {input_unit, listing_unit, block_unit}) fio::close_unit(unit);
+  fio::init_err_fortran_io();
+}
+
+int run(const std::vector<std::string>& args) {
+  write_console_banner();
+  const std::string given = code_text(args);
+  const std::string code = std::string(stripped(given.substr(0, given.find('!'))));
+  if (code.empty()) {
+    console(" => No code of the input file given: the program stops");
+    stop_program(1);
+  }
+  if (code.size() > max_code_width) {
+    console(" => The code of the input file is longer than 40 characters, the limit of the program: " + code);
+    stop_program(1);
+  }
+  const Input_Choice choice = choose_input_file(code);
+  input_file_name = choice.input_name;
+  int n_lines = 0;
+  if (!choice.exists) {
+    console("  => Error opening the input file of code: " + choice.code);
+  } else {
+    // Counted before the file is connected: the count opens it on a unit of its own.
+    su::number_lines(choice.input_name, n_lines);
+    const int ier = fio::open_unit(input_unit, choice.input_name, fio::Open_Mode::read, fio::File_Status::old);
+    if (ier != 0) {
+      fio::init_err_fortran_io();
+      fio::write_list(console_unit, "  IER: ", ier);
+      console(" => Error opening the input file of code: " + choice.code);
+      stop_program(1);
+    }
+  }
+
+  const std::string listing_name = choice.code + ".qln";
+  open_output(listing_name, listing_unit);
+  open_output(choice.code + ".px", block_unit);
+  write_block_file_head();
+
+  Read_Irreps_Input(n_lines);
+  if (!kvec_given) {
+    const std::string_view text = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
+    console(text);
+    fio::write_record(listing_unit, text);
+    stop_program(1);
+  }
+  if (!atoms_ok) {
+    const std::string_view text = too_many_sites
+                                      ? " => Calculation of basis functions omitted ... too many atoms given! "
+                                      : " => Calculation of basis functions omitted ... no ATOM keywords given! ";
+    console(text);
+    fio::write_record(listing_unit, text);
+  }
+  console(" => Normal End ... Results in file: " + listing_name);
+  return 0;
+}
+
+}  // namespace
+
+void stop_program(int status) { throw Program_Stop{status}; }
+
+Input_Choice choose_input_file(std::string_view code_text) {
+  const std::string code = std::string(stripped(code_text.substr(0, code_text.find('!'))));
+  const std::size_t separator = code.find_last_of("/\\");
+  const std::size_t file_part = separator == std::string::npos ? 0 : separator + 1;
+  const std::size_t dot = code.find('.', file_part);
+  auto exists = [](const std::string& name) {
+    std::error_code ignored;
+    return std::filesystem::exists(name, ignored);
+  };
+  if (dot != std::string::npos) return {code.substr(0, dot), code, exists(code)};
+  if (exists(code + ".qzf")) return {code, code + ".qzf", true};
+  return {code, code + ".smb", exists(code + ".smb")};
+}
+
+int Quellin_Main(const std::vector<std::string>& args) {
+  int status = 0;
+  try {
+    status = run(args);
+  } catch (const Program_Stop& stop) {
+    status = stop.status;
+  } catch (const std::exception& fault) {
+    console(std::string(" => The program stops on an internal fault: ") + fault.what());
+    status = 2;
+  }
+  close_all_units();
+  return status;
+}
+
+void reset_quellin_data() {
+  title.clear();
+  spgr_symbol.clear();
+  generators_text.clear();
+  kvec = {};
+  bz_label.clear();
+  polar_flag = 1;
+  spgr_given = generators_known = kvec_given = basir_given = false;
+  atoms_ok = too_many_sites = irreps_from_input = full_group_irreps = false;
+  space_group = {};
+  k_group = {};
+  lattice_symbol.clear();
+  k_minus_k = false;
+  n_ops = 0;
+  op_rot.fill({});
+  op_trans.fill({});
+  op_label.fill({});
+  op_symbol.fill({});
+  op_det.fill(0);
+  op_phase_shift.fill(0.0f);
+  n_irreps = 0;
+  irrep_dim.fill(0);
+  irrep_given_complex.fill(false);
+  irrep_module.fill(0.0f);
+  irrep_phase.fill(0.0f);
+  irrep_char_re.fill(0.0f);
+  irrep_char_im.fill(0.0f);
+  n_sites = 0;
+  site_n_atoms.fill(0);
+  site_atom_pos.fill({});
+  site_atom_name.fill({});
+  site_atom_op.fill({});
+  site_atom_xyz.fill({});
+  sg_gen_seitz.fill({});
+  n_sg_gen = 0;
+  sg_gen_texts.clear();
+  gen_error = 0;
+  coset_seitz = {};
+  n_cosets = 0;
+  coset_xyz.fill({});
+  input_file_name.clear();
+  tlvr::math_general::set_epsg_default();
+}
+
+// ---------------------------------------------------- shared helpers
+
+std::string column_range(std::string_view line, std::size_t first, std::size_t last) {
+  if (first < 1 || first > line.size() || last < first) return {};
+  return std::string(line.substr(first - 1, last - first + 1));
+}
+
+std::string from_column(std::string_view line, std::size_t first) {
+  return column_range(line, first, std::string_view::npos - 1);
+}
+
+Vec3f image_of(int g, const Vec3f& x) {
+  const Mat3i& r = op_rot(g);
+  const Vec3f& t = op_trans(g);
+  Vec3f image{};
+  for (int i = 0; i < 3; ++i)
+    image[i] = static_cast<float>(r[i][0]) * x[0] + static_cast<float>(r[i][1]) * x[1] +
+               static_cast<float>(r[i][2]) * x[2] + t[i];
+  return image;
+}
+
+namespace {
+
+void point_into_input(int line_number) {
+  console("    (line " + std::to_string(line_number) + " of the input file " + input_file_name + ")");
+}
+
+}  // namespace
+
+void stop_reading_error(std::string_view line, int line_number) {
+  console(" => Error reading " + std::string(trimmed(line)));
+  point_into_input(line_number);
+  stop_program(1);
+}
+
+void stop_block_cut_short(std::string_view header, int line_number) {
+  console(" => Error reading " + std::string(trimmed(header)));
+  console("    the input file " + input_file_name + " ends before the block of line " + std::to_string(line_number) +
+          " is complete");
+  stop_program(1);
+}
+
+void stop_at_limit(const std::string& what, int limit, const std::string& unit_text) {
+  console(" => Input beyond a limit of the program: " + what + " " + std::to_string(limit) + " " + unit_text);
+  if (!input_file_name.empty()) console("    (input file " + input_file_name + ")");
+  stop_program(1);
+}
+
+}  // namespace quellin

@@ -1,0 +1,130 @@
+// The program quellin run as users run it: the input file a code names, the
+// outputs named after it, the ends of a run with their exit status, and the
+// head of the block file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "quellin.h"
+#include "quellin_testing.h"
+#include "tool_tests.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quellin_testing::run_quellin;
+using tool_tests::file_text;
+using tool_tests::has_line;
+using tool_tests::Scratch_Directory;
+
+std::string fixture(const std::string& name) {
+  return file_text(std::string(QUELLIN_TEST_DATA_DIR) + "/" + name);
+}
+
+// An input that reads to its end without sites, with its title.
+std::string input_titled(const std::string& title) {
+  std::string text = fixture("p21c_gamma.smb");
+  text.replace(0, text.find('\n'), "TITLE " + title);
+  return text.substr(0, text.find("BASIR"));
+}
+
+const std::string no_kvec = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
+const std::string no_atoms = " => Calculation of basis functions omitted ... no ATOM keywords given! ";
+const std::vector<std::string> block_file_head = {
+    "   -------------------------------",
+    "   Output of Quellin for Pradex",
+    "   -------------------------------",
+    "   The group of lines starting with the symbol of space groups and ",
+    "   finishing with the last keyword BASI, may be pasted into the PCR file",
+    "  "};
+
+TEST(QuellinProgram, TheCodeNamesTheInputAndTheOutputs) {
+  struct Case {
+    std::vector<std::string> files;  // written in the directory, each titled by its name
+    std::string argument;
+    std::string title_read;
+    std::string outputs;  // stem of the listing and the block file
+  };
+  for (const Case& c : std::vector<Case>{{{"abc.qzf", "abc.smb"}, "abc", "abc.qzf", "abc"},
+                                         {{"abc.smb"}, "abc", "abc.smb", "abc"},
+                                         {{"abc.qzf", "abc.smb"}, "abc.smb", "abc.smb", "abc"},
+                                         {{"abc.smb"}, "abc!a comment", "abc.smb", "abc"},
+                                         {{"run.2/abc.smb"}, "run.2/abc.smb", "run.2/abc.smb", "run.2/abc"},
+                                         {{"run.2/abc.smb"}, "run.2/abc", "run.2/abc.smb", "run.2/abc"},
+                                         {{"x.y.txt"}, "x.y.txt", "x.y.txt", "x"}}) {
+    Scratch_Directory dir("quellin_names");
+    for (const std::string& f : c.files) {
+      fs::create_directories((dir / f).parent_path());
+      tool_tests::write_file(dir / f, input_titled(f));
+    }
+    const auto run = run_quellin(dir, {c.argument});
+    EXPECT_EQ(run.status, 0) << c.argument << "\n" << run.output;
+    EXPECT_TRUE(has_line(run.output, no_atoms)) << run.output;
+    EXPECT_TRUE(has_line(run.output, " => Normal End ... Results in file: " + c.outputs + ".qln")) << run.output;
+    const std::string listing = file_text(dir / (c.outputs + ".qln"));
+    EXPECT_TRUE(has_line(listing, " => Title: " + c.title_read)) << c.argument;
+    EXPECT_TRUE(has_line(listing, no_atoms));
+    EXPECT_EQ(tool_tests::lines_of(file_text(dir / (c.outputs + ".px"))), block_file_head) << c.argument;
+  }
+  // From another directory: the outputs stand beside the input.
+  Scratch_Directory dir("quellin_up");
+  fs::create_directories(dir / "work");
+  fs::create_directories(dir / "run.2");
+  tool_tests::write_file(dir / "run.2/abc.smb", input_titled("up"));
+  const auto run = tool_tests::run_program(QUELLIN_EXECUTABLE, {"../run.2/abc.smb"}, "", dir / "work");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(dir / "run.2/abc.qln"));
+  EXPECT_TRUE(fs::exists(dir / "run.2/abc.px"));
+}
+
+TEST(QuellinProgram, AMissingInputEndsAtTheMissingKVector) {
+  Scratch_Directory dir("quellin_missing");
+  const auto run = run_quellin(dir, {"abc"});
+  EXPECT_NE(run.status, 0);
+  const std::vector<std::string> lines = tool_tests::lines_of(run.output);
+  const auto error = std::find(lines.begin(), lines.end(), "  => Error opening the input file of code: abc");
+  ASSERT_NE(error, lines.end()) << run.output;
+  EXPECT_NE(std::find(error, lines.end(), no_kvec), lines.end());
+  EXPECT_TRUE(has_line(file_text(dir / "abc.qln"), no_kvec));
+  EXPECT_EQ(tool_tests::lines_of(file_text(dir / "abc.px")), block_file_head);
+}
+
+TEST(QuellinProgram, TheEndsOfARunAndTheirStatus) {
+  struct Case {
+    std::string input;  // of abc.smb
+    std::vector<std::string> args;
+    std::string answers;
+    int status;
+    std::string line;  // on the console
+  };
+  const std::string long_code(41, 'a');
+  for (const Case& c : std::vector<Case>{
+           {"SPGR P 1\n", {"abc"}, "", 1, no_kvec},
+           {input_titled("t"), {}, "abc\n", 0, no_atoms},
+           {input_titled("t"), {}, "", 1, " => No code of the input file given: the program stops"},
+           {input_titled("t"), {long_code}, "", 1,
+            " => The code of the input file is longer than 40 characters, the limit of the program: " + long_code},
+           {"SPGR P 1\nLITTLE_GROUP 1 1 1\nops 1     x,y,z\nbad\nKVEC 0 0 0\n", {"abc"}, "", 1,
+            " => Error reading bad"},
+           {"SPGR X 9\nKVEC 0 0 0\n", {"abc"}, "", 1, " => Please provide the generators in a XX.in file"}}) {
+    Scratch_Directory dir("quellin_ends");
+    tool_tests::write_file(dir / "abc.smb", c.input);
+    const auto run = run_quellin(dir, c.args, c.answers);
+    EXPECT_EQ(run.status, c.status) << c.line << "\n" << run.output;
+    EXPECT_TRUE(has_line(run.output, c.line)) << run.output;
+  }
+}
+
+TEST(QuellinProgram, TheConsoleBanner) {
+  Scratch_Directory dir("quellin_banner");
+  tool_tests::write_file(dir / "abc.smb", input_titled("t"));
+  const auto run = run_quellin(dir, {}, "abc\n");
+  const std::vector<std::string> lines = tool_tests::lines_of(run.output);
+  ASSERT_GE(lines.size(), 9u);
+  const std::string plus = "   +++++++++++++++++++++++++++++++++++++++++++++++++++";
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
+            (std::vector<std::string>{"", "", "", plus, "   +++ PROGRAM:Quellin (Version 4.00, August 2007)+++", plus,
+                                      "", "  ", " => Code of the Input file (XX for XX.opr or XX.smb): "}));
+}
+
+}  // namespace
