@@ -22,28 +22,12 @@ float reduced_phase(float p) {
   return r;
 }
 
-// Brings t into [0, 1), component by component, and returns the lattice
-// vector added to it.
-Vec3f reduce_translation(Vec3f& t) {
-  Vec3f n{};
-  for (int i = 0; i < 3; ++i) {
-    const float shift = -std::floor(t[i]);
-    t[i] += shift;
-    n[i] += shift;
-    if (t[i] >= 1.0f) {
-      t[i] -= 1.0f;
-      n[i] -= 1.0f;
-    }
-  }
-  return n;
-}
-
 }  // namespace
 
 void List_Gk_Irreps() {
   for (int g = 1; g <= n_ops; ++g) {
     Vec3f t = op_trans(g);
-    const Vec3f n = reduce_translation(t);
+    const Vec3f n = reduce_into_cell(t);
     op_trans(g) = t;
     op_phase_shift(g) = kvec[0] * n[0] + kvec[1] * n[1] + kvec[2] * n[2];
     op_symbol(g) = cs::get_symsymbi(op_rot(g), t, 30);

@@ -474,16 +474,7 @@ void Register_Site(bool keep_images, std::string_view label, const Vec3f& x, int
   const bool centred = lattice_symbol != "P" && space_group.Num_Latt > 1;
   for (int g = 2; g <= n_ops; ++g) {
     Vec3f image = image_of(g, x);
-    Vec3f n{};  // the lattice vector added to bring the image into the cell
-    for (int i = 0; i < 3; ++i) {
-      const float shift = -std::floor(image[i]);
-      image[i] += shift;
-      n[i] += shift;
-      if (image[i] >= 1.0f) {
-        image[i] -= 1.0f;
-        n[i] -= 1.0f;
-      }
-    }
+    Vec3f n = reduce_into_cell(image);  // the lattice vector added to bring the image into the cell
     if (centred) {
       const int n_latt = std::min(space_group.Num_Latt, static_cast<int>(space_group.Latt_trans.size()));
       for (int l = 2; l <= n_latt; ++l) {

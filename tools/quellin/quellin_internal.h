@@ -25,6 +25,9 @@ inline Vec3f sum(const Vec3f& a, const Vec3f& b) { return {a[0] + b[0], a[1] + b
 inline Vec3f difference(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 // R x + t of operator g of G_k.
 Vec3f image_of(int g, const Vec3f& x);
+// Brings each component of v into [0, 1) by whole cells and returns the
+// lattice vector added to it.
+Vec3f reduce_into_cell(Vec3f& v);
 
 // The line cannot be read: " => Error reading " and the line, with where it
 // stands, on the console; the program stops with status 1.

@@ -213,6 +213,20 @@ Vec3f image_of(int g, const Vec3f& x) {
   return image;
 }
 
+Vec3f reduce_into_cell(Vec3f& v) {
+  Vec3f n{};
+  for (int i = 0; i < 3; ++i) {
+    const float shift = -std::floor(v[i]);
+    v[i] += shift;
+    n[i] += shift;
+    if (v[i] >= 1.0f) {  // a component just below 0 rounds up to 1
+      v[i] -= 1.0f;
+      n[i] -= 1.0f;
+    }
+  }
+  return n;
+}
+
 namespace {
 
 void point_into_input(int line_number) {

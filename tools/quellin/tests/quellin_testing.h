@@ -14,6 +14,11 @@
 
 namespace quellin_testing {
 
+// The text of a fixture of the tests.
+inline std::string fixture(const std::string& name) {
+  return tool_tests::file_text(std::string(QUELLIN_TEST_DATA_DIR) + "/" + name);
+}
+
 struct Reading {
   int status = 0;  // the status of a stop, 0 when the reader returned
   std::string listing;

@@ -14,15 +14,12 @@
 
 namespace {
 
+using quellin_testing::fixture;
 using quellin_testing::lines_starting;
 using quellin_testing::read_input;
 using quellin_testing::Reading;
 using tool_tests::has_line;
 using tool_tests::lines_of;
-
-std::string fixture(const std::string& name) {
-  return tool_tests::file_text(std::string(QUELLIN_TEST_DATA_DIR) + "/" + name);
-}
 
 // P 21/c with the trivial little group of a general k given in the input,
 // then the lines of the case.

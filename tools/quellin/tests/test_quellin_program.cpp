@@ -12,14 +12,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quellin_testing::fixture;
 using quellin_testing::run_quellin;
 using tool_tests::file_text;
 using tool_tests::has_line;
 using tool_tests::Scratch_Directory;
-
-std::string fixture(const std::string& name) {
-  return file_text(std::string(QUELLIN_TEST_DATA_DIR) + "/" + name);
-}
 
 // An input that reads to its end without sites, with its title.
 std::string input_titled(const std::string& title) {

@@ -10,14 +10,11 @@
 
 namespace {
 
+using quellin_testing::fixture;
 using quellin_testing::read_input;
 using quellin_testing::Reading;
 using tool_tests::has_line;
 using tool_tests::lines_of;
-
-std::string fixture(const std::string& name) {
-  return tool_tests::file_text(std::string(QUELLIN_TEST_DATA_DIR) + "/" + name);
-}
 
 // The listing lines after the k-vector record and its blank record, trimmed.
 std::vector<std::string> after_k_record(const std::string& listing) {
