@@ -1,0 +1,366 @@
+// The QZF input of pelvan: the structure through the library's reader, the
+// program's keyword lines, the thermal parameters as U, the super-cell atoms,
+// the formula checked against the atoms, the mean scattering length and the
+// number density.
+#include <algorithm>  // find
+#include <cmath>      // isfinite, trunc
+#include <functional>
+#include <vector>
+
+#include "pelvan.h"
+#include "pelvan_internal.h"
+#include "pelvan_text.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+#include "tlvr_scattering_chemistry.h"
+#include "tlvr_string_utilities.h"
+
+namespace pelvan {
+
+namespace fio = tlvr::fortran_io;
+namespace cm = tlvr::crystal_metrics;
+namespace cs = tlvr::crystallographic_symmetry;
+namespace sf = tlvr::structure_files;
+namespace sc = tlvr::scattering_chemistry;
+using tlvr::at1;
+using tlvr::text::cut_to;
+using tlvr::text::pad_to;
+using tlvr::text::trimmed;
+
+namespace {
+
+constexpr std::string_view radiation_not_understood = "Don't understand the radiation type";
+
+std::string left_adjusted(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+// ---- one keyword line ------------------------------------------------------
+// The processed line (upper case, left-adjusted, 140 characters) for the
+// numbers, the line as written for the texts, and the keyword's length.
+struct Keyword_Line {
+  std::string processed;
+  std::string_view written;
+  std::size_t length = 0;
+
+  std::string_view numbers() const {
+    return length < processed.size() ? std::string_view(processed).substr(length) : std::string_view();
+  }
+  // The text from the column after the keyword, counted on the line as
+  // written, left-adjusted and cut to the field.
+  std::string text(std::size_t width) const {
+    return length < written.size() ? cut_to(left_adjusted(written.substr(length)), width) : std::string();
+  }
+};
+
+// Reads the numbers after the keyword; the replacement values stand in for
+// all of them when the read fails.
+template <std::size_t N>
+std::array<float, N> reals_or(const Keyword_Line& line, const std::array<float, N>& replacement) {
+  std::array<float, N> values{};
+  fio::Runtime_Error_Kept kept;
+  if (fio::read_list(line.numbers(), values) != 0) return replacement;
+  return values;
+}
+
+float real_or(const Keyword_Line& line, float replacement) { return reals_or<1>(line, {replacement})[0]; }
+
+void listing_line(const std::string& text) { fio::write_record(Pdf_Job_Settings.out_unit, text); }
+
+// A file name after a keyword, or the default for a blank one.
+std::string file_name(const Keyword_Line& line, std::string_view default_name) {
+  const std::string name = line.text(text_width);
+  return name.empty() ? std::string(default_name) : name;
+}
+
+// A points count that is not a whole number of the type is no count: the
+// allocation refuses it.
+int points_of(float first, float step, float last) {
+  const float n = (last - first) / step + 1.02f;
+  if (!std::isfinite(n) || n < 1.0f || n >= 2147483647.0f) return 0;
+  return static_cast<int>(std::trunc(n));
+}
+
+void supcel(const Keyword_Line& line) {
+  auto& job = Pdf_Job_Settings;
+  std::array<int, 3> n{};
+  std::string answer;
+  {
+    fio::Runtime_Error_Kept kept;
+    if (fio::read_list(line.numbers(), n[0], n[1], n[2], answer) != 0 || answer.empty()) return;
+  }
+  check_cell_repeats(n);
+  job.cell_repeats = n;
+  const Vec3f lengths{static_cast<float>(n[0]) * job.cell.Lengths[0], static_cast<float>(n[1]) * job.cell.Lengths[1],
+                      static_cast<float>(n[2]) * job.cell.Lengths[2]};
+  const Vec3f angles = job.cell.Angles;
+  cm::set_crystal_cell(lengths, angles, job.cell, std::string(1, job.cell.Cart_Frame));
+  cm::write_crystal_cell(job.cell, job.out_unit);
+  if (answer[0] == 'Y' || answer[0] == 'y') {
+    job.write_cell_atoms = true;
+    fio::write_record(console_unit, " => The generated atoms will be written in output file");
+  }
+}
+
+void jobtype(const Keyword_Line& line) {
+  auto& job = Pdf_Job_Settings;
+  job.job_type = line.text(8);
+  const char first = job.job_type.empty() ? ' ' : job.job_type[0];
+  if (first == 'N' || first == 'n') {
+    job.radiation = 1;
+    fio::write_record(console_unit, " => Neutrons Job ....");
+  } else if (first == 'X' || first == 'x') {
+    job.radiation = 0;
+    fio::write_record(console_unit, " => X-rays Job ....");
+  } else {
+    fatal_error(std::string(radiation_not_understood));
+  }
+}
+
+void observed_file(const Keyword_Line& line, bool pdfget) {
+  auto& job = Pdf_Job_Settings;
+  if (!pdfget) job.use_observed = true;
+  job.pdfget_layout = pdfget;
+  job.observed_file = file_name(line, "pdf_pattern.dat");
+  listing_line(" => Observed PDF pattern is in '" + job.observed_file + "' file");
+}
+
+void pdf_r(const Keyword_Line& line) {
+  auto& job = Pdf_Job_Settings;
+  auto& pattern = PDF_Pattern;
+  const auto [first, step, last] = reals_or<3>(line, {0.1f, 0.01f, 20.0f});
+  pattern.xmin = first;
+  pattern.step = step;
+  pattern.xmax = last;
+  Allocate_Pdf_Pattern(pattern, points_of(first, step, last));
+  if (static_cast<int>(pattern.x.size()) == pattern.npts)
+    for (int i = 1; i <= pattern.npts; ++i) at1(pattern.x, i) = first + step * static_cast<float>(i - 1);
+  job.r_range = {first, last};
+}
+
+using Keyword_Action = std::function<void(const Keyword_Line&)>;
+
+// The keywords of pelvan and what each does to the job.
+const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() {
+  static const std::vector<std::pair<std::string_view, Keyword_Action>> table = {
+      {"TITLE", [](const Keyword_Line& l) { Pdf_Job_Settings.title = l.text(text_width); }},
+      {"SUPCEL", supcel},
+      {"JOBTYPE", jobtype},
+      {"CHEM_FORM", [](const Keyword_Line& l) { Pdf_Job_Settings.formula = l.text(text_width); }},
+      {"DNS", [](const Keyword_Line& l) { Pdf_Job_Settings.mass_density = real_or(l, -1.0f); }},
+      {"PDFFILE", [](const Keyword_Line& l) { observed_file(l, false); }},
+      {"PDFGETFILE", [](const Keyword_Line& l) { observed_file(l, true); }},
+      {"PDF_R", pdf_r},
+      {"SCALE_FACTOR", [](const Keyword_Line& l) { PDF_Pattern.scale = real_or(l, 1.0f); }},
+      {"PDF_RANGE", [](const Keyword_Line& l) { Pdf_Job_Settings.r_range = reals_or<2>(l, {0.5f, 20.0f}); }},
+      {"RCUT", [](const Keyword_Line& l) { Pdf_Job_Settings.r_cut = real_or(l, 0.0f); }},
+      {"SRATIO", [](const Keyword_Line& l) { Pdf_Job_Settings.s_ratio = real_or(l, 1.0f); }},
+      {"DAMP", [](const Keyword_Line& l) { Pdf_Job_Settings.q_damp = real_or(l, 0.0f); }},
+      {"BROAD", [](const Keyword_Line& l) { Pdf_Job_Settings.q_broad = real_or(l, 0.0f); }},
+      {"DELTAS",
+       [](const Keyword_Line& l) {
+         const auto [d1, d2] = reals_or<2>(l, {0.0f, 0.0f});
+         Pdf_Job_Settings.delta1 = d1;
+         Pdf_Job_Settings.delta2 = d2;
+       }},
+      {"QMAX",
+       [](const Keyword_Line& l) {
+         Pdf_Job_Settings.q_max = real_or(l, 0.0f);
+         if (Pdf_Job_Settings.q_max > 3.0f) Pdf_Job_Settings.apply_q_max = true;
+       }},
+      {"PAIRFILE",
+       [](const Keyword_Line& l) {
+         Pdf_Job_Settings.write_pairs = true;
+         Pdf_Job_Settings.pairs_file = file_name(l, "pdf_pairs.dat");
+         fio::write_record(console_unit,
+                           " => Information on calculated pairs is in '" + Pdf_Job_Settings.pairs_file + "' file");
+       }},
+      {"MODIF",
+       [](const Keyword_Line& l) {
+         Pdf_Job_Settings.use_modification = true;
+         Pdf_Job_Settings.modification = reals_or<3>(l, {0.95f, 10.0f, 0.0f});
+       }},
+      {"DEBUG",
+       [](const Keyword_Line& l) {
+         // The name is kept; no stage writes a debug file, so none is created.
+         Pdf_Job_Settings.debug = true;
+         Pdf_Job_Settings.debug_file = l.text(text_width);
+         if (!Pdf_Job_Settings.debug_file.empty()) Pdf_Job_Settings.debug_unit = 10;
+       }},
+  };
+  return table;
+}
+
+// ---- the structure ------------------------------------------------------------
+
+void thermal_parameters_as_u() {
+  auto& job = Pdf_Job_Settings;
+  for (int i = 1; i <= job.atoms.natoms; ++i) {
+    auto& atom = at1(job.atoms.atom, i);
+    if (atom.thermal_kind == "isotr") {
+      if (atom.biso <= 0.001f) {
+        fio::write_record(console_unit, " => Warning! Atom " + std::string(trimmed(atom.label)) +
+                                            " has a zero or negative Biso -> changed to Biso=0.1");
+        atom.biso = 0.1f;
+      }
+      atom.u = cm::convert_betas_u(cm::get_betas_from_biso(atom.biso, job.cell), job.cell);
+      atom.aniso_kind = "u_ij";
+    } else if (atom.thermal_kind == "aniso" && atom.aniso_kind != "u_ij") {
+      if (atom.aniso_kind == "beta") atom.u = cm::convert_betas_u(atom.u, job.cell);
+      if (atom.aniso_kind == "b_ij") atom.u = cm::convert_b_u(atom.u);
+    }
+  }
+}
+
+// Occupancies relative to the first atom, which gets Mult/Multip, the
+// occupancy of a full site.
+void normalise_occupancies(const std::string& file) {
+  auto& job = Pdf_Job_Settings;
+  if (job.atoms.natoms < 1) fatal_error(" => No atom in the file " + file);
+  const auto& first = at1(job.atoms.atom, 1);
+  if (first.occ == 0.0f)
+    fatal_error(" => The first atom, " + std::string(trimmed(first.label)) +
+                ", has occupancy 0: the occupancies cannot be scaled");
+  const float f =
+      (static_cast<float>(first.mult) / static_cast<float>(job.space_group.Multiplicity)) / first.occ;
+  for (int i = 1; i <= job.atoms.natoms; ++i) at1(job.atoms.atom, i).occ *= f;
+}
+
+void list_cell_atoms() {
+  const auto& job = Pdf_Job_Settings;
+  listing_line(" => List of atoms positions generated in the super-cell");
+  for (int i = 1; i <= job.cell_atoms.natoms; ++i) {
+    const auto& a = at1(job.cell_atoms.atom, i);
+    fio::write_formatted(job.out_unit, "(3A,2X,3F12.6,7F12.5)", "Atom ", pad_to(a.label, 20),
+                         pad_to(a.scatterer_symbol, 4), a.x, a.occ, a.u);
+  }
+  fio::flush_unit(job.out_unit);
+}
+
+int distinct_species(const Structure_Atom_List_Type& atoms) {
+  std::vector<std::string> seen;
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    const std::string symbol = pad_to(at1(atoms.atom, i).chem_symbol, 2);
+    if (std::find(seen.begin(), seen.end(), symbol) == seen.end()) seen.push_back(symbol);
+  }
+  return static_cast<int>(seen.size());
+}
+
+// The formula, its concentrations, the mean scattering length, the species
+// check and the number density.
+void composition() {
+  auto& job = Pdf_Job_Settings;
+  const int multip = job.space_group.Multiplicity;
+  if (!job.formula.empty()) {
+    fio::write_record(console_unit, " => The formula you've entered is: " + job.formula);
+  } else {
+    job.formula = cut_to(formula_of_atoms(job.atoms, multip), text_width);
+    fio::write_record(console_unit, " => The calculated formula is: " + job.formula);
+  }
+
+  std::vector<std::string> symbols(formula_capacity);
+  std::vector<float> counts(formula_capacity, 0.0f);
+  int n = 0, d = 0;
+  if (!Parse_Chemical_Formula(job.formula, symbols, counts, &n, &d))
+    fatal_error(" => The chemical formula " + job.formula + " cannot be used");
+  float total = 0.0f;
+  for (int k = 0; k < n; ++k) total += counts[static_cast<std::size_t>(k)];
+  if (!(total > 0.0f)) fatal_error(" => The chemical formula " + job.formula + " holds no atom");
+
+  std::vector<float> concentration(static_cast<std::size_t>(n));
+  job.mean_scattering_length = 0.0f;
+  for (std::size_t k = 0; k < concentration.size(); ++k) {
+    concentration[k] = counts[k] / total;
+    job.mean_scattering_length += concentration[k] * Radiation_Factor(job.radiation, symbols[k]);
+  }
+
+  const int species = distinct_species(job.atoms);
+  if (species != d) {
+    fatal_error(std::vector<std::string>{
+        "Error: There is a discrepancy in the number of different chemical species.",
+        fio::fmt("(A,I2,A,I2,A)", "       I've found ", d, " in chemical formula and ", species,
+                 " on the list in the qzf file.")});
+  }
+
+  if (job.mass_density < 0.0f) {
+    job.number_density = static_cast<float>(job.cell_atoms.natoms) / job.cell.Dir_Vol;
+  } else {
+    float mean_mass = 0.0f;
+    for (std::size_t k = 0; k < concentration.size(); ++k) {
+      float mass = 0.0f;
+      sc::atomic_mass_of(symbols[k], mass);
+      mean_mass += concentration[k] * mass;
+    }
+    job.number_density = job.mass_density * 6.0221f / (mean_mass * 10.0f);
+  }
+  fio::write_formatted(console_unit, "(A,F9.6)", " => Number density of the compound is ", job.number_density);
+}
+
+}  // namespace
+
+void apply_keyword_line(std::string_view line) {
+  Keyword_Line keyword_line;
+  keyword_line.written = line;
+  keyword_line.processed = cut_to(left_adjusted(tlvr::string_utilities::u_case(line)), text_width);
+  const std::string& p = keyword_line.processed;
+  if (p.empty() || p[0] == '!' || p.starts_with("ATOM")) return;
+  const std::string keyword = p.substr(0, p.find(' '));
+  keyword_line.length = keyword.size();
+  for (const auto& [name, action] : keyword_table())
+    if (name == keyword) {
+      action(keyword_line);
+      return;
+    }
+}
+
+void Read_Pdf_Input(std::string_view code, std::string_view mode) {
+  auto& job = Pdf_Job_Settings;
+  const float start = cpu_seconds();
+  const std::string kind = tlvr::string_utilities::u_case(trimmed(mode));
+  if (kind != "QZF" && kind != "CIF") fatal_error("Don't understand the mode you want");
+  const bool qzf = kind == "QZF";
+
+  const std::string file = std::string(trimmed(code)) + (qzf ? ".qzf" : ".cif");
+  sf::init_err_structure_files();
+  job.input_lines = File_Lines_Type{};
+  sf::read_structure_file(file, job.cell, job.space_group, job.atoms, qzf ? "QZF" : "CIF", std::nullopt, nullptr,
+                          qzf ? &job.input_lines : nullptr);
+  if (sf::structure_error) fatal_error(std::string(trimmed(sf::structure_error_message)));
+
+  listing_line("    Initial information taken from '" + std::string(trimmed(code)) + "." +
+               Lower_Case_Unquoted(mode) + "' file");
+  cm::write_crystal_cell(job.cell, job.out_unit);
+  cs::write_spacegroup(job.space_group, job.out_unit);
+
+  thermal_parameters_as_u();
+  normalise_occupancies(file);
+  tlvr::atom_lists::Print_Atom_List(job.atoms, 0, job.out_unit);
+  job.cell_repeats = {1, 1, 1};
+
+  if (qzf) {
+    for (int i = 1; i <= job.input_lines.nlines; ++i) apply_keyword_line(at1(job.input_lines.line, i));
+    if ((job.q_broad > 0.0f || job.delta1 > 0.0f || job.delta2 > 0.0f) && job.r_cut <= 0.0001f)
+      job.r_cut = job.r_range[1];
+    Build_Super_Cell_Atoms();
+    cs::set_spacegroup("P 1", job.p1_group);
+    if (job.write_cell_atoms) list_cell_atoms();
+  } else {
+    job.cell_atoms = job.atoms;
+  }
+
+  composition();
+  job.pair_count = job.atoms.natoms * (job.atoms.natoms + 1) / 2;
+
+  if (job.debug) {
+    const float seconds = cpu_seconds() - start;
+    float factor = 1.0f;
+    std::string unit;
+    Cpu_Time_Units(seconds, factor, unit);
+    fio::write_formatted(console_unit, "(A,F10.2,A)",
+                         " => CPU-time used to read and execute statements in QZF-file: ", seconds * factor, unit);
+  }
+}
+
+}  // namespace pelvan

@@ -1,0 +1,130 @@
+// The pair kinds of pelvan: the scattering factor of each atom for the job's
+// radiation, and for every pair of atoms of the asymmetric unit its label,
+// factors, amplitude and displacement tensor; the formula text of the atoms.
+#include <algorithm>  // find
+#include <vector>
+
+#include "pelvan.h"
+#include "pelvan_internal.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+#include "tlvr_scattering_chemistry.h"
+
+namespace pelvan {
+
+namespace fio = tlvr::fortran_io;
+namespace sc = tlvr::scattering_chemistry;
+using tlvr::at1;
+using tlvr::text::trimmed;
+using Mat3f = tlvr::math_3d::Mat3<float>;
+
+namespace {
+
+Mat3f product(const Mat3f& a, const Mat3f& b) {
+  Mat3f c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+  return c;
+}
+
+// R = G P G with P = A U A, A = diag(a*, b*, c*), of the summed U of the two
+// atoms.
+Tensor6 pair_tensor(const Tensor6& ui, const Tensor6& uj, const Cell_Type& cell) {
+  Tensor6 s{};
+  for (std::size_t k = 0; k < 6; ++k) s[k] = ui[k] + uj[k];
+  const Mat3f u{{{s[0], s[3], s[4]}, {s[3], s[1], s[5]}, {s[4], s[5], s[2]}}};
+  Mat3f p{};
+  for (int m = 0; m < 3; ++m)
+    for (int n = 0; n < 3; ++n) p[m][n] = u[m][n] * cell.Rec_Lengths[m] * cell.Rec_Lengths[n];
+  const Mat3f r = product(product(cell.GD, p), cell.GD);
+  return {r[0][0], r[1][1], r[2][2], r[0][1], r[0][2], r[1][2]};
+}
+
+}  // namespace
+
+float Radiation_Factor(int radiation, std::string_view label) {
+  std::string symbol(2, ' ');
+  int z = 0;
+  sc::element_symbol_of(label, symbol, &z);
+  if (radiation == 0) return static_cast<float>(z);
+  if (radiation == 1) {
+    float length = 0.0f;
+    sc::neutron_fermi_length(symbol, length);
+    return length;
+  }
+  fatal_error("Don't understand the radiation type");
+}
+
+void Set_Radiation_Factors() {
+  const auto& job = Pdf_Job_Settings;
+  auto& table = Pair_Kind_Table;
+  const int m = std::max(job.atoms.natoms, 0);
+  const auto n = static_cast<std::size_t>(std::max(job.pair_count, 0));
+  table = Pair_Kind_Table_Type{};
+  table.n_atoms = m;
+  table.kind_index.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(m), 0);
+  table.labels.assign(n, "");
+  table.factors.assign(n, {0.0f, 0.0f});
+  table.amp.assign(n, 0.0f);
+  table.tensor.assign(n, Tensor6{});
+  auto kind_at = [&](int i, int j) -> int& {
+    return table.kind_index[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m) +
+                            static_cast<std::size_t>(j - 1)];
+  };
+
+  int k = 0;
+  for (int i = 1; i <= m; ++i) {
+    const auto& a = at1(job.atoms.atom, i);
+    const float fi = Radiation_Factor(job.radiation, a.chem_symbol);
+    for (int j = 1; j <= m; ++j) {
+      if (kind_at(i, j) >= 1) continue;
+      const auto& b = at1(job.atoms.atom, j);
+      ++k;
+      if (static_cast<std::size_t>(k) > n) fatal_error(" => More pair kinds than the pair count of the job");
+      kind_at(i, j) = k;
+      if (j != i) kind_at(j, i) = k;
+      const float fj = Radiation_Factor(job.radiation, b.chem_symbol);
+      at1(table.labels, k) = tlvr::text::cut_to(std::string(trimmed(a.label)) + "-" + std::string(trimmed(b.label)),
+                                                tlvr::atom_lists::atom_label_width);
+      at1(table.factors, k) = {fi, fj};
+      at1(table.amp, k) = fi * fj;
+      at1(table.tensor, k) = pair_tensor(a.u, b.u, job.cell);
+    }
+  }
+  // Every amplitude is divided by <b>^2: a mean length of 0 leaves none finite.
+  if (m > 0 && job.mean_scattering_length == 0.0f)
+    fatal_error(" => The mean scattering length of the formula " + job.formula +
+                " is zero: the pair amplitudes cannot be normalised");
+  for (float& amp : table.amp) {
+    amp /= job.mean_scattering_length;
+    amp /= job.mean_scattering_length;
+  }
+}
+
+std::string formula_of_atoms(const Structure_Atom_List_Type& atoms, int n) {
+  std::vector<std::string> species;
+  std::vector<float> amounts;
+  for (int j = 1; j <= atoms.natoms; ++j) {
+    const auto& atom = at1(atoms.atom, j);
+    const float amount = atom.occ * static_cast<float>(n);
+    const auto found = std::find(species.begin(), species.end(), atom.chem_symbol);
+    if (found == species.end()) {
+      species.push_back(atom.chem_symbol);
+      amounts.push_back(amount);
+    } else {
+      amounts[static_cast<std::size_t>(found - species.begin())] += amount;
+    }
+  }
+  std::string text;
+  for (std::size_t s = 0; s < species.size(); ++s) {
+    const std::string amount = fio::fmt("(F10.3)", amounts[s]);
+    text += std::string(trimmed(species[s])) + std::string(tlvr::text::stripped(amount));
+  }
+  return text;
+}
+
+void Formula_From_Atom_List(int n, std::string& text) { text = formula_of_atoms(Pdf_Job_Settings.atoms, n); }
+
+}  // namespace pelvan

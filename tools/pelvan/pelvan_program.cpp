@@ -1,0 +1,157 @@
+// The program flow of pelvan: banner, code, input check, listing, the stages
+// in their order, the CPU time and the wait for Enter that ends every run.
+#include <algorithm>  // max
+#include <filesystem>
+#include <new>        // bad_alloc
+
+#include "pelvan.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+
+namespace pelvan {
+
+namespace fio = tlvr::fortran_io;
+using tlvr::text::trimmed;
+
+namespace {
+
+constexpr std::string_view banner_format = "(/,/,6(A,/))";
+constexpr std::string_view banner_lines[] = {
+    "                      ------ PROGRAM: PELVAN ------",
+    "                     ---- Version 0.2 October  2013----",
+    "    **********************************************************************",
+    "    *           Calculation of PDF patterns from *.QZF files             *",
+    "    **********************************************************************",
+    "    *         Pair distribution functions of crystal structures          *"};
+
+void write_banner(int unit) {
+  fio::write_formatted(unit, banner_format, banner_lines[0], banner_lines[1], banner_lines[2], banner_lines[3],
+                       banner_lines[4], banner_lines[5]);
+}
+
+// The end of a run before anything was written to disk.
+[[noreturn]] void abort_run(std::string_view message) {
+  fio::write_formatted(console_unit, "(/,A)", " => " + std::string(trimmed(message)));
+  fio::write_record(console_unit, " => Pelvan aborted! ");
+  wait_for_enter();
+  throw Run_Ended{1};
+}
+
+std::string code_from_console() {
+  fio::write_text_no_advance(console_unit, " => Code of the file xx.qzf (give xx): ");
+  fio::flush_unit(console_unit);
+  std::string answer;
+  if (fio::read_record(keyboard_unit, answer) != 0) answer.clear();
+  return tlvr::text::cut_to(tlvr::text::stripped(answer), text_width);
+}
+
+void reset_module_data() {
+  Pdf_Job_Settings = Pdf_Job_Settings_Type{};
+  PDF_Pattern = PDF_Pattern_Type{};
+  Pair_Kind_Table = Pair_Kind_Table_Type{};
+  Lattice_Shell = Lattice_Shell_Type{};
+}
+
+void run(const std::vector<std::string>& args) {
+  auto& job = Pdf_Job_Settings;
+  auto& pattern = PDF_Pattern;
+  const float start = cpu_seconds();
+  write_banner(console_unit);
+
+  std::string code;
+  if (!args.empty()) {
+    code = code_of_argument(args[0]);
+  } else {
+    code = code_from_console();
+    if (code.empty()) abort_run("");
+  }
+  const std::string input_file = code + ".qzf";
+  std::error_code ignored;
+  if (!std::filesystem::exists(input_file, ignored)) abort_run(" File: " + input_file + " does'nt exist!");
+
+  const std::string listing = code + "_pdf.out";
+  if (fio::open_unit(job.out_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    fio::init_err_fortran_io();
+    fatal_error(" => The listing file " + listing + " cannot be opened");
+  }
+  write_banner(job.out_unit);
+
+  fio::write_record(console_unit, " => Reading the input file ...");
+  Read_Pdf_Input(code, "QZF");
+  fio::write_record(console_unit, " => Initializing and allocating resources...");
+  Set_Radiation_Factors();
+
+  if (pattern.ycalc.empty()) {
+    pattern.xmin = 0.1f;
+    pattern.step = 0.01f;
+    pattern.xmax = 20.0f;
+    Allocate_Pdf_Pattern(pattern, 1991);
+    for (int i = 1; i <= pattern.npts; ++i)
+      tlvr::at1(pattern.x, i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
+  }
+  job.write_pairs = true;
+  job.pairs_file = code + "_pairs.lst";
+
+  const auto& lengths = job.cell.Lengths;
+  const float radius = std::max({lengths[0], lengths[1], lengths[2]}) + pattern.xmax;
+  fio::write_record(console_unit, " => Setting initial indices within a spherical shell...");
+  Set_Shell_Indices(job.cell, pattern.xmin, radius, Lattice_Shell);
+  fio::write_formatted(console_unit, "(A,I7,A)", " => A total of ", Lattice_Shell.n_cells,
+                       " unit cells will be considered");
+
+  const float elapsed = cpu_seconds() - start;
+  float factor = 1.0f;
+  std::string unit = " seconds";
+  Cpu_Time_Units(elapsed, factor, unit);
+  fio::write_formatted(console_unit, "(A,F10.2,A)", " => CPU-time used for everything: ", elapsed * factor, unit);
+  fio::write_record(console_unit, " => End of Pelvan ");
+  wait_for_enter();
+}
+
+}  // namespace
+
+std::string code_of_argument(std::string_view argument) {
+  std::string code = tlvr::text::cut_to(argument, text_width);
+  const std::size_t separator = code.find_last_of("\\/");
+  const std::size_t file_part = separator == std::string::npos ? 0 : separator + 1;
+  const std::size_t point = code.rfind('.');
+  if (point != std::string::npos && point >= file_part) code.erase(point);
+  return code;
+}
+
+void wait_for_enter() {
+  fio::write_formatted(console_unit, "(/,A)", " => Press <enter> to finish ");
+  fio::flush_unit(console_unit);
+  std::string answer;
+  fio::read_record(keyboard_unit, answer);
+}
+
+void fatal_error(std::span<const std::string> lines) {
+  fio::write_record(console_unit, "");
+  for (const std::string& line : lines) fio::write_formatted(console_unit, "(T2,A)", line);
+  wait_for_enter();
+  throw Run_Ended{1};
+}
+
+void fatal_error(const std::string& line) { fatal_error(std::span<const std::string>(&line, 1)); }
+
+int Pdf_Main(const std::vector<std::string>& args) {
+  reset_module_data();
+  int status = 0;
+  try {
+    run(args);
+  } catch (const Run_Ended& ended) {
+    status = ended.status;
+  } catch (const std::bad_alloc&) {
+    try {
+      fatal_error(" => Not enough memory for the job");
+    } catch (const Run_Ended& ended) {
+      status = ended.status;
+    }
+  }
+  fio::close_unit(Pdf_Job_Settings.out_unit);
+  return status;
+}
+
+}  // namespace pelvan
