@@ -218,10 +218,10 @@ void thermal_parameters_as_u() {
 // occupancy of a full site.
 void normalise_occupancies(const std::string& file) {
   auto& job = Pdf_Job_Settings;
-  if (job.atoms.natoms < 1) fatal_error(" => No atom in the file " + file);
+  if (job.atoms.natoms < 1) fatal_error("=> No atom in the file " + file);
   const auto& first = at1(job.atoms.atom, 1);
   if (first.occ == 0.0f)
-    fatal_error(" => The first atom, " + std::string(trimmed(first.label)) +
+    fatal_error("=> The first atom, " + std::string(trimmed(first.label)) +
                 ", has occupancy 0: the occupancies cannot be scaled");
   const float f =
       (static_cast<float>(first.mult) / static_cast<float>(job.space_group.Multiplicity)) / first.occ;
@@ -264,10 +264,10 @@ void composition() {
   std::vector<float> counts(formula_capacity, 0.0f);
   int n = 0, d = 0;
   if (!Parse_Chemical_Formula(job.formula, symbols, counts, &n, &d))
-    fatal_error(" => The chemical formula " + job.formula + " cannot be used");
+    fatal_error("=> The chemical formula " + job.formula + " cannot be used");
   float total = 0.0f;
   for (int k = 0; k < n; ++k) total += counts[static_cast<std::size_t>(k)];
-  if (!(total > 0.0f)) fatal_error(" => The chemical formula " + job.formula + " holds no atom");
+  if (!(total > 0.0f)) fatal_error("=> The chemical formula " + job.formula + " holds no atom");
 
   std::vector<float> concentration(static_cast<std::size_t>(n));
   job.mean_scattering_length = 0.0f;

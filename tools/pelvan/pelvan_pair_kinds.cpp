@@ -82,7 +82,7 @@ void Set_Radiation_Factors() {
       if (kind_at(i, j) >= 1) continue;
       const auto& b = at1(job.atoms.atom, j);
       ++k;
-      if (static_cast<std::size_t>(k) > n) fatal_error(" => More pair kinds than the pair count of the job");
+      if (static_cast<std::size_t>(k) > n) fatal_error("=> More pair kinds than the pair count of the job");
       kind_at(i, j) = k;
       if (j != i) kind_at(j, i) = k;
       const float fj = Radiation_Factor(job.radiation, b.chem_symbol);
@@ -95,7 +95,7 @@ void Set_Radiation_Factors() {
   }
   // Every amplitude is divided by <b>^2: a mean length of 0 leaves none finite.
   if (m > 0 && job.mean_scattering_length == 0.0f)
-    fatal_error(" => The mean scattering length of the formula " + job.formula +
+    fatal_error("=> The mean scattering length of the formula " + job.formula +
                 " is zero: the pair amplitudes cannot be normalised");
   for (float& amp : table.amp) {
     amp /= job.mean_scattering_length;

@@ -73,7 +73,7 @@ void run(const std::vector<std::string>& args) {
   const std::string listing = code + "_pdf.out";
   if (fio::open_unit(job.out_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     fio::init_err_fortran_io();
-    fatal_error(" => The listing file " + listing + " cannot be opened");
+    fatal_error("=> The listing file " + listing + " cannot be opened");
   }
   write_banner(job.out_unit);
 
@@ -145,7 +145,7 @@ int Pdf_Main(const std::vector<std::string>& args) {
     status = ended.status;
   } catch (const std::bad_alloc&) {
     try {
-      fatal_error(" => Not enough memory for the job");
+      fatal_error("=> Not enough memory for the job");
     } catch (const Run_Ended& ended) {
       status = ended.status;
     }

@@ -46,7 +46,7 @@ void Set_Shell_Indices(const Cell_Type& cell, float rmin, float r0, Lattice_Shel
   double box = 1.0;
   for (int k = 0; k < 3; ++k) box *= 2.0 * (static_cast<double>(r_out) / static_cast<double>(l[k]) + 3.0);
   if (!(l[0] > 0.0f && l[1] > 0.0f && l[2] > 0.0f) || !std::isfinite(box) || box > most_candidates)
-    fatal_error(" => The spherical shell of the cell is too large to be searched: check the cell and the r range");
+    fatal_error("=> The spherical shell of the cell is too large to be searched: check the cell and the r range");
   const int ma = half_box(r_out, l[0]), mb = half_box(r_out, l[1]), mc = half_box(r_out, l[2]);
 
   std::vector<Vec3f> candidates{Vec3f{0.0f, 0.0f, 0.0f}};

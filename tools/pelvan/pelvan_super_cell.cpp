@@ -55,7 +55,7 @@ std::vector<Cell_Entry> one_cell() {
     const auto& atom = at1(job.atoms.atom, i);
     const std::string_view label = trimmed(atom.label);
     if (label.size() > longest_label)
-      fatal_error(" => The label " + std::string(label) + " is longer than " + std::to_string(longest_label) +
+      fatal_error("=> The label " + std::string(label) + " is longer than " + std::to_string(longest_label) +
                   " characters: the labels of the super-cell atoms would not name their parent");
     const float f = atom.occ / (static_cast<float>(atom.mult) / static_cast<float>(group.Multiplicity));
     int mult = 0;
@@ -63,7 +63,7 @@ std::vector<Cell_Entry> one_cell() {
     std::vector<int> operators;
     cs::get_orbit(atom.x, group, mult, orbit, &operators, false, true);
     if (mult > longest_orbit)
-      fatal_error(" => The orbit of atom " + std::string(label) + " has more than " + std::to_string(longest_orbit) +
+      fatal_error("=> The orbit of atom " + std::string(label) + " has more than " + std::to_string(longest_orbit) +
                   " positions");
     for (int j = 1; j <= mult; ++j) {
       Cell_Entry entry;
@@ -85,8 +85,9 @@ std::vector<Cell_Entry> one_cell() {
 void check_cell_repeats(const std::array<int, 3>& repeats) {
   for (const int n : repeats)
     if (n < 1 || n > most_repetitions)
-      fatal_error(" => The repetitions of the cell must lie between 1 and " + std::to_string(most_repetitions) +
-                  ": " + fio::fmt("(3I0,:,1X)", repeats[0], repeats[1], repeats[2]));
+      fatal_error("=> The repetitions of the cell must lie between 1 and " + std::to_string(most_repetitions) +
+                  ": " + std::to_string(repeats[0]) + " " +
+                  std::to_string(repeats[1]) + " " + std::to_string(repeats[2]));
 }
 
 void Build_Super_Cell_Atoms() {
@@ -97,7 +98,7 @@ void Build_Super_Cell_Atoms() {
   const std::size_t total = static_cast<std::size_t>(na) * static_cast<std::size_t>(nb) *
                             static_cast<std::size_t>(nc) * cell.size();
   if (total > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-    fatal_error(" => The super-cell would hold more atoms than can be counted");
+    fatal_error("=> The super-cell would hold more atoms than can be counted");
   tlvr::atom_lists::Allocate_Atom_List(static_cast<int>(total), job.cell_atoms);
   const Vec3f inverse{1.0f / static_cast<float>(na), 1.0f / static_cast<float>(nb), 1.0f / static_cast<float>(nc)};
   int k = 0;

@@ -1,0 +1,270 @@
+// The QZF input of pelvan: the keywords and their replacement values, the
+// thermal parameters as U, the formula checked against the atoms, the mean
+// scattering length and the number density, the fatal input errors, and the
+// atoms of the super-cell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "pelvan.h"
+#include "pelvan_testing.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_fortran_io.h"
+#include "tool_tests.h"
+
+namespace {
+
+using pelvan::Pdf_Job_Settings;
+using pelvan::PDF_Pattern;
+using pelvan_testing::cubic_job;
+using pelvan_testing::fixture;
+using pelvan_testing::read_job;
+using tool_tests::has_line;
+
+const std::string two_atoms = "Atom Fe1 Fe 0.1 0.2 0.3 0.5 1.0\nAtom O1 O 0.4 0.1 0.7 0.5 1.0\n";
+constexpr float eight_pi2 = 78.95683f;
+
+TEST(PelvanInput, SuperCellKeyword) {
+  auto run = read_job(cubic_job(two_atoms, "SUPCEL 2 3 1 N\n"));
+  ASSERT_FALSE(run.ended) << run.console;
+  EXPECT_EQ(Pdf_Job_Settings.cell_repeats, (std::array<int, 3>{2, 3, 1}));
+  EXPECT_FLOAT_EQ(Pdf_Job_Settings.cell.Lengths[1], 12.0f);
+  EXPECT_EQ(Pdf_Job_Settings.cell_atoms.natoms, 12);
+  EXPECT_FALSE(Pdf_Job_Settings.write_cell_atoms);
+  // Without its character item the line is ignored as a whole.
+  run = read_job(cubic_job(two_atoms, "SUPCEL 2 2 2\n"));
+  EXPECT_EQ(Pdf_Job_Settings.cell_repeats, (std::array<int, 3>{1, 1, 1}));
+  EXPECT_FLOAT_EQ(Pdf_Job_Settings.cell.Lengths[0], 4.0f);
+  // A lower-case y lists the super-cell atoms.
+  run = read_job(cubic_job(two_atoms, "supcel 1 1 2 y\n"));
+  EXPECT_TRUE(Pdf_Job_Settings.write_cell_atoms);
+  EXPECT_TRUE(has_line(run.console, " => The generated atoms will be written in output file"));
+  EXPECT_TRUE(has_line(run.listing, " => List of atoms positions generated in the super-cell"));
+  EXPECT_TRUE(has_line(run.listing, "Atom O1_001_000001       O         0.400000    0.100000    0.350000     1.00000     0.00633     "
+                                    "0.00633     0.00633    -0.00000    -0.00000    -0.00000"))
+      << run.listing;
+}
+
+TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
+  struct Case {
+    std::string keywords;
+    std::function<bool()> holds;
+    const char* what;
+  };
+  auto& job = Pdf_Job_Settings;
+  for (const Case& c : std::vector<Case>{
+           {"QMAX 3.0\n", [&] { return job.q_max == 3.0f && !job.apply_q_max; }, "QMAX 3.0 leaves it off"},
+           {"qmax 25\n", [&] { return job.q_max == 25.0f && job.apply_q_max; }, "any case"},
+           {"QMAX\t25\n", [&] { return job.q_max == 0.0f; }, "a tab ends no keyword"},
+           {"PDF_RANGE 1 12\nBROAD 0.01\nRCUT 0.0001\n", [&] { return job.r_cut == 12.0f; }, "r_cut from the range"},
+           {"DELTAS 0.5\nRCUT 0.0001\n", [&] { return job.r_cut == 0.0001f && job.delta1 == 0.0f; },
+            "unreadable DELTAS"},
+           {"DELTAS 0.5 0\nRCUT 0\n", [&] { return job.r_cut == 0.0f && job.delta1 == 0.5f; },
+            "no range: r_cut 0"},
+           {"BROAD 0.01\nRCUT 0.0002\n", [&] { return job.r_cut == 0.0002f; }, "r_cut kept"},
+           {"PDF_R 0 0.01 10\n",
+            [&] { return PDF_Pattern.npts == 1001 && PDF_Pattern.x.size() == 1001 && PDF_Pattern.x[1000] == 10.0f &&
+                         job.r_range == std::array<float, 2>{0.0f, 10.0f}; },
+            "1001 points"},
+           {"PDF_R 0.1 0.01 twenty\n",
+            [&] { return PDF_Pattern.npts == 1991 && PDF_Pattern.xmin == 0.1f && PDF_Pattern.xmax == 20.0f; },
+            "replacement grid"},
+           {"PDF_R 5 0 10\n", [&] { return PDF_Pattern.x.empty(); }, "a zero step sizes nothing"},
+           {"DNS 0\n", [&] { return job.mass_density == 0.0f && job.number_density == 0.0f; }, "DNS 0"},
+           {"DNS heavy\n", [&] { return job.mass_density == -1.0f; }, "DNS replacement"},
+           {"SCALE_FACTOR x\nSRATIO 0.5\nDAMP 0.02\n",
+            [&] { return PDF_Pattern.scale == 1.0f && job.s_ratio == 0.5f && job.q_damp == 0.02f; }, "reals"},
+           {"MODIF\n", [&] { return job.use_modification && job.modification == std::array<float, 3>{0.95f, 10, 0}; },
+            "MODIF replacement"},
+           {"MODIF 0.5 4 2\n",
+            [&] { return job.use_modification && job.modification == std::array<float, 3>{0.5f, 4, 2}; }, "MODIF"},
+           {"  TITLE Indented\n", [&] { return job.title == "LE Indented"; }, "text from column L+1 as written"},
+           {"Title Mixed Case text\n", [&] { return job.title == "Mixed Case text"; }, "texts keep their case"},
+           {"PAIRFILE\n", [&] { return job.write_pairs && job.pairs_file == "pdf_pairs.dat"; }, "pairs default"},
+           {"PDFFILE obs.dat\n",
+            [&] { return job.use_observed && !job.pdfget_layout && job.observed_file == "obs.dat"; }, "PDFFILE"},
+           {"PDFGETFILE\n", [&] { return job.pdfget_layout && job.observed_file == "pdf_pattern.dat"; }, "PDFGETFILE"},
+           {"DEBUG trace.txt\n", [&] { return job.debug && job.debug_unit == 10 && job.debug_file == "trace.txt"; },
+            "DEBUG"},
+           {"JOBTYPE neutrons\n", [&] { return job.radiation == 1 && job.job_type == "neutrons"; }, "neutrons"},
+           {"! QMAX 9\n", [&] { return job.q_max == 0.0f; }, "comment lines"},
+       }) {
+    const auto run = read_job(cubic_job(two_atoms, c.keywords));
+    ASSERT_FALSE(run.ended) << c.what << run.console;
+    EXPECT_TRUE(c.holds()) << c.what;
+  }
+}
+
+TEST(PelvanInput, EchoAndMessages) {
+  const auto run = read_job(cubic_job("Atom Fe1 Fe 0 0 0 0.001 1.0\nAtom O1 O 0.5 0.5 0.5 0.8 1.0\n",
+                                      "PDFFILE obs.dat\nPAIRFILE pairs.txt\nJOBTYPE X\nDEBUG\n"));
+  ASSERT_FALSE(run.ended);
+  // The listing names the input with its extension in lower case.
+  EXPECT_NE(run.listing.find("job.qzf' file\n"), std::string::npos);
+  EXPECT_TRUE(has_line(run.listing, " => Observed PDF pattern is in 'obs.dat' file"));
+  for (const char* line : {" => Warning! Atom Fe1 has a zero or negative Biso -> changed to Biso=0.1",
+                           " => Information on calculated pairs is in 'pairs.txt' file", " => X-rays Job ....",
+                           " => The calculated formula is: Fe1.000O1.000",
+                           " => Number density of the compound is  0.031250"})
+    EXPECT_TRUE(has_line(run.console, line)) << line << "\n" << run.console;
+  EXPECT_NE(run.console.find(" => CPU-time used to read and execute statements in QZF-file: "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("trace.txt"));
+  // Biso 0.1 as U on every axis, the occupancy of a full site in P 1.
+  const auto& fe = Pdf_Job_Settings.atoms.atom[0];
+  EXPECT_FLOAT_EQ(fe.biso, 0.1f);
+  EXPECT_NEAR(fe.u[0], 0.1f / eight_pi2, 1e-7);
+  EXPECT_NEAR(fe.u[3], 0.0f, 1e-9);
+  EXPECT_EQ(fe.aniso_kind, "u_ij");
+  EXPECT_FLOAT_EQ(fe.occ, 1.0f);
+}
+
+TEST(PelvanInput, CompositionFromTheFormula) {
+  // X-rays: <b> = (26 + 8) / 2; the number density from the cell, or from the
+  // mass density and the mean atomic mass.
+  auto run = read_job(cubic_job(two_atoms, "CHEM_FORM FeO\n"));
+  ASSERT_FALSE(run.ended);
+  EXPECT_TRUE(has_line(run.console, " => The formula you've entered is: FeO"));
+  EXPECT_FLOAT_EQ(Pdf_Job_Settings.mean_scattering_length, 17.0f);
+  EXPECT_FLOAT_EQ(Pdf_Job_Settings.number_density, 2.0f / 64.0f);
+  EXPECT_EQ(Pdf_Job_Settings.pair_count, 3);
+  run = read_job(cubic_job(two_atoms, "CHEM_FORM FeO\nDNS 5.7\n"));
+  const float mean_mass = (55.847f + 15.9994f) / 2.0f;
+  EXPECT_NEAR(Pdf_Job_Settings.number_density, 5.7f * 6.0221f / (mean_mass * 10.0f), 1e-4f);
+  // Neutrons: the mean coherent length of Fe and O (9.45 and 5.803 fm).
+  run = read_job(cubic_job(two_atoms, "JOBTYPE N\nCHEM_FORM Fe2 O2\n"));
+  EXPECT_NEAR(Pdf_Job_Settings.mean_scattering_length, (0.945f + 0.5803f) / 2.0f, 2e-4f);
+}
+
+TEST(PelvanInput, FatalInputErrors) {
+  const std::string enter = "\n\n => Press <enter> to finish \n";
+  struct Case {
+    std::string text;
+    std::string message;  // the console after the last line before the error
+  };
+  for (const Case& c : std::vector<Case>{
+           {cubic_job(two_atoms, "JOBTYPE electrons\n"), "\n Don't understand the radiation type" + enter},
+           {cubic_job(two_atoms, "CHEM_FORM Fe2O3Na\n"),
+            "\n Error: There is a discrepancy in the number of different chemical species.\n"
+            "        I've found  3 in chemical formula and  2 on the list in the qzf file." +
+                enter},
+           {cubic_job(two_atoms, "CHEM_FORM (Fe)(O)(Fe)(O)(Fe)(O)(Fe)(O)(Fe)(O)(Fe)\n"),
+            " Formula too much long! Limited to  20 elements\n\n => The chemical formula "
+            "(Fe)(O)(Fe)(O)(Fe)(O)(Fe)(O)(Fe)(O)(Fe) cannot be used" +
+                enter},
+           {cubic_job(two_atoms, "CHEM_FORM Fe0O0\n"), "\n => The chemical formula Fe0O0 holds no atom" + enter},
+           {cubic_job(two_atoms, "SUPCEL 0 1 1 N\n"),
+            "\n => The repetitions of the cell must lie between 1 and 99: 0 1 1" + enter},
+           {cubic_job(two_atoms, "SUPCEL 100 1 1 N\n"),
+            "\n => The repetitions of the cell must lie between 1 and 99: 100 1 1" + enter},
+           {cubic_job("", ""), "\n => No atom in the file "},
+           {"Spgr P 1\nAtom Fe1 Fe 0 0 0\n", "\n  Bad Cell Parameters... (file "},
+           {"", " The file "},
+       }) {
+    const auto run = read_job(c.text);
+    EXPECT_TRUE(run.ended) << c.text;
+    const std::size_t at = run.console.find(c.message);
+    EXPECT_NE(at, std::string::npos) << c.text << "\n---\n" << run.console;
+  }
+}
+
+// ---- the atoms of the super-cell ------------------------------------------------
+
+TEST(PelvanSuperCell, RockSaltFromItsAsymmetricUnit) {
+  std::string text = tool_tests::file_text(fixture("nacl.qzf"));
+  const auto run = read_job(text);
+  ASSERT_FALSE(run.ended) << run.console;
+  const auto& atoms = Pdf_Job_Settings.cell_atoms;
+  ASSERT_EQ(atoms.natoms, 64);
+  EXPECT_EQ(atoms.atom[0].label, "Na1_001_000000");
+  // Cell by cell, ic fastest; within a cell Na's orbit then Cl's.
+  for (int ia = 0; ia < 2; ++ia)
+    for (int ib = 0; ib < 2; ++ib)
+      for (int ic = 0; ic < 2; ++ic)
+        for (int m = 0; m < 8; ++m) {
+          const auto& a = atoms.atom[static_cast<std::size_t>(((ia * 2 + ib) * 2 + ic) * 8 + m)];
+          const auto& first = atoms.atom[static_cast<std::size_t>(m)];
+          const std::string cell_digits = "_0" + std::to_string(ia) + "0" + std::to_string(ib) + "0" +
+                                          std::to_string(ic);
+          EXPECT_EQ(a.label, first.label.substr(0, 7) + cell_digits);
+          EXPECT_FLOAT_EQ(a.x[0], (2.0f * first.x[0] + static_cast<float>(ia)) / 2.0f);
+          EXPECT_FLOAT_EQ(a.x[2], (2.0f * first.x[2] + static_cast<float>(ic)) / 2.0f);
+          EXPECT_EQ(a.mult, 1);
+          EXPECT_FLOAT_EQ(a.occ, 1.0f);
+        }
+  bool found = false;
+  for (const auto& a : atoms.atom) found = found || a.label == "Cl1_004_010101";
+  EXPECT_TRUE(found);
+  // Independent truth: in unit-cell fractions the Na atoms are the 32 distinct
+  // points of the face-centred lattice in the 2 x 2 x 2 block (twice each
+  // coordinate is a whole number, their sum even), the Cl atoms the same
+  // lattice shifted by (1/2, 1/2, 1/2).
+  std::set<std::tuple<int, int, int>> na, cl;
+  for (const auto& a : atoms.atom) {
+    const bool is_na = a.chem_symbol == "Na";
+    const float shift = is_na ? 0.0f : 0.5f;
+    const float u = 4.0f * a.x[0] - shift * 2, v = 4.0f * a.x[1] - shift * 2, w = 4.0f * a.x[2] - shift * 2;
+    const int iu = static_cast<int>(std::lround(u)), iv = static_cast<int>(std::lround(v)),
+              iw = static_cast<int>(std::lround(w));
+    EXPECT_NEAR(u, static_cast<float>(iu), 1e-5);
+    EXPECT_EQ((iu + iv + iw) % 2, 0);
+    (is_na ? na : cl).insert({(iu + 8) % 4, (iv + 8) % 4, (iw + 8) % 4});
+  }
+  EXPECT_EQ(na.size(), 32u);
+  EXPECT_EQ(cl.size(), 32u);
+  EXPECT_FLOAT_EQ(Pdf_Job_Settings.number_density, 64.0f / (8.0f * 5.6402f * 5.6402f * 5.6402f));
+}
+
+TEST(PelvanSuperCell, TensorRotatedWithEachOperator) {
+  // P 4 in a tetragonal cell: fractional and Cartesian axes share directions,
+  // so each position's U is the Cartesian rotation of U about z by the angle
+  // that takes the atom there.
+  const auto run = read_job(
+      "Cell 5 5 7 90 90 90\nSpgr P 4\nAtom Fe1 Fe 0.1 0.2 0.3 0.5 1.0\n"
+      "U_ij 0.010 0.020 0.030 0.004 0.005 0.006\n");
+  ASSERT_FALSE(run.ended) << run.console;
+  const auto& atoms = Pdf_Job_Settings.cell_atoms;
+  ASSERT_EQ(atoms.natoms, 4);
+  const double u0[3][3] = {{0.010, 0.004, 0.005}, {0.004, 0.020, 0.006}, {0.005, 0.006, 0.030}};
+  for (const auto& a : atoms.atom) {
+    bool matched = false;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const double t = quarter * M_PI / 2.0, c = std::cos(t), s = std::sin(t);
+      const double r[3][3] = {{c, -s, 0}, {s, c, 0}, {0, 0, 1}};
+      const double x = c * 0.1 - s * 0.2, y = s * 0.1 + c * 0.2;
+      auto same = [](double p, double q) { return std::fabs(std::remainder(p - q, 1.0)) < 1e-5; };
+      if (!same(a.x[0], x) || !same(a.x[1], y)) continue;
+      matched = true;
+      double u[3][3] = {};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 3; ++l) u[i][j] += r[i][k] * u0[k][l] * r[j][l];
+      const double expected[6] = {u[0][0], u[1][1], u[2][2], u[0][1], u[0][2], u[1][2]};
+      for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.u[static_cast<std::size_t>(k)], expected[k], 1e-6) << a.label;
+    }
+    EXPECT_TRUE(matched) << a.label;
+  }
+}
+
+TEST(PelvanSuperCell, LabelsThatWouldNotNameTheirParent) {
+  pelvan_testing::reset_module_data();
+  auto& job = Pdf_Job_Settings;
+  tlvr::crystallographic_symmetry::set_spacegroup("P 1", job.space_group);
+  tlvr::atom_lists::Allocate_Atom_List(1, job.atoms);
+  job.atoms.atom[0].label = "Oxygen123";
+  job.atoms.atom[0].mult = 1;
+  job.atoms.atom[0].occ = 1.0f;
+  tlvr::fortran_io::Unit_Redirect console(6);
+  tlvr::fortran_io::Unit_Redirect keyboard(5);
+  EXPECT_THROW(pelvan::Build_Super_Cell_Atoms(), pelvan::Run_Ended);
+  EXPECT_NE(console.output().find(" => The label Oxygen123 is longer than 8 characters"), std::string::npos);
+  job.atoms.atom[0].label = "Oxygen12";
+  EXPECT_NO_THROW(pelvan::Build_Super_Cell_Atoms());
+  EXPECT_EQ(job.cell_atoms.atom[0].label, "Oxygen12_001_000000");
+}
+
+}  // namespace
