@@ -30,12 +30,10 @@ using tlvr::text::trimmed;
 
 namespace {
 
-constexpr std::string_view radiation_not_understood = "Don't understand the radiation type";
+// The text without its leading and trailing blanks.
+std::string adjusted(std::string_view text) { return std::string(tlvr::text::stripped(text)); }
 
-std::string left_adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
+constexpr std::string_view radiation_not_understood = "Don't understand the radiation type";
 
 // ---- one keyword line ------------------------------------------------------
 // The processed line (upper case, left-adjusted, 140 characters) for the
@@ -51,7 +49,7 @@ struct Keyword_Line {
   // The text from the column after the keyword, counted on the line as
   // written, left-adjusted and cut to the field.
   std::string text(std::size_t width) const {
-    return length < written.size() ? cut_to(left_adjusted(written.substr(length)), width) : std::string();
+    return length < written.size() ? cut_to(adjusted(written.substr(length)), width) : std::string();
   }
 };
 
@@ -303,7 +301,7 @@ void composition() {
 void apply_keyword_line(std::string_view line) {
   Keyword_Line keyword_line;
   keyword_line.written = line;
-  keyword_line.processed = cut_to(left_adjusted(tlvr::string_utilities::u_case(line)), text_width);
+  keyword_line.processed = cut_to(adjusted(tlvr::string_utilities::u_case(line)), text_width);
   const std::string& p = keyword_line.processed;
   if (p.empty() || p[0] == '!' || p.starts_with("ATOM")) return;
   const std::string keyword = p.substr(0, p.find(' '));

@@ -1,6 +1,7 @@
 // What the units of pelvan share beyond the module's interface.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,23 @@ inline constexpr std::size_t longest_label = 8;
 inline constexpr int most_repetitions = 99;
 inline constexpr int longest_orbit = 999;
 void check_cell_repeats(const std::array<int, 3>& repeats);
+
+// ---- small 3 x 3 algebra of the displacement tensors ----------------------------
+using Mat3f = tlvr::math_3d::Mat3<float>;
+
+// The symmetric matrix of six values U11 U22 U33 U12 U13 U23, and back.
+inline Mat3f symmetric_matrix(const Tensor6& u) {
+  return {{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}};
+}
+inline Tensor6 six_of(const Mat3f& m) { return {m[0][0], m[1][1], m[2][2], m[0][1], m[0][2], m[1][2]}; }
+
+// a b, or a b^t.
+inline Mat3f matrix_product(const Mat3f& a, const Mat3f& b, bool b_transposed = false) {
+  Mat3f c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * (b_transposed ? b[j][k] : b[k][j]);
+  return c;
+}
 
 }  // namespace pelvan

@@ -17,29 +17,19 @@ namespace fio = tlvr::fortran_io;
 namespace sc = tlvr::scattering_chemistry;
 using tlvr::at1;
 using tlvr::text::trimmed;
-using Mat3f = tlvr::math_3d::Mat3<float>;
 
 namespace {
-
-Mat3f product(const Mat3f& a, const Mat3f& b) {
-  Mat3f c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-  return c;
-}
 
 // R = G P G with P = A U A, A = diag(a*, b*, c*), of the summed U of the two
 // atoms.
 Tensor6 pair_tensor(const Tensor6& ui, const Tensor6& uj, const Cell_Type& cell) {
   Tensor6 s{};
   for (std::size_t k = 0; k < 6; ++k) s[k] = ui[k] + uj[k];
-  const Mat3f u{{{s[0], s[3], s[4]}, {s[3], s[1], s[5]}, {s[4], s[5], s[2]}}};
+  const Mat3f u = symmetric_matrix(s);
   Mat3f p{};
   for (int m = 0; m < 3; ++m)
     for (int n = 0; n < 3; ++n) p[m][n] = u[m][n] * cell.Rec_Lengths[m] * cell.Rec_Lengths[n];
-  const Mat3f r = product(product(cell.GD, p), cell.GD);
-  return {r[0][0], r[1][1], r[2][2], r[0][1], r[0][2], r[1][2]};
+  return six_of(matrix_product(matrix_product(cell.GD, p), cell.GD));
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace fio = tlvr::fortran_io;
 namespace cs = tlvr::crystallographic_symmetry;
 using tlvr::at1;
 using tlvr::text::trimmed;
-using Mat3f = tlvr::math_3d::Mat3<float>;
 
 namespace {
 
@@ -29,22 +28,12 @@ struct Cell_Entry {
   std::string chem_symbol, thermal_kind, scatterer_symbol;
 };
 
-Mat3f symmetric(const Tensor6& u) {
-  return {{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}};
-}
-
 // R U R^t of the integer rotation R.
-Tensor6 rotated(const tlvr::math_3d::Mat3<int>& r, const Tensor6& u6) {
-  const Mat3f u = symmetric(u6);
-  Mat3f ru{};
+Tensor6 rotated(const tlvr::math_3d::Mat3<int>& rotation, const Tensor6& u) {
+  Mat3f r{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) ru[i][j] += static_cast<float>(r[i][k]) * u[k][j];
-  Mat3f out{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) out[i][j] += ru[i][k] * static_cast<float>(r[j][k]);
-  return {out[0][0], out[1][1], out[2][2], out[0][1], out[0][2], out[1][2]};
+    for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(rotation[i][j]);
+  return six_of(matrix_product(matrix_product(r, symmetric_matrix(u)), r, true));
 }
 
 std::vector<Cell_Entry> one_cell() {

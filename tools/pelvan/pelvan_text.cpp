@@ -16,15 +16,13 @@ using tlvr::text::trimmed_length;
 
 namespace {
 
+// The text without its leading and trailing blanks.
+std::string adjusted(std::string_view text) { return std::string(tlvr::text::stripped(text)); }
+
 constexpr char escape_character = '\\';
 
 // The text written back into a field of the caller's length.
 void store(std::string& field, std::string_view value) { field = tlvr::text::pad_to(value, field.size()); }
-
-std::string left_adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
 
 bool is_delimiter(char c, std::string_view delimiters) { return delimiters.find(c) != std::string_view::npos; }
 
@@ -39,7 +37,7 @@ std::string compacted(std::string_view text) {
 // both word splitters. Backslashes are kept in the word; the delimiter that
 // ended the word (the second of a blank and a delimiter) goes to `ended_by`.
 std::string scan_word(std::string& work, std::string_view delimiters, char& ended_by) {
-  work = compacted(left_adjusted(work));
+  work = compacted(adjusted(work));
   std::string word;
   ended_by = ' ';
   bool escaped = false;
@@ -64,7 +62,7 @@ std::string scan_word(std::string& work, std::string_view delimiters, char& ende
       word += c;
     }
   }
-  work = rest >= work.size() ? std::string() : left_adjusted(std::string_view(work).substr(rest));
+  work = rest >= work.size() ? std::string() : adjusted(std::string_view(work).substr(rest));
   return word;
 }
 
@@ -101,7 +99,7 @@ void format_value(Value value, std::string& text, std::string_view descriptor) {
   fio::fortran_io_error = false;
   const std::string written = fio::fmt("(" + std::string(trimmed(descriptor)) + ")", value);
   if (fio::fortran_io_error) return;
-  store(text, left_adjusted(written));
+  store(text, adjusted(written));
 }
 
 template <class Value>
@@ -147,7 +145,7 @@ void Split_Into_Words(std::string_view text, std::string_view delimiters, std::s
 
 void Split_First_Word(std::string& text, std::string_view delimiters, std::string& word, char* delimiter) {
   if (delimiter) *delimiter = ' ';
-  std::string work = compacted(left_adjusted(text));
+  std::string work = compacted(adjusted(text));
   if (work.empty()) {
     store(text, "");
     return;
@@ -172,8 +170,8 @@ void Remove_Escapes(std::string& text) {
 }
 
 void Compact_Blanks(std::string& text) {
-  const std::string adjusted = left_adjusted(text);
-  const std::string_view t = trimmed(adjusted);
+  const std::string work = adjusted(text);
+  const std::string_view t = work;
   std::string result;
   bool in_run = false;
   for (const char c : t) {
@@ -191,7 +189,7 @@ void Compact_Blanks(std::string& text) {
 
 void Remove_Blanks(std::string& text) {
   std::string result;
-  for (const char c : left_adjusted(text))
+  for (const char c : adjusted(text))
     if (static_cast<unsigned char>(c) >= 33) result += c;
   store(text, result);
 }
@@ -325,7 +323,7 @@ void Read_Significant_Line(int unit, std::string& line, int& status) {
   while (true) {
     status = fio::read_record(unit, line);
     if (status != 0) return;
-    line = left_adjusted(line);
+    line = adjusted(line);
     if (!line.empty() && line[0] == '!') continue;
     if (const std::size_t bang = line.find('!'); bang != std::string::npos) line.erase(bang);
     if (trimmed_length(line) != 0) return;
