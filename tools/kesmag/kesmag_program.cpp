@@ -1,0 +1,257 @@
+// The main program of kesmag: start-up with the data base, the banner, the
+// notation question, the menu with its lookups and family lists, and the
+// debug file that gathers every report of the run.
+#include <unistd.h>  // isatty: the console is cleared only on a terminal
+
+#include <string>
+
+#include "kesmag.h"
+#include "magnetic_database.h"
+#include "tlvr_crystallographic_symmetry.h"  // Hexa_Axes
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_message_boxes.h"     // Pause_For_Enter
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"  // pack_string, get_logunit
+
+namespace kesmag {
+
+namespace fio = tlvr::fortran_io;
+namespace mdb = magnetic_database;
+using tlvr::text::cut_to;
+using tlvr::text::pad_to;
+using tlvr::text::stripped;
+using tlvr::text::trimmed;
+
+namespace {
+
+constexpr int console_unit = fio::stdout_unit;
+constexpr int keyboard_unit = fio::stdin_unit;
+constexpr std::size_t option_width = 4;
+constexpr std::size_t entry_width = 14;
+constexpr std::string_view debug_file_name = "kesmag_debug.txt";
+constexpr std::string_view continue_prompt = " => Press <enter> to continue ...";
+constexpr std::string_view error_line = " => Error in the previous command ...";
+
+void say(std::string_view line) { fio::write_record(console_unit, line); }
+
+// Writes the prompt on an open line and reads the answer, cut to its width.
+// The end of the input answers blank.
+std::string ask(std::string_view prompt, std::size_t width) {
+  fio::write_text_no_advance(console_unit, prompt);
+  fio::flush_unit(console_unit);
+  std::string answer;
+  if (fio::read_record(keyboard_unit, answer) != 0) answer.clear();
+  return answer.substr(0, std::min(width, answer.size()));
+}
+
+// The console is cleared with the terminal's own sequence; output that goes
+// to a file or a pipe is left as it is.
+void clear_console() {
+  if (isatty(STDOUT_FILENO) != 0) {
+    fio::write_text_no_advance(console_unit, "\x1b[H\x1b[2J");
+    fio::flush_unit(console_unit);
+  }
+}
+
+// An integer read in free format from the text; false when it holds none.
+bool free_format_integer(std::string_view text, int& value) {
+  fio::Runtime_Error_Kept kept;
+  int n = 0;
+  if (fio::read_list(text, n) != 0) return false;
+  value = n;
+  return true;
+}
+
+void write_banner() {
+  say(" --------------------------------------------");
+  say(" ----  MAGNETIC SPACE GROUPS INFORMATION ----");
+  say(" --------------------------------------------");
+  say("  Program to get information about magnetic groups ");
+  say("  The program uses following database:  ");
+  say("  Magnetic Space Groups");
+  say("  compiled by the authors of the published tables");
+  say("  of the magnetic space groups");
+  say("  June 2010");
+  say("  These data are based on data from:");
+  say("  the published tables of the magnetic space groups,");
+  say("  a journal article that describes them,");
+  say("  the web pages that go with that article,");
+  say("  and a book on the magnetic space groups");
+  say(" ");
+  say("  Program of the suite's magnetic-structure helpers, November 2012");
+  say(" ");
+}
+
+void write_menu() {
+  for (std::string_view line :
+       {" ", "     Main Menu ", " ======================", " ", " ", " [0] Exit", " ",
+        " [1] Get Full Information from the Litvin final number", " [2] Get Full Information from the OG symbol",
+        " [3] Get Full Information from the OG full number label", " [4] Get Full Information from the BNS symbol",
+        " [5] Get Full Information from the BNS full number label",
+        " [6] List of Shubnikov groups from the family of a Space Group (OG)",
+        " [7] List of Shubnikov groups from the family of a Space Group (BNS)", " "})
+    say(line);
+}
+
+const mdb::Magnetic_Group_Entry_Type& entry(int e) { return tlvr::at1(mdb::Magnetic_Groups, e); }
+
+// Option 1: the group whose Litvin serial number is typed, searched among
+// the entries within 180 of it. 0 when none is found.
+int lookup_by_litvin_number() {
+  for (;;) {
+    const std::string answer = ask(" => Enter the number of the Shubnikov group (Litvin last number): ", entry_width);
+    int n = 0;
+    if (stripped(answer).empty() || !free_format_integer(answer, n)) return 0;
+    if (n < 1 || n > mdb::group_count) {
+      say(" => The number of the Shubnikov group should be between 1 and 1651!");
+      continue;
+    }
+    const int first = std::max(1, n - 180);
+    const int last = std::min(mdb::group_count, n + 180);
+    for (int e = first; e <= last; ++e)
+      if (entry(e).og_number[2] == n) return e;
+    fio::write_formatted(console_unit, "(A,I4,A,2I5)", " => The Shubnikov group number n_OG=", n,
+                         "    is outside the range: ", first, last);
+  }
+}
+
+// Options 2 to 5: the first entry whose key, as `key_of` gives it, equals
+// the answer without its trailing blanks (case and leading blanks count).
+// 0 when the answer is blank.
+template <class Key_Of>
+int lookup_by_text(std::string_view prompt, std::string_view message_head, std::string_view message_tail,
+                   Key_Of key_of) {
+  for (;;) {
+    const std::string answer = ask(prompt, entry_width);
+    if (stripped(answer).empty()) return 0;
+    const std::string_view typed = trimmed(answer);
+    for (int e = 1; e <= mdb::group_count; ++e)
+      if (key_of(entry(e)) == typed) return e;
+    say(std::string(message_head) + std::string(typed) + std::string(message_tail));
+  }
+}
+
+int lookup(char option) {
+  switch (option) {
+    case '1':
+      return lookup_by_litvin_number();
+    case '2':
+      return lookup_by_text(" => Enter the symbol of the Shubnikov group (OG setting): ", " => The OG symbol: ",
+                            " is illegal! ", [](const auto& g) { return g.og_symbol; });
+    case '3':
+      return lookup_by_text(" => Enter the full label number of the group (OG setting, eg: 55.4.444): ",
+                            " => The Litvin (OG) number: ", " is not correct! ", [](const auto& g) {
+                              return og_number_label(g.og_number[0], g.og_number[1], g.og_number[2]);
+                            });
+    case '4':
+      return lookup_by_text(" => Enter the symbol of the Shubnikov group (BNS setting): ", " => The BNS symbol: ",
+                            " is illegal! ", [](const auto& g) { return g.bns_symbol; });
+    default:
+      return lookup_by_text(" => Enter the full label number of the group (BNS setting, eg: 45.237): ",
+                            " => The BNS number: ", " is not correct! ",
+                            [](const auto& g) { return bns_number_label(g.bns_number[0], g.bns_number[1]); });
+  }
+}
+
+// Options 6 and 7: the groups of one family, by the OG (6) or the BNS (7)
+// family number, until a blank answer.
+void list_families(char option) {
+  for (;;) {
+    const std::string answer = ask(
+        " => Enter the symbol (or the number) of the crystallographic space group (eg: P2_12_12_1,P6_3/mmc,...): ",
+        entry_width);
+    if (stripped(answer).empty()) return;
+    int family = 0;
+    bool known = free_format_integer(answer, family);
+    for (int e = 1; e <= mdb::group_count && !known; ++e) {
+      if (entry(e).bns_symbol == trimmed(answer)) {
+        family = entry(e).bns_number[0];
+        known = true;
+      }
+    }
+    if (!known) continue;
+    int count = 0;
+    for (int e = 1; e <= mdb::group_count; ++e) {
+      const mdb::Magnetic_Group_Entry_Type& g = entry(e);
+      if ((option == '6' ? g.og_number[0] : g.bns_number[0]) != family) continue;
+      say(fio::fmt("(A,I4,A,I4,A)", "  #", ++count, " -> Group Number: ", e, " BNS: ") +
+          pad_to(g.bns_label, mdb::label_width) + " " + pad_to(g.bns_symbol, mdb::symbol_width) + "  OG: " +
+          pad_to(g.og_label, mdb::label_width) + " " + pad_to(g.og_symbol, mdb::symbol_width) +
+          fio::fmt("(A,I1)", "     Magnetic Group type:", g.magnetic_type));
+      if (g.magnetic_type == 4) {
+        say("           OG-BNS transformation: " + mdb::transformation_symbol(g));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string og_number_label(int family, int second, int serial) {
+  return std::string(trimmed(tlvr::string_utilities::pack_string(fio::fmt("(I3,A,I3,A,I4)", family, ".", second, ".", serial))));
+}
+
+std::string bns_number_label(int family, int serial) {
+  return std::string(trimmed(tlvr::string_utilities::pack_string(fio::fmt("(I3,A,I3)", family, ".", serial))));
+}
+
+int Kesmag_Main() {
+  say(" ... Reading database ....");
+  bool ok = false;
+  std::string database_message;
+  mdb::Read_Magnetic_Database(ok, database_message);
+  if (!ok) {
+    say(" ... Error reading the database ....");
+    say(trimmed(database_message));
+    ask(" ... Press <cr> to finish", 0);
+    return 1;
+  }
+  say(" ... done ....");
+  int debug_unit = -1;
+  tlvr::string_utilities::get_logunit(debug_unit);
+  if (debug_unit < 0 || fio::open_unit(debug_unit, std::string(debug_file_name), fio::Open_Mode::write,
+                                       fio::File_Status::replace) != 0) {
+    say(" => The file " + std::string(debug_file_name) + " cannot be opened for writing");
+    ask(" ... Press <cr> to finish", 0);
+    return 1;
+  }
+
+  bool asked = false;
+  for (;;) {
+    clear_console();
+    write_banner();
+    if (!asked) {
+      const std::string answer =
+          ask(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ", option_width);
+      if (trimmed(answer) == "2") mdb::Mxmymz_Operators = true;
+      asked = true;
+    }
+    write_menu();
+    const std::string answer = ask(" OPTION: ", option_width);
+    if (stripped(answer).empty()) break;
+    tlvr::crystallographic_symmetry::Hexa_Axes = false;
+    const std::string_view option = stripped(answer);
+    if (option == "0") break;
+    if (option == "6" || option == "7") {
+      list_families(option[0]);
+      continue;
+    }
+    int group = 0;
+    if (option.size() == 1 && option[0] >= '1' && option[0] <= '5') group = lookup(option[0]);
+    if (group > 0) {
+      const int family = entry(group).og_number[0];
+      tlvr::crystallographic_symmetry::Hexa_Axes =
+          family >= mdb::first_hexagonal_family && family <= mdb::last_hexagonal_family;
+      mdb::Write_Magnetic_Group(group);
+      mdb::Write_Magnetic_Group(group, debug_unit);
+    } else {
+      say(error_line);
+    }
+    tlvr::message_boxes::Pause_For_Enter(continue_prompt);
+  }
+  fio::close_unit(debug_unit);
+  return 0;
+}
+
+}  // namespace kesmag
