@@ -49,68 +49,53 @@ void position_fields(Io& io, P& p) {
   io.fields(by_columns(p.crystal_matrix), by_columns(p.magnetic_matrix));
 }
 
-template <class Io, class List>
-void operator_list(Io& io, List& ops, int n) {
-  io.size_to(ops, n);
-  for (int k = 0; k < n && io.good(); ++k) operator_fields(io, io.element(ops, k));
-}
-
-template <class Io, class List>
-void lattice_list(Io& io, List& lattice, int m) {
-  io.size_to(lattice, m);
-  for (int k = 0; k < m && io.good(); ++k) rational_fields(io, io.element(lattice, k));
-}
-
-// The sites with their headers and the positions of one setting.
-template <class Io, class G, class Positions>
-void site_list(Io& io, G& g, Positions positions, std::string& item, const char* part) {
+// One setting: the operator count and operators, the lattice count and
+// translations, the site count and each site's header with its positions.
+// The counts and headers read last are those kept.
+template <class Io, class G>
+void setting_fields(Io& io, G& g, const detail::Setting_Lists& setting, std::string& item) {
+  const std::string p = setting.prefix;
+  auto part = [&](const std::string& name) {
+    if (io.good()) item = p + name;
+  };
+  part("operators");
+  io.fields(counted(g.operator_count, max_operators));
+  auto& ops = g.*setting.operators;
+  io.size_to(ops, g.operator_count);
+  for (int k = 0; k < g.operator_count && io.good(); ++k) operator_fields(io, io.element(ops, k));
+  part("lattice translations");
+  auto& lattice_count = g.*setting.lattice_count;
+  io.fields(counted(lattice_count, max_lattice_translations));
+  auto& lattice = g.*setting.lattice;
+  io.size_to(lattice, lattice_count);
+  for (int k = 0; k < lattice_count && io.good(); ++k) rational_fields(io, io.element(lattice, k));
+  part("sites");
+  io.fields(counted(g.site_count, max_sites));
   io.size_to(g.sites, g.site_count);
   for (int s = 0; s < g.site_count && io.good(); ++s) {
-    item = std::string(part) + "site " + std::to_string(tlvr::one_based(static_cast<std::size_t>(s)));
+    part("site " + std::to_string(tlvr::one_based(static_cast<std::size_t>(s))));
     auto& site = io.element(g.sites, s);
     io.fields(counted(site.position_count, max_positions), site.multiplicity, fixed_text(site.letter, 1));
-    if (!io.good()) return;
-    auto& list = site.*positions;
-    io.size_to(list, site.position_count);
-    for (int p = 0; p < site.position_count && io.good(); ++p) position_fields(io, io.element(list, p));
+    auto& positions = site.*setting.positions;
+    io.size_to(positions, site.position_count);
+    for (int k = 0; k < site.position_count && io.good(); ++k) position_fields(io, io.element(positions, k));
   }
 }
 
 template <class Io, class G>
 void group_fields(Io& io, G& g, std::string& item) {
-  // The item names the first part that could not be read.
-  auto part = [&](const char* name) {
-    if (io.good()) item = name;
-  };
   item = "header";
   io.fields(g.bns_number, fixed_text(g.bns_label, label_width), fixed_text(g.bns_symbol, symbol_width), g.og_number,
             fixed_text(g.og_label, label_width), fixed_text(g.og_symbol, symbol_width), g.magnetic_type);
   if (!io.good()) return;
   const bool og_part = g.magnetic_type == 4;
   if (og_part) {
-    part("transformation");
+    item = "transformation";
     io.fields(by_columns(g.og_bns_matrix));
     rational_fields(io, g.og_bns_origin);
   }
-  part("operators");
-  io.fields(counted(g.operator_count, max_operators));
-  if (io.good()) operator_list(io, g.bns_operators, g.operator_count);
-  part("lattice translations");
-  io.fields(counted(g.bns_lattice_count, max_lattice_translations));
-  if (io.good()) lattice_list(io, g.bns_lattice, g.bns_lattice_count);
-  part("sites");
-  io.fields(counted(g.site_count, max_sites));
-  if (io.good()) site_list(io, g, &Wyckoff_Site_Entry_Type::bns_positions, item, "");
-  if (!og_part || !io.good()) return;
-  part("OG operators");
-  io.fields(counted(g.operator_count, max_operators));
-  if (io.good()) operator_list(io, g.og_operators, g.operator_count);
-  part("OG lattice translations");
-  io.fields(counted(g.og_lattice_count, max_lattice_translations));
-  if (io.good()) lattice_list(io, g.og_lattice, g.og_lattice_count);
-  part("OG sites");
-  io.fields(counted(g.site_count, max_sites));
-  if (io.good()) site_list(io, g, &Wyckoff_Site_Entry_Type::og_positions, item, "OG ");
+  setting_fields(io, g, detail::bns_setting, item);
+  if (og_part) setting_fields(io, g, detail::og_setting, item);
 }
 
 void binary_failure(const std::string& what) {

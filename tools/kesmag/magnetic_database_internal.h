@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "magnetic_database.h"
 
@@ -31,6 +32,24 @@ inline std::array<int, 9> columns_of(const Mat3<int>& m) {
     for (int i = 0; i < 3; ++i) elements[3 * j + i] = m[i][j];
   return elements;
 }
+
+// The lists of one setting of a group: the BNS setting (the common
+// description of types 1 to 3) or the OG setting of a type-4 group. The
+// operator count, the site count and the site headers are shared.
+struct Setting_Lists {
+  const char* prefix;  // of the names of its items in messages: "" or "OG "
+  std::vector<Magnetic_Operator_Type> Magnetic_Group_Entry_Type::*operators;
+  int Magnetic_Group_Entry_Type::*lattice_count;
+  std::vector<Rational_Vector_Type> Magnetic_Group_Entry_Type::*lattice;
+  std::vector<Magnetic_Position_Type> Wyckoff_Site_Entry_Type::*positions;
+};
+inline constexpr Setting_Lists bns_setting{"", &Magnetic_Group_Entry_Type::bns_operators,
+                                           &Magnetic_Group_Entry_Type::bns_lattice_count,
+                                           &Magnetic_Group_Entry_Type::bns_lattice,
+                                           &Wyckoff_Site_Entry_Type::bns_positions};
+inline constexpr Setting_Lists og_setting{"OG ", &Magnetic_Group_Entry_Type::og_operators,
+                                          &Magnetic_Group_Entry_Type::og_lattice_count,
+                                          &Magnetic_Group_Entry_Type::og_lattice, &Wyckoff_Site_Entry_Type::og_positions};
 
 // True when every rational vector of the group has a denominator other than
 // zero (a zero one has no value to print).

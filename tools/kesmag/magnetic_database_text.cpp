@@ -214,6 +214,28 @@ bool read_positions(Text_Records& in, int site, const Wyckoff_Site_Entry_Type& h
   return true;
 }
 
+// The records of one setting: the operator count and operators, the lattice
+// count and translations, the site count and each site's record with its
+// positions. The counts and site headers read last are those kept.
+bool read_setting(Text_Records& in, const detail::Setting_Lists& setting, Magnetic_Group_Entry_Type& g) {
+  const std::string p = setting.prefix;
+  if (!in.count(p + "operator count", max_operators, g.operator_count) ||
+      !read_operators(in, g.operator_count, p + "operator record", g.*setting.operators) ||
+      !in.count(p + "lattice count", max_lattice_translations, g.*setting.lattice_count) ||
+      !read_lattice(in, g.*setting.lattice_count, p + "lattice record", g.*setting.lattice) ||
+      !in.count(p + "site count", max_sites, g.site_count))
+    return false;
+  g.sites.resize(static_cast<std::size_t>(g.site_count));
+  for (std::size_t s = 0; s < g.sites.size(); ++s) {
+    const int site = tlvr::one_based(s);
+    Wyckoff_Site_Entry_Type& entry = g.sites[s];
+    if (!read_site_header(in, p + "site record of site " + std::to_string(site), entry) ||
+        !read_positions(in, site, entry, p, entry.*setting.positions))
+      return false;
+  }
+  return true;
+}
+
 bool read_group_block(Text_Records& in, int k, Magnetic_Group_Entry_Type& g) {
   in.set_block("group block " + std::to_string(k));
   if (!in.record("header record", g.bns_number, g.bns_label, g.bns_symbol, g.og_number, g.og_label, g.og_symbol))
@@ -230,34 +252,8 @@ bool read_group_block(Text_Records& in, int k, Magnetic_Group_Entry_Type& g) {
     g.og_bns_matrix = detail::matrix_from_columns(t.data());
     g.og_bns_origin = {{t[9], t[10], t[11]}, t[12]};
   }
-  if (!in.count("operator count", max_operators, g.operator_count) ||
-      !read_operators(in, g.operator_count, "operator record", g.bns_operators) ||
-      !in.count("lattice count", max_lattice_translations, g.bns_lattice_count) ||
-      !read_lattice(in, g.bns_lattice_count, "lattice record", g.bns_lattice) ||
-      !in.count("site count", max_sites, g.site_count))
-    return false;
-  g.sites.resize(static_cast<std::size_t>(g.site_count));
-  for (std::size_t s = 0; s < g.sites.size(); ++s) {
-    const int site = tlvr::one_based(s);
-    if (!read_site_header(in, "site record of site " + std::to_string(site), g.sites[s]) ||
-        !read_positions(in, site, g.sites[s], "", g.sites[s].bns_positions))
-      return false;
-  }
-  if (og_part) {
-    if (!in.count("OG operator count", max_operators, g.operator_count) ||
-        !read_operators(in, g.operator_count, "OG operator record", g.og_operators) ||
-        !in.count("OG lattice count", max_lattice_translations, g.og_lattice_count) ||
-        !read_lattice(in, g.og_lattice_count, "OG lattice record", g.og_lattice) ||
-        !in.count("OG site count", max_sites, g.site_count))
-      return false;
-    g.sites.resize(static_cast<std::size_t>(g.site_count));
-    for (std::size_t s = 0; s < g.sites.size(); ++s) {
-      const int site = tlvr::one_based(s);
-      if (!read_site_header(in, "OG site record of site " + std::to_string(site), g.sites[s]) ||
-          !read_positions(in, site, g.sites[s], "OG ", g.sites[s].og_positions))
-        return false;
-    }
-  }
+  if (!read_setting(in, detail::bns_setting, g)) return false;
+  if (og_part && !read_setting(in, detail::og_setting, g)) return false;
   if (!detail::denominators_nonzero(g)) return in.fail_last("the block", "a translation with the denominator 0");
   detail::settle_shared_counts(g);
   return true;

@@ -57,20 +57,22 @@ std::string console_report(int number) {
   return console.output();
 }
 
-std::string file_report(int number) {
+// What a writer puts on an in-memory unit.
+template <class Writer>
+std::string unit_text(Writer write) {
   fio::connect_unit_to_string(file_unit);
-  mdb::Write_Magnetic_Group(number, file_unit);
+  write(file_unit);
   std::string text = fio::unit_output(file_unit);
   fio::close_unit(file_unit);
   return text;
 }
 
+std::string file_report(int number) {
+  return unit_text([&](int unit) { mdb::Write_Magnetic_Group(number, unit); });
+}
+
 std::string listing(int number) {
-  fio::connect_unit_to_string(file_unit);
-  mdb::Write_Magnetic_Group_Listing(number, file_unit);
-  std::string text = fio::unit_output(file_unit);
-  fio::close_unit(file_unit);
-  return text;
+  return unit_text([&](int unit) { mdb::Write_Magnetic_Group_Listing(number, unit); });
 }
 
 std::string records(int number) {

@@ -1,0 +1,272 @@
+// The program kesmag run as users run it, on the generated data base with
+// PRADEX pointing to a temporary folder and a script of answers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "kesmag_testing.h"
+#include "magnetic_database.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tool_tests.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fio = tlvr::fortran_io;
+namespace mdb = magnetic_database;
+using kesmag_testing::fixture_groups;
+using tool_tests::file_text;
+using tool_tests::has_line;
+using tool_tests::Scratch_Directory;
+
+constexpr const char* error_line = " => Error in the previous command ...";
+constexpr const char* pause_text = "\n \n => Press <enter> to continue ...";
+
+struct Kesmag_Run {
+  int status = -1;
+  std::string output;
+  bool debug_written = false;
+  std::string debug;
+};
+
+// Runs kesmag in <dir>/work on the data base of the groups installed under
+// <dir>/suite (PRADEX as given; by default that folder).
+Kesmag_Run run_kesmag(const Scratch_Directory& dir, const std::vector<mdb::Magnetic_Group_Entry_Type>& groups,
+                      const std::string& input, std::optional<std::string> pradex = std::string("<suite>")) {
+  kesmag_testing::install_database(dir / "suite", kesmag_testing::database_text(groups).whole());
+  fs::create_directories(dir / "work");
+  fs::remove(dir / "work" / "kesmag_debug.txt");
+  if (pradex && *pradex == "<suite>") pradex = (dir / "suite").string();
+  kesmag_testing::Pradex_Setting setting(pradex);
+  const tool_tests::Program_Run run = tool_tests::run_program(KESMAG_EXECUTABLE, {}, input, dir / "work");
+  Kesmag_Run r{run.status, run.output, fs::exists(dir / "work" / "kesmag_debug.txt"), ""};
+  if (r.debug_written) r.debug = file_text(dir / "work" / "kesmag_debug.txt");
+  return r;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The file-layout report of entry k of these groups, as the program's debug
+// file holds it.
+std::string file_report(const std::vector<mdb::Magnetic_Group_Entry_Type>& groups, int k, bool mxmymz = false) {
+  kesmag_testing::clear_module_data();
+  mdb::Magnetic_Groups = groups;
+  mdb::Mxmymz_Operators = mxmymz;
+  tlvr::crystallographic_symmetry::Hexa_Axes = kesmag_testing::hexagonal_family(groups[k - 1].og_number[0]);
+  fio::connect_unit_to_string(79);
+  mdb::Write_Magnetic_Group(k, 79);
+  std::string text = fio::unit_output(79);
+  fio::close_unit(79);
+  kesmag_testing::clear_module_data();
+  return text;
+}
+
+TEST(KesmagProgram, MenuAnswersAndLookups) {
+  Scratch_Directory dir("kesmag_menu");
+  const std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
+  struct Case {
+    const char* what;
+    std::string input;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {"option 3 typed with a leading blank", "1\n 3\n3.2.4\n\n", {" Group Ordering Number (BNS):    3"}, {error_line}},
+      {"an unknown option", "1\n8\n", {std::string(" OPTION: ") + error_line + pause_text}, {"Group Ordering"}},
+      {"a letter for an option", "1\nx\n", {std::string(" OPTION: ") + error_line + pause_text}, {"Group Ordering"}},
+      {"a label with a leading blank", "1\n5\n 45.1\n\n",
+       {" => The BNS number:  45.1 is not correct! \n", error_line}, {"Group Ordering"}},
+      {"a label as the numbers give it", "1\n5\n45.1\n", {" Group Ordering Number (BNS):   45"}, {}},
+      {"an OG label", "1\n3\n19.2.20\n", {" Group Ordering Number (BNS):   19"}, {}},
+      {"a symbol in another letter case", "1\n4\nb45\nB45\n",
+       {" => The BNS symbol: b45 is illegal! \n", " Group Ordering Number (BNS):   45"}, {error_line}},
+      {"an OG symbol with a comma", "1\n2\nO11,c\n", {" Group Ordering Number (BNS):   11"}, {}},
+      {"an unknown OG symbol", "1\n2\nO99999\n\n", {" => The OG symbol: O99999 is illegal! \n", error_line}, {}},
+      {"Litvin numbers out of range", "1\n1\n0\n1652\n",
+       {" => The number of the Shubnikov group should be between 1 and 1651!\n", error_line}, {}},
+      {"a Litvin number that is no integer", "1\n1\nabc\n", {error_line}, {"should be between"}},
+      {"Exit", "1\n0\n", {" OPTION: "}, {error_line, "Press <enter>"}},
+  };
+  for (const Case& c : cases) {
+    const Kesmag_Run r = run_kesmag(dir, groups, c.input);
+    EXPECT_EQ(r.status, 0) << c.what;
+    for (const std::string& p : c.present) EXPECT_TRUE(has(r.output, p)) << c.what << ": " << p;
+    for (const std::string& a : c.absent) EXPECT_FALSE(has(r.output, a)) << c.what << ": " << a;
+    EXPECT_TRUE(r.debug_written) << c.what;
+  }
+}
+
+// The Litvin number n is searched among the entries n - 180 to n + 180
+// within 1..1651.
+TEST(KesmagProgram, TheLitvinNumberIsSearchedNearItsEntry) {
+  Scratch_Directory dir("kesmag_litvin");
+  struct Case {
+    int number;
+    int entry;       // the one entry that carries the number
+    int found;       // 0 when it lies outside the window
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {1651, 1471, 1471, ""},
+           {1651, 1470, 0, " => The Shubnikov group number n_OG=1651    is outside the range:  1471 1651\n"},
+           {1, 181, 181, ""},
+           {1, 182, 0, " => The Shubnikov group number n_OG=   1    is outside the range:     1  181\n"}}) {
+    std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
+    for (auto& g : groups)
+      if (g.og_number[2] == c.number) g.og_number[2] = 5000;
+    groups[static_cast<std::size_t>(c.entry - 1)].og_number[2] = c.number;
+    const Kesmag_Run r = run_kesmag(dir, groups, "1\n1\n" + std::to_string(c.number) + "\n\n");
+    EXPECT_EQ(r.status, 0);
+    if (c.found > 0) {
+      EXPECT_TRUE(has(r.output, fio::fmt("(A,I4)", " Group Ordering Number (BNS): ", c.found))) << c.entry;
+      EXPECT_EQ(r.debug, file_report(groups, c.found));
+    } else {
+      EXPECT_TRUE(has(r.output, c.message)) << c.entry;
+      EXPECT_EQ(r.debug, "");
+    }
+  }
+}
+
+TEST(KesmagProgram, FamilyListsReturnToTheirPromptWithoutAPause) {
+  Scratch_Directory dir("kesmag_families");
+  std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
+  groups[18].og_number[0] = 20;  // entry 19: BNS family 19, OG family 20
+  const std::string family_prompt =
+      " => Enter the symbol (or the number) of the crystallographic space group (eg: P2_12_12_1,P6_3/mmc,...): ";
+  using tlvr::text::pad_to;
+  const std::string entry19 = "  #   1 -> Group Number:   19 BNS: " + pad_to("19.1", 12) + " " + pad_to("B19", 14) +
+                              "  OG: " + pad_to("19.2.20", 12) + " " + pad_to("O19", 14) +
+                              "     Magnetic Group type:4\n"
+                              "           OG-BNS transformation: (0,0,1/4; a,b,2c)\n";
+  struct Case {
+    std::string input;
+    int listed;
+    bool lists_entry19;
+  };
+  for (const Case& c : std::vector<Case>{{"1\n7\n19\n\n", 8, true},
+                                         {"1\n7\nB249\n\n", 8, true},
+                                         {"1\n6\n19\n\n", 7, false},
+                                         {"1\n6\nB19\n\n", 7, false},
+                                         {"1\n6\nnothing\n\n", 0, false}}) {
+    const Kesmag_Run r = run_kesmag(dir, groups, c.input);
+    EXPECT_EQ(r.status, 0) << c.input;
+    EXPECT_EQ(occurrences(r.output, " -> Group Number: "), c.listed) << c.input;
+    EXPECT_EQ(has(r.output, family_prompt + entry19), c.lists_entry19) << c.input;
+    EXPECT_EQ(occurrences(r.output, family_prompt), 2) << c.input;
+    EXPECT_FALSE(has(r.output, "Press <enter>")) << c.input;
+    EXPECT_EQ(occurrences(r.output, " ----  MAGNETIC SPACE GROUPS INFORMATION ----"), 2) << c.input;
+  }
+}
+
+// Entry 194 (OG family 194) names its operators from the hexagonal table,
+// entry 62 after it from the other; the debug file holds both reports in
+// order, and the notation answer "2" switches the positions to mx, my, mz.
+TEST(KesmagProgram, ReportsOfARunGoToTheDebugFileInOrder) {
+  Scratch_Directory dir("kesmag_debug_file");
+  const std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
+  ASSERT_EQ(groups[193].og_number, (std::array<int, 3>{194, 2, 193}));
+  ASSERT_EQ(groups[193].bns_operators[0].point_operator, 3);
+  ASSERT_EQ(groups[61].bns_operators[0].point_operator, 15);
+  for (const bool mxmymz : {false, true}) {
+    const Kesmag_Run r = run_kesmag(dir, groups, std::string(mxmymz ? "2" : " 2") + "\n1\n193\n\n1\n61\n\n0\n");
+    EXPECT_EQ(r.status, 0);
+    const std::size_t first = r.output.find(" Group Ordering Number (BNS):  194");
+    const std::size_t second = r.output.find(" Group Ordering Number (BNS):   62");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    const std::string report194 = r.output.substr(first, second - first);
+    const std::string report62 = r.output.substr(second);
+    EXPECT_TRUE(has(report194, "(3z|0,0,0)"));
+    EXPECT_FALSE(has(report194, "(4x-1|0,0,0)"));
+    EXPECT_TRUE(has(report62, "(2xz|0,0,0)"));
+    EXPECT_FALSE(has(report62, "(-3z|0,0,0)"));
+    EXPECT_EQ(std::regex_search(r.output, std::regex(";-?[uvw]")), !mxmymz);
+    EXPECT_EQ(std::regex_search(r.output, std::regex("[ ,]-?m[xyz],")), mxmymz);
+    EXPECT_EQ(r.debug, file_report(groups, 194, mxmymz) + file_report(groups, 62, mxmymz));
+    EXPECT_EQ(occurrences(r.output, "(2) use mxmymz operators: "), 1);
+  }
+}
+
+TEST(KesmagProgram, TheEndOfTheInputAtAnyPromptEndsNormally) {
+  Scratch_Directory dir("kesmag_end_of_input");
+  const std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
+  for (const char* input : {"", "1\n", "1\n1\n", "1\n2\n", "1\n5\n", "1\n6\n", "1\n1\n1\n", "1\n7\n19\n"}) {
+    const Kesmag_Run r = run_kesmag(dir, groups, input);
+    EXPECT_EQ(r.status, 0) << input;
+    EXPECT_TRUE(r.output.ends_with(" OPTION: ")) << input;
+    EXPECT_TRUE(r.debug_written) << input;
+  }
+}
+
+TEST(KesmagProgram, ADataBaseThatCannotBeReadEndsTheProgram) {
+  Scratch_Directory dir("kesmag_start_up");
+  const std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
+  const std::string ending = " ... Press <cr> to finish";
+  const Kesmag_Run unset = run_kesmag(dir, groups, "\n", std::nullopt);
+  EXPECT_EQ(unset.status, 1);
+  EXPECT_EQ(unset.output,
+            " ... Reading database ....\n"
+            " => The PRADEX environment variable is not defined!\n"
+            "    This is needed for localizing the data base: magnetic_data.txt\n"
+            "    that should be within the %PRADEX%/Docs directory\n"
+            " ... Error reading the database ....\n"
+            "The environment variable PRADEX, pointing to the directory where the Pradex Suite is installed, needs to "
+            "be defined\n" + ending);
+  EXPECT_FALSE(unset.debug_written);
+
+  const std::string elsewhere = (dir / "nowhere").string();
+  const Kesmag_Run missing = run_kesmag(dir, groups, "", elsewhere);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output, " ... Reading database ....\n ... Error reading the database ....\n"
+                            "     Error opening the data base: " + mdb::database_path(elsewhere) + "\n" + ending);
+  EXPECT_FALSE(missing.debug_written);
+
+  kesmag_testing::install_database(dir / "cut", kesmag_testing::database_text(groups).whole().substr(0, 20000));
+  const Kesmag_Run cut = run_kesmag(dir, groups, "", (dir / "cut").string());
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_TRUE(has(cut.output, " ... Error reading the database ....\nError in the data base " +
+                                  mdb::database_path((dir / "cut").string()) + " at line "))
+      << cut.output;
+  EXPECT_TRUE(cut.output.ends_with(ending));
+  EXPECT_FALSE(cut.debug_written);
+}
+
+// With the published data base among the test data (it is not part of the
+// repository), its counts and one lookup.
+TEST(KesmagProgram, ThePublishedDataBaseWhenPresent) {
+  const fs::path suite = fs::path(KESMAG_TEST_DATA_DIR) / "published";
+  if (!fs::exists(suite / "Docs" / "magnetic_data.txt")) GTEST_SKIP() << "no published data base in " << suite;
+  kesmag_testing::Pradex_Setting setting(suite.string());
+  bool ok = false;
+  std::string message;
+  {
+    fio::Unit_Redirect console(fio::stdout_unit);
+    mdb::Read_Magnetic_Database(ok, message);
+  }
+  ASSERT_TRUE(ok) << message;
+  std::array<int, 5> types{};
+  for (const auto& g : mdb::Magnetic_Groups)
+    if (g.magnetic_type >= 1 && g.magnetic_type <= 4) ++types[static_cast<std::size_t>(g.magnetic_type)];
+  EXPECT_EQ(mdb::Magnetic_Groups.size(), 1651u);
+  EXPECT_EQ(types, (std::array<int, 5>{0, 230, 230, 674, 517}));
+  kesmag_testing::clear_module_data();
+
+  Scratch_Directory dir("kesmag_published");
+  const tool_tests::Program_Run run = tool_tests::run_program(KESMAG_EXECUTABLE, {}, "1\n5\n45.237\n\n0\n", dir.path);
+  EXPECT_EQ(run.status, 0);
+  const std::size_t at = run.output.find("      Magnetic Group Symbols: BNS:45.237");
+  EXPECT_NE(at, std::string::npos);
+}
+
+}  // namespace
