@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -185,6 +186,35 @@ void Register_Site(bool keep_images, std::string_view label, const Vec3f& x, int
 float snapped_k_component(float k);
 
 // ----------------------------------------- G_k and its irreps
+// The elements of G_k in the coset order of its chain of generators, slot 1
+// the identity, and the order of its point part.
+inline Seitz_List gk_seitz{};
+inline int n_gk = 0;
+inline int n_gen = 0;  // generators of the chain (0 for the trivial group)
+
+// Workspace of the construction: two buffers, the irreps of H in one while
+// those of G are written into the other. Phases in units of pi/12, [0, 24).
+inline constexpr int max_work_irreps = 12;
+inline constexpr int max_work_dim = 6;
+inline int irrep_work_current = 1;
+inline Fixed_Array<int, 2> irrep_work_count;
+inline Fixed_Array<int, max_work_irreps, 2> irrep_work_dim;
+inline Fixed_Array<float, max_work_irreps, max_ops, 2> irrep_work_char_module;
+inline Fixed_Array<float, max_work_irreps, max_ops, 2> irrep_work_char_phase;
+inline Fixed_Array<float, max_work_dim, max_work_dim, max_work_irreps, max_ops, 2> irrep_work_module;
+inline Fixed_Array<float, max_work_dim, max_work_dim, max_work_irreps, max_ops, 2> irrep_work_phase;
+
+// A complex number as a module and a phase in units of pi/12 in [0, 24).
+void Complex_To_Module_Phase(std::complex<float> z, float& rho, float& phi);
+// 2 pi k.(t_a - t_b) in units of pi/12, in [0, 24); within 1e-4 below 24 is 0.
+float Translation_Phase_Difference(const Vec3f& k, const Seitz_Matrix& a, const Seitz_Matrix& b);
+// The irreps of G_k (order elements in ops, in the coset order of the chain
+// of generators in gen_pos(1 .. n_gen), gen_pos(0) = 1) into the workspace
+// buffer irrep_work_current; order_built is the order of the last step.
+// Chains it cannot handle stop the program with the case named.
+void Construct_Little_Group_Irreps(const Vec3f& k, const std::array<int, 8>& gen_pos, int n_gen, int order,
+                                   const Seitz_List& ops, int& order_built);
+
 // Sets up G_k and constructs its irreps when the input gives no block.
 void Little_Group_Of_K(int unit, const Vec3f& k, std::string_view label, std::string_view group_text, bool gen_list,
                        std::string_view std_symbol = {});
@@ -193,7 +223,8 @@ void Little_Group_Of_K(int unit, const Vec3f& k, std::string_view label, std::st
 void List_Read_Irreps(int unit, const Vec3f& k, std::string_view label, std::string_view symbol,
                       std::span<const std::string> lines, int n_lines, bool gen_list = false);
 // Reduces the translations of G_k into [0, 1) with the phase correction of
-// the matrices, sets the operator texts, determinants and characters.
+// the matrices, lists the operators and matrices with their symbols and
+// phase constants, and sets the operator texts, determinants and characters.
 void List_Gk_Irreps();
 
 }  // namespace quellin

@@ -37,6 +37,9 @@ Vec3f reduce_into_cell(Vec3f& v);
 // The input asks for more than a bound of the program's data: the bound on
 // the console, and a stop with status 1.
 [[noreturn]] void stop_at_limit(const std::string& what, int limit, const std::string& unit_text);
+// The construction of G_k or its irreps meets a case it does not handle:
+// the case on the console and a stop with status 1.
+[[noreturn]] void refuse_construction(const std::string& why);
 // The space group cannot be built: the two lines of the message and a stop.
 [[noreturn]] void stop_without_space_group(std::string_view group_text);
 

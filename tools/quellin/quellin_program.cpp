@@ -248,6 +248,11 @@ void stop_block_cut_short(std::string_view header, int line_number) {
   stop_program(1);
 }
 
+void refuse_construction(const std::string& why) {
+  console(" => The irreps of G_k cannot be constructed: " + why);
+  stop_program(1);
+}
+
 void stop_at_limit(const std::string& what, int limit, const std::string& unit_text) {
   console(" => Input beyond a limit of the program: " + what + " " + std::to_string(limit) + " " + unit_text);
   if (!input_file_name.empty()) console("    (input file " + input_file_name + ")");
