@@ -82,9 +82,19 @@ void Report_Line_Read_Error(bool end_of_file);
 // integer beyond 32 bits): the runtime's status as a read error of the line.
 void Report_Field_Read_Error(const std::string& line, int status);
 
+// The same, giving the line read as well (for texts behind the fields).
+template <class... T>
+bool Read_Data_Record_With_Line(std::string_view fields, std::string& line, T&... targets);
+
 template <class... T>
 bool Read_Data_Record(std::string_view fields, T&... targets) {
-  std::string line, format;
+  std::string line;
+  return Read_Data_Record_With_Line(fields, line, targets...);
+}
+
+template <class... T>
+bool Read_Data_Record_With_Line(std::string_view fields, std::string& line, T&... targets) {
+  std::string format;
   if (!Read_Data_Line(fields, line, format)) return false;
   int status = 0;
   {
@@ -95,6 +105,18 @@ bool Read_Data_Record(std::string_view fields, T&... targets) {
   Report_Field_Read_Error(line, status);
   return false;
 }
+
+// ------------------------------------------------ atom layouts
+// The atom lines of phase n in the atom slots first_atom .. first_atom +
+// atoms - 1, by the layout of its type; each returns false with the reader's
+// error state set. A SASH atom's record follows its form-factor lines.
+bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms);
+bool Read_Sash_Record(int atom);
+bool Read_Symmetry_Mode_Lines(int phase);
+bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms);
+bool Read_Magnetic_Atoms(int phase, int first_atom, int atoms);
+bool Read_Multipolar_Atoms(int phase, int first_atom, int atoms);
+bool Read_Moment_Set_Atoms(int phase, int first_atom, int atoms);
 
 // ------------------------------------- records of the general lines
 // Each returns false when the reading must end (the error state is set).

@@ -9,14 +9,6 @@ void Read_Laue_Pattern_Lines(int pattern) {
   if (Read_Laue_Pattern_Lines_Stand_In) Read_Laue_Pattern_Lines_Stand_In(pattern);
 }
 
-void Read_Atom_Lines(int phase, int atoms) {
-  if (Read_Atom_Lines_Stand_In) Read_Atom_Lines_Stand_In(phase, atoms);
-}
-
-void Read_Phase_Parameters(int phase) {
-  if (Read_Phase_Parameters_Stand_In) Read_Phase_Parameters_Stand_In(phase);
-}
-
 void Read_Spr_File(int pattern) {
   if (Read_Spr_File_Stand_In) Read_Spr_File_Stand_In(pattern);
 }

@@ -419,7 +419,7 @@ inline Reflection_Arrays_Type Reflection_Arrays;
 // read by the refinement, the agreement and the output. VAR has at least two
 // columns; Y has two in a simulated-annealing run.
 struct Pattern_Points_Type {
-  Engine_Array<float, 2> TXV;  // scattering variable of the point
+  Engine_Array<float, 2> TXV;  // scattering variable of the point, with one x past the last slot
   Engine_Array<float, 2> Y;    // observed intensity
   Engine_Array<float, 2> VAR;  // variance of the observation
   Engine_Array<float, 2> YC;   // calculated intensity
@@ -444,6 +444,7 @@ enum class Array_Shape {
   reflection_profiles,   // (MaxREFLX, 6, NPATT)
   magnetic_vectors,      // (3, MaxREFLX)
   points,                // (MaxPOINT, NPATT)
+  points_with_spare,     // (MaxPOINT + 1, NPATT), counted as (MaxPOINT, NPATT)
   variances,             // (MaxPOINT, max(NPATT, 2))
 };
 
@@ -503,7 +504,7 @@ void For_Each_Engine_Array(F&& f) {
   f("REFS", Array_Shape::reflection_profiles, 4, R.REFS);
   f("Mhv", Array_Shape::magnetic_vectors, 4, R.Mhv);
   Pattern_Points_Type& Q = Pattern_Points;
-  f("TXV", Array_Shape::points, 4, Q.TXV);
+  f("TXV", Array_Shape::points_with_spare, 4, Q.TXV);
   f("Y", Array_Shape::points, 4, Q.Y);
   f("VAR", Array_Shape::variances, 4, Q.VAR);
   f("YC", Array_Shape::points, 4, Q.YC);
@@ -713,6 +714,14 @@ struct Phase_Flags_Type {
   int N_Domains = 0;
   int Special_Form_Factor_Atoms = 0;
   std::string Nvk_Minus{};  // "Y" when Nvk was given negative, else "N"
+  // The model codes the phase-parameter lines carry: the strain model (scale
+  // line), the size model (half-width line), the peak-shift model (shift
+  // line) and the extinction model of the scale-factor layout.
+  int Strain_Model = 0;
+  int Size_Model = 0;
+  int ModS = 0;
+  int Ext_Model = 0;
+  bool Chirality_Domains = false;  // the phase carries chiral fractions (slot 39)
   bool operator==(const Phase_Flags_Type&) const = default;
 };
 inline std::array<Phase_Flags_Type, Max_Phases> Phase_Flags;
@@ -759,6 +768,14 @@ struct Phase_Pattern_Flags_Type {
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f;  // preferred-orientation vector
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
   std::string Hkl_File_Name{};  // reflection file of a FILE_HKL command (512 characters)
+  // Set by the phase-parameter lines: the scale factors of the
+  // integrated-intensity layout, the preferred-orientation axes (h, k, l and
+  // the squared reciprocal length; axis 1 starts as Pr1, Pr2, Pr3) and the
+  // integration steps of the texture models.
+  int Num_ScaleFact = 0;
+  int N_Pref_Axes = 0;
+  int N_Int_steps = 0;
+  std::array<std::array<float, 4>, 5> Pref_Axis{};
   bool operator==(const Phase_Pattern_Flags_Type&) const = default;
 };
 // Phase n in pattern p at [p - 1][n - 1]: the phases of one pattern together.
@@ -1158,6 +1175,99 @@ struct Resolution_Table_Type {
   bool operator==(const Resolution_Table_Type&) const = default;
 };
 inline Resolution_Table_Type Resolution_Table;
+
+// ------------------------------------------------------ phase blocks
+// What the phase-parameter and atom lines of the control file set beside the
+// parameter tables, per phase. Filled by those readers; read by the
+// reflection generation, the preferred orientation, the profile calculation
+// (axes, conditions, special reflections), the structure factors (SASH
+// records, cell transformation) and the writer of the updated control file.
+inline constexpr int Max_Shift_Conditions = 10;
+inline constexpr int Max_Size_Conditions = 9;
+inline constexpr int Max_Pref_Axes = 5;
+inline constexpr std::size_t cell_info_width = 80;
+struct Size_Condition_Type {
+  std::array<int, 3> n{};
+  std::array<float, 5> v{};
+  bool operator==(const Size_Condition_Type&) const = default;
+};
+struct Phase_Block_Type {
+  std::string Cell_Info;  // the "#" text behind the cell line of pattern 1
+  std::array<float, 4> Shift_Axis{};   // h, k, l and the squared reciprocal length
+  std::array<float, 4> Size_Axis{};
+  std::array<float, 4> Strain_Axis{};
+  std::array<std::array<int, 5>, Max_Shift_Conditions> Shift_Condition{};  // n1.h + n2.k + n3.l = n4.n + n5
+  std::array<Size_Condition_Type, Max_Size_Conditions> Size_Condition{};
+  int N_Zero_Size_Conditions = 0;
+  // Propagation vectors and the codewords of their components, Nvk of each.
+  std::vector<std::array<float, 3>> K_Vector;
+  std::vector<std::array<float, 3>> K_Vector_Code;
+  // The multiple-cell transformation: rows of the matrix, origin in the old
+  // cell; the identity and no shift unless the phase gives them.
+  std::array<std::array<float, 3>, 3> Cell_Transform{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  std::array<float, 3> Cell_Origin{};
+  bool operator==(const Phase_Block_Type&) const = default;
+};
+inline std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
+
+// The special reflections of every phase in every pattern: h, k, l and the
+// number of the propagation vector of row j (1..Capacity) of phase ph in
+// pattern p at Rows(j, ph, p). Allocated when a phase first declares special
+// reflections (at least 200 rows), for the run's phases and patterns, and
+// grown when a later phase or pattern declares more; its bytes count in
+// Allocated_Memory. Filled by the phase-parameter reader; read by the
+// reflection generation.
+inline constexpr int Special_Reflection_Rows_Minimum = 200;
+struct Special_Reflections_Type {
+  Engine_Array<std::array<int, 4>, 3> Rows;
+  int Capacity() const { return Rows.allocated() ? Rows.extent(0) : 0; }
+  bool operator==(const Special_Reflections_Type&) const = default;
+};
+inline Special_Reflections_Type Special_Reflections;
+
+// The form-factor records of the SASH atoms of the whole control file, in
+// the order read (record m is the atom whose Spc is m): the expansion type
+// "ylmp" or "klj", its number of terms (at most 12) with their indices, and a
+// frame of nine reals in reading order. Filled by the atom readers; read by
+// the structure factors and the writer of the updated control file.
+inline constexpr int Max_Sash_Terms = 12;
+struct Sash_Record_Type {
+  std::string Sash_Type;  // 4 characters, lower case
+  int N_Terms = 0;
+  std::array<std::array<int, 3>, Max_Sash_Terms> Terms{};
+  std::array<float, 9> Frame{};
+  bool operator==(const Sash_Record_Type&) const = default;
+};
+inline std::vector<Sash_Record_Type> Sash_Records;  // N_Sash = its size
+
+// ------------------------------------------------------ measured patterns
+// The values of the measured data of each pattern beside its point columns
+// (Pattern_Points) and its Thmin, Step and Thmax (Pattern_Flags): the number
+// of points, whether x follows from Thmin and Step, the mean of
+// variance/intensity, the run number, the sample temperature and the largest
+// intensity. Filled by the data readers; read by the set-up, the profile
+// calculation and the output.
+struct Measured_Pattern_Type {
+  int NPTS = 0;
+  int Constant_Step = 1;
+  float Cnorm = 1.0f;
+  int Numor = 0;
+  float Tsamp = 0.0f;
+  float Ymax = 0.0f;
+  bool operator==(const Measured_Pattern_Type&) const = default;
+};
+inline std::array<Measured_Pattern_Type, Max_Patterns> Measured_Patterns;
+// The data readers' state between patterns of one program start: the data
+// file stays open on unit 4 for the next pattern when both name the same
+// file; the bank number of the last BANK line; the lines the reader has
+// consumed of the open file. Never reset by a control-file reading.
+struct Data_Reader_State_Type {
+  bool Keep_Open = false;
+  int Bank_Number = 0;
+  int Line_Count = 0;
+  bool operator==(const Data_Reader_State_Type&) const = default;
+};
+inline Data_Reader_State_Type Data_Reader_State;
 
 // -------------------------------------------------------- the reset
 // Brings the engine's data into the state of an empty control file, so that

@@ -90,6 +90,12 @@ Shape_Extents shape_extents(Array_Shape shape, const Dimension_Limits_Type& L) {
     case Array_Shape::reflection_profiles: return extents_of({L.MaxREFLX, Profile_Values_Per_Reflection, L.NPATT});
     case Array_Shape::magnetic_vectors: return extents_of({3, L.MaxREFLX});
     case Array_Shape::points: return extents_of({L.MaxPOINT, L.NPATT});
+    case Array_Shape::points_with_spare: {
+      // One x past the last point, counted as the other columns.
+      Shape_Extents e = extents_of({L.MaxPOINT, L.NPATT});
+      if (L.MaxPOINT >= 0 && L.MaxPOINT < std::numeric_limits<int>::max()) e.extent[0] = L.MaxPOINT + 1;
+      return e;
+    }
     case Array_Shape::variances: return extents_of({L.MaxPOINT, std::max(L.NPATT, 2)});
   }
   throw std::logic_error("unknown array shape");

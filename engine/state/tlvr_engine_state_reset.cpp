@@ -95,6 +95,7 @@ void Reset_Pattern_Data() {
   Reflections_In_Data_File = {};
   Background_Points = Background_Points_Type{};
   Resolution_Table = Resolution_Table_Type{};
+  Measured_Patterns = {};
 }
 
 void Reset_Phase_Data() {
@@ -105,6 +106,8 @@ void Reset_Phase_Data() {
   Phase_Symmetry = {};
   Phase_Space_Group = {};
   Basis_Functions = Basis_Functions_Type{};
+  Phase_Blocks = {};
+  Sash_Records.clear();
 }
 
 void Reset_Phase_Pattern_Data() {
@@ -125,6 +128,10 @@ void Reset_Parameter_Tables() {
   Search_Control = Search_Control_Type{};
   Single_Crystal_Control = Single_Crystal_Control_Type{};
   Linear_Restraints.clear();
+  if (Special_Reflections.Rows.allocated()) {
+    Allocated_Memory -= static_cast<std::int64_t>(Special_Reflections.Rows.size() * sizeof(std::array<int, 4>));
+    Special_Reflections.Rows.release();
+  }
   clear_engine_arrays();
 }
 

@@ -76,6 +76,18 @@ void reset_engine_state() {
   Background_Points = Background_Points_Type{};
   Additional_Scattering = Additional_Scattering_Type{};
   Resolution_Table = Resolution_Table_Type{};
+  Phase_Commands = {};
+  Cell_Content = Cell_Content_Type{};
+  Phase_Symmetry = {};
+  Phase_Space_Group = {};
+  Current_Cell = {};
+  Current_Metric = {};
+  Phase_Cell = {};
+  Phase_Blocks = {};
+  Special_Reflections = Special_Reflections_Type{};
+  Sash_Records.clear();
+  Measured_Patterns = {};
+  Data_Reader_State = Data_Reader_State_Type{};
   Extinction_Warning_Flag = false;
   Extinction_Warning_Text.clear();
   OS_Code = "WIN";
@@ -135,6 +147,10 @@ Engine_State_Snapshot engine_state_snapshot() {
   s.Background_Points = Background_Points;
   s.Additional_Scattering = Additional_Scattering;
   s.Resolution_Table = Resolution_Table;
+  s.Phase_Blocks = Phase_Blocks;
+  s.Special_Reflections = Special_Reflections;
+  s.Sash_Records = Sash_Records;
+  s.Measured_Patterns = Measured_Patterns;
   s.findfmt_status = su::findfmt_status;
   s.findfmt_line_number = su::findfmt_line_number;
   s.findfmt_message_count = su::findfmt_messages.count;
@@ -175,6 +191,10 @@ std::vector<std::string> differences(const Engine_State_Snapshot& a, const Engin
   check(a.Background_Points == b.Background_Points, "Background_Points");
   check(a.Additional_Scattering == b.Additional_Scattering, "Additional_Scattering");
   check(a.Resolution_Table == b.Resolution_Table, "Resolution_Table");
+  check(a.Phase_Blocks == b.Phase_Blocks, "Phase_Blocks");
+  check(a.Special_Reflections == b.Special_Reflections, "Special_Reflections");
+  check(a.Sash_Records == b.Sash_Records, "Sash_Records");
+  check(a.Measured_Patterns == b.Measured_Patterns, "Measured_Patterns");
   check(a.findfmt_status == b.findfmt_status && a.findfmt_line_number == b.findfmt_line_number &&
             a.findfmt_message_count == b.findfmt_message_count && a.findfmt_messages == b.findfmt_messages,
         "reader's error state");

@@ -78,6 +78,10 @@ struct Engine_State_Snapshot {
   Background_Points_Type Background_Points;
   Additional_Scattering_Type Additional_Scattering;
   Resolution_Table_Type Resolution_Table;
+  std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
+  Special_Reflections_Type Special_Reflections;
+  std::vector<Sash_Record_Type> Sash_Records;
+  std::array<Measured_Pattern_Type, Max_Patterns> Measured_Patterns;
   int findfmt_status = 0;
   int findfmt_line_number = 0;
   int findfmt_message_count = 0;

@@ -59,7 +59,8 @@ TEST(EngineArrays, ShapesFollowThePatternsAndTheLimits) {
     for (const Engine_Array<float, 2>* a : {&Q.TXV, &Q.Y, &Q.YC, &Q.BK, &R.FF, &R.CORR}) {
       EXPECT_EQ(a->extent(1), c.npatt);
     }
-    EXPECT_EQ(Q.TXV.extent(0), 100);
+    EXPECT_EQ(Q.Y.extent(0), 100);
+    EXPECT_EQ(Q.TXV.extent(0), 101);  // one x past the last point
     EXPECT_EQ(R.REFS.extent(0), 50);
     EXPECT_EQ(R.REFS.extent(1), 6);
     EXPECT_EQ(R.REFS.extent(2), c.npatt);

@@ -1,0 +1,193 @@
+// The atom block of a phase: the dispatch on the phase type, the atom lines
+// of the ordinary phases with their betas, form factors and SASH records,
+// the range warnings, and the multiple-cell transformation that closes the
+// block of every phase.
+#include <algorithm>  // max
+#include <cmath>      // fabs
+#include <cstdlib>    // abs
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_control_file_internal.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+
+namespace {
+
+constexpr int sash_term_fields = 3 * Max_Sash_Terms;
+
+// The label as the warnings quote it: six columns, blank-padded.
+std::string padded_label(int atom) {
+  std::string label = at1(Atom_Parameters.Atom_Label, atom);
+  label.resize(atom_label_width, ' ');
+  return label;
+}
+
+void warn(std::string_view prefix, int atom, std::string_view suffix) {
+  Write_Screen_Line(std::string(prefix) + padded_label(atom) + std::string(suffix));
+}
+
+void coordinate_and_thermal_warnings(int phase, int atom) {
+  const auto& value = Atom_Parameters.Atom_Value;
+  if (at1(Phase_Commands, phase).Layer_Kind == 0)
+    for (int k = 1; k <= 3; ++k)
+      if (std::fabs(value(atom, k)) > 1.2f) warn(" Warning!!, Fractional coordidate of atom ", atom, " exceeds 1.2!");
+  if (value(atom, 4) < -1.0f) warn(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
+  if (value(atom, 5) < 0.0f) warn(" Warning!!, Occupation factor of atom ", atom, " is negative !");
+}
+
+// A values line of reals into the atom's Par slots first.., or its codeword
+// line into the Code slots.
+bool read_atom_slots(int atom, int first, std::size_t n, bool codes) {
+  std::vector<float> v(n, 0.0f);
+  if (!detail::Read_Data_Record(std::string(n, 'f'), v)) return false;
+  auto& table = codes ? Atom_Parameters.Atom_Code : Atom_Parameters.Atom_Value;
+  for (std::size_t k = 0; k < n; ++k) table(atom, first + static_cast<int>(k)) = v[k];
+  return true;
+}
+
+bool read_betas(int atom) {
+  if (!read_atom_slots(atom, 13, 6, false)) return false;
+  for (int k = 13; k <= 18; ++k)
+    if (std::fabs(Atom_Parameters.Atom_Value(atom, k)) > 0.5f)
+      warn(" Warning!!, Some anisotropic Beta of atom ", atom, " exceeds 0.5!");
+  return read_atom_slots(atom, 13, 6, true);
+}
+
+std::string atom_error_text(int atom) { return " Atom " + std::string(text::trimmed(padded_label(atom))); }
+
+// The symmetry operators an atom names must exist in its phase's group (0
+// stands for all of them).
+bool check_operator_range(int phase, int atom) {
+  const int operators = at1(Phase_Space_Group, phase).Multiplicity;
+  for (const auto& [name, n] : {std::pair{"In", Atom_Parameters.In[zero_based(atom)]},
+                                std::pair{"Fin", Atom_Parameters.Fin[zero_based(atom)]}}) {
+    if (n >= 0 && (operators == 0 || n <= operators)) continue;
+    detail::Set_Reader_Error(100, {atom_error_text(atom) + ": the symmetry operator " + name + " =" +
+                                   fio::fmt("(I6)", n) + " is outside 0 .." + fio::fmt("(I4)", operators)});
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool Read_Sash_Record(int atom) {
+  Sash_Record_Type record;
+  std::string type;
+  if (!Read_Data_Record("4ifffffffff", type, record.N_Terms, record.Frame)) return false;
+  float sum = 0.0f;
+  for (float f : record.Frame) sum += std::fabs(f);
+  if (static_cast<long long>(sum) == 0) record.Frame[0] = record.Frame[4] = record.Frame[8] = 1.0f;
+  record.Sash_Type = su::l_case(text::trimmed(type));
+  const bool ylmp = record.Sash_Type == "ylmp";
+  if (!ylmp && record.Sash_Type != "klj") {
+    Set_Reader_Error(100, {" Error in the type of SASH! allowed types: ylmp or klj ! "});
+    return false;
+  }
+  if (record.N_Terms > Max_Sash_Terms) {
+    Set_Reader_Error(100, {atom_error_text(atom) + ": more than 12 terms in its SASH form factor"});
+    return false;
+  }
+  std::array<int, sash_term_fields> indices{};
+  if (!Read_Data_Record(std::string(sash_term_fields, 'i'), indices)) return false;
+  const int per_term = ylmp ? 3 : 2;
+  for (int t = 0; t < record.N_Terms; ++t)
+    for (int k = 0; k < per_term; ++k) record.Terms[t][k] = indices[per_term * t + k];
+  Sash_Records.push_back(record);
+  Atom_Parameters.Spc[zero_based(atom)] = static_cast<int>(Sash_Records.size());
+  return true;
+}
+
+bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms) {
+  auto& A = Atom_Parameters;
+  for (int n = first_atom; n < first_atom + atoms; ++n) {
+    const std::size_t i = zero_based(n);
+    std::string line, label, type;
+    std::array<float, 5> values{};
+    if (!Read_Data_Record_With_Line("64fffffiiii", line, label, type, values, A.In[i], A.Fin[i], A.N_t[i], A.Spc[i]))
+      return false;
+    A.Atom_Label[i] = text::cut_to(label, atom_label_width);
+    A.Atom_Type[i] = text::cut_to(type, atom_type_width);
+    for (int k = 0; k < 5; ++k) A.Atom_Value(n, k + 1) = values[k];
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) A.Atom_Remark[i] = text::cut_to(std::string_view(line).substr(hash), atom_remark_width);
+    coordinate_and_thermal_warnings(phase, n);
+    if (!check_operator_range(phase, n)) return false;
+    if (!read_atom_slots(n, 1, 5, true)) return false;
+    const int nt = A.N_t[i];
+    if (nt == 2) {
+      if (!read_betas(n)) return false;
+    } else if (std::abs(nt) == 4 || std::abs(nt) == 5) {
+      if (!read_atom_slots(n, 19, 7, false) || !read_atom_slots(n, 19, 7, true) ||
+          !read_atom_slots(n, 26, 7, false) || !read_atom_slots(n, 26, 7, true))
+        return false;
+      if (A.Atom_Type[i] == "SASH" && !Read_Sash_Record(n)) return false;
+      if (nt == 5 && !read_betas(n)) return false;
+    }
+    if (std::abs(at1(Phase_Flags, phase).Jbt) == 2)
+      for (int k = 1; k <= Atom_Parameter_Slots; ++k) A.Atom_Code(n, k) = 0.0f;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+void Read_Atom_Lines(int phase, int atoms) {
+  if (Read_Atom_Lines_Stand_In) {
+    Read_Atom_Lines_Stand_In(phase, atoms);
+    return;
+  }
+  int first_atom = 1;
+  for (int q = 1; q < phase; ++q) first_atom += std::max(0, at1(Phase_Flags, q).Nat);
+  const int jbt = std::abs(at1(Phase_Flags, phase).Jbt);
+  if (atoms < 0 || first_atom - 1 + atoms > Max_Atoms) {
+    detail::Set_Reader_Error(100, {" Too many atoms: phase" + fio::fmt("(I3)", phase) + " would end at atom" +
+                                   fio::fmt("(I6)", first_atom - 1 + atoms) + ", the limit is" +
+                                   fio::fmt("(I4)", Max_Atoms)});
+    return;
+  }
+  switch (jbt) {
+    case 0:
+    case 2:
+    case 6:
+      if (!detail::Read_Ordinary_Atoms(phase, first_atom, atoms)) return;
+      if (jbt == 6 && !detail::Read_Symmetry_Mode_Lines(phase)) return;
+      break;
+    case 4:
+      if (!detail::Read_Rigid_Body_Atoms(phase, first_atom, atoms)) return;
+      break;
+    case 10:
+      if (!detail::Read_Multipolar_Atoms(phase, first_atom, atoms)) return;
+      break;
+    case 15:
+      if (!detail::Read_Moment_Set_Atoms(phase, first_atom, atoms)) return;
+      break;
+    default:
+      if (!detail::Read_Magnetic_Atoms(phase, first_atom, atoms)) return;
+      break;
+  }
+  Phase_Block_Type& block = at1(Phase_Blocks, phase);
+  block.Cell_Transform = Phase_Block_Type{}.Cell_Transform;
+  block.Cell_Origin = {};
+  if (std::abs(at1(Phase_Flags, phase).Jdi) != 2) return;
+  for (int r = 0; r < 3; ++r) {
+    std::array<float, 4> row{};
+    if (!detail::Read_Data_Record("ffff", row)) return;
+    block.Cell_Transform[r] = {row[0], row[1], row[2]};
+    block.Cell_Origin[r] = row[3];
+  }
+}
+
+}  // namespace tlvr::engine

@@ -1,0 +1,637 @@
+// The parameter block of a phase: for every pattern the phase contributes
+// to, its scale, width, cell, asymmetry, texture, shift, size, strain and
+// special-reflection lines into the profile-parameter slots with their
+// codewords, ending with the constrained cell turned into the metric
+// coefficients; after the patterns the propagation vectors and the chiral
+// fractions.
+#include <algorithm>  // max, min
+#include <cmath>      // fabs
+#include <cstdlib>    // abs
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_control_file_internal.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_propagation_vectors.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+
+namespace {
+
+constexpr int first_special_reflection_default = First_Free_Slot_Default;
+constexpr int special_reflection_values = 5;
+
+std::string number_text(int n) { return fio::fmt("(I3)", n); }
+
+std::string mask_of(std::size_t n, char kind = 'f') { return std::string(n, kind); }
+
+// The phase and pattern whose lines are being read, with the slots of the
+// phase in the pattern.
+struct Block {
+  int phase;
+  int pattern;
+  float& value(int slot) const { return Profile_Parameters.Profile_Value(phase, slot, pattern); }
+  float& code(int slot) const { return Profile_Parameters.Profile_Code(phase, slot, pattern); }
+};
+
+// One line of len(slots) reals into the values (or codewords) of the slots.
+bool read_into(const Block& b, std::initializer_list<int> slots, bool codes) {
+  std::vector<float> v(slots.size(), 0.0f);
+  if (!detail::Read_Data_Record(mask_of(slots.size()), v)) return false;
+  std::size_t k = 0;
+  for (int slot : slots) (codes ? b.code(slot) : b.value(slot)) = v[k++];
+  return true;
+}
+bool read_values(const Block& b, std::initializer_list<int> slots) { return read_into(b, slots, false); }
+bool read_codes(const Block& b, std::initializer_list<int> slots) { return read_into(b, slots, true); }
+// A values line followed by its codeword line.
+bool read_pair(const Block& b, std::initializer_list<int> slots) {
+  return read_values(b, slots) && read_codes(b, slots);
+}
+// The same for the consecutive slots first .. first + n - 1 (a line of n
+// reals each).
+bool read_pair_run(const Block& b, int first, int n) {
+  std::vector<float> v(static_cast<std::size_t>(n), 0.0f);
+  for (bool codes : {false, true}) {
+    std::fill(v.begin(), v.end(), 0.0f);
+    if (!detail::Read_Data_Record(mask_of(v.size()), v)) return false;
+    for (int k = 0; k < n; ++k) (codes ? b.code(first + k) : b.value(first + k)) = v[k];
+  }
+  return true;
+}
+
+bool scale_factor_layout(const Phase_Pattern_Flags_Type& pp) { return std::abs(pp.Irf) == 4 || Run_Flags.Cry == 4; }
+
+// ------------------------------------------------ scale, widths and cell
+
+bool read_scale_lines(const Block& b) {
+  Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
+  Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
+  const bool sf = scale_factor_layout(pp);
+  std::vector<float> v(6, 0.0f);
+  if (!sf) {
+    int model = 0;
+    if (!detail::Read_Data_Record("ffffffi", v, model)) return false;
+    flags.Strain_Model = model;
+    const int slots[] = {1, 17, 2, 18, 19, 20};
+    for (int k = 0; k < 6; ++k) b.value(slots[k]) = v[k];
+    if (pp.Npr < 4 || pp.Npr == 7) {
+      b.value(17) = 0.0f;
+      for (int s = 17; s <= 20; ++s) b.code(s) = 0.0f;
+    } else if (pp.Npr == 5) {
+      b.value(17) = std::max(1.0e-5f, b.value(17));
+    }
+    if (!read_codes(b, {1, 17, 2, 18, 19, 20})) return false;
+    if (pp.Npr < 4)
+      for (int s = 17; s <= 20; ++s) b.code(s) = 0.0f;
+  } else {
+    flags.Strain_Model = 0;
+    if (flags.N_Domains != 0) {
+      if (!detail::Read_Data_Record("ffffff", v)) return false;
+    } else {
+      int count = 0;
+      if (!detail::Read_Data_Record("ffffffi", v, count)) return false;
+      pp.Num_ScaleFact = count;
+    }
+    const int slots[] = {1, 2, 3, 4, 5, 12};
+    for (int k = 0; k < 6; ++k) b.value(slots[k]) = v[k];
+    if (!read_codes(b, {1, 2, 3, 4, 5, 12})) return false;
+  }
+  // Further scale factors, six to a line pair.
+  const int n_sf = pp.Num_ScaleFact;
+  const int n_dom = flags.N_Domains;
+  if (n_sf > 6 || (n_dom > 6 && std::abs(pp.Irf) == 4)) {
+    if (!read_pair(b, {20, 21, 22, 23, 24, 25})) return false;
+    if ((n_sf > 12 || n_dom > 12) && !read_pair(b, {26, 27, 28, 29, 30, 31})) return false;
+    // Slot 35 belongs to the wavelength line of this layout.
+    if ((n_sf > 18 || n_dom > 18) && !read_pair(b, {32, 33, 34, 36, 37, 38})) return false;
+  }
+  if (std::abs(flags.Jbt) == 2 && Pattern_Slot(b.pattern).Uni == 1) b.value(17) = b.code(17) = 0.0f;
+  return true;
+}
+
+bool read_width_lines(const Block& b) {
+  Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
+  std::vector<float> v(7, 0.0f);
+  int model = 0;
+  if (!detail::Read_Data_Record("fffffffi", v, model)) return false;
+  if (scale_factor_layout(pp)) {
+    flags.Size_Model = 0;
+    flags.Ext_Model = model;
+    for (int k = 0; k < 7; ++k) b.value(13 + k) = v[k];
+    if (!read_codes(b, {13, 14, 15, 16, 17, 18, 19})) return false;
+    if (std::fabs(b.code(13)) > 0.001f && flags.Ext_Model == 0) flags.Ext_Model = 1;
+    return true;
+  }
+  flags.Size_Model = model;
+  const int slots[] = {3, 4, 5, 15, 16, 34, 51};
+  float sum = 0.0f;
+  for (int k = 0; k < 7; ++k) {
+    b.value(slots[k]) = v[k];
+    sum += std::fabs(v[k]);
+  }
+  if (sum < 1.0e-6f && Pattern_Slot(b.pattern).Res == 0) {
+    detail::Set_Reader_Error(100, {" Zero half-width parameters for phase" + number_text(b.phase) +
+                                       " and NO resolution-file provided! ",
+                                   " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
+    return false;
+  }
+  return read_codes(b, {3, 4, 5, 15, 16, 34, 51});
+}
+
+// The cell that a FILE_HKL reflection file states on its second line after
+// "CELL:" replaces the cell read when the two differ by more than 4.0 in
+// total. A file that cannot be opened ends the program.
+void check_cell_against_reflection_file(const Block& b) {
+  const std::string name(text::trimmed(Phase_Pattern(b.phase, b.pattern).Hkl_File_Name));
+  if (name.empty()) return;
+  int unit = 0;
+  su::get_logunit(unit);
+  {
+    const fio::Runtime_Error_Kept kept;
+    if (unit < 1 || fio::open_unit(unit, name, fio::Open_Mode::read, fio::File_Status::old) != 0)
+      Stop_Warning_Box(" => Error opening the file " + name + " when checking cell parameters", 1);
+  }
+  std::string first, second;
+  bool two_lines = false;
+  {
+    const fio::Runtime_Error_Kept kept;
+    two_lines = fio::read_record(unit, first) == 0 && fio::read_record(unit, second) == 0;
+    fio::close_unit(unit);
+  }
+  if (!two_lines) return;
+  const std::size_t colon = second.find("CELL:");
+  if (colon == std::string::npos) return;
+  const std::size_t from = colon + 5 + 1;
+  float cell[6] = {};
+  if (from > second.size() ||
+      !detail::read_list_quietly(std::string_view(second).substr(from), cell[0], cell[1], cell[2], cell[3], cell[4],
+                                 cell[5]))
+    return;
+  float difference = 0.0f;
+  for (int k = 0; k < 6; ++k) difference += std::fabs(cell[k] - b.value(6 + k));
+  if (difference > 4.0f)
+    for (int k = 0; k < 6; ++k) b.value(6 + k) = cell[k];
+}
+
+bool read_cell_lines(const Block& b) {
+  const Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
+  if (std::abs(pp.Irf) != 4 && (pp.Npr == 11 || Pattern_Slot(b.pattern).Uni == 1) &&
+      !read_pair(b, {46, 47, 48, 49, 50}))
+    return false;
+  std::string line;
+  std::vector<float> cell(6, 0.0f);
+  if (!detail::Read_Data_Record_With_Line("ffffff", line, cell)) return false;
+  for (int k = 0; k < 6; ++k) b.value(6 + k) = cell[k];
+  const std::size_t hash = line.find('#');
+  if (hash != std::string::npos && b.pattern == 1)
+    at1(Phase_Blocks, b.phase).Cell_Info = text::cut_to(std::string_view(line).substr(hash), cell_info_width);
+  if (std::abs(flags.Jbt) == 3) check_cell_against_reflection_file(b);
+  return read_codes(b, {6, 7, 8, 9, 10, 11});
+}
+
+// ------------------------------------ asymmetry, texture, shape and shift
+
+// The peak-shift coefficients of the Laue-class models: one line pair per
+// group of slots.
+const std::vector<std::vector<int>>* laue_shift_groups(int mods) {
+  static const std::vector<std::vector<int>> triclinic = {
+      {64, 65, 66, 67, 68, 69}, {70, 71, 72, 73, 74}, {75, 76, 77, 78, 79}, {80, 81, 82, 83, 84}};
+  static const std::vector<std::vector<int>> monoclinic = {{64, 65, 66, 67}, {70, 71, 72, 73, 74}, {75, 76, 77, 78}};
+  static const std::vector<std::vector<int>> orthorhombic = {{64, 65, 66}, {70, 71, 72, 73, 74, 75}};
+  static const std::vector<std::vector<int>> tetragonal = {{64, 65}, {70, 71, 72, 73}};
+  static const std::vector<std::vector<int>> hexagonal = {{64, 65}, {70, 71, 72}};
+  static const std::vector<std::vector<int>> cubic = {{64}, {70, 71}};
+  switch (mods) {
+    case 101: return &triclinic;
+    case 102:
+    case -102: return &monoclinic;
+    case 103: return &orthorhombic;
+    case 104:
+    case 105:
+    case 106:
+    case 107: return &tetragonal;
+    case 108:
+    case 109:
+    case 110:
+    case 111:
+    case 112: return &hexagonal;
+    case 113:
+    case 114: return &cubic;
+    default: return nullptr;
+  }
+}
+
+bool read_slot_group(const Block& b, const std::vector<int>& slots) {
+  std::vector<float> v(slots.size(), 0.0f);
+  for (bool codes : {false, true}) {
+    std::fill(v.begin(), v.end(), 0.0f);
+    if (!detail::Read_Data_Record(mask_of(v.size()), v)) return false;
+    for (std::size_t k = 0; k < slots.size(); ++k) (codes ? b.code(slots[k]) : b.value(slots[k])) = v[k];
+  }
+  return true;
+}
+
+bool read_preferred_orientation(const Block& b) {
+  Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
+  const int nor = Pattern_Slot(b.pattern).Nor;
+  if (nor == 1) {
+    if (b.value(12) < 1.0e-5f) b.value(12) = 1.0f;
+    return true;
+  }
+  if (nor != 2 && nor != 3) return true;
+  int axes = 0, steps = 0;
+  if (!detail::Read_Data_Record("ii", axes, steps)) return false;
+  if (steps == 0 && nor == 3) steps = 20;
+  pp.N_Pref_Axes = axes;
+  pp.N_Int_steps = steps;
+  if (axes > Max_Pref_Axes) {
+    detail::Set_Reader_Error(-2, {"  Maximum 5 preferred orientation directions"});
+    return false;
+  }
+  // The texture models divide by the sum over the axes.
+  if (axes < 1) {
+    detail::Set_Reader_Error(100, {" No preferred orientation direction given for phase" + number_text(b.phase) +
+                                   " in pattern" + number_text(b.pattern)});
+    return false;
+  }
+  for (int k = 1; k <= axes; ++k) {
+    std::vector<float> v(7, 0.0f);
+    if (!detail::Read_Data_Record("fffffff", v)) return false;
+    std::array<float, 4>& axis = at1(pp.Pref_Axis, k);
+    axis[0] = v[0], axis[1] = v[1], axis[2] = v[2];
+    b.value(83 + 2 * k) = v[3] < 1.0e-5f ? 1.0f : v[3];
+    b.code(83 + 2 * k) = v[4];
+    b.value(84 + 2 * k) = v[5];
+    b.code(84 + 2 * k) = v[6];
+  }
+  b.code(84 + 2 * axes) = 0.0f;
+  return true;
+}
+
+bool read_shift_lines(const Block& b) {
+  Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
+  Phase_Block_Type& block = at1(Phase_Blocks, b.phase);
+  std::vector<float> v(3, 0.0f);
+  int mods = 0;
+  if (!detail::Read_Data_Record("fffi", v, mods)) return false;
+  b.value(38) = v[0], b.value(39) = v[1], b.value(40) = v[2];
+  flags.ModS = mods;
+  if (!read_codes(b, {38, 39, 40})) return false;
+  if (mods == 1 || mods == -1) {
+    std::vector<float> axis(3, 0.0f);
+    if (!detail::Read_Data_Record("fff", axis)) return false;
+    for (int k = 0; k < 3; ++k) block.Shift_Axis[k] = axis[k];
+    return true;
+  }
+  if (const auto* groups = laue_shift_groups(mods)) {
+    for (const std::vector<int>& group : *groups)
+      if (!read_slot_group(b, group)) return false;
+    return true;
+  }
+  if (mods <= -2 && mods >= -10) {
+    for (int j = 1; j <= -mods; ++j) {
+      std::array<int, 5> n{};
+      float value = 0.0f, code = 0.0f;
+      if (!detail::Read_Data_Record("iiiiiff", n, value, code)) return false;
+      at1(block.Shift_Condition, j) = n;
+      b.value(63 + j) = value;
+      b.code(63 + j) = code;
+    }
+    return true;
+  }
+  if (mods < -10) {
+    detail::Set_Reader_Error(100, {" Too many shift conditions! "});
+    return false;
+  }
+  return true;
+}
+
+bool read_asymmetry_to_shift_lines(const Block& b) {
+  const Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
+  const Pattern_Flags_Type& pattern = Pattern_Slot(b.pattern);
+  if (scale_factor_layout(pp)) {
+    for (int s = 6; s <= 11; ++s) b.code(s) = 0.0f;
+    if (!read_pair(b, {35, 36, 37, 38, 39})) return false;
+  } else {
+    if (pp.Npr == 7) {
+      if (!read_pair(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+      if (pattern.Uni == 1)
+        for (int s : {14, 35, 36, 37, 41, 42}) b.value(s) = b.code(s) = 0.0f;
+    } else if (!read_pair(b, {12, 13, 14, 35, 36, 37})) {
+      return false;
+    }
+    if (pattern.Uni == 1 && pp.Npr == 10) {
+      // Six numbers on each line, the first four used.
+      std::vector<float> v(6, 0.0f);
+      for (bool codes : {false, true}) {
+        std::fill(v.begin(), v.end(), 0.0f);
+        if (!detail::Read_Data_Record("ffffff", v)) return false;
+        for (int k = 0; k < 4; ++k) (codes ? b.code(60 + k) : b.value(60 + k)) = v[k];
+      }
+    }
+    if (pp.Ph_Shift != 0 && !read_pair(b, {95, 96, 97})) return false;
+    if (!read_preferred_orientation(b)) return false;
+  }
+  if (pattern.Lambda2_Uvw && !read_pair(b, {43, 44, 45})) return false;
+  if (pp.Npr == 4 || pp.Npr > 7) {
+    std::vector<float> v(4, 0.0f);
+    if (!detail::Read_Data_Record("ffff", v)) return false;
+    b.value(41) = v[0], b.code(41) = v[1], b.value(42) = v[2], b.code(42) = v[3];
+  }
+  if (flags.Sol == 1 && !read_shift_lines(b)) return false;
+  return true;
+}
+
+// ----------------------------------------- size, strain, further lines
+
+// The strain coefficients of the Laue-class models, from slot 18: the
+// number of reals of each line pair.
+std::vector<int> laue_strain_lines(int model, bool harmonics) {
+  switch (model) {
+    case 1: return harmonics ? std::vector<int>{5, 5} : std::vector<int>{5, 5, 5};
+    case 2:
+    case -2: return {5, 4};
+    case 3: return {6};
+    case 4:
+    case 5:
+    case 6:
+    case 7: return harmonics ? std::vector<int>{4, 4} : std::vector<int>{4};
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: return harmonics ? std::vector<int>{4, 4} : std::vector<int>{3};
+    case 13:
+    case 14: return {5};
+    default: return {};
+  }
+}
+
+bool read_size_lines(const Block& b) {
+  Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
+  Phase_Block_Type& block = at1(Phase_Blocks, b.phase);
+  const int model = flags.Size_Model;
+  const int magnitude = std::abs(model);
+  if (model == 1 || model == -1) {
+    std::vector<float> axis(3, 0.0f);
+    if (!detail::Read_Data_Record("fff", axis)) return false;
+    for (int k = 0; k < 3; ++k) block.Size_Axis[k] = axis[k];
+  } else if (model <= -2 && model >= -9) {
+    block.N_Zero_Size_Conditions = 0;
+    for (int j = 1; j <= magnitude; ++j) {
+      Size_Condition_Type condition;
+      float value = 0.0f, code = 0.0f;
+      if (!detail::Read_Data_Record("iiifffffff", condition.n, condition.v, value, code)) return false;
+      at1(block.Size_Condition, j) = condition;
+      b.value(50 + j) = value;
+      b.code(50 + j) = code;
+      if (condition.v[0] == 0.0f && condition.v[1] == 0.0f && condition.v[2] == 0.0f) ++block.N_Zero_Size_Conditions;
+    }
+  } else if (magnitude >= 15 && model != 30) {
+    if (!read_pair_run(b, 51, 6)) return false;
+    if ((magnitude == 15 || magnitude == 16 || magnitude == 21) && !read_pair_run(b, 57, 3)) return false;
+  }
+  return true;
+}
+
+bool read_microstructure_lines(const Block& b) {
+  Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
+  Phase_Block_Type& block = at1(Phase_Blocks, b.phase);
+  const int str = flags.Str;
+  const int strain = flags.Strain_Model;
+  if ((str < 2 || str == 4) && !read_size_lines(b)) return false;
+  if (str == 0) {
+    if (strain == 7) {
+      std::vector<float> axis(3, 0.0f);
+      if (!detail::Read_Data_Record("fff", axis)) return false;
+      for (int k = 0; k < 3; ++k) block.Strain_Axis[k] = axis[k];
+    } else if (strain >= 9 && !read_pair_run(b, 21, 5)) {
+      return false;
+    }
+  }
+  if ((str == 2 || flags.Size_Model == 30) && !read_pair_run(b, 51, 6)) return false;
+  if (std::abs(str) == 1 || str == 4) {
+    if (strain == 0) {
+      if (!read_pair_run(b, 21, 6) || !read_pair_run(b, 27, 6)) return false;
+    } else {
+      if (str == -1 && !read_pair_run(b, 51, 6)) return false;
+      int slot = 18;
+      for (int n : laue_strain_lines(strain, str == 4)) {
+        if (!read_pair_run(b, slot, n)) return false;
+        slot += n;
+      }
+    }
+  } else if (str == 3) {
+    if (!read_pair_run(b, 51, 6) || !read_pair_run(b, 21, 6) || !read_pair_run(b, 27, 6)) return false;
+  }
+  if (strain != 0 && Phase_Pattern(b.phase, b.pattern).Npr >= 7) {
+    float value = 0.0f, code = 0.0f;
+    if (!detail::Read_Data_Record("ff", value, code)) return false;
+    b.value(33) = value;
+    b.code(33) = code;
+  }
+  if (flags.Furth != 0 && std::abs(flags.Jbt) == 4) {
+    if (flags.Furth < 0 || first_special_reflection_default + flags.Furth > Profile_Parameter_Slots) {
+      detail::Set_Reader_Error(100, {" Too many further parameters for phase" + number_text(b.phase)});
+      return false;
+    }
+    for (int k = 1; k <= flags.Furth; ++k) {
+      std::string label;
+      float value = 0.0f, code = 0.0f;
+      if (!detail::Read_Data_Record("9ff", label, value, code)) return false;
+      const int slot = first_special_reflection_default + k;
+      Profile_Parameters.Profile_Parameter_Name(b.phase, slot) = text::cut_to(label, profile_parameter_name_width);
+      b.value(slot) = value;
+      b.code(slot) = code;
+    }
+    at1(Profile_Parameters.First_Free_Slot, b.phase) = first_special_reflection_default + flags.Furth;
+  }
+  return true;
+}
+
+// The cell of the pattern constrained by the Laue class, kept as read in
+// Phase_Pattern_Cell, its slots turned into the metric coefficients, and the
+// squared reciprocal lengths of the phase's directions.
+void finish_cell(const Block& b) {
+  for (int k = 0; k < 6; ++k) Current_Cell[k] = b.value(6 + k);
+  Apply_Cell_Constraints(b.phase, b.pattern);
+  for (int k = 0; k < 6; ++k) Profile_Parameters.Phase_Pattern_Cell(b.phase, k + 1, b.pattern) = Current_Cell[k];
+  const auto& m = Current_Metric;
+  b.value(6) = m[0][0];
+  b.value(7) = m[1][1];
+  b.value(8) = m[2][2];
+  b.value(9) = m[1][2];   // kl
+  b.value(10) = m[0][2];  // hl
+  b.value(11) = m[0][1];  // hk
+  const auto squared_length = [&](std::array<float, 4>& d) {
+    const float h = d[0], k = d[1], l = d[2];
+    d[3] = m[0][0] * h * h + m[1][1] * k * k + m[2][2] * l * l + m[1][2] * k * l + m[0][2] * h * l + m[0][1] * h * k;
+  };
+  Phase_Block_Type& block = at1(Phase_Blocks, b.phase);
+  squared_length(block.Strain_Axis);
+  squared_length(block.Size_Axis);
+  squared_length(block.Shift_Axis);
+  Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
+  squared_length(pp.Pref_Axis[0]);
+  const int nor = Pattern_Slot(b.pattern).Nor;
+  if (nor == 2 || nor == 3)
+    for (int k = 1; k <= std::min(pp.N_Pref_Axes, Max_Pref_Axes); ++k) squared_length(at1(pp.Pref_Axis, k));
+}
+
+// --------------------------------------------------- special reflections
+
+// Room for `rows` special reflections of every phase in every pattern; the
+// rows already read move along when the table grows.
+void reserve_special_reflections(int rows) {
+  Special_Reflections_Type& table = Special_Reflections;
+  if (table.Capacity() >= rows) return;
+  const int capacity = table.Rows.allocated() ? rows : std::max(Special_Reflection_Rows_Minimum, rows);
+  const int phases = table.Rows.allocated() ? table.Rows.extent(1) : std::max(1, Run_Flags.Nph);
+  const int patterns = table.Rows.allocated() ? table.Rows.extent(2) : std::max(1, Dimension_Limits.NPATT);
+  Engine_Array<std::array<int, 4>, 3> grown({capacity, phases, patterns});
+  if (table.Rows.allocated()) {
+    for (int p = 1; p <= patterns; ++p)
+      for (int ph = 1; ph <= phases; ++ph)
+        for (int j = 1; j <= table.Capacity(); ++j) grown(j, ph, p) = table.Rows(j, ph, p);
+    Allocated_Memory -= static_cast<std::int64_t>(table.Rows.size() * sizeof(std::array<int, 4>));
+  }
+  table.Rows = std::move(grown);
+  Allocated_Memory += static_cast<std::int64_t>(table.Rows.size() * sizeof(std::array<int, 4>));
+}
+
+bool read_special_reflections(const Block& b) {
+  const int n = Phase_Pattern(b.phase, b.pattern).Nsp_Ref;
+  if (n <= 0) return true;
+  int before = 0;
+  for (int q = 1; q < b.phase; ++q) before += std::max(0, Phase_Pattern(q, b.pattern).Nsp_Ref);
+  const int first_slot = at1(Profile_Parameters.First_Free_Slot, b.phase);
+  const long long last_slot =
+      first_slot + static_cast<long long>(special_reflection_values) * (static_cast<long long>(before) + n);
+  if (first_slot < 0 || last_slot > Profile_Parameter_Slots) {
+    detail::Set_Reader_Error(100, {" Too many special reflections for phase" + number_text(b.phase) + " in pattern" +
+                                   number_text(b.pattern)});
+    return false;
+  }
+  reserve_special_reflections(n);
+  for (int j = 1; j <= n; ++j) {
+    std::array<int, 4> hkl{};
+    std::array<float, 2 * special_reflection_values> v{};
+    if (!detail::Read_Data_Record("iiiiffffffffff", hkl, v)) return false;
+    Special_Reflections.Rows(j, b.phase, b.pattern) = hkl;
+    const int s = first_slot + special_reflection_values * (before + j - 1);
+    for (int k = 0; k < special_reflection_values; ++k) {
+      b.value(s + 1 + k) = v[2 * k];
+      b.code(s + 1 + k) = v[2 * k + 1];
+    }
+  }
+  return true;
+}
+
+// ------------------------------------- propagation vectors, chirality
+
+// The chiral fractions of a magnetic phase whose vectors are not all
+// equivalent to their opposites: a line holding "Chiral" and one line per
+// pattern, or nothing (the line probed is left to the next reader).
+bool read_chiral_fractions(int phase) {
+  Phase_Flags_Type& flags = at1(Phase_Flags, phase);
+  std::string line;
+  bool read = false;
+  {
+    const fio::Runtime_Error_Kept kept;
+    read = detail::Read_Text_Line(line);
+  }
+  if (!read) {
+    flags.Chirality_Domains = false;
+    su::findfmt_status = 0;
+    return true;
+  }
+  if (line.find("Chiral") == std::string::npos) {
+    flags.Chirality_Domains = false;
+    detail::Give_Back_Line();
+    return true;
+  }
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    float value = 0.0f, code = 0.0f;
+    if (!detail::Read_Data_Record("ff", value, code)) return false;
+    Profile_Parameters.Profile_Value(phase, 39, p) = value;
+    Profile_Parameters.Profile_Code(phase, 39, p) = code;
+  }
+  return true;
+}
+
+bool read_propagation_vectors(int phase) {
+  Phase_Flags_Type& flags = at1(Phase_Flags, phase);
+  Phase_Block_Type& block = at1(Phase_Blocks, phase);
+  const int nvk = std::abs(flags.Nvk);
+  block.K_Vector.clear();
+  block.K_Vector_Code.clear();
+  for (int k = 1; k <= nvk; ++k) {
+    std::array<float, 3> vector{}, codes{};
+    if (!detail::Read_Data_Record("fff", vector)) return false;
+    if (!detail::Read_Data_Record("fff", codes)) return false;
+    block.K_Vector.push_back(vector);
+    block.K_Vector_Code.push_back(codes);
+  }
+  if (std::abs(flags.Jbt) != 1) return true;
+  flags.Chirality_Domains = false;
+  const auto& group = at1(Phase_Space_Group, phase);
+  const std::string lattice(1, group.Latt_Letter);
+  for (const std::array<float, 3>& k : block.K_Vector) {
+    if (!propagation_vectors::k_matches_minus_k({k[0], k[1], k[2]}, lattice, group.Latt_trans)) {
+      flags.Chirality_Domains = true;
+      break;
+    }
+  }
+  if (flags.Chirality_Domains) {
+    if (nvk == 1 && flags.Nvk_Minus != "Y") {
+      detail::Set_Reader_Error(
+          -2, {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"});
+      return false;
+    }
+    if (!read_chiral_fractions(phase)) return false;
+  }
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
+    if (Phase_Pattern(phase, p).Irf == 0) Phase_Pattern(phase, p).Irf = -1;
+  return true;
+}
+
+bool read_pattern_block(const Block& b) {
+  Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
+  pp.Pref_Axis[0][0] = pp.Pr1;
+  pp.Pref_Axis[0][1] = pp.Pr2;
+  pp.Pref_Axis[0][2] = pp.Pr3;
+  if (!read_scale_lines(b) || !read_width_lines(b) || !read_cell_lines(b)) return false;
+  if (!read_asymmetry_to_shift_lines(b) || !read_microstructure_lines(b)) return false;
+  finish_cell(b);
+  return read_special_reflections(b);
+}
+
+}  // namespace
+
+void Read_Phase_Parameters(int phase) {
+  if (Read_Phase_Parameters_Stand_In) {
+    Read_Phase_Parameters_Stand_In(phase);
+    return;
+  }
+  const int patterns = std::min(Dimension_Limits.NPATT, Profile_Parameters.Patterns());
+  for (int p = 1; p <= patterns; ++p) {
+    if (Phase_Pattern(phase, p).Contribution == 0) continue;
+    if (!read_pattern_block(Block{phase, p})) return;
+  }
+  read_propagation_vectors(phase);
+}
+
+}  // namespace tlvr::engine

@@ -1,0 +1,116 @@
+// The free-format data file (Ins 0): a heading with Thmin, Step and Thmax
+// (possibly with the sample temperature after TSAMP) or a BANK line with the
+// number of points, Thmin and Step, then the intensities in free format.
+#include <cmath>  // isfinite
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+constexpr int data_unit = 4;
+constexpr std::size_t data_line_width = 132;
+// Lines that are neither comments nor a heading: the eighth one stops.
+constexpr int max_unreadable_lines = 7;
+
+template <class... T>
+bool read_list_kept(std::string_view text, T&... targets) {
+  const fio::Runtime_Error_Kept kept;
+  return fio::read_list(text, targets...) == 0;
+}
+
+// Columns first .. last (from 1) of the line, blank beyond its end.
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+// The points of a heading's range: the integer part of (Thmax - Thmin)/Step
+// + 1.5; a range that gives no point, or none that an int can count, is a
+// damaged heading.
+int points_of_range(float thmin, float step, float thmax) {
+  const double count = (static_cast<double>(thmax) - thmin) / step + 1.5;
+  if (!std::isfinite(count) || count < 1.0 || count > static_cast<double>(std::numeric_limits<int>::max()))
+    Data_File_Error_Stop();
+  return static_cast<int>(count);
+}
+
+}  // namespace
+
+void Read_Free_Format_Data(int n) {
+  Measured_Pattern_Type& m = at1(Measured_Patterns, n);
+  Pattern_Flags_Type& pattern = Pattern_Slot(n);
+  int unreadable = 0;
+  for (;;) {
+    std::string raw;
+    int status = 0;
+    {
+      const fio::Runtime_Error_Kept kept;
+      status = fio::read_record(data_unit, raw);
+    }
+    if (status != 0) {
+      Stop_Warning_Box(" End of file *.DAT ", 1);
+      Stop_Program(" End of file *.DAT ");
+    }
+    ++Data_Reader_State.Line_Count;
+    const std::string line = text::cut_to(raw, data_line_width);
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    if (line.compare(0, 4, "BANK") == 0) {
+      int bank = 0, points = 0;
+      float thmin = 0.0f, step = 0.0f;
+      if (!read_list_kept(columns(line, 5, 41), bank, points) || !read_list_kept(columns(line, 47, 90), thmin, step) ||
+          points < 1)
+        Data_File_Error_Stop();
+      Data_Reader_State.Bank_Number = bank;
+      m.NPTS = points;
+      pattern.Thmin = thmin;
+      pattern.Step = step;
+      pattern.Thmax = thmin + static_cast<float>(points - 1) * step;
+      break;
+    }
+    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+    if (!read_list_kept(line, thmin, step, thmax)) {
+      if (++unreadable > max_unreadable_lines) Data_File_Error_Stop();
+      continue;
+    }
+    pattern.Thmin = thmin;
+    pattern.Step = step;
+    pattern.Thmax = thmax;
+    const std::size_t tsamp = line.find("TSAMP");
+    if (tsamp != std::string::npos) {
+      float t = 0.0f;
+      if (!read_list_kept(columns(line, tsamp + 6, data_line_width), t)) t = 0.0f;
+      m.Tsamp = t;
+    }
+    m.NPTS = points_of_range(thmin, step, thmax);
+    break;
+  }
+  Check_Point_Limit(m.NPTS);
+  std::vector<float> y(static_cast<std::size_t>(m.NPTS), 0.0f);
+  int status = 0;
+  {
+    const fio::Runtime_Error_Kept kept;
+    status = fio::read_list(data_unit, y);
+  }
+  if (status != 0) Data_File_Error_Stop();
+  Pattern_Points_Type& Q = Pattern_Points;
+  for (int i = 1; i <= m.NPTS; ++i) {
+    Q.Y(i, n) = y[zero_based(i)];
+    Q.VAR(i, n) = y[zero_based(i)];
+    Q.TXV(i, n) = pattern.Thmin + static_cast<float>(i - 1) * pattern.Step;
+  }
+  Write_Datt_Record(n);
+  Finish_Powder_Pattern(n);
+}
+
+}  // namespace tlvr::engine

@@ -1,0 +1,128 @@
+// The loading of a pattern's measured data: the data file opened (or read
+// on from the previous pattern), the reader of its layout chosen by Ins, and
+// what every reader shares: the point limit, the DATT record, the common end
+// after the last point and the stop on a damaged file.
+#include <algorithm>  // max
+#include <cstdlib>    // abs
+#include <limits>
+#include <string>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+constexpr int data_unit = 4;
+constexpr int listing_unit = 7;
+constexpr int rpa_unit = 2;
+constexpr std::size_t screen_line_width = 80;
+
+void write_listing(std::string_view format, std::string_view text) {
+  if (fio::is_unit_open(listing_unit)) fio::write_formatted(listing_unit, format, text);
+}
+
+std::string data_file_of(int n) {
+  return std::string(text::trimmed(at1(Data_Codes, n))) + std::string(text::trimmed(at1(Data_Extensions, n)));
+}
+
+// Keeps the data file open when the next pattern names the same file.
+void keep_or_close_data_file(int n) {
+  const int npatt = Dimension_Limits.NPATT;
+  Data_Reader_State.Keep_Open = npatt >= 2 && n < npatt && n < Max_Patterns && data_file_of(n + 1) == data_file_of(n);
+  if (!Data_Reader_State.Keep_Open) fio::close_unit(data_unit);
+}
+
+// One point in every Ste survives (point 1 stays); nothing is summed.
+void thin_points(int n) {
+  const int ste = Pattern_Slot(n).Ste;
+  if (ste < 2) return;
+  Measured_Pattern_Type& m = at1(Measured_Patterns, n);
+  Pattern_Flags_Type& pattern = Pattern_Slot(n);
+  Pattern_Points_Type& Q = Pattern_Points;
+  m.NPTS /= ste;
+  pattern.Step *= static_cast<float>(ste);
+  pattern.Thmax = pattern.Thmin + static_cast<float>(m.NPTS - 1) * pattern.Step;
+  for (int k = 2; k <= m.NPTS; ++k) {
+    const int old = 1 + (k - 1) * ste;
+    Q.Y(k, n) = Q.Y(old, n);
+    Q.VAR(k, n) = Q.VAR(old, n);
+    Q.IWW(k, n) = Q.IWW(old, n);
+    Q.TXV(k, n) = Q.TXV(old, n);
+  }
+}
+
+}  // namespace
+
+void Load_Powder_Pattern_Data(int n) {
+  Measured_Pattern_Type& m = at1(Measured_Patterns, n);
+  m.Constant_Step = 1;
+  m.Cnorm = 1.0f;
+  if (!Data_Reader_State.Keep_Open) {
+    Data_Reader_State.Line_Count = 0;
+    string_utilities::init_findfmt();
+    Open_Run_File(5, n, 0);
+    if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
+  }
+  write_listing("(/,a,/)", " => Reading Intensity data  =>>");
+  for (int& w : Pattern_Points.IWW.slice(n)) w = 1;
+  if (Pattern_Slot(n).Ins == 0)
+    Read_Free_Format_Data(n);
+  else
+    Read_Other_Data_Format(n);
+}
+
+void Check_Point_Limit(int m) {
+  const int max_point = Dimension_Limits.MaxPOINT;
+  if (m <= max_point) return;
+  if (fio::is_unit_open(listing_unit))
+    fio::write_formatted(listing_unit, "(a,i5,a,/,22x,i5,a)", " => Program can handle", max_point, " points, ", m,
+                         " points were input");
+  Write_Screen_Line(text::cut_to(
+      fio::fmt("(a,i5,a,i5,a)", " => Program can handle", max_point, " points, ", m, " points were input"),
+      screen_line_width));
+  Stop_Warning_Box(" Too many points ", 1);
+  Stop_Program(" Too many points ");
+}
+
+void Write_Datt_Record(int n) {
+  if (Run_Flags.Rpa < 1) return;
+  if (!fio::is_unit_open(rpa_unit)) {
+    Open_Run_File(4, 0, 0);
+    if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
+  }
+  const Measured_Pattern_Type& m = at1(Measured_Patterns, n);
+  fio::write_formatted(rpa_unit, "(a,i8,i4,f12.2)", "DATT ", m.Numor, Data_Reader_State.Bank_Number, m.Tsamp);
+}
+
+void Finish_Powder_Pattern(int n) {
+  keep_or_close_data_file(n);
+  thin_points(n);
+  Measured_Pattern_Type& m = at1(Measured_Patterns, n);
+  Pattern_Points_Type& Q = Pattern_Points;
+  // The largest intensity of this pattern's points, not of slots an earlier,
+  // longer pattern left behind.
+  float ymax = std::numeric_limits<float>::lowest();
+  for (int i = 1; i <= m.NPTS; ++i) ymax = std::max(ymax, Q.Y(i, n));
+  m.Ymax = ymax;
+  for (float& y : Q.YC.slice(n)) y = 0.0f;
+  // One x past the last point; the column has a spare slot for it.
+  if (m.NPTS >= 2)
+    Q.TXV(m.NPTS + 1, n) = 2.0f * Q.TXV(m.NPTS, n) - Q.TXV(m.NPTS - 1, n);
+  else if (m.NPTS == 1)
+    Q.TXV(2, n) = Q.TXV(1, n) + Pattern_Slot(n).Step;
+}
+
+void Data_File_Error_Stop() {
+  Stop_Warning_Box(" Error on Intensity file, check your instr parameter! ", 1);
+  Stop_Program(" Error on Intensity file, check your instr parameter! ");
+}
+
+}  // namespace tlvr::engine
