@@ -532,3 +532,55 @@ TEST_F(MagneticPhase, TheEndOfTheFileInPlaceOfTheProbeIsNoError) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace control_file_tests;
+
+class WholePhaseBlock : public Control_File_Test {
+ protected:
+  WholePhaseBlock() {
+    Read_Phase_Blocks_Stand_In = nullptr;
+    Read_Atom_Lines_Stand_In = nullptr;
+    Read_Phase_Parameters_Stand_In = nullptr;
+  }
+};
+
+TEST_F(WholePhaseBlock, AControlFileReadsAtomsAndParametersOfItsPhase) {
+  Single_File file;
+  file.rest = {"!-------",
+               "! Data for PHASE number:   1",
+               "Iron",
+               "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More",
+               ints({1, 0, 0}) + "  0.0  0.0  0.0" + ints({0, 0, 0, 0, 0}) + "  1.0" + ints({0, 5, 0}),
+               "I m -3 m                 <--Space group symbol",
+               "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+               "Fe     FE    0.00000  0.00000  0.00000  0.35000   0.02083   0   0   0    0",
+               "                0.00     0.00     0.00    21.00      0.00",
+               "!     Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model",
+               "  0.1234E-01   0.0000   0.0000   0.0000   0.0000   0.0000       0",
+               "    11.00000     0.000     0.000     0.000     0.000     0.000",
+               "!       U         V          W           X           Y        GauSiz   LorSiz Size-Model",
+               "   0.010000  -0.020000   0.030000   0.000000   0.050000   0.000000   0.000000    0",
+               "     31.000     41.000     51.000      0.000      0.000      0.000      0.000",
+               "!     a          b         c        alpha      beta       gamma      #Cell Info",
+               "   2.866000   2.900000   2.866000  90.000000  90.000000  90.000000    #Ferrite",
+               "   61.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
+               "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4",
+               "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000",
+               "     0.00     0.00     0.00     0.00     0.00     0.00",
+               "! Pattern to plot",
+               "  5.0  60.0  1"};
+  ASSERT_EQ(read_control_file(file.lines()), 0) << error_lines()[0];
+  EXPECT_EQ(at1(Atom_Parameters.Atom_Label, 1), "Fe");
+  EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Code(1, 4), 21.0f);
+  EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Value(1, 1, 1), 0.01234f);
+  EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Code(1, 5, 1), 51.0f);
+  // The cubic cell takes a for b; b's codeword is a's.
+  EXPECT_FLOAT_EQ(Profile_Parameters.Phase_Pattern_Cell(1, 2, 1), 2.866f);
+  EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Value(1, 7, 1), 1.0f / (2.866f * 2.866f));
+  EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Code(1, 7, 1), 61.0f);
+  EXPECT_EQ(at1(Phase_Blocks, 1).Cell_Info, "#Ferrite");
+}
+
+}  // namespace
