@@ -1,6 +1,8 @@
 // crystal_calculator, the interactive crystallographic calculator: the
-// console conventions every screen follows, the principal menu, and the
-// Space Groups menu with its ten options.
+// console conventions every screen follows, the principal menu, the Space
+// Groups menu with its ten options, the Reflections menu, the Atomistics
+// menu with the current structure and its ionic polarisation, and the
+// Chemical Information menu.
 //
 // The dialogue runs on units 5 (answers) and 6 (screens) of the text
 // runtime. Every question reads one whole line into a field of fixed width
@@ -10,17 +12,22 @@
 // free-format numbers stop there as well.
 //
 // The program remembers between questions only what the state block below
-// shows; the space-group options keep nothing from one run to the next.
+// shows: the end of input and the current structure; the options keep
+// nothing else from one run to the next.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tlvr_atom_lists.h"
+#include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_reflections_utilities.h"
 
 namespace crystal_calculator {
 
@@ -30,6 +37,17 @@ namespace cs = tlvr::crystallographic_symmetry;
 // True once a read found the end of standard input; every later question
 // then gets a blank answer at once.
 inline bool input_ended = false;
+
+// The current structure: the cell, group and atoms of the structure file
+// read last, kept for the whole run, and its charge totals per cell (the
+// negative one as a positive number). Structure_Loaded becomes true at the
+// first successful read.
+inline tlvr::crystal_metrics::Cell_Type Structure_Cell;
+inline cs::Group_Symmetry_Type Structure_Group;
+inline tlvr::atom_lists::Structure_Atom_List_Type Structure_Atoms;
+inline bool Structure_Loaded = false;
+inline float Positive_Charge = 0.0f;
+inline float Negative_Charge = 0.0f;
 
 // --------------------------------------------------- console conventions
 inline constexpr int keyboard_unit = tlvr::fortran_io::stdin_unit;
@@ -61,6 +79,12 @@ std::string rule_line(int lead, int count);
 // by title_indent), " ", the heading lines, " ", " ".
 void write_screen_head(std::span<const std::string_view> heading, int title_indent = standard_title_indent);
 
+// A prompt, written without ending the line.
+void write_prompt(std::string_view prompt);
+
+// One line of standard input; false (and input_ended) at its end.
+bool read_answer_line(std::string& line);
+
 // Writes the prompt without ending the line and reads one line into a field
 // of `width` characters (cut or blank-padded). The end of input gives a
 // blank field.
@@ -80,19 +104,55 @@ void show_message_and_pause(std::string_view message);
 // trailing blanks: "" for a blank answer.
 std::string menu_choice(std::string_view field);
 
-// The generator count: the question written, then lines read until one
-// holds a whole number in free format (empty lines are passed over). An
-// answer that is no whole number, or a negative one, writes the question
-// again. The end of input gives 0.
+// Values read in free format from the keyboard after the prompt: lines are
+// read (empty ones passed over) until every value has been read, and what
+// follows the last value on its line is ignored. Values that cannot be read
+// write the prompt again. False at the end of input.
+template <class... T>
+bool ask_free_format(std::string_view prompt, T&... values) {
+  namespace fio = tlvr::fortran_io;
+  write_prompt(prompt);
+  std::string records;
+  std::string line;
+  while (read_answer_line(line)) {
+    records += line;
+    records += '\n';
+    int status = 0;
+    {
+      fio::Runtime_Error_Kept kept;
+      status = fio::read_list(records, values...);
+    }
+    if (status == 0) return true;
+    if (status > 0) {
+      records.clear();
+      write_prompt(prompt);
+    }
+  }
+  return false;
+}
+
+// The generator count read in free format; an answer that is no whole
+// number, or a negative one, writes the question again. The end of input
+// gives 0.
 int ask_count(std::string_view prompt);
+
+// A menu: its lines (an empty text stands for the title line), then
+// " OPTION: " and the choices run until a blank answer or "0". The answer
+// is the line cut to two characters, or with whole_line the whole line,
+// left-adjusted in both cases; one that names no choice redraws the menu.
+struct Menu_Choice {
+  std::string_view answer;
+  void (*operation)();
+};
+void run_menu(std::span<const std::string_view> lines, std::span<const Menu_Choice> choices, bool whole_line = false);
 
 // --------------------------------------------------------- principal menu
 // The program's entry point; the status of a normal end, 0.
 int Crystal_Calculator_Main();
 
-// The submenus of the principal menu that this build does not hold yet
-// show a screen saying so and return after the pause.
-void Unavailable_Menu(std::string_view heading);
+// The Geometry menu, which this build does not hold yet: a screen saying
+// so, and back after the pause.
+void Geometry_Menu();
 
 // ---------------------------------------------------- Space Groups menu
 void Space_Groups_Menu();
@@ -101,10 +161,12 @@ void Space_Groups_Menu();
 // option, or start the option's screen again (after a message and pause).
 enum class Answer { given, leave, again };
 
-// The space-group question: " Space Group (HM/Hall/Num): " into a field of
-// `width` characters, the group built from the left-adjusted text. A build
-// failure writes the library's message and pauses.
-Answer ask_space_group(cs::Group_Symmetry_Type& group, std::size_t width = 20);
+// The space-group question: the prompt, an answer in a field of `width`
+// characters, the group built from the left-adjusted text. A build failure
+// writes the library's message and pauses.
+inline constexpr std::string_view space_group_prompt = " Space Group (HM/Hall/Num): ";
+Answer ask_space_group(cs::Group_Symmetry_Type& group, std::size_t width = 20,
+                       std::string_view prompt = space_group_prompt);
 
 // The texts of one use of the generator entry.
 struct Generator_Entry_Texts {
@@ -181,5 +243,67 @@ std::vector<std::string> split_generator_line(std::string_view line);
 
 // Option 9: the listing line of operator j of the transformed group.
 std::string nonstandard_operator_line(int j, std::string_view op_text, std::string_view symbol);
+
+// ----------------------------------------------------- Reflections menu
+void Reflections_Menu();
+void Asu_Reciprocal_Space();     // 1
+void Reflections_To_Asu();       // 2
+void Systematic_Absences();      // 3
+void Equivalent_Reflections();   // 4
+void Unique_Reflections_File();  // 5
+void Reflection_Multiplicity();  // 6
+
+// The distinct equivalents of a reflection with their phases: the typed
+// reflection and phase first, then the images under operators 2 to
+// Multiplicity in order, an index triple keeping the first phase met.
+std::vector<tlvr::reflections_utilities::Hkl_Record_Type> equivalent_reflections(const cs::Vec3<int>& h, float phase,
+                                                                                 const cs::Group_Symmetry_Type& group);
+
+// ------------------------------------------------------ Atomistics menu
+void Atomistics_Menu();
+void Position_Multiplicity();  // 1
+void Load_Structure();         // 2
+void Show_Structure();         // 3
+void Ionic_Polarisation();     // 4
+
+inline constexpr std::string_view no_structure_text = " => A CIF or QZF file must read before using this option! ";
+
+// The reader's mode of a structure file name: "CIF" when it holds ".cif",
+// else "QZF" when it holds ".qzf", else "" (no structure file).
+std::string structure_file_kind(std::string_view name);
+
+// The charge totals of the current structure's atoms: an atom of charge
+// above 0.01 adds Mult x charge to Positive_Charge, any other Mult x |charge|
+// to Negative_Charge.
+void set_charge_totals();
+
+// A point of the symmetrised cell with its share of the atom's charge.
+struct Charge_Point {
+  cs::Vec3<float> x{};
+  float q_eff = 0.0f;
+};
+
+// The orbit of an atom of charge q with its boundary copies: each orbit
+// point with q shared among its copies (q/2, q/4 or q/8 for one, two or
+// three zero coordinates), the copies appended after the orbit in the order
+// they are made.
+std::vector<Charge_Point> modified_orbit(std::span<const cs::Vec3<float>> orbit, float q);
+
+// ---------------------------------------------- Chemical Information menu
+void Chemical_Menu();
+void Element_Table();
+
+// The element of an answer: by atomic number when it holds exactly one
+// number (the first row with it), else by its first two characters as a
+// symbol. row 0 when none is found.
+struct Element_Choice {
+  int row = 0;  // 1 to 108 in the element table
+  bool by_symbol = false;
+};
+Element_Choice element_of(std::string_view answer);
+
+// The first k non-zero-counted oxidation states, each in three columns,
+// in a text of 20 characters.
+std::string oxidation_state_text(const std::array<int, 5>& states);
 
 }  // namespace crystal_calculator

@@ -14,7 +14,8 @@ namespace {
 // Home the cursor and erase the whole screen.
 constexpr std::string_view terminal_clear_sequence = "\x1b[H\x1b[2J";
 
-// One line of standard input; false (and input_ended) at its end.
+}  // namespace
+
 bool read_answer_line(std::string& line) {
   line.clear();
   if (input_ended) return false;
@@ -30,8 +31,6 @@ void write_prompt(std::string_view prompt) {
   fio::write_text_no_advance(screen_unit, prompt);
   fio::flush_unit(screen_unit);
 }
-
-}  // namespace
 
 std::string title_line(int indent) { return std::string(static_cast<std::size_t>(indent), ' ') + std::string(title_text); }
 
@@ -88,20 +87,22 @@ void show_message_and_pause(std::string_view message) {
 std::string menu_choice(std::string_view field) { return std::string(trimmed(su::left_adjusted(field))); }
 
 int ask_count(std::string_view prompt) {
-  write_prompt(prompt);
-  std::string line;
-  while (read_answer_line(line)) {
-    if (trimmed(line).find_first_not_of(' ') == std::string_view::npos) continue;  // an empty line waits on
-    int count = INT_MIN;
-    int status = 0;
-    {
-      fio::Runtime_Error_Kept kept;
-      status = fio::read_list(line, count);
-    }
-    if (status == 0 && count >= 0) return count;
-    write_prompt(prompt);
+  while (true) {
+    int count = INT_MIN;  // stays when the answer gives no value
+    if (!ask_free_format(prompt, count)) return 0;
+    if (count >= 0) return count;
   }
-  return 0;
+}
+
+void run_menu(std::span<const std::string_view> lines, std::span<const Menu_Choice> choices, bool whole_line) {
+  while (true) {
+    clear_screen();
+    for (std::string_view line : lines) write_line(line.empty() ? title_line() : std::string(line));
+    const std::string choice = menu_choice(whole_line ? ask_line(" OPTION: ") : ask(" OPTION: ", 2));
+    if (choice.empty() || choice == "0") return;
+    for (const Menu_Choice& c : choices)
+      if (choice == c.answer) c.operation();
+  }
 }
 
 }  // namespace crystal_calculator

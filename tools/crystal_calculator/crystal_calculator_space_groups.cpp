@@ -8,38 +8,40 @@ namespace crystal_calculator {
 
 namespace {
 
-struct Space_Group_Option {
-  std::string_view answer;
-  std::string_view label;
-  void (*operation)();
-};
+// The menu's lines: its head, then one label for each option in order.
+constexpr std::array<std::string_view, 19> space_groups_menu_lines = {
+    "",  // the title line, with no blank line before it
+    " ",
+    "     Space Groups Menu ",
+    " =========================",
+    " ",
+    " ",
+    " [0] Back...",
+    " ",
+    " [ 1] Space Group Information (Complete information on the Screen)",
+    " [ 2] List of the full list of Symmetry Operators (File/Screen)",
+    " [ 3] Construct a Space Group from a set of Generators",
+    " [ 4] Hall Symbol from a set of Generators",
+    " [ 5] Comparison of Two Space Groups",
+    " [ 6] Determination of the Laue class and Point Group",
+    " [ 7] Determination of the Symbol for Symmetry Operators",
+    " [ 8] Conversions: IT -> Kovalev, Miller&Love, Zack, etc...",
+    " [ 9] Non-conventional space groups",
+    " [10] Space Group in a new base and origin",
+    " "};
 
-constexpr std::array<Space_Group_Option, 10> space_group_options = {{
-    {"1", " [ 1] Space Group Information (Complete information on the Screen)", Space_Group_Information},
-    {"2", " [ 2] List of the full list of Symmetry Operators (File/Screen)", List_Symmetry_Operators},
-    {"3", " [ 3] Construct a Space Group from a set of Generators", Group_From_Generators},
-    {"4", " [ 4] Hall Symbol from a set of Generators", Hall_Symbol_From_Generators},
-    {"5", " [ 5] Comparison of Two Space Groups", Compare_Two_Groups},
-    {"6", " [ 6] Determination of the Laue class and Point Group", Laue_Class_And_Point_Group},
-    {"7", " [ 7] Determination of the Symbol for Symmetry Operators", Symbols_Of_Operators},
-    {"8", " [ 8] Conversions: IT -> Kovalev, Miller&Love, Zack, etc...", Convert_Operator_Notations},
-    {"9", " [ 9] Non-conventional space groups", Nonstandard_Group_From_Generators},
-    {"10", " [10] Space Group in a new base and origin", Group_In_New_Basis},
+constexpr std::array<Menu_Choice, 10> space_group_options = {{
+    {"1", Space_Group_Information},
+    {"2", List_Symmetry_Operators},
+    {"3", Group_From_Generators},
+    {"4", Hall_Symbol_From_Generators},
+    {"5", Compare_Two_Groups},
+    {"6", Laue_Class_And_Point_Group},
+    {"7", Symbols_Of_Operators},
+    {"8", Convert_Operator_Notations},
+    {"9", Nonstandard_Group_From_Generators},
+    {"10", Group_In_New_Basis},
 }};
-
-void write_space_groups_menu() {
-  clear_screen();
-  write_line(title_line());
-  write_line(" ");
-  write_line("     Space Groups Menu ");
-  write_line(rule_line(1, 25));
-  write_line(" ");
-  write_line(" ");
-  write_line(" [0] Back...");
-  write_line(" ");
-  for (const Space_Group_Option& option : space_group_options) write_line(option.label);
-  write_line(" ");
-}
 
 // The generators of a standard group from the built-in table.
 Answer generators_from_table(const Generator_Entry_Texts& texts, Generator_Entry& entry) {
@@ -72,19 +74,13 @@ Answer generators_typed(const Generator_Entry_Texts& texts, Generator_Entry& ent
 }  // namespace
 
 void Space_Groups_Menu() {
-  while (true) {
-    write_space_groups_menu();
-    // The whole line is the answer: "10" is option 10, while "1 0" and "01"
-    // name no option.
-    const std::string choice = menu_choice(ask_line(" OPTION: "));
-    if (choice.empty() || choice == "0") return;
-    for (const Space_Group_Option& option : space_group_options)
-      if (choice == option.answer) option.operation();
-  }
+  // The whole line is the answer: "10" is option 10, while "1 0" and "01"
+  // name no option.
+  run_menu(space_groups_menu_lines, space_group_options, true);
 }
 
-Answer ask_space_group(cs::Group_Symmetry_Type& group, std::size_t width) {
-  const std::string field = ask(" Space Group (HM/Hall/Num): ", width);
+Answer ask_space_group(cs::Group_Symmetry_Type& group, std::size_t width, std::string_view prompt) {
+  const std::string field = ask(prompt, width);
   const std::string text(trimmed(su::left_adjusted(field)));
   if (text.empty()) return Answer::leave;
   cs::set_spacegroup(text, group);

@@ -49,6 +49,17 @@ inline std::vector<std::string> space_group_script(const std::string& option, co
   return script;
 }
 
+inline const std::string pause_line = " => Press <enter> to continue ...";
+
+// How often the part stands in the text.
+inline int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+inline int pauses(const std::string& text) { return occurrences(text, pause_line); }
+
 // How many lines of the text equal the line.
 inline int count_lines(const std::string& text, const std::string& line) {
   int n = 0;

@@ -32,7 +32,7 @@ TEST(PrincipalMenu, AnswersAreJudgedByTheirTwoCharacterField) {
     std::string heading;  // the heading of the screen chosen, "" for none
   };
   const Case cases[] = {
-      {" 3", "     Atomistics Calculations Menu "},
+      {" 3", "     Atomistic Calculations "},
       {"3x", ""},
       {"1 whatever", space_groups_heading},
       {"1", space_groups_heading},
@@ -113,8 +113,26 @@ TEST(EndOfInput, AnyPromptEndsTheProgramCleanly) {
       "8", "P 21/c", "", "", "", "", "",                          // option 8
       "9", "-x,-y,z;-x,y,-z", "", "a-b,a+b,c;0,0,0", "",          // option 9
       "10", "P 1", "1 0 0", "0 1 0", "0 0 1", "0 0 0", "", "",    // option 10
-      "0", "0"};
+      "0",                                                        // back
+      "2",                                                        // Reflections
+      "1", "P m -3 m", "", "1 2 3", "", "",                       // tool 1
+      "2", "P -1", "-1 0 0 30", "", "0 0 0 0",                    // tool 2
+      "3", "P 21/c", "0 1 0", "", "0 0 0",                        // tool 3
+      "4", "P 3", "1 2 3 400", "", "0 0 0 0",                     // tool 4
+      "5", "P 1", "5 5 5 90 90 90", "0 0.2", "list.hkl", "0 0",  // tool 5
+      "6", "P m -3 m", "1 2 3", "", "0 0 0",                      // tool 6
+      "0",                                                        // back
+      "3",                                                        // Atomistics
+      "1", "F m -3 m", "0 0 0", "", "", "",                       // entry 1
+      "2", "salt.qzf", "",                                        // entry 2
+      "3", "", "", "",                                            // entry 3
+      "4", "",                                                    // entry 4
+      "0",                                                        // back
+      "4", "1", "Fe", "", "", "0",                                // Chemical Information
+      "5", "",                                                    // Geometry
+      "0"};
   Scratch_Directory dir("cc_end_of_input");
+  std::filesystem::copy_file(fixture("rocksalt.qzf"), dir / "salt.qzf");
   for (std::size_t n = 0; n <= script.size(); ++n) {
     const std::vector<std::string> cut(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(n));
     std::string input;

@@ -13,16 +13,6 @@ using namespace crystal_calculator_testing;
 namespace cc = crystal_calculator;
 using tool_tests::Scratch_Directory;
 
-const std::string pause_line = " => Press <enter> to continue ...";
-
-int occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-int pauses(const std::string& text) { return occurrences(text, pause_line); }
-
 // ------------------------------------------------------------- option 6
 
 TEST(LaueClassAndPointGroup, PublishedClassesStoredAndDerived) {
