@@ -183,10 +183,17 @@ void Write_Peaks_File();
 // The peak list, as the peaks file and the listing show it.
 void Write_Peak_List(int unit);
 
+// Step 4 for a map computed elsewhere: the maximum-entropy density file,
+// completed by the symmetry when it covers a fraction of the cell.
+void Read_Mem_Density();
+
 // Step 6: the sections of the listing.
 void Write_Fourier_Listing(int unit = 6);
 // The block of the synthesis, the grid, the reflections and the densities.
 void Write_Fourier_Statistics(int unit = 6);
+
+// Step 7: the binary map file.
+void Write_Map_Binary();
 
 // The smallest 2^p (3 <= p <= 20) not below n; n itself above 2^20.
 int power_of_two_division(long long n);

@@ -65,6 +65,11 @@ bool file_exists(const std::string& name);
 // The first blank-separated word cut off the text, which keeps the rest.
 std::string cut_word(std::string& text);
 
+// Whether writing a file of that name would replace a file the run reads
+// or writes: the input, reflection, atoms or maximum-entropy file, or the
+// listing.
+bool replaces_a_file_of_the_run(const std::string& name);
+
 // Opens an existing file for reading on a free unit: the unit, or 0 when the
 // file cannot be opened (the runtime's error state is left clear).
 int open_for_reading(const std::string& name);

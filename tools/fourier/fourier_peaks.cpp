@@ -38,7 +38,7 @@ void Write_Peaks_File() {
 
   int unit = 0;
   tlvr::string_utilities::get_logunit(unit);
-  if (unit < 1 || fio::open_unit(unit, job.peaks_file, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+  if (unit < 1 || replaces_a_file_of_the_run(job.peaks_file) || fio::open_unit(unit, job.peaks_file, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     fio::init_err_fortran_io();
     return fourier_console_error("Opening the Peaks Information File: " + job.peaks_file);
   }

@@ -58,13 +58,26 @@ void write_exports() {
     fourier_error(ve::viewer_export_error_message);
     ve::viewer_export_error = false;
   };
-  ve::export_grid_vts(grid, job.cell, limits[0][0], limits[0][1], limits[1][0], limits[1][1], limits[2][0],
-                      limits[2][1], file_stem);
-  report();
-  ve::export_pdb(job.cell, job.group, job.atoms, file_stem);
-  report();
-  ve::export_grid_stream(grid, job.cell, job.title, file_stem, "P");
-  report();
+  // A name that is a file of the run is not overwritten.
+  const auto free_to_write = [](std::string_view extension) {
+    const std::string name = file_stem + std::string(extension);
+    if (!replaces_a_file_of_the_run(name)) return true;
+    fourier_error("Error opening the file: " + name);
+    return false;
+  };
+  if (free_to_write(".vts")) {
+    ve::export_grid_vts(grid, job.cell, limits[0][0], limits[0][1], limits[1][0], limits[1][1], limits[2][0],
+                        limits[2][1], file_stem);
+    report();
+  }
+  if (free_to_write(".pdb")) {
+    ve::export_pdb(job.cell, job.group, job.atoms, file_stem);
+    report();
+  }
+  if (free_to_write(".pgrid")) {
+    ve::export_grid_stream(grid, job.cell, job.title, file_stem, "P");
+    report();
+  }
 }
 
 float processor_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
@@ -120,6 +133,16 @@ std::string path_stem(std::string_view path) {
   const std::size_t separator = path.find_last_of("\\/");
   const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
   return std::string(path.substr(0, path.find('.', start)));
+}
+
+bool replaces_a_file_of_the_run(const std::string& name) {
+  const Fourier_Job_Type& job = Fourier_Job;
+  for (const std::string* used : {&job.input_file, &job.listing_file, &job.reflection_file, &job.atoms_file,
+                                  &job.mem_file}) {
+    std::error_code ignored;
+    if (file_exists(name) && file_exists(*used) && std::filesystem::equivalent(name, *used, ignored)) return true;
+  }
+  return false;
 }
 
 int open_for_reading(const std::string& name) {
@@ -280,9 +303,15 @@ int Fourier_Main(const std::vector<std::string>& args) {
     Open_Fourier_Files();
     if (!Fourier_Error) Read_Fourier_Input();
     if (!Fourier_Error) Read_Fourier_Reflections();
-    if (!Fourier_Error && !Fourier_Job.use_mem_density) Calc_Density_FFT();
+    if (!Fourier_Error) {
+      if (Fourier_Job.use_mem_density)
+        Read_Mem_Density();
+      else
+        Calc_Density_FFT();
+    }
     if (!Fourier_Error && Fourier_Job.has_scan != 0) Write_Peaks_File();
     if (!Fourier_Error) Write_Fourier_Listing(listing_unit);
+    if (!Fourier_Error && Fourier_Job.write_binary != 0) Write_Map_Binary();
   }
   if (Fourier_Map.rho.size() > 0) write_exports();
   Deallocate_Fourier_Arrays();

@@ -18,8 +18,7 @@ inline constexpr int listing_test_unit = 702;
 inline std::string fixture(const std::string& name) { return std::string(FOURIER_TEST_DATA_DIR) + "/" + name; }
 
 // The defaults of a run, then the steps of the run up to `last_step` (2:
-// the input file, 3: the reflections, 4: the coefficients) on the input
-// text; the steps stop at the first error, as the program does. What they
+// the input file, 3: the reflections, 4: the map) on the input text; the steps stop at the first error, as the program does. What they
 // wrote into the listing.
 inline std::string run_steps(const std::string& input_text, int last_step = 2) {
   namespace fio = tlvr::fortran_io;
@@ -33,7 +32,12 @@ inline std::string run_steps(const std::string& input_text, int last_step = 2) {
     fourier::listing_unit = listing_test_unit;
     fourier::Read_Fourier_Input();
     if (!fourier::Fourier_Error && last_step >= 3) fourier::Read_Fourier_Reflections();
-    if (!fourier::Fourier_Error && last_step >= 4) fourier::Set_Fourier_Coefficients();
+    if (!fourier::Fourier_Error && last_step >= 4) {
+      if (fourier::Fourier_Job.use_mem_density)
+        fourier::Read_Mem_Density();
+      else
+        fourier::Calc_Density_FFT();
+    }
     fourier::input_unit = 0;
     fourier::listing_unit = 0;
     listing = out.output();

@@ -130,8 +130,7 @@ struct Map_Job {
   Map_Job(const std::string& directives, const std::string& reflections) {
     const std::string file = (dir / "job.fou").string();
     write_file(file, reflections);
-    listing = run_steps(directives + "file fou " + file + "\n", 3);
-    if (!fourier::Fourier_Error) fourier::Calc_Density_FFT();
+    listing = run_steps(directives + "file fou " + file + "\n", 4);
   }
 };
 

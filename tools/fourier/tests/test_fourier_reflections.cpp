@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,26 @@ TEST(FourierReflections, TheListHoldsAtMostItsCapacity) {
   EXPECT_FALSE(fourier::Fourier_Error);
   EXPECT_EQ(n_reflections, fourier::max_reflections);
   EXPECT_TRUE(has_line(run.listing, " => You have more than 100000 reflections")) << run.listing.substr(0, 500);
+}
+
+TEST(FourierReflections, DamagedReflectionAndAtomsFilesEndInAMessageOrAreRead) {
+  const std::string reflection_lines = "h k l fo fc ph\n1 0 0 10 9 30\n0 1 1 6 7 120\n1 1 -1 5 4 210\n-2 0 3 1 1 0\n";
+  const std::string atom_lines = "Fe1 0.1 0.2 0.3\nO1 0.3 0.1 0.2 0.5\nO2 0.5 0.5 0.5\n";
+  std::mt19937 random(75);
+  for (int trial = 0; trial < 200; ++trial) {
+    Scratch_Directory dir("fourier_damaged");
+    write_file(dir / "job.fou", tool_tests::damaged_copy(reflection_lines, 1 + trial % 4, random));
+    write_file(dir / "job.atm", tool_tests::damaged_copy(atom_lines, 1 + trial % 3, random));
+    const std::string listing =
+        run_steps("cell 5 6 7 90 95 90\nspgr P 1 21/c 1\nfour fobs\nfile fou " + (dir / "job.fou").string() +
+                      "\nfile atom " + (dir / "job.atm").string() + "\ngrid 16 16 16\n",
+                  4);
+    if (fourier::Fourier_Error) {
+      EXPECT_NE(listing.find(" => Message Error: "), std::string::npos) << listing;
+    }
+    EXPECT_LE(n_reflections, 4);
+    EXPECT_LE(Fourier_Job.atoms.natoms, 3);
+  }
 }
 
 }  // namespace
