@@ -8,6 +8,7 @@
 #include "fourier_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_geometry.h"
 
 namespace fourier {
 
@@ -65,6 +66,29 @@ void write_reflection_list(int unit) {
   fio::write_record(unit, "");
 }
 
+// The atoms and the peaks merged into one list, with the distances and the
+// angles between them. Without peaks the merged list is the atom list.
+void write_distance_section(int unit) {
+  namespace geo = tlvr::geometry;
+  const Fourier_Job_Type& job = Fourier_Job;
+  section_heading(unit, "List of Distance/Angles (Atoms - Peaks)");
+  if (n_peaks_found > 0) {
+    fourier_info("The peaks are not merged with the atoms: the distances are not listed");
+    return;
+  }
+  fio::write_record(unit, "   In the following list <Chem> corresponds to the number of the peak that ");
+  fio::write_record(unit, "   is close to a given atom, or to ** when no atom is close to the found peak");
+  tlvr::atom_lists::Print_Atom_List(job.atoms, 0, unit);
+  geo::err_geometry = false;
+  geo::Print_Distances_List(job.dist_max, job.angle_max, job.cell, job.group, job.atoms, unit);
+  if (geo::err_geometry) {
+    fio::write_record(unit, "");
+    fio::write_record(unit, std::string(trimmed(geo::err_geometry_text)));
+    fio::write_record(unit, " WARNING: Further distance calculations suppressed! ");
+    geo::err_geometry = false;
+  }
+}
+
 }  // namespace
 
 void Write_Fourier_Statistics(int unit) {
@@ -114,6 +138,7 @@ void Write_Fourier_Listing(int unit) {
     section_heading(unit, "Structure factors list in the reflections file");
     write_reflection_list(unit);
   }
+  if (job.list_kind == 2 || job.list_kind == 3) write_distance_section(unit);
 }
 
 }  // namespace fourier

@@ -124,4 +124,18 @@ TEST(FourierListing, TheShortTitle) {
   EXPECT_EQ(fourier::short_title, tlvr::text::pad_to("short", 75));
 }
 
+TEST(FourierListing, DistancesBetweenTheAtomsWithoutScan) {
+  const std::string listing =
+      listing_of("titl Salt\ncell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na 0 0 0\natom Cl 0.5 0.5 0.5\n"
+                 "four fobs\nlist dist 2.0 3.0\nfile fou\n",
+                 "1 1 1 20 19 0\n2 0 0 60 61 0\n");
+  const std::vector<std::string> body = section(listing, "List of Distance/Angles (Atoms - Peaks)");
+  ASSERT_FALSE(body.empty()) << listing;
+  EXPECT_EQ(body[0], "   In the following list <Chem> corresponds to the number of the peak that ");
+  // Na-Cl = a / 2 = 2.82 angstrom, within 2.0 to 3.0.
+  std::string text;
+  for (const std::string& line : body) text += line + "\n";
+  EXPECT_NE(text.find("2.8200"), std::string::npos) << text;
+}
+
 }  // namespace
