@@ -1,6 +1,7 @@
 // Points per second loaded from pattern files of 100,000 points: an XYSigma
-// file at a variable step brought onto a constant step, a free-format file
-// and a time-of-flight GSAS bank of intensities and deviations.
+// file at a variable step brought onto a constant step, a free-format file,
+// a time-of-flight GSAS bank of intensities and deviations, and an XRDML scan
+// whose counts stand on one line.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -59,6 +60,24 @@ std::string gsas_esd() {
   return file;
 }
 
+// An XRDML scan: the wavelength block, the positions, and 100,000 counts on
+// one line of about 600,000 characters.
+std::string xrdml() {
+  const std::string file = bench_file("scan.xrdml");
+  std::ofstream out(file);
+  out << "<?xml version=\"1.0\"?>\n<xrdMeasurements>\n"
+         "    <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
+         "    <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+         "    <kBeta unit=\"Angstrom\">1.392250</kBeta>\n"
+         "    <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
+         "    <positions axis=\"2Theta\" unit=\"deg\">\n"
+         "      <startPosition>5.0</startPosition>\n      <endPosition>164.9984</endPosition>\n"
+         "    </positions>\n    <intensities unit=\"counts\">";
+  for (int k = 0; k < points; ++k) out << (k > 0 ? " " : "") << 200 + (k * 37) % 5003;
+  out << "</intensities>\n</xrdMeasurements>\n";
+  return file;
+}
+
 void load(benchmark::State& state, const std::string& file, const char* mode) {
   pp::Powder_Pattern_Type pattern;
   for (auto _ : state) {
@@ -82,3 +101,6 @@ BENCHMARK(BM_load_free_format)->Unit(benchmark::kMillisecond);
 
 static void BM_load_gsas_esd(benchmark::State& state) { load(state, gsas_esd(), "GSASTOF"); }
 BENCHMARK(BM_load_gsas_esd)->Unit(benchmark::kMillisecond);
+
+static void BM_load_xrdml(benchmark::State& state) { load(state, xrdml(), "PANALYTICAL"); }
+BENCHMARK(BM_load_xrdml)->Unit(benchmark::kMillisecond);

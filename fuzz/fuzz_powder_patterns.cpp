@@ -1,6 +1,7 @@
 // The powder-pattern readers: a pattern file loaded by the mode keyword of
-// its format (free format, XYSigma, KX7, old KX7, NLS and the formats not
-// read yet). The first byte chooses the mode.
+// its format (free format, XYSigma, KX7, old KX7, NLS, GSAS banks, UXD, the
+// CSV, UDF, JCP and XRDML scans, and a format not read yet). The first byte
+// chooses the mode and the file's extension.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,25 @@ namespace pp = tlvr::powder_patterns;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text = tlvr::fuzz::as_text(data, size);
-  static constexpr std::array<std::string_view, 7> modes{"", "XYSIGMA", "KX7", "KX7OLD", "NLS", "KW3", "GSAS"};
-  const std::string_view mode = modes[tlvr::fuzz::take_choice(text, 7)];
-  const tlvr::fuzz::Scratch_File file(text, ".dat");
+  struct Mode {
+    std::string_view keyword, extension;
+  };
+  static constexpr std::array<Mode, 13> modes{{{"", ".dat"},
+                                               {"XYSIGMA", ".dat"},
+                                               {"KX7", ".dat"},
+                                               {"KX7OLD", ".dat"},
+                                               {"NLS", ".dat"},
+                                               {"KW3", ".dat"},
+                                               {"GSAS", ".gss"},
+                                               {"SOCABIM", ".uxd"},
+                                               {"PANALYTICAL", ".csv"},
+                                               {"PANALYTICAL", ".udf"},
+                                               {"PANALYTICAL", ".jcp"},
+                                               {"PANALYTICAL", ".xrdml"},
+                                               {"GSASTOF2", ".gss"}}};
+  const Mode& chosen = modes[static_cast<std::size_t>(tlvr::fuzz::take_choice(text, static_cast<int>(modes.size())))];
+  const std::string_view mode = chosen.keyword;
+  const tlvr::fuzz::Scratch_File file(text, chosen.extension);
   pp::Powder_Pattern_Type pattern;
   pp::Init_Err_Patterns();
   if (mode.empty())

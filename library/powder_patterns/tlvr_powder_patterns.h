@@ -126,11 +126,11 @@ void Trim_Powder_Pattern(Powder_Pattern_Type& pattern, std::string_view mode);
 //   KX7, KV5, HE3, HC6       neutrons_cw   "  6  - "
 //   KX7OLD, KV5OLD, OLDKX7, OLDKV5 neutrons_cw "  1  - "
 //   DMC, HRPT                neutrons_cw   "  8  - "   not read yet
-//   SOCABIM                  xrays_cw      "  9  - "   not read yet
+//   SOCABIM                  xrays_cw      "  9  - "
 //   XYSIGMA                  unknown       " 10  - "
-//   GSAS                     constant_wavelength " 12  - " not read yet
-//   GSASTOF, GSASTOFn        neutrons_tof  " 12  - "   not read yet
-//   PANALYTICAL (.CSV .UDF .JCP .XRDML) xrays_cw " 13  - " not read yet
+//   GSAS                     constant_wavelength " 12  - "
+//   GSASTOF, GSASTOFn        neutrons_tof  " 12  - "
+//   PANALYTICAL (.CSV .UDF .JCP .XRDML) xrays_cw " 13  - "
 //   TIMEVARIABLE             xrays_cw      " 11  - "   not read yet
 //   anything else            the free format, "  0  - Free format"
 // The label in `instrument` is the row's prefix and the keyword as the caller
@@ -188,6 +188,27 @@ void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::
 // kept), separated by tabs, ";", "," or blanks. x follows the start and the
 // step; counts per second get the variance |y| / step time.
 void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern);
+
+// X-ray scans of the diffractometer software, chosen by the loader from the
+// extension. Each sets the wavelengths it finds (conversion 1 K-alpha1, 2
+// K-alpha2, 3 their ratio; XRDML also 4 K-beta, an unreadable wavelength
+// gives 0), zero sample and setting temperatures, spare and monitor, the
+// variances |y| and the intensity range.
+// CSV: keyword lines up to "[Scan points]", a heading line, then one
+// "x,y" (or "x y") point per line; the points end at the first line that
+// does not read. Steps need not be constant.
+void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern);
+// UDF: keyword lines ending in ",/" up to "RawScan", then eight intensities
+// per line in columns of eight; x from the range and the step.
+void Parse_Udf_Scan_File(int unit, Powder_Pattern_Type& pattern);
+// JCP: "##" keyword lines; after the XYDATA line, lines of an x and up to
+// five intensities at x, x + step, ... (three implied decimals each); the
+// "## END=" line ends the file.
+void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern);
+// XRDML: the wavelength tags on four consecutive lines, then the 2theta
+// positions with their start and end, then the counts on one line, however
+// long; the step spreads the counts evenly from start to end.
+void Parse_Xrdml_Scan_File(int unit, Powder_Pattern_Type& pattern);
 
 // ---------------------------------------------------------------------------
 // Writers.

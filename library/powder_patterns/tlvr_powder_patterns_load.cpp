@@ -109,10 +109,16 @@ void not_read_yet(std::string_view format) {
   set_error(" Pattern files of mode " + std::string(format) + " are not read yet");
 }
 
-void read_panalytical(const Powder_Pattern_Type& pattern) {
+void read_panalytical(int unit, Powder_Pattern_Type& pattern) {
   const std::string extension = file_extension(pattern.file_name);
-  if (extension == ".CSV" || extension == ".UDF" || extension == ".JCP" || extension == ".XRDML") {
-    not_read_yet("PANALYTICAL (" + extension + ")");
+  if (extension == ".CSV") {
+    Parse_Csv_Scan_File(unit, pattern);
+  } else if (extension == ".UDF") {
+    Parse_Udf_Scan_File(unit, pattern);
+  } else if (extension == ".JCP") {
+    Parse_Jcp_Scan_File(unit, pattern);
+  } else if (extension == ".XRDML") {
+    Parse_Xrdml_Scan_File(unit, pattern);
   } else if (extension.empty()) {
     set_error(" Pattern files of mode PANALYTICAL end in .CSV, .UDF, .JCP or .XRDML: " + pattern.file_name +
               " has no extension");
@@ -127,7 +133,7 @@ void run_reader(Reader reader, int unit, const Mode_Choice& choice, Powder_Patte
     case Reader::kx7: Parse_KX7_File(unit, pattern); break;
     case Reader::kx7_old: Parse_KX7_Old_File(unit, pattern); break;
     case Reader::xysigma: Parse_XYSigma_File(unit, pattern); break;
-    case Reader::panalytical: read_panalytical(pattern); break;
+    case Reader::panalytical: read_panalytical(unit, pattern); break;
     case Reader::kw3_ku9: not_read_yet("KW3/KU9"); break;
     case Reader::hb4: not_read_yet("HB4"); break;
     case Reader::dmc_hrpt: not_read_yet("DMC/HRPT"); break;

@@ -114,15 +114,15 @@ TEST_F(LoadPattern, FailedReadsStillLabelThePattern) {
   EXPECT_EQ(p.instrument, "  0  - Free format");
 }
 
-TEST_F(LoadPattern, PanalyticalNamesTheExtensionItCannotRead) {
+TEST_F(LoadPattern, PanalyticalNamesTheExtensionItCannotReadAndKeepsTheArraysOfAFailedRead) {
   struct Case {
     std::string name, message;
   };
   const Case cases[] = {
       {"scan.txt", " Pattern files of mode PANALYTICAL end in .CSV, .UDF, .JCP or .XRDML, not in .TXT"},
       {"scan", " Pattern files of mode PANALYTICAL end in .CSV, .UDF, .JCP or .XRDML: scan has no extension"},
-      {"scan.csv", " Pattern files of mode PANALYTICAL (.CSV) are not read yet"},
-      {"scan.Xrdml", " Pattern files of mode PANALYTICAL (.XRDML) are not read yet"},
+      {"scan.csv", " Error reading a profile CSV-DATA file: end of file"},
+      {"scan.Xrdml", " Error reading a profile XRDML-DATA file: end of file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,306 @@
+// X-ray scans of the diffractometer software: CSV, UDF, JCP and XRDML files,
+// their keyword lines and data layouts, and the damaged files that must fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "powder_patterns_test_files.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
+
+using namespace tlvr::powder_patterns;
+using powder_patterns_test::read_text;
+
+namespace {
+
+class PanalyticalFiles : public powder_patterns_test::Pattern_Files {};
+
+const std::string csv_end = " Error reading a profile CSV-DATA file: end of file";
+const std::string udf_end = " Error reading a profile UDF-DATA file: end of file";
+const std::string jcp_end = " Error reading a profile JCP-DATA file: end of file";
+const std::string xrdml_end = " Error reading a profile XRDML-DATA file: end of file";
+
+std::string csv_head(int announced) {
+  return "[Measurement conditions]\n"
+         "Title 1,Sample of the tests\n"
+         "K-Alpha1 wavelength,1.540598\n"
+         "K-Alpha2 wavelength,1.544426\n"
+         "Ratio K-Alpha2/K-Alpha1,0.5\n"
+         "Data angle range,10.0000,29.9800\n"
+         "Scan step size,0.02\n"
+         "No. of points," + std::to_string(announced) + "\n"
+         "[Scan points]\n"
+         "Angle,Intensity\n";
+}
+
+// Points 10 + 0.02 i with counts 100 + i, x and y joined by `separator`.
+std::string csv_points(int n, const std::string& separator = ",") {
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += tlvr::fortran_io::fmt("(F8.4)", 10.0f + 0.02f * static_cast<float>(i)) + separator +
+            std::to_string(100 + i) + "\n";
+  return text;
+}
+
+TEST_F(PanalyticalFiles, CsvHeaderAndPoints) {
+  Powder_Pattern_Type p;
+  p.monitor = 7.0f;
+  read_text(Parse_Csv_Scan_File, csv_head(1000) + csv_points(998), p);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.title, ",Sample of the tests");  // the separator after the keyword stays
+  EXPECT_FLOAT_EQ(p.conversion[0], 1.540598f);
+  EXPECT_FLOAT_EQ(p.conversion[1], 1.544426f);
+  EXPECT_FLOAT_EQ(p.conversion[2], 0.5f);
+  EXPECT_FLOAT_EQ(p.x_min, 10.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 29.98f);
+  EXPECT_FLOAT_EQ(p.step, 0.02f);
+  EXPECT_EQ(p.npoints, 998);  // 1000 announced, 998 in the file
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_EQ(p.monitor, 0.0f);
+  EXPECT_FLOAT_EQ(p.x[997], 29.94f);
+  EXPECT_EQ(p.y[997], 1097.0f);
+  EXPECT_EQ(p.sigma[997], 1097.0f);
+  EXPECT_EQ(p.y_min, 100.0f);
+  EXPECT_EQ(p.y_max, 1097.0f);
+
+  Powder_Pattern_Type blanks;
+  read_text(Parse_Csv_Scan_File, csv_head(3) + csv_points(3, "   "), blanks);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(blanks.npoints, 3);
+  EXPECT_FLOAT_EQ(blanks.x[2], 10.04f);
+  EXPECT_EQ(blanks.y[2], 102.0f);
+}
+
+TEST_F(PanalyticalFiles, DamagedCsvFilesFail) {
+  struct Case {
+    std::string name, text, message;
+  };
+  const std::string head = csv_head(5);
+  const Case cases[] = {
+      {"no [Scan points]", "Title 1,x\nNo. of points,5\n", csv_end},
+      {"ends after [Scan points]", head.substr(0, head.find("Angle,Intensity")), csv_end},
+      {"no point count", "Title 1,x\n[Scan points]\nAngle,Intensity\n10,1\n",
+       " Error in (Csv)Intensity file, Number of points negative or zero!"},
+      {"unreadable angle range", "Data angle range,ten,twenty\n[Scan points]\n",
+       " Error reading a profile CSV-DATA file: unreadable Data angle range: Data angle range,ten,twenty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    read_text(Parse_Csv_Scan_File, c.text, p);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, c.message);
+  }
+}
+
+// A UDF file of the range and step with counts 1, 2, ... in columns of 8.
+std::string udf_file(int n, float x_min, float x_max, float step) {
+  std::string text = "SampleIdent,Sample of the tests ,/\n"
+                     "LabdaAlpha1,          1.54060,/\n"
+                     "LabdaAlpha2,          1.54443,/\n"
+                     "RatioAlpha21,0.50000,/\n"
+                     "DataAngleRange," + tlvr::fortran_io::fmt("(F8.4)", x_min) + "," +
+                     tlvr::fortran_io::fmt("(F8.4)", x_max) + ",/\n"
+                     "ScanStepSize," + tlvr::fortran_io::fmt("(F7.4)", step) + ",/\n"
+                     "RawScan\n";
+  for (int i = 0; i < n; ++i) {
+    text += tlvr::fortran_io::fmt("(I8)", i + 1);
+    text += (i + 1) % 8 == 0 || i + 1 == n ? "\n" : ",";
+  }
+  return text;
+}
+
+TEST_F(PanalyticalFiles, UdfIntensitiesInColumnsOfEight) {
+  Powder_Pattern_Type p;
+  read_text(Parse_Udf_Scan_File, udf_file(3501, 10.0f, 80.0f, 0.02f), p);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.title, "SampleIdent,Sample of the tests ,/");
+  EXPECT_FLOAT_EQ(p.conversion[0], 1.5406f);
+  EXPECT_FLOAT_EQ(p.conversion[1], 1.54443f);
+  EXPECT_FLOAT_EQ(p.conversion[2], 0.5f);
+  EXPECT_EQ(p.npoints, 3501);  // 3500 + 1.2, truncated: 437 lines of 8 and one of 5
+  EXPECT_TRUE(p.constant_step);
+  EXPECT_EQ(p.y[0], 1.0f);
+  EXPECT_EQ(p.y[3495], 3496.0f);  // first of the last, partial line
+  EXPECT_EQ(p.y[3500], 3501.0f);
+  EXPECT_FLOAT_EQ(p.x[3500], 80.0f);
+  EXPECT_EQ(p.sigma[3500], 3501.0f);
+  EXPECT_EQ(p.y_max, 3501.0f);
+
+  struct Case {
+    std::string name, text, message;
+  };
+  std::string bad_last = udf_file(13, 10.0f, 10.24f, 0.02f);
+  bad_last.replace(bad_last.rfind("      13"), 8, "  abcdef");
+  const Case cases[] = {
+      {"no RawScan", "SampleIdent,x,/\nScanStepSize, 0.02,/\n", udf_end},
+      {"a full line missing", udf_file(16, 10.0f, 10.5f, 0.02f), udf_end},
+      {"last partial line unreadable", bad_last, udf_end},
+      {"step with the range reversed", udf_file(3, 10.0f, 9.0f, 0.02f), udf_end},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type q;
+    read_text(Parse_Udf_Scan_File, c.text, q);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, c.message);
+  }
+}
+
+std::string jcp_file(const std::string& lastx_line, const std::string& end = "## END=\n") {
+  return "Sample of the tests\n"
+         "##$WAVELENGTH ALPHA1=1.540600\n"
+         "##$WAVELENGTH ALPHA2=1.544430\n"
+         "##$INTENSITY RATIO ALPHA2/ALPHA1=0.500000\n"
+         "## FIRSTX= 10.000\n" +
+         lastx_line +
+         "## DELTAX= 0.020\n"
+         "## NPOINTS= 12\n"
+         "## XYDATA= X++<Y..Y>\n"
+         // x in nine columns, then five intensities of eleven, three implied decimals.
+         "    10000     100000     200000     300000     400000     500000\n"
+         "    10100     600000     700000     800000     900000    1000000\n"
+         "    10200    1100000    1200000\n" +
+         end;
+}
+
+TEST_F(PanalyticalFiles, JcpLinesOfAnXAndFiveIntensities) {
+  Powder_Pattern_Type p;
+  read_text(Parse_Jcp_Scan_File, jcp_file("## LASTX= 10.220\n"), p);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.title, "Sample of the tests");
+  EXPECT_FLOAT_EQ(p.conversion[0], 1.5406f);
+  EXPECT_FLOAT_EQ(p.conversion[1], 1.54443f);
+  EXPECT_FLOAT_EQ(p.conversion[2], 0.5f);
+  EXPECT_EQ(p.npoints, 12);
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_FLOAT_EQ(p.x_max, 10.22f);
+  // Each line's x, then steps from it.
+  EXPECT_FLOAT_EQ(p.x[4], 10.08f);
+  EXPECT_FLOAT_EQ(p.x[5], 10.1f);
+  EXPECT_FLOAT_EQ(p.x[11], 10.22f);
+  EXPECT_EQ(p.y[0], 100.0f);
+  EXPECT_EQ(p.y[11], 1200.0f);
+  EXPECT_EQ(p.sigma[11], 1200.0f);
+
+  Powder_Pattern_Type q;
+  q.x_max = 99.0f;
+  read_text(Parse_Jcp_Scan_File, jcp_file("## LASTX=10.220\n"), q);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(q.x_max, 99.0f);  // no blank in column 10: not the LASTX line
+
+  struct Case {
+    std::string name, text;
+  };
+  const Case cases[] = {
+      {"no END line", jcp_file("## LASTX= 10.220\n", "")},
+      {"END before the data", "title\n## NPOINTS= 3\n## END=\n"},
+      {"no point count", "title\n## XYDATA= X++<Y..Y>\n    10000     100000\n## END=\n"},
+      {"unreadable first x", "title\n## NPOINTS= 1\n## XYDATA= X++<Y..Y>\n    1x000     100000\n## END=\n"},
+      {"unreadable keyword value", "title\n## FIRSTX= ten\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type r;
+    read_text(Parse_Jcp_Scan_File, c.text, r);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, jcp_end);
+  }
+}
+
+std::string xrdml_counts(int n, const std::string& separator = " ") {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += (i > 0 ? separator : "") + std::to_string(1000 + i % 5000);
+  return text;
+}
+
+std::string xrdml_file(const std::string& counts_line, const std::string& after_kbeta = "") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<xrdMeasurements>\n"
+         "  <usedWavelength intended=\"K-Alpha 1\">\n"
+         "    <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
+         "    <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+         "    <kBeta unit=\"Angstrom\">1.392250</kBeta>\n" +
+         after_kbeta +
+         "    <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
+         "  </usedWavelength>\n"
+         "  <dataPoints>\n"
+         "    <positions axis=\"2Theta\" unit=\"deg\">\n"
+         "      <startPosition>10.0</startPosition>\n"
+         "      <endPosition>80.0</endPosition>\n"
+         "    </positions>\n"
+         "    <commonCountingTime unit=\"seconds\">1.0</commonCountingTime>\n" +
+         counts_line + "\n  </dataPoints>\n</xrdMeasurements>\n";
+}
+
+TEST_F(PanalyticalFiles, XrdmlTagsInTheirOrder) {
+  Powder_Pattern_Type p;
+  p.title = "kept";
+  read_text(Parse_Xrdml_Scan_File,
+            xrdml_file("    <intensities unit=\"counts\">  " + xrdml_counts(3501, "   ") + "</intensities>"), p);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.title, "kept");
+  EXPECT_FLOAT_EQ(p.conversion[0], 1.540598f);
+  EXPECT_FLOAT_EQ(p.conversion[1], 1.544426f);
+  EXPECT_FLOAT_EQ(p.conversion[2], 0.5f);
+  EXPECT_FLOAT_EQ(p.conversion[3], 1.39225f);
+  EXPECT_EQ(p.npoints, 3501);  // several blanks between values, a leading blank adds none
+  EXPECT_FLOAT_EQ(p.step, 0.02f);
+  EXPECT_FLOAT_EQ(p.x[0], 10.0f);
+  EXPECT_FLOAT_EQ(p.x[3500], 80.0f);
+  EXPECT_EQ(p.y[3500], 4500.0f);
+  EXPECT_EQ(p.sigma[3500], 4500.0f);
+
+  // A line far longer than 256,000 characters is read whole.
+  const std::string long_counts = xrdml_counts(100000);
+  ASSERT_GT(long_counts.size(), 256000u);
+  Powder_Pattern_Type q;
+  read_text(Parse_Xrdml_Scan_File, xrdml_file("<intensities unit=\"counts\">" + long_counts + "</intensities>"), q);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(q.npoints, 100000);
+  EXPECT_EQ(q.y[99999], 1000.0f + 99999 % 5000);
+
+  struct Case {
+    std::string name, text, message;
+  };
+  const Case cases[] = {
+      {"ratio not right after K-beta", xrdml_file("<intensities unit=\"counts\">1 2 3</intensities>", "<x/>\n"),
+       xrdml_end},
+      {"counts under another unit", xrdml_file("<intensities unit=\"cps\">1 2 3</intensities>"), xrdml_end},
+      {"an unreadable count", xrdml_file("<intensities unit=\"counts\">1 two 3</intensities>"), xrdml_end},
+      {"a single count", xrdml_file("<intensities unit=\"counts\"> 7 </intensities>"),
+       " Error reading a profile XRDML-DATA file: fewer than two intensities"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type r;
+    read_text(Parse_Xrdml_Scan_File, c.text, r);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, c.message);
+  }
+}
+
+// The loader picks the reader by the extension, in any case.
+TEST_F(PanalyticalFiles, LoaderChoosesByExtension) {
+  struct Case {
+    std::string name, text;
+    int npoints;
+  };
+  const Case cases[] = {
+      {"scan.csv", csv_head(3) + csv_points(3), 3},
+      {"scan.UDF", udf_file(3, 10.0f, 10.04f, 0.02f), 3},
+      {"scan.Jcp", jcp_file("## LASTX= 10.220\n"), 12},
+      {"scan.xrdml", xrdml_file("<intensities unit=\"counts\">1 2 3 4</intensities>"), 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    Load_Powder_Pattern(write_file(c.name, c.text), p, "PANALYTICAL");
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    EXPECT_EQ(p.npoints, c.npoints);
+    EXPECT_EQ(p.kind, "xrays_cw");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+// X-ray scans written as text by the diffractometer software: CSV files
+// (keyword lines, then "x,y" points), UDF files (keyword lines ending in
+// ",/", then intensities in fixed columns on a constant step), JCP files
+// (## keyword lines, then fixed-column lines of an x and five intensities)
+// and XRDML files, read line by line for a fixed sequence of tags.
+#include <cmath>  // fabs
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+#include "tlvr_powder_patterns.h"
+#include "tlvr_powder_patterns_internal.h"
+
+namespace tlvr::powder_patterns {
+
+namespace fio = fortran_io;
+using detail::set_error;
+
+namespace {
+
+constexpr std::size_t csv_line_width = 180;
+constexpr std::size_t udf_line_width = 132;
+constexpr std::size_t jcp_line_width = 132;
+constexpr std::string_view msg_csv_end = " Error reading a profile CSV-DATA file: end of file";
+constexpr std::string_view msg_csv_points = " Error in (Csv)Intensity file, Number of points negative or zero!";
+constexpr std::string_view msg_udf_end = " Error reading a profile UDF-DATA file: end of file";
+constexpr std::string_view msg_jcp_end = " Error reading a profile JCP-DATA file: end of file";
+constexpr std::string_view msg_xrdml_end = " Error reading a profile XRDML-DATA file: end of file";
+
+// What every reader of the family sets on entry.
+void start_reading(Powder_Pattern_Type& pattern) {
+  Init_Err_Patterns();
+  pattern.t_sample = pattern.t_setting = pattern.spare = pattern.monitor = 0.0f;
+}
+
+// The text from column `column` (from 1) on, or "" when the line is shorter.
+std::string_view from_column(std::string_view line, std::size_t column) {
+  return column - 1 < line.size() ? line.substr(column - 1) : std::string_view{};
+}
+
+// One number read in free format from the text; nothing when it does not read.
+std::optional<float> number_of(std::string_view text) {
+  if (text::trimmed_length(text) == 0) return std::nullopt;
+  float value = 0.0f;
+  if (fio::read_list(text, value) != 0) return std::nullopt;
+  return value;
+}
+
+// A wavelength or ratio slot: the value read, or 0 when it does not read.
+void set_slot(Powder_Pattern_Type& pattern, int slot, std::string_view text) {
+  at1(pattern.conversion, slot) = number_of(text).value_or(0.0f);
+}
+
+// A fixed field of the line (columns first .. first + width - 1, from 1)
+// read with the edit descriptor; a field beyond the line's end is blank.
+std::optional<float> fixed_field(std::string_view line, std::size_t first, std::size_t width,
+                                 std::string_view format) {
+  std::string field = text::pad_to(from_column(line, first), width);
+  field.resize(width);
+  float value = 0.0f;
+  if (fio::read_formatted(field, format, value) != 0) return std::nullopt;
+  return value;
+}
+
+// sigma = |y| (the variance of a count) and the intensity range of the
+// points 1..npoints.
+void count_variances(Powder_Pattern_Type& pattern) {
+  for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.sigma, i) = std::fabs(at1(pattern.y, i));
+  detail::set_y_range(pattern);
+}
+
+// The x and y of a CSV point line: split at the first comma, or at blanks
+// when the line has none.
+bool csv_point(std::string_view line, float& x, float& y) {
+  const std::size_t comma = line.find(',');
+  if (comma != std::string_view::npos) {
+    const std::optional<float> a = number_of(line.substr(0, comma));
+    const std::optional<float> b = number_of(line.substr(comma + 1));
+    if (!a || !b) return false;
+    x = *a;
+    y = *b;
+    return true;
+  }
+  const std::vector<std::string_view> words = detail::blank_words(line);
+  if (words.size() < 2) return false;
+  const std::optional<float> a = number_of(words[0]);
+  const std::optional<float> b = number_of(words[1]);
+  if (!a || !b) return false;
+  x = *a;
+  y = *b;
+  return true;
+}
+
+// The value of a UDF keyword line: from the column on, without the last two
+// characters of the line's text (the ",/" that ends it).
+std::string_view udf_value(std::string_view line, std::size_t column) {
+  const std::size_t end = text::trimmed_length(line);
+  if (end < column + 1) return {};
+  return line.substr(column - 1, end - 2 - (column - 1));
+}
+
+// The text between the opening tag and its closing tag on the line; nothing
+// when the line lacks either.
+std::optional<std::string_view> tagged_text(std::string_view line, std::string_view open, std::string_view close) {
+  const std::size_t start = line.find(open);
+  if (start == std::string_view::npos) return std::nullopt;
+  const std::size_t from = start + open.size();
+  const std::size_t end = line.find(close, from);
+  if (end == std::string_view::npos) return std::nullopt;
+  return line.substr(from, end - from);
+}
+
+}  // namespace
+
+void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
+  const detail::Runtime_Error_Kept runtime_error_kept;
+  start_reading(pattern);
+  pattern.constant_step = false;
+  std::string line;
+  for (;;) {
+    if (detail::read_line(unit, line, csv_line_width) != 0) {
+      set_error(msg_csv_end);
+      return;
+    }
+    const std::string_view l = line;
+    if (l.starts_with("Title 1")) {
+      pattern.title = text::cut_to(from_column(l, 8), title_width);
+    } else if (l.starts_with("K-Alpha1 wavelength")) {
+      set_slot(pattern, 1, from_column(l, 21));
+    } else if (l.starts_with("K-Alpha2 wavelength")) {
+      set_slot(pattern, 2, from_column(l, 21));
+    } else if (l.starts_with("Ratio K-Alpha2/K-Alpha1")) {
+      set_slot(pattern, 3, from_column(l, 25));
+    } else if (l.starts_with("Data angle range")) {
+      float low = 0.0f, high = 0.0f;
+      const std::string_view value = from_column(l, 18);
+      if (text::trimmed_length(value) == 0 || fio::read_list(value, low, high) != 0) {
+        set_error(" Error reading a profile CSV-DATA file: unreadable Data angle range: " +
+                  std::string(text::trimmed(l)));
+        return;
+      }
+      pattern.x_min = low;
+      pattern.x_max = high;
+    } else if (l.starts_with("Scan step size")) {
+      if (const std::optional<float> v = number_of(from_column(l, 16))) pattern.step = *v;
+    } else if (l.starts_with("No. of points")) {
+      int n = 0;
+      const std::string_view value = from_column(l, 15);
+      if (text::trimmed_length(value) != 0 && fio::read_list(value, n) == 0) pattern.npoints = n;
+    } else if (l.starts_with("[Scan points]")) {
+      break;
+    }
+  }
+  // The column headings.
+  if (detail::read_line(unit, line, csv_line_width) != 0) {
+    set_error(msg_csv_end);
+    return;
+  }
+  if (pattern.npoints <= 0) {
+    set_error(msg_csv_points);
+    return;
+  }
+  New_Powder_Pattern(pattern);
+  if (Err_Patterns) return;
+  const int announced = pattern.npoints;
+  int n = 0;
+  while (n < announced && detail::read_line(unit, line, csv_line_width) == 0) {
+    float x = 0.0f, y = 0.0f;
+    if (!csv_point(line, x, y)) break;
+    ++n;
+    at1(pattern.x, n) = x;
+    at1(pattern.y, n) = y;
+  }
+  pattern.npoints = n;
+  count_variances(pattern);
+}
+
+void Parse_Udf_Scan_File(int unit, Powder_Pattern_Type& pattern) {
+  const detail::Runtime_Error_Kept runtime_error_kept;
+  start_reading(pattern);
+  pattern.constant_step = true;
+  std::string line;
+  bool first = true;
+  for (;;) {
+    if (detail::read_line(unit, line, udf_line_width) != 0) {
+      set_error(msg_udf_end);
+      return;
+    }
+    const std::string_view l = line;
+    if (first) pattern.title = text::cut_to(l, title_width);
+    first = false;
+    if (l.starts_with("LabdaAlpha1,")) {
+      set_slot(pattern, 1, udf_value(l, 23));
+    } else if (l.starts_with("LabdaAlpha2,")) {
+      set_slot(pattern, 2, udf_value(l, 23));
+    } else if (l.starts_with("RatioAlpha21,")) {
+      set_slot(pattern, 3, udf_value(l, 14));
+    } else if (l.starts_with("DataAngleRange,")) {
+      const std::string_view value = udf_value(l, 16);
+      const std::size_t comma = value.find(',');
+      const std::optional<float> low = number_of(value.substr(0, comma));
+      const std::optional<float> high =
+          comma == std::string_view::npos ? std::nullopt : number_of(value.substr(comma + 1));
+      if (!low || !high) {
+        set_error(" Error reading a profile UDF-DATA file: unreadable DataAngleRange: " +
+                  std::string(text::trimmed(l)));
+        return;
+      }
+      pattern.x_min = *low;
+      pattern.x_max = *high;
+    } else if (l.starts_with("ScanStepSize,")) {
+      const std::optional<float> step = number_of(udf_value(l, 14));
+      if (!step) {
+        set_error(" Error reading a profile UDF-DATA file: unreadable ScanStepSize: " +
+                  std::string(text::trimmed(l)));
+        return;
+      }
+      pattern.step = *step;
+      pattern.npoints = detail::truncated_count((pattern.x_max - pattern.x_min) / pattern.step + 1.2f);
+      if (pattern.npoints <= 0) {
+        set_error(msg_udf_end);
+        return;
+      }
+    } else if (l.starts_with("RawScan")) {
+      break;
+    }
+  }
+  if (pattern.npoints <= 0) {
+    set_error(msg_udf_end);
+    return;
+  }
+  New_Powder_Pattern(pattern);
+  if (Err_Patterns) return;
+  // Eight intensities of eight columns each, one separator column between.
+  constexpr int per_line = 8;
+  const int n = pattern.npoints;
+  for (int i = 0; i < n; i += per_line) {
+    if (detail::read_line(unit, line, udf_line_width) != 0) {
+      set_error(msg_udf_end);
+      return;
+    }
+    for (int k = 0; k < per_line && i + k < n; ++k) {
+      const std::optional<float> y = fixed_field(line, static_cast<std::size_t>(9 * k + 1), 8, "(F8.0)");
+      if (!y) {
+        set_error(msg_udf_end);
+        return;
+      }
+      at1(pattern.y, i + k + 1) = *y;
+    }
+  }
+  detail::fill_grid_x(pattern);
+  count_variances(pattern);
+}
+
+void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
+  const detail::Runtime_Error_Kept runtime_error_kept;
+  start_reading(pattern);
+  pattern.constant_step = false;
+  std::string line;
+  bool first = true;
+  bool sized = false;
+  const auto value_into = [&](std::string_view text, float& field) {
+    const std::optional<float> v = number_of(text);
+    if (v) field = *v;
+    return v.has_value();
+  };
+  for (;;) {
+    if (detail::read_line(unit, line, jcp_line_width) != 0) {
+      set_error(msg_jcp_end);
+      return;
+    }
+    const std::string_view l = line;
+    if (first) pattern.title = text::cut_to(l, title_width);
+    first = false;
+    bool read = true;
+    if (l.starts_with("##$WAVELENGTH ALPHA1=")) {
+      read = value_into(from_column(l, 22), at1(pattern.conversion, 1));
+    } else if (l.starts_with("##$WAVELENGTH ALPHA2=")) {
+      read = value_into(from_column(l, 22), at1(pattern.conversion, 2));
+    } else if (l.starts_with("##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+      read = value_into(from_column(l, 34), at1(pattern.conversion, 3));
+    } else if (l.starts_with("## FIRSTX=")) {
+      read = value_into(from_column(l, 11), pattern.x_min);
+    } else if (l.starts_with("## LASTX=") && l.size() > 9 && l[9] == ' ') {
+      read = value_into(from_column(l, 11), pattern.x_max);
+    } else if (l.starts_with("## DELTAX=")) {
+      read = value_into(from_column(l, 11), pattern.step);
+    } else if (l.starts_with("## NPOINTS=")) {
+      int n = 0;
+      const std::string_view value = from_column(l, 12);
+      read = text::trimmed_length(value) != 0 && fio::read_list(value, n) == 0 && n > 0;
+      if (read) pattern.npoints = n;
+    } else if (l.starts_with("## XYDATA= X++<Y..Y>")) {
+      if (pattern.npoints <= 0) {
+        set_error(msg_jcp_end);
+        return;
+      }
+      New_Powder_Pattern(pattern);
+      if (Err_Patterns) return;
+      sized = true;
+      // Each line: x in columns 1-9 and up to five intensities of eleven
+      // columns, all with three implied decimals; the x belongs to the first.
+      const int n = pattern.npoints;
+      for (int i = 0; i < n;) {
+        if (detail::read_line(unit, line, jcp_line_width) != 0) {
+          set_error(msg_jcp_end);
+          return;
+        }
+        const std::optional<float> x = fixed_field(line, 1, 9, "(F9.3)");
+        if (!x) {
+          set_error(msg_jcp_end);
+          return;
+        }
+        for (int k = 0; k < 5 && i < n; ++k, ++i) {
+          const std::optional<float> y = fixed_field(line, static_cast<std::size_t>(11 + 11 * k), 11, "(F11.3)");
+          if (!y) {
+            set_error(msg_jcp_end);
+            return;
+          }
+          at1(pattern.x, i + 1) = *x + static_cast<float>(k) * pattern.step;
+          at1(pattern.y, i + 1) = *y;
+        }
+      }
+    } else if (l.starts_with("## END=")) {
+      // An end before any data holds no pattern.
+      if (!sized) {
+        set_error(msg_jcp_end);
+        return;
+      }
+      count_variances(pattern);
+      return;
+    }
+    if (!read) {
+      set_error(msg_jcp_end);
+      return;
+    }
+  }
+}
+
+void Parse_Xrdml_Scan_File(int unit, Powder_Pattern_Type& pattern) {
+  const detail::Runtime_Error_Kept runtime_error_kept;
+  start_reading(pattern);
+  std::string line;
+  // Lines are read whole, however long the intensities line is.
+  const auto next_line = [&] { return detail::read_line(unit, line, std::string::npos) == 0; };
+  const auto fail = [] { set_error(msg_xrdml_end); };
+
+  // The wavelength block: four tags on four consecutive lines; a line that
+  // breaks the sequence starts the search for K-alpha1 again on the next.
+  struct Tag {
+    std::string_view open, close;
+    int slot;
+  };
+  static constexpr Tag wavelength_tags[] = {
+      {R"(<kAlpha1 unit="Angstrom">)", "</kAlpha1>", 1},
+      {R"(<kAlpha2 unit="Angstrom">)", "</kAlpha2>", 2},
+      {R"(<kBeta unit="Angstrom">)", "</kBeta>", 4},
+      {"<ratioKAlpha2KAlpha1>", "</ratioKAlpha2KAlpha1>", 3},
+  };
+  std::size_t step = 0;
+  while (step < std::size(wavelength_tags)) {
+    if (!next_line()) return fail();
+    const Tag& tag = wavelength_tags[step];
+    const std::optional<std::string_view> text = tagged_text(line, tag.open, tag.close);
+    if (!text) {
+      step = 0;
+      continue;
+    }
+    const std::optional<float> v = number_of(*text);
+    if (!v) return fail();
+    at1(pattern.conversion, tag.slot) = *v;
+    ++step;
+  }
+
+  do {
+    if (!next_line()) return fail();
+  } while (line.find(R"(<positions axis="2Theta" unit="deg">)") == std::string::npos);
+  const auto value_after = [&](std::string_view open, std::string_view close, float& field) {
+    std::optional<std::string_view> text;
+    do {
+      if (!next_line()) return false;
+      text = tagged_text(line, open, close);
+    } while (!text);
+    const std::optional<float> v = number_of(*text);
+    if (v) field = *v;
+    return v.has_value();
+  };
+  if (!value_after("<startPosition>", "</startPosition>", pattern.x_min)) return fail();
+  if (!value_after("<endPosition>", "</endPosition>", pattern.x_max)) return fail();
+
+  std::optional<std::string_view> counts;
+  do {
+    if (!next_line()) return fail();
+    counts = tagged_text(line, R"(<intensities unit="counts">)", "</intensities>");
+  } while (!counts);
+  const std::vector<std::string_view> words = detail::blank_words(*counts);
+  const int n = detail::truncated_count(static_cast<double>(words.size()));
+  if (n < 2) {
+    // One intensity gives no step.
+    set_error(" Error reading a profile XRDML-DATA file: fewer than two intensities");
+    return;
+  }
+  pattern.npoints = n;
+  New_Powder_Pattern(pattern);
+  if (Err_Patterns) return;
+  pattern.step = (pattern.x_max - pattern.x_min) / static_cast<float>(n - 1);
+  for (int i = 1; i <= n; ++i) {
+    const std::optional<float> y = number_of(words[static_cast<std::size_t>(i - 1)]);
+    if (!y) return fail();
+    at1(pattern.y, i) = *y;
+  }
+  detail::fill_grid_x(pattern);
+  count_variances(pattern);
+}
+
+}  // namespace tlvr::powder_patterns
