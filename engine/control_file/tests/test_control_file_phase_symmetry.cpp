@@ -336,6 +336,40 @@ TEST_F(PhaseSymmetry, FlagLinesOfSeveralPatterns) {
   EXPECT_EQ(bv.Anion_Names[0], "O-2");
 }
 
+TEST_F(PhaseSymmetry, ReflectionSourceFollowsTheRun) {
+  struct Case {
+    std::string name;
+    int cry, job, jbt, irf, more;
+    std::string second_flag_line;
+    int expected_irf;
+    bool integrated;
+    int expected_sol;
+  };
+  const std::string sol_one = "   0   0   0   1   0   0  0.0  0.0  0.0  0.0   0   0   0   0";
+  const std::vector<Case> cases = {
+      {"powder run keeps the source", 0, 0, 0, 1, 1, sol_one, 1, false, 1},
+      {"a Monte Carlo run takes integrated intensities and clears Sol", 2, 0, 0, 1, 1, sol_one, 4, true, 0},
+      {"magnetic phase with -4 takes 4", 0, 0, 1, -4, 0, "", 4, true, 0},
+      {"fixed-scale profile matching with a source needs no atoms", 0, 2, 2, 1, 0, "", 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Single_File file;
+    file.flags.Cry = c.cry;
+    file.flags.Job = c.job;
+    Phase_Block p;
+    p.Jbt = c.jbt;
+    p.Irf = c.irf;
+    p.More = c.more;
+    p.second_flag_line = c.second_flag_line;
+    ASSERT_EQ(read_phases({p}, {}, file), 0) << error_lines()[0];
+    EXPECT_EQ(Phase_Pattern(1, 1).Irf, c.expected_irf);
+    EXPECT_EQ(Run_Flags.Integrated_Mode, c.integrated);
+    EXPECT_EQ(at1(Phase_Flags, 1).Sol, c.expected_sol);
+    EXPECT_EQ(Phase_Pattern(1, 1).Jtyp, Pattern_Slot(1).Job);
+  }
+}
+
 TEST_F(PhaseSymmetry, DamagedBlocksStopWithTheirMessages) {
   const auto basis_phase = [](int reps) {
     Phase_Block p;
