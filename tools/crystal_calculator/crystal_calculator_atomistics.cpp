@@ -21,7 +21,7 @@ constexpr std::size_t position_width = 30;
 // An atom whose charge is above this is a cation.
 constexpr float cation_charge = 0.01f;
 
-constexpr std::array<std::string_view, 14> atomistics_menu_lines = {
+constexpr auto atomistics_menu_lines = std::to_array<std::string_view>({
     " ",
     "",
     " ",
@@ -35,7 +35,7 @@ constexpr std::array<std::string_view, 14> atomistics_menu_lines = {
     " [2] Read a QZF or CIF file to load a crystal structure",
     " [3] Show current structure information",
     " [4] Calculate Ionic Dipolar moment & polarisation of a symmetrized single unit cell",
-    " "};
+    " "});
 
 // The head of the screens that read and show the current structure.
 void write_structure_head(std::string_view what) {

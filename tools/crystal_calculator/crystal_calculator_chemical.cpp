@@ -16,9 +16,9 @@ namespace {
 constexpr std::size_t element_answer_width = 20;
 constexpr std::size_t oxidation_text_width = 20;
 
-constexpr std::array<std::string_view, 11> chemical_menu_lines = {
+constexpr auto chemical_menu_lines = std::to_array<std::string_view>({
     " ",           "", " ", "            Chemical Information ", "        ============================", " ", " ",
-    " [0] Back...", " ", " [1] International Table",       " "};
+    " [0] Back...", " ", " [1] International Table",       " "});
 
 // The seven lines of an element; the number layouts differ by the way it
 // was chosen.

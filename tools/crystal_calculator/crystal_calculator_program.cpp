@@ -14,7 +14,7 @@ constexpr std::array<Menu_Choice, 5> principal_choices = {{{"1", Space_Groups_Me
                                                            {"4", Chemical_Menu},
                                                            {"5", Geometry_Menu}}};
 
-constexpr std::array<std::string_view, 15> principal_menu_lines = {
+constexpr auto principal_menu_lines = std::to_array<std::string_view>({
     " ",
     "",  // the title line
     " ",
@@ -29,7 +29,7 @@ constexpr std::array<std::string_view, 15> principal_menu_lines = {
     " [3] Atomistics Calculations",
     " [4] Chemical Information",
     " [5] Geometry calculations",
-    " "};
+    " "});
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 // with their phases, multiplicities, and a file of the unique reflections of
 // a sin(theta)/lambda interval.
 #include <array>
-#include <cmath>  // fabs
 
 #include "crystal_calculator_internal.h"
 #include "tlvr_crystal_metrics.h"
@@ -28,7 +27,7 @@ constexpr int max_unique_reflections = 10000;
 // Limits below this end the tool of unique reflections.
 constexpr float zero_limit = 1.0e-5f;
 
-constexpr std::array<std::string_view, 17> reflections_menu_lines = {
+constexpr auto reflections_menu_lines = std::to_array<std::string_view>({
     " ",
     "",
     " ",
@@ -44,7 +43,7 @@ constexpr std::array<std::string_view, 17> reflections_menu_lines = {
     " [4] List of Equivalent Reflections",
     " [5] List of unique reflections within a range of S or D (output to a File)",
     " [6] Multiplicity of reflections",
-    " "};
+    " "});
 
 struct Reflection_Tool {
   std::string_view heading;

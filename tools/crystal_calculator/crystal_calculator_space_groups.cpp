@@ -9,7 +9,7 @@ namespace crystal_calculator {
 namespace {
 
 // The menu's lines: its head, then one label for each option in order.
-constexpr std::array<std::string_view, 19> space_groups_menu_lines = {
+constexpr auto space_groups_menu_lines = std::to_array<std::string_view>({
     "",  // the title line, with no blank line before it
     " ",
     "     Space Groups Menu ",
@@ -28,7 +28,7 @@ constexpr std::array<std::string_view, 19> space_groups_menu_lines = {
     " [ 8] Conversions: IT -> Kovalev, Miller&Love, Zack, etc...",
     " [ 9] Non-conventional space groups",
     " [10] Space Group in a new base and origin",
-    " "};
+    " "});
 
 constexpr std::array<Menu_Choice, 10> space_group_options = {{
     {"1", Space_Group_Information},

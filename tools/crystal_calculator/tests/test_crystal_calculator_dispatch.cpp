@@ -87,6 +87,41 @@ TEST(SpaceGroupsMenu, OnlyALeadingYMeansYes) {
   }
 }
 
+// The screens of the submenus, from their first line to the prompt.
+TEST(Submenus, ScreensAreExact) {
+  const std::string title = "     " + std::string(crystal_calculator::title_text);
+  struct Case {
+    std::string answer;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"2",
+       {" ", title, " ", "     Reflections Menu ", " ========================", " ", " ", " [0] Back...", " ",
+        " [1] Asymmetric Unit in Reciprocal Space", " [2] Change an arbitrary reflection to the Asymmetric Unit",
+        " [3] Systematic Absence of Reflections", " [4] List of Equivalent Reflections",
+        " [5] List of unique reflections within a range of S or D (output to a File)",
+        " [6] Multiplicity of reflections", " "}},
+      {"3",
+       {" ", title, " ", "     Atomistic Calculations ", " ==============================", " ", " ", " [0] Back...", " ",
+        " [1] Multiplicity of an atom position", " [2] Read a QZF or CIF file to load a crystal structure",
+        " [3] Show current structure information",
+        " [4] Calculate Ionic Dipolar moment & polarisation of a symmetrized single unit cell", " "}},
+      {"4",
+       {" ", title, " ", "            Chemical Information ", "        ============================", " ", " ",
+        " [0] Back...", " ", " [1] International Table", " "}},
+  };
+  Scratch_Directory dir("cc_submenus");
+  for (const Case& c : cases) {
+    const std::string out = run_calculator({c.answer}, dir.path).output;
+    // The submenu's screen follows the principal menu's prompt.
+    const std::size_t start = out.find(" OPTION: ") + std::string(" OPTION: ").size();
+    const std::size_t end = out.find(" OPTION: ", start);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(out.substr(start, end - start), expected) << c.answer;
+  }
+}
+
 // A session through the principal menu, options 6, 4, 5 and 2 and back,
 // compared with its transcript (checked line by line when it was made).
 TEST(Session, TranscriptOfASessionIsExact) {
