@@ -1,7 +1,7 @@
 // The program shell of quellin: the banner, the code and the files it names,
 // the listing and the block file with its head, the order of the steps and
 // the ends of the run; with the data reset and the helpers of the units.
-#include <cmath>       // floor
+#include <cmath>       // floor, lround
 #include <filesystem>  // exists
 #include <stdexcept>   // exception
 
@@ -64,6 +64,74 @@ void close_all_units() {
   fio::init_err_fortran_io();
 }
 
+// The section that relates the basis functions of site s to the moments or
+// displacements, written before the basis functions of the site.
+void write_general_information(int s) {
+  const bool polar = polar_flag == 1;
+  auto listing = [](std::string_view text) { fio::write_record(listing_unit, text); };
+  const std::string dashes = " " + std::string(124, '-');
+  fio::write_formatted(listing_unit, "(/,a)", dashes);
+  listing(polar ? "                     General information relating the calculated basis functions with the "
+                  "displacement vectors"
+                : "                     General information relating the calculated basis functions with the "
+                  "magnetic structure");
+  fio::write_formatted(listing_unit, "(a,/)", dashes);
+  listing("       The fundamental hypothesis of the representational analysis is that the vectorial Fourier "
+          "coefficients are ");
+  listing("       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
+  std::string names = "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
+  for (int j = 1; j <= site_n_atoms(s); ++j) names += std::string(trimmed(site_atom_name(j, s))) + " ";
+  listing(names);
+  listing("       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be "
+          "complex!)");
+  listing("       The Fourier coefficients are written as: Sk(j) = u BsV(1,j)+ v BsV(2,j)+ w BsV(3,j)+ p BsV(4,j)+ "
+          "q BsV(5,j)+ ...");
+  listing("       The atomic components of the basis functions BsV(n,j) are 3D constant vectors (may be complex) "
+          "written as row matrices");
+  listing("       BsV(n,j) represents the basis vector 'n' attached to the atom 'j' ");
+  listing("       BsV(n,1:na) represents the basis vectors 'n' of the atoms 1 up to na (row of na 3D-vectors) ");
+  listing(polar ? "       The displacement vectors should be calculated from the Fourier coefficients using the general "
+                  "formula: "
+                : "       The magnetic moments should be calculated from the Fourier coefficients using the general "
+                  "formula: ");
+  listing("       ");
+  listing(polar ? "                                 d(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }"
+                : "                                 m(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }");
+  listing("       ");
+  listing("       or for a single pair (k,-k)");
+  listing("       ");
+  listing(polar ? "                                 d(L,j) = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}"
+                : "                                 m(L,j) = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}");
+  listing("       ");
+  listing("       Where R(L) is the LATTICE translation giving the vector position of the cell labelled 'L':  R(L) "
+          "= L1 a + L2 b + L3 c ");
+  listing("            ");
+  listing("       If the lattice is CENTRED the expression of R(L) contains also fractional indices (L1,L2,L3) ");
+  listing(polar ? "       The components of d(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit "
+                  "vectors along a,b,c"
+                : "       The components of m(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit "
+                  "vectors along a,b,c");
+  listing("       ");
+  if (k_minus_k) {
+    fio::write_formatted(listing_unit, "(a,3(f8.5,a))", "       In the present case k = (", kvec[0], ",", kvec[1], ",",
+                         kvec[2], ") is equivalent to -k and all Sk(j) should be real");
+    if (kvec[0] * kvec[0] + kvec[1] * kvec[1] + kvec[2] * kvec[2] < 0.001f) {
+      listing("       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  ");
+    } else {
+      // A negative exponent keeps its sign (the field widens for it).
+      auto exponent = [](float k) { return static_cast<int>(std::lround(2.0f * k)); };
+      fio::write_formatted(listing_unit, "(a,3(i0,a))",
+                           "       Up to a sign, the magnetic moments are identified to the Fourier coefficients "
+                           "Sk(j):  m(L,j) = Sk(j)(-1)^{",
+                           exponent(kvec[0]), " L1 + ", exponent(kvec[1]), " L2 + ", exponent(kvec[2]), " L3 }");
+    }
+  } else {
+    fio::write_formatted(listing_unit, "(a,3(f8.5,a))",
+                         "       We consider only the propagation vector pair (k,-k) with k = (", kvec[0], ",",
+                         kvec[1], ",", kvec[2], ")");
+  }
+}
+
 int run(const std::vector<std::string>& args) {
   write_console_banner();
   const std::string given = code_text(args);
@@ -105,7 +173,11 @@ int run(const std::vector<std::string>& args) {
     fio::write_record(listing_unit, text);
     stop_program(1);
   }
-  if (!atoms_ok) {
+  if (atoms_ok) {
+    // Each site with the section that relates its basis functions to the
+    // structure.
+    for (int s = 1; s <= n_sites; ++s) write_general_information(s);
+  } else {
     const std::string_view text = too_many_sites
                                       ? " => Calculation of basis functions omitted ... too many atoms given! "
                                       : " => Calculation of basis functions omitted ... no ATOM keywords given! ";

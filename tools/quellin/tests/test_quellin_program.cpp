@@ -124,4 +124,55 @@ TEST(QuellinProgram, TheConsoleBanner) {
                                       "", "  ", " => Code of the Input file (XX for XX.opr or XX.smb): "}));
 }
 
+TEST(QuellinProgram, EachSiteGetsTheGeneralInformationOnItsVector) {
+  struct Case {
+    std::string lines;  // after the space group
+    std::string k_line;
+    std::string moment_line;
+    std::size_t sites;  // the orbits split under a smaller G_k
+  };
+  const std::string equal = "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  ";
+  for (const Case& c : std::vector<Case>{
+           {"KVEC 0 0 0\nBASIR AXI\n",
+            "       In the present case k = ( 0.00000, 0.00000, 0.00000) is equivalent to -k and all Sk(j) should be real",
+            equal, 2},
+           {"KVEC 0.5 0 0.5\nBASIR AXI\n",
+            "       In the present case k = ( 0.50000, 0.00000, 0.50000) is equivalent to -k and all Sk(j) should be real",
+            "       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  "
+            "m(L,j) = Sk(j)(-1)^{1 L1 + 0 L2 + 1 L3 }", 2},
+           {"KVEC -0.5 0 0\nBASIR AXI\n",
+            "       In the present case k = (-0.50000, 0.00000, 0.00000) is equivalent to -k and all Sk(j) should be real",
+            "       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  "
+            "m(L,j) = Sk(j)(-1)^{-1 L1 + 0 L2 + 0 L3 }", 2},
+           {"KVEC 0.1 0.2 0.3\nBASIR AXI\n",
+            "       We consider only the propagation vector pair (k,-k) with k = ( 0.10000, 0.20000, 0.30000)", "", 6}}) {
+    Scratch_Directory dir("quellin_general");
+    tool_tests::write_file(dir / "abc.smb", "SPGR P 21/c\n" + c.lines + "ATOM Fe Fe 0.1 0.2 0.3\nATOM Co Co 0 0 0\n");
+    const auto run = run_quellin(dir, {"abc"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string listing = file_text(dir / "abc.qln");
+    const std::vector<std::string> heads = quellin_testing::lines_starting(
+        listing, "                     General information relating the calculated basis functions with the ");
+    ASSERT_EQ(heads.size(), c.sites) << c.k_line;  // one per site
+    EXPECT_EQ(heads[0].substr(heads[0].size() - 18), "magnetic structure");
+    EXPECT_TRUE(has_line(listing, c.k_line)) << c.k_line;
+    if (!c.moment_line.empty()) {
+      EXPECT_TRUE(has_line(listing, c.moment_line)) << c.moment_line;
+    }
+    if (c.sites == 2) {
+      EXPECT_TRUE(
+          has_line(listing, "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: Co_1 Co_2 "))
+          << c.k_line;
+    }
+  }
+  // Without AXI the texts are those of displacements.
+  Scratch_Directory dir("quellin_polar");
+  tool_tests::write_file(dir / "abc.smb", "SPGR P 21/c\nKVEC 0 0 0\nATOM Fe Fe 0.1 0.2 0.3\n");
+  ASSERT_EQ(run_quellin(dir, {"abc"}).status, 0);
+  const std::string listing = file_text(dir / "abc.qln");
+  EXPECT_TRUE(has_line(listing, "                                 d(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }"));
+  EXPECT_TRUE(has_line(listing, "       The components of d(L,j), Sk(j) and BsV(n,j) are given with respect to a "
+                                "frame with unit vectors along a,b,c"));
+}
+
 }  // namespace
