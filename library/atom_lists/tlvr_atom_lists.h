@@ -2,7 +2,8 @@
 // passes around, with their magnetic variant: creation, clearing, copying,
 // release and the equivalent isotropic U of every record
 // (tlvr_atom_lists.cpp); the binary atom-list block (_binary.cpp); the atoms
-// of a whole cell and the equivalent positions of every atom (_cell.cpp);
+// of a whole cell, the equivalent positions of every atom, the expansion of
+// a list to the cell and the merging of map peaks into it (_cell.cpp);
 // readable tables of a list (_listing.cpp); the relations the site symmetry
 // imposes on a second-rank tensor (_tensor.cpp).
 #pragma once
@@ -292,6 +293,42 @@ void Print_Atoms_In_Cell(int unit, bool print, bool conventional,
 void Build_Site_Images(const crystallographic_symmetry::Group_Symmetry_Type& group,
                        const crystal_metrics::Cell_Type& cell, const Structure_Atom_List_Type& atoms,
                        Site_Images_Set_Type& equivalents, int unit = 0);
+
+// ---- Expansion to the cell and merging of map peaks -------------------------
+
+// The target becomes the list of every atom of the cell: for each active
+// source atom, in order, its position reduced into [0, 1) with the source's
+// label, active flag and mult, then each further distinct image under the
+// operators (the reduced set, doubled for a centre at the origin; the whole
+// general position, centring included, when conventional holds) with the
+// label label_t (t = 2, 3, ... its position number, cut to 20 characters),
+// active true and mult 1; every other field is the source's. Two images are
+// one position when their difference, brought to the nearest lattice
+// translation, is within 1e-5 in every component (so 0.999999 and 0.000001
+// are one); the occupancy of each record is the source's times the number
+// of operators that map the atom onto it. Inactive atoms give no record.
+// The target is empty when its storage cannot be obtained.
+void Fill_Cell_From_List(const crystallographic_symmetry::Group_Symmetry_Type& group,
+                         const Structure_Atom_List_Type& source, Structure_Atom_List_Type& target,
+                         bool conventional);
+
+// A density-map peak: fractional position and its value.
+using Map_Peak = std::array<float, 4>;
+
+// The target becomes the model atoms followed by the peaks that lie near no
+// atom. A peak is near an atom when one of its images under the general
+// position lies within 0.25 angstrom of the atom, the nearest lattice
+// translation taken. Each model atom keeps one mark, the last peak near it.
+// Target order: the marked atoms with chem_symbol the mark right-justified in
+// two characters ("**" above 99), the unmarked atoms unchanged, then every
+// peak near no atom, in peak order, as a cleared record labelled "Pk_" and its
+// position in the target, chem_symbol "**", the peak's position, its value as
+// occ, active, mult its site multiplicity. Peaks 1..npeaks of `peaks` are
+// used. The target is empty when its storage cannot be obtained.
+void Merge_Peaks_Into_List(const crystal_metrics::Cell_Type& cell, const Structure_Atom_List_Type& atoms,
+                           int npeaks, std::span<const Map_Peak> peaks,
+                           const crystallographic_symmetry::Group_Symmetry_Type& group,
+                           Structure_Atom_List_Type& target);
 
 // ---- Listings ---------------------------------------------------------------
 // Readable tables of an atom list: one line per atom, then the anisotropic

@@ -1,8 +1,10 @@
-// Cell contents, label pairs and the equivalent positions of atom lists.
+// Cell contents, label pairs, the equivalent positions of atom lists, their
+// expansion to the cell and the merging of map peaks into them.
 #include "tlvr_atom_lists.h"
 
 #include <algorithm>  // max, min
-#include <cmath>      // pow, round, fabs
+#include <cmath>      // pow, round, fabs, sqrt
+#include <new>        // bad_alloc
 
 #include "tlvr_crystallographic_symmetry.h"  // applyso
 #include "tlvr_error_state.h"
@@ -32,6 +34,34 @@ void cell_heading(int unit) {
   fio::write_record(unit, "     =============================================== ");
   fio::write_record(unit, "");
 }
+
+// The difference b - a brought to the nearest lattice translation.
+Vec3f nearest_difference(const Vec3f& a, const Vec3f& b) {
+  Vec3f d{};
+  for (int l = 0; l < 3; ++l) {
+    d[l] = b[l] - a[l];
+    d[l] -= std::round(d[l]);
+  }
+  return d;
+}
+
+// Two reduced positions are one site when they differ by a lattice
+// translation within 1e-5 in every component.
+bool same_site(const Vec3f& a, const Vec3f& b) {
+  const Vec3f d = nearest_difference(a, b);
+  return std::fabs(d[0]) <= 1.0e-5f && std::fabs(d[1]) <= 1.0e-5f && std::fabs(d[2]) <= 1.0e-5f;
+}
+
+// Operators the expansion uses: the reduced set, doubled for a centre at the
+// origin, or the whole general position; never more than the group holds.
+int expansion_operator_count(const cs::Group_Symmetry_Type& group, bool conventional) {
+  int n = group.Centro_Code == 2 ? 2 * group.Num_Reduced : group.Num_Reduced;
+  if (conventional) n = group.Multiplicity;
+  return std::clamp<int>(n, 0, static_cast<int>(group.SymOp.size()));
+}
+
+// The mark of a model atom in the two columns of its chemical symbol.
+std::string mark_text(int mark) { return mark > 99 ? std::string("**") : fortran_io::fmt("(i2)", mark); }
 
 // Distance between two fractional points folded through the cell edges.
 float folded_gap(const Vec3f& a, const Vec3f& b) {
@@ -194,6 +224,109 @@ void Print_Atoms_In_Cell(int unit, bool print, bool conventional, const cs::Grou
     fio::write_record(unit, "");
   }
   cell_atoms.natoms = m;
+}
+
+void Fill_Cell_From_List(const cs::Group_Symmetry_Type& group, const Structure_Atom_List_Type& source,
+                         Structure_Atom_List_Type& target, bool conventional) {
+  Free_Atom_List(target);
+  target.natoms = 0;
+  const int n = expansion_operator_count(group, conventional);
+  const int natoms = std::max(0, std::min<int>(source.natoms, static_cast<int>(source.atom.size())));
+  std::vector<Structure_Atom_Type> work;
+  try {
+    work.reserve(static_cast<std::size_t>(natoms) * static_cast<std::size_t>(std::max(n, 1)));
+    std::vector<Vec3f> kept;
+    kept.reserve(static_cast<std::size_t>(std::max(n, 1)));
+    for (int i = 0; i < natoms; ++i) {
+      const Structure_Atom_Type& a = source.atom[static_cast<std::size_t>(i)];
+      if (!a.active) continue;
+      const std::size_t first = work.size();
+      const Vec3f x0 = reduced(a.x);
+      work.push_back(a);
+      work.back().x = x0;
+      kept.assign(1, x0);
+      for (int k = 2; k <= n; ++k) {
+        const Vec3f y = reduced(cs::applyso(group.SymOp[static_cast<std::size_t>(k - 1)], x0));
+        std::size_t j = 0;
+        while (j < kept.size() && !same_site(kept[j], y)) ++j;
+        if (j < kept.size()) {
+          work[first + j].occ += a.occ;
+          continue;
+        }
+        kept.push_back(y);
+        Structure_Atom_Type copy = a;
+        copy.label = position_label(a.label, static_cast<int>(kept.size()));
+        copy.x = y;
+        copy.active = true;
+        copy.mult = 1;
+        work.push_back(std::move(copy));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  target.atom = std::move(work);
+  target.natoms = static_cast<int>(target.atom.size());
+}
+
+void Merge_Peaks_Into_List(const crystal_metrics::Cell_Type& cell, const Structure_Atom_List_Type& atoms,
+                           int npeaks, std::span<const Map_Peak> peaks, const cs::Group_Symmetry_Type& group,
+                           Structure_Atom_List_Type& target) {
+  Free_Atom_List(target);
+  target.natoms = 0;
+  const int natoms = std::max(0, std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size())));
+  const int np = std::max(0, std::min<int>(npeaks, static_cast<int>(peaks.size())));
+  const int nops = std::min<int>(group.Multiplicity, static_cast<int>(group.SymOp.size()));
+  const auto position_of = [&](int j) {
+    const Map_Peak& p = peaks[static_cast<std::size_t>(j - 1)];
+    return Vec3f{p[0], p[1], p[2]};
+  };
+  // The images of every peak, reduced into the cell, computed once.
+  std::vector<std::vector<Vec3f>> images(static_cast<std::size_t>(np));
+  for (int j = 1; j <= np; ++j) {
+    std::vector<Vec3f>& im = images[static_cast<std::size_t>(j - 1)];
+    if (nops < 1) im.push_back(reduced(position_of(j)));
+    for (int k = 1; k <= nops; ++k) im.push_back(reduced(cs::applyso(group.SymOp[static_cast<std::size_t>(k - 1)], position_of(j))));
+  }
+  std::vector<int> mark(static_cast<std::size_t>(natoms), 0);
+  std::vector<bool> near_atom(static_cast<std::size_t>(np) + 1, false);
+  for (int i = 0; i < natoms; ++i) {
+    const Vec3f xa = reduced(atoms.atom[static_cast<std::size_t>(i)].x);
+    for (int j = 1; j <= np; ++j) {
+      for (const Vec3f& y : images[static_cast<std::size_t>(j - 1)]) {
+        const Vec3f c = crystal_metrics::cart_vector("D", nearest_difference(xa, y), cell);
+        if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) <= 0.25f) {
+          mark[static_cast<std::size_t>(i)] = j;
+          near_atom[static_cast<std::size_t>(j)] = true;
+          break;
+        }
+      }
+    }
+  }
+  std::vector<int> new_peaks;
+  for (int j = 1; j <= np; ++j)
+    if (!near_atom[static_cast<std::size_t>(j)]) new_peaks.push_back(j);
+
+  bool failed = false;
+  Allocate_Atom_List(natoms + static_cast<int>(new_peaks.size()), target, &failed);
+  if (failed) return;
+  std::size_t t = 0;
+  for (int i = 0; i < natoms; ++i)
+    if (mark[static_cast<std::size_t>(i)] > 0) {
+      target.atom[t] = atoms.atom[static_cast<std::size_t>(i)];
+      target.atom[t++].chem_symbol = mark_text(mark[static_cast<std::size_t>(i)]);
+    }
+  for (int i = 0; i < natoms; ++i)
+    if (mark[static_cast<std::size_t>(i)] == 0) target.atom[t++] = atoms.atom[static_cast<std::size_t>(i)];
+  for (int j : new_peaks) {
+    Structure_Atom_Type& p = target.atom[t++];
+    p.label = "Pk_" + std::to_string(t);
+    p.chem_symbol = "**";
+    p.x = position_of(j);
+    p.occ = peaks[static_cast<std::size_t>(j - 1)][3];
+    p.active = true;
+    p.mult = cs::get_multip_pos(p.x, group);
+  }
 }
 
 void Build_Site_Images(const cs::Group_Symmetry_Type& group, const crystal_metrics::Cell_Type& cell,
