@@ -4,7 +4,9 @@
 // (tlvr_bond_valence_species.cpp); bond-valence sums with the coordination
 // and distortion report and the global instability indices (_sums.cpp); the
 // Morse parameters of the bond-valence-energy landscape (_energy.cpp); single
-// instability figures with repulsion terms (_instability.cpp).
+// instability figures with repulsion terms (_instability.cpp); the
+// bond-valence-energy landscape and the bond-valence-sum map of a mobile ion
+// on a grid, with their map files and viewer grids (_maps.cpp).
 //
 // The sequence of a caller:
 //       Bond_Valence_Config_Type cfg;
@@ -34,6 +36,8 @@
 
 #include "tlvr_atom_lists.h"
 #include "tlvr_bond_valence_tables.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_math_general.h"  // Matrix
 
 namespace tlvr::bond_valence {
@@ -247,5 +251,58 @@ void GII_With_Repulsion(Bond_Valence_Config_Type& config, float& gii, float* rep
 // gii = 100 Ga / n_atoms_ucell over every atom. Terms q_i q_k / d +
 // ((r_i + r_k) / d)^18 (charges in electrons, d in angstrom).
 void GII_With_Coulomb(Bond_Valence_Config_Type& config, float& gii, float& repulsion);
+
+// ---- Bond-valence maps ------------------------------------------------------
+// The cell sampled on a grid of ndimx x ndimy x ndimz points, point (i, j, k)
+// at ((i-1)/ndimx, (j-1)/ndimy, (k-1)/ndimz), for a mobile ion: the point
+// atom, a species of the configuration named in any case ("li+1"). Its own
+// sites are taken out and the other atoms expanded to the conventional cell
+// (atom_lists::Fill_Cell_From_List); every image of them within drmax
+// (angstrom, inclusive; images nearer than 1e-4 count at 1e-4) adds to a
+// point. The map goes to the viewer grid filecode + "_bvel.pgrid" or
+// "_bvs.pgrid" (viewer_export::export_grid_stream), and to the text map file
+// filecode + ".map", which both maps name alike: the later call replaces it.
+// Needs Collect_Species and the pair tables of this configuration
+// (Set_Species_BVEL_Params for the energy, Set_Species_BV_Params for the
+// sum). Nothing happens when natoms or a division count is below 1. Fails,
+// with nothing written and the outputs untouched, for a point atom of no
+// species ("The point atom " + point_atom + " is not in the Species Table"),
+// a cell atom without species ("The atom " + label + " is not in the
+// Species Table"), pair tables of another configuration, more grid points
+// than 2^31 - 1, a cut-off of more than 10^4 cells, and a map file or grid
+// that cannot be written (the message names the file). The error state is
+// never cleared.
+
+// The energy landscape, eV: per point the Morse energy D0 f ((exp(alpha
+// (Rmin - d)) - 1)^2 - 1) towards every counter-ion (f its occupancy), plus
+// 14.39964485 times the screened Coulomb sum over like ions f q_p q /
+// sqrt(n_p n) (erfc(d / rho) / d - erfc(drmax / rho) / drmax), rho = 0.74
+// (R_p + R), n the principal quantum numbers of the ion-properties table
+// (built when absent; every species of the point atom's sign needs one: "The
+// species " + symbol + " is not in the ion table"). With delta, volume, emin
+// and npix: emin the lowest energy, npix the points at most delta above it,
+// volume npix times the volume of a grid cell. The map file only with
+// density_block: the values ten per line when true, one line per point with
+// its coordinates when false.
+void BVEL_Map_Grid(const Bond_Valence_Config_Type& config,
+                   const crystallographic_symmetry::Group_Symmetry_Type& space_group,
+                   const crystal_metrics::Cell_Type& cell, std::string_view filecode, int ndimx, int ndimy, int ndimz,
+                   std::string_view point_atom, float drmax, std::optional<float> delta = std::nullopt,
+                   float* volume = nullptr, float* emin = nullptr, int* npix = nullptr,
+                   std::optional<bool> density_block = std::nullopt);
+
+// The bond-valence sum of the point atom over the counter-ions, f exp((d0 -
+// d) / b). With delta a point keeps its sum only when it is within delta of
+// the ideal valence (the number of the species symbol) and the repulsion
+// sum over like ions ((0.99 (R_p + R) / d)^18) is at most 0.01, and volume
+// (when given) is the volume of those points. Without delta every point
+// keeps its sum, and the map file lists the favourable positions: points
+// within 0.15 of the ideal valence, one per 0.8 angstrom (the closer to the
+// ideal valence kept), at most ndimx of them, by increasing deviation.
+void BVS_Map_Grid(const Bond_Valence_Config_Type& config,
+                  const crystallographic_symmetry::Group_Symmetry_Type& space_group,
+                  const crystal_metrics::Cell_Type& cell, std::string_view filecode, int ndimx, int ndimy, int ndimz,
+                  std::string_view point_atom, float drmax, std::optional<float> delta = std::nullopt,
+                  float* volume = nullptr);
 
 }  // namespace tlvr::bond_valence

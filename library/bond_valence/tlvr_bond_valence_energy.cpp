@@ -45,11 +45,6 @@ void set_morse_pair(int i, int k, const Morse_Pair& p, int reference) {
   set_pair(bv_ref, i, k, reference);
 }
 
-bool bvel_tables_fit(int n) {
-  return sized_for(bvel_nc, n) && sized_for(bvel_r0, n) && sized_for(bvel_rcut, n) && sized_for(bvel_d0, n) &&
-         sized_for(bvel_rmin, n) && sized_for(bvel_alpha, n) && sized_for(bv_ref, n);
-}
-
 // Applies the energy user lines; false when a line fails (error state set).
 bool apply_bvel_lines(const Bond_Valence_Config_Type& config, std::span<const std::string> lines) {
   return apply_user_lines(config, lines, bvel_line, [](const Named_Pair& pair, std::span<const float> v) {
@@ -157,5 +152,14 @@ void Set_User_BVEL_Params(const Bond_Valence_Config_Type& config, std::span<cons
   }
   apply_bvel_lines(config, lines);
 }
+
+namespace detail {
+
+bool bvel_tables_fit(int n) {
+  return sized_for(bvel_nc, n) && sized_for(bvel_r0, n) && sized_for(bvel_rcut, n) && sized_for(bvel_d0, n) &&
+         sized_for(bvel_rmin, n) && sized_for(bvel_alpha, n) && sized_for(bv_ref, n);
+}
+
+}  // namespace detail
 
 }  // namespace tlvr::bond_valence

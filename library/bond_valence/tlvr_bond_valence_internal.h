@@ -79,6 +79,19 @@ void set_pair(math_general::Matrix<T>& table, int i, int k, T value) {
 // The configuration has species to select parameters for: else the error
 // state is set (" The number of different species is zero ..." for none).
 bool species_counted(const Bond_Valence_Config_Type& config);
+// The species counts and arrays agree with each other and the atom array
+// holds natoms records; else the error state is set.
+bool species_arrays_fit(const Bond_Valence_Config_Type& config);
+// The pair tables of each selection are sized for n species.
+bool bv_tables_fit(int n);
+bool bvel_tables_fit(int n);
+// The citation of a reference number of bond_valence_tables::bv_references
+// ("Unknown" for a number outside the list).
+std::string_view reference_text(int number);
+// The listing lines of the cation i and the anion l: their bond-valence
+// parameters with the reference, and their effective radii.
+std::string bv_pair_record(const Bond_Valence_Config_Type& config, int i, int l);
+std::string pair_radii_record(const Bond_Valence_Config_Type& config, int i, int l);
 // The bond-valence tables exist for the configuration's species, the species
 // and radius arrays match their counts and every atom carries a species
 // number; else the error state is set.

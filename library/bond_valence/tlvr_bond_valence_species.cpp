@@ -94,8 +94,6 @@ bool apply_bv_lines(const Bond_Valence_Config_Type& config, std::span<const std:
   });
 }
 
-bool bv_tables_fit(int n) { return sized_for(bv_d0, n) && sized_for(bv_b, n) && sized_for(bv_ref, n); }
-
 }  // namespace
 
 // ---- Error state ------------------------------------------------------------
@@ -375,11 +373,12 @@ bool species_counted(const Bond_Valence_Config_Type& config) {
   return true;
 }
 
-bool species_tables_fit(const Bond_Valence_Config_Type& config) {
+bool bv_tables_fit(int n) { return sized_for(bv_d0, n) && sized_for(bv_b, n) && sized_for(bv_ref, n); }
+
+bool species_arrays_fit(const Bond_Valence_Config_Type& config) {
   const int n = config.num_species;
   if (n < 1 || config.num_cations < 0 || config.num_anions < 0 || config.num_cations + config.num_anions != n ||
-      config.species.size() < static_cast<std::size_t>(n) || config.radius.size() < static_cast<std::size_t>(n) ||
-      !bv_tables_fit(n)) {
+      config.species.size() < static_cast<std::size_t>(n) || config.radius.size() < static_cast<std::size_t>(n)) {
     fail(msg_tables_not_set);
     return false;
   }
@@ -387,6 +386,17 @@ bool species_tables_fit(const Bond_Valence_Config_Type& config) {
     fail(msg_fewer_atoms);
     return false;
   }
+  return true;
+}
+
+bool species_tables_fit(const Bond_Valence_Config_Type& config) {
+  const int n = config.num_species;
+  if (n >= 1 && config.num_cations >= 0 && config.num_anions >= 0 && config.num_cations + config.num_anions == n &&
+      !bv_tables_fit(n)) {
+    fail(msg_tables_not_set);
+    return false;
+  }
+  if (!species_arrays_fit(config)) return false;
   for (int i = 1; i <= config.natoms; ++i) {
     const int s = at1(config.atom, i).aux_index[0];
     if (s < 1 || s > n) {

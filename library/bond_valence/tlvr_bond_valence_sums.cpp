@@ -50,11 +50,6 @@ std::string label_of(const Bond_Valence_Config_Type& config, int i) {
   return text::pad_to(at1(config.atom, i).label, atom_lists::atom_label_width);
 }
 
-std::string_view reference_text(int number) {
-  if (number < 0 || number >= bond_valence_tables::bv_reference_count) number = 0;
-  return bond_valence_tables::bv_references[static_cast<std::size_t>(number)];
-}
-
 // An index value, or why it has none.
 struct Index_Value {
   float value = 0.0f;
@@ -101,11 +96,8 @@ void Calc_BVS(const Bond_Valence_Config_Type& config, int lun, std::span<const s
 
   for (int i = 1; i <= config.num_cations; ++i) {
     for (int l = config.num_cations + 1; l <= config.num_species; ++l) {
-      const std::string reference = "   => Reference: " + std::string(text::trimmed(reference_text(bv_ref(i, l))));
-      put("(2(a,i3,a,a4),2(a,f6.3),a)", "   Type", i, ": ", at1(config.species, i), " with type", l, ": ",
-          at1(config.species, l), " d0=", bv_d0(i, l), "    B0=", bv_b(i, l), reference);
-      put("(2(a,a,a,f6.3,a),/)", "   Cation (Eff. radius): ", at1(config.species, i), "(", at1(config.radius, i),
-          ")   ", "   Anion  (Eff. radius): ", at1(config.species, l), "(", at1(config.radius, l), ")");
+      put("(a)", bv_pair_record(config, i, l));
+      put("(a,/)", pair_radii_record(config, i, l));
     }
   }
 
@@ -282,6 +274,26 @@ Atom_Neighbours neighbours_of(const Bond_Valence_Config_Type& config, int i, dou
     found.bonds.push_back(bond);
   }
   return found;
+}
+
+}  // namespace detail
+
+namespace detail {
+
+std::string bv_pair_record(const Bond_Valence_Config_Type& config, int i, int l) {
+  const std::string reference = "   => Reference: " + std::string(text::trimmed(reference_text(bv_ref(i, l))));
+  return fio::fmt("(2(a,i3,a,a4),2(a,f6.3),a)", "   Type", i, ": ", at1(config.species, i), " with type", l, ": ",
+                  at1(config.species, l), " d0=", bv_d0(i, l), "    B0=", bv_b(i, l), reference);
+}
+
+std::string pair_radii_record(const Bond_Valence_Config_Type& config, int i, int l) {
+  return fio::fmt("(2(a,a,a,f6.3,a))", "   Cation (Eff. radius): ", at1(config.species, i), "(", at1(config.radius, i),
+                  ")   ", "   Anion  (Eff. radius): ", at1(config.species, l), "(", at1(config.radius, l), ")");
+}
+
+std::string_view reference_text(int number) {
+  if (number < 0 || number >= bond_valence_tables::bv_reference_count) number = 0;
+  return bond_valence_tables::bv_references[static_cast<std::size_t>(number)];
 }
 
 }  // namespace detail
