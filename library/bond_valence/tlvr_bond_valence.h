@@ -269,7 +269,7 @@ void GII_With_Coulomb(Bond_Valence_Config_Type& config, float& gii, float& repul
 // species ("The point atom " + point_atom + " is not in the Species Table"),
 // a cell atom without species ("The atom " + label + " is not in the
 // Species Table"), pair tables of another configuration, more grid points
-// than 2^31 - 1, a cut-off of more than 10^4 cells, and a map file or grid
+// than 2^31 - 1, a cut-off of more than 50 cells, and a map file or grid
 // that cannot be written (the message names the file). The error state is
 // never cleared.
 

@@ -41,7 +41,7 @@ constexpr float coulomb_constant = 14.39964485f;
 constexpr float nearest_image = 1.0e-4f;
 // Most lattice translations searched along one axis on either side: beyond
 // it the cut-off is not a distance within the cell.
-constexpr float most_cells_searched = 1.0e4f;
+constexpr float most_cells_searched = 50.0f;
 // The viewer grid counts its points in 32 bits.
 constexpr long long most_grid_points = std::numeric_limits<std::int32_t>::max();
 // Screening length of the Coulomb term and repulsion radius of the sum map,

@@ -54,18 +54,14 @@ struct Structure {
 
 Structure structure(const cm::Cell_Type& cell, const char* symbol, const std::vector<Ion>& ions) {
   Structure s{cell, group_of(symbol), {}};
-  al::Structure_Atom_List_Type list;
-  al::Allocate_Atom_List(static_cast<int>(ions.size()), list);
+  std::vector<Atom_Spec> specs;
+  for (const Ion& ion : ions) specs.push_back({ion.label, ion.element, ion.charge, 1, ion.occ});
+  al::Structure_Atom_List_Type list = atom_list_of(specs);
   for (std::size_t k = 0; k < ions.size(); ++k) {
-    al::Structure_Atom_Type& a = list.atom[k];
-    a.label = ions[k].label;
-    a.chem_symbol = ions[k].element;
-    a.scatterer_symbol = ions[k].element;
-    a.charge = ions[k].charge;
-    a.x = ions[k].x;
-    a.occ = ions[k].occ;
-    a.biso = ions[k].biso;
-    a.mult = cs::get_multip_pos(a.x, s.group);
+    list.atom[k].scatterer_symbol = ions[k].element;
+    list.atom[k].x = ions[k].x;
+    list.atom[k].biso = ions[k].biso;
+    list.atom[k].mult = cs::get_multip_pos(ions[k].x, s.group);
   }
   s.config = config_of(list);
   Collect_Species(s.config);
@@ -479,6 +475,7 @@ TEST_F(BondValenceMaps, FailuresWriteNothing) {
     std::string stem;
     const char* point;
     std::string message;
+    float drmax = 5.0f;
   };
   const std::vector<Case> cases = {
       {"species without charge", &s, true, code("f1"), "Li", "The point atom Li is not in the Species Table"},
@@ -490,6 +487,8 @@ TEST_F(BondValenceMaps, FailuresWriteNothing) {
        "Error opening the file: " + code("blocked") + "_bvel.pgrid"},
       {"sum grid unwritable", &s, false, code("blocked"), "LI+1",
        "Error opening the file: " + code("blocked") + "_bvs.pgrid"},
+      {"cut-off of more than 50 cells", &s, false, code("f6"), "LI+1", "The distance cutoff is too large for the cell",
+       1000.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -497,10 +496,10 @@ TEST_F(BondValenceMaps, FailuresWriteNothing) {
     float volume = -7.0f, emin = -7.0f;
     int npix = -7;
     if (c.energy)
-      BVEL_Map_Grid(c.st->config, c.st->group, c.st->cell, c.stem, 3, 3, 3, c.point, 5.0f, 0.5f, &volume, &emin, &npix,
+      BVEL_Map_Grid(c.st->config, c.st->group, c.st->cell, c.stem, 3, 3, 3, c.point, c.drmax, 0.5f, &volume, &emin, &npix,
                     true);
     else
-      BVS_Map_Grid(c.st->config, c.st->group, c.st->cell, c.stem, 3, 3, 3, c.point, 5.0f, 0.5f, &volume);
+      BVS_Map_Grid(c.st->config, c.st->group, c.st->cell, c.stem, 3, 3, 3, c.point, c.drmax, 0.5f, &volume);
     EXPECT_TRUE(err_bond_valence);
     EXPECT_EQ(err_bond_valence_text, c.message);
     EXPECT_FALSE(fs::exists(c.stem + ".map"));
