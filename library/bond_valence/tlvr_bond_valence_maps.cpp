@@ -1,13 +1,14 @@
 // Bond-valence-energy landscapes and bond-valence-sum maps of a mobile ion:
 // the cell sampled on a grid, the volume open to the ion, the text map file
 // and the viewer grid.
-#include <algorithm>   // min_element, max
+#include <algorithm>   // find_if, max, min, min_element
 #include <cmath>       // ceil, erfc, exp, fabs, sqrt
 #include <cstdint>     // int32_t
 #include <filesystem>  // remove, rename
 #include <limits>
 #include <new>         // bad_alloc
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -297,6 +298,7 @@ class Valence_Sums {
     for (const Cell_Atom& a : in.atoms)
       terms_.push_back({a.sign == p.sign, repulsion_factor * (p.radius + at1(config.radius, a.species)), a.occupancy,
                         bv_d0(p.species, a.species), bv_b(p.species, a.species)});
+    if (!delta) candidates_.reserve(static_cast<std::size_t>(std::min(most_candidates, 1024)));
   }
   void start() { bvs_ = repulsion_ = 0.0f; }
   void add(std::size_t n, float d) {
