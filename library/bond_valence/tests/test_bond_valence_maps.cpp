@@ -416,6 +416,38 @@ TEST_F(BondValenceMaps, OneGridPointAndDistantCounterIons) {
   }
 }
 
+// At the origin of a P 1 cell of 8 A: an oxide ion at exactly 2 A, a Mg2+
+// at exactly 3 A. The cut-off counts an image at its own distance, and the
+// shifted Coulomb term of an ion at the cut-off is zero.
+TEST_F(BondValenceMaps, CutOffIsInclusiveAndTheCoulombTermVanishesThere) {
+  const Structure s = structure(crystal_cells::make_cell({8, 8, 8}, {90, 90, 90}), "P 1",
+                                {{"Li1", "Li", 1.0f, {0.5f, 0.5f, 0.5f}},
+                                 {"O1", "O", -2.0f, {0.25f, 0, 0}},
+                                 {"Mg1", "Mg", 2.0f, {0, 0.375f, 0}}});
+  select_parameters(s);
+  const int p = species_number(s.config, "LI+1"), m = species_number(s.config, "O-2 ");
+  const double e = std::exp(bvel_alpha(p, m) * (bvel_rmin(p, m) - 2.0)) - 1.0;
+  const double morse = bvel_d0(p, m) * (e * e - 1.0);
+  struct Case {
+    float drmax;
+    double energy;
+  };
+  for (const Case c : {Case{1.999f, 0.0}, Case{2.0f, morse}, Case{2.999f, morse}, Case{3.0f, morse}}) {
+    SCOPED_TRACE(c.drmax);
+    BVEL_Map_Grid(s.config, s.group, s.cell, code("cut"), 1, 1, 1, "LI+1", c.drmax);
+    ASSERT_FALSE(err_bond_valence) << err_bond_valence_text;
+    const Viewer_Grid g = read_viewer_grid(code("cut") + "_bvel.pgrid");
+    ASSERT_EQ(g.values.size(), 1u);
+    if (c.energy == 0.0)
+      EXPECT_EQ(g.values[0], 0.0f);
+    else
+      EXPECT_NEAR(g.values[0], c.energy, 1e-5 * std::fabs(c.energy)) << "Coulomb " << g.values[0] - c.energy;
+  }
+  // Beyond the Mg ion's distance its screened term is positive again.
+  BVEL_Map_Grid(s.config, s.group, s.cell, code("cut"), 1, 1, 1, "LI+1", 3.5f);
+  EXPECT_GT(read_viewer_grid(code("cut") + "_bvel.pgrid").values.at(0), morse + 1e-6);
+}
+
 TEST_F(BondValenceMaps, RepulsionClosesPointsNearLikeIons) {
   // Li+ moving along a from a Mg2+ at the origin, an oxide ion 2 A beyond
   // the line; with a wide delta only the repulsion closes a point.
