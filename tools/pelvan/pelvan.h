@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -133,6 +134,34 @@ struct Lattice_Shell_Type {
 };
 inline Lattice_Shell_Type Lattice_Shell;
 
+// ------------------------------------------------------------ the pair histogram
+// A 64-bit pair key packs four indices: the neighbour j in cell_atoms (bits 0
+// to 9), the central atom i (10 to 19), the lattice translation t (20 to 39)
+// and a fourth value (40 to 53): the kind in pair_keys, the multiplicity of a
+// distance in the keys of a kind. An index beyond its field keeps its low bits.
+using Pair_Key = std::int64_t;
+
+// The distinct distances of one pair kind, ascending, each with the sum of
+// the central multiplicities of its pairs, the key and the width of its first
+// pair.
+struct Pair_Kind_Distances {
+  int num_distances = 0;
+  int kind = 0;
+  std::vector<int> mult;
+  std::vector<Pair_Key> keys;
+  std::vector<float> distance;  // angstrom, rounded to the histogram's unit
+  std::vector<float> fwhm;
+};
+
+struct Pairs_PDF_Type {
+  int num_kinds = 0;
+  std::vector<Pair_Key> pair_keys;  // every pair, by ascending distance
+  std::vector<Pair_Kind_Distances> kinds;  // kinds(k), numbered from 1
+  // A stored index did not fit its field: the keys do not name their pairs.
+  bool keys_truncated = false;
+};
+inline Pairs_PDF_Type Pairs_PDF;
+
 // ============================================================== the routines
 
 // The program: code, input check, listing, reading, pair kinds, grid, shell,
@@ -194,6 +223,40 @@ void Formula_From_Atom_List(int n, std::string& text);
 // The lattice translations whose length lies in the spherical shell that
 // holds every pair between rmin and r0, the origin first, by length.
 void Set_Shell_Indices(const Cell_Type& cell, float rmin, float r0, Lattice_Shell_Type& shell);
+
+// ---- G(r) ---------------------------------------------------------------------
+// G(r) of the job on the grid of PDF_Pattern: one normalised Gaussian of its
+// own width per pair of a central atom and a cell atom shifted by a lattice
+// translation, normalised with the number density, scaled, damped and
+// terminated at Qmax; the pair keys by distance and, when write_pairs is set,
+// the histogram of each kind (distances in units of 1e-4 angstrom, of 1e-6
+// in Compute_Pdf_Fine). Adds to ycalc, which holds zeros after allocation.
+// With a super-cell the central atoms are taken in its frame (coordinates
+// divided by the repetitions, multiplicities multiplied by them). A pair
+// whose width is zero or undefined adds no peak and is counted in a warning.
+void Compute_Pdf();
+void Compute_Pdf_Fine();
+
+// Keys of the four index arrays, element by element (the last three at least
+// as long as the first).
+std::vector<Pair_Key> Pack_Pair_Keys(std::span<const int> j, std::span<const int> i, std::span<const int> t,
+                                     std::span<const int> k);
+// Fields 1 to 4 of a key, and of every key of a list (row n for key n).
+std::array<int, 4> Unpack_Pair_Key(Pair_Key key);
+std::vector<std::array<int, 4>> Unpack_Pair_Keys(std::span<const Pair_Key> keys);
+
+// The normalised Gaussian of full width h at each offset:
+// (0.93943727/h) exp(-2.7725887 d^2/h^2).
+std::vector<float> Gaussian_Values(std::span<const float> offsets, float fwhm);
+
+// ---- the output files ------------------------------------------------------------
+// The pairs list (to pairs_file without a name), the profile file (".prf"
+// appended to a name that does not hold it) and the x-y file (to
+// observed_file without a name). A file that cannot be created ends the run
+// with a message naming it.
+void Write_Pairs_List(const Pairs_PDF_Type& pairs, std::optional<std::string_view> file_name = std::nullopt);
+void Write_Pdf_Prf(std::string_view file_name);
+void Write_Pdf_Xys(std::optional<std::string_view> file_name = std::nullopt);
 
 // ---- the chemical formula ----------------------------------------------
 // Parses a formula such as "Ca3(PO4)2" into entries of symbol and count, in

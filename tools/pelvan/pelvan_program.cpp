@@ -51,6 +51,7 @@ void reset_module_data() {
   PDF_Pattern = PDF_Pattern_Type{};
   Pair_Kind_Table = Pair_Kind_Table_Type{};
   Lattice_Shell = Lattice_Shell_Type{};
+  Pairs_PDF = Pairs_PDF_Type{};
 }
 
 void run(const std::vector<std::string>& args) {
@@ -99,6 +100,17 @@ void run(const std::vector<std::string>& args) {
   Set_Shell_Indices(job.cell, pattern.xmin, radius, Lattice_Shell);
   fio::write_formatted(console_unit, "(A,I7,A)", " => A total of ", Lattice_Shell.n_cells,
                        " unit cells will be considered");
+
+  fio::write_record(console_unit, " => Calculating G(r)...");
+  Compute_Pdf();
+  // No observed pattern is read: the profile file carries the calculated
+  // curve in both columns.
+  std::copy_n(pattern.ycalc.begin(), std::min(pattern.ycalc.size(), pattern.yobs.size()), pattern.yobs.begin());
+  if (job.write_pairs) Write_Pairs_List(Pairs_PDF);
+  fio::write_record(console_unit, " => Writing the PRF file");
+  job.observed_file = input_file;
+  Write_Pdf_Prf(code);
+  Write_Pdf_Xys(code + ".xys");
 
   const float elapsed = cpu_seconds() - start;
   float factor = 1.0f;

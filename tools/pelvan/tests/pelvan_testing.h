@@ -17,6 +17,7 @@ inline void reset_module_data() {
   pelvan::PDF_Pattern = pelvan::PDF_Pattern_Type{};
   pelvan::Pair_Kind_Table = pelvan::Pair_Kind_Table_Type{};
   pelvan::Lattice_Shell = pelvan::Lattice_Shell_Type{};
+  pelvan::Pairs_PDF = pelvan::Pairs_PDF_Type{};
 }
 
 struct Read_Run {

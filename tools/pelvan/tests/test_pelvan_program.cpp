@@ -55,10 +55,11 @@ TEST(PelvanProgram, CodesOfTheCommandLine) {
     EXPECT_EQ(pelvan::code_of_argument(c.argument), c.code) << c.argument;
 }
 
-TEST(PelvanProgram, AWholeRunUpToTheShell) {
+TEST(PelvanProgram, AWholeRun) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"nacl.qzf"}, std::vector<std::string>{"nacl"}}) {
     Scratch_Directory dir("pelvan_run");
     fs::copy_file(fixture("nacl.qzf"), dir / "nacl.qzf");
+    tool_tests::write_file(dir / "nacl.prf", "a profile of an earlier run\n");
     const auto run = run_program(PELVAN_EXECUTABLE, args, "", dir.path);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.rfind(banner + " => Reading the input file ...\n => X-rays Job ....\n"
@@ -67,15 +68,27 @@ TEST(PelvanProgram, AWholeRunUpToTheShell) {
                                         " => Initializing and allocating resources...\n"
                                         " => Setting initial indices within a spherical shell...\n"
                                         " => A total of     203 unit cells will be considered\n"
-                                        " => CPU-time used for everything: ",
+                                        " => Calculating G(r)...\n"
+                                        " => CPU-time used to calculate PDF: ",
                                 0),
               0u)
         << run.output;
-    EXPECT_NE(run.output.find(" seconds\n => End of Pelvan \n" + enter), std::string::npos) << run.output;
-    EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"nacl.qzf", "nacl_pdf.out"}));
+    for (const char* text : {" => CPU-time used to construct Pairs_PDF histogram: ",
+                             " seconds\n => Writing the PRF file\n => CPU-time used for everything: ",
+                             " seconds\n => End of Pelvan \n\n => Press <enter> to finish \n"})
+      EXPECT_NE(run.output.find(text), std::string::npos) << text << run.output;
+    EXPECT_EQ(files_in(dir.path),
+              (std::vector<std::string>{"nacl.prf", "nacl.qzf", "nacl.xys", "nacl_pairs.lst", "nacl_pdf.out"}));
     const std::string listing = tool_tests::file_text(dir / "nacl_pdf.out");
     EXPECT_EQ(listing.rfind(banner + "    Initial information taken from 'nacl.qzf' file\n", 0), 0u);
     EXPECT_NE(listing.find(" Atoms information:"), std::string::npos);
+    // The profile carries the calculated curve in both columns, sigma 0.
+    const auto lines = tool_tests::lines_of(tool_tests::file_text(dir / "nacl.prf"));
+    ASSERT_EQ(lines.size(), 6u + 951u);
+    for (std::size_t k = 6; k < lines.size(); ++k) {
+      EXPECT_EQ(lines[k].substr(11, 12), lines[k].substr(35, 12));
+      EXPECT_EQ(lines[k].substr(23, 12), "    0.000000");
+    }
   }
   // The code from the prompt, and a code with a point.
   Scratch_Directory dir("pelvan_prompt");
@@ -86,6 +99,19 @@ TEST(PelvanProgram, AWholeRunUpToTheShell) {
   EXPECT_TRUE(fs::exists(dir / "a.b_pdf.out"));
   run = run_program(PELVAN_EXECUTABLE, {"a.b.qzf"}, "", dir.path);
   EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST(PelvanProgram, OutputFilesOfASmallRun) {
+  // Golden files of a run of two atoms on a grid of 13 points; a PAIRFILE
+  // keyword changes nothing of the names.
+  Scratch_Directory dir("pelvan_small");
+  tool_tests::write_file(dir / "small.qzf",
+                         tool_tests::file_text(fixture("small.qzf")) + "PAIRFILE elsewhere.lst\n");
+  const auto run = run_program(PELVAN_EXECUTABLE, {"small"}, "", dir.path);
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* name : {"small.prf", "small.xys", "small_pairs.lst"})
+    EXPECT_EQ(tool_tests::file_text(dir / name), tool_tests::file_text(fixture(std::string("golden/") + name))) << name;
+  EXPECT_FALSE(fs::exists(dir / "elsewhere.lst"));
 }
 
 TEST(PelvanProgram, RunsThatEndBeforeTheListing) {
