@@ -249,6 +249,57 @@ std::vector<std::array<int, 4>> Unpack_Pair_Keys(std::span<const Pair_Key> keys)
 // (0.93943727/h) exp(-2.7725887 d^2/h^2).
 std::vector<float> Gaussian_Values(std::span<const float> offsets, float fwhm);
 
+// G(r) again from the pairs of the last construction, with the positions,
+// widths and weights as they are now: Recalculate_Pdf takes every stored pair
+// key and rebuilds the keys and (with write_pairs) the histogram, with
+// "oups in pair " and the kind's label for a kind whose total multiplicity
+// changed; Update_Pdf takes one pair per distance of the histogram, weighted
+// by the distance's multiplicity. Both replace ycalc. Keys whose indices did
+// not fit their fields, or a histogram that is missing, are refused with a
+// message and leave ycalc as it was.
+void Recalculate_Pdf();
+void Update_Pdf();
+
+// ---- set-up steps on their own ---------------------------------------------------
+// The atoms of one cell (labels such as Fe1_003, in cell fractions) tiled
+// over the cell repetitions of the job into the list: labels Fe1_003_000102,
+// coordinates in the super-cell, ic fastest, site multiplicity 1.
+struct Cell_Atom_Entries {
+  std::vector<std::string> labels, chem_symbols, scatterer_symbols, thermal_kinds;
+  std::vector<float> occupancies;
+  std::vector<Vec3f> coordinates;
+  std::vector<Tensor6> u;
+};
+void Replicate_Cell_Atoms(const Cell_Atom_Entries& entries, int n, Structure_Atom_List_Type& list);
+
+// The displacement tensor of every pair kind again from the present U values
+// of the asymmetric-unit atoms; nothing else of the pair-kind table changes.
+void Set_Pair_Tensors();
+
+// ---- peaks and transforms ------------------------------------------------------------
+// A table of reals: rows of columns (data(i)[0] is row i, column 1), or for
+// peaks one column per kind (positions[k][i] is peak i of kind k).
+using Data_Table = std::vector<std::vector<float>>;
+
+// Adds to ycalc one Gaussian per peak of every kind: weight multiplicity
+// times the kind's weight, evaluated within five FWHM of its centre. A width
+// of 0 or less adds no peak; counts beyond a column are cut to it.
+void Calculate_All_Gaussians(const Data_Table& positions, const Data_Table& widths,
+                             std::span<const float> kind_weights, const std::vector<std::vector<int>>& multiplicities,
+                             std::span<const int> counts);
+// The values of Gaussian_Values into the caller's array.
+void Gaussian_Profile(std::span<const float> offsets, float fwhm, std::vector<float>& values);
+
+// G(r) = (2/pi) sum Q dQ y sin(Q r) M(Q, r) of the rows (Q, y) of a measured
+// structure function, into yobs; M is the modification function of MODIF (1
+// without it). Two forms, by vectors and by matrices, with the same result.
+// Data of fewer than two rows or columns, or a modification width of 0, are
+// refused with a message and leave yobs as it was.
+void Fourier_Transform_Data(const Data_Table& data);
+void Fourier_Transform_Data_Mat(const Data_Table& data);
+// P(i, j) = u(i) v(j).
+Data_Table Outer_Product(std::span<const float> u, std::span<const float> v);
+
 // ---- the output files ------------------------------------------------------------
 // The pairs list (to pairs_file without a name), the profile file (".prf"
 // appended to a name that does not hold it) and the x-y file (to

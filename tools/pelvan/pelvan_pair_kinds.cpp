@@ -80,9 +80,9 @@ void Set_Radiation_Factors() {
                                                 tlvr::atom_lists::atom_label_width);
       at1(table.factors, k) = {fi, fj};
       at1(table.amp, k) = fi * fj;
-      at1(table.tensor, k) = pair_tensor(a.u, b.u, job.cell);
     }
   }
+  Set_Pair_Tensors();
   // Every amplitude is divided by <b>^2: a mean length of 0 leaves none finite.
   if (m > 0 && job.mean_scattering_length == 0.0f)
     fatal_error("=> The mean scattering length of the formula " + job.formula +
@@ -91,6 +91,18 @@ void Set_Radiation_Factors() {
     amp /= job.mean_scattering_length;
     amp /= job.mean_scattering_length;
   }
+}
+
+void Set_Pair_Tensors() {
+  const auto& job = Pdf_Job_Settings;
+  auto& table = Pair_Kind_Table;
+  const int m = std::min(job.atoms.natoms, table.n_atoms);
+  for (int i = 1; i <= m; ++i)
+    for (int j = i; j <= m; ++j) {
+      const int k = table.kind_of(i, j);
+      if (k >= 1 && static_cast<std::size_t>(k) <= table.tensor.size())
+        at1(table.tensor, k) = pair_tensor(at1(job.atoms.atom, i).u, at1(job.atoms.atom, j).u, job.cell);
+    }
 }
 
 std::string formula_of_atoms(const Structure_Atom_List_Type& atoms, int n) {

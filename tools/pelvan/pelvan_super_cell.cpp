@@ -1,6 +1,7 @@
 // The atoms of pelvan's super-cell: the orbit of every atom of the asymmetric
 // unit with its rotated displacement tensor, repeated over the cells of the
 // super-cell.
+#include <algorithm>  // min, max
 #include <limits>
 #include <vector>
 
@@ -19,15 +20,6 @@ using tlvr::text::trimmed;
 
 namespace {
 
-// One atom of one cell, from the orbit of an atom of the asymmetric unit.
-struct Cell_Entry {
-  std::string label;  // Fe1_003
-  Vec3f x{};
-  Tensor6 u{};
-  float occ = 0.0f;
-  std::string chem_symbol, thermal_kind, scatterer_symbol;
-};
-
 // R U R^t of the integer rotation R.
 Tensor6 rotated(const tlvr::math_3d::Mat3<int>& rotation, const Tensor6& u) {
   Mat3f r{};
@@ -36,10 +28,13 @@ Tensor6 rotated(const tlvr::math_3d::Mat3<int>& rotation, const Tensor6& u) {
   return six_of(matrix_product(matrix_product(r, symmetric_matrix(u)), r, true));
 }
 
-std::vector<Cell_Entry> one_cell() {
+// The atoms of one cell: the orbit of every atom of the asymmetric unit, each
+// position with the tensor rotated by its operator and the occupancy factor
+// of its parent.
+Cell_Atom_Entries one_cell() {
   const auto& job = Pdf_Job_Settings;
   const auto& group = job.space_group;
-  std::vector<Cell_Entry> cell;
+  Cell_Atom_Entries cell;
   for (int i = 1; i <= job.atoms.natoms; ++i) {
     const auto& atom = at1(job.atoms.atom, i);
     const std::string_view label = trimmed(atom.label);
@@ -55,15 +50,13 @@ std::vector<Cell_Entry> one_cell() {
       fatal_error("=> The orbit of atom " + std::string(label) + " has more than " + std::to_string(longest_orbit) +
                   " positions");
     for (int j = 1; j <= mult; ++j) {
-      Cell_Entry entry;
-      entry.label = std::string(label) + "_" + fio::fmt("(I3.3)", j);
-      entry.x = at1(orbit, j);
-      entry.u = rotated(at1(group.SymOp, at1(operators, j)).Rotation, atom.u);
-      entry.chem_symbol = atom.chem_symbol;
-      entry.thermal_kind = atom.thermal_kind;
-      entry.scatterer_symbol = atom.scatterer_symbol;
-      entry.occ = f;
-      cell.push_back(std::move(entry));
+      cell.labels.push_back(std::string(label) + "_" + fio::fmt("(I3.3)", j));
+      cell.coordinates.push_back(at1(orbit, j));
+      cell.u.push_back(rotated(at1(group.SymOp, at1(operators, j)).Rotation, atom.u));
+      cell.chem_symbols.push_back(atom.chem_symbol);
+      cell.thermal_kinds.push_back(atom.thermal_kind);
+      cell.scatterer_symbols.push_back(atom.scatterer_symbol);
+      cell.occupancies.push_back(f);
     }
   }
   return cell;
@@ -80,35 +73,44 @@ void check_cell_repeats(const std::array<int, 3>& repeats) {
 }
 
 void Build_Super_Cell_Atoms() {
-  auto& job = Pdf_Job_Settings;
-  check_cell_repeats(job.cell_repeats);
-  const std::vector<Cell_Entry> cell = one_cell();
-  const auto [na, nb, nc] = job.cell_repeats;
+  check_cell_repeats(Pdf_Job_Settings.cell_repeats);
+  const Cell_Atom_Entries cell = one_cell();
+  Replicate_Cell_Atoms(cell, static_cast<int>(cell.labels.size()), Pdf_Job_Settings.cell_atoms);
+}
+
+void Replicate_Cell_Atoms(const Cell_Atom_Entries& entries, int n, Structure_Atom_List_Type& list) {
+  const auto [na, nb, nc] = Pdf_Job_Settings.cell_repeats;
+  check_cell_repeats(Pdf_Job_Settings.cell_repeats);
+  const std::size_t per_cell =
+      std::min({static_cast<std::size_t>(std::max(n, 0)), entries.labels.size(), entries.chem_symbols.size(),
+                entries.scatterer_symbols.size(), entries.thermal_kinds.size(), entries.occupancies.size(),
+                entries.coordinates.size(), entries.u.size()});
   const std::size_t total = static_cast<std::size_t>(na) * static_cast<std::size_t>(nb) *
-                            static_cast<std::size_t>(nc) * cell.size();
+                            static_cast<std::size_t>(nc) * per_cell;
   if (total > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     fatal_error("=> The super-cell would hold more atoms than can be counted");
-  tlvr::atom_lists::Allocate_Atom_List(static_cast<int>(total), job.cell_atoms);
+  tlvr::atom_lists::Allocate_Atom_List(static_cast<int>(total), list);
   const Vec3f inverse{1.0f / static_cast<float>(na), 1.0f / static_cast<float>(nb), 1.0f / static_cast<float>(nc)};
   int k = 0;
   for (int ia = 0; ia < na; ++ia)
     for (int ib = 0; ib < nb; ++ib)
       for (int ic = 0; ic < nc; ++ic)
-        for (const Cell_Entry& entry : cell) {
-          auto& atom = at1(job.cell_atoms.atom, ++k);
-          atom.label = tlvr::text::cut_to(entry.label + "_" + fio::fmt("(3I2.2)", ia, ib, ic),
+        for (std::size_t m = 0; m < per_cell; ++m) {
+          auto& atom = at1(list.atom, ++k);
+          const Vec3f& x = entries.coordinates[m];
+          atom.label = tlvr::text::cut_to(std::string(trimmed(entries.labels[m])) + "_" +
+                                              fio::fmt("(3I2.2)", ia, ib, ic),
                                           tlvr::atom_lists::atom_label_width);
-          atom.chem_symbol = entry.chem_symbol;
-          atom.scatterer_symbol = entry.scatterer_symbol;
-          atom.x = {(entry.x[0] + static_cast<float>(ia)) * inverse[0],
-                    (entry.x[1] + static_cast<float>(ib)) * inverse[1],
-                    (entry.x[2] + static_cast<float>(ic)) * inverse[2]};
-          atom.u = entry.u;
-          atom.thermal_kind = entry.thermal_kind;
-          atom.occ = entry.occ;
+          atom.chem_symbol = entries.chem_symbols[m];
+          atom.scatterer_symbol = entries.scatterer_symbols[m];
+          atom.x = {(x[0] + static_cast<float>(ia)) * inverse[0], (x[1] + static_cast<float>(ib)) * inverse[1],
+                    (x[2] + static_cast<float>(ic)) * inverse[2]};
+          atom.u = entries.u[m];
+          atom.thermal_kind = entries.thermal_kinds[m];
+          atom.occ = entries.occupancies[m];
           atom.mult = 1;
         }
-  job.cell_atoms.natoms = k;
+  list.natoms = k;
 }
 
 }  // namespace pelvan
