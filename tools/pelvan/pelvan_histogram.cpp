@@ -5,6 +5,7 @@
 #include <algorithm>  // max, min
 #include <cmath>      // sqrt, exp, lround, ceil
 #include <cstdint>
+#include <string_view>
 #include <numbers>
 #include <vector>
 
@@ -184,8 +185,7 @@ void normalise_damp_terminate(std::vector<float>& g, const std::vector<float>& x
 
 // Groups the rows of one kind (sorted by distance) into distances of the
 // histogram's unit.
-Pair_Kind_Distances grouped(const std::vector<const Pair_Row*>& rows, int kind, float unit_per_angstrom,
-                            bool& truncated) {
+Pair_Kind_Distances grouped(const std::vector<const Pair_Row*>& rows, int kind, float unit_per_angstrom) {
   Pair_Kind_Distances d;
   d.kind = kind;
   const long long tau = std::lround(0.5f * unit_per_angstrom * PDF_Pattern.step);
@@ -203,7 +203,6 @@ Pair_Kind_Distances grouped(const std::vector<const Pair_Row*>& rows, int kind, 
     const Pair_Row& row = *rows[first];
     d.mult.push_back(m);
     d.keys.push_back(pack_key(row.j, row.i, row.t, m));
-    truncated = truncated || m > 16383;
     d.distance.push_back(static_cast<float>(rho[first]) / unit_per_angstrom);
     d.fwhm.push_back(row.h);
     n += s;
@@ -212,20 +211,96 @@ Pair_Kind_Distances grouped(const std::vector<const Pair_Row*>& rows, int kind, 
   return d;
 }
 
+// d = T(t) - x_i + x_j, its length r and the width of the peak along it.
+struct Pair_Measure {
+  float r = 0.0f;
+  float h = 0.0f;
+};
+
+Pair_Measure measured(const Vec3f& d, const Tensor6& u6) {
+  const Vec3f v = cartesian(Pdf_Job_Settings.cell, d);
+  const float r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(r > 0.0f)) return {r, 0.0f};
+  return {r, peak_width(u6, {d[0] / r, d[1] / r, d[2] / r}, r)};
+}
+
+Vec3f pair_vector(const Vec3f& tr, const Vec3f& xi, const Vec3f& xj) {
+  return {tr[0] - xi[0] + xj[0], tr[1] - xi[1] + xj[1], tr[2] - xi[2] + xj[2]};
+}
+
+// Points of the grid that x and ycalc both hold.
+int grid_points() {
+  const auto& p = PDF_Pattern;
+  return std::max(0, std::min<int>(p.npts, static_cast<int>(std::min(p.ycalc.size(), p.x.size()))));
+}
+
+// Adds the peak of a pair, or counts it when it has no width.
+void add_pair_peak(float r, float h, float w, Peak_Count& skipped) {
+  auto& p = PDF_Pattern;
+  if (h > 0.0f)
+    add_peak(p.ycalc, p.x, grid_points(), p.xmin, p.step, r, h, w);
+  else
+    ++skipped.without_width;
+}
+
+// Normalisation, damping and Qmax of the sum, the warning for the pairs
+// without a peak and the first CPU-time line.
+void finish_curve(const Peak_Count& skipped, std::string_view cpu_text, float& t0) {
+  auto& p = PDF_Pattern;
+  normalise_damp_terminate(p.ycalc, p.x, grid_points(), std::max(Pdf_Job_Settings.cell_atoms.natoms, 1));
+  if (skipped.without_width > 0)
+    fio::write_record(console_unit, " => Warning! " + std::to_string(skipped.without_width) +
+                                        " pairs have a zero or undefined peak width and add no peak");
+  const float t1 = cpu_seconds();
+  cpu_line(cpu_text, t1 - t0);
+  t0 = t1;
+}
+
+// The rows by ascending distance, and the pair keys of them.
+std::vector<Pair_Row> sorted_with_keys(std::vector<Pair_Row>& rows) {
+  std::vector<float> distances;
+  distances.reserve(rows.size());
+  for (const Pair_Row& row : rows) distances.push_back(row.r);
+  std::vector<int> order;
+  tlvr::math_general::sort_r(distances, static_cast<int>(distances.size()), order);
+  std::vector<Pair_Row> sorted;
+  sorted.reserve(rows.size());
+  for (const int m : order) sorted.push_back(rows[static_cast<std::size_t>(m - 1)]);
+  rows.clear();
+  rows.shrink_to_fit();
+  auto& pairs = Pairs_PDF;
+  pairs.pair_keys.clear();
+  pairs.keys_truncated = false;
+  for (const Pair_Row& row : sorted) {
+    pairs.pair_keys.push_back(pack_key(row.j, row.i, row.t, row.kind));
+    pairs.keys_truncated = pairs.keys_truncated || row.j > 1023 || row.i > 1023 || row.t > 1048575 ||
+                           row.kind > 16383;
+  }
+  return sorted;
+}
+
+// The rows of each kind, in their order.
+std::vector<std::vector<const Pair_Row*>> rows_by_kind(const std::vector<Pair_Row>& sorted, std::size_t kinds) {
+  std::vector<std::vector<const Pair_Row*>> by_kind(kinds);
+  for (const Pair_Row& row : sorted)
+    if (row.kind >= 1 && static_cast<std::size_t>(row.kind) <= kinds)
+      by_kind[static_cast<std::size_t>(row.kind - 1)].push_back(&row);
+  return by_kind;
+}
+
 void compute(float unit_per_angstrom) {
   const auto& job = Pdf_Job_Settings;
-  auto& pattern = PDF_Pattern;
+  const auto& pattern = PDF_Pattern;
   const auto& kinds = Pair_Kind_Table;
   const auto& shell = Lattice_Shell;
   float t0 = cpu_seconds();
 
-  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.ycalc.size(), pattern.x.size())));
   const float lo_limit = std::max(pattern.xmin - 0.5f, 0.1f);
   const float r2_lo = lo_limit * lo_limit;
   const float r2_hi = (pattern.xmax + 0.5f) * (pattern.xmax + 0.5f);
-
   const std::vector<Central_Atom> central = central_atoms();
   const std::vector<int> parents = parents_of_cell_atoms();
+  const int n_t = std::min(shell.n_cells, static_cast<int>(shell.translations.size()));
   std::vector<Pair_Row> rows;
   Peak_Count skipped;
   for (int i = 1; i <= job.atoms.natoms; ++i) {
@@ -235,60 +310,58 @@ void compute(float unit_per_angstrom) {
       const int kind = kinds.kind_of(at1(parents, j), i);
       const float w = static_cast<float>(c.mult) * at1(kinds.amp, kind);
       const Tensor6& u6 = at1(kinds.tensor, kind);
-      for (int t = 1; t <= shell.n_cells; ++t) {
-        const Vec3f& tr = at1(shell.translations, t);
-        const Vec3f d{tr[0] - c.x[0] + xj[0], tr[1] - c.x[1] + xj[1], tr[2] - c.x[2] + xj[2]};
+      for (int t = 1; t <= n_t; ++t) {
+        const Vec3f d = pair_vector(shell.translations[static_cast<std::size_t>(t - 1)], c.x, xj);
         const Vec3f v = cartesian(job.cell, d);
         const float r2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
         if (r2 < r2_lo || r2 > r2_hi) continue;
         const float r = std::sqrt(r2);
         const float h = peak_width(u6, {d[0] / r, d[1] / r, d[2] / r}, r);
         rows.push_back({r, h, kind, c.mult, j, i, t});
-        if (h > 0.0f)
-          add_peak(pattern.ycalc, pattern.x, n, pattern.xmin, pattern.step, r, h, w);
-        else
-          ++skipped.without_width;
+        add_pair_peak(r, h, w, skipped);
       }
     }
   }
-  normalise_damp_terminate(pattern.ycalc, pattern.x, n, std::max(job.cell_atoms.natoms, 1));
-  if (skipped.without_width > 0)
-    fio::write_record(console_unit, " => Warning! " + std::to_string(skipped.without_width) +
-                                        " pairs have a zero or undefined peak width and add no peak");
-  float t1 = cpu_seconds();
-  cpu_line(" => CPU-time used to calculate PDF: ", t1 - t0);
-  t0 = t1;
-
-  std::vector<float> distances;
-  distances.reserve(rows.size());
-  for (const Pair_Row& row : rows) distances.push_back(row.r);
-  std::vector<int> order;
-  tlvr::math_general::sort_r(distances, static_cast<int>(distances.size()), order);
-  std::vector<Pair_Row> sorted;
-  sorted.reserve(rows.size());
-  for (const int m : order) sorted.push_back(at1(rows, m));
-  rows.clear();
-  rows.shrink_to_fit();
-
-  auto& pairs = Pairs_PDF;
-  pairs.pair_keys.clear();
-  pairs.keys_truncated = false;
-  for (const Pair_Row& row : sorted) {
-    pairs.pair_keys.push_back(pack_key(row.j, row.i, row.t, row.kind));
-    pairs.keys_truncated = pairs.keys_truncated || row.j > 1023 || row.i > 1023 || row.t > 1048575 ||
-                           row.kind > 16383;
-  }
+  finish_curve(skipped, " => CPU-time used to calculate PDF: ", t0);
+  const std::vector<Pair_Row> sorted = sorted_with_keys(rows);
 
   if (!job.write_pairs) return;
+  auto& pairs = Pairs_PDF;
   pairs.num_kinds = job.pair_count;
   pairs.kinds.assign(static_cast<std::size_t>(std::max(pairs.num_kinds, 0)), Pair_Kind_Distances{});
-  std::vector<std::vector<const Pair_Row*>> by_kind(pairs.kinds.size());
-  for (const Pair_Row& row : sorted)
-    if (row.kind >= 1 && static_cast<std::size_t>(row.kind) <= by_kind.size())
-      by_kind[static_cast<std::size_t>(row.kind - 1)].push_back(&row);
+  const auto by_kind = rows_by_kind(sorted, pairs.kinds.size());
   for (int k = 1; k <= pairs.num_kinds; ++k)
-    at1(pairs.kinds, k) = grouped(at1(by_kind, k), k, unit_per_angstrom, pairs.keys_truncated);
+    at1(pairs.kinds, k) = grouped(at1(by_kind, k), k, unit_per_angstrom);
   cpu_line(" => CPU-time used to construct Pairs_PDF histogram: ", cpu_seconds() - t0);
+}
+
+// Whether a stored key names a pair of the present lists; the message of
+// the refusal otherwise.
+bool key_names_a_pair(const std::array<int, 4>& f, bool kind_in_key) {
+  const auto& job = Pdf_Job_Settings;
+  return f[0] >= 1 && f[0] <= job.cell_atoms.natoms && f[1] >= 1 && f[1] <= job.atoms.natoms && f[2] >= 1 &&
+         f[2] <= std::min(Lattice_Shell.n_cells, static_cast<int>(Lattice_Shell.translations.size())) &&
+         (!kind_in_key || (f[3] >= 1 && static_cast<std::size_t>(f[3]) <= Pair_Kind_Table.amp.size()));
+}
+
+bool refused(std::string_view what) {
+  fio::write_record(console_unit, " => " + std::string(what) + ": G(r) is left as it was");
+  return false;
+}
+
+// The stored products a recalculation needs, checked before ycalc changes.
+bool keys_usable(bool needs_histogram) {
+  const auto& pairs = Pairs_PDF;
+  if (pairs.keys_truncated) return refused("The pair keys hold indices beyond their fields");
+  if (needs_histogram && pairs.kinds.size() < static_cast<std::size_t>(std::max(Pdf_Job_Settings.pair_count, 0)))
+    return refused("There is no histogram of the pairs for every pair kind");
+  for (const Pair_Key key : pairs.pair_keys)
+    if (!key_names_a_pair(Unpack_Pair_Key(key), true)) return refused("A pair key names no pair of the lists");
+  if (needs_histogram)
+    for (const auto& kind : pairs.kinds)
+      for (const Pair_Key key : kind.keys)
+        if (!key_names_a_pair(Unpack_Pair_Key(key), false)) return refused("A pair key names no pair of the lists");
+  return true;
 }
 
 }  // namespace
@@ -296,6 +369,71 @@ void compute(float unit_per_angstrom) {
 void Compute_Pdf() { compute(10000.0f); }
 
 void Compute_Pdf_Fine() { compute(1000000.0f); }
+
+void Recalculate_Pdf() {
+  const auto& job = Pdf_Job_Settings;
+  const auto& kinds = Pair_Kind_Table;
+  auto& pairs = Pairs_PDF;
+  if (!keys_usable(job.write_pairs)) return;
+  float t0 = cpu_seconds();
+  std::fill(PDF_Pattern.ycalc.begin(), PDF_Pattern.ycalc.end(), 0.0f);
+  const std::vector<Central_Atom> central = central_atoms();
+  std::vector<Pair_Row> rows;
+  rows.reserve(pairs.pair_keys.size());
+  Peak_Count skipped;
+  for (const Pair_Key key : pairs.pair_keys) {
+    const auto [j, i, t, kind] = Unpack_Pair_Key(key);
+    const Central_Atom& c = at1(central, i);
+    const float w = static_cast<float>(c.mult) * at1(kinds.amp, kind);
+    const Pair_Measure m = measured(pair_vector(at1(Lattice_Shell.translations, t), c.x,
+                                                at1(job.cell_atoms.atom, j).x),
+                                    at1(kinds.tensor, kind));
+    rows.push_back({m.r, m.h, kind, c.mult, j, i, t});
+    add_pair_peak(m.r, m.h, w, skipped);
+  }
+  finish_curve(skipped, " => CPU-time used for (re)calculate PDF: ", t0);
+  const std::vector<Pair_Row> sorted = sorted_with_keys(rows);
+
+  if (!job.write_pairs) return;
+  const auto by_kind = rows_by_kind(sorted, static_cast<std::size_t>(std::max(job.pair_count, 0)));
+  for (int k = 1; k <= job.pair_count; ++k) {
+    Pair_Kind_Distances fresh = grouped(at1(by_kind, k), k, 1000000.0f);
+    const auto& old = at1(pairs.kinds, k);
+    long long old_total = 0, new_total = 0;
+    for (const int m : old.mult) old_total += m;
+    for (const int m : fresh.mult) new_total += m;
+    if (old_total != new_total)
+      fio::write_list(console_unit, "oups in pair ", tlvr::text::pad_to(at1(kinds.labels, k), 20));
+    at1(pairs.kinds, k) = std::move(fresh);
+  }
+  cpu_line(" => CPU-time used to (re)construct Pairs_PDF histogram: ", cpu_seconds() - t0);
+}
+
+void Update_Pdf() {
+  const auto& job = Pdf_Job_Settings;
+  const auto& kinds = Pair_Kind_Table;
+  if (!keys_usable(true)) return;
+  float t0 = cpu_seconds();
+  std::fill(PDF_Pattern.ycalc.begin(), PDF_Pattern.ycalc.end(), 0.0f);
+  const std::vector<Central_Atom> central = central_atoms();
+  Peak_Count skipped;
+  for (int k = 1; k <= job.pair_count; ++k) {
+    const Pair_Kind_Distances& kind = at1(Pairs_PDF.kinds, k);
+    const int n = std::min({kind.num_distances, static_cast<int>(kind.keys.size()), static_cast<int>(kind.mult.size())});
+    for (int g = 1; g <= n; ++g) {
+      // The weight of the whole group from its multiplicity, which the key
+      // holds only up to 16383.
+      const auto [j, i, t, key_mult] = Unpack_Pair_Key(at1(kind.keys, g));
+      static_cast<void>(key_mult);
+      const float w = static_cast<float>(at1(kind.mult, g)) * at1(kinds.amp, k);
+      const Pair_Measure m = measured(pair_vector(at1(Lattice_Shell.translations, t), at1(central, i).x,
+                                                  at1(job.cell_atoms.atom, j).x),
+                                      at1(kinds.tensor, k));
+      add_pair_peak(m.r, m.h, w, skipped);
+    }
+  }
+  finish_curve(skipped, " => CPU-time used to update PDF: ", t0);
+}
 
 std::vector<Pair_Key> Pack_Pair_Keys(std::span<const int> j, std::span<const int> i, std::span<const int> t,
                                      std::span<const int> k) {
