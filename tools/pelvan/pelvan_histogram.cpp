@@ -136,13 +136,6 @@ Vec3f cartesian(const Cell_Type& cell, const Vec3f& d) {
   return v;
 }
 
-void cpu_line(std::string_view text, float seconds) {
-  float factor = 1.0f;
-  std::string unit;
-  Cpu_Time_Units(seconds, factor, unit);
-  fio::write_formatted(console_unit, "(A,F10.2,A)", text, seconds * factor, unit);
-}
-
 // Steps of G(r) after the sum of the peaks: normalisation, damping, Qmax.
 void normalise_damp_terminate(std::vector<float>& g, const std::vector<float>& x, int n, int n_cell_atoms) {
   const auto& job = Pdf_Job_Settings;
@@ -252,7 +245,7 @@ void finish_curve(const Peak_Count& skipped, std::string_view cpu_text, float& t
     fio::write_record(console_unit, " => Warning! " + std::to_string(skipped.without_width) +
                                         " pairs have a zero or undefined peak width and add no peak");
   const float t1 = cpu_seconds();
-  cpu_line(cpu_text, t1 - t0);
+  write_cpu_line(cpu_text, t1 - t0);
   t0 = t1;
 }
 
@@ -332,7 +325,7 @@ void compute(float unit_per_angstrom) {
   const auto by_kind = rows_by_kind(sorted, pairs.kinds.size());
   for (int k = 1; k <= pairs.num_kinds; ++k)
     at1(pairs.kinds, k) = grouped(at1(by_kind, k), k, unit_per_angstrom);
-  cpu_line(" => CPU-time used to construct Pairs_PDF histogram: ", cpu_seconds() - t0);
+  write_cpu_line(" => CPU-time used to construct Pairs_PDF histogram: ", cpu_seconds() - t0);
 }
 
 // Whether a stored key names a pair of the present lists; the message of
@@ -406,7 +399,7 @@ void Recalculate_Pdf() {
       fio::write_list(console_unit, "oups in pair ", tlvr::text::pad_to(at1(kinds.labels, k), 20));
     at1(pairs.kinds, k) = std::move(fresh);
   }
-  cpu_line(" => CPU-time used to (re)construct Pairs_PDF histogram: ", cpu_seconds() - t0);
+  write_cpu_line(" => CPU-time used to (re)construct Pairs_PDF histogram: ", cpu_seconds() - t0);
 }
 
 void Update_Pdf() {

@@ -352,12 +352,7 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
   job.pair_count = job.atoms.natoms * (job.atoms.natoms + 1) / 2;
 
   if (job.debug) {
-    const float seconds = cpu_seconds() - start;
-    float factor = 1.0f;
-    std::string unit;
-    Cpu_Time_Units(seconds, factor, unit);
-    fio::write_formatted(console_unit, "(A,F10.2,A)",
-                         " => CPU-time used to read and execute statements in QZF-file: ", seconds * factor, unit);
+    write_cpu_line(" => CPU-time used to read and execute statements in QZF-file: ", cpu_seconds() - start);
   }
 }
 

@@ -14,6 +14,10 @@ namespace pelvan {
 // its sites, written F10.3 and left-adjusted ("Ti4.000O8.000").
 std::string formula_of_atoms(const Structure_Atom_List_Type& atoms, int n);
 
+// One CPU-time line on the console, (A,F10.2,A): the text, the time in the
+// unit of Cpu_Time_Units and the eight-character unit word.
+void write_cpu_line(std::string_view text, float seconds);
+
 // The limits of the labels of the super-cell atoms, which Build_Super_Cell_Atoms
 // builds from the label, the orbit position and the cell repetitions: refused
 // with a message that names the limit.

@@ -3,6 +3,7 @@
 #include <ctime>  // clock
 
 #include "pelvan.h"
+#include "pelvan_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 
@@ -38,6 +39,13 @@ void Cpu_Time_Units(float seconds, float& factor, std::string& unit) {
     factor = 1.0f / 60.0f;
     unit = " minutes";
   }
+}
+
+void write_cpu_line(std::string_view text, float seconds) {
+  float factor = 1.0f;
+  std::string unit;
+  Cpu_Time_Units(seconds, factor, unit);
+  fio::write_formatted(console_unit, "(A,F10.2,A)", text, seconds * factor, unit);
 }
 
 float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }

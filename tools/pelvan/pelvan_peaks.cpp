@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pelvan.h"
+#include "pelvan_internal.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
@@ -25,13 +26,6 @@ constexpr float window_fwhm = 5.0f;
 float modification_factor(float x) {
   if (x == 0.0f) return 1.0f;
   return 3.0f / (x * x * x) * (std::sin(x) - std::cos(x) * x);
-}
-
-void cpu_line(std::string_view text, float seconds) {
-  float factor = 1.0f;
-  std::string unit;
-  Cpu_Time_Units(seconds, factor, unit);
-  fio::write_formatted(console_unit, "(A,F10.2,A)", text, seconds * factor, unit);
 }
 
 // The checks both forms of the transform make of their data; false, with a
@@ -138,7 +132,7 @@ void transform(const Data_Table& data, Sum sum) {
   const float start = cpu_seconds();
   fio::write_record(console_unit, " => Fourier transforming the data... please be patient!");
   if (transformable(data)) sum(inputs_of(data), std::min(PDF_Pattern.x.size(), PDF_Pattern.yobs.size()));
-  cpu_line(" => CPU-time used to calculate FT: ", cpu_seconds() - start);
+  write_cpu_line(" => CPU-time used to calculate FT: ", cpu_seconds() - start);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <new>        // bad_alloc
 
 #include "pelvan.h"
+#include "pelvan_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
@@ -112,11 +113,7 @@ void run(const std::vector<std::string>& args) {
   Write_Pdf_Prf(code);
   Write_Pdf_Xys(code + ".xys");
 
-  const float elapsed = cpu_seconds() - start;
-  float factor = 1.0f;
-  std::string unit = " seconds";
-  Cpu_Time_Units(elapsed, factor, unit);
-  fio::write_formatted(console_unit, "(A,F10.2,A)", " => CPU-time used for everything: ", elapsed * factor, unit);
+  write_cpu_line(" => CPU-time used for everything: ", cpu_seconds() - start);
   fio::write_record(console_unit, " => End of Pelvan ");
   wait_for_enter();
 }
