@@ -300,6 +300,28 @@ void Fourier_Transform_Data_Mat(const Data_Table& data);
 // P(i, j) = u(i) v(j).
 Data_Table Outer_Product(std::span<const float> u, std::span<const float> v);
 
+// ---- observed PDF files -------------------------------------------------------------
+// Read into PDF_Pattern: the marker layout (header lines, "##### start data",
+// four "#" lines, then r, G, an ignored number and sigma per line), keeping
+// from the last point at or below the lower limit to the first at or above
+// the upper one; and the column layout ("!" or "#" comments, then r, G and
+// optionally sigma, at least 30 lines after the first data line; two columns
+// give sigma = sqrt(G - Gmin + 0.01 (Gmax - Gmin))). read tells whether a
+// point was read; a file that cannot be opened ends the run with a message
+// naming it.
+void Read_Marked_Pdf_File(std::string_view file_name, float lower, float upper, bool& read);
+void Read_Column_Pdf_File(std::string_view file_name, bool& read);
+
+// A table of numbers (rows of columns) after a header of comment lines
+// (first character "_", ";", "!", "#" or the extra one) and empty lines;
+// comment and empty lines among the rows are passed over. Columns are
+// separated by the delimiter (a blank when absent; runs of blanks count as
+// one) and counted on the first row; shape receives the numbers of rows and
+// columns. A field that is no number is left 0.
+void Read_Observed_Pdf(std::string_view file_name, Data_Table& table, std::array<float, 2>& shape,
+                       std::optional<std::string_view> delimiter = std::nullopt,
+                       std::optional<std::string_view> comment = std::nullopt);
+
 // ---- the output files ------------------------------------------------------------
 // The pairs list (to pairs_file without a name), the profile file (".prf"
 // appended to a name that does not hold it) and the x-y file (to

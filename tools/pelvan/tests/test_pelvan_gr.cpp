@@ -232,6 +232,24 @@ TEST(PelvanGr, FineHistogramAndKeys) {
   }
 }
 
+TEST(PelvanGr, DistancesMergedWithinHalfAStep) {
+  // Fe and O on a line along a: the Fe-O kind has the distances 2.0 (twice)
+  // and a - 2.0 (twice). Half a grid step is 0.005 A: 2.003 merges with 2.0,
+  // 2.005 (exactly half a step away) does not.
+  struct Case {
+    float a;
+    std::vector<int> mult;
+  };
+  for (const Case& c : std::vector<Case>{{4.003f, {4}}, {4.005f, {2, 2}}}) {
+    const std::string a = std::to_string(c.a), x = std::to_string(2.0f / c.a);
+    compute_job("Cell " + a + " 10 10 90 90 90\nSpgr P 1\nAtom Fe1 Fe 0 0 0 0.5 1.0\nAtom O1 O " + x +
+                " 0 0 0.5 1.0\nPDF_R 1 0.01 3\n");
+    const auto& kind = pelvan::Pairs_PDF.kinds.at(1);
+    EXPECT_EQ(kind.mult, c.mult) << c.a;
+    EXPECT_FLOAT_EQ(kind.distance.at(0), 2.0f);
+  }
+}
+
 TEST(PelvanKeys, PackAndUnpack) {
   const std::vector<int> j{3, 1023, 1024}, i{7, 1, 0}, t{1000, 1048575, 1}, k{12, 16383, 16384};
   const auto keys = pelvan::Pack_Pair_Keys(j, i, t, k);
