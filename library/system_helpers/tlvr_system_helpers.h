@@ -33,7 +33,10 @@ std::vector<std::string> command_words(std::string_view line);
 // directory) with the arguments argv[1..], as an argument vector that no
 // command interpreter sees, its standard output written to output_file
 // (created or emptied), and waits for its end. Its exit status; -1 when it
-// could not be started or did not end normally.
-int run_program(const std::vector<std::string>& argv, const std::string& output_file);
+// could not be started or did not end normally. With a working directory the
+// program runs there (blank: the caller's); a program named by a relative
+// path, and a relative output file, are then taken in that directory.
+int run_program(const std::vector<std::string>& argv, const std::string& output_file,
+                const std::string& working_directory = {});
 
 }  // namespace tlvr::system_helpers

@@ -41,11 +41,15 @@ std::vector<std::string> command_words(std::string_view line) {
 
 namespace {
 
-// The file actions of a start: standard output to the file, created or emptied.
+// The file actions of a start: the working directory of the program when one
+// is given, then standard output to the file, created or emptied (a relative
+// name is taken in that working directory).
 class Output_To_File {
  public:
-  explicit Output_To_File(const std::string& file) {
+  Output_To_File(const std::string& file, const std::string& working_directory) {
     ok_ = posix_spawn_file_actions_init(&actions_) == 0;
+    if (ok_ && !working_directory.empty())
+      ok_ = posix_spawn_file_actions_addchdir_np(&actions_, working_directory.c_str()) == 0;
     if (ok_)
       ok_ = posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                              0644) == 0;
@@ -63,9 +67,10 @@ class Output_To_File {
 
 }  // namespace
 
-int run_program(const std::vector<std::string>& argv, const std::string& output_file) {
+int run_program(const std::vector<std::string>& argv, const std::string& output_file,
+                const std::string& working_directory) {
   if (argv.empty() || argv.front().empty()) return -1;
-  Output_To_File actions(output_file);
+  Output_To_File actions(output_file, working_directory);
   if (!actions.ok()) return -1;
   std::vector<char*> args;
   std::vector<std::string> copies(argv);

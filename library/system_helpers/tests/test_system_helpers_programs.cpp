@@ -54,4 +54,15 @@ TEST(SystemPrograms, ArgumentsReachTheProgramUnchanged) {
   EXPECT_EQ(run_program({"true"}, ::testing::TempDir() + "/no/such/folder/out"), -1);
 }
 
+TEST(SystemPrograms, ProgramRunsInTheWorkingDirectoryGiven) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "system_programs_folder";
+  std::filesystem::create_directories(folder);
+  // The relative output file lands in the program's working directory too.
+  EXPECT_EQ(run_program({"pwd"}, "where.txt", folder.string()), 0);
+  EXPECT_EQ(file_text((folder / "where.txt").string()),
+            std::filesystem::canonical(folder).string() + "\n");
+  EXPECT_EQ(run_program({"true"}, "out.txt", (folder / "missing").string()), -1);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

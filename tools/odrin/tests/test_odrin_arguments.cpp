@@ -1,0 +1,165 @@
+// The option parser, the joining of the program's arguments and the
+// directive file, as tables of command lines and what they set or say.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "odrin.h"
+#include "odrin_testing.h"
+#include "tlvr_fortran_io.h"
+
+namespace {
+
+namespace fio = tlvr::fortran_io;
+using odrin::Parse_Odrin_Arguments;
+using odrin::Run_Settings;
+
+struct Parsed {
+  int status = 0;
+  std::string said;
+  Run_Settings settings;
+};
+
+Parsed parse(const std::string& line, Run_Settings settings = {}) {
+  Parsed p;
+  {
+    fio::Unit_Redirect out(6);
+    p.status = Parse_Odrin_Arguments(line, settings);
+    p.said = out.output();
+  }
+  p.settings = settings;
+  return p;
+}
+
+class OdrinArguments : public ::testing::Test {
+ protected:
+  tool_tests::Scratch_Directory scratch{"odrin_arguments"};
+  std::string dir() const { return scratch.path.string(); }
+  std::string base() const { return "-ins KW3 -dir " + dir() + " "; }
+};
+
+TEST_F(OdrinArguments, MessagesOfRefusedCommandLines) {
+  struct Case {
+    std::string line;
+    std::string said;  // "" for a silent failure
+  };
+  const Case cases[] = {
+      {"ins KW3 num 100", " => Message Error: Not valid arguments on the command line\n"},
+      {base() + "-num 100 110 -zer -0.5", ""},
+      {base() + "-num 10 20 30 40 50", " => Message Error: The number of blocks for Numors are wrong!\n"},
+      {base() + "-num 0 5", " => Message Error: Numors numbers are not valid!\n"},
+      {base() + "-num 100 110 -lab x", " => Message Error: At the moment the only option is -label T\n"},
+      {base() + "-num 100 110 -xyz 1", " => Message Error:  Command line: -xyz 1\n"},
+      {base() + "-num 100 110 -add q 1", " => Message Error: The correct format for 'add' is: -add T dT  or -add N n\n"},
+      {base() + "-num 100 110 -add t", " => Message Error: The correct format for 'add' is: -add T dT\n"},
+      {base() + "-num 100 110 -fmt", " => Message Error: Code not valid for Output Format!\n"},
+      {base() + "-num 100 110 -cod", " => Message Error: The Codefile is empty!\n"},
+      {base() + "-num 100 110 -nor", " => Message Error: A value for Monitor normalization shoulb be given!\n"},
+      {base() + "-num 100 110 -det", " => Message Error: Need the number of detector!\n"},
+      {"-ins KW3 -num 100 110", " => Message Error: Directory Data for Numors for Windows System have to be written!\n"},
+      {"-dir " + dir() + " -num 100 110", " => Message Error: Instrument name was not provided!\n"},
+      {base(), " => Message Error: No numors were written!\n"},
+      {"-ins KW3 -num 1 2 -dir /no/such/folder",
+       " => Message Error:   The Directory /no/such/folder/  doesn't exist!\n"},
+      // Divisions by zero and tables exceeded are refused, naming the value.
+      {base() + "-num 100 110 0", " => Message Error: The step between numors in -num cannot be 0: 100 110 0\n"},
+      {base() + "-num 100 110 -0", " => Message Error: The value of numors to skip in -num cannot be 0: -0\n"},
+      {base() + "-num 100 110 -dex 1 200", " => Message Error: Detectors of -dex are numbered 1 to 128: 200\n"},
+      {base() + "-num 100 110 -cex 7000", " => Message Error: Cells of -cex are numbered 1 to 6400: 7000\n"},
+      {base() + "-num 100 1000000", " => Message Error: Numors above 999999 cannot be named in -num: 1000000\n"},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse(c.line);
+    EXPECT_EQ(p.status, 1) << c.line;
+    EXPECT_EQ(p.said, c.said) << c.line;
+  }
+}
+
+TEST_F(OdrinArguments, SettingsOfAcceptedCommandLines) {
+  const Parsed skip = parse(base() + "-num 100 200 -3");
+  ASSERT_EQ(skip.status, 0) << skip.said;
+  EXPECT_EQ(skip.settings.blocks, (std::vector<odrin::Numor_Block>{{100, 200}}));
+  EXPECT_TRUE(skip.settings.skip);
+  EXPECT_EQ(skip.settings.skip_value, 3);
+  EXPECT_EQ(skip.settings.step, 1);
+
+  const Parsed step = parse(base() + "-num 5 1 8");
+  EXPECT_EQ(step.settings.blocks, (std::vector<odrin::Numor_Block>{{1, 5}}));
+  EXPECT_EQ(step.settings.step, 8);
+
+  const Parsed blocks = parse(base() + "-num 20 10 30 40");
+  EXPECT_EQ(blocks.settings.blocks, (std::vector<odrin::Numor_Block>{{10, 20}, {30, 40}}));
+
+  const Parsed width = parse(base() + "-num 1 2 -add t 0.001");
+  EXPECT_TRUE(width.settings.add);
+  EXPECT_FLOAT_EQ(width.settings.add_width, 0.01f);
+  EXPECT_EQ(parse(base() + "-num 1 2 -add n 0").settings.add_count, 1);
+  EXPECT_EQ(parse(base() + "-num 1 2 -add N 4").settings.add_count, 4);
+
+  const Parsed lower = parse("-ins kw3 -num 7 -dir " + dir() + " -fmt 7 -lab T");
+  ASSERT_EQ(lower.status, 0);
+  EXPECT_EQ(lower.settings.instrument, "kw3");
+  EXPECT_TRUE(lower.settings.powder);
+  EXPECT_EQ(lower.settings.code, "kw3");
+  EXPECT_EQ(lower.settings.format, 7);
+  EXPECT_TRUE(lower.settings.label);
+  EXPECT_FALSE(parse("-ins ks8 -num 7 -dir " + dir()).settings.powder);
+
+  const Parsed norm = parse(base() + "-num 1 2 -tor 60 -cod \"ab\" -dex 3 128 -cex 6400");
+  EXPECT_FLOAT_EQ(norm.settings.normalisation, 60.0f);
+  EXPECT_FLOAT_EQ(norm.settings.signed_normalisation, -60.0f);
+  EXPECT_EQ(norm.settings.code, "ab");
+  EXPECT_TRUE(norm.settings.excluded_detectors[2] && norm.settings.excluded_detectors[127]);
+  EXPECT_TRUE(norm.settings.excluded_cells[6399]);
+}
+
+TEST_F(OdrinArguments, QuotedDirectoryKeepsItsDash) {
+  const std::filesystem::path dashed = scratch / "raw-data";
+  std::filesystem::create_directories(dashed);
+  const Parsed p = parse("-ins KW3 -num 1 2 -dir \"" + dashed.string() + "\"");
+  ASSERT_EQ(p.status, 0) << p.said;
+  EXPECT_EQ(p.settings.directory, dashed.string() + "/");
+  // Arguments handed one by one keep their inner dash through the joining.
+  EXPECT_EQ(odrin::Joined_Command_Line({"-dir", dashed.string(), "-num", "100", "200", "-3", "-zer", "1e-3"}),
+            "-dir \"" + dashed.string() + "\" -num 100 200 -3 -zer 1e-3");
+}
+
+TEST_F(OdrinArguments, SettingsOutsideTheResetCarryOver) {
+  Run_Settings s;
+  ASSERT_EQ(parse(base() + "-num 1 2 -zer 0.5 -add n 3 -per 31.25", s).status, 0);
+  s = parse(base() + "-num 1 2 -zer 0.5 -add n 3 -per 31.25", s).settings;
+  const Parsed next = parse(base() + "-num 4 5", s);
+  EXPECT_FLOAT_EQ(next.settings.zero_shift, 0.5f);
+  EXPECT_EQ(next.settings.add_count, 3);
+  EXPECT_FALSE(next.settings.add);
+  EXPECT_FLOAT_EQ(next.settings.cell_percent, 31.25f);
+}
+
+TEST_F(OdrinArguments, DirectiveFileCommands) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> commands;
+    odrin::Directive_Result last;
+  };
+  const Case cases[] = {
+      {"-ins KW3 &\n -num 1 2\n\n-ins KX7 -num 3\n", {" -ins KW3  -num 1 2"}, odrin::Directive_Result::finished},
+      {"-ins a\n! stop\n-ins b\n", {" -ins a"}, odrin::Directive_Result::finished},
+      {"-ins a & ignored\n", {}, odrin::Directive_Result::failed},
+      {"", {}, odrin::Directive_Result::failed},
+      {"-ins a\n-ins b", {" -ins a", " -ins b"}, odrin::Directive_Result::finished},
+  };
+  for (const Case& c : cases) {
+    fio::Unit_Redirect in(30, c.text);
+    odrin::Directive_Reader reader{30, 0};
+    std::vector<std::string> got;
+    std::string command;
+    odrin::Directive_Result r;
+    while ((r = odrin::Next_Directive(reader, command)) == odrin::Directive_Result::command) got.push_back(command);
+    EXPECT_EQ(got, c.commands) << c.text;
+    EXPECT_EQ(r, c.last) << c.text;
+    EXPECT_EQ(reader.processed, static_cast<int>(c.commands.size()));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The program run as a subprocess in a scratch folder: numors of our own,
+// a stand-in archiver first on the PATH, the files a run writes.
+#include <gtest/gtest.h>
+#include <stdlib.h>  // setenv
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "odrin_testing.h"
+#include "tlvr_powder_patterns.h"
+#include "tool_tests.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odrin_test::kw3_numor;
+using tool_tests::file_text;
+using tool_tests::has_line;
+using tool_tests::write_file;
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+class OdrinProgram : public ::testing::Test {
+ protected:
+  tool_tests::Scratch_Directory scratch{"odrin_program"};
+  fs::path work = scratch / "work";
+  fs::path data = scratch / "data";
+  odrin_test::Stand_In_Archiver archiver{scratch / "bin"};
+  std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
+
+  void SetUp() override {
+    fs::create_directories(work);
+    fs::create_directories(data);
+    setenv("PATH", archiver.path_variable().c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", saved_path.c_str(), 1); }
+
+  tool_tests::Program_Run odrin(const std::vector<std::string>& args) {
+    return tool_tests::run_program(ODRIN_EXECUTABLE, args, "", work);
+  }
+};
+
+TEST_F(OdrinProgram, WithoutArgumentsTheUsageAndThePrompt) {
+  const tool_tests::Program_Run run = odrin({});
+  EXPECT_TRUE(has_line(run.output, "  ODRIN PROGRAM"));
+  EXPECT_NE(run.output.find(" => Press <enter> to finish "), std::string::npos);
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(OdrinProgram, NumorsFoundExtractedOrMissing) {
+  write_file(data / "000100", kw3_numor(100, 300.0f, 250000.0f, 10));
+  write_file(data / "000101", kw3_numor(101, 300.0f, 250000.0f, 20));
+  write_file(data / "000102.Z", kw3_numor(102, 300.0f, 250000.0f, 30));
+  const std::set<std::string> data_before = names_in(data);
+  const tool_tests::Program_Run run = odrin({"-ins", "KW3", "-num", "100", "103", "-dir", data.string(), "-add"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(has_line(run.output, "The Numor " + data.string() + "/000103 doesn't exist")) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => Writing file: KW3_0001.xys")) << run.output;
+  // The archiver ran once, with the archive's path as its last argument.
+  EXPECT_EQ(file_text(archiver.folder / "calls.txt"), "e\n-y\n" + (data / "000102.Z").string() + "\n---\n");
+  EXPECT_EQ(names_in(data), data_before);
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"KW3_0001.xys", "odrin.log"}));
+  const std::string log = file_text(work / "odrin.log");
+  EXPECT_TRUE(has_line(log, " => Allocated arrays for:      3 numors")) << log;
+
+  tlvr::powder_patterns::Powder_Pattern_Type summed;
+  tlvr::powder_patterns::Load_Powder_Pattern((work / "KW3_0001.xys").string(), summed, "XYSIGMA");
+  ASSERT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
+  EXPECT_EQ(summed.npoints, 40);
+}
+
+TEST_F(OdrinProgram, FailingArchiverSkipsItsNumor) {
+  write_file(data / "000100", kw3_numor(100, 300.0f, 250000.0f, 10));
+  write_file(data / "000101", kw3_numor(101, 300.0f, 250000.0f, 20));
+  write_file(data / "000102.Z", kw3_numor(102, 300.0f, 250000.0f, 30));
+  write_file(archiver.folder / "fail", "");
+  const tool_tests::Program_Run run = odrin({"-ins", "KW3", "-num", "100", "102", "-dir", data.string()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => Message Error: The archiver could not extract the Numor " +
+                                       (data / "000102.Z").string() + " (exit status 3)"))
+      << run.output;
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"KW3_000100.xys", "KW3_000101.xys", "odrin.log"}));
+}
+
+TEST_F(OdrinProgram, GroupsOfTheAdditionForms) {
+  for (int m = 1; m <= 10; ++m)
+    write_file(data / tlvr::fortran_io::fmt("(I6.6)", m), kw3_numor(m, m <= 2 ? 10.0f + 0.5f * static_cast<float>(m - 1) : 12.0f, 1000.0f, m));
+  struct Case {
+    std::vector<std::string> options;
+    std::set<std::string> files;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-num", "1", "10", "-add", "n", "4"}, {"KW3_0001.xys", "KW3_0002.xys", "odrin.log"}, 0},
+      {{"-num", "1", "3", "-add", "t", "1.0"}, {"KW3_0001.xys", "KW3_0002.xys", "odrin.log"}, 0},
+      {{"-num", "1", "2", "-add", "t", "0.5"}, {"odrin.log"}, 1},
+      {{"-num", "3", "4", "-lab", "T", "-cod", "ab"}, {"ab_12p0K.xys", "ab_12p0Kp.xys", "odrin.log"}, 0},
+      {{"-num", "1", "2", "-fmt", "3"}, {"odrin.log"}, 0},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    std::vector<std::string> args{"-ins", "KW3", "-dir", data.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const tool_tests::Program_Run run = odrin(args);
+    EXPECT_EQ(run.status, c.status) << c.options[1] << run.output;
+    EXPECT_EQ(names_in(work), c.files) << c.options[1] << " " << c.options.back();
+  }
+}
+
+TEST_F(OdrinProgram, TemperatureOutsideEveryIntervalWarns) {
+  write_file(data / "000001", kw3_numor(1, 10.0f, 1000.0f, 1));
+  write_file(data / "000002", kw3_numor(2, 11.0f, 1000.0f, 1));
+  const tool_tests::Program_Run run = odrin({"-ins", "KW3", "-dir", data.string(), "-num", "1", "2", "-add", "t", "1.0"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(has_line(run.output, " => Message Error: Some Numors weren't selected to be added in a particular range"));
+  EXPECT_TRUE(has_line(run.output, "    Numor: 000002  Interval:     0")) << run.output;
+}
+
+TEST_F(OdrinProgram, DirectiveFileOfOneCommand) {
+  write_file(data / "000001", kw3_numor(1, 10.0f, 1000.0f, 1));
+  write_file(work / "directives", "-ins KW3 -dir " + data.string() + " &\n  -num 1\n\n-ins KX7\n");
+  const tool_tests::Program_Run run = odrin({"-fil", "directives"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => Number of processed lines:  1")) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => No more lines in directives to process"));
+  EXPECT_TRUE(fs::exists(work / "KW3_000001.xys"));
+
+  write_file(work / "broken", "-ins KW3 -num 1 &\n");
+  const tool_tests::Program_Run broken = odrin({"-fil", "broken"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_TRUE(has_line(broken.output, " => Message Error:  Problems reading the instructions to run the program!"));
+}
+
+}  // namespace
