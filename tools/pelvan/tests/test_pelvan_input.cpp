@@ -268,3 +268,28 @@ TEST(PelvanSuperCell, LabelsThatWouldNotNameTheirParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PelvanInput, CifModeAndUnknownModes) {
+  pelvan_testing::reset_module_data();
+  tool_tests::Scratch_Directory dir("pelvan_cif");
+  tool_tests::write_file(dir / "job.cif",
+                         "data_job\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
+                         "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                         "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                         "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n"
+                         "Fe1 Fe 0 0 0 0.5\nO1 O 0.5 0.5 0.5 0.5\n");
+  tlvr::fortran_io::Unit_Redirect console(6);
+  tlvr::fortran_io::Unit_Redirect keyboard(5);
+  tlvr::fortran_io::Unit_Redirect listing(Pdf_Job_Settings.out_unit);
+  pelvan::Read_Pdf_Input((dir / "job").string(), "CIF");
+  // No keyword lines and no expansion: the cell list is the atom list.
+  EXPECT_EQ(Pdf_Job_Settings.cell_atoms, Pdf_Job_Settings.atoms);
+  EXPECT_EQ(Pdf_Job_Settings.atoms.natoms, 2);
+  EXPECT_NE(listing.output().find("job.cif' file"), std::string::npos);
+  EXPECT_THROW(pelvan::Read_Pdf_Input((dir / "job").string(), "SHX"), pelvan::Run_Ended);
+  EXPECT_NE(console.output().find("\n Don't understand the mode you want\n"), std::string::npos);
+}
+
+}  // namespace
