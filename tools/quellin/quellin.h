@@ -127,6 +127,18 @@ inline Fixed_Array<std::string, max_site_atoms, max_sites> site_atom_name;  // 8
 inline Fixed_Array<std::string, max_site_atoms, max_sites> site_atom_op;    // 60 characters
 inline Fixed_Array<std::string, max_site_atoms, max_sites> site_atom_xyz;   // 60 characters
 
+// Work arrays of the site under analysis, overwritten by the next site.
+inline Fixed_Array<int, max_ops, max_site_atoms> atom_image;      // (g, j): atom onto which g carries j
+inline Fixed_Array<Vec3f, max_ops, max_site_atoms> return_vec;    // (g, j): lattice vector back onto it
+inline Fixed_Array<float, max_ops, max_site_atoms> atom_phase;    // (g, j): k.return_vec, fractions of 2 pi
+inline Fixed_Array<char, max_site_atoms> atom_sign;               // '+' or '-' when k is equivalent to -k
+inline Fixed_Array<Mat3i, max_ops> vec_rep;                       // det(R) R (axial) or R (polar)
+inline Fixed_Array<float, max_ops> chi_vec;
+inline Fixed_Array<float, max_ops> chi_perm_re;
+inline Fixed_Array<float, max_ops> chi_perm_im;
+inline Fixed_Array<int, max_irreps> n_nu_vec;   // multiplicity in the magnetic or mechanical representation
+inline Fixed_Array<int, max_irreps> n_nu_perm;  // multiplicity in the permutation representation
+
 // Back to the start of a run: counts 0, texts blank, flags false, polar
 // vectors, and the library tolerance at its default.
 void reset_quellin_data();
@@ -226,5 +238,22 @@ void List_Read_Irreps(int unit, const Vec3f& k, std::string_view label, std::str
 // the matrices, lists the operators and matrices with their symbols and
 // phase constants, and sets the operator texts, determinants and characters.
 void List_Gk_Irreps();
+
+
+// ------------------------------------------- representations of a site
+// How every operator of G_k permutes the atoms of site s, with the returning
+// vectors and phases, and the vector and permutation characters; with the
+// listing of the site.
+void Site_Representations(int site);
+// Multiplicities of the irreps of G_k in the magnetic or mechanical
+// representation and in the permutation representation of the current site
+// (and, for axial vectors, the exchange multiplets), with their listing.
+void Decompose_Representations();
+// Multiplicity of an irrep from a sum of characters over the n operators:
+// the real part rounded (halves away from zero); a real part that is no
+// integer within the library tolerance, or an imaginary part above 0.0002,
+// gives the warning of the text (" => Warning! Non-integer " + what ...) on
+// the console.
+int rounded_multiplicity(std::complex<double> sum, int n, std::string_view what, std::string_view context);
 
 }  // namespace quellin

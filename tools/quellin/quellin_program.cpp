@@ -174,9 +174,13 @@ int run(const std::vector<std::string>& args) {
     stop_program(1);
   }
   if (atoms_ok) {
-    // Each site with the section that relates its basis functions to the
-    // structure.
-    for (int s = 1; s <= n_sites; ++s) write_general_information(s);
+    // Each site: its representations, their decomposition and the section
+    // that relates its basis functions to the structure.
+    for (int s = 1; s <= n_sites; ++s) {
+      Site_Representations(s);
+      Decompose_Representations();
+      write_general_information(s);
+    }
   } else {
     const std::string_view text = too_many_sites
                                       ? " => Calculation of basis functions omitted ... too many atoms given! "
@@ -260,6 +264,16 @@ void reset_quellin_data() {
   coset_seitz = {};
   n_cosets = 0;
   coset_xyz.fill({});
+  atom_image.fill(0);
+  return_vec.fill({});
+  atom_phase.fill(0.0f);
+  atom_sign.fill(' ');
+  vec_rep.fill({});
+  chi_vec.fill(0.0f);
+  chi_perm_re.fill(0.0f);
+  chi_perm_im.fill(0.0f);
+  n_nu_vec.fill(0);
+  n_nu_perm.fill(0);
   input_file_name.clear();
   tlvr::math_general::set_epsg_default();
 }

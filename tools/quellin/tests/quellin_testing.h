@@ -43,6 +43,20 @@ inline Reading read_input(const std::string& text) {
   return reading;
 }
 
+// The input read, then the representations of site 1 and their
+// decomposition; the listing and the console of the analysis alone.
+inline Reading analyse_first_site(const std::string& text) {
+  Reading reading = read_input(text);
+  if (reading.status != 0) return reading;
+  tlvr::fortran_io::Unit_Redirect listing(quellin::listing_unit);
+  tlvr::fortran_io::Unit_Redirect console(quellin::console_unit);
+  quellin::Site_Representations(1);
+  quellin::Decompose_Representations();
+  reading.listing = listing.output();
+  reading.console = console.output();
+  return reading;
+}
+
 // The lines of the text that begin with the prefix.
 inline std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
   std::vector<std::string> found;
