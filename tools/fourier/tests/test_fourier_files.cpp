@@ -194,7 +194,11 @@ TEST(FourierMemDensity, AWholeCellKeepsItsGrid) {
   EXPECT_EQ(Fourier_Map.map_step[1], 0.0625f);
   EXPECT_FLOAT_EQ(Fourier_Map.rho(3, 12, 5), 623.0f);
   EXPECT_FLOAT_EQ(Fourier_Map.rho_max, 8 + 160 + 800);
-  EXPECT_EQ(Fourier_Map.n_used, 0);
+  // The FFT block of such a map: no reflection used, index ranges of 0.
+  tlvr::fortran_io::Unit_Redirect block(fourier_testing::listing_test_unit);
+  fourier::Write_Fourier_Statistics(fourier_testing::listing_test_unit);
+  EXPECT_TRUE(has_line(block.output(), "       Reflections used:        0")) << block.output();
+  EXPECT_TRUE(has_line(block.output(), "                           H max =    0     H min =    0"));
 }
 
 TEST(FourierMemDensity, AFractionOfTheCellCompletedByTheSymmetry) {
