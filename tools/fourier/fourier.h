@@ -182,6 +182,11 @@ void Calc_Density_FFT();
 void Write_Peaks_File();
 // The peak list, as the peaks file and the listing show it.
 void Write_Peak_List(int unit);
+// The job's atoms merged with the peaks found: the atoms a peak lies near
+// marked with its number, the other atoms, then each peak near no atom as
+// "Pk_" with the occupancy factor of its site as occupancy. Without peaks,
+// the atom list.
+tlvr::atom_lists::Structure_Atom_List_Type atoms_merged_with_peaks();
 
 // Step 4 for a map computed elsewhere: the maximum-entropy density file,
 // completed by the symmetry when it covers a fraction of the cell.

@@ -72,15 +72,12 @@ void write_distance_section(int unit) {
   namespace geo = tlvr::geometry;
   const Fourier_Job_Type& job = Fourier_Job;
   section_heading(unit, "List of Distance/Angles (Atoms - Peaks)");
-  if (n_peaks_found > 0) {
-    fourier_info("The peaks are not merged with the atoms: the distances are not listed");
-    return;
-  }
+  const tlvr::atom_lists::Structure_Atom_List_Type merged = atoms_merged_with_peaks();
   fio::write_record(unit, "   In the following list <Chem> corresponds to the number of the peak that ");
   fio::write_record(unit, "   is close to a given atom, or to ** when no atom is close to the found peak");
-  tlvr::atom_lists::Print_Atom_List(job.atoms, 0, unit);
+  tlvr::atom_lists::Print_Atom_List(merged, 0, unit);
   geo::err_geometry = false;
-  geo::Print_Distances_List(job.dist_max, job.angle_max, job.cell, job.group, job.atoms, unit);
+  geo::Print_Distances_List(job.dist_max, job.angle_max, job.cell, job.group, merged, unit);
   if (geo::err_geometry) {
     fio::write_record(unit, "");
     fio::write_record(unit, std::string(trimmed(geo::err_geometry_text)));
@@ -133,6 +130,12 @@ void Write_Fourier_Listing(int unit) {
   if (n_peaks_found > 0) {
     section_heading(unit, "Scan Peaks Information");
     Write_Peak_List(unit);
+  }
+  if ((job.list_kind == 1 || job.list_kind == 3) && job.atoms.natoms > 0) {
+    section_heading(unit, "Atoms List in the Unit Cell");
+    tlvr::atom_lists::Structure_Atom_List_Type cell_atoms;
+    tlvr::atom_lists::Fill_Cell_From_List(job.group, job.atoms, cell_atoms, true);
+    tlvr::atom_lists::Print_Atom_List(cell_atoms, 0, unit);
   }
   if (job.list_reflections) {
     section_heading(unit, "Structure factors list in the reflections file");

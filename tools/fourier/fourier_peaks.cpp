@@ -57,4 +57,20 @@ void Write_Peak_List(int unit) {
   }
 }
 
+tlvr::atom_lists::Structure_Atom_List_Type atoms_merged_with_peaks() {
+  namespace al = tlvr::atom_lists;
+  const Fourier_Job_Type& job = Fourier_Job;
+  // The merge takes each peak's fourth value as the occupancy of its "Pk_"
+  // atom: the occupancy factor of the site, not the density.
+  std::vector<al::Map_Peak> sites;
+  sites.reserve(static_cast<std::size_t>(n_peaks_found));
+  for (int i = 1; i <= n_peaks_found; ++i) {
+    const std::array<float, 5>& peak = peaks[static_cast<std::size_t>(i - 1)];
+    sites.push_back({peak[0], peak[1], peak[2], peak[3]});
+  }
+  al::Structure_Atom_List_Type merged;
+  al::Merge_Peaks_Into_List(job.cell, job.atoms, n_peaks_found, sites, job.group, merged);
+  return merged;
+}
+
 }  // namespace fourier

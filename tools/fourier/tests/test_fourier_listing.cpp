@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ const std::string job_lines = "titl A small cell\ncell 8 8 8 90 90 90\nspgr P -1
                               "f000 12.5 2\nfile fou\n";
 const std::string reflections = "h k l fo fc ph\n1 0 0 10 9 0\n0 2 0 5.5 5 -90\n";
 
+// Rock salt, a = 5.64 angstrom, with two of its reflections.
+const std::string rock_salt =
+    "titl Salt\ncell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na 0 0 0\natom Cl 0.5 0.5 0.5\n";
+const std::string rock_salt_reflections = "1 1 1 20 19 0\n2 0 0 60 61 0\n";
+
+// The lines as one text, each closed by a newline.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 // The listing of the program run on the job in a fresh directory.
 std::string listing_of(const std::string& job, const std::string& reflection_lines = reflections) {
   Scratch_Directory dir("fourier_listing");
@@ -34,6 +47,8 @@ std::string listing_of(const std::string& job, const std::string& reflection_lin
   EXPECT_EQ(run.status, 0) << run.output;
   return file_text(dir / "small.fout");
 }
+
+bool trimmed_empty(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
 // The lines after the heading of the named section (and its blank line), up
 // to the next heading.
@@ -126,16 +141,82 @@ TEST(FourierListing, TheShortTitle) {
 
 TEST(FourierListing, DistancesBetweenTheAtomsWithoutScan) {
   const std::string listing =
-      listing_of("titl Salt\ncell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na 0 0 0\natom Cl 0.5 0.5 0.5\n"
-                 "four fobs\nlist dist 2.0 3.0\nfile fou\n",
-                 "1 1 1 20 19 0\n2 0 0 60 61 0\n");
+      listing_of(rock_salt + "four fobs\nlist dist 2.0 3.0\nfile fou\n", rock_salt_reflections);
   const std::vector<std::string> body = section(listing, "List of Distance/Angles (Atoms - Peaks)");
   ASSERT_FALSE(body.empty()) << listing;
   EXPECT_EQ(body[0], "   In the following list <Chem> corresponds to the number of the peak that ");
   // Na-Cl = a / 2 = 2.82 angstrom, within 2.0 to 3.0.
-  std::string text;
-  for (const std::string& line : body) text += line + "\n";
+  const std::string text = joined(body);
   EXPECT_NE(text.find("2.8200"), std::string::npos) << text;
+}
+
+// The rows of the atom table in a section: the lines after its "=" rule up
+// to the first empty line, each cut into its words.
+std::vector<std::vector<std::string>> atom_rows(const std::vector<std::string>& body) {
+  std::vector<std::vector<std::string>> rows;
+  auto line = std::find_if(body.begin(), body.end(), [](const std::string& l) { return l.find("=====") != l.npos; });
+  if (line == body.end()) return rows;
+  for (++line; line != body.end() && !trimmed_empty(*line); ++line) {
+    std::istringstream words(*line);
+    std::vector<std::string> row;
+    for (std::string w; words >> w;) row.push_back(w);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(FourierListing, AtomsOfTheUnitCell) {
+  struct Case {
+    std::string name, structure;
+    std::vector<std::string> labels;  // every atom of the cell, in order
+  };
+  const std::vector<Case> cases{
+      {"rock salt", "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na 0 0 0\natom Cl 0.5 0.5 0.5\n",
+       {"Na", "Na_2", "Na_3", "Na_4", "Cl", "Cl_2", "Cl_3", "Cl_4"}},
+      // A general position and a centre of symmetry.
+      {"monoclinic", "cell 6 7 8 90 100 90\nspgr P 1 21/c 1\natom Fe1 0.1 0.2 0.3\natom O1 0 0 0\n",
+       {"Fe1", "Fe1_2", "Fe1_3", "Fe1_4", "O1", "O1_2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing =
+        listing_of("titl Cell\n" + c.structure + "four fobs\ngrid 8 8 8\nlist atom\nfile fou\n");
+    const auto model = atom_rows(section(listing, "Atoms Information"));
+    const auto cell = atom_rows(section(listing, "Atoms List in the Unit Cell"));
+    ASSERT_FALSE(model.empty()) << listing;
+    // As many atoms in the cell as the multiplicities of the model add up to.
+    int multiplicities = 0;
+    for (const auto& row : model) multiplicities += std::stoi(row.at(7));
+    EXPECT_EQ(static_cast<int>(cell.size()), multiplicities);
+    std::vector<std::string> labels;
+    for (const auto& row : cell) {
+      labels.push_back(row.at(0));
+      EXPECT_EQ(row.at(6), "1.0000") << row.at(0);  // each site of the cell filled once
+    }
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
+TEST(FourierListing, DistancesOverTheAtomsMergedWithThePeaks) {
+  const std::string listing =
+      listing_of(rock_salt + "four fobs\ngrid 16 16 16\nscan 3\nlist dist 2.0 3.0\nfile fou\n",
+                 rock_salt_reflections);
+  // The peaks: Na (peak 1) at the origin, a hole at 1/4 1/4 1/4 and Cl
+  // (peak 3) at 1/2 0 0.
+  const std::vector<std::string> body = section(listing, "List of Distance/Angles (Atoms - Peaks)");
+  const auto merged = atom_rows(body);
+  ASSERT_EQ(merged.size(), 3u) << listing;
+  EXPECT_EQ((std::vector<std::string>{merged[0].at(0), merged[0].at(1)}), (std::vector<std::string>{"Na", "1"}));
+  EXPECT_EQ((std::vector<std::string>{merged[1].at(0), merged[1].at(1)}), (std::vector<std::string>{"Cl", "3"}));
+  EXPECT_TRUE(merged[2].at(0).starts_with("Pk_"));
+  EXPECT_EQ(merged[2].at(1), "**");
+  EXPECT_EQ((std::vector<std::string>{merged[2].at(2), merged[2].at(3), merged[2].at(4)}),
+            (std::vector<std::string>{"0.2500", "0.2500", "0.2500"}));
+  // Na-Cl = a / 2 = 2.82 and the hole to Na = a sqrt(3) / 4 = 2.4422.
+  const std::string text = joined(body);
+  EXPECT_NE(text.find("(Na   )-(Cl   ):   2.8200"), std::string::npos) << text;
+  EXPECT_NE(text.find("(Na   )-(" + tlvr::text::pad_to(merged[2].at(0), 5) + "):   2.4422"), std::string::npos)
+      << text;
 }
 
 }  // namespace
