@@ -29,11 +29,6 @@ void Write_Map_Binary() {
   std::ofstream out(job.binary_file, std::ios::binary | std::ios::trunc);
   if (!out) return fourier_error(opening_text);
 
-  // The peaks go into the file merged with the atoms; without the merge
-  // the file holds the map alone.
-  const int stored_peaks = 0;
-  if (n_peaks_found > 0) fourier_info("The peaks are not stored in the binary map file");
-
   br::Record_Writer w(out);
   w.fields(br::fixed_text(job.title, title_width), br::fixed_text(release_text, release_width));
   tlvr::crystal_metrics::write_bin_crystal_cell(job.cell, out);
@@ -42,11 +37,14 @@ void Write_Map_Binary() {
   w.fields(br::fixed_text(job.input_file, file_name_width), br::fixed_text(job.binary_file, file_name_width),
            br::fixed_text(job.reflection_file, file_name_width), br::fixed_text(job.atoms_file, file_name_width),
            job.columns, job.list_kind, job.dist_min, job.dist_max, job.angle_max);
-  w.fields(job.f000, job.scale, job.synthesis, job.s_min, job.s_max, job.sigma_cut, stored_peaks);
+  w.fields(job.f000, job.scale, job.synthesis, job.s_min, job.s_max, job.sigma_cut, n_peaks_found);
   w.fields(map.grid, map.rho_min, map.rho_max, map.map_limits[0], map.map_limits[1], map.map_limits[2],
            map.map_step);
   w.fields(map.rho_mean, map.rho_sigma);
   for (const float value : map.rho.values()) w.fields(value);
+  // The peaks follow the map, merged with the atoms, only when some were
+  // found: a reader takes the list when the number of peaks is above 0.
+  if (n_peaks_found > 0) tlvr::atom_lists::Save_Atom_List_Binary(atoms_merged_with_peaks(), out);
   out.close();
   if (!out) fourier_error("Writing the Binary File: " + std::string(trimmed(job.binary_file)));
 }

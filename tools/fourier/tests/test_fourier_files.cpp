@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,11 @@ struct Binary_Map {
   std::array<float, 2> x_limits{}, y_limits{}, z_limits{};
   std::array<float, 3> steps{};
   std::vector<float> rho;
+  // The atoms merged with the peaks, present when n_peaks > 0.
+  tlvr::atom_lists::Structure_Atom_List_Type merged;
   bool ok = false;
   bool ends_after_map = false;
+  bool ends_after_peaks = false;
 };
 
 Binary_Map read_binary_map(const std::string& name) {
@@ -65,6 +69,12 @@ Binary_Map read_binary_map(const std::string& name) {
   for (float& v : m.rho) groups.fields(v);
   m.ok = r.good() && cell_ok && group_ok && atoms_ok && groups.good();
   m.ends_after_map = in.peek() == std::char_traits<char>::eof();
+  if (m.n_peaks > 0) {
+    bool merged_ok = false;
+    tlvr::atom_lists::Load_Atom_List_Binary(m.merged, in, merged_ok);
+    m.ok = m.ok && merged_ok;
+    m.ends_after_peaks = in.peek() == std::char_traits<char>::eof();
+  }
   return m;
 }
 
@@ -128,18 +138,62 @@ TEST(FourierBinaryFile, EveryItemReadBack) {
   EXPECT_TRUE(std::equal(m.rho.begin(), m.rho.end(), map.rho.values().begin()));
 }
 
+// The peak lines of a peaks file: x, y, z and the occupancy of each.
+std::vector<std::array<float, 4>> peaks_of(const std::string& pks_text) {
+  std::vector<std::array<float, 4>> found;
+  for (const std::string& line : tool_tests::lines_of(pks_text)) {
+    std::istringstream words(line);
+    std::string label;
+    std::array<float, 4> peak{};
+    if (words >> label && label.starts_with("Pk_") && words >> peak[0] >> peak[1] >> peak[2] >> peak[3])
+      found.push_back(peak);
+  }
+  return found;
+}
+
 TEST(FourierBinaryFile, PeaksOfTheScan) {
-  Scratch_Directory dir("fourier_binary_peaks");
-  // No reflection within the limits: a map of zeros without peaks.
-  write_file(dir / "flat.inp", job_lines + "scan 5\nrefl smax 0.01\n");
-  write_file(dir / "flat.fou", reflections);
-  auto run = run_program(FOURIER_EXECUTABLE, {"flat"}, "", dir.path);
-  ASSERT_EQ(run.status, 0) << file_text(dir / "flat.fout");
-  Binary_Map m = read_binary_map((dir / "flat.bin").string());
-  EXPECT_TRUE(m.ok);
-  EXPECT_EQ(m.n_peaks, 0);
-  EXPECT_TRUE(m.ends_after_map);
-  EXPECT_TRUE(has_line(file_text(dir / "flat.pks"), "       Number of Peaks =     0"));
+  struct Case {
+    std::string name, directives;
+    bool finds_peaks;
+  };
+  const std::vector<Case> cases{
+      // No reflection within the limits: a map of zeros without peaks.
+      {"flat", "scan 5\nrefl smax 0.01\n", false},
+      {"wavy", "scan 5\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Directory dir("fourier_binary_peaks");
+    write_file(dir / (c.name + ".inp"), job_lines + c.directives);
+    write_file(dir / (c.name + ".fou"), reflections);
+    const auto run = run_program(FOURIER_EXECUTABLE, {c.name}, "", dir.path);
+    ASSERT_EQ(run.status, 0) << file_text(dir / (c.name + ".fout"));
+    const Binary_Map m = read_binary_map((dir / (c.name + ".bin")).string());
+    ASSERT_TRUE(m.ok);
+    const std::vector<std::array<float, 4>> peaks = peaks_of(file_text(dir / (c.name + ".pks")));
+    EXPECT_EQ(m.n_peaks, static_cast<int>(peaks.size()));
+    if (!c.finds_peaks) {
+      EXPECT_EQ(m.n_peaks, 0);
+      EXPECT_TRUE(m.ends_after_map);
+      continue;
+    }
+    ASSERT_GT(m.n_peaks, 0);
+    EXPECT_FALSE(m.ends_after_map);
+    EXPECT_TRUE(m.ends_after_peaks);
+    // Neither peak of this map lies near an atom: the two atoms as read,
+    // then every peak as a "Pk_" atom at its place with its site occupancy.
+    ASSERT_EQ(m.merged.natoms, 2 + m.n_peaks);
+    EXPECT_EQ(m.merged.atom[0].label, "Fe1");
+    EXPECT_EQ(m.merged.atom[1].label, "O1");
+    for (int i = 0; i < m.n_peaks; ++i) {
+      const auto& atom = m.merged.atom[static_cast<std::size_t>(2 + i)];
+      const std::array<float, 4>& peak = peaks[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(atom.label.starts_with("Pk_")) << atom.label;
+      EXPECT_EQ(atom.chem_symbol, "**");
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(atom.x[k], peak[k], 5e-5f) << atom.label;
+      EXPECT_NEAR(atom.occ, peak[3], 5e-5f) << atom.label;
+    }
+  }
 }
 
 TEST(FourierBinaryFile, FilesOfTheRunAreNotOverwritten) {
