@@ -1,6 +1,7 @@
 // The powder-pattern readers: a pattern file loaded by the mode keyword of
-// its format (free format, XYSigma, KX7, old KX7, NLS, GSAS banks, UXD, the
-// CSV, UDF, JCP and XRDML scans, and a format not read yet). The first byte
+// its format (free format, XYSigma, KX7, old KX7, NLS, the two-axis, HB4,
+// DMC and time-variable files, GSAS banks, UXD, and the CSV, UDF, JCP and
+// XRDML scans). The first byte
 // chooses the mode and the file's extension.
 #include <array>
 #include <cstddef>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   struct Mode {
     std::string_view keyword, extension;
   };
-  static constexpr std::array<Mode, 13> modes{{{"", ".dat"},
+  static constexpr std::array<Mode, 16> modes{{{"", ".dat"},
                                                {"XYSIGMA", ".dat"},
                                                {"KX7", ".dat"},
                                                {"KX7OLD", ".dat"},
@@ -29,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                {"PANALYTICAL", ".udf"},
                                                {"PANALYTICAL", ".jcp"},
                                                {"PANALYTICAL", ".xrdml"},
-                                               {"GSASTOF2", ".gss"}}};
+                                               {"GSASTOF2", ".gss"},
+                                               {"HB4", ".dat"},
+                                               {"DMC", ".dat"},
+                                               {"TIMEVARIABLE", ".dat"}}};
   const Mode& chosen = modes[static_cast<std::size_t>(tlvr::fuzz::take_choice(text, static_cast<int>(modes.size())))];
   const std::string_view mode = chosen.keyword;
   const tlvr::fuzz::Scratch_File file(text, chosen.extension);

@@ -120,25 +120,24 @@ void Trim_Powder_Pattern(Powder_Pattern_Type& pattern, std::string_view mode);
 // ---------------------------------------------------------------------------
 // Loading one pattern by the mode keyword of its format (upper-cased and cut
 // to 12 characters before it is compared; absent means the free format):
-//   KW3, KU9                 neutrons_cw   "  3  - "   not read yet
+//   KW3, KU9                 neutrons_cw   "  3  - "
 //   NLS                      xrays_cw      "  4  - "
-//   HB4                      neutrons_cw   "  5  - "   not read yet
+//   HB4                      neutrons_cw   "  5  - "
 //   KX7, KV5, HE3, HC6       neutrons_cw   "  6  - "
 //   KX7OLD, KV5OLD, OLDKX7, OLDKV5 neutrons_cw "  1  - "
-//   DMC, HRPT                neutrons_cw   "  8  - "   not read yet
+//   DMC, HRPT                neutrons_cw   "  8  - "
 //   SOCABIM                  xrays_cw      "  9  - "
 //   XYSIGMA                  unknown       " 10  - "
 //   GSAS                     constant_wavelength " 12  - "
 //   GSASTOF, GSASTOFn        neutrons_tof  " 12  - "
 //   PANALYTICAL (.CSV .UDF .JCP .XRDML) xrays_cw " 13  - "
-//   TIMEVARIABLE             xrays_cw      " 11  - "   not read yet
+//   TIMEVARIABLE             xrays_cw      " 11  - "
 //   anything else            the free format, "  0  - Free format"
 // The label in `instrument` is the row's prefix and the keyword as the caller
 // wrote it, cut to 20 characters. The file is opened, its name split into
 // file_name and file_path, read by the row's reader and closed on every
 // path; kind, axis texts and label are set also after a failed read (not in
-// the free-format row). Rows marked "not read yet" report that their format
-// is not read. Errors: " The file <name> doesn't exist", " Error opening the
+// the free-format row). Errors: " The file <name> doesn't exist", " Error opening the
 // file: <name>", the reader's message, " Problems closing the data file: <name>".
 void Load_Powder_Pattern(std::string_view filename, Powder_Pattern_Type& pattern,
                          std::optional<std::string_view> mode = std::nullopt);
@@ -188,6 +187,28 @@ void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::
 // kept), separated by tabs, ";", "," or blanks. x follows the start and the
 // step; counts per second get the variance |y| / step time.
 void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern);
+
+// Pattern files of particular diffractometers; all give equally spaced
+// points and variances in sigma.
+// The two-axis format (KW3, KU9): title from lines 2 and 3, the monitor,
+// first x, step and temperatures in fixed columns of line 4, the number of
+// points on line 5, then ten (counters, intensity) pairs a line and one more
+// item; the variance is |y| / counters (counters of 0 or less count as 1).
+void Parse_KW3_KU9_File(int unit, Powder_Pattern_Type& pattern);
+// HB4: title, two lines, "!" comment lines, the line of the point count,
+// temperatures, deviations flag and the normalisation and measured
+// monitors; then in free format the range, the intensities and, when
+// flagged, the deviations. Variances d^2 (1 below 1.0e-6), else y scaled by
+// normalisation / measured when both exceed 1.
+void Parse_HB4_File(int unit, Powder_Pattern_Type& pattern);
+// DMC, HRPT: title, one line, the range in free format, ten intensities of
+// eight columns a line and, when the next line reads as ten of them, the
+// deviations laid out alike; at least 20 points. Variances d^2, else |y|.
+void Parse_Dmc_Hrpt_File(int unit, Powder_Pattern_Type& pattern);
+// Time-variable files: title, three lines, the range in free format, then
+// five (time, counts) pairs a line; counts are brought to the mean counting
+// time and their variance is the intensity so brought.
+void Parse_Time_Variable_File(int unit, Powder_Pattern_Type& pattern);
 
 // X-ray scans of the diffractometer software, chosen by the loader from the
 // extension. Each sets the wavelengths it finds (conversion 1 K-alpha1, 2

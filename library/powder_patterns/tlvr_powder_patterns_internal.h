@@ -5,6 +5,7 @@
 // runtime's error state as the caller left it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,13 @@ std::string_view shifted_left(std::string_view line);
 
 // The words of the text: maximal runs of characters other than the blank.
 std::vector<std::string_view> blank_words(std::string_view text);
+
+// A fixed field of the line (columns first .. first + width - 1, from 1)
+// read with the edit descriptor, e.g. "(F8.0)" or "(F9.3)" for three implied
+// decimals; a field beyond the line's end reads as blank. Nothing when it
+// does not read.
+std::optional<float> fixed_field(std::string_view line, std::size_t first, std::size_t width,
+                                 std::string_view format);
 
 // Reads the next record of the unit cut to `width` characters. Returns 0, < 0
 // at the end of the file, > 0 on a read error.

@@ -105,10 +105,6 @@ std::string file_extension(std::string_view file_name) {
   return text::cut_to(su::u_case(file_name.substr(dot)), extension_width);
 }
 
-void not_read_yet(std::string_view format) {
-  set_error(" Pattern files of mode " + std::string(format) + " are not read yet");
-}
-
 void read_panalytical(int unit, Powder_Pattern_Type& pattern) {
   const std::string extension = file_extension(pattern.file_name);
   if (extension == ".CSV") {
@@ -134,13 +130,13 @@ void run_reader(Reader reader, int unit, const Mode_Choice& choice, Powder_Patte
     case Reader::kx7_old: Parse_KX7_Old_File(unit, pattern); break;
     case Reader::xysigma: Parse_XYSigma_File(unit, pattern); break;
     case Reader::panalytical: read_panalytical(unit, pattern); break;
-    case Reader::kw3_ku9: not_read_yet("KW3/KU9"); break;
-    case Reader::hb4: not_read_yet("HB4"); break;
-    case Reader::dmc_hrpt: not_read_yet("DMC/HRPT"); break;
+    case Reader::kw3_ku9: Parse_KW3_KU9_File(unit, pattern); break;
+    case Reader::hb4: Parse_HB4_File(unit, pattern); break;
+    case Reader::dmc_hrpt: Parse_Dmc_Hrpt_File(unit, pattern); break;
     case Reader::socabim: Parse_Uxd_File(unit, pattern); break;
     case Reader::gsas: Parse_Gsas_File(unit, pattern); break;
     case Reader::gsas_tof: Parse_Gsas_File(unit, pattern, choice.selector); break;
-    case Reader::time_variable: not_read_yet("TIMEVARIABLE"); break;
+    case Reader::time_variable: Parse_Time_Variable_File(unit, pattern); break;
   }
 }
 

@@ -55,17 +55,6 @@ void set_slot(Powder_Pattern_Type& pattern, int slot, std::string_view text) {
   at1(pattern.conversion, slot) = number_of(text).value_or(0.0f);
 }
 
-// A fixed field of the line (columns first .. first + width - 1, from 1)
-// read with the edit descriptor; a field beyond the line's end is blank.
-std::optional<float> fixed_field(std::string_view line, std::size_t first, std::size_t width,
-                                 std::string_view format) {
-  std::string field = text::pad_to(from_column(line, first), width);
-  field.resize(width);
-  float value = 0.0f;
-  if (fio::read_formatted(field, format, value) != 0) return std::nullopt;
-  return value;
-}
-
 // sigma = |y| (the variance of a count) and the intensity range of the
 // points 1..npoints.
 void count_variances(Powder_Pattern_Type& pattern) {
@@ -244,7 +233,7 @@ void Parse_Udf_Scan_File(int unit, Powder_Pattern_Type& pattern) {
       return;
     }
     for (int k = 0; k < per_line && i + k < n; ++k) {
-      const std::optional<float> y = fixed_field(line, static_cast<std::size_t>(9 * k + 1), 8, "(F8.0)");
+      const std::optional<float> y = detail::fixed_field(line, static_cast<std::size_t>(9 * k + 1), 8, "(F8.0)");
       if (!y) {
         set_error(msg_udf_end);
         return;
@@ -310,13 +299,13 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
           set_error(msg_jcp_end);
           return;
         }
-        const std::optional<float> x = fixed_field(line, 1, 9, "(F9.3)");
+        const std::optional<float> x = detail::fixed_field(line, 1, 9, "(F9.3)");
         if (!x) {
           set_error(msg_jcp_end);
           return;
         }
         for (int k = 0; k < 5 && i < n; ++k, ++i) {
-          const std::optional<float> y = fixed_field(line, static_cast<std::size_t>(11 + 11 * k), 11, "(F11.3)");
+          const std::optional<float> y = detail::fixed_field(line, static_cast<std::size_t>(11 + 11 * k), 11, "(F11.3)");
           if (!y) {
             set_error(msg_jcp_end);
             return;

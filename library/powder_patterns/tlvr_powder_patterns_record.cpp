@@ -170,6 +170,15 @@ std::vector<std::string_view> blank_words(std::string_view text) {
   return words;
 }
 
+std::optional<float> fixed_field(std::string_view line, std::size_t first, std::size_t width,
+                                 std::string_view format) {
+  std::string field = first - 1 < line.size() ? std::string(line.substr(first - 1, width)) : std::string();
+  field.resize(width, ' ');
+  float value = 0.0f;
+  if (fortran_io::read_formatted(field, format, value) != 0) return std::nullopt;
+  return value;
+}
+
 int read_line(int unit, std::string& line, std::size_t width) {
   const int status = fortran_io::read_record(unit, line);
   if (line.size() > width) line.resize(width);

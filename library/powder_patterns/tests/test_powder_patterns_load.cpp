@@ -89,12 +89,10 @@ TEST_F(LoadPattern, FailedReadsStillLabelThePattern) {
     std::string mode, kind, instrument, scattering_variable, message;
   };
   const Case cases[] = {
-      {"kw3", "neutrons_cw", "  3  - kw3", "2theta", " Pattern files of mode KW3/KU9 are not read yet"},
-      {"HRPT", "neutrons_cw", "  8  - HRPT", "2theta", " Pattern files of mode DMC/HRPT are not read yet"},
+      {"kw3", "neutrons_cw", "  3  - kw3", "2theta", " Error in Intensity file, check your instr parameter!"},
+      {"HRPT", "neutrons_cw", "  8  - HRPT", "2theta",
+       " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!"},
       {"gsas", "constant_wavelength", " 12  - gsas", "2theta", " => Error in the input GSAS-file: BANK not found!"},
-      // Cut to 12 before the comparison; the label is cut to 20.
-      {"TimeVariableXY", "xrays_cw", " 11  - TimeVariableX", "2theta",
-       " Pattern files of mode TIMEVARIABLE are not read yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
