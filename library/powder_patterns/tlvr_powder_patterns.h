@@ -243,6 +243,21 @@ void Parse_Xrdml_Scan_File(int unit, Powder_Pattern_Type& pattern);
 void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& pattern,
                           const std::vector<bool>& excluded = {});
 
+// The compact free format: x_min, step, x_max and the title on one line,
+// then the intensities as integers (halves away from zero), ten a line.
+void Save_Pattern_Free(std::string_view filename, const Powder_Pattern_Type& pattern);
+
+// The instrument format the HB4 reader takes back: title, kind and first
+// wavelength, the heading, the point count with the temperatures, the
+// variance flag and the two monitors, the range, the intensities eight a
+// line and, when `variance` is given (its value is not read), the standard
+// deviations sqrt(sigma). Counts above 1.0e9 get a warning line and the
+// error " Too high counts ... format error in the file: <name> at writing!"
+// with the file written in full. A file that cannot be opened or written
+// raises the error.
+void Save_Pattern_Instrument(std::string_view filename, const Powder_Pattern_Type& pattern,
+                             std::optional<bool> variance = std::nullopt);
+
 // ---------------------------------------------------------------------------
 // Operations on patterns.
 
