@@ -5,6 +5,7 @@
 // reflections and the propagation vectors with the chirality probe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -581,6 +582,33 @@ TEST_F(WholePhaseBlock, AControlFileReadsAtomsAndParametersOfItsPhase) {
   EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Value(1, 7, 1), 1.0f / (2.866f * 2.866f));
   EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Code(1, 7, 1), 61.0f);
   EXPECT_EQ(at1(Phase_Blocks, 1).Cell_Info, "#Ferrite");
+}
+
+// A phase block with betas, a SASH atom, a cell transformation, texture
+// axes, a phase shift, cubic shift coefficients, size conditions, strain
+// coefficients and special reflections: it reads whole, and cut at any line
+// or with any line damaged it ends with an error or reads, never beyond its
+// tables.
+TEST_F(WholePhaseBlock, ADamagedPhaseBlockEndsWithAnErrorOrReads) {
+  const std::vector<std::string> lines = file_lines(std::string(TLVR_TEST_DATA_DIR) + "/phase_block.pcr");
+  ASSERT_EQ(read_control_file(lines), 0) << error_lines()[0];
+  EXPECT_EQ(Sash_Records.size(), 1u);
+  EXPECT_EQ(at1(Phase_Flags, 1).ModS, 114);
+  EXPECT_EQ(Special_Reflections.Rows(2, 1, 1), (std::array<int, 4>{2, 0, 0, 0}));
+  const auto first_phase_line = std::find(lines.begin(), lines.end(), "Ferrite") - lines.begin();
+  for (std::size_t n = static_cast<std::size_t>(first_phase_line); n + 2 < lines.size(); ++n) {
+    const std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_NE(read_control_file(cut), 0) << n << " lines";
+  }
+  const std::vector<std::string> damage = {"", "-2147483648 -2147483648", "99999999999", "1e9999 ! x", "\t\t\t",
+                                           "999 999 999 999 999 999 999", "-999 -999 -999", "SASH", "Chiral",
+                                           std::string(600, '7')};
+  for (std::size_t k = static_cast<std::size_t>(first_phase_line); k < lines.size(); ++k)
+    for (const std::string& d : damage) {
+      std::vector<std::string> damaged = lines;
+      damaged[k] = d;
+      EXPECT_NO_THROW(read_control_file(damaged)) << "line " << k + 1 << ": " << d;
+    }
 }
 
 }  // namespace

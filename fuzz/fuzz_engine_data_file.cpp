@@ -1,0 +1,36 @@
+// The engine's loading of free-format data files: the bytes as the data file
+// of two patterns that read on in it, with small point columns. The first
+// byte chooses the thinning of the patterns (Ste 0 to 3).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_fuzz_input.h"
+
+namespace engine = tlvr::engine;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text = tlvr::fuzz::as_text(data, size);
+  const int ste = tlvr::fuzz::take_choice(text, 4);
+  const tlvr::fuzz::Scratch_File file(text, ".dat");
+  const std::string name = file.name();
+  engine::test_support::Engine_Test_State state;
+  tlvr::fortran_io::Unit_Redirect screen(6);
+  engine::Dimension_Limits = engine::Dimension_Limits_Type{2, 300, 10, 10, 10};
+  engine::Allocate_Engine_Arrays();
+  for (int n = 1; n <= 2; ++n) {
+    tlvr::at1(engine::Data_Codes, n) = name.substr(0, name.size() - 4);
+    tlvr::at1(engine::Data_Extensions, n) = ".dat";
+    engine::Pattern_Slot(n).Ste = ste;
+  }
+  for (int n = 1; n <= 2; ++n)
+    if (engine::Run_Until_Stop([n] { engine::Load_Powder_Pattern_Data(n); }) != 0) break;
+  tlvr::fortran_io::close_unit(4);
+  engine::Deallocate_Engine_Arrays();
+  return 0;
+}
