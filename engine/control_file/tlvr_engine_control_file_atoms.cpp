@@ -4,7 +4,6 @@
 // block of every phase.
 #include <algorithm>  // max
 #include <cmath>      // fabs
-#include <cstdlib>    // abs
 #include <string>
 #include <vector>
 
@@ -41,7 +40,8 @@ void coordinate_and_thermal_warnings(int phase, int atom) {
   if (at1(Phase_Commands, phase).Layer_Kind == 0)
     for (int k = 1; k <= 3; ++k)
       if (std::fabs(value(atom, k)) > 1.2f) warn(" Warning!!, Fractional coordidate of atom ", atom, " exceeds 1.2!");
-  if (value(atom, 4) < -1.0f) warn(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
+  if (value(atom, 4) < -1.0f)
+    warn(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
   if (value(atom, 5) < 0.0f) warn(" Warning!!, Occupation factor of atom ", atom, " is negative !");
 }
 
@@ -122,21 +122,22 @@ bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms) {
     A.Atom_Type[i] = text::cut_to(type, atom_type_width);
     for (int k = 0; k < 5; ++k) A.Atom_Value(n, k + 1) = values[k];
     const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) A.Atom_Remark[i] = text::cut_to(std::string_view(line).substr(hash), atom_remark_width);
+    if (hash != std::string::npos)
+      A.Atom_Remark[i] = text::cut_to(std::string_view(line).substr(hash), atom_remark_width);
     coordinate_and_thermal_warnings(phase, n);
     if (!check_operator_range(phase, n)) return false;
     if (!read_atom_slots(n, 1, 5, true)) return false;
     const int nt = A.N_t[i];
     if (nt == 2) {
       if (!read_betas(n)) return false;
-    } else if (std::abs(nt) == 4 || std::abs(nt) == 5) {
-      if (!read_atom_slots(n, 19, 7, false) || !read_atom_slots(n, 19, 7, true) ||
-          !read_atom_slots(n, 26, 7, false) || !read_atom_slots(n, 26, 7, true))
+    } else if (detail::magnitude(nt) == 4 || detail::magnitude(nt) == 5) {
+      if (!read_atom_slots(n, 19, 7, false) || !read_atom_slots(n, 19, 7, true) || !read_atom_slots(n, 26, 7, false) ||
+          !read_atom_slots(n, 26, 7, true))
         return false;
       if (A.Atom_Type[i] == "SASH" && !Read_Sash_Record(n)) return false;
       if (nt == 5 && !read_betas(n)) return false;
     }
-    if (std::abs(at1(Phase_Flags, phase).Jbt) == 2)
+    if (detail::magnitude(at1(Phase_Flags, phase).Jbt) == 2)
       for (int k = 1; k <= Atom_Parameter_Slots; ++k) A.Atom_Code(n, k) = 0.0f;
   }
   return true;
@@ -149,15 +150,16 @@ void Read_Atom_Lines(int phase, int atoms) {
     Read_Atom_Lines_Stand_In(phase, atoms);
     return;
   }
-  int first_atom = 1;
-  for (int q = 1; q < phase; ++q) first_atom += std::max(0, at1(Phase_Flags, q).Nat);
-  const int jbt = std::abs(at1(Phase_Flags, phase).Jbt);
-  if (atoms < 0 || first_atom - 1 + atoms > Max_Atoms) {
+  // Counted wide: the phases before may declare any number of atoms.
+  long long before = 0;
+  for (int q = 1; q < phase; ++q) before += std::max(0, at1(Phase_Flags, q).Nat);
+  const int jbt = detail::magnitude(at1(Phase_Flags, phase).Jbt);
+  if (atoms < 0 || before + atoms > Max_Atoms) {
     detail::Set_Reader_Error(100, {" Too many atoms: phase" + fio::fmt("(I3)", phase) + " would end at atom" +
-                                   fio::fmt("(I6)", first_atom - 1 + atoms) + ", the limit is" +
-                                   fio::fmt("(I4)", Max_Atoms)});
+                                   fio::fmt("(I6)", before + atoms) + ", the limit is" + fio::fmt("(I4)", Max_Atoms)});
     return;
   }
+  const int first_atom = static_cast<int>(before) + 1;
   switch (jbt) {
     case 0:
     case 2:
@@ -181,7 +183,7 @@ void Read_Atom_Lines(int phase, int atoms) {
   Phase_Block_Type& block = at1(Phase_Blocks, phase);
   block.Cell_Transform = Phase_Block_Type{}.Cell_Transform;
   block.Cell_Origin = {};
-  if (std::abs(at1(Phase_Flags, phase).Jdi) != 2) return;
+  if (detail::magnitude(at1(Phase_Flags, phase).Jdi) != 2) return;
   for (int r = 0; r < 3; ++r) {
     std::array<float, 4> row{};
     if (!detail::Read_Data_Record("ffff", row)) return;

@@ -33,8 +33,7 @@ bool file_exists(const std::string& name) {
 // A count as the limit errors write it.
 std::string count_text(int n) { return fio::fmt("(I4)", n); }
 
-// The magnitude of a value read from the file, safe for the most negative one.
-int magnitude(int n) { return n == INT_MIN ? INT_MAX : (n < 0 ? -n : n); }
+using detail::magnitude;
 
 // The next line that does not begin with "!" after left adjustment, without
 // its blanks; false at the end of the file.

@@ -4,6 +4,7 @@
 // its steps, and the pieces of a data-file name.
 #pragma once
 
+#include <climits>  // INT_MIN, INT_MAX
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -105,6 +106,9 @@ bool Read_Data_Record_With_Line(std::string_view fields, std::string& line, T&..
   Report_Field_Read_Error(line, status);
   return false;
 }
+
+// The magnitude of a value read from the file, safe for the most negative one.
+inline int magnitude(int n) { return n == INT_MIN ? INT_MAX : (n < 0 ? -n : n); }
 
 // ------------------------------------------------ atom layouts
 // The atom lines of phase n in the atom slots first_atom .. first_atom +

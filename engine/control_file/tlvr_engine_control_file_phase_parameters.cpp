@@ -6,7 +6,6 @@
 // fractions.
 #include <algorithm>  // max, min
 #include <cmath>      // fabs
-#include <cstdlib>    // abs
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -27,7 +26,6 @@ namespace su = tlvr::string_utilities;
 
 namespace {
 
-constexpr int first_special_reflection_default = First_Free_Slot_Default;
 constexpr int special_reflection_values = 5;
 
 std::string number_text(int n) { return fio::fmt("(I3)", n); }
@@ -69,7 +67,9 @@ bool read_pair_run(const Block& b, int first, int n) {
   return true;
 }
 
-bool scale_factor_layout(const Phase_Pattern_Flags_Type& pp) { return std::abs(pp.Irf) == 4 || Run_Flags.Cry == 4; }
+bool scale_factor_layout(const Phase_Pattern_Flags_Type& pp) {
+  return detail::magnitude(pp.Irf) == 4 || Run_Flags.Cry == 4;
+}
 
 // ------------------------------------------------ scale, widths and cell
 
@@ -109,13 +109,13 @@ bool read_scale_lines(const Block& b) {
   // Further scale factors, six to a line pair.
   const int n_sf = pp.Num_ScaleFact;
   const int n_dom = flags.N_Domains;
-  if (n_sf > 6 || (n_dom > 6 && std::abs(pp.Irf) == 4)) {
+  if (n_sf > 6 || (n_dom > 6 && detail::magnitude(pp.Irf) == 4)) {
     if (!read_pair(b, {20, 21, 22, 23, 24, 25})) return false;
     if ((n_sf > 12 || n_dom > 12) && !read_pair(b, {26, 27, 28, 29, 30, 31})) return false;
     // Slot 35 belongs to the wavelength line of this layout.
     if ((n_sf > 18 || n_dom > 18) && !read_pair(b, {32, 33, 34, 36, 37, 38})) return false;
   }
-  if (std::abs(flags.Jbt) == 2 && Pattern_Slot(b.pattern).Uni == 1) b.value(17) = b.code(17) = 0.0f;
+  if (detail::magnitude(flags.Jbt) == 2 && Pattern_Slot(b.pattern).Uni == 1) b.value(17) = b.code(17) = 0.0f;
   return true;
 }
 
@@ -141,9 +141,9 @@ bool read_width_lines(const Block& b) {
     sum += std::fabs(v[k]);
   }
   if (sum < 1.0e-6f && Pattern_Slot(b.pattern).Res == 0) {
-    detail::Set_Reader_Error(100, {" Zero half-width parameters for phase" + number_text(b.phase) +
-                                       " and NO resolution-file provided! ",
-                                   " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
+    detail::Set_Reader_Error(
+        100, {" Zero half-width parameters for phase" + number_text(b.phase) + " and NO resolution-file provided! ",
+              " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
     return false;
   }
   return read_codes(b, {3, 4, 5, 15, 16, 34, 51});
@@ -174,9 +174,8 @@ void check_cell_against_reflection_file(const Block& b) {
   if (colon == std::string::npos) return;
   const std::size_t from = colon + 5 + 1;
   float cell[6] = {};
-  if (from > second.size() ||
-      !detail::read_list_quietly(std::string_view(second).substr(from), cell[0], cell[1], cell[2], cell[3], cell[4],
-                                 cell[5]))
+  if (from > second.size() || !detail::read_list_quietly(std::string_view(second).substr(from), cell[0], cell[1],
+                                                         cell[2], cell[3], cell[4], cell[5]))
     return;
   float difference = 0.0f;
   for (int k = 0; k < 6; ++k) difference += std::fabs(cell[k] - b.value(6 + k));
@@ -187,7 +186,7 @@ void check_cell_against_reflection_file(const Block& b) {
 bool read_cell_lines(const Block& b) {
   const Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
-  if (std::abs(pp.Irf) != 4 && (pp.Npr == 11 || Pattern_Slot(b.pattern).Uni == 1) &&
+  if (detail::magnitude(pp.Irf) != 4 && (pp.Npr == 11 || Pattern_Slot(b.pattern).Uni == 1) &&
       !read_pair(b, {46, 47, 48, 49, 50}))
     return false;
   std::string line;
@@ -197,7 +196,7 @@ bool read_cell_lines(const Block& b) {
   const std::size_t hash = line.find('#');
   if (hash != std::string::npos && b.pattern == 1)
     at1(Phase_Blocks, b.phase).Cell_Info = text::cut_to(std::string_view(line).substr(hash), cell_info_width);
-  if (std::abs(flags.Jbt) == 3) check_cell_against_reflection_file(b);
+  if (detail::magnitude(flags.Jbt) == 3) check_cell_against_reflection_file(b);
   return read_codes(b, {6, 7, 8, 9, 10, 11});
 }
 
@@ -384,14 +383,14 @@ bool read_size_lines(const Block& b) {
   Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
   Phase_Block_Type& block = at1(Phase_Blocks, b.phase);
   const int model = flags.Size_Model;
-  const int magnitude = std::abs(model);
+  const int order = detail::magnitude(model);
   if (model == 1 || model == -1) {
     std::vector<float> axis(3, 0.0f);
     if (!detail::Read_Data_Record("fff", axis)) return false;
     for (int k = 0; k < 3; ++k) block.Size_Axis[k] = axis[k];
   } else if (model <= -2 && model >= -9) {
     block.N_Zero_Size_Conditions = 0;
-    for (int j = 1; j <= magnitude; ++j) {
+    for (int j = 1; j <= order; ++j) {
       Size_Condition_Type condition;
       float value = 0.0f, code = 0.0f;
       if (!detail::Read_Data_Record("iiifffffff", condition.n, condition.v, value, code)) return false;
@@ -400,9 +399,9 @@ bool read_size_lines(const Block& b) {
       b.code(50 + j) = code;
       if (condition.v[0] == 0.0f && condition.v[1] == 0.0f && condition.v[2] == 0.0f) ++block.N_Zero_Size_Conditions;
     }
-  } else if (magnitude >= 15 && model != 30) {
+  } else if (order >= 15 && model != 30) {
     if (!read_pair_run(b, 51, 6)) return false;
-    if ((magnitude == 15 || magnitude == 16 || magnitude == 21) && !read_pair_run(b, 57, 3)) return false;
+    if ((order == 15 || order == 16 || order == 21) && !read_pair_run(b, 57, 3)) return false;
   }
   return true;
 }
@@ -423,7 +422,7 @@ bool read_microstructure_lines(const Block& b) {
     }
   }
   if ((str == 2 || flags.Size_Model == 30) && !read_pair_run(b, 51, 6)) return false;
-  if (std::abs(str) == 1 || str == 4) {
+  if (detail::magnitude(str) == 1 || str == 4) {
     if (strain == 0) {
       if (!read_pair_run(b, 21, 6) || !read_pair_run(b, 27, 6)) return false;
     } else {
@@ -443,8 +442,8 @@ bool read_microstructure_lines(const Block& b) {
     b.value(33) = value;
     b.code(33) = code;
   }
-  if (flags.Furth != 0 && std::abs(flags.Jbt) == 4) {
-    if (flags.Furth < 0 || first_special_reflection_default + flags.Furth > Profile_Parameter_Slots) {
+  if (flags.Furth != 0 && detail::magnitude(flags.Jbt) == 4) {
+    if (flags.Furth < 0 || flags.Furth > Profile_Parameter_Slots - First_Free_Slot_Default) {
       detail::Set_Reader_Error(100, {" Too many further parameters for phase" + number_text(b.phase)});
       return false;
     }
@@ -452,12 +451,12 @@ bool read_microstructure_lines(const Block& b) {
       std::string label;
       float value = 0.0f, code = 0.0f;
       if (!detail::Read_Data_Record("9ff", label, value, code)) return false;
-      const int slot = first_special_reflection_default + k;
+      const int slot = First_Free_Slot_Default + k;
       Profile_Parameters.Profile_Parameter_Name(b.phase, slot) = text::cut_to(label, profile_parameter_name_width);
       b.value(slot) = value;
       b.code(slot) = code;
     }
-    at1(Profile_Parameters.First_Free_Slot, b.phase) = first_special_reflection_default + flags.Furth;
+    at1(Profile_Parameters.First_Free_Slot, b.phase) = First_Free_Slot_Default + flags.Furth;
   }
   return true;
 }
@@ -515,7 +514,7 @@ void reserve_special_reflections(int rows) {
 bool read_special_reflections(const Block& b) {
   const int n = Phase_Pattern(b.phase, b.pattern).Nsp_Ref;
   if (n <= 0) return true;
-  int before = 0;
+  long long before = 0;  // counted wide: each phase may declare any number
   for (int q = 1; q < b.phase; ++q) before += std::max(0, Phase_Pattern(q, b.pattern).Nsp_Ref);
   const int first_slot = at1(Profile_Parameters.First_Free_Slot, b.phase);
   const long long last_slot =
@@ -531,7 +530,7 @@ bool read_special_reflections(const Block& b) {
     std::array<float, 2 * special_reflection_values> v{};
     if (!detail::Read_Data_Record("iiiiffffffffff", hkl, v)) return false;
     Special_Reflections.Rows(j, b.phase, b.pattern) = hkl;
-    const int s = first_slot + special_reflection_values * (before + j - 1);
+    const int s = first_slot + special_reflection_values * static_cast<int>(before + j - 1);
     for (int k = 0; k < special_reflection_values; ++k) {
       b.value(s + 1 + k) = v[2 * k];
       b.code(s + 1 + k) = v[2 * k + 1];
@@ -575,7 +574,7 @@ bool read_chiral_fractions(int phase) {
 bool read_propagation_vectors(int phase) {
   Phase_Flags_Type& flags = at1(Phase_Flags, phase);
   Phase_Block_Type& block = at1(Phase_Blocks, phase);
-  const int nvk = std::abs(flags.Nvk);
+  const int nvk = detail::magnitude(flags.Nvk);
   block.K_Vector.clear();
   block.K_Vector_Code.clear();
   for (int k = 1; k <= nvk; ++k) {
@@ -585,7 +584,7 @@ bool read_propagation_vectors(int phase) {
     block.K_Vector.push_back(vector);
     block.K_Vector_Code.push_back(codes);
   }
-  if (std::abs(flags.Jbt) != 1) return true;
+  if (detail::magnitude(flags.Jbt) != 1) return true;
   flags.Chirality_Domains = false;
   const auto& group = at1(Phase_Space_Group, phase);
   const std::string lattice(1, group.Latt_Letter);
@@ -597,8 +596,8 @@ bool read_propagation_vectors(int phase) {
   }
   if (flags.Chirality_Domains) {
     if (nvk == 1 && flags.Nvk_Minus != "Y") {
-      detail::Set_Reader_Error(
-          -2, {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"});
+      detail::Set_Reader_Error(-2,
+                               {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"});
       return false;
     }
     if (!read_chiral_fractions(phase)) return false;

@@ -245,7 +245,7 @@ void Read_Phase_Blocks() {
     int atoms = 0;
     Read_Phase_Commands(n, atoms);
     if (detail::Reader_Failed()) return;
-    const int jbt = std::abs(flags.Jbt);
+    const int jbt = detail::magnitude(flags.Jbt);
     if (jbt != 3 && !(jbt == 2 && flags.Nat == 0)) {
       Read_Atom_Lines(n, atoms);
       if (detail::Reader_Failed()) return;

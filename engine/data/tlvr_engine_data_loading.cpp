@@ -85,9 +85,9 @@ void Check_Point_Limit(int m) {
   if (fio::is_unit_open(listing_unit))
     fio::write_formatted(listing_unit, "(a,i5,a,/,22x,i5,a)", " => Program can handle", max_point, " points, ", m,
                          " points were input");
-  Write_Screen_Line(text::cut_to(
-      fio::fmt("(a,i5,a,i5,a)", " => Program can handle", max_point, " points, ", m, " points were input"),
-      screen_line_width));
+  Write_Screen_Line(
+      text::cut_to(fio::fmt("(a,i5,a,i5,a)", " => Program can handle", max_point, " points, ", m, " points were input"),
+                   screen_line_width));
   Stop_Warning_Box(" Too many points ", 1);
   Stop_Program(" Too many points ");
 }

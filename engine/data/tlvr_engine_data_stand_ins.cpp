@@ -11,8 +11,8 @@
 namespace tlvr::engine {
 
 void Read_Other_Data_Format(int n) {
-  const std::string text = " The data file of pattern" + fortran_io::fmt("(I3)", n) + " (Ins =" +
-                           fortran_io::fmt("(I4)", Pattern_Slot(n).Ins) + ") cannot be read by this engine";
+  const std::string text = " The data file of pattern" + fortran_io::fmt("(I3)", n) +
+                           " (Ins =" + fortran_io::fmt("(I4)", Pattern_Slot(n).Ins) + ") cannot be read by this engine";
   Stop_Warning_Box(text, 1);
   Stop_Program(text);
 }

@@ -114,8 +114,8 @@ TEST_F(AtomLines, AtomsOfAProfileMatchingPhaseAreNotRefined) {
 
 TEST_F(AtomLines, SashRecordsCountOverThePhases) {
   const auto sash_atom = [](const std::string& label, const std::string& sash_line, const std::string& terms) {
-    return std::vector<std::string>{label + "  SASH 0 0 0 0.5 1.0 0 0 4 0", " 0 0 0 0 0", seven, seven_codes, seven,
-                                    seven_codes, sash_line, terms};
+    return std::vector<std::string>{
+        label + "  SASH 0 0 0 0.5 1.0 0 0 4 0", " 0 0 0 0 0", seven, seven_codes, seven, seven_codes, sash_line, terms};
   };
   ASSERT_EQ(read(sash_atom("S1", "Ylmp 2  0 0 0 0 0 0 0 0 0", " 1 0 1  2 1 -1"), 1, 1), 0) << error_lines()[0];
   fio::close_unit(1);
@@ -141,13 +141,14 @@ TEST_F(AtomLines, WarningsNameTheAtomAndChangeNothing) {
                   "Ti1  TI  1.2 0.0 0.0 -1.0 0.0  0 0  0 0", " 0 0 0 0 0"},
                  1, 2),
             0);
-  EXPECT_EQ(Recorded_Messages.screen,
-            (std::vector<std::string>{" => Warning!!, Fractional coordidate of atom Ba1    exceeds 1.2!",
-                                      " => Warning!!, Fractional coordidate of atom Ba1    exceeds 1.2!",
-                                      " => Warning!!, Isotropic temperature factor of atom Ba1    is strongly negative !",
-                                      " => Warning!!, Occupation factor of atom Ba1    is negative !",
-                                      " => Warning!!, Some anisotropic Beta of atom Ba1    exceeds 0.5!",
-                                      " => Warning!!, Some anisotropic Beta of atom Ba1    exceeds 0.5!"}));
+  EXPECT_EQ(
+      Recorded_Messages.screen,
+      (std::vector<std::string>{" => Warning!!, Fractional coordidate of atom Ba1    exceeds 1.2!",
+                                " => Warning!!, Fractional coordidate of atom Ba1    exceeds 1.2!",
+                                " => Warning!!, Isotropic temperature factor of atom Ba1    is strongly negative !",
+                                " => Warning!!, Occupation factor of atom Ba1    is negative !",
+                                " => Warning!!, Some anisotropic Beta of atom Ba1    exceeds 0.5!",
+                                " => Warning!!, Some anisotropic Beta of atom Ba1    exceeds 0.5!"}));
   EXPECT_FLOAT_EQ(value(1, 1), 1.3f);
   EXPECT_FLOAT_EQ(value(1, 5), -0.5f);
   // A layered phase gives no coordinate warning.
@@ -160,9 +161,8 @@ TEST_F(AtomLines, WarningsNameTheAtomAndChangeNothing) {
 
 TEST_F(AtomLines, TheCellTransformationClosesEveryPhase) {
   at1(Phase_Flags, 1).Jdi = -2;
-  ASSERT_EQ(read({"! Multiple Cell Transformation (origin in old cell)", " 2 0 0 0.5", " 0 2 0 0.0", " 0 0 1 0.25"}, 1,
-                 0),
-            0)
+  ASSERT_EQ(
+      read({"! Multiple Cell Transformation (origin in old cell)", " 2 0 0 0.5", " 0 2 0 0.0", " 0 0 1 0.25"}, 1, 0), 0)
       << error_lines()[0];
   const Phase_Block_Type& b = at1(Phase_Blocks, 1);
   EXPECT_EQ(b.Cell_Transform[0], (std::array<float, 3>{2, 0, 0}));
@@ -179,23 +179,38 @@ TEST_F(AtomLines, DamagedAtomBlocksStopWithTheirMessage) {
     std::vector<std::string> lines;
     std::vector<std::string> error;
   };
-  const std::vector<std::string> sash_head = {"S1  SASH 0 0 0 0.5 1.0 0 0 4 0", " 0 0 0 0 0", seven, seven_codes, seven,
-                                              seven_codes};
+  const std::vector<std::string> sash_head = {
+      "S1  SASH 0 0 0 0.5 1.0 0 0 4 0", " 0 0 0 0 0", seven, seven_codes, seven, seven_codes};
   std::vector<std::string> bad_type = sash_head, too_many_terms = sash_head;
   bad_type.push_back("abcd 1  0 0 0 0 0 0 0 0 0");
   too_many_terms.push_back("klj 13  0 0 0 0 0 0 0 0 0");
   const std::vector<Case> cases = {
       {"a SASH type of neither kind", 0, 0, bad_type, {" Error in the type of SASH! allowed types: ylmp or klj !"}},
       {"more SASH terms than slots", 0, 0, too_many_terms, {" Atom S1: more than 12 terms in its SASH form factor"}},
-      {"an operator beyond the group", 0, 4, {"Fe1  FE  0 0 0 0.5 1.0  5 0  0 0", " 0 0 0 0 0"},
+      {"an operator beyond the group",
+       0,
+       4,
+       {"Fe1  FE  0 0 0 0.5 1.0  5 0  0 0", " 0 0 0 0 0"},
        {" Atom Fe1: the symmetry operator In =     5 is outside 0 ..   4"}},
-      {"a negative last operator", 0, 4, {"Fe1  FE  0 0 0 0.5 1.0  1 -1  0 0", " 0 0 0 0 0"},
+      {"a negative last operator",
+       0,
+       4,
+       {"Fe1  FE  0 0 0 0.5 1.0  1 -1  0 0", " 0 0 0 0 0"},
        {" Atom Fe1: the symmetry operator Fin =    -1 is outside 0 ..   4"}},
-      {"a rigid-body phase", 4, 0, {"C1 C 0 0 0"},
+      {"a rigid-body phase",
+       4,
+       0,
+       {"C1 C 0 0 0"},
        {" The rigid-body atom lines of phase  1 (Jbt =   4) cannot be read by this engine"}},
-      {"a magnetic phase", -1, 0, {"Mn1 MN 0 0 0"},
+      {"a magnetic phase",
+       -1,
+       0,
+       {"Mn1 MN 0 0 0"},
        {" The magnetic atom lines of phase  1 (Jbt =  -1) cannot be read by this engine"}},
-      {"the modes of a symmetry-mode phase", 6, 0, {"Fe1  FE  0 0 0 0.5 1.0  0 0  0 0", " 0 0 0 0 0"},
+      {"the modes of a symmetry-mode phase",
+       6,
+       0,
+       {"Fe1  FE  0 0 0 0.5 1.0  0 0  0 0", " 0 0 0 0 0"},
        {" The symmetry-mode lines of phase  1 (Jbt =   6) cannot be read by this engine"}},
   };
   for (const Case& c : cases) {

@@ -126,17 +126,31 @@ TEST_F(PhaseParameters, EachLayoutFillsItsSlots) {
                 "  0.1 -0.2  0.3  0.04  0.05  0.06  0.07  0", " 71.0 81.0 91.0 101.0 111.0 121.0 131.0"},
                cubic_cell,
                {"  1.1  0.0  0.11  0.12  0.13  0.14", "  0.0  0.0 151.0  0.0  0.0  0.0"}}),
-       {{1, {1.5f, 11}},   {17, {0.2f, 21}},   {2, {0.3f, 31}},   {18, {0.01f, 41}}, {19, {0.02f, 51}},
-        {20, {0.03f, 61}}, {3, {0.1f, 71}},    {4, {-0.2f, 81}},  {5, {0.3f, 91}},   {15, {0.04f, 101}},
-        {16, {0.05f, 111}}, {34, {0.06f, 121}}, {51, {0.07f, 131}}, {12, {1.1f, 0}},  {14, {0.11f, 151}},
-        {35, {0.12f, 0}},  {36, {0.13f, 0}},   {37, {0.14f, 0}}},
+       {{1, {1.5f, 11}},
+        {17, {0.2f, 21}},
+        {2, {0.3f, 31}},
+        {18, {0.01f, 41}},
+        {19, {0.02f, 51}},
+        {20, {0.03f, 61}},
+        {3, {0.1f, 71}},
+        {4, {-0.2f, 81}},
+        {5, {0.3f, 91}},
+        {15, {0.04f, 101}},
+        {16, {0.05f, 111}},
+        {34, {0.06f, 121}},
+        {51, {0.07f, 131}},
+        {12, {1.1f, 0}},
+        {14, {0.11f, 151}},
+        {35, {0.12f, 0}},
+        {36, {0.13f, 0}},
+        {37, {0.14f, 0}}},
        [] { EXPECT_EQ(at1(Phase_Flags, 1).Strain_Model, 0); }},
       {"scale-factor layout with 24 factors (the wavelength line carries slots 36 to 38 again)",
        [] { Phase_Pattern(1, 1).Irf = 4; },
        concat({{"  1 2 3 4 5 6  24", " 10 20 30 40 50 60", "  7 8 9 10 11 12", " 70 80 90 100 110 120",
-                " 13 14 15 16 17 18", " 130 140 150 160 170 180", " 19 20 21 22 23 24",
-                " 190 200 210 220 230 240", " 0.1 0.2 0.3 0.4 0.5 0.6 0.7  0", " 0 0 0 0 0 0 0",
-                "  4.0  4.0  4.0  90.0  90.0  90.0", " 1 1 1 1 1 1", " 0.5 22 23 24 0", " 0 220 230 240 0"}}),
+                " 13 14 15 16 17 18", " 130 140 150 160 170 180", " 19 20 21 22 23 24", " 190 200 210 220 230 240",
+                " 0.1 0.2 0.3 0.4 0.5 0.6 0.7  0", " 0 0 0 0 0 0 0", "  4.0  4.0  4.0  90.0  90.0  90.0",
+                " 1 1 1 1 1 1", " 0.5 22 23 24 0", " 0 220 230 240 0"}}),
        {{1, {1, 10}},    {2, {2, 20}},    {3, {3, 30}},    {4, {4, 40}},    {5, {5, 50}},    {12, {6, 60}},
         {20, {7, 70}},   {21, {8, 80}},   {22, {9, 90}},   {23, {10, 100}}, {24, {11, 110}}, {25, {12, 120}},
         {26, {13, 130}}, {27, {14, 140}}, {28, {15, 150}}, {29, {16, 160}}, {30, {17, 170}}, {31, {18, 180}},
@@ -159,8 +173,7 @@ TEST_F(PhaseParameters, EachLayoutFillsItsSlots) {
        [] { EXPECT_EQ(at1(Phase_Flags, 1).Ext_Model, 1); }},
       {"Npr 2 clears Shape1 and the codewords of slots 17 to 20",
        [] { Phase_Pattern(1, 1).Npr = 2; },
-       concat({{"  1.0  0.7  0.3  0.1  0.2  0.3  0", " 11 21 31 41 51 61", "  0.01  0 0 0 0 0 0  0",
-                "  0 0 0 0 0 0 0"},
+       concat({{"  1.0  0.7  0.3  0.1  0.2  0.3  0", " 11 21 31 41 51 61", "  0.01  0 0 0 0 0 0  0", "  0 0 0 0 0 0 0"},
                cubic_cell,
                zero_asymmetry}),
        {{1, {1, 11}}, {2, {0.3f, 31}}, {18, {0.1f, 0}}, {19, {0.2f, 0}}, {20, {0.3f, 0}}, {3, {0.01f, 0}}},
@@ -180,45 +193,47 @@ TEST_F(PhaseParameters, EachLayoutFillsItsSlots) {
          EXPECT_FLOAT_EQ(pp().Pref_Axis[0][3], 1.0f / 16.0f);  // Pr1..Pr3 (0, 0, 1) before the axis lines
          EXPECT_FLOAT_EQ(pp().Pref_Axis[1][3], 1.0f / 16.0f);
        }},
-      {"Nor 3 with no integration steps takes 20",
-       [] { Pattern_Slot(1).Nor = 3; },
+      {"Nor 3 with no integration steps takes 20", [] { Pattern_Slot(1).Nor = 3; },
        normal(concat({zero_asymmetry, {"  1  0", " 1 0 0  0.5 0.0 1.0 0.0"}})),
-       with({{85, {0.5f, 0}}, {86, {1.0f, 0}}}, base),
-       [&] { EXPECT_EQ(pp().N_Int_steps, 20); }},
-      {"ModS -3 reads three shift conditions",
-       [] { at1(Phase_Flags, 1).Sol = 1; },
-       normal(concat({zero_asymmetry,
-                      {"  0.01 0.02 0.03  -3", "  1 2 3", " 1 0 0 2 0  0.1 11", " 0 1 0 2 1  0.2 21",
-                       " 0 0 1 3 0  0.3 31"}})),
-       with({{38, {0.01f, 1}}, {39, {0.02f, 2}}, {40, {0.03f, 3}}, {64, {0.1f, 11}}, {65, {0.2f, 21}},
-             {66, {0.3f, 31}}},
-            base),
+       with({{85, {0.5f, 0}}, {86, {1.0f, 0}}}, base), [&] { EXPECT_EQ(pp().N_Int_steps, 20); }},
+      {"ModS -3 reads three shift conditions", [] { at1(Phase_Flags, 1).Sol = 1; },
+       normal(concat(
+           {zero_asymmetry,
+            {"  0.01 0.02 0.03  -3", "  1 2 3", " 1 0 0 2 0  0.1 11", " 0 1 0 2 1  0.2 21", " 0 0 1 3 0  0.3 31"}})),
+       with(
+           {{38, {0.01f, 1}}, {39, {0.02f, 2}}, {40, {0.03f, 3}}, {64, {0.1f, 11}}, {65, {0.2f, 21}}, {66, {0.3f, 31}}},
+           base),
        [] {
          EXPECT_EQ(at1(Phase_Flags, 1).ModS, -3);
          EXPECT_EQ(at1(Phase_Blocks, 1).Shift_Condition[1], (std::array<int, 5>{0, 1, 0, 2, 1}));
        }},
-      {"Str 4 with Strain-Model 1: Y22- alone on the second line",
-       [] { at1(Phase_Flags, 1).Str = 4; },
-       normal(concat({zero_asymmetry,
-                      {" 0.1 0.2 0.3 0.4 0.5", " 11 21 31 41 51", " 0.6", " 61"}}),
+      {"Str 4 with Strain-Model 1: Y22- alone on the second line", [] { at1(Phase_Flags, 1).Str = 4; },
+       normal(concat({zero_asymmetry, {" 0.1 0.2 0.3 0.4 0.5", " 11 21 31 41 51", " 0.6", " 61"}}),
               "  1.0  0.0  0.0  0.0  0.0  0.0  1"),
-       with({{18, {0.1f, 11}}, {19, {0.2f, 21}}, {20, {0.3f, 31}}, {21, {0.4f, 41}}, {22, {0.5f, 51}},
-             {23, {0.6f, 61}}},
-            base),
+       with(
+           {{18, {0.1f, 11}}, {19, {0.2f, 21}}, {20, {0.3f, 31}}, {21, {0.4f, 41}}, {22, {0.5f, 51}}, {23, {0.6f, 61}}},
+           base),
        nullptr},
       {"Str -1 with Strain-Model 3: the quadratic form before the mmm coefficients",
        [] { at1(Phase_Flags, 1).Str = -1; },
        normal(concat({zero_asymmetry,
-                      {" 1 2 3 4 5 6", " 11 21 31 41 51 61", " 0.1 0.2 0.3 0.4 0.5 0.6",
-                       " 71 81 91 101 111 121"}}),
+                      {" 1 2 3 4 5 6", " 11 21 31 41 51 61", " 0.1 0.2 0.3 0.4 0.5 0.6", " 71 81 91 101 111 121"}}),
               "  1.0  0.0  0.0  0.0  0.0  0.0  3"),
-       with({{51, {1, 11}},     {52, {2, 21}},     {53, {3, 31}},     {54, {4, 41}},      {55, {5, 51}},
-             {56, {6, 61}},     {18, {0.1f, 71}},  {19, {0.2f, 81}},  {20, {0.3f, 91}},   {21, {0.4f, 101}},
-             {22, {0.5f, 111}}, {23, {0.6f, 121}}},
+       with({{51, {1, 11}},
+             {52, {2, 21}},
+             {53, {3, 31}},
+             {54, {4, 41}},
+             {55, {5, 51}},
+             {56, {6, 61}},
+             {18, {0.1f, 71}},
+             {19, {0.2f, 81}},
+             {20, {0.3f, 91}},
+             {21, {0.4f, 101}},
+             {22, {0.5f, 111}},
+             {23, {0.6f, 121}}},
             base),
        nullptr},
-      {"Size-Model -3 with one all-zero condition; LorSiz overwritten",
-       [] {},
+      {"Size-Model -3 with one all-zero condition; LorSiz overwritten", [] {},
        normal(concat({zero_asymmetry,
                       {" 1 0 0  1.0 0 0 0 0  0.5 11", " 0 1 0  0 0 0 0.2 0  0.6 21", " 0 0 1  0 0 1 0 0  0.7 31"}}),
               "  1.0  0.0  0.0  0.0  0.0  0.0  0", "  0.01  0.0  0.0  0.0  0.0  0.0  0.9  -3"),
@@ -392,11 +407,12 @@ TEST_F(PhaseParameters, AReflectionFileReplacesACellFarFromItsOwn) {
   set_patterns(1, 1);
   at1(Phase_Flags, 1).Jbt = 3;
   Phase_Pattern(1, 1).Hkl_File_Name = "missing.hkl";
-  EXPECT_THROW(read(concat({{"  1.0 0 0 0 0 0  0", " 0 0 0 0 0 0", "  0.01 0 0 0 0 0 0  0", " 0 0 0 0 0 0 0"},
-                            cubic_cell})),
-               Program_Stop);
+  EXPECT_THROW(
+      read(concat({{"  1.0 0 0 0 0 0  0", " 0 0 0 0 0 0", "  0.01 0 0 0 0 0 0  0", " 0 0 0 0 0 0 0"}, cubic_cell})),
+      Program_Stop);
   ASSERT_FALSE(Recorded_Messages.boxes.empty());
-  EXPECT_EQ(Recorded_Messages.boxes.back().text, " => Error opening the file missing.hkl when checking cell parameters");
+  EXPECT_EQ(Recorded_Messages.boxes.back().text,
+            " => Error opening the file missing.hkl when checking cell parameters");
 }
 
 TEST_F(PhaseParameters, TheCellCommentOfTheFirstPatternIsKept) {
@@ -413,10 +429,8 @@ TEST_F(PhaseParameters, TheCellCommentOfTheFirstPatternIsKept) {
 }
 
 std::vector<std::string> plain_block(int special_reflections, int first_h) {
-  std::vector<std::string> l = concat({{"  1.0 0 0 0 0 0  0", " 0 0 0 0 0 0", "  0.01 0 0 0 0 0 0  0",
-                                        " 0 0 0 0 0 0 0"},
-                                       cubic_cell,
-                                       zero_asymmetry});
+  std::vector<std::string> l = concat(
+      {{"  1.0 0 0 0 0 0  0", " 0 0 0 0 0 0", "  0.01 0 0 0 0 0 0  0", " 0 0 0 0 0 0 0"}, cubic_cell, zero_asymmetry});
   for (int j = 0; j < special_reflections; ++j)
     l.push_back(ints({first_h + j, 0, 0, 0}) + " 0.1 11 0.2 21 0.3 31 0.4 41 0.5 51");
   return l;
@@ -600,9 +614,9 @@ TEST_F(WholePhaseBlock, ADamagedPhaseBlockEndsWithAnErrorOrReads) {
     const std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_NE(read_control_file(cut), 0) << n << " lines";
   }
-  const std::vector<std::string> damage = {"", "-2147483648 -2147483648", "99999999999", "1e9999 ! x", "\t\t\t",
-                                           "999 999 999 999 999 999 999", "-999 -999 -999", "SASH", "Chiral",
-                                           std::string(600, '7')};
+  const std::vector<std::string> damage = {"",       "-2147483648 -2147483648",     "99999999999",    "1e9999 ! x",
+                                           "\t\t\t", "999 999 999 999 999 999 999", "-999 -999 -999", "SASH",
+                                           "Chiral", std::string(600, '7')};
   for (std::size_t k = static_cast<std::size_t>(first_phase_line); k < lines.size(); ++k)
     for (const std::string& d : damage) {
       std::vector<std::string> damaged = lines;

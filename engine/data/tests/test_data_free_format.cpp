@@ -135,6 +135,15 @@ TEST_F(FreeFormat, DamagedFilesStopTheProgram) {
   }
 }
 
+TEST_F(FreeFormat, AMissingFileStopsWithTheNamesTried) {
+  at1(Data_Codes, 1) = "missing";
+  at1(Data_Extensions, 1) = "";
+  EXPECT_THROW(Load_Powder_Pattern_Data(1), Program_Stop);
+  EXPECT_EQ(last_box().rfind(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=missing", 0),
+            0u)
+      << last_box();
+}
+
 TEST_F(FreeFormat, ThinningKeepsOnePointInEvery) {
   Pattern_Slot(1).Ste = 3;
   write_file("a.dat", with_points({" 1.0 0.5 5.5"}, 10));
