@@ -2,7 +2,7 @@
 // console conventions every screen follows, the principal menu, the Space
 // Groups menu with its ten options, the Reflections menu, the Atomistics
 // menu with the current structure and its ionic polarisation, and the
-// Chemical Information menu.
+// Chemical Information menu, and the Geometry menu with its current cell.
 //
 // The dialogue runs on units 5 (answers) and 6 (screens) of the text
 // runtime. Every question reads one whole line into a field of fixed width
@@ -12,7 +12,8 @@
 // free-format numbers stop there as well.
 //
 // The program remembers between questions only what the state block below
-// shows: the end of input and the current structure; the options keep
+// shows: the end of input, the current structure and the geometry menu's
+// current cell; the options keep
 // nothing else from one run to the next.
 #pragma once
 
@@ -48,6 +49,13 @@ inline tlvr::atom_lists::Structure_Atom_List_Type Structure_Atoms;
 inline bool Structure_Loaded = false;
 inline float Positive_Charge = 0.0f;
 inline float Negative_Charge = 0.0f;
+
+// The current cell of the geometry options, whether one has been entered
+// (or taken from the current structure), and the Cartesian frame choice
+// handed to the cell builder ("A"/"a": x along a; "C"/"c": z along c).
+inline tlvr::crystal_metrics::Cell_Type Geometry_Cell;
+inline bool Geometry_Cell_Given = false;
+inline char Cartesian_Choice = ' ';
 
 // --------------------------------------------------- console conventions
 inline constexpr int keyboard_unit = tlvr::fortran_io::stdin_unit;
@@ -150,8 +158,8 @@ void run_menu(std::span<const std::string_view> lines, std::span<const Menu_Choi
 // The program's entry point; the status of a normal end, 0.
 int Crystal_Calculator_Main();
 
-// The Geometry menu, which this build does not hold yet: a screen saying
-// so, and back after the pause.
+// The Geometry menu: on entry it takes the current structure's cell when
+// no cell has been given yet.
 void Geometry_Menu();
 
 // ---------------------------------------------------- Space Groups menu
@@ -305,5 +313,62 @@ Element_Choice element_of(std::string_view answer);
 // The first k non-zero-counted oxidation states, each in three columns,
 // in a text of 20 characters.
 std::string oxidation_state_text(const std::array<int, 5>& states);
+
+// ----------------------------------------------------------- Geometry menu
+void Cell_Menu();                        // 1
+void Zone_Axis_Of_Two_Planes();          // 2
+void Angle_Two_Direct();                 // 3
+void Angle_Two_Reciprocal();             // 4
+void Angle_Reciprocal_Direct();          // 5
+void Direct_To_Reciprocal_Direction();   // 6
+void Reciprocal_To_Direct_Direction();   // 7
+void Basis_Change_Cell();                // 8
+void Zone_Planes_Special_Angles();       // 9
+void Index_Trapezoid_Edges();            // 10
+void Planes_At_Zone_Axis();              // 11
+void Euler_Cartesian_Frame();            // 12
+
+inline constexpr std::string_view no_cell_text = " -> The unit cell must be given first !";
+
+// The primitive lattice rows of a plane up to a length, in the order
+// found, with their lattice components, their Cartesian components in the
+// plane frame (x along the first basis vector, y in the plane on the side
+// of the second, z along their normal) and their lengths.
+struct Plane_Vector_List {
+  int count = 0;
+  std::vector<float> lengths;
+  std::vector<cs::Vec3<int>> uvw;
+  std::vector<cs::Vec3<float>> cart;
+};
+
+// Which lattice a plane's vectors belong to.
+enum class Plane_Lattice { direct, reciprocal };
+
+// The angle in degrees of two Cartesian vectors of given lengths, the
+// cosine clamped to [-1, 1].
+float Angle_Cart_Vectors(const cs::Vec3<float>& p, float len_p, const cs::Vec3<float>& q, float len_q);
+
+// The matrix taking the lattice components of a vector of the plane of a1
+// and a2 to its Cartesian components in the plane frame; false (and M
+// zero) when a1 and a2 span no plane.
+bool Plane_Cartesian_Matrix(const cs::Vec3<float>& a1, const cs::Vec3<float>& a2,
+                            const tlvr::crystal_metrics::Cell_Type& cell, cs::Mat3<float>& m, Plane_Lattice lattice);
+
+// The rows i a1 + j a2 of the plane (i, then j, from -m to m), primitive and
+// not longer than the limit: `value` angstrom for direct rows, 1/value for
+// reciprocal ones (value a smallest d-spacing). The list is empty when a1
+// and a2 span no plane, when the limit is not positive, or when the search
+// box would pass max_plane_multiple multiples of a basis vector.
+inline constexpr int max_plane_multiple = 50;
+void Plane_Lattice_Vectors(const cs::Vec3<int>& a1, const cs::Vec3<int>& a2, float value,
+                           const tlvr::crystal_metrics::Cell_Type& cell, Plane_Vector_List& list,
+                           Plane_Lattice lattice);
+
+// The frame u, v, w (the columns of Rz(phi) Ry(theta) Rz(chi)) of the Euler
+// angles in degrees.
+std::array<cs::Vec3<float>, 3> euler_frame(float chi, float phi, float theta);
+
+// The angle in degrees of a cosine clamped to [-1, 1].
+float angle_of_cosine(float cosine);
 
 }  // namespace crystal_calculator

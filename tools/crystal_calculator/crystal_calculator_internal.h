@@ -1,6 +1,6 @@
 // What the calculator's units share besides the public header: the short
-// names of the library modules they use and the texts of the generator
-// entry of each option.
+// names of the library modules they use, the texts of the generator entry
+// of each option, and the input lines of the geometry options.
 #pragma once
 
 #include <array>
@@ -36,5 +36,24 @@ inline constexpr std::array<Generator_Entry_Texts, 2> set_entry_texts = {{
     {" Generators from International Tables SET2 ?(Y/[N]): ", " Give the space group symbol (SET2)  : ", 20,
      " Give the number of generators SET 2 (max 10): "},
 }};
+
+// The geometry options' answer lines (80 characters).
+inline constexpr std::size_t geometry_line_width = 80;
+
+// Writes the prompt and reads one line into a field of 80 characters; false
+// when it is blank (or input ended: the option is left), else the line
+// left-adjusted.
+bool ask_geometry_line(std::string_view prompt, std::string& line);
+
+// The values read in free format from one line; false when the line does not
+// give them all (what follows them is ignored).
+template <class... T>
+bool read_values(std::string_view line, T&... values) {
+  fio::Runtime_Error_Kept kept;
+  return fio::read_list(line, values...) == 0;
+}
+
+// When no cell has been given: the message and the pause, and false.
+bool require_cell();
 
 }  // namespace crystal_calculator

@@ -41,11 +41,4 @@ int Crystal_Calculator_Main() {
   return 0;
 }
 
-void Geometry_Menu() {
-  const std::array<std::string_view, 2> head = {"     Geometry calculations ",
-                                                " => This menu is not available in this build of the program"};
-  write_screen_head(head);
-  pause();
-}
-
 }  // namespace crystal_calculator

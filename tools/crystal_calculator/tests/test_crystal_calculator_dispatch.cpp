@@ -164,7 +164,17 @@ TEST(EndOfInput, AnyPromptEndsTheProgramCleanly) {
       "4", "",                                                    // entry 4
       "0",                                                        // back
       "4", "1", "Fe", "", "", "0",                                // Chemical Information
-      "5", "",                                                    // Geometry
+      "5",                                                        // Geometry
+      "1", "1", "a", "4 4 4 90 90 90", "", "0",                   // cell
+      "2", "1 0 0", "0 1 0", "", "",                              // zone axis
+      "5", "1 0 0", "0 1 0", "", "",                              // angle
+      "7", "1 1 0", "", "",                                       // direction
+      "8", "2a+b,c,-b", "", "",                                   // new basis
+      "9", "0 0 1", "1", "90", "1", "2", "", "",                  // zone planes
+      "10", "0 0 1", "45", "135", "90", "6", "1", "", "",         // trapezoid edges
+      "11", "1 0 0", "0 0 1", "0 180", "1", "", "",               // planes at an axis
+      "12", "0 0 0", "1 0 0", "0 0 1", "", "",                    // Euler frame
+      "",                                                         // back
       "0"};
   Scratch_Directory dir("cc_end_of_input");
   std::filesystem::copy_file(fixture("rocksalt.qzf"), dir / "salt.qzf");
