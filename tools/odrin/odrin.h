@@ -136,4 +136,9 @@ void Write_Calibration_Image(const tlvr::numor_data::Calibration_Detector_Type& 
 // False when the dialogue ended with the input (no file then).
 bool Write_Zhkl_Grid(const std::vector<tlvr::numor_data::Crystal_Scan_Type>& numors, int n_numors);
 
+// Every interior cell of the grid (h fastest, then k, then l) whose value is
+// below 0.001 takes the mean of its six neighbours as they were before any
+// cell was filled; cells on the faces are kept.
+void Fill_Empty_Interior_Cells(std::vector<float>& grid, const std::array<int, 3>& divisions);
+
 }  // namespace odrin
