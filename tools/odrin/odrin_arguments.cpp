@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "odrin.h"
+#include "odrin_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_message_boxes.h"
@@ -22,6 +23,7 @@ namespace su = tlvr::string_utilities;
 namespace nd = tlvr::numor_data;
 using tlvr::text::stripped;
 using tlvr::text::trimmed;
+using detail::show_error;
 
 namespace {
 
@@ -47,8 +49,6 @@ Numbers numbers_of(std::string_view text) {
   su::getnum(text, n.values, n.ints, n.count);
   return n;
 }
-
-void show_error(std::string_view message) { tlvr::message_boxes::show_error_box(message); }
 
 // A value whose leading and trailing double quotes stand for blanks,
 // left-adjusted and trimmed.

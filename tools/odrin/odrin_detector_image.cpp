@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "odrin.h"
+#include "odrin_internal.h"
 #include "tlvr_binary_records.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
@@ -19,6 +20,8 @@ namespace nd = tlvr::numor_data;
 namespace pp = tlvr::powder_patterns;
 namespace mg = tlvr::math_general;
 namespace fio = tlvr::fortran_io;
+using detail::nint;
+using detail::six_digits;
 
 namespace {
 
@@ -31,14 +34,10 @@ constexpr float first_angle = 0.05f;        // the grid starts here, degrees
 constexpr int monitor_row = 2;
 constexpr int angle_row = 4;
 
-int nint(float v) { return static_cast<int>(std::lround(v)); }
-
 void fail(const std::string& message) {
   nd::err_numor = true;
   nd::err_numor_message = message.substr(0, 150);
 }
-
-std::string six_digits(int numor) { return fio::fmt("(I6.6)", numor); }
 
 // cos of the angle under which cell q (1..128) is seen from the sample,
 // measured from the middle of the detector.

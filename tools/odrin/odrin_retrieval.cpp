@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "odrin.h"
+#include "odrin_internal.h"
 #include "tlvr_diffractometer_geometry.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -31,6 +32,8 @@ namespace pp = tlvr::powder_patterns;
 namespace su = tlvr::string_utilities;
 using tlvr::text::stripped;
 using tlvr::text::trimmed;
+using detail::show_error;
+using detail::six_digits;
 
 namespace {
 
@@ -47,9 +50,6 @@ void both(std::string_view line) {
   console(line);
   log(line);
 }
-void show_error(std::string_view message) { tlvr::message_boxes::show_error_box(message); }
-
-std::string six_digits(int numor) { return fio::fmt("(I6.6)", numor); }
 
 // What one output file of a run is made from.
 struct Run_Tables {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "odrin.h"
+#include "odrin_internal.h"
 #include "tlvr_binary_records.h"
 #include "tlvr_diffractometer_geometry.h"
 #include "tlvr_fixed_text.h"
@@ -20,14 +21,14 @@ namespace odrin {
 namespace nd = tlvr::numor_data;
 namespace dg = tlvr::diffractometer_geometry;
 namespace fio = tlvr::fortran_io;
+using detail::nint;
+using detail::six_digits;
 
 namespace {
 
 using Vec3 = std::array<float, 3>;
 
 constexpr double largest_grid_bytes = 5.0e8;
-
-int nint(float v) { return static_cast<int>(std::lround(v)); }
 
 Vec3 hkl_of(const Vec3& z1) {
   Vec3 h{};
@@ -192,8 +193,8 @@ bool Write_Zhkl_Grid(const std::vector<nd::Crystal_Scan_Type>& numors, int n_num
     if (hits[c] != 0.0f) grid[c] /= hits[c];
   Fill_Empty_Interior_Cells(grid, nd3);
 
-  const std::string name = "Z_hkl_" + fio::fmt("(I6.6)", numors.front().numor) + "_" +
-                           fio::fmt("(I6.6)", numors[static_cast<std::size_t>(n - 1)].numor) + ".bin";
+  const std::string name = "Z_hkl_" + six_digits(numors.front().numor) + "_" +
+                           six_digits(numors[static_cast<std::size_t>(n - 1)].numor) + ".bin";
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   const std::string title = tlvr::text::pad_to("Z_HKL Binary File", 80);
   out.write(title.data(), static_cast<std::streamsize>(title.size()));

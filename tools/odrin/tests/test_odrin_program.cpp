@@ -113,6 +113,21 @@ TEST_F(OdrinProgram, GroupsOfTheAdditionForms) {
   }
 }
 
+TEST_F(OdrinProgram, SummedCountsNormalisedToTheMonitorGiven) {
+  write_file(data / "000005", kw3_numor(5, 300.0f, 2000.0f, 10));
+  write_file(data / "000006", kw3_numor(6, 300.0f, 3000.0f, 40));
+  const tool_tests::Program_Run run =
+      odrin({"-ins", "KW3", "-dir", data.string(), "-num", "5", "6", "-add", "-nor", "1000", "-cod", "sum"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  tlvr::powder_patterns::Powder_Pattern_Type summed;
+  tlvr::powder_patterns::Load_Powder_Pattern((work / "sum_0001.xys").string(), summed, "XYSIGMA");
+  ASSERT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
+  ASSERT_EQ(summed.npoints, 40);
+  // Cell c counts 10 + 3c and 40 + 3c under monitors 2000 and 3000.
+  for (int c = 1; c <= 40; ++c)
+    EXPECT_NEAR(summed.y[static_cast<std::size_t>(c - 1)], (50.0 + 6.0 * c) * 1000.0 / 5000.0, 1e-3) << c;
+}
+
 TEST_F(OdrinProgram, TemperatureOutsideEveryIntervalWarns) {
   write_file(data / "000001", kw3_numor(1, 10.0f, 1000.0f, 1));
   write_file(data / "000002", kw3_numor(2, 11.0f, 1000.0f, 1));
