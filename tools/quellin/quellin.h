@@ -256,4 +256,45 @@ void Decompose_Representations();
 // the console.
 int rounded_multiplicity(std::complex<double> sum, int n, std::string_view what, std::string_view context);
 
+
+// ---------------------------------- basis functions of the irreps of a site
+inline constexpr int max_basis = 36;              // basis functions of one irrep
+inline constexpr int max_constants = 50;          // real constants of one irrep
+inline constexpr int max_components = 3 * max_site_atoms;
+inline constexpr std::string_view coefficient_symbols = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
+inline constexpr std::string_view constant_symbols =
+    "r0r1r2r3r4r5r6r7r8r9p0p1p2p3p4p5p6p7p8p9q0q1q2q3q4q5q6q7q8q9s0s1s2s3s4s5s6s7s8s9t0t1t2t3t4t5t6t7t8t9";
+
+// Working data of the irrep being treated: basis vector n in column n,
+// component 3(j - 1) + i for component i of atom j.
+inline Fixed_Array<std::complex<float>, max_components, max_basis> basis_vec;
+inline int n_basis = 0;
+inline Fixed_Array<bool, max_basis> basis_has_imag;
+inline Fixed_Array<float, max_constants> const_values;
+inline int n_const = 0;
+
+// The basis functions of every irrep contained in the representation of
+// site s, by projection operators, with their listing and, per irrep, the
+// Fourier coefficients and the block for the engine's control file.
+void Basis_Functions_Projection(int site);
+// Rescales a basis vector to simple numbers: by its smallest part above
+// 0.02 when all parts are multiples of 1/6, else by its largest integer part
+// when that exceeds 1.
+void rescale_basis_vector(std::span<std::complex<float>> x);
+// Adds the absolute values of the non-integer parts of x (real parts, then
+// imaginary parts) to const_values, values within 0.001 sharing one entry.
+// Returns false, with the table as far as it was filled, at a 51st value.
+bool collect_constants(std::span<const std::complex<float>> x);
+
+// The Fourier coefficients of the atoms of site s as combinations of the
+// basis functions of irrep nu (listing), and the block of the irrep for the
+// engine's control file (block file).
+void Write_Fourier_Coefficients(int site);
+// "(x,y,z)", or "r0.(x',y',z')" when the constant symbol r0 multiplies every
+// term of the three component expressions.
+std::string Factor_Common_Symbol(std::string_view x, std::string_view y, std::string_view z);
+// The combined and simplified form of a packed line "Sk(j):re+iim", with
+// the phase of a common complex factor.
+std::string simplified_coefficient(std::string line);
+
 }  // namespace quellin

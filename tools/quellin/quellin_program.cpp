@@ -180,6 +180,7 @@ int run(const std::vector<std::string>& args) {
       Site_Representations(s);
       Decompose_Representations();
       write_general_information(s);
+      Basis_Functions_Projection(s);
     }
   } else {
     const std::string_view text = too_many_sites
