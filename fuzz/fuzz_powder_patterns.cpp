@@ -1,7 +1,7 @@
 // The powder-pattern readers: a pattern file loaded by the mode keyword of
 // its format (free format, XYSigma, KX7, old KX7, NLS, the two-axis, HB4,
 // DMC and time-variable files, GSAS banks, UXD, and the CSV, UDF, JCP and
-// XRDML scans). The first byte
+// XRDML scans, and the banks of a multi-bank file). The first byte
 // chooses the mode and the file's extension.
 #include <array>
 #include <cstddef>
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   struct Mode {
     std::string_view keyword, extension;
   };
-  static constexpr std::array<Mode, 16> modes{{{"", ".dat"},
+  static constexpr std::array<Mode, 17> modes{{{"", ".dat"},
                                                {"XYSIGMA", ".dat"},
                                                {"KX7", ".dat"},
                                                {"KX7OLD", ".dat"},
@@ -33,13 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                {"GSASTOF2", ".gss"},
                                                {"HB4", ".dat"},
                                                {"DMC", ".dat"},
-                                               {"TIMEVARIABLE", ".dat"}}};
+                                               {"TIMEVARIABLE", ".dat"},
+                                               {"ISIS", ".dat"}}};
   const Mode& chosen = modes[static_cast<std::size_t>(tlvr::fuzz::take_choice(text, static_cast<int>(modes.size())))];
   const std::string_view mode = chosen.keyword;
   const tlvr::fuzz::Scratch_File file(text, chosen.extension);
   pp::Powder_Pattern_Type pattern;
   pp::Init_Err_Patterns();
-  if (mode.empty())
+  if (mode == "ISIS") {
+    // Every bank of the file, into a caller's array of seven records.
+    std::array<pp::Powder_Pattern_Type, 7> banks;
+    int count = static_cast<int>(banks.size());
+    pp::Load_Powder_Patterns_Multi(file.name(), banks, count, mode);
+  } else if (mode.empty())
     pp::Load_Powder_Pattern(file.name(), pattern);
   else
     pp::Load_Powder_Pattern(file.name(), pattern, mode);

@@ -243,6 +243,24 @@ void Parse_Xrdml_Scan_File(int unit, Powder_Pattern_Type& pattern);
 void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& pattern,
                           const std::vector<bool>& excluded = {});
 
+// The banks of a multi-bank time-of-flight file, each into its own record:
+// the header (the title, the intensity factor after "fac_y", 1000 without),
+// then after each "BANK" line its (x, y, deviation) lines; "!" and "#" lines
+// are comments, a line 0 0 0 ends a bank; when the first BANK line says
+// RALF, counts are per bin and are divided by the bin width (the last point
+// dropped). Variances (factor * deviation)^2, the factor itself below 0.1,
+// |y| when the bank gives no deviations. count: in, how many records the
+// caller takes (at most patterns.size()); out, the banks read.
+void Parse_Isis_Banks(int unit, std::span<Powder_Pattern_Type> patterns, int& count);
+
+// Opens the file and reads all its patterns by the mode: "ISIS" through
+// Parse_Isis_Banks, every record then labelled as time-of-flight neutrons
+// (" 14  - " and the mode); no mode reads nothing; "XYSIGMA" and "GSAS"
+// hold no reader of several patterns and are reported; others are
+// "Invalid Mode". Every record gets the file's name and path.
+void Load_Powder_Patterns_Multi(std::string_view filename, std::span<Powder_Pattern_Type> patterns, int& count,
+                                std::optional<std::string_view> mode = std::nullopt);
+
 // The compact free format: x_min, step, x_max and the title on one line,
 // then the intensities as integers (halves away from zero), ten a line.
 void Save_Pattern_Free(std::string_view filename, const Powder_Pattern_Type& pattern);

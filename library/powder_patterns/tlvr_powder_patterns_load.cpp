@@ -2,8 +2,10 @@
 // the file is checked, opened, handed to the reader of the mode and closed,
 // and the pattern receives its file name, kind, axis texts and label.
 #include <array>
-#include <filesystem>  // path::preferred_separator
+#include <filesystem>  // exists, path::preferred_separator
+#include <span>
 #include <string>
+#include <system_error>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -210,6 +212,42 @@ void Load_Powder_Pattern(std::string_view filename, Powder_Pattern_Type& pattern
   }
 
   if (file.close() != 0) set_error(" Problems closing the data file: " + name);
+}
+
+void Load_Powder_Patterns_Multi(std::string_view filename, std::span<Powder_Pattern_Type> patterns, int& count,
+                                std::optional<std::string_view> mode) {
+  const detail::Runtime_Error_Kept runtime_error_kept;
+  Init_Err_Patterns();
+  const std::string name(text::trimmed(filename));
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) {
+    set_error(" The file " + name + " doesn't exist");
+    return;
+  }
+  int unit = -1;
+  su::get_logunit(unit);
+  if (unit < 1 || fortran_io::open_unit(unit, name, fortran_io::Open_Mode::read, fortran_io::File_Status::old) != 0) {
+    set_error(" Error opening the file " + name);
+    return;
+  }
+  for (Powder_Pattern_Type& p : patterns) split_file_name(name, p);
+  if (mode) {
+    const std::string upper(text::trimmed(su::u_case(*mode)));
+    if (upper == "ISIS") {
+      Parse_Isis_Banks(unit, patterns, count);
+      for (Powder_Pattern_Type& p : patterns) {
+        p.kind = "neutrons_tof";
+        set_axis(p, Axis::tof);
+        p.y_legend = intensity_legend;
+        p.instrument = text::cut_to(" 14  - " + std::string(*mode), kind_width);
+      }
+    } else if (upper == "XYSIGMA" || upper == "GSAS") {
+      set_error(" Pattern files of mode " + upper + " hold no reader of several patterns");
+    } else {
+      set_error("Invalid Mode");
+    }
+  }
+  if (fortran_io::close_unit(unit) != 0 && !Err_Patterns) set_error(" Problems closing data file");
 }
 
 }  // namespace tlvr::powder_patterns
