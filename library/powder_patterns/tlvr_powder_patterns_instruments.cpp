@@ -65,6 +65,43 @@ bool sized(Powder_Pattern_Type& pattern) {
   return !Err_Patterns;
 }
 
+// The npoints (a, y) pairs of a file in fixed columns, `per_line` a line:
+// a in `a_width` columns, y in the next `y_width`, read with their formats;
+// a goes into `first` (sized here), y into the pattern. False with the
+// error raised: the memory message naming `what`, or `failure`.
+struct Pair_Layout {
+  int per_line;
+  std::size_t a_width;
+  std::string_view a_format;
+  std::size_t y_width;
+  std::string_view y_format;
+};
+bool read_pairs(int unit, Powder_Pattern_Type& pattern, const Pair_Layout& layout, std::vector<float>& first,
+                std::string_view what, std::string_view failure) {
+  try {
+    first.assign(static_cast<std::size_t>(pattern.npoints), 0.0f);
+  } catch (const std::bad_alloc&) {
+    set_error(" Not enough memory to read the " + std::string(what) + " of the Intensity file");
+    return false;
+  }
+  const std::size_t pair_width = layout.a_width + layout.y_width;
+  int read = 0;
+  const bool complete = read_fixed_lines(
+      unit, pattern.npoints, layout.per_line,
+      [&](std::string_view l, int k, int i) {
+        const std::size_t at = pair_width * static_cast<std::size_t>(k) + 1;
+        const std::optional<float> a = fixed_field(l, at, layout.a_width, layout.a_format);
+        const std::optional<float> y = fixed_field(l, at + layout.a_width, layout.y_width, layout.y_format);
+        if (!a || !y) return false;
+        at1(first, i) = *a;
+        at1(pattern.y, i) = *y;
+        return true;
+      },
+      read);
+  if (!complete) set_error(failure);
+  return complete;
+}
+
 }  // namespace
 
 void Parse_KW3_KU9_File(int unit, Powder_Pattern_Type& pattern) {
@@ -95,31 +132,9 @@ void Parse_KW3_KU9_File(int unit, Powder_Pattern_Type& pattern) {
     return;
   }
   if (!sized(pattern)) return;
-  std::vector<int> counters;
-  try {
-    counters.assign(static_cast<std::size_t>(pattern.npoints), 0);
-  } catch (const std::bad_alloc&) {
-    set_error(" Not enough memory to read the counters of the Intensity file");
-    return;
-  }
   // Ten pairs a line: the number of counters (2 columns), the intensity (8).
-  int read = 0;
-  const bool complete = read_fixed_lines(
-      unit, pattern.npoints, 10,
-      [&](std::string_view l, int k, int i) {
-        const std::size_t at = static_cast<std::size_t>(10 * k + 1);
-        const std::optional<float> c = fixed_field(l, at, 2, "(F2.0)");
-        const std::optional<float> y = fixed_field(l, at + 2, 8, "(F8.0)");
-        if (!c || !y) return false;
-        at1(counters, i) = static_cast<int>(*c);
-        at1(pattern.y, i) = *y;
-        return true;
-      },
-      read);
-  if (!complete) {
-    set_error(msg_instr_two_blanks);
-    return;
-  }
+  std::vector<float> counters;
+  if (!read_pairs(unit, pattern, {10, 2, "(F2.0)", 8, "(F8.0)"}, counters, "counters", msg_instr_two_blanks)) return;
   pattern.x_max = pattern.x_min + static_cast<float>(pattern.npoints - 1) * pattern.step;
   // The format carries one more item after the data.
   std::string trailing;
@@ -128,7 +143,7 @@ void Parse_KW3_KU9_File(int unit, Powder_Pattern_Type& pattern) {
     return;
   }
   for (int i = 1; i <= pattern.npoints; ++i) {
-    const int c = at1(counters, i);
+    const int c = static_cast<int>(at1(counters, i));
     at1(pattern.sigma, i) = std::fabs(at1(pattern.y, i)) / static_cast<float>(c <= 0 ? 1 : c);
   }
   detail::fill_grid_x(pattern);
@@ -293,31 +308,10 @@ void Parse_Time_Variable_File(int unit, Powder_Pattern_Type& pattern) {
     return;
   }
   if (!sized(pattern)) return;
-  std::vector<float> times;
-  try {
-    times.assign(static_cast<std::size_t>(pattern.npoints), 0.0f);
-  } catch (const std::bad_alloc&) {
-    set_error(" Not enough memory to read the counting times of the Intensity file");
-    return;
-  }
   // Five points a line: the counting time (6 columns), the counts (10).
-  int read = 0;
-  const bool complete = read_fixed_lines(
-      unit, pattern.npoints, 5,
-      [&](std::string_view l, int k, int i) {
-        const std::size_t at = static_cast<std::size_t>(16 * k + 1);
-        const std::optional<float> t = fixed_field(l, at, 6, "(F6.0)");
-        const std::optional<float> y = fixed_field(l, at + 6, 10, "(F10.0)");
-        if (!t || !y) return false;
-        at1(times, i) = *t;
-        at1(pattern.y, i) = *y;
-        return true;
-      },
-      read);
-  if (!complete) {
-    set_error(msg_instr_two_blanks);
+  std::vector<float> times;
+  if (!read_pairs(unit, pattern, {5, 6, "(F6.0)", 10, "(F10.0)"}, times, "counting times", msg_instr_two_blanks))
     return;
-  }
   float sum = 0.0f;
   for (int i = 1; i <= pattern.npoints; ++i) {
     if (at1(times, i) < 1.0e-6f) {
