@@ -34,6 +34,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -283,6 +284,25 @@ inline int Message_Unit = screen_unit;
 // stop box with the stop flag 1.
 inline bool Error_Flag = false;
 inline std::string Error_Message;
+// The engine's input-error state of a control file and its set-up: the code
+// (0 while no input error has occurred, 100 after a fatal one) and every
+// error line stored, in the order met, each at most 132 characters. Unlike
+// the free-format reader's five-line record it drops no line, so a run shows
+// all its faulty codewords. Filled by the codeword decoding and by
+// Take_Findfmt_Error_Lines; cleared by the reset; read by the set-up and the
+// run driver, which show the lines and stop the run.
+inline constexpr std::size_t error_line_width = 132;
+struct Engine_Error_State_Type {
+  int Code = 0;
+  std::vector<std::string> Lines;
+  bool operator==(const Engine_Error_State_Type&) const = default;
+};
+inline Engine_Error_State_Type Engine_Error_State;
+// Sets the code 100 and appends the line (cut to 132 characters).
+void Store_Error_Line(std::string_view line);
+// Appends the free-format reader's stored lines and takes its status as the
+// code when that is not 0; the reader's record is left as it is.
+void Take_Findfmt_Error_Lines();
 // The last date query of Current_Date_Time (and of the run timer): year,
 // month, day, difference from universal time in minutes, hour, minute,
 // second, thousandths; and the text "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss"
@@ -374,6 +394,26 @@ struct Parameter_Vector_Type {
   bool operator==(const Parameter_Vector_Type&) const = default;
 };
 inline Parameter_Vector_Type Parameter_Vector;
+
+// What the codeword decoding leaves beside the item tables: the highest
+// parameter number it met (the symmetry constraints hand out numbers above
+// it), whether the codeword cells hold multipliers (true) or codewords
+// (false), the highest number before the automatic numbering ran, and per
+// phase: it contributes to no refined pattern, the kind of its atoms (0 to 3:
+// 1 anisotropic or |Jbt| 4, 2 imaginary moment parts, 3 form factors) and
+// nothing among its atom parameters is refined. Filled by Decode_Codewords,
+// Encode_Codewords and Atom_Codes_Present; read by the parameter names, the
+// structure factors, the cycle listing and the writer of the control file.
+struct Codeword_State_Type {
+  int Maximum_Lcode = 0;
+  bool Codes_Decoded = false;
+  int Automatic_Highest = 0;
+  std::array<bool, Max_Phases> Phase_Inactive{};
+  std::array<int, Max_Phases> Atom_Kind_Level{};
+  std::array<bool, Max_Phases> No_Atom_Codes{};
+  bool operator==(const Codeword_State_Type&) const = default;
+};
+inline Codeword_State_Type Codeword_State;
 
 // Per reflection of each pattern (MaxREFLX rows shared by the phases of a
 // pattern, pattern last). Filled by the reflection generation (IREFS, MLT,
@@ -1202,6 +1242,8 @@ struct Phase_Block_Type {
   // Propagation vectors and the codewords of their components, Nvk of each.
   std::vector<std::array<float, 3>> K_Vector;
   std::vector<std::array<float, 3>> K_Vector_Code;
+  // Their parameter numbers, set by the codeword decoding (sized as K_Vector).
+  std::vector<std::array<int, 3>> K_Vector_Number;
   // The multiple-cell transformation: rows of the matrix, origin in the old
   // cell; the identity and no shift unless the phase gives them.
   std::array<std::array<float, 3>, 3> Cell_Transform{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};

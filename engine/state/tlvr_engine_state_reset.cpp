@@ -53,6 +53,7 @@ Profile_Parameters_Type::Profile_Parameters_Type(int patterns)
 void Reset_Run_Scalars() {
   Error_Flag = false;
   Error_Message.clear();
+  Engine_Error_State = Engine_Error_State_Type{};
   // Opt and Aut are the reader's before the reset.
   Run_Flags_Type run_flags;
   run_flags.Opt = Run_Flags.Opt;
@@ -122,6 +123,7 @@ void Reset_Phase_Pattern_Data() {
 
 void Reset_Parameter_Tables() {
   Global_Parameters = Global_Parameters_Type{};
+  Codeword_State = Codeword_State_Type{};
   Additional_Scattering = Additional_Scattering_Type{};
   Atom_Parameters = Atom_Parameters_Type{};
   Profile_Parameters = Profile_Parameters_Type(std::clamp(Dimension_Limits.NPATT, 1, Max_Patterns));

@@ -84,6 +84,8 @@ void reset_engine_state() {
   Current_Metric = {};
   Phase_Cell = {};
   Phase_Blocks = {};
+  Engine_Error_State = {};
+  Codeword_State = {};
   Special_Reflections = Special_Reflections_Type{};
   Sash_Records.clear();
   Measured_Patterns = {};
@@ -148,6 +150,8 @@ Engine_State_Snapshot engine_state_snapshot() {
   s.Additional_Scattering = Additional_Scattering;
   s.Resolution_Table = Resolution_Table;
   s.Phase_Blocks = Phase_Blocks;
+  s.Engine_Error_State = Engine_Error_State;
+  s.Codeword_State = Codeword_State;
   s.Special_Reflections = Special_Reflections;
   s.Sash_Records = Sash_Records;
   s.Measured_Patterns = Measured_Patterns;
@@ -192,6 +196,8 @@ std::vector<std::string> differences(const Engine_State_Snapshot& a, const Engin
   check(a.Additional_Scattering == b.Additional_Scattering, "Additional_Scattering");
   check(a.Resolution_Table == b.Resolution_Table, "Resolution_Table");
   check(a.Phase_Blocks == b.Phase_Blocks, "Phase_Blocks");
+  check(a.Engine_Error_State == b.Engine_Error_State, "Engine_Error_State");
+  check(a.Codeword_State == b.Codeword_State, "Codeword_State");
   check(a.Special_Reflections == b.Special_Reflections, "Special_Reflections");
   check(a.Sash_Records == b.Sash_Records, "Sash_Records");
   check(a.Measured_Patterns == b.Measured_Patterns, "Measured_Patterns");

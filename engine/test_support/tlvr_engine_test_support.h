@@ -79,6 +79,8 @@ struct Engine_State_Snapshot {
   Additional_Scattering_Type Additional_Scattering;
   Resolution_Table_Type Resolution_Table;
   std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
+  Engine_Error_State_Type Engine_Error_State;
+  Codeword_State_Type Codeword_State;
   Special_Reflections_Type Special_Reflections;
   std::vector<Sash_Record_Type> Sash_Records;
   std::array<Measured_Pattern_Type, Max_Patterns> Measured_Patterns;

@@ -1,0 +1,284 @@
+// Codewords: the rule, the decoding of every family with its starting values,
+// switched-off items and error lines, the round trip through the encoding,
+// and the automatic numbering.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_codewords.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using tlvr::at1;
+
+// A run of `patterns` patterns and one phase with `atoms` atoms that
+// contributes to every pattern; every codeword 0.
+void small_run(int patterns, int atoms, int max_param = 500) {
+  Dimension_Limits = {patterns, 40, 30, max_param, 8};
+  Allocate_Engine_Arrays();
+  Reset_Engine_Data();
+  Run_Flags.Nph = 1;
+  at1(Phase_Flags, 1).Nat = atoms;
+  for (int k = 1; k <= patterns; ++k) Phase_Pattern(1, k).Contribution = 1;
+  for (int i = 4; i <= 6; ++i) Profile_Parameters.Phase_Pattern_Cell(1, i, 1) = 90.0f;
+}
+
+struct Rule_Case {
+  float codeword;
+  int number;
+  float multiplier;
+};
+
+TEST(Codewords, RuleGivesNumberAndMultiplierInSinglePrecision) {
+  const Rule_Case cases[] = {{0.0f, 0, 0.0f},      {10.0f, 1, 0.0f},          {11.0f, 1, 1.0f},
+                             {-21.5f, 2, -1.5f},   {9.99f, 0, 9.99f},         {31.0f, 3, 1.0f},
+                             {-31.0f, 3, -1.0f},   {10.1f, 1, 10.1f - 10.0f}, {5009.0f, 500, 9.0f},
+                             {5011.0f, 501, 1.0f}, {-0.5f, 0, -0.5f}};
+  for (const Rule_Case& c : cases) {
+    const Decoded_Codeword d = Decode_Codeword(c.codeword);
+    EXPECT_TRUE(d.valid) << c.codeword;
+    EXPECT_EQ(d.number, c.number) << c.codeword;
+    EXPECT_EQ(d.multiplier, c.multiplier) << c.codeword;
+    EXPECT_EQ(Encode_Codeword(d.number, d.multiplier), c.codeword) << c.codeword;
+  }
+  const Decoded_Codeword negative_zero = Decode_Codeword(-0.0f);
+  EXPECT_EQ(negative_zero.number, 0);
+  EXPECT_FALSE(std::signbit(negative_zero.multiplier));
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity(), 1.0e12f, -2.147483648e10f})
+    EXPECT_FALSE(Decode_Codeword(bad).valid) << bad;
+  EXPECT_TRUE(Decode_Codeword(2.1474e10f).valid);
+}
+
+TEST(Codewords, DecodingSetsNumbersMultipliersAndFirstPositiveStartingValue) {
+  Engine_Test_State state;
+  small_run(1, 3);
+  Atom_Parameters_Type& A = Atom_Parameters;
+  // x of atoms 1 and 2 tied with opposite multipliers; y of atom 3 alone and
+  // negative; the scale of the phase and the zero of the pattern.
+  A.Atom_Value(1, 1) = 0.25f;
+  A.Atom_Code(1, 1) = 31.0f;
+  A.Atom_Value(2, 1) = 0.75f;
+  A.Atom_Code(2, 1) = -31.0f;
+  A.Atom_Value(3, 2) = 0.5f;
+  A.Atom_Code(3, 2) = -41.0f;
+  A.Atom_Value(3, 4) = 1.5f;
+  A.Atom_Code(3, 4) = 9.99f;
+  Profile_Parameters.Profile_Value(1, 1, 1) = 2.5f;
+  Profile_Parameters.Profile_Code(1, 1, 1) = 11.0f;
+  Global_Parameters.Global_Value(1, 1) = -0.03f;
+  Global_Parameters.Global_Code(1, 1) = -21.5f;
+  Global_Parameters.Global_Code(2, 1) = 10.0f;
+  Run_Flags.Refined_Parameter_Count = 4;
+  Atom_Parameters_Type atoms_before = Atom_Parameters;
+  atoms_before.Atom_Code(3, 4) = 0.0f;  // with Aut off an unrefined multiplier is not written back
+  const Profile_Parameters_Type profile_before = Profile_Parameters;
+  const Global_Parameters_Type globals_before = Global_Parameters;
+
+  Decode_Codewords();
+  EXPECT_EQ(Engine_Error_State.Code, 0);
+  EXPECT_TRUE(Codeword_State.Codes_Decoded);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 4);
+  EXPECT_EQ(A.Atom_Number(1, 1), 3);
+  EXPECT_EQ(A.Atom_Code(1, 1), 1.0f);
+  EXPECT_EQ(A.Atom_Number(2, 1), 3);
+  EXPECT_EQ(A.Atom_Code(2, 1), -1.0f);
+  EXPECT_EQ(A.Atom_Number(3, 4), 0);
+  EXPECT_EQ(A.Atom_Code(3, 4), 9.99f);
+  EXPECT_EQ(Global_Parameters.Global_Number(1, 1), 2);
+  EXPECT_EQ(Global_Parameters.Global_Code(1, 1), -1.5f);
+  EXPECT_EQ(Parameter_Vector.VALX(3), 0.25f);  // the first item, not the second
+  EXPECT_EQ(Parameter_Vector.VALX(4), 0.0f);   // negative multiplier only
+  EXPECT_EQ(Parameter_Vector.VALX(1), 2.5f);
+  EXPECT_EQ(Parameter_Vector.VALX(2), 0.0f);
+  EXPECT_EQ(Parameter_Vector.VALX(0), 1.5f);  // an unrefined item with a positive multiplier
+  EXPECT_FALSE(at1(Codeword_State.Phase_Inactive, 1));
+
+  Encode_Codewords();
+  EXPECT_FALSE(Codeword_State.Codes_Decoded);
+  EXPECT_TRUE(Atom_Parameters.Atom_Code == atoms_before.Atom_Code);
+  EXPECT_TRUE(Profile_Parameters.Profile_Code == profile_before.Profile_Code);
+  EXPECT_TRUE(Global_Parameters.Global_Code == globals_before.Global_Code);
+}
+
+TEST(Codewords, FaultyCodewordsLeaveTheirLinesAndTouchNoArray) {
+  Engine_Test_State state;
+  small_run(1, 2);
+  Atom_Parameters.Atom_Code(1, 1) = 5009.0f;  // number 500: accepted
+  Atom_Parameters.Atom_Code(1, 2) = std::numeric_limits<float>::quiet_NaN();
+  Atom_Parameters.Atom_Code(2, 1) = 21.0f;  // not reached: the phase's atoms end at the error
+  Global_Parameters.Global_Code(3, 1) = 1.0e12f;
+  Global_Parameters.Global_Code(4, 1) = 5011.0f;  // not reached: the decoding ended
+  Codeword_State.Maximum_Lcode = 77;
+  Decode_Codewords();
+  EXPECT_EQ(Engine_Error_State.Code, 100);
+  const std::vector<std::string> expected = {
+      "                        Error in a code:               NaN",
+      "    The maximum number of parameters is:          500",
+      "                        Error in a code:    9.99999996E+11",
+      "    The maximum number of parameters is:          500",
+  };
+  EXPECT_EQ(Engine_Error_State.Lines, expected);
+  EXPECT_EQ(Atom_Parameters.Atom_Number(1, 1), 500);
+  EXPECT_EQ(Atom_Parameters.Atom_Number(1, 2), 0);
+  EXPECT_EQ(Atom_Parameters.Atom_Code(2, 1), 21.0f);
+  EXPECT_EQ(Global_Parameters.Global_Code(4, 1), 5011.0f);
+  EXPECT_TRUE(Codeword_State.Codes_Decoded);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 77);
+
+  Engine_Error_State = {};
+  Global_Parameters.Global_Code(3, 1) = 0.0f;
+  Atom_Parameters.Atom_Code(1, 2) = 0.0f;
+  Decode_Codewords();
+  ASSERT_EQ(Engine_Error_State.Lines.size(), 2u);
+  EXPECT_EQ(Engine_Error_State.Lines[0], "                        Error in a code:    5011.00000");
+}
+
+TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
+  Engine_Test_State state;
+  small_run(2, 1);
+  Run_Flags.Nph = 2;
+  at1(Phase_Flags, 2).Nat = 1;
+  Phase_Pattern(1, 2).Contribution = 0;
+  Phase_Pattern(2, 1).Contribution = 0;
+  Phase_Pattern(2, 2).Contribution = 1;  // phase 2 only in the excluded pattern
+  Pattern_Slot(2).Pattern_Refined = 0;
+  Run_Flags.Refined_Parameter_Count = 6;  // else the forced Aut is switched off again
+  Profile_Parameters.Profile_Code(1, 1, 2) = 61.0f;
+  Global_Parameters.Global_Code(1, 2) = 51.0f;
+  Global_Parameters.Global_Code(1, 1) = 11.0f;
+  Atom_Parameters.Atom_Code(2, 1) = 21.0f;
+  at1(Phase_Blocks, 2).K_Vector = {{0.5f, 0.0f, 0.0f}};
+  at1(Phase_Blocks, 2).K_Vector_Code = {{31.0f, 0.0f, 0.0f}};
+  at1(Phase_Commands, 2).Domain_Set = 1;
+  at1(Phase_Flags, 2).Nvk = 1;
+  Magnetic_Domain_Set_Type& set = at1(Magnetic_Domain_Sets, 1);
+  set.Domain_Count = 3;
+  set.Population_Code = {};
+  for (int i = 1; i <= 3; ++i) at1(set.Population_Code, i) = {30.0f + 10.0f * i + 1.0f, 71.0f};
+  Decode_Codewords();
+  EXPECT_EQ(Engine_Error_State.Code, 0);
+  EXPECT_TRUE(Run_Flags.Aut);
+  EXPECT_TRUE(at1(Codeword_State.Phase_Inactive, 2));
+  EXPECT_EQ(Profile_Parameters.Profile_Number(1, 1, 2), 0);
+  EXPECT_EQ(Profile_Parameters.Profile_Code(1, 1, 2), 0.0f);
+  EXPECT_EQ(Global_Parameters.Global_Code(1, 2), 0.0f);
+  EXPECT_EQ(Atom_Parameters.Atom_Code(2, 1), 0.0f);
+  EXPECT_EQ(at1(Phase_Blocks, 2).K_Vector_Code[0][0], 0.0f);
+  // Domain populations 4 and 5 stay, the third and every chirality goes; the
+  // numbering then closes the gaps: 1 (global), 4 -> 2, 5 -> 3.
+  EXPECT_EQ(at1(set.Population_Code, 3)[0], 0.0f);
+  EXPECT_EQ(at1(set.Population_Code, 1)[1], 0.0f);
+  EXPECT_EQ(at1(set.Population_Number, 1)[0], 3);
+  EXPECT_EQ(at1(set.Population_Number, 2)[0], 2);
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 3);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 5);
+}
+
+// Global slots of pattern 1 carry the items: they come first in the
+// numbering order.
+struct Numbering_Case {
+  std::vector<float> codes;
+  std::vector<int> numbers;
+  std::vector<float> multipliers;
+  int refined;
+};
+
+TEST(Codewords, AutomaticNumberingFillsGapsAndRunsWithoutThem) {
+  const Numbering_Case cases[] = {
+      {{11.0f, 31.0f, 1.0f}, {1, 3, 2}, {1.0f, 1.0f, 1.0f}, 3},
+      {{11.0f, 51.0f, 2.0f}, {1, 3, 2}, {1.0f, 1.0f, 1.0f}, 3},
+      {{-1.5f, 0.0005f}, {1, 0}, {-0.5f, 0.0005f}, 1},
+      {{1.0f, 1.0f}, {1, 2}, {1.0f, 1.0f}, 2},
+      {{11.0f, 51.0f, -51.0f}, {1, 2, 2}, {1.0f, 1.0f, -1.0f}, 2},
+      {{11.0f, 21.0f}, {1, 2}, {1.0f, 1.0f}, 2},
+  };
+  for (const Numbering_Case& c : cases) {
+    Engine_Test_State state;
+    small_run(1, 0);
+    Run_Flags.Aut = true;
+    for (std::size_t i = 0; i < c.codes.size(); ++i) {
+      const int slot = static_cast<int>(i) + 1;
+      Global_Parameters.Global_Code(slot, 1) = c.codes[i];
+      Global_Parameters.Global_Value(slot, 1) = 100.0f + static_cast<float>(slot);
+    }
+    Decode_Codewords();
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, c.refined) << c.codes[0] << " " << c.codes[1];
+    for (std::size_t i = 0; i < c.codes.size(); ++i) {
+      const int slot = static_cast<int>(i) + 1;
+      EXPECT_EQ(Global_Parameters.Global_Number(slot, 1), c.numbers[i]) << "case " << c.codes[1] << " item " << i;
+      EXPECT_EQ(Global_Parameters.Global_Code(slot, 1), c.multipliers[i]) << "case " << c.codes[1] << " item " << i;
+      if (c.numbers[i] > 0 && c.multipliers[i] > 0.0f) {
+        EXPECT_EQ(Parameter_Vector.VALX(c.numbers[i]), 100.0f + static_cast<float>(slot));
+      }
+    }
+    // The numbers handed out survive the encoding.
+    Encode_Codewords();
+    for (std::size_t i = 0; i < c.codes.size(); ++i)
+      EXPECT_EQ(Global_Parameters.Global_Code(static_cast<int>(i) + 1, 1),
+                Encode_Codeword(c.numbers[i], c.multipliers[i]));
+  }
+}
+
+TEST(Codewords, MomentOfHelicalPhaseIsMadePerpendicularOrKeptWhenDegenerate) {
+  Engine_Test_State state;
+  small_run(1, 2);
+  at1(Phase_Flags, 1).Hel = 1;
+  at1(Phase_Flags, 1).Jbt = 1;
+  at1(Atom_Parameters.Atom_Label, 1) = "Fe1";
+  at1(Atom_Parameters.Atom_Label, 2) = "Fe2";
+  const float moment[] = {0.5f, 0.2f, 1.0f, 0.3f, -0.4f, 7.0f};
+  for (int k = 6; k <= 11; ++k) {
+    Atom_Parameters.Atom_Value(1, k) = moment[k - 6];
+    Atom_Parameters.Atom_Value(2, k) = k >= 9 ? moment[k - 6] : 0.0f;
+  }
+  Atom_Parameters.Atom_Code(1, 8) = 11.0f;
+  Atom_Parameters.Atom_Code(1, 11) = 21.0f;
+  Atom_Parameters.Atom_Code(2, 8) = 31.0f;
+  Recorded_Messages = {};
+  Decode_Codewords();
+  auto x = [](int a, int k) { return Atom_Parameters.Atom_Value(a, k); };
+  EXPECT_NEAR(x(1, 6) * x(1, 9) + x(1, 7) * x(1, 10) + x(1, 8) * x(1, 11), 0.0f, 1e-6f);
+  EXPECT_EQ(Atom_Parameters.Atom_Number(1, 11), 0);
+  EXPECT_EQ(Atom_Parameters.Atom_Code(1, 11), 0.0f);
+  EXPECT_EQ(at1(Codeword_State.Atom_Kind_Level, 1), 2);
+  EXPECT_EQ(x(2, 11), 7.0f);
+  ASSERT_EQ(Recorded_Messages.screen.size(), 1u);
+  EXPECT_NE(Recorded_Messages.screen[0].find("Fe2"), std::string::npos);
+}
+
+TEST(Codewords, AtomCodesPresentAndHighestCodeword) {
+  Engine_Test_State state;
+  small_run(1, 2);
+  Run_Flags.Nph = 2;
+  at1(Phase_Flags, 2).Nat = 1;
+  at1(Phase_Flags, 2).Jbt = 4;
+  at1(Phase_Flags, 2).Furth = 2;
+  Phase_Pattern(2, 1).Contribution = 1;
+  Atom_Parameters.Atom_Code(2, 3) = 41.0f;
+  Profile_Parameters.Profile_Code(2, 99, 1) = 71.0f;
+  Global_Parameters.Global_Code(7, 1) = -90.5f;
+  int highest = -1;
+  Highest_Codeword_Number(highest);
+  EXPECT_EQ(highest, 9);
+  Decode_Codewords();
+  Atom_Codes_Present();
+  EXPECT_FALSE(at1(Codeword_State.No_Atom_Codes, 1));
+  EXPECT_FALSE(at1(Codeword_State.No_Atom_Codes, 2));  // a further slot is refined
+  Profile_Parameters.Profile_Number(2, 99, 1) = 0;
+  Atom_Codes_Present();
+  EXPECT_TRUE(at1(Codeword_State.No_Atom_Codes, 2));
+  int max_highest = 0;
+  Encode_Codewords();
+  Decode_Codewords_Max(max_highest);
+  EXPECT_EQ(max_highest, 9);
+}
+
+}  // namespace
