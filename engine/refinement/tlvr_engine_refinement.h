@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <span>
+
+#include "tlvr_engine_state.h"
 
 namespace tlvr::engine {
 
@@ -13,6 +16,50 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count);
 // Until the loop is built, Run_Lsq_Cycles is a stand-in that leaves the
 // status as it is and runs this action when one is set.
 inline std::function<void(int& status, int refined_parameter_count)> Run_Lsq_Cycles_Stand_In;
+
+// ---- Normal equations ----------------------------------------------------------
+//
+// Once per cycle the upper triangle of RJAC (1..P) holds the normal matrix A
+// with the restraint terms and VX the right-hand side b. The solution mirrors
+// A, checks its diagonal, inverts it by Gauss-Jordan elimination in double
+// precision with implicit row scaling, and leaves the covariance matrix
+// A^-1 max(chi2, 1) in RJAC and the shifts A^-1 b, damped where they change
+// sign, in VX; Refinement_Control.Condition_Estimate receives
+// ||A||inf ||A^-1||inf. The double work storage is sized by MaxPARAM and
+// kept between calls.
+//     std::vector<float> previous(P);    // zero at the start of the run
+//     if (Solve_Normal_Equations(P, chi2, previous) == Normal_Solution::singular_diagonal) ...
+// Damping: a shift whose sign differs from the parameter's previous shift and
+// whose size is at least 0.75 of it is halved and not recorded; any other
+// shift stands and becomes the previous shift. A previous shift of 0 is no
+// previous shift: the shift stands.
+enum class Normal_Solution { solved, singular_diagonal };
+// A diagonal element below 1e-30 reports the first such parameter on the
+// listing, the screen and a stop box that returns: singular_diagonal, nothing
+// solved. A pivot below 1e-37 reports " Singular Matrix!! " in a stop box that
+// ends the program. P = 0 solves nothing.
+Normal_Solution Solve_Normal_Equations(int P, float chi2, std::span<float> previous_shift);
+// The inversion alone, on the leading block of `matrix` of the given order:
+// no mirror, no diagonal check, no covariance scaling, no damping; `vector`
+// is replaced by the solution. Order 1 gives the reciprocal and condition 1;
+// an order below 1 changes nothing and gives condition 0.
+void Invert_Normal_Matrix(Engine_Array<float, 2>& matrix, Engine_Array<float, 1>& vector, int order,
+                          float& condition);
+
+// ---- Box limits -------------------------------------------------------------
+//
+// Adds an item's shift (relaxation x multiplier x VX(n)) to its value. A
+// parameter n with limits (NUMPAR(n) not 0) is clipped into [VLIM1, VLIM2]
+// by its first item of the cycle (IANA(n) 0), which records a clipped
+// parameter in JPOUT (-n lower, +n upper) and its shift per unit multiplier
+// in SHF(n) (the relaxed shift relaxation x VX(n) when the multiplier is 0);
+// later items of n move by SHF(n) x their own multiplier, untested. A value
+// exactly on a limit is inside.
+void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int parameter, int& out_of_limits_count,
+                             float relaxation);
+// Lists the clipped parameters of the cycle with the limit each was fixed to,
+// on the listing (unit 7) and, with `summary`, on the summary (unit 8).
+void Report_Out_Of_Limits(bool summary, int out_of_limits_count, int refined_parameter_count);
 
 // ---- Pseudo-Voigt functions --------------------------------------------------
 //

@@ -625,6 +625,9 @@ struct Refinement_Control_Type {
   float Current_Global_Chi2 = 1.0e8f;  // Chi2 of the previous run
   int Cycle_Switch = 0;
   std::array<float, Max_Patterns> Pattern_Chi2{};
+  // ||A||inf x ||A^-1||inf of the last normal matrix solved (the solution of
+  // the normal equations writes it; the cycle listing reads it).
+  float Condition_Estimate = 0.0f;
   bool operator==(const Refinement_Control_Type&) const = default;
 };
 inline Refinement_Control_Type Refinement_Control;

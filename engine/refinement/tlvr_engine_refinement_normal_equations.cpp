@@ -1,0 +1,207 @@
+// Solution of the normal equations of a cycle: mirror, diagonal check,
+// Gauss-Jordan inversion in double precision with implicit row scaling,
+// covariance and damping of the shifts that change sign.
+#include <algorithm>  // max, swap
+#include <cmath>      // fabs
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine {
+
+namespace fio = fortran_io;
+
+namespace {
+
+constexpr int listing_unit = 7;
+constexpr float smallest_diagonal = 1.0e-30f;
+constexpr double smallest_pivot = 1.0e-37;
+
+// The double-precision work of the inversion: the scaled matrix (rows of
+// `stride` elements), the right-hand side, the row scales and the row
+// permutation. Grown to MaxPARAM once and kept, so that no cycle allocates.
+struct Inversion_Work {
+  std::vector<double> matrix;
+  std::vector<double> rhs;
+  std::vector<double> scale;
+  std::vector<int> permutation;
+  std::size_t stride = 0;
+  void reserve(int order) {
+    const std::size_t n = static_cast<std::size_t>(std::max({order, Dimension_Limits.MaxPARAM, 1}));
+    if (n <= stride) return;
+    matrix.assign(n * n, 0.0);
+    rhs.assign(n, 0.0);
+    scale.assign(n, 0.0);
+    permutation.assign(n, 0);
+    stride = n;
+  }
+};
+Inversion_Work work;
+
+// A column-major single-precision matrix with leading dimension ld: element
+// (r, c), both from 0, at r + c ld.
+struct Float_Matrix {
+  float* data;
+  std::size_t ld;
+  float& operator()(std::size_t r, std::size_t c) const { return data[r + c * ld]; }
+};
+
+void report_vanishing_pivot() {
+  fio::write_record(listing_unit, " ==> Singular matrix!!, fix some parameters!");
+  Write_Screen_Line(" Singular matrix!!, fix some parameters!");
+  Stop_Warning_Box(" Singular Matrix!! ", 1);
+}
+
+// Inverts the leading block of order n >= 2 of A in place and replaces b by
+// the solution; the condition estimate on return. A vanishing pivot stops the
+// program.
+void gauss_jordan(Float_Matrix A, float* b, std::size_t n, float& condition) {
+  work.reserve(static_cast<int>(n));
+  const std::size_t s = work.stride;
+  double* W = work.matrix.data();
+  double* x = work.rhs.data();
+  double* scale = work.scale.data();
+  int* perm = work.permutation.data();
+
+  float norm = 0.0f;
+  for (std::size_t r = 0; r < n; ++r) {
+    double largest = 0.0;
+    double sum = 0.0;
+    for (std::size_t c = 0; c < n; ++c) {
+      const double v = std::fabs(static_cast<double>(A(r, c)));
+      largest = std::max(largest, v);
+      sum += v;
+    }
+    norm = std::max(norm, static_cast<float>(sum));
+    // A row of zeros stays as it is and fails at its pivot.
+    const double f = largest > 0.0 ? 1.0 / largest : 1.0;
+    scale[r] = largest > 0.0 ? largest : 1.0;
+    double* row = W + r * s;
+    for (std::size_t c = 0; c < n; ++c) row[c] = static_cast<double>(A(r, c)) * f;
+    x[r] = static_cast<double>(b[r]) * f;
+    perm[r] = static_cast<int>(r);
+  }
+
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t best = k;
+    double largest = std::fabs(W[static_cast<std::size_t>(perm[k]) * s + k]);
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const double v = std::fabs(W[static_cast<std::size_t>(perm[i]) * s + k]);
+      if (v > largest) {
+        largest = v;
+        best = i;
+      }
+    }
+    std::swap(perm[k], perm[best]);
+    if (!(largest >= smallest_pivot)) report_vanishing_pivot();
+    const std::size_t r = static_cast<std::size_t>(perm[k]);
+    double* R = W + r * s;
+    const double inverse = 1.0 / R[k];
+    for (std::size_t c = 0; c < n; ++c) R[c] *= inverse;
+    R[k] = inverse;
+    x[r] *= inverse;
+    for (std::size_t q = 0; q < n; ++q) {
+      if (q == r) continue;
+      double* Q = W + q * s;
+      const double u = Q[k];
+      if (u == 0.0) continue;
+      x[q] -= u * x[r];
+      for (std::size_t c = 0; c < n; ++c) Q[c] -= u * R[c];
+      Q[k] = -u * inverse;
+    }
+  }
+
+  // Row perm[k] of the work holds row k of the inverse of the scaled matrix
+  // with its columns permuted; column j of that inverse divided by the scale
+  // of row j is column j of A^-1.
+  for (std::size_t k = 0; k < n; ++k) {
+    const double* row = W + static_cast<std::size_t>(perm[k]) * s;
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t c = static_cast<std::size_t>(perm[j]);
+      A(k, c) = static_cast<float>(row[j] / scale[c]);
+    }
+    b[k] = static_cast<float>(x[perm[k]]);
+  }
+  float inverse_norm = 0.0f;
+  for (std::size_t r = 0; r < n; ++r) {
+    float sum = 0.0f;
+    for (std::size_t c = 0; c < n; ++c) sum += std::fabs(A(r, c));
+    inverse_norm = std::max(inverse_norm, sum);
+  }
+  condition = norm * inverse_norm;
+}
+
+// Order 1 or more; the matrix and vector as the engine keeps them.
+void invert(Engine_Array<float, 2>& matrix, Engine_Array<float, 1>& vector, int order, float& condition) {
+  const Float_Matrix A{matrix.elements().data(), static_cast<std::size_t>(matrix.extent(0))};
+  float* b = vector.elements().data();
+  if (order == 1) {
+    const float a = A(0, 0);
+    A(0, 0) = 1.0f / a;
+    b[0] = b[0] / a;
+    condition = 1.0f;
+    return;
+  }
+  gauss_jordan(A, b, static_cast<std::size_t>(order), condition);
+}
+
+std::string parameter_name(int m) {
+  const Engine_Array<std::string, 1>& names = Parameter_Vector.NAMPAR;
+  if (!names.allocated() || !names.contains({m})) return {};
+  return std::string(text::trimmed(names(m)));
+}
+
+}  // namespace
+
+Normal_Solution Solve_Normal_Equations(int P, float chi2, std::span<float> previous_shift) {
+  if (P < 1) return Normal_Solution::solved;
+  Engine_Array<float, 2>& rjac = Parameter_Vector.RJAC;
+  Engine_Array<float, 1>& vx = Parameter_Vector.VX;
+  const Float_Matrix A{rjac.elements().data(), static_cast<std::size_t>(rjac.extent(0))};
+  const std::size_t n = static_cast<std::size_t>(P);
+  for (std::size_t j = 1; j < n; ++j)
+    for (std::size_t i = 0; i < j; ++i) A(j, i) = A(i, j);
+  for (std::size_t m = 0; m < n; ++m) {
+    if (A(m, m) < smallest_diagonal) {
+      const int number = static_cast<int>(m) + 1;
+      const std::string name = parameter_name(number);
+      fio::write_record(listing_unit,
+                        fio::fmt("(A,I5,A,A)", " ==> Singular matrix!!, problem with parameter no.:", number, " ->", name));
+      Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", number, 0.0f, 1);
+      Stop_Warning_Box(" Singular Matrix!! ", 0);
+      return Normal_Solution::singular_diagonal;
+    }
+  }
+  invert(rjac, vx, P, Refinement_Control.Condition_Estimate);
+  const float factor = std::max(chi2, 1.0f);
+  for (std::size_t c = 0; c < n; ++c)
+    for (std::size_t r = 0; r < n; ++r) A(r, c) *= factor;
+  float* shift = vx.elements().data();
+  for (std::size_t i = 0; i < n && i < previous_shift.size(); ++i) {
+    const float s = shift[i];
+    float& q = previous_shift[i];
+    const bool same_sign = (s < 0.0f) == (q < 0.0f);
+    if (q == 0.0f || same_sign || std::fabs(s) < 0.75f * std::fabs(q))
+      q = s;
+    else
+      shift[i] = 0.5f * s;
+  }
+  return Normal_Solution::solved;
+}
+
+void Invert_Normal_Matrix(Engine_Array<float, 2>& matrix, Engine_Array<float, 1>& vector, int order,
+                          float& condition) {
+  if (order < 1) {
+    condition = 0.0f;
+    return;
+  }
+  invert(matrix, vector, order, condition);
+}
+
+}  // namespace tlvr::engine
