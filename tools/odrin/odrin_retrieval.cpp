@@ -390,9 +390,10 @@ bool write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Patter
   pp::Init_Err_Patterns();
   if (!s.format_given || s.format == 1) {
     pp::Save_Pattern_XYSigma(name, pattern, s.excluded_cells);
-  } else if (s.format == 0 || s.format == 2) {
-    show_error("The writer of output format " + std::to_string(s.format) + " is not available: " + name);
-    return true;
+  } else if (s.format == 2) {
+    pp::Save_Pattern_Instrument(name, pattern);
+  } else if (s.format == 0) {
+    pp::Save_Pattern_Free(name, pattern);
   }
   if (pp::Err_Patterns) show_error(pp::Err_Patterns_Message);
   return true;

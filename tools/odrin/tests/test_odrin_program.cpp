@@ -126,6 +126,28 @@ TEST_F(OdrinProgram, SummedCountsNormalisedToTheMonitorGiven) {
   // Cell c counts 10 + 3c and 40 + 3c under monitors 2000 and 3000.
   for (int c = 1; c <= 40; ++c)
     EXPECT_NEAR(summed.y[static_cast<std::size_t>(c - 1)], (50.0 + 6.0 * c) * 1000.0 / 5000.0, 1e-3) << c;
+
+  // The same sum in the free and the instrument format, read back by the
+  // library's readers of those formats.
+  struct Case {
+    std::string format;
+    std::string mode;
+    double tolerance;  // the free format holds whole counts
+  };
+  const Case cases[] = {{"0", "FREE", 0.5}, {"2", "HB4", 1e-3}};
+  for (const Case& c : cases) {
+    fs::remove(work / "sum_0001.dat");
+    const tool_tests::Program_Run other = odrin(
+        {"-ins", "KW3", "-dir", data.string(), "-num", "5", "6", "-add", "-nor", "1000", "-cod", "sum", "-fmt", c.format});
+    ASSERT_EQ(other.status, 0) << other.output;
+    tlvr::powder_patterns::Powder_Pattern_Type back;
+    tlvr::powder_patterns::Load_Powder_Pattern((work / "sum_0001.dat").string(), back, c.mode);
+    ASSERT_FALSE(tlvr::powder_patterns::Err_Patterns) << c.mode << tlvr::powder_patterns::Err_Patterns_Message;
+    ASSERT_EQ(back.npoints, 40) << c.mode;
+    for (int k = 1; k <= 40; ++k)
+      EXPECT_NEAR(back.y[static_cast<std::size_t>(k - 1)], summed.y[static_cast<std::size_t>(k - 1)], c.tolerance)
+          << c.mode << k;
+  }
 }
 
 TEST_F(OdrinProgram, TemperatureOutsideEveryIntervalWarns) {
