@@ -48,17 +48,7 @@ void write_head(std::string_view heading, int rule_length) {
 // What a direction prompt gives: the direction, a blank line (leave), or an
 // unreadable one (after the message and pause: a new pass).
 Answer ask_direction(std::string_view prompt, cs::Vec3<float>& x) {
-  std::string line;
-  if (!ask_geometry_line(prompt, line)) return Answer::leave;
-  if (read_values(line, x)) return Answer::given;
-  write_line(" -> Error in the indices ... retry!");
-  pause();
-  return Answer::again;
-}
-
-void end_of_result() {
-  write_free_line(" ");
-  pause();
+  return ask_numbers(prompt, " -> Error in the indices ... retry!", x);
 }
 
 // The texts of a conversion to the other space.

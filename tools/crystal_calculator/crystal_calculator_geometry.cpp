@@ -54,11 +54,6 @@ constexpr auto cell_menu_lines = std::to_array<std::string_view>({
     " [2] Show current Cell type",
     " "});
 
-void end_of_result() {
-  write_free_line(" ");
-  pause();
-}
-
 // The cell entry of the cell submenu; false when its cell line is blank.
 bool enter_cell() {
   const std::string choice =
@@ -104,6 +99,11 @@ bool read_indices(std::string_view line, cs::Vec3<int>& h) {
 bool ask_geometry_line(std::string_view prompt, std::string& line) {
   line = su::left_adjusted(ask(prompt, geometry_line_width));
   return !trimmed(line).empty();
+}
+
+void end_of_result() {
+  write_free_line(" ");
+  pause();
 }
 
 bool require_cell() {

@@ -56,4 +56,25 @@ bool read_values(std::string_view line, T&... values) {
 // When no cell has been given: the message and the pause, and false.
 bool require_cell();
 
+// The close of a result: the line " " in free format and the pause.
+void end_of_result();
+
+// What one line prompt of an option gives: its values, a blank line (leave
+// the option) or an unreadable line (after the error text and the pause:
+// a new pass).
+template <class... T>
+Answer ask_numbers(std::string_view prompt, std::string_view error, T&... values) {
+  std::string line;
+  if (!ask_geometry_line(prompt, line)) return Answer::leave;
+  if (read_values(line, values...)) return Answer::given;
+  write_line(error);
+  pause();
+  return Answer::again;
+}
+
+// Integer lattice components as reals.
+inline cs::Vec3<float> as_real(const cs::Vec3<int>& v) {
+  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+}
+
 }  // namespace crystal_calculator

@@ -40,10 +40,6 @@ const cs::Mat3<float>& metric_of(const cm::Cell_Type& cell, Plane_Lattice lattic
   return lattice == Plane_Lattice::direct ? cell.GD : cell.GR;
 }
 
-cs::Vec3<float> as_real(const cs::Vec3<int>& v) {
-  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
-}
-
 // The number of multiples of a basis vector of length `length` to search.
 int multiples(float limit, float length) { return static_cast<int>(std::lround(limit / length)) + 1; }
 

@@ -19,21 +19,6 @@ namespace mg = tlvr::math_general;
 
 namespace {
 
-// What one prompt of the pass gives.
-template <class... T>
-Answer ask_numbers(std::string_view prompt, std::string_view error, T&... values) {
-  std::string line;
-  if (!ask_geometry_line(prompt, line)) return Answer::leave;
-  if (read_values(line, values...)) return Answer::given;
-  write_line(error);
-  pause();
-  return Answer::again;
-}
-
-cs::Vec3<float> as_real(const cs::Vec3<int>& h) {
-  return {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
-}
-
 // The search limit of a cell length: the nearest integer to length/dmin + 1.
 int search_limit(float length, float dmin) { return static_cast<int>(std::lround(length / dmin + 1.0f)); }
 
@@ -45,7 +30,7 @@ void Planes_At_Zone_Axis() {
       "   Forming an angle with the given plane within the interval [ang1,ang2]",
       "    ================================================================="};
   // A search box beyond this is refused as an unusable dmin.
-  constexpr float largest_limit = 1000.0f;
+  constexpr float largest_limit = 100.0f;
   while (true) {
     write_screen_head(head, 18);
     if (!require_cell()) return;
@@ -100,8 +85,7 @@ void Planes_At_Zone_Axis() {
           ++count;
           write_line(fio::fmt("(A,I5,A,3I4,A,F9.3,A)", "    #", count, "  (hkl):", hkl, "  Angle:", angle, " degrees"));
         }
-    write_free_line(" ");
-    pause();
+    end_of_result();
   }
 }
 
@@ -185,8 +169,7 @@ void Zone_Planes_Special_Angles() {
         write_line(fio::fmt("(4X,3I4,4X,3I4,7X,F10.4,7X,F10.4)", at1(list.uvw, m.first), at1(list.uvw, m.second),
                             at1(special, m.k), m.face_angle));
     }
-    write_free_line(" ");
-    pause();
+    end_of_result();
   }
 }
 
