@@ -88,7 +88,7 @@ bool enter_cell() {
 // A line of three integers; false (after the message and pause) when it
 // does not give them.
 bool read_indices(std::string_view line, cs::Vec3<int>& h) {
-  if (read_values(line, h)) return true;
+  if (read_values(line, h) && indices_in_range(h)) return true;
   write_line(" -> Error in the indices ... retry!");
   pause();
   return false;
@@ -104,6 +104,12 @@ bool ask_geometry_line(std::string_view prompt, std::string& line) {
 void end_of_result() {
   write_free_line(" ");
   pause();
+}
+
+bool indices_in_range(const cs::Vec3<int>& h) {
+  for (int c : h)
+    if (c > largest_index || c < -largest_index) return false;
+  return true;
 }
 
 bool require_cell() {

@@ -53,6 +53,11 @@ bool read_values(std::string_view line, T&... values) {
   return fio::read_list(line, values...) == 0;
 }
 
+// Miller indices and lattice rows the geometry options take: larger ones
+// are refused as unreadable, so that their products stay within integers.
+inline constexpr int largest_index = 10000;
+bool indices_in_range(const cs::Vec3<int>& h);
+
 // When no cell has been given: the message and the pause, and false.
 bool require_cell();
 

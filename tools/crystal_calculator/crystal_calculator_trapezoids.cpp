@@ -106,7 +106,7 @@ void Index_Trapezoid_Edges() {
     std::string line;
     if (!ask_geometry_line(" => Enter the (hkl) indices of plane (<cr> for exit): ", line)) return;
     cs::Vec3<int> hkl{};
-    if (!read_values(line, hkl)) {
+    if (!read_values(line, hkl) || !indices_in_range(hkl)) {
       write_line(" -> Error in the indices ... retry!");
       pause();
       continue;

@@ -42,7 +42,7 @@ void Planes_At_Zone_Axis() {
     if (a == Answer::given)
       a = ask_numbers(" => Enter the [uvw] indices of the Zone Axis (<cr> for exit): ",
                       " -> Error in the indices ... retry!", axis);
-    if (a == Answer::given && axis == cs::Vec3<int>{0, 0, 0}) {
+    if (a == Answer::given && (axis == cs::Vec3<int>{0, 0, 0} || !indices_in_range(h0) || !indices_in_range(axis))) {
       write_line(" -> Error in the indices ... retry!");
       pause();
       a = Answer::again;
@@ -106,6 +106,11 @@ void Zone_Planes_Special_Angles() {
     int n_angles = 0;
     Answer a = ask_numbers(" => Enter the [uvw] indices of direction (<cr> for exit): ",
                            " -> Error in the indices ... retry!", axis);
+    if (a == Answer::given && !indices_in_range(axis)) {
+      write_line(" -> Error in the indices ... retry!");
+      pause();
+      a = Answer::again;
+    }
     if (a == Answer::given)
       a = ask_numbers(" => Enter the number of special inter-face angles to match (<cr> for exit): ",
                       " -> Error in n_angles ... retry!", n_angles);

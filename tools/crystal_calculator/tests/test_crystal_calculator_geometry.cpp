@@ -175,8 +175,9 @@ TEST(ZoneAxis, IsTheUnreducedCrossProductOfThePlanes) {
                                          {fio::fmt("(3I4)", c.h1), fio::fmt("(3I4)", c.h2), "", ""});
     EXPECT_TRUE(shows(out, fio::fmt("(6X,3I4,6X,3I4,6X,3I4)", c.h1, c.h2, c.axis))) << out;
   }
-  const std::string bad = run_dialogue(cc::Zone_Axis_Of_Two_Planes, {"1 0", "1,0,0", "x", ""});
-  EXPECT_EQ(occurrences(bad, " -> Error in the indices ... retry!\n"), 2) << bad;
+  const std::string bad =
+      run_dialogue(cc::Zone_Axis_Of_Two_Planes, {"1 0", "", "1,0,0", "x", "", "2147483647 1 1", "", ""});
+  EXPECT_EQ(occurrences(bad, " -> Error in the indices ... retry!\n"), 3) << bad;
 }
 
 // ---------------------------------------------------------- basis change
@@ -376,6 +377,7 @@ TEST(PlanesAtZoneAxis, EmptyIntervalsAndRefusedAnswers) {
                         {{"1 0 0", "0 0 1", "0 180", "-2", ""}, " -> Error in dmin ... retry!"},
                         {{"1 0 0", "0 0 1", "0 180", "1e-30", ""}, " -> Error in dmin ... retry!"},
                         {{"1 0 0", "0 0 0", ""}, " -> Error in the indices ... retry!"},
+                        {{"2147483647 -2147483648 1", "0 0 1", ""}, " -> Error in the indices ... retry!"},
                         {{"1 0 0", "0 0 1", "0", ""}, " -> Error in ang1-ang2 ... retry!"},
                         {{"h k l", ""}, " -> Error in the indices ... retry!"}};
   for (const Case& c : cases) {
@@ -519,6 +521,7 @@ TEST(ZonePlanes, EveryPairWithItsAnglesAndTheMatchesOfTheSpecialAngles) {
   };
   const Case cases[] = {{{"1 0", ""}, " -> Error in the indices ... retry!"},
                         {{"0 0 1", "two", ""}, " -> Error in n_angles ... retry!"},
+                        {{"-2147483648 1 1", ""}, " -> Error in the indices ... retry!"},
                         {{"0 0 1", "0", "0", ""}, " -> Error in dmin ... retry!"},
                         {{"0 0 0", "0", "1", ""},
                          " => Problem in getting the basis in the reciprocal plane perpendicular to [  0  0  0]"}};
@@ -582,6 +585,8 @@ TEST(Trapezoids, RFactorsTolerancesAndRefusals) {
   // An angle that is not a number is asked again.
   const std::string again = run({"x", "45", "135", "90"}, "6", "1");
   EXPECT_EQ(occurrences(again, " => Enter the angle between edge:  1 and edge  2: "), 2) << again;
+  EXPECT_TRUE(shows(run_dialogue(cc::Index_Trapezoid_Edges, {"2147483647 -2147483648 1", ""}),
+                    " -> Error in the indices ... retry!"));
   EXPECT_TRUE(shows(run_dialogue(cc::Index_Trapezoid_Edges, {"0 0 1", "45", "135", "90", "n", "", ""}),
                     " -> Error in n_max ... retry!"));
   forget_cell();
