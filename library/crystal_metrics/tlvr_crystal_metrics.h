@@ -231,7 +231,8 @@ void get_cryst_family(const Cell_Type& cell, std::string& family, std::string& s
 
 // Shortest lattice vectors of the plane through the origin perpendicular to
 // the zone axis: reciprocal vectors up to 1/d (or, with direct_plane, direct
-// vectors up to d).
+// vectors up to d). ok is false for the zero axis and for axes with an
+// index beyond 10000 in magnitude.
 void get_basis_from_uvw(float d, const Vec3<int>& uvw, const Cell_Type& cell, Uvw_Basis_Type& zone, bool& ok,
                         bool direct_plane = false);
 

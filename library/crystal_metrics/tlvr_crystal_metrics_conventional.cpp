@@ -456,6 +456,12 @@ void get_basis_from_uvw(float d, const Vec3<int>& uvw, const Cell_Type& cell, Uv
   zone.Layer = 0;
   zone.Axis = uvw;
   ok = false;
+  // The search multiplies indices by up to three times the largest one:
+  // axes beyond 10000 in some index would leave the integers, and have no
+  // zone here.
+  constexpr int largest_index = 10000;
+  for (int v : uvw)
+    if (v < -largest_index || v > largest_index) return;
   const int m = 3 * std::max({std::abs(uvw[0]), std::abs(uvw[1]), std::abs(uvw[2])});
   int p = 0;
   for (int i = 1; i < 3; ++i)

@@ -218,7 +218,10 @@ TEST(ZoneBasis, ShortestVectorsPerpendicularToTheAxis) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(zone.Basis_1, (Vec3<int>{1, 0, 0}));
   EXPECT_EQ(zone.Basis_2, (Vec3<int>{0, 1, 0}));
-  // The zero axis has no zone.
+  // The zero axis has no zone, nor an axis whose indices would overflow the
+  // search.
   get_basis_from_uvw(1.0f, {0, 0, 0}, ortho, zone, ok);
+  EXPECT_FALSE(ok);
+  get_basis_from_uvw(1.0f, {2147483647, -2147483647 - 1, 1}, ortho, zone, ok);
   EXPECT_FALSE(ok);
 }
