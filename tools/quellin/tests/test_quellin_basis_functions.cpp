@@ -250,6 +250,26 @@ TEST(QuellinBasisFunctions, RealStructuresGiveAsManyBasisVectorsAsTheyContainAnd
   }
 }
 
+
+TEST(QuellinBasisFunctions, ASiteWithoutIrrep1HasNoCoordinateListInTheBlockFile) {
+  // Polar vectors of an atom on the inversion centre at k = 0: only the odd irrep.
+  struct Case {
+    std::string vectors;
+    bool listed;
+  };
+  for (const Case& c : std::vector<Case>{{"POL", false}, {"AXI", true}}) {
+    Scratch_Directory dir("quellin_no_irrep1");
+    tool_tests::write_file(dir / "abc.smb", input("P -1", "0 0 0", c.vectors, "0 0 0"));
+    const auto run = run_quellin(dir, {"abc"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string px = file_text(dir / "abc.px");
+    EXPECT_EQ(has_line(px, "                 X       Y       Z           for site:  1"), c.listed) << c.vectors << "\n" << px;
+    EXPECT_TRUE(has_line(px, c.listed ? "    Representation number    :  1 for Site:  1"
+                                      : "    Representation number    :  2 for Site:  1"))
+        << px;
+  }
+}
+
 }  // namespace
 
 namespace {
