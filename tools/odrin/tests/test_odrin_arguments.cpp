@@ -2,6 +2,7 @@
 // directive file, as tables of command lines and what they set or say.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,42 @@ TEST_F(OdrinArguments, DirectiveFileCommands) {
     EXPECT_EQ(r, c.last) << c.text;
     EXPECT_EQ(reader.processed, static_cast<int>(c.commands.size()));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The UB file of -mat (three rows, then perhaps the wavelength) and the
+// calibration file of -cal, present, missing or damaged.
+TEST_F(OdrinArguments, UbMatrixAndCalibrationFiles) {
+  const std::string ub = dir() + "/ub.raf";
+  std::ofstream(ub) << "0.1 0.0 0.0\n0.0 0.2 0.0\n0.0 0.0 0.3\n1.54\n";
+  Parsed p = parse(base() + "-num 100 110 -mat " + ub);
+  EXPECT_EQ(p.status, 0) << p.said;
+  EXPECT_TRUE(p.settings.ub_given);
+  EXPECT_FLOAT_EQ(p.settings.ub[1][1], 0.2f);
+  EXPECT_FLOAT_EQ(p.settings.ub[2][2], 0.3f);
+  EXPECT_TRUE(p.settings.ub_wavelength_given);
+  EXPECT_FLOAT_EQ(p.settings.ub_wavelength, 1.54f);
+
+  p = parse(base() + "-num 100 110 -mat " + dir() + "/none.raf");
+  EXPECT_FALSE(p.settings.ub_given);
+  EXPECT_EQ(p.said, "  The UB-matrix file does not exist!, Numor UB-matrix will be used ... \n");
+
+  std::ofstream(ub) << "0.1 0.0 0.0\n0.0 zero 0.0\n";
+  p = parse(base() + "-num 100 110 -mat " + ub);
+  EXPECT_FALSE(p.settings.ub_given);
+  EXPECT_EQ(p.said, "  Error reading the UB-matrix!, Numor UB-matrix will be used ... \n");
+
+  const std::string calibration = dir() + "/calib.dat";
+  p = parse(base() + "-num 100 110 -cal " + calibration);
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.said, " => Message Error:   The calibration file is not found in " + calibration + "\n");
+  std::ofstream(calibration) << "calibration\n";
+  p = parse(base() + "-num 100 110 -cal " + calibration);
+  EXPECT_EQ(p.status, 0) << p.said;
+  EXPECT_EQ(p.settings.calibration_file, calibration);
 }
 
 }  // namespace
