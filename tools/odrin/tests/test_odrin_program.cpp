@@ -175,3 +175,32 @@ TEST_F(OdrinProgram, DirectiveFileOfOneCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// An information run writes the information file of the numors and no
+// pattern; more than five groups open the buffer list of the code.
+TEST_F(OdrinProgram, InformationFileAndBufferList) {
+  for (int m = 1; m <= 7; ++m) write_file(data / tlvr::fortran_io::fmt("(I6.6)", m), kw3_numor(m, 12.0f, 1000.0f, m));
+  tool_tests::Program_Run run = odrin({"-ins", "KW3", "-dir", data.string(), "-num", "1", "3", "-inf"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"info_data_KW3.inf", "odrin.log"}));
+  EXPECT_NE(run.output.find(" => The information about read Numors are in file: info_data_KW3.inf"), std::string::npos)
+      << run.output;
+  const std::string info = file_text(work / "info_data_KW3.inf");
+  for (int m = 1; m <= 3; ++m)
+    EXPECT_NE(info.find(tlvr::fortran_io::fmt("(I8)", m) + "  "), std::string::npos) << m;
+  EXPECT_EQ(info.find(tlvr::fortran_io::fmt("(I8)", 4) + "  "), std::string::npos);
+
+  for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+  run = odrin({"-ins", "KW3", "-dir", data.string(), "-num", "1", "7"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::set<std::string> names = names_in(work);
+  EXPECT_EQ(names.count("KW3.buf"), 1u) << run.output;
+  std::string listed;
+  for (const std::string& n : names) listed += n + " ";
+  EXPECT_EQ(names.size(), 9u) << listed;  // seven patterns, the list and the log
+  EXPECT_NE(file_text(work / "odrin.log").find(" => The buffer file: KW3.buf  has been created"), std::string::npos);
+}
+
+}  // namespace
