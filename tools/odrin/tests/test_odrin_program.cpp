@@ -204,3 +204,32 @@ TEST_F(OdrinProgram, InformationFileAndBufferList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The single-crystal and two-dimensional-detector instruments through the
+// program, on numors of the library's tests: a KS8 numor gives the grid of
+// the box and divisions answered; a KV5 numor whose frames are not of the
+// detector's size is refused with its message and gives no image.
+TEST_F(OdrinProgram, SingleCrystalGridAndDetectorImageRuns) {
+  // This file stands in tools/odrin/tests of the source tree.
+  const fs::path numors =
+      fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "library" / "numor_data" / "tests" / "data";
+  fs::copy_file(numors / "ks8_000123.num", data / "000123");
+  fs::copy_file(numors / "kv5_012345.num", data / "012345");
+  tool_tests::Program_Run run = tool_tests::run_program(
+      ODRIN_EXECUTABLE, {"-ins", "KS8", "-dir", data.string(), "-num", "123", "123"}, "-1 -2 -3\n1 2 3\n4 4 4\n\n", work);
+  EXPECT_EQ(run.status, 0) << run.output;
+  ASSERT_TRUE(fs::exists(work / "Z_hkl_000123_000123.bin")) << run.output;
+  EXPECT_GT(fs::file_size(work / "Z_hkl_000123_000123.bin"), 4u * 4 * 4 * 4);
+  EXPECT_NE(run.output.find("Number of divisions :            4           4           4"), std::string::npos);
+
+  for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+  run = odrin({"-ins", "KV5", "-dir", data.string(), "-num", "12345", "12345"});
+  EXPECT_NE(run.output.find(" => Message Error:  The frames of the Numor 012345 do not hold 128 x 128 cells"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
+}
+
+}  // namespace
