@@ -135,6 +135,11 @@ TEST_F(OdrinArguments, SettingsOutsideTheResetCarryOver) {
   EXPECT_EQ(next.settings.add_count, 3);
   EXPECT_FALSE(next.settings.add);
   EXPECT_FLOAT_EQ(next.settings.cell_percent, 31.25f);
+  // The image switches of a KV5 run.
+  const Parsed image = parse(base() + "-num 1 2 -ang -prm");
+  ASSERT_EQ(image.status, 0) << image.said;
+  EXPECT_TRUE(image.settings.angular_positions);
+  EXPECT_TRUE(image.settings.permutation);
 }
 
 TEST_F(OdrinArguments, DirectiveFileCommands) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,41 @@ TEST_F(OdrinDetectorImage, ExcludedDetectorAddsNothing) {
   long long total = 0;
   for (std::size_t at = 8; at < r.image.size(); at += 4) total += int_at(r.image, at);
   EXPECT_EQ(total, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// calib_kv5.bin: the two extents, then one word per cell, detector by
+// detector, of 1000 times the efficiency of a used cell and 0 for the others.
+TEST(OdrinCalibrationImage, RecordsOfTheUsedCells) {
+  tool_tests::Scratch_Directory scratch{"odrin_calibration_image"};
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.path);
+  tlvr::numor_data::Calibration_Detector_Type calibration;
+  calibration.Effic.allocate(128, 128, 1.0f);
+  calibration.Active.allocate(128, 128, true);
+  calibration.Effic(2, 1) = 0.9876f;
+  calibration.Active(3, 1) = false;
+  calibration.Effic(128, 128) = 1.5f;
+  odrin::Write_Calibration_Image(calibration);
+  const std::string bytes = tool_tests::file_text(scratch / "calib_kv5.bin");
+  std::filesystem::current_path(before);
+  // Little-endian 4-byte words.
+  ASSERT_EQ(bytes.size(), 8u + 128u * 128u * 4u);
+  const auto word_at = [&bytes](std::size_t offset) {
+    std::int32_t v = 0;
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+  };
+  EXPECT_EQ(word_at(0), 128);
+  EXPECT_EQ(word_at(4), 128);
+  const auto cell = [&](int q, int d) { return word_at(8 + 4 * static_cast<std::size_t>((d - 1) * 128 + (q - 1))); };
+  EXPECT_EQ(cell(1, 1), 1000);
+  EXPECT_EQ(cell(2, 1), 988);
+  EXPECT_EQ(cell(3, 1), 0);
+  EXPECT_EQ(cell(128, 128), 1500);
 }
 
 }  // namespace
