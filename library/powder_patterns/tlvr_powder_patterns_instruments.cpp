@@ -233,46 +233,43 @@ void Parse_Dmc_Hrpt_File(int unit, Powder_Pattern_Type& pattern) {
     return;
   }
   if (!sized(pattern)) return;
-  const auto into = [](std::vector<float>& values) {
-    return [&values](std::string_view l, int k, int i) {
-      const std::optional<float> v = fixed_field(l, static_cast<std::size_t>(8 * k + 1), 8, "(F8.0)");
+  // Value k (from 0) of a line of ten values of eight columns.
+  const auto value_of = [](std::string_view l, int k) {
+    return fixed_field(l, static_cast<std::size_t>(8 * k + 1), 8, "(F8.0)");
+  };
+  // Stores value k of a line as point `offset` + i of the array.
+  const auto into = [&value_of](std::vector<float>& values, int offset) {
+    return [&values, offset, &value_of](std::string_view l, int k, int i) {
+      const std::optional<float> v = value_of(l, k);
       if (!v) return false;
-      at1(values, i) = *v;
+      at1(values, offset + i) = *v;
       return true;
     };
   };
-  // Ten intensities of eight columns a line; the end of the file leaves the
-  // points not read at 0.
+  // Ten intensities a line; the end of the file leaves the points not read
+  // at 0.
   const int n = pattern.npoints;
   std::string data_line;
   int read = 0;
   while (read < n && detail::read_line(unit, data_line, line_width) == 0) {
     for (int k = 0; k < 10 && read < n; ++k, ++read)
-      if (!into(pattern.y)(data_line, k, read + 1)) {
+      if (!into(pattern.y, 0)(data_line, k, read + 1)) {
         set_error(" Error in Intensity file (intensities), check your instr parameter!");
         return;
       }
   }
   // Deviations follow when the first line after the intensities reads as
-  // ten of them; then that line is the first of the deviations.
+  // ten of them; then that line holds the first ten deviations.
   bool with_deviations = false;
   if (read == n && detail::read_line(unit, data_line, line_width) == 0) {
     with_deviations = true;
-    for (int k = 0; k < 10 && with_deviations; ++k)
-      with_deviations = fixed_field(data_line, static_cast<std::size_t>(8 * k + 1), 8, "(F8.0)").has_value();
+    for (int k = 0; k < 10 && with_deviations; ++k) with_deviations = into(pattern.sigma, 0)(data_line, k, k + 1);
   }
   if (with_deviations) {
-    int got = 0;
-    for (int k = 0; k < 10 && got < n; ++k, ++got) at1(pattern.sigma, got + 1) =
-        *fixed_field(data_line, static_cast<std::size_t>(8 * k + 1), 8, "(F8.0)");
     int more = 0;
-    if (got < n) {
-      std::vector<float> rest(static_cast<std::size_t>(n - got), 0.0f);
-      if (!read_fixed_lines(unit, n - got, 10, into(rest), more)) {
-        set_error(" Error in Intensity file (sigmas), check your instr parameter!");
-        return;
-      }
-      for (int i = 1; i <= n - got; ++i) at1(pattern.sigma, got + i) = at1(rest, i);
+    if (n > 10 && !read_fixed_lines(unit, n - 10, 10, into(pattern.sigma, 10), more)) {
+      set_error(" Error in Intensity file (sigmas), check your instr parameter!");
+      return;
     }
     for (int i = 1; i <= n; ++i) at1(pattern.sigma, i) = at1(pattern.sigma, i) * at1(pattern.sigma, i);
   } else {

@@ -54,6 +54,11 @@ std::vector<std::string_view> blank_words(std::string_view text);
 std::optional<float> fixed_field(std::string_view line, std::size_t first, std::size_t width,
                                  std::string_view format);
 
+// Opens the file for writing (replacing it) on a free unit of the text
+// runtime; -1, with " Error opening the file: <name> for writing!" raised,
+// when it cannot be opened.
+int open_for_writing(const std::string& name);
+
 // Reads the next record of the unit cut to `width` characters. Returns 0, < 0
 // at the end of the file, > 0 on a read error.
 int read_line(int unit, std::string& line, std::size_t width);

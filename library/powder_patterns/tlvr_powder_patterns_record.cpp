@@ -179,6 +179,16 @@ std::optional<float> fixed_field(std::string_view line, std::size_t first, std::
   return value;
 }
 
+int open_for_writing(const std::string& name) {
+  int unit = -1;
+  string_utilities::get_logunit(unit);
+  if (unit < 1 || fortran_io::open_unit(unit, name, fortran_io::Open_Mode::write, fortran_io::File_Status::replace) != 0) {
+    set_error(" Error opening the file: " + name + " for writing!");
+    return -1;
+  }
+  return unit;
+}
+
 int read_line(int unit, std::string& line, std::size_t width) {
   const int status = fortran_io::read_record(unit, line);
   if (line.size() > width) line.resize(width);

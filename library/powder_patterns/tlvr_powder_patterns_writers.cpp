@@ -13,12 +13,10 @@
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
-#include "tlvr_string_utilities.h"
 
 namespace tlvr::powder_patterns {
 
 namespace fio = fortran_io;
-namespace su = string_utilities;
 using detail::set_error;
 
 namespace {
@@ -29,18 +27,6 @@ bool holds_its_points(const Powder_Pattern_Type& pattern, const std::string& nam
   if (pattern.y.size() >= held && pattern.sigma.size() >= held) return true;
   set_error(" Error writing the file: " + name + ", the pattern holds fewer points than npoints");
   return false;
-}
-
-// Opens the file for writing on a free unit; -1 (with the error raised)
-// when it cannot be opened.
-int open_for_writing(const std::string& name) {
-  int unit = -1;
-  su::get_logunit(unit);
-  if (unit < 1 || fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-    set_error(" Error opening the file: " + name + " for writing!");
-    return -1;
-  }
-  return unit;
 }
 
 // A count as the free format writes it: the nearest integer, halves away
@@ -67,7 +53,7 @@ void Save_Pattern_Free(std::string_view filename, const Powder_Pattern_Type& pat
   Init_Err_Patterns();
   const std::string name(text::trimmed(filename));
   if (!holds_its_points(pattern, name)) return;
-  const int unit = open_for_writing(name);
+  const int unit = detail::open_for_writing(name);
   if (unit < 0) return;
   std::vector<long long> counts;
   for (int i = 1; i <= pattern.npoints; ++i) counts.push_back(rounded_count(at1(pattern.y, i)));
@@ -84,7 +70,7 @@ void Save_Pattern_Instrument(std::string_view filename, const Powder_Pattern_Typ
   Init_Err_Patterns();
   const std::string name(text::trimmed(filename));
   if (!holds_its_points(pattern, name)) return;
-  const int unit = open_for_writing(name);
+  const int unit = detail::open_for_writing(name);
   if (unit < 0) return;
   const int flag = variance.has_value() ? 1 : 0;
   const std::size_t n = static_cast<std::size_t>(std::max(pattern.npoints, 0));

@@ -301,12 +301,8 @@ void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& 
     set_error(" Error writing the file: " + name + ", the pattern holds fewer points than npoints");
     return;
   }
-  int unit = -1;
-  su::get_logunit(unit);
-  if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-    set_error(" Error opening the file: " + name + " for writing!");
-    return;
-  }
+  const int unit = detail::open_for_writing(name);
+  if (unit < 0) return;
   bool written = write_xysigma_header(unit, name, pattern);
   for (int i = 1; written && i <= pattern.npoints; ++i) {
     const std::size_t k = zero_based(i);
