@@ -72,7 +72,8 @@ TEST(ViewerExport, VtkGridOffsetsCountsAndValues) {
 TEST(ViewerExport, VtkGridFailuresAreClearedByTheNextSoundCall) {
   const std::vector<float> values = grid_values();
   const Grid_View grid{{2, 3, 4}, values};
-  const std::string base = ::testing::TempDir() + "ve_grid";
+  // A file of its own: the tests run in parallel.
+  const std::string base = ::testing::TempDir() + "ve_grid_after_failure";
   export_grid_vts(grid, cubic_cell(10.0f), 0, 1, 0, 1, 0, 1, "/no/such/dir/ve_grid");
   EXPECT_TRUE(viewer_export_error);
   EXPECT_EQ(viewer_export_error_message, "Error opening the file: /no/such/dir/ve_grid.vts");
