@@ -705,13 +705,13 @@ void fill_special_positions(Group_Symmetry_Type& group) {
   if (wrow <= 0) return;
   const auto& w = symmetry_tables::wyckoff_info[zero_based(wrow)];
   group.Wyckoff_Set.Num_Orbits = std::clamp(w.Num_Special, 0, max_orbits);
+  std::vector<std::string> texts(max_orbit_points);
   for (int k = 0; k < group.Wyckoff_Set.Num_Orbits; ++k) {
     auto& orbit = group.Wyckoff_Set.Orbits[k];
-    std::vector<std::string> texts(max_orbit_points);
     int count = 0;
     wyckoff_orbit(group, w.Positions[k], count, texts);
     orbit.Num_Points = count;
-    for (int i = 0; i < count; ++i) orbit.Point_Texts[i] = texts[i];
+    for (int i = 0; i < count; ++i) orbit.Point_Texts[i].swap(texts[i]);
     orbit.Orbit_Mult = group.Num_Latt * count;
   }
 }
@@ -968,9 +968,38 @@ void get_laue_pg(const Group_Symmetry_Type& group, std::string& laue, std::strin
 
 // ---- Construction ----------------------------------------------------------------------
 
+void detail::clear_group(Group_Symmetry_Type& g) {
+  static const Group_Symmetry_Type blank{};
+  g.Spg_Number = 0;
+  for (std::string* s : {&g.HM_Symbol, &g.Hall_Symbol, &g.Gen_Symbols, &g.Cryst_System, &g.Laue_Class,
+                         &g.Point_Group, &g.Setting_Choice, &g.Setting_Type, &g.Latt_Symbol, &g.Latt_Text,
+                         &g.Centro_Text})
+    s->clear();
+  g.Hexagonal_Axes = false;
+  g.Latt_Letter = ' ';
+  g.Num_Latt = 0;
+  g.Latt_trans.clear();
+  g.Centro_Code = 0;
+  g.Centre_Position = {};
+  g.Num_Reduced = 0;
+  g.Multiplicity = 0;
+  g.Num_Generators = 0;
+  g.SymOp.clear();
+  g.SymopSymb.clear();
+  g.Wyckoff_Set.Num_Orbits = 0;
+  for (Wyckoff_Orbit_Type& o : g.Wyckoff_Set.Orbits) {
+    o.Orbit_Mult = 0;
+    o.Site_Label.clear();
+    o.Num_Points = 0;
+    o.Origin_Text.clear();
+    for (std::string& t : o.Point_Texts) t.clear();
+  }
+  g.Asym_Unit = blank.Asym_Unit;
+}
+
 void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::span<const std::string> generators,
                     std::optional<int> n_generators, std::string_view mode, bool use_hall) {
-  group = Group_Symmetry_Type{};
+  clear_group(group);
   init_err_symm();
   if (symmetry_tables::spgr_info.empty()) symmetry_tables::set_spgr_info();
 

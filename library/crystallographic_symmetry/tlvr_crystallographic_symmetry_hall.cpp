@@ -209,11 +209,18 @@ std::optional<std::uint32_t> operator_key(const Augmented& e) {
 // The table, completed by its inverted copies, is a group modulo the lattice
 // and its rotations keep the lattice: symbols that describe no space group
 // (a three-fold with a C lattice, a two-fold with a quarter screw, a pure
-// translation off the lattice) fail here.
-bool describes_a_space_group(const std::vector<Augmented>& table, char lattice, int centring_code,
-                             const Vec3<int>& inversion_translation) {
+// translation off the lattice) fail here. Every entry of the table is the
+// identity, one of its first n_generators entries after the identity, or a
+// product of entries, so the set is closed as soon as the generators and the
+// inversion map it into itself: every product of two entries is then a word
+// of generators applied to an entry.
+bool describes_a_space_group(const std::vector<Augmented>& table, std::size_t n_generators, char lattice,
+                             int centring_code, const Vec3<int>& inversion_translation) {
   const std::vector<Vec3<int>> centrings = centring_twelfths(lattice);
   std::vector<Augmented> all = table;
+  std::vector<Augmented> generators;
+  for (std::size_t g = 1; g <= n_generators && g < table.size(); ++g)
+    generators.push_back(lattice_representative(table[g], centrings));
   if (centring_code != 1) {
     Augmented inversion = identity_augmented();
     for (int i = 0; i < 3; ++i) {
@@ -221,6 +228,7 @@ bool describes_a_space_group(const std::vector<Augmented>& table, char lattice, 
       inversion[i][3] = inversion_translation[i];
     }
     for (const Augmented& e : table) all.push_back(product(inversion, e));
+    generators.push_back(lattice_representative(inversion, centrings));
   }
   std::vector<Augmented> representatives;
   for (const Augmented& e : all) {
@@ -252,7 +260,7 @@ bool describes_a_space_group(const std::vector<Augmented>& table, char lattice, 
     keys.push_back(*k);
   }
   std::sort(keys.begin(), keys.end());
-  for (const Augmented& a : representatives)
+  for (const Augmented& a : generators)
     for (const Augmented& b : representatives) {
       const Augmented q = lattice_representative(product(a, b), centrings);
       if (keyed) {
@@ -571,7 +579,8 @@ Reduced_Set decode_hall(std::string_view hall_symbol) {
   const std::optional<std::vector<Augmented>> table = closed_table(read->elements, lattice);
   if (!table) return r;
   const Vec3<int> inversion_translation = r.centring_code == 0 ? inversion.translation : Vec3<int>{0, 0, 0};
-  if (!describes_a_space_group(*table, lattice, r.centring_code, inversion_translation)) {
+  const std::size_t n_generators = (k == 1 && read->elements[0].order == 1) ? 0 : read->elements.size();
+  if (!describes_a_space_group(*table, n_generators, lattice, r.centring_code, inversion_translation)) {
     fail(" The Hall symbol does not describe a space group");
     return r;
   }

@@ -31,14 +31,16 @@ struct Fraction_Rules {
   int max_denominator;
   const char* positive_integer;  // after a "+"
   const char* other_integer;
+  std::size_t positive_integer_width;  // the widths of those two I fields
+  std::size_t other_integer_width;
   bool decimal_zero_is_positive;
   const char* positive_decimal;  // after a "+"
   const char* other_decimal;
   std::size_t slot_width;        // of a component of frac_trans_*
 };
 
-constexpr Fraction_Rules one_digit{9, 9, "(I2)", "(I3)", true, "(F7.3)", "(F8.4)", 8};
-constexpr Fraction_Rules two_digit{24, 24, "(I3)", "(I4)", false, "(F9.4)", "(F10.4)", 10};
+constexpr Fraction_Rules one_digit{9, 9, "(I2)", "(I3)", 2, 3, true, "(F7.3)", "(F8.4)", 8};
+constexpr Fraction_Rules two_digit{24, 24, "(I3)", "(I4)", 3, 4, false, "(F9.4)", "(F10.4)", 10};
 
 std::string without_blanks(std::string_view s) {
   std::string r(s);
@@ -82,7 +84,14 @@ std::string fraction_text(float v, const Fraction_Rules& rules) {
     // Beyond the widest field every integer is asterisks; the clamp keeps the
     // rounding defined.
     const long long n = std::llround(std::clamp(v, -1.0e15f, 1.0e15f));
-    if (v > 0.0f) return "+" + without_blanks(fio::fmt(rules.positive_integer, n));
+    // An integer that fits its field is its digits; only one that does not
+    // goes to the field writer for its asterisks.
+    std::string digits = std::to_string(n);
+    if (v > 0.0f) {
+      if (digits.size() <= rules.positive_integer_width) return "+" + digits;
+      return "+" + without_blanks(fio::fmt(rules.positive_integer, n));
+    }
+    if (digits.size() <= rules.other_integer_width) return digits;
     return without_blanks(fio::fmt(rules.other_integer, n));
   }
   const float magnitude = std::fabs(v);

@@ -433,12 +433,29 @@ TEST(SetSpacegroup, FailuresLeaveNoOperators) {
       {" ", {"x,y;z", "x,y,z"}, "FIX", " Invalid character... ; in operator string"},
   };
   for (const auto& c : cases) {
+    // The record held a group with special positions before: nothing of it
+    // stays.
     Group_Symmetry_Type g;
+    set_spacegroup("F d -3 m", g);
+    ASSERT_FALSE(symm_error);
     set_spacegroup(c.text, g, c.gens, c.gens.empty() ? std::nullopt : std::optional<int>(int(c.gens.size())), c.mode);
     EXPECT_TRUE(symm_error) << c.text << " " << c.mode;
     EXPECT_EQ(symm_error_text, c.message) << c.text << " " << c.mode;
     EXPECT_EQ(g.Multiplicity, 0);
     EXPECT_TRUE(g.SymOp.empty());
+    EXPECT_EQ(g.Wyckoff_Set, Wyckoff_Set_Type{}) << c.text << " " << c.mode;
+  }
+}
+
+TEST(SetSpacegroup, ARecordFilledAgainEqualsAFreshOne) {
+  // A group of many special positions, then ones of fewer and of none.
+  for (const char* next : {"P m -3 m", "P 21 21 21", "P 1"}) {
+    Group_Symmetry_Type reused;
+    set_spacegroup("F d -3 m", reused);
+    set_spacegroup(next, reused);
+    Group_Symmetry_Type fresh;
+    set_spacegroup(next, fresh);
+    EXPECT_EQ(reused, fresh) << next;
   }
 }
 

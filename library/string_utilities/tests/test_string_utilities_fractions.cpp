@@ -41,6 +41,10 @@ TEST(FractionTexts, OneAndTwoDigitNumberTexts) {
       {-0.123f, "-0.1230", "-0.1230"},
       {123.0f, "+**", "+123"},  // too wide for I2
       {-123.0f, "***", "-123"},
+      {999.0f, "+**", "+999"},  // the widest integers of each field, and one more
+      {1000.0f, "+**", "+***"},
+      {-99.0f, "-99", "-99"},
+      {-1000.0f, "***", "****"},
       {1234.5678f, "+*******", "+1234.5677"},  // F7.3 overflows; float value rounded
   };
   for (const Case& c : cases) {
