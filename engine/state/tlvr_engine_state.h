@@ -28,6 +28,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <new>  // bad_alloc
 #include <optional>
@@ -488,6 +489,19 @@ enum class Array_Shape {
   variances,             // (MaxPOINT, max(NPATT, 2))
 };
 
+// The shapes whose last extent counts the patterns in use: the 30 arrays
+// that the pattern administration gives a column more or less.
+inline bool Has_Pattern_Columns(Array_Shape shape) {
+  switch (shape) {
+    case Array_Shape::reflections:
+    case Array_Shape::reflection_profiles:
+    case Array_Shape::points:
+    case Array_Shape::points_with_spare:
+    case Array_Shape::variances: return true;
+    default: return false;
+  }
+}
+
 // The table of the 53 arrays in allocation order: f(name, shape, bytes,
 // array) for each, with the name of the allocation messages and the bytes
 // that one element counts in Allocated_Memory (the count of a from-zero array
@@ -573,6 +587,28 @@ void Deallocate_Engine_Arrays();
 // Writes " => Error allocating <name>", the count line and the stop line,
 // releases every array and ends the program with a failure status.
 [[noreturn]] void Allocation_Error_Stop(std::string_view array_name, std::int64_t memory);
+
+// Pattern administration. The 30 dynamic arrays whose last extent counts
+// patterns (the reflection and point arrays, not WGHT, Code_ph or Mhv) get
+// one pattern column more, kept columns unchanged, or lose column k, the
+// later columns moving down; Y and VAR never fall below two columns. NPATT is
+// not changed: the caller raises or lowers it when the call succeeded. The
+// new arrays are obtained before the old ones are let go, so a failure
+// writes its line through Write_Screen_Line and leaves every array as it was.
+bool Increase_Patterns();
+bool Decrease_Patterns(int k);
+// Copy_Pattern writes every per-pattern datum of pattern n (1..NPATT) into
+// slot NPATT + 1, the dynamic arrays included (the weighting scheme too);
+// Delete_Pattern moves the patterns after n down by one slot and drops
+// column n of the dynamic arrays, slot NPATT keeping a copy of its old
+// content. Both leave NPATT to the caller and say whether they succeeded;
+// a pattern number outside 1..NPATT is refused with a line and nothing moves.
+bool Copy_Pattern(int n);
+bool Delete_Pattern(int n);
+// Gives WGHT `count` records, the kept ones unchanged and the new ones the
+// scheme's defaults; false when the memory cannot be had, WGHT then
+// unchanged. Used by Copy_Pattern.
+bool Resize_Weight_Schemes(int count);
 
 // ---------------------------------------------------------- run flags
 // The run-level flags of the control file's general lines. Filled by the
@@ -1315,6 +1351,62 @@ struct Data_Reader_State_Type {
 inline Data_Reader_State_Type Data_Reader_State;
 
 // -------------------------------------------------------- the reset
+// Every fixed table that holds a datum of each pattern slot, the pattern as
+// its last index: f(table) for each std::array of 80 slots and each engine
+// table whose last extent is the pattern (the profile tables' extent follows
+// NPATT). The pattern administration copies and moves slots through it, so
+// a per-pattern table added to the engine's data is added here too.
+template <class F>
+void For_Each_Pattern_Table(F&& f) {
+  f(Data_Codes);
+  f(Data_Extensions);
+  f(Resolution_File_Names);
+  f(Spr_File_Names);
+  f(Reflections_In_Data_File);
+  f(Refinement_Control.Pattern_Chi2);
+  f(Pattern_Flags);
+  f(Vary_Fix_Lines);
+  f(Phase_Pattern_Flags);
+  Global_Parameters_Type& G = Global_Parameters;
+  f(G.Global_Value);
+  f(G.Global_Code);
+  f(G.Global_Number);
+  f(G.Effective_Dtt1);
+  f(G.Effective_Dtt2);
+  f(G.Effective_Dtt1t);
+  f(G.Effective_Dtt2t);
+  f(G.Bank_Angle);
+  f(G.Background_Profile_Count);
+  f(G.Background_Profile_Code);
+  f(G.Fourier_Window);
+  f(Background_Points.Background_Position);
+  f(Background_Points.Excluded_Low);
+  f(Background_Points.Excluded_High);
+  f(Additional_Scattering.Entry);
+  f(Additional_Scattering.Point_X);
+  f(Additional_Scattering.Point_Y);
+  f(Additional_Scattering.Point_Count);
+  Resolution_Table_Type& T = Resolution_Table;
+  for (auto* table : {&T.U_inst, &T.V_inst, &T.W_inst, &T.X_inst, &T.Y_inst, &T.Z_inst, &T.IRF_X, &T.IRF_SIG,
+                      &T.IRF_GAM, &T.IRF_SL, &T.IRF_DL, &T.IRF_ALF, &T.IRF_BET, &T.IRF_SHF})
+    f(*table);
+  for (auto* values : {&T.Zero_i, &T.Dtt1_i, &T.Dtt2_i, &T.TwoThetaBank, &T.Zerot_i, &T.Dtt1t_i, &T.Dtt2t_i,
+                       &T.xcross_i, &T.wcross_i, &T.Sig2_i, &T.Sig1_i, &T.Sig0_i, &T.Gamma2_i, &T.Gamma1_i,
+                       &T.Gamma0_i, &T.Alpha0_i, &T.Beta0_i, &T.Alpha1_i, &T.Beta1_i, &T.Alpha0t_i, &T.Beta0t_i,
+                       &T.Alpha1t_i, &T.Beta1t_i, &T.Tof_min, &T.Tof_max})
+    f(*values);
+  f(T.IRF_NPTS);
+  for (auto* flags : {&T.IRF_SigGam_Table, &T.IRF_AlfBet_Table, &T.IRF_Shift_Table, &T.IRF_Asym, &T.IRF_Range,
+                      &T.IRF_Wave, &T.IRF_Cthm, &T.IRF_Rkk, &T.Negative_Width_Warned})
+    f(*flags);
+  f(Measured_Patterns);
+  f(Profile_Parameters.Profile_Value);
+  f(Profile_Parameters.Profile_Code);
+  f(Profile_Parameters.Profile_Number);
+  f(Profile_Parameters.Phase_Pattern_Cell);
+  f(Reflection_Arrays.Code_ph);
+}
+
 // Brings the engine's data into the state of an empty control file, so that
 // nothing of an earlier reading survives into the next: every record above
 // gets its fresh value (zero, false, blank or the standard value its field

@@ -10,7 +10,9 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tlvr_engine_run.h"  // Write_Screen_Line, Stop_Program
 #include "tlvr_engine_state.h"
@@ -164,6 +166,169 @@ void Allocate_Annealing_Arrays() {
   Engine_Array<float, 2>& Y = Pattern_Points.Y;
   release_array(Y);
   allocate_array(Y, "Y_SimAnneal", {Dimension_Limits.MaxPOINT, 2}, Engine_Array<float, 2>::ones(), 0);
+}
+
+namespace {
+
+// Copies column `from` of one array into column `to` of another: as one
+// block when their columns have the same extents, element by element over
+// the rows both hold otherwise.
+template <class T, std::size_t Rank>
+void copy_column(const Engine_Array<T, Rank>& source, int from, Engine_Array<T, Rank>& target, int to) {
+  bool same_rows = true;
+  for (std::size_t d = 0; d + 1 < Rank; ++d) same_rows = same_rows && source.extent(d) == target.extent(d);
+  if (same_rows) {
+    const std::span<const T> s = source.slice(from);
+    std::copy(s.begin(), s.end(), target.slice(to).begin());
+    return;
+  }
+  if constexpr (Rank == 2) {
+    for (int i = 1; i <= std::min(source.extent(0), target.extent(0)); ++i) target(i, to) = source(i, from);
+  } else if constexpr (Rank == 3) {
+    for (int j = 1; j <= std::min(source.extent(1), target.extent(1)); ++j)
+      for (int i = 1; i <= std::min(source.extent(0), target.extent(0)); ++i) target(i, j, to) = source(i, j, from);
+  }
+}
+
+// The new extents of a pattern-column array for `patterns` patterns (Y and
+// VAR at least two columns).
+template <class Array>
+Shape_Extents pattern_column_extents(std::string_view name, Array_Shape shape, int patterns) {
+  Dimension_Limits_Type limits = Dimension_Limits;
+  limits.NPATT = patterns;
+  Shape_Extents e = shape_extents(shape, limits);
+  const std::size_t last = Array::rank - 1;
+  if (name == "Y" && e.extent[last] < 2) e.extent[last] = e.counted[last] = 2;
+  return e;
+}
+
+template <class Array>
+typename Array::Index index_of(const Shape_Extents& e) {
+  typename Array::Index extents{};
+  for (std::size_t d = 0; d < Array::rank; ++d) extents[d] = e.extent[d];
+  return extents;
+}
+
+// Gives the 30 pattern-column arrays `patterns` columns, column j taking
+// old column source(j) when the old array holds it (0: none), and changes
+// Allocated_Memory by `counted`; the accounts of the arrays change by the
+// same sum, so that their release takes back what was counted. The new
+// arrays must fit beside the held ones and are all obtained before any old
+// one is let go; when they cannot be, the line is written and nothing
+// changes.
+bool reshape_pattern_columns(int patterns, const std::function<int(std::string_view, int)>& source,
+                             std::int64_t counted) {
+  std::int64_t held_after = bytes_held;
+  bool fits = true;
+  For_Each_Engine_Array([&](std::string_view name, Array_Shape shape, int, auto& array) {
+    using Array = std::remove_reference_t<decltype(array)>;
+    if (!fits || !Has_Pattern_Columns(shape)) return;
+    const std::optional<std::int64_t> bytes =
+        Array::byte_size(index_of<Array>(pattern_column_extents<Array>(name, shape, patterns)));
+    const auto account = accounts.find(&array);
+    const std::int64_t old_held = account == accounts.end() ? 0 : account->second.held;
+    fits = bytes && !__builtin_add_overflow(held_after, *bytes - old_held, &held_after);
+  });
+  if (!fits || held_after > machine_memory_bytes()) {
+    Write_Screen_Line(" => Error Allocating the incremented Pattern Arrays");
+    return false;
+  }
+  std::vector<std::function<void()>> commits;
+  std::int64_t rule_change = 0;
+  const void* first = nullptr;
+  bool obtained = true;
+  For_Each_Engine_Array([&](std::string_view name, Array_Shape shape, int element_bytes, auto& array) {
+    using Array = std::remove_reference_t<decltype(array)>;
+    if (!obtained || !Has_Pattern_Columns(shape)) return;
+    const Shape_Extents e = pattern_column_extents<Array>(name, shape, patterns);
+    const typename Array::Index extents = index_of<Array>(e);
+    auto fresh = std::make_shared<Array>();
+    if (!fresh->allocate(extents)) {
+      obtained = false;
+      return;
+    }
+    const std::size_t last = Array::rank - 1;
+    if (array.allocated())
+      for (int j = 1; j <= fresh->extent(last); ++j) {
+        const int from = source(name, j);
+        if (from >= 1 && from <= array.extent(last)) copy_column(array, from, *fresh, j);
+      }
+    const Array_Account account{counted_bytes(element_bytes, e.counted), *Array::byte_size(extents)};
+    const auto old = accounts.find(&array);
+    rule_change += account.counted - (old == accounts.end() ? 0 : old->second.counted);
+    if (first == nullptr) first = &array;
+    commits.push_back([&array, fresh, account] {
+      array = std::move(*fresh);
+      accounts[&array] = account;
+    });
+  });
+  if (!obtained) {
+    Write_Screen_Line(" => Error Allocating the incremented Pattern Arrays");
+    return false;
+  }
+  for (const auto& commit : commits) commit();
+  bytes_held = held_after;
+  // The operations count their own figure per column; the first array's
+  // account carries the difference to the allocation's figure.
+  if (first != nullptr) accounts[first].counted += counted - rule_change;
+  add_to_count(counted);
+  return true;
+}
+
+// The bytes the pattern operations count for one pattern column: a fixed
+// figure per reflection slot and per point, VAR's column when it changes.
+std::int64_t pattern_column_bytes(bool with_variance) {
+  const Dimension_Limits_Type& L = Dimension_Limits;
+  return 121 * static_cast<std::int64_t>(std::max(L.MaxREFLX, 0)) +
+         (with_variance ? 28 : 24) * static_cast<std::int64_t>(std::max(L.MaxPOINT, 0));
+}
+
+}  // namespace
+
+bool Increase_Patterns() {
+  const int npatt = Dimension_Limits.NPATT;
+  if (npatt > Max_Patterns - 1) {
+    Write_Screen_Line(" => Error increasing the number of Patterns. You have the maximum possible!");
+    return false;
+  }
+  return reshape_pattern_columns(npatt + 1, [](std::string_view, int j) { return j; },
+                                 pattern_column_bytes(npatt > 1));
+}
+
+bool Decrease_Patterns(int k) {
+  const int npatt = Dimension_Limits.NPATT;
+  if (npatt <= 1) {
+    Write_Screen_Line(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
+    return false;
+  }
+  if (k < 1 || k > npatt) {
+    Write_Screen_Line(" => Error decreasing the number of Patterns. There is no pattern number " +
+                      std::to_string(k));
+    return false;
+  }
+  // With two patterns Y keeps both of its columns as they are.
+  const auto source = [k, npatt](std::string_view name, int j) {
+    if (name == "Y" && npatt == 2) return j;
+    return j < k ? j : j + 1;
+  };
+  return reshape_pattern_columns(npatt - 1, source, -pattern_column_bytes(npatt > 2));
+}
+
+bool Resize_Weight_Schemes(int count) {
+  Engine_Array<Weight_Scheme_Type, 1>& W = Reflection_Arrays.WGHT;
+  Engine_Array<Weight_Scheme_Type, 1> fresh;
+  if (!fresh.allocate({count})) return false;
+  if (W.allocated())
+    for (int i = 1; i <= std::min(count, W.extent(0)); ++i) fresh(i) = W(i);
+  const auto account = accounts.find(&W);
+  const Array_Account before = account == accounts.end() ? Array_Account{} : account->second;
+  const Array_Account after{25 * static_cast<std::int64_t>(count),
+                            Engine_Array<Weight_Scheme_Type, 1>::byte_size({count}).value_or(0)};
+  W = std::move(fresh);
+  accounts[&W] = after;
+  bytes_held += after.held - before.held;
+  add_to_count(after.counted - before.counted);
+  return true;
 }
 
 void Deallocate_Engine_Arrays() {

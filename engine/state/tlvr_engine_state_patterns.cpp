@@ -1,0 +1,110 @@
+// Copying and removing a pattern across the fixed per-pattern tables and the
+// dynamic pattern columns.
+#include <algorithm>  // copy, max
+#include <array>
+#include <cstddef>
+#include <string>
+#include <utility>  // as_const, move
+
+#include "tlvr_engine_run.h"  // Write_Screen_Line
+#include "tlvr_engine_state.h"
+
+namespace tlvr::engine {
+
+namespace {
+
+// Copies pattern slot `from` of a fixed table into slot `to` (1..80), the
+// whole slot whatever its counts say.
+struct Slot_Copy {
+  int from;
+  int to;
+  template <class T>
+  void operator()(std::array<T, Max_Patterns>& table) const {
+    at1(table, to) = at1(table, from);
+  }
+  template <class T, std::size_t Rank>
+  void operator()(Engine_Array<T, Rank>& table) const {
+    constexpr std::size_t last = Rank - 1;
+    if (!table.allocated() || from > table.upper(last) || to > table.upper(last)) return;
+    const std::span<const T> source = std::as_const(table).slice(from);
+    std::copy(source.begin(), source.end(), table.slice(to).begin());
+  }
+};
+
+// Gives a table sized by NPATT (the profile tables) at least `count`
+// pattern slices, the held ones unchanged; false when the memory cannot be
+// had, the table then unchanged.
+template <class T, std::size_t Rank>
+bool hold_patterns(Engine_Array<T, Rank>& table, int count) {
+  constexpr std::size_t last = Rank - 1;
+  if (!table.allocated() || table.extent(last) >= count) return true;
+  typename Engine_Array<T, Rank>::Index extents{}, lower{};
+  for (std::size_t d = 0; d < Rank; ++d) {
+    extents[d] = table.extent(d);
+    lower[d] = table.lower(d);
+  }
+  extents[last] = count;
+  Engine_Array<T, Rank> grown;
+  if (!grown.allocate(extents, lower)) return false;
+  for (int p = table.lower(last); p <= table.upper(last); ++p) {
+    const std::span<const T> source = std::as_const(table).slice(p);
+    std::copy(source.begin(), source.end(), grown.slice(p).begin());
+  }
+  table = std::move(grown);
+  return true;
+}
+
+bool hold_profile_patterns(int count) {
+  Profile_Parameters_Type& P = Profile_Parameters;
+  return hold_patterns(P.Profile_Value, count) && hold_patterns(P.Profile_Code, count) &&
+         hold_patterns(P.Profile_Number, count) && hold_patterns(P.Phase_Pattern_Cell, count);
+}
+
+}  // namespace
+
+bool Copy_Pattern(int n) {
+  const int npatt = Dimension_Limits.NPATT;
+  if (npatt > Max_Patterns - 1) {
+    Write_Screen_Line(" => Error copying the Pattern. You already have the maximum number of patterns allowed!");
+    return false;
+  }
+  if (n < 1 || n > npatt) {
+    Write_Screen_Line(" => Error copying the Pattern. There is no pattern number " + std::to_string(n));
+    return false;
+  }
+  const int slot = npatt + 1;
+  // Room first, so that a failure leaves every table as it was; slots and
+  // records beyond NPATT are never read.
+  Engine_Array<Weight_Scheme_Type, 1>& schemes = Reflection_Arrays.WGHT;
+  const int records = std::max(slot, schemes.allocated() ? schemes.extent(0) : 0);
+  if (!hold_profile_patterns(slot) || !Resize_Weight_Schemes(records)) {
+    Write_Screen_Line(" => Error Allocating the incremented Pattern Arrays");
+    return false;
+  }
+  if (!Increase_Patterns()) return false;
+  For_Each_Pattern_Table(Slot_Copy{n, slot});
+  schemes(slot) = schemes(n);
+  For_Each_Engine_Array([&](std::string_view, Array_Shape shape, int, auto& array) {
+    if (Has_Pattern_Columns(shape)) Slot_Copy{n, slot}(array);
+  });
+  return true;
+}
+
+bool Delete_Pattern(int n) {
+  const int npatt = Dimension_Limits.NPATT;
+  if (npatt >= 1 && (n < 1 || n > npatt)) {
+    Write_Screen_Line(" => Error deleting the Pattern. There is no pattern number " + std::to_string(n));
+    return false;
+  }
+  // The dynamic columns first: when they cannot be reshaped nothing has
+  // moved, and the caller keeps NPATT.
+  if (!Decrease_Patterns(n)) return false;
+  for (int p = n; p < npatt; ++p) {
+    For_Each_Pattern_Table(Slot_Copy{p + 1, p});
+    if (Reflection_Arrays.WGHT.allocated() && p + 1 <= Reflection_Arrays.WGHT.extent(0))
+      Reflection_Arrays.WGHT(p) = Reflection_Arrays.WGHT(p + 1);
+  }
+  return true;
+}
+
+}  // namespace tlvr::engine
