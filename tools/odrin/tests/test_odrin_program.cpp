@@ -4,7 +4,10 @@
 #include <stdlib.h>  // setenv
 
 #include <filesystem>
+#include <algorithm>  // count_if
+#include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,97 @@ TEST_F(OdrinProgram, SingleCrystalGridAndDetectorImageRuns) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
+
+  // A KP1 numor gives its grid too, with the UB matrix of a file (the
+  // numor's own is zero): a cubic cell of 10 Angstrom.
+  for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+  fs::copy_file(numors / "kp1_000777.num", data / "000777");
+  write_file(work / "ub.dat", "0.1 0 0\n0 0.1 0\n0 0 0.1\n");
+  run = tool_tests::run_program(ODRIN_EXECUTABLE,
+                                {"-ins", "KP1", "-dir", data.string(), "-num", "777", "777", "-mat", "ub.dat"},
+                                "-1 -1 -1\n1 1 1\n3 3 3\n\n", work);
+  EXPECT_NE(run.output.find("Cell parameters:    10.0000   10.0000   10.0000   90.00   90.00   90.00"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(work / "Z_hkl_000777_000777.bin")) << run.output;
+  EXPECT_NE(run.output.find("Number of divisions :            3           3           3"), std::string::npos)
+      << run.output;
+}
+
+// The library's KV5 numor with its frames widened to the detector's 128 x 128
+// cells: cell r of detector d counts d + r in every frame, and the frames
+// stand 0.05 degrees apart.
+std::string kv5_full_frames(const fs::path& source) {
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(file_text(source));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  std::string out;
+  int frame = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A frame: its five values, then the block of its counts.
+    const bool frame_values = lines[i] == "FFFFFFFFFF" && i + 1 < lines.size() && lines[i + 1].rfind("       5", 0) == 0;
+    if (frame_values) {
+      std::istringstream values(lines[i + 2]);
+      std::vector<double> v(5);
+      for (double& x : v) values >> x;
+      v[3] = 46000.0 + 50.0 * frame++;
+      out += lines[i] + "\n" + lines[i + 1] + "\n";
+      char buffer[128];
+      std::snprintf(buffer, sizeof buffer, "%16.5f%16.5f%16.5f%16.5f%16.5f", v[0], v[1], v[2], v[3], v[4]);
+      out += std::string(buffer) + "\n";
+      // Skip the old counts block to the next frame or the end.
+      std::size_t j = i + 3;
+      ++j;  // "IIIIIIIIII"
+      const int old_count = std::stoi(lines[j]);
+      j += 1 + static_cast<std::size_t>((old_count + 9) / 10);
+      out += "IIIIIIIIII\n   16384       0\n";
+      int on_line = 0;
+      for (int d = 1; d <= 128; ++d)
+        for (int r = 1; r <= 128; ++r) {
+          std::snprintf(buffer, sizeof buffer, "%8d", d + r);
+          out += buffer;
+          if (++on_line == 10) {
+            out += "\n";
+            on_line = 0;
+          }
+        }
+      if (on_line != 0) out += "\n";
+      i = j - 1;
+      continue;
+    }
+    // The frame size of the header's integers: 30 cells become 16384.
+    if (lines[i].find("      30      21      22") != std::string::npos) {
+      out += std::string(lines[i]).replace(lines[i].find("      30      21"), 8, "   16384") + "\n";
+      continue;
+    }
+    out += lines[i] + "\n";
+  }
+  return out;
+}
+
+TEST_F(OdrinProgram, DetectorImageOfAFullKv5Numor) {
+  const fs::path numors =
+      fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "library" / "numor_data" / "tests" / "data";
+  write_file(data / "012345", kv5_full_frames(numors / "kv5_012345.num"));
+  const tool_tests::Program_Run run = odrin({"-ins", "KV5", "-dir", data.string(), "-num", "12345", "12345"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Message Error"), std::string::npos) << run.output;
+  // The image beside the integrated pattern of the numor: every cell counts,
+  // so the points the detectors reach have intensity.
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"KV5_012345.xys", "kv5.bin", "odrin.log"}));
+  const auto image_bytes = fs::file_size(work / "kv5.bin");
+  EXPECT_GT(image_bytes, 8u);
+  EXPECT_EQ((image_bytes - 8u) % 512u, 0u);
+  tlvr::powder_patterns::Powder_Pattern_Type pattern;
+  tlvr::powder_patterns::Load_Powder_Pattern((work / "KV5_012345.xys").string(), pattern, "XYSIGMA");
+  ASSERT_GT(pattern.npoints, 0);
+  ASSERT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
+  const auto counted = std::count_if(pattern.y.begin(), pattern.y.end(), [](float y) { return y > 0.0f; });
+  EXPECT_GE(counted, 128) << "each of the 128 detectors gives at least one point";
+  EXPECT_LE(counted, 3 * 128) << "at most one point per detector and frame";
 }
 
 }  // namespace
