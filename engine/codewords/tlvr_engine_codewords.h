@@ -57,6 +57,9 @@ void Encode_Codewords();
 // parameters (nor, for |Jbt| 4 or 6, among its further profile slots of
 // pattern 1). Never clears it.
 void Atom_Codes_Present();
+// Copies the absolute value of every atom codeword cell into
+// Saved_Atom_Code (the set-up calls it right after its first decoding).
+void Save_Atom_Codewords();
 
 // The decoding pass of Decode_Codewords alone (no forcing of Aut, no
 // automatic numbering, neither Codes_Decoded nor Maximum_Lcode set);

@@ -183,12 +183,10 @@ int Run_Refinement(std::optional<int> interactive = std::nullopt, int use_new_fi
 
 // ------------------------------------------------------------- set-up
 // Prepares the run after its control file is read: data, reflections,
-// scattering tables and the echo of the run conditions. Errors are left in
-// the pending error or in the free-format reader's error state.
+// scattering tables and the echo of the run conditions (its steps:
+// tlvr_engine_run_setup.h). Errors are left in the pending error or in the
+// engine's input-error state, whose code is then above 0.
 void Setup_Run();
-// Until the set-up is built, Setup_Run is a stand-in that runs this action
-// when one is set (tests make it act as a set-up would).
-inline std::function<void()> Setup_Run_Stand_In;
 
 // ------------------------------------------------------------- run request
 // Reads the first line of the run-request file, $PRADEX/pradex.tmp (or

@@ -47,13 +47,16 @@ void stop_on_pending_error() {
   if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
 }
 
-// Shows the free-format reader's error lines after the heading and ends the
-// program.
-void stop_with_reader_lines(std::string_view heading) {
+// Shows the free-format reader's error lines after the heading, with the
+// lines of the engine's input-error state when `engine_lines` is set, and
+// ends the program.
+void stop_with_reader_lines(std::string_view heading, bool engine_lines = false) {
   Write_Screen_Line(heading);
   const auto& messages = su::findfmt_messages;
   for (int k = 0; k < messages.count && k < su::message_lines_capacity; ++k)
     Write_Screen_Line(messages.lines[static_cast<std::size_t>(k)]);
+  if (engine_lines)
+    for (const std::string& line : Engine_Error_State.Lines) Write_Screen_Line(line);
   Stop_Warning_Box(" Program interrupted", 1);
 }
 
@@ -113,7 +116,8 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
 
   Setup_Run();
   stop_on_pending_error();
-  if (su::findfmt_status > 0) stop_with_reader_lines(" Error during treating the content of the PCR file:");
+  if (su::findfmt_status > 0 || Engine_Error_State.Code > 0)
+    stop_with_reader_lines(" Error during treating the content of the PCR file:", true);
 
   switch (std::abs(Run_Flags.Cry)) {
     case 3:

@@ -1100,6 +1100,10 @@ struct Atom_Parameters_Type {
   Table Atom_Value{{Max_Atoms, Atom_Parameter_Slots}};
   Table Atom_Code{{Max_Atoms, Atom_Parameter_Slots}};
   Engine_Array<int, 2> Atom_Number{{Max_Atoms, Atom_Parameter_Slots}};
+  // |Atom_Code| of every atom parameter as the set-up's first decoding left
+  // it (Save_Atom_Codewords); read by the later stages that need to know
+  // what the control file asked to refine after the codes are modified.
+  Table Saved_Atom_Code{{Max_Atoms, Atom_Parameter_Slots}};
   std::array<std::string, Max_Atoms> Atom_Label;   // 6 characters
   std::array<std::string, Max_Atoms> Atom_Type;    // 4 characters
   std::array<std::string, Max_Atoms> Atom_Remark;  // from "#", 80 characters

@@ -10,6 +10,7 @@
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_search.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
@@ -106,7 +107,11 @@ void reset_engine_state() {
   Read_Phase_Parameters_Stand_In = nullptr;
   Symmetry_Constraints_Stand_In = nullptr;
   Read_Spr_File_Stand_In = nullptr;
-  Setup_Run_Stand_In = nullptr;
+  Setup_Steps_Run.clear();
+  Setup_Step_Observer = nullptr;
+  Setup_Stub_Trace.clear();
+  Setup_Stub_Action = nullptr;
+  Numerical_Profile_Read = false;
   Run_Lsq_Cycles_Stand_In = nullptr;
   Simulated_Annealing_Stand_In = nullptr;
   Monte_Carlo_Search_Stand_In = nullptr;

@@ -13,6 +13,7 @@
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_search.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
@@ -29,7 +30,8 @@ namespace fio = tlvr::fortran_io;
 namespace su = tlvr::string_utilities;
 
 // The control file x.pcr of a run with the given job flag: a single-pattern
-// file, or for two patterns a multi-pattern file with its two data files. Its
+// file, or for two patterns a multi-pattern file with its two data files,
+// every pattern a calculation so that the set-up needs no data. Its
 // first pattern redraws after every cycle only when the run asks for it (Ls2
 // is 1 in the file). A powder refinement has a wavelength line.
 void write_control_file(int cry, int npatt) {
@@ -40,7 +42,7 @@ void write_control_file(int cry, int npatt) {
   if (npatt == 1) {
     std::vector<std::string> lines = {
         "COMM a control file",
-        "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   " + c + "   0   0   0   0",
+        "   2   5   1   0   0   0   0   0   0   0   0   0   0   0   " + c + "   0   0   0   0",
         "   0   0   1   0   1   0   1   0   0   1   0   0   0   0   0   0   0"};
     if (cry == 0) lines.push_back(wavelength);
     lines.push_back("   5  0.1  1.0  1.0  1.0  1.0  10.0  0.05  100.0  0  0");
@@ -57,8 +59,8 @@ void write_control_file(int cry, int npatt) {
   write_file("b.dat");
   write_file("x.pcr", {"COMM two patterns", "NPATT    2   1   1", "W_PAT  0.5  0.5",
                        "   1   0   0   0   " + c + "   0   0",
-                       "   0   5   0   0   0   0   0   0   0   0   0   0   0   0",
-                       "   0   5   0   0   0   0   0   0   0   0   0   0   0   0", "a.dat", "b.dat",
+                       "   2   5   0   0   0   0   0   0   0   0   0   0   0   0",
+                       "   2   5   0   0   0   0   0   0   0   0   0   0   0   0", "a.dat", "b.dat",
                        "   0   1   0   0   0   0", "   0   0   1   0   1   0   1   0   0   0   0",
                        "   0   0   1   0   1   0   1   0   0   0   0", wavelength, wavelength,
                        "   5  0.1  1.0  1.0  1.0  1.0", "  10.0  0.05  100.0  0  0", "  10.0  0.05  100.0  0  0",
@@ -67,7 +69,7 @@ void write_control_file(int cry, int npatt) {
 }
 
 // A run of x.pcr in a scratch directory, every stage recording its call (the
-// reading where it reaches its pattern blocks).
+// reading where it reaches its pattern blocks, the set-up at its first step).
 class RunDriver : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,7 +80,9 @@ class RunDriver : public ::testing::Test {
       stages.push_back("read");
       reader_interactive = Pattern_Slot(1).Ls2 == 4;
     };
-    Setup_Run_Stand_In = [this] { stages.push_back("setup"); };
+    Setup_Step_Observer = [this](int step) {
+      if (step == 1) stages.push_back("setup");
+    };
     Run_Lsq_Cycles_Stand_In = [this](int& status, int) {
       stages.push_back("lsq");
       status = lsq_status;
@@ -122,33 +126,37 @@ std::vector<std::string> listing_head() {
           " => PCR file code: x"};
 }
 
+// The first lines of `lines` are `head` and its last lines `tail`.
+void expect_head_and_tail(const std::vector<std::string>& lines, const std::vector<std::string>& head,
+                          const std::vector<std::string>& tail) {
+  ASSERT_GE(lines.size(), head.size() + tail.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(tail.size()), lines.end()), tail);
+}
+
 TEST_F(RunDriver, OneRunFromReadingToFinalOutput) {
   clock_readings({100.0, 161.5});
   EXPECT_EQ(Run_Until_Stop([] { EXPECT_EQ(Run_Refinement(), 0); }), 0);
   EXPECT_EQ(stages, (std::vector<std::string>{"read", "setup", "lsq", "final output 16"}));
 
-  std::vector<std::string> listing = listing_head();
-  for (const std::string& line : {std::string(""), std::string(" "),
-                                  std::string("              CPU Time:    61.500 seconds"),
-                                  std::string(23, ' ') + "     1.025 minutes", std::string(""),
-                                  std::string(" => Run finished at:     Date: 05/03/2024  Time: 09:07:03.123")})
-    listing.push_back(line);
-  EXPECT_EQ(file_lines("x.out"), listing);
-  EXPECT_EQ(file_lines("x.sum"), listing);
+  // The set-up's echo of the run conditions lies between the banner and the
+  // end lines.
+  const std::vector<std::string> tail = {"",
+                                         " ",
+                                         "              CPU Time:    61.500 seconds",
+                                         std::string(23, ' ') + "     1.025 minutes",
+                                         "",
+                                         " => Run finished at:     Date: 05/03/2024  Time: 09:07:03.123"};
+  expect_head_and_tail(file_lines("x.out"), listing_head(), tail);
+  expect_head_and_tail(file_lines("x.sum"), listing_head(), tail);
   EXPECT_FALSE(fio::is_unit_open(7));
   EXPECT_FALSE(fio::is_unit_open(8));
 
-  EXPECT_EQ(Recorded_Messages.screen, (std::vector<std::string>{
-                                          "  ",
-                                          " => START Date:05/03/2024  Time => 09:07:03.123",
-                                          " => Reading control file *.PCR ...",
-                                          "  ",
-                                          "  ",
-                                          " =>              CPU Time:    61.500 seconds",
-                                          " =>" + std::string(23, ' ') + "     1.025 minutes",
-                                          "  ",
-                                          " => END   Date:05/03/2024  Time => 09:07:03.123",
-                                      }));
+  expect_head_and_tail(Recorded_Messages.screen,
+                       {"  ", " => START Date:05/03/2024  Time => 09:07:03.123", " => Reading control file *.PCR ..."},
+                       {" => End of preliminary calculations !", "  ", "  ",
+                        " =>              CPU Time:    61.500 seconds", " =>" + std::string(23, ' ') + "     1.025 minutes",
+                        "  ", " => END   Date:05/03/2024  Time => 09:07:03.123"});
   EXPECT_TRUE(Recorded_Messages.boxes.empty());
 }
 
@@ -206,16 +214,22 @@ TEST_F(RunDriver, UpdatedControlFileOnRequest) {
 TEST_F(RunDriver, ReaderAndSetUpErrorsStopTheRun) {
   struct Case {
     std::string name;
-    int reader_code;  // the free-format reader's error code after reading
-    int setup_code;   // and after the set-up
+    int reader_code;    // the free-format reader's error code after reading
+    int setup_code;     // and after the set-up
+    bool engine_lines;  // the set-up leaves lines in the engine's input-error state
     std::string heading;
     std::vector<std::string> stages;
+    std::vector<std::string> shown;  // the screen's lines after the heading
   };
+  const std::vector<std::string> reader_lines = {" =>  first error line", " =>  second error line"};
   const std::vector<Case> cases = {
-      {"reader error", 3, 0, " => Error reading the PCR file:", {"read"}},
-      {"negative reader code", -1, 0, " => Error reading the PCR file:", {"read"}},
-      {"set-up error", 0, 100, " => Error during treating the content of the PCR file:", {"read", "setup"}},
-      {"negative set-up code goes on", 0, -1, "", {"read", "setup", "lsq", "final output 16"}},
+      {"reader error", 3, 0, false, " => Error reading the PCR file:", {"read"}, reader_lines},
+      {"negative reader code", -1, 0, false, " => Error reading the PCR file:", {"read"}, reader_lines},
+      {"set-up error", 0, 100, false, " => Error during treating the content of the PCR file:", {"read", "setup"},
+       reader_lines},
+      {"codeword error of the set-up", 0, 0, true, " => Error during treating the content of the PCR file:",
+       {"read", "setup"}, {" =>  a faulty code", " =>  its limit"}},
+      {"negative set-up code goes on", 0, -1, false, "", {"read", "setup", "lsq", "final output 16"}, {}},
   };
   for (const Case& c : cases) {
     Engine_Test_State fresh;
@@ -231,9 +245,14 @@ TEST_F(RunDriver, ReaderAndSetUpErrorsStopTheRun) {
       stages.push_back("read");
       leave_error(c.reader_code);
     };
-    Setup_Run_Stand_In = [&] {
+    Setup_Step_Observer = [&](int step) {
+      if (step != 1) return;
       stages.push_back("setup");
       leave_error(c.setup_code);
+      if (c.engine_lines) {
+        Store_Error_Line("  a faulty code");
+        Store_Error_Line("  its limit");
+      }
     };
     const int status = Run_Until_Stop([] { Run_Refinement(); });
     EXPECT_EQ(stages, c.stages) << c.name;
@@ -243,14 +262,20 @@ TEST_F(RunDriver, ReaderAndSetUpErrorsStopTheRun) {
     }
     EXPECT_NE(status, 0) << c.name;
     const std::vector<std::string>& screen = Recorded_Messages.screen;
-    ASSERT_GE(screen.size(), 3u) << c.name;
-    EXPECT_EQ(std::vector<std::string>(screen.end() - 3, screen.end()),
-              (std::vector<std::string>{c.heading, " =>  first error line", " =>  second error line"}))
+    std::vector<std::string> expected = {c.heading};
+    expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+    ASSERT_GE(screen.size(), expected.size()) << c.name;
+    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<std::ptrdiff_t>(expected.size()), screen.end()),
+              expected)
         << c.name;
     ASSERT_EQ(Recorded_Messages.boxes.size(), 1u) << c.name;
     EXPECT_EQ(Recorded_Messages.boxes[0].text, " Program interrupted") << c.name;
     // The listing keeps what was written before the stop, and is closed.
-    EXPECT_EQ(file_lines("x.out"), listing_head()) << c.name;
+    const std::vector<std::string> listing = file_lines("x.out");
+    ASSERT_GE(listing.size(), listing_head().size()) << c.name;
+    EXPECT_EQ(std::vector<std::string>(listing.begin(), listing.begin() + static_cast<std::ptrdiff_t>(listing_head().size())),
+              listing_head())
+        << c.name;
     EXPECT_FALSE(fio::is_unit_open(7)) << c.name;
   }
 }
@@ -264,7 +289,9 @@ TEST_F(RunDriver, PendingErrorOfTheReaderOrTheSetUpStopsTheRun) {
     if (in_reader)
       Read_Phase_Blocks_Stand_In = fail;
     else
-      Setup_Run_Stand_In = fail;
+      Setup_Step_Observer = [&](int step) {
+        if (step == 1) fail();
+      };
     EXPECT_NE(Run_Until_Stop([] { Run_Refinement(); }), 0);
     ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
     EXPECT_EQ(Recorded_Messages.boxes[0].text, "Error opening Instrumental Resolution File: inst.irf");

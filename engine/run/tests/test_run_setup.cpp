@@ -1,0 +1,149 @@
+// The order of the run set-up: its 32 steps over patterns and phases, the
+// early end of calculations, the end at a codeword error found after the
+// phases, and the library tables it builds and releases.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+#include "tlvr_one_based.h"
+#include "tlvr_scattering_chemistry.h"
+#include "setup_test_runs.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using namespace tlvr::engine::setup_test;
+using tlvr::at1;
+namespace sc = tlvr::scattering_chemistry;
+
+// The steps of a full set-up of `patterns` patterns and `phases` phases with
+// atoms.
+std::vector<int> full_steps(int patterns, int phases) {
+  std::vector<int> steps = {1, 2, 3};
+  for (int n = 0; n < patterns; ++n) steps.insert(steps.end(), {4, 5, 6});
+  steps.insert(steps.end(), {7, 8, 9});
+  for (int n = 0; n < patterns; ++n) steps.insert(steps.end(), {10, 11, 12, 13});
+  steps.insert(steps.end(), {14, 15});
+  for (int p = 0; p < phases; ++p) steps.insert(steps.end(), {16, 17, 18, 19, 20, 21, 22});
+  for (int s = 23; s <= 32; ++s) steps.push_back(s);
+  return steps;
+}
+
+std::vector<int> up_to(const std::vector<int>& steps, int last) {
+  std::vector<int> kept;
+  for (int s : steps) {
+    kept.push_back(s);
+    if (s == last && (kept.size() == steps.size() || steps[kept.size()] > last)) break;
+  }
+  return kept;
+}
+
+TEST(SetupOrder, TwoPatternsAndTwoPhasesRunEveryStepInOrder) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Setup_Test_Run run(2, 2);
+  Setup_Run();
+  EXPECT_EQ(Setup_Steps_Run, full_steps(2, 2));
+  // The phase loop: each phase's blocks in order, per pattern where the step
+  // runs per pattern.
+  const std::vector<std::string>& trace = Setup_Stub_Trace;
+  const auto position = [&](const std::string& name, int occurrence) {
+    int seen = 0;
+    for (std::size_t i = 0; i < trace.size(); ++i)
+      if (trace[i] == name && ++seen == occurrence) return static_cast<int>(i);
+    return -1;
+  };
+  for (const char* name : {"Echo_Refinement_Kind", "Select_Reflection_Source", "Fold_Multiplicities"})
+    EXPECT_NE(position(name, 4), -1) << name;
+  EXPECT_EQ(position("Echo_Refinement_Kind", 5), -1);
+  EXPECT_EQ(position("Echo_Cell_And_Local_Axes", 3), -1);  // once per phase
+  EXPECT_LT(position("Echo_Search_Counts_And_Restraints", 1), position("Echo_Options_And_Keyword_Block", 1));
+  EXPECT_LT(position("Echo_Options_And_Keyword_Block", 1), position("Echo_Output_Options_And_Instrument", 1));
+  EXPECT_LT(position("Fold_Multiplicities", 2), position("Echo_Phase_Header", 2));
+  EXPECT_LT(position("Echo_Phase_Header", 2), position("Check_Normal_Matrix_Holes", 1));
+  EXPECT_LT(position("Check_Normal_Matrix_Holes", 1), position("Repair_Zero_Counts", 1));
+  EXPECT_EQ(trace.back(), "Choose_Calculation_Modes");
+  // The tables are released at the end and the tolerance is the default.
+  EXPECT_TRUE(sc::xray_ff_table.empty());
+  EXPECT_FLOAT_EQ(tlvr::math_general::epsg, tlvr::math_general::epsg_default);
+}
+
+TEST(SetupOrder, CalculationsEndAfterThePreliminaryCalculations) {
+  struct Case {
+    int job;
+    bool ends_early;
+  };
+  for (const Case& c : std::vector<Case>{{2, true}, {-3, true}, {3, true}, {-2, true}, {4, false}, {-4, true}, {1, false}, {-1, false}}) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1, c.job);
+    Setup_Run();
+    const std::vector<int> all = full_steps(1, 1);
+    EXPECT_EQ(Setup_Steps_Run, c.ends_early ? up_to(all, 28) : all) << "Job " << c.job;
+    ASSERT_FALSE(Recorded_Messages.screen.empty());
+    EXPECT_EQ(Recorded_Messages.screen.back(), " => End of preliminary calculations !") << "Job " << c.job;
+    // An early end leaves the library tables built.
+    EXPECT_EQ(sc::xray_ff_table.empty(), !c.ends_early) << "Job " << c.job;
+    sc::free_xray_ff_table();
+  }
+}
+
+TEST(SetupOrder, CodewordErrorAfterThePhasesEndsTheSetUp) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Setup_Test_Run run(1, 1);
+  // A step of the phase loop leaves a code whose parameter number is beyond
+  // the maximum.
+  Setup_Stub_Action = [](std::string_view name) {
+    if (name == "Fold_Multiplicities") Global_Parameters.Global_Code(1, 1) = 10.0f * 100000.0f + 1.0f;
+  };
+  Setup_Run();
+  EXPECT_EQ(Setup_Steps_Run, up_to(full_steps(1, 1), 23));
+  EXPECT_GT(Engine_Error_State.Code, 0);
+  EXPECT_EQ(Recorded_Messages.screen.back(), " => W A R N I N G : error after modifying codes!");
+  sc::free_xray_ff_table();
+}
+
+TEST(SetupOrder, PhaseWithoutAtomsSkipsTheAtomSteps) {
+  struct Case {
+    int jbt, nat;
+    bool atoms;
+  };
+  for (const Case& c : std::vector<Case>{{3, 4, false}, {-3, 0, false}, {2, 0, false}, {2, 3, true}, {0, 0, true}}) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1);
+    at1(Phase_Flags, 1).Jbt = c.jbt;
+    at1(Phase_Flags, 1).Nat = c.nat;
+    tlvr::math_general::set_epsg(0.25f);
+    Setup_Run();
+    bool atom_table = false;
+    for (const std::string& name : Setup_Stub_Trace) atom_table = atom_table || name == "List_Initial_Atom_Parameters";
+    EXPECT_EQ(atom_table, c.atoms) << "Jbt " << c.jbt;
+    bool profile = false;
+    for (const std::string& name : Setup_Stub_Trace) profile = profile || name == "Echo_Profile_Parameters";
+    EXPECT_TRUE(profile) << "Jbt " << c.jbt;
+    EXPECT_FLOAT_EQ(tlvr::math_general::epsg, c.atoms ? tlvr::math_general::epsg_default : 0.25f) << "Jbt " << c.jbt;
+    tlvr::math_general::set_epsg_default();
+  }
+}
+
+TEST(SetupOrder, NoPatternsStartsAtTheRunLevelEcho) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Setup_Test_Run run(0, 1);
+  Setup_Run();
+  const std::vector<int> expected = {1, 2, 3, 7, 8, 9, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                     23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+  EXPECT_EQ(Setup_Steps_Run, expected);
+}
+
+}  // namespace

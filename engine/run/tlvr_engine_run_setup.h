@@ -1,0 +1,164 @@
+// The step routines of the run set-up. Setup_Run (declared with the run
+// driver in tlvr_engine_run.h) calls them in a fixed order: the tables and the
+// codewords, the first pass over the patterns with the run conditions, the
+// run-level echo, the second pass with the global parameters and the points,
+// the background, the loop over the phases, the second decoding, the limits
+// and names of the varied parameters, the final checks and the calculation
+// modes. A calculation (some pattern with |Job| 2 or 3, or -2, -3) ends the
+// set-up after " => End of preliminary calculations !"; a codeword error
+// found after the phases ends it after its screen warning.
+//
+// Steps whose routine is still a stand-in record their names in
+// Setup_Stub_Trace and then run Setup_Stub_Action, so that tests see the
+// order of the set-up and can make a step act as the real one would:
+//     Setup_Stub_Action = [](std::string_view name) { if (name == "Fold_Multiplicities") ...; };
+//     Setup_Run();
+//     // Setup_Steps_Run holds 1 .. 32, Setup_Stub_Trace the stand-ins met.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlvr::engine {
+
+// ------------------------------------------------------------ observation
+// The numbers (1..32) of the steps Setup_Run entered, in order; cleared at
+// the start of each set-up.
+inline std::vector<int> Setup_Steps_Run;
+// Called with the step's number as Setup_Run enters each step (tests).
+inline std::function<void(int step)> Setup_Step_Observer;
+// The names of the stand-in step routines called, in order; cleared at the
+// start of each set-up.
+inline std::vector<std::string> Setup_Stub_Trace;
+// Run by every stand-in after it has recorded its name (tests).
+inline std::function<void(std::string_view name)> Setup_Stub_Action;
+// Records a stand-in's call: appends the name and runs Setup_Stub_Action.
+void Record_Setup_Stub(std::string_view name);
+
+// A pattern whose points are calculated on a grid, not read: |Job| of 2 or
+// more, electron data (Job 4) excepted. Both early ends of the set-up and the
+// forced single cycle use this one test.
+bool Is_Calculated_Pattern(int n);
+// Some pattern of the run is a calculation.
+bool Run_Has_Calculated_Pattern();
+
+// ------------------------------------------------ steps built with the set-up
+// Step 1: the element, anomalous-dispersion, X-ray form-factor and magnetic
+// form-factor tables of the library.
+void Fill_Setup_Tables();
+// Step 31: their release.
+void Free_Setup_Tables();
+// Step 3: " => DAT file code: " with the relative contribution of every
+// pattern (listing and summary), then " => Title:" to the summary.
+void Write_Data_File_Lines();
+// Step 4: reads the numerical peak shape once per set-up (flag below).
+void Read_Numerical_Profile();
+// Cleared by Setup_Run before its first pass: the numerical profile has been
+// read during this set-up.
+inline bool Numerical_Profile_Read = false;
+// Step 5: reads the intensity-correction file of pattern n.
+void Read_Intensity_Corrections(int n);
+// Step 6: the run-conditions header of pattern n; |Job| above 4 stops.
+void Echo_Run_Conditions(int n);
+// Step 10: the pattern banner and the global parameters with their codes.
+void Echo_Global_Parameters(int n);
+// Step 11: microabsorption, the background models, the conversion
+// coefficients and the peak-shift parameters of pattern n.
+void Echo_Pattern_Models(int n);
+// Step 12: the points of pattern n: the grid of a calculation, or the
+// measured data normalised and with their variances, and the temperature.
+void Set_Pattern_Points(int n);
+// Step 13: the size check of a Fourier-filtered background.
+void Check_Fourier_Filter_Size(int n);
+// Step 14: the initial background of every pattern.
+void Set_Initial_Background();
+// Step 15: the anomalous-dispersion column of every pattern.
+void Set_Anomalous_Dispersion_Columns();
+
+// ------------------------------------ steps whose routines are stand-ins
+// Step 7: the parameter counts of the global searches, the linear restraints,
+// and the opening of the symmetry and run-summary files.
+void Echo_Search_Counts_And_Restraints();
+// Step 8: " ==> INPUT/OUTPUT OPTIONS:", the symmetry file's title and the
+// keyword block of the run-summary file.
+void Echo_Options_And_Keyword_Block();
+// Step 9: output options, data format, instrument, cycles, relaxation,
+// background points, scattering data, resolution and the parameter count.
+void Echo_Output_Options_And_Instrument();
+// Step 10 of an integrated-intensity pattern (Uni 10), instead of the powder
+// steps 10 to 13.
+void Set_Up_Integrated_Intensity_Pattern(int n);
+// Step 16: the phase header; then, per pattern the phase contributes to, the
+// kind of refinement, the magnetic domains and the phase's peak shape and
+// preferred-orientation vector.
+void Echo_Phase_Header(int phase);
+void Echo_Refinement_Kind(int phase, int n);
+void Echo_Magnetic_Domains(int phase, int n);
+void Echo_Phase_Shape_And_Orientation(int phase, int n);
+// Step 17: " =>-------> Data for PHASE:" with the counts, the magnetic counts,
+// the symmetry echo to a unit, the space group and the phase's header in the
+// symmetry file.
+void Echo_Phase_Counts(int phase);
+void Echo_Magnetic_Counts(int phase);
+void Echo_Symmetry(int phase, int unit);
+void Echo_Space_Group(int phase);
+void Write_Symmetry_File_Phase_Header(int phase);
+// Step 18: covalent radii, the initial atom parameters (rigid bodies and
+// crystal-and-magnetic rows by kind), the symmetry modes, the multiple cell
+// and the cell content. Echo_Site_Symmetry is the site-symmetry block the
+// atom tables call for each atom when Sym is 1.
+void Set_Covalent_Radii(int phase);
+void List_Initial_Atom_Parameters(int phase);
+void Echo_Site_Symmetry(int phase, int atom, std::string_view label, const std::array<float, 3>& position,
+                        int multiplicity);
+void List_Crystal_Magnetic_Atoms(int phase);
+void List_Rigid_Body_Atoms(int phase);
+void Echo_Symmetry_Modes(int phase);
+void Echo_Multiple_Cell_Matrix(int phase);
+void Echo_Cell_Content(int phase);
+// Step 20, per pattern the phase contributes to: profile parameters, the
+// further or integrated-intensity parameters, size and strain, shifts, the
+// cell constraints; once per phase the cell and the local axes.
+void Echo_Profile_Parameters(int phase, int n);
+void Echo_Further_Profile_Parameters(int phase, int n);
+void Echo_Integrated_Phase_Parameters(int phase, int n);
+void Echo_Size_Strain_Models(int phase, int n);
+void Echo_Shift_Model(int phase, int n);
+void Set_Cell_Constraints(int phase, int n);
+void Echo_Cell_And_Local_Axes(int phase);
+void Set_Local_Axes(int phase);
+// Step 21: propagation vectors and the soft constraints.
+void Echo_Propagation_Vectors_And_Constraints(int phase);
+// Step 22, per pattern the phase contributes to: the working peak widths,
+// the reflections by Irf, the range, column and scattering tables, the
+// initial multipolar form factors, the reflection listing and the folding of
+// multiplicities.
+void Prepare_Phase_In_Pattern(int phase, int n);
+void Select_Reflection_Source(int phase, int n);
+void Set_Phase_Scattering_Tables(int phase, int n);
+void Set_Initial_Multipolar_Form_Factors(int phase, int n);
+void List_Phase_Reflections(int phase, int n);
+void Fold_Multiplicities(int phase, int n);
+// Step 23: the wavelengths of Laue reflections (a service of the
+// integrated-intensity data, standing in here until they are built).
+void Assign_Laue_Wavelengths();
+// Steps 25 and 26: the limits echo with the conversion of cell limits, and
+// the settings of a global search.
+void Echo_Parameter_Limits();
+void Echo_Global_Search_Settings();
+// Step 27: names and initial values of the varied parameters.
+void List_Varied_Parameters();
+// Step 29: the hole check, the zero-count repair, and per pattern the check
+// of points against reflections and the flipping-ratio rescaling (the flag
+// says whether a rescaling was made in this set-up).
+void Check_Normal_Matrix_Holes();
+void Repair_Zero_Counts();
+void Check_Points_And_Reflections(int n);
+void Rescale_Flipping_Ratios(int n, bool& rescaled);
+// Step 32: the calculation mode of every pattern.
+void Choose_Calculation_Modes();
+
+}  // namespace tlvr::engine
