@@ -1,0 +1,187 @@
+// The background bases against an independent evaluation, their derivatives
+// by finite differences, the background points over a pattern with an
+// excluded region, the transformed file curve and the filtered background.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_test_support.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using tlvr::at1;
+
+constexpr int p = 1;
+
+void allocate(int points, int parameters) {
+  Dimension_Limits = {1, points, 50, parameters, 8};
+  Allocate_Engine_Arrays();
+  Reset_Engine_Data();
+}
+
+void set_points(int npts, float thmin, float step) {
+  Pattern_Slot(p).Thmin = thmin;
+  Pattern_Slot(p).Step = step;
+  Pattern_Slot(p).Thmax = thmin + step * (npts - 1);
+  at1(Measured_Patterns, p).NPTS = npts;
+  at1(Measured_Patterns, p).Constant_Step = 1;
+  for (int i = 1; i <= npts; ++i) Pattern_Points.TXV(i, p) = thmin + step * (i - 1);
+}
+
+float& b(int k) { return Global_Parameters.Global_Value(13 + k, p); }
+
+TEST(Background, ModelsAgreeWithAnIndependentEvaluation) {
+  Engine_Test_State state;
+  allocate(100, 40);
+  Pattern_Slot(p).Bkpos = 50.0f;
+  Pattern_Slot(p).Thmin = 10.0f;
+  Pattern_Slot(p).Thmax = 110.0f;
+  Pattern_Slot(p).Lambda = {1.5f, 1.5f};
+  for (int k = 1; k <= 24; ++k) b(k) = 0.3f * std::sin(1.7f * k) + (k > 18 ? 3.0f : 0.0f);
+  struct Case {
+    int nba;
+    float x;
+  };
+  for (const Case c : {Case{0, 35.0f}, Case{0, 0.0f}, Case{-3, 80.0f}, Case{-1, 42.0f}, Case{-4, 63.0f},
+                       Case{-5, 20.0f}, Case{-5, 130.0f}}) {
+    Pattern_Slot(p).Nba = std::abs(c.nba);
+    Pattern_Slot(p).Nba_Sign = c.nba < 0 ? -1 : 1;
+    double expected = b(1);
+    if (c.nba == -4) {
+      for (int n = 1; n <= 17; ++n) expected += b(n + 1) * std::cos(n * c.x * M_PI / 180.0);
+    } else if (c.nba == -5) {
+      const double t = std::clamp(2.0 * (c.x - 60.0) / 100.0, -1.0, 1.0);
+      // Chebyshev polynomials by their recurrence.
+      double t0 = 1.0, t1 = t;
+      for (int n = 1; n <= 23; ++n) {
+        expected += b(n + 1) * t1;
+        const double t2 = 2.0 * t * t1 - t0;
+        t0 = t1;
+        t1 = t2;
+      }
+    } else {
+      const double x = std::max(c.x, 0.1f);
+      const double r = x / 50.0 - 1.0;
+      for (int n = 1; n <= 8; ++n) expected += b(n + 1) * std::pow(r, n);
+      expected += b(10) / x + b(11) / (x * x) + b(12) / (x * x * x);
+      if (c.nba == -1) {
+        const double q = 4.0 * M_PI * std::sin(c.x * M_PI / 360.0) / 1.5;
+        for (int u = 1; u <= 6; ++u) expected += b(12 + u) * std::sin(q * b(18 + u)) / (q * b(18 + u));
+      }
+    }
+    EXPECT_NEAR(Background_Model_Value(p, c.x), expected, 1e-4 * std::max(1.0, std::fabs(expected)))
+        << c.nba << " at " << c.x;
+    // The derivatives by every coefficient, against central differences.
+    std::array<float, Max_Background_Terms> d{};
+    const int n = Background_Model_Derivatives(p, c.x, d);
+    for (int k = 1; k <= n; ++k) {
+      const float b0 = b(k), h = 1e-2f;
+      b(k) = b0 + h;
+      const double up = Background_Model_Value(p, c.x);
+      b(k) = b0 - h;
+      const double down = Background_Model_Value(p, c.x);
+      b(k) = b0;
+      EXPECT_NEAR(d[k - 1], (up - down) / (2 * h), 2e-3 * std::max(1.0f, std::fabs(d[k - 1])))
+          << c.nba << " coefficient " << k;
+    }
+  }
+}
+
+TEST(Background, PointsKeepTheirIntervalAcrossAnExcludedRegion) {
+  Engine_Test_State state;
+  allocate(200, 20);
+  set_points(101, 10.0f, 1.0f);  // x = 10 .. 110
+  Pattern_Slot(p).Nba = 5;
+  Pattern_Slot(p).Nba_Sign = 1;
+  const std::array<float, 5> X = {10.0f, 20.0f, 30.0f, 70.0f, 110.0f};
+  for (int k = 1; k <= 5; ++k) {
+    Background_Points.Background_Position(k, p) = X[k - 1];
+    Global_Parameters.Global_Number(13 + k, p) = k;
+    Global_Parameters.Global_Code(13 + k, p) = k == 3 ? -1.0f : 1.0f;
+  }
+  // The points of 25 .. 75 are excluded: the walk jumps from x = 24 to 76.
+  struct Case {
+    int point;
+    int low, high;
+    float u;
+  };
+  for (const Case c : {Case{2, 1, 2, 0.1f}, Case{15, 2, 3, 0.4f}, Case{67, 4, 5, 0.15f}, Case{101, 4, 5, 1.0f},
+                       Case{5, 1, 2, 0.4f}}) {
+    Parameter_Vector.DERIV.fill(0.0f);
+    Add_Background_Derivatives(c.point, p);
+    const float sign_low = c.low == 3 ? -1.0f : 1.0f, sign_high = c.high == 3 ? -1.0f : 1.0f;
+    for (int k = 1; k <= 5; ++k) {
+      const float expected = k == c.low ? sign_low * (1.0f - c.u) : k == c.high ? sign_high * c.u : 0.0f;
+      EXPECT_NEAR(Parameter_Vector.DERIV(k), expected, 1e-6f) << "point " << c.point << " parameter " << k;
+    }
+  }
+}
+
+TEST(Background, TransformedFileCurveAndItsDerivatives) {
+  Engine_Test_State state;
+  allocate(50, 10);
+  // Unequally spaced points: x_i = 10 + i^1.5.
+  const int npts = 30;
+  at1(Measured_Patterns, p).NPTS = npts;
+  at1(Measured_Patterns, p).Constant_Step = 0;
+  Pattern_Slot(p).Thmin = 11.0f;
+  for (int i = 1; i <= npts; ++i) {
+    Pattern_Points.TXV(i, p) = 10.0f + std::pow(static_cast<float>(i), 1.5f);
+    Pattern_Points.BK(i, p) = 100.0f + 3.0f * i;
+  }
+  Pattern_Slot(p).Nba = 1;
+  Pattern_Slot(p).Nba_Sign = 1;
+  b(1) = 2.0f;
+  b(2) = 5.0f;
+  b(3) = 0.01f;
+  b(4) = 0.2f;
+  // Point 1 maps to index 1 whatever the transformation.
+  EXPECT_FLOAT_EQ(Background_At_Point(1, p), 103.0f * 2.0f + 5.0f);
+  for (int k = 1; k <= 4; ++k) {
+    Global_Parameters.Global_Number(13 + k, p) = k;
+    Global_Parameters.Global_Code(13 + k, p) = 1.0f;
+  }
+  Parameter_Vector.DERIV.fill(0.0f);
+  Add_Background_Derivatives(12, p);
+  EXPECT_NEAR(Parameter_Vector.DERIV(1), (Background_At_Point(12, p) - 5.0f) / 2.0f, 1e-4f);
+  EXPECT_EQ(Parameter_Vector.DERIV(2), 1.0f);
+  const float slope = 2.0f * (Background_At_Point(13, p) - Background_At_Point(12, p)) /
+                      (Pattern_Points.TXV(13, p) - Pattern_Points.TXV(12, p));
+  EXPECT_NEAR(Parameter_Vector.DERIV(4), slope, 1e-4f);
+  EXPECT_NEAR(Parameter_Vector.DERIV(3), Pattern_Points.TXV(12, p) * slope, 1e-3f);
+  // The last point takes the last interval.
+  Parameter_Vector.DERIV.fill(0.0f);
+  Add_Background_Derivatives(npts, p);
+  EXPECT_TRUE(std::isfinite(Parameter_Vector.DERIV(4)));
+}
+
+TEST(Background, FilteredBackgroundAddsTwiceTheFilteredResidual) {
+  Engine_Test_State state;
+  allocate(400, 10);
+  const int npts = 300;
+  set_points(npts, 5.0f, 0.1f);
+  Pattern_Slot(p).Nba = 2;
+  Pattern_Slot(p).Nba_Sign = -1;
+  Pattern_Slot(p).Nex = 1;
+  Background_Points.Excluded_Low(1, p) = 15.0f;  // points 101 .. 151
+  Background_Points.Excluded_High(1, p) = 20.0f;
+  at1(Global_Parameters.Fourier_Window, p) = 20.0f;
+  std::vector<float> residual(4 * (npts + 20), 0.0f);
+  for (int i = 1; i <= npts; ++i) {
+    Pattern_Points.Y(i, p) = 50.0f + 10.0f * std::sin(0.02f * i) + (i % 7 == 0 ? 4.0f : 0.0f);
+    Pattern_Points.YC(i, p) = 3.0f;
+    Pattern_Points.BK(i, p) = 40.0f;
+    if (i < 101 || i > 151) residual[i - 1] = Pattern_Points.Y(i, p) - 43.0f;
+  }
+  Fourier_Filter(residual, 2 * npts, 20.0f);
+  Filtered_Background(p, 4 * (npts + 20));
+  for (int i = 1; i <= npts; i += 13)
+    EXPECT_NEAR(Pattern_Points.BK(i, p), 40.0f + 2.0f * residual[i - 1], 1e-4f) << i;
+}
+
+}  // namespace

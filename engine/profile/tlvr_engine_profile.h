@@ -1,0 +1,172 @@
+// The profile calculation of constant-wavelength patterns in the general
+// calculation mode: the peak shapes of every profile code, the background at
+// a point and its derivatives, the quantities of each reflection (position,
+// widths, mixing, intensity and its derivative row), the run of reflections
+// that reaches each point, the per-point sums with their derivatives and the
+// normal equations, and the direct cell with its standard deviations from the
+// refined reciprocal metric.
+//
+// Every routine reads and writes the engine's global data (state/) through
+// the names of its records; the few records below are the profile's own
+// module state: the peak-shape state that a caller fills before it asks for
+// a peak value, the per-phase shape tables, the numerical profile of code 8
+// and the first and last reflection of the point in hand.
+//
+// A cycle over one pattern, as the refinement cycle runs it:
+//     Order_Reflections_Per_Point(p, npts);            // first cycle (or Ias 1)
+//     int neg_g = 0, neg_l = 0;
+//     Calc_Profile_Dispatch(p, neg_g, neg_l);          // YC, DERIV, VX, RJAC
+// Calc_Profile_Dispatch computes every reflection once, lazily, in ascending
+// order, just before the first point that needs it, and calls the per-point
+// routine for every point; the normal-matrix terms of its points are summed
+// in double precision and added to RJAC and VX when the pattern is done
+// (Flush_Normal_Sums), so a caller that drives Calc_Profile_Points_Cw itself
+// calls Flush_Normal_Sums after its last point.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "tlvr_engine_state.h"
+
+namespace tlvr::engine {
+
+// ===================================================== peak shapes
+// The inputs of one peak evaluation, filled by the caller for the reflection
+// and the point in hand. One record of module scope: calls must not overlap.
+struct Peak_Shape_State_Type {
+  int Phase = 1;          // phase (1..16) of the reflection
+  bool Use_Asym = false;  // the reflection lies at or below the asymmetry limit
+  bool Use_Hps = false;   // second switch of prof_val (other calculation modes only)
+  float Delta = 0.0f;     // point minus peak
+  float Fwhm = 0.0f;      // FWHM (of the left side for code 11)
+  float Fwhm_Right = 0.0f;
+  float Dlog = 0.0f;  // out: -dV/dx / V (0 where a code gives none)
+  float Sat_Weight_Low = 0.0f;
+  float Sat_Weight_High = 0.0f;
+  float Sat_Shift = 0.0f;
+  float S_L = 0.0f, D_L = 0.0f;
+  float Tth_Point = 0.0f, Tth_Peak = 0.0f;
+  float Dprof_1 = 0.0f, Dprof_2 = 0.0f, Dprof_3 = 0.0f, Dprof_4 = 0.0f, Dprof_5 = 0.0f;
+  float Tof_Alpha = 0.0f, Tof_Beta = 0.0f, Tof_Fwhm = 0.0f, Tof_Eta = 0.0f;
+  float Tof_Ic_Param = 0.0f, Tof_Ic_Scale = 0.0f;
+};
+inline Peak_Shape_State_Type Peak_Shape_State;
+
+// Per phase and pattern (16 x 80): the mixing parameter eta (left side for
+// code 11, the exponent m for code 6), eta of the right side of code 11, and
+// the Pearson VII constants of the last exponent refreshed: the norm
+// 2 G(m) sqrt(2^(1/m) - 1) / sqrt(pi), G(m) = Gamma(m)/Gamma(m - 1/2), the
+// width factor 4 m (2^(1/m) - 1), the width factor without m, the square root
+// sqrt(2^(1/m) - 1), the log-derivative terms a and b and the auxiliary term.
+// Filled by the per-point routines (and Pearson_Vii_Constants) before a peak
+// is evaluated; read by Peak_Shape_Value and the per-point derivatives.
+struct Shape_Tables_Type {
+  using Table = Engine_Array<float, 2>;
+  Table Shape_Eta{{Max_Phases, Max_Patterns}};
+  Table Shape_Eta_Right{{Max_Phases, Max_Patterns}};
+  Table Pvii_Norm{{Max_Phases, Max_Patterns}};
+  Table Pvii_Width_Factor{{Max_Phases, Max_Patterns}};
+  Table Pvii_Width_Factor_Bare{{Max_Phases, Max_Patterns}};
+  Table Pvii_Root{{Max_Phases, Max_Patterns}};
+  Table Pvii_Log_A{{Max_Phases, Max_Patterns}};
+  Table Pvii_Log_B{{Max_Phases, Max_Patterns}};
+  Table Pvii_Auxiliary{{Max_Phases, Max_Patterns}};
+  // The exponent whose constants the Pearson VII tables hold (0: none yet).
+  Table Pvii_Exponent{{Max_Phases, Max_Patterns}};
+};
+inline Shape_Tables_Type Shape_Tables;
+
+// The numerical profile of code 8: Num_Prof_Npts ascending reduced distances
+// t = Delta/H (at most 150), Num_Prof_Ntab ascending 2theta values (at most
+// 25) and the profile of unit FWHM at each abscissa for each angle. Filled by
+// the set-up from the profile-shape file; read by Peak_Shape_Value.
+inline constexpr int Max_Num_Prof_Points = 150;
+inline constexpr int Max_Num_Prof_Tables = 25;
+struct Numerical_Profile_Type {
+  int Num_Prof_Npts = 0;
+  int Num_Prof_Ntab = 0;
+  std::array<float, Max_Num_Prof_Points> Num_Prof_Abscissa{};
+  std::array<float, Max_Num_Prof_Tables> Num_Prof_Angles{};
+  Engine_Array<float, 2> Num_Prof_Values{{Max_Num_Prof_Points, Max_Num_Prof_Tables}};
+};
+inline Numerical_Profile_Type Numerical_Profile;
+
+inline constexpr std::string_view illegal_profile_text = " Illegal profile function request";
+inline constexpr std::string_view pearson_vii_stop_text = " Pearson VII M-value unacceptable!";
+
+// The normalised peak of profile code `code` (0..13) at the squared reduced
+// distance x = (Delta/H)^2 (with Fwhm_Right on the right side of a code 11
+// peak), for a peak at s (code 8 only), from the peak-shape state; sets Dlog
+// (and Dprof_1..5 for codes 7 and 12). Any other code shows
+// illegal_profile_text in the stop box, which ends the run.
+float Peak_Shape_Value(int pattern, int code, float x, float s);
+
+// Code 4: the derivative of the unnormalised three-component shape (without
+// 1/H) by eta (which 1), the low weight (2), the high weight (3) or the side
+// shift (4); any other `which` leaves `out` as it is.
+void Tripled_Pv_Derivative(int pattern, int which, float& out);
+
+// Fa = 2 z exp(-z^2), Fb = (4 z^2 - 3) Fa.
+void Asymmetry_Terms(float z, float& Fa, float& Fb);
+
+// Refreshes the Pearson VII tables of the state's phase in pattern p for the
+// exponent m = Shape_Eta(phase, p). m below 0.6 (or not a number) writes
+// " => Unacceptable M value in calculating Pearson VII function" with m to
+// the listing and ends the run with pearson_vii_stop_text.
+void Pearson_Vii_Constants(int pattern);
+
+// G(m) = Gamma(m)/Gamma(m - 1/2) and its derivative at the 52 nodes m = 0.60,
+// 0.62, ..., 1.62 (node j at 0.58 + 0.02 j).
+inline constexpr int Pvii_Gamma_Nodes = 52;
+extern const std::array<double, Pvii_Gamma_Nodes> Pvii_Gamma_Ratio;
+extern const std::array<double, Pvii_Gamma_Nodes> Pvii_Gamma_Ratio_Slope;
+
+// ===================================================== background
+// Background_At_Point: BK(i, p), except for background code +1 (a curve from
+// a file), which is read at the transformed x (1 + s16) x + s17 and scaled
+// s14 BK + s15 (global slots 14..17 of the pattern).
+float Background_At_Point(int point, int pattern);
+
+// True when the pattern's background is given by points: Nba >= 2 read
+// positive, or Nba >= 6 read negative.
+bool Background_By_Points(int pattern);
+
+// The analytic background of pattern p at x from the coefficients b(k) =
+// global slot 13 + k: the polynomial of p = max(x, 0.1), t = p/Bkpos - 1,
+// b1 + b2 t + ... + b9 t^8 + b10/p + b11/p^2 + b12/p^3 (with the six
+// Debye-like terms of b13..b24 for code -1), the cosine series of code -4 or
+// the Chebyshev series of code -5. The refinement cycle's background and the
+// derivatives below use this one form.
+float Background_Model_Value(int pattern, float x);
+
+// The derivatives of Background_Model_Value by the coefficients: d[k - 1] for
+// global slot 13 + k, k = 1 .. the count returned (at most 24).
+inline constexpr int Max_Background_Terms = 24;
+int Background_Model_Derivatives(int pattern, float x, std::span<float, Max_Background_Terms> d);
+
+// Adds to DERIV the derivatives of the background at point i (x = TXV(i)) by
+// the refined background parameters, when the pattern's background is
+// refined; the background-points interval is kept per pattern between calls.
+void Add_Background_Derivatives(int point, int pattern);
+
+// Once per cycle for a background of code -2: BK += 2 x the Fourier-filtered
+// residual Y - YC - BK (excluded regions 0), with a work array of work_size
+// values (at least 4 (NPTS + nint(|window|))).
+void Filtered_Background(int pattern, int work_size);
+
+// ===================================================== cell and sigmas
+// The direct cell (a, b, c, alpha, beta, gamma) of phase ph in pattern p
+// from its metric slots 6..11 and their covariances taken from RJAC (the
+// inverted normal matrix): on return K holds the covariances of the six
+// coefficients off its diagonal and the six standard deviations on it.
+using Metric_Covariance = std::array<std::array<float, 6>, 6>;  // K[j][i] = K(i, j)
+void Cell_And_Sigmas_From_Metric(int pattern, Metric_Covariance& K, std::array<float, 6>& cell, int phase);
+// The same propagation for a covariance K of the metric v (A..F) given by
+// the caller, every variance multiplied by s: v comes back as the cell, the
+// standard deviations on the diagonal of K.
+void Cell_And_Sigmas_Scaled(Metric_Covariance& K, std::array<float, 6>& v, float s);
+
+}  // namespace tlvr::engine
