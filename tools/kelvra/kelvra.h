@@ -1,0 +1,118 @@
+// kelvra: distances, angles, bond-length distribution, distortion of
+// coordination polyhedra, bond-valence sums and bond-valence maps of a
+// structure read from the code's QZF keyword file (or its CIF).
+//
+// The program works on its run state, one per run:
+//   Run                   the code, the input kind and what the keyword scan
+//                         of the QZF file set (Scan_Kelvra_Keywords)
+// The console is unit 6 and the answer to the prompt comes from unit 5, all
+// through the Fortran-style runtime; the listing, code + ".bvs", stays open
+// on Listing_Unit for the whole run.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlvr_atom_lists.h"
+#include "tlvr_bond_valence.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_structure_files.h"
+
+namespace kelvra {
+
+// Width of the lines of the input file as the echo and the keyword scan take
+// them, of the code, and of a stored BVPAR, BVELPAR or PXT_CMD line.
+inline constexpr std::size_t line_width = 256;
+inline constexpr std::size_t code_width = 256;
+inline constexpr std::size_t command_width = 80;
+inline constexpr std::size_t ion_width = 4;
+
+inline constexpr int console_unit = 6;
+inline constexpr int keyboard_unit = 5;
+
+// The run state. The members below the code are those the keyword scan sets,
+// with their values before the scan.
+struct Kelvra_Run_Flags {
+  std::string code;                  // stem of every file name, without trailing blanks
+  bool code_given = false;           // the code came from the command line
+  bool from_cif = false;             // the structure was read from code + ".cif"
+  bool write_generated_cif = false;  // code + "_gen.cif" is to be written
+  bool bond_valence_possible = true; // false when an atom has no charge
+
+  std::string title;          // upper case, from the sixth character of the TITL line
+  float dmax = 3.2f;          // distances, angstrom
+  float dangle = 0.0f;        // angles about an atom, angstrom
+  float tol = 30.0f;          // species tolerance, percent
+  bool softbvs = false;
+  bool distances = false;
+  bool restraints = false;
+  bool map_output = false;    // OUTMAP
+  bool map_gorv = false;      // GORV on the OUTMAP line
+  bool sum_map = false;       // MAP
+  bool energy_map = false;    // BVEL
+  bool distortion = false;    // VDIST
+  std::vector<std::string> bvpar;    // upper case, at most 80 characters each
+  std::vector<std::string> bvelpar;  // upper case, at most 80 characters each
+  std::vector<std::string> pxt_cmd;  // case of the file, at most 80 characters each
+  int na = 32, nb = 32, nc = 32;     // grid divisions of a map
+  std::string Test_Ion;              // 4 characters, upper case ("LI+1"), blank-padded
+  std::string test_ion_symbol;       // 2 characters, upper case ("LI", "O ")
+  float test_ion_valence = 0.0f;     // 0 when the ion holds neither "+" nor "-"
+  float drmax = 4.0f;                // map distance cutoff, angstrom
+  float delta = 0.0f;                // valence units (sum map) or eV (energy map)
+
+  double cpu_start = 0.0;            // processor time at the start, seconds
+};
+
+inline Kelvra_Run_Flags Run;
+inline int Listing_Unit = 0;  // 0 when the listing is not open
+
+// ---------------------------------------------------------------- keywords
+
+// Sets the members of Run from the keyword lines of the QZF file, each line
+// left-adjusted and matched on the first characters of its upper-case copy.
+void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines);
+
+// Reads a map line (the upper-case key copy of a "MAP " or "BVEL" line) into
+// the grid, the test ion and its symbol and valence, drmax and delta, and
+// turns on the line's map switch.
+void Read_Map_Line(std::string_view key);
+
+// Writes "QZF_file.qzf" in the current directory from the structure read from
+// code + ".cif", and says so on the console.
+void Write_Qzf_From_Cif(const tlvr::crystal_metrics::Cell_Type& cell,
+                        const tlvr::crystallographic_symmetry::Group_Symmetry_Type& group,
+                        const tlvr::atom_lists::Structure_Atom_List_Type& atoms);
+
+// ---------------------------------------------------------------- reports
+
+// The distribution of contact lengths up to dmax for every ordered pair of
+// chemical species, from the neighbour table of the distance search, on the
+// unit.
+void Bonds_Distribution(const tlvr::atom_lists::Structure_Atom_List_Type& atoms, float dmax, int unit);
+
+// The polyhedron of counter-ions of every atom with at least three
+// neighbours in the neighbour table, with its volume, centroid and measures
+// of distortion, on the unit. Needs the species of the configuration.
+void Polyhedra_Distortion(const tlvr::bond_valence::Bond_Valence_Config_Type& config,
+                          const tlvr::crystallographic_symmetry::Group_Symmetry_Type& group,
+                          const tlvr::crystal_metrics::Cell_Type& cell, int unit = console_unit);
+
+// The scene file code + "_str.vesta" of a map run, from the title, the map
+// switches and the first pxt_count PXT command lines of Run.
+void Write_Kelvra_Vesta(int pxt_count);
+
+// ---------------------------------------------------------------- program
+
+// The whole run; args are the command-line arguments after the program name.
+// Returns the exit status: 1 after a stop on an error or a missing input
+// file, 0 otherwise.
+int Kelvra_Main(const std::vector<std::string>& args);
+
+// The code an argument names: the text before its first ".qzf", then before
+// its first ".cif".
+std::string code_of_argument(std::string_view argument);
+
+}  // namespace kelvra

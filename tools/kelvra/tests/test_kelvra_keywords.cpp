@@ -1,0 +1,137 @@
+// The keyword scan of the QZF file: matching on prefixes of the upper-cased,
+// left-adjusted line, the values read, their defaults and the map lines.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kelvra.h"
+#include "kelvra_testing.h"
+
+namespace kelvra {
+namespace {
+
+using testing::Kelvra_Test;
+
+void scan(const std::vector<std::string>& lines) {
+  tlvr::structure_files::File_Lines_Type file;
+  file.line = lines;
+  file.nlines = static_cast<int>(lines.size());
+  Scan_Kelvra_Keywords(file);
+}
+
+struct Case {
+  std::string name;
+  std::vector<std::string> lines;
+  std::function<void()> check;
+};
+
+class Keywords : public Kelvra_Test {};
+
+TEST_F(Keywords, EachLineSetsItsMembers) {
+  const std::vector<Case> cases = {
+      {"dmax alone gives the defaults", {"DMAX 3.5"},
+       [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.2f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 0.0f); }},
+      {"dmax in lower case with a comma", {"dmax 3.5, 2.5"},
+       [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.5f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 2.5f); }},
+      {"dmax with a blank", {"  Dmax 2.8 3.1"},
+       [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 2.8f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 3.1f); }},
+      {"a later dmax line without numbers resets", {"DMAX 3.5 2.5", "DMAX abc"},
+       [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.2f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 0.0f); }},
+      {"tol read", {"TOL 15"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 15.0f); }},
+      {"tol too small", {"TOL 0.0005"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
+      {"tol not a number", {"TOL 12", "TOL abc"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
+      {"tolerance reads the rest of the word", {"TOLERANCE 25"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
+      {"bvpar upper-cased", {"   bvparm Fe+3 O-2 1.759 0.37"},
+       [] { ASSERT_EQ(kelvra::Run.bvpar.size(), 1u); EXPECT_EQ(kelvra::Run.bvpar[0], "FE+3 O-2 1.759 0.37"); }},
+      {"bvelpar upper-cased, not a map line", {"BVELPAR Li+1 O-2 4.0 1.17 5.5 0.98 1.94 1.97"},
+       [] {
+         ASSERT_EQ(kelvra::Run.bvelpar.size(), 1u);
+         EXPECT_EQ(kelvra::Run.bvelpar[0], "LI+1 O-2 4.0 1.17 5.5 0.98 1.94 1.97");
+         EXPECT_FALSE(kelvra::Run.energy_map);
+       }},
+      {"pxt_cmd keeps its case", {"PXT_CMD conn Si O 0.0 1.8"},
+       [] { ASSERT_EQ(kelvra::Run.pxt_cmd.size(), 1u); EXPECT_EQ(kelvra::Run.pxt_cmd[0], "conn Si O 0.0 1.8"); }},
+      {"every list line is kept", std::vector<std::string>(20, "PXT_CMD POLY Si"),
+       [] { EXPECT_EQ(kelvra::Run.pxt_cmd.size(), 20u); }},
+      {"title from the sixth character", {"Title My structure"}, [] { EXPECT_EQ(kelvra::Run.title, " MY STRUCTURE"); }},
+      {"switches", {"DISTANCE", "RESTRAINTS", "softbvs", "VDIST"},
+       [] {
+         EXPECT_TRUE(kelvra::Run.distances);
+         EXPECT_TRUE(kelvra::Run.restraints);
+         EXPECT_TRUE(kelvra::Run.softbvs);
+         EXPECT_TRUE(kelvra::Run.distortion);
+       }},
+      {"one restraints line holding distan", {"RESTR DISTAN"},
+       [] { EXPECT_TRUE(kelvra::Run.restraints); EXPECT_FALSE(kelvra::Run.distances); }},
+      {"outmap with gorv", {"OUTMAP GORV"}, [] { EXPECT_TRUE(kelvra::Run.map_output); EXPECT_TRUE(kelvra::Run.map_gorv); }},
+      {"outmap alone", {"OutMap"}, [] { EXPECT_TRUE(kelvra::Run.map_output); EXPECT_FALSE(kelvra::Run.map_gorv); }},
+      {"a full map line", {"MAP 50 50 70 Li+1 8.0 0.2"},
+       [] {
+         EXPECT_TRUE(kelvra::Run.sum_map);
+         EXPECT_FALSE(kelvra::Run.energy_map);
+         EXPECT_EQ(kelvra::Run.na, 50);
+         EXPECT_EQ(kelvra::Run.nb, 50);
+         EXPECT_EQ(kelvra::Run.nc, 70);
+         EXPECT_EQ(kelvra::Run.Test_Ion, "LI+1");
+         EXPECT_EQ(kelvra::Run.test_ion_symbol, "LI");
+         EXPECT_FLOAT_EQ(kelvra::Run.test_ion_valence, 1.0f);
+         EXPECT_FLOAT_EQ(kelvra::Run.drmax, 8.0f);
+         EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.2f);
+       }},
+      {"a map line without delta", {"MAP 50 50 70 Li+1 8.0"},
+       [] { EXPECT_FLOAT_EQ(kelvra::Run.drmax, 8.0f); EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.0f); }},
+      {"a map line of three integers", {"MAP 50 50 70"},
+       [] {
+         EXPECT_TRUE(kelvra::Run.sum_map);
+         EXPECT_EQ(kelvra::Run.na, 32);
+         EXPECT_EQ(kelvra::Run.nc, 32);
+         EXPECT_EQ(kelvra::Run.Test_Ion, "    ");
+         EXPECT_FLOAT_EQ(kelvra::Run.drmax, 4.0f);
+       }},
+      {"an energy map of an anion", {"BVEL 40 40 40 O-2 6.0"},
+       [] {
+         EXPECT_TRUE(kelvra::Run.energy_map);
+         EXPECT_FALSE(kelvra::Run.sum_map);
+         EXPECT_EQ(kelvra::Run.Test_Ion, "O-2 ");
+         EXPECT_EQ(kelvra::Run.test_ion_symbol, "O ");
+         EXPECT_FLOAT_EQ(kelvra::Run.test_ion_valence, -2.0f);
+       }},
+      {"an ion without sign has valence 0", {"BVEL 8 8 8 Li 6.0"},
+       [] { EXPECT_EQ(kelvra::Run.Test_Ion, "LI  "); EXPECT_FLOAT_EQ(kelvra::Run.test_ion_valence, 0.0f); }},
+      {"a longer ion is cut", {"MAP 8 8 8 Li+1x 6.0"}, [] { EXPECT_EQ(kelvra::Run.Test_Ion, "LI+1"); }},
+      {"both map lines: the last line's values", {"MAP 50 50 70 Li+1 8.0 0.2", "BVEL 40 40 40 O-2 6.0"},
+       [] {
+         EXPECT_TRUE(kelvra::Run.sum_map);
+         EXPECT_TRUE(kelvra::Run.energy_map);
+         EXPECT_EQ(kelvra::Run.na, 40);
+         EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.2f);
+       }},
+      {"maps is no map line", {"MAPS 10 10 10 Li+1 4.0"}, [] { EXPECT_FALSE(kelvra::Run.sum_map); }},
+      {"vdist on a map line is not seen", {"MAP 8 8 8 Li+1 4.0 VDIST"},
+       [] { EXPECT_TRUE(kelvra::Run.sum_map); EXPECT_FALSE(kelvra::Run.distortion); }},
+      {"comments and structure lines are ignored", {"! DMAX 3.5 2.5", "Cell 3 3 3 90 90 90", "Atom O O2- 0 0 0", ""},
+       [] {
+         EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.2f);
+         EXPECT_FALSE(kelvra::Run.distances);
+         EXPECT_EQ(kelvra::Run.title, "");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kelvra::Run = Kelvra_Run_Flags{};
+    scan(c.lines);
+    c.check();
+  }
+}
+
+TEST_F(Keywords, AnArgumentLosesItsExtension) {
+  EXPECT_EQ(code_of_argument("abc.qzf"), "abc");
+  EXPECT_EQ(code_of_argument("abc.cif"), "abc");
+  EXPECT_EQ(code_of_argument("dir/abc"), "dir/abc");
+  EXPECT_EQ(code_of_argument("a.qzf.cif"), "a");
+}
+
+}  // namespace
+}  // namespace kelvra

@@ -1,0 +1,263 @@
+// kelvra run as a program in a scratch directory on structures of our own:
+// the input chosen, the listing, the result files and the stops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kelvra_testing.h"
+#include "tlvr_bond_valence_tables.h"
+#include "tool_tests.h"
+
+namespace kelvra {
+namespace {
+
+namespace fs = std::filesystem;
+namespace bvt = tlvr::bond_valence_tables;
+using testing::srtio3_qzf;
+using tool_tests::file_text;
+using tool_tests::has_line;
+using tool_tests::lines_of;
+using tool_tests::Program_Run;
+using tool_tests::Scratch_Directory;
+using tool_tests::write_file;
+
+constexpr float a = 3.905f;
+
+Program_Run kelvra(const Scratch_Directory& dir, const std::vector<std::string>& args, const std::string& input = "") {
+  return tool_tests::run_program(KELVRA_EXECUTABLE, args, input, dir.path);
+}
+
+bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// The listing without its CPU-time line, which differs from run to run.
+std::string listing_without_time(const fs::path& path) {
+  std::string kept;
+  for (const std::string& line : lines_of(file_text(path)))
+    if (line.rfind(" => CPU-time: ", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
+// The bond-valence sum of the summary line of an atom.
+float summary_sum(const std::string& summary, const std::string& label) {
+  for (const std::string& line : lines_of(summary)) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first != label) continue;
+    const std::size_t paren = line.rfind('(');
+    const std::size_t start = line.rfind(' ', paren);
+    return std::stof(line.substr(start + 1, paren - start - 1));
+  }
+  ADD_FAILURE() << "no summary line for " << label;
+  return 0.0f;
+}
+
+// r0 of a cation against oxide in the library's bond-valence table.
+float table_r0(const std::string& cation) {
+  bvt::fill_bv_table();
+  for (const bvt::Bv_Table_Type& row : bvt::bv_table)
+    if (row.Symb == cation) return row.r0[0];
+  ADD_FAILURE() << cation << " not in the table";
+  return 0.0f;
+}
+
+TEST(KelvraProgram, SumsOfThePerovskiteFollowTheBondValenceFormula) {
+  struct Case {
+    std::string keywords;
+    float ti_r0 = 0.0f;  // 0: the table's
+  };
+  const float d_ti = a / 2.0f, d_sr = a / std::sqrt(2.0f), b = 0.37f;
+  for (const Case& c : {Case{"RESTRAINTS\n", 0.0f}, Case{"  bvparm Ti+4 O-2 1.80 0.37\n", 1.80f}}) {
+    SCOPED_TRACE(c.keywords);
+    Scratch_Directory dir("kelvra_sums");
+    write_file(dir / "sto.qzf", srtio3_qzf(c.keywords));
+    const Program_Run run = kelvra(dir, {"sto"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string summary = file_text(dir / "sto_sum.bvs");
+    ASSERT_FALSE(summary.empty());
+    // The summary is shown on the console as the file holds it.
+    EXPECT_TRUE(contains(run.output, summary));
+    const float r0_sr = table_r0("SR+2"), r0_ti = c.ti_r0 > 0.0f ? c.ti_r0 : table_r0("TI+4");
+    const float s_sr = std::exp((r0_sr - d_sr) / b), s_ti = std::exp((r0_ti - d_ti) / b);
+    EXPECT_NEAR(summary_sum(summary, "Sr"), 12.0f * s_sr, 0.0015f);
+    EXPECT_NEAR(summary_sum(summary, "Ti"), 6.0f * s_ti, 0.0015f);
+    EXPECT_NEAR(summary_sum(summary, "O"), 4.0f * s_sr + 2.0f * s_ti, 0.0015f);
+    EXPECT_NEAR(summary_sum(summary, "Sr"), 2.0f, 0.15f);
+    EXPECT_NEAR(summary_sum(summary, "Ti"), 4.0f, 0.15f);
+    EXPECT_NEAR(summary_sum(summary, "O"), 2.0f, 0.15f);
+    const std::vector<std::string> console = lines_of(run.output);
+    ASSERT_GE(console.size(), 4u);
+    EXPECT_EQ(console[console.size() - 3], " => Global results in File: sto.bvs");
+    EXPECT_EQ(console[console.size() - 2], " => Summary of BVS in File: sto_sum.bvs");
+    EXPECT_EQ(fs::exists(dir / "TLVR_Restraints.tpcr"), c.ti_r0 == 0.0f);
+  }
+}
+
+TEST(KelvraProgram, TheListingOfARunIsTheGoldenOne) {
+  Scratch_Directory dir("kelvra_golden");
+  write_file(dir / "sto.qzf", srtio3_qzf("DISTANCE\nVDIST\nDMAX 3.0\n"));
+  ASSERT_EQ(kelvra(dir, {"sto"}).status, 0);
+  EXPECT_EQ(listing_without_time(dir / "sto.bvs"),
+            listing_without_time(fs::path(KELVRA_TEST_DATA_DIR) / "srtio3_golden.bvs"));
+}
+
+TEST(KelvraProgram, TheCodeComesFromTheArgumentOrThePrompt) {
+  Scratch_Directory dir("kelvra_code");
+  write_file(dir / "sto.qzf", srtio3_qzf(""));
+  ASSERT_EQ(kelvra(dir, {"sto"}).status, 0);
+  const std::string first = listing_without_time(dir / "sto.bvs");
+  ASSERT_TRUE(fs::exists(dir / "sto_gen.cif"));
+  // A generated CIF that exists is not written again.
+  write_file(dir / "sto_gen.cif", "kept\n");
+  ASSERT_EQ(kelvra(dir, {"sto.qzf"}).status, 0);
+  EXPECT_EQ(listing_without_time(dir / "sto.bvs"), first);
+  EXPECT_EQ(file_text(dir / "sto_gen.cif"), "kept\n");
+  ASSERT_EQ(kelvra(dir, {}, "sto\n").status, 0);
+  EXPECT_EQ(listing_without_time(dir / "sto.bvs"), first);
+
+  // The answer at the prompt keeps its extension.
+  fs::remove(dir / "sto.bvs");
+  const Program_Run missing = kelvra(dir, {}, "sto.qzf\n");
+  EXPECT_NE(missing.status, 0);
+  EXPECT_TRUE(has_line(missing.output, " => Code of the file xx.qzf(cif) (give xx): "));
+  EXPECT_TRUE(has_line(missing.output, " File: sto.qzf.qzf (or .cif) does'nt exist!"));
+  EXPECT_FALSE(fs::exists(dir / "sto.bvs"));
+  // The end of the input is a blank code: the program ends quietly.
+  const Program_Run blank = kelvra(dir, {}, "");
+  EXPECT_EQ(blank.status, 0);
+  EXPECT_FALSE(fs::exists(dir / "sto.bvs"));
+}
+
+TEST(KelvraProgram, ACifInputIsConvertedAndReadsNoKeyword) {
+  Scratch_Directory dir("kelvra_cif");
+  write_file(dir / "abc.cif",
+             "data_srtio3\n_cell_length_a 3.905\n_cell_length_b 3.905\n_cell_length_c 3.905\n"
+             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+             "_symmetry_space_group_name_H-M 'P m -3 m'\n"
+             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\nSr Sr2+ 0.5 0.5 0.5\nTi Ti4+ 0 0 0\nO O2- 0.5 0 0\n");
+  write_file(dir / "QZF_file.qzf", "VDIST\n");
+  const Program_Run run = kelvra(dir, {"abc.cif"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => A QZF-file has been generated from CIF -> QZF_file.qzf"));
+  EXPECT_TRUE(has_line(run.output, "    This file may be used to add instructions for KELVRA"));
+  const std::vector<std::string> qzf = lines_of(file_text(dir / "QZF_file.qzf"));
+  ASSERT_GE(qzf.size(), 2u);
+  EXPECT_EQ(qzf[0], "Title  QZF-file generated from CIF file: abc.cif");
+  EXPECT_EQ(qzf[1], "!  Automatically generated QZF file (Write_QZF)");
+  const std::string listing = file_text(dir / "abc.bvs");
+  EXPECT_TRUE(has_line(listing, " => Data obtained from CIF file: abc.cif"));
+  EXPECT_TRUE(contains(listing, "    Distances less than"));
+  EXPECT_FALSE(contains(listing, "Distortion for Coordination Polyhedra"));
+  EXPECT_FALSE(fs::exists(dir / "abc_gen.cif"));
+
+  // With both files the QZF file is read.
+  write_file(dir / "abc.qzf", srtio3_qzf("VDIST\n"));
+  ASSERT_EQ(kelvra(dir, {"abc"}).status, 0);
+  const std::string both = file_text(dir / "abc.bvs");
+  EXPECT_TRUE(has_line(both, " => Content of the input file: "));
+  EXPECT_TRUE(contains(both, "Distortion for Coordination Polyhedra"));
+}
+
+TEST(KelvraProgram, AnAtomWithoutChargeGivesNoSums) {
+  Scratch_Directory dir("kelvra_nocharge");
+  write_file(dir / "sto.qzf",
+             "Cell 3.905 3.905 3.905 90 90 90\nSpgr P m -3 m\nAtom Sr Sr 0.5 0.5 0.5\nAtom Ti Ti 0 0 0\n"
+             "Atom O O 0.5 0 0\n");
+  const Program_Run run = kelvra(dir, {"sto"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string listing = file_text(dir / "sto.bvs");
+  EXPECT_TRUE(has_line(listing, " => Bond-Valence calculations imposible: ionic charges must be provided!"));
+  EXPECT_TRUE(contains(listing, "BONDS DISTRIBUTIONS"));
+  EXPECT_FALSE(fs::exists(dir / "sto_sum.bvs"));
+  EXPECT_FALSE(contains(run.output, "Summary of BVS"));
+}
+
+TEST(KelvraProgram, DamagedInputStopsInError) {
+  Scratch_Directory dir("kelvra_damaged");
+  write_file(dir / "sto.qzf", "Cell 3.905 abc\nSpgr P m -3 m\nAtom Sr Sr2+ 0.5 0.5 0.5\n");
+  const Program_Run run = kelvra(dir, {"sto"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_TRUE(has_line(run.output, " => PROGRAM KELVRA finished in error!"));
+  EXPECT_FALSE(fs::exists(dir / "sto.bvs"));
+
+  const Program_Run table = [&] {
+    write_file(dir / "sto.qzf", srtio3_qzf("BVPAR Ti+4\n"));
+    return kelvra(dir, {"sto"});
+  }();
+  EXPECT_NE(table.status, 0);
+  EXPECT_TRUE(contains(table.output, "    Setting Table: "));
+  EXPECT_TRUE(has_line(table.output, " => PROGRAM KELVRA finished in error!"));
+
+  // Cut and overwritten copies end normally or in error, never by a crash.
+  const std::string good = srtio3_qzf("DISTANCE\nVDIST\nMAP 4 4 4 Li+1 3.0 0.2\nPXT_CMD CONN Ti O 0 2\n");
+  std::mt19937 random(85);
+  for (int k = 0; k < 12; ++k) {
+    write_file(dir / "cut.qzf", tool_tests::damaged_copy(good, 3, random));
+    const Program_Run damaged = kelvra(dir, {"cut"});
+    EXPECT_TRUE(damaged.status == 0 || damaged.status == 1) << damaged.output;
+  }
+}
+
+TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
+  struct Case {
+    std::string keywords;
+    std::vector<std::string> files;      // written
+    std::vector<std::string> absent;     // not written
+    std::vector<std::string> lines;      // in the listing
+    std::vector<std::string> no_pieces;  // nowhere in the listing
+    std::string grid;                    // named by the scene
+  };
+  const std::vector<Case> cases = {
+      {"MAP 6 6 6 Li+1 4.0 0.3\nPXT_CMD CONN Ti O 0.0 2.1\nPXT_CMD POLY Ti\n",
+       {"sto.map", "sto_bvs.pgrid", "sto_str.vesta", "sto_gen.cif"},
+       {"sto_sum.bvs", "sto_bvel.pgrid"},
+       {"       Calculation of Bond-Valence Map with softBVS parameters",
+        " => Global distance cutoff:    4.0000 angstroms",
+        " => Delta (Output for valence +/- delta):    0.3000 valence units",
+        " => Bond Valence Map in File: sto.map", " => VESTA File: sto_str.vesta"},
+       {"Calculation of Bond-Valence Energy Landscape Map"},
+       "sto_bvs.pgrid"},
+      {"MAP 6 6 6 Li+1 4.0 0.001\n", {"sto.map", "sto_bvs.pgrid"}, {"sto_sum.bvs"}, {}, {"Delta", "volume"},
+       "sto_bvs.pgrid"},
+      {"BVEL 6 6 6 O-2 4.0 0.005\n",
+       {"sto_bvel.pgrid", "sto_str.vesta"},
+       {"sto.map", "sto_sum.bvs"},
+       {"       Calculation of Bond-Valence Energy Landscape Map", "   Type  1: SR+2 with type  3: O-2 ",
+        "   Type  2: TI+4 with type  3: O-2 ", " => Bond Valence Energy Landscape in File: sto_bvel.pgrid"},
+       {"Delta", "volume", "Type  3"},
+       "sto_bvel.pgrid"},
+      {"BVEL 6 6 6 O-2 4.0 0.5\nOUTMAP\n",
+       {"sto.map", "sto_bvel.pgrid"},
+       {},
+       {" => Value of Delta (for volume calculation) :    0.5000 eV",
+        " => Bond Valence Energy Landscape in File: sto.map"},
+       {},
+       "sto_bvel.pgrid"},
+      {"MAP 6 6 6 Li+1 4.0\nBVEL 6 6 6 Li+1 4.0\n", {"sto.map", "sto_bvs.pgrid"}, {"sto_bvel.pgrid"},
+       {" => Bond Valence Map in File: sto.map"},
+       {"Calculation of Bond-Valence Energy Landscape Map", "Energy parameters"}, "sto_bvs.pgrid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    Scratch_Directory dir("kelvra_maps");
+    write_file(dir / "sto.qzf", srtio3_qzf(c.keywords));
+    const Program_Run run = kelvra(dir, {"sto"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(contains(run.output, "Summary of Bond-Valence"));
+    for (const std::string& f : c.files) EXPECT_TRUE(fs::exists(dir / f)) << f;
+    for (const std::string& f : c.absent) EXPECT_FALSE(fs::exists(dir / f)) << f;
+    const std::string listing = file_text(dir / "sto.bvs");
+    for (const std::string& l : c.lines) EXPECT_TRUE(has_line(listing, l)) << l;
+    for (const std::string& p : c.no_pieces) EXPECT_FALSE(contains(listing, p)) << p;
+    EXPECT_TRUE(has_line(file_text(dir / "sto_str.vesta"), "+1.000000E+000 " + c.grid));
+  }
+}
+
+}  // namespace
+}  // namespace kelvra
