@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,7 +45,8 @@ inline constexpr int global_slot_count = 56;
 inline constexpr int fixed_global_slots = 17;
 inline constexpr int max_chebyshev = 24;
 inline constexpr int max_background_patterns = 15;
-inline constexpr int max_refined_slots = 300;
+inline constexpr int max_refined_slots = tlvr::fendral::max_refined_slot_entries;
+inline constexpr int max_param_number = 32767;  // parameter numbers are held in 16 bits
 inline constexpr int max_pxt_commands = 40;
 inline constexpr int max_aver_vectors = 31;
 inline constexpr std::size_t flts_line_width = 132;
@@ -196,6 +198,7 @@ struct Stacking_Model {
   int n_refined_slots = 0;
   std::array<float, max_refined_slots> refined_value{}, refined_multiplier{}, param_value{};
   std::array<int, max_refined_slots> refined_param_no{};
+  std::array<std::string, max_refined_slots> refined_name;
   tlvr::optimization_lsq::Fit_Parameters_Type fit_vector;
 
   Flts_Transition& transition(int i, int j) { return transitions[transition_index(i, j)]; }
@@ -247,10 +250,90 @@ inline std::string read_error_message;
 // trailing blanks.
 int Leading_Word_Length(std::string_view text);
 
-// The numbering and naming of the refinement codes (the refinement's part
-// of the reading): no parameters yet.
-int Number_Refinement_Codes();
-void Name_Refined_Values(int np);
+// ------------------------------------------------------- refinement codes
+// The codes of every refinable value become multipliers and parameter
+// numbers 1..NP without gaps; the result is NP. A number beyond 16 bits
+// fails the reading (input_error, ok cleared).
+int Number_Refinement_Codes(bool& ok);
+// The refined slot lists of the numbered codes, ordered by parameter; more
+// entries than the lists hold fail the reading.
+void Name_Refined_Slots(int np, bool& ok);
+// The name of a refined slot: global slot s (1..n_global_slots), value k
+// (1..5) of atom a of distinct layer l, value k (1..10) of transition i -> j.
+std::string Global_Slot_Name(int s);
+std::string Atom_Slot_Name(int k, int a, int l);
+std::string Transition_Slot_Name(int k, int i, int j);
+// Value k of the slot lists goes to the place its name gives, in the model
+// or the engine; false with a message for a name of no place.
+bool Apply_Refined_Values(std::span<const float> values);
+// The groups of the calculation the refined names touch.
+struct Refined_Groups {
+  bool refines_t_or_alpha = false;
+  bool refines_cell = false;
+  bool refines_alpha = false;
+  bool refines_num = false;
+  bool refines_Biso = false;
+  bool refines_structure = false;
+};
+inline Refined_Groups Groups;
+void Mark_Refined_Groups();
+// The final parameters of fit_vector become the slot values, the model's and
+// the engine's.
+void Apply_Final_Shifts();
+
+// ------------------------------------------------------- the cost function
+// The state of the one fit of a run and the background-pattern tables.
+struct Refinement_State {
+  std::string input_file;
+  std::vector<float> prev_params;                         // element p - 1 for parameter p
+  std::array<float, max_refined_slots> param_shift{};     // per parameter
+  std::array<float, max_refined_slots> trial_value{};     // per slot entry
+  int eval_count = 0;
+  int iteration_no = -1;
+  float best_chi2 = 1.0e35f;
+  float last_chi2 = 0.0f;
+  float last_rfactor = 0.0f;
+  // The calculated spectrum at the observed points (element i - 1 for point i).
+  std::vector<double> spectrum;
+  // Background patterns: intensity of pattern j at point i at element
+  // (i - 1) + npoints (j - 1); reflection lists of room `list_room` each.
+  std::vector<float> bgr_pattern_table;
+  std::vector<int> bgr_reflection_count;
+  int list_room = 0;
+  std::vector<std::array<int, 3>> bgr_hkl;  // element (r - 1) + list_room (j - 1)
+  std::vector<float> bgr_position;
+};
+inline Refinement_State Refinement;
+
+// lm_dif's model: flag 1 a new trial point, 2 a derivative point, 0 the
+// progress lines.
+void Flts_Refinement_Cost(int m, int n, std::span<const float> x, std::span<float> fvec, int& flag);
+// The values into the model and the engine, and the spectrum recomputed as
+// far as the refined groups ask.
+void Evaluate_Model(std::span<const float> values, bool& ok);
+// The calculated spectrum moved from the calculation grid onto the observed
+// points, corrected by the zero shift and the two aberrations.
+void Interpolate_To_Observed(float zero_shift, float sycos, float sysin);
+void Calc_Pattern_And_Residuals(tlvr::powder_patterns::Powder_Pattern_Type& pattern, float& chi2,
+                                std::span<float> fvec, float& rfactor);
+// bk(i): the Chebyshev sum of degrees 1..n_cheb at every observed point.
+void Chebyshev_Background(std::span<float> bk);
+// The background-pattern files and their reflection lists; false after a
+// message naming a file that is missing or short.
+bool Read_Background_Patterns();
+// The refinement job of the driver.
+void Run_Refinement(const std::string& input_file, const std::string& root, bool& run_ok);
+
+// --------------------------------------------------------------- outputs
+// The average cell (when asked for), the Bragg positions of the average
+// crystal and the profile file on the open unit.
+void Calc_Average_Cell(const tlvr::powder_patterns::Powder_Pattern_Type& pattern, int unit);
+// The model back in code form, and the refined input file on the open unit.
+void Restore_Refinement_Codes(Stacking_Model& model);
+void Write_New_Flts(Stacking_Model& model, int unit);
+// The scene file of the SEQ layers on the open unit; false (with its message)
+// when no file is to remain.
+bool Write_Flts_Pxt(int unit);
 
 // ---------------------------------------------------- engine copy and echo
 void Load_Model_Into_Engine(const Stacking_Model& model);

@@ -72,6 +72,8 @@ void Load_Model_Into_Engine(const Stacking_Model& m) {
   e.point_group_code = m.symm_code;
   e.symmetry_tolerance = m.symm_tolerance;
   e.layer_type_count = n;
+  for (int k = 1; k <= std::clamp(m.n_refined_slots, 0, max_refined_slots); ++k)
+    tlvr::at1(e.refined_multipliers, k) = tlvr::at1(m.refined_multiplier, k);
   // The settings of the calculation the engine reads.
   e.replace_files = m.replace_files;
   e.two_theta_min = m.engine_th2_min;

@@ -2,6 +2,8 @@
 // input sections, failures of a reader, and number reading.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,5 +49,23 @@ bool read_values(std::string_view text, Args&&... outs) {
   tlvr::fortran_io::Runtime_Error_Kept kept;
   return tlvr::fortran_io::read_list(text, std::forward<Args>(outs)...) == 0;
 }
+
+// One code slot of the model, as the passes over the codes visit them: its
+// code and parameter number in place, its value as read, and where it is:
+// global slot k; value k of atom a of distinct layer b; value k of the
+// transition a -> b.
+enum class Slot_Kind { global, atom, transition };
+struct Code_Slot {
+  float* code;
+  std::int16_t* param_no;
+  float value;
+  Slot_Kind kind;
+  int k, a, b;
+};
+using Slot_Visitor = std::function<void(const Code_Slot&)>;
+// The global slots (when the EXPERIMENTAL section was read), the atoms of the
+// distinct layers and the transitions, in this order.
+void for_each_code_slot(Stacking_Model& m, const Slot_Visitor& visit);
+std::string slot_name(const Code_Slot& slot);
 
 }  // namespace fendral::detail

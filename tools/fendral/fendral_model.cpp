@@ -172,8 +172,12 @@ bool read_sections() {
       return false;
     }
   }
-  const int np = Number_Refinement_Codes();
-  Name_Refined_Values(np);
+  const int np = Number_Refinement_Codes(ok);
+  if (ok) Name_Refined_Slots(np, ok);
+  if (!ok) {
+    console(" => " + Model.input_error_message);
+    return false;
+  }
   if (Model.calc_mode == mode_lma) {
     if (Model.n_refined_slots == 0) console(" => WARNING: No parameters are being refined!");
     Model.fit_controls.npvar = np;
@@ -233,9 +237,5 @@ bool Read_Flts_Lines(const std::vector<std::string>& lines) {
   read_error_message.clear();
   return read_sections();
 }
-
-int Number_Refinement_Codes() { return 0; }
-
-void Name_Refined_Values(int) { Model.n_refined_slots = 0; }
 
 }  // namespace fendral

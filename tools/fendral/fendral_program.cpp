@@ -51,6 +51,21 @@ void simulate(const std::string& input_file, const std::string& root, bool& run_
   }
 }
 
+// The scene file of the stacked layers; a writer that refuses its sequence
+// leaves no file.
+void scene_file(const std::string& root) {
+  constexpr int scene_unit = 28;
+  bool named = true;
+  const std::string name = fe::Unique_Output_Name(root, ".pxt", named, Model.replace_files);
+  if (!named) return;
+  if (fio::open_unit(scene_unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    console(" => ERROR: the scene file " + name + " cannot be opened");
+    return;
+  }
+  const bool kept = Write_Flts_Pxt(scene_unit);
+  fio::close_unit(scene_unit, !kept);
+}
+
 std::string trimmed(std::string_view text) { return without_trailing_blanks(left_adjust(text)); }
 
 }  // namespace
@@ -139,6 +154,8 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
   Model = Stacking_Model{};
   Engine = fe::Engine_Data{};
   Observed_Pattern = {};
+  Refinement = Refinement_State{};
+  Groups = Refined_Groups{};
   const char* pradex = std::getenv("PRADEX");
   const std::string scattering_file =
       Scattering_File_Path(pradex ? std::optional<std::string_view>(pradex) : std::nullopt);
@@ -184,7 +201,13 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
     bool job_done = false;
     if (read) {
       run_ok = fe::Read_Scattering_Factors(Engine);
-      if (Model.calc_mode != mode_simulation) Load_Observed_Pattern();
+      Mark_Refined_Groups();
+      if (Model.calc_mode != mode_simulation) {
+        Load_Observed_Pattern();
+        // A background pattern that cannot be read ends the run: the fit
+        // would go on without it.
+        if (Model.n_bgr_patterns >= 1 && !Read_Background_Patterns()) run_ok = false;
+      }
       // The symmetry tests draw their points with the settings of the
       // preparation, so the layer statistics and the first steps of the
       // preparation run before them.
@@ -204,10 +227,11 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
           if (Model.calc_mode == mode_simulation) {
             simulate(input_file, root, run_ok);
           } else if (Model.calc_mode == mode_lma) {
-            console(" => Start LMA refinement");
+            Run_Refinement(input_file, root, run_ok);
           } else {
             console(" => Problems reading mode ");
           }
+          if (Model.pxt_seq) scene_file(root);
           job_done = true;
         }
       }

@@ -62,6 +62,7 @@ inline constexpr int rng_table_size = 55;
 inline constexpr int sadp_row_pixels = 256;
 inline constexpr int streak_unit = 13;         // unit of the streak file
 inline constexpr int max_species = 20;
+inline constexpr int max_refined_slot_entries = 300;  // refined slot entries of the model
 inline constexpr int lateral_profile_half_width = 100;  // profile table indices -100 .. 100
 
 inline constexpr int radiation_xray = 0;
@@ -262,6 +263,10 @@ struct Engine_Data {
   // counted or while refined parameters change it.
   int cost_evaluation_count = 0;
   int raw_spectrum_refined = 0;
+  // The multiplier of each refined slot entry (element k - 1 for entry k),
+  // copied from the model, and the number of raw spectra GETSPC has built.
+  std::array<double, max_refined_slot_entries> refined_multipliers{};
+  int raw_spectrum_builds = 0;
 
   // Message assembled by a routine; the text ends at the first "$".
   std::string engine_message;

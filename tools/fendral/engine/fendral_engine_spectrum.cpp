@@ -203,6 +203,7 @@ void Lateral_Size_Spread(Engine_Data& e, int h, int k, double l0, double l1, dou
 }
 
 bool GETSPC(Engine_Data& e, Streak_Integrator integrate) {
+  ++e.raw_spectrum_builds;
   const double theta_min = e.two_theta_min / 2.0, theta_max = e.two_theta_max / 2.0;
   double step = e.theta_step;
   if (!((theta_max - theta_min) / step + 1.0 <= max_spectrum_points)) {

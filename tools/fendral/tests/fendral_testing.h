@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,5 +98,22 @@ inline void expect_outcome(const Reading& r, bool ok, const std::string& message
 }
 
 inline std::string scattering_dir() { return FENDRAL_SCATTERING_DIR; }
+
+// Runs fendral in the directory with PRADEX at the program's data.sfc.
+inline tool_tests::Program_Run fendral_run(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                           const std::string& input = "\n") {
+  setenv("PRADEX", scattering_dir().c_str(), 1);
+  return tool_tests::run_program(FENDRAL_EXECUTABLE, args, input, dir);
+}
+
+// The intensities of a calculated pattern file (eight fields of 12 columns
+// a line after the two header lines).
+inline std::vector<float> pattern_values(const std::string& text) {
+  const Lines lines = tool_tests::lines_of(text);
+  std::vector<float> y;
+  for (std::size_t k = 2; k < lines.size(); ++k)
+    for (std::size_t c = 0; c + 12 <= lines[k].size(); c += 12) y.push_back(std::stof(lines[k].substr(c, 12)));
+  return y;
+}
 
 }  // namespace fendral_testing

@@ -24,13 +24,6 @@ struct Run {
   std::string listing;
 };
 
-// Runs fendral in the directory with PRADEX at the program's data.sfc.
-tool_tests::Program_Run fendral_run(const fs::path& dir, const std::vector<std::string>& args,
-                                    const std::string& input = "\n") {
-  setenv("PRADEX", scattering_dir().c_str(), 1);
-  return tool_tests::run_program(FENDRAL_EXECUTABLE, args, input, dir);
-}
-
 TEST(FendralCopy, TransitionsCellAndSymmetryReachTheEngine) {
   Flts_Input input;
   input.with_layers({{"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 0 0 1", "0 0 0 0 0"}}, {"LAYER 2 = 1", {}}, {"LAYER 3 = 1", {}}});
@@ -231,14 +224,6 @@ double peak_near(const std::vector<float>& y, double first, double step, double 
     if (std::fabs(x - near) <= 0.5 && y[p] > best) best = y[p], at = x;
   }
   return at;
-}
-
-std::vector<float> pattern_values(const std::string& text) {
-  const Lines lines = tool_tests::lines_of(text);
-  std::vector<float> y;
-  for (std::size_t k = 2; k < lines.size(); ++k)
-    for (std::size_t c = 0; c + 12 <= lines[k].size(); c += 12) y.push_back(std::stof(lines[k].substr(c, 12)));
-  return y;
 }
 
 // One carbon layer stacked without faults is a hexagonal crystal: its peaks
