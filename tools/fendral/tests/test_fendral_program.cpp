@@ -386,7 +386,9 @@ TEST(FendralRun, OptimisationModes) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(tool_tests::has_line(run.output, " => WARNING: No parameters are being refined!"));
   EXPECT_TRUE(tool_tests::has_line(run.output, " => Start LMA refinement"));
-  EXPECT_FALSE(fs::exists(dir / "lma_new.flts"));
+  // Nothing refined: the run goes on to its outputs.
+  EXPECT_TRUE(fs::exists(dir / "lma_new.flts"));
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally...."));
 }
 
 // BGRINTER: the points file becomes the background of the observed pattern,

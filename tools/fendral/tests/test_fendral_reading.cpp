@@ -349,8 +349,11 @@ TEST(FltsSections, Transitions) {
        true, "", [] {
          EXPECT_NEAR(Model.transition(1, 2).t[0], 1.0f / 3.0f, 1e-6);
          EXPECT_NEAR(Model.transition(2, 1).t[0], 2.0f / 3.0f, 1e-6);
+         // Codes 1 and 2 without numbers: new parameters 1 and 2, both of multiplier 1.
          EXPECT_EQ(Model.transition(1, 2).codes[0], 1.0f);
-         EXPECT_EQ(Model.transition(1, 2).codes[1], 2.0f);
+         EXPECT_EQ(Model.transition(1, 2).codes[1], 1.0f);
+         EXPECT_EQ(Model.transition(1, 2).param_no[0], 1);
+         EXPECT_EQ(Model.transition(1, 2).param_no[1], 2);
          EXPECT_EQ(Model.transition(1, 2).codes[2], 0.0f);
          EXPECT_EQ(Model.transition(2, 2).fw[4], 5.0f);
        }},
@@ -422,7 +425,8 @@ TEST(FltsSections, Experimental) {
        "", [] {
          EXPECT_EQ(Model.pattern_file, "Sample.DAT");
          EXPECT_FLOAT_EQ(Model.Scale_Factor, 0.001f);
-         EXPECT_EQ(Model.global_codes[0], 11.0f);
+         EXPECT_EQ(Model.global_codes[0], 1.0f);  // code 11: parameter 1, multiplier 1
+         EXPECT_EQ(Model.global_param_no[0], 1);
          EXPECT_EQ(Model.pattern_format, "XYS");
          EXPECT_EQ(Model.global_values[19], 1.0f);
          EXPECT_EQ(Model.n_global_slots, 20);
