@@ -846,6 +846,7 @@ struct Phase_Pattern_Flags_Type {
   int Ph_Shift = 0;                          // peak-shift option
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f;  // preferred-orientation vector
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
+  int ipow = 0;  // kind of the phase's integrated intensities (|ipow| <= 1: exact F^2 with |Irf| = 4)
   std::string Hkl_File_Name{};  // reflection file of a FILE_HKL command (512 characters)
   // Set by the phase-parameter lines: the scale factors of the
   // integrated-intensity layout, the preferred-orientation axes (h, k, l and
@@ -1191,14 +1192,24 @@ struct Background_Points_Type {
 };
 inline Background_Points_Type Background_Points;
 
-// --------------------------------------- additional scattering factors
-// The scattering data a pattern brings for its species (1..16 entries): for a
-// neutron pattern the real and imaginary scattering length, otherwise two
-// scattering-factor values, the entry's form (Type) and its table of (x, y)
-// pairs (a negative Nsc) or its nine coefficients in Table_Y (a positive one).
-// The nine-value lines with a zero third value form the pattern's point
-// table. Filled by the control-file reader; read by the run set-up, which
-// echoes them and builds the scattering tables.
+// --------------------------------------- scattering species of a pattern
+// The scattering species of each pattern (1..16 entries, Entry(j, p)): the
+// pattern's own species, as its scattering-factor lines declare them, take the
+// first |Nsc| places; the set-up of the scattering tables appends the species
+// that the atoms' Typ names find in the library's tables. Per entry: the
+// symbol; Value1 = Species_Dfp (X-rays f', neutrons the Fermi length) and
+// Value2 = Species_Dfpp (f''); Type = User_Species_Type of a declared species
+// (2: coefficients from the internal X-ray table); Table_Y = Species_Coeff
+// (nine form-factor coefficients with f(0) and Z in 10 and 11, magnetic
+// coefficients, or the values of a table) and Table_X = Species_Table_S (the
+// abscissas R* = 1000/d of a table) with Count = Species_Table_N (0: no
+// table). The nine-value lines with a zero third value form the pattern's
+// point table. N_Species is the count of entries of each pattern, and
+// Atom_Species(atom, kind, pattern) the species of every atom (kind 1 nuclear
+// or X-ray, 2 magnetic; -j: the atom is an object whose chemical species is
+// j; 0: none). Filled by the control-file reader (the declared species) and
+// the run set-up (Set_User_Scattering, Set_Scattering_Tables); read by the
+// structure factors, the magnetic structure factors and the writers.
 inline constexpr int Max_Scattering_Entries = 16;
 inline constexpr int Scattering_Table_Size = 60;   // slots of an entry's table
 inline constexpr int Scattering_Table_Pairs = 59;  // pairs an entry's table and the point table hold
@@ -1218,9 +1229,37 @@ struct Additional_Scattering_Type {
   Engine_Array<float, 2> Point_X{{Scattering_Table_Pairs, Max_Patterns}};
   Engine_Array<float, 2> Point_Y{{Scattering_Table_Pairs, Max_Patterns}};
   std::array<int, Max_Patterns> Point_Count{};
+  std::array<int, Max_Patterns> N_Species{};
+  Engine_Array<int, 3> Atom_Species{{Max_Atoms, 2, Max_Patterns}};
   bool operator==(const Additional_Scattering_Type&) const = default;
 };
 inline Additional_Scattering_Type Additional_Scattering;
+// The fields of species j of pattern p under the names the structure factors
+// use (checked indices).
+inline std::string& Species_Symbol(int j, int p) { return Additional_Scattering.Entry(j, p).Symbol; }
+inline float& Species_Dfp(int j, int p) { return Additional_Scattering.Entry(j, p).Value1; }
+inline float& Species_Dfpp(int j, int p) { return Additional_Scattering.Entry(j, p).Value2; }
+inline int& User_Species_Type(int j, int p) { return Additional_Scattering.Entry(j, p).Type; }
+inline int& Species_Table_N(int j, int p) { return Additional_Scattering.Entry(j, p).Count; }
+inline float& Species_Coeff(int i, int j, int p) { return at1(Additional_Scattering.Entry(j, p).Table_Y, i); }
+inline float& Species_Table_S(int i, int j, int p) { return at1(Additional_Scattering.Entry(j, p).Table_X, i); }
+inline int& N_Species(int p) { return at1(Additional_Scattering.N_Species, p); }
+inline int& Atom_Species(int atom, int kind, int p) { return Additional_Scattering.Atom_Species(atom, kind, p); }
+
+// The orientation of every oriented form-factor object (ELLI, CYLI, PARA):
+// per atom slot a set-up flag, the rotation Rz(Phi) Ry(Th.) Rz(Chi) and the
+// copies of its slots 19..31 taken at set-up, valid for the cycle Cycle; and
+// whether the option's banner has been written in this run. Filled and read
+// by the object form factors; cleared by the reset.
+struct Object_Orientation_Type {
+  int Cycle = -1;
+  bool Banner_Written = false;
+  std::array<bool, Max_Atoms> Set_Up{};
+  std::array<crystal_metrics::Mat3<float>, Max_Atoms> Rotation{};
+  std::array<std::array<float, 13>, Max_Atoms> Slots{};  // slots 19..31
+  bool operator==(const Object_Orientation_Type&) const = default;
+};
+inline Object_Orientation_Type Object_Orientation;
 
 // ------------------------------------------------ instrumental resolution
 // What each pattern's instrumental-resolution file gives: the analytic
@@ -1390,6 +1429,8 @@ void For_Each_Pattern_Table(F&& f) {
   f(Additional_Scattering.Point_X);
   f(Additional_Scattering.Point_Y);
   f(Additional_Scattering.Point_Count);
+  f(Additional_Scattering.N_Species);
+  f(Additional_Scattering.Atom_Species);
   Resolution_Table_Type& T = Resolution_Table;
   for (auto* table : {&T.U_inst, &T.V_inst, &T.W_inst, &T.X_inst, &T.Y_inst, &T.Z_inst, &T.IRF_X, &T.IRF_SIG,
                       &T.IRF_GAM, &T.IRF_SL, &T.IRF_DL, &T.IRF_ALF, &T.IRF_BET, &T.IRF_SHF})
@@ -1439,8 +1480,8 @@ void Reset_Phase_Data();
 // The flags of each phase in each pattern, the stored-cell flags, the
 // bond-valence lines, the restraints and SPEC_REF.
 void Reset_Phase_Pattern_Data();
-// The global, atom and profile parameters, the additional scattering factors,
-// the search and single-crystal controls, the linear restraints and the
+// The global, atom and profile parameters, the scattering species and the
+// object orientations, the search and single-crystal controls, the linear restraints and the
 // other dynamic arrays.
 void Reset_Parameter_Tables();
 

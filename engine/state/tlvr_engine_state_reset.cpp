@@ -125,6 +125,7 @@ void Reset_Parameter_Tables() {
   Global_Parameters = Global_Parameters_Type{};
   Codeword_State = Codeword_State_Type{};
   Additional_Scattering = Additional_Scattering_Type{};
+  Object_Orientation = Object_Orientation_Type{};
   Atom_Parameters = Atom_Parameters_Type{};
   Profile_Parameters = Profile_Parameters_Type(std::clamp(Dimension_Limits.NPATT, 1, Max_Patterns));
   Search_Control = Search_Control_Type{};

@@ -76,6 +76,7 @@ void reset_engine_state() {
   Global_Parameters = Global_Parameters_Type{};
   Background_Points = Background_Points_Type{};
   Additional_Scattering = Additional_Scattering_Type{};
+  Object_Orientation = Object_Orientation_Type{};
   Resolution_Table = Resolution_Table_Type{};
   Phase_Commands = {};
   Cell_Content = Cell_Content_Type{};
@@ -153,6 +154,7 @@ Engine_State_Snapshot engine_state_snapshot() {
   s.Global_Parameters = Global_Parameters;
   s.Background_Points = Background_Points;
   s.Additional_Scattering = Additional_Scattering;
+  s.Object_Orientation = Object_Orientation;
   s.Resolution_Table = Resolution_Table;
   s.Phase_Blocks = Phase_Blocks;
   s.Engine_Error_State = Engine_Error_State;
@@ -199,6 +201,7 @@ std::vector<std::string> differences(const Engine_State_Snapshot& a, const Engin
   check(a.Global_Parameters == b.Global_Parameters, "Global_Parameters");
   check(a.Background_Points == b.Background_Points, "Background_Points");
   check(a.Additional_Scattering == b.Additional_Scattering, "Additional_Scattering");
+  check(a.Object_Orientation == b.Object_Orientation, "Object_Orientation");
   check(a.Resolution_Table == b.Resolution_Table, "Resolution_Table");
   check(a.Phase_Blocks == b.Phase_Blocks, "Phase_Blocks");
   check(a.Engine_Error_State == b.Engine_Error_State, "Engine_Error_State");

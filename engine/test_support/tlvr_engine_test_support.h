@@ -77,6 +77,7 @@ struct Engine_State_Snapshot {
   Global_Parameters_Type Global_Parameters;
   Background_Points_Type Background_Points;
   Additional_Scattering_Type Additional_Scattering;
+  Object_Orientation_Type Object_Orientation;
   Resolution_Table_Type Resolution_Table;
   std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
   Engine_Error_State_Type Engine_Error_State;

@@ -1,0 +1,98 @@
+// Structure factors of the engine: the scattering species of every pattern
+// (built once per run from the atoms' Typ and the library's tables, echoed to
+// the run listing), the interpolation of tabulated scattering factors, the
+// form factors of harmonic (SASH) atoms and of geometric objects, and the
+// structure factor of ordinary phases with its derivatives.
+//
+// Species (tlvr_engine_structure_factors_species.cpp)
+//   The run set-up completes the declared species of type 2 and then builds
+//   the list of every phase in every pattern it feeds, phases in order:
+//       Set_User_Scattering(j, p);
+//       Set_Scattering_Tables(p, phase, nat, std::abs(nsc), column, std::abs(jtyp));
+//   Atom_Species, Species_Coeff and the other fields live in the engine's
+//   state (Additional_Scattering).
+//
+// Structure factor (tlvr_engine_structure_factors_ordinary.cpp)
+//   Every structure-factor routine of the engine takes the same ten
+//   arguments: pattern, reflection, phase, operators of the reduced list,
+//   atoms of the phase, atoms of the phases before it, centring code (1
+//   acentric), the scattering vector h (reals), s^2 = (sin theta/lambda)^2 and
+//   the intensity factor out. It writes ASFA/BSFA (unless the phase brings
+//   them), FHASEN when phase angles are wanted and adds its derivatives to
+//   DERIV.
+//       Structure_Factor(ipat, iref, iph, nsym, nat, iat0, icent, hkl, ss, fc2);
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace tlvr::engine {
+
+inline constexpr int Form_Factor_Slots = 64;
+using Form_Factor_Derivatives = std::array<float, Form_Factor_Slots>;  // slot q at [q - 1]
+
+// ---------------------------------------------------------- species
+// The sixteen object codes of the Typ column, in code order (index k at
+// [k - 1]): 1..8 objects of the nuclear and X-ray structure factor, 9..15
+// magnetic and multipolar ones.
+inline constexpr std::array<std::string_view, 15> Object_Code = {"SPHS", "PARA", "ELLI", "CYLI", "SASH",
+                                                                 "TORE", "SPHE", "ANOM", "MPOL", "DIPO",
+                                                                 "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
+// The code index of a Typ as written (trailing blanks not counting), 0 when
+// it is no object code.
+int Object_Code_Index(std::string_view typ);
+
+// Gives the atoms of a phase their species in pattern p (Atom_Species), adds
+// the new species to the pattern's list and echoes them to the run listing
+// (unit 7). jtyp: 1 or 3 neutrons (with the magnetic pass for phase types
+// 1, 5, 10, 15), 4 electrons, any other X-rays; column: the dispersion column
+// 1..5 of f' and f''. The list restarts with phase 1. An unknown symbol or a
+// seventeenth species ends the run through Stop_Warning_Box.
+void Set_Scattering_Tables(int pattern, int phase, int nat, int n_user, int column, int jtyp);
+
+// Completes declared species j of pattern p from the internal X-ray table:
+// its symbol in lower case, coefficients, f(0) and Z; f' and f'' stay those
+// of the control file. An unknown symbol ends the run.
+void Set_User_Scattering(int j, int p);
+
+// The tabulated scattering factor of species j of pattern p at x = R* (1000/d):
+// the first or last value outside the table, linear inside. A table whose
+// abscissas do not increase gives the end value nearest to x.
+void Interpolate_Scattering_Table(int p, float x, int j, float& value);
+
+// f = sum of a_k exp(-b_k s^2) + c + f' of species j of pattern p, and for
+// electrons (electron true) the Mott-Bethe factor 0.023934 (Z - f) / s^2.
+float Species_Form_Factor(int j, int p, float ss, bool electron);
+
+// ------------------------------------------------------ form factors
+// The call of every form-factor routine: pattern, phase, the atom's (negative)
+// species, its global number, s^2, the rotated scattering vector h' (reals),
+// the form factor out, and the derivatives by the atom's slots (cleared, then
+// set for the parameters the atom refines) when both arrays are given.
+void Harmonic_Form_Factor(int ipat, int iph, int species, int atom, float ss, const std::array<float, 3>& h,
+                          float& fr, float& fi, Form_Factor_Derivatives* dff_real, Form_Factor_Derivatives* dff_imag);
+void Form_Factor_Objects(int ipat, int iph, int species, int atom, float ss, const std::array<float, 3>& h,
+                         float& fr, float& fi, Form_Factor_Derivatives* dff_real, Form_Factor_Derivatives* dff_imag);
+
+// The shape factor of an oriented object (ELLI, CYLI, PARA; other codes 1)
+// for the scattering vector of length q at the polar angles theta and phi of
+// the object's frame, from its slots 19..31 (slots[0] is slot 19). With want
+// not 0, d receives the derivatives by the angles Phi, Th., Chi (d[0..2],
+// from the theta and phi derivatives and the derivatives of theta and phi by
+// the angles passed in angle_derivatives: d theta / d(Phi, Th., Chi) then
+// d phi / d(Phi, Th., Chi)), by slots 19..24 (d[3..8]) and by the weights in
+// slots 29..31 (d[9..11]).
+void Object_Shape_Factor(std::string_view typ, float q, const std::array<float, 13>& slots, float theta, float phi,
+                         const std::array<float, 6>& angle_derivatives, int want, float& fr,
+                         std::array<float, 12>& d);
+// One parallelepiped of half-edges lx, ly, lz: 8 lx ly lz times the three sinc
+// terms of its projections; with want not 0, its derivatives by lx, ly, lz,
+// theta and phi.
+void Box_Form_Factor(float lx, float ly, float lz, float q, float theta, float phi, int want, float& box,
+                     std::array<float, 5>& d);
+
+// ---------------------------------------------------- structure factor
+void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                      const std::array<float, 3>& hkl, float ss, float& fc2);
+
+}  // namespace tlvr::engine
