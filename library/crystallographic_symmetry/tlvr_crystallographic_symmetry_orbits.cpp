@@ -182,6 +182,45 @@ void build_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, bool wi
   }
 }
 
+// True when no two of the images of x under the first n operators can be
+// equal modulo the lattice within the tolerance, so that the orbit holds all
+// n of them: every operator but the identity moves x farther than
+// c * tolerance (and a slack for rounding) from each lattice translate of x,
+// c bounding the row sums of the rotations. Two images S_j x and S_k x equal
+// within the tolerance would make R_k^-1 of their difference, a displacement
+// of x by a group element modulo the lattice, shorter than that. False
+// (search the orbit) for coordinates too large for the slack.
+bool orbit_is_general(const Vec3<float>& x, const Group_Symmetry_Type& group, int n, bool with_centring,
+                      float tolerance) {
+  constexpr float slack = 1.0e-4f;
+  if (!(tolerance >= 0.0f)) return false;
+  for (float c : x)
+    if (!std::isfinite(c) || std::fabs(c) > grid_largest_coordinate) return false;
+  int row_sum = 1;
+  for (int k = 0; k < n; ++k)
+    for (const auto& row : group.SymOp[k].Rotation)
+      row_sum = std::max(row_sum, std::abs(row[0]) + std::abs(row[1]) + std::abs(row[2]));
+  const float margin = static_cast<float>(row_sum) * tolerance + slack;
+  const int n_latt =
+      with_centring ? std::max(1, std::min<int>(group.Num_Latt, static_cast<int>(group.Latt_trans.size()))) : 1;
+  // The distance of w (a few hundred at most) from the nearest integer.
+  const auto off_integer = [](float w) {
+    const float nearest = static_cast<float>(static_cast<int>(w + (w >= 0.0f ? 0.5f : -0.5f)));
+    return std::fabs(w - nearest);
+  };
+  for (int k = 1; k < n; ++k) {
+    const Vec3<float> y = applyso(group.SymOp[k], x);
+    for (int l = 0; l < n_latt; ++l) {
+      // Far from this translate as soon as one component is.
+      bool far = false;
+      for (int i = 0; i < 3 && !far; ++i)
+        far = off_integer(y[i] - x[i] - (l > 0 ? group.Latt_trans[l][i] : 0.0f)) > margin;
+      if (!far) return false;
+    }
+  }
+  return true;
+}
+
 // Sets the integrality tolerance for the life of the object and gives the
 // caller's value back afterwards.
 class Tolerance_Scope {
@@ -233,6 +272,9 @@ void get_stabilizer(const Vec3<float>& x, const Group_Symmetry_Type& group, int&
 
 int get_multip_pos(const Vec3<float>& x, const Group_Symmetry_Type& group) {
   Tolerance_Scope tolerance(multiplicity_tolerance);
+  // A point in general position, as most are, needs no orbit.
+  const int n = orbit_operator_count(group, true);
+  if (orbit_is_general(x, group, n, true, math_general::epsg)) return n * std::max(group.Num_Latt, 1);
   std::vector<Vec3<float>> orbit;
   build_orbit(x, group, true, orbit, nullptr);
   return static_cast<int>(orbit.size()) * std::max(group.Num_Latt, 1);
