@@ -42,6 +42,8 @@ void Stop_Warning_Box(std::string_view text, int stop) {
 
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> /*title*/) { write_console_line(text); }
 
+void Write_Standard_Output_Line(std::string_view text) { fio::write_record(fio::stdout_unit, text); }
+
 void Get_Answer_Text(std::string& text, std::size_t width) {
   std::string line;
   if (fio::read_record(fio::stdin_unit, line) != 0) line.clear();

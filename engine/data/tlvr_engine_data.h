@@ -21,7 +21,10 @@
 //   lines). Nothing read before the error is undone.
 #pragma once
 
+#include <array>
 #include <string_view>
+
+#include "tlvr_crystal_metrics.h"
 
 namespace tlvr::engine {
 
@@ -46,5 +49,42 @@ void Read_Free_Format_Data(int n);
 // Layouts whose reader is not built, and the codes that select none: the
 // program stops with a message naming the pattern and its Ins.
 void Read_Other_Data_Format(int n);
+
+
+// ------------------------------------------- intensity factors of a reflection
+// The factor K of reflection r of phase ph in pattern p: the texture factor
+// P of the pattern's model Nor (0 exponential, 1 March-Dollase over the
+// equivalents of the reflection, 2 several directions, 3 several directions
+// with an azimuthal average), the overall displacement factor exp(-2 Bov s2),
+// and by the kind of pattern the microabsorption factor and the weight of the
+// reflection's wavelength (constant wavelength) or the absorption and
+// extinction factors (time of flight). Each routine stores K in CORR(r, p)
+// and multiplies the intensity by it; with derivflag not 0 and parameters
+// refined it first multiplies DERIV(1 .. NPAR) by K and then adds the
+// derivatives by the refined parameters that enter K, with the sign of their
+// codeword multipliers.
+//     Preferred_Orientation(p, lambda, r, ph, q, q / 4, h, metric, sin2, intensity, 1);
+// q = 1/d^2, s2 = (sin theta / lambda)^2, h the indices as reals, metric the
+// phase's reciprocal-metric coefficients (upper triangle, as the profile
+// routines take them). A model outside the variant's list stops the run with
+// " Illegal value of NORI  ", " Illegal value of NORI for TOF " or
+// " P.Orient. Model not available ". A March-Dollase parameter, a texture
+// factor or a microabsorption factor at or below 1e-6 is taken as 1e-6 (its
+// derivatives then omitted) and reported once per pattern.
+void Preferred_Orientation(int p, int lambda, int r, int ph, float q, float s2, const std::array<float, 3>& h,
+                           const crystal_metrics::Mat3<float>& metric, float sin2, float& intensity, int derivflag);
+void Preferred_Orientation_Tof(int p, int r, int ph, float q, float s2, const std::array<float, 3>& h,
+                               const crystal_metrics::Mat3<float>& metric, float& intensity, int derivflag);
+void Preferred_Orientation_Edx(int p, int r, int ph, float q, float s2, const std::array<float, 3>& h,
+                               const crystal_metrics::Mat3<float>& metric, float& intensity, int derivflag);
+
+// The absorption factor A of a time-of-flight pattern's model Iabscor at the
+// reflection's wavelength lambda_r, with a1 = (dA/dA1)/A and a2 = (dA/dA2)/A.
+struct Tof_Absorption { float A = 1.0f, a1 = 0.0f, a2 = 0.0f; };
+Tof_Absorption Tof_Absorption_Factor(int p, int ph, float lambda_r);
+// The extinction factor E of reflection r of phase ph at lambda_r, with
+// e = (dE/dExt)/E.
+struct Tof_Extinction { float E = 1.0f, e = 0.0f; };
+Tof_Extinction Tof_Extinction_Factor(int p, int r, int ph, float lambda_r);
 
 }  // namespace tlvr::engine

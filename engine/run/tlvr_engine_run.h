@@ -72,6 +72,9 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
 // keyboard, cut to `width`; blank when no answer can be had (the windowed
 // build, the end of input).
 void Get_Answer_Text(std::string& text, std::size_t width = 512);
+// Writes a line of diagnostics to the program's standard output as it is
+// (the console build, buffered); the windowed build writes nothing.
+void Write_Standard_Output_Line(std::string_view text);
 
 // ------------------------------------------------ shared by the bodies
 // The line of Write_Message_Value: " =>" (three blanks instead when the

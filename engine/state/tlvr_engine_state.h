@@ -1,6 +1,6 @@
 // The engine's global data: the codes and names of a run's files, where
 // messages go and the pending error, the limits of the dimension file and the
-// engine's 53 dynamic arrays, the run flags and refinement controls, the 80
+// engine's 54 dynamic arrays, the run flags and refinement controls, the 80
 // pattern slots, the phase flags and the atom and profile-parameter tables.
 // Every record says who fills it and who reads it; nothing else in the engine
 // is global.
@@ -343,7 +343,7 @@ inline Dimension_Limits_Type Dimension_Limits;
 void Read_Dimension_File();
 
 // ---------------------------------------------------- dynamic arrays
-// The 53 arrays whose extents follow NPATT and the four limits, in their four
+// The 54 arrays whose extents follow NPATT and the four limits, in their four
 // groups. Allocated by Allocate_Engine_Arrays for every control file (after
 // Deallocate_Engine_Arrays and Read_Dimension_File), cleared by the reset and
 // then filled and read by the stages named with each array; they stay until
@@ -434,6 +434,11 @@ struct Reflection_Arrays_Type {
   Engine_Array<std::int8_t, 2> Code_ph;      // code of each Laue reflection (MaxREFLX, 80)
   Engine_Array<float, 2> FF;                 // squared structure factor
   Engine_Array<float, 2> FHASEN;             // phase angle of the structure factor
+  // The reflection's own coefficient of the peak-shift model 2, given with a
+  // reflection list read from a file; kept apart from FHASEN, which the
+  // structure factors overwrite with the phase angle. Filled by the reader of
+  // reflection lists, carried by the sort; read by Anisotropic_Peak_Shift.
+  Engine_Array<float, 2> Shift_Coefficient;
   Engine_Array<float, 2> HALFL;              // Lorentzian FWHM
   Engine_Array<float, 2> HALFG;              // Gaussian FWHM
   Engine_Array<float, 2> GAM;                // pseudo-Voigt mixing eta
@@ -453,6 +458,20 @@ struct Reflection_Arrays_Type {
   bool operator==(const Reflection_Arrays_Type&) const = default;
 };
 inline Reflection_Arrays_Type Reflection_Arrays;
+
+// The guards of the intensity factors of each pattern's reflections: a
+// texture parameter (G1 or a March-Dollase r), the texture factor or the
+// microabsorption factor of some reflection fell to 1e-6 or below and was
+// floored there (Factor_Floored); the absorption model 4 of a time-of-flight
+// pattern met a base z <= 0 and took A = 1 (Absorption_Guarded). Set by the
+// preferred-orientation routines, which write their warning when they raise a
+// flag of a pattern, so once per pattern in a run; cleared by the reset.
+struct Intensity_Factor_Guards_Type {
+  std::array<bool, Max_Patterns> Factor_Floored{};
+  std::array<bool, Max_Patterns> Absorption_Guarded{};
+  bool operator==(const Intensity_Factor_Guards_Type&) const = default;
+};
+inline Intensity_Factor_Guards_Type Intensity_Factor_Guards;
 
 // Per profile point of each pattern (MaxPOINT rows, pattern last). Filled by
 // the data readers (TXV, Y, VAR, IWW), the background (BK), the profile
@@ -489,7 +508,7 @@ enum class Array_Shape {
   variances,             // (MaxPOINT, max(NPATT, 2))
 };
 
-// The shapes whose last extent counts the patterns in use: the 30 arrays
+// The shapes whose last extent counts the patterns in use: the 31 arrays
 // that the pattern administration gives a column more or less.
 inline bool Has_Pattern_Columns(Array_Shape shape) {
   switch (shape) {
@@ -502,7 +521,7 @@ inline bool Has_Pattern_Columns(Array_Shape shape) {
   }
 }
 
-// The table of the 53 arrays in allocation order: f(name, shape, bytes,
+// The table of the 54 arrays in allocation order: f(name, shape, bytes,
 // array) for each, with the name of the allocation messages and the bytes
 // that one element counts in Allocated_Memory (the count of a from-zero array
 // leaves out its element 0). The allocation, the release and the reset walk
@@ -541,6 +560,7 @@ void For_Each_Engine_Array(F&& f) {
   f("Code_ph", Array_Shape::reflection_slots, 1, R.Code_ph);
   f("FF", Array_Shape::reflections, 4, R.FF);
   f("FHASEN", Array_Shape::reflections, 4, R.FHASEN);
+  f("Shift_Coefficient", Array_Shape::reflections, 4, R.Shift_Coefficient);
   f("HALFL", Array_Shape::reflections, 4, R.HALFL);
   f("HALFG", Array_Shape::reflections, 4, R.HALFG);
   f("GAM", Array_Shape::reflections, 4, R.GAM);
@@ -573,7 +593,7 @@ void For_Each_Engine_Array(F&& f) {
 // printed when an allocation fails and in the memory report of a run.
 inline std::int64_t Allocated_Memory = 0;
 
-// Allocates the 53 arrays from NPATT and the four limits (every array must be
+// Allocates the 54 arrays from NPATT and the four limits (every array must be
 // unallocated), adds each array's bytes to Allocated_Memory and gives every
 // WGHT record its defaults. A failed allocation ends the program through
 // Allocation_Error_Stop; so does an array larger than the machine's memory.
@@ -1170,6 +1190,10 @@ struct Global_Parameters_Type {
   // energy-dispersive pattern.
   std::array<float, Max_Patterns> Effective_Dtt1{}, Effective_Dtt2{}, Effective_Dtt1t{}, Effective_Dtt2t{};
   std::array<float, Max_Patterns> Bank_Angle{};
+  // The absorption coefficients k0, k1, q0 .. q3, r0 .. r3 of a time-of-flight
+  // pattern whose Iabscor is 2 or 4, computed by the run set-up from half of
+  // global parameter 9; read by the absorption factor of its reflections.
+  std::array<std::array<float, 10>, Max_Patterns> Tof_Absorption_Coefficients{};
   // The extra background profiles of each pattern (0..10) and the codes of
   // their files; the window of a Fourier-filtered background.
   std::array<int, Max_Patterns> Background_Profile_Count{};
@@ -1321,6 +1345,9 @@ struct Phase_Block_Type {
   std::array<std::array<int, 5>, Max_Shift_Conditions> Shift_Condition{};  // n1.h + n2.k + n3.l = n4.n + n5
   std::array<Size_Condition_Type, Max_Size_Conditions> Size_Condition{};
   int N_Zero_Size_Conditions = 0;
+  // The shift conditions whose n1, n2 and n3 are all 0; counted by the run
+  // set-up when it echoes the shift conditions, read by the peak shifts.
+  int N_Zero_Shift_Conditions = 0;
   // Propagation vectors and the codewords of their components, Nvk of each.
   std::vector<std::array<float, 3>> K_Vector;
   std::vector<std::array<float, 3>> K_Vector_Code;

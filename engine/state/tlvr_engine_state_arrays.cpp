@@ -1,4 +1,4 @@
-// The engine's 53 dynamic arrays: their allocation from NPATT and the four
+// The engine's 54 dynamic arrays: their allocation from NPATT and the four
 // limits in the order of the array table, the count of the bytes they hold,
 // the annealing shape of the observed profile, their release, and the report
 // of a failed allocation that ends the program.

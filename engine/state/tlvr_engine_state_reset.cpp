@@ -96,6 +96,7 @@ void Reset_Pattern_Data() {
   Reflections_In_Data_File = {};
   Background_Points = Background_Points_Type{};
   Resolution_Table = Resolution_Table_Type{};
+  Intensity_Factor_Guards = Intensity_Factor_Guards_Type{};
   Measured_Patterns = {};
 }
 

@@ -44,6 +44,8 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
       {title ? text::cut_to(*title, box_title_width) : std::string("Error Message"), std::string(text::trimmed(text)), 0});
 }
 
+void Write_Standard_Output_Line(std::string_view text) { Recorded_Messages.standard_output.emplace_back(text); }
+
 void Get_Answer_Text(std::string& text, std::size_t width) {
   text.clear();
   if (Recorded_Messages.answers.empty()) return;

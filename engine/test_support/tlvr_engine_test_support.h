@@ -32,6 +32,7 @@ struct Message_Recording {
   std::vector<std::string> screen;  // the lines the screen text window would show
   std::vector<Recorded_Box> boxes;
   std::deque<std::string> answers;  // Get_Answer_Text takes these in turn, then blanks
+  std::vector<std::string> standard_output;  // the lines of Write_Standard_Output_Line
 };
 inline Message_Recording Recorded_Messages;
 

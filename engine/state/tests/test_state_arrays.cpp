@@ -22,7 +22,7 @@ std::int64_t table_bytes(std::int64_t npatt, std::int64_t point, std::int64_t re
   const std::int64_t parameters = 20 * param + 5 * 4 * param + 2 * 4 * param + param + 3 * 4 * param + 2 * 4 * param +
                                   4 * param * param + 3 * 4 * overl + 4 * overl * param + 40 * param;
   const std::int64_t reflections = 2 * 4 * reflx * npatt + 60 * reflx * npatt + 25 * npatt + 3 * 4 * reflx * npatt +
-                                   80 * reflx + 16 * 4 * reflx * npatt + 24 * reflx * npatt + 12 * reflx;
+                                   80 * reflx + 17 * 4 * reflx * npatt + 24 * reflx * npatt + 12 * reflx;
   const std::int64_t points = 6 * 4 * point * npatt + 4 * point * std::max<std::int64_t>(npatt, 2);
   return parameters + reflections + points;
 }
@@ -36,7 +36,7 @@ void allocate_with(int npatt, int point = Standard_MaxPOINT, int reflx = Standar
 TEST(EngineArrays, StandardLimitsCountTheBytesOfTheArrayTable) {
   Engine_Test_State state;
   allocate_with(1);
-  EXPECT_EQ(Allocated_Memory, 12566813);
+  EXPECT_EQ(Allocated_Memory, 12646813);
   EXPECT_EQ(Allocated_Memory, table_bytes(1, 70000, 20000, 500, 2024));
   Deallocate_Engine_Arrays();
   EXPECT_EQ(Allocated_Memory, 0);
@@ -146,7 +146,7 @@ TEST(EngineArrays, AFailedAllocationReportsReleasesAndStops) {
       {"arrays still allocated",
        500,
        true,
-       {" => Error allocating NAMPAR", " =>    Already allocated memory:   12566813 bytes",
+       {" => Error allocating NAMPAR", " =>    Already allocated memory:   12646813 bytes",
         " =>    Deallocation of memory and stop proceeds"}},
   };
   for (const Case& c : cases) {
