@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "kelvra.h"
+#include "kelvra_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_scattering_chemistry.h"
@@ -21,11 +22,6 @@ namespace {
 
 bool begins(std::string_view key, std::string_view word) { return key.substr(0, word.size()) == word; }
 
-// The text from position `start` (from 0) on, or "" past the end.
-std::string_view from(std::string_view text, std::size_t start) {
-  return start < text.size() ? text.substr(start) : std::string_view{};
-}
-
 // A stored list line: left-adjusted, cut to 80 characters, trailing blanks
 // dropped.
 std::string list_line(std::string_view text) {
@@ -36,7 +32,7 @@ std::string list_line(std::string_view text) {
 // key copy itself, or the line in the case of the file).
 std::string after_first_blank(std::string_view key, std::string_view source) {
   const std::size_t blank = key.find(' ');
-  return blank == std::string_view::npos ? std::string() : list_line(from(source, blank + 1));
+  return blank == std::string_view::npos ? std::string() : list_line(text_from(source, blank + 1));
 }
 
 // The valence of an upper-case ion: the number after its "+", or the signed
@@ -45,16 +41,16 @@ void read_valence(std::string_view ion, float& valence) {
   fio::Runtime_Error_Kept kept;
   float value = 0.0f;
   if (const std::size_t plus = ion.find('+'); plus != std::string_view::npos) {
-    if (fio::read_list(from(ion, plus + 1), value) == 0) valence = value;
+    if (fio::read_list(text_from(ion, plus + 1), value) == 0) valence = value;
   } else if (const std::size_t minus = ion.find('-'); minus != std::string_view::npos) {
-    if (fio::read_list(from(ion, minus), value) == 0) valence = value;
+    if (fio::read_list(text_from(ion, minus), value) == 0) valence = value;
   }
 }
 
 }  // namespace
 
 void Read_Map_Line(std::string_view key) {
-  const std::string_view values = from(key, 4);
+  const std::string_view values = text_from(key, 4);
   {
     fio::Runtime_Error_Kept kept;
     std::string ion;
@@ -91,7 +87,7 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
     const std::string line = su::left_adjusted(pad_to(lines.line[static_cast<std::size_t>(i)], line_width));
     const std::string key = su::u_case(line);
     if (begins(key, "TITL")) {
-      Run.title = std::string(trimmed(from(key, 5)));
+      Run.title = std::string(trimmed(text_from(key, 5)));
     } else if (begins(key, "BVPAR")) {
       Run.bvpar.push_back(after_first_blank(key, key));
     } else if (begins(key, "PXT_CMD")) {
@@ -101,7 +97,7 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
     } else if (begins(key, "DMAX")) {
       fio::Runtime_Error_Kept kept;
       float dmax = 0.0f, dangle = 0.0f;
-      if (fio::read_list(from(key, 4), dmax, dangle) == 0) {
+      if (fio::read_list(text_from(key, 4), dmax, dangle) == 0) {
         Run.dmax = dmax;
         Run.dangle = dangle;
       } else {
@@ -113,7 +109,7 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
     } else if (begins(key, "TOL")) {
       fio::Runtime_Error_Kept kept;
       float tol = 0.0f;
-      Run.tol = fio::read_list(from(key, 3), tol) == 0 && tol >= 0.001f ? tol : 30.0f;
+      Run.tol = fio::read_list(text_from(key, 3), tol) == 0 && tol >= 0.001f ? tol : 30.0f;
     } else {
       if (begins(key, "DISTAN")) Run.distances = true;
       if (begins(key, "RESTR")) Run.restraints = true;

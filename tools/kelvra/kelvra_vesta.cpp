@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelvra.h"
+#include "kelvra_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
@@ -15,14 +16,6 @@ namespace fio = tlvr::fortran_io;
 namespace su = tlvr::string_utilities;
 using tlvr::text::pad_to;
 using tlvr::text::trimmed;
-
-namespace {
-
-std::string after(std::string_view text, std::size_t start) {
-  return start < text.size() ? std::string(text.substr(start)) : std::string();
-}
-
-}  // namespace
 
 void Write_Kelvra_Vesta(int pxt_count) {
   const int count = std::clamp<int>(pxt_count, 0, static_cast<int>(Run.pxt_cmd.size()));
@@ -35,12 +28,12 @@ void Write_Kelvra_Vesta(int pxt_count) {
     const std::string upper = su::u_case(command);
     if (const std::size_t p = upper.find("BOX"); !box_seen && p != std::string::npos) {
       box_seen = true;
-      box = std::string(trimmed(after(command, p + 3)));
+      box = std::string(trimmed(text_from(command, p + 3)));
     }
     if (const std::size_t p = upper.find("CONN"); p != std::string::npos)
-      searches.push_back(std::string(tlvr::text::stripped(after(command, p + 4))));
+      searches.push_back(std::string(tlvr::text::stripped(text_from(command, p + 4))));
     else if (const std::size_t q = upper.find("POLY"); q != std::string::npos)
-      polyhedra.push_back(pad_to(tlvr::text::stripped(after(command, q + 4)), 2));
+      polyhedra.push_back(pad_to(tlvr::text::stripped(text_from(command, q + 4)), 2));
   }
   // A BOX command with nothing after the word leaves the default box.
   if (tlvr::text::trimmed_length(box) == 0) box.clear();

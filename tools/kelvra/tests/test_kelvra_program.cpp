@@ -57,6 +57,14 @@ float summary_sum(const std::string& summary, const std::string& label) {
   return 0.0f;
 }
 
+// The number after the text that begins a line of the listing; 0 when no
+// line begins so.
+float number_after(const std::string& listing, const std::string& head) {
+  for (const std::string& line : lines_of(listing))
+    if (line.rfind(head, 0) == 0) return std::stof(line.substr(head.size()));
+  return 0.0f;
+}
+
 // r0 of a cation against oxide in the library's bond-valence table.
 float table_r0(const std::string& cation) {
   bvt::fill_bv_table();
@@ -223,6 +231,8 @@ TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
         " => Bond Valence Map in File: sto.map", " => VESTA File: sto_str.vesta"},
        {"Calculation of Bond-Valence Energy Landscape Map"},
        "sto_bvs.pgrid"},
+      {"MAP 6 6 6 Li+1 4.0 0.005\n", {"sto.map"}, {}, {" => Delta (Output for valence +/- delta):    0.0050 valence units"},
+       {}, "sto_bvs.pgrid"},
       {"MAP 6 6 6 Li+1 4.0 0.001\n", {"sto.map", "sto_bvs.pgrid"}, {"sto_sum.bvs"}, {}, {"Delta", "volume"},
        "sto_bvs.pgrid"},
       {"BVEL 6 6 6 O-2 4.0 0.005\n",
@@ -256,6 +266,10 @@ TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
     for (const std::string& l : c.lines) EXPECT_TRUE(has_line(listing, l)) << l;
     for (const std::string& p : c.no_pieces) EXPECT_FALSE(contains(listing, p)) << p;
     EXPECT_TRUE(has_line(file_text(dir / "sto_str.vesta"), "+1.000000E+000 " + c.grid));
+    // The volume fraction is the available volume over the cell's.
+    const float volume = number_after(listing, " => Available volume for ion mobility in the unit cell:");
+    const float fraction = number_after(listing, " => Volume  fraction for ion mobility in the unit cell:");
+    EXPECT_NEAR(fraction, 100.0f * volume / (a * a * a), 0.006f);
   }
 }
 
