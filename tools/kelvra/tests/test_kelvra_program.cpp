@@ -202,6 +202,13 @@ TEST(KelvraProgram, DamagedInputStopsInError) {
   EXPECT_TRUE(contains(table.output, "    Setting Table: "));
   EXPECT_TRUE(has_line(table.output, " => PROGRAM KELVRA finished in error!"));
 
+  // A test ion without sign has no charge, which the species collection refuses.
+  write_file(dir / "sto.qzf", srtio3_qzf("MAP 4 4 4 Li 3.0\n"));
+  const Program_Run species = kelvra(dir, {"sto"});
+  EXPECT_NE(species.status, 0);
+  EXPECT_TRUE(contains(species.output, "    Species on list:  The Atom LI"));
+  EXPECT_TRUE(has_line(file_text(dir / "sto.bvs"), " => PROGRAM KELVRA finished in error!"));
+
   // Cut and overwritten copies end normally or in error, never by a crash.
   const std::string good = srtio3_qzf("DISTANCE\nVDIST\nMAP 4 4 4 Li+1 3.0 0.2\nPXT_CMD CONN Ti O 0 2\n");
   std::mt19937 random(85);
@@ -241,6 +248,13 @@ TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
        {"       Calculation of Bond-Valence Energy Landscape Map", "   Type  1: SR+2 with type  3: O-2 ",
         "   Type  2: TI+4 with type  3: O-2 ", " => Bond Valence Energy Landscape in File: sto_bvel.pgrid"},
        {"Delta", "volume", "Type  3"},
+       "sto_bvel.pgrid"},
+      {"BVEL 6 6 6 O-2 4.0\nBVELPAR Ti+4 O-2 6.0 1.8 5.5 2.5 1.9 2.0\n",
+       {"sto_bvel.pgrid"},
+       {"sto.map"},
+       {"    D0  =  2.50000       Rmin =  1.90000  Alpha =  2.00000",
+        "  Av. Coord.=  6.00000    R0  =  1.80000   R-cutoff =  5.50000   => Reference: Unknown"},
+       {},
        "sto_bvel.pgrid"},
       {"BVEL 6 6 6 O-2 4.0 0.5\nOUTMAP\n",
        {"sto.map", "sto_bvel.pgrid"},
