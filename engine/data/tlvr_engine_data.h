@@ -40,12 +40,26 @@ void Check_Point_Limit(int m);
 void Write_Datt_Record(int n);
 // The end every reader reaches after its last point of pattern n.
 void Finish_Powder_Pattern(int n);
-// Stops the program with the message of a damaged data file.
-[[noreturn]] void Data_File_Error_Stop();
+// Stops the program with the message of a damaged data file; a location
+// ("data file a.dat, line 7, a data line: ...") goes first to the screen and
+// the listing.
+[[noreturn]] void Data_File_Error_Stop(std::string_view location = {});
 
 // The readers of the layouts, each entered with unit 4 at the first line of
 // the pattern's data.
 void Read_Free_Format_Data(int n);
+// The instrument layouts of Ins 1 to 8 and 11. The x of every point follows
+// from Thmin and Step except in the x, intensity and deviation layout (Ins 7).
+void Read_Old_KX7_Data(int n);            // Ins 1: range, (counter, intensity) pairs
+void Read_Multidetector_Data(int n);      // Ins 2: 400 cells of 0.2 degrees
+void Read_KW3_Data(int n);                // Ins 3: run heading, pairs, bank number
+void Read_Synchrotron_Scan_Data(int n);   // Ins 4: intensity and deviation blocks
+void Read_Synchrotron_Scans_Data(int n);  // Ins -4: dated scans with monitor counts
+void Read_HB4_Data(int n);                // Ins 5: counting conditions, free-format points
+void Read_KV5_Data(int n);                // Ins 6: step, Thmin, monitors, pairs to a terminator
+void Read_Deviation_Points_Data(int n);   // Ins 7: x, intensity and deviation of every point
+void Read_Dmc_Hrpt_Data(int n);           // Ins 8: range, intensity and deviation blocks
+void Read_Variable_Time_Data(int n);      // Ins 11 and -11: (counting time, intensity) pairs
 // Layouts whose reader is not built, and the codes that select none: the
 // program stops with a message naming the pattern and its Ins.
 void Read_Other_Data_Format(int n);

@@ -1,12 +1,11 @@
 // The free-format data file (Ins 0): a heading with Thmin, Step and Thmax
 // (possibly with the sample temperature after TSAMP) or a BANK line with the
 // number of points, Thmin and Step, then the intensities in free format.
-#include <cmath>  // isfinite
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -18,8 +17,8 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-constexpr int data_unit = 4;
-constexpr std::size_t data_line_width = 132;
+using detail::data_line_width;
+using detail::data_unit;
 // Lines that are neither comments nor a heading: the eighth one stops.
 constexpr int max_unreadable_lines = 7;
 
@@ -35,14 +34,12 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t l
   return line.substr(first - 1, last - first + 1);
 }
 
-// The points of a heading's range: the integer part of (Thmax - Thmin)/Step
-// + 1.5; a range that gives no point, or none that an int can count, is a
-// damaged heading.
+// The points of a heading's range; a range that gives no point, or none that
+// an int can count, is a damaged heading.
 int points_of_range(float thmin, float step, float thmax) {
-  const double count = (static_cast<double>(thmax) - thmin) / step + 1.5;
-  if (!std::isfinite(count) || count < 1.0 || count > static_cast<double>(std::numeric_limits<int>::max()))
-    Data_File_Error_Stop();
-  return static_cast<int>(count);
+  const int count = detail::Points_Of_Range(thmin, step, thmax);
+  if (count < 1) Data_File_Error_Stop();
+  return count;
 }
 
 }  // namespace
@@ -86,12 +83,7 @@ void Read_Free_Format_Data(int n) {
     pattern.Thmin = thmin;
     pattern.Step = step;
     pattern.Thmax = thmax;
-    const std::size_t tsamp = line.find("TSAMP");
-    if (tsamp != std::string::npos) {
-      float t = 0.0f;
-      if (!read_list_kept(columns(line, tsamp + 6, data_line_width), t)) t = 0.0f;
-      m.Tsamp = t;
-    }
+    detail::Sample_Temperature_From_Heading(line, m.Tsamp);
     m.NPTS = points_of_range(thmin, step, thmax);
     break;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -20,14 +21,11 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-constexpr int data_unit = 4;
-constexpr int listing_unit = 7;
-constexpr int rpa_unit = 2;
+using detail::data_unit;
+using detail::listing_unit;
+using detail::rpa_unit;
+using detail::write_listing;
 constexpr std::size_t screen_line_width = 80;
-
-void write_listing(std::string_view format, std::string_view text) {
-  if (fio::is_unit_open(listing_unit)) fio::write_formatted(listing_unit, format, text);
-}
 
 std::string data_file_of(int n) {
   return std::string(text::trimmed(at1(Data_Codes, n))) + std::string(text::trimmed(at1(Data_Extensions, n)));
@@ -73,10 +71,21 @@ void Load_Powder_Pattern_Data(int n) {
   }
   write_listing("(/,a,/)", " => Reading Intensity data  =>>");
   for (int& w : Pattern_Points.IWW.slice(n)) w = 1;
-  if (Pattern_Slot(n).Ins == 0)
-    Read_Free_Format_Data(n);
-  else
-    Read_Other_Data_Format(n);
+  switch (Pattern_Slot(n).Ins) {
+    case 0: Read_Free_Format_Data(n); break;
+    case 1: Read_Old_KX7_Data(n); break;
+    case 2: Read_Multidetector_Data(n); break;
+    case 3: Read_KW3_Data(n); break;
+    case 4: Read_Synchrotron_Scan_Data(n); break;
+    case -4: Read_Synchrotron_Scans_Data(n); break;
+    case 5: Read_HB4_Data(n); break;
+    case 6: Read_KV5_Data(n); break;
+    case 7: Read_Deviation_Points_Data(n); break;
+    case 8: Read_Dmc_Hrpt_Data(n); break;
+    case 11:
+    case -11: Read_Variable_Time_Data(n); break;
+    default: Read_Other_Data_Format(n);
+  }
 }
 
 void Check_Point_Limit(int m) {
@@ -93,11 +102,7 @@ void Check_Point_Limit(int m) {
 }
 
 void Write_Datt_Record(int n) {
-  if (Run_Flags.Rpa < 1) return;
-  if (!fio::is_unit_open(rpa_unit)) {
-    Open_Run_File(4, 0, 0);
-    if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
-  }
+  if (!detail::Rpa_File_Ready()) return;
   const Measured_Pattern_Type& m = at1(Measured_Patterns, n);
   fio::write_formatted(rpa_unit, "(a,i8,i4,f12.2)", "DATT ", m.Numor, Data_Reader_State.Bank_Number, m.Tsamp);
 }
@@ -120,9 +125,8 @@ void Finish_Powder_Pattern(int n) {
     Q.TXV(2, n) = Q.TXV(1, n) + Pattern_Slot(n).Step;
 }
 
-void Data_File_Error_Stop() {
-  Stop_Warning_Box(" Error on Intensity file, check your instr parameter! ", 1);
-  Stop_Program(" Error on Intensity file, check your instr parameter! ");
+void Data_File_Error_Stop(std::string_view location) {
+  detail::Stop_On_Data_File(" Error on Intensity file, check your instr parameter! ", location);
 }
 
 }  // namespace tlvr::engine

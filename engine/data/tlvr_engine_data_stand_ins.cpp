@@ -1,6 +1,6 @@
-// Stand-in for the readers of the data layouts other than the free format,
-// and for the codes that select no layout: the program stops with a message
-// naming the pattern and its Ins.
+// Stand-in for the readers of the data layouts not built yet (Ins 9, 10, 12,
+// 13 and 14) and for the codes that select no layout: the program stops
+// with a message naming the pattern and its Ins.
 #include <string>
 
 #include "tlvr_engine_data.h"

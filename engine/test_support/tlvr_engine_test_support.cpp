@@ -253,6 +253,16 @@ Pradex_Variable::~Pradex_Variable() {
     ::unsetenv("PRADEX");
 }
 
+void Allocate_Data_Patterns(int npatt, int max_point) {
+  Deallocate_Engine_Arrays();
+  Dimension_Limits = Dimension_Limits_Type{npatt, max_point, 10, 10, 10};
+  Allocate_Engine_Arrays();
+  for (int n = 1; n <= npatt; ++n) {
+    at1(Data_Codes, n) = "a";
+    at1(Data_Extensions, n) = ".dat";
+  }
+}
+
 std::vector<std::string> file_lines(const fs::path& file) {
   std::vector<std::string> lines;
   std::ifstream in(file);

@@ -123,6 +123,11 @@ class Pradex_Variable {
   std::optional<std::string> saved_;
 };
 
+// Allocates the engine's arrays afresh for npatt patterns of max_point points
+// (10 reflections, parameters and overlaps), with "a.dat" as the data file of
+// every pattern: the set-up of the data readers' tests.
+void Allocate_Data_Patterns(int npatt, int max_point);
+
 // The lines of a text file (without their line ends); empty when it is missing.
 std::vector<std::string> file_lines(const std::filesystem::path& file);
 // Writes a text file of the given lines.

@@ -23,15 +23,7 @@ using tlvr::at1;
 class FreeFormat : public ::testing::Test {
  protected:
   FreeFormat() { allocate(1, 3000); }
-  void allocate(int npatt, int max_point) {
-    Deallocate_Engine_Arrays();
-    Dimension_Limits = Dimension_Limits_Type{npatt, max_point, 10, 10, 10};
-    Allocate_Engine_Arrays();
-    for (int n = 1; n <= npatt; ++n) {
-      at1(Data_Codes, n) = "a";
-      at1(Data_Extensions, n) = ".dat";
-    }
-  }
+  static void allocate(int npatt, int max_point) { Allocate_Data_Patterns(npatt, max_point); }
   static std::vector<std::string> with_points(std::vector<std::string> lines, int count, float first = 1.0f) {
     std::string row;
     for (int i = 0; i < count; ++i) {

@@ -1,0 +1,174 @@
+// What the readers of the data layouts share: counted records of the data
+// file, the stop of a damaged file with its location, the point count of a
+// range, the sample temperature of a heading and the storing of the points.
+#include <cmath>  // isfinite
+#include <limits>
+#include <string>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_data_layout_reading.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine::detail {
+
+namespace fio = tlvr::fortran_io;
+
+void Stop_On_Data_File(std::string_view box_text, std::string_view location) {
+  if (!location.empty()) {
+    const std::string line = " => " + std::string(location);
+    Write_Screen_Line(line);
+    write_listing("(a)", line);
+  }
+  Stop_Warning_Box(box_text, 1);
+  Stop_Program(box_text);
+}
+
+Data_File_Lines::Data_File_Lines() : file_(fio::file_of_unit(data_unit)) {}
+
+std::string Data_File_Lines::next(std::string_view what) {
+  std::string line;
+  if (!next_or_end(line, what))
+    Stop_On_Data_File(" Error on Intensity file, check your instr parameter! ",
+                      "data file " + file_ + ", " + std::string(what) + ": the file ends " +
+                          (Data_Reader_State.Line_Count == 0 ? std::string("before it")
+                                                             : "after line " + std::to_string(Data_Reader_State.Line_Count)));
+  return line;
+}
+
+bool Data_File_Lines::next_or_end(std::string& line, std::string_view what) {
+  int status = 0;
+  {
+    const fio::Runtime_Error_Kept kept;
+    status = fio::read_record(data_unit, line);
+  }
+  if (status < 0) return false;
+  ++Data_Reader_State.Line_Count;
+  if (status > 0) fail(what, "the line cannot be read");
+  line = text::cut_to(line, data_line_width);
+  return true;
+}
+
+void Data_File_Lines::read_many_values(std::string_view what, std::span<float> values) {
+  const std::string where = "data file " + file_ + ", " + std::string(what) +
+                            (count_exact_ ? " from line " + std::to_string(Data_Reader_State.Line_Count + 1) + " on"
+                                          : " after line " + std::to_string(Data_Reader_State.Line_Count));
+  int status = 0;
+  std::string detail;
+  {
+    const fio::Runtime_Error_Kept kept;
+    status = fio::read_list(data_unit, values);
+    detail = fio::fortran_io_error_message;
+  }
+  count_exact_ = false;
+  if (status == 0) return;
+  Stop_On_Data_File(" Error on Intensity file, check your instr parameter! ",
+                    where + ": " + (status < 0 ? std::string("the file ends before the last of them") : detail));
+}
+
+std::string Data_File_Lines::location() const {
+  return "data file " + file_ + ", line " + (count_exact_ ? "" : "after ") +
+         std::to_string(Data_Reader_State.Line_Count);
+}
+
+void Data_File_Lines::fail(std::string_view what, std::string_view detail) const {
+  std::string text = location() + ", " + std::string(what);
+  if (!detail.empty()) text += ": " + std::string(detail);
+  Stop_On_Data_File(" Error on Intensity file, check your instr parameter! ", text);
+}
+
+Counter_Line Read_Counter_Line(Data_File_Lines& in, std::string_view line, std::string_view format) {
+  Counter_Line l;
+  auto& c = l.counters;
+  auto& y = l.y;
+  in.read_fields(line, format, "a line of counter numbers and intensities", c[0], y[0], c[1], y[1], c[2], y[2], c[3],
+                 y[3], c[4], y[4], c[5], y[5], c[6], y[6], c[7], y[7], c[8], y[8], c[9], y[9]);
+  return l;
+}
+
+std::string Read_First_Heading(Data_File_Lines& in, float& tsamp) {
+  write_listing("(a,/)", " -> Heading of input data:");
+  std::string line = in.next("the first heading line");
+  Sample_Temperature_From_Heading(line, tsamp);
+  return line;
+}
+
+int Points_Of_Range(float thmin, float step, float thmax, double add) {
+  const double count = (static_cast<double>(thmax) - thmin) / step + add;
+  if (!std::isfinite(count) || count < 1.0 || count >= static_cast<double>(std::numeric_limits<int>::max()) + 1.0)
+    return 0;
+  return static_cast<int>(count);
+}
+
+bool Sample_Temperature_From_Heading(std::string_view heading, float& tsamp) {
+  const std::size_t at = heading.find("TSAMP");
+  if (at == std::string_view::npos) return false;
+  float t = 0.0f;
+  {
+    const fio::Runtime_Error_Kept kept;
+    if (fio::read_list(heading.substr(at + 5), t) != 0) t = 0.0f;
+  }
+  tsamp = t;
+  return true;
+}
+
+float Constant_Step_X(float thmin, float step, int i) { return thmin + static_cast<float>(i - 1) * step; }
+
+void Gathered_Points::resize(int npts, bool with_counters) {
+  const auto size = static_cast<std::size_t>(npts < 0 ? 0 : npts);
+  x.assign(size, 0.0f);
+  y.assign(size, 0.0f);
+  var.assign(size, 0.0f);
+  counters.assign(with_counters ? size : 0, 0);
+}
+
+void Store_Points(int n, float thmin, float step, float thmax, const Gathered_Points& points) {
+  Pattern_Points_Type& Q = Pattern_Points;
+  const int npts = static_cast<int>(points.y.size());
+  Pattern_Flags_Type& pattern = Pattern_Slot(n);
+  pattern.Thmin = thmin;
+  pattern.Step = step;
+  pattern.Thmax = thmax;
+  at1(Measured_Patterns, n).NPTS = npts;
+  for (int i = 1; i <= npts; ++i) {
+    Q.TXV(i, n) = at1(points.x, i);
+    Q.Y(i, n) = at1(points.y, i);
+    Q.VAR(i, n) = at1(points.var, i);
+    if (!points.counters.empty()) Q.IWW(i, n) = at1(points.counters, i);
+  }
+}
+
+void Read_Counter_Points(Data_File_Lines& in, std::string_view format, Gathered_Points& points) {
+  const int npts = static_cast<int>(points.y.size());
+  for (int first = 1; first <= npts; first += 10) {
+    const Counter_Line line = Read_Counter_Line(in, in.next("a data line"), format);
+    for (int k = 0; k < 10 && first + k <= npts; ++k) {
+      at1(points.counters, first + k) = line.counters[static_cast<std::size_t>(k)];
+      at1(points.y, first + k) = line.y[static_cast<std::size_t>(k)];
+    }
+  }
+}
+
+void Finish_Counter_Points(Gathered_Points& points, float factor, float thmin, float step) {
+  for (int i = 1; i <= static_cast<int>(points.y.size()); ++i) {
+    float& y = at1(points.y, i);
+    int& counters = at1(points.counters, i);
+    if (y <= 1.0e-5f) y = 1.0f;
+    if (counters <= 0) counters = 1;
+    at1(points.var, i) = y * factor / static_cast<float>(counters);
+    at1(points.x, i) = Constant_Step_X(thmin, step, i);
+  }
+}
+
+bool Rpa_File_Ready() {
+  if (Run_Flags.Rpa < 1) return false;
+  if (!fio::is_unit_open(rpa_unit)) {
+    Open_Run_File(4, 0, 0);
+    if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
+  }
+  return true;
+}
+
+}  // namespace tlvr::engine::detail

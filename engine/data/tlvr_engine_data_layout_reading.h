@@ -1,0 +1,172 @@
+// Machinery the readers of the data layouts share: the records of the data
+// file on unit 4 read and counted, fields read by a layout's formats and
+// values read list-directed over as many records as they need, every failure
+// the stop of a damaged file with the file, the line and what did not read;
+// the listing and summary lines; the point count of a range; the sample
+// temperature of a heading; and the storing of the points a reader gathered,
+// so that a file that fails leaves the pattern as it was.
+//
+//     detail::Data_File_Lines in;                       // unit 4 as it stands
+//     float thmin = 0, step = 0, thmax = 0;
+//     in.read_values("the range line", thmin, step, thmax);
+//     std::array<int, 10> counters{};
+//     std::array<float, 10> y{};
+//     const std::string line = in.next("a data line");
+//     in.read_fields(line, "(10(i2,f6.0))", "a data line", counters[0], y[0], ...);
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine::detail {
+
+inline constexpr int data_unit = 4;
+inline constexpr int summary_unit = 8;
+inline constexpr int listing_unit = 7;
+// Data lines and heading texts are held to 132 characters.
+inline constexpr std::size_t data_line_width = 132;
+
+// Writes a record by the format to the listing (the summary) when it is open.
+template <class... T>
+void write_listing(std::string_view format, const T&... items) {
+  if (fortran_io::is_unit_open(listing_unit)) fortran_io::write_formatted(listing_unit, format, items...);
+}
+template <class... T>
+void write_summary(std::string_view format, const T&... items) {
+  if (fortran_io::is_unit_open(summary_unit)) fortran_io::write_formatted(summary_unit, format, items...);
+}
+
+// Ends the program for a data file that cannot be used: the location (when
+// given) as a screen line and a listing line, then the stop box with its text.
+[[noreturn]] void Stop_On_Data_File(std::string_view box_text, std::string_view location);
+
+// The records of the data file of the pattern being read, from where the
+// previous reader left unit 4. Each record counts in the reader's line count
+// (Data_Reader_State.Line_Count), so that a message names the line of the
+// file; a failure is the error exit of a damaged data file.
+class Data_File_Lines {
+ public:
+  Data_File_Lines();
+
+  // The next record, cut to 132 characters; `what` names it for a message
+  // ("the title line"). The end of the file or a read error stops.
+  std::string next(std::string_view what);
+  // The same, false at the end of the file.
+  bool next_or_end(std::string& line, std::string_view what);
+
+  // Reads the fields of a record by a fixed-column format into the targets;
+  // a field that does not read stops, naming the field.
+  template <class... T>
+  void read_fields(std::string_view line, std::string_view format, std::string_view what, T&&... targets) {
+    int status = 0;
+    {
+      const fortran_io::Runtime_Error_Kept kept;
+      status = fortran_io::read_formatted(line, format, targets...);
+      if (status != 0) fail(what, fortran_io::fortran_io_error_message);
+    }
+  }
+
+  // Values in free format from the text of one record; too few values, or
+  // one that does not read, stops.
+  template <class... T>
+  void read_line_values(std::string_view line, std::string_view what, T&&... targets) {
+    const fortran_io::Runtime_Error_Kept kept;
+    const int status = fortran_io::read_list(line, targets...);
+    if (status > 0) fail(what, fortran_io::fortran_io_error_message);
+    if (status < 0) fail(what, "the line holds too few values");
+  }
+
+  // A few values in free format over as many records as they take (blank
+  // records pass); the rest of the last record is not read. A value that
+  // does not read, or the end of the file before the last value, stops.
+  template <class... T>
+  void read_values(std::string_view what, T&&... targets) {
+    std::string text;
+    for (;;) {
+      const std::string line = next(what);
+      if (line.find_first_not_of(" \t") == std::string::npos) continue;
+      text += line;
+      text += '\n';
+      const fortran_io::Runtime_Error_Kept kept;
+      const int status = fortran_io::read_list(text, targets...);
+      if (status == 0) return;
+      if (status > 0) fail(what, fortran_io::fortran_io_error_message);
+    }
+  }
+
+  // Many values in free format (the intensities of a pattern): read from the
+  // unit at once, so that afterwards the line count is only a lower bound,
+  // and messages say after which line they stand.
+  void read_many_values(std::string_view what, std::span<float> values);
+
+  // Stops for `what` at the line read last, with the detail of the fault.
+  [[noreturn]] void fail(std::string_view what, std::string_view detail = {}) const;
+  // The location "data file <name>, line <n>" of the line read last.
+  std::string location() const;
+  // The name of the data file.
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+  bool count_exact_ = true;
+};
+
+// A data line of ten (counter number, intensity) pairs read by its format,
+// "(10(i2,f6.0))" or "(10(i2,f8.0))"; fields beyond the end of the line read
+// as 0.
+struct Counter_Line {
+  std::array<int, 10> counters{};
+  std::array<float, 10> y{};
+};
+Counter_Line Read_Counter_Line(Data_File_Lines& in, std::string_view line, std::string_view format);
+
+// The first heading line of the layouts whose first line may give TSAMP,
+// after the listing's " -> Heading of input data:" and a blank line; tsamp
+// is left as it is when the line has no TSAMP.
+std::string Read_First_Heading(Data_File_Lines& in, float& tsamp);
+
+// The points of a range Thmin, Step, Thmax: the integer part of (Thmax -
+// Thmin)/Step + add; 0 when the range gives no point or more than an int
+// holds.
+int Points_Of_Range(float thmin, float step, float thmax, double add = 1.5);
+
+// When the heading holds "TSAMP", tsamp gets the value that follows it (0
+// when none can be read) and the result is true.
+bool Sample_Temperature_From_Heading(std::string_view heading, float& tsamp);
+
+// x of point i (from 1) of a constant step: Thmin + (i - 1) Step.
+float Constant_Step_X(float thmin, float step, int i);
+
+// The points a reader gathered, stored as pattern n: its NPTS (y.size()),
+// Thmin, Step and Thmax, and TXV, Y and VAR of points 1 .. NPTS, IWW when
+// counters are given. The other slots keep what they hold.
+struct Gathered_Points {
+  std::vector<float> x, y, var;
+  std::vector<int> counters;
+  void resize(int npts, bool with_counters = false);
+};
+void Store_Points(int n, float thmin, float step, float thmax, const Gathered_Points& points);
+
+// Reads the points' counter numbers and intensities from as many data lines
+// of ten pairs as they fill, by the format of Read_Counter_Line.
+void Read_Counter_Points(Data_File_Lines& in, std::string_view format, Gathered_Points& points);
+// The points of counter numbers: an intensity not above 1.0E-5 becomes 1.0,
+// a counter number of 0 or below 1 (a negative one would give a negative
+// variance); the variance is factor x intensity / counter number; x follows
+// Thmin and Step.
+void Finish_Counter_Points(Gathered_Points& points, float factor, float thmin, float step);
+
+// True when the DATT record is to be written: Rpa is 1 or more and the .rpa
+// file is open on unit 2 (opened here when it is not; a failure to open it
+// stops the program).
+bool Rpa_File_Ready();
+inline constexpr int rpa_unit = 2;
+
+}  // namespace tlvr::engine::detail
