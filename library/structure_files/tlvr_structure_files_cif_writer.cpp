@@ -401,6 +401,24 @@ std::string type_symbol(const Structure_Atom_Type& a) {
   return text::pad_to(text::trimmed_length(s) != 0 ? s : std::string("?"), 4);
 }
 
+// The code of a data block, which CIF readers take up to the first white
+// space: the name without its leading and trailing blanks, each inner run of
+// white space written as one underscore; "?" for a blank name.
+std::string block_code(std::string_view name) {
+  std::string code;
+  bool gap = false;
+  for (char c : name) {
+    if (c == ' ' || c == '\t') {
+      gap = !code.empty();
+      continue;
+    }
+    if (gap) code += '_';
+    gap = false;
+    code += c;
+  }
+  return code.empty() ? std::string("?") : code;
+}
+
 }  // namespace
 
 void write_cif_submission_form(std::string_view filename, int kind, std::string_view block_name,
@@ -417,7 +435,7 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
     line(std::string(66, '#'));
   }
   line(" ");
-  line("data_" + (text::trimmed_length(block_name) == 0 ? std::string("?") : std::string(trimmed(block_name))));
+  line("data_" + block_code(block_name));
   line(" ");
   if (kind <= 1) write_form_chemistry(form);
   line(" ");

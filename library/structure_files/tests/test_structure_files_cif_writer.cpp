@@ -125,6 +125,25 @@ TEST(CifSubmissionForm, KindsAboveTwoWriteStructuralDataWithoutHeading) {
   }
 }
 
+TEST(CifSubmissionForm, TheBlockNameIsOneCifWord) {
+  const std::string file = ::testing::TempDir() + "sf_block_name.cif";
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  struct Case {
+    std::string name;
+    std::string line;
+  };
+  for (const Case& c : std::vector<Case>{{"form", "data_form"},
+                                         {"  CUBIC SRTIO3   ", "data_CUBIC_SRTIO3"},
+                                         {"a \t  b", "data_a_b"},
+                                         {"\t ", "data_?"}}) {
+    write_cif_submission_form(file, 2, c.name, cell, group, atoms);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    EXPECT_TRUE(holds(file_lines(file), c.line)) << c.name;
+  }
+}
+
 TEST(CifSubmissionForm, StructuralPartReadsBack) {
   auto [cell, group, atoms] = read_structure(data_dir + "/sf_p21c.res", "shx");
   ASSERT_FALSE(structure_error) << structure_error_message;
