@@ -138,7 +138,9 @@ void layers(const Stacking_Model& m, const fe::Engine_Data& e, const Writer& w) 
     w.formatted("(A,I2)", " LAYER", i);
     const fe::Actual_Layer& layer = tlvr::at1(e.actual_layers, d);
     w.line("!Layer symmetry   ");
-    w.formatted("(A,A80)", " LSYM   ", layer.symmetry == fe::centrosymmetric_layer ? "CentroSymmetric" : "None");
+    std::string symmetry = layer.symmetry == fe::centrosymmetric_layer ? "CentroSymmetric" : "None";
+    symmetry.resize(80, ' ');
+    w.line(" LSYM   " + symmetry);
     w.line("");
     w.line("!Atom name   number   x         y         z         Biso      Occ  ");
     const Distinct_Layer& source = m.layer(d);

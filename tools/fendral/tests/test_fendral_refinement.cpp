@@ -3,6 +3,7 @@
 // program itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -268,6 +269,121 @@ TEST(FendralFit, ScaleAgainstTwiceASimulatedPattern) {
   EXPECT_TRUE(fs::exists(dir / "fit1.prf"));
   EXPECT_TRUE(fs::exists(dir / "fit_new.flts"));
   EXPECT_TRUE(tool_tests::has_line(run.console, " => FENDRAL ended normally...."));
+}
+
+// The fault probability of a two-layer stacking, simulated at 0.30, fitted
+// from 0.40; both rows of probabilities keep their sum at every reported step.
+TEST(FendralFit, FaultProbabilityOfTwoLayers) {
+  tool_tests::Scratch_Directory dir("fendral_alpha_fit");
+  const auto model = [](const std::string& p, const std::string& q, const std::string& code, const std::string& minus) {
+    Flts_Input input;
+    input.with_layers({{"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 0 0 1", "0 0 0 0 0"}}, {"LAYER 2 = 1", {}}});
+    input.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM UNKNOWN", "NLAYERS 2", "LWIDTH INFINITE"});
+    input.with("TRANSITIONS", {"LT " + q + " 0 0 1", minus + " 0 0 0", "LT " + p + " 1/3 2/3 1", code + " 0 0 0",
+                               "LT " + p + " 2/3 1/3 1", code + " 0 0 0", "LT " + q + " 0 0 1", minus + " 0 0 0"});
+    return input;
+  };
+  Flts_Input simulation = model("0.3", "0.7", "0", "0");
+  simulation.with("CALCULATION", {"SIMULATION", "POWDER 20 60 0.05"});
+  tool_tests::write_file(dir / "sim.flts", simulation.text());
+  ASSERT_EQ(run_here(dir.path, "sim.flts").status, 0);
+  std::vector<double> y;
+  for (const float v : pattern_values(tool_tests::file_text(dir / "sim1.dat"))) y.push_back(v + 10.0);
+  tool_tests::write_file(dir / "obs.dat", free_format_pattern(20.0f, 0.05f, 60.0f, y));
+  tool_tests::write_file(dir / "bgr.txt", "20.0 10.0\n60.0 10.0\n");
+  Flts_Input fit = model("0.4", "0.6", "11", "-11");  // parameter 1: alpha(1->2) and alpha(2->1) up, the stays down
+  fit.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 100", "TOL 1.0E-5", "NPRINT -1"});
+  fit.with("EXPERIMENTAL", {"FILE obs.dat 1.0 0", "FFORMAT FREE", "BGRINTER bgr.txt"});
+  tool_tests::write_file(dir / "fit.flts", fit.text());
+  const In_Process_Run run = run_here(dir.path, "fit.flts");
+  ASSERT_EQ(run.status, 0) << run.console;
+  // The parameter starts at the value of its last entry, alpha(2->2) = 0.6,
+  // and moves by -0.1.
+  EXPECT_NEAR(Model.fit_vector.pv[0], 0.50, 0.005);
+  EXPECT_NEAR(Engine.transition_prob(2, 1), 0.30, 0.005);
+  EXPECT_NEAR(Engine.transition_prob(1, 1) + Engine.transition_prob(2, 1), 1.0, 1e-6);
+  EXPECT_NEAR(Engine.transition_prob(2, 2) + Engine.transition_prob(1, 2), 1.0, 1e-6);
+  // Every report: alpha0101 + alpha0102 = 1 and alpha0201 + alpha0202 = 1.
+  int reports = 0;
+  float row[4] = {};
+  for (const std::string& line : tool_tests::lines_of(tool_tests::file_text(dir / "fit1.out"))) {
+    if (!line.starts_with(" State(")) continue;
+    const int k = std::stoi(line.substr(7, 3));
+    row[k - 1] = std::stof(line.substr(34, 14));
+    if (k == 4) {
+      ++reports;
+      EXPECT_NEAR(row[0] + row[1], 1.0f, 2e-5f);
+      EXPECT_NEAR(row[2] + row[3], 1.0f, 2e-5f);
+    }
+  }
+  EXPECT_GE(reports, 2);
+  // nprint -1: the State lines reach the console as well.
+  EXPECT_NE(run.console.find(" State(  2):  alpha0102"), std::string::npos);
+}
+
+// The refined input file reads back as the same model, and a fit started
+// from it begins where the first ended; refining it writes it again.
+TEST(FendralFit, RefinedInputFileReadsBackAndRestarts) {
+  tool_tests::Scratch_Directory dir("fendral_new_flts");
+  Flts_Input simulation;
+  simulation.with("CALCULATION", {"SIMULATION", "POWDER 20 60 0.05"});
+  tool_tests::write_file(dir / "sim.flts", simulation.text());
+  ASSERT_EQ(run_here(dir.path, "sim.flts").status, 0);
+  std::vector<double> y;
+  for (const float v : pattern_values(tool_tests::file_text(dir / "sim1.dat"))) y.push_back(1.5 * v + 10.0);
+  tool_tests::write_file(dir / "obs.dat", free_format_pattern(20.0f, 0.05f, 60.0f, y));
+  tool_tests::write_file(dir / "bgr.txt", "20.0 10.0\n60.0 10.0\n");
+  Flts_Input fit = fit_input({"FILE obs.dat 1.0 11", "EXCLUDED_REGIONS 1", "30.0 31.0", "FFORMAT FREE",
+                              "BGRINTER bgr.txt", "BGRCHEB 2", "0.5 0.25", "21 0"});
+  fit.with("INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH 1.5406", "PSEUDO-VOIGT 0.001 -0.001 0.002 0.5 100000 100000 TRIM",
+                            "0 0 0 0 0 0"});
+  tool_tests::write_file(dir / "x.flts", fit.text());
+  const In_Process_Run first = run_here(dir.path, "x.flts");
+  ASSERT_EQ(first.status, 0) << first.console;
+  const float final_chi2 = fendral::Refinement.last_chi2;
+  const float scale = Model.Scale_Factor, cheb = Model.cheb_coeffs[0];
+  const std::string text = tool_tests::file_text(dir / "x_new.flts");
+  const Lines lines = tool_tests::lines_of(text);
+  const auto has = [&text](const std::string& l) { return tool_tests::has_line(text, l); };
+  EXPECT_TRUE(has(" Radiation      X-RAY"));
+  EXPECT_TRUE(has(" Nprint      0"));
+  EXPECT_TRUE(has(" BgrNum  0"));
+  EXPECT_TRUE(has(" LAYER 1"));
+  EXPECT_TRUE(has(" Lwidth  Infinite"));
+  EXPECT_TRUE(has(" INFINITE"));
+  EXPECT_TRUE(has("      120.00") || text.find("      120.00\n") != std::string::npos || text.find("120.00") != std::string::npos);
+  EXPECT_EQ(text.find("BOXP"), std::string::npos);
+  const auto pv = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(" Pseudo-Voigt"); });
+  ASSERT_NE(pv, lines.end());
+  EXPECT_EQ(pv->size(), 86u + 5u);
+  EXPECT_TRUE(pv->ends_with(" TRIM"));
+  EXPECT_EQ((pv + 1)->substr(0, 16), std::string(16, ' '));
+  const auto atom = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(" Atom "); });
+  ASSERT_NE(atom, lines.end());
+  EXPECT_EQ(*(atom + 1), std::string(19, ' ') + "      0.00      0.00      0.00      0.00      0.00");
+
+  // Read back: the same values and codes.
+  const Reading back = read(lines);
+  ASSERT_TRUE(back.ok) << Model.input_error_message;
+  EXPECT_NEAR(Model.Scale_Factor, scale, 1e-4 * scale);
+  EXPECT_NEAR(Model.cheb_coeffs[0], cheb, 1e-4);
+  EXPECT_EQ(Model.n_refined_slots, 2);
+  EXPECT_EQ(Model.refined_name[0], "Scale_Factor");
+  EXPECT_EQ(Model.refined_name[1], "ChebCoeff_01");
+  EXPECT_EQ(Model.n_excluded_regions, 1);
+  EXPECT_TRUE(Model.trim);
+
+  // A fit from the refined file reports the first fit's final chi2 at iteration 0,
+  // and writes its results back into the same file.
+  fs::rename(dir / "x_new.flts", dir / "y_new.flts");
+  const In_Process_Run second = run_here(dir.path, "y_new.flts");
+  ASSERT_EQ(second.status, 0) << second.console;
+  const std::size_t at = second.console.find(" => Iteration    0   R-Factor = ");
+  ASSERT_NE(at, std::string::npos);
+  const float chi2 = std::stof(second.console.substr(second.console.find("Chi2 = ", at) + 7, 12));
+  EXPECT_NEAR(chi2, final_chi2, 1e-3f * std::max(1.0f, final_chi2));
+  EXPECT_TRUE(fs::exists(dir / "y_new.flts"));
+  EXPECT_TRUE(fs::exists(dir / "y1.out"));
 }
 
 }  // namespace
