@@ -52,6 +52,21 @@ std::string free_format_pattern(float first, float step, float last, const std::
   return text;
 }
 
+// Simulates the model from 20 to 60 degrees in steps of 0.05 and writes the
+// observed pattern obs.dat, scale x simulated + 10, with the flat background
+// bgr.txt at 10; the simulated intensities.
+std::vector<float> observed_from_simulation(const fs::path& dir, Flts_Input simulation, double scale) {
+  simulation.with("CALCULATION", {"SIMULATION", "POWDER 20 60 0.05"});
+  tool_tests::write_file(dir / "sim.flts", simulation.text());
+  if (run_here(dir, "sim.flts").status != 0) return {};
+  const std::vector<float> c = pattern_values(tool_tests::file_text(dir / "sim1.dat"));
+  std::vector<double> y;
+  for (const float v : c) y.push_back(scale * v + 10.0);
+  tool_tests::write_file(dir / "obs.dat", free_format_pattern(20.0f, 0.05f, 60.0f, y));
+  tool_tests::write_file(dir / "bgr.txt", "20.0 10.0\n60.0 10.0\n");
+  return c;
+}
+
 Flts_Input fit_input(const Lines& experimental, const Lines& calculation = {"LMA", "CORRMAX 50", "MAXFUN 200",
                                                                             "TOL 1.0E-6", "NPRINT 0"}) {
   Flts_Input input;
@@ -228,16 +243,7 @@ TEST(FendralSlots, TooManyRefinedValuesAreAnInputError) {
 // The scale alone, fitted to twice a simulated pattern on a flat background.
 TEST(FendralFit, ScaleAgainstTwiceASimulatedPattern) {
   tool_tests::Scratch_Directory dir("fendral_scale_fit");
-  Flts_Input simulation;
-  simulation.with("CALCULATION", {"SIMULATION", "POWDER 20 60 0.05"});
-  tool_tests::write_file(dir / "sim.flts", simulation.text());
-  ASSERT_EQ(run_here(dir.path, "sim.flts").status, 0);
-  const std::vector<float> c = pattern_values(tool_tests::file_text(dir / "sim1.dat"));
-  ASSERT_EQ(c.size(), 801u);
-  std::vector<double> y;
-  for (const float v : c) y.push_back(2.0 * v + 10.0);
-  tool_tests::write_file(dir / "obs.dat", free_format_pattern(20.0f, 0.05f, 60.0f, y));
-  tool_tests::write_file(dir / "bgr.txt", "20.0 10.0\n60.0 10.0\n");
+  ASSERT_EQ(observed_from_simulation(dir.path, Flts_Input(), 2.0).size(), 801u);
   tool_tests::write_file(dir / "fit.flts",
                          fit_input({"FILE obs.dat 1.0 11", "FFORMAT FREE", "BGRINTER bgr.txt"}).text());
   const In_Process_Run run = run_here(dir.path, "fit.flts");
@@ -271,6 +277,22 @@ TEST(FendralFit, ScaleAgainstTwiceASimulatedPattern) {
   EXPECT_TRUE(tool_tests::has_line(run.console, " => FENDRAL ended normally...."));
 }
 
+// A calculation grid that starts before the observed one and ends after it
+// is interpolated onto the observed points, never taken point for point.
+TEST(FendralFit, ACalculationGridOtherThanThePatternsIsInterpolated) {
+  tool_tests::Scratch_Directory dir("fendral_grid_fit");
+  ASSERT_EQ(observed_from_simulation(dir.path, Flts_Input(), 2.0).size(), 801u);
+  tool_tests::write_file(dir / "fit.flts",
+                         fit_input({"FILE obs.dat 1.0 11", "FFORMAT FREE", "BGRINTER bgr.txt"},
+                                   {"LMA", "POWDER 19 61 0.05", "CORRMAX 50", "MAXFUN 200", "TOL 1.0E-6", "NPRINT 0"})
+                             .text());
+  const In_Process_Run run = run_here(dir.path, "fit.flts");
+  ASSERT_EQ(run.status, 0) << run.console;
+  EXPECT_GE(Engine.spectrum_point_count, 840);
+  EXPECT_EQ(fendral::Refinement.spectrum.size(), 801u);
+  EXPECT_NEAR(Model.fit_vector.pv[0], 2.0, 2.0e-4);
+}
+
 // The fault probability of a two-layer stacking, simulated at 0.30, fitted
 // from 0.40; both rows of probabilities keep their sum at every reported step.
 TEST(FendralFit, FaultProbabilityOfTwoLayers) {
@@ -283,26 +305,23 @@ TEST(FendralFit, FaultProbabilityOfTwoLayers) {
                                "LT " + p + " 2/3 1/3 1", code + " 0 0 0", "LT " + q + " 0 0 1", minus + " 0 0 0"});
     return input;
   };
-  Flts_Input simulation = model("0.3", "0.7", "0", "0");
-  simulation.with("CALCULATION", {"SIMULATION", "POWDER 20 60 0.05"});
-  tool_tests::write_file(dir / "sim.flts", simulation.text());
-  ASSERT_EQ(run_here(dir.path, "sim.flts").status, 0);
-  std::vector<double> y;
-  for (const float v : pattern_values(tool_tests::file_text(dir / "sim1.dat"))) y.push_back(v + 10.0);
-  tool_tests::write_file(dir / "obs.dat", free_format_pattern(20.0f, 0.05f, 60.0f, y));
-  tool_tests::write_file(dir / "bgr.txt", "20.0 10.0\n60.0 10.0\n");
+  ASSERT_EQ(observed_from_simulation(dir.path, model("0.3", "0.7", "0", "0"), 1.0).size(), 801u);
   Flts_Input fit = model("0.4", "0.6", "11", "-11");  // parameter 1: alpha(1->2) and alpha(2->1) up, the stays down
   fit.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 100", "TOL 1.0E-5", "NPRINT -1"});
   fit.with("EXPERIMENTAL", {"FILE obs.dat 1.0 0", "FFORMAT FREE", "BGRINTER bgr.txt"});
   tool_tests::write_file(dir / "fit.flts", fit.text());
-  const In_Process_Run run = run_here(dir.path, "fit.flts");
-  ASSERT_EQ(run.status, 0) << run.console;
-  // The parameter starts at the value of its last entry, alpha(2->2) = 0.6,
-  // and moves by -0.1.
-  EXPECT_NEAR(Model.fit_vector.pv[0], 0.50, 0.005);
-  EXPECT_NEAR(Engine.transition_prob(2, 1), 0.30, 0.005);
-  EXPECT_NEAR(Engine.transition_prob(1, 1) + Engine.transition_prob(2, 1), 1.0, 1e-6);
-  EXPECT_NEAR(Engine.transition_prob(2, 2) + Engine.transition_prob(1, 2), 1.0, 1e-6);
+  // The program itself, as a subprocess: the refined probabilities are read
+  // from the refined input file.
+  const tool_tests::Program_Run run = fendral_run(dir.path, {"fit.flts"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::vector<float> alpha;
+  for (const std::string& line : tool_tests::lines_of(tool_tests::file_text(dir / "fit_new.flts")))
+    if (line.starts_with("LT ")) alpha.push_back(std::stof(line.substr(3, 12)));
+  ASSERT_EQ(alpha.size(), 4u);
+  EXPECT_NEAR(alpha[1], 0.30, 0.005);  // 1 -> 2
+  EXPECT_NEAR(alpha[2], 0.30, 0.005);  // 2 -> 1
+  EXPECT_NEAR(alpha[0] + alpha[1], 1.0, 1e-5);
+  EXPECT_NEAR(alpha[2] + alpha[3], 1.0, 1e-5);
   // Every report: alpha0101 + alpha0102 = 1 and alpha0201 + alpha0202 = 1.
   int reports = 0;
   float row[4] = {};
@@ -318,21 +337,15 @@ TEST(FendralFit, FaultProbabilityOfTwoLayers) {
   }
   EXPECT_GE(reports, 2);
   // nprint -1: the State lines reach the console as well.
-  EXPECT_NE(run.console.find(" State(  2):  alpha0102"), std::string::npos);
+  EXPECT_NE(run.output.find(" State(  2):  alpha0102"), std::string::npos);
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally...."));
 }
 
 // The refined input file reads back as the same model, and a fit started
 // from it begins where the first ended; refining it writes it again.
 TEST(FendralFit, RefinedInputFileReadsBackAndRestarts) {
   tool_tests::Scratch_Directory dir("fendral_new_flts");
-  Flts_Input simulation;
-  simulation.with("CALCULATION", {"SIMULATION", "POWDER 20 60 0.05"});
-  tool_tests::write_file(dir / "sim.flts", simulation.text());
-  ASSERT_EQ(run_here(dir.path, "sim.flts").status, 0);
-  std::vector<double> y;
-  for (const float v : pattern_values(tool_tests::file_text(dir / "sim1.dat"))) y.push_back(1.5 * v + 10.0);
-  tool_tests::write_file(dir / "obs.dat", free_format_pattern(20.0f, 0.05f, 60.0f, y));
-  tool_tests::write_file(dir / "bgr.txt", "20.0 10.0\n60.0 10.0\n");
+  ASSERT_EQ(observed_from_simulation(dir.path, Flts_Input(), 1.5).size(), 801u);
   Flts_Input fit = fit_input({"FILE obs.dat 1.0 11", "EXCLUDED_REGIONS 1", "30.0 31.0", "FFORMAT FREE",
                               "BGRINTER bgr.txt", "BGRCHEB 2", "0.5 0.25", "21 0"});
   fit.with("INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH 1.5406", "PSEUDO-VOIGT 0.001 -0.001 0.002 0.5 100000 100000 TRIM",
