@@ -1499,7 +1499,8 @@ void Reset_Engine_Data();
 void Reset_Run_Scalars();
 // Eps and the relaxation factors, the plotted pattern, the 80 pattern slots
 // with their VARY and FIX lines, file names, background points and excluded
-// regions, and the instrumental resolution.
+// regions, the instrumental resolution and the guards of the intensity
+// factors.
 void Reset_Pattern_Data();
 // The phase flags, commands, cell content, magnetic-domain sets, symmetry,
 // space groups and basis functions.

@@ -106,6 +106,10 @@ TEST(ReflectionFactors, TheStoredOperatorsAverageOverTheLaueGroup) {
   cs::Group_Symmetry_Type laue;
   cs::set_spacegroup("P 4/m m m", laue);
   ASSERT_EQ(laue.Num_Reduced * laue.Centro_Code, 16);
+  // The first sixteen operators are the sixteen rotations of 4/mmm.
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < i; ++j)
+      EXPECT_NE(laue.SymOp[static_cast<std::size_t>(i)].Rotation, laue.SymOp[static_cast<std::size_t>(j)].Rotation);
   const double qa = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
   const double qh = h[0] * h[0] + h[1] * h[1] + h[2] * h[2];
   for (int k = 0; k < 16; ++k) {
