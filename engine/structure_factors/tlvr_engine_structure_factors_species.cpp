@@ -65,9 +65,9 @@ int add_species(int& n) {
   return n;
 }
 
-// Positions 1..11 of an X-ray species from row r of the X-ray table, with f'
-// and f'' of the row's element in the dispersion column.
-void set_xray_species(int j, int p, int r, int column) {
+// Positions 1..11 and the symbol of species j from row r of the X-ray table:
+// the interleaved a and b, c, f(0) summed as a2 + a1 + a3 + a4 + c, and Z.
+void set_xray_coefficients(int j, int p, int r) {
   const sc::Xray_Ff_Row_Type& row = at1(sc::xray_ff_table, r);
   for (int k = 0; k < 4; ++k) {
     Species_Coeff(2 * k + 1, j, p) = row.a[k];
@@ -77,9 +77,16 @@ void set_xray_species(int j, int p, int r, int column) {
   Species_Coeff(10, j, p) = row.a[1] + row.a[0] + row.a[2] + row.a[3] + row.c;
   Species_Coeff(11, j, p) = static_cast<float>(row.z);
   Species_Symbol(j, p) = std::string(trimmed(row.symbol));
+}
+
+// An X-ray species from row r, with f' and f'' of the row's element in the
+// dispersion column.
+void set_xray_species(int j, int p, int r, int column) {
+  set_xray_coefficients(j, p, r);
+  const int z = at1(sc::xray_ff_table, r).z;
   float fp = 0.0f, fpp = 0.0f;
-  if (row.z >= 1 && row.z <= sc::dispersion_table_rows && column >= 1 && column <= sc::dispersion_columns) {
-    const sc::Dispersion_Row_Type& d = at1(sc::dispersion_table, row.z);
+  if (z >= 1 && z <= sc::dispersion_table_rows && column >= 1 && column <= sc::dispersion_columns) {
+    const sc::Dispersion_Row_Type& d = at1(sc::dispersion_table, z);
     fp = at1(d.f_prime, column);
     fpp = at1(d.f_double_prime, column);
   }
@@ -368,15 +375,7 @@ void Set_User_Scattering(int j, int p) {
     Stop_Warning_Box(" Some scattering coefficients NOT FOUND", 1);
     return;
   }
-  const sc::Xray_Ff_Row_Type& row = at1(sc::xray_ff_table, r);
-  for (int k = 0; k < 4; ++k) {
-    Species_Coeff(2 * k + 1, j, p) = row.a[k];
-    Species_Coeff(2 * k + 2, j, p) = row.b[k];
-  }
-  Species_Coeff(9, j, p) = row.c;
-  Species_Symbol(j, p) = std::string(trimmed(s));
-  Species_Coeff(11, j, p) = static_cast<float>(row.z);
-  Species_Coeff(10, j, p) = row.a[1] + row.a[0] + row.a[2] + row.a[3] + row.c;
+  set_xray_coefficients(j, p, r);
 }
 
 void Interpolate_Scattering_Table(int p, float x, int j, float& value) {
