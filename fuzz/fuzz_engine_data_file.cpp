@@ -1,6 +1,9 @@
-// The engine's loading of free-format data files: the bytes as the data file
-// of two patterns that read on in it, with small point columns. The first
-// byte chooses the thinning of the patterns (Ste 0 to 3).
+// The engine's loading of data files: the bytes as the data file of two
+// patterns that read on in it, with small point columns. The first byte
+// chooses the thinning of the patterns (Ste 0 to 3), the second the layout:
+// '0' the free format (Ins 0), '1' to '9' Ins 1, 2, 3, 4, -4, 5, 6, 7, 8,
+// ':' Ins 11.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,17 +19,20 @@ namespace engine = tlvr::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text = tlvr::fuzz::as_text(data, size);
+  constexpr std::array<int, 11> layouts = {0, 1, 2, 3, 4, -4, 5, 6, 7, 8, 11};
   const int ste = tlvr::fuzz::take_choice(text, 4);
+  const int ins = layouts[static_cast<std::size_t>(tlvr::fuzz::take_choice(text, static_cast<int>(layouts.size())))];
   const tlvr::fuzz::Scratch_File file(text, ".dat");
   const std::string name = file.name();
   engine::test_support::Engine_Test_State state;
   tlvr::fortran_io::Unit_Redirect screen(6);
-  engine::Dimension_Limits = engine::Dimension_Limits_Type{2, 300, 10, 10, 10};
+  engine::Dimension_Limits = engine::Dimension_Limits_Type{2, 500, 10, 10, 10};
   engine::Allocate_Engine_Arrays();
   for (int n = 1; n <= 2; ++n) {
     tlvr::at1(engine::Data_Codes, n) = name.substr(0, name.size() - 4);
     tlvr::at1(engine::Data_Extensions, n) = ".dat";
     engine::Pattern_Slot(n).Ste = ste;
+    engine::Pattern_Slot(n).Ins = ins;
   }
   for (int n = 1; n <= 2; ++n)
     if (engine::Run_Until_Stop([n] { engine::Load_Powder_Pattern_Data(n); }) != 0) break;

@@ -124,8 +124,12 @@ void Apply_Cell_Constraints(int phase, int pattern);
 // of single-crystal runs, and the general linear restraints.
 void Read_Limits_And_Search_Records();
 // The profile-intensity file (.spr) of pattern p, for a simulated annealing
-// on integrated profile intensities.
-void Read_Spr_File(int pattern);
+// on integrated profile intensities: its name as the control file gives it,
+// ".spr" appended when it holds no dot. Fills Spr_File_Data (and Num_Ref
+// when it is 0) and gives 0; a file that cannot be opened or read gives 100
+// with the reader's error lines naming the file (and the record), the table
+// left as it was.
+int Read_Spr_File(int pattern);
 // The automatic symmetry constraints of every phase's codewords, with the
 // constraint commands of the phases.
 void Symmetry_Constraints(bool dump);
@@ -135,6 +139,5 @@ inline std::function<void()> Read_Phase_Blocks_Stand_In;
 inline std::function<void(int, int)> Read_Atom_Lines_Stand_In;
 inline std::function<void(int)> Read_Phase_Parameters_Stand_In;
 inline std::function<void(bool)> Symmetry_Constraints_Stand_In;
-inline std::function<void(int)> Read_Spr_File_Stand_In;
 
 }  // namespace tlvr::engine

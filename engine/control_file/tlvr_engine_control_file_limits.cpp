@@ -89,8 +89,7 @@ bool read_annealing_controls() {
     sc.Switch_Coefficients.assign(coefficients.begin(), coefficients.begin() + sc.Var_Real_Imag);
   }
   const int ipr = Pattern_Slot(1).Ipr;
-  if (ipr == -1 || ipr == -2) Read_Spr_File(1);
-  return true;
+  return !((ipr == -1 || ipr == -2) && Read_Spr_File(1) != 0);
 }
 
 bool read_single_crystal_controls() {

@@ -9,10 +9,6 @@ void Read_Laue_Pattern_Lines(int pattern) {
   if (Read_Laue_Pattern_Lines_Stand_In) Read_Laue_Pattern_Lines_Stand_In(pattern);
 }
 
-void Read_Spr_File(int pattern) {
-  if (Read_Spr_File_Stand_In) Read_Spr_File_Stand_In(pattern);
-}
-
 void Symmetry_Constraints(bool dump) {
   if (Symmetry_Constraints_Stand_In) Symmetry_Constraints_Stand_In(dump);
 }

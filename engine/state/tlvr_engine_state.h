@@ -1061,6 +1061,42 @@ struct Search_Control_Type {
   bool operator==(const Search_Control_Type&) const = default;
 };
 inline Search_Control_Type Search_Control;
+
+// The profile points of an annealing run on profile intensities, read back
+// from the profile-intensity (.spr) file of pattern 1: per point its
+// observed, calculated and background values, variance and x, the first and
+// last reflection that reach it (NRef1, NRef2 in the pattern's list;
+// Mirrored_First and Mirrored_Last count them from the end of the
+// reflection arrays: max(1, MaxREFLX - NRef2 + 1) and max(1, MaxREFLX -
+// NRef1 + 1)) and the contribution of each (N_Contrib = NRef2 - NRef1 + 1).
+// Spr_Sum_Yobs sums yobs over the points kept; Spr_Mean_Sigma2 is the sum
+// of sigma2 over the points read divided by the file's count. The reflection
+// limit of the feature (Spr_Neff) is Search_Control.Num_Ref, which takes the
+// file's Neff when it is 0. Replaced as a whole by Read_Spr_File; read by
+// the annealing cost.
+struct Spr_Point_Type {
+  float yobs = 0.0f;
+  float ycal = 0.0f;
+  float backg = 0.0f;
+  float sigma2 = 0.0f;
+  float x = 0.0f;  // 2theta, time of flight or energy of the point
+  int NRef1 = 0;
+  int NRef2 = 0;
+  int N_Contrib = 0;
+  int Mirrored_First = 0;
+  int Mirrored_Last = 0;
+  std::vector<float> Contrib;  // of reflections NRef1 .. NRef2
+  bool operator==(const Spr_Point_Type&) const = default;
+};
+struct Spr_File_Data_Type {
+  std::vector<Spr_Point_Type> Spr_Points;  // Spr_Npoi of them
+  int Spr_Npoi = 0;
+  std::string Spr_Xunit;  // six characters of the count record
+  float Spr_Sum_Yobs = 0.0f;
+  float Spr_Mean_Sigma2 = 0.0f;
+  bool operator==(const Spr_File_Data_Type&) const = default;
+};
+inline Spr_File_Data_Type Spr_File_Data;
 struct Single_Crystal_Control_Type {
   float Lambda = 0.0f;
   int itypd = 0;

@@ -130,6 +130,7 @@ void Reset_Parameter_Tables() {
   Atom_Parameters = Atom_Parameters_Type{};
   Profile_Parameters = Profile_Parameters_Type(std::clamp(Dimension_Limits.NPATT, 1, Max_Patterns));
   Search_Control = Search_Control_Type{};
+  Spr_File_Data = Spr_File_Data_Type{};
   Single_Crystal_Control = Single_Crystal_Control_Type{};
   Linear_Restraints.clear();
   if (Special_Reflections.Rows.allocated()) {

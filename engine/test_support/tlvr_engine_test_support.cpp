@@ -69,6 +69,7 @@ void reset_engine_state() {
   Bond_Valence = {};
   Soft_Restraints = {};
   Search_Control = Search_Control_Type{};
+  Spr_File_Data = Spr_File_Data_Type{};
   Single_Crystal_Control = Single_Crystal_Control_Type{};
   Linear_Restraints.clear();
   Atom_Parameters = Atom_Parameters_Type{};
@@ -107,7 +108,6 @@ void reset_engine_state() {
   Read_Atom_Lines_Stand_In = nullptr;
   Read_Phase_Parameters_Stand_In = nullptr;
   Symmetry_Constraints_Stand_In = nullptr;
-  Read_Spr_File_Stand_In = nullptr;
   Setup_Steps_Run.clear();
   Setup_Step_Observer = nullptr;
   Setup_Stub_Trace.clear();

@@ -3,6 +3,7 @@
 // and of single-crystal runs, and the linear restraints.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,11 @@ TEST_F(RestraintsAndLimits, RestraintLabelsBecomeAtomNumbers) {
 }
 
 TEST_F(RestraintsAndLimits, LimitsAnnealingAndTheProfilePoints) {
-  int spr_pattern = 0;
-  Read_Spr_File_Stand_In = [&](int p) { spr_pattern = p; };
+  // The profile points of pattern 1 (Ipr -1: the file is named after the
+  // run), one point with two contributions; Num_Ref 0 takes its Neff.
+  write_file("x.spr", {"! Npoi  Neff x-unit", "     1    12     0", "! N (i) NRef1 NRef2 ...", "! contributions",
+                       "     1     7     1     2      10.000       2.000       9.000       1.000      20.000",
+                       std::string(24, ' ') + "      0.5000      1.5000"});
   Single_File file;
   file.flags.Cry = 3;
   file.flags.Nre = 3;
@@ -107,7 +111,15 @@ TEST_F(RestraintsAndLimits, LimitsAnnealingAndTheProfilePoints) {
   EXPECT_EQ(Search_Control.NumTemps, 90);
   EXPECT_EQ(Search_Control.Nconfg, 100);
   EXPECT_EQ(Search_Control.Seed, (std::array<int, 8>{}));  // no seed on the line
-  EXPECT_EQ(spr_pattern, 1);
+  EXPECT_EQ(Spr_File_Data.Spr_Npoi, 1);
+  EXPECT_EQ(Spr_File_Data.Spr_Points.at(0).Contrib, (std::vector<float>{0.5f, 1.5f}));
+  EXPECT_EQ(Search_Control.Num_Ref, 12);
+
+  // Without the file the reading ends with its name.
+  std::filesystem::remove("x.spr");
+  EXPECT_EQ(read_control_file(file.lines()), 100);
+  EXPECT_EQ(error_lines(), std::vector<std::string>{" Error reading the profile intensity file: x.spr"});
+  write_file("x.spr", {"! Npoi  Neff x-unit", "     0    12     0", "!", "!"});
 
   // A parameter number beyond MaxPARAM (30 here) is refused.
   file.rest[file.rest.size() - 11] = "  31  0.0  2.0  0.2  0  Biso";
