@@ -23,6 +23,10 @@ std::string a20(std::string_view text) {
 
 float code(const Stacking_Model& m, int slot) { return tlvr::at1(m.global_codes, slot); }
 
+// A layer number in two columns; from 10 on a blank keeps it apart from the
+// text before it, so that the reader finds the word again.
+std::string layer_number(int n) { return n < 10 ? fio::fmt("(I2)", n) : " " + std::to_string(n); }
+
 class Writer {
  public:
   explicit Writer(int unit) : unit_(unit) {}
@@ -131,11 +135,11 @@ void layers(const Stacking_Model& m, const fe::Engine_Data& e, const Writer& w) 
     const bool defined = i <= static_cast<int>(m.layer_defined.size()) && m.layer_defined[tlvr::zero_based(i)];
     if (!defined) {
       const int equal = i <= static_cast<int>(m.layer_equal_to.size()) ? tlvr::at1(m.layer_equal_to, i) : 0;
-      w.formatted("(A,I2,A,I2)", " LAYER", i, " =", equal);
+      w.line(" LAYER" + layer_number(i) + " =" + layer_number(equal));
       continue;
     }
     ++d;
-    w.formatted("(A,I2)", " LAYER", i);
+    w.line(" LAYER" + layer_number(i));
     const fe::Actual_Layer& layer = tlvr::at1(e.actual_layers, d);
     w.line("!Layer symmetry   ");
     std::string symmetry = layer.symmetry == fe::centrosymmetric_layer ? "CentroSymmetric" : "None";

@@ -304,6 +304,25 @@ TEST(FendralProfile, TicksOfAHexagonalAverageCell) {
                       fio::fmt("(3I3)", h, k, l) + ")\t  0  1");
 }
 
+// The reflections of a background pattern's list: their positions moved by
+// the zero shift and drawn one tick step below those of the average crystal.
+TEST(FendralProfile, TicksOfABackgroundPatternList) {
+  fresh();
+  set_pattern(3, 10.0f, 1.0f, 160.0f);  // h = 160: tick step 10
+  Model.zero_shift = 0.05f;
+  Model.n_bgr_patterns = 2;
+  Model.bgr_hkl_file[1] = "second.hkl";
+  fendral::Refinement.bgr_reflection_count = {0, 2};
+  fendral::Refinement.list_room = 2;
+  fendral::Refinement.bgr_hkl = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, 2}};
+  fendral::Refinement.bgr_position = {0.0f, 0.0f, 21.5f, 30.25f};
+  const Profile p = profile();
+  ASSERT_EQ(p.lines.size(), 9u);
+  EXPECT_EQ(p.lines[2], "     0     2     0     0     0");
+  EXPECT_EQ(p.lines[7], "     21.5500\t        \t        \t        \t        \t     -10\t(  1  0  0)\t  0  1");
+  EXPECT_EQ(p.lines[8].substr(0, 12), "     30.3000");
+}
+
 // ------------------------------------------------------------------ scene file
 
 struct Scene {
@@ -499,6 +518,37 @@ TEST(FendralRefinedFile, LayoutOfTheSections) {
   const Lines semi = refined_file();
   EXPECT_TRUE(contains_line(semi, " SEMIRANDOM  100.0")) << line_after(semi, "!stacking type");
   EXPECT_TRUE(contains_line(semi, " SEQ    1    2    1    2"));
+}
+
+// A SPECIFIC sequence of layer types above 9 is written in fields of three
+// columns, 25 to a line, and layer types from 10 on keep their label apart:
+// the file reads back as written.
+TEST(FendralRefinedFile, SpecificSequenceReadsBack) {
+  Flts_Input input;
+  input.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM 6/MMM", "NLAYERS 12", "LWIDTH INFINITE"});
+  std::vector<std::pair<std::string, Lines>> layers = {{"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 0 0 1", "0 0 0 0 0"}}};
+  for (int t = 2; t <= 12; ++t) layers.push_back({"LAYER " + std::to_string(t) + " = 1", {}});
+  input.with_layers(layers);
+  Lines lt;
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j) lt.insert(lt.end(), {j == i % 12 + 1 ? "LT 1 0 0 1" : "LT 0 0 0 1", "0 0 0 0"});
+  input.with("TRANSITIONS", lt);
+  std::string sequence;
+  for (int k = 0; k < 30; ++k) sequence += " " + std::to_string(k % 12 + 1);
+  input.with("STACKING", {"EXPLICIT", "SPECIFIC", sequence});
+  input.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 100", "TOL 0.0001", "NPRINT 0"});
+  input.with("EXPERIMENTAL", {"FILE obs.dat 1.0 11", "FFORMAT FREE", "BGRINTER b.txt"});
+  ASSERT_TRUE(read(input).ok) << Model.input_error_message;
+  const auto written = Model.explicit_sequence;
+  const Lines lines = refined_file();
+  const std::string first = line_after(lines, " SPECIFIC");
+  EXPECT_EQ(first.substr(0, 39), "  1  2  3  4  5  6  7  8  9 10 11 12  1");
+  EXPECT_EQ(first.size(), 75u);
+  EXPECT_TRUE(contains_line(lines, " LAYER 12 = 1"));  // not " LAYER12 = 1", which no reader takes
+  EXPECT_TRUE(contains_line(lines, " LAYER 2 = 1"));
+  ASSERT_TRUE(read(lines).ok) << Model.input_error_message;
+  EXPECT_EQ(Model.num_layers, 30.0f);
+  EXPECT_EQ(Model.explicit_sequence, written);
 }
 
 TEST(FendralRefinedFile, CodesBackInCodeForm) {

@@ -389,14 +389,58 @@ TEST(FendralFit, RefinedInputFileReadsBackAndRestarts) {
   // A fit from the refined file reports the first fit's final chi2 at iteration 0,
   // and writes its results back into the same file.
   fs::rename(dir / "x_new.flts", dir / "y_new.flts");
+  // A mark at the end shows whether the run replaced the file.
+  tool_tests::write_file(dir / "y_new.flts", text + "! marked\n");
   const In_Process_Run second = run_here(dir.path, "y_new.flts");
   ASSERT_EQ(second.status, 0) << second.console;
   const std::size_t at = second.console.find(" => Iteration    0   R-Factor = ");
   ASSERT_NE(at, std::string::npos);
   const float chi2 = std::stof(second.console.substr(second.console.find("Chi2 = ", at) + 7, 12));
   EXPECT_NEAR(chi2, final_chi2, 1e-3f * std::max(1.0f, final_chi2));
-  EXPECT_TRUE(fs::exists(dir / "y_new.flts"));
+  EXPECT_EQ(tool_tests::file_text(dir / "y_new.flts").find("! marked"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "y_new_new.flts"));
   EXPECT_TRUE(fs::exists(dir / "y1.out"));
+}
+
+// The run's files: a scene file after a simulation whose PXT_CMD lines hold
+// SEQ, none for a sequence naming a layer type the model has not; a
+// background pattern that cannot be read ends a refinement abnormally.
+TEST(FendralRun, SceneFileAndUnreadableBackgroundPattern) {
+  tool_tests::Scratch_Directory dir("fendral_scene_run");
+  Flts_Input scene;
+  scene.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM 6/MMM", "NLAYERS 1", "LWIDTH INFINITE",
+                            "PXT_CMD SEQ 2 1 1", "PXT_CMD CONN C C 0.0 1.6; RADIUS C 0.5"});
+  scene.with("CALCULATION", {"SIMULATION", "POWDER 20 40 0.05"});
+  tool_tests::write_file(dir / "scene.flts", scene.text());
+  auto run = fendral_run(dir.path, {"scene.flts"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string pxt = tool_tests::file_text(dir / "scene1.pxt");
+  EXPECT_TRUE(tool_tests::has_line(pxt, "SPACEG  P 1"));
+  EXPECT_TRUE(tool_tests::has_line(pxt, "CELL      2.50000     2.50000     3.00000    90.00000    90.00000   120.00000"))
+      << pxt;
+  EXPECT_TRUE(tool_tests::has_line(pxt, " RADIUS C 0.5"));
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => Number of layers and atoms for PX_Studio:     2    2"));
+
+  scene.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM 6/MMM", "NLAYERS 1", "LWIDTH INFINITE",
+                            "PXT_CMD SEQ 2 1 2"});
+  tool_tests::write_file(dir / "bad.flts", scene.text());
+  run = fendral_run(dir.path, {"bad.flts"});
+  EXPECT_TRUE(tool_tests::has_line(run.output,
+                                   " => Error reading the sequence of layers! No PXT file will be generated ..."));
+  EXPECT_FALSE(fs::exists(dir / "bad1.pxt"));
+  EXPECT_TRUE(fs::exists(dir / "bad1.dat"));
+
+  ASSERT_EQ(observed_from_simulation(dir.path, Flts_Input(), 1.0).size(), 801u);
+  tool_tests::write_file(dir / "short.dat", "1 2 3\n4 5 6\n");
+  tool_tests::write_file(dir / "fit.flts", fit_input({"FILE obs.dat 1.0 11", "FFORMAT FREE", "BGRNUM 1",
+                                                      "BGRPATT short.dat 1.0 0"})
+                                               .text());
+  run = fendral_run(dir.path, {"fit.flts"});
+  EXPECT_TRUE(tool_tests::has_line(
+      run.output, " => ERROR reading short.dat: it holds fewer than the 801 intensities of the observed points"))
+      << run.output;
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL was terminated abnormally!"));
+  EXPECT_FALSE(fs::exists(dir / "fit_new.flts"));
 }
 
 }  // namespace
