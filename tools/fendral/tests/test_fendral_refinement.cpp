@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
+#include <sstream>
 
 #include "fendral_testing.h"
 
@@ -262,6 +263,7 @@ TEST(FendralFit, ScaleAgainstTwiceASimulatedPattern) {
   EXPECT_NEAR(scale, 2.0, 2.0e-5);
   EXPECT_NEAR(scale, num / den, 2.0e-5);
   EXPECT_NEAR(Model.Scale_Factor, scale, 1e-6);
+  EXPECT_LE(std::abs(scale - 2.0f), Model.fit_vector.spv[0]);
 
   const std::string listing = tool_tests::file_text(dir / "fit1.out");
   const std::string rule = " " + std::string(96, '-');
@@ -322,6 +324,20 @@ TEST(FendralFit, FaultProbabilityOfTwoLayers) {
   EXPECT_NEAR(alpha[2], 0.30, 0.005);  // 2 -> 1
   EXPECT_NEAR(alpha[0] + alpha[1], 1.0, 1e-5);
   EXPECT_NEAR(alpha[2] + alpha[3], 1.0, 1e-5);
+  // The final list of the listing: the parameter (named after its last entry)
+  // lies within its standard deviation of the truth, 0.6 - 0.1.
+  const Lines listing = tool_tests::lines_of(tool_tests::file_text(dir / "fit1.out"));
+  const auto final_line = std::find_if(listing.rbegin(), listing.rend(), [](const std::string& l) {
+    return l.find("alpha0202") != std::string::npos && !l.starts_with(" State(");
+  });
+  ASSERT_NE(final_line, listing.rend());
+  std::istringstream words(*final_line);
+  std::string number, name;
+  int model_no = 0;
+  float value = 0.0f, sigma = 0.0f;
+  words >> number >> name >> model_no >> value >> sigma;
+  EXPECT_GT(sigma, 0.0f) << *final_line;
+  EXPECT_LE(std::abs(value - 0.5f), sigma) << *final_line;
   // Every report: alpha0101 + alpha0102 = 1 and alpha0201 + alpha0202 = 1.
   int reports = 0;
   float row[4] = {};
