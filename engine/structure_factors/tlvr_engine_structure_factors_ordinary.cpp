@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
@@ -116,37 +117,49 @@ void plain_terms(const Operator_Table& op, int b, int e, const double x[3], cons
         sn[k] *= tt[k];
       }
     }
-    double c0 = 0, c1 = 0, s0 = 0, s1 = 0;
-    int k = 0;
-    for (; k + 1 < m; k += 2) {
-      c0 += cs[k];
-      c1 += cs[k + 1];
-      s0 += sn[k];
-      s1 += sn[k + 1];
-    }
-    if (k < m) {
-      c0 += cs[k];
-      s0 += sn[k];
-    }
-    s.cr += c0 + c1;
-    if (acentric) s.sr += s0 + s1;
-    if (d_xyz) {
-      double u0 = 0, u1 = 0, u2 = 0, v0 = 0, v1 = 0, v2 = 0;
-      for (k = 0; k < m; ++k) {
-        u0 += sn[k] * h1[k];
-        u1 += sn[k] * h2[k];
-        u2 += sn[k] * h3[k];
-        v0 += cs[k] * h1[k];
-        v1 += cs[k] * h2[k];
-        v2 += cs[k] * h3[k];
+    // Sums over four lanes, which the compiler can keep in vector registers.
+    constexpr int lanes = 4;
+    const int whole = m - m % lanes;
+    double cl[lanes] = {}, sl[lanes] = {};
+    for (int k = 0; k < whole; k += lanes)
+      for (int l = 0; l < lanes; ++l) {
+        cl[l] += cs[k + l];
+        sl[l] += sn[k + l];
       }
-      s.ur[0] += u0;
-      s.ur[1] += u1;
-      s.ur[2] += u2;
+    for (int k = whole; k < m; ++k) {
+      cl[0] += cs[k];
+      sl[0] += sn[k];
+    }
+    s.cr += (cl[0] + cl[1]) + (cl[2] + cl[3]);
+    if (acentric) s.sr += (sl[0] + sl[1]) + (sl[2] + sl[3]);
+    int k = 0;
+    if (d_xyz) {
+      double u0[lanes] = {}, u1[lanes] = {}, u2[lanes] = {}, v0[lanes] = {}, v1[lanes] = {}, v2[lanes] = {};
+      for (k = 0; k < whole; k += lanes)
+        for (int l = 0; l < lanes; ++l) {
+          u0[l] += sn[k + l] * h1[k + l];
+          u1[l] += sn[k + l] * h2[k + l];
+          u2[l] += sn[k + l] * h3[k + l];
+          v0[l] += cs[k + l] * h1[k + l];
+          v1[l] += cs[k + l] * h2[k + l];
+          v2[l] += cs[k + l] * h3[k + l];
+        }
+      for (k = whole; k < m; ++k) {
+        u0[0] += sn[k] * h1[k];
+        u1[0] += sn[k] * h2[k];
+        u2[0] += sn[k] * h3[k];
+        v0[0] += cs[k] * h1[k];
+        v1[0] += cs[k] * h2[k];
+        v2[0] += cs[k] * h3[k];
+      }
+      auto total = [](const double (&x)[lanes]) { return (x[0] + x[1]) + (x[2] + x[3]); };
+      s.ur[0] += total(u0);
+      s.ur[1] += total(u1);
+      s.ur[2] += total(u2);
       if (acentric) {
-        s.vr[0] += v0;
-        s.vr[1] += v1;
-        s.vr[2] += v2;
+        s.vr[0] += total(v0);
+        s.vr[1] += total(v1);
+        s.vr[2] += total(v2);
       }
     }
     if (d_beta) {
@@ -392,11 +405,13 @@ void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, 
   }
 
   if (!derivs) return;
-  Engine_Array<float, 1>& deriv = Parameter_Vector.DERIV;
+  const std::span<float> deriv = Parameter_Vector.DERIV.elements();
+  const int first_number = Parameter_Vector.DERIV.allocated() ? Parameter_Vector.DERIV.lower(0) : 1;
   for (const Derivative_Term& t : terms) {
     const double d = exact ? 2.0 * (A * (t.dp - t.dq) + B * (t.dr + t.dw))
                            : 2.0 * (P * t.dp + Q * t.dq + R * t.dr + W * t.dw);
-    if (deriv.contains({t.number})) deriv(t.number) += static_cast<float>(t.sign * m2 * d);
+    const long at = static_cast<long>(t.number) - first_number;
+    if (at >= 0 && at < static_cast<long>(deriv.size())) deriv[static_cast<std::size_t>(at)] += static_cast<float>(t.sign * m2 * d);
   }
 }
 
