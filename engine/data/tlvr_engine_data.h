@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "tlvr_crystal_metrics.h"
@@ -100,5 +101,54 @@ Tof_Absorption Tof_Absorption_Factor(int p, int ph, float lambda_r);
 // e = (dE/dExt)/E.
 struct Tof_Extinction { float E = 1.0f, e = 0.0f; };
 Tof_Extinction Tof_Extinction_Factor(int p, int r, int ph, float lambda_r);
+
+}  // namespace tlvr::engine
+
+// ------------------------------------------------------- reflection lists
+namespace tlvr::engine {
+
+// The packed code IREFS of a list entry: sign * (ph' 2^27 + j 2^24 +
+// (h+128) 2^16 + (k+128) 2^8 + (l+128)), ph' = ph and sign +1 for phases
+// 1..8, ph' = ph - 8 and sign -1 for phases 9..16, j the wavelength number
+// (1 or 2). Indices are packed only within -127..127 (nothing otherwise, nor
+// for a phase outside 1..16 or a wavelength outside 1..2); the decoder
+// undoes the encoder. Every reader of IREFS in the engine goes through them.
+struct Reflection_Code {
+  int phase = 0;
+  int wavelength = 0;
+  std::array<int, 3> hkl{};
+  bool operator==(const Reflection_Code&) const = default;
+};
+inline constexpr int Max_Packed_Index = 127;
+std::optional<int> Pack_Reflection_Code(int phase, int wavelength, const std::array<int, 3>& hkl);
+Reflection_Code Unpack_Reflection_Code(int code);
+
+// Puts the reflections of phase sel of pattern p (its block of NREFPH(sel,
+// p) entries), or with sel 1000 those of all the run's phases together, in
+// ascending order of position REFS(., 2, p) and moves every per-reflection
+// array of the selection along (all but the scratch Mhv), so that an index
+// names one reflection in every array. The order is stable, positions that
+// are not numbers last; a list already in order is left as it is after one
+// pass. Nothing happens when nmax <= 0 or the selection is empty.
+void Sort_Reflections(int p, int nmax, int sel);
+
+// The intensity correction of pattern n at position x: the table of points
+// (Cor 1) interpolated linearly, its first and last intervals extrapolated;
+// otherwise the polynomial of the table's coefficients when Cor_Mode is 1,
+// else 1.
+float Intensity_Correction(int n, float x);
+// 0.5 P d^4 Intensity_Correction(n, x), P = global parameter 9 of pattern n.
+float Tof_Intensity_Factor(int n, float d, float x);
+
+// The transmission of a cylinder of absorption product muR (radius 1) at the
+// scattering angle two_theta (degrees), by quadrature over its section.
+double Cylinder_Transmission(double mur, double two_theta);
+// The Lorentz, polarisation and absorption factor of a reflection of phase
+// ph in pattern p at wavelength g: x = sin^2(theta) with s = sin(theta), c =
+// cos(theta) for constant wavelength, x = d for time of flight and energy;
+// pos the position in the pattern's x unit. Times the intensity correction
+// at pos except for energy; 1 for the x units Q and s. A divisor below 1e-6
+// leaves its term out, with one warning per pattern.
+float Lp_Absorption_Factor(int ph, int p, float x, float s, float c, float pos, int g);
 
 }  // namespace tlvr::engine

@@ -469,9 +469,43 @@ inline Reflection_Arrays_Type Reflection_Arrays;
 struct Intensity_Factor_Guards_Type {
   std::array<bool, Max_Patterns> Factor_Floored{};
   std::array<bool, Max_Patterns> Absorption_Guarded{};
+  // The Lorentz-polarisation factor met a divisor below 1e-6 and left that
+  // term out (Lp_Divisor_Guarded); the low-absorption formula 2 was used with
+  // muR above 1 (Hewat_Range_Noted). Set by Lp_Absorption_Factor and the
+  // reflection generation with their one line per pattern.
+  std::array<bool, Max_Patterns> Lp_Divisor_Guarded{};
+  std::array<bool, Max_Patterns> Hewat_Range_Noted{};
   bool operator==(const Intensity_Factor_Guards_Type&) const = default;
 };
 inline Intensity_Factor_Guards_Type Intensity_Factor_Guards;
+
+// The intensity-correction table of each pattern: Cor_Mode 1 a polynomial on
+// the calculated intensities, 2 one on the observed data; Cor_Count points
+// (Cor_X, Cor_Y) of a table (Cor 1) or coefficients Cor_Y, constant first
+// (Cor 2). Filled by the run set-up from the pattern's correction file; read
+// by Intensity_Correction. Reset to the polynomial with the single
+// coefficient 1.
+inline constexpr int Max_Correction_Points = 150;
+struct Intensity_Correction_Table_Type {
+  int Cor_Mode = 1;
+  int Cor_Count = 0;
+  std::array<float, Max_Correction_Points> Cor_X = filled(1.0f);
+  std::array<float, Max_Correction_Points> Cor_Y = filled(1.0f);
+  static constexpr std::array<float, Max_Correction_Points> filled(float v) {
+    std::array<float, Max_Correction_Points> a{};
+    a.fill(v);
+    return a;
+  }
+  bool operator==(const Intensity_Correction_Table_Type&) const = default;
+};
+inline std::array<Intensity_Correction_Table_Type, Max_Patterns> Correction_Tables;
+
+// NREFPH(ph, p): the reflections of phase ph in pattern p, the phases'
+// blocks one after the other in the pattern's reflection arrays. Filled by
+// the reflection-list builders; read by the sort, the profile calculation
+// and the output.
+inline std::array<std::array<int, Max_Phases>, Max_Patterns> NREFPH{};
+inline int& Phase_Reflection_Count(int ph, int p) { return at1(at1(NREFPH, p), ph); }
 
 // Per profile point of each pattern (MaxPOINT rows, pattern last). Filled by
 // the data readers (TXV, Y, VAR, IWW), the background (BK), the profile

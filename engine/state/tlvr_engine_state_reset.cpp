@@ -98,6 +98,8 @@ void Reset_Pattern_Data() {
   Resolution_Table = Resolution_Table_Type{};
   Intensity_Factor_Guards = Intensity_Factor_Guards_Type{};
   Measured_Patterns = {};
+  Correction_Tables = {};
+  NREFPH = {};
 }
 
 void Reset_Phase_Data() {

@@ -92,6 +92,9 @@ void reset_engine_state() {
   Special_Reflections = Special_Reflections_Type{};
   Sash_Records.clear();
   Measured_Patterns = {};
+  Correction_Tables = {};
+  NREFPH = {};
+  Intensity_Factor_Guards = Intensity_Factor_Guards_Type{};
   Data_Reader_State = Data_Reader_State_Type{};
   Extinction_Warning_Flag = false;
   Extinction_Warning_Text.clear();

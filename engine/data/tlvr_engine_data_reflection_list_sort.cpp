@@ -1,0 +1,72 @@
+// Ordering of a pattern's reflection list by position: one phase's block or
+// all phases together, every per-reflection array moved along.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::engine {
+
+namespace {
+
+constexpr int all_phases = 1000;
+constexpr int profile_columns = 6;
+
+// Position order with the keys that are not numbers after every number.
+bool before(float a, float b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
+// Rewrites column[j] := old column[perm[j]] for the count entries.
+template <class T>
+void permute(std::span<T> column, const std::vector<int>& perm) {
+  std::vector<T> copy(column.begin(), column.end());
+  for (std::size_t j = 0; j < perm.size(); ++j) column[j] = std::move(copy[static_cast<std::size_t>(perm[j])]);
+}
+
+}  // namespace
+
+void Sort_Reflections(int p, int nmax, int sel) {
+  if (nmax <= 0) return;
+  int first = 1;
+  int count = 0;
+  if (sel == all_phases) {
+    for (int k = 1; k <= Run_Flags.Nph; ++k) count += Phase_Reflection_Count(k, p);
+  } else {
+    for (int k = 1; k < sel; ++k) first += Phase_Reflection_Count(k, p);
+    count = Phase_Reflection_Count(sel, p);
+  }
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  if (count <= 0 || !R.REFS.allocated()) return;
+  const int rows = R.REFS.extent(0);
+  count = std::min(count, rows - (first - 1));
+  if (count <= 0) return;
+  const std::size_t offset = static_cast<std::size_t>(first - 1);
+  const std::size_t n = static_cast<std::size_t>(count);
+
+  // Column 2 of REFS is the key.
+  std::span<float> profiles = R.REFS.slice(p);
+  const std::span<const float> key = profiles.subspan(static_cast<std::size_t>(rows) + offset, n);
+  if (std::is_sorted(key.begin(), key.end(), before)) return;
+  std::vector<int> perm(n);
+  std::iota(perm.begin(), perm.end(), 0);
+  std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return before(key[a], key[b]); });
+
+  for (int c = 0; c < profile_columns; ++c)
+    permute(profiles.subspan(static_cast<std::size_t>(c) * static_cast<std::size_t>(rows) + offset, n), perm);
+  For_Each_Engine_Array([&](std::string_view, Array_Shape shape, int, auto& array) {
+    if (shape != Array_Shape::reflections && shape != Array_Shape::reflection_slots) return;
+    if (!array.allocated() || p > array.upper(1) || array.extent(0) < first - 1 + count) return;
+    permute(array.slice(p).subspan(offset, n), perm);
+  });
+}
+
+}  // namespace tlvr::engine
