@@ -135,24 +135,29 @@ double Cylinder_Transmission(double mur, double two_theta) {
   const double angle = two_theta * math_general::pi / 180.0;
   const double ux = std::cos(angle);
   const double uy = std::sin(angle);
+  // Node i (0 .. n-1) of the symmetric rule on [-1, 1] and its weight.
+  const auto node = [&](int i, double& w) {
+    const bool lower = i < n / 2;
+    const std::size_t at = static_cast<std::size_t>(first + (lower ? n / 2 - 1 - i : i - n / 2));
+    w = pf::gl_weight[at];
+    return lower ? -static_cast<double>(pf::gl_abscissa[at]) : static_cast<double>(pf::gl_abscissa[at]);
+  };
   // Beam along +x through the unit circle; a point (x, y) = (a t, sin phi),
   // a = cos phi: path in a (t + 1), path out to the circle along u.
   double sum = 0.0;
   for (int i = 0; i < n; ++i) {
-    const std::size_t ia = static_cast<std::size_t>(first + (i < n / 2 ? n / 2 - 1 - i : i - n / 2));
-    const double u = i < n / 2 ? -pf::gl_abscissa[ia] : pf::gl_abscissa[ia];
-    const double wu = pf::gl_weight[ia];
-    const double phi = 0.5 * math_general::pi * u;
+    double wu = 0.0;
+    const double phi = 0.5 * math_general::pi * node(i, wu);
     const double y = std::sin(phi);
     const double a = std::cos(phi);
     double inner = 0.0;
     for (int k = 0; k < n; ++k) {
-      const std::size_t ka = static_cast<std::size_t>(first + (k < n / 2 ? n / 2 - 1 - k : k - n / 2));
-      const double t = k < n / 2 ? -pf::gl_abscissa[ka] : pf::gl_abscissa[ka];
+      double wt = 0.0;
+      const double t = node(k, wt);
       const double x = a * t;
       const double proj = x * ux + y * uy;
       const double out = -proj + std::sqrt(std::max(0.0, proj * proj + 1.0 - x * x - y * y));
-      inner += pf::gl_weight[ka] * std::exp(-mur * (a * (t + 1.0) + out));
+      inner += wt * std::exp(-mur * (a * (t + 1.0) + out));
     }
     sum += wu * a * a * inner;
   }
