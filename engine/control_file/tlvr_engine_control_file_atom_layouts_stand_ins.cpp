@@ -1,5 +1,5 @@
 // Stand-ins for the atom layouts whose readers are not built yet (symmetry
-// modes, rigid bodies, magnetic, multipolar and further-moment atoms): each
+// modes and rigid bodies): each
 // ends the reading with a message naming the phase and its type, so that a
 // control file with such a phase is never read on from the wrong line.
 #include <string>
@@ -22,8 +22,5 @@ bool layout_not_readable(int phase, std::string_view what) {
 
 bool Read_Symmetry_Mode_Lines(int phase) { return layout_not_readable(phase, "symmetry-mode lines"); }
 bool Read_Rigid_Body_Atoms(int phase, int, int) { return layout_not_readable(phase, "rigid-body atom lines"); }
-bool Read_Magnetic_Atoms(int phase, int, int) { return layout_not_readable(phase, "magnetic atom lines"); }
-bool Read_Multipolar_Atoms(int phase, int, int) { return layout_not_readable(phase, "multipolar atom lines"); }
-bool Read_Moment_Set_Atoms(int phase, int, int) { return layout_not_readable(phase, "moment-set atom lines"); }
 
 }  // namespace tlvr::engine::detail

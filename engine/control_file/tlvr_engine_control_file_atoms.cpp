@@ -31,39 +31,6 @@ std::string padded_label(int atom) {
   return label;
 }
 
-void warn(std::string_view prefix, int atom, std::string_view suffix) {
-  Write_Screen_Line(std::string(prefix) + padded_label(atom) + std::string(suffix));
-}
-
-void coordinate_and_thermal_warnings(int phase, int atom) {
-  const auto& value = Atom_Parameters.Atom_Value;
-  if (at1(Phase_Commands, phase).Layer_Kind == 0)
-    for (int k = 1; k <= 3; ++k)
-      if (std::fabs(value(atom, k)) > 1.2f) warn(" Warning!!, Fractional coordidate of atom ", atom, " exceeds 1.2!");
-  if (value(atom, 4) < -1.0f)
-    warn(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
-  if (value(atom, 5) < 0.0f) warn(" Warning!!, Occupation factor of atom ", atom, " is negative !");
-}
-
-// A values line of reals into the atom's Par slots first.., or its codeword
-// line into the Code slots.
-bool read_atom_slots(int atom, int first, std::size_t n, bool codes) {
-  std::vector<float> v(n, 0.0f);
-  if (!detail::Read_Data_Record(std::string(n, 'f'), v)) return false;
-  auto& table = codes ? Atom_Parameters.Atom_Code : Atom_Parameters.Atom_Value;
-  for (std::size_t k = 0; k < n; ++k) table(atom, first + static_cast<int>(k)) = v[k];
-  return true;
-}
-
-bool read_betas(int atom) {
-  if (!read_atom_slots(atom, 13, 6, false)) return false;
-  for (int k = 13; k <= 18; ++k)
-    if (std::fabs(Atom_Parameters.Atom_Value(atom, k)) > 0.5f)
-      warn(" Warning!!, Some anisotropic Beta of atom ", atom, " exceeds 0.5!");
-  return read_atom_slots(atom, 13, 6, true);
-}
-
-std::string atom_error_text(int atom) { return " Atom " + std::string(text::trimmed(padded_label(atom))); }
 
 // The symmetry operators an atom names must exist in its phase's group (0
 // stands for all of them).
@@ -72,7 +39,7 @@ bool check_operator_range(int phase, int atom) {
   for (const auto& [name, n] : {std::pair{"In", Atom_Parameters.In[zero_based(atom)]},
                                 std::pair{"Fin", Atom_Parameters.Fin[zero_based(atom)]}}) {
     if (n >= 0 && (operators == 0 || n <= operators)) continue;
-    detail::Set_Reader_Error(100, {atom_error_text(atom) + ": the symmetry operator " + name + " =" +
+    detail::Set_Reader_Error(100, {detail::Atom_Error_Text(atom) + ": the symmetry operator " + name + " =" +
                                    fio::fmt("(I6)", n) + " is outside 0 .." + fio::fmt("(I4)", operators)});
     return false;
   }
@@ -82,6 +49,55 @@ bool check_operator_range(int phase, int atom) {
 }  // namespace
 
 namespace detail {
+
+std::string Atom_Error_Text(int atom) { return " Atom " + std::string(text::trimmed(padded_label(atom))); }
+
+void Warn_Atom(std::string_view prefix, int atom, std::string_view suffix) {
+  Write_Screen_Line(std::string(prefix) + padded_label(atom) + std::string(suffix));
+}
+
+void Coordinate_And_Thermal_Warnings(int phase, int atom, bool nuclear_and_magnetic) {
+  const auto& value = Atom_Parameters.Atom_Value;
+  if (nuclear_and_magnetic || at1(Phase_Commands, phase).Layer_Kind == 0)
+    for (int k = 1; k <= 3; ++k)
+      if (std::fabs(value(atom, k)) > 1.2f)
+        Warn_Atom(nuclear_and_magnetic ? " Warning!!, Fractional coordinate of atom "
+                                       : " Warning!!, Fractional coordidate of atom ",
+                  atom, " exceeds 1.2!");
+  if (value(atom, 4) < -1.0f)
+    Warn_Atom(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
+  if (value(atom, 5) < 0.0f) Warn_Atom(" Warning!!, Occupation factor of atom ", atom, " is negative !");
+}
+
+bool Read_Atom_Slots(int atom, int first, std::size_t n, bool codes) {
+  std::vector<float> v(n, 0.0f);
+  if (!Read_Data_Record(std::string(n, 'f'), v)) return false;
+  auto& table = codes ? Atom_Parameters.Atom_Code : Atom_Parameters.Atom_Value;
+  for (std::size_t k = 0; k < n; ++k) table(atom, first + static_cast<int>(k)) = v[k];
+  return true;
+}
+
+bool Read_Betas(int atom, std::size_t code_fields) {
+  if (!Read_Atom_Slots(atom, 13, 6, false)) return false;
+  for (int k = 13; k <= 18; ++k)
+    if (std::fabs(Atom_Parameters.Atom_Value(atom, k)) > 0.5f)
+      Warn_Atom(" Warning!!, Some anisotropic Beta of atom ", atom, " exceeds 0.5!");
+  std::vector<float> codes(code_fields, 0.0f);
+  if (!Read_Data_Record(std::string(code_fields, 'f'), codes)) return false;
+  for (int k = 0; k < 6; ++k) Atom_Parameters.Atom_Code(atom, 13 + k) = codes[static_cast<std::size_t>(k)];
+  return true;
+}
+
+bool Read_Form_Factor_Lines(int atom) {
+  return Read_Atom_Slots(atom, 19, 7, false) && Read_Atom_Slots(atom, 19, 7, true) &&
+         Read_Atom_Slots(atom, 26, 7, false) && Read_Atom_Slots(atom, 26, 7, true);
+}
+
+void Keep_Atom_Remark(int atom, std::string_view line) {
+  const std::size_t hash = line.find('#');
+  if (hash != std::string::npos)
+    at1(Atom_Parameters.Atom_Remark, atom) = text::cut_to(line.substr(hash), atom_remark_width);
+}
 
 bool Read_Sash_Record(int atom) {
   Sash_Record_Type record;
@@ -97,7 +113,7 @@ bool Read_Sash_Record(int atom) {
     return false;
   }
   if (record.N_Terms > Max_Sash_Terms) {
-    Set_Reader_Error(100, {atom_error_text(atom) + ": more than 12 terms in its SASH form factor"});
+    Set_Reader_Error(100, {detail::Atom_Error_Text(atom) + ": more than 12 terms in its SASH form factor"});
     return false;
   }
   std::array<int, sash_term_fields> indices{};
@@ -121,21 +137,17 @@ bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms) {
     A.Atom_Label[i] = text::cut_to(label, atom_label_width);
     A.Atom_Type[i] = text::cut_to(type, atom_type_width);
     for (int k = 0; k < 5; ++k) A.Atom_Value(n, k + 1) = values[k];
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos)
-      A.Atom_Remark[i] = text::cut_to(std::string_view(line).substr(hash), atom_remark_width);
-    coordinate_and_thermal_warnings(phase, n);
+    Keep_Atom_Remark(n, line);
+    Coordinate_And_Thermal_Warnings(phase, n, false);
     if (!check_operator_range(phase, n)) return false;
-    if (!read_atom_slots(n, 1, 5, true)) return false;
+    if (!Read_Atom_Slots(n, 1, 5, true)) return false;
     const int nt = A.N_t[i];
     if (nt == 2) {
-      if (!read_betas(n)) return false;
+      if (!Read_Betas(n, 6)) return false;
     } else if (detail::magnitude(nt) == 4 || detail::magnitude(nt) == 5) {
-      if (!read_atom_slots(n, 19, 7, false) || !read_atom_slots(n, 19, 7, true) || !read_atom_slots(n, 26, 7, false) ||
-          !read_atom_slots(n, 26, 7, true))
-        return false;
+      if (!Read_Form_Factor_Lines(n)) return false;
       if (A.Atom_Type[i] == "SASH" && !Read_Sash_Record(n)) return false;
-      if (nt == 5 && !read_betas(n)) return false;
+      if (nt == 5 && !Read_Betas(n, 6)) return false;
     }
     if (detail::magnitude(at1(Phase_Flags, phase).Jbt) == 2)
       for (int k = 1; k <= Atom_Parameter_Slots; ++k) A.Atom_Code(n, k) = 0.0f;

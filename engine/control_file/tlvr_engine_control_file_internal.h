@@ -116,6 +116,24 @@ inline int magnitude(int n) { return n == INT_MIN ? INT_MAX : (n < 0 ? -n : n); 
 // error state set. A SASH atom's record follows its form-factor lines.
 bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms);
 bool Read_Sash_Record(int atom);
+
+// Pieces the layouts share. The atom's label as its messages name it
+// (" Atom Fe1"); a range warning with the label in six columns; the warnings
+// of x, y, z, Biso and Occ (the coordinates of a nuclear-and-magnetic atom
+// are checked in layered phases too, under their own prefix).
+std::string Atom_Error_Text(int atom);
+void Warn_Atom(std::string_view prefix, int atom, std::string_view suffix);
+void Coordinate_And_Thermal_Warnings(int phase, int atom, bool nuclear_and_magnetic);
+// A values line of n reals into the atom's Par slots first.., or its
+// codeword line into the Code slots.
+bool Read_Atom_Slots(int atom, int first, std::size_t n, bool codes);
+// The beta line with its warnings and its codeword line of `code_fields`
+// reals, the first six of which are kept.
+bool Read_Betas(int atom, std::size_t code_fields);
+// The four form-factor lines: Par and Code slots 19..32.
+bool Read_Form_Factor_Lines(int atom);
+// The text from the first "#" of the atom line, when it has one.
+void Keep_Atom_Remark(int atom, std::string_view line);
 bool Read_Symmetry_Mode_Lines(int phase);
 bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms);
 bool Read_Magnetic_Atoms(int phase, int first_atom, int atoms);

@@ -52,6 +52,7 @@ inline constexpr int Max_Patterns = 80;
 inline constexpr int Max_Phases = 16;
 inline constexpr int Max_Atoms = 830;                 // atom slots of all phases together
 inline constexpr int Atom_Parameter_Slots = 64;       // parameter slots of each atom
+inline constexpr int Max_Further_Moment_Sets = 6;     // the 64 slots of an atom hold six
 inline constexpr int Profile_Parameter_Slots = 1800;  // slots of each phase in each pattern
 inline constexpr int Max_Background_Points = 277;     // per pattern
 inline constexpr int Max_Excluded_Regions = 30;       // per pattern
@@ -1204,6 +1205,12 @@ struct Atom_Parameters_Type {
   std::array<int, Max_Atoms> Spc{};
   std::array<int, Max_Atoms> Mag{};  // the two integers of a magnetic atom
   std::array<int, Max_Atoms> Vek{};
+  // The further moment sets of an atom of a phase of type 15 or -15: their
+  // number, and per set its magnetic matrix set and propagation vector (the
+  // set's values take Par slots 12+7j .. 18+7j).
+  std::array<int, Max_Atoms> Nki{};
+  std::array<std::array<int, Max_Further_Moment_Sets>, Max_Atoms> Dep{};
+  std::array<std::array<int, Max_Further_Moment_Sets>, Max_Atoms> Dvek{};
   bool operator==(const Atom_Parameters_Type&) const = default;
 };
 inline Atom_Parameters_Type Atom_Parameters;
@@ -1427,6 +1434,13 @@ struct Phase_Block_Type {
   // cell; the identity and no shift unless the phase gives them.
   std::array<std::array<float, 3>, 3> Cell_Transform{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
   std::array<float, 3> Cell_Origin{};
+  // K_Used[k] is 1 when a magnetic atom of the phase uses propagation vector
+  // k (1 stands for the phase without vectors); K_Used_Dep[k] the same for
+  // the further moment sets, K_Used_Dep[0] = 1 marking a phase of type 15
+  // or -15. Both have max(Nvk, 1) + 1 entries once the atom reader has run.
+  // Filled by the atom reader; read by the magnetic structure factors.
+  std::vector<int> K_Used;
+  std::vector<int> K_Used_Dep;
   bool operator==(const Phase_Block_Type&) const = default;
 };
 inline std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
@@ -1460,6 +1474,22 @@ struct Sash_Record_Type {
   bool operator==(const Sash_Record_Type&) const = default;
 };
 inline std::vector<Sash_Record_Type> Sash_Records;  // N_Sash = its size
+
+// The records of the multipolar form-factor atoms (types MULT, DIPO, QUAD,
+// HXAP, DISP) of the whole control file, in the order read (record m is the
+// atom whose Spc is m): the exponents and radial-model numbers, and the local
+// frame, given either by atoms (the frame line kept as text) or by a rotation
+// angle about an axis. Filled by the atom reader; read by the structure
+// factors and the writer of the updated control file.
+struct Multipole_Record_Type {
+  bool Frame_By_Atoms = false;
+  std::string Frame_Text;  // 80 characters
+  std::array<int, 6> Exponents{};
+  float Frame_Angle = 0.0f;
+  std::array<float, 3> Frame_Axis{0.0f, 0.0f, 1.0f};
+  bool operator==(const Multipole_Record_Type&) const = default;
+};
+inline std::vector<Multipole_Record_Type> Multipole_Records;  // N_Multipole = its size
 
 // ------------------------------------------------------ measured patterns
 // The values of the measured data of each pattern beside its point columns

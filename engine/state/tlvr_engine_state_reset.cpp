@@ -112,6 +112,7 @@ void Reset_Phase_Data() {
   Basis_Functions = Basis_Functions_Type{};
   Phase_Blocks = {};
   Sash_Records.clear();
+  Multipole_Records.clear();
 }
 
 void Reset_Phase_Pattern_Data() {

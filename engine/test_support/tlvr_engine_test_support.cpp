@@ -91,6 +91,7 @@ void reset_engine_state() {
   Codeword_State = {};
   Special_Reflections = Special_Reflections_Type{};
   Sash_Records.clear();
+  Multipole_Records.clear();
   Measured_Patterns = {};
   Correction_Tables = {};
   NREFPH = {};
