@@ -19,8 +19,8 @@ struct Named_Colour {
   int rgb;
 };
 
-// The palette: number = position, from 0.
-constexpr Named_Colour palette[] = {
+// The named colours, which are also the first entries of the palette at start.
+constexpr Named_Colour named_colours[] = {
     {"Black", 0x000000},  {"Red", 0x0000FF},     {"Green", 0x008000},    {"Blue", 0xFF0000},
     {"Cyan", 0xFFFF00},   {"Magenta", 0xFF00FF}, {"Yellow", 0x00FFFF},   {"White", 0xFFFFFF},
     {"Grey", 0x808080},   {"Orange", 0x00A5FF},  {"Brown", 0x2A2AA5},    {"Pink", 0xCBC0FF},
@@ -46,6 +46,22 @@ bool same_drawing(const detail::Draw_Item& a, const detail::Draw_Item& b) {
 }  // namespace
 
 namespace detail {
+
+std::array<int, PaletteSize> start_palette() {
+  std::array<int, PaletteSize> entries{};
+  std::size_t n = 0;
+  for (const auto& c : named_colours) entries[n++] = c.rgb;
+  constexpr int Hues = 15;
+  constexpr int Shades = 16;
+  for (int h = 0; h < Hues; ++h)
+    for (int shade = 0; shade < Shades; ++shade) {
+      // Value falls from full at the pure hue to a quarter at the darkest shade.
+      int value = 255 - (shade * 191) / (Shades - 1);
+      QColor c = QColor::fromHsv(h * 24, 255, value);
+      entries[n++] = IRGB(c.red(), c.green(), c.blue());
+    }
+  return entries;
+}
 
 QColor colour_of(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
@@ -291,11 +307,25 @@ void IGrColourRGB(int rgb) {
 }
 
 void IGrColourN(int palette_number) {
-  if (palette_number < 0 || palette_number >= static_cast<int>(std::size(palette))) {
+  int rgb = InfoGrPalette(palette_number);
+  if (rgb < 0) {
     set_error(ErrOutOfRange);
     return;
   }
-  IGrColourRGB(palette[palette_number].rgb);
+  IGrColourRGB(rgb);
+}
+
+void IGrPaletteRGB(int palette_number, int rgb) {
+  if (palette_number < 0 || palette_number >= PaletteSize || rgb < 0 || rgb > 0xFFFFFF) {
+    set_error(ErrOutOfRange);
+    return;
+  }
+  kit().palette[static_cast<std::size_t>(palette_number)] = rgb;
+}
+
+int InfoGrPalette(int palette_number) {
+  if (palette_number < 0 || palette_number >= PaletteSize) return -1;
+  return kit().palette[static_cast<std::size_t>(palette_number)];
 }
 
 int colour_from_name(const std::string& name) {
@@ -304,7 +334,7 @@ int colour_from_name(const std::string& name) {
     return s;
   };
   std::string wanted = lower(name);
-  for (const auto& c : palette)
+  for (const auto& c : named_colours)
     if (lower(c.name) == wanted) return c.rgb;
   return -1;
 }

@@ -11,9 +11,11 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
-#include <cmath>  // lround
+#include <cmath>  // floor, lround
+#include <cstdlib>  // abs
 #include <functional>
 
 #include "tlvr_error_state.h"
@@ -47,6 +49,26 @@ int mouse_button_number(Qt::MouseButton b) {
   }
 }
 
+// The key and button state of an input event: Ctrl, Shift and the buttons held.
+int input_state(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  int state = 0;
+  if (modifiers & Qt::ControlModifier) state += StateCtrl;
+  if (modifiers & Qt::ShiftModifier) state += StateShift;
+  if (buttons & Qt::LeftButton) state += StateLeft;
+  if (buttons & Qt::MiddleButton) state += StateMiddle;
+  if (buttons & Qt::RightButton) state += StateRight;
+  return state;
+}
+
+// The pointer of a canvas event: pixels and graphics units.
+void place_pointer(Window_Record& w, QPointF p, Win_Message& m) {
+  QSize size = canvas_size(w);
+  m.x = static_cast<int>(std::floor(p.x()));
+  m.y = static_cast<int>(std::floor(p.y()));
+  pixel_to_units(w.target, static_cast<float>(p.x()), static_cast<float>(p.y()), size.width(), size.height(), m.gx,
+                 m.gy);
+}
+
 bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
   int frame_handle = property_or(object, "tlvr_window", -1);
   int canvas_handle = property_or(object, "tlvr_canvas", -1);
@@ -65,6 +87,7 @@ bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
       m.win = frame_handle;
       QString t = key->text();
       m.value1 = t.isEmpty() ? key->key() : t.at(0).unicode();
+      m.state = input_state(key->modifiers(), Qt::NoButton);
       push_message(KeyDown, m);
       return false;
     }
@@ -91,20 +114,35 @@ bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
         return false;
       }
       case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
         Win_Message m;
         m.win = canvas_handle;
-        QPointF p = me->position();
-        QSize size = canvas_size(*w);
-        pixel_to_units(w->target, static_cast<float>(p.x()), static_cast<float>(p.y()), size.width(), size.height(),
-                       m.gx, m.gy);
+        place_pointer(*w, me->position(), m);
         int kind = MouseMove;
-        if (event->type() == QEvent::MouseButtonPress) kind = MouseButDown;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+          kind = MouseButDown;
         if (event->type() == QEvent::MouseButtonRelease) kind = MouseButUp;
         m.value1 = kind == MouseMove ? 0 : mouse_button_number(me->button());
+        m.state = input_state(me->modifiers(), me->buttons());
+        if (event->type() == QEvent::MouseButtonDblClick) m.state += StateDoubleClick;
         push_message(kind, m);
+        return true;
+      }
+      case QEvent::Wheel: {
+        // One button press a notch (120 units), at least one a turn.
+        auto* we = static_cast<QWheelEvent*>(event);
+        int delta = we->angleDelta().y();
+        if (delta == 0) return true;
+        Win_Message m;
+        m.win = canvas_handle;
+        place_pointer(*w, we->position(), m);
+        m.value1 = delta > 0 ? WheelAway : WheelToward;
+        m.state = input_state(we->modifiers(), we->buttons());
+        int notches = std::max(1, std::abs(delta) / 120);
+        for (int i = 0; i < notches; ++i) push_message(MouseButDown, m);
         return true;
       }
       default:

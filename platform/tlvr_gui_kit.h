@@ -265,6 +265,17 @@ inline constexpr int TimerExpired = 13;  // value1: the timer's number
 inline constexpr int LeftButton = 1;
 inline constexpr int MiddleButton = 2;
 inline constexpr int RightButton = 3;
+// The wheel arrives as a mouse button press, one a notch: button 4 turned
+// away from the user, button 5 towards the user.
+inline constexpr int WheelAway = 4;
+inline constexpr int WheelToward = 5;
+// Key and button state of a mouse or key message: a sum of these.
+inline constexpr int StateCtrl = 1;    // Ctrl held
+inline constexpr int StateShift = 2;   // Shift held
+inline constexpr int StateLeft = 4;    // left button held
+inline constexpr int StateMiddle = 8;  // middle button held
+inline constexpr int StateRight = 16;  // right button held
+inline constexpr int StateDoubleClick = 32;  // the press is the second of a double click
 
 struct Win_Message {
   int win = 0;      // window handle; the dialog number for dialog messages
@@ -274,6 +285,9 @@ struct Win_Message {
   float gy = 0.0f;
   int nwidth = 0;   // new client size in pixels (resize)
   int nheight = 0;
+  int x = 0;        // pointer position in pixels of the drawing area, y downwards
+  int y = 0;
+  int state = 0;    // key and button state, a sum of the State values
 };
 
 // Waits for the next message and returns its kind and record.
@@ -530,7 +544,15 @@ void IGrArea(float x1, float y1, float x2, float y2);
 void IGrUnits(float x1, float y1, float x2, float y2);
 void IGrAreaClear();
 void IGrColourRGB(int rgb);
+// The palette: 256 entries numbered from 0, each a colour red + 256 green +
+// 65536 blue. At start entries 0 to 15 hold the named colours in the order
+// of the names; entries 16 to 255 hold 15 hues of 16 shades each (entry
+// 16 + 16 h + s: hue h at 24 h degrees, shade s from the pure hue at 0 to
+// dark at 15). IGrPaletteRGB sets an entry for later IGrColourN.
 void IGrColourN(int palette_number);
+void IGrPaletteRGB(int palette_number, int rgb);
+int InfoGrPalette(int palette_number);  // -1 for a number outside 0..255
+inline constexpr int PaletteSize = 256;
 void IGrColour(const std::string& name);
 int colour_from_name(const std::string& name);  // -1 when unknown
 
@@ -620,6 +642,16 @@ void IOsCommand(const std::vector<std::string>& argv, int flags);
 // in double quotes kept whole. Split here and started as an argument vector.
 void IOsCommandLine(const std::string& line, int flags);
 std::vector<std::string> command_line_words(std::string_view line);
+// A bound on every later waiting start: a program still running after that
+// many milliseconds is ended (asked first, then killed). 0: no bound, as at start.
+void IOsCommandTimeLimit(int milliseconds);
+// What the last start came to.
+inline constexpr int CommandStarted = 1;     // 1 when the program started, 0 when it could not
+inline constexpr int CommandExitStatus = 2;  // a waiting start: the status the program ended with
+inline constexpr int CommandTimedOut = 3;    // 1 when the bound ended it
+inline constexpr int StatusAbnormalEnd = -1;  // the status of a start that did not end by itself,
+                                              // did not start, or was not waited for
+int InfoOsCommand(int item);
 
 void IOsVariable(const std::string& name, std::string& value);
 void IOsDirName(std::string& directory);

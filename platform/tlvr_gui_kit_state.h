@@ -112,6 +112,8 @@ QPointF to_fraction(const Draw_Target& target, float x, float y);
 void pixel_to_units(const Draw_Target& target, float px, float py, int width, int height, float& x, float& y);
 // The kit's colour number: red + 256 green + 65536 blue.
 QColor colour_of(int rgb);
+// The palette as it is at start.
+std::array<int, PaletteSize> start_palette();
 // Adds an item with the target's present style.
 void add_item(Draw_Target& target, Draw_Item item);
 // Writes an image as PNG; ErrFileAccess and false on failure.
@@ -189,6 +191,7 @@ struct Kit_State {
   int current_dialog = 0;
   std::map<int, Bitmap_Record> bitmaps;
   int next_bitmap = 1;
+  std::array<int, PaletteSize> palette = start_palette();
   int draw_kind = DrawWin;
   int draw_handle = MainWindow;
 
@@ -196,6 +199,11 @@ struct Kit_State {
   // While a start waits, the user's input is held here and queued at its end.
   bool waiting_start = false;
   std::deque<std::pair<int, Win_Message>> held;
+  // The bound on waiting starts (milliseconds, 0 none) and the last start's outcome.
+  int start_time_limit = 0;
+  bool last_start_started = false;
+  int last_start_status = StatusAbnormalEnd;
+  bool last_start_timed_out = false;
   std::array<bool, 14> enabled{};
   std::map<int, std::unique_ptr<QTimer>> timers;
   std::map<int, long> timer_ticks;  // timer messages sent, by timer

@@ -57,6 +57,13 @@ struct Process_Record {
   std::string directory;  // current directory at the start
 };
 
+// What a start the hook kept from running stands for: whether the program
+// started and, for a waiting start, the status it ended with.
+struct Start_Outcome {
+  bool started = true;
+  int exit_status = 0;
+};
+
 class Session_Hook {
  public:
   virtual ~Session_Hook() = default;
@@ -68,8 +75,9 @@ class Session_Hook {
   // acted as the user, so that one may arrive; false when none ever will, and
   // the kit ends the program's loop with a close request instead of hanging.
   virtual bool take_user_step() = 0;
-  // A program or help page about to be started: false keeps it from starting.
-  virtual bool start_program(const Process_Record& process) = 0;
+  // A program or help page about to be started: false keeps it from starting,
+  // and `outcome` then says what the start stands for.
+  virtual bool start_program(const Process_Record& process, Start_Outcome& outcome) = 0;
   virtual bool open_help_page(const std::string& path) = 0;
 };
 

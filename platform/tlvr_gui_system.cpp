@@ -1,8 +1,5 @@
-// System services of the kit: starting programs with an argument vector (no
-// shell), the environment, the current directory, file copy and delete, file
+// System services of the kit: the environment, the current directory, file copy and delete, file
 // size and last-write time.
-#include <QProcess>
-
 #include <sys/stat.h>  // stat: last-write time
 
 #include <cstdlib>  // getenv
@@ -11,71 +8,10 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit_state.h"
-#include "tlvr_system_helpers.h"  // command_words
 
 namespace tlvr::gui_kit {
 
 using namespace detail;
-
-std::vector<std::string> command_line_words(std::string_view line) { return system_helpers::command_words(line); }
-
-void IOsCommand(const std::vector<std::string>& argv, int flags) {
-  Kit_State& k = kit();
-  if (argv.empty() || argv[0].empty()) {
-    set_error(ErrCommand);
-    return;
-  }
-  if (k.session_hook) {
-    std::error_code ec;
-    hook::Process_Record record;
-    record.argv = argv;
-    record.flags = flags;
-    record.directory = std::filesystem::current_path(ec).string();
-    if (!k.session_hook->start_program(record)) return;
-  }
-
-  ensure_application();
-  QString program = to_qt(argv[0]);
-  QStringList arguments;
-  for (std::size_t i = 1; i < argv.size(); ++i) arguments << to_qt(argv[i]);
-  if (!(flags & ProcBlocked)) {
-    if (!QProcess::startDetached(program, arguments)) set_error(ErrCommand);
-    return;
-  }
-  QProcess process;
-  process.setProgram(program);
-  process.setArguments(arguments);
-  if (flags & ProcHide) {
-    // No window for the program: its console output goes nowhere.
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-  } else {
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-  }
-  process.start();
-  if (!process.waitForStarted()) {
-    set_error(ErrCommand);
-    return;
-  }
-  // While the program runs the windows are repainted, polling every 100 ms;
-  // the user's input is held and queued when the program has ended.
-  bool outer_wait = !k.waiting_start;
-  k.waiting_start = true;
-  while (!process.waitForFinished(100)) {
-    if (process.state() == QProcess::NotRunning) break;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    refresh_canvases();
-  }
-  if (outer_wait) {
-    k.waiting_start = false;
-    while (!k.held.empty()) {
-      k.queue.push_back(k.held.front());
-      k.held.pop_front();
-    }
-  }
-}
-
-void IOsCommandLine(const std::string& line, int flags) { IOsCommand(command_line_words(line), flags); }
 
 void IOsVariable(const std::string& name, std::string& value) {
   const char* v = std::getenv(std::string(text::trimmed(name)).c_str());

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -43,6 +44,7 @@ class Session final : public hook::Session_Hook {
   std::deque<std::function<void()>> user_steps;  // taken one at a time, in order
   std::vector<Process_Record> processes;
   bool run_processes = false;
+  std::deque<hook::Start_Outcome> scripted_starts;
   std::vector<std::string> help_pages;
   bool show_help = false;
 
@@ -72,9 +74,15 @@ class Session final : public hook::Session_Hook {
     return true;
   }
 
-  bool start_program(const Process_Record& process) override {
+  bool start_program(const Process_Record& process, hook::Start_Outcome& outcome) override {
     processes.push_back(process);
-    return run_processes;
+    if (run_processes) return true;
+    outcome = hook::Start_Outcome{};
+    if (!scripted_starts.empty()) {
+      outcome = scripted_starts.front();
+      scripted_starts.pop_front();
+    }
+    return false;
   }
 
   bool open_help_page(const std::string& path) override {
@@ -128,11 +136,14 @@ void start() {
   s.user_steps.clear();
   s.processes.clear();
   s.run_processes = false;
+  s.scripted_starts.clear();
   s.help_pages.clear();
   s.show_help = false;
   Kit_State& k = kit();
   k.last_error = ErrNone;
   k.exit_button_common = 0;
+  k.start_time_limit = 0;
+  k.palette = start_palette();
   reset_message_switches();
   hook::install(&s);
 }
@@ -218,28 +229,80 @@ void mouse(int kind, int window, int button, float gx, float gy) {
   push_message(kind, m);
 }
 
-void mouse_at_pixel(int kind, int window, int button, int px, int py) {
+namespace {
+
+QWidget* visible_canvas(int window, const char* action) {
   Window_Record* w = find_window(window);
   if (!w || !w->canvas->isVisible()) {
-    failure("mouse: no canvas in window " + std::to_string(window));
-    return;
+    failure(std::string(action) + ": no canvas in window " + std::to_string(window));
+    return nullptr;
   }
+  return w->canvas;
+}
+
+Qt::KeyboardModifiers modifiers_of(int state) {
+  Qt::KeyboardModifiers m = Qt::NoModifier;
+  if (state & StateCtrl) m |= Qt::ControlModifier;
+  if (state & StateShift) m |= Qt::ShiftModifier;
+  return m;
+}
+
+Qt::MouseButtons buttons_of(int state) {
+  Qt::MouseButtons b = Qt::NoButton;
+  if (state & StateLeft) b |= Qt::LeftButton;
+  if (state & StateMiddle) b |= Qt::MiddleButton;
+  if (state & StateRight) b |= Qt::RightButton;
+  return b;
+}
+
+Qt::MouseButton toolkit_button(int button) {
+  return button == RightButton ? Qt::RightButton : button == MiddleButton ? Qt::MiddleButton : Qt::LeftButton;
+}
+
+void send_mouse(QWidget* canvas, QEvent::Type type, Qt::MouseButton b, int px, int py, int state) {
+  // The buttons held after the event: the pressed one joins them, the released one leaves.
+  Qt::MouseButtons held = buttons_of(state);
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) held |= b;
+  if (type == QEvent::MouseButtonRelease) held &= ~Qt::MouseButtons(b);
+  QPointF local(px, py);
+  QMouseEvent event(type, local, canvas->mapToGlobal(local), b, held, modifiers_of(state));
+  QCoreApplication::sendEvent(canvas, &event);
+}
+
+}  // namespace
+
+void mouse_at_pixel(int kind, int window, int button, int px, int py, int state) {
+  QWidget* canvas = visible_canvas(window, "mouse");
+  if (!canvas) return;
   QEvent::Type type = kind == MouseButDown ? QEvent::MouseButtonPress
                       : kind == MouseButUp ? QEvent::MouseButtonRelease
                                            : QEvent::MouseMove;
-  Qt::MouseButton b = button == RightButton ? Qt::RightButton
-                      : button == MiddleButton ? Qt::MiddleButton
-                                               : Qt::LeftButton;
-  if (kind == MouseMove) b = Qt::NoButton;
-  QPointF local(px, py);
-  QMouseEvent event(type, local, w->canvas->mapToGlobal(local), b, b, Qt::NoModifier);
-  QCoreApplication::sendEvent(w->canvas, &event);
+  send_mouse(canvas, type, kind == MouseMove ? Qt::NoButton : toolkit_button(button), px, py, state);
 }
 
-void key(int window, int code) {
+void wheel(int window, int px, int py, int notches, int state) {
+  QWidget* canvas = visible_canvas(window, "wheel");
+  if (!canvas || notches == 0) return;
+  QPointF local(px, py);
+  QWheelEvent event(local, canvas->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), buttons_of(state),
+                    modifiers_of(state), Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(canvas, &event);
+}
+
+void double_click(int window, int button, int px, int py, int state) {
+  QWidget* canvas = visible_canvas(window, "double click");
+  if (!canvas) return;
+  Qt::MouseButton b = toolkit_button(button);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease})
+    send_mouse(canvas, type, b, px, py, state);
+}
+
+void key(int window, int code, int state) {
   Win_Message m;
   m.win = window;
   m.value1 = code;
+  m.state = state & (StateCtrl | StateShift);
   push_message(KeyDown, m);
 }
 
@@ -498,6 +561,9 @@ int queued_messages() { return static_cast<int>(kit().queue.size()); }
 
 const std::vector<Process_Record>& processes() { return session().processes; }
 void run_processes(bool run) { session().run_processes = run; }
+void script_start(int exit_status) { session().scripted_starts.push_back(hook::Start_Outcome{true, exit_status}); }
+void script_start_failure() { session().scripted_starts.push_back(hook::Start_Outcome{false, StatusAbnormalEnd}); }
+int palette_colour(int number) { return InfoGrPalette(number); }
 const std::vector<std::string>& help_pages() { return session().help_pages; }
 void show_help_pages(bool show) { session().show_help = show; }
 

@@ -38,9 +38,18 @@ void choose_entry(int dialog, int field, int entry);             // the user pic
 void click_check(int dialog, int field);                         // the user toggles a box or radio
 void mouse(int kind, int window, int button, float gx, float gy);  // MouseButDown/Up/Move
 // The same as a toolkit mouse event at a pixel of the window's canvas, so
-// that the kit converts the position to graphics units itself.
-void mouse_at_pixel(int kind, int window, int button, int px, int py);
-void key(int window, int code);
+// that the kit converts the position to graphics units itself. `state` is
+// a sum of the kit's State values: Ctrl and Shift held, and the buttons held
+// besides the one pressed or released (a drag moves with its button held).
+void mouse_at_pixel(int kind, int window, int button, int px, int py, int state = 0);
+// The user turns the wheel over a pixel of the canvas: notches > 0 away from
+// them, < 0 towards them.
+void wheel(int window, int px, int py, int notches, int state = 0);
+// The user double-clicks a button at a pixel of the canvas: press, release,
+// the second press and its release, as the toolkit reports them.
+void double_click(int window, int button, int px, int py, int state = 0);
+// The user presses a key in the window (StateCtrl and StateShift in `state`).
+void key(int window, int code, int state = 0);
 void request_close(int window);  // the user closes the window (0 main, or a child)
 void fire_timer(int timer = 1);
 // Timer messages the kit has sent of that timer since the driver started.
@@ -105,6 +114,7 @@ std::string status_text(int part);              // part from 1
 std::string editor_text(int window);
 bool editor_read_only(int window);  // the user may not type into the window's editor
 std::string window_title(int window);
+int palette_colour(int number);  // the palette entry, as IGrColourN draws it
 bool window_open(int window);
 int queued_messages();
 
@@ -112,6 +122,12 @@ int queued_messages();
 using hook::Process_Record;
 const std::vector<Process_Record>& processes();
 void run_processes(bool run);
+// What the next recorded (not run) starts stand for, one a start in order: a
+// program that started and, when waited for, ended with this status; or one
+// that could not be started. With none left a start stands for a program that
+// started and ended with status 0.
+void script_start(int exit_status);
+void script_start_failure();
 const std::vector<std::string>& help_pages();
 // Lets the kit open the help pages it is asked for (in its help window or
 // the outside viewer); off at start.

@@ -178,3 +178,39 @@ TEST_F(GuiCanvas, PixelsOfAWindowsCanvasAndGraphicsUnitsConvertBothWays) {
   EXPECT_NEAR(x, 8.0f, 1e-5);
   EXPECT_NEAR(y, 4.0f, 1e-5);
 }
+
+TEST_F(GuiCanvas, PaletteEntriesAreSetAndDrawnByNumber) {
+  // At start the named colours come first, then the hues, pure at shade 0.
+  EXPECT_EQ(gk::InfoGrPalette(3), gk::colour_from_name("Blue"));
+  EXPECT_EQ(gk::InfoGrPalette(7), gk::colour_from_name("White"));
+  EXPECT_EQ(gk::InfoGrPalette(16), gk::IRGB(255, 0, 0));
+  EXPECT_EQ(gk::InfoGrPalette(16 + 16 * 5), gk::IRGB(0, 255, 0));
+  struct Case {
+    int number;
+    int rgb;
+  };
+  const Case cases[] = {{0, gk::IRGB(0, 0, 0)}, {120, gk::IRGB(255, 255, 255)}, {255, gk::IRGB(10, 200, 30)}};
+  int bitmap = pixel_unit_bitmap(100);
+  gk::IGrAreaClear();
+  gk::IGrFillPattern(gk::FillSolid);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    gk::IGrPaletteRGB(cases[i].number, cases[i].rgb);
+    EXPECT_EQ(drv::palette_colour(cases[i].number), cases[i].rgb);
+    gk::IGrColourN(cases[i].number);
+    float x = 10.0f + 30.0f * static_cast<float>(i);
+    gk::IGrRectangle(x, 40.0f, x + 20.0f, 60.0f);
+  }
+  gk::Rgba_Image image;
+  ASSERT_TRUE(rendered(drv::render_bitmap_png, bitmap, "tlvr_gui_palette.png", image));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Rgb c = pixel(image, 20 + 30 * static_cast<int>(i), 50);
+    EXPECT_EQ(gk::IRGB(c.r, c.g, c.b), cases[i].rgb) << "entry " << cases[i].number;
+  }
+  for (int bad : {-1, gk::PaletteSize}) {
+    EXPECT_EQ(gk::InfoGrPalette(bad), -1);
+    gk::IGrPaletteRGB(bad, 0);
+    EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
+  }
+  gk::IGrPaletteRGB(5, 0x1000000);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
+}
