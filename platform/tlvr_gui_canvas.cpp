@@ -130,6 +130,11 @@ QImage render_target(const Draw_Target& t, int width, int height) {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   image.fill(t.background);
   QPainter p(&image);
+  paint_target(p, t, image.width(), image.height());
+  return image;
+}
+
+void paint_target(QPainter& p, const Draw_Target& t, int width, int height) {
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::TextAntialiasing, false);
   auto px = [&](const QPointF& f) { return QPointF(f.x() * width, (1.0 - f.y()) * height); };
@@ -211,7 +216,6 @@ QImage render_target(const Draw_Target& t, int width, int height) {
         break;
     }
   }
-  return image;
 }
 
 bool write_image_png(const QImage& source, const std::string& filename) {
@@ -503,12 +507,5 @@ void WBitmapPut(int handle, int x, int y) {
   t->dirty = true;
 }
 
-void IGrSaveImage(const std::string& filename) {
-  Draw_Target* t = current_target_or_error();
-  if (!t) return;
-  int width = 1, height = 1;
-  target_pixels(width, height);
-  write_image_png(render_target(*t, width, height), filename);
-}
 
 }  // namespace tlvr::gui_kit

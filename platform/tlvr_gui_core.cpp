@@ -152,79 +152,6 @@ bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
   return false;
 }
 
-// A menu or toolbar command as the program receives it.
-void send_command(int command) {
-  Win_Message m;
-  m.win = MainWindow;
-  m.value1 = command;
-  push_message(MenuSelect, m);
-}
-
-void add_menu_items(QMenu* menu, QMenuBar* bar, const std::vector<Resource_Menu_Item>& items) {
-  for (const auto& item : items) {
-    if (item.separator) {
-      if (menu) menu->addSeparator();
-      continue;
-    }
-    if (!item.items.empty() || item.command == 0) {
-      QMenu* sub = menu ? menu->addMenu(to_qt(item.text)) : bar->addMenu(to_qt(item.text));
-      add_menu_items(sub, nullptr, item.items);
-      continue;
-    }
-    QAction* action = menu ? menu->addAction(to_qt(item.text)) : bar->addAction(to_qt(item.text));
-    action->setCheckable(true);
-    action->setChecked(item.checked);
-    action->setProperty("tlvr_checked", item.checked);
-    action->setEnabled(!item.grayed);
-    int command = item.command;
-    QObject::connect(action, &QAction::triggered, [action, command](bool) {
-      // Check marks are the program's to set: undo the toolkit's toggle.
-      action->setChecked(action->property("tlvr_checked").toBool());
-      send_command(command);
-    });
-    kit().actions[command] = action;
-  }
-}
-
-// The menu of that resource number on the main window's bar.
-void add_menu(QMainWindow* main, int menu_id) {
-  bool found = false;
-  for (const auto& menu : program_resources().menus)
-    if (menu.id == menu_id) {
-      add_menu_items(nullptr, main->menuBar(), menu.items);
-      found = true;
-    }
-  if (!found) set_error(ErrNoSuchItem);
-}
-
-// The toolbar of that resource number; a button for a command of the menu
-// is the menu's command itself, so that both gray and check together.
-void add_toolbar(QMainWindow* main, int toolbar_id) {
-  auto& actions = kit().actions;
-  bool found = false;
-  for (const auto& bar : program_resources().toolbars) {
-    if (bar.id != toolbar_id) continue;
-    found = true;
-    QToolBar* tools = main->addToolBar(QString::number(bar.id));
-    for (const auto& b : bar.buttons) {
-      if (b.command == 0) {
-        tools->addSeparator();
-        continue;
-      }
-      auto it = actions.find(b.command);
-      if (it != actions.end()) {
-        tools->addAction(it->second);
-        continue;
-      }
-      QAction* action = tools->addAction(to_qt(b.text));
-      int command = b.command;
-      QObject::connect(action, &QAction::triggered, [command](bool) { send_command(command); });
-      actions[command] = action;
-    }
-  }
-  if (!found) set_error(ErrNoSuchItem);
-}
-
 QSize default_size(int width, int height, double fraction) {
   QSize screen(WInfoScreen(ScreenWidth), WInfoScreen(ScreenHeight));
   int w = width > 0 ? width : static_cast<int>(std::lround(screen.width() * fraction));
@@ -277,6 +204,28 @@ void open_window(int handle, Widget_Ptr<QWidget> frame, const std::string& title
   // The window takes its size now: the program may ask for it at once.
   QCoreApplication::processEvents();
   WindowSelect(handle);
+}
+
+// A window with a frame that may carry a menu, toolbars and a status bar,
+// always on top when the flags say so; the client area is its central widget.
+void open_framed_window(int handle, int flags, const Window_Placement& at, int menu_id, int toolbar_id,
+                        const std::string& title) {
+  auto* main = new QMainWindow();
+  if (flags & AlwaysOnTop) main->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  open_window(handle, Widget_Ptr<QWidget>(main), title, at, [main, handle, flags, menu_id, toolbar_id](Window_Record& w) {
+    load_menu(w, handle, menu_id);
+    if (toolbar_id != 0) load_toolbar(w, handle, ToolbarMain, toolbar_id);
+    if (flags & StatusBar) {
+      w.status = main->statusBar();
+      int keep = kit().current_window;
+      kit().current_window = handle;
+      WindowStatusBarParts({-1});
+      kit().current_window = keep;
+    }
+    auto* client = new QWidget(main);
+    main->setCentralWidget(client);
+    return client;
+  });
 }
 
 // The command of a menu item or toolbar button; ErrNoSuchItem when there is none.
@@ -422,35 +371,21 @@ void WindowOpen(int flags, int x, int y, int width, int height, int menu_id, con
                 int toolbar_id) {
   ensure_application();
   Kit_State& k = kit();
+  if (Window_Record* old = find_window(MainWindow)) release_client_dialog(*old);
   k.windows.erase(MainWindow);
   k.actions.clear();
-  auto* main = new QMainWindow();
-  open_window(MainWindow, Widget_Ptr<QWidget>(main), title, {x, y, width, height, 2.0 / 3.0},
-              [main, flags, menu_id, toolbar_id](Window_Record& w) {
-                if (menu_id != 0) add_menu(main, menu_id);
-                if (toolbar_id != 0) add_toolbar(main, toolbar_id);
-                if (flags & StatusBar) {
-                  w.status = main->statusBar();
-                  WindowSelect(MainWindow);
-                  WindowStatusBarParts({-1});
-                }
-                auto* client = new QWidget(main);
-                main->setCentralWidget(client);
-                return client;
-              });
+  open_framed_window(MainWindow, flags, {x, y, width, height, 2.0 / 3.0}, menu_id, toolbar_id, title);
 }
 
 void WindowClose() { close_everything(); }
 
-void WindowOpenChild(int& handle, int flags, int x, int y, int width, int height, const std::string& title) {
-  (void)flags;
+void WindowOpenChild(int& handle, int flags, int x, int y, int width, int height, const std::string& title,
+                     int menu_id, int toolbar_id) {
   ensure_application();
   Kit_State& k = kit();
   handle = 1;
   while (k.windows.count(handle)) ++handle;
-  // A child window is its client area.
-  open_window(handle, Widget_Ptr<QWidget>(new QWidget()), title, {x, y, width, height, 0.5},
-              [](Window_Record& w) { return w.frame.get(); });
+  open_framed_window(handle, flags, {x, y, width, height, 0.5}, menu_id, toolbar_id, title);
 }
 
 void WindowCloseChild(int handle) {
@@ -459,6 +394,8 @@ void WindowCloseChild(int handle) {
     set_error(ErrNoSuchWindow);
     return;
   }
+  release_client_dialog(k.windows[handle]);
+  forget_window_commands(k.windows[handle]);
   k.windows.erase(handle);
   if (k.current_window == handle) k.current_window = MainWindow;
   if (k.draw_kind == DrawWin && k.draw_handle == handle) k.draw_handle = MainWindow;
@@ -534,6 +471,7 @@ void WMenuSetState(int command, int item_kind, int value) {
   QAction* action = action_or_error(command);
   if (!action) return;
   if (item_kind == ItemEnabled) action->setEnabled(value != 0);
+  if (item_kind == ItemShown) action->setVisible(value != 0);
   if (item_kind == ItemChecked) {
     action->setProperty("tlvr_checked", value != 0);
     action->setChecked(value != 0);
@@ -544,6 +482,7 @@ int WMenuGetState(int command, int item_kind) {
   QAction* action = action_or_error(command);
   if (!action) return 0;
   if (item_kind == ItemEnabled) return action->isEnabled() ? 1 : 0;
+  if (item_kind == ItemShown) return action->isVisible() ? 1 : 0;
   if (item_kind == ItemChecked) return action->property("tlvr_checked").toBool() ? 1 : 0;
   return 0;
 }
@@ -571,15 +510,10 @@ void WMenuItemInsert(int after, int command, const std::string& text) {
     QList<QAction*> list = menu->actions();
     qsizetype at = list.indexOf(before);
     QAction* next = at + 1 < list.size() ? list[at + 1] : nullptr;
-    auto* action = new QAction(to_qt(text), menu);
-    action->setCheckable(true);
-    action->setProperty("tlvr_checked", false);
+    int window = before->property("tlvr_command_window").toInt();
+    Window_Record* w = find_window(window);
+    QAction* action = command_action(w ? w->frame.get() : nullptr, window, command, text, true);
     menu->insertAction(next, action);
-    QObject::connect(action, &QAction::triggered, [action, command](bool) {
-      action->setChecked(action->property("tlvr_checked").toBool());
-      send_command(command);
-    });
-    k.actions[command] = action;
     return;
   }
   set_error(ErrNoSuchItem);

@@ -209,7 +209,8 @@ void WInitialise(int argc = 0, char** argv = nullptr);
 void WTerminate();
 
 inline constexpr int MainWindow = 0;  // handle of the main window
-inline constexpr int StatusBar = 1;   // WindowOpen flag: the window has a status bar
+inline constexpr int StatusBar = 1;   // window flag: the window has a status bar
+inline constexpr int AlwaysOnTop = 512;  // window flag: the window stays above the others
 inline constexpr int KitDefault = -1; // position or size left to the kit
 
 // Opens the main window (handle 0) with the menu and toolbar of the given
@@ -218,10 +219,21 @@ void WindowOpen(int flags, int x, int y, int width, int height, int menu_id, con
                 int toolbar_id = 0);
 // Closes every window and dialog of the program.
 void WindowClose();
-// Opens a child window and returns its handle (1, 2, ...); the child becomes
-// the current window.
-void WindowOpenChild(int& handle, int flags, int x, int y, int width, int height, const std::string& title);
+// Opens a child window and returns its handle (1, 2, ...), with the menu and
+// toolbar of the given resource numbers (0 for none) and a status bar when
+// the flags ask for one; the child becomes the current window. Its commands
+// arrive with its handle.
+void WindowOpenChild(int& handle, int flags, int x, int y, int width, int height, const std::string& title,
+                     int menu_id = 0, int toolbar_id = 0);
 void WindowCloseChild(int handle);
+// The loaded dialog becomes the whole client area of the current window, in
+// place of its drawing area; its controls and push buttons answer as those
+// of a modeless dialog.
+void WindowClientDialog(int dialog);
+// The current window's client area split in two: the loaded dialog in a pane
+// at the left, the drawing area at the right, with a divider between them
+// that the user may move (the drawing area then sends a resize message).
+void WindowSplit(int dialog);
 void WindowSelect(int handle);
 void WindowTitle(const std::string& title);
 void WindowStatusBarParts(const std::vector<int>& widths);
@@ -238,6 +250,7 @@ int WInfoWindow(int item);
 
 inline constexpr int ItemEnabled = 1;
 inline constexpr int ItemChecked = 2;
+inline constexpr int ItemShown = 3;  // 0 hides a toolbar button (the others close up) or menu item
 void WMenuSetState(int command, int item_kind, int value);
 int WMenuGetState(int command, int item_kind);
 void WMenuSetString(int command, const std::string& text);
@@ -245,6 +258,19 @@ std::string WMenuGetString(int command);
 // A new menu item `command` with the text, put directly after the item
 // `after` in the same popup; ErrNoSuchItem when `after` is not in the menu.
 void WMenuItemInsert(int after, int command, const std::string& text);
+// The current window's menu bar becomes the menu of that resource number; 0
+// removes it. The commands of the old menu go, unless a toolbar shows them.
+void WindowMenu(int menu_id);
+// Toolbar slots of the current window, side by side in their order: slot 1
+// (ToolbarMain) holds the toolbar the window opened with; WMenuToolbar puts
+// the toolbar of a resource number into a slot (0 empties it). A button of a
+// command of the window's menu is that command.
+inline constexpr int ToolbarMain = 1;
+void WMenuToolbar(int toolbar_id, int slot = ToolbarMain);
+// Shows the menu of that resource number (its one popup's entries when it
+// holds a single popup) at the mouse; a chosen command arrives as a menu
+// message of the current window.
+void WMenuFloating(int menu_id);
 
 inline constexpr int CursorArrow = 1;
 inline constexpr int CursorBusy = 2;

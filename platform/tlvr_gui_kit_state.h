@@ -16,7 +16,10 @@
 #include <QSize>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QPainter>
+#include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 
 #include <array>
 #include <deque>
@@ -105,8 +108,10 @@ struct Draw_Target {
   bool dirty = true;
 };
 
-// Replays a display list onto an image of the given size.
+// Replays a display list onto an image of the given size, or through a
+// painter onto a device of that size.
 QImage render_target(const Draw_Target& target, int width, int height);
+void paint_target(QPainter& painter, const Draw_Target& target, int width, int height);
 QPointF to_fraction(const Draw_Target& target, float x, float y);
 // A pixel of a target of the given size (y downwards) in its graphics units.
 void pixel_to_units(const Draw_Target& target, float px, float py, int width, int height, float& x, float& y);
@@ -127,13 +132,22 @@ struct Editor_Model {
   bool updating = false;  // the program, not the user, is changing the widget
 };
 
+struct Toolbar_Record {
+  int id = 0;  // resource number
+  QToolBar* bar = nullptr;
+};
+
 struct Window_Record {
-  Widget_Ptr<QWidget> frame;  // QMainWindow for the main window
+  Widget_Ptr<QWidget> frame;  // QMainWindow
   QLabel* canvas = nullptr;
   QPlainTextEdit* editor = nullptr;
   QStatusBar* status = nullptr;
   std::vector<QLabel*> status_parts;
   std::string title;
+  int menu_id = 0;                        // the menu bar's resource, 0 none
+  std::map<int, Toolbar_Record> toolbars;  // by slot
+  int client_dialog = 0;                  // the dialog shown as the client area or its pane
+  QSplitter* splitter = nullptr;          // a split client area: dialog pane, drawing pane
   Editor_Model edit;
   Draw_Target target;
 };
@@ -226,6 +240,17 @@ void push_message(int kind, const Win_Message& message);
 void reset_message_switches();
 // The user changed a field: a field-changed message when they are switched on.
 void field_changed_by_user(int dialog, int field);
+
+// Menus and toolbars of a window: the menu bar of a resource (0 removes
+// it), a toolbar of a resource in a slot (0 empties it), the kit's action of
+// a command sent from a window, and the commands of a window forgotten when
+// it closes.
+void load_menu(Window_Record& w, int handle, int menu_id);
+void load_toolbar(Window_Record& w, int handle, int slot, int toolbar_id);
+QAction* command_action(QObject* owner, int window, int command, const std::string& text, bool checkable);
+void forget_window_commands(Window_Record& w);
+// The dialog a window shows in its client area goes back to the kit, hidden.
+void release_client_dialog(Window_Record& w);
 
 Window_Record* find_window(int handle);
 Window_Record* current_window_record();

@@ -93,7 +93,9 @@ bool answer_prompt(const hook::Prompt_Info& info, hook::Prompt_Reply& reply) {
   if (info.kind == hook::PromptMessageBox)
     unanswered.button = static_cast<int>(buttons_of_set(info.buttons).size());
   else
-    unanswered.button = info.kind == hook::PromptDialog ? IdCancel : CommonCancel;
+    unanswered.button = info.kind == hook::PromptDialog ? IdCancel
+                        : info.kind == hook::PromptPopupMenu ? 0
+                                                             : CommonCancel;
   reply = session->answer(info, unanswered);
   return true;
 }

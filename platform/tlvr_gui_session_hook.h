@@ -21,6 +21,9 @@ inline constexpr int PromptDialog = 5;  // a resource dialog shown modal
 inline constexpr int PromptColour = 6;
 inline constexpr int PromptFont = 7;
 inline constexpr int PromptPrinter = 8;  // printer and hard-copy options
+inline constexpr int PromptPopupMenu = 9;  // a pop-up menu: `dialog` its resource number,
+                                           // `numbers` its commands in order (0 separator or
+                                           // sub-menu); the reply's button is the command chosen, 0 none
 
 // A prompt with the values it is shown with.
 struct Prompt_Info {

@@ -3,7 +3,11 @@
 // read-back of what the windows show, and pictures of windows and bitmaps.
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QSlider>
@@ -486,6 +490,10 @@ void answer_files(const std::string& title, const std::string& directory, const 
   answer_file(title, all);
 }
 
+void answer_popup(int command) {
+  answer("", [command](const Prompt_Info&) { return Prompt_Reply{command}; });
+}
+
 const std::vector<Prompt_Info>& prompts() { return session().prompts; }
 
 std::string field_text(int dialog, int field) {
@@ -534,8 +542,8 @@ std::vector<int> popup_commands(int command) {
   return {};
 }
 
-std::string status_text(int part) {
-  Window_Record* w = find_window(MainWindow);
+std::string status_text(int part, int window) {
+  Window_Record* w = find_window(window);
   if (!w || part < 1 || part > static_cast<int>(w->status_parts.size())) return std::string();
   return to_std(w->status_parts[static_cast<std::size_t>(part - 1)]->text());
 }
@@ -556,6 +564,73 @@ std::string window_title(int window) {
 }
 
 bool window_open(int window) { return find_window(window) != nullptr; }
+
+std::vector<Button_State> toolbar_buttons(int window, int slot) {
+  Window_Record* w = find_window(window);
+  if (!w) return {};
+  auto t = w->toolbars.find(slot);
+  if (t == w->toolbars.end()) return {};
+  std::vector<Button_State> buttons;
+  for (QAction* a : t->second.bar->actions()) {
+    Button_State b;
+    b.command = a->isSeparator() ? 0 : a->property("tlvr_command").toInt();
+    b.shown = a->isVisible();
+    b.enabled = a->isEnabled();
+    b.checked = a->property("tlvr_checked").toBool();
+    buttons.push_back(b);
+  }
+  return buttons;
+}
+
+int toolbar_button_left(int window, int slot, int command) {
+  Window_Record* w = find_window(window);
+  if (!w || !w->toolbars.count(slot)) return -1;
+  QToolBar* bar = w->toolbars[slot].bar;
+  QCoreApplication::processEvents();
+  if (QLayout* layout = bar->layout()) layout->activate();
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator() || a->property("tlvr_command").toInt() != command) continue;
+    QWidget* button = bar->widgetForAction(a);
+    return button ? button->geometry().left() : -1;
+  }
+  return -1;
+}
+
+std::vector<std::string> menu_titles(int window) {
+  Window_Record* w = find_window(window);
+  auto* main = w ? qobject_cast<QMainWindow*>(w->frame.get()) : nullptr;
+  if (!main || w->menu_id == 0) return {};
+  std::vector<std::string> titles;
+  for (QAction* a : main->menuBar()->actions()) titles.push_back(to_std(a->text()));
+  return titles;
+}
+
+bool window_on_top(int window) {
+  Window_Record* w = find_window(window);
+  return w && (w->frame->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+int client_dialog(int window) {
+  Window_Record* w = find_window(window);
+  return w ? w->client_dialog : 0;
+}
+
+void move_divider(int window, int pixels) {
+  Window_Record* w = find_window(window);
+  if (!w || !w->splitter) {
+    failure("move divider: window " + std::to_string(window) + " is not split");
+    return;
+  }
+  QList<int> sizes = w->splitter->sizes();
+  int total = sizes.value(0) + sizes.value(1);
+  w->splitter->setSizes({pixels, std::max(0, total - pixels)});
+  QCoreApplication::processEvents();
+}
+
+int divider_position(int window) {
+  Window_Record* w = find_window(window);
+  return w && w->splitter ? w->splitter->sizes().value(0) : -1;
+}
 
 int queued_messages() { return static_cast<int>(kit().queue.size()); }
 

@@ -82,6 +82,7 @@ using hook::PromptDialog;
 using hook::PromptColour;
 using hook::PromptFont;
 using hook::PromptPrinter;
+using hook::PromptPopupMenu;
 using hook::Prompt_Info;
 using hook::Prompt_Reply;
 
@@ -98,6 +99,8 @@ void answer_button(const std::string& title, int button, bool repeat = false);
 void answer_file(const std::string& title, const std::string& path);
 // Answers a multi-file chooser with several files of one directory.
 void answer_files(const std::string& title, const std::string& directory, const std::vector<std::string>& names);
+// Answers the next pop-up menu with the command chosen (0: none).
+void answer_popup(int command);
 // Every prompt shown so far, in order, with the values it was shown with.
 const std::vector<Prompt_Info>& prompts();
 
@@ -110,7 +113,27 @@ std::string menu_text(int command);
 // The commands of the popup that holds the command, in menu order (0 for a
 // separator or a popup); empty when no popup holds it.
 std::vector<int> popup_commands(int command);
-std::string status_text(int part);              // part from 1
+std::string status_text(int part, int window = 0);  // part from 1
+// A toolbar button as the user sees it; a separator has the command 0.
+struct Button_State {
+  int command = 0;
+  bool shown = true;
+  bool enabled = true;
+  bool checked = false;
+};
+// The buttons of a window's toolbar slot, in order; empty for an empty slot.
+std::vector<Button_State> toolbar_buttons(int window, int slot);
+// Where a button begins along its bar, pixels; -1 when the bar has none of it.
+int toolbar_button_left(int window, int slot, int command);
+// The titles of a window's menu bar; empty when it has none.
+std::vector<std::string> menu_titles(int window);
+bool window_on_top(int window);
+// The dialog a window shows as its client area or in its dialog pane; 0 none.
+int client_dialog(int window);
+// The user drags the divider of a split window to `pixels` from the left;
+// where it is now (-1 when the window is not split).
+void move_divider(int window, int pixels);
+int divider_position(int window);
 std::string editor_text(int window);
 bool editor_read_only(int window);  // the user may not type into the window's editor
 std::string window_title(int window);

@@ -8,7 +8,7 @@ default_packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev
   libgl1-mesa-dev libglu1-mesa-dev
   python3 python3-numpy python3-gemmi python3-vtk9
 )

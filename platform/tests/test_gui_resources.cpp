@@ -8,9 +8,10 @@ namespace gk = tlvr::gui_kit;
 
 TEST(GuiResources, CompiledInMenuHoldsPopupsSeparatorsAndItemStates) {
   const gk::Resource_Set& r = gk::program_resources();
-  ASSERT_EQ(r.menus.size(), 1u);
+  ASSERT_EQ(r.menus.size(), 2u);
   const gk::Resource_Menu& menu = r.menus[0];
   EXPECT_EQ(menu.id, 30001);
+  EXPECT_EQ(r.menus[1].id, 30002);
   ASSERT_EQ(menu.items.size(), 2u);
   EXPECT_EQ(menu.items[0].text, "File");
   ASSERT_EQ(menu.items[0].items.size(), 3u);
@@ -25,7 +26,8 @@ TEST(GuiResources, CompiledInMenuHoldsPopupsSeparatorsAndItemStates) {
 
 TEST(GuiResources, CompiledInToolbarHoldsButtonsAndSeparators) {
   const gk::Resource_Set& r = gk::program_resources();
-  ASSERT_EQ(r.toolbars.size(), 1u);
+  ASSERT_EQ(r.toolbars.size(), 3u);
+  EXPECT_EQ(r.toolbars[2].id, 30103);
   ASSERT_EQ(r.toolbars[0].buttons.size(), 3u);
   EXPECT_EQ(r.toolbars[0].buttons[1].command, 0);  // separator
   EXPECT_EQ(r.toolbars[0].buttons[2].command, 40010);

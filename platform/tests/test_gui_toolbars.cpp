@@ -1,0 +1,157 @@
+// Menus and toolbars at run time: toolbars loaded, swapped and emptied by
+// resource number in their slots, buttons hidden without gaps, the menu bar
+// removed and put back, pop-up menus of the resources answering a command,
+// child windows with bars of their own, windows kept on top.
+#include "gui_test_support.h"
+
+namespace gk = tlvr::gui_kit;
+namespace drv = tlvr::gui_kit::driver;
+
+using GuiToolbars = Kit_Test;
+
+namespace {
+
+void open_main(int flags = gk::StatusBar) {
+  gk::WindowOpen(flags, -1, -1, 400, 300, 30001, "Pradex Program", 30101);
+  Kit_Test::drain_messages();
+}
+
+std::vector<int> commands_of(const std::vector<drv::Button_State>& buttons) {
+  std::vector<int> commands;
+  for (const auto& b : buttons)
+    if (b.shown) commands.push_back(b.command);
+  return commands;
+}
+
+}  // namespace
+
+TEST_F(GuiToolbars, ToolbarsSwappedByNumberLeaveTheButtonsTheDriverReads) {
+  open_main();
+  struct Case {
+    const char* what;
+    int toolbar;
+    int slot;
+    std::vector<int> first;   // shown buttons of slot 1, separators as 0
+    std::vector<int> second;  // shown buttons of slot 4
+  };
+  const Case cases[] = {
+      {"at start", -1, 0, {40001, 0, 40010}, {}},
+      {"main toolbar swapped", 30102, 1, {40001, 40020, 40021}, {}},
+      {"second slot filled", 30103, 4, {40001, 40020, 40021}, {40030, 0, 40031}},
+      {"second slot swapped", 30102, 4, {40001, 40020, 40021}, {40001, 40020, 40021}},
+      {"second slot emptied", 0, 4, {40001, 40020, 40021}, {}},
+      {"main toolbar back", 30101, 1, {40001, 0, 40010}, {}},
+  };
+  for (const auto& c : cases) {
+    if (c.toolbar >= 0) gk::WMenuToolbar(c.toolbar, c.slot);
+    EXPECT_EQ(gk::InfoError(1), gk::ErrNone) << c.what;
+    EXPECT_EQ(commands_of(drv::toolbar_buttons(gk::MainWindow, 1)), c.first) << c.what;
+    EXPECT_EQ(commands_of(drv::toolbar_buttons(gk::MainWindow, 4)), c.second) << c.what;
+  }
+  // The menu's own commands outlive the swaps; a removed toolbar's commands are gone.
+  EXPECT_EQ(drv::menu_text(40005), "Sequential");
+  gk::Win_Message m;
+  drv::select_menu(40010);
+  ASSERT_EQ(next_message(m), gk::MenuSelect);
+  EXPECT_EQ(m.value1, 40010);
+  drv::clear_failures();
+  drv::select_menu(40030);
+  EXPECT_EQ(drv::failures().size(), 1u) << "40030 went with its toolbar";
+  drv::clear_failures();
+  gk::WMenuToolbar(39999, 1);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+}
+
+TEST_F(GuiToolbars, ButtonStatesAreReadAndHiddenButtonsLeaveNoGap) {
+  open_main();
+  gk::WMenuToolbar(30102, 1);
+  const int first_left = drv::toolbar_button_left(gk::MainWindow, 1, 40001);
+  const int second_left = drv::toolbar_button_left(gk::MainWindow, 1, 40020);
+  ASSERT_GT(second_left, first_left);
+  gk::WMenuSetState(40020, gk::ItemEnabled, 0);
+  gk::WMenuSetState(40021, gk::ItemChecked, 1);
+  gk::WMenuSetState(40001, gk::ItemShown, 0);
+  auto buttons = drv::toolbar_buttons(gk::MainWindow, 1);
+  ASSERT_EQ(buttons.size(), 3u);
+  EXPECT_FALSE(buttons[0].shown);
+  EXPECT_TRUE(buttons[1].shown && !buttons[1].enabled);
+  EXPECT_TRUE(buttons[2].shown && buttons[2].enabled && buttons[2].checked);
+  EXPECT_EQ(gk::WMenuGetState(40001, gk::ItemShown), 0);
+  // The hidden button takes no room: the next one moves into its place.
+  EXPECT_EQ(drv::toolbar_button_left(gk::MainWindow, 1, 40020), first_left);
+  gk::WMenuSetState(40001, gk::ItemShown, 1);
+  EXPECT_EQ(drv::toolbar_button_left(gk::MainWindow, 1, 40020), second_left);
+}
+
+TEST_F(GuiToolbars, MenuIsRemovedAndRestored) {
+  open_main();
+  EXPECT_EQ(drv::menu_titles(gk::MainWindow), (std::vector<std::string>{"File", "Mode"}));
+  gk::WindowMenu(0);
+  EXPECT_TRUE(drv::menu_titles(gk::MainWindow).empty());
+  EXPECT_EQ(drv::toolbar_buttons(gk::MainWindow, 1).front().command, 40001) << "the toolbar keeps its button";
+  drv::select_menu(40001);
+  gk::Win_Message m;
+  ASSERT_EQ(next_message(m), gk::MenuSelect);
+  EXPECT_EQ(m.value1, 40001);
+  gk::WindowMenu(30002);
+  EXPECT_EQ(drv::menu_titles(gk::MainWindow), (std::vector<std::string>{"View"}));
+  gk::WindowMenu(30001);
+  EXPECT_EQ(drv::menu_titles(gk::MainWindow), (std::vector<std::string>{"File", "Mode"}));
+  EXPECT_EQ(drv::menu_state(40006, gk::ItemChecked), 1) << "restored as the resources give it";
+}
+
+TEST_F(GuiToolbars, PopupMenuOfTheResourcesAnswersItsCommand) {
+  open_main();
+  struct Case {
+    int answer;
+    int want_kind;
+  };
+  for (const Case& c : {Case{40041, gk::MenuSelect}, Case{0, 0}}) {
+    drv::answer_popup(c.answer);
+    gk::WMenuFloating(30002);
+    gk::Win_Message m;
+    ASSERT_EQ(next_message(m), c.want_kind) << c.answer;
+    if (c.want_kind) {
+      EXPECT_EQ(m.value1, 40041);
+    }
+  }
+  ASSERT_EQ(drv::prompts().size(), 2u);
+  EXPECT_EQ(drv::prompts()[0].kind, drv::PromptPopupMenu);
+  EXPECT_EQ(drv::prompts()[0].dialog, 30002);
+  EXPECT_EQ(drv::prompts()[0].numbers, (std::vector<int>{40040, 0, 40041}));
+  gk::WMenuFloating(39999);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+}
+
+TEST_F(GuiToolbars, ChildWindowHasItsOwnMenuToolbarAndStatusBar) {
+  open_main();
+  int child = 0;
+  gk::WindowOpenChild(child, gk::StatusBar, -1, -1, 300, 200, "Graphics in 2D", 30002, 30103);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(drv::menu_titles(child), (std::vector<std::string>{"View"}));
+  EXPECT_EQ(commands_of(drv::toolbar_buttons(child, 1)), (std::vector<int>{40030, 0, 40031}));
+  gk::WindowStatusBarParts({100, -1});
+  gk::WindowOutStatusBar(2, "frame 3");
+  EXPECT_EQ(drv::status_text(2, child), "frame 3");
+  drain_messages();
+  drv::select_menu(40031);
+  gk::Win_Message m;
+  ASSERT_EQ(next_message(m), gk::MenuSelect);
+  EXPECT_EQ(m.win, child) << "the command says its window";
+  gk::WindowCloseChild(child);
+  drv::clear_failures();
+  drv::select_menu(40031);
+  EXPECT_EQ(drv::failures().size(), 1u) << "its commands went with it";
+  drv::clear_failures();
+}
+
+TEST_F(GuiToolbars, WindowStylesAreReadBack) {
+  struct Case {
+    int flags;
+    bool on_top;
+  };
+  for (const Case& c : {Case{gk::StatusBar + gk::AlwaysOnTop, true}, Case{gk::StatusBar, false}}) {
+    open_main(c.flags);
+    EXPECT_EQ(drv::window_on_top(gk::MainWindow), c.on_top) << c.flags;
+  }
+}
