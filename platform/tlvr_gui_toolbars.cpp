@@ -27,6 +27,27 @@ bool owned_by(const QObject* object, const QObject* owner) {
 }
 
 
+// The resource of that number in a list of the program's resources; null when none.
+template <class Resource>
+const Resource* resource_by_id(const std::vector<Resource>& list, int id) {
+  const Resource* found = nullptr;
+  for (const auto& r : list)
+    if (r.id == id) found = &r;
+  return found;
+}
+
+// The frame of a window that carries bars and the resource of that number
+// (null for 0); false with ErrNoSuchWindow or ErrNoSuchItem when either is missing.
+template <class Resource>
+bool bar_change(Window_Record& w, const std::vector<Resource>& list, int id, QMainWindow*& main,
+                const Resource*& resource) {
+  main = qobject_cast<QMainWindow*>(w.frame.get());
+  resource = resource_by_id(list, id);
+  if (!main) set_error(ErrNoSuchWindow);
+  else if (id != 0 && !resource) set_error(ErrNoSuchItem);
+  return main && (id == 0 || resource);
+}
+
 // A command as the program receives it, from the window of its menu or toolbar.
 void send_command(int window, int command) {
   Win_Message m;
@@ -121,18 +142,9 @@ QAction* command_action(QObject* owner, int window, int command, const std::stri
 void forget_window_commands(Window_Record& w) { forget_commands_of(w.frame.get(), {w.frame.get()}); }
 
 void load_menu(Window_Record& w, int handle, int menu_id) {
-  auto* main = qobject_cast<QMainWindow*>(w.frame.get());
-  if (!main) {
-    set_error(ErrNoSuchWindow);
-    return;
-  }
+  QMainWindow* main = nullptr;
   const Resource_Menu* menu = nullptr;
-  for (const auto& m : program_resources().menus)
-    if (m.id == menu_id) menu = &m;
-  if (menu_id != 0 && !menu) {
-    set_error(ErrNoSuchItem);
-    return;
-  }
+  if (!bar_change(w, program_resources().menus, menu_id, main, menu)) return;
   if (QMenuBar* old = main->menuWidget() ? main->menuBar() : nullptr) {
     forget_commands_of(main, {old});
     for (QMenu* m : old->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete m;
@@ -148,18 +160,9 @@ void load_menu(Window_Record& w, int handle, int menu_id) {
 }
 
 void load_toolbar(Window_Record& w, int handle, int slot, int toolbar_id) {
-  auto* main = qobject_cast<QMainWindow*>(w.frame.get());
-  if (!main) {
-    set_error(ErrNoSuchWindow);
-    return;
-  }
+  QMainWindow* main = nullptr;
   const Resource_Toolbar* bar = nullptr;
-  for (const auto& b : program_resources().toolbars)
-    if (b.id == toolbar_id) bar = &b;
-  if (toolbar_id != 0 && !bar) {
-    set_error(ErrNoSuchItem);
-    return;
-  }
+  if (!bar_change(w, program_resources().toolbars, toolbar_id, main, bar)) return;
   auto old = w.toolbars.find(slot);
   if (old != w.toolbars.end()) {
     forget_commands_of(main, {old->second.bar});
@@ -203,9 +206,7 @@ void WindowMenu(int menu_id) {
 }
 
 void WMenuFloating(int menu_id) {
-  const Resource_Menu* menu = nullptr;
-  for (const auto& m : program_resources().menus)
-    if (m.id == menu_id) menu = &m;
+  const Resource_Menu* menu = resource_by_id(program_resources().menus, menu_id);
   if (!menu) {
     set_error(ErrNoSuchItem);
     return;

@@ -36,6 +36,21 @@ Dialog_Record* dialog_for_client(int dialog) {
   return &d->second;
 }
 
+// The current window and the loaded dialog it is to show, with any dialog it
+// showed before given back; the widget that holds its client area.
+struct Client_Change {
+  Window_Record* window = nullptr;
+  Dialog_Record* dialog = nullptr;
+  QWidget* client = nullptr;
+};
+Client_Change start_client_change(int dialog) {
+  Window_Record* w = current_window_or_error();
+  Dialog_Record* d = w ? dialog_for_client(dialog) : nullptr;
+  if (!d) return {};
+  release_client_dialog(*w);
+  return {w, d, w->splitter ? w->splitter->parentWidget() : w->canvas->parentWidget()};
+}
+
 void embed(Dialog_Record& d, QWidget* into) {
   d.dialog->setParent(into);
   d.dialog->setWindowFlags(Qt::Widget);
@@ -51,12 +66,8 @@ void embed(Dialog_Record& d, QWidget* into) {
 using namespace detail;
 
 void WindowClientDialog(int dialog) {
-  Window_Record* w = current_window_or_error();
-  if (!w) return;
-  Dialog_Record* d = dialog_for_client(dialog);
+  auto [w, d, client] = start_client_change(dialog);
   if (!d) return;
-  release_client_dialog(*w);
-  QWidget* client = w->splitter ? w->splitter->parentWidget() : w->canvas->parentWidget();
   if (w->splitter) {
     // The drawing pane goes back into the client area, hidden behind the dialog.
     client->layout()->addWidget(w->canvas);
@@ -71,12 +82,8 @@ void WindowClientDialog(int dialog) {
 }
 
 void WindowSplit(int dialog) {
-  Window_Record* w = current_window_or_error();
-  if (!w) return;
-  Dialog_Record* d = dialog_for_client(dialog);
+  auto [w, d, client] = start_client_change(dialog);
   if (!d) return;
-  release_client_dialog(*w);
-  QWidget* client = w->splitter ? w->splitter->parentWidget() : w->canvas->parentWidget();
   if (!w->splitter) {
     w->splitter = new QSplitter(Qt::Horizontal, client);
     w->splitter->setChildrenCollapsible(false);

@@ -63,6 +63,13 @@ class Kit_Test : public testing::Test {
   }
 };
 
+// The test program's main window, 400 by 300 with menu 30001 and toolbar
+// 30101, the messages of its opening drained.
+inline void open_main(int flags = tlvr::gui_kit::StatusBar) {
+  tlvr::gui_kit::WindowOpen(flags, -1, -1, 400, 300, 30001, "Pradex Program", 30101);
+  Kit_Test::drain_messages();
+}
+
 // ---- pictures
 
 // A new off-screen bitmap of that size in pixels, selected for drawing.

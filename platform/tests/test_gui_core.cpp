@@ -8,15 +8,6 @@ namespace drv = tlvr::gui_kit::driver;
 
 using GuiCore = Kit_Test;
 
-namespace {
-
-void open_main() {
-  gk::WindowOpen(gk::StatusBar, -1, -1, 400, 300, 30001, "Pradex Program", 30101);
-  Kit_Test::drain_messages();
-}
-
-}  // namespace
-
 TEST_F(GuiCore, MenuAndToolbarCommandsArriveAsMenuMessages) {
   open_main();
   for (int command : {40001, 40004, 40005, 40010}) {

@@ -13,7 +13,7 @@ using GuiMouseKeys = Kit_Test;
 namespace {
 
 void open_drawing_window() {
-  gk::WindowOpen(gk::StatusBar, -1, -1, 400, 300, 30001, "Pradex Program", 30101);
+  open_main();
   drv::resize_window(gk::MainWindow, 200, 100);
   Kit_Test::drain_messages();
   gk::IGrUnits(0.0f, 0.0f, 10.0f, 5.0f);

@@ -11,11 +11,6 @@ using GuiToolbars = Kit_Test;
 
 namespace {
 
-void open_main(int flags = gk::StatusBar) {
-  gk::WindowOpen(flags, -1, -1, 400, 300, 30001, "Pradex Program", 30101);
-  Kit_Test::drain_messages();
-}
-
 std::vector<int> commands_of(const std::vector<drv::Button_State>& buttons) {
   std::vector<int> commands;
   for (const auto& b : buttons)
