@@ -1,10 +1,13 @@
-// The GUI kit of the windowed programs: windows with integer handles, the
-// blocking message loop and its timers, menus, toolbars and status bar,
-// resource dialogs with grids, tab pages, tree views, trackbars, progress
-// bars, pictures and colour swatches, message boxes and choosers (file,
-// directory, colour, font, printer), text-editor windows, 2-D drawing,
-// presentation graphics, bitmaps and PNG output, processes, environment and
-// files, the clipboard and the help window.
+// The GUI kit of the windowed programs: windows with integer handles (on
+// top, with a dialog as client area or split into a dialog pane and the
+// drawing), the blocking message loop and its timers, mouse and key
+// messages, menus, toolbar slots and status bars swapped at run time, pop-up
+// menus, resource dialogs with grids, tab pages, tree views, trackbars,
+// progress bars, pictures and colour swatches, message boxes and choosers
+// (file, directory, colour, font, printer), text-editor windows, 2-D drawing
+// with a palette, presentation graphics, bitmaps and PNG, BMP and SVG
+// output, processes with their outcome, environment and files, the
+// clipboard and the help window.
 // Operations carry the names the programs call them by; the numbers the
 // programs rely on (message kinds, button sets, icons, field states, option
 // words, colours, control and command identifiers) are the kit's.
