@@ -1,12 +1,15 @@
 // The ordering of a pattern's reflection list: two phases of 20,000
 // reflections each interleaved into one list, then re-sorted after small
-// shifts of the positions as a cycle makes them; and the sort of a list
-// already in order.
+// shifts of the positions as a cycle makes them; the sort of a list already
+// in order; and the entries of a magnetic phase with three propagation
+// vectors, satellites and their duplicate test, up to 10,000 entries.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_data_reflection_list_internal.h"
 #include "tlvr_engine_state.h"
 
 namespace {
@@ -63,5 +66,27 @@ void BM_SortedListOnePass(benchmark::State& state) {
   te::Deallocate_Engine_Arrays();
 }
 BENCHMARK(BM_SortedListOnePass)->Unit(benchmark::kMicrosecond);
+
+void BM_MagneticSatellitesTenThousand(benchmark::State& state) {
+  namespace d = te::detail;
+  std::vector<d::Generated_Reflection> generated;
+  for (int h = 0; h <= 20; ++h)
+    for (int k = -20; k <= 20; ++k)
+      for (int l = -20; l <= 20; ++l)
+        if ((h > 0 || (h == 0 && (k > 0 || (k == 0 && l > 0)))) && h * h + k * k + l * l <= 300) generated.push_back({{h, k, l}, 2});
+  d::Satellite_Rules rules;
+  rules.k = {{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.5f}, {0.13f, 0.13f, 0.0f}};
+  rules.satellites_only = true;
+  for (auto _ : state) {
+    int entries = 0;
+    d::Enumerate_Reflection_Entries(generated, rules, [&](const d::Entry_Candidate& e) {
+      if (entries >= 10000 || e.H[0] * e.H[0] + e.H[1] * e.H[1] + e.H[2] * e.H[2] > 300.0f) return false;
+      ++entries;
+      return true;
+    });
+    benchmark::DoNotOptimize(entries);
+  }
+}
+BENCHMARK(BM_MagneticSatellitesTenThousand)->Unit(benchmark::kMillisecond);
 
 }  // namespace

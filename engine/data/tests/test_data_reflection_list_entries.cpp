@@ -1,0 +1,119 @@
+// The entries of a generated list against a brute-force enumeration of the
+// satellites: every H = +-h + k within the range once (H and -H counted as
+// one), the origin satellites first, no reflection itself with Irf -1, and
+// the layer rule.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "tlvr_engine_data_reflection_list_internal.h"
+
+namespace {
+
+using namespace tlvr::engine::detail;
+using Key = std::array<long, 3>;
+
+// H and -H as one key on a grid of 1e-3.
+Key canonical(const std::array<float, 3>& h) {
+  Key a{}, b{};
+  for (int i = 0; i < 3; ++i) {
+    a[static_cast<std::size_t>(i)] = std::lround(h[static_cast<std::size_t>(i)] * 1000.0f);
+    b[static_cast<std::size_t>(i)] = -a[static_cast<std::size_t>(i)];
+  }
+  return std::max(a, b);
+}
+
+float norm2(const std::array<float, 3>& h) { return h[0] * h[0] + h[1] * h[1] + h[2] * h[2]; }
+
+// One of each Friedel pair in a box of indices.
+std::vector<Generated_Reflection> friedel_box(int n) {
+  std::vector<Generated_Reflection> list;
+  for (int h = -n; h <= n; ++h)
+    for (int k = -n; k <= n; ++k)
+      for (int l = -n; l <= n; ++l) {
+        const std::array<int, 3> x = {h, k, l};
+        if (x > std::array<int, 3>{0, 0, 0}) list.push_back({x, 2});
+      }
+  return list;
+}
+
+TEST(ReflectionEntries, SatellitesAgreeWithABruteForceEnumeration) {
+  const float limit = 7.0f;  // |H|^2 range of a unit cubic cell
+  const std::vector<Generated_Reflection> generated = friedel_box(3);
+  struct Case {
+    std::vector<std::array<float, 3>> k;
+    bool satellites_only;
+  };
+  const std::vector<Case> cases = {{{{0.5f, 0.0f, 0.0f}}, false},
+                                   {{{0.5f, 0.0f, 0.0f}}, true},
+                                   {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.25f, 0.25f}}, true},
+                                   {{{0.0f, 0.0f, 0.0f}, {0.3f, 0.1f, 0.0f}}, false},
+                                   {{}, false}};
+  for (const Case& c : cases) {
+    Satellite_Rules rules;
+    rules.k = c.k;
+    rules.satellites_only = c.satellites_only;
+    std::vector<Entry_Candidate> made;
+    Enumerate_Reflection_Entries(generated, rules, [&](const Entry_Candidate& e) {
+      if (!e.origin && norm2(e.H) > limit) return false;
+      made.push_back(e);
+      return true;
+    });
+    // Brute force: the reflections themselves, h + k and -h + k for every
+    // vector, and the non-zero vectors themselves.
+    std::set<Key> expected;
+    for (const std::array<float, 3>& k : c.k)
+      if (norm2(k) > 0.0f) expected.insert(canonical(k));
+    for (const Generated_Reflection& g : generated) {
+      const std::array<float, 3> h = {float(g.hkl[0]), float(g.hkl[1]), float(g.hkl[2])};
+      if (!c.satellites_only && norm2(h) <= limit) expected.insert(canonical(h));
+      for (const std::array<float, 3>& k : c.k)
+        for (float sg : {1.0f, -1.0f}) {
+          const std::array<float, 3> s = {sg * h[0] + k[0], sg * h[1] + k[1], sg * h[2] + k[2]};
+          if (norm2(s) <= limit) expected.insert(canonical(s));
+        }
+    }
+    std::set<Key> got;
+    for (const Entry_Candidate& e : made) got.insert(canonical(e.H));
+    EXPECT_EQ(got, expected) << c.k.size();
+    EXPECT_EQ(made.size(), got.size()) << "a duplicate was entered";
+    // Origin satellites come first; Irf -1 enters no vector 0.
+    std::size_t origins = 0;
+    while (origins < made.size() && made[origins].origin) ++origins;
+    std::size_t nonzero = 0;
+    for (const std::array<float, 3>& k : c.k) nonzero += norm2(k) > 0.0f ? 1 : 0;
+    EXPECT_EQ(origins, nonzero);
+    for (const Entry_Candidate& e : made) {
+      EXPECT_TRUE(!c.satellites_only || e.vector != 0);
+      EXPECT_TRUE(!e.origin || e.progenitor == (std::array<int, 3>{0, 0, 0}));
+    }
+  }
+}
+
+TEST(ReflectionEntries, LayerRuleAndUnpackableIndices) {
+  struct Case {
+    std::array<int, 3> hkl;
+    int kind, order;
+    bool kept;
+  };
+  const std::vector<Case> cases = {{{0, 0, 1}, 3, 2, false}, {{0, 0, 2}, 3, 2, true}, {{0, 0, 3}, 3, 2, false},
+                                   {{1, 0, 1}, 3, 2, true},  {{0, 3, 0}, 2, 3, true}, {{0, 4, 0}, 2, 3, false},
+                                   {{5, 0, 0}, 1, 2, false}, {{5, 0, 0}, 0, 0, true}};
+  for (const Case& c : cases) EXPECT_EQ(Passes_Layer_Rule(c.hkl, c.kind, c.order), c.kept) << c.hkl[0] << c.hkl[1] << c.hkl[2];
+  std::vector<Entry_Candidate> made;
+  const std::vector<Generated_Reflection> generated = {{{128, 0, 0}, 2}, {{127, 0, 0}, 2}, {{0, 0, 1}, 2}};
+  Satellite_Rules rules;
+  rules.layer_kind = 3;
+  rules.layer_order = 2;
+  Enumerate_Reflection_Entries(generated, rules, [&](const Entry_Candidate& e) {
+    made.push_back(e);
+    return true;
+  });
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].progenitor, (std::array<int, 3>{127, 0, 0}));
+}
+
+}  // namespace

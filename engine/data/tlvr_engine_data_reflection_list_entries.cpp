@@ -1,0 +1,112 @@
+// The entries of a generated reflection list: origin satellites, each
+// reflection and its satellites h + k and -h + k, the layer rule, and the
+// duplicate test by a hash of the real indices on a grid of the tolerance.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_data_reflection_list_internal.h"
+
+namespace tlvr::engine::detail {
+
+namespace {
+
+constexpr float zero_vector = 1.0e-5f;
+
+// The satellites entered so far, bucketed by cells of twice the tolerance:
+// the vectors within tau of H in every component lie in H's cell or in the
+// neighbour on the side of H's nearer cell face, eight cells at most.
+class Satellite_Set {
+ public:
+  explicit Satellite_Set(float tau) : tau_(tau), width_(2.0f * tau) {}
+  bool empty() const { return count_ == 0; }
+  void add(const std::array<float, 3>& h) {
+    cells_[key(cell(h))].push_back(h);
+    ++count_;
+  }
+  // A vector S with |H - S| < tau in every component.
+  bool near(const std::array<float, 3>& h) const {
+    const std::array<std::int64_t, 3> c = cell(h);
+    std::array<std::int64_t, 3> side{};
+    for (std::size_t i = 0; i < 3; ++i) side[i] = h[i] / width_ - static_cast<float>(c[i]) < 0.5f ? -1 : 1;
+    for (int m = 0; m < 8; ++m) {
+      const std::array<std::int64_t, 3> at = {c[0] + ((m & 1) ? side[0] : 0), c[1] + ((m & 2) ? side[1] : 0),
+                                              c[2] + ((m & 4) ? side[2] : 0)};
+      const auto it = cells_.find(key(at));
+      if (it == cells_.end()) continue;
+      for (const std::array<float, 3>& s : it->second)
+        if (std::abs(h[0] - s[0]) < tau_ && std::abs(h[1] - s[1]) < tau_ && std::abs(h[2] - s[2]) < tau_) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::array<std::int64_t, 3> cell(const std::array<float, 3>& h) const {
+    return {static_cast<std::int64_t>(std::floor(h[0] / width_)), static_cast<std::int64_t>(std::floor(h[1] / width_)),
+            static_cast<std::int64_t>(std::floor(h[2] / width_))};
+  }
+  static std::uint64_t key(const std::array<std::int64_t, 3>& c) {
+    std::uint64_t k = 1469598103934665603ull;
+    for (std::int64_t v : c) k = (k ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
+    return k;
+  }
+  float tau_;
+  float width_;
+  std::size_t count_ = 0;
+  std::unordered_map<std::uint64_t, std::vector<std::array<float, 3>>> cells_;
+};
+
+}  // namespace
+
+bool Passes_Layer_Rule(const std::array<int, 3>& hkl, int layer_kind, int layer_order) {
+  if (layer_kind < 1 || layer_kind > 3 || layer_order <= 0) return true;
+  const int axis = layer_kind - 1;
+  for (int i = 0; i < 3; ++i)
+    if (i != axis && hkl[static_cast<std::size_t>(i)] != 0) return true;
+  return hkl[static_cast<std::size_t>(axis)] % layer_order == 0;
+}
+
+void Enumerate_Reflection_Entries(std::span<const Generated_Reflection> generated, const Satellite_Rules& rules,
+                                  const std::function<bool(const Entry_Candidate&)>& make) {
+  const int nvk = static_cast<int>(rules.k.size());
+  Satellite_Set satellites(rules.tau);
+  bool origin_pending = nvk > 0;
+  const auto is_duplicate = [&](const std::array<float, 3>& h) {
+    if (nvk == 0 || satellites.empty()) return false;
+    if (!rules.opposite_only && satellites.near(h)) return true;
+    return satellites.near({-h[0], -h[1], -h[2]});
+  };
+  const auto offer = [&](const Entry_Candidate& e) {
+    if (make(e) && nvk > 0) satellites.add(e.H);
+  };
+  for (const Generated_Reflection& g : generated) {
+    bool packable = true;
+    for (int i : g.hkl) packable = packable && std::abs(i) <= Max_Packed_Index;
+    if (!packable || !Passes_Layer_Rule(g.hkl, rules.layer_kind, rules.layer_order)) continue;
+    if (origin_pending) {
+      origin_pending = false;
+      for (int v = 1; v <= nvk; ++v) {
+        const std::array<float, 3>& k = rules.k[static_cast<std::size_t>(v - 1)];
+        if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < zero_vector) continue;
+        offer({k, {0, 0, 0}, v, g.multiplicity, true});
+      }
+    }
+    for (int pass = 1; pass <= (nvk >= 1 ? 2 : 1); ++pass) {
+      const int sign = pass == 1 ? 1 : -1;
+      const std::array<int, 3> progenitor = {sign * g.hkl[0], sign * g.hkl[1], sign * g.hkl[2]};
+      const int first = pass == 1 && !rules.satellites_only ? 1 : 2;
+      for (int v = first; v <= nvk + 1; ++v) {
+        std::array<float, 3> h = {static_cast<float>(progenitor[0]), static_cast<float>(progenitor[1]),
+                                  static_cast<float>(progenitor[2])};
+        if (v >= 2)
+          for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(i)] += rules.k[static_cast<std::size_t>(v - 2)][static_cast<std::size_t>(i)];
+        if (is_duplicate(h)) continue;
+        offer({h, progenitor, v - 1, g.multiplicity, false});
+      }
+    }
+  }
+}
+
+}  // namespace tlvr::engine::detail
