@@ -261,6 +261,9 @@ std::string WMenuGetString(int command);
 // A new menu item `command` with the text, put directly after the item
 // `after` in the same popup; ErrNoSuchItem when `after` is not in the menu.
 void WMenuItemInsert(int after, int command, const std::string& text);
+// Takes the item `command` out of its menu and its toolbar button away;
+// ErrNoSuchItem when there is none.
+void WMenuItemDelete(int command);
 // The current window's menu bar becomes the menu of that resource number; 0
 // removes it. The commands of the old menu go, unless a toolbar shows them.
 void WindowMenu(int menu_id);

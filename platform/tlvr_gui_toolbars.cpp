@@ -205,6 +205,18 @@ void WindowMenu(int menu_id) {
   if (w) load_menu(*w, kit().current_window, menu_id);
 }
 
+void WMenuItemDelete(int command) {
+  auto& actions = kit().actions;
+  auto it = actions.find(command);
+  if (it == actions.end()) {
+    set_error(ErrNoSuchItem);
+    return;
+  }
+  // Deleting the action takes it out of every menu and toolbar that shows it.
+  delete it->second;
+  actions.erase(it);
+}
+
 void WMenuFloating(int menu_id) {
   const Resource_Menu* menu = resource_by_id(program_resources().menus, menu_id);
   if (!menu) {

@@ -78,6 +78,20 @@ TEST_F(GuiToolbars, ButtonStatesAreReadAndHiddenButtonsLeaveNoGap) {
   EXPECT_EQ(drv::toolbar_button_left(gk::MainWindow, 1, 40020), second_left);
 }
 
+TEST_F(GuiToolbars, DeletedMenuItemLeavesItsMenuAndToolbar) {
+  open_main();
+  gk::WMenuItemInsert(40001, 40050, "Recent file");
+  EXPECT_EQ(drv::popup_commands(40001), (std::vector<int>{40001, 40050, 0, 40004}));
+  for (int command : {40050, 40001}) {
+    gk::WMenuItemDelete(command);
+    EXPECT_EQ(gk::InfoError(1), gk::ErrNone) << command;
+  }
+  EXPECT_EQ(drv::popup_commands(40004), (std::vector<int>{0, 40004}));
+  EXPECT_EQ(commands_of(drv::toolbar_buttons(gk::MainWindow, 1)), (std::vector<int>{0, 40010}));
+  gk::WMenuItemDelete(40001);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+}
+
 TEST_F(GuiToolbars, MenuIsRemovedAndRestored) {
   open_main();
   EXPECT_EQ(drv::menu_titles(gk::MainWindow), (std::vector<std::string>{"File", "Mode"}));
