@@ -7,6 +7,7 @@ set -euo pipefail
 default_packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libopenblas-dev
   zlib1g-dev
   qt6-base-dev qt6-svg-dev
   libgl1-mesa-dev libglu1-mesa-dev

@@ -28,6 +28,9 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "tlvr_crystal_metrics.h"
 
 #include "tlvr_engine_state.h"
 
@@ -168,5 +171,119 @@ void Cell_And_Sigmas_From_Metric(int pattern, Metric_Covariance& K, std::array<f
 // the caller, every variance multiplied by s: v comes back as the cell, the
 // standard deviations on the diagonal of K.
 void Cell_And_Sigmas_Scaled(Metric_Covariance& K, std::array<float, 6>& v, float s);
+
+// ===================================================== reflections and points
+// The first and last reflection of the point in hand of each pattern
+// (decoded from KR by the pattern driver before each per-point call; both 0
+// when no reflection reaches the point) and the driver's two point counters.
+struct Point_Reflections_Type {
+  std::array<int, Max_Patterns> FIRST{};
+  std::array<int, Max_Patterns> LAST{};
+  std::array<int, Max_Patterns> Points_Counted{};
+  std::array<int, Max_Patterns> Points_With_Reflections{};
+};
+inline Point_Reflections_Type Point_Reflections;
+
+// A packed reflection (IREFS) decoded: phase = IREFS / 2^27 (8 minus it when
+// negative), wavelength code (|IREFS| / 2^24) mod 8, h, k, l each the byte
+// (|IREFS| / 2^16, 2^8, 1) mod 256 minus 128.
+struct Decoded_Reflection {
+  int phase = 0;
+  int wavelength = 0;
+  int h = 0, k = 0, l = 0;
+};
+Decoded_Reflection Decode_Reflection(int packed);
+
+// The services the per-reflection routine calls that live in other folders,
+// reached through these pointers: the strain term (its 15 derivatives in the
+// first entries of the 21), the size term of the Lorentzian width, the
+// hkl-dependent peak shift, the structure factor of an ordinary phase, the
+// intensity correction (which writes CORR of the reflection, multiplies the
+// intensity and the derivatives built so far by it and adds its own) and the
+// sorting of a pattern's reflections by position. The metric is the upper
+// triangle M[0][0] = A, M[1][1] = B, M[2][2] = C, M[1][2] = D, M[0][2] = E,
+// M[0][1] = F. A service that is not wired contributes nothing: no strain,
+// size or shift term, no nuclear intensity, the correction CORR as it stands
+// (the intensity and the derivatives multiplied by it), no sorting.
+using Metric_Upper = crystal_metrics::Mat3<float>;
+using Model_Derivative_Vector = std::array<float, 21>;
+struct Profile_Services_Type {
+  void (*Strain)(int pattern, int reflection, float h, float k, float l, int phase, float& result, float q,
+                 const Metric_Upper& metric, Model_Derivative_Vector* derivatives) = nullptr;
+  void (*Size_Broadening)(int pattern, int reflection, int wavelength, float h, float k, float l, int phase,
+                          float& result, float q, const Metric_Upper& metric,
+                          Model_Derivative_Vector* derivatives) = nullptr;
+  void (*Peak_Shift)(int pattern, int reflection, int wavelength, float h, float k, float l, int phase, float t,
+                     float& result, float q, const Metric_Upper& metric,
+                     Model_Derivative_Vector* derivatives) = nullptr;
+  void (*Structure_Factor)(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                           const std::array<float, 3>& hkl, float ss, float& fc2) = nullptr;
+  void (*Preferred_Orientation)(int pattern, int wavelength, int reflection, int phase, float q, float ss,
+                                const std::array<float, 3>& hkl, const Metric_Upper& metric, float sin2,
+                                float& intensity, bool derivatives) = nullptr;
+  void (*Sort_Reflections)(int pattern, int list_length, int selector) = nullptr;
+};
+inline Profile_Services_Type Profile_Services;
+
+// Everything of reflection j of pattern p that the per-point sum needs:
+// position, widths, mixing, intensity (FF, CORR) and its derivative row in
+// ring slot (j mod MaxOVERL) + 1. A squared Gaussian width (or a Lorentzian
+// width) below 0 is fixed to 1e-10 with a line on the listing and sets the
+// flag to -1. A reflection beyond 2theta 180 keeps its record and gets a zero
+// derivative row.
+void Calc_Reflection_Profile_Cw(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
+
+// KR of every point of pattern p: LAST x MaxREFLX + FIRST of the reflections
+// whose window reaches it, 0 for none, MaxREFLX inside an excluded region;
+// the listings of Ls3 and Ls2; the stops of excessive overlap, no reflection
+// and misused asymmetry or preferred-orientation parameters.
+void Order_Reflections_Per_Point(int pattern, int points);
+inline constexpr std::string_view excessive_overlap_text = " Excessive peak overlap";
+inline constexpr std::string_view no_reflections_text = " NO REFLECTIONS FOUND -> Check your input data";
+inline constexpr std::string_view asymmetry_usage_text = " Asymmetry parameters usage invalid !!";
+inline constexpr std::string_view orientation_usage_text = " Preferred orientation usage invalid !!";
+
+// Point i of pattern p at x: YC(i) and DERIV, and the point's weighted terms
+// of the normal equations, summed until Flush_Normal_Sums.
+void Calc_Profile_Points_Cw(int point, int pattern, float x);
+
+// The point loop of a constant-wavelength pattern in the general mode: the
+// reflections computed lazily, every point summed, the normal sums flushed
+// into RJAC and VX.
+void Calc_Profile_Dispatch(int pattern, int& negative_gaussian, int& negative_lorentzian);
+
+// Adds the normal-equation terms summed since the last flush (in double) to
+// the upper triangle of RJAC and to VX, and clears the sums.
+void Flush_Normal_Sums();
+
+// ----------------------------------------------- the normal-matrix kernel
+// The sums of rank-one terms a d' (a = w d for a point of weight w) over the
+// upper triangle of an n x n matrix, in double, rows buffered in blocks so
+// that the update runs as a rank-k product. Used by the per-point routine;
+// its own type so that the benchmark can time it beside a BLAS update.
+class Normal_Sums {
+ public:
+  // Clears the sums for n parameters (allocates only when n grows).
+  void reset(int n);
+  int size() const { return n_; }
+  // Adds the point with derivatives d(0..n-1), weight w and residual r: the
+  // matrix term w d d' and the vector term w r d.
+  void add(const double* d, double w, double r);
+  // Folds the buffered rows into the sums.
+  void fold();
+  // The sum of row k, column m (k <= m, 0-based) and of vector entry k,
+  // after fold().
+  double matrix(int k, int m) const { return upper_[static_cast<std::size_t>(m) * n_ + k]; }
+  double vector(int k) const { return vector_[static_cast<std::size_t>(k)]; }
+  static constexpr int block = 32;
+
+ private:
+  int n_ = 0;
+  int rows_ = 0;
+  std::vector<double> upper_;   // column m holds rows 0..m
+  std::vector<double> vector_;
+  std::vector<double> weighted_;  // block x n: w d of each buffered point
+  std::vector<double> plain_;     // block x n: d
+};
 
 }  // namespace tlvr::engine

@@ -3,6 +3,9 @@
 // module values of the point loop.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "tlvr_engine_profile.h"
 
 namespace tlvr::engine::profile_internal {
@@ -18,5 +21,66 @@ inline float multiplier_sign(float multiplier) { return multiplier < 0.0f ? -1.0
 
 // Adds sign x value to DERIV(number) when the number is a refined parameter.
 void Add_Derivative(int number, float multiplier, float value);
+
+// The derivative rows of the reflections of the overlap window, one
+// contiguous row of NPAR values per slot (slot c = (j mod MaxOVERL) + 1), so
+// that the per-point sum reads each row in order. DERSTO keeps the same rows
+// for readers of the record.
+struct Reflection_Ring {
+  std::vector<float> rows;
+  int slots = 0;
+  int width = 0;
+  void prepare(int overlap, int parameters);
+  float* row(int c) { return rows.data() + static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(width); }
+};
+extern Reflection_Ring Ring;
+
+// What each refined parameter moves in the peak of a reflection of a phase,
+// for the phase's profile code: the per-point routine multiplies the stored
+// row entry by the factor of this kind.
+enum Derivative_Kind : std::uint8_t {
+  kind_intensity,  // the factor 1
+  kind_none,       // the factor 0
+  kind_width_left,   // squared Gaussian width (left side of code 11)
+  kind_width_right,  // squared width of the right side of code 11
+  kind_width_both,   // a term of both squared widths of code 11
+  kind_position,
+  kind_cell,       // twice the derivative of the position
+  kind_asym_a,
+  kind_asym_b,
+  kind_eta,        // mixing (left side of code 11), exponent m of code 6
+  kind_eta_right,  // mixing of the right side of code 11
+  kind_tripled_eta,
+  kind_tripled_low,
+  kind_tripled_high,
+  kind_tripled_shift,       // the side shift, times 57.29578 tan theta
+  kind_tripled_high_slope,  // the high weight, times tan theta
+  kind_tch_gauss,   // code 7: squared Gaussian width
+  kind_tch_lorentz,
+  kind_tch_lorentz_tan,  // code 7: the Lorentzian width, times tan theta
+  kind_tch_strain,
+  kind_tch_xi,
+  kind_s_l,
+  kind_d_l,
+  kind_count
+};
+
+// The kinds of parameters 1..NPAR of every phase of pattern p (index 0
+// unused), built by Classify_Parameters from the parameter numbers of the
+// profile and global slots, in the order of the tables a later entry
+// overrides. The refined parameters of a reflection group are classified
+// per reflection.
+struct Parameter_Kinds_Type {
+  int pattern = 0;
+  int parameters = 0;
+  std::array<std::vector<std::uint8_t>, Max_Phases> kind;
+};
+extern Parameter_Kinds_Type Parameter_Kinds;
+void Classify_Parameters(int pattern);
+// The kind of the group parameter g + n (n = 0..4) for profile code `code`.
+Derivative_Kind Group_Kind(int code, int n);
+
+// The normal sums of the points since the last flush.
+extern Normal_Sums Point_Sums;
 
 }  // namespace tlvr::engine::profile_internal

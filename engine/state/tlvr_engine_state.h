@@ -519,7 +519,7 @@ struct Pattern_Points_Type {
   Engine_Array<float, 2> VAR;  // variance of the observation
   Engine_Array<float, 2> YC;   // calculated intensity
   Engine_Array<float, 2> BK;   // background
-  Engine_Array<int, 2> KR;     // reflections reaching the point, packed
+  Engine_Array<std::int64_t, 2> KR;  // reflections reaching the point, packed in 64 bits
   Engine_Array<int, 2> IWW;    // integer read with the point
   bool operator==(const Pattern_Points_Type&) const = default;
 };

@@ -1,0 +1,461 @@
+// The per-reflection quantities and the per-point sums of a small pattern of
+// our own for every profile code: the derivative of each point by every
+// refined parameter against central differences, the normal matrix and
+// vector against J'WJ and J'Wr built from the same rows, the ordering of
+// reflections per point with its limits and stops, and the lazy pattern
+// driver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_powderprofiles_finger.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using tlvr::at1;
+
+constexpr int p = 1;
+constexpr int npts = 851;  // 18 .. 35 degrees in steps of 0.02
+
+int pack(int phase, int wavelength, int h, int k, int l) {
+  return phase * (1 << 27) + wavelength * (1 << 24) + (h + 128) * (1 << 16) + (k + 128) * (1 << 8) + (l + 128);
+}
+
+// A refined quantity: the slots it stands in (profile slots of phase 1, or
+// global slots when `global`), its number and its step.
+struct Refined {
+  std::vector<int> slots;
+  bool global = false;
+  float step = 1e-3f;
+};
+
+float& slot_value(const Refined& r, int s) {
+  return r.global ? Global_Parameters.Global_Value(s, p) : Profile_Parameters.Profile_Value(1, s, p);
+}
+
+// A strain term of our own: S = slot 18 x 100 q, so that the strain path is
+// exercised with a known derivative.
+void test_strain(int, int, float, float, float, int phase, float& result, float q, const Metric_Upper&,
+                 Model_Derivative_Vector* d) {
+  result = Profile_Parameters.Profile_Value(phase, 18, p) * 100.0f * q;
+  if (d) {
+    d->fill(0.0f);
+    (*d)[0] = 100.0f * q;
+  }
+}
+
+void set_up_pattern(int code) {
+  Dimension_Limits = {1, 1000, 20, 40, 8};
+  Allocate_Engine_Arrays();
+  Reset_Engine_Data();
+  Run_Flags.Nph = 1;
+  Pattern_Flags_Type& s = Pattern_Slot(p);
+  s.Job = 0;
+  s.Uni = 0;
+  s.Iwg = 0;
+  s.W_PAT = 1.0f;
+  s.Wdt = 12.0f;
+  s.Lambda = {1.0f, 1.0f};
+  s.Thmin = 18.0f;
+  s.Step = 0.02f;
+  s.Thmax = 35.0f;
+  s.AsyLim = 30.0f;  // the first two reflections take the asymmetry
+  s.Bkpos = 25.0f;
+  s.Nba = 0;
+  s.Nba_Sign = 1;
+  at1(Measured_Patterns, p).NPTS = npts;
+  at1(Measured_Patterns, p).Constant_Step = 1;
+  for (int i = 1; i <= npts; ++i) {
+    Pattern_Points.TXV(i, p) = 18.0f + 0.02f * (i - 1);
+    Pattern_Points.Y(i, p) = 100.0f + 10.0f * std::sin(0.1f * i);
+    Pattern_Points.VAR(i, p) = Pattern_Points.Y(i, p);
+  }
+  at1(Phase_Flags, 1).Jbt = 2;  // intensities given
+  Phase_Pattern(1, p).Contribution = 1;
+  Phase_Pattern(1, p).Npr = code;
+  Phase_Reflection_Count(1, p) = 3;
+  // Cubic a = 5, lambda 1: (111) at 19.9, (200) at 23.1, (220) at 32.9 degrees.
+  const int hkl[3][3] = {{1, 1, 1}, {2, 0, 0}, {2, 2, 0}};
+  const float ff[3] = {1000.0f, 600.0f, 800.0f}, lf[3] = {1.0f, 1.3f, 0.8f};
+  for (int j = 1; j <= 3; ++j) {
+    Reflection_Arrays.IREFS(j, p) = pack(1, 1, hkl[j - 1][0], hkl[j - 1][1], hkl[j - 1][2]);
+    Reflection_Arrays.FF(j, p) = ff[j - 1];
+    Reflection_Arrays.CORR(j, p) = 1.0f;
+    Reflection_Arrays.REFS(j, 3, p) = lf[j - 1];
+  }
+  auto& v = Profile_Parameters.Profile_Value;
+  v(1, 1, p) = 0.5f;  // Scale
+  v(1, 3, p) = 0.02f;
+  v(1, 4, p) = -0.01f;
+  v(1, 5, p) = 0.01f;
+  for (int s6 = 6; s6 <= 8; ++s6) v(1, s6, p) = 1.0f / 25.0f;
+  v(1, 14, p) = 0.03f;  // Asy1
+  v(1, 35, p) = 0.01f;  // Asy2
+  v(1, 18, p) = 0.002f;  // the test strain
+  v(1, 15, p) = 0.0f;    // X: no mixing or exponent that moves with 2theta
+  Global_Parameters.Global_Value(1, p) = 0.01f;   // Zero
+  Global_Parameters.Global_Value(2, p) = 0.02f;   // SyCos
+  Global_Parameters.Global_Value(3, p) = -0.01f;  // SySin
+  Global_Parameters.Global_Value(14, p) = 20.0f;  // background b1, b2
+  Global_Parameters.Global_Value(15, p) = 3.0f;
+  Profile_Services = {};
+  Profile_Services.Strain = test_strain;
+  switch (code) {
+    case 4:
+      v(1, 17, p) = 0.4f;
+      v(1, 15, p) = 0.1f;
+      v(1, 16, p) = 0.15f;
+      v(1, 41, p) = 0.002f;
+      v(1, 42, p) = 0.5f;
+      break;
+    case 5:
+    case 12:
+      v(1, 17, p) = 0.4f;
+      v(1, 41, p) = 0.02f;
+      v(1, 42, p) = 0.01f;
+      break;
+    case 6:
+      v(1, 17, p) = 1.71f;  // mid-way between two nodes of the gamma-ratio table
+      break;
+    case 7:
+      v(1, 15, p) = 0.01f;
+      v(1, 16, p) = 0.03f;
+      v(1, 41, p) = 0.02f;
+      v(1, 42, p) = 0.01f;
+      v(1, 14, p) = 0.0f;  // the divergence alone makes the asymmetry
+      v(1, 35, p) = 0.0f;
+      break;
+    case 11:
+      v(1, 17, p) = 0.3f;
+      v(1, 49, p) = 0.6f;
+      v(1, 46, p) = 0.03f;
+      v(1, 47, p) = -0.01f;
+      v(1, 48, p) = 0.02f;
+      v(1, 41, p) = 0.0005f;
+      break;
+    case 8: {
+      Numerical_Profile = {};
+      Numerical_Profile.Num_Prof_Npts = 141;
+      Numerical_Profile.Num_Prof_Ntab = 1;
+      for (int n = 0; n < 141; ++n) {
+        const float t = -7.0f + 0.1f * n;
+        Numerical_Profile.Num_Prof_Abscissa[static_cast<std::size_t>(n)] = t;
+        Numerical_Profile.Num_Prof_Values(n + 1, 1) = 0.93943727f * std::exp(-2.7725887f * t * t);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The refined quantities of a code; the asymmetry parameters only where the
+// pattern lets them act (a refined Asy1 with no reflection below the limit
+// stops the ordering).
+std::vector<Refined> refined_for(int code, bool asymmetry = true) {
+  std::vector<Refined> r = {{{1}},
+                            {{3}, false, 1e-4f},
+                            {{4}, false, 1e-4f},
+                            {{5}, false, 1e-5f},
+                            {{6, 7, 8}, false, 1e-5f},
+                            {{1}, true, 2e-3f},
+                            {{2}, true, 2e-3f},
+                            {{3}, true, 4e-3f},
+                            {{14}, true, 1.0f},
+                            {{15}, true, 1.0f}};
+  if (code != 7 && asymmetry) {
+    r.push_back({{14}, false, 1e-3f});
+    r.push_back({{35}, false, 1e-3f});
+  }
+  if (code != 8) r.push_back({{18}, false, 1e-4f});
+  switch (code) {
+    case 4:
+      for (int s : {17, 15, 16, 42}) r.push_back({{s}, false, 1e-3f});
+      r.push_back({{41}, false, 1e-5f});
+      break;
+    case 5:
+      r.push_back({{17}});
+      break;
+    case 6:
+      r.push_back({{17}, false, 1e-3f});
+      break;
+    case 7:
+      for (int s : {15, 16, 41, 42}) r.push_back({{s}, false, 1e-4f});
+      break;
+    case 11:
+      for (int s : {17, 49}) r.push_back({{s}, false, 1e-3f});
+      for (int s : {46, 47, 48}) r.push_back({{s}, false, 1e-4f});
+      r.push_back({{41}, false, 1e-6f});
+      break;
+    case 12:
+      for (int s : {17, 41, 42}) r.push_back({{s}, false, 1e-4f});
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
+void number(const std::vector<Refined>& refined) {
+  Run_Flags.Refined_Parameter_Count = static_cast<int>(refined.size());
+  for (std::size_t n = 0; n < refined.size(); ++n)
+    for (int s : refined[n].slots) {
+      if (refined[n].global) {
+        Global_Parameters.Global_Number(s, p) = static_cast<int>(n + 1);
+        Global_Parameters.Global_Code(s, p) = 1.0f;
+      } else {
+        Profile_Parameters.Profile_Number(1, s, p) = static_cast<int>(n + 1);
+        Profile_Parameters.Profile_Code(1, s, p) = 1.0f;
+      }
+    }
+}
+
+// YC + BK at every point, the reflections recomputed.
+// The reflections computed and ordered, as the reflection list leaves them
+// before the first cycle.
+void compute_and_order() {
+  int ng = 0, nl = 0;
+  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+  Order_Reflections_Per_Point(p, npts);
+}
+
+std::vector<double> total_profile() {
+  int ng = 0, nl = 0;
+  compute_and_order();
+  for (int i = 1; i <= npts; ++i) Pattern_Points.BK(i, p) = Background_Model_Value(p, Pattern_Points.TXV(i, p));
+  const int job = Pattern_Slot(p).Job;
+  Pattern_Slot(p).Job = 2;  // calculation only
+  Calc_Profile_Dispatch(p, ng, nl);
+  Pattern_Slot(p).Job = job;
+  std::vector<double> y(npts + 1);
+  for (int i = 1; i <= npts; ++i) y[i] = Pattern_Points.YC(i, p) + Pattern_Points.BK(i, p);
+  return y;
+}
+
+// The derivative rows of the points, by the per-point routine.
+std::vector<std::vector<double>> derivative_rows(int npar) {
+  int ng = 0, nl = 0;
+  compute_and_order();
+  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+  std::vector<std::vector<double>> rows(npts + 1, std::vector<double>(npar + 1, 0.0));
+  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+  for (int i = 1; i <= npts; ++i) {
+    const std::int64_t K = Pattern_Points.KR(i, p);
+    at1(Point_Reflections.FIRST, p) = static_cast<int>(K % maxr);
+    at1(Point_Reflections.LAST, p) = static_cast<int>((K / maxr) % maxr);
+    Calc_Profile_Points_Cw(i, p, Pattern_Points.TXV(i, p));
+    for (int n = 1; n <= npar; ++n) rows[i][n] = Parameter_Vector.DERIV(n);
+  }
+  Flush_Normal_Sums();
+  return rows;
+}
+
+// Whether the reduced distance of point i from some reflection lies within
+// `margin` of a node of the numerical profile (spacing 0.1 from -7).
+bool near_profile_node(int i, float margin) {
+  for (int j = 1; j <= 3; ++j) {
+    const float P2 = Reflection_Arrays.REFS(j, 2, p), th = P2 / 114.59155f;
+    const float P = P2 + 0.01f + 0.02f * std::cos(th) - 0.01f * std::sin(2.0f * th);
+    const float t = (Pattern_Points.TXV(i, p) - P) / Reflection_Arrays.REFS(j, 1, p);
+    if (std::fabs(t) > 7.0f) continue;
+    const float u = (t + 7.0f) / 0.1f;
+    if (std::fabs(u - std::round(u)) * 0.1f < margin) return true;
+  }
+  return false;
+}
+
+// The derivative rows of pattern points against central differences of the
+// calculated profile (YC + BK) for every refined parameter of the code. With
+// `axial`, codes 7 and 12 take the axial-divergence asymmetry, whose
+// position, S_L and D_L derivatives are those of the peak kernel (taken at
+// fixed quadrature points, good to about a tenth of the largest); the others
+// hold to 2e-3 of the parameter's largest derivative.
+void check_derivatives(int code, bool axial) {
+  Engine_Test_State state;
+  set_up_pattern(code);
+  if ((code == 7 || code == 12) && !axial) Pattern_Slot(p).AsyLim = 0.0f;
+  const std::vector<Refined> refined = refined_for(code, Pattern_Slot(p).AsyLim > 0.0f);
+  number(refined);
+  const int npar = static_cast<int>(refined.size());
+  const std::vector<std::vector<double>> rows = derivative_rows(npar);
+  // The points on the flanks and tops of the three peaks.
+  std::vector<int> points;
+  const std::vector<double> y0 = total_profile();
+  for (int i = 2; i < npts; i += 2)
+    if (y0[i] - Pattern_Points.BK(i, p) > 5.0 && !(code == 8 && near_profile_node(i, 0.03f))) points.push_back(i);
+  ASSERT_GT(points.size(), 6u) << code;
+  for (int n = 1; n <= npar; ++n) {
+    const Refined& r = refined[static_cast<std::size_t>(n - 1)];
+    std::vector<float> keep;
+    for (int s : r.slots) keep.push_back(slot_value(r, s));
+    const auto shifted = [&](float delta) {
+      for (int s : r.slots) slot_value(r, s) += delta;
+      const std::vector<double> y = total_profile();
+      for (std::size_t q = 0; q < r.slots.size(); ++q) slot_value(r, r.slots[q]) = keep[q];
+      return y;
+    };
+    const std::vector<double> up = shifted(r.step), down = shifted(-r.step);
+    double largest = 0.0;
+    for (int i : points) largest = std::max(largest, std::fabs((up[i] - down[i]) / (2.0 * r.step)));
+    const bool kernel = axial && (r.global ? r.slots[0] <= 3 : (r.slots[0] >= 6 && r.slots[0] <= 8) ||
+                                                                   r.slots[0] == 41 || r.slots[0] == 42);
+    // The cell also moves the width through theta, which its row leaves out.
+    const bool cell = !r.global && r.slots[0] == 6;
+    // Between the nodes of the gamma-ratio table the ratio is linear while
+    // its derivative is interpolated from the tabulated derivative.
+    const bool exponent = code == 6 && !r.global && r.slots[0] == 17;
+    const double tolerance = (kernel ? 0.15 : cell || exponent ? 1.5e-2 : 2e-3) * largest + 1e-6;
+    for (int i : points) {
+      const double fd = (up[i] - down[i]) / (2.0 * r.step);
+      EXPECT_NEAR(rows[i][n], fd, tolerance) << "code " << code << (axial ? " axial" : "") << " parameter " << n
+                                             << " (slot " << r.slots[0] << (r.global ? " global" : "") << ") point "
+                                             << i;
+    }
+  }
+}
+
+TEST(ProfilePoints, DerivativesOfEveryCodeAgreeWithCentralDifferences) {
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12}) check_derivatives(code, false);
+  check_derivatives(7, true);
+  check_derivatives(12, true);
+}
+
+TEST(ProfilePoints, NormalEquationsEqualTheWeightedProductOfTheRows) {
+  Engine_Test_State state;
+  set_up_pattern(5);
+  Pattern_Slot(p).Iwg = 2;
+  const std::vector<Refined> refined = refined_for(5);
+  number(refined);
+  const int npar = static_cast<int>(refined.size());
+  for (int i = 1; i <= npts; ++i) Pattern_Points.BK(i, p) = Background_Model_Value(p, Pattern_Points.TXV(i, p));
+  compute_and_order();
+  Parameter_Vector.RJAC.fill(0.0f);
+  Parameter_Vector.VX.fill(0.0f);
+  int ng = 0, nl = 0;
+  Calc_Profile_Dispatch(p, ng, nl);
+  std::vector<float> rjac(Parameter_Vector.RJAC.elements().begin(), Parameter_Vector.RJAC.elements().end());
+  std::vector<float> vx(Parameter_Vector.VX.elements().begin(), Parameter_Vector.VX.elements().end());
+  const std::vector<double> yc = [] {
+    std::vector<double> y(npts + 1);
+    for (int i = 1; i <= npts; ++i) y[i] = Pattern_Points.YC(i, p);
+    return y;
+  }();
+  const std::vector<std::vector<double>> rows = derivative_rows(npar);
+  const int ld = Dimension_Limits.MaxPARAM;
+  for (int k = 1; k <= npar; ++k) {
+    double v = 0.0, v_size = 0.0;
+    std::vector<double> m(npar + 1, 0.0), m_size(npar + 1, 0.0);
+    for (int i = 1; i <= npts; ++i) {
+      const double b = Pattern_Points.BK(i, p), yo = Pattern_Points.Y(i, p);
+      const double q = (2.0 * (yc[i] + b) + yo) * 0.2 / 3.0;
+      const double w = 1.0 / (q * q + Pattern_Points.VAR(i, p));
+      v += w * (yo - yc[i] - b) * rows[i][k];
+      v_size += std::fabs(w * (yo - yc[i] - b) * rows[i][k]);
+      for (int c = k; c <= npar; ++c) {
+        m[c] += w * rows[i][k] * rows[i][c];
+        m_size[c] += std::fabs(w * rows[i][k] * rows[i][c]);
+      }
+    }
+    // Single-precision weights: agreement to 1e-5 of the sum of the terms' sizes.
+    EXPECT_NEAR(vx[k - 1], v, 1e-5 * v_size + 1e-6) << k;
+    for (int c = k; c <= npar; ++c)
+      EXPECT_NEAR(rjac[static_cast<std::size_t>((c - 1) * ld + (k - 1))], m[c], 1e-5 * m_size[c] + 1e-6)
+          << k << "," << c;
+    // The lower triangle is not touched.
+    if (k > 1) {
+      EXPECT_EQ(rjac[static_cast<std::size_t>((k - 2) * ld + (k - 1))], 0.0f);
+    }
+  }
+}
+
+TEST(ProfilePoints, OrderingMarksWindowsExclusionsAndLimits) {
+  Engine_Test_State state;
+  set_up_pattern(0);
+  Pattern_Slot(p).Nex = 1;
+  Background_Points.Excluded_Low(1, p) = 34.0f;
+  Background_Points.Excluded_High(1, p) = 40.0f;
+  int ng = 0, nl = 0;
+  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+  Order_Reflections_Per_Point(p, npts);
+  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+  const auto first = [&](int i) { return Pattern_Points.KR(i, p) % maxr; };
+  const auto last = [&](int i) { return (Pattern_Points.KR(i, p) / maxr) % maxr; };
+  // Point 1 (18 degrees) lies beyond every window: KR 0; points of 34 .. 35
+  // are excluded.
+  EXPECT_EQ(Pattern_Points.KR(1, p), 0);
+  EXPECT_EQ(Pattern_Points.KR(npts, p), maxr);
+  // Each reflection marks the points of its window, the first reached point
+  // starting from reflection 1.
+  for (int j = 1; j <= 3; ++j) {
+    const float P = Reflection_Arrays.REFS(j, 2, p) + 0.01f + 0.02f * std::cos(Reflection_Arrays.REFS(j, 2, p) / 114.59f) -
+                    0.01f * std::sin(Reflection_Arrays.REFS(j, 2, p) / 57.2958f);
+    const int i = static_cast<int>((P - 18.0f) / 0.02f + 1.5f);
+    EXPECT_LE(first(i), j);
+    EXPECT_EQ(last(i), j) << j;
+  }
+  // MaxOVERL reflections at a point pass, one more stops with the listing.
+  Dimension_Limits.MaxOVERL = 2;
+  for (int j = 1; j <= 3; ++j) Reflection_Arrays.REFS(j, 1, p) = 2.0f;  // windows of 24 degrees
+  Pattern_Slot(p).Wdt = 6.0f;
+  EXPECT_THROW(Order_Reflections_Per_Point(p, npts), Program_Stop);
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, excessive_overlap_text);
+  Dimension_Limits.MaxOVERL = 3;
+  EXPECT_NO_THROW(Order_Reflections_Per_Point(p, npts));
+  // No reflection at all.
+  Phase_Reflection_Count(1, p) = 0;
+  EXPECT_THROW(Order_Reflections_Per_Point(p, npts), Program_Stop);
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, no_reflections_text);
+  Phase_Reflection_Count(1, p) = 3;
+  // Asymmetry refined with the limit below the first reflection.
+  Pattern_Slot(p).AsyLim = 5.0f;
+  Profile_Parameters.Profile_Number(1, 14, p) = 1;
+  EXPECT_THROW(Order_Reflections_Per_Point(p, npts), Program_Stop);
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, asymmetry_usage_text);
+  Profile_Parameters.Profile_Number(1, 14, p) = 0;
+  // Preferred orientation refined with both values 0.
+  Profile_Parameters.Profile_Number(1, 13, p) = 2;
+  EXPECT_THROW(Order_Reflections_Per_Point(p, npts), Program_Stop);
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, orientation_usage_text);
+}
+
+TEST(ProfilePoints, DriverComputesEachReflectionOnceBeforeItsFirstPoint) {
+  Engine_Test_State state;
+  set_up_pattern(5);
+  number(refined_for(5));
+  Dimension_Limits.MaxOVERL = 2;  // the ring holds two reflections
+  Pattern_Slot(p).Wdt = 3.0f;
+  compute_and_order();
+  int ng = 0, nl = 0;
+  Calc_Profile_Dispatch(p, ng, nl);
+  const std::vector<float> ring_small(Pattern_Points.YC.slice(p).begin(), Pattern_Points.YC.slice(p).end());
+  // The same pattern with room for every reflection gives the same profile.
+  Dimension_Limits.MaxOVERL = 8;
+  Calc_Profile_Dispatch(p, ng, nl);
+  for (int i = 1; i <= npts; ++i) EXPECT_EQ(Pattern_Points.YC(i, p), ring_small[static_cast<std::size_t>(i - 1)]) << i;
+  // A point reached by no reflection keeps 0.
+  EXPECT_EQ(Pattern_Points.YC(1, p), 0.0f);
+  Flush_Normal_Sums();
+}
+
+TEST(ProfilePoints, NegativeWidthsAreFixedAndFlagged) {
+  Engine_Test_State state;
+  set_up_pattern(7);
+  Profile_Parameters.Profile_Value(1, 5, p) = -1.0f;   // W: HG^2 < 0
+  Profile_Parameters.Profile_Value(1, 16, p) = -1.0f;  // Y: HL < 0
+  int ng = 0, nl = 0;
+  Calc_Reflection_Profile_Cw(1, p, ng, nl);
+  EXPECT_EQ(ng, -1);
+  EXPECT_EQ(nl, -1);
+  EXPECT_EQ(Reflection_Arrays.HALFG(1, p), 1.0e-10f);
+  EXPECT_EQ(Reflection_Arrays.HALFL(1, p), 1.0e-10f);
+}
+
+}  // namespace

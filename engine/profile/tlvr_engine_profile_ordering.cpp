@@ -1,0 +1,203 @@
+// The run of reflections that reaches each point of a pattern, packed into
+// KR, with the listings of the reflections and the points and the checks
+// that stop a run whose reflections cannot be summed.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_profile_internal.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine {
+
+namespace pi = profile_internal;
+namespace fio = fortran_io;
+
+namespace {
+
+constexpr int listing_unit = 7;
+
+std::vector<int> first_of, last_of;  // per point, from index 1
+
+std::string unit_label(int uni) {
+  switch (uni) {
+    case 0: return "  2theta  ";
+    case 1: return " T.O.F. us";
+    case 2: return "Energy Kev";
+    case 3: return "  Q-value ";
+    case 4: return "  S-value ";
+    default: return "          ";
+  }
+}
+
+void list_reflections(int p, int count) {
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  for (int j = 1; j <= count; ++j) {
+    const Decoded_Reflection d = Decode_Reflection(R.IREFS(j, p));
+    const bool vectors = d.phase >= 1 && d.phase <= Max_Phases && at1(Phase_Flags, d.phase).Nvk != 0;
+    if ((j - 1) % 100 == 0)
+      fio::write_record(listing_unit, vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                                              : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+    std::string line = fio::fmt("(I5,I4,3I4)", j, d.wavelength, d.h, d.k, d.l);
+    if (vectors) line += fio::fmt("(I5)", R.IHKL(j, p));
+    line += fio::fmt("(I6,6F13.5)", d.phase, R.REFS(j, 1, p), R.REFS(j, 2, p), R.REFS(j, 3, p), R.REFS(j, 4, p),
+                     R.REFS(j, 5, p), R.REFS(j, 6, p));
+    fio::write_record(listing_unit, line);
+  }
+}
+
+void list_points(int p, int npts) {
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  const std::string label = unit_label(s.Uni);
+  if (at1(Measured_Patterns, p).Constant_Step != 0)
+    fio::write_record(listing_unit, fio::fmt("(A,F10.4,A,F10.4,A,F10.5,A,A)", " Pattern from ", s.Thmin, " to",
+                                             s.Thmax, " in steps of ", s.Step, " ", label));
+  else
+    fio::write_record(listing_unit,
+                      fio::fmt("(A,F10.4,A,F10.4,A,A)", "Pattern from ", s.Thmin, " to ", s.Thmax, " in", label));
+  fio::write_record(listing_unit, "   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
+  const Pattern_Points_Type& P = Pattern_Points;
+  for (int i = 1; i <= npts; ++i) {
+    const float b = Background_At_Point(i, p);
+    fio::write_record(listing_unit, fio::fmt("(F12.4,4F14.3,2I5)", P.TXV(i, p), P.Y(i, p), b, P.Y(i, p) - b,
+                                             P.VAR(i, p), first_of[i], last_of[i]));
+  }
+}
+
+[[noreturn]] void excessive_overlap(int p, int point, int count) {
+  Write_Screen_Line(" Excessive peak overlap! (see *.OUT)");
+  const int overlap = Dimension_Limits.MaxOVERL;
+  fio::write_record(listing_unit, fio::fmt("(A,I3)", " => Excessive peak overlap for pattern ", p));
+  fio::write_record(listing_unit,
+                    fio::fmt("(A,I6,A,I5,A)", "    at the ", point, "th step there are ", count, " reflections"));
+  fio::write_record(listing_unit, " => Solutions: ");
+  fio::write_record(listing_unit,
+                    fio::fmt("(A,F8.3)", "    Decrease the value of *WDT* which is now ", Pattern_Slot(p).Wdt));
+  fio::write_record(listing_unit, "    Perhaps the FWHM parameters give too broad peaks");
+  fio::write_record(listing_unit, "    Change the starting values of FWHM parameters!");
+  fio::write_record(listing_unit, "    The maximun allowed number of reflections contributing");
+  fio::write_record(listing_unit, fio::fmt("(A,I6)", "    to a single point is: ", overlap));
+  Stop_Warning_Box(excessive_overlap_text, 1);
+  Stop_Program(excessive_overlap_text);
+}
+
+}  // namespace
+
+void Order_Reflections_Per_Point(int p, int npts_in) {
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Profile_Parameters_Type& PP = Profile_Parameters;
+  const Global_Parameters_Type& GP = Global_Parameters;
+  const int npts = std::clamp(npts_in, 0, Dimension_Limits.MaxPOINT);
+  const int maxr = Dimension_Limits.MaxREFLX;
+
+  // The reflections of the pattern: the reflection counts of its phases.
+  int count = 0;
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) count += Phase_Reflection_Count(ph, p);
+  count = std::clamp(count, 0, maxr);
+  Write_Message_Value(" Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
+  if (Run_Flags.Nph > 1 && Profile_Services.Sort_Reflections) Profile_Services.Sort_Reflections(p, maxr, 1000);
+  if (s.Ls3 != 0) list_reflections(p, count);
+
+  first_of.assign(static_cast<std::size_t>(npts) + 2, 0);
+  last_of.assign(static_cast<std::size_t>(npts) + 2, 0);
+  const float x_first = npts > 0 ? Pattern_Points.TXV(1, p) : 0.0f;
+  const float x_last = npts > 0 ? Pattern_Points.TXV(npts, p) : 0.0f;
+  const float zero = GP.Global_Value(1, p);
+  for (int j = 1; j <= count; ++j) {
+    const Decoded_Reflection d = Decode_Reflection(R.IREFS(j, p));
+    const int ph = d.phase >= 1 && d.phase <= Max_Phases ? d.phase : 1;
+    const int code = Phase_Pattern(ph, p).Npr;
+    const float H = R.REFS(j, 1, p), P = R.REFS(j, 2, p), W = s.Wdt;
+    float WL = H * W;
+    float WU = code == 11 ? R.HALFL(j, p) * W : WL;
+    float shift = 0.0f;
+    const bool own = Phase_Pattern(ph, p).Ph_Shift != 0;
+    if (s.Uni == 0) {
+      const float theta = P / 2.0f / 57.2958f;
+      shift = zero + (own ? PP.Profile_Value(ph, 95, p) : 0.0f) +
+              (GP.Global_Value(3, p) + (own ? PP.Profile_Value(ph, 97, p) : 0.0f)) * std::sin(2.0f * theta) +
+              (GP.Global_Value(2, p) + (own ? PP.Profile_Value(ph, 96, p) : 0.0f)) * std::cos(theta);
+    } else if (s.Uni == 1) {
+      if (code != 7) {
+        WL = (1.3862944f / R.REFS(j, 5, p) + H) * W;
+        WU = (H + 1.3862944f / R.REFS(j, 6, p)) * W;
+      }
+      shift = zero + GP.Global_Value(4, p) + GP.Global_Value(3, p) * R.REFS(j, 4, p) * R.REFS(j, 4, p);
+    } else if (s.Uni == 2) {
+      const float dd = R.REFS(j, 4, p);
+      shift = GP.Global_Value(3, p) * (1.0f / dd) * (1.0f / dd) + zero;
+    }
+    const float low = P - WL + shift, high = P + WU + shift;
+    // A window wholly outside the points marks nothing.
+    if (npts < 1 || !(high >= x_first) || !(low <= x_last)) continue;
+    int i1 = pi::Point_Index(p, low), i2 = pi::Point_Index(p, high);
+    if (i1 < 2) i1 = 1;
+    i2 = std::min(i2, npts);
+    i1 = std::min(i1, npts);
+    for (int i = i1; i <= i2; ++i) {
+      last_of[i] = j;
+      if (first_of[i] == 0) first_of[i] = j;
+    }
+  }
+  // Excluded regions.
+  for (int r = 1; r <= std::min(s.Nex, Max_Excluded_Regions); ++r) {
+    const float low = Background_Points.Excluded_Low(r, p), high = Background_Points.Excluded_High(r, p);
+    if (!(s.Thmin < high) || npts < 1) continue;
+    int i1 = pi::Point_Index(p, low), i2 = std::min(pi::Point_Index(p, high), npts);
+    if (i1 < 2) i1 = 1;
+    for (int i = i1; i <= i2; ++i) {
+      first_of[i] = 0;
+      last_of[i] = 1;
+    }
+    if (i2 >= npts) break;
+  }
+  // The overlap of the reflections that really reach each point.
+  const int overlap = Dimension_Limits.MaxOVERL;
+  for (int i = 1; i <= npts; ++i)
+    if (first_of[i] > 0 && last_of[i] - first_of[i] + 1 > overlap) excessive_overlap(p, i, last_of[i] - first_of[i] + 1);
+  // The first point reached starts from reflection 1, as far as the overlap
+  // window allows.
+  for (int i = 1; i <= npts; ++i)
+    if (first_of[i] > 1) {
+      first_of[i] = std::max(1, last_of[i] - overlap + 1);
+      break;
+    } else if (first_of[i] == 1) {
+      break;
+    }
+  bool any = false;
+  for (int i = 1; i <= npts; ++i) {
+    const std::int64_t K = static_cast<std::int64_t>(last_of[i]) * maxr + first_of[i];
+    Pattern_Points.KR(i, p) = K;
+    if (K != 0 && K != maxr) any = true;
+  }
+  if (s.Ls2 == 1) list_points(p, npts);
+  if (!any) {
+    Stop_Warning_Box(no_reflections_text, 1);
+    return;
+  }
+  if (s.Uni == 0) {
+    int i1 = 1;
+    while (i1 <= npts && (Pattern_Points.KR(i1, p) == 0 || Pattern_Points.KR(i1, p) == maxr)) ++i1;
+    const int j1 = first_of[static_cast<std::size_t>(i1)];
+    if (j1 >= 1 && s.AsyLim <= R.REFS(j1, 2, p) && PP.Profile_Number(1, 14, p) > 0) {
+      fio::write_record(listing_unit, " => Asymmetry parameters usage invalid !!");
+      Write_Screen_Line(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+      Stop_Warning_Box(asymmetry_usage_text, 1);
+      return;
+    }
+  }
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
+    if (std::fabs(PP.Profile_Value(ph, 12, p)) <= 1.0e-7f && std::fabs(PP.Profile_Value(ph, 13, p)) <= 1.0e-7f &&
+        PP.Profile_Number(ph, 13, p) > 0) {
+      fio::write_record(listing_unit, " => Preferred orientation usage invalid !!");
+      Write_Screen_Line(" Preferred orientation usage invalid !!");
+      Stop_Warning_Box(orientation_usage_text, 1);
+      return;
+    }
+  }
+}
+
+}  // namespace tlvr::engine

@@ -1,0 +1,450 @@
+// The per-point sum of a constant-wavelength pattern in the general mode:
+// the peaks of the reflections that reach the point, the derivative of the
+// point by every refined parameter, the weighted terms of the normal
+// equations; and the pattern driver that computes each reflection once, just
+// before the first point that needs it.
+#include <cmath>
+#include <vector>
+
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_profile_internal.h"
+#include "tlvr_engine_refinement.h"
+
+namespace tlvr::engine {
+
+namespace pi = profile_internal;
+using namespace profile_internal;
+
+namespace profile_internal {
+
+Parameter_Kinds_Type Parameter_Kinds;
+
+Derivative_Kind Group_Kind(int code, int n) {
+  static constexpr std::array<Derivative_Kind, 5> tch = {kind_tch_gauss, kind_tch_lorentz, kind_position,
+                                                         kind_tch_gauss, kind_tch_lorentz};
+  static constexpr std::array<Derivative_Kind, 5> other = {kind_width_left, kind_none, kind_position,
+                                                           kind_width_left, kind_none};
+  return code == 7 ? tch[static_cast<std::size_t>(n)] : other[static_cast<std::size_t>(n)];
+}
+
+void Classify_Parameters(int p) {
+  const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM);
+  Parameter_Kinds_Type& PK = Parameter_Kinds;
+  PK.pattern = p;
+  PK.parameters = npar;
+  const Profile_Parameters_Type& PP = Profile_Parameters;
+  const Global_Parameters_Type& GP = Global_Parameters;
+  for (int ph = 1; ph <= Max_Phases; ++ph) {
+    std::vector<std::uint8_t>& kind = at1(PK.kind, ph);
+    kind.assign(static_cast<std::size_t>(npar) + 1, kind_intensity);
+    if (ph > Run_Flags.Nph) continue;
+    const int code = Phase_Pattern(ph, p).Npr;
+    const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
+    const auto mark_number = [&](int n, Derivative_Kind k) {
+      if (n >= 1 && n <= npar) kind[static_cast<std::size_t>(n)] = k;
+    };
+    const auto mark = [&](std::initializer_list<int> slots, Derivative_Kind k) {
+      for (int s : slots) mark_number(PP.Profile_Number(ph, s, p), k);
+    };
+    const auto mark_range = [&](int first, int last, Derivative_Kind k) {
+      for (int s = first; s <= last; ++s) mark_number(PP.Profile_Number(ph, s, p), k);
+    };
+    const auto mark_positions = [&](Derivative_Kind k) {
+      for (int s : {1, 2, 3, 9}) mark_number(GP.Global_Number(s, p), k);
+      mark({95, 96, 97}, k);
+      if (pf.ModS != 0) {
+        mark_range(38, 40, k);
+        mark_range(64, 84, k);
+      }
+    };
+    const auto mark_cell = [&](Derivative_Kind k) {
+      mark_range(6, 11, k);
+      for (const auto& numbers : at1(Phase_Blocks, ph).K_Vector_Number)
+        for (int n : numbers) mark_number(n, k);
+    };
+    const auto mark_asymmetry = [&] {
+      mark({14, 36}, kind_asym_a);
+      mark({35, 37}, kind_asym_b);
+    };
+    if (code == 7) {
+      mark({3, 4, 5}, kind_tch_gauss);
+      mark_range(18, 32, kind_tch_strain);
+      mark({34}, kind_tch_gauss);
+      mark({43, 44, 45}, kind_tch_gauss);
+      mark({15}, kind_tch_lorentz_tan);
+      mark({16}, kind_tch_lorentz);
+      if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3) mark_range(51, 59, kind_tch_lorentz);
+      mark_cell(kind_cell);
+      mark({33}, kind_tch_xi);
+      mark_positions(kind_position);
+      mark({41}, kind_s_l);
+      mark({42}, kind_d_l);
+      mark_asymmetry();
+      continue;
+    }
+    if (code == 12) {
+      mark({3, 4, 5}, kind_width_left);
+      mark_range(18, 32, kind_width_left);
+      mark({34, 43, 44, 45}, kind_width_left);
+      mark_cell(kind_cell);
+      mark({17, 15, 33}, kind_eta);
+      mark_positions(kind_position);
+      mark({41}, kind_s_l);
+      mark({42}, kind_d_l);
+      mark_asymmetry();
+      continue;
+    }
+    mark({3, 4, 5}, kind_width_left);
+    if (code == 11) mark({46, 47, 48}, kind_width_right);
+    mark_range(18, 32, kind_width_both);
+    mark({34}, kind_width_both);
+    if (code == 11) {
+      mark({41}, kind_width_left);
+      mark({42}, kind_width_right);
+    }
+    mark({43, 44, 45}, kind_width_left);
+    mark_positions(kind_position);
+    mark_asymmetry();
+    mark_cell(kind_cell);
+    if (code == 5) mark({17, 15, 33}, kind_eta);
+    if (code == 11) {
+      mark({17, 15, 33}, kind_eta);
+      mark({49, 50}, kind_eta_right);
+    }
+    if (code == 6) mark({17, 15, 16}, kind_eta);
+    if (code == 4) {
+      // The first of these slots that names a parameter decides its kind.
+      std::vector<bool> seen(static_cast<std::size_t>(npar) + 1, false);
+      const std::array<std::pair<int, Derivative_Kind>, 5> rows = {
+          std::pair{17, kind_tripled_eta}, std::pair{15, kind_tripled_low}, std::pair{16, kind_tripled_high},
+          std::pair{41, kind_tripled_shift}, std::pair{42, kind_tripled_high_slope}};
+      for (const auto& [slot, k] : rows) {
+        const int n = PP.Profile_Number(ph, slot, p);
+        if (n < 1 || n > npar || seen[static_cast<std::size_t>(n)]) continue;
+        seen[static_cast<std::size_t>(n)] = true;
+        mark_number(n, k);
+      }
+    }
+  }
+}
+
+Normal_Sums Point_Sums;
+
+}  // namespace profile_internal
+
+namespace {
+
+constexpr float to_degrees = 57.29578f;
+
+// The per-point derivative sums in double (NPAR values).
+std::vector<double> point_derivatives;
+
+struct Asymmetry {
+  float A = 1.0f;
+  float Fa = 0.0f, Fb = 0.0f;
+  float dlnA_dt = 0.0f;  // d ln A / dt, t = Delta / H
+  bool active = false;   // A depends on the parameters (not floored, below the limit)
+};
+
+Asymmetry asymmetry(bool use, float delta, float H, float tann, float tann2, const std::array<float, 4>& asy) {
+  Asymmetry a;
+  if (!use) return a;
+  const float t = delta / H;
+  Asymmetry_Terms(t, a.Fa, a.Fb);
+  const float Sa = (asy[0] * a.Fa + asy[1] * a.Fb) / tann + (asy[2] * a.Fa + asy[3] * a.Fb) / tann2;
+  a.A = 1.0f - Sa;
+  if (a.A <= 0.0f) {
+    a.A = 1.0e-4f;
+    return a;
+  }
+  a.active = true;
+  const float e = 2.0f * std::exp(-t * t);
+  const float dFa = e * (1.0f - 2.0f * t * t);
+  const float dFb = 8.0f * t * a.Fa + (4.0f * t * t - 3.0f) * dFa;
+  const float dSa = (asy[0] * dFa + asy[1] * dFb) / tann + (asy[2] * dFa + asy[3] * dFb) / tann2;
+  a.dlnA_dt = -dSa / a.A;
+  return a;
+}
+
+bool background_refined(int p) {
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  if (s.Bkg_Refined) return true;
+  const Global_Parameters_Type& g = Global_Parameters;
+  const int last = Background_By_Points(p) ? Background_Slot_Offset + std::min(s.Nba, Max_Background_Points)
+                                           : Background_Slot_Offset + Max_Background_Terms;
+  for (int slot = Background_Slot_Offset + 1; slot <= last; ++slot)
+    if (g.Global_Number(slot, p) > 0) return true;
+  return false;
+}
+
+// The weight of a point by the pattern's scheme; a variance that is not
+// positive takes the floor 1.0.
+float point_weight(int i, int p, float y, float b) {
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  Pattern_Points_Type& P = Pattern_Points;
+  const auto inverse = [](float v) { return v > 0.0f && std::isfinite(v) ? 1.0f / v : 1.0f; };
+  const float var = P.VAR(i, p);
+  switch (s.Iwg) {
+    case 1: {
+      const int divisor = P.IWW(i, p);
+      float v = std::fabs((y + b) / static_cast<float>(divisor != 0 ? divisor : 1)) * s.Variance_Factor;
+      if (!(v > 0.0f) || !std::isfinite(v)) v = 1.0f;
+      P.VAR(i, p) = v;
+      return 1.0f / v;
+    }
+    case 2: {
+      const float q = (2.0f * (y + b) + P.Y(i, p)) * 0.2f / 3.0f;
+      return inverse(q * q + var);
+    }
+    case 3: {
+      const Weight_Scheme_Type& w = Reflection_Arrays.WGHT(p);
+      const float q = P.Y(i, p) * w.f + (y + b) * (1.0f - w.f);
+      const float sq = w.a * q;
+      return inverse(sq * sq + var + q * w.b + w.d);
+    }
+    default:
+      return inverse(var);
+  }
+}
+
+}  // namespace
+
+void Calc_Profile_Points_Cw(int i, int p, float x) {
+  Parameter_Vector_Type& PV = Parameter_Vector;
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Profile_Parameters_Type& PP = Profile_Parameters;
+  const Global_Parameters_Type& GP = Global_Parameters;
+  const Pattern_Flags_Type& pat = Pattern_Slot(p);
+  Peak_Shape_State_Type& S = Peak_Shape_State;
+  const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM);
+  if (pi::Parameter_Kinds.pattern != p || pi::Parameter_Kinds.parameters != npar) pi::Classify_Parameters(p);
+  const bool refine = npar > 0 && std::abs(pat.Job) < 2;
+  point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
+  double* dp = point_derivatives.data();
+  S.Tth_Point = x;
+  double y = 0.0;
+  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
+  const int first = at1(Point_Reflections.FIRST, p), last = at1(Point_Reflections.LAST, p);
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  const float zero = GP.Global_Value(1, p), sycos = GP.Global_Value(2, p), sysin = GP.Global_Value(3, p);
+  std::array<float, kind_count> fac{};
+
+  for (int j = std::max(first, 1); first > 0 && j <= last; ++j) {
+    const Decoded_Reflection d = Decode_Reflection(R.IREFS(j, p));
+    const int ph = d.phase;
+    if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases) || Phase_Pattern(ph, p).Contribution != 1) continue;
+    const int code = Phase_Pattern(ph, p).Npr;
+    const auto par = [&](int slot) { return PP.Profile_Value(ph, slot, p); };
+    S.Phase = ph;
+    const float H = R.REFS(j, 1, p), P2 = R.REFS(j, 2, p);
+    if (!(H > 0.0f)) continue;
+    float& eta_left = Shape_Tables.Shape_Eta(ph, p);
+    if (code == 5 || code == 11 || code == 12) eta_left = par(17) + par(15) * P2 + par(33) * H;
+    if (code == 11) Shape_Tables.Shape_Eta_Right(ph, p) = par(50) * P2 + par(49);
+    if (code == 6) {
+      eta_left = 100.0f * par(15) / P2 + par(17) + 10000.0f * par(16) / (P2 * P2);
+      Pearson_Vii_Constants(p);
+    }
+    const int c = j % overlap + 1;
+    S.Use_Asym = P2 <= pat.AsyLim;
+    S.Fwhm = H;
+    const float theta = P2 / 2.0f / to_degrees;
+    const bool own = Phase_Pattern(ph, p).Ph_Shift != 0;
+    const float zero_ph = own ? par(95) : 0.0f, sycos_ph = own ? par(96) : 0.0f, sysin_ph = own ? par(97) : 0.0f;
+    const float cos_term = pat.Perp_Displacement ? std::cos(2.0f * theta) : std::cos(theta);
+    const float P = P2 + zero + zero_ph + (sysin + sysin_ph) * std::sin(2.0f * theta) + (sycos + sycos_ph) * cos_term;
+    S.Tth_Peak = P;
+    S.Delta = x - P;
+    float HR = H, N = 1.0f;
+    if (code == 7) {
+      eta_left = R.GAM(j, p);
+    }
+    if (code == 7 || code == 12) {
+      S.S_L = R.SL_I(j, p) + par(41);
+      S.D_L = R.DL_I(j, p) + par(42);
+    }
+    const float etaL = eta_left, etaR = code == 11 ? Shape_Tables.Shape_Eta_Right(ph, p) : 0.0f;
+    if (code == 11) {
+      HR = R.HALFL(j, p);
+      S.Fwhm_Right = HR;
+      N = 0.25f * ((1.0126586f * etaL + 2.128934f) * H + (1.0126586f * etaR + 2.128934f) * HR);
+    }
+    const bool right = code == 11 && S.Delta > 0.0f;
+    const float side = right ? HR : H;
+    if (!(side > 0.0f)) continue;
+    const float x2 = S.Delta * S.Delta / (side * side);
+    if (x2 > wdt2) continue;
+    const float tann = PV.TANN(c), tann2 = PV.TANN2(c);
+    if (code == 4) {
+      S.Sat_Shift = par(41) * to_degrees * tann;
+      S.Sat_Weight_High = par(42) * tann + par(16);
+      S.Sat_Weight_Low = par(15);
+      eta_left = par(17);
+    }
+    const Asymmetry a = asymmetry(S.Use_Asym, S.Delta, H, tann, tann2, {par(14), par(35), par(36), par(37)});
+    const float V = Peak_Shape_Value(p, code, x2, P);
+    const float Cc = V * R.REFS(j, 3, p) * a.A * par(1);
+    y += static_cast<double>(R.FF(j, p)) * R.CORR(j, p) * Cc;
+    if (!refine) continue;
+
+    // The factors of each kind at this point.
+    fac.fill(0.0f);
+    fac[kind_intensity] = 1.0f;
+    const float dlnA_dP = a.active ? -a.dlnA_dt / H : 0.0f;
+    const float dlnA_dH2 = a.active ? -a.dlnA_dt * S.Delta / (2.0f * H * H * H) : 0.0f;
+    if (S.Use_Asym && a.active) {
+      fac[kind_asym_a] = a.Fa / a.A;
+      fac[kind_asym_b] = a.Fb / a.A;
+    }
+    if (code == 7 || code == 12) {
+      if (V * a.A <= 1.0e-10f) continue;  // no derivatives where the peak vanishes
+      const float d1 = S.Dprof_1 / V, d2 = S.Dprof_2 / V, d3 = S.Dprof_3 / V;
+      fac[kind_position] = d1 + dlnA_dP;
+      fac[kind_cell] = 0.5f * fac[kind_position];
+      fac[kind_s_l] = S.Dprof_4 / V;
+      fac[kind_d_l] = S.Dprof_5 / V;
+      if (code == 12) {
+        fac[kind_width_left] = 0.5f * d2 / H + dlnA_dH2;
+        fac[kind_eta] = d3;
+      } else {
+        const float hg = R.HALFG(j, p), hl = R.HALFL(j, p), hss = PV.HSS(c), xi = par(33);
+        float dH_dhg = 0.0f, dH_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
+        Tch_Derivatives(hg, hl, H, dH_dhg, dH_dhl, deta_dhg, deta_dhl);
+        const float DL = d3 * deta_dhl + d2 * dH_dhl;
+        const float DG = hg > 0.0f ? (d3 * deta_dhg + d2 * dH_dhg) / hg : 0.0f;
+        const float DS = hss > 0.0f ? DL / hss : 0.0f;
+        fac[kind_tch_gauss] = 0.5f * DG;
+        fac[kind_tch_strain] = xi * DS + DG * tann * (1.0f - xi) * (1.0f - xi);
+        fac[kind_tch_lorentz] = DL;
+        fac[kind_tch_lorentz_tan] = DL * tann;
+        fac[kind_tch_xi] = (xi - 1.0f) * hss * DG * tann + DL;
+      }
+    } else {
+      const float dlog = S.Dlog;
+      if (code == 4) {
+        const float shape = V * H;
+        const float eta = eta_left, wl = S.Sat_Weight_Low, wh = S.Sat_Weight_High, w0 = 1.0f - wl - wh;
+        const float r0 = S.Delta / H, rl = (S.Delta + S.Sat_Shift) / H, rh = (S.Delta - S.Sat_Shift) / H;
+        const float Dl = Pv_Peak_Deriv_X(eta, rl * rl), D0 = Pv_Peak_Deriv_X(eta, r0 * r0),
+                    Dh = Pv_Peak_Deriv_X(eta, rh * rh);
+        if (shape != 0.0f) {
+          fac[kind_position] = 2.0f / H * (wl * Dl * rl + w0 * D0 * r0 + wh * Dh * rh) / shape + dlnA_dP;
+          const float dlnS_dH = 2.0f / H * (wl * Dl * rl * rl + w0 * D0 * r0 * r0 + wh * Dh * rh * rh) / shape;
+          fac[kind_width_left] = (dlnS_dH - 1.0f / H) / (2.0f * H) + dlnA_dH2;
+          float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
+          Tripled_Pv_Derivative(p, 1, t1);
+          Tripled_Pv_Derivative(p, 2, t2);
+          Tripled_Pv_Derivative(p, 3, t3);
+          Tripled_Pv_Derivative(p, 4, t4);
+          fac[kind_tripled_eta] = t1 / shape;
+          fac[kind_tripled_low] = t2 / shape;
+          fac[kind_tripled_high] = t3 / shape;
+          fac[kind_tripled_shift] = t4 * to_degrees * tann / shape;
+          fac[kind_tripled_high_slope] = t3 * tann / shape;
+        }
+      } else {
+        fac[kind_position] = 2.0f * S.Delta * dlog / (side * side) + dlnA_dP;
+        if (code == 11) {
+          fac[kind_width_left] = (right ? 0.0f : x2 * dlog / (H * H)) -
+                                 0.125f * (1.0126586f * etaL + 2.128934f) / (N * H) + dlnA_dH2;
+          fac[kind_width_right] =
+              (right ? x2 * dlog / (HR * HR) : 0.0f) - 0.125f * (1.0126586f * etaR + 2.128934f) / (N * HR);
+          const float unit = V != 0.0f ? Pv_Unit_Deriv_Eta(x2) / (V * N) : 0.0f;
+          fac[kind_eta] = (right ? 0.0f : unit) - 0.2531646f * H / N;
+          fac[kind_eta_right] = (right ? unit : 0.0f) - 0.2531646f * HR / N;
+        } else {
+          fac[kind_width_left] = 0.5f * (2.0f * x2 * dlog - 1.0f) / (H * H) + dlnA_dH2;
+        }
+        if (code == 5 && V != 0.0f) fac[kind_eta] = Pv_Peak_Deriv_Eta(x2) / H / V;
+        if (code == 6) {
+          const float K = Shape_Tables.Pvii_Width_Factor_Bare(ph, p);
+          const float q = 1.0f + K * x2;
+          fac[kind_eta] = x2 * Shape_Tables.Pvii_Log_A(ph, p) / q + Shape_Tables.Pvii_Log_B(ph, p) - std::log(q);
+        }
+      }
+      fac[kind_cell] = 0.5f * fac[kind_position];
+      fac[kind_width_both] = fac[kind_width_left] + fac[kind_width_right];
+    }
+
+    const float* row = pi::Ring.row(c);
+    const std::uint8_t* kind = at1(pi::Parameter_Kinds.kind, ph).data() + 1;
+    const double cd = Cc;
+    for (int n = 0; n < npar; ++n) dp[n] += fac[kind[n]] * cd * row[n];
+    if (R.SPEC_REF(j, p)) {
+      const int g = R.ICOD(j, p);
+      for (int q = 0; q < 5 && g >= 1 && g + q <= Profile_Parameter_Slots; ++q) {
+        const int n = PP.Profile_Number(ph, g + q, p);
+        if (n < 1 || n > npar) continue;
+        const float f = fac[pi::Group_Kind(code, q)] - fac[kind[n - 1]];
+        dp[n - 1] += f * cd * row[n - 1];
+      }
+    }
+  }
+
+  float* deriv = PV.DERIV.elements().data();
+  for (int n = 0; n < npar; ++n) deriv[n] = static_cast<float>(dp[n]);
+  Add_Background_Derivatives(i, p);
+  Pattern_Points.YC(i, p) = static_cast<float>(y);
+  if (!refine) return;
+  const float yc = static_cast<float>(y);
+  const float b = Background_At_Point(i, p);
+  const float r = Pattern_Points.Y(i, p) - yc - b;
+  const double w = static_cast<double>(point_weight(i, p, yc, b)) * pat.W_PAT;
+  if (pi::Point_Sums.size() != npar) {
+    Flush_Normal_Sums();
+    pi::Point_Sums.reset(npar);
+  }
+  for (int n = 0; n < npar; ++n) dp[n] = deriv[n];
+  pi::Point_Sums.add(dp, w, r);
+}
+
+void Flush_Normal_Sums() {
+  Normal_Sums& sums = pi::Point_Sums;
+  const int n = sums.size();
+  sums.fold();
+  Parameter_Vector_Type& PV = Parameter_Vector;
+  if (n > 0 && PV.RJAC.allocated() && PV.VX.allocated()) {
+    const int order = std::min({n, PV.RJAC.extent(0), PV.RJAC.extent(1), static_cast<int>(PV.VX.size())});
+    for (int m = 0; m < order; ++m) {
+      for (int k = 0; k <= m; ++k) PV.RJAC(k + 1, m + 1) += static_cast<float>(sums.matrix(k, m));
+      PV.VX(m + 1) += static_cast<float>(sums.vector(m));
+    }
+  }
+  sums.reset(n);
+}
+
+void Calc_Profile_Dispatch(int p, int& negative_gaussian, int& negative_lorentzian) {
+  const int npts = std::min(at1(Measured_Patterns, p).NPTS, Dimension_Limits.MaxPOINT);
+  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+  pi::Classify_Parameters(p);
+  const bool with_background = background_refined(p);
+  Point_Reflections_Type& PR = Point_Reflections;
+  at1(PR.Points_Counted, p) = 0;
+  at1(PR.Points_With_Reflections, p) = 0;
+  const int nrefl = std::min(static_cast<int>(maxr), Dimension_Limits.MaxREFLX);
+  int next = 1;
+  for (int i = 1; i <= npts; ++i) {
+    const std::int64_t K = Pattern_Points.KR(i, p);
+    if (K == maxr || maxr <= 0) continue;
+    const int first = static_cast<int>(K % maxr);
+    const int last = static_cast<int>((K / maxr) % maxr);
+    at1(PR.FIRST, p) = first;
+    at1(PR.LAST, p) = last;
+    ++at1(PR.Points_Counted, p);
+    const float x = Pattern_Points.TXV(i, p);
+    if (first > 0 && last > 0 && last <= nrefl) {
+      ++at1(PR.Points_With_Reflections, p);
+      for (; next <= last; ++next) Calc_Reflection_Profile_Cw(next, p, negative_gaussian, negative_lorentzian);
+      Calc_Profile_Points_Cw(i, p, x);
+    } else if (with_background) {
+      at1(PR.FIRST, p) = 0;
+      at1(PR.LAST, p) = 0;
+      Calc_Profile_Points_Cw(i, p, x);
+    } else {
+      Pattern_Points.YC(i, p) = 0.0f;
+    }
+  }
+  Flush_Normal_Sums();
+}
+
+}  // namespace tlvr::engine
