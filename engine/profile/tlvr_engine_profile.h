@@ -32,6 +32,8 @@
 
 #include "tlvr_crystal_metrics.h"
 
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_profile_models.h"
 #include "tlvr_engine_state.h"
 
 namespace tlvr::engine {
@@ -195,32 +197,34 @@ struct Decoded_Reflection {
 Decoded_Reflection Decode_Reflection(int packed);
 
 // The services the per-reflection routine calls that live in other folders,
-// reached through these pointers: the strain term (its 15 derivatives in the
-// first entries of the 21), the size term of the Lorentzian width, the
-// hkl-dependent peak shift, the structure factor of an ordinary phase, the
-// intensity correction (which writes CORR of the reflection, multiplies the
-// intensity and the derivatives built so far by it and adds its own) and the
-// sorting of a pattern's reflections by position. The metric is the upper
-// triangle M[0][0] = A, M[1][1] = B, M[2][2] = C, M[1][2] = D, M[0][2] = E,
-// M[0][1] = F. A service that is not wired contributes nothing: no strain,
-// size or shift term, no nuclear intensity, the correction CORR as it stands
-// (the intensity and the derivatives multiplied by it), no sorting.
+// reached through these pointers so that a test can put a model of its own
+// in their place: the strain term (its 15 derivatives in the first entries of
+// the 21), the size term of the Lorentzian width, the hkl-dependent peak
+// shift, the structure factor of an ordinary phase, the intensity correction
+// (which writes CORR of the reflection, multiplies the intensity and the
+// derivatives built so far by it and adds its own) and the sorting of a
+// pattern's reflections by position. The metric is the upper triangle
+// M[0][0] = A, M[1][1] = B, M[2][2] = C, M[1][2] = D, M[0][2] = E,
+// M[0][1] = F. A service set to null contributes nothing: no strain, size or
+// shift term, no nuclear intensity, the correction CORR as it stands (the
+// intensity and the derivatives multiplied by it), no sorting. The structure
+// factor and the sorting are null until their routines exist.
 using Metric_Upper = crystal_metrics::Mat3<float>;
-using Model_Derivative_Vector = std::array<float, 21>;
+using Model_Derivative_Vector = Model_Derivatives;
 struct Profile_Services_Type {
   void (*Strain)(int pattern, int reflection, float h, float k, float l, int phase, float& result, float q,
-                 const Metric_Upper& metric, Model_Derivative_Vector* derivatives) = nullptr;
+                 const Metric_Upper& metric, Model_Derivative_Vector* derivatives) = STRAIN;
   void (*Size_Broadening)(int pattern, int reflection, int wavelength, float h, float k, float l, int phase,
                           float& result, float q, const Metric_Upper& metric,
-                          Model_Derivative_Vector* derivatives) = nullptr;
+                          Model_Derivative_Vector* derivatives) = Hkl_Condition_Broadening;
   void (*Peak_Shift)(int pattern, int reflection, int wavelength, float h, float k, float l, int phase, float t,
                      float& result, float q, const Metric_Upper& metric,
-                     Model_Derivative_Vector* derivatives) = nullptr;
+                     Model_Derivative_Vector* derivatives) = Anisotropic_Peak_Shift;
   void (*Structure_Factor)(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                            const std::array<float, 3>& hkl, float ss, float& fc2) = nullptr;
   void (*Preferred_Orientation)(int pattern, int wavelength, int reflection, int phase, float q, float ss,
                                 const std::array<float, 3>& hkl, const Metric_Upper& metric, float sin2,
-                                float& intensity, bool derivatives) = nullptr;
+                                float& intensity, int derivatives) = engine::Preferred_Orientation;
   void (*Sort_Reflections)(int pattern, int list_length, int selector) = nullptr;
 };
 inline Profile_Services_Type Profile_Services;
@@ -244,8 +248,13 @@ inline constexpr std::string_view asymmetry_usage_text = " Asymmetry parameters 
 inline constexpr std::string_view orientation_usage_text = " Preferred orientation usage invalid !!";
 
 // Point i of pattern p at x: YC(i) and DERIV, and the point's weighted terms
-// of the normal equations, summed until Flush_Normal_Sums.
+// of the normal equations, summed until Flush_Normal_Sums. Reads what each
+// refined parameter moves from the classification that
+// Prepare_Profile_Pattern made for the pattern (Calc_Profile_Dispatch makes
+// it at its start; a caller that drives the points itself calls it first,
+// and again when the refined parameters or the profile codes change).
 void Calc_Profile_Points_Cw(int point, int pattern, float x);
+void Prepare_Profile_Pattern(int pattern);
 
 // The point loop of a constant-wavelength pattern in the general mode: the
 // reflections computed lazily, every point summed, the normal sums flushed

@@ -74,6 +74,10 @@ struct Parameter_Kinds_Type {
   int pattern = 0;
   int parameters = 0;
   std::array<std::vector<std::uint8_t>, Max_Phases> kind;
+  // Per phase the parameters (0-based) whose kind is not the intensity, with
+  // their kinds: the per-point sum adds every row entry as an intensity
+  // derivative and corrects these few.
+  std::array<std::vector<std::pair<int, std::uint8_t>>, Max_Phases> other;
 };
 extern Parameter_Kinds_Type Parameter_Kinds;
 void Classify_Parameters(int pattern);

@@ -126,6 +126,13 @@ void Classify_Parameters(int p) {
       }
     }
   }
+  for (int ph = 1; ph <= Max_Phases; ++ph) {
+    const std::vector<std::uint8_t>& kind = at1(PK.kind, ph);
+    std::vector<std::pair<int, std::uint8_t>>& other = at1(PK.other, ph);
+    other.clear();
+    for (int n = 1; n <= npar; ++n)
+      if (kind[static_cast<std::size_t>(n)] != kind_intensity) other.emplace_back(n - 1, kind[static_cast<std::size_t>(n)]);
+  }
 }
 
 Normal_Sums Point_Sums;
@@ -138,6 +145,30 @@ constexpr float to_degrees = 57.29578f;
 
 // The per-point derivative sums in double (NPAR values).
 std::vector<double> point_derivatives;
+
+// d(0..n-1) += a row(0..n-1), built for the wider vector units where the
+// machine has them.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void add_row(double* __restrict d,
+                                                                          const float* __restrict row, double a,
+                                                                          int n) {
+  for (int k = 0; k < n; ++k) d[k] += a * static_cast<double>(row[k]);
+}
+
+// What a reflection's peak needs at every point that is fixed for the
+// reflection: kept per overlap slot and taken again only while the
+// reflection, its position, widths and the pattern's shifts are unchanged.
+struct Slot_Peak {
+  int reflection = 0;
+  int packed = 0;  // IREFS
+  float P2 = 0.0f, H = 0.0f, HR = 0.0f;
+  std::array<float, 6> shifts{};
+  int phase = 0, code = 0;
+  bool active = false;  // a phase that contributes, a positive width
+  float P = 0.0f;       // the peak position with the zero and sample shifts
+  float theta = 0.0f;
+  bool positioned = false;
+};
+std::vector<Slot_Peak> slot_peaks;
 
 struct Asymmetry {
   float A = 1.0f;
@@ -217,7 +248,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
   Peak_Shape_State_Type& S = Peak_Shape_State;
   const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM);
-  if (pi::Parameter_Kinds.pattern != p || pi::Parameter_Kinds.parameters != npar) pi::Classify_Parameters(p);
+  if (pi::Parameter_Kinds.pattern != p || pi::Parameter_Kinds.parameters != npar) Prepare_Profile_Pattern(p);
   const bool refine = npar > 0 && std::abs(pat.Job) < 2;
   point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
   double* dp = point_derivatives.data();
@@ -229,15 +260,62 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
   const float zero = GP.Global_Value(1, p), sycos = GP.Global_Value(2, p), sysin = GP.Global_Value(3, p);
   std::array<float, kind_count> fac{};
 
+  if (slot_peaks.size() < static_cast<std::size_t>(overlap) + 1) slot_peaks.resize(static_cast<std::size_t>(overlap) + 1);
+  const std::span<const float> refs = R.REFS.slice(p);
+  const std::size_t refs_rows = static_cast<std::size_t>(R.REFS.extent(0));
+  const std::span<const float> halfl = R.HALFL.slice(p);
+  const std::span<const float> profile = PP.Profile_Value.slice(p);
   for (int j = std::max(first, 1); first > 0 && j <= last; ++j) {
-    const Decoded_Reflection d = Decode_Reflection(R.IREFS(j, p));
-    const int ph = d.phase;
-    if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases) || Phase_Pattern(ph, p).Contribution != 1) continue;
-    const int code = Phase_Pattern(ph, p).Npr;
-    const auto par = [&](int slot) { return PP.Profile_Value(ph, slot, p); };
+    const std::size_t jr = static_cast<std::size_t>(j - 1);
+    if (jr >= refs_rows) break;
+    const int c = j % overlap + 1;
+    // The peak of the reflection in this slot, taken again when anything it
+    // is made of has changed.
+    Slot_Peak& peak = slot_peaks[static_cast<std::size_t>(c)];
+    {
+      const float P2 = refs[jr + refs_rows], H = refs[jr], HR = halfl[jr];
+      const int packed = R.IREFS(j, p);
+      if (peak.reflection != j || peak.packed != packed || peak.P2 != P2 || peak.H != H || peak.HR != HR) {
+        peak = {};
+        peak.reflection = j;
+        peak.packed = packed;
+        peak.P2 = P2;
+        peak.H = H;
+        peak.HR = HR;
+        peak.phase = Decode_Reflection(packed).phase;
+      }
+      const int ph0 = peak.phase;
+      if (ph0 < 1 || ph0 > std::min(Run_Flags.Nph, Max_Phases) || !(H > 0.0f)) continue;
+      const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph0, p);
+      if (pp.Contribution != 1) continue;
+      peak.code = pp.Npr;
+      const int ph = ph0;
+      const bool own = pp.Ph_Shift != 0;
+      const std::array<float, 6> shifts = {zero,
+                                           sycos,
+                                           sysin,
+                                           own ? PP.Profile_Value(ph, 95, p) : 0.0f,
+                                           own ? PP.Profile_Value(ph, 96, p) : 0.0f,
+                                           own ? PP.Profile_Value(ph, 97, p) : 0.0f};
+      if (shifts != peak.shifts || !peak.positioned) {
+        peak.shifts = shifts;
+        peak.positioned = true;
+        const float theta = P2 / 2.0f / to_degrees;
+        const float cos_term = pat.Perp_Displacement ? std::cos(2.0f * theta) : std::cos(theta);
+        peak.theta = theta;
+        peak.P = P2 + zero + shifts[3] + (sysin + shifts[5]) * std::sin(2.0f * theta) + (sycos + shifts[4]) * cos_term;
+      }
+      // The window: no peak beyond WDT widths (of the wider side).
+      const float reach = std::max(H, peak.code == 11 ? HR : H);
+      const float delta = x - peak.P;
+      if (delta * delta > wdt2 * reach * reach) continue;
+    }
+    const int ph = peak.phase;
+    const int code = peak.code;
+    const std::size_t phase_at = static_cast<std::size_t>(ph - 1);
+    const auto par = [&](int slot) { return profile[phase_at + static_cast<std::size_t>(slot - 1) * Max_Phases]; };
     S.Phase = ph;
-    const float H = R.REFS(j, 1, p), P2 = R.REFS(j, 2, p);
-    if (!(H > 0.0f)) continue;
+    const float H = peak.H, P2 = peak.P2;
     float& eta_left = Shape_Tables.Shape_Eta(ph, p);
     if (code == 5 || code == 11 || code == 12) eta_left = par(17) + par(15) * P2 + par(33) * H;
     if (code == 11) Shape_Tables.Shape_Eta_Right(ph, p) = par(50) * P2 + par(49);
@@ -245,14 +323,9 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
       eta_left = 100.0f * par(15) / P2 + par(17) + 10000.0f * par(16) / (P2 * P2);
       Pearson_Vii_Constants(p);
     }
-    const int c = j % overlap + 1;
     S.Use_Asym = P2 <= pat.AsyLim;
     S.Fwhm = H;
-    const float theta = P2 / 2.0f / to_degrees;
-    const bool own = Phase_Pattern(ph, p).Ph_Shift != 0;
-    const float zero_ph = own ? par(95) : 0.0f, sycos_ph = own ? par(96) : 0.0f, sysin_ph = own ? par(97) : 0.0f;
-    const float cos_term = pat.Perp_Displacement ? std::cos(2.0f * theta) : std::cos(theta);
-    const float P = P2 + zero + zero_ph + (sysin + sysin_ph) * std::sin(2.0f * theta) + (sycos + sycos_ph) * cos_term;
+    const float P = peak.P;
     S.Tth_Peak = P;
     S.Delta = x - P;
     float HR = H, N = 1.0f;
@@ -369,7 +442,11 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     const float* row = pi::Ring.row(c);
     const std::uint8_t* kind = at1(pi::Parameter_Kinds.kind, ph).data() + 1;
     const double cd = Cc;
-    for (int n = 0; n < npar; ++n) dp[n] += fac[kind[n]] * cd * row[n];
+    if (fac[kind_intensity] != 0.0f) {
+      add_row(dp, row, cd, npar);
+      for (const auto& [n, k] : at1(pi::Parameter_Kinds.other, ph))
+        dp[n] += static_cast<double>(fac[k] - 1.0f) * cd * row[n];
+    }
     if (R.SPEC_REF(j, p)) {
       const int g = R.ICOD(j, p);
       for (int q = 0; q < 5 && g >= 1 && g + q <= Profile_Parameter_Slots; ++q) {
@@ -413,10 +490,15 @@ void Flush_Normal_Sums() {
   sums.reset(n);
 }
 
+void Prepare_Profile_Pattern(int p) {
+  pi::Classify_Parameters(p);
+  slot_peaks.clear();
+}
+
 void Calc_Profile_Dispatch(int p, int& negative_gaussian, int& negative_lorentzian) {
   const int npts = std::min(at1(Measured_Patterns, p).NPTS, Dimension_Limits.MaxPOINT);
   const std::int64_t maxr = Dimension_Limits.MaxREFLX;
-  pi::Classify_Parameters(p);
+  Prepare_Profile_Pattern(p);
   const bool with_background = background_refined(p);
   Point_Reflections_Type& PR = Point_Reflections;
   at1(PR.Points_Counted, p) = 0;

@@ -197,7 +197,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
 
   const bool refined = npar > 0 && std::abs(pat.Job) < 2;
   if (Profile_Services.Preferred_Orientation) {
-    Profile_Services.Preferred_Orientation(p, iw, j, ph, s2, ss, hkl, metric, sin2, I, refined);
+    Profile_Services.Preferred_Orientation(p, iw, j, ph, s2, ss, hkl, metric, sin2, I, refined ? 1 : 0);
   } else {
     const float corr = R.CORR(j, p);
     I *= corr;

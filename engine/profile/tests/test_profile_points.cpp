@@ -245,6 +245,7 @@ std::vector<std::vector<double>> derivative_rows(int npar) {
   int ng = 0, nl = 0;
   compute_and_order();
   for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+  Prepare_Profile_Pattern(p);
   std::vector<std::vector<double>> rows(npts + 1, std::vector<double>(npar + 1, 0.0));
   const std::int64_t maxr = Dimension_Limits.MaxREFLX;
   for (int i = 1; i <= npts; ++i) {
