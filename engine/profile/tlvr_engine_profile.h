@@ -35,6 +35,7 @@
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_profile_models.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_structure_factors.h"
 
 namespace tlvr::engine {
 
@@ -207,8 +208,8 @@ Decoded_Reflection Decode_Reflection(int packed);
 // M[0][0] = A, M[1][1] = B, M[2][2] = C, M[1][2] = D, M[0][2] = E,
 // M[0][1] = F. A service set to null contributes nothing: no strain, size or
 // shift term, no nuclear intensity, the correction CORR as it stands (the
-// intensity and the derivatives multiplied by it), no sorting. The structure
-// factor and the sorting are null until their routines exist.
+// intensity and the derivatives multiplied by it), no sorting. The sorting
+// is null until its routine exists.
 using Metric_Upper = crystal_metrics::Mat3<float>;
 using Model_Derivative_Vector = Model_Derivatives;
 struct Profile_Services_Type {
@@ -221,7 +222,7 @@ struct Profile_Services_Type {
                      float& result, float q, const Metric_Upper& metric,
                      Model_Derivative_Vector* derivatives) = Anisotropic_Peak_Shift;
   void (*Structure_Factor)(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
-                           const std::array<float, 3>& hkl, float ss, float& fc2) = nullptr;
+                           const std::array<float, 3>& hkl, float ss, float& fc2) = engine::Structure_Factor;
   void (*Preferred_Orientation)(int pattern, int wavelength, int reflection, int phase, float q, float ss,
                                 const std::array<float, 3>& hkl, const Metric_Upper& metric, float sin2,
                                 float& intensity, int derivatives) = engine::Preferred_Orientation;
