@@ -33,7 +33,7 @@ void bench_structure_factor(int, int iref, int, int, int, int, int, const std::a
   for (int n = 10; n <= bench_parameters; ++n) d[n - 1] += fc2 * std::sin(0.01f * n * (iref % 97) + ss);
 }
 
-int pack(int h, int k, int l) { return (1 << 27) + (1 << 24) + (h + 128) * (1 << 16) + (k + 128) * (1 << 8) + (l + 128); }
+int pack(int h, int k, int l) { return *te::Pack_Reflection_Code(1, 1, {h, k, l}); }
 
 // A pattern of `points` points from 5 to 125 degrees with `reflections`
 // reflections of an orthorhombic phase of profile code 7, sorted by position.

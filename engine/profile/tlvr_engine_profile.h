@@ -187,16 +187,6 @@ struct Point_Reflections_Type {
 };
 inline Point_Reflections_Type Point_Reflections;
 
-// A packed reflection (IREFS) decoded: phase = IREFS / 2^27 (8 minus it when
-// negative), wavelength code (|IREFS| / 2^24) mod 8, h, k, l each the byte
-// (|IREFS| / 2^16, 2^8, 1) mod 256 minus 128.
-struct Decoded_Reflection {
-  int phase = 0;
-  int wavelength = 0;
-  int h = 0, k = 0, l = 0;
-};
-Decoded_Reflection Decode_Reflection(int packed);
-
 // The services the per-reflection routine calls that live in other folders,
 // reached through these pointers so that a test can put a model of its own
 // in their place: the strain term (its 15 derivatives in the first entries of
@@ -208,8 +198,7 @@ Decoded_Reflection Decode_Reflection(int packed);
 // M[0][0] = A, M[1][1] = B, M[2][2] = C, M[1][2] = D, M[0][2] = E,
 // M[0][1] = F. A service set to null contributes nothing: no strain, size or
 // shift term, no nuclear intensity, the correction CORR as it stands (the
-// intensity and the derivatives multiplied by it), no sorting. The sorting
-// is null until its routine exists.
+// intensity and the derivatives multiplied by it), no sorting.
 using Metric_Upper = crystal_metrics::Mat3<float>;
 using Model_Derivative_Vector = Model_Derivatives;
 struct Profile_Services_Type {
@@ -226,7 +215,7 @@ struct Profile_Services_Type {
   void (*Preferred_Orientation)(int pattern, int wavelength, int reflection, int phase, float q, float ss,
                                 const std::array<float, 3>& hkl, const Metric_Upper& metric, float sin2,
                                 float& intensity, int derivatives) = engine::Preferred_Orientation;
-  void (*Sort_Reflections)(int pattern, int list_length, int selector) = nullptr;
+  void (*Sort_Reflections)(int pattern, int list_length, int selector) = engine::Sort_Reflections;
 };
 inline Profile_Services_Type Profile_Services;
 

@@ -35,12 +35,12 @@ std::string unit_label(int uni) {
 void list_reflections(int p, int count) {
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   for (int j = 1; j <= count; ++j) {
-    const Decoded_Reflection d = Decode_Reflection(R.IREFS(j, p));
+    const Reflection_Code d = Unpack_Reflection_Code(R.IREFS(j, p));
     const bool vectors = d.phase >= 1 && d.phase <= Max_Phases && at1(Phase_Flags, d.phase).Nvk != 0;
     if ((j - 1) % 100 == 0)
       fio::write_record(listing_unit, vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
                                               : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
-    std::string line = fio::fmt("(I5,I4,3I4)", j, d.wavelength, d.h, d.k, d.l);
+    std::string line = fio::fmt("(I5,I4,3I4)", j, d.wavelength, d.hkl[0], d.hkl[1], d.hkl[2]);
     if (vectors) line += fio::fmt("(I5)", R.IHKL(j, p));
     line += fio::fmt("(I6,6F13.5)", d.phase, R.REFS(j, 1, p), R.REFS(j, 2, p), R.REFS(j, 3, p), R.REFS(j, 4, p),
                      R.REFS(j, 5, p), R.REFS(j, 6, p));
@@ -107,7 +107,7 @@ void Order_Reflections_Per_Point(int p, int npts_in) {
   const float x_last = npts > 0 ? Pattern_Points.TXV(npts, p) : 0.0f;
   const float zero = GP.Global_Value(1, p);
   for (int j = 1; j <= count; ++j) {
-    const Decoded_Reflection d = Decode_Reflection(R.IREFS(j, p));
+    const Reflection_Code d = Unpack_Reflection_Code(R.IREFS(j, p));
     const int ph = d.phase >= 1 && d.phase <= Max_Phases ? d.phase : 1;
     const int code = Phase_Pattern(ph, p).Npr;
     const float H = R.REFS(j, 1, p), P = R.REFS(j, 2, p), W = s.Wdt;

@@ -282,7 +282,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
         peak.P2 = P2;
         peak.H = H;
         peak.HR = HR;
-        peak.phase = Decode_Reflection(packed).phase;
+        peak.phase = Unpack_Reflection_Code(packed).phase;
       }
       const int ph0 = peak.phase;
       if (ph0 < 1 || ph0 > std::min(Run_Flags.Nph, Max_Phases) || !(H > 0.0f)) continue;

@@ -27,18 +27,6 @@ void negative_width_line(const char* lead, float tth, int phase, const char* tai
 
 }  // namespace
 
-Decoded_Reflection Decode_Reflection(int packed) {
-  Decoded_Reflection r;
-  r.phase = packed / (1 << 27);
-  if (r.phase < 0) r.phase = 8 - r.phase;
-  const std::int64_t a = packed < 0 ? -static_cast<std::int64_t>(packed) : packed;
-  r.h = static_cast<int>((a >> 16) % 256) - 128;
-  r.k = static_cast<int>((a >> 8) % 256) - 128;
-  r.l = static_cast<int>(a % 256) - 128;
-  r.wavelength = static_cast<int>((a >> 24) % 8);
-  return r;
-}
-
 namespace profile_internal {
 
 Reflection_Ring Ring;
@@ -67,7 +55,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   float* row = pi::Ring.row(c);
   std::fill(row, row + npar, 0.0f);
 
-  const Decoded_Reflection d = Decode_Reflection(R.IREFS(j, p));
+  const Reflection_Code d = Unpack_Reflection_Code(R.IREFS(j, p));
   const int ph = d.phase;
   if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases)) return;
   if (Phase_Pattern(ph, p).Contribution != 1) return;
@@ -95,7 +83,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   const float g1 = group ? par(g) : 0.0f, g2 = group ? par(g + 1) : 0.0f, g3 = group ? par(g + 2) : 0.0f;
   const float g4 = group ? par(g + 3) : 0.0f, g5 = group ? par(g + 4) : 0.0f;
 
-  std::array<float, 3> hkl = {static_cast<float>(d.h), static_cast<float>(d.k), static_cast<float>(d.l)};
+  std::array<float, 3> hkl = {static_cast<float>(d.hkl[0]), static_cast<float>(d.hkl[1]), static_cast<float>(d.hkl[2])};
   const int ivk = R.IHKL(j, p);
   const Phase_Block_Type& block = at1(Phase_Blocks, ph);
   const bool satellite = ivk >= 1 && ivk <= static_cast<int>(block.K_Vector.size());

@@ -25,9 +25,7 @@ using tlvr::at1;
 constexpr int p = 1;
 constexpr int npts = 851;  // 18 .. 35 degrees in steps of 0.02
 
-int pack(int phase, int wavelength, int h, int k, int l) {
-  return phase * (1 << 27) + wavelength * (1 << 24) + (h + 128) * (1 << 16) + (k + 128) * (1 << 8) + (l + 128);
-}
+int pack(int phase, int wavelength, int h, int k, int l) { return *Pack_Reflection_Code(phase, wavelength, {h, k, l}); }
 
 // A refined quantity: the slots it stands in (profile slots of phase 1, or
 // global slots when `global`), its number and its step.
