@@ -58,6 +58,7 @@ inline constexpr int Max_Background_Points = 277;     // per pattern
 inline constexpr int Max_Excluded_Regions = 30;       // per pattern
 inline constexpr int Max_Solutions = 10;              // configurations kept by the global searches
 inline constexpr int Profile_Values_Per_Reflection = 6;
+inline constexpr int Max_Displacement_Waves = 6;  // parameters 19..60 in groups of seven
 
 // Field widths of the texts below.
 inline constexpr std::size_t file_name_width = 512;  // codes, directories, file names
@@ -719,6 +720,10 @@ struct Refinement_Control_Type {
   // ||A||inf x ||A^-1||inf of the last normal matrix solved (the solution of
   // the normal equations writes it; the cycle listing reads it).
   float Condition_Estimate = 0.0f;
+  // The cycle stops on divergence only while this is not 0 (and Dum is 2).
+  // 1 after the reader's reset; cleared by the set-up when some phase is
+  // fitted by profile matching with a fixed scale.
+  int Divergence_Stop_Switch = 1;
   bool operator==(const Refinement_Control_Type&) const = default;
 };
 inline Refinement_Control_Type Refinement_Control;
@@ -784,7 +789,10 @@ struct Pattern_Flags_Type {
   std::array<float, 2> Plot_Range{};    // x range of the plot
   float Excluded_Margin_Factor = 0.0f;  // widening of the excluded regions in the R factors
   float Variance_Factor = 1.0f;         // factor of the variance of every point
-  int Radiation_Code = 0;               // set by the run set-up
+  int Radiation_Code = 0;               // set by the run set-up; 1 for X-rays (Job 0 and 2)
+  // Background points that lie in an excluded region may be fixed by the
+  // set-up (their codeword set to 0).
+  bool Fix_Excluded_Background = true;
   bool operator==(const Pattern_Flags_Type&) const = default;
 };
 using Pattern_Flags_Table = std::array<Pattern_Flags_Type, Max_Patterns>;
@@ -1211,9 +1219,35 @@ struct Atom_Parameters_Type {
   std::array<int, Max_Atoms> Nki{};
   std::array<std::array<int, Max_Further_Moment_Sets>, Max_Atoms> Dep{};
   std::array<std::array<int, Max_Further_Moment_Sets>, Max_Atoms> Dvek{};
+  // Set by the atom echo of the run set-up: the multiplicity of the atom's
+  // position in its phase's group and its covalent radius; read by the cell
+  // content, the structure factors and the distance output.
+  std::array<int, Max_Atoms> Mult{};
+  std::array<float, Max_Atoms> Covalent_Radius{};
+  // The displacement waves of an atom of a modulated phase: their number and
+  // the two integers of each wave. Filled by the reader of such atoms.
+  std::array<int, Max_Atoms> Wave_Count{};
+  std::array<std::array<std::array<int, 2>, Max_Displacement_Waves>, Max_Atoms> Wave_Integers{};
   bool operator==(const Atom_Parameters_Type&) const = default;
 };
 inline Atom_Parameters_Type Atom_Parameters;
+
+// What the run set-up derives for each phase from its atoms: the first-site
+// factor f of the cell content, and for each propagation vector k (index
+// k - 1, as many as the phase has) whether a magnetic atom of the phase
+// uses it (1). Filled by the phase echo of the set-up and by List_Atom_Masses;
+// read by the end-of-run output and the magnetic structure factors.
+struct Phase_Atom_Summary_Type {
+  float First_Site_Factor = 1.0f;
+  std::vector<int> Kvec_Used;
+  bool operator==(const Phase_Atom_Summary_Type&) const = default;
+};
+inline std::array<Phase_Atom_Summary_Type, Max_Phases> Phase_Atom_Summary;
+// The occupation numbers of the atoms of the phase echoed last (or given to
+// List_Atom_Masses last), atom j of the phase at at1(Relative_Occupancy, j):
+// occupancy / (Mult / M), divided by the first-site factor once the cell
+// content is computed. Overwritten for each phase.
+inline std::vector<float> Relative_Occupancy;
 
 // ------------------------------------------------- profile parameters
 // The non-atomic parameters of every phase in every pattern: phase (1..16)

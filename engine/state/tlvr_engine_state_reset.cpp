@@ -63,6 +63,7 @@ void Reset_Run_Scalars() {
   Refinement_Control.NCY = fresh.NCY;
   Refinement_Control.Current_Cycle = fresh.Current_Cycle;
   Refinement_Control.Cycle_Switch = fresh.Cycle_Switch;
+  Refinement_Control.Divergence_Stop_Switch = fresh.Divergence_Stop_Switch;
 }
 
 void Reset_Pattern_Data() {
@@ -113,6 +114,8 @@ void Reset_Phase_Data() {
   Phase_Blocks = {};
   Sash_Records.clear();
   Multipole_Records.clear();
+  Phase_Atom_Summary = {};
+  Relative_Occupancy.clear();
 }
 
 void Reset_Phase_Pattern_Data() {

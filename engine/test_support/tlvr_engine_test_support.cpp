@@ -166,6 +166,8 @@ Engine_State_Snapshot engine_state_snapshot() {
   s.Special_Reflections = Special_Reflections;
   s.Sash_Records = Sash_Records;
   s.Measured_Patterns = Measured_Patterns;
+  s.Phase_Atom_Summary = Phase_Atom_Summary;
+  s.Relative_Occupancy = Relative_Occupancy;
   s.findfmt_status = su::findfmt_status;
   s.findfmt_line_number = su::findfmt_line_number;
   s.findfmt_message_count = su::findfmt_messages.count;
@@ -213,6 +215,8 @@ std::vector<std::string> differences(const Engine_State_Snapshot& a, const Engin
   check(a.Special_Reflections == b.Special_Reflections, "Special_Reflections");
   check(a.Sash_Records == b.Sash_Records, "Sash_Records");
   check(a.Measured_Patterns == b.Measured_Patterns, "Measured_Patterns");
+  check(a.Phase_Atom_Summary == b.Phase_Atom_Summary, "Phase_Atom_Summary");
+  check(a.Relative_Occupancy == b.Relative_Occupancy, "Relative_Occupancy");
   check(a.findfmt_status == b.findfmt_status && a.findfmt_line_number == b.findfmt_line_number &&
             a.findfmt_message_count == b.findfmt_message_count && a.findfmt_messages == b.findfmt_messages,
         "reader's error state");
@@ -271,6 +275,21 @@ std::vector<std::string> file_lines(const fs::path& file) {
   std::vector<std::string> lines;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
   return lines;
 }
 

@@ -86,6 +86,8 @@ struct Engine_State_Snapshot {
   Special_Reflections_Type Special_Reflections;
   std::vector<Sash_Record_Type> Sash_Records;
   std::array<Measured_Pattern_Type, Max_Patterns> Measured_Patterns;
+  std::array<Phase_Atom_Summary_Type, Max_Phases> Phase_Atom_Summary;
+  std::vector<float> Relative_Occupancy;
   int findfmt_status = 0;
   int findfmt_line_number = 0;
   int findfmt_message_count = 0;
@@ -130,6 +132,9 @@ void Allocate_Data_Patterns(int npatt, int max_point);
 
 // The lines of a text file (without their line ends); empty when it is missing.
 std::vector<std::string> file_lines(const std::filesystem::path& file);
+// The records of a unit's captured output (Unit_Redirect::output), without
+// their line ends.
+std::vector<std::string> text_lines(const std::string& text);
 // Writes a text file of the given lines.
 void write_file(const std::filesystem::path& file, const std::vector<std::string>& lines = {});
 
