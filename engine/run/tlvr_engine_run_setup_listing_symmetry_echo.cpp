@@ -104,11 +104,13 @@ void write_indicators(int unit, const Phase_Symmetry_Type& s, bool hexagonal) {
 
 int Operator_Table_Entry(int number, bool hexagonal) {
   if (hexagonal) {
-    const int entry = number > 0 ? number - 24 : -number - 12;
-    return entry >= 1 && entry <= hexagonal_entries ? entry : 0;
+    if (number >= 25 && number <= 24 + hexagonal_entries) return number - 24;
+    if (number <= -25 && number >= -36) return -number - 12;
+    return 0;
   }
-  const int entry = number > 0 ? number : -number + 24;
-  return entry >= 1 && entry <= cubic_entries ? entry : 0;
+  if (number >= 1 && number <= cubic_entries) return number;
+  if (number <= -1 && number >= -24) return -number + 24;
+  return 0;
 }
 
 void Echo_Symmetry(int phase, int unit) {
