@@ -11,6 +11,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -220,19 +221,13 @@ void magnetic_row(int phase, int atom) {
   }
 }
 
-int first_atom_of(int phase) {
-  int before = 0;
-  for (int q = 1; q < phase; ++q) before += std::max(0, at1(Phase_Flags, q).Nat);
-  return before + 1;
-}
-
 }  // namespace
 
 void Echo_Atom_Table(int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const int jbt = std::abs(f.Jbt);
   if (jbt == 3 || (jbt == 2 && f.Nat == 0)) return;
-  const int first = first_atom_of(phase);
+  const int first = detail::first_atom_of(phase);
   const int atoms = std::clamp(f.Nat, 0, Max_Atoms - first + 1);
   const Table_Choice table = choose_table(f);
   Relative_Occupancy.assign(static_cast<std::size_t>(atoms), 0.0f);

@@ -12,6 +12,7 @@
 
 #include "tlvr_engine_control_file.h"  // Echo_Resolution
 #include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"  // Set_User_Scattering
 #include "tlvr_fixed_text.h"
@@ -29,10 +30,7 @@ constexpr int fit_coefficients = 9;
 // Blank lines in the long tables: after every twentieth row and the last.
 constexpr int rows_per_block = 20;
 
-void to_both(const std::string& line) {
-  fio::write_record(listing_unit, line);
-  fio::write_record(summary_unit, line);
-}
+using detail::to_both;
 
 int pattern_count() { return std::clamp(Dimension_Limits.NPATT, 0, Max_Patterns); }
 

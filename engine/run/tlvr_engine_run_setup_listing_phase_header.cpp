@@ -10,6 +10,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -31,17 +32,9 @@ constexpr float site_tolerance = 0.001f;
 constexpr int terms_per_line = 10;
 constexpr std::size_t shown_name_width = 70;
 
-void to_listing(std::string_view line) { fio::write_record(listing_unit, line); }
-void to_both(std::string_view line) {
-  fio::write_record(listing_unit, line);
-  fio::write_record(summary_unit, line);
-}
-
-int first_atom_of(int phase) {
-  int before = 0;
-  for (int q = 1; q < phase; ++q) before += std::max(0, at1(Phase_Flags, q).Nat);
-  return before + 1;
-}
+using detail::first_atom_of;
+using detail::to_both;
+using detail::to_listing;
 
 int atom_count(int phase) { return std::clamp(at1(Phase_Flags, phase).Nat, 0, Max_Atoms - first_atom_of(phase) + 1); }
 

@@ -11,6 +11,7 @@
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 
@@ -21,12 +22,10 @@ namespace cs = tlvr::crystallographic_symmetry;
 
 namespace {
 
-void to_listing(std::string_view line) { fio::write_record(listing_unit, line); }
-void to_summary(std::string_view line) { fio::write_record(summary_unit, line); }
-void to_both(std::string_view line) {
-  to_listing(line);
-  to_summary(line);
-}
+using detail::to_both;
+using detail::to_listing;
+using detail::to_summary;
+
 std::string with_phase(std::string_view text, int phase) { return fio::fmt("(A,I2)", text, phase); }
 
 void rigid_body_banner(int phase) {

@@ -8,6 +8,7 @@
 
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -18,10 +19,7 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-void to_listing_and_summary(const std::string& line) {
-  fio::write_record(listing_unit, line);
-  fio::write_record(summary_unit, line);
-}
+using detail::to_both;
 
 // The restraint as one line: "c * Par(  n) +" for each term, the final "+"
 // turned into the arrow, then the value, "+/-" and the deviation.
@@ -117,11 +115,11 @@ std::string Listed_Title() {
 void Echo_Search_Counts() {
   const Run_Flags_Type& f = Run_Flags;
   if (f.Cry == 2)
-    to_listing_and_summary(fio::fmt("(A,I3,A)", " => Montecarlo search for a number of ", f.Nre, " parameters"));
+    to_both(fio::fmt("(A,I3,A)", " => Montecarlo search for a number of ", f.Nre, " parameters"));
   if (std::abs(f.Cry) == 2 && f.Nre == 0) Stop_Warning_Box("Montecarlo search for 0 parameters???", 1);
   if (f.NLI > 0) echo_linear_restraints();
   if (f.Cry == 3)
-    to_listing_and_summary(
+    to_both(
         fio::fmt("(A,I3,A)", " => Simulated Annealing for a number of ", f.Nre, " parameters"));
   if (std::abs(f.Cry) == 3 && f.Nre == 0) Stop_Warning_Box("Simulated Annealing for 0 parameters???", 1);
 

@@ -1,5 +1,6 @@
 // The engine's state as at program start, scratch directories and small file
 // helpers of the engine's tests.
+#include <algorithm>  // find, any_of
 #include <cstdlib>  // getenv, setenv, unsetenv
 #include <fstream>
 #include <string>
@@ -291,6 +292,14 @@ std::vector<std::string> text_lines(const std::string& text) {
     start = nl + 1;
   }
   return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool has_text(const std::vector<std::string>& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 void write_file(const fs::path& file, const std::vector<std::string>& lines) {

@@ -135,6 +135,9 @@ std::vector<std::string> file_lines(const std::filesystem::path& file);
 // The records of a unit's captured output (Unit_Redirect::output), without
 // their line ends.
 std::vector<std::string> text_lines(const std::string& text);
+// Whether one of the lines equals `line`, or contains `part`.
+bool has_line(const std::vector<std::string>& lines, const std::string& line);
+bool has_text(const std::vector<std::string>& lines, const std::string& part);
 // Writes a text file of the given lines.
 void write_file(const std::filesystem::path& file, const std::vector<std::string>& lines = {});
 

@@ -24,14 +24,6 @@ using namespace tlvr::engine::test_support;
 namespace fio = tlvr::fortran_io;
 using tlvr::at1;
 
-bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-bool has_text(const std::vector<std::string>& lines, const std::string& part) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-}
-
 // Two patterns with every flag of the keyword block set apart.
 void two_pattern_run() {
   Pcr_Title = "COMMTwo patterns";
