@@ -78,7 +78,7 @@ void Set_Initial_Background();
 // Step 15: the anomalous-dispersion column of every pattern.
 void Set_Anomalous_Dispersion_Columns();
 
-// ------------------------------------ steps whose routines are stand-ins
+// ------------------------------------------- the other steps (stand-ins until built)
 // Step 7: the parameter counts of the global searches, the linear restraints,
 // and the opening of the symmetry and run-summary files.
 void Echo_Search_Counts_And_Restraints();
@@ -119,6 +119,16 @@ void List_Rigid_Body_Atoms(int phase);
 void Echo_Symmetry_Modes(int phase);
 void Echo_Multiple_Cell_Matrix(int phase);
 void Echo_Cell_Content(int phase);
+// The mass S of the cell content of phase ph (atomic mass units) and f^2 S,
+// f the first-site factor, from the current occupancies: stores f, the
+// multiplicities and the occupation numbers divided by f; with `print` the
+// atom lines go to the listing. The end-of-run output takes f^2 S as ATZ.
+void List_Atom_Masses(int phase, float& cell_mass, float& atz, bool print);
+// The entry (1..48 cubic, 1..24 hexagonal) of the operation tables that an
+// operator number of a phase's symmetry stands for: cubic numbers are 1..48
+// with -k for k + 24; hexagonal ones are stored as 24 + n, -k standing for
+// k - 12. 0 when the number names no entry.
+int Operator_Table_Entry(int number, bool hexagonal);
 // Step 20, per pattern the phase contributes to: profile parameters, the
 // further or integrated-intensity parameters, size and strain, shifts, the
 // cell constraints; once per phase the cell and the local axes.

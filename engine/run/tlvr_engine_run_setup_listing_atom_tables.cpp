@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -22,6 +22,8 @@ namespace fio = tlvr::fortran_io;
 namespace cs = tlvr::crystallographic_symmetry;
 
 namespace {
+
+using detail::listing_unit;
 
 constexpr std::string_view lead = "                 ";  // 17 blanks before the label of a following line
 constexpr int wave_parameters = 7;
@@ -146,8 +148,10 @@ void sash_description(int atom) {
 void ordinary_row(int phase, int atom, int index) {
   const Atom_Parameters_Type& A = Atom_Parameters;
   store_multiplicity(phase, atom, index);
-  if (Run_Flags.Sym == 1) Write_Site_Symmetry(phase, atom);
   const std::size_t i = zero_based(atom);
+  if (Run_Flags.Sym == 1)
+    Echo_Site_Symmetry(phase, atom, A.Atom_Label[i], {A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)},
+                       A.Mult[i]);
   fio::write_record(listing_unit, row_start(atom) + std::string(12, ' ') + fio::fmt("(5F10.5)", parameters(atom, 1, 5, false)) +
                                       std::string(7, ' ') +
                                       fio::fmt("(4I5)", A.In[i], A.Fin[i], A.Spc[i], A.Mult[i]));
@@ -223,12 +227,12 @@ void magnetic_row(int phase, int atom) {
 
 }  // namespace
 
-void Echo_Atom_Table(int phase) {
+void List_Initial_Atom_Parameters(int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const int jbt = std::abs(f.Jbt);
   if (jbt == 3 || (jbt == 2 && f.Nat == 0)) return;
   const int first = detail::first_atom_of(phase);
-  const int atoms = std::clamp(f.Nat, 0, Max_Atoms - first + 1);
+  const int atoms = detail::atom_count(phase);
   const Table_Choice table = choose_table(f);
   Relative_Occupancy.assign(static_cast<std::size_t>(atoms), 0.0f);
   if (!table.heading.empty()) {

@@ -1,15 +1,28 @@
-// Machinery the units of the set-up's echo share: the atoms of a phase and
-// the lines that go to the listing, the summary or both.
+// Machinery the units of the set-up's echo share: the units it writes to,
+// the run's title as the listings show it, the atoms of a phase and the lines
+// that go to the listing, the summary or both.
 #pragma once
 
 #include <algorithm>  // max
+#include <string>
 #include <string_view>
 
-#include "tlvr_engine_run_setup_listing.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine::detail {
+
+inline constexpr int listing_unit = 7;
+inline constexpr int summary_unit = 8;
+inline constexpr int symmetry_unit = 3;
+inline constexpr int run_summary_unit = 2;
+
+// The run's title as the listings show it: without a leading "COMM", trimmed.
+std::string Listed_Title();
+
+// The note on the structure file that the phase's second flag line asks for
+// (More not 0), to the listing and the summary.
+void Write_Structure_File_Note(int phase);
 
 // The atom slot of the first atom of phase ph: the atoms of the phases
 // before it come first.
@@ -17,6 +30,11 @@ inline int first_atom_of(int phase) {
   int before = 0;
   for (int q = 1; q < phase; ++q) before += std::max(0, at1(Phase_Flags, q).Nat);
   return before + 1;
+}
+
+// The atoms of phase ph that fit the atom table.
+inline int atom_count(int phase) {
+  return std::clamp(at1(Phase_Flags, phase).Nat, 0, Max_Atoms - first_atom_of(phase) + 1);
 }
 
 inline void to_listing(std::string_view line) { fortran_io::write_record(listing_unit, line); }

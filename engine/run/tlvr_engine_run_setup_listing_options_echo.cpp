@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "tlvr_engine_control_file.h"  // Echo_Resolution
-#include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"  // Set_User_Scattering
@@ -30,6 +30,8 @@ constexpr int fit_coefficients = 9;
 // Blank lines in the long tables: after every twentieth row and the last.
 constexpr int rows_per_block = 20;
 
+using detail::listing_unit;
+using detail::summary_unit;
 using detail::to_both;
 
 int pattern_count() { return std::clamp(Dimension_Limits.NPATT, 0, Max_Patterns); }
@@ -242,7 +244,7 @@ void echo_scattering_data(int n, Pattern_Flags_Type& p) {
 
 }  // namespace
 
-void Echo_Run_Options() {
+void Echo_Output_Options_And_Instrument() {
   const Run_Flags_Type& f = Run_Flags;
   const int patterns = pattern_count();
   if (f.Cry == 0)

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
-#include "tlvr_powderprofiles_finger.h"  // init_prof_val
 #include "tlvr_scattering_chemistry.h"
 #include "tlvr_string_utilities.h"
 
@@ -32,11 +31,11 @@ constexpr float site_tolerance = 0.001f;
 constexpr int terms_per_line = 10;
 constexpr std::size_t shown_name_width = 70;
 
+using detail::atom_count;
 using detail::first_atom_of;
-using detail::to_both;
+using detail::listing_unit;
+using detail::summary_unit;
 using detail::to_listing;
-
-int atom_count(int phase) { return std::clamp(at1(Phase_Flags, phase).Nat, 0, Max_Atoms - first_atom_of(phase) + 1); }
 
 cs::Vec3<float> position(int atom) {
   const Atom_Parameters_Type& A = Atom_Parameters;
@@ -209,7 +208,31 @@ bool has_chemical_content(const Phase_Flags_Type& f) {
   return f.Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10;
 }
 
-void covalent_radii(int phase) {
+}  // namespace
+
+void Echo_Phase_Header(int phase) {
+  const std::string dashes = " " + std::string(80, '-');
+  to_listing(dashes);
+  to_listing(fio::fmt("(A,I2)", " => Phase  No.", phase));
+  to_listing("      " + text::pad_to(at1(Phase_Commands, phase).Phase_Name, shown_name_width));
+  to_listing(dashes);
+  detail::Write_Structure_File_Note(phase);
+}
+
+void Echo_Phase_Counts(int phase) {
+  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  to_listing("");
+  to_listing(fio::fmt("(A,I2)", " =>-------> Data for PHASE:", phase));
+  const int jbt = std::abs(f.Jbt);
+  if (jbt == 1 || jbt == 5) return;
+  fio::write_formatted(listing_unit, "(A,I4)", " => Number of atoms: ", f.Nat);
+  fio::write_formatted(listing_unit, "(A,I4)", " => Number of distance  constraints: ", f.Dis);
+  fio::write_formatted(listing_unit, "(A,I4)", " => Number of angle     constraints: ", f.Ang);
+}
+
+void Echo_Space_Group(int phase) { cs::write_spacegroup(at1(Phase_Space_Group, phase), listing_unit); }
+
+void Set_Covalent_Radii(int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const int jbt = std::abs(f.Jbt);
   if (!(f.Jbt == 0 || jbt == 4 || jbt == 10 || (jbt == 6 && (f.Jdi == 3 || f.Jdi == 4)))) return;
@@ -224,71 +247,8 @@ void covalent_radii(int phase) {
   }
 }
 
-void data_kind_of_phase(int kind) {
-  switch (kind) {
-    case 0: to_both("    X-ray diffraction data"); break;
-    case 1: to_both("    Neutron diffraction data"); break;
-    case -1: to_both("    Neutron T.O.F. diffraction data"); break;
-    case 4: to_both("    Electron diffraction data"); break;
-    default: break;
-  }
-}
-
-}  // namespace
-
-void Echo_Phase_Header(int phase) {
-  const std::string dashes = " " + std::string(80, '-');
-  to_listing(dashes);
-  to_listing(fio::fmt("(A,I2)", " => Phase  No.", phase));
-  to_listing("      " + text::pad_to(at1(Phase_Commands, phase).Phase_Name, shown_name_width));
-  to_listing(dashes);
-  Write_Structure_File_Note(phase);
-  const int patterns = std::clamp(Dimension_Limits.NPATT, 0, Max_Patterns);
-  for (int n = 1; n <= patterns; ++n) {
-    const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, n);
-    const Pattern_Flags_Type& p = Pattern_Slot(n);
-    if (pp.Contribution == 0) continue;
-    to_both(fio::fmt("(A,I3)", " =>-------> Pattern#", n));
-    if (pp.Jtyp != p.Job) {
-      to_both(fio::fmt("(A,I2)", " => Different job for phase: ", phase));
-      data_kind_of_phase(pp.Jtyp);
-    }
-    Echo_Refinement_Kind(phase, n);
-    if (p.Int) continue;
-    if (pp.Npr != p.Npr && std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) {
-      to_both(fio::fmt("(A,I4,A,I2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase));
-      if ((pp.Npr == 7 || pp.Npr == 12) && !powderprofiles_finger::prof_val_ready) powderprofiles_finger::init_prof_val();
-    }
-    to_listing(fio::fmt("(A,3F8.4)", " => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3));
-  }
-}
-
-void Echo_Phase_Data(int phase) {
-  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
-  to_listing("");
-  to_listing(fio::fmt("(A,I2)", " =>-------> Data for PHASE:", phase));
-  const int jbt = std::abs(f.Jbt);
-  if (jbt == 1 || jbt == 5) {
-    Write_Magnetic_Counts(phase);
-  } else {
-    fio::write_formatted(listing_unit, "(A,I4)", " => Number of atoms: ", f.Nat);
-    fio::write_formatted(listing_unit, "(A,I4)", " => Number of distance  constraints: ", f.Dis);
-    fio::write_formatted(listing_unit, "(A,I4)", " => Number of angle     constraints: ", f.Ang);
-  }
-  Echo_Symmetry(phase, listing_unit);
-  cs::write_spacegroup(at1(Phase_Space_Group, phase), listing_unit);
-  if (Run_Flags.Sym == 1) Write_Phase_Symmetry_Header(phase);
-}
-
-void Echo_Phase_Atoms(int phase) {
-  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
-  const int jbt = std::abs(f.Jbt);
-  if (jbt == 3 || (jbt == 2 && f.Nat == 0)) return;
-  covalent_radii(phase);
-  math_general::set_epsg(site_tolerance);
-  Echo_Atom_Table(phase);
-  if (has_chemical_content(f)) cell_content(phase);
-  math_general::set_epsg_default();
+void Echo_Cell_Content(int phase) {
+  if (has_chemical_content(at1(Phase_Flags, phase))) cell_content(phase);
 }
 
 void List_Atom_Masses(int phase, float& cell_mass_sum, float& atz, bool print) {

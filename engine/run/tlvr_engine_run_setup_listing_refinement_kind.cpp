@@ -10,10 +10,11 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
-#include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powderprofiles_finger.h"  // init_prof_val
 
 namespace tlvr::engine {
 
@@ -22,6 +23,8 @@ namespace cs = tlvr::crystallographic_symmetry;
 
 namespace {
 
+using detail::listing_unit;
+using detail::symmetry_unit;
 using detail::to_both;
 using detail::to_listing;
 using detail::to_summary;
@@ -121,8 +124,17 @@ void helix_texts(int phase, int hel) {
   }
 }
 
-// Profile matching and the check of the reflection source; only for
-// patterns that are not lists of integrated intensities.
+void data_kind_of_phase(int kind) {
+  switch (kind) {
+    case 0: to_both("    X-ray diffraction data"); break;
+    case 1: to_both("    Neutron diffraction data"); break;
+    case -1: to_both("    Neutron T.O.F. diffraction data"); break;
+    case 4: to_both("    Electron diffraction data"); break;
+    default: break;
+  }
+}
+
+// Profile matching and the check of the reflection source.
 void profile_matching_texts(int phase, int jbt, int irf) {
   if (std::abs(jbt) == 2) {
     to_listing(" => Profile Matching (fixed scale)");
@@ -148,6 +160,11 @@ void profile_matching_texts(int phase, int jbt, int irf) {
 void Echo_Refinement_Kind(int phase, int pattern) {
   Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
+  to_both(fio::fmt("(A,I3)", " =>-------> Pattern#", pattern));
+  if (pp.Jtyp != Pattern_Slot(pattern).Job) {
+    to_both(with_phase(" => Different job for phase: ", phase));
+    data_kind_of_phase(pp.Jtyp);
+  }
   if (std::abs(pp.Irf) == 4) {
     f.Str = 0;
     to_both(with_phase(" => Integrated intensities or Flipping Ratios as observations for phase: ", phase));
@@ -175,10 +192,25 @@ void Echo_Refinement_Kind(int phase, int pattern) {
   }
   if (at1(Phase_Symmetry, phase).Mag_Below == 1)
     to_listing(" => Time reversal operations used to describe magnetic symmetry");
-  if (!Pattern_Slot(pattern).Int) profile_matching_texts(phase, f.Jbt, pp.Irf);
 }
 
-void Write_Phase_Symmetry_Header(int phase) {
+// The magnetic domains of the phase come between the kind of refinement and
+// this step, which ends the phase's lines for a pattern of profile points:
+// the profile-matching texts with the check of the reflection source, the
+// phase's own profile function and its preferred-orientation vector.
+void Echo_Phase_Shape_And_Orientation(int phase, int pattern) {
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
+  const Pattern_Flags_Type& p = Pattern_Slot(pattern);
+  if (p.Int) return;
+  profile_matching_texts(phase, at1(Phase_Flags, phase).Jbt, pp.Irf);
+  if (pp.Npr != p.Npr && std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) {
+    to_both(fio::fmt("(A,I4,A,I2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase));
+    if ((pp.Npr == 7 || pp.Npr == 12) && !powderprofiles_finger::prof_val_ready) powderprofiles_finger::init_prof_val();
+  }
+  to_listing(fio::fmt("(A,3F8.4)", " => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3));
+}
+
+void Write_Symmetry_File_Phase_Header(int phase) {
   const int u = symmetry_unit;
   fio::write_record(u, "");
   fio::write_record(u, "            --------------------------------");
@@ -194,14 +226,16 @@ void Write_Phase_Symmetry_Header(int phase) {
   fio::write_record(u, "");
 }
 
-void Write_Magnetic_Counts(int phase) {
+void Echo_Magnetic_Counts(int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  const int jbt = std::abs(f.Jbt);
+  if (jbt != 1 && jbt != 5) return;
   fio::write_formatted(listing_unit, "(A,I4)", " => Number of atoms: ", f.Nat);
   fio::write_formatted(listing_unit, "(A,I4)", " => Number   of   distance    constraints: ", f.Dis);
   fio::write_formatted(listing_unit, "(A,I4)", " => Number of magnetic moment constraints: ", f.Mom);
 }
 
-void Write_Structure_File_Note(int phase) {
+void detail::Write_Structure_File_Note(int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   if (f.More == 0) return;
   std::string_view text;

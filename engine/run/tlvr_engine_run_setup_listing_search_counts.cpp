@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tlvr_engine_run.h"
-#include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -19,6 +19,12 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
+constexpr std::size_t codes_per_record = 20;
+
+using detail::listing_unit;
+using detail::Listed_Title;
+using detail::run_summary_unit;
+using detail::symmetry_unit;
 using detail::to_both;
 
 // The restraint as one line: "c * Par(  n) +" for each term, the final "+"
@@ -65,7 +71,12 @@ void write_run_summary_block() {
   fio::write_formatted(u, "(A,A)", "FILES => PCR-file : ", std::string(text::trimmed(Control_Code)));
   std::vector<std::string> codes;
   for (int n = 1; n <= patterns; ++n) codes.push_back(text::pad_to(at1(Data_Codes, n), file_name_width));
-  fio::write_formatted(u, "(A,20A)", "FILES => DAT-files: ", codes);
+  // Twenty codes to a record, the first record after the keyword.
+  for (std::size_t k = 0; k == 0 || k < codes.size(); k += codes_per_record) {
+    std::string record = k == 0 ? "FILES => DAT-files: " : "";
+    for (std::size_t c = k; c < std::min(codes.size(), k + codes_per_record); ++c) record += codes[c];
+    fio::write_record(u, record);
+  }
   fio::write_formatted(u, "(A,A)", "DATE & TIME ", text::pad_to(Date_Time_Text, date_time_text_width));
   fio::write_record(u, "REM   NPHASE    IDUM   IASG    NRELL   ICRYG ");
   fio::write_formatted(u, "(A,5(I5,3X))", "GLB1 ", f.Nph, f.Dum, f.Ias, f.Nre, f.Cry);
@@ -106,13 +117,13 @@ void write_run_summary_block() {
 
 }  // namespace
 
-std::string Listed_Title() {
+std::string detail::Listed_Title() {
   std::string_view title = Pcr_Title;
   if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
   return std::string(text::trimmed(title.substr(0, std::min(title.size(), title_width))));
 }
 
-void Echo_Search_Counts() {
+void Echo_Search_Counts_And_Restraints() {
   const Run_Flags_Type& f = Run_Flags;
   if (f.Cry == 2)
     to_both(fio::fmt("(A,I3,A)", " => Montecarlo search for a number of ", f.Nre, " parameters"));
@@ -125,6 +136,10 @@ void Echo_Search_Counts() {
 
   if (f.Sym > 0) open_side_file(3);
   if (f.Rpa > 0) open_side_file(4);
+}
+
+void Echo_Options_And_Keyword_Block() {
+  const Run_Flags_Type& f = Run_Flags;
   fio::write_record(listing_unit, "");
   fio::write_record(listing_unit, " ==> INPUT/OUTPUT OPTIONS:");
   fio::write_record(listing_unit, "");

@@ -1,11 +1,14 @@
 // The site-symmetry block of an atom in the symmetry file: its position and
 // multiplicity, the operators of its site point group with their symmetry
 // elements, its constraint codes and its complete orbit.
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -23,17 +26,15 @@ constexpr std::size_t element_text_width = 80;
 constexpr std::size_t before_column_20 = 19;
 constexpr std::size_t before_column_50 = 49;
 
-std::string padded_label(int atom) {
-  return text::pad_to(at1(Atom_Parameters.Atom_Label, atom), atom_label_width);
-}
-
 }  // namespace
 
-void Write_Site_Symmetry(int phase, int atom) {
-  const int u = symmetry_unit;
+void Echo_Site_Symmetry(int phase, int atom, std::string_view label, const std::array<float, 3>& position,
+                        int multiplicity) {
+  const int u = detail::symmetry_unit;
   const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
   const Atom_Parameters_Type& A = Atom_Parameters;
-  const cs::Vec3<float> x{A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)};
+  const cs::Vec3<float> x{position[0], position[1], position[2]};
+  const std::string padded_label = text::pad_to(label, atom_label_width);
 
   int orbit_size = 0;
   std::vector<cs::Vec3<float>> orbit;
@@ -45,8 +46,8 @@ void Write_Site_Symmetry(int phase, int atom) {
   cs::get_stabilizer(x, group, order, site_operator, lattice_shift);
 
   fio::write_record(u, "");
-  fio::write_formatted(u, "(3A,3F10.5,A,I3)", "  -> Information on Atom: ", padded_label(atom), " at position: ", x[0],
-                       x[1], x[2], "  Multiplicity: ", at1(A.Mult, atom));
+  fio::write_formatted(u, "(3A,3F10.5,A,I3)", "  -> Information on Atom: ", padded_label, " at position: ", x[0], x[1],
+                       x[2], "  Multiplicity: ", multiplicity);
   if (order < 2) {
     fio::write_record(u, "     The above atom is in a general position (no constraints in atom positions)");
   } else {
@@ -73,11 +74,11 @@ void Write_Site_Symmetry(int phase, int atom) {
     }
   }
   fio::write_record(u, "");
-  fio::write_record(u, "     --> Complete orbit of the atom: " + padded_label(atom));
+  fio::write_record(u, "     --> Complete orbit of the atom: " + padded_label);
   fio::write_record(u, "");
-  const std::string label(text::trimmed(at1(A.Atom_Label, atom)));
+  const std::string trimmed_label(text::trimmed(label));
   for (int j = 1; j <= orbit_size && j <= static_cast<int>(orbit.size()); ++j) {
-    std::string line = text::pad_to("         " + label + "(" + fio::fmt("(I3)", j) + ")", before_column_20);
+    std::string line = text::pad_to("         " + trimmed_label + "(" + fio::fmt("(I3)", j) + ")", before_column_20);
     const cs::Vec3<float>& p = at1(orbit, j);
     line += fio::fmt("(3F9.5)", p[0], p[1], p[2]) + "    ";
     const int op = j <= static_cast<int>(orbit_operator.size()) ? at1(orbit_operator, j) : 0;

@@ -8,7 +8,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
-#include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -1,45 +1,14 @@
 // Stand-ins of the set-up steps that are not built yet: each records its
 // name (Record_Setup_Stub) and does nothing else.
-#include <array>
 #include <string_view>
 
 #include "tlvr_engine_run_setup.h"
 
 namespace tlvr::engine {
 
-void Echo_Search_Counts_And_Restraints() { Record_Setup_Stub("Echo_Search_Counts_And_Restraints"); }
-
-void Echo_Options_And_Keyword_Block() { Record_Setup_Stub("Echo_Options_And_Keyword_Block"); }
-
-void Echo_Output_Options_And_Instrument() { Record_Setup_Stub("Echo_Output_Options_And_Instrument"); }
-
 void Set_Up_Integrated_Intensity_Pattern(int) { Record_Setup_Stub("Set_Up_Integrated_Intensity_Pattern"); }
 
-void Echo_Phase_Header(int) { Record_Setup_Stub("Echo_Phase_Header"); }
-
-void Echo_Refinement_Kind(int, int) { Record_Setup_Stub("Echo_Refinement_Kind"); }
-
 void Echo_Magnetic_Domains(int, int) { Record_Setup_Stub("Echo_Magnetic_Domains"); }
-
-void Echo_Phase_Shape_And_Orientation(int, int) { Record_Setup_Stub("Echo_Phase_Shape_And_Orientation"); }
-
-void Echo_Phase_Counts(int) { Record_Setup_Stub("Echo_Phase_Counts"); }
-
-void Echo_Magnetic_Counts(int) { Record_Setup_Stub("Echo_Magnetic_Counts"); }
-
-void Echo_Symmetry(int, int) { Record_Setup_Stub("Echo_Symmetry"); }
-
-void Echo_Space_Group(int) { Record_Setup_Stub("Echo_Space_Group"); }
-
-void Write_Symmetry_File_Phase_Header(int) { Record_Setup_Stub("Write_Symmetry_File_Phase_Header"); }
-
-void Set_Covalent_Radii(int) { Record_Setup_Stub("Set_Covalent_Radii"); }
-
-void List_Initial_Atom_Parameters(int) { Record_Setup_Stub("List_Initial_Atom_Parameters"); }
-
-void Echo_Site_Symmetry(int, int, std::string_view, const std::array<float, 3>&, int) {
-  Record_Setup_Stub("Echo_Site_Symmetry");
-}
 
 void List_Crystal_Magnetic_Atoms(int) { Record_Setup_Stub("List_Crystal_Magnetic_Atoms"); }
 
@@ -48,8 +17,6 @@ void List_Rigid_Body_Atoms(int) { Record_Setup_Stub("List_Rigid_Body_Atoms"); }
 void Echo_Symmetry_Modes(int) { Record_Setup_Stub("Echo_Symmetry_Modes"); }
 
 void Echo_Multiple_Cell_Matrix(int) { Record_Setup_Stub("Echo_Multiple_Cell_Matrix"); }
-
-void Echo_Cell_Content(int) { Record_Setup_Stub("Echo_Cell_Content"); }
 
 void Echo_Profile_Parameters(int, int) { Record_Setup_Stub("Echo_Profile_Parameters"); }
 

@@ -2,11 +2,12 @@
 // leave it: the arrays allocated for the patterns, the listing x.out and the
 // summary x.sum open, every pattern a 2theta X-ray pattern from 10 to 20 by
 // 0.05 with the given job and a polynomial background, every phase
-// contributing to every pattern with one atom.
+// contributing to every pattern with one atom, in the space group P 1.
 #pragma once
 
 #include <string>
 
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
@@ -37,7 +38,11 @@ class Setup_Test_Run {
       at1(Data_Codes, n) = "p" + std::to_string(n);
       for (int ph = 1; ph <= phases; ++ph) Phase_Pattern(ph, n).Contribution = 1;
     }
-    for (int ph = 1; ph <= phases; ++ph) at1(Phase_Flags, ph).Nat = 1;
+    for (int ph = 1; ph <= phases; ++ph) {
+      at1(Phase_Flags, ph).Nat = 1;
+      at1(Phase_Symmetry, ph).Space_Group_Symbol = "P 1";
+      crystallographic_symmetry::set_spacegroup("P 1", at1(Phase_Space_Group, ph));
+    }
   }
   ~Setup_Test_Run() {
     fortran_io::close_unit(7);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_refinement.h"
@@ -68,6 +69,13 @@ void write_control_file(int cry, int npatt) {
                        instrument[2]});
 }
 
+// What the phase block of the control file leaves, stood in: phase 1 in the
+// space group P 1.
+void read_phase_in_p1() {
+  at1(Phase_Symmetry, 1).Space_Group_Symbol = "P 1";
+  tlvr::crystallographic_symmetry::set_spacegroup("P 1", at1(Phase_Space_Group, 1));
+}
+
 // A run of x.pcr in a scratch directory, every stage recording its call (the
 // reading where it reaches its pattern blocks, the set-up at its first step).
 class RunDriver : public ::testing::Test {
@@ -78,6 +86,7 @@ class RunDriver : public ::testing::Test {
     write_control_file(0, 1);
     Read_Phase_Blocks_Stand_In = [this] {
       stages.push_back("read");
+      read_phase_in_p1();
       reader_interactive = Pattern_Slot(1).Ls2 == 4;
     };
     Setup_Step_Observer = [this](int step) {
@@ -174,6 +183,13 @@ TEST_F(RunDriver, JobFlagChoosesTheRefinementOrASearch) {
   };
   const std::vector<Case> cases = {{3, "annealing"}, {-3, "annealing"}, {2, "monte carlo"}, {-2, "monte carlo"},
                                    {0, "lsq"},       {1, "lsq"},        {-1, "lsq"},        {4, "lsq"}};
+  // A search varies at least one parameter (the set-up refuses one that
+  // varies none).
+  Setup_Step_Observer = [this](int step) {
+    if (step != 1) return;
+    stages.push_back("setup");
+    Run_Flags.Nre = 1;
+  };
   for (const Case& c : cases) {
     stages.clear();
     write_control_file(c.cry, 1);
@@ -243,6 +259,7 @@ TEST_F(RunDriver, ReaderAndSetUpErrorsStopTheRun) {
     };
     Read_Phase_Blocks_Stand_In = [&] {
       stages.push_back("read");
+      read_phase_in_p1();
       leave_error(c.reader_code);
     };
     Setup_Step_Observer = [&](int step) {

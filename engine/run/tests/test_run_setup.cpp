@@ -3,6 +3,7 @@
 // phases, and the library tables it builds and releases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,14 +62,22 @@ TEST(SetupOrder, TwoPatternsAndTwoPhasesRunEveryStepInOrder) {
       if (trace[i] == name && ++seen == occurrence) return static_cast<int>(i);
     return -1;
   };
-  for (const char* name : {"Echo_Refinement_Kind", "Select_Reflection_Source", "Fold_Multiplicities"})
+  for (const char* name : {"Echo_Magnetic_Domains", "Select_Reflection_Source", "Fold_Multiplicities"})
     EXPECT_NE(position(name, 4), -1) << name;
-  EXPECT_EQ(position("Echo_Refinement_Kind", 5), -1);
+  EXPECT_EQ(position("Echo_Magnetic_Domains", 5), -1);
   EXPECT_EQ(position("Echo_Cell_And_Local_Axes", 3), -1);  // once per phase
-  EXPECT_LT(position("Echo_Search_Counts_And_Restraints", 1), position("Echo_Options_And_Keyword_Block", 1));
-  EXPECT_LT(position("Echo_Options_And_Keyword_Block", 1), position("Echo_Output_Options_And_Instrument", 1));
-  EXPECT_LT(position("Fold_Multiplicities", 2), position("Echo_Phase_Header", 2));
-  EXPECT_LT(position("Echo_Phase_Header", 2), position("Check_Normal_Matrix_Holes", 1));
+  EXPECT_LT(position("Fold_Multiplicities", 2), position("Echo_Magnetic_Domains", 3));
+  EXPECT_LT(position("Echo_Magnetic_Domains", 3), position("Check_Normal_Matrix_Holes", 1));
+  // The run-level echo comes before the phases, phase 1 before phase 2.
+  tlvr::fortran_io::flush_unit(7);
+  const std::vector<std::string> listing = file_lines(dir.path() / "x.out");
+  const auto line_at = [&](const std::string& line) {
+    return std::find(listing.begin(), listing.end(), line) - listing.begin();
+  };
+  EXPECT_LT(line_at(" ==> INPUT/OUTPUT OPTIONS:"), line_at(" => Number of cycles:    1"));
+  EXPECT_LT(line_at(" => Number of cycles:    1"), line_at(" => Phase  No. 1"));
+  EXPECT_LT(line_at(" => Phase  No. 1"), line_at(" => Phase  No. 2"));
+  EXPECT_LT(line_at(" => Phase  No. 2"), static_cast<long>(listing.size()));
   EXPECT_LT(position("Check_Normal_Matrix_Holes", 1), position("Repair_Zero_Counts", 1));
   EXPECT_EQ(trace.back(), "Choose_Calculation_Modes");
   // The tables are released at the end and the tolerance is the default.
@@ -123,10 +132,12 @@ TEST(SetupOrder, PhaseWithoutAtomsSkipsTheAtomSteps) {
     Setup_Test_Run run(1, 1);
     at1(Phase_Flags, 1).Jbt = c.jbt;
     at1(Phase_Flags, 1).Nat = c.nat;
+    Phase_Pattern(1, 1).Irf = 2;  // the reflection source profile matching with a variable scale needs
     tlvr::math_general::set_epsg(0.25f);
     Setup_Run();
-    bool atom_table = false;
-    for (const std::string& name : Setup_Stub_Trace) atom_table = atom_table || name == "List_Initial_Atom_Parameters";
+    tlvr::fortran_io::flush_unit(7);
+    const std::vector<std::string> listing = file_lines(dir.path() / "x.out");
+    const bool atom_table = std::find(listing.begin(), listing.end(), " => Initial parameters ==>") != listing.end();
     EXPECT_EQ(atom_table, c.atoms) << "Jbt " << c.jbt;
     bool profile = false;
     for (const std::string& name : Setup_Stub_Trace) profile = profile || name == "Echo_Profile_Parameters";

@@ -12,7 +12,7 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
-#include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fixed_text.h"
@@ -232,8 +232,9 @@ std::vector<std::string> site_block(int atom) {
   fio::Unit_Redirect sym(3);
   const cs::Vec3<float> x{Atom_Parameters.Atom_Value(atom, 1), Atom_Parameters.Atom_Value(atom, 2),
                           Atom_Parameters.Atom_Value(atom, 3)};
-  at1(Atom_Parameters.Mult, atom) = cs::get_multip_pos(x, at1(Phase_Space_Group, 1));
-  Write_Site_Symmetry(1, atom);
+  const int mult = cs::get_multip_pos(x, at1(Phase_Space_Group, 1));
+  at1(Atom_Parameters.Mult, atom) = mult;
+  Echo_Site_Symmetry(1, atom, at1(Atom_Parameters.Atom_Label, atom), {x[0], x[1], x[2]}, mult);
   return text_lines(sym.output());
 }
 
@@ -343,7 +344,7 @@ TEST(RunSetupAtomTables, HeadingsColumnsAndThirdLinesByPhaseKind) {
     at1(Atom_Parameters.Vek, 1) = 2;
     for (int k = 6; k <= 15; ++k) Atom_Parameters.Atom_Value(1, k) = static_cast<float>(k);
     fio::Unit_Redirect out(7);
-    Echo_Atom_Table(1);
+    List_Initial_Atom_Parameters(1);
     const std::vector<std::string> lines = text_lines(out.output());
     const std::size_t rows = c.heading.empty() ? 0 : 4;
     ASSERT_EQ(lines.size(), rows + 4) << c.jbt;
@@ -373,7 +374,7 @@ TEST(RunSetupAtomTables, OrdinaryRowsCarryMultiplicityAndRelativeOccupancy) {
   for (int sym : {0, 1}) {
     Run_Flags.Sym = sym;
     fio::Unit_Redirect out(7), symmetry(3);
-    Echo_Atom_Table(1);
+    List_Initial_Atom_Parameters(1);
     const std::vector<std::string> lines = text_lines(out.output());
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[4], " O1     O                  0.00000   0.00000   0.00000   0.00000   0.50000           0    0    0    1");
@@ -397,7 +398,7 @@ TEST(RunSetupAtomTables, ModulatedAtomsListTheirWaves) {
   at1(Atom_Parameters.Wave_Integers, 2)[0] = {3, 4};
   for (int k = 19; k <= 32; ++k) Atom_Parameters.Atom_Value(2, k) = static_cast<float>(k) / 100.0f;
   fio::Unit_Redirect out(7);
-  Echo_Atom_Table(1);
+  List_Initial_Atom_Parameters(1);
   const std::vector<std::string> lines = text_lines(out.output());
   ASSERT_EQ(lines.size(), 3u + 2u + 6u + 2u);
   EXPECT_EQ(lines[3], " A1     FE        0   0    0.10000   0.20000   0.30000   0.00000   1.00000   0   0    1");
@@ -421,10 +422,21 @@ void corundum() {
 struct Phase_Listing {
   std::vector<std::string> listing, summary;
 };
+// The atoms of phase 1 as step 18 of the set-up echoes them.
 Phase_Listing echo_atoms() {
   fio::Unit_Redirect out(7), sum(8);
-  Echo_Phase_Atoms(1);
+  Set_Covalent_Radii(1);
+  tlvr::math_general::set_epsg(0.001f);
+  List_Initial_Atom_Parameters(1);
+  Echo_Cell_Content(1);
+  tlvr::math_general::set_epsg_default();
   return {text_lines(out.output()), text_lines(sum.output())};
+}
+
+// The lines of phase 1 in pattern 1 before and after its magnetic domains.
+void kind_of_refinement() {
+  Echo_Refinement_Kind(1, 1);
+  Echo_Phase_Shape_And_Orientation(1, 1);
 }
 
 float value_after(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -454,7 +466,6 @@ TEST(RunSetupCellContent, CorundumMassAtzAndDensity) {
   EXPECT_TRUE(has_line(out.listing, "      12.0000 FE   +  18.0000 O      "));
   EXPECT_TRUE(has_line(out.listing, "     100.0000 Fe     :      100.0000 O        "));
   EXPECT_TRUE(has_line(out.listing, "    The given occupation factors have been obtained mutiplying m/M by   1.0000"));
-  EXPECT_EQ(tlvr::math_general::epsg, tlvr::math_general::epsg_default);
   EXPECT_GT(at1(Atom_Parameters.Covalent_Radius, 1), 1.0f);
 
   float cell_mass = 0.0f, atz = 0.0f;
@@ -587,7 +598,7 @@ TEST(RunSetupRefinementKind, TextsByPhaseType) {
     f.Str = 1;
     at1(Phase_Commands, 1).Layer_Kind = c.layer;
     fio::Unit_Redirect out(7), sum(8);
-    Echo_Refinement_Kind(1, 1);
+    kind_of_refinement();
     const std::vector<std::string> listing = text_lines(out.output());
     for (const std::string& l : c.listing) EXPECT_TRUE(has_line(listing, l)) << c.jbt << ": " << l;
     EXPECT_TRUE(has_line(text_lines(sum.output()), c.summary)) << c.jbt;
@@ -603,12 +614,12 @@ TEST(RunSetupRefinementKind, ProfileMatchingWithVariableScaleNeedsIrf2) {
     Phase_Pattern(1, 1).Irf = irf;
     fio::Unit_Redirect out(7), sum(8);
     if (irf == 2) {
-      Echo_Refinement_Kind(1, 1);
+      kind_of_refinement();
       EXPECT_TRUE(Recorded_Messages.boxes.empty());
       EXPECT_TRUE(has_line(text_lines(out.output()), " => Input data if irf=2: Integrated Intensities"));
       continue;
     }
-    EXPECT_THROW(Echo_Refinement_Kind(1, 1), Program_Stop);
+    EXPECT_THROW(kind_of_refinement(), Program_Stop);
     ASSERT_EQ(Recorded_Messages.screen.size(), 2u);
     EXPECT_EQ(Recorded_Messages.screen[0], Message_Value_Text("  Illegal JBT and IRF for phase:", 1, 0.0f, 1));
     EXPECT_NE(Recorded_Messages.screen[1].find("  If ABS(JBT)=3 then IRF must be = 2"), std::string::npos);
@@ -620,8 +631,9 @@ TEST(RunSetupRefinementKind, ProfileMatchingWithVariableScaleNeedsIrf2) {
   at1(Phase_Flags, 1).Jbt = 3;
   Pattern_Slot(1).Int = true;
   fio::Unit_Redirect out(7), sum(8);
-  Echo_Refinement_Kind(1, 1);
-  EXPECT_TRUE(out.output().empty());
+  kind_of_refinement();
+  EXPECT_EQ(text_lines(out.output()), (std::vector<std::string>{" =>-------> Pattern#  1"}));
+  EXPECT_TRUE(Recorded_Messages.boxes.empty());
 }
 
 TEST(RunSetupRefinementKind, IntegratedObservationsClearStr) {
@@ -631,7 +643,7 @@ TEST(RunSetupRefinementKind, IntegratedObservationsClearStr) {
   f.Str = 1;
   Phase_Pattern(1, 1).Irf = -4;
   fio::Unit_Redirect out(7), sum(8);
-  Echo_Refinement_Kind(1, 1);
+  kind_of_refinement();
   EXPECT_EQ(f.Str, 0);
   for (const std::vector<std::string>& lines : {text_lines(out.output()), text_lines(sum.output())}) {
     EXPECT_TRUE(has_line(lines, " => Integrated intensities or Flipping Ratios as observations for phase:  1"));

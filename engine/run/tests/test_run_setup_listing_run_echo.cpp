@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tlvr_engine_run.h"
-#include "tlvr_engine_run_setup_listing.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_scattering_chemistry.h"
 #include "tlvr_engine_test_support.h"
@@ -23,6 +23,12 @@ using namespace tlvr::engine;
 using namespace tlvr::engine::test_support;
 namespace fio = tlvr::fortran_io;
 using tlvr::at1;
+
+// Steps 7 and 8 of the set-up.
+void run_level_echo() {
+  Echo_Search_Counts_And_Restraints();
+  Echo_Options_And_Keyword_Block();
+}
 
 // Two patterns with every flag of the keyword block set apart.
 void two_pattern_run() {
@@ -81,14 +87,14 @@ TEST(RunSetupSearchCounts, RunSummaryBlockIsAppendedOncePerRun) {
   two_pattern_run();
   {
     fio::Unit_Redirect listing(7), summary(8);
-    Echo_Search_Counts();
+    run_level_echo();
     EXPECT_EQ(text_lines(listing.output()), (std::vector<std::string>{"", " ==> INPUT/OUTPUT OPTIONS:", ""}));
     fio::close_unit(2);
   }
   EXPECT_EQ(file_lines(dir.path() / "x.rpa"), expected_block());
   {
     fio::Unit_Redirect listing(7), summary(8);
-    Echo_Search_Counts();
+    run_level_echo();
     fio::close_unit(2);
   }
   std::vector<std::string> twice = expected_block();
@@ -96,6 +102,26 @@ TEST(RunSetupSearchCounts, RunSummaryBlockIsAppendedOncePerRun) {
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(file_lines(dir.path() / "x.rpa"), twice);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.sym"));
+}
+
+TEST(RunSetupSearchCounts, DataFileCodesTwentyToARecord) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  two_pattern_run();
+  Dimension_Limits.NPATT = 21;
+  for (int n = 1; n <= 21; ++n) at1(Data_Codes, n) = "d" + std::to_string(n);
+  {
+    fio::Unit_Redirect listing(7), summary(8);
+    run_level_echo();
+    fio::close_unit(2);
+  }
+  const std::vector<std::string> lines = file_lines(dir.path() / "x.rpa");
+  ASSERT_GE(lines.size(), 5u);
+  std::string first = "FILES => DAT-files: ";
+  for (int n = 1; n <= 20; ++n) first += tlvr::text::pad_to("d" + std::to_string(n), 512);
+  EXPECT_EQ(lines[2], first);
+  EXPECT_EQ(lines[3], tlvr::text::pad_to("d21", 512));
+  EXPECT_EQ(lines[4].substr(0, 12), "DATE & TIME ");
 }
 
 TEST(RunSetupSearchCounts, SymmetryFileTitleOnlyForSym1) {
@@ -107,7 +133,7 @@ TEST(RunSetupSearchCounts, SymmetryFileTitleOnlyForSym1) {
     Run_Flags.Sym = sym;
     {
       fio::Unit_Redirect listing(7), summary(8);
-      Echo_Search_Counts();
+      run_level_echo();
       fio::close_unit(3);
     }
     ASSERT_TRUE(std::filesystem::exists(dir.path() / "x.sym")) << sym;
@@ -143,10 +169,10 @@ TEST(RunSetupSearchCounts, SearchesWithNothingToVaryAreRefused) {
     Linear_Restraints.push_back({"sum", 1, 0.0f, 0.001f, {1.0f}, {1}});
     fio::Unit_Redirect listing(7), summary(8);
     if (c.stop.empty()) {
-      Echo_Search_Counts();
+      run_level_echo();
       EXPECT_TRUE(Recorded_Messages.boxes.empty()) << c.cry;
     } else {
-      EXPECT_THROW(Echo_Search_Counts(), Program_Stop) << c.cry;
+      EXPECT_THROW(run_level_echo(), Program_Stop) << c.cry;
       ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
       EXPECT_EQ(Recorded_Messages.boxes[0].text, c.stop);
       EXPECT_EQ(Recorded_Messages.boxes[0].stop, 1);
@@ -172,7 +198,7 @@ TEST(RunSetupSearchCounts, RestraintLinesEndWithArrowValueAndDeviation) {
   Linear_Restraints.push_back({"sum1", 1, 0.25f, 0.01f, {1.5f}, {12}});
   Linear_Restraints.push_back({"diff", 2, 0.0f, 0.001f, {1.0f, -1.0f}, {1, 2}});
   fio::Unit_Redirect listing(7), summary(8);
-  Echo_Search_Counts();
+  run_level_echo();
   const std::vector<std::string> expected = {"",
                                              " ==>  GLOBAL LINEAR RESTRAINTS",
                                              "",
@@ -210,7 +236,7 @@ TEST(RunSetupOptionsEcho, CyclesAreOneForCalculationsAndSearches) {
     Pattern_Slot(1).Job = c.job;
     Run_Flags.Cry = c.cry;
     fio::Unit_Redirect listing(7), summary(8);
-    Echo_Run_Options();
+    Echo_Output_Options_And_Instrument();
     EXPECT_EQ(Refinement_Control.NCY, c.ncy) << c.job << " " << c.cry;
     EXPECT_TRUE(has_line(text_lines(listing.output()), fio::fmt("(A,I4)", " => Number of cycles: ", c.ncy)));
   }
@@ -223,7 +249,7 @@ TEST(RunSetupOptionsEcho, RelaxationFactorsAndConvergenceByCry) {
     Run_Flags.Cry = cry;
     Refinement_Control.R_at = 0.5f;
     fio::Unit_Redirect listing(7), summary(8);
-    Echo_Run_Options();
+    Echo_Output_Options_And_Instrument();
     const std::vector<std::string> lines = text_lines(listing.output());
     EXPECT_TRUE(has_line(lines, " => Relaxation factors ==>    for coordinates:  0.50"));
     EXPECT_TRUE(has_line(lines, " => for anisotropic temperature factors:  1.00"));
@@ -241,7 +267,7 @@ TEST(RunSetupOptionsEcho, OnePhaseDropsTheMergedListAndFormatsAreNamed) {
     Run_Flags.Nph = phases;
     Pattern_Slot(1).Ls3 = 1;
     fio::Unit_Redirect listing(7), summary(8);
-    Echo_Run_Options();
+    Echo_Output_Options_And_Instrument();
     EXPECT_EQ(Pattern_Slot(1).Ls3, phases == 1 ? 0 : 1);
     const std::vector<std::string> lines = text_lines(listing.output());
     EXPECT_EQ(has_line(lines, " => Print merged reflection list"), phases == 2);
@@ -251,7 +277,7 @@ TEST(RunSetupOptionsEcho, OnePhaseDropsTheMergedListAndFormatsAreNamed) {
   one_pattern_run();
   Pattern_Slot(1).Ins = 13;
   fio::Unit_Redirect listing(7), summary(8);
-  Echo_Run_Options();
+  Echo_Output_Options_And_Instrument();
   EXPECT_FALSE(has_text(text_lines(listing.output()), "for pattern:"));
   EXPECT_TRUE(has_line(text_lines(summary.output()), " => Invalid instr parameter for pattern:  1"));
 }
@@ -263,7 +289,7 @@ TEST(RunSetupOptionsEcho, InstrumentLinesOfAConstantWavelengthPattern) {
   p.Ins = 4, p.Lambda = {1.5406f, 1.5444f}, p.Lambda_Weight = {1.0f, 0.5f}, p.Lambda2_Uvw = true;
   p.Cthm = 0.8f, p.Rpolarz = 0.1f, p.AsyLim = 40.0f, p.MuR = {0.5f, 0.5f}, p.Iabscor = 2, p.Wdt = 8.0f;
   fio::Unit_Redirect listing(7), summary(8);
-  Echo_Run_Options();
+  Echo_Output_Options_And_Instrument();
   const std::vector<std::string> expected_both = {"",
                                                   " => Data in BNBL(Synchrotron) format for pattern:  1",
                                                   " => Wavelengths:  1.54060 1.54440",
@@ -295,7 +321,7 @@ TEST(RunSetupOptionsEcho, BackgroundPointsInExcludedRegionsAreFixedOncePerRegion
   Background_Points.Excluded_Low(1, 1) = 30.0f, Background_Points.Excluded_High(1, 1) = 40.0f;
   Background_Points.Excluded_Low(2, 1) = 34.0f, Background_Points.Excluded_High(2, 1) = 36.0f;
   fio::Unit_Redirect listing(7), summary(8);
-  Echo_Run_Options();
+  Echo_Output_Options_And_Instrument();
   const std::vector<std::string> lines = text_lines(listing.output());
   const auto start = std::find(lines.begin(), lines.end(), " => Background ==> ");
   ASSERT_NE(start, lines.end());
@@ -358,7 +384,7 @@ TEST(RunSetupOptionsEcho, ScatteringDataFollowTheRadiation) {
       e.Count = 1;
     }
     fio::Unit_Redirect listing(7), summary(8);
-    Echo_Run_Options();
+    Echo_Output_Options_And_Instrument();
     const std::vector<std::string> lines = text_lines(listing.output());
     EXPECT_TRUE(has_line(lines, c.first)) << c.job << " " << c.nsc;
     const Scattering_Factor_Entry_Type& e = Additional_Scattering.Entry(1, 1);
