@@ -103,18 +103,6 @@ std::string row_start(int atom) {
          text::pad_to(at1(Atom_Parameters.Atom_Type, atom), atom_type_width);
 }
 
-// The multiplicity of the atom's position and its occupancy relative to the
-// general position, stored for the cell content.
-void store_multiplicity(int phase, int atom, int index) {
-  const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
-  Atom_Parameters_Type& A = Atom_Parameters;
-  const cs::Vec3<float> x{A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)};
-  const int mult = cs::get_multip_pos(x, group);
-  at1(A.Mult, atom) = mult;
-  const float ratio = group.Multiplicity > 0 ? static_cast<float>(mult) / static_cast<float>(group.Multiplicity) : 0.0f;
-  at1(Relative_Occupancy, index) = ratio > 0.0f ? A.Atom_Value(atom, 5) / ratio : 0.0f;
-}
-
 void sash_description(int atom) {
   const int u = listing_unit;
   const int record = at1(Atom_Parameters.Spc, atom);
@@ -147,7 +135,7 @@ void sash_description(int atom) {
 
 void ordinary_row(int phase, int atom, int index) {
   const Atom_Parameters_Type& A = Atom_Parameters;
-  store_multiplicity(phase, atom, index);
+  detail::store_multiplicity(phase, atom, index);
   const std::size_t i = zero_based(atom);
   if (Run_Flags.Sym == 1)
     Echo_Site_Symmetry(phase, atom, A.Atom_Label[i], {A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)},
@@ -171,7 +159,7 @@ void ordinary_row(int phase, int atom, int index) {
 
 void modulated_row(int phase, int atom, int index) {
   const Atom_Parameters_Type& A = Atom_Parameters;
-  store_multiplicity(phase, atom, index);
+  detail::store_multiplicity(phase, atom, index);
   const std::size_t i = zero_based(atom);
   const int waves = std::clamp(A.Wave_Count[i], 0, Max_Displacement_Waves);
   fio::write_record(listing_unit, row_start(atom) + fio::fmt("(3X,I4,2X,I2,1X,5F10.5,2I4,I5)", A.Mag[i], A.Vek[i],
@@ -226,6 +214,16 @@ void magnetic_row(int phase, int atom) {
 }
 
 }  // namespace
+
+void detail::store_multiplicity(int phase, int atom, int index) {
+  const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
+  Atom_Parameters_Type& A = Atom_Parameters;
+  const cs::Vec3<float> x{A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)};
+  const int mult = cs::get_multip_pos(x, group);
+  at1(A.Mult, atom) = mult;
+  const float ratio = group.Multiplicity > 0 ? static_cast<float>(mult) / static_cast<float>(group.Multiplicity) : 0.0f;
+  at1(Relative_Occupancy, index) = ratio > 0.0f ? A.Atom_Value(atom, 5) / ratio : 0.0f;
+}
 
 void List_Initial_Atom_Parameters(int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);

@@ -24,6 +24,11 @@ std::string Listed_Title();
 // (More not 0), to the listing and the summary.
 void Write_Structure_File_Note(int phase);
 
+// Atom `atom` of phase ph, the index-th of its phase: its Mult (the
+// multiplicity of its position) and its occupancy / (Mult / M) in
+// Relative_Occupancy.
+void store_multiplicity(int phase, int atom, int index);
+
 // The atom slot of the first atom of phase ph: the atoms of the phases
 // before it come first.
 inline int first_atom_of(int phase) {

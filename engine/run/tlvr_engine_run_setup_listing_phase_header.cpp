@@ -44,17 +44,10 @@ cs::Vec3<float> position(int atom) {
 
 // Mult and occupancy / (Mult / M) of every atom of the phase.
 void occupation_numbers(int phase) {
-  const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
   const int first = first_atom_of(phase);
   const int atoms = atom_count(phase);
   Relative_Occupancy.assign(static_cast<std::size_t>(atoms), 0.0f);
-  for (int j = 1; j <= atoms; ++j) {
-    const int atom = first + j - 1;
-    const int mult = cs::get_multip_pos(position(atom), group);
-    at1(Atom_Parameters.Mult, atom) = mult;
-    const float ratio = group.Multiplicity > 0 ? static_cast<float>(mult) / static_cast<float>(group.Multiplicity) : 0.0f;
-    at1(Relative_Occupancy, j) = ratio > 0.0f ? Atom_Parameters.Atom_Value(atom, 5) / ratio : 0.0f;
-  }
+  for (int j = 1; j <= atoms; ++j) detail::store_multiplicity(phase, first + j - 1, j);
 }
 
 // n1, or n1 + n2 when the first two atoms share their site.
