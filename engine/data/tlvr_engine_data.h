@@ -23,7 +23,9 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_crystal_metrics.h"
 
@@ -101,6 +103,58 @@ Tof_Absorption Tof_Absorption_Factor(int p, int ph, float lambda_r);
 // e = (dE/dExt)/E.
 struct Tof_Extinction { float E = 1.0f, e = 0.0f; };
 Tof_Extinction Tof_Extinction_Factor(int p, int r, int ph, float lambda_r);
+
+// ------------------------------------------ preparation of the measured data
+// What the run set-up does to the data of pattern n before the first cycle.
+// Reads the intensity-correction file (<code>.cor, unit 25) after its title
+// line: for Cor 1 up to 150 pairs (x, correction), for Cor 2 the correction
+// type, function and count with the coefficients (and their standard
+// deviations for type 2). Stops when the file cannot be opened, or when the
+// second form announces more than 150 values.
+void Read_Intensity_Corrections(int n);
+// Divides the intensities of pattern n by the incident-spectrum function of
+// its correction file (function 1 a polynomial, 2 the exponential form) and
+// corrects the variances; points where the function is 0 keep their values
+// (one warning line in the listing gives their count).
+void Normalize_By_Incident_Spectrum(int n);
+// Corrects the variances of pattern n by the table of <code>.wgt or
+// corr_var.wgt: Var - fact * corr, corr interpolated linearly between the
+// squares of the table's values at each point's 2theta, TOF, s or Q; a
+// corrected variance not above 1e-6 keeps the statistical one. Writes the
+// echo to the listing and the diagnostics test_var.xy and test_var2.xy.
+// A missing file, an unreadable factor line or fewer than six table lines
+// leave the variances as they are, with a warning.
+void Read_Variance_Correction(int n, int npts);
+
+// ---------------------------------------------------------- background
+// The analytic backgrounds at one abscissa x, in single precision. b holds
+// the pattern's background values b(1) ... from index 0.
+// The 12-term polynomial about `origin`, p = max(x, 0.1), t = p/origin - 1:
+// b1 + b2 t + ... + b9 t^8 + b10/p + b11/p^2 + b12/p^3.
+float Polynomial_Background(float x, float origin, std::span<const float> b);
+// b1 + sum over k = 1..17 of b(k+1) cosd(k scale x).
+float Cosine_Background(float x, float scale, std::span<const float> b);
+// b1 + sum over k = 1..23 of b(k+1) cos(k acos(u)), u = x mapped from
+// [xmin, xmax] onto [-1, 1] and clamped.
+float Chebyshev_Background(float x, float xmin, float xmax, std::span<const float> b);
+// The background points (p, h), increasing p, joined by straight lines into
+// bk over the abscissas x: the points up to the first background point get
+// its height (when it lies at or above x(1): the index by the step when
+// `equal_steps`, else by bisection), a point at the last abscissa continues
+// the last height flat (p and h are the caller's copies, with room for it),
+// a segment shorter than 1e-4 has slope 0, and a point beyond the last
+// segment keeps its value.
+void Interpolate_Background_Points(std::vector<float> p, std::vector<float> h, std::span<const float> x,
+                                   bool equal_steps, float step, std::span<float> bk);
+// Stops the program when a Fourier-filtered background of pattern n needs
+// a transform longer than MaxPOINT: the smallest power of two not below
+// 2 (NPTS + FWINDOW).
+void Check_Fourier_Filter_Size(int n);
+// The smallest power of two not below 2 (npts + window), 2 at least.
+long long Fourier_Transform_Length(int npts, float window);
+// The initial background BK of every powder pattern by its kind, with the
+// additional background profiles read and added.
+void Set_Initial_Background();
 
 }  // namespace tlvr::engine
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tlvr_engine_codewords.h"
+#include "tlvr_engine_data.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
@@ -142,9 +143,22 @@ void Free_Setup_Tables() {
   sc::free_xray_ff_table();
 }
 
+void Reset_Setup_Data() {
+  Intensity_Corrections = {};
+  Anomalous_Column = {};
+  Numerical_Profile = Numerical_Profile_Type{};
+  if (Background_Profile_Values.allocated()) {
+    const auto bytes = Engine_Array<float, 3>::byte_size(
+        {Background_Profile_Values.extent(0), Background_Profile_Values.extent(1), Background_Profile_Values.extent(2)});
+    Allocated_Memory -= bytes.value_or(0);
+    Background_Profile_Values.release();
+  }
+}
+
 void Setup_Run() {
   Setup_Steps_Run.clear();
   Setup_Stub_Trace.clear();
+  Reset_Setup_Data();
 
   enter_step(1);
   Fill_Setup_Tables();

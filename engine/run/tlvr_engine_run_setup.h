@@ -51,6 +51,10 @@ bool Run_Has_Calculated_Pattern();
 void Fill_Setup_Tables();
 // Step 31: their release.
 void Free_Setup_Tables();
+// The start of every set-up: the records the set-up fills (intensity
+// corrections, X-ray flags, numerical profile) get their fresh values and
+// the additional background profiles are released.
+void Reset_Setup_Data();
 // Step 3: " => DAT file code: " with the relative contribution of every
 // pattern (listing and summary), then " => Title:" to the summary.
 void Write_Data_File_Lines();
@@ -59,8 +63,6 @@ void Read_Numerical_Profile();
 // Cleared by Setup_Run before its first pass: the numerical profile has been
 // read during this set-up.
 inline bool Numerical_Profile_Read = false;
-// Step 5: reads the intensity-correction file of pattern n.
-void Read_Intensity_Corrections(int n);
 // Step 6: the run-conditions header of pattern n; |Job| above 4 stops.
 void Echo_Run_Conditions(int n);
 // Step 10: the pattern banner and the global parameters with their codes.
@@ -71,10 +73,10 @@ void Echo_Pattern_Models(int n);
 // Step 12: the points of pattern n: the grid of a calculation, or the
 // measured data normalised and with their variances, and the temperature.
 void Set_Pattern_Points(int n);
-// Step 13: the size check of a Fourier-filtered background.
-void Check_Fourier_Filter_Size(int n);
-// Step 14: the initial background of every pattern.
-void Set_Initial_Background();
+// Steps 5, 13 and 14 (the correction file, the size check of a
+// Fourier-filtered background and the initial background) are the data
+// routines Read_Intensity_Corrections, Check_Fourier_Filter_Size and
+// Set_Initial_Background (tlvr_engine_data.h).
 // Step 15: the anomalous-dispersion column of every pattern.
 void Set_Anomalous_Dispersion_Columns();
 

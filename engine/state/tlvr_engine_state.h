@@ -1675,4 +1675,53 @@ inline bool Save_Calc_Files = false;
 inline bool Use_Temperature_File = false;
 inline std::string Temperature_File_Name;
 
+// ------------------------------------------------------- run set-up data
+// What the run set-up prepares for the patterns beside their points, filled
+// anew by every set-up (which gives them their fresh values at its start).
+//
+// The intensity-correction file of each pattern: the first form (Cor 1), a
+// table of Count pairs (X, Value); the second form (Cor 2), the correction
+// type, the function number and the count of its coefficients, the
+// coefficients in Value and, for type 2, their standard deviations in X.
+// Filled by the set-up's correction-file reading; read by the normalisation
+// of the measured data and the intensity corrections of the profile.
+inline constexpr int Max_Correction_Entries = 150;
+struct Intensity_Correction_Type {
+  int Count = 0;
+  int Type = 0;
+  int Function = 0;
+  int Coefficients = 0;
+  std::array<float, Max_Correction_Entries> X{};
+  std::array<float, Max_Correction_Entries> Value{};
+  bool operator==(const Intensity_Correction_Type&) const = default;
+};
+inline std::array<Intensity_Correction_Type, Max_Patterns> Intensity_Corrections;
+// The anomalous-dispersion column of each pattern (1..5 for the Kalpha1
+// wavelengths of Cr, Fe, Cu, Mo and Ag; 0 none). Set by the run set-up after
+// the backgrounds; read by the set-up of the scattering tables.
+inline std::array<int, Max_Patterns> Anomalous_Column{};
+// The numerical peak shape (profile function 8), one table per run: NP
+// abscissas X (distance from the peak in FWHM units), NC columns, the peak
+// position V of each column, the profile values P(point, column) and the
+// second value Q the file gives after each. Filled by the set-up from the
+// .shp file; read by the profile calculation.
+inline constexpr int Max_Numerical_Profile_Points = 150;
+inline constexpr int Max_Numerical_Profile_Columns = 25;
+struct Numerical_Profile_Type {
+  int NP = 0;
+  int NC = 0;
+  std::array<float, Max_Numerical_Profile_Columns> V{};
+  std::array<float, Max_Numerical_Profile_Points> X{};
+  Engine_Array<float, 2> P{{Max_Numerical_Profile_Points, Max_Numerical_Profile_Columns}};
+  Engine_Array<float, 2> Q{{Max_Numerical_Profile_Points, Max_Numerical_Profile_Columns}};
+  bool operator==(const Numerical_Profile_Type&) const = default;
+};
+inline Numerical_Profile_Type Numerical_Profile;
+// The additional background profiles PROF(point, profile, pattern): the
+// largest NPTS of the run, the largest profile count, NPATT. Allocated by the
+// set-up on the first pattern that has such profiles (its bytes counted in
+// Allocated_Memory), released by the next set-up; read by the background of
+// the cycle with the coefficients in global slots 291 to 300.
+inline Engine_Array<float, 3> Background_Profile_Values;
+
 }  // namespace tlvr::engine

@@ -2,14 +2,18 @@
 // leave it: the arrays allocated for the patterns, the listing x.out and the
 // summary x.sum open, every pattern a 2theta X-ray pattern from 10 to 20 by
 // 0.05 with the given job and a polynomial background, every phase
-// contributing to every pattern with one atom, in the space group P 1.
+// contributing to every pattern with one atom, in the space group P 1. A
+// pattern of measured data reads p<n>.dat in the free format, 201 points of
+// 100 counts.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "tlvr_scattering_chemistry.h"
@@ -37,6 +41,10 @@ class Setup_Test_Run {
       p.Lambda = {1.5406f, 1.5444f};
       at1(Data_Codes, n) = "p" + std::to_string(n);
       for (int ph = 1; ph <= phases; ++ph) Phase_Pattern(ph, n).Contribution = 1;
+      std::vector<std::string> data = {"  10.0  0.05  20.0"};
+      data.insert(data.end(), 20, "  100  100  100  100  100  100  100  100  100  100");
+      data.push_back("  100");
+      test_support::write_file(at1(Data_Codes, n) + ".dat", data);
     }
     for (int ph = 1; ph <= phases; ++ph) {
       at1(Phase_Flags, ph).Nat = 1;

@@ -1,0 +1,373 @@
+// The initial background of each powder pattern: the analytic kinds
+// (polynomial, Debye-like terms, cosine series, Chebyshev polynomials), the
+// background file, the points joined by lines or by a natural spline, the
+// additional background profiles, and the size check of a background found
+// by Fourier filtering.
+#include <algorithm>  // max, min, clamp
+#include <cmath>      // acos, cos, sin, fabs, lround
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+namespace mg = tlvr::math_general;
+
+namespace {
+
+constexpr int background_unit = 12;
+constexpr int profile_unit = 99;
+constexpr int listing_unit = 7;
+constexpr int first_profile_slot = Global_Parameter_Slots - Max_Background_Profiles + 1;
+constexpr int background_values = 24;
+constexpr int xy_data_format = 10;
+constexpr float four_pi = 12.566371f;
+
+void to_listing(std::string_view line) {
+  if (fio::is_unit_open(listing_unit)) fio::write_record(listing_unit, line);
+}
+
+[[noreturn]] void stop_with(const std::string& text) {
+  Stop_Warning_Box(text, 1);
+  Stop_Program(text);
+}
+
+bool read_line(int unit, std::string& line) {
+  const fio::Runtime_Error_Kept kept;
+  return fio::read_record(unit, line) == 0;
+}
+
+// The pattern's background values b(1..24).
+std::vector<float> background_values_of(int n) {
+  std::vector<float> b(background_values);
+  for (int k = 1; k <= background_values; ++k)
+    b[static_cast<std::size_t>(k - 1)] = Global_Parameters.Global_Value(Background_Slot_Offset + k, n);
+  return b;
+}
+
+int points_of(int n) { return at1(Measured_Patterns, n).NPTS; }
+bool equal_steps(int n) { return at1(Measured_Patterns, n).Constant_Step == 1; }
+int profile_option(int n) { return Pattern_Slot(n).MORE; }
+bool has_profiles(int n) { return profile_option(n) == 2 || profile_option(n) == 3; }
+
+// The first `npts` background values of pattern n.
+std::span<float> background_of(int n, int npts) {
+  return Pattern_Points.BK.slice(n).subspan(0, static_cast<std::size_t>(std::max(npts, 0)));
+}
+std::span<const float> abscissas_of(int n, int npts) {
+  return Pattern_Points.TXV.slice(n).subspan(0, static_cast<std::size_t>(std::max(npts, 0)));
+}
+
+// The index (from 1) of the point at the abscissa x: by the step when the
+// points are equally spaced, else by bisection; never below 1.
+int index_of(float x, std::span<const float> abscissa, bool equal, float step) {
+  int i = 1;
+  if (equal)
+    i = static_cast<int>((x - abscissa[0]) / step + 1.5f);
+  else
+    i = mg::locate_r(abscissa, static_cast<int>(abscissa.size()), x);
+  return std::max(i, 1);
+}
+
+// The background points of pattern n: positions and heights, with room for
+// one more point.
+void background_points(int n, int count, std::vector<float>& p, std::vector<float>& h) {
+  p.assign(static_cast<std::size_t>(count), 0.0f);
+  h.assign(static_cast<std::size_t>(count), 0.0f);
+  for (int k = 1; k <= count; ++k) {
+    p[static_cast<std::size_t>(k - 1)] = Background_Points.Background_Position(k, n);
+    h[static_cast<std::size_t>(k - 1)] = Global_Parameters.Global_Value(Background_Slot_Offset + k, n);
+  }
+}
+
+void add_debye_terms(int n, std::span<const float> x, std::span<float> bk) {
+  const std::vector<float> b = background_values_of(n);
+  const float lambda = Pattern_Slot(n).Lambda[0];
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const float q = four_pi * mg::sind_sp(x[i] / 2.0f) / lambda;
+    for (int k = 1; k <= 6; ++k) {
+      const float a = b[static_cast<std::size_t>(11 + k)];
+      const float qr = q * b[static_cast<std::size_t>(17 + k)];
+      bk[i] += std::fabs(qr) < 1.0e-4f ? a : a * std::sin(qr) / qr;
+    }
+  }
+}
+
+// The natural cubic spline through the points.
+void spline_background(int n, int count, std::span<const float> x, bool equal, float step, std::span<float> bk) {
+  std::vector<float> p, h;
+  background_points(n, count, p, h);
+  if (x.empty() || p.empty()) return;
+  int i0 = 1;
+  if (p.front() > x.front()) {
+    i0 = index_of(p.front(), x, equal, step);
+    std::fill(bk.begin(), bk.begin() + std::min<std::ptrdiff_t>(i0, static_cast<std::ptrdiff_t>(bk.size())),
+              h.front());
+  }
+  if (x.back() > p.back()) {
+    p.push_back(x.back());
+    h.push_back(h.back());
+  }
+  const int m = static_cast<int>(p.size());
+  std::vector<float> second(p.size(), 0.0f);
+  mg::spline(p, h, m, 9.9e32f, 9.9e32f, second);
+  for (std::size_t i = static_cast<std::size_t>(i0 - 1); i < x.size(); ++i) mg::splint(p, h, second, m, x[i], bk[i]);
+}
+
+// The background file of pattern n.
+void read_background_file(int n, int npts, std::span<float> bk) {
+  Open_Run_File(12, n, 0);
+  if (Error_Flag) stop_with(Error_Message);
+  std::string title;
+  if (!read_line(background_unit, title)) {
+    fio::close_unit(background_unit);
+    stop_with(" End of file *.BAC ");
+  }
+  if (equal_steps(n)) {
+    std::vector<float> values(bk.begin(), bk.end());
+    int status = 0;
+    {
+      const fio::Runtime_Error_Kept kept;
+      status = fio::read_list(background_unit, values);
+    }
+    if (status < 0) {
+      fio::close_unit(background_unit);
+      stop_with(" End of file *.BAC ");
+    }
+    // A bad value ends the reading; the values before it are kept.
+    std::copy(values.begin(), values.end(), bk.begin());
+  } else {
+    std::size_t k = 0;
+    std::string line;
+    while (k < static_cast<std::size_t>(npts) && read_line(background_unit, line)) {
+      const std::string_view left = text::stripped(line);
+      if (!left.empty() && left.front() == '!') continue;
+      float x = 0.0f, value = 0.0f;
+      {
+        const fio::Runtime_Error_Kept kept;
+        if (fio::read_list(left, x, value) != 0) break;
+      }
+      bk[k++] = value;
+    }
+  }
+  fio::close_unit(background_unit);
+}
+
+// The file of additional profile j of pattern n: its name field with
+// ".bac", or the data code, "_", j and ".bac".
+std::string profile_file_name(int n, int j) {
+  const std::string& field = at1(at1(Global_Parameters.Background_Profile_Code, n), j);
+  if (!text::trimmed(field).empty()) return std::string(text::stripped(field)) + ".bac";
+  return std::string(text::trimmed(at1(Data_Codes, n))) + "_" + std::to_string(j) + ".bac";
+}
+
+// The extents of the additional-profile array: the largest NPTS and the
+// largest profile count of the run's powder patterns.
+void allocate_profiles() {
+  int points = 1, profiles = 1;
+  for (int n = 1; n <= Dimension_Limits.NPATT; ++n) {
+    if (Pattern_Slot(n).Int) continue;
+    points = std::max(points, points_of(n));
+    if (has_profiles(n)) profiles = std::max(profiles, at1(Global_Parameters.Background_Profile_Count, n));
+  }
+  const Engine_Array<float, 3>::Index extents = {points, profiles, std::max(Dimension_Limits.NPATT, 1)};
+  const auto bytes = Engine_Array<float, 3>::byte_size(extents);
+  if (!bytes || !Background_Profile_Values.allocate(extents)) Allocation_Error_Stop("PROF", Allocated_Memory);
+  Allocated_Memory += *bytes;
+}
+
+void read_profiles(int n) {
+  const int count = std::clamp(at1(Global_Parameters.Background_Profile_Count, n), 0, Max_Background_Profiles);
+  if (count == 0) return;
+  if (!Background_Profile_Values.allocated()) allocate_profiles();
+  const int npts = points_of(n);
+  std::vector<std::string> names;
+  for (int j = 1; j <= count; ++j) {
+    const std::string name = profile_file_name(n, j);
+    names.push_back(name);
+    if (fio::open_unit(profile_unit, name, fio::Open_Mode::read, fio::File_Status::old) != 0) {
+      fio::init_err_fortran_io();
+      Write_Screen_Line(" Error opening the file: " + name);
+      stop_with(" Error opening additional background file: " + name);
+    }
+    std::string skipped;
+    if (Pattern_Slot(n).Ins == xy_data_format) {
+      for (int k = 0; k < 6; ++k) read_line(profile_unit, skipped);
+      for (int i = 1; i <= npts; ++i) {
+        float x = 0.0f, value = 0.0f;
+        int status = 0;
+        {
+          const fio::Runtime_Error_Kept kept;
+          status = fio::read_list(profile_unit, x, value);
+        }
+        if (status != 0) {
+          Write_Screen_Line(fio::fmt("(a,i6)", " Read background has been nullified at point: ", i));
+          // At the end of the file every later point stays zero too.
+          if (status < 0) break;
+          continue;
+        }
+        Background_Profile_Values(i, j, n) = value;
+      }
+    } else {
+      read_line(profile_unit, skipped);
+      std::vector<float> values(static_cast<std::size_t>(std::max(npts, 0)), 0.0f);
+      int status = 0;
+      {
+        const fio::Runtime_Error_Kept kept;
+        status = fio::read_list(profile_unit, values);
+      }
+      if (status != 0) {
+        fio::close_unit(profile_unit);
+        Write_Screen_Line(" Error reading background profile in the file: " + name);
+        stop_with(" Error reading background profile in the file: " + name);
+      }
+      for (int i = 1; i <= npts; ++i) Background_Profile_Values(i, j, n) = values[static_cast<std::size_t>(i - 1)];
+    }
+    fio::close_unit(profile_unit);
+  }
+  std::vector<float> scales, codes;
+  for (int j = 0; j < count; ++j) {
+    scales.push_back(Global_Parameters.Global_Value(first_profile_slot + j, n));
+    codes.push_back(Global_Parameters.Global_Code(first_profile_slot + j, n));
+  }
+  to_listing("");
+  to_listing(fio::fmt("(a,i2)", " => Additional background profiles read : ", count));
+  to_listing("    Coefficients of the linear combination and codes : ");
+  to_listing(fio::fmt("(10f12.4)", scales));
+  to_listing(fio::fmt("(10f12.4)", codes));
+  to_listing("");
+  for (int j = 1; j <= count; ++j)
+    to_listing("    Background profile #" + std::to_string(j) + " read from file: " + names[static_cast<std::size_t>(j - 1)]);
+  to_listing(" ");
+}
+
+void add_profiles(int n, std::span<float> bk) {
+  if (!has_profiles(n) || !Background_Profile_Values.allocated()) return;
+  const int count = std::clamp(at1(Global_Parameters.Background_Profile_Count, n), 0, Max_Background_Profiles);
+  for (int j = 1; j <= count; ++j) {
+    const float c = Global_Parameters.Global_Value(first_profile_slot + j - 1, n);
+    for (std::size_t i = 0; i < bk.size(); ++i) bk[i] += c * Background_Profile_Values(static_cast<int>(i) + 1, j, n);
+  }
+}
+
+void fill_background(int n) {
+  const Pattern_Flags_Type& pattern = Pattern_Slot(n);
+  const int npts = points_of(n);
+  if (npts <= 0) return;
+  const std::span<const float> x = abscissas_of(n, npts);
+  const std::span<float> bk = background_of(n, npts);
+  const int nba = pattern.Nba * (pattern.Nba_Sign < 0 ? -1 : 1);
+  const std::vector<float> b = background_values_of(n);
+  const float xmin = x.front(), xmax = x.back();
+  if (nba == 0 || nba == -1 || nba == -3) {
+    for (std::size_t i = 0; i < x.size(); ++i) bk[i] = Polynomial_Background(x[i], pattern.Bkpos, b);
+    if (nba == -1) add_debye_terms(n, x, bk);
+  } else if (nba == 1 || nba == -2) {
+    read_background_file(n, npts, bk);
+  } else if (nba == -4) {
+    const float scale = pattern.Uni == 1 ? 180.0f / xmax : 1.0f;
+    for (std::size_t i = 0; i < x.size(); ++i) bk[i] = Cosine_Background(x[i], scale, b);
+  } else if (nba == -5) {
+    for (std::size_t i = 0; i < x.size(); ++i) bk[i] = Chebyshev_Background(x[i], xmin, xmax, b);
+  } else if (nba >= 2) {
+    std::vector<float> p, h;
+    background_points(n, std::min(nba, Max_Background_Points), p, h);
+    Interpolate_Background_Points(p, h, x, equal_steps(n), pattern.Step, bk);
+    if (npts >= 2) bk[static_cast<std::size_t>(npts - 1)] = bk[static_cast<std::size_t>(npts - 2)];
+  } else if (nba <= -6) {
+    spline_background(n, std::min(-nba, Max_Background_Points), x, equal_steps(n), pattern.Step, bk);
+  }
+  add_profiles(n, bk);
+}
+
+}  // namespace
+
+float Polynomial_Background(float x, float origin, std::span<const float> b) {
+  const float p = std::max(x, 0.1f);
+  const float t = p / origin - 1.0f;
+  float sum = b[0];
+  float power = 1.0f;
+  for (int k = 1; k <= 8; ++k) {
+    power *= t;
+    sum += b[static_cast<std::size_t>(k)] * power;
+  }
+  return sum + b[9] / p + b[10] / (p * p) + b[11] / (p * p * p);
+}
+
+float Cosine_Background(float x, float scale, std::span<const float> b) {
+  float sum = b[0];
+  for (int k = 1; k <= 17; ++k) sum += b[static_cast<std::size_t>(k)] * mg::cosd_sp(static_cast<float>(k) * scale * x);
+  return sum;
+}
+
+float Chebyshev_Background(float x, float xmin, float xmax, std::span<const float> b) {
+  const float u = std::clamp((x - (xmax + xmin) * 0.5f) * 2.0f / (xmax - xmin), -1.0f, 1.0f);
+  const float theta = std::acos(u);
+  float sum = b[0];
+  for (int k = 1; k <= 23; ++k) sum += b[static_cast<std::size_t>(k)] * std::cos(static_cast<float>(k) * theta);
+  return sum;
+}
+
+void Interpolate_Background_Points(std::vector<float> p, std::vector<float> h, std::span<const float> x,
+                                   bool equal, float step, std::span<float> bk) {
+  if (p.empty() || x.empty()) return;
+  const std::size_t npts = x.size();
+  std::size_t i0 = 1;
+  if (p.front() >= x.front()) {
+    i0 = static_cast<std::size_t>(index_of(p.front(), x, equal, step));
+    std::fill(bk.begin(), bk.begin() + static_cast<std::ptrdiff_t>(std::min(i0, npts)), h.front());
+  }
+  if (p.back() <= x.back()) {
+    p.push_back(x.back());
+    h.push_back(h.back());
+  }
+  const std::size_t n = p.size();
+  std::size_t start = 2;  // the segment (start - 1, start), from 1
+  for (std::size_t i = i0; i <= npts; ++i) {
+    const float xi = x[i - 1];
+    std::size_t k = std::max<std::size_t>(start, 2);
+    while (k <= n && !(p[k - 1] > xi)) ++k;
+    if (k > n) continue;
+    const float dp = p[k - 1] - p[k - 2];
+    const float slope = std::fabs(dp) > 1.0e-4f ? (h[k - 1] - h[k - 2]) / dp : 0.0f;
+    bk[i - 1] = h[k - 2] + (xi - p[k - 2]) * slope;
+    start = k - 1;
+  }
+}
+
+long long Fourier_Transform_Length(int npts, float window) {
+  const long long needed = 2LL * (static_cast<long long>(npts) + std::lround(window));
+  long long m = 2;
+  while (m < needed) m *= 2;
+  return m;
+}
+
+void Check_Fourier_Filter_Size(int n) {
+  const int npts = points_of(n);
+  const float window = at1(Global_Parameters.Fourier_Window, n);
+  const long long m = Fourier_Transform_Length(npts, window);
+  if (m <= Dimension_Limits.MaxPOINT) return;
+  Write_Message_Value(" Too many data points for Fourier filtering, NPTS= ", npts, 0.0f, 1);
+  Write_Message_Value("                                          FWINDOW= ", 0, window, 2);
+  Write_Message_Value(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", static_cast<int>(std::min<long long>(m, 2147483647LL)),
+                      0.0f, 1);
+  Write_Message_Value(" M(2^k) should be less than ", Dimension_Limits.MaxPOINT, 0.0f, 1);
+  stop_with(" You should diminish your maximum 2Theta/TOF/En ! ");
+}
+
+void Set_Initial_Background() {
+  const int npatt = Dimension_Limits.NPATT;
+  for (int n = 1; n <= npatt; ++n)
+    if (!Pattern_Slot(n).Int && has_profiles(n)) read_profiles(n);
+  for (int n = 1; n <= npatt; ++n)
+    if (!Pattern_Slot(n).Int) fill_background(n);
+}
+
+}  // namespace tlvr::engine

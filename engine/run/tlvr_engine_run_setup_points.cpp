@@ -1,0 +1,154 @@
+// The points of each pattern: the grid of a calculated pattern, or the
+// measured data loaded, normalised, with the variances of the weighting
+// scheme, the range echo and the sample temperature of a series; and the
+// check that the points fit the arrays.
+#include <cmath>  // isfinite
+#include <limits>
+#include <string>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+constexpr int listing_unit = 7;
+constexpr int summary_unit = 8;
+constexpr int temperature_unit = 53;
+constexpr std::size_t temperature_line_width = 132;
+
+void to_unit(int unit, std::string_view line) {
+  if (fio::is_unit_open(unit)) fio::write_record(unit, line);
+}
+void to_listing(std::string_view line) { to_unit(listing_unit, line); }
+void to_summary_and_listing(std::string_view line) {
+  to_unit(summary_unit, line);
+  to_unit(listing_unit, line);
+}
+
+std::string data_file_name(int n) {
+  return std::string(text::trimmed(at1(Data_Codes, n))) + std::string(text::trimmed(at1(Data_Extensions, n)));
+}
+
+// The points of the range first, first + step, ... up to last: the integer
+// part of (last - first)/step + 1.5; none for a step that is not positive or
+// not finite, or a range that gives none.
+int grid_points(float first, float step, float last) {
+  if (!(step > 0.0f) || !std::isfinite(step) || !std::isfinite(first) || !std::isfinite(last)) return 0;
+  const float count = (last - first) / step + 1.5f;
+  if (!std::isfinite(count) || count < 1.0f) return 0;
+  if (count >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  return static_cast<int>(count);
+}
+
+void set_grid(int n) {
+  const Pattern_Flags_Type& p = Pattern_Slot(n);
+  Measured_Pattern_Type& m = at1(Measured_Patterns, n);
+  m.Constant_Step = 1;
+  m.NPTS = grid_points(p.Thmin, p.Step, p.Thmax);
+  if (m.NPTS > Dimension_Limits.MaxPOINT) return;  // refused below, nothing stored
+  for (int i = 1; i <= m.NPTS; ++i) Pattern_Points.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+}
+
+void echo_range(int n) {
+  const Pattern_Flags_Type& p = Pattern_Slot(n);
+  const int npts = at1(Measured_Patterns, n).NPTS;
+  const std::string count = fio::fmt("(a,i6)", "    No. of points: ", npts);
+  switch (p.Uni) {
+    case 1:
+      to_summary_and_listing(" ==> T.O.F. range, and number of points:");
+      to_summary_and_listing(fio::fmt("(a,f14.6,a,f14.6)", "    TOFmin: ", p.Thmin, "  TOFmax: ", p.Thmax));
+      to_summary_and_listing(count);
+      break;
+    case 2:
+      to_summary_and_listing(" ==> Energy range, and number of points:");
+      to_summary_and_listing(fio::fmt("(a,f14.6,a,f14.6)", "   Emin: ", p.Thmin, "  Emax: ", p.Thmax));
+      to_summary_and_listing(count);
+      break;
+    default:
+      to_summary_and_listing(" ==> Angular range, step and number of points:");
+      to_summary_and_listing(fio::fmt("(a,f14.6,a,f14.6,a,f14.6,a,i6)", "     2Thmin: ", p.Thmin, "  2Thmax: ", p.Thmax,
+                                      "  Step: ", p.Step, "  No. of points: ", npts));
+      break;
+  }
+}
+
+void load_measured_points(int n) {
+  Pattern_Flags_Type& p = Pattern_Slot(n);
+  Write_Screen_Line(fio::fmt("(a,i2)", " => Reading intensity file of pattern ", n) + "  " + data_file_name(n));
+  Load_Powder_Pattern_Data(n);
+  const Measured_Pattern_Type& m = at1(Measured_Patterns, n);
+  if (p.Cor == 2 && at1(Intensity_Corrections, n).Type == 2) Normalize_By_Incident_Spectrum(n);
+  if (m.Constant_Step == 0 && p.Prf == 1) p.Prf = -3;
+  if (p.Iwg == 2)
+    for (int i = 1; i <= m.NPTS; ++i) Pattern_Points.VAR(i, n) = 1.0f;
+  else if (p.Iwg == 3)
+    Read_Variance_Correction(n, m.NPTS);
+  if (p.Ste > 1) to_listing(fio::fmt("(a,i2)", " => The number of data points has been reduced by a factor of ", p.Ste));
+  echo_range(n);
+}
+
+// The sample temperature of pattern n from the series' temperature file:
+// the number after "TSAMP" on the first line that names the data file.
+void read_sample_temperature(int n) {
+  const std::string file(text::trimmed(Temperature_File_Name));
+  to_listing(" => Trying to read temperature in the external file: " + file);
+  const std::string name = data_file_name(n);
+  bool found = false;
+  float temperature = 0.0f;
+  if (fio::open_unit(temperature_unit, file, fio::Open_Mode::read, fio::File_Status::old) == 0) {
+    std::string line;
+    for (;;) {
+      {
+        const fio::Runtime_Error_Kept kept;
+        if (fio::read_record(temperature_unit, line) != 0) break;
+      }
+      line = text::cut_to(line, temperature_line_width);
+      const std::size_t tsamp = line.find("TSAMP");
+      if (name.empty() || line.find(name) == std::string::npos || tsamp == std::string::npos) continue;
+      const fio::Runtime_Error_Kept kept;
+      found = fio::read_list(std::string_view(line).substr(tsamp + 5), temperature) == 0;
+      break;
+    }
+  } else {
+    fio::init_err_fortran_io();
+  }
+  fio::close_unit(temperature_unit);
+  if (found) {
+    at1(Measured_Patterns, n).Tsamp = temperature;
+    to_listing(fio::fmt("(a,i3,a,f8.2)", " => The temperature of pattern ", n, " is ", temperature));
+  } else {
+    to_listing(fio::fmt("(a,i3,a)", " => Unable to read the temperature of pattern ", n, ":  ") + file);
+  }
+}
+
+void check_point_count(int n) {
+  const int npts = at1(Measured_Patterns, n).NPTS;
+  const int max_point = Dimension_Limits.MaxPOINT;
+  if (npts <= max_point) return;
+  to_listing(fio::fmt("(a,i5,a)", " => Program can handle only", max_point, " points"));
+  to_listing(fio::fmt("(5x,i5,a)", npts, " points were input"));
+  Write_Screen_Line(" Too many data points NPTS>MaxPOINT!");
+  Stop_Warning_Box(" Too many data points ", 1);
+  Stop_Program(" Too many data points ");
+}
+
+}  // namespace
+
+void Set_Pattern_Points(int n) {
+  if (Is_Calculated_Pattern(n))
+    set_grid(n);
+  else
+    load_measured_points(n);
+  if (Use_Temperature_File) read_sample_temperature(n);
+  check_point_count(n);
+}
+
+}  // namespace tlvr::engine
