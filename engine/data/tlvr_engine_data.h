@@ -127,16 +127,21 @@ void Normalize_By_Incident_Spectrum(int n);
 void Read_Variance_Correction(int n, int npts);
 
 // ---------------------------------------------------------- background
-// The analytic backgrounds at one abscissa x, in single precision. b holds
-// the pattern's background values b(1) ... from index 0.
-// The 12-term polynomial about `origin`, p = max(x, 0.1), t = p/origin - 1:
-// b1 + b2 t + ... + b9 t^8 + b10/p + b11/p^2 + b12/p^3.
-float Polynomial_Background(float x, float origin, std::span<const float> b);
-// b1 + sum over k = 1..17 of b(k+1) cosd(k scale x).
-float Cosine_Background(float x, float scale, std::span<const float> b);
-// b1 + sum over k = 1..23 of b(k+1) cos(k acos(u)), u = x mapped from
-// [xmin, xmax] onto [-1, 1] and clamped.
-float Chebyshev_Background(float x, float xmin, float xmax, std::span<const float> b);
+// The parts of the initial background that read files or join points.
+// Reads the additional background profiles of pattern n (unit 99): their
+// files are the profile's name field with ".bac", or the data code, "_", the
+// profile number and ".bac"; the layout of Ins 10 skips six lines and reads
+// x and value per point, any other skips one line and reads NPTS values.
+// Allocates Background_Profile_Values on its first call of a set-up, and
+// echoes the coefficients and the files in the listing. A file that cannot
+// be opened or read stops the program.
+void Read_Background_Profiles(int n);
+// BK += c(j) PROF(., j, n) for the additional profiles of pattern n.
+void Add_Background_Profiles(int n);
+// BK of pattern n from its .bac file (unit 12): NPTS values after the title
+// for equally spaced points, else one (x, value) line per point, "!" lines
+// skipped. Stops on a missing file or one that ends before its values.
+void Read_Background_File(int n);
 // The background points (p, h), increasing p, joined by straight lines into
 // bk over the abscissas x: the points up to the first background point get
 // its height (when it lies at or above x(1): the index by the step when
@@ -146,15 +151,16 @@ float Chebyshev_Background(float x, float xmin, float xmax, std::span<const floa
 // segment keeps its value.
 void Interpolate_Background_Points(std::vector<float> p, std::vector<float> h, std::span<const float> x,
                                    bool equal_steps, float step, std::span<float> bk);
+// The natural cubic spline through the background points (p, h) into bk:
+// the points before the first background point (when it lies above x(1))
+// get its height, a point at the last abscissa continues the last height.
+void Spline_Background_Points(std::vector<float> p, std::vector<float> h, std::span<const float> x,
+                              bool equal_steps, float step, std::span<float> bk);
 // Stops the program when a Fourier-filtered background of pattern n needs
-// a transform longer than MaxPOINT: the smallest power of two not below
-// 2 (NPTS + FWINDOW).
+// a transform longer than MaxPOINT.
 void Check_Fourier_Filter_Size(int n);
 // The smallest power of two not below 2 (npts + window), 2 at least.
 long long Fourier_Transform_Length(int npts, float window);
-// The initial background BK of every powder pattern by its kind, with the
-// additional background profiles read and added.
-void Set_Initial_Background();
 
 }  // namespace tlvr::engine
 

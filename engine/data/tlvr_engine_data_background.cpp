@@ -1,8 +1,7 @@
-// The initial background of each powder pattern: the analytic kinds
-// (polynomial, Debye-like terms, cosine series, Chebyshev polynomials), the
-// background file, the points joined by lines or by a natural spline, the
-// additional background profiles, and the size check of a background found
-// by Fourier filtering.
+// The parts of a pattern's initial background that read files or join
+// points: the background file, the points joined by lines or by a natural
+// spline, the additional background profiles, and the size check of a
+// background found by Fourier filtering.
 #include <algorithm>  // max, min, clamp
 #include <cmath>      // acos, cos, sin, fabs, lround
 #include <string>
@@ -26,9 +25,7 @@ constexpr int background_unit = 12;
 constexpr int profile_unit = 99;
 constexpr int listing_unit = 7;
 constexpr int first_profile_slot = Global_Parameter_Slots - Max_Background_Profiles + 1;
-constexpr int background_values = 24;
 constexpr int xy_data_format = 10;
-constexpr float four_pi = 12.566371f;
 
 void to_listing(std::string_view line) {
   if (fio::is_unit_open(listing_unit)) fio::write_record(listing_unit, line);
@@ -44,13 +41,6 @@ bool read_line(int unit, std::string& line) {
   return fio::read_record(unit, line) == 0;
 }
 
-// The pattern's background values b(1..24).
-std::vector<float> background_values_of(int n) {
-  std::vector<float> b(background_values);
-  for (int k = 1; k <= background_values; ++k)
-    b[static_cast<std::size_t>(k - 1)] = Global_Parameters.Global_Value(Background_Slot_Offset + k, n);
-  return b;
-}
 
 int points_of(int n) { return at1(Measured_Patterns, n).NPTS; }
 bool equal_steps(int n) { return at1(Measured_Patterns, n).Constant_Step == 1; }
@@ -60,9 +50,6 @@ bool has_profiles(int n) { return profile_option(n) == 2 || profile_option(n) ==
 // The first `npts` background values of pattern n.
 std::span<float> background_of(int n, int npts) {
   return Pattern_Points.BK.slice(n).subspan(0, static_cast<std::size_t>(std::max(npts, 0)));
-}
-std::span<const float> abscissas_of(int n, int npts) {
-  return Pattern_Points.TXV.slice(n).subspan(0, static_cast<std::size_t>(std::max(npts, 0)));
 }
 
 // The index (from 1) of the point at the abscissa x: by the step when the
@@ -76,53 +63,12 @@ int index_of(float x, std::span<const float> abscissa, bool equal, float step) {
   return std::max(i, 1);
 }
 
-// The background points of pattern n: positions and heights, with room for
-// one more point.
-void background_points(int n, int count, std::vector<float>& p, std::vector<float>& h) {
-  p.assign(static_cast<std::size_t>(count), 0.0f);
-  h.assign(static_cast<std::size_t>(count), 0.0f);
-  for (int k = 1; k <= count; ++k) {
-    p[static_cast<std::size_t>(k - 1)] = Background_Points.Background_Position(k, n);
-    h[static_cast<std::size_t>(k - 1)] = Global_Parameters.Global_Value(Background_Slot_Offset + k, n);
-  }
-}
 
-void add_debye_terms(int n, std::span<const float> x, std::span<float> bk) {
-  const std::vector<float> b = background_values_of(n);
-  const float lambda = Pattern_Slot(n).Lambda[0];
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const float q = four_pi * mg::sind_sp(x[i] / 2.0f) / lambda;
-    for (int k = 1; k <= 6; ++k) {
-      const float a = b[static_cast<std::size_t>(11 + k)];
-      const float qr = q * b[static_cast<std::size_t>(17 + k)];
-      bk[i] += std::fabs(qr) < 1.0e-4f ? a : a * std::sin(qr) / qr;
-    }
-  }
-}
+}  // namespace
 
-// The natural cubic spline through the points.
-void spline_background(int n, int count, std::span<const float> x, bool equal, float step, std::span<float> bk) {
-  std::vector<float> p, h;
-  background_points(n, count, p, h);
-  if (x.empty() || p.empty()) return;
-  int i0 = 1;
-  if (p.front() > x.front()) {
-    i0 = index_of(p.front(), x, equal, step);
-    std::fill(bk.begin(), bk.begin() + std::min<std::ptrdiff_t>(i0, static_cast<std::ptrdiff_t>(bk.size())),
-              h.front());
-  }
-  if (x.back() > p.back()) {
-    p.push_back(x.back());
-    h.push_back(h.back());
-  }
-  const int m = static_cast<int>(p.size());
-  std::vector<float> second(p.size(), 0.0f);
-  mg::spline(p, h, m, 9.9e32f, 9.9e32f, second);
-  for (std::size_t i = static_cast<std::size_t>(i0 - 1); i < x.size(); ++i) mg::splint(p, h, second, m, x[i], bk[i]);
-}
-
-// The background file of pattern n.
-void read_background_file(int n, int npts, std::span<float> bk) {
+void Read_Background_File(int n) {
+  const int npts = points_of(n);
+  const std::span<float> bk = background_of(n, npts);
   Open_Run_File(12, n, 0);
   if (Error_Flag) stop_with(Error_Message);
   std::string title;
@@ -160,6 +106,8 @@ void read_background_file(int n, int npts, std::span<float> bk) {
   fio::close_unit(background_unit);
 }
 
+namespace {
+
 // The file of additional profile j of pattern n: its name field with
 // ".bac", or the data code, "_", j and ".bac".
 std::string profile_file_name(int n, int j) {
@@ -183,7 +131,9 @@ void allocate_profiles() {
   Allocated_Memory += *bytes;
 }
 
-void read_profiles(int n) {
+}  // namespace
+
+void Read_Background_Profiles(int n) {
   const int count = std::clamp(at1(Global_Parameters.Background_Profile_Count, n), 0, Max_Background_Profiles);
   if (count == 0) return;
   if (!Background_Profile_Values.allocated()) allocate_profiles();
@@ -248,71 +198,14 @@ void read_profiles(int n) {
   to_listing(" ");
 }
 
-void add_profiles(int n, std::span<float> bk) {
+void Add_Background_Profiles(int n) {
+  const std::span<float> bk = background_of(n, points_of(n));
   if (!has_profiles(n) || !Background_Profile_Values.allocated()) return;
   const int count = std::clamp(at1(Global_Parameters.Background_Profile_Count, n), 0, Max_Background_Profiles);
   for (int j = 1; j <= count; ++j) {
     const float c = Global_Parameters.Global_Value(first_profile_slot + j - 1, n);
     for (std::size_t i = 0; i < bk.size(); ++i) bk[i] += c * Background_Profile_Values(static_cast<int>(i) + 1, j, n);
   }
-}
-
-void fill_background(int n) {
-  const Pattern_Flags_Type& pattern = Pattern_Slot(n);
-  const int npts = points_of(n);
-  if (npts <= 0) return;
-  const std::span<const float> x = abscissas_of(n, npts);
-  const std::span<float> bk = background_of(n, npts);
-  const int nba = pattern.Nba * (pattern.Nba_Sign < 0 ? -1 : 1);
-  const std::vector<float> b = background_values_of(n);
-  const float xmin = x.front(), xmax = x.back();
-  if (nba == 0 || nba == -1 || nba == -3) {
-    for (std::size_t i = 0; i < x.size(); ++i) bk[i] = Polynomial_Background(x[i], pattern.Bkpos, b);
-    if (nba == -1) add_debye_terms(n, x, bk);
-  } else if (nba == 1 || nba == -2) {
-    read_background_file(n, npts, bk);
-  } else if (nba == -4) {
-    const float scale = pattern.Uni == 1 ? 180.0f / xmax : 1.0f;
-    for (std::size_t i = 0; i < x.size(); ++i) bk[i] = Cosine_Background(x[i], scale, b);
-  } else if (nba == -5) {
-    for (std::size_t i = 0; i < x.size(); ++i) bk[i] = Chebyshev_Background(x[i], xmin, xmax, b);
-  } else if (nba >= 2) {
-    std::vector<float> p, h;
-    background_points(n, std::min(nba, Max_Background_Points), p, h);
-    Interpolate_Background_Points(p, h, x, equal_steps(n), pattern.Step, bk);
-    if (npts >= 2) bk[static_cast<std::size_t>(npts - 1)] = bk[static_cast<std::size_t>(npts - 2)];
-  } else if (nba <= -6) {
-    spline_background(n, std::min(-nba, Max_Background_Points), x, equal_steps(n), pattern.Step, bk);
-  }
-  add_profiles(n, bk);
-}
-
-}  // namespace
-
-float Polynomial_Background(float x, float origin, std::span<const float> b) {
-  const float p = std::max(x, 0.1f);
-  const float t = p / origin - 1.0f;
-  float sum = b[0];
-  float power = 1.0f;
-  for (int k = 1; k <= 8; ++k) {
-    power *= t;
-    sum += b[static_cast<std::size_t>(k)] * power;
-  }
-  return sum + b[9] / p + b[10] / (p * p) + b[11] / (p * p * p);
-}
-
-float Cosine_Background(float x, float scale, std::span<const float> b) {
-  float sum = b[0];
-  for (int k = 1; k <= 17; ++k) sum += b[static_cast<std::size_t>(k)] * mg::cosd_sp(static_cast<float>(k) * scale * x);
-  return sum;
-}
-
-float Chebyshev_Background(float x, float xmin, float xmax, std::span<const float> b) {
-  const float u = std::clamp((x - (xmax + xmin) * 0.5f) * 2.0f / (xmax - xmin), -1.0f, 1.0f);
-  const float theta = std::acos(u);
-  float sum = b[0];
-  for (int k = 1; k <= 23; ++k) sum += b[static_cast<std::size_t>(k)] * std::cos(static_cast<float>(k) * theta);
-  return sum;
 }
 
 void Interpolate_Background_Points(std::vector<float> p, std::vector<float> h, std::span<const float> x,
@@ -342,6 +235,24 @@ void Interpolate_Background_Points(std::vector<float> p, std::vector<float> h, s
   }
 }
 
+void Spline_Background_Points(std::vector<float> p, std::vector<float> h, std::span<const float> x, bool equal,
+                              float step, std::span<float> bk) {
+  if (p.empty() || x.empty()) return;
+  std::size_t i0 = 1;
+  if (p.front() > x.front()) {
+    i0 = static_cast<std::size_t>(index_of(p.front(), x, equal, step));
+    std::fill(bk.begin(), bk.begin() + static_cast<std::ptrdiff_t>(std::min(i0, x.size())), h.front());
+  }
+  if (x.back() > p.back()) {
+    p.push_back(x.back());
+    h.push_back(h.back());
+  }
+  const int m = static_cast<int>(p.size());
+  std::vector<float> second(p.size(), 0.0f);
+  mg::spline(p, h, m, 9.9e32f, 9.9e32f, second);
+  for (std::size_t i = i0; i <= x.size(); ++i) mg::splint(p, h, second, m, x[i - 1], bk[i - 1]);
+}
+
 long long Fourier_Transform_Length(int npts, float window) {
   const long long needed = 2LL * (static_cast<long long>(npts) + std::lround(window));
   long long m = 2;
@@ -362,12 +273,5 @@ void Check_Fourier_Filter_Size(int n) {
   stop_with(" You should diminish your maximum 2Theta/TOF/En ! ");
 }
 
-void Set_Initial_Background() {
-  const int npatt = Dimension_Limits.NPATT;
-  for (int n = 1; n <= npatt; ++n)
-    if (!Pattern_Slot(n).Int && has_profiles(n)) read_profiles(n);
-  for (int n = 1; n <= npatt; ++n)
-    if (!Pattern_Slot(n).Int) fill_background(n);
-}
 
 }  // namespace tlvr::engine

@@ -5,6 +5,7 @@
 
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"

@@ -73,10 +73,13 @@ void Echo_Pattern_Models(int n);
 // Step 12: the points of pattern n: the grid of a calculation, or the
 // measured data normalised and with their variances, and the temperature.
 void Set_Pattern_Points(int n);
-// Steps 5, 13 and 14 (the correction file, the size check of a
-// Fourier-filtered background and the initial background) are the data
-// routines Read_Intensity_Corrections, Check_Fourier_Filter_Size and
-// Set_Initial_Background (tlvr_engine_data.h).
+// Step 14: the initial background of every powder pattern by its kind, the
+// additional background profiles read first and added last.
+void Set_Initial_Background();
+// Steps 5 and 13 (the correction file and the size check of a
+// Fourier-filtered background) are the data routines
+// Read_Intensity_Corrections and Check_Fourier_Filter_Size
+// (tlvr_engine_data.h).
 // Step 15: the anomalous-dispersion column of every pattern.
 void Set_Anomalous_Dispersion_Columns();
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
@@ -101,31 +102,34 @@ void Read_Numerical_Profile() {
       [&](const std::vector<std::string>& f) -> std::size_t {
         if (f.size() < 2) return 0;
         if (!number_of(f[0], np) || !number_of(f[1], nc)) file.stop_reading("the counts NP and NC");
-        const bool columns_fit = nc >= 1 && nc <= Max_Numerical_Profile_Columns;
+        const bool columns_fit = nc >= 1 && nc <= Max_Num_Prof_Tables;
         return columns_fit ? 2 + static_cast<std::size_t>(nc) : 2;
       },
       "the counts NP and NC");
-  if (np > Max_Numerical_Profile_Points) file.stop(" => Too many points in numerical profile!");
+  if (np > Max_Num_Prof_Points) file.stop(" => Too many points in numerical profile!");
   if (np <= 0) file.stop(" => No points in the numerical profile file " + file.name() + fio::fmt("(a,i6)", ": NP =", np));
-  if (nc < 1 || nc > Max_Numerical_Profile_Columns)
+  if (nc < 1 || nc > Max_Num_Prof_Tables)
     file.stop(" => Too many or no columns in the numerical profile file " + file.name() +
               fio::fmt("(a,i6)", ": NC =", nc));
 
   Numerical_Profile_Type table;
-  table.NP = np;
-  table.NC = nc;
+  table.Num_Prof_Npts = np;
+  table.Num_Prof_Ntab = nc;
   for (int h = 1; h <= nc; ++h)
-    if (!number_of(head[static_cast<std::size_t>(1 + h)], table.V[static_cast<std::size_t>(h - 1)]))
+    if (!number_of(head[static_cast<std::size_t>(1 + h)], table.Num_Prof_Angles[static_cast<std::size_t>(h - 1)]))
       file.stop_reading("the column positions");
+  // Each point: its abscissa, then per column the profile value and a second
+  // value that nothing uses.
   const std::size_t group_size = 1 + 2 * static_cast<std::size_t>(nc);
   for (int i = 1; i <= np; ++i) {
     const std::string what = "point" + fio::fmt("(i4)", i);
     const std::vector<std::string> g =
         file.group([&](const std::vector<std::string>&) { return group_size; }, what);
-    if (!number_of(g[0], table.X[static_cast<std::size_t>(i - 1)])) file.stop_reading(what);
+    if (!number_of(g[0], table.Num_Prof_Abscissa[static_cast<std::size_t>(i - 1)])) file.stop_reading(what);
     for (int h = 1; h <= nc; ++h) {
-      if (!number_of(g[static_cast<std::size_t>(2 * h - 1)], table.P(i, h)) ||
-          !number_of(g[static_cast<std::size_t>(2 * h)], table.Q(i, h)))
+      float second = 0.0f;
+      if (!number_of(g[static_cast<std::size_t>(2 * h - 1)], table.Num_Prof_Values(i, h)) ||
+          !number_of(g[static_cast<std::size_t>(2 * h)], second))
         file.stop_reading(what);
     }
   }

@@ -1700,23 +1700,6 @@ inline std::array<Intensity_Correction_Type, Max_Patterns> Intensity_Corrections
 // wavelengths of Cr, Fe, Cu, Mo and Ag; 0 none). Set by the run set-up after
 // the backgrounds; read by the set-up of the scattering tables.
 inline std::array<int, Max_Patterns> Anomalous_Column{};
-// The numerical peak shape (profile function 8), one table per run: NP
-// abscissas X (distance from the peak in FWHM units), NC columns, the peak
-// position V of each column, the profile values P(point, column) and the
-// second value Q the file gives after each. Filled by the set-up from the
-// .shp file; read by the profile calculation.
-inline constexpr int Max_Numerical_Profile_Points = 150;
-inline constexpr int Max_Numerical_Profile_Columns = 25;
-struct Numerical_Profile_Type {
-  int NP = 0;
-  int NC = 0;
-  std::array<float, Max_Numerical_Profile_Columns> V{};
-  std::array<float, Max_Numerical_Profile_Points> X{};
-  Engine_Array<float, 2> P{{Max_Numerical_Profile_Points, Max_Numerical_Profile_Columns}};
-  Engine_Array<float, 2> Q{{Max_Numerical_Profile_Points, Max_Numerical_Profile_Columns}};
-  bool operator==(const Numerical_Profile_Type&) const = default;
-};
-inline Numerical_Profile_Type Numerical_Profile;
 // The additional background profiles PROF(point, profile, pattern): the
 // largest NPTS of the run, the largest profile count, NPATT. Allocated by the
 // set-up on the first pattern that has such profiles (its bytes counted in
