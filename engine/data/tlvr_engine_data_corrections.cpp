@@ -61,33 +61,33 @@ bool read_line(int unit, std::string& line) {
 // then N coefficients (K 1) or N pairs of a coefficient and its standard
 // deviation (K 2). Values that cannot be read keep what they held.
 void read_function_form(int n, const std::string& file) {
-  Intensity_Correction_Type& c = at1(Intensity_Corrections, n);
+  Intensity_Correction_Table_Type& c = at1(Correction_Tables, n);
   int type = 0, function = 0, count = 0;
   if (!read_values(correction_unit, type, function, count)) return;
-  c.Type = type;
-  c.Function = function;
-  c.Coefficients = count;
+  c.Cor_Mode = type;
+  c.Cor_Function = function;
+  c.Cor_Count = count;
   if (type != 1 && type != 2) return;
-  if (count > Max_Correction_Entries) {
+  if (count > Max_Correction_Points) {
     fio::close_unit(correction_unit);
     stop_with(" => Too many coefficients in the intensity-correction file " + file + ": N =" +
               fio::fmt("(i8)", count));
   }
   if (count <= 0) return;
   if (type == 1) {
-    std::vector<float> values(c.Value.begin(), c.Value.begin() + count);
-    if (read_values(correction_unit, values)) std::copy(values.begin(), values.end(), c.Value.begin());
+    std::vector<float> values(c.Cor_Y.begin(), c.Cor_Y.begin() + count);
+    if (read_values(correction_unit, values)) std::copy(values.begin(), values.end(), c.Cor_Y.begin());
     return;
   }
   std::vector<float> pairs(2 * static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
-    pairs[2 * static_cast<std::size_t>(k)] = c.Value[static_cast<std::size_t>(k)];
-    pairs[2 * static_cast<std::size_t>(k) + 1] = c.X[static_cast<std::size_t>(k)];
+    pairs[2 * static_cast<std::size_t>(k)] = c.Cor_Y[static_cast<std::size_t>(k)];
+    pairs[2 * static_cast<std::size_t>(k) + 1] = c.Cor_X[static_cast<std::size_t>(k)];
   }
   read_values(correction_unit, pairs);
   for (int k = 0; k < count; ++k) {
-    c.Value[static_cast<std::size_t>(k)] = pairs[2 * static_cast<std::size_t>(k)];
-    c.X[static_cast<std::size_t>(k)] = pairs[2 * static_cast<std::size_t>(k) + 1];
+    c.Cor_Y[static_cast<std::size_t>(k)] = pairs[2 * static_cast<std::size_t>(k)];
+    c.Cor_X[static_cast<std::size_t>(k)] = pairs[2 * static_cast<std::size_t>(k) + 1];
   }
 }
 
@@ -117,17 +117,17 @@ void Read_Intensity_Corrections(int n) {
   Open_Run_File(21, n, 0);
   if (Error_Flag) stop_with(Error_Message);
   const std::string file = fio::file_of_unit(correction_unit);
-  Intensity_Correction_Type& c = at1(Intensity_Corrections, n);
+  Intensity_Correction_Table_Type& c = at1(Correction_Tables, n);
   std::string title;
   if (read_line(correction_unit, title)) {
     if (Pattern_Slot(n).Cor == 1) {
-      c.Count = 0;
-      for (int k = 0; k < Max_Correction_Entries; ++k) {
+      c.Cor_Count = 0;
+      for (int k = 0; k < Max_Correction_Points; ++k) {
         float x = 0.0f, value = 0.0f;
         if (!read_values(correction_unit, x, value)) break;
-        c.X[static_cast<std::size_t>(k)] = x;
-        c.Value[static_cast<std::size_t>(k)] = value;
-        c.Count = k + 1;
+        c.Cor_X[static_cast<std::size_t>(k)] = x;
+        c.Cor_Y[static_cast<std::size_t>(k)] = value;
+        c.Cor_Count = k + 1;
       }
     } else if (Pattern_Slot(n).Cor == 2) {
       read_function_form(n, file);
@@ -137,20 +137,20 @@ void Read_Intensity_Corrections(int n) {
 }
 
 void Normalize_By_Incident_Spectrum(int n) {
-  const Intensity_Correction_Type& c = at1(Intensity_Corrections, n);
+  const Intensity_Correction_Table_Type& c = at1(Correction_Tables, n);
   const int npts = at1(Measured_Patterns, n).NPTS;
-  if ((c.Function != 1 && c.Function != 2) || npts <= 0) return;
+  if ((c.Cor_Function != 1 && c.Cor_Function != 2) || npts <= 0) return;
   // Coefficient k (from 1) and its standard deviation; places beyond the
   // lists count as 0.
-  const auto coefficient = [&](int k) { return k >= 1 && k <= Max_Correction_Entries ? c.Value[k - 1] : 0.0f; };
-  const auto sigma = [&](int k) { return k >= 1 && k <= Max_Correction_Entries ? c.X[k - 1] : 0.0f; };
-  const int count = c.Coefficients;
+  const auto coefficient = [&](int k) { return k >= 1 && k <= Max_Correction_Points ? c.Cor_Y[k - 1] : 0.0f; };
+  const auto sigma = [&](int k) { return k >= 1 && k <= Max_Correction_Points ? c.Cor_X[k - 1] : 0.0f; };
+  const int count = c.Cor_Count;
   Pattern_Points_Type& Q = Pattern_Points;
   int unnormalised = 0;
   for (int i = 1; i <= npts; ++i) {
     const float x = Q.TXV(i, n);
     float t = 0.0f, s = 0.0f;
-    if (c.Function == 1) {
+    if (c.Cor_Function == 1) {
       float power = 1.0f;
       for (int k = 0; k < count; ++k) {
         t += coefficient(k + 1) * power;

@@ -145,7 +145,7 @@ void Free_Setup_Tables() {
 }
 
 void Reset_Setup_Data() {
-  Intensity_Corrections = {};
+  Correction_Tables = {};
   Anomalous_Column = {};
   Numerical_Profile = Numerical_Profile_Type{};
   if (Background_Profile_Values.allocated()) {

@@ -52,8 +52,8 @@ void Fill_Setup_Tables();
 // Step 31: their release.
 void Free_Setup_Tables();
 // The start of every set-up: the records the set-up fills (intensity
-// corrections, X-ray flags, numerical profile) get their fresh values and
-// the additional background profiles are released.
+// correction tables, X-ray flags, numerical profile) get their fresh values
+// and the additional background profiles are released.
 void Reset_Setup_Data();
 // Step 3: " => DAT file code: " with the relative contribution of every
 // pattern (listing and summary), then " => Title:" to the summary.

@@ -85,7 +85,7 @@ void load_measured_points(int n) {
   Write_Screen_Line(fio::fmt("(a,i2)", " => Reading intensity file of pattern ", n) + "  " + data_file_name(n));
   Load_Powder_Pattern_Data(n);
   const Measured_Pattern_Type& m = at1(Measured_Patterns, n);
-  if (p.Cor == 2 && at1(Intensity_Corrections, n).Type == 2) Normalize_By_Incident_Spectrum(n);
+  if (p.Cor == 2 && at1(Correction_Tables, n).Cor_Mode == 2) Normalize_By_Incident_Spectrum(n);
   if (m.Constant_Step == 0 && p.Prf == 1) p.Prf = -3;
   if (p.Iwg == 2)
     for (int i = 1; i <= m.NPTS; ++i) Pattern_Points.VAR(i, n) = 1.0f;

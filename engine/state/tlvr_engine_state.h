@@ -491,6 +491,10 @@ inline constexpr int Max_Correction_Points = 150;
 struct Intensity_Correction_Table_Type {
   int Cor_Mode = 1;
   int Cor_Count = 0;
+  // The incident-spectrum function of Cor_Mode 2 (1 polynomial, 2 the
+  // exponential form); the standard deviations of its coefficients are in
+  // Cor_X.
+  int Cor_Function = 0;
   std::array<float, Max_Correction_Points> Cor_X = filled(1.0f);
   std::array<float, Max_Correction_Points> Cor_Y = filled(1.0f);
   static constexpr std::array<float, Max_Correction_Points> filled(float v) {
@@ -1679,23 +1683,6 @@ inline std::string Temperature_File_Name;
 // What the run set-up prepares for the patterns beside their points, filled
 // anew by every set-up (which gives them their fresh values at its start).
 //
-// The intensity-correction file of each pattern: the first form (Cor 1), a
-// table of Count pairs (X, Value); the second form (Cor 2), the correction
-// type, the function number and the count of its coefficients, the
-// coefficients in Value and, for type 2, their standard deviations in X.
-// Filled by the set-up's correction-file reading; read by the normalisation
-// of the measured data and the intensity corrections of the profile.
-inline constexpr int Max_Correction_Entries = 150;
-struct Intensity_Correction_Type {
-  int Count = 0;
-  int Type = 0;
-  int Function = 0;
-  int Coefficients = 0;
-  std::array<float, Max_Correction_Entries> X{};
-  std::array<float, Max_Correction_Entries> Value{};
-  bool operator==(const Intensity_Correction_Type&) const = default;
-};
-inline std::array<Intensity_Correction_Type, Max_Patterns> Intensity_Corrections;
 // The anomalous-dispersion column of each pattern (1..5 for the Kalpha1
 // wavelengths of Cr, Fe, Cu, Mo and Ag; 0 none). Set by the run set-up after
 // the backgrounds; read by the set-up of the scattering tables.

@@ -67,10 +67,10 @@ TEST(IntensityCorrections, TableOfPairsAndFunctionForm) {
     Pattern_Slot(1).Cor = 1;
     write_file("d.cor", {"title", "10.0 1.5", "20.0, 2.5", "not a pair", "30.0 3.5"});
     Read_Intensity_Corrections(1);
-    const Intensity_Correction_Type& c = at1(Intensity_Corrections, 1);
-    EXPECT_EQ(c.Count, 2);
-    EXPECT_FLOAT_EQ(c.X[1], 20.0f);
-    EXPECT_FLOAT_EQ(c.Value[1], 2.5f);
+    const Intensity_Correction_Table_Type& c = at1(Correction_Tables, 1);
+    EXPECT_EQ(c.Cor_Count, 2);
+    EXPECT_FLOAT_EQ(c.Cor_X[1], 20.0f);
+    EXPECT_FLOAT_EQ(c.Cor_Y[1], 2.5f);
     EXPECT_FALSE(fio::is_unit_open(25));
   }
   {
@@ -80,12 +80,12 @@ TEST(IntensityCorrections, TableOfPairsAndFunctionForm) {
     Pattern_Slot(1).Cor = 2;
     write_file("d.cor", {"title", "2 1 3", "1.0 0.1", "2.0 0.2 3.0", "0.3"});
     Read_Intensity_Corrections(1);
-    const Intensity_Correction_Type& c = at1(Intensity_Corrections, 1);
-    EXPECT_EQ(c.Type, 2);
-    EXPECT_EQ(c.Function, 1);
-    EXPECT_EQ(c.Coefficients, 3);
-    EXPECT_EQ(std::vector<float>(c.Value.begin(), c.Value.begin() + 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
-    EXPECT_EQ(std::vector<float>(c.X.begin(), c.X.begin() + 3), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    const Intensity_Correction_Table_Type& c = at1(Correction_Tables, 1);
+    EXPECT_EQ(c.Cor_Mode, 2);
+    EXPECT_EQ(c.Cor_Function, 1);
+    EXPECT_EQ(c.Cor_Count, 3);
+    EXPECT_EQ(std::vector<float>(c.Cor_Y.begin(), c.Cor_Y.begin() + 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(std::vector<float>(c.Cor_X.begin(), c.Cor_X.begin() + 3), (std::vector<float>{0.1f, 0.2f, 0.3f}));
   }
 }
 
@@ -147,11 +147,11 @@ TEST(IncidentSpectrum, NormalisedIntensitiesAndVariances) {
     Engine_Test_State state;
     Scratch_Directory dir;
     Corrected_Run run(x);
-    Intensity_Correction_Type& k = at1(Intensity_Corrections, 1);
-    k.Function = c.function;
-    k.Coefficients = c.count;
-    std::copy(c.c.begin(), c.c.end(), k.Value.begin());
-    std::copy(c.s.begin(), c.s.end(), k.X.begin());
+    Intensity_Correction_Table_Type& k = at1(Correction_Tables, 1);
+    k.Cor_Function = c.function;
+    k.Cor_Count = c.count;
+    std::copy(c.c.begin(), c.c.end(), k.Cor_Y.begin());
+    std::copy(c.s.begin(), c.s.end(), k.Cor_X.begin());
     Normalize_By_Incident_Spectrum(1);
     for (int i = 1; i <= 3; ++i) {
       const double xi = x[static_cast<std::size_t>(i - 1)], y = 100.0 * i, v = 10.0 * i;
@@ -167,12 +167,12 @@ TEST(IncidentSpectrum, ZeroFunctionKeepsThePointAndWarns) {
   Engine_Test_State state;
   Scratch_Directory dir;
   Corrected_Run run({0.0f, 2.0f});
-  Intensity_Correction_Type& k = at1(Intensity_Corrections, 1);
-  k.Function = 1;
-  k.Coefficients = 2;
-  k.Value[0] = 0.0f;  // T = x: 0 at the first point
-  k.Value[1] = 1.0f;
-  k.X[0] = 1.0f;
+  Intensity_Correction_Table_Type& k = at1(Correction_Tables, 1);
+  k.Cor_Function = 1;
+  k.Cor_Count = 2;
+  k.Cor_Y[0] = 0.0f;  // T = x: 0 at the first point
+  k.Cor_Y[1] = 1.0f;
+  k.Cor_X[0] = 1.0f;
   Pattern_Points.Y(2, 1) = 0.0f;  // no intensity: no S/y term
   Normalize_By_Incident_Spectrum(1);
   EXPECT_FLOAT_EQ(Pattern_Points.Y(1, 1), 100.0f);
@@ -183,7 +183,7 @@ TEST(IncidentSpectrum, ZeroFunctionKeepsThePointAndWarns) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NE(out[0].find("       1 points of pattern  1"), std::string::npos) << out[0];
   // Kind 0 leaves the pattern as it is.
-  k.Function = 0;
+  k.Cor_Function = 0;
   Normalize_By_Incident_Spectrum(1);
   EXPECT_FLOAT_EQ(Pattern_Points.Y(1, 1), 100.0f);
 }
