@@ -1,7 +1,6 @@
-// Stand-ins for the atom layouts whose readers are not built yet (symmetry
-// modes and rigid bodies): each
-// ends the reading with a message naming the phase and its type, so that a
-// control file with such a phase is never read on from the wrong line.
+// Stand-in for the atom layout whose reader is not built yet (rigid bodies):
+// it ends the reading with a message naming the phase and its type, so that
+// a control file with such a phase is never read on from the wrong line.
 #include <string>
 
 #include "tlvr_engine_control_file_internal.h"
@@ -20,7 +19,6 @@ bool layout_not_readable(int phase, std::string_view what) {
 
 }  // namespace
 
-bool Read_Symmetry_Mode_Lines(int phase) { return layout_not_readable(phase, "symmetry-mode lines"); }
 bool Read_Rigid_Body_Atoms(int phase, int, int) { return layout_not_readable(phase, "rigid-body atom lines"); }
 
 }  // namespace tlvr::engine::detail

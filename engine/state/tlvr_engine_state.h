@@ -1513,6 +1513,43 @@ struct Sash_Record_Type {
 };
 inline std::vector<Sash_Record_Type> Sash_Records;  // N_Sash = its size
 
+// The symmetry-mode description of the phases of type 6 and -6: the
+// polarisation vectors of the atoms (Vector_Modes[ph - 1], as many rows as
+// phase 1 has vectors, one column per phase) and per phase its mode
+// amplitudes with their names, values, codewords and flags. Filled by the
+// atom reader of the control file; read by the mode structure factors, the
+// codeword decoding and the writer of the updated control file.
+inline constexpr int Max_Amplitude_Flags = 830;
+inline constexpr int Max_Mode_Amplitudes = 1703;  // 97 + 1703 = 1800 profile slots
+struct Mode_Vector_Type {
+  int Nm = 0;
+  std::string Atm;    // 6 characters
+  std::string Irrep;  // 12 characters
+  float Coeff = 0.0f;
+  float Vx = 0.0f;
+  float Vy = 0.0f;
+  float Vz = 0.0f;
+  bool operator==(const Mode_Vector_Type&) const = default;
+};
+struct Phase_Modes_Type {
+  int N_vector_modes = 0;
+  int N_Amplitudes = 0;
+  std::array<int, Max_Amplitude_Flags> Amplitude_Flags{};
+  float Max_Amplitude = 0.0f;
+  bool Max_Amplitude_Given = false;
+  std::vector<std::string> Amplitude_Name;  // 14 characters each
+  std::vector<float> Amplitude_value;
+  std::vector<float> Refinement_code;
+  bool operator==(const Phase_Modes_Type&) const = default;
+};
+struct Symmetry_Modes_Type {
+  bool Modes_Present = false;
+  std::vector<std::vector<Mode_Vector_Type>> Vector_Modes;
+  std::array<Phase_Modes_Type, Max_Phases> Phase{};
+  bool operator==(const Symmetry_Modes_Type&) const = default;
+};
+inline Symmetry_Modes_Type Symmetry_Modes;
+
 // The records of the multipolar form-factor atoms (types MULT, DIPO, QUAD,
 // HXAP, DISP) of the whole control file, in the order read (record m is the
 // atom whose Spc is m): the exponents and radial-model numbers, and the local

@@ -116,6 +116,7 @@ void Reset_Phase_Data() {
   Multipole_Records.clear();
   Phase_Atom_Summary = {};
   Relative_Occupancy.clear();
+  Symmetry_Modes = Symmetry_Modes_Type{};
 }
 
 void Reset_Phase_Pattern_Data() {

@@ -93,6 +93,7 @@ void reset_engine_state() {
   Special_Reflections = Special_Reflections_Type{};
   Sash_Records.clear();
   Multipole_Records.clear();
+  Symmetry_Modes = Symmetry_Modes_Type{};
   Measured_Patterns = {};
   Correction_Tables = {};
   NREFPH = {};

@@ -202,11 +202,6 @@ TEST_F(AtomLines, DamagedAtomBlocksStopWithTheirMessage) {
        0,
        {"C1 C 0 0 0"},
        {" The rigid-body atom lines of phase  1 (Jbt =   4) cannot be read by this engine"}},
-      {"the modes of a symmetry-mode phase",
-       6,
-       0,
-       {"Fe1  FE  0 0 0 0.5 1.0  0 0  0 0", " 0 0 0 0 0"},
-       {" The symmetry-mode lines of phase  1 (Jbt =   6) cannot be read by this engine"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
