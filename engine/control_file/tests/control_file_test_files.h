@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tlvr_engine_control_file.h"
+#include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
@@ -301,6 +302,25 @@ inline int read_control_file(const std::vector<std::string>& lines, std::optiona
 inline std::vector<std::string> error_lines() {
   const auto& m = su::findfmt_messages;
   return std::vector<std::string>(m.lines.begin(), m.lines.begin() + m.count);
+}
+
+// Reads an atom block: the lines, then "NEXT", as phase `phase` of `atoms`
+// atoms; gives the reader's error code. The file stays open on unit 1, so
+// that next_control_line() shows where the reading stopped.
+inline int read_atom_block(std::vector<std::string> lines, int phase, int atoms) {
+  lines.push_back("NEXT");
+  write_file("atoms.pcr", lines);
+  EXPECT_EQ(fio::open_unit(1, "atoms.pcr", fio::Open_Mode::read, fio::File_Status::old), 0);
+  detail::Start_Line_Reader();
+  at1(Phase_Flags, phase).Nat = atoms;
+  Read_Atom_Lines(phase, atoms);
+  return su::findfmt_status;
+}
+inline float atom_value(int atom, int slot) { return Atom_Parameters.Atom_Value(atom, slot); }
+inline float atom_code(int atom, int slot) { return Atom_Parameters.Atom_Code(atom, slot); }
+inline std::string next_control_line() {
+  std::string line;
+  return detail::Read_Text_Line(line) ? line : "(end of file)";
 }
 
 // A scratch directory holding a small pradex.dim, and the engine's state as at

@@ -17,19 +17,7 @@ class AtomLines : public ::testing::Test {
  protected:
   // Reads the atom block of phase `phase` with `atoms` atoms from the lines,
   // followed by "NEXT"; gives the reader's error code.
-  int read(std::vector<std::string> lines, int phase, int atoms) {
-    lines.push_back("NEXT");
-    write_file("x.pcr", lines);
-    EXPECT_EQ(fio::open_unit(1, "x.pcr", fio::Open_Mode::read, fio::File_Status::old), 0);
-    detail::Start_Line_Reader();
-    at1(Phase_Flags, phase).Nat = atoms;
-    Read_Atom_Lines(phase, atoms);
-    return su::findfmt_status;
-  }
-  std::string next_line() {
-    std::string line;
-    return detail::Read_Text_Line(line) ? line : "(end of file)";
-  }
+  int read(const std::vector<std::string>& lines, int phase, int atoms) { return read_atom_block(lines, phase, atoms); }
   static float value(int atom, int slot) { return Atom_Parameters.Atom_Value(atom, slot); }
   static float code(int atom, int slot) { return Atom_Parameters.Atom_Code(atom, slot); }
 
@@ -67,7 +55,7 @@ TEST_F(AtomLines, EachKindOfAtomReadsItsLines) {
       "  1 2 3 4 5",
   };
   ASSERT_EQ(read(lines, 2, 4), 0) << error_lines()[0];
-  EXPECT_EQ(next_line(), "NEXT");
+  EXPECT_EQ(next_control_line(), "NEXT");
   const auto& A = Atom_Parameters;
   EXPECT_EQ(at1(A.Atom_Label, 3), "O1");
   EXPECT_EQ(at1(A.Atom_Type, 3), "O");
@@ -109,7 +97,7 @@ TEST_F(AtomLines, AtomsOfAProfileMatchingPhaseAreNotRefined) {
   EXPECT_FLOAT_EQ(value(1, 13), 0.01f);
   for (int atom : {1, 2})
     for (int k = 1; k <= Atom_Parameter_Slots; ++k) EXPECT_EQ(code(atom, k), 0.0f) << atom << " " << k;
-  EXPECT_EQ(next_line(), "NEXT");  // N_t -2 reads nothing further
+  EXPECT_EQ(next_control_line(), "NEXT");  // N_t -2 reads nothing further
 }
 
 TEST_F(AtomLines, SashRecordsCountOverThePhases) {
@@ -133,7 +121,7 @@ TEST_F(AtomLines, SashRecordsCountOverThePhases) {
   EXPECT_EQ(second.Sash_Type, "klj");
   EXPECT_EQ(second.Frame, (std::array<float, 9>{1, 0.1f, 0.1f, 0.1f, 1, 0.1f, 0.1f, 0.1f, 1}));
   EXPECT_EQ(second.Terms[0], (std::array<int, 3>{4, 2, 0}));
-  EXPECT_EQ(next_line(), "NEXT");
+  EXPECT_EQ(next_control_line(), "NEXT");
 }
 
 TEST_F(AtomLines, WarningsNameTheAtomAndChangeNothing) {
@@ -168,7 +156,7 @@ TEST_F(AtomLines, TheCellTransformationClosesEveryPhase) {
   EXPECT_EQ(b.Cell_Transform[0], (std::array<float, 3>{2, 0, 0}));
   EXPECT_EQ(b.Cell_Transform[2], (std::array<float, 3>{0, 0, 1}));
   EXPECT_EQ(b.Cell_Origin, (std::array<float, 3>{0.5f, 0.0f, 0.25f}));
-  EXPECT_EQ(next_line(), "NEXT");
+  EXPECT_EQ(next_control_line(), "NEXT");
 }
 
 TEST_F(AtomLines, DamagedAtomBlocksStopWithTheirMessage) {

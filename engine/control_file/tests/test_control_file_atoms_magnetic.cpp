@@ -15,23 +15,11 @@ using namespace control_file_tests;
 
 class MagneticAtomLines : public ::testing::Test {
  protected:
-  int read(std::vector<std::string> lines, int jbt, int atoms, int nvk = 0) {
-    lines.push_back("NEXT");
-    write_file("m.pcr", lines);
-    EXPECT_EQ(fio::open_unit(1, "m.pcr", fio::Open_Mode::read, fio::File_Status::old), 0);
-    detail::Start_Line_Reader();
+  int read(const std::vector<std::string>& lines, int jbt, int atoms, int nvk = 0) {
     at1(Phase_Flags, 1).Jbt = jbt;
     at1(Phase_Flags, 1).Nvk = nvk;
-    at1(Phase_Flags, 1).Nat = atoms;
-    Read_Atom_Lines(1, atoms);
-    return su::findfmt_status;
+    return read_atom_block(lines, 1, atoms);
   }
-  std::string next_line() {
-    std::string line;
-    return detail::Read_Text_Line(line) ? line : "(end of file)";
-  }
-  static float value(int atom, int slot) { return Atom_Parameters.Atom_Value(atom, slot); }
-  static float code(int atom, int slot) { return Atom_Parameters.Atom_Code(atom, slot); }
 
   Engine_Test_State state;
   Scratch_Directory dir;
@@ -52,23 +40,23 @@ TEST_F(MagneticAtomLines, MagneticLayoutFillsItsSlotsAndMarksVectors) {
                  1, 2, 0),
             0)
       << error_lines()[0];
-  EXPECT_EQ(next_line(), "NEXT");
+  EXPECT_EQ(next_control_line(), "NEXT");
   const auto& A = Atom_Parameters;
   EXPECT_EQ(at1(A.Atom_Label, 1), "Mn1");
   EXPECT_EQ(at1(A.Atom_Remark, 1), "# moment");
   EXPECT_EQ(at1(A.N_t, 1), 1);
   EXPECT_EQ(at1(A.Mag, 1), 1);
   EXPECT_EQ(at1(A.Vek, 1), 0);  // no vectors in the phase
-  EXPECT_FLOAT_EQ(value(1, 8), 20.0f);
-  EXPECT_FLOAT_EQ(code(1, 8), 81.0f);
+  EXPECT_FLOAT_EQ(atom_value(1, 8), 20.0f);
+  EXPECT_FLOAT_EQ(atom_code(1, 8), 81.0f);
   // The second value line of four numbers: 9-11 and 13, the rest 0.
-  EXPECT_FLOAT_EQ(value(1, 9), 0.5f);
-  EXPECT_FLOAT_EQ(value(1, 11), 0.7f);
-  EXPECT_FLOAT_EQ(value(1, 13), 0.01f);
-  EXPECT_FLOAT_EQ(value(1, 14), 0.0f);
-  EXPECT_FLOAT_EQ(value(1, 12), 0.0f);
-  EXPECT_FLOAT_EQ(code(1, 13), 121.0f);
-  EXPECT_FLOAT_EQ(code(1, 12), 151.0f);
+  EXPECT_FLOAT_EQ(atom_value(1, 9), 0.5f);
+  EXPECT_FLOAT_EQ(atom_value(1, 11), 0.7f);
+  EXPECT_FLOAT_EQ(atom_value(1, 13), 0.01f);
+  EXPECT_FLOAT_EQ(atom_value(1, 14), 0.0f);
+  EXPECT_FLOAT_EQ(atom_value(1, 12), 0.0f);
+  EXPECT_FLOAT_EQ(atom_code(1, 13), 121.0f);
+  EXPECT_FLOAT_EQ(atom_code(1, 12), 151.0f);
   EXPECT_EQ(at1(Phase_Blocks, 1).K_Used, (std::vector<int>{0, 1}));
   EXPECT_EQ(Recorded_Messages.screen,
             std::vector<std::string>{" => Warning!!, Some magnetic moment component of atom Mn1    exceeds 14 muB!"});
@@ -111,16 +99,16 @@ TEST_F(MagneticAtomLines, NuclearAndMagneticAtomsReadTheirLinesByKind) {
       "  3 1 O1 O2 O3 O4  ",
   };
   ASSERT_EQ(read(lines, 10, 4, 2), 0) << error_lines()[0];
-  EXPECT_EQ(next_line(), "NEXT");
-  EXPECT_FLOAT_EQ(value(1, 12), 0.7f);
-  EXPECT_FLOAT_EQ(code(1, 6), 11.0f);
-  EXPECT_FLOAT_EQ(value(1, 18), 0.006f);
-  EXPECT_FLOAT_EQ(code(1, 18), 6.0f);
-  EXPECT_FLOAT_EQ(code(1, 19), 0.0f);  // the seventh codeword is not kept
-  EXPECT_FLOAT_EQ(value(3, 47), 1.1f);
-  EXPECT_FLOAT_EQ(value(3, 50), 1.4f);
-  EXPECT_FLOAT_EQ(value(3, 51), 0.0f);
-  EXPECT_FLOAT_EQ(code(3, 53), 71.0f);
+  EXPECT_EQ(next_control_line(), "NEXT");
+  EXPECT_FLOAT_EQ(atom_value(1, 12), 0.7f);
+  EXPECT_FLOAT_EQ(atom_code(1, 6), 11.0f);
+  EXPECT_FLOAT_EQ(atom_value(1, 18), 0.006f);
+  EXPECT_FLOAT_EQ(atom_code(1, 18), 6.0f);
+  EXPECT_FLOAT_EQ(atom_code(1, 19), 0.0f);  // the seventh codeword is not kept
+  EXPECT_FLOAT_EQ(atom_value(3, 47), 1.1f);
+  EXPECT_FLOAT_EQ(atom_value(3, 50), 1.4f);
+  EXPECT_FLOAT_EQ(atom_value(3, 51), 0.0f);
+  EXPECT_FLOAT_EQ(atom_code(3, 53), 71.0f);
   ASSERT_EQ(Multipole_Records.size(), 2u);
   EXPECT_EQ(at1(Atom_Parameters.Spc, 3), 1);
   EXPECT_EQ(at1(Atom_Parameters.Spc, 4), 2);
@@ -149,15 +137,15 @@ TEST_F(MagneticAtomLines, FurtherMomentSetsTakeTheirSlotsAndMarkTheirVectors) {
       " 1 2 3 4 5 6 7",
   };
   ASSERT_EQ(read(lines, -15, 1, 2), 0) << error_lines()[0];
-  EXPECT_EQ(next_line(), "NEXT");
+  EXPECT_EQ(next_control_line(), "NEXT");
   const auto& A = Atom_Parameters;
   EXPECT_EQ(at1(A.Nki, 1), 2);
-  EXPECT_FLOAT_EQ(value(1, 12), 0.5f);
-  EXPECT_FLOAT_EQ(value(1, 19), 1.1f);
-  EXPECT_FLOAT_EQ(value(1, 25), 1.7f);
-  EXPECT_FLOAT_EQ(value(1, 26), 2.1f);
-  EXPECT_FLOAT_EQ(value(1, 32), 2.7f);
-  EXPECT_FLOAT_EQ(code(1, 32), 7.0f);
+  EXPECT_FLOAT_EQ(atom_value(1, 12), 0.5f);
+  EXPECT_FLOAT_EQ(atom_value(1, 19), 1.1f);
+  EXPECT_FLOAT_EQ(atom_value(1, 25), 1.7f);
+  EXPECT_FLOAT_EQ(atom_value(1, 26), 2.1f);
+  EXPECT_FLOAT_EQ(atom_value(1, 32), 2.7f);
+  EXPECT_FLOAT_EQ(atom_code(1, 32), 7.0f);
   EXPECT_EQ(at1(A.Dep, 1)[0], 1);
   EXPECT_EQ(at1(A.Dvek, 1)[0], 2);
   EXPECT_EQ(at1(A.Dep, 1)[1], 0);

@@ -19,19 +19,9 @@ class ModeLines : public ::testing::Test {
   int read(const std::vector<std::string>& block, int phase = 1) {
     std::vector<std::string> lines = {"Fe1  FE  0 0 0 0.5 1.0  0 0  0 0", " 0 0 0 0 0"};
     lines.insert(lines.end(), block.begin(), block.end());
-    lines.push_back("NEXT");
-    write_file("s.pcr", lines);
-    EXPECT_EQ(fio::open_unit(1, "s.pcr", fio::Open_Mode::read, fio::File_Status::old), 0);
-    detail::Start_Line_Reader();
     Run_Flags.Nph = 2;
     at1(Phase_Flags, phase).Jbt = 6;
-    at1(Phase_Flags, phase).Nat = 1;
-    Read_Atom_Lines(phase, 1);
-    return su::findfmt_status;
-  }
-  std::string next_line() {
-    std::string line;
-    return detail::Read_Text_Line(line) ? line : "(end of file)";
+    return read_atom_block(lines, phase, 1);
   }
   static std::vector<std::string> amplitudes(int n) {
     std::vector<std::string> lines;
@@ -56,7 +46,7 @@ TEST_F(ModeLines, TheBlockIsReadIntoTheModeTables) {
                   "Max_Amplitude 1.5", "GM1+_1 0.25 11", "X3_1 -0.5 21"}),
             0)
       << error_lines()[0];
-  EXPECT_EQ(next_line(), "NEXT");
+  EXPECT_EQ(next_control_line(), "NEXT");
   EXPECT_TRUE(Symmetry_Modes.Modes_Present);
   ASSERT_EQ(Symmetry_Modes.Vector_Modes.size(), 2u);
   const Mode_Vector_Type& v = Symmetry_Modes.Vector_Modes[0][0];
@@ -99,7 +89,7 @@ TEST_F(ModeLines, AmplitudeFlagsFollowTheirRules) {
     SCOPED_TRACE(c.line);
     Engine_Test_State fresh;
     ASSERT_EQ(read(block(c.line, c.na)), 0) << error_lines()[0];
-    EXPECT_EQ(next_line(), "NEXT");
+    EXPECT_EQ(next_control_line(), "NEXT");
     const auto& flags = Symmetry_Modes.Phase[0].Amplitude_Flags;
     for (int k = 0; k < c.na; ++k)
       EXPECT_EQ(flags[static_cast<std::size_t>(k)],
@@ -126,7 +116,7 @@ TEST_F(ModeLines, TheLargestAmplitudeLineIsOptional) {
     SCOPED_TRACE(c.after.empty() ? "(absent)" : c.after[0]);
     Engine_Test_State fresh;
     ASSERT_EQ(read(block("A_MODES 1 1", 1, c.after)), 0) << error_lines()[0];
-    EXPECT_EQ(next_line(), "NEXT");
+    EXPECT_EQ(next_control_line(), "NEXT");
     EXPECT_EQ(Symmetry_Modes.Phase[0].Max_Amplitude_Given, c.given);
     EXPECT_FLOAT_EQ(Symmetry_Modes.Phase[0].Max_Amplitude, c.value);
     EXPECT_EQ(Symmetry_Modes.Phase[0].Amplitude_Name, std::vector<std::string>{"A1"});
