@@ -9,6 +9,7 @@
 
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -20,29 +21,18 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-constexpr int listing_unit = 7;
-constexpr int summary_unit = 8;
+using detail::listing_unit;
+using detail::summary_unit;
+using detail::to_listing;
+using detail::to_unit;
 // The data-file line's contribution text starts in this column.
 constexpr std::size_t contribution_column = 40;
 
-void to_unit(int unit, std::string_view line) {
-  if (fio::is_unit_open(unit)) fio::write_record(unit, line);
-}
-void to_listing(std::string_view line) { to_unit(listing_unit, line); }
-void to_both(std::string_view line) {
-  to_unit(listing_unit, line);
-  to_unit(summary_unit, line);
-}
+using detail::to_both;
 void to_listing_lines(const std::vector<std::string_view>& lines) {
   for (std::string_view line : lines) to_listing(line);
 }
 
-// The title proper: without the leading "COMM" of a comment title.
-std::string title_text() {
-  std::string_view title = Pcr_Title;
-  if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
-  return std::string(text::trimmed(title));
-}
 
 std::string count_line(std::string_view text, int count) { return fio::fmt("(a,i4)", text, count); }
 
@@ -270,7 +260,7 @@ void Write_Data_File_Lines() {
     line.replace(at, contribution.size(), contribution);
     to_both(text::trimmed(line));
   }
-  to_unit(summary_unit, " => Title:" + title_text());
+  to_unit(summary_unit, " => Title:" + detail::Listed_Title());
 }
 
 void Echo_Run_Conditions(int n) {
@@ -292,7 +282,7 @@ void Echo_Run_Conditions(int n) {
     Stop_Warning_Box(" Invalid JOBTYP ", 1);
     Stop_Program(" Invalid JOBTYP ");
   }
-  to_listing(" => Title:" + title_text());
+  to_listing(" => Title:" + detail::Listed_Title());
   to_listing("");
   to_listing(count_line(" => Number of phases: ", Run_Flags.Nph));
   to_listing(count_line(" => Number of excluded regions: ", p.Nex));

@@ -9,6 +9,7 @@
 
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 
@@ -18,15 +19,13 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-constexpr int listing_unit = 7;
-constexpr int summary_unit = 8;
+using detail::listing_unit;
+using detail::summary_unit;
+using detail::to_listing;
+using detail::to_unit;
 constexpr int wavelength_slot = 9;
 constexpr int first_background_slot = Background_Slot_Offset + 1;  // b(1)
 
-void to_unit(int unit, std::string_view line) {
-  if (fio::is_unit_open(unit)) fio::write_record(unit, line);
-}
-void to_listing(std::string_view line) { to_unit(listing_unit, line); }
 
 float value(int slot, int n) { return Global_Parameters.Global_Value(slot, n); }
 float code(int slot, int n) { return Global_Parameters.Global_Code(slot, n); }

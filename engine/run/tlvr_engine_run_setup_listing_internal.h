@@ -42,8 +42,12 @@ inline int atom_count(int phase) {
   return std::clamp(at1(Phase_Flags, phase).Nat, 0, Max_Atoms - first_atom_of(phase) + 1);
 }
 
-inline void to_listing(std::string_view line) { fortran_io::write_record(listing_unit, line); }
-inline void to_summary(std::string_view line) { fortran_io::write_record(summary_unit, line); }
+// A line to a unit of the run, nothing when the unit is not open.
+inline void to_unit(int unit, std::string_view line) {
+  if (fortran_io::is_unit_open(unit)) fortran_io::write_record(unit, line);
+}
+inline void to_listing(std::string_view line) { to_unit(listing_unit, line); }
+inline void to_summary(std::string_view line) { to_unit(summary_unit, line); }
 inline void to_both(std::string_view line) {
   to_listing(line);
   to_summary(line);

@@ -9,6 +9,7 @@
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -19,19 +20,14 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-constexpr int listing_unit = 7;
-constexpr int summary_unit = 8;
+using detail::listing_unit;
+using detail::summary_unit;
+using detail::to_listing;
+using detail::to_unit;
 constexpr int temperature_unit = 53;
 constexpr std::size_t temperature_line_width = 132;
 
-void to_unit(int unit, std::string_view line) {
-  if (fio::is_unit_open(unit)) fio::write_record(unit, line);
-}
-void to_listing(std::string_view line) { to_unit(listing_unit, line); }
-void to_summary_and_listing(std::string_view line) {
-  to_unit(summary_unit, line);
-  to_unit(listing_unit, line);
-}
+using detail::to_both;
 
 std::string data_file_name(int n) {
   return std::string(text::trimmed(at1(Data_Codes, n))) + std::string(text::trimmed(at1(Data_Extensions, n)));
@@ -63,18 +59,18 @@ void echo_range(int n) {
   const std::string count = fio::fmt("(a,i6)", "    No. of points: ", npts);
   switch (p.Uni) {
     case 1:
-      to_summary_and_listing(" ==> T.O.F. range, and number of points:");
-      to_summary_and_listing(fio::fmt("(a,f14.6,a,f14.6)", "    TOFmin: ", p.Thmin, "  TOFmax: ", p.Thmax));
-      to_summary_and_listing(count);
+      to_both(" ==> T.O.F. range, and number of points:");
+      to_both(fio::fmt("(a,f14.6,a,f14.6)", "    TOFmin: ", p.Thmin, "  TOFmax: ", p.Thmax));
+      to_both(count);
       break;
     case 2:
-      to_summary_and_listing(" ==> Energy range, and number of points:");
-      to_summary_and_listing(fio::fmt("(a,f14.6,a,f14.6)", "   Emin: ", p.Thmin, "  Emax: ", p.Thmax));
-      to_summary_and_listing(count);
+      to_both(" ==> Energy range, and number of points:");
+      to_both(fio::fmt("(a,f14.6,a,f14.6)", "   Emin: ", p.Thmin, "  Emax: ", p.Thmax));
+      to_both(count);
       break;
     default:
-      to_summary_and_listing(" ==> Angular range, step and number of points:");
-      to_summary_and_listing(fio::fmt("(a,f14.6,a,f14.6,a,f14.6,a,i6)", "     2Thmin: ", p.Thmin, "  2Thmax: ", p.Thmax,
+      to_both(" ==> Angular range, step and number of points:");
+      to_both(fio::fmt("(a,f14.6,a,f14.6,a,f14.6,a,i6)", "     2Thmin: ", p.Thmin, "  2Thmax: ", p.Thmax,
                                       "  Step: ", p.Step, "  No. of points: ", npts));
       break;
   }
