@@ -192,6 +192,19 @@ Reflection_Code Unpack_Reflection_Code(int code);
 // pass. Nothing happens when nmax <= 0 or the selection is empty.
 void Sort_Reflections(int p, int nmax, int sel);
 
+// The reflection list of phase ph in pattern p, built at the end of the
+// pattern's list (after the phases with smaller numbers) and sorted by
+// position: from the phase's cell and symmetry (Irf 0 or -1), or from the
+// phase's reflection file (Irf 1, 2, 3, -2, -3). max_reflx is the capacity
+// passed on to Sort_Reflections. Every error ends the run.
+void Generate_Reflections(int p, int max_reflx, int ph);
+void Read_Phase_Reflections(int p, int max_reflx, int ph);
+
+// The primary reflections of phase ph of an integrated-intensity run (always
+// in pattern 1), nmax the capacity of the scratch lists, ub the phase's UB
+// matrix when it has one.
+void Generate_Integrated_Reflections(int nmax, int ph, const std::optional<crystal_metrics::Mat3<float>>& ub);
+
 // The intensity correction of pattern n at position x: the table of points
 // (Cor 1) interpolated linearly, its first and last intervals extrapolated;
 // otherwise the polynomial of the table's coefficients when Cor_Mode is 1,
