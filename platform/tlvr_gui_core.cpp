@@ -468,6 +468,16 @@ int WInfoWindow(int item) {
 }
 
 void WMenuSetState(int command, int item_kind, int value) {
+  Kit_State& k = kit();
+  // A command of a pop-up menu resource keeps its state for the next time a
+  // pop-up showing it opens, whether or not a window shows it too.
+  if (command_in_menu_resources(command)) {
+    auto& state = k.popup_states[command];
+    if (item_kind == ItemEnabled) state.enabled = value != 0;
+    if (item_kind == ItemShown) state.shown = value != 0;
+    if (item_kind == ItemChecked) state.checked = value != 0;
+    if (!k.actions.count(command)) return;
+  }
   QAction* action = action_or_error(command);
   if (!action) return;
   if (item_kind == ItemEnabled) action->setEnabled(value != 0);
@@ -479,6 +489,19 @@ void WMenuSetState(int command, int item_kind, int value) {
 }
 
 int WMenuGetState(int command, int item_kind) {
+  Kit_State& k = kit();
+  if (!k.actions.count(command) && command_in_menu_resources(command)) {
+    const Resource_Menu_Item* item = menu_resource_item(command);
+    const auto set = k.popup_states.find(command);
+    const auto pick = [&](const std::optional<bool> Kit_State::Popup_Item_State::*field, bool resource_value) {
+      if (set != k.popup_states.end() && (set->second.*field).has_value()) return *(set->second.*field) ? 1 : 0;
+      return resource_value ? 1 : 0;
+    };
+    if (item_kind == ItemEnabled) return pick(&Kit_State::Popup_Item_State::enabled, !item->grayed);
+    if (item_kind == ItemShown) return pick(&Kit_State::Popup_Item_State::shown, true);
+    if (item_kind == ItemChecked) return pick(&Kit_State::Popup_Item_State::checked, item->checked);
+    return 0;
+  }
   QAction* action = action_or_error(command);
   if (!action) return 0;
   if (item_kind == ItemEnabled) return action->isEnabled() ? 1 : 0;

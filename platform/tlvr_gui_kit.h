@@ -271,11 +271,17 @@ void WindowMenu(int menu_id);
 // (ToolbarMain) holds the toolbar the window opened with; WMenuToolbar puts
 // the toolbar of a resource number into a slot (0 empties it). A button of a
 // command of the window's menu is that command.
+// ToolbarDrawingPane puts the toolbar at the top of the drawing pane of a
+// split window (WindowSplit), where it moves with the divider; the window
+// must be split (ErrNoSuchWindow otherwise).
 inline constexpr int ToolbarMain = 1;
+inline constexpr int ToolbarDrawingPane = 100;
 void WMenuToolbar(int toolbar_id, int slot = ToolbarMain);
 // Shows the menu of that resource number (its one popup's entries when it
 // holds a single popup) at the mouse; a chosen command arrives as a menu
-// message of the current window.
+// message of the current window. Each entry shows the state its command has
+// in the window's menus and toolbars, or else the state WMenuSetState last
+// gave it, or else its resource's.
 void WMenuFloating(int menu_id);
 
 inline constexpr int CursorArrow = 1;

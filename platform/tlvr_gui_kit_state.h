@@ -24,6 +24,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,7 @@ struct Window_Record {
   std::map<int, Toolbar_Record> toolbars;  // by slot
   int client_dialog = 0;                  // the dialog shown as the client area or its pane
   QSplitter* splitter = nullptr;          // a split client area: dialog pane, drawing pane
+  QWidget* drawing_pane = nullptr;        // holds the drawing pane's own toolbar above the drawing area
   Editor_Model edit;
   Draw_Target target;
 };
@@ -201,6 +203,12 @@ struct Kit_State {
   std::map<int, Window_Record> windows;
   int current_window = MainWindow;
   std::map<int, QAction*> actions;  // menu and toolbar commands
+  // States the program set for commands that only pop-up menus show (pop-ups
+  // are built from their resources each time they open).
+  struct Popup_Item_State {
+    std::optional<bool> enabled, checked, shown;
+  };
+  std::map<int, Popup_Item_State> popup_states;
   std::map<int, Dialog_Record> dialogs;
   int current_dialog = 0;
   std::map<int, Bitmap_Record> bitmaps;
@@ -247,6 +255,13 @@ void field_changed_by_user(int dialog, int field);
 // it closes.
 void load_menu(Window_Record& w, int handle, int menu_id);
 void load_toolbar(Window_Record& w, int handle, int slot, int toolbar_id);
+// The first item of that command in the program's menu resources; null when
+// no menu resource has it.
+const Resource_Menu_Item* menu_resource_item(int command);
+// The toolbar of a split window's drawing pane goes, with the commands only
+// it shows; the drawing area leaves the pane's column.
+void drop_drawing_pane(Window_Record& w);
+inline bool command_in_menu_resources(int command) { return command != 0 && menu_resource_item(command) != nullptr; }
 QAction* command_action(QObject* owner, int window, int command, const std::string& text, bool checkable);
 void forget_window_commands(Window_Record& w);
 // The dialog a window shows in its client area goes back to the kit, hidden.

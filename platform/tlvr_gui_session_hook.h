@@ -41,6 +41,9 @@ struct Prompt_Info {
   // Colour chooser: the colour; font chooser: size, bold, italic; printer
   // options: copies, orientation.
   std::vector<int> numbers;
+  // Pop-up menus: per entry of numbers, 1 enabled + 2 checked + 4 shown (0
+  // for a separator or a popup).
+  std::vector<int> item_states;
 };
 
 // The answer to a prompt, as the user would give it.

@@ -596,6 +596,14 @@ int toolbar_button_left(int window, int slot, int command) {
   return -1;
 }
 
+int toolbar_left_in_window(int window, int slot) {
+  Window_Record* w = find_window(window);
+  if (!w || !w->toolbars.count(slot)) return -1;
+  QCoreApplication::processEvents();
+  QToolBar* bar = w->toolbars[slot].bar;
+  return bar->mapTo(w->frame.get(), QPoint(0, 0)).x();
+}
+
 std::vector<std::string> menu_titles(int window) {
   Window_Record* w = find_window(window);
   auto* main = w ? qobject_cast<QMainWindow*>(w->frame.get()) : nullptr;

@@ -125,6 +125,9 @@ struct Button_State {
 std::vector<Button_State> toolbar_buttons(int window, int slot);
 // Where a button begins along its bar, pixels; -1 when the bar has none of it.
 int toolbar_button_left(int window, int slot, int command);
+// Where a toolbar slot's bar begins across its window's frame, pixels; -1
+// when the slot is empty.
+int toolbar_left_in_window(int window, int slot);
 // The titles of a window's menu bar; empty when it has none.
 std::vector<std::string> menu_titles(int window);
 bool window_on_top(int window);

@@ -6,7 +6,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <map>
@@ -139,6 +141,34 @@ QAction* command_action(QObject* owner, int window, int command, const std::stri
   return action;
 }
 
+const Resource_Menu_Item* menu_resource_item(int command) {
+  std::function<const Resource_Menu_Item*(const std::vector<Resource_Menu_Item>&)> find =
+      [&](const std::vector<Resource_Menu_Item>& items) -> const Resource_Menu_Item* {
+    for (const auto& item : items) {
+      if (!item.separator && item.items.empty() && item.command == command) return &item;
+      if (const Resource_Menu_Item* inner = find(item.items)) return inner;
+    }
+    return nullptr;
+  };
+  for (const auto& menu : program_resources().menus)
+    if (const Resource_Menu_Item* item = find(menu.items)) return item;
+  return nullptr;
+}
+
+void drop_drawing_pane(Window_Record& w) {
+  auto bar = w.toolbars.find(ToolbarDrawingPane);
+  if (bar != w.toolbars.end()) {
+    forget_commands_of(w.frame.get(), {bar->second.bar});
+    delete bar->second.bar;
+    w.toolbars.erase(bar);
+  }
+  if (w.drawing_pane) {
+    w.canvas->setParent(nullptr);
+    w.drawing_pane->deleteLater();
+    w.drawing_pane = nullptr;
+  }
+}
+
 void forget_window_commands(Window_Record& w) { forget_commands_of(w.frame.get(), {w.frame.get()}); }
 
 void load_menu(Window_Record& w, int handle, int menu_id) {
@@ -163,21 +193,44 @@ void load_toolbar(Window_Record& w, int handle, int slot, int toolbar_id) {
   QMainWindow* main = nullptr;
   const Resource_Toolbar* bar = nullptr;
   if (!bar_change(w, program_resources().toolbars, toolbar_id, main, bar)) return;
+  const bool on_pane = slot == ToolbarDrawingPane;
+  if (on_pane && !w.splitter) {
+    set_error(ErrNoSuchWindow);
+    return;
+  }
   auto old = w.toolbars.find(slot);
   if (old != w.toolbars.end()) {
     forget_commands_of(main, {old->second.bar});
-    main->removeToolBar(old->second.bar);
+    if (!on_pane) main->removeToolBar(old->second.bar);
     delete old->second.bar;
     w.toolbars.erase(old);
   }
   if (!bar) return;
   auto* tools = new QToolBar(QString::number(bar->id), main);
-  // The slots lie side by side in their order.
-  QToolBar* before = nullptr;
-  for (const auto& [other, record] : w.toolbars)
-    if (other > slot && !before) before = record.bar;
-  if (before) main->insertToolBar(before, tools);
-  else main->addToolBar(tools);
+  if (on_pane) {
+    // The drawing pane becomes a column of the toolbar over the drawing
+    // area, so that the bar moves with the divider.
+    if (!w.drawing_pane) {
+      auto* pane = new QWidget;
+      auto* column = new QVBoxLayout(pane);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(0);
+      const int at = w.splitter->indexOf(w.canvas);
+      w.splitter->replaceWidget(at < 0 ? 1 : at, pane);
+      column->addWidget(w.canvas, 1);
+      w.canvas->show();
+      w.drawing_pane = pane;
+    }
+    tools->setParent(w.drawing_pane);
+    static_cast<QVBoxLayout*>(w.drawing_pane->layout())->insertWidget(0, tools);
+  } else {
+    // The slots lie side by side in their order.
+    QToolBar* before = nullptr;
+    for (const auto& [other, record] : w.toolbars)
+      if (other > slot && other != ToolbarDrawingPane && !before) before = record.bar;
+    if (before) main->insertToolBar(before, tools);
+    else main->addToolBar(tools);
+  }
   auto& actions = kit().actions;
   for (const auto& b : bar->buttons) {
     if (b.command == 0) {
@@ -230,20 +283,36 @@ void WMenuFloating(int menu_id) {
   QMenu popup;
   std::map<QAction*, int> commands;
   std::vector<int> order;
+  std::vector<int> states;
   std::function<void(QMenu*, const std::vector<Resource_Menu_Item>&)> build =
       [&](QMenu* into, const std::vector<Resource_Menu_Item>& entries) {
         for (const auto& item : entries) {
           if (item.separator) {
             into->addSeparator();
             order.push_back(0);
+            states.push_back(0);
           } else if (!item.items.empty() || item.command == 0) {
             order.push_back(0);
+            states.push_back(0);
             build(into->addMenu(to_qt(item.text)), item.items);
           } else {
             QAction* a = into->addAction(to_qt(item.text));
-            a->setCheckable(item.checked);
-            a->setChecked(item.checked);
-            a->setEnabled(!item.grayed);
+            bool enabled = !item.grayed, checked = item.checked, shown = true;
+            if (auto known = kit().actions.find(item.command); known != kit().actions.end()) {
+              // The command a window shows: the pop-up entry follows it.
+              enabled = known->second->isEnabled();
+              checked = known->second->property("tlvr_checked").toBool();
+              shown = known->second->isVisible();
+            } else if (auto set = kit().popup_states.find(item.command); set != kit().popup_states.end()) {
+              enabled = set->second.enabled.value_or(enabled);
+              checked = set->second.checked.value_or(checked);
+              shown = set->second.shown.value_or(shown);
+            }
+            a->setCheckable(checked);
+            a->setChecked(checked);
+            a->setEnabled(enabled);
+            a->setVisible(shown);
+            states.push_back((enabled ? 1 : 0) + (checked ? 2 : 0) + (shown ? 4 : 0));
             commands[a] = item.command;
             order.push_back(item.command);
           }
@@ -255,11 +324,12 @@ void WMenuFloating(int menu_id) {
   info.kind = hook::PromptPopupMenu;
   info.dialog = menu_id;
   info.numbers = order;
+  info.item_states = states;
   hook::Prompt_Reply reply;
   if (answer_prompt(info, reply)) {
     // Only an entry that is there and not grayed can be chosen.
     for (const auto& [action, command] : commands)
-      if (command == reply.button && action->isEnabled()) chosen = command;
+      if (command == reply.button && action->isEnabled() && action->isVisible()) chosen = command;
   } else if (QAction* a = popup.exec(QCursor::pos())) {
     chosen = commands.count(a) ? commands[a] : 0;
   }

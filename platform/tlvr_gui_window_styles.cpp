@@ -69,7 +69,9 @@ void WindowClientDialog(int dialog) {
   auto [w, d, client] = start_client_change(dialog);
   if (!d) return;
   if (w->splitter) {
-    // The drawing pane goes back into the client area, hidden behind the dialog.
+    // The drawing pane goes back into the client area, hidden behind the
+    // dialog, without the pane's own toolbar.
+    drop_drawing_pane(*w);
     client->layout()->addWidget(w->canvas);
     w->splitter->deleteLater();
     w->splitter = nullptr;
@@ -91,7 +93,7 @@ void WindowSplit(int dialog) {
   }
   embed(*d, w->splitter);
   w->splitter->insertWidget(0, d->dialog.get());
-  w->splitter->insertWidget(1, w->canvas);
+  w->splitter->insertWidget(1, w->drawing_pane ? w->drawing_pane : static_cast<QWidget*>(w->canvas));
   w->splitter->setStretchFactor(0, 0);
   w->splitter->setStretchFactor(1, 1);
   w->canvas->show();

@@ -132,6 +132,45 @@ TEST_F(GuiToolbars, PopupMenuOfTheResourcesAnswersItsCommand) {
   EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
 }
 
+TEST_F(GuiToolbars, PopupEntriesShowTheStatesTheProgramGaveTheirCommands) {
+  open_main();
+  // 40040 and 40041 are only in the pop-up resource: their states wait for
+  // the pop-up; a command in no menu at all is refused.
+  gk::WMenuSetState(40040, gk::ItemChecked, 1);
+  gk::WMenuSetState(40041, gk::ItemEnabled, 0);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+  EXPECT_EQ(gk::WMenuGetState(40040, gk::ItemChecked), 1);
+  EXPECT_EQ(gk::WMenuGetState(40041, gk::ItemEnabled), 0);
+  EXPECT_EQ(gk::WMenuGetState(40041, gk::ItemChecked), 0) << "as the resource gives it";
+  gk::WMenuSetState(39998, gk::ItemEnabled, 0);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+  struct Case {
+    const char* what;
+    int enable_40041;  // -1 leaves it
+    int want_kind;
+    std::vector<int> states;  // enabled 1 + checked 2 + shown 4, per entry
+  };
+  const Case cases[] = {
+      {"grayed entry cannot be chosen", -1, 0, {7, 0, 4}},
+      {"enabled again", 1, gk::MenuSelect, {7, 0, 5}},
+  };
+  for (const Case& c : cases) {
+    if (c.enable_40041 >= 0) gk::WMenuSetState(40041, gk::ItemEnabled, c.enable_40041);
+    drv::answer_popup(40041);
+    gk::WMenuFloating(30002);
+    gk::Win_Message m;
+    EXPECT_EQ(next_message(m), c.want_kind) << c.what;
+    ASSERT_FALSE(drv::prompts().empty());
+    EXPECT_EQ(drv::prompts().back().item_states, c.states) << c.what;
+  }
+  // A command the window's menu shows: the pop-up follows the menu's item.
+  gk::WindowMenu(30002);
+  gk::WMenuSetState(40040, gk::ItemChecked, 0);
+  drv::answer_popup(0);
+  gk::WMenuFloating(30002);
+  EXPECT_EQ(drv::prompts().back().item_states, (std::vector<int>{5, 0, 5}));
+}
+
 TEST_F(GuiToolbars, ChildWindowHasItsOwnMenuToolbarAndStatusBar) {
   open_main();
   int child = 0;

@@ -83,3 +83,46 @@ TEST_F(GuiWindowStyles, MovedDividerGivesTheDrawingPaneTheRest) {
   EXPECT_EQ(kind, gk::MouseButDown);
   EXPECT_EQ(m.x, 10);
 }
+
+TEST_F(GuiWindowStyles, DrawingPaneCarriesItsOwnToolbarThatMovesWithTheDivider) {
+  gk::WindowOpen(0, -1, -1, 600, 400, 0, "Graphics in 2D");
+  gk::WMenuToolbar(30103, gk::ToolbarDrawingPane);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchWindow) << "only a split window has a drawing pane";
+  gk::WDialogLoad(Dialog);
+  gk::WindowSplit(Dialog);
+  drain_messages();
+  const int height_without = gk::WInfoWindow(gk::WindowHeight);
+  gk::WMenuToolbar(30103, gk::ToolbarDrawingPane);
+  ASSERT_EQ(gk::InfoError(1), gk::ErrNone);
+  std::vector<int> commands;
+  for (const auto& b : drv::toolbar_buttons(gk::MainWindow, gk::ToolbarDrawingPane)) commands.push_back(b.command);
+  EXPECT_EQ(commands, (std::vector<int>{40030, 0, 40031}));
+  drain_messages();
+  EXPECT_LT(gk::WInfoWindow(gk::WindowHeight), height_without) << "the bar stands above the drawing area";
+  // The bar starts right of the divider wherever the user puts it.
+  const int total = drv::divider_position(gk::MainWindow) + gk::WInfoWindow(gk::WindowWidth);
+  for (int at : {total / 2, total / 2 + 120}) {
+    drv::move_divider(gk::MainWindow, at);
+    const int left = drv::toolbar_left_in_window(gk::MainWindow, gk::ToolbarDrawingPane);
+    EXPECT_GE(left, at) << at;
+    EXPECT_LE(left, at + 12) << at;
+  }
+  drain_messages();
+  drv::select_menu(40031);
+  gk::Win_Message m;
+  ASSERT_EQ(next_message(m), gk::MenuSelect);
+  EXPECT_EQ(m.win, gk::MainWindow);
+  EXPECT_EQ(m.value1, 40031);
+  // Splitting again keeps the pane with its bar; the dialog as the whole
+  // client area takes the pane's bar and its commands away.
+  gk::WindowSplit(Dialog);
+  EXPECT_EQ(drv::toolbar_buttons(gk::MainWindow, gk::ToolbarDrawingPane).size(), 3u);
+  gk::WindowClientDialog(Dialog);
+  EXPECT_TRUE(drv::toolbar_buttons(gk::MainWindow, gk::ToolbarDrawingPane).empty());
+  drv::clear_failures();
+  drv::select_menu(40031);
+  EXPECT_EQ(drv::failures().size(), 1u) << "40031 went with the pane's bar";
+  drv::clear_failures();
+  gk::WDialogUnload(Dialog);
+  gk::WindowClose();
+}
