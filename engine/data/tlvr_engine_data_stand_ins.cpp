@@ -27,8 +27,6 @@ void Stop_Not_Built(const std::string& what, int p, int ph) {
 }
 }  // namespace
 
-void Generate_Reflections(int p, int, int ph) { Stop_Not_Built("Generating reflections", p, ph); }
-
 void Read_Phase_Reflections(int p, int, int ph) { Stop_Not_Built("Reading reflections", p, ph); }
 
 void Generate_Integrated_Reflections(int, int ph, const std::optional<crystal_metrics::Mat3<float>>&) {

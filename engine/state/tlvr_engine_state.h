@@ -923,6 +923,9 @@ struct Phase_Pattern_Flags_Type {
   int N_Pref_Axes = 0;
   int N_Int_steps = 0;
   std::array<std::array<float, 4>, 5> Pref_Axis{};
+  // The lower d limit of the phase's reflections in the pattern (DLIM
+  // commands); the reflection-list builders apply it when above 0.001.
+  float dlim = 0.0f;
   bool operator==(const Phase_Pattern_Flags_Type&) const = default;
 };
 // Phase n in pattern p at [p - 1][n - 1]: the phases of one pattern together.

@@ -1,0 +1,367 @@
+// The generated reflection list of a phase in a pattern: the range of
+// sin(theta)/lambda and the window of positions from the pattern's x range,
+// the symmetry used for the generation, the unique reflections of the
+// library's generator, their entries (satellites, wavelengths, codes,
+// special reflections, per-entry quantities) and the order by position.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_data_reflection_list_internal.h"
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+#include "tlvr_one_based.h"
+#include "tlvr_reflections_utilities.h"
+
+namespace tlvr::engine {
+
+namespace {
+
+namespace cs = crystallographic_symmetry;
+namespace ru = reflections_utilities;
+namespace fio = fortran_io;
+
+constexpr int listing_unit = 7;
+constexpr float eps = 0.001f;
+constexpr double pi = 3.14159265358979323846;
+constexpr float max_theta = 1.5620697f;  // 89.5 degrees
+constexpr float density_factor = 0.8772982f;  // 16 pi^2 / 180
+constexpr int npr_tch = 7;
+constexpr int npr_tof_two_regimes = 10;
+constexpr int special_values = 5;  // profile slots of each special reflection
+inline constexpr std::string_view too_many_text = " Too many reflections ";
+
+void listing(const std::string& line) {
+  if (fio::is_unit_open(listing_unit)) fio::write_record(listing_unit, line);
+}
+
+[[noreturn]] void too_many_reflections(int max_reflx, bool listed) {
+  if (listed) listing(fio::fmt("(I4,A)", max_reflx, "  Too many reflections"));
+  Write_Message_Value(" Too many reflections", max_reflx, 0.0f, 1);
+  Stop_Warning_Box(too_many_text, 1);
+  Stop_Program(too_many_text);
+}
+
+// The limits of the generation and the window of positions.
+struct Range {
+  float smin = 0.0f, smax = 0.0f;
+  float dmax = 0.0f, dmin = 0.0f;
+  float xlow = 0.0f, xhigh = 0.0f;
+  float rho0 = 0.0f;
+};
+
+float mean_step(int p) {
+  const int npts = at1(Measured_Patterns, p).NPTS;
+  if (npts < 2) return Pattern_Slot(p).Step;
+  return (Pattern_Points.TXV(npts, p) - Pattern_Points.TXV(1, p)) / static_cast<float>(npts - 1);
+}
+
+Range generation_range(int p, int ph, float volume) {
+  const Pattern_Flags_Type& f = Pattern_Slot(p);
+  const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, p);
+  const auto par = [&](int slot) { return Profile_Parameters.Profile_Value(ph, slot, p); };
+  const float dlim = pp.dlim;
+  const float step = mean_step(p);
+  const float dtt1 = at1(Global_Parameters.Effective_Dtt1, p);
+  const float lambda1 = f.Lambda[0], lambda2 = f.Lambda[1];
+  Range r;
+  switch (f.Uni) {
+    case 0: {
+      r.xlow = f.Thmin;
+      r.smin = std::max(math_general::sind_sp(f.Thmin / 2.0f) / lambda1, 0.001f);
+      const float theta = f.Thmax / 2.0f * static_cast<float>(pi / 180.0);
+      const float t = std::tan(theta), c = std::cos(theta);
+      const float h2 = (par(3) * t + par(4)) * t + par(5) + par(34) / (c * c);
+      const float hg = h2 >= 1.0e-20f ? std::sqrt(h2) : 1.0e-10f;
+      float h = hg;
+      if (pp.Npr == npr_tch) {
+        float eta = 0.0f;
+        Tch_Fwhm_Eta(hg, par(15) * t + par(16) / c, h, eta);
+      }
+      float delta = h * f.Wdt * (pf.Nvk > 0 ? 6.0f : 2.0f);
+      if (lambda1 < 0.5f) delta *= 0.5f;
+      if (lambda1 > 2.5f) delta *= 3.0f;
+      if (std::abs(pf.Jbt) == 2) delta = 0.0f;
+      r.smax = std::sin(std::min(theta + delta / 2.0f * static_cast<float>(pi / 180.0), max_theta)) / lambda1;
+      r.xhigh = std::min(f.Thmax + delta, 179.0f);
+      if (lambda2 > lambda1) r.smin *= lambda1 / lambda2;
+      if (lambda2 > 0.0f && lambda2 < lambda1) r.smax *= lambda1 / lambda2;
+      if (dlim > eps) r.smax = std::min(r.smax, 0.5f / dlim);
+      r.rho0 = volume * density_factor * step / (lambda1 * lambda1 * lambda1);
+      break;
+    }
+    case 1: {
+      float t_low = f.Thmin;
+      if (f.Nex > 0) {
+        const float low = Background_Points.Excluded_Low(1, p), high = Background_Points.Excluded_High(1, p);
+        if (low <= f.Thmin && f.Thmin < high) t_low = high;
+      }
+      r.dmax = f.Thmax / (pp.Npr == npr_tof_two_regimes ? at1(Global_Parameters.Effective_Dtt1t, p) : dtt1);
+      const float ratio = t_low / dtt1;
+      const float margin = ratio < 0.5f ? 0.05f : ratio < 0.6f ? 0.08f : ratio < 0.7f ? 0.1f : 0.15f;
+      r.dmin = std::max(0.1f, ratio - margin);
+      if (dlim > eps) r.dmin = std::max(r.dmin, dlim);
+      r.smin = 0.5f / r.dmax;
+      r.smax = 0.5f / r.dmin;
+      r.xlow = dtt1 * r.dmin;
+      r.xhigh = f.Thmax;
+      r.rho0 = 4.0f * static_cast<float>(pi) * step * volume / dtt1;
+      break;
+    }
+    case 2: {
+      float e_high = f.Thmax;
+      if (f.Nex > 0 && f.Nex <= Max_Excluded_Regions) {
+        const float low = Background_Points.Excluded_Low(f.Nex, p), high = Background_Points.Excluded_High(f.Nex, p);
+        if (low < f.Thmax && f.Thmax < high) e_high = low;
+      }
+      r.dmax = dtt1 / f.Thmin;
+      r.dmin = dtt1 / e_high;
+      r.smin = 0.5f / r.dmax;
+      r.smax = 0.5f / r.dmin;
+      if (dlim > eps) {
+        r.smax = std::min(r.smax, 0.5f / dlim);
+        r.dmin = 0.5f / r.smax;
+      }
+      r.xlow = f.Thmin;
+      r.xhigh = f.Thmax;
+      r.rho0 = 4.0f * static_cast<float>(pi) * step * volume / dtt1;
+      break;
+    }
+    case 3:
+    case 4: {
+      const float to_s = f.Uni == 3 ? static_cast<float>(1.0 / (4.0 * pi)) : 0.5f;
+      r.smin = f.Thmin * to_s;
+      r.smax = f.Thmax * to_s;
+      if (dlim > eps) r.smax = std::min(r.smax, 0.5f / dlim);
+      r.xlow = f.Thmin;
+      r.xhigh = f.Thmax;
+      break;
+    }
+    default: return r;
+  }
+  if (f.Uni == 0 || f.Uni == 2 || f.Uni == 3 || f.Uni == 4) {
+    r.dmax = r.smin > 0.0f ? 0.5f / r.smin : 0.0f;
+    r.dmin = r.smax > 0.0f ? 0.5f / r.smax : 0.0f;
+  }
+  return r;
+}
+
+// The text after the lattice letter that gives the group of a Laue class.
+std::string laue_group_text(std::string_view laue) {
+  struct Row {
+    std::string_view laue, text;
+  };
+  static constexpr Row rows[] = {{"-1", " -1"},         {"2/m", " 2/m"},   {"mmm", " m m m"}, {"4/m", " 4/m"},
+                                 {"4/mmm", " 4/m m m"}, {"-3", " -3"},     {"-3m", " -3 m"},  {"6/m", " 6/m"},
+                                 {"6/mmm", " 6/m m m"}, {"m-3", " m -3"}, {"m-3m", " m - 3 m"}};
+  const std::string_view trimmed = laue.substr(0, laue.find_last_not_of(' ') + 1);
+  for (const Row& row : rows)
+    if (trimmed == row.laue) return std::string(row.text);
+  return " -1";
+}
+
+void build_group(std::string_view symbol, cs::Group_Symmetry_Type& group) {
+  cs::set_spacegroup(symbol, group);
+  if (!cs::symm_error) return;
+  const std::string text = " Space group for the generation of reflections: " + std::string(symbol) + " " +
+                           cs::symm_error_text;
+  Stop_Warning_Box(text, 1);
+  Stop_Program(text);
+}
+
+void laue_line(const cs::Group_Symmetry_Type& group, int p) {
+  listing("");
+  listing(" => Laue symmetry " + fio::fmt("(A5)", group.Laue_Class) + " will be used to generate HKL for pattern# " +
+          fio::fmt("(I3)", p));
+}
+
+// The working group of the generation (the phase's symbol may be rewritten).
+cs::Group_Symmetry_Type working_group(int p, int ph) {
+  const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
+  Phase_Symmetry_Type& sym = at1(Phase_Symmetry, ph);
+  const int jbt = std::abs(pf.Jbt);
+  cs::Group_Symmetry_Type group;
+  if (pf.Isy != 0) {
+    if (jbt == 1 || jbt == 5 || jbt == 10) {
+      const std::string_view symbol = sym.Space_Group_Symbol;
+      const std::string_view trimmed = symbol.substr(0, symbol.find_last_not_of(' ') + 1);
+      if (trimmed.size() == 3 && trimmed.substr(1) == " 1" && std::string_view("PABCIFR").find(trimmed[0]) != std::string_view::npos)
+        sym.Space_Group_Symbol = std::string(1, trimmed[0]) + " -1";
+    }
+    build_group(sym.Space_Group_Symbol, group);
+    laue_line(group, p);
+  } else if ((jbt == 10 || jbt == 15) && sym.Mag_Below == 1) {
+    const cs::Group_Symmetry_Type& own = at1(Phase_Space_Group, ph);
+    build_group(std::string(1, own.Latt_Letter) + laue_group_text(own.Laue_Class), group);
+    laue_line(group, p);
+    listing(" => Only Lattice reflection conditions are considered (magnetic phase)");
+  } else {
+    group = at1(Phase_Space_Group, ph);
+    laue_line(group, p);
+  }
+  return group;
+}
+
+void report_generation(int p, int ph, const Range& r, int count, float dlim, Range& window) {
+  const Pattern_Flags_Type& f = Pattern_Slot(p);
+  const auto inverse = [](float d) { return d > 0.0f ? 1.0f / d : 0.0f; };
+  listing(fio::fmt("(A,F8.4,A,F8.4,A)", " => Reflections generated between S(1/d)min:", inverse(r.dmax),
+                   " A-1 and S(1/d)max:", inverse(r.dmin), " A-1"));
+  listing(fio::fmt("(A,F8.4,A,F8.4,A)", " =>                                    dmax:", r.dmax,
+                   " A   and      dmin:", r.dmin, " A"));
+  listing(fio::fmt("(A,I6)", " => The number of reflections generated is: ", count));
+  listing(fio::fmt("(A,F14.4)", " => The max. scatt. variable (gen.ref.) is: ", r.xhigh));
+  if (at1(Phase_Flags, ph).Isy != 0) {
+    if (Phase_Pattern(ph, p).Irf == -1) {
+      listing(" => (hkl) progenitors generated from space group symbol");
+      listing("     a file with hkl-satellites relevant to the present model");
+      listing("     will be written");
+    } else {
+      listing(" => A new file with relevant HKLs for the present model will be written");
+      listing("    because isym/=0");
+    }
+    listing("");
+  }
+  if (dlim <= eps) return;
+  listing(fio::fmt("(A,F14.6,A)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms"));
+  const std::string lead = "                                         ";
+  const float dtt1 = at1(Global_Parameters.Effective_Dtt1, p);
+  switch (f.Uni) {
+    case 0:
+      window.xhigh = std::min(window.xhigh, 2.0f * math_general::asind_sp(std::min(f.Lambda[0] / (2.0f * dlim), 1.0f)));
+      listing(fio::fmt("(A,F14.6,A)", lead + "2Theta(max) = ", window.xhigh, " degrees "));
+      break;
+    case 1:
+      window.xlow = std::max(window.xlow, dtt1 * dlim);
+      listing(fio::fmt("(A,F14.6,A)", lead + "T.O.F.(min) = ", window.xlow, " micro-seconds "));
+      break;
+    case 2:
+      window.xhigh = std::min(window.xhigh, dtt1 / dlim);
+      listing(fio::fmt("(A,F14.6,A)", lead + "Energy(max) = ", window.xhigh, " KeV "));
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void Generate_Reflections(int p, int max_reflx, int ph) {
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Pattern_Flags_Type& f = Pattern_Slot(p);
+  const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, p);
+  const Phase_Block_Type& block = at1(Phase_Blocks, ph);
+  // Entries fit in the capacity given and in the arrays as allocated.
+  const int rows = R.REFS.allocated() ? R.REFS.extent(0) : 0;
+  const int limit = std::min(max_reflx, rows);
+
+  // 1. Start.
+  int nref0 = 0, nsp0 = 0;
+  for (int i = 1; i < ph; ++i) {
+    nref0 += Phase_Reflection_Count(i, p);
+    nsp0 += std::max(0, Phase_Pattern(i, p).Nsp_Ref);
+  }
+  int nref = nref0;
+  const int nvk = std::max(0, pf.Nvk);
+  const bool negative_nvk = pf.Nvk_Minus == "Y";
+  const bool effective = negative_nvk && at1(Phase_Commands, ph).Eff_Moment;
+  const float nu = effective ? static_cast<float>(nvk) : 1.0f;
+  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, ph);
+
+  // 2. Range, 3. symmetry.
+  Range range = generation_range(p, ph, cell.Dir_Vol);
+  if (f.Uni < 0 || f.Uni > 4) {
+    Phase_Reflection_Count(ph, p) = 0;
+    return;
+  }
+  const cs::Group_Symmetry_Type group = working_group(p, ph);
+
+  // 4. Generation.
+  const float smin = f.Uni == 1 ? 0.0f : range.smin;
+  std::vector<ru::Hkl_Short_Type> generated(static_cast<std::size_t>(std::max(limit, 0)));
+  int count = 0;
+  ru::init_err_refl();
+  ru::hkl_gen(cell, group, true, smin, range.smax, count, generated);
+  if (ru::refl_error) {
+    if (count >= limit) too_many_reflections(limit, true);
+    const std::string text = " Reflections of phase" + fio::fmt("(I3)", ph) + " cannot be generated:" +
+                             ru::refl_error_text;
+    Stop_Warning_Box(text, 1);
+    Stop_Program(text);
+  }
+  count = std::clamp(count, 0, static_cast<int>(generated.size()));
+  Range window = range;
+  report_generation(p, ph, range, count, pp.dlim, window);
+
+  // 5. Entries.
+  std::vector<detail::Generated_Reflection> list(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const ru::Hkl_Short_Type& g = generated[static_cast<std::size_t>(i)];
+    list[static_cast<std::size_t>(i)] = {{g.Hkl[0], g.Hkl[1], g.Hkl[2]}, g.Refl_Mult};
+  }
+  detail::Satellite_Rules rules;
+  rules.k.assign(block.K_Vector.begin(), block.K_Vector.begin() + std::min<std::size_t>(nvk, block.K_Vector.size()));
+  rules.satellites_only = pp.Irf == -1;
+  rules.opposite_only = effective;
+  rules.tau = effective ? 1.0e-5f : 1.0e-4f;
+  rules.layer_kind = at1(Phase_Commands, ph).Layer_Kind;
+  rules.layer_order = at1(Phase_Commands, ph).Supercell_Order;
+  const int with_vectors = static_cast<int>(rules.k.size());
+
+  const bool one_wavelength =
+      std::abs(f.Lambda[1]) < 0.001f || std::abs(f.Lambda[0] - f.Lambda[1]) < 1.0e-6f;
+  const int wavelengths = one_wavelength ? 1 : 2;
+  const Reflection_List_Constants constants = Prepare_Reflection_List_Constants(p, ph, nu, range.rho0);
+  const int nsp = pp.Nsp_Ref;
+  const int first_slot = at1(Profile_Parameters.First_Free_Slot, ph);
+  int satellites = 0;
+
+  detail::Enumerate_Reflection_Entries(list, rules, [&](const detail::Entry_Candidate& e) {
+    const float s = ru::hs_r({e.H[0], e.H[1], e.H[2]}, cell);
+    if (!e.origin) {
+      if (s > range.smax || s < smin) return false;
+      if (nref > limit - 2) too_many_reflections(limit, true);
+    }
+    const int multiplicity = e.origin ? (negative_nvk ? 1 : 2) : e.multiplicity;
+    bool made = false;
+    for (int j = 1; j <= wavelengths; ++j) {
+      const int n = nref + 1;
+      if (n > limit) too_many_reflections(limit, false);
+      R.IHKL(n, p) = e.vector;
+      R.MLT(n, p) = multiplicity;
+      const std::optional<Reflection_Entry_Place> place = Reflection_Entry_Position(constants, n, j, e.H, s);
+      if (!place) continue;
+      if ((place->x > window.xhigh || place->x < window.xlow) && with_vectors == 0) continue;
+      nref = n;
+      made = true;
+      if (with_vectors > 0 && ++satellites > limit) too_many_reflections(limit, false);
+      R.IREFS(n, p) = Pack_Reflection_Code(ph, j, e.progenitor).value_or(0);
+      for (int q = 1; q <= std::min(nsp, Special_Reflections.Capacity()); ++q) {
+        const std::array<int, 4>& key = Special_Reflections.Rows(q, ph, p);
+        const int off = std::abs(key[0] - e.progenitor[0]) + std::abs(key[1] - e.progenitor[1]) +
+                        std::abs(key[2] - e.progenitor[2]) + std::abs(key[3] - e.vector);
+        if (off == 0) {
+          R.SPEC_REF(n, p) = true;
+          R.ICOD(n, p) = first_slot + 1 + special_values * nsp0 + special_values * (q - 1);
+        }
+      }
+      Set_Reflection_Entry_Quantities(constants, *place, n, Starting_Intensity::from_phase);
+    }
+    return made;
+  });
+
+  // 6. End.
+  Phase_Reflection_Count(ph, p) = nref - nref0;
+  if (pp.dlim > eps) listing(fio::fmt("(A,I8)", " => The effective number of generated reflections is: ", nref));
+  Sort_Reflections(p, max_reflx, ph);
+}
+
+}  // namespace tlvr::engine
