@@ -2,12 +2,16 @@
 // reflections each interleaved into one list, then re-sorted after small
 // shifts of the positions as a cycle makes them; the sort of a list already
 // in order; and the entries of a magnetic phase with three propagation
-// vectors, satellites and their duplicate test, up to 10,000 entries.
+// vectors, satellites and their duplicate test, up to 10,000 entries; the
+// generation of a triclinic phase's list of about 14,000 entries with every
+// entry's quantities.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_reflection_list_internal.h"
 #include "tlvr_engine_state.h"
@@ -88,5 +92,33 @@ void BM_MagneticSatellitesTenThousand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MagneticSatellitesTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateTriclinicList(benchmark::State& state) {
+  te::Deallocate_Engine_Arrays();
+  te::Dimension_Limits = {1, 10, per_phase, 10, 8};
+  te::Allocate_Engine_Arrays();
+  te::Run_Flags.Nph = 1;
+  tlvr::crystallographic_symmetry::set_spacegroup("P -1", te::Phase_Space_Group[0]);
+  te::Phase_Symmetry[0].Space_Group_Symbol = "P -1";
+  te::Phase_Flags[0].Nvk_Minus = "N";
+  tlvr::crystal_metrics::Cell_Type& cell = te::Phase_Cell[0];
+  tlvr::crystal_metrics::set_crystal_cell({14.0f, 15.0f, 16.0f}, {90.0f, 90.0f, 90.0f}, cell);
+  for (int slot = 6; slot <= 8; ++slot) te::Profile_Parameters.Profile_Value(1, slot, 1) = cell.GR[slot - 6][slot - 6];
+  te::Phase_Pattern(1, 1).Npr = 7;
+  te::Pattern_Flags_Type& f = te::Pattern_Slot(1);
+  f.Uni = 0;
+  f.Job = 0;
+  f.Thmin = 5.0f;
+  f.Thmax = 150.0f;
+  f.Lambda = {1.5406f, 1.5406f};
+  int entries = 0;
+  for (auto _ : state) {
+    te::Generate_Reflections(1, per_phase, 1);
+    entries = te::Phase_Reflection_Count(1, 1);
+  }
+  state.counters["entries"] = entries;
+  te::Deallocate_Engine_Arrays();
+}
+BENCHMARK(BM_GenerateTriclinicList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 
 namespace {
@@ -30,29 +33,34 @@ using tlvr::at1;
 constexpr double pi = 3.14159265358979323846;
 constexpr double silicon_a = 5.431;
 
-// One phase of pattern 1 with the cubic cell a and the group `symbol`, the
-// arrays allocated for max_reflx reflections; no widths, so that the window
-// is the pattern's range.
+// Phase `phase` of pattern 1 (the phases before it without reflections)
+// with the cell (lengths, angles) and the group `symbol`, the arrays
+// allocated for max_reflx reflections; no widths, so that the window is the
+// pattern's range.
 class Generation_State {
  public:
-  Generation_State(const std::string& symbol, double a, int max_reflx = 3000) {
+  Generation_State(const std::string& symbol, const std::array<double, 3>& lengths,
+                   const std::array<double, 3>& angles = {90.0, 90.0, 90.0}, int phase = 1, int max_reflx = 3000) {
     Deallocate_Engine_Arrays();
     Dimension_Limits = Dimension_Limits_Type{1, 100, max_reflx, 10, 10};
     Allocate_Engine_Arrays();
-    Run_Flags.Nph = 1;
-    Phase_Flags_Type& pf = at1(Phase_Flags, 1);
+    Run_Flags.Nph = phase;
+    Phase_Flags_Type& pf = at1(Phase_Flags, phase);
     pf.Jbt = 0;
     pf.Nvk_Minus = "N";
-    Phase_Pattern(1, 1).Contribution = 1;
-    Phase_Pattern(1, 1).Npr = 5;
-    tlvr::crystallographic_symmetry::set_spacegroup(symbol, at1(Phase_Space_Group, 1));
-    at1(Phase_Symmetry, 1).Space_Group_Symbol = symbol;
-    const float af = static_cast<float>(a);
-    tlvr::crystal_metrics::set_crystal_cell({af, af, af}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, 1));
-    const float astar2 = static_cast<float>(1.0 / (a * a));
-    for (int slot : {6, 7, 8}) Profile_Parameters.Profile_Value(1, slot, 1) = astar2;
-    for (int slot : {3, 4, 5}) Profile_Parameters.Profile_Value(1, slot, 1) = 0.0f;
-    Profile_Parameters.Profile_Value(1, 1, 1) = 1.0f;
+    Phase_Pattern(phase, 1).Contribution = 1;
+    Phase_Pattern(phase, 1).Npr = 5;
+    tlvr::crystallographic_symmetry::set_spacegroup(symbol, at1(Phase_Space_Group, phase));
+    at1(Phase_Symmetry, phase).Space_Group_Symbol = symbol;
+    tlvr::crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+    tlvr::crystal_metrics::set_crystal_cell(
+        {static_cast<float>(lengths[0]), static_cast<float>(lengths[1]), static_cast<float>(lengths[2])},
+        {static_cast<float>(angles[0]), static_cast<float>(angles[1]), static_cast<float>(angles[2])}, cell);
+    const auto& g = cell.GR;
+    const std::array<float, 6> metric = {g[0][0], g[1][1], g[2][2], 2.0f * g[1][2], 2.0f * g[0][2], 2.0f * g[0][1]};
+    for (int slot = 6; slot <= 11; ++slot) Profile_Parameters.Profile_Value(phase, slot, 1) = metric[slot - 6];
+    for (int slot : {3, 4, 5}) Profile_Parameters.Profile_Value(phase, slot, 1) = 0.0f;
+    Profile_Parameters.Profile_Value(phase, 1, 1) = 1.0f;
     Pattern_Flags_Type& f = Pattern_Slot(1);
     f.Job = 0;
     f.Uni = 0;
@@ -147,7 +155,7 @@ void expect_ordered(const std::vector<Entry>& list) {
 }
 
 TEST(GenerateReflections, SiliconListEqualsABruteForceEnumeration) {
-  Generation_State state("F d -3 m", silicon_a);
+  Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
   const double lambda = 1.5406;
   const Pattern_Flags_Type& f = Pattern_Slot(1);
   const double dmax = lambda / (2.0 * std::sin(f.Thmin / 2.0 * pi / 180.0));
@@ -180,7 +188,7 @@ TEST(GenerateReflections, SiliconListEqualsABruteForceEnumeration) {
 }
 
 TEST(GenerateReflections, TwoWavelengthsEnterEachReflectionTwiceInTheWindow) {
-  Generation_State state("F d -3 m", silicon_a);
+  Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
   Pattern_Slot(1).Lambda = {1.5406f, 1.5444f};
   Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
   const std::vector<Entry> list = entries();
@@ -204,6 +212,364 @@ TEST(GenerateReflections, TwoWavelengthsEnterEachReflectionTwiceInTheWindow) {
     EXPECT_NEAR(e.position, 2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / pi, 1.0e-4);
   }
   expect_ordered(list);
+}
+
+// A monoclinic P 21/c phase: 2/m multiplicities from the four operations,
+// the conditions h0l: l = 2n and 0k0: k = 2n.
+TEST(GenerateReflections, MonoclinicListEqualsABruteForceEnumeration) {
+  const double a = 5.2, b = 7.1, c = 6.3, beta = 104.0;
+  Generation_State state("P 1 21/c 1", {a, b, c}, {90.0, beta, 90.0});
+  const double lambda = 1.5406;
+  const Pattern_Flags_Type& f = Pattern_Slot(1);
+  Pattern_Slot(1).Thmax = 70.0f;
+  const double dmax = lambda / (2.0 * std::sin(f.Thmin / 2.0 * pi / 180.0));
+  const double dmin = lambda / (2.0 * std::sin(f.Thmax / 2.0 * pi / 180.0));
+  const double sb = std::sin(beta * pi / 180.0), cb = std::cos(beta * pi / 180.0);
+  const auto inverse_d2 = [&](int h, int k, int l) {
+    return h * h / (a * a * sb * sb) + k * k / (b * b) + l * l / (c * c * sb * sb) - 2.0 * h * l * cb / (a * c * sb * sb);
+  };
+  // Classes: the images under 1, 2 along b, -1 and m, and their Friedel mates.
+  std::map<std::set<std::array<int, 3>>, Expected> expected;
+  for (int h = -12; h <= 12; ++h)
+    for (int k = -12; k <= 12; ++k)
+      for (int l = -12; l <= 12; ++l) {
+        if ((h == 0 && k == 0 && l == 0) || (k == 0 && l % 2 != 0) || (h == 0 && l == 0 && k % 2 != 0)) continue;
+        const double d = 1.0 / std::sqrt(inverse_d2(h, k, l));
+        if (d < dmin || d > dmax) continue;
+        const std::set<std::array<int, 3>> images = {{h, k, l}, {-h, k, -l}, {-h, -k, -l}, {h, -k, l}};
+        expected[images] = {d, static_cast<int>(images.size())};
+      }
+  ASSERT_GT(expected.size(), 30u);
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+  ASSERT_EQ(Phase_Reflection_Count(1, 1), static_cast<int>(expected.size()));
+  std::set<std::set<std::array<int, 3>>> seen;
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n) {
+    const std::array<int, 3> h = Unpack_Reflection_Code(R.IREFS(n, 1)).hkl;
+    const std::set<std::array<int, 3>> images = {h, {-h[0], h[1], -h[2]}, {-h[0], -h[1], -h[2]}, {h[0], -h[1], h[2]}};
+    ASSERT_TRUE(expected.contains(images)) << h[0] << " " << h[1] << " " << h[2];
+    EXPECT_TRUE(seen.insert(images).second);
+    const Expected& x = expected.at(images);
+    EXPECT_EQ(R.MLT(n, 1), x.multiplicity);
+    EXPECT_NEAR(R.REFS(n, 2, 1), 2.0 * std::asin(lambda / (2.0 * x.d)) * 180.0 / pi, 1.0e-4);
+    if (n > 1) {
+      EXPECT_LE(R.REFS(n - 1, 2, 1), R.REFS(n, 2, 1));
+    }
+  }
+}
+
+// Time of flight (Dtt1 d), energy (Dtt1 / d) and s = 1/d patterns: the
+// window of each kind and the positions.
+TEST(GenerateReflections, DispersivePatternsPlaceEveryReflectionByItsD) {
+  struct Case {
+    int uni;
+    float thmin, thmax, dtt1;
+    double dmin, dmax;  // the d range the window leaves
+    double (*position)(double d, double dtt1);
+  };
+  const auto tof_dmin = [](double tmin, double dtt1) {
+    const double r = tmin / dtt1;
+    return std::max(0.1, r - (r < 0.5 ? 0.05 : r < 0.6 ? 0.08 : r < 0.7 ? 0.1 : 0.15));
+  };
+  const std::vector<Case> cases = {
+      {1, 5000.0f, 15000.0f, 7000.0f, tof_dmin(5000.0, 7000.0), 15000.0 / 7000.0,
+       [](double d, double dtt1) { return dtt1 * d; }},
+      {2, 10.0f, 60.0f, 71.1f, 71.1 / 60.0, 71.1 / 10.0, [](double d, double dtt1) { return dtt1 / d; }},
+      {4, 0.2f, 1.1f, 0.0f, 1.0 / 1.1, 1.0 / 0.2, [](double d, double) { return 1.0 / d; }},
+  };
+  for (const Case& c : cases) {
+    Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
+    Pattern_Flags_Type& f = Pattern_Slot(1);
+    f.Uni = c.uni;
+    f.Job = 1;
+    f.Thmin = c.thmin;
+    f.Thmax = c.thmax;
+    f.Lambda = {1.0f, 1.0f};
+    Phase_Pattern(1, 1).Npr = 9;
+    at1(Global_Parameters.Effective_Dtt1, 1) = c.dtt1;
+    Global_Parameters.Global_Value(9, 1) = 1.0f;
+    const std::map<Key, Expected> expected = brute_force_fd3m(silicon_a, c.dmin, c.dmax);
+    try {
+      Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+    } catch (const Program_Stop& stop) {
+      FAIL() << stop.text;
+    }
+    const std::vector<Entry> list = entries();
+    ASSERT_EQ(list.size(), expected.size()) << "Uni " << c.uni;
+    for (const Entry& e : list) {
+      ASSERT_TRUE(expected.contains(e.key));
+      const Expected& x = expected.at(e.key);
+      EXPECT_EQ(e.multiplicity, x.multiplicity);
+      EXPECT_NEAR(e.position, c.position(x.d, c.dtt1), 2.0e-6 * c.position(x.d, c.dtt1)) << "Uni " << c.uni;
+      EXPECT_NEAR(e.column4, x.d, 1.0e-5 * x.d);
+    }
+    expect_ordered(list);
+  }
+}
+
+// A magnetic phase with k = (1/2, 0, 0) given as Nvk -1 and only satellites
+// (Irf -1): the origin satellite first with multiplicity 1, no reflection
+// without its vector, no entry equal to another or to its opposite.
+TEST(GenerateReflections, SatellitesOfAMagneticPhase) {
+  Generation_State state("P m -3 m", {4.0, 4.0, 4.0});
+  Phase_Flags_Type& pf = at1(Phase_Flags, 1);
+  pf.Jbt = 10;
+  pf.Nvk = 1;
+  pf.Nvk_Minus = "Y";
+  at1(Phase_Blocks, 1).K_Vector = {{0.5f, 0.0f, 0.0f}};
+  Phase_Pattern(1, 1).Irf = -1;
+  Pattern_Slot(1).Thmax = 60.0f;
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const int count = Phase_Reflection_Count(1, 1);
+  ASSERT_GT(count, 5);
+  std::vector<std::array<float, 3>> seen;
+  bool origin_found = false;
+  for (int n = 1; n <= count; ++n) {
+    EXPECT_EQ(R.IHKL(n, 1), 1);
+    const std::array<int, 3> g = Unpack_Reflection_Code(R.IREFS(n, 1)).hkl;
+    const std::array<float, 3> H = {g[0] + 0.5f, static_cast<float>(g[1]), static_cast<float>(g[2])};
+    if (g == std::array<int, 3>{0, 0, 0}) {
+      origin_found = true;
+      EXPECT_EQ(R.MLT(n, 1), 1);
+    }
+    for (const std::array<float, 3>& S : seen) {
+      EXPECT_FALSE(S == H) << n;
+      EXPECT_FALSE((S == std::array<float, 3>{-H[0], -H[1], -H[2]})) << n;
+    }
+    seen.push_back(H);
+    // The position is that of H itself.
+    const double d = 4.0 / std::sqrt(static_cast<double>(H[0] * H[0] + H[1] * H[1] + H[2] * H[2]));
+    EXPECT_NEAR(R.REFS(n, 2, 1), 2.0 * std::asin(1.5406 / (2.0 * d)) * 180.0 / pi, 1.0e-4);
+  }
+  EXPECT_TRUE(origin_found);
+}
+
+// LAYER_C with N 2 on a tetragonal phase: (0 0 2) is entered with the factor
+// doubled, (0 0 1) and (0 0 3) are not.
+TEST(GenerateReflections, LayerRuleAndMultiplier) {
+  Generation_State state("P 4/m m m", {4.0, 4.0, 6.0});
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+  std::map<std::array<int, 3>, float> plain;
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n)
+    plain[Unpack_Reflection_Code(R.IREFS(n, 1)).hkl] = R.REFS(n, 3, 1);
+  ASSERT_TRUE(plain.contains({0, 0, 1}) && plain.contains({0, 0, 2}) && plain.contains({0, 0, 3}));
+
+  at1(Phase_Commands, 1).Layer_Kind = 3;
+  at1(Phase_Commands, 1).Supercell_Order = 2;
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+  std::map<std::array<int, 3>, float> layered;
+  for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n)
+    layered[Unpack_Reflection_Code(R.IREFS(n, 1)).hkl] = R.REFS(n, 3, 1);
+  EXPECT_FALSE(layered.contains({0, 0, 1}));
+  EXPECT_FALSE(layered.contains({0, 0, 3}));
+  ASSERT_TRUE(layered.contains({0, 0, 2}));
+  EXPECT_FLOAT_EQ(layered.at({0, 0, 2}), 2.0f * plain.at({0, 0, 2}));
+  ASSERT_TRUE(layered.contains({1, 0, 1}));
+  EXPECT_FLOAT_EQ(layered.at({1, 0, 1}), plain.at({1, 0, 1}));
+  std::size_t odd_on_axis = 0;
+  for (const auto& [h, factor] : plain) odd_on_axis += h[0] == 0 && h[1] == 0 && h[2] % 2 != 0 ? 1 : 0;
+  EXPECT_EQ(layered.size(), plain.size() - odd_on_axis);
+}
+
+// DLIM 0.001 changes nothing and writes no line; 0.0011 writes the limit; a
+// limit of 1.8 leaves only the reflections with d above it.
+TEST(GenerateReflections, LowerDLimit) {
+  Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
+  tlvr::fortran_io::Unit_Redirect out(7);
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+  const int all = Phase_Reflection_Count(1, 1);
+  const std::string limit_line = " => Generation of reflections limited by user to d > dmin: ";
+  struct Case {
+    float dlim;
+    bool limited;
+  };
+  for (const Case& c : {Case{0.001f, false}, Case{0.0011f, true}}) {
+    Phase_Pattern(1, 1).dlim = c.dlim;
+    tlvr::fortran_io::Unit_Redirect listing(7);
+    Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+    EXPECT_EQ(Phase_Reflection_Count(1, 1), all);
+    EXPECT_EQ(test_support::has_text(test_support::text_lines(listing.output()), limit_line), c.limited) << c.dlim;
+  }
+  Phase_Pattern(1, 1).dlim = 1.8f;
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+  const std::vector<Entry> list = entries();
+  EXPECT_EQ(list.size(), brute_force_fd3m(silicon_a, 1.8, 100.0).size());
+  for (const Entry& e : list) EXPECT_GT(1.5406 / (2.0 * std::sqrt(e.column4)), 1.8);
+}
+
+// Phase 9 after eight phases without reflections: its block starts at entry
+// 1 and its codes are negative with phase 1's bits.
+TEST(GenerateReflections, PhaseNineWritesNegativeCodes) {
+  Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a}, {90.0, 90.0, 90.0}, 9);
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 9);
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  ASSERT_GT(Phase_Reflection_Count(9, 1), 10);
+  for (int n = 1; n <= Phase_Reflection_Count(9, 1); ++n) {
+    ASSERT_LT(R.IREFS(n, 1), 0);
+    const Reflection_Code c = Unpack_Reflection_Code(R.IREFS(n, 1));
+    EXPECT_EQ(c.phase, 9);
+    EXPECT_EQ(-R.IREFS(n, 1), *Pack_Reflection_Code(1, c.wavelength, c.hkl));
+  }
+}
+
+// A list that does not fit stops the run with the box of too many
+// reflections.
+TEST(GenerateReflections, TooManyReflectionsStopTheRun) {
+  Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a}, {90.0, 90.0, 90.0}, 1, 8);
+  EXPECT_THROW(Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1), Program_Stop);
+  ASSERT_FALSE(test_support::Recorded_Messages.boxes.empty());
+  EXPECT_EQ(test_support::Recorded_Messages.boxes.back().text, " Too many reflections");
+  EXPECT_EQ(test_support::Recorded_Messages.boxes.back().stop, 1);
+}
+
+// A profile-matching phase without atoms starts from the observed pattern:
+// FF LP Scale CORR MLT = max(|Y - BK| H, 0.001) at the nearest point.
+TEST(GenerateReflections, ProfileMatchingStartsFromTheObservedPattern) {
+  for (const float background : {0.0f, 250.0f}) {
+    Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
+    at1(Phase_Flags, 1).Jbt = 2;
+    Profile_Parameters.Profile_Value(1, 5, 1) = 0.01f;  // W: every width 0.1
+    Profile_Parameters.Profile_Value(1, 1, 1) = 2.0f;
+    const Pattern_Flags_Type& f = Pattern_Slot(1);
+    const int npts = static_cast<int>((f.Thmax - f.Thmin) / f.Step) + 1;
+    Deallocate_Engine_Arrays();
+    Dimension_Limits.MaxPOINT = npts + 1;
+    Allocate_Engine_Arrays();
+    at1(Measured_Patterns, 1).NPTS = npts;
+    at1(Measured_Patterns, 1).Constant_Step = 1;
+    for (int i = 1; i <= npts; ++i) {
+      Pattern_Points.TXV(i, 1) = f.Thmin + static_cast<float>(i - 1) * f.Step;
+      Pattern_Points.Y(i, 1) = 250.0f;
+      Pattern_Points.BK(i, 1) = background;
+    }
+    Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    ASSERT_GT(Phase_Reflection_Count(1, 1), 10);
+    for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n) {
+      EXPECT_NEAR(R.REFS(n, 1, 1), 0.1f, 1.0e-6f);
+      const float product = R.FF(n, 1) * R.REFS(n, 3, 1) * 2.0f * R.CORR(n, 1) * static_cast<float>(R.MLT(n, 1));
+      const float expected = background == 0.0f ? 25.0f : 0.001f;
+      EXPECT_NEAR(product, expected, 1.0e-4f * expected) << n;
+    }
+  }
+}
+
+// One entry made by the three steps of the list builders.
+struct Made_Entry {
+  std::optional<Reflection_Entry_Place> place;
+};
+Made_Entry make_entry(const std::array<float, 3>& H, int multiplicity = 8) {
+  const Reflection_List_Constants c = Prepare_Reflection_List_Constants(1, 1, 1.0f, 0.0f);
+  const float s = 0.5f * std::sqrt(H[0] * H[0] + H[1] * H[1] + H[2] * H[2]) / static_cast<float>(silicon_a);
+  Reflection_Arrays.MLT(1, 1) = multiplicity;
+  Made_Entry m{Reflection_Entry_Position(c, 1, 1, H, s)};
+  if (m.place) Set_Reflection_Entry_Quantities(c, *m.place, 1, Starting_Intensity::none);
+  return m;
+}
+
+// The widths of an entry by the phase's profile function: the pseudo-Voigt
+// of code 7 from its Gaussian and Lorentzian parts, the two sides of the
+// split profile with its low- and high-angle terms.
+TEST(ReflectionEntryQuantities, ConstantWavelengthWidthsByProfileFunction) {
+  struct Case {
+    int npr;
+    std::array<float, 3> H;
+  };
+  for (const Case& k : {Case{7, {1, 1, 1}}, Case{7, {5, 3, 3}}, Case{11, {1, 1, 1}}, Case{11, {5, 3, 3}}}) {
+    Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
+    Phase_Pattern(1, 1).Npr = k.npr;
+    const auto set = [](int slot, float v) { Profile_Parameters.Profile_Value(1, slot, 1) = v; };
+    const float U = 0.02f, V = -0.01f, W = 0.005f, X = 0.03f, Y = 0.04f, IG = 0.001f;
+    const float Ur = 0.03f, Vr = -0.02f, Wr = 0.006f, Shp1 = 0.002f, Shp2 = 0.003f;
+    set(3, U), set(4, V), set(5, W), set(15, X), set(16, Y), set(34, IG);
+    set(46, Ur), set(47, Vr), set(48, Wr), set(41, Shp1), set(42, Shp2);
+    const Made_Entry m = make_entry(k.H);
+    ASSERT_TRUE(m.place.has_value());
+    const double d = silicon_a / std::sqrt(static_cast<double>(k.H[0] * k.H[0] + k.H[1] * k.H[1] + k.H[2] * k.H[2]));
+    const double sn = 1.5406 / (2.0 * d), th = std::asin(sn), t = std::tan(th), cs = std::cos(th);
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    EXPECT_NEAR(R.REFS(1, 2, 1), 2.0 * th * 180.0 / pi, 1.0e-4);
+    EXPECT_NEAR(R.REFS(1, 4, 1), sn * sn, 1.0e-6);
+    const double base = U * t * t + V * t + W + IG / (cs * cs);
+    if (k.npr == 7) {
+      const double hg = std::sqrt(base), hl = Y / cs + X * t;
+      float h = 0.0f, eta = 0.0f;
+      Tch_Fwhm_Eta(static_cast<float>(hg), static_cast<float>(hl), h, eta);
+      EXPECT_NEAR(R.HALFG(1, 1), hg, 1.0e-5);
+      EXPECT_NEAR(R.HALFL(1, 1), hl, 1.0e-5);
+      EXPECT_NEAR(R.REFS(1, 1, 1), h, 1.0e-5);
+      EXPECT_NEAR(R.GAM(1, 1), eta, 1.0e-5);
+    } else {
+      const bool low = 2.0 * th * 180.0 / pi <= 90.0;
+      const double left = base + (low ? Shp1 / (t * t) : 0.0);
+      const double right = Ur * t * t + Vr * t + Wr + IG / (cs * cs) + (low ? 0.0 : Shp2 / (t * t));
+      EXPECT_NEAR(R.REFS(1, 1, 1), std::sqrt(left), 1.0e-5) << k.H[0];
+      EXPECT_NEAR(R.HALFL(1, 1), std::sqrt(right), 1.0e-5) << k.H[0];
+    }
+  }
+}
+
+// The two-regime time of flight: the epithermal fraction n_e mixes both
+// zeros and d-to-TOF laws, the list's zero is 0, and the decay constants
+// follow the same mixture.
+TEST(ReflectionEntryQuantities, TwoRegimeTimeOfFlight) {
+  Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
+  Pattern_Flags_Type& f = Pattern_Slot(1);
+  f.Uni = 1;
+  f.Job = 1;
+  f.Lambda = {1.0f, 1.0f};
+  Phase_Pattern(1, 1).Npr = 10;
+  Global_Parameters_Type& G = Global_Parameters;
+  const auto glob = [&](int slot, float v) { G.Global_Value(slot, 1) = v; };
+  glob(1, 3.0f), glob(4, -2.0f), glob(7, 0.6f), glob(8, 4.0f), glob(9, 1.0f);
+  at1(G.Effective_Dtt1, 1) = 7000.0f;
+  at1(G.Effective_Dtt1t, 1) = 6900.0f;
+  at1(G.Effective_Dtt2t, 1) = 5.0f;
+  const auto set = [](int slot, float v) { Profile_Parameters.Profile_Value(1, slot, 1) = v; };
+  set(14, 0.1f), set(35, 0.05f), set(36, 0.2f), set(37, 0.01f);
+  set(60, 0.3f), set(61, 0.02f), set(62, 0.04f), set(63, 0.005f);
+  for (const std::array<float, 3>& H : {std::array<float, 3>{1, 1, 1}, {4, 0, 0}, {8, 4, 4}}) {
+    const Made_Entry m = make_entry(H);
+    ASSERT_TRUE(m.place.has_value());
+    const double d = silicon_a / std::sqrt(static_cast<double>(H[0] * H[0] + H[1] * H[1] + H[2] * H[2]));
+    const double ne = 0.5 * std::erfc((0.6 - 1.0 / d) * 4.0);
+    const double x = ne * (3.0 + 7000.0 * d) + (1.0 - ne) * (-2.0 + 6900.0 * d - 5.0 / d);
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    EXPECT_NEAR(R.REFS(1, 2, 1), x, 2.0e-6 * x);
+    EXPECT_NEAR(m.place->x, x, 2.0e-6 * x);
+    EXPECT_NEAR(R.REFS(1, 4, 1), d, 1.0e-5 * d);
+    const double alpha = 1.0 / ((0.2 * d + 0.1) * ne + (0.3 - 0.04 / d) * (1.0 - ne));
+    const double beta = 1.0 / ((0.01 * d + 0.05) * ne + (0.02 - 0.005 / d) * (1.0 - ne));
+    EXPECT_NEAR(R.REFS(1, 5, 1), alpha, 1.0e-5 * alpha);
+    EXPECT_NEAR(R.REFS(1, 6, 1), beta, 1.0e-5 * beta);
+  }
+}
+
+// A special reflection's key takes its entry to the phase's profile slots of
+// that reflection, after those of the phases before it.
+TEST(GenerateReflections, SpecialReflectionsGetTheirSlots) {
+  Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a}, {90.0, 90.0, 90.0}, 2);
+  Phase_Pattern(1, 1).Nsp_Ref = 3;
+  Phase_Pattern(2, 1).Nsp_Ref = 2;
+  at1(Profile_Parameters.First_Free_Slot, 2) = 97;
+  Special_Reflections.Rows = Engine_Array<std::array<int, 4>, 3>({Special_Reflection_Rows_Minimum, 2, 1});
+  Special_Reflections.Rows(1, 2, 1) = {2, 2, 0, 0};
+  Special_Reflections.Rows(2, 2, 1) = {1, 1, 1, 0};
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 2);
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  int special = 0;
+  for (int n = 1; n <= Phase_Reflection_Count(2, 1); ++n) {
+    const std::array<int, 3> h = Unpack_Reflection_Code(R.IREFS(n, 1)).hkl;
+    const bool is111 = h == std::array<int, 3>{1, 1, 1}, is220 = h == std::array<int, 3>{2, 2, 0};
+    EXPECT_EQ(R.SPEC_REF(n, 1), is111 || is220);
+    if (is111 || is220) {
+      EXPECT_EQ(R.ICOD(n, 1), 97 + 1 + 5 * 3 + (is111 ? 5 : 0));
+    }
+    special += R.SPEC_REF(n, 1) ? 1 : 0;
+  }
+  EXPECT_EQ(special, 2);
 }
 
 }  // namespace
