@@ -142,7 +142,8 @@ bool Background_By_Points(int pattern);
 
 // The analytic background of pattern p at x from the coefficients b(k) =
 // global slot 13 + k: the polynomial of p = max(x, 0.1), t = p/Bkpos - 1,
-// b1 + b2 t + ... + b9 t^8 + b10/p + b11/p^2 + b12/p^3 (with the six
+// b1 + b2 t + ... + b9 t^8 + b10/p + b11/p^2 + b12/p^3 (b10 t^9 + b11 t^10 +
+// b12 t^11 for time-of-flight and energy-dispersive patterns; with the six
 // Debye-like terms of b13..b24 for code -1), the cosine series of code -4 or
 // the Chebyshev series of code -5. The refinement cycle's background and the
 // derivatives below use this one form.
@@ -216,6 +217,13 @@ struct Profile_Services_Type {
                                 const std::array<float, 3>& hkl, const Metric_Upper& metric, float sin2,
                                 float& intensity, int derivatives) = engine::Preferred_Orientation;
   void (*Sort_Reflections)(int pattern, int list_length, int selector) = engine::Sort_Reflections;
+  // The intensity factors of time-of-flight and energy-dispersive patterns.
+  void (*Preferred_Orientation_Tof)(int pattern, int reflection, int phase, float q, float ss,
+                                    const std::array<float, 3>& hkl, const Metric_Upper& metric, float& intensity,
+                                    int derivatives) = engine::Preferred_Orientation_Tof;
+  void (*Preferred_Orientation_Edx)(int pattern, int reflection, int phase, float q, float ss,
+                                    const std::array<float, 3>& hkl, const Metric_Upper& metric, float& intensity,
+                                    int derivatives) = engine::Preferred_Orientation_Edx;
 };
 inline Profile_Services_Type Profile_Services;
 
@@ -254,6 +262,31 @@ void Calc_Profile_Dispatch(int pattern, int& negative_gaussian, int& negative_lo
 // Adds the normal-equation terms summed since the last flush (in double) to
 // the upper triangle of RJAC and to VX, and clears the sums.
 void Flush_Normal_Sums();
+
+// ===================================================== time of flight
+// Everything of reflection r of a time-of-flight pattern p that the
+// per-point sum needs: d, the position T (codes 7, 9 and 13 without Zero and
+// the Dtt2 d^2 term, which the per-point sum adds), alpha and beta in REFS
+// columns 4, 2, 5 and 6, the Gaussian variance in HALFG, the Lorentzian width
+// in HALFL, eta in GAM, the total width in REFS column 1, the intensity and
+// its derivative row. A negative variance (width) is fixed to 1e-10 with a
+// line on the listing and sets its flag to -1.
+void Calc_Reflection_Profile_Tof(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
+// Point i of pattern p at time of flight t: YC(i), DERIV and the point's
+// weighted terms of the normal equations (as Calc_Profile_Points_Cw).
+void Calc_Profile_Points_Tof(int point, int pattern, float t);
+// The partials of the pseudo-Voigt width H and mixing eta of a peak of
+// Gaussian variance sigma2 and Lorentzian width gamma: dH/dHG, dH/dHL,
+// deta/dsigma2, deta/dgamma and deta/dH.
+void Tof_Tch_Derivatives(float sigma2, float gamma, float H, float& dH_dHG, float& dH_dHL, float& deta_dsigma2,
+                         float& deta_dgamma, float& deta_dH);
+// Checks the pattern's phases (a phase type without a structure factor or a
+// profile code without a kernel in time of flight stops the run) and
+// classifies the refined parameters; Calc_Profile_Dispatch_Tof does it at
+// its start, a caller that drives the points itself calls it first.
+void Prepare_Profile_Pattern_Tof(int pattern);
+// The point loop of a time-of-flight pattern.
+void Calc_Profile_Dispatch_Tof(int pattern, int& negative_gaussian, int& negative_lorentzian);
 
 // ----------------------------------------------- the normal-matrix kernel
 // The sums of rank-one terms a d' (a = w d for a point of weight w) over the

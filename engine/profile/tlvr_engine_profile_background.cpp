@@ -138,9 +138,14 @@ int Background_Model_Derivatives(int pattern, float x, std::span<float, Max_Back
       const float t = s.Bkpos != 0.0f ? p / s.Bkpos - 1.0f : 0.0f;
       float power = 1.0f;
       for (int n = 1; n <= 8; ++n) d[n] = power *= t;
-      d[9] = 1.0f / p;
-      d[10] = d[9] / p;
-      d[11] = d[10] / p;
+      if (s.Uni == 1 || s.Uni == 2) {
+        // Time of flight and energy: the powers go on to t^11.
+        for (int n = 9; n <= 11; ++n) d[n] = power *= t;
+      } else {
+        d[9] = 1.0f / p;
+        d[10] = d[9] / p;
+        d[11] = d[10] / p;
+      }
       if (signed_code(pattern) != -1) return 12;
       const float q = debye_q(pattern, x);
       for (int u = 1; u <= debye_terms; ++u) {

@@ -3,7 +3,9 @@
 // module values of the point loop.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "tlvr_engine_profile.h"
@@ -86,5 +88,48 @@ Derivative_Kind Group_Kind(int code, int n);
 
 // The normal sums of the points since the last flush.
 extern Normal_Sums Point_Sums;
+
+// d(0..n-1) += a row(0..n-1).
+void Add_Row(double* d, const float* row, double a, int n);
+
+// Whether the pattern's background has a refined parameter.
+bool Background_Refined(int p);
+
+// The weight of point i by the pattern's scheme Iwg (with the variance of
+// Iwg 1 renewed from y + b); a variance that is not positive takes 1.
+float Point_Weight(int i, int p, float y, float b);
+
+// The end of every per-point routine: DERIV = dp plus the background
+// derivatives of the point, YC(i) = y, and for a refined pattern the point's
+// weighted terms added to the normal sums. The optimised calculation modes
+// weight every scheme but Iwg 1 by 1/VAR and give a transformed background
+// curve no derivatives.
+enum class Point_Tail { general, optimised };
+void Finish_Point(int i, int p, std::span<double> dp, double y, bool refine, Point_Tail tail);
+
+// The point loop of a pattern: each reflection computed once, in ascending
+// order, just before the first point that needs it, every point summed (a
+// point no reflection reaches only when the background is refined), the
+// normal sums flushed into RJAC and VX.
+using Reflection_Routine = void (*)(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
+using Point_Routine = void (*)(int point, int pattern, float x);
+void Sweep_Pattern(int p, Reflection_Routine reflection, Point_Routine point, int& negative_gaussian,
+                   int& negative_lorentzian);
+
+// The refined-parameter count the profile routines use (0..MaxPARAM).
+inline int Refined_Count() { return std::clamp(Run_Flags.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM); }
+
+// The reciprocal-metric matrix (upper triangle) of phase ph in pattern p
+// from its slots 6..11.
+Metric_Upper Phase_Metric(int ph, int p);
+
+// The atoms of the phases before ph.
+int Atom_Offset(int ph);
+
+// Stops the run, with a line naming the phase, its type or profile code and
+// the pattern, when a phase contributing to a time-of-flight or
+// energy-dispersive pattern has no structure-factor routine or no peak
+// kernel in that unit.
+void Check_Phases_For_Unit(int p);
 
 }  // namespace tlvr::engine::profile_internal

@@ -139,20 +139,22 @@ Normal_Sums Point_Sums;
 
 }  // namespace profile_internal
 
+namespace profile_internal {
+
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void Add_Row(double* __restrict d,
+                                                                          const float* __restrict row, double a,
+                                                                          int n) {
+  for (int k = 0; k < n; ++k) d[k] += a * static_cast<double>(row[k]);
+}
+
+}  // namespace profile_internal
+
 namespace {
 
 constexpr float to_degrees = 57.29578f;
 
 // The per-point derivative sums in double (NPAR values).
 std::vector<double> point_derivatives;
-
-// d(0..n-1) += a row(0..n-1), built for the wider vector units where the
-// machine has them.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void add_row(double* __restrict d,
-                                                                          const float* __restrict row, double a,
-                                                                          int n) {
-  for (int k = 0; k < n; ++k) d[k] += a * static_cast<double>(row[k]);
-}
 
 // What a reflection's peak needs at every point that is fixed for the
 // reflection: kept per overlap slot and taken again only while the
@@ -197,7 +199,11 @@ Asymmetry asymmetry(bool use, float delta, float H, float tann, float tann2, con
   return a;
 }
 
-bool background_refined(int p) {
+}  // namespace
+
+namespace profile_internal {
+
+bool Background_Refined(int p) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   if (s.Bkg_Refined) return true;
   const Global_Parameters_Type& g = Global_Parameters;
@@ -210,7 +216,7 @@ bool background_refined(int p) {
 
 // The weight of a point by the pattern's scheme; a variance that is not
 // positive takes the floor 1.0.
-float point_weight(int i, int p, float y, float b) {
+float Point_Weight(int i, int p, float y, float b) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   Pattern_Points_Type& P = Pattern_Points;
   const auto inverse = [](float v) { return v > 0.0f && std::isfinite(v) ? 1.0f / v : 1.0f; };
@@ -238,7 +244,72 @@ float point_weight(int i, int p, float y, float b) {
   }
 }
 
-}  // namespace
+void Finish_Point(int i, int p, std::span<double> dp, double y, bool refine, Point_Tail tail) {
+  const int npar = static_cast<int>(dp.size());
+  const Pattern_Flags_Type& pat = Pattern_Slot(p);
+  float* deriv = Parameter_Vector.DERIV.elements().data();
+  for (int n = 0; n < npar; ++n) deriv[n] = static_cast<float>(dp[n]);
+  if (tail == Point_Tail::optimised && pat.Nba == 1 && pat.Nba_Sign >= 0) {
+    // The transformed background curve gets no derivatives in these modes.
+  } else {
+    Add_Background_Derivatives(i, p);
+  }
+  Pattern_Points.YC(i, p) = static_cast<float>(y);
+  if (!refine) return;
+  const float yc = static_cast<float>(y);
+  const float b = Background_At_Point(i, p);
+  const float r = Pattern_Points.Y(i, p) - yc - b;
+  float weight = 0.0f;
+  if (tail == Point_Tail::optimised && pat.Iwg != 1) {
+    const float var = Pattern_Points.VAR(i, p);
+    weight = var > 0.0f && std::isfinite(var) ? 1.0f / var : 1.0f;
+  } else {
+    weight = Point_Weight(i, p, yc, b);
+  }
+  const double w = static_cast<double>(weight) * pat.W_PAT;
+  if (Point_Sums.size() != npar) {
+    Flush_Normal_Sums();
+    Point_Sums.reset(npar);
+  }
+  for (int n = 0; n < npar; ++n) dp[static_cast<std::size_t>(n)] = deriv[n];
+  Point_Sums.add(dp.data(), w, r);
+}
+
+void Sweep_Pattern(int p, Reflection_Routine reflection, Point_Routine point, int& negative_gaussian,
+                   int& negative_lorentzian) {
+  const int npts = std::min(at1(Measured_Patterns, p).NPTS, Dimension_Limits.MaxPOINT);
+  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+  const bool with_background = Background_Refined(p);
+  Point_Reflections_Type& PR = Point_Reflections;
+  at1(PR.Points_Counted, p) = 0;
+  at1(PR.Points_With_Reflections, p) = 0;
+  const int nrefl = std::min(static_cast<int>(maxr), Dimension_Limits.MaxREFLX);
+  int next = 1;
+  for (int i = 1; i <= npts; ++i) {
+    const std::int64_t K = Pattern_Points.KR(i, p);
+    if (K == maxr || maxr <= 0) continue;
+    const int first = static_cast<int>(K % maxr);
+    const int last = static_cast<int>((K / maxr) % maxr);
+    at1(PR.FIRST, p) = first;
+    at1(PR.LAST, p) = last;
+    ++at1(PR.Points_Counted, p);
+    const float x = Pattern_Points.TXV(i, p);
+    if (first > 0 && last > 0 && last <= nrefl) {
+      ++at1(PR.Points_With_Reflections, p);
+      for (; next <= last; ++next) reflection(next, p, negative_gaussian, negative_lorentzian);
+      point(i, p, x);
+    } else if (with_background) {
+      at1(PR.FIRST, p) = 0;
+      at1(PR.LAST, p) = 0;
+      point(i, p, x);
+    } else {
+      Pattern_Points.YC(i, p) = 0.0f;
+    }
+  }
+  Flush_Normal_Sums();
+}
+
+}  // namespace profile_internal
 
 void Calc_Profile_Points_Cw(int i, int p, float x) {
   Parameter_Vector_Type& PV = Parameter_Vector;
@@ -443,7 +514,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     const std::uint8_t* kind = at1(pi::Parameter_Kinds.kind, ph).data() + 1;
     const double cd = Cc;
     if (fac[kind_intensity] != 0.0f) {
-      add_row(dp, row, cd, npar);
+      pi::Add_Row(dp, row, cd, npar);
       for (const auto& [n, k] : at1(pi::Parameter_Kinds.other, ph))
         dp[n] += static_cast<double>(fac[k] - 1.0f) * cd * row[n];
     }
@@ -458,21 +529,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     }
   }
 
-  float* deriv = PV.DERIV.elements().data();
-  for (int n = 0; n < npar; ++n) deriv[n] = static_cast<float>(dp[n]);
-  Add_Background_Derivatives(i, p);
-  Pattern_Points.YC(i, p) = static_cast<float>(y);
-  if (!refine) return;
-  const float yc = static_cast<float>(y);
-  const float b = Background_At_Point(i, p);
-  const float r = Pattern_Points.Y(i, p) - yc - b;
-  const double w = static_cast<double>(point_weight(i, p, yc, b)) * pat.W_PAT;
-  if (pi::Point_Sums.size() != npar) {
-    Flush_Normal_Sums();
-    pi::Point_Sums.reset(npar);
-  }
-  for (int n = 0; n < npar; ++n) dp[n] = deriv[n];
-  pi::Point_Sums.add(dp, w, r);
+  pi::Finish_Point(i, p, point_derivatives, y, refine, pi::Point_Tail::general);
 }
 
 void Flush_Normal_Sums() {
@@ -496,37 +553,8 @@ void Prepare_Profile_Pattern(int p) {
 }
 
 void Calc_Profile_Dispatch(int p, int& negative_gaussian, int& negative_lorentzian) {
-  const int npts = std::min(at1(Measured_Patterns, p).NPTS, Dimension_Limits.MaxPOINT);
-  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
   Prepare_Profile_Pattern(p);
-  const bool with_background = background_refined(p);
-  Point_Reflections_Type& PR = Point_Reflections;
-  at1(PR.Points_Counted, p) = 0;
-  at1(PR.Points_With_Reflections, p) = 0;
-  const int nrefl = std::min(static_cast<int>(maxr), Dimension_Limits.MaxREFLX);
-  int next = 1;
-  for (int i = 1; i <= npts; ++i) {
-    const std::int64_t K = Pattern_Points.KR(i, p);
-    if (K == maxr || maxr <= 0) continue;
-    const int first = static_cast<int>(K % maxr);
-    const int last = static_cast<int>((K / maxr) % maxr);
-    at1(PR.FIRST, p) = first;
-    at1(PR.LAST, p) = last;
-    ++at1(PR.Points_Counted, p);
-    const float x = Pattern_Points.TXV(i, p);
-    if (first > 0 && last > 0 && last <= nrefl) {
-      ++at1(PR.Points_With_Reflections, p);
-      for (; next <= last; ++next) Calc_Reflection_Profile_Cw(next, p, negative_gaussian, negative_lorentzian);
-      Calc_Profile_Points_Cw(i, p, x);
-    } else if (with_background) {
-      at1(PR.FIRST, p) = 0;
-      at1(PR.LAST, p) = 0;
-      Calc_Profile_Points_Cw(i, p, x);
-    } else {
-      Pattern_Points.YC(i, p) = 0.0f;
-    }
-  }
-  Flush_Normal_Sums();
+  pi::Sweep_Pattern(p, Calc_Reflection_Profile_Cw, Calc_Profile_Points_Cw, negative_gaussian, negative_lorentzian);
 }
 
 }  // namespace tlvr::engine
