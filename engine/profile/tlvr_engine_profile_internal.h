@@ -123,6 +123,23 @@ inline int Refined_Count() { return std::clamp(Run_Flags.Refined_Parameter_Count
 // from its slots 6..11.
 Metric_Upper Phase_Metric(int ph, int p);
 
+// The start of every per-reflection routine: DERIV cleared over its full
+// length, the ring made ready for the refined parameters and the row of
+// reflection r (slot (r mod MaxOVERL) + 1, returned) cleared.
+int Start_Reflection(int r, int npar);
+
+// Stores a width, or 1e-10 with the flag set to -1 when it is negative;
+// true when it was fixed.
+inline bool Store_Width(float value, float& stored, int& flag) {
+  if (value < 0.0f) {
+    stored = 1.0e-10f;
+    flag = -1;
+    return true;
+  }
+  stored = value;
+  return false;
+}
+
 // The atoms of the phases before ph.
 int Atom_Offset(int ph);
 

@@ -45,15 +45,10 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
-  const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM);
+  const int npar = pi::Refined_Count();
   float* deriv = PV.DERIV.elements().data();  // DERIV(n) at deriv[n - 1]
-  std::fill(deriv, deriv + PV.DERIV.size(), 0.0f);
-
-  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
-  const int c = j % overlap + 1;
-  pi::Ring.prepare(overlap, npar);
+  const int c = pi::Start_Reflection(j, npar);
   float* row = pi::Ring.row(c);
-  std::fill(row, row + npar, 0.0f);
 
   const Reflection_Code d = Unpack_Reflection_Code(R.IREFS(j, p));
   const int ph = d.phase;
@@ -63,16 +58,9 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   const int code = Phase_Pattern(ph, p).Npr;
   const auto par = [&](int slot) { return PP.Profile_Value(ph, slot, p); };
 
-  int atom_offset = 0;
-  for (int n = 1; n < ph; ++n) atom_offset += at1(Phase_Flags, n).Nat;
-  const float A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
-  Metric_Upper metric{};
-  metric[0][0] = A;
-  metric[1][1] = B;
-  metric[2][2] = C;
-  metric[1][2] = D;
-  metric[0][2] = E;
-  metric[0][1] = F;
+  const int atom_offset = pi::Atom_Offset(ph);
+  const Metric_Upper metric = pi::Phase_Metric(ph, p);
+  const float A = metric[0][0], B = metric[1][1], C = metric[2][2], D = metric[1][2], E = metric[0][2], F = metric[0][1];
   const int iw = d.wavelength == 2 ? 2 : 1;
   const bool second_widths = iw == 2 && pat.Lambda2_Uvw;
   const int su = second_widths ? 43 : 3;  // slots of U, V, W
@@ -143,23 +131,15 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   const float displaced = position + sycos * cos_term + sysin * std::sin(tth);
   float hg2 = W + R.GGI(j, p) + g1 + IG / cos2 + DL * DL + (V + Up * t) * t;
   if (code == 11 && displaced <= 90.0f) hg2 += par(41) / tan2;
-  if (hg2 < 0.0f) {
-    negative_gaussian = -1;
-    R.HALFG(j, p) = 1.0e-10f;
+  if (pi::Store_Width(hg2, R.HALFG(j, p), negative_gaussian))
     negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", position, ph, " -> Fixing to HG=1.0e-10");
-  } else {
+  else
     R.HALFG(j, p) = std::sqrt(hg2);
-  }
   float H = R.HALFG(j, p);
   if (code == 7) {
     const float hl = g2 + R.CCI(j, p) + Lx * t + Ly / c1;
-    if (hl < 0.0f) {
-      negative_lorentzian = -1;
-      R.HALFL(j, p) = 1.0e-10f;
+    if (pi::Store_Width(hl, R.HALFL(j, p), negative_lorentzian))
       negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", position, ph, " -> Fixing to HL=1.0e-10");
-    } else {
-      R.HALFL(j, p) = hl;
-    }
     float eta = 0.0f;
     Tch_Fwhm_Eta(R.HALFG(j, p), R.HALFL(j, p), H, eta);
     R.GAM(j, p) = eta;

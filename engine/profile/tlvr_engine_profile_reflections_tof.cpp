@@ -50,6 +50,17 @@ Metric_Upper Phase_Metric(int ph, int p) {
   return m;
 }
 
+int Start_Reflection(int r, int npar) {
+  Parameter_Vector_Type& PV = Parameter_Vector;
+  std::fill(PV.DERIV.elements().begin(), PV.DERIV.elements().end(), 0.0f);
+  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
+  const int n = r % overlap + 1;
+  Ring.prepare(overlap, npar);
+  float* row = Ring.row(n);
+  std::fill(row, row + npar, 0.0f);
+  return n;
+}
+
 int Atom_Offset(int ph) {
   int offset = 0;
   for (int n = 1; n < ph && n <= Max_Phases; ++n) offset += at1(Phase_Flags, n).Nat;
@@ -85,17 +96,12 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   const Resolution_Table_Type& RT = Resolution_Table;
   const int npar = pi::Refined_Count();
   float* deriv = PV.DERIV.elements().data();  // DERIV(n) at deriv[n - 1]
-  std::fill(deriv, deriv + PV.DERIV.size(), 0.0f);
-
-  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
-  const int n = r % overlap + 1;
-  pi::Ring.prepare(overlap, npar);
-  float* row = pi::Ring.row(n);
-  std::fill(row, row + npar, 0.0f);
+  const int n = pi::Start_Reflection(r, npar);
 
   const Reflection_Code code_of = Unpack_Reflection_Code(R.IREFS(r, p));
   const int ph = code_of.phase;
   if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases)) return;
+  if (Phase_Pattern(ph, p).Contribution != 1) return;
   const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
   const int code = Phase_Pattern(ph, p).Npr;
   const auto par = [&](int slot) { return PP.Profile_Value(ph, slot, p); };
@@ -210,20 +216,10 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   const float gamma = Sp1 + gam0 + R.CCI(r, p) + d * d * (Sp4 + Ch + gam2) + d * (gam1 + LStr + Xi * hss);
   const float sigma2 = Sp0 + R.GGI(r, p) + sig0 + e * e / 5.5451775f +
                        d * d * (Sp3 + sig1 + d * d * (sig2 + Z1) + (1.0f - Xi) * (1.0f - Xi) * W);
-  if (sigma2 < 0.0f) {
+  if (pi::Store_Width(sigma2, R.HALFG(r, p), negative_gaussian))
     negative_width_line(" => Square of Gaussian-FWHM <0 :", sigma2, ph, T, " Fixing to HG=1.0e-10");
-    negative_gaussian = -1;
-    R.HALFG(r, p) = 1.0e-10f;
-  } else {
-    R.HALFG(r, p) = sigma2;
-  }
-  if (gamma < 0.0f) {
+  if (pi::Store_Width(gamma, R.HALFL(r, p), negative_lorentzian))
     negative_width_line(" => Lorentzian-FWHM <0 :", gamma, ph, T, " Fixing to HL=1.0e-10");
-    negative_lorentzian = -1;
-    R.HALFL(r, p) = 1.0e-10f;
-  } else {
-    R.HALFL(r, p) = gamma;
-  }
   const float HG = 2.35482f * std::sqrt(R.HALFG(r, p));
   float H = HG, eta = 0.0f;
   if (gamma > 0.001f) Tch_Fwhm_Eta(HG, gamma, H, eta);
@@ -345,7 +341,7 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   add(49, d * Fi);
   for (int k = 0; k < 9; ++k) add(51 + k, DC[static_cast<std::size_t>(k)] * d2 * Fi);
 
-  std::copy(deriv, deriv + npar, row);
+  std::copy(deriv, deriv + npar, pi::Ring.row(n));
   if (PV.DERSTO.allocated())
     for (int k = 1; k <= npar; ++k) PV.DERSTO(n, k) = deriv[k - 1];
 }

@@ -13,6 +13,7 @@
 
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_run.h"
+#include "profile_test_patterns.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_powderprofiles_finger.h"
 
@@ -21,24 +22,16 @@ namespace {
 using namespace tlvr::engine;
 using namespace tlvr::engine::test_support;
 using tlvr::at1;
+using profile_test::Refined;
 
 constexpr int p = 1;
+void number(const std::vector<Refined>& refined) { profile_test::number(refined, p); }
 constexpr int npts = 851;  // 18 .. 35 degrees in steps of 0.02
 
 int pack(int phase, int wavelength, int h, int k, int l) { return *Pack_Reflection_Code(phase, wavelength, {h, k, l}); }
 
 // A refined quantity: the slots it stands in (profile slots of phase 1, or
 // global slots when `global`), its number and its step.
-struct Refined {
-  std::vector<int> slots;
-  bool global = false;
-  float step = 1e-3f;
-};
-
-float& slot_value(const Refined& r, int s) {
-  return r.global ? Global_Parameters.Global_Value(s, p) : Profile_Parameters.Profile_Value(1, s, p);
-}
-
 // A strain term of our own: S = slot 18 x 100 q, so that the strain path is
 // exercised with a known derivative.
 void test_strain(int, int, float, float, float, int phase, float& result, float q, const Metric_Upper&,
@@ -202,20 +195,6 @@ std::vector<Refined> refined_for(int code, bool asymmetry = true) {
   return r;
 }
 
-void number(const std::vector<Refined>& refined) {
-  Run_Flags.Refined_Parameter_Count = static_cast<int>(refined.size());
-  for (std::size_t n = 0; n < refined.size(); ++n)
-    for (int s : refined[n].slots) {
-      if (refined[n].global) {
-        Global_Parameters.Global_Number(s, p) = static_cast<int>(n + 1);
-        Global_Parameters.Global_Code(s, p) = 1.0f;
-      } else {
-        Profile_Parameters.Profile_Number(1, s, p) = static_cast<int>(n + 1);
-        Profile_Parameters.Profile_Code(1, s, p) = 1.0f;
-      }
-    }
-}
-
 // YC + BK at every point, the reflections recomputed.
 // The reflections computed and ordered, as the reflection list leaves them
 // before the first cycle.
@@ -244,17 +223,7 @@ std::vector<std::vector<double>> derivative_rows(int npar) {
   compute_and_order();
   for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
   Prepare_Profile_Pattern(p);
-  std::vector<std::vector<double>> rows(npts + 1, std::vector<double>(npar + 1, 0.0));
-  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
-  for (int i = 1; i <= npts; ++i) {
-    const std::int64_t K = Pattern_Points.KR(i, p);
-    at1(Point_Reflections.FIRST, p) = static_cast<int>(K % maxr);
-    at1(Point_Reflections.LAST, p) = static_cast<int>((K / maxr) % maxr);
-    Calc_Profile_Points_Cw(i, p, Pattern_Points.TXV(i, p));
-    for (int n = 1; n <= npar; ++n) rows[i][n] = Parameter_Vector.DERIV(n);
-  }
-  Flush_Normal_Sums();
-  return rows;
+  return profile_test::point_rows(p, npts, npar, Calc_Profile_Points_Cw);
 }
 
 // Whether the reduced distance of point i from some reflection lies within
@@ -293,17 +262,9 @@ void check_derivatives(int code, bool axial) {
   ASSERT_GT(points.size(), 6u) << code;
   for (int n = 1; n <= npar; ++n) {
     const Refined& r = refined[static_cast<std::size_t>(n - 1)];
-    std::vector<float> keep;
-    for (int s : r.slots) keep.push_back(slot_value(r, s));
-    const auto shifted = [&](float delta) {
-      for (int s : r.slots) slot_value(r, s) += delta;
-      const std::vector<double> y = total_profile();
-      for (std::size_t q = 0; q < r.slots.size(); ++q) slot_value(r, r.slots[q]) = keep[q];
-      return y;
-    };
-    const std::vector<double> up = shifted(r.step), down = shifted(-r.step);
+    const std::vector<double> fd = profile_test::differences(r, p, total_profile, false);
     double largest = 0.0;
-    for (int i : points) largest = std::max(largest, std::fabs((up[i] - down[i]) / (2.0 * r.step)));
+    for (int i : points) largest = std::max(largest, std::fabs(fd[i]));
     const bool kernel = axial && (r.global ? r.slots[0] <= 3 : (r.slots[0] >= 6 && r.slots[0] <= 8) ||
                                                                    r.slots[0] == 41 || r.slots[0] == 42);
     // The cell also moves the width through theta, which its row leaves out.
@@ -313,8 +274,7 @@ void check_derivatives(int code, bool axial) {
     const bool exponent = code == 6 && !r.global && r.slots[0] == 17;
     const double tolerance = (kernel ? 0.15 : cell || exponent ? 1.5e-2 : 2e-3) * largest + 1e-6;
     for (int i : points) {
-      const double fd = (up[i] - down[i]) / (2.0 * r.step);
-      EXPECT_NEAR(rows[i][n], fd, tolerance) << "code " << code << (axial ? " axial" : "") << " parameter " << n
+      EXPECT_NEAR(rows[i][n], fd[i], tolerance) << "code " << code << (axial ? " axial" : "") << " parameter " << n
                                              << " (slot " << r.slots[0] << (r.global ? " global" : "") << ") point "
                                              << i;
     }

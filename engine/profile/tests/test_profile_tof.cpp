@@ -14,6 +14,7 @@
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run.h"
+#include "profile_test_patterns.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_tof_profiles.h"
 
@@ -22,23 +23,15 @@ namespace {
 using namespace tlvr::engine;
 using namespace tlvr::engine::test_support;
 using tlvr::at1;
+using profile_test::Refined;
 
 constexpr int p = 1;
+void number(const std::vector<Refined>& refined) { profile_test::number(refined, p); }
 constexpr int npts = 1501;  // 6500 .. 12500 microseconds in steps of 4
 constexpr float t0 = 6500.0f, step = 4.0f;
 constexpr float dtt1 = 5000.0f;
 
 int pack(int phase, int h, int k, int l) { return *Pack_Reflection_Code(phase, 1, {h, k, l}); }
-
-struct Refined {
-  std::vector<int> slots;
-  bool global = false;
-  float step = 1e-3f;
-};
-
-float& slot_value(const Refined& r, int s) {
-  return r.global ? Global_Parameters.Global_Value(s, p) : Profile_Parameters.Profile_Value(1, s, p);
-}
 
 // The effective constants follow the global parameters, as the cycle renews
 // them.
@@ -214,20 +207,6 @@ std::vector<Refined> refined_for(int code, bool plain) {
   return r;
 }
 
-void number(const std::vector<Refined>& refined) {
-  Run_Flags.Refined_Parameter_Count = static_cast<int>(refined.size());
-  for (std::size_t n = 0; n < refined.size(); ++n)
-    for (int s : refined[n].slots) {
-      if (refined[n].global) {
-        Global_Parameters.Global_Number(s, p) = static_cast<int>(n + 1);
-        Global_Parameters.Global_Code(s, p) = 1.0f;
-      } else {
-        Profile_Parameters.Profile_Number(1, s, p) = static_cast<int>(n + 1);
-        Profile_Parameters.Profile_Code(1, s, p) = 1.0f;
-      }
-    }
-}
-
 void compute_and_order() {
   renew_constants();
   int ng = 0, nl = 0;
@@ -253,17 +232,7 @@ std::vector<std::vector<double>> derivative_rows(int npar) {
   int ng = 0, nl = 0;
   for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Tof(j, p, ng, nl);
   Prepare_Profile_Pattern_Tof(p);
-  std::vector<std::vector<double>> rows(npts + 1, std::vector<double>(npar + 1, 0.0));
-  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
-  for (int i = 1; i <= npts; ++i) {
-    const std::int64_t K = Pattern_Points.KR(i, p);
-    at1(Point_Reflections.FIRST, p) = static_cast<int>(K % maxr);
-    at1(Point_Reflections.LAST, p) = static_cast<int>((K / maxr) % maxr);
-    Calc_Profile_Points_Tof(i, p, Pattern_Points.TXV(i, p));
-    for (int n = 1; n <= npar; ++n) rows[i][n] = Parameter_Vector.DERIV(n);
-  }
-  Flush_Normal_Sums();
-  return rows;
+  return profile_test::point_rows(p, npts, npar, Calc_Profile_Points_Tof);
 }
 
 // Every row against central differences of YC + BK, to 1e-3 of the
@@ -279,21 +248,8 @@ void check_rows(int code, const std::vector<Refined>& refined, const std::string
   ASSERT_GT(points.size(), 20u) << code;
   for (int n = 1; n <= npar; ++n) {
     const Refined& r = refined[static_cast<std::size_t>(n - 1)];
-    std::vector<float> keep;
-    for (int s : r.slots) keep.push_back(slot_value(r, s));
-    const auto shifted = [&](float delta) {
-      for (int s : r.slots) slot_value(r, s) += delta;
-      const std::vector<double> y = total_profile();
-      for (std::size_t q = 0; q < r.slots.size(); ++q) slot_value(r, r.slots[q]) = keep[q];
-      return y;
-    };
-    // Central differences at h and h/2, extrapolated (the peaks have edges
-    // of a few micro-seconds).
-    const std::vector<double> up = shifted(r.step), down = shifted(-r.step);
-    const std::vector<double> up2 = shifted(0.5f * r.step), down2 = shifted(-0.5f * r.step);
-    std::vector<double> fd(npts + 1, 0.0);
-    for (int i : points)
-      fd[i] = (4.0 * (up2[i] - down2[i]) / r.step - (up[i] - down[i]) / (2.0 * r.step)) / 3.0;
+    // Extrapolated differences: the peaks have edges of a few micro-seconds.
+    const std::vector<double> fd = profile_test::differences(r, p, total_profile, true);
     double largest = 0.0;
     for (int i : points) largest = std::max(largest, std::fabs(fd[i]));
     EXPECT_GT(largest, 0.0) << what << " parameter " << n;
