@@ -67,6 +67,9 @@ QColor colour_of(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >>
 
 Draw_Target* current_target() {
   Kit_State& k = kit();
+  // A hard copy in progress takes all drawing, whatever target is selected.
+  if (k.hardcopy_active) return &k.hardcopy_target;
+  if (k.draw_kind == DrawHardCopy) return nullptr;
   if (k.draw_kind == DrawBitmap) {
     auto it = k.bitmaps.find(k.draw_handle);
     return it == k.bitmaps.end() ? nullptr : &it->second.target;
@@ -84,7 +87,9 @@ Draw_Target* current_target_or_error() {
 void target_pixels(int& width, int& height) {
   Kit_State& k = kit();
   width = height = 1;
-  if (k.draw_kind == DrawBitmap) {
+  if (k.hardcopy_active || k.draw_kind == DrawHardCopy) {
+    hardcopy_page(width, height);
+  } else if (k.draw_kind == DrawBitmap) {
     auto it = k.bitmaps.find(k.draw_handle);
     if (it != k.bitmaps.end()) {
       width = it->second.width;
@@ -165,6 +170,14 @@ void paint_target(QPainter& p, const Draw_Target& t, int width, int height) {
       case ShapePolyline:
         p.drawPolyline(polygon(item.points));
         break;
+      case ShapeSegments: {
+        QVector<QLineF> lines;
+        lines.reserve(static_cast<qsizetype>(item.points.size() / 2));
+        for (std::size_t i = 0; i + 1 < item.points.size(); i += 2)
+          lines.append(QLineF(px(item.points[i]), px(item.points[i + 1])));
+        p.drawLines(lines);
+        break;
+      }
       case ShapeRectangle:
         p.drawRect(QRectF(px(item.points[0]), px(item.points[1])).normalized());
         break;
@@ -270,7 +283,9 @@ int IRGB(int red, int green, int blue) {
 
 void IGrSelect(int kind, int handle) {
   Kit_State& k = kit();
-  bool exists = kind == DrawBitmap ? k.bitmaps.count(handle) > 0 : (kind == DrawWin && k.windows.count(handle) > 0);
+  bool exists = kind == DrawBitmap ? k.bitmaps.count(handle) > 0
+                                   : kind == DrawHardCopy ? k.hardcopy_active
+                                                          : (kind == DrawWin && k.windows.count(handle) > 0);
   if (!exists) {
     set_error(kind == DrawBitmap || kind == DrawWin ? ErrNoSuchWindow : ErrOutOfRange);
     return;
@@ -488,6 +503,8 @@ void WBitmapDestroy(int handle) {
 
 void WBitmapPut(int handle, int x, int y) {
   Kit_State& k = kit();
+  // During a hard copy the drawing meant for the bitmap is already on the page.
+  if (k.hardcopy_active) return;
   auto it = k.bitmaps.find(handle);
   Draw_Target* t = current_target();
   if (it == k.bitmaps.end() || !t) {

@@ -9,13 +9,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "tlvr_gui_kit_state.h"
+#include "tlvr_gui_kit_graphics_internal.h"
 
 namespace tlvr::gui_kit {
 
-using namespace detail;
-
-namespace {
+namespace detail {
 
 std::string lower_extension(const std::string& filename) {
   std::size_t dot = filename.find_last_of('.');
@@ -59,7 +57,9 @@ bool write_target_svg(const Draw_Target& target, int width, int height, const st
   return true;
 }
 
-}  // namespace
+}  // namespace detail
+
+using namespace detail;
 
 void IGrSaveImage(const std::string& filename) {
   Draw_Target* t = current_target_or_error();

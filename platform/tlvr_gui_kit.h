@@ -714,3 +714,5 @@ void WClipboardPutText(const std::string& text);
 void WClipboardGetText(std::string& text);
 
 }  // namespace tlvr::gui_kit
+
+#include "tlvr_gui_kit_graphics.h"

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "tlvr_gui_kit.h"
+#include "tlvr_gui_kit_graphics_state.h"
 #include "tlvr_gui_session_hook.h"
 
 namespace tlvr::gui_kit::detail {
@@ -61,6 +62,7 @@ inline constexpr int ShapeEllipse = 5;
 inline constexpr int ShapeMarker = 6;
 inline constexpr int ShapeText = 7;
 inline constexpr int ShapeImage = 8;
+inline constexpr int ShapeSegments = 9;  // separate lines, the points taken in pairs
 
 struct Draw_Style {
   QColor colour = QColor(0, 0, 0);
@@ -93,6 +95,11 @@ struct Plot_Set_Style {
   int marker = MarkerCross;
   int line = PgNoLine;
   int colour = 0;
+  int colour2 = 0;   // fill of bars, slices and bands
+  int fill = 0;      // 1 solid
+  bool marker_flag = false;
+  int symbol = MarkerCross;  // the marker drawn when the flag is set
+  int line_type = -1;        // -1: the target's present line type
 };
 
 struct Draw_Target {
@@ -107,6 +114,7 @@ struct Draw_Target {
   std::array<float, 4> plot_units = {0.0f, 0.0f, 1.0f, 1.0f};
   std::vector<Plot_Set_Style> sets;
   bool dirty = true;
+  Pg_Graph_State graph;
 };
 
 // Replays a display list onto an image of the given size, or through a
@@ -239,6 +247,15 @@ struct Kit_State {
   Widget_Ptr<QWidget> help_window;
 
   hook::Session_Hook* session_hook = nullptr;  // installed by a session that drives the kit
+  // The hard copy: its device, whether one is in progress, its page and file.
+  int hardcopy_driver = HardCopyPostScript;
+  bool hardcopy_active = false;
+  Draw_Target hardcopy_target;
+  std::string hardcopy_file;
+  std::map<int, int> hardcopy_numbered_options;
+  std::string hardcopy_error;
+  int hardcopy_kind_before = DrawWin;  // the target selected when the hard copy started
+  int hardcopy_handle_before = MainWindow;
 };
 
 Kit_State& kit();
@@ -325,6 +342,8 @@ Draw_Target* current_target();
 Draw_Target* current_target_or_error();
 // Pixel size of the current target.
 void target_pixels(int& width, int& height);
+// Size of the hard copy's page in points, after the orientation.
+void hardcopy_page(int& width, int& height);
 // Redraws the canvases whose display list changed.
 void refresh_canvases();
 // Closes every window, dialog and bitmap; empties the queue.

@@ -6,13 +6,11 @@
 #include <cmath>
 #include <cstdio>  // snprintf
 
-#include "tlvr_gui_kit_state.h"
+#include "tlvr_gui_kit_graphics_internal.h"
 
 namespace tlvr::gui_kit {
 
-using namespace detail;
-
-namespace {
+namespace detail {
 
 void to_graphics(const Draw_Target& t, float x, float y, float& gx, float& gy) {
   const auto& a = t.plot_area;
@@ -30,24 +28,23 @@ QPointF plot_fraction(const Draw_Target& t, float x, float y) {
   return to_fraction(t, gx, gy);
 }
 
-// Items in user units are cut at the frame of the plot area.
+// Items in user units are cut at the frame of the plot area, at the
+// graphics area or nowhere, as the clipping option says.
 void add_clipped(Draw_Target& t, Draw_Item item) {
+  if (t.graph.clip == 'N') {
+    add_item(t, std::move(item));
+    return;
+  }
   QPointF low = to_fraction(t, t.plot_area[0], t.plot_area[1]);
   QPointF high = to_fraction(t, t.plot_area[2], t.plot_area[3]);
+  if (t.graph.clip == 'G') {
+    low = QPointF(t.area[0], t.area[1]);
+    high = QPointF(t.area[2], t.area[3]);
+  }
   item.clip = true;
   item.clip_rect = {static_cast<float>(low.x()), static_cast<float>(low.y()), static_cast<float>(high.x()),
                     static_cast<float>(high.y())};
   add_item(t, std::move(item));
-}
-
-// A line or rectangle between two points in user units, cut at the frame.
-void add_clipped_shape(int shape, float x1, float y1, float x2, float y2) {
-  Draw_Target* t = current_target_or_error();
-  if (!t) return;
-  Draw_Item item;
-  item.shape = shape;
-  item.points = {plot_fraction(*t, x1, y1), plot_fraction(*t, x2, y2)};
-  add_clipped(*t, std::move(item));
 }
 
 void add_text(Draw_Target& t, float gx, float gy, const std::string& text, char justify, float rotation) {
@@ -85,6 +82,22 @@ std::string tick_label(double value, double step) {
 // Height of the text in graphics units of the y direction.
 float text_height(const Draw_Target& t) { return t.style.char_height * (t.units[3] - t.units[1]); }
 
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+// A line or rectangle between two points in user units, cut at the frame.
+void add_clipped_shape(int shape, float x1, float y1, float x2, float y2) {
+  Draw_Target* t = current_target_or_error();
+  if (!t) return;
+  Draw_Item item;
+  item.shape = shape;
+  item.points = {plot_fraction(*t, x1, y1), plot_fraction(*t, x2, y2)};
+  add_clipped(*t, std::move(item));
+}
+
 // Tick marks ("T") and numbers ("N") along the bottom (x) or the left (y)
 // side of the plot area.
 void draw_axis(const std::string& options, bool x_axis) {
@@ -103,12 +116,12 @@ void draw_axis(const std::string& options, bool x_axis) {
     to_graphics(*t, x_axis ? value : u[0], x_axis ? u[1] : value, gx, gy);
     if (x_axis) {
       if (ticks) add_line(*t, gx, a[1], gx, a[1] + length);
-      if (numbers) add_text(*t, gx, a[1] - 1.3f * text_height(*t), tick_label(v, step), 'C', 0.0f);
+      if (numbers) add_text(*t, gx, a[1] - 1.3f * text_height(*t), tick_label(v, step), t->graph.x_scale_angle == 0.0f ? 'C' : (t->graph.x_scale_angle > 0.0f ? 'R' : 'L'), t->graph.x_scale_angle);
     } else {
       if (ticks) add_line(*t, a[0], gy, a[0] + length, gy);
       if (numbers)
         add_text(*t, a[0] - 0.01f * (t->units[2] - t->units[0]), gy - 0.35f * text_height(*t), tick_label(v, step),
-                 'R', 0.0f);
+                 'R', t->graph.y_scale_angle);
     }
   }
 }
@@ -167,6 +180,7 @@ void IPgXYPairs(const std::vector<float>& x, const std::vector<float>& y, int se
   Draw_Style keep = t->style;
   t->style.colour = colour_of(style.colour);
   t->style.exclusive_or = false;
+  if (style.line_type >= 0) t->style.line_type = style.line_type;
   std::size_t n = std::min(x.size(), y.size());
   if (style.line != PgNoLine) {
     // A point that is not a number breaks the polyline.

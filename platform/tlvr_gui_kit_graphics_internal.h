@@ -1,0 +1,34 @@
+// What the units of the kit's graphs share: plot units to graphics units and
+// fractions, items cut by the clipping option, texts and lines in graphics
+// units, tick labels, the data-set styles and colours of a graph.
+#pragma once
+
+#include <string>
+
+#include "tlvr_gui_kit_state.h"
+
+namespace tlvr::gui_kit::detail {
+
+void to_graphics(const Draw_Target& t, float x, float y, float& gx, float& gy);
+QPointF plot_fraction(const Draw_Target& t, float x, float y);
+void add_clipped(Draw_Target& t, Draw_Item item);
+void add_text(Draw_Target& t, float gx, float gy, const std::string& text, char justify, float rotation);
+void add_line(Draw_Target& t, float gx1, float gy1, float gx2, float gy2);
+std::string tick_label(double value, double step);
+// Height of the text in graphics units of the y direction.
+float text_height(const Draw_Target& t);
+
+// The style of data set `set` from 1 (the kit's when it has none).
+Plot_Set_Style set_style(const Draw_Target& t, int set);
+// The style record of a set, made when missing; null for a set below 1.
+Plot_Set_Style* set_style_record(Draw_Target& t, int set);
+// Picture files of a target: the lower-case extension of a file name, BMP
+// and SVG (set ErrFileAccess and give false on failure).
+std::string lower_extension(const std::string& filename);
+bool write_image_bmp(const QImage& image, const std::string& filename);
+bool write_target_svg(const Draw_Target& target, int width, int height, const std::string& filename);
+
+// A colour between two kit colours, t from 0 (a) to 1 (b).
+QColor blend(int a, int b, float t);
+
+}  // namespace tlvr::gui_kit::detail
