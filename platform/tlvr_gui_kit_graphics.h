@@ -143,6 +143,10 @@ void IPgSurface(const std::vector<float>& z, int nx, int ny);
 // vertical; curves are painted far to near in the order they come.
 void IPgXYZTriples(const std::vector<float>& a, const std::vector<float>& b, const std::vector<float>& c,
                    int set = 1);
+// Ticks ("T") and numbers ("N") of the vertical axis of the box, at its
+// left-most corner. After a 3-D graph IPgXScale and IPgYScale draw those of
+// axis 1 and axis 2 along the box's near floor edges.
+void IPgZScale(const std::string& options);
 // Where a point of the 3-D box lands, in graphics units.
 void IPgUnitsToGrUnits3D(float a, float b, float c, float& gx, float& gy);
 

@@ -22,6 +22,18 @@ float text_height(const Draw_Target& t);
 Plot_Set_Style set_style(const Draw_Target& t, int set);
 // The style record of a set, made when missing; null for a set below 1.
 Plot_Set_Style* set_style_record(Draw_Target& t, int set);
+// 3-D graphs: a point of the box (-0.5 .. 0.5 along axis 1, axis 2 and the
+// vertical) in graphics units with its depth (larger is farther), or as a
+// fraction of the target; the ticks and numbers of one axis of the box
+// (1 axis 1, 2 axis 2, 3 the vertical).
+struct Box_Point_Fraction {
+  QPointF at;
+  double depth;
+};
+void box_to_graphics(const Draw_Target& t, double a, double b, double c, float& gx, float& gy, double* depth);
+Box_Point_Fraction box_fraction(const Draw_Target& t, double a, double b, double c);
+void draw_box_axis(Draw_Target& t, int axis, bool ticks, bool numbers);
+
 // Picture files of a target: the lower-case extension of a file name, BMP
 // and SVG (set ErrFileAccess and give false on failure).
 std::string lower_extension(const std::string& filename);

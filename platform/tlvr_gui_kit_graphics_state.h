@@ -27,6 +27,7 @@ struct Pg_Graph_State {
   char clip = 'P';
   float x_scale_angle = 0.0f;
   float y_scale_angle = 0.0f;
+  bool box3d = false;  // a 3-D graph was drawn: the scales go along the box
 };
 
 }  // namespace tlvr::gui_kit::detail

@@ -101,6 +101,7 @@ void IPgNewGraph(int kind, int nsets, int nvalues, int ny, int options) {
   g.ny = std::max(0, ny);
   g.options = options;
   g.levels.clear();
+  g.box3d = false;
   Plot_Set_Style start;
   start.marker = PgNoMarker;
   start.line = PgSolidLine;

@@ -105,6 +105,10 @@ void draw_axis(const std::string& options, bool x_axis) {
   if (!t) return;
   bool ticks = options.find_first_of("Tt") != std::string::npos;
   bool numbers = options.find_first_of("Nn") != std::string::npos;
+  if (t->graph.box3d) {
+    draw_box_axis(*t, x_axis ? 1 : 2, ticks, numbers);
+    return;
+  }
   const auto& a = t->plot_area;
   const auto& u = t->plot_units;
   float length = 0.015f * (x_axis ? t->units[3] - t->units[1] : t->units[2] - t->units[0]);
