@@ -58,7 +58,8 @@ struct Range {
 };
 
 float mean_step(int p) {
-  const int npts = at1(Measured_Patterns, p).NPTS;
+  const Engine_Array<float, 2>& x = Pattern_Points.TXV;
+  const int npts = std::min(at1(Measured_Patterns, p).NPTS, x.allocated() ? x.extent(0) : 0);
   if (npts < 2) return Pattern_Slot(p).Step;
   return (Pattern_Points.TXV(npts, p) - Pattern_Points.TXV(1, p)) / static_cast<float>(npts - 1);
 }

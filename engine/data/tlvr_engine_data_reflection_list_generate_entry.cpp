@@ -40,9 +40,11 @@ bool on_stacking_axis(const std::array<float, 3>& H, int axis) {
 }
 
 // The observed point nearest to x: by the step for equally spaced points,
-// else the interval that holds x; within 1..NPTS.
+// else the interval that holds x; within the points stored (0 for none).
 int nearest_point(int p, float x) {
-  const int npts = at1(Measured_Patterns, p).NPTS;
+  const Pattern_Points_Type& P = Pattern_Points;
+  const bool stored = P.TXV.allocated() && P.Y.allocated() && P.BK.allocated();
+  const int npts = stored ? std::min({at1(Measured_Patterns, p).NPTS, P.Y.extent(0), P.BK.extent(0)}) : 0;
   if (npts < 1) return 0;
   const Pattern_Flags_Type& f = Pattern_Slot(p);
   int i = 1;

@@ -258,6 +258,90 @@ TEST(GenerateReflections, MonoclinicListEqualsABruteForceEnumeration) {
   }
 }
 
+// A hexagonal P 63/m m c phase measured with neutrons: the classes of the
+// 24 operations of 6/mmm (permutations and a common sign of h, k, i = -h-k,
+// the sign of l) and the condition l = 2n when two of h, k, i are equal.
+TEST(GenerateReflections, HexagonalNeutronListEqualsABruteForceEnumeration) {
+  const double a = 3.21, c = 5.21, lambda = 1.594;
+  Generation_State state("P 63/m m c", {a, a, c}, {90.0, 90.0, 120.0});
+  Pattern_Flags_Type& f = Pattern_Slot(1);
+  f.Job = 1;
+  f.Thmax = 155.0f;
+  f.Lambda = {static_cast<float>(lambda), static_cast<float>(lambda)};
+  const double dmax = lambda / (2.0 * std::sin(f.Thmin / 2.0 * pi / 180.0));
+  const double dmin = lambda / (2.0 * std::sin(f.Thmax / 2.0 * pi / 180.0));
+  const auto images_of = [](int h, int k, int l) {
+    std::set<std::array<int, 3>> images;
+    std::array<int, 3> hki = {h, k, -h - k};
+    std::sort(hki.begin(), hki.end());
+    do {
+      for (int sign : {1, -1})
+        for (int ls : {1, -1}) images.insert({sign * hki[0], sign * hki[1], ls * l});
+    } while (std::next_permutation(hki.begin(), hki.end()));
+    return images;
+  };
+  std::map<std::set<std::array<int, 3>>, Expected> expected;
+  for (int h = -8; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -12; l <= 12; ++l) {
+        const int i = -h - k;
+        if ((h == 0 && k == 0 && l == 0) || ((h == k || k == i || h == i) && l % 2 != 0)) continue;
+        const double d = 1.0 / std::sqrt(4.0 / 3.0 * (h * h + h * k + k * k) / (a * a) + l * l / (c * c));
+        if (d < dmin || d > dmax) continue;
+        const std::set<std::array<int, 3>> images = images_of(h, k, l);
+        expected[images] = {d, static_cast<int>(images.size())};
+      }
+  ASSERT_GT(expected.size(), 20u);
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+  ASSERT_EQ(Phase_Reflection_Count(1, 1), static_cast<int>(expected.size()));
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n) {
+    const std::array<int, 3> h = Unpack_Reflection_Code(R.IREFS(n, 1)).hkl;
+    const auto found = expected.find(images_of(h[0], h[1], h[2]));
+    ASSERT_NE(found, expected.end()) << h[0] << " " << h[1] << " " << h[2];
+    EXPECT_EQ(R.MLT(n, 1), found->second.multiplicity) << h[0] << " " << h[1] << " " << h[2];
+    EXPECT_NEAR(R.REFS(n, 2, 1), 2.0 * std::asin(lambda / (2.0 * found->second.d)) * 180.0 / pi, 1.0e-4);
+    expected.erase(found);
+  }
+}
+
+// The working group: a magnetic phase with magnetic symmetry keeps only its
+// lattice and Laue class (I 41/a m d is generated as I 4/m m m); a symbol
+// "P 1" rebuilt from the phase's symbol becomes "P -1" and stays so.
+TEST(GenerateReflections, WorkingGroupOfTheGeneration) {
+  const auto codes = [] {
+    std::set<std::array<int, 3>> out;
+    for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n)
+      out.insert(Unpack_Reflection_Code(Reflection_Arrays.IREFS(n, 1)).hkl);
+    return out;
+  };
+  std::set<std::array<int, 3>> lattice_only;
+  {
+    Generation_State state("I 4/m m m", {4.0, 4.0, 9.0});
+    Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+    lattice_only = codes();
+  }
+  {
+    Generation_State state("I 41/a m d", {4.0, 4.0, 9.0});
+    Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+    EXPECT_LT(codes().size(), lattice_only.size());
+    at1(Phase_Flags, 1).Jbt = 10;
+    at1(Phase_Symmetry, 1).Mag_Below = 1;
+    tlvr::fortran_io::Unit_Redirect listing(7);
+    Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+    EXPECT_EQ(codes(), lattice_only);
+    EXPECT_TRUE(test_support::has_line(test_support::text_lines(listing.output()),
+                                       " => Only Lattice reflection conditions are considered (magnetic phase)"));
+  }
+
+  Generation_State triclinic("P 1", {4.0, 4.5, 5.0}, {80.0, 95.0, 100.0});
+  at1(Phase_Flags, 1).Jbt = 1;
+  at1(Phase_Flags, 1).Isy = 1;
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+  EXPECT_EQ(at1(Phase_Symmetry, 1).Space_Group_Symbol, "P -1");
+  EXPECT_GT(Phase_Reflection_Count(1, 1), 10);
+}
+
 // Time of flight (Dtt1 d), energy (Dtt1 / d) and s = 1/d patterns: the
 // window of each kind and the positions.
 TEST(GenerateReflections, DispersivePatternsPlaceEveryReflectionByItsD) {
