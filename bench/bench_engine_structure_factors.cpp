@@ -4,6 +4,9 @@
 //               in the reduced list, centre at the origin)
 //   fm3m:       100 atoms, 5000 reflections, F m -3 m (order 192: the same 24)
 //   acentric:   50 atoms, 400 reflections, P 4 3 2 (24 operators, sine sums)
+//   modulated:  20 atoms with one displacement wave each, k = (1/3, 0, 1/4)
+//               (a supercell of 12 cells), 5000 reflections, the 24
+//               operators of P 4 3 2
 // Counters: seconds per atom-reflection term (all operators of the atom
 // inside) and per atom-operator-reflection term.
 #include <benchmark/benchmark.h>
@@ -105,5 +108,39 @@ void BM_structure_factor_acentric(benchmark::State& state) { run(state, 50, 400,
 BENCHMARK(BM_structure_factor_centric_48)->ArgName("derivatives")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_structure_factor_fm3m)->ArgName("derivatives")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_structure_factor_acentric)->ArgName("derivatives")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_structure_factor_modulated(benchmark::State& state) {
+  const bool derivatives = state.range(0) != 0;
+  constexpr int atoms = 20, reflections = 5000;
+  const Setup setup = prepare(atoms, reflections, 1, 1.0f, derivatives);
+  te::Phase_Flags[0].Nvk = 1;
+  te::Phase_Flags[0].Nvk_Minus = "N";
+  te::Phase_Blocks[0].K_Vector = {{1.0f / 3.0f, 0.0f, 0.25f}};
+  te::Phase_Blocks[0].K_Used.assign(2, 0);
+  tlvr::crystal_metrics::set_crystal_cell({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, tlvr::at1(te::Phase_Cell, 1));
+  te::Phase_Symmetry_Type& s = tlvr::at1(te::Phase_Symmetry, 1);
+  for (int o = 1; o <= 24; ++o) s.Dsp_Index(1, o) = o;
+  for (int a = 1; a <= atoms; ++a) {
+    te::Atom_Parameters.Nki[a - 1] = 1;
+    te::Atom_Parameters.Dep[a - 1][0] = 1;
+    te::Atom_Parameters.Dvek[a - 1][0] = 1;
+    te::Atom_Parameters.Atom_Value(a, 19) = 0.05f;
+    te::Atom_Parameters.Atom_Value(a, 23) = 0.03f;
+    te::Atom_Parameters.Atom_Value(a, 25) = 0.1f;
+  }
+  for (auto _ : state) {
+    for (int r = 0; r < reflections; ++r) {
+      float fc2 = 0.0f;
+      te::Structure_Factor_Jbt15(1, r + 1, 1, 24, atoms, 0, 1, setup.hkl[r], setup.ss[r], fc2);
+      benchmark::DoNotOptimize(fc2);
+    }
+    benchmark::ClobberMemory();
+  }
+  const double terms = static_cast<double>(atoms) * reflections * 24 * 12;
+  state.counters["s/atom-op-cell-refl"] =
+      benchmark::Counter(terms, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  te::Deallocate_Engine_Arrays();
+}
+BENCHMARK(BM_structure_factor_modulated)->ArgName("derivatives")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -213,6 +213,12 @@ struct Profile_Services_Type {
                      Model_Derivative_Vector* derivatives) = Anisotropic_Peak_Shift;
   void (*Structure_Factor)(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                            const std::array<float, 3>& hkl, float ss, float& fc2) = engine::Structure_Factor;
+  void (*Structure_Factor_Jbt6)(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                                const std::array<float, 3>& hkl, float ss,
+                                float& fc2) = engine::Structure_Factor_Jbt6;
+  void (*Structure_Factor_Jbt15)(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                                 const std::array<float, 3>& hkl, float ss,
+                                 float& fc2) = engine::Structure_Factor_Jbt15;
   void (*Preferred_Orientation)(int pattern, int wavelength, int reflection, int phase, float q, float ss,
                                 const std::array<float, 3>& hkl, const Metric_Upper& metric, float sin2,
                                 float& intensity, int derivatives) = engine::Preferred_Orientation;

@@ -160,6 +160,12 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
     I = R.FF(j, p);
   } else if (nuclear && Profile_Services.Structure_Factor) {
     Profile_Services.Structure_Factor(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
+  } else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6) {
+    Profile_Services.Structure_Factor_Jbt6(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
+  } else if ((jbt == 15 || jbt == -15) && Profile_Services.Structure_Factor_Jbt15) {
+    // The magnetic part of these phases joins when the magnetic structure
+    // factors exist.
+    Profile_Services.Structure_Factor_Jbt15(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
   }
   R.FF(j, p) = I;
 

@@ -1553,6 +1553,45 @@ struct Symmetry_Modes_Type {
 };
 inline Symmetry_Modes_Type Symmetry_Modes;
 
+// The atoms of the symmetry-mode phases as their structure factor places
+// them: the position of every global atom (index a - 1) built from its
+// reference position and the phase's amplitudes, and per atom the refined
+// amplitudes that move each coordinate (coordinate 1..3, the amplitude's
+// number, its refinement number and the sign of its multiplier, and the
+// coefficient n d of the polarisation vectors). Built[ph] is 0 until the
+// structure factor of phase ph builds them; the least-squares cycle clears
+// every flag at the start of a cycle so that the next call takes the
+// current amplitudes. Filled by Structure_Factor_Jbt6; read by it alone.
+struct Mode_Position_Route {
+  int coordinate = 0;
+  int amplitude = 0;
+  int number = 0;
+  float sign = 1.0f;
+  double coefficient = 0.0;
+  bool operator==(const Mode_Position_Route&) const = default;
+};
+struct Symmetry_Mode_Positions_Type {
+  std::array<int, Max_Phases> Built{};
+  std::vector<std::array<float, 3>> X;                  // Max_Atoms entries once built
+  std::vector<std::vector<Mode_Position_Route>> Routes;  // Max_Atoms entries once built
+  bool operator==(const Symmetry_Mode_Positions_Type&) const = default;
+};
+inline Symmetry_Mode_Positions_Type Symmetry_Mode_Positions;
+// Whether the structure factor of modulated phase ph (type 15 or -15) has
+// made its once-per-run change of the atoms' refined slot 12. Set by
+// Structure_Factor_Jbt15; cleared by the reset of a control file.
+inline std::array<bool, Max_Phases> Modulated_Phase_Set_Up{};
+// The supercell of each modulated phase with the vectors it was found from
+// (a magnetic vector marked by 10 added to its first component), so that it
+// is found again only when they change. Kept by Structure_Factor_Jbt15.
+struct Modulated_Supercell_Type {
+  bool Known = false;
+  std::vector<std::array<float, 3>> Vectors;
+  std::array<int, 3> Dims{1, 1, 1};
+  bool operator==(const Modulated_Supercell_Type&) const = default;
+};
+inline std::array<Modulated_Supercell_Type, Max_Phases> Modulated_Supercell{};
+
 // The records of the multipolar form-factor atoms (types MULT, DIPO, QUAD,
 // HXAP, DISP) of the whole control file, in the order read (record m is the
 // atom whose Spc is m): the exponents and radial-model numbers, and the local

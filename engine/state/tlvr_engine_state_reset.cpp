@@ -117,6 +117,9 @@ void Reset_Phase_Data() {
   Phase_Atom_Summary = {};
   Relative_Occupancy.clear();
   Symmetry_Modes = Symmetry_Modes_Type{};
+  Symmetry_Mode_Positions = Symmetry_Mode_Positions_Type{};
+  Modulated_Phase_Set_Up = {};
+  Modulated_Supercell = {};
 }
 
 void Reset_Phase_Pattern_Data() {

@@ -95,4 +95,33 @@ void Box_Form_Factor(float lx, float ly, float lz, float q, float theta, float p
 void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                       const std::array<float, 3>& hkl, float ss, float& fc2);
 
+// A phase of type 6 or -6: the atoms at their reference positions moved by
+// the polarisation vectors of their labels times the mode amplitudes (slot
+// 97 + k of the phase in pattern 1), built at the first call after
+// Clear_Symmetry_Mode_Positions (the least-squares cycle calls it at the
+// start of every cycle); the derivatives of a fixed coordinate go to the
+// refined amplitudes that move it.
+void Structure_Factor_Jbt6(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                           const std::array<float, 3>& hkl, float ss, float& fc2);
+void Clear_Symmetry_Mode_Positions();
+
+// Modulated phases (types 15 and -15).
+// The supercell multiplicities along a, b and c spanned by the first n
+// propagation vectors of the phase: per axis the least common multiple of
+// the denominators of the components (1 for an integer component and for
+// the vectors that carry magnetic order). The run stops, naming the vector,
+// when a component is no fraction p/q (p <= 500, q <= 1000) within 0.001 or
+// the supercell grows beyond Max_Supercell_Cells.
+inline constexpr int Max_Supercell_Cells = 4096;
+void Supercell_Dimensions(int phase, int n, std::array<int, 3>& dims);
+// The displacement of global atom `atom` in cell (i, j, k) of the supercell
+// under operator `op` of the phase: the sum of its modulation terms, each
+// rotated by its entry's matrix and taken at 2 pi (k.L + psi + phi), in
+// fractions of the cell edges of the first pattern.
+void Moment_In_Cell(std::array<float, 3>& vector, int phase, int atom, int op, int i, int j, int k);
+// The nuclear structure factor summed over the supercell and the operators
+// with every atom displaced in every cell; no symmetry multiplier applied.
+void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                            const std::array<float, 3>& hkl, float ss, float& fc2);
+
 }  // namespace tlvr::engine

@@ -239,11 +239,17 @@ void form_factor_terms(int ipat, int iph, int species, int atom, float ss, const
 
 void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                       const std::array<float, 3>& hkl, float ss, float& fc2) {
+  detail::Structure_Factor_Sum(ipat, iref, iph, nsym, nat, iat0, icent, hkl, ss, fc2, nullptr);
+}
+
+void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                                  const std::array<float, 3>& hkl, float ss, float& fc2,
+                                  const Position_Override* moved) {
   namespace cs = tlvr::crystallographic_symmetry;
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, iph);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(iph, ipat);
   const bool acentric = icent == 1;
-  const bool derivs = Derivatives_Wanted(iph);
+  const bool derivs = moved ? moved->derivatives : Derivatives_Wanted(iph);
   const double m = sym.Sym_Factor;
   const double m2 = sym.Sym_Factor_Sq;
 
@@ -291,7 +297,13 @@ void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, 
   for (int j = 1; j <= nat; ++j) {
     const int a = iat0 + j;
     auto p = [&](int slot) { return static_cast<double>(values[cell(a, slot)]); };
-    const double x[3] = {p(1), p(2), p(3)};
+    double x[3] = {p(1), p(2), p(3)};
+    std::span<const Position_Route> routes;
+    if (moved) {
+      const auto& xm = moved->positions[static_cast<std::size_t>(a - 1)];
+      for (int i = 0; i < 3; ++i) x[i] = xm[i];
+      if (derivs) routes = moved->routes[static_cast<std::size_t>(a - 1)];
+    }
     const double beta[6] = {p(13), p(14), p(15), p(16), p(17), p(18)};
     const bool aniso = std::any_of(beta, beta + 6, [](double b) { return b != 0.0; });
     const double tiso = std::exp(-p(4) * ss);
@@ -324,7 +336,7 @@ void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, 
 
     const int nt = ap.N_t[zero_based(a)];
     auto refined = [&](int slot) { return derivs && numbers[cell(a, slot)] != 0; };
-    const bool d_xyz = refined(1) || refined(2) || refined(3);
+    const bool d_xyz = refined(1) || refined(2) || refined(3) || !routes.empty();
     bool d_beta = false;
     if (nt > 1)
       for (int q = 13; q <= 18; ++q) d_beta = d_beta || refined(q);
@@ -352,17 +364,32 @@ void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, 
     W += fr * sums.sr - fi * sums.si;
     if (!derivs) continue;
 
-    // One slot: derivatives of the atom factor (dfr, dfi) and of the sums.
-    auto add = [&](int slot, double dfr, double dfi, double dcr, double dci, double dsr, double dsi) {
+    // One parameter: derivatives of the atom factor (dfr, dfi) and of the
+    // sums, scaled by the derivative of the slot by the parameter.
+    auto add_to = [&](int number, float sign, double scale, double dfr, double dfi, double dcr, double dci,
+                      double dsr, double dsi) {
       const double dp = dfr * sums.cr + fr * dcr - dfi * sums.ci - fi * dci;
       const double dq = dfr * sums.si + fr * dsi + dfi * sums.sr + fi * dsr;
       const double dr = dfi * sums.cr + fi * dcr + dfr * sums.ci + fr * dci;
       const double dw = dfr * sums.sr + fr * dsr - dfi * sums.si - fi * dsi;
-      terms.push_back({numbers[cell(a, slot)], multipliers[cell(a, slot)] < 0.0f ? -1.0f : 1.0f, dp, dq, dr, dw});
+      terms.push_back({number, sign, scale * dp, scale * dq, scale * dr, scale * dw});
     };
-    for (int i = 0; i < 3; ++i)
-      if (refined(i + 1))
-        add(i + 1, 0, 0, -two_pi * sums.ur[i], -two_pi * sums.ui[i], two_pi * sums.vr[i], two_pi * sums.vi[i]);
+    auto add = [&](int slot, double dfr, double dfi, double dcr, double dci, double dsr, double dsi) {
+      add_to(numbers[cell(a, slot)], multipliers[cell(a, slot)] < 0.0f ? -1.0f : 1.0f, 1.0, dfr, dfi, dcr, dci, dsr,
+             dsi);
+    };
+    for (int i = 0; i < 3; ++i) {
+      const double dcr = -two_pi * sums.ur[i], dci = -two_pi * sums.ui[i];
+      const double dsr = two_pi * sums.vr[i], dsi = two_pi * sums.vi[i];
+      if (refined(i + 1)) {
+        add(i + 1, 0, 0, dcr, dci, dsr, dsi);
+        continue;
+      }
+      // A coordinate moved by refined parameters of the phase (mode
+      // amplitudes) passes its derivative on to each of them.
+      for (const Position_Route& r : routes)
+        if (r.coordinate == i + 1) add_to(r.number, r.sign, r.coefficient, 0, 0, dcr, dci, dsr, dsi);
+    }
     if (refined(4)) add(4, -ss * fr, -ss * fi, 0, 0, 0, 0);
     if (refined(5)) add(5, tiso * f, tiso * fpp, 0, 0, 0, 0);
     if (nt > 1) {

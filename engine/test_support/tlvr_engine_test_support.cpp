@@ -94,6 +94,9 @@ void reset_engine_state() {
   Sash_Records.clear();
   Multipole_Records.clear();
   Symmetry_Modes = Symmetry_Modes_Type{};
+  Symmetry_Mode_Positions = Symmetry_Mode_Positions_Type{};
+  Modulated_Phase_Set_Up = {};
+  Modulated_Supercell = {};
   Measured_Patterns = {};
   Correction_Tables = {};
   NREFPH = {};

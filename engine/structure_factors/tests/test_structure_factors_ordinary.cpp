@@ -11,6 +11,7 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"
 #include "tlvr_engine_test_support.h"
@@ -750,6 +751,423 @@ TEST(ObjectFormFactors, SphericalEllipsoidIgnoresItsOrientation) {
     Form_Factor_Objects(1, 1, -1, 1, ss, {1, -2, 1}, fr, fi, nullptr, nullptr);
     EXPECT_NEAR(fr, sphere, 1e-5 * std::fabs(sphere));
   }
+}
+
+
+// ---- phases described by symmetry modes
+
+// Phase 1 as a mode phase: polarisation vectors (amplitude number, label,
+// normalisation, vector) and the amplitudes in slots 97 + k of pattern 1.
+struct Mode_Vector {
+  int k;
+  std::string label;
+  float n;
+  std::array<float, 3> d;
+};
+void set_modes(const std::vector<Mode_Vector>& vectors, const std::vector<float>& amplitudes) {
+  Symmetry_Modes.Vector_Modes.assign(1, {});
+  for (const Mode_Vector& v : vectors) {
+    Mode_Vector_Type m;
+    m.Nm = v.k;
+    m.Atm = v.label;
+    m.Coeff = v.n;
+    m.Vx = v.d[0];
+    m.Vy = v.d[1];
+    m.Vz = v.d[2];
+    Symmetry_Modes.Vector_Modes[0].push_back(m);
+  }
+  Symmetry_Modes.Phase[0].N_vector_modes = static_cast<int>(vectors.size());
+  for (std::size_t k = 0; k < amplitudes.size(); ++k)
+    Profile_Parameters.Profile_Value(1, 98 + static_cast<int>(k), 1) = amplitudes[k];
+  Clear_Symmetry_Mode_Positions();
+}
+float mode_fc2(const std::array<double, 3>& h) {
+  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+  float out = 0.0f;
+  Structure_Factor_Jbt6(1, 1, 1, s.Nsym, Phase_Flags[0].Nat, 0, 1,
+                        {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
+                        static_cast<float>(Phase_Setup::s2(h)), out);
+  return out;
+}
+
+TEST(ModeStructureFactor, AtomsStandWhereTheirVectorsMoveThem) {
+  struct Case {
+    const char* what;
+    std::vector<Mode_Vector> vectors;
+    std::vector<float> amplitudes;
+    std::array<double, 3> shift_fe1;  // the move the ordinary structure factor must see
+  };
+  const Case cases[] = {
+      {"no vector", {}, {}, {0, 0, 0}},
+      {"one vector", {{1, "Fe1", 1.0f, {0.01f, 0, 0}}}, {0.5f}, {0.005, 0, 0}},
+      {"two vectors of one amplitude add", {{1, "Fe1", 1.0f, {0.01f, 0, 0}}, {1, "Fe1", 2.0f, {0, 0.01f, 0.005f}}},
+       {0.5f}, {0.005, 0.01, 0.005}},
+      {"labels differing in case do not match", {{1, "fe1", 1.0f, {0.01f, 0, 0}}}, {0.5f}, {0, 0, 0}},
+      {"amplitude 2 of two", {{1, "O2", 1.0f, {0.02f, 0, 0}}, {2, "Fe1", 1.0f, {0, 0, 0.03f}}}, {0.0f, -1.5f},
+       {0, 0, -0.045}},
+  };
+  for (const Case& c : cases) {
+    Phase_Setup setup;
+    setup.operators(p21, 1, 1.0f);
+    Phase_Setup::species(1, "fe  ", -1.1f, 3.2f);
+    Phase_Setup::species(2, "o   ", 0.05f, 0.03f);
+    std::vector<Atom> atoms = acentric_atoms(true);
+    setup.atoms(atoms);
+    set_modes(c.vectors, c.amplitudes);
+    std::vector<float> moved;
+    for (const std::array<double, 3>& h : std::vector<std::array<double, 3>>{{1, 2, 3}, {2, -1, 1}, {-3, 2, 2}})
+      moved.push_back(mode_fc2(h));
+    // The same phase with atom 1 moved by hand, through the ordinary routine.
+    for (int i = 0; i < 3; ++i) atoms[0].x[i] += c.shift_fe1[i];
+    setup.atoms(atoms);
+    std::size_t n = 0;
+    for (const std::array<double, 3>& h : std::vector<std::array<double, 3>>{{1, 2, 3}, {2, -1, 1}, {-3, 2, 2}})
+      EXPECT_LT(relative(moved[n++], Phase_Setup::fc2(h)), 2e-5) << c.what;
+  }
+}
+
+TEST(ModeStructureFactor, AmplitudeDerivativesAndPositionsKeptUntilCleared) {
+  Phase_Setup setup;
+  setup.operators(p21, 1, 1.0f);
+  Phase_Setup::species(1, "fe  ", -1.1f, 3.2f);
+  Phase_Setup::species(2, "o   ", 0.05f, 0.03f);
+  setup.atoms(acentric_atoms(true));
+  set_modes({{1, "Fe1", 1.0f, {0.01f, 0.02f, 0}}, {2, "O3", 0.5f, {0, 0.03f, 0.01f}}, {2, "O2", 1.0f, {0.02f, 0, 0}}},
+            {0.4f, -0.7f});
+  // Amplitude 1 refined as parameter 1, amplitude 2 as parameter 2 with a
+  // negative multiplier; the x of Fe1 is refined itself (parameter 3), so
+  // amplitude 1 reaches Fe1 only through y.
+  Profile_Parameters.Profile_Number(1, 98, 1) = 1;
+  Profile_Parameters.Profile_Code(1, 98, 1) = 1.0f;
+  Profile_Parameters.Profile_Number(1, 99, 1) = 2;
+  Profile_Parameters.Profile_Code(1, 99, 1) = -1.0f;
+  Atom_Parameters.Atom_Number(1, 1) = 3;
+  Atom_Parameters.Atom_Code(1, 1) = 1.0f;
+  Run_Flags.Refined_Parameter_Count = 3;
+  Codeword_State.No_Atom_Codes[0] = false;
+  const std::array<double, 3> h = {2, 1, -3};
+  Parameter_Vector.DERIV.fill(0.0f);
+  Clear_Symmetry_Mode_Positions();
+  const double f0 = mode_fc2(h);
+  const double analytic[3] = {Parameter_Vector.DERIV(1), Parameter_Vector.DERIV(2), Parameter_Vector.DERIV(3)};
+  Run_Flags.Refined_Parameter_Count = 0;
+  auto at = [&](float& value, float v, bool rebuild) {
+    const float kept = value;
+    value = v;
+    if (rebuild) Clear_Symmetry_Mode_Positions();
+    const double f = mode_fc2(h);
+    value = kept;
+    return f;
+  };
+  struct Case {
+    const char* what;
+    float* value;
+    double sign;
+    float step;
+  };
+  const Case cases[] = {{"amplitude 1", &Profile_Parameters.Profile_Value(1, 98, 1), 1.0, 2e-2f},
+                        {"amplitude 2", &Profile_Parameters.Profile_Value(1, 99, 1), -1.0, 2e-2f},
+                        {"x of Fe1", &Atom_Parameters.Atom_Value(1, 1), 1.0, 1e-3f}};
+  double numeric[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    const Case& c = cases[k];
+    const float v0 = *c.value;
+    numeric[k] = (8.0 * (at(*c.value, v0 + c.step, true) - at(*c.value, v0 - c.step, true)) -
+                  (at(*c.value, v0 + 2 * c.step, true) - at(*c.value, v0 - 2 * c.step, true))) /
+                 (12.0 * c.step);
+  }
+  // Amplitude 1 moves the refined x of Fe1 by 0.01 per unit too: that part
+  // belongs to the x parameter and is not passed on to the amplitude.
+  const double expected[3] = {numeric[0] - 0.01 * numeric[2], numeric[1], numeric[2]};
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(cases[k].sign * analytic[k], expected[k],
+                std::max(2e-3 * std::fabs(expected[k]), 2e-7 * f0 / cases[k].step))
+        << cases[k].what;
+  // Without the cycle's clearing the built positions stay: a new amplitude
+  // changes nothing until the flags are cleared.
+  Clear_Symmetry_Mode_Positions();
+  const double built = mode_fc2(h);
+  EXPECT_EQ(at(Profile_Parameters.Profile_Value(1, 98, 1), 3.0f, false), built);
+  EXPECT_NE(at(Profile_Parameters.Profile_Value(1, 98, 1), 3.0f, true), built);
+}
+
+
+// ---- modulated phases
+
+// Phase 1 as a modulated phase: its propagation vectors (none magnetic), and
+// for atom a its terms (entry, vector, C in angstrom, S, phi).
+struct Wave_Term {
+  int entry, vector;
+  std::array<float, 3> c, s;
+  float phi;
+};
+void set_vectors(const std::vector<std::array<float, 3>>& k, bool pairs = false) {
+  Phase_Flags[0].Nvk = static_cast<int>(k.size());
+  Phase_Flags[0].Nvk_Minus = pairs ? "Y" : "N";
+  Phase_Blocks[0].K_Vector = k;
+  Phase_Blocks[0].K_Used.assign(k.size() + 1, 0);
+}
+void set_terms(int a, const std::vector<Wave_Term>& terms) {
+  Atom_Parameters.Nki[a - 1] = static_cast<int>(terms.size());
+  for (std::size_t t = 0; t < terms.size(); ++t) {
+    const Wave_Term& w = terms[t];
+    Atom_Parameters.Dep[a - 1][t] = w.entry;
+    Atom_Parameters.Dvek[a - 1][t] = w.vector;
+    const int base = 19 + 7 * static_cast<int>(t);
+    for (int c = 0; c < 3; ++c) {
+      Atom_Parameters.Atom_Value(a, base + c) = w.c[c];
+      Atom_Parameters.Atom_Value(a, base + 3 + c) = w.s[c];
+    }
+    Atom_Parameters.Atom_Value(a, base + 6) = w.phi;
+  }
+}
+// Entry m of every operator: the operator's own rotation and a phase shift.
+void set_displacement_table(int entries, float psi) {
+  Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+  for (int o = 1; o <= s.Nsym; ++o)
+    for (int m = 1; m <= entries; ++m) {
+      s.Dsp_Index(m, o) = s.Rot_Index[static_cast<std::size_t>(o - 1)];
+      s.Dsp_Phase(m, o) = psi * static_cast<float>(o - 1);
+    }
+}
+float modulated_fc2(const std::array<double, 3>& h, int icent = 1) {
+  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+  float out = 0.0f;
+  Structure_Factor_Jbt15(1, 1, 1, s.Nsym, Phase_Flags[0].Nat, 0, icent,
+                         {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
+                         static_cast<float>(Phase_Setup::s2(h)), out);
+  return out;
+}
+
+TEST(ModulatedStructureFactor, SupercellDimensions) {
+  Phase_Setup setup;
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 3>> k;
+    int magnetic;  // the vector that carries magnetic order, 0 none
+    int n;         // vectors that count
+    std::array<int, 3> dims;
+  };
+  const Case cases[] = {
+      {"two vectors", {{0.5f, 0, 1.0f / 3}, {0, 0.25f, 1.0f / 3}}, 0, 2, {2, 4, 3}},
+      {"a magnetic vector does not enlarge", {{1.0f / 3, 0, 0}}, 1, 1, {1, 1, 1}},
+      {"integer components", {{1, -2, 0}}, 0, 1, {1, 1, 1}},
+      {"the absolute tolerance", {{0.001f, 0, 0}}, 0, 1, {501, 1, 1}},
+      {"only the first of two", {{0.5f, 0, 0}, {0, 1.0f / 3, 0}}, 0, 1, {2, 1, 1}},
+      {"no vector", {}, 0, 0, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    set_vectors(c.k);
+    if (c.magnetic) Phase_Blocks[0].K_Used[static_cast<std::size_t>(c.magnetic)] = 1;
+    std::array<int, 3> dims{};
+    Supercell_Dimensions(1, c.n, dims);
+    EXPECT_EQ(dims, c.dims) << c.what;
+  }
+  // A component no fraction matches, and a supercell too large to sum over
+  // for every reflection, stop the run naming the vector.
+  struct Stop_Case {
+    std::vector<std::array<float, 3>> k;
+    const char* text;
+  };
+  for (const Stop_Case& c : {Stop_Case{{{0.5f, 0, 0}, {600.5f, 0, 0}}, " The propagation vector 2 ("},
+                             Stop_Case{{{0.001f, 0, 0}, {0, 0.002f, 0}}, " The propagation vector 2 ("}}) {
+    set_vectors(c.k);
+    std::array<int, 3> dims{};
+    try {
+      Supercell_Dimensions(1, 2, dims);
+      ADD_FAILURE() << "no stop for " << c.k[1][0];
+    } catch (const Program_Stop& stop) {
+      EXPECT_EQ(stop.text.rfind(c.text, 0), 0u) << stop.text;
+      EXPECT_NE(stop.text.find("phase  1"), std::string::npos) << stop.text;
+    }
+  }
+}
+
+TEST(ModulatedStructureFactor, DisplacementInACell) {
+  Phase_Setup setup;
+  crystal_metrics::set_crystal_cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, 1));
+  setup.operators(p21, 1, 1.0f);
+  setup.atoms({{"Fe", {0, 0, 0}}});
+  set_vectors({{0.5f, 0, 0}});
+  struct Case {
+    int code;
+    std::array<int, 3> cell;
+    std::array<float, 3> expected;
+  };
+  for (const Case& c : {Case{1, {0, 0, 0}, {1, 0, 0}}, Case{1, {1, 0, 0}, {-1, 0, 0}}, Case{-1, {0, 0, 0}, {-1, 0, 0}},
+                        Case{3, {0, 0, 0}, {-1, 0, 0}}}) {
+    at1(Phase_Symmetry, 1).Dsp_Index(1, 1) = c.code;
+    set_terms(1, {{1, 1, {5.0f, 0, 0}, {0, 0, 0}, 0.0f}});
+    std::array<float, 3> v{};
+    Moment_In_Cell(v, 1, 1, 1, c.cell[0], c.cell[1], c.cell[2]);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], c.expected[i], 1e-6) << c.code << " cell " << c.cell[0];
+  }
+  set_terms(1, {});
+  std::array<float, 3> v{1, 1, 1};
+  Moment_In_Cell(v, 1, 1, 1, 0, 0, 0);
+  EXPECT_EQ(v, (std::array<float, 3>{0, 0, 0})) << "no term, no displacement";
+}
+
+TEST(ModulatedStructureFactor, OneWaveOnOneAtom) {
+  // k = (1/2, 0, 0), one atom at the origin scattering 1, C = (0.1 a, 0, 0):
+  // F(100) = (exp(0.2 pi i) + exp(-0.2 pi i)) / 2 = cos 36 degrees.
+  Phase_Setup setup;
+  crystal_metrics::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, 1));
+  setup.operators({{identity, {0, 0, 0}}}, 1, 1.0f);
+  setup.atoms({{"X", {0, 0, 0}, 0.0, 1.0, {}, 0}});
+  set_vectors({{0.5f, 0, 0}});
+  at1(Phase_Symmetry, 1).Dsp_Index(1, 1) = 1;
+  set_terms(1, {{1, 1, {0.5f, 0, 0}, {0, 0, 0}, 0.0f}});
+  const double c36 = std::cos(36.0 * std::numbers::pi / 180.0);
+  EXPECT_NEAR(modulated_fc2({1, 0, 0}), c36 * c36, 2e-6);
+  EXPECT_NEAR(Reflection_Arrays.ASFA(1, 1), c36, 2e-6);
+  EXPECT_NEAR(Reflection_Arrays.BSFA(1, 1), 0.0, 2e-6);
+  // A stored part joins A and B and stays as stored.
+  Phase_Pattern(1, 1).Irf = 3;
+  Reflection_Arrays.ASFA(1, 1) = 0.25f;
+  Reflection_Arrays.BSFA(1, 1) = -0.5f;
+  EXPECT_NEAR(modulated_fc2({1, 0, 0}), (c36 + 0.25) * (c36 + 0.25) + 0.25, 2e-6);
+  EXPECT_EQ(Reflection_Arrays.ASFA(1, 1), 0.25f);
+  EXPECT_EQ(Reflection_Arrays.BSFA(1, 1), -0.5f);
+}
+
+TEST(ModulatedStructureFactor, AtomsWithoutWavesGiveTheOrdinaryIntensity) {
+  Phase_Setup setup;
+  setup.operators(p21, 1, 1.0f);
+  Phase_Setup::species(1, "fe  ", -1.1f, 3.2f);
+  Phase_Setup::species(2, "o   ", 0.05f, 0.03f);
+  setup.atoms(acentric_atoms(true));
+  // A supercell of 2 x 1 x 3 (the second vector counts only without "Y").
+  for (bool pairs : {false, true}) {
+    set_vectors({{0.5f, 0, 0}, {0, 0, 1.0f / 3}}, pairs);
+    for (const std::array<double, 3>& h : std::vector<std::array<double, 3>>{{1, 2, 3}, {2, -1, 1}, {-3, 2, 2}})
+      EXPECT_LT(relative(modulated_fc2(h), Phase_Setup::fc2(h)), 2e-5) << pairs;
+  }
+}
+
+// The phase built out explicitly: every atom image of every operator in
+// every cell of the supercell at its displaced position, summed and divided
+// by the number of cells.
+cplx explicit_supercell_f(const std::vector<Op>& ops, const std::vector<Atom>& atoms,
+                          const std::vector<std::vector<Wave_Term>>& waves, const std::vector<std::array<float, 3>>& k,
+                          const std::array<int, 3>& dims, const std::array<double, 3>& edges, float psi_step,
+                          const std::array<double, 3>& h, double ss) {
+  cplx sum = 0.0;
+  const double two_pi = 2.0 * std::numbers::pi;
+  for (std::size_t a = 0; a < atoms.size(); ++a) {
+    const Atom& at = atoms[a];
+    const cplx f = Phase_Setup::species_f(at.species, ss) * at.occ * std::exp(-at.b * ss);
+    for (std::size_t o = 0; o < ops.size(); ++o)
+      for (int i1 = 0; i1 < dims[0]; ++i1)
+        for (int i2 = 0; i2 < dims[1]; ++i2)
+          for (int i3 = 0; i3 < dims[2]; ++i3) {
+            const double L[3] = {double(i1), double(i2), double(i3)};
+            double r[3];
+            for (int i = 0; i < 3; ++i) {
+              r[i] = ops[o].t[i] + L[i];
+              for (int j = 0; j < 3; ++j) r[i] += ops[o].r[i][j] * at.x[j];
+            }
+            for (const Wave_Term& w : waves[a]) {
+              const auto& kv = k[static_cast<std::size_t>(w.vector - 1)];
+              const double theta =
+                  two_pi * (kv[0] * L[0] + kv[1] * L[1] + kv[2] * L[2] + psi_step * double(o) + w.phi);
+              double u[3];
+              for (int c = 0; c < 3; ++c) u[c] = (w.c[c] * std::cos(theta) + w.s[c] * std::sin(theta)) / edges[c];
+              for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) r[i] += ops[o].r[i][j] * u[j];
+            }
+            sum += f * std::polar(1.0, two_pi * (h[0] * r[0] + h[1] * r[1] + h[2] * r[2]));
+          }
+  }
+  return sum / double(dims[0] * dims[1] * dims[2]);
+}
+
+TEST(ModulatedStructureFactor, AgreesWithTheSupercellBuiltOut) {
+  Phase_Setup setup;
+  setup.operators(p21, 1, 1.0f);
+  Phase_Setup::species(1, "fe  ", -1.1f, 3.2f);
+  Phase_Setup::species(2, "o   ", 0.05f, 0.03f);
+  const std::vector<Atom> atoms = acentric_atoms(false);
+  setup.atoms(atoms);
+  const std::vector<std::array<float, 3>> k = {{1.0f / 3, 0, 0.25f}};
+  set_vectors(k);
+  set_displacement_table(1, 0.125f);
+  const std::vector<std::vector<Wave_Term>> waves = {
+      {{1, 1, {0.12f, -0.05f, 0.08f}, {0.03f, 0.1f, -0.04f}, 0.07f}}, {}, {{1, 1, {0.0f, 0.2f, 0.0f}, {0.1f, 0, 0}, 0.3f}}};
+  for (int a = 1; a <= 3; ++a) set_terms(a, waves[static_cast<std::size_t>(a - 1)]);
+  const auto& cell = at1(Phase_Cell, 1);
+  const std::array<double, 3> edges = {cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]};
+  for (const std::array<double, 3>& h : std::vector<std::array<double, 3>>{{1, 2, 3}, {2, -1, 1}, {-3, 2, 2}, {0, 1, 0}}) {
+    const double ss = Phase_Setup::s2(h);
+    const cplx fp = explicit_supercell_f(p21, atoms, waves, k, {3, 1, 4}, edges, 0.125f, h, ss);
+    const cplx fm = explicit_supercell_f(p21, atoms, waves, k, {3, 1, 4}, edges, 0.125f, {-h[0], -h[1], -h[2]}, ss);
+    EXPECT_LT(relative(modulated_fc2(h), 0.5 * (std::norm(fp) + std::norm(fm))), 2e-5) << h[0] << h[1] << h[2];
+    EXPECT_NEAR(Reflection_Arrays.ASFA(1, 1), fp.real(), 2e-5 * std::abs(fp) + 1e-6);
+    EXPECT_NEAR(Reflection_Arrays.BSFA(1, 1), fp.imag(), 2e-5 * std::abs(fp) + 1e-6);
+  }
+}
+
+TEST(ModulatedStructureFactor, DerivativesByEverySlot) {
+  for (int icent : {1, 2}) {
+    Phase_Setup setup;
+    setup.operators(p21, 1, 1.0f);
+    Phase_Setup::species(1, "fe  ", -1.1f, 3.2f);
+    Phase_Setup::species(2, "o   ", 0.05f, 0.03f);
+    setup.atoms(acentric_atoms(true));
+    set_vectors({{0.5f, 0, 0}, {0, 0, 1.0f / 3}});
+    set_displacement_table(2, 0.125f);
+    set_terms(1, {{1, 1, {0.12f, -0.05f, 0.08f}, {0.03f, 0.1f, -0.04f}, 0.07f},
+                  {2, 2, {0.0f, 0.06f, 0.02f}, {-0.05f, 0.0f, 0.09f}, -0.2f}});
+    set_terms(3, {{2, 1, {0.04f, 0.02f, -0.1f}, {0.0f, 0.07f, 0.03f}, 0.3f}});
+    std::vector<std::pair<int, int>> slots;
+    for (int q : {1, 2, 3, 4, 5, 13, 14, 17, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 32}) slots.push_back({1, q});
+    for (int q : {2, 5, 16, 19, 21, 23, 25}) slots.push_back({3, q});
+    int n = 0;
+    for (const auto& [a, q] : slots) {
+      Atom_Parameters.Atom_Number(a, q) = ++n;
+      Atom_Parameters.Atom_Code(a, q) = (n % 3 == 0) ? -1.0f : 1.0f;
+    }
+    const std::array<double, 3> h = {2, 1, -1};
+    Run_Flags.Refined_Parameter_Count = n;
+    Parameter_Vector.DERIV.fill(0.0f);
+    const double f0 = modulated_fc2(h, icent);
+    std::vector<double> analytic(static_cast<std::size_t>(n) + 1);
+    int moving = 0;
+    for (int k = 1; k <= n; ++k) {
+      analytic[static_cast<std::size_t>(k)] = Parameter_Vector.DERIV(k);
+      if (std::fabs(analytic[static_cast<std::size_t>(k)]) > 1e-3 * f0) ++moving;
+    }
+    EXPECT_GT(moving, n / 2) << "most slots move the intensity";
+    Run_Flags.Refined_Parameter_Count = 0;
+    n = 0;
+    for (const auto& [a, q] : slots) {
+      ++n;
+      float& v = Atom_Parameters.Atom_Value(a, q);
+      const float v0 = v;
+      const float step = q <= 3 ? 1e-3f : (q == 4 || q == 5 ? 1e-2f : (q >= 13 && q <= 18 ? 2e-3f : 5e-3f));
+      auto at = [&](float value) {
+        v = value;
+        return static_cast<double>(modulated_fc2(h, icent));
+      };
+      const double numeric =
+          (8.0 * (at(v0 + step) - at(v0 - step)) - (at(v0 + 2 * step) - at(v0 - 2 * step))) / (12.0 * step);
+      v = v0;
+      const double sign = Atom_Parameters.Atom_Code(a, q) < 0 ? -1.0 : 1.0;
+      EXPECT_NEAR(sign * analytic[static_cast<std::size_t>(n)], numeric,
+                  std::max(2e-3 * std::fabs(numeric), 4e-7 * std::fabs(f0) / step))
+          << "icent " << icent << " atom " << a << " slot " << q;
+    }
+  }
+}
+
+TEST(ModulatedStructureFactor, TheRotationTableOfTheDisplacements) {
+  // Rows of some of the 36 matrices the displacement entries name.
+  const std::vector<std::pair<int, Rot>> rows = {
+      {5, {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}},     {9, {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}}},
+      {17, {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}},   {24, {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}}},
+      {26, {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}},  {30, {{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}},
+      {36, {{{1, 0, 0}, {1, -1, 0}, {0, 0, -1}}}}};
+  for (const auto& [r, m] : rows) EXPECT_EQ(cs::reference_rotations[static_cast<std::size_t>(r - 1)], m) << r;
 }
 
 }  // namespace
