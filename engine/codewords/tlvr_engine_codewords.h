@@ -27,6 +27,9 @@
 // decoding. Every faulty codeword met leaves its two lines.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace tlvr::engine {
 
 // One codeword decoded. `valid` is false when the codeword has no parameter
@@ -80,5 +83,25 @@ bool Decode_Phase_Atom_Codewords(int phase, int atom_count, int offset, int& hig
 // parameters move down into the gaps, so that the parameters run 1..count.
 // Sets the number of refined parameters.
 void Number_Codes_Automatically(int highest);
+
+// ---- Names of the profile slots ------------------------------------------------
+//
+// The name of profile slot `slot` of phase `phase` in pattern `pattern`: the
+// word the slot holds for the pattern's kind (Uni 0 constant wavelength, 1
+// time of flight, any other energy or Laue) and the phase's flags in the
+// pattern, followed by "_ph<phase>_pat<pattern>":
+//     Scale_ph1_pat1   U-Cagl_ph2_pat1   Strain15_ph1_pat1   PO_Frac_3_ph1_pat1
+// A phase whose |Irf| in the pattern is 4, and every phase of a run whose Cry
+// is 4, holds scale factors or domain fractions and extinction parameters in
+// the slots that carry them (Scale1..Scale24 or Dom_x1..Dom_x23, Ext1..Ext7,
+// x-Lamb1_2, Chir_frac). Slots 98 to 97 + Furth take the phase's own names of
+// its further parameters (cut at `length` without notice), the slots after
+// them the five names of each special reflection when Nsp_Ref is 1 or more;
+// a slot below 1 is PAR_unknown. A slot the pattern's kind or the profile
+// function does not use gives a blank name. `name` receives at most `length`
+// characters without trailing blanks; a name that does not fit ends in
+// " ..?" at `length`.
+void Pattern_Parameter_Name(int phase, int slot, int pattern, std::string& name,
+                            std::size_t length = 20);
 
 }  // namespace tlvr::engine

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "tlvr_engine_state.h"
 
@@ -129,5 +130,79 @@ float Pv_Unit_Deriv_Eta(float x);
 // below 2/pi (eta above 1) gives the pure Gaussian of the same integral
 // breadth, hl = 0.
 void Voigt_Fwhm_From_Breadth(float h, float eta, float& hg, float& hl);
+
+// ---- Shifts of a cycle ----------------------------------------------------------
+//
+// After the normal equations of a cycle are solved, each family of refinable
+// items takes its shifts by one rule. For an item with parameter number h
+// (0: not refined), multiplier m and value v, in a family with relaxation R:
+//     sigma = |m sqrt(|RJAC(h,h)|)|,  shift = R m VX(h),
+// added to v through Apply_Shift_With_Limits when the run has box limits
+// (Nre not 0) and h is at most the number of refined parameters, else
+// directly. The first item of the cycle with a positive multiplier records
+// VALX(h), SVALX(h), DVX(h) and marks h in `stored`, which the cycle driver
+// clears at the start of each cycle and sizes by the parameters of the run (a
+// number beyond it records nothing). Items with h = 0 get sigma and shift 0.
+// Guards that repair a value after it was recorded record the repaired value
+// and deviation in its place, so that VALX and SVALX hold what is in use.
+//
+//     Update_Atom_Parameters(p, out, list_output, list_summary, stored);
+//     for (each pattern k in use to which p contributes)
+//       Update_Profile_Parameters(k, p, out, list_output, list_summary, stored);
+//     ...
+//     Update_Global_Parameters(k, out, list_output, list_summary, stored);
+//
+// Guards never stop the run: each firing writes its warning on the screen and
+// on the listing (unit 7) and halves the item's multiplier for the rest of the
+// run (the writer of the control file writes the halved multiplier back).
+
+// One item through the shift rule: sigma and shift as above, the value
+// moved. Returns true when the shift went through the box limits of its
+// parameter (the parameter has limits of its own).
+bool Shift_Refined_Item(float& value, float multiplier, int number, float relaxation, int& out_of_limits,
+                        float& sigma, float& shift);
+// The recording rule: records value, sigma, shift of the item when it is the
+// first of its number in the cycle with a positive multiplier. Returns true
+// when it recorded.
+bool Record_Refined_Item(float value, float multiplier, int number, float sigma, float shift,
+                         std::vector<bool>& stored);
+
+// The 1800 profile slots of phase `phase` in pattern `pattern`: shifts with
+// R_pr and the slot guards (a negative X, Y or Lorentzian strain of a
+// profile function 7 or 4, a time-of-flight absorption term, sigma-1 or
+// gamma-1), the phase guards (negative scale factors, time-of-flight
+// extinction and absorption, preferred orientation out of range), the
+// propagation vectors of the phase, the cell from the refined metric and the
+// multi-axial preferred orientation of a March-Dollase function 2 or 3. The
+// slot guards are skipped for a slot whose parameter has box limits.
+void Update_Profile_Parameters(int pattern, int phase, int& out_of_limits, bool list_output, bool list_summary,
+                               std::vector<bool>& stored);
+
+// The direct cell of phase `phase` in pattern `pattern` from its refined
+// metric slots 6 to 11: angles within 2e-5 degree of 90 (then of 120) are
+// set exactly; Shift_Results.Slot_Shift(6..11) becomes the change of the
+// direct cell and Phase_Pattern_Cell the new cell; VALX and SVALX of the
+// metric parameters receive the direct values a, b, c, alpha, beta, gamma
+// (only a and c for a phase on hexagonal axes, Laue classes 8 to 12, whose
+// angle deviations are then 0); the volume terms are written and the phase's
+// Cell_Type (Phase_Cell) is rebuilt with x along a and the deviations.
+void Update_Cell_From_Metric(int pattern, int phase);
+
+// The 300 global slots of pattern `pattern` with R_gl: the wavelengths and
+// their ratio, the microabsorption guards (P0 above 1, each negative term back
+// to its value before the cycle), the guards of a file background's
+// transforming coefficients, the working time-of-flight constants, and their
+// listings on the output (list_output) and the summary (list_summary).
+void Update_Global_Parameters(int pattern, int& out_of_limits, bool list_output, bool list_summary,
+                              std::vector<bool>& stored);
+
+// The atom parameters of phase `phase`: positions, B and occupancy (R_at),
+// displacement waves (R_at), betas or rigid-group coordinates (R_an) and
+// form-factor parameters (R_an, a shift above 10 in magnitude held at 0),
+// with the phase's headers and atom tables on the output and the summary.
+// `type3_seen` is the switch of the call of the cycle: set once a magnetic
+// phase has an atom of kind 3, it stays set for the later phases.
+void Update_Atom_Parameters(int phase, int& out_of_limits, bool list_output, bool list_summary,
+                            std::vector<bool>& stored, bool& type3_seen);
 
 }  // namespace tlvr::engine

@@ -1276,6 +1276,11 @@ struct Profile_Parameters_Type {
   Engine_Array<std::string, 2> Profile_Parameter_Name{{Max_Phases, Profile_Parameter_Slots}};  // 14 characters
   std::array<int, Max_Phases> First_Free_Slot{};
   Engine_Array<float, 3> Phase_Pattern_Cell;  // (16, 6, patterns)
+  // Per phase and pattern the cell volume, its variance from the length
+  // deviations alone and the variance of the scale factor (slot 1). Written
+  // by the cell update of each cycle; read by the end-of-run output and the
+  // writer of the updated control file.
+  Engine_Array<float, 3> Phase_Volume_Terms;  // (16, 3, patterns)
   bool operator==(const Profile_Parameters_Type&) const = default;
 };
 inline Profile_Parameters_Type Profile_Parameters;
@@ -1693,6 +1698,7 @@ void For_Each_Pattern_Table(F&& f) {
   f(Profile_Parameters.Profile_Code);
   f(Profile_Parameters.Profile_Number);
   f(Profile_Parameters.Phase_Pattern_Cell);
+  f(Profile_Parameters.Phase_Volume_Terms);
   f(Reflection_Arrays.Code_ph);
 }
 
@@ -1772,5 +1778,29 @@ inline std::array<int, Max_Patterns> Anomalous_Column{};
 // Allocated_Memory), released by the next set-up; read by the background of
 // the cycle with the coefficients in global slots 291 to 300.
 inline Engine_Array<float, 3> Background_Profile_Values;
+
+// ------------------------------------------------- shifts of a cycle
+// What the shifts of the family in work left, item by item: standard
+// deviation and applied shift of each global slot of the pattern or
+// parameter of the atom in work (Cycle_*, entry i for item i), of each profile
+// slot of the phase and pattern in work (Slot_*; the cell slots 6 to 11 then
+// carry the change of the direct cell), of the propagation-vector components
+// of that phase (Vector_*, vector j component c at (j, c)), and the direct
+// cell with its deviations the last cell update computed. Written by the
+// family updates of each cycle; read by their listings and by the magnetic
+// and output stages of the same cycle.
+inline constexpr int Max_Vector_Shifts = 24;
+struct Shift_Results_Type {
+  std::array<float, Profile_Parameter_Slots> Cycle_Sigma{};
+  std::array<float, Profile_Parameter_Slots> Cycle_Shift{};
+  std::array<float, Profile_Parameter_Slots> Slot_Sigma{};
+  std::array<float, Profile_Parameter_Slots> Slot_Shift{};
+  std::array<std::array<float, 3>, Max_Vector_Shifts> Vector_Sigma{};
+  std::array<std::array<float, 3>, Max_Vector_Shifts> Vector_Shift{};
+  std::array<float, 6> Cell_Values{};
+  std::array<float, 6> Cell_Sigmas{};
+  bool operator==(const Shift_Results_Type&) const = default;
+};
+inline Shift_Results_Type Shift_Results;
 
 }  // namespace tlvr::engine

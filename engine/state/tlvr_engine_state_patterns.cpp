@@ -57,7 +57,8 @@ bool hold_patterns(Engine_Array<T, Rank>& table, int count) {
 bool hold_profile_patterns(int count) {
   Profile_Parameters_Type& P = Profile_Parameters;
   return hold_patterns(P.Profile_Value, count) && hold_patterns(P.Profile_Code, count) &&
-         hold_patterns(P.Profile_Number, count) && hold_patterns(P.Phase_Pattern_Cell, count);
+         hold_patterns(P.Profile_Number, count) && hold_patterns(P.Phase_Pattern_Cell, count) &&
+         hold_patterns(P.Phase_Volume_Terms, count);
 }
 
 }  // namespace

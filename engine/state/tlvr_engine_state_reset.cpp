@@ -44,7 +44,8 @@ Profile_Parameters_Type::Profile_Parameters_Type(int patterns)
     : Profile_Value({Max_Phases, Profile_Parameter_Slots, patterns}),
       Profile_Code({Max_Phases, Profile_Parameter_Slots, patterns}),
       Profile_Number({Max_Phases, Profile_Parameter_Slots, patterns}),
-      Phase_Pattern_Cell({Max_Phases, cell_values, patterns}) {
+      Phase_Pattern_Cell({Max_Phases, cell_values, patterns}),
+      Phase_Volume_Terms({Max_Phases, 3, patterns}) {
   First_Free_Slot.fill(First_Free_Slot_Default);
   if (patterns < 1) return;
   for (const Slot_Default& d : profile_defaults) Profile_Value(1, d.slot, 1) = d.value;

@@ -90,6 +90,7 @@ void reset_engine_state() {
   Phase_Blocks = {};
   Engine_Error_State = {};
   Codeword_State = {};
+  Shift_Results = {};
   Special_Reflections = Special_Reflections_Type{};
   Sash_Records.clear();
   Multipole_Records.clear();

@@ -1,0 +1,80 @@
+// The direct cell of a phase in a pattern from its refined reciprocal metric,
+// with its deviations, its volume terms and the phase's cell record.
+#include <cmath>
+
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_refinement.h"
+
+namespace tlvr::engine {
+
+namespace {
+
+constexpr double radians = 3.14159265358979323846 / 180.0;
+
+float snapped_angle(float angle) {
+  if (std::fabs(angle - 90.0f) < 2.0e-5f) return 90.0f;
+  if (std::fabs(angle - 120.0f) < 2.0e-5f) return 120.0f;
+  return angle;
+}
+
+}  // namespace
+
+void Update_Cell_From_Metric(int pattern, int phase) {
+  Profile_Parameters_Type& P = Profile_Parameters;
+  Shift_Results_Type& R = Shift_Results;
+  Parameter_Vector_Type& V = Parameter_Vector;
+
+  Metric_Covariance K{};
+  std::array<float, 6> cell{};
+  Cell_And_Sigmas_From_Metric(pattern, K, cell, phase);
+  std::array<float, 6> sigma{};
+  for (int i = 0; i < 6; ++i) sigma[i] = K[i][i];
+  for (int i = 3; i < 6; ++i) cell[i] = snapped_angle(cell[i]);
+
+  for (int i = 1; i <= 6; ++i) {
+    float& stored_cell = P.Phase_Pattern_Cell(phase, i, pattern);
+    at1(R.Slot_Shift, 5 + i) = at1(cell, i) - stored_cell;
+    stored_cell = at1(cell, i);
+  }
+
+  // The metric parameters are listed and correlated as direct-cell values.
+  const int laue = at1(Phase_Symmetry, phase).Laue;
+  const bool hexagonal_axes = laue >= 8 && laue <= 12;
+  auto record = [&](int i) {
+    const int h = P.Profile_Number(phase, 5 + i, pattern);
+    if (h < 1 || !V.VALX.contains({h}) || !V.SVALX.contains({h})) return;
+    V.VALX(h) = at1(cell, i);
+    V.SVALX(h) = at1(sigma, i);
+  };
+  if (hexagonal_axes) {
+    record(1);
+    record(3);
+    for (int i = 3; i < 6; ++i) sigma[i] = 0.0f;
+  } else {
+    for (int i = 1; i <= 6; ++i) record(i);
+  }
+  R.Cell_Values = cell;
+  R.Cell_Sigmas = sigma;
+
+  double a = P.Phase_Pattern_Cell(phase, 1, pattern), b = P.Phase_Pattern_Cell(phase, 2, pattern),
+         c = P.Phase_Pattern_Cell(phase, 3, pattern);
+  const double ca = std::cos(P.Phase_Pattern_Cell(phase, 4, pattern) * radians);
+  const double cb = std::cos(P.Phase_Pattern_Cell(phase, 5, pattern) * radians);
+  const double cg = std::cos(P.Phase_Pattern_Cell(phase, 6, pattern) * radians);
+  const double root = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+  const double volume = a * b * c * std::sqrt(std::fabs(root));
+  auto relative = [](double s, double x) { return x != 0.0 ? (s * s) / (x * x) : 0.0; };
+  const double length_variance =
+      (relative(sigma[0], a) + relative(sigma[1], b) + relative(sigma[2], c)) * volume * volume;
+  P.Phase_Volume_Terms(phase, 1, pattern) = static_cast<float>(volume);
+  P.Phase_Volume_Terms(phase, 2, pattern) = static_cast<float>(length_variance);
+  P.Phase_Volume_Terms(phase, 3, pattern) = at1(R.Slot_Sigma, 1) * at1(R.Slot_Sigma, 1);
+
+  crystal_metrics::Cell_Type& record_cell = at1(Phase_Cell, phase);
+  crystal_metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, record_cell, "A");
+  record_cell.Lengths_Sig = {sigma[0], sigma[1], sigma[2]};
+  record_cell.Angles_Sig = {sigma[3], sigma[4], sigma[5]};
+}
+
+}  // namespace tlvr::engine
