@@ -1,0 +1,313 @@
+// The shifts of the global slots of a pattern and of the atom parameters of
+// a phase: wavelengths, microabsorption and file-background guards, the
+// background and instrument listings, the working time-of-flight constants,
+// and the atom tables with their capped deviations, layer factors and the
+// form-factor guard.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using tlvr::at1;
+namespace fio = tlvr::fortran_io;
+
+constexpr int max_param = 20;
+
+void small_run() {
+  Dimension_Limits = {1, 40, 30, max_param, 8};
+  Allocate_Engine_Arrays();
+  Reset_Engine_Data();
+  Run_Flags.Nph = 1;
+  Run_Flags.Refined_Parameter_Count = max_param;
+  Phase_Pattern(1, 1).Contribution = 1;
+}
+
+void refine_global(int s, int h, float value, float increment, float variance, float m = 1.0f) {
+  Global_Parameters.Global_Value(s, 1) = value;
+  Global_Parameters.Global_Code(s, 1) = m;
+  Global_Parameters.Global_Number(s, 1) = h;
+  Parameter_Vector.VX(h) = increment;
+  Parameter_Vector.RJAC(h, h) = variance;
+}
+
+struct Output {
+  std::vector<std::string> listing, summary, screen;
+};
+
+Output global_cycle(bool list_summary = true) {
+  fio::Unit_Redirect out(7), sum(8);
+  Recorded_Messages.screen.clear();
+  std::vector<bool> stored(max_param, false);
+  int out_of_limits = 0;
+  Update_Global_Parameters(1, out_of_limits, true, list_summary, stored);
+  return {text_lines(out.output()), text_lines(sum.output()), Recorded_Messages.screen};
+}
+
+float global(int s) { return Global_Parameters.Global_Value(s, 1); }
+float global_m(int s) { return Global_Parameters.Global_Code(s, 1); }
+
+int count_lines(const std::vector<std::string>& lines, const std::string& line) {
+  int n = 0;
+  for (const std::string& l : lines) n += l == line;
+  return n;
+}
+
+TEST(GlobalShifts, MicroabsorptionP0AboveOneReturnsToItsValueBeforeTheCycle) {
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    Engine_Test_State state;
+    small_run();
+    Pattern_Slot(1).MORE = 1;
+    refine_global(10, 3, 0.95f, 0.07f, 1.0e-4f);
+    if (cycle == 2) Global_Parameters.Global_Code(10, 1) = 0.5f, Parameter_Vector.VX(3) = 0.14f;
+    const Output out = global_cycle();
+    EXPECT_FLOAT_EQ(global(10), 0.95f);
+    EXPECT_FLOAT_EQ(global_m(10), cycle == 1 ? 0.5f : 0.25f);
+    EXPECT_EQ(count_lines(out.listing, " ----> Warning! Microabsorption parameter P0 >1 !"), 1);
+    EXPECT_TRUE(has_line(out.listing, "       Program is fixing P0 to previous value (s.d. unreliable)"));
+    EXPECT_TRUE(has_text(out.screen, "Microabsorption parameter P0 > 1, fixed to previous value !"));
+    EXPECT_FLOAT_EQ(Parameter_Vector.VALX(3), 0.95f);
+  }
+}
+
+TEST(GlobalShifts, EveryNegativeMicroabsorptionTermIsResetWithItsWarning) {
+  Engine_Test_State state;
+  small_run();
+  Pattern_Slot(1).MORE = 3;
+  refine_global(10, 1, 0.5f, 0.01f, 1.0e-4f);
+  refine_global(11, 2, 0.1f, -0.3f, 1.0e-4f);
+  refine_global(12, 3, 0.2f, -0.5f, 1.0e-4f);
+  const Output out = global_cycle();
+  EXPECT_FLOAT_EQ(global(10), 0.51f);
+  EXPECT_FLOAT_EQ(global(11), 0.1f);
+  EXPECT_FLOAT_EQ(global(12), 0.2f);
+  EXPECT_FLOAT_EQ(global_m(10), 1.0f);
+  EXPECT_FLOAT_EQ(global_m(11), 0.5f);
+  EXPECT_FLOAT_EQ(global_m(12), 0.5f);
+  EXPECT_EQ(count_lines(out.listing, " ----> Warning! Some microabsorption parameter is negative!"), 2);
+  EXPECT_TRUE(has_line(out.listing,
+                       "    Program is fixing such parameters to previous values (s.d. unreliables)"));
+  // The listing shows the values in use, the summary value and sigma.
+  EXPECT_TRUE(has_line(out.listing, " => Microabsorption parameters ==> "));
+  EXPECT_TRUE(has_line(out.listing, fio::fmt("(1X,3F12.5)", 0.1f, -0.3f, 0.01f)));
+  EXPECT_TRUE(has_line(out.summary, fio::fmt("(29X,2F12.5)", 0.2f, 0.01f)));
+}
+
+TEST(GlobalShifts, FileBackgroundCoefficientsOutOfRangeAreCleared) {
+  Engine_Test_State state;
+  small_run();
+  Pattern_Slot(1).Nba = 1;
+  Pattern_Slot(1).Nba_Sign = 1;
+  refine_global(16, 4, 0.05f, 0.2f, 1.0e-4f);
+  refine_global(17, 5, 1.0f, 1.0f, 1.0e-4f);
+  const Output out = global_cycle();
+  EXPECT_EQ(global(16), 0.0f);
+  EXPECT_FLOAT_EQ(at1(Shift_Results.Cycle_Sigma, 16), 0.9999f);
+  EXPECT_FLOAT_EQ(global(17), 2.0f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.VALX(4), 0.0f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.SVALX(4), 0.9999f);
+  EXPECT_TRUE(has_line(out.summary, fio::fmt("(4F14.5)", 0.0f, 0.0f, 0.9999f, 0.01f)));
+  EXPECT_TRUE(has_line(out.listing, " => Background transforming coefficients ==>"));
+}
+
+TEST(GlobalShifts, RefinedWavelengthAndRatioReachThePattern) {
+  struct Case {
+    float start, increment;
+    float lambda1, lambda2;
+  };
+  for (const Case c : {Case{1.54f, 0.0006f, 1.5406f, 1.5406f}, Case{0.1f, -0.2f, 1.54056f, 1.54439f}}) {
+    Engine_Test_State state;
+    small_run();
+    refine_global(9, 1, c.start, c.increment, 1.0e-8f);
+    refine_global(13, 2, 0.5f, 0.01f, 1.0e-6f);
+    const Output out = global_cycle();
+    EXPECT_FLOAT_EQ(Pattern_Slot(1).Lambda[0], c.lambda1);
+    EXPECT_FLOAT_EQ(Pattern_Slot(1).Lambda[1], c.lambda2);
+    EXPECT_FLOAT_EQ(Pattern_Slot(1).Lambda_Weight[1], 0.51f);
+    EXPECT_TRUE(has_text(out.listing, " => Refined wavelength: "));
+    EXPECT_TRUE(has_text(out.summary, " => Refined ratio(Lamba2/Lambda1): "));
+  }
+}
+
+TEST(GlobalShifts, BackgroundFamiliesListTheirCoefficients) {
+  struct Case {
+    int nba, sign;
+    const char* listing_header;
+    const char* summary_header;
+    int coefficients;
+  };
+  for (const Case c : {Case{5, -1, " =>  Chebychev Polynomials Background Parameters ==>",
+                            " => Chebychev Polynomials Background Parameters ==>", 24},
+                       Case{4, -1, " =>  Cosine Fourier Background Parameters ==>",
+                            " => Cosine Fourier Background Parameters ==>", 18},
+                       Case{0, 1, " => Background Polynomial Parameters ==>",
+                            " => Background Polynomial Parameters ==>", 6},
+                       Case{3, -1, " => Background Polynomial Parameters ==>",
+                            " => Background Polynomial Parameters ==>", 12},
+                       Case{4, 1, " => Background Parameters (linear interpolation)  ==>",
+                            " => Background Parameters (linear interpolation)  ==>", 4}}) {
+    SCOPED_TRACE(c.listing_header);
+    Engine_Test_State state;
+    small_run();
+    Pattern_Slot(1).Nba = c.nba;
+    Pattern_Slot(1).Nba_Sign = c.sign;
+    for (int s = 14; s < 14 + 30; ++s) Global_Parameters.Global_Value(s, 1) = 0.5f + static_cast<float>(s);
+    const Output out = global_cycle();
+    ASSERT_TRUE(has_line(out.listing, c.listing_header));
+    ASSERT_TRUE(has_line(out.summary, c.summary_header));
+    int listed = 0, summarised = 0;
+    for (int s = 14; s < 14 + 30; ++s) {
+      const float v = Global_Parameters.Global_Value(s, 1);
+      const char* lf = c.coefficients == 4 ? "(5X,3G15.6)" : "(5X,3G12.5)";
+      const char* sf = c.coefficients == 4 ? "(29X,2G15.6)" : "(29X,2G12.5)";
+      listed += has_line(out.listing, fio::fmt(lf, v, 0.0f, 0.0f));
+      summarised += has_line(out.summary, fio::fmt(sf, v, 0.0f));
+    }
+    EXPECT_EQ(listed, c.coefficients);
+    EXPECT_EQ(summarised, c.coefficients);
+  }
+}
+
+TEST(GlobalShifts, TimeOfFlightTermsSetTheWorkingConstants) {
+  Engine_Test_State state;
+  small_run();
+  Pattern_Slot(1).Uni = 1;
+  Pattern_Slot(1).Npr = 10;
+  at1(Resolution_Table.Dtt1_i, 1) = 1000.0f;
+  at1(Resolution_Table.Dtt2_i, 1) = 2.0f;
+  at1(Resolution_Table.Dtt1t_i, 1) = 500.0f;
+  refine_global(2, 1, 10.0f, 1.0f, 0.01f);
+  Global_Parameters.Global_Value(3, 1) = -1.0f;
+  Global_Parameters.Global_Value(5, 1) = 3.0f;
+  const Output out = global_cycle();
+  EXPECT_FLOAT_EQ(at1(Global_Parameters.Effective_Dtt1, 1), 1011.0f);
+  EXPECT_FLOAT_EQ(at1(Global_Parameters.Effective_Dtt2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(at1(Global_Parameters.Effective_Dtt1t, 1), 503.0f);
+  EXPECT_TRUE(has_line(out.listing,
+                       " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):" + fio::fmt("(3F10.2)", 11.0f, 1.0f, 0.1f)));
+  EXPECT_TRUE(has_text(out.summary, " => T.O.F.- Width of cross-over in  dsp :"));
+}
+
+TEST(GlobalShifts, LauePatternWithoutKindsListsOnlyItsNotice) {
+  Engine_Test_State state;
+  small_run();
+  Pattern_Slot(1).Uni = 10;
+  const Output out = global_cycle();
+  const std::string notice =
+      " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
+  EXPECT_EQ(out.listing, (std::vector<std::string>{"", " ==> GLOBAL PARAMETERS FOR PATTERN#  1", "", notice}));
+  EXPECT_TRUE(has_line(out.summary, notice));
+}
+
+// ---- atoms
+
+void one_atom(float x, int h, float increment, float variance) {
+  at1(Phase_Flags, 1).Nat = 1;
+  at1(Phase_Flags, 1).Jbt = 0;
+  Atom_Parameters.Atom_Label[0] = "Fe1";
+  Atom_Parameters.Mult[0] = 4;
+  Atom_Parameters.Atom_Value(1, 1) = x;
+  Atom_Parameters.Atom_Value(1, 3) = 0.25f;
+  Atom_Parameters.Atom_Value(1, 4) = 0.5f;
+  Atom_Parameters.Atom_Value(1, 5) = 1.0f;
+  Atom_Parameters.Atom_Code(1, 1) = 1.0f;
+  Atom_Parameters.Atom_Number(1, 1) = h;
+  Parameter_Vector.VX(h) = increment;
+  Parameter_Vector.RJAC(h, h) = variance;
+}
+
+Output atom_cycle() {
+  fio::Unit_Redirect out(7), sum(8);
+  Recorded_Messages.screen.clear();
+  std::vector<bool> stored(max_param, false);
+  int out_of_limits = 0;
+  bool type3 = false;
+  Update_Atom_Parameters(1, out_of_limits, true, true, stored, type3);
+  return {text_lines(out.output()), text_lines(sum.output()), Recorded_Messages.screen};
+}
+
+TEST(AtomShifts, SummaryShowsSigmaDigitsInParentheses) {
+  Engine_Test_State state;
+  small_run();
+  one_atom(0.1f, 1, 0.002f, 0.00123f * 0.00123f);
+  const Output out = atom_cycle();
+  EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 1), 0.102f);
+  EXPECT_TRUE(has_text(out.summary, " Fe1     0.10200( 123)  0.00000(   0)  0.25000(   0)  0.500(  0)  1.000(  0)    4"));
+  EXPECT_TRUE(has_line(out.summary, " ==> ATOM PARAMETERS:"));
+  EXPECT_TRUE(has_text(out.listing, " => Phase  1 Name: "));
+}
+
+TEST(AtomShifts, LayerFactorScalesTheListedPositionOnly) {
+  Engine_Test_State state;
+  small_run();
+  one_atom(0.1f, 1, 0.0f, 0.0f);
+  at1(Phase_Commands, 1).Layer_Kind = 3;
+  at1(Phase_Commands, 1).Supercell_Order = 2;
+  Atom_Parameters.Atom_Code(1, 3) = 1.0f;
+  Atom_Parameters.Atom_Number(1, 3) = 2;
+  Parameter_Vector.VX(2) = 0.01f;
+  Parameter_Vector.RJAC(2, 2) = 1.0e-6f;
+  const Output out = atom_cycle();
+  EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 3), 0.26f);
+  const std::string z = fio::fmt("(3F8.5)", 0.52f, 0.02f, 0.002f);
+  EXPECT_TRUE(has_text(out.listing, z)) << z;
+  EXPECT_TRUE(has_text(out.summary, " 0.52000( 200)"));
+}
+
+TEST(AtomShifts, DeviationsOfOneOrMoreShowCappedButAreRecordedInFull) {
+  Engine_Test_State state;
+  small_run();
+  one_atom(0.1f, 1, 0.0f, 4.0f);
+  const Output out = atom_cycle();
+  EXPECT_FLOAT_EQ(Parameter_Vector.SVALX(1), 2.0f);
+  EXPECT_FLOAT_EQ(at1(Shift_Results.Cycle_Sigma, 1), 0.999999f);
+  EXPECT_TRUE(has_text(out.listing, fio::fmt("(3F8.5)", 0.1f, 0.0f, 0.999999f)));
+}
+
+TEST(AtomShifts, PhaseWithoutAtomTablesWritesOnlyItsHeader) {
+  Engine_Test_State state;
+  small_run();
+  one_atom(0.1f, 1, 0.01f, 1.0e-6f);
+  at1(Phase_Flags, 1).Jbt = 2;
+  const Output out = atom_cycle();
+  EXPECT_FALSE(has_text(out.listing, "Fe1"));
+  EXPECT_FALSE(has_line(out.summary, " ==> ATOM PARAMETERS:"));
+  EXPECT_TRUE(has_text(out.listing, " => Phase  1 Name: "));
+}
+
+TEST(AtomShifts, CrazyFormFactorShiftIsHeldWithShiftAndSigmaZero) {
+  Engine_Test_State state;
+  small_run();
+  one_atom(0.1f, 1, 0.0f, 0.0f);
+  Codeword_State.Atom_Kind_Level[0] = 3;
+  Atom_Parameters.N_t[0] = 4;
+  Atom_Parameters.Atom_Value(1, 20) = 1.5f;
+  Atom_Parameters.Atom_Code(1, 20) = 1.0f;
+  Atom_Parameters.Atom_Number(1, 20) = 3;
+  Parameter_Vector.VX(3) = -12.5f;
+  Parameter_Vector.RJAC(3, 3) = 4.0f;
+  Atom_Parameters.Atom_Value(1, 21) = 2.0f;
+  Atom_Parameters.Atom_Code(1, 21) = 1.0f;
+  Atom_Parameters.Atom_Number(1, 21) = 4;
+  Parameter_Vector.VX(4) = 0.5f;
+  Parameter_Vector.RJAC(4, 4) = 0.01f;
+  const Output out = atom_cycle();
+  EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 20), 1.5f);
+  EXPECT_EQ(at1(Shift_Results.Cycle_Shift, 20), 0.0f);
+  EXPECT_EQ(at1(Shift_Results.Cycle_Sigma, 20), 0.0f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.VALX(3), 1.5f);
+  EXPECT_EQ(Parameter_Vector.SVALX(3), 0.0f);
+  EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 21), 2.5f);
+  EXPECT_EQ(count_lines(out.listing, " ----> Warning! Some form-factor parameter is undergoing a crazy variation!"), 1);
+  EXPECT_TRUE(has_text(out.screen, "A form-factor parameter is undergoing a crazy variation!"));
+}
+
+}  // namespace
