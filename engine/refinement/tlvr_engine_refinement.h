@@ -151,6 +151,10 @@ void Voigt_Fwhm_From_Breadth(float h, float eta, float& hg, float& hl);
 //       Update_Profile_Parameters(k, p, out, list_output, list_summary, stored);
 //     ...
 //     Update_Global_Parameters(k, out, list_output, list_summary, stored);
+//     Write_Reliability_Factors(k, ...);   // the driver's, after each pattern
+//
+// The restraint listings of a phase and its magnetic update are the
+// driver's too, between the atoms and the profile slots of the phase.
 //
 // Guards never stop the run: each firing writes its warning on the screen and
 // on the listing (unit 7) and halves the item's multiplier for the rest of the

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement_shifts_test_run.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
@@ -20,16 +21,9 @@ using namespace tlvr::engine::test_support;
 using tlvr::at1;
 namespace fio = tlvr::fortran_io;
 
-constexpr int max_param = 20;
+constexpr int max_param = shift_test_parameters;
 
-void small_run() {
-  Dimension_Limits = {1, 40, 30, max_param, 8};
-  Allocate_Engine_Arrays();
-  Reset_Engine_Data();
-  Run_Flags.Nph = 1;
-  Run_Flags.Refined_Parameter_Count = max_param;
-  Phase_Pattern(1, 1).Contribution = 1;
-}
+void small_run() { Shift_Test_Run(); }
 
 void refine_global(int s, int h, float value, float increment, float variance, float m = 1.0f) {
   Global_Parameters.Global_Value(s, 1) = value;
@@ -209,19 +203,24 @@ TEST(GlobalShifts, LauePatternWithoutKindsListsOnlyItsNotice) {
 
 // ---- atoms
 
+// Parameter k of atom 1 refined as parameter h with multiplier 1.
+void refine_atom(int k, int h, float value, float increment, float variance) {
+  Atom_Parameters.Atom_Value(1, k) = value;
+  Atom_Parameters.Atom_Code(1, k) = 1.0f;
+  Atom_Parameters.Atom_Number(1, k) = h;
+  Parameter_Vector.VX(h) = increment;
+  Parameter_Vector.RJAC(h, h) = variance;
+}
+
 void one_atom(float x, int h, float increment, float variance) {
   at1(Phase_Flags, 1).Nat = 1;
   at1(Phase_Flags, 1).Jbt = 0;
   Atom_Parameters.Atom_Label[0] = "Fe1";
   Atom_Parameters.Mult[0] = 4;
-  Atom_Parameters.Atom_Value(1, 1) = x;
   Atom_Parameters.Atom_Value(1, 3) = 0.25f;
   Atom_Parameters.Atom_Value(1, 4) = 0.5f;
   Atom_Parameters.Atom_Value(1, 5) = 1.0f;
-  Atom_Parameters.Atom_Code(1, 1) = 1.0f;
-  Atom_Parameters.Atom_Number(1, 1) = h;
-  Parameter_Vector.VX(h) = increment;
-  Parameter_Vector.RJAC(h, h) = variance;
+  refine_atom(1, h, x, increment, variance);
 }
 
 Output atom_cycle() {
@@ -251,10 +250,7 @@ TEST(AtomShifts, LayerFactorScalesTheListedPositionOnly) {
   one_atom(0.1f, 1, 0.0f, 0.0f);
   at1(Phase_Commands, 1).Layer_Kind = 3;
   at1(Phase_Commands, 1).Supercell_Order = 2;
-  Atom_Parameters.Atom_Code(1, 3) = 1.0f;
-  Atom_Parameters.Atom_Number(1, 3) = 2;
-  Parameter_Vector.VX(2) = 0.01f;
-  Parameter_Vector.RJAC(2, 2) = 1.0e-6f;
+  refine_atom(3, 2, 0.25f, 0.01f, 1.0e-6f);
   const Output out = atom_cycle();
   EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 3), 0.26f);
   const std::string z = fio::fmt("(3F8.5)", 0.52f, 0.02f, 0.002f);
@@ -289,16 +285,8 @@ TEST(AtomShifts, CrazyFormFactorShiftIsHeldWithShiftAndSigmaZero) {
   one_atom(0.1f, 1, 0.0f, 0.0f);
   Codeword_State.Atom_Kind_Level[0] = 3;
   Atom_Parameters.N_t[0] = 4;
-  Atom_Parameters.Atom_Value(1, 20) = 1.5f;
-  Atom_Parameters.Atom_Code(1, 20) = 1.0f;
-  Atom_Parameters.Atom_Number(1, 20) = 3;
-  Parameter_Vector.VX(3) = -12.5f;
-  Parameter_Vector.RJAC(3, 3) = 4.0f;
-  Atom_Parameters.Atom_Value(1, 21) = 2.0f;
-  Atom_Parameters.Atom_Code(1, 21) = 1.0f;
-  Atom_Parameters.Atom_Number(1, 21) = 4;
-  Parameter_Vector.VX(4) = 0.5f;
-  Parameter_Vector.RJAC(4, 4) = 0.01f;
+  refine_atom(20, 3, 1.5f, -12.5f, 4.0f);
+  refine_atom(21, 4, 2.0f, 0.5f, 0.01f);
   const Output out = atom_cycle();
   EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 20), 1.5f);
   EXPECT_EQ(at1(Shift_Results.Cycle_Shift, 20), 0.0f);
@@ -308,6 +296,41 @@ TEST(AtomShifts, CrazyFormFactorShiftIsHeldWithShiftAndSigmaZero) {
   EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 21), 2.5f);
   EXPECT_EQ(count_lines(out.listing, " ----> Warning! Some form-factor parameter is undergoing a crazy variation!"), 1);
   EXPECT_TRUE(has_text(out.screen, "A form-factor parameter is undergoing a crazy variation!"));
+}
+
+TEST(AtomShifts, RigidGroupAnglesListedAsStoredOrInDegreesByTheirMode) {
+  struct Case {
+    int mode;
+    const char* format;
+    float factor;
+  };
+  for (const Case c : {Case{0, "(3F8.5,1X)", 1.0f}, Case{1, "(3F8.3,1X)", 57.29577951308232f}}) {
+    Engine_Test_State state;
+    small_run();
+    one_atom(0.1f, 1, 0.0f, 0.0f);
+    at1(Phase_Flags, 1).Jbt = 4;
+    Atom_Parameters.Vek[0] = c.mode;
+    refine_atom(7, 2, 0.5f, 0.01f, 1.0e-6f);
+    const Output out = atom_cycle();
+    EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 7), 0.51f);
+    const std::string angles = "         " + fio::fmt(c.format, 0.51f * c.factor, 0.01f * c.factor, 0.001f * c.factor);
+    EXPECT_TRUE(has_text(out.listing, angles)) << angles;
+    EXPECT_TRUE(has_line(out.summary, "   ==> ATOM PARAMETERS (Rigid Body description) :"));
+  }
+}
+
+TEST(AtomShifts, MagneticPhaseShiftsOnlyPositionsBAndOccupancy) {
+  Engine_Test_State state;
+  small_run();
+  one_atom(0.1f, 1, 0.0f, 0.0f);
+  at1(Phase_Flags, 1).Jbt = 1;
+  refine_atom(6, 2, 2.0f, 0.5f, 1.0e-4f);
+  atom_cycle();
+  EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 6), 2.0f);
+  // A nuclear phase shifts parameter 6 with the positions.
+  at1(Phase_Flags, 1).Jbt = 0;
+  atom_cycle();
+  EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 6), 2.5f);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement_shifts_test_run.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
@@ -21,16 +22,11 @@ using namespace tlvr::engine::test_support;
 using tlvr::at1;
 namespace fio = tlvr::fortran_io;
 
-constexpr int max_param = 20;
+constexpr int max_param = shift_test_parameters;
 
 // One phase in one pattern, a cubic cell of 5 A, nothing refined.
 void small_run() {
-  Dimension_Limits = {1, 40, 30, max_param, 8};
-  Allocate_Engine_Arrays();
-  Reset_Engine_Data();
-  Run_Flags.Nph = 1;
-  Run_Flags.Refined_Parameter_Count = max_param;
-  Phase_Pattern(1, 1).Contribution = 1;
+  Shift_Test_Run();
   Phase_Pattern(1, 1).Npr = 7;
   at1(Phase_Symmetry, 1).Laue = 14;
   Profile_Parameters_Type& P = Profile_Parameters;
