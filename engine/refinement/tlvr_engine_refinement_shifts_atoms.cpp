@@ -274,7 +274,7 @@ void Form_Factors(const Atom_Call& call, int first, int last, bool rigid, bool b
   for (const char* line : {"=>", "Form-Factor Parameters and ADPs:",
                            "Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     sf2,4..",
                            "Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      sbeta23"}) {
-    call.listing(" ");
+    call.listing("");
     call.listing(std::string(" ") + line);
   }
   call.summary("");

@@ -5,6 +5,7 @@
 // form-factor guard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,26 @@ TEST(AtomShifts, MagneticPhaseShiftsOnlyPositionsBAndOccupancy) {
   at1(Phase_Flags, 1).Jbt = 0;
   atom_cycle();
   EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 6), 2.5f);
+}
+
+TEST(AtomShifts, DisplacementWavesOfAModulatedPhaseShiftAndList) {
+  Engine_Test_State state;
+  small_run();
+  one_atom(0.1f, 1, 0.0f, 0.0f);
+  at1(Phase_Flags, 1).Jbt = 15;
+  at1(Phase_Symmetry, 1).DepMat = 1;
+  Atom_Parameters.Wave_Count[0] = 2;
+  refine_atom(27, 2, 0.02f, 0.01f, 1.0e-6f);  // Dy of the second wave
+  const Output out = atom_cycle();
+  EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(1, 27), 0.03f);
+  EXPECT_TRUE(has_line(out.listing, " => Atomic Displacement parameters, shifts, and standard deviations"));
+  EXPECT_TRUE(has_text(out.listing, "         " + fio::fmt("(3F8.5)", 0.0f, 0.0f, 0.0f) + " " +
+                                        fio::fmt("(3F8.5)", 0.03f, 0.01f, 0.001f)));
+  EXPECT_TRUE(has_text(out.summary, " Fe1      0.00000(   0)  0.03000( 100)"));
+  EXPECT_EQ(static_cast<int>(std::count_if(out.listing.begin(), out.listing.end(), [](const std::string& l) {
+              return l.find("<-- imaginary component+phase") != std::string::npos;
+            })),
+            2);
 }
 
 }  // namespace
