@@ -554,16 +554,24 @@ Made_Entry make_entry(const std::array<float, 3>& H, int multiplicity = 8) {
 }
 
 // The widths of an entry by the phase's profile function: the pseudo-Voigt
-// of code 7 from its Gaussian and Lorentzian parts, the two sides of the
-// split profile with its low- and high-angle terms.
+// of code 7 from its Gaussian and Lorentzian parts (with the instrumental
+// parts of a resolution kind 1), the two sides of the split profile with its
+// low- and high-angle terms.
 TEST(ReflectionEntryQuantities, ConstantWavelengthWidthsByProfileFunction) {
   struct Case {
     int npr;
     std::array<float, 3> H;
+    int res;
   };
-  for (const Case& k : {Case{7, {1, 1, 1}}, Case{7, {5, 3, 3}}, Case{11, {1, 1, 1}}, Case{11, {5, 3, 3}}}) {
+  for (const Case& k : {Case{7, {1, 1, 1}, 0}, Case{7, {5, 3, 3}, 0}, Case{7, {3, 1, 1}, 1}, Case{11, {1, 1, 1}, 0},
+                        Case{11, {5, 3, 3}, 0}}) {
     Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
     Phase_Pattern(1, 1).Npr = k.npr;
+    Pattern_Slot(1).Res = k.res;
+    const float Ui = 0.01f, Wi = 0.002f, Yi = 0.015f;
+    Resolution_Table.U_inst(1, 1) = Ui;
+    Resolution_Table.W_inst(1, 1) = Wi;
+    Resolution_Table.Y_inst(1, 1) = Yi;
     const auto set = [](int slot, float v) { Profile_Parameters.Profile_Value(1, slot, 1) = v; };
     const float U = 0.02f, V = -0.01f, W = 0.005f, X = 0.03f, Y = 0.04f, IG = 0.001f;
     const float Ur = 0.03f, Vr = -0.02f, Wr = 0.006f, Shp1 = 0.002f, Shp2 = 0.003f;
@@ -577,8 +585,11 @@ TEST(ReflectionEntryQuantities, ConstantWavelengthWidthsByProfileFunction) {
     EXPECT_NEAR(R.REFS(1, 2, 1), 2.0 * th * 180.0 / pi, 1.0e-4);
     EXPECT_NEAR(R.REFS(1, 4, 1), sn * sn, 1.0e-6);
     const double base = U * t * t + V * t + W + IG / (cs * cs);
+    const double ggi = k.res == 1 ? Ui * t * t + Wi : 0.0, cci = k.res == 1 ? Yi / cs : 0.0;
+    EXPECT_NEAR(R.GGI(1, 1), ggi, 1.0e-6);
+    EXPECT_NEAR(R.CCI(1, 1), cci, 1.0e-6);
     if (k.npr == 7) {
-      const double hg = std::sqrt(base), hl = Y / cs + X * t;
+      const double hg = std::sqrt(base + ggi), hl = Y / cs + X * t + cci;
       float h = 0.0f, eta = 0.0f;
       Tch_Fwhm_Eta(static_cast<float>(hg), static_cast<float>(hl), h, eta);
       EXPECT_NEAR(R.HALFG(1, 1), hg, 1.0e-5);
