@@ -1,10 +1,11 @@
-// Contours over a regular grid: level lines by marching squares with linear
-// interpolation along the cell edges, filled contours as patches of the
+// Contours over a regular grid: level lines by the library's contouring of
+// 2-D arrays, cells with a missing corner left out; filled contours as patches of the
 // value at their centres, and gridding of scattered points by
 // inverse-distance means within a search ellipse.
 #include <algorithm>
 #include <cmath>
 
+#include "tlvr_density_maps.h"
 #include "tlvr_gui_kit_graphics_internal.h"
 
 namespace tlvr::gui_kit {
@@ -46,45 +47,30 @@ QPointF grid_fraction(const Draw_Target& t, float gi, float gj, int nx, int ny) 
 std::vector<Contour_Segment> contour_segments(const std::vector<float>& z, int nx, int ny, float level, float missing) {
   std::vector<Contour_Segment> out;
   if (nx < 2 || ny < 2 || z.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) return out;
-  auto at = [&](int i, int j) { return z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)]; };
-  for (int j = 0; j + 1 < ny; ++j)
-    for (int i = 0; i + 1 < nx; ++i) {
-      float v00 = at(i, j), v10 = at(i + 1, j), v11 = at(i + 1, j + 1), v01 = at(i, j + 1);
-      if (!usable(v00, missing) || !usable(v10, missing) || !usable(v11, missing) || !usable(v01, missing)) continue;
-      bool a00 = v00 >= level, a10 = v10 >= level, a11 = v11 >= level, a01 = v01 >= level;
-      auto cut = [&](float a, float b) { return (level - a) / (b - a); };
-      float fi = static_cast<float>(i), fj = static_cast<float>(j);
-      // Crossings on the bottom, right, top and left edges.
-      struct P {
-        float x, y;
-      };
-      P pb{}, pr{}, pt{}, pl{};
-      bool cb = a00 != a10, cr = a10 != a11, ct = a01 != a11, cl = a00 != a01;
-      if (cb) pb = {fi + cut(v00, v10), fj};
-      if (cr) pr = {fi + 1.0f, fj + cut(v10, v11)};
-      if (ct) pt = {fi + cut(v01, v11), fj + 1.0f};
-      if (cl) pl = {fi, fj + cut(v00, v01)};
-      int crossings = cb + cr + ct + cl;
-      if (crossings == 2) {
-        P ends[2] = {};
-        int n = 0;
-        if (cb) ends[n++] = pb;
-        if (cr) ends[n++] = pr;
-        if (ct) ends[n++] = pt;
-        if (cl) ends[n++] = pl;
-        out.push_back({ends[0].x, ends[0].y, ends[1].x, ends[1].y});
-      } else if (crossings == 4) {
-        // A saddle: the mean of the corners says which diagonal pair is joined.
-        bool centre = 0.25f * (v00 + v10 + v11 + v01) >= level;
-        if (centre == a00) {
-          out.push_back({pb.x, pb.y, pr.x, pr.y});
-          out.push_back({pt.x, pt.y, pl.x, pl.y});
-        } else {
-          out.push_back({pb.x, pb.y, pl.x, pl.y});
-          out.push_back({pr.x, pr.y, pt.x, pt.y});
-        }
-      }
-    }
+  auto at = [&](int i, int j) {
+    return z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)];
+  };
+  // The library's contouring of 2-D arrays, over column and row numbers.
+  math_general::Matrix<float> d(nx, ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) d(i + 1, j + 1) = at(i, j);
+  std::vector<float> columns(static_cast<std::size_t>(nx)), rows(static_cast<std::size_t>(ny));
+  for (int i = 0; i < nx; ++i) columns[static_cast<std::size_t>(i)] = static_cast<float>(i);
+  for (int j = 0; j < ny; ++j) rows[static_cast<std::size_t>(j)] = static_cast<float>(j);
+  const float levels[] = {level};
+  int count = 0;
+  math_general::Matrix<float> points;
+  density_maps::Contour_Segments_2D(d, 1, nx, 1, ny, columns, rows, levels, 1, count, points);
+  // Pieces in a cell with a missing corner are left out.
+  for (int k = 1; k + 1 <= count; k += 2) {
+    Contour_Segment c{points(1, k), points(2, k), points(1, k + 1), points(2, k + 1)};
+    int i = std::clamp(static_cast<int>(std::floor(0.5f * (c.x1 + c.x2))), 0, nx - 2);
+    int j = std::clamp(static_cast<int>(std::floor(0.5f * (c.y1 + c.y2))), 0, ny - 2);
+    if (!usable(at(i, j), missing) || !usable(at(i + 1, j), missing) || !usable(at(i + 1, j + 1), missing) ||
+        !usable(at(i, j + 1), missing))
+      continue;
+    out.push_back(c);
+  }
   return out;
 }
 

@@ -116,8 +116,9 @@ void IPgGridScattered(const std::vector<float>& x, const std::vector<float>& y, 
 struct Contour_Segment {
   float x1, y1, x2, y2;
 };
-// The level line of a grid, cells with a missing corner left out; saddle
-// cells are resolved by the mean of their corners.
+// The level line of a grid, cells with a missing corner left out; each cell
+// is cut into four triangles about its centre (the mean of its corners),
+// which settles saddle cells. At most 75,000 segments.
 std::vector<Contour_Segment> contour_segments(const std::vector<float>& z, int nx, int ny, float level,
                                               float missing = -1.0e30f);
 

@@ -3,6 +3,8 @@
 // units, tick labels, the data-set styles and colours of a graph.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "tlvr_gui_kit_state.h"
@@ -15,6 +17,9 @@ void add_clipped(Draw_Target& t, Draw_Item item);
 void add_text(Draw_Target& t, float gx, float gy, const std::string& text, char justify, float rotation);
 void add_line(Draw_Target& t, float gx1, float gy1, float gx2, float gy2);
 std::string tick_label(double value, double step);
+// Polylines through the points 0 .. n - 1, cut by the clipping option; a
+// point without a place (nullopt) ends one line and the next begins after it.
+void add_polyline_runs(Draw_Target& t, std::size_t n, const std::function<std::optional<QPointF>(std::size_t)>& point);
 // Height of the text in graphics units of the y direction.
 float text_height(const Draw_Target& t);
 

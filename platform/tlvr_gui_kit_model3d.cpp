@@ -237,28 +237,31 @@ void render_into(Draw_Target& t, int width, int height, int method) {
   };
   std::vector<Piece> pieces;
   pieces.reserve(s.facets.size() + s.texts.size());
+  // The points of a piece on the screen with their mean depth; false when
+  // one lies behind the eye or there are fewer than two.
+  auto project_piece = [&](const std::vector<Vec3>& points, Piece& piece) {
+    for (const Vec3& p : points) {
+      QPointF at;
+      double depth = 0.0;
+      if (!to_screen(cam, t, p, at, depth)) return false;
+      piece.points.push_back(at);
+      piece.depth += depth;
+    }
+    if (piece.points.size() < 2) return false;
+    piece.depth /= static_cast<double>(points.size());
+    return true;
+  };
   QColor background = t.background;
   for (std::size_t f = 0; f < s.facets.size(); ++f) {
     const Facet& facet = s.facets[f];
     Piece piece{0.0, {}, QColor(), colour_of(facet.edge), method != RenderWireframe, method <= RenderSolid, true};
-    bool visible = true;
+    std::vector<Vec3> corners;
+    for (int k : facet.v) corners.push_back(s.vertices[static_cast<std::size_t>(k)]);
+    if (!project_piece(corners, piece)) continue;
+    double count = static_cast<double>(corners.size());
     Vec3 centre{0.0, 0.0, 0.0};
-    for (int k : facet.v) {
-      const Vec3& p = s.vertices[static_cast<std::size_t>(k)];
-      QPointF at;
-      double depth = 0.0;
-      if (!to_screen(cam, t, p, at, depth)) {
-        visible = false;
-        break;
-      }
-      piece.points.push_back(at);
-      piece.depth += depth;
-      for (int c = 0; c < 3; ++c) centre[c] += p[c];
-    }
-    if (!visible || piece.points.size() < 2) continue;
-    double count = static_cast<double>(facet.v.size());
-    piece.depth /= count;
-    for (double& c : centre) c /= count;
+    for (const Vec3& p : corners)
+      for (int c = 0; c < 3; ++c) centre[c] += p[c] / count;
     QColor base = material_colour(facet.material);
     if (method == RenderHiddenLines) {
       piece.fill = background;
@@ -280,19 +283,7 @@ void render_into(Draw_Target& t, int width, int height, int method) {
   for (const Text3d& text : s.texts)
     for (const auto& polygon : text.polygons) {
       Piece piece{0.0, {}, QColor(), material_colour(text.material), false, true, true};
-      bool visible = true;
-      for (const Vec3& p : polygon) {
-        QPointF at;
-        double depth = 0.0;
-        if (!to_screen(cam, t, p, at, depth)) {
-          visible = false;
-          break;
-        }
-        piece.points.push_back(at);
-        piece.depth += depth;
-      }
-      if (!visible || piece.points.size() < 2) continue;
-      piece.depth /= static_cast<double>(polygon.size());
+      if (!project_piece(polygon, piece)) continue;
       // A hair nearer than the surface it lies on, so that it shows.
       piece.depth -= 1e-6;
       pieces.push_back(std::move(piece));

@@ -47,16 +47,23 @@ double pixel_aspect() {
   return static_cast<double>(w) / static_cast<double>(std::max(1, h));
 }
 
-void add_polygon(Draw_Target& t, std::vector<QPointF> points, const QColor& colour, bool solid) {
+// A shape of the points in a colour, cut by the clipping option.
+void add_coloured(Draw_Target& t, int shape, std::vector<QPointF> points, const QColor& colour, int fill = FillOutline,
+                  int marker = 0) {
   Draw_Style keep = t.style;
   t.style.colour = colour;
-  t.style.fill = solid ? FillSolid : FillOutline;
+  t.style.fill = fill;
   t.style.exclusive_or = false;
   Draw_Item item;
-  item.shape = ShapePolygon;
+  item.shape = shape;
   item.points = std::move(points);
+  item.marker = marker;
   add_clipped(t, std::move(item));
   t.style = keep;
+}
+
+void add_polygon(Draw_Target& t, std::vector<QPointF> points, const QColor& colour, bool solid) {
+  add_coloured(t, ShapePolygon, std::move(points), colour, solid ? FillSolid : FillOutline);
 }
 
 // A filled shape in its second colour with its outline in the first.
@@ -66,27 +73,12 @@ void add_filled_outlined(Draw_Target& t, const std::vector<QPointF>& points, con
 }
 
 void add_marker_at(Draw_Target& t, const QPointF& at, const Plot_Set_Style& s) {
-  Draw_Style keep = t.style;
-  t.style.colour = colour_of(s.colour);
-  t.style.exclusive_or = false;
-  Draw_Item item;
-  item.shape = ShapeMarker;
-  item.marker = s.marker_flag ? s.symbol : (s.marker == PgNoMarker ? MarkerCross : s.marker);
-  item.points = {at};
-  add_clipped(t, std::move(item));
-  t.style = keep;
+  int marker = s.marker_flag ? s.symbol : (s.marker == PgNoMarker ? MarkerCross : s.marker);
+  add_coloured(t, ShapeMarker, {at}, colour_of(s.colour), t.style.fill, marker);
 }
 
 void add_segments(Draw_Target& t, std::vector<QPointF> points, const QColor& colour) {
-  if (points.size() < 2) return;
-  Draw_Style keep = t.style;
-  t.style.colour = colour;
-  t.style.exclusive_or = false;
-  Draw_Item item;
-  item.shape = ShapeSegments;
-  item.points = std::move(points);
-  add_clipped(t, std::move(item));
-  t.style = keep;
+  if (points.size() >= 2) add_coloured(t, ShapeSegments, std::move(points), colour);
 }
 
 }  // namespace

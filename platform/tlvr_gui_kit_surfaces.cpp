@@ -268,23 +268,13 @@ void IPgXYZTriples(const std::vector<float>& a, const std::vector<float>& b, con
   t->style.colour = colour_of(s.colour);
   t->style.exclusive_or = false;
   if (s.line_type >= 0) t->style.line_type = s.line_type;
-  Draw_Item run;
-  run.shape = ShapePolyline;
-  auto flush = [&] {
-    if (run.points.size() >= 2) add_clipped(*t, run);
-    run.points.clear();
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(a[i]) || !std::isfinite(b[i]) || !std::isfinite(c[i])) {
-      flush();
-      continue;
-    }
-    run.points.push_back(box_fraction(*t, normalised(a[i], t->plot_units[0], t->plot_units[2]),
-                                      normalised(b[i], t->plot_units[1], t->plot_units[3]),
-                                      normalised(c[i], t->graph.z_units[0], t->graph.z_units[1]))
-                             .at);
-  }
-  flush();
+  add_polyline_runs(*t, n, [&](std::size_t i) -> std::optional<QPointF> {
+    if (!std::isfinite(a[i]) || !std::isfinite(b[i]) || !std::isfinite(c[i])) return std::nullopt;
+    return box_fraction(*t, normalised(a[i], t->plot_units[0], t->plot_units[2]),
+                        normalised(b[i], t->plot_units[1], t->plot_units[3]),
+                        normalised(c[i], t->graph.z_units[0], t->graph.z_units[1]))
+        .at;
+  });
   t->style = keep;
 }
 

@@ -5,6 +5,8 @@
 #include <cctype>  // toupper
 #include <cmath>
 #include <cstdio>  // snprintf
+#include <functional>
+#include <optional>
 
 #include "tlvr_gui_kit_graphics_internal.h"
 
@@ -77,6 +79,20 @@ std::string tick_label(double value, double step) {
     std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 10), value);
   }
   return buffer;
+}
+
+void add_polyline_runs(Draw_Target& t, std::size_t n, const std::function<std::optional<QPointF>(std::size_t)>& point) {
+  Draw_Item run;
+  run.shape = ShapePolyline;
+  auto flush = [&] {
+    if (run.points.size() >= 2) add_clipped(t, run);
+    run.points.clear();
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::optional<QPointF> p = point(i)) run.points.push_back(*p);
+    else flush();
+  }
+  flush();
 }
 
 // Height of the text in graphics units of the y direction.
@@ -188,20 +204,10 @@ void IPgXYPairs(const std::vector<float>& x, const std::vector<float>& y, int se
   std::size_t n = std::min(x.size(), y.size());
   if (style.line != PgNoLine) {
     // A point that is not a number breaks the polyline.
-    Draw_Item run;
-    run.shape = ShapePolyline;
-    auto flush = [&] {
-      if (run.points.size() >= 2) add_clipped(*t, run);
-      run.points.clear();
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
-        flush();
-        continue;
-      }
-      run.points.push_back(plot_fraction(*t, x[i], y[i]));
-    }
-    flush();
+    add_polyline_runs(*t, n, [&](std::size_t i) -> std::optional<QPointF> {
+      if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return std::nullopt;
+      return plot_fraction(*t, x[i], y[i]);
+    });
   }
   if (style.marker != PgNoMarker) {
     for (std::size_t i = 0; i < n; ++i) {

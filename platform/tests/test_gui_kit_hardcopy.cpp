@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gui_test_support.h"
+#include "tool_tests.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 using GuiHardCopy = Kit_Test;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A small plot: a red diagonal from (0.1, 0.1) to (0.9, 0.9) of the page, a
 // solid blue square and a text with characters PostScript must escape.
@@ -61,7 +55,7 @@ TEST_F(GuiHardCopy, PostScriptPageHoldsThePlotAsLinesAndText) {
   draw_page();
   gk::IGrHardCopy("S");
   ASSERT_TRUE(gk::InfoHardCopyError().empty()) << gk::InfoHardCopyError();
-  std::string ps = slurp(file);
+  std::string ps = tool_tests::file_text(file);
   EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u);
   EXPECT_NE(ps.find("%%BoundingBox: 0 0 842 595\n"), std::string::npos);
   EXPECT_EQ(ps.substr(ps.size() - 6), "%%EOF\n");
@@ -97,7 +91,7 @@ TEST_F(GuiHardCopy, PdfAndPngCopiesAreWholeFiles) {
   draw_page();
   gk::IGrHardCopy("S");
   ASSERT_TRUE(gk::InfoHardCopyError().empty()) << gk::InfoHardCopyError();
-  std::string pdf = slurp(pdf_file);
+  std::string pdf = tool_tests::file_text(pdf_file);
   EXPECT_EQ(pdf.rfind("%PDF-1.", 0), 0u);
   EXPECT_NE(pdf.find("/Type /Page"), std::string::npos);
   EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
@@ -162,7 +156,7 @@ TEST_F(GuiHardCopy, TextFilePrintsIntoTheFileOfTheOptions) {
   gk::IGrHardCopyTextFile(text.string());
   set_options_file("");
   ASSERT_TRUE(gk::InfoHardCopyError().empty()) << gk::InfoHardCopyError();
-  std::string pdf = slurp(pdf_file);
+  std::string pdf = tool_tests::file_text(pdf_file);
   EXPECT_EQ(pdf.rfind("%PDF-1.", 0), 0u);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(pdf, m, std::regex("/Type /Pages\\s*/Kids\\s*\\[[^\\]]*\\]\\s*/Count (\\d+)")));

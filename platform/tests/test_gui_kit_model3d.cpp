@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui_test_support.h"
+#include "tool_tests.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
@@ -26,13 +27,6 @@ gk::Rgba_Image read_back(const std::string& file) {
 }
 
 int brightness(Rgb c) { return c.r + c.g + c.b; }
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void lit_sphere() {
   gk::W3dReset();
@@ -82,7 +76,7 @@ TEST_F(GuiModel3d, TransformsComposeOnTheRight) {
   gk::W3dVertices({0.0f}, {1.0f}, {0.0f});
   std::string file = (dir.path / "t.w3d").string();
   ASSERT_TRUE(gk::W3dSave(file));
-  std::istringstream in(slurp(file));
+  std::istringstream in(tool_tests::file_text(file));
   std::vector<std::array<double, 3>> v;
   for (std::string line; std::getline(in, line);)
     if (line.rfind("VERTEX ", 0) == 0) {
@@ -141,7 +135,7 @@ TEST_F(GuiModel3d, SavedModelLoadsBackToTheSamePicture) {
   // Saving what was loaded gives the same file.
   std::string again = (dir.path / "again.w3d").string();
   ASSERT_TRUE(gk::W3dSave(again));
-  EXPECT_EQ(slurp(model), slurp(again));
+  EXPECT_EQ(tool_tests::file_text(model), tool_tests::file_text(again));
   // The store draws into a window's bitmap as well: the surface's colour shows.
   gk::IGrSelect(gk::DrawBitmap, bitmap);
   gk::W3dRender(gk::RenderSolid);
