@@ -75,8 +75,11 @@ std::string ps_string(const std::string& text) {
   return out + ")";
 }
 
+// Colour parts with four decimals, so that each reads back as its own byte.
 std::string ps_colour(const QColor& c) {
-  return number(c.redF()) + " " + number(c.greenF()) + " " + number(c.blueF()) + " setrgbcolor\n";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.4f %.4f %.4f setrgbcolor\n", c.redF(), c.greenF(), c.blueF());
+  return buffer;
 }
 
 std::string ps_dash(int line_type) {

@@ -3,6 +3,11 @@
 // replay of the same page puts them), PDF (header, page and cross-reference
 // table where the trailer says), or PNG; the devices this system lacks are
 // refused without a file, as is a copy without a name; text files print.
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -35,7 +40,71 @@ void draw_page() {
   gk::IGrCharOut(0.99f, 0.02f, "vantor (2006) \\ 1.0");
 }
 
+// A reader of the PostScript the kit writes, independent of its writer:
+// paths (moveto, lineto, closepath), stroke, fill, rectfill, colours, line
+// width, gsave and grestore, onto a picture of the page; text, dashes, clips
+// and pictures are passed over.
+QImage read_postscript(const std::string& ps, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.translate(0, height);
+  p.scale(1, -1);
+  struct Graphics {
+    QColor colour = Qt::black;
+    double width = 1.0;
+    QPainterPath path;
+  };
+  Graphics g;
+  std::vector<Graphics> saved;
+  std::vector<double> stack;
+  auto pop = [&] {
+    double v = stack.empty() ? 0.0 : stack.back();
+    if (!stack.empty()) stack.pop_back();
+    return v;
+  };
+  std::size_t i = 0;
+  while (i < ps.size()) {
+    char c = ps[i];
+    if (std::isspace(static_cast<unsigned char>(c))) { ++i; continue; }
+    if (c == '%') { i = ps.find('\n', i); if (i == std::string::npos) break; continue; }
+    if (c == '(') {  // a string, nested parentheses and escapes
+      int depth = 0;
+      for (; i < ps.size(); ++i) {
+        if (ps[i] == '\\') { ++i; continue; }
+        if (ps[i] == '(') ++depth;
+        if (ps[i] == ')' && --depth == 0) { ++i; break; }
+      }
+      continue;
+    }
+    std::size_t end = i;
+    while (end < ps.size() && !std::isspace(static_cast<unsigned char>(ps[end])) && ps[end] != '(') ++end;
+    std::string word = ps.substr(i, end - i);
+    i = end;
+    char* after = nullptr;
+    double v = std::strtod(word.c_str(), &after);
+    if (after && *after == '\0' && !word.empty()) { stack.push_back(v); continue; }
+    QPen pen(g.colour);
+    pen.setWidthF(g.width);
+    if (word == "setrgbcolor") { double b = pop(), gr = pop(), r = pop(); g.colour = QColor::fromRgbF(r, gr, b); }
+    else if (word == "setlinewidth") g.width = pop();
+    else if (word == "newpath") g.path = QPainterPath();
+    else if (word == "moveto") { double y = pop(), x = pop(); g.path.moveTo(x, y); }
+    else if (word == "lineto") { double y = pop(), x = pop(); g.path.lineTo(x, y); }
+    else if (word == "closepath") g.path.closeSubpath();
+    else if (word == "stroke") { p.strokePath(g.path, pen); g.path = QPainterPath(); }
+    else if (word == "fill") { p.fillPath(g.path, g.colour); g.path = QPainterPath(); }
+    else if (word == "rectfill") { double h = pop(), w = pop(), y = pop(), x = pop(); p.fillRect(QRectF(x, y, w, h), g.colour); }
+    else if (word == "gsave") saved.push_back(g);
+    else if (word == "grestore") { if (!saved.empty()) { g = saved.back(); saved.pop_back(); } }
+    else stack.clear();
+  }
+  return image;
+}
+
 // The printer options: landscape pages, into the file when it is not blank.
+
 void set_options_file(const std::string& file) {
   drv::answer("Print", [file](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonOK, file, {1, gk::Landscape}); });
   gk::WHardcopyOptions();
@@ -66,7 +135,7 @@ TEST_F(GuiHardCopy, PostScriptPageHoldsThePlotAsLinesAndText) {
   for (std::size_t at = ps.find("grestore"); at != std::string::npos; at = ps.find("grestore", at + 1)) ++restores;
   EXPECT_EQ(saves, restores);
   // The diagonal at the page points a replay of the page puts it.
-  EXPECT_NE(ps.find("1.00 0.00 0.00 setrgbcolor"), std::string::npos);
+  EXPECT_NE(ps.find("1.0000 0.0000 0.0000 setrgbcolor"), std::string::npos);
   EXPECT_NE(ps.find("newpath 84.20 59.50 moveto\n757.80 535.50 lineto\nstroke"), std::string::npos);
   EXPECT_NE(ps.find("newpath 505.20 59.50 moveto\n673.60 59.50 lineto\n673.60 178.50 lineto\n505.20 178.50 lineto\n"
                     "closepath\ngsave fill grestore stroke"),
@@ -79,6 +148,68 @@ TEST_F(GuiHardCopy, PostScriptPageHoldsThePlotAsLinesAndText) {
   gk::IGrJoin(0.0f, 0.5f, 1.0f, 0.5f);
   ASSERT_TRUE(rendered(drv::render_bitmap_png, bitmap, "tlvr_gui_hc_bitmap.png", image));
   EXPECT_TRUE(colour_near(image, 50, 50, {255, 0, 0}, 1));
+}
+
+TEST_F(GuiHardCopy, PostScriptReadBackAgreesWithThePngReplayOfThePage) {
+  Scratch_Directory dir("tlvr_gui_hardcopy_agree");
+  drawing_bitmap(10, 10);
+  set_options_file("");
+  auto plot = [] {
+    gk::IGrUnits(0.0f, 0.0f, 1.0f, 1.0f);
+    gk::IPgArea(0.15f, 0.15f, 0.85f, 0.85f);
+    gk::IPgUnits(0.0f, 0.0f, 10.0f, 10.0f);
+    gk::IPgNewGraph(gk::PgHistogram, 2, 4);
+    gk::IPgStyle(1, 0, 0, 1, gk::IRGB(0, 0, 0), gk::IRGB(0, 160, 255));
+    gk::IPgStyle(2, 0, 0, 0, gk::IRGB(255, 0, 0), 0);
+    gk::IPgHistogram({2, 4, 6, 8}, {3, 7, 5, 9}, 1);
+    gk::IPgErrorBars({2, 4, 6, 8}, {2, 6, 4, 8}, {4, 8, 6, 9.5f}, 2);
+    gk::IGrColour("Black");
+    gk::IPgBorder();
+    gk::IPgXScale("T");
+    gk::IPgYScale("T");
+  };
+  std::string ps_file = (dir.path / "agree.ps").string(), png_file = (dir.path / "agree.png").string();
+  gk::IGrHardCopySelect(1, gk::HardCopyPostScript);
+  gk::IGrHardCopy(ps_file);
+  plot();
+  gk::IGrHardCopy("S");
+  gk::IGrHardCopySelect(1, gk::HardCopyBitmap);
+  gk::IGrHardCopy(png_file);
+  plot();
+  gk::IGrHardCopy("S");
+  gk::Rgba_Image png;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png_file, png, error)) << error;
+  QImage ps = read_postscript(tool_tests::file_text(ps_file), gk::HardCopyWidth, gk::HardCopyHeight);
+  // Every drawn pixel of either picture has its colour within a pixel in the other.
+  auto ps_near = [&](int x, int y, Rgb want) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        int u = x + dx, v = y + dy;
+        if (u < 0 || v < 0 || u >= ps.width() || v >= ps.height()) continue;
+        QColor c = ps.pixelColor(u, v);
+        if (std::abs(c.red() - want.r) <= 2 && std::abs(c.green() - want.g) <= 2 && std::abs(c.blue() - want.b) <= 2)
+          return true;
+      }
+    return false;
+  };
+  long drawn = 0, agree = 0, ps_drawn = 0, ps_agree = 0;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      Rgb c = pixel(png, x, y);
+      if (!is_white(c)) {
+        ++drawn;
+        agree += ps_near(x, y, c);
+      }
+      QColor q = ps.pixelColor(x, y);
+      if (q != QColor(Qt::white)) {
+        ++ps_drawn;
+        ps_agree += colour_near(png, x, y, {q.red(), q.green(), q.blue()}, 1);  // exact: each part reads back
+      }
+    }
+  ASSERT_GT(drawn, 10000);
+  EXPECT_GT(static_cast<double>(agree) / static_cast<double>(drawn), 0.99);
+  EXPECT_GT(static_cast<double>(ps_agree) / static_cast<double>(ps_drawn), 0.99);
 }
 
 TEST_F(GuiHardCopy, PdfAndPngCopiesAreWholeFiles) {
