@@ -148,8 +148,27 @@ bool lattice_equivalent(char lattice, const Vec3<int>& d) {
   }
 }
 
-bool known(const std::vector<Augmented>& table, const Augmented& q, char lattice) {
-  for (const Augmented& e : table) {
+// A key of the rotation part: equal rotations have equal keys, so only the
+// entries of equal key need comparing. Entries beyond -64..63 share one key.
+std::int64_t rotation_key(const Augmented& a) {
+  std::int64_t k = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int v = a[i][j];
+      if (v < -64 || v > 63) return -1;
+      k = k * 128 + (v + 64);
+    }
+  return k;
+}
+
+// q is in the table modulo the lattice; keys holds the rotation key of every
+// entry of the table.
+bool known(const std::vector<Augmented>& table, const std::vector<std::int64_t>& keys, const Augmented& q,
+           char lattice) {
+  const std::int64_t qk = rotation_key(q);
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    if (keys[n] != qk) continue;
+    const Augmented& e = table[n];
     if (e == q) return true;
     if (!same_rotation(e, q)) continue;
     Vec3<int> sum{}, difference{};
@@ -512,7 +531,9 @@ void shift_origin(std::vector<Hall_Element>& elements, const Vec3<int>& v) {
 // after pass, modulo the lattice. A lone identity element adds nothing.
 std::optional<std::vector<Augmented>> closed_table(const std::vector<Hall_Element>& elements, char lattice) {
   std::vector<Augmented> table;
+  std::vector<std::int64_t> keys;
   table.reserve(max_table);
+  keys.reserve(max_table);
   table.push_back(identity_augmented());
   if (!(elements.size() == 1 && elements[0].order == 1)) {
     for (const Hall_Element& e : elements) {
@@ -521,6 +542,7 @@ std::optional<std::vector<Augmented>> closed_table(const std::vector<Hall_Elemen
       table.push_back(g);
     }
   }
+  for (const Augmented& e : table) keys.push_back(rotation_key(e));
   bool grown = !elements.empty();
   while (grown) {
     grown = false;
@@ -529,12 +551,13 @@ std::optional<std::vector<Augmented>> closed_table(const std::vector<Hall_Elemen
       for (std::size_t j = i; j < size; ++j) {
         Augmented q = product(table[i], table[j]);
         reduce_by_centring(lattice, q[0][3], q[1][3], q[2][3]);
-        if (known(table, q, lattice)) continue;
+        if (known(table, keys, q, lattice)) continue;
         if (static_cast<int>(table.size()) == max_table) {
           fail(" Dimension of Table exceeded (II)");
           return std::nullopt;
         }
         table.push_back(q);
+        keys.push_back(rotation_key(q));
         grown = true;
       }
   }

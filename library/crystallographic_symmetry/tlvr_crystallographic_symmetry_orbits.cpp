@@ -3,9 +3,10 @@
 // the orbit of a point given as a coordinate-triplet text.
 #include <algorithm>  // min, fill
 #include <array>
+#include <cmath>  // fabs, floor, isfinite
+#include <cstdint>
 #include <string>
 #include <vector>
-#include <cmath>      // fabs, floor, isfinite
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_crystallographic_symmetry_internal.h"
@@ -328,15 +329,30 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   // written digit, so each kept text also keeps its operator: a candidate
   // whose operator is near none of them is new without writing its text, and
   // a near one is written and compared as text.
+  // Equal rotations have equal keys (integer entries within -64..63 packed,
+  // any other rotation the key -1), so only kept operators of the same key
+  // are compared.
   struct Kept_Operator {
     Mat3<float> r;
     Vec3<float> u;
+    std::int64_t key;
+  };
+  const auto key_of = [](const Mat3<float>& r) -> std::int64_t {
+    std::int64_t k = 0;
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) {
+        const float v = r[a][b];
+        if (!(v >= -64.0f && v <= 63.0f) || v != std::floor(v)) return -1;
+        k = k * 128 + (static_cast<int>(v) + 64);
+      }
+    return k;
   };
   std::vector<Kept_Operator> kept;
   kept.reserve(orbit.size());
-  kept.push_back({{}, t0});
+  kept.push_back({{}, t0, 0});
   for (int a = 0; a < 3; ++a)
     for (int b = 0; b < 3; ++b) kept[0].r[a][b] = static_cast<float>(r0[a][b]);
+  kept[0].key = key_of(kept[0].r);
   const auto near = [](const Kept_Operator& k, const Mat3<float>& r, const Vec3<float>& u) {
     for (int a = 0; a < 3; ++a) {
       if (k.r[a] != r[a]) return false;
@@ -344,10 +360,10 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
     }
     return true;
   };
-  auto present = [&](const Mat3<float>& r, const Vec3<float>& u, std::string* text) {
+  auto present = [&](const Mat3<float>& r, std::int64_t key, const Vec3<float>& u, std::string* text) {
     std::string written;
     for (int e = 0; e < count; ++e) {
-      if (!near(kept[e], r, u)) continue;
+      if (kept[e].key != key || !near(kept[e], r, u)) continue;
       if (written.empty()) written = get_symsymbr(r, u, orbit_text_width);
       if (text::blank_padded_equal(orbit[e], written)) return true;
     }
@@ -365,17 +381,18 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
                          static_cast<float>(s.Rotation[a][2]) * t0[2] + s.Translation[a]);
     }
     std::string text;
-    if (present(r, u, &text)) continue;
+    const std::int64_t key = key_of(r);
+    if (present(r, key, u, &text)) continue;
     bool centred_copy = false;
     for (int v = 1; v < nlatt && !centred_copy; ++v) {
       Vec3<float> w{};
       for (int a = 0; a < 3; ++a) w[a] = fraction_of(u[a] + group.Latt_trans[v][a]);
-      centred_copy = present(r, w, nullptr);
+      centred_copy = present(r, key, w, nullptr);
     }
     if (centred_copy) continue;
     if (count >= static_cast<int>(orbit.size())) break;
     orbit[count++] = text;
-    kept.push_back({r, u});
+    kept.push_back({r, u, key});
   }
 }
 
