@@ -140,8 +140,8 @@ struct Component_Reader {
 
 // Text of a real coefficient of a letter, placed as the letter requires.
 std::string coefficient_term(float r, char letter, bool first) {
-  std::string term = string_utilities::get_fraction_2dig(r);
-  if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) term = r > 0.0f ? "+" : "-";
+  std::string term = std::fabs(std::fabs(r) - 1.0f) <= 0.0002f ? std::string(r > 0.0f ? "+" : "-")
+                                                                : string_utilities::get_fraction_2dig(r);
   if (first && !term.empty() && term[0] == '+') term.erase(0, 1);
   const std::size_t slash = term.find('/');
   if (slash == std::string::npos) {

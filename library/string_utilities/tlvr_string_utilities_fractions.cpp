@@ -3,6 +3,9 @@
 #include "tlvr_string_utilities.h"
 
 #include <algorithm>  // clamp, remove
+#include <array>
+#include <bit>        // bit_cast
+#include <cstdint>
 #include <cmath>      // fabs, isfinite, llround
 #include <string>
 #include <utility>  // pair
@@ -95,7 +98,24 @@ std::string fraction_text(float v, const Fraction_Rules& rules) {
     return without_blanks(fio::fmt(rules.other_integer, n));
   }
   const float magnitude = std::fabs(v);
-  if (const auto [n, d] = smallest_fraction(magnitude, rules); n > 0) {
+  // The fraction found for a magnitude under a tolerance is kept in a small
+  // table: operator and orbit texts ask for the same few over and over.
+  struct Known_Fraction {
+    std::uint32_t magnitude_bits = 0, tolerance_bits = 0;
+    const Fraction_Rules* rules = nullptr;
+    std::pair<int, int> fraction{};
+  };
+  thread_local std::array<Known_Fraction, 256> known{};
+  const std::uint32_t m_bits = std::bit_cast<std::uint32_t>(magnitude);
+  const std::uint32_t t_bits = std::bit_cast<std::uint32_t>(mg::epsg);
+  Known_Fraction& slot = known[(m_bits ^ (m_bits >> 11) ^ (m_bits >> 22)) & 255u];
+  if (slot.rules != &rules || slot.magnitude_bits != m_bits || slot.tolerance_bits != t_bits) {
+    slot.fraction = smallest_fraction(magnitude, rules);
+    slot.magnitude_bits = m_bits;
+    slot.tolerance_bits = t_bits;
+    slot.rules = &rules;
+  }
+  if (const auto [n, d] = slot.fraction; n > 0) {
     // Numerator and denominator stay within the rules' maxima, so their
     // fields (I1 for one digit, I0 for two) hold exactly their digits.
     std::string text(1, v > 0.0f ? '+' : '-');
