@@ -329,7 +329,9 @@ void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int 
 
     for (int o = 1; o <= n_ops; ++o) {
       const Op_Row& row = ops[static_cast<std::size_t>(o - 1)];
-      const double phi0 = two_pi * (row.hp[0] * x[0] + row.hp[1] * x[1] + row.hp[2] * x[2] + row.ht);
+      // Phases in turns (cycles); sines and cosines of 2 pi t by the fast
+      // evaluation the ordinary structure factor uses.
+      const double phi0 = row.hp[0] * x[0] + row.hp[1] * x[1] + row.hp[2] * x[2] + row.ht;
       double fr = 1.0;
       bool object = false;
       if (species < 0) {
@@ -351,7 +353,7 @@ void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int 
       for (int i1 = 0; i1 < dims[0]; ++i1)
         for (int i2 = 0; i2 < dims[1]; ++i2)
           for (int i3 = 0; i3 < dims[2]; ++i3) {
-            const double hl = two_pi * (h[0] * i1 + h[1] * i2 + h[2] * i3);
+            const double hl = h[0] * i1 + h[1] * i2 + h[2] * i3;
             double phase = phi0 + hl, phase_c = -phi0 + hl;
             // Per term: theta, theta' and their sines and cosines.
             struct Wave {
@@ -362,26 +364,25 @@ void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int 
             for (std::size_t t = 0; t < terms.size(); ++t) {
               const Term& term = terms[t];
               const auto& g = row.g[static_cast<std::size_t>(term.entry)];
-              const double theta = two_pi * (term.k[0] * i1 + term.k[1] * i2 + term.k[2] * i3 +
-                                             row.psi[static_cast<std::size_t>(term.entry)] + term.phi);
+              const double theta = term.k[0] * i1 + term.k[1] * i2 + term.k[2] * i3 +
+                                   row.psi[static_cast<std::size_t>(term.entry)] + term.phi;
               Wave& wv = waves[t];
-              wv.ct = std::cos(theta);
-              wv.st = std::sin(theta);
+              detail::sincos_turns(theta, wv.st, wv.ct);
               wv.g = &g;
               double delta = 0.0;
               for (int c = 0; c < 3; ++c) delta += g[c] * (term.c[c] * wv.ct + term.s[c] * wv.st);
-              phase += two_pi * delta;
+              phase += delta;
               if (centre) {
-                const double theta_c = theta - two_pi * (term.k[0] + term.k[1] + term.k[2]);
-                wv.ctc = std::cos(theta_c);
-                wv.stc = std::sin(theta_c);
+                const double theta_c = theta - (term.k[0] + term.k[1] + term.k[2]);
+                detail::sincos_turns(theta_c, wv.stc, wv.ctc);
                 double delta_c = 0.0;
                 for (int c = 0; c < 3; ++c) delta_c += g[c] * (term.c[c] * wv.ctc + term.s[c] * wv.stc);
-                phase_c -= two_pi * delta_c;
+                phase_c -= delta_c;
               }
             }
-            const double cs = std::cos(phase), sn = std::sin(phase);
-            const double csc = centre ? std::cos(phase_c) : 0.0, snc = centre ? std::sin(phase_c) : 0.0;
+            double cs = 0.0, sn = 0.0, csc = 0.0, snc = 0.0;
+            detail::sincos_turns(phase, sn, cs);
+            if (centre) detail::sincos_turns(phase_c, snc, csc);
             C += w * (cs + csc);
             S += w * (sn + snc);
             if (!derivs) continue;

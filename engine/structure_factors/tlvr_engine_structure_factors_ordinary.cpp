@@ -27,35 +27,8 @@ namespace tlvr::engine {
 namespace {
 
 constexpr double two_pi = 2.0 * std::numbers::pi;
-
-// sin and cos of 2 pi t. t is brought to [-1/2, 1/2] by rounding with the
-// 2^52 + 2^51 shifter (exact for |t| < 2^51), the half angle a = pi r to
-// [-pi/2, pi/2], where Taylor polynomials of degree 13 and 14 hold to 1e-9;
-// then sin 2a = 2 sin a cos a and cos 2a = 1 - 2 sin^2 a.
-inline double half_angle(double t) {
-  constexpr double shifter = 6755399441055744.0;
-  return std::numbers::pi * (t - ((t + shifter) - shifter));
-}
-inline double sin_poly(double a, double a2) {
-  return a * (1.0 + a2 * (-1.0 / 6 + a2 * (1.0 / 120 + a2 * (-1.0 / 5040 + a2 * (1.0 / 362880 +
-              a2 * (-1.0 / 39916800 + a2 * (1.0 / 6227020800.0)))))));
-}
-inline double cos_poly(double a2) {
-  return 1.0 + a2 * (-0.5 + a2 * (1.0 / 24 + a2 * (-1.0 / 720 + a2 * (1.0 / 40320 + a2 * (-1.0 / 3628800 +
-              a2 * (1.0 / 479001600.0 + a2 * (-1.0 / 87178291200.0)))))));
-}
-inline void sincos_turns(double t, double& s, double& c) {
-  const double a = half_angle(t);
-  const double a2 = a * a;
-  const double sa = sin_poly(a, a2);
-  s = 2.0 * sa * cos_poly(a2);
-  c = 1.0 - 2.0 * sa * sa;
-}
-inline double cos_turns(double t) {
-  const double a = half_angle(t);
-  const double sa = sin_poly(a, a * a);
-  return 1.0 - 2.0 * sa * sa;
-}
+using detail::cos_turns;
+using detail::sincos_turns;
 
 // The contribution of one refined atom parameter: its number, the sign of
 // its multiplier and the derivatives of P, Q, R and W.
