@@ -349,18 +349,19 @@ void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int 
       const double T = fr * std::exp(-(beta[0] * gg[0] + beta[1] * gg[1] + beta[2] * gg[2] + beta[3] * gg[3] +
                                        beta[4] * gg[4] + beta[5] * gg[5]));
       const bool centre = icent == 2;
+      // Per term: theta, theta' and their sines and cosines (every field
+      // is written before it is read).
+      struct Wave {
+        double ct, st, ctc, stc;
+        const std::array<double, 3>* g;
+      };
+      std::array<Wave, Max_Further_Moment_Sets> waves;
       const double w = centre ? T / (2.0 * nc) : T / nc;
       for (int i1 = 0; i1 < dims[0]; ++i1)
         for (int i2 = 0; i2 < dims[1]; ++i2)
           for (int i3 = 0; i3 < dims[2]; ++i3) {
             const double hl = h[0] * i1 + h[1] * i2 + h[2] * i3;
             double phase = phi0 + hl, phase_c = -phi0 + hl;
-            // Per term: theta, theta' and their sines and cosines.
-            struct Wave {
-              double ct, st, ctc, stc;
-              const std::array<double, 3>* g;
-            };
-            std::array<Wave, Max_Further_Moment_Sets> waves{};
             for (std::size_t t = 0; t < terms.size(); ++t) {
               const Term& term = terms[t];
               const auto& g = row.g[static_cast<std::size_t>(term.entry)];
@@ -368,6 +369,7 @@ void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int 
                                    row.psi[static_cast<std::size_t>(term.entry)] + term.phi;
               Wave& wv = waves[t];
               detail::sincos_turns(theta, wv.st, wv.ct);
+              wv.ctc = wv.stc = 0.0;
               wv.g = &g;
               double delta = 0.0;
               for (int c = 0; c < 3; ++c) delta += g[c] * (term.c[c] * wv.ct + term.s[c] * wv.st);
