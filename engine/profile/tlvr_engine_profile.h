@@ -294,6 +294,61 @@ void Prepare_Profile_Pattern_Tof(int pattern);
 // The point loop of a time-of-flight pattern.
 void Calc_Profile_Dispatch_Tof(int pattern, int& negative_gaussian, int& negative_lorentzian);
 
+// ===================================================== energy dispersive
+// Reflection r of an energy-dispersive pattern: its energy E = Dtt1/d plus
+// the hkl shift (without Zero and the Dtt2/d^2 term) in REFS column 2, d in
+// column 4, the Gaussian FWHM in HALFG, for code 7 the Lorentzian FWHM, the
+// mixing and the total width; the intensity and its derivative row.
+void Calc_Reflection_Profile_Edx(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
+// Point i of pattern p at energy e, the peaks by Peak_Shape_Value within the
+// window WDT.
+void Calc_Profile_Points_Edx(int point, int pattern, float e);
+void Prepare_Profile_Pattern_Edx(int pattern);
+void Calc_Profile_Dispatch_Edx(int pattern, int& negative_gaussian, int& negative_lorentzian);
+
+// ===================================================== pseudo-Voigt derivatives
+// The terms of reflection r (ring slot n, first own parameter slot c0, 0 for
+// none) at the point in hand added to DERIV: its stored row times the peak
+// weight G and the relative derivative of the peak that each parameter
+// moves, for a Thompson-Cox-Hastings peak of value V (code 7) whose
+// derivatives the last peak evaluation left in the peak-shape state; Fa and
+// Fb the asymmetry functions and A the asymmetry factor (1 for none);
+// no_size: the phase has neither a size model nor Str >= 2. Nothing is added
+// where V A <= 1e-10.
+void Tch_Pv_Point_Derivatives(int pattern, int reflection, int n, int c0, float G, float V, float Fa, float Fb,
+                              float A, bool no_size);
+// The same for the pseudo-Voigt of code 12 in the fast modes; P the
+// asymmetry sum (A = 1 - P).
+void Pv_Point_Derivatives(int pattern, int n, int c0, float G, float V, float Fa, float Fb, float P, float A);
+
+// ===================================================== optimised modes
+// The pseudo-Voigt modes (every phase code 7) and the fast modes (plain
+// nuclear or X-ray phases of codes 5, 7 and 12) of 2theta patterns: the same
+// record and outputs as the general mode.
+void Calc_Reflection_Profile_Pv(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
+void Calc_Profile_Points_Pv(int point, int pattern, float x);
+void Calc_Profile_Dispatch_Pv(int pattern, int& negative_gaussian, int& negative_lorentzian);
+void Calc_Reflection_Profile_Nuc(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
+void Calc_Profile_Points_Nuc(int point, int pattern, float x);
+void Calc_Profile_Dispatch_Nuc(int pattern, int& negative_gaussian, int& negative_lorentzian);
+// Whether the optimised routines (the fast ones, or with `pseudo_voigt` the
+// pseudo-Voigt ones) compute pattern p with its whole model: false for a
+// pattern that uses a part they leave out (a per-phase zero or sample shift,
+// layer broadening, the weighting schemes Iwg 2 and 3, a transformed
+// background curve with refined parameters; for the fast routines also
+// special reflections, propagation vectors, shift models, object atoms,
+// tabulated scattering factors and a mixing that grows with the width), so
+// that the choice of the calculation mode gives it the general mode.
+bool Optimised_Modes_Keep_Model(int pattern, bool pseudo_voigt);
+// The structure factor of a phase of the fast modes (the contract of
+// Structure_Factor, whose calculation it is).
+void Structure_Factor_Nuc(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                          const std::array<float, 3>& hkl, float ss, float& fc2);
+// The peak of code 5 (pseudo-Voigt), 7 or 12 at xsq = (Delta/Fwhm)^2 from
+// the peak-shape state, as the fast per-point sum evaluates it; any other
+// code stops the run with illegal_profile_text.
+float Peak_Shape_Value_Fast(int pattern, int code, float xsq);
+
 // ----------------------------------------------- the normal-matrix kernel
 // The sums of rank-one terms a d' (a = w d for a point of weight w) over the
 // upper triangle of an n x n matrix, in double, rows buffered in blocks so

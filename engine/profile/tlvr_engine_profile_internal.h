@@ -86,6 +86,43 @@ void Classify_Parameters(int pattern);
 // The kind of the group parameter g + n (n = 0..4) for profile code `code`.
 Derivative_Kind Group_Kind(int code, int n);
 
+// The Thompson-Cox-Hastings factors of a code 7 peak (kinds tch_*): d2 and
+// d3 the relative derivatives of the peak by its width H and its mixing,
+// hg and hl the Gaussian and Lorentzian widths, hss the strain width, xi the
+// strain mixing and tann the angular factor of X and the strain.
+void Tch_Width_Factors(std::array<float, kind_count>& fac, float d2, float d3, float hg, float hl, float H,
+                       float hss, float xi, float tann);
+
+// The asymmetry factor A = 1 - (Asy1 Fa + Asy2 Fb)/tann - (Asy3 Fa + Asy4 Fb)/tann2
+// of a peak at reduced distance t = Delta/H (A = 1 when `use` is false, 1e-4
+// when not positive), with Fa, Fb and d ln A / dt.
+struct Asymmetry {
+  float A = 1.0f;
+  float Fa = 0.0f, Fb = 0.0f;
+  float dlnA_dt = 0.0f;  // d ln A / dt, t = Delta / H
+  bool active = false;   // A depends on the parameters (not floored, below the limit)
+};
+Asymmetry Asymmetry_At(bool use, float delta, float H, float tann, float tann2, const std::array<float, 4>& asy);
+
+// d(0..npar-1) += G x row x the factor of each parameter's kind (the kinds
+// of Classify_Parameters for phase ph), with the reflection's own slots
+// c0 .. c0 + 4 by the kinds of `code`.
+void Apply_Factors(double* d, int p, int ph, int n, int c0, int code, float G, const std::array<float, kind_count>& fac);
+
+// The factors of the asymmetry rows of the peak in hand (phase ph, slot n,
+// peak value V, from the peak-shape state) and the asymmetry's shares of the
+// position factor and of the factor of the squared width. With the asymmetry
+// off the rows keep 1 (their entries are 0); a floored factor gives them 0.
+struct Asymmetry_Shares {
+  float position = 0.0f, width2 = 0.0f;
+};
+Asymmetry_Shares Asymmetry_Rows(std::array<float, kind_count>& fac, int p, int ph, int n, float V);
+
+// The terms of Tch_Pv_Point_Derivatives (code 7) and Pv_Point_Derivatives
+// (code 12) added to the point's sums d (NPAR values) instead of DERIV.
+void Tch_Pv_Terms(double* d, int p, int r, int n, int c0, float G, float V, float A);
+void Pv_Terms(double* d, int p, int n, int c0, float G, float V, float A);
+
 // The normal sums of the points since the last flush.
 extern Normal_Sums Point_Sums;
 
@@ -123,6 +160,15 @@ inline int Refined_Count() { return std::clamp(Run_Flags.Refined_Parameter_Count
 // from its slots 6..11.
 Metric_Upper Phase_Metric(int ph, int p);
 
+// The constant-wavelength reflection of the general mode, or of the modes
+// that leave parts of the model out: the pseudo-Voigt modes (every phase
+// code 7, no layer broadening, no per-phase zero and sample shifts) and the
+// fast modes (no strain, size or hkl-dependent broadening or shift, no
+// reflection groups, propagation vectors, layer broadening or per-phase
+// shifts; the intensity by Structure_Factor_Nuc).
+enum class Cw_Variant { general, pseudo_voigt, fast };
+void Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negative_lorentzian, Cw_Variant variant);
+
 // The start of every per-reflection routine: DERIV cleared over its full
 // length, the ring made ready for the refined parameters and the row of
 // reflection r (slot (r mod MaxOVERL) + 1, returned) cleared.
@@ -138,6 +184,40 @@ inline bool Store_Width(float value, float& stored, int& flag) {
   }
   stored = value;
   return false;
+}
+
+// The scattering vector of reflection r of phase ph in pattern p: its
+// indices, plus propagation vector IHKL(r, p) when that names one of the
+// phase's vectors (then `satellite`, with its number ivk).
+struct Scattering_Vector {
+  std::array<float, 3> x{};
+  int ivk = 0;
+  bool satellite = false;
+};
+Scattering_Vector Reflection_Vector(const Reflection_Code& code, int r, int p, int ph);
+// 1/d^2 of x by the metric.
+inline float Inverse_D2(const Metric_Upper& M, const std::array<float, 3>& x) {
+  return M[0][0] * x[0] * x[0] + M[1][1] * x[1] * x[1] + M[2][2] * x[2] * x[2] + M[1][2] * x[1] * x[2] +
+         M[0][2] * x[0] * x[2] + M[0][1] * x[0] * x[1];
+}
+// The derivatives of the hkl-dependent shift model of phase ph by its
+// parameters (Shift1 .. Shift3, or the 21 of slots 64 .. 84), DA times
+// `factor`.
+void Add_Shift_Derivatives(int ph, int p, const Model_Derivative_Vector& DA, float factor);
+// The derivatives by the three components of propagation vector ivk of
+// phase ph: d(1/d^2)/dk_i times P, with the signs of their multipliers.
+void Add_Vector_Derivatives(int ph, int ivk, const Metric_Upper& M, const std::array<float, 3>& x, float P);
+
+// The peak position of a 2theta reflection at T with the pattern's zero and
+// sample shifts (no per-phase shifts).
+float Cw_Peak_Position(int p, float T);
+
+// The phase of a reflection's code when it is a phase of the run that
+// contributes to pattern p, otherwise 0.
+inline int Contributing_Phase(int packed, int p) {
+  const int ph = Unpack_Reflection_Code(packed).phase;
+  if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases)) return 0;
+  return Phase_Pattern(ph, p).Contribution == 1 ? ph : 0;
 }
 
 // The atoms of the phases before ph.

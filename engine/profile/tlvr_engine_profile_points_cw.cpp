@@ -137,6 +137,20 @@ void Classify_Parameters(int p) {
 
 Normal_Sums Point_Sums;
 
+void Tch_Width_Factors(std::array<float, kind_count>& fac, float d2, float d3, float hg, float hl, float H,
+                       float hss, float xi, float tann) {
+  float dH_dhg = 0.0f, dH_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
+  Tch_Derivatives(hg, hl, H, dH_dhg, dH_dhl, deta_dhg, deta_dhl);
+  const float DL = d3 * deta_dhl + d2 * dH_dhl;
+  const float DG = hg > 0.0f ? (d3 * deta_dhg + d2 * dH_dhg) / hg : 0.0f;
+  const float DS = hss > 0.0f ? DL / hss : 0.0f;
+  fac[kind_tch_gauss] = 0.5f * DG;
+  fac[kind_tch_strain] = xi * DS + DG * tann * (1.0f - xi) * (1.0f - xi);
+  fac[kind_tch_lorentz] = DL;
+  fac[kind_tch_lorentz_tan] = DL * tann;
+  fac[kind_tch_xi] = (xi - 1.0f) * hss * DG * tann + DL;
+}
+
 }  // namespace profile_internal
 
 namespace profile_internal {
@@ -172,14 +186,12 @@ struct Slot_Peak {
 };
 std::vector<Slot_Peak> slot_peaks;
 
-struct Asymmetry {
-  float A = 1.0f;
-  float Fa = 0.0f, Fb = 0.0f;
-  float dlnA_dt = 0.0f;  // d ln A / dt, t = Delta / H
-  bool active = false;   // A depends on the parameters (not floored, below the limit)
-};
 
-Asymmetry asymmetry(bool use, float delta, float H, float tann, float tann2, const std::array<float, 4>& asy) {
+}  // namespace
+
+namespace profile_internal {
+
+Asymmetry Asymmetry_At(bool use, float delta, float H, float tann, float tann2, const std::array<float, 4>& asy) {
   Asymmetry a;
   if (!use) return a;
   const float t = delta / H;
@@ -198,10 +210,6 @@ Asymmetry asymmetry(bool use, float delta, float H, float tann, float tann2, con
   a.dlnA_dt = -dSa / a.A;
   return a;
 }
-
-}  // namespace
-
-namespace profile_internal {
 
 bool Background_Refined(int p) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
@@ -406,6 +414,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     if (code == 7 || code == 12) {
       S.S_L = R.SL_I(j, p) + par(41);
       S.D_L = R.DL_I(j, p) + par(42);
+      S.Use_Hps = false;  // the half-sum rule belongs to the pseudo-Voigt modes
     }
     const float etaL = eta_left, etaR = code == 11 ? Shape_Tables.Shape_Eta_Right(ph, p) : 0.0f;
     if (code == 11) {
@@ -425,7 +434,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
       S.Sat_Weight_Low = par(15);
       eta_left = par(17);
     }
-    const Asymmetry a = asymmetry(S.Use_Asym, S.Delta, H, tann, tann2, {par(14), par(35), par(36), par(37)});
+    const pi::Asymmetry a = pi::Asymmetry_At(S.Use_Asym, S.Delta, H, tann, tann2, {par(14), par(35), par(36), par(37)});
     const float V = Peak_Shape_Value(p, code, x2, P);
     const float Cc = V * R.REFS(j, 3, p) * a.A * par(1);
     y += static_cast<double>(R.FF(j, p)) * R.CORR(j, p) * Cc;
@@ -451,17 +460,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
         fac[kind_width_left] = 0.5f * d2 / H + dlnA_dH2;
         fac[kind_eta] = d3;
       } else {
-        const float hg = R.HALFG(j, p), hl = R.HALFL(j, p), hss = PV.HSS(c), xi = par(33);
-        float dH_dhg = 0.0f, dH_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
-        Tch_Derivatives(hg, hl, H, dH_dhg, dH_dhl, deta_dhg, deta_dhl);
-        const float DL = d3 * deta_dhl + d2 * dH_dhl;
-        const float DG = hg > 0.0f ? (d3 * deta_dhg + d2 * dH_dhg) / hg : 0.0f;
-        const float DS = hss > 0.0f ? DL / hss : 0.0f;
-        fac[kind_tch_gauss] = 0.5f * DG;
-        fac[kind_tch_strain] = xi * DS + DG * tann * (1.0f - xi) * (1.0f - xi);
-        fac[kind_tch_lorentz] = DL;
-        fac[kind_tch_lorentz_tan] = DL * tann;
-        fac[kind_tch_xi] = (xi - 1.0f) * hss * DG * tann + DL;
+        pi::Tch_Width_Factors(fac, d2, d3, R.HALFG(j, p), R.HALFL(j, p), H, PV.HSS(c), par(33), tann);
       }
     } else {
       const float dlog = S.Dlog;

@@ -162,9 +162,8 @@ void Calc_Profile_Points_Tof(int i, int p, float t) {
   std::array<float, tof_kind_count> fac{};
 
   for (int r = std::max(first, 1); first > 0 && r <= last && r <= nrefl; ++r) {
-    const int ph = Unpack_Reflection_Code(R.IREFS(r, p)).phase;
-    if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases)) continue;
-    if (Phase_Pattern(ph, p).Contribution != 1) continue;
+    const int ph = pi::Contributing_Phase(R.IREFS(r, p), p);
+    if (ph == 0) continue;
     const int code = Phase_Pattern(ph, p).Npr;
     const int n = r % overlap + 1;
     const float d = R.REFS(r, 4, p), sigma2 = R.HALFG(r, p), gamma = R.HALFL(r, p), eta = R.GAM(r, p);

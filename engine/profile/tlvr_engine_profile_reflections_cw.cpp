@@ -41,6 +41,20 @@ void Reflection_Ring::prepare(int overlap, int parameters) {
 }  // namespace profile_internal
 
 void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negative_lorentzian) {
+  pi::Reflection_Profile_Cw(j, p, negative_gaussian, negative_lorentzian, pi::Cw_Variant::general);
+}
+
+void Calc_Reflection_Profile_Pv(int j, int p, int& negative_gaussian, int& negative_lorentzian) {
+  pi::Reflection_Profile_Cw(j, p, negative_gaussian, negative_lorentzian, pi::Cw_Variant::pseudo_voigt);
+}
+
+void Calc_Reflection_Profile_Nuc(int j, int p, int& negative_gaussian, int& negative_lorentzian) {
+  pi::Reflection_Profile_Cw(j, p, negative_gaussian, negative_lorentzian, pi::Cw_Variant::fast);
+}
+
+void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negative_lorentzian,
+                                             Cw_Variant variant) {
+  const bool general = variant == Cw_Variant::general, fast = variant == Cw_Variant::fast;
   Parameter_Vector_Type& PV = Parameter_Vector;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
@@ -55,7 +69,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases)) return;
   if (Phase_Pattern(ph, p).Contribution != 1) return;
   const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
-  const int code = Phase_Pattern(ph, p).Npr;
+  const int code = variant == Cw_Variant::pseudo_voigt ? 7 : Phase_Pattern(ph, p).Npr;
   const auto par = [&](int slot) { return PP.Profile_Value(ph, slot, p); };
 
   const int atom_offset = pi::Atom_Offset(ph);
@@ -66,7 +80,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   const int su = second_widths ? 43 : 3;  // slots of U, V, W
   const float U = par(su), V = par(su + 1), W = par(su + 2);
   const float IG = par(34);
-  const int g = R.SPEC_REF(j, p) ? R.ICOD(j, p) : 0;
+  const int g = R.SPEC_REF(j, p) && !fast ? R.ICOD(j, p) : 0;
   const bool group = g >= 1 && g + 4 <= Profile_Parameter_Slots;
   const float g1 = group ? par(g) : 0.0f, g2 = group ? par(g + 1) : 0.0f, g3 = group ? par(g + 2) : 0.0f;
   const float g4 = group ? par(g + 3) : 0.0f, g5 = group ? par(g + 4) : 0.0f;
@@ -74,7 +88,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   std::array<float, 3> hkl = {static_cast<float>(d.hkl[0]), static_cast<float>(d.hkl[1]), static_cast<float>(d.hkl[2])};
   const int ivk = R.IHKL(j, p);
   const Phase_Block_Type& block = at1(Phase_Blocks, ph);
-  const bool satellite = ivk >= 1 && ivk <= static_cast<int>(block.K_Vector.size());
+  const bool satellite = !fast && ivk >= 1 && ivk <= static_cast<int>(block.K_Vector.size());
   if (satellite)
     for (int n = 0; n < 3; ++n) hkl[n] += block.K_Vector[static_cast<std::size_t>(ivk - 1)][n];
   const float h = hkl[0], k = hkl[1], l = hkl[2];
@@ -97,7 +111,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
 
   // Layer broadening of a layered phase.
   float layer = 0.0f;
-  const int axis = at1(Phase_Commands, ph).Layer_Kind;
+  const int axis = general ? at1(Phase_Commands, ph).Layer_Kind : 0;
   const float s = std::sqrt(s2);
   const auto rounds_to_zero = [](float x) { return std::lround(x) == 0; };
   if (axis == 1 && !(rounds_to_zero(k) && rounds_to_zero(l))) layer = h * A / s;
@@ -107,8 +121,9 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
 
   Model_Derivative_Vector dS{}, dQ{}, dZ{};
   float S = 0.0f, Q = 0.0f, Z = 0.0f;
-  if (Profile_Services.Strain) Profile_Services.Strain(p, j, h, k, l, ph, S, s2, metric, &dS);
-  if (Profile_Services.Size_Broadening) Profile_Services.Size_Broadening(p, j, iw, h, k, l, ph, Q, s2, metric, &dQ);
+  if (Profile_Services.Strain && !fast) Profile_Services.Strain(p, j, h, k, l, ph, S, s2, metric, &dS);
+  if (Profile_Services.Size_Broadening && !fast)
+    Profile_Services.Size_Broadening(p, j, iw, h, k, l, ph, Q, s2, metric, &dQ);
   float xi = 0.0f, Lx = 0.0f, Ly = 0.0f, Up = U + g4 + S;
   if (code == 7) {
     xi = par(33);
@@ -117,7 +132,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
     Ly = g5 + Q + par(16);
     Up = U + g4 + S * (1.0f - xi) * (1.0f - xi);
   }
-  const bool shifts = pf.ModS != 0 && Profile_Services.Peak_Shift != nullptr;
+  const bool shifts = !fast && pf.ModS != 0 && Profile_Services.Peak_Shift != nullptr;
   if (shifts) Profile_Services.Peak_Shift(p, j, iw, h, k, l, ph, t, Z, s2, metric, &dZ);
 
   const float position = g3 + Z + tth * to_degrees;
@@ -159,7 +174,8 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   if (jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3) {
     I = R.FF(j, p);
   } else if (nuclear && Profile_Services.Structure_Factor) {
-    Profile_Services.Structure_Factor(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
+    const auto structure_factor = fast ? Structure_Factor_Nuc : Profile_Services.Structure_Factor;
+    structure_factor(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
   } else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6) {
     Profile_Services.Structure_Factor_Jbt6(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
   } else if ((jbt == 15 || jbt == -15) && Profile_Services.Structure_Factor_Jbt15) {
@@ -191,14 +207,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   };
   const float scale = par(1);
   if (scale != 0.0f) add(1, Ic / scale);
-  if (shifts) {
-    const bool direction_models = pf.ModS == 2 || pf.ModS == 1 || pf.ModS == -1;
-    for (int n = 1; n <= (direction_models ? 3 : 21); ++n) {
-      const int slot = direction_models ? 37 + n : 63 + n;
-      if (slot == 39 && pf.Chirality_Domains) continue;  // slot 39 holds the chiral fraction
-      add(slot, Ic * dZ[static_cast<std::size_t>(n - 1)]);
-    }
-  }
+  if (shifts) pi::Add_Shift_Derivatives(ph, p, dZ, Ic);
   const float K = lambda * lambda / 4.0f * two_to_degrees / (std::sqrt(sin2) * c1);
   add(6, Ic * K * h * h);
   add(7, Ic * K * k * k);
@@ -206,16 +215,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   add(9, Ic * K * k * l);
   add(10, Ic * K * h * l);
   add(11, Ic * K * k * h);
-  if (satellite) {
-    const std::size_t v = static_cast<std::size_t>(ivk - 1);
-    const std::array<float, 3> dk = {E * l + F * k + 2.0f * A * h, D * l + 2.0f * B * k + F * h,
-                                     2.0f * C * l + D * k + E * h};
-    for (std::size_t n = 0; n < 3; ++n) {
-      const float sign = v < block.K_Vector_Code.size() ? pi::multiplier_sign(block.K_Vector_Code[v][n]) : 1.0f;
-      const int number = v < block.K_Vector_Number.size() ? block.K_Vector_Number[v][n] : 0;
-      pi::Add_Derivative(number, sign, Ic * K * dk[n]);
-    }
-  }
+  if (satellite) pi::Add_Vector_Derivatives(ph, ivk, metric, hkl, Ic * K);
   add(su, Ic * tan2);
   add(su + 1, Ic * t);
   add(su + 2, Ic);
@@ -241,7 +241,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
     add(50, Ic * position);
   }
   if (code == 4 || code == 5 || code == 6 || code == 11 || code == 12) add(17, Ic);
-  if (code != 7) add(33, Ic * H);
+  if (code != 7 && !fast) add(33, Ic * H);
   if (code == 4) add(15, Ic);
   if (code == 5 || code == 11 || code == 12) add(15, Ic * position);
   if (code == 6) add(15, 100.0f * Ic / position);
@@ -267,7 +267,7 @@ void Calc_Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negat
   add_global(2, Ic * cos_term);
   add_global(3, Ic * std::sin(tth));
   if (pat.Lambda[0] != 0.0f) add_global(9, Ic * two_to_degrees * t / pat.Lambda[0]);
-  if (Phase_Pattern(ph, p).Ph_Shift != 0) {
+  if (general && Phase_Pattern(ph, p).Ph_Shift != 0) {
     add(95, Ic);
     add(96, Ic * cos_term);
     add(97, Ic * std::sin(tth));

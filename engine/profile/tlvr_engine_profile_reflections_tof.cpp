@@ -61,6 +61,50 @@ int Start_Reflection(int r, int npar) {
   return n;
 }
 
+Scattering_Vector Reflection_Vector(const Reflection_Code& code, int r, int p, int ph) {
+  Scattering_Vector v;
+  for (int q = 0; q < 3; ++q) v.x[static_cast<std::size_t>(q)] = static_cast<float>(code.hkl[static_cast<std::size_t>(q)]);
+  const int ivk = Reflection_Arrays.IHKL(r, p);
+  const Phase_Block_Type& block = at1(Phase_Blocks, ph);
+  if (ivk >= 1 && ivk <= static_cast<int>(block.K_Vector.size())) {
+    v.ivk = ivk;
+    v.satellite = true;
+    for (int q = 0; q < 3; ++q) v.x[static_cast<std::size_t>(q)] += block.K_Vector[static_cast<std::size_t>(ivk - 1)][q];
+  }
+  return v;
+}
+
+void Add_Shift_Derivatives(int ph, int p, const Model_Derivative_Vector& DA, float factor) {
+  const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
+  const bool direction_models = pf.ModS == 2 || pf.ModS == 1 || pf.ModS == -1;
+  for (int k = 1; k <= (direction_models ? 3 : 21); ++k) {
+    const int slot = direction_models ? 37 + k : 63 + k;
+    if (slot == 39 && pf.Chirality_Domains) continue;  // slot 39 holds the chiral fraction
+    Add_Derivative(Profile_Parameters.Profile_Number(ph, slot, p), Profile_Parameters.Profile_Code(ph, slot, p),
+                   DA[static_cast<std::size_t>(k - 1)] * factor);
+  }
+}
+
+void Add_Vector_Derivatives(int ph, int ivk, const Metric_Upper& M, const std::array<float, 3>& x, float P) {
+  const Phase_Block_Type& block = at1(Phase_Blocks, ph);
+  const std::size_t v = static_cast<std::size_t>(ivk - 1);
+  const float A = M[0][0], B = M[1][1], C = M[2][2], D = M[1][2], E = M[0][2], F = M[0][1];
+  const std::array<float, 3> dk = {2.0f * A * x[0] + F * x[1] + E * x[2], F * x[0] + 2.0f * B * x[1] + D * x[2],
+                                   E * x[0] + D * x[1] + 2.0f * C * x[2]};
+  for (std::size_t q = 0; q < 3; ++q) {
+    const float sign = v < block.K_Vector_Code.size() ? multiplier_sign(block.K_Vector_Code[v][q]) : 1.0f;
+    const int number = v < block.K_Vector_Number.size() ? block.K_Vector_Number[v][q] : 0;
+    Add_Derivative(number, sign, dk[q] * P);
+  }
+}
+
+float Cw_Peak_Position(int p, float T) {
+  const Global_Parameters_Type& GP = Global_Parameters;
+  const float th = T / 57.2958f;
+  const float cos_term = Pattern_Slot(p).Perp_Displacement ? std::cos(th) : std::cos(0.5f * th);
+  return GP.Global_Value(1, p) + T + GP.Global_Value(3, p) * std::sin(th) + GP.Global_Value(2, p) * cos_term;
+}
+
 int Atom_Offset(int ph) {
   int offset = 0;
   for (int n = 1; n < ph && n <= Max_Phases; ++n) offset += at1(Phase_Flags, n).Nat;
@@ -75,7 +119,7 @@ void Check_Phases_For_Unit(int p) {
     if (Phase_Pattern(ph, p).Contribution != 1) continue;
     const int jbt = at1(Phase_Flags, ph).Jbt;
     const bool given = jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3;
-    const bool nuclear = jbt == 0 || (uni == 1 && (jbt == 10 || jbt == -10));
+    const bool nuclear = jbt == 0 || (uni == 1 && (jbt == 10 || jbt == -10 || jbt == 6 || jbt == -6));
     if (!given && !nuclear)
       refuse(fortran_io::fmt("(A,A,A,I3,A,I4,A,I3)", " => No structure factor in ", unit, " patterns for phase ", ph,
                              " of type Jbt=", jbt, " in pattern ", p));
@@ -99,14 +143,13 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   const int n = pi::Start_Reflection(r, npar);
 
   const Reflection_Code code_of = Unpack_Reflection_Code(R.IREFS(r, p));
-  const int ph = code_of.phase;
-  if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases)) return;
-  if (Phase_Pattern(ph, p).Contribution != 1) return;
+  const int ph = pi::Contributing_Phase(R.IREFS(r, p), p);
+  if (ph == 0) return;
   const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
   const int code = Phase_Pattern(ph, p).Npr;
   const auto par = [&](int slot) { return PP.Profile_Value(ph, slot, p); };
   const Metric_Upper M = pi::Phase_Metric(ph, p);
-  const float A = M[0][0], B = M[1][1], C = M[2][2], D = M[1][2], E = M[0][2], F = M[0][1];
+  const float A = M[0][0], B = M[1][1], C = M[2][2];
 
   // The reflection's own parameters.
   const int c0 = R.SPEC_REF(r, p) ? R.ICOD(r, p) : 0;
@@ -128,16 +171,12 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   const float alph0t = effective(RT.Alpha0t_i, 60), beta0t = effective(RT.Beta0t_i, 61);
   const float alph1t = effective(RT.Alpha1t_i, 62), beta1t = effective(RT.Beta1t_i, 63);
 
-  std::array<float, 3> x = {static_cast<float>(code_of.hkl[0]), static_cast<float>(code_of.hkl[1]),
-                            static_cast<float>(code_of.hkl[2])};
-  const int ivk = R.IHKL(r, p);
-  const Phase_Block_Type& block = at1(Phase_Blocks, ph);
-  const bool satellite = ivk >= 1 && ivk <= static_cast<int>(block.K_Vector.size());
-  if (satellite)
-    for (int q = 0; q < 3; ++q) x[q] += block.K_Vector[static_cast<std::size_t>(ivk - 1)][q];
+  const pi::Scattering_Vector sv = pi::Reflection_Vector(code_of, r, p, ph);
+  const std::array<float, 3>& x = sv.x;
+  const bool satellite = sv.satellite;
   const float x1 = x[0], x2 = x[1], x3 = x[2];
 
-  const float Q = A * x1 * x1 + B * x2 * x2 + C * x3 * x3 + D * x2 * x3 + E * x1 * x3 + F * x1 * x2;
+  const float Q = pi::Inverse_D2(M, x);
   if (!(Q > 0.0f)) return;  // no (0 0 0) reflection
   const float inv_d = std::sqrt(Q);
   const float ss = Q / 4.0f;
@@ -234,6 +273,8 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
     I = R.FF(r, p);
   } else if ((jbt == 0 || ((jbt == 10 || jbt == -10) && !satellite)) && Profile_Services.Structure_Factor) {
     Profile_Services.Structure_Factor(p, r, ph, sym.Nsym, pf.Nat, pi::Atom_Offset(ph), sym.Cen, x, ss, I);
+  } else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6) {
+    Profile_Services.Structure_Factor_Jbt6(p, r, ph, sym.Nsym, pf.Nat, pi::Atom_Offset(ph), sym.Cen, x, ss, I);
   }
   R.FF(r, p) = I;
 
@@ -304,30 +345,14 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   }
   // Code 10 places the peak without the shift model: its parameters get no
   // derivative there.
-  if (shifts && code != 10) {
-    const bool direction_models = pf.ModS == 2 || pf.ModS == 1 || pf.ModS == -1;
-    for (int k = 1; k <= (direction_models ? 3 : 21); ++k) {
-      const int slot = direction_models ? 37 + k : 63 + k;
-      if (slot == 39 && pf.Chirality_Domains) continue;  // slot 39 holds the chiral fraction
-      add(slot, sign * DA[static_cast<std::size_t>(k - 1)] * Fi);
-    }
-  }
+  if (shifts && code != 10) pi::Add_Shift_Derivatives(ph, p, DA, sign * Fi);
   add(6, x1 * x1 * P);
   add(7, x2 * x2 * P);
   add(8, x3 * x3 * P);
   add(9, x2 * x3 * P);
   add(10, x1 * x3 * P);
   add(11, x1 * x2 * P);
-  if (satellite) {
-    const std::size_t v = static_cast<std::size_t>(ivk - 1);
-    const std::array<float, 3> dk = {2.0f * A * x1 + F * x2 + E * x3, F * x1 + 2.0f * B * x2 + D * x3,
-                                     E * x1 + D * x2 + 2.0f * C * x3};
-    for (std::size_t q = 0; q < 3; ++q) {
-      const float s = v < block.K_Vector_Code.size() ? pi::multiplier_sign(block.K_Vector_Code[v][q]) : 1.0f;
-      const int number = v < block.K_Vector_Number.size() ? block.K_Vector_Number[v][q] : 0;
-      if (number > 0) Parameter_Vector.DERIV(number) += dk[q] * s * P;
-    }
-  }
+  if (satellite) pi::Add_Vector_Derivatives(ph, sv.ivk, M, x, P);
   const float d2 = d * d, d4 = d2 * d2;
   add(3, d4 * Fi);
   add(4, d2 * Fi);
