@@ -148,7 +148,7 @@ void Calc_Profile_Points_Tof(int i, int p, float t) {
   const Global_Parameters_Type& GP = Global_Parameters;
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
   const int npar = pi::Refined_Count();
-  if (kinds.pattern != p || kinds.parameters != npar) classify(p);
+  if (kinds.pattern != p || kinds.parameters != npar) Prepare_Profile_Pattern_Tof(p);
   const bool refine = npar > 0 && std::abs(pat.Job) < 2;
   point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
   double* dp = point_derivatives.data();
