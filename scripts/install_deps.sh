@@ -10,7 +10,8 @@ default_packages=(
   libopenblas-dev
   zlib1g-dev
   qt6-base-dev qt6-svg-dev
-  libgl1-mesa-dev libglu1-mesa-dev
+  libgl1-mesa-dev libglu1-mesa-dev libqt6opengl6-dev
+  ghostscript poppler-utils xvfb xauth
   python3 python3-numpy python3-gemmi python3-vtk9
 )
 if [[ $# -gt 0 ]]; then packages=("$@"); else packages=("${default_packages[@]}"); fi

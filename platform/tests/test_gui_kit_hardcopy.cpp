@@ -1,11 +1,15 @@
 // Hard copy: a page drawn between start and finish and written as
 // PostScript (its structure, escaped text, and the lines at the points a
-// replay of the same page puts them), PDF (header, page and cross-reference
+// replay of the same page puts them), PostScript and PDF copies read back by
+// outside readers (ghostscript, pdftoppm) agreeing with the PNG copy, PDF (header, page and cross-reference
 // table where the trailer says), or PNG; the devices this system lacks are
 // refused without a file, as is a copy without a name; text files print.
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include <cctype>
 #include <filesystem>
@@ -38,69 +42,6 @@ void draw_page() {
   gk::IGrColour("Black");
   gk::IGrCharJustify('R');
   gk::IGrCharOut(0.99f, 0.02f, "vantor (2006) \\ 1.0");
-}
-
-// A reader of the PostScript the kit writes, independent of its writer:
-// paths (moveto, lineto, closepath), stroke, fill, rectfill, colours, line
-// width, gsave and grestore, onto a picture of the page; text, dashes, clips
-// and pictures are passed over.
-QImage read_postscript(const std::string& ps, int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.translate(0, height);
-  p.scale(1, -1);
-  struct Graphics {
-    QColor colour = Qt::black;
-    double width = 1.0;
-    QPainterPath path;
-  };
-  Graphics g;
-  std::vector<Graphics> saved;
-  std::vector<double> stack;
-  auto pop = [&] {
-    double v = stack.empty() ? 0.0 : stack.back();
-    if (!stack.empty()) stack.pop_back();
-    return v;
-  };
-  std::size_t i = 0;
-  while (i < ps.size()) {
-    char c = ps[i];
-    if (std::isspace(static_cast<unsigned char>(c))) { ++i; continue; }
-    if (c == '%') { i = ps.find('\n', i); if (i == std::string::npos) break; continue; }
-    if (c == '(') {  // a string, nested parentheses and escapes
-      int depth = 0;
-      for (; i < ps.size(); ++i) {
-        if (ps[i] == '\\') { ++i; continue; }
-        if (ps[i] == '(') ++depth;
-        if (ps[i] == ')' && --depth == 0) { ++i; break; }
-      }
-      continue;
-    }
-    std::size_t end = i;
-    while (end < ps.size() && !std::isspace(static_cast<unsigned char>(ps[end])) && ps[end] != '(') ++end;
-    std::string word = ps.substr(i, end - i);
-    i = end;
-    char* after = nullptr;
-    double v = std::strtod(word.c_str(), &after);
-    if (after && *after == '\0' && !word.empty()) { stack.push_back(v); continue; }
-    QPen pen(g.colour);
-    pen.setWidthF(g.width);
-    if (word == "setrgbcolor") { double b = pop(), gr = pop(), r = pop(); g.colour = QColor::fromRgbF(r, gr, b); }
-    else if (word == "setlinewidth") g.width = pop();
-    else if (word == "newpath") g.path = QPainterPath();
-    else if (word == "moveto") { double y = pop(), x = pop(); g.path.moveTo(x, y); }
-    else if (word == "lineto") { double y = pop(), x = pop(); g.path.lineTo(x, y); }
-    else if (word == "closepath") g.path.closeSubpath();
-    else if (word == "stroke") { p.strokePath(g.path, pen); g.path = QPainterPath(); }
-    else if (word == "fill") { p.fillPath(g.path, g.colour); g.path = QPainterPath(); }
-    else if (word == "rectfill") { double h = pop(), w = pop(), y = pop(), x = pop(); p.fillRect(QRectF(x, y, w, h), g.colour); }
-    else if (word == "gsave") saved.push_back(g);
-    else if (word == "grestore") { if (!saved.empty()) { g = saved.back(); saved.pop_back(); } }
-    else stack.clear();
-  }
-  return image;
 }
 
 // The printer options: landscape pages, into the file when it is not blank.
@@ -150,66 +91,133 @@ TEST_F(GuiHardCopy, PostScriptPageHoldsThePlotAsLinesAndText) {
   EXPECT_TRUE(colour_near(image, 50, 50, {255, 0, 0}, 1));
 }
 
-TEST_F(GuiHardCopy, PostScriptReadBackAgreesWithThePngReplayOfThePage) {
-  Scratch_Directory dir("tlvr_gui_hardcopy_agree");
-  drawing_bitmap(10, 10);
-  set_options_file("");
-  auto plot = [] {
-    gk::IGrUnits(0.0f, 0.0f, 1.0f, 1.0f);
-    gk::IPgArea(0.15f, 0.15f, 0.85f, 0.85f);
-    gk::IPgUnits(0.0f, 0.0f, 10.0f, 10.0f);
-    gk::IPgNewGraph(gk::PgHistogram, 2, 4);
-    gk::IPgStyle(1, 0, 0, 1, gk::IRGB(0, 0, 0), gk::IRGB(0, 160, 255));
-    gk::IPgStyle(2, 0, 0, 0, gk::IRGB(255, 0, 0), 0);
-    gk::IPgHistogram({2, 4, 6, 8}, {3, 7, 5, 9}, 1);
-    gk::IPgErrorBars({2, 4, 6, 8}, {2, 6, 4, 8}, {4, 8, 6, 9.5f}, 2);
-    gk::IGrColour("Black");
-    gk::IPgBorder();
-    gk::IPgXScale("T");
-    gk::IPgYScale("T");
+namespace {
+
+// A copy read back by an outside reader (started with an argument vector)
+// into a PNG file, loaded as a picture; a null picture when it fails.
+QImage outside_reading(const std::string& program, QStringList arguments, const std::string& png_file) {
+  QString path = QStandardPaths::findExecutable(QString::fromStdString(program));
+  if (path.isEmpty()) {
+    ADD_FAILURE() << program << " is a test dependency (scripts/install_deps.sh installs it)";
+    return {};
+  }
+  QProcess reader;
+  reader.start(path, arguments);
+  if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+    ADD_FAILURE() << program << " failed: " << reader.readAllStandardError().toStdString();
+    return {};
+  }
+  QImage image(QString::fromStdString(png_file));
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The fraction of the page's pixels whose colour in one picture is found
+// nowhere within a pixel of it in the other (either way round), colours
+// within 48 per channel counting as the same: edges may move by a pixel
+// and their smoothing differ, the drawing may not.
+double differing_fraction(const gk::Rgba_Image& png, const QImage& other) {
+  if (other.width() != png.width || other.height() != png.height) return 1.0;
+  auto close = [](Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) <= 48 && std::abs(a.g - b.g) <= 48 && std::abs(a.b - b.b) <= 48;
   };
-  std::string ps_file = (dir.path / "agree.ps").string(), png_file = (dir.path / "agree.png").string();
-  gk::IGrHardCopySelect(1, gk::HardCopyPostScript);
-  gk::IGrHardCopy(ps_file);
-  plot();
-  gk::IGrHardCopy("S");
-  gk::IGrHardCopySelect(1, gk::HardCopyBitmap);
-  gk::IGrHardCopy(png_file);
-  plot();
-  gk::IGrHardCopy("S");
-  gk::Rgba_Image png;
-  std::string error;
-  ASSERT_TRUE(drv::read_png(png_file, png, error)) << error;
-  QImage ps = read_postscript(tool_tests::file_text(ps_file), gk::HardCopyWidth, gk::HardCopyHeight);
-  // Every drawn pixel of either picture has its colour within a pixel in the other.
-  auto ps_near = [&](int x, int y, Rgb want) {
+  auto other_at = [&](int x, int y) {
+    QRgb q = other.pixel(x, y);
+    return Rgb{qRed(q), qGreen(q), qBlue(q)};
+  };
+  auto found_near = [&](int x, int y, Rgb want, bool in_png) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         int u = x + dx, v = y + dy;
-        if (u < 0 || v < 0 || u >= ps.width() || v >= ps.height()) continue;
-        QColor c = ps.pixelColor(u, v);
-        if (std::abs(c.red() - want.r) <= 2 && std::abs(c.green() - want.g) <= 2 && std::abs(c.blue() - want.b) <= 2)
-          return true;
+        if (u < 0 || v < 0 || u >= png.width || v >= png.height) continue;
+        if (close(in_png ? pixel(png, u, v) : other_at(u, v), want)) return true;
       }
     return false;
   };
-  long drawn = 0, agree = 0, ps_drawn = 0, ps_agree = 0;
+  long differing = 0;
   for (int y = 0; y < png.height; ++y)
-    for (int x = 0; x < png.width; ++x) {
-      Rgb c = pixel(png, x, y);
-      if (!is_white(c)) {
-        ++drawn;
-        agree += ps_near(x, y, c);
-      }
-      QColor q = ps.pixelColor(x, y);
-      if (q != QColor(Qt::white)) {
-        ++ps_drawn;
-        ps_agree += colour_near(png, x, y, {q.red(), q.green(), q.blue()}, 1);  // exact: each part reads back
-      }
-    }
+    for (int x = 0; x < png.width; ++x)
+      differing += !found_near(x, y, pixel(png, x, y), false) || !found_near(x, y, other_at(x, y), true);
+  return static_cast<double>(differing) / (static_cast<double>(png.width) * png.height);
+}
+
+// A plot of every kind of mark: solid bars, outlined bars, error bars, the
+// border and ticks. Its texts stay out: the readers set them in fonts of
+// their own (the copies' texts are checked as text above).
+void draw_plot() {
+  gk::IGrUnits(0.0f, 0.0f, 1.0f, 1.0f);
+  gk::IPgArea(0.15f, 0.15f, 0.85f, 0.85f);
+  gk::IPgUnits(0.0f, 0.0f, 10.0f, 10.0f);
+  gk::IPgNewGraph(gk::PgHistogram, 2, 4);
+  gk::IPgStyle(1, 0, 0, 1, gk::IRGB(0, 0, 0), gk::IRGB(0, 160, 255));
+  gk::IPgStyle(2, 0, 0, 0, gk::IRGB(255, 0, 0), 0);
+  gk::IPgHistogram({2, 4, 6, 8}, {3, 7, 5, 9}, 1);
+  gk::IPgErrorBars({2, 4, 6, 8}, {2, 6, 4, 8}, {4, 8, 6, 9.5f}, 2);
+  gk::IGrColour("Black");
+  gk::IPgBorder();
+  gk::IPgXScale("T");
+  gk::IPgYScale("T");
+}
+
+// The plot as a hard copy of a device into a file.
+void copy_plot(int device, const std::string& file) {
+  gk::IGrHardCopySelect(1, device);
+  gk::IGrHardCopy(file);
+  draw_plot();
+  gk::IGrHardCopy("S");
+  ASSERT_TRUE(gk::InfoHardCopyError().empty()) << gk::InfoHardCopyError();
+}
+
+}  // namespace
+
+// The PostScript and PDF copies of a plot, read by outside readers at one
+// pixel a point, agree with the PNG copy of the same plot.
+TEST_F(GuiHardCopy, OutsideReadersOfThePostScriptAndPdfCopiesSeeThePngCopy) {
+  Scratch_Directory dir("tlvr_gui_hardcopy_agree");
+  drawing_bitmap(10, 10);
+  set_options_file("");
+  std::string png_file = (dir.path / "agree.png").string();
+  copy_plot(gk::HardCopyBitmap, png_file);
+  gk::Rgba_Image png;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png_file, png, error)) << error;
+  ASSERT_EQ(png.width, gk::HardCopyWidth);
+  long drawn = 0;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) drawn += !is_white(pixel(png, x, y));
   ASSERT_GT(drawn, 10000);
-  EXPECT_GT(static_cast<double>(agree) / static_cast<double>(drawn), 0.99);
-  EXPECT_GT(static_cast<double>(ps_agree) / static_cast<double>(ps_drawn), 0.99);
+
+  struct Case {
+    int device;
+    const char* file;
+    const char* program;
+    QStringList arguments;  // with {in} and {out} for the files
+    const char* reading;    // the file the reader writes
+  };
+  const QString size = QString("-g%1x%2").arg(gk::HardCopyWidth).arg(gk::HardCopyHeight);
+  const Case cases[] = {
+      {gk::HardCopyPostScript, "agree.ps", "gs",
+       {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", size, "-dFIXEDMEDIA",
+        "-sOutputFile={out}", "{in}"},
+       "ps_read.png"},
+      {gk::HardCopyPdf, "agree.pdf", "pdftoppm", {"-png", "-r", "72", "-singlefile", "{in}", "{out}"}, "pdf_read.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string file = (dir.path / c.file).string(), reading = (dir.path / c.reading).string();
+    copy_plot(c.device, file);
+    QStringList arguments;
+    for (QString a : c.arguments) {
+      a.replace("{in}", QString::fromStdString(file));
+      // pdftoppm adds the extension itself.
+      a.replace("{out}", QString::fromStdString(c.device == gk::HardCopyPdf ? reading.substr(0, reading.size() - 4) : reading));
+      arguments << a;
+    }
+    QImage read = outside_reading(c.program, arguments, reading);
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.width(), png.width);
+    EXPECT_EQ(read.height(), png.height);
+    EXPECT_LT(differing_fraction(png, read), 0.01);
+  }
 }
 
 TEST_F(GuiHardCopy, PdfAndPngCopiesAreWholeFiles) {
