@@ -2,8 +2,13 @@
 // routines beside the result-file writers that other parts of the engine call.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "tlvr_math_3d.h"
@@ -16,6 +21,57 @@ void Final_Output(int phase_slots);
 // Until the final output is built, Final_Output is a stand-in that runs this
 // action when one is set.
 inline std::function<void(int phase_slots)> Final_Output_Stand_In;
+
+// ---- The updated control file ----------------------------------------------
+//
+// At the end of a run the control file is written again with the refined
+// values and their codewords, in the reader's order and layout, so that the
+// next run continues from the result:
+//     if (Run_Flags.Pcr != 0) {
+//       ... the caller sets Pcr to 2 when the result must go to code.new ...
+//       Write_New_Pcr();
+//       if (Error_Flag) ...             // "Error opening file: x.new"
+//     }
+// Pcr 1 replaces the control file that was read (the file open on unit 1,
+// else code.pcr); any other Pcr writes code.new. The file is first written
+// complete beside its target and then renamed over it, so that a failed
+// write leaves the earlier file as it was.
+//
+// The writer puts the run's values back into their input form in the
+// engine's data, and the writers called after it see them so: the signs of
+// Nba, of the wavelength ratio and muR and of the annealing Accept, Irf 2 for
+// phases of type 2 and -2, the steps of limited parameters in an annealing
+// run, the cell limits of refined cell parameters, the layout flag, the count
+// of refined parameters with Aut off, slot 9 of time-of-flight and energy
+// patterns (their bank angle), the codeword of the last magnetic domain and,
+// in a sequential series of multi-pattern files, the data-file names (each
+// advanced to the next file of its series). Every change is idempotent.
+void Write_New_Pcr();
+// The text Write_New_Pcr writes (with the same changes to the engine's
+// data), for callers that want it in memory.
+std::string Updated_Control_File_Text();
+// The name of the next file of a numbered series: the number after the last
+// "_" of the name (trailing blanks ignored) plus one, written without leading
+// zeros ("run_0099" -> "run_100"); nothing when the name has no "_" or no
+// digits, or other characters, after it.
+std::optional<std::string> Next_Series_File_Name(std::string_view name);
+
+// Writes `text` to target + ".partial" and renames it over `target` once the
+// whole text is written; on any failure the partial file is removed, the
+// target is left untouched and the result is false. `open_stream` makes the
+// stream for the partial file (a null result is an open failure); without it
+// a binary file stream is used.
+using Output_Stream_Opener = std::function<std::unique_ptr<std::ostream>(const std::filesystem::path&)>;
+bool Replace_File_Safely(const std::filesystem::path& target, std::string_view text,
+                         const Output_Stream_Opener& open_stream = {});
+
+// The blocks of the control file that the writer cannot write yet (symmetry
+// modes, rigid bodies, magnetic and multipolar atoms, scale-factor lines of
+// integrated data, peak-shift, size and strain models, Laue blocks): the
+// first one the run's data needs, named with its phase or pattern, or
+// nothing. The run set-up stops a run that would write an updated control
+// file (Pcr not 0) when there is one.
+std::optional<std::string> Unwritable_Control_File_Block();
 
 // ---- Numerical helpers of the writers ----------------------------------------
 //

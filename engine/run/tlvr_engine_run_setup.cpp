@@ -1,10 +1,12 @@
 // The run set-up: the order of its steps, the loops that hold them and its
 // two early ends.
 #include <cmath>  // abs
+#include <optional>
 #include <string>
 
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
@@ -160,6 +162,12 @@ void Setup_Run() {
   Setup_Steps_Run.clear();
   Setup_Stub_Trace.clear();
   Reset_Setup_Data();
+  // A run that ends by rewriting its control file needs every block of it.
+  if (Run_Flags.Pcr != 0)
+    if (const std::optional<std::string> block = Unwritable_Control_File_Block())
+      Stop_Warning_Box(" => The updated control file cannot be written with " + *block +
+                           " (set Pcr = 0 to run without it)",
+                       1);
 
   enter_step(1);
   Fill_Setup_Tables();

@@ -728,6 +728,10 @@ struct Refinement_Control_Type {
   // 1 after the reader's reset; cleared by the set-up when some phase is
   // fitted by profile matching with a fixed scale.
   int Divergence_Stop_Switch = 1;
+  // The global Chi2 of the run as its last cycle left it (0 before the first
+  // cycle). Set by the least-squares cycle; read by the end-of-run output and
+  // the writer of the updated control file, which records it for the next run.
+  float Final_Chi2 = 0.0f;
   bool operator==(const Refinement_Control_Type&) const = default;
 };
 inline Refinement_Control_Type Refinement_Control;
@@ -887,6 +891,11 @@ struct Phase_Commands_Type {
   bool Eff_Moment = false;
   bool Save_Mag_Strf = false;
   int Domain_Set = 0;  // magnetic-domain set 1..3 of the phase's MAGDOM lines, 0 none
+  // The coordinates along the layer axis are held as fractions of the cell
+  // length (the control file gives them in angstroms). Set by the run set-up
+  // when it converts them; read by the writer of the updated control file,
+  // which converts them back.
+  bool Layer_Coordinates_Fractional = false;
   bool operator==(const Phase_Commands_Type&) const = default;
 };
 inline std::array<Phase_Commands_Type, Max_Phases> Phase_Commands;
@@ -926,6 +935,10 @@ struct Phase_Pattern_Flags_Type {
   // The lower d limit of the phase's reflections in the pattern (DLIM
   // commands); the reflection-list builders apply it when above 0.001.
   float dlim = 0.0f;
+  // The R-Bragg of the phase in the pattern as the last cycle left it. Set by
+  // the agreement factors of the cycle; read by the output and the writer of
+  // the updated control file.
+  float R_Bragg = 0.0f;
   bool operator==(const Phase_Pattern_Flags_Type&) const = default;
 };
 // Phase n in pattern p at [p - 1][n - 1]: the phases of one pattern together.
@@ -1172,8 +1185,22 @@ struct Linear_Restraint_Type {
   float Sigma = 0.0f;
   std::array<float, Max_Linear_Terms> Coefficient{};
   std::array<int, Max_Linear_Terms> Parameter{};
+  // The restraint's sum at the current parameters. Set by the restraint
+  // terms of the cycle; read by the writer of the updated control file.
+  float Current_Value = 0.0f;
   bool operator==(const Linear_Restraint_Type&) const = default;
 };
+// The bounds of the six cell parameters a, b, c, alpha, beta, gamma of each
+// phase (lower bounds in Low, upper in High), and whether the run set-up has
+// prepared them. Read by the writer of the updated control file, which puts
+// them into the limits of refined cell parameters.
+struct Phase_Cell_Bounds_Type {
+  bool Prepared = false;
+  std::array<float, 6> Low{};
+  std::array<float, 6> High{};
+  bool operator==(const Phase_Cell_Bounds_Type&) const = default;
+};
+inline std::array<Phase_Cell_Bounds_Type, Max_Phases> Phase_Cell_Bounds;
 inline std::vector<Linear_Restraint_Type> Linear_Restraints;
 // The space group of each phase. Filled by the space-group reader of the
 // control file; read by the cell constraints (the unique axis of a

@@ -65,6 +65,7 @@ void Reset_Run_Scalars() {
   Refinement_Control.Current_Cycle = fresh.Current_Cycle;
   Refinement_Control.Cycle_Switch = fresh.Cycle_Switch;
   Refinement_Control.Divergence_Stop_Switch = fresh.Divergence_Stop_Switch;
+  Refinement_Control.Final_Chi2 = fresh.Final_Chi2;
 }
 
 void Reset_Pattern_Data() {
@@ -107,6 +108,7 @@ void Reset_Pattern_Data() {
 void Reset_Phase_Data() {
   Phase_Flags = {};
   Phase_Commands = {};
+  Phase_Cell_Bounds = {};
   Cell_Content = Cell_Content_Type{};
   Magnetic_Domain_Sets = {};
   Phase_Symmetry = {};

@@ -1,0 +1,397 @@
+// The updated control file: the fixed point of reading and writing over a
+// corpus of our own control files, the lines of the Parts' edge cases, the
+// safe replacement of the file and the blocks a run cannot write yet.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "control_file_writer_test_files.h"
+
+namespace control_file_writer_tests {
+namespace {
+
+// Everything the reader fills that the common snapshot leaves out.
+struct Phase_Records {
+  std::array<Phase_Commands_Type, Max_Phases> commands = Phase_Commands;
+  std::array<Phase_Symmetry_Type, Max_Phases> symmetry = Phase_Symmetry;
+  std::array<Bond_Valence_Type, Max_Phases> bond_valence = Bond_Valence;
+  std::array<Soft_Restraints_Type, Max_Phases> restraints = Soft_Restraints;
+  std::array<Magnetic_Domain_Set_Type, Max_Domain_Sets> domains = Magnetic_Domain_Sets;
+  std::vector<Linear_Restraint_Type> linear = Linear_Restraints;
+  Search_Control_Type search = Search_Control;
+};
+
+std::vector<std::string> phase_record_differences(const Phase_Records& a, const Phase_Records& b) {
+  std::vector<std::string> d;
+  if (a.commands != b.commands) d.push_back("Phase_Commands");
+  if (a.symmetry != b.symmetry) d.push_back("Phase_Symmetry");
+  if (a.bond_valence != b.bond_valence) d.push_back("Bond_Valence");
+  if (a.restraints != b.restraints) d.push_back("Soft_Restraints");
+  if (a.domains != b.domains) d.push_back("Magnetic_Domain_Sets");
+  if (a.linear != b.linear) d.push_back("Linear_Restraints");
+  if (a.search != b.search) d.push_back("Search_Control");
+  return d;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) s += n + " ";
+  return s;
+}
+
+// The index of the line after the first line equal to `line`.
+std::string line_after(const std::vector<std::string>& lines, const std::string& line) {
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+    if (lines[k] == line) return lines[k + 1];
+  return "(no line " + line + ")";
+}
+
+// ----------------------------------------------------------- the corpus
+
+Single_File single_cw() {
+  Single_File f;
+  f.title = "COMM iron, one pattern, old layout";
+  f.flags.Nba = 0;
+  f.rest = phase_lines({Phase_File_Block{}}, true);
+  return f;
+}
+
+Single_File single_tof() {
+  Single_File f;
+  f.title = "COMM iron by time of flight";
+  f.flags.Job = -1;
+  f.flags.Uni = 1;
+  f.flags.Npr = 9;
+  f.flags.Nba = -3;
+  f.flags.Nex = 1;
+  f.cycle = "   5  0.10  1.00  1.00  1.00  1.00   2000.0  2.5  19000.0  0.000  0.000";
+  f.instrument = tof_instrument_records(coefficient_pairs(2));
+  Phase_File_Block iron;
+  iron.patterns = {{1, 9, 1}};
+  f.rest = phase_lines({iron}, true);
+  return f;
+}
+
+Multi_File multi_one_pattern() {
+  Multi_File f;
+  f.title = "Iron with points, regions, limits and restraints";
+  f.weights = "W_PAT  1.0";
+  f.patterns = {Pattern_Lines{}};
+  f.patterns[0].Nba = 3;
+  f.patterns[0].Nex = 2;
+  f.patterns[0].Iwg = 3;
+  f.after_flags = {"WGHT  0.1  0.0  0.0  0.0  0.0  0.3333  refine"};
+  f.Aut = 1;
+  f.Nre = 2;
+  f.NLI = 1;
+  f.refined = 0;
+  Phase_File_Block iron;
+  iron.Nvk = -2;
+  iron.after_profiles = {"  0.5  0.0  0.0", "  0.0  0.0  0.0", "  0.0  0.5  0.25", "  0.0  0.0  0.0"};
+  iron.commands = {"FIX xyz", "! a comment in the block"};
+  f.rest = phase_lines({iron}, false);
+  f.closing = {"   1  0.0  1.5  0.0  0  Scale_ph1",  "   2  -0.5  0.5  0.0  0  Zero",
+               "Sum_1  2  1.0  0.01", "  1.0  1  -1.0  2"};
+  return f;
+}
+
+Multi_File three_patterns() {
+  Multi_File f;
+  f.title = "Three patterns: constant wavelength, time of flight, energy";
+  f.weights = "W_PAT  0.25  0.25  0.5";
+  Pattern_Lines cw, tof, energy;
+  cw.Nba = -5;
+  cw.Nex = 1;
+  tof.Job = -1;
+  tof.Uni = 1;
+  tof.Nba = -1;
+  tof.data_file = "b.dat";
+  energy.Uni = 2;
+  energy.Nba = 1;
+  energy.data_file = "c.dat";
+  f.patterns = {cw, tof, energy};
+  f.Nph = 2;
+  f.ranges = std::vector<std::string>{"  10.000  0.050  100.000  0.000  0.000", "  2000.0  2.5  19000.0",
+                                      "  10.0  0.01  60.0"};
+  std::vector<std::string> instrument = {"  0.01  0.0  0.0  0.0  0.0  0.0  1.5406  0.0  0"};
+  append(instrument, coefficient_pairs(4));
+  append(instrument, tof_instrument_records(coefficient_pairs(3)));
+  append(instrument, {"  0.05  0.0  2.5  0.0  0.0  0.0  2.0  0.0  0", "  1.0  0.0  0.0  0.0", "  0.0  0.0  0.0  0.0"});
+  f.instrument = instrument;
+  Phase_File_Block iron;
+  iron.patterns = {{0, 7, 1}, {1, 9, 1}, {2, 5, 1}};
+  Phase_File_Block copper;
+  copper.name = "Copper";
+  copper.symbol = "F m -3 m";
+  copper.cell = "  3.6150  3.6150  3.6150  90.0  90.0  90.0  # room temperature";
+  copper.Nat = 1;
+  copper.atoms = {"Cu  Cu  0.0 0.0 0.0 0.5 1.0 0 0 0 0", "  0.0  0.0  0.0  0.0  0.0"};
+  copper.patterns = {{0, 5, 1}, {1, 9, 0}, {2, 5, 1}};
+  f.rest = phase_lines({iron, copper}, false);
+  return f;
+}
+
+Multi_File negative_points() {
+  Multi_File f;
+  f.title = "Points without codes";
+  f.weights = "W_PAT  1.0";
+  f.patterns = {Pattern_Lines{}};
+  f.patterns[0].Nba = -8;
+  f.rest = phase_lines({Phase_File_Block{}}, false);
+  return f;
+}
+
+struct Corpus_Case {
+  const char* name;
+  std::vector<std::string> lines;
+};
+
+class Fixed_Point : public Writer_Test {};
+
+TEST_F(Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
+  const Corpus_Case corpus[] = {
+      {"old layout, constant wavelength", single_cw().lines()},
+      {"old layout, time of flight", single_tof().lines()},
+      {"one pattern: points, regions, Aut, limits, restraints, vectors", multi_one_pattern().lines()},
+      {"three patterns and two phases", three_patterns().lines()},
+      {"points without codes", negative_points().lines()},
+  };
+  for (const Corpus_Case& c : corpus) {
+    SCOPED_TRACE(c.name);
+    const Round_Trip r = round_trip(c.lines);
+    ASSERT_EQ(r.first_status, 0) << joined(error_lines());
+    const Phase_Records first_phases;
+    ASSERT_EQ(r.second_status, 0) << joined(error_lines()) << "\n" << r.first_text;
+    // The files differ in length: the line the reader stopped at does too.
+    Engine_State_Snapshot second = r.second;
+    second.findfmt_line_number = r.first.findfmt_line_number;
+    const std::vector<std::string> d = differences(r.first, second);
+    EXPECT_TRUE(d.empty()) << joined(d) << "\n" << r.first_text;
+    EXPECT_EQ(r.first_text, r.second_text);
+  }
+}
+
+// The phase records the common snapshot leaves out come back as well.
+TEST_F(Fixed_Point, PhaseRecordsComeBack) {
+  for (const auto& lines : {multi_one_pattern().lines(), three_patterns().lines()}) {
+    ASSERT_EQ(read_control_file(lines), 0) << joined(error_lines());
+    const Phase_Records first;
+    const std::string text = Updated_Control_File_Text();
+    ASSERT_EQ(read_control_file(text_lines(text)), 0) << joined(error_lines());
+    const Phase_Records second;
+    EXPECT_TRUE(phase_record_differences(first, second).empty()) << joined(phase_record_differences(first, second));
+  }
+}
+
+// ------------------------------------------------------------ edge lines
+
+class Edge_Lines : public Writer_Test {
+ protected:
+  std::vector<std::string> written() { return text_lines(Updated_Control_File_Text()); }
+};
+
+TEST_F(Edge_Lines, LayoutFollowsTheTitle) {
+  ASSERT_EQ(read_control_file(single_cw().lines()), 0);
+  std::vector<std::string> l = written();
+  EXPECT_EQ(l[1], "! Files => DAT-file: x,  PCR-file: x");
+  EXPECT_FALSE(has_text(l, "NPATT"));
+
+  Single_File other = single_cw();
+  other.title = "Iron, one pattern";
+  ASSERT_EQ(read_control_file(other.lines()), 0);
+  l = written();
+  EXPECT_FALSE(has_text(l, "! Files => DAT-file: "));
+  EXPECT_EQ(l[1], "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)");
+  EXPECT_EQ(l[2], "W_PAT   1.000");
+  write_file("x.dat");
+  ASSERT_EQ(read_control_file(l), 0) << joined(error_lines());
+  EXPECT_FALSE(Old_Layout);
+}
+
+TEST_F(Edge_Lines, InputSignsAndForms) {
+  ASSERT_EQ(read_control_file(negative_points().lines()), 0);
+  Run_Flags.Rpa = -3;
+  const std::vector<std::string> l = written();
+  EXPECT_EQ(line_after(l, "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int"),
+            "   0   5  -8   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1");
+  EXPECT_EQ(line_after(l, "!Mat Pcr NLI Rpa Sym Sho"), "   0   1   0  -2   0   0");
+  EXPECT_EQ(Pattern_Slot(1).Nba, -8);
+  // A second writing leaves the sign as it is.
+  EXPECT_EQ(written(), l);
+}
+
+TEST_F(Edge_Lines, ChiSquareComment) {
+  ASSERT_EQ(read_control_file(single_cw().lines()), 0);
+  EXPECT_FALSE(has_text(written(), "Current global Chi2"));
+  Refinement_Control.Final_Chi2 = 5.25f;
+  const std::vector<std::string> l = written();
+  EXPECT_EQ(l[1], "! Current global Chi2 (Bragg contrib.) =      5.250    ");
+  ASSERT_EQ(read_control_file(l), 0);
+  EXPECT_EQ(Refinement_Control.Current_Global_Chi2, 5.25f);
+}
+
+TEST_F(Edge_Lines, EightyPatternsOnOneLine) {
+  ASSERT_EQ(read_control_file(negative_points().lines()), 0);
+  Dimension_Limits.NPATT = 80;
+  for (int p = 1; p <= 80; ++p) {
+    Pattern_Slot(p).Pattern_Refined = p % 2;
+    Pattern_Slot(p).W_PAT = 0.5f;
+    Pattern_Slot(p).Int = p > 1;
+  }
+  const std::vector<std::string> l = written();
+  std::string flags;
+  for (int p = 1; p <= 80; ++p) flags += p % 2 ? " 1" : " 0";
+  EXPECT_EQ(l[1], "NPATT     80      " + flags + " <- Flags for patterns (1:refined, 0: excluded)");
+  EXPECT_EQ(l[2].size(), 7u + 80u * 6u);
+  EXPECT_EQ(l[2].substr(0, 13), "W_PAT   0.500");
+}
+
+TEST_F(Edge_Lines, SymmetryLines) {
+  ASSERT_EQ(read_control_file(multi_one_pattern().lines()), 0);
+  EXPECT_EQ(line_after(written(), "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More"),
+            "   2   0   0   0   0   0   0          0.0000  -2   0");
+  Phase_Flags_Type& f = at1(Phase_Flags, 1);
+  Phase_Symmetry_Type& sym = at1(Phase_Symmetry, 1);
+  f.Isy = 2;
+  sym.Centring_Count = 1;
+  sym.Sym_Text = {"SYMM x,y,z"};
+  sym.Sym_Text_Count = 1;
+  std::vector<std::string> l = written();
+  EXPECT_TRUE(has_line(l, "I m -3 m                 <--Space group symbol"));
+  EXPECT_FALSE(has_text(l, "centring translations"));
+  f.Isy = 1;
+  sym.Nsym = 1;
+  sym.Rot_Index = {-2};
+  sym.Op_Translation = {{0.0f, 0.5f, 0.0f}};
+  l = written();
+  EXPECT_EQ(line_after(l, "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3"),
+            "   1   0   0    0.000000   0   1   0    0.500000   0   0  -1    0.000000");
+}
+
+TEST_F(Edge_Lines, AnnealingStepsOfLimits) {
+  ASSERT_EQ(read_control_file(multi_one_pattern().lines()), 0);
+  Run_Flags.Cry = -3;
+  Parameter_Vector.VX(1) = 0.5f;
+  Parameter_Vector.DVX(1) = 0.0004f;
+  Parameter_Vector.VX(2) = 0.005f;
+  Parameter_Vector.DVX(2) = 0.25f;
+  const std::vector<std::string> l = written();
+  EXPECT_EQ(line_after(l, "! Limits for selected parameters (+ steps & BoundCond for SA):"),
+            "   1      0.0000      1.5000     -0.0010   0  Scale_ph            ");
+  EXPECT_TRUE(has_line(l, "   2     -0.5000      0.5000      0.2500   0  Zero                "));
+  EXPECT_FALSE(has_text(l, "T_ini"));
+}
+
+TEST_F(Edge_Lines, SeriesNames) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"run_9", "run_10"}, {"run_0099", "run_100"}, {"a_b_7  ", "a_b_8"}, {"run", std::nullopt},
+      {"run_", std::nullopt}, {"run_1a", std::nullopt}};
+  for (const auto& [name, next] : cases) EXPECT_EQ(Next_Series_File_Name(name), next) << name;
+}
+
+// ---------------------------------------------------------------- safety
+
+// A stream that takes `room` characters and then fails.
+class Failing_Buffer : public std::streambuf {
+ public:
+  Failing_Buffer(std::ostream& sink, std::size_t room) : sink_(sink), room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+    --room_;
+    sink_.put(traits_type::to_char_type(c));
+    return c;
+  }
+
+ private:
+  std::ostream& sink_;
+  std::size_t room_;
+};
+class Failing_Stream : public std::ostream {
+ public:
+  Failing_Stream(const std::filesystem::path& file, std::size_t room)
+      : std::ostream(nullptr), file_(file), buffer_(file_, room) {
+    rdbuf(&buffer_);
+  }
+
+ private:
+  std::ofstream file_;
+  Failing_Buffer buffer_;
+};
+
+TEST_F(Writer_Test, AnInterruptedWriteLeavesTheControlFile) {
+  write_file("x.pcr", {"the original"});
+  const bool replaced = Replace_File_Safely("x.pcr", "a new text\nof two lines\n", [](const std::filesystem::path& f) {
+    return std::make_unique<Failing_Stream>(f, 5);
+  });
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(file_lines("x.pcr"), std::vector<std::string>{"the original"});
+  EXPECT_FALSE(std::filesystem::exists("x.pcr.partial"));
+  EXPECT_TRUE(Replace_File_Safely("x.pcr", "a new text\n"));
+  EXPECT_EQ(file_lines("x.pcr"), std::vector<std::string>{"a new text"});
+}
+
+TEST_F(Writer_Test, TargetsOfTheUpdatedFile) {
+  ASSERT_EQ(read_control_file(single_cw().lines()), 0);
+  const std::vector<std::string> original = file_lines("x.pcr");
+  Run_Flags.Pcr = 2;
+  Recorded_Messages.screen.clear();
+  Write_New_Pcr();
+  EXPECT_FALSE(Error_Flag);
+  EXPECT_EQ(file_lines("x.pcr"), original);
+  const std::vector<std::string> written = file_lines("x.new");
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(line_after(written, "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana").substr(16, 4),
+            "   2");
+  EXPECT_TRUE(Recorded_Messages.screen.empty());
+
+  Run_Flags.Pcr = 1;
+  Write_New_Pcr();
+  EXPECT_EQ(file_lines("x.pcr"), text_lines(Updated_Control_File_Text()));
+
+  std::filesystem::remove("x.new");
+  std::filesystem::create_directory("x.new");
+  Run_Flags.Pcr = 2;
+  Write_New_Pcr();
+  EXPECT_TRUE(Error_Flag);
+  EXPECT_EQ(Error_Message, "Error opening file: x.new");
+}
+
+// ------------------------------------------- blocks not written yet
+
+TEST_F(Writer_Test, BlocksThatCannotBeWrittenYetAreNamed) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::optional<std::string> block;
+  };
+  const Case cases[] = {
+      {"a nuclear phase", [] {}, std::nullopt},
+      {"a magnetic phase with atoms", [] { at1(Phase_Flags, 1).Jbt = 1; }, "the magnetic atom lines of phase 1"},
+      {"a magnetic phase without atoms", [] { at1(Phase_Flags, 1).Jbt = 1, at1(Phase_Flags, 1).Nat = 0; },
+       std::nullopt},
+      {"rigid bodies", [] { at1(Phase_Flags, 1).Jbt = -4; }, "the molecules and rigid bodies of phase 1"},
+      {"modes", [] { at1(Phase_Flags, 1).Jbt = 6; }, "the symmetry modes of phase 1"},
+      {"integrated data", [] { Phase_Pattern(1, 1).Irf = -4; },
+       "the scale, domain and extinction lines of phase 1 in pattern 1"},
+      {"peak shifts", [] { at1(Phase_Flags, 1).Sol = 1; }, "the peak-shift parameters of phase 1"},
+      {"size model", [] { at1(Phase_Flags, 1).Size_Model = -3; }, "the size-broadening parameters of phase 1"},
+      {"harmless size model", [] { at1(Phase_Flags, 1).Size_Model = 14; }, std::nullopt},
+      {"strain model", [] { at1(Phase_Flags, 1).Strain_Model = 7; }, "the strain-broadening parameters of phase 1"},
+      {"Laue data", [] { Pattern_Slot(1).Uni = 10; }, "the Laue or single-crystal block of pattern 1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(read_control_file(single_cw().lines()), 0);
+    c.change();
+    EXPECT_EQ(Unwritable_Control_File_Block(), c.block) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace control_file_writer_tests

@@ -1,0 +1,50 @@
+// The blocks of a control file that the writer of the updated file does not
+// write yet, found in the run's data, so that such a run stops before it
+// refines instead of leaving an incomplete control file at its end.
+#include <algorithm>  // min
+#include <cstdlib>    // abs
+#include <optional>
+#include <string>
+
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::engine {
+
+namespace {
+
+std::string of_phase(int ph) { return " of phase " + std::to_string(ph); }
+
+// The size model reads lines of its own (an axis, conditions or
+// coefficients).
+bool size_model_has_lines(int model) {
+  const int m = std::abs(model);
+  return m == 1 || (model <= -2 && model >= -9) || m >= 15;
+}
+
+}  // namespace
+
+std::optional<std::string> Unwritable_Control_File_Block() {
+  const int npatt = std::min(Dimension_Limits.NPATT, Max_Patterns);
+  for (int p = 1; p <= npatt; ++p)
+    if (Pattern_Slot(p).Uni == 10) return "the Laue or single-crystal block of pattern " + std::to_string(p);
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
+    const Phase_Flags_Type& f = at1(Phase_Flags, ph);
+    const int jbt = std::abs(f.Jbt);
+    if (f.Nat != 0) {
+      if (jbt == 6) return "the symmetry modes" + of_phase(ph);
+      if (jbt == 4) return "the molecules and rigid bodies" + of_phase(ph);
+      if (jbt != 0 && jbt != 2) return "the magnetic atom lines" + of_phase(ph);
+    }
+    for (int p = 1; p <= npatt; ++p)
+      if (Phase_Pattern(ph, p).Contribution != 0 && (std::abs(Phase_Pattern(ph, p).Irf) == 4 || Run_Flags.Cry == 4))
+        return "the scale, domain and extinction lines" + of_phase(ph) + " in pattern " + std::to_string(p);
+    if (f.Sol != 0) return "the peak-shift parameters" + of_phase(ph);
+    if (size_model_has_lines(f.Size_Model)) return "the size-broadening parameters" + of_phase(ph);
+    if (f.Str != 0 || f.Strain_Model != 0) return "the strain-broadening parameters" + of_phase(ph);
+  }
+  return std::nullopt;
+}
+
+}  // namespace tlvr::engine
