@@ -32,7 +32,9 @@ std::optional<std::string> Unwritable_Control_File_Block() {
   for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
     const Phase_Flags_Type& f = at1(Phase_Flags, ph);
     const int jbt = std::abs(f.Jbt);
-    if (f.Nat != 0) {
+    // Phases of type 3 take their reflections from a file: the control file
+    // holds no atom lines for them.
+    if (f.Nat != 0 && jbt != 3) {
       if (jbt == 6) return "the symmetry modes" + of_phase(ph);
       if (jbt == 4) return "the molecules and rigid bodies" + of_phase(ph);
       if (jbt != 0 && jbt != 2) return "the magnetic atom lines" + of_phase(ph);

@@ -15,7 +15,10 @@ using namespace control_file_tests;
 
 // The profile lines of a phase in one pattern: constant wavelength (and
 // energy) with profile 5 or 7, or time of flight with profile 9.
-inline std::vector<std::string> profile_records(int uni, int npr, const std::string& cell) {
+// With `ph_shift` the phase-zero lines follow the asymmetry lines, with
+// `lambda2` the widths of the second wavelength.
+inline std::vector<std::string> profile_records(int uni, int npr, const std::string& cell, bool ph_shift = false,
+                                                bool lambda2 = false) {
   std::vector<std::string> l;
   if (uni == 1) {
     append(l, {"  0.02345  0.0  0.0  0.0  0.0  0.0  0", "  11.0  0.0  0.0  0.0  0.0  0.0",
@@ -31,6 +34,9 @@ inline std::vector<std::string> profile_records(int uni, int npr, const std::str
     append(l, {"  0.0  0.0  0.01  0.02  0.0  0.0  0.0  0.0", "  0.0  0.0  0.0  0.0  0.0  0.0  0.0  0.0"});
   else
     append(l, {"  0.0  0.0  0.01  0.02  0.0  0.0", "  0.0  0.0  0.0  0.0  0.0  0.0"});
+  if (ph_shift) append(l, {"  0.012  -0.003  0.0", "  101.0  0.0  0.0"});
+  if (lambda2) append(l, {"  0.02  -0.01  0.005", "  0.0  0.0  0.0"});
+  if (npr == 4 || npr > 7) l.push_back("  0.25  0.0  0.5  0.0");
   return l;
 }
 
@@ -50,7 +56,11 @@ struct Phase_File_Block {
     int uni = 0;
     int npr = 5;
     int contributes = 1;
+    int ph_shift = 0;
+    bool lambda2 = false;
   };
+  std::vector<std::string> more;             // the second flag line (More 1)
+  std::vector<std::string> before_symmetry;  // the bond-valence lines
   std::vector<In_Pattern> patterns = {In_Pattern{}};
 
   std::vector<std::string> lines(bool old_layout) const {
@@ -67,19 +77,22 @@ struct Phase_File_Block {
     } else {
       l.push_back("!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
       l.push_back(ints({Nat, Dis, Ang, Jbt, Isy, Str, Furth}) + "  " + ATZ + ints({Nvk, More}));
+      append(l, more);
       std::string flags;
       for (const In_Pattern& p : patterns) flags += fio::fmt("(I2)", p.contributes);
       append(l, {"!Contributions", flags});
       for (const In_Pattern& p : patterns) {
         if (p.contributes == 0) continue;
-        append(l, {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift", ints({0, p.npr, 0, 0, 0}), "! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc",
+        append(l, {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift", ints({0, p.npr, 0, 0, p.ph_shift}),
+                   "! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc",
                    "  0.0  0.0  1.0  1.0  0.0  0.0  0.0"});
       }
     }
+    append(l, before_symmetry);
     l.push_back(symbol);
     append(l, atoms);
     for (const In_Pattern& p : patterns)
-      if (p.contributes != 0) append(l, profile_records(p.uni, p.npr, cell));
+      if (p.contributes != 0) append(l, profile_records(p.uni, p.npr, cell, p.ph_shift != 0, p.lambda2));
     append(l, after_profiles);
     return l;
   }

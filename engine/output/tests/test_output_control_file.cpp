@@ -146,6 +146,43 @@ Multi_File negative_points() {
   return f;
 }
 
+// A pattern read with a negative ratio and a negative muR, its VARY and FIX
+// lines, microabsorption and background profiles, a scattering factor with
+// its coefficients and a Fourier-filtered background; a phase with its second
+// flag line, bond-valence lines, a distance restraint and a phase zero.
+Multi_File instrument_and_more() {
+  Multi_File f;
+  f.title = "Signs, keywords and the further pattern lines";
+  f.weights = "W_PAT  1.0";
+  f.patterns = {Pattern_Lines{}};
+  f.patterns[0].Nba = -2;
+  f.patterns[0].Nsc = 1;
+  f.patterns[0].Npr = 7;
+  f.wavelengths = std::vector<std::string>{
+      "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR",
+      " 1.540560 1.544390 -0.50000   40.000  8.0000  0.9100 -0.3000   0.00   0.0000  0.3000", "VARY zero",
+      "FIX sycos"};
+  f.scattering = std::vector<std::string>{
+      "! Additional scattering factors", "Xx     1.250  0.500   1",
+      "  11.5  5.25  7.5  0.75  1.25  11.0  0.5  30.0  1.5"};
+  f.instrument = std::vector<std::string>{"  0.01  0.0  0.0  0.0  0.0  0.0  1.5406  0.0  3",
+                                          "  0.5  0.0  0.25  0.0  1.5  0.0",
+                                          "  2  0.5  0.25",
+                                          "  0.0  0.0",
+                                          "! Codes of files containing additional background profiles",
+                                          "  bk1  bk2",
+                                          "  12.5"};
+  Phase_File_Block iron;
+  iron.More = 1;
+  iron.Dis = 1;
+  iron.more = {"   0   3   0   0   0   0      0"};
+  iron.before_symmetry = {"  3.0  2.5  BVS", "  1  1  5.0", "FE+3", "O-2"};
+  iron.patterns = {{0, 7, 1, 1, true}};
+  iron.after_profiles = {"Fe1  Fe2   1  0.0  0.0  0.0  2.48  0.01"};
+  f.rest = phase_lines({iron}, false);
+  return f;
+}
+
 struct Corpus_Case {
   const char* name;
   std::vector<std::string> lines;
@@ -160,6 +197,7 @@ TEST_F(Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
       {"one pattern: points, regions, Aut, limits, restraints, vectors", multi_one_pattern().lines()},
       {"three patterns and two phases", three_patterns().lines()},
       {"points without codes", negative_points().lines()},
+      {"signs, keywords and the further pattern lines", instrument_and_more().lines()},
   };
   for (const Corpus_Case& c : corpus) {
     SCOPED_TRACE(c.name);
@@ -178,7 +216,7 @@ TEST_F(Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
 
 // The phase records the common snapshot leaves out come back as well.
 TEST_F(Fixed_Point, PhaseRecordsComeBack) {
-  for (const auto& lines : {multi_one_pattern().lines(), three_patterns().lines()}) {
+  for (const auto& lines : {multi_one_pattern().lines(), three_patterns().lines(), instrument_and_more().lines()}) {
     ASSERT_EQ(read_control_file(lines), 0) << joined(error_lines());
     const Phase_Records first;
     const std::string text = Updated_Control_File_Text();
