@@ -23,7 +23,7 @@ void set_up_job() {
   te::Profile_Parameters = te::Profile_Parameters_Type(5);
   te::Run_Flags.Nph = 3;
   te::Run_Flags.Pcr = 2;
-  te::Refinement_Control.Final_Chi2 = 2.5f;
+  te::Refinement_Control.Chi2 = 2.5f;
   te::Control_Code = "bench";
   for (int p = 1; p <= 5; ++p) {
     te::Pattern_Flags_Type& s = te::Pattern_Slot(p);

@@ -183,7 +183,7 @@ std::string Updated_Control_File_Text() {
   if (Codeword_State.Codes_Decoded) Encode_Codewords();
   Pcr_Text out;
   out.trimmed(Pcr_Title);
-  const float chi2 = Refinement_Control.Final_Chi2;
+  const float chi2 = Refinement_Control.Chi2;
   if (chi2 > 0.0f) out.put("(A,G14.4)", chi2_comment, chi2);
 
   const int npatt = Dimension_Limits.NPATT;

@@ -731,7 +731,7 @@ struct Refinement_Control_Type {
   // The global Chi2 of the run as its last cycle left it (0 before the first
   // cycle). Set by the least-squares cycle; read by the end-of-run output and
   // the writer of the updated control file, which records it for the next run.
-  float Final_Chi2 = 0.0f;
+  float Chi2 = 0.0f;
   bool operator==(const Refinement_Control_Type&) const = default;
 };
 inline Refinement_Control_Type Refinement_Control;

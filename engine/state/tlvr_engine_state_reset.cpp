@@ -65,7 +65,7 @@ void Reset_Run_Scalars() {
   Refinement_Control.Current_Cycle = fresh.Current_Cycle;
   Refinement_Control.Cycle_Switch = fresh.Cycle_Switch;
   Refinement_Control.Divergence_Stop_Switch = fresh.Divergence_Stop_Switch;
-  Refinement_Control.Final_Chi2 = fresh.Final_Chi2;
+  Refinement_Control.Chi2 = fresh.Chi2;
 }
 
 void Reset_Pattern_Data() {

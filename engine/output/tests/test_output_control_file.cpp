@@ -3,7 +3,9 @@
 // safe replacement of the file and the blocks a run cannot write yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // find
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <streambuf>
@@ -266,7 +268,7 @@ TEST_F(Edge_Lines, InputSignsAndForms) {
 TEST_F(Edge_Lines, ChiSquareComment) {
   ASSERT_EQ(read_control_file(single_cw().lines()), 0);
   EXPECT_FALSE(has_text(written(), "Current global Chi2"));
-  Refinement_Control.Final_Chi2 = 5.25f;
+  Refinement_Control.Chi2 = 5.25f;
   const std::vector<std::string> l = written();
   EXPECT_EQ(l[1], "! Current global Chi2 (Bragg contrib.) =      5.250    ");
   ASSERT_EQ(read_control_file(l), 0);
@@ -323,6 +325,41 @@ TEST_F(Edge_Lines, AnnealingStepsOfLimits) {
             "   1      0.0000      1.5000     -0.0010   0  Scale_ph            ");
   EXPECT_TRUE(has_line(l, "   2     -0.5000      0.5000      0.2500   0  Zero                "));
   EXPECT_FALSE(has_text(l, "T_ini"));
+}
+
+TEST_F(Edge_Lines, AutomaticCodesWithProfileMatching) {
+  ASSERT_EQ(read_control_file(multi_one_pattern().lines()), 0);
+  Run_Flags.Refined_Parameter_Count = 7;
+  EXPECT_EQ(line_after(written(), "!Nph Dum Ias Nre Cry Opt Aut"), "   1   0   0   2   0   0   1");
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 7);
+  at1(Phase_Flags, 1).Jbt = 2;
+  const std::vector<std::string> l = written();
+  EXPECT_EQ(line_after(l, "!Nph Dum Ias Nre Cry Opt Aut"), "   1   0   0   2   0   0   0");
+  EXPECT_TRUE(has_line(l, "       0    !Number of refined parameters"));
+  EXPECT_EQ(line_after(l, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1"), "   2   5    0      0      0");
+  EXPECT_EQ(Phase_Pattern(1, 1).Irf, 2);
+}
+
+TEST_F(Edge_Lines, MagneticDomainPopulations) {
+  ASSERT_EQ(read_control_file(single_cw().lines()), 0);
+  Phase_Commands_Type& commands = at1(Phase_Commands, 1);
+  commands.Command_Lines = {"MAGDOM -x,y,-z : 0.5 0.0", "magdom without a colon", "Magdom x,y,z: 0.5 0.0",
+                            "MAGDOM " + std::string(110, ' ') + "x: 1.0 0.0"};
+  commands.Domain_Set = 1;
+  Magnetic_Domain_Set_Type& set = at1(Magnetic_Domain_Sets, 1);
+  set.Domain_Count = 3;
+  set.Population = {{{0.6f, 0.0f}, {0.3f, 0.0f}, {0.1f, 0.0f}}};
+  set.Population_Code = {{{11.0f, 0.0f}, {21.0f, 0.0f}, {31.0f, 0.0f}}};
+  const std::vector<std::string> l = written();
+  const auto at = std::find(l.begin(), l.end(), "COMMANDS");
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(at[1], "MAGDOM -x,y,-z :   0.60000   11.00");
+  EXPECT_EQ(at[2], "magdom without a colon");
+  EXPECT_EQ(at[3], "Magdom x,y,z:   0.30000   21.00");
+  EXPECT_EQ(at[4], "MAGDOM " + std::string(110, ' ') + "x: 1.0 0.0");
+  EXPECT_EQ(at[5], "END COMMANDS");
+  EXPECT_EQ(at1(set.Population_Code, 3)[0], 0.0f);
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, "magnetic domain 3"));
 }
 
 TEST_F(Edge_Lines, SeriesNames) {
