@@ -237,6 +237,10 @@ bool Replace_File_Safely(const std::filesystem::path& target, std::string_view t
     }
   }
   if (written) {
+    // The new file keeps the permissions of the one it replaces.
+    const std::filesystem::file_status before = std::filesystem::status(target, ec);
+    if (!ec && std::filesystem::exists(before))
+      std::filesystem::permissions(partial, before.permissions(), ec);
     std::filesystem::rename(partial, target, ec);
     if (!ec) return true;
   }

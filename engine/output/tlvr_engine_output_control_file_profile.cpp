@@ -4,6 +4,7 @@
 // the March-Dollase axes, the widths of the second wavelength, the extra
 // shape or absorption pair, the TLS parameters and the special reflections.
 #include <algorithm>  // clamp
+#include <array>
 #include <cstdlib>    // abs
 #include <initializer_list>
 #include <string>
@@ -47,6 +48,18 @@ bool slot_51_holds_lorsiz(const Phase_Flags_Type& f) {
   return !(f.Size_Model >= 15 || (f.Size_Model >= -9 && f.Size_Model <= -2));
 }
 
+// The instrumental sigma or gamma of a pattern with a resolution file: the
+// comment of an interpolation table, or the instrumental values plus the
+// refined shifts.
+void instrumental_line(Pcr_Text& out, bool table, std::string_view what, std::string_view format,
+                       const std::array<float, 3>& sums) {
+  if (table)
+    out.line("!  Instrumental " + std::string(what) +
+             " interpolated from list in IRF file (Only sample contribution is refined)");
+  else
+    out.put(format, "!", sums, " <- Instr. par. + shifts. Only shifts are refined");
+}
+
 void time_of_flight_lines(Pcr_Text& out, const Block& b, float str[3], float str_code[3], float lor,
                           float lor_code) {
   const Phase_Flags_Type& f = at1(Phase_Flags, b.phase);
@@ -58,23 +71,16 @@ void time_of_flight_lines(Pcr_Text& out, const Block& b, float str[3], float str
           f.Strain_Model, b.code(1), b.code(17), b.code(2), str_code[0], str_code[1], str_code[2]);
   out.put("(A,A)", "!     Sig-2      Sig-1      Sig-0        Xt  ", "       Yt         Z1      Z0      Size-Model");
   const bool table = at1(r.IRF_SigGam_Table, p);
-  if (s.Res != 0) {
-    if (table)
-      out.line("!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
-    else
-      out.put("(A,F10.3,2F11.3,A)", "!", at1(r.Sig2_i, p) + b.value(3), at1(r.Sig1_i, p) + b.value(4),
-              at1(r.Sig0_i, p) + b.value(5), " <- Instr. par. + shifts. Only shifts are refined");
-  }
+  if (s.Res != 0)
+    instrumental_line(out, table, "Sigma", "(A,F10.3,2F11.3,A)",
+                      {at1(r.Sig2_i, p) + b.value(3), at1(r.Sig1_i, p) + b.value(4), at1(r.Sig0_i, p) + b.value(5)});
   out.put("(7F11.3,I4,/,7F11.2)", b.value(3), b.value(4), b.value(5), b.value(15), b.value(16), b.value(34), lor,
           f.Size_Model, b.code(3), b.code(4), b.code(5), b.code(15), b.code(16), b.code(34), lor_code);
   out.put("(A,A)", "!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  ");
-  if (s.Res != 0) {
-    if (table)
-      out.line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
-    else
-      out.put("(A,F9.3,2F10.3,A)", "!", at1(r.Gamma2_i, p) + b.value(46), at1(r.Gamma1_i, p) + b.value(47),
-              at1(r.Gamma0_i, p) + b.value(48), " <- Instr. par. + shifts. Only shifts are refined");
-  }
+  if (s.Res != 0)
+    instrumental_line(out, table, "Gamma", "(A,F9.3,2F10.3,A)",
+                      {at1(r.Gamma2_i, p) + b.value(46), at1(r.Gamma1_i, p) + b.value(47),
+                       at1(r.Gamma0_i, p) + b.value(48)});
   out.put("(5F10.3,/,5F10.2)", b.values({46, 47, 48, 49, 50}), b.codes({46, 47, 48, 49, 50}));
 }
 

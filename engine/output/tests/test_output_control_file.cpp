@@ -138,12 +138,18 @@ Multi_File three_patterns() {
   return f;
 }
 
-Multi_File negative_points() {
+// A multi-pattern file of one pattern with the given background kind.
+Multi_File one_pattern_file(const std::string& title, int nba) {
   Multi_File f;
-  f.title = "Points without codes";
+  f.title = title;
   f.weights = "W_PAT  1.0";
   f.patterns = {Pattern_Lines{}};
-  f.patterns[0].Nba = -8;
+  f.patterns[0].Nba = nba;
+  return f;
+}
+
+Multi_File negative_points() {
+  Multi_File f = one_pattern_file("Points without codes", -8);
   f.rest = phase_lines({Phase_File_Block{}}, false);
   return f;
 }
@@ -153,11 +159,7 @@ Multi_File negative_points() {
 // its coefficients and a Fourier-filtered background; a phase with its second
 // flag line, bond-valence lines, a distance restraint and a phase zero.
 Multi_File instrument_and_more() {
-  Multi_File f;
-  f.title = "Signs, keywords and the further pattern lines";
-  f.weights = "W_PAT  1.0";
-  f.patterns = {Pattern_Lines{}};
-  f.patterns[0].Nba = -2;
+  Multi_File f = one_pattern_file("Signs, keywords and the further pattern lines", -2);
   f.patterns[0].Nsc = 1;
   f.patterns[0].Npr = 7;
   f.wavelengths = std::vector<std::string>{
