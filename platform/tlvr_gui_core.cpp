@@ -313,6 +313,7 @@ void refresh_canvases() {
 
 void close_everything() {
   Kit_State& k = kit();
+  gl_release();
   k.dialogs.clear();
   k.windows.clear();
   k.actions.clear();

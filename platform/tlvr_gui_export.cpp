@@ -64,6 +64,8 @@ using namespace detail;
 void IGrSaveImage(const std::string& filename) {
   Draw_Target* t = current_target_or_error();
   if (!t) return;
+  // The frame of a GL target as it stands.
+  if (gl_context_active()) gl_show_frame(t);
   int width = 1, height = 1;
   target_pixels(width, height);
   std::string ext = lower_extension(filename);

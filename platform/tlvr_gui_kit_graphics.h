@@ -7,7 +7,8 @@
 // PostScript, PDF, SVG, PNG or the system printer, and printing of text
 // files; the 3-D model store (vertices, facets, materials, revolved solids,
 // quadrics, 3-D text, a transform stack, light and camera) drawn by render
-// method into any drawing target and kept in the kit's model file (.w3d).
+// method into any drawing target or through OpenGL, and kept in the kit's
+// model file (.w3d); OpenGL contexts on windows, bitmaps and dialog fields.
 // Included by tlvr_gui_kit.h.
 #pragma once
 
@@ -245,15 +246,41 @@ inline constexpr int RenderSolid = 2;
 inline constexpr int RenderFlat = 3;
 inline constexpr int RenderGouraud = 4;
 inline constexpr int RenderPhong = 5;
-// Draws the store into the current drawing target (window, bitmap or hard
-// copy) as seen from the camera, far facets first: wireframe, hidden lines,
-// unlit, or lit by the light (flat; the smooth methods shade each facet by
-// its vertices' mean normal).
+// Draws the store as seen from the camera: through OpenGL as a new frame of
+// the selected GL target, else into the current drawing target (window,
+// bitmap or hard copy) far facets first; wireframe, hidden lines, unlit, or
+// lit by the light (flat; the smooth methods shade by the vertices' mean
+// normals).
 void W3dRender(int method);
 // The store rendered at that size into a PNG file.
 void W3dExportImage(const std::string& filename, int width = 600, int height = 480, int method = RenderGouraud);
-// Shows what was drawn: the software renderer's buffer swap.
+
+// ---------------------------------------------------------------------------
+// OpenGL targets. WglSelect makes an OpenGL context (compatibility profile,
+// a depth buffer) current on a drawing target: a window's drawing area
+// (DrawWin, the window's handle) or a bitmap (DrawBitmap), which it also
+// selects for the kit's drawing, or a field of the current dialog
+// (DrawDialogField, the field's number); kind 0 releases the context. The
+// program's own GL calls (display lists, lights, materials, projections,
+// GLU quadrics) and W3dRender then draw into a frame of the target's pixel
+// size, which WglSwapBuffers shows on it (IGrSaveImage of the target saves
+// it). Where the platform gives no GL context (no display and no GL on the
+// offscreen platform) the selection holds without one, gl_context_active
+// says false, gl_context_failure says why, and W3dRender draws with the
+// software renderer into the current drawing target instead.
+inline constexpr int DrawDialogField = 4;
+inline constexpr int WglDoubleBuffer = 1;  // option: a double-buffered context
+void WglSelect(int kind, int handle = 0, int options = 0);
+bool gl_context_active();
+std::string gl_context_failure();
+// Shows the GL frame on its target; without a context, what was drawn.
 void WglSwapBuffers();
+// 3-D text through OpenGL: the kit's family (101-104) and the depth of the
+// letters; the text at the GL model origin, one character cell a unit high,
+// reading along +x, its front face at z = 0 and its back at z = -depth, in
+// the present GL colour and material. Nothing without a context.
+void WglTextFont(int family, float depth);
+void WglTextString(const std::string& text);
 bool W3dSave(const std::string& filename);
 // Reads a model file into the store; on a damaged file the store stays as
 // it was and gui_kit_error_message names the file and line.

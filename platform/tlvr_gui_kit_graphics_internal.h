@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tlvr_gui_kit_state.h"
 
@@ -44,6 +45,19 @@ void draw_box_axis(Draw_Target& t, int axis, bool ticks, bool numbers);
 std::string lower_extension(const std::string& filename);
 bool write_image_bmp(const QImage& image, const std::string& filename);
 bool write_target_svg(const Draw_Target& target, int width, int height, const std::string& filename);
+
+// The selected GL target: its context made current with its frame bound
+// (false when there is none), the drawing target it shows on (null for a
+// dialog field), and its frame shown on that target or field (only when
+// that is `only`, unless null).
+bool gl_make_current(int& width, int& height);
+Draw_Target* gl_draw_target();
+void gl_show_frame(const Draw_Target* only);
+
+// The outlines of a text in the kit's family 101-104, one character cell a
+// unit high, reading along +x from the origin (alignment 0), about it (1) or
+// up to it (2), y up; each a closed polygon without the closing repeat.
+std::vector<std::vector<QPointF>> text_outlines(const std::string& text, int family, int alignment);
 
 // A colour between two kit colours, t from 0 (a) to 1 (b).
 QColor blend(int a, int b, float t);

@@ -1,10 +1,13 @@
 // The 3-D model store: vertices, facets, materials, revolved solids,
 // quadrics and 3-D text made through a transform stack, a light and a
-// camera, drawn by a software renderer (perspective from the camera towards
-// the origin, far facets first, shaded by the light) into the display list
-// of any drawing target, exported as PNG and kept in the kit's model file.
+// camera, drawn through OpenGL into the selected GL target, or else by a
+// software renderer (the same perspective from the camera towards the
+// origin, far facets first, shaded by the light) into the display list of
+// any drawing target; exported as PNG and kept in the kit's model file.
 #include <QFont>
 #include <QPainterPath>
+
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <charconv>
@@ -150,6 +153,20 @@ QColor material_colour(int material) {
 
 // ---- rendering
 
+// Newell's sum: a sound unit normal for any planar polygon.
+Vec3 facet_normal_of(const Store& s, const Facet& facet) {
+  const auto& v = facet.v;
+  Vec3 n{0.0, 0.0, 0.0};
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    const Vec3& a = s.vertices[static_cast<std::size_t>(v[k])];
+    const Vec3& b = s.vertices[static_cast<std::size_t>(v[(k + 1) % v.size()])];
+    n[0] += (a[1] - b[1]) * (a[2] + b[2]);
+    n[1] += (a[2] - b[2]) * (a[0] + b[0]);
+    n[2] += (a[0] - b[0]) * (a[1] + b[1]);
+  }
+  return unit(n);
+}
+
 struct Camera_View {
   Vec3 eye, right, up, forward;
   double focal_x, focal_y;  // screen half-extents per unit of depth
@@ -207,16 +224,7 @@ void render_into(Draw_Target& t, int width, int height, int method) {
   if (smooth) vertex_normal.assign(s.vertices.size(), Vec3{0.0, 0.0, 0.0});
   for (std::size_t f = 0; f < s.facets.size(); ++f) {
     const auto& v = s.facets[f].v;
-    Vec3 n{0.0, 0.0, 0.0};
-    // Newell's sum: a sound normal for any planar polygon.
-    for (std::size_t k = 0; k < v.size(); ++k) {
-      const Vec3& a = s.vertices[static_cast<std::size_t>(v[k])];
-      const Vec3& b = s.vertices[static_cast<std::size_t>(v[(k + 1) % v.size()])];
-      n[0] += (a[1] - b[1]) * (a[2] + b[2]);
-      n[1] += (a[2] - b[2]) * (a[0] + b[0]);
-      n[2] += (a[0] - b[0]) * (a[1] + b[1]);
-    }
-    facet_normal[f] = unit(n);
+    facet_normal[f] = facet_normal_of(s, s.facets[f]);
     if (smooth) {
       // Oriented alike over a closed or open surface: facing the eye.
       Vec3 fn = facet_normal[f];
@@ -313,6 +321,127 @@ void render_into(Draw_Target& t, int width, int height, int method) {
     }
   }
   t.style = keep;
+}
+
+// ---- rendering through OpenGL
+
+// The store drawn by OpenGL into the current GL frame of that size, the
+// camera's view over the graphics area: the same projection, light and
+// colours as the software renderer's, hidden surfaces by the depth buffer.
+void render_gl(int width, int height, const std::array<float, 4>& area, const QColor& background, int method) {
+  const Store& s = store();
+  Camera_View cam = camera_view(s.camera, width, height);
+  method = std::clamp(method, static_cast<int>(RenderWireframe), static_cast<int>(RenderPhong));
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(static_cast<float>(background.redF()), static_cast<float>(background.greenF()),
+               static_cast<float>(background.blueF()), 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  int x0 = static_cast<int>(std::lround(area[0] * width)), y0 = static_cast<int>(std::lround(area[1] * height));
+  int x1 = static_cast<int>(std::lround(area[2] * width)), y1 = static_cast<int>(std::lround(area[3] * height));
+  glViewport(std::min(x0, x1), std::min(y0, y1), std::max(1, std::abs(x1 - x0)), std::max(1, std::abs(y1 - y0)));
+  // Depth range from the model's extent seen from the eye.
+  double far_depth = 1.0;
+  for (const Vec3& p : s.vertices) far_depth = std::max(far_depth, std::sqrt(dot(sub(p, cam.eye), sub(p, cam.eye))));
+  for (const Text3d& text : s.texts)
+    for (const auto& polygon : text.polygons)
+      for (const Vec3& p : polygon) far_depth = std::max(far_depth, std::sqrt(dot(sub(p, cam.eye), sub(p, cam.eye))));
+  far_depth *= 1.01;
+  double near_depth = std::max(1e-3, far_depth * 1e-4);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(-cam.focal_x * near_depth, cam.focal_x * near_depth, -cam.focal_y * near_depth, cam.focal_y * near_depth,
+            near_depth, far_depth);
+  glMatrixMode(GL_MODELVIEW);
+  // Rows right, up and backwards; the eye at the origin (column-major).
+  const Vec3 &r = cam.right, &u = cam.up, &f = cam.forward;
+  const GLdouble view[16] = {r[0], u[0], -f[0], 0.0, r[1], u[1], -f[1], 0.0, r[2], u[2], -f[2], 0.0,
+                             -dot(r, cam.eye), -dot(u, cam.eye), dot(f, cam.eye), 1.0};
+  glLoadMatrixd(view);
+  // Lambert shading: a quarter of the colour everywhere, three quarters by the light.
+  const GLfloat ambient[4] = {0.25f, 0.25f, 0.25f, 1.0f}, none[4] = {0.0f, 0.0f, 0.0f, 1.0f},
+                diffuse[4] = {0.75f, 0.75f, 0.75f, 1.0f};
+  const GLfloat light_at[4] = {static_cast<GLfloat>(s.light[0]), static_cast<GLfloat>(s.light[1]),
+                               static_cast<GLfloat>(s.light[2]), 1.0f};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  glLightfv(GL_LIGHT0, GL_POSITION, light_at);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_NORMALIZE);
+  glDisable(GL_CULL_FACE);
+  glShadeModel(method >= RenderGouraud ? GL_SMOOTH : GL_FLAT);
+  bool lit = method >= RenderFlat, smooth = method >= RenderGouraud;
+  // Normals turned towards the eye, as the software renderer lights both sides alike.
+  auto towards_eye = [&](Vec3 n, const Vec3& at) {
+    if (dot(n, sub(s.camera, at)) < 0.0) n = {-n[0], -n[1], -n[2]};
+    return n;
+  };
+  std::vector<Vec3> facet_normal(s.facets.size());
+  std::vector<Vec3> vertex_normal(smooth ? s.vertices.size() : 0, Vec3{0.0, 0.0, 0.0});
+  for (std::size_t k = 0; k < s.facets.size(); ++k) {
+    facet_normal[k] = facet_normal_of(s, s.facets[k]);
+    if (smooth) {
+      Vec3 fn = towards_eye(facet_normal[k], s.vertices[static_cast<std::size_t>(s.facets[k].v[0])]);
+      for (int v : s.facets[k].v)
+        for (int c = 0; c < 3; ++c) vertex_normal[static_cast<std::size_t>(v)][c] += fn[c];
+    }
+  }
+  auto colour = [](const QColor& c) { glColor3f(static_cast<float>(c.redF()), static_cast<float>(c.greenF()), static_cast<float>(c.blueF())); };
+  auto vertex = [](const Vec3& p) { glVertex3d(p[0], p[1], p[2]); };
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  if (method != RenderWireframe) {
+    if (lit) glEnable(GL_LIGHTING);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);  // edges and texts in front of the faces they lie on
+    for (std::size_t k = 0; k < s.facets.size(); ++k) {
+      const Facet& facet = s.facets[k];
+      colour(method == RenderHiddenLines ? background : material_colour(facet.material));
+      Vec3 centre{0.0, 0.0, 0.0};
+      for (int v : facet.v)
+        for (int c = 0; c < 3; ++c) centre[c] += s.vertices[static_cast<std::size_t>(v)][c] / static_cast<double>(facet.v.size());
+      Vec3 flat = towards_eye(facet_normal[k], centre);
+      glBegin(GL_POLYGON);
+      for (int v : facet.v) {
+        const Vec3& p = s.vertices[static_cast<std::size_t>(v)];
+        Vec3 n = flat;
+        if (smooth) {
+          Vec3 m = unit(vertex_normal[static_cast<std::size_t>(v)]);
+          n = towards_eye(dot(m, m) > 0.0 ? m : facet_normal[k], p);
+        }
+        glNormal3d(n[0], n[1], n[2]);
+        vertex(p);
+      }
+      glEnd();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_LIGHTING);
+  } else {
+    glDisable(GL_DEPTH_TEST);  // every edge shows
+  }
+  if (method <= RenderSolid)
+    for (const Facet& facet : s.facets) {
+      colour(colour_of(facet.edge));
+      glBegin(GL_LINE_LOOP);
+      for (int v : facet.v) vertex(s.vertices[static_cast<std::size_t>(v)]);
+      glEnd();
+    }
+  for (const Text3d& text : s.texts) {
+    colour(material_colour(text.material));
+    for (const auto& polygon : text.polygons) {
+      glBegin(GL_LINE_LOOP);
+      for (const Vec3& p : polygon) vertex(p);
+      glEnd();
+    }
+  }
+  glDisable(GL_DEPTH_TEST);
+  glFlush();
 }
 
 // ---- the model file
@@ -465,11 +594,14 @@ void W3dTextStyle(int style, int alignment) {
   builder().alignment = std::clamp(alignment, 0, 2);
 }
 
-void W3dText(const std::string& text) {
-  if (text.empty()) return;
+namespace detail {
+
+std::vector<std::vector<QPointF>> text_outlines(const std::string& text, int family, int alignment) {
+  std::vector<std::vector<QPointF>> outlines;
+  if (text.empty()) return outlines;
   ensure_application();
   QFont font;
-  switch (builder().text_style) {
+  switch (family) {
     case 101: font.setFamily("Courier"); font.setStyleHint(QFont::TypeWriter); break;
     case 103: font.setFamily("Times"); font.setStyleHint(QFont::Serif); break;
     default: font.setFamily("Helvetica"); font.setStyleHint(QFont::SansSerif); break;
@@ -478,13 +610,27 @@ void W3dText(const std::string& text) {
   QPainterPath path;
   path.addText(0.0, 0.0, font, to_qt(text));
   QRectF box = path.boundingRect();
-  double shift = builder().alignment == 1 ? -box.center().x() : (builder().alignment == 2 ? -box.right() : -box.left());
+  double shift = alignment == 1 ? -box.center().x() : (alignment == 2 ? -box.right() : -box.left());
+  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+    std::vector<QPointF> points;
+    for (const QPointF& p : polygon) points.emplace_back((p.x() + shift) / 100.0, -p.y() / 100.0);
+    // A closing repeat of the first point is dropped.
+    if (points.size() >= 2 && points.front() == points.back()) points.pop_back();
+    if (points.size() >= 2) outlines.push_back(std::move(points));
+  }
+  return outlines;
+}
+
+}  // namespace detail
+
+void W3dText(const std::string& text) {
+  if (text.empty()) return;
   Text3d t;
   t.material = builder().material;
-  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+  for (const auto& outline : text_outlines(text, builder().text_style, builder().alignment)) {
     std::vector<Vec3> points;
-    for (const QPointF& p : polygon) points.push_back(transform_point(builder().current, {(p.x() + shift) / 100.0, -p.y() / 100.0, 0.0}));
-    if (points.size() >= 2) t.polygons.push_back(std::move(points));
+    for (const QPointF& p : outline) points.push_back(transform_point(builder().current, {p.x(), p.y(), 0.0}));
+    t.polygons.push_back(std::move(points));
   }
   store().texts.push_back(std::move(t));
 }
@@ -494,6 +640,14 @@ void W3dLight(float x, float y, float z) { store().light = {x, y, z}; }
 void W3dCamera(float x, float y, float z) { store().camera = {x, y, z}; }
 
 void W3dRender(int method) {
+  int gl_width = 0, gl_height = 0;
+  if (gl_context_active() && gl_make_current(gl_width, gl_height)) {
+    const Draw_Target* on = gl_draw_target();
+    const Draw_Target* present = current_target();
+    render_gl(gl_width, gl_height, on ? on->area : std::array<float, 4>{0.0f, 0.0f, 1.0f, 1.0f},
+              on ? on->background : (present ? present->background : QColor(255, 255, 255)), method);
+    return;
+  }
   Draw_Target* t = current_target_or_error();
   if (!t) return;
   int width = 1, height = 1;
@@ -511,8 +665,6 @@ void W3dExportImage(const std::string& filename, int width, int height, int meth
   render_into(t, width, height, method);
   write_image_png(render_target(t, width, height), filename);
 }
-
-void WglSwapBuffers() { refresh_canvases(); }
 
 bool W3dSave(const std::string& filename) {
   const Store& s = store();

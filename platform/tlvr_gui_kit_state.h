@@ -348,6 +348,8 @@ void hardcopy_page(int& width, int& height);
 void refresh_canvases();
 // Closes every window, dialog and bitmap; empties the queue.
 void close_everything();
+// Releases the OpenGL context of WglSelect.
+void gl_release();
 
 // A prompt about to be shown: true with the reply when the session hook
 // answers it; false when there is no hook and the prompt is shown.
