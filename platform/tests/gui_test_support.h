@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
@@ -116,4 +117,35 @@ inline testing::AssertionResult rendered(bool (*render)(int, const std::string&)
   std::filesystem::remove(file);
   if (!read) return testing::AssertionFailure() << error;
   return testing::AssertionSuccess();
+}
+
+// ---- the 3-D model store
+
+inline int brightness(Rgb c) { return c.r + c.g + c.b; }
+
+// A sphere of radius 1 alone in the model store, seen from 10 along +z, the
+// light at the upper right in front.
+inline void lit_sphere() {
+  tlvr::gui_kit::W3dReset();
+  tlvr::gui_kit::W3dDefineMaterial(1, tlvr::gui_kit::IRGB(220, 220, 220));
+  tlvr::gui_kit::W3dSelectMaterial(1);
+  tlvr::gui_kit::W3dSphere(1.0f, 48, 24);
+  tlvr::gui_kit::W3dCamera(0.0f, 0.0f, 10.0f);
+  tlvr::gui_kit::W3dLight(10.0f, 10.0f, 10.0f);
+}
+
+// The lit sphere at 600 x 480: its disc at the centre (radius 1 at distance
+// 10 under a 30 degree field: about 90 pixels), brighter towards the light.
+inline void expect_lit_disc(const tlvr::gui_kit::Rgba_Image& image) {
+  ASSERT_EQ(image.width, 600);
+  ASSERT_EQ(image.height, 480);
+  for (auto [dx, dy] : {std::pair{0, 0}, {80, 0}, {-80, 0}, {0, 80}, {0, -80}})
+    EXPECT_FALSE(is_white(pixel(image, 300 + dx, 240 + dy))) << dx << " " << dy;
+  for (auto [dx, dy] : {std::pair{100, 0}, {-100, 0}, {0, 100}, {0, -100}})
+    EXPECT_TRUE(is_white(pixel(image, 300 + dx, 240 + dy))) << dx << " " << dy;
+  int lit = brightness(pixel(image, 300 + 40, 240 - 40));
+  int dark = brightness(pixel(image, 300 - 60, 240 + 60));
+  int middle = brightness(pixel(image, 300, 240));
+  EXPECT_GT(lit, middle - 5);
+  EXPECT_GT(middle, dark + 60) << "shaded away from the light";
 }

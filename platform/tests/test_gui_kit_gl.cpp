@@ -33,17 +33,6 @@ namespace {
     }                                                                                           \
   } while (false)
 
-int brightness(Rgb c) { return c.r + c.g + c.b; }
-
-void lit_sphere() {
-  gk::W3dReset();
-  gk::W3dDefineMaterial(1, gk::IRGB(220, 200, 120));
-  gk::W3dSelectMaterial(1);
-  gk::W3dSphere(1.0f, 48, 24);
-  gk::W3dCamera(0.0f, 0.0f, 10.0f);
-  gk::W3dLight(10.0f, 10.0f, 10.0f);  // upper right, in front
-}
-
 gk::Rgba_Image bitmap_picture(int bitmap, const char* name) {
   gk::Rgba_Image image;
   EXPECT_TRUE(rendered(drv::render_bitmap_png, bitmap, name, image));
@@ -187,13 +176,7 @@ TEST_F(GuiKitGl, GlBitmapOfTheSizeAskedSavesTheLitSphere) {
   gk::Rgba_Image image;
   std::string error;
   ASSERT_TRUE(drv::read_png(file, image, error)) << error;
-  ASSERT_EQ(image.width, 600);
-  ASSERT_EQ(image.height, 480);
-  for (auto [dx, dy] : {std::pair{0, 0}, {80, 0}, {-80, 0}, {0, 80}, {0, -80}})
-    EXPECT_FALSE(is_white(pixel(image, 300 + dx, 240 + dy))) << dx << " " << dy;
-  for (auto [dx, dy] : {std::pair{100, 0}, {-100, 0}, {0, 100}, {0, -100}})
-    EXPECT_TRUE(is_white(pixel(image, 300 + dx, 240 + dy))) << dx << " " << dy;
-  EXPECT_GT(brightness(pixel(image, 340, 200)), brightness(pixel(image, 240, 300)) + 60);
+  expect_lit_disc(image);
 }
 
 TEST_F(GuiKitGl, TextStandsOnTheModelOriginReadingAlongX) {

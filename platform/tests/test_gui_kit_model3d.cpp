@@ -26,17 +26,6 @@ gk::Rgba_Image read_back(const std::string& file) {
   return image;
 }
 
-int brightness(Rgb c) { return c.r + c.g + c.b; }
-
-void lit_sphere() {
-  gk::W3dReset();
-  gk::W3dDefineMaterial(1, gk::IRGB(220, 220, 220));
-  gk::W3dSelectMaterial(1);
-  gk::W3dSphere(1.0f, 48, 24);
-  gk::W3dCamera(0.0f, 0.0f, 10.0f);
-  gk::W3dLight(10.0f, 10.0f, 10.0f);  // upper right, in front
-}
-
 }  // namespace
 
 TEST_F(GuiModel3d, LitSphereShowsAShadedDiscAtTheCentre) {
@@ -45,19 +34,7 @@ TEST_F(GuiModel3d, LitSphereShowsAShadedDiscAtTheCentre) {
   lit_sphere();
   std::string file = (dir.path / "sphere.png").string();
   gk::W3dExportImage(file, 600, 480, gk::RenderGouraud);
-  gk::Rgba_Image image = read_back(file);
-  ASSERT_EQ(image.width, 600);
-  ASSERT_EQ(image.height, 480);
-  // Radius 1 at distance 10 under a 30 degree field: about 90 pixels.
-  for (auto [dx, dy] : {std::pair{0, 0}, {80, 0}, {-80, 0}, {0, 80}, {0, -80}})
-    EXPECT_FALSE(is_white(pixel(image, 300 + dx, 240 + dy))) << dx << " " << dy;
-  for (auto [dx, dy] : {std::pair{100, 0}, {-100, 0}, {0, 100}, {0, -100}})
-    EXPECT_TRUE(is_white(pixel(image, 300 + dx, 240 + dy))) << dx << " " << dy;
-  int lit = brightness(pixel(image, 300 + 40, 240 - 40));
-  int dark = brightness(pixel(image, 300 - 60, 240 + 60));
-  int middle = brightness(pixel(image, 300, 240));
-  EXPECT_GT(lit, middle - 5);
-  EXPECT_GT(middle, dark + 60) << "shaded away from the light";
+  expect_lit_disc(read_back(file));
   EXPECT_EQ(gk::InfoW3d(gk::W3dVertexCount), 25 * 48);
   EXPECT_EQ(gk::InfoW3d(gk::W3dFacetCount), 24 * 48);
 }
