@@ -63,9 +63,22 @@ void Read_KV5_Data(int n);                // Ins 6: step, Thmin, monitors, pairs
 void Read_Deviation_Points_Data(int n);   // Ins 7: x, intensity and deviation of every point
 void Read_Dmc_Hrpt_Data(int n);           // Ins 8: range, intensity and deviation blocks
 void Read_Variable_Time_Data(int n);      // Ins 11 and -11: (counting time, intensity) pairs
-// Layouts whose reader is not built, and the codes that select none: the
-// program stops with a message naming the pattern and its Ins.
-void Read_Other_Data_Format(int n);
+void Read_XY_Sigma_Data(int n);           // Ins 10: x, intensity and deviation, re-gridded on request
+void Read_Isis_Data(int n);               // Ins 14 and -14: one bank of an ISIS multi-bank file
+// Ins 9: the UXD file, its x grid from the heading, then the common end.
+void Read_Uxd_Pattern(int n);
+// Ins 13: the PANalytical reader chosen by the data file's extension
+// (".csv", ".udf", ".jcp", ".xrdml" in any case), then the common end; any
+// other extension stops the program naming it.
+void Read_Panalytical_Data(int n);
+// The readers of the commercial formats; each sets NPTS, Thmin, Step, Thmax
+// and the points of pattern n and leaves the common end to its caller.
+void Read_Uxd_Data(int n);   // Socabim UXD: keyword heading, intensities with or without 2theta
+void Read_Gsas_Data(int n);  // GSAS: one bank, BANK line and fixed-column records
+void Read_Jcp_Data(int n);   // PANalytical JCP
+void Read_Udf_Data(int n);   // PANalytical UDF
+void Read_Csv_Data(int n);   // Philips X'Celerator csv
+void Read_Xrdml_Data(int n); // PANalytical XRDML: the first 2theta scan in counts
 
 
 // ------------------------------------------- intensity factors of a reflection

@@ -1,7 +1,8 @@
 // What the readers of the data layouts share: counted records of the data
 // file, the stop of a damaged file with its location, the point count of a
 // range, the sample temperature of a heading and the storing of the points.
-#include <cmath>  // isfinite
+#include <algorithm>  // min
+#include <cmath>      // isfinite
 #include <limits>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
 
 namespace tlvr::engine::detail {
 
@@ -38,7 +40,7 @@ std::string Data_File_Lines::next(std::string_view what) {
   return line;
 }
 
-bool Data_File_Lines::next_or_end(std::string& line, std::string_view what) {
+bool Data_File_Lines::next_or_end(std::string& line, std::string_view what, bool whole) {
   int status = 0;
   {
     const fio::Runtime_Error_Kept kept;
@@ -47,8 +49,45 @@ bool Data_File_Lines::next_or_end(std::string& line, std::string_view what) {
   if (status < 0) return false;
   ++Data_Reader_State.Line_Count;
   if (status > 0) fail(what, "the line cannot be read");
-  line = text::cut_to(line, data_line_width);
+  if (!whole) line = text::cut_to(line, data_line_width);
   return true;
+}
+
+void Data_File_Lines::step_back() {
+  const fio::Runtime_Error_Kept kept;
+  if (fio::backspace_unit(data_unit) == 0 && Data_Reader_State.Line_Count > 0) --Data_Reader_State.Line_Count;
+}
+
+void Stop_On_Profile_Data(std::string_view location) {
+  Stop_On_Profile_Data(" Error reading a profile DATA file:", location);
+}
+
+void Stop_On_Profile_Data(std::string_view first_line, std::string_view location) {
+  Write_Screen_Line(first_line);
+  const auto& stored = string_utilities::findfmt_messages;
+  if (string_utilities::findfmt_status != 0 && string_utilities::findfmt_status != -1)
+    for (int i = 0; i < stored.count && i < static_cast<int>(stored.lines.size()); ++i)
+      Write_Screen_Line(stored.lines[static_cast<std::size_t>(i)]);
+  if (!location.empty()) {
+    const std::string line = " => " + std::string(location);
+    Write_Screen_Line(line);
+    write_listing("(a)", line);
+  }
+  Stop_Warning_Box(" Program interrupted", 1);
+  Stop_Program(" Program interrupted");
+}
+
+std::vector<std::string_view> Blank_Separated_Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t first = text.find_first_not_of(' ', at);
+    if (first == std::string_view::npos) break;
+    const std::size_t last = std::min(text.find(' ', first), text.size());
+    words.push_back(text.substr(first, last - first));
+    at = last;
+  }
+  return words;
 }
 
 void Data_File_Lines::read_many_values(std::string_view what, std::span<float> values) {

@@ -58,8 +58,11 @@ class Data_File_Lines {
   // The next record, cut to 132 characters; `what` names it for a message
   // ("the title line"). The end of the file or a read error stops.
   std::string next(std::string_view what);
-  // The same, false at the end of the file.
-  bool next_or_end(std::string& line, std::string_view what);
+  // The same, false at the end of the file. With `whole` the record is kept
+  // at its full length (layouts whose lines may be long).
+  bool next_or_end(std::string& line, std::string_view what, bool whole = false);
+  // Steps back over the record read last, which the next read gives again.
+  void step_back();
 
   // Reads the fields of a record by a fixed-column format into the targets;
   // a field that does not read stops, naming the field.
@@ -118,6 +121,17 @@ class Data_File_Lines {
   bool count_exact_ = true;
 };
 
+// Ends the program for a data file of the layouts read field by field: the
+// screen gets " Error reading a profile DATA file:", the stored lines of the
+// field check (when a check failed) and the location, then the stop box
+// " Program interrupted".
+[[noreturn]] void Stop_On_Profile_Data(std::string_view location);
+// The same with the reader's own first screen line in place of the first one.
+[[noreturn]] void Stop_On_Profile_Data(std::string_view first_line, std::string_view location);
+
+// The words of a text as blanks separate them.
+std::vector<std::string_view> Blank_Separated_Words(std::string_view text);
+
 // A data line of ten (counter number, intensity) pairs read by its format,
 // "(10(i2,f6.0))" or "(10(i2,f8.0))"; fields beyond the end of the line read
 // as 0.
@@ -162,6 +176,10 @@ void Read_Counter_Points(Data_File_Lines& in, std::string_view format, Gathered_
 // variance); the variance is factor x intensity / counter number; x follows
 // Thmin and Step.
 void Finish_Counter_Points(Gathered_Points& points, float factor, float thmin, float step);
+
+// True when pattern n + 1 reads on in the data file of pattern n (both name
+// the same file), so that the file stays open after pattern n.
+bool Next_Pattern_Reads_On(int n);
 
 // True when the DATT record is to be written: Rpa is 1 or more and the .rpa
 // file is open on unit 2 (opened here when it is not; a failure to open it

@@ -33,8 +33,7 @@ std::string data_file_of(int n) {
 
 // Keeps the data file open when the next pattern names the same file.
 void keep_or_close_data_file(int n) {
-  const int npatt = Dimension_Limits.NPATT;
-  Data_Reader_State.Keep_Open = npatt >= 2 && n < npatt && n < Max_Patterns && data_file_of(n + 1) == data_file_of(n);
+  Data_Reader_State.Keep_Open = detail::Next_Pattern_Reads_On(n);
   if (!Data_Reader_State.Keep_Open) fio::close_unit(data_unit);
 }
 
@@ -59,6 +58,11 @@ void thin_points(int n) {
 
 }  // namespace
 
+bool detail::Next_Pattern_Reads_On(int n) {
+  const int npatt = Dimension_Limits.NPATT;
+  return npatt >= 2 && n < npatt && n < Max_Patterns && data_file_of(n + 1) == data_file_of(n);
+}
+
 void Load_Powder_Pattern_Data(int n) {
   Measured_Pattern_Type& m = at1(Measured_Patterns, n);
   m.Constant_Step = 1;
@@ -82,9 +86,20 @@ void Load_Powder_Pattern_Data(int n) {
     case 6: Read_KV5_Data(n); break;
     case 7: Read_Deviation_Points_Data(n); break;
     case 8: Read_Dmc_Hrpt_Data(n); break;
+    case 9: Read_Uxd_Pattern(n); break;
+    case 10: Read_XY_Sigma_Data(n); break;
     case 11:
     case -11: Read_Variable_Time_Data(n); break;
-    default: Read_Other_Data_Format(n);
+    case 12:
+      Read_Gsas_Data(n);
+      Finish_Powder_Pattern(n);
+      break;
+    case 13: Read_Panalytical_Data(n); break;
+    case 14:
+    case -14: Read_Isis_Data(n); break;
+    default:
+      Stop_Warning_Box(" Invalid INSTR parameter ", 1);
+      Stop_Program(" Invalid INSTR parameter ");
   }
 }
 

@@ -1,7 +1,5 @@
-// Stand-in for the readers of the data layouts not built yet (Ins 9, 10, 12,
-// 13 and 14) and for the codes that select no layout: the program stops
-// with a message naming the pattern and its Ins. Also the stand-ins of the
-// reflection-list builders not built yet: each stops the run naming itself.
+// Stand-ins of the reflection-list builders not built yet: each stops the
+// run naming itself.
 #include <string>
 
 #include "tlvr_engine_data.h"
@@ -10,13 +8,6 @@
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {
-
-void Read_Other_Data_Format(int n) {
-  const std::string text = " The data file of pattern" + fortran_io::fmt("(I3)", n) +
-                           " (Ins =" + fortran_io::fmt("(I4)", Pattern_Slot(n).Ins) + ") cannot be read by this engine";
-  Stop_Warning_Box(text, 1);
-  Stop_Program(text);
-}
 
 namespace {
 void Stop_Not_Built(const std::string& what, int p, int ph) {

@@ -1665,6 +1665,16 @@ struct Data_Reader_State_Type {
   bool Keep_Open = false;
   int Bank_Number = 0;
   int Line_Count = 0;
+  // A multi-bank ISIS file: the intensity factor, the instrument name and the
+  // RALF binning flag set with its first bank and used by its later banks.
+  float Isis_Fac_y = 1000.0f;
+  std::string Isis_Instrument_Name;
+  bool Isis_Ralf = false;
+  // The BANK line of the last GSAS bank read; an item a later BANK line
+  // leaves out keeps its value.
+  int IBANK = 0, NCHAN = 0, NREC = 0;
+  std::string BINTYP, DATTYP;
+  std::array<float, 4> COEFFS{};
   bool operator==(const Data_Reader_State_Type&) const = default;
 };
 inline Data_Reader_State_Type Data_Reader_State;

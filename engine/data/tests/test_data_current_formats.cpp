@@ -1,0 +1,684 @@
+// Loading the X, Y, sigma, ISIS, GSAS, UXD and PANalytical files (Ins 9, 10,
+// 12, 13 and 14): small files of our own with hand-computed points, files
+// written here from known values and read back, the multi-bank files read
+// by consecutive patterns, and damaged files, which stop the program with
+// the file, the line and what is wrong and leave the pattern as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+namespace fio = tlvr::fortran_io;
+using tlvr::at1;
+
+std::vector<std::string> fixture(const std::string& name) {
+  const std::vector<std::string> lines = file_lines(std::filesystem::path(TLVR_TEST_DATA_DIR) / name);
+  EXPECT_FALSE(lines.empty()) << name;
+  return lines;
+}
+
+struct Point {
+  int i;
+  float x, y, var;
+  int iww = 0;  // 0: not checked
+};
+
+class CurrentFormats : public ::testing::Test {
+ protected:
+  CurrentFormats() { Allocate_Data_Patterns(2, 2000); }
+  // Loads pattern n from the lines (written to a<extension>) with the layout
+  // of `ins`; the file stays open when the next pattern reads on in it.
+  static void load(int ins, const std::vector<std::string>& lines, const std::string& extension = ".dat", int n = 1) {
+    if (n == 1) {
+      fio::close_unit(4);
+      Data_Reader_State.Keep_Open = false;
+      write_file("a" + extension, lines);
+    }
+    at1(Data_Extensions, n) = extension;
+    Pattern_Slot(n).Ins = ins;
+    Load_Powder_Pattern_Data(n);
+  }
+  static void single_pattern() { Dimension_Limits.NPATT = 1; }
+  // Loads and expects the stop with the box text, with `location` in one of
+  // the screen lines; the pattern keeps its points.
+  static void expect_stop(int ins, const std::vector<std::string>& lines, const std::string& box,
+                          const std::string& location, const std::string& extension = ".dat") {
+    for (float& y : Pattern_Points.Y.slice(1)) y = -7.0f;
+    const int npts = measured().NPTS;
+    Recorded_Messages.screen.clear();
+    EXPECT_THROW(load(ins, lines, extension), Program_Stop);
+    ASSERT_FALSE(Recorded_Messages.boxes.empty());
+    EXPECT_EQ(Recorded_Messages.boxes.back().text, box);
+    EXPECT_TRUE(has_text(Recorded_Messages.screen, location))
+        << location << " not in: " << (Recorded_Messages.screen.empty() ? "" : Recorded_Messages.screen.back());
+    for (float y : Pattern_Points.Y.slice(1)) ASSERT_EQ(y, -7.0f);
+    EXPECT_EQ(measured().NPTS, npts);
+  }
+  static const Measured_Pattern_Type& measured(int n = 1) { return at1(Measured_Patterns, n); }
+  static void expect_points(const std::vector<Point>& points, int n = 1) {
+    const Pattern_Points_Type& Q = Pattern_Points;
+    for (const Point& p : points) {
+      SCOPED_TRACE("point " + std::to_string(p.i));
+      EXPECT_NEAR(Q.TXV(p.i, n), p.x, 1.0e-4f * std::max(1.0f, std::abs(p.x)));
+      EXPECT_NEAR(Q.Y(p.i, n), p.y, 1.0e-5f * std::max(1.0f, std::abs(p.y)));
+      EXPECT_NEAR(Q.VAR(p.i, n), p.var, 1.0e-5f * std::max(1.0f, std::abs(p.var)));
+      if (p.iww != 0) {
+        EXPECT_EQ(Q.IWW(p.i, n), p.iww);
+      }
+    }
+  }
+  static void expect_range(int npts, float thmin, float step, float thmax, int n = 1) {
+    EXPECT_EQ(measured(n).NPTS, npts);
+    EXPECT_NEAR(Pattern_Slot(n).Thmin, thmin, 1.0e-4f * std::max(1.0f, std::abs(thmin)));
+    EXPECT_NEAR(Pattern_Slot(n).Step, step, 1.0e-5f * std::max(1.0f, std::abs(step)));
+    EXPECT_NEAR(Pattern_Slot(n).Thmax, thmax, 1.0e-4f * std::max(1.0f, std::abs(thmax)));
+  }
+
+  Engine_Test_State state;
+  Scratch_Directory dir;
+};
+
+const std::string interrupted = " Program interrupted";
+const std::string intensity_box = " Error on Intensity file, check your instr parameter!";
+
+// ------------------------------------------------------------ X, Y, sigma
+
+TEST_F(CurrentFormats, XYSigmaHeadingAndPoints) {
+  single_pattern();
+  Run_Flags.Rpa = 1;
+  Control_Code = "x";
+  load(10, fixture("xy_sigma.dat"));
+  fio::close_unit(2);
+  // Two columns: the variances are the intensities and Cnorm 1; the line of
+  // zeros is dropped; an intensity of 0 is stored as 1.0E-5.
+  expect_range(4, 10.0f, 0.4f / 3.0f, 10.4f);
+  expect_points({{1, 10.0f, 100.0f, 100.0f}, {2, 10.1f, 200.0f, 200.0f}, {3, 10.2f, 1.0e-5f, 1.0e-5f},
+                 {4, 10.4f, 400.0f, 400.0f}});
+  EXPECT_FLOAT_EQ(measured().Cnorm, 1.0f);
+  EXPECT_EQ(measured().Constant_Step, 0);
+  EXPECT_FLOAT_EQ(measured().Tsamp, 295.5f);
+  EXPECT_EQ(measured().Numor, 1);
+  EXPECT_EQ(Data_Reader_State.Bank_Number, 1);
+  EXPECT_EQ(file_lines("x.rpa"), std::vector<std::string>{"DATT        1   1      295.50"});
+}
+
+TEST_F(CurrentFormats, XYSigmaVariants) {
+  single_pattern();
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::function<void()> check;
+  };
+  const std::vector<std::string> six_comments = {"c1", "c2 TSAMP 12.5", "c3", "c4", "c5", "c6"};
+  auto with = [](std::vector<std::string> head, const std::vector<std::string>& data) {
+    head.insert(head.end(), data.begin(), data.end());
+    return head;
+  };
+  const std::vector<Case> cases = {
+      {"no heading: six comments, TSAMP from line 2, deviations squared and Cnorm their mean",
+       with(six_comments, {"1.0 100 10", "2.0 50 0", "3.5 0 2"}),
+       [] {
+         expect_range(3, 1.0f, 1.25f, 3.5f);
+         // deviation 0 gives variance 1; intensity 0 becomes 1.0E-5 with variance 1
+         expect_points({{1, 1.0f, 100.0f, 100.0f}, {2, 2.0f, 50.0f, 1.0f}, {3, 3.5f, 1.0e-5f, 1.0f}});
+         EXPECT_NEAR(measured().Cnorm, (1.0f + 0.02f + 1000.0f) / 3.0f, 1.0e-3f);
+         EXPECT_FLOAT_EQ(measured().Tsamp, 12.5f);
+       }},
+      {"TSAMP on line 1 only is not read",
+       with({"TSAMP 99", "c2", "c3", "c4", "c5", "c6"}, {"1 10", "2 20"}),
+       [] { EXPECT_FLOAT_EQ(measured().Tsamp, 0.0f); }},
+      {"INTER multipliers 0 and -2 stay 1.0",
+       with({"XYDATA", "INTER 0 -2 0 0", "h", "h", "h", "h"}, {"1 10 1", "2 20 1"}),
+       [] { expect_points({{1, 1.0f, 10.0f, 1.0f}, {2, 2.0f, 20.0f, 1.0f}}); }},
+      {"INTER multipliers scale x and intensity and deviation",
+       with({"XYDATA", "INTER 2 10 0 0", "h", "h", "h", "h"}, {"1 10 1", "2 20 1"}),
+       [] {
+         expect_range(2, 2.0f, 2.0f, 4.0f);
+         expect_points({{1, 2.0f, 100.0f, 100.0f}, {2, 4.0f, 200.0f, 100.0f}});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    at1(Measured_Patterns, 1) = {};
+    load(10, c.lines);
+    c.check();
+  }
+}
+
+// The value at x of the natural cubic spline through (xs, ys), in double.
+double natural_spline(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
+  const std::size_t n = xs.size();
+  std::vector<double> m(n, 0.0), c(n, 0.0), d(n, 0.0);
+  // Tridiagonal system for the second derivatives, m(0) = m(n-1) = 0.
+  std::vector<double> diag(n, 1.0), rhs(n, 0.0), upper(n, 0.0), lower(n, 0.0);
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const double h0 = xs[i] - xs[i - 1], h1 = xs[i + 1] - xs[i];
+    lower[i] = h0 / 6.0;
+    diag[i] = (h0 + h1) / 3.0;
+    upper[i] = h1 / 6.0;
+    rhs[i] = (ys[i + 1] - ys[i]) / h1 - (ys[i] - ys[i - 1]) / h0;
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    const double w = lower[i] / diag[i - 1];
+    diag[i] -= w * upper[i - 1];
+    rhs[i] -= w * rhs[i - 1];
+  }
+  for (std::size_t i = n; i-- > 0;) m[i] = (rhs[i] - (i + 1 < n ? upper[i] * m[i + 1] : 0.0)) / diag[i];
+  std::size_t k = 0;
+  while (k + 2 < n && x > xs[k + 1]) ++k;
+  const double h = xs[k + 1] - xs[k], a = (xs[k + 1] - x) / h, b = (x - xs[k]) / h;
+  return a * ys[k] + b * ys[k + 1] + ((a * a * a - a) * m[k] + (b * b * b - b) * m[k + 1]) * h * h / 6.0;
+}
+
+TEST_F(CurrentFormats, XYSigmaRegriddedOnAConstantStep) {
+  single_pattern();
+  // Unequal steps from 10 to 20; code 1 with step 0.02 gives 501 points.
+  std::vector<double> xs, ys, vs;
+  std::vector<std::string> lines = {"XYDATA", "INTER 1 1 1 0.02", "h", "h", "h", "h"};
+  for (double x = 10.0; x < 20.0 - 1e-9; x += (xs.size() % 2 == 0 ? 0.07 : 0.13)) {
+    xs.push_back(x);
+    ys.push_back(50.0 + 40.0 * std::sin(x) + (x > 15.0 ? 300.0 * std::exp(-(x - 16.0) * (x - 16.0) / 0.1) : 0.0));
+    vs.push_back(4.0 + x);
+  }
+  xs.push_back(20.0), ys.push_back(60.0), vs.push_back(24.0);
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    lines.push_back(fio::fmt("(f10.4,f12.4,f12.6)", xs[i], ys[i], std::sqrt(vs[i])));
+    // the values as the file gives them
+    fio::read_list(lines.back(), xs[i], ys[i], vs[i]);
+    vs[i] *= vs[i];
+  }
+  load(10, lines);
+  expect_range(501, 10.0f, 0.02f, 20.0f);
+  EXPECT_EQ(measured().Constant_Step, 1);
+  for (int i = 1; i <= 501; ++i) {
+    const double x = 10.0 + (i - 1) * 0.02;
+    const double y = std::max(1.0, natural_spline(xs, ys, x));
+    const double v = std::max(1.0, natural_spline(xs, vs, x));
+    ASSERT_NEAR(Pattern_Points.Y(i, 1), y, 1.0e-5 * y) << i;
+    ASSERT_NEAR(Pattern_Points.VAR(i, 1), v, 1.0e-5 * v) << i;
+    ASSERT_NEAR(Pattern_Points.TXV(i, 1), x, 1.0e-4) << i;
+  }
+  // A dip below 1 is clamped at 1.
+  lines = {"XYDATA", "INTER 1 1 2 0.5", "h", "h", "h", "h", "0 10", "1 0.01", "2 0.01", "3 10"};
+  load(10, lines);
+  expect_range(7, 0.0f, 0.5f, 3.0f);
+  for (int i = 1; i <= 7; ++i) EXPECT_GE(Pattern_Points.Y(i, 1), 1.0f);
+}
+
+TEST_F(CurrentFormats, XYSigmaDamagedFiles) {
+  single_pattern();
+  const std::vector<std::string> head = {"XYDATA", "h", "h", "h", "h", "h"};
+  auto with = [&](std::vector<std::string> h, const std::vector<std::string>& data) {
+    h.insert(h.end(), data.begin(), data.end());
+    return h;
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::string location;
+    std::string box = interrupted;
+  };
+  const std::vector<Case> cases = {
+      {"an interpolation code of 3", with({"XYDATA", "h", "INTER 1 1 3 0.1", "h", "h", "h"}, {"1 2", "2 3"}),
+       "line 3, the INTER line: the interpolation code 3 is none of 0, 1 and 2"},
+      {"re-gridding with a step of 0", with({"XYDATA", "INTER 1 1 1 0", "h", "h", "h", "h"}, {"1 2", "2 3"}),
+       "line 2, the INTER line: the interpolation step is not positive"},
+      {"a letter in a data line", with(head, {"1 2", "2 x3"}), "line 8, a data line"},
+      {"a single point", with(head, {"1 2"}), "1 point read, a pattern needs two at least"},
+      {"no data line after the heading", head, "the file ends before its first data line"},
+      {"the heading ends early", {"XYDATA", "h"}, "a heading line: the file ends after line 2", intensity_box},
+      {"TEMP without a number", with({"XYDATA", "TEMP warm", "h", "h", "h", "h"}, {"1 2", "2 3"}),
+       "line 2, the TEMP line", intensity_box},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_stop(10, c.lines, c.box, c.location);
+  }
+  // More points than MaxPOINT: the point limit.
+  Allocate_Data_Patterns(1, 5);
+  std::vector<std::string> many = head;
+  for (int i = 1; i <= 6; ++i) many.push_back(std::to_string(i) + " 10");
+  EXPECT_THROW(load(10, many), Program_Stop);
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many points");
+  EXPECT_EQ(Recorded_Messages.screen.back(), " => Program can handle    5 points,     6 points were input");
+}
+
+// ------------------------------------------------------------------- ISIS
+
+TEST_F(CurrentFormats, IsisBanksReadByConsecutivePatterns) {
+  for (int n : {1, 2}) at1(Data_Codes, n) = "a";
+  load(14, fixture("isis_two_banks.dat"));
+  // RALF: points 1 .. 3 divided by their bin widths 10, 20 and 30 (the
+  // variances by their squares), the last keeps its values.
+  expect_range(4, 1000.0f, 20.0f, 1060.0f);
+  expect_points({{1, 1000.0f, 1.0f, 0.01f, 100},
+                 {2, 1010.0f, 1.0f, 0.01f, 100},
+                 {3, 1030.0f, 1.0f, 0.01f, 100},
+                 {4, 1060.0f, 40.0f, 16.0f, 1}});
+  EXPECT_FLOAT_EQ(measured().Tsamp, 295.3f);
+  EXPECT_EQ(measured().Numor, 12345);
+  EXPECT_EQ(measured().Constant_Step, 0);
+  EXPECT_TRUE(fio::is_unit_open(4));
+  // The second bank starts after the BANK line that ended the first and ends
+  // at its line of zeros; the heading's values stay with the file.
+  load(-14, {}, ".dat", 2);
+  expect_range(3, 2000.0f, 25.0f, 2050.0f, 2);
+  expect_points({{1, 2000.0f, 0.25f, 0.0025f}, {2, 2020.0f, 0.2f, 1.0f / 900.0f}, {3, 2050.0f, 7.0f, 1.0f}}, 2);
+  EXPECT_FALSE(fio::is_unit_open(4));
+}
+
+TEST_F(CurrentFormats, IsisVariants) {
+  single_pattern();
+  std::vector<std::string> lines = fixture("isis_two_banks.dat");
+  // fac_y 1000 by default; without RALF the counter numbers are Y/VAR; a
+  // run number before the instrument's name follows its keyword; a line of
+  // zeros ends the bank.
+  lines = {"Title without temperature", "Run number : 77", "Instrument: GEM", "BANK 1",
+           "1000 0.010 0.001", "1010 0.020 0.0", "1020 0 0.002", "0 0 0", "1030 5 5"};
+  at1(Measured_Patterns, 1).Tsamp = 4.0f;
+  load(14, lines);
+  expect_range(3, 1000.0f, 10.0f, 1020.0f);
+  expect_points({{1, 1000.0f, 10.0f, 1.0f, 10}, {2, 1010.0f, 20.0f, 1000.0f, 1}, {3, 1020.0f, 1.0e-5f, 1000.0f, 1}});
+  EXPECT_EQ(measured().Numor, 77);
+  EXPECT_FLOAT_EQ(measured().Tsamp, 4.0f);
+  // All deviations 0: the variances become the intensities.
+  load(14, {"T", "BANK", "1000 10 0", "1010 20 0"});
+  expect_points({{1, 1000.0f, 10000.0f, 10000.0f}, {2, 1010.0f, 20000.0f, 20000.0f}});
+  // A TOFRG range drops the points outside it; a point at a limit stays.
+  at1(Resolution_Table.Tof_min, 1) = 1010.0f;
+  at1(Resolution_Table.Tof_max, 1) = 1020.0f;
+  load(14, {"T", "BANK", "1000 1 1", "1010 2 1", "1020 3 1", "1030 4 1"});
+  expect_range(2, 1010.0f, 10.0f, 1020.0f);
+  at1(Resolution_Table.Tof_min, 1) = at1(Resolution_Table.Tof_max, 1) = 0.0f;
+
+  expect_stop(14, {"T", "BANK", "1000 1 1", "BANK 2"}, interrupted, "1 point read, a bank needs two at least");
+  expect_stop(14, {"T", "heading"}, intensity_box, "a heading line before the first BANK line: the file ends");
+  expect_stop(14, {"T", "fac_y many", "BANK"}, intensity_box, "line 2, the fac_y line");
+  expect_stop(14, {"T", "BANK", "1000 1 1", "1010 2 x"}, interrupted, "line 4, a data line");
+}
+
+// ------------------------------------------------------------------- GSAS
+
+std::vector<std::string> gsas_std_bank(int nchan, const std::string& bank_tail, int bank = 1) {
+  std::vector<std::string> lines = {fio::fmt("(a,i4,2i6,a)", "BANK", bank, nchan, (nchan + 9) / 10, bank_tail)};
+  std::string row;
+  for (int i = 1; i <= nchan; ++i) {
+    row += fio::fmt("(i2,f6.0)", i % 3, static_cast<float>(10 * i));
+    if (i % 10 == 0 || i == nchan) lines.push_back(row), row.clear();
+  }
+  return lines;
+}
+
+TEST_F(CurrentFormats, GsasStandardData) {
+  single_pattern();
+  std::vector<std::string> lines = {"GSAS test title", "Instrument parameter file: x.prm"};
+  for (const std::string& l : gsas_std_bank(12, " CONST 1000 5 0 0")) lines.push_back(l);
+  // Job 0: the coefficients are hundredths; counter numbers and intensities
+  // in pairs; a counter number of 0 counts as 1.
+  Pattern_Slot(1).Job = 0;
+  load(12, lines);
+  expect_range(12, 10.0f, 0.05f, 10.55f);
+  expect_points({{1, 10.0f, 10.0f, 10.0f, 1}, {2, 10.05f, 20.0f, 10.0f, 2}, {3, 10.1f, 30.0f, 30.0f, 1},
+                 {12, 10.55f, 120.0f, 120.0f, 1}});
+  EXPECT_EQ(measured().Constant_Step, 1);
+  EXPECT_EQ(Data_Reader_State.DATTYP, "STD");
+  // Job -1: the same BANK line in microseconds, ten intensities a record.
+  Pattern_Slot(1).Job = -1;
+  lines = {"title", "BANK 1 12 2 CONST 1000 5 0 0 STD",
+           fio::fmt("(10f8.0)", std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0}), fio::fmt("(2f8.0)", 11.0f, 12.0f)};
+  load(12, lines);
+  expect_range(12, 1000.0f, 5.0f, 1055.0f);
+  expect_points({{1, 1000.0f, 1.0f, 1.0f, 1}, {10, 1045.0f, 1.0f, 1.0f, 1}, {12, 1055.0f, 12.0f, 12.0f, 1}});
+}
+
+TEST_F(CurrentFormats, GsasDeviationAndTimeOfFlightData) {
+  single_pattern();
+  Pattern_Slot(1).Job = -1;
+  // ESD: intensity 0 with deviation 2 gives VAR 4 and adds 4/0.001 to Cnorm.
+  load(12, {"t", "BANK 1 3 1 CONST 1000 5 0 0 ESD", fio::fmt("(6f8.0)", std::vector<float>{0, 2, 10, 1, 20, 2})});
+  expect_range(3, 1000.0f, 5.0f, 1010.0f);
+  expect_points({{1, 1000.0f, 0.0f, 4.0f}, {2, 1005.0f, 10.0f, 1.0f}, {3, 1010.0f, 20.0f, 4.0f}});
+  EXPECT_NEAR(measured().Cnorm, (4000.0f + 0.1f + 0.2f) / 3.0f, 1.0e-2f);
+
+  // ALT RALF of 100 triplets: 99 points, Cnorm over 100. TOF / 32, 1000
+  // times the intensity over the bin width.
+  std::vector<std::string> lines = {"t", "BANK 1 100 25 RALF 32000 320 0 0 ALT"};
+  // Unequal bins of whole microseconds.
+  const auto tof = [](int i) { return 32000 + 320 * (i - 1) + 32 * ((i * i) % 5); };
+  std::string row;
+  for (int i = 1; i <= 100; ++i) {
+    row += fio::fmt("(f8.0,f7.4,f5.2)", static_cast<float>(tof(i)), 1.5f, 0.5f);
+    if (i % 4 == 0) lines.push_back(row), row.clear();
+  }
+  load(12, lines);
+  EXPECT_EQ(measured().NPTS, 99);
+  EXPECT_EQ(measured().Constant_Step, 0);
+  EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmin, 1000.0f);
+  EXPECT_FLOAT_EQ(Pattern_Slot(1).Step, 10.0f);
+  double cnorm = 0.0;
+  for (int i = 1; i <= 99; ++i) {
+    const double t0 = tof(i) / 32.0, t1 = tof(i + 1) / 32.0;
+    const double y = 1500.0 / (t1 - t0), v = (500.0 / (t1 - t0)) * (500.0 / (t1 - t0));
+    ASSERT_NEAR(Pattern_Points.TXV(i, 1), t0, 1.0e-3) << i;
+    ASSERT_NEAR(Pattern_Points.Y(i, 1), y, 1.0e-4 * y) << i;
+    ASSERT_NEAR(Pattern_Points.VAR(i, 1), v, 1.0e-4 * v) << i;
+    cnorm += v / y;
+  }
+  EXPECT_NEAR(measured().Cnorm, cnorm / 100.0, 1.0e-4 * cnorm / 100.0);
+  EXPECT_NEAR(Pattern_Slot(1).Thmax, Pattern_Points.TXV(99, 1), 1.0e-3f);
+
+  // TOFRG 2000 - 20000 on ESD data from 1000 to 30000.
+  at1(Resolution_Table.Tof_min, 1) = 2000.0f;
+  at1(Resolution_Table.Tof_max, 1) = 20000.0f;
+  lines = {"t", "BANK 1 30 6 CONST 1000 1000 0 0 ESD"};
+  row.clear();
+  for (int i = 1; i <= 30; ++i) {
+    row += fio::fmt("(2f8.0)", static_cast<float>(i), 1.0f);
+    if (i % 5 == 0) lines.push_back(row), row.clear();
+  }
+  load(12, lines);
+  expect_range(19, 2000.0f, 1000.0f, 20000.0f);
+  expect_points({{1, 2000.0f, 2.0f, 1.0f}, {19, 20000.0f, 20.0f, 1.0f}});
+  // A range that keeps no point.
+  at1(Resolution_Table.Tof_min, 1) = 40000.0f;
+  at1(Resolution_Table.Tof_max, 1) = 50000.0f;
+  expect_stop(12, lines, intensity_box, "no point of the bank lies in the TOFRG range 40000.00 - 50000.00");
+}
+
+TEST_F(CurrentFormats, GsasTwoBanksReadByTwoPatterns) {
+  for (int n : {1, 2}) at1(Data_Codes, n) = "a";
+  Pattern_Slot(1).Job = Pattern_Slot(2).Job = 0;
+  // The first bank is shorter than its BANK line says: its points are those
+  // read and the second pattern finds the next BANK line first.
+  std::vector<std::string> lines = {"title"};
+  std::vector<std::string> first = gsas_std_bank(15, " CONST 1000 5 0 0 STD");
+  first.pop_back();
+  lines.insert(lines.end(), first.begin(), first.end());
+  for (const std::string& l : gsas_std_bank(3, " CONST 2000 10 0 0 STD", 2)) lines.push_back(l);
+  load(12, lines);
+  expect_range(10, 10.0f, 0.05f, 10.45f);
+  load(12, {}, ".dat", 2);
+  expect_range(3, 20.0f, 0.1f, 20.2f, 2);
+  expect_points({{2, 20.1f, 20.0f, 10.0f, 2}, {3, 20.2f, 30.0f, 30.0f, 1}}, 2);
+  EXPECT_EQ(Data_Reader_State.IBANK, 2);
+}
+
+TEST_F(CurrentFormats, GsasDamagedFiles) {
+  single_pattern();
+  Pattern_Slot(1).Job = 0;
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::string box, location;
+  };
+  const std::vector<Case> cases = {
+      {"no BANK line in seven lines", {"1", "2", "3", "4", "5", "6", "7", "BANK 1 1 1 CONST 0 1"},
+       " => Error in the input GSAS-file: BANK not found!", "none of its first seven lines is a BANK line"},
+      {"a BANK line of two items", {"t", "BANK 1 10"}, intensity_box, "line 2, the BANK line: it gives 2 items"},
+      {"a letter for NCHAN", {"t", "BANK 1 ten 1"}, intensity_box, "item 2 \"ten\" does not read"},
+      {"an unknown data type", {"t", "BANK 1 1 1 CONST 0 1 0 0 FXYE", " 1 10"}, intensity_box,
+       "the data type \"FXYE\" is none of STD, ESD and ALT"},
+      {"RALF for standard data", {"t", "BANK 1 1 1 RALF 0 1 0 0 STD"},
+       " => Only BINTYP=CONST is allowed for standard data", "line 2, the BANK line"},
+      {"LOG binning of ALT data", {"t", "BANK 1 1 1 LOG 0 1 0 0 ALT"},
+       " => Only BINTYP=RALF or CONST is allowed for ALT data", "line 2, the BANK line"},
+      {"no record", {"t", "BANK 1 1 1 CONST 0 1 0 0 STD", "BANK 2"}, intensity_box,
+       "line 3: the bank holds no data record that reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_stop(12, c.lines, c.box, c.location);
+  }
+}
+
+// -------------------------------------------------------------------- UXD
+
+TEST_F(CurrentFormats, UxdLayouts) {
+  single_pattern();
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::vector<float> y;
+  };
+  std::vector<std::string> counts = fixture("uxd_counts.uxd");
+  std::vector<std::string> cps = counts;
+  cps[5] = "_2THETACPS";
+  std::vector<std::string> plain_cps = counts;
+  plain_cps[5] = "_CPS";
+  for (std::size_t i = 6; i < plain_cps.size(); ++i) plain_cps[i] = plain_cps[i].substr(6);
+  const std::vector<std::string> head(counts.begin(), counts.begin() + 5);
+  auto with = [&](const std::vector<std::string>& data) {
+    std::vector<std::string> l = head;
+    l.insert(l.end(), data.begin(), data.end());
+    return l;
+  };
+  const std::vector<Case> cases = {
+      {"2theta and counts", counts, {100, 200, 0, 400, 500}},
+      {"counts per second with step time 2", cps, {200, 400, 0, 800, 1000}},
+      {"_CPS keeps its values", plain_cps, {100, 200, 0, 400, 500}},
+      {"comma-delimited, a 2theta value and three counts", with({"_2THETACOUNTS", "10.00,1,2,3", "10.06,4,5,6"}),
+       {1, 2, 3, 4, 5, 6}},
+      {"tab-delimited, an empty field ends the data", with({"_COUNTS", "1\t2\t3", "4\t\t6", "7\t8\t9"}), {1, 2, 3, 4}},
+      {"blank-separated counts, a blank line ends the data", with({"_COUNTS = 3", "skipped", "1 2 3", "4 5", "", "6"}),
+       {1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(9, c.lines, ".uxd");
+    const int npts = static_cast<int>(c.y.size());
+    expect_range(npts, 10.0f, 0.02f, 10.0f + 0.02f * static_cast<float>(npts - 1));
+    for (int i = 1; i <= npts; ++i) {
+      const float y = c.y[static_cast<std::size_t>(i - 1)];
+      EXPECT_FLOAT_EQ(Pattern_Points.Y(i, 1), y) << i;
+      EXPECT_FLOAT_EQ(Pattern_Points.VAR(i, 1), y == 0.0f ? 1.0f : y) << i;
+      EXPECT_NEAR(Pattern_Points.TXV(i, 1), 10.0f + 0.02f * static_cast<float>(i - 1), 1.0e-5f) << i;
+    }
+  }
+}
+
+TEST_F(CurrentFormats, UxdListingNotesAndLongLines) {
+  single_pattern();
+  ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  // Counts per second without a step time take 1; a second range is noted.
+  std::string long_line;
+  for (int i = 1; i <= 60; ++i) long_line += " " + std::to_string(1000 + i);  // 300 characters
+  load(9, {"_2THETA=5", "_STEPSIZE=0.1", "_2THETACPS", "5.0 3", "5.1" + long_line, "; range 2", "_2THETA=50",
+           "_COUNTS", "1"},
+       ".uxd");
+  fio::close_unit(7);
+  EXPECT_EQ(measured().NPTS, 61);
+  EXPECT_FLOAT_EQ(Pattern_Points.Y(61, 1), 1060.0f);
+  const std::vector<std::string> out = file_lines("x.out");
+  EXPECT_TRUE(has_line(out, " => Counts per second without _STEPTIME: a step time of 1 is taken"));
+  EXPECT_TRUE(has_line(out, " => The file holds more than one scan range: only the first one is read"));
+  // _STEPCOUNT above MaxPOINT: the point limit before any data.
+  Allocate_Data_Patterns(1, 50);
+  single_pattern();
+  EXPECT_THROW(load(9, {"_STEPCOUNT=80", "_COUNTS", "1"}, ".uxd"), Program_Stop);
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many points");
+  // No data keyword, or a value that is not a number.
+  const std::string box = " Error on Socabim UXD Intensity file, check your instr parameter!";
+  expect_stop(9, {"_2THETA=5", "_STEPSIZE=0.1"}, box, "a heading line: the file ends after line 2", ".uxd");
+  expect_stop(9, {"_STEPSIZE=small", "_COUNTS", "1"}, box, "line 1, the value of _STEPSIZE is not a number", ".uxd");
+  expect_stop(9, {"_COUNTS", "x"}, box, "no intensity could be read", ".uxd");
+}
+
+// ------------------------------------------------------------ PANalytical
+
+// Files written here from known values; the reader gives them back.
+std::vector<float> ramp(int n) {
+  std::vector<float> y(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = static_cast<float>((i * 37) % 1000);
+  return y;
+}
+
+std::vector<std::string> udf_file(const std::vector<float>& y, float thmin, float step) {
+  const float thmax = thmin + step * static_cast<float>(y.size() - 1);
+  std::vector<std::string> lines = {"SampleIdent,Sample 1 ,/", "LabdaAlpha1,         1.54060,/",
+                                    "DataAngleRange," + fio::fmt("(f0.4,a,f0.4)", thmin, ",", thmax) + ",/",
+                                    "ScanStepSize," + fio::fmt("(f0.4)", step) + ",/", "RawScan"};
+  std::string row;
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    row += fio::fmt("(f8.0)", y[i]) + (i % 8 == 7 || i + 1 == y.size() ? "" : ",");
+    if (i % 8 == 7 || i + 1 == y.size()) lines.push_back(row), row.clear();
+  }
+  return lines;
+}
+
+std::vector<std::string> xrdml_file(const std::vector<float>& y, float thmin, float thmax) {
+  std::string values;
+  for (float v : y) values += (values.empty() ? "" : " ") + fio::fmt("(i0)", static_cast<int>(v));
+  return {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+          "<xrdMeasurements>",
+          "<dataPoints>",
+          "<positions axis=\"2Theta\" unit=\"deg\">",
+          "<startPosition>" + fio::fmt("(f0.4)", thmin) + "</startPosition>",
+          "<endPosition>" + fio::fmt("(f0.4)", thmax) + "</endPosition>",
+          "</positions>",
+          "<intensities unit=\"counts\">" + values + "</intensities>",
+          "</dataPoints>"};
+}
+
+std::vector<std::string> csv_file(const std::vector<float>& y, float thmin, float step, int announced) {
+  std::vector<std::string> lines = {"[Measurement conditions]", "Title 1,my sample", "K-Alpha1 wavelength,1.5406",
+                                    "Data angle range," + fio::fmt("(f0.4,a,f0.4)", thmin, ",",
+                                                                   thmin + step * static_cast<float>(y.size() - 1)),
+                                    "Scan step size," + fio::fmt("(f0.4)", step),
+                                    "No. of points," + std::to_string(announced), "[Scan points]", "Angle,Intensity"};
+  for (std::size_t i = 0; i < y.size(); ++i)
+    lines.push_back(fio::fmt("(f0.4,a,f0.1)", thmin + step * static_cast<float>(i), ",", y[i]));
+  return lines;
+}
+
+void expect_pattern(const std::vector<float>& y, float thmin, float step) {
+  EXPECT_EQ(at1(Measured_Patterns, 1).NPTS, static_cast<int>(y.size()));
+  EXPECT_NEAR(Pattern_Slot(1).Thmin, thmin, 1.0e-5f);
+  EXPECT_NEAR(Pattern_Slot(1).Step, step, 1.0e-6f);
+  for (int i = 1; i <= static_cast<int>(y.size()); ++i) {
+    const float v = y[static_cast<std::size_t>(i - 1)];
+    ASSERT_FLOAT_EQ(Pattern_Points.Y(i, 1), v) << i;
+    ASSERT_FLOAT_EQ(Pattern_Points.VAR(i, 1), v <= 1.0e-5f ? 1.0f : v) << i;
+    ASSERT_NEAR(Pattern_Points.TXV(i, 1), thmin + step * static_cast<float>(i - 1), 1.0e-3f) << i;
+  }
+}
+
+TEST_F(CurrentFormats, PanalyticalFilesReadBack) {
+  single_pattern();
+  // UDF from 10 to 20 in steps of 0.02: 501 points, 62 full records and one of 5.
+  const std::vector<float> y501 = ramp(501);
+  load(13, udf_file(y501, 10.0f, 0.02f), ".udf");
+  expect_pattern(y501, 10.0f, 0.02f);
+  EXPECT_EQ(measured().Constant_Step, 1);
+  load(13, xrdml_file(y501, 10.0f, 20.0f), ".xrdml");
+  expect_pattern(y501, 10.0f, 0.02f);
+  // csv: 100 points announced, 98 lines given.
+  const std::vector<float> y98 = ramp(98);
+  load(13, csv_file(y98, 5.0f, 0.05f, 100), ".csv");
+  expect_pattern(y98, 5.0f, 0.05f);
+  EXPECT_EQ(measured().Constant_Step, 0);
+  // Case of the extension ignored.
+  for (const std::string ext : {".Csv", ".cSV", ".CSV"}) {
+    SCOPED_TRACE(ext);
+    at1(Measured_Patterns, 1).NPTS = 0;
+    load(13, csv_file(y98, 5.0f, 0.05f, 98), ext);
+    EXPECT_EQ(measured().NPTS, 98);
+  }
+  // A csv line without a comma gives both numbers.
+  load(13, {"No. of points,2", "[Scan points]", "Angle,Intensity", "1.0 5", "2.5 6"}, ".csv");
+  expect_points({{1, 1.0f, 5.0f, 5.0f}, {2, 2.5f, 6.0f, 6.0f}});
+  // An XRDML scan of 100,000 intensities on one line.
+  Allocate_Data_Patterns(1, 100000);
+  single_pattern();
+  const std::vector<float> big = ramp(100000);
+  load(13, xrdml_file(big, 5.0f, 5.0f + 0.001f * 99999.0f), ".xrdml");
+  EXPECT_EQ(measured().NPTS, 100000);
+  EXPECT_FLOAT_EQ(Pattern_Points.Y(100000, 1), big.back());
+  EXPECT_FLOAT_EQ(Pattern_Points.Y(54321, 1), big[54320]);
+}
+
+TEST_F(CurrentFormats, JcpRecordsOfFivePoints) {
+  single_pattern();
+  // 11 points from 10.0 in steps of 0.02: three records; points 2 .. 5 of a
+  // record follow its x by the step.
+  std::vector<std::string> lines = {"## TITLE= a pattern", "##$WAVELENGTH ALPHA1=1.5406", "## FIRSTX=10.0",
+                                    "## LASTX=10.2", "## DELTAX=0.02", "## NPOINTS=11", "## XYDATA= X++<Y..Y>"};
+  for (int k = 0; k < 3; ++k) {
+    std::vector<float> v;
+    for (int j = 1; j <= 5; ++j) v.push_back(static_cast<float>(5 * k + j));
+    lines.push_back(fio::fmt("(f9.3,1x,5f11.3)", 10.0f + 0.1f * k + (k == 2 ? 0.001f : 0.0f), v));
+  }
+  lines.push_back("## END=");
+  load(13, lines, ".jcp");
+  EXPECT_EQ(measured().NPTS, 11);
+  EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmax, 10.2f);
+  EXPECT_EQ(measured().Constant_Step, 0);
+  expect_points({{1, 10.0f, 1.0f, 1.0f}, {5, 10.08f, 5.0f, 5.0f}, {11, 10.201f, 11.0f, 11.0f}});
+  // Without NPOINTS the records run to "## END=", the last one may be short.
+  lines.erase(lines.begin() + 5);
+  lines[lines.size() - 2].resize(10 + 11 * 2);
+  load(13, lines, ".jcp");
+  EXPECT_EQ(measured().NPTS, 12);
+}
+
+TEST_F(CurrentFormats, PanalyticalDamagedFiles) {
+  single_pattern();
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::string extension, first_line, location;
+  };
+  const std::string xr = " Error reading a profile XRDML-DATA file: ";
+  const std::vector<Case> cases = {
+      {"unknown extension", {"1 2"}, ".raw", "", "the extension \".raw\" is none of .csv, .udf, .jcp and .xrdml"},
+      {"csv heading ends", {"Title 1,x"}, ".csv", " Error reading a profile CSV-DATA file: end of file!", "line 1"},
+      {"csv angle range not numbers", {"Data angle range,a,b", "[Scan points]"}, ".csv", "",
+       "line 1, the value of \"Data angle range\" does not read"},
+      {"udf heading ends", {"SampleIdent,x ,/"}, ".udf", " Error reading a profile UDF-DATA file: end of file!", ""},
+      {"udf record does not read", {"DataAngleRange,1,2,/", "ScanStepSize,0.5,/", "RawScan", "  1.0 , x"}, ".udf",
+       "", "line 4, a data record does not read"},
+      {"jcp heading ends", {"## TITLE= t"}, ".jcp", " Error reading a profile JCP-DATA file: end of file!", ""},
+      {"jcp record does not read", {"## NPOINTS=5", "## XYDATA= X++<Y..Y>", "  abc"}, ".jcp", "",
+       "line 3, a data record does not read"},
+      {"xrdml without positions", {"<a>"}, ".xrdml", xr + "end of file!", ""},
+      {"xrdml one intensity", xrdml_file({5.0f}, 10, 20), ".xrdml", "", "1 intensity given, a scan needs two"},
+      {"xrdml intensities not numbers",
+       {"<positions axis=\"2Theta\" unit=\"deg\">", "<startPosition>1</startPosition>", "<endPosition>2</endPosition>",
+        "<intensities unit=\"counts\">1 x 3</intensities>"},
+       ".xrdml", xr + "error reading the intensities", ""},
+      {"xrdml end tag on another line",
+       {"<positions axis=\"2Theta\" unit=\"deg\">", "<startPosition>1", "</startPosition>"}, ".xrdml", "",
+       "</startPosition> is not on the line of <startPosition>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_stop(13, c.lines, c.extension == ".raw" ? intensity_box : interrupted, c.location, c.extension);
+    if (!c.first_line.empty()) {
+      EXPECT_TRUE(has_text(Recorded_Messages.screen, c.first_line));
+    }
+  }
+}
+
+TEST_F(CurrentFormats, InvalidInstrumentCodes) {
+  single_pattern();
+  for (int ins : {15, -12, -1, -5, -13}) {
+    SCOPED_TRACE(ins);
+    EXPECT_THROW(load(ins, {"1 2 3"}), Program_Stop);
+    EXPECT_EQ(Recorded_Messages.boxes.back().text, " Invalid INSTR parameter");
+  }
+}
+
+}  // namespace

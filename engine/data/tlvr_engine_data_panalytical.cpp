@@ -1,0 +1,360 @@
+// The PANalytical and Philips data files of Ins 13, chosen by the data
+// file's extension: the JCP profile file, the UDF file, the X'Celerator csv
+// file and the XRDML file. Each reads its heading keywords (wavelengths are
+// only listed), then its intensities, and gives every point a variance equal
+// to its intensity (1.0 for an intensity not above 1.0E-5).
+//
+// The XRDML file is XML; only the small part the pattern needs is read, by
+// its tags, line by line: the first 2theta positions (start and end) and the
+// first intensities in counts, each element on one line of any length.
+#include <algorithm>  // min
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_data_layout_reading.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+using detail::write_listing;
+
+bool starts(std::string_view line, std::string_view keyword) { return line.compare(0, keyword.size(), keyword) == 0; }
+
+// Columns first .. last (from 1) of the line; empty when none of them exists.
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (first < 1 || first > line.size() || last < first) return {};
+  return line.substr(first - 1, std::min(last, line.size()) - first + 1);
+}
+
+template <class... T>
+bool read_kept(std::string_view text, T&... values) {
+  const fio::Runtime_Error_Kept kept;
+  return fio::read_list(text, values...) == 0;
+}
+
+// The next heading line; the end of the file stops with the reader's message.
+std::string heading_line(detail::Data_File_Lines& in, std::string_view end_message, bool whole = false) {
+  std::string line;
+  if (!in.next_or_end(line, "a heading line", whole))
+    detail::Stop_On_Profile_Data(end_message, "data file " + in.file() + ": the file ends after line " +
+                                                  std::to_string(Data_Reader_State.Line_Count));
+  return line;
+}
+
+// A value the pattern's grid needs: one that does not read stops.
+template <class T>
+void grid_value(const detail::Data_File_Lines& in, std::string_view text, std::string_view keyword, T& value) {
+  if (!read_kept(text, value))
+    detail::Stop_On_Profile_Data(in.location() + ", the value of \"" + std::string(keyword) + "\" does not read");
+}
+
+// The points of a constant step with the variance rule.
+void fill_points(detail::Gathered_Points& points, const std::vector<float>& y, float thmin, float step,
+                 bool grid_x) {
+  const int npts = static_cast<int>(y.size());
+  points.y = y;
+  points.var.resize(y.size());
+  points.x.resize(y.size());
+  for (int i = 1; i <= npts; ++i) {
+    at1(points.var, i) = at1(y, i) <= 1.0e-5f ? 1.0f : at1(y, i);
+    if (grid_x) at1(points.x, i) = detail::Constant_Step_X(thmin, step, i);
+  }
+}
+
+void no_points(const detail::Data_File_Lines& in) {
+  detail::Stop_On_Profile_Data("data file " + in.file() + ": no intensity was read");
+}
+
+}  // namespace
+
+void Read_Panalytical_Data(int n) {
+  const std::string extension = text::cut_to(at1(Data_Extensions, n), 6);
+  write_listing("(a)", "      Data from PANalytical formats");
+  write_listing("(a,a)", "      Extension:  ", text::pad_to(extension, 6));
+  const std::string_view e = text::stripped(extension);
+  if (text::equal_nocase(e, ".csv")) {
+    Read_Csv_Data(n);
+  } else if (text::equal_nocase(e, ".udf")) {
+    Read_Udf_Data(n);
+  } else if (text::equal_nocase(e, ".jcp")) {
+    Read_Jcp_Data(n);
+  } else if (text::equal_nocase(e, ".xrdml")) {
+    Read_Xrdml_Data(n);
+  } else {
+    detail::Stop_On_Data_File(" Error on Intensity file, check your instr parameter! ",
+                              "data file " + fio::file_of_unit(detail::data_unit) + ": the extension \"" +
+                                  std::string(e) + "\" is none of .csv, .udf, .jcp and .xrdml (Ins = 13)");
+  }
+  Finish_Powder_Pattern(n);
+}
+
+void Read_Jcp_Data(int n) {
+  write_listing("(/,a)", " => Reading a profile DATA file in format: PANalytical-JCP");
+  detail::Data_File_Lines in;
+  const std::string_view end_message = " Error reading a profile JCP-DATA file: end of file!";
+  const Pattern_Flags_Type& pattern = Pattern_Slot(n);
+  float thmin = pattern.Thmin, thmax = pattern.Thmax, step = pattern.Step;
+  int announced = 0;
+  bool npoints_given = false;
+  std::vector<float> x, y;
+  const int max_point = Dimension_Limits.MaxPOINT;
+  for (;;) {
+    const std::string line = heading_line(in, end_message);
+    const std::size_t L = text::trimmed_length(line);
+    float value = 0.0f;
+    if (starts(line, "## END=")) break;
+    if (starts(line, "## TITLE=")) {
+      write_listing("(a,a)", " -> Title: ", text::stripped(columns(line, 10, 132)));
+    } else if (starts(line, "##$WAVELENGTH ALPHA1=")) {
+      read_kept(columns(line, 22, L), value);
+      write_listing("(a,f10.5)", " -> K-Alpha1 wavelength: ", value);
+    } else if (starts(line, "##$WAVELENGTH ALPHA2=")) {
+      read_kept(columns(line, 22, L), value);
+      write_listing("(a,f10.5)", " -> K-Alpha2 wavelength: ", value);
+    } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+      read_kept(columns(line, 34, L), value);
+      write_listing("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", value);
+    } else if (starts(line, "## FIRSTX=")) {
+      read_kept(columns(line, 11, L), thmin);
+      write_listing("(a,f10.5)", " -> Initial angle: ", thmin);
+    } else if (starts(line, "## LASTX=")) {
+      read_kept(columns(line, 10, L), thmax);
+      write_listing("(a,f10.5)", " -> Final   angle: ", thmax);
+    } else if (starts(line, "## DELTAX=")) {
+      read_kept(columns(line, 11, L), step);
+      write_listing("(a,f10.6)", " -> Scan step size: ", step);
+    } else if (starts(line, "## NPOINTS=")) {
+      if (read_kept(columns(line, 12, L), announced)) npoints_given = true;
+      write_listing("(a,i5)", " -> No. of points: ", announced);
+      if (npoints_given) Check_Point_Limit(announced);
+    } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
+      // Records of an x and five intensities; without a count announced
+      // they run to the next "##" line.
+      x.clear();
+      y.clear();
+      for (;;) {
+        if (npoints_given && static_cast<int>(y.size()) + 1 > announced) break;
+        std::string record;
+        if (!in.next_or_end(record, "a data record")) break;
+        if (!npoints_given && starts(record, "##")) {
+          in.step_back();
+          break;
+        }
+        float x0 = 0.0f;
+        std::array<float, 5> v{};
+        int status = 0;
+        {
+          const fio::Runtime_Error_Kept kept;
+          status = fio::read_formatted(record, "(f9.3,1x,5f11.3)", x0, v);
+        }
+        if (status > 0) detail::Stop_On_Profile_Data(in.location() + ", a data record does not read");
+        int given = 5;
+        if (!npoints_given)  // the last record may hold fewer values
+          while (given > 0 && text::trimmed_length(columns(record, 11 + 11 * (given - 1), 10 + 11 * given)) == 0) --given;
+        if (static_cast<int>(y.size()) + given > max_point) Check_Point_Limit(static_cast<int>(y.size()) + given);
+        for (int j = 0; j < given; ++j) {
+          x.push_back(x0 + static_cast<float>(j) * step);
+          y.push_back(v[static_cast<std::size_t>(j)]);
+        }
+      }
+    }
+  }
+  if (npoints_given && static_cast<int>(y.size()) > announced) x.resize(announced), y.resize(announced);
+  if (y.empty()) no_points(in);
+  detail::Gathered_Points points;
+  fill_points(points, y, thmin, step, false);
+  points.x = x;
+  at1(Measured_Patterns, n).Constant_Step = 0;
+  detail::Store_Points(n, thmin, step, thmax, points);
+}
+
+void Read_Udf_Data(int n) {
+  write_listing("(/,a)", " => Reading a profile DATA file in format: PANalytical-UDF");
+  detail::Data_File_Lines in;
+  const std::string_view end_message = " Error reading a profile UDF-DATA file: end of file!";
+  const Pattern_Flags_Type& pattern = Pattern_Slot(n);
+  float thmin = pattern.Thmin, thmax = pattern.Thmax, step = pattern.Step;
+  int npts = 0;
+  for (;;) {
+    const std::string line = heading_line(in, end_message);
+    const std::size_t L = text::trimmed_length(line);
+    // Value lines end with ",/", which is not part of the value.
+    const std::size_t value_end = L >= 2 ? L - 2 : 0;
+    float value = 0.0f;
+    if (starts(line, "RawScan")) break;
+    if (starts(line, "SampleIdent,")) {
+      write_listing("(a,a)", " -> Sample Identification: ", text::stripped(columns(line, 13, 132)));
+    } else if (starts(line, "LabdaAlpha1,")) {
+      read_kept(columns(line, 23, value_end), value);
+      write_listing("(a,f10.5)", " -> K-Alpha1 wavelength: ", value);
+    } else if (starts(line, "LabdaAlpha2,")) {
+      read_kept(columns(line, 23, value_end), value);
+      write_listing("(a,f10.5)", " -> K-Alpha2 wavelength: ", value);
+    } else if (starts(line, "RatioAlpha21,")) {
+      read_kept(columns(line, 14, value_end), value);
+      write_listing("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", value);
+    } else if (starts(line, "DataAngleRange,")) {
+      const std::string_view range = columns(line, 16, value_end);
+      const std::size_t comma = range.find(',');
+      grid_value(in, range.substr(0, comma), "DataAngleRange", thmin);
+      grid_value(in, comma == std::string_view::npos ? std::string_view{} : range.substr(comma + 1), "DataAngleRange",
+                 thmax);
+      write_listing("(a,2f10.5)", " -> Data angle range: ", thmin, thmax);
+    } else if (starts(line, "ScanStepSize,")) {
+      grid_value(in, columns(line, 14, value_end), "ScanStepSize", step);
+      write_listing("(a,f10.6)", " -> Scan step size: ", step);
+      npts = detail::Points_Of_Range(thmin, step, thmax, 1.2);
+      write_listing("(a,i5)", " -> No. of points: ", npts);
+    }
+  }
+  if (npts < 1) detail::Stop_On_Profile_Data(in.location() + ", RawScan: the heading gives no point before it");
+  Check_Point_Limit(npts);
+  std::vector<float> y(static_cast<std::size_t>(npts), 0.0f);
+  for (int first = 1; first <= npts; first += 8) {
+    const int count = std::min(8, npts - first + 1);
+    std::string record;
+    if (!in.next_or_end(record, "a data record"))
+      detail::Stop_On_Profile_Data("data file " + in.file() + ": the file ends before intensity " +
+                                   std::to_string(first) + " of " + std::to_string(npts));
+    std::vector<float> v(static_cast<std::size_t>(count), 0.0f);
+    int status = 0;
+    {
+      const fio::Runtime_Error_Kept kept;
+      status = fio::read_formatted(record, count == 8 ? "(7(f8.0,1x),f8.0)" : "(" + std::to_string(count) + "(f8.0,tr1))",
+                                   v);
+    }
+    if (status > 0) detail::Stop_On_Profile_Data(in.location() + ", a data record does not read");
+    for (int k = 0; k < count; ++k) at1(y, first + k) = v[static_cast<std::size_t>(k)];
+  }
+  detail::Gathered_Points points;
+  fill_points(points, y, thmin, step, true);
+  at1(Measured_Patterns, n).Constant_Step = 1;
+  detail::Store_Points(n, thmin, step, thmax, points);
+}
+
+void Read_Csv_Data(int n) {
+  write_listing("(/,a)", " => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
+  detail::Data_File_Lines in;
+  const std::string_view end_message = " Error reading a profile CSV-DATA file: end of file!";
+  const Pattern_Flags_Type& pattern = Pattern_Slot(n);
+  float thmin = pattern.Thmin, thmax = pattern.Thmax, step = pattern.Step;
+  int npts = 0;
+  for (;;) {
+    const std::string line = heading_line(in, end_message);
+    const std::size_t L = text::trimmed_length(line);
+    float value = 0.0f;
+    if (starts(line, "[Scan points]")) break;
+    if (starts(line, "Title 1")) {
+      write_listing("(a,a)", " -> Title of data file: ", text::stripped(columns(line, 8, 132)));
+    } else if (starts(line, "K-Alpha1 wavelength")) {
+      read_kept(columns(line, 21, L), value);
+      write_listing("(a,f10.5)", " -> K-Alpha1 wavelength: ", value);
+    } else if (starts(line, "K-Alpha2 wavelength")) {
+      read_kept(columns(line, 21, L), value);
+      write_listing("(a,f10.5)", " -> K-Alpha2 wavelength: ", value);
+    } else if (starts(line, "Ratio K-Alpha2/K-Alpha1")) {
+      read_kept(columns(line, 25, L), value);
+      write_listing("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", value);
+    } else if (starts(line, "Data angle range")) {
+      if (!read_kept(columns(line, 18, L), thmin, thmax))
+        detail::Stop_On_Profile_Data(in.location() + ", the value of \"Data angle range\" does not read");
+      write_listing("(a,2f10.5)", " -> Data angle range: ", thmin, thmax);
+    } else if (starts(line, "Scan step size")) {
+      grid_value(in, columns(line, 16, L), "Scan step size", step);
+      write_listing("(a,f10.6)", " -> Scan step size: ", step);
+    } else if (starts(line, "No. of points")) {
+      grid_value(in, columns(line, 15, L), "No. of points", npts);
+      write_listing("(a,i5)", " -> No. of points: ", npts);
+    }
+  }
+  if (npts < 1) detail::Stop_On_Profile_Data(in.location() + ", [Scan points]: the heading announces no point");
+  Check_Point_Limit(npts);
+  std::string line;
+  if (!in.next_or_end(line, "the column heading"))
+    detail::Stop_On_Profile_Data("data file " + in.file() + ": the file ends before its column heading");
+  std::vector<float> x, y;
+  for (int i = 1; i <= npts; ++i) {
+    if (!in.next_or_end(line, "a data line")) break;
+    float xi = 0.0f, yi = 0.0f;
+    const std::size_t comma = line.find(',');
+    const bool read = comma == std::string::npos
+                          ? read_kept(line, xi, yi)
+                          : read_kept(std::string_view(line).substr(0, comma), xi) &&
+                                read_kept(std::string_view(line).substr(comma + 1), yi);
+    if (!read) break;
+    x.push_back(xi);
+    y.push_back(yi);
+  }
+  if (y.empty()) no_points(in);
+  detail::Gathered_Points points;
+  fill_points(points, y, thmin, step, false);
+  points.x = x;
+  at1(Measured_Patterns, n).Constant_Step = 0;
+  detail::Store_Points(n, thmin, step, thmax, points);
+}
+
+void Read_Xrdml_Data(int n) {
+  detail::Data_File_Lines in;
+  const std::string error = " Error reading a profile XRDML-DATA file: ";
+  // The next line holding the text; the end of the file stops with the
+  // message of what was looked for.
+  const auto line_with = [&](std::string_view wanted, std::string_view missing) {
+    std::string line;
+    for (;;) {
+      if (!in.next_or_end(line, "a line", true))
+        detail::Stop_On_Profile_Data(error + std::string(missing),
+                                     "data file " + in.file() + ": the file ends after line " +
+                                         std::to_string(Data_Reader_State.Line_Count));
+      if (line.find(wanted) != std::string::npos) return line;
+    }
+  };
+  // The text between the opening tag and its closing tag on the same line.
+  const auto element_text = [&](const std::string& line, std::string_view open, std::string_view close) {
+    const std::size_t from = line.find(open) + open.size();
+    const std::size_t to = line.find(close, from);
+    if (to == std::string::npos)
+      detail::Stop_On_Profile_Data(in.location() + ": " + std::string(close) + " is not on the line of " +
+                                   std::string(open));
+    return std::string_view(line).substr(from, to - from);
+  };
+  line_with("<positions axis=\"2Theta\" unit=\"deg\">", "end of file!");
+  float thmin = 0.0f, thmax = 0.0f;
+  {
+    const std::string line = line_with("<startPosition>", "<startPosition> string not found!");
+    grid_value(in, element_text(line, "<startPosition>", "</startPosition>"), "<startPosition>", thmin);
+  }
+  {
+    const std::string line = line_with("<endPosition>", "<endPosition> string not found!");
+    grid_value(in, element_text(line, "<endPosition>", "</endPosition>"), "<endPosition>", thmax);
+  }
+  const std::string line =
+      line_with("<intensities unit=\"counts\">", "<intensities unit=\"counts\"> string not found!");
+  const std::string_view values = element_text(line, "<intensities unit=\"counts\">", "</intensities>");
+  const std::vector<std::string_view> words = detail::Blank_Separated_Words(values);
+  const int npts = static_cast<int>(words.size());
+  if (npts < 2)
+    detail::Stop_On_Profile_Data(in.location() + ": " + std::to_string(npts) + (npts == 1 ? " intensity" : " intensities") +
+                                 " given, a scan needs two at least");
+  Check_Point_Limit(npts);
+  const float step = (thmax - thmin) / static_cast<float>(npts - 1);
+  std::vector<float> y(words.size(), 0.0f);
+  {
+    const fio::Runtime_Error_Kept kept;
+    if (fio::read_list(values, y) != 0)
+      detail::Stop_On_Profile_Data(error + "error reading the intensities", in.location() + ", the intensities");
+  }
+  detail::Gathered_Points points;
+  fill_points(points, y, thmin, step, true);
+  detail::Store_Points(n, thmin, step, thmax, points);
+}
+
+}  // namespace tlvr::engine
