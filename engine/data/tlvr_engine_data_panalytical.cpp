@@ -74,6 +74,33 @@ void no_points(const detail::Data_File_Lines& in) {
   detail::Stop_On_Profile_Data("data file " + in.file() + ": no intensity was read");
 }
 
+// The heading keywords whose values are only listed: the two wavelengths and
+// their intensity ratio, each with the column its value starts in.
+struct Listed_Values {
+  std::array<std::string_view, 3> keyword;
+  std::array<std::size_t, 3> first;
+};
+constexpr std::array<std::string_view, 3> listed_labels = {" -> K-Alpha1 wavelength: ", " -> K-Alpha2 wavelength: ",
+                                                           " -> Ratio K-Alpha2/K-Alpha1: "};
+// Lists the value of a line with one of those keywords (0 when it does not
+// read, up to column last); false for any other line.
+bool list_value_line(std::string_view line, std::size_t last, const Listed_Values& v) {
+  for (std::size_t i = 0; i < v.keyword.size(); ++i)
+    if (starts(line, v.keyword[i])) {
+      float value = 0.0f;
+      read_kept(columns(line, v.first[i], last), value);
+      write_listing("(a,f10.5)", listed_labels[i], value);
+      return true;
+    }
+  return false;
+}
+
+constexpr Listed_Values jcp_listed = {
+    {"##$WAVELENGTH ALPHA1=", "##$WAVELENGTH ALPHA2=", "##$INTENSITY RATIO ALPHA2/ALPHA1="}, {22, 22, 34}};
+constexpr Listed_Values udf_listed = {{"LabdaAlpha1,", "LabdaAlpha2,", "RatioAlpha21,"}, {23, 23, 14}};
+constexpr Listed_Values csv_listed = {{"K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1"},
+                                      {21, 21, 25}};
+
 }  // namespace
 
 void Read_Panalytical_Data(int n) {
@@ -110,19 +137,11 @@ void Read_Jcp_Data(int n) {
   for (;;) {
     const std::string line = heading_line(in, end_message);
     const std::size_t L = text::trimmed_length(line);
-    float value = 0.0f;
     if (starts(line, "## END=")) break;
     if (starts(line, "## TITLE=")) {
       write_listing("(a,a)", " -> Title: ", text::stripped(columns(line, 10, 132)));
-    } else if (starts(line, "##$WAVELENGTH ALPHA1=")) {
-      read_kept(columns(line, 22, L), value);
-      write_listing("(a,f10.5)", " -> K-Alpha1 wavelength: ", value);
-    } else if (starts(line, "##$WAVELENGTH ALPHA2=")) {
-      read_kept(columns(line, 22, L), value);
-      write_listing("(a,f10.5)", " -> K-Alpha2 wavelength: ", value);
-    } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      read_kept(columns(line, 34, L), value);
-      write_listing("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", value);
+    } else if (list_value_line(line, L, jcp_listed)) {
+      // only listed
     } else if (starts(line, "## FIRSTX=")) {
       read_kept(columns(line, 11, L), thmin);
       write_listing("(a,f10.5)", " -> Initial angle: ", thmin);
@@ -189,19 +208,11 @@ void Read_Udf_Data(int n) {
     const std::size_t L = text::trimmed_length(line);
     // Value lines end with ",/", which is not part of the value.
     const std::size_t value_end = L >= 2 ? L - 2 : 0;
-    float value = 0.0f;
     if (starts(line, "RawScan")) break;
     if (starts(line, "SampleIdent,")) {
       write_listing("(a,a)", " -> Sample Identification: ", text::stripped(columns(line, 13, 132)));
-    } else if (starts(line, "LabdaAlpha1,")) {
-      read_kept(columns(line, 23, value_end), value);
-      write_listing("(a,f10.5)", " -> K-Alpha1 wavelength: ", value);
-    } else if (starts(line, "LabdaAlpha2,")) {
-      read_kept(columns(line, 23, value_end), value);
-      write_listing("(a,f10.5)", " -> K-Alpha2 wavelength: ", value);
-    } else if (starts(line, "RatioAlpha21,")) {
-      read_kept(columns(line, 14, value_end), value);
-      write_listing("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", value);
+    } else if (list_value_line(line, value_end, udf_listed)) {
+      // only listed
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view range = columns(line, 16, value_end);
       const std::size_t comma = range.find(',');
@@ -251,19 +262,11 @@ void Read_Csv_Data(int n) {
   for (;;) {
     const std::string line = heading_line(in, end_message);
     const std::size_t L = text::trimmed_length(line);
-    float value = 0.0f;
     if (starts(line, "[Scan points]")) break;
     if (starts(line, "Title 1")) {
       write_listing("(a,a)", " -> Title of data file: ", text::stripped(columns(line, 8, 132)));
-    } else if (starts(line, "K-Alpha1 wavelength")) {
-      read_kept(columns(line, 21, L), value);
-      write_listing("(a,f10.5)", " -> K-Alpha1 wavelength: ", value);
-    } else if (starts(line, "K-Alpha2 wavelength")) {
-      read_kept(columns(line, 21, L), value);
-      write_listing("(a,f10.5)", " -> K-Alpha2 wavelength: ", value);
-    } else if (starts(line, "Ratio K-Alpha2/K-Alpha1")) {
-      read_kept(columns(line, 25, L), value);
-      write_listing("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", value);
+    } else if (list_value_line(line, L, csv_listed)) {
+      // only listed
     } else if (starts(line, "Data angle range")) {
       if (!read_kept(columns(line, 18, L), thmin, thmax))
         detail::Stop_On_Profile_Data(in.location() + ", the value of \"Data angle range\" does not read");

@@ -1172,6 +1172,20 @@ struct Single_Crystal_Control_Type {
   bool operator==(const Single_Crystal_Control_Type&) const = default;
 };
 inline Single_Crystal_Control_Type Single_Crystal_Control;
+// What the integrated-intensity data of each phase in pattern 1 count and
+// sum: its reflections, those entering the intensity sums, and the sums of
+// F, of F^2 and of (F^2/sigma)^2. Set by the builder of the primary
+// reflections (counts V, sums 1.0); read and refilled by the
+// integrated-intensity calculation.
+struct Integrated_Phase_Sums_Type {
+  int Total_Reflections = 0;
+  int Summed_Reflections = 0;
+  float SumF = 0.0f;
+  float SumF2 = 0.0f;
+  float SumF2_Sigma = 0.0f;
+  bool operator==(const Integrated_Phase_Sums_Type&) const = default;
+};
+inline std::array<Integrated_Phase_Sums_Type, Max_Phases> Integrated_Phase_Sums;
 
 // The general linear restraints among refined parameters (NLI of them):
 // sum of coefficient x parameter = value, with its sigma. Filled by the

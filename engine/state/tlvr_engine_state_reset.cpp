@@ -145,6 +145,7 @@ void Reset_Parameter_Tables() {
   Search_Control = Search_Control_Type{};
   Spr_File_Data = Spr_File_Data_Type{};
   Single_Crystal_Control = Single_Crystal_Control_Type{};
+  Integrated_Phase_Sums = {};
   Linear_Restraints.clear();
   if (Special_Reflections.Rows.allocated()) {
     Allocated_Memory -= static_cast<std::int64_t>(Special_Reflections.Rows.size() * sizeof(std::array<int, 4>));

@@ -72,6 +72,7 @@ void reset_engine_state() {
   Search_Control = Search_Control_Type{};
   Spr_File_Data = Spr_File_Data_Type{};
   Single_Crystal_Control = Single_Crystal_Control_Type{};
+  Integrated_Phase_Sums = {};
   Linear_Restraints.clear();
   Atom_Parameters = Atom_Parameters_Type{};
   Profile_Parameters = Profile_Parameters_Type{};
