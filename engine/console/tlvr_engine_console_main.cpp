@@ -205,7 +205,7 @@ int Engine_Main_Console(std::span<const std::string> arguments, const std::funct
   });
   fio::close_unit(console_log_unit);
   fio::flush_unit(fio::stdout_unit);
-  return status;
+  return status == 0 && Run_Failed ? stop_failure_status : status;
 }
 
 }  // namespace tlvr::engine

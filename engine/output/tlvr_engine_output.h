@@ -73,6 +73,14 @@ bool Replace_File_Safely(const std::filesystem::path& target, std::string_view t
 // file (Pcr not 0) when there is one.
 std::optional<std::string> Unwritable_Control_File_Block();
 
+// Writes the scene file of a phase to the open unit: the atom offset is the
+// number of atoms of the earlier phases, the selector the phase whose title
+// holds the phase's "magph" key (its file already open), -1 for a magnetic
+// phase without such a key, -10 for a phase of type 10, 0 otherwise. Until it
+// is built, a stand-in that runs this action when one is set.
+void Write_Pxt_File(int phase, int atom_offset, int unit, int magnetic_selector);
+inline std::function<void(int phase, int atom_offset, int unit, int magnetic_selector)> Write_Pxt_File_Stand_In;
+
 // ---- Numerical helpers of the writers ----------------------------------------
 //
 // Small numerical routines beside the result-file writers that other parts of

@@ -2,21 +2,54 @@
 // functions every peak shape of the engine is built on.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tlvr_engine_state.h"
 
 namespace tlvr::engine {
 
-// The refinement loop of a run: on return `status` is 0 when the run may go
-// on to the final output, non-zero when the loop met a fatal error that it
-// has reported itself.
+// ---- The least-squares cycles ----------------------------------------------------
+//
+// The refinement loop of a run, cycles 1 .. NCY: each cycle evaluates the
+// background of every powder pattern, computes every point with its
+// derivatives into the normal equations (each reflection once, when the walk
+// over the points first needs it), forms the global chi2, watches for
+// divergence, adds the restraints, solves, lets Write_Cycle_Results apply
+// and list the shifts, serves the run requests and the scene files, and
+// tests convergence. On return `status` is 0 after a normal end (convergence,
+// NCY cycles, a finish request, a one-pass calculation),
+// lsq_singular_matrix when a diagonal element of the normal matrix vanished
+// (no final output), lsq_diverged after an unrecoverable divergence (the
+// final output runs; Refinement_Control.Run_Diverged keeps the control file
+// from being rewritten). Either non-zero status is the run's failure.
+inline constexpr int lsq_singular_matrix = 1;
+inline constexpr int lsq_diverged = 2;
 void Run_Lsq_Cycles(int& status, int refined_parameter_count);
-// Until the loop is built, Run_Lsq_Cycles is a stand-in that leaves the
-// status as it is and runs this action when one is set.
+// A test of the run driver may put this action in the loop's place.
 inline std::function<void(int& status, int refined_parameter_count)> Run_Lsq_Cycles_Stand_In;
+
+// The title lines of the cycle's screen head: line 0 " Control file *.pcr: "
+// and the control-file code, line h " Pattern: ", h (I3), two blanks and the
+// data file of pattern h. Built at the entry of Run_Lsq_Cycles.
+inline std::array<std::string, Max_Patterns + 1> Cycle_Title_Lines;
+
+// Whether the loop serves the run-request file after each cycle when Ls2 of
+// the first pattern is -4. The windowed build sets it at its start; in the
+// console build the poll is an empty operation.
+inline bool Cycle_Polls_Run_Requests = false;
+
+// The background of the pattern at the start of a cycle, when it is analytic
+// (Nba 0, -1, -3, -4, -5) or a list of points: BK from the current
+// coefficients (points joined by straight lines), plus the additional
+// background profiles; with |Job| below 2 every value below 0 or above the
+// largest observed intensity of the pattern becomes 0. Over the NPTS points
+// of the pattern only. Any other background is left as it is.
+bool Analytic_Background(int pattern);
+void Evaluate_Cycle_Background(int pattern);
 
 // ---- Normal equations ----------------------------------------------------------
 //
@@ -61,6 +94,65 @@ void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int pa
 // Lists the clipped parameters of the cycle with the limit each was fixed to,
 // on the listing (unit 7) and, with `summary`, on the summary (unit 8).
 void Report_Out_Of_Limits(bool summary, int out_of_limits_count, int refined_parameter_count);
+
+// ---- Results of a cycle --------------------------------------------------------
+//
+// After the solution of a cycle, Write_Cycle_Results applies VX to every
+// refinable item family by family (the shift rule and the family updates:
+// "Shifts of a cycle" below): per phase the atoms, the magnetic parameters
+// and the profile slots of the phase in each of its patterns, then per
+// pattern the global slots with the pattern's reliability factors. `stored`
+// has max(MaxPARAM, P) entries, all false at the start of every call.
+
+// The nuclear switch of a phase: false for |Jbt| 1 and 5; for |Jbt| 10 and
+// 15 true when the phase has no magnetic matrices (MagMat 0); true for every
+// other phase type.
+bool Phase_Is_Nuclear(int phase);
+
+// The magnetic parameters of a phase that is not nuclear: `atoms` is Nat of
+// the phase, `atom_offset` the atoms of the phases before it. Until it is
+// built, a stand-in that applies the shift rule to atom parameters 6 to 64
+// of the phase's atoms with R_at (indices up to 12) or R_an and lists
+// nothing.
+void Update_Magnetic_Parameters(int atoms, int phase, int atom_offset, int& out_of_limits, bool spherical_moments,
+                                bool list_output, bool list_summary, std::vector<bool>& stored);
+
+// The tag of each pattern's fit in the reliability listing: "M.L." for a
+// pattern in use whose Iwg is 1, "L.S." for every other. Set at the start of
+// every Write_Cycle_Results.
+inline std::array<std::string, Max_Patterns> Fit_Method_Tags;
+
+// The results of cycle `cycle` (status 123: the cycle of convergence, whose
+// shifts are zero): the shifts of every family, the listings of the cycle on
+// units 7 and 8, the closing Chi2 line, the R-factors of the phases and the
+// Fourier-filtered backgrounds.
+void Write_Cycle_Results(int cycle, int status);
+
+// ---- Stages of the cycle built elsewhere or later ------------------------------
+// Until each is built, a stand-in of its name records the call in
+// Cycle_Stand_In_Calls and changes nothing.
+// The distance and angle restraints, and the general linear restraints, added
+// into the normal equations of the cycle with the current chi2.
+void Apply_Distance_Angle_Restraints(float chi2);
+void Apply_Linear_Restraints(float chi2);
+// The listing of the general linear restraints and their sums in the cycle
+// results.
+void List_Linear_Restraints(bool list_output, bool list_summary);
+// The Bragg R-factors of the phases.
+void Phase_R_Factors(bool list_output, int cycle);
+inline std::vector<std::string> Cycle_Stand_In_Calls;
+
+// ---- Fit statistics of a pattern (records: Pattern_Statistics in state/) ------
+// The residual sums, R-factors, deviance and Durbin-Watson statistic of a
+// powder pattern; Scor when cycle is NCY or status 123.
+void Correlated_Residuals_Scor(int pattern, int cycle, int status);
+// Rexp, Chi2, the expected Durbin-Watson values, the corrected deviances and
+// the N-sigma of the goodness of fit, with q = P div NPATT.
+void Pattern_Agreement_Stats(int pattern);
+// The reliability factors of a pattern on the screen, the listing (when
+// list_output), the summary (when list_summary) and the keyed summary file.
+void Write_Reliability_Factors(int pattern, bool list_output, bool list_summary, int cycle,
+                               const std::array<std::string, Max_Patterns>& tags);
 
 // ---- Pseudo-Voigt functions --------------------------------------------------
 //

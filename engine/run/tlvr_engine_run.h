@@ -183,6 +183,10 @@ void Cpu_Time_Report(int mode);
 // run reached its final output, else the refinement loop's status (which it
 // has reported itself).
 int Run_Refinement(std::optional<int> interactive = std::nullopt, int use_new_file = 0);
+// Set by Run_Refinement when a run's refinement loop ended on a failure (a
+// singular matrix, a divergence); a program that ends normally afterwards
+// exits with stop_failure_status all the same.
+inline bool Run_Failed = false;
 
 // ------------------------------------------------------------- set-up
 // Prepares the run after its control file is read: data, reflections,

@@ -130,7 +130,10 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
       Run_Lsq_Cycles(status, Run_Flags.Refined_Parameter_Count);
       break;
   }
-  if (status == 0) Final_Output(phase_slots);
+  // After a divergence the final output runs all the same (the control file
+  // is then kept, Run_Diverged); after a singular matrix it does not.
+  if (status == 0 || status == lsq_diverged) Final_Output(phase_slots);
+  if (status != 0) Run_Failed = true;
   if (Extinction_Warning_Flag) Write_Screen_Line(Extinction_Warning_Text);
 
   Cpu_Time_Report(2);

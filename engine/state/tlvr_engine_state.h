@@ -728,10 +728,17 @@ struct Refinement_Control_Type {
   // 1 after the reader's reset; cleared by the set-up when some phase is
   // fitted by profile matching with a fixed scale.
   int Divergence_Stop_Switch = 1;
-  // The global Chi2 of the run as its last cycle left it (0 before the first
-  // cycle). Set by the least-squares cycle; read by the end-of-run output and
-  // the writer of the updated control file, which records it for the next run.
+  // The global Chi2 of the latest cycle and its total weighted residual sum
+  // S2 = sum of W_PAT S over the powder patterns (the refinement loop writes
+  // both every cycle; the cycle listings and the final output read them; the writer of the updated control file records Chi2 for the next run).
+  // Current_Global_Chi2 above is the run's reference: the loop sets it to the
+  // Chi2 of cycle 1 unless an earlier run's value was read.
   float Chi2 = 0.0f;
+  float S2 = 0.0f;
+  // Set by the refinement loop when the run ended on an unrecoverable
+  // divergence: the end-of-run output then writes the updated control file
+  // to <code>.new (unless Pcr is 0), never over the control file.
+  bool Run_Diverged = false;
   bool operator==(const Refinement_Control_Type&) const = default;
 };
 inline Refinement_Control_Type Refinement_Control;
@@ -1693,6 +1700,28 @@ struct Data_Reader_State_Type {
 };
 inline Data_Reader_State_Type Data_Reader_State;
 
+// ------------------------------------------------- fit statistics
+// Per pattern the sums over the points outside the excluded regions ("all")
+// and over those with a Bragg contribution ("_B"), the R-factors, the
+// deviance, the Durbin-Watson statistic and, in the last cycle, Scor; then
+// the expected values. A sum that would divide by zero gives 0.
+struct Pattern_Statistics_Type {
+  int N = 0;    // points counted by the cycle
+  int N_B = 0;  // points with a Bragg contribution
+  float Sum_Ydif = 0, Residual = 0, Sum_Ycal = 0, Sum_Yobs = 0, Sum_wYobs2 = 0, Rp_Conv = 0, Rp = 0, Rwp = 0,
+        Rwp_Conv = 0, Deviance = 0, Inv_Ycal = 0, DW = 0, Sum_Ynet = 0, Sum_wYnet2 = 0, Scor = 0;
+  float Sum_Ydif_B = 0, Residual_B = 0, Sum_Ycal_B = 0, Sum_Yobs_B = 0, Sum_wYobs2_B = 0, Rp_Conv_B = 0, Rp_B = 0,
+        Rwp_B = 0, Rwp_Conv_B = 0, Deviance_B = 0, Inv_Ycal_B = 0, DW_B = 0, Sum_Ynet_B = 0, Sum_wYnet2_B = 0;
+  float Rexp = 0, Rexp_B = 0, DW_Exp = 0, Deviance_Star = 0, DW_Exp_B = 0, Deviance_Star_B = 0, Gof_Nsigma_B = 0,
+        Gof_Nsigma = 0, Dof = 0, Dof_B = 0, Chi2 = 0, Chi2_B = 0, Rexp_Conv = 0, Rexp_Conv_B = 0;
+  bool operator==(const Pattern_Statistics_Type&) const = default;
+};
+// One record per pattern slot (at1(Pattern_Statistics, n)). Filled by the
+// refinement cycle (N, N_B) and its statistics routines; read by the cycle
+// listings, the live plot and the end-of-run output; moved with its pattern
+// by the pattern administration.
+inline std::array<Pattern_Statistics_Type, Max_Patterns> Pattern_Statistics;
+
 // -------------------------------------------------------- the reset
 // Every fixed table that holds a datum of each pattern slot, the pattern as
 // its last index: f(table) for each std::array of 80 slots and each engine
@@ -1707,6 +1736,7 @@ void For_Each_Pattern_Table(F&& f) {
   f(Spr_File_Names);
   f(Reflections_In_Data_File);
   f(Refinement_Control.Pattern_Chi2);
+  f(Pattern_Statistics);
   f(Pattern_Flags);
   f(Vary_Fix_Lines);
   f(Phase_Pattern_Flags);

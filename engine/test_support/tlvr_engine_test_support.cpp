@@ -8,6 +8,7 @@
 #include <unistd.h>  // getpid
 
 #include "tlvr_engine_control_file.h"
+#include "tlvr_engine_integrated.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run.h"
@@ -125,6 +126,14 @@ void reset_engine_state() {
   Setup_Stub_Action = nullptr;
   Numerical_Profile_Read = false;
   Run_Lsq_Cycles_Stand_In = nullptr;
+  Run_Failed = false;
+  Cycle_Polls_Run_Requests = false;
+  Cycle_Stand_In_Calls.clear();
+  Integrated_Stand_In_Calls.clear();
+  Integrated_Stand_In_Action = nullptr;
+  Integrated_Chi2 = {};
+  Write_Pxt_File_Stand_In = nullptr;
+  Pattern_Statistics = {};
   Simulated_Annealing_Stand_In = nullptr;
   Monte_Carlo_Search_Stand_In = nullptr;
   Final_Output_Stand_In = nullptr;

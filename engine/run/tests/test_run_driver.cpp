@@ -199,13 +199,21 @@ TEST_F(RunDriver, JobFlagChoosesTheRefinementOrASearch) {
 }
 
 TEST_F(RunDriver, FailedRefinementGivesNoFinalOutputButTheEndLines) {
-  lsq_status = 2;
-  EXPECT_EQ(Run_Refinement(), 2);
+  lsq_status = lsq_singular_matrix;
+  EXPECT_EQ(Run_Refinement(), lsq_singular_matrix);
   EXPECT_EQ(stages, (std::vector<std::string>{"read", "setup", "lsq"}));
+  EXPECT_TRUE(Run_Failed);
   const std::vector<std::string> listing = file_lines("x.out");
   ASSERT_FALSE(listing.empty());
   EXPECT_EQ(listing.back(), " => Run finished at:     Date: 05/03/2024  Time: 09:07:03.123");
   EXPECT_EQ(Recorded_Messages.screen.back(), " => END   Date:05/03/2024  Time => 09:07:03.123");
+}
+
+TEST_F(RunDriver, DivergedRefinementStillWritesTheFinalOutputAndFails) {
+  lsq_status = lsq_diverged;
+  EXPECT_EQ(Run_Refinement(), lsq_diverged);
+  EXPECT_EQ(stages, (std::vector<std::string>{"read", "setup", "lsq", "final output 16"}));
+  EXPECT_TRUE(Run_Failed);
 }
 
 TEST_F(RunDriver, MissingControlFileStopsBeforeAnyListing) {

@@ -1,0 +1,213 @@
+// One least-squares cycle of a large constant-wavelength pattern (70,000
+// points, 20,000 reflections) with 50, 200 and 500 refined parameters: the
+// whole cycle (background, reflections, points, normal equations, chi2,
+// solution, shifts), and the normal-matrix accumulation alone over a
+// Jacobian of the same size, beside a plain symmetric rank-k update of it.
+// The counter "normal_share" of the cycle is the accumulation's share of
+// the cycle's time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+
+#if defined(TLVR_BENCH_BLAS)
+#include <cblas.h>
+#endif
+
+namespace te = tlvr::engine;
+
+namespace {
+
+constexpr int p = 1;
+constexpr int cycle_points = 70000;
+constexpr int cycle_reflections = 20000;
+int cycle_parameters = 0;
+
+// An intensity whose derivative reaches every parameter from 8 on, as the
+// structure factor of a phase with many atoms would.
+void cycle_structure_factor(int, int iref, int, int, int, int, int, const std::array<float, 3>& hkl, float ss,
+                            float& fc2) {
+  fc2 = 600.0f + 300.0f * std::sin(0.9f * hkl[0] - 0.4f * hkl[1] + 1.7f * hkl[2]);
+  float* d = te::Parameter_Vector.DERIV.elements().data();
+  for (int n = 8; n <= cycle_parameters; ++n) d[n - 1] += fc2 * std::cos(0.013f * n * (iref % 89) + ss);
+}
+
+// An orthorhombic phase (26 x 29 x 33 angstrom) at 1.5 angstrom: its first
+// 20,000 reflections from 4 degrees on, 70,000 points from 3 to 120 degrees.
+void make_cycle_pattern(int parameters) {
+  te::Deallocate_Engine_Arrays();
+  te::Dimension_Limits = {1, cycle_points + 10, cycle_reflections + 10, std::max(parameters, 10), 1024};
+  te::Allocate_Engine_Arrays();
+  te::Reset_Engine_Data();
+  cycle_parameters = parameters;
+  te::Control_Code = "bench";
+  te::Run_Flags.Nph = 1;
+  te::Run_Flags.Refined_Parameter_Count = parameters;
+  te::Refinement_Control.NCY = 1;
+  te::Pattern_Flags_Type& s = te::Pattern_Slot(p);
+  s.Job = 0;
+  s.W_PAT = 1.0f;
+  s.Wdt = 8.0f;
+  s.Lambda = {1.5f, 1.5f};
+  s.Thmin = 3.0f;
+  s.Thmax = 120.0f;
+  s.Step = (s.Thmax - s.Thmin) / (cycle_points - 1);
+  s.Bkpos = 60.0f;
+  te::Measured_Pattern_Type& m = tlvr::at1(te::Measured_Patterns, p);
+  m.NPTS = cycle_points;
+  m.Constant_Step = 1;
+  m.Ymax = 1.0e6f;
+  for (int i = 1; i <= cycle_points; ++i) {
+    te::Pattern_Points.TXV(i, p) = s.Thmin + s.Step * (i - 1);
+    te::Pattern_Points.Y(i, p) = 150.0f;
+    te::Pattern_Points.VAR(i, p) = 150.0f;
+  }
+  te::Phase_Pattern(1, p).Contribution = 1;
+  te::Phase_Pattern(1, p).Npr = 5;
+  tlvr::at1(te::Phase_Flags, 1).Jbt = 0;
+  te::Profile_Services = {};
+  te::Profile_Services.Structure_Factor = cycle_structure_factor;
+  te::Profile_Services.Sort_Reflections = nullptr;
+  const float a = 26.0f, b = 29.0f, c = 33.0f;
+  auto& v = te::Profile_Parameters.Profile_Value;
+  v(1, 1, p) = 1.0f;
+  v(1, 3, p) = 0.002f;
+  v(1, 4, p) = -0.001f;
+  v(1, 5, p) = 0.001f;
+  v(1, 6, p) = 1.0f / (a * a);
+  v(1, 7, p) = 1.0f / (b * b);
+  v(1, 8, p) = 1.0f / (c * c);
+  v(1, 17, p) = 0.4f;
+  te::Global_Parameters.Global_Value(14, p) = 40.0f;
+  struct R {
+    float tth;
+    int h, k, l;
+  };
+  std::vector<R> all;
+  for (int h = 0; h <= 30; ++h)
+    for (int k = 0; k <= 33; ++k)
+      for (int l = 0; l <= 38; ++l) {
+        if (h + k + l == 0) continue;
+        const float q = h * h / (a * a) + k * k / (b * b) + l * l / (c * c);
+        const float sn = std::sqrt(q) * 0.75f;
+        if (sn >= 1.0f) continue;
+        const float tth = 2.0f * std::asin(sn) * 57.29578f;
+        if (tth > 4.0f && tth < 119.0f) all.push_back({tth, h, k, l});
+      }
+  std::sort(all.begin(), all.end(), [](const R& x, const R& y) { return x.tth < y.tth; });
+  const int n = std::min(cycle_reflections, static_cast<int>(all.size()));
+  for (int j = 1; j <= n; ++j) {
+    const R& r = all[static_cast<std::size_t>(j - 1)];
+    te::Reflection_Arrays.IREFS(j, p) = *te::Pack_Reflection_Code(1, 1, {r.h, r.k, r.l});
+    te::Reflection_Arrays.CORR(j, p) = 1.0f;
+    te::Reflection_Arrays.REFS(j, 3, p) = 1.0f;
+  }
+  te::Phase_Reflection_Count(1, p) = n;
+  // Scale, U, V, W, A, B, C, then the intensity-like ones, and the zero.
+  const int slots[] = {1, 3, 4, 5, 6, 7, 8};
+  for (int k = 0; k < 7 && k < parameters; ++k) {
+    te::Profile_Parameters.Profile_Number(1, slots[k], p) = k + 1;
+    te::Profile_Parameters.Profile_Code(1, slots[k], p) = 1.0f;
+  }
+  int ng = 0, nl = 0;
+  for (int j = 1; j <= n; ++j) te::Calc_Reflection_Profile_Cw(j, p, ng, nl);
+}
+
+// A block of Jacobian rows (cycled over the points) and their weights.
+struct Jacobian_Block {
+  static constexpr int rows = 512;
+  std::vector<double> J, w;
+  explicit Jacobian_Block(int n) : J(static_cast<std::size_t>(rows) * n), w(rows) {
+    for (int i = 0; i < rows; ++i) {
+      w[static_cast<std::size_t>(i)] = 1.0 / (100.0 + i);
+      for (int k = 0; k < n; ++k) J[static_cast<std::size_t>(i) * n + k] = std::sin(0.37 * i + 0.11 * k);
+    }
+  }
+};
+
+// The accumulation over `points` rows of n parameters, as the per-point
+// routine makes it.
+double normal_sums_seconds(int n, int points, te::Normal_Sums& sums, const Jacobian_Block& jac) {
+  const auto start = std::chrono::steady_clock::now();
+  sums.reset(n);
+  for (int i = 0; i < points; ++i) {
+    const std::size_t r = static_cast<std::size_t>(i % Jacobian_Block::rows);
+    sums.add(&jac.J[r * n], jac.w[r], 1.0);
+  }
+  sums.fold();
+  benchmark::DoNotOptimize(sums.matrix(0, n - 1));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_LsqCycle(benchmark::State& state) {
+  const int parameters = static_cast<int>(state.range(0));
+  make_cycle_pattern(parameters);
+  te::Message_Unit = 99;  // the cycle's screen lines go to a unit that is not open
+  double cycle_seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    te::Run_Lsq_Cycles(status, parameters);
+    cycle_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(te::Parameter_Vector.VX(1));
+    // The next cycle starts from the same parameters.
+    state.PauseTiming();
+    make_cycle_pattern(parameters);
+    state.ResumeTiming();
+  }
+  te::Message_Unit = te::screen_unit;
+  te::Normal_Sums sums;
+  const Jacobian_Block jac(parameters);
+  const double accumulation = normal_sums_seconds(parameters, cycle_points, sums, jac);
+  state.counters["normal_share"] = accumulation / (cycle_seconds / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_LsqCycle)->ArgName("P")->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_LsqCycleNormalSums(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Jacobian_Block jac(n);
+  te::Normal_Sums sums;
+  for (auto _ : state) normal_sums_seconds(n, cycle_points, sums, jac);
+  state.SetItemsProcessed(state.iterations() * cycle_points);
+}
+BENCHMARK(BM_LsqCycleNormalSums)->ArgName("P")->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+
+#if defined(TLVR_BENCH_BLAS)
+// The same accumulation by the BLAS, one thread: the weighted rows of each
+// block formed, then C += A' A (upper) and the vector.
+void BM_LsqCycleNormalSumsDsyrk(benchmark::State& state) {
+  openblas_set_num_threads(1);
+  const int n = static_cast<int>(state.range(0));
+  const Jacobian_Block jac(n);
+  constexpr int rows = Jacobian_Block::rows;
+  std::vector<double> A(jac.J.size()), C(static_cast<std::size_t>(n) * n), v(static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    std::fill(C.begin(), C.end(), 0.0);
+    std::fill(v.begin(), v.end(), 0.0);
+    for (int done = 0; done < cycle_points; done += rows) {
+      const int block = std::min(rows, cycle_points - done);
+      for (int i = 0; i < block; ++i) {
+        const double s = std::sqrt(jac.w[static_cast<std::size_t>(i)]);
+        for (int k = 0; k < n; ++k) {
+          const double d = jac.J[static_cast<std::size_t>(i) * n + k];
+          A[static_cast<std::size_t>(i) * n + k] = s * d;
+          v[static_cast<std::size_t>(k)] += jac.w[static_cast<std::size_t>(i)] * d;
+        }
+      }
+      cblas_dsyrk(CblasColMajor, CblasUpper, CblasNoTrans, n, block, 1.0, A.data(), n, 1.0, C.data(), n);
+    }
+    benchmark::DoNotOptimize(C[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * cycle_points);
+}
+BENCHMARK(BM_LsqCycleNormalSumsDsyrk)->ArgName("P")->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace

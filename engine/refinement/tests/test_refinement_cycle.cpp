@@ -1,0 +1,251 @@
+// The least-squares loop: the ways a run of cycles ends (convergence,
+// one-pass calculation, divergence, the Dum 2 stop, a finish request, a
+// singular matrix), driven through an integrated-data pattern whose normal
+// equations and chi2 the test sets cycle by cycle; and a powder pattern of
+// our own refined from perturbed scale and zero back to the values it was
+// made from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_integrated.h"
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using tlvr::at1;
+namespace fio = tlvr::fortran_io;
+
+constexpr int p = 1;
+
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& head) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+}
+int count_lines_starting(const std::vector<std::string>& lines, const std::string& head) {
+  return static_cast<int>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
+}
+std::string message_line(const std::string& text, int n) { return Message_Value_Text(text, n, 0.0f, 1); }
+
+std::vector<std::string> file_lines(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// One integrated-data pattern with one phase (|Irf| 4): each cycle the
+// intensity routine puts a one-parameter normal matrix (RJAC 1, VX `shift`)
+// and the agreement routine leaves chi2 = chi2s[cycle - 1] (the last value
+// for later cycles).
+class CycleDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dimension_Limits = {1, 50, 20, 10, 8};
+    Deallocate_Engine_Arrays();
+    Allocate_Engine_Arrays();
+    Reset_Engine_Data();
+    Control_Code = "x";
+    Run_Flags.Nph = 1;
+    Run_Flags.Cry = 0;
+    Run_Flags.Integrated_Mode = true;
+    Run_Flags.Refined_Parameter_Count = 1;
+    Refinement_Control.NCY = 10;
+    Refinement_Control.Eps = 0.01f;
+    Pattern_Flags_Type& s = Pattern_Slot(p);
+    s.Int = true;
+    s.Job = 0;
+    s.W_PAT = 1.0f;
+    Phase_Pattern(1, p).Contribution = 1;
+    Phase_Pattern(1, p).Irf = 4;
+    Integrated_Stand_In_Action = [this](const std::string& name, int, int) {
+      const int cycle = Refinement_Control.Current_Cycle;
+      if (name == "Calc_Integrated_Intensities" && Run_Flags.Refined_Parameter_Count >= 1) {
+        Parameter_Vector.RJAC(1, 1) += diagonal;
+        Parameter_Vector.VX(1) += shift;
+      }
+      if (name == "Integrated_Agreement_Factors") {
+        const std::size_t c = std::min<std::size_t>(static_cast<std::size_t>(cycle), chi2s.size());
+        at1(at1(Integrated_Chi2, p), 1) = chi2s[c - 1];
+        if (on_cycle) on_cycle(cycle);
+      }
+    };
+  }
+
+  // Runs the loop inside the program's stop handling; the loop's status.
+  int run(int* exit_status = nullptr) {
+    int status = 0;
+    const int e = Run_Until_Stop([&] { Run_Lsq_Cycles(status, Run_Flags.Refined_Parameter_Count); });
+    if (exit_status) *exit_status = e;
+    return status;
+  }
+
+  const std::vector<std::string>& screen() const { return Recorded_Messages.screen; }
+
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  std::vector<float> chi2s = {2.0f};
+  float diagonal = 1.0f;
+  float shift = 10.0f;
+  std::function<void(int)> on_cycle;
+};
+
+TEST_F(CycleDriver, NothingRefinedConvergesInTheFirstCycle) {
+  Run_Flags.Refined_Parameter_Count = 0;
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(has_line_starting(screen(), message_line(" Convergence reached at this CYCLE !!!!: CYCLE No.", 1)));
+  EXPECT_EQ(count_lines_starting(screen(), message_line(" Writing results for cycle", 1)), 1);
+  EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 2)));
+  EXPECT_FALSE(has_line_starting(screen(), " => Solving L.S. equations..."));
+  EXPECT_EQ(Refinement_Control.Current_Cycle, 10);
+  EXPECT_EQ(screen().back(), " => Normal end, final calculations and writing...");
+}
+
+TEST_F(CycleDriver, CalculationJobMakesOnePassWithoutSolving) {
+  Pattern_Slot(p).Job = 2;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(count_lines_starting(Integrated_Stand_In_Calls, "Calc_Integrated_Intensities"), 1);
+  EXPECT_FALSE(has_line_starting(screen(), " => Solving L.S. equations..."));
+  EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 1)));
+}
+
+TEST_F(CycleDriver, DivergenceNeedsMoreThanFiveThousandTimesTheFirstChi2) {
+  struct Case {
+    float second;
+    bool diverges;
+  };
+  for (const Case& c : {Case{5000.0f, false}, Case{5000.5f, true}}) {
+    Recorded_Messages = {};
+    Refinement_Control.NCY = 2;
+    Refinement_Control.Current_Global_Chi2 = 1.0e8f;  // no earlier run
+    chi2s = {1.0f, c.second};
+    const int status = run();
+    EXPECT_EQ(status, c.diverges ? lsq_diverged : 0) << c.second;
+    EXPECT_EQ(Refinement_Control.Run_Diverged, c.diverges);
+    EXPECT_EQ(has_line_starting(screen(), message_line("==> Strong DIVERGENCE!!, at cycle no.:", 2)), c.diverges);
+    EXPECT_EQ(has_line_starting(screen(), message_line(" Writing results for cycle", 2)), !c.diverges);
+    EXPECT_EQ(screen().back(), c.diverges ? " => WARNING: Abnormal end, final calculations and writing..."
+                                          : " => Normal end, final calculations and writing...");
+    // The first cycle's chi2 is the run's reference.
+    EXPECT_FLOAT_EQ(Refinement_Control.Current_Global_Chi2, 1.0f);
+  }
+  ASSERT_FALSE(Recorded_Messages.boxes.empty());
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, " Unrecoverable divergence!!");
+  EXPECT_EQ(Recorded_Messages.boxes.back().stop, 0);
+}
+
+TEST_F(CycleDriver, ReferenceChi2OfAnEarlierRunSurvives) {
+  Refinement_Control.Current_Global_Chi2 = 3.5f;
+  Refinement_Control.NCY = 1;
+  run();
+  EXPECT_FLOAT_EQ(Refinement_Control.Current_Global_Chi2, 3.5f);
+  Refinement_Control.Current_Global_Chi2 = 0.0f;
+  run();
+  EXPECT_FLOAT_EQ(Refinement_Control.Current_Global_Chi2, 2.0f);
+}
+
+TEST_F(CycleDriver, DumTwoStopsWhenChi2DoesNotDecrease) {
+  Run_Flags.Dum = 2;
+  chi2s = {4.0f, 4.0f};
+  int exit_status = 0;
+  run(&exit_status);
+  EXPECT_NE(exit_status, 0);
+  EXPECT_TRUE(has_line_starting(screen(), message_line(" STOP at cycle", 2)));
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, " STOP because of divergence");
+  EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
+  // A decreasing chi2 runs on.
+  Recorded_Messages = {};
+  chi2s = {4.0f, 3.0f, 2.0f};
+  Refinement_Control.NCY = 3;
+  EXPECT_EQ(run(&exit_status), 0);
+  EXPECT_EQ(exit_status, 0);
+}
+
+TEST_F(CycleDriver, FinishRequestEndsTheRunAfterTheCurrentCycle) {
+  Pradex_Variable pradex(dir.path().string());
+  Pattern_Slot(p).Ls2 = -4;
+  Cycle_Polls_Run_Requests = true;
+  on_cycle = [](int cycle) {
+    if (cycle == 3) std::ofstream("pradex.tmp") << "  PRADEX FINISH REQUIRED\n";
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(has_line_starting(screen(), message_line(" Writing results for cycle", 3)));
+  EXPECT_TRUE(has_line_starting(screen(), message_line(" Termination forced by user at cycle", 3)));
+  EXPECT_TRUE(has_line_starting(screen(), " => The program proceeds with final calculations"));
+  EXPECT_FALSE(has_line_starting(screen(), message_line(" ===================>>> CYCLE:", 4)));
+  // Without the build's poll the request is not read.
+  Recorded_Messages = {};
+  Cycle_Polls_Run_Requests = false;
+  Refinement_Control.NCY = 4;
+  run();
+  EXPECT_FALSE(has_line_starting(screen(), message_line(" Termination forced by user at cycle", 3)));
+}
+
+TEST_F(CycleDriver, SingularDiagonalEndsWithoutResults) {
+  diagonal = 0.0f;
+  EXPECT_EQ(run(), lsq_singular_matrix);
+  EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 1)));
+  EXPECT_FALSE(has_line_starting(screen(), " => Normal end, final calculations and writing..."));
+}
+
+TEST_F(CycleDriver, ShiftsSmallerThanEpsSigmaConverge) {
+  shift = 0.005f;  // sigma sqrt(2), Eps 0.01 x sigma = 0.0141
+  chi2s = {2.0f};
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(has_line_starting(screen(), message_line(" Convergence reached at this CYCLE !!!!: CYCLE No.", 1)));
+  // Otherwise the largest ratio is reported and the cycles go on.
+  Recorded_Messages = {};
+  shift = 1.0f;
+  Refinement_Control.NCY = 2;
+  run();
+  EXPECT_TRUE(has_line_starting(screen(), " => Conv. not yet reached -> [Max] Shift("));
+  EXPECT_FALSE(has_line_starting(screen(), message_line(" Convergence reached at this CYCLE !!!!: CYCLE No.", 1)));
+}
+
+TEST_F(CycleDriver, MatrixListingServesAnyNumberOfParameters) {
+  ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  Run_Flags.Mat = 3;
+  Refinement_Control.NCY = 1;
+  run();
+  fio::close_unit(7);
+  const std::vector<std::string> lines = file_lines("x.out");
+  const auto head = std::find(lines.begin(), lines.end(),
+                              " => LSQ matrix and vector before applying restraints and inversion at cycle:    1");
+  ASSERT_NE(head, lines.end());
+  EXPECT_EQ(*(head + 2), fio::fmt("(G10.3,G14.3)", 1.0f, 10.0f));
+}
+
+TEST_F(CycleDriver, SceneFilesOfEveryPhase) {
+  Run_Flags.Nph = 3;
+  at1(Phase_Flags, 1).Nat = 2;
+  at1(Phase_Flags, 2).Jbt = 1;  // magnetic, its key in the title of phase 1
+  at1(Phase_Flags, 3).Jbt = 10;
+  at1(Phase_Commands, 1).Phase_Name = "nuclear magph2 ";
+  Pattern_Slot(p).Ls2 = 5;
+  Refinement_Control.NCY = 1;
+  std::vector<std::vector<int>> calls;
+  Write_Pxt_File_Stand_In = [&](int phase, int offset, int unit, int selector) {
+    calls.push_back({phase, offset, unit, selector});
+    fio::write_record(unit, "scene " + std::to_string(phase));
+  };
+  run();
+  EXPECT_EQ(calls, (std::vector<std::vector<int>>{{1, 0, 131, 0}, {2, 2, 131, 1}, {3, 2, 133, -10}}));
+  EXPECT_EQ(file_lines("x1.pxt"), (std::vector<std::string>{"scene 1", "scene 2"}));
+  EXPECT_EQ(file_lines("x3.pxt"), (std::vector<std::string>{"scene 3"}));
+  EXPECT_FALSE(std::ifstream("x2.pxt").good());
+  EXPECT_FALSE(fio::is_unit_open(131));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// A constant-wavelength pattern of our own, calculated by the loop in one
+// pass (Job 2), then refined from a perturbed scale and zero shift: the loop
+// converges to the values the pattern was made from, within their standard
+// deviations, and reports the convergence on the screen and the listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using tlvr::at1;
+namespace fio = tlvr::fortran_io;
+
+constexpr int p = 1;
+constexpr int npts = 851;  // 18 .. 35 degrees in steps of 0.02
+constexpr float true_scale = 0.5f;
+constexpr float true_zero = 0.01f;
+
+int pack(int phase, int h, int k, int l) { return *Pack_Reflection_Code(phase, 1, {h, k, l}); }
+
+// Cubic a = 5 at lambda 1: (111), (200), (220) with given intensities, a
+// pseudo-Voigt profile and a linear background.
+void set_up_pattern() {
+  Dimension_Limits = {1, 1000, 20, 40, 8};
+  Deallocate_Engine_Arrays();
+  Allocate_Engine_Arrays();
+  Reset_Engine_Data();
+  Control_Code = "x";
+  Run_Flags.Nph = 1;
+  Pattern_Flags_Type& s = Pattern_Slot(p);
+  s.Uni = 0;
+  s.W_PAT = 1.0f;
+  s.Wdt = 12.0f;
+  s.Lambda = {1.0f, 1.0f};
+  s.Thmin = 18.0f;
+  s.Step = 0.02f;
+  s.Thmax = 35.0f;
+  s.Bkpos = 25.0f;
+  s.Nba = 0;
+  s.Nba_Sign = 1;
+  at1(Measured_Patterns, p).NPTS = npts;
+  at1(Measured_Patterns, p).Constant_Step = 1;
+  for (int i = 1; i <= npts; ++i) {
+    Pattern_Points.TXV(i, p) = 18.0f + 0.02f * (i - 1);
+    Pattern_Points.Y(i, p) = 1.0f;
+    Pattern_Points.VAR(i, p) = 1.0f;
+  }
+  at1(Phase_Flags, 1).Jbt = 2;
+  Phase_Pattern(1, p).Contribution = 1;
+  Phase_Pattern(1, p).Npr = 5;
+  Phase_Reflection_Count(1, p) = 3;
+  const int hkl[3][3] = {{1, 1, 1}, {2, 0, 0}, {2, 2, 0}};
+  const float ff[3] = {1000.0f, 600.0f, 800.0f};
+  for (int j = 1; j <= 3; ++j) {
+    Reflection_Arrays.IREFS(j, p) = pack(1, hkl[j - 1][0], hkl[j - 1][1], hkl[j - 1][2]);
+    Reflection_Arrays.FF(j, p) = ff[j - 1];
+    Reflection_Arrays.CORR(j, p) = 1.0f;
+    Reflection_Arrays.REFS(j, 3, p) = 1.0f;
+  }
+  auto& v = Profile_Parameters.Profile_Value;
+  v(1, 1, p) = true_scale;
+  v(1, 3, p) = 0.02f;
+  v(1, 4, p) = -0.01f;
+  v(1, 5, p) = 0.01f;
+  for (int k = 6; k <= 8; ++k) v(1, k, p) = 1.0f / 25.0f;
+  v(1, 17, p) = 0.4f;
+  Global_Parameters.Global_Value(1, p) = true_zero;
+  Global_Parameters.Global_Value(14, p) = 20.0f;
+  Global_Parameters.Global_Value(15, p) = 3.0f;
+  Profile_Services = {};
+  Profile_Services.Strain = nullptr;
+  Profile_Services.Size_Broadening = nullptr;
+  Profile_Services.Peak_Shift = nullptr;
+  Profile_Services.Preferred_Orientation = nullptr;
+  Profile_Services.Sort_Reflections = nullptr;
+  Refinement_Control.NCY = 20;
+  Refinement_Control.Eps = 0.1f;
+}
+
+// The reflections as the set-up leaves them before the first cycle.
+void compute_reflections() {
+  int ng = 0, nl = 0;
+  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+}
+
+int run_loop() {
+  int status = 0;
+  Run_Lsq_Cycles(status, Run_Flags.Refined_Parameter_Count);
+  return status;
+}
+
+std::vector<std::string> file_lines(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+TEST(CyclePowder, CalculatedPatternRefinesBackToItsValues) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_up_pattern();
+
+  // The calculation: one pass, YC and BK of the true values.
+  Pattern_Slot(p).Job = 2;
+  compute_reflections();
+  ASSERT_EQ(run_loop(), 0);
+  float ymax = 0.0f;
+  for (int i = 1; i <= npts; ++i) {
+    const float y = Pattern_Points.YC(i, p) + Pattern_Points.BK(i, p);
+    Pattern_Points.Y(i, p) = y;
+    Pattern_Points.VAR(i, p) = std::max(y, 1.0f);
+    ymax = std::max(ymax, y);
+  }
+  at1(Measured_Patterns, p).Ymax = ymax;
+  ASSERT_GT(ymax, 100.0f);
+
+  // The refinement of scale (parameter 1) and zero (parameter 2).
+  Recorded_Messages = {};
+  Pattern_Slot(p).Job = 0;
+  Profile_Parameters.Profile_Value(1, 1, p) = 0.56f;
+  Global_Parameters.Global_Value(1, p) = 0.04f;
+  Profile_Parameters.Profile_Number(1, 1, p) = 1;
+  Profile_Parameters.Profile_Code(1, 1, p) = 1.0f;
+  Global_Parameters.Global_Number(1, p) = 2;
+  Global_Parameters.Global_Code(1, p) = 1.0f;
+  Run_Flags.Refined_Parameter_Count = 2;
+  compute_reflections();
+  ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  ASSERT_EQ(fio::open_unit(8, "x.sum", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  ASSERT_EQ(run_loop(), 0);
+  fio::close_unit(7);
+  fio::close_unit(8);
+
+  const float scale = Profile_Parameters.Profile_Value(1, 1, p);
+  const float zero = Global_Parameters.Global_Value(1, p);
+  const float scale_sigma = Parameter_Vector.SVALX(1), zero_sigma = Parameter_Vector.SVALX(2);
+  EXPECT_GT(scale_sigma, 0.0f);
+  EXPECT_GT(zero_sigma, 0.0f);
+  EXPECT_LE(std::fabs(scale - true_scale), scale_sigma) << scale << " +- " << scale_sigma;
+  EXPECT_LE(std::fabs(zero - true_zero), zero_sigma) << zero << " +- " << zero_sigma;
+  EXPECT_FLOAT_EQ(Parameter_Vector.VALX(1), scale);
+  EXPECT_FLOAT_EQ(Parameter_Vector.VALX(2), zero);
+
+  const std::vector<std::string>& screen = Recorded_Messages.screen;
+  EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& l) {
+    return l.rfind(" => Convergence reached at this CYCLE !!!!: CYCLE No.", 0) == 0;
+  }));
+  const std::vector<std::string> out = file_lines("x.out");
+  EXPECT_NE(std::find(out.begin(), out.end(), " =>  Convergence reached at this CYCLE !!!!"), out.end());
+  EXPECT_NE(std::find(out.begin(), out.end(), " =>  Parameter shifts set to zero"), out.end());
+  const std::vector<std::string> sum = file_lines("x.sum");
+  EXPECT_NE(std::find(sum.begin(), sum.end(), " ==> RESULTS OF REFINEMENT:"), sum.end());
+
+  // The fit of a noise-free pattern: Chi2 near 0, every point counted, and
+  // the statistics of the last cycle agree with a sum of our own.
+  const Pattern_Statistics_Type& S = at1(Pattern_Statistics, p);
+  EXPECT_EQ(S.N, npts);
+  EXPECT_LT(Refinement_Control.Chi2, 0.05f);
+  double residual = 0.0;
+  for (int i = 1; i <= npts; ++i) {
+    const double d = Pattern_Points.Y(i, p) - Pattern_Points.YC(i, p) - Pattern_Points.BK(i, p);
+    residual += d * d / Pattern_Points.VAR(i, p);
+  }
+  EXPECT_NEAR(S.Residual, residual, 1e-3 + 1e-3 * residual);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The shift rule shared by every family of refinable items (recording by the
+// first positive multiplier, box limits, unrefined items), and the output
+// switches of the cycle results: which cycles write the listing, the summary
+// and the convergence lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using tlvr::at1;
+namespace fio = tlvr::fortran_io;
+
+void allocate(int refined) {
+  Dimension_Limits = {1, 20, 10, 10, 4};
+  Deallocate_Engine_Arrays();
+  Allocate_Engine_Arrays();
+  Reset_Engine_Data();
+  Run_Flags.Refined_Parameter_Count = refined;
+}
+
+TEST(ShiftRule, FirstPositiveMultiplierRecordsTheParameter) {
+  Engine_Test_State state;
+  allocate(2);
+  Parameter_Vector.RJAC(1, 1) = 0.04f;  // sigma 0.2
+  Parameter_Vector.VX(1) = 0.5f;
+  Parameter_Vector.RJAC(2, 2) = -0.09f;  // a negative variance counts by its size
+  Parameter_Vector.VX(2) = -1.0f;
+  std::vector<bool> stored(10, false);
+  int out = 0;
+  struct Item {
+    float value, multiplier;
+    int number;
+    float relaxation;
+    float want_value, want_sigma, want_shift;
+  };
+  // Parameter 1: the first item has a negative multiplier and records
+  // nothing; the second records; the third (also positive) comes too late.
+  const std::vector<Item> items = {{10.0f, -1.0f, 1, 1.0f, 9.5f, 0.2f, -0.5f},
+                                   {3.0f, 2.0f, 1, 0.5f, 3.5f, 0.4f, 0.5f},
+                                   {7.0f, 1.0f, 1, 1.0f, 7.5f, 0.2f, 0.5f},
+                                   {1.0f, 1.0f, 0, 1.0f, 1.0f, 0.0f, 0.0f},
+                                   {2.0f, 0.5f, 2, 1.0f, 1.5f, 0.15f, -0.5f}};
+  for (const Item& it : items) {
+    float v = it.value, sigma = -1.0f, shift = -1.0f;
+    Shift_Refined_Item(v, it.multiplier, it.number, it.relaxation, out, sigma, shift);
+    Record_Refined_Item(v, it.multiplier, it.number, sigma, shift, stored);
+    EXPECT_FLOAT_EQ(v, it.want_value);
+    EXPECT_FLOAT_EQ(sigma, it.want_sigma);
+    EXPECT_FLOAT_EQ(shift, it.want_shift);
+  }
+  EXPECT_FLOAT_EQ(Parameter_Vector.VALX(1), 3.5f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.SVALX(1), 0.4f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.DVX(1), 0.5f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.VALX(2), 1.5f);
+  EXPECT_TRUE(stored[0] && stored[1]);
+  EXPECT_EQ(out, 0);
+}
+
+TEST(ShiftRule, BoxLimitsClipTheFirstItemAndMoveTheOthersAlike) {
+  Engine_Test_State state;
+  allocate(1);
+  Run_Flags.Nre = 1;
+  Parameter_Vector.NUMPAR(1) = 1;
+  Parameter_Vector.VLIM1(1) = 0.0f;
+  Parameter_Vector.VLIM2(1) = 1.2f;
+  Parameter_Vector.IANA(1) = 0;
+  Parameter_Vector.RJAC(1, 1) = 1.0f;
+  Parameter_Vector.VX(1) = 0.5f;
+  std::vector<bool> stored(10, false);
+  int out = 0;
+  float a = 1.0f, b = 2.0f, sigma = 0.0f, shift = 0.0f;
+  EXPECT_TRUE(Shift_Refined_Item(a, 1.0f, 1, 1.0f, out, sigma, shift));
+  Record_Refined_Item(a, 1.0f, 1, sigma, shift, stored);
+  Shift_Refined_Item(b, 2.0f, 1, 1.0f, out, sigma, shift);
+  Record_Refined_Item(b, 2.0f, 1, sigma, shift, stored);
+  EXPECT_FLOAT_EQ(a, 1.2f);  // clipped at the upper limit
+  EXPECT_FLOAT_EQ(b, 2.4f);  // moved by the clipped shift times its multiplier
+  EXPECT_EQ(out, 1);
+  EXPECT_EQ(Parameter_Vector.JPOUT(1), 1);
+  EXPECT_FLOAT_EQ(Parameter_Vector.VALX(1), 1.2f);
+}
+
+std::vector<std::string> lines_of(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+bool contains(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+TEST(CycleResults, OutputSwitchesByCycleAndStatus) {
+  struct Case {
+    int sho, ncy, cycle, status;
+    bool listing, summary, convergence;
+  };
+  const std::vector<Case> cases = {{1, 3, 1, 0, false, false, false},
+                                   {0, 3, 1, 0, true, false, false},
+                                   {1, 3, 3, 0, true, true, false},
+                                   {1, 10, 2, 123, true, true, true}};
+  for (const Case& c : cases) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    allocate(0);
+    Run_Flags.Sho = c.sho;
+    Refinement_Control.NCY = c.ncy;
+    Refinement_Control.Chi2 = 1.25f;
+    Pattern_Slot(1).Iwg = 1;
+    Pattern_Slot(1).Int = true;  // no statistics of points
+    for (int unit : {7, 8})
+      ASSERT_EQ(fio::open_unit(unit, "u" + std::to_string(unit), fio::Open_Mode::write, fio::File_Status::replace), 0);
+    Write_Cycle_Results(c.cycle, c.status);
+    for (int unit : {7, 8}) fio::close_unit(unit);
+    const std::vector<std::string> out = lines_of("u7"), sum = lines_of("u8");
+    const std::string chi2_line = fio::fmt("(A,G10.3)", " => Global user-weigthed Chi2 (Bragg contrib.): ", 1.25f);
+    EXPECT_EQ(contains(out, fio::fmt("(A,I4)", " => CYCLE No.: ", c.cycle)), c.listing) << c.cycle;
+    EXPECT_EQ(contains(out, chi2_line), c.listing) << c.cycle;
+    EXPECT_EQ(contains(sum, " ==> RESULTS OF REFINEMENT:"), c.summary) << c.cycle;
+    EXPECT_EQ(contains(sum, chi2_line), c.summary) << c.cycle;
+    EXPECT_EQ(contains(out, " =>  Convergence reached at this CYCLE !!!!"), c.convergence) << c.cycle;
+    EXPECT_EQ(contains(out, " =>  Parameter shifts set to zero"), c.convergence) << c.cycle;
+    // The screen gets the Chi2 line in every cycle.
+    EXPECT_EQ(Recorded_Messages.screen.back(), Message_Value_Text(" Global user-weigthed Chi2 (Bragg contrib.): ", 0, 1.25f, 2));
+    EXPECT_EQ(at1(Fit_Method_Tags, 1), "M.L.");
+    EXPECT_EQ(at1(Fit_Method_Tags, 2), "L.S.");
+    EXPECT_EQ(Cycle_Stand_In_Calls, std::vector<std::string>{"Phase_R_Factors"});
+  }
+}
+
+}  // namespace

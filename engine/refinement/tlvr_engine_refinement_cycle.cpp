@@ -1,0 +1,444 @@
+// The least-squares loop of a run: the order of one cycle, the global chi2,
+// the divergence and convergence rules, the termination paths and the
+// per-cycle scene files.
+#include <algorithm>  // max, min
+#include <cmath>      // fabs, sqrt
+#include <cstdint>
+#include <cstdlib>  // abs
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_integrated.h"
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine {
+
+namespace fio = fortran_io;
+
+namespace {
+
+constexpr int listing_unit = 7;
+constexpr int converged_status = 123;
+constexpr float divergence_factor = 5000.0f;
+constexpr int first_scene_unit = 130;
+
+bool pattern_in_use(int k) { return Pattern_Slot(k).Pattern_Refined == 1; }
+bool powder_pattern(int k) { return pattern_in_use(k) && !Pattern_Slot(k).Int; }
+
+// The per-reflection and per-point routines of a pattern's profile.
+struct Profile_Routines {
+  void (*reflection)(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian) = nullptr;
+  void (*point)(int point, int pattern, float x) = nullptr;
+};
+
+// Constant-wavelength patterns take the general-mode routines; patterns of
+// the other x units have no profile routines yet and get no profile
+// calculation.
+Profile_Routines profile_routines(int k) {
+  if (Pattern_Slot(k).Uni == 0) return {Calc_Reflection_Profile_Cw, Calc_Profile_Points_Cw};
+  return {};
+}
+
+void build_title_lines() {
+  Cycle_Title_Lines.fill("");
+  Cycle_Title_Lines[0] = " Control file *.pcr: " + std::string(text::trimmed(Control_Code));
+  for (int h = 1; h <= Dimension_Limits.NPATT; ++h)
+    if (pattern_in_use(h))
+      Cycle_Title_Lines[static_cast<std::size_t>(h)] =
+          fio::fmt("(A,I3,2X,A)", " Pattern: ", h, std::string(text::trimmed(at1(Data_Codes, h))));
+}
+
+void write_cycle_head(int cycle) {
+  Write_Screen_Line("   ");
+  Write_Message_Value(" ===================>>> CYCLE:", cycle, 0.0f, 1);
+  Write_Screen_Line("   ");
+  Write_Screen_Line(Cycle_Title_Lines[0]);
+  for (int h = 1; h <= Dimension_Limits.NPATT; ++h)
+    if (pattern_in_use(h)) Write_Screen_Line(Cycle_Title_Lines[static_cast<std::size_t>(h)]);
+}
+
+// Every point of pattern k, each reflection computed once, when the first
+// point that needs it is reached. Counts the non-excluded points and those
+// with a Bragg contribution.
+void compute_pattern_points(int k, const Profile_Routines& r, int& negative_gaussian, int& negative_lorentzian) {
+  const int npts = std::min(at1(Measured_Patterns, k).NPTS, Pattern_Points.KR.extent(0));
+  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+  Point_Reflections_Type& PR = Point_Reflections;
+  Pattern_Statistics_Type& S = at1(Pattern_Statistics, k);
+  const bool analytic = Analytic_Background(k);
+  if (r.point == Calc_Profile_Points_Cw) Prepare_Profile_Pattern(k);
+  int next = 1;
+  for (int i = 1; i <= npts; ++i) {
+    const std::int64_t packed = Pattern_Points.KR(i, k);
+    if (maxr <= 0 || packed == maxr) continue;
+    const int first = static_cast<int>(packed % maxr);
+    const int last = static_cast<int>((packed / maxr) % maxr);
+    ++S.N;
+    const float x = Pattern_Points.TXV(i, k);
+    if (first != 0 && last != 0) {
+      at1(PR.FIRST, k) = first;
+      at1(PR.LAST, k) = last;
+      ++S.N_B;
+      if (last >= next) {
+        for (int j = next; j <= last; ++j) r.reflection(j, k, negative_gaussian, negative_lorentzian);
+        next = std::max(next, last + 1);
+      }
+      r.point(i, k, x);
+    } else {
+      at1(PR.FIRST, k) = 0;
+      at1(PR.LAST, k) = 0;
+      if (analytic)
+        r.point(i, k, x);
+      else
+        Pattern_Points.YC(i, k) = 0.0f;  // no reflection reaches the point
+    }
+  }
+  at1(PR.Points_Counted, k) = S.N;
+  at1(PR.Points_With_Reflections, k) = S.N_B;
+  Flush_Normal_Sums();
+}
+
+// Step 3: the profiles of every powder pattern. Returns whether a negative
+// width was met in some pattern.
+bool compute_powder_profiles(int cycle) {
+  const int npatt = Dimension_Limits.NPATT;
+  if (Run_Flags.Ias == 1 || cycle == 1)
+    for (int k = 1; k <= npatt; ++k)
+      if (powder_pattern(k)) Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS);
+  for (int k = 1; k <= npatt; ++k) {
+    if (!powder_pattern(k)) continue;
+    at1(Pattern_Statistics, k).N = 0;
+    at1(Pattern_Statistics, k).N_B = 0;
+    Evaluate_Cycle_Background(k);
+  }
+  Write_Screen_Line(" Calculation of Yi for all points + Normal Matrix & Vector...");
+  bool negative_widths = false;
+  for (int k = 1; k <= npatt; ++k) {
+    if (!powder_pattern(k)) continue;
+    Write_Message_Value(" Calculation for pattern:", k, 0.0f, 1);
+    int negative_gaussian = 0, negative_lorentzian = 0;
+    const Profile_Routines r = profile_routines(k);
+    if (r.reflection && r.point) compute_pattern_points(k, r, negative_gaussian, negative_lorentzian);
+    if (negative_gaussian != 0) {
+      Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", k, 0.0f, 1);
+      Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
+      negative_widths = true;
+    }
+    if (negative_lorentzian != 0) {
+      Write_Message_Value(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", k, 0.0f, 1);
+      Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
+      negative_widths = true;
+    }
+  }
+  return negative_widths;
+}
+
+// Step 4: integrated intensities and flipping ratios.
+void compute_integrated_data() {
+  const int P = Run_Flags.Refined_Parameter_Count;
+  for (int k = 1; k <= Dimension_Limits.NPATT; ++k) {
+    if (!pattern_in_use(k)) continue;
+    if (Run_Flags.Cry == 4) {
+      if (Single_Crystal_Control.itypd == 2) {
+        Write_Screen_Line(" Simulation of flipping ratios");
+        std::string message;
+        Simulate_Flipping_Ratios(k, message);
+      } else {
+        Write_Screen_Line(" Simulation of single crystal intensities");
+        Simulate_Sxtal_Intensities(k);
+      }
+      continue;
+    }
+    if (Old_Layout)
+      Write_Screen_Line(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+    const bool domains = Run_Flags.Domains_Present;
+    if (Pattern_Slot(k).Uni == 10)
+      domains ? Calc_Laue_Intensities_Domains(k, P) : Calc_Laue_Intensities(k, P);
+    else
+      domains ? Calc_Integrated_Intensities_Domains(k, P) : Calc_Integrated_Intensities(k, P);
+  }
+}
+
+// The patterns whose chi2 denominator has been taken as 1, warned once each.
+std::set<int> warned_denominators;
+
+float pattern_chi2_term(int h, int cycle, int status) {
+  Correlated_Residuals_Scor(h, cycle, status);
+  const Pattern_Statistics_Type& S = at1(Pattern_Statistics, h);
+  const float weighted = Pattern_Slot(h).W_PAT * S.Residual;
+  Refinement_Control.S2 += weighted;
+  const int npatt = std::max(Dimension_Limits.NPATT, 1);
+  float denominator = static_cast<float>(S.N_B - Run_Flags.Refined_Parameter_Count / npatt);
+  if (!(denominator > 0.0f)) {
+    if (warned_denominators.insert(h).second)
+      Write_Message_Value(" W A R N I N G: no more Bragg points than refined parameters in pattern:", h, 0.0f, 1);
+    denominator = 1.0f;
+  }
+  return weighted / denominator;
+}
+
+// The chi2 of the integrated data of pattern h: the agreement factors of
+// every phase in it (when `agreement`), the chi2 of each phase with |Irf| 4.
+float integrated_chi2_term(int h, int cycle, bool agreement) {
+  float chi2 = 0.0f;
+  for (int k = 1; k <= Run_Flags.Nph; ++k) {
+    if (agreement) {
+      if (Phase_Pattern(k, h).Contribution != 1) continue;
+      if (Pattern_Slot(h).Uni == 10)
+        Laue_Agreement_Factors(h, k, 2, cycle);
+      else
+        Integrated_Agreement_Factors(h, k, 2, cycle);
+    }
+    if (std::abs(Phase_Pattern(k, h).Irf) == 4) chi2 += Pattern_Slot(h).W_PAT * at1(at1(Integrated_Chi2, h), k);
+  }
+  return chi2;
+}
+
+// Step 7 (and its repetition at convergence without the agreement factors).
+float global_chi2(int cycle, int status, bool agreement) {
+  float chi2 = 0.0f;
+  Refinement_Control.S2 = 0.0f;
+  for (int h = 1; h <= Dimension_Limits.NPATT; ++h) {
+    if (!pattern_in_use(h)) continue;
+    if (Run_Flags.Cry == 0) {
+      chi2 += Pattern_Slot(h).Int ? integrated_chi2_term(h, cycle, agreement) : pattern_chi2_term(h, cycle, status);
+    } else if (Pattern_Slot(h).Int || Old_Layout) {
+      chi2 += integrated_chi2_term(h, cycle, agreement);
+    }
+  }
+  return chi2;
+}
+
+// The run-time format of a matrix row: P values and the vector entry.
+std::string matrix_row_format(int P) { return "(" + std::to_string(std::max(P, 1)) + "G10.3,G14.3)"; }
+
+void list_matrix(std::string_view header, int cycle, bool also_screen) {
+  const int P = Run_Flags.Refined_Parameter_Count;
+  fio::write_formatted(listing_unit, "(/,A,I5,/)", header, cycle);
+  if (also_screen) Write_Message_Value(header, cycle, 0.0f, 1);
+  const std::string format = matrix_row_format(P);
+  for (int m = 1; m <= P; ++m) {
+    std::vector<float> row;
+    for (int n = 1; n <= P; ++n) row.push_back(Parameter_Vector.RJAC(m, n));
+    row.push_back(Parameter_Vector.VX(m));
+    fio::write_record(listing_unit, fio::fmt(format, row));
+  }
+}
+
+void list_diagonal(int cycle) {
+  const int P = Run_Flags.Refined_Parameter_Count;
+  fio::write_formatted(listing_unit, "(/,A,I5,/)", " => Diagonal of LSQ matrix before inversion at cycle:", cycle);
+  std::string line;
+  for (int m = 1; m <= P; ++m) {
+    line += fio::fmt("(I3,A,G9.2)", m, ":", Parameter_Vector.RJAC(m, m));
+    if (m % 8 == 0 || m == P) {
+      fio::write_record(listing_unit, line);
+      line.clear();
+    }
+  }
+}
+
+// Step 12 with Ls2 5: the scene file of every phase.
+void write_scene_files() {
+  const int nph = Run_Flags.Nph;
+  const std::string code(text::trimmed(Control_Code));
+  int offset = 0;
+  for (int n = 1; n <= nph; ++n) {
+    const int unit = first_scene_unit + n;
+    const int jbt = std::abs(at1(Phase_Flags, n).Jbt);
+    int selector = 0;
+    if (jbt == 1 || jbt == 5) {
+      const std::string key = (n < 10 ? "magph" + std::to_string(n) + " " : "magph" + std::to_string(n)).substr(0, 7);
+      selector = -1;
+      for (int u = 1; u < n; ++u) {
+        if (at1(Phase_Commands, u).Phase_Name.find(key) == std::string::npos) continue;
+        Write_Pxt_File(n, offset, first_scene_unit + u, u);
+        selector = 0;
+        break;
+      }
+      if (selector == 0) {
+        offset += at1(Phase_Flags, n).Nat;
+        continue;
+      }
+    } else if (jbt == 10) {
+      selector = -10;
+    }
+    if (fio::open_unit(unit, code + std::to_string(n) + ".pxt", fio::Open_Mode::write, fio::File_Status::replace) ==
+        0)
+      Write_Pxt_File(n, offset, unit, selector);
+    offset += at1(Phase_Flags, n).Nat;
+  }
+  for (int n = 1; n <= nph; ++n) {
+    if (!fio::is_unit_open(first_scene_unit + n)) continue;
+    fio::flush_unit(first_scene_unit + n);
+    fio::close_unit(first_scene_unit + n);
+  }
+}
+
+void report_divergence(int cycle, float reference, float chi2) {
+  fio::write_formatted(listing_unit, "(A,I3,/,A,/,A)", " ==> Strong DIVERGENCE!!, at cycle no.:", cycle,
+                       "  -> Please, fix some parameters in order to determine the origin of divergence",
+                       "  -> Check wrong box constraints, 0-initial values, etc");
+  fio::write_formatted(listing_unit, "(A,G14.3)", " => Chi2_Previous: ", reference);
+  fio::write_formatted(listing_unit, "(A,G14.3)", " => Chi2__Current: ", chi2);
+  Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", cycle, 0.0f, 1);
+  Write_Screen_Line("==> Please, fix some parameters in order to determine the origin of divergence");
+  Write_Screen_Line("==> Check wrong box constraints, 0-initial values, etc");
+  Stop_Warning_Box(" Unrecoverable divergence!! ", 0);
+}
+
+// Step 15: the largest |VX(i)| / max(1e-7, Eps sigma_i), its signed value
+// and parameter (the first reaching the largest wins).
+struct Largest_Ratio {
+  float magnitude = 0.0f, signed_value = 0.0f;
+  int parameter = 0;
+};
+Largest_Ratio largest_shift_ratio(int P) {
+  Largest_Ratio best;
+  for (int i = 1; i <= P; ++i) {
+    const float sigma = Refinement_Control.Eps * std::sqrt(std::fabs(Parameter_Vector.RJAC(i, i)));
+    const float r = Parameter_Vector.VX(i) / std::max(1.0e-7f, sigma);
+    if (std::fabs(r) > best.magnitude) best = {std::fabs(r), r, i};
+  }
+  return best;
+}
+
+std::string parameter_name(int n) {
+  const Engine_Array<std::string, 1>& names = Parameter_Vector.NAMPAR;
+  if (n < 1 || !names.allocated() || !names.contains({n})) return {};
+  return std::string(text::trimmed(names(n)));
+}
+
+enum class Loop_End { normal, singular, diverged };
+
+}  // namespace
+
+void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
+  if (Run_Lsq_Cycles_Stand_In) {
+    Run_Lsq_Cycles_Stand_In(status, refined_parameter_count);
+    return;
+  }
+  Refinement_Control_Type& C = Refinement_Control;
+  const int P = refined_parameter_count;
+  const int ncy = C.NCY;
+  const Pattern_Flags_Type& first_pattern = Pattern_Slot(1);
+  build_title_lines();
+  warned_denominators.clear();
+  C.Run_Diverged = false;
+  std::vector<float> previous_shift(static_cast<std::size_t>(std::max(P, 0)), 0.0f);
+  float reference = 1.0e38f;
+  float best = 1.0e38f;
+  int cycle_status = 0;
+  bool closing_note = false;
+  Loop_End end = Loop_End::normal;
+
+  for (int cycle = 1; cycle <= ncy; ++cycle) {
+    C.Current_Cycle = cycle;
+    write_cycle_head(cycle);
+    for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
+    for (int n = 1; n <= P; ++n)
+      for (int m = 1; m <= P; ++m) Parameter_Vector.RJAC(m, n) = 0.0f;
+
+    if (Run_Flags.Cry == 0 && compute_powder_profiles(cycle)) closing_note = true;
+    if (Run_Flags.Integrated_Mode) compute_integrated_data();
+    if (std::abs(first_pattern.Job) >= 2 && first_pattern.Job != 4) break;  // one-pass calculation
+
+    if (P >= 1) Write_Screen_Line(" Solving L.S. equations...");
+    float chi2 = global_chi2(cycle, cycle_status, true);
+    C.Chi2 = chi2;
+
+    if (cycle == 1) {
+      // The reader's default stands for "no earlier run": the first cycle
+      // becomes the reference of the end-of-run comparison.
+      if (C.Current_Global_Chi2 < 1.0e-4f || C.Current_Global_Chi2 == Refinement_Control_Type{}.Current_Global_Chi2)
+        C.Current_Global_Chi2 = chi2;
+      reference = chi2;
+    } else if (chi2 > divergence_factor * reference) {
+      report_divergence(cycle, reference, chi2);
+      end = Loop_End::diverged;
+      break;
+    }
+
+    if (Run_Flags.Restraints_Present) Apply_Distance_Angle_Restraints(chi2);
+    if (Run_Flags.Mat == 3)
+      list_matrix(" => LSQ matrix and vector before applying restraints and inversion at cycle:", cycle, true);
+    if (Run_Flags.NLI >= 1) Apply_Linear_Restraints(chi2);
+    if (Run_Flags.Mat == 2) list_diagonal(cycle);
+    if (Run_Flags.Mat == 3) list_matrix(" => LSQ matrix and vector before inversion at cycle:", cycle, false);
+
+    if (Solve_Normal_Equations(P, chi2, previous_shift) == Normal_Solution::singular_diagonal) {
+      end = Loop_End::singular;
+      break;
+    }
+
+    Write_Message_Value(" Writing results for cycle", cycle, 0.0f, 1);
+    Write_Cycle_Results(cycle, cycle_status);
+
+    if (first_pattern.Ls2 == 4 || first_pattern.Ls2 == -4) {
+      Empty_Plot_Refresh();
+      if (first_pattern.Ls2 == -4 && Cycle_Polls_Run_Requests) Poll_Stop_Request(C.Current_Cycle);
+    } else if (first_pattern.Ls2 == 5) {
+      write_scene_files();
+    }
+
+    if (C.Current_Cycle > ncy) {
+      Write_Message_Value(" Termination forced by user at cycle", cycle, 0.0f, 1);
+      Write_Screen_Line(" The program proceeds with final calculations");
+      break;
+    }
+
+    if (Run_Flags.Dum == 2 && C.Divergence_Stop_Switch != 0) {
+      if (best - chi2 > 0.0f) {
+        best = chi2;
+      } else {
+        Write_Message_Value(" STOP at cycle", cycle, 0.0f, 1);
+        Write_Screen_Line(" because of divergence");
+        Stop_Warning_Box(" STOP because of divergence", 1);
+      }
+    }
+
+    const Largest_Ratio largest = largest_shift_ratio(P);
+    if (!(largest.magnitude > 1.0f)) {
+      cycle_status = converged_status;
+      for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
+      C.Current_Cycle = ncy;
+      if (Run_Flags.Cry == 0) C.Chi2 = global_chi2(cycle, converged_status, false);
+      Write_Cycle_Results(cycle, converged_status);
+      break;
+    }
+    Write_Screen_Line(fio::fmt("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
+                               parameter_name(largest.parameter), ")/(eps*Sigma)=", largest.signed_value, " abs> 1"));
+  }
+
+  if (end == Loop_End::singular) {
+    status = lsq_singular_matrix;
+    return;
+  }
+  if (end == Loop_End::normal && std::abs(first_pattern.Ls2) == 4 && std::abs(first_pattern.Job) >= 2 &&
+      Run_Flags.Cry != 4) {
+    const int npts = std::min(at1(Measured_Patterns, 1).NPTS, Pattern_Points.Y.extent(0));
+    for (int i = 1; i <= npts; ++i) Pattern_Points.Y(i, 1) = Pattern_Points.YC(i, 1) + Pattern_Points.BK(i, 1);
+    Empty_Plot_Refresh();
+  }
+  if (closing_note) {
+    Write_Screen_Line(" Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+    Write_Screen_Line(" Check the FWHM in the list of reflections given in the OUT file ...");
+    Write_Screen_Line(" Restart, eventually, with new values of half-width parameters ...");
+  }
+  if (end == Loop_End::diverged) {
+    Write_Screen_Line(" WARNING: Abnormal end, final calculations and writing...");
+    C.Run_Diverged = true;
+    status = lsq_diverged;
+    return;
+  }
+  Write_Screen_Line(" Normal end, final calculations and writing...");
+}
+
+}  // namespace tlvr::engine
