@@ -32,18 +32,23 @@ constexpr int first_scene_unit = 130;
 bool pattern_in_use(int k) { return Pattern_Slot(k).Pattern_Refined == 1; }
 bool powder_pattern(int k) { return pattern_in_use(k) && !Pattern_Slot(k).Int; }
 
-// The per-reflection and per-point routines of a pattern's profile.
+// The routines of a pattern's profile: the preparation of the pattern for a
+// walk over its points, the per-reflection and the per-point routine.
 struct Profile_Routines {
+  void (*prepare)(int pattern) = nullptr;
   void (*reflection)(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian) = nullptr;
   void (*point)(int point, int pattern, float x) = nullptr;
 };
 
-// Constant-wavelength patterns take the general-mode routines; patterns of
-// the other x units have no profile routines yet and get no profile
-// calculation.
+// Constant-wavelength patterns take the general-mode routines, time-of-flight
+// patterns theirs; patterns of the other x units have no profile routines yet
+// and get no profile calculation.
 Profile_Routines profile_routines(int k) {
-  if (Pattern_Slot(k).Uni == 0) return {Calc_Reflection_Profile_Cw, Calc_Profile_Points_Cw};
-  return {};
+  switch (Pattern_Slot(k).Uni) {
+    case 0: return {Prepare_Profile_Pattern, Calc_Reflection_Profile_Cw, Calc_Profile_Points_Cw};
+    case 1: return {Prepare_Profile_Pattern_Tof, Calc_Reflection_Profile_Tof, Calc_Profile_Points_Tof};
+    default: return {};
+  }
 }
 
 void build_title_lines() {
@@ -73,7 +78,7 @@ void compute_pattern_points(int k, const Profile_Routines& r, int& negative_gaus
   Point_Reflections_Type& PR = Point_Reflections;
   Pattern_Statistics_Type& S = at1(Pattern_Statistics, k);
   const bool analytic = Analytic_Background(k);
-  if (r.point == Calc_Profile_Points_Cw) Prepare_Profile_Pattern(k);
+  r.prepare(k);
   int next = 1;
   for (int i = 1; i <= npts; ++i) {
     const std::int64_t packed = Pattern_Points.KR(i, k);
@@ -125,7 +130,7 @@ bool compute_powder_profiles(int cycle) {
     Write_Message_Value(" Calculation for pattern:", k, 0.0f, 1);
     int negative_gaussian = 0, negative_lorentzian = 0;
     const Profile_Routines r = profile_routines(k);
-    if (r.reflection && r.point) compute_pattern_points(k, r, negative_gaussian, negative_lorentzian);
+    if (r.point) compute_pattern_points(k, r, negative_gaussian, negative_lorentzian);
     if (negative_gaussian != 0) {
       Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", k, 0.0f, 1);
       Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
