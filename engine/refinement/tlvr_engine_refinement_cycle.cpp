@@ -13,6 +13,7 @@
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
+#include "tlvr_engine_refinement_cycle_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -29,8 +30,7 @@ constexpr int converged_status = 123;
 constexpr float divergence_factor = 5000.0f;
 constexpr int first_scene_unit = 130;
 
-bool pattern_in_use(int k) { return Pattern_Slot(k).Pattern_Refined == 1; }
-bool powder_pattern(int k) { return pattern_in_use(k) && !Pattern_Slot(k).Int; }
+bool powder_pattern(int k) { return cycle_internal::Pattern_In_Use(k) && !Pattern_Slot(k).Int; }
 
 // The routines of a pattern's profile: the preparation of the pattern for a
 // walk over its points, the per-reflection and the per-point routine.
@@ -55,7 +55,7 @@ void build_title_lines() {
   Cycle_Title_Lines.fill("");
   Cycle_Title_Lines[0] = " Control file *.pcr: " + std::string(text::trimmed(Control_Code));
   for (int h = 1; h <= Dimension_Limits.NPATT; ++h)
-    if (pattern_in_use(h))
+    if (cycle_internal::Pattern_In_Use(h))
       Cycle_Title_Lines[static_cast<std::size_t>(h)] =
           fio::fmt("(A,I3,2X,A)", " Pattern: ", h, std::string(text::trimmed(at1(Data_Codes, h))));
 }
@@ -66,7 +66,7 @@ void write_cycle_head(int cycle) {
   Write_Screen_Line("   ");
   Write_Screen_Line(Cycle_Title_Lines[0]);
   for (int h = 1; h <= Dimension_Limits.NPATT; ++h)
-    if (pattern_in_use(h)) Write_Screen_Line(Cycle_Title_Lines[static_cast<std::size_t>(h)]);
+    if (cycle_internal::Pattern_In_Use(h)) Write_Screen_Line(Cycle_Title_Lines[static_cast<std::size_t>(h)]);
 }
 
 // Every point of pattern k, each reflection computed once, when the first
@@ -149,7 +149,7 @@ bool compute_powder_profiles(int cycle) {
 void compute_integrated_data() {
   const int P = Run_Flags.Refined_Parameter_Count;
   for (int k = 1; k <= Dimension_Limits.NPATT; ++k) {
-    if (!pattern_in_use(k)) continue;
+    if (!cycle_internal::Pattern_In_Use(k)) continue;
     if (Run_Flags.Cry == 4) {
       if (Single_Crystal_Control.itypd == 2) {
         Write_Screen_Line(" Simulation of flipping ratios");
@@ -211,7 +211,7 @@ float global_chi2(int cycle, int status, bool agreement) {
   float chi2 = 0.0f;
   Refinement_Control.S2 = 0.0f;
   for (int h = 1; h <= Dimension_Limits.NPATT; ++h) {
-    if (!pattern_in_use(h)) continue;
+    if (!cycle_internal::Pattern_In_Use(h)) continue;
     if (Run_Flags.Cry == 0) {
       chi2 += Pattern_Slot(h).Int ? integrated_chi2_term(h, cycle, agreement) : pattern_chi2_term(h, cycle, status);
     } else if (Pattern_Slot(h).Int || Old_Layout) {

@@ -10,6 +10,7 @@
 
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
+#include "tlvr_engine_refinement_cycle_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
@@ -24,13 +25,6 @@ constexpr int listing_unit = 7;
 constexpr int summary_unit = 8;
 constexpr int converged_status = 123;
 
-bool pattern_in_use(int k) { return Pattern_Slot(k).Pattern_Refined == 1; }
-
-int atom_offset(int phase) {
-  int offset = 0;
-  for (int q = 1; q < phase; ++q) offset += at1(Phase_Flags, q).Nat;
-  return offset;
-}
 
 bool lists_atoms(int phase) {
   const int jbt = std::abs(at1(Phase_Flags, phase).Jbt);
@@ -58,7 +52,7 @@ void Write_Cycle_Results(int cycle, int status) {
   // 1. Fit tags.
   Fit_Method_Tags.fill("L.S.");
   for (int k = 1; k <= npatt; ++k)
-    if (pattern_in_use(k) && Pattern_Slot(k).Iwg == 1) at1(Fit_Method_Tags, k) = "M.L.";
+    if (cycle_internal::Pattern_In_Use(k) && Pattern_Slot(k).Iwg == 1) at1(Fit_Method_Tags, k) = "M.L.";
 
   // 2. Working storage, sized by the parameter dimension.
   std::vector<bool> stored(static_cast<std::size_t>(std::max(Dimension_Limits.MaxPARAM, P)), false);
@@ -91,7 +85,7 @@ void Write_Cycle_Results(int cycle, int status) {
   // 7. Agreement statistics of the powder patterns.
   if (Run_Flags.Cry == 0)
     for (int k = 1; k <= npatt; ++k)
-      if (pattern_in_use(k) && !Pattern_Slot(k).Int) Pattern_Agreement_Stats(k);
+      if (cycle_internal::Pattern_In_Use(k) && !Pattern_Slot(k).Int) Pattern_Agreement_Stats(k);
 
   // 8. Phases: atoms, magnetic parameters, profile slots in each pattern.
   int last_phase = 0;
@@ -102,17 +96,17 @@ void Write_Cycle_Results(int cycle, int status) {
     Update_Atom_Parameters(p, out_of_limits, list_output, list_summary, stored, type3_seen);
     if (!Phase_Is_Nuclear(p)) {
       const bool spherical = at1(Phase_Flags, p).Jbt < 0;
-      Update_Magnetic_Parameters(at1(Phase_Flags, p).Nat, p, atom_offset(p), out_of_limits, spherical, list_output,
-                                 list_summary, stored);
+      Update_Magnetic_Parameters(at1(Phase_Flags, p).Nat, p, cycle_internal::Atom_Offset(p), out_of_limits, spherical,
+                                 list_output, list_summary, stored);
     }
     for (int k = 1; k <= npatt; ++k)
-      if (pattern_in_use(k) && Phase_Pattern(p, k).Contribution == 1)
+      if (cycle_internal::Pattern_In_Use(k) && Phase_Pattern(p, k).Contribution == 1)
         Update_Profile_Parameters(k, p, out_of_limits, list_output, list_summary, stored);
   }
 
   // 9. Global slots of the patterns, each followed by its reliability factors.
   for (int k = 1; k <= npatt; ++k) {
-    if (!pattern_in_use(k) || (Pattern_Slot(k).Int && Pattern_Slot(k).Uni != 10)) continue;
+    if (!cycle_internal::Pattern_In_Use(k) || (Pattern_Slot(k).Int && Pattern_Slot(k).Uni != 10)) continue;
     Update_Global_Parameters(k, out_of_limits, list_output, list_summary, stored);
     Write_Reliability_Factors(k, list_output, list_summary, cycle, Fit_Method_Tags);
   }
@@ -136,7 +130,7 @@ void Write_Cycle_Results(int cycle, int status) {
   if (Run_Flags.Cry == 0) {
     for (int k = 1; k <= npatt; ++k) {
       const Pattern_Flags_Type& s = Pattern_Slot(k);
-      if (!pattern_in_use(k) || s.Int || s.Nba != 2 || s.Nba_Sign >= 0) continue;
+      if (!cycle_internal::Pattern_In_Use(k) || s.Int || s.Nba != 2 || s.Nba_Sign >= 0) continue;
       const long width = std::lround(at1(Global_Parameters.Fourier_Window, k));
       Filtered_Background(k, 4 * (static_cast<int>(width) + at1(Measured_Patterns, k).NPTS));
     }

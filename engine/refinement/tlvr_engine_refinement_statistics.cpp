@@ -33,7 +33,7 @@ double root_ratio(double a, double b) {
   return r > 0.0 ? std::sqrt(r) : 0.0;
 }
 
-// The sums of one set of points.
+// The sums of one set of points (dw: the Durbin-Watson numerator).
 struct Sums {
   double ydif = 0, residual = 0, ycal = 0, yobs = 0, wyobs2 = 0, ynet = 0, wynet2 = 0, inv_ycal = 0, deviance = 0,
          dw = 0;
@@ -48,7 +48,34 @@ struct Sums {
     if (yc != 0.0) inv_ycal += 1.0 / yc;
     deviance += t;
   }
+  Sums minus(const Sums& o) const {
+    return {ydif - o.ydif,     residual - o.residual, ycal - o.ycal,         yobs - o.yobs,
+            wyobs2 - o.wyobs2, ynet - o.ynet,         wynet2 - o.wynet2,     inv_ycal - o.inv_ycal,
+            deviance - o.deviance, dw - o.dw};
+  }
 };
+
+// The fields of one set of points in the statistics record.
+struct Factor_Fields {
+  float &ydif, &residual, &ycal, &yobs, &wyobs2, &ynet, &wynet2, &deviance, &inv_ycal, &dw, &rp_conv, &rp, &rwp,
+      &rwp_conv;
+};
+void store_factors(const Sums& s, Factor_Fields f) {
+  f.ydif = static_cast<float>(s.ydif);
+  f.residual = static_cast<float>(s.residual);
+  f.ycal = static_cast<float>(s.ycal);
+  f.yobs = static_cast<float>(s.yobs);
+  f.wyobs2 = static_cast<float>(s.wyobs2);
+  f.ynet = static_cast<float>(s.ynet);
+  f.wynet2 = static_cast<float>(s.wynet2);
+  f.deviance = static_cast<float>(2.0 * s.deviance);
+  f.inv_ycal = static_cast<float>(s.inv_ycal / 6.0);
+  f.dw = static_cast<float>(ratio(s.dw, s.residual));
+  f.rp_conv = static_cast<float>(100.0 * ratio(s.ydif, s.ynet));
+  f.rp = static_cast<float>(100.0 * ratio(s.ydif, s.yobs));
+  f.rwp = static_cast<float>(100.0 * root_ratio(s.residual, s.wyobs2));
+  f.rwp_conv = static_cast<float>(100.0 * root_ratio(s.residual, s.wynet2));
+}
 
 // Whether the point lies in one of the pattern's excluded regions: its index
 // between the indices of a region's limits, both included.
@@ -129,7 +156,7 @@ void Correlated_Residuals_Scor(int pattern, int cycle, int status) {
   Pattern_Statistics_Type& S = at1(Pattern_Statistics, pattern);
   const int npts = std::min(at1(Measured_Patterns, pattern).NPTS, Pattern_Points.Y.extent(0));
   Sums all, none;
-  double dw_all = 0, dw_none = 0, r_prev = 0;
+  double r_prev = 0;
   bool first = true;
   for (int i = 1; i <= npts; ++i) {
     if (excluded(pattern, i)) continue;
@@ -140,48 +167,20 @@ void Correlated_Residuals_Scor(int pattern, int cycle, int status) {
                          : v.yo * std::log(std::fabs(v.yo / v.yc)) - v.D;
     all.add(v.D, v.w, v.yc, v.yo, v.yn, t);
     const double step = first ? 0.0 : (r - r_prev) * (r - r_prev);
-    dw_all += step;
+    all.dw += step;
     if (without_bragg(pattern, i)) {
       none.add(v.D, v.w, v.yc, v.yo, v.yn, t);
-      dw_none += step;
+      none.dw += step;
     }
     r_prev = r;
     first = false;
   }
-  S.Sum_Ydif = static_cast<float>(all.ydif);
-  S.Residual = static_cast<float>(all.residual);
-  S.Sum_Ycal = static_cast<float>(all.ycal);
-  S.Sum_Yobs = static_cast<float>(all.yobs);
-  S.Sum_wYobs2 = static_cast<float>(all.wyobs2);
-  S.Sum_Ynet = static_cast<float>(all.ynet);
-  S.Sum_wYnet2 = static_cast<float>(all.wynet2);
-  S.Deviance = static_cast<float>(2.0 * all.deviance);
-  S.Inv_Ycal = static_cast<float>(all.inv_ycal / 6.0);
-  S.DW = static_cast<float>(ratio(dw_all, all.residual));
-  S.Rp_Conv = static_cast<float>(100.0 * ratio(all.ydif, all.ynet));
-  S.Rp = static_cast<float>(100.0 * ratio(all.ydif, all.yobs));
-  S.Rwp = static_cast<float>(100.0 * root_ratio(all.residual, all.wyobs2));
-  S.Rwp_Conv = static_cast<float>(100.0 * root_ratio(all.residual, all.wynet2));
-  if (npts >= 1) {
-    const Sums b{all.ydif - none.ydif,     all.residual - none.residual, all.ycal - none.ycal,
-                 all.yobs - none.yobs,     all.wyobs2 - none.wyobs2,     all.ynet - none.ynet,
-                 all.wynet2 - none.wynet2, all.inv_ycal - none.inv_ycal, all.deviance - none.deviance,
-                 0.0};
-    S.Sum_Ydif_B = static_cast<float>(b.ydif);
-    S.Residual_B = static_cast<float>(b.residual);
-    S.Sum_Ycal_B = static_cast<float>(b.ycal);
-    S.Sum_Yobs_B = static_cast<float>(b.yobs);
-    S.Sum_wYobs2_B = static_cast<float>(b.wyobs2);
-    S.Sum_Ynet_B = static_cast<float>(b.ynet);
-    S.Sum_wYnet2_B = static_cast<float>(b.wynet2);
-    S.Deviance_B = static_cast<float>(2.0 * b.deviance);
-    S.Inv_Ycal_B = static_cast<float>(b.inv_ycal / 6.0);
-    S.DW_B = static_cast<float>(ratio(dw_all - dw_none, b.residual));
-    S.Rp_Conv_B = static_cast<float>(100.0 * ratio(b.ydif, b.ynet));
-    S.Rp_B = static_cast<float>(100.0 * ratio(b.ydif, b.yobs));
-    S.Rwp_B = static_cast<float>(100.0 * root_ratio(b.residual, b.wyobs2));
-    S.Rwp_Conv_B = static_cast<float>(100.0 * root_ratio(b.residual, b.wynet2));
-  }
+  store_factors(all, {S.Sum_Ydif, S.Residual, S.Sum_Ycal, S.Sum_Yobs, S.Sum_wYobs2, S.Sum_Ynet, S.Sum_wYnet2,
+                      S.Deviance, S.Inv_Ycal, S.DW, S.Rp_Conv, S.Rp, S.Rwp, S.Rwp_Conv});
+  if (npts >= 1)
+    store_factors(all.minus(none), {S.Sum_Ydif_B, S.Residual_B, S.Sum_Ycal_B, S.Sum_Yobs_B, S.Sum_wYobs2_B,
+                                    S.Sum_Ynet_B, S.Sum_wYnet2_B, S.Deviance_B, S.Inv_Ycal_B, S.DW_B, S.Rp_Conv_B,
+                                    S.Rp_B, S.Rwp_B, S.Rwp_Conv_B});
   if (cycle == Refinement_Control.NCY || status == converged_status) {
     S.Scor = static_cast<float>(scor(pattern, npts, S.Residual_B));
     write_scor(S.Scor);
