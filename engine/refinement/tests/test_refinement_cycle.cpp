@@ -39,13 +39,6 @@ int count_lines_starting(const std::vector<std::string>& lines, const std::strin
 }
 std::string message_line(const std::string& text, int n) { return Message_Value_Text(text, n, 0.0f, 1); }
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
 // One integrated-data pattern with one phase (|Irf| 4): each cycle the
 // intensity routine puts a one-parameter normal matrix (RJAC 1, VX `shift`)
 // and the agreement routine leaves chi2 = chi2s[cycle - 1] (the last value

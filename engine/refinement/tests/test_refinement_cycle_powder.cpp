@@ -101,13 +101,6 @@ int run_loop() {
   return status;
 }
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
 TEST(CyclePowder, CalculatedPatternRefinesBackToItsValues) {
   Engine_Test_State state;
   Scratch_Directory dir;

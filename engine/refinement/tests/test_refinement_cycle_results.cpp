@@ -91,13 +91,6 @@ TEST(ShiftRule, BoxLimitsClipTheFirstItemAndMoveTheOthersAlike) {
   EXPECT_FLOAT_EQ(Parameter_Vector.VALX(1), 1.2f);
 }
 
-std::vector<std::string> lines_of(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> v;
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-bool contains(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 TEST(CycleResults, OutputSwitchesByCycleAndStatus) {
   struct Case {
@@ -121,14 +114,14 @@ TEST(CycleResults, OutputSwitchesByCycleAndStatus) {
       ASSERT_EQ(fio::open_unit(unit, "u" + std::to_string(unit), fio::Open_Mode::write, fio::File_Status::replace), 0);
     Write_Cycle_Results(c.cycle, c.status);
     for (int unit : {7, 8}) fio::close_unit(unit);
-    const std::vector<std::string> out = lines_of("u7"), sum = lines_of("u8");
+    const std::vector<std::string> out = file_lines("u7"), sum = file_lines("u8");
     const std::string chi2_line = fio::fmt("(A,G10.3)", " => Global user-weigthed Chi2 (Bragg contrib.): ", 1.25f);
-    EXPECT_EQ(contains(out, fio::fmt("(A,I4)", " => CYCLE No.: ", c.cycle)), c.listing) << c.cycle;
-    EXPECT_EQ(contains(out, chi2_line), c.listing) << c.cycle;
-    EXPECT_EQ(contains(sum, " ==> RESULTS OF REFINEMENT:"), c.summary) << c.cycle;
-    EXPECT_EQ(contains(sum, chi2_line), c.summary) << c.cycle;
-    EXPECT_EQ(contains(out, " =>  Convergence reached at this CYCLE !!!!"), c.convergence) << c.cycle;
-    EXPECT_EQ(contains(out, " =>  Parameter shifts set to zero"), c.convergence) << c.cycle;
+    EXPECT_EQ(has_line(out, fio::fmt("(A,I4)", " => CYCLE No.: ", c.cycle)), c.listing) << c.cycle;
+    EXPECT_EQ(has_line(out, chi2_line), c.listing) << c.cycle;
+    EXPECT_EQ(has_line(sum, " ==> RESULTS OF REFINEMENT:"), c.summary) << c.cycle;
+    EXPECT_EQ(has_line(sum, chi2_line), c.summary) << c.cycle;
+    EXPECT_EQ(has_line(out, " =>  Convergence reached at this CYCLE !!!!"), c.convergence) << c.cycle;
+    EXPECT_EQ(has_line(out, " =>  Parameter shifts set to zero"), c.convergence) << c.cycle;
     // The screen gets the Chi2 line in every cycle.
     EXPECT_EQ(Recorded_Messages.screen.back(), Message_Value_Text(" Global user-weigthed Chi2 (Bragg contrib.): ", 0, 1.25f, 2));
     EXPECT_EQ(at1(Fit_Method_Tags, 1), "M.L.");

@@ -226,17 +226,11 @@ TEST_F(Statistics, ReliabilityListingAndKeyedRecords) {
   tags.fill("L.S.");
   Write_Reliability_Factors(p, true, true, 1, tags);
   for (int unit : {2, 7, 8}) fio::close_unit(unit);
-  auto lines = [](const char* name) {
-    std::ifstream in(name);
-    std::vector<std::string> v;
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-  };
-  const std::vector<std::string> rpa = lines("u2");
+  const std::vector<std::string> rpa = file_lines("u2");
   ASSERT_EQ(rpa.size(), 6u);
   EXPECT_EQ(rpa[0], fio::fmt("(A,4G11.4)", "RFAR ", S.Rp, S.Rwp, S.Rexp, S.Chi2));
   EXPECT_EQ(rpa[3].substr(0, 5), "RFBR ");
-  const std::vector<std::string> out = lines("u7");
+  const std::vector<std::string> out = file_lines("u7");
   EXPECT_NE(std::find(out.begin(), out.end(), " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1"),
             out.end());
   EXPECT_NE(std::find(out.begin(), out.end(), " => N-P+C:     8"), out.end());
@@ -245,7 +239,7 @@ TEST_F(Statistics, ReliabilityListingAndKeyedRecords) {
                       fio::fmt("(' => R-Factors: ',2G10.3,' Chi2:',G10.3,' DW-Stat.:',F8.4,'   Patt#:',I3)", S.Rp,
                                S.Rwp, S.Chi2, S.DW, 1)),
             screen.end());
-  const std::vector<std::string> sum = lines("u8");
+  const std::vector<std::string> sum = file_lines("u8");
   EXPECT_NE(std::find(sum.begin(), sum.end(), fio::fmt("(A,F7.4)", " => Scor:", S.Scor)), sum.end());
 }
 
