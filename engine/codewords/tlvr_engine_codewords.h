@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace tlvr::engine {
@@ -103,5 +104,12 @@ void Number_Codes_Automatically(int highest);
 // " ..?" at `length`.
 void Pattern_Parameter_Name(int phase, int slot, int pattern, std::string& name,
                             std::size_t length = 20);
+
+// Builds NAMPAR(1 .. count), the 20-character names of the refined
+// parameters, with the phase suffix "_ph" and the pattern suffix "_pat" and
+// their numbers. Until the names are built it is a stand-in that runs
+// Set_Parameter_Names_Stand_In (when set) and names nothing.
+void Set_Parameter_Names(int count);
+inline std::function<void(int count)> Set_Parameter_Names_Stand_In;
 
 }  // namespace tlvr::engine

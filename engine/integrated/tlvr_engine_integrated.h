@@ -1,7 +1,14 @@
-// Integrated intensities and single-crystal data in the refinement cycle:
-// the calculated intensities or flipping ratios of a pattern with their
-// derivatives in the normal equations, the simulations without refinement,
-// and the agreement factors of each phase with the chi2 they leave.
+// Integrated intensities and single-crystal data: the services the run
+// set-up calls for phases whose reflections come from integrated intensities
+// or Laue data and for flipping ratios, and the routines of the refinement
+// cycle (the calculated intensities or flipping ratios of a pattern with
+// their derivatives in the normal equations, the simulations without
+// refinement, and the agreement factors of each phase with the chi2 they
+// leave). Until their readers and calculations are built each routine is a
+// stand-in: the set-up's run their test action (when one is set) and
+// otherwise leave the data as they are,
+//     Simulate_Flipping_Ratios_Stand_In = [](int p, std::array<float, 16>& f) { f.fill(2.0f); };
+// and the cycle's record their calls.
 #pragma once
 
 #include <array>
@@ -37,5 +44,25 @@ inline std::array<std::array<float, Max_Phases>, Max_Patterns> Integrated_Chi2{}
 // phase of an agreement routine, 0 for the others).
 inline std::vector<std::string> Integrated_Stand_In_Calls;
 inline std::function<void(const std::string& name, int pattern, int phase)> Integrated_Stand_In_Action;
+
+// Reads the phase's Laue (or monochromatic) raw intensity data for the
+// pattern.
+void Read_Laue_Raw_Data(int pattern, int phase);
+// Reads the phase's integrated-intensity file for the pattern (and stores
+// the phase's reflection matrix and the wavelength of its data).
+void Read_Integrated_Intensities(int pattern, int phase);
+// Simulates the flipping ratios of the pattern with the current model and
+// gives, for each phase, the ratio of its summed observed-like to its summed
+// calculated-like contributions (0 when the calculated sum is not
+// positive). The stand-in gives 1 for every phase.
+void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors);
+// Sets the coefficients of the cylinder correction of time-of-flight
+// patterns from a (half of the pattern's global slot 9).
+void Extinction_Angle_Coefficients(float a);
+
+inline std::function<void(int pattern, int phase)> Read_Laue_Raw_Data_Stand_In;
+inline std::function<void(int pattern, int phase)> Read_Integrated_Intensities_Stand_In;
+inline std::function<void(int pattern, std::array<float, 16>& factors)> Simulate_Flipping_Ratios_Stand_In;
+inline std::function<void(float a)> Extinction_Angle_Coefficients_Stand_In;
 
 }  // namespace tlvr::engine

@@ -1,5 +1,5 @@
-// Stand-ins for the integrated-intensity and single-crystal routines of the
-// cycle until they are built: each records its call and changes nothing.
+// Stand-ins for the integrated-intensity services of the set-up and the
+// routines of the cycle until they are built.
 #include "tlvr_engine_integrated.h"
 
 namespace tlvr::engine {
@@ -19,5 +19,22 @@ void Simulate_Flipping_Ratios(int p, std::string&) { record("Simulate_Flipping_R
 void Simulate_Sxtal_Intensities(int p) { record("Simulate_Sxtal_Intensities", p); }
 void Laue_Agreement_Factors(int p, int ph, int, int) { record("Laue_Agreement_Factors", p, ph); }
 void Integrated_Agreement_Factors(int p, int ph, int, int) { record("Integrated_Agreement_Factors", p, ph); }
+
+void Read_Laue_Raw_Data(int pattern, int phase) {
+  if (Read_Laue_Raw_Data_Stand_In) Read_Laue_Raw_Data_Stand_In(pattern, phase);
+}
+
+void Read_Integrated_Intensities(int pattern, int phase) {
+  if (Read_Integrated_Intensities_Stand_In) Read_Integrated_Intensities_Stand_In(pattern, phase);
+}
+
+void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors) {
+  factors.fill(1.0f);
+  if (Simulate_Flipping_Ratios_Stand_In) Simulate_Flipping_Ratios_Stand_In(pattern, factors);
+}
+
+void Extinction_Angle_Coefficients(float a) {
+  if (Extinction_Angle_Coefficients_Stand_In) Extinction_Angle_Coefficients_Stand_In(a);
+}
 
 }  // namespace tlvr::engine

@@ -106,8 +106,12 @@ void set_up_phase(int ph) {
   for (int n = 1; n <= pattern_count(); ++n) {
     if (!contributes(ph, n)) continue;
     Prepare_Phase_In_Pattern(ph, n);
+    // The column of integrated data needs the wavelength read with them;
+    // every other phase has its tables before its reflections.
+    const bool integrated = std::abs(Phase_Pattern(ph, n).Irf) == 4;
+    if (!integrated) Set_Phase_Scattering_Tables(ph, n);
     Select_Reflection_Source(ph, n);
-    Set_Phase_Scattering_Tables(ph, n);
+    if (integrated) Set_Phase_Scattering_Tables(ph, n);
     Set_Initial_Multipolar_Form_Factors(ph, n);
     List_Phase_Reflections(ph, n);
     Fold_Multiplicities(ph, n);
@@ -149,6 +153,8 @@ void Free_Setup_Tables() {
 void Reset_Setup_Data() {
   Correction_Tables = {};
   Anomalous_Column = {};
+  Phase_Cell_Matrices = {};
+  Laue_Working_Tensor = {};
   Numerical_Profile = Numerical_Profile_Type{};
   if (Background_Profile_Values.allocated()) {
     const auto bytes = Engine_Array<float, 3>::byte_size(
@@ -220,6 +226,9 @@ void Setup_Run() {
 
   enter_step(23);
   if (some_pattern_has_laue_data()) Assign_Laue_Wavelengths();
+  // The first decoding left multipliers in the codeword cells: they become
+  // codewords again (with the set-up's corrections) before the decoding.
+  if (Codeword_State.Codes_Decoded) Encode_Codewords();
   Decode_Codewords();
   if (Engine_Error_State.Code > 0) {
     Write_Screen_Line(" => W A R N I N G : error after modifying codes! ");
@@ -235,6 +244,7 @@ void Setup_Run() {
   enter_step(27);
   if (Run_Flags.Refined_Parameter_Count > 0) List_Varied_Parameters();
   enter_step(28);
+  if (fio::is_unit_open(7)) fio::write_record(7, "  ");
   Write_Screen_Line(" => End of preliminary calculations !");
   if (Run_Has_Calculated_Pattern()) return;
 

@@ -151,12 +151,29 @@ void Echo_Propagation_Vectors_And_Constraints(int phase);
 // the reflections by Irf, the range, column and scattering tables, the
 // initial multipolar form factors, the reflection listing and the folding of
 // multiplicities.
+// The calculation range of pattern n from its data range and its first and
+// last excluded regions, keeping a stored range that lies inside and is
+// wider than 1% of the upper end.
+void Set_Calculation_Range(int n);
+// Prepare_Phase_In_Pattern: the working copies of the peak widths and the
+// tensor of slots 6 to 11, and the calculation range of the pattern.
+// Set_Phase_Scattering_Tables: the anomalous-dispersion column and the
+// scattering tables; Setup_Run calls it before the reflections unless |Irf|
+// is 4 (whose column needs the wavelength read with the reflections).
+// Select_Reflection_Source: by Cry and Irf; " Illegal IRF value " stops.
 void Prepare_Phase_In_Pattern(int phase, int n);
 void Select_Reflection_Source(int phase, int n);
 void Set_Phase_Scattering_Tables(int phase, int n);
 void Set_Initial_Multipolar_Form_Factors(int phase, int n);
 void List_Phase_Reflections(int phase, int n);
 void Fold_Multiplicities(int phase, int n);
+// The numbers of the reflections of phase ph in pattern n at set-up time:
+// its block follows the blocks of the phases before it (empty: last < first).
+struct Reflection_Block {
+  int first = 1;
+  int last = 0;
+};
+Reflection_Block Phase_Reflection_Block(int phase, int n);
 // Step 23: the wavelengths of Laue reflections (a service of the
 // integrated-intensity data, standing in here until they are built).
 void Assign_Laue_Wavelengths();
@@ -167,13 +184,31 @@ void Echo_Global_Search_Settings();
 // Step 27: names and initial values of the varied parameters.
 void List_Varied_Parameters();
 // Step 29: the hole check, the zero-count repair, and per pattern the check
-// of points against reflections and the flipping-ratio rescaling (the flag
-// says whether a rescaling was made in this set-up).
+// of points against reflections and the flipping-ratio rescaling. The flag
+// is raised by the first pattern with a phase whose Irf is 4 outside a Cry 4
+// run and stays raised for the later patterns; the rescaling needs it.
 void Check_Normal_Matrix_Holes();
 void Repair_Zero_Counts();
 void Check_Points_And_Reflections(int n);
-void Rescale_Flipping_Ratios(int n, bool& rescaled);
-// Step 32: the calculation mode of every pattern.
+void Rescale_Flipping_Ratios(int n, bool& raised);
+// The presence map of the hole check: present[n] set for every parameter
+// number 1 .. present.size() - 1 that some item carries (global and profile
+// slots of every pattern, atom parameters, propagation vectors, magnetic
+// domains); a number first met among the atoms of a phase counts in its
+// Refined_Atom_Parameters, which the map clears first.
+void Mark_Parameter_Presence(std::vector<char>& present);
+// Step 32: the calculation mode of every pattern (Calculation_Mode of its
+// slot), with its name in the listing. A pattern that uses what only the
+// general routines compute (a phase's own shifts, special reflections,
+// propagation vectors, shift models, layer broadening, object atoms,
+// tabulated species, weighting schemes 2 and 3, a background curve at a
+// transformed abscissa) keeps CM_GENERAL.
 void Choose_Calculation_Modes();
+// The names of the calculation modes 0..18, 15 characters each.
+inline constexpr std::array<std::string_view, 19> Calculation_Mode_Names = {
+    "CM_GENERAL     ", "CM_NEUTRONS_N  ", "CM_NEUTRONS_NM ", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB ",
+    "CM_XRAYS       ", "CM_XRAYS_MIC   ", "CM_XRAYS_RB    ", "CM_PROFILEMATCH", "CM_GENERAL     ",
+    "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N  ", "PV_NEUTRONS_NM ", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB ",
+    "PV_XRAYS       ", "PV_XRAYS_MIC   ", "PV_XRAYS_RB    ", "PV_PROFILEMATCH"};
 
 }  // namespace tlvr::engine

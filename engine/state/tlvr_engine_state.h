@@ -808,6 +808,19 @@ struct Pattern_Flags_Type {
   // Background points that lie in an excluded region may be fixed by the
   // set-up (their codeword set to 0).
   bool Fix_Excluded_Background = true;
+  // What the run set-up prepares for the pattern's calculations: the
+  // calculation mode (0..18, named by Calculation_Mode_Names of the set-up),
+  // chosen at its end; the calculation range [Calc_Range_Low,
+  // Calc_Range_High] from the data range and the excluded regions; the
+  // working copies of the half-width parameters U, V, W of the two
+  // wavelengths and of X, Y of profile function 7, taken from each
+  // contributing phase in turn (the last one stays). Read by the profile
+  // calculation and the refinement cycle.
+  int Calculation_Mode = 0;
+  float Calc_Range_Low = 0.0f;
+  float Calc_Range_High = 0.0f;
+  std::array<std::array<float, 3>, 2> Working_UVW{};
+  std::array<float, 2> Working_XY{};
   bool operator==(const Pattern_Flags_Type&) const = default;
 };
 using Pattern_Flags_Table = std::array<Pattern_Flags_Type, Max_Patterns>;
@@ -946,6 +959,12 @@ struct Phase_Pattern_Flags_Type {
   // the agreement factors of the cycle; read by the output and the writer of
   // the updated control file.
   float R_Bragg = 0.0f;
+  // The cell volume of the phase in the pattern (cubic angstrom), computed by
+  // the run set-up's profile echo; read by the end-of-run output. The
+  // wavelength of the phase's integrated data, stored by the reader of its
+  // integrated-intensity file; read by the set-up of its scattering tables.
+  float Cell_Volume = 0.0f;
+  float Integrated_Lambda = 0.0f;
   bool operator==(const Phase_Pattern_Flags_Type&) const = default;
 };
 // Phase n in pattern p at [p - 1][n - 1]: the phases of one pattern together.
@@ -1295,6 +1314,9 @@ inline Atom_Parameters_Type Atom_Parameters;
 struct Phase_Atom_Summary_Type {
   float First_Site_Factor = 1.0f;
   std::vector<int> Kvec_Used;
+  // The parameter numbers first met among the phase's atom parameters by
+  // the set-up's check of the normal matrix; read by the cycle listing.
+  int Refined_Atom_Parameters = 0;
   bool operator==(const Phase_Atom_Summary_Type&) const = default;
 };
 inline std::array<Phase_Atom_Summary_Type, Max_Phases> Phase_Atom_Summary;
@@ -1535,6 +1557,11 @@ struct Phase_Block_Type {
   // Filled by the atom reader; read by the magnetic structure factors.
   std::vector<int> K_Used;
   std::vector<int> K_Used_Dep;
+  // The phase's reflection matrix for its integrated-intensity reflections:
+  // the flag set by the control-file reader, the matrix stored by the reader
+  // of the integrated-intensity data; read by the run set-up.
+  bool Reflection_Matrix_Given = false;
+  crystal_metrics::Mat3<float> Reflection_Matrix{};
   bool operator==(const Phase_Block_Type&) const = default;
 };
 inline std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
@@ -1859,6 +1886,21 @@ inline std::array<int, Max_Patterns> Anomalous_Column{};
 // Allocated_Memory), released by the next set-up; read by the background of
 // the cycle with the coefficients in global slots 291 to 300.
 inline Engine_Array<float, 3> Background_Profile_Values;
+// Copies of each phase's cell matrices for the structure factors: fractional
+// to Cartesian, Cartesian to fractional and the transpose of the latter; and
+// the run's one symmetric working tensor of the Laue intensities (profile
+// slots 6, 7, 8 of the last contributing phase on the diagonal, 9 at (2,3),
+// 10 at (1,3), 11 at (1,2)). Set by the run set-up for every phase in every
+// pattern it contributes to; read by the structure factors and the
+// integrated intensities.
+struct Phase_Cell_Matrices_Type {
+  crystal_metrics::Mat3<float> Cr_Orth{};
+  crystal_metrics::Mat3<float> Orth_Cr{};
+  crystal_metrics::Mat3<float> Orth_Cr_T{};
+  bool operator==(const Phase_Cell_Matrices_Type&) const = default;
+};
+inline std::array<Phase_Cell_Matrices_Type, Max_Phases> Phase_Cell_Matrices{};
+inline crystal_metrics::Mat3<float> Laue_Working_Tensor{};
 
 // ------------------------------------------------- shifts of a cycle
 // What the shifts of the family in work left, item by item: standard

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <unistd.h>  // getpid
 
+#include "tlvr_engine_codewords.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_output.h"
@@ -102,6 +103,8 @@ void reset_engine_state() {
   Modulated_Supercell = {};
   Measured_Patterns = {};
   Correction_Tables = {};
+  Phase_Cell_Matrices = {};
+  Laue_Working_Tensor = {};
   NREFPH = {};
   Intensity_Factor_Guards = Intensity_Factor_Guards_Type{};
   Data_Reader_State = Data_Reader_State_Type{};
@@ -137,6 +140,11 @@ void reset_engine_state() {
   Simulated_Annealing_Stand_In = nullptr;
   Monte_Carlo_Search_Stand_In = nullptr;
   Final_Output_Stand_In = nullptr;
+  Set_Parameter_Names_Stand_In = nullptr;
+  Read_Laue_Raw_Data_Stand_In = nullptr;
+  Read_Integrated_Intensities_Stand_In = nullptr;
+  Simulate_Flipping_Ratios_Stand_In = nullptr;
+  Extinction_Angle_Coefficients_Stand_In = nullptr;
   Local_Date_Time_Source = [] { return test_date_time; };
   Monotonic_Clock_Source = [] { return 0.0; };
   Recorded_Messages = {};

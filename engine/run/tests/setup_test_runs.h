@@ -2,15 +2,20 @@
 // leave it: the arrays allocated for the patterns, the listing x.out and the
 // summary x.sum open, every pattern a 2theta X-ray pattern from 10 to 20 by
 // 0.05 with the given job and a polynomial background, every phase
-// contributing to every pattern with one atom, in the space group P 1. A
+// contributing to every pattern with one silicon atom, in the space group P 1, its
+// reflections read from integrated intensities (Irf 4: the reader's stand-in
+// reads nothing unless a test gives it a list, see Test_Reflection_List). A
 // pattern of measured data reads p<n>.dat in the free format, 201 points of
 // 100 counts.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_integrated.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
@@ -19,6 +24,38 @@
 #include "tlvr_scattering_chemistry.h"
 
 namespace tlvr::engine::setup_test {
+
+// A reflection of a list a test gives a phase: indices, multiplicity,
+// position and Lorentz factor.
+struct Test_Reflection {
+  std::array<int, 3> hkl{};
+  int mult = 1;
+  float position = 0.0f;
+  float lorentz = 1.0f;
+};
+// Stores the list as the reflections of phase ph in pattern p, after the
+// blocks of the phases before it, as a reader of reflections would.
+inline void Store_Test_Reflections(int p, int ph, const std::vector<Test_Reflection>& list) {
+  int first = 1;
+  for (int q = 1; q < ph; ++q) first += Phase_Reflection_Count(q, p);
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const int r = first + static_cast<int>(i);
+    R.IREFS(r, p) = Pack_Reflection_Code(ph, 1, list[i].hkl).value_or(0);
+    R.MLT(r, p) = list[i].mult;
+    R.REFS(r, 1, p) = 0.1f;
+    R.REFS(r, 2, p) = list[i].position;
+    R.REFS(r, 3, p) = list[i].lorentz;
+  }
+  Phase_Reflection_Count(ph, p) = static_cast<int>(list.size());
+}
+// Gives every phase of every pattern, as its integrated-intensity reader
+// runs, the list lists[ph - 1] (phases past the last list get none).
+inline void Test_Reflection_List(std::vector<std::vector<Test_Reflection>> lists) {
+  Read_Integrated_Intensities_Stand_In = [lists = std::move(lists)](int p, int ph) {
+    if (ph <= static_cast<int>(lists.size())) Store_Test_Reflections(p, ph, lists[static_cast<std::size_t>(ph - 1)]);
+  };
+}
 
 class Setup_Test_Run {
  public:
@@ -40,7 +77,10 @@ class Setup_Test_Run {
       p.Thmax = 20.0f;
       p.Lambda = {1.5406f, 1.5444f};
       at1(Data_Codes, n) = "p" + std::to_string(n);
-      for (int ph = 1; ph <= phases; ++ph) Phase_Pattern(ph, n).Contribution = 1;
+      for (int ph = 1; ph <= phases; ++ph) {
+        Phase_Pattern(ph, n).Contribution = 1;
+        Phase_Pattern(ph, n).Irf = 4;
+      }
       std::vector<std::string> data = {"  10.0  0.05  20.0"};
       data.insert(data.end(), 20, "  100  100  100  100  100  100  100  100  100  100");
       data.push_back("  100");
@@ -48,6 +88,7 @@ class Setup_Test_Run {
     }
     for (int ph = 1; ph <= phases; ++ph) {
       at1(Phase_Flags, ph).Nat = 1;
+      at1(Atom_Parameters.Atom_Type, ph) = "Si";
       at1(Phase_Symmetry, ph).Space_Group_Symbol = "P 1";
       crystallographic_symmetry::set_spacegroup("P 1", at1(Phase_Space_Group, ph));
     }

@@ -62,12 +62,11 @@ TEST(SetupOrder, TwoPatternsAndTwoPhasesRunEveryStepInOrder) {
       if (trace[i] == name && ++seen == occurrence) return static_cast<int>(i);
     return -1;
   };
-  for (const char* name : {"Echo_Magnetic_Domains", "Select_Reflection_Source", "Fold_Multiplicities"})
+  for (const char* name : {"Echo_Magnetic_Domains", "Set_Initial_Multipolar_Form_Factors"})
     EXPECT_NE(position(name, 4), -1) << name;
   EXPECT_EQ(position("Echo_Magnetic_Domains", 5), -1);
-  EXPECT_EQ(position("Echo_Cell_And_Local_Axes", 3), -1);  // once per phase
-  EXPECT_LT(position("Fold_Multiplicities", 2), position("Echo_Magnetic_Domains", 3));
-  EXPECT_LT(position("Echo_Magnetic_Domains", 3), position("Check_Normal_Matrix_Holes", 1));
+  EXPECT_EQ(position("Set_Local_Axes", 3), -1);  // once per phase
+  EXPECT_LT(position("Set_Initial_Multipolar_Form_Factors", 2), position("Echo_Magnetic_Domains", 3));
   // The run-level echo comes before the phases, phase 1 before phase 2.
   tlvr::fortran_io::flush_unit(7);
   const std::vector<std::string> listing = file_lines(dir.path() / "x.out");
@@ -78,8 +77,8 @@ TEST(SetupOrder, TwoPatternsAndTwoPhasesRunEveryStepInOrder) {
   EXPECT_LT(line_at(" => Number of cycles:    1"), line_at(" => Phase  No. 1"));
   EXPECT_LT(line_at(" => Phase  No. 1"), line_at(" => Phase  No. 2"));
   EXPECT_LT(line_at(" => Phase  No. 2"), static_cast<long>(listing.size()));
-  EXPECT_LT(position("Check_Normal_Matrix_Holes", 1), position("Repair_Zero_Counts", 1));
-  EXPECT_EQ(trace.back(), "Choose_Calculation_Modes");
+  // The calculation modes close the listing of the set-up.
+  EXPECT_EQ(listing.back(), " => No optimization for routine tasks");
   // The tables are released at the end and the tolerance is the default.
   EXPECT_TRUE(sc::xray_ff_table.empty());
   EXPECT_FLOAT_EQ(tlvr::math_general::epsg, tlvr::math_general::epsg_default);
@@ -112,7 +111,9 @@ TEST(SetupOrder, CodewordErrorAfterThePhasesEndsTheSetUp) {
   // A step of the phase loop leaves a code whose parameter number is beyond
   // the maximum.
   Setup_Stub_Action = [](std::string_view name) {
-    if (name == "Fold_Multiplicities") Global_Parameters.Global_Code(1, 1) = 10.0f * 100000.0f + 1.0f;
+    if (name != "Set_Initial_Multipolar_Form_Factors") return;
+    Global_Parameters.Global_Number(1, 1) = 100000;
+    Global_Parameters.Global_Code(1, 1) = 1.0f;
   };
   Setup_Run();
   EXPECT_EQ(Setup_Steps_Run, up_to(full_steps(1, 1), 23));
@@ -132,7 +133,9 @@ TEST(SetupOrder, PhaseWithoutAtomsSkipsTheAtomSteps) {
     Setup_Test_Run run(1, 1);
     at1(Phase_Flags, 1).Jbt = c.jbt;
     at1(Phase_Flags, 1).Nat = c.nat;
+    for (int a = 1; a <= c.nat; ++a) at1(Atom_Parameters.Atom_Type, a) = "Si";
     Phase_Pattern(1, 1).Irf = 2;  // the reflection source profile matching with a variable scale needs
+    Pattern_Slot(1).Pattern_Refined = 0;  // and no reflection file to read
     tlvr::math_general::set_epsg(0.25f);
     Setup_Run();
     tlvr::fortran_io::flush_unit(7);
