@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,7 +138,32 @@ int Operator_Table_Entry(int number, bool hexagonal);
 // Step 20, per pattern the phase contributes to: profile parameters, the
 // further or integrated-intensity parameters, size and strain, shifts, the
 // cell constraints; once per phase the cell and the local axes.
+// Echo_Profile_Parameters: the heading, the cell volume (Cell_Volume; a cell
+// without a volume stops, naming phase and pattern), the cylinder
+// correction of time-of-flight patterns, the fixed scale of profile matching
+// with a constant scale, the March-Dollase value moved off 1 and the block
+// of values. Echo_Further_Profile_Parameters: the lines after the block
+// (negative X and Y of profile 7 become 0.001) and the codewords;
+// Echo_Integrated_Phase_Parameters the scale factors or domain fractions,
+// extinction, cell and lambda/2 of integrated intensities and their
+// codewords. Echo_Profile_Codewords writes the codewords and, through
+// Echo_Microstructure_Codewords, the strain, size, TLS and symmetry-mode
+// lines, clamping the mode amplitudes into their interval.
 void Echo_Profile_Parameters(int phase, int n);
+void Echo_Profile_Codewords(int phase, int n);
+void Echo_Microstructure_Codewords(int phase, int n);
+// The codeword of a profile slot as the control file gives it (number times
+// 10 plus the multiplier), whether or not the codewords are decoded.
+float Profile_Codeword(int phase, int slot, int n);
+// The volume of a cell (a, b, c, alpha, beta, gamma in degrees); nothing
+// when the angles close no cell.
+std::optional<float> Phase_Pattern_Cell_Volume(const std::array<float, 6>& cell);
+// The size and strain models of the phase (when its Str is below 2) and its
+// shift model, with the descriptions of size model n and strain model m
+// (codes without one write nothing); the shift echo counts the conditions
+// without an index in N_Zero_Shift_Conditions.
+void Echo_Harmonic_Broadening(int& n);
+void Echo_Strain_Model(int& m);
 void Echo_Further_Profile_Parameters(int phase, int n);
 void Echo_Integrated_Phase_Parameters(int phase, int n);
 void Echo_Size_Strain_Models(int phase, int n);

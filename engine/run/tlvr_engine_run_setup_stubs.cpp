@@ -18,15 +18,10 @@ void Echo_Symmetry_Modes(int) { Record_Setup_Stub("Echo_Symmetry_Modes"); }
 
 void Echo_Multiple_Cell_Matrix(int) { Record_Setup_Stub("Echo_Multiple_Cell_Matrix"); }
 
-void Echo_Profile_Parameters(int, int) { Record_Setup_Stub("Echo_Profile_Parameters"); }
 
-void Echo_Further_Profile_Parameters(int, int) { Record_Setup_Stub("Echo_Further_Profile_Parameters"); }
 
-void Echo_Integrated_Phase_Parameters(int, int) { Record_Setup_Stub("Echo_Integrated_Phase_Parameters"); }
 
-void Echo_Size_Strain_Models(int, int) { Record_Setup_Stub("Echo_Size_Strain_Models"); }
 
-void Echo_Shift_Model(int, int) { Record_Setup_Stub("Echo_Shift_Model"); }
 
 
 

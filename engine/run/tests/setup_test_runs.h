@@ -2,11 +2,11 @@
 // leave it: the arrays allocated for the patterns, the listing x.out and the
 // summary x.sum open, every pattern a 2theta X-ray pattern from 10 to 20 by
 // 0.05 with the given job and a polynomial background, every phase
-// contributing to every pattern with one silicon atom, in the space group P 1, its
-// reflections read from integrated intensities (Irf 4: the reader's stand-in
-// reads nothing unless a test gives it a list, see Test_Reflection_List). A
-// pattern of measured data reads p<n>.dat in the free format, 201 points of
-// 100 counts.
+// contributing to every pattern with one silicon atom and a cubic cell of 5
+// angstrom in the space group P 1, its reflections read from integrated
+// intensities (Irf 4: the reader's stand-in reads nothing unless a test
+// gives it a list, see Test_Reflection_List). A pattern of measured data
+// reads p<n>.dat in the free format, 201 points of 100 counts.
 #pragma once
 
 #include <array>
@@ -80,6 +80,7 @@ class Setup_Test_Run {
       for (int ph = 1; ph <= phases; ++ph) {
         Phase_Pattern(ph, n).Contribution = 1;
         Phase_Pattern(ph, n).Irf = 4;
+        for (int k = 1; k <= 6; ++k) Profile_Parameters.Phase_Pattern_Cell(ph, k, n) = k <= 3 ? 5.0f : 90.0f;
       }
       std::vector<std::string> data = {"  10.0  0.05  20.0"};
       data.insert(data.end(), 20, "  100  100  100  100  100  100  100  100  100  100");

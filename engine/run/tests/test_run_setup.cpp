@@ -142,9 +142,7 @@ TEST(SetupOrder, PhaseWithoutAtomsSkipsTheAtomSteps) {
     const std::vector<std::string> listing = file_lines(dir.path() / "x.out");
     const bool atom_table = std::find(listing.begin(), listing.end(), " => Initial parameters ==>") != listing.end();
     EXPECT_EQ(atom_table, c.atoms) << "Jbt " << c.jbt;
-    bool profile = false;
-    for (const std::string& name : Setup_Stub_Trace) profile = profile || name == "Echo_Profile_Parameters";
-    EXPECT_TRUE(profile) << "Jbt " << c.jbt;
+    EXPECT_TRUE(has_line(listing, " =>-------> PROFILE PARAMETERS FOR PATTERN:  1")) << "Jbt " << c.jbt;
     EXPECT_FLOAT_EQ(tlvr::math_general::epsg, c.atoms ? tlvr::math_general::epsg_default : 0.25f) << "Jbt " << c.jbt;
     tlvr::math_general::set_epsg_default();
   }
