@@ -57,6 +57,13 @@ inline void Test_Reflection_List(std::vector<std::vector<Test_Reflection>> lists
   };
 }
 
+// The lines of the run's listing x.out in the test's directory, as written
+// so far.
+inline std::vector<std::string> listing_of(const test_support::Scratch_Directory& dir) {
+  fortran_io::flush_unit(7);
+  return test_support::file_lines(dir.path() / "x.out");
+}
+
 class Setup_Test_Run {
  public:
   Setup_Test_Run(int patterns, int phases, int job = 0) {

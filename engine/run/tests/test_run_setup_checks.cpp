@@ -25,11 +25,6 @@ using namespace tlvr::engine::setup_test;
 using tlvr::at1;
 namespace fio = tlvr::fortran_io;
 
-std::vector<std::string> listing_of(const Scratch_Directory& dir) {
-  fio::flush_unit(7);
-  return file_lines(dir.path() / "x.out");
-}
-
 // Parameters 1..count carried by global slots 1..count of pattern 1, `skip`
 // left out.
 void number_globals(int count, int skip) {

@@ -20,11 +20,6 @@ using namespace tlvr::engine::setup_test;
 using tlvr::at1;
 namespace fio = tlvr::fortran_io;
 
-std::vector<std::string> listing_of(const Scratch_Directory& dir) {
-  fio::flush_unit(7);
-  return file_lines(dir.path() / "x.out");
-}
-
 // One neutron phase (Jbt 0, job 1, profile 5, no broadening) in one 2theta
 // pattern, changed by the case.
 struct Case {

@@ -27,11 +27,6 @@ using tlvr::at1;
 namespace fio = tlvr::fortran_io;
 namespace sc = tlvr::scattering_chemistry;
 
-std::vector<std::string> listing_of(const Scratch_Directory& dir) {
-  fio::flush_unit(7);
-  return file_lines(dir.path() / "x.out");
-}
-
 std::vector<Test_Reflection> reflections(int count, int mult) {
   std::vector<Test_Reflection> list;
   for (int i = 1; i <= count; ++i) list.push_back({{1, 0, i % 100}, mult, 10.0f + 0.05f * i, 1.0f + 0.5f * i});
