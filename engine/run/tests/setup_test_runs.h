@@ -6,7 +6,8 @@
 // angstrom in the space group P 1, its reflections read from integrated
 // intensities (Irf 4: the reader's stand-in reads nothing unless a test
 // gives it a list, see Test_Reflection_List). A pattern of measured data
-// reads p<n>.dat in the free format, 201 points of 100 counts.
+// reads p<n>.dat in the free format, 201 points of 100 counts. The run
+// writes no updated control file (Pcr 0).
 #pragma once
 
 #include <array>
@@ -73,6 +74,9 @@ class Setup_Test_Run {
     Control_Code = "x";
     Open_Run_File(2, 0, 0);
     Run_Flags.Nph = phases;
+    // The set-up's tests write no updated control file (whose writer cannot
+    // write the scale lines of integrated data yet).
+    Run_Flags.Pcr = 0;
     for (int n = 1; n <= patterns; ++n) {
       Pattern_Flags_Type& p = Pattern_Slot(n);
       p.Job = job;

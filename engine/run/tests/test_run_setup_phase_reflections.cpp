@@ -188,13 +188,15 @@ TEST(ReflectionSource, IrfChoosesTheSourceAndRefusesIllegalValues) {
     Setup_Test_Run run(1, 1);
     Run_Flags.Cry = cry;
     Phase_Pattern(1, 1).Irf = 5;
-    EXPECT_THROW(Select_Reflection_Source(1, 1), Program_Stop);
-    ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
-    // With Cry 4 the integrated reflections are generated whatever Irf says.
-    if (cry == 0)
+    if (cry == 0) {
+      EXPECT_THROW(Select_Reflection_Source(1, 1), Program_Stop);
+      ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
       EXPECT_EQ(Recorded_Messages.boxes[0].text, " Illegal IRF value");
-    else
-      EXPECT_NE(Recorded_Messages.boxes[0].text, " Illegal IRF value");
+    } else {
+      // With Cry 4 the integrated reflections are generated whatever Irf says.
+      EXPECT_NO_THROW(Select_Reflection_Source(1, 1));
+      EXPECT_TRUE(Recorded_Messages.boxes.empty());
+    }
   }
 }
 
