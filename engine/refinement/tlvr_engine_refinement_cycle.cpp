@@ -16,6 +16,7 @@
 #include "tlvr_engine_refinement_cycle_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_structure_factors.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 
@@ -346,6 +347,9 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
 
   for (int cycle = 1; cycle <= ncy; ++cycle) {
     C.Current_Cycle = cycle;
+    // Symmetry-mode phases place their atoms again from the current
+    // amplitudes at their next structure factor.
+    Clear_Symmetry_Mode_Positions();
     write_cycle_head(cycle);
     for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
     for (int n = 1; n <= P; ++n)

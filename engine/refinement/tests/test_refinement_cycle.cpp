@@ -97,7 +97,9 @@ class CycleDriver : public ::testing::Test {
 
 TEST_F(CycleDriver, NothingRefinedConvergesInTheFirstCycle) {
   Run_Flags.Refined_Parameter_Count = 0;
+  Symmetry_Mode_Positions.Built.fill(1);
   EXPECT_EQ(run(), 0);
+  EXPECT_EQ(Symmetry_Mode_Positions.Built[0], 0) << "a cycle places mode phases' atoms again";
   EXPECT_TRUE(has_line_starting(screen(), message_line(" Convergence reached at this CYCLE !!!!: CYCLE No.", 1)));
   EXPECT_EQ(count_lines_starting(screen(), message_line(" Writing results for cycle", 1)), 1);
   EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 2)));
