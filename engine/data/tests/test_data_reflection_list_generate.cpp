@@ -540,6 +540,29 @@ TEST(GenerateReflections, ProfileMatchingStartsFromTheObservedPattern) {
   }
 }
 
+// A profile-matching phase with atoms starts from their structure factor:
+// one atom at the origin scattering 1 with occupancy o gives FF = o^2 for
+// every reflection.
+TEST(GenerateReflections, ProfileMatchingWithAtomsStartsFromTheirStructureFactor) {
+  for (const float occupancy : {1.0f, 0.5f}) {
+    Generation_State state("P m -3 m", {4.0, 4.0, 4.0});
+    at1(Phase_Flags, 1).Jbt = 2;
+    at1(Phase_Flags, 1).Nat = 1;
+    Phase_Symmetry_Type& sym = at1(Phase_Symmetry, 1);
+    sym.Rot_Index = {1};
+    sym.Op_Translation = {{0.0f, 0.0f, 0.0f}};
+    sym.Nsym = 1;
+    sym.Cen = 1;
+    sym.Sym_Factor = 1.0f;
+    sym.Sym_Factor_Sq = 1;
+    Atom_Parameters.Atom_Value(1, 5) = occupancy;
+    Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+    ASSERT_GT(Phase_Reflection_Count(1, 1), 10);
+    for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n)
+      EXPECT_NEAR(Reflection_Arrays.FF(n, 1), occupancy * occupancy, 1.0e-5f) << n;
+  }
+}
+
 // One entry made by the three steps of the list builders.
 struct Made_Entry {
   std::optional<Reflection_Entry_Place> place;
