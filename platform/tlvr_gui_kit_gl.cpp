@@ -46,7 +46,7 @@ struct Gl_Binding {
 };
 
 Gl_Binding& binding() {
-  ensure_application();  // made before, so that it is gone before the application
+  (void)kit();  // the kit's state made first, so that the context goes before the application
   static Gl_Binding b;
   return b;
 }
@@ -223,6 +223,7 @@ void gl_show_frame(const Draw_Target* only) {
 }  // namespace detail
 
 void WglSelect(int kind, int handle, int options) {
+  ensure_application();
   Gl_Binding& b = binding();
   gl_release();
   if (kind == 0) return;
