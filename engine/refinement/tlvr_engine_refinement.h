@@ -138,8 +138,6 @@ void Apply_Linear_Restraints(float chi2);
 // The listing of the general linear restraints and their sums in the cycle
 // results.
 void List_Linear_Restraints(bool list_output, bool list_summary);
-// The Bragg R-factors of the phases.
-void Phase_R_Factors(bool list_output, int cycle);
 inline std::vector<std::string> Cycle_Stand_In_Calls;
 
 // ---- Fit statistics of a pattern (records: Pattern_Statistics in state/) ------
@@ -300,5 +298,23 @@ void Update_Global_Parameters(int pattern, int& out_of_limits, bool list_output,
 // phase has an atom of kind 3, it stays set for the later phases.
 void Update_Atom_Parameters(int phase, int& out_of_limits, bool list_output, bool list_summary,
                             std::vector<bool>& stored, bool& type3_seen);
+
+// ---- R-factors of a cycle --------------------------------------------------------
+//
+// For every pattern in use and every phase that contributes to it: the
+// observed counts of each point (background removed) are shared among the
+// phase's reflections in proportion to their calculated peaks, giving each
+// reflection an observed intensity Io beside its calculated Ic; from them
+// R_B = 100 sum|Io - Ic| / max(1, sum Io) and RF, the same over the square
+// roots of the intensities per unit scale. R_B goes to Bragg_R_Factor and
+// both are listed (the magnetic R-factor alone for a magnetic phase); a
+// profile-matching phase (|Jbt| 2) has each FF multiplied by Io / Ic, so that
+// its intensities are extracted anew in every cycle (a second-wavelength
+// reflection takes the FF of its first-wavelength twin; a reflection in an
+// excluded region keeps its FF). Phases with integrated data (|Irf| 4, or
+// every phase when Cry is 4) go to Integrated_Agreement_Factors instead.
+// list_output: the cycle is listed on the output (unit 7); the screen always
+// gets the values.
+void Phase_R_Factors(bool list_output, int cycle);
 
 }  // namespace tlvr::engine

@@ -12,6 +12,4 @@ void List_Linear_Restraints(bool /*list_output*/, bool /*list_summary*/) {
   if (Run_Flags.NLI >= 1) Cycle_Stand_In_Calls.emplace_back("List_Linear_Restraints");
 }
 
-void Phase_R_Factors(bool /*list_output*/, int /*cycle*/) { Cycle_Stand_In_Calls.emplace_back("Phase_R_Factors"); }
-
 }  // namespace tlvr::engine

@@ -1926,4 +1926,11 @@ struct Shift_Results_Type {
 };
 inline Shift_Results_Type Shift_Results;
 
+// The Bragg R-factor of each phase in each pattern (the magnetic R-factor
+// for a magnetic phase), Bragg_R_Factor(phase, pattern), as the latest cycle
+// or final calculation left it. Written by the R-factors of each cycle, the
+// agreement factors of integrated data and the final calculations; read by
+// the end-of-run reports and the writer of the updated control file.
+inline Engine_Array<float, 2> Bragg_R_Factor{{Max_Phases, Max_Patterns}};
+
 }  // namespace tlvr::engine

@@ -94,6 +94,7 @@ void reset_engine_state() {
   Engine_Error_State = {};
   Codeword_State = {};
   Shift_Results = {};
+  Bragg_R_Factor = Engine_Array<float, 2>{{Max_Phases, Max_Patterns}};
   Special_Reflections = Special_Reflections_Type{};
   Sash_Records.clear();
   Multipole_Records.clear();

@@ -126,7 +126,8 @@ TEST(CycleResults, OutputSwitchesByCycleAndStatus) {
     EXPECT_EQ(Recorded_Messages.screen.back(), Message_Value_Text(" Global user-weigthed Chi2 (Bragg contrib.): ", 0, 1.25f, 2));
     EXPECT_EQ(at1(Fit_Method_Tags, 1), "M.L.");
     EXPECT_EQ(at1(Fit_Method_Tags, 2), "L.S.");
-    EXPECT_EQ(Cycle_Stand_In_Calls, std::vector<std::string>{"Phase_R_Factors"});
+    EXPECT_TRUE(Cycle_Stand_In_Calls.empty());
+    EXPECT_EQ(has_line(out, " => ---------> Pattern#  1"), c.listing) << c.cycle;
   }
 }
 
