@@ -28,8 +28,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tlvr::engine {
 
@@ -105,11 +106,72 @@ void Number_Codes_Automatically(int highest);
 void Pattern_Parameter_Name(int phase, int slot, int pattern, std::string& name,
                             std::size_t length = 20);
 
-// Builds NAMPAR(1 .. count), the 20-character names of the refined
-// parameters, with the phase suffix "_ph" and the pattern suffix "_pat" and
-// their numbers. Until the names are built it is a stand-in that runs
-// Set_Parameter_Names_Stand_In (when set) and names nothing.
-void Set_Parameter_Names(int count);
-inline std::function<void(int count)> Set_Parameter_Names_Stand_In;
+// ---- Names of refined parameters ------------------------------------------------
+//
+// Every name is a base word followed by suffixes that place the item, numbers
+// in plain decimal; a name longer than `length` (20 in NAMPAR, 30 in the
+// table of all names) keeps what fits before the marker " ..?":
+//     X_Fe1_ph1  Biso_O2_ph3  FF10_Cu_ph1  Kx_2_ph1  Pop_MagD_3_ph2
+//     Zero_pat1  SyCos_pat1  Bck_3_pat1  Laue_flux_12_pat2
+inline constexpr std::size_t parameter_table_name_width = 30;
+
+// Atom slot `slot` (1..64) of the atom with global index `atom` in phase
+// `phase`: the word of the slot (by Isy, Hel and Jbt of the phase for slots 6
+// to 15; "FF<n>_" for slot 18 + n), the label and "_ph<phase>". A slot
+// outside 1..64 gives a blank name.
+void Phase_Parameter_Name(int atom, int slot, int phase, std::string& name, std::size_t length = 20);
+// Component 1..3 (Kx_, Ky_, Kz_; PVK_unknown otherwise) of propagation
+// vector `vector` of the phase: Kx_12_ph3.
+void Pvk_Parameter_Name(int phase, int vector, int component, std::string& name, std::size_t length = 20);
+// The population (which 1: Pop_MagD_) or chirality population (2:
+// Pop_Chir_MagD_; PMagD_unknown otherwise) of a magnetic domain of the phase.
+void Domain_Parameter_Name(int phase, int which, int domain, std::string& name, std::size_t length = 20);
+// Global slot `slot` of pattern `pattern`: Zero, SyCos or Dtt1, ... Lambda_rat
+// for slots 1 to 13, Bck_<slot - 14> above, GLB_unknown below 1; a Laue
+// pattern (Uni 10) names slots 1 to 12 Laue_DEff_1..12, 13 to 40
+// Laue_Abs_1..28 and 41 on Laue_flux_1.., a slot below 1 blank.
+void Global_Parameter_Name(int slot, int pattern, std::string& name, std::size_t length = 20);
+// The layout of a name of a text, a number, a text and a number: the field of
+// each number as wide as the number needs ("(a,i2,a,i1)" for 12 and 3); a
+// first number below 1 returns `format` unchanged.
+std::string Index_Suffix_Format(int first, int second, const std::string& format);
+
+// NAMPAR(k), k = 1..N, from the first item that carries number k, the items
+// visited phase by phase (atom slots, vector components, domain populations)
+// and then pattern by pattern (profile slots of each phase, global slots).
+// Before the codewords are decoded the number of an item is trunc(|code| /
+// 10). Entries no item names keep what they held; N below 1 names nothing.
+void Set_Parameter_Names(int N);
+
+// Where a named item lives: family 1 a global slot of a pattern, 2 an atom
+// slot, 3 a profile slot of a phase in a pattern, 4 a propagation-vector
+// component; the fields that do not apply are 0.
+struct Parameter_Location {
+  int family = 0;
+  int slot = 0;
+  int atom = 0;  // global atom index
+  int vector = 0;
+  int phase = 0;
+  int pattern = 0;
+  bool operator==(const Parameter_Location&) const = default;
+};
+// The inverse of the names above and of Pattern_Parameter_Name: status 0 and
+// the location when the name is found; otherwise the location all 0 and
+// status 1 (nothing matched), -1 (a number of the name is missing) or 2 (a
+// number cannot be read). The suffixes "_ph" and "_pat" are recognised in
+// lower case only; a member of a numbered family (Shf3, PO_Frac_2,
+// DHLo_ref2, ...) gives its own slot. Magnetic-domain names are not found.
+void Find_Parameter_By_Name(std::string_view name, Parameter_Location& location, int& status);
+
+// The names (parameter_table_name_width characters at most) of every
+// refinable item of the job, refined or not, rebuilt by
+// Parameter_Names_Table: with Cry below 1 the global slots of each pattern
+// (13 plus its background terms), the atom slots of each atom (5, 12, 18 or
+// 32 by its kind N_t; 15 for a rigid group; an unknown kind 5) and the vector
+// components of each phase, then every profile slot of each phase in each
+// pattern; with Cry 1 or more the atom slots and 19 profile slots per phase
+// in pattern 1. `count` is the number of names put in (0 without memory).
+inline std::vector<std::string> Parameter_Names;
+void Parameter_Names_Table(int& count);
 
 }  // namespace tlvr::engine

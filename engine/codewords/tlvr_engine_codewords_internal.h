@@ -4,9 +4,16 @@
 // numbering.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "tlvr_engine_state.h"
 
 namespace tlvr::engine::codewords_detail {
+
+// A composed parameter name put into a text of `length` characters: a name
+// that does not fit keeps what fits before the marker " ..?".
+std::string Fitted_Name(const std::string& composed, std::size_t length);
 
 // The two error lines of a codeword without an acceptable parameter number.
 void Report_Codeword_Error(float codeword);

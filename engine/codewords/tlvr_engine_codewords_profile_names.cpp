@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tlvr_engine_codewords.h"
+#include "tlvr_engine_codewords_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -118,23 +119,21 @@ std::string ordinary_word(int slot, const Slot_Context& c, int mod_s) {
   return "";
 }
 
-// The composed name put into a text of `length` characters: a name that does
-// not fit keeps what fits before the marker " ..?".
-std::string fitted(const std::string& composed, std::size_t length) {
+}  // namespace
+
+std::string codewords_detail::Fitted_Name(const std::string& composed, std::size_t length) {
   if (composed.size() <= length) return composed;
   const std::string marker = " ..?";
   if (length <= marker.size()) return marker.substr(0, length);
   return composed.substr(0, length - marker.size()) + marker;
 }
 
-}  // namespace
-
 void Pattern_Parameter_Name(int phase, int slot, int pattern, std::string& name, std::size_t length) {
   name.clear();
   Name_Suffix = std::string(
       text::trimmed(string_utilities::pack_string(fortran_io::fmt("(A,I3,A,I3)", "_ph", phase, "_pat", pattern))));
   if (slot < 1) {
-    name = fitted("PAR_unknown" + Name_Suffix, length);
+    name = codewords_detail::Fitted_Name("PAR_unknown" + Name_Suffix, length);
     return;
   }
   const Pattern_Flags_Type& pattern_flags = Pattern_Slot(pattern);
@@ -170,7 +169,7 @@ void Pattern_Parameter_Name(int phase, int slot, int pattern, std::string& name,
       return;
     }
   }
-  name = fitted(word + Name_Suffix, length);
+  name = codewords_detail::Fitted_Name(word + Name_Suffix, length);
 }
 
 }  // namespace tlvr::engine

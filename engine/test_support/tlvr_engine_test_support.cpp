@@ -141,7 +141,6 @@ void reset_engine_state() {
   Simulated_Annealing_Stand_In = nullptr;
   Monte_Carlo_Search_Stand_In = nullptr;
   Final_Output_Stand_In = nullptr;
-  Set_Parameter_Names_Stand_In = nullptr;
   Read_Laue_Raw_Data_Stand_In = nullptr;
   Read_Integrated_Intensities_Stand_In = nullptr;
   Simulate_Flipping_Ratios_Stand_In = nullptr;

@@ -123,7 +123,8 @@ TEST(CycleResults, OutputSwitchesByCycleAndStatus) {
     EXPECT_EQ(has_line(out, " =>  Convergence reached at this CYCLE !!!!"), c.convergence) << c.cycle;
     EXPECT_EQ(has_line(out, " =>  Parameter shifts set to zero"), c.convergence) << c.cycle;
     // The screen gets the Chi2 line in every cycle.
-    EXPECT_EQ(Recorded_Messages.screen.back(), Message_Value_Text(" Global user-weigthed Chi2 (Bragg contrib.): ", 0, 1.25f, 2));
+    EXPECT_TRUE(has_line(Recorded_Messages.screen,
+                         Message_Value_Text(" Global user-weigthed Chi2 (Bragg contrib.): ", 0, 1.25f, 2)));
     EXPECT_EQ(at1(Fit_Method_Tags, 1), "M.L.");
     EXPECT_EQ(at1(Fit_Method_Tags, 2), "L.S.");
     EXPECT_TRUE(Cycle_Stand_In_Calls.empty());

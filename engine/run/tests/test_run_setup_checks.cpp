@@ -193,12 +193,11 @@ TEST(VariedParameters, SearchNamesLoseThePhaseSuffixAndCellsShowTheirValues) {
   Setup_Test_Run run(1, 1);
   Run_Flags.Cry = 3;
   Run_Flags.Refined_Parameter_Count = 3;
-  Set_Parameter_Names_Stand_In = [](int count) {
-    ASSERT_EQ(count, 3);
-    Parameter_Vector.NAMPAR(1) = "Biso_Fe_ph1";
-    Parameter_Vector.NAMPAR(2) = "Scale_ph1";
-    Parameter_Vector.NAMPAR(3) = "Cell_A_ph1_pat1";
-  };
+  Codeword_State.Codes_Decoded = true;
+  at1(Atom_Parameters.Atom_Label, 1) = "Fe";
+  Atom_Parameters.Atom_Number(1, 4) = 1;
+  Phase_Pattern(1, 1).Irf = 0;
+  Profile_Parameters.Profile_Number(1, 1, 1) = 2;
   Profile_Parameters.Profile_Number(1, 6, 1) = 3;
   Profile_Parameters.Phase_Pattern_Cell(1, 1, 1) = 5.4309f;
   Parameter_Vector.VALX(3) = 0.0339f;
