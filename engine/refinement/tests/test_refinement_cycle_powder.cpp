@@ -57,7 +57,10 @@ void set_up_pattern() {
     Pattern_Points.Y(i, p) = 1.0f;
     Pattern_Points.VAR(i, p) = 1.0f;
   }
-  at1(Phase_Flags, 1).Jbt = 2;
+  // Intensities given from outside and kept (type 3): a profile-matching
+  // phase (type 2) would have them extracted anew every cycle, trading
+  // against the scale.
+  at1(Phase_Flags, 1).Jbt = 3;
   Phase_Pattern(1, p).Contribution = 1;
   Phase_Pattern(1, p).Npr = 5;
   Phase_Reflection_Count(1, p) = 3;
