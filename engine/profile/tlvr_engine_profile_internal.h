@@ -208,9 +208,27 @@ void Add_Shift_Derivatives(int ph, int p, const Model_Derivative_Vector& DA, flo
 // phase ph: d(1/d^2)/dk_i times P, with the signs of their multipliers.
 void Add_Vector_Derivatives(int ph, int ivk, const Metric_Upper& M, const std::array<float, 3>& x, float P);
 
-// The peak position of a 2theta reflection at T with the pattern's zero and
-// sample shifts (no per-phase shifts).
-float Cw_Peak_Position(int p, float T);
+// What a 2theta reflection's peak needs at every point that is fixed for the
+// reflection, kept per overlap slot and taken again only while the
+// reflection, its position, widths and the pattern's shifts are unchanged;
+// shared by the general and the optimised modes.
+struct Slot_Peak {
+  int reflection = 0;
+  int packed = 0;  // IREFS
+  float P2 = 0.0f, H = 0.0f, HR = 0.0f;
+  std::array<float, 6> shifts{};
+  int phase = 0, code = 0;
+  float P = 0.0f;  // the peak position with the zero and sample shifts
+  float theta = 0.0f;
+  bool positioned = false;
+};
+// The peak of reflection j of pattern p when its phase contributes, its
+// width is positive and point x lies within WDT widths (of the wider side)
+// of it, otherwise nullptr; with the phase's own zero and sample shifts when
+// `phase_shifts` (the general mode) and the phase has them.
+const Slot_Peak* Peak_In_Reach(int j, int p, float x, bool phase_shifts);
+// Empties the peak cache (a new pattern or parameter list).
+void Forget_Slot_Peaks();
 
 // The phase of a reflection's code when it is a phase of the run that
 // contributes to pattern p, otherwise 0.

@@ -170,26 +170,64 @@ constexpr float to_degrees = 57.29578f;
 // The per-point derivative sums in double (NPAR values).
 std::vector<double> point_derivatives;
 
-// What a reflection's peak needs at every point that is fixed for the
-// reflection: kept per overlap slot and taken again only while the
-// reflection, its position, widths and the pattern's shifts are unchanged.
-struct Slot_Peak {
-  int reflection = 0;
-  int packed = 0;  // IREFS
-  float P2 = 0.0f, H = 0.0f, HR = 0.0f;
-  std::array<float, 6> shifts{};
-  int phase = 0, code = 0;
-  bool active = false;  // a phase that contributes, a positive width
-  float P = 0.0f;       // the peak position with the zero and sample shifts
-  float theta = 0.0f;
-  bool positioned = false;
-};
-std::vector<Slot_Peak> slot_peaks;
+// The peaks of the reflections, one per overlap slot (Peak_In_Reach).
+std::vector<pi::Slot_Peak> slot_peaks;
 
 
 }  // namespace
 
 namespace profile_internal {
+
+// The peak of reflection j in its overlap slot, taken again when anything it
+// is made of has changed.
+const Slot_Peak* Peak_In_Reach(int j, int p, float x, bool phase_shifts) {
+  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
+  if (slot_peaks.size() < static_cast<std::size_t>(overlap) + 1) slot_peaks.resize(static_cast<std::size_t>(overlap) + 1);
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Pattern_Flags_Type& pat = Pattern_Slot(p);
+  const Global_Parameters_Type& GP = Global_Parameters;
+  const Profile_Parameters_Type& PP = Profile_Parameters;
+  Slot_Peak& peak = slot_peaks[static_cast<std::size_t>(j % overlap + 1)];
+  const float P2 = R.REFS(j, 2, p), H = R.REFS(j, 1, p), HR = R.HALFL(j, p);
+  const int packed = R.IREFS(j, p);
+  if (peak.reflection != j || peak.packed != packed || peak.P2 != P2 || peak.H != H || peak.HR != HR) {
+    peak = {};
+    peak.reflection = j;
+    peak.packed = packed;
+    peak.P2 = P2;
+    peak.H = H;
+    peak.HR = HR;
+    peak.phase = Unpack_Reflection_Code(packed).phase;
+  }
+  const int ph = peak.phase;
+  if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases) || !(H > 0.0f)) return nullptr;
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, p);
+  if (pp.Contribution != 1) return nullptr;
+  peak.code = pp.Npr;
+  const float zero = GP.Global_Value(1, p), sycos = GP.Global_Value(2, p), sysin = GP.Global_Value(3, p);
+  const bool own = phase_shifts && pp.Ph_Shift != 0;
+  const std::array<float, 6> shifts = {zero,
+                                       sycos,
+                                       sysin,
+                                       own ? PP.Profile_Value(ph, 95, p) : 0.0f,
+                                       own ? PP.Profile_Value(ph, 96, p) : 0.0f,
+                                       own ? PP.Profile_Value(ph, 97, p) : 0.0f};
+  if (shifts != peak.shifts || !peak.positioned) {
+    peak.shifts = shifts;
+    peak.positioned = true;
+    const float theta = P2 / 2.0f / to_degrees;
+    const float cos_term = pat.Perp_Displacement ? std::cos(2.0f * theta) : std::cos(theta);
+    peak.theta = theta;
+    peak.P = P2 + zero + shifts[3] + (sysin + shifts[5]) * std::sin(2.0f * theta) + (sycos + shifts[4]) * cos_term;
+  }
+  // The window: no peak beyond WDT widths (of the wider side).
+  const float reach = std::max(H, peak.code == 11 ? HR : H);
+  const float delta = x - peak.P;
+  if (delta * delta > pat.Wdt * pat.Wdt * reach * reach) return nullptr;
+  return &peak;
+}
+
+void Forget_Slot_Peaks() { slot_peaks.clear(); }
 
 Asymmetry Asymmetry_At(bool use, float delta, float H, float tann, float tann2, const std::array<float, 4>& asy) {
   Asymmetry a;
@@ -323,7 +361,6 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
   Parameter_Vector_Type& PV = Parameter_Vector;
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
-  const Global_Parameters_Type& GP = Global_Parameters;
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
   Peak_Shape_State_Type& S = Peak_Shape_State;
   const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM);
@@ -336,59 +373,17 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
   const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
   const int first = at1(Point_Reflections.FIRST, p), last = at1(Point_Reflections.LAST, p);
   const float wdt2 = pat.Wdt * pat.Wdt;
-  const float zero = GP.Global_Value(1, p), sycos = GP.Global_Value(2, p), sysin = GP.Global_Value(3, p);
   std::array<float, kind_count> fac{};
 
-  if (slot_peaks.size() < static_cast<std::size_t>(overlap) + 1) slot_peaks.resize(static_cast<std::size_t>(overlap) + 1);
-  const std::span<const float> refs = R.REFS.slice(p);
   const std::size_t refs_rows = static_cast<std::size_t>(R.REFS.extent(0));
-  const std::span<const float> halfl = R.HALFL.slice(p);
   const std::span<const float> profile = PP.Profile_Value.slice(p);
   for (int j = std::max(first, 1); first > 0 && j <= last; ++j) {
     const std::size_t jr = static_cast<std::size_t>(j - 1);
     if (jr >= refs_rows) break;
     const int c = j % overlap + 1;
-    // The peak of the reflection in this slot, taken again when anything it
-    // is made of has changed.
-    Slot_Peak& peak = slot_peaks[static_cast<std::size_t>(c)];
-    {
-      const float P2 = refs[jr + refs_rows], H = refs[jr], HR = halfl[jr];
-      const int packed = R.IREFS(j, p);
-      if (peak.reflection != j || peak.packed != packed || peak.P2 != P2 || peak.H != H || peak.HR != HR) {
-        peak = {};
-        peak.reflection = j;
-        peak.packed = packed;
-        peak.P2 = P2;
-        peak.H = H;
-        peak.HR = HR;
-        peak.phase = Unpack_Reflection_Code(packed).phase;
-      }
-      const int ph0 = peak.phase;
-      if (ph0 < 1 || ph0 > std::min(Run_Flags.Nph, Max_Phases) || !(H > 0.0f)) continue;
-      const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph0, p);
-      if (pp.Contribution != 1) continue;
-      peak.code = pp.Npr;
-      const int ph = ph0;
-      const bool own = pp.Ph_Shift != 0;
-      const std::array<float, 6> shifts = {zero,
-                                           sycos,
-                                           sysin,
-                                           own ? PP.Profile_Value(ph, 95, p) : 0.0f,
-                                           own ? PP.Profile_Value(ph, 96, p) : 0.0f,
-                                           own ? PP.Profile_Value(ph, 97, p) : 0.0f};
-      if (shifts != peak.shifts || !peak.positioned) {
-        peak.shifts = shifts;
-        peak.positioned = true;
-        const float theta = P2 / 2.0f / to_degrees;
-        const float cos_term = pat.Perp_Displacement ? std::cos(2.0f * theta) : std::cos(theta);
-        peak.theta = theta;
-        peak.P = P2 + zero + shifts[3] + (sysin + shifts[5]) * std::sin(2.0f * theta) + (sycos + shifts[4]) * cos_term;
-      }
-      // The window: no peak beyond WDT widths (of the wider side).
-      const float reach = std::max(H, peak.code == 11 ? HR : H);
-      const float delta = x - peak.P;
-      if (delta * delta > wdt2 * reach * reach) continue;
-    }
+    const Slot_Peak* reached = pi::Peak_In_Reach(j, p, x, true);
+    if (reached == nullptr) continue;
+    const Slot_Peak& peak = *reached;
     const int ph = peak.phase;
     const int code = peak.code;
     const std::size_t phase_at = static_cast<std::size_t>(ph - 1);
@@ -548,7 +543,7 @@ void Flush_Normal_Sums() {
 
 void Prepare_Profile_Pattern(int p) {
   pi::Classify_Parameters(p);
-  slot_peaks.clear();
+  pi::Forget_Slot_Peaks();
 }
 
 void Calc_Profile_Dispatch(int p, int& negative_gaussian, int& negative_lorentzian) {

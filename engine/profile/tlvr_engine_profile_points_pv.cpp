@@ -163,16 +163,16 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
   const float wdt2 = pat.Wdt * pat.Wdt;
   const int nrefl = R.REFS.extent(0);
   for (int r = std::max(first, 1); first > 0 && r <= last && r <= nrefl; ++r) {
-    const int ph = Contributing_Phase(R.IREFS(r, p), p);
-    if (ph == 0) continue;
+    const Slot_Peak* peak = Peak_In_Reach(r, p, x, false);
+    if (peak == nullptr) continue;
+    const int ph = peak->phase;
     const int c0 = R.SPEC_REF(r, p) ? R.ICOD(r, p) : 0;
     const int n = r % overlap + 1;
-    const float T = R.REFS(r, 2, p), H = R.REFS(r, 1, p);
-    if (!(H > 0.0f)) continue;
+    const float T = peak->P2, H = peak->H;
     S.Phase = ph;
     S.Use_Asym = T <= pat.AsyLim;
     S.Fwhm = H;
-    S.Tth_Peak = Cw_Peak_Position(p, T);
+    S.Tth_Peak = peak->P;
     S.Delta = x - S.Tth_Peak;
     const float eta = R.GAM(r, p);
     const auto par = [&](int slot) { return PP.Profile_Value(ph, slot, p); };
@@ -194,7 +194,7 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
 }
 
 void Calc_Profile_Dispatch_Pv(int p, int& negative_gaussian, int& negative_lorentzian) {
-  Classify_Parameters(p);
+  Prepare_Profile_Pattern(p);
   Sweep_Pattern(p, Calc_Reflection_Profile_Pv, Calc_Profile_Points_Pv, negative_gaussian, negative_lorentzian);
 }
 

@@ -98,13 +98,6 @@ void Add_Vector_Derivatives(int ph, int ivk, const Metric_Upper& M, const std::a
   }
 }
 
-float Cw_Peak_Position(int p, float T) {
-  const Global_Parameters_Type& GP = Global_Parameters;
-  const float th = T / 57.2958f;
-  const float cos_term = Pattern_Slot(p).Perp_Displacement ? std::cos(th) : std::cos(0.5f * th);
-  return GP.Global_Value(1, p) + T + GP.Global_Value(3, p) * std::sin(th) + GP.Global_Value(2, p) * cos_term;
-}
-
 int Atom_Offset(int ph) {
   int offset = 0;
   for (int n = 1; n < ph && n <= Max_Phases; ++n) offset += at1(Phase_Flags, n).Nat;
