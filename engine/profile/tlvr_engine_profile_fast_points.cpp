@@ -23,12 +23,12 @@ std::vector<double> point_derivatives;
 }
 
 // The terms of a code 5 peak (value V = Om H, Dlog from the state) into d.
-void pseudo_voigt_terms(double* d, int p, int ph, int n, float G, float om, float xsq) {
+void pseudo_voigt_terms(double* d, int p, int ph, int n, float G, float om, float xsq, const Asymmetry& a) {
   const Peak_Shape_State_Type& S = Peak_Shape_State;
   const float H = S.Fwhm, V = om * H;
   std::array<float, kind_count> fac{};
   fac[kind_intensity] = 1.0f;
-  const Asymmetry_Shares shares = Asymmetry_Rows(fac, p, ph, n, om);
+  const Asymmetry_Shares shares = Asymmetry_Rows(fac, p, ph, n, om, &a);
   const float dlog = S.Dlog;
   fac[kind_position] = 2.0f * S.Delta * dlog / (H * H) + shares.position;
   fac[kind_cell] = 0.5f * fac[kind_position];
@@ -92,11 +92,11 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
     y += static_cast<double>(R.FF(r, p)) * R.CORR(r, p) * wr;
     if (!refine) continue;
     if (code == 12) {
-      Pv_Terms(dp, p, n, 0, wr, om, a.A);
+      Pv_Terms(dp, p, n, 0, wr, om, a.A, &a);
     } else if (code == 7) {
-      Tch_Pv_Terms(dp, p, r, n, 0, wr, om, a.A);
+      Tch_Pv_Terms(dp, p, r, n, 0, wr, om, a.A, &a);
     } else {
-      pseudo_voigt_terms(dp, p, ph, n, wr, om, xsq);
+      pseudo_voigt_terms(dp, p, ph, n, wr, om, xsq, a);
     }
   }
   Finish_Point(i, p, point_derivatives, y, refine, Point_Tail::optimised);

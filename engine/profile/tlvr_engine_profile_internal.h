@@ -113,15 +113,17 @@ void Apply_Factors(double* d, int p, int ph, int n, int c0, int code, float G, c
 // peak value V, from the peak-shape state) and the asymmetry's shares of the
 // position factor and of the factor of the squared width. With the asymmetry
 // off the rows keep 1 (their entries are 0); a floored factor gives them 0.
+// `known`, when given, is the peak's asymmetry already taken at this point.
 struct Asymmetry_Shares {
   float position = 0.0f, width2 = 0.0f;
 };
-Asymmetry_Shares Asymmetry_Rows(std::array<float, kind_count>& fac, int p, int ph, int n, float V);
+Asymmetry_Shares Asymmetry_Rows(std::array<float, kind_count>& fac, int p, int ph, int n, float V,
+                                const Asymmetry* known);
 
 // The terms of Tch_Pv_Point_Derivatives (code 7) and Pv_Point_Derivatives
 // (code 12) added to the point's sums d (NPAR values) instead of DERIV.
-void Tch_Pv_Terms(double* d, int p, int r, int n, int c0, float G, float V, float A);
-void Pv_Terms(double* d, int p, int n, int c0, float G, float V, float A);
+void Tch_Pv_Terms(double* d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known);
+void Pv_Terms(double* d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known);
 
 // The normal sums of the points since the last flush.
 extern Normal_Sums Point_Sums;

@@ -119,7 +119,7 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
     y += static_cast<double>(R.FF(r, p)) * G * R.CORR(r, p);
     if (!refine) continue;
     if (code == 7) {
-      pi::Tch_Pv_Terms(dp, p, r, n, 0, G, V, 1.0f);
+      pi::Tch_Pv_Terms(dp, p, r, n, 0, G, V, 1.0f, nullptr);
       continue;
     }
     fac.fill(1.0f);

@@ -53,13 +53,14 @@ void profile_internal::Apply_Factors(double* d, int p, int ph, int n, int c0, in
   }
 }
 
-Asymmetry_Shares profile_internal::Asymmetry_Rows(std::array<float, kind_count>& fac, int p, int ph, int n, float V) {
+Asymmetry_Shares profile_internal::Asymmetry_Rows(std::array<float, kind_count>& fac, int p, int ph, int n, float V,
+                                                  const Asymmetry* known) {
   const Peak_Shape_State_Type& S = Peak_Shape_State;
   if (!S.Use_Asym) {
     fac[kind_asym_a] = fac[kind_asym_b] = fac[kind_s_l] = fac[kind_d_l] = 1.0f;
     return {};
   }
-  const Asymmetry a = asymmetry_of(p, ph, n);
+  const Asymmetry a = known != nullptr ? *known : asymmetry_of(p, ph, n);
   fac[kind_asym_a] = a.active ? a.Fa / a.A : 0.0f;
   fac[kind_asym_b] = a.active ? a.Fb / a.A : 0.0f;
   fac[kind_s_l] = S.Dprof_4 / V;
@@ -74,13 +75,13 @@ namespace {
 // The terms of a code 7 peak into d. The relative derivatives are those of
 // the peak V itself (the weight G carries A); the asymmetry factor adds its
 // share of the position factor.
-void tch_terms(double* d, int p, int r, int n, int c0, float G, float V, float A) {
+void tch_terms(double* d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known) {
   const Peak_Shape_State_Type& S = Peak_Shape_State;
   if (V * A <= 1.0e-10f) return;
   const int ph = S.Phase;
   std::array<float, kind_count> fac{};
   fac[kind_intensity] = 1.0f;
-  const Asymmetry_Shares shares = Asymmetry_Rows(fac, p, ph, n, V);
+  const Asymmetry_Shares shares = Asymmetry_Rows(fac, p, ph, n, V, known);
   const float dp = S.Dprof_1 / V + shares.position;
   fac[kind_position] = dp;
   // The 2theta rows of the metric carry twice the derivative of the
@@ -93,13 +94,13 @@ void tch_terms(double* d, int p, int r, int n, int c0, float G, float V, float A
 }
 
 // The terms of a code 12 peak into d.
-void pv_terms(double* d, int p, int n, int c0, float G, float V, float A) {
+void pv_terms(double* d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known) {
   const Peak_Shape_State_Type& S = Peak_Shape_State;
   if (V * A <= 1.0e-10f) return;
   const int ph = S.Phase;
   std::array<float, kind_count> fac{};
   fac[kind_intensity] = 1.0f;
-  const Asymmetry_Shares shares = Asymmetry_Rows(fac, p, ph, n, V);
+  const Asymmetry_Shares shares = Asymmetry_Rows(fac, p, ph, n, V, known);
   fac[kind_position] = S.Dprof_1 / V + shares.position;
   fac[kind_cell] = 0.5f * fac[kind_position];
   fac[kind_width_left] = 0.5f * S.Dprof_2 / (V * S.Fwhm) + shares.width2;
@@ -119,7 +120,7 @@ void Tch_Pv_Point_Derivatives(int p, int r, int n, int c0, float G, float V, flo
   const int npar = Parameter_Kinds.parameters;
   terms.assign(static_cast<std::size_t>(npar), 0.0);
   (void)Fa, (void)Fb;  // the asymmetry functions are taken again from the state
-  tch_terms(terms.data(), p, r, n, c0, G, V, A);
+  tch_terms(terms.data(), p, r, n, c0, G, V, A, nullptr);
   add_terms_to_deriv(npar);
 }
 
@@ -128,20 +129,20 @@ void Pv_Point_Derivatives(int p, int n, int c0, float G, float V, float Fa, floa
   const int npar = Parameter_Kinds.parameters;
   terms.assign(static_cast<std::size_t>(npar), 0.0);
   (void)Fa, (void)Fb, (void)P;
-  pv_terms(terms.data(), p, n, c0, G, V, A);
+  pv_terms(terms.data(), p, n, c0, G, V, A, nullptr);
   add_terms_to_deriv(npar);
 }
 
 namespace profile_internal {
 
-void Tch_Pv_Terms(double* d, int p, int r, int n, int c0, float G, float V, float A) {
+void Tch_Pv_Terms(double* d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known) {
   ensure_kinds(p);
-  tch_terms(d, p, r, n, c0, G, V, A);
+  tch_terms(d, p, r, n, c0, G, V, A, known);
 }
 
-void Pv_Terms(double* d, int p, int n, int c0, float G, float V, float A) {
+void Pv_Terms(double* d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known) {
   ensure_kinds(p);
-  pv_terms(d, p, n, c0, G, V, A);
+  pv_terms(d, p, n, c0, G, V, A, known);
 }
 
 }  // namespace profile_internal
@@ -188,7 +189,7 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
                                     S.Dprof_4, S.Dprof_5, om, S.Use_Asym, S.Use_Hps);
     const float wr = a.A * om * par(1) * R.REFS(r, 3, p);
     y += static_cast<double>(wr) * R.FF(r, p) * R.CORR(r, p);
-    if (refine) tch_terms(dp, p, r, n, c0, wr, om, a.A);
+    if (refine) tch_terms(dp, p, r, n, c0, wr, om, a.A, &a);
   }
   Finish_Point(i, p, point_derivatives, y, refine, Point_Tail::optimised);
 }
