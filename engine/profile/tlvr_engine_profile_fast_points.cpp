@@ -68,8 +68,10 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
   const int first = at1(Point_Reflections.FIRST, p), last = at1(Point_Reflections.LAST, p);
   const float wdt2 = pat.Wdt * pat.Wdt;
   const int nrefl = R.REFS.extent(0);
+  const Peak_Columns columns = Pattern_Peak_Columns(p);
+  const std::span<const float> profile = PP.Profile_Value.slice(p);
   for (int r = std::max(first, 1); first > 0 && r <= last && r <= nrefl; ++r) {
-    const Slot_Peak* peak = Peak_In_Reach(r, p, x, false);
+    const Slot_Peak* peak = Peak_In_Reach(columns, r, x, false);
     if (peak == nullptr) continue;
     const int ph = peak->phase, code = peak->code;
     const int n = r % overlap + 1;
@@ -79,7 +81,7 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
     S.Fwhm = H;
     S.Tth_Peak = peak->P;
     S.Delta = x - S.Tth_Peak;
-    const auto par = [&](int slot) { return PP.Profile_Value(ph, slot, p); };
+    const auto par = [&](int slot) { return profile[static_cast<std::size_t>(ph - 1) + static_cast<std::size_t>(slot - 1) * Max_Phases]; };
     Shape_Tables.Shape_Eta(ph, p) = code == 7 ? R.GAM(r, p) : par(17) + par(15) * T;
     S.S_L = R.SL_I(r, p) + par(41);
     S.D_L = R.DL_I(r, p) + par(42);

@@ -224,11 +224,23 @@ struct Slot_Peak {
   float theta = 0.0f;
   bool positioned = false;
 };
-// The peak of reflection j of pattern p when its phase contributes, its
+// What Peak_In_Reach reads of pattern p, taken once per point: the
+// reflection columns and the pattern's shifts and window.
+struct Peak_Columns {
+  int p = 0;
+  std::span<const float> refs;  // REFS of the pattern, rows rows per column
+  std::size_t rows = 0;
+  std::span<const float> halfl;
+  std::span<const int> irefs;
+  float zero = 0.0f, sycos = 0.0f, sysin = 0.0f, wdt2 = 0.0f;
+  bool perpendicular = false;
+};
+Peak_Columns Pattern_Peak_Columns(int p);
+// The peak of reflection j of the pattern when its phase contributes, its
 // width is positive and point x lies within WDT widths (of the wider side)
 // of it, otherwise nullptr; with the phase's own zero and sample shifts when
 // `phase_shifts` (the general mode) and the phase has them.
-const Slot_Peak* Peak_In_Reach(int j, int p, float x, bool phase_shifts);
+const Slot_Peak* Peak_In_Reach(const Peak_Columns& columns, int j, float x, bool phase_shifts);
 // Empties the peak cache (a new pattern or parameter list).
 void Forget_Slot_Peaks();
 

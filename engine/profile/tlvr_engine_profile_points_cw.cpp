@@ -178,18 +178,36 @@ std::vector<pi::Slot_Peak> slot_peaks;
 
 namespace profile_internal {
 
+Peak_Columns Pattern_Peak_Columns(int p) {
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Global_Parameters_Type& GP = Global_Parameters;
+  const Pattern_Flags_Type& pat = Pattern_Slot(p);
+  Peak_Columns cols;
+  cols.p = p;
+  cols.refs = R.REFS.slice(p);
+  cols.rows = static_cast<std::size_t>(R.REFS.extent(0));
+  cols.halfl = R.HALFL.slice(p);
+  cols.irefs = R.IREFS.slice(p);
+  cols.zero = GP.Global_Value(1, p);
+  cols.sycos = GP.Global_Value(2, p);
+  cols.sysin = GP.Global_Value(3, p);
+  cols.wdt2 = pat.Wdt * pat.Wdt;
+  cols.perpendicular = pat.Perp_Displacement;
+  return cols;
+}
+
 // The peak of reflection j in its overlap slot, taken again when anything it
 // is made of has changed.
-const Slot_Peak* Peak_In_Reach(int j, int p, float x, bool phase_shifts) {
+const Slot_Peak* Peak_In_Reach(const Peak_Columns& cols, int j, float x, bool phase_shifts) {
+  const int p = cols.p;
+  const std::size_t jr = static_cast<std::size_t>(j - 1);
+  if (j < 1 || jr >= cols.rows || jr >= cols.halfl.size() || jr >= cols.irefs.size()) return nullptr;
   const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
   if (slot_peaks.size() < static_cast<std::size_t>(overlap) + 1) slot_peaks.resize(static_cast<std::size_t>(overlap) + 1);
-  const Reflection_Arrays_Type& R = Reflection_Arrays;
-  const Pattern_Flags_Type& pat = Pattern_Slot(p);
-  const Global_Parameters_Type& GP = Global_Parameters;
   const Profile_Parameters_Type& PP = Profile_Parameters;
   Slot_Peak& peak = slot_peaks[static_cast<std::size_t>(j % overlap + 1)];
-  const float P2 = R.REFS(j, 2, p), H = R.REFS(j, 1, p), HR = R.HALFL(j, p);
-  const int packed = R.IREFS(j, p);
+  const float P2 = cols.refs[jr + cols.rows], H = cols.refs[jr], HR = cols.halfl[jr];
+  const int packed = cols.irefs[jr];
   if (peak.reflection != j || peak.packed != packed || peak.P2 != P2 || peak.H != H || peak.HR != HR) {
     peak = {};
     peak.reflection = j;
@@ -204,7 +222,7 @@ const Slot_Peak* Peak_In_Reach(int j, int p, float x, bool phase_shifts) {
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, p);
   if (pp.Contribution != 1) return nullptr;
   peak.code = pp.Npr;
-  const float zero = GP.Global_Value(1, p), sycos = GP.Global_Value(2, p), sysin = GP.Global_Value(3, p);
+  const float zero = cols.zero, sycos = cols.sycos, sysin = cols.sysin;
   const bool own = phase_shifts && pp.Ph_Shift != 0;
   const std::array<float, 6> shifts = {zero,
                                        sycos,
@@ -216,14 +234,14 @@ const Slot_Peak* Peak_In_Reach(int j, int p, float x, bool phase_shifts) {
     peak.shifts = shifts;
     peak.positioned = true;
     const float theta = P2 / 2.0f / to_degrees;
-    const float cos_term = pat.Perp_Displacement ? std::cos(2.0f * theta) : std::cos(theta);
+    const float cos_term = cols.perpendicular ? std::cos(2.0f * theta) : std::cos(theta);
     peak.theta = theta;
     peak.P = P2 + zero + shifts[3] + (sysin + shifts[5]) * std::sin(2.0f * theta) + (sycos + shifts[4]) * cos_term;
   }
   // The window: no peak beyond WDT widths (of the wider side).
   const float reach = std::max(H, peak.code == 11 ? HR : H);
   const float delta = x - peak.P;
-  if (delta * delta > pat.Wdt * pat.Wdt * reach * reach) return nullptr;
+  if (delta * delta > cols.wdt2 * reach * reach) return nullptr;
   return &peak;
 }
 
@@ -376,12 +394,13 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
   std::array<float, kind_count> fac{};
 
   const std::size_t refs_rows = static_cast<std::size_t>(R.REFS.extent(0));
+  const pi::Peak_Columns columns = pi::Pattern_Peak_Columns(p);
   const std::span<const float> profile = PP.Profile_Value.slice(p);
   for (int j = std::max(first, 1); first > 0 && j <= last; ++j) {
     const std::size_t jr = static_cast<std::size_t>(j - 1);
     if (jr >= refs_rows) break;
     const int c = j % overlap + 1;
-    const Slot_Peak* reached = pi::Peak_In_Reach(j, p, x, true);
+    const Slot_Peak* reached = pi::Peak_In_Reach(columns, j, x, true);
     if (reached == nullptr) continue;
     const Slot_Peak& peak = *reached;
     const int ph = peak.phase;
