@@ -208,7 +208,8 @@ void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int 
   // refined).
   Modulated_Supercell_Type& cached = at1(Modulated_Supercell, iph);
   const int n_vectors = supercell_vectors(iph);
-  std::vector<std::array<float, 3>> vectors;
+  static thread_local std::vector<std::array<float, 3>> vectors;
+  vectors.clear();
   for (int v = 1; v <= n_vectors; ++v) {
     const auto k = vector_of(iph, v);
     vectors.push_back({static_cast<float>(k[0]) + (magnetic_switch(iph, v) ? 10.0f : 0.0f), static_cast<float>(k[1]),
@@ -297,7 +298,8 @@ void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int 
     }
     const int nt = ap.N_t[zero_based(a)];
     const int n_terms = std::clamp(ap.Nki[zero_based(a)], 0, Max_Further_Moment_Sets);
-    std::vector<Term> terms(static_cast<std::size_t>(n_terms));
+    static thread_local std::vector<Term> terms;
+    terms.assign(static_cast<std::size_t>(n_terms), Term{});
     for (int t = 1; t <= n_terms; ++t) {
       Term& term = terms[static_cast<std::size_t>(t - 1)];
       term.slot = first_term_slot + term_slots * (t - 1);
