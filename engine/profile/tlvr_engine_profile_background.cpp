@@ -170,10 +170,7 @@ float Background_Model_Value(int pattern, float x) {
 }
 
 void Add_Background_Derivatives(int point, int pattern) {
-  const Global_Parameters_Type& g = Global_Parameters;
-  const auto add = [&](int slot, float value) {
-    pi::Add_Derivative(g.Global_Number(slot, pattern), g.Global_Code(slot, pattern), value);
-  };
+  const auto add = [&](int slot, float value) { pi::Add_Global_Derivative(slot, pattern, value); };
   const float x = Pattern_Points.TXV(point, pattern);
   if (Background_By_Points(pattern)) {
     const int count = std::min(Pattern_Slot(pattern).Nba, Max_Background_Points);

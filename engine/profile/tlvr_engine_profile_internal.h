@@ -255,6 +255,25 @@ inline int Contributing_Phase(int packed, int p) {
 // The atoms of the phases before ph.
 int Atom_Offset(int ph);
 
+// The intensity of reflection r of phase ph in a time-of-flight or
+// energy-dispersive pattern p before its corrections: FF as it stands for
+// the profile-matching types (+-2, +-3), otherwise the structure-factor
+// service of the phase's type (nuclear, the main reflections of +-10, the
+// symmetry modes of +-6); 0 without one.
+float Tof_Edx_Intensity(int p, int r, int ph, const std::array<float, 3>& x, float ss, bool satellite);
+// The preferred-orientation correction of I: through `service` when set
+// (with derivatives when npar > 0), otherwise the reflection's CORR times I
+// and the first npar entries of deriv.
+using Orientation_Service = void (*)(int pattern, int reflection, int phase, float q, float ss,
+                                     const std::array<float, 3>& hkl, const Metric_Upper& metric, float& intensity,
+                                     int derivatives);
+void Correct_Orientation(Orientation_Service service, int p, int r, int ph, float Q, float ss,
+                         const std::array<float, 3>& x, const Metric_Upper& M, float& I, float* deriv, int npar);
+// value times the decoded multiplier added to DERIV of the parameter of
+// profile slot `slot` of phase ph, or of global slot `slot`, in pattern p.
+void Add_Profile_Derivative(int ph, int slot, int p, float value);
+void Add_Global_Derivative(int slot, int p, float value);
+
 // Stops the run, with a line naming the phase, its type or profile code and
 // the pattern, when a phase contributing to a time-of-flight or
 // energy-dispersive pattern has no structure-factor routine or no peak

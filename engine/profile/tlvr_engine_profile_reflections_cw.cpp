@@ -199,12 +199,8 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
 
   // The profile derivatives: Ic times the derivative of the one quantity
   // each parameter moves.
-  const auto add = [&](int slot, float value) {
-    pi::Add_Derivative(PP.Profile_Number(ph, slot, p), PP.Profile_Code(ph, slot, p), value);
-  };
-  const auto add_global = [&](int slot, float value) {
-    pi::Add_Derivative(GP.Global_Number(slot, p), GP.Global_Code(slot, p), value);
-  };
+  const auto add = [&](int slot, float value) { pi::Add_Profile_Derivative(ph, slot, p, value); };
+  const auto add_global = [&](int slot, float value) { pi::Add_Global_Derivative(slot, p, value); };
   const float scale = par(1);
   if (scale != 0.0f) add(1, Ic / scale);
   if (shifts) pi::Add_Shift_Derivatives(ph, p, dZ, Ic);

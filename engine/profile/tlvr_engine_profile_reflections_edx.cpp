@@ -89,33 +89,16 @@ void Calc_Reflection_Profile_Edx(int r, int p, int& negative_gaussian, int& nega
   }
   R.REFS(r, 1, p) = H;
 
-  // Intensity by the phase type (the pattern's check admits 0, 2 and 3).
-  float I = 0.0f;
-  const int jbt = pf.Jbt;
-  const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, ph);
-  if (jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3) {
-    I = R.FF(r, p);
-  } else if (jbt == 0 && Profile_Services.Structure_Factor) {
-    Profile_Services.Structure_Factor(p, r, ph, sym.Nsym, pf.Nat, pi::Atom_Offset(ph), sym.Cen, x, ss, I);
-  }
+  // Intensity by the phase type (the pattern's check admits 0, 2 and 3),
+  // corrected for preferred orientation.
+  float I = pi::Tof_Edx_Intensity(p, r, ph, x, ss, satellite);
   R.FF(r, p) = I;
-  const bool refined = npar > 0;
-  if (Profile_Services.Preferred_Orientation_Edx) {
-    Profile_Services.Preferred_Orientation_Edx(p, r, ph, Q, ss, x, M, I, refined ? 1 : 0);
-  } else {
-    const float corr = R.CORR(r, p);
-    I *= corr;
-    for (int k = 0; k < npar; ++k) deriv[k] *= corr;
-  }
-  if (!refined) return;
+  pi::Correct_Orientation(Profile_Services.Preferred_Orientation_Edx, p, r, ph, Q, ss, x, M, I, deriv, npar);
+  if (npar == 0) return;
   const float Fi = I;
 
-  const auto add = [&](int slot, float value) {
-    pi::Add_Derivative(PP.Profile_Number(ph, slot, p), PP.Profile_Code(ph, slot, p), value);
-  };
-  const auto add_global = [&](int slot, float value) {
-    pi::Add_Derivative(GP.Global_Number(slot, p), GP.Global_Code(slot, p), value);
-  };
+  const auto add = [&](int slot, float value) { pi::Add_Profile_Derivative(ph, slot, p, value); };
+  const auto add_global = [&](int slot, float value) { pi::Add_Global_Derivative(slot, p, value); };
   const float scale = par(1);
   if (scale != 0.0f) add(1, Fi / scale);
   if (shifts) pi::Add_Shift_Derivatives(ph, p, DA, Fi);

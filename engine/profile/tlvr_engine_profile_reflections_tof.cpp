@@ -104,6 +104,38 @@ int Atom_Offset(int ph) {
   return offset;
 }
 
+float Tof_Edx_Intensity(int p, int r, int ph, const std::array<float, 3>& x, float ss, bool satellite) {
+  const int jbt = at1(Phase_Flags, ph).Jbt;
+  if (jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3) return Reflection_Arrays.FF(r, p);
+  const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, ph);
+  const int nat = at1(Phase_Flags, ph).Nat;
+  float I = 0.0f;
+  if ((jbt == 0 || ((jbt == 10 || jbt == -10) && !satellite)) && Profile_Services.Structure_Factor)
+    Profile_Services.Structure_Factor(p, r, ph, sym.Nsym, nat, Atom_Offset(ph), sym.Cen, x, ss, I);
+  else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6)
+    Profile_Services.Structure_Factor_Jbt6(p, r, ph, sym.Nsym, nat, Atom_Offset(ph), sym.Cen, x, ss, I);
+  return I;
+}
+
+void Correct_Orientation(Orientation_Service service, int p, int r, int ph, float Q, float ss,
+                         const std::array<float, 3>& x, const Metric_Upper& M, float& I, float* deriv, int npar) {
+  if (service) {
+    service(p, r, ph, Q, ss, x, M, I, npar > 0 ? 1 : 0);
+    return;
+  }
+  const float corr = Reflection_Arrays.CORR(r, p);
+  I *= corr;
+  for (int k = 0; k < npar; ++k) deriv[k] *= corr;
+}
+
+void Add_Profile_Derivative(int ph, int slot, int p, float value) {
+  Add_Derivative(Profile_Parameters.Profile_Number(ph, slot, p), Profile_Parameters.Profile_Code(ph, slot, p), value);
+}
+
+void Add_Global_Derivative(int slot, int p, float value) {
+  Add_Derivative(Global_Parameters.Global_Number(slot, p), Global_Parameters.Global_Code(slot, p), value);
+}
+
 void Check_Phases_For_Unit(int p) {
   const int uni = Pattern_Slot(p).Uni;
   if (uni != 1 && uni != 2) return;
@@ -258,36 +290,15 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   R.GAM(r, p) = eta;
   R.REFS(r, 1, p) = H;
 
-  // Intensity by the phase type.
-  float I = 0.0f;
-  const int jbt = pf.Jbt;
-  const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, ph);
-  if (jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3) {
-    I = R.FF(r, p);
-  } else if ((jbt == 0 || ((jbt == 10 || jbt == -10) && !satellite)) && Profile_Services.Structure_Factor) {
-    Profile_Services.Structure_Factor(p, r, ph, sym.Nsym, pf.Nat, pi::Atom_Offset(ph), sym.Cen, x, ss, I);
-  } else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6) {
-    Profile_Services.Structure_Factor_Jbt6(p, r, ph, sym.Nsym, pf.Nat, pi::Atom_Offset(ph), sym.Cen, x, ss, I);
-  }
+  // Intensity by the phase type, corrected for preferred orientation.
+  float I = pi::Tof_Edx_Intensity(p, r, ph, x, ss, satellite);
   R.FF(r, p) = I;
-
-  const bool refined = npar > 0;
-  if (Profile_Services.Preferred_Orientation_Tof) {
-    Profile_Services.Preferred_Orientation_Tof(p, r, ph, Q, ss, x, M, I, refined ? 1 : 0);
-  } else {
-    const float corr = R.CORR(r, p);
-    I *= corr;
-    for (int k = 0; k < npar; ++k) deriv[k] *= corr;
-  }
-  if (!refined) return;
+  pi::Correct_Orientation(Profile_Services.Preferred_Orientation_Tof, p, r, ph, Q, ss, x, M, I, deriv, npar);
+  if (npar == 0) return;
   const float Fi = I;  // the corrected intensity
 
-  const auto add = [&](int slot, float value) {
-    pi::Add_Derivative(PP.Profile_Number(ph, slot, p), PP.Profile_Code(ph, slot, p), value);
-  };
-  const auto add_global = [&](int slot, float value) {
-    pi::Add_Derivative(GP.Global_Number(slot, p), GP.Global_Code(slot, p), value);
-  };
+  const auto add = [&](int slot, float value) { pi::Add_Profile_Derivative(ph, slot, p, value); };
+  const auto add_global = [&](int slot, float value) { pi::Add_Global_Derivative(slot, p, value); };
   const bool tch = code == 7;
   const float sign = tch ? 1.0f : -1.0f;  // position entries: +dT for code 7, -dT otherwise
   const float scale = par(1);
