@@ -18,15 +18,6 @@ void init_err_refl() { clear_error(refl_error, refl_error_text); }
 namespace {
 
 template <class T>
-float stl_of(const Vec3<T>& h, const Cell_Type& cell) {
-  const auto& g = cell.GR;
-  const float x = static_cast<float>(h[0]), y = static_cast<float>(h[1]), z = static_cast<float>(h[2]);
-  const float q = g[0][0] * x * x + g[1][1] * y * y + g[2][2] * z * z +
-                  2.0f * (g[0][1] * x * y + g[0][2] * x * z + g[1][2] * y * z);
-  return 0.5f * std::sqrt(q);
-}
-
-template <class T>
 Vec3<float> unit_cart_of(const Vec3<T>& h, const Cell_Type& cell) {
   Vec3<float> v{};
   for (int i = 0; i < 3; ++i)
@@ -53,8 +44,8 @@ float shifted_phase(const Vec3<T>& h, float phase, const Seitz_Operator_Type& op
 
 }  // namespace
 
-float hs_i(const Vec3<int>& h, const Cell_Type& cell) { return stl_of(h, cell); }
-float hs_r(const Vec3<float>& h, const Cell_Type& cell) { return stl_of(h, cell); }
+float hs_i(const Vec3<int>& h, const Cell_Type& cell) { return detail::stl_of(h, cell); }
+float hs_r(const Vec3<float>& h, const Cell_Type& cell) { return detail::stl_of(h, cell); }
 
 Vec3<int> hr_i(const Vec3<int>& h, const Seitz_Operator_Type& op) { return detail::row_times_rotation(h, op); }
 Vec3<float> hr_r(const Vec3<float>& h, const Seitz_Operator_Type& op) { return detail::row_times_rotation(h, op); }

@@ -218,6 +218,15 @@ Vec3<int> detail::unique_minima(const Group_Symmetry_Type& spg, const Vec3<int>&
   }
 }
 
+detail::Asu_Filter detail::asu_filter(const Group_Symmetry_Type& spg) {
+  return {static_cast<int>(region_of(spg)), rhombohedral_axes(spg)};
+}
+
+bool detail::in_asu(const Asu_Filter& filter, const Vec3<int>& h, const Group_Symmetry_Type& spg) {
+  if (filter.rhombohedral) return test_largest_member(h, spg) == h;
+  return test_region(h, static_cast<Region>(filter.region)) == h;
+}
+
 Vec3<int> asu_hkl(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
   if (detail::rhombohedral_axes(spg)) return test_largest_member(h, spg);
   return test_region(h, region_of(spg));

@@ -84,10 +84,13 @@ bool is_zero(const Vec3<T>& h) {
   return same(h, Vec3<T>{});
 }
 
-// The images of an integer h counted without keeping them in order: each
-// image (with pairs, the larger of it and its mate) packed in one integer,
-// sorted and counted once. Indices beyond 2^20 in size take the ordered
-// search.
+// The images of an integer h counted without keeping them: the point
+// operations form a group, so the images are n / s, s the number of
+// operations fixing h; with pairs, an orbit holding -h (t operations send h
+// to -h, t = s in a group) holds each pair twice. Where the counts do not
+// fit a group, each image (with pairs, the larger of it and its mate) is
+// packed in one integer and the distinct ones are counted. Indices beyond
+// 2^20 in size take the ordered search.
 constexpr int packed_index_limit = 1 << 20;
 
 std::uint64_t packed(const Vec3<int>& k) {
@@ -96,15 +99,10 @@ std::uint64_t packed(const Vec3<int>& k) {
   return key;
 }
 
-std::optional<int> counted_images(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool pairs) {
+std::optional<int> distinct_packed_images(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool pairs, int n) {
   constexpr int max_counted = 192;
-  const int n = point_operations(spg);
-  if (n < 1 || n > max_counted) return std::nullopt;
-  for (int v : h)
-    if (v <= -packed_index_limit / 4 || v >= packed_index_limit / 4) return std::nullopt;
   std::array<std::uint64_t, max_counted> keys;
   for (int i = 0; i < n; ++i) {
-    // h itself stands first, as in the ordered search.
     const Vec3<int> k = i == 0 ? h : image_of(h, spg.SymOp[static_cast<std::size_t>(i)]);
     for (int v : k)
       if (v <= -packed_index_limit || v >= packed_index_limit) return std::nullopt;
@@ -112,6 +110,25 @@ std::optional<int> counted_images(const Vec3<int>& h, const Group_Symmetry_Type&
   }
   std::sort(keys.begin(), keys.begin() + n);
   return static_cast<int>(std::unique(keys.begin(), keys.begin() + n) - keys.begin());
+}
+
+std::optional<int> counted_images(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool pairs) {
+  constexpr int max_counted = 192;
+  const int n = point_operations(spg);
+  if (n < 1 || n > max_counted) return std::nullopt;
+  for (int v : h)
+    if (v <= -packed_index_limit / 4 || v >= packed_index_limit / 4) return std::nullopt;
+  if (is_zero(h)) return 1;
+  int fixing = 0, reversing = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vec3<int> k = image_of(h, spg.SymOp[static_cast<std::size_t>(i)]);
+    fixing += k[0] == h[0] && k[1] == h[1] && k[2] == h[2];
+    reversing += k[0] == -h[0] && k[1] == -h[1] && k[2] == -h[2];
+  }
+  const bool group_counts = fixing > 0 && n % fixing == 0 && (reversing == 0 || reversing == fixing);
+  if (!group_counts) return distinct_packed_images(h, spg, pairs, n);
+  const int orbit = n / fixing;
+  return pairs && reversing > 0 ? orbit / 2 : orbit;
 }
 std::optional<int> counted_images(const Vec3<float>&, const Group_Symmetry_Type&, bool) { return std::nullopt; }
 
@@ -205,6 +222,50 @@ bool absent(const Vec3<T>& h, const Group_Symmetry_Type& spg) {
 }
 
 }  // namespace
+
+bool detail::absent_or_multiplicity(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool friedel, int& mult) {
+  // One pass over the point operations gives both answers when the record
+  // has the layout the lattice test reads and h is small and not zero: the
+  // operations fixing h decide the absence (as in absent_by_lattice) and
+  // count its stabiliser (as in counted_images).
+  constexpr int max_counted = 192;
+  const int n = point_operations(spg);
+  const int nlatt = spg.Num_Latt;
+  bool small = !is_zero(h);
+  for (int v : h) small = small && v > -packed_index_limit / 4 && v < packed_index_limit / 4;
+  if (small && n >= 1 && n <= max_counted && nlatt >= 1 && static_cast<std::size_t>(nlatt) <= spg.Latt_trans.size() &&
+      all_operations(spg) == n * nlatt && spg.Multiplicity == n * nlatt) {
+    const auto phased = [&h](const Vec3<float>& t) {
+      double p = 0.0;
+      for (int j = 0; j < 3; ++j) p += static_cast<double>(h[j]) * static_cast<double>(t[j]);
+      return std::fabs(p - std::round(p)) > static_cast<double>(hkl_tolerance);
+    };
+    for (int v = 1; v < nlatt; ++v)
+      if (phased(spg.Latt_trans[static_cast<std::size_t>(v)])) return true;
+    int fixing = 0, reversing = 0;
+    for (int i = 0; i < n; ++i) {
+      const Seitz_Operator_Type& op = spg.SymOp[static_cast<std::size_t>(i)];
+      const Vec3<int> k = image_of(h, op);
+      if (k[0] == h[0] && k[1] == h[1] && k[2] == h[2]) {
+        if (phased(op.Translation)) return true;
+        ++fixing;
+      } else if (k[0] == -h[0] && k[1] == -h[1] && k[2] == -h[2]) {
+        ++reversing;
+      }
+    }
+    if (fixing > 0 && n % fixing == 0 && (reversing == 0 || reversing == fixing)) {
+      const int orbit = n / fixing;
+      const bool pairs = mates_merged(spg, friedel);
+      mult = !pairs ? orbit : (reversing > 0 ? orbit : 2 * orbit);
+      return false;
+    }
+    mult = multiplicity(h, spg, friedel);
+    return false;
+  }
+  if (absent(h, spg)) return true;
+  mult = multiplicity(h, spg, friedel);
+  return false;
+}
 
 bool hkl_equivi(const Vec3<int>& h, const Vec3<int>& k, const Group_Symmetry_Type& spg,
                 std::optional<bool> friedel) {

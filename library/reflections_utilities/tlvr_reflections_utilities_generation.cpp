@@ -34,6 +34,31 @@ Stl_Range stl_range(float limit_1, float limit_2, std::string_view limit_kind) {
 
 int index_max(float length, float stl_max) { return static_cast<int>(std::lround(2.0f * length * stl_max + 1.0f)); }
 
+// Narrows [l_lo, l_hi] to the indices l for which (h, k, l) may lie within
+// sin(theta)/lambda = stl_max: the roots of the metric's quadratic in l,
+// taken in double with a margin of one index and a relative 1e-4 on the
+// sphere, so that every index the float test of the loop would keep stays
+// inside. A metric without a positive l term leaves the range as it is.
+void sphere_l_range(const Cell_Type& cell, int h, int k, float stl_max, int& l_lo, int& l_hi) {
+  const auto& g = cell.GR;
+  const double a = g[2][2];
+  if (!(a > 0.0)) return;
+  const double x = h, y = k;
+  const double b = 2.0 * (static_cast<double>(g[0][2]) * x + static_cast<double>(g[1][2]) * y);
+  const double q_max = 4.0 * static_cast<double>(stl_max) * static_cast<double>(stl_max) * (1.0 + 1e-4) + 1e-6;
+  const double c = static_cast<double>(g[0][0]) * x * x + static_cast<double>(g[1][1]) * y * y +
+                   2.0 * static_cast<double>(g[0][1]) * x * y - q_max;
+  const double disc = b * b - 4.0 * a * c;
+  if (disc < 0.0) {
+    l_hi = l_lo - 1;
+    return;
+  }
+  const double root = std::sqrt(disc);
+  const double first = std::floor((-b - root) / (2.0 * a)) - 1.0, last = std::ceil((-b + root) / (2.0 * a)) + 1.0;
+  if (first > static_cast<double>(l_lo)) l_lo = static_cast<int>(first);
+  if (last < static_cast<double>(l_hi)) l_hi = static_cast<int>(last);
+}
+
 // The reflections of the asymmetric unit between the limits, in loop order.
 std::vector<Hkl_Short_Type> unique_reflections(const Cell_Type& cell, const Group_Symmetry_Type& spg, bool friedel,
                                                const Stl_Range& s) {
@@ -50,19 +75,25 @@ std::vector<Hkl_Short_Type> unique_reflections(const Cell_Type& cell, const Grou
   const Vec3<int> hi{index_max(cell.Lengths[0], s.high), index_max(cell.Lengths[1], s.high),
                      index_max(cell.Lengths[2], s.high)};
   const Vec3<int> lo = detail::unique_minima(spg, hi);
+  const detail::Asu_Filter asu = detail::asu_filter(spg);
   for (int h = lo[0]; h <= hi[0]; ++h)
-    for (int k = lo[1]; k <= hi[1]; ++k)
-      for (int l = lo[2]; l <= hi[2]; ++l) {
+    for (int k = lo[1]; k <= hi[1]; ++k) {
+      int l_lo = lo[2], l_hi = hi[2];
+      sphere_l_range(cell, h, k, s.high, l_lo, l_hi);
+      for (int l = l_lo; l <= l_hi; ++l) {
         const Vec3<int> hkl{h, k, l};
         if (h == 0 && k == 0 && l == 0) continue;
-        const float stl = hs_i(hkl, cell);
+        // The region test drops most candidates of a high-symmetry class
+        // and is far cheaper than the absence test over every operator; the
+        // order of the filters does not change the list.
+        if (!detail::in_asu(asu, hkl, spg)) continue;
+        const float stl = detail::stl_of(hkl, cell);
         if (stl < s.low || stl > s.high) continue;
-        // The region test is far cheaper than the absence test over every
-        // operator; the order of the two filters does not change the list.
-        if (asu_hkl(hkl, spg) != hkl) continue;
-        if (hkl_absenti(hkl, spg)) continue;
-        found.push_back({hkl, hkl_multi(hkl, spg, friedel), stl});
+        int mult = 0;
+        if (detail::absent_or_multiplicity(hkl, spg, friedel, mult)) continue;
+        found.push_back({hkl, mult, stl});
       }
+    }
   return found;
 }
 
@@ -157,10 +188,11 @@ bool all_reflections(const Cell_Type& cell, const Group_Symmetry_Type& spg, floa
         hkl[middle] = b;
         hkl[inner] = c;
         if (hkl == Vec3<int>{0, 0, 0}) continue;
-        const float stl = hs_i(hkl, cell);
+        const float stl = detail::stl_of(hkl, cell);
         if (stl < stl_min || stl > stl_max) continue;
-        if (hkl_absenti(hkl, spg)) continue;
-        found.push_back({hkl, hkl_multi(hkl, spg, false), stl});
+        int mult = 0;
+        if (detail::absent_or_multiplicity(hkl, spg, false, mult)) continue;
+        found.push_back({hkl, mult, stl});
       }
   return true;
 }
