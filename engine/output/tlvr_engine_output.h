@@ -171,4 +171,47 @@ inline constexpr std::string_view too_many_filter_points_text = "=> Too many poi
 // 4 (npts + nint(w)) values always holds the padded sequence.
 void Fourier_Filter(std::span<float> y, int n, float w);
 
+// ---- The profile file, the reflection files and the parameter listings -----
+//
+// Writers the final output calls after the last cycle; each writes to a unit
+// the final output has opened (through Open_Run_File) and leaves it open.
+
+// Unit numbers of the files these writers use (as Open_Run_File opens them):
+// the listing, the Fourier file .fou, the reflection file .hkl, the summary
+// of successive runs .sav, the per-phase reflection file of a
+// profile-matching phase, and the profile file .prf.
+inline constexpr int listing_file_unit = 7;
+inline constexpr int fourier_file_unit = 9;
+inline constexpr int reflection_file_unit = 10;
+inline constexpr int summary_reflection_file_unit = 11;
+inline constexpr int phase_reflection_file_unit = 16;
+inline constexpr int profile_file_unit = 17;
+
+// The profile file of pattern n in its column layout (Prf 3 or -3; any other
+// Prf returns at once): a header, then per point x, Yobs, Ycal, the
+// difference and the background TAB-separated, and the reflections (after the
+// points with 3, beside them with -3). YC must already hold the total
+// calculated profile; ymax is the largest of 0, Y and YC over the points,
+// bmin the smallest background. The intensities are written times a scale s
+// (a power of ten, 1 down) that brings m = s ymax below 1e6, with as many
+// decimals as m leaves room for; the difference is offset by -m/4 and the
+// background by -s bmin/4, so that the values always fit their fields.
+// nvk_total (the propagation vectors of all phases) only decides whether the
+// vector lines are written. With Prf -3 and more reflections than points the
+// file takes the layout 3 and Prf of the pattern becomes 3.
+void Write_Prf_File(int n, int nref, int nvk_total, float bmin, float ymax);
+// The profile file of pattern n in its block layout (Prf 1): Y, YC, the
+// packed reflection codes and positions as blocks of numbers. zero is the
+// pattern's zero point.
+void Write_Prf_Short(int n, int nvk_total, int nref, float zero, float ymax);
+
+// The correlations of the refined parameters in the listing (unit 7), when
+// there are at least two and Mat is not 0: with Mat 3 first the inverse of
+// the least-squares matrix with the last shifts, then every pair whose
+// correlation exceeds 50 % in magnitude, with its sign.
+void List_Correlations();
+// The refined parameters with their final values and standard deviations in
+// the listing (after a simulated annealing, Cry 3, their averages).
+void List_Refined_Parameters();
+
 }  // namespace tlvr::engine
