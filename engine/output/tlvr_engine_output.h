@@ -2,6 +2,7 @@
 // routines beside the result-file writers that other parts of the engine call.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -213,5 +214,52 @@ void List_Correlations();
 // The refined parameters with their final values and standard deviations in
 // the listing (after a simulated annealing, Cry 3, their averages).
 void List_Refined_Parameters();
+
+// ---- Keyed summary file, analysis of the refinement, background and simulated files ----
+//
+// The keyed summary file <code>.rpa is open on rpa_unit while Rpa > 0 (opened
+// in append mode by the set-up, closed by the final output); every writer
+// below tests Rpa > 0 itself. The records of the final cycle, in the order
+// the cycle writes them:
+//     Write_Rpa_Phase_Records(p);       // PHAS<p> name, SPGR, NATM, COND
+//     Write_Rpa_Atom_Records(a);        // ATOM and SIGM of each atom, after its shifts
+//     Write_Rpa_Pattern_Records(k);     // ZERO [LAMB] [MICR] and the background records
+// The deviations are those the shifts of the item in work left in
+// Shift_Results.Cycle_Sigma. A key followed by a phase number carries the
+// number with all its digits ("PHAS12").
+inline constexpr int rpa_unit = 2;
+std::string Rpa_Key_With_Number(std::string_view key, int number);
+void Write_Rpa_Phase_Records(int phase);
+void Write_Rpa_Atom_Records(int atom);
+void Write_Rpa_Pattern_Records(int pattern);
+
+// The seed the analysis of the refinement and the simulated pattern hand to
+// Set_Random_Seed: all zeros (the clock, so that two runs differ) unless a
+// caller such as a test sets one.
+inline std::array<int, 2> Simulation_Seed{};
+
+// Appends to the summary (unit 8) the analysis of refined pattern p: the
+// global indicators (expected Rp from simulated counting noise, residuals
+// over four regions, the reflection range and average width), the effective
+// number of reflections, the per-phase indicators, the analysis of the
+// standard deviations and of the correlated parameters, the warnings and the
+// verdict; with Rpa > 0 the EXRP, REFL, REFP, SOLV and SCOR records. The
+// columns hold one value per phase (at least nph): the chi2 of the phase's
+// integrated intensities, its R-Bragg, its RF and its sum of observed
+// intensities, which is replaced by the phase's fraction of the total.
+void Analyse_Refinement(int pattern, int nph, int n_refined, std::span<const float> bragg_chi2,
+                        std::span<const float> r_bragg, std::span<const float> rf, std::span<float> sum_iobs);
+
+// The background (Ppl 2), difference (Ppl 3) or zero-corrected difference
+// plus background (Ppl 4) file <code><_n>.bac of refined pattern p, while YC
+// holds the calculated profile without background. Other Ppl values write
+// nothing. A file that cannot be opened ends the run through the stop box.
+void Write_Background_Files(int pattern);
+
+// Replaces the observed profile of calculation pattern p (|Job| > 1, Job not
+// 4, Dum not 0) by Poisson deviates of itself and writes them as integers to
+// <code>.sim (<code>_<n>.sim in a run of several patterns). Other patterns
+// are left as they are.
+void Write_Simulated_Pattern(int pattern);
 
 }  // namespace tlvr::engine

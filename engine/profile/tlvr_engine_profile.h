@@ -140,6 +140,11 @@ float Background_At_Point(int point, int pattern);
 // positive, or Nba >= 6 read negative.
 bool Background_By_Points(int pattern);
 
+// Whether the pattern's background is refined (Bkg_Refined, or a background
+// point or coefficient with a parameter number), so that points without
+// contributing reflections take part in the fit.
+bool Background_Refined(int p);
+
 // The analytic background of pattern p at x from the coefficients b(k) =
 // global slot 13 + k: the polynomial of p = max(x, 0.1), t = p/Bkpos - 1,
 // b1 + b2 t + ... + b9 t^8 + b10/p + b11/p^2 + b12/p^3 (b10 t^9 + b11 t^10 +

@@ -131,9 +131,6 @@ extern Normal_Sums Point_Sums;
 // d(0..n-1) += a row(0..n-1).
 void Add_Row(double* d, const float* row, double a, int n);
 
-// Whether the pattern's background has a refined parameter.
-bool Background_Refined(int p);
-
 // The weight of point i by the pattern's scheme Iwg (with the variance of
 // Iwg 1 renewed from y + b); a variance that is not positive takes 1.
 float Point_Weight(int i, int p, float y, float b);

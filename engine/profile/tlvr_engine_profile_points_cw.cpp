@@ -267,6 +267,8 @@ Asymmetry Asymmetry_At(bool use, float delta, float H, float tann, float tann2, 
   return a;
 }
 
+}  // namespace profile_internal
+
 bool Background_Refined(int p) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   if (s.Bkg_Refined) return true;
@@ -277,6 +279,8 @@ bool Background_Refined(int p) {
     if (g.Global_Number(slot, p) > 0) return true;
   return false;
 }
+
+namespace profile_internal {
 
 // The weight of a point by the pattern's scheme; a variance that is not
 // positive takes the floor 1.0.

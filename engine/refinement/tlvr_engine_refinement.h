@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tlvr_engine_state.h"
+#include "tlvr_math_3d.h"
 
 namespace tlvr::engine {
 
@@ -316,5 +317,32 @@ void Update_Atom_Parameters(int phase, int& out_of_limits, bool list_output, boo
 // list_output: the cycle is listed on the output (unit 7); the screen always
 // gets the values.
 void Phase_R_Factors(bool list_output, int cycle);
+
+// ---- Principal displacements of anisotropic atoms ---------------------------------
+//
+// The betas of an atom (beta11, beta22, beta33, beta12, beta13, beta23, each
+// times 1e4, as the cycle's summary lists them) on the cell of the phase
+// (Phase_Cell): U = C (beta / 2 pi^2) C^t with C = Cr_Orth_cel, diagonalised.
+// values are the principal mean-square displacements in square angstrom,
+// eigenvector i in column i of vectors (the order of the values, unsorted);
+// Ueq is the mean of the three values as they are, Beq = 8 pi^2 Ueq. Only
+// when every value is 0 or above: the r.m.s. displacements and, row j, the
+// angles in degrees of eigenvector j with the unit vectors of a, b and c.
+struct Principal_Displacements {
+  math_3d::Vec3f values{};
+  math_3d::Mat3f vectors{};
+  bool converged = true;  // the Jacobi sweeps converged
+  bool positive_definite = false;
+  float u_equiv = 0.0f;
+  float b_equiv = 0.0f;
+  math_3d::Vec3f rms{};
+  math_3d::Mat3f angles{};
+};
+Principal_Displacements Principal_Displacements_Of(int phase, const std::array<float, 6>& beta);
+// Lists them on the output file (unit 7): the values with their eigenvectors,
+// a line for each negative value (and one when the diagonalisation did not
+// converge), Ueq and Beq, and for a positive-definite tensor the r.m.s.
+// displacements with their angles.
+void U_Eigen_Analysis(int phase, const std::array<float, 6>& beta);
 
 }  // namespace tlvr::engine

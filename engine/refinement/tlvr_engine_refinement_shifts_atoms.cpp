@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_output.h"  // the keyed records of the final cycle
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_shifts_internal.h"
 #include "tlvr_engine_run.h"
@@ -110,6 +111,7 @@ void Phase_Headers(const Atom_Call& call, bool atoms_listed, bool rigid) {
                           Phase_Reflection_Count(p, k), mark));
     call.summary("");
   }
+  Write_Rpa_Phase_Records(p);
   if (!atoms_listed) return;
   call.summary("");
   if (rigid) {
@@ -237,6 +239,8 @@ void Anisotropic_Or_Rigid(const Atom_Call& call, int first, int last, bool rigid
       }
       call.listing(fio::fmt("(1X,A,9F10.6,/,7X,9F10.6)", label_of(a), triples));
       call.summary(fio::fmt("(1X,A,1X,6F8.1,/,8X,6F8.1)", label_of(a), values, sigmas));
+      if (call.list_summary)
+        U_Eigen_Analysis(call.phase, {values[0], values[1], values[2], values[3], values[4], values[5]});
       continue;
     }
     const std::size_t i = static_cast<std::size_t>(a - 1);
@@ -394,6 +398,7 @@ void Update_Atom_Parameters(int phase, int& out_of_limits, bool list_output, boo
   const int K = nuclear && Any_Pattern_In_Use() ? 8 : 5;
   for (int a = first; a <= last; ++a) {
     Shift_Atom_Range(a, 1, K, Refinement_Control.R_at, out_of_limits, stored, true);
+    if (list_summary && atoms_listed) Write_Rpa_Atom_Records(a);
     Position_Lines(call, a, rigid, atoms_listed);
   }
   if (waves) Displacement_Waves(call, first, last, out_of_limits, stored);

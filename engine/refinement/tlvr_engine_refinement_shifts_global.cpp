@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "tlvr_engine_output.h"  // the keyed records of the final cycle
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_shifts_internal.h"
@@ -237,6 +238,7 @@ void Update_Global_Parameters(int pattern, int& out_of_limits, bool list_output,
   if (flags.MORE == 2 || flags.MORE == 3) Additional_Components(call);
   if (std::abs(flags.Nba) == 1 && flags.Nba_Sign > 0) File_Background(call);
   Instrument_Terms(call);
+  if (list_summary) Write_Rpa_Pattern_Records(pattern);
 }
 
 }  // namespace tlvr::engine

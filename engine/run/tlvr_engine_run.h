@@ -153,7 +153,7 @@ inline std::function<double()> Monotonic_Clock_Source;
 //    11  unit 17 code sfx.prf; option <= -2: code sfx, digits of -option, .prf
 //    12  unit 12 code sfx.bac, else dcode.bac, each only when it exists (read)
 //   -12  unit 12 code sfx.bac, then dcode.bac (opened or created, written)
-//    13  unit 13 Resolution_File_Names(n)             14  unit 14 code.sim
+//    13  unit 13 Resolution_File_Names(n)             14  unit 14 code sfx.sim
 //    15  unit 18 code p.sch                           17  unit 21 code.ins (n = 0), code sfx.inp
 //    18  unit 22 code p.atm                           19  unit 23 code p sfx.sub
 //    20  unit 24 code.shp, then global.shp (read)     21  unit 25 code sfx.cor, then cor sfx.cor (read)

@@ -212,7 +212,7 @@ void Open_Run_File(int purpose, int n, int p) {
       {9, 11, Access::append, {code + ".sav"}},
       {10, 16, Access::write, {hkl_stem + sfx + ".hkl"}},
       {11, 17, Access::write, {code + sfx + prf_option + ".prf"}},
-      {14, 14, Access::write, {code + ".sim"}},
+      {14, 14, Access::write, {code + sfx + ".sim"}},
       {15, 18, Access::write, {code + ph + ".sch"}},
       {16, 19, Access::write, {code + ".new"}},
       {17, 21, Access::write, {n == 0 ? code + ".ins" : code + sfx + ".inp"}},
