@@ -4,9 +4,11 @@
 // key and recovers the values, and the append mode across runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run.h"
@@ -220,6 +222,53 @@ TEST(RpaFile, OnlyTheFinalCycleWritesThePhaseRecordsBeforeTheAtomPairs) {
         final_cycle ? std::vector<std::string>{"PHAS", "SPGR", "NATM", "COND", "ATOM", "SIGM", "ATOM", "SIGM"}
                     : std::vector<std::string>{};
     EXPECT_EQ(keys_of(text_lines(rpa.output())), expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RpaFile, ADeviationOfOneOrMoreIsCappedInTheFileButNotInSvalx) {
+  Engine_Test_State state;
+  fresh_arrays();
+  Run_Flags.Nph = 1;
+  at1(Phase_Flags, 1).Nat = 1;
+  Atom_Parameters.Atom_Label[0] = "Cu";
+  Atom_Parameters.Atom_Value(1, 1) = 0.25f;
+  Atom_Parameters.Atom_Code(1, 1) = 1.0f;
+  Atom_Parameters.Atom_Number(1, 1) = 1;
+  Parameter_Vector.RJAC(1, 1) = 1.69f;  // sigma 1.3
+  Parameter_Vector.VX(1) = 0.0f;
+  fio::Unit_Redirect rpa(rpa_unit), listing(7), summary(8);
+  std::vector<bool> stored(10, false);
+  int out_of_limits = 0;
+  bool type3 = false;
+  Update_Atom_Parameters(1, out_of_limits, false, true, stored, type3);
+  const std::vector<std::string> lines = text_lines(rpa.output());
+  const auto sigm = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("SIGM "); });
+  ASSERT_NE(sigm, lines.end());
+  std::vector<float> s(5);
+  ASSERT_EQ(fio::read_formatted(*sigm, "(9X,5F10.5)", s), 0);
+  EXPECT_NEAR(s[0], 0.999999f, 1e-5f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.SVALX(1), 1.3f);
+}
+
+TEST(RpaFile, AnisotropicAtomsOfTheFinalCycleGetTheirPrincipalDisplacements) {
+  Engine_Test_State state;
+  fresh_arrays();
+  Run_Flags.Nph = 1;
+  at1(Phase_Flags, 1).Nat = 1;
+  at1(Codeword_State.Atom_Kind_Level, 1) = 1;
+  tlvr::crystal_metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, at1(Phase_Cell, 1));
+  for (int k = 13; k <= 15; ++k) Atom_Parameters.Atom_Value(1, k) = 0.004f;
+  for (const bool final_cycle : {false, true}) {
+    fio::Unit_Redirect rpa(rpa_unit), listing(7), summary(8);
+    std::vector<bool> stored(10, false);
+    int out_of_limits = 0;
+    bool type3 = false;
+    Update_Atom_Parameters(1, out_of_limits, true, final_cycle, stored, type3);
+    EXPECT_EQ(has_text(text_lines(listing.output()), "Isotropic temperature factor Bequiv(A**2): "), final_cycle);
   }
 }
 
