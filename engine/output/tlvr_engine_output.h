@@ -247,14 +247,14 @@ inline std::array<int, 2> Simulation_Seed{};
 // columns hold one value per phase (at least nph): the chi2 of the phase's
 // integrated intensities, its R-Bragg, its RF and its sum of observed
 // intensities, which is replaced by the phase's fraction of the total.
-void Analyse_Refinement(int pattern, int nph, int n_refined, std::span<const float> bragg_chi2,
-                        std::span<const float> r_bragg, std::span<const float> rf, std::span<float> sum_iobs);
+void Analyse_Refinement(int pattern, int nph, int n_refined, std::span<float> bragg_chi2, std::span<float> r_bragg,
+                        std::span<float> rf, std::span<float> sum_iobs);
 
 // The background (Ppl 2), difference (Ppl 3) or zero-corrected difference
 // plus background (Ppl 4) file <code><_n>.bac of refined pattern p, while YC
 // holds the calculated profile without background. Other Ppl values write
 // nothing. A file that cannot be opened ends the run through the stop box.
-void Write_Background_Files(int pattern);
+void Write_Background_File(int pattern);
 
 // Replaces the observed profile of calculation pattern p (|Job| > 1, Job not
 // 4, Dum not 0) by Poisson deviates of itself and writes them as integers to

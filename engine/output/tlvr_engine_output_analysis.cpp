@@ -401,8 +401,8 @@ void write_phase_indicators(const Pattern_View& v, const Analysis_Values& a) {
 
 }  // namespace
 
-void Analyse_Refinement(int pattern, int nph, int n_refined, std::span<const float> bragg_chi2,
-                        std::span<const float> r_bragg, std::span<const float> rf, std::span<float> sum_iobs) {
+void Analyse_Refinement(int pattern, int nph, int n_refined, std::span<float> bragg_chi2, std::span<float> r_bragg,
+                        std::span<float> rf, std::span<float> sum_iobs) {
   Analysis_Values a;
   a.pattern = pattern;
   a.nph = std::clamp(nph, 0, std::min<int>({Max_Phases, static_cast<int>(bragg_chi2.size()),

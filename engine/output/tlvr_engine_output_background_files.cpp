@@ -48,7 +48,7 @@ std::string header_title() {
 
 }  // namespace
 
-void Write_Background_Files(int pattern) {
+void Write_Background_File(int pattern) {
   const Pattern_Flags_Type& s = Pattern_Slot(pattern);
   const int ppl = s.Ppl;
   if (ppl < 2 || ppl > 4) return;

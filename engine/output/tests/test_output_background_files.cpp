@@ -68,7 +68,7 @@ TEST(BackgroundFiles, ConstantStepFilesHoldTheZeroCorrectedRangeAndIntegersTenTo
   for (const Case& c : cases) {
     load(1, 23);
     Pattern_Slot(1).Ppl = c.ppl;
-    Write_Background_Files(1);
+    Write_Background_File(1);
     const std::vector<std::string> lines = file_lines("calc.bac");
     ASSERT_EQ(lines.size(), 4u) << c.ppl;
     EXPECT_EQ(lines[0], fio::fmt("(3F16.6,A,A)", 4.75f, 0.5f, 15.75f, c.text,
@@ -87,14 +87,14 @@ TEST(BackgroundFiles, IrregularGridsAndXydataListEveryPoint) {
   Scratch_Directory dir;
   load(1, 4, false);
   Pattern_Slot(1).Ppl = 2;
-  Write_Background_Files(1);
+  Write_Background_File(1);
   std::vector<std::string> lines = file_lines("calc.bac");
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "!  Background of: " + tlvr::text::pad_to("data1", file_name_width));
   EXPECT_EQ(lines[2], fio::fmt("(2F14.4)", 5.0f + 0.4f - 0.25f, 12.0f));
 
   Pattern_Slot(1).Ppl = 4;
-  Write_Background_Files(1);
+  Write_Background_File(1);
   lines = file_lines("calc.bac");
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[0], "XYDATA");
@@ -110,7 +110,7 @@ TEST(BackgroundFiles, TwoPatternsWriteOneFileEach) {
   load(2, 5);
   for (int p = 1; p <= 2; ++p) {
     Pattern_Slot(p).Ppl = 2;
-    Write_Background_Files(p);
+    Write_Background_File(p);
   }
   for (int p = 1; p <= 2; ++p) {
     const std::vector<std::string> lines = file_lines("calc_" + std::to_string(p) + ".bac");
