@@ -98,12 +98,13 @@ struct Output {
   std::array<float, Max_Phases> fractions{};
 };
 
-Output analyse(int n_refined = 0, float r_bragg = 4.0f, float sum_iobs = 500.0f) {
+Output analyse(int n_refined = 0, float r_bragg = 4.0f, float sum_iobs = 500.0f, float second_iobs = 0.0f) {
   std::array<float, Max_Phases> chi2{}, rb{}, rf{}, iobs{};
   chi2[0] = 30.0f;
   rb[0] = r_bragg;
   rf[0] = r_bragg / 2;
   iobs[0] = sum_iobs;
+  iobs[1] = second_iobs;
   fio::Unit_Redirect summary(8), rpa(rpa_unit);
   Analyse_Refinement(p, Run_Flags.Nph, n_refined, chi2, rb, rf, iobs);
   return {text_lines(summary.output()), text_lines(rpa.output()), iobs};
@@ -325,6 +326,23 @@ TEST(AnalyseRefinement, AReflectionOutsideThePatternIsCountedSafely) {
   std::vector<float> e(3);
   ASSERT_EQ(fio::read_formatted(out.rpa[1], "(5X,I5,3F8.2)", n, e), 0);
   EXPECT_EQ(n, 3);
+}
+
+TEST(AnalyseRefinement, APhaseOfIntegratedIntensitiesStaysOutOfTheFractionsAndTables) {
+  Engine_Test_State state;
+  load();
+  Run_Flags.Nph = 2;
+  Phase_Pattern(2, p).Contribution = 1;
+  Phase_Pattern(2, p).Irf = 4;
+  const Output out = analyse(0, 4.0f, 500.0f, 0.3f);
+  EXPECT_FLOAT_EQ(out.fractions[0], 1.0f);
+  EXPECT_FLOAT_EQ(out.fractions[1], 0.3f);
+  EXPECT_EQ(out.summary[find_line(out.summary, "  Weighted Average Bragg R-factor: ")], "  Weighted Average Bragg R-factor:     4.00");
+  std::vector<std::string> keys;
+  for (const std::string& line : out.rpa) keys.push_back(line.substr(0, 5));
+  EXPECT_EQ(keys.back(), "SCOR1");
+  EXPECT_FALSE(has_prefix(out.summary, "       2  "));
+  EXPECT_FALSE(has_prefix(out.summary, "    Phase:  2"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -188,6 +189,19 @@ TEST(UEigenAnalysis, PositiveTensorListsValuesEquivalentsAndAngles) {
   int zero_rms = 0;
   for (int k = 10; k <= 12; ++k) zero_rms += lines[k].substr(0, 15) == "        0.00000";
   EXPECT_EQ(zero_rms, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UEigenAnalysis, ADiagonalisationThatDoesNotConvergeIsSaid) {
+  Engine_Test_State state;
+  set_cell({5, 5, 5}, {90, 90, 90});
+  fio::Unit_Redirect out(7);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  U_Eigen_Analysis(1, {10.0f, 20.0f, nan, 1.0f, 2.0f, 3.0f});
+  EXPECT_TRUE(has_line(text_lines(out.output()), "   -> Diagonalisation of U not converged: values as they came! "));
 }
 
 }  // namespace
