@@ -1,15 +1,17 @@
 # Entry points: `make test` (set-up, build, the whole test suite, which
 # replays every fuzz target's corpus), `make fuzz` (each fuzz target run under
-# the fuzzer for FUZZ_S seconds; needs clang 16) and, once the console engine
-# exists, `make demo`.
+# the fuzzer for FUZZ_S seconds; needs clang 16) and `make demo` (the console
+# engine refines the bundled silicon pattern in a scratch directory).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 FUZZ_DIR ?= build-fuzz
 FUZZ_S ?= 60
 FUZZ_CC ?= clang-16
 FUZZ_CXX ?= clang++-16
+DEMO_DIR ?= $(BUILD_DIR)/demo
+DEMO_FILES = engine/console/demo/silicon.pcr engine/console/demo/silicon.dat
 
-.PHONY: all deps configure build test fuzz clean
+.PHONY: all deps configure build test fuzz demo clean
 
 all: build
 
@@ -24,6 +26,14 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The bundled files are copied, never run in place: the run rewrites its
+# control file.
+demo: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target px2k
+	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR) && cp $(DEMO_FILES) $(DEMO_DIR)/
+	@cd $(DEMO_DIR) && $(abspath $(BUILD_DIR))/engine/console/px2k silicon
+	@echo "The demo's results are in $(DEMO_DIR) (silicon.out is the run's listing):" && ls $(DEMO_DIR)
 
 fuzz: deps
 	@bash scripts/install_fuzz_deps.sh

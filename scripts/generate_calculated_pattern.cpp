@@ -1,0 +1,84 @@
+// Makes a powder pattern of our own with the engine: the control file
+// <code>.pcr of the working directory (a calculation, Job 2) is run as the
+// console engine runs it, and its calculated profile, background included,
+// becomes the counts of an X, Y, sigma data file (Ins 10) after counting
+// noise drawn from a fixed seed. The demo's silicon pattern and the
+// end-to-end tests' patterns are made so.
+//
+//   generate_calculated_pattern <code> <data file> <seed> [<title>]
+//
+// The counts are Poisson draws around the calculated values (the seed fixes
+// them); sigma is the root of the count, at least 1.
+#include <algorithm>  // max
+#include <cmath>      // sqrt
+#include <cstdint>
+#include <cstdlib>  // strtoull
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+
+namespace {
+
+namespace fio = tlvr::fortran_io;
+using namespace tlvr::engine;
+
+int usage() {
+  std::cerr << "usage: generate_calculated_pattern <code> <data file> <seed> [<title>]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4 || argc > 5) return usage();
+  const std::string code = argv[1];
+  const std::string data_file = argv[2];
+  char* end = nullptr;
+  const std::uint64_t seed = std::strtoull(argv[3], &end, 10);
+  if (end == argv[3] || *end != '\0') return usage();
+  const std::string title = argc == 5 ? argv[4] : "Pattern calculated from " + code + ".pcr";
+
+  Control_Code = code;
+  tlvr::at1(Data_Codes, 1) = code;
+  tlvr::at1(Data_Extensions, 1) = ".dat";
+  Run_Refinement();
+  if (Run_Failed) {
+    Write_Screen_Line(" => The calculation of " + code + ".pcr failed");
+    return 1;
+  }
+
+  constexpr int pattern = 1;
+  const int npts = tlvr::at1(Measured_Patterns, pattern).NPTS;
+  if (npts < 2) {
+    Write_Screen_Line(" => The calculation of " + code + ".pcr gave no points");
+    return 1;
+  }
+  std::mt19937_64 random(seed);
+  std::ofstream out(data_file, std::ios::binary);
+  out << "XYDATA\n"
+      << "TITLE " << title << "\n"
+      << "! Calculated by the engine, with Poisson counting noise (seed " << seed << ")\n"
+      << "! x: 2theta in degrees; y: counts; sigma: root of the counts\n"
+      << "!\n"
+      << "!\n";
+  for (int i = 1; i <= npts; ++i) {
+    const double x = Pattern_Points.TXV(i, pattern);
+    const double mean = std::max(0.0, static_cast<double>(Pattern_Points.YC(i, pattern)) +
+                                          static_cast<double>(Pattern_Points.BK(i, pattern)));
+    std::poisson_distribution<long> counts(std::max(mean, 1.0e-6));
+    const double y = static_cast<double>(counts(random));
+    out << fio::fmt("(F10.4,F12.1,F10.2)", x, y, std::sqrt(std::max(y, 1.0))) << "\n";
+  }
+  if (!out) {
+    Write_Screen_Line(" => Cannot write the data file " + data_file);
+    return 1;
+  }
+  Write_Screen_Line(" => Calculated pattern with counting noise written to " + data_file);
+  return 0;
+}
