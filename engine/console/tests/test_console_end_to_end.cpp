@@ -1,0 +1,311 @@
+// The console engine from a control file to its refined values, as a user
+// runs it: patterns of our own calculated by the engine (Job 2, through
+// generate_calculated_pattern, with counting noise from a fixed seed), then
+// refined by px2k from perturbed values in a scratch directory. The refined
+// values are read from the listing the run writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console_test_program.h"
+
+namespace {
+
+using namespace tlvr::engine::console_test;
+
+const std::string px2k = PX2K_PROGRAM;
+const std::string generator = GENERATE_CALCULATED_PATTERN_PROGRAM;
+const fs::path demo_dir = PX2K_DEMO_DIR;
+
+// The control file with every {key} replaced by its value.
+std::string filled(std::string text, const std::map<std::string, std::string>& values) {
+  for (const auto& [key, value] : values) {
+    const std::string token = "{" + key + "}";
+    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at))
+      text.replace(at, token.size(), value);
+  }
+  EXPECT_EQ(text.find('{'), std::string::npos) << "a key of the control file was left unfilled";
+  return text;
+}
+
+// The numbers of a listing line, in order (a minus sign may follow the
+// previous number without a blank).
+std::vector<double> numbers_in(const std::string& line) {
+  static const std::regex number(R"([-+]?\d+\.\d*(?:[EeDd][-+]?\d+)?)");
+  std::vector<double> values;
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it)
+    values.push_back(std::stod(it->str()));
+  return values;
+}
+
+bool starts_with(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
+
+struct Refined {
+  double value = 0.0, sigma = 0.0;
+};
+
+// What the listing of a run tells of its last cycle.
+struct Listing {
+  Lines lines;
+
+  // The index of the last line beginning with the prefix, or -1.
+  long last(const std::string& prefix) const {
+    for (long i = static_cast<long>(lines.size()) - 1; i >= 0; --i)
+      if (starts_with(lines[static_cast<std::size_t>(i)], prefix)) return i;
+    return -1;
+  }
+  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+  // Chi2 of the points of the pattern, from the last cycle's reliability factors.
+  std::optional<double> chi2() const {
+    const long at = last(" ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:");
+    if (at < 0) return std::nullopt;
+    for (std::size_t i = static_cast<std::size_t>(at); i < lines.size(); ++i) {
+      const std::size_t chi = lines[i].find("Chi2:");
+      if (starts_with(lines[i], " => R-Factors:") && chi != std::string::npos) {
+        const std::vector<double> v = numbers_in(lines[i].substr(chi));
+        if (!v.empty()) return v[0];
+      }
+    }
+    return std::nullopt;
+  }
+  // The zero shift: value, shift and standard deviation.
+  std::optional<Refined> zero() const {
+    const long at = last(" => Zero-point:");
+    if (at < 0) return std::nullopt;
+    const std::vector<double> v = numbers_in(lines[static_cast<std::size_t>(at)]);
+    if (v.size() < 3) return std::nullopt;
+    return Refined{v[0], v[2]};
+  }
+  // Column `item` (0 x, 1 y, 2 z, 3 B, 4 occupancy) of the atom's last row of
+  // new parameters, shifts and standard deviations.
+  std::optional<Refined> atom(const std::string& label, int item) const {
+    const long at = last(" " + label + " ");
+    if (at < 0) return std::nullopt;
+    const std::vector<double> v = numbers_in(lines[static_cast<std::size_t>(at)]);
+    const std::size_t k = static_cast<std::size_t>(3 * item);
+    if (v.size() < k + 3) return std::nullopt;
+    return Refined{v[k], v[k + 2]};
+  }
+  // The six cell parameters (value, shift, standard deviation each) of the
+  // profile-parameter listing of the last cycle, when the listing has it.
+  std::optional<std::vector<Refined>> cell() const {
+    const long at = last(" => Cell parameters:");
+    if (at < 0 || static_cast<std::size_t>(at) + 6 >= lines.size()) return std::nullopt;
+    std::vector<Refined> cell;
+    for (std::size_t i = 1; i <= 6; ++i) {
+      const std::vector<double> v = numbers_in(lines[static_cast<std::size_t>(at) + i]);
+      if (v.size() != 3) return std::nullopt;
+      cell.push_back({v[0], v[2]});
+    }
+    return cell;
+  }
+};
+
+Listing listing_of(const fs::path& file) { return Listing{lines_of(file_text(file))}; }
+
+void expect_within_three_sigma(const std::optional<Refined>& refined, double truth, const std::string& what) {
+  ASSERT_TRUE(refined.has_value()) << what << " is not in the listing";
+  EXPECT_GT(refined->sigma, 0.0) << what;
+  EXPECT_LE(std::fabs(refined->value - truth), 3.0 * refined->sigma)
+      << what << ": " << refined->value << " +- " << refined->sigma << ", true " << truth;
+}
+
+bool screen_has_prefix(const Program_Result& run, const std::string& prefix) {
+  const Lines screen = run.lines();
+  return std::any_of(screen.begin(), screen.end(), [&](const std::string& l) { return starts_with(l, prefix); });
+}
+
+// Makes <data> in the run directory from the calculation control file
+// <code>.pcr written there.
+void calculate_pattern(const Program_Directory& dir, const std::string& code, const std::string& pcr,
+                       const std::string& data, const std::string& seed) {
+  dir.write(code + ".pcr", pcr);
+  const Program_Result made = dir.start(generator, {code, data, seed});
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_TRUE(fs::exists(dir.run() / data));
+}
+
+// The bundled demo, run as `make demo` runs it: silicon from a = 5.425 A
+// back to 5.4310 A with scale, zero, background, U, V, W and B.
+TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
+  const Program_Directory dir;
+  for (const char* name : {"silicon.pcr", "silicon.dat"}) fs::copy_file(demo_dir / name, dir.run() / name);
+  const Program_Result run = dir.start(px2k, {"silicon"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const Lines screen = run.lines();
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(screen.back(), " =>  END");
+  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No."));
+  EXPECT_TRUE(fs::exists(dir.run() / "silicon.sum"));
+
+  const Listing out = listing_of(dir.run() / "silicon.out");
+  const std::optional<double> chi2 = out.chi2();
+  ASSERT_TRUE(chi2.has_value());
+  EXPECT_GE(*chi2, 0.8);
+  EXPECT_LE(*chi2, 1.3);
+  expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
+  expect_within_three_sigma(out.atom("Si", 3), 0.45, "B of Si");
+  // The cell is listed once the cycle lists the profile parameters.
+  if (const auto cell = out.cell()) expect_within_three_sigma((*cell)[0], 5.4310, "a");
+}
+
+// Silicon on a shorter range: the calculation and the refinement differ in
+// Job, the number of cycles, the scale and zero shift and their codewords.
+const std::string silicon_pcr = R"(Silicon, Cu Ka1
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   {job}   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
+ 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+ {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   0.040000    80.0000   0.000   0.000
+      {refined}    !Number of refined parameters
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
+  {zero}   {zero_code}  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
+!   Background coefficients/codes  (Polynomial of 6th degree)
+   120.000      0.000      0.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+Si
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+F d -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  {scale}       0.40000   0.00000   0.00000   0.00000   0.00000       0
+     {scale_code}     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
+      0.000      0.000      0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   5.431000   5.431000   5.431000  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+)";
+
+// A pattern calculated by the engine from one control file (Job 2), then
+// refined from another with the scale and the zero shift perturbed.
+TEST(ConsoleEndToEnd, CalculatedPatternRefinesBackFromPerturbedScaleAndZero) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "si_calc",
+                    filled(silicon_pcr, {{"job", "2"}, {"ncy", " 1"}, {"refined", "0"}, {"zero", "0.02000"},
+                                         {"zero_code", " 0.0"}, {"scale", "0.0050"}, {"scale_code", "0.000"}}),
+                    "si.dat", "43");
+  dir.write("si.pcr", filled(silicon_pcr, {{"job", "0"}, {"ncy", "15"}, {"refined", "2"}, {"zero", "0.00000"},
+                                           {"zero_code", "21.0"}, {"scale", "0.0040"}, {"scale_code", "11.00"}}));
+  const Program_Result run = dir.start(px2k, {"si", "si.dat"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No."));
+
+  const Listing out = listing_of(dir.run() / "si.out");
+  EXPECT_TRUE(out.has(" =>  Convergence reached at this CYCLE !!!!"));
+  EXPECT_TRUE(out.has(" =>  Parameter shifts set to zero"));
+  expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
+  const std::optional<double> chi2 = out.chi2();
+  ASSERT_TRUE(chi2.has_value());
+  EXPECT_GE(*chi2, 0.8);
+  EXPECT_LE(*chi2, 1.3);
+}
+
+// Rutile, tetragonal P 42/m n m: two cell constants, a position (x, x, 0)
+// and two B.
+const std::string rutile_pcr = R"(Rutile, Cu Ka1
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   {job}   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
+ 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+ {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   0.050000    79.9500   0.000   0.000
+      {refined}    !Number of refined parameters
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
+  {zero}   {c_zero}  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
+!   Background coefficients/codes  (Polynomial of 6th degree)
+   200.000      0.000      0.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+TiO2
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+P 42/m n m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Ti     TI     0.00000  0.00000  0.00000  {b_ti}  0.12500   0   0   0    0
+                0.00     0.00     0.00    {c_b_ti}      0.00
+O      O      {x_o}  {x_o}  0.00000  {b_o}  0.25000   0   0   0    0
+              {c_x_o}   {c_x_o}     0.00   {c_b_o}      0.00
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  {scale}       0.40000   0.00000   0.00000   0.00000   0.00000       0
+    {c_scale}     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   {u}  {v}   {w}   0.000000   0.000000   0.000000   0.000000    0
+     {c_u}     {c_v}     {c_w}      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   {a}   {a}   {c}  90.000000  90.000000  90.000000
+   {c_a}   {c_a}   {c_c}    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+)";
+
+// A tetragonal pattern calculated by the engine, refined back from its cell
+// perturbed by 0.2 % (a shorter, c longer), with the scale, zero, U, V, W,
+// the oxygen position and both B perturbed.
+TEST(ConsoleEndToEnd, TetragonalPatternRefinesBackToItsCellAndStructure) {
+  const Program_Directory dir;
+  const std::map<std::string, std::string> truth = {
+      {"job", "2"},           {"ncy", " 1"},           {"refined", " 0"},         {"zero", "0.01500"},
+      {"c_zero", " 0.00"},    {"b_ti", "0.40000"},     {"c_b_ti", "  0.00"},      {"x_o", "0.30480"},
+      {"c_x_o", "  0.00"},    {"b_o", "0.60000"},      {"c_b_o", "  0.00"},       {"scale", "0.0300"},
+      {"c_scale", "  0.000"}, {"u", "0.010000"},       {"v", "-0.008000"},        {"w", "0.006000"},
+      {"c_u", " 0.000"},      {"c_v", " 0.000"},       {"c_w", " 0.000"},         {"a", "4.593700"},
+      {"c", "2.958700"},      {"c_a", "  0.00000"},    {"c_c", "  0.00000"}};
+  calculate_pattern(dir, "rutile_calc", filled(rutile_pcr, truth), "rutile.dat", "44");
+  std::map<std::string, std::string> start = truth;
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"job", "0"},           {"ncy", "20"},        {"refined", "10"},     {"zero", "0.00000"},
+           {"c_zero", "21.00"},    {"b_ti", "0.20000"},  {"c_b_ti", " 91.00"},  {"x_o", "0.30000"},
+           {"c_x_o", " 81.00"},    {"b_o", "0.90000"},   {"c_b_o", "101.00"},   {"scale", "0.0240"},
+           {"c_scale", " 11.000"}, {"u", "0.012000"},    {"v", "-0.009000"},    {"w", "0.007000"},
+           {"c_u", "51.000"},      {"c_v", "61.000"},    {"c_w", "71.000"},     {"a", "4.584500"},
+           {"c", "2.964600"},      {"c_a", " 31.00000"}, {"c_c", " 41.00000"}})
+    start[key] = value;
+  dir.write("rutile.pcr", filled(rutile_pcr, start));
+  const Program_Result run = dir.start(px2k, {"rutile", "rutile.dat"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No."));
+
+  const Listing out = listing_of(dir.run() / "rutile.out");
+  const std::optional<double> chi2 = out.chi2();
+  ASSERT_TRUE(chi2.has_value());
+  EXPECT_GE(*chi2, 0.8);
+  EXPECT_LE(*chi2, 1.3);
+  expect_within_three_sigma(out.zero(), 0.015, "the zero shift");
+  expect_within_three_sigma(out.atom("O", 0), 0.3048, "x of O");
+  expect_within_three_sigma(out.atom("O", 1), 0.3048, "y of O");
+  expect_within_three_sigma(out.atom("Ti", 3), 0.40, "B of Ti");
+  expect_within_three_sigma(out.atom("O", 3), 0.60, "B of O");
+  // The cell is listed once the cycle lists the profile parameters: a and c
+  // back within 3 standard deviations, the angles of the Laue class exact.
+  if (const auto cell = out.cell()) {
+    expect_within_three_sigma((*cell)[0], 4.5937, "a");
+    expect_within_three_sigma((*cell)[1], 4.5937, "b");
+    expect_within_three_sigma((*cell)[2], 2.9587, "c");
+    for (std::size_t k = 3; k < 6; ++k) {
+      EXPECT_EQ((*cell)[k].value, 90.0);
+      EXPECT_EQ((*cell)[k].sigma, 0.0);
+    }
+  }
+}
+
+}  // namespace
