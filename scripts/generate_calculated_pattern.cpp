@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   Control_Code = code;
   tlvr::at1(Data_Codes, 1) = code;
   tlvr::at1(Data_Extensions, 1) = ".dat";
-  Run_Refinement();
+  // An error of the run ends it through a stop box, with its message shown.
+  if (const int stopped = Run_Until_Stop([] { Run_Refinement(); }); stopped != 0) return stopped;
   if (Run_Failed) {
     Write_Screen_Line(" => The calculation of " + code + ".pcr failed");
     return 1;
