@@ -93,6 +93,17 @@ struct Listing {
     if (v.size() < k + 3) return std::nullopt;
     return Refined{v[k], v[k + 2]};
   }
+  // A refined parameter by its name, from the final list of the values and
+  // standard deviations of the refined parameters, when the listing has it.
+  std::optional<Refined> final_value(const std::string& name) const {
+    for (const std::string& line : lines) {
+      if (line.find(" ->  Parameter number ") == std::string::npos || line.find(" : " + name + " ") == std::string::npos)
+        continue;
+      const std::vector<double> v = numbers_in(line.substr(line.find(" : " + name + " ") + name.size() + 3));
+      if (v.size() == 2) return Refined{v[0], v[1]};
+    }
+    return std::nullopt;
+  }
   // The six cell parameters (value, shift, standard deviation each) of the
   // profile-parameter listing of the last cycle, when the listing has it.
   std::optional<std::vector<Refined>> cell() const {
@@ -152,8 +163,12 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   EXPECT_LE(*chi2, 1.3);
   expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
   expect_within_three_sigma(out.atom("Si", 3), 0.45, "B of Si");
-  // The cell is listed once the cycle lists the profile parameters.
+  // The cell and the scale are listed at the end of the run with the final
+  // values of the refined parameters, and in each cycle with the profile
+  // parameters, once the engine writes those listings.
+  if (const auto a = out.final_value("Cell_A_ph1_pat1")) expect_within_three_sigma(a, 5.4310, "a");
   if (const auto cell = out.cell()) expect_within_three_sigma((*cell)[0], 5.4310, "a");
+  if (const auto scale = out.final_value("Scale_ph1_pat1")) expect_within_three_sigma(scale, 0.005, "the scale");
 }
 
 // Silicon on a shorter range: the calculation and the refinement differ in
@@ -212,6 +227,7 @@ TEST(ConsoleEndToEnd, CalculatedPatternRefinesBackFromPerturbedScaleAndZero) {
   EXPECT_TRUE(out.has(" =>  Convergence reached at this CYCLE !!!!"));
   EXPECT_TRUE(out.has(" =>  Parameter shifts set to zero"));
   expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
+  if (const auto scale = out.final_value("Scale_ph1_pat1")) expect_within_three_sigma(scale, 0.005, "the scale");
   const std::optional<double> chi2 = out.chi2();
   ASSERT_TRUE(chi2.has_value());
   EXPECT_GE(*chi2, 0.8);
@@ -295,8 +311,12 @@ TEST(ConsoleEndToEnd, TetragonalPatternRefinesBackToItsCellAndStructure) {
   expect_within_three_sigma(out.atom("O", 1), 0.3048, "y of O");
   expect_within_three_sigma(out.atom("Ti", 3), 0.40, "B of Ti");
   expect_within_three_sigma(out.atom("O", 3), 0.60, "B of O");
-  // The cell is listed once the cycle lists the profile parameters: a and c
-  // back within 3 standard deviations, the angles of the Laue class exact.
+  // The cell is listed at the end of the run with the final values, and in
+  // each cycle with the profile parameters, once the engine writes those
+  // listings: a and c back within 3 standard deviations, the angles of the
+  // Laue class exact.
+  if (const auto a = out.final_value("Cell_A_ph1_pat1")) expect_within_three_sigma(a, 4.5937, "a");
+  if (const auto c = out.final_value("Cell_C_ph1_pat1")) expect_within_three_sigma(c, 2.9587, "c");
   if (const auto cell = out.cell()) {
     expect_within_three_sigma((*cell)[0], 4.5937, "a");
     expect_within_three_sigma((*cell)[1], 4.5937, "b");
