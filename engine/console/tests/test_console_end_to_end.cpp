@@ -133,6 +133,24 @@ bool screen_has_prefix(const Program_Result& run, const std::string& prefix) {
   return std::any_of(screen.begin(), screen.end(), [&](const std::string& l) { return starts_with(l, prefix); });
 }
 
+// Runs px2k with these arguments and reads the listing <code>.out of the
+// run: the run converges and ends with a chi2 of the pattern between 0.8 and
+// 1.3, as a fit of counting noise does.
+Listing converged_run(const Program_Directory& dir, const std::vector<std::string>& arguments,
+                      const std::string& code, Program_Result& run) {
+  run = dir.start(px2k, arguments);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+  Listing out = listing_of(dir.run() / (code + ".out"));
+  const std::optional<double> chi2 = out.chi2();
+  EXPECT_TRUE(chi2.has_value()) << "no chi2 in " << code << ".out";
+  if (chi2) {
+    EXPECT_GE(*chi2, 0.8);
+    EXPECT_LE(*chi2, 1.3);
+  }
+  return out;
+}
+
 // Makes <data> in the run directory from the calculation control file
 // <code>.pcr written there.
 void calculate_pattern(const Program_Directory& dir, const std::string& code, const std::string& pcr,
@@ -148,19 +166,12 @@ void calculate_pattern(const Program_Directory& dir, const std::string& code, co
 TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   const Program_Directory dir;
   for (const char* name : {"silicon.pcr", "silicon.dat"}) fs::copy_file(demo_dir / name, dir.run() / name);
-  const Program_Result run = dir.start(px2k, {"silicon"});
-  ASSERT_EQ(run.status, 0) << run.output;
+  Program_Result run;
+  const Listing out = converged_run(dir, {"silicon"}, "silicon", run);
   const Lines screen = run.lines();
   ASSERT_FALSE(screen.empty());
   EXPECT_EQ(screen.back(), " =>  END");
-  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No."));
   EXPECT_TRUE(fs::exists(dir.run() / "silicon.sum"));
-
-  const Listing out = listing_of(dir.run() / "silicon.out");
-  const std::optional<double> chi2 = out.chi2();
-  ASSERT_TRUE(chi2.has_value());
-  EXPECT_GE(*chi2, 0.8);
-  EXPECT_LE(*chi2, 1.3);
   expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
   expect_within_three_sigma(out.atom("Si", 3), 0.45, "B of Si");
   // The cell and the scale are listed at the end of the run with the final
@@ -171,9 +182,9 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   if (const auto scale = out.final_value("Scale_ph1_pat1")) expect_within_three_sigma(scale, 0.005, "the scale");
 }
 
-// Silicon on a shorter range: the calculation and the refinement differ in
-// Job, the number of cycles, the scale and zero shift and their codewords.
-const std::string silicon_pcr = R"(Silicon, Cu Ka1
+// The pattern part of the control files: one phase, Cu Ka1, the X, Y, sigma
+// data of generate_calculated_pattern, a flat background.
+const std::string pattern_lines = R"({title}
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    {job}   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
 !Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
@@ -181,86 +192,17 @@ const std::string silicon_pcr = R"(Silicon, Cu Ka1
 ! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
  1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
 !NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
- {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   0.040000    80.0000   0.000   0.000
-      {refined}    !Number of refined parameters
-!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
-  {zero}   {zero_code}  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
-!   Background coefficients/codes  (Polynomial of 6th degree)
-   120.000      0.000      0.000      0.000      0.000      0.000
-      0.00       0.00       0.00       0.00       0.00       0.00
-Si
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-F d -3 m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale}       0.40000   0.00000   0.00000   0.00000   0.00000       0
-     {scale_code}     0.000     0.000     0.000     0.000     0.000
-!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
-   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
-      0.000      0.000      0.000      0.000      0.000      0.000      0.000
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   5.431000   5.431000   5.431000  90.000000  90.000000  90.000000
-    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
-  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-     0.00     0.00     0.00     0.00     0.00     0.00
-)";
-
-// A pattern calculated by the engine from one control file (Job 2), then
-// refined from another with the scale and the zero shift perturbed.
-TEST(ConsoleEndToEnd, CalculatedPatternRefinesBackFromPerturbedScaleAndZero) {
-  const Program_Directory dir;
-  calculate_pattern(dir, "si_calc",
-                    filled(silicon_pcr, {{"job", "2"}, {"ncy", " 1"}, {"refined", "0"}, {"zero", "0.02000"},
-                                         {"zero_code", " 0.0"}, {"scale", "0.0050"}, {"scale_code", "0.000"}}),
-                    "si.dat", "43");
-  dir.write("si.pcr", filled(silicon_pcr, {{"job", "0"}, {"ncy", "15"}, {"refined", "2"}, {"zero", "0.00000"},
-                                           {"zero_code", "21.0"}, {"scale", "0.0040"}, {"scale_code", "11.00"}}));
-  const Program_Result run = dir.start(px2k, {"si", "si.dat"});
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No."));
-
-  const Listing out = listing_of(dir.run() / "si.out");
-  EXPECT_TRUE(out.has(" =>  Convergence reached at this CYCLE !!!!"));
-  EXPECT_TRUE(out.has(" =>  Parameter shifts set to zero"));
-  expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
-  if (const auto scale = out.final_value("Scale_ph1_pat1")) expect_within_three_sigma(scale, 0.005, "the scale");
-  const std::optional<double> chi2 = out.chi2();
-  ASSERT_TRUE(chi2.has_value());
-  EXPECT_GE(*chi2, 0.8);
-  EXPECT_LE(*chi2, 1.3);
-}
-
-// Rutile, tetragonal P 42/m n m: two cell constants, a position (x, x, 0)
-// and two B.
-const std::string rutile_pcr = R"(Rutile, Cu Ka1
-!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   {job}   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
-!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
-   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0
-! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
- 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
-!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
- {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   0.050000    79.9500   0.000   0.000
+ {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   {step}    {thmax}   0.000   0.000
       {refined}    !Number of refined parameters
 !  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
   {zero}   {c_zero}  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
 !   Background coefficients/codes  (Polynomial of 6th degree)
-   200.000      0.000      0.000      0.000      0.000      0.000
+   {background}      0.000      0.000      0.000      0.000      0.000
       0.00       0.00       0.00       0.00       0.00       0.00
-TiO2
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-P 42/m n m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Ti     TI     0.00000  0.00000  0.00000  {b_ti}  0.12500   0   0   0    0
-                0.00     0.00     0.00    {c_b_ti}      0.00
-O      O      {x_o}  {x_o}  0.00000  {b_o}  0.25000   0   0   0    0
-              {c_x_o}   {c_x_o}     0.00   {c_b_o}      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+)";
+
+// The profile lines of a phase after its atoms.
+const std::string profile_lines = R"(!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {scale}       0.40000   0.00000   0.00000   0.00000   0.00000       0
     {c_scale}     0.000     0.000     0.000     0.000     0.000
 !       U         V          W           X          Y        GauSiz   LorSiz Size-Model
@@ -274,12 +216,65 @@ O      O      {x_o}  {x_o}  0.00000  {b_o}  0.25000   0   0   0    0
      0.00     0.00     0.00     0.00     0.00     0.00
 )";
 
+// Silicon on a shorter range: the calculation and the refinement differ in
+// Job, the number of cycles, the scale and zero shift and their codewords.
+const std::string silicon_pcr = pattern_lines + R"(Si
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+F d -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+)" + profile_lines;
+
+std::map<std::string, std::string> silicon_values(const std::map<std::string, std::string>& changed) {
+  std::map<std::string, std::string> values = {
+      {"title", "Silicon, Cu Ka1"}, {"step", "0.040000"}, {"thmax", " 80.0000"}, {"background", "120.000"},
+      {"u", "0.010000"},            {"v", "-0.008000"},   {"w", "0.006000"},      {"c_u", " 0.000"},
+      {"c_v", " 0.000"},            {"c_w", " 0.000"},    {"a", "5.431000"},      {"c", "5.431000"},
+      {"c_a", "  0.00000"},         {"c_c", "  0.00000"}};
+  for (const auto& [key, value] : changed) values[key] = value;
+  return values;
+}
+
+// A pattern calculated by the engine from one control file (Job 2), then
+// refined from another with the scale and the zero shift perturbed.
+TEST(ConsoleEndToEnd, CalculatedPatternRefinesBackFromPerturbedScaleAndZero) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "si_calc",
+                    filled(silicon_pcr, silicon_values({{"job", "2"}, {"ncy", " 1"}, {"refined", "0"}, {"zero", "0.02000"},
+                                                        {"c_zero", " 0.0"}, {"scale", "0.0050"}, {"c_scale", " 0.000"}})),
+                    "si.dat", "43");
+  dir.write("si.pcr", filled(silicon_pcr, silicon_values({{"job", "0"}, {"ncy", "15"}, {"refined", "2"}, {"zero", "0.00000"},
+                                                          {"c_zero", "21.0"}, {"scale", "0.0040"}, {"c_scale", "11.000"}})));
+  Program_Result run;
+  const Listing out = converged_run(dir, {"si", "si.dat"}, "si", run);
+  EXPECT_TRUE(out.has(" =>  Convergence reached at this CYCLE !!!!"));
+  EXPECT_TRUE(out.has(" =>  Parameter shifts set to zero"));
+  expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
+  if (const auto scale = out.final_value("Scale_ph1_pat1")) expect_within_three_sigma(scale, 0.005, "the scale");
+}
+
+// Rutile, tetragonal P 42/m n m: two cell constants, a position (x, x, 0)
+// and two B.
+const std::string rutile_pcr = pattern_lines + R"(TiO2
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+P 42/m n m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Ti     TI     0.00000  0.00000  0.00000  {b_ti}  0.12500   0   0   0    0
+                0.00     0.00     0.00    {c_b_ti}      0.00
+O      O      {x_o}  {x_o}  0.00000  {b_o}  0.25000   0   0   0    0
+              {c_x_o}   {c_x_o}     0.00   {c_b_o}      0.00
+)" + profile_lines;
+
 // A tetragonal pattern calculated by the engine, refined back from its cell
 // perturbed by 0.2 % (a shorter, c longer), with the scale, zero, U, V, W,
 // the oxygen position and both B perturbed.
 TEST(ConsoleEndToEnd, TetragonalPatternRefinesBackToItsCellAndStructure) {
   const Program_Directory dir;
   const std::map<std::string, std::string> truth = {
+      {"title", "Rutile, Cu Ka1"}, {"step", "0.050000"}, {"thmax", " 79.9500"}, {"background", "200.000"},
       {"job", "2"},           {"ncy", " 1"},           {"refined", " 0"},         {"zero", "0.01500"},
       {"c_zero", " 0.00"},    {"b_ti", "0.40000"},     {"c_b_ti", "  0.00"},      {"x_o", "0.30480"},
       {"c_x_o", "  0.00"},    {"b_o", "0.60000"},      {"c_b_o", "  0.00"},       {"scale", "0.0300"},
@@ -297,15 +292,8 @@ TEST(ConsoleEndToEnd, TetragonalPatternRefinesBackToItsCellAndStructure) {
            {"c", "2.964600"},      {"c_a", " 31.00000"}, {"c_c", " 41.00000"}})
     start[key] = value;
   dir.write("rutile.pcr", filled(rutile_pcr, start));
-  const Program_Result run = dir.start(px2k, {"rutile", "rutile.dat"});
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No."));
-
-  const Listing out = listing_of(dir.run() / "rutile.out");
-  const std::optional<double> chi2 = out.chi2();
-  ASSERT_TRUE(chi2.has_value());
-  EXPECT_GE(*chi2, 0.8);
-  EXPECT_LE(*chi2, 1.3);
+  Program_Result run;
+  const Listing out = converged_run(dir, {"rutile", "rutile.dat"}, "rutile", run);
   expect_within_three_sigma(out.zero(), 0.015, "the zero shift");
   expect_within_three_sigma(out.atom("O", 0), 0.3048, "x of O");
   expect_within_three_sigma(out.atom("O", 1), 0.3048, "y of O");
