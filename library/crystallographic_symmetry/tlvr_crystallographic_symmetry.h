@@ -703,4 +703,11 @@ void similar_transf_sg(const Mat3<float>& matrix, const Vec3<float>& origin, con
 void write_sym(int unit, int number, const Mat3<int>& rotation, const Vec3<float>& translation, float phase,
                bool moment_flag);
 
+namespace detail {
+// Makes a record equal to a default one in place: its texts and lists keep
+// their storage, so a record filled again and again (by this module or by a
+// reader of structure files) allocates its orbit texts once.
+void clear_group(Group_Symmetry_Type& group);
+}  // namespace detail
+
 }  // namespace tlvr::crystallographic_symmetry

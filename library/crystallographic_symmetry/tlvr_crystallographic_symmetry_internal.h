@@ -205,9 +205,5 @@ int row_of_group_operators(const Group_Symmetry_Type& group);
 // the current axes; 0 when it is not there, with the error searchop sets.
 int operation_entry(const Mat3<int>& rotation);
 
-// Makes a record equal to a default one in place: its texts and lists keep
-// their storage, so a record filled again and again allocates its orbit
-// texts once.
-void clear_group(Group_Symmetry_Type& group);
 
 }  // namespace tlvr::crystallographic_symmetry::detail

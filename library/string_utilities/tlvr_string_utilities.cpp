@@ -49,24 +49,6 @@ void set_string_error(std::string_view message) {
   raise_error(string_error, string_error_message, message);
 }
 
-// Beyond the single-precision range the result is 0 or infinity anyway, so
-// the loop stops there.
-// 10^|p| as n single-precision products of ten (infinite from 10^39 on),
-// |p| held at 64; for negative p its reciprocal.
-float power_of_ten(int p) {
-  static const std::array<float, 65> powers = [] {
-    std::array<float, 65> t{};
-    float r = 1.0f;
-    for (float& v : t) {
-      v = r;
-      r *= 10.0f;
-    }
-    return t;
-  }();
-  const float r = powers[static_cast<std::size_t>(std::min(p < 0 ? -p : p, 64))];
-  return p < 0 ? 1.0f / r : r;
-}
-
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -307,8 +289,10 @@ void getword(std::string_view line, std::span<std::string> words, int& count) {
       word = trimmed(rest.substr(1, close - 1));
       pos += close + 1;
     } else {
-      word = rest.substr(0, rest.find(' '));
-      pos += word.size();
+      std::size_t end = 0;
+      while (end < rest.size() && rest[end] != ' ') ++end;
+      word = rest.substr(0, end);
+      pos += end;
     }
     if (word.empty()) return;
     if (static_cast<std::size_t>(count) >= words.size()) {
@@ -316,34 +300,39 @@ void getword(std::string_view line, std::span<std::string> words, int& count) {
       return;
     }
     ++count;
-    words[zero_based(count)] = std::string(word);
+    words[zero_based(count)].assign(word);
   }
 }
 
 namespace {
 
-// One word of getnum: its value and the integer part of its mantissa, or the
-// message of the fault found.
-struct Number_Word {
-  float value = 0.0f;
-  int integer_part = 0;
-  std::string_view error;
-};
+// The exponent letter in either case (the word is read as if upper-cased).
+bool exponent_letter(char c) { return c == 'E' || c == 'e'; }
 
-Number_Word read_number_word(std::string_view w) {
+}  // namespace
+
+detail::Number_Word detail::read_number_word(std::string_view w) {
   Number_Word r;
+  // The first exponent letter and the first point, found while checking.
+  std::size_t e = std::string_view::npos, d = std::string_view::npos;
   for (std::size_t i = 0; i < w.size(); ++i) {
     const char c = w[i];
-    if (c == 'E' || is_digit(c) || c == '.' || c == '-') continue;
-    if (c == '+' && i > 0 && w[i - 1] == 'E') continue;
+    if (is_digit(c) || c == '-') continue;
+    if (exponent_letter(c)) {
+      if (e == std::string_view::npos) e = i;
+      continue;
+    }
+    if (c == '.') {
+      if (d == std::string_view::npos) d = i;
+      continue;
+    }
+    if (c == '+' && i > 0 && exponent_letter(w[i - 1])) continue;
     r.error = msg_not_a_number;
     return r;
   }
   const bool negative = !w.empty() && w[0] == '-';
   const std::size_t start = negative ? 1 : 0;  // 0-based start of the mantissa
-  const std::size_t e = w.find('E');
   const std::size_t mantissa_end = e == std::string_view::npos ? w.size() : e;  // exclusive
-  std::size_t d = w.find('.');
   if (d == std::string_view::npos) d = mantissa_end;
 
   float value = 0.0f;
@@ -390,28 +379,27 @@ Number_Word read_number_word(std::string_view w) {
   return r;
 }
 
-}  // namespace
-
 void getnum(std::string_view line, std::span<float> values, std::span<int> ints, int& count) {
   init_err_string();
   count = 0;
   std::fill(values.begin(), values.end(), 0.0f);
   std::fill(ints.begin(), ints.end(), 0);
   const std::size_t capacity = std::min(values.size(), ints.size());
-  // The words of the upper-cased line, taken with a cursor as cutst would
-  // take them off a copy.
-  const std::string copy = u_case(line);
-  const std::string_view text(copy);
+  // The words of the line, taken with a cursor as cutst would take them off
+  // a copy; the reader takes the exponent letter in either case.
+  const std::string_view text = line;
   std::size_t pos = 0;
   const auto skip_blanks = [&] {
     while (pos < text.size() && text[pos] == ' ') ++pos;
   };
   for (;;) {
     skip_blanks();
-    const std::string_view word = text.substr(pos, text.substr(pos).find(' '));
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != ' ') ++end;
+    const std::string_view word = text.substr(pos, end - pos);
     if (word.empty()) return;
-    pos += word.size();
-    const Number_Word n = read_number_word(word);
+    pos = end;
+    const detail::Number_Word n = detail::read_number_word(word);
     if (!n.error.empty()) {
       set_string_error(n.error);
       return;

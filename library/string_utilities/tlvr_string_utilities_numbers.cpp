@@ -26,14 +26,19 @@ constexpr std::string_view msg_bad_format = "Bad format";
 constexpr std::string_view msg_wrong_std_format = "Wrong format using Standard values";
 constexpr std::string_view msg_std_arrays = "Dimension of numeric arrays exceeded in GETNUM_STD";
 
-// Reads a text that must hold exactly one number; false otherwise.
+// Reads a text that must hold exactly one number, as getnum reads it;
+// false otherwise (no word, a word that is no number, a second word).
 bool read_one_number(std::string_view text, float& value) {
-  std::array<float, 1> v{};
-  std::array<int, 1> iv{};
-  int n = 0;
-  getnum(text, v, iv, n);
-  if (string_error || n != 1) return false;
-  value = v[0];
+  std::size_t begin = 0;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  std::size_t end = begin;
+  while (end < text.size() && text[end] != ' ') ++end;
+  if (end == begin) return false;
+  for (std::size_t i = end; i < text.size(); ++i)
+    if (text[i] != ' ') return false;
+  const detail::Number_Word n = detail::read_number_word(text.substr(begin, end - begin));
+  if (!n.error.empty()) return false;
+  value = n.value;
   return true;
 }
 
@@ -94,10 +99,14 @@ void getnum_std(std::string_view line, std::span<float> values, std::span<float>
   for (;;) {
     while (pos < line.size() && line[pos] == ' ') ++pos;
     if (pos == line.size()) break;
-    const std::string_view word = line.substr(pos, line.substr(pos).find(' '));
-    pos += word.size();
-    const std::size_t a = word.find('(');
-    const std::size_t b = word.find(')');
+    // The word, with its first "(" and first ")", in one pass.
+    std::size_t a = std::string_view::npos, b = std::string_view::npos, end = pos;
+    for (; end < line.size() && line[end] != ' '; ++end) {
+      if (line[end] == '(' && a == std::string_view::npos) a = end - pos;
+      if (line[end] == ')' && b == std::string_view::npos) b = end - pos;
+    }
+    const std::string_view word = line.substr(pos, end - pos);
+    pos = end;
     const bool has_open = a != std::string::npos;
     const bool has_close = b != std::string::npos;
     if ((has_open && (!has_close || b < a)) || (has_close && !has_open)) {

@@ -214,7 +214,8 @@ int column_of(const std::vector<std::string>& names, std::string_view name) {
 bool next_row(Structure_Lines lines, int& i, int last, std::size_t columns, std::vector<std::string>& words,
               int& row_line) {
   std::string joined;
-  words.assign(columns + 1, std::string());
+  words.resize(columns + 1);
+  for (std::string& w : words) w.clear();
   row_line = 0;
   for (; i <= last; ++i) {
     const std::string_view line = adjusted(line_at(lines, i));

@@ -49,7 +49,7 @@ int open_for_writing(std::string_view filename) {
   return lun;
 }
 
-void reset_group(Group_Symmetry_Type& group) { group = Group_Symmetry_Type{}; }
+void reset_group(Group_Symmetry_Type& group) { crystallographic_symmetry::detail::clear_group(group); }
 
 namespace {
 
