@@ -11,17 +11,25 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_math_3d.h"
 
 namespace tlvr::engine {
 
-// Writes every end-of-run result of the run (updated control file, result
-// files); the argument is the number of phase slots, 16.
-void Final_Output(int phase_slots);
-// Until the final output is built, Final_Output is a stand-in that runs this
-// action when one is set.
-inline std::function<void(int phase_slots)> Final_Output_Stand_In;
+// Writes every end-of-run result of the run, in a fixed order: the
+// background files, the updated control file (or code.new), the
+// correlations, the calculated profiles with their background, then pattern
+// by pattern the weight fractions, scene and structure files, the reflection
+// analysis of every phase, the profile files, and at the end the analysis of
+// the refinement, the final parameters, the .rpa closing line and the limits
+// report. The argument is the size of the per-phase weight-fraction vectors
+// (16). Errors of an Open_Run_File end the program through the stop box; an
+// updated control file that cannot be written is reported on the screen and
+// in the listing and makes the run fail (Run_Failed), the rest goes on.
+void Final_Output(int max_phases);
+// A test of the run driver may put this action in the final output's place.
+inline std::function<void(int max_phases)> Final_Output_Stand_In;
 
 // ---- The updated control file ----------------------------------------------
 //
@@ -261,5 +269,132 @@ void Write_Background_File(int pattern);
 // <code>.sim (<code>_<n>.sim in a run of several patterns). Other patterns
 // are left as they are.
 void Write_Simulated_Pattern(int pattern);
+
+// ---- The final output: save rule, limits report, end-of-run writers ----------
+//
+// Step 5 of the final output: nothing when Pcr is 0. Otherwise the refined
+// parameters go to code.new, with the three warning lines on the screen, when
+// the run is a least-squares run (|Cry| <= 1) without pattern-calculation
+// patterns, outside the sequential mode, Pcr is not already 2 and the final
+// chi2 (Refinement_Control.Chi2) is not below 1.2 times the reference
+// (Current_Global_Chi2: the previous run's chi2 from the control file's
+// comment, or the chi2 of cycle 1), and always after an unrecoverable
+// divergence; Pcr then stays 2. Otherwise Pcr 1 rewrites the control file
+// and 2 writes code.new. A file that cannot be written is reported with its
+// name on the screen and in the listing, the run is marked failed
+// (Run_Failed) and the pending error is cleared so that the final output can
+// go on. `calculated_pattern` says whether a refined pattern is a
+// pattern-calculation pattern (|Job| > 1 and Job not 4).
+void Save_Refined_Parameters(bool calculated_pattern);
+
+// The array-size and limits report at the end of the listing on `unit`: the
+// four dimensions of the run, the memory of the arrays (Allocated_Array_Bytes,
+// in I9, wider only when the count needs it) and the table of fixed limits.
+void Write_Memory_Report(int unit);
+
+// What the reflection analysis of a phase in a pattern leaves for the
+// driver: the number of extracted intensities it stored for
+// Write_Integrated_Intensities, and the running sums and counts of the
+// apparent sizes and strains for the microstructure file.
+struct Phase_Analysis_Result {
+  int Stored_Count = 0;
+  int N_Size = 0;
+  int N_Strain = 0;
+  float Sum_Size = 0.0f, Sum_Strain = 0.0f, Sum_Size2 = 0.0f, Sum_Strain2 = 0.0f;
+};
+
+// The phase whose scene file a purely magnetic phase (|Jbt| 1 or 5) is
+// written into: the lowest-numbered earlier phase whose name holds "magph"
+// and the phase number (one digit and a blank, or two digits); 0 for none.
+int Magnetic_Scene_Host(int phase);
+
+// The end-of-run writers the final output calls, in its order. Each is built
+// in its own unit; those not built yet are stand-ins that record their call
+// in End_Of_Run_Writer_Calls (the name and the arguments, blank-separated,
+// e.g. "Write_Prf_File 1 24 0 0.5 1200") and run End_Of_Run_Writer_Observer
+// with that text when one is set. Their files are named from Control_Code
+// with the pattern suffix of several-pattern runs.
+inline std::vector<std::string> End_Of_Run_Writer_Calls;
+inline std::function<void(const std::string& call)> End_Of_Run_Writer_Observer;
+
+// Anomalous-difference files of a pattern against the reference pattern.
+void Write_Pgf_File(int pattern, int reference, int points, int reference_points);
+void Write_Anomalous_Difference(int pattern, int reference, int points);
+// Structures from symmetry modes of a phase of type 6 or -6.
+void Write_Mode_Structures(int phase, int atoms);
+// Scene files of the magnetic domains of a phase.
+void Write_Pxt_Domains(int phase);
+// Profile-contribution file of a pattern (Ipr -1, Cry 0).
+void Write_Spr_File(int pattern, int points);
+// The time-of-flight resolution table file, open on
+// Final_Output_Results.Tof_Irf_Unit: its header, then per exported pattern
+// its bank header before the pattern pass and its end lines after it.
+void Write_Tof_Irf_Header();
+void Write_Tof_Irf_Bank_Header(int pattern);
+void Write_Tof_Irf_Bank_End(int pattern);
+// Weight fractions of the phases in the pattern into
+// Final_Output_Results.Weight_Fraction and Weight_Fraction_Sd (max_phases
+// each).
+void Compute_Weight_Fractions(int pattern, int max_phases);
+// Magnetic CIF file of a phase; the atom offset is the number of atoms of the
+// phases before it.
+void Write_Mcif_File(int phase, int atom_offset);
+// Structure-drawing input of a phase.
+void Write_Sch_File(int phase);
+// QZF file of a phase and its bond-valence analysis.
+void Write_Qzf_Phase_File(int phase);
+// Inputs of structure-solution and Fourier programs for a pattern.
+void Write_Shelx_Ins(int pattern);
+void Write_Superflip_Input(int pattern);
+void Write_Edma_Input(int pattern);
+void Write_Fourier_Input(int pattern);
+// The block of a pattern in the open .sav file (unit 11): its header, and its
+// end mark after the pattern's phases.
+void Write_Sav_Pattern_Header(int pattern);
+void Write_Sav_Pattern_End(int pattern);
+// Heading of the per-phase reflection file of a profile-matching phase, open
+// on unit 16.
+void Write_Phase_Hkl_Heading(int phase, int pattern);
+// The phase heading of the reflection listing.
+void Write_Phase_Listing_Heading(int phase, int pattern);
+// The reflection analysis of a phase in a pattern: the final intensities and
+// agreement factors into the result tables, the reflection listing and the
+// rows of the open reflection files.
+Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern);
+// Extracted integrated intensities of a profile-matching phase (|Jvi| 11, 12).
+void Write_Integrated_Intensities(int stored_count, int phase, int pattern);
+// The microstructure file of a phase, open on unit 29: its header before the
+// analysis, the average size and strain lines after it (profile function 7).
+void Write_Mic_Header(int phase, int pattern);
+void Write_Mic_Averages(int phase, int pattern, const Phase_Analysis_Result& sums);
+// Size and strain files of a phase (|Jvi| 5).
+void Write_Size_File(int phase, int pattern);
+void Write_Strain_File(int phase, int pattern);
+// Bragg R-factor and weight-fraction summary of a pattern.
+void Write_Bragg_Summary(int pattern);
+// Magnetisation-density maps of a phase.
+void Magnetization_Density_Maps(int phase, int atom_offset, int atoms);
+// Atom-coordinate file of a phase.
+void Write_Atm_File(int phase, int atom_offset);
+// Calculated pattern of a sequential run.
+void Write_Calc_File(int pattern, float ymax);
+// Profile files of a pattern: the plain column files and the Grace project
+// (their own files), the short, IGOR and column layouts of the .prf file open
+// on unit 17.
+void Write_Pl_Files(int pattern, int reflections, float bmin, float ymax);
+void Write_Pl_Files_Alt5(int pattern, int reflections, float bmin, float ymax);
+void Write_Pl_Files_Alt6(int pattern, int reflections, float bmin, float ymax);
+void Write_Agr_File(int pattern, int reflections, float ymax, int points);
+void Write_Igor_File(int pattern, int reflections, int phases, int points);
+// The points of a pattern in the listing.
+void List_Profile_Points(int pattern);
+// Magnetic structure factors of a phase.
+void Write_Mstf_File(int pattern, int reflections, int phase);
+// VESTA file, CIF files and the sequential-results file.
+void Write_Phase_Vesta();
+void Write_Cif_Files();
+void Write_Sequential_Results();
+// Contribution of a phase to a pattern.
+void Write_Sub_File(int pattern, int phase);
 
 }  // namespace tlvr::engine

@@ -1933,4 +1933,37 @@ inline Shift_Results_Type Shift_Results;
 // the end-of-run reports and the writer of the updated control file.
 inline Engine_Array<float, 2> Bragg_R_Factor{{Max_Phases, Max_Patterns}};
 
+// ------------------------------------------------- end-of-run results
+// What the final output keeps while it runs: the four result tables of each
+// phase in each pattern (R-Bragg, Rf, sum of the observed intensities, Bragg
+// chi2; at1(at1(table, pattern), phase)), set to zero at its start and
+// written by the reflection analysis of each phase; the largest observed or
+// calculated-with-background value and the smallest background of each
+// pattern (the profile files receive them); the weight fractions of the
+// phases in the last pattern processed and their standard deviations (from
+// the weight-fraction step; read by the summary and the sequential-results
+// file); the time-of-flight patterns whose resolution table is exported and
+// the unit of that file (0 while it is not open). Filled and read by the
+// final output and the writers it calls; they live for one final output.
+struct Final_Output_Results_Type {
+  using Phase_Table = std::array<std::array<float, Max_Phases>, Max_Patterns>;
+  Phase_Table R_Bragg_Table{};
+  Phase_Table Rf_Table{};
+  Phase_Table Sum_Iobs_Table{};
+  Phase_Table Bragg_Chi2_Table{};
+  std::array<float, Max_Patterns> Pattern_Ymax{};
+  std::array<float, Max_Patterns> Pattern_Bmin{};
+  std::vector<float> Weight_Fraction;     // Max_Phases of the final output's argument
+  std::vector<float> Weight_Fraction_Sd;
+  std::array<bool, Max_Patterns> Tof_Irf_Export{};
+  int Tof_Irf_Unit = 0;
+  bool operator==(const Final_Output_Results_Type&) const = default;
+};
+inline Final_Output_Results_Type Final_Output_Results;
+
+// The bytes of the engine's fixed arrays, the static part of its memory; the
+// whole count adds what the dynamic arrays hold (Allocated_Memory).
+inline constexpr std::int64_t Fixed_Array_Bytes = 97726916;
+inline std::int64_t Allocated_Array_Bytes() { return Fixed_Array_Bytes + Allocated_Memory; }
+
 }  // namespace tlvr::engine

@@ -141,6 +141,9 @@ void reset_engine_state() {
   Simulated_Annealing_Stand_In = nullptr;
   Monte_Carlo_Search_Stand_In = nullptr;
   Final_Output_Stand_In = nullptr;
+  End_Of_Run_Writer_Calls.clear();
+  End_Of_Run_Writer_Observer = nullptr;
+  Final_Output_Results = Final_Output_Results_Type{};
   Read_Laue_Raw_Data_Stand_In = nullptr;
   Read_Integrated_Intensities_Stand_In = nullptr;
   Simulate_Flipping_Ratios_Stand_In = nullptr;

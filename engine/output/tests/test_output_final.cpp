@@ -1,0 +1,307 @@
+// The final output: the order of its steps on a small two-pattern run, the
+// rule that chooses between the control file and code.new, and the counting
+// weights of patterns whose data file gives them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_message_boxes.h"
+
+namespace tlvr::engine {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fio = tlvr::fortran_io;
+using namespace test_support;
+
+// A run of `npatt` measured patterns of five points and two phases, every
+// phase in every pattern with 3 and 2 reflections; YC = i, background 10,
+// Y = 20 + i. The listing and the summary are open; nothing asks for a file.
+void small_run(int npatt) {
+  Control_Code = "x";
+  Allocate_Data_Patterns(npatt, 8);
+  Profile_Parameters = Profile_Parameters_Type(npatt);
+  Open_Run_File(2, 0, 0);
+  if (npatt > 1) Open_Run_File(1000, 0, 0);
+  Run_Flags.Nph = 2;
+  Run_Flags.Pcr = 0;
+  Refinement_Control.Chi2 = 1.0f;
+  Refinement_Control.Current_Global_Chi2 = 1.0f;
+  for (int p = 1; p <= npatt; ++p) {
+    Pattern_Flags_Type& s = Pattern_Slot(p);
+    s.Job = 0;
+    s.Prf = 0;
+    at1(Measured_Patterns, p).NPTS = 5;
+    for (int i = 1; i <= 5; ++i) {
+      Pattern_Points.YC(i, p) = static_cast<float>(i);
+      Pattern_Points.BK(i, p) = 10.0f;
+      Pattern_Points.Y(i, p) = 20.0f + static_cast<float>(i);
+    }
+    for (int ph = 1; ph <= 2; ++ph) {
+      Phase_Pattern(ph, p).Contribution = 1;
+      Phase_Reflection_Count(ph, p) = 4 - ph;
+    }
+  }
+  at1(Phase_Flags, 2).Jbt = 1;
+}
+
+class FinalOutput : public ::testing::Test {
+ protected:
+  Engine_Test_State state;
+  Scratch_Directory dir;
+};
+
+TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
+  small_run(2);
+  Run_Flags.Pcr = 1;
+  Run_Flags.Mat = 1;
+  Run_Flags.Refined_Parameter_Count = 2;
+  Run_Flags.Rpa = 1;
+  Open_Run_File(4, 0, 0);
+  Pattern_Slot(1).Ppl = 2;
+  Pattern_Slot(1).Anm = -1;  // the reference of pattern 2's anomalous differences
+  Pattern_Slot(2).Anm = 1;
+  Pattern_Slot(1).Ipr = -1;
+  Pattern_Slot(1).Prf = 3;
+  Pattern_Slot(1).Ana = 1;
+  Pattern_Slot(2).Prf = 1;
+  Pattern_Slot(2).Fou = 2;
+  Pattern_Slot(2).Ipr = 2;
+  // Phase 2 is purely magnetic and shares the scene file of phase 1.
+  at1(Phase_Commands, 1).Phase_Name = "iron magph2 host";
+
+  // Two refined parameters correlated at 90 %.
+  for (int m = 1; m <= 2; ++m)
+    for (int n = 1; n <= 2; ++n) Parameter_Vector.RJAC(m, n) = m == n ? 1.0f : 0.9f;
+  Parameter_Vector.NAMPAR(1) = "Scale_ph1_pat1";
+  Parameter_Vector.NAMPAR(2) = "Zero_pat1";
+
+  std::vector<std::string> seen;
+  End_Of_Run_Writer_Observer = [&](const std::string& call) {
+    const std::string name = call.substr(0, call.find(' '));
+    if (name == "Write_Pgf_File" || name == "Write_Spr_File") {
+      // The control file is saved between the two; YC is still without
+      // background at both.
+      seen.push_back(fs::exists("x.pcr") ? "saved" : "not saved");
+      seen.push_back("YC " + std::to_string(static_cast<int>(Pattern_Points.YC(1, 1))));
+    } else if (name == "Write_Pxt_File" || name == "Write_Shelx_Ins") {
+      seen.push_back(name + " " + fio::file_of_unit(name == "Write_Pxt_File" ? 151 : 9));
+    }
+  };
+  Final_Output(16);
+
+  const std::vector<std::string> expected = {
+      "Write_Pgf_File 2 1 5 5",
+      "Write_Spr_File 1 5",
+      "Compute_Weight_Fractions 1 16",
+      "Write_Pxt_File 1 0 151 0",
+      "Write_Mcif_File 2 0",
+      "Write_Pxt_File 2 0 151 1",
+      "Write_Phase_Listing_Heading 1 1",
+      "Analyse_Phase_Reflections 1 1",
+      "Write_Phase_Listing_Heading 2 1",
+      "Analyse_Phase_Reflections 2 1",
+      "Write_Bragg_Summary 1",
+      "Compute_Weight_Fractions 2 16",
+      "Write_Mcif_File 2 0",
+      "Write_Shelx_Ins 2",
+      "Write_Phase_Listing_Heading 1 2",
+      "Analyse_Phase_Reflections 1 2",
+      "Write_Phase_Listing_Heading 2 2",
+      "Analyse_Phase_Reflections 2 2",
+      "Write_Bragg_Summary 2",
+      "Write_Sub_File 2 1",
+      "Write_Sub_File 2 2",
+  };
+  EXPECT_EQ(End_Of_Run_Writer_Calls, expected);
+  const std::vector<std::string> observed = {
+      "not saved", "YC 1", "saved", "YC 1", "Write_Pxt_File x1.pxt", "Write_Pxt_File x1.pxt", "Write_Shelx_Ins x_2.fou",
+  };
+  EXPECT_EQ(seen, observed);
+  EXPECT_FALSE(fs::exists("x2.pxt"));
+  EXPECT_FALSE(fio::is_unit_open(1));
+  EXPECT_FALSE(fio::is_unit_open(2));
+  // The background file of pattern 1, the analysis of its refinement in the
+  // summary.
+  EXPECT_FALSE(file_lines("x_1.bac").empty());
+  EXPECT_FALSE(fs::exists("x_2.bac"));
+  fio::close_unit(8);
+  EXPECT_TRUE(has_text(file_lines("x.sum"), "ANALYSIS OF THE REFINEMENT FOR PATTERN #  1"));
+  EXPECT_FALSE(has_text(file_lines("x.sum"), "ANALYSIS OF THE REFINEMENT FOR PATTERN #  2"));
+  // Each pattern has its profile file; YC now includes the background.
+  EXPECT_FALSE(file_lines("x_1.prf").empty());
+  EXPECT_FALSE(file_lines("x_2.prf").empty());
+  EXPECT_EQ(Pattern_Points.YC(1, 1), 11.0f);
+  // The listing: the correlations, the final parameters, the limits report
+  // last; the .rpa file ends with its rule.
+  fio::close_unit(7);
+  const std::vector<std::string> listing = file_lines("x.out");
+  const auto at = [&](const std::string& part) {
+    for (std::size_t k = 0; k < listing.size(); ++k)
+      if (listing[k].find(part) != std::string::npos) return static_cast<long>(k);
+    return -1L;
+  };
+  EXPECT_LT(-1L, at(" => Parameters with Correlation greater that 50% ==>"));
+  EXPECT_LT(at(" => Parameters with Correlation greater that 50% ==>"), at(" SYMBOLIC NAMES AND FINAL VALUES"));
+  EXPECT_LT(at(" SYMBOLIC NAMES AND FINAL VALUES"), at(" => Total approximate array memory"));
+  ASSERT_FALSE(listing.empty());
+  EXPECT_EQ(listing.back().substr(0, 14), "    NSOL    = ");
+  EXPECT_EQ(file_lines("x.rpa").back(), std::string(80, '-'));
+  // Y of a measured pattern keeps its observed values; BK its background.
+  EXPECT_EQ(Pattern_Points.Y(1, 1), 21.0f);
+  EXPECT_EQ(Pattern_Points.BK(1, 2), 10.0f);
+}
+
+TEST_F(FinalOutput, OnePatternRunsNameTheirFilesWithoutSuffix) {
+  small_run(1);
+  Pattern_Slot(1).Prf = 3;
+  Final_Output(16);
+  EXPECT_TRUE(fs::exists("x.prf"));
+  EXPECT_FALSE(fs::exists("x_1.prf"));
+  EXPECT_FALSE(fio::is_unit_open(17));
+}
+
+TEST_F(FinalOutput, SearchRunsPassOnlyTheFirstPatternAndCloseItsResolutionBlock) {
+  small_run(2);
+  Run_Flags.Cry = 2;
+  for (int p = 1; p <= 2; ++p) {
+    Pattern_Slot(p).Uni = 1;
+    Pattern_Slot(p).Prf = 3;
+  }
+  Pattern_Slot(1).Pattern_Refined = 0;  // the pass starts at pattern 2
+  Final_Output(16);
+  const std::vector<std::string>& calls = End_Of_Run_Writer_Calls;
+  const auto has = [&](const std::string& c) { return std::find(calls.begin(), calls.end(), c) != calls.end(); };
+  EXPECT_TRUE(has("Write_Tof_Irf_Header"));
+  EXPECT_TRUE(has("Write_Tof_Irf_Bank_Header 2"));
+  EXPECT_TRUE(has("Write_Tof_Irf_Bank_End 2"));
+  EXPECT_FALSE(has("Write_Tof_Irf_Bank_Header 1"));
+  EXPECT_FALSE(has("Write_Bragg_Summary 2"));
+  EXPECT_FALSE(fs::exists("x_2.prf"));
+  EXPECT_TRUE(fs::exists("TOF_irf_file.irf"));
+}
+
+// ---------------------------------------------------------- the save rule
+
+TEST_F(FinalOutput, SaveRuleChoosesBetweenTheControlFileAndNew) {
+  struct Case {
+    std::string name;
+    int pcr, cry, sequential;
+    bool calculated, diverged;
+    float reference, final_chi2;
+    std::string written;  // "pcr", "new" or "" for none
+    bool warning;
+  };
+  const float below = std::nextafter(12.0f, 0.0f);
+  const std::vector<Case> cases = {
+      {"Pcr 0 keeps the file whatever the chi2", 0, 0, 0, false, false, 10.0f, 50.0f, "", false},
+      {"exactly 1.2 times the reference diverts", 1, 0, 0, false, false, 10.0f, 12.0f, "new", true},
+      {"slightly below rewrites", 1, 0, 0, false, false, 10.0f, below, "pcr", false},
+      {"sequential mode rewrites", 1, 0, 1, false, false, 10.0f, 50.0f, "pcr", false},
+      {"Monte Carlo rewrites", 1, 2, 0, false, false, 10.0f, 50.0f, "pcr", false},
+      {"annealing rewrites", 1, -3, 0, false, false, 10.0f, 50.0f, "pcr", false},
+      {"a calculated pattern rewrites", 1, 0, 0, true, false, 10.0f, 50.0f, "pcr", false},
+      {"Pcr 2 writes new without warning", 2, 0, 0, false, false, 10.0f, 50.0f, "new", false},
+      // Without a chi2 comment the reference is the chi2 of cycle 1.
+      {"a diverged run goes to new", 1, 0, 0, false, true, 10.0f, 11.0f, "new", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine_Test_State fresh;
+    Scratch_Directory here;
+    small_run(1);
+    Run_Flags.Pcr = c.pcr;
+    Run_Flags.Cry = c.cry;
+    Sequential_Mode = c.sequential;
+    Refinement_Control.Current_Global_Chi2 = c.reference;
+    Refinement_Control.Chi2 = c.final_chi2;
+    Refinement_Control.Run_Diverged = c.diverged;
+    Save_Refined_Parameters(c.calculated);
+    EXPECT_EQ(fs::exists("x.pcr"), c.written == "pcr");
+    EXPECT_EQ(fs::exists("x.new"), c.written == "new");
+    const auto shown = [](std::string_view text) {
+      return has_line(Recorded_Messages.screen, message_boxes::scroll_line_text(text));
+    };
+    EXPECT_EQ(shown(" W A R N I N G! "), c.warning);
+    if (c.warning) {
+      EXPECT_TRUE(shown(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) "));
+      EXPECT_TRUE(shown(" Current parameters are saved in a file of extension NEW "));
+      EXPECT_EQ(Run_Flags.Pcr, 2);
+    }
+    EXPECT_FALSE(Run_Failed);
+  }
+}
+
+TEST_F(FinalOutput, NewFileThatCannotBeCreatedFailsTheRunAndTheOutputGoesOn) {
+  small_run(1);
+  Run_Flags.Pcr = 2;
+  fs::create_directories("x.new/inside");
+  Final_Output(16);
+  EXPECT_TRUE(Run_Failed);
+  EXPECT_FALSE(Error_Flag);
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, "x.new"));
+  EXPECT_TRUE(Recorded_Messages.boxes.empty());
+  fio::close_unit(7);
+  EXPECT_TRUE(has_text(file_lines("x.out"), "Error opening file: x.new"));
+  EXPECT_EQ(file_lines("x.out").back().substr(0, 14), "    NSOL    = ");
+}
+
+// ------------------------------------------------------ counting weights
+
+TEST_F(FinalOutput, CountingWeightsRescaleTheProfileOrLeaveItWhole) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> file;  // empty: no data file
+    std::vector<float> yc, var, y;  // the first three points at the profile file
+    std::string message;
+  };
+  // Seven points: five pairs on the first line, two on the second.
+  const std::vector<std::string> head = {"h1", "h2", "h3", "h4", "10.0 0.1 10.6"};
+  const std::string first_line = "     1       100     2       200     3       300     4       400     5       500";
+  std::vector<std::string> whole = head, short_file = head;
+  whole.push_back(first_line);
+  whole.push_back("     6       600     7       700");
+  short_file.push_back(first_line);
+  const std::vector<float> yc0 = {11, 12, 13}, var0 = {0, 0, 0}, y0 = {21, 22, 23};
+  const std::vector<Case> cases = {
+      {"the weights scale YC by weight over their mean", whole, {2.75f, 6, 9.75f}, {1, 2, 3}, {100, 200, 300}, ""},
+      {"a short file changes nothing", short_file, yc0, var0, y0,
+       " => Reading of counting weights stopped at line 7 of a.dat (profile not rescaled)"},
+      {"a missing file changes nothing", {}, yc0, var0, y0,
+       " => Error opening the file of counting weights: a.dat (profile not rescaled)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine_Test_State fresh;
+    Scratch_Directory here;
+    small_run(1);
+    Pattern_Slot(1).Prf = 3;
+    Pattern_Slot(1).Ins = -11;
+    at1(Measured_Patterns, 1).NPTS = 7;
+    if (!c.file.empty()) write_file("a.dat", c.file);
+    Final_Output(16);
+    std::vector<float> yc, var, y;
+    for (int i = 1; i <= 3; ++i) {
+      yc.push_back(Pattern_Points.YC(i, 1));
+      var.push_back(Pattern_Points.VAR(i, 1));
+      y.push_back(Pattern_Points.Y(i, 1));
+    }
+    EXPECT_EQ(yc, c.yc);
+    EXPECT_EQ(var, c.var);
+    EXPECT_EQ(y, c.y);
+    if (!c.message.empty()) {
+      EXPECT_TRUE(has_line(Recorded_Messages.screen, c.message));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tlvr::engine

@@ -1,0 +1,180 @@
+// The final output of a run: the fixed sequence of end-of-run steps from the
+// background files to the limits report.
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_output_final_internal.h"
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+
+namespace detail {
+
+void Stop_On_Open_Error() {
+  if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
+}
+
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
+
+int phase_count() { return std::min(Run_Flags.Nph, Max_Phases); }
+
+// Step 2: the background files and the reference pattern of anomalous
+// differences; says whether a refined pattern is a pattern calculation.
+bool background_files(int& reference) {
+  bool calculated = false;
+  reference = 0;
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    if (!Pattern_Is_Refined(p)) continue;
+    const Pattern_Flags_Type& s = Pattern_Slot(p);
+    if (Calculated_Pattern(p)) calculated = true;
+    if (s.Ppl >= 2 && s.Ppl <= 4) Write_Background_File(p);
+    if (s.Anm == -1) reference = p;
+  }
+  return calculated;
+}
+
+// Step 3: the anomalous-difference files against the reference pattern.
+void anomalous_differences(int reference) {
+  if (reference == 0) return;
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    const int anm = Pattern_Slot(p).Anm;
+    if (anm == 1) {
+      Write_Pgf_File(p, reference, Points_Of(p), Points_Of(reference));
+      Write_Screen_Line(" Calculating Anomalous_Difference_Patterns ");
+    } else if (anm == 2) {
+      Write_Anomalous_Difference(p, reference, Points_Of(p));
+      Write_Screen_Line(" Calculating Anomalous_Simulated_Difference_Patterns ");
+    }
+  }
+}
+
+// Step 4: the mass terms of the phases with atoms.
+void phase_masses() {
+  for (int ph = 1; ph <= phase_count(); ++ph) {
+    const int jbt = at1(Phase_Flags, ph).Jbt;
+    const int a = std::abs(jbt);
+    if (jbt != 0 && a != 3 && a != 4 && a != 6 && a != 10) continue;
+    float work = 0.0f;
+    List_Atom_Masses(ph, work, at1(Phase_Flags, ph).ATZ, false);
+  }
+}
+
+// Step 11: the time-of-flight patterns without a resolution file export
+// their peak widths; their file is opened once with its header.
+void open_resolution_export() {
+  Final_Output_Results_Type& r = Final_Output_Results;
+  bool any = false;
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    const bool marked = Pattern_Slot(p).Res == 0 && Pattern_Slot(p).Uni == 1;
+    at1(r.Tof_Irf_Export, p) = marked;
+    any = any || marked;
+  }
+  if (!any) return;
+  int unit = -1;
+  string_utilities::get_logunit(unit);
+  const std::string name = "TOF_irf_file.irf";
+  if (unit < 0 || fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    // Without its file the table is not exported; the run goes on.
+    Write_Screen_Line(" => Error opening file: " + name);
+    r.Tof_Irf_Export.fill(false);
+    return;
+  }
+  r.Tof_Irf_Unit = unit;
+  Write_Tof_Irf_Header();
+}
+
+// Step 14: the analysis of the refinement of every measured powder pattern.
+void analyse_refinement() {
+  if (Run_Flags.Cry != 0) return;
+  const int refined = Run_Flags.Refined_Parameter_Count;
+  Final_Output_Results_Type& r = Final_Output_Results;
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    const Pattern_Flags_Type& s = Pattern_Slot(p);
+    if (s.Int || std::abs(s.Job) >= 2 || s.Ana == 0 || refined == 0) continue;
+    Analyse_Refinement(p, Run_Flags.Nph, refined, at1(r.Bragg_Chi2_Table, p), at1(r.R_Bragg_Table, p),
+                       at1(r.Rf_Table, p), at1(r.Sum_Iobs_Table, p));
+  }
+}
+
+// Step 16: BK holds the background of every point of every pattern.
+void recompute_background() {
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    const int npts = Points_Of(p);
+    for (int i = 1; i <= npts; ++i) Pattern_Points.BK(i, p) = Background_At_Point(i, p);
+  }
+}
+
+}  // namespace
+
+void Final_Output(int max_phases) {
+  if (Final_Output_Stand_In) {
+    Final_Output_Stand_In(max_phases);
+    return;
+  }
+  Final_Output_Results_Type& r = Final_Output_Results;
+  r = Final_Output_Results_Type{};  // step 1
+  r.Weight_Fraction.assign(static_cast<std::size_t>(std::max(max_phases, 0)), 0.0f);
+  r.Weight_Fraction_Sd.assign(r.Weight_Fraction.size(), 0.0f);
+
+  int reference = 0;
+  const bool calculated = background_files(reference);  // step 2
+  anomalous_differences(reference);                     // step 3
+  phase_masses();                                       // step 4
+  Save_Refined_Parameters(calculated);                  // step 5
+  fio::close_unit(control_unit);                        // step 6
+
+  for (int ph = 1; ph <= phase_count(); ++ph)  // step 7
+    if (std::abs(at1(Phase_Flags, ph).Jbt) == 6) Write_Mode_Structures(ph, at1(Phase_Flags, ph).Nat);
+  for (int ph = 1; ph <= phase_count(); ++ph)  // step 8
+    if (at1(Phase_Commands, ph).Domain_Set != 0) Write_Pxt_Domains(ph);
+  if (Run_Flags.Refined_Parameter_Count >= 2 && Run_Flags.Mat != 0) List_Correlations();  // step 9
+
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {  // step 10
+    if (!Pattern_Is_Refined(p)) continue;
+    if (Pattern_Slot(p).Ipr == -1 && Run_Flags.Cry == 0) Write_Spr_File(p, Points_Of(p));
+    Final_Profiles(p);
+  }
+
+  open_resolution_export();  // step 11
+  Pattern_Pass(max_phases);  // step 12
+
+  if (r.Tof_Irf_Unit > 0) {  // step 13
+    fio::close_unit(r.Tof_Irf_Unit);
+    r.Tof_Irf_Unit = 0;
+  }
+  fio::close_unit(fourier_file_unit);
+  fio::close_unit(reflection_file_unit);
+
+  analyse_refinement();      // step 14
+  List_Refined_Parameters();  // step 15
+  recompute_background();    // step 16
+  if (Run_Flags.Rpa == -1) {  // step 17
+    Write_Phase_Vesta();
+    Write_Cif_Files();
+  }
+  if (Run_Flags.Rpa < -1) Write_Sequential_Results();  // step 18
+  if (Run_Flags.Rpa > 0 && fio::is_unit_open(rpa_unit)) fio::write_record(rpa_unit, std::string(80, '-'));  // 19
+  fio::close_unit(rpa_unit);  // step 20
+  fio::close_unit(mic_unit);
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {  // step 21
+    if (Pattern_Slot(p).Ipr <= 1) continue;
+    for (int ph = 1; ph <= phase_count(); ++ph)
+      if (Phase_Pattern(ph, p).Contribution != 0) Write_Sub_File(p, ph);
+  }
+  Write_Memory_Report(listing_file_unit);  // step 22
+}
+
+}  // namespace tlvr::engine

@@ -1,0 +1,94 @@
+// Stand-ins of the end-of-run writers that are not built yet. Each records
+// its call (its name and arguments) so that the order of the final output
+// can be followed; none writes a file.
+#include <sstream>
+#include <string>
+
+#include "tlvr_engine_output.h"
+
+namespace tlvr::engine {
+
+namespace {
+
+template <class... Args>
+void record(const char* name, const Args&... args) {
+  std::ostringstream call;
+  call << name;
+  ((call << ' ' << args), ...);
+  End_Of_Run_Writer_Calls.push_back(call.str());
+  if (End_Of_Run_Writer_Observer) End_Of_Run_Writer_Observer(End_Of_Run_Writer_Calls.back());
+}
+
+}  // namespace
+
+void Write_Pxt_File(int phase, int atom_offset, int unit, int magnetic_selector) {
+  record("Write_Pxt_File", phase, atom_offset, unit, magnetic_selector);
+  if (Write_Pxt_File_Stand_In) Write_Pxt_File_Stand_In(phase, atom_offset, unit, magnetic_selector);
+}
+
+void Write_Pgf_File(int pattern, int reference, int points, int reference_points) {
+  record("Write_Pgf_File", pattern, reference, points, reference_points);
+}
+void Write_Anomalous_Difference(int pattern, int reference, int points) {
+  record("Write_Anomalous_Difference", pattern, reference, points);
+}
+void Write_Mode_Structures(int phase, int atoms) { record("Write_Mode_Structures", phase, atoms); }
+void Write_Pxt_Domains(int phase) { record("Write_Pxt_Domains", phase); }
+void Write_Spr_File(int pattern, int points) { record("Write_Spr_File", pattern, points); }
+void Write_Tof_Irf_Header() { record("Write_Tof_Irf_Header"); }
+void Write_Tof_Irf_Bank_Header(int pattern) { record("Write_Tof_Irf_Bank_Header", pattern); }
+void Write_Tof_Irf_Bank_End(int pattern) { record("Write_Tof_Irf_Bank_End", pattern); }
+void Compute_Weight_Fractions(int pattern, int max_phases) { record("Compute_Weight_Fractions", pattern, max_phases); }
+void Write_Mcif_File(int phase, int atom_offset) { record("Write_Mcif_File", phase, atom_offset); }
+void Write_Sch_File(int phase) { record("Write_Sch_File", phase); }
+void Write_Qzf_Phase_File(int phase) { record("Write_Qzf_Phase_File", phase); }
+void Write_Shelx_Ins(int pattern) { record("Write_Shelx_Ins", pattern); }
+void Write_Superflip_Input(int pattern) { record("Write_Superflip_Input", pattern); }
+void Write_Edma_Input(int pattern) { record("Write_Edma_Input", pattern); }
+void Write_Fourier_Input(int pattern) { record("Write_Fourier_Input", pattern); }
+void Write_Sav_Pattern_Header(int pattern) { record("Write_Sav_Pattern_Header", pattern); }
+void Write_Sav_Pattern_End(int pattern) { record("Write_Sav_Pattern_End", pattern); }
+void Write_Phase_Hkl_Heading(int phase, int pattern) { record("Write_Phase_Hkl_Heading", phase, pattern); }
+void Write_Phase_Listing_Heading(int phase, int pattern) { record("Write_Phase_Listing_Heading", phase, pattern); }
+Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
+  record("Analyse_Phase_Reflections", phase, pattern);
+  return {};
+}
+void Write_Integrated_Intensities(int stored_count, int phase, int pattern) {
+  record("Write_Integrated_Intensities", stored_count, phase, pattern);
+}
+void Write_Mic_Header(int phase, int pattern) { record("Write_Mic_Header", phase, pattern); }
+void Write_Mic_Averages(int phase, int pattern, const Phase_Analysis_Result& sums) {
+  record("Write_Mic_Averages", phase, pattern, sums.N_Size, sums.N_Strain);
+}
+void Write_Size_File(int phase, int pattern) { record("Write_Size_File", phase, pattern); }
+void Write_Strain_File(int phase, int pattern) { record("Write_Strain_File", phase, pattern); }
+void Write_Bragg_Summary(int pattern) { record("Write_Bragg_Summary", pattern); }
+void Magnetization_Density_Maps(int phase, int atom_offset, int atoms) {
+  record("Magnetization_Density_Maps", phase, atom_offset, atoms);
+}
+void Write_Atm_File(int phase, int atom_offset) { record("Write_Atm_File", phase, atom_offset); }
+void Write_Calc_File(int pattern, float ymax) { record("Write_Calc_File", pattern, ymax); }
+void Write_Pl_Files(int pattern, int reflections, float bmin, float ymax) {
+  record("Write_Pl_Files", pattern, reflections, bmin, ymax);
+}
+void Write_Pl_Files_Alt5(int pattern, int reflections, float bmin, float ymax) {
+  record("Write_Pl_Files_Alt5", pattern, reflections, bmin, ymax);
+}
+void Write_Pl_Files_Alt6(int pattern, int reflections, float bmin, float ymax) {
+  record("Write_Pl_Files_Alt6", pattern, reflections, bmin, ymax);
+}
+void Write_Agr_File(int pattern, int reflections, float ymax, int points) {
+  record("Write_Agr_File", pattern, reflections, ymax, points);
+}
+void Write_Igor_File(int pattern, int reflections, int phases, int points) {
+  record("Write_Igor_File", pattern, reflections, phases, points);
+}
+void List_Profile_Points(int pattern) { record("List_Profile_Points", pattern); }
+void Write_Mstf_File(int pattern, int reflections, int phase) { record("Write_Mstf_File", pattern, reflections, phase); }
+void Write_Phase_Vesta() { record("Write_Phase_Vesta"); }
+void Write_Cif_Files() { record("Write_Cif_Files"); }
+void Write_Sequential_Results() { record("Write_Sequential_Results"); }
+void Write_Sub_File(int pattern, int phase) { record("Write_Sub_File", pattern, phase); }
+
+}  // namespace tlvr::engine
