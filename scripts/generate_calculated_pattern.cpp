@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
       << "!\n";
   for (int i = 1; i <= npts; ++i) {
     const double x = Pattern_Points.TXV(i, pattern);
-    const double mean = std::max(0.0, static_cast<double>(Pattern_Points.YC(i, pattern)) +
-                                          static_cast<double>(Pattern_Points.BK(i, pattern)));
+    // The final output of the run leaves the calculated profile with its
+    // background in YC.
+    const double mean = std::max(0.0, static_cast<double>(Pattern_Points.YC(i, pattern)));
     std::poisson_distribution<long> counts(std::max(mean, 1.0e-6));
     const double y = static_cast<double>(counts(random));
     out << fio::fmt("(F10.4,F12.1,F10.2)", x, y, std::sqrt(std::max(y, 1.0))) << "\n";
