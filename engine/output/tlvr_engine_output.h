@@ -397,4 +397,92 @@ void Write_Sequential_Results();
 // Contribution of a phase to a pattern.
 void Write_Sub_File(int pattern, int phase);
 
+// ---- Reflection analysis, reflection listing and weight fractions ------------
+//
+// Analyse_Phase_Reflections (declared above with the final output's writers)
+// shares the observed profile of a pattern out among the reflections of the
+// phase in proportion to their calculated peaks (the Rietveld partition): it
+// reads YC with the background included, as the final output leaves it before
+// its pattern pass, and the peak of each reflection from the profile's own
+// peak-shape routine. It leaves R-Bragg, Rf, the sum of the observed
+// intensities and the Bragg chi2 in the result tables of
+// Final_Output_Results, R-Bragg also in Bragg_R_Factor and the R_Bragg of the
+// phase in the pattern; a sum of observed intensities below 1e-6 shows
+// no_observed_intensity_text in the warning box without stopping. Every
+// analysed reflection gives the record below, which goes in turn to the
+// reflection files, the listing and the size and strain analysis.
+// Compute_Weight_Fractions sets a Brindley coefficient below 1e-4 to 1 in the
+// phase data; Write_Bragg_Summary writes nothing when Cry is not 0 or the
+// pattern holds integrated intensities, and with Rpa > 0 one BRAG line per
+// phase, its number with all its digits.
+
+// One analysed reflection of a phase in a pattern.
+struct Analysed_Reflection {
+  int Number = 0;  // X, the reflection's row in the pattern's reflection arrays
+  int Phase = 0;
+  int Pattern = 0;
+  int Code = 0;  // RC, 0..7
+  std::array<int, 3> hkl{};
+  int Ivk = 0;                      // propagation vector of a satellite (IHKL), 0 otherwise
+  std::array<float, 3> Real_Hkl{};  // h, k, l plus the propagation vector Ivk
+  int Mult = 0;                     // MLT
+  float M = 0.0f;                   // intensity factor, REFS column 3
+  float x0 = 0.0f;                  // position as stored, REFS column 2
+  float Hw = 0.0f;                  // FWHM, REFS column 1
+  float Position = 0.0f;            // x0 with the zero point and the shifts
+  float Window_Left = 0.0f, Window_Right = 0.0f;
+  float d = 0.0f;  // d-spacing
+  float S = 0.0f;  // profile area inside the window
+  float R = 0.0f;  // observed share of the area
+  float V = 0.0f;  // variance sum
+  float q = 1.0f;  // sqrt(S / R)
+  float Sigma_F_Rel = 0.0f;
+  float Icalc = 0.0f;       // calculated intensity inside the window
+  float Icalc_Full = 0.0f;  // |Scale M FF CORR|
+  float Iobs = 0.0f;
+  float Imag = 0.0f;  // magnetic part, phases of type 10
+  float Sigma = 0.0f;
+  float Fobs = 0.0f, Fcalc = 0.0f, Sigma_F = 0.0f;
+  float HwG = 0.0f, HwL = 0.0f, Eta = 0.0f;  // widths and mixing of the profile kind
+  float Hw_Right = 0.0f, Eta_Right = 0.0f;   // right side of a split peak
+  // The value and deviation written to the reflection file of a
+  // profile-matching phase: intensities for Jbt 2, amplitudes for Jbt -2.
+  float Phase_File_Value = 0.0f, Phase_File_Deviation = 0.0f;
+  bool Listed = false;    // the reflection goes to the listing
+  int Listed_Number = 0;  // its running number there (1 for the first)
+};
+
+inline constexpr std::string_view no_observed_intensity_text = "Sum(Iobs)=0: have you really reflections?";
+// Called with every analysed reflection after its outputs, when set (the
+// tests watch the walk with it).
+inline std::function<void(const Analysed_Reflection&)> Analysed_Reflection_Observer;
+
+// The listing row of a listed reflection (and before reflections 1, 61, 121
+// ... the column heading of its layout), on the listing file.
+void Write_Reflection_Listing_Row(const Analysed_Reflection& r);
+
+// The outputs of other writers that the walk calls for each analysed
+// reflection, in this order: the rows of the .fou and .hkl files (each
+// decides from the pattern's flags and the code whether it writes); BSFA of
+// the reflection is set after them; for a reflection of code 1 of a
+// profile-matching phase the rows of its per-phase reflection file and of the
+// .sav file (after its extracted values are stored); then for a listed
+// reflection the listing row, in layout T3 of a time-of-flight pattern the row
+// of the resolution table (the writer tests the pattern's export mark) and,
+// for the profile kinds 7, 9, 10 and 13 with Res not 0, the apparent size
+// and strain of the reflection, which adds its counts and sums to those of
+// the phase. The phase blocks of the .fou and .hkl files are headed before
+// the first reflection and closed after the last.
+void Write_Reflection_File_Headings(int phase, int pattern);
+void Write_Reflection_File_Rows(const Analysed_Reflection& r);
+void Write_Phase_Reflection_Rows(const Analysed_Reflection& r);
+void Write_Reflection_File_Endings(int phase, int pattern);
+void Write_Tof_Irf_Row(const Analysed_Reflection& r);
+void Apparent_Size_Strain(const Analysed_Reflection& r, Phase_Analysis_Result& sums);
+// Until those writers are built, each is a stand-in that runs this action
+// when one is set (the name of the writer, the reflection or nullptr, phase
+// and pattern).
+inline std::function<void(std::string_view writer, const Analysed_Reflection* r, int phase, int pattern)>
+    Reflection_Output_Stand_In;
+
 }  // namespace tlvr::engine

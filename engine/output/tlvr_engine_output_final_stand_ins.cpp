@@ -38,7 +38,6 @@ void Write_Spr_File(int pattern, int points) { record("Write_Spr_File", pattern,
 void Write_Tof_Irf_Header() { record("Write_Tof_Irf_Header"); }
 void Write_Tof_Irf_Bank_Header(int pattern) { record("Write_Tof_Irf_Bank_Header", pattern); }
 void Write_Tof_Irf_Bank_End(int pattern) { record("Write_Tof_Irf_Bank_End", pattern); }
-void Compute_Weight_Fractions(int pattern, int max_phases) { record("Compute_Weight_Fractions", pattern, max_phases); }
 void Write_Mcif_File(int phase, int atom_offset) { record("Write_Mcif_File", phase, atom_offset); }
 void Write_Sch_File(int phase) { record("Write_Sch_File", phase); }
 void Write_Qzf_Phase_File(int phase) { record("Write_Qzf_Phase_File", phase); }
@@ -49,11 +48,6 @@ void Write_Fourier_Input(int pattern) { record("Write_Fourier_Input", pattern); 
 void Write_Sav_Pattern_Header(int pattern) { record("Write_Sav_Pattern_Header", pattern); }
 void Write_Sav_Pattern_End(int pattern) { record("Write_Sav_Pattern_End", pattern); }
 void Write_Phase_Hkl_Heading(int phase, int pattern) { record("Write_Phase_Hkl_Heading", phase, pattern); }
-void Write_Phase_Listing_Heading(int phase, int pattern) { record("Write_Phase_Listing_Heading", phase, pattern); }
-Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
-  record("Analyse_Phase_Reflections", phase, pattern);
-  return {};
-}
 void Write_Integrated_Intensities(int stored_count, int phase, int pattern) {
   record("Write_Integrated_Intensities", stored_count, phase, pattern);
 }
@@ -63,7 +57,6 @@ void Write_Mic_Averages(int phase, int pattern, const Phase_Analysis_Result& sum
 }
 void Write_Size_File(int phase, int pattern) { record("Write_Size_File", phase, pattern); }
 void Write_Strain_File(int phase, int pattern) { record("Write_Strain_File", phase, pattern); }
-void Write_Bragg_Summary(int pattern) { record("Write_Bragg_Summary", pattern); }
 void Magnetization_Density_Maps(int phase, int atom_offset, int atoms) {
   record("Magnetization_Density_Maps", phase, atom_offset, atoms);
 }

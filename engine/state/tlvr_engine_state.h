@@ -457,6 +457,11 @@ struct Reflection_Arrays_Type {
   Engine_Array<float, 2> CORR;               // intensity correction factor
   Engine_Array<float, 3> REFS;               // six profile values (MaxREFLX, 6, NPATT)
   Engine_Array<std::complex<float>, 2> Mhv;  // magnetic vector of the current phase (3, MaxREFLX)
+  // The magnetic part of the squared structure factor of each reflection of
+  // a phase of type 10 (nuclear and magnetic), kept apart from the
+  // background. Written by the magnetic structure factors; read by the
+  // end-of-run reflection analysis. Outside the engine's count of bytes.
+  Engine_Array<float, 2> Magnetic_FF;
   bool operator==(const Reflection_Arrays_Type&) const = default;
 };
 inline Reflection_Arrays_Type Reflection_Arrays;
@@ -617,6 +622,7 @@ void For_Each_Engine_Array(F&& f) {
   f("CORR", Array_Shape::reflections, 4, R.CORR);
   f("REFS", Array_Shape::reflection_profiles, 4, R.REFS);
   f("Mhv", Array_Shape::magnetic_vectors, 4, R.Mhv);
+  f("Magnetic_FF", Array_Shape::reflections, 0, R.Magnetic_FF);
   Pattern_Points_Type& Q = Pattern_Points;
   f("TXV", Array_Shape::points_with_spare, 4, Q.TXV);
   f("Y", Array_Shape::points, 4, Q.Y);

@@ -101,23 +101,11 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
   const std::vector<std::string> expected = {
       "Write_Pgf_File 2 1 5 5",
       "Write_Spr_File 1 5",
-      "Compute_Weight_Fractions 1 16",
       "Write_Pxt_File 1 0 151 0",
       "Write_Mcif_File 2 0",
       "Write_Pxt_File 2 0 151 1",
-      "Write_Phase_Listing_Heading 1 1",
-      "Analyse_Phase_Reflections 1 1",
-      "Write_Phase_Listing_Heading 2 1",
-      "Analyse_Phase_Reflections 2 1",
-      "Write_Bragg_Summary 1",
-      "Compute_Weight_Fractions 2 16",
       "Write_Mcif_File 2 0",
       "Write_Shelx_Ins 2",
-      "Write_Phase_Listing_Heading 1 2",
-      "Analyse_Phase_Reflections 1 2",
-      "Write_Phase_Listing_Heading 2 2",
-      "Analyse_Phase_Reflections 2 2",
-      "Write_Bragg_Summary 2",
       "Write_Sub_File 2 1",
       "Write_Sub_File 2 2",
   };
@@ -150,7 +138,11 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
     return -1L;
   };
   EXPECT_LT(-1L, at(" => Parameters with Correlation greater that 50% ==>"));
-  EXPECT_LT(at(" => Parameters with Correlation greater that 50% ==>"), at(" SYMBOLIC NAMES AND FINAL VALUES"));
+  EXPECT_LT(at(" => Parameters with Correlation greater that 50% ==>"), at(" Pattern#  1 Phase No:   1"));
+  EXPECT_LT(at(" Pattern#  1 Phase No:   1"), at("BRAGG R-Factors and weight fractions for Pattern #  1"));
+  EXPECT_LT(at("BRAGG R-Factors and weight fractions for Pattern #  1"), at(" Pattern#  2 Phase No:   2"));
+  EXPECT_LT(at(" Pattern#  2 Phase No:   2"), at("BRAGG R-Factors and weight fractions for Pattern #  2"));
+  EXPECT_LT(at("BRAGG R-Factors and weight fractions for Pattern #  2"), at(" SYMBOLIC NAMES AND FINAL VALUES"));
   EXPECT_LT(at(" SYMBOLIC NAMES AND FINAL VALUES"), at(" => Total approximate array memory"));
   ASSERT_FALSE(listing.empty());
   EXPECT_EQ(listing.back().substr(0, 14), "    NSOL    = ");
@@ -184,7 +176,8 @@ TEST_F(FinalOutput, SearchRunsPassOnlyTheFirstPatternAndCloseItsResolutionBlock)
   EXPECT_TRUE(has("Write_Tof_Irf_Bank_Header 2"));
   EXPECT_TRUE(has("Write_Tof_Irf_Bank_End 2"));
   EXPECT_FALSE(has("Write_Tof_Irf_Bank_Header 1"));
-  EXPECT_FALSE(has("Write_Bragg_Summary 2"));
+  fio::flush_unit(7);
+  EXPECT_FALSE(has_text(file_lines("x.out"), "BRAGG R-Factors and weight fractions for Pattern #"));
   EXPECT_FALSE(fs::exists("x_2.prf"));
   EXPECT_TRUE(fs::exists("TOF_irf_file.irf"));
 }
@@ -248,7 +241,8 @@ TEST_F(FinalOutput, NewFileThatCannotBeCreatedFailsTheRunAndTheOutputGoesOn) {
   EXPECT_TRUE(Run_Failed);
   EXPECT_FALSE(Error_Flag);
   EXPECT_TRUE(has_text(Recorded_Messages.screen, "x.new"));
-  EXPECT_TRUE(Recorded_Messages.boxes.empty());
+  // No box but the warnings of phases without reflections in the range.
+  for (const Recorded_Box& box : Recorded_Messages.boxes) EXPECT_EQ(box.text, no_observed_intensity_text);
   fio::close_unit(7);
   EXPECT_TRUE(has_text(file_lines("x.out"), "Error opening file: x.new"));
   EXPECT_EQ(file_lines("x.out").back().substr(0, 14), "    NSOL    = ");
