@@ -45,9 +45,6 @@ void Write_Shelx_Ins(int pattern) { record("Write_Shelx_Ins", pattern); }
 void Write_Superflip_Input(int pattern) { record("Write_Superflip_Input", pattern); }
 void Write_Edma_Input(int pattern) { record("Write_Edma_Input", pattern); }
 void Write_Fourier_Input(int pattern) { record("Write_Fourier_Input", pattern); }
-void Write_Sav_Pattern_Header(int pattern) { record("Write_Sav_Pattern_Header", pattern); }
-void Write_Sav_Pattern_End(int pattern) { record("Write_Sav_Pattern_End", pattern); }
-void Write_Phase_Hkl_Heading(int phase, int pattern) { record("Write_Phase_Hkl_Heading", phase, pattern); }
 void Write_Integrated_Intensities(int stored_count, int phase, int pattern) {
   record("Write_Integrated_Intensities", stored_count, phase, pattern);
 }

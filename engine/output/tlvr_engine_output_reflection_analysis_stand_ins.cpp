@@ -13,18 +13,6 @@ void record(std::string_view writer, const Analysed_Reflection* r, int phase, in
 
 }  // namespace
 
-void Write_Reflection_File_Headings(int phase, int pattern) {
-  record("Write_Reflection_File_Headings", nullptr, phase, pattern);
-}
-void Write_Reflection_File_Rows(const Analysed_Reflection& r) {
-  record("Write_Reflection_File_Rows", &r, r.Phase, r.Pattern);
-}
-void Write_Phase_Reflection_Rows(const Analysed_Reflection& r) {
-  record("Write_Phase_Reflection_Rows", &r, r.Phase, r.Pattern);
-}
-void Write_Reflection_File_Endings(int phase, int pattern) {
-  record("Write_Reflection_File_Endings", nullptr, phase, pattern);
-}
 void Write_Tof_Irf_Row(const Analysed_Reflection& r) { record("Write_Tof_Irf_Row", &r, r.Phase, r.Pattern); }
 void Apparent_Size_Strain(const Analysed_Reflection& r, Phase_Analysis_Result&) {
   record("Apparent_Size_Strain", &r, r.Phase, r.Pattern);

@@ -289,11 +289,12 @@ TEST(ReflectionAnalysis, PhaseWithoutReflectionsWarnsWithoutStopping) {
 // A profile-matching phase (Jbt 2, Jvi 11) keeps one extracted entry per
 // reflection of code 1, in FHASEN (the reflection's number), FOBS and SIGM;
 // the reflection-file values are intensities for Jbt 2 and amplitudes for -2.
-// The outputs come in the walk's order.
+// Only the reflections of code 1 reach the per-phase reflection file.
 TEST(ReflectionAnalysis, ProfileMatchingPhaseStoresExtractedIntensities) {
   for (int jbt : {2, -2}) {
     Engine_Test_State state;
     fio::Unit_Redirect out(7);
+    fio::Unit_Redirect phase_file(phase_reflection_file_unit);
     pattern({{1, 25.0f, 200, 150}, {1, 31.0f, 90, 100}, {1, 35.0f, 60, 60}}, 1);
     Reflection_Arrays.IREFS(2, 1) = *Pack_Reflection_Code(1, 2, {2, 1, 0});  // code 2
     Phase_Flags[0].Jbt = jbt;
@@ -321,11 +322,7 @@ TEST(ReflectionAnalysis, ProfileMatchingPhaseStoresExtractedIntensities) {
     // file; the next listed reflection keeps the next running number.
     EXPECT_FALSE(watch.seen[1].Listed);
     EXPECT_EQ(c.Listed_Number, 2);
-    const std::vector<std::string> expected = {
-        "Write_Reflection_File_Headings", "Write_Reflection_File_Rows 1", "Write_Phase_Reflection_Rows 1",
-        "Write_Reflection_File_Rows 2",   "Write_Reflection_File_Rows 3", "Write_Phase_Reflection_Rows 3",
-        "Write_Reflection_File_Endings"};
-    EXPECT_EQ(watch.outputs, expected);
+    EXPECT_EQ(text_lines(phase_file.output()).size(), 2u);
   }
 }
 
