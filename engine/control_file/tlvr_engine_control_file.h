@@ -31,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tlvr::engine {
 
@@ -57,7 +58,11 @@ void Read_Wavelength_Lines();
 // later records; any other line is left to the next record.
 void Read_Vary_Fix_Lines(int pattern);
 // The reflection files, spectrum, absorption and detector lines of a Laue or
-// single-crystal pattern p, with its VARY and FIX lines.
+// single-crystal pattern p, with its VARY and FIX lines, into Laue_Patterns
+// and the pattern's global slots. Refused with the reader's error: fewer
+// than one reflection file, a negative spectrum model or one of more than
+// 260 histogram points, a file that is missing. "abs_" in the VARY line
+// frees at most the 12 terms of each variable.
 void Read_Laue_Pattern_Lines(int pattern);
 // The range of every pattern: the values of the cycle line (single-pattern
 // layout) or one range line per powder pattern; a range the resolution file
@@ -134,7 +139,13 @@ int Read_Spr_File(int pattern);
 // constraint commands of the phases.
 void Symmetry_Constraints(bool dump);
 
-inline std::function<void(int)> Read_Laue_Pattern_Lines_Stand_In;
+// True when the number that follows the first one or two letters of an atom
+// label (6 characters) is 1: the second character is a digit 1..9 and the
+// text from there on reads as 1, or, when it is not, the third character is
+// such a digit and the text from there reads as 1. "C1" and "Fe1" give true,
+// "C10", "C01" and "Ca" false.
+bool Label_Number_Is_One(std::string_view label);
+
 inline std::function<void()> Read_Phase_Blocks_Stand_In;
 inline std::function<void(int, int)> Read_Atom_Lines_Stand_In;
 inline std::function<void(int)> Read_Phase_Parameters_Stand_In;

@@ -5,10 +5,6 @@
 
 namespace tlvr::engine {
 
-void Read_Laue_Pattern_Lines(int pattern) {
-  if (Read_Laue_Pattern_Lines_Stand_In) Read_Laue_Pattern_Lines_Stand_In(pattern);
-}
-
 void Symmetry_Constraints(bool dump) {
   if (Symmetry_Constraints_Stand_In) Symmetry_Constraints_Stand_In(dump);
 }

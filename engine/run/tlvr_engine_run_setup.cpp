@@ -156,6 +156,7 @@ void Reset_Setup_Data() {
   Phase_Cell_Matrices = {};
   Laue_Working_Tensor = {};
   Numerical_Profile = Numerical_Profile_Type{};
+  Domain_Contributions_Started = false;
   if (Background_Profile_Values.allocated()) {
     const auto bytes = Engine_Array<float, 3>::byte_size(
         {Background_Profile_Values.extent(0), Background_Profile_Values.extent(1), Background_Profile_Values.extent(2)});

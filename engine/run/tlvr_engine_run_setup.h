@@ -102,7 +102,12 @@ void Set_Up_Integrated_Intensity_Pattern(int n);
 // preferred-orientation vector.
 void Echo_Phase_Header(int phase);
 void Echo_Refinement_Kind(int phase, int n);
+// Echo_Magnetic_Domains: the domains of the phase's magnetic-domain set;
+// when pattern n has Hkl 10 the header of its block in <code>_mdom.hkl (unit
+// 30, left open), which the first block of a set-up starts anew and the
+// later blocks follow (Domain_Contributions_Started, cleared by Setup_Run).
 void Echo_Magnetic_Domains(int phase, int n);
+inline bool Domain_Contributions_Started = false;
 void Echo_Phase_Shape_And_Orientation(int phase, int n);
 // Step 17: " =>-------> Data for PHASE:" with the counts, the magnetic counts,
 // the symmetry echo to a unit, the space group and the phase's header in the
@@ -170,7 +175,19 @@ void Echo_Size_Strain_Models(int phase, int n);
 void Echo_Shift_Model(int phase, int n);
 void Set_Cell_Constraints(int phase, int n);
 void Echo_Cell_And_Local_Axes(int phase);
+// Set_Local_Axes: once per phase, the rotation to the local axes of every
+// MULT, DIPO, QUAD, HXAP and DISP atom (Local_Axes of its multipolar
+// record), from its definition line by Set_Rotation_Matrix or as the
+// rotation by minus its angle about its axis (crystal components), listed.
 void Set_Local_Axes(int phase);
+// The rotation whose columns are the local axes a definition line gives: the
+// codes of the first and second axes (1..3, different), then four labels of
+// atoms of the phase (the atoms after atoms_before); the first axis points
+// from atom 1 to atom 2, the second lies in the plane with atom 3 to atom 4.
+// A line that cannot be used (codes, a label of no atom, coincident atoms,
+// parallel directions) gives the unit matrix and its warning in the listing.
+void Set_Rotation_Matrix(int atoms_before, int phase, std::string_view line,
+                         std::array<std::array<float, 3>, 3>& rotation);
 // Step 21: propagation vectors and the soft constraints.
 void Echo_Propagation_Vectors_And_Constraints(int phase);
 // Step 22, per pattern the phase contributes to: the working peak widths,
@@ -190,6 +207,9 @@ void Set_Calculation_Range(int n);
 void Prepare_Phase_In_Pattern(int phase, int n);
 void Select_Reflection_Source(int phase, int n);
 void Set_Phase_Scattering_Tables(int phase, int n);
+// Set_Initial_Multipolar_Form_Factors: the initial form factor of every
+// multipolar, orbital and MPOL atom of the phase in pattern n at
+// sin(theta)/lambda 0.01 .. 1.00, ten values a line.
 void Set_Initial_Multipolar_Form_Factors(int phase, int n);
 void List_Phase_Reflections(int phase, int n);
 void Fold_Multiplicities(int phase, int n);
@@ -205,8 +225,18 @@ Reflection_Block Phase_Reflection_Block(int phase, int n);
 void Assign_Laue_Wavelengths();
 // Steps 25 and 26: the limits echo with the conversion of cell limits, and
 // the settings of a global search.
+// Echo_Parameter_Limits also turns limits given on the direct cell into
+// limits on the reciprocal-metric elements of slots 6 to 11 (A, B, C for a,
+// b, c; F, E, D = 2 GR(2,3), 2 GR(1,3), 2 GR(1,2) for alpha, beta, gamma),
+// each pair the smaller and the larger value of the cells at the lower and
+// the upper limits, each limit line once in a run from its direct limits,
+// which Phase_Cell_Bounds keeps for the writer of the control file; the
+// search settings are written for Cry 2 and 3 exactly.
 void Echo_Parameter_Limits();
 void Echo_Global_Search_Settings();
+// The conversion of Echo_Parameter_Limits: true when some cell limit was
+// converted.
+bool Convert_Cell_Limits();
 // Step 27: names and initial values of the varied parameters.
 void List_Varied_Parameters();
 // Step 29: the hole check, the zero-count repair, and per pattern the check

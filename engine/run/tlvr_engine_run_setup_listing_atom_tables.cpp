@@ -98,40 +98,7 @@ void following_line(std::string_view label, const std::vector<float>& values, st
                                       fio::fmt("(" + std::to_string(values.size()) + std::string(edit) + ")", values));
 }
 
-std::string row_start(int atom) {
-  return " " + text::pad_to(at1(Atom_Parameters.Atom_Label, atom), atom_label_width) + " " +
-         text::pad_to(at1(Atom_Parameters.Atom_Type, atom), atom_type_width);
-}
-
-void sash_description(int atom) {
-  const int u = listing_unit;
-  const int record = at1(Atom_Parameters.Spc, atom);
-  if (record < 1 || record > static_cast<int>(Sash_Records.size())) return;
-  const Sash_Record_Type& r = at1(Sash_Records, record);
-  const int terms = std::clamp(r.N_Terms, 0, Max_Sash_Terms);
-  fio::write_formatted(u, "(3A,I3)", "Symmetry Adapted Spherical Harmonics: ", text::pad_to(r.Sash_Type, 4),
-                       "   Number of coefficients: ", r.N_Terms);
-  fio::write_record(u, "Transformation matrix to local cartesian axes: ");
-  for (int row = 0; row < 3; ++row)
-    fio::write_formatted(u, "(15X,3F10.4)", r.Frame[static_cast<std::size_t>(3 * row)],
-                         r.Frame[static_cast<std::size_t>(3 * row + 1)], r.Frame[static_cast<std::size_t>(3 * row + 2)]);
-  const bool ylmp = text::blank_padded_equal(r.Sash_Type, "ylmp");
-  const bool klj = text::blank_padded_equal(r.Sash_Type, "klj");
-  if (!ylmp && !klj) return;
-  std::vector<int> indices;
-  for (int t = 0; t < terms; ++t)
-    for (int k = 0; k < (ylmp ? 3 : 2); ++k) indices.push_back(r.Terms[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)]);
-  const std::string per_term = ylmp ? "3I3,2X" : "2I3,2X";
-  std::string text = ylmp ? "Indices of ylmp (l,m,p): " : "Indices of Klj (l,j): ";
-  if (!indices.empty()) text += fio::fmt("(" + std::to_string(sash_terms_per_line) + "(" + per_term + "))", indices);
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t nl = text.find('\n', start);
-    fio::write_record(u, std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-}
+std::string row_start(int atom) { return detail::atom_row_start(atom); }
 
 void ordinary_row(int phase, int atom, int index) {
   const Atom_Parameters_Type& A = Atom_Parameters;
@@ -153,7 +120,7 @@ void ordinary_row(int phase, int atom, int index) {
     following_line("Codes: ", parameters(atom, 19, 7, true), "F10.5");
     following_line("Formf: ", parameters(atom, 26, 7, false), "F10.5");
     following_line("Codes: ", parameters(atom, 26, 7, true), "F10.5");
-    if (text::blank_padded_equal(A.Atom_Type[i], "SASH")) sash_description(atom);
+    if (text::blank_padded_equal(A.Atom_Type[i], "SASH")) detail::write_sash_description(atom, "");
   }
 }
 
@@ -214,6 +181,41 @@ void magnetic_row(int phase, int atom) {
 }
 
 }  // namespace
+
+std::string detail::atom_row_start(int atom) {
+  return " " + text::pad_to(at1(Atom_Parameters.Atom_Label, atom), atom_label_width) + " " +
+         text::pad_to(at1(Atom_Parameters.Atom_Type, atom), atom_type_width);
+}
+
+void detail::write_sash_description(int atom, std::string_view indent) {
+  const int u = listing_unit;
+  const int record = at1(Atom_Parameters.Spc, atom);
+  if (record < 1 || record > static_cast<int>(Sash_Records.size())) return;
+  const Sash_Record_Type& r = at1(Sash_Records, record);
+  const int terms = std::clamp(r.N_Terms, 0, Max_Sash_Terms);
+  fio::write_formatted(u, "(4A,I3)", indent, "Symmetry Adapted Spherical Harmonics: ", text::pad_to(r.Sash_Type, 4),
+                       "   Number of coefficients: ", r.N_Terms);
+  fio::write_record(u, std::string(indent) + "Transformation matrix to local cartesian axes: ");
+  for (int row = 0; row < 3; ++row)
+    fio::write_formatted(u, "(15X,3F10.4)", r.Frame[static_cast<std::size_t>(3 * row)],
+                         r.Frame[static_cast<std::size_t>(3 * row + 1)], r.Frame[static_cast<std::size_t>(3 * row + 2)]);
+  const bool ylmp = text::blank_padded_equal(r.Sash_Type, "ylmp");
+  const bool klj = text::blank_padded_equal(r.Sash_Type, "klj");
+  if (!ylmp && !klj) return;
+  std::vector<int> indices;
+  for (int t = 0; t < terms; ++t)
+    for (int k = 0; k < (ylmp ? 3 : 2); ++k) indices.push_back(r.Terms[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)]);
+  const std::string per_term = ylmp ? "3I3,2X" : "2I3,2X";
+  std::string text = std::string(indent) + (ylmp ? "Indices of ylmp (l,m,p): " : "Indices of Klj (l,j): ");
+  if (!indices.empty()) text += fio::fmt("(" + std::to_string(sash_terms_per_line) + "(" + per_term + "))", indices);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n', start);
+    fio::write_record(u, std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
 
 void detail::store_multiplicity(int phase, int atom, int index) {
   const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);

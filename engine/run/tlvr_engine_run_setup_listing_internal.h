@@ -6,6 +6,7 @@
 #include <algorithm>  // max
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
@@ -52,5 +53,19 @@ inline void to_both(std::string_view line) {
   to_listing(line);
   to_summary(line);
 }
+
+// The start of an atom's row: a blank, the label (6 characters), a blank and
+// the species (4 characters).
+std::string atom_row_start(int atom);
+// The codeword of an atom parameter as the control file gives it, whether or
+// not the codewords are decoded (the decoding leaves the multiplier in the
+// cell).
+float atom_codeword(int atom, int slot);
+// The spherical-harmonics record of a SASH atom: its kind and count, the
+// matrix to its local axes and the indices of its terms; the text lines (not
+// the matrix rows) begin with `indent`.
+void write_sash_description(int atom, std::string_view indent);
+// The values (or codewords) of the atom's parameters first..first+count-1.
+std::vector<float> atom_parameters(int atom, int first, int count, bool codes);
 
 }  // namespace tlvr::engine::detail

@@ -856,6 +856,40 @@ struct Vary_Fix_Lines_Type {
 };
 inline std::array<Vary_Fix_Lines_Type, Max_Patterns> Vary_Fix_Lines;
 
+// ------------------------------------ Laue and single-crystal patterns
+// What the block of a pattern with Uni 10 gives beside its global slots (1-12
+// detector efficiency, 13-40 absorption, 41-300 incident spectrum) and its
+// sin(theta)/lambda range (Thmin, Thmax): the number of reflection files
+// (Laue_Sets, SXtal_Sets) with their names, the models of the incident
+// spectrum (0 constant, 1 Chebyshev, 2 histogram file, N >= 3 points given in
+// the control file), of the absorption (0, 1, 2) and of the detector
+// efficiency (1: coefficients), the indexing width, the wavelength range and
+// normalisation, the histogram file, the multiphase keyword, and the
+// number of histogram points with the wavelengths of a histogram file's
+// points (their fluxes in BK of the pattern; the N points of the control
+// file keep their wavelengths in the background-point positions and their
+// fluxes in global slots 41..40+N). Filled by the control-file reader (the
+// histogram of a file, and the wavelength range of every histogram, by the
+// run set-up); read by the set-up and the integrated-intensity calculation.
+inline constexpr int Max_Laue_Histogram_Points = 260;
+struct Laue_Pattern_Type {
+  int Laue_Sets = 0;
+  std::vector<std::string> File_Names;  // Laue_Sets of them, 80 characters each
+  int Inc_Spect = 0;
+  int Abs_Model = 0;
+  int Det_Eff = 0;
+  float Delta = 0.01f;
+  float Lambda_min = 0.0f;
+  float Lambda_max = 0.0f;
+  float Lambda_norm = 0.0f;
+  std::string Histogram_File;  // 80 characters
+  bool Multiphase = false;
+  int Histogram_Points = 0;
+  std::vector<float> Histogram_Lambda;  // of a histogram file, Histogram_Points of them
+  bool operator==(const Laue_Pattern_Type&) const = default;
+};
+inline std::array<Laue_Pattern_Type, Max_Patterns> Laue_Patterns;
+
 // ------------------------------------------------- the control file read
 // The control file's first line, and its layout: Old_Layout is true for a
 // file without an NPATT line (one pattern, general and pattern flags on
@@ -1568,6 +1602,10 @@ struct Phase_Block_Type {
   // of the integrated-intensity data; read by the run set-up.
   bool Reflection_Matrix_Given = false;
   crystal_metrics::Mat3<float> Reflection_Matrix{};
+  // Per propagation vector, 1 when it is equivalent to its opposite for the
+  // phase's lattice, else 0. Set by the run set-up's echo of the vectors;
+  // read by the magnetic structure factors and the phase copy.
+  std::vector<int> Kvec_Equiv_Minus;
   bool operator==(const Phase_Block_Type&) const = default;
 };
 inline std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
@@ -1690,6 +1728,10 @@ struct Multipole_Record_Type {
   std::array<int, 6> Exponents{};
   float Frame_Angle = 0.0f;
   std::array<float, 3> Frame_Axis{0.0f, 0.0f, 1.0f};
+  // The rotation to the local Cartesian axes: column j is local axis j in
+  // the crystal's Cartesian frame. The unit matrix until the run set-up
+  // computes it from the frame; read by the multipolar form factors.
+  crystal_metrics::Mat3<float> Local_Axes{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
   bool operator==(const Multipole_Record_Type&) const = default;
 };
 inline std::vector<Multipole_Record_Type> Multipole_Records;  // N_Multipole = its size
@@ -1772,6 +1814,7 @@ void For_Each_Pattern_Table(F&& f) {
   f(Pattern_Statistics);
   f(Pattern_Flags);
   f(Vary_Fix_Lines);
+  f(Laue_Patterns);
   f(Phase_Pattern_Flags);
   Global_Parameters_Type& G = Global_Parameters;
   f(G.Global_Value);

@@ -87,6 +87,7 @@ void Reset_Pattern_Data() {
   }
   Pattern_Flags = patterns;
   Vary_Fix_Lines = {};
+  Laue_Patterns = {};
   // Pattern 1's data file may come from the command line, the file selection
   // or the sequential driver; the names of the other files come from the
   // control file alone.

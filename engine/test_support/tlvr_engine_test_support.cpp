@@ -10,6 +10,7 @@
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_integrated.h"
+#include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run.h"
@@ -119,7 +120,8 @@ void reset_engine_state() {
   string_utilities::findfmt_status = 0;
   string_utilities::init_findfmt();
 
-  Read_Laue_Pattern_Lines_Stand_In = nullptr;
+  Multipolar_Stand_In_Calls.clear();
+  Multipolar_Stand_In_Value = nullptr;
   Read_Phase_Blocks_Stand_In = nullptr;
   Read_Atom_Lines_Stand_In = nullptr;
   Read_Phase_Parameters_Stand_In = nullptr;

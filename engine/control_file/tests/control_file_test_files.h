@@ -57,7 +57,11 @@ struct Single_Output {
 // points (when Nba asks for points), Nex excluded regions and |Nsc|
 // scattering-factor entries of the form that takes one line.
 inline std::vector<std::string> wavelength_records(int uni) {
-  if (uni == 10) return {};
+  // A Laue block without spectrum, absorption or efficiency models; the
+  // tests' directory holds its reflection file.
+  if (uni == 10)
+    return {"! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)",
+            "   1   0   0   0   0.0000  1.0000  0.0100", "laue.int"};
   if (uni == 1 || uni == 2) return {"!  Bkpos        Wdt    Iabscor", "  40.000  8.000  0"};
   return {"! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR",
           " 1.540560 1.544390  0.50000   40.000  8.0000  0.9100  0.0000   0.00   0.0000  0.0000"};
@@ -335,6 +339,7 @@ class Control_File_Test : public ::testing::Test {
   // clears these stand-ins.
   Control_File_Test() {
     write_file("pradex.dim", {"MaxPOINT = 200 !", "MaxREFLX = 100 !", "MaxPARAM = 30 !", "MaxOVERL = 20 !"});
+    write_file("laue.int");
     Control_Code = "x";
     Read_Phase_Blocks_Stand_In = no_phase_blocks;
     Read_Atom_Lines_Stand_In = [](int, int) {};

@@ -213,11 +213,10 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
   // The Laue block of a pattern is read at its place among the wavelength
   // lines.
   Read_Phase_Blocks_Stand_In = no_phase_blocks;
-  std::vector<int> laue_patterns;
-  Read_Laue_Pattern_Lines_Stand_In = [&](int p) { laue_patterns.push_back(p); };
   two.patterns[0].Uni = 10;
   ASSERT_EQ(read_control_file(two.lines()), 0) << error_lines()[0];
-  EXPECT_EQ(laue_patterns, std::vector<int>{1});
+  EXPECT_EQ(at1(Laue_Patterns, 1).File_Names, std::vector<std::string>{"laue.int"});
+  EXPECT_TRUE(at1(Laue_Patterns, 2).File_Names.empty());
 }
 
 TEST_F(ControlFileReader, StepsReadThroughTheLineReaderWithTrueLineNumbers) {

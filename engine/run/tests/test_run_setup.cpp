@@ -51,28 +51,28 @@ TEST(SetupOrder, TwoPatternsAndTwoPhasesRunEveryStepInOrder) {
   Engine_Test_State state;
   Scratch_Directory dir;
   Setup_Test_Run run(2, 2);
+  // Both phases carry one magnetic domain, echoed per pattern.
+  at1(Magnetic_Domain_Sets, 1).Domain_Count = 1;
+  for (int ph = 1; ph <= 2; ++ph) at1(Phase_Commands, ph).Domain_Set = 1;
   Setup_Run();
   EXPECT_EQ(Setup_Steps_Run, full_steps(2, 2));
-  // The phase loop: each phase's blocks in order, per pattern where the step
-  // runs per pattern.
-  const std::vector<std::string>& trace = Setup_Stub_Trace;
-  const auto position = [&](const std::string& name, int occurrence) {
-    int seen = 0;
-    for (std::size_t i = 0; i < trace.size(); ++i)
-      if (trace[i] == name && ++seen == occurrence) return static_cast<int>(i);
-    return -1;
-  };
-  for (const char* name : {"Echo_Magnetic_Domains", "Set_Initial_Multipolar_Form_Factors"})
-    EXPECT_NE(position(name, 4), -1) << name;
-  EXPECT_EQ(position("Echo_Magnetic_Domains", 5), -1);
-  EXPECT_EQ(position("Set_Local_Axes", 3), -1);  // once per phase
-  EXPECT_LT(position("Set_Initial_Multipolar_Form_Factors", 2), position("Echo_Magnetic_Domains", 3));
   // The run-level echo comes before the phases, phase 1 before phase 2.
   tlvr::fortran_io::flush_unit(7);
   const std::vector<std::string> listing = file_lines(dir.path() / "x.out");
   const auto line_at = [&](const std::string& line) {
     return std::find(listing.begin(), listing.end(), line) - listing.begin();
   };
+  // The phase loop: each phase's blocks in order, per pattern where the step
+  // runs per pattern.
+  std::vector<long> domains_of_phase[2];
+  for (std::size_t i = 0; i < listing.size(); ++i)
+    for (int ph = 1; ph <= 2; ++ph)
+      if (listing[i] == " => Magnetic Domains read for phase: " + std::to_string(ph))
+        domains_of_phase[ph - 1].push_back(static_cast<long>(i));
+  ASSERT_EQ(domains_of_phase[0].size(), 2u);
+  ASSERT_EQ(domains_of_phase[1].size(), 2u);
+  EXPECT_LT(domains_of_phase[0].back(), line_at(" => Phase  No. 2"));
+  EXPECT_GT(domains_of_phase[1].front(), line_at(" => Phase  No. 2"));
   EXPECT_LT(line_at(" ==> INPUT/OUTPUT OPTIONS:"), line_at(" => Number of cycles:    1"));
   EXPECT_LT(line_at(" => Number of cycles:    1"), line_at(" => Phase  No. 1"));
   EXPECT_LT(line_at(" => Phase  No. 1"), line_at(" => Phase  No. 2"));
@@ -110,8 +110,8 @@ TEST(SetupOrder, CodewordErrorAfterThePhasesEndsTheSetUp) {
   Setup_Test_Run run(1, 1);
   // A step of the phase loop leaves a code whose parameter number is beyond
   // the maximum.
-  Setup_Stub_Action = [](std::string_view name) {
-    if (name != "Set_Initial_Multipolar_Form_Factors") return;
+  Setup_Step_Observer = [](int step) {
+    if (step != 22) return;
     Global_Parameters.Global_Number(1, 1) = 100000;
     Global_Parameters.Global_Code(1, 1) = 1.0f;
   };
