@@ -27,10 +27,14 @@
 // decoding. Every faulty codeword met leaves its two lines.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tlvr_crystallographic_symmetry.h"
 
 namespace tlvr::engine {
 
@@ -173,5 +177,91 @@ void Find_Parameter_By_Name(std::string_view name, Parameter_Location& location,
 // in pattern 1. `count` is the number of names put in (0 without memory).
 inline std::vector<std::string> Parameter_Names;
 void Parameter_Names_Table(int& count);
+
+// ---- Constraints from the symmetry and from the constraint commands ---------
+//
+// With Aut on, the commands of a phase's title and COMMANDS lines (VARY,
+// FIX, FIX_, SAME, DLIM) and the symmetry of the phase turn into numbered
+// codewords: the cell obeys its Laue class, atoms on special positions move
+// only within their site, betas obey the site symmetry, atoms sharing a site
+// with an earlier atom of the same kind share its parameters. New numbers
+// are handed out above Codeword_State.Maximum_Lcode.
+//
+//     Symmetry_Constraints(0);   // once after the phase blocks are read
+
+// The operators that leave a site in place, as get_stabilizer gives them:
+// the order (identity counted), the operator numbers (entry 1 the identity)
+// and the lattice translation that makes each fix the site.
+struct Site_Stabilizer {
+  int order = 0;
+  std::vector<int> operators;
+  std::vector<crystallographic_symmetry::Vec3<float>> translations;
+};
+
+// The x, y, z codewords of an atom at x tied by its site: a coordinate that
+// asks to refine without a number gets Maximum_Lcode + 1 (raised at once),
+// then a coordinate the site fixes gets 0 and one it ties takes the number
+// of the coordinate it follows with the factor the site gives (1, -1, 2 or
+// 1/2). The stabilizer is computed when not given; a debug unit above 0
+// receives the analysis.
+void Get_atompos_ctr(const crystallographic_symmetry::Vec3<float>& x,
+                     const crystallographic_symmetry::Group_Symmetry_Type& group, int& Maximum_Lcode,
+                     std::array<float, 3>& codes, const Site_Stabilizer* stabilizer = nullptr, int debug_unit = 0);
+// The six beta codewords (b11 b22 b33 b12 b13 b23) and values of an atom at
+// x tied by its site: betas asking to refine without a number are numbered,
+// then the pattern of the site (aaa000, aaca00, abcd00 ...) ties numbers,
+// fixes cross terms at 0 and sets the values to satisfy the relations; the
+// codeword's multiplier becomes the relation factor. Nothing changes when no
+// beta has a codeword.
+void get_atombet_ctr(const crystallographic_symmetry::Vec3<float>& x, std::array<float, 6>& betas,
+                     const crystallographic_symmetry::Group_Symmetry_Type& group, int& Maximum_Lcode,
+                     std::array<float, 6>& codes, const Site_Stabilizer* stabilizer = nullptr, int debug_unit = 0);
+
+// What the constraint commands of one phase ask for.
+inline constexpr int max_command_labels = 48;
+struct Label_Lists {
+  std::vector<std::string> xyz, x, y, z, b;  // labels of at most 6 characters
+};
+struct Constraint_Requests {
+  bool vary_xyz = false, vary_b = false, vary_cell = false;
+  float xyz_multiplier = 0.0f;
+  float b_multiplier = 0.0f;
+  bool fix_xyz = false, fix_b = false, fix_cell = false;
+  Label_Lists vary, fix;
+  std::vector<std::string> fix_types;   // FIX_: at most 10 types of 4 characters
+  std::vector<std::string> same_words;  // SAME: at most 20 words of 12 characters
+  std::vector<int> same_numbers;        // the number of each (type, B) pair
+};
+
+// The DLIM requests of a text (the phase's title, or a command line that
+// starts with DLIM): each "DLIM n_pat dlim" found sets the phase's dlim in
+// pattern n_pat, echoed on the screen; an unreadable pair or a pattern out of
+// 1..80 gives " => W A R N I N G: Dlim not applied!".
+void Apply_Dlim_Requests(int phase, std::string_view text, bool command_line);
+// The requests of the phase's title and command lines. SAME pairs take
+// numbers above Maximum_Lcode here, and the stored command line loses its
+// "-" signs. Lists and word lists that overflow keep what fits, with a
+// warning on the screen.
+Constraint_Requests Read_Constraint_Commands(int phase, int& Maximum_Lcode);
+// The cell requests on the six cell codewords (a b c alpha beta gamma).
+void Apply_Cell_Requests(const Constraint_Requests& requests, std::span<float, 6> codes);
+// vary-b and the VARY b_ list on atom slot `atom` (requests 1 and 2).
+void Apply_Vary_B_Requests(const Constraint_Requests& requests, int atom, int& Maximum_Lcode);
+// The other requests on atom slot `atom`, in their order: VARY label lists,
+// vary-xyz, FIX_ types, SAME pairs, FIX label lists, fix-xyz, fix-b (so a FIX
+// always wins over a VARY).
+void Apply_Atom_Requests(const Constraint_Requests& requests, int atom);
+
+// The betas and beta codewords of an isotropic B on the phase's cell:
+// beta_ij = (B / 4) (M M^T)_ij with M the cell's Orth_Cr_cel; the codewords
+// (w_B, 1, 1, 1, 1, 1) when |w_B| > 1e-5, else all 0.
+void Biso_To_Betas(int phase, float B, float B_code, std::array<float, 6>& betas, std::array<float, 6>& codes);
+
+// The automatic constraints of every phase, once per reading of the control
+// file: k-pair completion of phases given with a negative Nvk (a second call
+// does not double Nvk again), the title's DLIM requests, and with Aut on and
+// Cry not 3 the commands, cell and atom constraints. Bit 0 of `flags`
+// writes <code>_debug.inf.
+void Symmetry_Constraints(int flags);
 
 }  // namespace tlvr::engine

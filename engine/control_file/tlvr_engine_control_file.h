@@ -135,9 +135,6 @@ void Read_Limits_And_Search_Records();
 // with the reader's error lines naming the file (and the record), the table
 // left as it was.
 int Read_Spr_File(int pattern);
-// The automatic symmetry constraints of every phase's codewords, with the
-// constraint commands of the phases.
-void Symmetry_Constraints(bool dump);
 
 // True when the number that follows the first one or two letters of an atom
 // label (6 characters) is 1: the second character is a digit 1..9 and the
@@ -149,6 +146,5 @@ bool Label_Number_Is_One(std::string_view label);
 inline std::function<void()> Read_Phase_Blocks_Stand_In;
 inline std::function<void(int, int)> Read_Atom_Lines_Stand_In;
 inline std::function<void(int)> Read_Phase_Parameters_Stand_In;
-inline std::function<void(bool)> Symmetry_Constraints_Stand_In;
 
 }  // namespace tlvr::engine

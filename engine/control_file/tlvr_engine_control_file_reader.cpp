@@ -7,6 +7,7 @@
 #include <cstdlib>    // abs
 #include <string>
 
+#include "tlvr_engine_codewords.h"  // Symmetry_Constraints
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -199,7 +200,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   if (Reader_Failed()) return;
   Load_Powder_Pattern_Blocks();
   if (Reader_Failed()) return;
-  Symmetry_Constraints(false);
+  Symmetry_Constraints(0);
   if (Reader_Failed()) return;
 
   Run_Flags.Plot_Pattern = 1;

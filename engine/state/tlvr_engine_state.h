@@ -932,6 +932,9 @@ struct Phase_Flags_Type {
   int ModS = 0;
   int Ext_Model = 0;
   bool Chirality_Domains = false;  // the phase carries chiral fractions (slot 39)
+  // The opposite propagation vectors of an "Y" phase have been added and Nvk
+  // doubled (by the symmetry constraints, once per reading).
+  bool K_Pairs_Completed = false;
   bool operator==(const Phase_Flags_Type&) const = default;
 };
 inline std::array<Phase_Flags_Type, Max_Phases> Phase_Flags;

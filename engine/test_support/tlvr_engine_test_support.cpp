@@ -125,7 +125,6 @@ void reset_engine_state() {
   Read_Phase_Blocks_Stand_In = nullptr;
   Read_Atom_Lines_Stand_In = nullptr;
   Read_Phase_Parameters_Stand_In = nullptr;
-  Symmetry_Constraints_Stand_In = nullptr;
   Setup_Steps_Run.clear();
   Setup_Step_Observer = nullptr;
   Setup_Stub_Trace.clear();

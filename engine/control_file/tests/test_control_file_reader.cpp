@@ -190,14 +190,13 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
            " " + Additional_Scattering.Entry(1, 2).Symbol;
   };
   Read_Phase_Blocks_Stand_In = [&] { steps.push_back("phases" + read_so_far()); };
-  Symmetry_Constraints_Stand_In = [&](bool dump) { steps.push_back(dump ? "constraints, dumped" : "constraints"); };
 
   Multi_File two;
   two.npatt = npatt_line(2, "1   1");
   two.patterns = {Pattern_Lines{}, Pattern_Lines{.Nsc = 1, .Res = 1, .data_file = "b.dat"}};
   two.after_names = {"inst.irf"};
   ASSERT_EQ(read_control_file(two.lines()), 0) << error_lines()[0];
-  EXPECT_EQ(steps, (std::vector<std::string>{"phases  1.5406  100.00   0.030 Fe", "constraints"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"phases  1.5406  100.00   0.030 Fe"}));
 
   // A step that fails ends the reading there.
   steps.clear();
