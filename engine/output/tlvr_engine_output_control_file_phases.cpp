@@ -40,8 +40,10 @@ int first_atom(int phase) {
 }
 
 // Nvk as the input gave it: negative for a phase whose vectors come with
-// their opposites (the reader keeps the magnitude with the "Y" flag).
-int written_nvk(const Phase_Flags_Type& f) { return f.Nvk_Minus == "Y" ? -std::abs(f.Nvk) : f.Nvk; }
+// their opposites. The reading added the opposites and doubled the count of
+// such a phase ("Y"), so half of it is written back, and only the vectors
+// given: the next reading adds the opposites again.
+int written_nvk(const Phase_Flags_Type& f) { return f.Nvk_Minus == "Y" ? -(std::abs(f.Nvk) / 2) : f.Nvk; }
 
 // --------------------------------------------------------------- head
 

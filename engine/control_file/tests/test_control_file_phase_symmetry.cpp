@@ -312,7 +312,7 @@ TEST_F(PhaseSymmetry, FlagLinesOfSeveralPatterns) {
   const Phase_Flags_Type& f = at1(Phase_Flags, 1);
   EXPECT_EQ(f.Ang, 2);
   EXPECT_EQ(f.Mom, 0);
-  EXPECT_EQ(f.Nvk, 2);
+  EXPECT_EQ(f.Nvk, 4);  // the two vectors given and their opposites
   EXPECT_EQ(f.Nvk_Minus, "Y");
   EXPECT_EQ(f.N_Domains, 2);
   EXPECT_TRUE(Run_Flags.Domains_Present);
