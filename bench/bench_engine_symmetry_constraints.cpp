@@ -21,6 +21,7 @@ constexpr int atoms = 200;
 
 void cubic_phase() {
   te::Dimension_Limits = {1, 40, 30, 1800, 8};
+  te::Deallocate_Engine_Arrays();
   te::Allocate_Engine_Arrays();
   te::Reset_Engine_Data();
   te::Run_Flags.Nph = 1;
@@ -49,9 +50,13 @@ void cubic_phase() {
 }
 
 void BM_SymmetryConstraintsCubic200(benchmark::State& state) {
+  cubic_phase();
   for (auto _ : state) {
+    // Every codeword back to 0, so that each pass numbers everything anew.
     state.PauseTiming();
-    cubic_phase();
+    for (int a = 1; a <= atoms; ++a)
+      for (int k = 1; k <= 18; ++k) te::Atom_Parameters.Atom_Code(a, k) = 0.0f;
+    for (int i = 6; i <= 11; ++i) te::Profile_Parameters.Profile_Code(1, i, 1) = 0.0f;
     state.ResumeTiming();
     te::Symmetry_Constraints(0);
     benchmark::DoNotOptimize(te::Atom_Parameters.Atom_Code(atoms, 1));
