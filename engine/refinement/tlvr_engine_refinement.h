@@ -129,17 +129,65 @@ inline std::array<std::string, Max_Patterns> Fit_Method_Tags;
 // Fourier-filtered backgrounds.
 void Write_Cycle_Results(int cycle, int status);
 
-// ---- Stages of the cycle built elsewhere or later ------------------------------
-// Until each is built, a stand-in of its name records the call in
-// Cycle_Stand_In_Calls and changes nothing.
-// The distance and angle restraints, and the general linear restraints, added
-// into the normal equations of the cycle with the current chi2.
-void Apply_Distance_Angle_Restraints(float chi2);
+// ---- Restraints ------------------------------------------------------------------
+//
+// Restraints are further observations of a cycle, added into the normal
+// equations after the data and before the solution, each with the weight
+// w = chi2 / sigma^2 (the covariance scaling by max(chi2, 1) of the solution
+// brings it back to 1 / sigma^2 against the data). For a restrained quantity
+// q with target t and derivative D_p with respect to refined parameter p
+// (the derivative with respect to the item times its multiplier; terms of
+// the same parameter summed over every atom and term of the restraint):
+//     VX(p) += w (t - q) D_p,    RJAC(p, p') += w D_p D_p'  (p <= p').
+// Only parameters 1..P (Run_Flags.Refined_Parameter_Count) receive terms.
+//
+// The general linear restraints (Linear_Restraints): q = sum a_k VALX(q_k),
+// stored in Current_Value; Refinement_Control.Linear_Restraint_Penalty gets
+// the sum of w (t - q)^2 (0 when NLI < 1).
 void Apply_Linear_Restraints(float chi2);
-// The listing of the general linear restraints and their sums in the cycle
-// results.
+// The soft restraints of every phase (Soft_Restraints): distances between
+// atom i and the image s R x_j + t of atom j, angles i - j' - l' (degrees,
+// vertex j', derivatives in degrees too), and magnetic moments (the modulus
+// of parameters 6..8 along the cell axes for |Jbt| 1, 10 and 15, else
+// parameter 6). R is rotation |code| of the reference table, s the sign of
+// the code. Each distance and angle stores its Calculated value; each kind
+// in a phase its statistics. A restraint with a missing atom, an operator
+// outside 1..36, no sigma, or no derivative (coinciding positions, an angle
+// of 0 or 180 degrees, a zero moment) is not applied, with a warning on the
+// screen, and does not count.
+void Apply_Distance_Angle_Restraints(float chi2);
+// The distance of distance restraint `restraint` of phase `phase` between
+// atom positions xi and xj (its operator and translation applied to xj),
+// and the gradients of d^2 / 2 with respect to xi and xj. Zero gradients
+// where d has none.
+void Restraint_Distance(const std::array<float, 3>& xi, const std::array<float, 3>& xj, float& d,
+                        std::array<float, 3>& gradient_i, std::array<float, 3>& gradient_j, int phase,
+                        int restraint);
+// The angle (degrees) of angle restraint `restraint` of phase `phase` at
+// positions xi, xj (vertex) and xl with their operators, and its derivatives
+// in degrees per unit fractional coordinate. Zero derivatives at 0 and 180.
+void Restraint_Angle(const std::array<float, 3>& xi, const std::array<float, 3>& xj, const std::array<float, 3>& xl,
+                     float& angle, std::array<float, 3>& derivative_i, std::array<float, 3>& derivative_j,
+                     std::array<float, 3>& derivative_l, int phase, int restraint);
+// The distance and angle restraints of a phase with their sums, after the
+// phase's atoms in the cycle results: unit 7 when list_output, unit 8 when
+// list_summary.
+void List_Phase_Restraints(int phase, bool list_output, bool list_summary);
+// The general linear restraints with their equations and sums, after the
+// patterns in the cycle results.
 void List_Linear_Restraints(bool list_output, bool list_summary);
-inline std::vector<std::string> Cycle_Stand_In_Calls;
+
+// ---- Profile listings of a cycle --------------------------------------------
+//
+// The head of the profile parameters of phase `phase` in pattern `pattern`
+// (" ==> PROFILE PARAMETERS FOR PATTERN#", or the scale, extinction and cell
+// head for integrated intensities), then, after the cell update, the
+// parameters themselves from Profile_Parameters and Shift_Results: value,
+// shift and deviation on the output (list_output), value and deviation on the
+// summary (list_summary), with the CELL, SIGM, NNVK, VECK and SCAL .. SIZE
+// records on the run-parameter file (unit 2) when Rpa > 0 and list_summary.
+void List_Profile_Header(int pattern, int phase, bool list_output, bool list_summary);
+void List_Profile_Parameters(int pattern, int phase, bool list_output, bool list_summary);
 
 // ---- Fit statistics of a pattern (records: Pattern_Statistics in state/) ------
 // The residual sums, R-factors, deviance and Durbin-Watson statistic of a

@@ -94,6 +94,7 @@ void Write_Cycle_Results(int cycle, int status) {
     if (at1(Codeword_State.Phase_Inactive, p)) continue;
     last_phase = p;
     Update_Atom_Parameters(p, out_of_limits, list_output, list_summary, stored, type3_seen);
+    List_Phase_Restraints(p, list_output, list_summary);
     if (!Phase_Is_Nuclear(p)) {
       const bool spherical = at1(Phase_Flags, p).Jbt < 0;
       Update_Magnetic_Parameters(at1(Phase_Flags, p).Nat, p, cycle_internal::Atom_Offset(p), out_of_limits, spherical,

@@ -190,8 +190,8 @@ void Multi_Axial_Guards(Profile_Call& call) {
 
 }  // namespace
 
-void Update_Profile_Parameters(int pattern, int phase, int& out_of_limits, bool /*list_output*/,
-                               bool /*list_summary*/, std::vector<bool>& stored) {
+void Update_Profile_Parameters(int pattern, int phase, int& out_of_limits, bool list_output, bool list_summary,
+                               std::vector<bool>& stored) {
   Profile_Call call{pattern, phase};
   Shift_Results_Type& R = Shift_Results;
   for (int s = 1; s <= Profile_Parameter_Slots; ++s) {
@@ -208,9 +208,11 @@ void Update_Profile_Parameters(int pattern, int phase, int& out_of_limits, bool 
     if (!limited) Slot_Guards(s, r.value, r.multiplier, pattern, phase);
     at1(call.recorded, s) = Record_Refined_Item(r.value, r.multiplier, r.number, sigma, shift, stored);
   }
+  List_Profile_Header(pattern, phase, list_output, list_summary);
   Phase_Guards(call);
   Propagation_Vector_Shifts(phase, out_of_limits, stored);
   Update_Cell_From_Metric(pattern, phase);
+  List_Profile_Parameters(pattern, phase, list_output, list_summary);
   const int nor = Pattern_Slot(pattern).Nor;
   if (nor == 2 || nor == 3) Multi_Axial_Guards(call);
 }

@@ -745,6 +745,10 @@ struct Refinement_Control_Type {
   // divergence: the end-of-run output then writes the updated control file
   // to <code>.new (unless Pcr is 0), never over the control file.
   bool Run_Diverged = false;
+  // The penalty of the general linear restraints in the latest cycle, the
+  // sum over them of (chi2 / sigma^2)(target - value)^2. Set by the linear
+  // restraint terms; read by their listing.
+  float Linear_Restraint_Penalty = 0.0f;
   bool operator==(const Refinement_Control_Type&) const = default;
 };
 inline Refinement_Control_Type Refinement_Control;
@@ -1143,6 +1147,9 @@ struct Distance_Restraint_Type {
   float Distance = 0.0f;
   float Sigma = 0.0f;
   std::array<int, 2> Atom{};
+  // The distance at the current parameters. Set by the restraint terms of
+  // the cycle; read by the restraint listings.
+  float Calculated = 0.0f;
   bool operator==(const Distance_Restraint_Type&) const = default;
 };
 struct Angle_Restraint_Type {
@@ -1152,6 +1159,7 @@ struct Angle_Restraint_Type {
   float Angle = 0.0f;
   float Sigma = 0.0f;
   std::array<int, 3> Atom{};
+  float Calculated = 0.0f;  // degrees, as for the distances
   bool operator==(const Angle_Restraint_Type&) const = default;
 };
 struct Moment_Restraint_Type {
@@ -1160,10 +1168,24 @@ struct Moment_Restraint_Type {
   float Sigma = 0.0f;
   bool operator==(const Moment_Restraint_Type&) const = default;
 };
+// What the restraints of one kind in a phase gave in the latest cycle: the
+// number applied, the mean of w x residual^2 (w = chi2 / sigma^2) and the
+// root-mean-square residual; all 0 when none was applied.
+struct Restraint_Statistics_Type {
+  int Count = 0;
+  float Mean = 0.0f;
+  float Rms = 0.0f;
+  bool operator==(const Restraint_Statistics_Type&) const = default;
+};
 struct Soft_Restraints_Type {
   std::vector<Distance_Restraint_Type> Distances;
   std::vector<Angle_Restraint_Type> Angles;
   std::vector<Moment_Restraint_Type> Moments;
+  // Set by the restraint terms of each cycle; read by the restraint and
+  // magnetic listings.
+  Restraint_Statistics_Type Distance_Statistics;
+  Restraint_Statistics_Type Angle_Statistics;
+  Restraint_Statistics_Type Moment_Statistics;
   bool operator==(const Soft_Restraints_Type&) const = default;
 };
 inline std::array<Soft_Restraints_Type, Max_Phases> Soft_Restraints;

@@ -133,7 +133,6 @@ void reset_engine_state() {
   Run_Lsq_Cycles_Stand_In = nullptr;
   Run_Failed = false;
   Cycle_Polls_Run_Requests = false;
-  Cycle_Stand_In_Calls.clear();
   Integrated_Stand_In_Calls.clear();
   Integrated_Stand_In_Action = nullptr;
   Integrated_Chi2 = {};

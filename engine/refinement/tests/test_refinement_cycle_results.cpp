@@ -127,7 +127,6 @@ TEST(CycleResults, OutputSwitchesByCycleAndStatus) {
                          Message_Value_Text(" Global user-weigthed Chi2 (Bragg contrib.): ", 0, 1.25f, 2)));
     EXPECT_EQ(at1(Fit_Method_Tags, 1), "M.L.");
     EXPECT_EQ(at1(Fit_Method_Tags, 2), "L.S.");
-    EXPECT_TRUE(Cycle_Stand_In_Calls.empty());
     EXPECT_EQ(has_line(out, " => ---------> Pattern#  1"), c.listing) << c.cycle;
   }
 }

@@ -188,7 +188,7 @@ TEST(ProfileShifts, NoGuardForTimeOfFlightSigmaWithResolutionFile) {
   refine(4, 5, 0.1f, -0.3f, 0.25f);
   const Cycle_Output out = run_cycle();
   EXPECT_FLOAT_EQ(value(4), -0.2f);
-  EXPECT_TRUE(out.listing.empty());
+  for (const std::string& line : out.listing) EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
 }
 
 TEST(ProfileShifts, FirstSlotWithPositiveMultiplierRecordsSharedParameter) {

@@ -1,0 +1,432 @@
+// Restraints as additional observations of a cycle: general linear
+// restraints among refined parameters, and the distance, angle and magnetic
+// moment restraints of each phase, added to the normal matrix RJAC and the
+// normal vector VX with the weight chi2 / sigma^2.
+#include <algorithm>  // min
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>  // abs
+#include <string>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_refinement_cycle_internal.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+
+namespace tlvr::engine {
+
+namespace fio = fortran_io;
+
+namespace {
+
+using V3 = std::array<double, 3>;
+
+// Residual and derivative in the same unit: the angle of a restraint is in
+// degrees, so is its derivative.
+constexpr double degrees_per_radian = 57.29577951308232;
+// Angles closer than this (as the sine) to 0 or 180 degrees have no usable
+// derivative.
+constexpr double smallest_sine = 1.0e-6;
+
+// The terms of one restraint: parameter number and the derivative of the
+// restrained quantity with respect to it. Terms of the same parameter are
+// summed, so that a parameter shared by several atoms of the restraint (an
+// atom restrained to its own image, atoms tied by codewords) gets its whole
+// derivative and the right curvature.
+struct Restraint_Terms {
+  static constexpr std::size_t capacity = 12;
+  std::array<int, capacity> number{};
+  std::array<double, capacity> derivative{};
+  std::size_t count = 0;
+
+  void add(int n, double d, int P) {
+    if (n < 1 || n > P) return;
+    for (std::size_t k = 0; k < count; ++k)
+      if (number[k] == n) {
+        derivative[k] += d;
+        return;
+      }
+    if (count == capacity) return;
+    number[count] = n;
+    derivative[count] = d;
+    ++count;
+  }
+
+  // VX(p) += w r D_p and, on the upper triangle, RJAC(p, p') += w D_p D_p'.
+  void accumulate(double w, double residual) const {
+    Parameter_Vector_Type& V = Parameter_Vector;
+    for (std::size_t k = 0; k < count; ++k) {
+      V.VX(number[k]) += static_cast<float>(w * residual * derivative[k]);
+      for (std::size_t m = 0; m < count; ++m) {
+        if (number[m] < number[k]) continue;
+        V.RJAC(number[k], number[m]) += static_cast<float>(w * derivative[k] * derivative[m]);
+      }
+    }
+  }
+};
+
+// The cell of a phase: lengths and the cosines of its angles, and the metric
+// of vectors scaled by the lengths (1 on the diagonal, cos gamma, cos beta,
+// cos alpha off it).
+struct Restraint_Cell {
+  V3 length{};
+  double cos_alpha = 0.0, cos_beta = 0.0, cos_gamma = 0.0;
+
+  explicit Restraint_Cell(int phase) {
+    const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+    for (std::size_t c = 0; c < 3; ++c) length[c] = cell.Lengths[c];
+    cos_alpha = math_general::cosd_sp(cell.Angles[0]);
+    cos_beta = math_general::cosd_sp(cell.Angles[1]);
+    cos_gamma = math_general::cosd_sp(cell.Angles[2]);
+  }
+  // The fractional difference scaled by the cell lengths.
+  V3 scaled(const V3& from, const V3& to) const {
+    return {length[0] * (to[0] - from[0]), length[1] * (to[1] - from[1]), length[2] * (to[2] - from[2])};
+  }
+  V3 metric_times(const V3& u) const {
+    return {u[0] + u[1] * cos_gamma + u[2] * cos_beta, u[1] + u[0] * cos_gamma + u[2] * cos_alpha,
+            u[2] + u[1] * cos_alpha + u[0] * cos_beta};
+  }
+  double dot(const V3& u, const V3& v) const {
+    const V3 g = metric_times(v);
+    return u[0] * g[0] + u[1] * g[1] + u[2] * g[2];
+  }
+  // A gradient with respect to the scaled vector taken to the fractional
+  // coordinates.
+  V3 to_fractional(const V3& g) const { return {g[0] * length[0], g[1] * length[1], g[2] * length[2]}; }
+};
+
+// The operator of a restraint: rotation `code` of the reference table,
+// followed by the inversion when the code is negative, then the translation.
+struct Restraint_Operator {
+  const math_3d::Mat3<int>* rotation = nullptr;
+  double sign = 1.0;
+  V3 translation{};
+
+  static bool valid(int code) { return code != 0 && std::abs(code) <= 36; }
+  Restraint_Operator(int code, const std::array<float, 3>& t) {
+    rotation = &crystallographic_symmetry::reference_rotations.at(static_cast<std::size_t>(std::abs(code) - 1));
+    sign = code < 0 ? -1.0 : 1.0;
+    for (std::size_t c = 0; c < 3; ++c) translation[c] = t[c];
+  }
+  V3 apply(const V3& x) const {
+    V3 y{};
+    for (std::size_t r = 0; r < 3; ++r) {
+      double s = 0.0;
+      for (std::size_t c = 0; c < 3; ++c) s += (*rotation)[r][c] * x[c];
+      y[r] = sign * s + translation[r];
+    }
+    return y;
+  }
+  // A gradient with respect to the transformed position taken back to the
+  // untransformed one: s R^T g.
+  V3 back(const V3& g) const {
+    V3 y{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      double s = 0.0;
+      for (std::size_t r = 0; r < 3; ++r) s += (*rotation)[r][c] * g[r];
+      y[c] = sign * s;
+    }
+    return y;
+  }
+};
+
+V3 position(int atom) {
+  const Atom_Parameters_Type& A = Atom_Parameters;
+  return {A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)};
+}
+V3 to_double(const std::array<float, 3>& x) { return {x[0], x[1], x[2]}; }
+std::array<float, 3> to_float(const V3& x) {
+  return {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])};
+}
+
+bool valid_atom(int atom) { return atom >= 1 && atom <= Max_Atoms; }
+
+// The distance of a restraint and its derivatives with respect to the
+// fractional coordinates of atoms i and j (d d / d x). False when the two
+// positions coincide, where the distance has no derivative.
+struct Distance_Result {
+  double d = 0.0;
+  V3 gi{}, gj{};
+};
+bool distance_of(const V3& xi, const V3& xj, const Restraint_Cell& cell, const Restraint_Operator& op,
+                 Distance_Result& out) {
+  const V3 D = cell.scaled(op.apply(xj), xi);
+  out.d = std::sqrt(std::max(cell.dot(D, D), 0.0));
+  if (!(out.d > 0.0)) return false;
+  const V3 G = cell.metric_times(D);
+  const V3 g = cell.to_fractional({G[0] / out.d, G[1] / out.d, G[2] / out.d});
+  out.gi = g;
+  const V3 h = op.back(g);
+  out.gj = {-h[0], -h[1], -h[2]};
+  return true;
+}
+
+// The angle i - j - l (degrees, j the vertex) and its derivatives (degrees
+// per unit of fractional coordinate). False when a bond has zero length or
+// the angle lies at 0 or 180 degrees.
+struct Angle_Result {
+  double angle = 0.0;
+  V3 di{}, dj{}, dl{};
+};
+bool angle_of(const V3& xi, const V3& xj, const V3& xl, const Restraint_Cell& cell, const Restraint_Operator& opj,
+              const Restraint_Operator& opl, Angle_Result& out) {
+  const V3 vertex = opj.apply(xj);
+  const V3 u = cell.scaled(vertex, xi);
+  const V3 v = cell.scaled(vertex, opl.apply(xl));
+  const double uu = cell.dot(u, u), vv = cell.dot(v, v);
+  const double nu = std::sqrt(std::max(uu, 0.0)), nv = std::sqrt(std::max(vv, 0.0));
+  if (!(nu > 0.0) || !(nv > 0.0)) return false;
+  const double c = cell.dot(u, v) / (nu * nv);
+  out.angle = math_general::acosd_sp(static_cast<float>(c));
+  const double sine = std::sqrt(std::fabs(1.0 - c * c));
+  if (!(sine > smallest_sine) || std::fabs(c) >= 1.0) return false;
+  const double factor = -degrees_per_radian / sine;
+  const V3 Gu = cell.metric_times(u), Gv = cell.metric_times(v);
+  V3 du{}, dv{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    du[k] = factor * (Gv[k] / (nu * nv) - c * Gu[k] / uu);
+    dv[k] = factor * (Gu[k] / (nu * nv) - c * Gv[k] / vv);
+  }
+  out.di = cell.to_fractional(du);
+  const V3 dl_prime = cell.to_fractional(dv);
+  out.dl = opl.back(dl_prime);
+  const V3 dj_prime = {-out.di[0] - dl_prime[0], -out.di[1] - dl_prime[1], -out.di[2] - dl_prime[2]};
+  out.dj = opj.back(dj_prime);
+  return true;
+}
+
+// The three coordinates of an atom into the terms of its restraint.
+void add_position_terms(Restraint_Terms& terms, int atom, const V3& gradient, int P) {
+  const Atom_Parameters_Type& A = Atom_Parameters;
+  for (int k = 1; k <= 3; ++k)
+    terms.add(A.Atom_Number(atom, k), gradient[static_cast<std::size_t>(k - 1)] * A.Atom_Code(atom, k), P);
+}
+
+// The weighted and plain sums of the residuals of one kind in a phase.
+struct Statistic_Sums {
+  int count = 0;
+  double weighted = 0.0;
+  double plain = 0.0;
+  void add(double w, double residual) {
+    ++count;
+    weighted += w * residual * residual;
+    plain += residual * residual;
+  }
+  Restraint_Statistics_Type result() const {
+    if (count == 0) return {};
+    return {count, static_cast<float>(weighted / count), static_cast<float>(std::sqrt(plain / count))};
+  }
+};
+
+void skipped(const char* kind, int k) {
+  Write_Screen_Line(fio::fmt("(A,I3,A)", std::string(" => Warning ") + kind + " constraint: ", k, " not applied!"));
+}
+
+void distance_restraints(int phase, float chi2, int P) {
+  Soft_Restraints_Type& R = at1(Soft_Restraints, phase);
+  const int dis = std::min(at1(Phase_Flags, phase).Dis, static_cast<int>(R.Distances.size()));
+  const Restraint_Cell cell(phase);
+  Statistic_Sums sums;
+  for (int k = 1; k <= dis; ++k) {
+    Distance_Restraint_Type& r = at1(R.Distances, k);
+    const int i = r.Atom[0], j = r.Atom[1];
+    if (!valid_atom(i) || !valid_atom(j) || !Restraint_Operator::valid(r.Code) || !(r.Sigma > 0.0f)) {
+      skipped("distance", k);
+      continue;
+    }
+    const double w = static_cast<double>(chi2) / (static_cast<double>(r.Sigma) * r.Sigma);
+    Distance_Result g;
+    const bool usable = distance_of(position(i), position(j), cell, Restraint_Operator(r.Code, r.Translation), g);
+    r.Calculated = static_cast<float>(g.d);
+    if (!usable) {
+      skipped("distance", k);
+      continue;
+    }
+    const double residual = r.Distance - g.d;
+    sums.add(w, residual);
+    Restraint_Terms terms;
+    add_position_terms(terms, i, g.gi, P);
+    add_position_terms(terms, j, g.gj, P);
+    terms.accumulate(w, residual);
+  }
+  R.Distance_Statistics = sums.result();
+}
+
+void angle_restraints(int phase, float chi2, int P) {
+  Soft_Restraints_Type& R = at1(Soft_Restraints, phase);
+  const int ang = std::min(at1(Phase_Flags, phase).Ang, static_cast<int>(R.Angles.size()));
+  const Restraint_Cell cell(phase);
+  Statistic_Sums sums;
+  for (int k = 1; k <= ang; ++k) {
+    Angle_Restraint_Type& r = at1(R.Angles, k);
+    const int i = r.Atom[0], j = r.Atom[1], l = r.Atom[2];
+    if (!valid_atom(i) || !valid_atom(j) || !valid_atom(l) || !Restraint_Operator::valid(r.Code[0]) ||
+        !Restraint_Operator::valid(r.Code[1]) || !(r.Sigma > 0.0f)) {
+      skipped("angle", k);
+      continue;
+    }
+    const double w = static_cast<double>(chi2) / (static_cast<double>(r.Sigma) * r.Sigma);
+    Angle_Result a;
+    const bool usable =
+        angle_of(position(i), position(j), position(l), cell, Restraint_Operator(r.Code[0], r.Translation[0]),
+                 Restraint_Operator(r.Code[1], r.Translation[1]), a);
+    r.Calculated = static_cast<float>(a.angle);
+    if (!usable) {
+      skipped("angle", k);
+      continue;
+    }
+    const double residual = r.Angle - a.angle;
+    sums.add(w, residual);
+    Restraint_Terms terms;
+    add_position_terms(terms, i, a.di, P);
+    add_position_terms(terms, j, a.dj, P);
+    add_position_terms(terms, l, a.dl, P);
+    terms.accumulate(w, residual);
+  }
+  R.Angle_Statistics = sums.result();
+}
+
+void moment_restraints(int phase, float chi2, int P) {
+  Soft_Restraints_Type& R = at1(Soft_Restraints, phase);
+  const Phase_Flags_Type& flags = at1(Phase_Flags, phase);
+  const int mom = std::min(flags.Mom, static_cast<int>(R.Moments.size()));
+  if (mom == 0) return;
+  const Restraint_Cell cell(phase);
+  const Atom_Parameters_Type& A = Atom_Parameters;
+  const int jbt = std::abs(flags.Jbt);
+  const bool along_axes = jbt == 1 || jbt == 10 || jbt == 15;
+  const int offset = cycle_internal::Atom_Offset(phase);
+  Statistic_Sums sums;
+  for (int a = offset + 1; a <= std::min(offset + flags.Nat, Max_Atoms); ++a) {
+    const int nt = at1(A.N_t, a);
+    if (nt == 0 || nt == 2) continue;
+    const std::string_view label = at1(A.Atom_Label, a);
+    for (int k = 1; k <= mom; ++k) {
+      const Moment_Restraint_Type& r = at1(R.Moments, k);
+      if (!text::blank_padded_equal(label.substr(0, std::min<std::size_t>(label.size(), 2)), r.Label)) continue;
+      if (!(r.Sigma > 0.0f)) {
+        skipped("moment", k);
+        continue;
+      }
+      const double w = static_cast<double>(chi2) / (static_cast<double>(r.Sigma) * r.Sigma);
+      Restraint_Terms terms;
+      double residual = 0.0;
+      if (along_axes) {
+        const V3 mu = {A.Atom_Value(a, 6), A.Atom_Value(a, 7), A.Atom_Value(a, 8)};
+        const double modulus = std::sqrt(std::max(cell.dot(mu, mu), 0.0));
+        if (!(modulus > 0.0)) {
+          skipped("moment", k);
+          continue;
+        }
+        residual = r.Moment - modulus;
+        const V3 G = cell.metric_times(mu);
+        for (int c = 6; c <= 8; ++c)
+          terms.add(A.Atom_Number(a, c), G[static_cast<std::size_t>(c - 6)] / modulus * A.Atom_Code(a, c), P);
+      } else {
+        residual = r.Moment - A.Atom_Value(a, 6);
+        terms.add(A.Atom_Number(a, 6), A.Atom_Code(a, 6), P);
+      }
+      sums.add(w, residual);
+      terms.accumulate(w, residual);
+    }
+  }
+  R.Moment_Statistics = sums.result();
+}
+
+// The refined parameters the normal equations have room for.
+int refined_parameters() {
+  const Parameter_Vector_Type& V = Parameter_Vector;
+  if (!V.VX.allocated() || !V.RJAC.allocated()) return 0;
+  return std::min({Run_Flags.Refined_Parameter_Count, V.VX.upper(0), V.RJAC.upper(0), V.RJAC.upper(1)});
+}
+
+}  // namespace
+
+void Apply_Linear_Restraints(float chi2) {
+  Refinement_Control.Linear_Restraint_Penalty = 0.0f;
+  if (Run_Flags.NLI < 1) return;
+  const int P = refined_parameters();
+  const Engine_Array<float, 1>& valx = Parameter_Vector.VALX;
+  double penalty = 0.0;
+  const int nli = std::min(Run_Flags.NLI, static_cast<int>(Linear_Restraints.size()));
+  for (int r = 1; r <= nli; ++r) {
+    Linear_Restraint_Type& lr = at1(Linear_Restraints, r);
+    const int n = std::clamp(lr.N_Terms, 0, Max_Linear_Terms);
+    double value = 0.0;
+    for (int k = 0; k < n; ++k) {
+      const int q = lr.Parameter[static_cast<std::size_t>(k)];
+      if (valx.contains({q})) value += static_cast<double>(lr.Coefficient[static_cast<std::size_t>(k)]) * valx(q);
+    }
+    lr.Current_Value = static_cast<float>(value);
+    if (!(lr.Sigma > 0.0f)) {
+      skipped("linear", r);
+      continue;
+    }
+    const double w = static_cast<double>(chi2) / (static_cast<double>(lr.Sigma) * lr.Sigma);
+    const double residual = lr.Value - value;
+    Restraint_Terms terms;
+    for (int k = 0; k < n; ++k)
+      terms.add(lr.Parameter[static_cast<std::size_t>(k)], lr.Coefficient[static_cast<std::size_t>(k)], P);
+    terms.accumulate(w, residual);
+    penalty += w * residual * residual;
+  }
+  Refinement_Control.Linear_Restraint_Penalty = static_cast<float>(penalty);
+}
+
+void Apply_Distance_Angle_Restraints(float chi2) {
+  const int P = refined_parameters();
+  for (int p = 1; p <= std::min(Run_Flags.Nph, Max_Phases); ++p) {
+    Soft_Restraints_Type& R = at1(Soft_Restraints, p);
+    R.Distance_Statistics = R.Angle_Statistics = R.Moment_Statistics = Restraint_Statistics_Type{};
+    distance_restraints(p, chi2, P);
+    angle_restraints(p, chi2, P);
+    moment_restraints(p, chi2, P);
+  }
+}
+
+void Restraint_Distance(const std::array<float, 3>& xi, const std::array<float, 3>& xj, float& d,
+                        std::array<float, 3>& gradient_i, std::array<float, 3>& gradient_j, int phase,
+                        int restraint) {
+  const Distance_Restraint_Type& r = at1(at1(Soft_Restraints, phase).Distances, restraint);
+  d = 0.0f;
+  gradient_i = gradient_j = {};
+  if (!Restraint_Operator::valid(r.Code)) return;
+  Distance_Result g;
+  const bool usable = distance_of(to_double(xi), to_double(xj), Restraint_Cell(phase),
+                                  Restraint_Operator(r.Code, r.Translation), g);
+  d = static_cast<float>(g.d);
+  if (!usable) return;
+  // Gradients of d^2 / 2.
+  for (std::size_t c = 0; c < 3; ++c) {
+    g.gi[c] *= g.d;
+    g.gj[c] *= g.d;
+  }
+  gradient_i = to_float(g.gi);
+  gradient_j = to_float(g.gj);
+}
+
+void Restraint_Angle(const std::array<float, 3>& xi, const std::array<float, 3>& xj, const std::array<float, 3>& xl,
+                     float& angle, std::array<float, 3>& derivative_i, std::array<float, 3>& derivative_j,
+                     std::array<float, 3>& derivative_l, int phase, int restraint) {
+  const Angle_Restraint_Type& r = at1(at1(Soft_Restraints, phase).Angles, restraint);
+  angle = 0.0f;
+  derivative_i = derivative_j = derivative_l = {};
+  if (!Restraint_Operator::valid(r.Code[0]) || !Restraint_Operator::valid(r.Code[1])) return;
+  Angle_Result a;
+  const bool usable =
+      angle_of(to_double(xi), to_double(xj), to_double(xl), Restraint_Cell(phase),
+               Restraint_Operator(r.Code[0], r.Translation[0]), Restraint_Operator(r.Code[1], r.Translation[1]), a);
+  angle = static_cast<float>(a.angle);
+  if (!usable) return;
+  derivative_i = to_float(a.di);
+  derivative_j = to_float(a.dj);
+  derivative_l = to_float(a.dl);
+}
+
+}  // namespace tlvr::engine
