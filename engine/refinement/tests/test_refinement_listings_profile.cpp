@@ -1,0 +1,196 @@
+// The profile parameters of a phase in a pattern as a cycle lists them: the
+// full block of the output, the short block of the summary, the keyed records,
+// the propagation vectors, integrated-intensity phases and the phase shifts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "refinement_shifts_test_run.h"
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using tlvr::at1;
+namespace fio = tlvr::fortran_io;
+
+struct Listings {
+  std::vector<std::string> output, summary, keyed;
+};
+
+// One phase in one pattern with slot s holding s / 100, its shift s / 1000
+// and its deviation s / 10000; a cubic cell of 5 A.
+void numbered_slots() {
+  Shift_Test_Run();
+  Phase_Space_Group[0].Latt_Letter = 'P';
+  for (int s = 1; s <= Profile_Parameter_Slots; ++s) {
+    Profile_Parameters.Profile_Value(1, s, 1) = static_cast<float>(s) / 100.0f;
+    at1(Shift_Results.Slot_Shift, s) = static_cast<float>(s) / 1000.0f;
+    at1(Shift_Results.Slot_Sigma, s) = static_cast<float>(s) / 10000.0f;
+  }
+  Shift_Results.Cell_Values = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+  Shift_Results.Cell_Sigmas = {0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f};
+}
+
+Listings list(bool list_output, bool list_summary) {
+  fio::Unit_Redirect out(7), sum(8), keyed(2);
+  List_Profile_Header(1, 1, list_output, list_summary);
+  List_Profile_Parameters(1, 1, list_output, list_summary);
+  return {text_lines(out.output()), text_lines(sum.output()), text_lines(keyed.output())};
+}
+
+bool starts(const std::vector<std::string>& lines, const std::string& lead) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(lead, 0) == 0; });
+}
+// The index of the first line that starts with `lead`, or -1.
+int find(const std::vector<std::string>& lines, const std::string& lead) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(lead, 0) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+TEST(ProfileListing, ConstantWavelengthBlockLinesAndStrainPiece) {
+  struct Case {
+    int str;
+    bool strain_lines;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}}) {
+    Engine_Test_State state;
+    numbered_slots();
+    at1(Phase_Flags, 1).Str = c.str;
+    const Listings l = list(true, true);
+    const std::vector<std::string>& o = l.output;
+    ASSERT_GE(o.size(), 4u);
+    EXPECT_EQ(o[0], "");
+    EXPECT_EQ(o[1], " ==> PROFILE PARAMETERS FOR PATTERN#  1");
+    EXPECT_EQ(o[2], "");
+    EXPECT_EQ(o[3], " => Overall scale factor:      0.010000000     0.001000000     0.000100000");
+    EXPECT_EQ(o[4], " => Eta(p-Voigt) or m(Pearson VII):   0.170000  0.017000  0.001700");
+    EXPECT_EQ(o[5], " => Overall tem. factor:   0.020000  0.002000  0.000200");
+    EXPECT_EQ(o[6], " => Halfwidth parameters: ");
+    EXPECT_EQ(o[7], "       0.030000  0.003000  0.000300");
+    const int cell = find(o, " => Cell parameters: ");
+    ASSERT_GT(cell, 0);
+    // The cell line carries the value, the change of slot 6 and the deviation.
+    EXPECT_EQ(o[static_cast<std::size_t>(cell + 1)], "       5.000000   0.006000   0.001000");
+    EXPECT_EQ(starts(o, " => Strain parameters: "), c.strain_lines) << c.str;
+    EXPECT_EQ(starts(l.summary, " => Strain parameters    : "), c.strain_lines) << c.str;
+    // Without strain the size lines follow the X and Y lines directly.
+    const int xy = find(o, " => X and Y parameters: "), size = find(o, " => Size   parameters (G,L): ");
+    ASSERT_GT(xy, 0);
+    EXPECT_EQ(size, c.strain_lines ? xy + 3 + 4 : xy + 3) << c.str;
+    EXPECT_EQ(o[static_cast<std::size_t>(size + 1)], "       0.340000  0.034000  0.003400");
+    EXPECT_EQ(o[static_cast<std::size_t>(size + 2)], "       0.510000  0.051000  0.005100");
+    // The summary: the head, the cell pairs, then the short block.
+    const std::vector<std::string>& s = l.summary;
+    EXPECT_EQ(s[1], " ==> PROFILE PARAMETERS FOR PATTERN#  1");
+    const int short_cell = find(s, " => Cell parameters      :");
+    ASSERT_GT(short_cell, 0);
+    EXPECT_EQ(s[static_cast<std::size_t>(short_cell + 1)], std::string(27, ' ') + "   5.00000   0.00100");
+    EXPECT_TRUE(starts(s, " => overall scale factor :      0.010000000     0.000100000"));
+    EXPECT_TRUE(l.keyed.empty());  // Rpa 0
+  }
+}
+
+TEST(ProfileListing, TimeOfFlightTextsAndKeyedRecords) {
+  Engine_Test_State state;
+  numbered_slots();
+  Pattern_Slot(1).Uni = 1;
+  Run_Flags.Rpa = 1;
+  Phase_Pattern(1, 1).Npr = 9;
+  const Listings l = list(true, true);
+  EXPECT_TRUE(starts(l.output, " => T.O.F. extinct. parameter :   0.170000"));
+  EXPECT_TRUE(starts(l.output, " => T.O.F. FWHM: GAM2,GAM1,GAM0: "));
+  EXPECT_TRUE(starts(l.output, " => Absorption parameters: "));
+  EXPECT_TRUE(starts(l.summary, " => T.O.F.   a0,b0,a1,b1 :    0.14000   0.00140"));
+  const std::vector<std::string> keyed_heads = {"CELL ", "SIGM ", "NNVK ", "SCAL ", "SHAP ", "BOVE ", "HUVW ",
+                                                "PREF ", "ASYM ", "XYPA ", "STRA ", "SIZE "};
+  ASSERT_EQ(l.keyed.size(), keyed_heads.size());
+  for (std::size_t i = 0; i < keyed_heads.size(); ++i) EXPECT_EQ(l.keyed[i].substr(0, 5), keyed_heads[i]) << i;
+  EXPECT_EQ(l.keyed[0], "CELL    5.00000   5.00000   5.00000  90.00000  90.00000  90.00000");
+  EXPECT_EQ(l.keyed[3], "SCAL    0.010000000   0.000100000");
+
+  // Without the summary nothing is keyed.
+  EXPECT_TRUE(list(true, false).keyed.empty());
+}
+
+TEST(ProfileListing, EquivalentVectorsOfTheSecondHalfOnlyOnTheSummary) {
+  Engine_Test_State state;
+  numbered_slots();
+  at1(Phase_Flags, 1).Nvk = 4;
+  at1(Phase_Blocks, 1).K_Vector = {{0.1f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.5f}};
+  const Listings l = list(true, true);
+  EXPECT_TRUE(starts(l.output, " => Propagation Vector  1 [K]=  0.1000  0.0000  0.0000"));
+  EXPECT_TRUE(starts(l.output, " => Propagation Vector  2 [K]="));
+  EXPECT_FALSE(starts(l.output, " => Propagation Vector  3"));
+  EXPECT_FALSE(starts(l.output, " => Propagation Vector  4"));
+  const int head = find(l.output, std::string(35, ' ') + "Kx     dKx     sKx");
+  EXPECT_EQ(find(l.output, " => Propagation Vector  1"), head + 1);
+  const std::string first = l.output[static_cast<std::size_t>(head + 1)];
+  EXPECT_EQ(first.substr(first.size() - 44), " -> K non-equivalent to -K (1/2 * Fourier_C)");
+  for (const char* v : {"    1   0.10000", "    2   0.00000", "    3   0.50000", "    4   0.00000"})
+    EXPECT_TRUE(starts(l.summary, v)) << v;
+  EXPECT_TRUE(starts(l.summary, "    3   0.50000   0.00000   0.00000 -> K equivalent to -K"));
+}
+
+TEST(ProfileListing, IntegratedIntensityScaleGroupsAndDomainFractions) {
+  {
+    // Eight scale factors, no domains: groups ( 1: 6) and ( 7:12).
+    Engine_Test_State state;
+    numbered_slots();
+    Phase_Pattern(1, 1).Irf = 4;
+    Phase_Pattern(1, 1).Num_ScaleFact = 8;
+    const Listings l = list(true, true);
+    EXPECT_EQ(l.output[1], " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1");
+    const int first = find(l.output, " => Scale factors ( 1: 6): ");
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(l.output[static_cast<std::size_t>(first + 6)], "             0.120000        0.012000        0.001200");
+    const int second = find(l.output, " => Scale factors ( 7:12): ");
+    EXPECT_EQ(second, first + 9);
+    EXPECT_FALSE(starts(l.output, " => Scale factors (13:18): "));
+    EXPECT_TRUE(starts(l.output, " => Extinction Parameters: "));
+    EXPECT_TRUE(starts(l.output, " => Lambda/2 param: "));
+    EXPECT_FALSE(starts(l.output, " => Cell parameters"));
+    EXPECT_TRUE(starts(l.summary, " ==> OVERALL PARAMETERS:"));
+    EXPECT_TRUE(starts(l.summary, " => Scale factors ( 7:12): "));
+    EXPECT_TRUE(starts(l.summary, " => Extinction parameters: "));
+  }
+  {
+    // Three domains: the third fraction is what the first two leave.
+    Engine_Test_State state;
+    numbered_slots();
+    Phase_Pattern(1, 1).Irf = -4;
+    at1(Phase_Flags, 1).N_Domains = 3;
+    Profile_Parameters.Profile_Value(1, 2, 1) = 0.5f;
+    Profile_Parameters.Profile_Value(1, 3, 1) = 0.3f;
+    at1(Shift_Results.Slot_Sigma, 2) = 0.03f;
+    at1(Shift_Results.Slot_Sigma, 3) = 0.04f;
+    const Listings l = list(true, true);
+    EXPECT_TRUE(starts(l.output, " => Scale factor :         0.010000"));
+    EXPECT_TRUE(starts(l.output, " => Domain Fractions ( 1: 5): "));
+    EXPECT_TRUE(starts(l.output, " => Domain Fraction  (  3):         0.200000        0.050000"));
+    EXPECT_TRUE(starts(l.summary, " => Domain fraction (  1):          0.500000        0.030000"));
+    EXPECT_TRUE(starts(l.summary, " => Domain fraction (  3):          0.200000        0.050000"));
+  }
+}
+
+TEST(ProfileListing, PhaseShiftsOnBothListings) {
+  Engine_Test_State state;
+  numbered_slots();
+  Phase_Pattern(1, 1).Ph_Shift = 1;
+  const Listings l = list(true, true);
+  EXPECT_TRUE(starts(l.output, " =>  Phase-dependent shift parameters "));
+  EXPECT_TRUE(starts(l.output, "       Zero_Ph:       0.950000      0.095000      0.009500"));
+  EXPECT_TRUE(starts(l.summary, "      SySin_Ph:       0.970000      0.009700"));
+  const Listings none = list(false, false);
+  EXPECT_TRUE(none.output.empty() && none.summary.empty() && none.keyed.empty());
+}
+
+}  // namespace
