@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>  // abs
 #include <string>
+#include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_refinement.h"
@@ -228,68 +229,84 @@ void skipped(const char* kind, int k) {
   Write_Screen_Line(fio::fmt("(A,I3,A)", std::string(" => Warning ") + kind + " constraint: ", k, " not applied!"));
 }
 
-void distance_restraints(int phase, float chi2, int P) {
-  Soft_Restraints_Type& R = at1(Soft_Restraints, phase);
-  const int dis = std::min(at1(Phase_Flags, phase).Dis, static_cast<int>(R.Distances.size()));
-  const Restraint_Cell cell(phase);
+double weight(float chi2, float sigma) { return static_cast<double>(chi2) / (static_cast<double>(sigma) * sigma); }
+
+// What a distance or angle restraint gives at the current positions: whether
+// its atoms and operators exist, whether its value has derivatives, the value
+// and target, and the derivatives for each of its atoms.
+template <std::size_t N>
+struct Evaluation {
+  bool valid = false;
+  bool usable = false;
+  double value = 0.0;
+  double target = 0.0;
+  std::array<V3, N> gradient{};
+};
+
+// The restraints of one kind of a phase: each applied one enters the
+// equations and the statistics; the others are skipped with their warning.
+template <std::size_t N, class Restraint, class Evaluate>
+Restraint_Statistics_Type apply_kind(std::vector<Restraint>& restraints, int count, const char* kind, float chi2,
+                                     int P, Evaluate evaluate) {
   Statistic_Sums sums;
-  for (int k = 1; k <= dis; ++k) {
-    Distance_Restraint_Type& r = at1(R.Distances, k);
-    const int i = r.Atom[0], j = r.Atom[1];
-    if (!valid_atom(i) || !valid_atom(j) || !Restraint_Operator::valid(r.Code) || !(r.Sigma > 0.0f)) {
-      skipped("distance", k);
+  for (int k = 1; k <= std::min(count, static_cast<int>(restraints.size())); ++k) {
+    Restraint& r = at1(restraints, k);
+    if (!(r.Sigma > 0.0f)) {
+      skipped(kind, k);
       continue;
     }
-    const double w = static_cast<double>(chi2) / (static_cast<double>(r.Sigma) * r.Sigma);
-    Distance_Result g;
-    const bool usable = distance_of(position(i), position(j), cell, Restraint_Operator(r.Code, r.Translation), g);
-    r.Calculated = static_cast<float>(g.d);
-    if (!usable) {
-      skipped("distance", k);
+    const Evaluation<N> e = evaluate(r);
+    if (e.valid) r.Calculated = static_cast<float>(e.value);
+    if (!e.valid || !e.usable) {
+      skipped(kind, k);
       continue;
     }
-    const double residual = r.Distance - g.d;
+    const double w = weight(chi2, r.Sigma), residual = e.target - e.value;
     sums.add(w, residual);
     Restraint_Terms terms;
-    add_position_terms(terms, i, g.gi, P);
-    add_position_terms(terms, j, g.gj, P);
+    for (std::size_t a = 0; a < N; ++a) add_position_terms(terms, r.Atom[a], e.gradient[a], P);
     terms.accumulate(w, residual);
   }
-  R.Distance_Statistics = sums.result();
+  return sums.result();
+}
+
+void distance_restraints(int phase, float chi2, int P) {
+  Soft_Restraints_Type& R = at1(Soft_Restraints, phase);
+  const Restraint_Cell cell(phase);
+  R.Distance_Statistics = apply_kind<2>(R.Distances, at1(Phase_Flags, phase).Dis, "distance", chi2, P,
+                                        [&](const Distance_Restraint_Type& r) {
+                                          Evaluation<2> e;
+                                          e.valid = valid_atom(r.Atom[0]) && valid_atom(r.Atom[1]) &&
+                                                    Restraint_Operator::valid(r.Code);
+                                          if (!e.valid) return e;
+                                          Distance_Result g;
+                                          e.usable = distance_of(position(r.Atom[0]), position(r.Atom[1]), cell,
+                                                                 Restraint_Operator(r.Code, r.Translation), g);
+                                          e.value = g.d;
+                                          e.target = r.Distance;
+                                          e.gradient = {g.gi, g.gj};
+                                          return e;
+                                        });
 }
 
 void angle_restraints(int phase, float chi2, int P) {
   Soft_Restraints_Type& R = at1(Soft_Restraints, phase);
-  const int ang = std::min(at1(Phase_Flags, phase).Ang, static_cast<int>(R.Angles.size()));
   const Restraint_Cell cell(phase);
-  Statistic_Sums sums;
-  for (int k = 1; k <= ang; ++k) {
-    Angle_Restraint_Type& r = at1(R.Angles, k);
-    const int i = r.Atom[0], j = r.Atom[1], l = r.Atom[2];
-    if (!valid_atom(i) || !valid_atom(j) || !valid_atom(l) || !Restraint_Operator::valid(r.Code[0]) ||
-        !Restraint_Operator::valid(r.Code[1]) || !(r.Sigma > 0.0f)) {
-      skipped("angle", k);
-      continue;
-    }
-    const double w = static_cast<double>(chi2) / (static_cast<double>(r.Sigma) * r.Sigma);
-    Angle_Result a;
-    const bool usable =
-        angle_of(position(i), position(j), position(l), cell, Restraint_Operator(r.Code[0], r.Translation[0]),
-                 Restraint_Operator(r.Code[1], r.Translation[1]), a);
-    r.Calculated = static_cast<float>(a.angle);
-    if (!usable) {
-      skipped("angle", k);
-      continue;
-    }
-    const double residual = r.Angle - a.angle;
-    sums.add(w, residual);
-    Restraint_Terms terms;
-    add_position_terms(terms, i, a.di, P);
-    add_position_terms(terms, j, a.dj, P);
-    add_position_terms(terms, l, a.dl, P);
-    terms.accumulate(w, residual);
-  }
-  R.Angle_Statistics = sums.result();
+  R.Angle_Statistics = apply_kind<3>(
+      R.Angles, at1(Phase_Flags, phase).Ang, "angle", chi2, P, [&](const Angle_Restraint_Type& r) {
+        Evaluation<3> e;
+        e.valid = valid_atom(r.Atom[0]) && valid_atom(r.Atom[1]) && valid_atom(r.Atom[2]) &&
+                  Restraint_Operator::valid(r.Code[0]) && Restraint_Operator::valid(r.Code[1]);
+        if (!e.valid) return e;
+        Angle_Result a;
+        e.usable = angle_of(position(r.Atom[0]), position(r.Atom[1]), position(r.Atom[2]), cell,
+                            Restraint_Operator(r.Code[0], r.Translation[0]),
+                            Restraint_Operator(r.Code[1], r.Translation[1]), a);
+        e.value = a.angle;
+        e.target = r.Angle;
+        e.gradient = {a.di, a.dj, a.dl};
+        return e;
+      });
 }
 
 void moment_restraints(int phase, float chi2, int P) {
@@ -314,7 +331,7 @@ void moment_restraints(int phase, float chi2, int P) {
         skipped("moment", k);
         continue;
       }
-      const double w = static_cast<double>(chi2) / (static_cast<double>(r.Sigma) * r.Sigma);
+      const double w = weight(chi2, r.Sigma);
       Restraint_Terms terms;
       double residual = 0.0;
       if (along_axes) {
@@ -368,7 +385,7 @@ void Apply_Linear_Restraints(float chi2) {
       skipped("linear", r);
       continue;
     }
-    const double w = static_cast<double>(chi2) / (static_cast<double>(lr.Sigma) * lr.Sigma);
+    const double w = weight(chi2, lr.Sigma);
     const double residual = lr.Value - value;
     Restraint_Terms terms;
     for (int k = 0; k < n; ++k)
