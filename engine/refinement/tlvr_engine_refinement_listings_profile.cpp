@@ -7,8 +7,6 @@
 #include <cstdlib>  // abs
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "tlvr_engine_refinement.h"
@@ -188,6 +186,8 @@ std::vector<Scale_Group> scale_groups(int domains, int scale_factors) {
   return g;
 }
 
+constexpr std::array<int, 7> extinction = {13, 14, 15, 16, 17, 18, 19};
+
 void derive_domain_fractions(const Listing_Call& c, int n) {
   domain_fraction.fill(0.0f);
   domain_sigma.fill(0.0f);
@@ -208,14 +208,12 @@ void derive_domain_fractions(const Listing_Call& c, int n) {
 void integrated_block(const Listing_Call& c) {
   const int domains = at1(Phase_Flags, c.phase).N_Domains;
   const int scales = Phase_Pattern(c.phase, c.pattern).Num_ScaleFact;
-  derive_domain_fractions(c, domains);
   if (domains != 0) fio::write_formatted(listing_unit, "(/,A,3F16.6,/)", " => Scale factor : ", c.triple(1));
   for (const Scale_Group& g : scale_groups(domains, scales))
     slot_group<3>(listing_unit, g.title, rows<3>(c, &scale_slots[g.first], &scale_slots[g.first] + (g.last - g.first)));
   if (domains != 0)
     fio::write_formatted(listing_unit, "(A,I2,A,2F16.6,/)", " => Domain Fraction  ( ", domains, "): ",
                          at1(domain_fraction, std::min(domains, 24)), at1(domain_sigma, std::min(domains, 24)));
-  static constexpr std::array<int, 7> extinction = {13, 14, 15, 16, 17, 18, 19};
   slot_group<3>(listing_unit, " => Extinction Parameters: ", rows<3>(c, extinction.data(), extinction.data() + 7));
   if (Pattern_Slot(c.pattern).Uni != 10) {
     fio::write_formatted(listing_unit, "(/,A)", " => Lambda/2 param: ");
@@ -236,7 +234,6 @@ void integrated_summary(const Listing_Call& c) {
     for (const Scale_Group& g : scale_groups(0, scales))
       slot_group<2>(summary_unit, g.title, rows<2>(c, &scale_slots[g.first], &scale_slots[g.first] + (g.last - g.first)));
   }
-  static constexpr std::array<int, 7> extinction = {13, 14, 15, 16, 17, 18, 19};
   slot_group<2>(summary_unit, " => Extinction parameters: ", rows<2>(c, extinction.data(), extinction.data() + 7));
 }
 
@@ -376,6 +373,7 @@ void List_Profile_Parameters(int pattern, int phase, bool list_output, bool list
   const Listing_Call c{pattern, phase};
   const bool integrated = std::abs(Phase_Pattern(phase, pattern).Irf) == 4;
   const bool keyed = list_summary && Run_Flags.Rpa > 0;
+  if (integrated) derive_domain_fractions(c, at1(Phase_Flags, phase).N_Domains);
   if (list_output) {
     if (integrated) {
       integrated_block(c);
