@@ -193,8 +193,12 @@ std::string Updated_Control_File_Text() {
              ",  PCR-file: " + trimmed(Control_Code));
 
   restore_input_signs();
+  // Automatic numbering that a profile-matching phase without a reflection
+  // file turns off is written as Aut 0 with no refined parameters. A run
+  // that numbered its codewords by hand keeps its count: written as 0, the
+  // next run would refine nothing.
   const bool aut = automatic_codes_written();
-  if (!aut) Run_Flags.Refined_Parameter_Count = 0;
+  if (Run_Flags.Aut && !aut) Run_Flags.Refined_Parameter_Count = 0;
 
   write_flag_lines(out, aut ? 1 : 0);
   write_data_file_names(out);

@@ -32,9 +32,9 @@ void Save_Refined_Parameters(bool calculated_pattern) {
       (c.Run_Diverged || (std::abs(run.Cry) <= 1 && !calculated_pattern && Sequential_Mode != 1 &&
                           not_improved(c.Chi2, c.Current_Global_Chi2)));
   if (divert) run.Pcr = 2;
-  // The writer leaves the count of refined parameters in its input form (0
-  // with Aut off); the correlations, the analysis and the final parameters
-  // after it need the run's count.
+  // The writer may leave the count of refined parameters at 0 (automatic
+  // numbering turned off); the correlations, the analysis and the final
+  // parameters after it need the run's count.
   const int refined = run.Refined_Parameter_Count;
   Write_New_Pcr();
   run.Refined_Parameter_Count = refined;

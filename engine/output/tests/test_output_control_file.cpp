@@ -342,6 +342,18 @@ TEST_F(Edge_Lines, AutomaticCodesWithProfileMatching) {
   EXPECT_EQ(Phase_Pattern(1, 1).Irf, 2);
 }
 
+TEST_F(Edge_Lines, CodewordsNumberedByHandKeepTheirCount) {
+  // Aut off: the count read is written back, so that the next run refines
+  // the same parameters.
+  ASSERT_EQ(read_control_file(multi_one_pattern().lines()), 0);
+  Run_Flags.Aut = false;
+  Run_Flags.Refined_Parameter_Count = 9;
+  const std::vector<std::string> l = written();
+  EXPECT_EQ(line_after(l, "!Nph Dum Ias Nre Cry Opt Aut"), "   1   0   0   2   0   0   0");
+  EXPECT_TRUE(has_line(l, "       9    !Number of refined parameters"));
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 9);
+}
+
 TEST_F(Edge_Lines, MagneticDomainPopulations) {
   ASSERT_EQ(read_control_file(single_cw().lines()), 0);
   Phase_Commands_Type& commands = at1(Phase_Commands, 1);
