@@ -17,7 +17,10 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <utility>  // pair
+#include <vector>
 
+#include "tlvr_engine_output.h"  // Final_Output_Stand_In
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
@@ -47,19 +50,28 @@ int main(int argc, char** argv) {
   Control_Code = code;
   tlvr::at1(Data_Codes, 1) = code;
   tlvr::at1(Data_Extensions, 1) = ".dat";
+  // The calculated profile (with its background) of pattern 1 as the cycle
+  // leaves it, taken in the final output's place: the end-of-run files of the
+  // calculation are not wanted.
+  constexpr int pattern = 1;
+  std::vector<std::pair<double, double>> profile;
+  Final_Output_Stand_In = [&profile](int) {
+    const int npts = tlvr::at1(Measured_Patterns, pattern).NPTS;
+    for (int i = 1; i <= npts; ++i)
+      profile.emplace_back(Pattern_Points.TXV(i, pattern), static_cast<double>(Pattern_Points.YC(i, pattern)) +
+                                                               static_cast<double>(Pattern_Points.BK(i, pattern)));
+  };
   // An error of the run ends it through a stop box, with its message shown.
   if (const int stopped = Run_Until_Stop([] { Run_Refinement(); }); stopped != 0) return stopped;
   if (Run_Failed) {
     Write_Screen_Line(" => The calculation of " + code + ".pcr failed");
     return 1;
   }
-
-  constexpr int pattern = 1;
-  const int npts = tlvr::at1(Measured_Patterns, pattern).NPTS;
-  if (npts < 2) {
+  if (profile.size() < 2) {
     Write_Screen_Line(" => The calculation of " + code + ".pcr gave no points");
     return 1;
   }
+
   std::mt19937_64 random(seed);
   std::ofstream out(data_file, std::ios::binary);
   out << "XYDATA\n"
@@ -68,11 +80,8 @@ int main(int argc, char** argv) {
       << "! x: 2theta in degrees; y: counts; sigma: root of the counts\n"
       << "!\n"
       << "!\n";
-  for (int i = 1; i <= npts; ++i) {
-    const double x = Pattern_Points.TXV(i, pattern);
-    // The final output of the run leaves the calculated profile with its
-    // background in YC.
-    const double mean = std::max(0.0, static_cast<double>(Pattern_Points.YC(i, pattern)));
+  for (const auto& [x, calculated] : profile) {
+    const double mean = std::max(0.0, calculated);
     std::poisson_distribution<long> counts(std::max(mean, 1.0e-6));
     const double y = static_cast<double>(counts(random));
     out << fio::fmt("(F10.4,F12.1,F10.2)", x, y, std::sqrt(std::max(y, 1.0))) << "\n";
