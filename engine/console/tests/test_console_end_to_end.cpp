@@ -171,15 +171,27 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   const Lines screen = run.lines();
   ASSERT_FALSE(screen.empty());
   EXPECT_EQ(screen.back(), " =>  END");
-  EXPECT_TRUE(fs::exists(dir.run() / "silicon.sum"));
+  for (const char* name : {"silicon.sum", "silicon.prf"}) EXPECT_TRUE(fs::exists(dir.run() / name)) << name;
   expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
   expect_within_three_sigma(out.atom("Si", 3), 0.45, "B of Si");
-  // The cell and the scale are listed at the end of the run with the final
-  // values of the refined parameters, and in each cycle with the profile
-  // parameters, once the engine writes those listings.
-  if (const auto a = out.final_value("Cell_A_ph1_pat1")) expect_within_three_sigma(a, 5.4310, "a");
+  // The cell and the scale from the final list of the refined parameters,
+  // and from the profile parameters of each cycle once the cycle lists them.
+  const std::optional<Refined> a = out.final_value("Cell_A_ph1_pat1");
+  expect_within_three_sigma(a, 5.4310, "a");
+  expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 0.005, "the scale");
   if (const auto cell = out.cell()) expect_within_three_sigma((*cell)[0], 5.4310, "a");
-  if (const auto scale = out.final_value("Scale_ph1_pat1")) expect_within_three_sigma(scale, 0.005, "the scale");
+
+  // The control file is rewritten with the refined cell.
+  const Lines pcr = lines_of(file_text(dir.run() / "silicon.pcr"));
+  const auto cell_comment = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) {
+    return starts_with(l, "!     a          b         c        alpha");
+  });
+  ASSERT_TRUE(cell_comment != pcr.end() && cell_comment + 1 != pcr.end());
+  const std::vector<double> written = numbers_in(*(cell_comment + 1));
+  ASSERT_EQ(written.size(), 6u) << *(cell_comment + 1);
+  if (a) {
+    EXPECT_NEAR(written[0], a->value, 5.0e-6);
+  }
 }
 
 // The pattern part of the control files: one phase, Cu Ka1, the X, Y, sigma
@@ -252,7 +264,7 @@ TEST(ConsoleEndToEnd, CalculatedPatternRefinesBackFromPerturbedScaleAndZero) {
   EXPECT_TRUE(out.has(" =>  Convergence reached at this CYCLE !!!!"));
   EXPECT_TRUE(out.has(" =>  Parameter shifts set to zero"));
   expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
-  if (const auto scale = out.final_value("Scale_ph1_pat1")) expect_within_three_sigma(scale, 0.005, "the scale");
+  expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 0.005, "the scale");
 }
 
 // Rutile, tetragonal P 42/m n m: two cell constants, a position (x, x, 0)
@@ -299,12 +311,11 @@ TEST(ConsoleEndToEnd, TetragonalPatternRefinesBackToItsCellAndStructure) {
   expect_within_three_sigma(out.atom("O", 1), 0.3048, "y of O");
   expect_within_three_sigma(out.atom("Ti", 3), 0.40, "B of Ti");
   expect_within_three_sigma(out.atom("O", 3), 0.60, "B of O");
-  // The cell is listed at the end of the run with the final values, and in
-  // each cycle with the profile parameters, once the engine writes those
-  // listings: a and c back within 3 standard deviations, the angles of the
-  // Laue class exact.
-  if (const auto a = out.final_value("Cell_A_ph1_pat1")) expect_within_three_sigma(a, 4.5937, "a");
-  if (const auto c = out.final_value("Cell_C_ph1_pat1")) expect_within_three_sigma(c, 2.9587, "c");
+  // The cell from the final list of the refined parameters: a and c back
+  // within 3 standard deviations; from the profile parameters of each cycle,
+  // once the cycle lists them, also the angles of the Laue class exact.
+  expect_within_three_sigma(out.final_value("Cell_A_ph1_pat1"), 4.5937, "a");
+  expect_within_three_sigma(out.final_value("Cell_C_ph1_pat1"), 2.9587, "c");
   if (const auto cell = out.cell()) {
     expect_within_three_sigma((*cell)[0], 4.5937, "a");
     expect_within_three_sigma((*cell)[1], 4.5937, "b");
