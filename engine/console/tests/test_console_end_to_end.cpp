@@ -192,6 +192,24 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   if (a) {
     EXPECT_NEAR(written[0], a->value, 5.0e-6);
   }
+
+  // A second run from the rewritten file refines the same parameters and
+  // converges at once with the same chi2 (the values the file holds are
+  // rounded to its fields, so the first cycle may still move them by about
+  // the convergence limit).
+  Program_Result again;
+  const Listing second = converged_run(dir, {"silicon"}, "silicon", again);
+  const Lines screen2 = again.lines();
+  const auto converged = std::find_if(screen2.begin(), screen2.end(), [](const std::string& l) {
+    return starts_with(l, " => Convergence reached at this CYCLE !!!!: CYCLE No.");
+  });
+  ASSERT_TRUE(converged != screen2.end()) << again.output;
+  const std::string cycle = converged->substr(converged->find("No.") + 3);
+  EXPECT_LE(std::stoi(cycle), 2) << *converged;
+  const std::optional<double> chi2_first = out.chi2(), chi2_second = second.chi2();
+  ASSERT_TRUE(chi2_first && chi2_second);
+  EXPECT_NEAR(*chi2_second, *chi2_first, 0.01 * *chi2_first);
+  expect_within_three_sigma(second.final_value("Cell_A_ph1_pat1"), 5.4310, "a of the second run");
 }
 
 // The pattern part of the control files: one phase, Cu Ka1, the X, Y, sigma
