@@ -182,6 +182,18 @@ TEST_F(FinalOutput, SearchRunsPassOnlyTheFirstPatternAndCloseItsResolutionBlock)
   EXPECT_TRUE(fs::exists("TOF_irf_file.irf"));
 }
 
+TEST_F(FinalOutput, FileThatCannotBeOpenedStopsTheRunAfterTheControlFileIsSaved) {
+  small_run(1);
+  Run_Flags.Pcr = 1;
+  Pattern_Slot(1).Prf = 3;
+  fs::create_directories("x.prf/inside");
+  EXPECT_NE(Run_Until_Stop([] { Final_Output(16); }), 0);
+  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+  EXPECT_NE(Recorded_Messages.boxes[0].text.find("x.prf"), std::string::npos);
+  EXPECT_EQ(Recorded_Messages.boxes[0].stop, 1);
+  EXPECT_TRUE(fs::exists("x.pcr"));
+}
+
 // ---------------------------------------------------------- the save rule
 
 TEST_F(FinalOutput, SaveRuleChoosesBetweenTheControlFileAndNew) {
