@@ -188,9 +188,13 @@ TEST_F(FinalOutput, FileThatCannotBeOpenedStopsTheRunAfterTheControlFileIsSaved)
   Pattern_Slot(1).Prf = 3;
   fs::create_directories("x.prf/inside");
   EXPECT_NE(Run_Until_Stop([] { Final_Output(16); }), 0);
-  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
-  EXPECT_NE(Recorded_Messages.boxes[0].text.find("x.prf"), std::string::npos);
-  EXPECT_EQ(Recorded_Messages.boxes[0].stop, 1);
+  // The phases of the small run have no reflections: their warnings come
+  // first and do not stop; the last box is the stop naming the file.
+  ASSERT_FALSE(Recorded_Messages.boxes.empty());
+  for (std::size_t i = 0; i + 1 < Recorded_Messages.boxes.size(); ++i)
+    EXPECT_EQ(Recorded_Messages.boxes[i].stop, 0) << Recorded_Messages.boxes[i].text;
+  EXPECT_NE(Recorded_Messages.boxes.back().text.find("x.prf"), std::string::npos);
+  EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
   EXPECT_TRUE(fs::exists("x.pcr"));
 }
 
