@@ -261,15 +261,9 @@ void write_scene_files() {
     const int jbt = std::abs(at1(Phase_Flags, n).Jbt);
     int selector = 0;
     if (jbt == 1 || jbt == 5) {
-      const std::string key = (n < 10 ? "magph" + std::to_string(n) + " " : "magph" + std::to_string(n)).substr(0, 7);
       selector = -1;
-      for (int u = 1; u < n; ++u) {
-        if (at1(Phase_Commands, u).Phase_Name.find(key) == std::string::npos) continue;
-        Write_Pxt_File(n, offset, first_scene_unit + u, u);
-        selector = 0;
-        break;
-      }
-      if (selector == 0) {
+      if (const int host = Magnetic_Scene_Host(n); host != 0) {
+        Write_Pxt_File(n, offset, first_scene_unit + host, host);
         offset += at1(Phase_Flags, n).Nat;
         continue;
       }
