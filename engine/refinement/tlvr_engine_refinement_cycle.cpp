@@ -41,13 +41,22 @@ struct Profile_Routines {
   void (*point)(int point, int pattern, float x) = nullptr;
 };
 
-// Constant-wavelength patterns take the general-mode routines, time-of-flight
-// patterns theirs; patterns of the other x units have no profile routines yet
-// and get no profile calculation.
+// Constant-wavelength patterns take the routines of the calculation mode the
+// set-up chose (1..8 the fast modes, 10..18 the pseudo-Voigt modes, else the
+// general mode), time-of-flight and energy-dispersive patterns theirs;
+// patterns of the other x units have no profile routines and get no profile
+// calculation.
 Profile_Routines profile_routines(int k) {
-  switch (Pattern_Slot(k).Uni) {
-    case 0: return {Prepare_Profile_Pattern, Calc_Reflection_Profile_Cw, Calc_Profile_Points_Cw};
+  const Pattern_Flags_Type& pattern = Pattern_Slot(k);
+  switch (pattern.Uni) {
+    case 0:
+      if (pattern.Calculation_Mode >= 1 && pattern.Calculation_Mode <= 8)
+        return {Prepare_Profile_Pattern, Calc_Reflection_Profile_Nuc, Calc_Profile_Points_Nuc};
+      if (pattern.Calculation_Mode >= 10 && pattern.Calculation_Mode <= 18)
+        return {Prepare_Profile_Pattern, Calc_Reflection_Profile_Pv, Calc_Profile_Points_Pv};
+      return {Prepare_Profile_Pattern, Calc_Reflection_Profile_Cw, Calc_Profile_Points_Cw};
     case 1: return {Prepare_Profile_Pattern_Tof, Calc_Reflection_Profile_Tof, Calc_Profile_Points_Tof};
+    case 2: return {Prepare_Profile_Pattern_Edx, Calc_Reflection_Profile_Edx, Calc_Profile_Points_Edx};
     default: return {};
   }
 }

@@ -212,6 +212,35 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   expect_within_three_sigma(second.final_value("Cell_A_ph1_pat1"), 5.4310, "a of the second run");
 }
 
+// The demo with Opt 1: the set-up gives the X-ray pattern the fast mode, and
+// the refinement ends with the same values as in the general mode.
+TEST(ConsoleEndToEnd, FastModeRefinesTheDemoToTheGeneralModesValues) {
+  std::optional<Refined> a[2], scale[2];
+  for (int opt = 0; opt <= 1; ++opt) {
+    const Program_Directory dir;
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    Lines pcr = lines_of(file_text(demo_dir / "silicon.pcr"));
+    ASSERT_GT(pcr.size(), 3u);
+    ASSERT_TRUE(starts_with(pcr[1], "!Job Npr Nph") && pcr[1].find("Opt Aut") != std::string::npos) << pcr[1];
+    // Opt is the next to last of the 19 flags of the line below.
+    std::string& flags = pcr[2];
+    ASSERT_EQ(flags.size(), 76u) << flags;
+    flags[71] = static_cast<char>('0' + opt);
+    std::string text;
+    for (const std::string& l : pcr) text += l + "\n";
+    dir.write("silicon.pcr", text);
+    Program_Result run;
+    const Listing out = converged_run(dir, {"silicon"}, "silicon", run);
+    EXPECT_EQ(out.has(" => Calculation mode for patter#:   1  CM_XRAYS       "), opt == 1);
+    a[opt] = out.final_value("Cell_A_ph1_pat1");
+    scale[opt] = out.final_value("Scale_ph1_pat1");
+  }
+  ASSERT_TRUE(a[0] && a[1] && scale[0] && scale[1]);
+  EXPECT_NEAR(a[1]->value, a[0]->value, 1e-6 * a[0]->value);
+  EXPECT_NEAR(scale[1]->value, scale[0]->value, 1e-5 * scale[0]->value);
+  EXPECT_NEAR(a[1]->sigma, a[0]->sigma, 1e-3 * a[0]->sigma);
+}
+
 // The pattern part of the control files: one phase, Cu Ka1, the X, Y, sigma
 // data of generate_calculated_pattern, a flat background.
 const std::string pattern_lines = R"({title}
