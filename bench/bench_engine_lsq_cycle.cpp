@@ -179,6 +179,24 @@ void BM_LsqCycleNormalSums(benchmark::State& state) {
 }
 BENCHMARK(BM_LsqCycleNormalSums)->ArgName("P")->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
+// The Bragg R-factors of one cycle on the same pattern: the observed
+// intensity of each of its 20,000 reflections shared out over the 70,000
+// points, with a calculated profile of the cycle's kind.
+void BM_PhaseRFactors(benchmark::State& state) {
+  make_cycle_pattern(10);
+  int status = 0;
+  te::Message_Unit = 99;
+  te::Run_Lsq_Cycles(status, 10);  // leaves YC and the reflections' quantities
+  te::Message_Unit = te::screen_unit;
+  for (auto _ : state) {
+    te::Phase_R_Factors(false, 1);
+    benchmark::DoNotOptimize(te::Bragg_R_Factor(1, p));
+  }
+  state.counters["reflections"] = te::Phase_Reflection_Count(1, p);
+  state.SetItemsProcessed(state.iterations() * cycle_points);
+}
+BENCHMARK(BM_PhaseRFactors)->Unit(benchmark::kMillisecond);
+
 #if defined(TLVR_BENCH_BLAS)
 // The same accumulation by the BLAS, one thread: the weighted rows of each
 // block formed, then C += A' A (upper) and the vector.
