@@ -180,28 +180,41 @@ bool fixes(const Vec3<int>& h, const Seitz_Operator_Type& op) {
 }
 bool fixes(const Vec3<float>& h, const Seitz_Operator_Type& op) { return same(image_of(h, op), h); }
 
-// An integer h on a group laid out as its record says (the point
-// operations, then one copy of them for each further centring vector): h is
-// absent when the lattice forbids it, or when a point operation fixing h
-// gives it a phase; the centred copies of that operation give the same phase
-// plus the lattice's, so they need no test of their own. Nothing for another
-// layout.
-std::optional<bool> absent_by_lattice(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
+// True when the translation t gives h a phase: h.t not an integer.
+template <class T>
+bool phased(const Vec3<T>& h, const Vec3<float>& t) {
+  double p = 0.0;
+  for (int j = 0; j < 3; ++j) p += static_cast<double>(h[j]) * static_cast<double>(t[j]);
+  return std::fabs(p - std::round(p)) > static_cast<double>(hkl_tolerance);
+}
+
+// The record is laid out as the group builder lays it out: the point
+// operations, then one copy of them for each further centring vector.
+bool lattice_layout(const Group_Symmetry_Type& spg) {
   const int n = point_operations(spg);
   const int nlatt = spg.Num_Latt;
-  if (n < 1 || nlatt < 1 || static_cast<std::size_t>(nlatt) > spg.Latt_trans.size() ||
-      all_operations(spg) != n * nlatt || spg.Multiplicity != n * nlatt)
-    return std::nullopt;
-  const auto phased = [&h](const Vec3<float>& t) {
-    double p = 0.0;
-    for (int j = 0; j < 3; ++j) p += static_cast<double>(h[j]) * static_cast<double>(t[j]);
-    return std::fabs(p - std::round(p)) > static_cast<double>(hkl_tolerance);
-  };
-  for (int v = 1; v < nlatt; ++v)
-    if (phased(spg.Latt_trans[static_cast<std::size_t>(v)])) return true;
+  return n >= 1 && nlatt >= 1 && static_cast<std::size_t>(nlatt) <= spg.Latt_trans.size() &&
+         all_operations(spg) == n * nlatt && spg.Multiplicity == n * nlatt;
+}
+
+// A centring vector of the record gives h a phase.
+bool lattice_forbids(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
+  for (int v = 1; v < spg.Num_Latt; ++v)
+    if (phased(h, spg.Latt_trans[static_cast<std::size_t>(v)])) return true;
+  return false;
+}
+
+// An integer h on a group of the builder's layout: h is absent when the
+// lattice forbids it, or when a point operation fixing h gives it a phase;
+// the centred copies of that operation give the same phase plus the
+// lattice's, so they need no test of their own. Nothing for another layout.
+std::optional<bool> absent_by_lattice(const Vec3<int>& h, const Group_Symmetry_Type& spg) {
+  if (!lattice_layout(spg)) return std::nullopt;
+  if (lattice_forbids(h, spg)) return true;
+  const int n = point_operations(spg);
   for (int i = 0; i < n; ++i) {
     const Seitz_Operator_Type& op = spg.SymOp[static_cast<std::size_t>(i)];
-    if (fixes(h, op) && phased(op.Translation)) return true;
+    if (fixes(h, op) && phased(h, op.Translation)) return true;
   }
   return false;
 }
@@ -213,10 +226,7 @@ bool absent(const Vec3<T>& h, const Group_Symmetry_Type& spg) {
   const int n = all_operations(spg);
   for (int i = 0; i < n; ++i) {
     const Seitz_Operator_Type& op = spg.SymOp[static_cast<std::size_t>(i)];
-    if (!fixes(h, op)) continue;
-    double t = 0.0;
-    for (int j = 0; j < 3; ++j) t += static_cast<double>(h[j]) * static_cast<double>(op.Translation[j]);
-    if (std::fabs(t - std::round(t)) > static_cast<double>(hkl_tolerance)) return true;
+    if (fixes(h, op) && phased(h, op.Translation)) return true;
   }
   return false;
 }
@@ -230,24 +240,16 @@ bool detail::absent_or_multiplicity(const Vec3<int>& h, const Group_Symmetry_Typ
   // count its stabiliser (as in counted_images).
   constexpr int max_counted = 192;
   const int n = point_operations(spg);
-  const int nlatt = spg.Num_Latt;
   bool small = !is_zero(h);
   for (int v : h) small = small && v > -packed_index_limit / 4 && v < packed_index_limit / 4;
-  if (small && n >= 1 && n <= max_counted && nlatt >= 1 && static_cast<std::size_t>(nlatt) <= spg.Latt_trans.size() &&
-      all_operations(spg) == n * nlatt && spg.Multiplicity == n * nlatt) {
-    const auto phased = [&h](const Vec3<float>& t) {
-      double p = 0.0;
-      for (int j = 0; j < 3; ++j) p += static_cast<double>(h[j]) * static_cast<double>(t[j]);
-      return std::fabs(p - std::round(p)) > static_cast<double>(hkl_tolerance);
-    };
-    for (int v = 1; v < nlatt; ++v)
-      if (phased(spg.Latt_trans[static_cast<std::size_t>(v)])) return true;
+  if (small && n <= max_counted && lattice_layout(spg)) {
+    if (lattice_forbids(h, spg)) return true;
     int fixing = 0, reversing = 0;
     for (int i = 0; i < n; ++i) {
       const Seitz_Operator_Type& op = spg.SymOp[static_cast<std::size_t>(i)];
       const Vec3<int> k = image_of(h, op);
       if (k[0] == h[0] && k[1] == h[1] && k[2] == h[2]) {
-        if (phased(op.Translation)) return true;
+        if (phased(h, op.Translation)) return true;
         ++fixing;
       } else if (k[0] == -h[0] && k[1] == -h[1] && k[2] == -h[2]) {
         ++reversing;
