@@ -180,6 +180,83 @@ void Instrument_Terms(const Global_Call& call) {
   }
 }
 
+// Slots first..first+5 as the three lines " Values: ", " Shifts: " and
+// " Sigmas: " of six numbers, on the listing only.
+void Six_Slot_Lines(const Global_Call& call, int first) {
+  std::array<float, 6> values{}, shifts{}, sigmas{};
+  for (int i = 0; i < 6; ++i) {
+    values[i] = call.value(first + i);
+    shifts[i] = call.shift(first + i);
+    sigmas[i] = call.sigma(first + i);
+  }
+  const auto row = [](const char* text, const std::array<float, 6>& x) {
+    return fio::fmt("(A,6F12.5)", text, x[0], x[1], x[2], x[3], x[4], x[5]);
+  };
+  call.listing(row(" Values: ", values));
+  call.listing(row(" Shifts: ", shifts));
+  call.listing(row(" Sigmas: ", sigmas));
+}
+
+// The global slots of a Laue pattern: detector efficiency in slots 1-12,
+// absorption in 13-40, incident spectrum from 41. The spectrum goes to both
+// files, the absorption and the detector efficiency to the listing only.
+void Laue_Blocks(const Global_Call& call, int job) {
+  const Laue_Pattern_Type& laue = at1(Laue_Patterns, call.pattern);
+  if (laue.Inc_Spect == 0 && laue.Abs_Model == 0 && laue.Det_Eff == 0) {
+    const char* line = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
+    call.listing(line);
+    call.summary(line);
+    return;
+  }
+  for (const char* line : {" => Global parameters of Laue pattern", ""}) {
+    call.listing(line);
+    call.summary(line);
+  }
+  constexpr int spectrum = 41;
+  if (laue.Inc_Spect == 1) {
+    const char* head = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
+    call.listing(head);
+    call.summary(head);
+    call.block(spectrum, spectrum + 59, "(1X,3F12.5)", "(1X,2F12.5)");
+  } else if (laue.Inc_Spect > 2) {
+    // Points given in the control file: their wavelengths stand in the
+    // background-point positions, their fluxes in the slots from 41.
+    const int points = std::min(laue.Inc_Spect, Global_Parameter_Slots - spectrum + 1);
+    const char* head = " =>  Histogram coefficients for interpolating the incident spectrum ";
+    call.listing(head);
+    call.summary(head);
+    call.listing("    Wavelength       Flux          Shift          Sigma ");
+    for (int i = 1; i <= points; ++i) {
+      const int s = spectrum + i - 1;
+      const float lambda =
+          i <= Max_Background_Points ? Background_Points.Background_Position(i, call.pattern) : 0.0f;
+      call.listing(fio::fmt("(4F15.5)", lambda, call.value(s), call.shift(s), call.sigma(s)));
+      call.summary(fio::fmt("(3F15.5)", lambda, call.value(s), call.sigma(s)));
+    }
+  }
+  if (laue.Abs_Model == 1) {
+    call.listing(" => Coefficients for modelling the absorption correction");
+    call.listing(fio::fmt("(A,4F12.5)", " ->  A, B, C, D coefficients (exponential) ", call.value(13),
+                          call.value(14), call.value(15), call.value(16)));
+    call.listing(" -> Absorption Chebychev coefficients for horizontal variable ");
+    Six_Slot_Lines(call, 17);
+    Six_Slot_Lines(call, 23);
+    call.listing(" -> Absorption Chebychev coefficients for vertical variable ");
+    Six_Slot_Lines(call, 29);
+    Six_Slot_Lines(call, 35);
+    call.listing(" ");
+  } else if (laue.Abs_Model == 2) {
+    call.listing(" -> Absorption Coefficients for pseudo-spherical correction ");
+    Six_Slot_Lines(call, 13);
+  }
+  if (laue.Det_Eff == 1) {
+    call.listing(" -> Detector Efficiency correction coefficients ");
+    if (job == 0 || job == 2) call.listing("    The First coefficient is the synchrotron polarisation: rho ");
+    Six_Slot_Lines(call, 1);
+    Six_Slot_Lines(call, 7);
+  }
+}
+
 }  // namespace
 
 void Update_Global_Parameters(int pattern, int& out_of_limits, bool list_output, bool list_summary,
@@ -202,11 +279,7 @@ void Update_Global_Parameters(int pattern, int& out_of_limits, bool list_output,
   }
   Pattern_Flags_Type& flags = Pattern_Slot(pattern);
   if (flags.Uni == 10) {
-    // The absorption, spectrum and detector-efficiency kinds of a Laue
-    // pattern are all 0 until its reader sets them.
-    const char* line = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
-    call.listing(line);
-    call.summary(line);
+    Laue_Blocks(call, flags.Job);
     return;
   }
   if (call.refined(9) && call.value(9) > 0.0f) flags.Lambda = {call.value(9), call.value(9)};

@@ -202,6 +202,65 @@ TEST(GlobalShifts, LauePatternWithoutKindsListsOnlyItsNotice) {
   EXPECT_TRUE(has_line(out.summary, notice));
 }
 
+// The three kinds of a Laue pattern pick their blocks; refined slots shift
+// with the global relaxation like any other slot, the spectrum goes to both
+// files and the absorption and detector efficiency to the listing only.
+TEST(GlobalShifts, LaueKindsListTheirBlocks) {
+  Engine_Test_State state;
+  small_run();
+  Pattern_Slot(1).Uni = 10;
+  Pattern_Slot(1).Job = 2;
+  Laue_Pattern_Type& laue = Laue_Patterns[0];
+  laue.Inc_Spect = 3;
+  laue.Abs_Model = 1;
+  laue.Det_Eff = 1;
+  for (int i = 1; i <= 3; ++i) Background_Points.Background_Position(i, 1) = 0.5f * static_cast<float>(i);
+  refine_global(42, 1, 2.0f, 0.5f, 0.04f);  // second spectrum point
+  refine_global(14, 2, 0.3f, -0.1f, 0.0001f);  // absorption B
+  refine_global(7, 3, 1.0f, 0.25f, 0.01f);  // efficiency slot 7
+  const Output out = global_cycle();
+  EXPECT_FLOAT_EQ(global(42), 2.5f);
+  EXPECT_FLOAT_EQ(global(14), 0.2f);
+  EXPECT_FLOAT_EQ(global(7), 1.25f);
+
+  const auto after = [](const std::vector<std::string>& lines, const std::string& head, int n) {
+    const auto at = std::find(lines.begin(), lines.end(), head);
+    if (at == lines.end() || lines.end() - at <= n) return std::string("<missing>");
+    return *(at + n);
+  };
+  const std::string spectrum = " =>  Histogram coefficients for interpolating the incident spectrum ";
+  EXPECT_EQ(after(out.listing, " ==> GLOBAL PARAMETERS FOR PATTERN#  1", 2), " => Global parameters of Laue pattern");
+  EXPECT_EQ(after(out.listing, spectrum, 1), "    Wavelength       Flux          Shift          Sigma ");
+  EXPECT_EQ(after(out.listing, spectrum, 3), fio::fmt("(4F15.5)", 1.0f, 2.5f, 0.5f, 0.2f));
+  EXPECT_EQ(after(out.summary, spectrum, 2), fio::fmt("(3F15.5)", 1.0f, 2.5f, 0.2f));
+  EXPECT_EQ(after(out.listing, " => Coefficients for modelling the absorption correction", 1),
+            fio::fmt("(A,4F12.5)", " ->  A, B, C, D coefficients (exponential) ", 0.0f, 0.2f, 0.0f, 0.0f));
+  const std::string horizontal = " -> Absorption Chebychev coefficients for horizontal variable ";
+  EXPECT_EQ(after(out.listing, horizontal, 7), " -> Absorption Chebychev coefficients for vertical variable ");
+  EXPECT_EQ(after(out.listing, horizontal, 14), " ");
+  const std::string efficiency = " -> Detector Efficiency correction coefficients ";
+  EXPECT_EQ(after(out.listing, efficiency, 1), "    The First coefficient is the synchrotron polarisation: rho ");
+  EXPECT_EQ(after(out.listing, efficiency, 5),
+            fio::fmt("(A,6F12.5)", " Values: ", 1.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
+  EXPECT_EQ(after(out.listing, efficiency, 6),
+            fio::fmt("(A,6F12.5)", " Shifts: ", 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
+  EXPECT_FALSE(has_text(out.summary, "Absorption"));
+  EXPECT_FALSE(has_text(out.summary, "Efficiency"));
+  EXPECT_FALSE(has_text(out.listing, "Zero-point"));
+
+  // The Chebyshev spectrum lists its 60 slots; the pseudo-spherical
+  // absorption its six; a neutron pattern has no polarisation line.
+  laue.Inc_Spect = 1;
+  laue.Abs_Model = 2;
+  Pattern_Slot(1).Job = 1;
+  const Output cheb = global_cycle();
+  const std::string head = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
+  EXPECT_EQ(after(cheb.listing, head, 2), fio::fmt("(1X,3F12.5)", 3.0f, 0.5f, 0.2f));  // shifted again
+  EXPECT_EQ(after(cheb.summary, head, 2), fio::fmt("(1X,2F12.5)", 3.0f, 0.2f));
+  EXPECT_EQ(after(cheb.listing, head, 61), " -> Absorption Coefficients for pseudo-spherical correction ");
+  EXPECT_FALSE(has_text(cheb.listing, "synchrotron polarisation"));
+}
+
 // ---- atoms
 
 // Parameter k of atom 1 refined as parameter h with multiplier 1.
