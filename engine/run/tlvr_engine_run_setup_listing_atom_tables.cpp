@@ -78,17 +78,15 @@ Table_Choice choose_table(const Phase_Flags_Type& f) {
   return {Layout::magnetic, {}, {}, {}};
 }
 
-// Values (or codewords) of the atom's parameters first..first+count-1.
+// Values (or codewords, as the control file gives them) of the atom's
+// parameters first..first+count-1.
 std::vector<float> parameters(int atom, int first, int count, bool codes) {
-  std::vector<float> v;
-  for (int k = first; k < first + count; ++k)
-    v.push_back(codes ? Atom_Parameters.Atom_Code(atom, k) : Atom_Parameters.Atom_Value(atom, k));
-  return v;
+  return detail::atom_parameters(atom, first, count, codes);
 }
 
 std::vector<float> parameters(int atom, const std::vector<int>& slots, bool codes) {
   std::vector<float> v;
-  for (int k : slots) v.push_back(codes ? Atom_Parameters.Atom_Code(atom, k) : Atom_Parameters.Atom_Value(atom, k));
+  for (int k : slots) v.push_back(codes ? detail::atom_codeword(atom, k) : Atom_Parameters.Atom_Value(atom, k));
   return v;
 }
 

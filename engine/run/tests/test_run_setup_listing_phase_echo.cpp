@@ -382,6 +382,18 @@ TEST(RunSetupAtomTables, OrdinaryRowsCarryMultiplicityAndRelativeOccupancy) {
     EXPECT_EQ(lines[8], "                 Betas:    0.01000   0.00000   0.00000   0.00000   0.00000   0.00000");
     EXPECT_EQ(count_prefix(text_lines(symmetry.output()), "  -> Information on Atom: "), sym == 1 ? 2u : 0u);
   }
+  // After the decoding the codeword cells hold multipliers and the numbers
+  // stand beside them: the echo still shows the codewords of the file.
+  Codeword_State.Codes_Decoded = true;
+  Atom_Parameters.Atom_Number(1, 4) = 9;
+  Atom_Parameters.Atom_Code(1, 4) = 1.0f;
+  Atom_Parameters.Atom_Number(1, 1) = 3;
+  Atom_Parameters.Atom_Code(1, 1) = -0.5f;
+  {
+    fio::Unit_Redirect out(7), symmetry(3);
+    List_Initial_Atom_Parameters(1);
+    EXPECT_EQ(text_lines(out.output())[5], "                 Codes:  -30.50000   0.00000   0.00000  91.00000   0.00000");
+  }
   EXPECT_EQ(at1(Atom_Parameters.Mult, 1), 1);
   EXPECT_EQ(at1(Atom_Parameters.Mult, 2), 2);
   EXPECT_EQ(Relative_Occupancy, (std::vector<float>{1.0f, 0.5f}));
