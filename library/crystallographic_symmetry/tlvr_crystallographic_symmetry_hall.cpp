@@ -544,11 +544,16 @@ std::optional<std::vector<Augmented>> closed_table(const std::vector<Hall_Elemen
   }
   for (const Augmented& e : table) keys.push_back(rotation_key(e));
   bool grown = !elements.empty();
+  // A pair of entries that were both in the table at the start of the last
+  // pass was multiplied in it, and its product is in the table since: each
+  // pass needs only the pairs with a newer entry, and finds the same entries
+  // in the same order as a pass over every pair.
+  std::size_t examined = 0;
   while (grown) {
     grown = false;
     const std::size_t size = table.size();
     for (std::size_t i = 0; i < size; ++i)
-      for (std::size_t j = i; j < size; ++j) {
+      for (std::size_t j = i < examined ? std::max(i, examined) : i; j < size; ++j) {
         Augmented q = product(table[i], table[j]);
         reduce_by_centring(lattice, q[0][3], q[1][3], q[2][3]);
         if (known(table, keys, q, lattice)) continue;
@@ -560,6 +565,7 @@ std::optional<std::vector<Augmented>> closed_table(const std::vector<Hall_Elemen
         keys.push_back(rotation_key(q));
         grown = true;
       }
+    examined = size;
   }
   return table;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>  // fabs, floor, isfinite
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -360,10 +361,23 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
     }
     return true;
   };
+  // The text is a function of the operator alone, so an operator equal to a
+  // kept one has its text without writing it; the first keeps the position
+  // as given, compared once with the text its operator writes.
+  const auto same = [](const Kept_Operator& k, const Vec3<float>& u) {
+    return k.u[0] == u[0] && k.u[1] == u[1] && k.u[2] == u[2];
+  };
+  std::optional<std::string> first_written;
   auto present = [&](const Mat3<float>& r, std::int64_t key, const Vec3<float>& u, std::string* text) {
     std::string written;
     for (int e = 0; e < count; ++e) {
       if (kept[e].key != key || !near(kept[e], r, u)) continue;
+      if (key >= 0 && same(kept[e], u)) {
+        if (e > 0) return true;
+        if (!first_written) first_written = get_symsymbr(kept[0].r, kept[0].u, orbit_text_width);
+        if (text::blank_padded_equal(orbit[0], *first_written)) return true;
+        continue;
+      }
       if (written.empty()) written = get_symsymbr(r, u, orbit_text_width);
       if (text::blank_padded_equal(orbit[e], written)) return true;
     }
