@@ -179,6 +179,9 @@ void Setup_Run() {
   enter_step(1);
   Fill_Setup_Tables();
   enter_step(2);
+  // A set-up repeated over the same state finds multipliers in the codeword
+  // cells: they become codewords again before the decoding.
+  if (Codeword_State.Codes_Decoded) Encode_Codewords();
   Decode_Codewords();
   Save_Atom_Codewords();
   enter_step(3);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_codewords.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
@@ -100,6 +101,65 @@ TEST(SetupOrder, CalculationsEndAfterThePreliminaryCalculations) {
     EXPECT_EQ(Recorded_Messages.screen.back(), " => End of preliminary calculations !") << "Job " << c.job;
     // An early end leaves the library tables built.
     EXPECT_EQ(sc::xray_ff_table.empty(), !c.ends_early) << "Job " << c.job;
+    sc::free_xray_ff_table();
+  }
+}
+
+// One calculated pattern among measured ones ends the set-up of the whole
+// run after the preliminary calculations.
+TEST(SetupOrder, OneCalculatedPatternEndsTheSetUpOfEveryPattern) {
+  for (int job : {2, -3}) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(2, 1);
+    Pattern_Slot(2).Job = job;
+    Setup_Run();
+    EXPECT_EQ(Setup_Steps_Run, up_to(full_steps(2, 1), 28)) << "Job " << job;
+    EXPECT_EQ(Recorded_Messages.screen.back(), " => End of preliminary calculations !");
+    sc::free_xray_ff_table();
+  }
+}
+
+// The set-up decodes the codewords, corrects values, and decodes them again;
+// a second set-up over the same state (a run repeated in one process) starts
+// from the decoded cells. Numbers and multipliers come out as the codewords
+// give them every time.
+TEST(SetupOrder, EveryDecodingKeepsTheNumbersOfTheCodewords) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Setup_Test_Run run(1, 1);
+  Profile_Parameters.Profile_Code(1, 1, 1) = 11.0f;  // scale: parameter 1
+  Global_Parameters.Global_Code(1, 1) = -20.5f;      // zero: parameter 2, multiplier -0.5
+  Atom_Parameters.Atom_Code(1, 4) = 31.0f;           // B of the atom: parameter 3
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    Setup_Run();
+    ASSERT_EQ(Engine_Error_State.Code, 0) << (Engine_Error_State.Lines.empty() ? "" : Engine_Error_State.Lines[0]);
+    EXPECT_EQ(Profile_Parameters.Profile_Number(1, 1, 1), 1) << run_number;
+    EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Code(1, 1, 1), 1.0f) << run_number;
+    EXPECT_EQ(Global_Parameters.Global_Number(1, 1), 2) << run_number;
+    EXPECT_FLOAT_EQ(Global_Parameters.Global_Code(1, 1), -0.5f) << run_number;
+    EXPECT_EQ(Atom_Parameters.Atom_Number(1, 4), 3) << run_number;
+    EXPECT_EQ(Codeword_State.Maximum_Lcode, 3) << run_number;
+  }
+}
+
+// Zero counts are repaired only in a least-squares run: a Monte Carlo
+// search (Cry 2) keeps the measured values.
+TEST(SetupOrder, ZeroCountsAreRepairedOnlyInALeastSquaresRun) {
+  for (int cry : {0, 2}) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1);
+    Run_Flags.Cry = cry;
+    Profile_Parameters.Profile_Code(1, 1, 1) = 11.0f;  // a search needs a parameter
+    Run_Flags.Nre = cry == 0 ? 0 : 1;                   // with its limits
+    std::vector<std::string> data = {"  10.0  0.05  20.0", "  0"};
+    data.insert(data.end(), 20, "  100  100  100  100  100  100  100  100  100  100");
+    write_file("p1.dat", data);
+    Setup_Run();
+    const bool repaired = has_text(listing_of(dir), " => Zero counts at step no.      1");
+    EXPECT_EQ(repaired, cry == 0) << "Cry " << cry;
+    EXPECT_FLOAT_EQ(Pattern_Points.Y(1, 1), cry == 0 ? 1.0f : 0.0f) << "Cry " << cry;
     sc::free_xray_ff_table();
   }
 }
