@@ -374,4 +374,91 @@ TEST(ConsoleEndToEnd, TetragonalPatternRefinesBackToItsCellAndStructure) {
   }
 }
 
+// Two phases under the Cu Ka1/Ka2 doublet: silicon and rock salt, each with
+// its own scale and cell.
+const std::string two_phase_pcr = R"(Silicon and rock salt, Cu Ka1 and Ka2
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   {job}   5   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
+ 1.540560 1.544390  0.50000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+ {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   0.030000   99.9900   0.000   0.000
+      {refined}    !Number of refined parameters
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
+  {zero}   {c_zero}  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
+!   Background coefficients/codes  (Polynomial of 6th degree)
+   150.000      0.000      0.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+Si
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+F d -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  {scale1}       0.40000   0.00000   0.00000   0.00000   0.00000       0
+    {c_scale1}     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
+      0.000      0.000      0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   {a1}   {a1}   {a1}  90.000000  90.000000  90.000000
+   {c_a1}   {c_a1}   {c_a1}    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+NaCl
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+F m -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Na     NA     0.00000  0.00000  0.00000  0.90000  0.02083   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+Cl     CL     0.50000  0.50000  0.50000  0.70000  0.02083   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  {scale2}       0.40000   0.00000   0.00000   0.00000   0.00000       0
+    {c_scale2}     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
+      0.000      0.000      0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   {a2}   {a2}   {a2}  90.000000  90.000000  90.000000
+   {c_a2}   {c_a2}   {c_a2}    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+)";
+
+// A two-phase pattern of the doublet calculated by the engine, refined back
+// from perturbed scales, cells and zero shift: each phase keeps its own
+// values, and the second wavelength is calculated with the first.
+TEST(ConsoleEndToEnd, TwoPhasesUnderTwoWavelengthsRefineBackToTheirValues) {
+  const Program_Directory dir;
+  const std::map<std::string, std::string> truth = {
+      {"job", "2"},         {"ncy", " 1"},         {"refined", " 0"},        {"zero", "0.01000"},
+      {"c_zero", " 0.00"},  {"scale1", "0.0050"},  {"c_scale1", "  0.000"},  {"scale2", "0.0100"},
+      {"c_scale2", "  0.000"}, {"a1", "5.431000"}, {"c_a1", "  0.00000"},    {"a2", "5.640000"},
+      {"c_a2", "  0.00000"}};
+  calculate_pattern(dir, "two_calc", filled(two_phase_pcr, truth), "two.dat", "45");
+  std::map<std::string, std::string> start = truth;
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"job", "0"},          {"ncy", "20"},          {"refined", " 5"},       {"zero", "0.00000"},
+           {"c_zero", "11.00"},   {"scale1", "0.0040"},   {"c_scale1", " 21.000"}, {"scale2", "0.0120"},
+           {"c_scale2", " 31.000"}, {"a1", "5.427000"},   {"c_a1", " 41.00000"},   {"a2", "5.645000"},
+           {"c_a2", " 51.00000"}})
+    start[key] = value;
+  dir.write("two.pcr", filled(two_phase_pcr, start));
+  Program_Result run;
+  const Listing out = converged_run(dir, {"two", "two.dat"}, "two", run);
+  expect_within_three_sigma(out.zero(), 0.01, "the zero shift");
+  expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 0.005, "the scale of silicon");
+  expect_within_three_sigma(out.final_value("Scale_ph2_pat1"), 0.010, "the scale of rock salt");
+  expect_within_three_sigma(out.final_value("Cell_A_ph1_pat1"), 5.431, "a of silicon");
+  expect_within_three_sigma(out.final_value("Cell_A_ph2_pat1"), 5.640, "a of rock salt");
+}
+
 }  // namespace
