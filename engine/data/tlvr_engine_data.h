@@ -151,6 +151,10 @@ void Read_Variance_Correction(int n, int npts);
 void Read_Background_Profiles(int n);
 // BK += c(j) PROF(., j, n) for the additional profiles of pattern n.
 void Add_Background_Profiles(int n);
+// Whether pattern n adds background profiles (extra-background mode 2 or 3);
+// profile j scales by global slot Background_Profile_Slot(j).
+bool Uses_Background_Profiles(int n);
+int Background_Profile_Slot(int j);
 // BK of pattern n from its .bac file (unit 12): NPTS values after the title
 // for equally spaced points, else one (x, value) line per point, "!" lines
 // skipped. Stops on a missing file or one that ends before its values.

@@ -44,8 +44,7 @@ bool read_line(int unit, std::string& line) {
 
 int points_of(int n) { return at1(Measured_Patterns, n).NPTS; }
 bool equal_steps(int n) { return at1(Measured_Patterns, n).Constant_Step == 1; }
-int profile_option(int n) { return Pattern_Slot(n).MORE; }
-bool has_profiles(int n) { return profile_option(n) == 2 || profile_option(n) == 3; }
+bool has_profiles(int n) { return Uses_Background_Profiles(n); }
 
 // The first `npts` background values of pattern n.
 std::span<float> background_of(int n, int npts) {
@@ -197,6 +196,10 @@ void Read_Background_Profiles(int n) {
     to_listing("    Background profile #" + std::to_string(j) + " read from file: " + names[static_cast<std::size_t>(j - 1)]);
   to_listing(" ");
 }
+
+int Background_Profile_Slot(int j) { return first_profile_slot + j - 1; }
+
+bool Uses_Background_Profiles(int n) { return Pattern_Slot(n).MORE == 2 || Pattern_Slot(n).MORE == 3; }
 
 void Add_Background_Profiles(int n) {
   const std::span<float> bk = background_of(n, points_of(n));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tlvr_engine_data.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
@@ -169,7 +170,11 @@ float Background_Model_Value(int pattern, float x) {
   return static_cast<float>(sum);
 }
 
-void Add_Background_Derivatives(int point, int pattern) {
+namespace {
+
+// The derivatives of the background of the pattern's own model: points,
+// file curve or analytic terms.
+void model_derivatives(int point, int pattern) {
   const auto add = [&](int slot, float value) { pi::Add_Global_Derivative(slot, pattern, value); };
   const float x = Pattern_Points.TXV(point, pattern);
   if (Background_By_Points(pattern)) {
@@ -204,6 +209,19 @@ void Add_Background_Derivatives(int point, int pattern) {
   std::array<float, Max_Background_Terms> d{};
   const int n = Background_Model_Derivatives(pattern, x, d);
   for (int k = 0; k < n; ++k) add(first_coefficient_slot + k, d[k]);
+}
+
+}  // namespace
+
+void Add_Background_Derivatives(int point, int pattern) {
+  model_derivatives(point, pattern);
+  // The additional background profiles enter linearly with their scales.
+  if (!Uses_Background_Profiles(pattern) || !Background_Profile_Values.allocated()) return;
+  if (point > Background_Profile_Values.extent(0)) return;
+  const int count = std::clamp(at1(Global_Parameters.Background_Profile_Count, pattern), 0,
+                               std::min(Max_Background_Profiles, Background_Profile_Values.extent(1)));
+  for (int j = 1; j <= count; ++j)
+    pi::Add_Global_Derivative(Background_Profile_Slot(j), pattern, Background_Profile_Values(point, j, pattern));
 }
 
 void Filtered_Background(int pattern, int work_size) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tlvr_engine_data.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_refinement.h"
@@ -277,6 +278,9 @@ bool Background_Refined(int p) {
                                            : Background_Slot_Offset + Max_Background_Terms;
   for (int slot = Background_Slot_Offset + 1; slot <= last; ++slot)
     if (g.Global_Number(slot, p) > 0) return true;
+  if (Uses_Background_Profiles(p))
+    for (int j = 1; j <= std::min(at1(g.Background_Profile_Count, p), Max_Background_Profiles); ++j)
+      if (g.Global_Number(Background_Profile_Slot(j), p) > 0) return true;
   return false;
 }
 

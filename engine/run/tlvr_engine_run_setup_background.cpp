@@ -15,7 +15,7 @@ namespace tlvr::engine {
 
 namespace {
 
-bool has_profiles(int n) { return Pattern_Slot(n).MORE == 2 || Pattern_Slot(n).MORE == 3; }
+bool has_profiles(int n) { return Uses_Background_Profiles(n); }
 
 // The first `count` background points of pattern n.
 void background_points(int n, int count, std::vector<float>& p, std::vector<float>& h) {

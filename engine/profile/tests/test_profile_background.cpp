@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tlvr_engine_data.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_test_support.h"
@@ -158,6 +159,42 @@ TEST(Background, TransformedFileCurveAndItsDerivatives) {
   Parameter_Vector.DERIV.fill(0.0f);
   Add_Background_Derivatives(npts, p);
   EXPECT_TRUE(std::isfinite(Parameter_Vector.DERIV(4)));
+}
+
+// Additional background profiles enter linearly: each refined scale gets
+// its profile's value at the point, over the model's own derivatives, and a
+// refined scale alone makes the background refined.
+TEST(Background, ProfileScalesGetTheirProfilesAsDerivatives) {
+  Engine_Test_State state;
+  allocate(50, 10);
+  set_points(20, 10.0f, 1.0f);
+  Pattern_Slot(p).Nba = 0;
+  Pattern_Slot(p).Nba_Sign = 1;
+  Pattern_Slot(p).Bkpos = 20.0f;
+  Pattern_Slot(p).MORE = 2;
+  at1(Global_Parameters.Background_Profile_Count, p) = 2;
+  ASSERT_TRUE(Background_Profile_Values.allocate({20, 2, 1}));
+  for (int i = 1; i <= 20; ++i) {
+    Background_Profile_Values(i, 1, p) = 0.5f * static_cast<float>(i);
+    Background_Profile_Values(i, 2, p) = 100.0f - static_cast<float>(i);
+  }
+  EXPECT_FALSE(Background_Refined(p));
+  Global_Parameters.Global_Number(Background_Profile_Slot(2), p) = 3;
+  Global_Parameters.Global_Code(Background_Profile_Slot(2), p) = 1.0f;
+  EXPECT_TRUE(Background_Refined(p));
+  Global_Parameters.Global_Number(14, p) = 1;  // the constant term
+  Global_Parameters.Global_Code(14, p) = 1.0f;
+  Parameter_Vector.DERIV.fill(0.0f);
+  Add_Background_Derivatives(7, p);
+  EXPECT_FLOAT_EQ(Parameter_Vector.DERIV(1), 1.0f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.DERIV(3), 93.0f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.DERIV(2), 0.0f);
+  // Without the profile mode the profiles are not part of the background.
+  Pattern_Slot(p).MORE = 1;
+  Parameter_Vector.DERIV.fill(0.0f);
+  Add_Background_Derivatives(7, p);
+  EXPECT_FLOAT_EQ(Parameter_Vector.DERIV(3), 0.0f);
+  Background_Profile_Values.release();
 }
 
 TEST(Background, FilteredBackgroundAddsTwiceTheFilteredResidual) {
