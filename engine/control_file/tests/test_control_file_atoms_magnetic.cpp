@@ -188,6 +188,10 @@ TEST_F(MagneticAtomLines, DamagedLinesStopWithTheirMessage) {
        "", 1},
       {"a word in a moment field", 1, 0, {"Mn1 MN 1 0 0 0 0 0.5 1 x 0 0"}, "", 0},
       {"a missing codeword line", 1, 0, {"Mn1 MN 1 0 0 0 0 0.5 1 0 0 0"}, "", 1},
+      // The label field holds four characters: a fifth is not taken as the
+      // type (every later field would shift) but refused by the format
+      // finder, before anything of the atom is stored.
+      {"a label of five characters", 1, 0, {"Mn12A  MN 1 0 0 0 0 0.5 1 0 0 0"}, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +203,8 @@ TEST_F(MagneticAtomLines, DamagedLinesStopWithTheirMessage) {
     if (!c.first_error.empty()) {
       EXPECT_EQ(status, 100);
       EXPECT_EQ(error[0], c.first_error);
+    } else if (c.name == "a label of five characters") {
+      EXPECT_EQ(error[0], " FindFMT: separator missing !");
     } else {
       EXPECT_NE(error.back().find(" => Please check your input file at line: "), std::string::npos) << error.back();
     }
