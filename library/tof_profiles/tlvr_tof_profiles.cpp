@@ -91,6 +91,19 @@ float erfcc(float x) { return erfc_of(x); }
 double derfccp(double x) { return -two_over_sqrt_pi * std::exp(-x * x); }
 float erfccp(float x) { return -1.1283792f * std::exp(-x * x); }
 
+namespace {
+
+// k / w for a real k: the plain quotient k conj(w) / |w|^2. The arguments of
+// the continued fraction stay far from zero and from overflow, so the general
+// complex division (with its scaling and its checks for infinities, many
+// times slower) is not needed.
+std::complex<double> real_over(double k, std::complex<double> w) {
+  const double scale = k / (w.real() * w.real() + w.imag() * w.imag());
+  return {scale * w.real(), -scale * w.imag()};
+}
+
+}  // namespace
+
 std::complex<double> expi_e1(std::complex<double> z) {
   const double r = std::abs(z);
   if (r == 0.0) return {1.0e300, 0.0};
@@ -100,17 +113,34 @@ std::complex<double> expi_e1(std::complex<double> z) {
       const double kp1 = k + 1.0;
       h = -h * static_cast<double>(k) * z / (kp1 * kp1);
       s += h;
-      if (std::abs(h) <= 1.0e-15 * std::abs(s)) break;
+      // |h| <= 1e-15 |s|, compared squared (std::norm would take the
+      // square root of a hypot first).
+      const double h2 = h.real() * h.real() + h.imag() * h.imag(), s2 = s.real() * s.real() + s.imag() * s.imag();
+      if (h2 <= 1.0e-30 * s2) break;
     }
     const std::complex<double> e1 = -euler_gamma - std::log(z) + z * s;
     return std::exp(z) * e1;
   }
-  std::complex<double> t = 0.0;
-  for (int k = 120; k >= 1; --k) {
-    const double kk = k;
-    t = kk / (1.0 + kk / (z + t));
+  // The continued fraction 1/g, g = z + 1/(1 + 1/(z + 2/(1 + 2/(z + ...)))),
+  // with g evaluated forward (modified Lentz) so that it stops as soon as the
+  // next convergent no longer changes the value, and at the latest at the
+  // depth of 120 pairs of levels.
+  constexpr double tiny = 1.0e-300;
+  const auto nonzero = [](std::complex<double> w) {
+    return (w.real() == 0.0 && w.imag() == 0.0) ? std::complex<double>(tiny, 0.0) : w;
+  };
+  std::complex<double> g = nonzero(z), c = g, d = 0.0;
+  for (int level = 1; level <= 240; ++level) {
+    const double a = static_cast<double>((level + 1) / 2);
+    const std::complex<double> b = (level % 2 == 1) ? std::complex<double>(1.0, 0.0) : z;
+    d = real_over(1.0, nonzero(b + a * d));
+    c = nonzero(b + real_over(a, c));
+    const std::complex<double> delta = c * d;
+    g *= delta;
+    const double re = delta.real() - 1.0, im = delta.imag();
+    if (re * re + im * im <= 1.0e-32) break;
   }
-  std::complex<double> result = 1.0 / (z + t);
+  std::complex<double> result = real_over(1.0, g);
   if (z.real() <= 0.0 && std::abs(z.imag()) <= 1.0e-9) result -= std::complex<double>(0.0, pi) * std::exp(z);
   return result;
 }
