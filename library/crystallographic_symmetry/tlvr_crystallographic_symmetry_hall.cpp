@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
@@ -249,15 +250,47 @@ bool describes_a_space_group(const std::vector<Augmented>& table, std::size_t n_
     for (const Augmented& e : table) all.push_back(product(inversion, e));
     generators.push_back(lattice_representative(inversion, centrings));
   }
+  // The distinct representatives, found through their keys when every one
+  // has a key (sorted keys in place of a search of the list for each).
   std::vector<Augmented> representatives;
-  for (const Augmented& e : all) {
-    const Augmented r = lattice_representative(e, centrings);
-    if (std::find(representatives.begin(), representatives.end(), r) == representatives.end())
-      representatives.push_back(r);
+  bool rotations_checked = false;
+  {
+    std::vector<std::pair<std::uint32_t, std::size_t>> keyed_entries;
+    keyed_entries.reserve(all.size());
+    std::vector<Augmented> reps;
+    reps.reserve(all.size());
+    bool every_key = true;
+    for (const Augmented& e : all) {
+      reps.push_back(lattice_representative(e, centrings));
+      const std::optional<std::uint32_t> k = operator_key(reps.back());
+      if (!k) {
+        every_key = false;
+        break;
+      }
+      keyed_entries.emplace_back(*k, reps.size() - 1);
+    }
+    if (every_key) {
+      std::sort(keyed_entries.begin(), keyed_entries.end());
+      constexpr std::uint32_t translations = 12 * 12 * 12;  // the key's last three digits
+      for (std::size_t i = 0; i < keyed_entries.size(); ++i) {
+        if (i > 0 && keyed_entries[i].first == keyed_entries[i - 1].first) continue;
+        // A second translation with the same rotation is a translation
+        // outside the lattice.
+        if (i > 0 && keyed_entries[i].first / translations == keyed_entries[i - 1].first / translations) return false;
+        representatives.push_back(reps[keyed_entries[i].second]);
+      }
+      rotations_checked = true;
+    } else {
+      for (const Augmented& e : all) {
+        const Augmented r = lattice_representative(e, centrings);
+        if (std::find(representatives.begin(), representatives.end(), r) == representatives.end())
+          representatives.push_back(r);
+      }
+    }
   }
   // Each rotation once: a second translation with the same rotation would be
   // a translation outside the lattice.
-  for (std::size_t i = 0; i < representatives.size(); ++i)
+  for (std::size_t i = 0; i < representatives.size() && !rotations_checked; ++i)
     for (std::size_t j = i + 1; j < representatives.size(); ++j)
       if (same_rotation(representatives[i], representatives[j])) return false;
   for (const Augmented& e : representatives)
