@@ -187,37 +187,49 @@ void read_xsym(std::string_view text, int start_pos, Mat3<int>& rotation, bool c
 
 std::string get_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width) {
   constexpr std::size_t component_width = 25;
+  // One buffer for the three components, each cut to its width.
   std::string result;
+  result.reserve(40);
   for (int i = 0; i < 3; ++i) {
-    std::string component;
+    if (i > 0) result += ',';
+    const std::size_t start = result.size();
     for (int j = 0; j < 3; ++j) {
       const int m = rotation[i][j];
+      if (m == 0) continue;
       if (m == 1) {
-        component += '+';
+        result += '+';
       } else if (m == -1) {
-        component += '-';
-      } else if (m != 0) {
-        component += (m > 0 ? "+" : "") + std::to_string(m);
+        result += '-';
+      } else {
+        if (m > 0) result += '+';
+        result += std::to_string(m);
       }
-      if (m != 0) component += coordinate_letters[j];
+      result += coordinate_letters[j];
     }
-    if (std::fabs(translation[i]) > 0.0002f) component += string_utilities::get_fraction_2dig(translation[i]);
-    if (!component.empty() && component[0] == '+') component.erase(0, 1);
-    if (i > 0) result += ',';
-    result += component.substr(0, component_width);
+    if (std::fabs(translation[i]) > 0.0002f) result += string_utilities::get_fraction_2dig(translation[i]);
+    if (result.size() > start && result[start] == '+') result.erase(start, 1);
+    if (result.size() - start > component_width) result.resize(start + component_width);
   }
   return text::cut_to(result, width);
 }
 
 std::string get_symsymbr(const Mat3<float>& rotation, const Vec3<float>& translation, std::size_t width) {
+  // One buffer for the three components; the terms of unit coefficients,
+  // by far the most common, are written without the fraction writer.
   std::string result;
+  result.reserve(48);
   for (int i = 0; i < 3; ++i) {
-    std::string component;
+    if (i > 0) result += ',';
     bool has_term = false;
     for (int j = 0; j < 3; ++j) {
       const float r = rotation[i][j];
       if (r == 0.0f) continue;
-      component += coefficient_term(r, coordinate_letters[j], !has_term);
+      if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
+        if (r < 0.0f || has_term) result += r > 0.0f ? '+' : '-';
+        result += coordinate_letters[j];
+      } else {
+        result += coefficient_term(r, coordinate_letters[j], !has_term);
+      }
       has_term = true;
     }
     const float t = translation[i];
@@ -225,12 +237,12 @@ std::string get_symsymbr(const Mat3<float>& rotation, const Vec3<float>& transla
       std::string term = string_utilities::get_fraction_2dig(t);
       const float row_sum = std::fabs(rotation[i][0]) + std::fabs(rotation[i][1]) + std::fabs(rotation[i][2]);
       if (row_sum <= 0.0006f && !term.empty() && term[0] == '+') term.erase(0, 1);
-      component += term;
+      result += term;
     }
-    if (i > 0) result += ',';
-    result += component;
   }
-  return text::cut_to(detail::without_blanks(result), width);
+  // The terms hold no blanks; a text that did would lose them here.
+  if (result.find(' ') != std::string::npos) result = detail::without_blanks(result);
+  return text::cut_to(result, width);
 }
 
 void inverse_symm(const Mat3<int>& rotation, const Vec3<float>& translation, Mat3<int>& inverse_rotation,
