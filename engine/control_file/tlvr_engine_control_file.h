@@ -32,6 +32,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tlvr_engine_state.h"
 
 namespace tlvr::engine {
 
@@ -142,6 +145,13 @@ int Read_Spr_File(int pattern);
 // such a digit and the text from there reads as 1. "C1" and "Fe1" give true,
 // "C10", "C01" and "Ca" false.
 bool Label_Number_Is_One(std::string_view label);
+
+// The refinement flags of the amplitudes of a symmetry-mode phase as its
+// amplitude line sets them: `na` amplitudes and the integers that follow
+// the count on the line (the first 100 are taken). Gives the reason when
+// the line names more amplitudes than it gives or one beyond the last.
+std::optional<std::string> Amplitude_Flags_Of_Line(int na, const std::vector<int>& given,
+                                                   std::array<int, Max_Amplitude_Flags>& flags);
 
 inline std::function<void()> Read_Phase_Blocks_Stand_In;
 inline std::function<void(int, int)> Read_Atom_Lines_Stand_In;

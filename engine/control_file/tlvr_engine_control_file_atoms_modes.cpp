@@ -1,15 +1,59 @@
 // The symmetry-mode block of a phase of type 6 or -6, after its atoms: the
 // polarisation vectors, the amplitude line with its refinement flags, the
 // optional largest amplitude and one line per amplitude.
-#include <algorithm>  // min
+#include <algorithm>  // all_of, clamp, copy, min
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_control_file.h"
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
+
+namespace tlvr::engine {
+
+namespace {
+constexpr int line_integers_taken = 100;  // of the amplitude line
+}  // namespace
+
+std::optional<std::string> Amplitude_Flags_Of_Line(int na, const std::vector<int>& given,
+                                                   std::array<int, Max_Amplitude_Flags>& flags) {
+  flags.fill(0);
+  const int integers = std::min({static_cast<int>(given.size()), na, line_integers_taken});
+  std::copy(given.begin(), given.begin() + std::max(integers, 0), flags.begin());
+  if (std::all_of(flags.begin(), flags.end(), [](int f) { return f == 0; })) flags[0] = -3;
+  const int v = flags[0];
+  const int flagged = std::min(na, Max_Amplitude_Flags);
+  const auto set_all = [&](int f) { std::fill_n(flags.begin(), flagged, f); };
+  if (v > -3 && v < 3) return std::nullopt;
+  if (v == na) {
+    set_all(1);
+  } else if (v == -na) {
+    set_all(0);
+  } else if (v == -3) {
+    set_all(-1);
+  } else {
+    set_all(-1);
+    if (v >= 1) {
+      if (v > integers - 1)
+        return "it names" + fortran_io::fmt("(I6)", v) + " amplitudes but gives" + fortran_io::fmt("(I6)", std::max(integers - 1, 0));
+      for (int j = 1; j <= v; ++j) {
+        const int k = given[static_cast<std::size_t>(j)];
+        if (k == 0) continue;
+        const int number = k < 0 ? -k : k;
+        if (number > flagged)
+          return "amplitude" + fortran_io::fmt("(I6)", number) + " is beyond the last," + fortran_io::fmt("(I6)", flagged);
+        flags[static_cast<std::size_t>(number - 1)] = k > 0 ? 1 : 0;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tlvr::engine
 
 namespace tlvr::engine::detail {
 
@@ -18,7 +62,7 @@ namespace su = tlvr::string_utilities;
 
 namespace {
 
-constexpr int amplitude_line_integers = 100;
+constexpr int amplitude_line_integers = line_integers_taken;
 constexpr int amplitude_name_width = 14;
 constexpr float default_max_amplitude = 2.0f;
 
@@ -89,38 +133,10 @@ bool read_amplitude_flags(int phase, Phase_Modes_Type& modes) {
     return false;
   if (na < 0) return refuse_amplitude_line(phase, "the number of amplitudes is negative");
   modes.N_Amplitudes = na;
-  const int integers = std::clamp(data_items(line) - 2, 0, std::min(na, amplitude_line_integers));
-  auto& flags = modes.Amplitude_Flags;
-  std::copy(given.begin(), given.begin() + integers, flags.begin());
-  if (std::all_of(flags.begin(), flags.end(), [](int f) { return f == 0; })) flags[0] = -3;
-  const int v = flags[0];
-  const int flagged = std::min(na, Max_Amplitude_Flags);
-  const auto set_all = [&](int f) { std::fill_n(flags.begin(), flagged, f); };
-  if (v > -3 && v < 3) {
-  } else if (v == na) {
-    set_all(1);
-  } else if (v == -na) {
-    set_all(0);
-  } else if (v == -3) {
-    set_all(-1);
-  } else {
-    const std::array<int, amplitude_line_integers> copy = given;
-    set_all(-1);
-    if (v >= 1) {
-      if (v > integers - 1)
-        return refuse_amplitude_line(phase, "it names" + fio::fmt("(I6)", v) + " amplitudes but gives" +
-                                                fio::fmt("(I6)", std::max(integers - 1, 0)));
-      for (int j = 1; j <= v; ++j) {
-        const int k = copy[static_cast<std::size_t>(j)];
-        if (k == 0) continue;
-        const int number = k < 0 ? -k : k;
-        if (number > flagged)
-          return refuse_amplitude_line(phase, "amplitude" + fio::fmt("(I6)", number) + " is beyond the last," +
-                                                  fio::fmt("(I6)", flagged));
-        flags[static_cast<std::size_t>(number - 1)] = k > 0 ? 1 : 0;
-      }
-    }
-  }
+  const int integers = std::clamp(data_items(line) - 2, 0, amplitude_line_integers);
+  const std::vector<int> items(given.begin(), given.begin() + integers);
+  if (const std::optional<std::string> refused = Amplitude_Flags_Of_Line(na, items, modes.Amplitude_Flags))
+    return refuse_amplitude_line(phase, *refused);
   at1(Phase_Flags, phase).Furth = na;
   return true;
 }
@@ -167,6 +183,14 @@ bool read_amplitudes(int phase, Phase_Modes_Type& modes) {
     modes.Amplitude_Name.push_back(text::cut_to(name, amplitude_name_width));
     modes.Amplitude_value.push_back(value);
     modes.Refinement_code.push_back(code);
+    // The amplitude is refined as a parameter of the phase in the first
+    // pattern, where the mode structure factor takes it.
+    const int slot = First_Free_Slot_Default + k;
+    if (slot <= Profile_Parameter_Slots && Profile_Parameters.Patterns() >= 1) {
+      Profile_Parameters.Profile_Value(phase, slot, 1) = value;
+      Profile_Parameters.Profile_Code(phase, slot, 1) = code;
+      Profile_Parameters.Profile_Parameter_Name(phase, slot) = text::cut_to(name, amplitude_name_width);
+    }
   }
   return true;
 }

@@ -207,10 +207,10 @@ std::string Updated_Control_File_Text() {
   detail::Write_Instrument_Lines(out);
   detail::Write_Cycle_And_List_Lines(out);
   detail::Write_Zero_And_Background_Lines(out);
-  int sash_records = 0;
+  detail::Atom_Record_Counters records;
   for (int ph = 1; ph <= Run_Flags.Nph && ph <= Max_Phases; ++ph) {
     out.line("!" + std::string(79, '-'));
-    detail::Write_Phase_Block(out, ph, sash_records);
+    detail::Write_Phase_Block(out, ph, records);
   }
   detail::Write_Closing_Blocks(out);
   return out.take();

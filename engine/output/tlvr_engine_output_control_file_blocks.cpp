@@ -32,16 +32,7 @@ std::optional<std::string> Unwritable_Control_File_Block() {
   for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
     const Phase_Flags_Type& f = at1(Phase_Flags, ph);
     const int jbt = std::abs(f.Jbt);
-    // Phases of type 3 take their reflections from a file: the control file
-    // holds no atom lines for them.
-    if (f.Nat != 0 && jbt != 3) {
-      if (jbt == 6) return "the symmetry modes" + of_phase(ph);
-      if (jbt == 4) return "the molecules and rigid bodies" + of_phase(ph);
-      if (jbt != 0 && jbt != 2) return "the magnetic atom lines" + of_phase(ph);
-    }
-    for (int p = 1; p <= npatt; ++p)
-      if (Phase_Pattern(ph, p).Contribution != 0 && (std::abs(Phase_Pattern(ph, p).Irf) == 4 || Run_Flags.Cry == 4))
-        return "the scale, domain and extinction lines" + of_phase(ph) + " in pattern " + std::to_string(p);
+    if (f.Nat != 0 && jbt == 4) return "the molecules and rigid bodies" + of_phase(ph);
     if (f.Sol != 0) return "the peak-shift parameters" + of_phase(ph);
     if (size_model_has_lines(f.Size_Model)) return "the size-broadening parameters" + of_phase(ph);
     if (f.Str != 0 || f.Strain_Model != 0) return "the strain-broadening parameters" + of_phase(ph);

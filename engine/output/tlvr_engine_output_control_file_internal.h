@@ -3,9 +3,12 @@
 // of its blocks in file order.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 
@@ -46,11 +49,46 @@ inline void separator(Pcr_Text& out) { out.line("!"); }
 void Write_Instrument_Lines(Pcr_Text& out);           // wavelength or absorption lines, VARY and FIX
 void Write_Cycle_And_List_Lines(Pcr_Text& out);       // cycles, ranges, points, regions, factors, count
 void Write_Zero_And_Background_Lines(Pcr_Text& out);  // zero lines, microabsorption, background
-// The block of phase ph; `sash_records` counts the SASH records written so
-// far in this file.
-void Write_Phase_Block(Pcr_Text& out, int phase, int& sash_records);
+// The records of the atom lines taken in file order over all phases: the
+// SASH records and the local frames of the model atoms written so far.
+struct Atom_Record_Counters {
+  int sash = 0;
+  int model = 0;
+};
+// The block of phase ph.
+void Write_Phase_Block(Pcr_Text& out, int phase, Atom_Record_Counters& records);
 // The profile block of phase ph in pattern p with its special reflections.
 void Write_Profile_Block(Pcr_Text& out, int phase, int pattern);
 void Write_Closing_Blocks(Pcr_Text& out);  // limits, searches, restraints, plot range
+
+// --------------------------------------------- atoms of every phase kind
+// Pieces of the ordinary atom lines the other layouts share: the first atom
+// of phase ph, n slots of an atom from `first` (values or codewords), the
+// factors of x, y, z (the cell length along a layer axis, else 1), the SASH
+// lines of the next SASH record, and the form-factor lines of an ordinary
+// atom with |N_t| 4 or 5 (with its SASH lines and betas).
+int First_Atom_Of_Phase(int phase);
+std::vector<float> Atom_Slots(const Engine_Array<float, 2>& table, int atom, int first, int n);
+std::array<float, 3> Coordinate_Factors(int phase);
+void Write_Sash_Lines(Pcr_Text& out, int& sash_records);
+void Write_Form_Factor_Lines(Pcr_Text& out, int atom, int& sash_records);
+
+// The polarisation vectors and amplitudes of a symmetry-mode phase.
+void Write_Symmetry_Mode_Lines(Pcr_Text& out, int phase);
+// The atom part of a magnetic phase: the nuclear-and-magnetic layout (|Jbt|
+// 10), the layout with further moment sets (|Jbt| 15) or the compact layout.
+void Write_Magnetic_Atom_Lines(Pcr_Text& out, int phase, Atom_Record_Counters& records);
+// The lines after the codes line of a nuclear-and-magnetic atom with a
+// scattering model of its own (N_type 4, 5 or -5): its model block by Typ,
+// the local frame of a model atom, the SASH lines, the betas of N_type 5.
+void Write_Model_Atom_Lines(Pcr_Text& out, int atom, Atom_Record_Counters& records);
+
+// Whether the phase is observed through integrated intensities in pattern p
+// (|Irf| 4, or every pattern when Cry is 4): its block there opens with the
+// scale or domain lines and the extinction lines, and its cell line is
+// followed by the pair of slots 35-39.
+bool Integrated_Intensity_Block(int phase, int pattern);
+void Write_Scale_And_Extinction_Lines(Pcr_Text& out, int phase, int pattern);
+void Write_Integrated_Cell_Tail(Pcr_Text& out, int phase, int pattern);
 
 }  // namespace tlvr::engine::detail

@@ -32,13 +32,6 @@ constexpr std::size_t command_width = 132;
 std::string trimmed(std::string_view s) { return std::string(text::trimmed(s)); }
 bool moment_field(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
 
-// The atoms of phase ph start after those of the phases before it.
-int first_atom(int phase) {
-  int before = 0;
-  for (int q = 1; q < phase; ++q) before += std::max(0, at1(Phase_Flags, q).Nat);
-  return before + 1;
-}
-
 // Nvk as the input gave it: negative for a phase whose vectors come with
 // their opposites. The reading added the opposites and doubled the count of
 // such a phase ("Y"), so half of it is written back, and only the vectors
@@ -263,59 +256,25 @@ void symmetry_block(Pcr_Text& out, int ph) {
 
 // --------------------------------------------------------------- atoms
 
-void sash_lines(Pcr_Text& out, int& sash_records) {
-  ++sash_records;
-  if (sash_records > static_cast<int>(Sash_Records.size())) return;
-  const Sash_Record_Type& r = at1(Sash_Records, sash_records);
-  out.put("(A,I3,9F8.4)", text::pad_to(r.Sash_Type, 4), r.N_Terms, r.Frame);
-  const int n = std::clamp(r.N_Terms, 0, Max_Sash_Terms);
-  std::vector<int> items;
-  const std::string kind = text::pad_to(r.Sash_Type, 4);
-  if (kind == "ylmp") {
-    for (int t = 0; t < n; ++t) items.insert(items.end(), r.Terms[t].begin(), r.Terms[t].end());
-    out.put("(12(1X,3I3))", items);
-  } else if (kind == "klj ") {
-    for (int t = 0; t < n; ++t) items.insert(items.end(), {r.Terms[t][0], r.Terms[t][1]});
-    out.put("(11(2X,2I3))", items);
-  }
-}
-
-std::vector<float> atom_slots(const Engine_Array<float, 2>& table, int atom, int first, int n) {
-  std::vector<float> v;
-  for (int k = 0; k < n; ++k) v.push_back(table(atom, first + k));
-  return v;
-}
-
 void ordinary_atom_lines(Pcr_Text& out, int ph, int& sash_records) {
   const Phase_Flags_Type& f = at1(Phase_Flags, ph);
   const Atom_Parameters_Type& A = Atom_Parameters;
   out.put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
   if (at1(Codeword_State.Atom_Kind_Level, ph) != 0)
     out.put("(A,A)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
-  std::array<float, 3> factor{1.0f, 1.0f, 1.0f};
-  const Phase_Commands_Type& commands = at1(Phase_Commands, ph);
-  if (commands.Layer_Coordinates_Fractional && commands.Layer_Kind >= 1 && commands.Layer_Kind <= 3)
-    factor[static_cast<std::size_t>(commands.Layer_Kind - 1)] =
-        at1(Phase_Cell, ph).Lengths[static_cast<std::size_t>(commands.Layer_Kind - 1)];
-  const int first = first_atom(ph);
+  const std::array<float, 3> factor = Coordinate_Factors(ph);
+  const int first = First_Atom_Of_Phase(ph);
   for (int n = first; n < first + f.Nat && n <= Max_Atoms; ++n) {
     const std::size_t i = zero_based(n);
     const auto& v = A.Atom_Value;
     out.put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", text::pad_to(A.Atom_Label[i], atom_label_width),
             text::pad_to(A.Atom_Type[i], atom_type_width), v(n, 1) * factor[0], v(n, 2) * factor[1],
             v(n, 3) * factor[2], v(n, 4), v(n, 5), A.In[i], A.Fin[i], A.N_t[i], A.Spc[i], trimmed(A.Atom_Remark[i]),
-            atom_slots(A.Atom_Code, n, 1, 5));
+            Atom_Slots(A.Atom_Code, n, 1, 5));
     const int nt = A.N_t[i];
     if (nt == 2)
-      out.put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", atom_slots(v, n, 13, 6), atom_slots(A.Atom_Code, n, 13, 6));
-    if (std::abs(nt) != 4 && std::abs(nt) != 5) continue;
-    out.line("! Form-factor refinable parameters");
-    out.put("(7F10.4,/,7F10.2)", atom_slots(v, n, 19, 7), atom_slots(A.Atom_Code, n, 19, 7));
-    out.put("(7F10.4,/,7F10.2)", atom_slots(v, n, 26, 7), atom_slots(A.Atom_Code, n, 26, 7));
-    if (A.Atom_Type[i] == "SASH") sash_lines(out, sash_records);
-    if (nt == 5)
-      out.put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", atom_slots(v, n, 13, 6), " <- Betas 11,22,33,12,13,21",
-              atom_slots(A.Atom_Code, n, 13, 6));
+      out.put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", Atom_Slots(v, n, 13, 6), Atom_Slots(A.Atom_Code, n, 13, 6));
+    Write_Form_Factor_Lines(out, n, sash_records);
   }
 }
 
@@ -379,7 +338,59 @@ void vectors_and_constraints(Pcr_Text& out, int ph) {
 
 }  // namespace
 
-void Write_Phase_Block(Pcr_Text& out, int ph, int& sash_records) {
+int First_Atom_Of_Phase(int phase) {
+  int before = 0;
+  for (int q = 1; q < phase; ++q) before += std::max(0, at1(Phase_Flags, q).Nat);
+  return before + 1;
+}
+
+std::vector<float> Atom_Slots(const Engine_Array<float, 2>& table, int atom, int first, int n) {
+  std::vector<float> v;
+  for (int k = 0; k < n; ++k) v.push_back(table(atom, first + k));
+  return v;
+}
+
+std::array<float, 3> Coordinate_Factors(int ph) {
+  std::array<float, 3> factor{1.0f, 1.0f, 1.0f};
+  const Phase_Commands_Type& commands = at1(Phase_Commands, ph);
+  if (commands.Layer_Coordinates_Fractional && commands.Layer_Kind >= 1 && commands.Layer_Kind <= 3)
+    factor[static_cast<std::size_t>(commands.Layer_Kind - 1)] =
+        at1(Phase_Cell, ph).Lengths[static_cast<std::size_t>(commands.Layer_Kind - 1)];
+  return factor;
+}
+
+void Write_Sash_Lines(Pcr_Text& out, int& sash_records) {
+  ++sash_records;
+  if (sash_records > static_cast<int>(Sash_Records.size())) return;
+  const Sash_Record_Type& r = at1(Sash_Records, sash_records);
+  out.put("(A,I3,9F8.4)", text::pad_to(r.Sash_Type, 4), r.N_Terms, r.Frame);
+  const int n = std::clamp(r.N_Terms, 0, Max_Sash_Terms);
+  std::vector<int> items;
+  const std::string kind = text::pad_to(r.Sash_Type, 4);
+  if (kind == "ylmp") {
+    for (int t = 0; t < n; ++t) items.insert(items.end(), r.Terms[t].begin(), r.Terms[t].end());
+    out.put("(12(1X,3I3))", items);
+  } else if (kind == "klj ") {
+    for (int t = 0; t < n; ++t) items.insert(items.end(), {r.Terms[t][0], r.Terms[t][1]});
+    out.put("(11(2X,2I3))", items);
+  }
+}
+
+void Write_Form_Factor_Lines(Pcr_Text& out, int n, int& sash_records) {
+  const Atom_Parameters_Type& A = Atom_Parameters;
+  const std::size_t i = zero_based(n);
+  const int nt = A.N_t[i];
+  if (std::abs(nt) != 4 && std::abs(nt) != 5) return;
+  out.line("! Form-factor refinable parameters");
+  out.put("(7F10.4,/,7F10.2)", Atom_Slots(A.Atom_Value, n, 19, 7), Atom_Slots(A.Atom_Code, n, 19, 7));
+  out.put("(7F10.4,/,7F10.2)", Atom_Slots(A.Atom_Value, n, 26, 7), Atom_Slots(A.Atom_Code, n, 26, 7));
+  if (A.Atom_Type[i] == "SASH") Write_Sash_Lines(out, sash_records);
+  if (nt == 5)
+    out.put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", Atom_Slots(A.Atom_Value, n, 13, 6), " <- Betas 11,22,33,12,13,21",
+            Atom_Slots(A.Atom_Code, n, 13, 6));
+}
+
+void Write_Phase_Block(Pcr_Text& out, int ph, Atom_Record_Counters& records) {
   const Phase_Flags_Type& f = at1(Phase_Flags, ph);
   r_bragg_lines(out, ph);
   out.line("!" + std::string(79, '-'));
@@ -394,7 +405,14 @@ void Write_Phase_Block(Pcr_Text& out, int ph, int& sash_records) {
   space_group_line(out, ph);
   symmetry_block(out, ph);
   const int jbt = std::abs(f.Jbt);
-  if (f.Nat != 0 && (jbt == 0 || jbt == 2 || jbt == 6)) ordinary_atom_lines(out, ph, sash_records);
+  if (f.Nat != 0 && reader_takes_atom_block(f)) {
+    if (jbt == 0 || jbt == 2 || jbt == 6)
+      ordinary_atom_lines(out, ph, records.sash);
+    else if (jbt != 4)
+      Write_Magnetic_Atom_Lines(out, ph, records);
+  }
+  // The reader takes the mode lines of such a phase whatever its atoms.
+  if (jbt == 6) Write_Symmetry_Mode_Lines(out, ph);
   multiple_cell_lines(out, ph);
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
     if (Phase_Pattern(ph, p).Contribution != 0) Write_Profile_Block(out, ph, p);

@@ -229,24 +229,30 @@ void special_reflections(Pcr_Text& out, const Block& b) {
 void Write_Profile_Block(Pcr_Text& out, int phase, int pattern) {
   const Block b{phase, pattern};
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
-  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
-  // The scale-factor layout of integrated intensities has no writer: its run
-  // stops at set-up.
-  if (std::abs(pp.Irf) == 4 || Run_Flags.Cry == 4) return;
-  float str[3] = {}, str_code[3] = {};
-  if (strain_slots_hold_str(f))
-    for (int k = 0; k < 3; ++k) str[k] = b.value(18 + k), str_code[k] = b.code(18 + k);
-  float lor = 0.0f, lor_code = 0.0f;
-  if (slot_51_holds_lorsiz(f)) lor = b.value(51), lor_code = b.code(51);
-
-  out.put("(A,I3)", "!-------> Profile Parameters for Pattern #", pattern);
-  if (Pattern_Slot(pattern).Uni == time_of_flight)
-    time_of_flight_lines(out, b, str, str_code, lor, lor_code);
-  else
-    constant_wavelength_lines(out, b, str, str_code, lor, lor_code);
+  // A phase observed through integrated intensities opens its block with
+  // its scale and extinction lines instead.
+  const bool integrated = Integrated_Intensity_Block(phase, pattern);
+  if (integrated) {
+    Write_Scale_And_Extinction_Lines(out, phase, pattern);
+  } else {
+    float str[3] = {}, str_code[3] = {};
+    if (strain_slots_hold_str(f))
+      for (int k = 0; k < 3; ++k) str[k] = b.value(18 + k), str_code[k] = b.code(18 + k);
+    float lor = 0.0f, lor_code = 0.0f;
+    if (slot_51_holds_lorsiz(f)) lor = b.value(51), lor_code = b.code(51);
+    out.put("(A,I3)", "!-------> Profile Parameters for Pattern #", pattern);
+    if (Pattern_Slot(pattern).Uni == time_of_flight)
+      time_of_flight_lines(out, b, str, str_code, lor, lor_code);
+    else
+      constant_wavelength_lines(out, b, str, str_code, lor, lor_code);
+  }
   cell_line(out, b);
-  asymmetry_lines(out, b);
-  phase_zero_and_texture(out, b);
+  if (integrated) {
+    Write_Integrated_Cell_Tail(out, phase, pattern);
+  } else {
+    asymmetry_lines(out, b);
+    phase_zero_and_texture(out, b);
+  }
   second_wavelength_and_pair(out, b);
   tls_lines(out, b);
   special_reflections(out, b);

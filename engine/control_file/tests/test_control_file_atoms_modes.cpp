@@ -63,6 +63,10 @@ TEST_F(ModeLines, TheBlockIsReadIntoTheModeTables) {
   EXPECT_EQ(m.Amplitude_Name, (std::vector<std::string>{"GM1+_1", "X3_1"}));
   EXPECT_EQ(m.Amplitude_value, (std::vector<float>{0.25f, -0.5f}));
   EXPECT_EQ(m.Refinement_code, (std::vector<float>{11.0f, 21.0f}));
+  // The amplitudes are refined in slots 98 and 99 of the first pattern.
+  EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Value(1, 99, 1), -0.5f);
+  EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Code(1, 99, 1), 21.0f);
+  EXPECT_EQ(Profile_Parameters.Profile_Parameter_Name(1, 98), "GM1+_1");
   EXPECT_EQ(at1(Phase_Flags, 1).Furth, 2);
   EXPECT_EQ(at1(Profile_Parameters.First_Free_Slot, 1), 99);
 }

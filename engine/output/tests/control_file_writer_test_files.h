@@ -62,6 +62,10 @@ struct Phase_File_Block {
   std::vector<std::string> more;             // the second flag line (More 1)
   std::vector<std::string> before_symmetry;  // the bond-valence lines
   std::vector<In_Pattern> patterns = {In_Pattern{}};
+  // Irf in every pattern, and the parameter lines of every pattern in place
+  // of the profile records when given.
+  int Irf = 0;
+  std::vector<std::string> parameters;
 
   std::vector<std::string> lines(bool old_layout) const {
     std::vector<std::string> l = {name};
@@ -83,7 +87,7 @@ struct Phase_File_Block {
       append(l, {"!Contributions", flags});
       for (const In_Pattern& p : patterns) {
         if (p.contributes == 0) continue;
-        append(l, {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift", ints({0, p.npr, 0, 0, p.ph_shift}),
+        append(l, {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift", ints({Irf, p.npr, 0, 0, p.ph_shift}),
                    "! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc",
                    "  0.0  0.0  1.0  1.0  0.0  0.0  0.0"});
       }
@@ -92,7 +96,8 @@ struct Phase_File_Block {
     l.push_back(symbol);
     append(l, atoms);
     for (const In_Pattern& p : patterns)
-      if (p.contributes != 0) append(l, profile_records(p.uni, p.npr, cell, p.ph_shift != 0, p.lambda2));
+      if (p.contributes != 0)
+        append(l, parameters.empty() ? profile_records(p.uni, p.npr, cell, p.ph_shift != 0, p.lambda2) : parameters);
     append(l, after_profiles);
     return l;
   }

@@ -462,13 +462,11 @@ TEST_F(Writer_Test, BlocksThatCannotBeWrittenYetAreNamed) {
   };
   const Case cases[] = {
       {"a nuclear phase", [] {}, std::nullopt},
-      {"a magnetic phase with atoms", [] { at1(Phase_Flags, 1).Jbt = 1; }, "the magnetic atom lines of phase 1"},
-      {"a magnetic phase without atoms", [] { at1(Phase_Flags, 1).Jbt = 1, at1(Phase_Flags, 1).Nat = 0; },
-       std::nullopt},
+      {"a magnetic phase with atoms", [] { at1(Phase_Flags, 1).Jbt = 1; }, std::nullopt},
       {"rigid bodies", [] { at1(Phase_Flags, 1).Jbt = -4; }, "the molecules and rigid bodies of phase 1"},
-      {"modes", [] { at1(Phase_Flags, 1).Jbt = 6; }, "the symmetry modes of phase 1"},
-      {"integrated data", [] { Phase_Pattern(1, 1).Irf = -4; },
-       "the scale, domain and extinction lines of phase 1 in pattern 1"},
+      {"rigid bodies without atoms", [] { at1(Phase_Flags, 1).Jbt = 4, at1(Phase_Flags, 1).Nat = 0; }, std::nullopt},
+      {"modes", [] { at1(Phase_Flags, 1).Jbt = 6; }, std::nullopt},
+      {"integrated data", [] { Phase_Pattern(1, 1).Irf = -4; }, std::nullopt},
       {"peak shifts", [] { at1(Phase_Flags, 1).Sol = 1; }, "the peak-shift parameters of phase 1"},
       {"size model", [] { at1(Phase_Flags, 1).Size_Model = -3; }, "the size-broadening parameters of phase 1"},
       {"harmless size model", [] { at1(Phase_Flags, 1).Size_Model = 14; }, std::nullopt},

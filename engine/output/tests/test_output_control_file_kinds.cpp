@@ -1,0 +1,468 @@
+// The updated control file of the other phase kinds: symmetry modes,
+// magnetic atoms in every layout, multipolar and orbital model atoms, and the
+// scale, domain and extinction lines of integrated data. The fixed point of
+// reading and writing over a corpus of our own control files, and the lines
+// of a few layouts.
+#include <gtest/gtest.h>
+
+#include <algorithm>  // find
+#include <string>
+#include <vector>
+
+#include "control_file_writer_test_files.h"
+
+namespace control_file_writer_tests {
+namespace {
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+// The records the common snapshot leaves out that these phases fill.
+struct Kind_Records {
+  Symmetry_Modes_Type modes = Symmetry_Modes;
+  std::vector<Multipole_Record_Type> multipoles = Multipole_Records;
+  std::array<Magnetic_Domain_Set_Type, Max_Domain_Sets> domains = Magnetic_Domain_Sets;
+  std::array<Phase_Symmetry_Type, Max_Phases> symmetry = Phase_Symmetry;
+  bool operator==(const Kind_Records&) const = default;
+};
+
+const std::string cubic_cell = "  4.0  4.0  4.0  90.0  90.0  90.0";
+
+// The scale lines, extinction, cell and the pair after it of the
+// integrated layout.
+std::vector<std::string> integrated_parameters(const std::vector<std::string>& scale) {
+  std::vector<std::string> l = scale;
+  append(l, {" 0.125 0.0 0.0 0.0 0.0 0.0 0.0  1", " 21.0 0 0 0 0 0 0", cubic_cell, " 0 0 0 0 0 0",
+             " 0.5 0.0 0.0 0.0 0.0", " 0 0 0 0 0"});
+  return l;
+}
+
+Multi_File file_of(const std::string& title, const std::vector<Phase_File_Block>& phases, int cry = 0) {
+  Multi_File f;
+  f.title = title;
+  f.weights = "W_PAT  1.0";
+  f.Cry = cry;
+  f.Nph = static_cast<int>(phases.size());
+  f.rest = phase_lines(phases, false);
+  return f;
+}
+
+// A phase of the given type with a cubic cell, its parameters in pattern 1
+// those of a constant-wavelength powder pattern.
+Phase_File_Block phase_of(const std::string& name, int jbt, int nat) {
+  Phase_File_Block p;
+  p.name = name;
+  p.Jbt = jbt;
+  p.Nat = nat;
+  p.symbol = "P m -3 m";
+  p.cell = cubic_cell;
+  return p;
+}
+
+const std::string seven = " 0.1 0.2 0.3 0.4 0.5 0.6 0.7";
+const std::string seven_codes = " 11 21 31 41 51 61 71";
+const std::string zeros7 = " 0 0 0 0 0 0 0";
+
+// --------------------------------------------------------------- corpus
+
+Phase_File_Block modes_phase(int jbt) {
+  Phase_File_Block p = phase_of("Modes FIX xyz", jbt, 2);
+  p.atoms = {"Ti1  TI  0.5 0.5 0.5 0.3 1.0 0 0 0 0", " 0 0 0 0 0", "O1   O   0.5 0.5 0.0 0.5 1.0 0 0 0 0",
+             " 0 0 0 0 0",
+             "V_MODES   3",
+             "   1  Ti1  GM4-  0.0 0.0 1.0  0.5",
+             "   2  O1   GM4-  0.0 0.0 -1.0  0.25",
+             "   3  O1   GM5-  1.0 0.0 0.0  0.125",
+             "A_MODES    5        4    1   -2    3   -5",
+             "Max_Amplitude   1.5",
+             "      A1_GM4-   0.0125  31.0",
+             "      A2_GM4-   -0.25  0.0",
+             "      A3_GM5-   0.5  41.0",
+             "      A4_GM5-   0.0  0.0",
+             "      A5_X1     0.0  0.0"};
+  return p;
+}
+
+// Nuclear-and-magnetic atoms of every kind after the codes line.
+Phase_File_Block nuclear_and_magnetic_phase(int jbt, const std::vector<std::string>& more) {
+  Phase_File_Block p = phase_of("Nuclear and magnetic", jbt, 8);
+  p.more = more;
+  p.More = more.empty() ? 0 : 1;
+  p.commands = {"MAGDOM  x,y,z : 0.6 0.0", "MAGDOM -x,-y,-z : 0.4 0.0"};
+  p.atoms = {
+      "Fe1  FE   1  0  0.1 0.2 0.3 0.3 1.0  3 0  # moment",
+      " 0 0 0 61 0",
+      seven,
+      seven_codes,
+      " 0.01 0.02 0.03 0.004 0.005 0.006",
+      " 1 2 3 4 5 6 0",
+      "Co1  CO   0  0  0.5 0.5 0.5 0.3 1.0  -1 0",
+      " 0 0 0 0 0",
+      "Ni1  MULT 1  0  0.25 0.25 0.25 0.3 1.0  4 0",
+      " 0 0 0 0 0",
+      seven, seven_codes, seven, seven_codes, seven, seven_codes, seven, seven_codes,
+      " 1.1 1.2 1.3 1.4", " 11 21 31 41",
+      " 1 2 3 4 5 6",
+      " 90.0 0 0 1",
+      "O1   QUAD 0  0  0.1 0.1 0.1 0.3 1.0  -5 0",
+      " 0 0 0 0 0",
+      seven, seven_codes, " 0.1 0.2 0.3 0.4", " 11 21 31 41",
+      " 4 1",
+      "  3 1 O1 O2 O3 O4  ",
+      "O2   DIPO 0  0  0.2 0.1 0.1 0.3 1.0  5 0",
+      " 0 0 0 0 0",
+      seven, seven_codes, seven, seven_codes,
+      " 2 1",
+      " 45.0 1 0 0",
+      " 0.01 0.02 0.03 0.0 0.0 0.0",
+      " 1 2 3 0 0 0",
+      "O3   HXAP 0  0  0.3 0.1 0.1 0.3 1.0  4 0",
+      " 0 0 0 0 0",
+      seven, seven_codes, seven, seven_codes, " 1.5", " 11",
+      " 3 2",
+      " 30.0 0 1 0",
+      "O4   DISP 0  0  0.4 0.1 0.1 0.3 1.0  4 0",
+      " 0 0 0 0 0",
+      seven, seven_codes, " 0.1 0.2 0.3", " 11 21 31",
+      " 2 2 1",
+      "  1 2 Fe1 Co1 Ni1 O1",
+      "S1   SASH 0  0  0.5 0.1 0.1 0.3 1.0  4 0",
+      " 0 0 0 0 0",
+      seven, seven_codes, seven, seven_codes,
+      "ylmp  2  1 0 0  0 1 0  0 0 1",
+      "  1 0 1  2 2 -1",
+  };
+  return p;
+}
+
+Phase_File_Block moment_set_phase(int jbt) {
+  Phase_File_Block p = phase_of("Further moment sets", jbt, 4);
+  p.Nvk = 2;
+  p.atoms = {"Mn1  MN   1  1  0.1 0.2 0.3 0.5 1.0  1 2",
+             " 0 0 0 0 0",
+             " 1 2 3 4 5 0.5 0.25",
+             seven_codes,
+             " 1.1 1.2 1.3 1.4 1.5 1.6 1.7  1 2",
+             seven_codes,
+             " 2.1 2.2 2.3 2.4 2.5 2.6 2.7  0 1",
+             " 1 2 3 4 5 6 7",
+             "Mn2  MN   0  0  0.5 0.5 0.5 0.5 1.0  2 0",
+             " 0 0 0 0 0",
+             " 0.01 0.02 0.03 0.0 0.0 0.0",
+             " 1 2 3 0 0 0",
+             "Mn3  MN   0  0  0.2 0.5 0.5 0.5 1.0  5 0",
+             " 0 0 0 0 0",
+             seven, seven_codes, seven, seven_codes,
+             " 0.01 0.02 0.03 0.0 0.0 0.0",
+             " 1 2 3 0 0 0",
+             "Mn4  MN   0  0  0.3 0.5 0.5 0.5 1.0  0 0",
+             " 0 0 0 0 0"};
+  p.after_profiles = {"  0.5  0.0  0.0", "  0.0  0.0  0.0", "  0.0  0.5  0.0", "  0.0  0.0  0.0"};
+  return p;
+}
+
+Phase_File_Block compact_phase(int jbt, int isy, const std::vector<std::string>& more,
+                               const std::vector<std::string>& symmetry = {}) {
+  Phase_File_Block p = phase_of("Compact moments", jbt, 2);
+  p.Isy = isy;
+  p.more = more;
+  p.More = more.empty() ? 0 : 1;
+  if (!symmetry.empty()) p.symbol = "P -1";
+  p.atoms = symmetry;
+  append(p.atoms, {"Mn1  MN   1  0  0.1 0.2 0.3 0.5 1.0  3.0 0.0 20.0  # moment",
+             " 11 21 31 41 51 61 71 81",
+             " 0.5 0.6 0.7 0.01 0.02 0.03 0.25",
+             " 91 101 111 121 131 141 151",
+             "Mn2  MN   0  0  0.5 0.5 0.5 0.5 1.0  0 0 0",
+             " 0 0 0 0 0 0 0 0",
+             zeros7,
+             zeros7});
+  return p;
+}
+
+const std::vector<std::string> basis_symmetry = {
+    "! Nsym   Cen  Laue Ireps N_Bas", "   2   1   1  -2   3", "! Real(0)-Imaginary(1) indicator for Ci", "   0   0   1",
+    "SYMM x,y,z",   "BASR  1 0 0  0 1 0  0 0 1",   "BASI  0 0 0  0 0 0  0 0 0",   "BASR  2 0 0  0 2 0  0 0 2",
+    "BASI  0 0 0  0 0 0  0 0 0.5",   "SYMM -x,-y,-z", "BASR -1 0 0  0 -1 0  0 0 -1", "BASI  0 0 0  0 0 0  0 0 0",
+    "BASR -2 0 0  0 -2 0  0 0 -2", "BASI  0 0 0  0 0 0  0 0 -0.5"};
+
+Phase_File_Block integrated_phase(int irf, int domains, const std::vector<std::string>& scale) {
+  Phase_File_Block p = phase_of("Integrated", 0, 1);
+  if (domains != 0) {
+    p.More = 1;
+    p.more = {ints({0, 0, 0, 0, 0, 0}) + fio::fmt("(I7)", domains)};
+  }
+  p.atoms = {"Fe1  Fe  0.0 0.0 0.0 0.35 1.0 0 0 0 0", "  0.0  0.0  0.0  71.0  0.0"};
+  p.Irf = irf;
+  p.parameters = integrated_parameters(scale);
+  return p;
+}
+
+struct Corpus_Case {
+  const char* name;
+  std::vector<std::string> lines;
+};
+
+std::vector<Corpus_Case> corpus() {
+  const std::vector<std::string> helix = {ints({0, 0, 2, 0, 0, 0}) + "      0"};
+  Phase_File_Block second_model_phase = nuclear_and_magnetic_phase(10, {});
+  second_model_phase.name = "Second model phase";
+  second_model_phase.commands.clear();
+  return {
+      {"symmetry modes, type 6", file_of("Modes", {modes_phase(6)}).lines()},
+      {"symmetry modes, type -6", file_of("Modes", {modes_phase(-6)}).lines()},
+      {"nuclear and magnetic, type 10", file_of("Type 10", {nuclear_and_magnetic_phase(10, {})}).lines()},
+      {"type -10 with helices",
+       file_of("Type -10", {nuclear_and_magnetic_phase(-10, helix)}).lines()},
+      {"two model phases share the record counters",
+       file_of("Two model phases", {nuclear_and_magnetic_phase(10, {}), second_model_phase}).lines()},
+      {"further moment sets, type 15", file_of("Type 15", {moment_set_phase(15)}).lines()},
+      {"further moment sets, type -15", file_of("Type -15", {moment_set_phase(-15)}).lines()},
+      {"compact, type 1", file_of("Type 1", {compact_phase(1, 0, {})}).lines()},
+      {"compact, type -1 with helices", file_of("Type -1", {compact_phase(-1, 0, helix)}).lines()},
+      {"compact, type 1 with basis functions",
+       file_of("Basis functions", {compact_phase(1, -2, {}, basis_symmetry)}).lines()},
+      {"compact, type 5", file_of("Type 5", {compact_phase(5, 0, {})}).lines()},
+      {"compact, type -5", file_of("Type -5", {compact_phase(-5, 0, {})}).lines()},
+      {"integrated, seven scale factors",
+       file_of("Irf 4", {integrated_phase(4, 0,
+                                          {" 1.5 0.1 0.2 0.3 0.4 0.5  7", " 11 0 0 0 0 0", " 0.7 0.8 0.9 1.0 1.1 1.2",
+                                           " 0 0 0 0 0 0"})})
+           .lines()},
+      {"integrated, three domains",
+       file_of("Irf -4", {integrated_phase(-4, 3, {" 1.5 0.2 0.3 0.5 0 0", " 11 21 0 0 0 0"})}).lines()},
+      {"integrated, eight domains",
+       file_of("Irf 4", {integrated_phase(4, 8, {" 1.5 0.1 0.1 0.1 0.1 0.1", " 11 0 0 0 0 31", " 0.1 0.1 0.3",
+                                                 " 41 0 0 0 0 0"})})
+           .lines()},
+      {"integrated by Cry 4",
+       file_of("Cry 4", {integrated_phase(0, 0, {" 1.5 0 0 0 0 0", " 11 0 0 0 0 0"})}, 4).lines()},
+  };
+}
+
+class Kinds_Fixed_Point : public Writer_Test {};
+
+TEST_F(Kinds_Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
+  for (const Corpus_Case& c : corpus()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(read_control_file(c.lines), 0) << joined_lines(error_lines());
+    const Engine_State_Snapshot first = engine_state_snapshot();
+    const Kind_Records first_records;
+    const std::string first_text = Updated_Control_File_Text();
+    ASSERT_EQ(read_control_file(text_lines(first_text)), 0) << joined_lines(error_lines()) << "\n" << first_text;
+    Engine_State_Snapshot second = engine_state_snapshot();
+    const Kind_Records second_records;
+    second.findfmt_line_number = first.findfmt_line_number;
+    const std::vector<std::string> d = differences(first, second);
+    EXPECT_TRUE(d.empty()) << joined_lines(d) << "\n" << first_text;
+    EXPECT_TRUE(first_records.modes == second_records.modes) << first_text;
+    EXPECT_TRUE(first_records.multipoles == second_records.multipoles) << first_text;
+    EXPECT_TRUE(first_records.domains == second_records.domains) << first_text;
+    EXPECT_TRUE(first_records.symmetry == second_records.symmetry) << first_text;
+    EXPECT_EQ(Updated_Control_File_Text(), first_text);
+  }
+}
+
+// ------------------------------------------------------------ edge lines
+
+class Kind_Lines : public Writer_Test {
+ protected:
+  std::vector<std::string> written() { return text_lines(Updated_Control_File_Text()); }
+  // The n lines after the first line equal to `line`.
+  std::vector<std::string> after(const std::string& line, int n) {
+    const std::vector<std::string> l = written();
+    const auto at = std::find(l.begin(), l.end(), line);
+    if (at == l.end() || l.end() - at <= n) return {"(no line " + line + ")"};
+    return std::vector<std::string>(at + 1, at + 1 + n);
+  }
+};
+
+TEST_F(Kind_Lines, AmplitudeLineReadsBackToTheSameFlags) {
+  struct Case {
+    const char* what;
+    int nam;
+    std::vector<int> flags;
+    std::string line;  // the beginning of the line
+  };
+  const std::vector<int> ones(12, 1), zeros(12, 0);
+  std::vector<int> many(500, 0);
+  for (std::size_t k = 0; k < many.size(); k += 2) many[k] = 1;
+  const Case cases[] = {
+      {"all refined", 12, ones, "A_MODES   12       12"},
+      {"none refined", 12, zeros, "A_MODES   12      -12"},
+      {"a list", 5, {1, 0, 1, -1, 0}, "A_MODES    5        4    1   -2    3   -5"},
+      {"none named", 5, {-1, -1, -1, -1, -1}, "A_MODES    5    -3"},
+      {"none named of three: -3 would fix them all", 3, {-1, -1, -1}, "A_MODES    3     -1 -1 -1"},
+      {"the special flag", 5, {2}, "A_MODES    5     2"},
+      {"two refined: a count of 2 reads as a flag", 2, {1, 1}, "A_MODES    2      1  1"},
+      {"one named of many", 10, {1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, "A_MODES   10      1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+      {"no amplitudes", 0, {}, "A_MODES    0        0"},
+      {"500 flags on one line", 500, many, "A_MODES  500     1 0 1 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(read_control_file(file_of("Modes", {modes_phase(6)}).lines()), 0) << joined_lines(error_lines());
+    Phase_Modes_Type& modes = at1(Symmetry_Modes.Phase, 1);
+    modes.N_Amplitudes = c.nam;
+    at1(Phase_Flags, 1).Furth = c.nam;
+    modes.Amplitude_Flags.fill(0);
+    std::copy(c.flags.begin(), c.flags.end(), modes.Amplitude_Flags.begin());
+    if (c.nam == 0) modes.Amplitude_Flags[0] = -3;  // as the reader leaves an empty line
+    const std::array<int, Max_Amplitude_Flags> flags = modes.Amplitude_Flags;
+    const std::vector<std::string> line = after("! Amplitudes of Symmetry Modes  ", 2);
+    EXPECT_EQ(line[0].substr(0, c.line.size()), c.line);
+    // One line: the largest amplitude follows it.
+    EXPECT_EQ(line[1], "Max_Amplitude    1.5000");
+    ASSERT_EQ(read_control_file(written()), 0) << joined_lines(error_lines());
+    // The reader takes the first 100 flags a line gives.
+    std::array<int, Max_Amplitude_Flags> taken = flags;
+    if (c.nam > 100) std::fill(taken.begin() + 100, taken.end(), 0);
+    EXPECT_EQ(at1(Symmetry_Modes.Phase, 1).Amplitude_Flags, taken);
+  }
+}
+
+TEST_F(Kind_Lines, ModeLinesCarryTheRefinedAmplitudes) {
+  ASSERT_EQ(read_control_file(file_of("Modes", {modes_phase(-6)}).lines()), 0) << joined_lines(error_lines());
+  // The refinement changes the amplitude in the phase's slot of pattern 1.
+  Profile_Parameters.Profile_Value(1, 98, 1) = 0.75f;
+  EXPECT_EQ(after("! Polarisation Vectors of Symmetry Modes for each atom ", 3),
+            (std::vector<std::string>{"V_MODES    3",
+                                      "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff",
+                                      "   1  Ti1     GM4-            0.000000  0.000000  1.000000    0.500000"}));
+  EXPECT_EQ(after("Max_Amplitude    1.5000", 2),
+            (std::vector<std::string>{"      A1_GM4-             0.750000     31.000000",
+                                      "      A2_GM4-            -0.250000      0.000000"}));
+}
+
+TEST_F(Kind_Lines, DomainFractions) {
+  ASSERT_EQ(read_control_file(corpus()[13].lines), 0) << joined_lines(error_lines());
+  EXPECT_EQ(after("!  Scale Factor + Domain Fractions ", 3),
+            (std::vector<std::string>{"!    Scale           Dom1        Dom2        Dom3",
+                                      " " + fio::fmt("(G12.4)", 1.5f) + "    0.200000    0.300000    0.500000",
+                                      "        11.00       21.00        0.00"}));
+  // Fraction 3 is computed each time, not stored.
+  Profile_Parameters.Profile_Value(1, 4, 1) = 0.0f;
+  EXPECT_EQ(after("!  Scale Factor + Domain Fractions ", 2)[1],
+            " " + fio::fmt("(G12.4)", 1.5f) + "    0.200000    0.300000    0.500000");
+  EXPECT_EQ(Profile_Parameters.Profile_Value(1, 4, 1), 0.0f);
+
+  ASSERT_EQ(read_control_file(corpus()[14].lines), 0) << joined_lines(error_lines());
+  EXPECT_EQ(after("!  Scale Factor + Domain Fractions ", 7),
+            (std::vector<std::string>{"!    Scale           Dom1        Dom2        Dom3        Dom4        Dom5",
+                                      " " + fio::fmt("(G12.4)", 1.5f) +
+                                          "    0.100000    0.100000    0.100000    0.100000    0.100000",
+                                      "        11.00        0.00        0.00        0.00        0.00       31.00",
+                                      "!       Dom 6       Dom 7       Dom 8",
+                                      "     0.100000    0.100000    0.300000", "        41.00        0.00",
+                                      "!  Extinction Parameters "}));
+
+  // A count beyond the table writes no fraction line; the reader refuses it.
+  at1(Phase_Flags, 1).N_Domains = 25;
+  EXPECT_EQ(after("!  Scale Factor + Domain Fractions ", 1)[0], "!  Extinction Parameters ");
+  EXPECT_NE(read_control_file(written()), 0);
+}
+
+TEST_F(Kind_Lines, ScaleFactorsAndExtinction) {
+  ASSERT_EQ(read_control_file(corpus()[12].lines), 0) << joined_lines(error_lines());
+  const std::string g = fio::fmt("(G12.4)", 1.5f);
+  std::vector<std::string> l = after("!-------> Scale, Extinction and  Cell Parameters for Pattern #  1", 11);
+  EXPECT_EQ(l[2], g + fio::fmt("(5G12.4)", 0.1f, 0.2f, 0.3f, 0.4f, 0.5f) + "     7");
+  EXPECT_EQ(l[4], "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
+  EXPECT_EQ(l[9], fio::fmt("(7G11.4)", 0.125f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f) + "   1");
+  EXPECT_EQ(l[10], "      21.00       0.00       0.00       0.00       0.00       0.00       0.00");
+  EXPECT_TRUE(has_line(written(), "! x-Lambda/2  +          Not yet used parameters"));
+  Phase_Pattern(1, 1).Num_ScaleFact = -1;
+  l = after("!  Scale Factors ", 4);
+  EXPECT_EQ(l[1], g + fio::fmt("(5G12.4)", 0.1f, 0.2f, 0.3f, 0.4f, 0.5f) + "    -1");
+  EXPECT_EQ(l[3], "!  Extinction Parameters ");
+}
+
+TEST_F(Kind_Lines, NuclearAndMagneticAtomLines) {
+  ASSERT_EQ(read_control_file(corpus()[2].lines), 0) << joined_lines(error_lines());
+  // A layer axis does not change the coordinates of this layout.
+  at1(Phase_Commands, 1).Layer_Kind = 1;
+  at1(Phase_Commands, 1).Layer_Coordinates_Fractional = true;
+  at1(Phase_Cell, 1).Lengths = {10.0f, 10.0f, 10.0f};
+  const std::string fe = "Fe1    FE        1  0    0.10000   0.20000   0.30000   0.30000   1.00000    3    0  # moment";
+  EXPECT_EQ(after("!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes", 8),
+            (std::vector<std::string>{
+                fe, "                            0.00      0.00      0.00     61.00      0.00",
+                "     0.10000   0.20000   0.30000   0.40000   0.50000   0.60000   0.70000 <-MagPar",
+                "       11.00     21.00     31.00     41.00     51.00     61.00     71.00",
+                "     0.01000   0.02000   0.03000   0.00400   0.00500   0.00600 <-Betas",
+                "        1.00      2.00      3.00      4.00      5.00      6.00",
+                "Co1    CO        0  0    0.50000   0.50000   0.50000   0.30000   1.00000   -1    0  ",
+                "                            0.00      0.00      0.00      0.00      0.00"}));
+  const std::vector<std::string> l = written();
+  EXPECT_TRUE(has_line(l, "  4  1"));  // the exponents of the QUAD atom
+  EXPECT_TRUE(has_line(l, "3 1 O1 O2 O3 O4"));
+  EXPECT_TRUE(has_line(l, " 45.0000    1.0000  0.0000  0.0000"));
+  EXPECT_TRUE(has_line(l, "! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)"));
+}
+
+TEST_F(Kind_Lines, MomentCommentsByDescription) {
+  struct Case {
+    int corpus_case;
+    int jbt, isy, hel;
+    std::string comment;
+  };
+  const Case cases[] = {
+      {2, -10, 0, 2, "!       Mr       Mi        Chi        Phi      Theta   unused      MagPh  / Line below:Codes"},
+      {2, -10, 0, 0, "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line below:Codes"},
+      {2, 10, -2, 0, "!       C1       C2        C3        C4        C5        C6      MagPh  / Line below:Codes"},
+      {2, 10, 0, 2, "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line below:Codes"},
+      {7, 1, -2, 0, "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      C1      C2      C3"},
+      {7, 1, 0, 2, "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz"},
+      {7, -1, 0, 2, "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mr       Mi     Chi"},
+      {7, -1, 0, 0, "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rm      Rphi  Rtheta"},
+      {7, -5, -2, 2, "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mom     Phic   Phase"},
+      {5, -15, 0, 0, "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  Dep  Dvek"},
+  };
+  const std::vector<Corpus_Case> files = corpus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    ASSERT_EQ(read_control_file(files[static_cast<std::size_t>(c.corpus_case)].lines), 0);
+    Phase_Flags_Type& f = at1(Phase_Flags, 1);
+    f.Jbt = c.jbt, f.Isy = c.isy, f.Hel = c.hel;
+    EXPECT_TRUE(has_line(written(), c.comment));
+  }
+}
+
+TEST_F(Kind_Lines, CompactLayout) {
+  ASSERT_EQ(read_control_file(corpus()[7].lines), 0) << joined_lines(error_lines());
+  // The compact layout writes y along a layer axis b in angstroms.
+  at1(Phase_Commands, 1).Layer_Kind = 2;
+  at1(Phase_Commands, 1).Layer_Coordinates_Fractional = true;
+  at1(Phase_Cell, 1).Lengths = {5.0f, 10.0f, 5.0f};
+  at1(Atom_Parameters.Mag, 2) = 1000;
+  EXPECT_EQ(after("!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh", 8),
+            (std::vector<std::string>{
+                "Mn1    MN    1  0  0.10000 2.00000 0.30000 0.50000  1.00000   3.000   0.000  20.000  # moment",
+                "                     11.00   21.00   31.00   41.00    51.00   61.00   71.00   81.00",
+                "     0.500   0.600   0.700   0.010   0.020   0.030  0.25000",
+                "     91.00  101.00  111.00  121.00  131.00  141.00   151.00",
+                "Mn2    MN  ***  0  0.50000 5.00000 0.50000 0.50000  1.00000   0.000   0.000   0.000  ",
+                "                      0.00    0.00    0.00    0.00     0.00    0.00    0.00    0.00",
+                "     0.000   0.000   0.000   0.000   0.000   0.000  0.00000",
+                "      0.00    0.00    0.00    0.00    0.00    0.00     0.00"}));
+}
+
+TEST_F(Kind_Lines, FurtherMomentSets) {
+  ASSERT_EQ(read_control_file(corpus()[5].lines), 0) << joined_lines(error_lines());
+  EXPECT_EQ(after("!      beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes", 8),
+            (std::vector<std::string>{
+                "Mn1    MN        1  1    0.10000   0.20000   0.30000   0.50000   1.00000    1    2  ",
+                "                            0.00      0.00      0.00      0.00      0.00",
+                "   1.00000   2.00000   3.00000   4.00000   5.00000   0.50000   0.25000 <-MagPar",
+                "     11.00     21.00     31.00     41.00     51.00     61.00     71.00",
+                "   1.10000   1.20000   1.30000   1.40000   1.50000   1.60000   1.70000    1    2 <-DepPar",
+                "     11.00     21.00     31.00     41.00     51.00     61.00     71.00",
+                "   2.10000   2.20000   2.30000   2.40000   2.50000   2.60000   2.70000    0    1 <-DepPar",
+                "      1.00      2.00      3.00      4.00      5.00      6.00      7.00"}));
+}
+
+}  // namespace
+}  // namespace control_file_writer_tests
