@@ -63,6 +63,16 @@ std::array<int, PaletteSize> start_palette() {
   return entries;
 }
 
+QFont own_font(const Draw_Item& item) {
+  QFont font(to_qt(item.font_family));
+  font.setPointSizeF(std::max(1.0f, item.font_points));
+  font.setBold(item.font_bold);
+  font.setItalic(item.font_italic);
+  font.setUnderline(item.font_underline);
+  font.setStrikeOut(item.font_strikeout);
+  return font;
+}
+
 QColor colour_of(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
 Draw_Target* current_target() {
@@ -209,15 +219,23 @@ void paint_target(QPainter& p, const Draw_Target& t, int width, int height) {
       }
       case ShapeText: {
         QFont font;
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(item.char_pixels_fraction * height))));
+        if (item.font_family.empty()) {
+          font.setPixelSize(std::max(1, static_cast<int>(std::lround(item.char_pixels_fraction * height))));
+        } else {
+          font = own_font(item);
+        }
         p.setFont(font);
         QString text = detail::to_qt(item.text);
         double w = p.fontMetrics().horizontalAdvance(text);
         double dx = s.justify == 'C' ? -w / 2 : (s.justify == 'R' ? -w : 0.0);
+        // A text of its own font hangs from its point, the others stand on it.
+        double dy = item.font_family.empty() ? 0.0 : p.fontMetrics().ascent();
         p.save();
         p.translate(px(item.points[0]));
         p.rotate(-s.rotation);
-        p.drawText(QPointF(dx, 0.0), text);
+        if (item.text_background)
+          p.fillRect(QRectF(dx, dy - p.fontMetrics().ascent(), w, p.fontMetrics().height()), *item.text_background);
+        p.drawText(QPointF(dx, dy), text);
         p.restore();
         break;
       }

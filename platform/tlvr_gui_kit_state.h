@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QFormLayout>
 #include <QImage>
 #include <QLabel>
@@ -89,6 +90,16 @@ struct Draw_Item {
   int image_y = 0;
   bool clip = false;                 // drawn only inside clip_rect (fractions)
   std::array<float, 4> clip_rect{};
+  // A text in a font of its own (the item-record face): the family and point
+  // size with its flags; the point is then the text's top-left corner, and an
+  // opaque text is drawn on its background colour.
+  std::string font_family;
+  float font_points = 0.0f;
+  bool font_bold = false;
+  bool font_italic = false;
+  bool font_underline = false;
+  bool font_strikeout = false;
+  std::optional<QColor> text_background;
 };
 
 struct Plot_Set_Style {
@@ -126,6 +137,8 @@ QPointF to_fraction(const Draw_Target& target, float x, float y);
 void pixel_to_units(const Draw_Target& target, float px, float py, int width, int height, float& x, float& y);
 // The kit's colour number: red + 256 green + 65536 blue.
 QColor colour_of(int rgb);
+// The font of a text that carries a font of its own.
+QFont own_font(const Draw_Item& item);
 // The palette as it is at start.
 std::array<int, PaletteSize> start_palette();
 // Adds an item with the target's present style.
