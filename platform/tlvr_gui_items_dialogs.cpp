@@ -306,14 +306,7 @@ bool build_item(int dialog, QDialog* box, Dialog_t& item, int index, int& next_y
   int y = item.y >= 0 ? item.y : next_y;
   next_y = std::max(next_y, y + h + 4);
   placed->setGeometry(pixels(x), pixels(y), pixels(w), pixels(h));
-  if (item.font != 0) {
-    Font_Data d = font_data(item.font);
-    QFont font(kit::to_qt(d.name));
-    font.setPointSize(d.size);
-    font.setBold(d.bold);
-    font.setItalic(d.italic);
-    placed->setFont(font);
-  }
+  if (item.font != 0) placed->setFont(qt_font(font_data(item.font)));
   item.kit_dialog = dialog;
   item.kit_field = index + 1;
   kit::Field_Record& stored = kit::kit().dialogs[dialog].fields[index + 1];
@@ -350,12 +343,7 @@ int dialog_box(std::span<Dialog_t> records, const std::string& title, int parent
   d.dialog.reset(box);
   box->setProperty("tlvr_dialog", id);
   box->setWindowTitle(kit::to_qt(title));
-  if (font != 0) {
-    Font_Data fd = font_data(font);
-    QFont f(kit::to_qt(fd.name));
-    f.setPointSize(fd.size);
-    box->setFont(f);
-  }
+  if (font != 0) box->setFont(qt_font(font_data(font)));
   int next_y = 7;
   QButtonGroup* radios = nullptr;
   {

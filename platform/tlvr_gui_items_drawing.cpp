@@ -41,6 +41,21 @@ kit::Draw_Target* paint_target(const Paint& paint, int& width, int& height) {
   return &w->target;
 }
 
+void give_font(kit::Draw_Item& item, const Font_Data& font) {
+  item.font_family = font.name;
+  item.font_points = static_cast<float>(font.size);
+  item.font_bold = font.bold;
+  item.font_italic = font.italic;
+  item.font_underline = font.underline;
+  item.font_strikeout = font.strikeout;
+}
+
+QFont qt_font(const Font_Data& font) {
+  kit::Draw_Item probe;
+  give_font(probe, font);
+  return kit::own_font(probe);
+}
+
 namespace {
 
 // The band is marked by a text of its own, which rectangles never show.
@@ -130,20 +145,10 @@ void add_closed(const Paint& paint, int shape, std::vector<QPointF> points) {
   add_outline(*t, paint, shape, std::move(points));
 }
 
-QFont font_of(const Font_Data& d) {
-  kit::Draw_Item probe;
-  probe.font_family = d.name;
-  probe.font_points = static_cast<float>(d.size);
-  probe.font_bold = d.bold;
-  probe.font_italic = d.italic;
-  probe.font_underline = d.underline;
-  probe.font_strikeout = d.strikeout;
-  return kit::own_font(probe);
-}
 
 // Width of a text in the paint record's font, as a portion of a surface of that width.
 float text_width(const Paint& paint, const std::string& text, int width) {
-  QFontMetricsF metrics(font_of(font_data(paint.font)));
+  QFontMetricsF metrics(qt_font(font_data(paint.font)));
   return static_cast<float>(metrics.horizontalAdvance(kit::to_qt(text)) / std::max(1, width));
 }
 
@@ -262,12 +267,7 @@ void write_text(Paint& paint, const std::string& text, float x, float y, int col
   item.shape = kit::ShapeText;
   item.points = {fraction(x, y)};
   item.text = text;
-  item.font_family = d.name;
-  item.font_points = static_cast<float>(d.size);
-  item.font_bold = d.bold;
-  item.font_italic = d.italic;
-  item.font_underline = d.underline;
-  item.font_strikeout = d.strikeout;
+  give_font(item, d);
   if (background == OPAQUE_TEXT) item.text_background = QColor(255, 255, 255);
   kit::add_item(*t, std::move(item));
   paint.text_x = x + w;

@@ -83,6 +83,9 @@ void repaint(int window);
 int brush_colour(int brush);
 // A font's record; the kit's default for 0 or an unknown handle.
 Font_Data font_data(int font);
+// A text item of the display list takes the font, and the toolkit's font of one.
+void give_font(kit::Draw_Item& item, const Font_Data& font);
+QFont qt_font(const Font_Data& font);
 // The kit's drawing target and pixel size of a paint record; null when the
 // surface is gone.
 kit::Draw_Target* paint_target(const Paint& paint, int& width, int& height);

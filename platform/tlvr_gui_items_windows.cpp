@@ -609,14 +609,7 @@ int create_window(const std::string& title, int style, float x, float y, float w
     Current_Window current(core);
     gk::WEditFile(file, gk::EditReadOnly);
     kit::Window_Record* w = kit::find_window(core);
-    if (font != 0) {
-      Font_Data d = font_data(font);
-      QFont f(kit::to_qt(d.name));
-      f.setPointSize(std::max(1, d.size));
-      f.setBold(d.bold);
-      f.setItalic(d.italic);
-      w->editor->setFont(f);
-    }
+    if (font != 0) w->editor->setFont(qt_font(font_data(font)));
     w->editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     w->editor->viewport()->installEventFilter(new Text_Mouse_Filter(core, w->editor));
     w->editor->verticalScrollBar()->setValue(w->editor->verticalScrollBar()->maximum());

@@ -237,6 +237,8 @@ namespace {
 
 QWidget* visible_canvas(int window, const char* action) {
   Window_Record* w = find_window(window);
+  // A window that shows text in place of its drawing takes the pointer over its text.
+  if (w && w->canvas->isHidden() && w->editor && w->editor->isVisible()) return w->editor->viewport();
   if (!w || !w->canvas->isVisible()) {
     failure(std::string(action) + ": no canvas in window " + std::to_string(window));
     return nullptr;

@@ -38,7 +38,8 @@ void choose_entry(int dialog, int field, int entry);             // the user pic
 void click_check(int dialog, int field);                         // the user toggles a box or radio
 void mouse(int kind, int window, int button, float gx, float gy);  // MouseButDown/Up/Move
 // The same as a toolkit mouse event at a pixel of the window's canvas, so
-// that the kit converts the position to graphics units itself. `state` is
+// that the kit converts the position to graphics units itself (over the text
+// of a window that shows text in place of its drawing). `state` is
 // a sum of the kit's State values: Ctrl and Shift held, and the buttons held
 // besides the one pressed or released (a drag moves with its button held).
 void mouse_at_pixel(int kind, int window, int button, int px, int py, int state = 0);

@@ -307,6 +307,17 @@ void draw_scene(rw::Paint& p) {
   rw::draw_circle(p, 0.25f, 0.7f, 0.1f);
 }
 
+// The scene autopainted in the window at one size, the window then made 400 by 300.
+void autopaint_then_resize(int window, int width, int height) {
+  int core = rw::kit_window(window);
+  drv::resize_window(core, width, height);
+  rw::Paint ups;
+  rw::start_autopaint(window, ups);
+  draw_scene(ups);
+  rw::end_autopaint(ups);
+  drv::resize_window(core, 400, 300);
+}
+
 }  // namespace
 
 TEST_F(GuiItems, AutopaintedDrawingIsReplayedAtTheNewSizeInPortions) {
@@ -317,42 +328,25 @@ TEST_F(GuiItems, AutopaintedDrawingIsReplayedAtTheNewSizeInPortions) {
     rw::write_text(p, "Vantor,", 0.0f, 0.3f, rw::rgb(0, 0, 128), rw::TRANSPARENT_TEXT, rw::TEXT_CENTRE);
     return 0;
   });
-  int core = rw::kit_window(window);
   EXPECT_GE(paints, 1) << "the paint routine draws the new window";
-  drv::resize_window(core, 200, 100);
-  rw::Paint ups;
-  rw::start_autopaint(window, ups);
-  draw_scene(ups);
-  rw::end_autopaint(ups);
-  drv::resize_window(core, 400, 300);
+  autopaint_then_resize(window, 200, 100);
+  int core = rw::kit_window(window);
   drv::user_step([core] { drv::request_close(core); });
   int paints_before = paints;
   rw::realwin_loop();
   EXPECT_EQ(paints, paints_before) << "a recorded drawing replaces the paint routine";
 
-  // The same drawing made afresh in a window of the new size.
+  // The same drawing made at the final size, and made smaller then replayed.
   window = rw::create_main_window("Plot", {}, {}, {}, 0.0f, 0.0f, 0.5f, 0.5f);
-  core = rw::kit_window(window);
-  rw::Paint ups2;
-  rw::start_autopaint(window, ups2);
-  draw_scene(ups2);
-  rw::end_autopaint(ups2);
+  autopaint_then_resize(window, 400, 300);
   gk::Rgba_Image fresh;
-  drv::resize_window(core, 400, 300);
-  ASSERT_TRUE(rendered(drv::render_canvas_png, core, "fresh.png", fresh));
+  ASSERT_TRUE(rendered(drv::render_canvas_png, rw::kit_window(window), "fresh.png", fresh));
   EXPECT_EQ(fresh.width, 400);
   EXPECT_EQ(fresh.height, 300);
-
   window = rw::create_main_window("Plot", {}, {}, {}, 0.0f, 0.0f, 0.5f, 0.5f);
-  core = rw::kit_window(window);
-  drv::resize_window(core, 200, 100);
-  rw::Paint ups3;
-  rw::start_autopaint(window, ups3);
-  draw_scene(ups3);
-  rw::end_autopaint(ups3);
-  drv::resize_window(core, 400, 300);
+  autopaint_then_resize(window, 200, 100);
   gk::Rgba_Image replayed;
-  ASSERT_TRUE(rendered(drv::render_canvas_png, core, "replayed.png", replayed));
+  ASSERT_TRUE(rendered(drv::render_canvas_png, rw::kit_window(window), "replayed.png", replayed));
   EXPECT_EQ(replayed.rgba, fresh.rgba) << "the replay equals the drawing made at that size";
   EXPECT_TRUE(colour_near(replayed, 200, 150, {255, 0, 0})) << "the diagonal passes the centre";
   EXPECT_TRUE(colour_near(replayed, 300, 60, {0, 0, 255}, 0)) << "the rectangle is filled with its brush";
@@ -519,4 +513,174 @@ TEST_F(GuiItems, SpawnedProgramGetsItsArgumentsExactly) {
   EXPECT_FALSE(rw::spawn({"/no/such/program", "x"}));
   ASSERT_FALSE(drv::prompts().empty());
   EXPECT_EQ(drv::prompts().back().message, "Unable to spawn process: /no/such/program");
+}
+
+TEST_F(GuiItems, DraggingOutOfATextWindowLeavesItsTextOnTheClipboard) {
+  int main = rw::create_main_window("Vantor", {}, {}, {}, 0.0f, 0.0f, 0.5f, 0.5f);
+  int peaks = rw::create_window("Peaks", rw::SCROLL_TEXT, 0.5f, 0.1f, 0.4f, 0.4f);
+  for (const char* line : {"  2theta   intensity", "  10.000      125.0"}) rw::write_scroll_line(peaks, line);
+  gk::WClipboardPutText("before");
+  int drags = 0;
+  rw::capture_mouse_events(
+      peaks,
+      [&](int& code, rw::Point&, rw::Point&, int& w, rw::Rect&, int&) {
+        if (code != rw::MOUSE_DRAG_OUT) return 0;
+        ++drags;
+        rw::copy_to_clipboard(w);
+        rw::cancel_drag_mark(w);
+        return 0;
+      },
+      rw::MOUSE_DRAG_OUT);
+  int text = rw::kit_window(peaks);
+  drv::user_step([text] {
+    drv::mouse_at_pixel(gk::MouseButDown, text, gk::LeftButton, 10, 10);
+    drv::mouse_at_pixel(gk::MouseMove, text, 0, 12, 11, gk::StateLeft);  // within the drag distance
+  });
+  drv::user_step([&, text] {
+    EXPECT_EQ(drags, 0);
+    drv::mouse_at_pixel(gk::MouseMove, text, 0, 80, 40, gk::StateLeft);
+    drv::mouse_at_pixel(gk::MouseButUp, text, gk::LeftButton, 80, 40);
+  });
+  drv::user_step([main] { drv::request_close(rw::kit_window(main)); });
+  rw::realwin_loop();
+  EXPECT_EQ(drags, 1);
+  std::string clipboard;
+  gk::WClipboardGetText(clipboard);
+  EXPECT_EQ(clipboard, "  2theta   intensity\n  10.000      125.0\n");
+}
+
+TEST_F(GuiItems, PopUpMenuCommandReachesTheProgram) {
+  std::array<rw::Menu_Item, 3> popup;
+  rw::set_menu_item(popup[0], "Zoom", "", "", {}, 202);
+  rw::set_menu_item(popup[1], "", "", "", {}, 0, rw::MF_SEPARATOR);
+  rw::set_menu_item(popup[2], "Reset", "", "", {}, 127, rw::MF_GRAYED);
+  int window = rw::create_main_window("Vantor", {}, {}, {}, 0.0f, 0.0f, 0.5f, 0.5f);
+  drv::answer_popup(202);
+  EXPECT_EQ(rw::pop_up_menu(window, popup), 202);
+  EXPECT_EQ(drv::prompts().back().numbers, (std::vector<int>{202, 0, 127}));
+  EXPECT_EQ(drv::prompts().back().item_states, (std::vector<int>{5, 0, 4})) << "enabled + shown; grey: shown only";
+  drv::user_step([window] { drv::request_close(rw::kit_window(window)); });
+  rw::realwin_loop();
+  EXPECT_EQ(commands_seen, std::vector<int>{202});
+}
+
+TEST_F(GuiItems, StatusBarLayoutsReplaceEachOther) {
+  std::array<rw::Status_Item, 6> status;
+  rw::set_status_item(status[0], rw::STATUS_DATE, 0.1f);
+  rw::set_status_item(status[1], rw::STATUS_TIME, 0.1f);
+  rw::set_status_item(status[2], rw::STATUS_NUM, 0.1f);
+  rw::set_status_item(status[3], rw::STATUS_CAPS, 0.1f);
+  rw::set_status_item(status[4], rw::STATUS_TEXT, 0.3f);
+  rw::set_status_item(status[5], rw::STATUS_TEXT, 0.3f);
+  int window = rw::create_main_window("Vantor", {}, status, {}, 0.0f, 0.0f, 0.5f, 0.5f);
+  int core = rw::kit_window(window);
+  EXPECT_EQ(drv::status_text(5, core), "");
+  rw::set_status_item(status[0], rw::STATUS_TEXT, 0.5f, "Mouse: Left : select point / Right: Valid & exit");
+  rw::set_status_item(status[1], rw::STATUS_TEXT, 0.25f);
+  rw::set_status_item(status[2], rw::STATUS_TEXT, 0.25f);
+  rw::set_status_bar(window, std::span(status).first(3));
+  EXPECT_EQ(drv::status_text(1, core), "Mouse: Left : select point / Right: Valid & exit");
+  EXPECT_EQ(drv::status_text(2, core), "");
+  EXPECT_EQ(drv::status_text(4, core), "") << "three fields are shown";
+}
+
+TEST_F(GuiItems, ChoosersFontsAndColoursAnswerThroughTheDriver) {
+  Scratch_Directory dir("items choosers");
+  std::string existing = (dir.path / "data.xy").string();
+  std::ofstream(existing) << "10 100\n";
+  struct Case {
+    std::string answer;
+    bool ok;
+  };
+  for (const Case& c : {Case{existing, true}, Case{(dir.path / "missing.xy").string(), false}}) {
+    drv::answer_file("Select a data file:", c.answer);
+    std::string file;
+    EXPECT_EQ(rw::get_open_file_name(file, "Select a data file:", dir.path.string(), "XY files|*.xy|"), c.ok)
+        << c.answer;
+    if (c.ok) {
+      EXPECT_EQ(file, c.answer);
+    }
+  }
+  std::filesystem::create_directories(dir.path / "out");
+  std::string chosen = (dir.path / "out" / "plot.eps").string();
+  drv::answer_file("Select a file name to save as PostScript file:", chosen);
+  std::string name = "plot.eps";
+  ASSERT_TRUE(rw::get_save_file_name(name, "Select a file name to save as PostScript file:", dir.path.string(),
+                                     "PostScript file|*.PS;*.EPS|"));
+  EXPECT_EQ(name, chosen);
+  EXPECT_EQ(std::filesystem::current_path(), dir.path / "out") << "the save chooser leaves the folder chosen";
+
+  drv::answer("Colour", [](const drv::Prompt_Info& p) {
+    EXPECT_EQ(p.numbers, std::vector<int>{255});
+    return drv::Prompt_Reply(gk::CommonOK, "", {rw::rgb(0, 128, 255)});
+  });
+  EXPECT_EQ(rw::choose_color(255), rw::rgb(0, 128, 255));
+  drv::answer_button("Colour", gk::CommonCancel);
+  EXPECT_EQ(rw::choose_color(255), -1);
+
+  int courier = rw::select_font("courier", 8, false, true, false, true);
+  rw::Font_Data data;
+  ASSERT_TRUE(rw::get_font_data(courier, data));
+  EXPECT_EQ(data.name, "courier");
+  EXPECT_EQ(data.size, 8);
+  EXPECT_TRUE(data.underline);
+  EXPECT_TRUE(data.bold);
+  EXPECT_FALSE(data.italic);
+  drv::answer("Font", [](const drv::Prompt_Info& p) {
+    EXPECT_EQ(p.start_name, "courier");
+    return drv::Prompt_Reply(gk::CommonOK, "Times", {14, 0, 1});
+  });
+  int times = rw::choose_font(courier);
+  ASSERT_TRUE(rw::get_font_data(times, data));
+  EXPECT_EQ(data.name, "Times");
+  EXPECT_EQ(data.size, 14);
+  EXPECT_TRUE(data.italic);
+  EXPECT_FALSE(data.bold);
+  EXPECT_FALSE(rw::get_font_data(9999, data));
+  gk::InfoError(1);
+}
+
+TEST_F(GuiItems, BitmapIsSavedAsBmpAndAPrintJobDrawsOnItsPage) {
+  Scratch_Directory dir("items bitmaps");
+  int bitmap = rw::create_bitmap(64, 32);
+  rw::Paint surface;
+  rw::start_bitmap_draw(bitmap, surface);
+  rw::new_pen(surface, rw::rgb(255, 0, 0));
+  rw::draw_line(surface, 0.0f, 0.5f, 1.0f, 0.5f);
+  rw::write_text(surface, "ab", 0.1f, 0.1f, 0);
+  EXPECT_FLOAT_EQ(surface.text_x, 0.1f + rw::get_text_extent(surface, "ab")) << "a continued text starts there";
+  rw::end_bitmap_draw(surface);
+  gk::Rgba_Image image;
+  ASSERT_TRUE(rendered(drv::render_bitmap_png, bitmap, "items bitmap.png", image));
+  EXPECT_TRUE(colour_near(image, 32, 16, {255, 0, 0}));
+  int dib = rw::bitmap_to_dib(bitmap);
+  std::string file = (dir.path / "plot.bmp").string();
+  ASSERT_EQ(rw::save_dib(dib, file), 1);
+  rw::free_global(dib);
+  EXPECT_EQ(rw::save_dib(dib, file), 0) << "a freed block saves nothing";
+  gk::InfoError(1);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 26u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  auto le32 = [&](std::size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                            static_cast<unsigned char>(bytes[at + 2]) << 16);
+  };
+  EXPECT_EQ(le32(18), 64);
+  EXPECT_EQ(le32(22), 32);
+
+  std::string pdf = (dir.path / "page.pdf").string();
+  drv::answer("Print", [pdf](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonOK, pdf, {1}); });
+  rw::Paint page;
+  ASSERT_TRUE(rw::start_print(page));
+  rw::new_pen(page, rw::rgb(0, 0, 0));
+  rw::draw_rectangle(page, 0.1f, 0.1f, 0.9f, 0.9f);
+  rw::end_print(page);
+  std::ifstream printed(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  printed.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  drv::answer_button("Print", gk::CommonCancel);
+  EXPECT_FALSE(rw::start_print(page)) << "a cancelled printer dialog starts no job";
 }
