@@ -337,9 +337,9 @@ int dialog_box(std::span<Dialog_t> records, const std::string& title, int parent
   kit::Dialog_Record& d = k.dialogs[id];
   d.id = id;
   d.title = title;
-  QWidget* owner = nullptr;
-  if (kit::Window_Record* w = core_record(parent)) owner = w->frame.get();
-  auto* box = new QDialog(owner);
+  // The box stays the kit's to delete, whichever window it belongs to.
+  (void)parent;
+  auto* box = new QDialog();
   d.dialog.reset(box);
   box->setProperty("tlvr_dialog", id);
   box->setWindowTitle(kit::to_qt(title));

@@ -244,7 +244,8 @@ void draw_circle(Paint& paint, float x, float y, float radius) {
 
 // ---- texts
 
-void write_text(Paint& paint, const std::string& text, float x, float y, int colour, int background, int alignment) {
+void write_text(Paint& paint, const std::string& text, float x, float y, int colour, int background, int alignment,
+                int background_colour) {
   int width = 1, height = 1;
   kit::Draw_Target* t = paint_target(paint, width, height);
   if (!t) {
@@ -268,7 +269,7 @@ void write_text(Paint& paint, const std::string& text, float x, float y, int col
   item.points = {fraction(x, y)};
   item.text = text;
   give_font(item, d);
-  if (background == OPAQUE_TEXT) item.text_background = QColor(255, 255, 255);
+  if (background == OPAQUE_TEXT) item.text_background = kit::colour_of(background_colour);
   kit::add_item(*t, std::move(item));
   paint.text_x = x + w;
   paint.text_y = y;
@@ -329,17 +330,20 @@ Rect get_rect(int window) {
     return Rect{};
   }
   QSize size = kit::canvas_size(*w);
-  return Rect{0, 0, size.width(), size.height()};
+  QPoint origin = w->canvas->mapToGlobal(QPoint(0, 0));
+  return Rect{origin.x(), origin.y(), origin.x() + size.width(), origin.y() + size.height()};
 }
 
 float x_pixel_to_portion(int window, int x) {
   Rect r = get_rect(window);
-  return r.right > 0 ? static_cast<float>(x) / static_cast<float>(r.right) : 0.0f;
+  int width = r.right - r.left;
+  return width > 0 ? static_cast<float>(x) / static_cast<float>(width) : 0.0f;
 }
 
 float y_pixel_to_portion(int window, int y) {
   Rect r = get_rect(window);
-  return r.bottom > 0 ? static_cast<float>(y) / static_cast<float>(r.bottom) : 0.0f;
+  int height = r.bottom - r.top;
+  return height > 0 ? static_cast<float>(y) / static_cast<float>(height) : 0.0f;
 }
 
 void point_to_portion(int window, const Point& pixel, float& x, float& y) {

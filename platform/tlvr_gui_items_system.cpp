@@ -1,6 +1,9 @@
 // The item-record face's services of the system: programs started from an
 // argument vector (waiting ones keep the windows painted), file copy and
 // deletion, lower case and a file's time.
+#include <sys/stat.h>  // stat: the nanoseconds of the last write
+
+#include "tlvr_fixed_text.h"
 #include "tlvr_gui_items_internal.h"
 #include "tlvr_string_utilities.h"
 
@@ -37,7 +40,12 @@ std::string lower_case(const std::string& text) { return string_utilities::l_cas
 bool get_file_time(const std::string& name, File_Time& time) {
   gk::InfoError(1);
   gk::IOsFileTime(name, time.year, time.month, time.day, time.hour, time.minute, time.second);
-  return gk::InfoError(1) == gk::ErrNone;
+  if (gk::InfoError(1) != gk::ErrNone) return false;
+  struct stat info {};
+  time.millisecond = ::stat(std::string(tlvr::text::trimmed(name)).c_str(), &info) == 0
+                         ? static_cast<int>(info.st_mtim.tv_nsec / 1000000)
+                         : 0;
+  return true;
 }
 
 }  // namespace tlvr::realwin

@@ -404,7 +404,7 @@ void update_menu_item(Menu_Item& item, int state) {
   if (it != items().entries.end() && it->second) apply_entry_state(it->second, item.state);
 }
 
-int pop_up_menu(int window, std::span<Menu_Item> entries) {
+int pop_up_menu(int window, std::span<Menu_Item> entries, const Point* at) {
   kit::Window_Record* w = core_record(window);
   if (!w) {
     kit::set_error(gk::ErrNoSuchWindow);
@@ -443,7 +443,7 @@ int pop_up_menu(int window, std::span<Menu_Item> entries) {
       }
     };
     fill(&menu, entries);
-    if (QAction* a = menu.exec(QCursor::pos())) chosen = commands[a];
+    if (QAction* a = menu.exec(at ? QPoint(at->x, at->y) : QCursor::pos())) chosen = commands[a];
   }
   if (chosen != 0) send_command(core, chosen);
   return chosen;

@@ -45,10 +45,12 @@ void set_menu_item(Menu_Item& item, const std::string& text = "", const std::str
                    int state = MF_ENABLED);
 // Replaces the greyed, disabled and check bits of an entry and shows them.
 void update_menu_item(Menu_Item& item, int state);
-// A pop-up menu of the entries at the pointer over the window; the command
-// chosen reaches `rw_control` as a menu command does. Returns the command
-// (0 when none was chosen).
-int pop_up_menu(int window, std::span<Menu_Item> items);
+// A pop-up menu of the entries at a point of the screen (pixels; at the
+// pointer when none is given) over the window; the command chosen reaches
+// `rw_control` as a menu command does. Returns the command (0 when none was
+// chosen).
+struct Point;
+int pop_up_menu(int window, std::span<Menu_Item> items, const Point* at = nullptr);
 // Forgets a pop-up menu's entries.
 void destroy_menu(std::span<Menu_Item> items);
 
@@ -362,9 +364,9 @@ inline constexpr int TEXT_LEFT = 0;
 inline constexpr int TEXT_CENTRE = 1;    // centred across the surface, x ignored
 inline constexpr int TEXT_CONTINUE = 2;  // right after the previous text, x and y ignored
 // A text with its top-left corner at (x, y), in the colour, on a transparent
-// or opaque (white) background.
+// background or, opaque, on the background colour.
 void write_text(Paint& paint, const std::string& text, float x, float y, int colour = 0,
-                int background = TRANSPARENT_TEXT, int alignment = TEXT_LEFT);
+                int background = TRANSPARENT_TEXT, int alignment = TEXT_LEFT, int background_colour = 0xFFFFFF);
 // Width of a text in portions of the surface's width, in the current font.
 float get_text_extent(const Paint& paint, const std::string& text);
 
@@ -377,7 +379,7 @@ void end_autopaint(Paint& paint);
 void start_direct_draw(int window, Paint& paint);
 void end_direct_draw(Paint& paint);
 
-// The client area of a window in pixels (left and top 0).
+// The client area of a window in pixels of the screen.
 Rect get_rect(int window);
 // Pixels of a window's client area to portions.
 void point_to_portion(int window, const Point& pixel, float& x, float& y);
@@ -442,8 +444,10 @@ bool spawn(const std::vector<std::string>& argv, bool wait = false, int* status 
 bool copy_file(const std::string& from, const std::string& to);
 bool delete_file(const std::string& name);
 std::string lower_case(const std::string& text);
+// A file's last-write time, local, to the millisecond: a file written again
+// within the same second has another time.
 struct File_Time {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 bool get_file_time(const std::string& name, File_Time& time);
 

@@ -421,8 +421,8 @@ TEST_F(GuiItems, PortionsMapToPixelsOfTheClientArea) {
   int core = rw::kit_window(window);
   drv::resize_window(core, 400, 300);
   rw::Rect r = rw::get_rect(window);
-  EXPECT_EQ(r.right, 400);
-  EXPECT_EQ(r.bottom, 300);
+  EXPECT_EQ(r.right - r.left, 400);
+  EXPECT_EQ(r.bottom - r.top, 300);
   struct Case {
     int px, py;
     float x, y;
@@ -647,12 +647,13 @@ TEST_F(GuiItems, BitmapIsSavedAsBmpAndAPrintJobDrawsOnItsPage) {
   rw::start_bitmap_draw(bitmap, surface);
   rw::new_pen(surface, rw::rgb(255, 0, 0));
   rw::draw_line(surface, 0.0f, 0.5f, 1.0f, 0.5f);
-  rw::write_text(surface, "ab", 0.1f, 0.1f, 0);
+  rw::write_text(surface, "ab", 0.1f, 0.1f, 0, rw::OPAQUE_TEXT, rw::TEXT_LEFT, rw::rgb(0, 255, 0));
   EXPECT_FLOAT_EQ(surface.text_x, 0.1f + rw::get_text_extent(surface, "ab")) << "a continued text starts there";
   rw::end_bitmap_draw(surface);
   gk::Rgba_Image image;
   ASSERT_TRUE(rendered(drv::render_bitmap_png, bitmap, "items bitmap.png", image));
   EXPECT_TRUE(colour_near(image, 32, 16, {255, 0, 0}));
+  EXPECT_TRUE(colour_near(image, 7, 5, {0, 255, 0}, 2)) << "an opaque text stands on its background colour";
   int dib = rw::bitmap_to_dib(bitmap);
   std::string file = (dir.path / "plot.bmp").string();
   ASSERT_EQ(rw::save_dib(dib, file), 1);
@@ -683,4 +684,25 @@ TEST_F(GuiItems, BitmapIsSavedAsBmpAndAPrintJobDrawsOnItsPage) {
   EXPECT_EQ(head, "%PDF-");
   drv::answer_button("Print", gk::CommonCancel);
   EXPECT_FALSE(rw::start_print(page)) << "a cancelled printer dialog starts no job";
+}
+
+TEST_F(GuiItems, FilesAreCopiedDeletedAndTimedAndTextsLowerCased) {
+  Scratch_Directory dir("items files");
+  std::string a = (dir.path / "a.prf").string(), b = (dir.path / "b.prf").string();
+  std::ofstream(a) << "profile\n";
+  EXPECT_TRUE(rw::copy_file(a, b));
+  EXPECT_TRUE(std::filesystem::exists(b));
+  rw::File_Time first, again;
+  ASSERT_TRUE(rw::get_file_time(b, first));
+  EXPECT_GE(first.year, 2020);
+  auto later = std::filesystem::last_write_time(b) + std::chrono::milliseconds(250);
+  std::filesystem::last_write_time(b, later);
+  ASSERT_TRUE(rw::get_file_time(b, again));
+  EXPECT_TRUE(again.second != first.second || again.millisecond != first.millisecond)
+      << "a rewrite a quarter of a second later has another time";
+  EXPECT_TRUE(rw::delete_file(b));
+  EXPECT_FALSE(rw::delete_file(b));
+  EXPECT_FALSE(rw::get_file_time(b, again));
+  EXPECT_FALSE(rw::copy_file(b, a));
+  EXPECT_EQ(rw::lower_case("VANTOR.Set 2Theta"), "vantor.set 2theta");
 }
