@@ -241,15 +241,16 @@ TEST(ConsoleEndToEnd, FastModeRefinesTheDemoToTheGeneralModesValues) {
   EXPECT_NEAR(a[1]->sigma, a[0]->sigma, 1e-3 * a[0]->sigma);
 }
 
-// The pattern part of the control files: one phase, Cu Ka1, the X, Y, sigma
-// data of generate_calculated_pattern, a flat background.
+// The pattern part of the control files: the X, Y, sigma data of
+// generate_calculated_pattern, Cu Ka1 (with Ka2 by its ratio), a flat
+// background.
 const std::string pattern_lines = R"({title}
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   {job}   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+   {job}   5   {nph}   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
 !Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
    0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0
 ! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
- 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
+ 1.540560 {lambda2}  {ratio}   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
 !NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
  {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   {step}    {thmax}   0.000   0.000
       {refined}    !Number of refined parameters
@@ -289,6 +290,7 @@ Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
 std::map<std::string, std::string> silicon_values(const std::map<std::string, std::string>& changed) {
   std::map<std::string, std::string> values = {
       {"title", "Silicon, Cu Ka1"}, {"step", "0.040000"}, {"thmax", " 80.0000"}, {"background", "120.000"},
+      {"nph", "1"},                 {"lambda2", "1.540560"}, {"ratio", "0.00000"},
       {"u", "0.010000"},            {"v", "-0.008000"},   {"w", "0.006000"},      {"c_u", " 0.000"},
       {"c_v", " 0.000"},            {"c_w", " 0.000"},    {"a", "5.431000"},      {"c", "5.431000"},
       {"c_a", "  0.00000"},         {"c_c", "  0.00000"}};
@@ -334,6 +336,7 @@ TEST(ConsoleEndToEnd, TetragonalPatternRefinesBackToItsCellAndStructure) {
   const Program_Directory dir;
   const std::map<std::string, std::string> truth = {
       {"title", "Rutile, Cu Ka1"}, {"step", "0.050000"}, {"thmax", " 79.9500"}, {"background", "200.000"},
+      {"nph", "1"},           {"lambda2", "1.540560"}, {"ratio", "0.00000"},
       {"job", "2"},           {"ncy", " 1"},           {"refined", " 0"},         {"zero", "0.01500"},
       {"c_zero", " 0.00"},    {"b_ti", "0.40000"},     {"c_b_ti", "  0.00"},      {"x_o", "0.30480"},
       {"c_x_o", "  0.00"},    {"b_o", "0.60000"},      {"c_b_o", "  0.00"},       {"scale", "0.0300"},
@@ -375,42 +378,36 @@ TEST(ConsoleEndToEnd, TetragonalPatternRefinesBackToItsCellAndStructure) {
 }
 
 // Two phases under the Cu Ka1/Ka2 doublet: silicon and rock salt, each with
-// its own scale and cell.
-const std::string two_phase_pcr = R"(Silicon and rock salt, Cu Ka1 and Ka2
-!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   {job}   5   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
-!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
-   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0
-! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
- 1.540560 1.544390  0.50000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
-!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
- {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   0.030000   99.9900   0.000   0.000
-      {refined}    !Number of refined parameters
-!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
-  {zero}   {c_zero}  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
-!   Background coefficients/codes  (Polynomial of 6th degree)
-   150.000      0.000      0.000      0.000      0.000      0.000
-      0.00       0.00       0.00       0.00       0.00       0.00
-Si
+// its own scale and cell (their profile lines filled apart, phase by phase).
+std::string two_phase_pcr(const std::map<std::string, std::string>& values) {
+  const auto phase = [&](const std::string& n) {
+    return filled(profile_lines, {{"scale", values.at("scale" + n)},
+                                  {"c_scale", values.at("c_scale" + n)},
+                                  {"u", "0.010000"},
+                                  {"v", "-0.008000"},
+                                  {"w", "0.006000"},
+                                  {"c_u", " 0.000"},
+                                  {"c_v", " 0.000"},
+                                  {"c_w", " 0.000"},
+                                  {"a", values.at("a" + n)},
+                                  {"c", values.at("a" + n)},
+                                  {"c_a", values.at("c_a" + n)},
+                                  {"c_c", values.at("c_a" + n)}});
+  };
+  std::map<std::string, std::string> pattern = values;
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"title", "Silicon and rock salt, Cu Ka1 and Ka2"}, {"nph", "2"}, {"lambda2", "1.544390"},
+           {"ratio", "0.50000"}, {"step", "0.030000"}, {"thmax", " 99.9900"}, {"background", "150.000"}})
+    pattern[key] = value;
+  for (const char* key : {"scale1", "c_scale1", "scale2", "c_scale2", "a1", "c_a1", "a2", "c_a2"}) pattern.erase(key);
+  return filled(pattern_lines, pattern) + R"(Si
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
 F d -3 m                 <--Space group symbol
 !Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
 Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
                 0.00     0.00     0.00     0.00      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale1}       0.40000   0.00000   0.00000   0.00000   0.00000       0
-    {c_scale1}     0.000     0.000     0.000     0.000     0.000
-!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
-   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
-      0.000      0.000      0.000      0.000      0.000      0.000      0.000
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   {a1}   {a1}   {a1}  90.000000  90.000000  90.000000
-   {c_a1}   {c_a1}   {c_a1}    0.00000    0.00000    0.00000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
-  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-     0.00     0.00     0.00     0.00     0.00     0.00
-NaCl
+)" + phase("1") + R"(NaCl
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
 F m -3 m                 <--Space group symbol
@@ -419,19 +416,8 @@ Na     NA     0.00000  0.00000  0.00000  0.90000  0.02083   0   0   0    0
                 0.00     0.00     0.00     0.00      0.00
 Cl     CL     0.50000  0.50000  0.50000  0.70000  0.02083   0   0   0    0
                 0.00     0.00     0.00     0.00      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale2}       0.40000   0.00000   0.00000   0.00000   0.00000       0
-    {c_scale2}     0.000     0.000     0.000     0.000     0.000
-!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
-   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
-      0.000      0.000      0.000      0.000      0.000      0.000      0.000
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   {a2}   {a2}   {a2}  90.000000  90.000000  90.000000
-   {c_a2}   {c_a2}   {c_a2}    0.00000    0.00000    0.00000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
-  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-     0.00     0.00     0.00     0.00     0.00     0.00
-)";
+)" + phase("2");
+}
 
 // A two-phase pattern of the doublet calculated by the engine, refined back
 // from perturbed scales, cells and zero shift: each phase keeps its own
@@ -443,7 +429,7 @@ TEST(ConsoleEndToEnd, TwoPhasesUnderTwoWavelengthsRefineBackToTheirValues) {
       {"c_zero", " 0.00"},  {"scale1", "0.0050"},  {"c_scale1", "  0.000"},  {"scale2", "0.0100"},
       {"c_scale2", "  0.000"}, {"a1", "5.431000"}, {"c_a1", "  0.00000"},    {"a2", "5.640000"},
       {"c_a2", "  0.00000"}};
-  calculate_pattern(dir, "two_calc", filled(two_phase_pcr, truth), "two.dat", "45");
+  calculate_pattern(dir, "two_calc", two_phase_pcr(truth), "two.dat", "45");
   std::map<std::string, std::string> start = truth;
   for (const auto& [key, value] : std::map<std::string, std::string>{
            {"job", "0"},          {"ncy", "20"},          {"refined", " 5"},       {"zero", "0.00000"},
@@ -451,7 +437,7 @@ TEST(ConsoleEndToEnd, TwoPhasesUnderTwoWavelengthsRefineBackToTheirValues) {
            {"c_scale2", " 31.000"}, {"a1", "5.427000"},   {"c_a1", " 41.00000"},   {"a2", "5.645000"},
            {"c_a2", " 51.00000"}})
     start[key] = value;
-  dir.write("two.pcr", filled(two_phase_pcr, start));
+  dir.write("two.pcr", two_phase_pcr(start));
   Program_Result run;
   const Listing out = converged_run(dir, {"two", "two.dat"}, "two", run);
   expect_within_three_sigma(out.zero(), 0.01, "the zero shift");
