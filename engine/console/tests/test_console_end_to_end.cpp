@@ -278,14 +278,17 @@ const std::string profile_lines = R"(!  Scale        Shape1      Bov      Str1  
 
 // Silicon on a shorter range: the calculation and the refinement differ in
 // Job, the number of cycles, the scale and zero shift and their codewords.
-const std::string silicon_pcr = pattern_lines + R"(Si
+// The silicon phase up to its profile lines.
+const std::string silicon_atoms = R"(Si
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
 F d -3 m                 <--Space group symbol
 !Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
 Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
                 0.00     0.00     0.00     0.00      0.00
-)" + profile_lines;
+)";
+
+const std::string silicon_pcr = pattern_lines + silicon_atoms + profile_lines;
 
 std::map<std::string, std::string> silicon_values(const std::map<std::string, std::string>& changed) {
   std::map<std::string, std::string> values = {
@@ -400,14 +403,7 @@ std::string two_phase_pcr(const std::map<std::string, std::string>& values) {
            {"ratio", "0.50000"}, {"step", "0.030000"}, {"thmax", " 99.9900"}, {"background", "150.000"}})
     pattern[key] = value;
   for (const char* key : {"scale1", "c_scale1", "scale2", "c_scale2", "a1", "c_a1", "a2", "c_a2"}) pattern.erase(key);
-  return filled(pattern_lines, pattern) + R"(Si
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-F d -3 m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-)" + phase("1") + R"(NaCl
+  return filled(pattern_lines, pattern) + silicon_atoms + phase("1") + R"(NaCl
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
 F m -3 m                 <--Space group symbol
