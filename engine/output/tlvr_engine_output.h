@@ -82,13 +82,15 @@ bool Replace_File_Safely(const std::filesystem::path& target, std::string_view t
 // file (Pcr not 0) when there is one.
 std::optional<std::string> Unwritable_Control_File_Block();
 
-// Writes the scene file of a phase to the open unit: the atom offset is the
-// number of atoms of the earlier phases, the selector the phase whose title
-// holds the phase's "magph" key (its file already open), -1 for a magnetic
-// phase without such a key, -10 for a phase of type 10, 0 otherwise. Until it
-// is built, a stand-in that runs this action when one is set.
+// Writes the scene file of a phase for the structure viewer to the open
+// unit (never opening or closing it): the atom offset is the number of atoms
+// of the earlier phases, the selector the phase whose title holds the
+// phase's "magph" key (its file already open: only the magnetic block is
+// written), -1 for a magnetic phase in its own file, -10 for a phase of type
+// 10, 0 otherwise (other values below -1 count as an appended block).
+//     fio::open_unit(u, "abc1.pxt", fio::Open_Mode::write, fio::File_Status::replace);
+//     Write_Pxt_File(1, 0, u, 0);
 void Write_Pxt_File(int phase, int atom_offset, int unit, int magnetic_selector);
-inline std::function<void(int phase, int atom_offset, int unit, int magnetic_selector)> Write_Pxt_File_Stand_In;
 
 // ---- Numerical helpers of the writers ----------------------------------------
 //
@@ -343,11 +345,20 @@ void Write_Mcif_File(int phase, int atom_offset);
 void Write_Sch_File(int phase);
 // QZF file of a phase and its bond-valence analysis.
 void Write_Qzf_Phase_File(int phase);
+// Set for a phase of type 6 or -6 by the writer of its structures from
+// symmetry modes when it has written the phase's QZF file in this final
+// output; Write_Qzf_Phase_File analyses only such a file and clears the mark.
+inline std::array<bool, 16> Mode_Structure_Qzf_Written{};
 // Inputs of structure-solution and Fourier programs for a pattern.
 void Write_Shelx_Ins(int pattern);
 void Write_Superflip_Input(int pattern);
 void Write_Edma_Input(int pattern);
 void Write_Fourier_Input(int pattern);
+// The text of an operator's action on a magnetic moment (an axial vector):
+// det(R) R times the time-inversion sign, written in x,y,z form with u, v, w
+// for x, y, z ("-u,-v,w"), blank-padded to at least 20 characters.
+inline constexpr std::size_t magnetic_operator_symbol_width = 20;
+std::string Magnetic_Operator_Symbol(const math_3d::Mat3<int>& rotation, int time_inversion);
 // The block of a pattern in the open .sav file (unit 11): its header, and its
 // end mark after the pattern's phases.
 void Write_Sav_Pattern_Header(int pattern);

@@ -21,11 +21,6 @@ void record(const char* name, const Args&... args) {
 
 }  // namespace
 
-void Write_Pxt_File(int phase, int atom_offset, int unit, int magnetic_selector) {
-  record("Write_Pxt_File", phase, atom_offset, unit, magnetic_selector);
-  if (Write_Pxt_File_Stand_In) Write_Pxt_File_Stand_In(phase, atom_offset, unit, magnetic_selector);
-}
-
 void Write_Pgf_File(int pattern, int reference, int points, int reference_points) {
   record("Write_Pgf_File", pattern, reference, points, reference_points);
 }
@@ -39,12 +34,6 @@ void Write_Tof_Irf_Header() { record("Write_Tof_Irf_Header"); }
 void Write_Tof_Irf_Bank_Header(int pattern) { record("Write_Tof_Irf_Bank_Header", pattern); }
 void Write_Tof_Irf_Bank_End(int pattern) { record("Write_Tof_Irf_Bank_End", pattern); }
 void Write_Mcif_File(int phase, int atom_offset) { record("Write_Mcif_File", phase, atom_offset); }
-void Write_Sch_File(int phase) { record("Write_Sch_File", phase); }
-void Write_Qzf_Phase_File(int phase) { record("Write_Qzf_Phase_File", phase); }
-void Write_Shelx_Ins(int pattern) { record("Write_Shelx_Ins", pattern); }
-void Write_Superflip_Input(int pattern) { record("Write_Superflip_Input", pattern); }
-void Write_Edma_Input(int pattern) { record("Write_Edma_Input", pattern); }
-void Write_Fourier_Input(int pattern) { record("Write_Fourier_Input", pattern); }
 void Write_Integrated_Intensities(int stored_count, int phase, int pattern) {
   record("Write_Integrated_Intensities", stored_count, phase, pattern);
 }

@@ -271,7 +271,8 @@ void write_scene_files() {
     int selector = 0;
     if (jbt == 1 || jbt == 5) {
       selector = -1;
-      if (const int host = Magnetic_Scene_Host(n); host != 0) {
+      // A host whose file could not be made leaves the phase its own file.
+      if (const int host = Magnetic_Scene_Host(n); host != 0 && fio::is_unit_open(first_scene_unit + host)) {
         Write_Pxt_File(n, offset, first_scene_unit + host, host);
         offset += at1(Phase_Flags, n).Nat;
         continue;

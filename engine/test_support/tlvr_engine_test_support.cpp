@@ -136,7 +136,6 @@ void reset_engine_state() {
   Integrated_Stand_In_Calls.clear();
   Integrated_Stand_In_Action = nullptr;
   Integrated_Chi2 = {};
-  Write_Pxt_File_Stand_In = nullptr;
   Pattern_Statistics = {};
   Simulated_Annealing_Stand_In = nullptr;
   Monte_Carlo_Search_Stand_In = nullptr;

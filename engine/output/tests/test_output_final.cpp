@@ -3,6 +3,7 @@
 // weights of patterns whose data file gives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -77,6 +78,7 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
   Pattern_Slot(2).Ipr = 2;
   // Phase 2 is purely magnetic and shares the scene file of phase 1.
   at1(Phase_Commands, 1).Phase_Name = "iron magph2 host";
+  at1(Phase_Symmetry, 1).Space_Group_Symbol = "P 1";
 
   // Two refined parameters correlated at 90 %.
   for (int m = 1; m <= 2; ++m)
@@ -92,8 +94,6 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
       // background at both.
       seen.push_back(fs::exists("x.pcr") ? "saved" : "not saved");
       seen.push_back("YC " + std::to_string(static_cast<int>(Pattern_Points.YC(1, 1))));
-    } else if (name == "Write_Pxt_File" || name == "Write_Shelx_Ins") {
-      seen.push_back(name + " " + fio::file_of_unit(name == "Write_Pxt_File" ? 151 : 9));
     }
   };
   Final_Output(16);
@@ -101,20 +101,23 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
   const std::vector<std::string> expected = {
       "Write_Pgf_File 2 1 5 5",
       "Write_Spr_File 1 5",
-      "Write_Pxt_File 1 0 151 0",
       "Write_Mcif_File 2 0",
-      "Write_Pxt_File 2 0 151 1",
       "Write_Mcif_File 2 0",
-      "Write_Shelx_Ins 2",
       "Write_Sub_File 2 1",
       "Write_Sub_File 2 2",
   };
   EXPECT_EQ(End_Of_Run_Writer_Calls, expected);
   const std::vector<std::string> observed = {
-      "not saved", "YC 1", "saved", "YC 1", "Write_Pxt_File x1.pxt", "Write_Pxt_File x1.pxt", "Write_Shelx_Ins x_2.fou",
+      "not saved", "YC 1", "saved", "YC 1",
   };
   EXPECT_EQ(seen, observed);
+  // One scene file: phase 1's, with the magnetic block of phase 2 at its end;
+  // the SHELX file of pattern 2.
+  const std::vector<std::string> scene = file_lines("x1.pxt");
+  EXPECT_EQ(std::count(scene.begin(), scene.end(), "{"), 1);
+  EXPECT_EQ(scene.empty() ? std::string() : scene.back(), "}");
   EXPECT_FALSE(fs::exists("x2.pxt"));
+  EXPECT_TRUE(fs::exists("x.ins"));
   EXPECT_FALSE(fio::is_unit_open(1));
   EXPECT_FALSE(fio::is_unit_open(2));
   // The background file of pattern 1, the analysis of its refinement in the

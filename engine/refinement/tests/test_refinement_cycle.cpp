@@ -230,15 +230,21 @@ TEST_F(CycleDriver, SceneFilesOfEveryPhase) {
   at1(Phase_Commands, 1).Phase_Name = "nuclear magph2 ";
   Pattern_Slot(p).Ls2 = 5;
   Refinement_Control.NCY = 1;
-  std::vector<std::vector<int>> calls;
-  Write_Pxt_File_Stand_In = [&](int phase, int offset, int unit, int selector) {
-    calls.push_back({phase, offset, unit, selector});
-    fio::write_record(unit, "scene " + std::to_string(phase));
-  };
   run();
-  EXPECT_EQ(calls, (std::vector<std::vector<int>>{{1, 0, 131, 0}, {2, 2, 131, 1}, {3, 2, 133, -10}}));
-  EXPECT_EQ(file_lines("x1.pxt"), (std::vector<std::string>{"scene 1", "scene 2"}));
-  EXPECT_EQ(file_lines("x3.pxt"), (std::vector<std::string>{"scene 3"}));
+  // Phase 1's file holds its atoms and then the block of phase 2; phase 3
+  // (type 10) has its own file with its block.
+  const auto count = [](const std::vector<std::string>& lines, const std::string& line) {
+    return std::count(lines.begin(), lines.end(), line);
+  };
+  const std::vector<std::string> first = file_lines("x1.pxt");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.front(), "!   FILE for Pradex Studio: generated automatically by Pradex ");
+  EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const std::string& l) { return l.rfind("ATOM ", 0) == 0; }),
+            2);
+  EXPECT_EQ(count(first, "{"), 1);
+  EXPECT_EQ(first.back(), "}");
+  const std::vector<std::string> third = file_lines("x3.pxt");
+  EXPECT_EQ(count(third, "{"), 1);
   EXPECT_FALSE(std::ifstream("x2.pxt").good());
   EXPECT_FALSE(fio::is_unit_open(131));
 }

@@ -1,0 +1,63 @@
+// Shared by the units of the scene-file writer: the line kinds of the scene
+// file and the texts that go into them, one writer of each.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tlvr_math_3d.h"
+
+namespace tlvr::engine::scene {
+
+// The fixed lines of the grammar.
+inline constexpr std::string_view header_line = "!   FILE for Pradex Studio: generated automatically by Pradex ";
+inline constexpr std::string_view identity_symm_line = "SYMM  x,y,z";
+inline constexpr std::string_view identity_msym_line = "MSYM  u,v,w,0.0";
+inline constexpr std::string_view default_box_line = "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ";
+inline constexpr std::string_view default_cell_display = " DISPLAY MULTIPLE";
+inline constexpr std::string_view zero_k_line = "K     0.00000   0.00000   0.00000";
+
+// The colour rule of ATOM and SKP display texts: with "COLOR" in the
+// upper-cased text, the first of the colour names tried from GOLD back to
+// BLACK that occurs in it (upper-cased) and everything behind it become the
+// four numbers red, green, blue, 1.0 (4F5.2). Without "COLOR" the text is
+// returned unchanged.
+std::string Apply_Colour_Rule(std::string_view text);
+// The background rule: the first colour name (GOLD back to BLACK) that occurs
+// in the text as written (upper case only) makes the whole text its four
+// numbers; otherwise the text is returned unchanged.
+std::string Apply_Background_Colour(std::string_view text);
+
+// The element of a magnetic form-factor code: characters 2 and 3 of the code
+// and two blanks, cut to the first of them when the second is a digit
+// ("MFE3" -> "FE  ", "MV3 " -> "V").
+std::string Magnetic_Element(std::string_view type);
+
+// The cell line (and the box line that follows it) from the phase's cell
+// values and its "#" text: without BOX the text after "#" (the default
+// display text when there is no "#"), then the default box line; with BOX
+// the text between "#" and "BOX", then the text from "BOX" on as written.
+// `trim` removes the trailing blanks of both texts.
+void Write_Cell_And_Box(int unit, const float (&cell)[6], std::string_view cell_info, bool trim);
+
+// "CELL " a, b, c (3F12.6), alpha, beta, gamma (3F9.4), two blanks and the text.
+std::string Cell_Line(const float (&cell)[6], std::string_view text);
+// "K  " kx, ky, kz (3F10.5).
+std::string K_Line(float kx, float ky, float kz);
+// "MATOM " label (at least 6 characters), 2 blanks, element (4 characters),
+// 2 blanks, x, y, z (3F9.5), "  SCALE 1.0 GROUP " and the envelope text
+// trimmed.
+std::string Matom_Line(std::string_view label, std::string_view element, const math_3d::Vec3f& x,
+                       std::string_view envelope);
+// "SKP" and 9 blanks, k (I3), set (I3), the real and imaginary parts (3F9.5
+// each, 2 blanks between), 2 blanks, the phase (F9.5); then, when `with_text`,
+// 2 blanks and the display text trimmed.
+std::string Skp_Line(int k, int set, const math_3d::Vec3f& re, const math_3d::Vec3f& im, float phase,
+                     std::string_view display, bool with_text = true);
+
+// The magnetic block of phase `phase` (its atoms follow `offset` atoms) on
+// the open unit, from the line with one blank to "}". `appended` marks the
+// block appended to the file of another phase.
+void Write_Magnetic_Block(int phase, int offset, int unit, bool appended);
+
+}  // namespace tlvr::engine::scene

@@ -1,0 +1,41 @@
+// Shared by the writers of the inputs of outside structure programs (SHELX,
+// Fourier, Superflip, EDMA): the title of the run and the cell contents of
+// the first phase.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlvr::engine::structure_inputs {
+
+// The control file's title for another program: characters 5 on when it
+// starts with "COMM", else the whole title; trailing blanks dropped.
+std::string Run_Title_Text();
+
+// The cell contents of phase 1 by species of the pattern: for each atom,
+// Cen x Lattice_Points x Nsym x Occ added to its species |Atom_Species|
+// (1..16); `species` lists the species in order of first appearance among
+// the atoms. The caller has called latsym with the phase's symbol.
+struct Phase_Contents {
+  std::array<float, 16> contents{};
+  std::vector<int> species;
+};
+Phase_Contents First_Phase_Contents(int pattern);
+
+// The stop box with the pending error when the last Open_Run_File failed.
+void Stop_If_Open_Failed();
+
+// The lines the Superflip and EDMA inputs share: "title ", "cell " with
+// the cell of phase 1 (6F10.4), the symmetry block of every operator of the
+// phase-1 group, and the composition line (latsym is called for phase 1).
+std::string Title_Line();
+std::string Lower_Cell_Line();
+void Write_Symmetry_Block(int unit);
+std::string Composition_Line(int pattern);
+// The element name of a species symbol: one character upper-cased, else the
+// first upper-cased and the rest lower-cased ("FE" -> "Fe", "CU2+" -> "Cu2+").
+std::string Element_Name(std::string_view symbol);
+
+}  // namespace tlvr::engine::structure_inputs
