@@ -28,7 +28,6 @@ void Write_Anomalous_Difference(int pattern, int reference, int points) {
   record("Write_Anomalous_Difference", pattern, reference, points);
 }
 void Write_Mode_Structures(int phase, int atoms) { record("Write_Mode_Structures", phase, atoms); }
-void Write_Pxt_Domains(int phase) { record("Write_Pxt_Domains", phase); }
 void Write_Spr_File(int pattern, int points) { record("Write_Spr_File", pattern, points); }
 void Write_Tof_Irf_Header() { record("Write_Tof_Irf_Header"); }
 void Write_Tof_Irf_Bank_Header(int pattern) { record("Write_Tof_Irf_Bank_Header", pattern); }

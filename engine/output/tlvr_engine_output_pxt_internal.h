@@ -55,6 +55,38 @@ std::string Matom_Line(std::string_view label, std::string_view element, const m
 std::string Skp_Line(int k, int set, const math_3d::Vec3f& re, const math_3d::Vec3f& im, float phase,
                      std::string_view display, bool with_text = true);
 
+// The display and envelope texts of a magnetic atom from its "#" text:
+// ENVELOP makes the envelope text (from ENVELOP on) and blanks the display
+// text; otherwise the display text is behind "#" up to before BOND, else
+// CONN (else POLY when `stop_at_poly`), with the colour rule, and the
+// envelope text stays that of the atom before.
+struct Magnetic_Atom_Texts {
+  std::string envelope;
+  std::string display;
+};
+void Take_Magnetic_Atom_Texts(std::string_view info, bool stop_at_poly, Magnetic_Atom_Texts& texts);
+
+// The moment of atom `atom` (global slot) of the phase along the cell axes,
+// real and imaginary parts: ellipse axes (Hel 2: moduli in places 6 and 7,
+// angles psi, phi, theta in places 8 to 10), spherical components (phase
+// type -1 and -10: places 6 to 8 and 9 to 11) or the components themselves.
+void Moment_Components(int phase, int atom, math_3d::Vec3f& re, math_3d::Vec3f& im);
+// The moment of a basis-function atom under operator `op` of the phase's
+// group: the sum over the basis functions of its representation (the
+// representations of the earlier phases come first) weighted by C1 to C9
+// (places 6 to 11 and 13 to 15), imaginary where the phase marks them so.
+void Basis_Moment(int phase, int atom, int op, math_3d::Vec3f& re, math_3d::Vec3f& im);
+// Operator `op` of the group applied to x (not brought into the cell).
+math_3d::Vec3f Apply_Operator(int phase, int op, const math_3d::Vec3f& x);
+// The operators the basis-function atoms are expanded over.
+int Basis_Operator_Count(int phase);
+// The label of the copy of an atom by operator j: label, "_" and j, blanks
+// removed ("Fe1_2").
+std::string Copy_Label(std::string_view label, int j);
+// The K lines of a phase other than type 5: the zero line without vectors,
+// else its vectors (half of them when the opposites were added).
+void Write_K_Lines(int unit, int phase);
+
 // The magnetic block of phase `phase` (its atoms follow `offset` atoms) on
 // the open unit, from the line with one blank to "}". `appended` marks the
 // block appended to the file of another phase.

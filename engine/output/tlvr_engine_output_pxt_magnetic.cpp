@@ -48,32 +48,6 @@ using string_utilities::u_case;
 Vec3f scaled(const Vec3f& v, const Vec3f& s) { return {v[0] * s[0], v[1] * s[1], v[2] * s[2]}; }
 Vec3f times(float k, const Vec3f& v) { return {k * v[0], k * v[1], k * v[2]}; }
 
-// The display and envelope texts of a magnetic atom: ENVELOP makes the
-// envelope text and blanks the display text; otherwise the display text is
-// behind "#" up to before BOND, else CONN (else POLY when appended), with
-// the colour rule applied.
-struct Atom_Texts {
-  std::string envelope;
-  std::string display;
-};
-
-void take_atom_texts(std::string_view info, bool appended, Atom_Texts& t) {
-  const std::string upper = u_case(info);
-  const std::size_t envelop = upper.find("ENVELOP");
-  if (envelop != std::string::npos) {
-    t.envelope = std::string(info.substr(envelop));
-    t.display.clear();
-    return;
-  }
-  const std::size_t hash = upper.find('#');
-  const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
-  std::size_t to = upper.find("BOND");
-  if (to == std::string::npos) to = upper.find("CONN");
-  if (to == std::string::npos && appended) to = upper.find("POLY");
-  if (to == std::string::npos || to < from) to = info.size();
-  t.display = Apply_Colour_Rule(info.substr(from, to - from));
-}
-
 // The operator lines of the block.
 void write_symmetry(int unit, int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
@@ -128,45 +102,22 @@ Vec3f position(int i) {
 
 // Moments as basis functions of the phase's representations.
 void write_basis_atoms(int unit, int phase, int offset, bool appended) {
-  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);
-  const cs::Group_Symmetry_Type& g = at1(Phase_Space_Group, phase);
   const Atom_Parameters_Type& a = Atom_Parameters;
-  int base = 0;
-  for (int k = 1; k < phase; ++k) base += std::abs(at1(Phase_Symmetry, k).MagMat);
-  const int nsym = std::min<int>({s.Nsym, static_cast<int>(g.SymOp.size()), Max_Symmetry_Operators});
-  const int nbas = std::clamp(s.N_Bas, 0, Max_Basis_Functions);
-  Atom_Texts texts;
+  const int nsym = Basis_Operator_Count(phase);
+  Magnetic_Atom_Texts texts;
   for (int i = offset + 1; i <= offset + at1(Phase_Flags, phase).Nat && i <= Max_Atoms; ++i) {
     const int nt = at1(a.N_t, i);
     if (nt == 0 || nt == 2) continue;
-    take_atom_texts(at1(a.Atom_Remark, i), appended, texts);
+    Take_Magnetic_Atom_Texts(at1(a.Atom_Remark, i), appended, texts);
     const std::string element = Magnetic_Element(at1(a.Atom_Type, i));
-    std::array<float, Max_Basis_Functions> c{};
-    for (int k = 0; k < 6; ++k) c[static_cast<std::size_t>(k)] = a.Atom_Value(i, 6 + k);
-    for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(6 + k)] = a.Atom_Value(i, 13 + k);
-    const int slot = base + at1(a.Mag, i);
     const Vec3f x = position(i);
     const int vek = std::abs(at1(a.Vek, i));
     for (int j = 1; j <= nsym; ++j) {
-      const cs::Seitz_Operator_Type& op = at1(g.SymOp, j);
-      Vec3f xs{};
-      for (int r = 0; r < 3; ++r)
-        xs[r] = op.Rotation[r][0] * x[0] + op.Rotation[r][1] * x[1] + op.Rotation[r][2] * x[2] + op.Translation[r];
-      const std::string label =
-          string_utilities::pack_string(std::string(text::trimmed(at1(a.Atom_Label, i))) + "_" + fio::fmt("(I3)", j));
-      std::array<std::complex<float>, 3> m{};
-      if (slot >= 1 && slot <= Max_Representation_Slots) {
-        for (int b = 1; b <= nbas; ++b) {
-          const std::complex<float> cb = at1(s.Basis_Kind, b) == 1 ? std::complex<float>(0.0f, c[b - 1])
-                                                                   : std::complex<float>(c[b - 1], 0.0f);
-          const auto& br = Basis_Functions.Basis_Real(b, slot, j);
-          const auto& bi = Basis_Functions.Basis_Imag(b, slot, j);
-          for (int r = 0; r < 3; ++r) m[r] += cb * std::complex<float>(br[r], bi[r]);
-        }
-      }
-      fio::write_record(unit, Matom_Line(label, element, xs, texts.envelope));
-      fio::write_record(unit, Skp_Line(vek == 0 ? 1 : vek, 1, {m[0].real(), m[1].real(), m[2].real()},
-                                       {m[0].imag(), m[1].imag(), m[2].imag()}, a.Atom_Value(i, 12), texts.display));
+      Vec3f re{}, im{};
+      Basis_Moment(phase, i, j, re, im);
+      fio::write_record(unit, Matom_Line(Copy_Label(at1(a.Atom_Label, i), j), element, Apply_Operator(phase, j, x),
+                                         texts.envelope));
+      fio::write_record(unit, Skp_Line(vek == 0 ? 1 : vek, 1, re, im, a.Atom_Value(i, 12), texts.display));
     }
   }
 }
@@ -188,9 +139,9 @@ void write_cone_atoms(int unit, int phase, int offset, bool appended, bool zero_
                           cell.Lengths);
   const auto& kv = at1(Phase_Blocks, phase).K_Vector;
   const std::array<float, 3> k1 = kv.empty() ? std::array<float, 3>{} : kv.front();
-  Atom_Texts texts;
+  Magnetic_Atom_Texts texts;
   for (int i = offset + 1; i <= offset + nat && i <= Max_Atoms; ++i) {
-    take_atom_texts(at1(a.Atom_Remark, i), appended, texts);
+    Take_Magnetic_Atom_Texts(at1(a.Atom_Remark, i), appended, texts);
     const float m = a.Atom_Value(i, 6), psi = a.Atom_Value(i, 7);
     const float along = m * math_general::sind_sp(psi);
     const Vec3f re = math_3d::times(o, times(along, e1));
@@ -213,31 +164,14 @@ void write_cone_atoms(int unit, int phase, int offset, bool appended, bool zero_
 void write_direct_atoms(int unit, int phase, int offset, bool appended) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Atom_Parameters_Type& a = Atom_Parameters;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
-  const Mat3f& o = cell.Orth_Cr_cel;
   const bool type10 = std::abs(f.Jbt) == 10;
-  Atom_Texts texts;
+  Magnetic_Atom_Texts texts;
   for (int i = offset + 1; i <= offset + f.Nat && i <= Max_Atoms; ++i) {
     const int nt = at1(a.N_t, i);
     if (type10 && nt != 1 && nt != 3) continue;
-    take_atom_texts(at1(a.Atom_Remark, i), appended, texts);
-    const auto v = [&](int k) { return a.Atom_Value(i, k); };
+    Take_Magnetic_Atom_Texts(at1(a.Atom_Remark, i), appended, texts);
     Vec3f re{}, im{};
-    if (f.Hel == 2) {
-      const float cph = math_general::cosd_sp(v(9)), sph = math_general::sind_sp(v(9));
-      const float cth = math_general::cosd_sp(v(10)), sth = math_general::sind_sp(v(10));
-      const float cps = math_general::cosd_sp(v(8)), sps = math_general::sind_sp(v(8));
-      const Vec3f u{cph * cth * cps - sph * sps, sph * cth * cps + cph * sps, -sth * cps};
-      const Vec3f w{-cph * cth * sps - sph * cps, cph * cps - sph * cth * sps, sth * sps};
-      re = scaled(math_3d::times(o, times(v(6), u)), cell.Lengths);
-      im = scaled(math_3d::times(o, times(v(7), w)), cell.Lengths);
-    } else if (f.Jbt == -1 || f.Jbt == -10) {
-      re = Spherical_To_Crystal_Moment(v(6), v(7), v(8), o, cell.Lengths);
-      im = Spherical_To_Crystal_Moment(v(9), v(10), v(11), o, cell.Lengths);
-    } else {
-      re = {v(6), v(7), v(8)};
-      im = {v(9), v(10), v(11)};
-    }
+    Moment_Components(phase, i, re, im);
     const Vec3f x = position(i);
     bool shared = false;
     for (int j = offset + 1; j < i && !shared; ++j) {
@@ -247,11 +181,105 @@ void write_direct_atoms(int unit, int phase, int offset, bool appended) {
     if (!shared)
       fio::write_record(unit, Matom_Line(at1(a.Atom_Label, i), Magnetic_Element(at1(a.Atom_Type, i)), x, texts.envelope));
     const int vek = std::abs(at1(a.Vek, i));
-    fio::write_record(unit, Skp_Line(vek == 0 ? 1 : vek, at1(a.Mag, i), re, im, v(12), texts.display));
+    fio::write_record(unit, Skp_Line(vek == 0 ? 1 : vek, at1(a.Mag, i), re, im, a.Atom_Value(i, 12), texts.display));
   }
 }
 
 }  // namespace
+
+void Take_Magnetic_Atom_Texts(std::string_view info, bool stop_at_poly, Magnetic_Atom_Texts& t) {
+  const std::string upper = u_case(info);
+  const std::size_t envelop = upper.find("ENVELOP");
+  if (envelop != std::string::npos) {
+    t.envelope = std::string(info.substr(envelop));
+    t.display.clear();
+    return;
+  }
+  const std::size_t hash = upper.find('#');
+  const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
+  std::size_t to = upper.find("BOND");
+  if (to == std::string::npos) to = upper.find("CONN");
+  if (to == std::string::npos && stop_at_poly) to = upper.find("POLY");
+  if (to == std::string::npos || to < from) to = info.size();
+  t.display = Apply_Colour_Rule(info.substr(from, to - from));
+}
+
+void Moment_Components(int phase, int atom, Vec3f& re, Vec3f& im) {
+  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const Mat3f& o = cell.Orth_Cr_cel;
+  const auto v = [atom](int k) { return Atom_Parameters.Atom_Value(atom, k); };
+  if (f.Hel == 2) {
+    const float cph = math_general::cosd_sp(v(9)), sph = math_general::sind_sp(v(9));
+    const float cth = math_general::cosd_sp(v(10)), sth = math_general::sind_sp(v(10));
+    const float cps = math_general::cosd_sp(v(8)), sps = math_general::sind_sp(v(8));
+    const Vec3f u{cph * cth * cps - sph * sps, sph * cth * cps + cph * sps, -sth * cps};
+    const Vec3f w{-cph * cth * sps - sph * cps, cph * cps - sph * cth * sps, sth * sps};
+    re = scaled(math_3d::times(o, times(v(6), u)), cell.Lengths);
+    im = scaled(math_3d::times(o, times(v(7), w)), cell.Lengths);
+  } else if (f.Jbt == -1 || f.Jbt == -10) {
+    re = Spherical_To_Crystal_Moment(v(6), v(7), v(8), o, cell.Lengths);
+    im = Spherical_To_Crystal_Moment(v(9), v(10), v(11), o, cell.Lengths);
+  } else {
+    re = {v(6), v(7), v(8)};
+    im = {v(9), v(10), v(11)};
+  }
+}
+
+int Basis_Operator_Count(int phase) {
+  const cs::Group_Symmetry_Type& g = at1(Phase_Space_Group, phase);
+  return std::min<int>({at1(Phase_Symmetry, phase).Nsym, static_cast<int>(g.SymOp.size()), Max_Symmetry_Operators});
+}
+
+void Basis_Moment(int phase, int atom, int op, Vec3f& re, Vec3f& im) {
+  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);
+  const Atom_Parameters_Type& a = Atom_Parameters;
+  int base = 0;
+  for (int k = 1; k < phase; ++k) base += std::abs(at1(Phase_Symmetry, k).MagMat);
+  std::array<float, Max_Basis_Functions> c{};
+  for (int k = 0; k < 6; ++k) c[static_cast<std::size_t>(k)] = a.Atom_Value(atom, 6 + k);
+  for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(6 + k)] = a.Atom_Value(atom, 13 + k);
+  const int slot = base + at1(a.Mag, atom);
+  std::array<std::complex<float>, 3> m{};
+  if (slot >= 1 && slot <= Max_Representation_Slots && op >= 1 && op <= Max_Symmetry_Operators) {
+    for (int b = 1; b <= std::clamp(s.N_Bas, 0, Max_Basis_Functions); ++b) {
+      const std::complex<float> cb = at1(s.Basis_Kind, b) == 1 ? std::complex<float>(0.0f, c[b - 1])
+                                                               : std::complex<float>(c[b - 1], 0.0f);
+      const auto& br = Basis_Functions.Basis_Real(b, slot, op);
+      const auto& bi = Basis_Functions.Basis_Imag(b, slot, op);
+      for (int r = 0; r < 3; ++r) m[r] += cb * std::complex<float>(br[r], bi[r]);
+    }
+  }
+  re = {m[0].real(), m[1].real(), m[2].real()};
+  im = {m[0].imag(), m[1].imag(), m[2].imag()};
+}
+
+Vec3f Apply_Operator(int phase, int op, const Vec3f& x) {
+  const cs::Seitz_Operator_Type& o = at1(at1(Phase_Space_Group, phase).SymOp, op);
+  Vec3f xs{};
+  for (int r = 0; r < 3; ++r)
+    xs[r] = o.Rotation[r][0] * x[0] + o.Rotation[r][1] * x[1] + o.Rotation[r][2] * x[2] + o.Translation[r];
+  return xs;
+}
+
+std::string Copy_Label(std::string_view label, int j) {
+  return string_utilities::pack_string(std::string(text::trimmed(label)) + "_" + fio::fmt("(I3)", j));
+}
+
+void Write_K_Lines(int unit, int phase) {
+  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  const auto& kv = at1(Phase_Blocks, phase).K_Vector;
+  if (f.Nvk == 0) {
+    fio::write_record(unit, zero_k_line);
+    return;
+  }
+  int n = std::abs(f.Nvk);
+  if (f.Nvk_Minus == "Y") n /= 2;
+  for (int k = 1; k <= n && k <= static_cast<int>(kv.size()); ++k) {
+    const auto& q = at1(kv, k);
+    fio::write_record(unit, K_Line(q[0], q[1], q[2]));
+  }
+}
 
 void Write_Magnetic_Block(int phase, int offset, int unit, bool appended) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
@@ -267,15 +295,8 @@ void Write_Magnetic_Block(int phase, int offset, int unit, bool appended) {
     if (zero_k) fio::write_record(unit, zero_k_line);
     const std::array<float, 3> k1 = kv.empty() ? std::array<float, 3>{} : kv.front();
     fio::write_record(unit, K_Line(k1[0], k1[1], k1[2]));
-  } else if (f.Nvk == 0) {
-    fio::write_record(unit, zero_k_line);
   } else {
-    int n = std::abs(f.Nvk);
-    if (f.Nvk_Minus == "Y") n /= 2;
-    for (int k = 1; k <= n && k <= static_cast<int>(kv.size()); ++k) {
-      const auto& q = at1(kv, k);
-      fio::write_record(unit, K_Line(q[0], q[1], q[2]));
-    }
+    Write_K_Lines(unit, phase);
   }
   write_symmetry(unit, phase);
   if (jbt == 5)

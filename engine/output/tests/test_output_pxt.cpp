@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,6 +259,44 @@ TEST_F(SceneFile, BasisFunctionAtomsOverTheOperators) {
   ASSERT_EQ(sc.skp.size(), 4u);
   // S = 2 (1,0,0) + i (0,j,0): real (2,0,0), imaginary (0,j,0).
   EXPECT_EQ(sc.skp[2], (std::vector<float>{1, 1, 2, 0, 0, 0, 3, 0, 0}));
+}
+
+TEST_F(SceneFile, MagneticDomainFiles) {
+  Control_Code = "abc";
+  Set_Phase(1, "P 1", {3.0f, 3.0f, 3.0f, 90.0f, 90.0f, 90.0f}, 1);
+  magnetic_phase(2, 2);
+  at1(Phase_Flags, 2).Nat = 2;
+  at1(Phase_Symmetry, 2).Sym_Text.clear();
+  Atom_Parameters_Type& a = Atom_Parameters;
+  at1(a.Atom_Remark, 2) = "# ENVELOP 0.5 RED";
+  at1(a.Vek, 3) = 0;
+  at1(Phase_Commands, 2).Domain_Set = 1;
+  Magnetic_Domain_Set_Type& set = at1(Magnetic_Domain_Sets, 1);
+  set.Domain_Count = 3;
+  set.Translated = true;  // domain 3 is a full operator, domain 2 a rotation alone
+  set.Domain_Rotation[0] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  set.Domain_Rotation[1] = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  set.Domain_Rotation[2] = {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  set.Domain_Translation[2] = {0.5f, 0.0f, 0.0f};
+  Write_Pxt_Domains(2);
+  const std::vector<std::string> second = file_lines("abc_ph2_dom2.pxt");
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second[0], "!   FILE for Pradex Studio: Magnetic Domain # 2");
+  const Scene s = parse(second);
+  EXPECT_EQ(s.symm, (std::vector<std::string>{" x,y,z"}));
+  ASSERT_EQ(s.skp.size(), 2u);
+  EXPECT_EQ(s.skp[0], (std::vector<float>{1, 1, -1, 0, 0, 0, 0, 0.5f, 0}));
+  EXPECT_EQ(s.skp[1], (std::vector<float>{1, 1, -2, 0, 0, 0, 0, 0.5f, 0}));  // Vek 0 written as 1
+  // The envelope of the first atom rides on the second; its display text is blank.
+  EXPECT_TRUE(has_line(second, "MATOM Mn1     MN     -0.10000 -0.20000  0.30000  SCALE 1.0 GROUP ENVELOP 0.5 RED"));
+  const std::vector<std::string> third = file_lines("abc_ph2_dom3.pxt");
+  EXPECT_TRUE(has_line(third, "MATOM Mn1     MN      0.60000 -0.20000  0.30000  SCALE 1.0 GROUP ENVELOP 0.5 RED"));
+  EXPECT_TRUE(std::filesystem::exists("abc_ph2_dom1.pxt"));
+  // A set of twins gives no file.
+  std::filesystem::remove("abc_ph2_dom1.pxt");
+  set.Twin = true;
+  Write_Pxt_Domains(2);
+  EXPECT_FALSE(std::filesystem::exists("abc_ph2_dom1.pxt"));
 }
 
 TEST(MagneticOperatorSymbol, AxialVectorActionAndTheShubnikovSymbol) {
