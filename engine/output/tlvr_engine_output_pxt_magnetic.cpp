@@ -86,10 +86,11 @@ void write_symmetry(int unit, int phase) {
                                                                                             sign))) + ",0.0");
     };
     for (int j = 1; j <= n; ++j) write_op(j, at1(s.Time_Reversal, j));
+    // The centrosymmetric half: operator N + j with the sign of the centre
+    // times that of operator j.
     if (g.Centro_Code == 2 && 2 * n <= static_cast<int>(std::min(g.SymOp.size(), g.SymopSymb.size())) &&
         n + 1 <= Max_Symmetry_Operators + 1)
-      for (int j = n + 1; j <= 2 * n && j <= Max_Symmetry_Operators; ++j)
-        write_op(j, at1(s.Time_Reversal, n + 1) * at1(s.Time_Reversal, j));
+      for (int j = 1; j <= n; ++j) write_op(n + j, at1(s.Time_Reversal, n + 1) * at1(s.Time_Reversal, j));
     return;
   }
   fio::write_record(unit, identity_symm_line);

@@ -280,9 +280,11 @@ void write_scene_files() {
     } else if (jbt == 10) {
       selector = -10;
     }
-    if (fio::open_unit(unit, code + std::to_string(n) + ".pxt", fio::Open_Mode::write, fio::File_Status::replace) ==
-        0)
+    const std::string name = code + std::to_string(n) + ".pxt";
+    if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) == 0)
       Write_Pxt_File(n, offset, unit, selector);
+    else
+      Write_Screen_Line(" => Error opening file: " + name);
     offset += at1(Phase_Flags, n).Nat;
   }
   for (int n = 1; n <= nph; ++n) {

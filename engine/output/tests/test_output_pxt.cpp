@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -259,6 +260,54 @@ TEST_F(SceneFile, BasisFunctionAtomsOverTheOperators) {
   ASSERT_EQ(sc.skp.size(), 4u);
   // S = 2 (1,0,0) + i (0,j,0): real (2,0,0), imaginary (0,j,0).
   EXPECT_EQ(sc.skp[2], (std::vector<float>{1, 1, 2, 0, 0, 0, 3, 0, 0}));
+}
+
+TEST_F(SceneFile, ConicalPhaseTakesItsConeFromTheFirstAtom) {
+  Set_Phase(1, "P 1", {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f}, 2);
+  at1(Phase_Flags, 1).Jbt = 5;
+  at1(Phase_Flags, 1).Nvk = 3;  // only vector 1 is written
+  at1(Phase_Blocks, 1).K_Vector = {{0.0f, 0.0f, 0.25f}, {0.1f, 0.0f, 0.0f}, {0.2f, 0.0f, 0.0f}};
+  Atom_Parameters_Type& a = Atom_Parameters;
+  for (int i = 1; i <= 2; ++i) {
+    Set_Atom(i, i == 1 ? "Co1" : "Co2", "MCO2", 0.0f, 0.0f, i == 1 ? 0.0f : 0.5f);
+    a.Atom_Value(i, 6) = 2.0f;   // moment
+    a.Atom_Value(i, 7) = 30.0f;  // cone angle psi
+    a.Atom_Value(i, 9) = i == 1 ? 0.0f : 45.0f;  // phi and theta of the cone axis: the first atom's
+    a.Atom_Value(i, 10) = 0.0f;
+  }
+  // Irf 0 in the first pattern: the zero vector and two components per atom.
+  const Scene s = parse(write(1, 0, -1));
+  EXPECT_EQ(s.k_lines, (std::vector<std::string>{"K     0.00000   0.00000   0.00000", "K     0.00000   0.00000   0.25000"}));
+  EXPECT_EQ(s.symm, (std::vector<std::string>{" x,y,z"}));
+  ASSERT_EQ(s.skp.size(), 4u);
+  // Axis along c: C = m cos psi along c, R and I = m sin psi along a and b
+  // (components along the cell axes); the phase of atom 2 is k.r = 0.125.
+  const float c = 2.0f * std::cos(30.0f * static_cast<float>(M_PI) / 180.0f);
+  EXPECT_EQ(s.skp[0][0], 1.0f);
+  EXPECT_NEAR(s.skp[0][4], c, 1e-4f);
+  EXPECT_EQ(s.skp[3][0], 2.0f);
+  EXPECT_NEAR(s.skp[3][2], 1.0f, 1e-4f);
+  EXPECT_NEAR(s.skp[3][6], 1.0f, 1e-4f);
+  EXPECT_NEAR(s.skp[3][8], 0.125f, 1e-5f);
+}
+
+TEST_F(SceneFile, TypeTenOperatorsWithTheirTimeReversal) {
+  Set_Phase(1, "P 2/m", {5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}, 1);
+  at1(Phase_Flags, 1).Jbt = 10;
+  Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+  s.Time_Reversal[0] = 1;
+  s.Time_Reversal[1] = -1;  // the twofold is primed
+  s.Time_Reversal[2] = 1;   // the centre
+  Set_Atom(1, "Fe1", "MFE3", 0.0f, 0.0f, 0.0f);
+  at1(Atom_Parameters.N_t, 1) = 1;
+  const Scene sc = parse(write(1, 0, -10));
+  // The reduced set (1 and the twofold), then its centrosymmetric half.
+  ASSERT_EQ(sc.msym.size(), 4u);
+  ASSERT_EQ(sc.symm.size(), 4u);
+  EXPECT_EQ(sc.msym[0], "u,v,w,0.0");
+  EXPECT_EQ(sc.msym[1], "u,-v,w,0.0");
+  EXPECT_EQ(sc.msym[2], "u,v,w,0.0");
+  EXPECT_EQ(sc.msym[3], "u,-v,w,0.0");
 }
 
 TEST_F(SceneFile, MagneticDomainFiles) {
