@@ -1,7 +1,7 @@
 // The scene file of a 500-atom phase, written as the refinement cycle
 // writes it after every cycle (Ls2 5): a nuclear phase with display texts,
-// bond and polyhedron commands on every atom, and a magnetic phase of 500
-// atoms appended to its file.
+// bond and polyhedron commands on every atom, and a magnetic phase of the
+// remaining 330 atom slots appended to its file.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -19,6 +19,7 @@ namespace fio = tlvr::fortran_io;
 namespace {
 
 constexpr int atoms = 500;
+constexpr int magnetic_atoms = te::Max_Atoms - atoms;
 
 void make_phases() {
   te::Reset_Engine_Data();
@@ -34,15 +35,15 @@ void make_phases() {
                                             tlvr::at1(te::Phase_Cell, ph), "A");
     for (int k = 1; k <= 6; ++k)
       te::Profile_Parameters.Phase_Pattern_Cell(ph, k, 1) = k <= 3 ? 10.0f + static_cast<float>(k) : 90.0f;
-    tlvr::at1(te::Phase_Flags, ph).Nat = atoms;
+    tlvr::at1(te::Phase_Flags, ph).Nat = ph == 1 ? atoms : magnetic_atoms;
   }
   tlvr::at1(te::Phase_Commands, 1).Phase_Name = "host magph2 VIEW 1 0 0 BKG WHITE";
   tlvr::at1(te::Phase_Flags, 2).Jbt = 1;
   tlvr::at1(te::Phase_Flags, 2).Nvk = 1;
   tlvr::at1(te::Phase_Blocks, 2).K_Vector = {{0.5f, 0.0f, 0.0f}};
   te::Atom_Parameters_Type& a = te::Atom_Parameters;
-  for (int i = 1; i <= 2 * atoms; ++i) {
-    const float f = static_cast<float>(i) / static_cast<float>(2 * atoms);
+  for (int i = 1; i <= atoms + magnetic_atoms; ++i) {
+    const float f = static_cast<float>(i) / static_cast<float>(atoms + magnetic_atoms);
     tlvr::at1(a.Atom_Label, i) = "A" + std::to_string(i % 10000);
     tlvr::at1(a.Atom_Type, i) = i <= atoms ? "FE" : "MFE3";
     tlvr::at1(a.Atom_Remark, i) = "# RADIUS 0.4 COLOR SEAGREEN BOND Fe O 0 2.2 POLY Fe";
@@ -66,7 +67,7 @@ void BM_Scene_File_Of_500_Atoms_Per_Cycle(benchmark::State& state) {
     fio::flush_unit(131);
     fio::close_unit(131);
   }
-  state.SetItemsProcessed(state.iterations() * 2 * atoms);
+  state.SetItemsProcessed(state.iterations() * (atoms + magnetic_atoms));
   std::filesystem::current_path(before);
   std::filesystem::remove_all(dir);
 }
