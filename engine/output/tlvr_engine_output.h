@@ -76,7 +76,7 @@ bool Replace_File_Safely(const std::filesystem::path& target, std::string_view t
 
 // The blocks of the control file that the writer cannot write yet (symmetry
 // modes, rigid bodies, magnetic and multipolar atoms, scale-factor lines of
-// integrated data, peak-shift, size and strain models, Laue blocks): the
+// integrated data, Laue blocks): the
 // first one the run's data needs, named with its phase or pattern, or
 // nothing. The run set-up stops a run that would write an updated control
 // file (Pcr not 0) when there is one.

@@ -16,13 +16,6 @@ namespace {
 
 std::string of_phase(int ph) { return " of phase " + std::to_string(ph); }
 
-// The size model reads lines of its own (an axis, conditions or
-// coefficients).
-bool size_model_has_lines(int model) {
-  const int m = std::abs(model);
-  return m == 1 || (model <= -2 && model >= -9) || m >= 15;
-}
-
 }  // namespace
 
 std::optional<std::string> Unwritable_Control_File_Block() {
@@ -33,9 +26,6 @@ std::optional<std::string> Unwritable_Control_File_Block() {
     const Phase_Flags_Type& f = at1(Phase_Flags, ph);
     const int jbt = std::abs(f.Jbt);
     if (f.Nat != 0 && jbt == 4) return "the molecules and rigid bodies" + of_phase(ph);
-    if (f.Sol != 0) return "the peak-shift parameters" + of_phase(ph);
-    if (size_model_has_lines(f.Size_Model)) return "the size-broadening parameters" + of_phase(ph);
-    if (f.Str != 0 || f.Strain_Model != 0) return "the strain-broadening parameters" + of_phase(ph);
   }
   return std::nullopt;
 }

@@ -91,4 +91,10 @@ bool Integrated_Intensity_Block(int phase, int pattern);
 void Write_Scale_And_Extinction_Lines(Pcr_Text& out, int phase, int pattern);
 void Write_Integrated_Cell_Tail(Pcr_Text& out, int phase, int pattern);
 
+// ---- Microstructure lines of a profile block
+// The peak-shift, size-broadening and strain-broadening lines of phase ph in
+// pattern p (with the generalised size parameters and the Lorentzian strain
+// coefficient), between the shape pair and the TLS parameters.
+void Write_Microstructure_Lines(Pcr_Text& out, int phase, int pattern);
+
 }  // namespace tlvr::engine::detail

@@ -254,6 +254,7 @@ void Write_Profile_Block(Pcr_Text& out, int phase, int pattern) {
     phase_zero_and_texture(out, b);
   }
   second_wavelength_and_pair(out, b);
+  Write_Microstructure_Lines(out, phase, pattern);
   tls_lines(out, b);
   special_reflections(out, b);
 }

@@ -36,12 +36,6 @@ void Write_Mcif_File(int phase, int atom_offset) { record("Write_Mcif_File", pha
 void Write_Integrated_Intensities(int stored_count, int phase, int pattern) {
   record("Write_Integrated_Intensities", stored_count, phase, pattern);
 }
-void Write_Mic_Header(int phase, int pattern) { record("Write_Mic_Header", phase, pattern); }
-void Write_Mic_Averages(int phase, int pattern, const Phase_Analysis_Result& sums) {
-  record("Write_Mic_Averages", phase, pattern, sums.N_Size, sums.N_Strain);
-}
-void Write_Size_File(int phase, int pattern) { record("Write_Size_File", phase, pattern); }
-void Write_Strain_File(int phase, int pattern) { record("Write_Strain_File", phase, pattern); }
 void Magnetization_Density_Maps(int phase, int atom_offset, int atoms) {
   record("Magnetization_Density_Maps", phase, atom_offset, atoms);
 }

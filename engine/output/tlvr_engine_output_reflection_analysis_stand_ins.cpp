@@ -14,8 +14,5 @@ void record(std::string_view writer, const Analysed_Reflection* r, int phase, in
 }  // namespace
 
 void Write_Tof_Irf_Row(const Analysed_Reflection& r) { record("Write_Tof_Irf_Row", &r, r.Phase, r.Pattern); }
-void Apparent_Size_Strain(const Analysed_Reflection& r, Phase_Analysis_Result&) {
-  record("Apparent_Size_Strain", &r, r.Phase, r.Pattern);
-}
 
 }  // namespace tlvr::engine

@@ -393,4 +393,25 @@ Principal_Displacements Principal_Displacements_Of(int phase, const std::array<f
 // displacements with their angles.
 void U_Eigen_Analysis(int phase, const std::array<float, 6>& beta);
 
+// ---- Further profile blocks of a cycle ----------------------------------------
+//
+// Update_Profile_Parameters lists the optional parameter families of a phase
+// in a pattern beside its main block: List_Further_Parameters before the
+// header (pattern 1 only, the phase's Furth further parameters in slots 98
+// on, mode amplitudes clamped to +-Max_Amplitude when the phase's switch is
+// on, whether or not anything is listed); after the multi-axial guards
+// List_Multi_Axial_Orientation with the axes as the guards found them before
+// their resets (the last fraction as derived there); then
+// List_Microstructure_Parameters: the hkl-dependent shifts (Sol not 0), the
+// additional strain parameters, the size model, the strain models, the
+// Lorentzian strain mixing and the generalised size parameters, and on the
+// output only the special reflections.
+struct Pref_Axis_Copy {
+  float r = 0.0f, r_sigma = 0.0f, f = 0.0f, f_sigma = 0.0f;
+};
+void List_Further_Parameters(int pattern, int phase, bool list_output, bool list_summary);
+void List_Multi_Axial_Orientation(int pattern, int phase, const std::vector<Pref_Axis_Copy>& axes, bool list_output,
+                                  bool list_summary);
+void List_Microstructure_Parameters(int pattern, int phase, bool list_output, bool list_summary);
+
 }  // namespace tlvr::engine

@@ -152,13 +152,17 @@ void Propagation_Vector_Shifts(int phase, int& out_of_limits, std::vector<bool>&
 
 // The axes of a multi-axial March-Dollase function: ratio of axis k in slot
 // 83 + 2k, fraction in slot 84 + 2k; the last fraction makes them sum to 1.
-void Multi_Axial_Guards(Profile_Call& call) {
+// The axes as found before the resets go to the listing.
+void Multi_Axial_Guards(Profile_Call& call, bool list_output, bool list_summary) {
   const int n = std::min(Phase_Pattern(call.phase, call.pattern).N_Pref_Axes, Max_Pref_Axes);
   if (n < 1) return;
   const auto& shift = Shift_Results.Slot_Shift;
+  const auto& sigma = Shift_Results.Slot_Sigma;
+  std::vector<Pref_Axis_Copy> copies;
   float sum_before = 0.0f;
   for (int k = 1; k <= n; ++k) {
     const int ratio = 83 + 2 * k, fraction = 84 + 2 * k;
+    copies.push_back({call.slot(ratio).value, at1(sigma, ratio), call.slot(fraction).value, at1(sigma, fraction)});
     if (k < n) sum_before += call.slot(fraction).value;
     const float r = call.slot(ratio).value;
     if (r < 0.0f || r > 3.0f) {
@@ -182,10 +186,12 @@ void Multi_Axial_Guards(Profile_Call& call) {
   };
   const float last = 1.0f - sum_before;
   set_fraction(n, last);
+  copies.back().f = last;
   if (last < 0.0f) {
     Guard_Warning(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
     for (int k = 1; k <= n; ++k) set_fraction(k, 1.0f / static_cast<float>(n));
   }
+  List_Multi_Axial_Orientation(call.pattern, call.phase, copies, list_output, list_summary);
 }
 
 }  // namespace
@@ -208,13 +214,15 @@ void Update_Profile_Parameters(int pattern, int phase, int& out_of_limits, bool 
     if (!limited) Slot_Guards(s, r.value, r.multiplier, pattern, phase);
     at1(call.recorded, s) = Record_Refined_Item(r.value, r.multiplier, r.number, sigma, shift, stored);
   }
+  List_Further_Parameters(pattern, phase, list_output, list_summary);
   List_Profile_Header(pattern, phase, list_output, list_summary);
   Phase_Guards(call);
   Propagation_Vector_Shifts(phase, out_of_limits, stored);
   Update_Cell_From_Metric(pattern, phase);
   List_Profile_Parameters(pattern, phase, list_output, list_summary);
   const int nor = Pattern_Slot(pattern).Nor;
-  if (nor == 2 || nor == 3) Multi_Axial_Guards(call);
+  if (nor == 2 || nor == 3) Multi_Axial_Guards(call, list_output, list_summary);
+  List_Microstructure_Parameters(pattern, phase, list_output, list_summary);
 }
 
 }  // namespace tlvr::engine

@@ -102,6 +102,7 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   write_listing_banner();
   const std::string start_line = dated_line(" => START Date:");
   write_to_listings(Date_Time_Text);
+  Run_Start_Date_Time = Date_Time_Text;
   write_to_listings("");
   Write_Screen_Line(" ");
   Write_Screen_Line(start_line);

@@ -2041,3 +2041,10 @@ inline constexpr std::int64_t Fixed_Array_Bytes = 97726916;
 inline std::int64_t Allocated_Array_Bytes() { return Fixed_Array_Bytes + Allocated_Memory; }
 
 }  // namespace tlvr::engine
+
+// ------------------------------------------------ microstructure output
+namespace tlvr::engine {
+// The date and time at which the run started, as Date_Time_Text gave it then.
+// Set by the run driver; read by the header of the microstructure file.
+inline std::string Run_Start_Date_Time;
+}  // namespace tlvr::engine

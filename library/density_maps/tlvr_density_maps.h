@@ -4,7 +4,8 @@
 // (tlvr_density_maps_mesh.cpp, its case table in
 // tlvr_density_maps_mesh_table_data.cpp); contour segments of 2-D arrays,
 // sections and resampled boxes of maps, and the interpolation formulas
-// (tlvr_density_maps_sections.cpp).
+// (tlvr_density_maps_sections.cpp); the binary map files of the Fourier-map
+// programs (tlvr_density_maps_bin_file.cpp).
 //
 // Grid: element (i, j, k) of a map, each index from 1, is the density at the
 // fractional coordinates ((i - 1)/nx, (j - 1)/ny, (k - 1)/nz). The map is
@@ -25,12 +26,14 @@
 
 #include <array>
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_math_3d.h"
@@ -276,5 +279,53 @@ float Interpolate_Bilinear(float t, float u, float f00, float f01, float f10, fl
 // The trilinear interpolant of the eight values cabc at t = a, u = b, w = c.
 float Interpolate_Trilinear(float t, float u, float w, float c000, float c001, float c010, float c011, float c100,
                             float c101, float c110, float c111);
+
+
+// ---- Binary map files (tlvr_density_maps_bin_file.cpp) -----------------------
+// The map files of the suite's Fourier-map programs: a stream of fields
+// without record marks, four-byte little-endian integers and reals, texts
+// as bytes. In file order: the title (80 bytes), the version (5 bytes), the
+// cell record of write_bin_crystal_cell, the group block of
+// write_bin_spacegroup, the atom-list block of Save_Atom_List_Binary, the
+// file block (four 150-byte texts, nine integers, one integer, three reals),
+// the variables (two reals, one integer, three reals, the peak count), the
+// grid (the points along x, y and z, the smallest and the largest value,
+// the ranges from-to of x, y and z, the three steps), two further reals and
+// the values: for x, for y, the values along z (z fastest, x slowest). The
+// peak count is the number of peaks whose block follows the values; the
+// reader reads no peak block.
+inline constexpr std::string_view bin_map_version = "04.06";
+inline constexpr std::size_t bin_map_title_width = 80;
+inline constexpr std::size_t bin_map_file_text_width = 150;
+
+struct Bin_Map_File {
+  std::string Title;
+  std::string Version{bin_map_version};
+  crystal_metrics::Cell_Type Cell{};
+  crystallographic_symmetry::Group_Symmetry_Type Group{};
+  atom_lists::Structure_Atom_List_Type Atoms{};
+  std::array<std::string, 4> File_Texts{};
+  std::array<int, 9> File_Integers{};
+  int File_Integer = 0;
+  std::array<float, 3> File_Reals{};
+  std::array<float, 2> Variable_Reals{};
+  int Variable_Integer = 0;
+  std::array<float, 3> Variable_Range{};
+  int Peaks = 0;
+  std::array<int, 3> Points{};
+  float Minimum = 0.0f, Maximum = 0.0f;
+  std::array<float, 6> Ranges{};  // x from, x to, y from, y to, z from, z to
+  std::array<float, 3> Steps{};
+  std::array<float, 2> Tail{};
+  Density_Map Values;  // Points(1) x Points(2) x Points(3)
+};
+
+// Writes the file's fields; the values come from `Values` whatever `Points`
+// says. Failures show on the stream's state.
+void write_bin_map_file(const Bin_Map_File& map, std::ostream& out);
+// Reads a file written by write_bin_map_file. ok is false when a block is
+// cut short or damaged, or when the points promise more values than the
+// stream holds (the fields read before keep their values).
+void read_bin_map_file(Bin_Map_File& map, std::istream& in, bool& ok);
 
 }  // namespace tlvr::density_maps

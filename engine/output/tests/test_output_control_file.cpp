@@ -467,10 +467,9 @@ TEST_F(Writer_Test, BlocksThatCannotBeWrittenYetAreNamed) {
       {"rigid bodies without atoms", [] { at1(Phase_Flags, 1).Jbt = 4, at1(Phase_Flags, 1).Nat = 0; }, std::nullopt},
       {"modes", [] { at1(Phase_Flags, 1).Jbt = 6; }, std::nullopt},
       {"integrated data", [] { Phase_Pattern(1, 1).Irf = -4; }, std::nullopt},
-      {"peak shifts", [] { at1(Phase_Flags, 1).Sol = 1; }, "the peak-shift parameters of phase 1"},
-      {"size model", [] { at1(Phase_Flags, 1).Size_Model = -3; }, "the size-broadening parameters of phase 1"},
-      {"harmless size model", [] { at1(Phase_Flags, 1).Size_Model = 14; }, std::nullopt},
-      {"strain model", [] { at1(Phase_Flags, 1).Strain_Model = 7; }, "the strain-broadening parameters of phase 1"},
+      {"peak shifts", [] { at1(Phase_Flags, 1).Sol = 1; }, std::nullopt},
+      {"size model", [] { at1(Phase_Flags, 1).Size_Model = -3; }, std::nullopt},
+      {"strain model", [] { at1(Phase_Flags, 1).Strain_Model = 7; }, std::nullopt},
       {"Laue data", [] { Pattern_Slot(1).Uni = 10; }, "the Laue or single-crystal block of pattern 1"},
   };
   for (const Case& c : cases) {
