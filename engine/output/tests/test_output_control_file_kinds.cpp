@@ -139,7 +139,7 @@ Phase_File_Block nuclear_and_magnetic_phase(int jbt, const std::vector<std::stri
 }
 
 Phase_File_Block moment_set_phase(int jbt) {
-  Phase_File_Block p = phase_of("Further moment sets", jbt, 4);
+  Phase_File_Block p = phase_of("Further moment sets", jbt, 5);
   p.Nvk = 2;
   p.atoms = {"Mn1  MN   1  1  0.1 0.2 0.3 0.5 1.0  1 2",
              " 0 0 0 0 0",
@@ -159,7 +159,12 @@ Phase_File_Block moment_set_phase(int jbt) {
              " 0.01 0.02 0.03 0.0 0.0 0.0",
              " 1 2 3 0 0 0",
              "Mn4  MN   0  0  0.3 0.5 0.5 0.5 1.0  0 0",
-             " 0 0 0 0 0"};
+             " 0 0 0 0 0",
+             // A negative form-factor kind reads the moment lines.
+             "Mn5  MN   1  2  0.4 0.5 0.5 0.5 1.0  -4 0",
+             " 0 0 0 0 0",
+             seven,
+             seven_codes};
   p.after_profiles = {"  0.5  0.0  0.0", "  0.0  0.0  0.0", "  0.0  0.5  0.0", "  0.0  0.0  0.0"};
   return p;
 }
