@@ -496,4 +496,53 @@ void Apparent_Size_Strain(const Analysed_Reflection& r, Phase_Analysis_Result& s
 inline std::function<void(std::string_view writer, const Analysed_Reflection* r, int phase, int pattern)>
     Reflection_Output_Stand_In;
 
+// ---- CIF report, powder CIF, VESTA file, sequential results, extracted intensities ----
+//
+// With Rpa -1 the final output writes Write_Phase_Vesta and then
+// Write_Cif_Files: with Cry not 0 the report <code>.cif of pattern 1; with
+// one powder pattern <code>.cif and <data file>_prof.cif; with several
+// patterns, pattern by pattern, the powder CIF of a pattern not of
+// integrated intensities and then its report <code>_<n>.cif. Consecutive
+// powder CIFs of one data file share one file, each block with a name of its
+// own. Data-block names hold only letters, digits, "-", "." and "_" (any other
+// character becomes "_"), and two blocks of one file never share a name.
+// A file that cannot be written is named on the screen.
+
+// The CIF report of pattern n with the phases 1..nphase (0: the global
+// block alone); the file is replaced.
+void Write_Cif_Report(const std::string& file_name, int nphase, int n);
+// The powder-profile block of pattern n, after the contents of the file when
+// the previous powder CIF of the run went to the same file.
+void Write_Powder_Cif(const std::string& file_name, int n);
+// Settings of the report's head and of its neutron rows: the comment line
+// that sends the user to the core dictionary, the line naming whom to tell
+// of errors (it begins with "#" and eleven blanks), and the literature
+// reference of the neutron scattering lengths (one token after a blank).
+inline std::string Cif_Dictionary_Line =
+    "# For the definitions of the items see the core CIF dictionary (cif_core.dic) of its publisher.";
+inline std::string Cif_Maintainer_Line = "#           the maintainer of this installation";
+inline std::string Neutron_Scattering_Length_Source = " V.F._Sears_Neutron_News_3_26_(1992)";
+
+// The block a run adds to <code>.seq (Rpa -2 and -3): with Rpa -3 the file
+// is replaced and Rpa becomes -2, so that later runs append. A parameter
+// whose deviation exceeds twice its magnitude is written 0 with its
+// magnitude as deviation. The R-factors, volumes and weight fractions are
+// those of pattern 1.
+std::vector<std::string> Sequential_Results_Block();
+
+// The regrouping of the extracted intensities of a list ordered by
+// position: reflection k joins the next one when their separation is below
+// cw/2 times their summed widths, or below half of it while the next
+// intensity is below ci times the running sum. A joined reflection gets
+// intensity -1 and flag 0; the reflection closing a group carries the summed
+// intensity, the root of the summed squared deviations, flag 1 and the size
+// of its group (the last reflection always closes a group).
+struct Grouped_Intensities {
+  std::vector<int> Size;
+  std::vector<int> Flag;
+};
+Grouped_Intensities Group_Extracted_Intensities(std::span<float> fobs, std::span<float> sigm,
+                                                std::span<const float> position, std::span<const float> fwhm, float cw,
+                                                float ci);
+
 }  // namespace tlvr::engine

@@ -33,9 +33,6 @@ void Write_Tof_Irf_Header() { record("Write_Tof_Irf_Header"); }
 void Write_Tof_Irf_Bank_Header(int pattern) { record("Write_Tof_Irf_Bank_Header", pattern); }
 void Write_Tof_Irf_Bank_End(int pattern) { record("Write_Tof_Irf_Bank_End", pattern); }
 void Write_Mcif_File(int phase, int atom_offset) { record("Write_Mcif_File", phase, atom_offset); }
-void Write_Integrated_Intensities(int stored_count, int phase, int pattern) {
-  record("Write_Integrated_Intensities", stored_count, phase, pattern);
-}
 void Magnetization_Density_Maps(int phase, int atom_offset, int atoms) {
   record("Magnetization_Density_Maps", phase, atom_offset, atoms);
 }
@@ -58,9 +55,6 @@ void Write_Igor_File(int pattern, int reflections, int phases, int points) {
 }
 void List_Profile_Points(int pattern) { record("List_Profile_Points", pattern); }
 void Write_Mstf_File(int pattern, int reflections, int phase) { record("Write_Mstf_File", pattern, reflections, phase); }
-void Write_Phase_Vesta() { record("Write_Phase_Vesta"); }
-void Write_Cif_Files() { record("Write_Cif_Files"); }
-void Write_Sequential_Results() { record("Write_Sequential_Results"); }
 void Write_Sub_File(int pattern, int phase) { record("Write_Sub_File", pattern, phase); }
 
 }  // namespace tlvr::engine

@@ -1,0 +1,93 @@
+// The scene description <code>.vesta of phase 1 for the 3-D viewer: it
+// imports the run's CIF report and density grid and adds the boundary, the
+// bond searches and the polyhedra the user wrote as comments of the control
+// file.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_output_cif_internal.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::engine {
+
+namespace fio = fortran_io;
+
+namespace {
+
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+// The text from position `from` (0-based) to the end, shifted left over its
+// leading blanks.
+std::string rest_from(const std::string& s, std::size_t from) {
+  if (from >= s.size()) return std::string();
+  const std::size_t b = s.find_first_not_of(' ', from);
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+}  // namespace
+
+void Write_Phase_Vesta() {
+  const std::string code(text::trimmed(Control_Code));
+  const int nat = Run_Flags.Nph >= 1 ? std::clamp(at1(Phase_Flags, 1).Nat, 0, Max_Atoms) : 0;
+  std::vector<std::string> bonds;
+  std::vector<std::string> marks(static_cast<std::size_t>(nat), "  ");
+  bool polyhedra = false;
+  for (int a = 1; a <= nat; ++a) {
+    const std::string info = text::pad_to(Atom_Parameters.Atom_Remark[static_cast<std::size_t>(a - 1)], atom_remark_width);
+    if (text::trimmed_length(info) == 0) continue;
+    const std::string U = upper(info);
+    if (const std::size_t i = U.find("CONN"); i != std::string::npos) bonds.push_back(rest_from(info, i + 4));
+    if (const std::size_t j = U.find("POLY"); j != std::string::npos) {
+      marks[static_cast<std::size_t>(a - 1)] = text::pad_to(rest_from(info, j + 4), 2);
+      polyhedra = true;
+    }
+  }
+  // The report the file imports: in a run of several powder patterns the
+  // reports are numbered and the first one is named.
+  const bool numbered = Run_Flags.Cry == 0 && Dimension_Limits.NPATT > 1;
+  std::vector<std::string> L = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"};
+  const std::string title = text::pad_to(Pcr_Title, title_width);
+  L.push_back("  " + std::string(text::trimmed(std::string_view(title).substr(4))));
+  L.emplace_back(" ");
+  L.emplace_back("IMPORT_STRUCTURE");
+  L.push_back(code + (numbered ? "_1.cif" : ".cif"));
+  L.emplace_back(" ");
+  L.emplace_back("IMPORT_DENSITY 1");
+  L.push_back("+1.000000E+000 " + code + ".pgrid");
+  L.emplace_back(" ");
+  L.emplace_back("BOUND");
+  const std::string cell_info =
+      Run_Flags.Nph >= 1 ? text::pad_to(at1(Phase_Blocks, 1).Cell_Info, cell_info_width) : std::string(cell_info_width, ' ');
+  if (const std::size_t i = upper(cell_info).find("BOX"); i != std::string::npos)
+    L.push_back(cell_info.substr(i + 3));
+  else
+    L.emplace_back("    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
+  L.emplace_back("  0   0   0   0  0");
+  L.emplace_back("SBOND");
+  for (std::size_t m = 0; m < bonds.size(); ++m) {
+    const std::string& spec = bonds[m];
+    const std::string word = text::pad_to(spec.substr(0, spec.find(' ')), 2);
+    const bool poly = std::find(marks.begin(), marks.end(), word) != marks.end() && text::trimmed_length(word) > 0;
+    L.push_back(fio::fmt("(I3,A)", static_cast<int>(m + 1), "  " + std::string(text::trimmed(spec))) +
+                fio::fmt("(5I3)", 0, 1, poly ? 1 : 0, 0, 1));
+  }
+  L.emplace_back("  0 0 0 0");
+  L.emplace_back(" ");
+  L.emplace_back("STYLE");
+  L.emplace_back("MODEL   2  1  0");
+  L.emplace_back("SURFS   0  1  1");
+  L.emplace_back("SECTS  96  0");
+  L.push_back(std::string("POLYS  ") + (polyhedra ? "1" : "0"));
+  const std::string name = code + ".vesta";
+  if (!detail::Write_Text_Lines(name, L)) Write_Screen_Line(" => Error opening file: " + name);
+}
+
+}  // namespace tlvr::engine
