@@ -12,6 +12,7 @@
 #include "tlvr_engine_data.h"  // Unpack_Reflection_Code
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_cif_internal.h"
+#include "tlvr_engine_output_final_internal.h"  // Points_Of
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -230,12 +231,6 @@ void processing_notes(std::vector<std::string>& L, int n) {
   range("_pd_proc_2theta_range_inc", s.Step);
 }
 
-int points_of(int n) {
-  const auto& yc = Pattern_Points.YC;
-  if (!yc.allocated() || n > yc.extent(1)) return 0;
-  return std::clamp(at1(Measured_Patterns, n).NPTS, 0, yc.extent(0));
-}
-
 void profile_loop(std::vector<std::string>& L, int n) {
   const Pattern_Flags_Type& s = Pattern_Slot(n);
   L.emplace_back(" ");
@@ -253,7 +248,7 @@ void profile_loop(std::vector<std::string>& L, int n) {
   const float zero_shift = at1(Resolution_Table.Zero_i, n);
   float dtt1 = at1(Global_Parameters.Effective_Dtt1, n);
   if (dtt1 == 0.0f) dtt1 = Global_Parameters.Global_Value(2, n);
-  const int npts = points_of(n);
+  const int npts = detail::Points_Of(n);
   int written = 0;
   std::string intensity;
   for (int i = 1; i <= npts; ++i) {
@@ -339,7 +334,7 @@ void Write_Powder_Cif(const std::string& file_name, int n) {
   const bool known = n >= 1 && n <= Max_Patterns;
   const std::string data_name = known ? std::string(text::trimmed(at1(Data_Codes, n))) : std::string();
   std::vector<std::string> L;
-  L.reserve(static_cast<std::size_t>(known ? points_of(n) : 0) + 400);
+  L.reserve(static_cast<std::size_t>(known ? detail::Points_Of(n) : 0) + 400);
   head(L, data_name, known ? n : 0);
   for (const char* t : instrument_template) L.push_back(padded(t, 92));
   if (known) {
