@@ -138,6 +138,11 @@ void Read_Limits_And_Search_Records();
 // with the reader's error lines naming the file (and the record), the table
 // left as it was.
 int Read_Spr_File(int pattern);
+// The name of that file for pattern p, as the reader opens it and the end of
+// a run writes it: Spr_File_Names(p) without trailing blanks, with ".spr"
+// appended when the file-name part (after the last directory separator)
+// holds no ".".
+std::string Spr_File_Path(int pattern);
 
 // True when the number that follows the first one or two letters of an atom
 // label (6 characters) is 1: the second character is a digit 1..9 and the

@@ -119,7 +119,10 @@ bool after_output_line(int p) {
     }
     at1(Spr_File_Names, p) = text::cut_to(name, file_name_width);
   } else if (slot.Ipr == -1) {
-    at1(Spr_File_Names, p) = Control_Code;
+    // Each pattern of a run of several has a file of its own.
+    std::string name(text::trimmed(Control_Code));
+    if (Dimension_Limits.NPATT > 1) name += "_" + std::to_string(p);
+    at1(Spr_File_Names, p) = text::cut_to(name, file_name_width);
   }
   return true;
 }

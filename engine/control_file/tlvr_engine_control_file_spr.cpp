@@ -153,9 +153,16 @@ void read_points(Spr_Records& in, Spr_File_Data_Type& data, int& neff) {
 
 }  // namespace
 
+std::string Spr_File_Path(int pattern) {
+  std::string name(text::trimmed(at1(Spr_File_Names, pattern)));
+  const std::size_t separator = name.find_last_of("/\\");
+  const std::size_t part = separator == std::string::npos ? 0 : separator + 1;
+  if (name.find('.', part) == std::string::npos) name += ".spr";
+  return name;
+}
+
 int Read_Spr_File(int pattern) {
-  const std::string given(text::trimmed(at1(Spr_File_Names, pattern)));
-  const std::string name = given.find('.') == std::string::npos ? given + ".spr" : given;
+  const std::string name = Spr_File_Path(pattern);
   const std::string failure = " Error reading the profile intensity file: " + name;
   int unit = 0;
   string_utilities::get_logunit(unit);

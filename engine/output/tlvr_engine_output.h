@@ -215,6 +215,21 @@ void Write_Prf_File(int n, int nref, int nvk_total, float bmin, float ymax);
 // packed reflection codes and positions as blocks of numbers. zero is the
 // pattern's zero point.
 void Write_Prf_Short(int n, int nvk_total, int nref, float zero, float ymax);
+// The block layout of Write_Prf_Short for pattern n with other lines in the
+// places of its title line, its zero, its three instrument values and its
+// two curves (as many points as the shorter of the two), written with
+// `block_format`; the reflections, excluded regions and vectors of pattern
+// n as Write_Prf_Short writes them.
+struct Prf_Blocks {
+  std::string title_line;
+  float zero = 0.0f;
+  std::array<float, 3> instrument{};
+  std::span<const float> first, second;
+  std::string block_format;
+  int nref = 0;
+  int nvk_total = 0;
+};
+void Write_Prf_Blocks(int n, const Prf_Blocks& blocks);
 
 // The correlations of the refined parameters in the listing (unit 7), when
 // there are at least two and Mat is not 0: with Mat 3 first the inverse of
@@ -319,9 +334,51 @@ int Magnetic_Scene_Host(int phase);
 inline std::vector<std::string> End_Of_Run_Writer_Calls;
 inline std::function<void(const std::string& call)> End_Of_Run_Writer_Observer;
 
-// Anomalous-difference files of a pattern against the reference pattern.
+// Anomalous-difference files of a pattern against the reference pattern
+// (2theta patterns only; a pair that gives no finite curves is reported on
+// the screen and skipped):
+//   - Write_Pgf_File: the Lorentz-polarisation corrected observed and
+//     calculated differences and their misfit against 2 sin(theta)/lambda1,
+//     on a grid as long as the longer pattern over the range both cover, in
+//     <code>_<a><t>.pgf (<code>_<a>_<t>.pgf when a number has two digits or
+//     more);
+//   - Write_Anomalous_Difference: the calculated profile rebuilt with the
+//     reference's structure factors (Profile_From_Reference), its counting
+//     noise drawn with Simulation_Seed, the differences in the block layout
+//     of the profile file (<code>_<a><t>.prf) and four curves in the .pgf.
 void Write_Pgf_File(int pattern, int reference, int points, int reference_points);
 void Write_Anomalous_Difference(int pattern, int reference, int points);
+// Replaces y(1..m) by the curve (x(1..n) ascending, y(1..n)) at the grid
+// points x0 + (k-1) dx, linearly interpolated; a grid point outside the
+// curve takes the nearer end value. y must hold m values.
+void Interpolate_On_Grid(int n, std::span<const float> x, std::span<float> y, float x0, float dx, int m);
+// The calculated profile of pattern a at its points (out holds one value per
+// point) with the squared structure factor of partner(j) of pattern t in
+// the place of FF of each reflection j of a (partner(j) 0: none, the
+// reflection adds nothing).
+void Profile_From_Reference(int a, int t, std::span<const int> partner, std::span<float> out);
+// The base name (the run's code, "_", the two pattern numbers) of the
+// graphics and profile files of a pair, and the data-file name of a pattern
+// (its code and extension).
+std::string Pgf_File_Base(int pattern, int reference);
+std::string Pattern_Data_File_Name(int pattern);
+// A graphics file: the main legend lines, the x legend, the ranges, the data
+// file names after each block's label, the x values and the curves with
+// their block texts. Reports a file that cannot be written on the screen
+// and gives false.
+struct Pgf_Curve {
+  std::string label, title, size_line, colour_line, style_line;
+  std::vector<float> y;
+};
+struct Pgf_Graphics {
+  std::vector<std::string> legends;
+  std::string x_legend;
+  float xmin = 0.0f, xmax = 0.0f, ymin = 0.0f, ymax = 0.0f;
+  std::string file_names;
+  std::vector<float> x;
+  std::vector<Pgf_Curve> curves;
+};
+bool Write_Pgf_Graphics(const std::string& name, const Pgf_Graphics& graphics);
 // Structures from symmetry modes of a phase of type 6 or -6.
 void Write_Mode_Structures(int phase, int atoms);
 // Scene files of the magnetic domains of a phase.
@@ -334,6 +391,15 @@ void Write_Spr_File(int pattern, int points);
 void Write_Tof_Irf_Header();
 void Write_Tof_Irf_Bank_Header(int pattern);
 void Write_Tof_Irf_Bank_End(int pattern);
+// The rows written to the bank block begun last and the d-spacing of its last
+// row: set to 0 by Write_Tof_Irf_Bank_Header, advanced by Write_Tof_Irf_Row
+// (a row only for a d more than 0.001 beyond the last), read by
+// Write_Tof_Irf_Bank_End.
+struct Tof_Irf_Bank_Counters {
+  int Rows = 0;
+  float Last_D = 0.0f;
+};
+inline Tof_Irf_Bank_Counters Tof_Irf_Bank;
 // Weight fractions of the phases in the pattern into
 // Final_Output_Results.Weight_Fraction and Weight_Fraction_Sd (max_phases
 // each).
@@ -405,8 +471,13 @@ void Write_Mstf_File(int pattern, int reflections, int phase);
 void Write_Phase_Vesta();
 void Write_Cif_Files();
 void Write_Sequential_Results();
-// Contribution of a phase to a pattern.
+// Contribution of a phase to a pattern: the file <code><phase><_n>.sub
+// (Ipr 2 the phase alone, above 2 on the background), the contributions
+// recomputed with Reflection_Peak_At so that those of all phases and the
+// background sum to the calculated profile. Phase_Contribution gives the
+// phase's contribution at each point of the pattern (NPTS values).
 void Write_Sub_File(int pattern, int phase);
+std::vector<float> Phase_Contribution(int pattern, int phase);
 
 // ---- Reflection analysis, reflection listing and weight fractions ------------
 //
@@ -490,11 +561,6 @@ void Write_Phase_Reflection_Rows(const Analysed_Reflection& r);
 void Write_Reflection_File_Endings(int phase, int pattern);
 void Write_Tof_Irf_Row(const Analysed_Reflection& r);
 void Apparent_Size_Strain(const Analysed_Reflection& r, Phase_Analysis_Result& sums);
-// Until those writers are built, each is a stand-in that runs this action
-// when one is set (the name of the writer, the reflection or nullptr, phase
-// and pattern).
-inline std::function<void(std::string_view writer, const Analysed_Reflection* r, int phase, int pattern)>
-    Reflection_Output_Stand_In;
 
 // ---- CIF report, powder CIF, VESTA file, sequential results, extracted intensities ----
 //

@@ -77,7 +77,7 @@ int phases() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
 void put(std::string_view line) { fio::write_record(profile_file_unit, line); }
 
 // The title and the cell and group of phase 1 on one line.
-void write_title_line(int n) {
+std::string title_line(int n) {
   std::string_view title = Pcr_Title;
   if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
   std::array<float, 6> cell{};
@@ -87,7 +87,7 @@ void write_title_line(int n) {
   std::string buffer = fio::fmt("(A,3F10.5,3F10.4,A)", "  CELL: ", cell[0], cell[1], cell[2], cell[3], cell[4],
                                 cell[5], "   SPGR: " + symbol);
   buffer.resize(200, ' ');
-  put(std::string(text::trimmed(title)) + "  " + std::string(text::trimmed(buffer)));
+  return std::string(text::trimmed(title)) + "  " + std::string(text::trimmed(buffer));
 }
 
 // The three instrument values of the counts lines: Zero, SyCos, SySin for
@@ -209,7 +209,7 @@ void Write_Prf_File(int n, int nref, int nvk_total, float bmin, float ymax) {
   const float d_offset = sc.m / 4.0f;
   const float b_offset = sc.s * bmin / 4.0f;
 
-  write_title_line(n);
+  put(title_line(n));
   const std::array<float, 3> inst = instrument_values(n);
   fio::write_formatted(profile_file_unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda[0], pat.Lambda[1], inst,
                        pat.Uni);
@@ -261,27 +261,24 @@ void Write_Prf_File(int n, int nref, int nvk_total, float bmin, float ymax) {
   }
 }
 
-void Write_Prf_Short(int n, int nvk_total, int nref, float zero, float ymax) {
+void Write_Prf_Blocks(int n, const Prf_Blocks& b) {
   const Pattern_Flags_Type& pat = Pattern_Slot(n);
-  const int npts = points_of(n);
+  const int npts = static_cast<int>(std::min(b.first.size(), b.second.size()));
   const int nph = phases();
-  nref = std::clamp(nref, 0, Reflection_Arrays.IREFS.allocated() ? Reflection_Arrays.IREFS.extent(0) : 0);
+  const int nref = std::clamp(b.nref, 0, Reflection_Arrays.IREFS.allocated() ? Reflection_Arrays.IREFS.extent(0) : 0);
 
-  write_title_line(n);
-  fio::write_formatted(profile_file_unit, "(A,F9.4)", "3111   1.0000", zero);
+  put(b.title_line);
+  fio::write_formatted(profile_file_unit, "(A,F9.4)", "3111   1.0000", b.zero);
   fio::write_formatted(profile_file_unit, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
-  fio::write_formatted(profile_file_unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda[0], pat.Lambda[1],
-                       instrument_values(n));
+  fio::write_formatted(profile_file_unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda[0], pat.Lambda[1], b.instrument);
   if (nph <= 8) {
     fio::write_formatted(profile_file_unit, "(16I5)", phase_counts(n, 1, nph, false));
   } else {
     fio::write_formatted(profile_file_unit, "(16I5)", phase_counts(n, 1, 8, false));
     fio::write_formatted(profile_file_unit, "(16I5)", phase_counts(n, 9, nph, false));
   }
-  const std::string block = block_format(ymax);
-  const auto column = [npts](std::span<const float> values) { return values.first(static_cast<std::size_t>(npts)); };
-  fio::write_formatted(profile_file_unit, block, column(Pattern_Points.Y.slice(n)));
-  fio::write_formatted(profile_file_unit, block, column(Pattern_Points.YC.slice(n)));
+  fio::write_formatted(profile_file_unit, b.block_format, b.first.first(static_cast<std::size_t>(npts)));
+  fio::write_formatted(profile_file_unit, b.block_format, b.second.first(static_cast<std::size_t>(npts)));
 
   std::vector<int> codes;
   std::vector<float> positions;
@@ -298,9 +295,24 @@ void Write_Prf_Short(int n, int nvk_total, int nref, float zero, float ymax) {
   for (int j = 1; j <= nex; ++j)
     fio::write_formatted(profile_file_unit, "(2F8.2)", Background_Points.Excluded_Low(j, n),
                          Background_Points.Excluded_High(j, n));
-  if (nvk_total == 0) return;
+  if (b.nvk_total == 0) return;
   write_vector_lines();
   fio::write_formatted(profile_file_unit, "(24I3)", vectors);
+}
+
+void Write_Prf_Short(int n, int nvk_total, int nref, float zero, float ymax) {
+  const int npts = points_of(n);
+  const auto column = [npts](std::span<const float> values) { return values.first(static_cast<std::size_t>(npts)); };
+  Prf_Blocks b;
+  b.title_line = title_line(n);
+  b.zero = zero;
+  b.instrument = instrument_values(n);
+  b.first = column(Pattern_Points.Y.slice(n));
+  b.second = column(Pattern_Points.YC.slice(n));
+  b.block_format = block_format(ymax);
+  b.nref = nref;
+  b.nvk_total = nvk_total;
+  Write_Prf_Blocks(n, b);
 }
 
 }  // namespace tlvr::engine

@@ -385,3 +385,26 @@ class Normal_Sums {
 };
 
 }  // namespace tlvr::engine
+
+namespace tlvr::engine {
+
+// ===================================================== one peak at one point
+// The peak of reflection j of pattern p at x (2theta, time of flight or
+// energy by the pattern's unit) as the per-point sums of the general mode
+// weigh it: the normalised peak shape times the asymmetry factor, with the
+// mixing, axial-divergence and time-of-flight inputs that those sums set and
+// the same window. The intensity of the reflection is that value times the
+// phase's scale, REFS column 3, FF and CORR. Writers that take a pattern
+// apart after the last cycle (a phase's contribution, the reflections at a
+// point) call it so that their sums equal the calculated profile. Phase is 0
+// when the reflection's phase does not contribute to the pattern, its width
+// is not positive, x lies outside its window or (time of flight) its profile
+// code has no kernel there. Sets the peak-shape state as the sums do.
+struct Point_Peak {
+  int Phase = 0;
+  float Value = 0.0f;     // normalised shape times the asymmetry factor
+  float Position = 0.0f;  // the peak position with the zero and shifts
+};
+Point_Peak Reflection_Peak_At(int pattern, int reflection, float x);
+
+}  // namespace tlvr::engine

@@ -41,7 +41,9 @@ void small_run(int npatt) {
     s.Job = 0;
     s.Prf = 0;
     at1(Measured_Patterns, p).NPTS = 5;
+    s.Lambda = {1.54056f, 1.54439f};
     for (int i = 1; i <= 5; ++i) {
+      Pattern_Points.TXV(i, p) = 10.0f + static_cast<float>(i);
       Pattern_Points.YC(i, p) = static_cast<float>(i);
       Pattern_Points.BK(i, p) = 10.0f;
       Pattern_Points.Y(i, p) = 20.0f + static_cast<float>(i);
@@ -86,36 +88,28 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
   Parameter_Vector.NAMPAR(1) = "Scale_ph1_pat1";
   Parameter_Vector.NAMPAR(2) = "Zero_pat1";
 
-  std::vector<std::string> seen;
-  End_Of_Run_Writer_Observer = [&](const std::string& call) {
-    const std::string name = call.substr(0, call.find(' '));
-    if (name == "Write_Pgf_File" || name == "Write_Spr_File") {
-      // The control file is saved between the two; YC is still without
-      // background at both.
-      seen.push_back(fs::exists("x.pcr") ? "saved" : "not saved");
-      seen.push_back("YC " + std::to_string(static_cast<int>(Pattern_Points.YC(1, 1))));
-    }
-  };
+  at1(Spr_File_Names, 1) = "x_1";
   Final_Output(16);
 
   const std::vector<std::string> expected = {
-      "Write_Pgf_File 2 1 5 5",
-      "Write_Spr_File 1 5",
       "Write_Mcif_File 2 0",
       "Write_Mcif_File 2 0",
-      "Write_Sub_File 2 1",
-      "Write_Sub_File 2 2",
   };
   EXPECT_EQ(End_Of_Run_Writer_Calls, expected);
-  const std::vector<std::string> observed = {
-      "not saved", "YC 1", "saved", "YC 1",
-  };
-  EXPECT_EQ(seen, observed);
   // One scene file: phase 1's, with the magnetic block of phase 2 at its end;
   // the SHELX file of pattern 2.
   const std::vector<std::string> scene = file_lines("x1.pxt");
   EXPECT_EQ(std::count(scene.begin(), scene.end(), "{"), 1);
   EXPECT_EQ(scene.empty() ? std::string() : scene.back(), "}");
+  // The anomalous differences of pattern 2 against pattern 1, the
+  // profile-contribution file of pattern 1 (no profile-matching phase: no
+  // points) and the contribution of each phase to pattern 2.
+  EXPECT_EQ(file_lines("x_21.pgf").size(), 25u + 3u * (11u + 5u) + 1u);
+  EXPECT_EQ(file_lines("x_1.spr"), (std::vector<std::string>{"! Npoi  Neff x-unit", "     0     0     0",
+                                                             file_lines("x_1.spr").at(2),
+                                                             file_lines("x_1.spr").at(3)}));
+  EXPECT_FALSE(file_lines("x1_2.sub").empty());
+  EXPECT_FALSE(file_lines("x2_2.sub").empty());
   EXPECT_FALSE(fs::exists("x2.pxt"));
   EXPECT_TRUE(fs::exists("x.ins"));
   EXPECT_FALSE(fio::is_unit_open(1));
@@ -173,16 +167,17 @@ TEST_F(FinalOutput, SearchRunsPassOnlyTheFirstPatternAndCloseItsResolutionBlock)
   }
   Pattern_Slot(1).Pattern_Refined = 0;  // the pass starts at pattern 2
   Final_Output(16);
-  const std::vector<std::string>& calls = End_Of_Run_Writer_Calls;
-  const auto has = [&](const std::string& c) { return std::find(calls.begin(), calls.end(), c) != calls.end(); };
-  EXPECT_TRUE(has("Write_Tof_Irf_Header"));
-  EXPECT_TRUE(has("Write_Tof_Irf_Bank_Header 2"));
-  EXPECT_TRUE(has("Write_Tof_Irf_Bank_End 2"));
-  EXPECT_FALSE(has("Write_Tof_Irf_Bank_Header 1"));
   fio::flush_unit(7);
   EXPECT_FALSE(has_text(file_lines("x.out"), "BRAGG R-Factors and weight fractions for Pattern #"));
   EXPECT_FALSE(fs::exists("x_2.prf"));
-  EXPECT_TRUE(fs::exists("TOF_irf_file.irf"));
+  // The resolution table: its header, the block of pattern 2 with its end
+  // lines, none of pattern 1.
+  const std::vector<std::string> irf = file_lines("TOF_irf_file.irf");
+  ASSERT_EQ(irf.size(), 2u + 11u + 2u);
+  EXPECT_EQ(irf[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
+  EXPECT_EQ(irf[2], "! ----------------------------------------------------  Bank 2");
+  EXPECT_FALSE(has_text(irf, "Bank 1"));
+  EXPECT_EQ(irf.back(), "END");
 }
 
 TEST_F(FinalOutput, FileThatCannotBeOpenedStopsTheRunAfterTheControlFileIsSaved) {

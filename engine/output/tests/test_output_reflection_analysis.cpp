@@ -123,17 +123,10 @@ Results analyse(int ph) {
 // The analysed reflections of a call, as the walk hands them on.
 struct Watch {
   std::vector<Analysed_Reflection> seen;
-  std::vector<std::string> outputs;
   Watch() {
     Analysed_Reflection_Observer = [this](const Analysed_Reflection& r) { seen.push_back(r); };
-    Reflection_Output_Stand_In = [this](std::string_view w, const Analysed_Reflection* r, int, int) {
-      outputs.push_back(std::string(w) + (r ? " " + std::to_string(r->Number) : ""));
-    };
   }
-  ~Watch() {
-    Analysed_Reflection_Observer = nullptr;
-    Reflection_Output_Stand_In = nullptr;
-  }
+  ~Watch() { Analysed_Reflection_Observer = nullptr; }
 };
 
 TEST(ReflectionAnalysis, NoiseFreeTwoPhasePatternGivesIobsEqualToIcalc) {
