@@ -240,6 +240,12 @@ Peak_Columns Pattern_Peak_Columns(int p);
 const Slot_Peak* Peak_In_Reach(const Peak_Columns& columns, int j, float x, bool phase_shifts);
 // Empties the peak cache (a new pattern or parameter list).
 void Forget_Slot_Peaks();
+// The peak-shape state of the general mode for `peak` (reflection j of
+// pattern p) at x: the phase, the mixing values of its code (the Pearson VII
+// constants refreshed), the asymmetry switch, width, position and distance,
+// and the axial-divergence sums of codes 7 and 12. `profile` is the
+// pattern's column of profile values (Profile_Value.slice(p)).
+void Set_General_Peak_State(const Slot_Peak& peak, int j, int p, float x, std::span<const float> profile);
 
 // The phase of a reflection's code when it is a phase of the run that
 // contributes to pattern p, otherwise 0.

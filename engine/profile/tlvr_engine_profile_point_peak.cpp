@@ -26,26 +26,8 @@ Point_Peak peak_2theta(int p, int j, float x) {
   const pi::Slot_Peak peak = *reached;
   const int ph = peak.phase, code = peak.code;
   const auto par = [&](int slot) { return Profile_Parameters.Profile_Value(ph, slot, p); };
-  S.Phase = ph;
-  S.Tth_Point = x;
+  pi::Set_General_Peak_State(peak, j, p, x, Profile_Parameters.Profile_Value.slice(p));
   const float H = peak.H, P2 = peak.P2;
-  float& eta_left = Shape_Tables.Shape_Eta(ph, p);
-  if (code == 5 || code == 11 || code == 12) eta_left = par(17) + par(15) * P2 + par(33) * H;
-  if (code == 11) Shape_Tables.Shape_Eta_Right(ph, p) = par(50) * P2 + par(49);
-  if (code == 6) {
-    eta_left = 100.0f * par(15) / P2 + par(17) + 10000.0f * par(16) / (P2 * P2);
-    Pearson_Vii_Constants(p);
-  }
-  S.Use_Asym = P2 <= pat.AsyLim;
-  S.Fwhm = H;
-  S.Tth_Peak = peak.P;
-  S.Delta = x - peak.P;
-  if (code == 7) eta_left = R.GAM(j, p);
-  if (code == 7 || code == 12) {
-    S.S_L = R.SL_I(j, p) + par(41);
-    S.D_L = R.DL_I(j, p) + par(42);
-    S.Use_Hps = false;
-  }
   float side = H;
   if (code == 11) {
     S.Fwhm_Right = R.HALFL(j, p);
@@ -65,7 +47,7 @@ Point_Peak peak_2theta(int p, int j, float x) {
     S.Sat_Shift = par(41) * to_degrees * tann;
     S.Sat_Weight_High = par(42) * tann + par(16);
     S.Sat_Weight_Low = par(15);
-    eta_left = par(17);
+    Shape_Tables.Shape_Eta(ph, p) = par(17);
   }
   const pi::Asymmetry a = pi::Asymmetry_At(S.Use_Asym, S.Delta, H, tann, tann2, {par(14), par(35), par(36), par(37)});
   const float V = Peak_Shape_Value(p, code, x2, peak.P);

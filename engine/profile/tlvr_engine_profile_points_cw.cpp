@@ -248,6 +248,34 @@ const Slot_Peak* Peak_In_Reach(const Peak_Columns& cols, int j, float x, bool ph
 
 void Forget_Slot_Peaks() { slot_peaks.clear(); }
 
+void Set_General_Peak_State(const Slot_Peak& peak, int j, int p, float x, std::span<const float> profile) {
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  Peak_Shape_State_Type& S = Peak_Shape_State;
+  const int ph = peak.phase, code = peak.code;
+  const std::size_t phase_at = static_cast<std::size_t>(ph - 1);
+  const auto par = [&](int slot) { return profile[phase_at + static_cast<std::size_t>(slot - 1) * Max_Phases]; };
+  S.Phase = ph;
+  S.Tth_Point = x;
+  const float H = peak.H, P2 = peak.P2;
+  float& eta_left = Shape_Tables.Shape_Eta(ph, p);
+  if (code == 5 || code == 11 || code == 12) eta_left = par(17) + par(15) * P2 + par(33) * H;
+  if (code == 11) Shape_Tables.Shape_Eta_Right(ph, p) = par(50) * P2 + par(49);
+  if (code == 6) {
+    eta_left = 100.0f * par(15) / P2 + par(17) + 10000.0f * par(16) / (P2 * P2);
+    Pearson_Vii_Constants(p);
+  }
+  S.Use_Asym = P2 <= Pattern_Slot(p).AsyLim;
+  S.Fwhm = H;
+  S.Tth_Peak = peak.P;
+  S.Delta = x - peak.P;
+  if (code == 7) eta_left = R.GAM(j, p);
+  if (code == 7 || code == 12) {
+    S.S_L = R.SL_I(j, p) + par(41);
+    S.D_L = R.DL_I(j, p) + par(42);
+    S.Use_Hps = false;  // the half-sum rule belongs to the pseudo-Voigt modes
+  }
+}
+
 Asymmetry Asymmetry_At(bool use, float delta, float H, float tann, float tann2, const std::array<float, 4>& asy) {
   Asymmetry a;
   if (!use) return a;
@@ -415,29 +443,11 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     const int code = peak.code;
     const std::size_t phase_at = static_cast<std::size_t>(ph - 1);
     const auto par = [&](int slot) { return profile[phase_at + static_cast<std::size_t>(slot - 1) * Max_Phases]; };
-    S.Phase = ph;
-    const float H = peak.H, P2 = peak.P2;
+    pi::Set_General_Peak_State(peak, j, p, x, profile);
+    const float H = peak.H;
     float& eta_left = Shape_Tables.Shape_Eta(ph, p);
-    if (code == 5 || code == 11 || code == 12) eta_left = par(17) + par(15) * P2 + par(33) * H;
-    if (code == 11) Shape_Tables.Shape_Eta_Right(ph, p) = par(50) * P2 + par(49);
-    if (code == 6) {
-      eta_left = 100.0f * par(15) / P2 + par(17) + 10000.0f * par(16) / (P2 * P2);
-      Pearson_Vii_Constants(p);
-    }
-    S.Use_Asym = P2 <= pat.AsyLim;
-    S.Fwhm = H;
     const float P = peak.P;
-    S.Tth_Peak = P;
-    S.Delta = x - P;
     float HR = H, N = 1.0f;
-    if (code == 7) {
-      eta_left = R.GAM(j, p);
-    }
-    if (code == 7 || code == 12) {
-      S.S_L = R.SL_I(j, p) + par(41);
-      S.D_L = R.DL_I(j, p) + par(42);
-      S.Use_Hps = false;  // the half-sum rule belongs to the pseudo-Voigt modes
-    }
     const float etaL = eta_left, etaR = code == 11 ? Shape_Tables.Shape_Eta_Right(ph, p) : 0.0f;
     if (code == 11) {
       HR = R.HALFL(j, p);
