@@ -259,6 +259,40 @@ TEST_F(PatternFiles, PlotFilesInTheirThreeVariants) {
   EXPECT_FALSE(fs::exists("mno.pl1"));
 }
 
+// The .pl1 and .calc columns of a pattern are those of its profile file.
+TEST_F(PatternFiles, PlotAndCalculatedFilesHoldTheProfileFileColumns) {
+  small_plot_pattern(1);
+  Pattern_Slot(1).Prf = 3;
+  Pattern_Slot(1).Plot_Range = {10.0f, 11.5f};
+  at1(Data_Codes, 1) = "series";
+  {
+    ASSERT_EQ(fio::open_unit(profile_file_unit, "mno.prf", fio::Open_Mode::write, fio::File_Status::replace), 0);
+    Write_Prf_File(1, 2, 0, 20.0f, 104.0f);
+    fio::close_unit(profile_file_unit);
+  }
+  Write_Pl_Files_Alt6(1, 2, 20.0f, 104.0f);
+  at1(Measured_Patterns, 1).Constant_Step = 0;
+  Write_Calc_File(1, 104.0f);
+  const std::vector<std::string> prf = file_lines("mno.prf"), pl1 = file_lines("mno.pl1"),
+                                 calc = file_lines("series.calc");
+  std::size_t first = 0;
+  while (first < prf.size() && prf[first].find("\tYobs\t") == std::string::npos) ++first;
+  ASSERT_EQ(pl1.size(), 4u);
+  ASSERT_EQ(calc.size(), 6u + 4u);
+  ASSERT_GE(prf.size(), first + 5);
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::string columns = prf[first + 1 + i];
+    for (char& c : columns)
+      if (c == '\t') c = ' ';
+    const std::vector<double> a = numbers(columns), b = numbers(pl1[i]), c = numbers(calc[6 + i]);
+    ASSERT_EQ(a.size(), 5u);
+    ASSERT_EQ(b.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(a[k], b[k], 1e-3) << i << " " << k;
+    EXPECT_NEAR(c[0], a[0], 1e-4);
+    EXPECT_NEAR(c[1], a[2], 1e-3);
+  }
+}
+
 TEST_F(PatternFiles, PlotFilesOfASeveralPatternRunCarryThePatternNumber) {
   small_plot_pattern(12);
   Write_Pl_Files_Alt6(1, 0, 0.0f, 100.0f);
