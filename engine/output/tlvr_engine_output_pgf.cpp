@@ -36,7 +36,8 @@ std::string Pattern_Data_File_Name(int n) {
 bool Write_Pgf_Graphics(const std::string& name, const Pgf_Graphics& g) {
   const int u = pf::Open_Pattern_File(name);
   if (u == 0) return false;
-  const auto put = [u](std::string_view line) { fio::write_record(u, line); };
+  bool failed = false;
+  const auto put = [u, &failed](std::string_view line) { failed = fio::write_record(u, line) != 0 || failed; };
   std::string date, time;
   Current_Date_Time(date, time);
   put("");
@@ -48,8 +49,8 @@ bool Write_Pgf_Graphics(const std::string& name, const Pgf_Graphics& g) {
   for (const std::string& legend : g.legends) put("# MAIN LEGEND TEXT:  " + legend);
   put("# X LEGEND TEXT   : " + g.x_legend);
   put("# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
-  fio::write_formatted(u, "(A,4F14.6,2I4)", "# XMIN XMAX: ", g.xmin, g.xmax, g.xmin, g.xmax, 1, 1);
-  fio::write_formatted(u, "(A,4F14.6,2I4)", "# YMIN YMAX: ", g.ymin, g.ymax, g.ymin, g.ymax, 1, 1);
+  put(fio::fmt("(A,4F14.6,2I4)", "# XMIN XMAX: ", g.xmin, g.xmax, g.xmin, g.xmax, 1, 1));
+  put(fio::fmt("(A,4F14.6,2I4)", "# YMIN YMAX: ", g.ymin, g.ymax, g.ymin, g.ymax, 1, 1));
   put("# X AND Y GRADUATIONS:   6  8  5  5");
   put("# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1");
   put("# GRID (X and Y):            0  0");
@@ -68,22 +69,21 @@ bool Write_Pgf_Graphics(const std::string& name, const Pgf_Graphics& g) {
   int k = 0;
   for (const Pgf_Curve& c : g.curves) {
     put("#" + std::string(128, '-'));
-    fio::write_formatted(u, "(A,I6)", "# >>>>>>>> PATTERN #: ", ++k);
+    put(fio::fmt("(A,I6)", "# >>>>>>>> PATTERN #: ", ++k));
     put("#        FILE NAME  : " + c.label + g.file_names);
     put("#            TITLE  : " + c.title);
     const std::size_t n = std::min(g.x.size(), c.y.size());
-    fio::write_formatted(u, "(A,I10)", "#  NUMBER OF POINTS : ", static_cast<int>(n));
+    put(fio::fmt("(A,I10)", "#  NUMBER OF POINTS : ", static_cast<int>(n)));
     put("#            MARKER : 4");
     put(c.size_line);
     put(c.colour_line);
     put(c.style_line);
     put("#         PEN WIDTH : 1");
     put("#        DATA: X Y  ");
-    for (std::size_t i = 0; i < n; ++i) fio::write_formatted(u, "(F10.6,F14.6)", g.x[i], c.y[i]);
+    for (std::size_t i = 0; i < n; ++i) put(fio::fmt("(F10.6,F14.6)", g.x[i], c.y[i]));
   }
   put("# END OF FILE ");
-  const bool written = !fio::fortran_io_error;
-  if (fio::close_unit(u) != 0 || !written) {
+  if (fio::close_unit(u) != 0 || failed) {
     Write_Screen_Line(" => Error writing file: " + name);
     return false;
   }

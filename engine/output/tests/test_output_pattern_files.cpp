@@ -474,6 +474,10 @@ TEST_F(PatternFiles, GraphicsFileLayout) {
     EXPECT_EQ(lines[b + 12], "100.000000**************");
   }
   EXPECT_EQ(lines.back(), "# END OF FILE ");
+  // A file that cannot be created is reported.
+  EXPECT_FALSE(Write_Pgf_Graphics("no_such_directory/g.pgf", g));
+  ASSERT_FALSE(Recorded_Messages.screen.empty());
+  EXPECT_NE(Recorded_Messages.screen.back().find("no_such_directory/g.pgf"), std::string::npos);
 }
 
 // The Lorentz-polarisation corrected curve of pattern n, in double.
