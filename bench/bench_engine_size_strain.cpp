@@ -1,13 +1,17 @@
 // The size and strain files of one phase (91 x 361 directions each, every
 // direction with its model derivatives and its table line) and the three
 // diagrams of one table, for a cubic phase with an anisotropic size model of
-// spherical harmonics and a quartic strain model.
+// spherical harmonics and a quartic strain model; and the three diagrams of
+// one table alone.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_mic_internal.h"
 #include "tlvr_engine_state.h"
 
 namespace te = tlvr::engine;
@@ -58,5 +62,25 @@ void BM_Size_Strain_File(benchmark::State& state) {
 }
 BENCHMARK(BM_Size_Strain_File<te::Write_Size_File>)->Name("BM_Size_File_With_Diagrams")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Size_Strain_File<te::Write_Strain_File>)->Name("BM_Strain_File_With_Diagrams")->Unit(benchmark::kMillisecond);
+
+// The three diagrams of one normalised table (61^3 grid points).
+void BM_Size_Strain_Diagram(benchmark::State& state) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tlvr_bench_size_strain_diagram";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  make_phase();
+  auto table = std::make_unique<te::detail::Direction_Table>();
+  for (int t = 0; t < te::detail::diagram_thetas; ++t)
+    for (int p = 0; p < te::detail::diagram_phis; ++p)
+      (*table)[static_cast<std::size_t>(t * te::detail::diagram_phis + p)] =
+          0.5f + 0.4f * std::cos(0.0349f * static_cast<float>(t)) * std::cos(0.0175f * static_cast<float>(p));
+  for (auto _ : state) te::detail::Write_Size_Strain_Diagram(1, *table, "bench_diagram", "size");
+  state.SetItemsProcessed(state.iterations() * 61 * 61 * 61);
+  te::Deallocate_Engine_Arrays();
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Size_Strain_Diagram)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -87,6 +87,24 @@ void mean_and_spread(float sum, float sum2, int n, float& mean, float& spread) {
   spread = std::sqrt(std::fabs(sum2 / fn - mean * mean));
 }
 
+// The summary of the sizes or of the strains: the mean and spread of the
+// counted values, or why there are none.
+struct Average_Texts {
+  std::string_view layout, average, none, parameter;
+};
+void average_lines(int n, float sum, float sum2, const Average_Texts& t) {
+  if (n > 0) {
+    float mean = 0.0f, spread = 0.0f;
+    mean_and_spread(sum, sum2, n, mean, spread);
+    fio::write_formatted(mic_unit, t.layout, t.average, mean, " (", spread, ")");
+    return;
+  }
+  fio::write_formatted(mic_unit, "(/,A)", t.none);
+  fio::write_record(mic_unit, "  Possible reasons: (1) The broadening of reflections is resolution limited");
+  fio::write_record(mic_unit, t.parameter);
+  fio::write_record(mic_unit, "                    (3) The resolution function is not properly given");
+}
+
 }  // namespace
 
 namespace detail {
@@ -132,27 +150,14 @@ void Write_Mic_Header(int phase, int pattern) {
 }
 
 void Write_Mic_Averages(int /*phase*/, int /*pattern*/, const Phase_Analysis_Result& sums) {
-  float mean = 0.0f, spread = 0.0f;
-  if (sums.N_Size > 0) {
-    mean_and_spread(sums.Sum_Size, sums.Sum_Size2, sums.N_Size, mean, spread);
-    fio::write_formatted(mic_unit, "(/,2(A,F9.2),A)", "  Average apparent size   and standard deviation (anisotropy): ",
-                         mean, " (", spread, ")");
-  } else {
-    fio::write_formatted(mic_unit, "(/,A)", "  Average apparent size cannot be calculated (no size broadening)! ");
-    fio::write_record(mic_unit, "  Possible reasons: (1) The broadening of reflections is resolution limited");
-    fio::write_record(mic_unit, "                    (2) No size parameter has been refined");
-    fio::write_record(mic_unit, "                    (3) The resolution function is not properly given");
-  }
-  if (sums.N_Strain > 0) {
-    mean_and_spread(sums.Sum_Strain, sums.Sum_Strain2, sums.N_Strain, mean, spread);
-    fio::write_formatted(mic_unit, "(2(A,F9.4),A)", "  Average maximum strain and standard deviation (anisotropy): ",
-                         mean, " (", spread, ")");
-  } else {
-    fio::write_formatted(mic_unit, "(/,A)", "  Average apparent strain cannot be calculated! ");
-    fio::write_record(mic_unit, "  Possible reasons: (1) The broadening of reflections is resolution limited");
-    fio::write_record(mic_unit, "                    (2) No strain parameter has been refined");
-    fio::write_record(mic_unit, "                    (3) The resolution function is not properly given");
-  }
+  average_lines(sums.N_Size, sums.Sum_Size, sums.Sum_Size2,
+                {"(/,2(A,F9.2),A)", "  Average apparent size   and standard deviation (anisotropy): ",
+                 "  Average apparent size cannot be calculated (no size broadening)! ",
+                 "                    (2) No size parameter has been refined"});
+  average_lines(sums.N_Strain, sums.Sum_Strain, sums.Sum_Strain2,
+                {"(2(A,F9.4),A)", "  Average maximum strain and standard deviation (anisotropy): ",
+                 "  Average apparent strain cannot be calculated! ",
+                 "                    (2) No strain parameter has been refined"});
 }
 
 void Apparent_Size_Strain(const Analysed_Reflection& r, Phase_Analysis_Result& sums) {

@@ -175,6 +175,24 @@ void normalise(Direction_Table& table, float largest) {
   for (float& v : table) v /= f;
 }
 
+// The table of the directions: each line with the value and deviation `at`
+// gives for the direction's reciprocal components; then the file is closed
+// and the table, normalised, drawn.
+template <class F>
+void table_and_diagrams(const Direction_Scan& scan, const std::string& stem, std::string_view kind, F&& at) {
+  auto table = std::make_unique<Direction_Table>();
+  float largest = 0.0f;
+  scan.for_each_direction([&](int it, int ip, const std::array<float, 3>& u, const std::array<float, 3>& hkl) {
+    const std::array<float, 2> v = at(hkl);
+    direction_line(static_cast<float>(it), static_cast<float>(ip), v[0], v[1], hkl, u);
+    (*table)[static_cast<std::size_t>(it * diagram_phis + ip)] = v[0];
+    largest = std::max(largest, v[0]);
+  });
+  fio::close_unit(mic_unit);
+  normalise(*table, largest);
+  detail::Write_Size_Strain_Diagram(scan.phase, *table, stem, kind);
+}
+
 }  // namespace
 
 void Write_Size_File(int phase, int pattern) {
@@ -197,10 +215,9 @@ void Write_Size_File(int phase, int pattern) {
 
   const float hg = std::sqrt(std::fabs(gau_siz));
   const float shg = hg > 1.0e-9f ? 0.5f * sG / hg : 0.0f;
-  auto table = std::make_unique<Direction_Table>();
-  float largest = 0.0f, last_valid = 10.0f;
+  float last_valid = 10.0f;
   Model_Derivatives d{};
-  scan.for_each_direction([&](int it, int ip, const std::array<float, 3>& u, const std::array<float, 3>& hkl) {
+  table_and_diagrams(scan, stem, "size", [&](const std::array<float, 3>& hkl) -> std::array<float, 2> {
     float f = 0.0f;
     Hkl_Condition_Broadening(pattern, 1, 1, hkl[0], hkl[1], hkl[2], phase, f, 1.0f, scan.metric, &d);
     if (f < 0.0f)
@@ -212,19 +229,10 @@ void Write_Size_File(int phase, int pattern) {
     const Tch_Result t = tch_with_deviations(hg, hl, shg, shl);
     const float D = breadth_denominator(t.eta);
     const float beta = k * t.h / D;
-    float size = 99999.0f, size_sigma = 0.0f;
-    if (!(beta < 1.0e-5f)) {
-      size = 1.0f / beta;
-      const float a = D / (k * t.h * t.h), b = breadth_eta_factor / (k * t.h);
-      size_sigma = std::sqrt(t.sh * t.sh * a * a + t.seta * t.seta * b * b);
-    }
-    direction_line(static_cast<float>(it), static_cast<float>(ip), size, size_sigma, hkl, u);
-    (*table)[static_cast<std::size_t>(it * diagram_phis + ip)] = size;
-    largest = std::max(largest, size);
+    if (beta < 1.0e-5f) return {99999.0f, 0.0f};
+    const float a = D / (k * t.h * t.h), b = breadth_eta_factor / (k * t.h);
+    return {1.0f / beta, std::sqrt(t.sh * t.sh * a * a + t.seta * t.seta * b * b)};
   });
-  fio::close_unit(mic_unit);
-  normalise(*table, largest);
-  detail::Write_Size_Strain_Diagram(phase, *table, stem, "size");
 }
 
 void Write_Strain_File(int phase, int pattern) {
@@ -259,10 +267,8 @@ void Write_Strain_File(int phase, int pattern) {
   scan.matrix_and_heading("  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");
 
   const float one_xi = 1.0f - xi;
-  auto table = std::make_unique<Direction_Table>();
-  float largest = 0.0f;
   Model_Derivatives d{};
-  scan.for_each_direction([&](int it, int ip, const std::array<float, 3>& u, const std::array<float, 3>& hkl) {
+  table_and_diagrams(scan, stem, "strain", [&](const std::array<float, 3>& hkl) -> std::array<float, 2> {
     float dst2 = 0.0f;
     STRAIN(pattern, 1, hkl[0], hkl[1], hkl[2], phase, dst2, 1.0f, scan.metric, &d);
     const float v = model_variance(d, sigma);
@@ -277,16 +283,9 @@ void Write_Strain_File(int phase, int pattern) {
                   : 0.0f;
     const Tch_Result t = tch_with_deviations(gs, ls, sgs, sls);
     const float D = breadth_denominator(t.eta);
-    const float strain = Ks * t.h / D;
     const float a = Ks / D, b = breadth_eta_factor * Ks * t.h / (D * D);
-    const float strain_sigma = std::sqrt(a * a * t.sh * t.sh + b * b * t.seta * t.seta);
-    direction_line(static_cast<float>(it), static_cast<float>(ip), strain, strain_sigma, hkl, u);
-    (*table)[static_cast<std::size_t>(it * diagram_phis + ip)] = strain;
-    largest = std::max(largest, strain);
+    return {Ks * t.h / D, std::sqrt(a * a * t.sh * t.sh + b * b * t.seta * t.seta)};
   });
-  fio::close_unit(mic_unit);
-  normalise(*table, largest);
-  detail::Write_Size_Strain_Diagram(phase, *table, stem, "strain");
 }
 
 }  // namespace tlvr::engine

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tlvr_engine_refinement.h"
+#include "tlvr_engine_refinement_shifts_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -23,8 +24,8 @@ namespace fio = fortran_io;
 
 namespace {
 
-constexpr int listing_unit = 7;
-constexpr int summary_unit = 8;
+using shifts_detail::listing_unit;
+using shifts_detail::summary_unit;
 constexpr int keyed_unit = 2;
 constexpr std::size_t further_name_width = 14;
 

@@ -58,6 +58,7 @@ void reset_engine_state() {
   Error_Message.clear();
   Date_Time_Values = {};
   Date_Time_Text.clear();
+  Run_Start_Date_Time.clear();
   Dimension_Limits = {};
   Deallocate_Engine_Arrays();
   Allocated_Memory = 0;

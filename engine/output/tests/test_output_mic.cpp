@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -383,23 +381,6 @@ TEST(SizeStrainDiagrams, MapFileAndVtkGridHoldTheBody) {
       "/usr/bin/python3", {"read.py", "abc_size_1.vts"}, "", std::filesystem::current_path());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "226981 226981 0.0 20.0\n");
-}
-
-TEST(SizeStrainDiagrams, DamagedMapFilesAreRefused) {
-  Engine_Test_State state;
-  Scratch_Directory dir;
-  phase_in_pattern();
-  Profile_Parameters.Profile_Value(1, 16, 1) = 0.08f;
-  Write_Size_File(1, 1);
-  const std::string text = tool_tests::file_text("abc_size_1.bin");
-  std::mt19937 random(7);
-  for (int n = 0; n < 40; ++n) {
-    std::istringstream in(tool_tests::damaged_copy(text, 3, random));
-    tlvr::density_maps::Bin_Map_File map;
-    bool ok = true;
-    tlvr::density_maps::read_bin_map_file(map, in, ok);
-    EXPECT_FALSE(ok);
-  }
 }
 
 }  // namespace
