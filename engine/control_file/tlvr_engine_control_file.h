@@ -147,9 +147,12 @@ std::string Spr_File_Path(int pattern);
 // True when the number that follows the first one or two letters of an atom
 // label (6 characters) is 1: the second character is a digit 1..9 and the
 // text from there on reads as 1, or, when it is not, the third character is
-// such a digit and the text from there reads as 1. "C1" and "Fe1" give true,
-// "C10", "C01" and "Ca" false.
+// such a digit and the text from there reads as 1. "C1", "Fe1" and "C01"
+// give true, "C10", "C1a", "Cab1" and "Ca" false.
 bool Label_Number_Is_One(std::string_view label);
+// True when no character "1" to "9" occurs in the label (0 does not count):
+// the atom of a rigid-body phase is a free atom.
+bool Has_No_Digit(std::string_view label);
 
 // The refinement flags of the amplitudes of a symmetry-mode phase as its
 // amplitude line sets them: `na` amplitudes and the integers that follow

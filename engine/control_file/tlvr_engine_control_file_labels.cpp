@@ -1,5 +1,6 @@
 // The number an atom label carries after its element letters.
-#include <cctype>  // isdigit
+#include <algorithm>  // none_of
+#include <cctype>     // isdigit
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ int label_number_from(std::string_view label, std::size_t from) {
 bool is_nonzero_digit(char c) { return c >= '1' && c <= '9'; }
 
 }  // namespace
+
+bool Has_No_Digit(std::string_view label) {
+  return std::none_of(label.begin(), label.end(), is_nonzero_digit);
+}
 
 bool Label_Number_Is_One(std::string_view label) {
   const std::string field = text::pad_to(label, 6);

@@ -2035,6 +2035,124 @@ struct Final_Output_Results_Type {
 };
 inline Final_Output_Results_Type Final_Output_Results;
 
+// ------------------------------------------ rigid-body groups and molecules
+// A phase of type 4 groups some of its atoms into rigid bodies. The atom
+// reader stores each body's two integers in the atom fields Vek (DEG: the
+// angle unit, 1 degrees, 0 radians; |DEG| after the reading) and Mag (KIND,
+// the kind of the internal coordinates in slots 9..11: 0 spherical, 1
+// Cartesian, 2 cylindrical, 3 distance and angles; read as Coord_Kind).
+// The nearest integer, halves away from zero, of a value read from a file
+// (clamped to +-1e9 so that no value is out of range).
+inline int Nint(float x) {
+  const double v = x != x ? 0.0 : (x > 1.0e9f ? 1.0e9 : (x < -1.0e9f ? -1.0e9 : static_cast<double>(x)));
+  return static_cast<int>(v < 0 ? -static_cast<long long>(-v + 0.5) : static_cast<long long>(v + 0.5));
+}
+inline constexpr int Max_Rigid_Groups = 90;       // groups of all phases together
+inline constexpr int Tls_First_Slot = 97;         // the TLS block of a phase follows this profile slot
+inline constexpr int Rb_Molecule_Name_Width = 80;
+
+// The engine's own molecule of a Z-matrix group: kind letter of I_Coor ("C"
+// Cartesian in the molecule frame, "F" fractional, "S" spherical, "Z"
+// Z-matrix), thermal model, centre (fractional), orientation (phi, theta, chi
+// in degrees), the TLS tensors, the Euler matrix (crystal Cartesian vector =
+// Euler times molecule-frame vector) and six per-atom arrays allocated
+// together (atom j at index j - 1). Filled and read by the molecule routines
+// of the structure factors.
+struct Rb_Molecule_Type {
+  std::string Name;
+  int Natoms = 0;
+  bool Euler_Set = false;
+  bool Connect_Set = false;
+  std::string Coor_Type;
+  std::string Therm_Type;
+  std::array<float, 3> Xcentre{};
+  std::array<float, 3> Orient{};
+  std::array<float, 6> T_Tls{};
+  std::array<float, 6> L_Tls{};
+  crystal_metrics::Mat3<float> S_Tls{};
+  crystal_metrics::Mat3<float> Euler{};
+  bool Allocated = false;  // the six per-atom arrays exist
+  std::vector<std::string> AtName;
+  std::vector<std::string> AtSymb;
+  std::vector<std::array<float, 3>> I_Coor;
+  std::vector<float> Biso;
+  std::vector<float> Occ;
+  std::vector<std::array<int, 3>> Conn;
+  bool operator==(const Rb_Molecule_Type&) const = default;
+};
+
+// One rigid-body group (numbered over all phases in phase order): option
+// nint(P6) with its sign (negative asks for listings), IPG, the label prefix
+// of its atoms, the reference group and atoms of a satellite (option 2),
+// the orientation angles (radians) and matrices Rtp = Rz(phi) Ry(theta),
+// Rot = Rtp Rz(chi), dRot = dRot/dtheta, dphi, dchi, Rz = Rz(chi), the
+// origin and reference positions (fractional), the centre of mass
+// (Cartesian, relative to the origin) and total mass, and the TLS tensors
+// (T11 T22 T33 T12 T13 T23, L alike, S11 S22 S33 S12 S13 S23 S21 S31 S32).
+struct Rigid_Group_Type {
+  int Rb_Option = 0;
+  int Rb_Ipg = 0;
+  std::string Rb_Label;  // 2 characters
+  int Rb_Ref_Group = 0;
+  int Rb_Ref_Atom1 = 0, Rb_Ref_Atom2 = 0;
+  float Rb_Theta = 0, Rb_Phi = 0, Rb_Chi = 0;
+  std::array<float, 3> Rb_Origin{}, Rb_Ref1{}, Rb_Ref2{};
+  crystal_metrics::Mat3<float> Rb_Rtp{}, Rb_Rot{}, Rb_Rz{};
+  std::array<crystal_metrics::Mat3<float>, 3> Rb_dRot{};
+  std::array<float, 3> Rb_Cm{};
+  float Rb_Mass = 0;
+  std::array<float, 6> Rb_T{}, Rb_L{};
+  std::array<float, 9> Rb_S{};
+  int Rb_Tls = 0;
+  int Tls_Slot = 0;  // the profile slot after which its 21 TLS parameters follow (0: none)
+  bool operator==(const Rigid_Group_Type&) const = default;
+};
+
+// The rigid-body state of a run. Per atom (global number a at index a - 1):
+// the label split into its letters and number (0 free atom, 1 first atom of
+// a group, any other a further atom), the Cartesian position relative to
+// the group origin (a free atom: its Cartesian position), the internal
+// coordinates as r, theta, phi; the betas of a group atom (TLS atoms from
+// their group's tensors, others 0) and the routes of its positions and
+// betas to the refined group parameters (Mode_Position_Route, its
+// coordinate 1..3 a position, 1..6 a beta; amplitude unused). Per group the records above; per
+// phase the set-up flag of the current stamp, the groups before it and
+// after it, the Z-matrix groups it holds; per Z-matrix group its first atom,
+// its atom count and its molecule. Run-wide the stamp (cycle counter of the
+// last reset of the flags), whether the orientation file and the set-up's
+// banner have been written. Filled by the group set-up and the molecule
+// routines of the structure factors (the stamp also by the searches through
+// the cycle counter); read by the rigid-body structure factors and the
+// writer of the updated control file.
+struct Rigid_Body_State_Type {
+  std::array<std::string, Max_Atoms> Label_Prefix;
+  std::array<int, Max_Atoms> Label_Number{};
+  std::array<std::array<float, 3>, Max_Atoms> Rb_Cart{};
+  std::array<std::array<float, 3>, Max_Atoms> Rb_Sph_Coor{};
+  std::array<std::array<float, 6>, Max_Atoms> Rb_Beta{};
+  std::vector<std::vector<Mode_Position_Route>> Position_Routes;  // Max_Atoms entries once prepared
+  std::vector<std::vector<Mode_Position_Route>> Beta_Routes;      // Max_Atoms entries once prepared
+  std::array<Rigid_Group_Type, Max_Rigid_Groups> Groups{};
+  std::array<int, Max_Phases> Rb_Prepared{};
+  std::array<int, Max_Phases> Rb_First_Group{};
+  std::array<int, Max_Phases> Rb_Last_Group{};
+  std::array<int, Max_Phases> Rb_Molecules_In_Phase{};
+  std::array<int, Max_Rigid_Groups> Rb_First_Atom{};
+  std::array<int, Max_Rigid_Groups> Rb_Atom_Count{};
+  std::array<Rb_Molecule_Type, Max_Rigid_Groups> Rb_Molecules{};
+  int Rb_Molecule_Base = 0;
+  int Rb_Molecule_Index = 0;
+  int Rb_Stamp = -1;
+  bool Ort_Written = false;
+  bool Banner_Written = false;
+  // The error state of the molecule routines: the flag and its message (132
+  // characters).
+  bool Molecule_Error = false;
+  std::string Molecule_Error_Message;
+  bool operator==(const Rigid_Body_State_Type&) const = default;
+};
+inline Rigid_Body_State_Type Rigid_Body_State;
+
 // The bytes of the engine's fixed arrays, the static part of its memory; the
 // whole count adds what the dynamic arrays hold (Allocated_Memory).
 inline constexpr std::int64_t Fixed_Array_Bytes = 97726916;

@@ -124,6 +124,7 @@ void Reset_Phase_Data() {
   Symmetry_Mode_Positions = Symmetry_Mode_Positions_Type{};
   Modulated_Phase_Set_Up = {};
   Modulated_Supercell = {};
+  Rigid_Body_State = Rigid_Body_State_Type{};
 }
 
 void Reset_Phase_Pattern_Data() {

@@ -104,6 +104,7 @@ void reset_engine_state() {
   Symmetry_Mode_Positions = Symmetry_Mode_Positions_Type{};
   Modulated_Phase_Set_Up = {};
   Modulated_Supercell = {};
+  Rigid_Body_State = Rigid_Body_State_Type{};
   Measured_Patterns = {};
   Correction_Tables = {};
   Phase_Cell_Matrices = {};

@@ -1,6 +1,6 @@
 // The atom lines of a phase: the ordinary layout with its kinds of further
-// lines, SASH records, range warnings, the cell transformation, the errors
-// with their texts and the phases of layouts not read.
+// lines, SASH records, range warnings, the cell transformation and the
+// errors with their texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -185,11 +185,6 @@ TEST_F(AtomLines, DamagedAtomBlocksStopWithTheirMessage) {
        4,
        {"Fe1  FE  0 0 0 0.5 1.0  1 -1  0 0", " 0 0 0 0 0"},
        {" Atom Fe1: the symmetry operator Fin =    -1 is outside 0 ..   4"}},
-      {"a rigid-body phase",
-       4,
-       0,
-       {"C1 C 0 0 0"},
-       {" The rigid-body atom lines of phase  1 (Jbt =   4) cannot be read by this engine"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
