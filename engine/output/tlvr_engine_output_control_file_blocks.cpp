@@ -2,7 +2,6 @@
 // write yet, found in the run's data, so that such a run stops before it
 // refines instead of leaving an incomplete control file at its end.
 #include <algorithm>  // min
-#include <cstdlib>    // abs
 #include <optional>
 #include <string>
 
@@ -12,21 +11,10 @@
 
 namespace tlvr::engine {
 
-namespace {
-
-std::string of_phase(int ph) { return " of phase " + std::to_string(ph); }
-
-}  // namespace
-
 std::optional<std::string> Unwritable_Control_File_Block() {
   const int npatt = std::min(Dimension_Limits.NPATT, Max_Patterns);
   for (int p = 1; p <= npatt; ++p)
     if (Pattern_Slot(p).Uni == 10) return "the Laue or single-crystal block of pattern " + std::to_string(p);
-  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
-    const Phase_Flags_Type& f = at1(Phase_Flags, ph);
-    const int jbt = std::abs(f.Jbt);
-    if (f.Nat != 0 && jbt == 4) return "the molecules and rigid bodies" + of_phase(ph);
-  }
   return std::nullopt;
 }
 

@@ -73,6 +73,9 @@ std::array<float, 3> Coordinate_Factors(int phase);
 void Write_Sash_Lines(Pcr_Text& out, int& sash_records);
 void Write_Form_Factor_Lines(Pcr_Text& out, int atom, int& sash_records);
 
+// The atom part of a rigid-body phase: the bodies and the free atoms, the
+// angles held in radians turned into degrees in the engine's data first.
+void Write_Molecule_Lines(Pcr_Text& out, int phase, int& sash_records);
 // The polarisation vectors and amplitudes of a symmetry-mode phase.
 void Write_Symmetry_Mode_Lines(Pcr_Text& out, int phase);
 // The atom part of a magnetic phase: the nuclear-and-magnetic layout (|Jbt|

@@ -408,7 +408,9 @@ void Write_Phase_Block(Pcr_Text& out, int ph, Atom_Record_Counters& records) {
   if (f.Nat != 0 && reader_takes_atom_block(f)) {
     if (jbt == 0 || jbt == 2 || jbt == 6)
       ordinary_atom_lines(out, ph, records.sash);
-    else if (jbt != 4)
+    else if (jbt == 4)
+      Write_Molecule_Lines(out, ph, records.sash);
+    else
       Write_Magnetic_Atom_Lines(out, ph, records);
   }
   // The reader takes the mode lines of such a phase whatever its atoms.

@@ -463,8 +463,7 @@ TEST_F(Writer_Test, BlocksThatCannotBeWrittenYetAreNamed) {
   const Case cases[] = {
       {"a nuclear phase", [] {}, std::nullopt},
       {"a magnetic phase with atoms", [] { at1(Phase_Flags, 1).Jbt = 1; }, std::nullopt},
-      {"rigid bodies", [] { at1(Phase_Flags, 1).Jbt = -4; }, "the molecules and rigid bodies of phase 1"},
-      {"rigid bodies without atoms", [] { at1(Phase_Flags, 1).Jbt = 4, at1(Phase_Flags, 1).Nat = 0; }, std::nullopt},
+      {"rigid bodies", [] { at1(Phase_Flags, 1).Jbt = -4; }, std::nullopt},
       {"modes", [] { at1(Phase_Flags, 1).Jbt = 6; }, std::nullopt},
       {"integrated data", [] { Phase_Pattern(1, 1).Irf = -4; }, std::nullopt},
       {"peak shifts", [] { at1(Phase_Flags, 1).Sol = 1; }, std::nullopt},
