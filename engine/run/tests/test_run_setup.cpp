@@ -208,6 +208,21 @@ TEST(SetupOrder, PhaseWithoutAtomsSkipsTheAtomSteps) {
   }
 }
 
+// A rigid-body phase is listed with its groups, then the run stops with a
+// message naming the phase instead of refining it without intensity.
+TEST(SetupOrder, RigidBodyPhaseStopsAfterItsAtomList) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Setup_Test_Run run(1, 1);
+  at1(Phase_Flags, 1).Jbt = 4;
+  EXPECT_THROW(Setup_Run(), Program_Stop);
+  ASSERT_FALSE(Recorded_Messages.boxes.empty());
+  EXPECT_EQ(Recorded_Messages.boxes.back().text,
+            " => The structure factor of the rigid-body phase 1 is not calculated yet: the run stops before it refines");
+  EXPECT_EQ(Setup_Steps_Run.back(), 18);
+  sc::free_xray_ff_table();
+}
+
 TEST(SetupOrder, NoPatternsStartsAtTheRunLevelEcho) {
   Engine_Test_State state;
   Scratch_Directory dir;
