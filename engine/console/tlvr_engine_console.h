@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "tlvr_engine_sequential.h"
+
 namespace tlvr::engine {
 
 // Width of the joined command line and unit of the log file.
@@ -102,23 +104,8 @@ void Write_Console_Banner();
 // the data file's name (xx.prf to yy001.prf, xx2.hkl to yy001_2.hkl, ...).
 // The starting control file is kept as <code>_init_save.pcr.
 
-// The settings of a series that hold for all its runs. The run state it sets
-// (Control_Code, Numfile, Save_Calc_Files, the temperature file) lives with
-// the engine's data.
-struct Sequential_Series_Type {
-  std::string Series_Code;            // the data files' stem, at most 256 characters
-  std::string Extension = ".dat";     // with its dot, at most 6 characters
-  int First = 0;                      // first and last number, either order
-  int Last = 0;
-  bool Keep_Prf_Files = false;
-  bool Keep_Hkl_Files = false;
-  bool Keep_Mic_Files = false;        // MIC, STR and SIZ files together
-  bool Keep_Dis_Files = false;
-  bool Closing_Prompt_Flag = true;
-  int Number_Width = 0;               // 0 plain numbers, else 2..8 digits with leading zeros
-};
-
-inline constexpr std::size_t series_code_width = 256;
+// The settings of a series (Sequential_Series_Type), the names of its
+// files and the outputs it keeps: tlvr_engine_sequential.h.
 
 // Reads the settings of a command text that is not blank into the series and
 // the run state (Control_Code, Save_Calc_Files, Numfile, the temperature
@@ -136,16 +123,6 @@ void Read_Sequential_Command_Text(std::string_view command_text, Sequential_Seri
 // number that is not an integer end the program.
 void Ask_Sequential_Settings(Sequential_Series_Type& series);
 
-// The data-file code of number n: the series code and n in its own digits
-// when the width is 0 or too small for n, else right-aligned in `width`
-// digits with leading zeros.
-std::string Series_File_Code(const Sequential_Series_Type& series, int n);
-
-// The width in which the numbers of the series are written, found from the
-// smaller of its two numbers: 0 when that file exists with its plain number
-// (or `any_file` is set), else the first of the widths 8 down to one more than
-// the number's digits whose name exists; nothing when no name fits.
-std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool any_file);
 
 // The sequential mode, with the command text after the mode's first word
 // (blank: the settings are asked for); `run_refinement` makes one run

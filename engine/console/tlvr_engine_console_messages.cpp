@@ -44,6 +44,8 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> /*
 
 void Write_Standard_Output_Line(std::string_view text) { fio::write_record(fio::stdout_unit, text); }
 
+void Refresh_Live_Plot(int /*counter*/) { Empty_Plot_Refresh(); }
+
 void Get_Answer_Text(std::string& text, std::size_t width) {
   std::string line;
   if (fio::read_record(fio::stdin_unit, line) != 0) line.clear();

@@ -2,7 +2,6 @@
 // of the data files, one run per existing file with its Chi2 line on the
 // screen, and after each run the listing removed and the chosen outputs kept
 // under the data file's name.
-#include <algorithm>  // clamp
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -23,8 +22,6 @@ namespace {
 
 constexpr std::string_view illegal_names_text = " => Abnormal end... Illegal format of names of data files! ";
 constexpr std::string_view closing_prompt = " => Press <Enter> to close this session ....";
-// The widths with leading zeros tried for the numbers of a series.
-constexpr int widest_number = 8;
 
 void to_screen(std::string_view line) { fio::write_record(fio::stdout_unit, line); }
 void to_log(std::string_view line) { fio::write_record(console_log_unit, line); }
@@ -94,71 +91,6 @@ void write_running_lines() {
   to_screen("");
 }
 
-// Removes a file of the run; one that is missing is passed over, one that
-// cannot be removed is named in the log.
-void remove_run_file(const std::string& name) {
-  std::error_code ec;
-  fs::remove(name, ec);
-  if (ec) Write_Screen_Line(" => Warning: the file " + name + " could not be removed: " + ec.message());
-}
-
-// Copies a file that exists to its destination, replacing an older one; a
-// missing source is passed over, a copy that fails is named in the log.
-void keep_copy(const std::string& source, const std::string& destination) {
-  if (!file_exists(source)) return;
-  std::error_code ec;
-  if (fs::equivalent(source, destination, ec)) return;
-  ec.clear();
-  fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
-  if (ec)
-    Write_Screen_Line(" => Warning: the file " + source + " could not be copied to " + destination + ": " +
-                      ec.message());
-}
-
-// The outputs the options keep, copied from the names made from the control
-// code to names made from the data files: `file` for this run's data file,
-// the data file of each pattern for the per-pattern files of a
-// multi-pattern series.
-void keep_outputs(const Sequential_Series_Type& series, const std::string& code, const std::string& file) {
-  const int phases = std::clamp(Run_Flags.Nph, 0, Max_Phases);
-  const int patterns = std::clamp(Dimension_Limits.NPATT, 0, Max_Patterns);
-  auto pattern_file = [](int ip) { return std::string(text::trimmed(at1(Data_Codes, ip))); };
-  if (series.Keep_Prf_Files) {
-    if (Multi_Pattern_Run) {
-      for (int ip = 1; ip <= patterns; ++ip)
-        if (!pattern_file(ip).empty())
-          keep_copy(code + "_" + std::to_string(ip) + ".prf", pattern_file(ip) + ".prf");
-    } else {
-      keep_copy(code + ".prf", file + ".prf");
-    }
-  }
-  if (series.Keep_Hkl_Files) {
-    if (Multi_Pattern_Run) {
-      for (int ip = 1; ip <= patterns; ++ip)
-        for (int j = 1; j <= phases; ++j)
-          if (!pattern_file(ip).empty())
-            keep_copy(code + std::to_string(j) + "_" + std::to_string(ip) + ".hkl",
-                      pattern_file(ip) + "_" + std::to_string(j) + ".hkl");
-    } else {
-      for (int j = 1; j <= phases; ++j)
-        keep_copy(code + std::to_string(j) + ".hkl", file + "_" + std::to_string(j) + ".hkl");
-    }
-  }
-  if (series.Keep_Mic_Files) {
-    for (int j = 1; j <= phases; ++j) {
-      const std::string p = std::to_string(j);
-      keep_copy(code + p + ".mic", file + "_" + p + ".mic");
-      keep_copy(code + "_strain_" + p + ".str", file + "_strain_" + p + ".str");
-      keep_copy(code + "_size_" + p + ".siz", file + "_size_" + p + ".siz");
-    }
-  }
-  if (series.Keep_Dis_Files)
-    for (int j = 1; j <= phases; ++j) {
-      const std::string p = std::to_string(j);
-      keep_copy(code + "_" + p + ".dis", file + "_" + p + ".dis");
-    }
-}
-
 // The screen's line for a file run: its name (or the running count of a
 // multi-pattern series) from column 6 and the Chi2 of pattern 1 from column
 // 60 (72), over whatever reaches that far.
@@ -188,9 +120,9 @@ void run_series(const Sequential_Series_Type& series, const std::string& code,
     run_refinement();
     ++Numfile;
     write_chi2_line(current + extension);
-    remove_run_file(code + ".out");
-    remove_run_file(code + ".sum");
-    keep_outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
+    Remove_Series_File(code + ".out");
+    Remove_Series_File(code + ".sum");
+    Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
     to_log(std::string(80, '-'));
   }
 }
@@ -206,31 +138,6 @@ void write_summary(const Sequential_Series_Type& series, const std::string& code
 }
 
 }  // namespace
-
-std::string Series_File_Code(const Sequential_Series_Type& series, int n) {
-  const std::string stem(text::trimmed(series.Series_Code));
-  std::string format;
-  int digits = 0;
-  Int_Format(n, format, digits);
-  if (series.Number_Width <= 0 || digits > series.Number_Width) return fio::fmt(format, stem, n);
-  return stem + fio::fmt("(I" + std::to_string(series.Number_Width) + "." + std::to_string(series.Number_Width) + ")", n);
-}
-
-std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool any_file) {
-  const int smallest = std::min(series.First, series.Last);
-  const std::string extension(text::trimmed(series.Extension));
-  Sequential_Series_Type trial = series;
-  trial.Number_Width = 0;
-  if (any_file || file_exists(Series_File_Code(trial, smallest) + extension)) return 0;
-  std::string format;
-  int digits = 0;
-  Int_Format(smallest, format, digits);
-  for (int width = widest_number; width > digits; --width) {
-    trial.Number_Width = width;
-    if (file_exists(Series_File_Code(trial, smallest) + extension)) return width;
-  }
-  return std::nullopt;
-}
 
 void Console_Sequential_Run(std::string_view command_text, const std::function<void()>& run_refinement) {
   Control_Code.clear();
@@ -258,7 +165,7 @@ void Console_Sequential_Run(std::string_view command_text, const std::function<v
   series.Number_Width = *width;
   // The runs write their results back into <code>.pcr: the file the series
   // starts from is kept.
-  keep_copy(code + ".pcr", code + "_init_save.pcr");
+  Copy_Series_File(code + ".pcr", code + "_init_save.pcr");
   write_running_lines();
   run_series(series, code, run_refinement);
   write_summary(series, code);

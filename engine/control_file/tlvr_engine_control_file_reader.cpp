@@ -86,11 +86,12 @@ bool read_comment_lines(std::string& first_data_line) {
 }
 
 // Step 14: with the interactive plot request the first pattern redraws after
-// every cycle, unless some pattern already does.
+// every cycle, unless some pattern already does (Ls2 4, or -4, which also
+// serves the run-request file after each cycle).
 void apply_plot_request(std::optional<int> plot_request) {
   if (!plot_request) return;
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
-    if (Pattern_Slot(p).Ls2 == live_plot) return;
+    if (std::abs(Pattern_Slot(p).Ls2) == live_plot) return;
   if (*plot_request == 1) Pattern_Slot(1).Ls2 = live_plot;
 }
 

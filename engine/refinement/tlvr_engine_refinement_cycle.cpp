@@ -397,7 +397,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     Write_Cycle_Results(cycle, cycle_status);
 
     if (first_pattern.Ls2 == 4 || first_pattern.Ls2 == -4) {
-      Empty_Plot_Refresh();
+      Refresh_Live_Plot(cycle);
       if (first_pattern.Ls2 == -4 && Cycle_Polls_Run_Requests) Poll_Stop_Request(C.Current_Cycle);
     } else if (first_pattern.Ls2 == 5) {
       write_scene_files();
@@ -440,7 +440,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       Run_Flags.Cry != 4) {
     const int npts = std::min(at1(Measured_Patterns, 1).NPTS, Pattern_Points.Y.extent(0));
     for (int i = 1; i <= npts; ++i) Pattern_Points.Y(i, 1) = Pattern_Points.YC(i, 1) + Pattern_Points.BK(i, 1);
-    Empty_Plot_Refresh();
+    Refresh_Live_Plot(1);
   }
   if (closing_note) {
     Write_Screen_Line(" Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");

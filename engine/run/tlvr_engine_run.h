@@ -5,7 +5,7 @@
 //
 // Messages
 //   Write_Screen_Line, Write_Message_Value, Stop_Warning_Box,
-//   Error_Message_Box and Get_Answer_Text are declared here and have one body
+//   Error_Message_Box, Get_Answer_Text and Refresh_Live_Plot are declared here and have one body
 //   per build, chosen at link time: the console body (engine/console/), the
 //   windowed body (engine/windowed/) and the recording body of the tests
 //   (engine/test_support/). The bodies share Message_Value_Text, the library's
@@ -75,6 +75,10 @@ void Get_Answer_Text(std::string& text, std::size_t width = 512);
 // Writes a line of diagnostics to the program's standard output as it is
 // (the console build, buffered); the windowed build writes nothing.
 void Write_Standard_Output_Line(std::string_view text);
+// Redraws the live plot of the fit after a step of the refinement (counter:
+// the cycle, or 1 after the cycles; 0 or less draws nothing). The windowed
+// build draws its plot; the console build has none (Empty_Plot_Refresh).
+void Refresh_Live_Plot(int counter);
 
 // ------------------------------------------------ shared by the bodies
 // The line of Write_Message_Value: " =>" (three blanks instead when the

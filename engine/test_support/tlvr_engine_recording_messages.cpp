@@ -46,6 +46,8 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
 
 void Write_Standard_Output_Line(std::string_view text) { Recorded_Messages.standard_output.emplace_back(text); }
 
+void Refresh_Live_Plot(int counter) { Recorded_Messages.plot_refreshes.push_back(counter); }
+
 void Get_Answer_Text(std::string& text, std::size_t width) {
   text.clear();
   if (Recorded_Messages.answers.empty()) return;

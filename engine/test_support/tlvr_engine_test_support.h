@@ -33,6 +33,7 @@ struct Message_Recording {
   std::vector<Recorded_Box> boxes;
   std::deque<std::string> answers;  // Get_Answer_Text takes these in turn, then blanks
   std::vector<std::string> standard_output;  // the lines of Write_Standard_Output_Line
+  std::vector<int> plot_refreshes;  // the counters of Refresh_Live_Plot, in order
 };
 inline Message_Recording Recorded_Messages;
 

@@ -1,0 +1,70 @@
+// The series machinery both sequential modes share (the console's and the
+// windowed engine's): the settings of a series, the names of its numbered
+// data files, the search of the width its numbers are written in, and after
+// each run the removal of the run's listing and the copies of the outputs a
+// series keeps under the data file's name.
+//
+//     Sequential_Series_Type series;          // yy, ".dat", 1 .. 12
+//     series.Number_Width = Find_Number_Width(series, false).value_or(0);
+//     Series_File_Code(series, 7);            // "yy7", or "yy0007" at width 4
+//     Keep_Series_Outputs(series, "xx", "yy0007");   // xx.prf -> yy0007.prf ...
+//
+// Files are copied and removed through the file system, never a shell; a
+// file that exists but cannot be copied or removed is named in a warning
+// line of the engine's messages (the series' log while Message_Unit points
+// at it).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace tlvr::engine {
+
+// The settings of a series that hold for all its runs. The run state it sets
+// (Control_Code, Numfile, Save_Calc_Files, the temperature file) lives with
+// the engine's data. Filled by the front end's command-text reader or its
+// dialog; read by the series' runs and the copies.
+struct Sequential_Series_Type {
+  std::string Series_Code;            // the data files' stem, at most 256 characters
+  std::string Extension = ".dat";     // with its dot, at most 6 characters
+  int First = 0;                      // first and last number, either order
+  int Last = 0;
+  bool Keep_Prf_Files = false;
+  bool Keep_Hkl_Files = false;
+  bool Keep_Mic_Files = false;        // MIC, STR and SIZ files together
+  bool Keep_Dis_Files = false;
+  bool Closing_Prompt_Flag = true;    // the console waits for Enter at the end
+  int Number_Width = 0;               // 0 plain numbers, else 2..8 digits with leading zeros
+};
+
+inline constexpr std::size_t series_code_width = 256;
+
+// The data-file code of number n: the series code and n in its own digits
+// when the width is 0 or too small for n, else right-aligned in `width`
+// digits with leading zeros.
+std::string Series_File_Code(const Sequential_Series_Type& series, int n);
+
+// The width in which the numbers of the series are written, found from the
+// smaller of its two numbers: 0 when that file exists with its plain number
+// (or `any_file` is set), else the first of the widths 8 down to one more than
+// the number's digits whose name exists; nothing when no name fits.
+std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool any_file);
+
+// Removes a file of the run; one that is missing is passed over, one that
+// cannot be removed is named in a warning line.
+void Remove_Series_File(const std::string& name);
+
+// Copies a file that exists to its destination, replacing an older one; a
+// missing source is passed over, a copy that fails is named in a warning line.
+void Copy_Series_File(const std::string& source, const std::string& destination);
+
+// The outputs the options keep, copied from the names made from the control
+// code to names made from the data files: `file` for this run's data file
+// (xx.prf to <file>.prf, xx<p>.hkl to <file>_<p>.hkl, xx<p>.mic,
+// xx_strain_<p>.str, xx_size_<p>.siz, xx_<p>.dis likewise), the data file of
+// each pattern for the per-pattern PRF and HKL files of a multi-pattern
+// series (xx_<q>.prf, xx<p>_<q>.hkl).
+void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string& code, const std::string& file);
+
+}  // namespace tlvr::engine

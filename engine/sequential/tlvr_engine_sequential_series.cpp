@@ -1,0 +1,113 @@
+// The numbered data files of a series and the outputs each run leaves.
+#include <algorithm>  // clamp, min
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_sequential.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The widest number of a series written with leading zeros.
+constexpr int widest_number = 8;
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return fs::exists(name, ec);
+}
+
+}  // namespace
+
+std::string Series_File_Code(const Sequential_Series_Type& series, int n) {
+  const std::string stem(text::trimmed(series.Series_Code));
+  std::string format;
+  int digits = 0;
+  Int_Format(n, format, digits);
+  if (series.Number_Width <= 0 || digits > series.Number_Width) return fio::fmt(format, stem, n);
+  return stem + fio::fmt("(I" + std::to_string(series.Number_Width) + "." + std::to_string(series.Number_Width) + ")", n);
+}
+
+std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool any_file) {
+  const int smallest = std::min(series.First, series.Last);
+  const std::string extension(text::trimmed(series.Extension));
+  Sequential_Series_Type trial = series;
+  trial.Number_Width = 0;
+  if (any_file || file_exists(Series_File_Code(trial, smallest) + extension)) return 0;
+  std::string format;
+  int digits = 0;
+  Int_Format(smallest, format, digits);
+  for (int width = widest_number; width > digits; --width) {
+    trial.Number_Width = width;
+    if (file_exists(Series_File_Code(trial, smallest) + extension)) return width;
+  }
+  return std::nullopt;
+}
+
+void Remove_Series_File(const std::string& name) {
+  std::error_code ec;
+  fs::remove(name, ec);
+  if (ec) Write_Screen_Line(" => Warning: the file " + name + " could not be removed: " + ec.message());
+}
+
+void Copy_Series_File(const std::string& source, const std::string& destination) {
+  if (!file_exists(source)) return;
+  std::error_code ec;
+  if (fs::equivalent(source, destination, ec)) return;
+  ec.clear();
+  fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
+  if (ec)
+    Write_Screen_Line(" => Warning: the file " + source + " could not be copied to " + destination + ": " +
+                      ec.message());
+}
+
+void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string& code, const std::string& file) {
+  const int phases = std::clamp(Run_Flags.Nph, 0, Max_Phases);
+  const int patterns = std::clamp(Dimension_Limits.NPATT, 0, Max_Patterns);
+  auto pattern_file = [](int ip) { return std::string(text::trimmed(at1(Data_Codes, ip))); };
+  if (series.Keep_Prf_Files) {
+    if (Multi_Pattern_Run) {
+      for (int ip = 1; ip <= patterns; ++ip)
+        if (!pattern_file(ip).empty())
+          Copy_Series_File(code + "_" + std::to_string(ip) + ".prf", pattern_file(ip) + ".prf");
+    } else {
+      Copy_Series_File(code + ".prf", file + ".prf");
+    }
+  }
+  if (series.Keep_Hkl_Files) {
+    if (Multi_Pattern_Run) {
+      for (int ip = 1; ip <= patterns; ++ip)
+        for (int j = 1; j <= phases; ++j)
+          if (!pattern_file(ip).empty())
+            Copy_Series_File(code + std::to_string(j) + "_" + std::to_string(ip) + ".hkl",
+                             pattern_file(ip) + "_" + std::to_string(j) + ".hkl");
+    } else {
+      for (int j = 1; j <= phases; ++j)
+        Copy_Series_File(code + std::to_string(j) + ".hkl", file + "_" + std::to_string(j) + ".hkl");
+    }
+  }
+  if (series.Keep_Mic_Files) {
+    for (int j = 1; j <= phases; ++j) {
+      const std::string p = std::to_string(j);
+      Copy_Series_File(code + p + ".mic", file + "_" + p + ".mic");
+      Copy_Series_File(code + "_strain_" + p + ".str", file + "_strain_" + p + ".str");
+      Copy_Series_File(code + "_size_" + p + ".siz", file + "_size_" + p + ".siz");
+    }
+  }
+  if (series.Keep_Dis_Files)
+    for (int j = 1; j <= phases; ++j) {
+      const std::string p = std::to_string(j);
+      Copy_Series_File(code + "_" + p + ".dis", file + "_" + p + ".dis");
+    }
+}
+
+}  // namespace tlvr::engine

@@ -1,0 +1,228 @@
+// The program as the user meets it: start-up with and without a job, the
+// working-directory file, the window size, the jobs named on the command
+// line, a run of the bundled demo through the window with its live plot,
+// the editor started by Edit PCR, and the run-request file.
+#include <cmath>
+
+#include "windowed_test_support.h"
+
+namespace wpx2k_test {
+namespace {
+
+using Program = Windowed_Test;
+
+TEST_F(Program, ShortenComesFromTheEqualsSignOfItsLineElseSevenTenths) {
+  struct Case {
+    std::vector<std::string> lines;
+    float shorten;
+  };
+  const Case cases[] = {
+      {{"70000", "shorten = 0.9"}, 0.9f},
+      {{"shorten 0.9"}, 0.7f},
+      {{"shorten = large"}, 0.7f},
+      {{"MaxPOINT 70000"}, 0.7f},
+      {{"shorten=0.5", "shorten = 0.9"}, 0.5f},
+  };
+  for (const auto& c : cases) {
+    write_file(dir / "pradex.dim", c.lines);
+    EXPECT_FLOAT_EQ(en::Read_Shorten((dir / "pradex.dim").string()), c.shorten) << c.lines.front();
+  }
+  EXPECT_FLOAT_EQ(en::Read_Shorten((dir / "missing.dim").string()), 0.7f);
+  EXPECT_EQ(en::Main_Window_Size(1000, 801, 0.9f), (std::array<int, 2>{900, 721}));
+  EXPECT_EQ(en::Main_Window_Size(1000, 801, 0.7f), (std::array<int, 2>{700, 561}));
+}
+
+TEST_F(Program, WithoutArgumentsTheDirectoryFileIsCreatedAndHoldsTheDirectoryAndCodeAtExit) {
+  write_file(dir / "home" / "pradex.dim", {"shorten = 0.9"});
+  int width = 0;
+  drv::user_step([&] {
+    gk::WindowSelect(gk::MainWindow);
+    width = gk::WInfoWindow(gk::WindowWidth);
+    drv::select_menu(en::command_edit_pcr);  // before any job: nothing starts
+  });
+  then_exit();
+  EXPECT_EQ(run({}), 0);
+  EXPECT_TRUE(drv::processes().empty());
+  EXPECT_EQ(en::OS_Kind, "UNIX");
+  EXPECT_EQ(en::OS_Code, "LIN");
+  EXPECT_EQ(en::Install_Directory, (dir / "home").string() + "/");
+  EXPECT_EQ(width, en::Main_Window_Size(gk::WInfoScreen(gk::ScreenWidth), 1, 0.9f)[0]);
+  EXPECT_EQ(file_lines(dir / "home" / ".pradex_dir"), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(Program, WithoutArgumentsTheRememberedDirectoryBecomesCurrent) {
+  fs::create_directories(dir / "work");
+  write_file(dir / "home" / ".pradex_dir", {(dir / "work").string(), "old"});
+  std::string current;
+  drv::user_step([&] {
+    current = fs::current_path().string();
+    drv::select_menu(en::command_exit);
+  });
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(current, (dir / "work").string());
+  EXPECT_EQ(file_lines(dir / "home" / ".pradex_dir"),
+            (std::vector<std::string>{(dir / "work").string() + "/", ""}));
+}
+
+// The job of a command line whose control file the reader refuses (a title
+// alone): the codes chosen before the run stay for the test to see.
+struct Command_Line_Case {
+  std::vector<std::string> arguments;
+  std::vector<std::string> files;  // created with a title line
+  std::vector<std::string> control_lines;  // the control file's lines, when not a title alone
+  std::string control_code, data_code, data_extension;
+  bool multi_pattern;
+  bool data_dialog;
+};
+
+TEST_F(Program, CommandLineNamesTheControlFileAndFindsTheDataFile) {
+  const Command_Line_Case cases[] = {
+      {{"x.PCr"}, {"x.pcr", "x.dat"}, {}, "x", "x", ".dat", false, false},
+      {{"x.pcr.bak"}, {}, {}, "x.pcr.bak", "", "", false, true},
+      {{"x.pcr", "y.dat"}, {"x.pcr", "y.dat", "x.dat"}, {}, "x", "y", ".dat", false, false},
+      {{"\"x.pcr\"", "\"y.xy\""}, {"x.pcr", "y.xy"}, {}, "x", "y", ".xy", false, false},
+      {{"x", "y.dat"}, {"x.pcr", "x.uxd"}, {}, "x", "x", ".uxd", false, false},
+      {{"x"}, {"x.pcr", "x1.int"}, {}, "x", "x", ".int", false, false},
+      {{"x"}, {"x.pcr", "x.dat", "x.xys"}, {}, "x", "x", ".dat", false, false},
+      {{"x"}, {"x.pcr"}, {}, "x", "", "", false, true},
+      {{"n"}, {}, {"title", "NPATT 2 1 1"}, "n", "", "", true, false},
+      {{"j"}, {}, {"title", "!Job Npr", "abc", "!Job Npr", "  -3   5   1"}, "j", "j", "", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "home") fs::remove(entry.path());
+    drv::start();
+    reset_program_data();
+    for (const auto& f : c.files) write_file(dir / f, {"a title"});
+    if (!c.control_lines.empty()) write_file(dir / (c.control_code + ".pcr"), c.control_lines);
+    answer_stop_boxes();
+    drv::answer_button("Error Message", 1, true);
+    if (c.data_dialog) drv::answer_button("Select data file", gk::CommonCancel);
+    EXPECT_NE(run(c.arguments), 0);  // the reader refuses the control file
+    EXPECT_EQ(en::Control_Code, c.control_code);
+    EXPECT_EQ(tlvr::at1(en::Data_Codes, 1), c.data_code);
+    EXPECT_EQ(tlvr::at1(en::Data_Extensions, 1), c.data_extension);
+    EXPECT_EQ(en::Multi_Pattern_Run, c.multi_pattern);
+    int dialogs = 0;
+    for (const auto& p : drv::prompts()) dialogs += p.title == "Select data file";
+    EXPECT_EQ(dialogs, c.data_dialog ? 1 : 0);
+    for (const auto& f : drv::failures()) ADD_FAILURE() << "driver: " << f;
+  }
+  EXPECT_EQ(box_messages("Stop/Warning Box").size(), 1u);
+}
+
+TEST_F(Program, AControlFileThatCannotBeOpenedShowsItsBoxAndTheRunStops) {
+  answer_stop_boxes();
+  drv::answer_button("Error Message", 1, true);
+  drv::answer_button("Select data file", gk::CommonCancel);
+  EXPECT_EQ(run({"x.pcr.bak"}), en::stop_failure_status);
+  EXPECT_EQ(box_messages("Error Message"), (std::vector<std::string>{"! Error opening the x.pcr.bak.pcr file !"}));
+  EXPECT_EQ(box_messages("Stop/Warning Box"),
+            (std::vector<std::string>{" => Error opening file: x.pcr.bak.pcr Unit: 1"}));
+}
+
+TEST_F(Program, RunBeforeAnyLoadEndsWithTheOpenErrorBox) {
+  answer_stop_boxes();
+  drv::user_step([] { drv::select_menu(en::command_run); });
+  EXPECT_EQ(run({}), en::stop_failure_status);
+  ASSERT_EQ(box_messages("Stop/Warning Box").size(), 1u);
+  EXPECT_EQ(box_messages("Stop/Warning Box")[0], " => Error opening file: .pcr Unit: 1");
+}
+
+TEST_F(Program, SequentialJobsOfTheCommandLineHandTheRestOnAsCommandText) {
+  answer_stop_boxes();
+  EXPECT_EQ(run({"cyc", "p1", "p2"}), en::stop_failure_status);
+  EXPECT_TRUE(has_line(screen_lines(stop_screen), " =>  ==> Error in command line! cmd_line=p1 p2"));
+  EXPECT_EQ(box_messages("Stop/Warning Box"), (std::vector<std::string>{"Pradex stopped!"}));
+  EXPECT_FALSE(en::Multi_Pattern_Run);
+  EXPECT_EQ(en::Sequential_Mode, 1);
+
+  drv::start();
+  reset_program_data();
+  stop_screen.clear();
+  answer_stop_boxes();
+  EXPECT_EQ(run({"SEQ", "multi_pattern", "p1"}), en::stop_failure_status);
+  EXPECT_TRUE(en::Multi_Pattern_Run);
+}
+
+TEST_F(Program, TheDemoRunsThroughTheWindowWithItsPlotAndEditPcrStartsTheEditor) {
+  copy_demo("a b", "a b");
+  std::string screen;
+  int bitmap = 0;
+  gk::Rgba_Image plot;
+  drv::user_step([&] {
+    bitmap = en::Live_Plot_Bitmap;
+    const std::string file = (dir / "plot.png").string();
+    if (drv::render_canvas_png(en::Plot_Window, file)) {
+      std::string error;
+      EXPECT_TRUE(drv::read_png(file, plot, error)) << error;
+    }
+    drv::select_menu(en::command_edit_pcr);
+  });
+  then_exit(&screen);
+  EXPECT_EQ(run({"a b"}), 0);
+
+  const auto lines = screen_lines(screen);
+  EXPECT_TRUE(has_line(lines, " =>              (Multi_Pattern:  Linux-version)"));
+  EXPECT_TRUE(has_text(lines, " => START Date:"));
+  EXPECT_TRUE(has_line(lines, " => Reading control file *.PCR ..."));
+  EXPECT_TRUE(has_text(lines, " => END   Date:"));
+  EXPECT_TRUE(has_text(lines, "CPU Time:"));
+  EXPECT_EQ(en::Control_Code, "a b");
+  EXPECT_EQ(tlvr::at1(en::Data_Extensions, 1), ".dat");
+  EXPECT_TRUE(fs::exists(dir / "a b.out"));
+
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"morvet", "a b.pcr"}));
+  EXPECT_EQ(file_lines(dir / "home" / ".pradex_dir"), (std::vector<std::string>{dir.string() + "/", "a b"}));
+
+  // The plot of the last cycle is in the window: observed points in red,
+  // the calculated curve in black, the difference in blue, marks in green.
+  EXPECT_NE(bitmap, 0);
+  ASSERT_GT(plot.width, 0);
+  int red = 0, black = 0, blue = 0, green = 0;
+  for (std::size_t k = 0; k + 3 < plot.rgba.size(); k += 4) {
+    const int r = plot.rgba[k], g = plot.rgba[k + 1], b = plot.rgba[k + 2];
+    red += r == 255 && g == 0 && b == 0;
+    black += r == 0 && g == 0 && b == 0;
+    blue += r == 0 && g == 0 && b == 255;
+    green += r == 0 && g == 128 && b == 0;
+  }
+  EXPECT_GT(red, 50);
+  EXPECT_GT(black, 200);
+  EXPECT_GT(blue, 200);
+  EXPECT_GT(green, 10);
+}
+
+// The demo with its control file asking for the plot and the run-request
+// file after each cycle (Ls2 = -4).
+void demo_with_requests(const fs::path& pcr) {
+  std::vector<std::string> lines = file_lines(pcr);
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+    if (lines[k].starts_with("!Ipr Ppl Ioc")) lines[k + 1] = "   0   0   1   0   1   0  -4   0   0   1  10   0   0   0   0   0   0";
+  write_file(pcr, lines);
+}
+
+TEST_F(Program, TheRunRequestFileFinishesOrStopsTheRun) {
+  copy_demo("si", "si");
+  demo_with_requests(dir / "si.pcr");
+  write_file(dir / "pradex.tmp", {"PRADEX FINISH REQUIRED"});
+  std::string screen;
+  then_exit(&screen);
+  EXPECT_EQ(run({"si"}), 0);
+  EXPECT_TRUE(has_line(screen_lines(screen), " => Termination forced by user at cycle       1"));
+  EXPECT_TRUE(has_text(screen_lines(screen), " => END   Date:"));
+
+  drv::start();
+  reset_program_data();
+  copy_demo("si", "si");
+  demo_with_requests(dir / "si.pcr");
+  write_file(dir / "pradex.tmp", {"PRADEX STOP REQUIRED"});
+  answer_stop_boxes();
+  EXPECT_EQ(run({"si"}), en::stop_failure_status);
+  EXPECT_EQ(box_messages("Stop/Warning Box"), (std::vector<std::string>{"PRADEX INTERRUPTED"}));
+}
+
+}  // namespace
+}  // namespace wpx2k_test

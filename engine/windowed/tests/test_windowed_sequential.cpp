@@ -1,0 +1,202 @@
+// The sequential mode: the command texts, a series of the demo refined over
+// numbered copies of its pattern with the log, the screen's Chi2 lines and
+// the kept outputs, the numbering of the files, the dialog and its cancel.
+#include "windowed_test_support.h"
+
+namespace wpx2k_test {
+namespace {
+
+using Sequential = Windowed_Test;
+
+TEST_F(Sequential, CommandTextsGiveCodesNumbersOptionsCountAndTemperatureFile) {
+  struct Case {
+    std::string text;
+    std::string series_code, extension;
+    int first, last;
+    std::array<bool, 5> options;  // PRF, HKL, MIC/STR/SIZ, DIS, CALC
+    int numfile;
+    std::string temperature_file;
+  };
+  const Case cases[] = {
+      {"a b 1 5 yynny", "b", ".dat", 1, 5, {true, true, false, false, true}, 0, ""},
+      {"a b 1 5 y y n n y", "b", ".dat", 1, 5, {true, true, false, false, true}, 0, ""},
+      {"a b 1 5 YyNnY", "b", ".dat", 1, 5, {true, true, false, false, true}, 0, ""},
+      {"a b 1 5 nnnnn 100", "b", ".dat", 1, 5, {}, 100, ""},
+      {"a b 20 5", "b", ".dat", 20, 5, {}, 0, ""},
+      {"a cu.xy 1 2 nnnny -temp  temps.dat", "cu", ".xy", 1, 2, {false, false, false, false, true}, 0, "temps.dat"},
+      {"  a  d.v1/cu 1 2", "d.v1/cu", ".dat", 1, 2, {}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    reset_program_data();
+    en::Sequential_Series_Type s;
+    en::Read_Windowed_Command_Text(c.text, s);
+    EXPECT_EQ(en::Control_Code, "a") << c.text;
+    EXPECT_EQ(s.Series_Code, c.series_code) << c.text;
+    EXPECT_EQ(s.Extension, c.extension) << c.text;
+    EXPECT_EQ(s.First, c.first) << c.text;
+    EXPECT_EQ(s.Last, c.last) << c.text;
+    const std::array<bool, 5> options = {s.Keep_Prf_Files, s.Keep_Hkl_Files, s.Keep_Mic_Files, s.Keep_Dis_Files,
+                                         en::Save_Calc_Files};
+    EXPECT_EQ(options, c.options) << c.text;
+    EXPECT_EQ(en::Numfile, c.numfile) << c.text;
+    EXPECT_EQ(en::Use_Temperature_File, !c.temperature_file.empty()) << c.text;
+    EXPECT_EQ(en::Temperature_File_Name, c.temperature_file) << c.text;
+  }
+}
+
+TEST_F(Sequential, AMalformedCommandTextEndsTheProgram) {
+  gk::WindowOpen(0, -1, -1, 400, 300, 0, "Pradex Program");
+  gk::WindowOpenChild(en::Text_Window, 0, -1, -1, 400, 200, "text");
+  gk::WEditFile("", 8388652, 4);
+  drv::answer_button("Stop/Warning Box", 1, true);
+  for (const std::string text : {"a", "a b", "a b x 5", "a b 1"}) {
+    en::Sequential_Series_Type s;
+    bool ended = false;
+    try {
+      en::Read_Windowed_Command_Text(text, s);
+    } catch (const en::Program_Stop&) {
+      ended = true;
+    }
+    EXPECT_TRUE(ended) << text;
+    EXPECT_TRUE(has_line(screen_lines(drv::editor_text(en::Text_Window)),
+                         " =>  ==> Error in command line! cmd_line=" + text))
+        << text;
+  }
+  EXPECT_EQ(box_messages("Stop/Warning Box"), std::vector<std::string>(4, "Pradex stopped!"));
+}
+
+TEST_F(Sequential, ASeriesRefinesEachFileWithItsLogChi2LinesAndKeptOutputs) {
+  copy_demo("si", "si1");
+  for (const char* copy : {"si2.dat", "si3.dat"}) fs::copy_file(dir / "si1.dat", dir / copy);
+  const std::string start = file_text(dir / "si.pcr");
+  std::string screen;
+  then_exit(&screen);
+  EXPECT_EQ(run({"seq", "si", "si", "3", "1", "ynnnn"}), 0);
+
+  const auto lines = screen_lines(screen);
+  std::vector<std::string> chi2_lines;
+  for (const auto& l : lines)
+    if (l.find("## Pradex processing") != std::string::npos) chi2_lines.push_back(l);
+  ASSERT_EQ(chi2_lines.size(), 3u);
+  const char* files[] = {"si3.dat", "si2.dat", "si1.dat"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    // The screen writer's arrow, then the file from column 6 and the Chi2
+    // from column 60 in E12.3.
+    ASSERT_TRUE(chi2_lines[k].starts_with(" =>")) << k;
+    const std::string body = chi2_lines[k].substr(3);
+    EXPECT_EQ(body.substr(0, 5 + 22 + 7), "      ## Pradex processing " + std::string(files[k]).substr(0, 2) +
+                                              std::string(files[k]).substr(2))
+        << body;
+    EXPECT_EQ(body.substr(59, 9), ": Chi2 = ") << body;
+    ASSERT_EQ(body.size(), 59u + 9 + 12) << body;
+    EXPECT_EQ(body.substr(59 + 9 + 8, 2), "E+") << body;
+  }
+  EXPECT_TRUE(has_text(lines, "M U L T I -- P A T T E R N"));
+  EXPECT_TRUE(has_text(lines, "Sequential Mode"));
+  EXPECT_TRUE(has_line(lines, "  Command line: si si 3 1 ynnnn") || has_line(lines, " =>  Command line: si si 3 1 ynnnn"));
+  EXPECT_TRUE(has_line(lines, " => Number of processed files:       3"));
+  EXPECT_TRUE(has_line(lines, " => Normal end...Details in si.log file"));
+  EXPECT_FALSE(has_text(lines, "Reading control file"));  // the runs' messages went to the log
+
+  const auto log = file_lines(dir / "si.log");
+  ASSERT_GT(log.size(), 17u);
+  EXPECT_EQ(log[2], "        " + std::string(58, '*'));
+  EXPECT_EQ(log[3], en::Program_Line(8));
+  EXPECT_EQ(log[5], "           Rietveld, Profile Matching & Integrated Intensity");
+  EXPECT_EQ(log[7], "             (Multi_Pattern: Windows-version - Sequential mode)");
+  EXPECT_EQ(log[9], "                     L O G   F I L E");
+  EXPECT_EQ(log[12], " => Analysis of data files of code: si");
+  EXPECT_EQ(log[13], "    between  numbers    3 and    1");
+  EXPECT_EQ(log[14], " => The code of the starting *.pcr file is:si");
+  EXPECT_TRUE(has_line(log, " => Reading control file *.PCR ..."));
+  int dashes = 0;
+  for (const auto& l : log) dashes += l == std::string(80, '-');
+  EXPECT_EQ(dashes, 3);
+
+  EXPECT_EQ(file_text(dir / "si_init_save.pcr"), start);
+  EXPECT_FALSE(fs::exists(dir / "si.out"));
+  EXPECT_FALSE(fs::exists(dir / "si.sum"));
+  for (const char* kept : {"si1.prf", "si2.prf", "si3.prf"}) EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+  EXPECT_FALSE(fs::exists(dir / "si1_1.hkl"));
+}
+
+TEST_F(Sequential, NumbersAreWrittenPlainlyOrWithTheWidthTheSmallestFileHas) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string text;
+    std::vector<std::string> processed;
+  };
+  const Case cases[] = {
+      {{"data1.dat", "data10.dat"}, "si data 1 10", {"data1.dat", "data10.dat"}},
+      {{"data0001.dat", "data0002.dat"}, "si data 1 2", {"data0001.dat", "data0002.dat"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "home") fs::remove(entry.path());
+    drv::start();
+    reset_program_data();
+    copy_demo("si", "si");
+    for (const auto& f : c.files) fs::copy_file(dir / "si.dat", dir / f);
+    std::string screen;
+    then_exit(&screen);
+    std::vector<std::string> arguments = {"seq"};
+    for (std::size_t at = 0, next; at != std::string::npos; at = next == std::string::npos ? next : next + 1) {
+      next = c.text.find(' ', at);
+      arguments.push_back(c.text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    }
+    EXPECT_EQ(run(arguments), 0);
+    std::vector<std::string> processed;
+    for (const auto& l : screen_lines(screen))
+      if (const std::size_t at = l.find("## Pradex processing "); at != std::string::npos) {
+        std::string name = l.substr(at + 21, l.find(": Chi2") - at - 21);
+        name.erase(name.find_last_not_of(' ') + 1);
+        processed.push_back(name);
+      }
+    EXPECT_EQ(processed, c.processed);
+  }
+}
+
+TEST_F(Sequential, NoNameThatFitsStopsTheSeriesBeforeAnyRun) {
+  copy_demo("si", "si");
+  drv::answer_button("Error Message", 1, true);
+  std::string screen;
+  then_exit(&screen);
+  EXPECT_EQ(run({"seq", "si", "zz", "15", "20"}), 0);
+  const auto lines = screen_lines(screen);
+  EXPECT_TRUE(has_line(lines, " =>  Command line: si zz 15 20"));
+  EXPECT_TRUE(has_line(lines, " =>  Initial file name: zz15.dat"));
+  EXPECT_EQ(box_messages("Error Message"),
+            (std::vector<std::string>{"Abnormal end... Illegal format of data files' names!: zz01"}));
+  EXPECT_FALSE(fs::exists(dir / "si.out"));
+}
+
+TEST_F(Sequential, TheDialogStartsASeriesAndASecondRunAsksAgain) {
+  copy_demo("si", "si7");
+  const std::string start = file_text(dir / "si.pcr");
+  drv::answer("Pradex Sequential Options", [](const drv::Prompt_Info&) {
+    gk::WDialogPutString(1007, "si");
+    gk::WDialogPutString(1009, "si");
+    gk::WDialogPutString(1011, "dat");
+    gk::WDialogPutInteger(1014, 7);
+    gk::WDialogPutInteger(1015, 7);
+    gk::WDialogPutCheckBox(1017, 1);
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  drv::answer_button("Pradex Sequential Options", gk::IdCancel);
+  drv::user_step([] { drv::select_menu(en::command_sequential); });
+  drv::user_step([] { drv::select_menu(en::command_load); });
+  drv::user_step([] { drv::select_menu(en::command_run); });
+  std::string screen;
+  then_exit(&screen);
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(drv::menu_state(en::command_sequential, gk::ItemChecked), 1);
+  const auto lines = screen_lines(screen);
+  EXPECT_TRUE(has_text(lines, "## Pradex processing si7.dat"));
+  EXPECT_TRUE(has_line(lines, " =>  Sequential run of Pradex cancelled!"));
+  EXPECT_TRUE(fs::exists(dir / "si7.prf"));
+  EXPECT_EQ(file_text(dir / "si_init_save.pcr"), start);
+}
+
+}  // namespace
+}  // namespace wpx2k_test

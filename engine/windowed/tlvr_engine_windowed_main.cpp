@@ -1,0 +1,395 @@
+// The main program of the windowed engine: the system and the installation,
+// the remembered working directory, the main window with its screen text and
+// live-plot windows, the job of the command line, the menu and the mouse on
+// the plot, and the working-directory file at the end.
+#include <cmath>  // lround, abs
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_windowed.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::engine {
+
+namespace gk = tlvr::gui_kit;
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+// Option word of the screen text window's editor (read-only text, fixed
+// pitch) and its font.
+constexpr int screen_text_options = 8388652;
+constexpr int screen_text_font = 4;
+// Lines of a control file searched for NPATT and the job code.
+constexpr int searched_lines = 10;
+// Smallest move of the pointer, in graphics units, that makes a zoom.
+constexpr float zoom_threshold = 0.001f;
+
+// What the program keeps between events: the working-directory file (when
+// it could be opened) and the zoom rectangle being dragged.
+struct Main_Window_Session {
+  bool directory_file_open = false;
+  bool dragging = false;
+  float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+};
+
+std::string with_separator(std::string text) {
+  text = std::string(text::trimmed(text::stripped(text)));
+  if (!text.empty() && text.back() != Path_Separator) text += Path_Separator;
+  return text;
+}
+
+bool contains_ci_pcr(std::string_view three) { return three == "pcr" || three == "PCR" || three == "Pcr" || three == "PCr"; }
+
+// The text between the first double quote and a last one after it.
+std::string without_quotes(std::string_view word) {
+  const std::size_t first = word.find('"');
+  const std::size_t last = word.rfind('"');
+  if (first == std::string_view::npos || last <= first) return std::string(word);
+  return std::string(word.substr(first + 1, last - first - 1));
+}
+
+void set_system() {
+  const std::string system = gk::InfoOpSystemName();
+  Path_Separator = gk::InfoOpSystemSeparator();
+  if (system.starts_with("WIN")) {
+    OS_Kind = "WIND";
+    OS_Code = "WIN";
+  } else {
+    OS_Kind = "UNIX";
+    OS_Code = system.starts_with("LIN") ? "LIN" : "MAC";
+  }
+  std::string install;
+  gk::IOsVariable(OS_Kind == "WIND" ? "PRADEX" : "HOME", install);
+  Install_Directory = with_separator(install);
+  Directory_File = Install_Directory + (OS_Kind == "WIND" ? "pradex.dir" : ".pradex_dir");
+  Dimension_File = Install_Directory + "pradex.dim";
+}
+
+// Step 4 of the start: the working directory and the working-directory file.
+void set_working_directory(bool with_arguments, Main_Window_Session& session) {
+  if (with_arguments) {
+    std::string current;
+    gk::IOsDirName(current);
+    Working_Directory = with_separator(current);
+    std::ofstream created(Directory_File, std::ios::trunc);
+    session.directory_file_open = static_cast<bool>(created);
+    return;
+  }
+  Working_Directory.clear();
+  std::ifstream old(Directory_File);
+  if (old) {
+    std::string line;
+    if (std::getline(old, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      Working_Directory = with_separator(line);
+    }
+    session.directory_file_open = true;
+    return;
+  }
+  std::ofstream created(Directory_File, std::ios::app);
+  session.directory_file_open = static_cast<bool>(created);
+}
+
+void write_directory_file(const Main_Window_Session& session) {
+  if (!session.directory_file_open) return;
+  std::ofstream file(Directory_File, std::ios::trunc);
+  file << text::trimmed(Working_Directory) << '\n' << text::trimmed(Control_Code) << '\n';
+}
+
+void mark_mode(int mode) {
+  Sequential_Mode = mode;
+  gk::WMenuSetState(command_sequential, gk::ItemChecked, mode == 1 ? 1 : 0);
+  gk::WMenuSetState(command_normal, gk::ItemChecked, mode == 1 ? 0 : 1);
+}
+
+void open_windows() {
+  const int screen_width = gk::WInfoScreen(gk::ScreenWidth);
+  const int screen_height = gk::WInfoScreen(gk::ScreenHeight);
+  const std::array<int, 2> size = Main_Window_Size(screen_width, screen_height, shorten);
+  gk::WindowOpen(0, gk::KitDefault, gk::KitDefault, size[0], size[1], main_menu, "Pradex Program");
+  gk::WindowOpenChild(Text_Window, 0, gk::KitDefault, gk::KitDefault, size[0], size[1] / 3, "Pradex Screen Text");
+  gk::WEditFile("", screen_text_options, screen_text_font);
+  gk::WindowOpenChild(Plot_Window, 0, gk::KitDefault, gk::KitDefault, size[0], size[1] * 2 / 3, "Pradex Live Plot");
+  gk::WindowSelect(gk::MainWindow);
+  gk::WMessageEnable(gk::MouseButUp, 1);
+  gk::WMessageEnable(gk::MouseMove, 1);
+}
+
+// Step 5 of the command-line start: NPATT, or a job code of 2 or 3 after
+// "!Job", in the first ten lines of the control file.
+void scan_control_file(const std::string& name) {
+  std::ifstream file(name);
+  if (!file) {
+    Error_Message_Box("! Error opening the " + name + " file !", "Error Message");
+    return;
+  }
+  std::string line;
+  for (int k = 0; k < searched_lines && std::getline(file, line); ++k) {
+    if (line.find("NPATT") != std::string::npos) {
+      Multi_Pattern_Run = true;
+      return;
+    }
+    if (line.find("!Job") == std::string::npos) continue;
+    std::string next;
+    if (!std::getline(file, next)) return;
+    int job = 0;
+    fio::Runtime_Error_Kept kept;
+    if (fio::read_list(next, job) != 0) continue;
+    if (std::abs(job) == 2 || std::abs(job) == 3) {
+      at1(Data_Codes, 1) = Control_Code;
+      Multi_Pattern_Run = true;
+      return;
+    }
+  }
+}
+
+bool exists(const std::string& name) { return gk::IOsExists(name); }
+
+// Step 6 of the command-line start: the data file of the first pattern.
+void find_command_line_data_file(const std::optional<std::string>& second) {
+  bool found = false;
+  if (second) {
+    const std::string word(text::stripped(without_quotes(*second)));
+    std::string code = word;
+    std::string extension = ".dat";
+    if (const std::size_t dot = word.rfind('.');
+        dot != std::string::npos && word.find(Path_Separator, dot) == std::string::npos) {
+      code = word.substr(0, dot);
+      extension = text::cut_to(word.substr(dot), extension_width);
+    }
+    at1(Data_Codes, 1) = text::cut_to(code, file_name_width);
+    at1(Data_Extensions, 1) = extension;
+    found = exists(code + extension) || exists(code + ".int");
+  }
+  if (text::trimmed(at1(Data_Codes, 1)).empty() || !found) {
+    if (Find_Data_File_Of_Code(std::string(text::trimmed(Control_Code)))) return;
+    at1(Data_Codes, 1).clear();
+    Choose_Data_File();
+  }
+}
+
+void command_line_control_file(std::span<const std::string> arguments) {
+  std::string first = without_quotes(arguments[0]);
+  first = std::string(text::trimmed(first));
+  const std::string path =
+      !first.empty() && first.front() == Path_Separator ? first : std::string(text::trimmed(Working_Directory)) + first;
+  Split_Path(path, Control_Code, Working_Directory);
+  if (!Working_Directory.empty()) gk::IOsDirChange(Working_Directory);
+  if (const std::size_t dot = Control_Code.rfind('.');
+      dot != std::string::npos && contains_ci_pcr(std::string_view(Control_Code).substr(dot + 1, 3)))
+    Control_Code.erase(dot);
+
+  Multi_Pattern_Run = false;
+  scan_control_file(std::string(text::trimmed(Control_Code)) + ".pcr");
+  if (!Multi_Pattern_Run)
+    find_command_line_data_file(arguments.size() > 1 ? std::optional<std::string>(arguments[1]) : std::nullopt);
+  mark_mode(0);
+  Start_Run();
+}
+
+void command_line_sequential(std::span<const std::string> arguments) {
+  std::string text;
+  for (std::size_t k = 1; k < arguments.size(); ++k) text += " " + std::string(text::trimmed(arguments[k]));
+  Command_Text = std::string(text::stripped(text));
+  mark_mode(1);
+  if (Command_Text.find("multi_pattern") != std::string::npos) Multi_Pattern_Run = true;
+  const std::string copy = Command_Text;
+  Command_Text.clear();
+  Command_Line_Run(copy);
+}
+
+void command_line_start(std::span<const std::string> arguments) {
+  const std::string head = string_utilities::l_case(std::string_view(arguments[0]).substr(0, 3));
+  if (head == "cyc" || head == "seq")
+    command_line_sequential(arguments);
+  else
+    command_line_control_file(arguments);
+}
+
+// The plot's mouse: a rubber-band zoom with the left button, the reset with
+// the right one.
+void select_plot() {
+  gk::WindowSelect(Plot_Window);
+  gk::IGrSelect(gk::DrawWin, Plot_Window);
+}
+
+void draw_zoom_rectangle(const Main_Window_Session& s) { gk::IGrRectangle(s.x0, s.y0, s.x1, s.y1); }
+
+void plot_message(int kind, const gk::Win_Message& m, Main_Window_Session& s) {
+  if (kind == gk::Expose) {
+    if (Live_Plot_Bitmap == 0) return;
+    select_plot();
+    gk::IGrAreaClear();
+    gk::WBitmapPut(Live_Plot_Bitmap, 0, 0);
+    return;
+  }
+  if (kind == gk::Resize) {
+    Live_Plot_Area();
+    Draw_Live_Plot(true);
+    return;
+  }
+  if (kind == gk::MouseButDown && m.value1 == gk::LeftButton) {
+    select_plot();
+    s.x0 = s.x1 = m.gx;
+    s.y0 = s.y1 = m.gy;
+    gk::IGrPlotMode("E");
+    gk::IGrColour("Red");
+    draw_zoom_rectangle(s);
+    s.dragging = true;
+  } else if (kind == gk::MouseButDown && m.value1 == gk::RightButton) {
+    Live_Plot_Ranges();
+    Live_Plot_Area();
+    Draw_Live_Plot(true);
+  } else if (kind == gk::MouseMove && s.dragging) {
+    select_plot();
+    draw_zoom_rectangle(s);
+    s.x1 = m.gx;
+    s.y1 = m.gy;
+    draw_zoom_rectangle(s);
+  } else if (kind == gk::MouseButUp && m.value1 == gk::LeftButton && s.dragging) {
+    select_plot();
+    draw_zoom_rectangle(s);
+    gk::IGrPlotMode("N");
+    s.x1 = m.gx;
+    s.y1 = m.gy;
+    s.dragging = false;
+    if (std::abs(s.x1 - s.x0) > zoom_threshold || std::abs(s.y1 - s.y0) > zoom_threshold) {
+      float ax = 0, ay = 0, bx = 0, by = 0;
+      gk::IPgUnitsFromGrUnits(s.x0, s.y0, ax, ay);
+      gk::IPgUnitsFromGrUnits(s.x1, s.y1, bx, by);
+      Plot_Ranges.xmin = std::min(ax, bx);
+      Plot_Ranges.xmax = std::max(ax, bx);
+      Plot_Ranges.ymin = std::min(ay, by);
+      Plot_Ranges.ymax = std::max(ay, by);
+      Plot_Ranges.d = 0.08f * (Plot_Ranges.ymax - Plot_Ranges.ymin);
+      Live_Plot_Area();
+      Draw_Live_Plot(true);
+    }
+  }
+}
+
+void event_loop(Main_Window_Session& session) {
+  for (;;) {
+    int kind = 0;
+    gk::Win_Message m;
+    gk::WMessage(kind, m);
+    if (kind == gk::CloseRequest && m.win == gk::MainWindow) return;
+    if (kind == gk::MenuSelect) {
+      switch (m.value1) {
+        case command_load:
+          if (Sequential_Mode == 1) {
+            Command_Text.clear();
+            Command_Line_Run(Command_Text);
+            Run_Done = true;
+          } else {
+            bool cancelled = false;
+            Select_Input_Files(cancelled);
+            if (!cancelled) {
+              Start_Run();
+              Run_Done = true;
+            }
+          }
+          break;
+        case command_run:
+          write_directory_file(session);
+          Start_Run();
+          Run_Done = true;
+          break;
+        case command_exit:
+          return;
+        case command_sequential:
+          mark_mode(1);
+          break;
+        case command_normal:
+          mark_mode(0);
+          break;
+        case command_edit_pcr:
+          if (Run_Done) gk::IOsCommand({"morvet", std::string(text::trimmed(Control_Code)) + ".pcr"}, 0);
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (Run_Done && Plot_Window >= 1 && m.win == Plot_Window) plot_message(kind, m, session);
+  }
+}
+
+void windowed_program(std::span<const std::string> arguments) {
+  Main_Window_Session session;
+  Message_Unit = screen_unit;
+  Command_Text.clear();
+  for (std::string& extension : Data_Extensions) extension.clear();
+  shorten = default_shorten;
+  Run_Done = false;
+  Live_Plot_Ready = false;
+  Live_Plot_Stale = false;
+  Live_Plot_Bitmap = 0;
+  Cycle_Polls_Run_Requests = true;
+
+  gk::WInitialise();
+  set_system();
+  shorten = Read_Shorten(Dimension_File);
+  set_working_directory(!arguments.empty(), session);
+  if (!Working_Directory.empty()) gk::IOsDirChange(Working_Directory);
+  open_windows();
+  at1(Data_Codes, 1).clear();
+  at1(Data_Extensions, 1).clear();
+  if (!arguments.empty()) {
+    command_line_start(arguments);
+    Run_Done = true;
+  }
+  event_loop(session);
+  write_directory_file(session);
+}
+
+}  // namespace
+
+std::array<int, 2> Main_Window_Size(int screen_width, int screen_height, float fraction) {
+  return {static_cast<int>(std::lround(static_cast<double>(screen_width) * fraction)),
+          static_cast<int>(std::lround(static_cast<double>(screen_height) * fraction))};
+}
+
+float Read_Shorten(const std::string& dimension_file) {
+  std::ifstream file(dimension_file);
+  std::string line;
+  while (file && std::getline(file, line)) {
+    if (line.find("shorten") == std::string::npos) continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) return default_shorten;
+    float value = default_shorten;
+    fio::Runtime_Error_Kept kept;
+    return fio::read_list(std::string_view(line).substr(equals + 1), value) == 0 ? value : default_shorten;
+  }
+  return default_shorten;
+}
+
+int Windowed_Main(std::span<const std::string> arguments) {
+  const int status = Run_Until_Stop([&] {
+    try {
+      windowed_program(arguments);
+    } catch (const std::exception& error) {
+      Stop_Warning_Box(" => The program stops on an internal error: " + std::string(error.what()), 1);
+    }
+  });
+  fio::close_unit(windowed_log_unit);
+  gk::WindowClose();
+  Text_Window = 0;
+  Plot_Window = 0;
+  Live_Plot_Bitmap = 0;
+  Message_Unit = screen_unit;
+  return status == 0 && Run_Failed ? stop_failure_status : status;
+}
+
+}  // namespace tlvr::engine

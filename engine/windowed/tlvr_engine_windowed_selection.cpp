@@ -1,0 +1,182 @@
+// The input files of a run: the control file and the data file chosen with
+// the file dialogs, or the data file found beside the control file; and the
+// split of a path at its last separator.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "tlvr_engine_run.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_windowed.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_one_based.h"
+
+namespace tlvr::engine {
+
+namespace gk = tlvr::gui_kit;
+namespace fio = tlvr::fortran_io;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view control_file_filter = "PCR files|*.pcr;*.new|";
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return fs::is_regular_file(name, ec);
+}
+
+// The first integer of a line, read free-format; nothing when it holds none.
+std::optional<int> first_integer(std::string_view line) {
+  fio::Runtime_Error_Kept kept;
+  int value = 0;
+  if (fio::read_list(line, value) != 0) return std::nullopt;
+  return value;
+}
+
+void reading_error(const std::string& name) { Error_Message_Box("! Error reading the " + name + " file !"); }
+
+// Copies the refined control file x.new over x.pcr through a temporary file
+// beside it, so that a copy that fails never leaves a cut control file.
+// False (with an error box) when the copy could not be made.
+bool copy_over_control_file(const std::string& from, const std::string& to) {
+  const std::string temporary = to + ".tmp_copy";
+  std::error_code ec;
+  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(temporary, to, ec);
+  if (!ec) return true;
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
+  Error_Message_Box("! Error copying the " + from + " file to " + to + " !");
+  return false;
+}
+
+// The job code of the first pattern of a control file: the first integer of
+// its first line that is neither the title, a comment nor an NPATT or W_PAT
+// line; sets Multi_Pattern_Run on an NPATT line. 0 when it cannot be read,
+// each failure named in an error box.
+int job_code_of(const std::string& name) {
+  std::ifstream file(name);
+  if (!file) {
+    Error_Message_Box("! error opening the " + name + " file !");
+    reading_error(name);
+    return 0;
+  }
+  std::string line;
+  if (!std::getline(file, line)) {
+    reading_error(name);
+    return 0;
+  }
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string_view head = std::string_view(line).substr(0, 5);
+    if (head == "NPATT") {
+      Multi_Pattern_Run = true;
+      continue;
+    }
+    if (line.starts_with('!') || head == "W_PAT") continue;
+    const std::optional<int> job = first_integer(line);
+    if (!job) {
+      reading_error(name);
+      return 0;
+    }
+    return *job;
+  }
+  reading_error(name);
+  return 0;
+}
+
+}  // namespace
+
+void Split_Path(std::string_view path, std::string& name, std::string& directory) {
+  const std::string whole(text::trimmed(path));
+  const std::size_t last = whole.rfind(Path_Separator);
+  if (last == std::string::npos) {
+    directory.clear();
+    name = whole;
+    return;
+  }
+  directory = whole.substr(0, last + 1);
+  name = whole.substr(last + 1);
+}
+
+bool Find_Data_File_Of_Code(const std::string& code) {
+  struct Try {
+    const char* suffix;
+    const char* extension;
+  };
+  static constexpr Try tries[] = {{".dat", ".dat"},   {".uxd", ".uxd"}, {".int", ".int"},     {"1.int", ".int"},
+                                  {".udf", ".udf"},   {".csv", ".csv"}, {".xrdml", ".xrdml"}, {".xys", ".xys"}};
+  for (const Try& t : tries)
+    if (file_exists(code + t.suffix)) {
+      at1(Data_Codes, 1) = code;
+      at1(Data_Extensions, 1) = t.extension;
+      return true;
+    }
+  return false;
+}
+
+bool Choose_Data_File() {
+  std::string chosen(text::trimmed(at1(Data_Codes, 1)));
+  gk::WSelectFile(std::string(data_file_filter), gk::LoadDialog, chosen, "Select data file");
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) {
+    at1(Data_Codes, 1).clear();
+    at1(Data_Extensions, 1).clear();
+    return false;
+  }
+  std::string name, directory;
+  Split_Path(chosen, name, directory);
+  at1(Data_Extensions, 1).clear();
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) {
+    at1(Data_Extensions, 1) = text::cut_to(name.substr(dot), extension_width);
+    name.erase(dot);
+  }
+  // The run opens its data file by its code from the current directory (that
+  // of the control file): a file of another directory keeps its directory.
+  std::error_code ec;
+  const bool here = directory.empty() || fs::equivalent(directory, fs::current_path(ec), ec);
+  at1(Data_Codes, 1) = text::cut_to(here ? name : directory + name, file_name_width);
+  if (!directory.empty()) Working_Directory = directory;
+  return true;
+}
+
+void Select_Input_Files(bool& cancelled) {
+  at1(Data_Codes, 1).clear();
+  Control_Code = std::string(text::trimmed(Working_Directory));
+  cancelled = false;
+
+  std::string chosen = Control_Code;
+  gk::WSelectFile(std::string(control_file_filter), gk::LoadDialog, chosen, "Select input PCR file");
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) {
+    cancelled = true;
+    return;
+  }
+  Split_Path(chosen, Control_Code, Working_Directory);
+  if (!text::trimmed(Working_Directory).empty()) gk::IOsDirChange(Working_Directory);
+
+  std::string name = Control_Code;
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) {
+    const std::string extension = name.substr(dot + 1);
+    if (extension.find("new") != std::string::npos || extension.find("NEW") != std::string::npos) {
+      const std::string pcr = name.substr(0, dot) + ".pcr";
+      if (copy_over_control_file(name, pcr)) name = pcr;
+    }
+  }
+
+  Multi_Pattern_Run = false;
+  const int job = job_code_of(name);
+  if (const std::size_t dot = Control_Code.rfind('.'); dot != std::string::npos) Control_Code.erase(dot);
+
+  if (job == 2 || job == 3 || job == -3 || Multi_Pattern_Run) {
+    at1(Data_Codes, 1) = Control_Code;
+    at1(Data_Extensions, 1).clear();
+    return;
+  }
+  if (Find_Data_File_Of_Code(Control_Code)) return;
+  if (!Choose_Data_File()) cancelled = true;
+}
+
+}  // namespace tlvr::engine
