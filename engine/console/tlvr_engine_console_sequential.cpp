@@ -2,9 +2,7 @@
 // of the data files, one run per existing file with its Chi2 line on the
 // screen, and after each run the listing removed and the chosen outputs kept
 // under the data file's name.
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "tlvr_engine_console.h"
 #include "tlvr_engine_run.h"
@@ -16,7 +14,6 @@
 namespace tlvr::engine {
 
 namespace fio = tlvr::fortran_io;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,11 +22,6 @@ constexpr std::string_view closing_prompt = " => Press <Enter> to close this ses
 
 void to_screen(std::string_view line) { fio::write_record(fio::stdout_unit, line); }
 void to_log(std::string_view line) { fio::write_record(console_log_unit, line); }
-
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return fs::exists(name, ec);
-}
 
 // The closing prompt and the line typed after it (not used).
 void closing_prompt_and_answer() {
@@ -103,30 +95,6 @@ void write_chi2_line(const std::string& name) {
     to_screen(fio::fmt("(T6,A,T60,A,G12.3)", " ## Pradex processing " + name, ": Chi2 = ", chi2));
 }
 
-// One run for every number of the series whose data file exists (every
-// number in a multi-pattern series).
-void run_series(const Sequential_Series_Type& series, const std::string& code,
-                const std::function<void()>& run_refinement) {
-  const long long step = series.Last < series.First ? -1 : 1;
-  const long long count = (static_cast<long long>(series.Last) - series.First + step) / step;
-  const std::string extension(text::trimmed(series.Extension));
-  for (long long k = 0; k < count; ++k) {
-    const int n = static_cast<int>(series.First + k * step);
-    const std::string current = Series_File_Code(series, n);
-    at1(Data_Codes, 1) = text::cut_to(current, file_name_width);
-    at1(Data_Extensions, 1) = extension;
-    if (!Multi_Pattern_Run && !file_exists(current + extension)) continue;
-
-    run_refinement();
-    ++Numfile;
-    write_chi2_line(current + extension);
-    Remove_Series_File(code + ".out");
-    Remove_Series_File(code + ".sum");
-    Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
-    to_log(std::string(80, '-'));
-  }
-}
-
 void write_summary(const Sequential_Series_Type& series, const std::string& code) {
   to_screen("");
   to_screen("");
@@ -167,7 +135,7 @@ void Console_Sequential_Run(std::string_view command_text, const std::function<v
   // starts from is kept.
   Copy_Series_File(code + ".pcr", code + "_init_save.pcr");
   write_running_lines();
-  run_series(series, code, run_refinement);
+  Run_Series(series, code, run_refinement, write_chi2_line, to_log);
   write_summary(series, code);
 }
 

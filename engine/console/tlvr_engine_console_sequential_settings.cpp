@@ -41,23 +41,6 @@ int read_integers(std::string_view text, Ints&... values) {
   Stop_Program(line);
 }
 
-// What follows the first word of the text, its leading blanks dropped.
-std::string_view after_first_word(std::string_view text) {
-  const std::size_t blank = text.find(' ');
-  return blank == std::string_view::npos ? std::string_view() : text::stripped(text.substr(blank));
-}
-
-// The text without its first character, leading blanks dropped; the first
-// character, or a blank for an empty text.
-char take_character(std::string_view& rest) {
-  if (rest.empty()) return ' ';
-  const char c = rest.front();
-  rest = text::stripped(rest.substr(1));
-  return c;
-}
-
-bool is_yes(char c) { return c == 'y' || c == 'Y'; }
-
 // A code that names files: refused when it is too long for its field or
 // holds a control character (which no file name built from it may carry).
 void check_code(std::string_view code, std::size_t width, std::string_view what) {
@@ -109,7 +92,7 @@ void ask_number(std::string_view prompt, int& value) {
 
 bool ask_yes(std::string_view prompt) {
   const std::optional<std::string> answer = answer_to(prompt);
-  return answer && !answer->empty() && is_yes(answer->front());
+  return answer && !answer->empty() && Option_Is_Yes(answer->front());
 }
 
 }  // namespace
@@ -121,23 +104,23 @@ void Read_Sequential_Command_Text(std::string_view command_text, Sequential_Seri
   check_code(control, file_name_width, "the starting *.pcr file");
   Control_Code = std::string(control);
 
-  std::string_view rest = after_first_word(text);
+  std::string_view rest = After_First_Word(text);
   if (rest.find(' ') == std::string_view::npos) refuse_command_text(rest);
   const std::string_view data_code = rest.substr(0, rest.find(' '));
-  rest = after_first_word(rest);
+  rest = After_First_Word(rest);
   if (read_integers(rest, series.First, series.Last) != 0) refuse_command_text(rest);
   split_data_code(data_code, series);
 
-  rest = after_first_word(rest);  // the first number
+  rest = After_First_Word(rest);  // the first number
   if (rest.find(' ') == std::string_view::npos) return;
-  rest = after_first_word(rest);  // the last number
-  series.Keep_Prf_Files = is_yes(take_character(rest));
-  series.Keep_Hkl_Files = is_yes(take_character(rest));
-  series.Keep_Mic_Files = is_yes(take_character(rest));
-  series.Keep_Dis_Files = is_yes(take_character(rest));
-  Save_Calc_Files = is_yes(take_character(rest));
+  rest = After_First_Word(rest);  // the last number
+  series.Keep_Prf_Files = Option_Is_Yes(Take_Option_Character(rest));
+  series.Keep_Hkl_Files = Option_Is_Yes(Take_Option_Character(rest));
+  series.Keep_Mic_Files = Option_Is_Yes(Take_Option_Character(rest));
+  series.Keep_Dis_Files = Option_Is_Yes(Take_Option_Character(rest));
+  Save_Calc_Files = Option_Is_Yes(Take_Option_Character(rest));
   if (!rest.empty()) {
-    const char closing = take_character(rest);
+    const char closing = Take_Option_Character(rest);
     if (closing == 'n' || closing == 'N') series.Closing_Prompt_Flag = false;
   }
   if (!rest.empty() && read_integers(rest, Numfile) != 0) Numfile = 0;

@@ -16,8 +16,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tlvr::engine {
 
@@ -66,5 +68,25 @@ void Copy_Series_File(const std::string& source, const std::string& destination)
 // each pattern for the per-pattern PRF and HKL files of a multi-pattern
 // series (xx_<q>.prf, xx<p>_<q>.hkl).
 void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string& code, const std::string& file);
+
+// One run for every number of the series from First to Last whose data file
+// <code><number><extension> exists (every number in a multi-pattern series):
+// Data_Codes(1) and Data_Extensions(1) name the file, `run_refinement` makes
+// the run, Numfile grows by one, `report_run` gets the data file's name (for
+// the front end's line of the run), the run's listing and summary are
+// removed, the outputs the options ask for are kept and `log_line` gets a
+// line of 80 dashes.
+void Run_Series(const Sequential_Series_Type& series, const std::string& code,
+                const std::function<void()>& run_refinement,
+                const std::function<void(const std::string& file)>& report_run,
+                const std::function<void(std::string_view line)>& log_line);
+
+// Tokens of a sequential command text: what follows its first word, leading
+// blanks dropped (nothing without a blank); the first character of a rest,
+// dropped with the blanks after it (a blank for an empty rest); an option
+// character that turns its option on ("y" or "Y").
+std::string_view After_First_Word(std::string_view text);
+char Take_Option_Character(std::string_view& rest);
+bool Option_Is_Yes(char c);
 
 }  // namespace tlvr::engine

@@ -110,4 +110,42 @@ void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string
     }
 }
 
+void Run_Series(const Sequential_Series_Type& series, const std::string& code,
+                const std::function<void()>& run_refinement,
+                const std::function<void(const std::string& file)>& report_run,
+                const std::function<void(std::string_view line)>& log_line) {
+  const long long step = series.Last < series.First ? -1 : 1;
+  const long long count = (static_cast<long long>(series.Last) - series.First) / step + 1;
+  const std::string extension(text::trimmed(series.Extension));
+  for (long long k = 0; k < count; ++k) {
+    const int n = static_cast<int>(series.First + k * step);
+    const std::string current = Series_File_Code(series, n);
+    at1(Data_Codes, 1) = text::cut_to(current, file_name_width);
+    at1(Data_Extensions, 1) = extension;
+    if (!Multi_Pattern_Run && !file_exists(current + extension)) continue;
+
+    run_refinement();
+    ++Numfile;
+    report_run(current + extension);
+    Remove_Series_File(code + ".out");
+    Remove_Series_File(code + ".sum");
+    Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
+    log_line(std::string(80, '-'));
+  }
+}
+
+std::string_view After_First_Word(std::string_view text) {
+  const std::size_t blank = text.find(' ');
+  return blank == std::string_view::npos ? std::string_view() : text::stripped(text.substr(blank));
+}
+
+char Take_Option_Character(std::string_view& rest) {
+  if (rest.empty()) return ' ';
+  const char c = rest.front();
+  rest = text::stripped(rest.substr(1));
+  return c;
+}
+
+bool Option_Is_Yes(char c) { return c == 'y' || c == 'Y'; }
+
 }  // namespace tlvr::engine

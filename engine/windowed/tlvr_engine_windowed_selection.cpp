@@ -24,11 +24,6 @@ namespace {
 
 constexpr std::string_view control_file_filter = "PCR files|*.pcr;*.new|";
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return fs::is_regular_file(name, ec);
-}
-
 // The first integer of a line, read free-format; nothing when it holds none.
 std::optional<int> first_integer(std::string_view line) {
   fio::Runtime_Error_Kept kept;
@@ -111,7 +106,7 @@ bool Find_Data_File_Of_Code(const std::string& code) {
   static constexpr Try tries[] = {{".dat", ".dat"},   {".uxd", ".uxd"}, {".int", ".int"},     {"1.int", ".int"},
                                   {".udf", ".udf"},   {".csv", ".csv"}, {".xrdml", ".xrdml"}, {".xys", ".xys"}};
   for (const Try& t : tries)
-    if (file_exists(code + t.suffix)) {
+    if (gk::IOsExists(code + t.suffix)) {
       at1(Data_Codes, 1) = code;
       at1(Data_Extensions, 1) = t.extension;
       return true;

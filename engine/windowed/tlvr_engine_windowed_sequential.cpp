@@ -2,9 +2,7 @@
 // a command text or the dialog "Pradex Sequential Options", the series' log,
 // one run per existing data file with its Chi2 line on the screen, and the
 // outputs kept after each run.
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_sequential.h"
@@ -19,7 +17,6 @@ namespace tlvr::engine {
 
 namespace gk = tlvr::gui_kit;
 namespace fio = tlvr::fortran_io;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,32 +31,10 @@ constexpr int field_first = 1014;
 constexpr int field_last = 1015;
 constexpr std::array<int, 5> option_fields = {1017, 1018, 1019, 1020, 1001};
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return fs::exists(name, ec);
-}
-
 void to_log(std::string_view line) {
   fio::write_record(windowed_log_unit, line);
   fio::flush_unit(windowed_log_unit);
 }
-
-// What follows the first word of the text, its leading blanks dropped.
-std::string_view after_first_word(std::string_view text) {
-  const std::size_t blank = text.find(' ');
-  return blank == std::string_view::npos ? std::string_view() : text::stripped(text.substr(blank));
-}
-
-// The first character of the rest, dropped with the blanks after it; a blank
-// for an empty rest.
-char take_character(std::string_view& rest) {
-  if (rest.empty()) return ' ';
-  const char c = rest.front();
-  rest = text::stripped(rest.substr(1));
-  return c;
-}
-
-bool is_yes(char c) { return c == 'y' || c == 'Y'; }
 
 [[noreturn]] void refuse_command_text(std::string_view text) {
   Write_Screen_Line(std::string(command_line_error) + std::string(text::trimmed(text)));
@@ -89,22 +64,22 @@ void Read_Windowed_Command_Text(std::string_view command_text, Sequential_Series
   if (text.find(' ') == std::string_view::npos) refuse_command_text(command_text);
   Control_Code = text::cut_to(text.substr(0, text.find(' ')), file_name_width);
 
-  std::string_view rest = after_first_word(text);
+  std::string_view rest = After_First_Word(text);
   if (rest.find(' ') == std::string_view::npos) refuse_command_text(command_text);
   const std::string_view data_code = rest.substr(0, rest.find(' '));
-  rest = after_first_word(rest);
+  rest = After_First_Word(rest);
   {
     fio::Runtime_Error_Kept kept;
     if (fio::read_list(rest, series.First, series.Last) != 0) refuse_command_text(command_text);
   }
   split_data_code(data_code, series);
 
-  rest = after_first_word(after_first_word(rest));  // the two numbers
-  series.Keep_Prf_Files = is_yes(take_character(rest));
-  series.Keep_Hkl_Files = is_yes(take_character(rest));
-  series.Keep_Mic_Files = is_yes(take_character(rest));
-  series.Keep_Dis_Files = is_yes(take_character(rest));
-  Save_Calc_Files = is_yes(take_character(rest));
+  rest = After_First_Word(After_First_Word(rest));  // the two numbers
+  series.Keep_Prf_Files = Option_Is_Yes(Take_Option_Character(rest));
+  series.Keep_Hkl_Files = Option_Is_Yes(Take_Option_Character(rest));
+  series.Keep_Mic_Files = Option_Is_Yes(Take_Option_Character(rest));
+  series.Keep_Dis_Files = Option_Is_Yes(Take_Option_Character(rest));
+  Save_Calc_Files = Option_Is_Yes(Take_Option_Character(rest));
   if (!rest.empty()) {
     fio::Runtime_Error_Kept kept;
     if (fio::read_list(rest, Numfile) != 0) Numfile = 0;
@@ -175,27 +150,6 @@ void write_chi2_line(const std::string& file) {
   else
     Write_Screen_Line(fio::fmt("(T6,A,T60,A,E12.3)", " ## Pradex processing " + file, ": Chi2 = ", chi2));
   Message_Unit = windowed_log_unit;
-}
-
-void run_series(const Sequential_Series_Type& series, const std::string& code) {
-  const long long step = series.Last < series.First ? -1 : 1;
-  const long long count = (static_cast<long long>(series.Last) - series.First) / step + 1;
-  const std::string extension(text::trimmed(series.Extension));
-  for (long long k = 0; k < count; ++k) {
-    const int n = static_cast<int>(series.First + k * step);
-    const std::string current = Series_File_Code(series, n);
-    at1(Data_Codes, 1) = text::cut_to(current, file_name_width);
-    at1(Data_Extensions, 1) = extension;
-    if (!Multi_Pattern_Run && !file_exists(current + extension)) continue;
-
-    Run_Refinement();
-    ++Numfile;
-    write_chi2_line(current + extension);
-    Remove_Series_File(code + ".out");
-    Remove_Series_File(code + ".sum");
-    Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
-    to_log(std::string(80, '-'));
-  }
 }
 
 }  // namespace
@@ -313,7 +267,7 @@ void Command_Line_Run(std::string_view command_text) {
   }
 
   Message_Unit = windowed_log_unit;
-  run_series(series, code);
+  Run_Series(series, code, [] { Run_Refinement(); }, write_chi2_line, to_log);
   Message_Unit = screen_unit;
   if (Numfile > 0) {
     Write_Message_Value(" Number of processed files: ", Numfile, 0.0f, 1);

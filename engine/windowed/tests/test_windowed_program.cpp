@@ -90,10 +90,7 @@ TEST_F(Program, CommandLineNamesTheControlFileAndFindsTheDataFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.path().filename() != "home") fs::remove(entry.path());
-    drv::start();
-    reset_program_data();
+    next_case();
     for (const auto& f : c.files) write_file(dir / f, {"a title"});
     if (!c.control_lines.empty()) write_file(dir / (c.control_code + ".pcr"), c.control_lines);
     answer_stop_boxes();
@@ -138,9 +135,7 @@ TEST_F(Program, SequentialJobsOfTheCommandLineHandTheRestOnAsCommandText) {
   EXPECT_FALSE(en::Multi_Pattern_Run);
   EXPECT_EQ(en::Sequential_Mode, 1);
 
-  drv::start();
-  reset_program_data();
-  stop_screen.clear();
+  next_case();
   answer_stop_boxes();
   EXPECT_EQ(run({"SEQ", "multi_pattern", "p1"}), en::stop_failure_status);
   EXPECT_TRUE(en::Multi_Pattern_Run);
@@ -214,8 +209,7 @@ TEST_F(Program, TheRunRequestFileFinishesOrStopsTheRun) {
   EXPECT_TRUE(has_line(screen_lines(screen), " => Termination forced by user at cycle       1"));
   EXPECT_TRUE(has_text(screen_lines(screen), " => END   Date:"));
 
-  drv::start();
-  reset_program_data();
+  next_case();
   copy_demo("si", "si");
   demo_with_requests(dir / "si.pcr");
   write_file(dir / "pradex.tmp", {"PRADEX STOP REQUIRED"});

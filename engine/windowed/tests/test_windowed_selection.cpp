@@ -52,10 +52,7 @@ TEST_F(Selection, TheControlFileDecidesWhetherAndWhichDataFileIsTaken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.path().filename() != "home") fs::remove_all(entry.path());
-    drv::start();
-    reset_program_data();
+    next_case();
     for (const auto& [file, lines] : c.files) write_file(dir / file, lines);
     drv::answer_file("Select input PCR file", (dir / c.chosen).string());
     if (c.data_dialog) drv::answer_button("Select data file", gk::CommonCancel);

@@ -132,10 +132,7 @@ TEST_F(Sequential, NumbersAreWrittenPlainlyOrWithTheWidthTheSmallestFileHas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.path().filename() != "home") fs::remove(entry.path());
-    drv::start();
-    reset_program_data();
+    next_case();
     copy_demo("si", "si");
     for (const auto& f : c.files) fs::copy_file(dir / "si.dat", dir / f);
     std::string screen;

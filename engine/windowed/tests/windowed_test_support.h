@@ -132,6 +132,16 @@ class Windowed_Test : public testing::Test {
     fs::remove_all(dir, ec);
   }
 
+  // The scratch directory emptied (its installation directory kept), the
+  // driver and the program's data fresh: the next case of a table.
+  void next_case() {
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "home") fs::remove_all(entry.path());
+    drv::start();
+    reset_program_data();
+    stop_screen.clear();
+  }
+
   // Copies the bundled demo (its control file and its pattern) into the
   // scratch directory as <stem>.pcr and <data_stem>.dat.
   void copy_demo(const std::string& stem, const std::string& data_stem) const {
