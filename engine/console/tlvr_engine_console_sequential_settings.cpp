@@ -114,21 +114,13 @@ void Read_Sequential_Command_Text(std::string_view command_text, Sequential_Seri
   rest = After_First_Word(rest);  // the first number
   if (rest.find(' ') == std::string_view::npos) return;
   rest = After_First_Word(rest);  // the last number
-  series.Keep_Prf_Files = Option_Is_Yes(Take_Option_Character(rest));
-  series.Keep_Hkl_Files = Option_Is_Yes(Take_Option_Character(rest));
-  series.Keep_Mic_Files = Option_Is_Yes(Take_Option_Character(rest));
-  series.Keep_Dis_Files = Option_Is_Yes(Take_Option_Character(rest));
-  Save_Calc_Files = Option_Is_Yes(Take_Option_Character(rest));
+  Take_Series_Options(rest, series);
   if (!rest.empty()) {
     const char closing = Take_Option_Character(rest);
     if (closing == 'n' || closing == 'N') series.Closing_Prompt_Flag = false;
   }
   if (!rest.empty() && read_integers(rest, Numfile) != 0) Numfile = 0;
-  const std::size_t temp = rest.find("-temp");
-  if (temp != std::string_view::npos) {
-    Temperature_File_Name = text::cut_to(text::stripped(rest.substr(temp + 5)), file_name_width);
-    Use_Temperature_File = true;
-  }
+  Take_Temperature_File(rest);
 }
 
 void Ask_Sequential_Settings(Sequential_Series_Type& series) {

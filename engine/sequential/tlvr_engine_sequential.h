@@ -88,5 +88,12 @@ void Run_Series(const Sequential_Series_Type& series, const std::string& code,
 std::string_view After_First_Word(std::string_view text);
 char Take_Option_Character(std::string_view& rest);
 bool Option_Is_Yes(char c);
+// The five option characters at the start of the rest, taken from it: keep
+// PRF, HKL, MIC/STR/SIZ and DIS files into the series, write the CALC files
+// into Save_Calc_Files.
+void Take_Series_Options(std::string_view& rest, Sequential_Series_Type& series);
+// "-temp" in the rest: the text after it, leading blanks dropped, becomes
+// Temperature_File_Name and Use_Temperature_File is set.
+void Take_Temperature_File(std::string_view rest);
 
 }  // namespace tlvr::engine

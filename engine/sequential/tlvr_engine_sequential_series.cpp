@@ -148,4 +148,19 @@ char Take_Option_Character(std::string_view& rest) {
 
 bool Option_Is_Yes(char c) { return c == 'y' || c == 'Y'; }
 
+void Take_Series_Options(std::string_view& rest, Sequential_Series_Type& series) {
+  series.Keep_Prf_Files = Option_Is_Yes(Take_Option_Character(rest));
+  series.Keep_Hkl_Files = Option_Is_Yes(Take_Option_Character(rest));
+  series.Keep_Mic_Files = Option_Is_Yes(Take_Option_Character(rest));
+  series.Keep_Dis_Files = Option_Is_Yes(Take_Option_Character(rest));
+  Save_Calc_Files = Option_Is_Yes(Take_Option_Character(rest));
+}
+
+void Take_Temperature_File(std::string_view rest) {
+  const std::size_t temp = rest.find("-temp");
+  if (temp == std::string_view::npos) return;
+  Temperature_File_Name = text::cut_to(text::stripped(rest.substr(temp + 5)), file_name_width);
+  Use_Temperature_File = true;
+}
+
 }  // namespace tlvr::engine

@@ -75,19 +75,12 @@ void Read_Windowed_Command_Text(std::string_view command_text, Sequential_Series
   split_data_code(data_code, series);
 
   rest = After_First_Word(After_First_Word(rest));  // the two numbers
-  series.Keep_Prf_Files = Option_Is_Yes(Take_Option_Character(rest));
-  series.Keep_Hkl_Files = Option_Is_Yes(Take_Option_Character(rest));
-  series.Keep_Mic_Files = Option_Is_Yes(Take_Option_Character(rest));
-  series.Keep_Dis_Files = Option_Is_Yes(Take_Option_Character(rest));
-  Save_Calc_Files = Option_Is_Yes(Take_Option_Character(rest));
+  Take_Series_Options(rest, series);
   if (!rest.empty()) {
     fio::Runtime_Error_Kept kept;
     if (fio::read_list(rest, Numfile) != 0) Numfile = 0;
   }
-  if (const std::size_t temp = rest.find("-temp"); temp != std::string_view::npos) {
-    Temperature_File_Name = text::cut_to(text::stripped(rest.substr(temp + 5)), file_name_width);
-    Use_Temperature_File = true;
-  }
+  Take_Temperature_File(rest);
 }
 
 namespace {
