@@ -171,7 +171,13 @@ TEST_F(Sequential, NoNameThatFitsStopsTheSeriesBeforeAnyRun) {
 TEST_F(Sequential, TheDialogStartsASeriesAndASecondRunAsksAgain) {
   copy_demo("si", "si7");
   const std::string start = file_text(dir / "si.pcr");
-  drv::answer("Pradex Sequential Options", [](const drv::Prompt_Info&) {
+  std::string browsed;
+  // Browse first: the chosen control file, cut before its extension, fills
+  // the field; then the rest of the settings and OK.
+  drv::answer("Pradex Sequential Options", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(1002); });
+  drv::answer_file("Select PCR file", (dir / "si.pcr").string());
+  drv::answer("Pradex Sequential Options", [&](const drv::Prompt_Info&) {
+    gk::WDialogGetString(1007, browsed);
     gk::WDialogPutString(1007, "si");
     gk::WDialogPutString(1009, "si");
     gk::WDialogPutString(1011, "dat");
@@ -187,7 +193,9 @@ TEST_F(Sequential, TheDialogStartsASeriesAndASecondRunAsksAgain) {
   std::string screen;
   then_exit(&screen);
   EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(browsed, (dir / "si").string());
   EXPECT_EQ(drv::menu_state(en::command_sequential, gk::ItemChecked), 1);
+  EXPECT_EQ(drv::menu_state(en::command_normal, gk::ItemChecked), 0);
   const auto lines = screen_lines(screen);
   EXPECT_TRUE(has_text(lines, "## Pradex processing si7.dat"));
   EXPECT_TRUE(has_line(lines, " =>  Sequential run of Pradex cancelled!"));
