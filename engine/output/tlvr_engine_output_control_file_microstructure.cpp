@@ -5,12 +5,14 @@
 // the Lorentzian strain coefficient. Each family is written under the same
 // condition under which the control-file reader reads it back.
 #include <algorithm>  // min
+#include <array>
 #include <cstdlib>    // abs
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tlvr_engine_output_control_file_internal.h"
+#include "tlvr_engine_profile_models.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_one_based.h"
 
@@ -210,24 +212,8 @@ const Member* quartic_member(int model) {
   static const Member m6 = {{"!       S_400         S_004         S_112         S_211", 18, 4, "(4F14.6,/,4F14.2)"}};
   static const Member m8 = {{"!       S_400         S_004         S_112", 18, 3, "(3F14.6,/,3F14.2)"}};
   static const Member m13 = {{"!       S_400         S_220", 18, 2, "(2F14.6,/,2F14.2)"}};
-  switch (model) {
-    case -2: return &mm2;
-    case 1: return &m1;
-    case 2: return &m2;
-    case 3: return &m3;
-    case 4:
-    case 5: return &m4;
-    case 6:
-    case 7: return &m6;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12: return &m8;
-    case 13:
-    case 14: return &m13;
-    default: return nullptr;
-  }
+  static const std::array<const Member*, 9> members = {nullptr, &mm2, &m1, &m2, &m3, &m4, &m6, &m8, &m13};
+  return members[static_cast<std::size_t>(Strain_Term_Set(model))];
 }
 
 const Member* harmonic_member(int model) {

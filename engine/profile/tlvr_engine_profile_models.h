@@ -86,4 +86,9 @@ void Anisotropic_Peak_Shift(int pattern, int reflection, int wavelength, float h
                             float t, float& result, float q, const Metric_Coefficients& metric,
                             Model_Derivatives* derivatives = nullptr);
 
+// The set of quartic strain terms a Strain-Model of the generalised strain
+// refines, as listed and written back: 1 the two-fold of -2, 2 to 8 the
+// models 1, 2, 3, 4-5, 6-7, 8-12 and 13-14; 0 for a model without one.
+int Strain_Term_Set(int strain_model);
+
 }  // namespace tlvr::engine

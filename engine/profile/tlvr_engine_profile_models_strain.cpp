@@ -247,4 +247,25 @@ void STRAIN(int pattern, int reflection, float h, float k, float l, int phase, f
   }
 }
 
+int Strain_Term_Set(int strain_model) {
+  switch (strain_model) {
+    case -2: return 1;
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 4;
+    case 4:
+    case 5: return 5;
+    case 6:
+    case 7: return 6;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: return 7;
+    case 13:
+    case 14: return 8;
+    default: return 0;
+  }
+}
+
 }  // namespace tlvr::engine

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_profile_models.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_shifts_internal.h"
 #include "tlvr_engine_state.h"
@@ -184,24 +185,8 @@ const Term_Groups* strain_terms(int model) {
   static const Term_Groups m6 = {{"400", "004", "112", "211"}};
   static const Term_Groups m8 = {{"400", "004", "112"}};
   static const Term_Groups m13 = {{"400", "220"}};
-  switch (model) {
-    case 1: return &m1;
-    case 2: return &m2;
-    case -2: return &mm2;
-    case 3: return &m3;
-    case 4:
-    case 5: return &m4;
-    case 6:
-    case 7: return &m6;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12: return &m8;
-    case 13:
-    case 14: return &m13;
-    default: return nullptr;
-  }
+  static const std::array<const Term_Groups*, 9> groups = {nullptr, &mm2, &m1, &m2, &m3, &m4, &m6, &m8, &m13};
+  return groups[static_cast<std::size_t>(Strain_Term_Set(model))];
 }
 
 void generalised_strain(const Block_Call& c, bool list_output, bool list_summary, bool keyed) {
