@@ -224,6 +224,8 @@ struct Profile_Services_Type {
   void (*Structure_Factor_Jbt15)(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                                  const std::array<float, 3>& hkl, float ss,
                                  float& fc2) = engine::Structure_Factor_Jbt15;
+  void (*Strf_Rigid_Body)(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                          const std::array<float, 3>& hkl, float ss, float& fc2) = engine::Strf_Rigid_Body;
   void (*Preferred_Orientation)(int pattern, int wavelength, int reflection, int phase, float q, float ss,
                                 const std::array<float, 3>& hkl, const Metric_Upper& metric, float sin2,
                                 float& intensity, int derivatives) = engine::Preferred_Orientation;

@@ -178,6 +178,8 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
     structure_factor(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
   } else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6) {
     Profile_Services.Structure_Factor_Jbt6(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
+  } else if (jbt == 4 && Profile_Services.Strf_Rigid_Body) {
+    Profile_Services.Strf_Rigid_Body(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
   } else if ((jbt == 15 || jbt == -15) && Profile_Services.Structure_Factor_Jbt15) {
     // The magnetic part of these phases joins when the magnetic structure
     // factors exist.

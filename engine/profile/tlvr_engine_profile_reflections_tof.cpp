@@ -114,6 +114,8 @@ float Tof_Edx_Intensity(int p, int r, int ph, const std::array<float, 3>& x, flo
     Profile_Services.Structure_Factor(p, r, ph, sym.Nsym, nat, Atom_Offset(ph), sym.Cen, x, ss, I);
   else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6)
     Profile_Services.Structure_Factor_Jbt6(p, r, ph, sym.Nsym, nat, Atom_Offset(ph), sym.Cen, x, ss, I);
+  else if (jbt == 4 && Profile_Services.Strf_Rigid_Body)
+    Profile_Services.Strf_Rigid_Body(p, r, ph, sym.Nsym, nat, Atom_Offset(ph), sym.Cen, x, ss, I);
   return I;
 }
 

@@ -24,7 +24,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+
+#include "tlvr_engine_state.h"
 
 namespace tlvr::engine {
 
@@ -123,5 +126,84 @@ void Moment_In_Cell(std::array<float, 3>& vector, int phase, int atom, int op, i
 // with every atom displaced in every cell; no symmetry multiplier applied.
 void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                             const std::array<float, 3>& hkl, float ss, float& fc2);
+
+// ------------------------------------------------- rigid-body phases
+// Phases of type 4: free atoms (labels without a digit 1..9) and rigid-body
+// groups (a label numbered 1 opens a group, every other number continues
+// it) whose atoms are placed from the group's origin, angles (radians) and
+// internal coordinates, satellite groups hung on atoms of an earlier group,
+// groups given in fractional coordinates, Z-matrix molecules and TLS groups
+// (tlvr_engine_structure_factors_rigid*.cpp). The groups are prepared once
+// per phase and value of the cycle counter (Rigid_Body_State.Rb_Stamp):
+//     Strf_Rigid_Body(ipat, iref, iph, nsym, nat, iat0, icent, hkl, ss, fc2);
+//     Partial_Sf_Rigid_Body(ipat, iref, iph, nsym, nat, iat0, icent, hkl, ss, fc2);
+// The first is the refinement's structure factor (derivatives by the group
+// origin, angles, internal coordinates and TLS parameters; the .ort file of
+// the first call of the run); the second is that of the searches and the
+// single-crystal simulation (no derivatives). Errors in the groups end the
+// run through Stop_Warning_Box.
+void Strf_Rigid_Body(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                     const std::array<float, 3>& hkl, float ss, float& fc2);
+void Partial_Sf_Rigid_Body(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
+                           const std::array<float, 3>& hkl, float ss, float& fc2);
+
+// The letters of a label before its first digit (2 characters, blank-padded
+// or cut) and its number: 0 when no digit 1..9 occurs, 1 when the label tests
+// of the control-file reader see a first atom, -1 for any other numbered
+// label whose tail is not an integer 2 or more, else that integer.
+void Split_Label(std::string_view label, std::string& prefix, int& number);
+
+// The group set-up of phase iph in pattern ipat with its banner, listings,
+// centres of mass, TLS tensors, Uij conversion and the opening of the .ort
+// file; and the same decisions without output for the searches.
+void Setup_Rigid_Body_Option(int ipat, int iph, int nat, int iat0);
+void Check_Rigid_Body_Groups(int phase, int natoms, int offset);
+// Places the atoms of the Z-matrix groups of a phase from their molecules.
+void Rigid_Body_Group_Atoms(int phase);
+
+// J(6(i-1) + k) = dP_i/dq_k of P = Rz(phi_g) Ry(theta_g) u, u = (r sin ta
+// cos(pa + chi_g), r sin ta sin(pa + chi_g), r cos ta), q = (theta_g, phi_g,
+// chi_g, r, ta, pa).
+void Rigid_Body_Position_Jacobian(float theta_g, float phi_g, float chi_g, float r, float theta_a, float phi_a,
+                                  std::array<float, 18>& j);
+// J[k][i]: the derivative of coordinate i of atom a of group g (Cartesian,
+// relative to the origin) by the group angles theta, phi, chi (k = 0..2) and
+// by the atom's internal coordinates in the kind of its Coord_Kind (k = 3..5).
+void Group_Atom_Derivatives(int g, int a, std::array<std::array<float, 3>, 6>& j);
+
+// TLS: U (U11 U22 U33 U12 U13 U23) of an atom at Cartesian p relative to the
+// TLS origin; its betas 2 pi^2 O U O^T with O = Orth_Cr_cel; the
+// coefficients -dq/dp_k of the exponent q = 2 pi^2 g^T U g, g = O^T h', by
+// the 21 parameters T11 .. S32 (S22 follows -(S11 + S33) and gets none).
+std::array<float, 6> Tls_Tensor_U(const std::array<float, 6>& t, const std::array<float, 6>& l,
+                                  const std::array<float, 9>& s, const std::array<float, 3>& p);
+std::array<float, 6> Tls_Betas(const std::array<float, 6>& u, const crystal_metrics::Mat3<float>& o);
+void Tls_Derivative_Coefficients(const std::array<float, 3>& h, const crystal_metrics::Mat3<float>& o, float x,
+                                 float y, float z, std::array<float, 21>& coef);
+// The tensor table of a TLS group (unit 7 and the screen).
+void List_Tls_Tensors(const std::array<float, 6>& t, const std::array<float, 6>& l, const std::array<float, 9>& s);
+// The principal values and axes of 100 T and of L in square degrees on
+// `unit`, and on unit2 too in the last cycle (cycle = ncycles).
+void List_TL_Eigen(std::string_view label, const std::array<float, 6>& t, const std::array<float, 6>& l, int group,
+                   int unit, int unit2, int cycle, int ncycles);
+// The mass of an element of the centre-of-mass table; the symbol comes back
+// in upper case; error 1 (mass unchanged) for a symbol not in the table.
+void Atomic_Mass(std::string& symbol, float& mass, int& error);
+
+// The engine's molecules of its Z-matrix groups (Rb_Molecule_Type of the
+// state), apart from the library's molecular-crystal records. The error
+// state is Rigid_Body_State.Molecule_Error and its message; each conversion
+// clears it on entry.
+namespace rb_molecule {
+void Rb_Allocate_Molecule(Rb_Molecule_Type& m, int n);
+void Rb_Clear_Molecule(Rb_Molecule_Type& m, int n);
+void Rb_Zmatrix_to_Cartesian(Rb_Molecule_Type& m);
+void Rb_Cartesian_to_Fractional(Rb_Molecule_Type& m, const crystal_metrics::Cell_Type& cell);
+void Connectivity(Rb_Molecule_Type& m, float dmin = 0.6f, float dmax = 3.0f);
+void Cartesian_to_Zmatrix(Rb_Molecule_Type& m, const crystal_metrics::Cell_Type& cell, float dmin = 0.6f,
+                          float dmax = 3.0f);
+// The listing of a molecule on `unit` (6: the screen).
+void List_Molecule(const Rb_Molecule_Type& m, int unit = 6);
+}  // namespace rb_molecule
 
 }  // namespace tlvr::engine

@@ -271,13 +271,20 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
     const int a = iat0 + j;
     auto p = [&](int slot) { return static_cast<double>(values[cell(a, slot)]); };
     double x[3] = {p(1), p(2), p(3)};
-    std::span<const Position_Route> routes;
+    std::span<const Position_Route> routes, beta_routes;
+    const std::size_t ai = static_cast<std::size_t>(a - 1);
+    const bool placed = moved && !moved->placed.empty() && moved->placed[ai] != 0;
     if (moved) {
-      const auto& xm = moved->positions[static_cast<std::size_t>(a - 1)];
-      for (int i = 0; i < 3; ++i) x[i] = xm[i];
-      if (derivs) routes = moved->routes[static_cast<std::size_t>(a - 1)];
+      if (!moved->positions.empty()) {
+        const auto& xm = moved->positions[ai];
+        for (int i = 0; i < 3; ++i) x[i] = xm[i];
+      }
+      if (derivs && !moved->routes.empty()) routes = moved->routes[ai];
+      if (derivs && placed && !moved->beta_routes.empty()) beta_routes = moved->beta_routes[ai];
     }
-    const double beta[6] = {p(13), p(14), p(15), p(16), p(17), p(18)};
+    double beta[6] = {p(13), p(14), p(15), p(16), p(17), p(18)};
+    if (placed)
+      for (int q = 0; q < 6; ++q) beta[q] = moved->betas.empty() ? 0.0 : moved->betas[ai][static_cast<std::size_t>(q)];
     const bool aniso = std::any_of(beta, beta + 6, [](double b) { return b != 0.0; });
     const double tiso = std::exp(-p(4) * ss);
     const double occ = p(5);
@@ -308,10 +315,10 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
     last = std::min(last, op.n);
 
     const int nt = ap.N_t[zero_based(a)];
-    auto refined = [&](int slot) { return derivs && numbers[cell(a, slot)] != 0; };
+    auto refined = [&](int slot) { return derivs && numbers[cell(a, slot)] != 0 && !(placed && slot <= 3); };
     const bool d_xyz = refined(1) || refined(2) || refined(3) || !routes.empty();
-    bool d_beta = false;
-    if (nt > 1)
+    bool d_beta = !beta_routes.empty();
+    if (nt > 1 && !placed)
       for (int q = 13; q <= 18; ++q) d_beta = d_beta || refined(q);
 
     Atom_Sums sums;
@@ -363,9 +370,18 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
       for (const Position_Route& r : routes)
         if (r.coordinate == i + 1) add_to(r.number, r.sign, r.coefficient, 0, 0, dcr, dci, dsr, dsi);
     }
+    // The betas of a group atom move with the refined parameters of its
+    // group.
+    for (const Position_Route& r : beta_routes) {
+      const int q = r.coordinate - 1;
+      if (q < 0 || q > 5) continue;
+      const double c = q >= 3 ? 2.0 : 1.0;
+      add_to(r.number, r.sign, r.coefficient, 0, 0, -c * sums.bur[q], -c * sums.bui[q], -c * sums.bvr[q],
+             -c * sums.bvi[q]);
+    }
     if (refined(4)) add(4, -ss * fr, -ss * fi, 0, 0, 0, 0);
     if (refined(5)) add(5, tiso * f, tiso * fpp, 0, 0, 0, 0);
-    if (nt > 1) {
+    if (nt > 1 && !placed) {
       for (int q = 0; q < 6; ++q) {
         if (!refined(13 + q)) continue;
         const double c = q >= 3 ? 2.0 : 1.0;
