@@ -503,16 +503,28 @@ void check_derivatives(const std::vector<Refined>& refined, const std::vector<V3
     for (std::size_t k = 0; k < refined.size(); ++k) {
       const Refined& r = refined[k];
       const float v0 = value(r);
-      value(r) = v0 + r.h;
-      ++Refinement_Control.Current_Cycle;
-      const double up = Rigid_Phase::rigid(h);
-      value(r) = v0 - r.h;
-      ++Refinement_Control.Current_Cycle;
-      const double down = Rigid_Phase::rigid(h);
-      value(r) = v0;
-      const double numeric = (up - down) / (2.0 * r.h);
-      const double scale = std::max(std::fabs(numeric), 1e-3 * std::fabs(up + down));
-      EXPECT_NEAR(analytic[k], numeric, 1e-3 * scale)
+      // Central differences at steps h and h/2 combined so that their
+      // leading h^2 errors cancel (Richardson): the intensity oscillates
+      // with a phase frequency of up to 2 pi |h| r / a per radian.
+      const auto central = [&](float step, double& sum) {
+        value(r) = v0 + step;
+        ++Refinement_Control.Current_Cycle;
+        const double up = Rigid_Phase::rigid(h);
+        value(r) = v0 - step;
+        ++Refinement_Control.Current_Cycle;
+        const double down = Rigid_Phase::rigid(h);
+        value(r) = v0;
+        sum = up + down;
+        return (up - down) / (static_cast<double>(v0 + step) - static_cast<double>(v0 - step));
+      };
+      double sum = 0;
+      const double wide = central(r.h, sum);
+      const double narrow = central(0.5f * r.h, sum);
+      const double numeric = (4.0 * narrow - wide) / 3.0;
+      // The intensity comes from single-precision positions: about 1e-6
+      // of it is rounding, which the difference divides by the step.
+      const double noise = 1e-6 * std::fabs(sum) / r.h;
+      EXPECT_NEAR(analytic[k], numeric, 1e-3 * std::fabs(numeric) + noise)
           << "atom " << r.atom << " slot " << r.slot << " h " << h[0] << " " << h[1] << " " << h[2];
     }
     Run_Flags.Refined_Parameter_Count = saved;
@@ -537,22 +549,24 @@ void set_tls_block() {
   for (int k = 0; k < 21; ++k) Profile_Parameters.Profile_Value(1, Tls_First_Slot + 1 + k, 1) = tls[k];
 }
 
-// Steps large enough that the single-precision intensity's rounding stays
-// well below the tolerance, small enough for the curvature.
+// Steps of about 0.2 over the intensity's frequency in each parameter (a
+// phase 2 pi |h| r / a per radian, 2 pi |h| per cell fraction, 2 pi^2 / d^2
+// per square angstrom of T): the extrapolated curvature error stays near
+// 1e-5 and the rounding well below the tolerance.
+constexpr float angle_step = 3e-2f, origin_step = 1e-2f, internal_step = 3e-2f;
+constexpr float t_step = 1e-2f, ls_step = 3e-3f;
+
 std::vector<Refined> group_parameters() {
   std::vector<Refined> r;
   for (int a : {1, 4}) {
-    for (int s : {7, 8, 15}) r.push_back({a, s, 1e-2f});
-    for (int s : {12, 13, 14}) r.push_back({a, s, 1e-3f});
+    for (int s : {7, 8, 15}) r.push_back({a, s, angle_step});
+    for (int s : {12, 13, 14}) r.push_back({a, s, origin_step});
   }
-  for (int a : {2, 3, 5, 6}) {
-    r.push_back({a, 9, 1e-2f});
-    r.push_back({a, 10, 1e-2f});
-    r.push_back({a, 11, 1e-2f});
-  }
-  r.push_back({2, 4, 2e-2f});
-  r.push_back({3, 5, 2e-2f});
-  for (int k = 1; k <= 21; ++k) r.push_back({0, Tls_First_Slot + k, 1e-3f});
+  for (int a : {2, 3, 5, 6})
+    for (int s : {9, 10, 11}) r.push_back({a, s, internal_step});
+  r.push_back({2, 4, 0.1f});
+  r.push_back({3, 5, 5e-2f});
+  for (int k = 1; k <= 21; ++k) r.push_back({0, Tls_First_Slot + k, k <= 6 ? t_step : ls_step});
   return r;
 }
 
@@ -595,8 +609,9 @@ TEST(RigidBodyStructureFactor, ZmatrixMoleculePlacedAndDifferentiated) {
   EXPECT_NEAR(geometry::Metric_Distance_Cart(z1, z3), 1.4f, 1e-4f);
   EXPECT_NEAR(geometry::Metric_Distance_Cart(z3, z4), 1.3f, 1e-4f);
   EXPECT_NEAR(geometry::Torsion_Angle(z4, z3, z1, z2), 60.0f, 2e-2f);
-  check_derivatives({{1, 7, 1e-2f}, {1, 8, 1e-2f}, {1, 15, 1e-2f}, {1, 12, 1e-3f}, {1, 13, 1e-3f}, {1, 14, 1e-3f},
-                     {2, 9, 1e-2f}, {3, 9, 1e-2f}, {3, 10, 1e-2f}, {4, 9, 1e-2f}, {4, 10, 1e-2f}, {4, 11, 1e-2f}},
+  check_derivatives({{1, 7, angle_step}, {1, 8, angle_step}, {1, 15, angle_step}, {1, 12, origin_step},
+                     {1, 13, origin_step}, {1, 14, origin_step}, {2, 9, internal_step}, {3, 9, internal_step},
+                     {3, 10, internal_step}, {4, 9, internal_step}, {4, 10, internal_step}, {4, 11, internal_step}},
                     {V3{1, 2, 1}, V3{-2, 1, 3}});
 }
 
