@@ -68,11 +68,6 @@ void set_up_phase(int ph) {
     math_general::set_epsg(0.001f);
     if (jbt == 4) {
       List_Rigid_Body_Atoms(ph);
-      // Rigid groups are read and written back, but their structure factor
-      // is not calculated yet: the run would give the phase no intensity.
-      Stop_Warning_Box(" => The structure factor of the rigid-body phase " + std::to_string(ph) +
-                           " is not calculated yet: the run stops before it refines",
-                       1);
     } else {
       List_Initial_Atom_Parameters(ph);
       if (jbt == 10) List_Crystal_Magnetic_Atoms(ph);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <regex>
 #include <string>
@@ -441,6 +442,70 @@ TEST(ConsoleEndToEnd, TwoPhasesUnderTwoWavelengthsRefineBackToTheirValues) {
   expect_within_three_sigma(out.final_value("Scale_ph2_pat1"), 0.010, "the scale of rock salt");
   expect_within_three_sigma(out.final_value("Cell_A_ph1_pat1"), 5.431, "a of silicon");
   expect_within_three_sigma(out.final_value("Cell_A_ph2_pat1"), 5.640, "a of rock salt");
+}
+
+// A rigid group of three atoms in P 21 21 21 (degrees, spherical internal
+// coordinates): C1 on the group origin, C2 and C3 placed from it by theta,
+// phi and chi.
+std::string rigid_group_pcr(const std::map<std::string, std::string>& values) {
+  std::string profile = profile_lines;
+  const std::string square = "{a}   {a}   {c}";
+  profile.replace(profile.find(square), square.size(), "{a}   {b}   {c}");
+  std::map<std::string, std::string> pattern = values;
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"title", "Rigid group, Cu Ka1"}, {"nph", "1"}, {"lambda2", "1.540560"}, {"ratio", "0.00000"},
+           {"step", "0.040000"}, {"thmax", " 70.0000"}, {"zero", "0.00000"}, {"c_zero", " 0.00"},
+           {"background", "200.000"}})
+    pattern[key] = value;
+  for (const char* key : {"theta", "c_theta", "x0", "c_x0"}) pattern.erase(key);
+  return filled(pattern_lines, pattern) +
+         filled(R"(Rigid group
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   3   0   0 0.0 0.0 1.0   4   0   0   0   0         0.000   0   5   0
+P 21 21 21               <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+C1     C      0.00000  0.00000  0.00000  0.50000  1.00000  1.00000 {theta} 30.00000   0
+         0.00     0.00     0.00     0.00     0.00     0.00  {c_theta}     0.00
+  0.00000  0.00000  0.00000  {x0}  0.30000  0.10000 20.00000  0.00000    1    0
+         0.00     0.00     0.00  {c_x0}     0.00     0.00     0.00
+C2     C      0.00000  0.00000  0.00000  0.50000  1.00000  0.00000  0.00000  0.00000   0
+         0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
+  1.50000 90.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+         0.00     0.00     0.00     0.00     0.00     0.00     0.00
+C3     O      0.00000  0.00000  0.00000  0.50000  1.00000  0.00000  0.00000  0.00000   0
+         0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
+  1.40000 60.00000 120.0000  0.00000  0.00000  0.00000  0.00000  0.00000
+         0.00     0.00     0.00     0.00     0.00     0.00     0.00
+)",
+                {{"theta", values.at("theta")}, {"c_theta", values.at("c_theta")}, {"x0", values.at("x0")},
+                 {"c_x0", values.at("c_x0")}}) +
+         filled(profile, {{"scale", "0.0500"}, {"c_scale", " 0.000"}, {"u", "0.010000"}, {"v", "-0.008000"},
+                          {"w", "0.006000"}, {"c_u", " 0.000"}, {"c_v", " 0.000"}, {"c_w", " 0.000"},
+                          {"a", "6.000000"}, {"b", "7.000000"}, {"c", "8.000000"}, {"c_a", "  0.00000"},
+                          {"c_c", "  0.00000"}});
+}
+
+// A pattern of the rigid group calculated by the engine, refined back from
+// its first angle turned by 3 degrees and its origin moved by 0.06 A along
+// a. The angle is refined in radians; the first run leaves the orientation
+// file of the phase.
+TEST(ConsoleEndToEnd, RigidGroupRefinesBackToItsAngleAndOrigin) {
+  const Program_Directory dir;
+  const std::map<std::string, std::string> truth = {{"job", "2"},         {"ncy", " 1"},       {"refined", " 0"},
+                                                    {"theta", "40.00000"}, {"c_theta", "  0.00"}, {"x0", "0.20000"},
+                                                    {"c_x0", "  0.00"}};
+  calculate_pattern(dir, "rigid_calc", rigid_group_pcr(truth), "rigid.dat", "46");
+  EXPECT_TRUE(fs::exists(dir.run() / "rigid_calc1.ort"));
+  std::map<std::string, std::string> start = truth;
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"job", "0"}, {"ncy", "15"}, {"refined", " 2"}, {"theta", "43.00000"}, {"c_theta", " 11.00"},
+           {"x0", "0.21000"}, {"c_x0", " 21.00"}})
+    start[key] = value;
+  dir.write("rigid.pcr", rigid_group_pcr(start));
+  Program_Result run;
+  const Listing out = converged_run(dir, {"rigid", "rigid.dat"}, "rigid", run);
+  expect_within_three_sigma(out.final_value("ThRGB_C1_ph1"), 40.0 * std::numbers::pi / 180.0, "theta of the group");
+  expect_within_three_sigma(out.final_value("X_RGB_C1_ph1"), 0.2, "x of the group origin");
 }
 
 }  // namespace

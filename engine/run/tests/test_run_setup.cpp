@@ -208,18 +208,19 @@ TEST(SetupOrder, PhaseWithoutAtomsSkipsTheAtomSteps) {
   }
 }
 
-// A rigid-body phase is listed with its groups, then the run stops with a
-// message naming the phase instead of refining it without intensity.
-TEST(SetupOrder, RigidBodyPhaseStopsAfterItsAtomList) {
+// A rigid-body phase is listed with its groups and goes through every step
+// of the set-up, as an ordinary phase does.
+TEST(SetupOrder, RigidBodyPhaseGoesThroughEveryStep) {
   Engine_Test_State state;
   Scratch_Directory dir;
   Setup_Test_Run run(1, 1);
   at1(Phase_Flags, 1).Jbt = 4;
-  EXPECT_THROW(Setup_Run(), Program_Stop);
-  ASSERT_FALSE(Recorded_Messages.boxes.empty());
-  EXPECT_EQ(Recorded_Messages.boxes.back().text,
-            " => The structure factor of the rigid-body phase 1 is not calculated yet: the run stops before it refines");
-  EXPECT_EQ(Setup_Steps_Run.back(), 18);
+  at1(Atom_Parameters.Atom_Label, 1) = "Si";
+  Setup_Run();
+  EXPECT_EQ(Setup_Steps_Run, full_steps(1, 1));
+  EXPECT_TRUE(Recorded_Messages.boxes.empty());
+  const std::vector<std::string> listing = listing_of(dir);
+  EXPECT_TRUE(has_line(listing, "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB"));
   sc::free_xray_ff_table();
 }
 
