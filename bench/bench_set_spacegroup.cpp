@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_one_based.h"
 #include "tlvr_symmetry_tables.h"
 
 namespace {
@@ -95,5 +96,36 @@ void BM_get_multip_pos_random_fd3m(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_get_multip_pos_random_fd3m)->Unit(benchmark::kMillisecond);
+
+// The orbit texts of the special positions of every distinct Hall setting,
+// the groups built beforehand: the share of wyckoff_orbit in set_spacegroup.
+void BM_wyckoff_orbits_distinct_hall_settings(benchmark::State& state) {
+  namespace st = tlvr::symmetry_tables;
+  st::set_spgr_info();
+  st::set_wyckoff_info();
+  std::set<std::string> seen;
+  std::vector<Group_Symmetry_Type> groups;
+  std::vector<const st::Wyckoff_Row_Type*> rows;
+  for (const auto& row : st::spgr_info) {
+    if (!seen.insert(row.hall_symbol).second) continue;
+    Group_Symmetry_Type g;
+    set_spacegroup(row.hall_symbol, g, {}, std::nullopt, "HAL");
+    const int w = st::wyckoff_row_of_symbol(row.hm_symbol);
+    if (w <= 0) continue;
+    groups.push_back(std::move(g));
+    rows.push_back(&tlvr::at1(st::wyckoff_info, w));
+  }
+  std::vector<std::string> texts(max_orbit_points);
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < groups.size(); ++k)
+      for (int e = 0; e < rows[k]->Num_Special; ++e) {
+        int count = 0;
+        wyckoff_orbit(groups[k], rows[k]->Positions[static_cast<std::size_t>(e)], count, texts);
+        benchmark::DoNotOptimize(count);
+      }
+  }
+  state.counters["settings"] = static_cast<double>(groups.size());
+}
+BENCHMARK(BM_wyckoff_orbits_distinct_hall_settings)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -332,80 +332,89 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   // a near one is written and compared as text.
   // Equal rotations have equal keys (integer entries within -64..63 packed,
   // any other rotation the key -1), so only kept operators of the same key
-  // are compared.
+  // are compared, and of those only the ones of key -1 entry by entry.
   struct Kept_Operator {
     Mat3<float> r;
     Vec3<float> u;
     std::int64_t key;
   };
-  const auto key_of = [](const Mat3<float>& r) -> std::int64_t {
+  const auto key_of = [](const Mat3<int>& r) -> std::int64_t {
     std::int64_t k = 0;
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) {
-        const float v = r[a][b];
-        if (!(v >= -64.0f && v <= 63.0f) || v != std::floor(v)) return -1;
-        k = k * 128 + (static_cast<int>(v) + 64);
+        const int v = r[a][b];
+        if (v < -64 || v > 63) return -1;
+        k = k * 128 + (v + 64);
       }
     return k;
   };
-  std::vector<Kept_Operator> kept;
-  kept.reserve(orbit.size());
-  kept.push_back({{}, t0, 0});
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b) kept[0].r[a][b] = static_cast<float>(r0[a][b]);
-  kept[0].key = key_of(kept[0].r);
+  const auto as_real = [](const Mat3<int>& r) {
+    Mat3<float> f{};
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) f[a][b] = static_cast<float>(r[a][b]);
+    return f;
+  };
+  // The kept operators live as long as the thread, so that a call allocates
+  // nothing for them once their storage has grown.
+  thread_local std::vector<Kept_Operator> kept;
+  kept.clear();
+  kept.push_back({as_real(r0), t0, key_of(r0)});
   const auto near = [](const Kept_Operator& k, const Mat3<float>& r, const Vec3<float>& u) {
-    for (int a = 0; a < 3; ++a) {
-      if (k.r[a] != r[a]) return false;
+    if (k.key < 0 && k.r != r) return false;
+    for (int a = 0; a < 3; ++a)
       if (!(std::fabs(k.u[a] - u[a]) <= 1.0e-3f)) return false;
-    }
     return true;
   };
   // The text is a function of the operator alone, so an operator equal to a
   // kept one has its text without writing it; the first keeps the position
-  // as given, compared once with the text its operator writes.
+  // as given, compared once with the text its operator writes. written
+  // receives the text of the operator when it had to be written.
   const auto same = [](const Kept_Operator& k, const Vec3<float>& u) {
     return k.u[0] == u[0] && k.u[1] == u[1] && k.u[2] == u[2];
   };
   std::optional<std::string> first_written;
-  auto present = [&](const Mat3<float>& r, std::int64_t key, const Vec3<float>& u, std::string* text) {
-    std::string written;
+  auto present = [&](const Mat3<float>& r, std::int64_t key, const Vec3<float>& u, std::string& written) {
     for (int e = 0; e < count; ++e) {
-      if (kept[e].key != key || !near(kept[e], r, u)) continue;
-      if (key >= 0 && same(kept[e], u)) {
+      const Kept_Operator& k = kept[static_cast<std::size_t>(e)];
+      if (k.key != key || !near(k, r, u)) continue;
+      if (key >= 0 && same(k, u)) {
         if (e > 0) return true;
-        if (!first_written) first_written = get_symsymbr(kept[0].r, kept[0].u, orbit_text_width);
+        if (!first_written) first_written = get_symsymbr(k.r, k.u, orbit_text_width);
         if (text::blank_padded_equal(orbit[0], *first_written)) return true;
         continue;
       }
       if (written.empty()) written = get_symsymbr(r, u, orbit_text_width);
-      if (text::blank_padded_equal(orbit[e], written)) return true;
+      if (text::blank_padded_equal(orbit[static_cast<std::size_t>(e)], written)) return true;
     }
-    if (text != nullptr) *text = written.empty() ? get_symsymbr(r, u, orbit_text_width) : written;
     return false;
   };
+  std::string text, centred_text;
   for (int j = 2; j <= k_max; ++j) {
     const auto& s = group.SymOp[zero_based(j)];
-    Mat3<float> r{};
+    Mat3<int> ri{};
     Vec3<float> u{};
     for (int a = 0; a < 3; ++a) {
       for (int b = 0; b < 3; ++b)
-        r[a][b] = static_cast<float>(s.Rotation[a][0] * r0[0][b] + s.Rotation[a][1] * r0[1][b] + s.Rotation[a][2] * r0[2][b]);
+        ri[a][b] = s.Rotation[a][0] * r0[0][b] + s.Rotation[a][1] * r0[1][b] + s.Rotation[a][2] * r0[2][b];
       u[a] = fraction_of(static_cast<float>(s.Rotation[a][0]) * t0[0] + static_cast<float>(s.Rotation[a][1]) * t0[1] +
                          static_cast<float>(s.Rotation[a][2]) * t0[2] + s.Translation[a]);
     }
-    std::string text;
-    const std::int64_t key = key_of(r);
-    if (present(r, key, u, &text)) continue;
+    const Mat3<float> r = as_real(ri);
+    const std::int64_t key = key_of(ri);
+    text.clear();
+    if (present(r, key, u, text)) continue;
     bool centred_copy = false;
     for (int v = 1; v < nlatt && !centred_copy; ++v) {
       Vec3<float> w{};
       for (int a = 0; a < 3; ++a) w[a] = fraction_of(u[a] + group.Latt_trans[v][a]);
-      centred_copy = present(r, key, w, nullptr);
+      centred_text.clear();
+      centred_copy = present(r, key, w, centred_text);
     }
     if (centred_copy) continue;
     if (count >= static_cast<int>(orbit.size())) break;
-    orbit[count++] = text;
+    // Only a kept image needs its text.
+    if (text.empty()) text = get_symsymbr(r, u, orbit_text_width);
+    orbit[static_cast<std::size_t>(count++)].swap(text);
     kept.push_back({r, u, key});
   }
 }

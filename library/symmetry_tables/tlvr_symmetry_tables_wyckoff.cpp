@@ -27,8 +27,16 @@ int wyckoff_row_of_symbol(std::string_view group_symbol) {
   // Keys are held without their trailing blanks, so two 12-character fields
   // are equal when the symbol's first 12 characters, trimmed, are the key.
   const std::string_view wanted = text::trimmed(group_symbol.substr(0, wyckoff_key_width));
-  for (std::size_t k = 0; k < wyckoff_info.size(); ++k)
-    if (text::trimmed(wyckoff_info[k].Symbol) == wanted) return one_based(k);
+  // Most rows differ from the key in its last character or have fewer
+  // characters, which two loads tell without trimming the row.
+  // A key of blanks only (the symbol's first characters) is compared in full.
+  const std::size_t n = wanted.size();
+  const char last = n > 0 ? wanted[n - 1] : ' ';
+  for (std::size_t k = 0; k < wyckoff_info.size(); ++k) {
+    const std::string& symbol = wyckoff_info[k].Symbol;
+    if (n > 0 && (symbol.size() < n || symbol[n - 1] != last)) continue;
+    if (text::trimmed(symbol) == wanted) return one_based(k);
+  }
   return 0;
 }
 

@@ -193,3 +193,63 @@ TEST(Orbits, OrbitsAgreeWithThePlainSearchInEverySetting) {
   }
   tlvr::math_general::set_epsg_default();
 }
+
+namespace {
+
+// d is a translation of the lattice, centring vectors included.
+bool centred_lattice_vector(const Group_Symmetry_Type& g, const Vec3<float>& d) {
+  namespace mg = tlvr::math_general;
+  if (mg::zbelongv(d)) return true;
+  for (int k = 1; k < std::min<int>(g.Num_Latt, static_cast<int>(g.Latt_trans.size())); ++k)
+    if (mg::zbelongv(Vec3<float>{d[0] - g.Latt_trans[k][0], d[1] - g.Latt_trans[k][1], d[2] - g.Latt_trans[k][2]}))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+// The point texts of every special position of every tabulated setting,
+// read back at generic values of x, y and z, are the orbit of the
+// representative's point: as many points, none two alike modulo the
+// centred lattice, each an image of the first under the group.
+TEST(Orbits, PointTextsReadBackAreTheOrbitOfTheirRepresentative) {
+  tlvr::symmetry_tables::set_spgr_info();
+  const Vec3<float> xyz{0.1372f, 0.2913f, 0.4187f};
+  const auto point_of = [&](const std::string& text) {
+    Mat3<int> r{};
+    Vec3<float> t{};
+    read_xsym(text, 1, r, t, false);
+    EXPECT_FALSE(symm_error) << text;
+    Vec3<float> p{};
+    for (int i = 0; i < 3; ++i) p[i] = r[i][0] * xyz[0] + r[i][1] * xyz[1] + r[i][2] * xyz[2] + t[i];
+    return p;
+  };
+  int checked = 0;
+  for (const auto& row : tlvr::symmetry_tables::spgr_info) {
+    Group_Symmetry_Type g;
+    set_spacegroup(row.hall_symbol, g, {}, std::nullopt, "HAL");
+    ASSERT_FALSE(symm_error) << row.hall_symbol;
+    for (int k = 0; k < g.Wyckoff_Set.Num_Orbits; ++k) {
+      const auto& w = g.Wyckoff_Set.Orbits[k];
+      ASSERT_GE(w.Num_Points, 1) << row.hall_symbol;
+      const Vec3<float> x = point_of(w.Point_Texts[0]);
+      int mult = 0;
+      std::vector<Vec3<float>> orbit;
+      get_orbit(x, g, mult, orbit, nullptr, true);
+      ASSERT_EQ(w.Num_Points, mult) << row.hall_symbol << " " << w.Point_Texts[0];
+      EXPECT_EQ(w.Orbit_Mult, get_multip_pos(x, g)) << row.hall_symbol << " " << w.Point_Texts[0];
+      std::vector<bool> met(orbit.size(), false);
+      for (int i = 0; i < w.Num_Points; ++i) {
+        const Vec3<float> p = tlvr::math_general::modulo_lat(point_of(w.Point_Texts[i]));
+        const auto found = std::find_if(orbit.begin(), orbit.end(), [&](const Vec3<float>& q) {
+          return centred_lattice_vector(g, Vec3<float>{q[0] - p[0], q[1] - p[1], q[2] - p[2]});
+        });
+        ASSERT_NE(found, orbit.end()) << row.hall_symbol << " " << w.Point_Texts[i];
+        EXPECT_FALSE(met[found - orbit.begin()]) << row.hall_symbol << " " << w.Point_Texts[i] << " twice";
+        met[found - orbit.begin()] = true;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
