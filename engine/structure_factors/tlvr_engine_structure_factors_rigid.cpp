@@ -118,18 +118,31 @@ void build_routes(int ipat, int iph, int nat, int iat0) {
   }
 }
 
-// The orientation file: two records for every free atom and every TLS atom.
+// Whether group g moves its atoms by a TLS description: a TLS group, or a
+// satellite of one.
+bool tls_motion(int g) {
+  if (g < 1 || g > Max_Rigid_Groups) return false;
+  const Rigid_Group_Type& G = at1(Rigid_Body_State.Groups, g);
+  if (std::abs(G.Rb_Option) == 5) return G.Rb_Tls == 1;
+  if (std::abs(G.Rb_Option) != 2 || G.Rb_Ref_Group < 1 || G.Rb_Ref_Group > Max_Rigid_Groups) return false;
+  return at1(Rigid_Body_State.Groups, G.Rb_Ref_Group).Rb_Tls == 1;
+}
+
+// The orientation file: two records for every free atom and every TLS atom
+// (an atom of a TLS group at its centre has betas of 0 and is listed too).
 void write_orientation_file(int iph, int nat, int iat0) {
   const int unit = 139 + iph;
   const auto& A = Atom_Parameters;
   const Rigid_Body_State_Type& rb = Rigid_Body_State;
+  int g = at1(rb.Rb_First_Group, iph);
   for (int j = 1; j <= nat; ++j) {
     const int a = iat0 + j;
     const std::string typ = text::pad_to(at1(A.Atom_Type, a), 2).substr(0, 2);
-    const bool free_atom = at1(rb.Label_Number, a) == 0;
+    const int number = at1(rb.Label_Number, a);
+    if (number == 1) ++g;
+    const bool free_atom = number == 0;
     const auto& b = at1(rb.Rb_Beta, a);
-    const bool tls = !free_atom && std::any_of(b.begin(), b.end(), [](float x) { return x != 0.0f; });
-    if (!free_atom && !tls) continue;
+    if (!free_atom && !tls_motion(g)) continue;
     fio::write_record(unit, "ATOM      " + typ + fio::fmt("(I2,3F8.5)", j, A.Atom_Value(a, 1), A.Atom_Value(a, 2),
                                                         A.Atom_Value(a, 3)));
     if (free_atom)

@@ -635,6 +635,106 @@ TEST(RigidBodyStructureFactor, TlsGroupSetUpWritesS22AndZeroTensorsChangeNothing
   EXPECT_LT(relative(Rigid_Phase::rigid({1, 2, 3}), zero_tls), 1e-6);
 }
 
+// A pure libration about x of a TLS group whose origin is its centre of
+// mass: three carbons on the group's z axis at 0, 1 and 2 A put the centre
+// on the middle one, which does not move; the outer two move by 1 A times
+// the angle along y. The orientation file lists them with the free atom.
+TEST(RigidBodyTls, LibrationAboutTheCentreOfMassAndTheOrientationFile) {
+  Rigid_Phase phase;
+  phase.atoms({atom("N1", {{6, 5.01f}, {12, 0.2f}, {13, 0.3f}, {14, 0.4f}}), atom("N2", {{9, 2.0f}}),
+               atom("N3", {{9, 1.0f}}),
+               atom("O", {{1, 0.41f}, {2, 0.07f}, {3, 0.15f}, {13, 0.006f}, {14, 0.004f}, {15, 0.003f}}, "O")});
+  Profile_Parameters.Profile_Value(1, Tls_First_Slot + 7, 1) = 0.002f;  // L11
+  Rigid_Phase::rigid({1, 2, 3});
+  const float beta22 = static_cast<float>(2.0 * std::numbers::pi * std::numbers::pi * 0.002 / (8.3 * 8.3));
+  const std::array<float, 3> expected = {beta22, beta22, 0.0f};
+  for (int a = 1; a <= 3; ++a) {
+    const auto& b = at1(Rigid_Body_State.Rb_Beta, a);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(b[k], k == 1 ? expected[a - 1] : 0.0f, 1e-9f) << a << " " << k;
+  }
+  std::ifstream ort(Control_Code + "1.ort");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(ort, line);) lines.push_back(line);
+  // Each record: its text, the atom's type and number, then fields of 8
+  // (a blank before the betas); the values as the betas above (a zero may
+  // come out as -0.00000 from the single-precision cell matrices).
+  const std::vector<std::pair<std::string, std::vector<float>>> records = {
+      {"ATOM      C  1", {0.2f, 0.3f, 0.4f}},     {"BETA      C  1 ", {0, beta22, 0, 0, 0, 0}},
+      {"ATOM      C  2", {0.2f, 0.3f, 0.61739f}}, {"BETA      C  2 ", {0, beta22, 0, 0, 0, 0}},
+      {"ATOM      C  3", {0.2f, 0.3f, 0.50870f}}, {"BETA      C  3 ", {0, 0, 0, 0, 0, 0}},
+      {"ATOM      O  4", {0.41f, 0.07f, 0.15f}},  {"BETA      O  4 ", {0.006f, 0.004f, 0.003f, 0, 0, 0}}};
+  ASSERT_EQ(lines.size(), records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const auto& [head, values] = records[k];
+    ASSERT_EQ(lines[k].size(), head.size() + 8 * values.size()) << lines[k];
+    EXPECT_EQ(lines[k].substr(0, head.size()), head);
+    for (std::size_t f = 0; f < values.size(); ++f) {
+      const std::string field = lines[k].substr(head.size() + 8 * f, 8);
+      EXPECT_EQ(field.find('.'), 2u) << lines[k];
+      EXPECT_NEAR(std::stof(field), values[f], 6e-6f) << lines[k];
+    }
+  }
+}
+
+TEST(RigidBodyTls, TensorTable) {
+  const std::array<float, 6> T = {0.010f, 0.014f, 0.008f, 0.002f, -0.001f, 0.0015f};
+  const std::array<float, 6> L = {0.0020f, 0.0012f, 0.0016f, 0.0003f, -0.0002f, 0.0001f};
+  const std::array<float, 9> S = {0.0004f, -0.0007f, 0.0003f, 0.0002f, -0.0001f, 0.0005f, -0.0003f, 0.0002f, 0.0001f};
+  fio::Unit_Redirect unit(7);
+  test_support::Recorded_Messages.screen.clear();
+  List_Tls_Tensors(T, L, S);
+  // T in square angstroms, L in square degrees, S in degree angstroms.
+  const std::vector<std::string> listing = {
+      "    |0.0100 0.0020 -.0010 |    |  6.57   0.98  -0.66 |    |0.0229 0.0115 -.0057 |",
+      " T= |       0.0140 0.0015 | L= |         3.94   0.33 | S= |-.0172 -.0401 0.0286 |",
+      "    |              0.0080 |    |                5.25 |    |0.0115 0.0057 0.0172 |"};
+  EXPECT_EQ(lines_of(unit), listing);
+  const std::vector<std::string> screen = {
+      " =>   |0.0100 0.0020 -.0010 |   |  6.57   0.98  -0.66 |   |0.0229 0.0115 -.0057 |",
+      " => T=|       0.0140 0.0015 | L=|         3.94   0.33 | S=|-.0172 -.0401 0.0286 |",
+      " =>   |              0.0080 |   |                5.25 |   |0.0115 0.0057 0.0172 |"};
+  EXPECT_EQ(test_support::Recorded_Messages.screen, screen);
+}
+
+// The position derivatives of a group atom: the Jacobian of the placement
+// P = Rz(phi) Ry(theta) u(r, theta_a, phi_a + chi) and the stored-matrix
+// form of M x, against central differences of the placement itself.
+TEST(RigidBodySetUp, PositionDerivativesAreTheSlopesOfThePlacement) {
+  using D3 = std::array<double, 3>;
+  const auto place = [](const std::array<double, 6>& q) {
+    const double tg = q[0], pg = q[1], cg = q[2], r = q[3], ta = q[4], pa = q[5];
+    const D3 u = {r * std::sin(ta) * std::cos(pa + cg), r * std::sin(ta) * std::sin(pa + cg), r * std::cos(ta)};
+    const D3 y = {std::cos(tg) * u[0] + std::sin(tg) * u[2], u[1], -std::sin(tg) * u[0] + std::cos(tg) * u[2]};
+    return D3{std::cos(pg) * y[0] - std::sin(pg) * y[1], std::sin(pg) * y[0] + std::cos(pg) * y[1], y[2]};
+  };
+  const std::array<double, 6> q0 = {0.7, -1.2, 0.4, 1.45, 1.1, 2.3};
+  std::array<float, 18> jac{};
+  Rigid_Body_Position_Jacobian(0.7f, -1.2f, 0.4f, 1.45f, 1.1f, 2.3f, jac);
+  for (int k = 0; k < 6; ++k) {
+    auto up = q0, down = q0;
+    up[static_cast<std::size_t>(k)] += 1e-5;
+    down[static_cast<std::size_t>(k)] -= 1e-5;
+    const D3 pu = place(up), pd = place(down);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(jac[static_cast<std::size_t>(6 * i + k)], (pu[i] - pd[i]) / 2e-5, 2e-5) << "q " << k << " x " << i;
+  }
+  // The stored matrices of a prepared group (chi acting as a rotation of
+  // the whole group frame): the angles and the spherical coordinates.
+  Rigid_Phase phase;
+  phase.atoms({atom("C1", {{6, 1.0f}, {7, 0.7f}, {8, -1.2f}, {15, 0.4f}}), atom("C2", {{9, 1.45f}, {10, 1.1f}, {11, 2.3f}})});
+  Rigid_Phase::prepare();
+  std::array<std::array<float, 3>, 6> j{};
+  Group_Atom_Derivatives(1, 2, j);
+  const std::array<int, 6> slot = {0, 1, 2, 3, 4, 5};
+  for (int k : slot) {
+    // The group angles move the atom as the Jacobian does; the internal
+    // coordinates move it at fixed chi.
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(j[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)], jac[static_cast<std::size_t>(6 * i + k)], 2e-5)
+          << "q " << k << " x " << i;
+  }
+}
+
 // ------------------------------------------------------------ molecules
 TEST(RigidBodyMolecules, ZmatrixPlacementKeepsDistancesAnglesAndTorsions) {
   using namespace rb_molecule;
@@ -776,16 +876,32 @@ TEST(RigidBodyMolecules, ListingOfATwoAtomMolecule) {
 }
 
 TEST(RigidBodyTls, EigenListing) {
+  // An isotropic T has three equal eigenvalues 100 T11; a diagonal L keeps
+  // its axes as eigenvectors, its values in square degrees.
   fio::Unit_Redirect unit(9), unit2(10);
   List_TL_Eigen("N ", {0.02f, 0.02f, 0.02f, 0, 0, 0}, {0.001f, 0.002f, 0.003f, 0, 0, 0}, 2, 9, 10, 3, 3);
-  const std::vector<std::string> lines = lines_of(unit);
-  ASSERT_EQ(lines.size(), 10u);
-  EXPECT_EQ(lines[0], " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 2(N )");
-  EXPECT_EQ(lines[1], "    Eigen Value ---->    Eigen vector(Orth. syst.)");
-  for (int k = 2; k < 5; ++k) EXPECT_EQ(lines[k].substr(0, 16), "       2.0000   ") << lines[k];
-  EXPECT_EQ(lines[5], " => Diagonalization of L-tensor(degrees**2) of RBG no. 2(N )");
-  EXPECT_EQ(lines_of(unit2)[1], " => TL-tensors of RBG defined for the refined phase(s) below:");
-  EXPECT_EQ(lines_of(unit2).back(), " ");
+  // The three equal eigenvalues leave the vectors free: any orthonormal
+  // set, here the one the diagonalisation settles on.
+  const std::vector<std::string> t = {
+      " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 2(N )",
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)",
+      "       2.0000   ----    0.70711    0.70711    0.00000",
+      "       2.0000   ----    0.70711   -0.70711    0.00000",
+      "       2.0000   ----    0.00000    0.00000    1.00000"};
+  const std::vector<std::string> l = {
+      " => Diagonalization of L-tensor(degrees**2) of RBG no. 2(N )",
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)",
+      "       3.2828   ----    1.00000    0.00000    0.00000",
+      "       6.5656   ----    0.00000    1.00000    0.00000",
+      "       9.8484   ----    0.00000    0.00000    1.00000"};
+  std::vector<std::string> listing = t;
+  listing.insert(listing.end(), l.begin(), l.end());
+  EXPECT_EQ(lines_of(unit), listing);
+  // In the last cycle the summary file gets them too, under a title.
+  std::vector<std::string> summary = {"", " => TL-tensors of RBG defined for the refined phase(s) below:", ""};
+  summary.insert(summary.end(), listing.begin(), listing.end());
+  summary.push_back(" ");
+  EXPECT_EQ(lines_of(unit2), summary);
   fio::Unit_Redirect quiet(11);
   List_TL_Eigen("N ", {0.02f, 0.02f, 0.02f, 0, 0, 0}, {}, 2, 9, 11, 2, 3);
   EXPECT_TRUE(lines_of(quiet).empty());
