@@ -358,27 +358,42 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
       add_to(numbers[cell(a, slot)], multipliers[cell(a, slot)] < 0.0f ? -1.0f : 1.0f, 1.0, dfr, dfi, dcr, dci, dsr,
              dsi);
     };
+    // The derivatives of the sums by each position and beta.
+    double dpos[3][4], dbeta[6][4];
     for (int i = 0; i < 3; ++i) {
-      const double dcr = -two_pi * sums.ur[i], dci = -two_pi * sums.ui[i];
-      const double dsr = two_pi * sums.vr[i], dsi = two_pi * sums.vi[i];
-      if (refined(i + 1)) {
-        add(i + 1, 0, 0, dcr, dci, dsr, dsi);
-        continue;
+      dpos[i][0] = -two_pi * sums.ur[i];
+      dpos[i][1] = -two_pi * sums.ui[i];
+      dpos[i][2] = two_pi * sums.vr[i];
+      dpos[i][3] = two_pi * sums.vi[i];
+      if (refined(i + 1)) add(i + 1, 0, 0, dpos[i][0], dpos[i][1], dpos[i][2], dpos[i][3]);
+    }
+    for (int q = 0; q < 6; ++q) {
+      const double c = q >= 3 ? -2.0 : -1.0;
+      dbeta[q][0] = c * sums.bur[q];
+      dbeta[q][1] = c * sums.bui[q];
+      dbeta[q][2] = c * sums.bvr[q];
+      dbeta[q][3] = c * sums.bvi[q];
+    }
+    // A coordinate moved by refined parameters of the phase (mode
+    // amplitudes, group parameters) passes its derivative on to each of
+    // them, and so do the betas of a group atom; the routes of one
+    // parameter that follow one another give one term.
+    auto pass_on = [&](std::span<const Position_Route> list, int count, const double (*d)[4], bool positions) {
+      for (std::size_t k = 0; k < list.size();) {
+        const Position_Route& first_route = list[k];
+        double sum[4] = {};
+        bool any = false;
+        for (; k < list.size() && list[k].number == first_route.number && list[k].sign == first_route.sign; ++k) {
+          const int q = list[k].coordinate - 1;
+          if (q < 0 || q >= count || (positions && refined(q + 1))) continue;
+          for (int t = 0; t < 4; ++t) sum[t] += list[k].coefficient * d[q][t];
+          any = true;
+        }
+        if (any) add_to(first_route.number, first_route.sign, 1.0, 0, 0, sum[0], sum[1], sum[2], sum[3]);
       }
-      // A coordinate moved by refined parameters of the phase (mode
-      // amplitudes) passes its derivative on to each of them.
-      for (const Position_Route& r : routes)
-        if (r.coordinate == i + 1) add_to(r.number, r.sign, r.coefficient, 0, 0, dcr, dci, dsr, dsi);
-    }
-    // The betas of a group atom move with the refined parameters of its
-    // group.
-    for (const Position_Route& r : beta_routes) {
-      const int q = r.coordinate - 1;
-      if (q < 0 || q > 5) continue;
-      const double c = q >= 3 ? 2.0 : 1.0;
-      add_to(r.number, r.sign, r.coefficient, 0, 0, -c * sums.bur[q], -c * sums.bui[q], -c * sums.bvr[q],
-             -c * sums.bvi[q]);
-    }
+    };
+    pass_on(routes, 3, dpos, true);
+    pass_on(beta_routes, 6, dbeta, false);
     if (refined(4)) add(4, -ss * fr, -ss * fi, 0, 0, 0, 0);
     if (refined(5)) add(5, tiso * f, tiso * fpp, 0, 0, 0, 0);
     if (nt > 1 && !placed) {

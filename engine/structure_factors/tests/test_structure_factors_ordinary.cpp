@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "structure_factor_test_species.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
@@ -131,16 +132,7 @@ class Phase_Setup {
   }
   // A species with the coefficients of an X-ray row and given f', f''.
   static void species(int j, std::string_view key, float fp, float fpp) {
-    if (sc::xray_ff_table.empty()) sc::fill_xray_ff_table();
-    const sc::Xray_Ff_Row_Type& row = at1(sc::xray_ff_table, sc::xray_ff_row_of(key));
-    for (int k = 0; k < 4; ++k) {
-      Species_Coeff(2 * k + 1, j, 1) = row.a[k];
-      Species_Coeff(2 * k + 2, j, 1) = row.b[k];
-    }
-    Species_Coeff(9, j, 1) = row.c;
-    Species_Coeff(11, j, 1) = static_cast<float>(row.z);
-    Species_Dfp(j, 1) = fp;
-    Species_Dfpp(j, 1) = fpp;
+    structure_factor_tests::Set_Xray_Species(j, key, fp, fpp);
   }
   static cplx species_f(int j, double ss) {
     double f = Species_Coeff(9, j, 1) + Species_Dfp(j, 1);

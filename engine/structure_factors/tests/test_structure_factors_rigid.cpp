@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "structure_factor_test_species.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
@@ -74,9 +76,8 @@ class Rigid_Phase {
     at1(Phase_Flags, 1).Jbt = 4;
     Refinement_Control.Current_Cycle = 1;
     Control_Code = (dir_ / "x").string();
-    if (sc::xray_ff_table.empty()) sc::fill_xray_ff_table();
-    species(1, "c   ");
-    species(2, "o   ");
+    structure_factor_tests::Set_Xray_Species(1, "c   ");
+    structure_factor_tests::Set_Xray_Species(2, "o   ");
   }
   ~Rigid_Phase() {
     fio::close_unit(140);
@@ -86,15 +87,6 @@ class Rigid_Phase {
     for (int k = 0; k < 36; ++k)
       if (cs::reference_rotations[k] == r) return k + 1;
     return 1;
-  }
-  static void species(int j, std::string_view key) {
-    const sc::Xray_Ff_Row_Type& row = at1(sc::xray_ff_table, sc::xray_ff_row_of(key));
-    for (int k = 0; k < 4; ++k) {
-      Species_Coeff(2 * k + 1, j, 1) = row.a[k];
-      Species_Coeff(2 * k + 2, j, 1) = row.b[k];
-    }
-    Species_Coeff(9, j, 1) = row.c;
-    Species_Coeff(11, j, 1) = static_cast<float>(row.z);
   }
   void atoms(const std::vector<Atom>& list) {
     at1(Phase_Flags, 1).Nat = static_cast<int>(list.size());
@@ -344,6 +336,34 @@ std::array<std::array<double, 3>, 3> full(const std::array<float, 6>& u) {
   return {{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}};
 }
 
+// Normal draws of N components with the covariance c, from its Cholesky
+// factor and a fixed seed.
+template <std::size_t N>
+class Correlated_Normal {
+ public:
+  using Matrix = std::array<std::array<double, N>, N>;
+  Correlated_Normal(const Matrix& c, std::uint64_t seed) : rng_(seed) {
+    for (std::size_t i = 0; i < N; ++i)
+      for (std::size_t j = 0; j <= i; ++j) {
+        double sum = c[i][j];
+        for (std::size_t k = 0; k < j; ++k) sum -= ch_[i][k] * ch_[j][k];
+        ch_[i][j] = i == j ? std::sqrt(sum) : sum / ch_[j][j];
+      }
+  }
+  std::array<double, N> operator()() {
+    std::array<double, N> z{}, x{};
+    for (double& v : z) v = n01_(rng_);
+    for (std::size_t i = 0; i < N; ++i)
+      for (std::size_t j = 0; j <= i; ++j) x[i] += ch_[i][j] * z[j];
+    return x;
+  }
+
+ private:
+  Matrix ch_{};
+  std::mt19937_64 rng_;
+  std::normal_distribution<double> n01_;
+};
+
 TEST(RigidBodyTls, TensorIsTheCovarianceOfRigidMotions) {
   // Translations t and small rotations lambda drawn jointly with
   // <t t^T> = T, <lambda lambda^T> = L, <lambda t^T> = S, from a Cholesky
@@ -351,7 +371,7 @@ TEST(RigidBodyTls, TensorIsTheCovarianceOfRigidMotions) {
   const std::array<float, 6> T = {0.010f, 0.014f, 0.008f, 0.002f, -0.001f, 0.0015f};
   const std::array<float, 6> L = {0.0020f, 0.0012f, 0.0016f, 0.0003f, -0.0002f, 0.0001f};
   const std::array<float, 9> S = {0.0004f, -0.0007f, 0.0003f, 0.0002f, -0.0001f, 0.0005f, -0.0003f, 0.0002f, 0.0001f};
-  double c[6][6] = {};
+  Correlated_Normal<6>::Matrix c{};
   const auto t = full(T), l = full(L);
   const double s[3][3] = {{S[0], S[3], S[4]}, {S[6], S[1], S[5]}, {S[7], S[8], S[2]}};  // S(i, j) = <l_i t_j>
   for (int i = 0; i < 3; ++i)
@@ -361,24 +381,13 @@ TEST(RigidBodyTls, TensorIsTheCovarianceOfRigidMotions) {
       c[3 + i][j] = s[i][j];
       c[j][3 + i] = s[i][j];
     }
-  double ch[6][6] = {};
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j <= i; ++j) {
-      double sum = c[i][j];
-      for (int k = 0; k < j; ++k) sum -= ch[i][k] * ch[j][k];
-      ch[i][j] = i == j ? std::sqrt(sum) : sum / ch[j][j];
-    }
+  Correlated_Normal<6> motion(c, 7);
   const V3 p = {1.3f, -0.7f, 2.1f};
   const std::array<float, 6> u = Tls_Tensor_U(T, L, S, p);
-  std::mt19937_64 rng(7);
-  std::normal_distribution<double> n01;
   const int samples = 400000;
   double cov[3][3] = {};
   for (int k = 0; k < samples; ++k) {
-    double z[6], x[6] = {};
-    for (double& v : z) v = n01(rng);
-    for (int i = 0; i < 6; ++i)
-      for (int j = 0; j <= i; ++j) x[i] += ch[i][j] * z[j];
+    const std::array<double, 6> x = motion();
     // u = t + lambda x p
     const double d[3] = {x[0] + x[4] * p[2] - x[5] * p[1], x[1] + x[5] * p[0] - x[3] * p[2],
                          x[2] + x[3] * p[1] - x[4] * p[0]};
@@ -408,21 +417,12 @@ TEST(RigidBodyTls, MonoclinicBetasGiveTheFractionalCovariance) {
   // Fractional displacements O u of Cartesian displacements with covariance
   // U: their covariance is beta / (2 pi^2).
   const auto U = full(u);
-  double ch[3][3] = {};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j <= i; ++j) {
-      double sum = U[i][j];
-      for (int k = 0; k < j; ++k) sum -= ch[i][k] * ch[j][k];
-      ch[i][j] = i == j ? std::sqrt(sum) : sum / ch[j][j];
-    }
-  std::mt19937_64 rng(11);
-  std::normal_distribution<double> n01;
+  Correlated_Normal<3> displacement(U, 11);
   const int samples = 300000;
   double cov[3][3] = {};
   for (int k = 0; k < samples; ++k) {
-    double z[3] = {n01(rng), n01(rng), n01(rng)}, x[3] = {}, f[3] = {};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j <= i; ++j) x[i] += ch[i][j] * z[j];
+    const std::array<double, 3> x = displacement();
+    double f[3] = {};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) f[i] += cell.Orth_Cr_cel[i][j] * x[j];
     for (int i = 0; i < 3; ++i)
