@@ -486,17 +486,20 @@ void describe_lattice_and_centre(Group_Symmetry_Type& g, const Reduced_Set& r) {
 
 // The whole operator list, its texts, the classes the table did not give
 // and the text of the inversion; false when the classes cannot be found.
-bool expand_group(Group_Symmetry_Type& group, const Reduced_Set& r) {
+// The texts are written into `texts` (whose strings keep their storage)
+// and then become the record's.
+bool expand_group(Group_Symmetry_Type& group, const Reduced_Set& r, std::vector<std::string>& texts) {
   group.Hexagonal_Axes = is_hexa(group.Num_Reduced, r.rotations);
   Hexa_Axes = group.Hexagonal_Axes;
-  group.SymOp = expand_operators(r.rotations, r.translations, group.Centro_Code, group.Centre_Position,
-                                 group.Latt_trans);
+  expand_operators(r.rotations, r.translations, group.Centro_Code, group.Centre_Position, group.Latt_trans,
+                   group.SymOp);
   for (int k = 0; k < group.Num_Reduced; ++k)
     group.SymOp[k].Translation = math_general::modulo_lat(group.SymOp[k].Translation);
   group.Multiplicity = static_cast<int>(group.SymOp.size());
-  group.SymopSymb.clear();
-  for (const auto& op : group.SymOp)
-    group.SymopSymb.push_back(get_symsymbi(op.Rotation, op.Translation, symop_symb_width));
+  texts.resize(group.SymOp.size());
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    write_symsymbi(group.SymOp[k].Rotation, group.SymOp[k].Translation, symop_symb_width, texts[k]);
+  group.SymopSymb.swap(texts);
   if (group.Spg_Number == 0 || group.Laue_Class.empty()) {
     get_laue_pg(group, group.Laue_Class, group.Point_Group);
     if (symm_error) return false;
@@ -841,7 +844,16 @@ std::vector<Seitz_Operator_Type> expand_operators(std::span<const Mat3<int>> rot
                                                   std::span<const Vec3<float>> translations, int centro_code,
                                                   const Vec3<float>& centre, std::span<const Vec3<float>> lattice) {
   std::vector<Seitz_Operator_Type> ops;
+  expand_operators(rotations, translations, centro_code, centre, lattice, ops);
+  return ops;
+}
+
+void expand_operators(std::span<const Mat3<int>> rotations, std::span<const Vec3<float>> translations,
+                      int centro_code, const Vec3<float>& centre, std::span<const Vec3<float>> lattice,
+                      std::vector<Seitz_Operator_Type>& ops) {
+  ops.clear();
   const std::size_t n = std::min(rotations.size(), translations.size());
+  ops.reserve(n * (centro_code == 0 || centro_code == 2 ? 2 : 1) * std::max<std::size_t>(lattice.size(), 1));
   for (std::size_t i = 0; i < n; ++i) ops.push_back({rotations[i], translations[i]});
   if (centro_code == 0 || centro_code == 2) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -862,7 +874,6 @@ std::vector<Seitz_Operator_Type> expand_operators(std::span<const Mat3<int>> rot
       op.Translation = math_general::modulo_lat(op.Translation);
       ops.push_back(op);
     }
-  return ops;
 }
 
 bool same_operator_sets(std::span<const Seitz_Operator_Type> a, std::span<const Seitz_Operator_Type> b) {
@@ -987,18 +998,29 @@ void detail::clear_group(Group_Symmetry_Type& g) {
   g.SymOp.clear();
   g.SymopSymb.clear();
   g.Wyckoff_Set.Num_Orbits = 0;
+  // Most of the orbit texts are empty already: only the others are written.
+  const auto clear = [](std::string& t) {
+    if (!t.empty()) t.clear();
+  };
   for (Wyckoff_Orbit_Type& o : g.Wyckoff_Set.Orbits) {
     o.Orbit_Mult = 0;
-    o.Site_Label.clear();
+    clear(o.Site_Label);
     o.Num_Points = 0;
-    o.Origin_Text.clear();
-    for (std::string& t : o.Point_Texts) t.clear();
+    clear(o.Origin_Text);
+    std::size_t written = 0;
+    for (const std::string& t : o.Point_Texts) written |= t.size();
+    if (written != 0)
+      for (std::string& t : o.Point_Texts) clear(t);
   }
   g.Asym_Unit = blank.Asym_Unit;
 }
 
 void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::span<const std::string> generators,
                     std::optional<int> n_generators, std::string_view mode, bool use_hall) {
+  // The operator texts of the group the record held keep their storage for
+  // those of the new one.
+  std::vector<std::string> texts;
+  texts.swap(group.SymopSymb);
   clear_group(group);
   init_err_symm();
   if (symmetry_tables::spgr_info.empty()) symmetry_tables::set_spgr_info();
@@ -1010,7 +1032,7 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
   if (!reduced) return;
   describe_lattice_and_centre(group, *reduced);
   if (symm_error) return;
-  if (!expand_group(group, *reduced)) return;
+  if (!expand_group(group, *reduced, texts)) return;
   if (!accept_finished_group(*request, group)) return;
   if (request->mode == Construction_Mode::hall && request->row == 0) name_by_matching_row(group);
   // A group whose operators need more than four Hall generators is complete

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>  // pair
 #include <vector>
@@ -80,15 +81,16 @@ Augmented identity_augmented() {
   return a;
 }
 
+// a b with the translation column reduced modulo 12. Every operator of the
+// decoder has the last row (0, 0, 0, 1), so the product is worked out on the
+// upper three rows and keeps that row.
 Augmented product(const Augmented& a, const Augmented& b) {
-  Augmented c{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      int s = 0;
-      for (int k = 0; k < 4; ++k) s += a[i][k] * b[k][j];
-      c[i][j] = s;
-    }
-  for (int i = 0; i < 3; ++i) c[i][3] = mod12(c[i][3]);
+  Augmented c;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+    c[i][3] = mod12(c[i][3] + a[i][3]);
+  }
+  c[3] = {0, 0, 0, 1};
   return c;
 }
 
@@ -162,43 +164,30 @@ std::int64_t rotation_key(const Augmented& a) {
   return k;
 }
 
-// q is in the table modulo the lattice; keys holds the rotation key of every
-// entry of the table.
-bool known(const std::vector<Augmented>& table, const std::vector<std::int64_t>& keys, const Augmented& q,
-           char lattice) {
-  const std::int64_t qk = rotation_key(q);
-  for (std::size_t n = 0; n < table.size(); ++n) {
-    if (keys[n] != qk) continue;
-    const Augmented& e = table[n];
-    if (e == q) return true;
-    if (!same_rotation(e, q)) continue;
-    Vec3<int> sum{}, difference{};
-    for (int i = 0; i < 3; ++i) {
-      sum[i] = mod12(e[i][3] + q[i][3]);
-      difference[i] = mod12(e[i][3] - q[i][3]);
-    }
-    if (lattice_equivalent(lattice, sum) || lattice_equivalent(lattice, difference)) return true;
-  }
-  return false;
-}
-
 // Centring vectors of a lattice letter in twelfths, the origin first.
-std::vector<Vec3<int>> centring_twelfths(char lattice) {
+struct Centrings {
+  std::array<Vec3<int>, 4> vectors{};
+  std::size_t count = 1;
+  const Vec3<int>* begin() const { return vectors.data(); }
+  const Vec3<int>* end() const { return vectors.data() + count; }
+};
+
+Centrings centring_twelfths(char lattice) {
   switch (lattice) {
-    case 'A': return {{0, 0, 0}, {0, 6, 6}};
-    case 'B': return {{0, 0, 0}, {6, 0, 6}};
-    case 'C': return {{0, 0, 0}, {6, 6, 0}};
-    case 'I': return {{0, 0, 0}, {6, 6, 6}};
-    case 'R': return {{0, 0, 0}, {8, 4, 4}, {4, 8, 8}};
-    case 'F': return {{0, 0, 0}, {0, 6, 6}, {6, 0, 6}, {6, 6, 0}};
-    default: return {{0, 0, 0}};
+    case 'A': return {{{{0, 0, 0}, {0, 6, 6}}}, 2};
+    case 'B': return {{{{0, 0, 0}, {6, 0, 6}}}, 2};
+    case 'C': return {{{{0, 0, 0}, {6, 6, 0}}}, 2};
+    case 'I': return {{{{0, 0, 0}, {6, 6, 6}}}, 2};
+    case 'R': return {{{{0, 0, 0}, {8, 4, 4}, {4, 8, 8}}}, 3};
+    case 'F': return {{{{0, 0, 0}, {0, 6, 6}, {6, 0, 6}, {6, 6, 0}}}, 4};
+    default: return {};
   }
 }
 
 // The operator with its translation replaced by the smallest of its images
 // under the centring vectors: one representative per operator modulo the
 // lattice.
-Augmented lattice_representative(Augmented a, const std::vector<Vec3<int>>& centrings) {
+Augmented lattice_representative(Augmented a, const Centrings& centrings) {
   Vec3<int> best{12, 12, 12};
   for (const Vec3<int>& c : centrings) {
     const Vec3<int> v = {mod12(a[0][3] + c[0]), mod12(a[1][3] + c[1]), mod12(a[2][3] + c[2])};
@@ -212,7 +201,7 @@ Augmented lattice_representative(Augmented a, const std::vector<Vec3<int>>& cent
 // or 1, whose translation twelfths are 0..11 (as lattice_representative
 // leaves them) and whose last row is (0, 0, 0, 1); nothing for any other.
 std::optional<std::uint32_t> operator_key(const Augmented& e) {
-  if (e[3] != std::array<int, 4>{0, 0, 0, 1}) return std::nullopt;
+  if (e[3][0] != 0 || e[3][1] != 0 || e[3][2] != 0 || e[3][3] != 1) return std::nullopt;
   std::uint32_t key = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
@@ -226,71 +215,29 @@ std::optional<std::uint32_t> operator_key(const Augmented& e) {
   return key;
 }
 
-// The table, completed by its inverted copies, is a group modulo the lattice
-// and its rotations keep the lattice: symbols that describe no space group
-// (a three-fold with a C lattice, a two-fold with a quarter screw, a pure
-// translation off the lattice) fail here. Every entry of the table is the
-// identity, one of its first n_generators entries after the identity, or a
-// product of entries, so the set is closed as soon as the generators and the
-// inversion map it into itself: every product of two entries is then a word
-// of generators applied to an entry.
-bool describes_a_space_group(const std::vector<Augmented>& table, std::size_t n_generators, char lattice,
-                             int centring_code, const Vec3<int>& inversion_translation) {
-  const std::vector<Vec3<int>> centrings = centring_twelfths(lattice);
-  std::vector<Augmented> all = table;
-  std::vector<Augmented> generators;
-  for (std::size_t g = 1; g <= n_generators && g < table.size(); ++g)
-    generators.push_back(lattice_representative(table[g], centrings));
-  if (centring_code != 1) {
-    Augmented inversion = identity_augmented();
-    for (int i = 0; i < 3; ++i) {
-      inversion[i][i] = -1;
-      inversion[i][3] = inversion_translation[i];
-    }
-    for (const Augmented& e : table) all.push_back(product(inversion, e));
-    generators.push_back(lattice_representative(inversion, centrings));
+// The operator table of the decoder: the identity, the generators and their
+// products, at most max_table entries, each with its rotation key.
+struct Operator_Table {
+  std::array<Augmented, max_table> entries;
+  std::array<std::int64_t, max_table> keys;
+  std::size_t size = 0;
+  const Augmented* begin() const { return entries.data(); }
+  const Augmented* end() const { return entries.data() + size; }
+  void push_back(const Augmented& a) {
+    entries[size] = a;
+    keys[size] = rotation_key(a);
+    ++size;
   }
-  // The distinct representatives, found through their keys when every one
-  // has a key (sorted keys in place of a search of the list for each).
+};
+
+// The same set test on lists, for representatives that have no key.
+bool describes_a_space_group_unkeyed(std::span<const Augmented> reps, std::span<const Augmented> generators,
+                                     const Centrings& centrings) {
   std::vector<Augmented> representatives;
-  bool rotations_checked = false;
-  {
-    std::vector<std::pair<std::uint32_t, std::size_t>> keyed_entries;
-    keyed_entries.reserve(all.size());
-    std::vector<Augmented> reps;
-    reps.reserve(all.size());
-    bool every_key = true;
-    for (const Augmented& e : all) {
-      reps.push_back(lattice_representative(e, centrings));
-      const std::optional<std::uint32_t> k = operator_key(reps.back());
-      if (!k) {
-        every_key = false;
-        break;
-      }
-      keyed_entries.emplace_back(*k, reps.size() - 1);
-    }
-    if (every_key) {
-      std::sort(keyed_entries.begin(), keyed_entries.end());
-      constexpr std::uint32_t translations = 12 * 12 * 12;  // the key's last three digits
-      for (std::size_t i = 0; i < keyed_entries.size(); ++i) {
-        if (i > 0 && keyed_entries[i].first == keyed_entries[i - 1].first) continue;
-        // A second translation with the same rotation is a translation
-        // outside the lattice.
-        if (i > 0 && keyed_entries[i].first / translations == keyed_entries[i - 1].first / translations) return false;
-        representatives.push_back(reps[keyed_entries[i].second]);
-      }
-      rotations_checked = true;
-    } else {
-      for (const Augmented& e : all) {
-        const Augmented r = lattice_representative(e, centrings);
-        if (std::find(representatives.begin(), representatives.end(), r) == representatives.end())
-          representatives.push_back(r);
-      }
-    }
-  }
-  // Each rotation once: a second translation with the same rotation would be
-  // a translation outside the lattice.
-  for (std::size_t i = 0; i < representatives.size() && !rotations_checked; ++i)
+  for (const Augmented& r : reps)
+    if (std::find(representatives.begin(), representatives.end(), r) == representatives.end())
+      representatives.push_back(r);
+  for (std::size_t i = 0; i < representatives.size(); ++i)
     for (std::size_t j = i + 1; j < representatives.size(); ++j)
       if (same_rotation(representatives[i], representatives[j])) return false;
   for (const Augmented& e : representatives)
@@ -299,29 +246,93 @@ bool describes_a_space_group(const std::vector<Augmented>& table, std::size_t n_
       for (int i = 0; i < 3; ++i) image[i] = mod12(e[i][0] * c[0] + e[i][1] * c[1] + e[i][2] * c[2]);
       if (std::find(centrings.begin(), centrings.end(), image) == centrings.end()) return false;
     }
-  // The products are looked up by their keys among the sorted keys of the
-  // representatives, or in the list itself when some representative has none.
-  std::vector<std::uint32_t> keys;
-  bool keyed = true;
-  for (const Augmented& e : representatives) {
-    const std::optional<std::uint32_t> k = operator_key(e);
-    if (!k) {
-      keyed = false;
-      break;
-    }
-    keys.push_back(*k);
-  }
-  std::sort(keys.begin(), keys.end());
   for (const Augmented& a : generators)
     for (const Augmented& b : representatives) {
       const Augmented q = lattice_representative(product(a, b), centrings);
-      if (keyed) {
-        // An operator without a key equals no representative.
-        const std::optional<std::uint32_t> k = operator_key(q);
-        if (!k || !std::binary_search(keys.begin(), keys.end(), *k)) return false;
-      } else if (std::find(representatives.begin(), representatives.end(), q) == representatives.end()) {
-        return false;
+      if (std::find(representatives.begin(), representatives.end(), q) == representatives.end()) return false;
+    }
+  return true;
+}
+
+// Every translation of the decoder's operators is reduced into 0..11
+// twelfths: the representative of an operator modulo a primitive lattice is
+// the operator itself.
+void to_lattice_representative(Augmented& a, const Centrings& centrings) {
+  if (centrings.count == 1) return;
+  a = lattice_representative(a, centrings);
+}
+
+// The table, completed by its inverted copies, is a group modulo the lattice
+// and its rotations keep the lattice: symbols that describe no space group
+// (a three-fold with a C lattice, a two-fold with a quarter screw, a pure
+// translation off the lattice) fail here. Every entry of the table is the
+// identity, one of its first n_generators entries after the identity, or a
+// product of entries, so the set is closed as soon as the generators and the
+// inversion map it into itself: every product of two entries is then a word
+// of generators applied to an entry.
+bool describes_a_space_group(const Operator_Table& table, std::size_t n_generators, char lattice,
+                             int centring_code, const Vec3<int>& inversion_translation) {
+  const Centrings centrings = centring_twelfths(lattice);
+  // The representatives of the entries and of their inverted copies, and the
+  // generators with the inversion.
+  std::array<Augmented, 2 * max_table> reps;
+  std::size_t n_reps = 0;
+  std::array<Augmented, max_elements + 1> generators;
+  std::size_t n_gens = 0;
+  for (std::size_t g = 1; g <= n_generators && g < table.size; ++g) {
+    generators[n_gens] = table.entries[g];
+    to_lattice_representative(generators[n_gens++], centrings);
+  }
+  for (const Augmented& e : table) {
+    reps[n_reps] = e;
+    to_lattice_representative(reps[n_reps++], centrings);
+  }
+  if (centring_code != 1) {
+    Augmented inversion = identity_augmented();
+    for (int i = 0; i < 3; ++i) {
+      inversion[i][i] = -1;
+      inversion[i][3] = inversion_translation[i];
+    }
+    for (const Augmented& e : table) {
+      reps[n_reps] = product(inversion, e);
+      to_lattice_representative(reps[n_reps++], centrings);
+    }
+    generators[n_gens] = inversion;
+    to_lattice_representative(generators[n_gens++], centrings);
+  }
+  const std::span<const Augmented> all_reps(reps.data(), n_reps);
+  const std::span<const Augmented> all_generators(generators.data(), n_gens);
+  // The distinct representatives by their sorted keys, when every one has a
+  // key; else the same test on the lists themselves.
+  std::array<std::uint32_t, 2 * max_table> keys;
+  for (std::size_t i = 0; i < n_reps; ++i) {
+    const std::optional<std::uint32_t> k = operator_key(reps[i]);
+    if (!k) return describes_a_space_group_unkeyed(all_reps, all_generators, centrings);
+    keys[i] = *k;
+  }
+  std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n_reps));
+  const auto* keys_end = std::unique(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n_reps));
+  constexpr std::uint32_t translations = 12 * 12 * 12;  // the key's last three digits
+  // A second translation with the same rotation is a translation outside
+  // the lattice.
+  for (const auto* k = keys.begin() + 1; k < keys_end; ++k)
+    if (*k / translations == *(k - 1) / translations) return false;
+  // Each rotation maps the centring vectors onto themselves.
+  if (centrings.count > 1)
+    for (const Augmented& e : all_reps)
+      for (const Vec3<int>& c : centrings) {
+        Vec3<int> image{};
+        for (int i = 0; i < 3; ++i) image[i] = mod12(e[i][0] * c[0] + e[i][1] * c[1] + e[i][2] * c[2]);
+        if (std::find(centrings.begin(), centrings.end(), image) == centrings.end()) return false;
       }
+  // Each product of a generator and a representative is a representative;
+  // an operator without a key equals none.
+  for (const Augmented& a : all_generators)
+    for (const Augmented& b : all_reps) {
+      Augmented q = product(a, b);
+      to_lattice_representative(q, centrings);
+      const std::optional<std::uint32_t> k = operator_key(q);
+      if (!k || !std::binary_search(keys.cbegin(), keys_end, *k)) return false;
     }
   return true;
 }
@@ -560,13 +571,29 @@ void shift_origin(std::vector<Hall_Element>& elements, const Vec3<int>& v) {
     }
 }
 
+// q is in the table modulo the lattice.
+bool known(const Operator_Table& table, const Augmented& q, char lattice) {
+  const std::int64_t qk = rotation_key(q);
+  for (std::size_t n = 0; n < table.size; ++n) {
+    if (table.keys[n] != qk) continue;
+    const Augmented& e = table.entries[n];
+    if (e == q) return true;
+    if (!same_rotation(e, q)) continue;
+    Vec3<int> sum{}, difference{};
+    for (int i = 0; i < 3; ++i) {
+      sum[i] = mod12(e[i][3] + q[i][3]);
+      difference[i] = mod12(e[i][3] - q[i][3]);
+    }
+    if (lattice_equivalent(lattice, sum) || lattice_equivalent(lattice, difference)) return true;
+  }
+  return false;
+}
+
 // The identity and the generators, closed over the ordered pairs i <= j pass
 // after pass, modulo the lattice. A lone identity element adds nothing.
-std::optional<std::vector<Augmented>> closed_table(const std::vector<Hall_Element>& elements, char lattice) {
-  std::vector<Augmented> table;
-  std::vector<std::int64_t> keys;
-  table.reserve(max_table);
-  keys.reserve(max_table);
+// False (with the error set) when the table outgrows max_table entries.
+bool closed_table(std::span<const Hall_Element> elements, char lattice, Operator_Table& table) {
+  table.size = 0;
   table.push_back(identity_augmented());
   if (!(elements.size() == 1 && elements[0].order == 1)) {
     for (const Hall_Element& e : elements) {
@@ -575,7 +602,6 @@ std::optional<std::vector<Augmented>> closed_table(const std::vector<Hall_Elemen
       table.push_back(g);
     }
   }
-  for (const Augmented& e : table) keys.push_back(rotation_key(e));
   bool grown = !elements.empty();
   // A pair of entries that were both in the table at the start of the last
   // pass was multiplied in it, and its product is in the table since: each
@@ -584,23 +610,22 @@ std::optional<std::vector<Augmented>> closed_table(const std::vector<Hall_Elemen
   std::size_t examined = 0;
   while (grown) {
     grown = false;
-    const std::size_t size = table.size();
+    const std::size_t size = table.size;
     for (std::size_t i = 0; i < size; ++i)
       for (std::size_t j = i < examined ? std::max(i, examined) : i; j < size; ++j) {
-        Augmented q = product(table[i], table[j]);
+        Augmented q = product(table.entries[i], table.entries[j]);
         reduce_by_centring(lattice, q[0][3], q[1][3], q[2][3]);
-        if (known(table, keys, q, lattice)) continue;
-        if (static_cast<int>(table.size()) == max_table) {
+        if (known(table, q, lattice)) continue;
+        if (static_cast<int>(table.size) == max_table) {
           fail(" Dimension of Table exceeded (II)");
-          return std::nullopt;
+          return false;
         }
         table.push_back(q);
-        keys.push_back(rotation_key(q));
         grown = true;
       }
     examined = size;
   }
-  return table;
+  return true;
 }
 
 }  // namespace
@@ -638,16 +663,18 @@ Reduced_Set decode_hall(std::string_view hall_symbol) {
   if (read->origin_shift) shift_origin(read->elements, *read->origin_shift);
   const auto k = static_cast<int>(read->elements.size());
   if (!(k == 1 && read->elements[0].order == 1)) r.n_generators = k;
-  const std::optional<std::vector<Augmented>> table = closed_table(read->elements, lattice);
-  if (!table) return r;
+  Operator_Table table;
+  if (!closed_table(read->elements, lattice, table)) return r;
   const Vec3<int> inversion_translation = r.centring_code == 0 ? inversion.translation : Vec3<int>{0, 0, 0};
   const std::size_t n_generators = (k == 1 && read->elements[0].order == 1) ? 0 : read->elements.size();
-  if (!describes_a_space_group(*table, n_generators, lattice, r.centring_code, inversion_translation)) {
+  if (!describes_a_space_group(table, n_generators, lattice, r.centring_code, inversion_translation)) {
     fail(" The Hall symbol does not describe a space group");
     return r;
   }
 
-  for (const Augmented& e : *table) {
+  r.rotations.reserve(table.size);
+  r.translations.reserve(table.size);
+  for (const Augmented& e : table) {
     Mat3<int> rotation{};
     Vec3<float> translation{};
     for (int i = 0; i < 3; ++i) {

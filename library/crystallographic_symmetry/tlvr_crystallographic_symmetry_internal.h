@@ -83,6 +83,12 @@ inline std::string without_blanks(std::string_view s) {
   return r;
 }
 
+// get_symsymbi and get_symsymbr written into a text that keeps its storage.
+void write_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width,
+                    std::string& text);
+void write_symsymbr(const Mat3<float>& rotation, const Vec3<float>& translation, std::size_t width,
+                    std::string& text);
+
 // ---- Lattices as values ------------------------------------------------------
 
 // A lattice: its letter (P A B C I R F, or Z for centring vectors given by
@@ -151,6 +157,10 @@ std::vector<Seitz_Operator_Type> expand_operators(std::span<const Mat3<int>> rot
                                                   std::span<const Vec3<float>> translations, int centro_code,
                                                   const Vec3<float>& centre,
                                                   std::span<const Vec3<float>> lattice);
+// The same into a list that keeps its storage.
+void expand_operators(std::span<const Mat3<int>> rotations, std::span<const Vec3<float>> translations,
+                      int centro_code, const Vec3<float>& centre, std::span<const Vec3<float>> lattice,
+                      std::vector<Seitz_Operator_Type>& ops);
 
 // The two lists hold the same operators, translations compared modulo whole
 // cells within 0.0002 per component.

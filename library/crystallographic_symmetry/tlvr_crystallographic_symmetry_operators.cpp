@@ -1,7 +1,11 @@
 // Symmetry operators of the space-group machinery: the error state, operator
 // texts in both directions, inverse operators, rotation kinds, the reference
 // rotations and the crystal system of a set of rotations.
+#include <algorithm>  // copy
+#include <array>
+#include <bit>      // bit_cast
 #include <cmath>    // fabs, lround
+#include <cstdint>
 #include <cstdlib>  // abs
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "tlvr_crystallographic_symmetry_internal.h"  // rotation_product, rotated, without_blanks
 #include "tlvr_error_state.h"                // raise_error, clear_error
 #include "tlvr_fixed_text.h"                 // trimmed, cut_to
+#include "tlvr_math_general.h"               // epsg
 #include "tlvr_math_3d.h"                    // determ_a_i, matrix_inverse
 #include "tlvr_one_based.h"                  // zero_based
 #include "tlvr_string_utilities.h"  // get_fraction_2dig
@@ -138,20 +143,61 @@ struct Component_Reader {
   }
 };
 
-// Text of a real coefficient of a letter, placed as the letter requires.
-std::string coefficient_term(float r, char letter, bool first) {
-  std::string term = std::fabs(std::fabs(r) - 1.0f) <= 0.0002f ? std::string(r > 0.0f ? "+" : "-")
-                                                                : string_utilities::get_fraction_2dig(r);
-  if (first && !term.empty() && term[0] == '+') term.erase(0, 1);
-  const std::size_t slash = term.find('/');
-  if (slash == std::string::npos) {
-    term.push_back(letter);
-  } else if (slash > 0 && term[slash - 1] == '1') {
-    term[slash - 1] = letter;
-  } else {
-    term.insert(slash, 1, letter);
+// The two-digit fraction text of a value (get_fraction_2dig) appended to a
+// text. Operator texts ask for the same few values over and over, so the
+// texts are kept in a small table by the bits of the value and of the
+// tolerance, of which such a text is a function alone; decimals, which the
+// format runtime writes, are not kept.
+void append_fraction_2dig(std::string& out, float v) {
+  struct Known_Text {
+    std::uint32_t value_bits = 0;
+    std::uint32_t tolerance_bits = 0;
+    std::uint8_t length = 0;  // 0: the slot holds no text
+    std::array<char, 15> text{};
+  };
+  thread_local std::array<Known_Text, 64> known{};
+  const auto value_bits = std::bit_cast<std::uint32_t>(v);
+  const auto tolerance_bits = std::bit_cast<std::uint32_t>(math_general::epsg);
+  Known_Text& slot = known[(value_bits * 2654435761u) >> 26];
+  if (slot.length != 0 && slot.value_bits == value_bits && slot.tolerance_bits == tolerance_bits) {
+    out.append(slot.text.data(), slot.length);
+    return;
   }
-  return term;
+  const std::string text = string_utilities::get_fraction_2dig(v);
+  out += text;
+  if (!text.empty() && text.size() <= slot.text.size() &&
+      text.find_first_not_of("+-0123456789/") == std::string::npos) {
+    slot.value_bits = value_bits;
+    slot.tolerance_bits = tolerance_bits;
+    slot.length = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), slot.text.begin());
+  }
+}
+
+// Text of a real coefficient of a letter, placed as the letter requires,
+// appended to a text.
+void append_coefficient_term(std::string& out, float r, char letter, bool first) {
+  const std::size_t start = out.size();
+  if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f)
+    out += r > 0.0f ? '+' : '-';
+  else
+    append_fraction_2dig(out, r);
+  if (first && out.size() > start && out[start] == '+') out.erase(start, 1);
+  const std::size_t slash = out.find('/', start);
+  if (slash == std::string::npos) {
+    out.push_back(letter);
+  } else if (slash > start && out[slash - 1] == '1') {
+    out[slash - 1] = letter;
+  } else {
+    out.insert(slash, 1, letter);
+  }
+}
+
+// The text cut to `width` characters, without its trailing blanks, as
+// text::cut_to leaves it.
+void cut_in_place(std::string& s, std::size_t width) {
+  if (s.size() > width) s.resize(width);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
 }  // namespace
@@ -185,11 +231,10 @@ void read_xsym(std::string_view text, int start_pos, Mat3<int>& rotation, bool c
   read_xsym(text, start_pos, rotation, dropped, check_det);
 }
 
-std::string get_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width) {
+void detail::write_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width,
+                            std::string& result) {
   constexpr std::size_t component_width = 25;
-  // One buffer for the three components, each cut to its width.
-  std::string result;
-  result.reserve(40);
+  result.clear();
   for (int i = 0; i < 3; ++i) {
     if (i > 0) result += ',';
     const std::size_t start = result.size();
@@ -206,18 +251,25 @@ std::string get_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translati
       }
       result += coordinate_letters[j];
     }
-    if (std::fabs(translation[i]) > 0.0002f) result += string_utilities::get_fraction_2dig(translation[i]);
+    if (std::fabs(translation[i]) > 0.0002f) append_fraction_2dig(result, translation[i]);
     if (result.size() > start && result[start] == '+') result.erase(start, 1);
     if (result.size() - start > component_width) result.resize(start + component_width);
   }
-  return text::cut_to(result, width);
+  cut_in_place(result, width);
 }
 
-std::string get_symsymbr(const Mat3<float>& rotation, const Vec3<float>& translation, std::size_t width) {
+std::string get_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width) {
+  std::string result;
+  result.reserve(40);
+  detail::write_symsymbi(rotation, translation, width, result);
+  return result;
+}
+
+void detail::write_symsymbr(const Mat3<float>& rotation, const Vec3<float>& translation, std::size_t width,
+                            std::string& result) {
   // One buffer for the three components; the terms of unit coefficients,
   // by far the most common, are written without the fraction writer.
-  std::string result;
-  result.reserve(48);
+  result.clear();
   for (int i = 0; i < 3; ++i) {
     if (i > 0) result += ',';
     bool has_term = false;
@@ -228,21 +280,28 @@ std::string get_symsymbr(const Mat3<float>& rotation, const Vec3<float>& transla
         if (r < 0.0f || has_term) result += r > 0.0f ? '+' : '-';
         result += coordinate_letters[j];
       } else {
-        result += coefficient_term(r, coordinate_letters[j], !has_term);
+        append_coefficient_term(result, r, coordinate_letters[j], !has_term);
       }
       has_term = true;
     }
     const float t = translation[i];
     if (!(std::fabs(t) <= 0.0002f && has_term)) {
-      std::string term = string_utilities::get_fraction_2dig(t);
+      const std::size_t start = result.size();
+      append_fraction_2dig(result, t);
       const float row_sum = std::fabs(rotation[i][0]) + std::fabs(rotation[i][1]) + std::fabs(rotation[i][2]);
-      if (row_sum <= 0.0006f && !term.empty() && term[0] == '+') term.erase(0, 1);
-      result += term;
+      if (row_sum <= 0.0006f && result.size() > start && result[start] == '+') result.erase(start, 1);
     }
   }
   // The terms hold no blanks; a text that did would lose them here.
   if (result.find(' ') != std::string::npos) result = detail::without_blanks(result);
-  return text::cut_to(result, width);
+  cut_in_place(result, width);
+}
+
+std::string get_symsymbr(const Mat3<float>& rotation, const Vec3<float>& translation, std::size_t width) {
+  std::string result;
+  result.reserve(48);
+  detail::write_symsymbr(rotation, translation, width, result);
+  return result;
 }
 
 void inverse_symm(const Mat3<int>& rotation, const Vec3<float>& translation, Mat3<int>& inverse_rotation,

@@ -4,6 +4,9 @@
 
 #include <cctype>  // isdigit
 #include <climits>
+#include <string>
+#include <unordered_map>
+#include <utility>  // move
 
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
@@ -181,20 +184,66 @@ int row_of_hm_symbol_any_spelling(std::string_view symbol) {
   return found;
 }
 
+namespace {
+
+char upper_letter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The row holds the symbol (without trailing blanks; both in upper case
+// when ignore_case).
+bool row_holds_hall_symbol(const Setting_Row_Type& row, std::string_view wanted, bool ignore_case) {
+  const std::string_view stored = text::trimmed(row.hall_symbol);
+  if (stored.size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    if ((ignore_case ? upper_letter(stored[i]) : stored[i]) != wanted[i]) return false;
+  return true;
+}
+
+// The first row of each Hall symbol of the settings table, as stored and in
+// upper case, for the table as it was when the index was made. The table is
+// public and may change since: a row the index gives is checked to hold the
+// symbol, and a symbol the index does not give, or gives a row that no
+// longer holds it, is looked for in the table itself.
+struct Hall_Symbol_Index {
+  const Setting_Row_Type* rows = nullptr;
+  std::size_t size = 0;
+  std::unordered_map<std::string, int> as_stored;
+  std::unordered_map<std::string, int> upper_case;
+};
+
+const Hall_Symbol_Index& hall_symbol_index() {
+  static Hall_Symbol_Index index;
+  if (index.rows != spgr_info.data() || index.size != spgr_info.size()) {
+    index.as_stored.clear();
+    index.upper_case.clear();
+    for (std::size_t k = 0; k < spgr_info.size(); ++k) {
+      std::string symbol(text::trimmed(spgr_info[k].hall_symbol));
+      index.as_stored.emplace(symbol, one_based(k));
+      for (char& c : symbol) c = upper_letter(c);
+      index.upper_case.emplace(std::move(symbol), one_based(k));
+    }
+    index.rows = spgr_info.data();
+    index.size = spgr_info.size();
+  }
+  return index;
+}
+
+}  // namespace
+
 int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case) {
   const std::string wanted = ignore_case ? string_utilities::u_case(symbol) : std::string(symbol);
   if (text::trimmed_length(wanted) > hall_symbol_width) return 0;
-  // The stored symbols are compared in place, upper-cased letter by letter
-  // as u_case does, with no copy of each.
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
   const std::string_view w = text::trimmed(wanted);
-  for (std::size_t k = 0; k < spgr_info.size(); ++k) {
-    const std::string_view stored = text::trimmed(spgr_info[k].hall_symbol);
-    if (stored.size() != w.size()) continue;
-    bool equal = true;
-    for (std::size_t i = 0; i < w.size() && equal; ++i) equal = (ignore_case ? upper(stored[i]) : stored[i]) == w[i];
-    if (equal) return one_based(k);
+  if (spgr_info.empty()) return 0;
+  const Hall_Symbol_Index& index = hall_symbol_index();
+  const auto& rows = ignore_case ? index.upper_case : index.as_stored;
+  if (const auto found = rows.find(std::string(w)); found != rows.end()) {
+    const int row = found->second;
+    if (row >= 1 && static_cast<std::size_t>(row) <= spgr_info.size() &&
+        row_holds_hall_symbol(spgr_info[zero_based(row)], w, ignore_case))
+      return row;
   }
+  for (std::size_t k = 0; k < spgr_info.size(); ++k)
+    if (row_holds_hall_symbol(spgr_info[k], w, ignore_case)) return one_based(k);
   return 0;
 }
 
