@@ -2,8 +2,10 @@
 // point groups by which groups are named.
 #include <algorithm>  // clamp, find, min
 #include <array>
+#include <bit>  // bit_cast
 #include <cctype>  // tolower
 #include <cmath>   // fabs, round
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -520,20 +522,22 @@ using math_3d::difference;
 
 // The reduced operators of a group, the set every mode expands into the
 // operator list (by the inversion, then by the centring vectors), each found
-// by its rotation through a key (distinct for entries -3..3).
+// by its rotation through a key (the low four bits of each entry: equal
+// rotations have equal keys, and entries -8..7 distinct ones).
 struct Reduced_Operators {
   std::vector<Mat3<int>> rotations;
-  std::vector<long long> keys;
+  std::vector<std::uint64_t> keys;
   std::vector<Vec3<float>> translations;
 
-  static long long key_of(const Mat3<int>& w) {
-    long long key = 0;
-    for (const auto& row : w)
-      for (int e : row) key = key * 7 + (e + 3);
+  static std::uint64_t key_of(const Mat3<int>& w) {
+    std::uint64_t key = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        key |= static_cast<std::uint64_t>(static_cast<unsigned>(w[i][j]) & 15u) << (4 * (3 * i + j));
     return key;
   }
   int index_of(const Mat3<int>& w) const {
-    const long long key = key_of(w);
+    const std::uint64_t key = key_of(w);
     for (std::size_t k = 0; k < keys.size(); ++k)
       if (keys[k] == key && rotations[k] == w) return static_cast<int>(k);
     return -1;
@@ -541,6 +545,36 @@ struct Reduced_Operators {
 };
 
 bool is_centric(const Group_Symmetry_Type& g) { return g.Centro_Code == 0 || g.Centro_Code == 2; }
+
+// The rotation is one of the reference rotations or the negative of one:
+// each of these has the finite order its kind implies, so that no power of
+// it needs to be taken. Rotations of entries -1..1 are marked by their
+// number in base 3.
+bool is_reference_rotation(const Mat3<int>& w) {
+  constexpr std::size_t rotations_of_unit_entries = 19683;  // 3^9
+  const auto number = [](const Mat3<int>& r) -> std::size_t {
+    std::size_t k = 0;
+    for (const auto& row : r)
+      for (int e : row) {
+        if (e < -1 || e > 1) return rotations_of_unit_entries;
+        k = k * 3 + static_cast<std::size_t>(e + 1);
+      }
+    return k;
+  };
+  static const std::vector<bool> marked = [&] {
+    std::vector<bool> m(rotations_of_unit_entries, false);
+    for (const Mat3<int>& r : reference_rotations) {
+      Mat3<int> minus_r{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) minus_r[i][j] = -r[i][j];
+      m[number(r)] = true;
+      m[number(minus_r)] = true;
+    }
+    return m;
+  }();
+  const std::size_t k = number(w);
+  return k < rotations_of_unit_entries && marked[k];
+}
 
 // The reduced operators; a problem when a rotation is no crystallographic
 // one, or stands twice (also as the inverse image of another one in a
@@ -553,7 +587,8 @@ std::optional<std::string> read_reduced_operators(const Group_Symmetry_Type& g, 
   for (int n = 0; n < g.Num_Reduced; ++n) {
     const Mat3<int>& w = g.SymOp[static_cast<std::size_t>(n)].Rotation;
     const int kind = axes_rotation(w);
-    if (kind == 0 || !has_order_of_kind(w, kind)) return "an operator is no crystallographic rotation";
+    if (kind == 0 || !(is_reference_rotation(w) || has_order_of_kind(w, kind)))
+      return "an operator is no crystallographic rotation";
     if (r.index_of(w) >= 0) return "an operator is given twice";
     r.rotations.push_back(w);
     r.keys.push_back(Reduced_Operators::key_of(w));
@@ -575,10 +610,23 @@ std::optional<std::string> lattice_problem(const Group_Symmetry_Type& g, const R
   const auto& points = g.Latt_trans;
   if (points.empty() || static_cast<int>(points.size()) != g.Num_Latt || !math_general::zbelongv(points[0]))
     return "its lattice points do not start at the origin";
+  // The point a vector is, found once for each vector met: the rotations
+  // take a lattice point to the same few vectors over and over.
+  struct Found {
+    Vec3<float> v;
+    int index;
+  };
+  std::array<Found, 16> found;
+  std::size_t n_found = 0;
   const auto index_of = [&](const Vec3<float>& v) {
-    for (std::size_t k = 0; k < points.size(); ++k)
-      if (math_general::zbelongv(difference(v, points[k]))) return static_cast<int>(k);
-    return -1;
+    for (std::size_t f = 0; f < n_found; ++f)
+      if (std::bit_cast<std::array<std::uint32_t, 3>>(found[f].v) == std::bit_cast<std::array<std::uint32_t, 3>>(v))
+        return found[f].index;
+    int index = -1;
+    for (std::size_t k = 0; k < points.size() && index < 0; ++k)
+      if (math_general::zbelongv(difference(v, points[k]))) index = static_cast<int>(k);
+    if (n_found < found.size()) found[n_found++] = {v, index};
+    return index;
   };
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (index_of(points[i]) != static_cast<int>(i)) return "a lattice point is given twice";
@@ -1008,7 +1056,10 @@ void detail::clear_group(Group_Symmetry_Type& g) {
     o.Num_Points = 0;
     clear(o.Origin_Text);
     std::size_t written = 0;
-    for (const std::string& t : o.Point_Texts) written |= t.size();
+    static_assert(max_orbit_points % 4 == 0);
+    for (std::size_t i = 0; i < o.Point_Texts.size(); i += 4)
+      written |= o.Point_Texts[i].size() | o.Point_Texts[i + 1].size() | o.Point_Texts[i + 2].size() |
+                 o.Point_Texts[i + 3].size();
     if (written != 0)
       for (std::string& t : o.Point_Texts) clear(t);
   }

@@ -86,12 +86,69 @@ Augmented identity_augmented() {
 // upper three rows and keeps that row.
 Augmented product(const Augmented& a, const Augmented& b) {
   Augmented c;
+  const auto& b0 = b[0];
+  const auto& b1 = b[1];
+  const auto& b2 = b[2];
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 4; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-    c[i][3] = mod12(c[i][3] + a[i][3]);
+    const int a0 = a[i][0], a1 = a[i][1], a2 = a[i][2];
+    c[i][0] = a0 * b0[0] + a1 * b1[0] + a2 * b2[0];
+    c[i][1] = a0 * b0[1] + a1 * b1[1] + a2 * b2[1];
+    c[i][2] = a0 * b0[2] + a1 * b1[2] + a2 * b2[2];
+    c[i][3] = mod12(a0 * b0[3] + a1 * b1[3] + a2 * b2[3] + a[i][3]);
   }
   c[3] = {0, 0, 0, 1};
   return c;
+}
+
+// The rotation of an operator as a signed permutation, when it is one (each
+// row a single entry 1 or -1, as every rotation on cubic, orthogonal and
+// rhombohedral axes): row i of a product a b is then that sign times row
+// column[i] of b, with no other term.
+struct Signed_Permutation {
+  bool is_one = false;
+  std::array<int, 3> column{};
+  std::array<int, 3> sign{};
+};
+
+Signed_Permutation signed_permutation(const Augmented& a) {
+  Signed_Permutation p;
+  for (int i = 0; i < 3; ++i) {
+    int nonzero = 0;
+    for (int j = 0; j < 3; ++j) {
+      if (a[i][j] == 0) continue;
+      if ((a[i][j] != 1 && a[i][j] != -1) || ++nonzero > 1) return {};
+      p.column[i] = j;
+      p.sign[i] = a[i][j];
+    }
+    if (nonzero != 1) return {};
+  }
+  p.is_one = true;
+  return p;
+}
+
+// product(a, b) for an a whose rotation is the signed permutation pa (when
+// it is one): the same operator, with the terms that are zero left out.
+Augmented product(const Augmented& a, const Signed_Permutation& pa, const Augmented& b) {
+  if (!pa.is_one) return product(a, b);
+  Augmented c;
+  for (int i = 0; i < 3; ++i) {
+    const auto& row = b[pa.column[i]];
+    const int s = pa.sign[i];
+    c[i][0] = s * row[0];
+    c[i][1] = s * row[1];
+    c[i][2] = s * row[2];
+    c[i][3] = mod12(s * row[3] + a[i][3]);
+  }
+  c[3] = {0, 0, 0, 1};
+  return c;
+}
+
+// Equality of integer triples and of operators, element by element.
+bool same(const Vec3<int>& a, const Vec3<int>& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool same(const Augmented& a, const Augmented& b) {
+  for (int i = 0; i < 4; ++i)
+    if (a[i][0] != b[i][0] || a[i][1] != b[i][1] || a[i][2] != b[i][2] || a[i][3] != b[i][3]) return false;
+  return true;
 }
 
 bool same_rotation(const Augmented& a, const Augmented& b) {
@@ -144,8 +201,8 @@ bool lattice_equivalent(char lattice, const Vec3<int>& d) {
     case 'A': return pair_is(d[1], d[2]);
     case 'B': return pair_is(d[0], d[2]);
     case 'C': return pair_is(d[0], d[1]);
-    case 'I': return d == Vec3<int>{0, 0, 0} || d == Vec3<int>{6, 6, 6};
-    case 'R': return d == Vec3<int>{0, 0, 0} || d == Vec3<int>{4, 8, 8} || d == Vec3<int>{8, 4, 4};
+    case 'I': return same(d, {0, 0, 0}) || same(d, {6, 6, 6});
+    case 'R': return same(d, {0, 0, 0}) || same(d, {4, 8, 8}) || same(d, {8, 4, 4});
     case 'F': return pair_is(d[1], d[2]) || pair_is(d[0], d[2]) || pair_is(d[0], d[1]);
     default: return false;
   }
@@ -155,13 +212,14 @@ bool lattice_equivalent(char lattice, const Vec3<int>& d) {
 // entries of equal key need comparing. Entries beyond -64..63 share one key.
 std::int64_t rotation_key(const Augmented& a) {
   std::int64_t k = 0;
+  unsigned outside = 0;  // some bit above the lowest seven: an entry outside -64..63
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
-      const int v = a[i][j];
-      if (v < -64 || v > 63) return -1;
-      k = k * 128 + (v + 64);
+      const unsigned v = static_cast<unsigned>(a[i][j]) + 64u;
+      outside |= v;
+      k = k * 128 + static_cast<std::int64_t>(v & 127u);
     }
-  return k;
+  return (outside & ~127u) != 0 ? -1 : k;
 }
 
 // Centring vectors of a lattice letter in twelfths, the origin first.
@@ -184,6 +242,13 @@ Centrings centring_twelfths(char lattice) {
   }
 }
 
+// The triple is one of the centring vectors.
+bool is_centring(const Vec3<int>& v, const Centrings& centrings) {
+  for (const Vec3<int>& c : centrings)
+    if (same(c, v)) return true;
+  return false;
+}
+
 // The operator with its translation replaced by the smallest of its images
 // under the centring vectors: one representative per operator modulo the
 // lattice.
@@ -203,15 +268,19 @@ Augmented lattice_representative(Augmented a, const Centrings& centrings) {
 std::optional<std::uint32_t> operator_key(const Augmented& e) {
   if (e[3][0] != 0 || e[3][1] != 0 || e[3][2] != 0 || e[3][3] != 1) return std::nullopt;
   std::uint32_t key = 0;
+  bool outside = false;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
-      if (e[i][j] < -1 || e[i][j] > 1) return std::nullopt;
-      key = key * 3 + static_cast<std::uint32_t>(e[i][j] + 1);
+      const std::uint32_t v = static_cast<std::uint32_t>(e[i][j]) + 1u;
+      outside |= v > 2u;
+      key = key * 3 + v;
     }
   for (int i = 0; i < 3; ++i) {
-    if (e[i][3] < 0 || e[i][3] > 11) return std::nullopt;
-    key = key * 12 + static_cast<std::uint32_t>(e[i][3]);
+    const auto v = static_cast<std::uint32_t>(e[i][3]);
+    outside |= v > 11u;
+    key = key * 12 + v;
   }
+  if (outside) return std::nullopt;
   return key;
 }
 
@@ -220,12 +289,14 @@ std::optional<std::uint32_t> operator_key(const Augmented& e) {
 struct Operator_Table {
   std::array<Augmented, max_table> entries;
   std::array<std::int64_t, max_table> keys;
+  std::array<Signed_Permutation, max_table> permutations;
   std::size_t size = 0;
   const Augmented* begin() const { return entries.data(); }
   const Augmented* end() const { return entries.data() + size; }
   void push_back(const Augmented& a) {
     entries[size] = a;
     keys[size] = rotation_key(a);
+    permutations[size] = signed_permutation(a);
     ++size;
   }
 };
@@ -244,7 +315,7 @@ bool describes_a_space_group_unkeyed(std::span<const Augmented> reps, std::span<
     for (const Vec3<int>& c : centrings) {
       Vec3<int> image{};
       for (int i = 0; i < 3; ++i) image[i] = mod12(e[i][0] * c[0] + e[i][1] * c[1] + e[i][2] * c[2]);
-      if (std::find(centrings.begin(), centrings.end(), image) == centrings.end()) return false;
+      if (!is_centring(image, centrings)) return false;
     }
   for (const Augmented& a : generators)
     for (const Augmented& b : representatives) {
@@ -293,8 +364,9 @@ bool describes_a_space_group(const Operator_Table& table, std::size_t n_generato
       inversion[i][i] = -1;
       inversion[i][3] = inversion_translation[i];
     }
+    const Signed_Permutation pi = signed_permutation(inversion);
     for (const Augmented& e : table) {
-      reps[n_reps] = product(inversion, e);
+      reps[n_reps] = product(inversion, pi, e);
       to_lattice_representative(reps[n_reps++], centrings);
     }
     generators[n_gens] = inversion;
@@ -323,17 +395,22 @@ bool describes_a_space_group(const Operator_Table& table, std::size_t n_generato
       for (const Vec3<int>& c : centrings) {
         Vec3<int> image{};
         for (int i = 0; i < 3; ++i) image[i] = mod12(e[i][0] * c[0] + e[i][1] * c[1] + e[i][2] * c[2]);
-        if (std::find(centrings.begin(), centrings.end(), image) == centrings.end()) return false;
+        if (!is_centring(image, centrings)) return false;
       }
   // Each product of a generator and a representative is a representative;
-  // an operator without a key equals none.
-  for (const Augmented& a : all_generators)
+  // an operator without a key equals none. The inversion I, the last
+  // generator of a centric group, needs no test: the representatives are
+  // those of the entries e and of I e, and I I e = e.
+  const std::size_t tested = centring_code != 1 ? n_gens - 1 : n_gens;
+  for (const Augmented& a : all_generators.first(tested)) {
+    const Signed_Permutation pa = signed_permutation(a);
     for (const Augmented& b : all_reps) {
-      Augmented q = product(a, b);
+      Augmented q = product(a, pa, b);
       to_lattice_representative(q, centrings);
       const std::optional<std::uint32_t> k = operator_key(q);
       if (!k || !std::binary_search(keys.cbegin(), keys_end, *k)) return false;
     }
+  }
   return true;
 }
 
@@ -577,7 +654,7 @@ bool known(const Operator_Table& table, const Augmented& q, char lattice) {
   for (std::size_t n = 0; n < table.size; ++n) {
     if (table.keys[n] != qk) continue;
     const Augmented& e = table.entries[n];
-    if (e == q) return true;
+    if (same(e, q)) return true;
     if (!same_rotation(e, q)) continue;
     Vec3<int> sum{}, difference{};
     for (int i = 0; i < 3; ++i) {
@@ -613,7 +690,7 @@ bool closed_table(std::span<const Hall_Element> elements, char lattice, Operator
     const std::size_t size = table.size;
     for (std::size_t i = 0; i < size; ++i)
       for (std::size_t j = i < examined ? std::max(i, examined) : i; j < size; ++j) {
-        Augmented q = product(table.entries[i], table.entries[j]);
+        Augmented q = product(table.entries[i], table.permutations[i], table.entries[j]);
         reduce_by_centring(lattice, q[0][3], q[1][3], q[2][3]);
         if (known(table, q, lattice)) continue;
         if (static_cast<int>(table.size) == max_table) {

@@ -73,7 +73,10 @@ inline bool has_order_of_kind(const Mat3<int>& r, int kind) {
 using Twelfths = std::array<int, 3>;
 inline int nint(float x) { return static_cast<int>(std::lround(x)); }
 // Remainder in 0..11 of any integer.
-inline int mod12(int i) { return ((i % 12) + 12) % 12; }
+inline int mod12(int i) {
+  const int r = i % 12;
+  return r < 0 ? r + 12 : r;
+}
 
 // The text with every blank removed.
 inline std::string without_blanks(std::string_view s) {

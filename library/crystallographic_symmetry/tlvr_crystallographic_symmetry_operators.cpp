@@ -143,12 +143,13 @@ struct Component_Reader {
   }
 };
 
-// The two-digit fraction text of a value (get_fraction_2dig) appended to a
-// text. Operator texts ask for the same few values over and over, so the
-// texts are kept in a small table by the bits of the value and of the
-// tolerance, of which such a text is a function alone; decimals, which the
-// format runtime writes, are not kept.
-void append_fraction_2dig(std::string& out, float v) {
+// The two-digit fraction text of a value (get_fraction_2dig). Operator
+// texts ask for the same few values over and over, so the texts are kept in
+// a small table by the bits of the value and of the tolerance, of which such
+// a text is a function alone; decimals, which the format runtime writes, are
+// not kept. The text is valid until the next call; `spare` holds one that
+// is not kept.
+std::string_view fraction_2dig_text(float v, std::string& spare) {
   struct Known_Text {
     std::uint32_t value_bits = 0;
     std::uint32_t tolerance_bits = 0;
@@ -159,32 +160,93 @@ void append_fraction_2dig(std::string& out, float v) {
   const auto value_bits = std::bit_cast<std::uint32_t>(v);
   const auto tolerance_bits = std::bit_cast<std::uint32_t>(math_general::epsg);
   Known_Text& slot = known[(value_bits * 2654435761u) >> 26];
-  if (slot.length != 0 && slot.value_bits == value_bits && slot.tolerance_bits == tolerance_bits) {
-    out.append(slot.text.data(), slot.length);
-    return;
-  }
-  const std::string text = string_utilities::get_fraction_2dig(v);
-  out += text;
-  if (!text.empty() && text.size() <= slot.text.size() &&
-      text.find_first_not_of("+-0123456789/") == std::string::npos) {
+  if (slot.length != 0 && slot.value_bits == value_bits && slot.tolerance_bits == tolerance_bits)
+    return {slot.text.data(), slot.length};
+  spare = string_utilities::get_fraction_2dig(v);
+  if (!spare.empty() && spare.size() <= slot.text.size() &&
+      spare.find_first_not_of("+-0123456789/") == std::string::npos) {
     slot.value_bits = value_bits;
     slot.tolerance_bits = tolerance_bits;
-    slot.length = static_cast<std::uint8_t>(text.size());
-    std::copy(text.begin(), text.end(), slot.text.begin());
+    slot.length = static_cast<std::uint8_t>(spare.size());
+    std::copy(spare.begin(), spare.end(), slot.text.begin());
   }
+  return spare;
 }
+
+// A text being written in a fixed buffer on the stack: the few operations
+// the operator writers use, as std::string has them. A text that outgrows
+// the buffer is marked, and written again into a std::string.
+class Text_Buffer {
+ public:
+  static constexpr std::size_t npos = std::string::npos;
+  std::size_t size() const { return size_; }
+  char& operator[](std::size_t i) { return data_[i]; }
+  char back() const { return data_[size_ - 1]; }
+  bool overflowed() const { return overflowed_; }
+  std::string_view view() const { return {data_.data(), size_}; }
+  void push_back(char c) {
+    if (size_ < data_.size())
+      data_[size_++] = c;
+    else
+      overflowed_ = true;
+  }
+  Text_Buffer& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+  Text_Buffer& operator+=(std::string_view s) {
+    if (s.size() > data_.size() - size_) {
+      overflowed_ = true;
+      return *this;
+    }
+    std::copy(s.begin(), s.end(), data_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += s.size();
+    return *this;
+  }
+  void erase(std::size_t pos, std::size_t) {
+    std::copy(data_.begin() + static_cast<std::ptrdiff_t>(pos + 1), data_.begin() + static_cast<std::ptrdiff_t>(size_),
+              data_.begin() + static_cast<std::ptrdiff_t>(pos));
+    --size_;
+  }
+  void insert(std::size_t pos, std::size_t, char c) {
+    if (size_ == data_.size()) {
+      overflowed_ = true;
+      return;
+    }
+    std::copy_backward(data_.begin() + static_cast<std::ptrdiff_t>(pos), data_.begin() + static_cast<std::ptrdiff_t>(size_),
+                       data_.begin() + static_cast<std::ptrdiff_t>(size_ + 1));
+    data_[pos] = c;
+    ++size_;
+  }
+  void resize(std::size_t n) { size_ = std::min(n, size_); }
+  void pop_back() { --size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t find(char c, std::size_t start) const {
+    for (std::size_t i = start; i < size_; ++i)
+      if (data_[i] == c) return i;
+    return npos;
+  }
+
+ private:
+  std::array<char, 256> data_;  // the first size_ characters are the text
+  std::size_t size_ = 0;
+  bool overflowed_ = false;
+};
 
 // Text of a real coefficient of a letter, placed as the letter requires,
 // appended to a text.
-void append_coefficient_term(std::string& out, float r, char letter, bool first) {
+template <class Text>
+void append_coefficient_term(Text& out, float r, char letter, bool first) {
   const std::size_t start = out.size();
-  if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f)
+  if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
     out += r > 0.0f ? '+' : '-';
-  else
-    append_fraction_2dig(out, r);
+  } else {
+    std::string spare;
+    out += fraction_2dig_text(r, spare);
+  }
   if (first && out.size() > start && out[start] == '+') out.erase(start, 1);
   const std::size_t slash = out.find('/', start);
-  if (slash == std::string::npos) {
+  if (slash == Text::npos) {
     out.push_back(letter);
   } else if (slash > start && out[slash - 1] == '1') {
     out[slash - 1] = letter;
@@ -195,9 +257,70 @@ void append_coefficient_term(std::string& out, float r, char letter, bool first)
 
 // The text cut to `width` characters, without its trailing blanks, as
 // text::cut_to leaves it.
-void cut_in_place(std::string& s, std::size_t width) {
+template <class Text>
+void cut_in_place(Text& s, std::size_t width) {
   if (s.size() > width) s.resize(width);
   while (!s.empty() && s.back() == ' ') s.pop_back();
+}
+
+// The text of an operator with integer rotation (get_symsymbi).
+template <class Text>
+void symsymbi_text(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width, Text& result) {
+  constexpr std::size_t component_width = 25;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) result += ',';
+    const std::size_t start = result.size();
+    for (int j = 0; j < 3; ++j) {
+      const int m = rotation[i][j];
+      if (m == 0) continue;
+      if (m == 1) {
+        result += '+';
+      } else if (m == -1) {
+        result += '-';
+      } else {
+        if (m > 0) result += '+';
+        result += std::string_view(std::to_string(m));
+      }
+      result += coordinate_letters[j];
+    }
+    if (std::fabs(translation[i]) > 0.0002f) {
+      std::string spare;
+      result += fraction_2dig_text(translation[i], spare);
+    }
+    if (result.size() > start && result[start] == '+') result.erase(start, 1);
+    if (result.size() - start > component_width) result.resize(start + component_width);
+  }
+  cut_in_place(result, width);
+}
+
+// The text of an operator or point with real coefficients (get_symsymbr).
+template <class Text>
+void symsymbr_text(const Mat3<float>& rotation, const Vec3<float>& translation, Text& result) {
+  // The terms of unit coefficients, by far the most common, are written
+  // without the fraction writer.
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) result += ',';
+    bool has_term = false;
+    for (int j = 0; j < 3; ++j) {
+      const float r = rotation[i][j];
+      if (r == 0.0f) continue;
+      if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
+        if (r < 0.0f || has_term) result += r > 0.0f ? '+' : '-';
+        result += coordinate_letters[j];
+      } else {
+        append_coefficient_term(result, r, coordinate_letters[j], !has_term);
+      }
+      has_term = true;
+    }
+    const float t = translation[i];
+    if (!(std::fabs(t) <= 0.0002f && has_term)) {
+      const std::size_t start = result.size();
+      std::string spare;
+      result += fraction_2dig_text(t, spare);
+      const float row_sum = std::fabs(rotation[i][0]) + std::fabs(rotation[i][1]) + std::fabs(rotation[i][2]);
+      if (row_sum <= 0.0006f && result.size() > start && result[start] == '+') result.erase(start, 1);
+    }
+  }
 }
 
 }  // namespace
@@ -233,65 +356,33 @@ void read_xsym(std::string_view text, int start_pos, Mat3<int>& rotation, bool c
 
 void detail::write_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width,
                             std::string& result) {
-  constexpr std::size_t component_width = 25;
-  result.clear();
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0) result += ',';
-    const std::size_t start = result.size();
-    for (int j = 0; j < 3; ++j) {
-      const int m = rotation[i][j];
-      if (m == 0) continue;
-      if (m == 1) {
-        result += '+';
-      } else if (m == -1) {
-        result += '-';
-      } else {
-        if (m > 0) result += '+';
-        result += std::to_string(m);
-      }
-      result += coordinate_letters[j];
-    }
-    if (std::fabs(translation[i]) > 0.0002f) append_fraction_2dig(result, translation[i]);
-    if (result.size() > start && result[start] == '+') result.erase(start, 1);
-    if (result.size() - start > component_width) result.resize(start + component_width);
+  Text_Buffer buffer;
+  symsymbi_text(rotation, translation, width, buffer);
+  if (!buffer.overflowed()) {
+    result.assign(buffer.view());
+    return;
   }
-  cut_in_place(result, width);
+  result.clear();
+  symsymbi_text(rotation, translation, width, result);
 }
 
 std::string get_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width) {
   std::string result;
-  result.reserve(40);
   detail::write_symsymbi(rotation, translation, width, result);
   return result;
 }
 
 void detail::write_symsymbr(const Mat3<float>& rotation, const Vec3<float>& translation, std::size_t width,
                             std::string& result) {
-  // One buffer for the three components; the terms of unit coefficients,
-  // by far the most common, are written without the fraction writer.
-  result.clear();
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0) result += ',';
-    bool has_term = false;
-    for (int j = 0; j < 3; ++j) {
-      const float r = rotation[i][j];
-      if (r == 0.0f) continue;
-      if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
-        if (r < 0.0f || has_term) result += r > 0.0f ? '+' : '-';
-        result += coordinate_letters[j];
-      } else {
-        append_coefficient_term(result, r, coordinate_letters[j], !has_term);
-      }
-      has_term = true;
-    }
-    const float t = translation[i];
-    if (!(std::fabs(t) <= 0.0002f && has_term)) {
-      const std::size_t start = result.size();
-      append_fraction_2dig(result, t);
-      const float row_sum = std::fabs(rotation[i][0]) + std::fabs(rotation[i][1]) + std::fabs(rotation[i][2]);
-      if (row_sum <= 0.0006f && result.size() > start && result[start] == '+') result.erase(start, 1);
-    }
+  Text_Buffer buffer;
+  symsymbr_text(rotation, translation, buffer);
+  if (!buffer.overflowed() && buffer.view().find(' ') == std::string_view::npos) {
+    cut_in_place(buffer, width);
+    result.assign(buffer.view());
+    return;
   }
+  result.clear();
+  symsymbr_text(rotation, translation, result);
   // The terms hold no blanks; a text that did would lose them here.
   if (result.find(' ') != std::string::npos) result = detail::without_blanks(result);
   cut_in_place(result, width);
@@ -299,7 +390,6 @@ void detail::write_symsymbr(const Mat3<float>& rotation, const Vec3<float>& tran
 
 std::string get_symsymbr(const Mat3<float>& rotation, const Vec3<float>& translation, std::size_t width) {
   std::string result;
-  result.reserve(48);
   detail::write_symsymbr(rotation, translation, width, result);
   return result;
 }

@@ -121,6 +121,20 @@ TEST(OperatorTexts, WritesRealOperators) {
   for (const auto& c : cases) EXPECT_EQ(get_symsymbr(c.rotation, c.translation), c.text);
 }
 
+// The texts of a value follow the integrality tolerance of the moment, also
+// when the same value was written under another one just before.
+TEST(OperatorTexts, FractionsFollowTheTolerance) {
+  const Vec3<float> t{0.3333f, 0, 0};
+  const Mat3<float> real_identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  EXPECT_EQ(get_symsymbi(identity, t), "x+0.3333,y,z");
+  EXPECT_EQ(get_symsymbr(real_identity, t), "x+0.3333,y,z");
+  tlvr::math_general::set_epsg(1.0e-3f);
+  EXPECT_EQ(get_symsymbi(identity, t), "x+1/3,y,z");
+  EXPECT_EQ(get_symsymbr(real_identity, t), "x+1/3,y,z");
+  tlvr::math_general::set_epsg_default();
+  EXPECT_EQ(get_symsymbi(identity, t), "x+0.3333,y,z");
+}
+
 // Every operator of a few groups survives writing and reading back.
 TEST(OperatorTexts, WriterAndReaderAgree) {
   for (const char* hall : {"-P 4 2 3", "-P 6c 2c", "-F 4vw 2vw 3", "-I 4bd 2c 3", "P 61 2 (0 0 -1)"}) {

@@ -863,6 +863,24 @@ TEST_F(SettingsTable, EverySymbolWithoutBlanksFindsItsSetting) {
   }
 }
 
+// The table is public: a row changed in place is found by its new symbol,
+// and its old symbol at the next row that holds it.
+TEST_F(SettingsTable, HallLookupFollowsARowChangedInPlace) {
+  const int first = first_row_of_hall_symbol("P 2y");
+  int second = 0;
+  for (int k = first + 1; k <= spgr_info_rows && second == 0; ++k)
+    if (row(k).hall_symbol == row(first).hall_symbol) second = k;
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, first);
+  at1(spgr_info, first).hall_symbol = "P 2y (0 0 1)";
+  EXPECT_EQ(first_row_of_hall_symbol("P 2y"), second);
+  EXPECT_EQ(first_row_of_hall_symbol("p 2y (0 0 1)"), first);
+  EXPECT_EQ(first_row_of_hall_symbol("P 2y (0 0 1)", false), first);
+  set_spgr_info();
+  EXPECT_EQ(first_row_of_hall_symbol("P 2y"), first);
+  EXPECT_EQ(first_row_of_hall_symbol("P 2y (0 0 1)"), 0);
+}
+
 TEST_F(SettingsTable, Row113IsAnotherSettingOfNumber13) {
   const Setting_Row_Type& r = row(113);
   EXPECT_EQ(r.it_number, 13);
