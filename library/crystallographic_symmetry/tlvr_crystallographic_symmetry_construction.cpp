@@ -520,6 +520,13 @@ constexpr std::array<int, 10> point_group_orders = {1, 2, 3, 4, 6, 8, 12, 16, 24
 
 using math_3d::difference;
 
+// Equality of rotations, element by element.
+bool same_rotation(const Mat3<int>& a, const Mat3<int>& b) {
+  for (int i = 0; i < 3; ++i)
+    if (a[i][0] != b[i][0] || a[i][1] != b[i][1] || a[i][2] != b[i][2]) return false;
+  return true;
+}
+
 // The reduced operators of a group, the set every mode expands into the
 // operator list (by the inversion, then by the centring vectors), each found
 // by its rotation through a key (the low four bits of each entry: equal
@@ -539,7 +546,7 @@ struct Reduced_Operators {
   int index_of(const Mat3<int>& w) const {
     const std::uint64_t key = key_of(w);
     for (std::size_t k = 0; k < keys.size(); ++k)
-      if (keys[k] == key && rotations[k] == w) return static_cast<int>(k);
+      if (keys[k] == key && same_rotation(rotations[k], w)) return static_cast<int>(k);
     return -1;
   }
 };

@@ -286,17 +286,33 @@ std::optional<std::uint32_t> operator_key(const Augmented& e) {
 
 // The operator table of the decoder: the identity, the generators and their
 // products, at most max_table entries, each with its rotation key.
+// The entries of a rotation key are found through a small hash: slot
+// `first` of the key's bucket, then `next` from entry to entry of the
+// bucket (-1 ends both).
 struct Operator_Table {
+  static constexpr std::size_t buckets = 64;
   std::array<Augmented, max_table> entries;
   std::array<std::int64_t, max_table> keys;
   std::array<Signed_Permutation, max_table> permutations;
+  std::array<int, max_table> next;
+  std::array<int, buckets> first;
   std::size_t size = 0;
   const Augmented* begin() const { return entries.data(); }
   const Augmented* end() const { return entries.data() + size; }
+  static std::size_t bucket(std::int64_t key) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 58);
+  }
+  void clear() {
+    size = 0;
+    first.fill(-1);
+  }
   void push_back(const Augmented& a) {
     entries[size] = a;
     keys[size] = rotation_key(a);
     permutations[size] = signed_permutation(a);
+    int& head = first[bucket(keys[size])];
+    next[size] = head;
+    head = static_cast<int>(size);
     ++size;
   }
 };
@@ -651,9 +667,9 @@ void shift_origin(std::vector<Hall_Element>& elements, const Vec3<int>& v) {
 // q is in the table modulo the lattice.
 bool known(const Operator_Table& table, const Augmented& q, char lattice) {
   const std::int64_t qk = rotation_key(q);
-  for (std::size_t n = 0; n < table.size; ++n) {
-    if (table.keys[n] != qk) continue;
-    const Augmented& e = table.entries[n];
+  for (int n = table.first[Operator_Table::bucket(qk)]; n >= 0; n = table.next[static_cast<std::size_t>(n)]) {
+    if (table.keys[static_cast<std::size_t>(n)] != qk) continue;
+    const Augmented& e = table.entries[static_cast<std::size_t>(n)];
     if (same(e, q)) return true;
     if (!same_rotation(e, q)) continue;
     Vec3<int> sum{}, difference{};
@@ -670,7 +686,7 @@ bool known(const Operator_Table& table, const Augmented& q, char lattice) {
 // after pass, modulo the lattice. A lone identity element adds nothing.
 // False (with the error set) when the table outgrows max_table entries.
 bool closed_table(std::span<const Hall_Element> elements, char lattice, Operator_Table& table) {
-  table.size = 0;
+  table.clear();
   table.push_back(identity_augmented());
   if (!(elements.size() == 1 && elements[0].order == 1)) {
     for (const Hall_Element& e : elements) {

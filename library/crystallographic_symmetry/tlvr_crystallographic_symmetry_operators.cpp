@@ -149,28 +149,33 @@ struct Component_Reader {
 // a text is a function alone; decimals, which the format runtime writes, are
 // not kept. The text is valid until the next call; `spare` holds one that
 // is not kept.
-std::string_view fraction_2dig_text(float v, std::string& spare) {
-  struct Known_Text {
-    std::uint32_t value_bits = 0;
-    std::uint32_t tolerance_bits = 0;
-    std::uint8_t length = 0;  // 0: the slot holds no text
-    std::array<char, 15> text{};
-  };
-  thread_local std::array<Known_Text, 64> known{};
-  const auto value_bits = std::bit_cast<std::uint32_t>(v);
-  const auto tolerance_bits = std::bit_cast<std::uint32_t>(math_general::epsg);
-  Known_Text& slot = known[(value_bits * 2654435761u) >> 26];
-  if (slot.length != 0 && slot.value_bits == value_bits && slot.tolerance_bits == tolerance_bits)
-    return {slot.text.data(), slot.length};
+struct Known_Fraction_Text {
+  std::uint32_t value_bits = 0;
+  std::uint32_t tolerance_bits = 0;
+  std::uint8_t length = 0;  // 0: the slot holds no text
+  std::array<char, 15> text{};
+};
+thread_local std::array<Known_Fraction_Text, 64> known_fraction_texts{};
+
+[[gnu::noinline]] std::string_view new_fraction_2dig_text(float v, Known_Fraction_Text& slot, std::string& spare) {
   spare = string_utilities::get_fraction_2dig(v);
   if (!spare.empty() && spare.size() <= slot.text.size() &&
       spare.find_first_not_of("+-0123456789/") == std::string::npos) {
-    slot.value_bits = value_bits;
-    slot.tolerance_bits = tolerance_bits;
+    slot.value_bits = std::bit_cast<std::uint32_t>(v);
+    slot.tolerance_bits = std::bit_cast<std::uint32_t>(math_general::epsg);
     slot.length = static_cast<std::uint8_t>(spare.size());
     std::copy(spare.begin(), spare.end(), slot.text.begin());
   }
   return spare;
+}
+
+inline std::string_view fraction_2dig_text(float v, std::string& spare) {
+  const auto value_bits = std::bit_cast<std::uint32_t>(v);
+  Known_Fraction_Text& slot = known_fraction_texts[(value_bits * 2654435761u) >> 26];
+  if (slot.length != 0 && slot.value_bits == value_bits &&
+      slot.tolerance_bits == std::bit_cast<std::uint32_t>(math_general::epsg))
+    return {slot.text.data(), slot.length};
+  return new_fraction_2dig_text(v, slot, spare);
 }
 
 // A text being written in a fixed buffer on the stack: the few operations
@@ -199,8 +204,8 @@ class Text_Buffer {
       overflowed_ = true;
       return *this;
     }
-    std::copy(s.begin(), s.end(), data_.begin() + static_cast<std::ptrdiff_t>(size_));
-    size_ += s.size();
+    // The texts are a few characters long: a loop does better than a call.
+    for (char c : s) data_[size_++] = c;
     return *this;
   }
   void erase(std::size_t pos, std::size_t) {
