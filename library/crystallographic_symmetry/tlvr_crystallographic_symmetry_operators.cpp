@@ -7,6 +7,7 @@
 #include <cmath>    // fabs, lround
 #include <cstdint>
 #include <cstdlib>  // abs
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,91 @@ void symsymbr_text(const Mat3<float>& rotation, const Vec3<float>& translation, 
   }
 }
 
+// The terms of a row whose entries are 0, 1 or -1 ("x", "-x+y", "" for a
+// row of zeros), as the writers leave them: the first term without its "+".
+// Row (e1, e2, e3) is entry 9 (e1 + 1) + 3 (e2 + 1) + (e3 + 1).
+struct Unit_Row_Text {
+  std::array<char, 6> text{};
+  std::size_t length = 0;
+};
+constexpr std::array<Unit_Row_Text, 27> unit_row_texts = [] {
+  std::array<Unit_Row_Text, 27> texts{};
+  for (int k = 0; k < 27; ++k) {
+    const int entries[3] = {k / 9 - 1, (k / 3) % 3 - 1, k % 3 - 1};
+    Unit_Row_Text& t = texts[static_cast<std::size_t>(k)];
+    for (int j = 0; j < 3; ++j) {
+      if (entries[j] == 0) continue;
+      if (entries[j] < 0 || t.length > 0) t.text[t.length++] = entries[j] > 0 ? '+' : '-';
+      t.text[t.length++] = coordinate_letters[j];
+    }
+  }
+  return texts;
+}();
+
+// The entry of unit_row_texts of a row of entries 0, 1 or -1; nothing for
+// any other row. A real entry counts as 1 or -1 within 0.0002, as the
+// writer of real operators takes it.
+std::optional<std::size_t> unit_row(const std::array<int, 3>& row) {
+  std::size_t k = 0;
+  for (int e : row) {
+    if (e < -1 || e > 1) return std::nullopt;
+    k = 3 * k + static_cast<std::size_t>(e + 1);
+  }
+  return k;
+}
+std::optional<std::size_t> unit_row(const std::array<float, 3>& row) {
+  std::size_t k = 0;
+  for (float e : row) {
+    int unit = 0;
+    if (e != 0.0f) {
+      if (!(std::fabs(std::fabs(e) - 1.0f) <= 0.0002f)) return std::nullopt;
+      unit = e > 0.0f ? 1 : -1;
+    }
+    k = 3 * k + static_cast<std::size_t>(unit + 1);
+  }
+  return k;
+}
+
+// The text of an operator whose rows all have entries 0, 1 or -1, written
+// as symsymbi_text (integer) or symsymbr_text (real) writes it, from the
+// texts of its rows and the fraction texts of its translations; false, with
+// nothing written, for an operator with another row.
+template <class Row, std::size_t Rows>
+bool write_unit_operator(const std::array<Row, Rows>& rotation, const Vec3<float>& translation, bool integer,
+                         std::size_t width, std::string& result) {
+  std::array<std::size_t, 3> rows{};
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<std::size_t> k = unit_row(rotation[i]);
+    if (!k) return false;
+    rows[i] = *k;
+  }
+  constexpr std::size_t component_width = 25;
+  std::array<char, 3 * 64> text;
+  std::size_t n = 0;
+  std::string spare;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) text[n++] = ',';
+    const std::size_t start = n;
+    const Unit_Row_Text& row = unit_row_texts[rows[i]];
+    for (std::size_t c = 0; c < row.length; ++c) text[n++] = row.text[c];
+    const float t = translation[i];
+    // The integer writer adds a translation beyond 0.0002, the real one also
+    // the translation of a row without terms; a "+" that would begin the
+    // component is left out.
+    if (integer ? std::fabs(t) > 0.0002f : !(std::fabs(t) <= 0.0002f && row.length > 0)) {
+      const std::string_view f = fraction_2dig_text(t, spare);
+      if (f.size() > 56) return false;
+      const std::size_t from = row.length == 0 && !f.empty() && f[0] == '+' ? 1 : 0;
+      for (std::size_t c = from; c < f.size(); ++c) text[n++] = f[c];
+    }
+    if (integer && n - start > component_width) n = start + component_width;
+  }
+  std::size_t length = std::min(n, width);
+  while (length > 0 && text[length - 1] == ' ') --length;
+  result.assign(text.data(), length);
+  return true;
+}
+
 }  // namespace
 
 void init_err_symm() { clear_error(symm_error, symm_error_text); }
@@ -361,6 +447,7 @@ void read_xsym(std::string_view text, int start_pos, Mat3<int>& rotation, bool c
 
 void detail::write_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translation, std::size_t width,
                             std::string& result) {
+  if (write_unit_operator(rotation, translation, true, width, result)) return;
   Text_Buffer buffer;
   symsymbi_text(rotation, translation, width, buffer);
   if (!buffer.overflowed()) {
@@ -379,6 +466,7 @@ std::string get_symsymbi(const Mat3<int>& rotation, const Vec3<float>& translati
 
 void detail::write_symsymbr(const Mat3<float>& rotation, const Vec3<float>& translation, std::size_t width,
                             std::string& result) {
+  if (write_unit_operator(rotation, translation, false, width, result)) return;
   Text_Buffer buffer;
   symsymbr_text(rotation, translation, buffer);
   if (!buffer.overflowed() && buffer.view().find(' ') == std::string_view::npos) {
