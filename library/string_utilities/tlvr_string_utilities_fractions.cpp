@@ -2,7 +2,7 @@
 // string utilities.
 #include "tlvr_string_utilities.h"
 
-#include <algorithm>  // clamp, remove
+#include <algorithm>  // clamp, copy, remove
 #include <array>
 #include <bit>        // bit_cast
 #include <cstdint>
@@ -81,8 +81,10 @@ std::pair<int, int> smallest_fraction(float magnitude, const Fraction_Rules& rul
   return best;
 }
 
-// The number text of the rules, blanks removed, "+" kept.
-std::string fraction_text(float v, const Fraction_Rules& rules) {
+// The number text of the rules, blanks removed, "+" kept; kept_as_written
+// is false when the text came through the field writer.
+std::string written_fraction_text(float v, const Fraction_Rules& rules, bool& kept_as_written) {
+  kept_as_written = true;
   if (mg::zbelongn(v)) {
     // Beyond the widest field every integer is asterisks; the clamp keeps the
     // rounding defined.
@@ -92,30 +94,14 @@ std::string fraction_text(float v, const Fraction_Rules& rules) {
     std::string digits = std::to_string(n);
     if (v > 0.0f) {
       if (digits.size() <= rules.positive_integer_width) return "+" + digits;
+      kept_as_written = false;
       return "+" + without_blanks(fio::fmt(rules.positive_integer, n));
     }
     if (digits.size() <= rules.other_integer_width) return digits;
+    kept_as_written = false;
     return without_blanks(fio::fmt(rules.other_integer, n));
   }
-  const float magnitude = std::fabs(v);
-  // The fraction found for a magnitude under a tolerance is kept in a small
-  // table: operator and orbit texts ask for the same few over and over.
-  struct Known_Fraction {
-    std::uint32_t magnitude_bits = 0, tolerance_bits = 0;
-    const Fraction_Rules* rules = nullptr;
-    std::pair<int, int> fraction{};
-  };
-  thread_local std::array<Known_Fraction, 256> known{};
-  const std::uint32_t m_bits = std::bit_cast<std::uint32_t>(magnitude);
-  const std::uint32_t t_bits = std::bit_cast<std::uint32_t>(mg::epsg);
-  Known_Fraction& slot = known[(m_bits ^ (m_bits >> 11) ^ (m_bits >> 22)) & 255u];
-  if (slot.rules != &rules || slot.magnitude_bits != m_bits || slot.tolerance_bits != t_bits) {
-    slot.fraction = smallest_fraction(magnitude, rules);
-    slot.magnitude_bits = m_bits;
-    slot.tolerance_bits = t_bits;
-    slot.rules = &rules;
-  }
-  if (const auto [n, d] = slot.fraction; n > 0) {
+  if (const auto [n, d] = smallest_fraction(std::fabs(v), rules); n > 0) {
     // Numerator and denominator stay within the rules' maxima, so their
     // fields (I1 for one digit, I0 for two) hold exactly their digits.
     std::string text(1, v > 0.0f ? '+' : '-');
@@ -124,9 +110,39 @@ std::string fraction_text(float v, const Fraction_Rules& rules) {
     text += std::to_string(d);
     return text;
   }
+  kept_as_written = false;
   const bool positive = rules.decimal_zero_is_positive ? v >= 0.0f : v > 0.0f;
   if (positive) return "+" + without_blanks(fio::fmt(rules.positive_decimal, v));
   return without_blanks(fio::fmt(rules.other_decimal, v));
+}
+
+// The number text of the rules. Operator and orbit texts ask for the same
+// few numbers over and over, so the integer and fraction texts of a value
+// under a tolerance are kept in a small table by the value's bits; texts of
+// the field writer are written each time.
+std::string fraction_text(float v, const Fraction_Rules& rules) {
+  struct Known_Text {
+    std::uint32_t value_bits = 0, tolerance_bits = 0;
+    const Fraction_Rules* rules = nullptr;
+    std::size_t length = 0;
+    std::array<char, 16> text{};
+  };
+  thread_local std::array<Known_Text, 256> known{};
+  const std::uint32_t v_bits = std::bit_cast<std::uint32_t>(v);
+  const std::uint32_t t_bits = std::bit_cast<std::uint32_t>(mg::epsg);
+  Known_Text& slot = known[(v_bits * 2654435761u) >> 24];
+  if (slot.rules == &rules && slot.value_bits == v_bits && slot.tolerance_bits == t_bits)
+    return std::string(slot.text.data(), slot.length);
+  bool kept_as_written = false;
+  std::string text = written_fraction_text(v, rules, kept_as_written);
+  if (kept_as_written && text.size() <= slot.text.size()) {
+    slot.value_bits = v_bits;
+    slot.tolerance_bits = t_bits;
+    slot.rules = &rules;
+    slot.length = text.size();
+    std::copy(text.begin(), text.end(), slot.text.begin());
+  }
+  return text;
 }
 
 std::string fraction_triple(const std::array<float, 3>& v, const Fraction_Rules& rules) {
