@@ -334,19 +334,22 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   // any other rotation the key -1), so only kept operators of the same key
   // are compared, and of those only the ones of key -1 entry by entry.
   struct Kept_Operator {
-    Mat3<float> r;
+    Mat3<int> r;
     Vec3<float> u;
     std::int64_t key;
   };
+  // The key of a rotation: its entries shifted to 0..127 packed in base 128
+  // when all lie within -64..63 (the sum stays below 2^63), else -1.
   const auto key_of = [](const Mat3<int>& r) -> std::int64_t {
-    std::int64_t k = 0;
+    std::uint64_t k = 0;
+    unsigned outside = 0;  // v + 64 outside 0..127 sets bits above the seventh
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) {
-        const int v = r[a][b];
-        if (v < -64 || v > 63) return -1;
-        k = k * 128 + (v + 64);
+        const unsigned shifted = static_cast<unsigned>(r[a][b]) + 64u;
+        outside |= shifted >> 7;
+        k = k * 128u + (shifted & 127u);
       }
-    return k;
+    return outside == 0 ? static_cast<std::int64_t>(k) : -1;
   };
   const auto as_real = [](const Mat3<int>& r) {
     Mat3<float> f{};
@@ -358,9 +361,10 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   // nothing for them once their storage has grown.
   thread_local std::vector<Kept_Operator> kept;
   kept.clear();
-  kept.push_back({as_real(r0), t0, key_of(r0)});
-  const auto near = [](const Kept_Operator& k, const Mat3<float>& r, const Vec3<float>& u) {
-    if (k.key < 0 && k.r != r) return false;
+  kept.push_back({r0, t0, key_of(r0)});
+  // Rotations of key -1 are compared as the reals the texts are written from.
+  const auto near = [&](const Kept_Operator& k, const Mat3<int>& r, const Vec3<float>& u) {
+    if (k.key < 0 && as_real(k.r) != as_real(r)) return false;
     for (int a = 0; a < 3; ++a)
       if (!(std::fabs(k.u[a] - u[a]) <= 1.0e-3f)) return false;
     return true;
@@ -373,34 +377,46 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
     return k.u[0] == u[0] && k.u[1] == u[1] && k.u[2] == u[2];
   };
   std::optional<std::string> first_written;
-  auto present = [&](const Mat3<float>& r, std::int64_t key, const Vec3<float>& u, std::string& written) {
+  auto present = [&](const Mat3<int>& r, std::int64_t key, const Vec3<float>& u, std::string& written) {
     for (int e = 0; e < count; ++e) {
       const Kept_Operator& k = kept[static_cast<std::size_t>(e)];
       if (k.key != key || !near(k, r, u)) continue;
       if (key >= 0 && same(k, u)) {
         if (e > 0) return true;
-        if (!first_written) first_written = get_symsymbr(k.r, k.u, orbit_text_width);
+        if (!first_written) first_written = get_symsymbr(as_real(k.r), k.u, orbit_text_width);
         if (text::blank_padded_equal(orbit[0], *first_written)) return true;
         continue;
       }
-      if (written.empty()) written = get_symsymbr(r, u, orbit_text_width);
+      if (written.empty()) written = get_symsymbr(as_real(r), u, orbit_text_width);
       if (text::blank_padded_equal(orbit[static_cast<std::size_t>(e)], written)) return true;
     }
     return false;
   };
+  // The rotation of an image is R r0; a special position has few non-zero
+  // entries in r0, and only those add to the product.
+  struct Entry {
+    int c, b, value;
+  };
+  std::array<Entry, 9> entries{};
+  int n_entries = 0;
+  for (int c = 0; c < 3; ++c)
+    for (int b = 0; b < 3; ++b)
+      if (r0[c][b] != 0) entries[static_cast<std::size_t>(n_entries++)] = {c, b, r0[c][b]};
   std::string text, centred_text;
   for (int j = 2; j <= k_max; ++j) {
     const auto& s = group.SymOp[zero_based(j)];
-    Mat3<int> ri{};
+    Mat3<int> r{};
+    for (int e = 0; e < n_entries; ++e) {
+      const Entry& x = entries[static_cast<std::size_t>(e)];
+      for (int a = 0; a < 3; ++a) r[a][x.b] += s.Rotation[a][x.c] * x.value;
+    }
     Vec3<float> u{};
     for (int a = 0; a < 3; ++a) {
-      for (int b = 0; b < 3; ++b)
-        ri[a][b] = s.Rotation[a][0] * r0[0][b] + s.Rotation[a][1] * r0[1][b] + s.Rotation[a][2] * r0[2][b];
-      u[a] = fraction_of(static_cast<float>(s.Rotation[a][0]) * t0[0] + static_cast<float>(s.Rotation[a][1]) * t0[1] +
-                         static_cast<float>(s.Rotation[a][2]) * t0[2] + s.Translation[a]);
+      const auto& row = s.Rotation[a];
+      u[a] = fraction_of(static_cast<float>(row[0]) * t0[0] + static_cast<float>(row[1]) * t0[1] +
+                         static_cast<float>(row[2]) * t0[2] + s.Translation[a]);
     }
-    const Mat3<float> r = as_real(ri);
-    const std::int64_t key = key_of(ri);
+    const std::int64_t key = key_of(r);
     text.clear();
     if (present(r, key, u, text)) continue;
     bool centred_copy = false;
@@ -413,7 +429,7 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
     if (centred_copy) continue;
     if (count >= static_cast<int>(orbit.size())) break;
     // Only a kept image needs its text.
-    if (text.empty()) text = get_symsymbr(r, u, orbit_text_width);
+    if (text.empty()) text = get_symsymbr(as_real(r), u, orbit_text_width);
     orbit[static_cast<std::size_t>(count++)].swap(text);
     kept.push_back({r, u, key});
   }
