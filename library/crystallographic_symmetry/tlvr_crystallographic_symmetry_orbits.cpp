@@ -223,6 +223,54 @@ bool orbit_is_general(const Vec3<float>& x, const Group_Symmetry_Type& group, in
   return true;
 }
 
+// The last of the kept operators of each rotation key, in an open-addressed
+// table of at least twice as many slots as operators can be kept; slots of
+// an earlier orbit are told apart by their stamp, so a new orbit clears
+// nothing.
+class Key_Chains {
+ public:
+  void start(std::size_t capacity) {
+    std::size_t size = 64;
+    while (size < 2 * (capacity + 1)) size *= 2;
+    if (size > slots_.size()) {
+      slots_.assign(size, Slot{});
+      stamp_ = 0;
+    }
+    if (++stamp_ == 0) {
+      for (Slot& s : slots_) s.stamp = 0;
+      stamp_ = 1;
+    }
+  }
+  // The last operator filed under key, or -1.
+  int last(std::int64_t key) const {
+    const Slot& s = slots_[find(key)];
+    return s.stamp == stamp_ ? s.last : -1;
+  }
+  // Files operator e under key and gives the one filed before it, or -1.
+  int link(std::int64_t key, int e) {
+    Slot& s = slots_[find(key)];
+    const int before = s.stamp == stamp_ ? s.last : -1;
+    s = Slot{key, e, stamp_};
+    return before;
+  }
+
+ private:
+  struct Slot {
+    std::int64_t key = 0;
+    int last = -1;
+    unsigned stamp = 0;
+  };
+  // The slot of key, or the free slot where it goes.
+  std::size_t find(std::int64_t key) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t h = static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15u) >> 40) & mask;
+    while (slots_[h].stamp == stamp_ && slots_[h].key != key) h = (h + 1) & mask;
+    return h;
+  }
+  std::vector<Slot> slots_;
+  unsigned stamp_ = 0;
+};
+
 // Sets the integrality tolerance for the life of the object and gives the
 // caller's value back afterwards.
 class Tolerance_Scope {
@@ -337,6 +385,7 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
     Mat3<int> r;
     Vec3<float> u;
     std::int64_t key;
+    int previous = -1;  // the kept operator of the same key before this one
   };
   // The key of a rotation: its entries shifted to 0..127 packed in base 128
   // when all lie within -64..63 (the sum stays below 2^63), else -1.
@@ -360,8 +409,15 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   // The kept operators live as long as the thread, so that a call allocates
   // nothing for them once their storage has grown.
   thread_local std::vector<Kept_Operator> kept;
+  thread_local Key_Chains chains;
   kept.clear();
-  kept.push_back({r0, t0, key_of(r0)});
+  // At most one operator per image is kept.
+  chains.start(std::min<std::size_t>(orbit.size(), static_cast<std::size_t>(std::max(k_max, 1))));
+  const auto keep = [&](const Mat3<int>& r, const Vec3<float>& u, std::int64_t key) {
+    const int e = static_cast<int>(kept.size());
+    kept.push_back({r, u, key, chains.link(key, e)});
+  };
+  keep(r0, t0, key_of(r0));
   // Rotations of key -1 are compared as the reals the texts are written from.
   const auto near = [&](const Kept_Operator& k, const Mat3<int>& r, const Vec3<float>& u) {
     if (k.key < 0 && as_real(k.r) != as_real(r)) return false;
@@ -377,10 +433,12 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
     return k.u[0] == u[0] && k.u[1] == u[1] && k.u[2] == u[2];
   };
   std::optional<std::string> first_written;
+  // Whether some kept operator makes the same text; the kept operators of
+  // the key are those on its chain.
   auto present = [&](const Mat3<int>& r, std::int64_t key, const Vec3<float>& u, std::string& written) {
-    for (int e = 0; e < count; ++e) {
+    for (int e = chains.last(key); e >= 0; e = kept[static_cast<std::size_t>(e)].previous) {
       const Kept_Operator& k = kept[static_cast<std::size_t>(e)];
-      if (k.key != key || !near(k, r, u)) continue;
+      if (!near(k, r, u)) continue;
       if (key >= 0 && same(k, u)) {
         if (e > 0) return true;
         if (!first_written) first_written = get_symsymbr(as_real(k.r), k.u, orbit_text_width);
@@ -431,7 +489,7 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
     // Only a kept image needs its text.
     if (text.empty()) text = get_symsymbr(as_real(r), u, orbit_text_width);
     orbit[static_cast<std::size_t>(count++)].swap(text);
-    kept.push_back({r, u, key});
+    keep(r, u, key);
   }
 }
 
