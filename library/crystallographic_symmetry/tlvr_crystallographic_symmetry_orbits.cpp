@@ -27,7 +27,14 @@ int operator_count(const Group_Symmetry_Type& g) {
   return std::min<int>(g.Multiplicity, static_cast<int>(g.SymOp.size()));
 }
 
-float fraction_of(float x) { return x + 10.0f - std::floor(x + 10.0f); }
+// x + 10 less its floor. For y = x + 10 from 0 below 2^23 the truncation is
+// the floor and exact, which spares the general floor in the orbit loops; y
+// is never -0, being a sum with 10.
+float fraction_of(float x) {
+  const float y = x + 10.0f;
+  const float whole = y >= 0.0f && y < 8388608.0f ? static_cast<float>(static_cast<int>(y)) : std::floor(y);
+  return y - whole;
+}
 
 using math_3d::difference;
 
