@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>  // fabs, floor, isfinite
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -439,7 +438,9 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   const auto same = [](const Kept_Operator& k, const Vec3<float>& u) {
     return k.u[0] == u[0] && k.u[1] == u[1] && k.u[2] == u[2];
   };
-  std::optional<std::string> first_written;
+  // The texts written for comparison keep their storage from call to call.
+  thread_local std::string first_written, text, centred_text;
+  bool first_is_written = false;
   // Whether some kept operator makes the same text; the kept operators of
   // the key are those on its chain.
   auto present = [&](const Mat3<int>& r, std::int64_t key, const Vec3<float>& u, std::string& written) {
@@ -448,11 +449,14 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
       if (!near(k, r, u)) continue;
       if (key >= 0 && same(k, u)) {
         if (e > 0) return true;
-        if (!first_written) first_written = get_symsymbr(as_real(k.r), k.u, orbit_text_width);
-        if (text::blank_padded_equal(orbit[0], *first_written)) return true;
+        if (!first_is_written) {
+          detail::write_symsymbr(as_real(k.r), k.u, orbit_text_width, first_written);
+          first_is_written = true;
+        }
+        if (text::blank_padded_equal(orbit[0], first_written)) return true;
         continue;
       }
-      if (written.empty()) written = get_symsymbr(as_real(r), u, orbit_text_width);
+      if (written.empty()) detail::write_symsymbr(as_real(r), u, orbit_text_width, written);
       if (text::blank_padded_equal(orbit[static_cast<std::size_t>(e)], written)) return true;
     }
     return false;
@@ -467,7 +471,6 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   for (int c = 0; c < 3; ++c)
     for (int b = 0; b < 3; ++b)
       if (r0[c][b] != 0) entries[static_cast<std::size_t>(n_entries++)] = {c, b, r0[c][b]};
-  std::string text, centred_text;
   for (int j = 2; j <= k_max; ++j) {
     const auto& s = group.SymOp[zero_based(j)];
     Mat3<int> r{};
@@ -493,9 +496,12 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
     }
     if (centred_copy) continue;
     if (count >= static_cast<int>(orbit.size())) break;
-    // Only a kept image needs its text.
-    if (text.empty()) text = get_symsymbr(as_real(r), u, orbit_text_width);
-    orbit[static_cast<std::size_t>(count++)].swap(text);
+    // Only a kept image needs its text, written in its place.
+    std::string& point = orbit[static_cast<std::size_t>(count++)];
+    if (text.empty())
+      detail::write_symsymbr(as_real(r), u, orbit_text_width, point);
+    else
+      point.swap(text);
     keep(r, u, key);
   }
 }
