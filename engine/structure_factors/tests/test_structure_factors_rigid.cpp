@@ -615,6 +615,25 @@ TEST(RigidBodyStructureFactor, ZmatrixMoleculePlacedAndDifferentiated) {
                     {V3{1, 2, 1}, V3{-2, 1, 3}});
 }
 
+// A satellite follows its reference group: the angles and origin of group
+// 1 move it through its reference atoms, its own internal coordinates
+// through its frame.
+TEST(RigidBodyStructureFactor, SatelliteDerivativesFollowTheReferenceGroup) {
+  Rigid_Phase phase({6.0f, 7.0f, 8.0f, 90.0f, 105.0f, 90.0f});
+  phase.atoms({atom("C1", {{6, 1}, {7, 0.6f}, {8, 0.3f}, {12, 0.2f}, {13, 0.3f}, {14, 0.25f}, {15, 0.4f}}),
+               atom("C2", {{9, 1.4f}, {10, 1.0f}, {11, 0.3f}}), atom("C3", {{9, 1.5f}, {10, 2.0f}, {11, 1.3f}}, "O"),
+               atom("S1", {{6, 2.01f}, {16, 1.02f}}), atom("S2", {{9, 1.1f}, {10, 0.4f}, {11, 0.2f}}, "O"),
+               atom("S3", {{9, 1.3f}, {10, 1.2f}, {11, 2.2f}})});
+  Rigid_Phase::prepare();
+  ASSERT_EQ(at1(Rigid_Body_State.Groups, 2).Rb_Ref_Group, 1);
+  std::vector<Refined> r;
+  for (int s : {7, 8, 15}) r.push_back({1, s, angle_step});
+  for (int s : {12, 13, 14}) r.push_back({1, s, origin_step});
+  for (int a : {2, 5, 6})
+    for (int s : {9, 10, 11}) r.push_back({a, s, internal_step});
+  check_derivatives(r, {V3{1, 2, 1}, V3{-2, 1, 3}});
+}
+
 TEST(RigidBodyStructureFactor, TlsGroupSetUpWritesS22AndZeroTensorsChangeNothing) {
   Rigid_Phase phase;
   std::vector<Atom> atoms = groups_with_tls();
