@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "structure_factor_test_species.h"
+#include "structure_factor_test_setup.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
@@ -93,12 +93,7 @@ cplx direct_f(const Model& m, const std::array<double, 3>& h, double ss) {
 class Phase_Setup {
  public:
   Phase_Setup() {
-    Dimension_Limits.NPATT = 1;
-    Dimension_Limits.MaxREFLX = 20;
-    Dimension_Limits.MaxPARAM = 200;
-    Dimension_Limits.MaxPOINT = 10;
-    Dimension_Limits.MaxOVERL = 10;
-    Allocate_Engine_Arrays();
+    structure_factor_tests::Allocate_One_Pattern_Arrays(200);
     crystal_metrics::set_crystal_cell({7.1f, 8.3f, 9.2f}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, 1));
   }
   void operators(const std::vector<Op>& reduced, int cen, float m) {

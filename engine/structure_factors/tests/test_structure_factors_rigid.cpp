@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "structure_factor_test_species.h"
+#include "structure_factor_test_setup.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run.h"
@@ -54,12 +54,7 @@ Atom atom(std::string label, std::initializer_list<std::pair<int, float>> values
 class Rigid_Phase {
  public:
   explicit Rigid_Phase(std::array<float, 6> cell = {7.1f, 8.3f, 9.2f, 90.0f, 90.0f, 90.0f}, bool screw = true) {
-    Dimension_Limits.NPATT = 1;
-    Dimension_Limits.MaxREFLX = 20;
-    Dimension_Limits.MaxPARAM = 400;
-    Dimension_Limits.MaxPOINT = 10;
-    Dimension_Limits.MaxOVERL = 10;
-    Allocate_Engine_Arrays();
+    structure_factor_tests::Allocate_One_Pattern_Arrays(400);
     Profile_Parameters = Profile_Parameters_Type(1);
     crystal_metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, at1(Phase_Cell, 1));
     Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);

@@ -1,6 +1,7 @@
-// Scattering species for the structure-factor tests: species j of pattern 1
-// takes the four Gaussians, the constant and the atomic number of an X-ray
-// form-factor row, and the given f' and f''.
+// The set-up shared by the structure-factor tests: the engine's arrays for
+// one pattern of a few reflections, and species j of pattern 1 with the four
+// Gaussians, the constant and the atomic number of an X-ray form-factor row
+// and the given f' and f''.
 #pragma once
 
 #include <string_view>
@@ -9,6 +10,15 @@
 #include "tlvr_scattering_chemistry.h"
 
 namespace tlvr::engine::structure_factor_tests {
+
+inline void Allocate_One_Pattern_Arrays(int max_param) {
+  Dimension_Limits.NPATT = 1;
+  Dimension_Limits.MaxREFLX = 20;
+  Dimension_Limits.MaxPARAM = max_param;
+  Dimension_Limits.MaxPOINT = 10;
+  Dimension_Limits.MaxOVERL = 10;
+  Allocate_Engine_Arrays();
+}
 
 inline void Set_Xray_Species(int j, std::string_view key, float fp = 0.0f, float fpp = 0.0f) {
   namespace sc = tlvr::scattering_chemistry;
