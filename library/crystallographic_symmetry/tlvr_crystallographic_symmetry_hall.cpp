@@ -1,19 +1,18 @@
 // Hall-symbol decoding: the reduced operator set of a space group from its
 // Hall symbol, worked out in integers with translations in twelfths.
-#include <algorithm>  // binary_search, copy, find, sort
+#include <algorithm>  // copy, find, min
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>  // pair
+#include <string_view>
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_crystallographic_symmetry_internal.h"  // Reduced_Set, lattice_of_letter, mod12
 #include "tlvr_error_state.h"                         // raise_error
 #include "tlvr_fixed_text.h"                          // trimmed_length
-#include "tlvr_string_utilities.h"                    // ucase
 
 namespace tlvr::crystallographic_symmetry {
 
@@ -341,6 +340,44 @@ bool describes_a_space_group_unkeyed(std::span<const Augmented> reps, std::span<
   return true;
 }
 
+// The keys (operator_key) of a set of operators with distinct rotations,
+// found by their rotations through open addressing.
+class Representative_Keys {
+ public:
+  // Adds a key; false when the set holds another key of the same rotation.
+  bool insert(std::uint32_t key) {
+    const std::uint32_t rotation = key / translations;
+    for (std::size_t s = slot_of(rotation);; s = (s + 1) % slots) {
+      if (rotations_[s] == empty) {
+        rotations_[s] = rotation;
+        keys_[s] = key;
+        return true;
+      }
+      if (rotations_[s] == rotation) return keys_[s] == key;
+    }
+  }
+  bool contains(std::uint32_t key) const {
+    const std::uint32_t rotation = key / translations;
+    for (std::size_t s = slot_of(rotation);; s = (s + 1) % slots) {
+      if (rotations_[s] == empty) return false;
+      if (rotations_[s] == rotation) return keys_[s] == key;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t translations = 12 * 12 * 12;  // the key's last three digits
+  static constexpr std::size_t slots = 128;                    // more than the 48 operators of a set
+  static constexpr std::uint32_t empty = 0xFFFFFFFFu;
+  static std::size_t slot_of(std::uint32_t rotation) { return ((rotation * 2654435761u) >> 25) % slots; }
+  std::array<std::uint32_t, slots> rotations_ = filled(empty);
+  std::array<std::uint32_t, slots> keys_{};
+  static constexpr std::array<std::uint32_t, slots> filled(std::uint32_t v) {
+    std::array<std::uint32_t, slots> a{};
+    for (auto& e : a) e = v;
+    return a;
+  }
+};
+
 // Every translation of the decoder's operators is reduced into 0..11
 // twelfths: the representative of an operator modulo a primitive lattice is
 // the operator itself.
@@ -390,21 +427,15 @@ bool describes_a_space_group(const Operator_Table& table, std::size_t n_generato
   }
   const std::span<const Augmented> all_reps(reps.data(), n_reps);
   const std::span<const Augmented> all_generators(generators.data(), n_gens);
-  // The distinct representatives by their sorted keys, when every one has a
-  // key; else the same test on the lists themselves.
-  std::array<std::uint32_t, 2 * max_table> keys;
+  // The distinct representatives by their keys, when every one has a key;
+  // else the same test on the lists themselves. A second translation with
+  // the same rotation is a translation outside the lattice.
+  Representative_Keys keys;
   for (std::size_t i = 0; i < n_reps; ++i) {
     const std::optional<std::uint32_t> k = operator_key(reps[i]);
     if (!k) return describes_a_space_group_unkeyed(all_reps, all_generators, centrings);
-    keys[i] = *k;
+    if (!keys.insert(*k)) return false;
   }
-  std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n_reps));
-  const auto* keys_end = std::unique(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n_reps));
-  constexpr std::uint32_t translations = 12 * 12 * 12;  // the key's last three digits
-  // A second translation with the same rotation is a translation outside
-  // the lattice.
-  for (const auto* k = keys.begin() + 1; k < keys_end; ++k)
-    if (*k / translations == *(k - 1) / translations) return false;
   // Each rotation maps the centring vectors onto themselves.
   if (centrings.count > 1)
     for (const Augmented& e : all_reps)
@@ -424,7 +455,7 @@ bool describes_a_space_group(const Operator_Table& table, std::size_t n_generato
       Augmented q = product(a, pa, b);
       to_lattice_representative(q, centrings);
       const std::optional<std::uint32_t> k = operator_key(q);
-      if (!k || !std::binary_search(keys.cbegin(), keys_end, *k)) return false;
+      if (!k || !keys.contains(*k)) return false;
     }
   }
   return true;
@@ -438,18 +469,24 @@ void fail(std::string_view message) { raise_error(symm_error, symm_error_text, m
 // left-adjusted; length counts the characters read (an inversion off the
 // origin and everything after it are not).
 struct Hall_Text {
-  std::string buffer;
+  std::array<char, hall_symbol_width> characters{};
   std::size_t length = 0;
+  std::string_view buffer() const { return {characters.data(), characters.size()}; }
 };
 
 Hall_Text normalised_hall_text(std::string_view hall_symbol) {
-  std::string buffer = text::pad_to(hall_symbol, hall_symbol_width);
-  string_utilities::ucase(buffer);
-  const std::size_t first = buffer.find_first_not_of(' ');
-  buffer = text::pad_to(first == std::string::npos ? std::string_view{} : std::string_view(buffer).substr(first),
-                        hall_symbol_width);
-  const std::size_t length = text::trimmed_length(buffer);
-  return {buffer, length};
+  const std::string_view head = hall_symbol.substr(0, std::min(hall_symbol.size(), hall_symbol_width));
+  std::size_t first = 0;
+  while (first < head.size() && head[first] == ' ') ++first;
+  Hall_Text text;
+  std::size_t n = 0;
+  for (std::size_t i = first; i < head.size(); ++i) {
+    const char c = head[i];
+    text.characters[n++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  for (; n < hall_symbol_width; ++n) text.characters[n] = ' ';
+  text.length = text::trimmed_length(text.buffer());
+  return text;
 }
 
 // What the symbol says of the inversion: the centring code, where the
@@ -467,16 +504,16 @@ struct Hall_Inversion {
 // follows it; one at the origin stays, to be read as a rotation element.
 Hall_Inversion read_inversion(Hall_Text& text) {
   Hall_Inversion inversion;
-  const std::string& buffer = text.buffer;
+  const std::string_view buffer = text.buffer();
   if (buffer[0] == '-') {
     inversion.centring_code = 2;
     inversion.letter_position = 1;
     return inversion;
   }
   const std::size_t paren = buffer.find('(');
-  const std::size_t search_end = paren == std::string::npos ? text.length : paren;
-  const std::size_t minus_one = std::string_view(buffer).substr(0, search_end).rfind("-1");
-  if (minus_one == std::string::npos) return inversion;
+  const std::size_t search_end = paren == std::string_view::npos ? text.length : paren;
+  const std::size_t minus_one = buffer.substr(0, search_end).rfind("-1");
+  if (minus_one == std::string_view::npos) return inversion;
   Vec3<int>& shift = inversion.translation;
   for (std::size_t p = minus_one + 2; p < text.length; ++p) {
     const std::size_t k = translation_letters.find(buffer[p]);
@@ -496,7 +533,7 @@ Hall_Inversion read_inversion(Hall_Text& text) {
 // The origin shift "(0 0 1)" that ends the symbol, in twelfths; start is the
 // position of its parenthesis.
 std::optional<Vec3<int>> read_origin_shift(const Hall_Text& text, std::size_t start) {
-  if (text.buffer[text.length - 1] != ')') {
+  if (text.buffer()[text.length - 1] != ')') {
     fail(" The origin shift of the Hall symbol lacks its closing parenthesis");
     return std::nullopt;
   }
@@ -504,7 +541,7 @@ std::optional<Vec3<int>> read_origin_shift(const Hall_Text& text, std::size_t st
   int component = 0;
   int sign = 1;
   for (std::size_t p = start + 1; p + 1 < text.length; ++p) {
-    const char c = text.buffer[p];
+    const char c = text.buffer()[p];
     if (c == ' ') continue;
     if (c == '-') {
       sign = -1;
@@ -533,7 +570,7 @@ struct Hall_Element {
 
 // The translation of an element from its letters and its screw digit (the
 // digit replaces what the letters before it gave).
-std::optional<Vec3<int>> element_translation(const std::string& buffer, std::size_t first, std::size_t end,
+std::optional<Vec3<int>> element_translation(std::string_view buffer, std::size_t first, std::size_t end,
                                              int order, int axis) {
   Vec3<int> running{};
   for (std::size_t q = first; q <= end; ++q) {
@@ -585,7 +622,7 @@ int default_axis(int place, int order, int first_order) {
 
 // The element in buffer[start..end] at a place (0-based) of the symbol;
 // first is the element at place 0 when this one is not.
-std::optional<Hall_Element> read_element(const std::string& buffer, std::size_t start, std::size_t end, int place,
+std::optional<Hall_Element> read_element(std::string_view buffer, std::size_t start, std::size_t end, int place,
                                          const Hall_Element* first) {
   std::size_t p = start;
   int sign = 1;
@@ -630,11 +667,12 @@ struct Hall_Elements {
 
 std::optional<Hall_Elements> read_elements(const Hall_Text& text, std::size_t start) {
   Hall_Elements read;
+  read.elements.reserve(max_elements);
   const std::size_t length = text.length;
   while (start < length) {
-    std::size_t end = text.buffer.find(' ', start);
+    std::size_t end = text.buffer().find(' ', start);
     end = (end == std::string::npos || end >= length) ? length - 1 : end - 1;
-    if (text.buffer[start] == '(') {
+    if (text.buffer()[start] == '(') {
       read.origin_shift = read_origin_shift(text, start);
       if (!read.origin_shift) return std::nullopt;
       break;
@@ -644,7 +682,7 @@ std::optional<Hall_Elements> read_elements(const Hall_Text& text, std::size_t st
       return std::nullopt;
     }
     const Hall_Element* first = read.elements.empty() ? nullptr : &read.elements.front();
-    const auto element = read_element(text.buffer, start, end, static_cast<int>(read.elements.size()), first);
+    const auto element = read_element(text.buffer(), start, end, static_cast<int>(read.elements.size()), first);
     if (!element) return std::nullopt;
     read.elements.push_back(*element);
     start = end + 2;
@@ -743,7 +781,7 @@ Reduced_Set decode_hall(std::string_view hall_symbol) {
     for (int i = 0; i < 3; ++i) r.centre[i] = static_cast<float>(inversion.translation[i]) / 12.0f * 0.5f;
 
   const std::size_t at = inversion.letter_position;
-  const char lattice = at < text.length ? text.buffer[at] : ' ';
+  const char lattice = at < text.length ? text.buffer()[at] : ' ';
   const std::size_t li = lattice_letters.find(lattice);
   if (li == std::string_view::npos || lattice == ' ') {
     fail(" IBRAVL is Equal Zero");

@@ -5,6 +5,7 @@
 #include <cctype>  // isdigit
 #include <climits>
 #include <string>
+#include <functional>  // equal_to, hash
 #include <unordered_map>
 #include <utility>  // move
 
@@ -203,11 +204,17 @@ bool row_holds_hall_symbol(const Setting_Row_Type& row, std::string_view wanted,
 // public and may change since: a row the index gives is checked to hold the
 // symbol, and a symbol the index does not give, or gives a row that no
 // longer holds it, is looked for in the table itself.
+struct Text_Hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using Rows_By_Symbol = std::unordered_map<std::string, int, Text_Hash, std::equal_to<>>;
+
 struct Hall_Symbol_Index {
   const Setting_Row_Type* rows = nullptr;
   std::size_t size = 0;
-  std::unordered_map<std::string, int> as_stored;
-  std::unordered_map<std::string, int> upper_case;
+  Rows_By_Symbol as_stored;
+  Rows_By_Symbol upper_case;
 };
 
 const Hall_Symbol_Index& hall_symbol_index() {
@@ -236,7 +243,7 @@ int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case) {
   if (spgr_info.empty()) return 0;
   const Hall_Symbol_Index& index = hall_symbol_index();
   const auto& rows = ignore_case ? index.upper_case : index.as_stored;
-  if (const auto found = rows.find(std::string(w)); found != rows.end()) {
+  if (const auto found = rows.find(w); found != rows.end()) {
     const int row = found->second;
     if (row >= 1 && static_cast<std::size_t>(row) <= spgr_info.size() &&
         row_holds_hall_symbol(spgr_info[zero_based(row)], w, ignore_case))
