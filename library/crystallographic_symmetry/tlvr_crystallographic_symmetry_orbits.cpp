@@ -369,11 +369,19 @@ void get_suborbits(const Vec3<float>& x, const Group_Symmetry_Type& group, std::
 void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, int& count,
                    std::vector<std::string>& orbit) {
   if (orbit.empty()) orbit.resize(max_orbit_points);
-  for (auto& e : orbit) e.clear();
+  // The entries after the last point are left blank; those up to it are
+  // written over.
+  const auto blank_from = [&orbit](int first) {
+    for (std::size_t e = static_cast<std::size_t>(first); e < orbit.size(); ++e)
+      if (!orbit[e].empty()) orbit[e].clear();
+  };
   count = 0;
-  if (text::trimmed(position).empty()) return;
+  if (text::trimmed(position).empty()) {
+    blank_from(0);
+    return;
+  }
   count = 1;
-  orbit[0] = text::cut_to(text::stripped(position), orbit_text_width);
+  orbit[0].assign(text::cut_to(text::stripped(position), orbit_text_width));
   Mat3<int> r0{};
   Vec3<float> t0{};
   read_xsym(position, 1, r0, t0, false);
@@ -446,8 +454,10 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   auto present = [&](const Mat3<int>& r, std::int64_t key, const Vec3<float>& u, std::string& written) {
     for (int e = chains.last(key); e >= 0; e = kept[static_cast<std::size_t>(e)].previous) {
       const Kept_Operator& k = kept[static_cast<std::size_t>(e)];
-      if (!near(k, r, u)) continue;
-      if (key >= 0 && same(k, u)) {
+      // An operator the same as a kept one is near it.
+      const bool as_kept = key >= 0 && same(k, u);
+      if (!as_kept && !near(k, r, u)) continue;
+      if (as_kept) {
         if (e > 0) return true;
         if (!first_is_written) {
           detail::write_symsymbr(as_real(k.r), k.u, orbit_text_width, first_written);
@@ -504,6 +514,7 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
       point.swap(text);
     keep(r, u, key);
   }
+  blank_from(count);
 }
 
 }  // namespace tlvr::crystallographic_symmetry
