@@ -403,16 +403,16 @@ void wyckoff_orbit(const Group_Symmetry_Type& group, std::string_view position, 
   };
   // The key of a rotation: its entries shifted to 0..127 packed in base 128
   // when all lie within -64..63 (the sum stays below 2^63), else -1.
+  // Written out entry by entry, the nine shifts are independent.
   const auto key_of = [](const Mat3<int>& r) -> std::int64_t {
-    std::uint64_t k = 0;
-    unsigned outside = 0;  // v + 64 outside 0..127 sets bits above the seventh
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) {
-        const unsigned shifted = static_cast<unsigned>(r[a][b]) + 64u;
-        outside |= shifted >> 7;
-        k = k * 128u + (shifted & 127u);
-      }
-    return outside == 0 ? static_cast<std::int64_t>(k) : -1;
+    // v + 64 outside 0..127 sets bits above the seventh.
+    const auto shifted = [](int v) { return static_cast<std::uint64_t>(static_cast<unsigned>(v) + 64u); };
+    const std::uint64_t s0 = shifted(r[0][0]), s1 = shifted(r[0][1]), s2 = shifted(r[0][2]);
+    const std::uint64_t s3 = shifted(r[1][0]), s4 = shifted(r[1][1]), s5 = shifted(r[1][2]);
+    const std::uint64_t s6 = shifted(r[2][0]), s7 = shifted(r[2][1]), s8 = shifted(r[2][2]);
+    if (((s0 | s1 | s2 | s3 | s4 | s5 | s6 | s7 | s8) >> 7) != 0) return -1;
+    return static_cast<std::int64_t>((s0 << 56) | (s1 << 49) | (s2 << 42) | (s3 << 35) | (s4 << 28) | (s5 << 21) |
+                                     (s6 << 14) | (s7 << 7) | s8);
   };
   const auto as_real = [](const Mat3<int>& r) {
     Mat3<float> f{};
