@@ -81,10 +81,10 @@ std::pair<int, int> smallest_fraction(float magnitude, const Fraction_Rules& rul
   return best;
 }
 
-// The number text of the rules, blanks removed, "+" kept; kept_as_written
-// is false when the text came through the field writer.
-std::string written_fraction_text(float v, const Fraction_Rules& rules, bool& kept_as_written) {
-  kept_as_written = true;
+// The number text of the rules, blanks removed, "+" kept; may_keep is
+// false when the text came through the field writer.
+std::string written_fraction_text(float v, const Fraction_Rules& rules, bool& may_keep) {
+  may_keep = true;
   if (mg::zbelongn(v)) {
     // Beyond the widest field every integer is asterisks; the clamp keeps the
     // rounding defined.
@@ -94,11 +94,11 @@ std::string written_fraction_text(float v, const Fraction_Rules& rules, bool& ke
     std::string digits = std::to_string(n);
     if (v > 0.0f) {
       if (digits.size() <= rules.positive_integer_width) return "+" + digits;
-      kept_as_written = false;
+      may_keep = false;
       return "+" + without_blanks(fio::fmt(rules.positive_integer, n));
     }
     if (digits.size() <= rules.other_integer_width) return digits;
-    kept_as_written = false;
+    may_keep = false;
     return without_blanks(fio::fmt(rules.other_integer, n));
   }
   if (const auto [n, d] = smallest_fraction(std::fabs(v), rules); n > 0) {
@@ -110,7 +110,7 @@ std::string written_fraction_text(float v, const Fraction_Rules& rules, bool& ke
     text += std::to_string(d);
     return text;
   }
-  kept_as_written = false;
+  may_keep = false;
   const bool positive = rules.decimal_zero_is_positive ? v >= 0.0f : v > 0.0f;
   if (positive) return "+" + without_blanks(fio::fmt(rules.positive_decimal, v));
   return without_blanks(fio::fmt(rules.other_decimal, v));
@@ -133,9 +133,9 @@ std::string fraction_text(float v, const Fraction_Rules& rules) {
   Known_Text& slot = known[(v_bits * 2654435761u) >> 24];
   if (slot.rules == &rules && slot.value_bits == v_bits && slot.tolerance_bits == t_bits)
     return std::string(slot.text.data(), slot.length);
-  bool kept_as_written = false;
-  std::string text = written_fraction_text(v, rules, kept_as_written);
-  if (kept_as_written && text.size() <= slot.text.size()) {
+  bool may_keep = false;
+  std::string text = written_fraction_text(v, rules, may_keep);
+  if (may_keep && text.size() <= slot.text.size()) {
     slot.value_bits = v_bits;
     slot.tolerance_bits = t_bits;
     slot.rules = &rules;

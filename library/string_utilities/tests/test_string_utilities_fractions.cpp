@@ -115,6 +115,31 @@ TEST(FractionTexts, WidenedToleranceKeepsTheSmallestFraction) {
   tlvr::math_general::set_epsg_default();
 }
 
+// A value asked again, under another tolerance or for the other field
+// widths in between, gives the text of its own tolerance and widths.
+TEST(FractionTexts, RepeatedValuesUnderChangingTolerances) {
+  struct Case {
+    float epsg;
+    float value;
+    const char* one_digit;
+    const char* two_digit;
+  };
+  const std::vector<Case> cases = {
+      {1.0e-5f, 0.3335f, "+0.333", "+0.3335"}, {1.0e-3f, 0.3335f, "+1/3", "+1/3"},
+      {1.0e-5f, -0.3335f, "-0.3335", "-0.3335"}, {1.0e-3f, -0.3335f, "-1/3", "-1/3"},
+      {1.0e-5f, 5.0f / 12.0f, "+0.417", "+5/12"}, {1.0e-5f, 1.0004f, "+1.000", "+1.0004"},
+      {1.0e-3f, 1.0004f, "+1", "+1"},            {1.0e-5f, 0.0f, "0", "0"},
+      {1.0e-5f, -0.0f, "0", "0"},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      tlvr::math_general::set_epsg(c.epsg);
+      EXPECT_EQ(su::get_fraction_2dig(c.value), c.two_digit) << c.epsg << " " << c.value;
+      EXPECT_EQ(su::get_fraction_1dig(c.value), c.one_digit) << c.epsg << " " << c.value;
+    }
+  tlvr::math_general::set_epsg_default();
+}
+
 TEST(ReadFract, ValuesAndIllegalSymbols) {
   struct Case {
     const char* text;
