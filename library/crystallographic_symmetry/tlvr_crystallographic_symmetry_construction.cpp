@@ -5,7 +5,9 @@
 #include <bit>  // bit_cast
 #include <cctype>  // tolower
 #include <cmath>   // fabs, round
+#include <cstddef>  // byte
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -531,10 +533,15 @@ bool same_rotation(const Mat3<int>& a, const Mat3<int>& b) {
 // operator list (by the inversion, then by the centring vectors), each found
 // by its rotation through a key (the low four bits of each entry: equal
 // rotations have equal keys, and entries -8..7 distinct ones).
+// Their lists, and those of the closure test, are taken from the arena of
+// the check (a buffer on the stack, the heap beyond it).
 struct Reduced_Operators {
-  std::vector<Mat3<int>> rotations;
-  std::vector<std::uint64_t> keys;
-  std::vector<Vec3<float>> translations;
+  explicit Reduced_Operators(std::pmr::memory_resource* arena)
+      : rotations(arena), keys(arena), translations(arena), arena(arena) {}
+  std::pmr::vector<Mat3<int>> rotations;
+  std::pmr::vector<std::uint64_t> keys;
+  std::pmr::vector<Vec3<float>> translations;
+  std::pmr::memory_resource* arena;
 
   static std::uint64_t key_of(const Mat3<int>& w) {
     std::uint64_t key = 0;
@@ -655,12 +662,12 @@ bool closes_under_multiplication(const Group_Symmetry_Type& g, const Reduced_Ope
   const int identity = r.index_of(identity_rotation);
   if (identity < 0) return false;
   const int order = static_cast<int>(r.rotations.size());
-  std::vector<bool> is_reached(static_cast<std::size_t>(order), false);
-  std::vector<int> reached;
+  std::pmr::vector<bool> is_reached(static_cast<std::size_t>(order), false, r.arena);
+  std::pmr::vector<int> reached(r.arena);
   reached.reserve(static_cast<std::size_t>(order));
   reached.push_back(identity);
   is_reached[static_cast<std::size_t>(identity)] = true;
-  std::vector<int> generators;
+  std::pmr::vector<int> generators(r.arena);
   // The product of element i and generator j is a reduced operator; a new
   // one is reached.
   const auto follow = [&](int i, int j) {
@@ -715,7 +722,9 @@ std::optional<std::string> why_not_a_space_group(const Group_Symmetry_Type& g) {
   if (g.Num_Reduced < 1 || g.SymOp.size() < static_cast<std::size_t>(g.Num_Reduced) ||
       g.Multiplicity != static_cast<int>(g.SymOp.size()) || g.Multiplicity != per_point * g.Num_Latt)
     return "it has no operator list";
-  Reduced_Operators r;
+  std::array<std::byte, 4096> buffer;
+  std::pmr::monotonic_buffer_resource arena(buffer.data(), buffer.size());
+  Reduced_Operators r(&arena);
   if (auto problem = read_reduced_operators(g, r)) return problem;
   if (auto problem = lattice_problem(g, r)) return problem;
   if (std::find(point_group_orders.begin(), point_group_orders.end(), per_point) == point_group_orders.end())

@@ -145,6 +145,9 @@ Augmented product(const Augmented& a, const Signed_Permutation& pa, const Augmen
 // Equality of integer triples and of operators, element by element.
 bool same(const Vec3<int>& a, const Vec3<int>& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 bool same(const Augmented& a, const Augmented& b) {
+  // Operators looked up by their rotations differ most often in their
+  // translations, which are compared first.
+  if (a[0][3] != b[0][3] || a[1][3] != b[1][3] || a[2][3] != b[2][3]) return false;
   for (int i = 0; i < 4; ++i)
     if (a[i][0] != b[i][0] || a[i][1] != b[i][1] || a[i][2] != b[i][2] || a[i][3] != b[i][3]) return false;
   return true;
