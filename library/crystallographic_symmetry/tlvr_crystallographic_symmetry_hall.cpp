@@ -254,12 +254,17 @@ bool is_centring(const Vec3<int>& v, const Centrings& centrings) {
 // The operator with its translation replaced by the smallest of its images
 // under the centring vectors: one representative per operator modulo the
 // lattice.
-Augmented lattice_representative(Augmented a, const Centrings& centrings) {
+Vec3<int> representative_translation(const Vec3<int>& t, const Centrings& centrings) {
   Vec3<int> best{12, 12, 12};
   for (const Vec3<int>& c : centrings) {
-    const Vec3<int> v = {mod12(a[0][3] + c[0]), mod12(a[1][3] + c[1]), mod12(a[2][3] + c[2])};
+    const Vec3<int> v = {mod12(t[0] + c[0]), mod12(t[1] + c[1]), mod12(t[2] + c[2])};
     if (v < best) best = v;
   }
+  return best;
+}
+
+Augmented lattice_representative(Augmented a, const Centrings& centrings) {
+  const Vec3<int> best = representative_translation({a[0][3], a[1][3], a[2][3]}, centrings);
   for (int i = 0; i < 3; ++i) a[i][3] = best[i];
   return a;
 }
@@ -451,14 +456,45 @@ bool describes_a_space_group(const Operator_Table& table, std::size_t n_generato
   // an operator without a key equals none. The inversion I, the last
   // generator of a centric group, needs no test: the representatives are
   // those of the entries e and of I e, and I I e = e.
+  //
+  // Every representative has a key, so its entries are -1, 0 or 1. Row i of
+  // the product of a signed permutation a and a representative b is row
+  // column[i] of b times sign[i]: the key of the product follows from the
+  // base-3 digits of the rows of b, of either sign, and the translations,
+  // with no operator written out.
+  std::array<std::array<std::array<std::uint32_t, 2>, 3>, 2 * max_table> row_digits;
+  for (std::size_t m = 0; m < n_reps; ++m)
+    for (int r = 0; r < 3; ++r) {
+      std::uint32_t plus = 0, minus = 0;
+      for (int j = 0; j < 3; ++j) {
+        plus = plus * 3 + static_cast<std::uint32_t>(reps[m][r][j] + 1);
+        minus = minus * 3 + static_cast<std::uint32_t>(1 - reps[m][r][j]);
+      }
+      row_digits[m][static_cast<std::size_t>(r)] = {plus, minus};
+    }
   const std::size_t tested = centring_code != 1 ? n_gens - 1 : n_gens;
   for (const Augmented& a : all_generators.first(tested)) {
     const Signed_Permutation pa = signed_permutation(a);
-    for (const Augmented& b : all_reps) {
-      Augmented q = product(a, pa, b);
-      to_lattice_representative(q, centrings);
-      const std::optional<std::uint32_t> k = operator_key(q);
-      if (!k || !keys.contains(*k)) return false;
+    for (std::size_t m = 0; m < n_reps; ++m) {
+      const Augmented& b = reps[m];
+      std::uint32_t key = 0;
+      if (pa.is_one) {
+        Vec3<int> t{};
+        for (int i = 0; i < 3; ++i) {
+          const auto column = static_cast<std::size_t>(pa.column[i]);
+          key = key * 27 + row_digits[m][column][pa.sign[i] > 0 ? 0 : 1];
+          t[i] = mod12(pa.sign[i] * b[column][3] + a[i][3]);
+        }
+        if (centrings.count > 1) t = representative_translation(t, centrings);
+        key = key * 1728 + static_cast<std::uint32_t>(t[0] * 144 + t[1] * 12 + t[2]);
+      } else {
+        Augmented q = product(a, b);
+        to_lattice_representative(q, centrings);
+        const std::optional<std::uint32_t> k = operator_key(q);
+        if (!k) return false;
+        key = *k;
+      }
+      if (!keys.contains(key)) return false;
     }
   }
   return true;
