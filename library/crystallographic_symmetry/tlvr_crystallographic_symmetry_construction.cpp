@@ -564,7 +564,7 @@ bool is_centric(const Group_Symmetry_Type& g) { return g.Centro_Code == 0 || g.C
 // each of these has the finite order its kind implies, so that no power of
 // it needs to be taken. Rotations of entries -1..1 are marked by their
 // number in base 3.
-bool is_reference_rotation(const Mat3<int>& w) {
+bool is_one_of_reference_rotations(const Mat3<int>& w) {
   constexpr std::size_t rotations_of_unit_entries = 19683;  // 3^9
   const auto number = [](const Mat3<int>& r) -> std::size_t {
     std::size_t k = 0;
@@ -601,7 +601,7 @@ std::optional<std::string> read_reduced_operators(const Group_Symmetry_Type& g, 
   for (int n = 0; n < g.Num_Reduced; ++n) {
     const Mat3<int>& w = g.SymOp[static_cast<std::size_t>(n)].Rotation;
     const int kind = axes_rotation(w);
-    if (kind == 0 || !(is_reference_rotation(w) || has_order_of_kind(w, kind)))
+    if (kind == 0 || !(is_one_of_reference_rotations(w) || has_order_of_kind(w, kind)))
       return "an operator is no crystallographic rotation";
     if (r.index_of(w) >= 0) return "an operator is given twice";
     r.rotations.push_back(w);
