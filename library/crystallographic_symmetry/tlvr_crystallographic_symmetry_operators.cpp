@@ -3,7 +3,6 @@
 // rotations and the crystal system of a set of rotations.
 #include <algorithm>  // copy
 #include <array>
-#include <bit>      // bit_cast
 #include <cmath>    // fabs, lround
 #include <cstdint>
 #include <cstdlib>  // abs
@@ -144,39 +143,9 @@ struct Component_Reader {
   }
 };
 
-// The two-digit fraction text of a value (get_fraction_2dig). Operator
-// texts ask for the same few values over and over, so the texts are kept in
-// a small table by the bits of the value and of the tolerance, of which such
-// a text is a function alone; decimals, which the format runtime writes, are
-// not kept. The text is valid until the next call; `spare` holds one that
-// is not kept.
-struct Known_Fraction_Text {
-  std::uint32_t value_bits = 0;
-  std::uint32_t tolerance_bits = 0;
-  std::uint8_t length = 0;  // 0: the slot holds no text
-  std::array<char, 15> text{};
-};
-thread_local std::array<Known_Fraction_Text, 64> known_fraction_texts{};
-
-[[gnu::noinline]] std::string_view new_fraction_2dig_text(float v, Known_Fraction_Text& slot, std::string& spare) {
-  spare = string_utilities::get_fraction_2dig(v);
-  if (!spare.empty() && spare.size() <= slot.text.size() &&
-      spare.find_first_not_of("+-0123456789/") == std::string::npos) {
-    slot.value_bits = std::bit_cast<std::uint32_t>(v);
-    slot.tolerance_bits = std::bit_cast<std::uint32_t>(math_general::epsg);
-    slot.length = static_cast<std::uint8_t>(spare.size());
-    std::copy(spare.begin(), spare.end(), slot.text.begin());
-  }
-  return spare;
-}
-
+// The two-digit fraction text of a value, valid until the next one.
 inline std::string_view fraction_2dig_text(float v, std::string& spare) {
-  const auto value_bits = std::bit_cast<std::uint32_t>(v);
-  Known_Fraction_Text& slot = known_fraction_texts[(value_bits * 2654435761u) >> 26];
-  if (slot.length != 0 && slot.value_bits == value_bits &&
-      slot.tolerance_bits == std::bit_cast<std::uint32_t>(math_general::epsg))
-    return {slot.text.data(), slot.length};
-  return new_fraction_2dig_text(v, slot, spare);
+  return string_utilities::get_fraction_2dig_view(v, spare);
 }
 
 // A text being written in a fixed buffer on the stack: the few operations

@@ -189,6 +189,9 @@ std::string get_fraction_1dig(float value);
 // The number text of the two-digit rules, "+" kept.
 void get_fraction_2dig(float value, std::string& text);
 std::string get_fraction_2dig(float value);
+// The same text as a view, valid until the next fraction text of the thread;
+// `spare` holds the text when the view is of it.
+std::string_view get_fraction_2dig_view(float value, std::string& spare);
 
 // The three components in parentheses, separated by commas, without "+"
 // signs and blanks: (0.5, 0, -1/3) -> "(1/2,0,-1/3)", (0.1, 0, 0) -> "(0.100,0,0)".

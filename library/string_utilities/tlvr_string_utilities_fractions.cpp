@@ -93,9 +93,9 @@ std::string written_fraction_text(float v, const Fraction_Rules& rules, bool& ma
     // goes to the field writer for its asterisks.
     std::string digits = std::to_string(n);
     if (v > 0.0f) {
-      if (digits.size() <= rules.positive_integer_width) return "+" + digits;
+      if (digits.size() <= rules.positive_integer_width) return digits.insert(0, 1, '+');
       may_keep = false;
-      return "+" + without_blanks(fio::fmt(rules.positive_integer, n));
+      return without_blanks(fio::fmt(rules.positive_integer, n)).insert(0, 1, '+');
     }
     if (digits.size() <= rules.other_integer_width) return digits;
     may_keep = false;
@@ -112,15 +112,16 @@ std::string written_fraction_text(float v, const Fraction_Rules& rules, bool& ma
   }
   may_keep = false;
   const bool positive = rules.decimal_zero_is_positive ? v >= 0.0f : v > 0.0f;
-  if (positive) return "+" + without_blanks(fio::fmt(rules.positive_decimal, v));
+  if (positive) return without_blanks(fio::fmt(rules.positive_decimal, v)).insert(0, 1, '+');
   return without_blanks(fio::fmt(rules.other_decimal, v));
 }
 
-// The number text of the rules. Operator and orbit texts ask for the same
-// few numbers over and over, so the integer and fraction texts of a value
-// under a tolerance are kept in a small table by the value's bits; texts of
-// the field writer are written each time.
-std::string fraction_text(float v, const Fraction_Rules& rules) {
+// The number text of the rules, as a view valid until the next call on the
+// thread. Operator and orbit texts ask for the same few numbers over and
+// over, so the integer and fraction texts of a value under a tolerance are
+// kept in a small table by the value's bits and the view is of the kept
+// text; texts of the field writer are written each time into `spare`.
+std::string_view fraction_text_view(float v, const Fraction_Rules& rules, std::string& spare) {
   struct Known_Text {
     std::uint32_t value_bits = 0, tolerance_bits = 0;
     const Fraction_Rules* rules = nullptr;
@@ -132,17 +133,23 @@ std::string fraction_text(float v, const Fraction_Rules& rules) {
   const std::uint32_t t_bits = std::bit_cast<std::uint32_t>(mg::epsg);
   Known_Text& slot = known[(v_bits * 2654435761u) >> 24];
   if (slot.rules == &rules && slot.value_bits == v_bits && slot.tolerance_bits == t_bits)
-    return std::string(slot.text.data(), slot.length);
+    return {slot.text.data(), slot.length};
   bool may_keep = false;
-  std::string text = written_fraction_text(v, rules, may_keep);
-  if (may_keep && text.size() <= slot.text.size()) {
+  spare = written_fraction_text(v, rules, may_keep);
+  if (may_keep && spare.size() <= slot.text.size()) {
     slot.value_bits = v_bits;
     slot.tolerance_bits = t_bits;
     slot.rules = &rules;
-    slot.length = text.size();
-    std::copy(text.begin(), text.end(), slot.text.begin());
+    slot.length = spare.size();
+    std::copy(spare.begin(), spare.end(), slot.text.begin());
   }
-  return text;
+  return spare;
+}
+
+std::string fraction_text(float v, const Fraction_Rules& rules) {
+  std::string spare;
+  const std::string_view text = fraction_text_view(v, rules, spare);
+  return text.data() == spare.data() ? spare : std::string(text);
 }
 
 std::string fraction_triple(const std::array<float, 3>& v, const Fraction_Rules& rules) {
@@ -199,6 +206,9 @@ void get_fraction_1dig(float value, std::string& text) { text = fraction_text(va
 std::string get_fraction_1dig(float value) { return fraction_text(value, one_digit); }
 void get_fraction_2dig(float value, std::string& text) { text = fraction_text(value, two_digit); }
 std::string get_fraction_2dig(float value) { return fraction_text(value, two_digit); }
+std::string_view get_fraction_2dig_view(float value, std::string& spare) {
+  return fraction_text_view(value, two_digit, spare);
+}
 
 void frac_trans_1dig(const std::array<float, 3>& v, std::string& text) {
   text = fraction_triple(v, one_digit);
