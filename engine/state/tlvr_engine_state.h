@@ -2108,14 +2108,25 @@ struct Rigid_Group_Type {
   bool operator==(const Rigid_Group_Type&) const = default;
 };
 
+// One refined group parameter's reach into one group atom: the derivatives
+// of the atom's three coordinates (positions: entries 0..2) or of its six
+// betas (entries 0..5) by the parameter, with the parameter's number and the
+// sign of its multiplier.
+struct Rigid_Route_Block {
+  int number = 0;
+  float sign = 1.0f;
+  std::array<double, 6> coefficient{};
+  bool operator==(const Rigid_Route_Block&) const = default;
+};
+
 // The rigid-body state of a run. Per atom (global number a at index a - 1):
 // the label split into its letters and number (0 free atom, 1 first atom of
 // a group, any other a further atom), the Cartesian position relative to
 // the group origin (a free atom: its Cartesian position), the internal
 // coordinates as r, theta, phi; the betas of a group atom (TLS atoms from
 // their group's tensors, others 0) and the routes of its positions and
-// betas to the refined group parameters (Mode_Position_Route, its
-// coordinate 1..3 a position, 1..6 a beta; amplitude unused). Per group the records above; per
+// betas to the refined group parameters (one block per parameter that moves
+// the atom). Per group the records above; per
 // phase the set-up flag of the current stamp, the groups before it and
 // after it, the Z-matrix groups it holds; per Z-matrix group its first atom,
 // its atom count and its molecule. Run-wide the stamp (cycle counter of the
@@ -2130,8 +2141,8 @@ struct Rigid_Body_State_Type {
   std::array<std::array<float, 3>, Max_Atoms> Rb_Cart{};
   std::array<std::array<float, 3>, Max_Atoms> Rb_Sph_Coor{};
   std::array<std::array<float, 6>, Max_Atoms> Rb_Beta{};
-  std::vector<std::vector<Mode_Position_Route>> Position_Routes;  // Max_Atoms entries once prepared
-  std::vector<std::vector<Mode_Position_Route>> Beta_Routes;      // Max_Atoms entries once prepared
+  std::vector<std::vector<Rigid_Route_Block>> Position_Routes;  // Max_Atoms entries once prepared
+  std::vector<std::vector<Rigid_Route_Block>> Beta_Routes;      // Max_Atoms entries once prepared
   std::array<Rigid_Group_Type, Max_Rigid_Groups> Groups{};
   std::array<int, Max_Phases> Rb_Prepared{};
   std::array<int, Max_Phases> Rb_First_Group{};

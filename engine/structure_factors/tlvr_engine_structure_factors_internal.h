@@ -57,15 +57,17 @@ using Position_Route = Mode_Position_Route;
 // (none: the slots), and the parameters each coordinate depends on when its
 // own slot is fixed. For the atoms of rigid-body groups (placed[a - 1] not
 // 0) the betas come from `betas` instead of slots 13..18 and their
-// derivatives go only along the routes (coordinate 1..3 of `routes`, beta
-// 1..6 of `beta_routes`), never to the atom's own slots 1..3 and 13..18.
+// derivatives go only along the group routes (`group_routes` for the
+// positions, `beta_routes` for the betas), never to the atom's own slots
+// 1..3 and 13..18.
 struct Position_Override {
   std::span<const std::array<float, 3>> positions;
   std::span<const std::vector<Position_Route>> routes;
   bool derivatives = false;
   std::span<const unsigned char> placed;
   std::span<const std::array<float, 6>> betas;
-  std::span<const std::vector<Position_Route>> beta_routes;
+  std::span<const std::vector<Rigid_Route_Block>> group_routes;
+  std::span<const std::vector<Rigid_Route_Block>> beta_routes;
 };
 
 // The structure factor of Structure_Factor with the atoms placed at the

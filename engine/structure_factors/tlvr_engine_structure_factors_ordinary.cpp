@@ -271,7 +271,8 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
     const int a = iat0 + j;
     auto p = [&](int slot) { return static_cast<double>(values[cell(a, slot)]); };
     double x[3] = {p(1), p(2), p(3)};
-    std::span<const Position_Route> routes, beta_routes;
+    std::span<const Position_Route> routes;
+    std::span<const Rigid_Route_Block> group_routes, beta_routes;
     const std::size_t ai = static_cast<std::size_t>(a - 1);
     const bool placed = moved && !moved->placed.empty() && moved->placed[ai] != 0;
     if (moved) {
@@ -280,6 +281,7 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
         for (int i = 0; i < 3; ++i) x[i] = xm[i];
       }
       if (derivs && !moved->routes.empty()) routes = moved->routes[ai];
+      if (derivs && placed && !moved->group_routes.empty()) group_routes = moved->group_routes[ai];
       if (derivs && placed && !moved->beta_routes.empty()) beta_routes = moved->beta_routes[ai];
     }
     double beta[6] = {p(13), p(14), p(15), p(16), p(17), p(18)};
@@ -316,7 +318,7 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
 
     const int nt = ap.N_t[zero_based(a)];
     auto refined = [&](int slot) { return derivs && numbers[cell(a, slot)] != 0 && !(placed && slot <= 3); };
-    const bool d_xyz = refined(1) || refined(2) || refined(3) || !routes.empty();
+    const bool d_xyz = refined(1) || refined(2) || refined(3) || !routes.empty() || !group_routes.empty();
     bool d_beta = !beta_routes.empty();
     if (nt > 1 && !placed)
       for (int q = 13; q <= 18; ++q) d_beta = d_beta || refined(q);
@@ -375,25 +377,32 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
       dbeta[q][3] = c * sums.bvi[q];
     }
     // A coordinate moved by refined parameters of the phase (mode
-    // amplitudes, group parameters) passes its derivative on to each of
-    // them, and so do the betas of a group atom; the routes of one
-    // parameter that follow one another give one term.
-    auto pass_on = [&](std::span<const Position_Route> list, int count, const double (*d)[4], bool positions) {
-      for (std::size_t k = 0; k < list.size();) {
-        const Position_Route& first_route = list[k];
+    // amplitudes) passes its derivative on to each of them; the routes of
+    // one amplitude that follow one another give one term.
+    for (std::size_t k = 0; k < routes.size();) {
+      const Position_Route& first_route = routes[k];
+      double sum[4] = {};
+      bool any = false;
+      for (; k < routes.size() && routes[k].number == first_route.number && routes[k].sign == first_route.sign; ++k) {
+        const int q = routes[k].coordinate - 1;
+        if (q < 0 || q > 2 || refined(q + 1)) continue;
+        for (int t = 0; t < 4; ++t) sum[t] += routes[k].coefficient * dpos[q][t];
+        any = true;
+      }
+      if (any) add_to(first_route.number, first_route.sign, 1.0, 0, 0, sum[0], sum[1], sum[2], sum[3]);
+    }
+    // The positions and betas of a group atom move with the refined
+    // parameters of its group: one term per parameter.
+    auto pass_on = [&](std::span<const Rigid_Route_Block> blocks, int count, const double (*d)[4]) {
+      for (const Rigid_Route_Block& b : blocks) {
         double sum[4] = {};
-        bool any = false;
-        for (; k < list.size() && list[k].number == first_route.number && list[k].sign == first_route.sign; ++k) {
-          const int q = list[k].coordinate - 1;
-          if (q < 0 || q >= count || (positions && refined(q + 1))) continue;
-          for (int t = 0; t < 4; ++t) sum[t] += list[k].coefficient * d[q][t];
-          any = true;
-        }
-        if (any) add_to(first_route.number, first_route.sign, 1.0, 0, 0, sum[0], sum[1], sum[2], sum[3]);
+        for (int q = 0; q < count; ++q)
+          for (int t = 0; t < 4; ++t) sum[t] += b.coefficient[static_cast<std::size_t>(q)] * d[q][t];
+        add_to(b.number, b.sign, 1.0, 0, 0, sum[0], sum[1], sum[2], sum[3]);
       }
     };
-    pass_on(routes, 3, dpos, true);
-    pass_on(beta_routes, 6, dbeta, false);
+    pass_on(group_routes, 3, dpos);
+    pass_on(beta_routes, 6, dbeta);
     if (refined(4)) add(4, -ss * fr, -ss * fi, 0, 0, 0, 0);
     if (refined(5)) add(5, tiso * f, tiso * fpp, 0, 0, 0, 0);
     if (nt > 1 && !placed) {

@@ -104,16 +104,22 @@ void build_routes(int ipat, int iph, int nat, int iat0) {
       const int a = iat0 + j;
       if (at1(rb.Label_Number, a) == 0) continue;
       const std::size_t i = static_cast<std::size_t>(j - 1);
-      for (int c = 0; c < 3; ++c) {
-        const double coefficient = (static_cast<double>(xp[i][static_cast<std::size_t>(c)]) - xm[i][static_cast<std::size_t>(c)]) / width;
-        if (std::fabs(coefficient) > 1.0e-9)
-          rb.Position_Routes[static_cast<std::size_t>(a - 1)].push_back({c + 1, 0, p.number, p.sign, coefficient});
+      Rigid_Route_Block position{p.number, p.sign, {}}, beta{p.number, p.sign, {}};
+      bool moves = false, spreads = false;
+      for (std::size_t c = 0; c < 3; ++c) {
+        const double coefficient = (static_cast<double>(xp[i][c]) - xm[i][c]) / width;
+        if (std::fabs(coefficient) <= 1.0e-9) continue;
+        position.coefficient[c] = coefficient;
+        moves = true;
       }
-      for (int c = 0; c < 6; ++c) {
-        const double coefficient = (static_cast<double>(bp[i][static_cast<std::size_t>(c)]) - bm[i][static_cast<std::size_t>(c)]) / width;
-        if (std::fabs(coefficient) > 1.0e-12)
-          rb.Beta_Routes[static_cast<std::size_t>(a - 1)].push_back({c + 1, 0, p.number, p.sign, coefficient});
+      for (std::size_t c = 0; c < 6; ++c) {
+        const double coefficient = (static_cast<double>(bp[i][c]) - bm[i][c]) / width;
+        if (std::fabs(coefficient) <= 1.0e-12) continue;
+        beta.coefficient[c] = coefficient;
+        spreads = true;
       }
+      if (moves) rb.Position_Routes[static_cast<std::size_t>(a - 1)].push_back(position);
+      if (spreads) rb.Beta_Routes[static_cast<std::size_t>(a - 1)].push_back(beta);
     }
   }
 }
@@ -176,7 +182,7 @@ void sum_over_atoms(int ipat, int iref, int iph, int nsym, int nat, int iat0, in
   if (derivatives) {
     if (rb.Position_Routes.size() != Max_Atoms) rb.Position_Routes.resize(Max_Atoms);
     if (rb.Beta_Routes.size() != Max_Atoms) rb.Beta_Routes.resize(Max_Atoms);
-    view.routes = rb.Position_Routes;
+    view.group_routes = rb.Position_Routes;
     view.beta_routes = rb.Beta_Routes;
   }
   view.betas = rb.Rb_Beta;
