@@ -203,7 +203,8 @@ bool row_holds_hall_symbol(const Setting_Row_Type& row, std::string_view wanted,
 // upper case, for the table as it was when the index was made. The table is
 // public and may change since: a row the index gives is checked to hold the
 // symbol, and a symbol the index does not give, or gives a row that no
-// longer holds it, is looked for in the table itself.
+// longer holds it, is looked for in the table itself. Each thread keeps its
+// own index, as the library's other kept tables are kept.
 struct Text_Hash {
   using is_transparent = void;
   std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -218,7 +219,7 @@ struct Hall_Symbol_Index {
 };
 
 const Hall_Symbol_Index& hall_symbol_index() {
-  static Hall_Symbol_Index index;
+  thread_local Hall_Symbol_Index index;
   if (index.rows != spgr_info.data() || index.size != spgr_info.size()) {
     index.as_stored.clear();
     index.upper_case.clear();
