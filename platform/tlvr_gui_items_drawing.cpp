@@ -198,9 +198,21 @@ int choose_font(int font) {
   return select_font(choice.family, choice.size, choice.italic, d.underline, d.strikeout, choice.bold);
 }
 
+// A paint routine asks for its fonts on every repaint: a font equal to one
+// made before takes that one's handle, so the store does not grow with the
+// repaints (fonts are never deleted).
 void new_font(Paint& paint, const std::string& typeface, int size, bool italic, bool bold) {
-  paint.font = select_font(typeface, size, italic, false, false, bold);
+  std::string name(tlvr::text::stripped(typeface));
+  if (name.empty()) name = "Sans Serif";
+  const int wanted_size = size > 0 ? size : 10;
   paint.rotation = 0.0f;
+  for (const auto& [handle, d] : items().fonts)
+    if (d.name == name && d.size == wanted_size && d.italic == italic && d.bold == bold && !d.underline &&
+        !d.strikeout) {
+      paint.font = handle;
+      return;
+    }
+  paint.font = select_font(typeface, size, italic, false, false, bold);
 }
 
 void use_font(Paint& paint, int font, float rotation) {

@@ -370,7 +370,9 @@ float Read_Shorten(const std::string& dimension_file) {
     if (equals == std::string::npos) return default_shorten;
     float value = default_shorten;
     fio::Runtime_Error_Kept kept;
-    return fio::read_list(std::string_view(line).substr(equals + 1), value) == 0 ? value : default_shorten;
+    // A fraction of the screen: a value outside (0, 1] is taken as unreadable.
+    if (fio::read_list(std::string_view(line).substr(equals + 1), value) != 0) return default_shorten;
+    return value > 0.0f && value <= 1.0f ? value : default_shorten;
   }
   return default_shorten;
 }

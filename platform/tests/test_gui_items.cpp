@@ -637,6 +637,16 @@ TEST_F(GuiItems, ChoosersFontsAndColoursAnswerThroughTheDriver) {
   EXPECT_TRUE(data.italic);
   EXPECT_FALSE(data.bold);
   EXPECT_FALSE(rw::get_font_data(9999, data));
+  // A paint routine asking again for a font it had gets the same one.
+  rw::Paint paint;
+  rw::new_font(paint, "Times", 12, true);
+  const int asked = paint.font;
+  rw::new_font(paint, "Times", 12, true);
+  EXPECT_EQ(paint.font, asked);
+  rw::new_font(paint, "Times", 12, true, true);
+  EXPECT_NE(paint.font, asked);
+  ASSERT_TRUE(rw::get_font_data(paint.font, data));
+  EXPECT_TRUE(data.bold);
   gk::InfoError(1);
 }
 

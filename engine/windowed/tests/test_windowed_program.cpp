@@ -22,6 +22,10 @@ TEST_F(Program, ShortenComesFromTheEqualsSignOfItsLineElseSevenTenths) {
       {{"shorten = large"}, 0.7f},
       {{"MaxPOINT 70000"}, 0.7f},
       {{"shorten=0.5", "shorten = 0.9"}, 0.5f},
+      {{"shorten = 1"}, 1.0f},
+      {{"shorten = 70"}, 0.7f},
+      {{"shorten = 0"}, 0.7f},
+      {{"shorten = -0.5"}, 0.7f},
   };
   for (const auto& c : cases) {
     write_file(dir / "pradex.dim", c.lines);
