@@ -13,9 +13,12 @@
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_math_3d.h"
 
 namespace tlvr::engine::detail {
+
+namespace fio = tlvr::fortran_io;
 
 namespace {
 
@@ -156,7 +159,9 @@ bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
     } else {
       if (body_first == 0) {
         Set_Reader_Error(100, {Atom_Error_Text(n) + ": a further atom of a rigid body before the first atom (number 1)"
-                                                    " of any body of its phase"});
+                                                    " of any body of its phase",
+                               " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                                   " !"});
         return false;
       }
       A.Vek[i] = A.Vek[zero_based(body_first)];

@@ -367,9 +367,11 @@ void Place_Rigid_Phase(Rigid_Phase_Values& v, Rigid_Pass pass, Rigid_Placement& 
           const float p16 = slot(j, 16);
           G.Rb_Ref_Atom1 = Nint(p16);
           G.Rb_Ref_Atom2 = std::abs(Nint((p16 - static_cast<float>(G.Rb_Ref_Atom1)) * 100.0f));
+          // The reference group is one of this phase's groups: the atoms
+          // before the phase's first group belong to none.
           int count = out.first_group;
           bool found = false;
-          for (int k = 1; k <= v.nat && !found; ++k) {
+          for (int k = 1; k <= v.nat && !found && r > out.first_group; ++k) {
             if (out.number[static_cast<std::size_t>(k - 1)] == 1) ++count;
             found = count == r && v.iat0 + k == G.Rb_Ref_Atom1;
           }
@@ -382,10 +384,19 @@ void Place_Rigid_Phase(Rigid_Phase_Values& v, Rigid_Pass pass, Rigid_Placement& 
           }
           if (r >= g) stop("Put Main Group before its satellites");
           const int ref1 = G.Rb_Ref_Atom1 - v.iat0, ref2 = G.Rb_Ref_Atom2 - v.iat0;
+          // A second reference atom outside the phase would leave the
+          // direction undefined.
+          if (G.Rb_Ref_Atom2 != 0 && (ref2 < 1 || ref2 > v.nat)) {
+            if (talk) {
+              Write_Screen_Line(" => The satellite group No" + fio::fmt("(I2)", g) + " has not a reference group");
+              Write_Screen_Line("   or the reference group is not correct");
+            }
+            stop(" Satellite group without ref. group");
+          }
           const V3 x1 = {slot(ref1, 1), slot(ref1, 2), slot(ref1, 3)};
           for (int k = 0; k < 3; ++k) slot(j, 12 + k) = x1[static_cast<std::size_t>(k)];
           G.Rb_Ref1 = x1;
-          if (G.Rb_Ref_Atom2 == 0 || ref2 < 1 || ref2 > v.nat) {
+          if (G.Rb_Ref_Atom2 == 0) {
             theta = group(r).Rb_Theta;
             phi = group(r).Rb_Phi;
           } else {

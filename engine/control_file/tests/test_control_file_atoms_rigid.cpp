@@ -190,6 +190,10 @@ TEST_F(RigidBodyAtomLines, DamagedBlocksStopNamingTheAtomOrLine) {
     if (!c.first_error.empty()) {
       EXPECT_EQ(error_lines()[0].substr(0, c.first_error.size()), c.first_error);
     }
+    if (c.code == 100) {
+      ASSERT_GE(error_lines().size(), 2u);
+      EXPECT_NE(error_lines()[1].find("Please check your input file at line:"), std::string::npos);
+    }
   }
 }
 

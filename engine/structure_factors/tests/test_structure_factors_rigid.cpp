@@ -270,6 +270,19 @@ TEST(RigidBodySetUp, SatelliteOnAReferenceAtom) {
   atoms[7].slot[6] = 2.05f;
   phase.atoms(atoms);
   EXPECT_THROW(Rigid_Phase::prepare(), Program_Stop);
+  // So does a second reference atom outside the phase (atom 40).
+  atoms[7].slot[6] = 2.03f;
+  atoms[7].slot[16] = 4.40f;
+  phase.atoms(atoms);
+  EXPECT_THROW(Rigid_Phase::prepare(), Program_Stop);
+}
+
+TEST(RigidBodySetUp, SatelliteOfNoGroupStopsEvenOnAFreeAtom) {
+  Rigid_Phase phase;
+  // Reference group 0 with atom 1, a free atom that belongs to no group.
+  phase.atoms({atom("O0", {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}}), atom("A1", {{6, 1}, {12, 0.5f}}),
+               atom("S1", {{6, 2.0f}, {16, 1.0f}}), atom("S2", {{9, 1.1f}, {10, 0.4f}, {11, 0.2f}})});
+  EXPECT_THROW(Rigid_Phase::prepare(), Program_Stop);
 }
 
 TEST(RigidBodySetUp, FractionalGroupGivesItsPositionsBackAndBecomesOption1) {
