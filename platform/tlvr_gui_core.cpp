@@ -25,21 +25,6 @@ namespace tlvr::gui_kit {
 
 namespace detail {
 
-namespace {
-
-// Receives the toolkit's events for the kit's windows and turns those the
-// programs ask for into messages. Windows carry their handle, canvases their
-// window's handle, as object properties.
-class Kit_Event_Filter : public QObject {
- public:
-  bool eventFilter(QObject* object, QEvent* event) override;
-};
-
-int property_or(QObject* object, const char* name, int fallback) {
-  QVariant v = object->property(name);
-  return v.isValid() ? v.toInt() : fallback;
-}
-
 int mouse_button_number(Qt::MouseButton b) {
   switch (b) {
     case Qt::LeftButton: return LeftButton;
@@ -59,6 +44,22 @@ int input_state(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
   if (buttons & Qt::RightButton) state += StateRight;
   return state;
 }
+
+namespace {
+
+// Receives the toolkit's events for the kit's windows and turns those the
+// programs ask for into messages. Windows carry their handle, canvases their
+// window's handle, as object properties.
+class Kit_Event_Filter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override;
+};
+
+int property_or(QObject* object, const char* name, int fallback) {
+  QVariant v = object->property(name);
+  return v.isValid() ? v.toInt() : fallback;
+}
+
 
 // The pointer of a canvas event: pixels and graphics units.
 void place_pointer(Window_Record& w, QPointF p, Win_Message& m) {

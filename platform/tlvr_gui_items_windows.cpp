@@ -282,24 +282,21 @@ class Text_Mouse_Filter : public QObject {
  public:
   explicit Text_Mouse_Filter(int core, QObject* parent) : QObject(parent), core_(core) {}
   bool eventFilter(QObject* object, QEvent* event) override {
-    int kind = event->type() == QEvent::MouseButtonPress     ? gk::MouseButDown
-               : event->type() == QEvent::MouseButtonRelease ? gk::MouseButUp
-               : event->type() == QEvent::MouseMove          ? gk::MouseMove
-                                                             : 0;
+    // A double click is a press flagged as one, as over a drawing.
+    const bool double_click = event->type() == QEvent::MouseButtonDblClick;
+    int kind = event->type() == QEvent::MouseButtonPress || double_click ? gk::MouseButDown
+               : event->type() == QEvent::MouseButtonRelease        ? gk::MouseButUp
+               : event->type() == QEvent::MouseMove                 ? gk::MouseMove
+                                                                    : 0;
     if (kind == 0) return QObject::eventFilter(object, event);
     auto* me = static_cast<QMouseEvent*>(event);
     gk::Win_Message m;
     m.win = core_;
     m.x = static_cast<int>(std::floor(me->position().x()));
     m.y = static_cast<int>(std::floor(me->position().y()));
-    m.value1 = kind == gk::MouseMove ? 0
-               : me->button() == Qt::LeftButton ? gk::LeftButton
-               : me->button() == Qt::RightButton ? gk::RightButton
-                                                 : gk::MiddleButton;
-    if (me->buttons() & Qt::LeftButton) m.state += gk::StateLeft;
-    if (me->buttons() & Qt::RightButton) m.state += gk::StateRight;
-    if (me->modifiers() & Qt::ShiftModifier) m.state += gk::StateShift;
-    if (me->modifiers() & Qt::ControlModifier) m.state += gk::StateCtrl;
+    m.value1 = kind == gk::MouseMove ? 0 : kit::mouse_button_number(me->button());
+    m.state = kit::input_state(me->modifiers(), me->buttons());
+    if (double_click) m.state += gk::StateDoubleClick;
     kit::push_message(kind, m);
     return false;
   }

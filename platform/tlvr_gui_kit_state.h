@@ -275,6 +275,10 @@ Kit_State& kit();
 void ensure_application();
 void set_error(int code);
 void push_message(int kind, const Win_Message& message);
+// The kit's number of a mouse button (0 for one it does not know), and the
+// key and button state of an input event: Ctrl, Shift and the buttons held.
+int mouse_button_number(Qt::MouseButton b);
+int input_state(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 void reset_message_switches();
 // The user changed a field: a field-changed message when they are switched on.
 void field_changed_by_user(int dialog, int field);

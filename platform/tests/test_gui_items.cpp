@@ -549,6 +549,25 @@ TEST_F(GuiItems, DraggingOutOfATextWindowLeavesItsTextOnTheClipboard) {
   EXPECT_EQ(clipboard, "  2theta   intensity\n  10.000      125.0\n");
 }
 
+TEST_F(GuiItems, DoubleClickOverATextWindowGivesTwoClicks) {
+  int main = rw::create_main_window("Vantor", {}, {}, {}, 0.0f, 0.0f, 0.5f, 0.5f);
+  int peaks = rw::create_window("Peaks", rw::SCROLL_TEXT, 0.5f, 0.1f, 0.4f, 0.4f);
+  rw::write_scroll_line(peaks, "  2theta   intensity");
+  int clicks = 0;
+  rw::capture_mouse_events(
+      peaks,
+      [&](int& code, rw::Point&, rw::Point&, int&, rw::Rect&, int&) {
+        if (code == rw::MOUSE_LEFT_CLICK) ++clicks;
+        return 0;
+      },
+      rw::MOUSE_LEFT_CLICK);
+  int text = rw::kit_window(peaks);
+  drv::user_step([text] { drv::double_click(text, gk::LeftButton, 10, 10); });
+  drv::user_step([main] { drv::request_close(rw::kit_window(main)); });
+  rw::realwin_loop();
+  EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(GuiItems, PopUpMenuCommandReachesTheProgram) {
   std::array<rw::Menu_Item, 3> popup;
   rw::set_menu_item(popup[0], "Zoom", "", "", {}, 202);
