@@ -13,6 +13,7 @@
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_cif_internal.h"
 #include "tlvr_engine_output_final_internal.h"  // Points_Of
+#include "tlvr_engine_output_pattern_files_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -131,13 +132,6 @@ const char* const instrument_template[] = {
     "",
 };
 
-bool excluded(float x, int n) {
-  const int nex = std::clamp(Pattern_Slot(n).Nex, 0, Max_Excluded_Regions);
-  for (int r = 1; r <= nex; ++r)
-    if (x >= Background_Points.Excluded_Low(r, n) && x <= Background_Points.Excluded_High(r, n)) return true;
-  return false;
-}
-
 // A value that CIF readers take as one token.
 std::string cif_value(std::string_view v) {
   const bool plain = !v.empty() && v.find_first_of(" \t'\"") == std::string_view::npos &&
@@ -253,7 +247,7 @@ void profile_loop(std::vector<std::string>& L, int n) {
   std::string intensity;
   for (int i = 1; i <= npts; ++i) {
     const float x = P.TXV(i, n);
-    if (excluded(x, n)) continue;
+    if (pattern_files::In_Excluded_Region(n, x)) continue;
     std::string line = fio::fmt("(I6)", i);
     if (s.Uni == 0 || s.Uni == 1) {
       const float v = s.Uni == 0 ? x - zero : (dtt1 != 0.0f ? (x - zero - zero_shift) / dtt1 : 0.0f);
@@ -289,7 +283,7 @@ void reflection_loop(std::vector<std::string>& L, int n) {
   const float low = s.Thmin - zero, high = s.Thmax - zero;
   for (int r = 1; r <= total; ++r) {
     const float p = R.REFS(r, 2, n);
-    if (excluded(p, n) || p < low || p > high) continue;
+    if (pattern_files::In_Excluded_Region(n, p) || p < low || p > high) continue;
     const Reflection_Code c = Unpack_Reflection_Code(R.IREFS(r, n));
     std::string line;
     const int ivk = R.IHKL(r, n);

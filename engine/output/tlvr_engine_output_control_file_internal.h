@@ -11,6 +11,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
 
 namespace tlvr::engine::detail {
 
@@ -72,6 +73,19 @@ std::vector<float> Atom_Slots(const Engine_Array<float, 2>& table, int atom, int
 std::array<float, 3> Coordinate_Factors(int phase);
 void Write_Sash_Lines(Pcr_Text& out, int& sash_records);
 void Write_Form_Factor_Lines(Pcr_Text& out, int atom, int& sash_records);
+
+// Fields of atom n as the atom lines write them: label and type padded to
+// their widths, the remark without trailing blanks, `count` value or
+// codeword slots from `first`.
+inline std::string label_of(int n) { return text::pad_to(at1(Atom_Parameters.Atom_Label, n), atom_label_width); }
+inline std::string type_of(int n) { return text::pad_to(at1(Atom_Parameters.Atom_Type, n), atom_type_width); }
+inline std::string remark_of(int n) { return std::string(text::trimmed(at1(Atom_Parameters.Atom_Remark, n))); }
+inline std::vector<float> values(int n, int first, int count) {
+  return Atom_Slots(Atom_Parameters.Atom_Value, n, first, count);
+}
+inline std::vector<float> codes(int n, int first, int count) {
+  return Atom_Slots(Atom_Parameters.Atom_Code, n, first, count);
+}
 
 // The atom part of a rigid-body phase: the bodies and the free atoms, the
 // angles held in radians turned into degrees in the engine's data first.

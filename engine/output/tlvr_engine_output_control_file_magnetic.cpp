@@ -20,12 +20,6 @@ namespace {
 
 const Atom_Parameters_Type& A = Atom_Parameters;
 
-std::string label_of(int n) { return text::pad_to(at1(A.Atom_Label, n), atom_label_width); }
-std::string type_of(int n) { return text::pad_to(at1(A.Atom_Type, n), atom_type_width); }
-std::string remark_of(int n) { return std::string(text::trimmed(at1(A.Atom_Remark, n))); }
-std::vector<float> values(int n, int first, int count) { return Atom_Slots(A.Atom_Value, n, first, count); }
-std::vector<float> codes(int n, int first, int count) { return Atom_Slots(A.Atom_Code, n, first, count); }
-
 // The atom line of the two wide layouts (coordinates as stored) with the
 // codewords of slots 1-5; `last` is Spc or Nki.
 void wide_atom_line(Pcr_Text& out, int n, int last) {

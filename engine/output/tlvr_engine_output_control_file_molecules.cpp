@@ -25,12 +25,6 @@ const Atom_Parameters_Type& A = Atom_Parameters;
 
 void in_degrees(float& value) { value = static_cast<float>(static_cast<double>(value) * to_degrees); }
 
-std::string label_of(int n) { return text::pad_to(at1(A.Atom_Label, n), atom_label_width); }
-std::string type_of(int n) { return text::pad_to(at1(A.Atom_Type, n), atom_type_width); }
-std::string remark_of(int n) { return std::string(text::trimmed(at1(A.Atom_Remark, n))); }
-std::vector<float> values(int n, int first, int count) { return Atom_Slots(A.Atom_Value, n, first, count); }
-std::vector<float> codes(int n, int first, int count) { return Atom_Slots(A.Atom_Code, n, first, count); }
-
 // A limit line on a rigid-group angle: its parameter's name begins with
 // "PhiIn" or has "hRGB" in characters 2 to 5.
 bool names_group_angle(std::string_view name) {

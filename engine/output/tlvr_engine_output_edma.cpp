@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_structure_inputs_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_fortran_io.h"
@@ -19,7 +20,7 @@ void Write_Edma_Input(int pattern) {
   std::error_code ec;
   const bool replaced = std::filesystem::exists("edma.input", ec);
   Open_Run_File(26, 0, 0);
-  Stop_If_Open_Failed();
+  detail::Stop_On_Open_Error();
   const int u = 32;
   if (replaced && fio::is_unit_open(listing_file_unit))
     fio::write_record(listing_file_unit, " => The file edma.input of an earlier run has been replaced");

@@ -13,10 +13,12 @@
 #include "tlvr_engine_data.h"  // Unpack_Reflection_Code
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_cif_internal.h"
+#include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
 
 namespace tlvr::engine {
 
@@ -45,9 +47,7 @@ std::vector<std::string> cdr_lines(int phase, int pattern) {
   L.emplace_back("SYMMETRY");
   const int ops = std::min<int>(g.Multiplicity, static_cast<int>(g.SymopSymb.size()));
   for (int k = 1; k <= ops; ++k) {
-    std::string t = at1(g.SymopSymb, k);
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::toupper(c); });
-    L.push_back(text::pad_to(t, 50));
+    L.push_back(text::pad_to(string_utilities::u_case(at1(g.SymopSymb, k)), 50));
   }
   L.emplace_back("CONTENT");
   if (at1(Phase_Commands, phase).Content_Given && Cell_Content.Species_Count > 0) {
@@ -249,10 +249,7 @@ void Write_Integrated_Intensities(int stored_count, int phase, int pattern) {
     return;
   }
   Open_Run_File(22, pattern, phase);
-  if (Error_Flag) {
-    Stop_Warning_Box(Error_Message, 1);
-    return;
-  }
+  detail::Stop_On_Open_Error();
   for (const std::string& l : L) fio::write_record(cltr_unit, l);
   fio::close_unit(cltr_unit);
 }

@@ -10,6 +10,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_structure_inputs_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
@@ -24,7 +25,7 @@ namespace cs = tlvr::crystallographic_symmetry;
 void Write_Fourier_Input(int pattern) {
   using namespace structure_inputs;
   Open_Run_File(17, pattern, 0);
-  Stop_If_Open_Failed();
+  detail::Stop_On_Open_Error();
   const int u = 21;
   const auto put = [u](std::string_view line) { fio::write_record(u, line); };
   put("  ! Template file to be used with the program FOURIER");

@@ -6,6 +6,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_structure_inputs_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
@@ -47,7 +48,7 @@ void write_centring(int u, int code) {
 void Write_Sch_File(int phase) {
   if (phase < 1 || phase > Max_Phases) return;
   Open_Run_File(15, 1, phase);
-  structure_inputs::Stop_If_Open_Failed();
+  detail::Stop_On_Open_Error();
   const int u = 18;
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);

@@ -9,6 +9,7 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_structure_inputs_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
@@ -40,10 +41,6 @@ Phase_Contents First_Phase_Contents(int pattern) {
     if (std::find(c.species.begin(), c.species.end(), sp) == c.species.end()) c.species.push_back(sp);
   }
   return c;
-}
-
-void Stop_If_Open_Failed() {
-  if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
 }
 
 }  // namespace structure_inputs
@@ -79,7 +76,7 @@ void Write_Shelx_Ins(int pattern) {
   }
   const int lattice = cs::Lat_Type;
   Open_Run_File(17, 0, 0);
-  Stop_If_Open_Failed();
+  detail::Stop_On_Open_Error();
   const int u = 21;
   fio::write_formatted(u, "(A,A)", "TITL ", Run_Title_Text());
 

@@ -24,9 +24,6 @@ struct Phase_Contents {
 };
 Phase_Contents First_Phase_Contents(int pattern);
 
-// The stop box with the pending error when the last Open_Run_File failed.
-void Stop_If_Open_Failed();
-
 // The lines the Superflip and EDMA inputs share: "title ", "cell " with
 // the cell of phase 1 (6F10.4), the symmetry block of every operator of the
 // phase-1 group, and the composition line (latsym is called for phase 1).

@@ -7,6 +7,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_structure_inputs_internal.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
@@ -69,7 +70,7 @@ std::string Composition_Line(int pattern) {
 void Write_Superflip_Input(int pattern) {
   using namespace structure_inputs;
   Open_Run_File(25, 0, 0);
-  Stop_If_Open_Failed();
+  detail::Stop_On_Open_Error();
   const int u = 31;
   const auto put = [u](std::string_view line) { fio::write_record(u, line); };
   put("# Superflip input file from Pradex");

@@ -3,7 +3,6 @@
 // bond searches and the polyhedra the user wrote as comments of the control
 // file.
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
 
 namespace tlvr::engine {
 
@@ -20,10 +20,6 @@ namespace fio = fortran_io;
 
 namespace {
 
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-  return s;
-}
 // The text from position `from` (0-based) to the end, shifted left over its
 // leading blanks.
 std::string rest_from(const std::string& s, std::size_t from) {
@@ -43,7 +39,7 @@ void Write_Phase_Vesta() {
   for (int a = 1; a <= nat; ++a) {
     const std::string info = text::pad_to(Atom_Parameters.Atom_Remark[static_cast<std::size_t>(a - 1)], atom_remark_width);
     if (text::trimmed_length(info) == 0) continue;
-    const std::string U = upper(info);
+    const std::string U = string_utilities::u_case(info);
     if (const std::size_t i = U.find("CONN"); i != std::string::npos) bonds.push_back(rest_from(info, i + 4));
     if (const std::size_t j = U.find("POLY"); j != std::string::npos) {
       marks[static_cast<std::size_t>(a - 1)] = text::pad_to(rest_from(info, j + 4), 2);
@@ -66,7 +62,7 @@ void Write_Phase_Vesta() {
   L.emplace_back("BOUND");
   const std::string cell_info =
       Run_Flags.Nph >= 1 ? text::pad_to(at1(Phase_Blocks, 1).Cell_Info, cell_info_width) : std::string(cell_info_width, ' ');
-  if (const std::size_t i = upper(cell_info).find("BOX"); i != std::string::npos)
+  if (const std::size_t i = string_utilities::u_case(cell_info).find("BOX"); i != std::string::npos)
     L.push_back(cell_info.substr(i + 3));
   else
     L.emplace_back("    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
