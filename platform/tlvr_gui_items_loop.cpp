@@ -121,6 +121,35 @@ bool main_window_open() {
   return false;
 }
 
+// One message to where it goes.
+void dispatch(int kind, const gk::Win_Message& m) {
+  int window = window_of_core(m.win);
+  if (window == 0) return;
+  switch (kind) {
+    case gk::MenuSelect:
+      command(window, m.value1);
+      break;
+    case gk::KeyDown:
+      if (Item_Window* iw = live_window(window))
+        if (int id = accelerator_command(*iw, m)) command(window, id);
+      break;
+    case gk::CloseRequest:
+      close_request(window);
+      break;
+    case gk::Expose:
+    case gk::Resize:
+      repaint(window);
+      break;
+    case gk::MouseButDown:
+    case gk::MouseButUp:
+    case gk::MouseMove:
+      mouse(window, kind, m);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void realwin_loop() {
@@ -138,31 +167,17 @@ void realwin_loop() {
     int kind = 0;
     gk::Win_Message m;
     gk::WMessage(kind, m);
-    int window = window_of_core(m.win);
-    if (window == 0) continue;
-    switch (kind) {
-      case gk::MenuSelect:
-        command(window, m.value1);
-        break;
-      case gk::KeyDown:
-        if (Item_Window* iw = live_window(window))
-          if (int id = accelerator_command(*iw, m)) command(window, id);
-        break;
-      case gk::CloseRequest:
-        close_request(window);
-        break;
-      case gk::Expose:
-      case gk::Resize:
-        repaint(window);
-        break;
-      case gk::MouseButDown:
-      case gk::MouseButUp:
-      case gk::MouseMove:
-        mouse(window, kind, m);
-        break;
-      default:
-        break;
-    }
+    dispatch(kind, m);
+  }
+}
+
+void serve_pending_messages() {
+  while (true) {
+    int kind = 0;
+    gk::Win_Message m;
+    gk::WMessagePeek(kind, m);
+    if (kind == 0) return;
+    dispatch(kind, m);
   }
 }
 

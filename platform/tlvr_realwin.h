@@ -230,6 +230,10 @@ void flash_window(int window);
 // captured routines and close requests to the close routines, until the main
 // window is destroyed.
 void realwin_loop();
+// Serves the messages already queued, as the loop does, and returns as soon
+// as none is left (it never waits): for a program that pauses while staying
+// responsive.
+void serve_pending_messages();
 
 // The handle of the first face and of the test driver for a window of this
 // face; -1 when the handle names no window.

@@ -164,6 +164,23 @@ TEST_F(GuiItems, MainWindowFromItemArraysCallsTheProgramByName) {
   EXPECT_EQ(menu.plot[1].state, rw::MF_ENABLED);
 }
 
+TEST_F(GuiItems, QueuedCommandsAreServedWithoutWaiting) {
+  Program_Menu menu;
+  int window = rw::create_main_window("Vantor [test]", menu.bar, {}, {}, 0.1f, 0.1f, 0.5f, 0.5f);
+  rw::serve_pending_messages();
+  EXPECT_TRUE(commands_seen.empty()) << "nothing queued, nothing served, no wait";
+  drv::select_menu(101);
+  drv::select_menu(1139);
+  EXPECT_EQ(drv::queued_messages(), 2);
+  rw::serve_pending_messages();
+  EXPECT_EQ(commands_seen, (std::vector<int>{101, 1139}));
+  EXPECT_EQ(drv::queued_messages(), 0);
+  EXPECT_TRUE(drv::failures().empty()) << "serving never waits on an empty queue";
+  drv::select_menu(rw::IDM_EXIT);
+  rw::serve_pending_messages();
+  EXPECT_FALSE(rw::window_exists(window)) << "the kit's own exit is performed as in the loop";
+}
+
 TEST_F(GuiItems, ToolbarItemsAreSwappedWithTheirStatesAndBitmapSourcesAreExclusive) {
   Program_Toolbar toolbar;
   std::array<rw::Toolbar_Item, 2> other;
