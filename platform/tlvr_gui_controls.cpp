@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <limits>
 
 #include "tlvr_fixed_text.h"
@@ -90,6 +91,17 @@ bool build_more_control(Field_Record& f, const Resource_Control& c, int dialog, 
       picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       f.widget = picture;
       if (c.bitmap != 0) show_image(f, bitmap_resource_image(c.bitmap));
+      if (c.width > 0) picture->setMinimumSize(c.width * 3 / 2, c.height * 3 / 2);
+      if (c.drawing) {
+        // A drawing field: it grows with the dialog and tells the program
+        // of the mouse over it and of its new sizes.
+        picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        picture->setMinimumSize(std::max(1, c.width * 3 / 2), std::max(1, c.height * 3 / 2));
+        picture->setMouseTracking(true);
+        picture->setProperty("tlvr_drawing_dialog", dialog);
+        picture->setProperty("tlvr_drawing_field", field);
+        picture->installEventFilter(kit().event_filter.get());
+      }
       widget = picture;
       break;
     }
@@ -160,6 +172,13 @@ QImage bitmap_resource_image(int id) {
 }  // namespace detail
 
 using namespace detail;
+
+void WDialogFieldSize(int field, int& width, int& height) {
+  Field_Record* f = current_field(field);
+  if (!f || !f->widget) return;
+  width = f->widget->width();
+  height = f->widget->height();
+}
 
 void WDialogColour(int field, int foreground, int background) {
   Field_Record* f = current_field(field);

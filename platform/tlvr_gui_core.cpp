@@ -3,6 +3,7 @@
 // with its per-kind switches, and the operating-system query.
 #include <QCloseEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <QWheelEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>  // min, max
 #include <cmath>  // floor, lround
 #include <cstdlib>  // abs
 #include <functional>
@@ -70,9 +72,65 @@ void place_pointer(Window_Record& w, QPointF p, Win_Message& m) {
                  m.gy);
 }
 
+// The mouse and size of a drawing field of a dialog, as messages of the
+// dialog that name the field.
+bool drawing_field_event(QWidget* field, int dialog, int number, QEvent* event) {
+  Win_Message m;
+  m.win = dialog;
+  m.value2 = number;
+  auto place = [&](QPointF p) {
+    int w = std::max(1, field->width()), h = std::max(1, field->height());
+    m.x = static_cast<int>(std::floor(p.x()));
+    m.y = static_cast<int>(std::floor(p.y()));
+    m.gx = static_cast<float>(p.x() / w);
+    m.gy = static_cast<float>(1.0 - p.y() / h);
+  };
+  switch (event->type()) {
+    case QEvent::Resize: {
+      auto* r = static_cast<QResizeEvent*>(event);
+      m.nwidth = r->size().width();
+      m.nheight = r->size().height();
+      push_message(Resize, m);
+      return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+      auto* me = static_cast<QMouseEvent*>(event);
+      place(me->position());
+      int kind = MouseMove;
+      if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) kind = MouseButDown;
+      if (event->type() == QEvent::MouseButtonRelease) kind = MouseButUp;
+      m.value1 = kind == MouseMove ? 0 : mouse_button_number(me->button());
+      m.state = input_state(me->modifiers(), me->buttons());
+      if (event->type() == QEvent::MouseButtonDblClick) m.state += StateDoubleClick;
+      push_message(kind, m);
+      return true;
+    }
+    case QEvent::Wheel: {
+      auto* we = static_cast<QWheelEvent*>(event);
+      int delta = we->angleDelta().y();
+      if (delta == 0) return true;
+      place(we->position());
+      m.value1 = delta > 0 ? WheelAway : WheelToward;
+      m.state = input_state(we->modifiers(), we->buttons());
+      int notches = std::max(1, std::abs(delta) / 120);
+      for (int i = 0; i < notches; ++i) push_message(MouseButDown, m);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
   int frame_handle = property_or(object, "tlvr_window", -1);
   int canvas_handle = property_or(object, "tlvr_canvas", -1);
+  int drawing_dialog = property_or(object, "tlvr_drawing_dialog", -1);
+  if (drawing_dialog >= 0)
+    return drawing_field_event(static_cast<QWidget*>(object), drawing_dialog,
+                               property_or(object, "tlvr_drawing_field", 0), event);
   if (frame_handle >= 0) {
     if (event->type() == QEvent::Close) {
       // The window stays: closing is the program's decision on the request.
@@ -620,6 +678,24 @@ void WMessageTimer(int milliseconds, int timer) {
   }
   t->stop();
   if (milliseconds > 0) t->start(milliseconds);
+}
+
+void IOsWait(int hundredths) {
+  ensure_application();
+  Kit_State& k = kit();
+  refresh_canvases();
+  // Under a session hook nothing waits: the toolkit's events are taken once.
+  if (k.session_hook || hundredths <= 0) {
+    QCoreApplication::processEvents();
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 total = 10LL * hundredths;
+  for (qint64 left = total; left > 0; left = total - clock.elapsed()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(std::min<qint64>(left, 50)));
+    refresh_canvases();
+  }
 }
 
 std::string InfoOpSystemName() { return "LINU"; }

@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -298,6 +300,17 @@ void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
       default:
         build_more_control(f, c, id, dialog, form);
         break;
+    }
+    if (c.bitmap != 0 && (c.kind == FieldCheckBox || c.kind == FieldRadio || c.kind == FieldButton)) {
+      QPixmap picture = QPixmap::fromImage(bitmap_resource_image(c.bitmap));
+      auto* button = static_cast<QAbstractButton*>(f.widget);
+      button->setIcon(QIcon(picture));
+      button->setIconSize(picture.size());
+    }
+    if (c.bold && f.widget) {
+      QFont font = f.widget->font();
+      font.setBold(true);
+      f.widget->setFont(font);
     }
     if (field != 0) d.fields[field] = f;
   }

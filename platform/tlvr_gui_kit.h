@@ -62,8 +62,14 @@ int InfoError(int item = 1);
 //       TREE <id> "<label>"                    a tree view
 //       TRACKBAR <id> "<label>" RANGE <low> <high> [TICKS <n>] [STEP <n>] [PAGE <n>]
 //       PROGRESS <id> "<label>" [RANGE <low> <high>]
-//       PICTURE <id> "<label>" [BITMAP <bitmap>]
+//       PICTURE <id> "<label>" [BITMAP <bitmap>] [SIZE <width> <height>] [DRAWING]
+//                                a picture at least SIZE dialog units large; a
+//                                DRAWING picture takes the dialog's spare room
+//                                and reports the mouse and its size (below)
 //       COLOUR <id> "<label>"                  a colour swatch
+//   CHECKBOX, RADIO and BUTTON take [BITMAP <bitmap>]: the picture shown
+//   before their text (a blank text shows the picture alone). Any control
+//   may end in BOLD: its text in a bold face.
 //   BITMAP <id> "<file>"        a PNG or BMP file beside the resource file,
 //                               compiled into the program with the text
 // Consecutive radio buttons form one group; labels may have the number 0.
@@ -144,7 +150,11 @@ struct Resource_Control {
   int tick = 0;                          // trackbar: tick interval, arrow and page steps
   int step = 1;
   int page_step = 10;
-  int bitmap = 0;                        // picture: the bitmap shown at start
+  int bitmap = 0;                        // picture, box, radio, button: the bitmap shown at start
+  int width = 0;                         // picture: least size in dialog units (0: the kit's)
+  int height = 0;
+  bool drawing = false;                  // picture: a drawing field (mouse and size messages)
+  bool bold = false;                     // text in a bold face
 };
 
 struct Resource_Dialog {
@@ -315,6 +325,11 @@ inline constexpr int StateMiddle = 8;  // middle button held
 inline constexpr int StateRight = 16;  // right button held
 inline constexpr int StateDoubleClick = 32;  // the press is the second of a double click
 
+// A DRAWING picture of a dialog sends the mouse messages (MouseButDown,
+// MouseButUp, MouseMove, the wheel as buttons) and Resize as a window's
+// drawing area does, with the dialog's number in win and the field's in
+// value2; x and y are pixels of the field, gx and gy its fraction (0 to 1, y
+// upwards), nwidth and nheight its new size.
 struct Win_Message {
   int win = 0;      // window handle; the dialog number for dialog messages
   int value1 = 0;   // key, command, push button, mouse button, field left
@@ -338,6 +353,11 @@ void WMessageEnable(int kind, int on);
 // Repeating timer `timer` (from 1): a timer message every `milliseconds`,
 // its number in value1; a new period restarts it, 0 stops it.
 void WMessageTimer(int milliseconds, int timer = 1);
+
+// Waits that many hundredths of a second while the windows repaint; the
+// messages that arrive meanwhile stay queued for the loop. Under a session
+// hook (the test driver) nothing waits: it returns at once.
+void IOsWait(int hundredths);
 
 // Operating system: "LINU" and '/'.
 std::string InfoOpSystemName();
@@ -387,6 +407,8 @@ int WInfoFieldState(int field);
 void WDialogRangeInteger(int field, int low, int high);
 void WDialogRangeReal(int field, double low, double high);
 void WDialogClearField(int field);
+// The size in pixels of a control of the current dialog as it is laid out now.
+void WDialogFieldSize(int field, int& width, int& height);
 
 inline constexpr int ExitButton = 1;        // push button that closed the last modal dialog
 inline constexpr int ExitButtonCommon = 2;  // button that closed the last message box or chooser

@@ -253,6 +253,8 @@ void WglSelect(int kind, int handle, int options) {
     // The frames show in a picture over the whole field.
     b.field_view = new QLabel(field);
     b.field_view->setGeometry(0, 0, width, height);
+    // The mouse goes through to the field (a drawing field reports it).
+    b.field_view->setAttribute(Qt::WA_TransparentForMouseEvents);
     b.field_view->show();
   }
   make_context(b, options);

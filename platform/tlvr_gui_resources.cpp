@@ -351,7 +351,21 @@ struct Parser {
         return;
       if (c.tick < 0 || c.step < 1 || c.page_step < 1) return ctx.fail("trackbar steps", "must be positive");
     }
-    if (c.kind == FieldPicture && !keyword_number(ctx, t, k, "BITMAP", "bitmap number", c.bitmap, seen)) return;
+    const bool pictured = c.kind == FieldPicture || c.kind == FieldCheckBox || c.kind == FieldRadio ||
+                          c.kind == FieldButton;
+    if (pictured && !keyword_number(ctx, t, k, "BITMAP", "bitmap number", c.bitmap, seen)) return;
+    if (c.kind == FieldPicture) {
+      if (k < t.size() && !t[k].quoted && t[k].text == "SIZE") {
+        if (!read_number(ctx, t, k + 1, "picture width", c.width) || !read_number(ctx, t, k + 2, "picture height", c.height))
+          return;
+        if (c.width < 1 || c.height < 1) return ctx.fail("picture size", "must be positive");
+        k += 3;
+      }
+      if (k < t.size() && !t[k].quoted && t[k].text == "DRAWING") {
+        c.drawing = true;
+        ++k;
+      }
+    }
     if (c.kind == FieldGrid) {
       if (!keyword_number(ctx, t, k, "ROWS", "row count", c.rows, seen)) return;
       if (c.rows < 0) return ctx.fail("row count", "must not be negative");
@@ -365,6 +379,10 @@ struct Parser {
         page_uses.push_back(Page_Use{ctx.line, dialog.id, c.id, page});
       }
       if (c.pages.empty()) return ctx.fail("PAGES", "a tab control needs at least one page");
+    }
+    if (k < t.size() && !t[k].quoted && t[k].text == "BOLD") {
+      c.bold = true;
+      ++k;
     }
     if (!no_more(ctx, t, k)) return;
     if (c.kind == FieldRadio) {

@@ -286,6 +286,36 @@ void mouse_at_pixel(int kind, int window, int button, int px, int py, int state)
   send_mouse(canvas, type, kind == MouseMove ? Qt::NoButton : toolkit_button(button), px, py, state);
 }
 
+namespace {
+
+QWidget* dialog_field_widget(int dialog, int field, const char* action) {
+  Kit_State& k = kit();
+  auto d = k.dialogs.find(dialog);
+  if (d != k.dialogs.end()) {
+    auto f = d->second.fields.find(field);
+    if (f != d->second.fields.end() && f->second.widget) return f->second.widget;
+  }
+  failure(std::string(action) + ": no field " + std::to_string(field) + " in dialog " + std::to_string(dialog));
+  return nullptr;
+}
+
+}  // namespace
+
+void mouse_in_field(int kind, int dialog, int field, int button, int px, int py, int state) {
+  QWidget* widget = dialog_field_widget(dialog, field, "mouse");
+  if (!widget) return;
+  QEvent::Type type = kind == MouseButDown ? QEvent::MouseButtonPress
+                      : kind == MouseButUp ? QEvent::MouseButtonRelease
+                                           : QEvent::MouseMove;
+  send_mouse(widget, type, kind == MouseMove ? Qt::NoButton : toolkit_button(button), px, py, state);
+}
+
+std::array<int, 2> field_size(int dialog, int field) {
+  QWidget* widget = dialog_field_widget(dialog, field, "field size");
+  if (!widget) return {0, 0};
+  return {widget->width(), widget->height()};
+}
+
 void wheel(int window, int px, int py, int notches, int state) {
   QWidget* canvas = visible_canvas(window, "wheel");
   if (!canvas || notches == 0) return;

@@ -43,6 +43,10 @@ void mouse(int kind, int window, int button, float gx, float gy);  // MouseButDo
 // a sum of the kit's State values: Ctrl and Shift held, and the buttons held
 // besides the one pressed or released (a drag moves with its button held).
 void mouse_at_pixel(int kind, int window, int button, int px, int py, int state = 0);
+// The same over a pixel of a drawing field (PICTURE ... DRAWING) of a shown dialog.
+void mouse_in_field(int kind, int dialog, int field, int button, int px, int py, int state = 0);
+// The size of a control of a loaded dialog in pixels, as the user sees it ({0, 0} when missing).
+std::array<int, 2> field_size(int dialog, int field);
 // The user turns the wheel over a pixel of the canvas: notches > 0 away from
 // them, < 0 towards them.
 void wheel(int window, int px, int py, int notches, int state = 0);
