@@ -1,0 +1,103 @@
+// Scene files the refinement engine writes: px2k run on a control file of
+// our own (copper and an iron oxide, calculated), its scene files read by the
+// viewer; and a magnetic scene in the engine's layout with scattering types
+// as the element words.
+#include <algorithm>
+
+#include "viewer_test_support.h"
+
+namespace {
+
+using namespace viewer_test;
+namespace fs = std::filesystem;
+
+using ViewerEngineFiles = Viewer_Test;
+
+// The distinct places among the spheres, points within 0.01 A taken as one.
+std::size_t distinct_sites(const std::vector<vw::Vec3f>& spheres) {
+  std::vector<vw::Vec3f> sites;
+  for (const vw::Vec3f& p : spheres)
+    if (std::none_of(sites.begin(), sites.end(), [&](const vw::Vec3f& s) { return near3(s, p, 0.01f); }))
+      sites.push_back(p);
+  return sites.size();
+}
+
+TEST_F(ViewerEngineFiles, TheScenesOfARunOfTheEngine) {
+  fs::copy_file(fs::path(VIEWER_TEST_DATA_DIR) / "copper_and_oxide.pcr", dir / "cuo.pcr");
+  const tool_tests::Program_Run run = tool_tests::run_program(PX2K_PROGRAM, {"cuo"}, "", dir.path);
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_TRUE(fs::exists(dir / "cuo1.pxt")) << run.output;
+
+  // Copper: one atom at the origin of F m -3 m, drawn at the 14 sites of the
+  // face-centred cell in the default box.
+  const vw::Scene_Read_Result copper = vw::Read_Scene_File((dir / "cuo1.pxt").string());
+  ASSERT_TRUE(copper.opened);
+  EXPECT_FALSE(copper.read_error);
+  const vw::Scene_Model& s = vw::scene();
+  ASSERT_EQ(s.atoms.size(), 1u);
+  const vw::Scene_Atom& cu = s.atoms[0];
+  EXPECT_EQ(trimmed(cu.label), "Cu");
+  EXPECT_EQ(cu.element, "CU");
+  EXPECT_EQ(cu.colour, (vw::Colour{0.05f, 0.05f, 0.59f, 1.0f}));
+  EXPECT_EQ(cu.radius, 0.70f);
+  EXPECT_EQ(s.group->Multiplicity, 192);
+  EXPECT_NEAR(s.cell->a, 3.615f, 1e-6);
+  EXPECT_TRUE(s.cell->multiple) << "DISPLAY MULTIPLE";
+  EXPECT_EQ(*s.box, vw::Default_Box_Limits);
+  EXPECT_EQ(distinct_sites(cu.spheres), 14u);
+  // At the origin each site is held twice per axis (1e-4 and 0.9999: the
+  // images are told apart without lattice translations).
+  EXPECT_EQ(cu.multiplicity, 32);
+
+  // The oxide: the scattering types FE+3 and O-2 give iron and oxygen.
+  ASSERT_TRUE(vw::Read_Scene_File((dir / "cuo2.pxt").string()).opened);
+  ASSERT_EQ(s.atoms.size(), 2u);
+  EXPECT_EQ(s.atoms[0].element, "FE");
+  EXPECT_EQ(s.atoms[0].colour, (vw::Colour{0.62f, 0.31f, 0.01f, 1.0f}));
+  EXPECT_EQ(s.atoms[1].element, "O ");
+  EXPECT_EQ(s.atoms[1].colour, (vw::Colour{0.80f, 0.10f, 0.10f, 1.0f}));
+  EXPECT_EQ(s.atoms[1].radius, 1.26f);
+  EXPECT_EQ(s.atoms[1].multiplicity, 4);
+  EXPECT_EQ(distinct_sites(s.atoms[1].spheres), 13u) << "the octahedral sites of the default box";
+}
+
+TEST_F(ViewerEngineFiles, AMagneticSceneInTheEnginesLayout) {
+  const vw::Scene_Read_Result r = vw::Read_Scene_File(std::string(VIEWER_TEST_DATA_DIR) + "/iron_oxide_magnetic.pxt");
+  ASSERT_TRUE(r.opened);
+  const vw::Scene_Model& s = vw::scene();
+  ASSERT_EQ(s.atoms.size(), 2u) << "the magnetic atom is not an atom of its own";
+  EXPECT_EQ(s.atoms[0].element, "FE") << "FE3+";
+  EXPECT_FALSE(s.atoms[0].default_colour);
+  EXPECT_EQ(s.atoms[1].element, "O ") << "O2-";
+  EXPECT_EQ(s.atoms[1].colour, (vw::Colour{0.80f, 0.10f, 0.10f, 1.0f}));
+  const vw::Stand_In_Records& rec = vw::stand_ins();
+  ASSERT_EQ(rec.bonds.size(), 1u);
+  EXPECT_TRUE(rec.bonds[0].conn);
+  EXPECT_EQ(rec.bonds[0].name1, "FE");
+  EXPECT_EQ(rec.bonds[0].radius, 0.6f);
+  ASSERT_EQ(rec.magnetic_structures.size(), 1u);
+  const vw::Magnetic_Structure_Call& m = rec.magnetic_structures[0];
+  EXPECT_EQ(m.lattice, "F");
+  EXPECT_EQ(m.nk, 1);
+  EXPECT_TRUE(near3(m.k_vectors[0], {0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(m.nsym, 2);
+  EXPECT_EQ(m.nset, 1);
+  EXPECT_EQ(m.symm_texts, (std::vector<std::string>{"x,y,z", "-x,-y,-z"}));
+  EXPECT_EQ(m.msym_texts, (std::vector<std::vector<std::string>>{{"u,v,w,0.0"}, {"u,v,w,0.0"}}));
+  ASSERT_EQ(rec.magnetic_atoms.size(), 1u);
+  const vw::Magnetic_Atom_Call& a = rec.magnetic_atoms[0];
+  EXPECT_EQ(a.label, "Fe");
+  EXPECT_EQ(a.element, "FE");
+  EXPECT_EQ(a.scale, 1.0f);
+  EXPECT_TRUE(a.group);
+  EXPECT_FALSE(a.envelope);
+  ASSERT_EQ(a.components.size(), 2u);
+  EXPECT_EQ(a.components[0].s[0], std::complex<float>(1.5f, 0.0f));
+  EXPECT_EQ(a.components[0].s[1], std::complex<float>(1.5f, 0.0f));
+  EXPECT_EQ(a.components[0].colour, (vw::Colour{0, 0, 1, 1}));
+  EXPECT_EQ(a.components[1].s[2], std::complex<float>(1.0f, 0.0f));
+  EXPECT_EQ(a.components[1].phase, 0.5f);
+  EXPECT_EQ(a.components[1].colour, (vw::Colour{1, 0, 0, 1}));
+}
+
+}  // namespace

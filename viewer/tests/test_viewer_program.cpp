@@ -1,0 +1,244 @@
+// The program as a user runs it, headless under the kit's test driver: the
+// command line, the window with its menu and toolbars, the view panel and the
+// symmetry dialog, a missing file, the mouse in the view field, the
+// continuous reading of a rewritten file, Exit; and the picture of a scene
+// through OpenGL (skipped, with the kit's reason, where there is no GL).
+#include <cstdlib>
+#include <filesystem>
+
+#include "tlvr_gui_kit.h"
+#include "tlvr_viewer_graphics.h"
+#include "tlvr_viewer_program.h"
+#include "viewer_test_support.h"
+
+namespace {
+
+using namespace viewer_test;
+namespace gk = tlvr::gui_kit;
+
+using ViewerProgram = Viewer_Test;
+
+// Runs the program with the arguments; the user's steps must be scripted before.
+int run_program(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "px_studio");
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return vw::px_studio_main(static_cast<int>(arguments.size()), argv.data());
+}
+
+TEST(ViewerCommandLine, TheArgumentBecomesTheSceneFileName) {
+  struct Case {
+    const char* argument;
+    const char* name;
+  };
+  for (const Case& c : {Case{"\"C:\\data\\abc\"", "C:\\data\\abc.pxt"}, Case{"abc.QZF", "abc.QZF"},
+                        Case{"abc.pxt.old", "abc.pxt.old"}, Case{"abc", "abc.pxt"}, Case{"  x.Pxt", "x.Pxt"}})
+    EXPECT_EQ(vw::Scene_File_From_Argument(c.argument), c.name) << c.argument;
+}
+
+TEST_F(ViewerProgram, WithoutArgumentTheViewIsEmpty) {
+  drv::user_step([] {
+    EXPECT_EQ(drv::window_title(gk::MainWindow), "PxStudio Ver-2.0");
+    EXPECT_EQ(drv::client_dialog(gk::MainWindow), vw::View_Panel);
+    EXPECT_EQ(drv::menu_titles(gk::MainWindow),
+              (std::vector<std::string>{"&File", "Crystal Structure", "Magnetic structure", "Options", "&Help"}));
+    EXPECT_EQ(drv::menu_state(40018, gk::ItemEnabled), 0) << "Polyhedra greyed";
+    const auto files = drv::toolbar_buttons(gk::MainWindow, 1);
+    ASSERT_EQ(files.size(), 6u);
+    EXPECT_EQ(files[0].command, 40115);
+    std::vector<int> display;
+    for (const auto& b : drv::toolbar_buttons(gk::MainWindow, 2)) display.push_back(b.command);
+    EXPECT_EQ(display, (std::vector<int>{40108, 0, 40103, 40104, 40102, 40101, 0, 40107, 40105, 0, 40106, 40110, 40116,
+                                         40111, 0, 40109, 40112, 0, 40114, 40113}));
+    EXPECT_EQ(gk::WResourceString(40121), "Edit *.pxt file");
+    EXPECT_EQ(drv::field_text(vw::View_Panel, vw::File_Field), "");
+    gk::WDialogSelect(vw::Symmetry_Dialog);
+    EXPECT_EQ(gk::WInfoGrid(1012, gk::GridRows), 0) << "an empty grid";
+    EXPECT_FALSE(vw::scene().cell.has_value());
+    EXPECT_TRUE(vw::scene().atoms.empty());
+    EXPECT_EQ(vw::scene().scene_size, 0.0) << "nothing to draw but the background";
+    EXPECT_GT(vw::view().redraws, 0);
+    drv::select_menu(vw::Exit_Command);
+  });
+  EXPECT_EQ(run_program({}), 0);
+  EXPECT_TRUE(drv::prompts().empty());
+  EXPECT_FALSE(drv::window_open(gk::MainWindow));
+}
+
+TEST_F(ViewerProgram, AMissingFileIsReportedByNameWithTheGroupP1) {
+  const std::string missing = (dir / "absent").string();
+  drv::answer_button("Error Message", 1);
+  drv::user_step([&] {
+    EXPECT_EQ(drv::field_text(vw::View_Panel, vw::File_Field), missing + ".pxt");
+    EXPECT_EQ(vw::scene().group->Multiplicity, 1);
+    EXPECT_TRUE(vw::scene().group->HM_Symbol.find("P 1") == 0);
+    drv::request_close(gk::MainWindow);
+  });
+  run_program({missing});
+  ASSERT_EQ(drv::prompts().size(), 1u);
+  EXPECT_NE(drv::prompts()[0].message.find(missing + ".pxt"), std::string::npos) << drv::prompts()[0].message;
+}
+
+TEST_F(ViewerProgram, AFileOfTheCommandLineIsShownAndTurnedByTheMouse) {
+  const std::string file = scene_file("CELL 4 4 4 90 90 90\nSPACEG P -1\nROTAX 90 0 0 1\nATOM Fe1 Fe 0.1 0.2 0.3\n");
+  drv::user_step([&] {
+    EXPECT_EQ(vw::scene().atoms.size(), 1u);
+    EXPECT_EQ(drv::field_text(vw::View_Panel, vw::File_Field), file);
+    EXPECT_EQ(trimmed(drv::field_text(vw::Symmetry_Dialog, 1008)), "P -1");
+    gk::WDialogSelect(vw::Symmetry_Dialog);
+    EXPECT_EQ(gk::WInfoGrid(1012, gk::GridRows), 2);
+    EXPECT_NEAR(vw::view().view_quaternion[3], std::sqrt(0.5f), 1e-5) << "the file's view";
+    const auto size = drv::field_size(vw::View_Panel, vw::View_Field);
+    EXPECT_EQ(vw::view().viewport_width, size[0]);
+    EXPECT_EQ(vw::view().viewport_height, size[1]);
+    // A drag in rotate mode turns the view; zoom mode zooms; 1005 centres.
+    drv::mouse_in_field(gk::MouseButDown, vw::View_Panel, vw::View_Field, gk::LeftButton, size[0] / 2, size[1] / 2);
+    drv::mouse_in_field(gk::MouseMove, vw::View_Panel, vw::View_Field, 0, size[0] / 2 + 40, size[1] / 2, gk::StateLeft);
+    drv::mouse_in_field(gk::MouseButUp, vw::View_Panel, vw::View_Field, gk::LeftButton, size[0] / 2 + 40, size[1] / 2);
+  });
+  vw::Quaternion after_drag{};
+  drv::user_step([&] {
+    after_drag = vw::view().view_quaternion;
+    EXPECT_GT(std::fabs(after_drag[2]), 0.01f) << "turned about y";
+    EXPECT_TRUE(vw::glyphs().normal_quality);
+    drv::click_check(vw::View_Panel, vw::Translate_Radio);
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::run_state().mouse_mode, vw::Mouse_Translate);
+    drv::mouse_in_field(gk::MouseButDown, vw::View_Panel, vw::View_Field, gk::LeftButton, 10, 10);
+    drv::mouse_in_field(gk::MouseMove, vw::View_Panel, vw::View_Field, 0, 30, 15, gk::StateLeft);
+    drv::mouse_in_field(gk::MouseButUp, vw::View_Panel, vw::View_Field, gk::LeftButton, 30, 15);
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::view().pan_offset, (std::array<int, 2>{20, -5}));
+    drv::push_button(vw::View_Panel, vw::Centre_Button);
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::view().pan_offset, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(vw::view().view_quaternion, after_drag) << "the centring keeps the orientation";
+    drv::select_menu(vw::Exit_Command);
+  });
+  run_program({file});
+  EXPECT_TRUE(drv::prompts().empty());
+}
+
+TEST_F(ViewerProgram, ContinuousReadingFollowsARewrittenFileOncePerChange) {
+  const std::string file = scene_file("CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\n");
+  auto rewrite = [&](const std::string& text) {
+    // A new size, so that the change shows whatever the clock's resolution.
+    tool_tests::write_file(file, text);
+  };
+  auto look = [] { drv::fire_timer(vw::Continuous_Timer); };
+  drv::user_step([&] { drv::click_check(vw::View_Panel, vw::Continuous_Box); });
+  drv::user_step([&] {
+    EXPECT_TRUE(vw::run_state().continuous_read);
+    EXPECT_EQ(drv::field_text(vw::View_Panel, vw::File_Field), "READ CONTINUOUS");
+    vw::view().view_quaternion = {0, 0, 1, 0};
+    look();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::run_state().continuous_reads, 0) << "an unchanged file is not read again";
+    rewrite("CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\nATOM O1 O 0.5 0.5 0.5\n");
+    look();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::run_state().continuous_reads, 0) << "a change is read once it has stayed for one look";
+    look();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::run_state().continuous_reads, 1);
+    EXPECT_EQ(vw::scene().atoms.size(), 2u);
+    look();
+    look();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::run_state().continuous_reads, 1) << "not between changes";
+    rewrite("CELL 4 4 4 90 90 90\nATOM O1 O 0.5 0.5 0.5\n");
+    look();
+    look();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::run_state().continuous_reads, 2);
+    EXPECT_EQ(vw::scene().atoms.size(), 1u);
+    EXPECT_EQ(vw::view().view_quaternion, (vw::Quaternion{0, 0, 1, 0})) << "the orientation survives";
+    drv::click_check(vw::View_Panel, vw::Continuous_Box);
+  });
+  drv::user_step([&] {
+    EXPECT_FALSE(vw::run_state().continuous_read);
+    EXPECT_EQ(drv::field_text(vw::View_Panel, vw::File_Field), file);
+    drv::select_menu(vw::Exit_Command);
+  });
+  run_program({file});
+  EXPECT_TRUE(drv::prompts().empty()) << "continuous mode stays silent";
+}
+
+// ---- Pictures through OpenGL
+
+bool gl_or_skip() {
+  if (gk::gl_context_active()) return true;
+  if (std::getenv("TLVR_GUI_GL_REQUIRED")) ADD_FAILURE() << gk::gl_context_failure();
+  return false;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixel(const gk::Rgba_Image& image, int x, int y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
+  return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
+}
+
+bool iron_coloured(Rgb c) {
+  // Shaded iron: red above green above blue, clearly coloured.
+  return c.r > c.g + 20 && c.g > c.b && c.r > 60;
+}
+
+TEST_F(ViewerProgram, PictureOfIronAtTheCornersOfACubicCell) {
+  const std::string file = scene_file("CELL 4 4 4 90 90 90\nSPACEG P 1\nATOM Fe1 Fe 0 0 0\n");
+  const std::string with_atoms = (dir / "atoms.png").string(), without = (dir / "frame.png").string();
+  bool gl = false;
+  drv::user_step([&] {
+    gl = gl_or_skip();
+    if (!gl) {
+      drv::select_menu(vw::Exit_Command);
+      return;
+    }
+    vw::Export_Scene_Image(with_atoms);
+    vw::Set_Atoms_Hidden(true);
+    vw::Export_Scene_Image(without);
+    drv::select_menu(vw::Exit_Command);
+  });
+  run_program({file});
+  if (!gl) GTEST_SKIP() << "no OpenGL here: " << gk::gl_context_failure();
+  gk::Rgba_Image image, frame;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(with_atoms, image, error)) << error;
+  ASSERT_TRUE(drv::read_png(without, frame, error)) << error;
+  ASSERT_EQ(image.width, 600);
+  ASSERT_EQ(image.height, 480);
+  const Rgb centre = pixel(image, 300, 240);
+  EXPECT_NEAR(centre.r, 230, 3) << "the background grey 0.9";
+  EXPECT_NEAR(centre.g, 230, 3);
+  // Four discs of iron's colour about their centres, each of a radius near 13 pixels.
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{185, 355}, {415, 355}, {185, 125}, {415, 125}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    int inside = 0, reach = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+      for (int dx = -20; dx <= 20; ++dx)
+        if (iron_coloured(pixel(image, x + dx, y + dy))) {
+          ++inside;
+          reach = std::max(reach, static_cast<int>(std::lround(std::hypot(dx, dy))));
+        }
+    EXPECT_NEAR(reach, 13, 3);
+    EXPECT_GT(inside, 350) << "a filled disc";
+    EXPECT_FALSE(iron_coloured(pixel(frame, x, y))) << "hidden atoms leave the frame alone";
+  }
+  long coloured = 0;
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) coloured += iron_coloured(pixel(frame, x, y));
+  EXPECT_LT(coloured, 50) << "no atom drawn";
+}
+
+}  // namespace

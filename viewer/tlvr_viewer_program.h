@@ -1,0 +1,83 @@
+// The structure viewer px_studio: the main program with its window (menu,
+// two toolbars, the view panel with its OpenGL field), the splash picture,
+// the scene file of the command line, and the one event loop that hands
+// every message to its handler and redraws the scene after it; with the
+// dialogs of the view panel (101), the symmetry (102) and the splash (119).
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tlvr::viewer {
+
+// Resource numbers.
+inline constexpr int Main_Menu = 30001;
+inline constexpr int File_Toolbar = 30102;
+inline constexpr int Display_Toolbar = 30101;
+inline constexpr int View_Panel = 101;
+inline constexpr int Symmetry_Dialog = 102;
+inline constexpr int Box_Dialog = 103;
+inline constexpr int Splash_Dialog = 119;
+inline constexpr int View_Field = 1001;
+inline constexpr int Rotate_Radio = 1002, Zoom_Radio = 1003, Translate_Radio = 1004;
+inline constexpr int Centre_Button = 1005;
+inline constexpr int File_Field = 1006;
+inline constexpr int Continuous_Box = 1208;
+inline constexpr int Exit_Command = 40007;
+inline constexpr const char* Main_Title = "PxStudio Ver-2.0";
+inline constexpr const char* Continuous_Text = "READ CONTINUOUS";
+// How often the continuous mode looks at the file, milliseconds, and its timer.
+inline constexpr int Continuous_Period = 250;
+inline constexpr int Continuous_Timer = 1;
+
+// The run state of the program.
+struct Run_State {
+  std::string scene_file_name;  // blank when no file is current
+  std::string install_dir;      // PRADEX, for the help file only
+  std::string os_kind = "LINU";
+  char path_separator = '/';
+  int mouse_mode = 1;
+  bool continuous_read = false;
+  bool editing_flag = false;
+  bool running = false;
+  // Continuous mode: the size and time of the file as last read, and the
+  // change seen at the last look, read once it has stayed for one look.
+  struct File_Stamp {
+    long long size = -1;
+    std::filesystem::file_time_type time{};
+    friend bool operator==(const File_Stamp&, const File_Stamp&) = default;
+  };
+  File_Stamp read_stamp, pending_stamp;
+  bool pending = false;
+  long continuous_reads = 0;
+};
+Run_State& run_state();
+
+// The command-line argument as the program takes it: quotes at both ends
+// removed, left-justified, ".pxt" appended unless the upper-case name holds
+// ".PXT" or ".QZF" anywhere.
+std::string Scene_File_From_Argument(std::string_view argument);
+
+// The whole program: start-up, the loop until Exit or the close request of
+// the main window, and the end. Returns the exit status (0).
+int px_studio_main(int argc, char** argv);
+
+// The parts of the program the loop and the tests use.
+void Load_Dialogs();
+void Refresh_Dialogs();
+void Fill_Symmetry_Dialog();
+// Reads the scene file of an explicit open (the command line): an error box
+// names the file, and the line of a read error.
+void Open_Scene_File(const std::string& file_name);
+// Continuous mode: one look at the file; it is read again when its size or
+// time changed and stayed so since the last look.
+void Look_At_Continuous_File();
+// The view field as the GL target and its pixel size as the viewport.
+void Select_View_Field();
+// The scene drawn into a bitmap of that size, saved as an image (PNG, or BMP
+// by the name); the view field is the GL target again afterwards.
+bool Export_Scene_Image(const std::string& file_name, int width = 600, int height = 480);
+
+}  // namespace tlvr::viewer

@@ -1,0 +1,745 @@
+// The scene-file reader: the line loop with its keywords, the runs of
+// consecutive lines, the magnetic block with its operators (given as SYMM and
+// MSYM lines or as a listing) and the Fourier components of magnetic atoms.
+#include "tlvr_viewer_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>  // ssize
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_3d.h"
+#include "tlvr_math_general.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_viewer_graphics.h"
+#include "tlvr_viewer_stand_ins.h"
+
+namespace tlvr::viewer {
+
+namespace sym = crystallographic_symmetry;
+namespace su = string_utilities;
+
+namespace {
+
+constexpr std::size_t line_width = 256;
+constexpr std::size_t argument_width = 132;
+constexpr std::size_t operator_width = 80;
+constexpr std::size_t word_width = 50;
+constexpr int word_capacity = 10;
+constexpr float box_reach = 50.0f;
+
+// ---- Lines ---------------------------------------------------------------------
+
+using File_Handle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The lines of the file, each cut to 256 characters without its end (a
+// carriage return before the end included), with one line put back at a time.
+class Line_Source {
+ public:
+  explicit Line_Source(std::FILE* file) : file_(file) {}
+
+  // False at the end of the file and after a read error.
+  bool next(std::string& line) {
+    if (back_) {
+      line = std::move(*back_);
+      back_.reset();
+      return true;
+    }
+    if (ended_) return false;
+    line.clear();
+    bool any = false;
+    for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
+      any = true;
+      if (c == '\n') break;
+      if (line.size() < line_width) line.push_back(static_cast<char>(c));
+    }
+    if (std::ferror(file_)) {
+      ended_ = error_ = true;
+      return false;
+    }
+    if (!any) {
+      ended_ = true;
+      return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++number_;
+    return true;
+  }
+  void put_back(std::string line) { back_ = std::move(line); }
+  bool error() const { return error_; }
+  int number() const { return number_; }
+
+ private:
+  std::FILE* file_;
+  std::optional<std::string> back_;
+  bool ended_ = false, error_ = false;
+  int number_ = 0;
+};
+
+std::string without_leading_blanks(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return std::string(s.substr(b));
+}
+
+// ---- Keywords and values ---------------------------------------------------------
+
+// A line as the loop sees it: as written and in upper case, leading blanks removed.
+struct Line {
+  std::string text, upper;
+  explicit Line(std::string_view raw) : text(without_leading_blanks(raw)), upper(su::u_case(text)) {}
+  bool comment() const { return !text.empty() && (text[0] == '!' || text[0] == '#'); }
+  bool has(std::string_view keyword) const { return upper.find(keyword) != std::string::npos; }
+  // The text after the first occurrence of the keyword, as written.
+  std::string after(std::string_view keyword) const {
+    const std::size_t at = upper.find(keyword);
+    return at == std::string::npos ? std::string() : text.substr(at + keyword.size());
+  }
+};
+
+// Every stretch from a "(" to the next ")" after it replaced by blanks; cut to 132.
+std::string without_parentheses(std::string text) {
+  for (std::size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
+    const std::size_t close = text.find(')', open);
+    if (close == std::string::npos) break;
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(open), text.begin() + static_cast<std::ptrdiff_t>(close) + 1,
+              ' ');
+  }
+  if (text.size() > argument_width) text.resize(argument_width);
+  return text;
+}
+
+// Reads the values in free format; true when all were read. Values read
+// before a failure keep their new contents; a number too large for a real
+// counts as one that does not read and leaves its value as it was.
+bool read_reals(std::string_view text, std::span<float> values) {
+  std::vector<float> before(values.begin(), values.end());
+  int status = 0;
+  {
+    fortran_io::Runtime_Error_Kept kept;
+    std::vector<float> read(values.begin(), values.end());
+    status = fortran_io::read_list(text, read);
+    std::copy(read.begin(), read.end(), values.begin());
+  }
+  bool finite = true;
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (!std::isfinite(values[k])) {
+      values[k] = before[k];
+      finite = false;
+    }
+  return status == 0 && finite;
+}
+
+template <std::size_t N>
+bool read_reals(std::string_view text, std::array<float, N>& values) {
+  return read_reals(text, std::span<float>(values));
+}
+
+bool read_real(std::string_view text, float& value) { return read_reals(text, std::span<float>(&value, 1)); }
+
+// The words of an ATOM or MATOM text, at most 10 of at most 50 characters.
+std::vector<std::string> atom_words(std::string_view text) {
+  std::vector<std::string> words(word_capacity);
+  int count = 0;
+  su::getword(text, words, count);
+  su::init_err_string();
+  words.resize(static_cast<std::size_t>(std::max(0, count)));
+  for (std::string& w : words)
+    if (w.size() > word_width) w.resize(word_width);
+  return words;
+}
+
+// ---- The reader's state ------------------------------------------------------------
+
+struct Reader_State {
+  Colour colour = Default_Atom_Colour;
+  float radius = 1.0f;
+  float scale = 1.0f;
+  bool in_block = false, listing = false, centre = false, spherical = false, group = false;
+  bool genr_done = false, msym_expected = true, computed_msym = false;
+  int atom_count = 0, magnetic_atom_count = 0;
+  bool magnetic_atom_valid = false;
+  int nk = 0, nsym = 0, nset = 0;
+  Vec3f extent_min = {2.0f, 2.0f, 2.0f}, extent_max = {-2.0f, -2.0f, -2.0f};
+  std::vector<Vec3f> k_vectors;
+  std::vector<std::string> symm;
+  std::vector<std::vector<std::string>> msym;  // [operator][set]
+  // The magnetic atom being read.
+  Magnetic_Atom_Call matom;
+
+  void widen_extent(const Vec3f& p) {
+    for (int i = 0; i < 3; ++i) {
+      extent_min[i] = std::min(extent_min[i], p[i]);
+      extent_max[i] = std::max(extent_max[i], p[i]);
+    }
+  }
+  void set_symm(int n, std::string text) {
+    if (static_cast<int>(symm.size()) < n) symm.resize(static_cast<std::size_t>(n));
+    symm[static_cast<std::size_t>(n - 1)] = std::move(text);
+  }
+  void set_msym(int n, int set, std::string text) {
+    if (static_cast<int>(msym.size()) < n) msym.resize(static_cast<std::size_t>(n));
+    auto& sets = msym[static_cast<std::size_t>(n - 1)];
+    if (static_cast<int>(sets.size()) < set) sets.resize(static_cast<std::size_t>(set));
+    sets[static_cast<std::size_t>(set - 1)] = std::move(text);
+  }
+  std::string msym_text(int n, int set) const {
+    if (n < 1 || n > static_cast<int>(msym.size())) return {};
+    const auto& sets = msym[static_cast<std::size_t>(n - 1)];
+    return set >= 1 && set <= static_cast<int>(sets.size()) ? sets[static_cast<std::size_t>(set - 1)] : std::string();
+  }
+};
+
+// The lattice letter of the last LATTICE line read; it outlives a reading.
+std::string& lattice_text() {
+  static std::string text;
+  return text;
+}
+
+// ---- View keywords ----------------------------------------------------------------
+
+void read_view_keywords(const Line& line, Quaternion& q) {
+  if (line.has("VIEW")) {
+    std::array<float, 3> u{};
+    if (read_reals(line.after("VIEW"), u)) {
+      const float n = Vector_Norm(u);
+      if (n > 1.0e-5f) {
+        const Vec3f d = {u[0] / n, u[1] / n, u[2] / n};
+        const float theta = math_general::acosd_sp(std::clamp(d[2], -1.0f, 1.0f));
+        const Vec3f a = {-d[1], d[0], 0.0f};
+        const float na = Vector_Norm(a);
+        if (na > 1.0e-5f) {
+          const float s = math_general::sind_sp(theta / 2.0f) / na;
+          q = {math_general::cosd_sp(theta / 2.0f), s * a[0], s * a[1], s * a[2]};
+        }
+      }
+    }
+  }
+  if (line.has("ROTXYZ")) {
+    std::array<float, 3> r{};
+    if (read_reals(line.after("ROTXYZ"), r)) {
+      using math_general::cosd_sp, math_general::sind_sp;
+      const Quaternion qx = {cosd_sp(r[0] / 2), sind_sp(r[0] / 2), 0, 0};
+      const Quaternion qy = {cosd_sp(r[1] / 2), 0, sind_sp(r[1] / 2), 0};
+      const Quaternion qz = {cosd_sp(r[2] / 2), 0, 0, sind_sp(r[2] / 2)};
+      q = Quaternion_Product(Quaternion_Product(qz, qy), qx);
+    }
+  }
+  if (line.has("ROTAX")) {
+    std::array<float, 4> r{};
+    if (read_reals(line.after("ROTAX"), r)) q = Quaternion_From_Axis_Angle(r[0], {r[1], r[2], r[3]});
+  }
+  if (line.has("SPHER")) {
+    std::array<float, 2> r{};
+    if (read_reals(line.after("SPHER"), r)) {
+      using math_general::cosd_sp, math_general::sind_sp;
+      const Vec3f a = {-sind_sp(r[0]) * sind_sp(r[1]), sind_sp(r[0]) * cosd_sp(r[1]), 0.0f};
+      const float na = Vector_Norm(a);
+      if (na > 1.0e-5f) {
+        const float s = sind_sp(r[0] / 2.0f) / na;
+        q = {cosd_sp(r[0] / 2.0f), s * a[0], s * a[1], s * a[2]};
+      }
+    }
+  }
+}
+
+// ---- The reader ------------------------------------------------------------------------
+
+class Scene_Reader {
+ public:
+  Scene_Reader(Line_Source& lines, Quaternion* view) : lines_(lines), view_(view) {}
+
+  void run() {
+    std::string raw;
+    while (lines_.next(raw)) {
+      const Line line(raw);
+      if (line.comment()) continue;
+      if (!read_line(line)) break;
+    }
+  }
+
+  const Reader_State& state() const { return r_; }
+
+ private:
+  Line_Source& lines_;
+  Quaternion* view_;
+  Reader_State r_;
+
+  // One line; false when a run reached the end of the file.
+  bool read_line(const Line& line) {
+    Scene_Model& s = scene();
+    const bool was_in_block = r_.in_block;
+    if (line.has("MOLECULE")) s.fit_box_to_atoms = true;
+    if (line.has("U,V,W") || line.has("MX,MY,MZ") || line.has("SHUB")) r_.listing = true;
+    if (line.has("ARROW_DISP")) s.arrow_offset = 0.0f;
+    if (line.has("SPHERICAL")) r_.spherical = true;
+    if (line.has("GROUP")) r_.group = true;
+    const bool hidden = line.has("NODISPLAY");
+    const bool has_colour = line.has("COLOR"), has_radius = line.has("RADIUS");
+    if (has_colour) read_reals(line.after("COLOR"), r_.colour);
+    if (has_radius) read_real(line.after("RADIUS"), r_.radius);
+    if (was_in_block && line.has("SCALE")) read_real(line.after("SCALE"), r_.scale);
+    if (view_) read_view_keywords(line, *view_);
+
+    if (line.has("SPACEG"))
+      Set_Space_Group(text::cut_to(without_leading_blanks(line.after("SPACEG")), operator_width));
+    else if (line.has("SPGR"))
+      Set_Space_Group(text::cut_to(without_leading_blanks(line.after("SPGR")), operator_width));
+
+    if (line.has("GENR") && !r_.genr_done) return generator_run(line);
+
+    if ((!line.text.empty() && line.text[0] == '{') || line.has("MAG_STRUCTURE")) r_.in_block = true;
+    if ((!line.text.empty() && line.text[0] == '}') || line.has("END_MAG_STRUCTURE")) {
+      r_.in_block = false;
+      r_.nk = r_.nsym = r_.nset = 0;
+    }
+    if (line.has("BKG")) read_reals(line.after("BKG"), view().background_colour);
+    if (line.has("BOX")) {
+      Box_Limits b = s.box.value_or(Default_Box_Limits);
+      if (read_reals(line.after("BOX"), b)) {
+        // No further than the box dialog reaches: an extreme box would
+        // have the atoms drawn in cells without end.
+        for (float& x : b) x = std::clamp(x, -box_reach, box_reach);
+        Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
+      }
+      else
+        Default_Box();
+    }
+    if (line.has("CELL")) cell_line(line, hidden);
+    if (line.has("ATOM") && !r_.in_block) atom_line(line, hidden, has_colour, has_radius);
+    if (line.has("BOND")) bond_line(line, "BOND", hidden, has_colour, has_radius);
+    if (line.has("POLY")) poly_line(line, hidden, has_colour, has_radius);
+    if (line.has("CONN")) bond_line(line, "CONN", hidden, has_colour, has_radius);
+    if (!r_.in_block) return true;
+
+    if (line.has("LATTICE")) {
+      std::string letter = text::cut_to(without_leading_blanks(line.after("LATTICE")), 2);
+      if (!letter.empty() && letter[0] == '-') {
+        letter = letter.substr(1, 1);
+        r_.centre = true;
+      }
+      lattice_text() = letter;
+    }
+    if (line.has("MAGCENT")) r_.centre = true;
+
+    if (k_vector_line(line, "K ")) return k_run(line, "K ", "K");
+    if (!line.has("MATOM") && line.has("KVECT")) return k_run(line, "KVECT", "KVECT");
+
+    if (line.has("SYMM")) {
+      ++r_.nsym;
+      r_.nset = 0;
+      r_.set_symm(r_.nsym, text::cut_to(without_leading_blanks(line.after("SYMM")), operator_width));
+      r_.msym_expected = true;
+    }
+    if (line.has("MSYM") && r_.msym_expected) {
+      if (r_.nsym >= 1 && !msym_run(line)) return false;
+    } else if (r_.listing && r_.nsym == 0 && r_.nset == 0) {
+      lines_.put_back(line.text);
+      return operator_listing();
+    }
+    if (line.has("MATOM")) matom_line(line, has_colour, has_radius);
+    if (line.has("SKP") && r_.magnetic_atom_valid) return skp_run(line);
+    return true;
+  }
+
+  // ---- Crystal part
+
+  bool generator_run(const Line& first) {
+    std::vector<std::string> generators{text::cut_to(without_leading_blanks(first.after("GENR")), operator_width)};
+    std::string raw;
+    bool more = true;
+    while ((more = lines_.next(raw))) {
+      const Line next(raw);
+      if (!next.has("GENR")) {
+        lines_.put_back(raw);
+        break;
+      }
+      generators.push_back(text::cut_to(without_leading_blanks(next.after("GENR")), operator_width));
+    }
+    Set_Space_Group(" ", generators, static_cast<int>(generators.size()));
+    r_.genr_done = true;
+    return more;
+  }
+
+  void cell_line(const Line& line, bool hidden) {
+    std::array<float, 6> values{};
+    if (read_reals(without_parentheses(line.after("CELL")), values)) {
+      const Vec3f lengths = {values[0], values[1], values[2]}, angles = {values[3], values[4], values[5]};
+      Scene_Model& s = scene();
+      if (!s.library_cell) s.library_cell.emplace();
+      crystal_metrics::set_crystal_cell(lengths, angles, *s.library_cell);
+      Set_Cell(lengths, angles);
+      if (s.cell) {
+        s.cell->hidden = hidden;
+        s.cell->multiple = line.has("MULTIPLE");
+      }
+    } else {
+      Set_Cell({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f});
+    }
+  }
+
+  // Label, element and position of an ATOM or MATOM text; false when z does
+  // not read (x and y then keep what the last atom line left).
+  struct Atom_Words {
+    std::string label, element;
+    Vec3f position{};
+  };
+  Atom_Words last_atom_words_;
+
+  bool atom_words_of(const std::string& text, Atom_Words& a) {
+    const std::vector<std::string> words = atom_words(without_parentheses(text));
+    a.label = words.size() > 0 ? text::cut_to(words[0], label_width) : std::string();
+    a.element = Element_Of_Word(words.size() > 1 ? words[1] : std::string());
+    for (int i = 0; i < 2; ++i)
+      if (words.size() > static_cast<std::size_t>(i + 2)) read_real(words[static_cast<std::size_t>(i + 2)], a.position[i]);
+    return words.size() > 4 && read_real(words[4], a.position[2]);
+  }
+
+  void atom_line(const Line& line, bool hidden, bool has_colour, bool has_radius) {
+    Atom_Words& a = last_atom_words_;
+    if (!atom_words_of(line.after("ATOM"), a)) return;
+    ++r_.atom_count;
+    r_.widen_extent(a.position);
+    if (!has_radius) r_.radius = Default_Element_Radius(a.element);
+    Add_Atom(a.label, a.element, a.position, 0.5f, r_.radius, hidden,
+             has_colour ? std::optional<Colour>(r_.colour) : std::nullopt);
+  }
+
+  void bond_line(const Line& line, std::string_view keyword, bool hidden, bool has_colour, bool has_radius) {
+    std::string name1, name2;
+    float dmin = 0.0f, dmax = 0.0f;
+    int status = 0;
+    {
+      fortran_io::Runtime_Error_Kept kept;
+      status = fortran_io::read_list(line.after(keyword), name1, name2, dmin, dmax);
+    }
+    const bool conn = keyword == "CONN";
+    if (conn && std::isfinite(dmax)) scene().max_conn_distance = std::max(scene().max_conn_distance, dmax);
+    if (status != 0 || !std::isfinite(dmin) || !std::isfinite(dmax)) return;
+    if (!has_radius) r_.radius = 1.0f;
+    const std::optional<Colour> colour = has_colour ? std::optional<Colour>(r_.colour) : std::nullopt;
+    if (conn)
+      Add_Conn(text::cut_to(name1, element_width), text::cut_to(name2, element_width), dmin, dmax, r_.radius, hidden,
+               colour);
+    else
+      Add_Bond(text::cut_to(name1, label_width), text::cut_to(name2, label_width), dmin, dmax, r_.radius, hidden,
+               colour);
+  }
+
+  void poly_line(const Line& line, bool hidden, bool has_colour, bool has_radius) {
+    std::string label;
+    int status = 0;
+    {
+      fortran_io::Runtime_Error_Kept kept;
+      status = fortran_io::read_list(line.after("POLY"), label);
+    }
+    if (status != 0) return;
+    std::array<float, 3> edge_colour{};
+    if (line.has("EDGECOL")) read_reals(line.after("EDGECOL"), edge_colour);
+    Add_Polyhedra_Group(text::cut_to(label, label_width), hidden,
+                        has_colour ? std::optional<Colour>(r_.colour) : std::nullopt, line.has("EDGE"), edge_colour,
+                        has_radius ? r_.radius : 1.0f);
+  }
+
+  // ---- Magnetic block
+
+  // A line that starts or continues a run of k vectors; a MATOM line never
+  // does (a label or element with a K followed by a blank is an atom's).
+  static bool k_vector_line(const Line& line, std::string_view key) {
+    if (line.has("MATOM")) return false;
+    return (line.upper + " ").find(key) != std::string::npos;
+  }
+
+  void add_k_vector(const Line& line, std::string_view key) {
+    Vec3f k{};
+    const std::size_t at = (line.upper + " ").find(key);
+    if (at != std::string::npos && at + key.size() <= line.text.size())
+      read_reals(std::string_view(line.text).substr(at + key.size()), k);
+    ++r_.nk;
+    if (static_cast<int>(r_.k_vectors.size()) < r_.nk) r_.k_vectors.resize(static_cast<std::size_t>(r_.nk));
+    r_.k_vectors[static_cast<std::size_t>(r_.nk - 1)] = k;
+  }
+
+  // The first vector from the text after `first_key`, further vectors from
+  // the lines that follow while they hold `next_key`.
+  bool k_run(const Line& first, std::string_view first_key, std::string_view next_key) {
+    add_k_vector(first, first_key);
+    std::string raw;
+    while (lines_.next(raw)) {
+      const Line next(raw);
+      if (!k_vector_line(next, next_key)) {
+        lines_.put_back(raw);
+        return true;
+      }
+      add_k_vector(next, next_key);
+    }
+    return false;
+  }
+
+  bool msym_run(const Line& first) {
+    ++r_.nset;
+    r_.set_msym(r_.nsym, r_.nset, text::cut_to(without_leading_blanks(first.after("MSYM")), operator_width));
+    std::string raw;
+    bool more = true;
+    while ((more = lines_.next(raw))) {
+      const Line next(raw);
+      if (!next.has("MSYM")) {
+        lines_.put_back(raw);
+        break;
+      }
+      ++r_.nset;
+      r_.set_msym(r_.nsym, r_.nset, text::cut_to(without_leading_blanks(next.after("MSYM")), operator_width));
+    }
+    r_.msym_expected = false;
+    return more;
+  }
+
+  // The magnetic part of a listing line in the computed form: the axial
+  // rotation det(R) s R of the operator with time reversal s, as u, v, w.
+  static std::string computed_msym(const std::string& op, const std::string& w) {
+    sym::Mat3<int> rotation{};
+    sym::Vec3<float> translation{};
+    sym::read_xsym(op, 1, rotation, translation);
+    sym::init_err_symm();
+    int s = 1;
+    {
+      fortran_io::Runtime_Error_Kept kept;
+      if (fortran_io::read_list(w, s) != 0) s = 1;
+    }
+    const int factor = math_3d::determ_a_i(rotation) * s;
+    for (auto& row : rotation)
+      for (int& x : row) x *= factor;
+    std::string text = sym::get_symsymbi(rotation, {0.0f, 0.0f, 0.0f});
+    for (char& c : text) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+    return text + ",0.0";
+  }
+
+  bool operator_listing() {
+    r_.nset = 1;
+    std::string raw;
+    bool more = true;
+    while ((more = lines_.next(raw))) {
+      if (raw.find("MATOM") != std::string::npos) {
+        lines_.put_back(raw);
+        break;
+      }
+      std::string text = without_leading_blanks(raw);
+      if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
+      const std::size_t bang = text.find('!');
+      if (bang != std::string::npos && bang >= 1) text.resize(bang);
+      const std::vector<std::string> words = atom_words(su::l_case(text));
+      const std::string op = words.size() > 1 ? words[1] : std::string();
+      const std::string w = words.size() > 2 ? words[2] : std::string();
+      ++r_.nsym;
+      r_.set_symm(r_.nsym, text::cut_to(op, operator_width));
+      const bool has_u = w.find('u') != std::string::npos, has_mx = w.find("mx") != std::string::npos;
+      if (!has_u && !has_mx) r_.computed_msym = true;
+      std::string magnetic;
+      if (has_u && !r_.computed_msym) {
+        magnetic = std::string(text::trimmed(w)) + ",0.0";
+      } else if (has_mx && !r_.computed_msym) {
+        for (char c : w) {
+          const char t = c == 'm' ? ' ' : c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+          if (t != ' ') magnetic.push_back(t);
+        }
+        magnetic += ",0.0";
+      } else {
+        magnetic = computed_msym(op, w);
+      }
+      r_.set_msym(r_.nsym, 1, text::cut_to(magnetic, operator_width));
+    }
+    if (r_.atom_count == 0) Set_Space_Group(" ", r_.symm, r_.nsym, true);
+    return more;
+  }
+
+  void hand_over_magnetic_structure() {
+    if (r_.centre) {
+      const int n = r_.nsym;
+      for (int e = 1; e <= n; ++e) {
+        sym::Mat3<int> rotation{};
+        sym::Vec3<float> translation{};
+        sym::read_xsym(r_.symm[static_cast<std::size_t>(e - 1)], 1, rotation, translation);
+        sym::init_err_symm();
+        for (auto& row : rotation)
+          for (int& x : row) x = -x;
+        for (float& t : translation) t = -t;
+        r_.set_symm(n + e, sym::get_symsymbi(rotation, translation));
+        for (int set = 1; set <= r_.nset; ++set) r_.set_msym(n + e, set, r_.msym_text(e, set));
+      }
+      r_.nsym = 2 * n;
+    }
+    Magnetic_Structure_Call call;
+    call.lattice = lattice_text();
+    call.nk = r_.nk;
+    call.nsym = r_.nsym;
+    call.nset = r_.nset;
+    call.k_vectors.assign(r_.k_vectors.begin(), r_.k_vectors.begin() + std::min<std::ptrdiff_t>(r_.nk, std::ssize(r_.k_vectors)));
+    for (int i = 1; i <= r_.nsym; ++i) {
+      call.symm_texts.push_back(i <= static_cast<int>(r_.symm.size()) ? r_.symm[static_cast<std::size_t>(i - 1)] : "");
+      std::vector<std::string> sets;
+      for (int set = 1; set <= r_.nset; ++set) sets.push_back(r_.msym_text(i, set));
+      call.msym_texts.push_back(std::move(sets));
+    }
+    Set_Magnetic_Structure(call);
+  }
+
+  void matom_line(const Line& line, bool has_colour, bool has_radius) {
+    if (r_.magnetic_atom_count == 0) hand_over_magnetic_structure();
+    ++r_.magnetic_atom_count;
+    Atom_Words& a = last_atom_words_;
+    if (!atom_words_of(line.after("MATOM"), a)) return;
+    r_.matom = Magnetic_Atom_Call{};
+    r_.matom.label = a.label;
+    r_.matom.element = a.element;
+    r_.matom.position = a.position;
+    r_.magnetic_atom_valid = true;
+    if (!has_colour) r_.colour = Default_Element_Colour(a.element);
+    if (r_.atom_count == 0) {
+      r_.widen_extent(a.position);
+      if (!has_radius) r_.radius = Default_Element_Radius(a.element);
+      Add_Atom(a.label, a.element, a.position, 0.5f, r_.radius, line.has("NODISPLAY"),
+               has_colour ? std::optional<Colour>(r_.colour) : std::nullopt);
+    }
+    r_.matom.envelope = line.has("ENVELOP");
+    r_.matom.edge = line.has("EDGE");
+    std::array<float, 3> edge{};
+    if (line.has("EDGECOL")) read_reals(line.after("EDGECOL"), edge);
+    r_.matom.edge_colour = {edge[0], edge[1], edge[2], 1.0f};
+    if (line.has("ENVELOPCOL")) {
+      Colour c{};
+      if (read_reals(line.after("ENVELOPCOL"), c)) r_.matom.envelope_colour = c;
+    }
+    if (has_radius) r_.matom.edge_width = r_.radius;
+  }
+
+  // One Fourier component from the text after SKP; nothing when its values
+  // do not read.
+  void add_component(const Line& line) {
+    const std::string text = without_parentheses(line.after("SKP"));
+    int k = 0, set = 0;
+    std::array<float, 7> v{};
+    int status = 0;
+    {
+      fortran_io::Runtime_Error_Kept kept;
+      status = fortran_io::read_list(text, k, set, v);
+    }
+    for (float x : v)
+      if (!std::isfinite(x)) status = 1;
+    if (status != 0) return;
+    Moment_Component_Call c;
+    c.k = k;
+    c.msym = set;
+    Vec3f re = {v[0], v[1], v[2]}, im = {v[3], v[4], v[5]};
+    if (r_.spherical) {
+      re = along_cell_axes(spherical_to_cartesian(v[0], v[2], v[1]));
+      im = along_cell_axes(spherical_to_cartesian(v[3], v[5], v[4]));
+    }
+    for (int i = 0; i < 3; ++i) c.s[static_cast<std::size_t>(i)] = {re[static_cast<std::size_t>(i)], im[static_cast<std::size_t>(i)]};
+    c.phase = v[6];
+    c.colour = r_.colour;
+    r_.matom.components.push_back(c);
+  }
+
+  static Vec3f spherical_to_cartesian(float r, float theta, float phi) {
+    Vec3f xyz{};
+    math_3d::get_cart_from_spher_sp(r, theta, phi, xyz, "D");
+    return xyz;
+  }
+
+  // m_i = L_i (N c)_i: N the Cartesian-to-fractional matrix of the cell, L its lengths.
+  static Vec3f along_cell_axes(const Vec3f& c) {
+    const auto& cell = scene().library_cell;
+    if (!cell) return c;
+    Vec3f m{};
+    for (int i = 0; i < 3; ++i)
+      m[i] = cell->Lengths[i] *
+             (cell->Orth_Cr_cel[i][0] * c[0] + cell->Orth_Cr_cel[i][1] * c[1] + cell->Orth_Cr_cel[i][2] * c[2]);
+    return m;
+  }
+
+  bool skp_run(const Line& first) {
+    add_component(first);
+    std::string raw;
+    bool more = true;
+    while ((more = lines_.next(raw))) {
+      const Line next(raw);
+      if (next.has("COLOR")) read_reals(next.after("COLOR"), r_.colour);
+      if (!next.has("SKP")) {
+        lines_.put_back(raw);
+        break;
+      }
+      add_component(next);
+    }
+    r_.matom.scale = r_.scale;
+    r_.matom.hidden = false;
+    r_.matom.group = r_.group;
+    Add_Magnetic_Atom(r_.matom);
+    r_.group = false;
+    r_.scale = 1.0f;
+    r_.magnetic_atom_valid = false;
+    r_.matom = Magnetic_Atom_Call{};
+    return more;
+  }
+};
+
+}  // namespace
+
+std::string Element_Of_Word(std::string_view word) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  std::size_t n = 0;
+  while (n < word.size() && n < element_width && letter(word[n])) ++n;
+  if (n == 0) n = std::min(word.size(), element_width);
+  return text::pad_to(word.substr(0, n), element_width);
+}
+
+Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) {
+  Scene_Model& s = scene();
+  s.arrow_offset = -0.5f;
+  s.fit_box_to_atoms = false;
+  s.max_conn_distance = 1.9f;
+  Set_Space_Group("P 1");
+  Scene_Read_Result result;
+  const std::string name(text::trimmed(file_name));
+  File_Handle file(name.empty() ? nullptr : std::fopen(name.c_str(), "rb"), &std::fclose);
+  if (!file) return result;
+  result.opened = true;
+  Default_Box();
+  Clear_Atoms();
+  Clear_Bonds();
+  Clear_Magnetic_Atoms();
+  Clear_Polyhedra_Groups();
+  Clear_Magnetic_Structure();
+  if (view) *view = Identity_Quaternion;
+  Line_Source lines(file.get());
+  Scene_Reader reader(lines, view);
+  reader.run();
+  result.lines = lines.number();
+  if (lines.error()) {
+    result.read_error = true;
+    result.error_line = lines.number() + 1;
+  }
+  if (s.fit_box_to_atoms) {
+    const Reader_State& r = reader.state();
+    Set_Box_Limits(r.extent_min[0], r.extent_max[0], r.extent_min[1], r.extent_max[1], r.extent_min[2], r.extent_max[2]);
+  }
+  return result;
+}
+
+std::string Scene_Read_Message(std::string_view file_name, const Scene_Read_Result& result) {
+  const std::string name(text::trimmed(file_name));
+  if (!result.opened) return " The scene file " + name + " cannot be opened";
+  if (result.read_error)
+    return " Error reading the scene file " + name + " at line " + std::to_string(result.error_line) +
+           ": the reading stopped there";
+  return {};
+}
+
+}  // namespace tlvr::viewer

@@ -1,0 +1,53 @@
+// The scene-file reader: a scene file (.pxt, or a QZF file in the same
+// grammar) as written by the refinement engine, the stacking-fault program
+// or the viewer itself, turned into the scene. The file is read once from
+// top to bottom and every object is built the moment its line is read.
+//
+// The grammar, in short: only the first 256 characters of a line count;
+// leading blanks are removed; a line beginning with "!" or "#" is a comment.
+// Keywords are found anywhere in an upper-case copy of the line, the first
+// occurrence only, several on one line (ATOM is found inside MATOM, CELL in
+// any word holding those letters); a keyword's argument text is what follows
+// it as written. Numbers are read in free format (blanks or commas between,
+// "/" ends the values early); a value that does not read makes that keyword
+// alone fail. In the texts of ATOM, MATOM, CELL and SKP, stretches from "(" to
+// the next ")" are dropped (standard deviations). A magnetic block runs from
+// a line beginning with "{" (or holding MAG_STRUCTURE) to one beginning with
+// "}" (or holding END_MAG_STRUCTURE). GENR, K, KVECT, MSYM and SKP lines come
+// in runs of consecutive lines; the first line of a run's end is read again
+// as a line of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tlvr_viewer_quaternions.h"
+
+namespace tlvr::viewer {
+
+struct Scene_Read_Result {
+  bool opened = false;      // false: the file could not be opened (the scene kept all but its group)
+  bool read_error = false;  // the reading stopped at a line that could not be read
+  int error_line = 0;       // that line's number
+  int lines = 0;            // lines read
+};
+
+// Reads the scene file. The group becomes "P 1" before the file is opened;
+// once it is open the box becomes the default and the atoms, bonds,
+// magnetic atoms, polyhedra and magnetic structure are emptied; the cell is
+// kept unless the file sets one. With a view, the orientation is reset to
+// the identity and the file's view keywords may set it; without one it stays
+// and those keywords are skipped. A read error ends the reading as if the
+// file ended there; everything read before it stays.
+Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view = nullptr);
+
+// The message of a failed explicit open, naming the file (and the line of a
+// read error); blank when the reading went well.
+std::string Scene_Read_Message(std::string_view file_name, const Scene_Read_Result& result);
+
+// The element symbol of word 2 of an ATOM or MATOM line: its leading letters,
+// at most two, blank-padded ("O2-" gives "O ", "FE3+" "FE", "Mn" "Mn"); a word
+// that does not begin with a letter keeps its first two characters.
+std::string Element_Of_Word(std::string_view word);
+
+}  // namespace tlvr::viewer
