@@ -8,8 +8,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 

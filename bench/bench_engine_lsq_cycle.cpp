@@ -12,9 +12,9 @@
 #include <cmath>
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 
 #if defined(TLVR_BENCH_BLAS)

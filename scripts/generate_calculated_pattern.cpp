@@ -20,6 +20,7 @@
 #include <utility>  // pair
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"  // Final_Output_Stand_In
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"

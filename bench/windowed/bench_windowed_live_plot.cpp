@@ -7,7 +7,7 @@
 #include <cstdlib>  // setenv
 
 #include "tlvr_engine_data.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_windowed.h"
 #include "tlvr_gui_kit.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tlvr_engine_codewords.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"

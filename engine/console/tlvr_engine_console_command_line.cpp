@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tlvr_engine_console.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"

@@ -6,7 +6,7 @@
 // ends its normal run with a stop of status 0 of its own (Stop_Program).
 #include <string>
 
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

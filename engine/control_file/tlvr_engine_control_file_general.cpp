@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tlvr_engine_control_file_internal.h"
-#include "tlvr_engine_run.h"  // Write_Screen_Line, Get_Answer_Text
+#include "tlvr_engine_messages.h"  // Write_Screen_Line, Get_Answer_Text
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

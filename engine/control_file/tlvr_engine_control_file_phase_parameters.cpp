@@ -12,7 +12,7 @@
 
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_control_file_internal.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

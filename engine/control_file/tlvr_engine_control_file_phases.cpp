@@ -8,7 +8,7 @@
 #include "tlvr_engine_control_file.h"
 #include "tlvr_crystallographic_symmetry.h"  // read_msymm, read_xsym
 #include "tlvr_engine_control_file_internal.h"
-#include "tlvr_engine_run.h"  // Write_Screen_Line
+#include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

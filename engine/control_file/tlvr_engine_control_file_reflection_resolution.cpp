@@ -10,8 +10,8 @@
 #include <string>
 
 #include "tlvr_engine_control_file.h"
+#include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_refinement.h"  // Voigt_Fwhm_From_Breadth
-#include "tlvr_engine_run.h"         // Write_Screen_Line
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 

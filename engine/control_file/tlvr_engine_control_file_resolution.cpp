@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tlvr_engine_control_file_internal.h"
-#include "tlvr_engine_run.h"  // Open_Run_File, Set_Pending_Error
+#include "tlvr_engine_messages.h"  // Open_Run_File, Set_Pending_Error
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

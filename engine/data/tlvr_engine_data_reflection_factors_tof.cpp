@@ -5,7 +5,7 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_data.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"

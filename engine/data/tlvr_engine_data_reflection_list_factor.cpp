@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tlvr_engine_data.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"

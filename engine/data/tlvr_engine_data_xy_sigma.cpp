@@ -12,7 +12,6 @@
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "tlvr_engine_data.h"  // Unpack_Reflection_Code
+#include "tlvr_engine_messages.h"  // Set_Random_Seed
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_analysis_internal.h"
 #include "tlvr_engine_profile.h"  // Background_Refined
-#include "tlvr_engine_run.h"      // Set_Random_Seed
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"       // cosd_sp, sind_sp, locate_r

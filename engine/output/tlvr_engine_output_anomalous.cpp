@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_pattern_files_internal.h"
 #include "tlvr_engine_profile.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

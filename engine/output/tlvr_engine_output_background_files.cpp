@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_messages.h"  // Open_Run_File, Set_Random_Seed, Stop_Warning_Box
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"  // Background_At_Point
-#include "tlvr_engine_run.h"      // Open_Run_File, Set_Random_Seed, Stop_Warning_Box
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_output_control_file_internal.h"
-#include "tlvr_engine_run.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_one_based.h"

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_structure_inputs_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {

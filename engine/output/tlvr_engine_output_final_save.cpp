@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 

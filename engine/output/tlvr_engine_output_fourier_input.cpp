@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_structure_inputs_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_math_general.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_mic_internal.h"
 #include "tlvr_engine_profile_models.h"
 #include "tlvr_engine_refinement.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

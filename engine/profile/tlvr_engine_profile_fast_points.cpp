@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_refinement.h"
-#include "tlvr_engine_run.h"
 
 namespace tlvr::engine {
 

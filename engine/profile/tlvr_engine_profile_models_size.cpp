@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile_models.h"
 #include "tlvr_engine_profile_models_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"

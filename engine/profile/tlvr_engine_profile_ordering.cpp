@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {

@@ -3,9 +3,9 @@
 // functions and the Pearson VII constants.
 #include <cmath>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
 #include "tlvr_powderprofiles_finger.h"

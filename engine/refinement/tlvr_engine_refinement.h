@@ -43,6 +43,15 @@ inline std::array<std::string, Max_Patterns + 1> Cycle_Title_Lines;
 // console build the poll is an empty operation.
 inline bool Cycle_Polls_Run_Requests = false;
 
+// The run request: reads the first line of the run-request file,
+// $PRADEX/pradex.tmp (or ./pradex.tmp when PRADEX is unset or blank).
+// "PRADEX STOP REQUIRED" stops the program with "PRADEX INTERRUPTED";
+// "PRADEX FINISH REQUIRED" sets the refinement loop's cycle counter to
+// NCY + 1. Anything else, an empty file or one that cannot be read is no
+// request. The file is never written. The refinement loop of the windowed
+// build calls it after each cycle when Ls2 of the first pattern is -4.
+void Poll_Stop_Request(int& cycle);
+
 // The background of the pattern at the start of a cycle, when it is analytic
 // (Nba 0, -1, -3, -4, -5) or a list of points: BK from the current
 // coefficients (points joined by straight lines), plus the additional

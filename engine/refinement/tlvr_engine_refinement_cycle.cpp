@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "tlvr_engine_integrated.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_cycle_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"
 #include "tlvr_fixed_text.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_cycle_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 

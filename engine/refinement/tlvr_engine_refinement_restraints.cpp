@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_cycle_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -7,9 +7,9 @@
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_integrated.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
 

@@ -2,9 +2,9 @@
 // the recording of the first item of each parameter number in a cycle.
 #include <cmath>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_shifts_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"  // the keyed records of the final cycle
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_shifts_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {

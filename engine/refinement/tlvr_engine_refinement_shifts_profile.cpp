@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_shifts_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {

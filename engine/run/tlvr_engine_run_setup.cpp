@@ -6,6 +6,7 @@
 
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_run.h"

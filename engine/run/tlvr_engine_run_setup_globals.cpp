@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"

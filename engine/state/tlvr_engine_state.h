@@ -1,9 +1,10 @@
-// The engine's global data: the codes and names of a run's files, where
-// messages go and the pending error, the limits of the dimension file and the
+// The engine's global data: the limits of the dimension file and the
 // engine's 54 dynamic arrays, the run flags and refinement controls, the 80
 // pattern slots, the phase flags and the atom and profile-parameter tables.
-// Every record says who fills it and who reads it; nothing else in the engine
-// is global.
+// Every record says who fills it and who reads it. Besides these, only the
+// messages' records are global (the codes of a run's files, where messages go,
+// the pending error and the date; tlvr_engine_messages.h), which this header
+// includes.
 //
 // Texts are held without their trailing blanks and never longer than the
 // width of their field (text::cut_to on assignment). Tables are numbered as
@@ -41,15 +42,15 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_messages.h"  // limits, codes of a run, the pending error
 #include "tlvr_one_based.h"
 
 namespace tlvr::engine {
 
 // ---------------------------------------------------------------- limits
-// Fixed limits of the data model; the dimension file sizes only the dynamic
-// arrays.
-inline constexpr int Max_Patterns = 80;
-inline constexpr int Max_Phases = 16;
+// Fixed limits of the data model (Max_Patterns and Max_Phases, which the run
+// files' names carry, are the messages'); the dimension file sizes only the
+// dynamic arrays.
 inline constexpr int Max_Atoms = 830;                 // atom slots of all phases together
 inline constexpr int Atom_Parameter_Slots = 64;       // parameter slots of each atom
 inline constexpr int Max_Further_Moment_Sets = 6;     // the 64 slots of an atom hold six
@@ -61,10 +62,6 @@ inline constexpr int Profile_Values_Per_Reflection = 6;
 inline constexpr int Max_Displacement_Waves = 6;  // parameters 19..60 in groups of seven
 
 // Field widths of the texts below.
-inline constexpr std::size_t file_name_width = 512;  // codes, directories, file names
-inline constexpr std::size_t extension_width = 6;    // ".dat", ".xrdml", with the dot
-inline constexpr std::size_t error_message_width = 512;
-inline constexpr std::size_t date_time_text_width = 70;
 inline constexpr std::size_t extinction_warning_width = 120;
 inline constexpr std::size_t title_width = 150;
 inline constexpr std::size_t control_line_width = 512;    // a line of the control file as read
@@ -74,10 +71,6 @@ inline constexpr std::size_t atom_label_width = 6;
 inline constexpr std::size_t atom_type_width = 4;
 inline constexpr std::size_t atom_remark_width = 80;
 inline constexpr std::size_t profile_parameter_name_width = 14;
-
-// The unit that stands for the screen text (the console, or the windowed
-// build's text window) in Message_Unit.
-inline constexpr int screen_unit = 6;
 
 // ------------------------------------------------------------ the tables
 // A table of Rank indices over contiguous storage, each index running from
@@ -229,26 +222,12 @@ class Engine_Array {
 };
 
 // ------------------------------------------------------- codes of a run
-// Control_Code: the control file's name without directory and extension.
-// Filled by the main program, the input-file selection and the sequential
-// driver; read by Open_Run_File for every name built from the code, by the
-// run driver for " => PCR file code: ", and by the control-file reader, which
-// takes it as the data-file code of a single pattern when no other is given.
-inline std::string Control_Code;
-// Data-file code and extension (with its dot, blank until one is chosen or
-// found) of each pattern. Filled by the main program, the file selection and
-// the sequential driver (pattern 1), and by the control-file reader (its
-// prompt for pattern 1, the data-file lines of a multi-pattern file);
-// Open_Run_File purpose 5 stores the extension of the file it opened.
-inline std::array<std::string, Max_Patterns> Data_Codes;
-inline std::array<std::string, Max_Patterns> Data_Extensions;
-// Each pattern's instrumental-resolution file and profile-points (.spr) file
-// as the control file names them, and whether its data file is itself its
-// list of reflections. Filled by the control-file reader; read by
-// Open_Run_File purposes 13 and 6 and by the readers of those files.
-inline std::array<std::string, Max_Patterns> Resolution_File_Names;
+// Control_Code, the data-file codes and extensions, the resolution-file names
+// and whether a data file holds its reflections are the run files' own
+// (tlvr_engine_messages.h), with the pending error and where messages go.
+// Each pattern's profile-points (.spr) file as the control file names it.
+// Filled by the control-file reader; read by the reader of that file.
 inline std::array<std::string, Max_Patterns> Spr_File_Names;
-inline std::array<bool, Max_Patterns> Reflections_In_Data_File{};
 // The directory of the run files (ending with a separator when not blank) and
 // the suite's installation directory. Filled by the main program; read by the
 // front ends and the file selection.
@@ -266,27 +245,7 @@ inline std::string Install_Directory;
 inline int Sequential_Mode = 0;
 inline bool Multi_Pattern_Run = false;
 
-// ------------------------------------------------------- run-file opening
-// True while the current run's control file holds more than one pattern:
-// per-pattern file names then carry "_" and the pattern number. Cleared by
-// the run driver at the start of every run, set by Open_Run_File purpose 1000.
-inline bool Pattern_Suffix_On = false;
-// Name and unit of the file Open_Run_File tried last; Report_Open_Error
-// quotes them.
-inline std::string Open_File_Name;
-inline int Open_File_Unit = 0;
-
-// ------------------------------------------------- messages and errors
-// Where message lines go: screen_unit for the screen text, any other value an
-// open text file. Set by the main program at start; the sequential driver
-// points it at its log for the length of each run.
-inline int Message_Unit = screen_unit;
-// The engine's pending error. Set by Report_Open_Error, Open_Run_File and the
-// readers that report through it; cleared by the reset at the start of each
-// control-file reading. Whoever finds the flag set shows the message in the
-// stop box with the stop flag 1.
-inline bool Error_Flag = false;
-inline std::string Error_Message;
+// ------------------------------------------------------- input errors
 // The engine's input-error state of a control file and its set-up: the code
 // (0 while no input error has occurred, 100 after a fatal one) and every
 // error line stored, in the order met, each at most 132 characters. Unlike
@@ -306,13 +265,6 @@ void Store_Error_Line(std::string_view line);
 // Appends the free-format reader's stored lines and takes its status as the
 // code when that is not 0; the reader's record is left as it is.
 void Take_Findfmt_Error_Lines();
-// The last date query of Current_Date_Time (and of the run timer): year,
-// month, day, difference from universal time in minutes, hour, minute,
-// second, thousandths; and the text "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss"
-// that the run driver prints into the listings and the set-up into the
-// run-summary block. Zero and blank until the first query.
-inline std::array<int, 8> Date_Time_Values{};
-inline std::string Date_Time_Text;
 
 // --------------------------------------------------- dimension limits
 // The number of patterns of the run and the four limits that size the

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_engine_run.h"  // Write_Screen_Line, Stop_Program
+#include "tlvr_engine_messages.h"  // Write_Screen_Line, Stop_Program
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

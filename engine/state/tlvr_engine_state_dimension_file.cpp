@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "tlvr_engine_run.h"  // Write_Screen_Line
+#include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>  // as_const, move
 
-#include "tlvr_engine_run.h"  // Write_Screen_Line
+#include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
 
 namespace tlvr::engine {

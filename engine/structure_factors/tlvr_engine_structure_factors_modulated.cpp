@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"
 #include "tlvr_fortran_io.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"
 #include "tlvr_engine_structure_factors_internal.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"
 #include "tlvr_engine_structure_factors_rigid_internal.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tlvr_engine_control_file.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"
 #include "tlvr_engine_structure_factors_rigid_internal.h"

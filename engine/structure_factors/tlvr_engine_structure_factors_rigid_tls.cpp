@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"
 #include "tlvr_fixed_text.h"

@@ -4,7 +4,7 @@
 // written to it, as in the windowed build.
 #include <string>
 
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fixed_text.h"

@@ -4,7 +4,7 @@
 // kit's; questions get a blank answer, there being no keyboard input.
 #include <string>
 
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_windowed.h"
 #include "tlvr_fixed_text.h"

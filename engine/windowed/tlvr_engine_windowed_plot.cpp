@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_windowed.h"
 #include "tlvr_fixed_text.h"

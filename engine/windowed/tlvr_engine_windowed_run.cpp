@@ -2,6 +2,7 @@
 // of the control file with the live plot.
 #include <string>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_windowed.h"

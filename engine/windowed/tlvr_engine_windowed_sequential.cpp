@@ -4,6 +4,7 @@
 // outputs kept after each run.
 #include <string>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_sequential.h"
 #include "tlvr_engine_state.h"

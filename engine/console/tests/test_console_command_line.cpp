@@ -9,7 +9,7 @@
 
 #include "console_test_lines.h"
 #include "tlvr_engine_console.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 

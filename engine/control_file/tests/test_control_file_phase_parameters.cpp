@@ -16,7 +16,7 @@
 
 #include "control_file_test_files.h"
 #include "tlvr_engine_control_file_internal.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 
 namespace {
 

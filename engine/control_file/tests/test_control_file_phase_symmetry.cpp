@@ -14,7 +14,7 @@
 #include "symmetry_group_keys.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_control_file_internal.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 
 namespace {
 

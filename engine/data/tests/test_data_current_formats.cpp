@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tlvr_engine_data.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

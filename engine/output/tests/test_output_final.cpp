@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_test_support.h"
 
 using namespace tlvr::engine;

@@ -14,9 +14,9 @@
 
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"

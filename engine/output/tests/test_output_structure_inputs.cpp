@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "structure_output_test_phases.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_structure_inputs_internal.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fixed_text.h"

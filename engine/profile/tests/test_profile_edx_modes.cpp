@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "profile_test_patterns.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_test_support.h"
 
 namespace {

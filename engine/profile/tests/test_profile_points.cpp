@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
-#include "tlvr_engine_run.h"
 #include "profile_test_patterns.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_powderprofiles_finger.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "tlvr_engine_integrated.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 

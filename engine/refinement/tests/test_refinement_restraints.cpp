@@ -13,7 +13,6 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_refinement.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 

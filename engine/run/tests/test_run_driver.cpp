@@ -11,6 +11,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_control_file.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run.h"

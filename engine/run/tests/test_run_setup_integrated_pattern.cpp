@@ -10,7 +10,7 @@
 
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_control_file_internal.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"

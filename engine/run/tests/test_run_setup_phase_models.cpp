@@ -11,7 +11,6 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_magnetic.h"
-#include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"

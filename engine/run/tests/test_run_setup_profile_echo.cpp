@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tlvr_engine_codewords.h"
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"

@@ -5,9 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "tlvr_engine_run.h"
-#include "tlvr_engine_run_internal.h"
-#include "tlvr_engine_state.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_random_generators.h"

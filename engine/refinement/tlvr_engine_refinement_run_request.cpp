@@ -7,7 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "tlvr_engine_run.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 

@@ -5,8 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tlvr_engine_run.h"
-#include "tlvr_engine_state.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"

@@ -1,0 +1,264 @@
+// The engine's messages, at the bottom of its layers: the message and screen
+// routines every subsystem reports through, the stop that ends the program,
+// the pending error, the opener of run files by purpose with the codes and
+// names it builds from, the run timer, the date and time, and integer formats.
+// Nothing here uses another folder of the engine; the engine's state and
+// everything above it use this.
+//
+// Messages
+//   Write_Screen_Line, Write_Message_Value, Stop_Warning_Box,
+//   Error_Message_Box, Get_Answer_Text and Refresh_Live_Plot are declared here and have one body
+//   per build, chosen at link time: the console body (engine/console/), the
+//   windowed body (engine/windowed/) and the recording body of the tests
+//   (engine/test_support/). The bodies share Message_Value_Text, the library's
+//   scroll_line_text and Stop_Program below.
+//       Write_Screen_Line(" => Reading control file *.PCR ...");
+//       Write_Message_Value(" Termination forced by user at cycle", 3, 0.0f, 1);
+//
+// Stopping
+//   A stop box with a non-zero stop flag ends the program: it throws
+//   Program_Stop, which unwinds to the program's main. Each main runs its
+//   work inside Run_Until_Stop, which closes the listing and the summary with
+//   what was written and gives the stop's exit status: non-zero for the stop
+//   box, which the engine raises on its errors; a program that ends its
+//   normal run through a stop of its own gives 0 (Stop_Program(text, 0)).
+//       int main() { return Run_Until_Stop([] { Run_Refinement(); }); }
+//
+// Errors
+//   A routine that fails (Open_Run_File, Report_Open_Error, the readers) sets
+//   the pending error, Error_Flag and Error_Message below, and returns; the
+//   caller shows the message with Stop_Warning_Box(Error_Message, 1).
+//
+// Run files
+//   Open_Run_File(purpose, pattern, phase) opens every file of a run on the
+//   unit of its purpose (units of the library's Fortran-style runtime):
+//       Open_Run_File(2, 0, 0);     // x.out on unit 7, x.sum on unit 8
+//       Open_Run_File(19, 2, 3);    // x3_2.sub on unit 23 in a two-pattern run
+//   The purposes are listed with the routine below.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tlvr::engine {
+
+// ---------------------------------------------------------------- limits
+// Patterns and phases of a run: the pattern and phase numbers of the run
+// files' names, and the fixed limits of the engine's data model.
+inline constexpr int Max_Patterns = 80;
+inline constexpr int Max_Phases = 16;
+
+// Field widths of the texts below.
+inline constexpr std::size_t file_name_width = 512;  // codes, directories, file names
+inline constexpr std::size_t extension_width = 6;    // ".dat", ".xrdml", with the dot
+inline constexpr std::size_t error_message_width = 512;
+inline constexpr std::size_t date_time_text_width = 70;
+
+// The unit that stands for the screen text (the console, or the windowed
+// build's text window) in Message_Unit.
+inline constexpr int screen_unit = 6;
+
+// ------------------------------------------------------- codes of a run
+// Control_Code: the control file's name without directory and extension.
+// Filled by the main program, the input-file selection and the sequential
+// driver; read by Open_Run_File for every name built from the code, by the
+// run driver for " => PCR file code: ", and by the control-file reader, which
+// takes it as the data-file code of a single pattern when no other is given.
+inline std::string Control_Code;
+// Data-file code and extension (with its dot, blank until one is chosen or
+// found) of each pattern. Filled by the main program, the file selection and
+// the sequential driver (pattern 1), and by the control-file reader (its
+// prompt for pattern 1, the data-file lines of a multi-pattern file);
+// Open_Run_File purpose 5 stores the extension of the file it opened.
+inline std::array<std::string, Max_Patterns> Data_Codes;
+inline std::array<std::string, Max_Patterns> Data_Extensions;
+// Each pattern's instrumental-resolution file as the control file names it,
+// and whether its data file is itself its list of reflections. Filled by the
+// control-file reader; read by Open_Run_File purposes 13 and 6 and by the
+// readers of those files.
+inline std::array<std::string, Max_Patterns> Resolution_File_Names;
+inline std::array<bool, Max_Patterns> Reflections_In_Data_File{};
+
+// ------------------------------------------------------- run-file opening
+// True while the current run's control file holds more than one pattern:
+// per-pattern file names then carry "_" and the pattern number. Cleared by
+// the run driver at the start of every run, set by Open_Run_File purpose 1000.
+inline bool Pattern_Suffix_On = false;
+// Name and unit of the file Open_Run_File tried last; Report_Open_Error
+// quotes them.
+inline std::string Open_File_Name;
+inline int Open_File_Unit = 0;
+
+// ------------------------------------------------- messages and errors
+// Where message lines go: screen_unit for the screen text, any other value an
+// open text file. Set by the main program at start; the sequential driver
+// points it at its log for the length of each run.
+inline int Message_Unit = screen_unit;
+// The engine's pending error. Set by Report_Open_Error, Open_Run_File and the
+// readers that report through it; cleared by the reset at the start of each
+// control-file reading. Whoever finds the flag set shows the message in the
+// stop box with the stop flag 1.
+inline bool Error_Flag = false;
+inline std::string Error_Message;
+
+// ------------------------------------------------------ date and time
+// The last date query of Current_Date_Time (and of the run timer): year,
+// month, day, difference from universal time in minutes, hour, minute,
+// second, thousandths; and the text "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss"
+// that the run driver prints into the listings and the set-up into the
+// run-summary block. Zero and blank until the first query.
+inline std::array<int, 8> Date_Time_Values{};
+inline std::string Date_Time_Text;
+
+// ------------------------------------------------------ program identity
+// Name with edition and version text of the engine, in its banners.
+inline constexpr std::string_view Program_Name = "Pradex.2k";
+inline constexpr std::string_view Program_Version = "5.60";
+
+// The banner's program line "** PROGRAM <name> (Version <version>) **" after
+// `lead` blanks, exactly as wide as the banner's row of 58 asterisks after the
+// same lead (a longer name or version is never cut).
+std::string Program_Line(std::size_t lead);
+
+// --------------------------------------- message interface, one body per build
+// One message line: two blanks for a blank text; the text unchanged when its
+// first or second character is "="; otherwise an arrow and the text. Goes to
+// the screen when Message_Unit is screen_unit, else to the unit Message_Unit.
+void Write_Screen_Line(std::string_view text);
+// One message line with a number (Message_Value_Text), to the same place.
+void Write_Message_Value(std::string_view text, int integer_value, float real_value, int mode);
+// Shows the text ("Stop/Warning Box"); with a non-zero stop flag the program
+// ends there (Stop_Program), with 0 the routine returns.
+void Stop_Warning_Box(std::string_view text, int stop);
+// Shows the text in an error box titled "Error Message", or the given title
+// (at most 80 characters). Never ends the program.
+void Error_Message_Box(std::string_view text, std::optional<std::string_view> title = std::nullopt);
+// The answer to a question the control-file reader would put to a user at a
+// keyboard, cut to `width`; blank when no answer can be had (the windowed
+// build, the end of input).
+void Get_Answer_Text(std::string& text, std::size_t width = 512);
+// Writes a line of diagnostics to the program's standard output as it is
+// (the console build, buffered); the windowed build writes nothing.
+void Write_Standard_Output_Line(std::string_view text);
+// Redraws the live plot of the fit after a step of the refinement (counter:
+// the cycle, or 1 after the cycles; 0 or less draws nothing). The windowed
+// build draws its plot; the console build has none (Empty_Plot_Refresh).
+void Refresh_Live_Plot(int counter);
+
+// ------------------------------------------------ shared by the bodies
+// The line of Write_Message_Value: " =>" (three blanks instead when the
+// text's first or second character is "="), the text without trailing blanks,
+// then by mode: 1 the integer in I8; 2 the real in `real_descriptor`; 3 the
+// integer in I8, "and " and the real; any other mode nothing. The line comes
+// without trailing blanks and is never cut.
+std::string Message_Value_Text(std::string_view text, int integer_value, float real_value, int mode,
+                               std::string_view real_descriptor = "G12.4");
+
+// Exit status of a program ended by a stop box.
+inline constexpr int stop_failure_status = 1;
+
+// Thrown by Stop_Program to end the program. Not a std::exception, so that no
+// handler of ordinary errors on the way to main can swallow a stop.
+struct Program_Stop {
+  std::string text;  // the stop box's text
+  int exit_status = stop_failure_status;
+};
+
+// Ends the program: unwinds to Run_Until_Stop.
+[[noreturn]] void Stop_Program(std::string_view text, int exit_status = stop_failure_status);
+
+// Runs a program's work. Returns 0 when it returns, or the exit status of the
+// stop that ended it, after closing units 7 and 8 (the run's listing and
+// summary keep what was written) and flushing the screen.
+int Run_Until_Stop(const std::function<void()>& work);
+
+// Set when a run failed without a stop: by Run_Refinement when its refinement
+// loop ended on a failure (a singular matrix, a divergence), by the final
+// output when the refined parameters could not be saved. A program that ends
+// normally afterwards exits with stop_failure_status all the same.
+inline bool Run_Failed = false;
+
+// ---------------------------------------------------- pending error and helpers
+// Sets Error_Flag and puts the message into Error_Message (512 characters).
+void Set_Pending_Error(std::string_view message);
+
+// Sets the pending error " => Error opening file: <Open_File_Name> Unit:<unit
+// in I2>".
+void Report_Open_Error(int unit);
+
+// The local date and time: `date` "yyyymmdd", `time` "hhmmss.sss"; refreshes
+// Date_Time_Values and sets Date_Time_Text to
+// "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss".
+void Current_Date_Time(std::string& date, std::string& time);
+
+// Seeds the library's uniform generator (random_uniform): from the clock when
+// the first value is 0 (or there is none), else with the leading values, as
+// many as the generator's seed holds.
+void Set_Random_Seed(std::span<const int> seed);
+
+// The format "(a,iK)" that writes a text and n in exactly its K digits, and K:
+// 1 for 0 to 9, ..., 8 for 10,000,000 to 99,999,999; 9 for negative n and
+// for n of 100,000,000 or more.
+void Int_Format(int n, std::string& format);
+void Int_Format(int n, std::string& format, int& digits);
+
+// Stands where the windowed build refreshes its live plot; does nothing.
+void Empty_Plot_Refresh();
+
+// Sources of the clocks, for tests: the local date and time as the eight
+// values of Date_Time_Values, and a monotonic clock in seconds. When empty,
+// the system's clocks are used.
+inline std::function<std::array<int, 8>()> Local_Date_Time_Source;
+inline std::function<double()> Monotonic_Clock_Source;
+
+// ------------------------------------------------------------ run files
+// Opens the file of a purpose for pattern n (0 where none) and phase p (1 to
+// 16; for purpose 11 the option). code is Control_Code, dcode
+// Data_Codes(n), sfx the pattern suffix ("_" and n while Pattern_Suffix_On,
+// "_" alone for n <= 0; nothing otherwise), p the phase's digits:
+//    -1  unit 1  code.new (read)                     16  unit 19 code.new (write)
+//     1  unit 1  code.pcr (read)                      2  units 7, 8 code.out, code.sum
+//     3  unit 3  code.sym                             4  unit 2  code.rpa (appended)
+//     5  unit 4  dcode + extension (".dat" when blank), then .uxd .acq .csv .udf .jcp .xrdml
+//     6  unit 15 reflection list: dcode + extension when the data file holds it, else
+//                code p sfx.hkl; then dcode sfx.int, hkl p sfx.hkl, code p sfx.int
+//     7  unit 9  code sfx.fou                         8  unit 10 code sfx.hkl
+//     9  unit 11 code.sav (appended)
+//    10  unit 16 code p sfx.hkl, or hkl_out p sfx.hkl after an alternative name of purpose 6
+//    11  unit 17 code sfx.prf; option <= -2: code sfx, digits of -option, .prf
+//    12  unit 12 code sfx.bac, else dcode.bac, each only when it exists (read)
+//   -12  unit 12 code sfx.bac, then dcode.bac (opened or created, written)
+//    13  unit 13 Resolution_File_Names(n)             14  unit 14 code sfx.sim
+//    15  unit 18 code p.sch                           17  unit 21 code.ins (n = 0), code sfx.inp
+//    18  unit 22 code p.atm                           19  unit 23 code p sfx.sub
+//    20  unit 24 code.shp, then global.shp (read)     21  unit 25 code sfx.cor, then cor sfx.cor (read)
+//    22  unit 26 code p_cltr.int (n <= 1), code p sfx_cltr.int
+//    24  unit 29 code p sfx.mic                       25  unit 31 code.spf
+//    26  unit 32 edma.input                         1000  switches the pattern suffix on
+// Every other file is written new. A unit still connected is closed first. A
+// name that carries the phase needs a phase of 1 to 16 (for purpose 11 an
+// option of -2 to -16); another phase is an error. On failure the pending
+// error holds the purpose's message and the file is not open; the routine
+// never shows anything.
+void Open_Run_File(int purpose, int n, int p);
+
+// ------------------------------------------------------------- run timer
+// Mode 1 starts the run timer; mode 2 writes the time elapsed since then to
+// the screen and to units 7 and 8 in seconds and in minutes; other modes do
+// nothing.
+void Cpu_Time_Report(int mode);
+
+// ------------------------------------------------------ date pieces
+namespace detail {
+// "dd/mm/yyyy" of a date "yyyymmdd" as Current_Date_Time returns it.
+std::string day_month_year(std::string_view date);
+// "hh:mm:ss.sss" of a time "hhmmss.sss" as Current_Date_Time returns it.
+std::string hours_minutes_seconds(std::string_view time);
+}  // namespace detail
+
+}  // namespace tlvr::engine
