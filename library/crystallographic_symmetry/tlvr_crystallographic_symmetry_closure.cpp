@@ -51,6 +51,10 @@ struct Table_Operator {
 
 
 
+// How far (in twelfths) a generator's translation may lie from a twelfth:
+// 2e-4 of the cell edge, what "1/3" written as 0.3333 is off.
+constexpr float twelfths_tolerance = 0.0024f;
+
 Twelfths to_twelfths(const Vec3<float>& v) {
   Twelfths t{};
   for (int i = 0; i < 3; ++i) t[i] = mod12(nint(12.0f * v[i]));
@@ -157,18 +161,22 @@ void get_centring_vectors(int& n_centring, std::vector<Vec3<float>>& centring, c
     n_centring = 0;
     return;
   }
+  // No more multiples of a vector are taken than the list can hold: a
+  // vector such as (0.0003, 0, 0) would otherwise make thousands.
+  const auto order_of = [](const Vec3<float>& v) { return std::min(vector_order(v), max_centring_vectors + 1); };
   std::vector<int> orders;
-  for (const auto& v : list) orders.push_back(vector_order(v));
+  for (const auto& v : list) orders.push_back(order_of(v));
 
   bool added = true;
-  while (added && static_cast<int>(list.size()) < max_centring_vectors) {
+  const auto full = [&] { return static_cast<int>(list.size()) >= max_centring_vectors; };
+  while (added && !full()) {
     added = false;
     const std::size_t l0 = list.size();
-    for (std::size_t j = 0; j < l0; ++j) {
+    for (std::size_t j = 0; j < l0 && !full(); ++j) {
       const std::size_t l1 = list.size();
-      for (std::size_t k = j; k < l1; ++k) {
-        for (int l = 0; l <= orders[j]; ++l)
-          for (int m = 0; m <= orders[k]; ++m) {
+      for (std::size_t k = j; k < l1 && !full(); ++k) {
+        for (int l = 0; l <= orders[j] && !full(); ++l)
+          for (int m = 0; m <= orders[k] && !full(); ++m) {
             Vec3<float> w{};
             for (int i = 0; i < 3; ++i) w[i] = static_cast<float>(l) * list[j][i] + static_cast<float>(m) * list[k][i];
             w = math_general::modulo_lat(w);
@@ -177,7 +185,7 @@ void get_centring_vectors(int& n_centring, std::vector<Vec3<float>>& centring, c
             for (const auto& u : list) seen = seen || same_vector(w, u);
             if (seen || static_cast<int>(list.size()) >= max_centring_vectors) continue;
             list.push_back(w);
-            orders.push_back(vector_order(w));
+            orders.push_back(order_of(w));
             added = true;
           }
       }
@@ -226,6 +234,18 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
   const int g = std::clamp<int>(n, 0, static_cast<int>(std::min(rotations.size(), translations.size())));
   std::vector<Mat3<int>> rot(rotations.begin(), rotations.begin() + g);
   std::vector<Vec3<float>> tra(translations.begin(), translations.begin() + g);
+  // The closure counts translations in twelfths of the cell edges, as every
+  // crystallographic group has them; a generator with any other
+  // ("x+2/67,y,z") is refused before it makes an endless lattice.
+  for (int i = 0; i < g; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const float twelfths = 12.0f * tra[i][c];
+      if (std::isfinite(twelfths) && std::fabs(twelfths - std::round(twelfths)) <= twelfths_tolerance) continue;
+      raise_error(symm_error, symm_error_text,
+                  " The translation of generator " + std::to_string(i + 1) + ", " + get_symsymbi(rot[i], tra[i], 60) +
+                      ", is no multiple of 1/12 of the cell edges as in every space group");
+      return;
+    }
   auto skipped = [&](int i) {
     return rot[i] == zero_rotation || rot[i] == identity_rotation || rot[i] == minus_identity_rotation;
   };
@@ -255,7 +275,8 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     if (rot[i] != identity_rotation) continue;
     const Twelfths t = to_twelfths(tra[i]);
     if (t != Twelfths{0, 0, 0}) {
-      collected.push_back(math_general::modulo_lat(tra[i]));
+      collected.push_back({static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
+                           static_cast<float>(t[2]) / 12.0f});
       int match = -1;
       for (int r = 0; r < 6 && match < 0; ++r)
         if (t == reference_centrings[r]) match = r;

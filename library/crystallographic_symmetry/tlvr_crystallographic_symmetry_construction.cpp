@@ -141,6 +141,9 @@ struct Construction_Request {
   std::string_view spg_text;
   std::span<const std::string> generators;
   bool have_generators = false;
+  // The text was read as a Hall symbol only because it is no number and
+  // no symbol of the tables.
+  bool hall_as_last_reading = false;
 };
 
 // The row a given mode finds for its key.
@@ -197,8 +200,27 @@ bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
     request.full_symbol_axes = std::move(found.full_symbol_axes);
   } else {
     request.mode = request.have_generators ? Construction_Mode::user_generators : Construction_Mode::hall;
+    request.hall_as_last_reading = !request.have_generators;
   }
   return true;
+}
+
+// The failure of a text read as a Hall symbol only because it is nothing
+// else, told as what is wrong with the symbol.
+void explain_unread_symbol(std::string_view spg_text) {
+  const std::string reason(text::stripped(symm_error_text));
+  std::string why;
+  if (reason.starts_with("IBRAVL"))
+    why = "a Hall symbol begins with P, A, B, C, I, R or F (after '-' if centric)";
+  else if (reason.starts_with("Dimension of Table exceeded"))
+    why = "as a Hall symbol its rotations generate no space group";
+  else if (reason.starts_with("Wrong rotation order"))
+    why = "as a Hall symbol an element is no rotation 1, 2, 3, 4 or 6";
+  else
+    why = "as a Hall symbol: " + (reason.empty() ? std::string("it names no space group") : reason);
+  const std::string shown = string_utilities::printable_excerpt(text::trimmed(spg_text), 20);
+  init_err_symm();
+  fail(" The symbol '" + shown + "' is no group number, table symbol or Hall symbol: " + why);
 }
 
 // The request of one call; nothing (with the error set) when the generator
@@ -764,12 +786,17 @@ void name_by_matching_row(Group_Symmetry_Type& group) {
   if (row > 0) copy_row(group, row);
 }
 
-// Special positions of a tabulated setting: each representative and its
-// distinct images, centring copies excluded.
+// Special positions of a group: each representative and its distinct
+// images, centring copies excluded.
 void fill_special_positions(Group_Symmetry_Type& group) {
   if (symmetry_tables::wyckoff_info.empty()) symmetry_tables::set_wyckoff_info();
   const int wrow = symmetry_tables::wyckoff_row_of_symbol(group.HM_Symbol);
-  if (wrow <= 0) return;
+  if (wrow <= 0) {
+    // A setting the table does not key: the positions of a keyed setting
+    // of the same number, carried into this one.
+    fill_positions_from_keyed_setting(group);
+    return;
+  }
   const auto& w = symmetry_tables::wyckoff_info[zero_based(wrow)];
   group.Wyckoff_Set.Num_Orbits = std::clamp(w.Num_Special, 0, max_orbits);
   std::vector<std::string> texts(max_orbit_points);
@@ -1096,7 +1123,10 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
       construction_request(spg_text, generators, n_generators, mode, use_hall);
   if (!request) return;
   const std::optional<Reduced_Set> reduced = build_reduced_set(*request, group);
-  if (!reduced) return;
+  if (!reduced) {
+    if (request->hall_as_last_reading) explain_unread_symbol(spg_text);
+    return;
+  }
   describe_lattice_and_centre(group, *reduced);
   if (symm_error) return;
   if (!expand_group(group, *reduced, texts)) return;

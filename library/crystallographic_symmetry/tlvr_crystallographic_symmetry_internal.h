@@ -115,6 +115,15 @@ void make_current(const Lattice& lattice);
 // (the error state then says why).
 std::optional<Lattice> set_current_lattice(std::string_view symbol, int count, std::span<const Vec3<float>> vectors);
 
+// The special positions of a group in a setting the Wyckoff table does not
+// key (a number or Hall symbol read as "P 1 21/C 1", "P 1 21/N 1", "P B N
+// M"): the representatives of a keyed setting of the same number, carried
+// through the change of basis (entries -1, 0, 1) and origin (in 1/24 of the
+// edges) that takes its operators to the group's. The group is left without
+// special positions when no such change exists. The module state (current
+// lattice, axes flag, error) is kept.
+void fill_positions_from_keyed_setting(Group_Symmetry_Type& group);
+
 // ---- What the decoders hand to the constructor -------------------------------
 
 // A reduced operator set (the identity first; no inversion, no centring

@@ -1,6 +1,7 @@
 // A space group re-expressed in any basis and origin, held with real
 // rotations, its copy back to integer rotations, and the same group rebuilt
 // from generators in the new setting.
+#include <algorithm>  // max
 #include <array>
 #include <cmath>  // fabs, lround, round
 #include <optional>
@@ -116,6 +117,16 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
   math_3d::matrix_inverse(s, s_inv, ifail);
   if (ifail != 0) {
     raise_error(symm_error, symm_error_text, "Inversion Matrix Failed on: Setting_Change_NonConv");
+    return;
+  }
+  // A new cell holds |det S| times the old cell's lattice points; one that
+  // would hold more than the module keeps is refused before they are
+  // searched for (a row "99999999 0 0" would take for ever).
+  const float old_lattice_points = static_cast<float>(std::max(group.Num_Latt, 1));
+  if (!std::isfinite(d) || std::fabs(d) * old_lattice_points > static_cast<float>(max_lattice_points)) {
+    raise_error(symm_error, symm_error_text,
+                " The new cell, of " + fortran_io::fmt("(F0.2)", d) +
+                    " times the volume, would hold more lattice translations than the 192 held");
     return;
   }
 

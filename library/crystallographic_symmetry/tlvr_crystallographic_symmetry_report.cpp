@@ -34,7 +34,8 @@ std::string tabbed(std::string line, std::span<const std::pair<std::size_t, std:
   std::size_t previous_end = 0;
   for (const auto& [column, item] : items) {
     std::size_t start = column - 1;
-    if (previous_end > start) start = previous_end + 1;
+    // An item that reaches the next one's column is kept apart by a blank.
+    if (previous_end > 0 && previous_end >= start) start = previous_end + 1;
     if (line.size() < start) line.resize(start, ' ');
     line.resize(start);
     line += item;

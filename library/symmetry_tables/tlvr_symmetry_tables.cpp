@@ -85,6 +85,36 @@ bool spells_tabulated_symbol(std::string_view written, std::string_view tabulate
   return text::trimmed_length(tabulated.substr(i)) == 0;
 }
 
+// Symbols written today with the double glide "e" (and B b m b of group
+// 66), each with the symbol the table writes for its first setting. Both
+// sides in upper case with single blanks.
+struct Written_Today {
+  std::string_view written;
+  std::string_view tabulated;
+};
+constexpr std::array<Written_Today, 25> symbols_written_today = {{
+    {"A E M 2", "A B M 2"}, {"B M E 2", "B M A 2"}, {"B 2 E M", "B 2 C M"}, {"C 2 M E", "C 2 M B"},
+    {"C M 2 E", "C M 2 A"}, {"A E 2 M", "A C 2 M"},  // 39
+    {"A E A 2", "A B A 2"}, {"B B E 2", "B B A 2"}, {"B 2 E B", "B 2 C B"}, {"C 2 C E", "C 2 C B"},
+    {"C C 2 E", "C C 2 A"}, {"A E 2 A", "A C 2 A"},  // 41
+    {"C M C E", "C M C A"}, {"C C M E", "C C M B"}, {"A E M A", "A B M A"}, {"A E A M", "A C A M"},
+    {"B B E M", "B B C M"}, {"B M E B", "B M A B"},  // 64
+    {"B B M B", "B A M B"},                          // 66
+    {"C M M E", "C M M A"}, {"A E M M", "A B M M"}, {"B M E M", "B M C M"},  // 67
+    {"C C C E", "C C C A"}, {"A E A A", "A B A A"}, {"B B E B", "B B C B"},  // 68
+}};
+
+// The tabulated spelling of a symbol written today (its suffix kept);
+// empty for any other symbol.
+std::string tabulated_form_of_today(std::string_view written) {
+  const std::size_t colon = written.find(':');
+  const std::string_view base = written.substr(0, colon);
+  for (const Written_Today& w : symbols_written_today)
+    if (spells_tabulated_symbol(base, w.written))
+      return std::string(w.tabulated) + std::string(colon == std::string_view::npos ? "" : written.substr(colon));
+  return {};
+}
+
 Setting_Row_Type row_of(const Setting_Row_Data& data) {
   return Setting_Row_Type{data.it_number,
                           std::string(data.hm_symbol),
@@ -182,6 +212,9 @@ int row_of_hm_symbol_any_spelling(std::string_view symbol) {
     if (found != 0 && spgr_info[zero_based(found)].hall_symbol != r.hall_symbol) return 0;
     if (found == 0) found = one_based(k);
   }
+  if (found == 0)
+    if (const std::string tabulated = tabulated_form_of_today(written); !tabulated.empty())
+      return row_of_hm_symbol_any_spelling(tabulated);
   return found;
 }
 

@@ -155,8 +155,10 @@ int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case = true);
 // suffix ":1", ":2", ":H" or ":R" chooses the origin or the axes ("I 41/a m
 // d:2", "R -3 m:H", "Fd-3m:1"): the tabulated symbol with that suffix, else
 // the symbol without a suffix whose setting code begins with "2" (":2") or
-// is "H" (":H"). 0 when no row matches, or when rows of different Hall
-// symbols match.
+// is "H" (":H"). The double-glide symbols written today stand for the
+// tabulated ones of their first setting ("C m c e" for "C M C A", "A e m 2"
+// for "A B M 2", "C c c e:1" for "C C C A:1"), and "B b m b" for "B A M B".
+// 0 when no row matches, or when rows of different Hall symbols match.
 int row_of_hm_symbol_any_spelling(std::string_view symbol);
 
 // ---- Conventions table -----------------------------------------------------

@@ -1,0 +1,176 @@
+// Groups as users name them today: the double-glide symbols, numbers and
+// settings the Wyckoff table does not key (their special positions carried
+// from a keyed setting), symbols that name no group with a message saying
+// why, generators whose translations no space group has, and a setting
+// change to a cell far too large.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+
+using namespace tlvr::crystallographic_symmetry;
+
+namespace {
+
+// The operator texts of a group, as a set.
+std::set<std::string> operator_set(const Group_Symmetry_Type& g) {
+  std::set<std::string> s;
+  for (int k = 0; k < g.Multiplicity; ++k) s.insert(std::string(tlvr::text::trimmed(g.SymopSymb[k])));
+  return s;
+}
+
+TEST(GroupsAsWrittenToday, DoubleGlideSymbolsAreTheTablesSymbols) {
+  struct Case {
+    std::string today;
+    std::string tabulated;
+    int number;
+  };
+  const std::vector<Case> cases = {{"C m c e", "C m c a", 64},     {"C m m e", "C m m a", 67},
+                                   {"C c c e", "C c c a", 68},     {"A e m 2", "A b m 2", 39},
+                                   {"A e a 2", "A b a 2", 41},     {"Cmce", "C m c a", 64},
+                                   {"C c c e:1", "C c c a:1", 68}, {"B m e b", "B m a b", 64},
+                                   {"B b m b", "B a m b", 66}};
+  for (const Case& c : cases) {
+    Group_Symmetry_Type today, tabulated;
+    set_spacegroup(c.today, today);
+    ASSERT_FALSE(symm_error) << c.today << ": " << symm_error_text;
+    set_spacegroup(c.tabulated, tabulated);
+    ASSERT_FALSE(symm_error) << c.tabulated << ": " << symm_error_text;
+    EXPECT_EQ(today.Spg_Number, c.number) << c.today;
+    EXPECT_EQ(operator_set(today), operator_set(tabulated)) << c.today;
+  }
+  // B b m b: the mirror normal to a carries the glide b/2 of its symbol.
+  Group_Symmetry_Type g;
+  set_spacegroup("B b m b", g);
+  ASSERT_FALSE(symm_error);
+  EXPECT_TRUE(operator_set(g).count("-x,y+1/2,z") == 1 || operator_set(g).count("-x,y+1/2,z+1/2") == 1)
+      << tlvr::text::trimmed(g.Hall_Symbol);
+}
+
+TEST(GroupsAsWrittenToday, SymbolsThatNameNoGroupSayWhy) {
+  struct Case {
+    std::string text;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"xyz", "begins with P, A, B, C, I, R or F"},
+      {"P 4 3 2 1", "its rotations generate no space group"},
+      {"C m c q", "no group number, table symbol or Hall symbol"},
+  };
+  for (const Case& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.text, g);
+    ASSERT_TRUE(symm_error) << c.text;
+    EXPECT_NE(symm_error_text.find("'" + c.text + "'"), std::string::npos) << symm_error_text;
+    EXPECT_NE(symm_error_text.find(c.says), std::string::npos) << symm_error_text;
+    EXPECT_EQ(symm_error_text.find("IBRAVL"), std::string::npos) << symm_error_text;
+    EXPECT_EQ(g.Multiplicity, 0);
+  }
+}
+
+// Every special position listed lies on a site of the multiplicity the
+// listing gives it, and the orbit texts are distinct.
+void expect_sound_positions(const Group_Symmetry_Type& g, const std::string& name) {
+  for (int k = 0; k < g.Wyckoff_Set.Num_Orbits; ++k) {
+    const Wyckoff_Orbit_Type& orbit = g.Wyckoff_Set.Orbits[k];
+    // A point of the representative: its free parameters set to values no
+    // special position has.
+    Mat3<int> a{};
+    Vec3<float> t{};
+    read_xsym(orbit.Point_Texts[0], 1, a, t, false);
+    const Vec3<float> free{0.1173f, 0.2291f, 0.3317f};
+    Vec3<float> x{};
+    for (int i = 0; i < 3; ++i) x[i] = t[i] + a[i][0] * free[0] + a[i][1] * free[1] + a[i][2] * free[2];
+    EXPECT_EQ(get_multip_pos(x, g), orbit.Orbit_Mult) << name << " position " << k + 1 << " " << orbit.Point_Texts[0];
+    std::set<std::string> texts(orbit.Point_Texts.begin(), orbit.Point_Texts.begin() + orbit.Num_Points);
+    EXPECT_EQ(static_cast<int>(texts.size()), orbit.Num_Points) << name;
+  }
+}
+
+TEST(GroupsAsWrittenToday, EverySettingHasTheSpecialPositionsOfItsNumber) {
+  struct Case {
+    std::string text;
+    std::string keyed;  // the keyed setting of the same number
+  };
+  const std::vector<Case> cases = {{"14", "P 21/c"},        {"P 1 21/n 1", "P 21/c"}, {"C 1 2/c 1", "C 2/c"},
+                                   {"P b n m", "P n m a"},  {"-P 2ybc", "P 21/c"},   {"P 21/c 1 1", "P 21/c"},
+                                   {"A e a 2", "A b a 2"},  {"I 1 2/a 1", "C 2/c"}};
+  for (const Case& c : cases) {
+    Group_Symmetry_Type g, keyed;
+    set_spacegroup(c.text, g);
+    ASSERT_FALSE(symm_error) << c.text << ": " << symm_error_text;
+    set_spacegroup(c.keyed, keyed);
+    ASSERT_FALSE(symm_error) << c.keyed;
+    ASSERT_GT(keyed.Wyckoff_Set.Num_Orbits, 0) << c.keyed;
+    EXPECT_EQ(g.Wyckoff_Set.Num_Orbits, keyed.Wyckoff_Set.Num_Orbits) << c.text;
+    for (int k = 0; k < keyed.Wyckoff_Set.Num_Orbits; ++k)
+      EXPECT_EQ(g.Wyckoff_Set.Orbits[k].Orbit_Mult, keyed.Wyckoff_Set.Orbits[k].Orbit_Mult) << c.text << " " << k;
+    expect_sound_positions(g, c.text);
+  }
+  // The standard setting of P 21/c keeps the table's own texts.
+  Group_Symmetry_Type g;
+  set_spacegroup("14", g);
+  EXPECT_EQ(tlvr::text::trimmed(g.Wyckoff_Set.Orbits[0].Point_Texts[0]), "0,0,0");
+}
+
+TEST(GroupsAsWrittenToday, OrbitTextsOfFullWidthStayApart) {
+  Group_Symmetry_Type g;
+  set_spacegroup("F d -3 m", g);
+  ASSERT_FALSE(symm_error);
+  tlvr::fortran_io::Unit_Redirect out(731);
+  write_wyckoff(g.Wyckoff_Set, g.HM_Symbol, 731);
+  // Every line of points: the texts that start at columns 30, 50 and 70 or
+  // after are each followed by a blank or the end of the line, so no two
+  // triplets run together (each holds exactly two commas).
+  std::string line;
+  for (std::istringstream lines(out.output()); std::getline(lines, line);) {
+    if (line.size() < 30 || line.find(',') == std::string::npos) continue;
+    std::istringstream words(line.substr(29));
+    for (std::string w; words >> w;) EXPECT_EQ(std::count(w.begin(), w.end(), ','), 2) << line;
+  }
+}
+
+TEST(GroupsAsWrittenToday, TranslationsNoSpaceGroupHasAreRefusedAtOnce) {
+  const auto started = std::chrono::steady_clock::now();
+  for (const std::vector<std::string>& generators :
+       {std::vector<std::string>{"x+2/67/67,y+1/2,z"}, std::vector<std::string>{"-x,-y,z+1/5"},
+        std::vector<std::string>{"-x+0.1,-y,-z", "x+2/67,y,z"}}) {
+    Group_Symmetry_Type g;
+    set_spacegroup("", g, generators, static_cast<int>(generators.size()), "GEN");
+    EXPECT_TRUE(symm_error) << generators[0];
+    EXPECT_NE(symm_error_text.find("no multiple of 1/12"), std::string::npos) << symm_error_text;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  // Translations of real groups still close.
+  Group_Symmetry_Type g;
+  const std::vector<std::string> screw = {"-y,x-y,z+1/3"};
+  set_spacegroup("", g, screw, 1, "GEN");
+  EXPECT_FALSE(symm_error) << symm_error_text;
+}
+
+TEST(GroupsAsWrittenToday, ASettingChangeToAHugeCellIsRefusedAtOnce) {
+  Group_Symmetry_Type g;
+  set_spacegroup("P 21/c", g);
+  ASSERT_FALSE(symm_error);
+  const auto started = std::chrono::steady_clock::now();
+  Real_Operator_Group_Type moved;
+  setting_change_nonconv({{{99999999.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}}, {0.0f, 0.0f, 0.0f}, g,
+                         moved);
+  EXPECT_TRUE(symm_error);
+  EXPECT_NE(symm_error_text.find("more lattice translations"), std::string::npos) << symm_error_text;
+  Group_Symmetry_Type rebuilt;
+  similar_transf_sg({{{99999999.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}}, {0.0f, 0.0f, 0.0f}, g,
+                    rebuilt);
+  EXPECT_TRUE(symm_error);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+}  // namespace

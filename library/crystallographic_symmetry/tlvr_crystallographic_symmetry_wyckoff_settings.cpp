@@ -1,0 +1,260 @@
+// Special positions of a group whose setting the Wyckoff table does not key:
+// the change of basis and origin that takes a keyed setting of the same
+// group number to the group's operators is found, and the keyed setting's
+// representative positions are carried through it.
+#include <algorithm>  // sort, stable_sort
+#include <array>
+#include <cmath>  // lround, fabs
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_crystallographic_symmetry_internal.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_math_3d.h"  // determ_a_i
+#include "tlvr_one_based.h"
+#include "tlvr_symmetry_tables.h"
+
+namespace tlvr::crystallographic_symmetry::detail {
+
+namespace {
+
+// Translations of crystallographic groups and of the origin shifts between
+// their tabulated settings are multiples of 1/24 of the cell edges.
+constexpr int steps_per_edge = 24;
+using Steps = std::array<int, 3>;
+
+int mod_steps(int i) {
+  const int r = i % steps_per_edge;
+  return r < 0 ? r + steps_per_edge : r;
+}
+
+std::optional<Steps> steps_of(const Vec3<float>& t) {
+  Steps s{};
+  for (int i = 0; i < 3; ++i) {
+    const float scaled = t[i] * static_cast<float>(steps_per_edge);
+    const long whole = std::lround(scaled);
+    if (std::fabs(scaled - static_cast<float>(whole)) > 1.0e-3f) return std::nullopt;
+    s[i] = mod_steps(static_cast<int>(whole));
+  }
+  return s;
+}
+
+Steps apply(const Mat3<int>& m, const Steps& s) {
+  Steps r{};
+  for (int i = 0; i < 3; ++i) r[i] = mod_steps(m[i][0] * s[0] + m[i][1] * s[1] + m[i][2] * s[2]);
+  return r;
+}
+
+// A basis change with entries -1, 0, 1 and an integer inverse.
+struct Unimodular {
+  Mat3<int> m;
+  Mat3<int> inverse;
+};
+
+// Every such matrix, the right-handed ones first, then by the number of
+// their non-zero entries (permutations first, the identity the very first).
+const std::vector<Unimodular>& unimodular_matrices() {
+  static const std::vector<Unimodular> list = [] {
+    std::vector<Unimodular> all;
+    for (int code = 0; code < 19683; ++code) {
+      Mat3<int> m{};
+      int c = code;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          m[i][j] = c % 3 - 1;
+          c /= 3;
+        }
+      const int det = math_3d::determ_a_i(m);
+      if (det != 1 && det != -1) continue;
+      Mat3<int> inverse{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          // Cofactor of (j, i) times det (det is its own inverse).
+          const int a = (j + 1) % 3, b = (j + 2) % 3, p = (i + 1) % 3, q = (i + 2) % 3;
+          inverse[i][j] = det * (m[a][p] * m[b][q] - m[a][q] * m[b][p]);
+        }
+      all.push_back({m, inverse});
+    }
+    const auto rank = [](const Unimodular& u) {
+      int nonzero = 0;
+      for (const auto& row : u.m)
+        for (int e : row) nonzero += e != 0;
+      const bool right_handed = math_3d::determ_a_i(u.m) == 1;
+      const bool identity = u.m == identity_rotation;
+      return (right_handed ? 0 : 100) + nonzero * 2 + (identity ? 0 : 1);
+    };
+    std::stable_sort(all.begin(), all.end(), [&](const Unimodular& a, const Unimodular& b) { return rank(a) < rank(b); });
+    return all;
+  }();
+  return list;
+}
+
+struct Grid_Operator {
+  Mat3<int> rotation;
+  Steps translation;
+};
+
+std::optional<std::vector<Grid_Operator>> grid_operators(const Group_Symmetry_Type& g) {
+  std::vector<Grid_Operator> ops;
+  const int n = std::min<int>(g.Multiplicity, static_cast<int>(g.SymOp.size()));
+  ops.reserve(static_cast<std::size_t>(std::max(n, 0)));
+  for (int k = 0; k < n; ++k) {
+    const auto s = steps_of(g.SymOp[static_cast<std::size_t>(k)].Translation);
+    if (!s) return std::nullopt;
+    ops.push_back({g.SymOp[static_cast<std::size_t>(k)].Rotation, *s});
+  }
+  return ops;
+}
+
+// x_new = M x + shift / 24 takes the keyed setting to the group's.
+struct Setting_Change {
+  Mat3<int> m;
+  Steps shift;
+};
+
+// The change that makes the operators of `from` those of `to`, each
+// operator (R, t) becoming (M R M^-1, M t + s - M R M^-1 s); nothing when
+// no basis change of the list and no shift on the grid does it.
+std::optional<Setting_Change> find_setting_change(const Group_Symmetry_Type& from, const Group_Symmetry_Type& to) {
+  if (from.Multiplicity != to.Multiplicity || from.Multiplicity <= 0) return std::nullopt;
+  const auto source = grid_operators(from);
+  const auto target = grid_operators(to);
+  if (!source || !target) return std::nullopt;
+  // The target's translations of each rotation.
+  const auto translations_of = [&](const Mat3<int>& r) {
+    std::vector<Steps> found;
+    for (const Grid_Operator& op : *target)
+      if (op.rotation == r) found.push_back(op.translation);
+    return found;
+  };
+  const std::size_t n = source->size();
+  std::vector<Mat3<int>> rotated(n);
+  std::vector<std::vector<Steps>> allowed(n);
+  std::vector<Steps> moved(n);
+  for (const Unimodular& u : unimodular_matrices()) {
+    bool rotations_match = true;
+    for (std::size_t j = 0; j < n && rotations_match; ++j) {
+      rotated[j] = rotation_product(rotation_product(u.m, (*source)[j].rotation), u.inverse);
+      allowed[j] = translations_of(rotated[j]);
+      rotations_match = !allowed[j].empty();
+      moved[j] = apply(u.m, (*source)[j].translation);
+    }
+    if (!rotations_match) continue;
+    for (int sx = 0; sx < steps_per_edge; ++sx)
+      for (int sy = 0; sy < steps_per_edge; ++sy)
+        for (int sz = 0; sz < steps_per_edge; ++sz) {
+          const Steps s{sx, sy, sz};
+          bool all_found = true;
+          for (std::size_t j = 0; j < n && all_found; ++j) {
+            const Mat3<int>& r = rotated[j];
+            Steps t{};
+            for (int i = 0; i < 3; ++i)
+              t[i] = mod_steps(moved[j][i] + s[i] - (r[i][0] * s[0] + r[i][1] * s[1] + r[i][2] * s[2]));
+            all_found = std::find(allowed[j].begin(), allowed[j].end(), t) != allowed[j].end();
+          }
+          if (all_found) return Setting_Change{u.m, s};
+        }
+  }
+  return std::nullopt;
+}
+
+// The module state a construction changes: the current lattice, the axes
+// flag and the error state, put back when a helper group has been built.
+struct Saved_Module_State {
+  char lat_symb = Lat_Symb;
+  int lat_type = Lat_Type;
+  int lat_num = Lat_Num;
+  std::array<Vec3<float>, max_lattice_points> lat_tr = Lat_Tr;
+  bool hexa_axes = Hexa_Axes;
+  bool error = symm_error;
+  std::string error_text = symm_error_text;
+  ~Saved_Module_State() {
+    Lat_Symb = lat_symb;
+    Lat_Type = lat_type;
+    Lat_Num = lat_num;
+    Lat_Tr = lat_tr;
+    Hexa_Axes = hexa_axes;
+    symm_error = error;
+    symm_error_text = error_text;
+  }
+};
+
+// A representative position ("x,2x,1/4") carried through the change.
+std::string carried_position(std::string_view position, const Setting_Change& c) {
+  Mat3<int> a{};
+  Vec3<float> t{};
+  read_xsym(position, 1, a, t, false);
+  const Mat3<int> moved = rotation_product(c.m, a);
+  Vec3<float> u{};
+  for (int i = 0; i < 3; ++i) {
+    float v = static_cast<float>(c.shift[i]) / static_cast<float>(steps_per_edge);
+    for (int j = 0; j < 3; ++j) v += static_cast<float>(c.m[i][j]) * t[j];
+    v -= std::floor(v);
+    if (v > 1.0f - 1.0e-5f) v = 0.0f;
+    u[i] = v;
+  }
+  // Written as a point: a zero coordinate is written "0".
+  Mat3<float> real{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) real[i][j] = static_cast<float>(moved[i][j]);
+  return get_symsymbr(real, u);
+}
+
+// The special positions a keyed setting of the same number gives the group.
+std::optional<Wyckoff_Set_Type> positions_from_keyed_setting(const Group_Symmetry_Type& group) {
+  namespace st = symmetry_tables;
+  for (std::size_t w = 0; w < st::wyckoff_info.size(); ++w) {
+    const st::Wyckoff_Row_Type& row = st::wyckoff_info[w];
+    const int settings_row = st::first_row_of_hm_symbol(row.Symbol);
+    if (settings_row <= 0 || st::spgr_info[zero_based(settings_row)].it_number != group.Spg_Number) continue;
+    Group_Symmetry_Type keyed;
+    set_spacegroup(row.Symbol, keyed);
+    if (symm_error) continue;
+    const std::optional<Setting_Change> change = find_setting_change(keyed, group);
+    if (!change) continue;
+    Wyckoff_Set_Type set;
+    set.Num_Orbits = std::clamp(row.Num_Special, 0, max_orbits);
+    std::vector<std::string> texts(max_orbit_points);
+    for (int k = 0; k < set.Num_Orbits; ++k) {
+      auto& orbit = set.Orbits[static_cast<std::size_t>(k)];
+      int count = 0;
+      wyckoff_orbit(group, carried_position(row.Positions[static_cast<std::size_t>(k)], *change), count, texts);
+      orbit.Num_Points = count;
+      for (int i = 0; i < count; ++i) orbit.Point_Texts[static_cast<std::size_t>(i)].swap(texts[static_cast<std::size_t>(i)]);
+      orbit.Orbit_Mult = group.Num_Latt * count;
+    }
+    return set;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void fill_positions_from_keyed_setting(Group_Symmetry_Type& group) {
+  // Building the keyed setting calls this again for no group: its own
+  // setting is keyed.
+  thread_local bool searching = false;
+  if (searching || group.Spg_Number < 1 || group.Spg_Number > 230) return;
+  // The positions found for each operator list, kept for the next group
+  // of the same operators.
+  thread_local std::unordered_map<std::string, std::optional<Wyckoff_Set_Type>> found;
+  std::string key;
+  for (int k = 0; k < std::min<int>(group.Multiplicity, static_cast<int>(group.SymopSymb.size())); ++k)
+    key += group.SymopSymb[static_cast<std::size_t>(k)] + ';';
+  auto known = found.find(key);
+  if (known == found.end()) {
+    if (found.size() > 1024) found.clear();
+    const Saved_Module_State saved;
+    searching = true;
+    std::optional<Wyckoff_Set_Type> positions = positions_from_keyed_setting(group);
+    searching = false;
+    known = found.emplace(std::move(key), std::move(positions)).first;
+  }
+  if (known->second) group.Wyckoff_Set = *known->second;
+}
+
+}  // namespace tlvr::crystallographic_symmetry::detail
