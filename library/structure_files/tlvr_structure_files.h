@@ -157,7 +157,9 @@ void qzf_read_trans(Structure_Lines lines, int first, int last, std::array<std::
 // ---- CIF items ---------------------------------------------------------------
 // Each reader searches first..last; first moves to the line of the item and
 // stays when the item is absent. Item names are tried in the older
-// "_symmetry_" form and in the "_space_group_" form.
+// "_symmetry_" form and in the "_space_group_" form. A numeric item whose
+// value does not read as a number (not "?" or ".") raises the module's
+// error, naming the item and its line.
 void cif_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& values,
                    std::array<float, 6>* std_devs = nullptr);
 void cif_read_chemical_name(Structure_Lines lines, int& first, int last, std::string& name);
@@ -173,7 +175,8 @@ void cif_read_wavelength(Structure_Lines lines, int& first, int last, float& wav
 void cif_read_symmetry_ops(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops);
 void cif_read_title(Structure_Lines lines, int& first, int last, std::string& title);
 void cif_read_z(Structure_Lines lines, int& first, int last, int& z);
-// The atom-site loop and the anisotropic loop of first..last.
+// The atom-site loop and the anisotropic loop of first..last. A charge
+// written in the type symbol ("Cr3+", "O2-") becomes the atom's charge.
 void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structure_Atom_List_Type& atoms);
 // Data block `block` (1 when absent; data_global is not a block, as in the
 // phase listing) into cell, group and atoms. The group comes from the first

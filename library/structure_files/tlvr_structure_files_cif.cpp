@@ -4,6 +4,7 @@
 #include <algorithm>  // min, max
 #include <array>
 #include <cctype>  // isalpha, isdigit, toupper
+#include <cmath>   // isfinite
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -95,13 +96,17 @@ std::string symbol_value(Structure_Lines lines, int& first, int last, const std:
   if (at == 0) return {};
   std::string_view value = after_first_word(line_at(lines, at));
   if (value.empty()) value = adjusted(line_at(lines, at + 1));
-  if (is_placeholder(value)) return {};
+  // A blank line or the end of the file after the item: no value.
+  if (value.empty() || is_placeholder(value)) return {};
   if (auto q = quoted_text(value)) return std::string(adjusted(*q));
   if (value.front() == '_' || value.front() == ';') return {};
   return std::string(first_word(value));
 }
 
-// The value and standard deviation of a one-number item.
+// The value and standard deviation of a one-number item. False when the
+// item is absent or unknown; a value that does not read as one finite
+// number is also false, with the module's error naming the item and its
+// line.
 bool number_item(Structure_Lines lines, int& first, int last, std::string_view name, float& value, float& sd) {
   const int at = find_item(lines, first, last, name);
   if (at == 0) return false;
@@ -109,8 +114,15 @@ bool number_item(Structure_Lines lines, int& first, int last, std::string_view n
   if (rest.empty() || is_placeholder(rest)) return false;
   std::array<float, 2> v{}, s{};
   int n = 0;
-  su::getnum_std(first_word(rest), v, s, n);
-  if (su::string_error || n != 1) return false;
+  const std::string_view word = first_word(rest);
+  su::getnum_std(word, v, s, n);
+  const bool read = !su::string_error && n == 1 && std::isfinite(v[0]) && std::isfinite(s[0]);
+  su::init_err_string();
+  if (!read) {
+    set_error(" Error reading the item " + std::string(name) + " on line " + std::to_string(at) + ": the value '" +
+              su::printable_excerpt(word) + "' is not a number");
+    return false;
+  }
   first = at;
   value = v[0];
   sd = s[0];
@@ -355,7 +367,13 @@ bool cif_group(Structure_Lines lines, int first, int last, Group_Symmetry_Type& 
   for (std::string_view item : number_items) {
     float v = 0.0f, sd = 0.0f;
     at = first;
-    if (!number_item(lines, at, last, item, v, sd)) continue;
+    if (!number_item(lines, at, last, item, v, sd)) {
+      if (structure_error) {
+        detail::reset_group(group);
+        return false;
+      }
+      continue;
+    }
     const int number = static_cast<int>(v);
     if (static_cast<float>(number) == v && number >= 1 && number <= 230 &&
         attempt(std::to_string(number), {}, "the space group number " + std::to_string(number)))
@@ -388,6 +406,8 @@ void cif_read_cell(Structure_Lines lines, int& first, int last, std::array<float
       values[k] = v;
       sd[k] = s;
       where = at;
+    } else if (structure_error) {
+      break;
     }
   }
   first = where;
@@ -527,6 +547,8 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
     atom.label = text::cut_to(words[zero_based(label_col)], atom_lists::atom_label_width);
     const std::string& type = type_col ? words[zero_based(type_col)] : atom.label;
     atom.chem_symbol = detail::chemical_symbol_of(type);
+    // A type symbol may carry the ion's charge ("Cr3+", "O2-").
+    if (type_col) atom.charge = detail::charge_of_symbol(type);
     atom.scatterer_symbol = type_col ? text::cut_to(type, atom_lists::scatterer_symbol_width) : atom.chem_symbol;
     for (std::size_t k = 0; k < 3; ++k) {
       if (words[zero_based(x_col[k])] == "?" || words[zero_based(x_col[k])] == ".") {
@@ -605,6 +627,7 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   std::array<float, 6> par{}, sd{};
   int at = first;
   cif_read_cell(lines, at, last, par, &sd);
+  if (structure_error) return;
   cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
                        cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
   if (cm::crys_error) {

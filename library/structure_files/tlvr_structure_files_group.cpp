@@ -115,4 +115,21 @@ std::string chemical_symbol_of(std::string_view word) {
   return symbol;
 }
 
+// The charge written in a symbol word: the sign with the digit next to it,
+// or 1 when no digit is written (Fe3+, Fe+3 and O2- give 3, 3 and -2; Na+
+// gives 1).
+float charge_of_symbol(std::string_view w) {
+  std::size_t s = w.find('+');
+  float sign = 1.0f;
+  if (s == std::string_view::npos) {
+    s = w.find('-');
+    sign = -1.0f;
+  }
+  if (s == std::string_view::npos || s == 0) return 0.0f;
+  auto digit = [&](std::size_t k) { return k < w.size() && std::isdigit(static_cast<unsigned char>(w[k])); };
+  if (digit(s - 1)) return sign * static_cast<float>(w[s - 1] - '0');
+  if (digit(s + 1)) return sign * static_cast<float>(w[s + 1] - '0');
+  return sign;
+}
+
 }  // namespace tlvr::structure_files::detail

@@ -72,4 +72,9 @@ inline std::string_view frame_or_default(std::optional<std::string_view> frame) 
 // second lower case unless it is a digit or a sign.
 std::string chemical_symbol_of(std::string_view word);
 
+// The charge written in a symbol word: the sign with the digit next to it,
+// or 1 when no digit is written (Fe3+, Fe+3 and O2- give 3, 3 and -2; Na+
+// gives 1); 0 without a sign.
+float charge_of_symbol(std::string_view word);
+
 }  // namespace tlvr::structure_files::detail

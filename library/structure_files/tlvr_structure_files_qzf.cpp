@@ -95,23 +95,6 @@ void set_pattern(Job_Header_Type& job, std::size_t n, const std::array<float, 5>
   }
 }
 
-// The charge written in a symbol word: the sign with the digit next to it,
-// or 1 when no digit is written (Fe3+, Fe+3 and O2- give 3, 3 and -2; Na+
-// gives 1).
-float charge_of_symbol(std::string_view w) {
-  std::size_t s = w.find('+');
-  float sign = 1.0f;
-  if (s == std::string_view::npos) {
-    s = w.find('-');
-    sign = -1.0f;
-  }
-  if (s == std::string_view::npos || s == 0) return 0.0f;
-  auto digit = [&](std::size_t k) { return k < w.size() && std::isdigit(static_cast<unsigned char>(w[k])); };
-  if (digit(s - 1)) return sign * static_cast<float>(w[s - 1] - '0');
-  if (digit(s + 1)) return sign * static_cast<float>(w[s + 1] - '0');
-  return sign;
-}
-
 std::string padded_label(const Structure_Atom_Type& atom) { return pad_to(atom.label, atom_lists::atom_label_width); }
 
 bool is_aniso_keyword(std::string_view s, std::string& kind) {
@@ -283,7 +266,7 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
   }
   if (n >= 6) atom.moment = v[5];
   if (n >= 7) atom.charge = v[6];
-  if (std::fabs(atom.charge) < 1.0e-5f) atom.charge = charge_of_symbol(word);
+  if (std::fabs(atom.charge) < 1.0e-5f) atom.charge = detail::charge_of_symbol(word);
 }
 
 void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::string_view kind) {

@@ -1,6 +1,7 @@
 // VTK structured grids, PDB files and grid streams.
 #include "tlvr_viewer_export.h"
 
+#include <algorithm>  // max
 #include <cmath>    // fabs
 #include <cstdint>
 #include <cstring>  // memcpy
@@ -151,10 +152,19 @@ void export_pdb(const cm::Cell_Type& cell, const cs::Group_Symmetry_Type& group,
       if (is_new) kept.push_back(p);
     }
     const std::string symbol(text::trimmed(a.chem_symbol));
+    // The list holds the occupancy as the factor m/M of the site (m its
+    // multiplicity, M that of the general position); the record holds the
+    // chemical occupancy of each position.
+    const int site_mult = a.mult > 0 ? a.mult : static_cast<int>(kept.size());
+    const float occupancy =
+        nops > 0 ? a.occ * static_cast<float>(group.Multiplicity) / static_cast<float>(site_mult) : a.occ;
+    // The isotropic B, or for an anisotropic atom the one of its
+    // equivalent U.
+    const float b = a.biso != 0.0f ? a.biso : math_general::eight_pi2_v<float> * a.ueq;
     for (const auto& p : kept) {
       const auto c = cartesian(cell, p);
       fio::write_formatted(lun, "(a6,i5,a5,14x,3f8.3,2f6.2,10x,a2)", std::string("ATOM  "), ++serial, symbol, c[0],
-                           c[1], c[2], 1.0f, 0.0f, text::pad_to(a.chem_symbol, 2));
+                           c[1], c[2], occupancy, b, text::pad_to(a.chem_symbol, 2));
     }
   }
   fio::close_unit(lun);

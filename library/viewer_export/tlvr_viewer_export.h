@@ -34,7 +34,9 @@ void export_grid_vts(const Grid_View& grid, const crystal_metrics::Cell_Type& ce
                      float y_start, float y_end, float z_start, float z_end, std::string_view filename);
 
 // <name>.pdb: the cell, its scale matrix and one ATOM record for every
-// distinct position of every atom in the cell.
+// distinct position of every atom in the cell, with the atom's chemical
+// occupancy (its factor m/M times M over the site multiplicity) and its B
+// (the isotropic B, else 8 pi^2 times its equivalent U).
 void export_pdb(const crystal_metrics::Cell_Type& cell, const crystallographic_symmetry::Group_Symmetry_Type& group,
                 const atom_lists::Structure_Atom_List_Type& atoms, std::string_view filename);
 

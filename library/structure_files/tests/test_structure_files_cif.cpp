@@ -419,3 +419,64 @@ TEST(CifAtoms, BWithoutUGivesU) {
 }
 
 }  // namespace
+
+// A value that does not read is an error naming the item and its line, and
+// nothing is read; "?" and "." stay unknown.
+TEST(CifItems, AValueThatDoesNotReadNamesItsItemAndLine) {
+  const std::string atoms =
+      "_symmetry_space_group_name_H-M 'P -1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+      "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  struct Case {
+    std::string cell;
+    std::string item;
+    int line;
+  };
+  const std::vector<Case> cases = {{"_cell_length_a abc\n_cell_length_b 6\n_cell_length_c 7\n", "_cell_length_a", 2},
+                                   {"_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 9o\n",
+                                    "_cell_angle_beta", 5},
+                                   {"_cell_length_a 5\n_cell_length_b nan\n_cell_length_c 7\n", "_cell_length_b", 3}};
+  for (const Case& c : cases) {
+    const auto s = structure_files_test::read_lines(split_lines("data_x\n" + c.cell + atoms), "x.cif", "cif");
+    EXPECT_TRUE(structure_error) << c.cell;
+    EXPECT_NE(structure_error_message.find(c.item), std::string::npos) << structure_error_message;
+    EXPECT_NE(structure_error_message.find("line " + std::to_string(c.line)), std::string::npos)
+        << structure_error_message;
+    EXPECT_EQ(s.atoms.natoms, 0);
+  }
+  const auto unknown = structure_files_test::read_lines(
+      split_lines("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta ?\n" + atoms),
+      "x.cif", "cif");
+  EXPECT_FALSE(structure_error) << structure_error_message;
+  EXPECT_FLOAT_EQ(unknown.cell.Angles[1], 90.0f);
+}
+
+// A space-group item with nothing after it, before a blank line or at the
+// end of the file, has no value.
+TEST(CifItems, ASymbolItemWithoutValueAtABlankLineOrTheEnd) {
+  for (const std::string text : {"_symmetry_space_group_name_H-M", "_symmetry_space_group_name_H-M\n\n",
+                                 "_space_group_name_Hall\n   \n_cell_length_a 5"}) {
+    const auto lines = split_lines(text);
+    std::string hm, hall;
+    int first = 1;
+    cif_read_hm_symbol(lines, first, static_cast<int>(lines.size()) + 2, hm);
+    first = 1;
+    cif_read_hall_symbol(lines, first, static_cast<int>(lines.size()) + 2, hall);
+    EXPECT_EQ(hm, "") << text;
+    EXPECT_EQ(hall, "") << text;
+  }
+}
+
+// Charges written in the type symbols become the atoms' charges.
+TEST(CifAtoms, ChargesOfTheTypeSymbols) {
+  const auto s = structure_files_test::read_lines(
+      split_lines("data_c\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                  "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                  "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                  "Cr1 Cr3+ 0 0 0\nO1 O2- 0.5 0 0\nNa1 Na+ 0 0.5 0\nC1 C 0 0 0.5\n"),
+      "c.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(s.atoms.natoms, 4);
+  const std::vector<float> charges = {3.0f, -2.0f, 1.0f, 0.0f};
+  for (std::size_t k = 0; k < charges.size(); ++k) EXPECT_FLOAT_EQ(s.atoms.atom[k].charge, charges[k]) << k;
+  EXPECT_EQ(s.atoms.atom[0].chem_symbol, "Cr");
+}

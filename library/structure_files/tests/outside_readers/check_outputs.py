@@ -204,14 +204,15 @@ def check_pdb(path, truth, truth_ops):
             f = gemmi.Fractional(*op.apply_to_xyz(site.fract.tolist())).wrap_to_unit()
             if not any(sum(abs(a - b) for a, b in zip(f.tolist(), q.tolist())) < 1e-4 for q in images):
                 images.append(f)
-        expected += [(site.element.name, f) for f in images]
+        expected += [(site, f) for f in images]
     atoms = list(st[0].all()) if len(st) else []
     if len(atoms) != len(expected):
         fault(where, f"{len(atoms)} atoms, expected {len(expected)}")
         return
-    for n, (cra, (element, f)) in enumerate(zip(atoms, expected), start=1):
+    for n, (cra, (site, f)) in enumerate(zip(atoms, expected), start=1):
         atom = cra.atom
         at = f"{where} atom {n}"
+        element = site.element.name
         if atom.element.name != element:
             fault(at, f"element {atom.element.name}, expected {element}")
         # Same position up to a lattice translation, compared in angstrom.
@@ -220,9 +221,10 @@ def check_pdb(path, truth, truth_ops):
                                   zip(got_fract.tolist(), f.tolist())])
         if truth.cell.orthogonalize(diff).length() > TOL_PDB_CART:
             fault(at, f"at fractional {got_fract.tolist()}, expected {f.tolist()}")
-        # The viewer records carry no occupancy or displacement.
-        near(at, "occupancy", atom.occ, 1.0, 1e-6)
-        near(at, "B", atom.b_iso, 0.0, 1e-6)
+        # The source's occupancy and isotropic (or equivalent) displacement,
+        # to the two decimals of the records.
+        near(at, "occupancy", atom.occ, site.occ, 0.006)
+        near(at, "B", atom.b_iso, 8 * math.pi ** 2 * site.u_iso, 0.006)
 
 
 def check_vts(path, grid, truth):
