@@ -38,6 +38,13 @@ using Hkl_Record_Type = tlvr::reflections_utilities::Hkl_Record_Type;
 // ---------------------------------------------------------------- capacities
 inline constexpr int max_atoms = 800;
 inline constexpr int max_reflections = 100000;
+// The largest map: 2^24 points (a 256^3 grid), 64 MiB of density and twice
+// that of work grid while it is computed.
+inline constexpr long long max_map_points = 1LL << 24;
+// The most peaks a scan lists.
+inline constexpr int max_scan_peaks = 10000;
+// The largest distance (angstrom) the distance list searches up to.
+inline constexpr float max_list_distance = 50.0f;
 // Lines of the input and reflection files count up to this column.
 inline constexpr std::size_t input_line_width = 80;
 inline constexpr std::size_t title_width = 80;
@@ -131,6 +138,12 @@ inline int listing_unit = 0;
 inline int reflection_unit = 0;
 inline int atoms_unit = 0;
 
+// The occupancy of each atom of the job as the input gave it (as the factor
+// m/M of its site times its chemical occupancy; the factor of its site when
+// none was given), kept for the structure export: the job's atoms carry the
+// site factors of their positions from step 3 on.
+inline std::vector<float> given_occupancies;
+
 // ---------------------------------------------------------- the reflections
 // Records 1..n_reflections are in use (reflections[0..n_reflections-1]);
 // Aux_1 and Aux_2 hold the Fourier coefficient pair AA, BB.
@@ -171,17 +184,25 @@ void Read_Fourier_Reflections();
 void Set_Fourier_Coefficients();
 
 // Step 4: the map by FFT from the reflections within the limits:
-// rho(x) = scale / V (F000 + Re sum C(h) exp(-2 pi i h.x)), the sum over the
-// coefficients and their equivalents placed once in the half of reciprocal
-// space with l > 0 (h > 0 on l = 0, k >= 0 on h = l = 0); F000 only when a
-// reflection was used.
+// rho(x) = scale / V (F000 + 2 Re sum C(h) exp(-2 pi i h.x)), the sum over
+// the coefficients and their equivalents placed once in the half of
+// reciprocal space with l > 0 (h > 0 on l = 0, k >= 0 on h = l = 0), each
+// standing for itself and its Friedel mate, so that the map is the density
+// of the whole sphere; F000 only when a reflection was used.
 void Calc_Density_FFT();
+// Grids of more points than a map may have are refused before anything is
+// allocated: the text saying so, empty for a grid within the limit.
+std::string grid_refusal(const std::array<int, 3>& grid);
 
 // Step 5: the peaks of the map (maxima of its absolute value) and the peaks
 // file.
 void Write_Peaks_File();
 // The peak list, as the peaks file and the listing show it.
 void Write_Peak_List(int unit);
+// The Patterson group of a space group: its Laue group (the rotations
+// without translations, with the inversion) on its lattice. False, with the
+// error raised, when it cannot be built.
+bool patterson_group(const Group_Symmetry_Type& group, Group_Symmetry_Type& patterson);
 // The job's atoms merged with the peaks found: the atoms a peak lies near
 // marked with its number, the other atoms, then each peak near no atom as
 // "Pk_" with the occupancy factor of its site as occupancy. Without peaks,

@@ -1,6 +1,7 @@
 // The Fourier input file: one directive per line, recognised by its first
 // four letters, read into the Fourier job.
 #include <algorithm>  // min, max
+#include <cmath>      // isfinite
 
 #include "fourier.h"
 #include "fourier_internal.h"
@@ -41,7 +42,7 @@ void read_title(const Directive& d) {
 
 void read_cell(const Directive& d) {
   const Line_Numbers numbers = numbers_of(d.rest);
-  if (numbers.n != 6) {
+  if (numbers.n != 6 || !all_finite(numbers)) {
     fourier_error("Cell Parameters in Input File");
     return;
   }
@@ -58,7 +59,7 @@ void read_cell(const Directive& d) {
 
 void read_f000(const Directive& d) {
   const Line_Numbers numbers = numbers_of(d.rest);
-  if (numbers.n > 2) {
+  if (numbers.n > 2 || !all_finite(numbers)) {
     fourier_error("F000 Parameters in Input File");
     return;
   }
@@ -133,7 +134,7 @@ void read_matrix_rows(Numbered_Lines& lines, int row) {
       return;
     }
     const Line_Numbers numbers = numbers_of(cut_to(lines.record, input_line_width));
-    if (numbers.n != 3) {
+    if (numbers.n != 3 || !all_finite(numbers)) {
       fourier_error("Invalid format for transformation U matrix");
       return;
     }
@@ -165,6 +166,8 @@ void read_limits(const Directive& d) {
   const std::string kind = pad_to(cut_word(rest), 4);
   const Line_Numbers numbers = numbers_of(rest);
   const auto& v = numbers.value;
+  if (!all_finite(numbers))
+    return fourier_error("A limit of the reflections is not a finite number: " + su::printable_excerpt(rest, 30));
   if (kind == "sran") {
     if (numbers.n != 2) return fourier_error("You must write the values for (Smax-Smin) range");
     job.s_max = std::max(v[0], v[1]);
@@ -188,7 +191,7 @@ void read_limits(const Directive& d) {
 
 void read_grid(const Directive& d) {
   const Line_Numbers numbers = numbers_of(d.rest);
-  if (numbers.n != 3) return fourier_error("In Grid values");
+  if (numbers.n != 3 || !all_finite(numbers)) return fourier_error("In Grid values");
   std::copy_n(numbers.integer.begin(), 3, Fourier_Job.grid.begin());
   Fourier_Job.has_grid = 1;
 }
@@ -271,6 +274,14 @@ void read_lists(const Directive& d) {
     const Line_Numbers numbers = numbers_of(rest);
     const auto& v = numbers.value;
     if (numbers.n == 1) return fourier_error("In List Dist values");
+    // The distance search grows with the cube of its limit (the third
+    // number only filters the angles of the distances found).
+    for (int k = 0; k < std::min(numbers.n, 3); ++k) {
+      const float limit = v[static_cast<std::size_t>(k)];
+      if (std::isfinite(limit) && (k == 2 || (limit >= 0.0f && limit <= max_list_distance))) continue;
+      return fourier_error(fio::fmt("(A,F0.1,A)", "The distance limits must be from 0 to ", max_list_distance,
+                                    " angstrom: " + su::printable_excerpt(rest, 30)));
+    }
     if (numbers.n >= 2) {
       job.dist_min = std::min(v[0], v[1]);
       job.dist_max = std::max(v[0], v[1]);
@@ -284,6 +295,11 @@ void read_lists(const Directive& d) {
 void read_scan(const Directive& d) {
   const Line_Numbers numbers = numbers_of(d.rest);
   if (numbers.n != 1) return fourier_error("You need indicate the number of peaks to found...");
+  // The peaks are listed in memory: a count beyond the stated limit is
+  // refused before anything is allocated for it.
+  if (!all_finite(numbers) || numbers.value[0] < 0.0f || numbers.value[0] > static_cast<float>(max_scan_peaks))
+    return fourier_error(fio::fmt("(A,I0,A)", "The number of peaks to search must be from 0 to ", max_scan_peaks,
+                                  ": " + su::printable_excerpt(d.rest, 20)));
   Fourier_Job.n_peaks = numbers.integer[0];
   Fourier_Job.has_scan = 1;
 }
@@ -322,6 +338,12 @@ Line_Numbers numbers_of(std::string_view text) {
   return numbers;
 }
 
+bool all_finite(const Line_Numbers& numbers) {
+  for (int k = 0; k < numbers.n && k < static_cast<int>(numbers.value.size()); ++k)
+    if (!std::isfinite(numbers.value[static_cast<std::size_t>(k)])) return false;
+  return true;
+}
+
 bool reads_as_number(std::string_view word) {
   if (trimmed(word).empty()) return false;
   Line_Numbers numbers;
@@ -340,7 +362,7 @@ bool take_atom_line(std::string_view text, std::size_t label_width, std::string_
     return false;
   }
   const Line_Numbers numbers = numbers_of(rest);
-  if (numbers.n < 3) {
+  if (numbers.n < 3 || !all_finite(numbers)) {
     fourier_error(coordinates_text);
     return false;
   }

@@ -20,6 +20,9 @@ struct Line_Numbers {
   int n = 0;
 };
 Line_Numbers numbers_of(std::string_view text);
+// Whether every number read is finite (a value such as 1e400 reads as an
+// infinity, which no quantity of a job may be).
+bool all_finite(const Line_Numbers& numbers);
 // Whether a word reads as one number (an atom label must not).
 bool reads_as_number(std::string_view word);
 

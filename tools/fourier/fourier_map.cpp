@@ -70,6 +70,7 @@ void Calc_Density_FFT() {
   const float volume = job.cell.Dir_Vol;
   Set_Fourier_Coefficients();
   if (!transformable(n)) return fourier_error(untransformable_grid_text(n));
+  if (const std::string refusal = grid_refusal(n); !refusal.empty()) return fourier_error(refusal);
 
   std::vector<tlvr::fft::Complex> w;
   try {
@@ -119,10 +120,13 @@ void Calc_Density_FFT() {
     map.rho = dm::Density_Map();
     return fourier_error(untransformable_grid_text(n));
   }
+  // Each coefficient stands in the half space for itself and its Friedel
+  // mate (the density is real): the whole sum is twice the real part of
+  // the half.
   const float points = static_cast<float>(w.size());
   const float f000_term = map.n_used > 0 ? job.f000 / volume : 0.0f;
   const auto values = map.rho.values();
-  for (std::size_t p = 0; p < w.size(); ++p) values[p] = (w[p].real() * points + f000_term) * job.scale;
+  for (std::size_t p = 0; p < w.size(); ++p) values[p] = (2.0f * w[p].real() * points + f000_term) * job.scale;
   w = std::vector<tlvr::fft::Complex>();
   dm::Map_Statistics(map.rho, map.rho_max, map.rho_min, map.rho_mean, map.rho_sigma);
 }

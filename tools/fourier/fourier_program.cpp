@@ -71,7 +71,12 @@ void write_exports() {
     report();
   }
   if (free_to_write(".pdb")) {
-    ve::export_pdb(job.cell, job.group, job.atoms, file_stem);
+    // The structure as given: each atom with the occupancy of the input,
+    // not the site factor the listing shows.
+    tlvr::atom_lists::Structure_Atom_List_Type structure = job.atoms;
+    for (int i = 0; i < structure.natoms && static_cast<std::size_t>(i) < given_occupancies.size(); ++i)
+      structure.atom[static_cast<std::size_t>(i)].occ = given_occupancies[static_cast<std::size_t>(i)];
+    ve::export_pdb(job.cell, job.group, structure, file_stem);
     report();
   }
   if (free_to_write(".pgrid")) {
@@ -185,6 +190,7 @@ void Init_Fourier_Data() {
   Fourier_Map = Fourier_Map_Type{};
   peaks.clear();
   n_peaks_found = 0;
+  given_occupancies.clear();
 }
 
 void Get_Fourier_Command_Line(const std::vector<std::string>& args) {

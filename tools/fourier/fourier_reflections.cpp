@@ -93,6 +93,13 @@ void read_reflection_file() {
       }
       continue;
     }
+    // A value that reads as an infinity (a number of thousands of digits)
+    // would make the map NaN: refused where it is read.
+    if (!all_finite(numbers)) {
+      fourier_error("A value of the reflection is not a finite number");
+      report_faulty_line(job.reflection_file, lines.line_number, lines.record);
+      return;
+    }
     const tlvr::math_3d::Vec3<int> hkl{column_index(numbers, col_h), column_index(numbers, col_k),
                                        column_index(numbers, col_l)};
     if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) return;
@@ -187,6 +194,14 @@ void set_ranges_limits_and_grid() {
 
 }  // namespace
 
+std::string grid_refusal(const std::array<int, 3>& grid) {
+  long long points = 1;
+  for (const int n : grid) points *= std::max(n, 1);
+  if (points <= max_map_points) return {};
+  return fio::fmt("(A,I0,A,I0,A,I0,A,I0,A)", "The grid ", grid[0], " x ", grid[1], " x ", grid[2],
+                  " has more points than the ", max_map_points, " a map may have");
+}
+
 int power_of_two_division(long long n) {
   if (n > (1LL << largest_power)) return static_cast<int>(std::min<long long>(n, INT_MAX));
   int p = smallest_power;
@@ -205,9 +220,12 @@ void Read_Fourier_Reflections() {
     if (Fourier_Error) return;
     job.has_atoms = 1;
   }
+  given_occupancies.assign(static_cast<std::size_t>(std::max(job.atoms.natoms, 0)), 0.0f);
   for (int i = 0; i < job.atoms.natoms; ++i) {
     auto& atom = job.atoms.atom[static_cast<std::size_t>(i)];
-    atom.occ = cs::get_occ_site(atom.x, job.group);
+    const float site_factor = cs::get_occ_site(atom.x, job.group);
+    given_occupancies[static_cast<std::size_t>(i)] = atom.occ > 1.0e-7f ? atom.occ : site_factor;
+    atom.occ = site_factor;
   }
 
   if (job.has_synthesis == 0) return fourier_error("You need give the type of Fourier synthesis");
@@ -225,6 +243,17 @@ void Read_Fourier_Reflections() {
   read_reflection_file();
   close_and_forget(reflection_unit);
   set_ranges_limits_and_grid();
+  // The grid follows the largest indices: a map too large for them is
+  // refused here, before the map is made.
+  const bool transformable_sizes = std::all_of(job.grid.begin(), job.grid.end(), [](int n) { return n <= 1 << largest_power; });
+  if (const std::string refusal = grid_refusal(job.grid); !refusal.empty() && !Fourier_Error && transformable_sizes) {
+    fourier_error(refusal);
+    const auto largest = [](std::size_t axis) {
+      return std::max(-static_cast<long long>(index_range[axis][0]), static_cast<long long>(index_range[axis][1]));
+    };
+    fourier_info(fio::fmt("(A,3(1X,I0))", "The largest indices of the reflections, |h| |k| |l|:", largest(0),
+                          largest(1), largest(2)));
+  }
 }
 
 void Set_Fourier_Coefficients() {

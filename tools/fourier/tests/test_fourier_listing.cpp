@@ -81,10 +81,10 @@ TEST(FourierListing, SectionsOfAJob) {
     EXPECT_FALSE(section(listing, name).empty()) << name;
   EXPECT_TRUE(section(listing, "Scan Peaks Information").empty());
 
-  // The map is 2/512 (12.5 + 10 cos 2 pi x + 5.5 sin 4 pi y): the inversion
+  // The map is 2/512 (12.5 + 20 cos 2 pi x + 11 sin 4 pi y): the inversion
   // writes the conjugate of the (0 2 0) coefficient last. Its maximum is
-  // 2 x 28/512, its minimum -2 x 3/512, its mean 2 x 12.5/512 and its sigma
-  // 2/512 sqrt(50 + 15.125).
+  // 2 x 43.5/512, its minimum -2 x 18.5/512, its mean 2 x 12.5/512 and its
+  // sigma 2/512 sqrt(200 + 60.5).
   EXPECT_EQ(section(listing, "FFT Information"),
             (std::vector<std::string>{
                 "       Type: Fourier Fo     ",
@@ -101,8 +101,8 @@ TEST(FourierListing, SectionsOfAJob) {
                 " ",
                 "       F000 =     12.500             Scale =      2.000",
                 " ",
-                "       Density Max:        0.109     Density Min:       -0.012",
-                "       Average Den:        0.049       Sigma Den:        0.032",
+                "       Density Max:        0.170     Density Min:       -0.072",
+                "       Average Den:        0.049       Sigma Den:        0.063",
             }));
 
   const std::vector<std::string> list = section(listing, "Structure factors list in the reflections file");

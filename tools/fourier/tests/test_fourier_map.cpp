@@ -110,8 +110,8 @@ std::vector<Coefficient> coefficients(const std::vector<Point_Atom>& cell, const
   return list;
 }
 
-// scale / V (F000 + 1/2 sum of the coefficients) at grid point (i, j, k),
-// indices from 1.
+// scale / V (F000 + the sum of the coefficients over the whole box) at grid
+// point (i, j, k), indices from 1: the density itself.
 double direct_synthesis(const std::vector<Coefficient>& list, const Index& point) {
   const auto& job = Fourier_Job;
   double sum = 0.0;
@@ -120,7 +120,7 @@ double direct_synthesis(const std::vector<Coefficient>& list, const Index& point
     for (int i = 0; i < 3; ++i) hx += c.h[i] * static_cast<double>(point[i] - 1) / job.grid[i];
     sum += (c.c * std::exp(std::complex<double>(0.0, -two_pi * hx))).real();
   }
-  return job.scale / job.cell.Dir_Vol * (job.f000 + 0.5 * sum);
+  return job.scale / job.cell.Dir_Vol * (job.f000 + sum);
 }
 
 struct Map_Job {
@@ -226,14 +226,14 @@ TEST(FourierMap, EdgeCasesOfTheExpansion) {
   const std::string p1bar = "cell 8 8 8 90 90 90\nspgr P -1\nfour fobs\ngrid 8 8 8\n";
   const float volume = 512.0f;
   // Real coefficients of a centric group: h and -h land on one point with
-  // one value, half of the full synthesis 2 F cos(2 pi x) / V.
+  // one value, and the map is the full synthesis 2 F cos(2 pi x) / V.
   Map_Job one(p1bar, "1 0 0 10 10 0\n");
   for (int i = 1; i <= 8; ++i)
-    EXPECT_NEAR(Fourier_Map.rho(i, 3, 5), 10.0 / volume * std::cos(two_pi * (i - 1) / 8.0), 1e-6);
+    EXPECT_NEAR(Fourier_Map.rho(i, 3, 5), 2.0 * 10.0 / volume * std::cos(two_pi * (i - 1) / 8.0), 1e-6);
   EXPECT_EQ(Fourier_Map.n_used, 1);
   // Of two equivalent reflections the later one is kept.
   Map_Job two(p1bar, "1 0 0 10 10 0\n-1 0 0 4 4 0\n");
-  EXPECT_NEAR(Fourier_Map.rho(1, 1, 1), 4.0 / volume, 1e-6);
+  EXPECT_NEAR(Fourier_Map.rho(1, 1, 1), 2.0 * 4.0 / volume, 1e-6);
   EXPECT_EQ(Fourier_Map.n_used, 2);
   // No reflection within the limits: zero everywhere, without F000.
   Map_Job none(p1bar + "f000 100\nrefl sran 0.3 0.4\n", "1 0 0 10 10 0\n");
