@@ -2,8 +2,8 @@
 // the current structure, every atom a point charge: boundary atoms are
 // repeated on the opposite faces, edges and corners with their charge
 // shared among the copies, and the moment is the total positive charge
-// times the vector between the geometric centres of the negative and the
-// positive points.
+// times the vector between the centres of the negative and the positive
+// points, each point weighted by its effective charge.
 #include <array>
 #include <cmath>  // fabs, sqrt
 
@@ -36,16 +36,23 @@ constexpr float angle_condition = 1.0e-5f;
 constexpr std::array<cs::Vec3<float>, 7> corner_shifts = {
     {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}};
 
+// The points of one sign: each weighted by its share of the charge, so that
+// a boundary copy counts with the fraction of it inside the cell (1/2 on a
+// face, 1/4 on an edge, 1/8 at a corner) and the centre keeps the
+// symmetry of the cell's contents.
 struct Charge_Sum {
-  cs::Vec3<float> coordinates{};
+  cs::Vec3<double> weighted{};
+  double weight = 0.0;
   int count = 0;
-  void add(const cs::Vec3<float>& x) {
-    for (int i = 0; i < 3; ++i) coordinates[static_cast<std::size_t>(i)] += x[static_cast<std::size_t>(i)];
+  void add(const cs::Vec3<float>& x, float q) {
+    const double w = std::fabs(static_cast<double>(q));
+    for (std::size_t i = 0; i < 3; ++i) weighted[i] += w * static_cast<double>(x[i]);
+    weight += w;
     ++count;
   }
   cs::Vec3<float> centre() const {
-    const float n = static_cast<float>(count);
-    return {coordinates[0] / n, coordinates[1] / n, coordinates[2] / n};
+    return {static_cast<float>(weighted[0] / weight), static_cast<float>(weighted[1] / weight),
+            static_cast<float>(weighted[2] / weight)};
   }
 };
 
@@ -69,7 +76,7 @@ void write_atom_points(const tlvr::atom_lists::Structure_Atom_Type& atom, Charge
   cs::Vec3<float> mean{};
   for (const Charge_Point& p : points) {
     write_line(fio::fmt("(A,3F9.5,A,F9.5)", " => (x,y,z): ", p.x, "  Qeff=", p.q_eff));
-    (p.q_eff > positive_point ? positive : negative).add(p.x);
+    (p.q_eff > positive_point ? positive : negative).add(p.x, p.q_eff);
     for (std::size_t i = 0; i < 3; ++i) mean[i] += (p.x[i] - 0.5f) / static_cast<float>(points.size());
   }
   write_line(fio::fmt("(A,3F10.5,A)", "    Average of vector positions w.r.to (1/2,1/2,1/2): (", mean, " )"));

@@ -240,30 +240,49 @@ TEST(IonicPolarisation, TetragonalBariumTitanate) {
   load(fixture("batio3.qzf"));
   ASSERT_TRUE(cc::Structure_Loaded);
   const std::string out = run_dialogue(cc::Ionic_Polarisation, {""});
-  // The symmetrised cell by hand: Ba on the eight corners, Ti and O1 inside,
-  // O2 at (1/2,0,z) and (0,1/2,z) with their copies at y = 1 and x = 1.
+  // The symmetrised cell by hand, each point with the charge it holds: Ba on
+  // the eight corners (1/4 each), Ti and O1 inside, O2 at (1/2,0,z) and
+  // (0,1/2,z) with their copies at y = 1 and x = 1 (-1 each).
   const double a = 3.9925, c = 4.0365;
-  const std::vector<std::array<double, 3>> cations = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
-                                                      {1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {0.5, 0.5, 0.482}};
-  const std::vector<std::array<double, 3>> anions = {
-      {0.5, 0.5, 0.016}, {0.5, 0.0, 0.515}, {0.0, 0.5, 0.515}, {0.5, 1.0, 0.515}, {1.0, 0.5, 0.515}};
-  auto mean = [](const std::vector<std::array<double, 3>>& points) {
+  struct Charge {
+    std::array<double, 3> x;
+    double q;
+  };
+  const std::vector<Charge> cations = {{{0, 0, 0}, 0.25}, {{1, 0, 0}, 0.25}, {{0, 1, 0}, 0.25}, {{0, 0, 1}, 0.25},
+                                       {{1, 1, 0}, 0.25}, {{1, 0, 1}, 0.25}, {{0, 1, 1}, 0.25}, {{1, 1, 1}, 0.25},
+                                       {{0.5, 0.5, 0.482}, 4.0}};
+  const std::vector<Charge> anions = {{{0.5, 0.5, 0.016}, -2.0},
+                                      {{0.5, 0.0, 0.515}, -1.0},
+                                      {{0.0, 0.5, 0.515}, -1.0},
+                                      {{0.5, 1.0, 0.515}, -1.0},
+                                      {{1.0, 0.5, 0.515}, -1.0}};
+  // Centres weighted by the charges.
+  auto centre = [](const std::vector<Charge>& points) {
     std::array<double, 3> m{};
-    for (const auto& p : points)
-      for (int i = 0; i < 3; ++i) m[i] += p[i] / static_cast<double>(points.size());
+    double w = 0.0;
+    for (const auto& p : points) {
+      for (int i = 0; i < 3; ++i) m[i] += std::fabs(p.q) * p.x[i];
+      w += std::fabs(p.q);
+    }
+    for (double& v : m) v /= w;
     return m;
   };
-  const auto c_plus = mean(cations);
-  const auto c_minus = mean(anions);
+  const auto c_plus = centre(cations);
+  const auto c_minus = centre(anions);
   const auto shown_plus = vector_of(out, " => Geometric centre of Q+ (fract. coordinates): (");
   const auto shown_minus = vector_of(out, " => Geometric centre of Q- (fract. coordinates): (");
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(shown_plus[i], c_plus[i], 1e-4) << out;
     EXPECT_NEAR(shown_minus[i], c_minus[i], 1e-4);
   }
+  // The moment is the direct sum of the point charges of the cell.
+  double direct_z = 0.0;
+  for (const auto& set : {cations, anions})
+    for (const auto& p : set) direct_z += p.q * p.x[2] * c;
   // Positive charge per cell: Ba 2 and Ti 4; the moment along c.
   const double q = 6.0;
   const double p_z = q * (c_plus[2] - c_minus[2]) * c;
+  EXPECT_NEAR(p_z, direct_z, 1e-9);
   const auto cartesian = vector_of(out, " => Cartesian Dipolar Moment vector   :(");
   EXPECT_NEAR(cartesian[0], 0.0, 1e-4);
   EXPECT_NEAR(cartesian[1], 0.0, 1e-4);
@@ -278,6 +297,34 @@ TEST(IonicPolarisation, TetragonalBariumTitanate) {
               1e-32);
   EXPECT_TRUE(tool_tests::has_line(out, " => Angle of Polarisation vector with c-axis:      0.000 degrees")) << out;
   EXPECT_TRUE(tool_tests::has_line(out, " => Angle of Polarisation vector with a-axis:     90.000 degrees"));
+}
+
+TEST(IonicPolarisation, ZincOxideFromACifHasItsMomentAlongC) {
+  forget_structure();
+  const std::string read = load(fixture("zno.cif"));
+  ASSERT_TRUE(cc::Structure_Loaded) << read;
+  // The charges come from the type symbols Zn2+ and O2-.
+  EXPECT_FLOAT_EQ(cc::Structure_Atoms.atom[0].charge, 2.0f);
+  EXPECT_FLOAT_EQ(cc::Structure_Atoms.atom[1].charge, -2.0f);
+  const std::string out = run_dialogue(cc::Ionic_Polarisation, {""});
+  // The direct sum over the symmetrised cell: Zn at z = 0 on the faces (1/2
+  // of its charge at z = 0 and at z = 1), Zn at z = 1/2, O at u and u + 1/2;
+  // the in-plane parts cancel between the pairs at (1/3, 2/3) and (2/3, 1/3).
+  const double c = 5.2066, u = 0.3819;
+  const double direct_z = (2.0 * 0.5 * 0.0 + 2.0 * 0.5 * 1.0 + 2.0 * 0.5 - 2.0 * u - 2.0 * (u + 0.5)) * c;
+  const auto p = vector_of(out, " => Cartesian Dipolar Moment vector   :(");
+  EXPECT_NEAR(p[0], 0.0, 2e-4) << out;
+  EXPECT_NEAR(p[1], 0.0, 2e-4);
+  EXPECT_NEAR(p[2], direct_z, 2e-3);
+  EXPECT_TRUE(tool_tests::has_line(out, " => Angle of Polarisation vector with c-axis:    180.000 degrees")) << out;
+}
+
+TEST(LoadStructure, ACifValueThatDoesNotReadIsAnErrorNamingItsItemAndLine) {
+  forget_structure();
+  const std::string out = load(fixture("damaged_cell.cif"));
+  EXPECT_EQ(out.find("successfully read"), std::string::npos) << out;
+  EXPECT_NE(out.find("_cell_length_a on line 2"), std::string::npos) << out;
+  EXPECT_FALSE(cc::Structure_Loaded);
 }
 
 }  // namespace
