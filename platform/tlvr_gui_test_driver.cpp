@@ -689,6 +689,26 @@ std::string help_window_text() {
   return browser ? to_std(browser->toPlainText()) : std::string();
 }
 
+std::vector<Drawn_Item> drawn_items(int window) {
+  std::vector<Drawn_Item> out;
+  Window_Record* w = find_window(window);
+  if (!w) return out;
+  for (const Draw_Item& item : w->target.items) {
+    Drawn_Item d;
+    d.shape = item.shape;
+    for (const QPointF& p : item.points)
+      d.points.push_back({static_cast<float>(p.x()), static_cast<float>(1.0 - p.y())});
+    const QColor& c = item.style.colour;
+    d.colour = c.red() + 256 * c.green() + 65536 * c.blue();
+    d.line_width = item.style.line_width;
+    d.line_type = item.style.line_type;
+    d.filled = item.style.fill != FillOutline;
+    d.text = item.text;
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
 bool render_window_png(int window, const std::string& filename) {
   Window_Record* w = find_window(window);
   if (!w) return false;

@@ -166,6 +166,24 @@ void show_help_pages(bool show);
 // The text the kit's help window shows; blank when it is not open.
 std::string help_window_text();
 
+// ---- the recorded drawing of a window's canvas, item by item as it is
+// replayed: the shape (the kit's Shape numbers: 1 line, 2 polyline, 3
+// rectangle, 4 polygon, 5 ellipse given by its centre and a point of its
+// circle, 6 marker, 7 text, 8 image, 9 separate lines), its points in
+// fractions of the canvas with y from the top, its colour (red + 256 green +
+// 65536 blue), line width in pixels and line type, whether it is filled, and
+// the text of a text.
+struct Drawn_Item {
+  int shape = 0;
+  std::vector<std::array<float, 2>> points;
+  int colour = 0;
+  float line_width = 1.0f;
+  int line_type = 0;
+  bool filled = false;
+  std::string text;
+};
+std::vector<Drawn_Item> drawn_items(int window);
+
 // ---- pictures
 // The whole window as it appears (menu, status bar, editor, drawing).
 bool render_window_png(int window, const std::string& filename);

@@ -11,6 +11,7 @@
 #include <QtCore/qnamespace.h>  // key codes
 
 #include "gui_test_support.h"
+#include "tlvr_gui_kit_state.h"  // the shape numbers
 #include "tlvr_realwin.h"
 
 namespace gk = tlvr::gui_kit;
@@ -371,6 +372,27 @@ TEST_F(GuiItems, AutopaintedDrawingIsReplayedAtTheNewSizeInPortions) {
   EXPECT_TRUE(is_white(pixel(replayed, 100, 210))) << "the circle is not filled without a brush";
   EXPECT_TRUE(colour_near(replayed, 100, 170, {0, 160, 0}, 2)) << "the circle's radius is a portion of the width";
   EXPECT_TRUE(colour_near(replayed, 60, 210, {0, 160, 0}, 2));
+}
+
+TEST_F(GuiItems, TheRecordedDrawingIsReadItemByItemInPortions) {
+  int window = rw::create_main_window("Plot", {}, {}, {}, 0.0f, 0.0f, 0.5f, 0.5f);
+  autopaint_then_resize(window, 200, 100);
+  const std::vector<drv::Drawn_Item> items = drv::drawn_items(rw::kit_window(window));
+  ASSERT_EQ(items.size(), 4u) << "a line, a filled rectangle with its outline, a circle";
+  EXPECT_EQ(items[0].shape, gk::detail::ShapeLine);
+  EXPECT_EQ(items[0].colour, rw::rgb(255, 0, 0));
+  ASSERT_EQ(items[0].points.size(), 2u);
+  EXPECT_FLOAT_EQ(items[0].points[0][0], 0.1f);
+  EXPECT_NEAR(items[0].points[0][1], 0.1f, 1e-6) << "y from the top, as drawn";
+  EXPECT_NEAR(items[0].points[1][1], 0.9f, 1e-6);
+  EXPECT_EQ(items[1].shape, gk::detail::ShapeRectangle);
+  EXPECT_TRUE(items[1].filled);
+  EXPECT_EQ(items[1].colour, rw::rgb(0, 0, 255)) << "the fill in the brush's colour";
+  EXPECT_FALSE(items[2].filled);
+  EXPECT_EQ(items[2].colour, 0) << "then the outline in the pen's";
+  EXPECT_EQ(items[3].shape, gk::detail::ShapeEllipse);
+  EXPECT_FLOAT_EQ(items[3].line_width, 2.0f);
+  EXPECT_TRUE(drv::drawn_items(-1).empty()) << "no window, no items";
 }
 
 TEST_F(GuiItems, RubberBandAndClicksReachTheMouseRoutineInPortions) {
