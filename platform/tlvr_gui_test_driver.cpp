@@ -689,6 +689,12 @@ std::string help_window_text() {
   return browser ? to_std(browser->toPlainText()) : std::string();
 }
 
+std::array<int, 4> window_frame(int window) {
+  Window_Record* w = find_window(window);
+  if (!w || !w->frame) return {};
+  return {w->frame->x(), w->frame->y(), w->frame->width(), w->frame->height()};
+}
+
 std::vector<Drawn_Item> drawn_items(int window) {
   std::vector<Drawn_Item> out;
   Window_Record* w = find_window(window);

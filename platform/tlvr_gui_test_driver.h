@@ -147,6 +147,9 @@ bool editor_read_only(int window);  // the user may not type into the window's e
 std::string window_title(int window);
 int palette_colour(int number);  // the palette entry, as IGrColourN draws it
 bool window_open(int window);
+// Where a window's frame stands on the screen and its size: left, top,
+// width, height in pixels (all 0 when there is no such window).
+std::array<int, 4> window_frame(int window);
 int queued_messages();
 
 // ---- processes and help pages: recorded, run only when asked

@@ -115,6 +115,13 @@ TEST_F(GuiItems, MainWindowFromItemArraysCallsTheProgramByName) {
   ASSERT_TRUE(rw::window_exists(window));
   int core = rw::kit_window(window);
   EXPECT_EQ(drv::window_title(core), "Vantor [test]");
+  const int sw = gk::WInfoScreen(gk::ScreenWidth), sh = gk::WInfoScreen(gk::ScreenHeight);
+  EXPECT_EQ(drv::window_frame(core), (std::array<int, 4>{static_cast<int>(0.1f * static_cast<float>(sw)),
+                                                         static_cast<int>(0.1f * static_cast<float>(sh)),
+                                                         static_cast<int>(0.5f * static_cast<float>(sw)),
+                                                         static_cast<int>(0.5f * static_cast<float>(sh))}))
+      << "portions of the screen, truncated";
+  EXPECT_EQ(drv::window_frame(-1), (std::array<int, 4>{}));
   EXPECT_EQ(drv::menu_titles(core), (std::vector<std::string>{"&File", "&Plot", "&Help"}));
 
   struct State_Case {
