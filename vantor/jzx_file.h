@@ -1,0 +1,51 @@
+// Pattern loading: the one entry of every raw data file into the store, its
+// format table and the contract of its readers, the column-file reader of
+// formats 1 and 16, and the loader's helpers.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+
+namespace vantor {
+
+// The shared input channel: the data file the loader opened, handed to the
+// reader of its format. Readers read lines from it and may reopen the file.
+class Data_Channel {
+ public:
+  bool open(const std::string& name);
+  void close();
+  bool is_open() const { return in_ != nullptr; }
+  std::istream& stream() { return *in_; }
+  // Reads the next line (tabs left as they are, a final carriage return
+  // dropped): 0, or -1 at the end of the file.
+  int next(std::string& line);
+  // Back to the first line.
+  bool rewind();
+  const std::string& name() const { return name_; }
+
+ private:
+  std::unique_ptr<std::istream> in_;
+  std::string name_;
+};
+Data_Channel& data_channel();
+
+// Loads vp.current_file_name in the format vp.Num_file_format as the next
+// pattern (or block of patterns); Lecture_ok tells the outcome.
+void lecture_fichier();
+// Skips the leading comment lines (lines beginning "!", "#", "rem" in any
+// case, blank lines) of the open channel.
+void lecture_lignes_commentaires(const std::string& file_name);
+// Reports a file holding more points than MaxPoints; Lecture_ok false.
+void increase_maxpoints(int points);
+// The axis legends of the loaded data.
+void definition_legendes();
+// Pattern 1 back from the snapshot the loader took of it.
+void odrin_file_features();
+// The reader of formats 1 (columns) and 16 (.spc).
+void lecture_fichier_format1();
+
+// The name scheme "column " + n (I2) of a multi-column file.
+std::string column_name(int column);
+
+}  // namespace vantor

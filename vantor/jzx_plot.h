@@ -1,0 +1,50 @@
+// Screen drawing of the patterns, the plot primitives, and the frame with
+// its tics and graduations. Everything draws in fractions of the drawing
+// surface (x from the left, y from the top), so that the main window, the
+// printer page and a bitmap share one drawing.
+#pragma once
+
+#include <string>
+
+#include "tlvr_realwin.h"
+
+namespace vantor {
+
+namespace rw = tlvr::realwin;
+
+// The full redraw of the main window (nothing while nothing is loaded).
+void dessin();
+// The complete plot on a surface whose painting pass the caller opened.
+void plot_patterns(rw::Paint& surface);
+void calcul_extrema();
+void calcul_yextrema_range();
+void trace_des_points(rw::Paint& surface);
+void trace_3dlines(rw::Paint& surface);
+void get_plot_features(int pattern);
+void plot_3d_options(const std::string& sign);
+
+// Plot primitives at the current point (vp.pixel_X, vp.pixel_Y).
+void trace_symbole(rw::Paint& surface, int marker, float size, int colour);
+void plot_error_bar(rw::Paint& surface, float half_length);
+void gestion_parties_cachees(rw::Paint& surface, int pattern);
+void plot_polygone(rw::Paint& surface, int n, int pattern);
+void filled_polygone(int pattern, int n, int i1, int i2);
+void test_zone_exclue(int i, int pattern, bool& excluded);
+void trace_zero_difference(rw::Paint& surface);
+void trace_ligne_horizontale(rw::Paint& surface);
+void trace_ligne_verticale(rw::Paint& surface);
+
+// Frame, tics and graduations.
+void new_graduations();
+void graduations_automatiques(float& xmin, float& xmax, float& step, int& n, float& first, float& last);
+void new_graduations_automatiques(float& xmin, float& xmax, float& step, int& n, float& first, float& last);
+void new_trace_cadre(rw::Paint& surface);
+void draw_extra_minor_tics(rw::Paint& surface, const std::string& axis, float spacing);
+// The label of a graduation value with the decimals of its axis.
+std::string graduation_label(float value, int decimals);
+
+// The world-to-window transform of the plot.
+float window_x(float x);
+float window_y(float y);
+
+}  // namespace vantor

@@ -1,0 +1,41 @@
+// Stand-ins of the pattern-file readers and writers not built yet: the raw
+// formats other than the column files, buffer lists, XYY tables, the plot
+// file, reflection files and every writer. A reader stand-in records its call
+// and reads nothing (Lecture_ok false); a writer stand-in records its call.
+#pragma once
+
+#include <string>
+
+#include "stand_in_log.h"
+#include "vantor_params.h"
+
+namespace vantor {
+
+// The reader of a raw format other than 1 and 16 (formats 2 to 15, 51 to 58).
+inline void raw_format_reader(int format) {
+  stand_in::record("raw_format_reader", std::to_string(format));
+  vp.Lecture_ok = false;
+}
+inline void lecture_fichier_xyy() {
+  stand_in::record("lecture_fichier_xyy", vp.current_file_name);
+  vp.Lecture_ok = false;
+}
+inline void lecture_fichier_tampon() {
+  stand_in::record("lecture_fichier_tampon", vp.current_file_name);
+  vp.Lecture_ok = false;
+}
+inline void lecture_fichier_jzx() {
+  stand_in::record("lecture_fichier_jzx", vp.current_file_name);
+  vp.Lecture_ok = false;
+}
+inline void save_as_jzx() { stand_in::record("save_as_jzx"); }
+inline void save_as_sup_file(int pattern) { stand_in::record("save_as_sup_file", std::to_string(pattern)); }
+inline void save_as_multi_file() { stand_in::record("save_as_multi_file"); }
+inline void save_as_xyy_file() { stand_in::record("save_as_xyy_file"); }
+inline void save_as_xy_file() { stand_in::record("save_as_xy_file"); }
+inline void save_as_instrm_0_file() { stand_in::record("save_as_instrm_0_file"); }
+inline void save_as_single_scans() { stand_in::record("save_as_single_scans"); }
+inline void save_background_points() { stand_in::record("save_background_points"); }
+inline void save_selected_points() { stand_in::record("save_selected_points"); }
+
+}  // namespace vantor

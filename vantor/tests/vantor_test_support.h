@@ -1,0 +1,114 @@
+// What the plotting program's tests share: the fixture that starts each test
+// under the kit's test driver with a fresh store, scratch directories, files
+// the tests write, the store started as the program starts it, and the
+// program run as a subprocess with its report read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "jzx_def.h"
+#include "jzx_menu.h"
+#include "jzx_set.h"
+#include "stand_ins/stand_in_log.h"
+#include "tlvr_gui_png.h"
+#include "tlvr_gui_test_driver.h"
+#include "tlvr_realwin.h"
+#include "vantor_params.h"
+
+namespace vantor_test {
+
+namespace fs = std::filesystem;
+namespace drv = tlvr::gui_kit::driver;
+namespace rw = tlvr::realwin;
+
+// A fresh directory of this test process, the current directory while it
+// lives; VANTOR and PRADEX are unset meanwhile and set back after.
+struct Scratch_Directory {
+  fs::path path;
+  fs::path keep = fs::current_path();
+  std::map<std::string, std::string> environment;
+  explicit Scratch_Directory(const std::string& name)
+      : path(fs::temp_directory_path() / ("vantor " + std::to_string(getpid()) + " " + name)) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+    fs::current_path(path);
+    for (const char* v : {"VANTOR", "PRADEX"}) {
+      if (const char* value = std::getenv(v)) environment[v] = value;
+      unsetenv(v);
+    }
+  }
+  ~Scratch_Directory() {
+    fs::current_path(keep);
+    fs::remove_all(path);
+    for (const char* v : {"VANTOR", "PRADEX"}) unsetenv(v);
+    for (const auto& [k, value] : environment) setenv(k.c_str(), value.c_str(), 1);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  Scratch_Directory(const Scratch_Directory&) = delete;
+  Scratch_Directory& operator=(const Scratch_Directory&) = delete;
+};
+
+inline void write_file(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+inline std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A Gaussian peak on a flat background of 100: X from 10 to 80 in steps of
+// 0.05, the top 12,345 at 45 (two columns, or three with sigmas).
+std::string gaussian_pattern(bool with_sigma = false, int points = 1401);
+
+// The store as the start-up leaves it (without the window): paths and limits,
+// arrays, start values, the settings of the directory, the working features.
+void start_store();
+
+// The main window as rw_main builds it, without its loop.
+int open_main_window();
+
+// Each test under the driver, with a fresh store and no stand-in call.
+class Vantor_Test : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// A run of the program as a subprocess: its exit status and its report.
+struct Run {
+  int status = -1;
+  std::vector<std::string> prompts;  // "<kind>|<title>|<message>"
+  std::vector<std::string> windows;  // "<title>|<geometry>|<screen>"
+  std::vector<std::string> calls;    // "<routine>|<detail>"
+  std::map<std::string, std::string> store;
+  bool prompted(const std::string& title, const std::string& message) const;
+  int count(const std::string& routine) const;
+};
+// Runs the scripted program in `directory` with the arguments and the
+// environment variables given (name=value); png: where its canvas goes.
+Run run_vantor(const fs::path& directory, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {}, const std::string& png = {});
+
+// Pixels of a picture.
+struct Pixel {
+  int r, g, b;
+};
+inline Pixel pixel_at(const tlvr::gui_kit::Rgba_Image& image, int x, int y) {
+  const std::size_t k = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                         static_cast<std::size_t>(x)) * 4;
+  return Pixel{image.rgba[k], image.rgba[k + 1], image.rgba[k + 2]};
+}
+inline bool is_colour(const Pixel& p, int r, int g, int b, int tolerance = 40) {
+  return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+}  // namespace vantor_test
