@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <vector>
+#include "tlvr_engine_profile_peak_shapes.h"
 
-#include "tlvr_engine_refinement.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
-#include "tlvr_engine_refinement.h"  // Voigt_Fwhm_From_Breadth
+#include "tlvr_engine_profile_peak_shapes.h"  // Voigt_Fwhm_From_Breadth
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 

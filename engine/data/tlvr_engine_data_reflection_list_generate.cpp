@@ -13,7 +13,7 @@
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_reflection_list_internal.h"
 #include "tlvr_engine_messages.h"
-#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"

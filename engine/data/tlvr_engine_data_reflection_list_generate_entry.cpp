@@ -7,7 +7,7 @@
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_profile_models.h"
-#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"
 #include "tlvr_math_general.h"

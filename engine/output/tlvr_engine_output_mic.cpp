@@ -12,7 +12,7 @@
 #include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_mic_internal.h"
 #include "tlvr_engine_profile_models.h"
-#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -7,7 +7,7 @@
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
-#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_profile_peak_shapes.h"
 
 namespace tlvr::engine {
 

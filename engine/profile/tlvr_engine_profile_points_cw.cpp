@@ -9,7 +9,7 @@
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
-#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_profile_peak_shapes.h"
 
 namespace tlvr::engine {
 

@@ -6,7 +6,6 @@
 
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
-#include "tlvr_engine_refinement.h"
 #include "tlvr_powderprofiles_finger.h"
 
 namespace tlvr::engine {

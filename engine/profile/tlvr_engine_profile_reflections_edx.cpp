@@ -6,7 +6,7 @@
 
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
-#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {

@@ -10,7 +10,7 @@
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
-#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_tof_profiles.h"
 

@@ -9,7 +9,6 @@
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
-#include "tlvr_engine_refinement.h"
 #include "tlvr_engine_test_support.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
-#include "tlvr_engine_refinement.h"
 #include "profile_test_patterns.h"
+#include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_tof_profiles.h"
 

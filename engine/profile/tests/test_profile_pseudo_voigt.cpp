@@ -10,8 +10,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+#include "tlvr_engine_profile_peak_shapes.h"
 
-#include "tlvr_engine_refinement.h"
 
 using namespace tlvr::engine;
 

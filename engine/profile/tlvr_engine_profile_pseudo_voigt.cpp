@@ -1,5 +1,5 @@
 // Pseudo-Voigt widths, mixing parameter and values in single precision.
-#include "tlvr_engine_refinement.h"
+#include "tlvr_engine_profile_peak_shapes.h"
 
 #include <algorithm>  // max
 #include <cmath>      // abs, exp, pow, sqrt
