@@ -56,7 +56,8 @@ struct Unimodular {
 };
 
 // Every such matrix, the right-handed ones first, then by the number of
-// their non-zero entries (permutations first, the identity the very first).
+// their non-zero entries and of their negative ones (the identity first,
+// then the permutations of the axes that the tabulated settings use).
 const std::vector<Unimodular>& unimodular_matrices() {
   static const std::vector<Unimodular> list = [] {
     std::vector<Unimodular> all;
@@ -80,12 +81,15 @@ const std::vector<Unimodular>& unimodular_matrices() {
       all.push_back({m, inverse});
     }
     const auto rank = [](const Unimodular& u) {
-      int nonzero = 0;
+      int nonzero = 0, negative = 0;
       for (const auto& row : u.m)
-        for (int e : row) nonzero += e != 0;
+        for (int e : row) {
+          nonzero += e != 0;
+          negative += e < 0;
+        }
       const bool right_handed = math_3d::determ_a_i(u.m) == 1;
       const bool identity = u.m == identity_rotation;
-      return (right_handed ? 0 : 100) + nonzero * 2 + (identity ? 0 : 1);
+      return (right_handed ? 0 : 1000) + nonzero * 100 + negative * 10 + (identity ? 0 : 1);
     };
     std::stable_sort(all.begin(), all.end(), [&](const Unimodular& a, const Unimodular& b) { return rank(a) < rank(b); });
     return all;
@@ -135,6 +139,9 @@ std::optional<Setting_Change> find_setting_change(const Group_Symmetry_Type& fro
   std::vector<Mat3<int>> rotated(n);
   std::vector<std::vector<Steps>> allowed(n);
   std::vector<Steps> moved(n);
+  // A change without origin shift first (the tabulated cell choices and
+  // axis permutations have none), then any shift.
+  for (const bool any_shift : {false, true})
   for (const Unimodular& u : unimodular_matrices()) {
     bool rotations_match = true;
     for (std::size_t j = 0; j < n && rotations_match; ++j) {
@@ -144,9 +151,10 @@ std::optional<Setting_Change> find_setting_change(const Group_Symmetry_Type& fro
       moved[j] = apply(u.m, (*source)[j].translation);
     }
     if (!rotations_match) continue;
-    for (int sx = 0; sx < steps_per_edge; ++sx)
-      for (int sy = 0; sy < steps_per_edge; ++sy)
-        for (int sz = 0; sz < steps_per_edge; ++sz) {
+    const int shifts = any_shift ? steps_per_edge : 1;
+    for (int sx = 0; sx < shifts; ++sx)
+      for (int sy = 0; sy < shifts; ++sy)
+        for (int sz = 0; sz < shifts; ++sz) {
           const Steps s{sx, sy, sz};
           bool all_found = true;
           for (std::size_t j = 0; j < n && all_found; ++j) {
@@ -183,12 +191,49 @@ struct Saved_Module_State {
   }
 };
 
+// The free parameters of a carried position renamed: a coordinate that is
+// one parameter with either sign becomes that coordinate's own letter ("z,-x,
+// 3/4" is "x,y,3/4"), and one that no other coordinate shares loses its
+// constant.
+void rename_parameters(Mat3<int>& a, Vec3<float>& t) {
+  Mat3<int> p{};  // old parameter j = sum_i p[j][i] new parameter i
+  std::array<bool, 3> old_done{}, new_used{};
+  for (int i = 0; i < 3; ++i) {
+    int j = -1, nonzero = 0;
+    for (int k = 0; k < 3; ++k)
+      if (a[i][k] != 0) {
+        ++nonzero;
+        j = k;
+      }
+    if (nonzero != 1 || (a[i][j] != 1 && a[i][j] != -1) || old_done[j]) continue;
+    p[j][i] = a[i][j];
+    old_done[j] = new_used[i] = true;
+  }
+  for (int j = 0; j < 3; ++j) {
+    if (old_done[j]) continue;
+    int i = new_used[j] ? -1 : j;
+    for (int k = 0; k < 3 && i < 0; ++k)
+      if (!new_used[k]) i = k;
+    p[j][i] = 1;
+    new_used[i] = true;
+  }
+  a = rotation_product(a, p);
+  for (int i = 0; i < 3; ++i) {
+    int nonzero = 0;
+    for (int k = 0; k < 3; ++k) nonzero += a[i][k] != 0;
+    if (nonzero != 1 || a[i][i] != 1) continue;
+    bool shared = false;
+    for (int r = 0; r < 3; ++r) shared = shared || (r != i && a[r][i] != 0);
+    if (!shared) t[i] = 0.0f;
+  }
+}
+
 // A representative position ("x,2x,1/4") carried through the change.
 std::string carried_position(std::string_view position, const Setting_Change& c) {
   Mat3<int> a{};
   Vec3<float> t{};
   read_xsym(position, 1, a, t, false);
-  const Mat3<int> moved = rotation_product(c.m, a);
+  Mat3<int> moved = rotation_product(c.m, a);
   Vec3<float> u{};
   for (int i = 0; i < 3; ++i) {
     float v = static_cast<float>(c.shift[i]) / static_cast<float>(steps_per_edge);
@@ -197,6 +242,7 @@ std::string carried_position(std::string_view position, const Setting_Change& c)
     if (v > 1.0f - 1.0e-5f) v = 0.0f;
     u[i] = v;
   }
+  rename_parameters(moved, u);
   // Written as a point: a zero coordinate is written "0".
   Mat3<float> real{};
   for (int i = 0; i < 3; ++i)

@@ -119,6 +119,14 @@ TEST(GroupsAsWrittenToday, EverySettingHasTheSpecialPositionsOfItsNumber) {
   Group_Symmetry_Type g;
   set_spacegroup("14", g);
   EXPECT_EQ(tlvr::text::trimmed(g.Wyckoff_Set.Orbits[0].Point_Texts[0]), "0,0,0");
+  // The carried positions are written in the parameters of the setting:
+  // the mirror position x,1/4,z of P n m a is x,y,1/4 in P b n m.
+  set_spacegroup("P b n m", g);
+  EXPECT_EQ(tlvr::text::trimmed(g.Wyckoff_Set.Orbits[2].Point_Texts[0]), "x,y,1/4");
+  // The module's state is that of the group built, not of the keyed
+  // setting built on the way.
+  EXPECT_FALSE(symm_error);
+  EXPECT_EQ(Lat_Symb, 'P');
 }
 
 TEST(GroupsAsWrittenToday, OrbitTextsOfFullWidthStayApart) {

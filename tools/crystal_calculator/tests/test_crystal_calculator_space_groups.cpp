@@ -331,3 +331,37 @@ TEST(ListSymmetryOperators, ScreenOrFile) {
 }
 
 }  // namespace
+
+// ------------------------------------------------- groups as users name them
+
+namespace {
+
+TEST(SpaceGroupInformation, GroupsByNumberOrInOtherSettingsListTheirSpecialPositions) {
+  for (const std::string group : {"14", "P 1 21/n 1", "C 1 2/c 1", "P b n m", "-P 2ybc", "C m c e"}) {
+    const std::string out = run_dialogue(cc::Space_Group_Information, {group, "", ""});
+    EXPECT_NE(out.find(" => Special Wyckoff Positions for "), std::string::npos) << group << out;
+  }
+  // 4a of P 1 21/n 1, a centre of symmetry: two points, the origin first.
+  const std::string n = run_dialogue(cc::Space_Group_Information, {"P 1 21/n 1", "", ""});
+  EXPECT_NE(n.find("0,0,0"), std::string::npos) << n;
+}
+
+TEST(SpaceGroupInformation, SymbolsThatNameNoGroupSayWhatIsWrong) {
+  const std::string out = run_dialogue(cc::Space_Group_Information, {"xyz", "", "P 4 3 2 1", "", ""});
+  EXPECT_NE(out.find("The symbol 'xyz' is no group number, table symbol or Hall symbol: a Hall symbol begins with P"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("The symbol 'P 4 3 2 1' is no group number, table symbol or Hall symbol: as a Hall symbol its "
+                     "rotations generate no space group"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("IBRAVL"), std::string::npos);
+}
+
+TEST(GroupInNewBasis, ARowOfAHugeNumberIsRefusedAtOnce) {
+  const std::string out =
+      run_dialogue(cc::Group_In_New_Basis, {"P 21/c", "99999999 0 0", "0 1 0", "0 0 1", "0 0 0", ""});
+  EXPECT_NE(out.find("would hold more lattice translations than the 192 held"), std::string::npos) << out;
+}
+
+}  // namespace
