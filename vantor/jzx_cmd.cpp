@@ -113,8 +113,10 @@ void lecture_fichier_cmd(int format, bool& stop) {
     if (format == 57) vp.file_type.Dhf5 = true;
     lecture_fichier();
   } else if (format == -1) {
+    vp.Num_file_format = format;
     lecture_fichier_pgf("PGF");
   } else if (format == -2) {
+    vp.Num_file_format = format;
     lecture_fichier_xyy();
   } else if (format > 204 || format < -2) {
     refuse("! Erroneous format in command line !", "Vantor message:");

@@ -304,8 +304,10 @@ void read_dimensions() {
   if (v.vantor_getenv) {
     v.vantor_dir = v.vantor_path_name + separator + "vantor.dir";
     if (file_exists(v.vantor_dir)) {
-      std::ifstream in(v.vantor_dir);
-      if (!in) {
+      std::error_code ec;
+      std::ifstream in;
+      if (!std::filesystem::is_directory(v.vantor_dir, ec)) in.open(v.vantor_dir);
+      if (!in.is_open()) {
         message_box(" Vantor.dir file can not be open: please check the file properties !!", "Vantor message:");
         // A start that cannot go on is not a success.
         end_program(1);

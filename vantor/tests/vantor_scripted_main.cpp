@@ -8,8 +8,9 @@
 //   window <title>|<x> <y> <width> <height>|<screen width> <screen height>
 //   call <routine>|<detail>
 //   store <name> <value>
-// and, with VANTOR_SCRIPT_PNG, the main window's canvas goes to that PNG
-// file while the first window is shown.
+// and, with VANTOR_SCRIPT_PNG, the main window's canvas (the whole window
+// with VANTOR_SCRIPT_GRAB) goes to that PNG file while the first window is
+// shown.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -64,7 +65,9 @@ void look_at_the_window() {
   windows_seen.push_back(line);
   if (const char* png = std::getenv("VANTOR_SCRIPT_PNG")) {
     drv::resize_window(main, 800, 600);
-    drv::render_canvas_png(main, png);
+    // The whole window as it is shown (VANTOR_SCRIPT_GRAB), or its drawing.
+    if (std::getenv("VANTOR_SCRIPT_GRAB")) drv::render_window_png(main, png);
+    else drv::render_canvas_png(main, png);
   }
 }
 
@@ -74,6 +77,11 @@ int main(int argc, char** argv) {
   tlvr::gui_kit::WInitialise(argc, argv);
   drv::start();
   drv::user_step(look_at_the_window);
+  // The stores the report reads are made before the report is registered, so
+  // that they outlive it at the exit.
+  (void)vantor::stand_in::calls();
+  (void)vantor::menu_module();
+  (void)drv::prompts();
   std::atexit(write_report);
   std::vector<std::string> arguments;
   for (int k = 1; k < argc; ++k) arguments.emplace_back(argv[k]);

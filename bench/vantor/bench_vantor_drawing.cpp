@@ -1,0 +1,109 @@
+// The plotting program's redraw and loading, timed: one and ten patterns of
+// 100,000 points drawn to the window's recorded drawing and replayed into a
+// 1,600 by 1,200 image, and a 100,000-line three-column file loaded.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "jzx_def.h"
+#include "jzx_file.h"
+#include "jzx_main.h"
+#include "jzx_menu.h"
+#include "jzx_plot.h"
+#include "jzx_set.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_gui_test_driver.h"
+#include "vantor_params.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vantor;
+
+const fs::path directory = fs::temp_directory_path() / "vantor bench";
+
+// The store for `patterns` patterns of `points` points and the main window.
+void prepare(int patterns, int points) {
+  fs::create_directories(directory);
+  fs::current_path(directory);
+  std::ofstream(directory / "vantor.set") << "[DIMENSIONS OF ARRAYS]\n " << patterns << "\n " << points + 1
+                                          << "\n 100\n";
+  setenv("VANTOR", directory.string().c_str(), 1);
+  vp = Vantor_Params{};
+  read_dimensions();
+  allocate_arrays();
+  allocate_tmp_arrays();
+  init_param();
+  bool report = false;
+  read_vantor_set(report);
+  definition_couleurs();
+  vp.run_Vantor_by_command_line = true;
+  rw_main();
+  for (int p = 1; p <= patterns; ++p) {
+    for (int i = 1; i <= points; ++i) {
+      const float x = 10.0f + 70.0f * static_cast<float>(i) / static_cast<float>(points);
+      vp.X(i, p) = x;
+      vp.Y(i, p) = 100.0f + 1000.0f * static_cast<float>(p) + 5000.0f * std::exp(-0.5f * (x - 45.0f) * (x - 45.0f));
+    }
+    vp.nombre_de_points(p) = points;
+  }
+  vp.Npat = vp.nb_pattern_to_plot = patterns;
+  vp.Lecture_ok = true;
+}
+
+void BM_DessinToTheRecordedDrawing(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  prepare(static_cast<int>(state.range(0)), 100000);
+  for (auto _ : state) dessin();
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 100000);
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_DessinToTheRecordedDrawing)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_DessinReplayedIntoALargeImage(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  prepare(static_cast<int>(state.range(0)), 100000);
+  const int core = tlvr::realwin::kit_window(menu_module().fenetre_principale);
+  tlvr::gui_kit::driver::resize_window(core, 1600, 1200);
+  dessin();
+  const std::string png = (directory / "replay.png").string();
+  for (auto _ : state) tlvr::gui_kit::driver::render_canvas_png(core, png);
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_DessinReplayedIntoALargeImage)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_LoadingAThreeColumnFile(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  prepare(15, 100001);
+  const fs::path file = directory / "large.xy";
+  {
+    std::ofstream out(file);
+    for (int i = 0; i < 100000; ++i) out << 10.0 + 0.0007 * i << " " << 100 + i % 977 << " " << 10.5 << "\n";
+  }
+  for (auto _ : state) {
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    vp.current_file_name = file.string();
+    vp.Num_file_format = 1;
+    lecture_fichier();
+    if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_LoadingAThreeColumnFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  tlvr::gui_kit::WInitialise(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(directory);
+  return 0;
+}
