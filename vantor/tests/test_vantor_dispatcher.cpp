@@ -11,22 +11,13 @@ namespace gk = tlvr::gui_kit;
 
 namespace {
 
-class VantorDispatcher : public Vantor_Test {
+class VantorDispatcher : public Started_Test {
  protected:
-  std::unique_ptr<Scratch_Directory> dir;
   int core = 0;
   void start(const std::string& settings = "[OPTIONS]\nwrite_log_file = Y\n") {
-    dir.reset();
-    dir = std::make_unique<Scratch_Directory>("dispatcher");
-    setenv("VANTOR", dir->path.string().c_str(), 1);
-    write_file(dir->file("vantor.set"), settings);
-    start_store();
+    start_in("dispatcher", settings);
     core = rw::kit_window(open_main_window());
     stand_in::reset();
-  }
-  void TearDown() override {
-    dir.reset();
-    Vantor_Test::TearDown();
   }
   bool command(int id) {
     int c = id, w = menu_module().fenetre_principale, p = 0, l = 0;

@@ -16,23 +16,14 @@ namespace {
 
 constexpr int BLUE = 65536 * 255;
 
-class VantorDrawing : public Vantor_Test {
+class VantorDrawing : public Started_Test {
  protected:
-  std::unique_ptr<Scratch_Directory> dir;
   int core = 0;
   void start(const std::string& settings = "[OPTIONS]\n") {
-    dir.reset();
-    dir = std::make_unique<Scratch_Directory>("drawing");
-    setenv("VANTOR", dir->path.string().c_str(), 1);
-    write_file(dir->file("vantor.set"), settings);
-    start_store();
+    start_in("drawing", settings);
     vp.run_Vantor_by_command_line = true;
     core = rw::kit_window(open_main_window());
     drv::resize_window(core, 800, 600);
-  }
-  void TearDown() override {
-    dir.reset();
-    Vantor_Test::TearDown();
   }
   void load(const std::string& name, const std::string& text) {
     write_file(dir->file(name), text);

@@ -9,20 +9,11 @@ using namespace vantor_test;
 
 namespace {
 
-class VantorLoader : public Vantor_Test {
+class VantorLoader : public Started_Test {
  protected:
-  std::unique_ptr<Scratch_Directory> dir;
   void start(const std::string& settings = "[OPTIONS]\n") {
-    dir.reset();
-    dir = std::make_unique<Scratch_Directory>("loader");
-    setenv("VANTOR", dir->path.string().c_str(), 1);
-    write_file(dir->file("vantor.set"), settings);
-    start_store();
+    start_in("loader", settings);
     vp.run_Vantor_by_command_line = true;  // no reading boxes
-  }
-  void TearDown() override {
-    dir.reset();
-    Vantor_Test::TearDown();
   }
   bool load(const std::string& name, const std::string& text, int format = 1) {
     if (!text.empty()) write_file(dir->file(name), text);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,24 @@ class Vantor_Test : public testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+};
+
+// A test on the store started in a scratch directory of its own with a
+// settings file, VANTOR naming that directory.
+class Started_Test : public Vantor_Test {
+ protected:
+  std::unique_ptr<Scratch_Directory> dir;
+  void start_in(const std::string& name, const std::string& settings) {
+    dir.reset();
+    dir = std::make_unique<Scratch_Directory>(name);
+    setenv("VANTOR", dir->path.string().c_str(), 1);
+    write_file(dir->file("vantor.set"), settings);
+    start_store();
+  }
+  void TearDown() override {
+    dir.reset();
+    Vantor_Test::TearDown();
+  }
 };
 
 // A run of the program as a subprocess: its exit status and its report.
