@@ -62,7 +62,6 @@ int property_or(QObject* object, const char* name, int fallback) {
   return v.isValid() ? v.toInt() : fallback;
 }
 
-
 // The pointer of a canvas event: pixels and graphics units.
 void place_pointer(Window_Record& w, QPointF p, Win_Message& m) {
   QSize size = canvas_size(w);
@@ -72,33 +71,19 @@ void place_pointer(Window_Record& w, QPointF p, Win_Message& m) {
                  m.gy);
 }
 
-// The mouse and size of a drawing field of a dialog, as messages of the
-// dialog that name the field.
-bool drawing_field_event(QWidget* field, int dialog, int number, QEvent* event) {
-  Win_Message m;
-  m.win = dialog;
-  m.value2 = number;
-  auto place = [&](QPointF p) {
-    int w = std::max(1, field->width()), h = std::max(1, field->height());
-    m.x = static_cast<int>(std::floor(p.x()));
-    m.y = static_cast<int>(std::floor(p.y()));
-    m.gx = static_cast<float>(p.x() / w);
-    m.gy = static_cast<float>(1.0 - p.y() / h);
-  };
+// The messages of a pointer event (button press, release, move, the wheel
+// as one button press a notch of 120 units) of a canvas or a drawing field,
+// `m` naming where they come from and `place` setting their position; false
+// for any other event.
+template <class Place>
+bool push_pointer_messages(QEvent* event, Win_Message m, const Place& place) {
   switch (event->type()) {
-    case QEvent::Resize: {
-      auto* r = static_cast<QResizeEvent*>(event);
-      m.nwidth = r->size().width();
-      m.nheight = r->size().height();
-      push_message(Resize, m);
-      return false;
-    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: {
       auto* me = static_cast<QMouseEvent*>(event);
-      place(me->position());
+      place(me->position(), m);
       int kind = MouseMove;
       if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) kind = MouseButDown;
       if (event->type() == QEvent::MouseButtonRelease) kind = MouseButUp;
@@ -112,7 +97,7 @@ bool drawing_field_event(QWidget* field, int dialog, int number, QEvent* event) 
       auto* we = static_cast<QWheelEvent*>(event);
       int delta = we->angleDelta().y();
       if (delta == 0) return true;
-      place(we->position());
+      place(we->position(), m);
       m.value1 = delta > 0 ? WheelAway : WheelToward;
       m.state = input_state(we->modifiers(), we->buttons());
       int notches = std::max(1, std::abs(delta) / 120);
@@ -122,6 +107,32 @@ bool drawing_field_event(QWidget* field, int dialog, int number, QEvent* event) 
     default:
       return false;
   }
+}
+
+void push_resize_message(QEvent* event, Win_Message m) {
+  auto* r = static_cast<QResizeEvent*>(event);
+  m.nwidth = r->size().width();
+  m.nheight = r->size().height();
+  push_message(Resize, m);
+}
+
+// The mouse and size of a drawing field of a dialog, as messages of the
+// dialog that name the field.
+bool drawing_field_event(QWidget* field, int dialog, int number, QEvent* event) {
+  Win_Message m;
+  m.win = dialog;
+  m.value2 = number;
+  if (event->type() == QEvent::Resize) {
+    push_resize_message(event, m);
+    return false;
+  }
+  return push_pointer_messages(event, m, [field](QPointF p, Win_Message& at) {
+    int w = std::max(1, field->width()), h = std::max(1, field->height());
+    at.x = static_cast<int>(std::floor(p.x()));
+    at.y = static_cast<int>(std::floor(p.y()));
+    at.gx = static_cast<float>(p.x() / w);
+    at.gy = static_cast<float>(1.0 - p.y() / h);
+  });
 }
 
 bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
@@ -156,13 +167,10 @@ bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
     if (!w) return false;
     switch (event->type()) {
       case QEvent::Resize: {
-        auto* r = static_cast<QResizeEvent*>(event);
         w->target.dirty = true;
         Win_Message m;
         m.win = canvas_handle;
-        m.nwidth = r->size().width();
-        m.nheight = r->size().height();
-        push_message(Resize, m);
+        push_resize_message(event, m);
         return false;
       }
       case QEvent::Show: {
@@ -172,40 +180,11 @@ bool Kit_Event_Filter::eventFilter(QObject* object, QEvent* event) {
         push_message(Expose, m);
         return false;
       }
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseMove: {
-        auto* me = static_cast<QMouseEvent*>(event);
+      default: {
         Win_Message m;
         m.win = canvas_handle;
-        place_pointer(*w, me->position(), m);
-        int kind = MouseMove;
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-          kind = MouseButDown;
-        if (event->type() == QEvent::MouseButtonRelease) kind = MouseButUp;
-        m.value1 = kind == MouseMove ? 0 : mouse_button_number(me->button());
-        m.state = input_state(me->modifiers(), me->buttons());
-        if (event->type() == QEvent::MouseButtonDblClick) m.state += StateDoubleClick;
-        push_message(kind, m);
-        return true;
+        return push_pointer_messages(event, m, [w](QPointF p, Win_Message& at) { place_pointer(*w, p, at); });
       }
-      case QEvent::Wheel: {
-        // One button press a notch (120 units), at least one a turn.
-        auto* we = static_cast<QWheelEvent*>(event);
-        int delta = we->angleDelta().y();
-        if (delta == 0) return true;
-        Win_Message m;
-        m.win = canvas_handle;
-        place_pointer(*w, we->position(), m);
-        m.value1 = delta > 0 ? WheelAway : WheelToward;
-        m.state = input_state(we->modifiers(), we->buttons());
-        int notches = std::max(1, std::abs(delta) / 120);
-        for (int i = 0; i < notches; ++i) push_message(MouseButDown, m);
-        return true;
-      }
-      default:
-        return false;
     }
   }
   return false;

@@ -42,6 +42,28 @@ const std::string& scene_file() {
   return name;
 }
 
+// A 600 x 480 bitmap as the GL target for the time of a benchmark; a
+// benchmark without a context is skipped with the kit's reason.
+class Gl_Bitmap {
+ public:
+  explicit Gl_Bitmap(benchmark::State& state) {
+    gk::WInitialise();
+    gk::WBitmapCreate(bitmap_, 600, 480);
+    gk::WglSelect(gk::DrawBitmap, bitmap_, gk::WglDoubleBuffer);
+    if (!gk::gl_context_active()) state.SkipWithError(("no OpenGL context: " + gk::gl_context_failure()).c_str());
+  }
+  ~Gl_Bitmap() {
+    gk::WglSelect(0);
+    gk::WBitmapDestroy(bitmap_);
+  }
+  Gl_Bitmap(const Gl_Bitmap&) = delete;
+  Gl_Bitmap& operator=(const Gl_Bitmap&) = delete;
+  bool ready() const { return gk::gl_context_active(); }
+
+ private:
+  int bitmap_ = 0;
+};
+
 void BM_ReadSceneOf10000Atoms(benchmark::State& state) {
   const std::string& file = scene_file();
   for (auto _ : state) {
@@ -56,35 +78,19 @@ BENCHMARK(BM_ReadSceneOf10000Atoms)->Unit(benchmark::kMillisecond);
 // The same with a GL context: each atom's display list and the master list
 // compiled as the atoms are added.
 void BM_ReadSceneOf10000AtomsIntoGl(benchmark::State& state) {
-  gk::WInitialise();
-  int bitmap = 0;
-  gk::WBitmapCreate(bitmap, 600, 480);
-  gk::WglSelect(gk::DrawBitmap, bitmap, gk::WglDoubleBuffer);
-  if (!gk::gl_context_active()) {
-    state.SkipWithError(("no OpenGL context: " + gk::gl_context_failure()).c_str());
-    gk::WBitmapDestroy(bitmap);
-    return;
-  }
+  const Gl_Bitmap gl(state);
+  if (!gl.ready()) return;
   for (auto _ : state) {
     vw::Reset_Viewer_State();
     vw::Read_Scene_File(scene_file());
     glFinish();
   }
-  gk::WglSelect(0);
-  gk::WBitmapDestroy(bitmap);
 }
 BENCHMARK(BM_ReadSceneOf10000AtomsIntoGl)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_RedrawOfTheCompiledScene(benchmark::State& state) {
-  gk::WInitialise();
-  int bitmap = 0;
-  gk::WBitmapCreate(bitmap, 600, 480);
-  gk::WglSelect(gk::DrawBitmap, bitmap, gk::WglDoubleBuffer);
-  if (!gk::gl_context_active()) {
-    state.SkipWithError(("no OpenGL context: " + gk::gl_context_failure()).c_str());
-    gk::WBitmapDestroy(bitmap);
-    return;
-  }
+  const Gl_Bitmap gl(state);
+  if (!gl.ready()) return;
   vw::Reset_Viewer_State();
   vw::Init_Graphics();
   vw::Read_Scene_File(scene_file());
@@ -95,8 +101,6 @@ void BM_RedrawOfTheCompiledScene(benchmark::State& state) {
     vw::Draw_Scene();
     glFinish();
   }
-  gk::WglSelect(0);
-  gk::WBitmapDestroy(bitmap);
 }
 BENCHMARK(BM_RedrawOfTheCompiledScene)->Unit(benchmark::kMillisecond);
 
