@@ -3,7 +3,8 @@
 // angles, the axis and angle of a rotation, local frames on three atoms,
 // reductions of angles and coordinates, counted lists of named points
 // (tlvr_geometry_kernels.cpp); the neighbour table and the distance and angle
-// listing through the space group (_distances.cpp); distances and angles with
+// listing through the space group (_distances.cpp), with the search by cells
+// that every neighbour listing and table below shares (_neighbours.cpp); distances and angles with
 // standard deviations (_sigmas.cpp) and the restraint-help file and CIF
 // loops they write (_restraints.cpp); distances in a whole cell (_cell.cpp);
 // point lists in a new cell and their orbits (_points.cpp); the change of
@@ -141,6 +142,13 @@ void Allocate_Named_Points(int n, Named_Points_Type& list, int& status);
 void Free_Named_Points(Named_Points_Type& list);
 
 // ---- Neighbour table --------------------------------------------------------
+
+// Every neighbour search below refuses, with the error state and before it
+// prints or writes anything of its atoms, a cell whose lengths or reciprocal
+// lengths are not finite and positive (a cell edge 0), an atom with a
+// coordinate that is not finite or beyond 10000 in size, and a distance limit
+// that is not a number or reaches across more than a million cells. A limit
+// below 0.001 finds nothing and is no error.
 
 // Neighbours of every atom of the list last searched; atoms and slots keep
 // their numbers from 1 through the accessors. Storage grows with the

@@ -1,7 +1,7 @@
 // Distances between the atoms of a whole cell with the matrix of contacts,
 // and the operator-by-operator distance listing of an atom list.
-#include <algorithm>  // min
-#include <cmath>      // pow, round
+#include <algorithm>  // min, clamp
+#include <cmath>      // pow, round, isnan
 #include <string>
 #include <vector>
 
@@ -19,7 +19,9 @@ void P1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const Group_Sym
              atom_lists::Cell_Contents_Type& record, int unit) {
   init_err_geometry();
   const bool printing = unit > 0;
-  const long maxcon = 3 * std::lround(0.74048 * std::pow(static_cast<double>(dmax) / 1.1, 3));
+  // A limit of no number (refused below) or beyond any count stays in range.
+  const double by_volume = 0.74048 * std::pow(static_cast<double>(dmax) / 1.1, 3);
+  const long maxcon = std::isnan(by_volume) ? 0 : 3 * std::lround(std::clamp(by_volume, -1.0e15, 1.0e15));
   const int natoms = std::max(0, std::min<int>(record.natoms, static_cast<int>(std::min(record.labels.size(),
                                                                                          record.xyz.size()))));
   const std::vector<Vec3f> lattice = lattice_of(group);
@@ -33,7 +35,11 @@ void P1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const Group_Sym
   record.neighbour_shift.resize(static_cast<std::size_t>(natoms));
   std::vector<float> distinct;
   std::vector<std::string> pairs;
-  std::vector<Vec3f> accepted;
+  Cell_Search search;
+  if (!search.prepare(cell, std::nullopt, lattice, std::span(record.xyz).first(static_cast<std::size_t>(natoms)), dmax,
+                      [&](int k) { return record.labels[zero_based(k)]; }))
+    return;
+  std::vector<Neighbour_Hit> hits;
   for (int i = 1; i <= natoms; ++i) {
     const Vec3f xo = record.xyz[zero_based(i)];
     const std::string li = text::pad_to(record.labels[zero_based(i)], 6);
@@ -48,31 +54,30 @@ void P1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const Group_Sym
     shift.clear();
     long nc = 0;
     bool too_many = false;
-    for (int k = 1; k <= natoms && !too_many; ++k) {
-      const std::string lk = text::pad_to(record.labels[zero_based(k)], 6);
-      accepted.assign(1, xo);
-      images_within(xo, record.xyz[zero_based(k)], dmax, cell, lattice, accepted,
-                    [&](const Vec3f& x1, const Vec3f& t, float d) {
-                      if (printing)
-                        fio::write_formatted(unit, "(a,2i4,a,a,a,a,a,f10.4,a,t62,3F8.4)", " ", i, k, "   (", li,
-                                             ")-(", lk, "):", d, "  " + text::pad_to(shift_text(t), 40), x1);
-                      ++contacts(i, k);
-                      if (++nc > maxcon) {
-                        too_many = true;
-                        return false;
-                      }
-                      index.push_back(k);
-                      dist.push_back(d);
-                      shift.push_back(t);
-                      const std::string& full_i = record.labels[zero_based(i)];
-                      const std::string& full_k = record.labels[zero_based(k)];
-                      for (std::size_t l = 0; l < distinct.size(); ++l)
-                        if (std::fabs(d - distinct[l]) <= 0.001f && atom_lists::Same_Label_Pair(full_i, full_k, pairs[l]))
-                          return true;
-                      distinct.push_back(d);
-                      pairs.push_back(atom_lists::Label_Pair_Text(full_i, full_k));
-                      return true;
-                    });
+    search.find(xo, hits);
+    for (const Neighbour_Hit& h : hits) {
+      const int k = h.atom;
+      const float d = h.d;
+      if (printing)
+        fio::write_formatted(unit, "(a,2i4,a,a,a,a,a,f10.4,a,t62,3F8.4)", " ", i, k, "   (", li, ")-(",
+                             text::pad_to(record.labels[zero_based(k)], 6), "):", d,
+                             "  " + text::pad_to(shift_text(h.t), 40), h.x1);
+      ++contacts(i, k);
+      if (++nc > maxcon) {
+        too_many = true;
+        break;
+      }
+      index.push_back(k);
+      dist.push_back(d);
+      shift.push_back(h.t);
+      const std::string& full_i = record.labels[zero_based(i)];
+      const std::string& full_k = record.labels[zero_based(k)];
+      bool known = false;
+      for (std::size_t l = 0; l < distinct.size() && !known; ++l)
+        known = std::fabs(d - distinct[l]) <= 0.001f && atom_lists::Same_Label_Pair(full_i, full_k, pairs[l]);
+      if (known) continue;
+      distinct.push_back(d);
+      pairs.push_back(atom_lists::Label_Pair_Text(full_i, full_k));
     }
     if (too_many) {
       raise_error(err_geometry, err_geometry_text, "Too many connected atoms! in sub. P1_dist");
@@ -105,31 +110,28 @@ void P1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const Group_Sym
 void Print_Distances_Operators(int unit, float dmax, const crystal_metrics::Cell_Type& cell,
                                const Group_Symmetry_Type& group, const atom_lists::Structure_Atom_List_Type& atoms) {
   int nop = group.Num_Reduced;
-  if (group.Centro_Code == 2) {
-    nop *= 2;
-    list_inverted_operators(group, unit, false);
-  }
-  nop = std::min<int>(nop, static_cast<int>(group.SymOp.size()));
-  const std::vector<Vec3f> lattice = lattice_of(group);
   const int natoms = std::max(0, std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size())));
-  std::vector<Vec3f> accepted;
+  if (group.Centro_Code == 2) nop *= 2;
+  nop = std::max(0, std::min<int>(nop, static_cast<int>(group.SymOp.size())));
+  const std::vector<Vec3f> lattice = lattice_of(group);
+  std::vector<Vec3f> points(static_cast<std::size_t>(natoms));
+  for (int k = 1; k <= natoms; ++k) points[zero_based(k)] = atoms.atom[zero_based(k)].x;
+  Cell_Search search;
+  if (!search.prepare(cell, Cell_Search::Operators(group.SymOp).first(static_cast<std::size_t>(nop)), lattice, points,
+                      dmax, [&](int k) { return atoms.atom[zero_based(k)].label; }))
+    return;
+  if (group.Centro_Code == 2) list_inverted_operators(group, unit, false);
+  std::vector<Neighbour_Hit> hits;
   for (int i = 1; i <= natoms; ++i) {
     const Vec3f xo = atoms.atom[zero_based(i)].x;
     const std::string li = label5(atoms.atom[zero_based(i)].label);
     distance_header(unit, dmax, li, xo,
                     " Orig. extr. p.equiv.           Distance     tx   ty   tz       x_ext   y_ext   z_ext");
-    for (int k = 1; k <= natoms; ++k) {
-      const std::string lk = label5(atoms.atom[zero_based(k)].label);
-      accepted.assign(1, xo);
-      for (int j = 1; j <= nop; ++j) {
-        const Vec3f y = image_of(group.SymOp[zero_based(j)], atoms.atom[zero_based(k)].x);
-        images_within(xo, y, dmax, cell, lattice, accepted, [&](const Vec3f& x1, const Vec3f& t, float d) {
-          fio::write_formatted(unit, "(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i, k, j, "   (", li, ")-(", lk, "):", d,
-                               "  " + text::pad_to(shift_text(t), 40), x1);
-          return true;
-        });
-      }
-    }
+    search.find(xo, hits);
+    for (const Neighbour_Hit& h : hits)
+      fio::write_formatted(unit, "(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i, h.atom, h.op, "   (", li, ")-(",
+                           label5(atoms.atom[zero_based(h.atom)].label), "):", h.d,
+                           "  " + text::pad_to(shift_text(h.t), 40), h.x1);
   }
 }
 

@@ -105,9 +105,16 @@ void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_T
   nop = std::min<int>(nop, static_cast<int>(group.SymOp.size()));
   const std::vector<Vec3f> lattice = lattice_of(group);
 
+  std::vector<Vec3f> points(static_cast<std::size_t>(std::max(natoms, 0)));
+  for (int k = 1; k <= natoms; ++k) points[zero_based(k)] = atoms.atom[zero_based(k)].x;
+  Cell_Search search;
+  if (!search.prepare(cell, Cell_Search::Operators(group.SymOp).first(static_cast<std::size_t>(std::max(nop, 0))),
+                      lattice, points, dmax, [&](int k) { return atoms.atom[zero_based(k)].label; }))
+    return;
+
   auto& table = Neighbour_Table;
+  std::vector<Neighbour_Hit> hits;
   std::vector<Vec3f> positions;  // neighbour positions of the current atom
-  std::vector<Vec3f> accepted;   // positions accepted for the current pair
   for (int i = 1; i <= natoms; ++i) {
     const auto& centre = atoms.atom[zero_based(i)];
     const Vec3f xo = centre.x;
@@ -116,37 +123,33 @@ void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_T
     auto& slot_atom = table.neighbour_atom[zero_based(i)];
     auto& slot_dist = table.neighbour_distance[zero_based(i)];
     auto& slot_tran = table.neighbour_translation[zero_based(i)];
+    search.find(xo, hits);
+    const std::size_t room = std::min<std::size_t>(hits.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+    slot_atom.reserve(room);
+    slot_dist.reserve(room);
+    slot_tran.reserve(room);
+    table.neighbour_operator[zero_based(i)].reserve(room);
+    table.neighbour_distance_sigma[zero_based(i)].reserve(room);
     positions.clear();
     int nc = 0;
-    for (int k = 1; k <= natoms; ++k) {
-      const auto& other = atoms.atom[zero_based(k)];
-      accepted.assign(1, xo);
-      for (int j = 1; j <= nop; ++j) {
-        const Vec3f y = image_of(group.SymOp[zero_based(j)], other.x);
-        bool stop = false;
-        images_within(xo, y, dmax, cell, lattice, accepted, [&](const Vec3f& x1, const Vec3f& tr, float d) {
-          if (++nc > capacity) {
-            raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + lab_i);
-            stop = true;
-            return false;
-          }
-          slot_atom.push_back(k);
-          slot_dist.push_back(d);
-          slot_tran.push_back(tr);
-          table.neighbour_operator[zero_based(i)].push_back(0);
-          table.neighbour_distance_sigma[zero_based(i)].push_back(0.0f);
-          positions.push_back(x1);
-          if (printing) {
-            const std::string symop = zero_based(j) < group.SymopSymb.size()
-                                          ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
-                                          : std::string();
-            fio::write_formatted(unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", lab_i, ")-(",
-                                 label5(other.label), "):", d, "   ", x1, "  " + text::pad_to(shift_text(tr), 40),
-                                 symop);
-          }
-          return true;
-        });
-        if (stop) return;
+    for (const Neighbour_Hit& h : hits) {
+      if (++nc > capacity) {
+        raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + lab_i);
+        return;
+      }
+      slot_atom.push_back(h.atom);
+      slot_dist.push_back(h.d);
+      slot_tran.push_back(h.t);
+      table.neighbour_operator[zero_based(i)].push_back(0);
+      table.neighbour_distance_sigma[zero_based(i)].push_back(0.0f);
+      positions.push_back(h.x1);
+      if (printing) {
+        const std::size_t j = zero_based(h.op);
+        const std::string symop =
+            j < group.SymopSymb.size() ? std::string(text::trimmed(group.SymopSymb[j])) : std::string();
+        fio::write_formatted(unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, h.atom, h.op, "  (", lab_i,
+                             ")-(", label5(atoms.atom[zero_based(h.atom)].label), "):", h.d, "   ", h.x1,
+                             "  " + text::pad_to(shift_text(h.t), 40), symop);
       }
     }
     table.neighbour_count[zero_based(i)] = nc;

@@ -1,13 +1,18 @@
 // Pieces shared by the neighbour searches of the geometry module: vector
-// arithmetic on fractional points, the shift range of a search, and the
-// header lines and texts of the distance listings; the records of the
+// arithmetic on fractional points, the shift range of a search, the search
+// by cells every routine uses, and the header lines and texts of the
+// distance listings; the records of the
 // restraint-help file and of the CIF geometry loops that the search with
 // standard deviations writes at its end.
 #pragma once
 
 #include <algorithm>  // min
+#include <array>
 #include <cmath>      // fabs, floor, ceil, sqrt
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,12 +111,18 @@ inline void distance_header(int unit, float dmax, const std::string& label, cons
 // Lowest and highest whole-cell shift along axis m that can bring the image y
 // (plus a centring translation, each component in [0, 1)) within dmax of xo:
 // the bound comes from the plane spacing, so it holds in oblique cells too.
-inline void shift_range(float xo, float y, float dmax, float rec_length, int& lo, int& hi) {
+// False (lo and hi left as they were) when a bound is not a number or lies
+// outside the range of an int; the search refuses such input beforehand.
+inline bool shift_range(float xo, float y, float dmax, float rec_length, int& lo, int& hi) {
   const float reach = dmax * rec_length;
-  lo = static_cast<int>(std::floor(xo - y - 1.0f - reach));
-  hi = static_cast<int>(std::ceil(xo - y + reach));
+  const float low = std::floor(xo - y - 1.0f - reach);
+  const float high = std::ceil(xo - y + reach);
+  constexpr float int_limit = 2.0e9f;
+  if (!(low >= -int_limit && low <= int_limit && high >= -int_limit && high <= int_limit)) return false;
+  lo = static_cast<int>(low);
+  hi = static_cast<int>(high);
+  return true;
 }
-
 
 // Header of the angle block of one central atom.
 inline void angle_header(int unit, const std::string& label, const Vec3f& xo) {
@@ -131,38 +142,72 @@ inline std::vector<Vec3f> lattice_of(const Group_Symmetry_Type& group) {
   return lattice;
 }
 
-// Every candidate image of y within dmax of xo: x1 = y + T with T a centring
-// translation plus a whole-cell shift, past the plane filter and a duplicate
-// test against the positions already accepted (which start with xo).
-template <class Visit>
-void images_within(const Vec3f& xo, const Vec3f& y, float dmax, const crystal_metrics::Cell_Type& cell,
-                   const std::vector<Vec3f>& lattice, std::vector<Vec3f>& accepted, Visit&& visit) {
-  const Vec3f& rec = cell.Rec_Lengths;
-  int lo[3], hi[3];
-  for (int m = 0; m < 3; ++m) shift_range(xo[m], y[m], dmax, rec[m], lo[m], hi[m]);
-  for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
-    for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
-      for (int t3 = lo[2]; t3 <= hi[2]; ++t3)
-        for (const Vec3f& c : lattice) {
-          const Vec3f t{c[0] + static_cast<float>(t1), c[1] + static_cast<float>(t2), c[2] + static_cast<float>(t3)};
-          const Vec3f x1{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
-          bool outside = false;
-          for (int m = 0; m < 3; ++m)
-            if (rec[m] > 0.0f && std::fabs(x1[m] - xo[m]) / rec[m] > dmax) outside = true;
-          if (outside) continue;
-          bool seen = false;
-          for (const Vec3f& p : accepted)
-            if (fractional_gap(p, x1) <= 0.001f) {
-              seen = true;
-              break;
-            }
-          if (seen) continue;
-          const float d = cartesian_length(cell.Cr_Orth_cel, {x1[0] - xo[0], x1[1] - xo[1], x1[2] - xo[2]});
-          if (d > dmax || d < 0.001f) continue;
-          accepted.push_back(x1);
-          if (!visit(x1, t, d)) return;
-        }
-}
+// One neighbour of a centre: the image x1 = y + t of point `atom` (from 1)
+// by operator `op` (from 1; 1 when the points are taken as they stand), t
+// the centring translation plus the whole-cell shift, at distance d.
+struct Neighbour_Hit {
+  int atom = 0;
+  int op = 0;
+  Vec3f x1{};
+  Vec3f t{};
+  float d = 0.0f;
+};
+
+// The neighbour search every distance routine of the module shares. The
+// images of the points (each operator, then each centring translation) are
+// made once, reduced into the cell and sorted into a grid of boxes no thinner
+// than the search radius; the neighbours of a centre are taken from the boxes
+// its window reaches, with the lattice shifts that bring them there. A centre
+// gets exactly the neighbours, in the order, of a search point by point,
+// operator by operator, whole-cell shift by shift (t1, t2, t3 ascending)
+// and centring translation by translation: an image is dropped when
+// |x1(m) - xo(m)| / a*(m) > dmax on some axis, when it lies within 0.001
+// (sum of the fractional differences) of xo or of an image of the same point
+// already accepted, and accepted when 0.001 <= d <= dmax, d the length of
+// Cr_Orth_cel (x1 - xo) computed as that search computes it.
+class Cell_Search {
+ public:
+  using Operators = std::span<const crystallographic_symmetry::Seitz_Operator_Type>;
+  // Makes the images of points under each of ops (absent: the points as
+  // they stand) with each translation of lattice. label_of(k) names point k (from 1) in a
+  // refusal. False, with the error state set, for a cell without finite
+  // positive lengths and reciprocal lengths, a distance limit that is not a
+  // number or spans more than a million cells, or a point with a coordinate
+  // that is not finite or beyond 10000 in size.
+  bool prepare(const crystal_metrics::Cell_Type& cell, std::optional<Operators> ops, std::span<const Vec3f> lattice, std::span<const Vec3f> points, float dmax,
+               const std::function<std::string(int)>& label_of);
+  // The neighbours of xo, a point of the list or one as near the cell, in
+  // the order of the point-by-point search; hits is emptied first.
+  void find(const Vec3f& xo, std::vector<Neighbour_Hit>& hits);
+
+ private:
+  struct Image {
+    int atom = 0, op = 0, centring = 0;
+    Vec3f y{};                   // the operator's image of the point
+    Vec3f c{};                   // the centring translation
+    std::array<int, 3> whole{};  // floor(y + c)
+  };
+  // An image that passed every test but the duplicate filter, with the key
+  // of the point-by-point order: (atom, op), the shift, the centring.
+  struct Candidate {
+    std::uint64_t atom_op = 0;
+    std::array<int, 3> shift{};
+    int centring = 0;
+    int image = 0;
+    float d = 0.0f;
+  };
+  const crystal_metrics::Cell_Type* cell_ = nullptr;
+  float dmax_ = 0.0f;
+  bool none_ = true;  // no neighbour can be found
+  std::array<int, 3> boxes_{};
+  std::array<double, 3> window_{};  // half-width of a centre's window, in cell units
+  float radius2_ = 0.0f;            // square of the widened radius of the first test
+  std::vector<Image> images_;       // box by box
+  std::vector<float> cx_, cy_, cz_;  // Cartesian position of each image reduced into the cell
+  std::vector<int> box_start_;      // first image of each box, and the end
+  std::vector<Candidate> candidates_;
+  std::vector<Vec3f> accepted_;
+};
 
 }  // namespace tlvr::geometry::neighbour_search
 

@@ -18,58 +18,57 @@ using atom_lists::Structure_Atom_List_Type;
 
 namespace {
 
+// The search through every operator of the general position, whole-cell
+// shifts only; false (error state set) for input it refuses.
+bool prepare_search(Cell_Search& search, float dmax, const crystal_metrics::Cell_Type& cell,
+                    const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms) {
+  const int natoms = std::max(0, std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size())));
+  const int nops = std::max(0, std::min<int>(group.Multiplicity, static_cast<int>(group.SymOp.size())));
+  std::vector<Vec3f> points(static_cast<std::size_t>(natoms));
+  for (int k = 1; k <= natoms; ++k) points[zero_based(k)] = atoms.atom[zero_based(k)].x;
+  const std::vector<Vec3f> no_centring{{0.0f, 0.0f, 0.0f}};
+  return search.prepare(cell, Cell_Search::Operators(group.SymOp).first(static_cast<std::size_t>(nops)), no_centring,
+                        points, dmax, [&](int k) { return atoms.atom[zero_based(k)].label; });
+}
+
 // Searches the neighbours of atom i and stores them; false when the table's
 // capacity is exceeded (error state set).
-bool search_atom(int i, float dmax, const crystal_metrics::Cell_Type& cell, const Group_Symmetry_Type& group,
-                 const Structure_Atom_List_Type& atoms, bool with_shifts) {
+bool search_atom(int i, Cell_Search& search, const Structure_Atom_List_Type& atoms, bool with_shifts,
+                 std::vector<Neighbour_Hit>& hits) {
   auto& table = Neighbour_Table;
-  const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
-  const int nops = std::min<int>(group.Multiplicity, static_cast<int>(group.SymOp.size()));
-  const Vec3f xo = atoms.atom[zero_based(i)].x;
-  const std::vector<Vec3f> no_centring{{0.0f, 0.0f, 0.0f}};
   const std::size_t ii = zero_based(i);
-  std::vector<int> found_atom, found_op;
-  std::vector<float> found_d;
-  std::vector<Vec3f> found_t, accepted;
-  for (int k = 1; k <= natoms; ++k) {
-    accepted.assign(1, xo);
-    for (int j = 1; j <= nops; ++j) {
-      const Vec3f y = image_of(group.SymOp[zero_based(j)], atoms.atom[zero_based(k)].x);
-      bool full = false;
-      images_within(xo, y, dmax, cell, no_centring, accepted, [&](const Vec3f&, const Vec3f& t, float d) {
-        if (static_cast<int>(found_atom.size()) >= table.capacity) {
-          full = true;
-          return false;
-        }
-        found_atom.push_back(k);
-        found_op.push_back(j);
-        found_d.push_back(d);
-        found_t.push_back(t);
-        return true;
-      });
-      if (full) {
-        raise_error(err_geometry, err_geometry_text,
-                    " => Too many distances around atom: " + label5(atoms.atom[ii].label));
-        return false;
-      }
-    }
+  search.find(atoms.atom[ii].x, hits);
+  if (static_cast<long long>(hits.size()) > table.capacity) {
+    raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + label5(atoms.atom[ii].label));
+    return false;
   }
-  table.neighbour_atom[ii] = found_atom;
-  table.neighbour_operator[ii] = found_op;
-  table.neighbour_distance[ii] = found_d;
-  table.neighbour_distance_sigma[ii].resize(found_atom.size(), 0.0f);
-  if (with_shifts)
-    table.neighbour_translation[ii] = found_t;
-  else
-    table.neighbour_translation[ii].resize(found_atom.size(), Vec3f{});
-  table.neighbour_count[ii] = static_cast<int>(found_atom.size());
+  const std::size_t n = hits.size();
+  table.neighbour_atom[ii].resize(n);
+  table.neighbour_operator[ii].resize(n);
+  table.neighbour_distance[ii].resize(n);
+  // The standard deviations, and without with_shifts the translations, of
+  // the slots kept keep their values.
+  table.neighbour_distance_sigma[ii].resize(n, 0.0f);
+  table.neighbour_translation[ii].resize(n, Vec3f{});
+  for (std::size_t s = 0; s < n; ++s) {
+    table.neighbour_atom[ii][s] = hits[s].atom;
+    table.neighbour_operator[ii][s] = hits[s].op;
+    table.neighbour_distance[ii][s] = hits[s].d;
+    if (with_shifts) table.neighbour_translation[ii][s] = hits[s].t;
+  }
+  table.neighbour_count[ii] = static_cast<int>(n);
   return true;
 }
 
-void make_room(const Structure_Atom_List_Type& atoms, const Group_Symmetry_Type& group, float dmax) {
-  if (Neighbour_Table.atom_count >= atoms.natoms && Neighbour_Table.capacity > 0) return;
-  int capacity = 0;
-  Allocate_Neighbour_Table(atoms, group.Multiplicity, dmax, capacity);
+// Sizes the table for the list unless it is; false when it holds fewer
+// atoms than the list (storage refused).
+bool make_room(const Structure_Atom_List_Type& atoms, const Group_Symmetry_Type& group, float dmax) {
+  if (Neighbour_Table.atom_count < atoms.natoms || Neighbour_Table.capacity <= 0) {
+    int capacity = 0;
+    Allocate_Neighbour_Table(atoms, group.Multiplicity, dmax, capacity);
+  }
+  const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
+  return static_cast<int>(Neighbour_Table.neighbour_count.size()) >= natoms;
 }
 
 std::string point_label(const std::string& label, int n) {
@@ -80,29 +79,35 @@ std::string point_label(const std::string& label, int n) {
 
 void Build_Neighbour_Table(int /*capacity*/, float dmax, const crystal_metrics::Cell_Type& cell,
                            const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms) {
-  make_room(atoms, group, dmax);
+  if (!make_room(atoms, group, dmax)) return;
+  Cell_Search search;
+  if (!prepare_search(search, dmax, cell, group, atoms)) return;
   const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
+  std::vector<Neighbour_Hit> hits;
   for (int i = 1; i <= natoms; ++i)
-    if (!search_atom(i, dmax, cell, group, atoms, true)) return;
+    if (!search_atom(i, search, atoms, true, hits)) return;
 }
 
 void Update_Neighbour_Table(int ia, int /*capacity*/, float dmax, const crystal_metrics::Cell_Type& cell,
                             const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms) {
   const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
   if (ia < 1 || ia > natoms) return;
-  make_room(atoms, group, dmax);
+  if (!make_room(atoms, group, dmax)) return;
+  Cell_Search search;
+  if (!prepare_search(search, dmax, cell, group, atoms)) return;
+  std::vector<Neighbour_Hit> hits;
   const auto& table = Neighbour_Table;
   std::vector<char> old_mark(static_cast<std::size_t>(natoms), 0), new_mark(static_cast<std::size_t>(natoms), 0);
   old_mark[zero_based(ia)] = 1;
   for (int k : table.neighbour_atom[zero_based(ia)])
     if (k >= 1 && k <= natoms) old_mark[zero_based(k)] = 1;
-  if (!search_atom(ia, dmax, cell, group, atoms, false)) return;
+  if (!search_atom(ia, search, atoms, false, hits)) return;
   old_mark[zero_based(ia)] = 0;
   for (int k : table.neighbour_atom[zero_based(ia)])
     if (k >= 1 && k <= natoms) new_mark[zero_based(k)] = 1;
   for (int b = 1; b <= natoms; ++b)
     if (old_mark[zero_based(b)] || new_mark[zero_based(b)])
-      if (!search_atom(b, dmax, cell, group, atoms, false)) return;
+      if (!search_atom(b, search, atoms, false, hits)) return;
 }
 
 void Get_Points_In_New_Cell(const Mat3f& t, const Vec3f& o, const Named_Points_Type& source,

@@ -74,6 +74,21 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
   int capacity = 0;
   Allocate_Neighbour_Table(atoms, nop, dmax, capacity);
   if (err_geometry) return;
+  const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
+  const bool angles = dangl > 0.001f;
+  // The group's whole general position is searched, centring copies included.
+  const std::vector<Vec3f> no_centring{{0.0f, 0.0f, 0.0f}};
+  std::vector<Vec3f> points(static_cast<std::size_t>(std::max(natoms, 0)));
+  std::vector<std::string> names(points.size());
+  for (int k = 1; k <= natoms; ++k) {
+    points[zero_based(k)] = atoms.atom[zero_based(k)].x;
+    names[zero_based(k)] = display_name(atoms.atom[zero_based(k)].label);
+  }
+  Cell_Search search;
+  if (!search.prepare(cell, Cell_Search::Operators(group.SymOp).first(static_cast<std::size_t>(std::max(nop, 0))),
+                      no_centring, points, dmax, [&](int k) { return atoms.atom[zero_based(k)].label; }))
+    return;
+
   // Derivatives in the frame Cr_Orth_cel was built in, so that they belong
   // to the same Cartesian vectors as the distances.
   crystal_metrics::Orth_Derivs derivatives{};
@@ -83,63 +98,57 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
   restraints::Outputs outputs;
   restraints::open_outputs(outputs, group, restraint_unit, cif_unit, restraint_file);
 
-  const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
-  const bool angles = dangl > 0.001f;
-  // The group's whole general position is searched, centring copies included.
-  const std::vector<Vec3f> no_centring{{0.0f, 0.0f, 0.0f}};
-
   auto& table = Neighbour_Table;
   std::vector<Accepted_Neighbour> around;  // neighbours of the current atom, by slot
-  std::vector<Vec3f> accepted;            // positions accepted for the current candidate
+  std::vector<Neighbour_Hit> hits;
   for (int i = 1; i <= natoms; ++i) {
     const auto& centre = atoms.atom[zero_based(i)];
     const Vec3f xo = centre.x;
     const Vec3f s0 = centre.x_std;
-    const std::string name_i = display_name(centre.label);
+    const std::string& name_i = names[zero_based(i)];
     restraints::Neighbour_Record centre_record;
     centre_record.label = centre.label;
     centre_record.name = name_i;
     if (listing) distance_header(unit, dmax, name_i, xo);
     const std::size_t ii = zero_based(i);
     around.clear();
+    search.find(xo, hits);
+    const std::size_t room = std::min<std::size_t>(hits.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+    table.neighbour_atom[ii].reserve(room);
+    table.neighbour_operator[ii].reserve(room);
+    table.neighbour_distance[ii].reserve(room);
+    table.neighbour_distance_sigma[ii].reserve(room);
+    table.neighbour_translation[ii].reserve(room);
     int count = 0;
-    for (int k = 1; k <= natoms; ++k) {
+    for (const Neighbour_Hit& h : hits) {
+      const int k = h.atom, j = h.op;
       const auto& other = atoms.atom[zero_based(k)];
-      accepted.assign(1, xo);
-      const std::string name_k = display_name(other.label);
+      const std::string& name_k = names[zero_based(k)];
       const Vec3f s1 = other.x_std;
-      for (int j = 1; j <= nop; ++j) {
-        const Vec3f y = image_of(group.SymOp[zero_based(j)], other.x);
-        bool stop = false;
-        images_within(xo, y, dmax, cell, no_centring, accepted, [&](const Vec3f& p, const Vec3f& t, float) {
-          float d = 0.0f, sigma = 0.0f;
-          Metric_Distance_Sigma(cell, derivatives, xo, p, s0, s1, d, sigma);
-          if (++count > capacity) {
-            raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + name_i);
-            if (outputs.restraint_unit > 0) fio::close_unit(outputs.restraint_unit);
-            stop = true;
-            return false;
-          }
-          table.neighbour_atom[ii].push_back(k);
-          table.neighbour_operator[ii].push_back(j);
-          table.neighbour_distance[ii].push_back(d);
-          table.neighbour_distance_sigma[ii].push_back(sigma);
-          table.neighbour_translation[ii].push_back(t);
-          const Vec3f& op_t = group.SymOp[zero_based(j)].Translation;
-          around.push_back(
-              {p, s1, {j, t, {t[0] + op_t[0], t[1] + op_t[1], t[2] + op_t[2]}, other.label, name_k, d, sigma}});
-          if (listing) {
-            const std::string symop = zero_based(j) < group.SymopSymb.size()
-                                          ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
-                                          : std::string();
-            fio::write_formatted(unit, "(a,3i4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i, ")-(",
-                                 name_k, "):", d, "   ", p, "  " + text::pad_to(shift_text(t), 40), symop);
-          }
-          restraints::distance_record(outputs, centre_record, around.back().record);
-          return true;
-        });
-        if (stop) return;
+      const Vec3f& p = h.x1;
+      const Vec3f& t = h.t;
+      float d = 0.0f, sigma = 0.0f;
+      Metric_Distance_Sigma(cell, derivatives, xo, p, s0, s1, d, sigma);
+      if (++count > capacity) {
+        raise_error(err_geometry, err_geometry_text, " => Too many distances around atom: " + name_i);
+        if (outputs.restraint_unit > 0) fio::close_unit(outputs.restraint_unit);
+        return;
       }
+      table.neighbour_atom[ii].push_back(k);
+      table.neighbour_operator[ii].push_back(j);
+      table.neighbour_distance[ii].push_back(d);
+      table.neighbour_distance_sigma[ii].push_back(sigma);
+      table.neighbour_translation[ii].push_back(t);
+      const Vec3f& op_t = group.SymOp[zero_based(j)].Translation;
+      around.push_back({p, s1, {j, t, {t[0] + op_t[0], t[1] + op_t[1], t[2] + op_t[2]}, other.label, name_k, d, sigma}});
+      if (listing) {
+        const std::string symop = zero_based(j) < group.SymopSymb.size()
+                                      ? std::string(text::trimmed(group.SymopSymb[zero_based(j)]))
+                                      : std::string();
+        fio::write_formatted(unit, "(a,3i4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i, ")-(",
+                             name_k, "):", d, "   ", p, "  " + text::pad_to(shift_text(t), 40), symop);
+      }
+      restraints::distance_record(outputs, centre_record, around.back().record);
     }
     table.neighbour_count[ii] = count;
     if (!angles) continue;
