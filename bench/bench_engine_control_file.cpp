@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_codewords.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
@@ -120,7 +121,7 @@ void BM_read_control_file(benchmark::State& state) {
 
   for (auto _ : state) {
     fio::open_unit(1, "bench.pcr", fio::Open_Mode::read, fio::File_Status::old);
-    te::Read_Control_File();
+    te::Read_Control_File(te::Symmetry_Constraints);
     fio::close_unit(1);
     if (tlvr::string_utilities::findfmt_status != 0) state.SkipWithError("the control file was not read");
   }

@@ -10,6 +10,7 @@
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 
@@ -68,7 +69,7 @@ void BM_Final_Output_Five_Patterns_Three_Phases(benchmark::State& state) {
     reset_profiles();
     te::End_Of_Run_Writer_Calls.clear();
     state.ResumeTiming();
-    te::Final_Output(16);
+    te::Final_Output(16, te::List_Atom_Masses);
     benchmark::DoNotOptimize(te::Pattern_Points.YC(points, patterns));
   }
   state.SetItemsProcessed(state.iterations() * patterns * points);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tlvr_engine_output.h"
+#include "tlvr_engine_profile.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_data.h"
-#include "tlvr_engine_data_reflection_list_internal.h"
+#include "tlvr_engine_data_reflection_list_entries.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_state.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tlvr_engine_control_file.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_one_based.h"
 

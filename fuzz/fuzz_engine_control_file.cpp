@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "tlvr_engine_codewords.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .write(resolution_text.data(), static_cast<std::streamsize>(resolution_text.size()));
   tlvr::engine::Run_Until_Stop([&] {
     fio::Unit_Redirect control_file(1, std::string(control_text));
-    tlvr::engine::Read_Control_File();
+    tlvr::engine::Read_Control_File(tlvr::engine::Symmetry_Constraints);
   });
   for (int unit = 2; unit < 200; ++unit)
     if (unit != 6 && fio::is_unit_open(unit)) fio::close_unit(unit);

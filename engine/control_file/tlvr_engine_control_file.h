@@ -8,7 +8,7 @@
 //   reads the records in their fixed order; on return the control file stays
 //   open after the last line read.
 //       Open_Run_File(1, 0, 0);
-//       Read_Control_File();
+//       Read_Control_File(Symmetry_Constraints);
 //       if (Error_Flag) ...                               // the pending error
 //       if (string_utilities::findfmt_status != 0) ...    // the reader's error lines
 //
@@ -39,10 +39,16 @@
 namespace tlvr::engine {
 
 // Reads the control file open on unit 1 into the engine's global data.
-// `plot_request` is 1 for an interactive run of the windowed engine (the
-// first pattern then redraws after every cycle unless some pattern already
-// does), absent for the command-line and sequential runs.
-void Read_Control_File(std::optional<int> plot_request = std::nullopt);
+// `symmetry_constraints` makes the automatic constraints of the reading
+// once the phase blocks are read, with the flags 0: the codewords'
+// Symmetry_Constraints, which the caller passes because the codewords stand
+// above the reader (an empty function makes none). `plot_request` is 1 for an interactive run of the
+// windowed engine (the first pattern then redraws after every cycle unless
+// some pattern already does), absent for the command-line and sequential
+// runs.
+using Reading_Constraints = std::function<void(int flags)>;
+void Read_Control_File(const Reading_Constraints& symmetry_constraints,
+                       std::optional<int> plot_request = std::nullopt);
 
 // The range values of pattern 1 as the single-pattern layout's cycle line
 // gives them: Thmin, Step, Thmax, PSD, Sent0.
@@ -76,16 +82,6 @@ void Read_Range_Lines(const Range_Values& cycle_line_range);
 void Read_Background_Lines();
 // The additional scattering factors of the patterns that have them.
 void Read_Scattering_Factor_Lines();
-// The instrumental resolution of reflection entry r of pattern p, for its
-// wavelength k (1 or 2): the Gaussian term GGI (a square) and the Lorentzian
-// width CCI of a constant-wavelength or energy-dispersive entry from the
-// analytic form of the pattern's resolution kind or from its table, with the
-// asymmetry SL_I, DL_I. s is 2theta in degrees (or the energy), t2 tan^2
-// theta (E^2), t1 tan theta (E), cs cos theta (1).
-void Set_Reflection_Resolution(int p, int k, int r, float s, float t2, float t1, float cs);
-// The same for a time-of-flight entry at the d-spacing d, from the pattern's
-// tables: GGI and CCI (sigma^2, gamma), ALFI and BETI, and the shift SL_I.
-void Interpolate_Resolution_Table(int p, int r, float d);
 // Writes the instrumental resolution of pattern p to the run's listing
 // (.out); a time-of-flight pattern of kind 5 whose tables replace analytic
 // coefficients has those set to 0.

@@ -7,7 +7,6 @@
 #include <cstdlib>    // abs
 #include <string>
 
-#include "tlvr_engine_codewords.h"  // Symmetry_Constraints
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -144,7 +143,7 @@ void apply_plot_closing_rules() {
 
 }  // namespace
 
-void Read_Control_File(std::optional<int> plot_request) {
+void Read_Control_File(const Reading_Constraints& symmetry_constraints, std::optional<int> plot_request) {
   su::findfmt_status = 0;
   su::init_findfmt();
   Start_Line_Reader();
@@ -201,7 +200,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   if (Reader_Failed()) return;
   Load_Powder_Pattern_Blocks();
   if (Reader_Failed()) return;
-  Symmetry_Constraints(0);
+  if (symmetry_constraints) symmetry_constraints(0);
   if (Reader_Failed()) return;
 
   Run_Flags.Plot_Pattern = 1;

@@ -182,6 +182,9 @@ long long Fourier_Transform_Length(int npts, float window);
 }  // namespace tlvr::engine
 
 // ------------------------------------------------------- reflection lists
+// The codes, the order and the intensity factors of the entries of a
+// reflection list; the lists themselves, with the position and widths of each
+// entry, are the profile's (tlvr_engine_profile.h).
 namespace tlvr::engine {
 
 // The packed code IREFS of a list entry: sign * (ph' 2^27 + j 2^24 +
@@ -208,80 +211,6 @@ Reflection_Code Unpack_Reflection_Code(int code);
 // are not numbers last; a list already in order is left as it is after one
 // pass. Nothing happens when nmax <= 0 or the selection is empty.
 void Sort_Reflections(int p, int nmax, int sel);
-
-// The reflection list of phase ph in pattern p, built at the end of the
-// pattern's list (after the phases with smaller numbers) and sorted by
-// position: from the phase's cell and symmetry (Irf 0 or -1), or from the
-// phase's reflection file (Irf 1, 2, 3, -2, -3). max_reflx is the capacity
-// passed on to Sort_Reflections. Every error ends the run.
-void Generate_Reflections(int p, int max_reflx, int ph);
-void Read_Phase_Reflections(int p, int max_reflx, int ph);
-
-// ------------------------------------------- one entry of a reflection list
-// Both list builders make an entry (one reflection of a phase at one
-// wavelength) in three steps: the values shared by the whole list of the
-// phase in the pattern, taken once; the position of the reflection at
-// wavelength j, which may reject it; the columns of the entry.
-//
-//     const Reflection_List_Constants c = Prepare_Reflection_List_Constants(p, ph, nu, rho0);
-//     R.IHKL(n, p) = kv; R.MLT(n, p) = m;     // read by the shift and the intensity
-//     if (auto e = Reflection_Entry_Position(c, n, j, H, s); e && in_window(e->x))
-//       Set_Reflection_Entry_Quantities(c, *e, n, Starting_Intensity::from_phase);
-//
-// H are the real indices (the propagation vector added), s = sin(theta)/
-// lambda = 1/(2d).
-struct Reflection_List_Constants {
-  int p = 1, ph = 1;
-  int uni = 0;
-  int npr = 0;          // the phase's profile function in the pattern
-  int jbt = 0;
-  float nu = 1.0f;      // multiplier of the factor (Nvk for an effective-moment phase)
-  float rho0 = 0.0f;    // reflection density of the list (0: none)
-  float z0 = 0.0f;      // zero of the pattern with its instrumental value
-  std::array<std::array<float, 3>, 2> uvw{};  // U, V, W of each wavelength
-  float X = 0.0f, Y = 0.0f, IG = 0.0f, xi = 0.0f;
-  float Ur = 0.0f, Vr = 0.0f, Wr = 0.0f, Shp1 = 0.0f, Shp2 = 0.0f;
-  crystal_metrics::Mat3<float> metric{};  // upper triangle of the phase's reciprocal metric
-  float Sig2 = 0.0f, Sig1 = 0.0f, Sig0 = 0.0f, Gam2 = 0.0f, Gam1 = 0.0f, Gam0 = 0.0f;
-  float a0 = 0.0f, b0 = 0.0f, a1 = 0.0f, b1 = 0.0f, a0t = 0.0f, b0t = 0.0f, a1t = 0.0f, b1t = 0.0f;
-  float dtt1 = 0.0f, dtt2 = 0.0f, dtt1t = 0.0f, dtt2t = 0.0f;
-  float zero_epithermal = 0.0f, zero_thermal = 0.0f, x_cross = 0.0f, w_cross = 0.0f;
-  float sycos = 0.0f, sysin = 0.0f;
-  bool perpendicular = false;  // SyCos is a perpendicular displacement
-  int layer_kind = 0, layer_order = 0;
-  float scale = 0.0f;
-  float g9 = 0.0f;  // global parameter 9 of the pattern
-};
-Reflection_List_Constants Prepare_Reflection_List_Constants(int p, int ph, float nu, float rho0);
-
-// The position of a reflection at wavelength j (1, 2): x the full position
-// in the pattern's x unit, x_B the one kept in REFS(., 2) (without the zero
-// and the instrument terms, with them for the two-regime time of flight).
-struct Reflection_Entry_Place {
-  int j = 1;
-  std::array<float, 3> H{};
-  float s = 0.0f, d = 0.0f, q = 0.0f;  // sin(theta)/lambda, d, 1/d^2
-  float sin2 = 0.0f, sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f, tan2 = 0.0f;  // 2theta only
-  float x_B = 0.0f, x = 0.0f;
-  float n_e = 1.0f;  // epithermal fraction of the two-regime time of flight
-  float rho = 0.0f;
-};
-// Nothing for a 2theta pattern when sin^2(theta) is below 1e-10 or not below
-// 1 at that wavelength, for an x unit outside 0..4, or for d not above 0.
-// Entry n's IHKL and Shift_Coefficient are read by the hkl-dependent shift.
-std::optional<Reflection_Entry_Place> Reflection_Entry_Position(const Reflection_List_Constants& c, int n, int j,
-                                                               const std::array<float, 3>& H, float s);
-
-// The starting intensity FF of an entry of a profile-matching phase (|Jbt|
-// 2): from_phase takes the structure factor of a phase with atoms and the
-// observed pattern for one without; from_pattern always the observed pattern
-// at the entry's position; none leaves FF alone.
-enum class Starting_Intensity { from_phase, from_pattern, none };
-// Writes REFS(n, 1..6), HALFG, HALFL, GAM, GGI, CCI, ALFI, BETI and, for a
-// profile-matching phase, CORR and FF of entry n of pattern c.p; MLT(n)
-// must be set. Negative squared widths give width 0.
-void Set_Reflection_Entry_Quantities(const Reflection_List_Constants& c, const Reflection_Entry_Place& e, int n,
-                                     Starting_Intensity start);
 
 // The primary reflections of phase ph of an integrated-intensity run (always
 // in pattern 1), nmax the capacity of the scratch lists, ub the phase's UB

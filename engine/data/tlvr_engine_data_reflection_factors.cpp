@@ -8,7 +8,6 @@
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_messages.h"
-#include "tlvr_engine_profile_models.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "tlvr_engine_data.h"
-#include "tlvr_engine_data_reflection_list_internal.h"
+#include "tlvr_engine_data_reflection_list_entries.h"
 
 namespace tlvr::engine::detail {
 

@@ -27,7 +27,13 @@ namespace tlvr::engine {
 // (16). Errors of an Open_Run_File end the program through the stop box; an
 // updated control file that cannot be written is reported on the screen and
 // in the listing and makes the run fail (Run_Failed), the rest goes on.
-void Final_Output(int max_phases);
+// `cell_masses` gives the mass of the cell content of a phase and its ATZ
+// from the current occupancies, as the run's set-up lists them: the set-up's
+// List_Atom_Masses (tlvr_engine_run_setup.h), which the caller passes because
+// the run stands above the output; the end of run takes the new ATZ of every
+// phase with atoms from it (an empty function leaves ATZ as it is).
+using Cell_Mass_Routine = std::function<void(int phase, float& cell_mass, float& atz, bool print)>;
+void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses);
 // A test of the run driver may put this action in the final output's place.
 inline std::function<void(int max_phases)> Final_Output_Stand_In;
 
@@ -92,32 +98,26 @@ std::optional<std::string> Unwritable_Control_File_Block();
 //     Write_Pxt_File(1, 0, u, 0);
 void Write_Pxt_File(int phase, int atom_offset, int unit, int magnetic_selector);
 
+// The scene file of every phase after a refinement cycle (Ls2 5 of the first
+// pattern): code<n>.pxt opened anew on unit 130 + n and closed after the last
+// phase, a magnetic phase written into the file of its host phase when that
+// one is open; a file that cannot be opened is reported on the screen. The
+// run driver hands it to the cycles as their Cycle_Scene_Writer.
+void Write_Cycle_Scene_Files();
+
 // ---- Numerical helpers of the writers ----------------------------------------
 //
 // Small numerical routines beside the result-file writers that other parts of
 // the engine call too: a range test; a magnetic moment given by its modulus
 // and two angles turned into components along crystal axes; a matrix applied
-// to a vector, and a point written in another frame; and the low-pass Fourier
-// filter of a sampled profile (the Fourier-filtered background) with the two
-// in-place radix-2 transforms it is built on.
+// to a vector, and a point written in another frame.
 //
 // Conventions:
 //   - single precision, angles in degrees;
 //   - a matrix is math_3d::Mat3<float>: r[i-1][j-1] is R(i, j), row i and
-//     column j;
-//   - a complex sequence of nn values is 2 nn reals, real and imaginary parts
-//     alternating: value k (k = 0 .. nn-1) has its real part at position
-//     2k+1 and its imaginary part at 2k+2 (positions from 1, so at [2k] and
-//     [2k+1] of the span);
-//   - the packed spectrum of n real values (n a power of two) takes the same
-//     n reals: position 1 holds F(0), position 2 holds F(n/2), positions
-//     2k+1 and 2k+2 the real and imaginary parts of F(k), k = 1 .. n/2-1, with
-//     F(k) = sum over j = 0 .. n-1 of x(j+1) exp(+2 pi i j k / n).
-// The transforms do not normalise. The length of a sequence is the length of
-// the span handed over: pass a subspan to transform part of an array.
+//     column j.
 //
-// Nothing here keeps state between calls. The filter ends the program when its
-// padded sequence does not fit the caller's array.
+// Nothing here keeps state between calls.
 using math_3d::Mat3f;
 using math_3d::Vec3f;
 
@@ -145,42 +145,6 @@ Vec3f Transform_Vector(const Mat3f& r, const Vec3f& v, const Vec3f& t, int k);
 // coordinates of the point p in that frame with origin p0. Transform_Vector(R,
 // p', p0, 1) gives the point back.
 void Change_Frame(const Mat3f& r, const Vec3f& p0, Vec3f& p);
-
-// In place, G(k) = sum over j of data(j) exp(isign 2 pi i j k / nn), k = 0 ..
-// nn-1, for the nn = data.size() / 2 complex values of `data` (isign +1 or
-// -1, no normalisation: +1 then -1 gives nn times the input). nn must be a
-// power of two; another length throws std::invalid_argument.
-void Complex_Fourier_Transform(std::span<float> data, int isign);
-
-// isign = +1: replaces the n = data.size() real values by their packed
-// spectrum. isign = -1: replaces a packed spectrum by the real sequence whose
-// spectrum it is, multiplied by n/2. n must be a power of two of at least 2;
-// another length throws std::invalid_argument.
-void Real_Fourier_Transform(std::span<float> data, int isign);
-
-// Text shown when the padded sequence of Fourier_Filter exceeds the array.
-inline constexpr std::string_view too_many_filter_points_text = "=> Too many points for Fourier filtering!";
-
-// Low-pass filter of the n values y(1..n) of `y`, whose size is the capacity
-// of the caller's array, with smoothing width w (in points):
-//   - the sequence is padded with zeros to m values, m the smallest power of
-//     two that is at least 2 and at least trunc(n + 2w); when m exceeds the
-//     capacity the program ends through the stop box with
-//     too_many_filter_points_text;
-//   - only the first L = m/2 values are transformed; the spectrum pair j
-//     (positions 2j+1, 2j+2 for j = 1 .. L-1) is weighted with
-//     max(0, (1 - (w/m)^2 j^2) / L) and every pair after the first zero
-//     weight is zero; F(0) is divided by L and position 2 weighted with
-//     max(0, (1 - w^2/4) / L);
-//   - the inverse transform leaves one half of the smoothed sequence in
-//     y(1..L). y(L+1..m) are not transformed: they keep their contents times
-//     the weights, so padding zeros stay zero.
-// No trend is removed: the transform is circular and the ends of the data
-// blend with the zeros after them.
-// The background caller passes twice its number of points as n, its data in
-// y(1..npts) with zeros after, and adds 2 y(i) to its result; a work array of
-// 4 (npts + nint(w)) values always holds the padded sequence.
-void Fourier_Filter(std::span<float> y, int n, float w);
 
 // ---- The profile file, the reflection files and the parameter listings -----
 //
@@ -242,21 +206,8 @@ void List_Refined_Parameters();
 
 // ---- Keyed summary file, analysis of the refinement, background and simulated files ----
 //
-// The keyed summary file <code>.rpa is open on rpa_unit while Rpa > 0 (opened
-// in append mode by the set-up, closed by the final output); every writer
-// below tests Rpa > 0 itself. The records of the final cycle, in the order
-// the cycle writes them:
-//     Write_Rpa_Phase_Records(p);       // PHAS<p> name, SPGR, NATM, COND
-//     Write_Rpa_Atom_Records(a);        // ATOM and SIGM of each atom, after its shifts
-//     Write_Rpa_Pattern_Records(k);     // ZERO [LAMB] [MICR] and the background records
-// The deviations are those the shifts of the item in work left in
-// Shift_Results.Cycle_Sigma. A key followed by a phase number carries the
-// number with all its digits ("PHAS12").
-inline constexpr int rpa_unit = 2;
-std::string Rpa_Key_With_Number(std::string_view key, int number);
-void Write_Rpa_Phase_Records(int phase);
-void Write_Rpa_Atom_Records(int atom);
-void Write_Rpa_Pattern_Records(int pattern);
+// The keyed summary file <code>.rpa (rpa_unit and its records of the final
+// cycle: tlvr_engine_refinement.h) takes the analysis records below too.
 
 // The seed the analysis of the refinement and the simulated pattern hand to
 // Set_Random_Seed: all zeros (the clock, so that two runs differ) unless a

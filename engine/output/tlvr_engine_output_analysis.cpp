@@ -14,6 +14,7 @@
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_analysis_internal.h"
 #include "tlvr_engine_profile.h"  // Background_Refined
+#include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"       // cosd_sp, sind_sp, locate_r

@@ -8,6 +8,7 @@
 
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_analysis_internal.h"
+#include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 

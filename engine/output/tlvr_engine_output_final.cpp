@@ -8,7 +8,7 @@
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_profile.h"
-#include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
@@ -62,13 +62,14 @@ void anomalous_differences(int reference) {
 }
 
 // Step 4: the mass terms of the phases with atoms.
-void phase_masses() {
+void phase_masses(const Cell_Mass_Routine& cell_masses) {
+  if (!cell_masses) return;
   for (int ph = 1; ph <= phase_count(); ++ph) {
     const int jbt = at1(Phase_Flags, ph).Jbt;
     const int a = std::abs(jbt);
     if (jbt != 0 && a != 3 && a != 4 && a != 6 && a != 10) continue;
     float work = 0.0f;
-    List_Atom_Masses(ph, work, at1(Phase_Flags, ph).ATZ, false);
+    cell_masses(ph, work, at1(Phase_Flags, ph).ATZ, false);
   }
 }
 
@@ -119,7 +120,7 @@ void recompute_background() {
 
 }  // namespace
 
-void Final_Output(int max_phases) {
+void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses) {
   if (Final_Output_Stand_In) {
     Final_Output_Stand_In(max_phases);
     return;
@@ -132,7 +133,7 @@ void Final_Output(int max_phases) {
   int reference = 0;
   const bool calculated = background_files(reference);  // step 2
   anomalous_differences(reference);                     // step 3
-  phase_masses();                                       // step 4
+  phase_masses(cell_masses);                            // step 4
   Save_Refined_Parameters(calculated);                  // step 5
   fio::close_unit(control_unit);                        // step 6
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -169,6 +170,56 @@ void Add_Background_Derivatives(int point, int pattern);
 // values (at least 4 (NPTS + nint(|window|))).
 void Filtered_Background(int pattern, int work_size);
 
+// ----------------------------------------------- Fourier-filtered background
+// The low-pass Fourier filter of a sampled profile with the two in-place
+// radix-2 transforms it is built on. A complex sequence of nn values is 2 nn
+// reals, real and imaginary parts alternating: value k (k = 0 .. nn-1) has its
+// real part at position 2k+1 and its imaginary part at 2k+2 (positions from
+// 1, so at [2k] and [2k+1] of the span). The packed spectrum of n real values
+// (n a power of two) takes the same n reals: position 1 holds F(0), position
+// 2 holds F(n/2), positions 2k+1 and 2k+2 the real and imaginary parts of
+// F(k), k = 1 .. n/2-1, with F(k) = sum over j = 0 .. n-1 of
+// x(j+1) exp(+2 pi i j k / n). The transforms do not normalise. The length of
+// a sequence is the length of the span handed over: pass a subspan to
+// transform part of an array. Nothing here keeps state between calls; the
+// filter ends the program when its padded sequence does not fit the caller's
+// array.
+// In place, G(k) = sum over j of data(j) exp(isign 2 pi i j k / nn), k = 0 ..
+// nn-1, for the nn = data.size() / 2 complex values of `data` (isign +1 or
+// -1, no normalisation: +1 then -1 gives nn times the input). nn must be a
+// power of two; another length throws std::invalid_argument.
+void Complex_Fourier_Transform(std::span<float> data, int isign);
+
+// isign = +1: replaces the n = data.size() real values by their packed
+// spectrum. isign = -1: replaces a packed spectrum by the real sequence whose
+// spectrum it is, multiplied by n/2. n must be a power of two of at least 2;
+// another length throws std::invalid_argument.
+void Real_Fourier_Transform(std::span<float> data, int isign);
+
+// Text shown when the padded sequence of Fourier_Filter exceeds the array.
+inline constexpr std::string_view too_many_filter_points_text = "=> Too many points for Fourier filtering!";
+
+// Low-pass filter of the n values y(1..n) of `y`, whose size is the capacity
+// of the caller's array, with smoothing width w (in points):
+//   - the sequence is padded with zeros to m values, m the smallest power of
+//     two that is at least 2 and at least trunc(n + 2w); when m exceeds the
+//     capacity the program ends through the stop box with
+//     too_many_filter_points_text;
+//   - only the first L = m/2 values are transformed; the spectrum pair j
+//     (positions 2j+1, 2j+2 for j = 1 .. L-1) is weighted with
+//     max(0, (1 - (w/m)^2 j^2) / L) and every pair after the first zero
+//     weight is zero; F(0) is divided by L and position 2 weighted with
+//     max(0, (1 - w^2/4) / L);
+//   - the inverse transform leaves one half of the smoothed sequence in
+//     y(1..L). y(L+1..m) are not transformed: they keep their contents times
+//     the weights, so padding zeros stay zero.
+// No trend is removed: the transform is circular and the ends of the data
+// blend with the zeros after them.
+// The background caller passes twice its number of points as n, its data in
+// y(1..npts) with zeros after, and adds 2 y(i) to its result; a work array of
+// 4 (npts + nint(w)) values always holds the padded sequence.
+void Fourier_Filter(std::span<float> y, int n, float w);
+
 // ===================================================== cell and sigmas
 // The direct cell (a, b, c, alpha, beta, gamma) of phase ph in pattern p
 // from its metric slots 6..11 and their covariances taken from RJAC (the
@@ -180,6 +231,96 @@ void Cell_And_Sigmas_From_Metric(int pattern, Metric_Covariance& K, std::array<f
 // the caller, every variance multiplied by s: v comes back as the cell, the
 // standard deviations on the diagonal of K.
 void Cell_And_Sigmas_Scaled(Metric_Covariance& K, std::array<float, 6>& v, float s);
+
+// ===================================================== reflection lists
+// The lists of reflections the run's set-up builds for each phase in each
+// pattern, with the position, widths, factor and starting intensity of every
+// entry; the codes, the order and the intensity factors of an entry are the
+// data's (tlvr_engine_data.h).
+//
+// The reflection list of phase ph in pattern p, built at the end of the
+// pattern's list (after the phases with smaller numbers) and sorted by
+// position: from the phase's cell and symmetry (Irf 0 or -1), or from the
+// phase's reflection file (Irf 1, 2, 3, -2, -3). max_reflx is the capacity
+// passed on to Sort_Reflections. Every error ends the run.
+void Generate_Reflections(int p, int max_reflx, int ph);
+void Read_Phase_Reflections(int p, int max_reflx, int ph);
+
+// One entry of a list: both list builders make an entry (one reflection of a phase at one
+// wavelength) in three steps: the values shared by the whole list of the
+// phase in the pattern, taken once; the position of the reflection at
+// wavelength j, which may reject it; the columns of the entry.
+//
+//     const Reflection_List_Constants c = Prepare_Reflection_List_Constants(p, ph, nu, rho0);
+//     R.IHKL(n, p) = kv; R.MLT(n, p) = m;     // read by the shift and the intensity
+//     if (auto e = Reflection_Entry_Position(c, n, j, H, s); e && in_window(e->x))
+//       Set_Reflection_Entry_Quantities(c, *e, n, Starting_Intensity::from_phase);
+//
+// H are the real indices (the propagation vector added), s = sin(theta)/
+// lambda = 1/(2d).
+struct Reflection_List_Constants {
+  int p = 1, ph = 1;
+  int uni = 0;
+  int npr = 0;          // the phase's profile function in the pattern
+  int jbt = 0;
+  float nu = 1.0f;      // multiplier of the factor (Nvk for an effective-moment phase)
+  float rho0 = 0.0f;    // reflection density of the list (0: none)
+  float z0 = 0.0f;      // zero of the pattern with its instrumental value
+  std::array<std::array<float, 3>, 2> uvw{};  // U, V, W of each wavelength
+  float X = 0.0f, Y = 0.0f, IG = 0.0f, xi = 0.0f;
+  float Ur = 0.0f, Vr = 0.0f, Wr = 0.0f, Shp1 = 0.0f, Shp2 = 0.0f;
+  crystal_metrics::Mat3<float> metric{};  // upper triangle of the phase's reciprocal metric
+  float Sig2 = 0.0f, Sig1 = 0.0f, Sig0 = 0.0f, Gam2 = 0.0f, Gam1 = 0.0f, Gam0 = 0.0f;
+  float a0 = 0.0f, b0 = 0.0f, a1 = 0.0f, b1 = 0.0f, a0t = 0.0f, b0t = 0.0f, a1t = 0.0f, b1t = 0.0f;
+  float dtt1 = 0.0f, dtt2 = 0.0f, dtt1t = 0.0f, dtt2t = 0.0f;
+  float zero_epithermal = 0.0f, zero_thermal = 0.0f, x_cross = 0.0f, w_cross = 0.0f;
+  float sycos = 0.0f, sysin = 0.0f;
+  bool perpendicular = false;  // SyCos is a perpendicular displacement
+  int layer_kind = 0, layer_order = 0;
+  float scale = 0.0f;
+  float g9 = 0.0f;  // global parameter 9 of the pattern
+};
+Reflection_List_Constants Prepare_Reflection_List_Constants(int p, int ph, float nu, float rho0);
+
+// The position of a reflection at wavelength j (1, 2): x the full position
+// in the pattern's x unit, x_B the one kept in REFS(., 2) (without the zero
+// and the instrument terms, with them for the two-regime time of flight).
+struct Reflection_Entry_Place {
+  int j = 1;
+  std::array<float, 3> H{};
+  float s = 0.0f, d = 0.0f, q = 0.0f;  // sin(theta)/lambda, d, 1/d^2
+  float sin2 = 0.0f, sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f, tan2 = 0.0f;  // 2theta only
+  float x_B = 0.0f, x = 0.0f;
+  float n_e = 1.0f;  // epithermal fraction of the two-regime time of flight
+  float rho = 0.0f;
+};
+// Nothing for a 2theta pattern when sin^2(theta) is below 1e-10 or not below
+// 1 at that wavelength, for an x unit outside 0..4, or for d not above 0.
+// Entry n's IHKL and Shift_Coefficient are read by the hkl-dependent shift.
+std::optional<Reflection_Entry_Place> Reflection_Entry_Position(const Reflection_List_Constants& c, int n, int j,
+                                                               const std::array<float, 3>& H, float s);
+
+// The starting intensity FF of an entry of a profile-matching phase (|Jbt|
+// 2): from_phase takes the structure factor of a phase with atoms and the
+// observed pattern for one without; from_pattern always the observed pattern
+// at the entry's position; none leaves FF alone.
+enum class Starting_Intensity { from_phase, from_pattern, none };
+// Writes REFS(n, 1..6), HALFG, HALFL, GAM, GGI, CCI, ALFI, BETI and, for a
+// profile-matching phase, CORR and FF of entry n of pattern c.p; MLT(n)
+// must be set. Negative squared widths give width 0.
+void Set_Reflection_Entry_Quantities(const Reflection_List_Constants& c, const Reflection_Entry_Place& e, int n,
+                                     Starting_Intensity start);
+
+// The instrumental resolution of reflection entry r of pattern p, for its
+// wavelength k (1 or 2): the Gaussian term GGI (a square) and the Lorentzian
+// width CCI of a constant-wavelength or energy-dispersive entry from the
+// analytic form of the pattern's resolution kind or from its table, with the
+// asymmetry SL_I, DL_I. s is 2theta in degrees (or the energy), t2 tan^2
+// theta (E^2), t1 tan theta (E), cs cos theta (1).
+void Set_Reflection_Resolution(int p, int k, int r, float s, float t2, float t1, float cs);
+// The same for a time-of-flight entry at the d-spacing d, from the pattern's
+// tables: GGI and CCI (sigma^2, gamma), ALFI and BETI, and the shift SL_I.
+void Interpolate_Resolution_Table(int p, int r, float d);
 
 // ===================================================== reflections and points
 // The first and last reflection of the point in hand of each pattern

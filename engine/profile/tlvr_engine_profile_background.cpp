@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tlvr_engine_data.h"
-#include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_math_general.h"

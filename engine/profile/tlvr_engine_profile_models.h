@@ -30,6 +30,7 @@
 #include <array>
 
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_engine_state.h"  // Metric_Coefficients
 
 namespace tlvr::engine {
 
@@ -37,18 +38,6 @@ namespace tlvr::engine {
 // by parameter i. Callers use the first 15 entries of STRAIN.
 inline constexpr int Model_Derivative_Count = 21;
 using Model_Derivatives = std::array<float, Model_Derivative_Count>;
-using Metric_Coefficients = crystal_metrics::Mat3<float>;
-
-// The scalar product of two reciprocal vectors u and v in the metric of the
-// coefficients: sum_j M(j,j) u_j v_j + 1/2 sum_{j<m} M(j,m) (u_j v_m + u_m v_j);
-// S(h, h) = 1/d^2. Reads the upper triangle only.
-float Reciprocal_Scalar_Product(const Metric_Coefficients& metric, const std::array<float, 3>& u,
-                                const std::array<float, 3>& v);
-// The squared cosine of the angle between the reflection h (Q = 1/d^2) and a
-// direction given as three components and its squared length:
-// S(h, s)^2 / (Q s4). 0 when Q s4 is not above 0.
-float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::array<float, 3>& h, float q,
-                               const std::array<float, 4>& direction);
 
 // The index that a condition model tests: x rounded to the nearest integer,
 // halves away from zero.

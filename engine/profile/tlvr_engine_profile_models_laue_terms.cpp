@@ -1,7 +1,6 @@
 // The Laue-class forms shared by the strain, size and shift models: the
-// quartic monomials in h, k, l, the harmonic terms of a unit vector, the
-// reciprocal scalar product of the metric coefficients and the rounding of
-// the condition models.
+// quartic monomials in h, k, l, the harmonic terms of a unit vector and the
+// rounding of the condition models.
 #include <cmath>
 
 #include "tlvr_crystal_metrics.h"
@@ -11,24 +10,6 @@
 #include "tlvr_one_based.h"
 
 namespace tlvr::engine {
-
-float Reciprocal_Scalar_Product(const Metric_Coefficients& metric, const std::array<float, 3>& u,
-                                const std::array<float, 3>& v) {
-  float s = 0.0f;
-  for (int j = 0; j < 3; ++j) {
-    s += metric[j][j] * u[j] * v[j];
-    for (int m = j + 1; m < 3; ++m) s += 0.5f * metric[j][m] * (u[j] * v[m] + u[m] * v[j]);
-  }
-  return s;
-}
-
-float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::array<float, 3>& h, float q,
-                               const std::array<float, 4>& direction) {
-  const float denominator = q * direction[3];
-  if (!(denominator > 0.0f)) return 0.0f;
-  const float t = Reciprocal_Scalar_Product(metric, h, {direction[0], direction[1], direction[2]});
-  return t * t / denominator;
-}
 
 int Nearest_Index(float x) { return static_cast<int>(std::lround(x)); }
 

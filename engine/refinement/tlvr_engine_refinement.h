@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_engine_state.h"
@@ -42,6 +43,12 @@ inline std::array<std::string, Max_Patterns + 1> Cycle_Title_Lines;
 // the first pattern is -4. The windowed build sets it at its start; in the
 // console build the poll is an empty operation.
 inline bool Cycle_Polls_Run_Requests = false;
+
+// Writes the scene file of every phase after each cycle when Ls2 of the
+// first pattern is 5. The scene files are the output's: the run driver sets
+// this to Write_Cycle_Scene_Files before the cycles; while it is empty the
+// cycles write none.
+inline std::function<void()> Cycle_Scene_Writer;
 
 // The run request: reads the first line of the run-request file,
 // $PRADEX/pradex.tmp (or ./pradex.tmp when PRADEX is unset or blank).
@@ -287,6 +294,24 @@ void Update_Global_Parameters(int pattern, int& out_of_limits, bool list_output,
 // phase has an atom of kind 3, it stays set for the later phases.
 void Update_Atom_Parameters(int phase, int& out_of_limits, bool list_output, bool list_summary,
                             std::vector<bool>& stored, bool& type3_seen);
+
+// ---- Keyed summary file of the final cycle -------------------------------------
+//
+// The keyed summary file <code>.rpa is open on rpa_unit while Rpa > 0 (opened
+// in append mode by the set-up, closed by the final output); every writer
+// below tests Rpa > 0 itself. The records of the final cycle, in the order
+// the cycle writes them:
+//     Write_Rpa_Phase_Records(p);       // PHAS<p> name, SPGR, NATM, COND
+//     Write_Rpa_Atom_Records(a);        // ATOM and SIGM of each atom, after its shifts
+//     Write_Rpa_Pattern_Records(k);     // ZERO [LAMB] [MICR] and the background records
+// The deviations are those the shifts of the item in work left in
+// Shift_Results.Cycle_Sigma. A key followed by a phase number carries the
+// number with all its digits ("PHAS12").
+inline constexpr int rpa_unit = 2;
+std::string Rpa_Key_With_Number(std::string_view key, int number);
+void Write_Rpa_Phase_Records(int phase);
+void Write_Rpa_Atom_Records(int atom);
+void Write_Rpa_Pattern_Records(int pattern);
 
 // ---- R-factors of a cycle --------------------------------------------------------
 //

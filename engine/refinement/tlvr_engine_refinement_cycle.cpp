@@ -1,6 +1,5 @@
 // The least-squares loop of a run: the order of one cycle, the global chi2,
-// the divergence and convergence rules, the termination paths and the
-// per-cycle scene files.
+// the divergence and convergence rules and the termination paths.
 #include <algorithm>  // max, min
 #include <cmath>      // fabs, sqrt
 #include <cstdint>
@@ -11,7 +10,6 @@
 
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_messages.h"
-#include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_cycle_internal.h"
@@ -29,7 +27,6 @@ namespace {
 constexpr int listing_unit = 7;
 constexpr int converged_status = 123;
 constexpr float divergence_factor = 5000.0f;
-constexpr int first_scene_unit = 130;
 
 bool powder_pattern(int k) { return cycle_internal::Pattern_In_Use(k) && !Pattern_Slot(k).Int; }
 
@@ -260,40 +257,6 @@ void list_diagonal(int cycle) {
   }
 }
 
-// Step 12 with Ls2 5: the scene file of every phase.
-void write_scene_files() {
-  const int nph = Run_Flags.Nph;
-  const std::string code(text::trimmed(Control_Code));
-  int offset = 0;
-  for (int n = 1; n <= nph; ++n) {
-    const int unit = first_scene_unit + n;
-    const int jbt = std::abs(at1(Phase_Flags, n).Jbt);
-    int selector = 0;
-    if (jbt == 1 || jbt == 5) {
-      selector = -1;
-      // A host whose file could not be made leaves the phase its own file.
-      if (const int host = Magnetic_Scene_Host(n); host != 0 && fio::is_unit_open(first_scene_unit + host)) {
-        Write_Pxt_File(n, offset, first_scene_unit + host, host);
-        offset += at1(Phase_Flags, n).Nat;
-        continue;
-      }
-    } else if (jbt == 10) {
-      selector = -10;
-    }
-    const std::string name = code + std::to_string(n) + ".pxt";
-    if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) == 0)
-      Write_Pxt_File(n, offset, unit, selector);
-    else
-      Write_Screen_Line(" => Error opening file: " + name);
-    offset += at1(Phase_Flags, n).Nat;
-  }
-  for (int n = 1; n <= nph; ++n) {
-    if (!fio::is_unit_open(first_scene_unit + n)) continue;
-    fio::flush_unit(first_scene_unit + n);
-    fio::close_unit(first_scene_unit + n);
-  }
-}
-
 void report_divergence(int cycle, float reference, float chi2) {
   fio::write_formatted(listing_unit, "(A,I3,/,A,/,A)", " ==> Strong DIVERGENCE!!, at cycle no.:", cycle,
                        "  -> Please, fix some parameters in order to determine the origin of divergence",
@@ -400,7 +363,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       Refresh_Live_Plot(cycle);
       if (first_pattern.Ls2 == -4 && Cycle_Polls_Run_Requests) Poll_Stop_Request(C.Current_Cycle);
     } else if (first_pattern.Ls2 == 5) {
-      write_scene_files();
+      if (Cycle_Scene_Writer) Cycle_Scene_Writer();
     }
 
     if (C.Current_Cycle > ncy) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tlvr_engine_messages.h"
-#include "tlvr_engine_output.h"  // the keyed records of the final cycle
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_shifts_internal.h"
 #include "tlvr_fixed_text.h"

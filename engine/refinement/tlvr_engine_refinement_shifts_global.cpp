@@ -7,7 +7,6 @@
 #include <string>
 
 #include "tlvr_engine_messages.h"
-#include "tlvr_engine_output.h"  // the keyed records of the final cycle
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_shifts_internal.h"

@@ -19,7 +19,6 @@ namespace fio = fortran_io;
 
 namespace {
 
-constexpr int rpa_unit = 2;
 constexpr int listing_unit = 7;
 constexpr int summary_unit = 8;
 constexpr int converged_status = 123;

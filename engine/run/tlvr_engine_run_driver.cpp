@@ -3,11 +3,13 @@
 #include <cmath>  // abs
 #include <string>
 
+#include "tlvr_engine_codewords.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_search.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -100,7 +102,7 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
 
   Write_Screen_Line(" => Reading control file *.PCR ...");
   int status = 0;
-  Read_Control_File(interactive);
+  Read_Control_File(Symmetry_Constraints, interactive);
   stop_on_pending_error();
   if (su::findfmt_status != 0) stop_with_reader_lines(" Error reading the PCR file:");
   if (Dimension_Limits.NPATT > 1) Open_Run_File(1000, 0, 0);
@@ -118,12 +120,13 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
       Monte_Carlo_Search(1);
       break;
     default:
+      Cycle_Scene_Writer = Write_Cycle_Scene_Files;
       Run_Lsq_Cycles(status, Run_Flags.Refined_Parameter_Count);
       break;
   }
   // After a divergence the final output runs all the same (the control file
   // is then kept, Run_Diverged); after a singular matrix it does not.
-  if (status == 0 || status == lsq_diverged) Final_Output(phase_slots);
+  if (status == 0 || status == lsq_diverged) Final_Output(phase_slots, List_Atom_Masses);
   if (status != 0) Run_Failed = true;
   if (Extinction_Warning_Flag) Write_Screen_Line(Extinction_Warning_Text);
 

@@ -9,6 +9,7 @@
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_messages.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"

@@ -1272,6 +1272,24 @@ inline std::array<crystallographic_symmetry::Group_Symmetry_Type, Max_Phases> Ph
 // constraints, then copied back by the reader.
 inline std::array<float, 6> Current_Cell{};
 inline crystal_metrics::Mat3<float> Current_Metric{};
+
+// The reciprocal-metric coefficients of a phase as the reflection routines
+// take them, a 3 x 3 array of which only the upper triangle is read:
+// M[0][0] = A, M[1][1] = B, M[2][2] = C, M[1][2] = D (kl), M[0][2] = E (hl),
+// M[0][1] = F (hk). The data's texture factors and the profile's
+// microstructure models share the two products below.
+using Metric_Coefficients = crystal_metrics::Mat3<float>;
+
+// The scalar product of two reciprocal vectors u and v in the metric of the
+// coefficients: sum_j M(j,j) u_j v_j + 1/2 sum_{j<m} M(j,m) (u_j v_m + u_m v_j);
+// S(h, h) = 1/d^2. Reads the upper triangle only.
+float Reciprocal_Scalar_Product(const Metric_Coefficients& metric, const std::array<float, 3>& u,
+                                const std::array<float, 3>& v);
+// The squared cosine of the angle between the reflection h (Q = 1/d^2) and a
+// direction given as three components and its squared length:
+// S(h, s)^2 / (Q s4). 0 when Q s4 is not above 0.
+float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::array<float, 3>& h, float q,
+                               const std::array<float, 4>& direction);
 // The first cell of each phase computed after the reading, and whether it
 // has been kept. The flags are cleared by the control-file reader at the
 // start of every reading; both are set by the cell constraints.

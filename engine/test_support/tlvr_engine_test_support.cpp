@@ -135,6 +135,7 @@ void reset_engine_state() {
   Run_Lsq_Cycles_Stand_In = nullptr;
   Run_Failed = false;
   Cycle_Polls_Run_Requests = false;
+  Cycle_Scene_Writer = nullptr;
   Integrated_Stand_In_Calls.clear();
   Integrated_Stand_In_Action = nullptr;
   Integrated_Chi2 = {};

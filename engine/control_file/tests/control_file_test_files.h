@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_codewords.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_state.h"
@@ -297,7 +298,7 @@ struct Multi_File {
 inline int read_control_file(const std::vector<std::string>& lines, std::optional<int> plot_request = std::nullopt) {
   write_file("x.pcr", lines);
   EXPECT_EQ(fio::open_unit(1, "x.pcr", fio::Open_Mode::read, fio::File_Status::old), 0);
-  Read_Control_File(plot_request);
+  Read_Control_File(Symmetry_Constraints, plot_request);
   fio::close_unit(1);
   return su::findfmt_status;
 }

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "tlvr_engine_data_reflection_list_internal.h"
+#include "tlvr_engine_data_reflection_list_entries.h"
 
 namespace {
 

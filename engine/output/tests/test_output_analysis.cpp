@@ -13,6 +13,7 @@
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_refinement.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 

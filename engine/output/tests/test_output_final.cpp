@@ -11,6 +11,7 @@
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
@@ -89,7 +90,7 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
   Parameter_Vector.NAMPAR(2) = "Zero_pat1";
 
   at1(Spr_File_Names, 1) = "x_1";
-  Final_Output(16);
+  Final_Output(16, List_Atom_Masses);
 
   const std::vector<std::string> expected = {
       "Write_Mcif_File 2 0",
@@ -152,7 +153,7 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
 TEST_F(FinalOutput, OnePatternRunsNameTheirFilesWithoutSuffix) {
   small_run(1);
   Pattern_Slot(1).Prf = 3;
-  Final_Output(16);
+  Final_Output(16, List_Atom_Masses);
   EXPECT_TRUE(fs::exists("x.prf"));
   EXPECT_FALSE(fs::exists("x_1.prf"));
   EXPECT_FALSE(fio::is_unit_open(17));
@@ -166,7 +167,7 @@ TEST_F(FinalOutput, SearchRunsPassOnlyTheFirstPatternAndCloseItsResolutionBlock)
     Pattern_Slot(p).Prf = 3;
   }
   Pattern_Slot(1).Pattern_Refined = 0;  // the pass starts at pattern 2
-  Final_Output(16);
+  Final_Output(16, List_Atom_Masses);
   fio::flush_unit(7);
   EXPECT_FALSE(has_text(file_lines("x.out"), "BRAGG R-Factors and weight fractions for Pattern #"));
   EXPECT_FALSE(fs::exists("x_2.prf"));
@@ -185,7 +186,7 @@ TEST_F(FinalOutput, FileThatCannotBeOpenedStopsTheRunAfterTheControlFileIsSaved)
   Run_Flags.Pcr = 1;
   Pattern_Slot(1).Prf = 3;
   fs::create_directories("x.prf/inside");
-  EXPECT_NE(Run_Until_Stop([] { Final_Output(16); }), 0);
+  EXPECT_NE(Run_Until_Stop([] { Final_Output(16, List_Atom_Masses); }), 0);
   // The phases of the small run have no reflections: their warnings come
   // first and do not stop; the last box is the stop naming the file.
   ASSERT_FALSE(Recorded_Messages.boxes.empty());
@@ -251,7 +252,7 @@ TEST_F(FinalOutput, NewFileThatCannotBeCreatedFailsTheRunAndTheOutputGoesOn) {
   small_run(1);
   Run_Flags.Pcr = 2;
   fs::create_directories("x.new/inside");
-  Final_Output(16);
+  Final_Output(16, List_Atom_Masses);
   EXPECT_TRUE(Run_Failed);
   EXPECT_FALSE(Error_Flag);
   EXPECT_TRUE(has_text(Recorded_Messages.screen, "x.new"));
@@ -295,7 +296,7 @@ TEST_F(FinalOutput, CountingWeightsRescaleTheProfileOrLeaveItWhole) {
     Pattern_Slot(1).Ins = -11;
     at1(Measured_Patterns, 1).NPTS = 7;
     if (!c.file.empty()) write_file("a.dat", c.file);
-    Final_Output(16);
+    Final_Output(16, List_Atom_Masses);
     std::vector<float> yc, var, y;
     for (int i = 1; i <= 3; ++i) {
       yc.push_back(Pattern_Points.YC(i, 1));

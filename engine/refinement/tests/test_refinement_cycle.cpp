@@ -230,7 +230,9 @@ TEST_F(CycleDriver, SceneFilesOfEveryPhase) {
   at1(Phase_Commands, 1).Phase_Name = "nuclear magph2 ";
   Pattern_Slot(p).Ls2 = 5;
   Refinement_Control.NCY = 1;
+  Cycle_Scene_Writer = Write_Cycle_Scene_Files;  // as the run driver hands it over
   run();
+  Cycle_Scene_Writer = nullptr;
   // Phase 1's file holds its atoms and then the block of phase 2; phase 3
   // (type 10) has its own file with its block.
   const auto count = [](const std::vector<std::string>& lines, const std::string& line) {

@@ -14,6 +14,7 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"

@@ -1,8 +1,9 @@
-// Machinery of the reflection-list generation shared by its units and its
-// tests: the entries that a list of generated reflections gives a phase with
-// or without propagation vectors, in their order (origin satellites first,
-// then per reflection the reflection itself and its satellites h + k, then
-// -h + k), the layer rule applied and the duplicate satellites removed.
+// The entries of a generated reflection list, for the profile's list builder
+// and the tests: the entries that a list of generated reflections gives a
+// phase with or without propagation vectors, in their order (origin
+// satellites first, then per reflection the reflection itself and its
+// satellites h + k, then -h + k), the layer rule applied and the duplicate
+// satellites removed.
 //
 //     detail::Satellite_Rules rules;
 //     rules.k = {{0.5f, 0.0f, 0.0f}};

@@ -10,7 +10,6 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_messages.h"
-#include "tlvr_engine_output.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_test_support.h"

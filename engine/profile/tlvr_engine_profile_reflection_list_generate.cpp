@@ -11,8 +11,9 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_data.h"
-#include "tlvr_engine_data_reflection_list_internal.h"
+#include "tlvr_engine_data_reflection_list_entries.h"
 #include "tlvr_engine_messages.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"

@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "tlvr_engine_control_file.h"
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_peak_shapes.h"  // Voigt_Fwhm_From_Breadth
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"

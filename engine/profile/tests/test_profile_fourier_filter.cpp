@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tlvr_engine_messages.h"
-#include "tlvr_engine_output.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_test_support.h"
 
 using namespace tlvr::engine;

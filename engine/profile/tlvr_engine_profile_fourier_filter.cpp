@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tlvr_engine_messages.h"  // Stop_Warning_Box
-#include "tlvr_engine_output.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_math_general.h"  // pi
 #include "tlvr_one_based.h"
 

@@ -19,6 +19,7 @@
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_messages.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tlvr_engine_control_file.h"
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_models.h"
 #include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"

@@ -18,6 +18,7 @@
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_messages.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"  // Background_By_Points
+#include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

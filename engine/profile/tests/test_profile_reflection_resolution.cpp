@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 
