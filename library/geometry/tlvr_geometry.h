@@ -147,8 +147,9 @@ void Free_Named_Points(Named_Points_Type& list);
 // prints or writes anything of its atoms, a cell whose lengths or reciprocal
 // lengths are not finite and positive (a cell edge 0), an atom with a
 // coordinate that is not finite or beyond 10000 in size, and a distance limit
-// that is not a number or reaches across more than a million cells. A limit
-// below 0.001 finds nothing and is no error.
+// that is not a number, reaches across more than a million cells or reaches
+// more than four million images of the atoms. A limit below 0.001 finds
+// nothing and is no error.
 
 // Neighbours of every atom of the list last searched; atoms and slots keep
 // their numbers from 1 through the accessors. Storage grows with the

@@ -172,8 +172,9 @@ class Cell_Search {
   // they stand) with each translation of lattice. label_of(k) names point k (from 1) in a
   // refusal. False, with the error state set, for a cell without finite
   // positive lengths and reciprocal lengths, a distance limit that is not a
-  // number or spans more than a million cells, or a point with a coordinate
-  // that is not finite or beyond 10000 in size.
+  // number, spans more than a million cells or reaches more than four million
+  // images, or a point with a coordinate that is not finite or beyond 10000
+  // in size.
   bool prepare(const crystal_metrics::Cell_Type& cell, std::optional<Operators> ops, std::span<const Vec3f> lattice, std::span<const Vec3f> points, float dmax,
                const std::function<std::string(int)>& label_of);
   // The neighbours of xo, a point of the list or one as near the cell, in

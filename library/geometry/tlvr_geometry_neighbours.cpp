@@ -18,8 +18,11 @@ namespace {
 // Coordinates beyond this size (in cell units) are refused: single precision
 // no longer tells images 0.001 apart there.
 constexpr float coordinate_limit = 1.0e4f;
-// Most whole cells a centre's search may span.
+// Most whole cells a centre's search may span, and most images within its
+// reach: beyond them a search would take hours or more memory than a machine
+// has (no crystal comes near: a 2,000-atom cell at 20 A has about 10^5).
 constexpr double most_cells = 1.0e6;
+constexpr double most_images_in_reach = 4.0e6;
 // Shortest distance of an accepted neighbour.
 constexpr float nearest = 0.001f;
 
@@ -96,6 +99,14 @@ bool Cell_Search::prepare(const crystal_metrics::Cell_Type& cell, std::optional<
   // each with its box and its position reduced into the cell.
   const std::size_t nops = ops ? ops->size() : 1;
   if (nops == 0 || lattice.empty()) return true;
+  double in_reach = static_cast<double>(points.size()) * static_cast<double>(nops) * static_cast<double>(lattice.size());
+  for (int m = 0; m < 3; ++m) in_reach *= 2.0 * window_[m] + 1.0;
+  if (!(in_reach <= most_images_in_reach)) {
+    raise_error(err_geometry, err_geometry_text,
+                " => The distance limit" + fortran_io::fmt("(F12.4)", dmax) +
+                    " reaches more than 4000000 images of the atoms: no neighbour search");
+    return false;
+  }
   std::vector<Image> made;
   std::vector<Vec3f> reduced;
   made.reserve(points.size() * nops * lattice.size());

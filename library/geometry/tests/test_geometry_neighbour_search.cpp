@@ -443,6 +443,22 @@ TEST(NeighbourSearch, RefusesInputItCannotSearch) {
   fs::remove_all(folder);
 }
 
+TEST(NeighbourSearch, RefusesASearchOfMoreImagesThanAMachineHolds) {
+  // 192 operators and a cell of 1 A: at 12 A about six million images of the
+  // two atoms lie within reach of each.
+  cm::Cell_Type cell;
+  cm::set_crystal_cell({1.0f, 1.0f, 1.0f}, {90, 90, 90}, cell);
+  const cs::Group_Symmetry_Type g = group_of("F m -3 m");
+  al::Structure_Atom_List_Type atoms;
+  al::Allocate_Atom_List(2, atoms);
+  atoms.atom[0].x = {0.1f, 0.2f, 0.3f};
+  atoms.atom[1].x = {0.3f, 0.2f, 0.1f};
+  geo::Distances_Angles_With_Sigmas(12.0f, 0.0f, cell, g, atoms);
+  EXPECT_EQ(geo::err_geometry_text,
+            " => The distance limit     12.0000 reaches more than 4000000 images of the atoms: no neighbour search");
+  geo::init_err_geometry();
+}
+
 TEST(NeighbourSearch, LimitsThatFindNothingAreNoError) {
   const cm::Cell_Type cell = cell_of(cases()[1].structure);
   const cs::Group_Symmetry_Type g = group_of(cases()[1].structure.group);
