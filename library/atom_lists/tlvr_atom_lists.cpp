@@ -6,6 +6,8 @@
 #include <new>        // bad_alloc
 
 #include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 
 namespace tlvr::atom_lists {
 
@@ -60,6 +62,27 @@ void Duplicate_Atom_List(const Structure_Atom_List_Type& source, Structure_Atom_
 void Compute_List_Ueq(const crystal_metrics::Cell_Type& cell, Structure_Atom_List_Type& list) {
   const std::size_t n = records_in_use(list.natoms, list.atom.size());
   for (std::size_t k = 0; k < n; ++k) list.atom[k].ueq = crystal_metrics::u_equiv(cell, list.atom[k].u);
+}
+
+std::vector<std::string> Overfull_Site_Warnings(const Structure_Atom_List_Type& list, int general_multiplicity) {
+  std::vector<std::string> warnings;
+  if (general_multiplicity < 1) return warnings;
+  // Factors written with four or five decimals (0.3333 for 1/3) are not a
+  // site more than full.
+  constexpr float relative_slack = 1.0e-3f;
+  const std::size_t n = records_in_use(list.natoms, list.atom.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const Structure_Atom_Type& atom = list.atom[k];
+    if (atom.mult < 1) continue;
+    const float full = static_cast<float>(atom.mult) / static_cast<float>(general_multiplicity);
+    if (!(atom.occ > full * (1.0f + relative_slack))) continue;
+    const auto number = [](float x) { return std::string(text::stripped(fortran_io::fmt("(F10.5)", x))); };
+    warnings.push_back("Atom " + std::string(text::trimmed(atom.label)) + ": occupancy factor " + number(atom.occ) +
+                       " exceeds m/M = " + number(full) + " (" + std::to_string(atom.mult) + "/" +
+                       std::to_string(general_multiplicity) +
+                       ") of its site, which is then more than full (the factor is the chemical occupancy times m/M)");
+  }
+  return warnings;
 }
 
 void Allocate_Magnetic_Atom_List(int n, Magnetic_Atom_List_Type& mlist, std::optional<int> code,

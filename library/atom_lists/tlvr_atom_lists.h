@@ -184,6 +184,14 @@ void Duplicate_Atom_List(const Structure_Atom_List_Type& source, Structure_Atom_
 // ueq = u_equiv(cell, u) for records 1..natoms, whatever thermal_kind says.
 void Compute_List_Ueq(const crystal_metrics::Cell_Type& cell, Structure_Atom_List_Type& list);
 
+// The occupancy factors of records 1..natoms are m/M for a full site (m the
+// site's multiplicity, M the general multiplicity of the group). One warning
+// text per atom whose factor exceeds m/M of its site (a site more than full),
+// naming the atom, its factor and m/M; a factor given as the chemical
+// occupancy (1 for a full site) of an atom on a special position shows so.
+// Nothing for a general multiplicity below 1 or an atom without multiplicity.
+std::vector<std::string> Overfull_Site_Warnings(const Structure_Atom_List_Type& list, int general_multiplicity);
+
 // Makes max(n, 0) cleared magnetic records; given / given_value record the
 // optional code and axis the optional vector ((0, 0, 1) without one). When
 // the storage cannot be obtained the list is left empty (natoms 0).

@@ -125,7 +125,7 @@ void get_centroid_coord(int n, const std::vector<Vec3<float>>& vertices, Vec3<fl
   centroid = {0.0f, 0.0f, 0.0f};
   baricenter = {0.0f, 0.0f, 0.0f};
   if (n < 3) {
-    fail("Centroid calculation needs 3 vertives as minimum");
+    fail("Centroid calculation needs 3 vertices as minimum");
     return;
   }
   if (too_many_vertices(n, vertices)) return;

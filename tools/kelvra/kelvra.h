@@ -80,8 +80,9 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines);
 // turns on the line's map switch.
 void Read_Map_Line(std::string_view key);
 
-// Writes "QZF_file.qzf" in the current directory from the structure read from
-// code + ".cif", and says so on the console.
+// Writes "QZF_file.qzf" beside the CIF (in the directory of the code) from
+// the structure read from code + ".cif", and says so on the console.
+std::string generated_qzf_name(std::string_view code);
 void Write_Qzf_From_Cif(const tlvr::crystal_metrics::Cell_Type& cell,
                         const tlvr::crystallographic_symmetry::Group_Symmetry_Type& group,
                         const tlvr::atom_lists::Structure_Atom_List_Type& atoms);
@@ -107,8 +108,10 @@ void Write_Kelvra_Vesta(int pxt_count);
 // ---------------------------------------------------------------- program
 
 // The whole run; args are the command-line arguments after the program name.
-// Returns the exit status: 1 after a stop on an error or a missing input
-// file, 0 otherwise.
+// Returns the exit status: 1 after every stop on an error (a missing input
+// file, a structure the reader refuses, a cell that is no cell, a geometry,
+// species, parameter, sum or map error), 0 after a normal end or a blank
+// code at the prompt.
 int Kelvra_Main(const std::vector<std::string>& args);
 
 // The code an argument names: the text before its first ".qzf", then before

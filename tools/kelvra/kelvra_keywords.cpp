@@ -1,6 +1,7 @@
 // The keyword lines of kelvra's QZF file, and the QZF file written for the
 // user from a CIF input.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -125,19 +126,25 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
   }
 }
 
+std::string generated_qzf_name(std::string_view code) {
+  // Beside the CIF: the code's directory, the fixed name.
+  return (std::filesystem::path(std::string(code)).parent_path() / "QZF_file.qzf").string();
+}
+
 void Write_Qzf_From_Cif(const tlvr::crystal_metrics::Cell_Type& cell,
                         const tlvr::crystallographic_symmetry::Group_Symmetry_Type& group,
                         const tlvr::atom_lists::Structure_Atom_List_Type& atoms) {
+  const std::string name = generated_qzf_name(Run.code);
   int unit = 0;
   su::get_logunit(unit);
-  if (unit < 1 || fio::open_unit(unit, "QZF_file.qzf", fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-    fio::write_record(console_unit, " => The file QZF_file.qzf cannot be written");
+  if (unit < 1 || fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    fio::write_record(console_unit, " => The file " + name + " cannot be written");
     return;
   }
   fio::write_record(unit, "Title  QZF-file generated from CIF file: " + Run.code + ".cif");
   tlvr::structure_files::Write_QZF(unit, cell, group, atoms);
   fio::close_unit(unit);
-  fio::write_record(console_unit, " => A QZF-file has been generated from CIF -> QZF_file.qzf");
+  fio::write_record(console_unit, " => A QZF-file has been generated from CIF -> " + name);
   fio::write_record(console_unit, "    This file may be used to add instructions for KELVRA");
 }
 

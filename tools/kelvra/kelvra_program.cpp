@@ -87,6 +87,20 @@ int stop_on_bond_valence_error(std::string_view heading) {
   return 1;
 }
 
+bool is_a_cell(const tlvr::crystal_metrics::Cell_Type& cell) {
+  for (int i = 0; i < 3; ++i) {
+    const float a = cell.Lengths[static_cast<std::size_t>(i)], angle = cell.Angles[static_cast<std::size_t>(i)];
+    if (!std::isfinite(a) || !(a > 0.0f) || !std::isfinite(angle) || !(angle > 0.0f && angle < 180.0f)) return false;
+  }
+  // Angles such as 10, 10 and 100 degrees enclose no volume: the square of
+  // the volume factor is not positive.
+  double c[3];
+  for (int i = 0; i < 3; ++i)
+    c[i] = std::cos(static_cast<double>(cell.Angles[static_cast<std::size_t>(i)]) * 0.017453292519943295);
+  const double volume_squared = 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2];
+  return volume_squared > 1.0e-6 && std::isfinite(cell.Dir_Vol) && cell.Dir_Vol > 0.0f;
+}
+
 bool file_exists(const std::string& name) {
   std::error_code ignored;
   return std::filesystem::is_regular_file(name, ignored);
@@ -251,6 +265,17 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     fio::write_record(console_unit, finished_in_error);
     return 1;
   }
+  // Every distance and sum is computed in the cell: one with a zero or
+  // negative edge, or angles that enclose no volume, gives none.
+  if (!is_a_cell(cell)) {
+    fio::write_formatted(console_unit, "(A,3F10.4,3F9.3)",
+                         " => The cell of " + code + (Run.from_cif ? ".cif" : ".qzf") + " is no cell: ", cell.Lengths,
+                         cell.Angles);
+    fio::write_record(console_unit, "    (the edges must be above 0 and the angles must enclose a volume)");
+    fio::write_record(console_unit, "");
+    fio::write_record(console_unit, finished_in_error);
+    return 1;
+  }
 
   // The listing and the input echo.
   su::get_logunit(Listing_Unit);
@@ -279,6 +304,10 @@ int Kelvra_Main(const std::vector<std::string>& args) {
   tlvr::crystal_metrics::write_crystal_cell(cell, Listing_Unit);
   tlvr::crystallographic_symmetry::write_spacegroup(group, Listing_Unit, true);
   tlvr::atom_lists::Print_Atom_List(atoms, 0, Listing_Unit);
+  // Occupancies are read as factors m/M: one given as the chemical occupancy
+  // of a special position counts the site more than once.
+  for (const std::string& warning : tlvr::atom_lists::Overfull_Site_Warnings(atoms, group.Multiplicity))
+    both(" => Warning! " + warning);
 
   const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
   for (int i = 1; i <= natoms; ++i)
@@ -375,12 +404,18 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     fio::write_record(Listing_Unit, "");
     fio::write_record(Listing_Unit, " => Bond-Valence calculations imposible: ionic charges must be provided!");
   }
+  // A sum or map that failed is the run's failure: it ends here, in error.
   if (bv::err_bond_valence) {
     const std::string message = pad_to(bv::err_bond_valence_text, message_width);
     fio::write_record(Listing_Unit, "");
     fio::write_record(Listing_Unit, message);
     fio::write_record(console_unit, "");
     fio::write_record(console_unit, message);
+    both(finished_in_error);
+    fio::close_unit(Listing_Unit);
+    Listing_Unit = 0;
+    bv::Free_Bond_Valence_Config(config);
+    return 1;
   }
 
   if (!Run.from_cif && Run.bond_valence_possible && !any_map) show_summary(code + "_sum.bvs");

@@ -197,7 +197,7 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode);
 // One keyword line of the input applied to the job, as Read_Pdf_Input
 // applies each line of the file; lines that hold no keyword of pelvan are
 // passed over.
-void apply_keyword_line(std::string_view line);
+void apply_keyword_line(std::string_view line, std::string_view place = {});
 
 // The atoms of the super-cell from the asymmetric unit, its space group and
 // the cell repetitions, cell by cell: each atom's orbit with its tensor

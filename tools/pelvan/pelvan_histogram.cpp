@@ -95,6 +95,7 @@ float peak_width(const Tensor6& u6, const Vec3f& u, float r) {
 struct Central_Atom {
   Vec3f x{};
   int mult = 0;
+  float occupancy = 1.0f;  // chemical occupancy of its site
 };
 
 std::vector<Central_Atom> central_atoms() {
@@ -105,7 +106,7 @@ std::vector<Central_Atom> central_atoms() {
     const auto& a = at1(job.atoms.atom, i);
     central.push_back({{a.x[0] / static_cast<float>(na), a.x[1] / static_cast<float>(nb),
                         a.x[2] / static_cast<float>(nc)},
-                       a.mult * na * nb * nc});
+                       a.mult * na * nb * nc, chemical_occupancy(a, job.space_group.Multiplicity)});
   }
   return central;
 }
@@ -137,7 +138,7 @@ Vec3f cartesian(const Cell_Type& cell, const Vec3f& d) {
 }
 
 // Steps of G(r) after the sum of the peaks: normalisation, damping, Qmax.
-void normalise_damp_terminate(std::vector<float>& g, const std::vector<float>& x, int n, int n_cell_atoms) {
+void normalise_damp_terminate(std::vector<float>& g, const std::vector<float>& x, int n, float n_cell_atoms) {
   const auto& job = Pdf_Job_Settings;
   const double four_pi = 4.0 * std::numbers::pi;
   for (int k = 0; k < n; ++k) {
@@ -147,7 +148,7 @@ void normalise_damp_terminate(std::vector<float>& g, const std::vector<float>& x
       g[kk] = 0.0f;
       continue;
     }
-    const float per_atom = (g[kk] / static_cast<float>(n_cell_atoms)) / x[kk];
+    const float per_atom = (g[kk] / n_cell_atoms) / x[kk];
     g[kk] = static_cast<float>((static_cast<double>(per_atom) -
                                 four_pi * static_cast<double>(job.number_density) * static_cast<double>(x[kk])) *
                                static_cast<double>(PDF_Pattern.scale));
@@ -240,7 +241,10 @@ void add_pair_peak(float r, float h, float w, Peak_Count& skipped) {
 // without a peak and the first CPU-time line.
 void finish_curve(const Peak_Count& skipped, std::string_view cpu_text, float& t0) {
   auto& p = PDF_Pattern;
-  normalise_damp_terminate(p.ycalc, p.x, grid_points(), std::max(Pdf_Job_Settings.cell_atoms.natoms, 1));
+  // Per atom of the super-cell: its content counts partly occupied sites
+  // by their occupancy, as the pair weights do.
+  const float content = super_cell_content();
+  normalise_damp_terminate(p.ycalc, p.x, grid_points(), content > 0.0f ? content : 1.0f);
   if (skipped.without_width > 0)
     fio::write_record(console_unit, " => Warning! " + std::to_string(skipped.without_width) +
                                         " pairs have a zero or undefined peak width and add no peak");
@@ -301,7 +305,8 @@ void compute(float unit_per_angstrom) {
     for (int j = 1; j <= job.cell_atoms.natoms; ++j) {
       const Vec3f& xj = at1(job.cell_atoms.atom, j).x;
       const int kind = kinds.kind_of(at1(parents, j), i);
-      const float w = static_cast<float>(c.mult) * at1(kinds.amp, kind);
+      const float w = static_cast<float>(c.mult) * at1(kinds.amp, kind) * c.occupancy *
+                      at1(job.cell_atoms.atom, j).occ;
       const Tensor6& u6 = at1(kinds.tensor, kind);
       for (int t = 1; t <= n_t; ++t) {
         const Vec3f d = pair_vector(shell.translations[static_cast<std::size_t>(t - 1)], c.x, xj);
@@ -377,7 +382,8 @@ void Recalculate_Pdf() {
   for (const Pair_Key key : pairs.pair_keys) {
     const auto [j, i, t, kind] = Unpack_Pair_Key(key);
     const Central_Atom& c = at1(central, i);
-    const float w = static_cast<float>(c.mult) * at1(kinds.amp, kind);
+    const float w =
+        static_cast<float>(c.mult) * at1(kinds.amp, kind) * c.occupancy * at1(job.cell_atoms.atom, j).occ;
     const Pair_Measure m = measured(pair_vector(at1(Lattice_Shell.translations, t), c.x,
                                                 at1(job.cell_atoms.atom, j).x),
                                     at1(kinds.tensor, kind));
@@ -418,7 +424,8 @@ void Update_Pdf() {
       // holds only up to 16383.
       const auto [j, i, t, key_mult] = Unpack_Pair_Key(at1(kind.keys, g));
       static_cast<void>(key_mult);
-      const float w = static_cast<float>(at1(kind.mult, g)) * at1(kinds.amp, k);
+      const float w = static_cast<float>(at1(kind.mult, g)) * at1(kinds.amp, k) * at1(central, i).occupancy *
+                      at1(job.cell_atoms.atom, j).occ;
       const Pair_Measure m = measured(pair_vector(at1(Lattice_Shell.translations, t), at1(central, i).x,
                                                   at1(job.cell_atoms.atom, j).x),
                                       at1(kinds.tensor, k));

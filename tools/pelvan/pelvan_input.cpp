@@ -42,6 +42,8 @@ struct Keyword_Line {
   std::string processed;
   std::string_view written;
   std::size_t length = 0;
+  std::string keyword;
+  std::string place;  // " in line 7 of abc.qzf", or "" for a line of no file
 
   std::string_view numbers() const {
     return length < processed.size() ? std::string_view(processed).substr(length) : std::string_view();
@@ -58,8 +60,16 @@ struct Keyword_Line {
 template <std::size_t N>
 std::array<float, N> reals_or(const Keyword_Line& line, const std::array<float, N>& replacement) {
   std::array<float, N> values{};
-  fio::Runtime_Error_Kept kept;
-  if (fio::read_list(line.numbers(), values) != 0) return replacement;
+  {
+    fio::Runtime_Error_Kept kept;
+    if (fio::read_list(line.numbers(), values) != 0) return replacement;
+  }
+  // A value that reads as infinite or not-a-number would end in a G(r) of
+  // NaN: it is refused where it stands.
+  for (const float v : values)
+    if (!std::isfinite(v))
+      fatal_error("=> The value " + fio::list_record(v) + " of " + line.keyword + line.place +
+                  " is not a finite number: " + std::string(tlvr::text::trimmed(line.written)));
   return values;
 }
 
@@ -283,7 +293,7 @@ void composition() {
   }
 
   if (job.mass_density < 0.0f) {
-    job.number_density = static_cast<float>(job.cell_atoms.natoms) / job.cell.Dir_Vol;
+    job.number_density = super_cell_content() / job.cell.Dir_Vol;
   } else {
     float mean_mass = 0.0f;
     for (std::size_t k = 0; k < concentration.size(); ++k) {
@@ -298,14 +308,16 @@ void composition() {
 
 }  // namespace
 
-void apply_keyword_line(std::string_view line) {
+void apply_keyword_line(std::string_view line, std::string_view place) {
   Keyword_Line keyword_line;
+  keyword_line.place = std::string(place);
   keyword_line.written = line;
   keyword_line.processed = cut_to(adjusted(tlvr::string_utilities::u_case(line)), text_width);
   const std::string& p = keyword_line.processed;
   if (p.empty() || p[0] == '!' || p.starts_with("ATOM")) return;
   const std::string keyword = p.substr(0, p.find(' '));
   keyword_line.length = keyword.size();
+  keyword_line.keyword = keyword;
   for (const auto& [name, action] : keyword_table())
     if (name == keyword) {
       action(keyword_line);
@@ -333,12 +345,19 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
   cs::write_spacegroup(job.space_group, job.out_unit);
 
   thermal_parameters_as_u();
+  // The factors as given are m/M for a full site.
+  for (const std::string& warning :
+       tlvr::atom_lists::Overfull_Site_Warnings(job.atoms, job.space_group.Multiplicity)) {
+    fio::write_record(console_unit, " => Warning! " + warning);
+    listing_line(" => Warning! " + warning);
+  }
   normalise_occupancies(file);
   tlvr::atom_lists::Print_Atom_List(job.atoms, 0, job.out_unit);
   job.cell_repeats = {1, 1, 1};
 
   if (qzf) {
-    for (int i = 1; i <= job.input_lines.nlines; ++i) apply_keyword_line(at1(job.input_lines.line, i));
+    for (int i = 1; i <= job.input_lines.nlines; ++i)
+      apply_keyword_line(at1(job.input_lines.line, i), " in line " + std::to_string(i) + " of " + file);
     if ((job.q_broad > 0.0f || job.delta1 > 0.0f || job.delta2 > 0.0f) && job.r_cut <= 0.0001f)
       job.r_cut = job.r_range[1];
     Build_Super_Cell_Atoms();
@@ -346,6 +365,9 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
     if (job.write_cell_atoms) list_cell_atoms();
   } else {
     job.cell_atoms = job.atoms;
+    // The cell atoms carry the chemical occupancy, as those of a super-cell.
+    for (int i = 1; i <= job.cell_atoms.natoms; ++i)
+      at1(job.cell_atoms.atom, i).occ = chemical_occupancy(at1(job.atoms.atom, i), job.space_group.Multiplicity);
   }
 
   composition();

@@ -26,6 +26,16 @@ inline constexpr int most_repetitions = 99;
 inline constexpr int longest_orbit = 999;
 void check_cell_repeats(const std::array<int, 3>& repeats);
 
+// The one use of an atom's occupancy: its factor (m/M for a full site, after
+// the reader's scaling to the first atom) over m/M of its site, so 1 for a
+// full site. The super-cell atoms carry it, the pairs are weighted by the
+// product of their two atoms', and the cell content is the sum over the
+// super-cell atoms.
+float chemical_occupancy(const tlvr::atom_lists::Structure_Atom_Type& atom, int general_multiplicity);
+// The number of atoms of the super-cell: the sum of their chemical
+// occupancies (the count of atoms for full sites).
+float super_cell_content();
+
 // ---- small 3 x 3 algebra of the displacement tensors ----------------------------
 using Mat3f = tlvr::math_3d::Mat3<float>;
 

@@ -41,7 +41,7 @@ Cell_Atom_Entries one_cell() {
     if (label.size() > longest_label)
       fatal_error("=> The label " + std::string(label) + " is longer than " + std::to_string(longest_label) +
                   " characters: the labels of the super-cell atoms would not name their parent");
-    const float f = atom.occ / (static_cast<float>(atom.mult) / static_cast<float>(group.Multiplicity));
+    const float f = chemical_occupancy(atom, group.Multiplicity);
     int mult = 0;
     std::vector<Vec3f> orbit;
     std::vector<int> operators;
@@ -63,6 +63,17 @@ Cell_Atom_Entries one_cell() {
 }
 
 }  // namespace
+
+float chemical_occupancy(const tlvr::atom_lists::Structure_Atom_Type& atom, int general_multiplicity) {
+  return atom.occ / (static_cast<float>(atom.mult) / static_cast<float>(general_multiplicity));
+}
+
+float super_cell_content() {
+  const auto& list = Pdf_Job_Settings.cell_atoms;
+  double sum = 0.0;
+  for (int j = 1; j <= list.natoms; ++j) sum += static_cast<double>(at1(list.atom, j).occ);
+  return static_cast<float>(sum);
+}
 
 void check_cell_repeats(const std::array<int, 3>& repeats) {
   for (const int n : repeats)

@@ -175,7 +175,7 @@ TEST(Centroids, Failures) {
     const char* message;
   };
   const Case cases[] = {
-      {"two vertices", 2, {{0, 0, 0}, {1, 0, 0}}, "Centroid calculation needs 3 vertives as minimum"},
+      {"two vertices", 2, {{0, 0, 0}, {1, 0, 0}}, "Centroid calculation needs 3 vertices as minimum"},
       {"collinear", 3, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, "Imposible to define a Plane with the three given points "},
       {"two equal points", 3, {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}},
        "Imposible to define a Plane with the three given points "},

@@ -134,7 +134,7 @@ TEST_F(Distortion, NeighboursOfTheCentralSignDoNotCount) {
   EXPECT_EQ(count_of(text, "    x,y,z   "), 2);
   EXPECT_TRUE(has_line(text, " Coordination number:   2"));
   EXPECT_TRUE(has_line(text, " Polyhedron volume:    0.000"));
-  const std::string message = "         =>Centroid calculation needs 3 vertives as minimum";
+  const std::string message = "         =>Centroid calculation needs 3 vertices as minimum";
   EXPECT_TRUE(has_line(text, message));
   EXPECT_TRUE(has_line(console_text, message));
   EXPECT_EQ(text.find(" Centroid   coordinates:"), std::string::npos);

@@ -2,6 +2,7 @@
 // the input chosen, the listing, the result files and the stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -216,6 +217,93 @@ TEST(KelvraProgram, DamagedInputStopsInError) {
     write_file(dir / "cut.qzf", tool_tests::damaged_copy(good, 3, random));
     const Program_Run damaged = kelvra(dir, {"cut"});
     EXPECT_TRUE(damaged.status == 0 || damaged.status == 1) << damaged.output;
+  }
+}
+
+// Every stop on an error ends with a non-zero status, the missing input and
+// a cell that is no cell included.
+TEST(KelvraProgram, FailuresEndWithANonZeroStatus) {
+  struct Case {
+    std::string qzf;  // of sto.qzf; none when empty
+    std::string line;  // on the console
+  };
+  const std::string atoms = "Atom Sr Sr2+ 0.5 0.5 0.5 0.5\nAtom Ti Ti4+ 0 0 0 0.3\nAtom O O2- 0.5 0 0 0.6\n";
+  for (const Case& c : std::vector<Case>{
+           {"", " File: sto.qzf (or .cif) does'nt exist!"},
+           {"Cell 0 3.905 3.905 90 90 90\nSpgr P m -3 m\n" + atoms,
+            " => The cell of sto.qzf is no cell:     0.0000    3.9050    3.9050   90.000   90.000   90.000"},
+           {"Cell 3.905 3.905 3.905 90 90 200\nSpgr P m -3 m\n" + atoms,
+            " => The cell of sto.qzf is no cell:     3.9050    3.9050    3.9050   90.000   90.000  200.000"},
+           {"Cell 3.905 3.905 3.905 10 10 100\nSpgr P m -3 m\n" + atoms,
+            " => The cell of sto.qzf is no cell:     3.9050    3.9050    3.9050   10.000   10.000  100.000"},
+           {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, " => PROGRAM KELVRA finished in error!"},
+           {"Cell 3.905 nan 3.905 90 90 90\nSpgr P m -3 m\n" + atoms, " => PROGRAM KELVRA finished in error!"}}) {
+    SCOPED_TRACE(c.qzf);
+    Scratch_Directory dir("kelvra_status");
+    if (!c.qzf.empty()) write_file(dir / "sto.qzf", c.qzf);
+    const Program_Run run = kelvra(dir, {"sto"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(has_line(run.output, c.line)) << run.output;
+    if (c.line != " => PROGRAM KELVRA finished in error!" && !c.qzf.empty()) {
+      EXPECT_TRUE(has_line(run.output, " => PROGRAM KELVRA finished in error!"));
+    }
+    EXPECT_FALSE(fs::exists(dir / "sto.bvs"));
+    EXPECT_FALSE(contains(run.output, "Normal End"));
+  }
+}
+
+// The QZF file made from a CIF stands beside the CIF, wherever kelvra runs.
+TEST(KelvraProgram, TheQzfFileFromACifStandsBesideIt) {
+  Scratch_Directory dir("kelvra_cif_place");
+  fs::create_directories(dir / "data");
+  fs::create_directories(dir / "work");
+  write_file(dir / "data/abc.cif",
+             "data_srtio3\n_cell_length_a 3.905\n_cell_length_b 3.905\n_cell_length_c 3.905\n"
+             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+             "_symmetry_space_group_name_H-M 'P m -3 m'\n"
+             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\nSr Sr2+ 0.5 0.5 0.5\nTi Ti4+ 0 0 0\nO O2- 0.5 0 0\n");
+  const Program_Run run = tool_tests::run_program(KELVRA_EXECUTABLE, {"../data/abc.cif"}, "", dir / "work");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => A QZF-file has been generated from CIF -> ../data/QZF_file.qzf"));
+  EXPECT_TRUE(fs::exists(dir / "data/QZF_file.qzf"));
+  EXPECT_FALSE(fs::exists(dir / "work/QZF_file.qzf"));
+  EXPECT_EQ(lines_of(file_text(dir / "data/QZF_file.qzf")).front(),
+            "Title  QZF-file generated from CIF file: ../data/abc.cif");
+}
+
+// Occupancies are factors m/M: a chemical occupancy of 1 given for a 4c site
+// of P n m a (m/M = 1/2) is a site more than full, which the console and the
+// listing say, naming the atom; a full general site or a half-filled one
+// draws no warning.
+TEST(KelvraProgram, AnOccupancyAboveItsSiteIsWarnedAbout) {
+  struct Case {
+    std::string occupancies;  // of S1 (4c) and O1 (8d)
+    std::vector<std::string> warned;
+  };
+  for (const Case& c : std::vector<Case>{{"0.5 1.0", {}}, {"1.0 1.0", {"S1"}}, {"0.25 1.5", {"O1"}}}) {
+    SCOPED_TRACE(c.occupancies);
+    std::istringstream occ(c.occupancies);
+    std::string s_occ, o_occ;
+    occ >> s_occ >> o_occ;
+    Scratch_Directory dir("kelvra_occupancy");
+    write_file(dir / "pnma.qzf", "Title sulphate-like\nCell 8.5 5.4 6.9 90 90 90\nSpgr P n m a\n"
+                                 "Atom S1 S6+ 0.19 0.25 0.17 0.5 " + s_occ + "\n"
+                                 "Atom O1 O2- 0.08 0.03 0.29 0.8 " + o_occ + "\n");
+    const Program_Run run = kelvra(dir, {"pnma"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string listing = file_text(dir / "pnma.bvs");
+    for (const std::string& atom : {std::string("S1"), std::string("O1")}) {
+      const bool warned = std::find(c.warned.begin(), c.warned.end(), atom) != c.warned.end();
+      const std::string head = " => Warning! Atom " + atom + ": occupancy factor ";
+      EXPECT_EQ(contains(run.output, head), warned) << atom;
+      EXPECT_EQ(contains(listing, head), warned) << atom;
+    }
+    if (c.occupancies == "1.0 1.0") {
+      EXPECT_TRUE(has_line(run.output, " => Warning! Atom S1: occupancy factor 1.00000 exceeds m/M = 0.50000 (4/8) of "
+                                       "its site, which is then more than full (the factor is the chemical occupancy "
+                                       "times m/M)"));
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -62,7 +64,15 @@ TEST(PelvanProgram, AWholeRun) {
     tool_tests::write_file(dir / "nacl.prf", "a profile of an earlier run\n");
     const auto run = run_program(PELVAN_EXECUTABLE, args, "", dir.path);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.rfind(banner + " => Reading the input file ...\n => X-rays Job ....\n"
+    // The fixture gives chemical occupancies (1.0) for sites of 4 of 192:
+    // each atom is warned about, and the run treats both sites alike.
+    const std::string overfull =
+        " exceeds m/M = 0.02083 (4/192) of its site, which is then more than full (the factor is the chemical "
+        "occupancy times m/M)\n";
+    EXPECT_EQ(run.output.rfind(banner + " => Reading the input file ...\n"
+                                        " => Warning! Atom Na1: occupancy factor 1.00000" + overfull +
+                                        " => Warning! Atom Cl1: occupancy factor 1.00000" + overfull +
+                                        " => X-rays Job ....\n"
                                         " => The calculated formula is: Na4.000Cl4.000\n"
                                         " => Number density of the compound is  0.044587\n"
                                         " => Initializing and allocating resources...\n"
@@ -112,6 +122,68 @@ TEST(PelvanProgram, OutputFilesOfASmallRun) {
   for (const char* name : {"small.prf", "small.xys", "small_pairs.lst"})
     EXPECT_EQ(tool_tests::file_text(dir / name), tool_tests::file_text(fixture(std::string("golden/") + name))) << name;
   EXPECT_FALSE(fs::exists(dir / "elsewhere.lst"));
+}
+
+// The G(r) values of an .xys file.
+std::vector<double> g_values(const fs::path& xys) {
+  std::vector<double> g;
+  for (const std::string& line : tool_tests::lines_of(tool_tests::file_text(xys))) {
+    double r = 0, value = 0;
+    if (std::sscanf(line.c_str(), "%lf %lf", &r, &value) == 2) g.push_back(value);
+  }
+  return g;
+}
+
+// One use of the occupancy throughout: rock salt with its Cl site described
+// as two half-occupied atoms on the same place is the same crystal, so its
+// G(r) (pair sums, number density and mean scattering length together) is
+// that of the plain description; counting either half as a full atom in any
+// one of them changes it.
+TEST(PelvanProgram, AHalfOccupiedDescriptionGivesTheSameG) {
+  const std::string head =
+      "Title  Rock salt\nCell   5.6402  5.6402  5.6402  90.0   90.0  90.0\nSpgr   F m -3 m\n"
+      "Atom  Na1   Na     0.0  0.0  0.0  0.80  0.0208333\n";
+  const std::string tail = "JOBTYPE  X-rays\nPDF_R  0.5 0.01 8.0\n";
+  const std::vector<std::string> inputs = {
+      head + "Atom  Cl1   Cl     0.5  0.5  0.5  0.60  0.0208333\n" + tail,
+      head + "Atom  Cl1   Cl     0.5  0.5  0.5  0.60  0.0104167\nAtom  Cl2   Cl     0.5  0.5  0.5  0.60  0.0104167\n" +
+          tail};
+  std::vector<std::vector<double>> g;
+  for (const std::string& input : inputs) {
+    Scratch_Directory dir("pelvan_half_occupied");
+    tool_tests::write_file(dir / "salt.qzf", input);
+    const auto run = run_program(PELVAN_EXECUTABLE, {"salt"}, "", dir.path);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" => The calculated formula is: Na4.000Cl4.000"), std::string::npos) << run.output;
+    g.push_back(g_values(dir / "salt.xys"));
+  }
+  ASSERT_EQ(g[0].size(), 751u);
+  ASSERT_EQ(g[1].size(), g[0].size());
+  double largest = 0.0;
+  for (std::size_t k = 0; k < g[0].size(); ++k) {
+    EXPECT_NEAR(g[1][k], g[0][k], 1e-4 * (1.0 + std::fabs(g[0][k]))) << "point " << k + 1;
+    largest = std::max(largest, std::fabs(g[0][k]));
+  }
+  EXPECT_GT(largest, 1.0) << "the curve has its peaks";
+}
+
+// A value that reads as infinite or not-a-number is refused where it stands,
+// with its keyword and line: no G(r) of NaN is written.
+TEST(PelvanProgram, NonFiniteValuesOfAKeywordAreRefused) {
+  for (const std::string& line : {std::string("PDF_R 1.0 inf 4.0"), std::string("PDF_R nan 0.01 4.0"),
+                                   std::string("DNS inf"), std::string("DAMP nan")}) {
+    SCOPED_TRACE(line);
+    Scratch_Directory dir("pelvan_non_finite");
+    tool_tests::write_file(dir / "small.qzf", tool_tests::file_text(fixture("small.qzf")) + line + "\n");
+    const auto run = run_program(PELVAN_EXECUTABLE, {"small"}, "", dir.path);
+    EXPECT_NE(run.status, 0);
+    const std::string keyword = line.substr(0, line.find(' '));
+    EXPECT_NE(run.output.find(" is not a finite number: " + line), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" of " + keyword + " in line 8 of small.qzf"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "small.xys"));
+    EXPECT_FALSE(fs::exists(dir / "small.prf"));
+  }
 }
 
 TEST(PelvanProgram, RunsThatEndBeforeTheListing) {
