@@ -718,6 +718,13 @@ inline void rank(const Matrix<float>& a, float tol, int& r) { rank_sp(a, tol, r)
 // every failure. a and b are not changed.
 void Linear_DependentC(std::span<const std::complex<float>> a, int na, const Matrix<std::complex<float>>& b,
                        int nb, int mb, bool& dep);
+// The complex test in double precision with a tolerance relative to the
+// vectors' norms: every vector of the set is scaled to unit length before the
+// singular values are compared with relative_tolerance, so that vectors of
+// any magnitude are judged alike (a vector and a multiple of it that carries
+// rounding errors of its precision stay dependent).
+void Linear_DependentC(std::span<const std::complex<double>> a, int na, const Matrix<std::complex<double>>& b,
+                       int nb, int mb, bool& dep, double relative_tolerance);
 void Linear_DependentI(std::span<const int> a, int na, const Matrix<int>& b, int nb, int mb, bool& dep);
 void Linear_DependentR(std::span<const float> a, int na, const Matrix<float>& b, int nb, int mb, bool& dep);
 

@@ -191,6 +191,10 @@ void Coset_Representatives(int unit, std::string_view group_text, bool gen_list,
 // Reads the n_lines lines of the input open on unit 1, closes it and sets up
 // the data above, with its sections of the listing.
 void Read_Irreps_Input(int n_lines);
+// The message that stops a run on these input lines before anything is
+// written (no KVEC line, or KVEC before any SPGR or GEN line); empty when the
+// reader may run.
+std::string Input_Stop_Message(const std::vector<std::string>& lines);
 // Site number site from its first atom and the images under G_k.
 void Register_Site(bool keep_images, std::string_view label, const Vec3f& x, int site);
 // A k component snapped to the nearest of 1/2, 1/3, 2/3, 1/4, 3/4, 1/6,

@@ -68,15 +68,23 @@ std::vector<std::complex<double>> projected(int nu, int a, int b, int t, int cou
   return proj;
 }
 
-// Stores the vector when it is independent of those already stored; false
-// when it is independent but no column is left.
-bool store_if_independent(const std::vector<std::complex<float>>& v, bool has_imag, int count) {
+// Singular values of the unit-scaled set up to this count as zero: the
+// projections carry the rounding of their single-precision phases and
+// matrices (about 1e-7 of their size), while independent basis functions of
+// a crystal differ by far more.
+constexpr double relative_dependence_tolerance = 1.0e-5;
+
+// Stores the vector when it is independent of those already stored, judged
+// in double precision on the projections as made; false when it is
+// independent but no column is left.
+bool store_if_independent(const std::vector<std::complex<double>>& v, bool has_imag, int count,
+                          std::vector<std::vector<std::complex<double>>>& accepted) {
   bool dependent = false;
   if (n_basis > 0) {
-    mg::Matrix<std::complex<float>> stored(count, n_basis);
+    mg::Matrix<std::complex<double>> stored(count, n_basis);
     for (int m = 1; m <= count; ++m)
-      for (int n = 1; n <= n_basis; ++n) stored(m, n) = basis_vec(m, n);
-    mg::Linear_DependentC(v, count, stored, count, n_basis, dependent);
+      for (int n = 1; n <= n_basis; ++n) stored(m, n) = accepted[zero_based(n)][zero_based(m)];
+    mg::Linear_DependentC(v, count, stored, count, n_basis, dependent, relative_dependence_tolerance);
     if (mg::mathgen_error) {
       console(pad_to(mg::mathgen_error_message, 150));
       mg::init_err_mathgen();
@@ -85,7 +93,8 @@ bool store_if_independent(const std::vector<std::complex<float>>& v, bool has_im
   if (dependent) return true;
   if (n_basis == max_basis) return false;
   ++n_basis;
-  for (int m = 1; m <= count; ++m) basis_vec(m, n_basis) = v[zero_based(m)];
+  accepted.push_back(v);
+  for (int m = 1; m <= count; ++m) basis_vec(m, n_basis) = std::complex<float>(v[zero_based(m)]);
   basis_has_imag(n_basis) = has_imag;
   return true;
 }
@@ -99,6 +108,7 @@ void warn_at_limit(const std::string& text) {
 void build_basis(int site, int nu) {
   const int count = component_count(site);
   const int d = irrep_dim(nu);
+  std::vector<std::vector<std::complex<double>>> accepted;
   // Projects on e_t for every element (a, b); false once no column is left.
   auto project_all = [&]() {
     for (int a = 1; a <= d; ++a)
@@ -112,9 +122,7 @@ void build_basis(int site, int nu) {
             s2 += std::abs(z.imag());
           }
           if (!(s1 > null_limit || s2 > null_limit)) continue;
-          std::vector<std::complex<float>> v;
-          for (const auto& z : proj) v.emplace_back(z);
-          if (!store_if_independent(v, s2 > null_limit, count)) return false;
+          if (!store_if_independent(proj, s2 > null_limit, count, accepted)) return false;
         }
     return true;
   };

@@ -28,6 +28,10 @@ namespace {
 
 constexpr std::size_t expression_width = 40;
 constexpr std::size_t line_width = 256;
+// A BASR or BASI line is read by the engine's control-file reader, which
+// takes lines of up to 512 characters: twelve basis functions of real-valued
+// triples (as the four-dimensional irreps of hexagonal groups give) fit.
+constexpr std::size_t basis_line_width = 512;
 constexpr std::size_t max_signs = 6;
 
 std::string packed(std::string_view text) { return std::string(trimmed(su::pack_string(text))); }
@@ -92,7 +96,7 @@ Part_Terms part_terms(std::string_view keyword, int j, bool imaginary) {
 }
 
 bool too_long(const Part_Terms& p) {
-  if (p.bas_line.size() > line_width) return true;
+  if (p.bas_line.size() > basis_line_width) return true;
   for (const std::string& c : p.components)
     if (c.size() > expression_width) return true;
   return false;

@@ -172,7 +172,9 @@ void read_kvec(const std::vector<std::string>& lines, int line_number) {
   listing(" => BZ-point labelled as " + pad_to(bz_label, 2));
 
   if (!generators_known && !spgr_given) {
-    listing(" => No information on space group is given, please provide SPGR/GEN before KVEC !");
+    const std::string_view text = " => No information on space group is given, please provide SPGR/GEN before KVEC !";
+    listing(text);
+    fio::write_record(console_unit, text);
     stop_program(1);
   }
   if (irreps_from_input) {
@@ -344,11 +346,14 @@ void read_subl(const std::vector<std::string>& lines, int line_number) {
   if (n_matched < n) {
     listing("");
     listing("");
-    fio::write_formatted(listing_unit, "(a,i4)", " Fatal error: analysis for site", s);
-    for (int j = 1; j <= n; ++j)
-      if (!matched[zero_based(j)])
-        fio::write_formatted(listing_unit, "(a,3f8.4,a,3f8.4,a)", " => The atom at (", site_atom_pos(j, s),
-                             ") does not belong to the same sublattice as that of (", r0, ")");
+    // The listing and the console both say which positions are refused.
+    for (const int unit : {listing_unit, console_unit}) {
+      fio::write_formatted(unit, "(a,i4)", " Fatal error: analysis for site", s);
+      for (int j = 1; j <= n; ++j)
+        if (!matched[zero_based(j)])
+          fio::write_formatted(unit, "(a,3f8.4,a,3f8.4,a)", " => The atom at (", site_atom_pos(j, s),
+                               ") does not belong to the same sublattice as that of (", r0, ")");
+    }
     fio::write_record(console_unit, " => The program has finished with errors!");
     stop_program(1);
   }
@@ -399,6 +404,18 @@ float snapped_k_component(float k) {
   for (float f : k_fractions)
     if (std::fabs(magnitude - f) <= 0.001f) return k < 0.0f ? -f : f;
   return k;
+}
+
+std::string Input_Stop_Message(const std::vector<std::string>& lines) {
+  bool group_given = false;
+  for (const std::string& line : lines) {
+    const std::string keyword = keyword_of(line);
+    if (keyword == "SPGR" || keyword == "GEN") group_given = true;
+    if (keyword == "KVEC")
+      return group_given ? std::string()
+                         : " => No information on space group is given, please provide SPGR/GEN before KVEC !";
+  }
+  return " => Calculation of IRreps omitted ... no KVEC keyword given! ";
 }
 
 void Read_Irreps_Input(int n_lines) {

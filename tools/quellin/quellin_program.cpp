@@ -3,6 +3,7 @@
 // the ends of the run; with the data reset and the helpers of the units.
 #include <cmath>       // floor, lround
 #include <filesystem>  // exists
+#include <fstream>
 #include <stdexcept>   // exception
 
 #include "quellin.h"
@@ -147,9 +148,27 @@ int run(const std::vector<std::string>& args) {
   const Input_Choice choice = choose_input_file(code);
   input_file_name = choice.input_name;
   int n_lines = 0;
+  // The input is checked before the outputs are created: a run that cannot
+  // go far leaves no files behind.
   if (!choice.exists) {
     console("  => Error opening the input file of code: " + choice.code);
-  } else {
+    console("    the input file " + choice.input_name + " does not exist");
+    stop_program(1);
+  }
+  {
+    std::ifstream in(choice.input_name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(std::move(line));
+    }
+    if (const std::string stop = Input_Stop_Message(lines); !stop.empty()) {
+      console(stop);
+      console("    (input file " + choice.input_name + ")");
+      stop_program(1);
+    }
+  }
+  {
     // Counted before the file is connected: the count opens it on a unit of its own.
     su::number_lines(choice.input_name, n_lines);
     const int ier = fio::open_unit(input_unit, choice.input_name, fio::Open_Mode::read, fio::File_Status::old);

@@ -3,7 +3,7 @@
 // axial or polar vector representation and the permutation character; then
 // their decomposition into the irreps of G_k, with the exchange multiplets of
 // magnetic moments, and the listing of both.
-#include <cmath>  // cos, sin, lround
+#include <cmath>  // cos, sin, fabs, lround
 #include <complex>
 
 #include "quellin.h"
@@ -52,6 +52,25 @@ void write_atom_groups(int g, int n) {
     listing(phases);
     listing(vectors);
   }
+}
+
+// The lattice translation that d stands for: each component rounded to the
+// nearest whole number, or else to the nearest sixth (the centring
+// translations of the conventional lattices are halves and thirds), when it
+// lies that close; a component of another translation stays as it is.
+Vec3f nearest_lattice_translation(const Vec3f& d) {
+  constexpr double close = 0.002;
+  Vec3f t = d;
+  for (int i = 0; i < 3; ++i) {
+    const double x = static_cast<double>(d[i]);
+    const double whole = static_cast<double>(std::lround(x));
+    const double sixth = static_cast<double>(std::lround(6.0 * x)) / 6.0;
+    if (std::fabs(x - whole) <= close)
+      t[i] = static_cast<float>(whole);
+    else if (std::fabs(x - sixth) <= close)
+      t[i] = static_cast<float>(sixth);
+  }
+  return t;
 }
 
 // The decomposition text of a set of multiplicities: "   1 Irep_k( 1) + 2 Irep_k( 3)".
@@ -106,6 +125,7 @@ void Site_Representations(int site) {
         d = difference(site_atom_pos(b, site), y);
         if (cs::lattice_trans(d, lattice_symbol)) image = b;
       }
+      const bool image_found = image != 0;
       if (image == 0) {
         const std::string warning =
             fio::fmt("(a,3f8.4)", " => Warning! no returning vector found for atom at: ", y[0], y[1], y[2]);
@@ -117,6 +137,11 @@ void Site_Representations(int site) {
         d = difference(site_atom_pos(n, site), y);
       }
       atom_image(g, j) = image;
+      // The returning vector is a lattice translation: its components are
+      // whole numbers, or the sixths of a centring vector, up to the rounding
+      // of coordinates such as 0.33333; the phase k.d is taken from the exact
+      // translation.
+      if (image_found) d = nearest_lattice_translation(d);
       return_vec(g, j) = d;
       const float phi = kvec[0] * d[0] + kvec[1] * d[1] + kvec[2] * d[2];
       atom_phase(g, j) = phi;

@@ -125,6 +125,46 @@ TEST(LinearDependentC, DependenceOverTheComplexNumbers) {
   }
 }
 
+// The double-precision test scales every vector to unit length: vectors of
+// magnitude 1e-8 or 1e8 are judged as those of magnitude 1, and a multiple
+// that carries rounding errors of single precision stays dependent.
+TEST(LinearDependentC, RelativeToleranceInDoublePrecision) {
+  using Z = std::complex<double>;
+  const Z i(0, 1);
+  struct Case {
+    const char* what;
+    double scale;          // of the stored vector and the candidate
+    std::vector<Z> a;      // the candidate, before the scale
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"i times the vector, magnitude 8", 8.0, {i, Z(-1, 0), 0.5 * i}, true},
+      {"i times the vector with a rounding error of 1e-7", 8.0, {i * (1.0 + 1e-7), Z(-1, 0), Z(1e-7, 0.5)}, true},
+      {"an independent vector of magnitude 1e-8", 1e-8, {Z(1, 0), Z(0, 0), Z(0, 0)}, false},
+      {"an independent vector of magnitude 1e8", 1e8, {Z(0, 0), Z(0, 0), Z(1, 0)}, false},
+      {"the conjugate is independent", 1.0, {Z(1, 0), -i, Z(0.5, 0)}, false},
+      {"a zero candidate is dependent", 1.0, {Z(0, 0), Z(0, 0), Z(0, 0)}, true},
+  };
+  for (const auto& c : cases) {
+    Matrix<Z> stored(3, 1);
+    stored(1, 1) = Z(c.scale, 0);
+    stored(2, 1) = c.scale * i;
+    stored(3, 1) = Z(0.5 * c.scale, 0);
+    std::vector<Z> a;
+    for (const Z& z : c.a) a.push_back(z * c.scale);
+    bool dep = !c.expected;
+    Linear_DependentC(a, 3, stored, 3, 1, dep, 1.0e-5);
+    EXPECT_EQ(dep, c.expected) << c.what;
+    EXPECT_FALSE(mathgen_error) << c.what;
+  }
+  // The single-precision member keeps its absolute bound: the small
+  // independent vector is taken for a null one there.
+  const auto small = from_rows<C>({{C(1e-8f, 0)}, {C(0, 1e-8f)}, {C(0.5e-8f, 0)}});
+  bool dep = false;
+  Linear_DependentC(std::vector<C>{C(1e-8f, 0), C(0, 0), C(0, 0)}, 3, small, 3, 1, dep);
+  EXPECT_TRUE(dep);
+}
+
 TEST(LinearDependent, BadCountsAreRefusedAndReportDependence) {
   const auto b = from_rows<float>({{1, 0, 0}, {0, 1, 0}});
   const std::vector<float> a = {0, 0, 1, 0};

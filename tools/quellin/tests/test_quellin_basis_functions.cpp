@@ -284,3 +284,55 @@ TEST(QuellinBasisFunctions, GoldenListingAndBlockFileOfOneAtomInPMinus1) {
 }
 
 }  // namespace
+
+namespace {
+
+// The numbers of basis functions of the irreps in the block file, in order.
+std::vector<int> basis_counts(const std::string& px) {
+  std::vector<int> counts;
+  for (const std::string& line : quellin_testing::lines_starting(px, "    Number of basis functions:"))
+    counts.push_back(std::stoi(line.substr(31)));
+  return counts;
+}
+
+// Hexagonal sites whose coordinates are given to five decimals or lie on
+// general values: each irrep keeps exactly as many basis functions as it is
+// contained times its dimension, so that together they span the 3N
+// components of the site, and every irrep gets its block for the engine.
+TEST(QuellinBasisFunctions, HexagonalSitesKeepOneBasisFunctionPerDimension) {
+  struct Case {
+    std::string fixture;
+    std::vector<int> counts;  // per irrep contained, in order
+    int components;           // 3 times the atoms of the site
+  };
+  for (const Case& c : std::vector<Case>{{"p63mmc_k_2c.smb", {1, 1, 2, 2}, 6}, {"p63mmc_a_6h.smb", {4, 2, 12}, 18}}) {
+    SCOPED_TRACE(c.fixture);
+    Scratch_Directory dir("quellin_hexagonal");
+    tool_tests::write_file(dir / "hex.smb", quellin_testing::fixture(c.fixture));
+    const auto run = run_quellin(dir, {"hex"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
+    const std::string px = file_text(dir / "hex.px");
+    const std::vector<int> counts = basis_counts(px);
+    EXPECT_EQ(counts, c.counts) << px;
+    int total = 0;
+    for (const int n : counts) total += n;
+    EXPECT_EQ(total, c.components);
+    // One block per irrep, each BASR and BASI line with three values per
+    // basis function, readable as numbers.
+    EXPECT_EQ(quellin_testing::lines_starting(px, " ----- End-of-block of lines for PCR").size(), c.counts.size());
+    std::size_t irrep = 0;
+    for (const std::string& line : lines_of(px)) {
+      if (line.rfind("    Number of basis functions:", 0) == 0) ++irrep;
+      if (line.rfind("BASR ", 0) != 0 && line.rfind("BASI ", 0) != 0) continue;
+      std::vector<float> values(static_cast<std::size_t>(3 * c.counts[irrep - 1]), 0.0f);
+      EXPECT_EQ(tlvr::fortran_io::read_list(std::string_view(line).substr(4), values), 0) << line;
+      float extra = 0.0f;
+      EXPECT_NE(tlvr::fortran_io::read_list(std::string_view(line).substr(4), values, extra), 0) << line;
+      EXPECT_LE(line.size(), 512u);
+      tlvr::fortran_io::init_err_fortran_io();
+    }
+  }
+}
+
+}  // namespace

@@ -74,16 +74,31 @@ TEST(QuellinProgram, TheCodeNamesTheInputAndTheOutputs) {
   EXPECT_TRUE(fs::exists(dir / "run.2/abc.px"));
 }
 
-TEST(QuellinProgram, AMissingInputEndsAtTheMissingKVector) {
-  Scratch_Directory dir("quellin_missing");
-  const auto run = run_quellin(dir, {"abc"});
-  EXPECT_NE(run.status, 0);
-  const std::vector<std::string> lines = tool_tests::lines_of(run.output);
-  const auto error = std::find(lines.begin(), lines.end(), "  => Error opening the input file of code: abc");
-  ASSERT_NE(error, lines.end()) << run.output;
-  EXPECT_NE(std::find(error, lines.end(), no_kvec), lines.end());
-  EXPECT_TRUE(has_line(file_text(dir / "abc.qln"), no_kvec));
-  EXPECT_EQ(tool_tests::lines_of(file_text(dir / "abc.px")), block_file_head);
+// Inputs that cannot go far stop before the listing and the block file are
+// created, with their message on the console.
+TEST(QuellinProgram, AnInputThatCannotBeAnalysedStopsBeforeAnyFileIsWritten) {
+  struct Case {
+    std::string input;  // of abc.smb; none when empty
+    std::vector<std::string> lines;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", {"  => Error opening the input file of code: abc", "    the input file abc.smb does not exist"}},
+           {"SPGR P 1\nATOM Fe Fe 0 0 0\n", {no_kvec, "    (input file abc.smb)"}},
+           {"TITLE t\nKVEC 0 0 0\nSPGR P 1\n",
+            {" => No information on space group is given, please provide SPGR/GEN before KVEC !",
+             "    (input file abc.smb)"}}}) {
+    Scratch_Directory dir("quellin_missing");
+    if (!c.input.empty()) tool_tests::write_file(dir / "abc.smb", c.input);
+    const auto run = run_quellin(dir, {"abc"});
+    EXPECT_EQ(run.status, 1) << c.input;
+    const std::vector<std::string> lines = tool_tests::lines_of(run.output);
+    const auto first = std::find(lines.begin(), lines.end(), c.lines[0]);
+    ASSERT_NE(first, lines.end()) << run.output;
+    ASSERT_NE(first + 1, lines.end());
+    EXPECT_EQ(*(first + 1), c.lines[1]);
+    EXPECT_FALSE(fs::exists(dir / "abc.qln")) << c.input;
+    EXPECT_FALSE(fs::exists(dir / "abc.px")) << c.input;
+  }
 }
 
 TEST(QuellinProgram, TheEndsOfARunAndTheirStatus) {
