@@ -25,6 +25,8 @@ inline void write_banner(int unit, std::string_view rule, std::string_view progr
 
 // An axis whose k range is shorter than this has one grid point.
 inline constexpr float degenerate_range = 1e-6f;
+// Points of the k grid searched at most (the default grid holds 8,120,601).
+inline constexpr long long max_grid_points = 100000000;
 
 inline constexpr float rad_to_deg = 57.29578f;  // 180/pi
 

@@ -1,9 +1,10 @@
 // The satellites file: its keywords, the conversion of every observation
 // list to S = 1/d with a tolerance in S, the checks of what the search needs,
 // and the header of the listing.
-#include <algorithm>  // reverse
+#include <algorithm>  // all_of, reverse
 #include <cmath>      // sin, cos, asin, sqrt, isfinite
 #include <limits>     // quiet_NaN
+#include <span>
 #include <string>
 
 #include "dravik.h"
@@ -70,10 +71,26 @@ bool fail(std::string_view text) {
 
 // -------------------------------------------------------------- the keywords
 
+bool all_finite(std::span<const float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
 bool read_cell(const Statement& st) {
   Vec3f lengths{}, angles{};
   if (fio::read_list(st.argument, lengths, angles) != 0)
-    return fail(" => Error reading the cell parameters");
+    return fail(" => Error reading the cell parameters" + st.place());
+  // Only a real cell gives satellites: finite positive edges and angles
+  // whose metric is positive definite.
+  const bool finite = all_finite(lengths) && all_finite(angles);
+  const bool positive = finite && std::all_of(lengths.begin(), lengths.end(), [](float a) { return a > 0.0f; }) &&
+                        std::all_of(angles.begin(), angles.end(), [](float x) { return x > 0.0f && x < 180.0f; });
+  if (!positive)
+    return fail(" => The cell parameters" + st.place() + " are no cell (edges > 0, angles between 0 and 180): " +
+                std::string(tlvr::text::stripped(st.argument)));
+  double c[3];
+  for (int i = 0; i < 3; ++i) c[i] = std::cos(static_cast<double>(angles[static_cast<std::size_t>(i)]) * 0.017453292519943295);
+  if (!(1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2] > 1.0e-6))
+    return fail(" => The cell angles" + st.place() + " make no cell: " + std::string(tlvr::text::stripped(st.argument)));
   Search_Settings.cell_lengths = lengths;
   Search_Settings.cell_angles = angles;
   Search_Settings.cell_given = true;
@@ -101,6 +118,10 @@ bool read_instrument(const Statement& st, bool constant_wavelength) {
       return fail(" => Error reading the " + std::string(constant_wavelength ? "wavelength" : "dtt1") +
                   " of " + std::string(st.keyword) + st.place());
   }
+  if (!std::isfinite(constant) || !(constant > 0.0f) || !std::isfinite(tolerance) || tolerance < 0.0f)
+    return fail(" => The " + std::string(constant_wavelength ? "wavelength" : "dtt1") + " and tolerance of " +
+                std::string(st.keyword) + st.place() + " must be finite, the first above 0: " +
+                std::string(tlvr::text::stripped(st.argument)));
   (constant_wavelength ? s.wavelength : s.dtt1) = constant;
   s.tolerance = tolerance;
   s.constant_wavelength = constant_wavelength;
@@ -246,7 +267,13 @@ bool process_statement(const Statement& st) {
     s.commensurate_only = true;
     return true;
   }
-  if (kw == "K_RANGE") return read_values(st, s.k_range, " => Error reading the k-vectors range values");
+  if (kw == "K_RANGE") {
+    if (!read_values(st, s.k_range, " => Error reading the k-vectors range values" + st.place())) return false;
+    if (!all_finite(s.k_range))
+      return fail(" => The k-vectors range" + st.place() + " must hold finite values: " +
+                  std::string(tlvr::text::stripped(st.argument)));
+    return true;
+  }
   if (kw == "K_DIV")
     return read_values(st, s.divisions, " => Error reading number of divisions of k-vector ranges");
   if (kw == "LONG-OUTPUT") s.output_level = Output_Level::long_output;
@@ -266,6 +293,17 @@ bool check_grid() {
       return fail(" => K_DIV gives " + std::to_string(divisions) + " divisions for the " +
                   std::string(at1(axes, axis)) + " range, which is not degenerate: at least 1 is needed");
   }
+  // The grid is searched point by point: its size is bounded before the
+  // search begins, not by the patience of the user.
+  double points = 1.0;
+  for (int axis = 1; axis <= 3; ++axis) {
+    const float range = s.k_range[2 * axis - 1] - s.k_range[2 * axis - 2];
+    if (range >= degenerate_range) points *= static_cast<double>(at1(s.divisions, axis)) + 1.0;
+  }
+  if (points > static_cast<double>(max_grid_points))
+    return fail(" => K_DIV gives " + std::to_string(s.divisions[0]) + " " + std::to_string(s.divisions[1]) + " " +
+                std::to_string(s.divisions[2]) + " divisions: the grid would hold " + fio::fmt("(ES10.3)", points) +
+                " points, more than the limit of " + std::to_string(max_grid_points));
   return true;
 }
 

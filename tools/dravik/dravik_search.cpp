@@ -1,7 +1,7 @@
 // The propagation-vector search: parent reflections of the centred lattice,
 // the special vectors, the grid over the k box, the ranking of candidates by
 // their satellite R-factor, and the report of the best ones.
-#include <algorithm>  // copy, max, min
+#include <algorithm>  // any_of, copy, max, min
 #include <cfloat>     // FLT_MIN
 #include <cmath>      // sin, cos, sqrt, fabs, trunc, asin, isnan
 
@@ -71,11 +71,33 @@ inline float s_of(const Reciprocal_Metric& g, float x1, float x2, float x3) {
   return q < FLT_MIN ? 0.0f : std::sqrt(q);
 }
 
-// The bound truncated toward zero; one that cannot be formed counts as
-// negative, so that no reflection is generated.
+// The bound truncated toward zero; one that cannot be formed (NaN, -inf or
+// below -1) counts as negative, so that no reflection is generated.
 int index_bound(float x) {
-  if (std::isnan(x)) return -1;
+  if (!(x > -1.0f)) return -1;
   return static_cast<int>(std::trunc(std::min(x, max_index_bound)));
+}
+
+// The largest |component| along each axis of the shifts n k that the search
+// puts on a parent: the special vectors it tests and, unless only those are
+// tried, the corners of the grid's box, times the harmonic order when it
+// exceeds 1. A satellite h - n k within S_max needs parents out to the bound
+// from S_max plus this reach.
+Vec3f candidate_reach() {
+  const auto& s = Search_Settings;
+  Vec3f reach{};
+  for (const Vec3f& k : Special_K_Table) {
+    if (s.lattice_code == 1 && std::max({k[0], k[1], k[2]}) > p_lattice_component_limit) continue;
+    for (int i = 0; i < 3; ++i) reach[i] = std::max(reach[i], std::fabs(k[i]));
+  }
+  if (!s.commensurate_only) {
+    const float order = std::max(1.0f, std::fabs(static_cast<float>(s.harmonic)));
+    for (int i = 0; i < 3; ++i) {
+      const float corner = std::max(std::fabs(s.k_range[2 * i]), std::fabs(s.k_range[2 * i + 1]));
+      reach[i] = std::max(reach[i], order * corner);
+    }
+  }
+  return reach;
 }
 
 bool centring_allows(int code, int h, int k, int l) {
@@ -382,6 +404,14 @@ void Insert_Solution(float r, float& r_best, const Vec3f& k, std::vector<Solutio
   // The empty entries hold empty_r: a candidate at or above it is never
   // ranked, under either rule.
   if (nsol == 0 || !(r < empty_r)) return;
+  // The same vector with the same R (a special vector met again on the
+  // grid) is listed once.
+  const auto same = [&](const Solution_Type& e) {
+    constexpr float k_close = 1.0e-4f, r_close = 1.0e-4f;
+    return std::fabs(e.k[0] - k[0]) <= k_close && std::fabs(e.k[1] - k[1]) <= k_close &&
+           std::fabs(e.k[2] - k[2]) <= k_close && std::fabs(e.r - r) <= r_close;
+  };
+  if (std::any_of(list.begin(), list.end(), same)) return;
   const bool new_top = rule == Top_Rule::strict ? r < r_best : r <= r_best;
   if (new_top) {
     std::copy_backward(list.begin(), list.end() - 1, list.end());
@@ -408,11 +438,13 @@ void Search_Propagation_Vectors() {
   const Reciprocal_Metric g = reciprocal_metric(s.cell_lengths, s.cell_angles);
 
   // The list was put in increasing S when it was given the other way; its
-  // last entry bounds the indices.
+  // last entry bounds the indices, widened by the reach of the candidates
+  // so that every satellite within S_max has its parent in the list.
   const float s_max = items.empty() ? 0.0f : items.back().s_obs;
-  const int h_max = index_bound(s_max / g.a_star * std::max(g.sin_gamma_star, g.sin_beta_star));
-  const int k_max = index_bound(s_max / g.b_star * std::max(g.sin_alpha_star, g.sin_gamma_star));
-  const int l_max = index_bound(s_max / g.c_star * std::max(g.sin_alpha_star, g.sin_beta_star));
+  const Vec3f reach = candidate_reach();
+  const int h_max = index_bound(s_max / g.a_star * std::max(g.sin_gamma_star, g.sin_beta_star) + reach[0]);
+  const int k_max = index_bound(s_max / g.b_star * std::max(g.sin_alpha_star, g.sin_gamma_star) + reach[1]);
+  const int l_max = index_bound(s_max / g.c_star * std::max(g.sin_alpha_star, g.sin_beta_star) + reach[2]);
   fio::write_record(Listing_Unit, "");
   fio::write_formatted(Listing_Unit, "(A,3I3)", " => Calculated H,K,L(MAX) =", h_max, k_max, l_max);
   generate_parents(s.lattice_code, h_max, k_max, l_max);

@@ -156,10 +156,32 @@ TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
   std::vector<std::string> eighty_one{cell_line, "2THETA_LIST 81"};
   for (int i = 1; i <= 81; ++i) eighty_one.push_back(std::to_string(10 + 0.5 * i));
   const std::vector<Case> cases = {
-      {with_list({"CELL"}), " => Error reading the cell parameters"},
-      {with_list({"CELL 5 5 5 90 90"}), " => Error reading the cell parameters"},
+      {with_list({"CELL"}), " => Error reading the cell parameters in line 1 of test.sat"},
+      {with_list({"CELL 5 5 5 90 90"}), " => Error reading the cell parameters in line 1 of test.sat"},
       {with_list({cell_line, "HARMONIC two"}), " => Error reading the HARMONIC value"},
-      {with_list({cell_line, "K_RANGE 0 1 0 1"}), " => Error reading the k-vectors range values"},
+      {with_list({cell_line, "K_RANGE 0 1 0 1"}), " => Error reading the k-vectors range values in line 2 of test.sat"},
+      // Values that read but give no search: no cell, NaN, a grid beyond its limit.
+      {with_list({"CELL nan 5 5 90 90 90"}),
+       " => The cell parameters in line 1 of test.sat are no cell (edges > 0, angles between 0 and 180): NAN 5 5 90 90 90"},
+      {with_list({"CELL 5 -5 5 90 90 90"}),
+       " => The cell parameters in line 1 of test.sat are no cell (edges > 0, angles between 0 and 180): 5 -5 5 90 90 90"},
+      {with_list({"CELL 5 5 5 90 90 200"}),
+       " => The cell parameters in line 1 of test.sat are no cell (edges > 0, angles between 0 and 180): 5 5 5 90 90 200"},
+      {with_list({"CELL 5 5 5 10 10 100"}), " => The cell angles in line 1 of test.sat make no cell: 5 5 5 10 10 100"},
+      {with_list({"CELL 5 5 inf 90 90 90"}),
+       " => The cell parameters in line 1 of test.sat are no cell (edges > 0, angles between 0 and 180): 5 5 INF 90 90 90"},
+      {with_list({cell_line, "CWTOL nan 0.1"}),
+       " => The wavelength and tolerance of CWTOL in line 2 of test.sat must be finite, the first above 0: NAN 0.1"},
+      {with_list({cell_line, "CWTOL 0 0.1"}),
+       " => The wavelength and tolerance of CWTOL in line 2 of test.sat must be finite, the first above 0: 0 0.1"},
+      {with_list({cell_line, "K_RANGE 0 1 0 nan 0 1"}),
+       " => The k-vectors range in line 2 of test.sat must hold finite values: 0 1 0 NAN 0 1"},
+      {with_list({cell_line, "K_DIV 99999999 10 10"}),
+       " => K_DIV gives 99999999 10 10 divisions: the grid would hold  1.210E+10 points, more than the limit of "
+       "100000000"},
+      {with_list({cell_line, "K_DIV 1000 1000 1000"}),
+       " => K_DIV gives 1000 1000 1000 divisions: the grid would hold  1.003E+09 points, more than the limit of "
+       "100000000"},
       {with_list({cell_line, "K_DIV 10 10"}), " => Error reading number of divisions of k-vector ranges"},
       {{cell_line, "2THETA_LIST some", "20.0"}, " => Error reading the number of observation in 2THETA_LIST"},
       {{cell_line, "D*_LIST"}, " => Error reading the number of observation in D*_LIST"},

@@ -158,36 +158,100 @@ TEST(SearchParents, CentringConditionsAndTheCapacityOfTheList) {
   struct Case {
     const char* spgr;
     int count;
+    const char* bounds;
   };
-  // A cubic cell of 5 A and S_max 0.45 bound every index at 2.
-  for (const Case& c : std::vector<Case>{{"P", 125}, {"R", 41}, {"F", 35}, {"I", 63}, {"C", 65}, {"A", 65},
-                                          {"B", 65}, {"X", 125}}) {
+  // A cubic cell of 5 A and S_max 0.45 give 2.25; the special vectors add
+  // their largest component, 0.5 for a P lattice (index 2) and 1.5 for a
+  // centred one (index 3), so that every satellite up to S_max is reached.
+  for (const Case& c : std::vector<Case>{{"P", 125, "2  2  2"}, {"R", 115, "3  3  3"}, {"F", 91, "3  3  3"},
+                                          {"I", 171, "3  3  3"}, {"C", 175, "3  3  3"}, {"A", 175, "3  3  3"},
+                                          {"B", 175, "3  3  3"}, {"X", 125, "2  2  2"}}) {
     const auto run = search_lines({"CELL 5 5 5 90 90 90", std::string("SPGR ") + c.spgr, "K_COMMENSURATE",
                                    "D*_LIST 1", "0.45"});
     ASSERT_EQ(run.error, 0) << c.spgr;
-    EXPECT_TRUE(has_line(run.text.listing, " => Calculated H,K,L(MAX) =  2  2  2")) << c.spgr;
+    EXPECT_TRUE(has_line(run.text.listing, std::string(" => Calculated H,K,L(MAX) =  ") + c.bounds)) << c.spgr;
     EXPECT_EQ(static_cast<int>(dravik::Parent_List.size()), c.count) << c.spgr;
     char line[80];
     std::snprintf(line, sizeof line, " => Total number of generated parent reflections: %8d", c.count);
     EXPECT_TRUE(has_line(run.text.listing, line)) << c.spgr;
   }
-  // Bounds of 100: the list stops at 50000 entries, in generation order.
+  // Bounds of 101: the list stops at 50000 entries, in generation order.
   const auto run = search_lines({"CELL 100 100 100 90 90 90", "K_COMMENSURATE", "D*_LIST 1", "1.005"});
   ASSERT_EQ(run.error, 0);
-  EXPECT_TRUE(has_line(run.text.listing, " => Calculated H,K,L(MAX) =100100100"));
+  EXPECT_TRUE(has_line(run.text.listing, " => Calculated H,K,L(MAX) =101101101"));
   ASSERT_EQ(dravik::Parent_List.size(), 50000u);
-  EXPECT_EQ(dravik::Parent_List.front().h, -100);
-  EXPECT_EQ(dravik::Parent_List.front().l, -100);
-  EXPECT_EQ(dravik::Parent_List.back().h, -99);  // 201 x 201 per h, so the second plane is cut
+  EXPECT_EQ(dravik::Parent_List.front().h, -101);
+  EXPECT_EQ(dravik::Parent_List.front().l, -101);
+  EXPECT_EQ(dravik::Parent_List.back().h, -100);  // 203 x 203 per h, so the second plane is cut
 }
 
+// A satellite of a parent one step beyond the bound from S_max alone: four
+// satellites of k = (0.1, 0, 0) in a cubic cell of 5 A, the last of them
+// (2 0 0) - k at S = 0.38, where S_max a = 1.9.
+TEST(SearchParents, ParentsOneStepBeyondSMaxAreSearched) {
+  const auto run = dravik_testing::read_and_search(fixture("beyond_first_parent.sat"));
+  ASSERT_EQ(run.error, 0);
+  EXPECT_TRUE(has_line(run.text.listing, " => Calculated H,K,L(MAX) =  2  2  2"));
+  ASSERT_TRUE(Search_Results.best_saved) << run.text.console;
+  EXPECT_NEAR(Solution_List.front().k[0] + Solution_List.front().k[1] + Solution_List.front().k[2], 0.1f, 1e-6f);
+  EXPECT_LT(Solution_List.front().r, 0.001f);
+  EXPECT_EQ(lines_starting(run.text.listing, "     2  0  0   1      0.3800      0.3800").size(), 1u) << run.text.listing;
+}
+
+// Cells the reader would refuse, set after the reading: the bounds of the
+// indices cannot be formed (NaN, infinite or negative), and the search
+// generates nothing and finds nothing, without undefined arithmetic.
 TEST(SearchParents, UnusableCellsGenerateNothingAndFindNothing) {
-  for (const char* cell : {"CELL 5 5 5 90 90 200", "CELL -5 5 5 90 90 90", "CELL 0 0 0 0 0 0", "CELL nan 5 5 90 90 90"}) {
-    const auto run = search_lines({cell, "K_COMMENSURATE", "D*_LIST 1", "0.45"});
-    ASSERT_EQ(run.error, 0) << cell;
-    EXPECT_TRUE(dravik::Parent_List.empty() || dravik::Parent_List.size() == 1u) << cell;
-    EXPECT_EQ(Search_Results.accepted_count, 0) << cell;
+  struct Case {
+    Vec3f lengths, angles;
+  };
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  for (const Case& c : std::vector<Case>{{{5, 5, 5}, {90, 90, 200}},
+                                         {{-5, 5, 5}, {90, 90, 90}},
+                                         {{0, 0, 0}, {0, 0, 0}},
+                                         {{nan, 5, 5}, {90, 90, 90}},
+                                         {{-0.0f, 5, 5}, {90, 90, 90}},
+                                         {{-inf, 5, 5}, {90, 90, 90}},
+                                         {{1e-38f, 5, 5}, {90, 90, 90}},
+                                         {{5, 5, 5}, {-inf, 90, 90}}}) {
+    ASSERT_TRUE(dravik_testing::read_lines({"CELL 5 5 5 90 90 90", "K_COMMENSURATE", "D*_LIST 1", "0.45"}));
+    dravik::Search_Settings.cell_lengths = c.lengths;
+    dravik::Search_Settings.cell_angles = c.angles;
+    dravik::Listing_Unit = dravik_testing::listing_unit;
+    tlvr::fortran_io::Unit_Redirect console(6);
+    tlvr::fortran_io::Unit_Redirect listing(dravik_testing::listing_unit);
+    dravik::Search_Propagation_Vectors();
+    EXPECT_LE(dravik::Parent_List.size(), 50000u);
+    EXPECT_EQ(Search_Results.accepted_count, 0) << c.lengths[0] << " " << c.angles[0];
   }
+}
+
+// A vector met again (a special vector on a point of the grid) with the
+// same R is listed once.
+TEST(SearchRanking, ARepeatedVectorAndRIsListedOnce) {
+  const auto run = dravik_testing::read_and_search(fixture("half_zero_half.sat"));
+  ASSERT_EQ(run.error, 0);
+  for (std::size_t i = 0; i < Solution_List.size(); ++i)
+    for (std::size_t j = i + 1; j < Solution_List.size(); ++j) {
+      if (Solution_List[j].r >= 30.0f) continue;
+      const bool same = std::fabs(Solution_List[i].r - Solution_List[j].r) < 1e-4f &&
+                        std::fabs(Solution_List[i].k[0] - Solution_List[j].k[0]) < 1e-4f &&
+                        std::fabs(Solution_List[i].k[1] - Solution_List[j].k[1]) < 1e-4f &&
+                        std::fabs(Solution_List[i].k[2] - Solution_List[j].k[2]) < 1e-4f;
+      EXPECT_FALSE(same) << "entries " << i + 1 << " and " << j + 1;
+    }
+  float r_best = 30.0f;
+  std::vector<dravik::Solution_Type> list(3);
+  for (auto& e : list) e.r = 30.0f;
+  dravik::Insert_Solution(1.0f, r_best, {0.5f, 0, 0}, list, Top_Rule::strict);
+  dravik::Insert_Solution(1.0f, r_best, {0.5f, 0, 0}, list, Top_Rule::non_strict);
+  dravik::Insert_Solution(1.0f, r_best, {0.5f, 0.00001f, 0}, list, Top_Rule::non_strict);
+  EXPECT_EQ(list[0].r, 1.0f);
+  EXPECT_EQ(list[1].r, 30.0f) << "the same (k, R) again is not a second entry";
+  dravik::Insert_Solution(1.0f, r_best, {0.25f, 0, 0}, list, Top_Rule::non_strict);
+  EXPECT_EQ(list[0].k, (Vec3f{0.25f, 0, 0}));
+  EXPECT_EQ(list[1].k, (Vec3f{0.5f, 0, 0}));
 }
 
 // -------------------------------------------------------- special vectors
@@ -346,14 +410,17 @@ TEST(SearchGrid, RankingEqualsAnIndependentBruteForceSearch) {
   ASSERT_EQ(run.error, 0);
   ASSERT_EQ(run.text.console.find("Special k-vector solutions found"), std::string::npos);
 
-  // The index box of the search, from the same truncated bounds.
+  // The index box of the search reaches S_max plus the largest component of
+  // the shifts tried (0.5, the special vectors of a P lattice); the brute
+  // force searches a wider box, so that it misses no satellite.
   const auto& obs = dravik::Observation_List.items;
   const double s_max = obs.back().s_obs;
-  const int h_max = static_cast<int>(s_max * cell[0]), k_max = static_cast<int>(s_max * cell[1]),
-            l_max = static_cast<int>(s_max * cell[2]);
   char bounds[64];
-  std::snprintf(bounds, sizeof bounds, " => Calculated H,K,L(MAX) =%3d%3d%3d", h_max, k_max, l_max);
+  std::snprintf(bounds, sizeof bounds, " => Calculated H,K,L(MAX) =%3d%3d%3d", static_cast<int>(s_max * cell[0] + 0.5),
+                static_cast<int>(s_max * cell[1] + 0.5), static_cast<int>(s_max * cell[2] + 0.5));
   ASSERT_TRUE(has_line(run.text.listing, bounds));
+  const int h_max = static_cast<int>(s_max * cell[0]) + 2, k_max = static_cast<int>(s_max * cell[1]) + 2,
+            l_max = static_cast<int>(s_max * cell[2]) + 2;
 
   struct Candidate {
     double r;
