@@ -130,6 +130,10 @@ int unit_of_file(std::string_view file);
 // The file name a unit was opened with; empty for standard streams, in-memory
 // units and units that are not open.
 std::string file_of_unit(int unit);
+// The number (from 1) of the record last read from a unit: 0 before the
+// first read, after a rewind and for a unit that is not open; a backspace
+// steps it back by one.
+long long record_number(int unit);
 
 // Reads the next record (line, without its '\n' or a trailing '\r').
 // Returns 0, < 0 at end of file (line emptied), > 0 on error.

@@ -25,6 +25,7 @@ struct Unit_Connection {
   std::istream* in = nullptr;
   std::ostream* out = nullptr;
   std::streampos last_record_start = -1;  // for backspace_unit
+  long long records_read = 0;              // record number of the last record read
 };
 
 namespace {
@@ -131,6 +132,11 @@ int unit_of_file(std::string_view file) {
   return -1;
 }
 
+long long record_number(int unit) {
+  const Unit_Connection* c = find_unit(unit);
+  return c ? c->records_read : 0;
+}
+
 std::string file_of_unit(int unit) {
   const Unit_Connection* c = find_unit(unit);
   return c ? c->file : std::string();
@@ -149,6 +155,7 @@ int read_record(int unit, std::string& line) {
     return -1;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  ++c->records_read;
   return 0;
 }
 
@@ -176,6 +183,7 @@ int rewind_unit(int unit) {
   c->in->clear();
   c->in->seekg(0);
   c->last_record_start = -1;
+  c->records_read = 0;
   return 0;
 }
 
@@ -187,6 +195,7 @@ int backspace_unit(int unit) {
   c->in->clear();
   c->in->seekg(c->last_record_start);
   c->last_record_start = -1;
+  if (c->records_read > 0) --c->records_read;
   return 0;
 }
 

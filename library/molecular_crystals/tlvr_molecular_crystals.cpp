@@ -1,40 +1,49 @@
 // Molecule and molecular-crystal records: clearing, sizing, the error state.
 #include "tlvr_molecular_crystals.h"
 
-#include <utility>  // swap
+#include <algorithm>  // max
+#include <utility>    // swap
 
+#include "tlvr_molecular_crystals_internal.h"
 #include "tlvr_error_state.h"
 #include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
 
 namespace tlvr::molecular_crystals {
 
-void Init_Err_Molec() { clear_error(mol_error, mol_error_message); }
+void Init_Err_Molec() {
+  clear_error(mol_error, mol_error_message);
+  mol_error_line = 0;
+}
 
 void set_mol_error(std::string_view text) { raise_error(mol_error, mol_error_message, text); }
+
+void resize_molecule_atoms(Rigid_Molecule_Type& molecule, int n) {
+  const auto count = static_cast<std::size_t>(std::max(n, 0));
+  molecule.n_atoms = static_cast<int>(count);
+  molecule.atom_label.resize(count);
+  molecule.atom_species.resize(count);
+  molecule.atom_aux_a.resize(count, 0);
+  molecule.atom_aux_b.resize(count, {});
+  molecule.atom_coord.resize(count, {});
+  molecule.atom_coord_mult.resize(count, {});
+  molecule.atom_coord_code.resize(count, {});
+  molecule.atom_biso.resize(count, 0.0f);
+  molecule.atom_biso_mult.resize(count, 0.0f);
+  molecule.atom_biso_code.resize(count, 0);
+  molecule.atom_occ.resize(count, 0.0f);
+  molecule.atom_occ_mult.resize(count, 0.0f);
+  molecule.atom_occ_code.resize(count, 0);
+  molecule.atom_aux_c.resize(count, 0);
+  molecule.atom_aux_d.resize(count, {});
+  molecule.atom_aux_e.resize(count, {});
+  molecule.atom_conn.resize(count, {});
+}
 
 void Clear_Molecule(Rigid_Molecule_Type& molecule, std::optional<int> n) {
   molecule = Rigid_Molecule_Type{};
   if (!n || *n <= 0) return;
-  const auto count = static_cast<std::size_t>(*n);
-  molecule.n_atoms = *n;
-  molecule.atom_label.assign(count, std::string{});
-  molecule.atom_species.assign(count, std::string{});
-  molecule.atom_aux_a.assign(count, 0);
-  molecule.atom_aux_b.assign(count, {});
-  molecule.atom_coord.assign(count, {});
-  molecule.atom_coord_mult.assign(count, {});
-  molecule.atom_coord_code.assign(count, {});
-  molecule.atom_biso.assign(count, 0.0f);
-  molecule.atom_biso_mult.assign(count, 0.0f);
-  molecule.atom_biso_code.assign(count, 0);
-  molecule.atom_occ.assign(count, 0.0f);
-  molecule.atom_occ_mult.assign(count, 0.0f);
-  molecule.atom_occ_code.assign(count, 0);
-  molecule.atom_aux_c.assign(count, 0);
-  molecule.atom_aux_d.assign(count, {});
-  molecule.atom_aux_e.assign(count, {});
-  molecule.atom_conn.assign(count, {});
+  resize_molecule_atoms(molecule, *n);
 }
 
 void Clear_Molecular_Structure(Molecular_Structure_Type& crystal, std::optional<int> n_free_atoms,

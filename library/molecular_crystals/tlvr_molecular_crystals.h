@@ -29,6 +29,13 @@ using math_3d::Vec3;
 // routines documented as calling it clear it.
 inline bool mol_error = false;
 inline std::string mol_error_message;
+// Where a molecule reader found its fault: the number (from 1) of the line of
+// the file or of the array of lines, or 0 when the fault is not on a line
+// (set by the readers, cleared by Init_Err_Molec).
+inline long long mol_error_line = 0;
+// The message of Parse_Molecule_File when no block follows: the normal end of
+// a list of molecules read one after another.
+inline constexpr std::string_view molecule_not_found_in_file = "Molecule not found in file! ";
 
 // Clears the flag and blanks the message.
 void Init_Err_Molec();

@@ -24,6 +24,10 @@ struct Conversion_Frame {
   std::string_view not_dimensioned_message;
 };
 
+// Sizes the seventeen per-atom arrays of the molecule for n atoms together
+// (new atoms blank texts, zero numbers) and sets n_atoms to n.
+void resize_molecule_atoms(Rigid_Molecule_Type& molecule, int n);
+
 // Empties a given result record: no atoms, every field zero, false or empty.
 void empty_conversion_result(Rigid_Molecule_Type* result);
 

@@ -5,9 +5,11 @@
 #include <algorithm>  // min, max
 #include <array>
 #include <climits>    // INT_MAX
+#include <cmath>      // isfinite
 #include <string_view>
 
 #include "tlvr_fixed_text.h"
+#include "tlvr_molecular_crystals_internal.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
@@ -65,7 +67,7 @@ struct Reader_Texts {
 };
 
 constexpr Reader_Texts file_reader{
-    "Molecule not found in file! ",
+    molecule_not_found_in_file,
     "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! ", true};
 constexpr Reader_Texts lines_reader{
     "Not found Molecule", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! ",
@@ -76,12 +78,18 @@ constexpr Reader_Texts lines_reader{
 struct Unit_Lines {
   int unit;
   std::size_t width;
+  bool ended = false;
   bool next(std::string& line) {
     std::string record;
-    if (fortran_io::read_record(unit, record) != 0) return false;
+    if (fortran_io::read_record(unit, record) != 0) {
+      ended = true;
+      return false;
+    }
     line = left_adjusted(pad_to(record, width));
     return true;
   }
+  // The line of the last read, or the one past the end when the file ended.
+  long long line_number() const { return fortran_io::record_number(unit) + (ended ? 1 : 0); }
 };
 
 // Next line of an array held in memory, left-adjusted and then cut to the
@@ -100,6 +108,7 @@ struct Memory_Lines {
     line = pad_to(left_adjusted(lines[zero_based(current)]), block_line_width);
     return true;
   }
+  long long line_number() const { return ran_out ? current + 1 : current; }
 };
 
 using string_utilities::starts_with_nocase;
@@ -136,17 +145,31 @@ Line_Words split_words(std::string_view line) {
   return w;
 }
 
+// The numbers of a line up to the first word that is not one; that word
+// (empty when every word read) and whether every value read is finite.
 struct Line_Numbers {
   std::array<float, max_numbers> value{};
   std::array<int, max_numbers> integer{};
   int count = 0;
+  std::string stopped_at;
+  bool finite = true;
 };
 
 Line_Numbers read_numbers(std::string_view text) {
   Line_Numbers n;
   getnum(text, n.value, n.integer, n.count);
+  if (string_utilities::string_error) {
+    Line_Words w;
+    getword(text, w.word, w.count);
+    if (n.count < w.count) n.stopped_at = std::string(trimmed(w.word[static_cast<std::size_t>(n.count)]));
+    string_utilities::init_err_string();
+  }
+  for (int k = 0; k < n.count; ++k) n.finite = n.finite && std::isfinite(n.value[static_cast<std::size_t>(k)]);
   return n;
 }
+
+// A line whose numbers all read and are finite, and exactly `count` of them.
+bool exactly(const Line_Numbers& n, int count) { return n.count == count && n.finite && n.stopped_at.empty(); }
 
 // A word read as an integer in free format; the runtime's error state is
 // left as it was, since a failure here is the reader's own to report.
@@ -159,8 +182,17 @@ bool read_free_integer(std::string_view word, int& n) {
   return status == 0;
 }
 
-void fail_with_name(std::string_view message, const Rigid_Molecule_Type& molecule) {
-  set_mol_error(std::string(message) + std::string(trimmed(molecule.mol_name)));
+// A fault of the block at the source's current line.
+template <class Source>
+void fail_at(const Source& source, std::string_view message) {
+  set_mol_error(message);
+  mol_error_line = source.line_number();
+}
+
+template <class Source>
+void fail_with_name(const Source& source, std::string_view message, const Rigid_Molecule_Type& molecule,
+                    std::string_view detail = {}) {
+  fail_at(source, std::string(message) + std::string(trimmed(molecule.mol_name)) + std::string(detail));
 }
 
 std::string upper_letter(std::string_view word) { return u_case(word.substr(0, std::min<std::size_t>(1, word.size()))); }
@@ -171,12 +203,12 @@ template <class Source>
 bool read_placement(Source& source, Rigid_Molecule_Type& molecule) {
   std::string line;
   if (!next_data_line(source, line)) {
-    set_mol_error(msg_missing_line);
+    fail_at(source, msg_missing_line);
     return false;
   }
   const Line_Words w = split_words(line);
   if (w.count != 8) {
-    fail_with_name(msg_bad_placement, molecule);
+    fail_with_name(source, msg_bad_placement, molecule);
     return false;
   }
   auto three_numbers = [&w](int first, Vec3<float>& target) {
@@ -184,12 +216,12 @@ bool read_placement(Source& source, Rigid_Molecule_Type& molecule) {
                                std::string(trimmed(w.word[zero_based(first + 1)])) + "   " +
                                std::string(trimmed(w.word[zero_based(first + 2)]));
     const Line_Numbers n = read_numbers(joined);
-    if (n.count != 3) return false;
+    if (!exactly(n, 3)) return false;
     std::copy_n(n.value.begin(), 3, target.begin());
     return true;
   };
   if (!three_numbers(1, molecule.centre) || !three_numbers(4, molecule.angles)) {
-    fail_with_name(msg_bad_placement, molecule);
+    fail_with_name(source, msg_bad_placement, molecule);
     return false;
   }
   molecule.rotation_kind = upper_letter(w.word[6]);
@@ -197,12 +229,12 @@ bool read_placement(Source& source, Rigid_Molecule_Type& molecule) {
   molecule.thermal_kind = cut_to(tensors, mol_thermal_kind_width);
 
   if (!next_data_line(source, line)) {
-    set_mol_error(msg_missing_line);
+    fail_at(source, msg_missing_line);
     return false;
   }
   const Line_Numbers codes = read_numbers(line);
-  if (codes.count != 6) {
-    fail_with_name(msg_bad_placement, molecule);
+  if (!exactly(codes, 6)) {
+    fail_with_name(source, msg_bad_placement, molecule);
     return false;
   }
   std::copy_n(codes.value.begin(), 3, molecule.centre_mult.begin());
@@ -217,12 +249,12 @@ bool read_placement(Source& source, Rigid_Molecule_Type& molecule) {
   // One tensor line of `count` numbers into `target`, its message on a fault.
   auto tensor_line = [&](int count, std::span<float> target, std::string_view message) {
     if (!next_data_line(source, line)) {
-      set_mol_error(msg_missing_line);
+      fail_at(source, msg_missing_line);
       return false;
     }
     const Line_Numbers n = read_numbers(line);
-    if (n.count != count) {
-      fail_with_name(message, molecule);
+    if (!exactly(n, count)) {
+      fail_with_name(source, message, molecule);
       return false;
     }
     std::copy_n(n.value.begin(), count, target.begin());
@@ -262,9 +294,11 @@ template <class Source>
 bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_Type& molecule) {
   std::string line;
   if (!next_data_line(source, line)) {
-    set_mol_error(msg_missing_line);
+    fail_at(source, msg_missing_line);
     return false;
   }
+  // The atom gets its place in the arrays when its line is there.
+  resize_molecule_atoms(molecule, i);
   const std::size_t k = zero_based(i);
   std::string word;
   cutst(line, nullptr, &word);
@@ -281,7 +315,7 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
     const std::size_t last = rest.find_last_not_of(' ');
     const std::size_t blank = rest.find_last_of(' ', last);
     if (blank == std::string::npos) {
-      set_mol_error(msg_lone_marker);
+      fail_at(source, msg_lone_marker);
       return false;
     }
     std::fill(rest.begin() + static_cast<std::ptrdiff_t>(blank) + 1, rest.end(), ' ');
@@ -289,7 +323,19 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
 
   const Line_Numbers n = read_numbers(rest);
   if (n.count > 8) {
-    fail_with_name(msg_bad_atom, molecule);
+    fail_with_name(source, msg_bad_atom, molecule);
+    return false;
+  }
+  // A word that is no number, or a value that is not finite, would leave
+  // the atom with values it was not given.
+  if (!n.stopped_at.empty()) {
+    fail_with_name(source, msg_bad_atom, molecule, ", atom " + std::string(trimmed(molecule.atom_label[k])) +
+                                                       ": " + n.stopped_at + " is not a number");
+    return false;
+  }
+  if (!n.finite) {
+    fail_with_name(source, msg_bad_atom, molecule,
+                   ", atom " + std::string(trimmed(molecule.atom_label[k])) + ": a value is not finite");
     return false;
   }
   const Vec3<int> conn{n.integer[3], n.integer[4], n.integer[5]};
@@ -307,7 +353,7 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
       if (torsion < -180.0f) torsion += 360.0f;
     }
     if (bad) {
-      set_mol_error(std::string(msg_bad_zmatrix) + std::string(trimmed(rest)));
+      fail_at(source, std::string(msg_bad_zmatrix) + std::string(trimmed(rest)));
       return false;
     }
   } else if (bad) {
@@ -319,12 +365,12 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
   molecule.atom_occ_mult[k] = 0.0f;
   if (!marked) return true;
   if (!next_data_line(source, line)) {
-    fail_with_name(msg_bad_atom_codes, molecule);
+    fail_with_name(source, msg_bad_atom_codes, molecule);
     return false;
   }
   const Line_Numbers codes = read_numbers(line);
-  if (codes.count != 3 && codes.count != 5) {
-    fail_with_name(msg_bad_atom_codes, molecule);
+  if (!exactly(codes, 3) && !exactly(codes, 5)) {
+    fail_with_name(source, msg_bad_atom_codes, molecule);
     return false;
   }
   std::copy_n(codes.value.begin(), 3, molecule.atom_coord_mult[k].begin());
@@ -343,7 +389,7 @@ void read_molecule_block(Source& source, const Reader_Texts& texts, Rigid_Molecu
   std::string line;
   do {
     if (!source.next(line)) {
-      set_mol_error(texts.not_found);
+      fail_at(source, texts.not_found);
       return;
     }
   } while (!starts_with_nocase(line, "MOLE"));
@@ -352,20 +398,21 @@ void read_molecule_block(Source& source, const Reader_Texts& texts, Rigid_Molecu
   remove_comment(line);
   const Line_Words w = split_words(line);
   if (w.count != 4) {
-    set_mol_error(texts.bad_instruction);
+    fail_at(source, texts.bad_instruction);
     return;
   }
   int n_atoms = 0;
   if (!read_free_integer(w.word[1], n_atoms) || n_atoms < 1) {
-    set_mol_error(std::string(msg_bad_atom_count) + std::string(trimmed(line)));
+    fail_at(source, std::string(msg_bad_atom_count) + std::string(trimmed(line)));
     return;
   }
-  Clear_Molecule(molecule, n_atoms);
+  // The per-atom arrays grow with the atom lines read, not with the count
+  // announced: a count beyond what the input holds ends at its last line.
   molecule.mol_name = w.word[2];
 
   const std::string letter = upper_letter(w.word[3]);
   if (letter != "C" && letter != "F" && letter != "S" && letter != "Z") {
-    set_mol_error(msg_unknown_coordinates);
+    fail_at(source, msg_unknown_coordinates);
     return;
   }
   molecule.coord_type = letter;
@@ -381,7 +428,7 @@ void read_molecule_block(Source& source, const Reader_Texts& texts, Rigid_Molecu
   if (extended && !read_placement(source, molecule)) return;
 
   molecule.has_connectivity = true;
-  for (int i = 1; i <= molecule.n_atoms; ++i)
+  for (int i = 1; i <= n_atoms; ++i)
     if (!read_atom(source, texts, i, molecule)) return;
 }
 

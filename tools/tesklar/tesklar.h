@@ -73,15 +73,24 @@ void complete_file_names(std::string& input, std::string& output);
 
 // Opens both files, reads the molecules with their frames, then the cell,
 // and closes the input. False, with its message on the console, when a file
-// cannot be opened or created.
+// cannot be opened or created, or when a frame or cell line holds a value
+// that is not finite.
 bool Read_Molecule_Frame();
 
-// Closes each of the two files that is open.
+// Closes each of the two files that is open; an output not committed is
+// removed.
 void Close_Files();
 
+// Gives the output written so far (beside it, under a partial name) the name
+// Output_File; false, with its message on the console, when it cannot.
+bool Commit_Output();
+
 // For every molecule: the frame, the four forms, their listings and the
-// rigid-body blocks into Output_Unit; the report on the console.
-void Convert_Molecules();
+// rigid-body blocks into Output_Unit; the report on the console. False when a
+// molecule cannot be given the blocks its frame asks for: its fractional form
+// (from which every block takes its positions) failed, or a form holds a
+// value that is not finite; the run then writes nothing.
+bool Convert_Molecules();
 
 // The rigid-body blocks of the current molecule from the four work records:
 // spherical, Cartesian and Z-matrix, leaving out the form of failed_form and

@@ -2,6 +2,8 @@
 // frame (centre P3, z along P1 - P3, x in the plane of P2), made in the four
 // coordinate forms, listed and written as rigid-body blocks; a molecule
 // without frame converted and listed only.
+#include <algorithm>  // max
+#include <cmath>      // isfinite
 #include <string>
 
 #include "tesklar.h"
@@ -60,9 +62,16 @@ void convert(int form, Conversion conversion) {
 }
 
 // The other three forms of the molecule from its own, in the order that
-// decides which failure Failed_Form keeps.
-void make_forms(Molecule& mol) {
+// decides which failure Failed_Form keeps. Returns the message of a failed
+// fractional conversion (whose record may then hold other coordinates),
+// empty when the fractional form was made.
+std::string make_forms(Molecule& mol) {
   Failed_Form = no_failure;
+  std::string fractional_failure;
+  const auto fractional = [&](auto conversion) {
+    convert(fractional_form, conversion);
+    if (mc::mol_error) fractional_failure = std::string(trimmed(mc::mol_error_message));
+  };
   const std::string& kind = mol.coord_type;
   if (kind == "F") {
     Mol_Fractional = mol;
@@ -73,19 +82,67 @@ void make_forms(Molecule& mol) {
   } else if (kind == "C") {
     Mol_Cartesian = mol;
     convert(spherical_form, [&] { mc::Cartesian_to_Spherical(mol, &Mol_Spherical); });
-    convert(fractional_form, [&] { mc::Cartesian_to_Fractional(mol, Cell, &Mol_Fractional); });
+    fractional([&] { mc::Cartesian_to_Fractional(mol, Cell, &Mol_Fractional); });
     convert(zmatrix_form, [&] { mc::Cartesian_to_Zmatrix(mol, &Mol_Zmatrix); });
   } else if (kind == "S") {
     Mol_Spherical = mol;
-    convert(fractional_form, [&] { mc::Spherical_to_Fractional(mol, Cell, &Mol_Fractional); });
+    fractional([&] { mc::Spherical_to_Fractional(mol, Cell, &Mol_Fractional); });
     convert(cartesian_form, [&] { mc::Spherical_to_Cartesian(mol, &Mol_Cartesian); });
     convert(zmatrix_form, [&] { mc::Spherical_to_ZMatrix(mol, &Mol_Zmatrix); });
   } else {
     Mol_Zmatrix = mol;
     convert(spherical_form, [&] { mc::Zmatrix_to_Spherical(mol, &Mol_Spherical); });
-    convert(fractional_form, [&] { mc::Zmatrix_to_Fractional(mol, Cell, &Mol_Fractional); });
+    fractional([&] { mc::Zmatrix_to_Fractional(mol, Cell, &Mol_Fractional); });
     convert(cartesian_form, [&] { mc::Zmatrix_to_Cartesian(mol, &Mol_Cartesian); });
   }
+  return fractional_failure;
+}
+
+// The first value of a record that is not finite, named by its atom; empty
+// when every coordinate, B, occupancy, the centre and the angles are finite.
+std::string non_finite_value(const Molecule& m) {
+  const auto finite = [](const Vec3f& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); };
+  if (!finite(m.centre) || !finite(m.angles)) return "the centre or the orientation";
+  for (const Vec3f& row : m.orient_matrix)
+    if (!finite(row)) return "the orientation matrix";
+  for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(m.n_atoms, 0)) && i < m.atom_coord.size(); ++i)
+    if (!finite(m.atom_coord[i]) || !std::isfinite(m.atom_biso[i]) || !std::isfinite(m.atom_occ[i]))
+      return "atom " + std::string(trimmed(m.atom_label[i]));
+  return {};
+}
+
+// Two atoms of the molecule at one place (closer than 0.01 angstrom in its
+// Cartesian form), as a doubled atom line gives: their names, or empty. Such
+// a molecule has no frame of its first atoms and no Z-matrix.
+std::string coincident_atoms(const Molecule& cartesian) {
+  constexpr float closest = 0.01f;
+  const auto n = static_cast<std::size_t>(std::max(cartesian.n_atoms, 0));
+  for (std::size_t i = 0; i < n && i < cartesian.atom_coord.size(); ++i)
+    for (std::size_t j = i + 1; j < n && j < cartesian.atom_coord.size(); ++j)
+      if (m3::euclidean_length(m3::difference(cartesian.atom_coord[i], cartesian.atom_coord[j])) < closest)
+        return "atoms " + std::to_string(i + 1) + " (" + std::string(trimmed(cartesian.atom_label[i])) + ") and " +
+               std::to_string(j + 1) + " (" + std::string(trimmed(cartesian.atom_label[j])) + ")";
+  return {};
+}
+
+// The blocks are written only from finite values: a NaN (two atoms at one
+// place, for instance) would reach the control file as text its reader
+// refuses. The message of the first record that holds one.
+std::string non_finite_block_value(int failed_form) {
+  struct Form {
+    int form;
+    const Molecule& record;
+    const char* name;
+  };
+  for (const Form& f : {Form{fractional_form, Mol_Fractional, "fractional"},
+                        Form{spherical_form, Mol_Spherical, "spherical"},
+                        Form{cartesian_form, Mol_Cartesian, "Cartesian"}, Form{zmatrix_form, Mol_Zmatrix, "Z-matrix"}}) {
+    if (f.form == failed_form || !has_block_values(f.record)) continue;
+    if (const std::string where = non_finite_value(f.record); !where.empty())
+      return std::string("the ") + f.name + " form has a value that is not a finite number at " + where +
+             " (two atoms at one place?)";
+  }
+  return {};
 }
 
 // The blocks of the molecule need its fractional form, and each block its
@@ -106,13 +163,15 @@ void report_missing_blocks(int n, int failed_form) {
     if (b.form != failed_form && !has_block_values(b.record)) write_error_lines(n, b.message);
 }
 
-void convert_framed_molecule(int n) {
+// False when the molecule cannot be given its blocks and the run must write
+// nothing.
+bool convert_framed_molecule(int n) {
   Molecule& mol = at1(Molecules, n);
   const Mat3f& m = Cell.Cr_Orth_cel;
   const std::string fault = frame_fault(at1(Xyz_P1, n), at1(Xyz_P2, n), at1(Xyz_P3, n), m);
   if (!fault.empty()) {
     write_error_lines(n, fault);
-    return;
+    return true;
   }
   float phi = 0.0f, theta = 0.0f, chi = 0.0f;
   namespace geo = tlvr::geometry;
@@ -122,7 +181,7 @@ void convert_framed_molecule(int n) {
     write_error_lines(n, std::string(trimmed(tlvr::text::stripped(geo::err_geometry_text))) +
                              ": no frame for this molecule");
     geo::init_err_geometry();
-    return;
+    return true;
   }
   write_frame_listing(n, m);
 
@@ -133,8 +192,17 @@ void convert_framed_molecule(int n) {
   mol.has_orient_matrix = true;
   mc::Print_Molecule(mol, Output_Unit);
 
-  make_forms(mol);
+  const std::string fractional_failure = make_forms(mol);
   if (mc::mol_error) write_error_lines(n, trimmed(mc::mol_error_message));
+  // Every block takes its positions from the fractional form: without it the
+  // molecule has no block, and a run that drops a framed molecule writes
+  // nothing.
+  if (!fractional_failure.empty()) {
+    write_error_lines(n, "Molecule " + std::string(trimmed(mol.mol_name)) +
+                             ": its fractional coordinates cannot be made (" + fractional_failure +
+                             "), so it has no rigid-body block");
+    return false;
+  }
 
   fio::write_record(Output_Unit, "");
   fio::write_formatted(Output_Unit, "(A,I2)", " => OUTPUT MOLECULE #", n);
@@ -144,8 +212,18 @@ void convert_framed_molecule(int n) {
                                      {zmatrix_form, &Mol_Zmatrix}})
     if (form != Failed_Form) mc::Print_Molecule(*record, Output_Unit);
 
+  if (const std::string pair = coincident_atoms(Mol_Cartesian); !pair.empty()) {
+    write_error_lines(n, "Molecule " + std::string(trimmed(mol.mol_name)) + ": its " + pair +
+                             " lie at one place (is an atom line doubled?)");
+    return false;
+  }
   report_missing_blocks(n, Failed_Form);
+  if (const std::string fault = non_finite_block_value(Failed_Form); !fault.empty()) {
+    write_error_lines(n, "Molecule " + std::string(trimmed(mol.mol_name)) + ": " + fault);
+    return false;
+  }
   Write_Tpcr_Molecule(Failed_Form);
+  return true;
 }
 
 // Converted and listed as it stands; its failures show only as empty
@@ -186,14 +264,15 @@ void write_error_lines(int n, std::string_view message) {
   }
 }
 
-void Convert_Molecules() {
+bool Convert_Molecules() {
   if (Cell_Given) tlvr::crystal_metrics::write_crystal_cell(Cell, Output_Unit);
   for (int n = 1; n <= N_Molecules; ++n) {
-    if (at1(Xyz_Given, n))
-      convert_framed_molecule(n);
-    else
+    if (!at1(Xyz_Given, n))
       convert_frameless_molecule(n);
+    else if (!convert_framed_molecule(n))
+      return false;
   }
+  return true;
 }
 
 }  // namespace tesklar

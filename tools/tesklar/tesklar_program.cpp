@@ -1,7 +1,8 @@
 // The program shell of tesklar: file names from the command line or the
 // prompts, the reading of molecules, frames and cell, the console listing
 // and the order of the work.
-#include <filesystem>  // weakly_canonical
+#include <cmath>       // isfinite
+#include <filesystem>  // rename, remove, weakly_canonical
 
 #include "tesklar.h"
 #include "tesklar_internal.h"
@@ -51,6 +52,26 @@ std::string scanned_line(std::string_view record) {
 
 bool begins_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// " in line 12 of benz.qzf", or " at the end of benz.qzf" for a fault past
+// its last line.
+std::string place_in_input(long long line) {
+  if (line < 1) return " in " + Input_File;
+  if (fio::record_number(Input_Unit) < line) return " at the end of " + Input_File;
+  return " in line " + std::to_string(line) + " of " + Input_File;
+}
+
+// A fault of the input that ends the run: its message on the console.
+struct Input_Fault {
+  std::string message;
+};
+
+bool all_finite(std::initializer_list<Vec3f> points) {
+  for (const Vec3f& p : points)
+    for (const float x : p)
+      if (!std::isfinite(x)) return false;
+  return true;
+}
+
 // The frame line of molecule n, when the lines after its block hold one: the
 // scan stops at the frame, at the next molecule block (left for the reader)
 // or at the end of the file.
@@ -63,6 +84,9 @@ void read_frame(int n) {
       Vec3f p1{}, p2{}, p3{};
       if (fio::read_list(std::string_view(line).substr(std::string_view("xyz_frame").size()), p1, p2, p3) != 0)
         continue;  // an unreadable frame line is passed over
+      if (!all_finite({p1, p2, p3}))
+        throw Input_Fault{" => The XYZ_FRAME points" + place_in_input(fio::record_number(Input_Unit)) +
+                          " are not all finite numbers: " + line};
       at1(Xyz_P1, n) = p1;
       at1(Xyz_P2, n) = p2;
       at1(Xyz_P3, n) = p3;
@@ -86,10 +110,15 @@ void read_molecules() {
     Molecule& molecule = at1(Molecules, N_Molecules);
     mc::Parse_Molecule_File(Input_Unit, molecule);
     if (mc::mol_error) {
-      // A later block that cannot be read (as a rule the end of the file)
-      // ends the reading without a word.
+      // The end of the list of molecules is the end of the file; a later
+      // block that cannot be read ends the reading too, but it is said where.
+      const std::string message(trimmed(mc::mol_error_message));
+      const std::string place = place_in_input(mc::mol_error_line);
       if (N_Molecules == 1)
-        fio::write_record(console_unit, "  Error in read_molecule: " + std::string(trimmed(mc::mol_error_message)));
+        fio::write_record(console_unit, "  Error in read_molecule: " + message + " (" + place.substr(1) + ")");
+      else if (message != trimmed(mc::molecule_not_found_in_file))
+        fio::write_record(console_unit, " => Warning! The molecule block" + place + " cannot be read (" + message +
+                                            "): the molecules before it are used");
       mc::Init_Err_Molec();
       mc::Clear_Molecule(molecule);
       --N_Molecules;
@@ -111,6 +140,9 @@ void read_cell() {
     Vec3f lengths{}, angles{};
     const std::string_view numbers = line.size() > 4 ? std::string_view(line).substr(4) : std::string_view();
     if (fio::read_list(numbers, lengths, angles) != 0) continue;
+    if (!all_finite({lengths, angles}))
+      throw Input_Fault{" => The cell parameters" + place_in_input(fio::record_number(Input_Unit)) +
+                        " are not all finite numbers: " + line};
     cm::Cell_Type cell;
     cm::set_crystal_cell(lengths, angles, cell, "A");
     if (cm::crys_error) {
@@ -212,28 +244,54 @@ void Get_File_Names(const std::vector<std::string>& args) {
   complete_file_names(Input_File, Output_File);
 }
 
+std::string partial_output_name() { return Output_File + ".partial"; }
+
 bool Read_Molecule_Frame() {
   forget_what_was_read();
   if (!open_file(Input_File, fio::Open_Mode::read, fio::File_Status::old, Input_Unit)) {
     fio::write_record(console_unit, " => The input file " + Input_File + " cannot be opened");
     return false;
   }
-  if (!open_file(Output_File, fio::Open_Mode::write, fio::File_Status::replace, Output_Unit)) {
+  // The blocks are written beside the output and take its name only when the
+  // run ends well: a failed run leaves no output, and an earlier one stays.
+  if (!open_file(partial_output_name(), fio::Open_Mode::write, fio::File_Status::replace, Output_Unit)) {
     fio::write_record(console_unit, " => The output file " + Output_File + " cannot be created");
     return false;
   }
-  read_molecules();
-  read_cell();
+  try {
+    read_molecules();
+    read_cell();
+  } catch (const Input_Fault& fault) {
+    fio::write_record(console_unit, fault.message);
+    return false;
+  }
   fio::close_unit(Input_Unit);
   Input_Unit = 0;
   return true;
 }
 
-void Close_Files() {
-  for (int* unit : {&Input_Unit, &Output_Unit}) {
-    if (*unit != 0) fio::close_unit(*unit);
-    *unit = 0;
+bool Commit_Output() {
+  if (Output_Unit == 0) return false;
+  const bool written = fio::close_unit(Output_Unit) == 0;
+  Output_Unit = 0;
+  std::error_code error;
+  if (written) std::filesystem::rename(partial_output_name(), Output_File, error);
+  if (!written || error) {
+    fio::init_err_fortran_io();
+    std::filesystem::remove(partial_output_name(), error);
+    fio::write_record(console_unit, " => The output file " + Output_File + " could not be written");
+    return false;
   }
+  return true;
+}
+
+void Close_Files() {
+  if (Input_Unit != 0) fio::close_unit(Input_Unit);
+  Input_Unit = 0;
+  // An output that was not committed is a failed run's: it is removed.
+  if (Output_Unit != 0) fio::close_unit(Output_Unit, true);
+  Output_Unit = 0;
+  fio::init_err_fortran_io();
 }
 
 int Tesklar_Main(const std::vector<std::string>& args) {
@@ -261,7 +319,11 @@ int Tesklar_Main(const std::vector<std::string>& args) {
   }
   write_tpcr_header(Output_Unit);
   write_console_listing();
-  Convert_Molecules();
+  if (!Convert_Molecules() || !Commit_Output()) {
+    fio::write_record(console_unit, " => Nothing has been written: program interrupted!");
+    Close_Files();
+    return 1;
+  }
   fio::write_record(console_unit, " => Program finished ... see output file: " + std::string(trimmed(Output_File)));
   Close_Files();
   return 0;

@@ -268,15 +268,78 @@ TEST(MoleculeReaders, FaultsNameTheirMessageAndLine) {
     EXPECT_EQ(p.message, c.message) << c.text;
     EXPECT_EQ(p.i_start, c.i_start) << c.text;
   }
-  // Before the count is known the record stays empty; after it, the atoms
-  // and the name are there.
+  // Before the count is known the record stays empty; after it the name is
+  // there, and atoms only as their lines are read: nothing is allocated from
+  // the count itself.
   Parsed p = parse_lines("MOLE 0 m C\n");
   EXPECT_EQ(p.molecule, mc::Rigid_Molecule_Type{});
   p = parse_lines("MOLE 2 water Xyz\n");
-  EXPECT_EQ(p.molecule.n_atoms, 2);
-  EXPECT_EQ(p.molecule.atom_label.size(), 2u);
+  EXPECT_EQ(p.molecule.n_atoms, 0);
+  EXPECT_TRUE(p.molecule.atom_label.empty());
   EXPECT_EQ(p.molecule.mol_name, "water");
   EXPECT_TRUE(p.molecule.coord_type.empty());
+  p = parse_lines("MOLE 3 water C\nO O 0 0 0\nH H 0.9 0 0\n");
+  EXPECT_EQ(p.message, "Error reading Molecule information!");
+  EXPECT_EQ(p.molecule.n_atoms, 2);
+  EXPECT_EQ(p.molecule.atom_label, (std::vector<std::string>{"O", "H"}));
+}
+
+// The line of every fault, and the values an atom line could be misread
+// with: a word that is no number, or a value beyond the finite numbers.
+TEST(MoleculeReaders, FaultsNameTheLineAndTheField) {
+  struct Case {
+    std::string text;
+    std::string message;
+    long long line;
+  };
+  const Case cases[] = {
+      {"title\nMOLE 2 m C\nA C 0 0 0\nB C abc 0 0\n",
+       "Error reading the atoms in the molecule: m, atom B: abc is not a number", 4},
+      {"MOLE 1 m C\nA C 0 0 1e999\n", "Error reading the atoms in the molecule: m, atom A: a value is not finite", 2},
+      {"MOLE 1 m C\nA C 0 0 0 0 0 0 0.5 nan\n",
+       "Error reading the atoms in the molecule: m, atom A: nan is not a number", 2},
+      {"MOLEX 1 m C\n0 0 0 0 0 1e99 E ---\n0 0 0 0 0 0\n",
+       "Error reading the position and angles of the molecule: m", 2},
+      {"MOLE 2 m C\nA C 0 0 0\n", "Error reading Molecule information!", 3},
+      {"x\ny\n", "Not found Molecule", 3},
+      {"MOLE 2 m Q\n", "Coordinates Type for Molecule Unknown!", 1},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse_lines(c.text);
+    EXPECT_TRUE(p.error) << c.text;
+    EXPECT_EQ(p.message, c.message) << c.text;
+    EXPECT_EQ(mc::mol_error_line, c.line) << c.text;
+  }
+  // The file reader counts the lines of the file, wherever it started.
+  fio::connect_unit_to_string(test_unit, "a\nb\nMOLE 1 m C\nA C 0 0 0\nMOLE 1 n C\nB C 1 x 0\n");
+  mc::Rigid_Molecule_Type m;
+  mc::Parse_Molecule_File(test_unit, m);
+  EXPECT_FALSE(mc::mol_error) << mc::mol_error_message;
+  mc::Parse_Molecule_File(test_unit, m);
+  EXPECT_EQ(mc::mol_error_message, "Error reading the atoms in the molecule: n, atom B: x is not a number");
+  EXPECT_EQ(mc::mol_error_line, 6);
+  mc::Parse_Molecule_File(test_unit, m);
+  EXPECT_EQ(mc::mol_error_message, "Molecule not found in file!");
+  EXPECT_EQ(mc::mol_error_line, 7) << "one past the last line: the file ended";
+  fio::close_unit(test_unit);
+  mc::Init_Err_Molec();
+  EXPECT_EQ(mc::mol_error_line, 0);
+}
+
+// A count far beyond what the input holds costs only the lines there are.
+TEST(MoleculeReaders, AHugeAtomCountAllocatesOnlyTheAtomsRead) {
+  for (const std::string head : {"MOLEX 99999999 big C\n0 0 0 0 0 0 P ---\n0 0 0 0 0 0\n", "MOLE 2147483647 big Z\n"}) {
+    const Parsed p = parse_lines(head + "A C 0 0 0\nB C 1.5 0 0 1 0 0\n");
+    EXPECT_EQ(p.message, "Error reading Molecule information!") << head;
+    EXPECT_EQ(p.molecule.n_atoms, 2) << head;
+    EXPECT_LE(p.molecule.atom_label.capacity(), 16u) << head;
+    fio::connect_unit_to_string(test_unit, head + "A C 0 0 0\n");
+    mc::Rigid_Molecule_Type m;
+    mc::Parse_Molecule_File(test_unit, m);
+    EXPECT_EQ(mc::mol_error_message, "Error reading Molecule information!") << head;
+    EXPECT_EQ(m.n_atoms, 1);
+    fio::close_unit(test_unit);
+  }
 }
 
 TEST(MoleculeReaders, TruncatedAndGarbledBlocksFailCleanly) {

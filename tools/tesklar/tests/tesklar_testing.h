@@ -65,6 +65,7 @@ inline void set_molecules(const std::vector<std::pair<std::string, std::optional
 struct Run_Text {
   std::string console;
   std::string output;
+  bool converted = true;  // what Convert_Molecules returned
 };
 
 // Convert_Molecules on the program data as it stands.
@@ -72,9 +73,9 @@ inline Run_Text convert() {
   tlvr::fortran_io::Unit_Redirect console(6);
   tlvr::fortran_io::Unit_Redirect output(output_unit);
   tesklar::Output_Unit = output_unit;
-  tesklar::Convert_Molecules();
+  const bool converted = tesklar::Convert_Molecules();
   tesklar::Output_Unit = 0;
-  return {console.output(), output.output()};
+  return {console.output(), output.output(), converted};
 }
 
 // A rigid-body block as it stands in a ".tpcr" text: its title and the four

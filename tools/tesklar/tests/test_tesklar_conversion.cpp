@@ -133,27 +133,57 @@ TEST(TesklarConversion, TwoAtomsHaveNoZmatrixAndTheNextMoleculeIsUntouched) {
   EXPECT_EQ(run.output.find("ERROR for Molecule # 2"), std::string::npos);
 }
 
-TEST(TesklarConversion, FailedFormOfTheLastFailingConversion) {
-  // A Cartesian molecule of a MOLE block is not placed in the crystal: its
-  // fractional form fails, and with two atoms its Z-matrix too.
+// Every block takes its positions from the fractional form. A framed
+// molecule whose fractional form cannot be made (a MOLE block is not placed
+// in the crystal, whatever its coordinates) has no block: the conversion
+// names it and stops, so that the run writes nothing; a record the failed
+// conversion left holding other coordinates (the Cartesian ones of a
+// Z-matrix) is never written as fractional.
+TEST(TesklarConversion, AFramedMoleculeWithoutFractionalFormStopsTheRun) {
   const auto cell = cubic_cell();
   const Frame frame{{0, 0, 0.1f}, {0.1f, 0, 0}, {0, 0, 0}};
   struct Case {
     std::string block;
     int failed_form;
+    std::string reason;
   };
-  for (const Case& c : std::vector<Case>{{"MOLE 3 T C\nA C 0 0 0\nB C 1.5 0 0\nC C 0 1.5 0\n", tesklar::fractional_form},
-                                         {"MOLE 2 P C\nA C 0 0 0\nB C 1.5 0 0\n", tesklar::zmatrix_form}}) {
-    tesklar_testing::set_molecules({{c.block, frame}}, &cell);
+  for (const Case& c : std::vector<Case>{
+           {"MOLE 3 T C\nA C 0 0 0\nB C 1.5 0 0\nC C 0 1.5 0\n", tesklar::fractional_form,
+            "Error in Cartesian_to_Fractional: the input molecule haven't crystal information"},
+           {"MOLE 2 P C\nA C 0 0 0\nB C 1.5 0 0\n", tesklar::zmatrix_form,
+            "Error in Cartesian_to_Fractional: the input molecule haven't crystal information"},
+           {"MOLE 3 W Z\nO1 O 0 0 0\nH1 H 0.96 0 0 1 0 0\nH2 H 0.96 104.5 0 1 2 0\n", tesklar::fractional_form,
+            "Error in Cartesian_to_Fractional: the input molecule haven't crystal information"}}) {
+    tesklar_testing::set_molecules({{c.block, frame}, {three_atoms_cartesian, frame}}, &cell);
     const auto run = tesklar_testing::convert();
+    EXPECT_FALSE(run.converted) << c.block;
     EXPECT_EQ(tesklar::Failed_Form, c.failed_form) << c.block;
-    EXPECT_EQ(tesklar::Mol_Fractional.n_atoms, 0);
     EXPECT_TRUE(block_titles(run.output).empty()) << "no block without fractional positions";
-    EXPECT_NE(run.output.find("\n => ERROR for Molecule # 1\n   The FRACTIONAL form is empty: no rigid-body block "
-                              "for this molecule\n\n"),
+    const std::string name = c.block.substr(7, 1);
+    EXPECT_NE(run.console.find("\n => ERROR for Molecule # 1\n    Molecule " + name +
+                               ": its fractional coordinates cannot be made (" + c.reason +
+                               "), so it has no rigid-body block\n"),
               std::string::npos)
-        << c.block;
+        << run.console;
+    EXPECT_EQ(run.output.find("INPUT MOLECULE # 2"), std::string::npos) << "the conversion stops at the molecule";
   }
+}
+
+// Two atoms at one place (a doubled atom line) leave the molecule without a
+// frame of its first atoms: its Z-matrix form holds NaN, and the molecule is
+// refused with the two atoms named instead of written.
+TEST(TesklarConversion, TwoAtomsAtOnePlaceStopTheRun) {
+  const auto cell = cubic_cell();
+  const Frame frame{{0.5f, 0.5f, 0.6f}, {0.6f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+  const std::string doubled =
+      "MOLEX 3 TRI C\n0.5 0.5 0.5 0 0 0 P NNN\n0 0 0 0 0 0\nN1 N 0 0 0\nN1 N 0 0 0\nN2 N 1.1 0 0\n";
+  tesklar_testing::set_molecules({{doubled, frame}}, &cell);
+  const auto run = tesklar_testing::convert();
+  EXPECT_FALSE(run.converted);
+  EXPECT_TRUE(block_titles(run.output).empty());
+  EXPECT_TRUE(has_line(run.console, "    Molecule TRI: its atoms 1 (N1) and 2 (N1) lie at one place (is an atom line "
+                                    "doubled?)"))
+      << run.console;
 }
 
 TEST(TesklarConversion, FramelessMoleculesAreConvertedAndListedOnly) {

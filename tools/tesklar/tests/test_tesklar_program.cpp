@@ -91,16 +91,18 @@ TEST(TesklarProgram, NoMoleculeAndNoCell) {
   tool_tests::write_file(dir / "empty.qzf", "TITLE nothing\nCELL 5 5 5 90 90 90\n");
   auto run = run_program(TESKLAR_EXECUTABLE, {"empty"}, "", dir.path);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "  Error in read_molecule: Molecule not found in file!\n" + std::string(no_molecule) + "\n");
-  EXPECT_TRUE(fs::exists(dir / "empty.tpcr"));
-  EXPECT_EQ(file_text(dir / "empty.tpcr"), "");
+  EXPECT_EQ(run.output, "  Error in read_molecule: Molecule not found in file! (at the end of empty.qzf)\n" +
+                            std::string(no_molecule) + "\n");
+  // A run that stops writes no output, not even an empty one.
+  EXPECT_FALSE(fs::exists(dir / "empty.tpcr"));
+  EXPECT_FALSE(fs::exists(dir / "empty.tpcr.partial"));
 
   // A frame needs the cell; a frameless molecule goes on without it.
   tool_tests::write_file(dir / "framed.qzf", "MOLE 1 A F\nA1 C 0 0 0\nXYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0\n");
   run = run_program(TESKLAR_EXECUTABLE, {"framed"}, "", dir.path);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, " => No cell given! ... program interrupted!\n");
-  EXPECT_EQ(file_text(dir / "framed.tpcr"), "");
+  EXPECT_FALSE(fs::exists(dir / "framed.tpcr"));
 
   tool_tests::write_file(dir / "frameless.qzf", "MOLE 2 Z2 Z\nA1 C 0 0 0\nA2 C 1.2 0 0 1 0 0\n");
   run = run_program(TESKLAR_EXECUTABLE, {"frameless"}, "", dir.path);
@@ -108,6 +110,33 @@ TEST(TesklarProgram, NoMoleculeAndNoCell) {
   EXPECT_EQ(run.output.rfind(" => No cell given! ... program interrupted!\n", 0), 0u);
   EXPECT_TRUE(has_line(run.output, "  => Transformation from Z-matrix to cartesian of molecule #           1"));
   EXPECT_TRUE(has_line(file_text(dir / "frameless.tpcr"), "  Information about the unit cell and reference frames: "));
+}
+
+// A framed molecule that cannot be given its blocks stops the run: the
+// error names it, and the output of an earlier run is left as it was.
+TEST(TesklarProgram, AFailedMoleculeWritesNothing) {
+  struct Case {
+    std::string input;
+    std::string line;  // on the console
+  };
+  for (const Case& c : std::vector<Case>{
+           {"CELL 10 10 10 90 90 90\nMOLE 3 W Z\nO1 O 0 0 0\nH1 H 0.96 0 0 1 0 0\nH2 H 0.96 104.5 0 1 2 0\n"
+            "XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0\n",
+            "    Molecule W: its fractional coordinates cannot be made (Error in Cartesian_to_Fractional: the input "
+            "molecule haven't crystal information), so it has no rigid-body block"},
+           {"CELL 10 10 10 90 90 90\nMOLEX 3 TRI C\n0.5 0.5 0.5 0 0 0 P NNN\n0 0 0 0 0 0\nN1 N 0 0 0\nN1 N 0 0 0\n"
+            "N2 N 1.1 0 0\nN3 N 0 1.1 0\nXYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5\n",
+            "    Molecule TRI: its atoms 1 (N1) and 2 (N1) lie at one place (is an atom line doubled?)"}}) {
+    Scratch_Directory dir("tesklar_failed_molecule");
+    tool_tests::write_file(dir / "m.qzf", c.input);
+    tool_tests::write_file(dir / "m.tpcr", "blocks of an earlier run\n");
+    const auto run = run_program(TESKLAR_EXECUTABLE, {"m"}, "", dir.path);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(has_line(run.output, c.line)) << run.output;
+    EXPECT_TRUE(has_line(run.output, " => Nothing has been written: program interrupted!"));
+    EXPECT_EQ(file_text(dir / "m.tpcr"), "blocks of an earlier run\n");
+    EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf", "m.tpcr"}));
+  }
 }
 
 // Whole files of two runs: a benzene ring with its frame, and three

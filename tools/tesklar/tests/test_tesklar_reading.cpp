@@ -34,7 +34,8 @@ std::string read_text(const std::string& text) {
 
 TEST(TesklarReading, NoMoleculeBlockIsReportedOnce) {
   const std::string console = read_text(cell_line + "\nATOM 1\nFe Fe 0 0 0\n");
-  EXPECT_EQ(console, "  Error in read_molecule: Molecule not found in file!\n");
+  EXPECT_EQ(console, "  Error in read_molecule: Molecule not found in file! (at the end of " + tesklar::Input_File +
+                         ")\n");
   EXPECT_EQ(tesklar::N_Molecules, 0);
   EXPECT_TRUE(tesklar::Cell_Given) << "the cell is read all the same";
 }
@@ -79,15 +80,53 @@ TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
   EXPECT_FALSE(at1(tesklar::Xyz_Given, 4));
 }
 
-TEST(TesklarReading, TenMoleculesAtMostAndLaterFaultsEndTheReadingSilently) {
+// A later block that cannot be read ends the reading of molecules, with a
+// warning that says where; the first block's faults name their line too.
+TEST(TesklarReading, TenMoleculesAtMostAndLaterFaultsEndTheReadingWithAWarning) {
   std::string eleven = cell_line + "\n";
   for (int i = 1; i <= 11; ++i) eleven += molecule_block("M" + std::to_string(i));
   EXPECT_EQ(read_text(eleven), "");
   EXPECT_EQ(tesklar::N_Molecules, 10);
   EXPECT_EQ(at1(tesklar::Molecules, 10).mol_name, "M10");
 
-  EXPECT_EQ(read_text(molecule_block("A") + "MOLE 2 B Q\nA1 C 0 0 0\nA2 C 1 0 0\n" + molecule_block("C")), "");
+  EXPECT_EQ(read_text(molecule_block("A") + "MOLE 2 B Q\nA1 C 0 0 0\nA2 C 1 0 0\n" + molecule_block("C")),
+            " => Warning! The molecule block in line 3 of " + tesklar::Input_File +
+                " cannot be read (Coordinates Type for Molecule Unknown!): the molecules before it are used\n");
   EXPECT_EQ(tesklar::N_Molecules, 1);
+
+  EXPECT_EQ(read_text("TITLE t\nMOLE 2 B C\nA1 C 0 0 0\nA2 C 1 abc 0\n"),
+            "  Error in read_molecule: Error reading the atoms in the molecule: B, atom A2: abc is not a number (in line 4 "
+            "of " + tesklar::Input_File + ")\n");
+  EXPECT_EQ(tesklar::N_Molecules, 0);
+}
+
+// A frame or cell line whose numbers read but are not finite stops the
+// reading, naming the line: NaN would reach every block.
+TEST(TesklarReading, NonFiniteFramesAndCellsAreRefused) {
+  struct Case {
+    std::string text;
+    std::string message;  // before the place of the line
+    int line;
+  };
+  for (const Case& c : std::vector<Case>{
+           {molecule_block("A") + "XYZ_FRAME 0 0 nan 0.1 0 0 0 0 0\n", " => The XYZ_FRAME points", 3},
+           {molecule_block("A") + "XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 inf\n", " => The XYZ_FRAME points", 3},
+           {molecule_block("A") + "CELL 5 5 nan 90 90 90\n", " => The cell parameters", 3}}) {
+    tool_tests::Scratch_Directory dir("tesklar_reading_nan");
+    tool_tests::write_file(dir / "in.qzf", c.text);
+    tesklar::Input_File = (dir / "in.qzf").string();
+    tesklar::Output_File = (dir / "in.tpcr").string();
+    tlvr::fortran_io::Unit_Redirect console(6);
+    EXPECT_FALSE(tesklar::Read_Molecule_Frame()) << c.text;
+    tesklar::Close_Files();
+    EXPECT_EQ(console.output().rfind(c.message + " in line " + std::to_string(c.line) + " of " + tesklar::Input_File +
+                                         " are not all finite numbers: ",
+                                     0),
+              0u)
+        << console.output();
+    EXPECT_FALSE(std::filesystem::exists(dir / "in.tpcr"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "in.tpcr.partial"));
+  }
 }
 
 TEST(TesklarReading, FilesThatCannotBeOpened) {
