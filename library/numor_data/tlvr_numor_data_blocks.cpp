@@ -170,6 +170,7 @@ void parse_value_block(std::span<const std::string> lines, int start, int end, B
                        std::vector<T>& values, int& n_values) {
   err_numor = false;
   n_values = 0;
+  detail::block_values_in_file = 0;
   n_block_text = 0;
   block_text.clear();
   values.clear();
@@ -201,6 +202,12 @@ void parse_value_block(std::span<const std::string> lines, int start, int end, B
                 kind, L, sound);
     next += layout.per_line;
   }
+  // The values a data line of the file holds: those a block cut short by the
+  // end of the file lost are not among them.
+  const long long first_data_line = static_cast<long long>(start) + std::max(m, 0) + 2;
+  const long long lines_in_file = std::max(0LL, numor_size(lines) - first_data_line + 1);
+  detail::block_values_in_file =
+      static_cast<int>(std::min<long long>(n, full_lines >= lines_in_file ? lines_in_file * layout.per_line : n));
 }
 
 }  // namespace

@@ -38,6 +38,16 @@ bool file_exists(const std::string& name) {
   return std::filesystem::exists(name, ec);
 }
 
+// Why `name` cannot be read as a frame file: missing, or a folder or other
+// thing that is not a file (a read of a folder fails with an exception);
+// empty when it is a regular file.
+std::string unreadable_reason(const std::string& name) {
+  if (!file_exists(name)) return " The file " + name + " does not exist.";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return " " + name + " is a folder or another thing, not a file.";
+  return {};
+}
+
 // Makes `name` the open frame file; the file open before is closed.
 bool open_frame_file(const std::string& name) {
   if (frame_file.file.is_open() && frame_file.name == name) return true;
@@ -45,6 +55,7 @@ bool open_frame_file(const std::string& name) {
   frame_file.name.clear();
   frame_file.header_lines = frame_file.frame_lines = -1;
   frame_file.frame_starts.clear();
+  if (!unreadable_reason(name).empty()) return false;
   if (!frame_file.file.open(name, std::ios::in | std::ios::binary)) return false;
   frame_file.name = name;
   return true;
@@ -60,14 +71,20 @@ void rewind() { seek(0); }
 bool next_line(std::string* line) {
   std::filebuf& f = frame_file.file;
   if (line) line->clear();
-  traits::int_type c = f.sbumpc();
-  if (traits::eq_int_type(c, traits::eof())) return false;
-  std::size_t length = 0;
-  for (; !traits::eq_int_type(c, traits::eof()) && c != '\n'; c = f.sbumpc()) {
-    if (line && length < detail::numor_line_width) *line += traits::to_char_type(c);
-    ++length;
+  // A read the system refuses is taken as the end of the file: the callers
+  // then report the file cut short.
+  try {
+    traits::int_type c = f.sbumpc();
+    if (traits::eq_int_type(c, traits::eof())) return false;
+    std::size_t length = 0;
+    for (; !traits::eq_int_type(c, traits::eof()) && c != '\n'; c = f.sbumpc()) {
+      if (line && length < detail::numor_line_width) *line += traits::to_char_type(c);
+      ++length;
+    }
+    if (line && !line->empty() && line->back() == '\r' && length == line->size()) line->pop_back();
+  } catch (const std::ios_base::failure&) {
+    return false;
   }
-  if (line && !line->empty() && line->back() == '\r' && length == line->size()) line->pop_back();
   return true;
 }
 
@@ -82,8 +99,8 @@ bool measure_frame_file(const std::string& name, int& header_lines, int& frame_l
   Init_Err_Numor();
   frame_lines = 1;
   header_lines = 0;
-  if (!file_exists(name)) {
-    fail_with(" The file " + name + " does not exist.");
+  if (const std::string reason = unreadable_reason(name); !reason.empty()) {
+    fail_with(reason);
     return false;
   }
   if (!open_frame_file(name)) {
@@ -205,8 +222,8 @@ void Load_Scan_KP1(std::string_view file_name, Crystal_Scan_Type& scan, std::opt
   Init_Err_Numor();
   detail::Reader_Run run;
   const std::string name(text::trimmed(file_name));
-  if (!file_exists(name)) {
-    run.fail(" The file " + name + " does not exist.");
+  if (const std::string reason = unreadable_reason(name); !reason.empty()) {
+    run.fail(reason);
     return;
   }
   if (!open_frame_file(name)) {

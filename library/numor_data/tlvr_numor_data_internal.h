@@ -25,6 +25,11 @@ inline constexpr long long most_values_per_line = 10;
 // Time and angles stand in thousandths in the files.
 inline constexpr float thousandth = 0.001f;
 
+// Of the values the last F, I or J block read announces, those that data
+// lines of the file hold: fewer when the file ends inside the block (a numor
+// cut short), whose other values are the format's zeros.
+inline int block_values_in_file = 0;
+
 // ---- Failures of blocks a reader needs ------------------------------------------
 // The block readers clear err_numor on entry, so a failed block would be
 // forgotten once a later block reads well. While a reader runs, the first

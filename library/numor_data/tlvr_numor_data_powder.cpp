@@ -82,6 +82,14 @@ void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan) {
 
   detail::read_I(lines, 2);
   if (n_block_ints < 1) return;
+  // Counts the file does not hold would be taken for frames without monitor
+  // and time, and every summed value would be NaN.
+  if (detail::block_values_in_file < n_block_ints) {
+    run.fail("The counts of the Numor " + std::string(text::trimmed(file_name)) + " end after " +
+             std::to_string(detail::block_values_in_file) + " of their " + std::to_string(n_block_ints) +
+             " values: the file is cut short");
+    return;
+  }
   // Any other frame layout would put values into the wrong cells.
   const long long per_frame = static_cast<long long>(scan.n_pixels) + rows;
   if (per_frame != kx7_frame_width || scan.n_pixels < 0 || scan.n_pixels > kx7_frame_cells ||

@@ -200,7 +200,10 @@ int apply_option(const std::string& option, std::string_view value, std::string_
     s.information = true;
   } else if (option == "-ins") {
     const std::string name(trimmed(std::string(stripped(value)).substr(0, 4)));
-    if (name.empty()) return 1;
+    if (name.empty()) {
+      show_error("The option -ins needs the name of the instrument (KX7, KW3, KU9, KV5, KT2, KS8, KR4 or KP1)");
+      return 1;
+    }
     s.instrument = name;
     const std::string upper = su::u_case(name);
     s.powder = !(upper == "KS8" || upper == "KR4" || upper == "KP1");
@@ -229,7 +232,17 @@ int apply_option(const std::string& option, std::string_view value, std::string_
       return 1;
     }
   } else if (option == "-zer") {
-    if (n.count != 1) return 1;
+    if (n.count != 1 || !std::isfinite(n.values[0])) {
+      // A "-" starts the next option, so a negative number is no value.
+      const std::string_view after = stripped(next_piece);
+      if (stripped(value).empty() && !after.empty() && numbers_of(after).count >= 1)
+        show_error("The option -zer needs one number, the zero shift: " + std::string(after) +
+                   " starts with the - of an option, so a negative zero shift cannot be given");
+      else
+        show_error("The option -zer needs one number, the zero shift: " +
+                   (stripped(value).empty() ? std::string("none is given") : std::string(stripped(value))));
+      return 1;
+    }
     s.zero_shift = n.values[0];
   } else if (option == "-ang") {
     s.angular_positions = true;

@@ -51,6 +51,13 @@ void both(std::string_view line) {
   log(line);
 }
 
+// A fault of one numor or of one output file: on the console and in the run
+// log, which the final message points to.
+void run_error(std::string_view text) {
+  show_error(text);
+  log(" => ERROR: " + std::string(stripped(text)));
+}
+
 // What one output file of a run is made from.
 struct Run_Tables {
   std::vector<nd::Powder_Scan_Type> powder;
@@ -103,6 +110,14 @@ std::string extract_numor(const std::string& archive, const std::string& name, c
   const std::string output = (fs::path(folder.path()) / "archiver_output.txt").string();
   const int status = tlvr::system_helpers::run_program(argv, output, folder.path());
   const fs::path extracted = fs::path(folder.path()) / name;
+  // -1 and 127: the program itself could not be started.
+  if (status == -1 || status == 127) {
+    nd::err_numor = true;
+    nd::err_numor_message = "The unpack program " + (argv.empty() ? std::string() : argv.front()) +
+                            " could not be started (is it installed and on the PATH?): the Numor " + archive +
+                            " is not extracted";
+    return {};
+  }
   if (status != 0 || !fs::is_regular_file(extracted, ec)) {
     nd::err_numor = true;
     nd::err_numor_message = "The archiver could not extract the Numor " + archive + " (exit status " +
@@ -183,7 +198,7 @@ void load_numors(const Run_Settings& s, Run_Tables& t, int nmin, int nmax) {
     nd::Init_Err_Numor();
     if (!fs::exists(path, ec)) {
       if (!fs::exists(path + ".Z", ec)) {
-        console("The Numor " + path + " doesn't exist");
+        both("The Numor " + path + " doesn't exist");
         continue;
       }
       path = extract_numor(path + ".Z", name, folder);
@@ -197,7 +212,7 @@ void load_numors(const Run_Settings& s, Run_Tables& t, int nmin, int nmax) {
     }
     if (s.information && !(nd::err_numor && path.empty())) write_information_line(s, t, slot, nd::err_numor);
     if (nd::err_numor) {
-      show_error(nd::err_numor_message);
+      run_error(nd::err_numor_message);
       if (s.powder)
         nd::Init_Powder_Scan(t.powder[static_cast<std::size_t>(slot)]);
       else
@@ -313,7 +328,7 @@ bool read_calibration(const Run_Settings& s, std::string_view instrument, nd::Ca
   if (s.calibration_file.empty()) return false;
   nd::Load_Detector_Calibration(s.calibration_file, instrument, cal);
   if (nd::err_numor) {
-    show_error(nd::err_numor_message);
+    run_error(nd::err_numor_message);
     return false;
   }
   if (report) {
@@ -381,7 +396,7 @@ bool write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Patter
   }
   // A summation or image that failed leaves no file for this group.
   if (nd::err_numor) {
-    show_error(nd::err_numor_message);
+    run_error(nd::err_numor_message);
     return true;
   }
   both(" => Writing file: " + name);
@@ -395,7 +410,7 @@ bool write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Patter
   } else if (s.format == 0) {
     pp::Save_Pattern_Free(name, pattern);
   }
-  if (pp::Err_Patterns) show_error(pp::Err_Patterns_Message);
+  if (pp::Err_Patterns) run_error(pp::Err_Patterns_Message);
   return true;
 }
 
@@ -419,6 +434,13 @@ int retrieval_run(const Run_Settings& s, float t1) {
   }
   Run_Tables t;
   load_numors(s, t, nmin, nmax);
+  // A run that loaded nothing has nothing to give: it fails.
+  if (t.n == 0) {
+    both(" => No Numor of the range " + six_digits(nmin) + " to " + six_digits(nmax) + " could be loaded from " +
+         (s.directory.empty() ? std::string("the working directory") : s.directory) + ": nothing is written");
+    if (s.information) fio::close_unit(info_unit, true);  // an information file of no numor is none
+    return 1;
+  }
   if (s.information) {
     fio::close_unit(info_unit);
     console(" => The information about read Numors are in file: " + info_name);
@@ -476,6 +498,12 @@ int finish_normally(float t0) {
 
 int end_with_failure() {
   if (fio::is_unit_open(list_unit)) fio::close_unit(list_unit);
+  if (fio::is_unit_open(log_unit)) {
+    console("");
+    console(" => Program Odrin finished with errors, look at the file: odrin.log for details");
+    log("");
+    log(" => Program Odrin finished with errors");
+  }
   return Press_Enter_To_Finish(1);
 }
 
@@ -502,7 +530,12 @@ int Odrin_Main(const std::vector<std::string>& args) {
   Directive_Reader reader;
   std::string directive_file;
   if (directive_mode) {
-    if (args.size() >= 2) directive_file = std::string(stripped(args[1]));
+    // The file is the word after -fil, wherever -fil stands.
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+      if (su::l_case(std::string(stripped(args[i]))).starts_with("-fil")) {
+        directive_file = std::string(stripped(args[i + 1]));
+        break;
+      }
     if (directive_file.empty()) {
       show_error(" Need the name of the file for Instructions!!");
       return Press_Enter_To_Finish(1);

@@ -7,6 +7,7 @@
 // 45000 + 1000 k millidegrees and cell c counting 100 k + c.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,20 @@ TEST_F(FrameFiles, DamagedFiles) {
   const std::string missing = (numor_test::scratch_folder() / "none").string();
   Load_Scan_KP1(missing, s);
   EXPECT_EQ(err_numor_message, " The file " + missing + " does not exist.");
+  // A folder in the place of the numor is refused, never read (a read of a
+  // folder throws).
+  const std::filesystem::path folder = numor_test::scratch_folder() / "000778";
+  std::filesystem::create_directories(folder);
+  Load_Scan_KP1(folder.string(), s);
+  EXPECT_TRUE(err_numor);
+  EXPECT_EQ(err_numor_message, " " + folder.string() + " is a folder or another thing, not a file.");
+  int h = 0, f = 0;
+  Count_Frame_Lines(folder.string(), h, f);
+  EXPECT_EQ(err_numor_message, " " + folder.string() + " is a folder or another thing, not a file.");
+  Crystal_Scan_Type loaded;
+  Load_Crystal_Scan(folder.string(), "KP1", loaded);
+  EXPECT_TRUE(err_numor);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

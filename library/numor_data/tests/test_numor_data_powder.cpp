@@ -73,7 +73,13 @@ TEST_F(PowderReaders, Kx7Refusals) {
   // An S block too many.
   std::vector<std::string> extra = good;
   extra.push_back("SSSSSSSSSS");
+  // The file cut inside its counts: 10 data lines of the 29 the block needs.
+  std::vector<std::string> cut(good.begin(), good.begin() + header_line(good, 'I', 2) + 10);
   const Case cases[] = {
+      {"cut inside the counts", cut,
+       "The counts of the Numor " + numor_test::scratch_folder().string() +
+           "/kx7.num end after 100 of their 290 values: the file is cut short",
+       true},
       {"289 values", short_block, "Counts problems in Numor format for KX7 Instrument", true},
       {"26 cells and 1 angle", layout, "Counts problems in Numor format for KX7 Instrument", true},
       {"another instrument", other, "This numor does not correspond with KX7 Format", true},

@@ -47,7 +47,15 @@ TEST_F(OdrinArguments, MessagesOfRefusedCommandLines) {
   };
   const Case cases[] = {
       {"ins KW3 num 100", " => Message Error: Not valid arguments on the command line\n"},
-      {base() + "-num 100 110 -zer -0.5", ""},
+      {base() + "-num 100 110 -zer -0.5",
+       " => Message Error: The option -zer needs one number, the zero shift: -0.5 starts with the - of an option, so a "
+       "negative zero shift cannot be given\n"},
+      {base() + "-num 100 110 -zer", " => Message Error: The option -zer needs one number, the zero shift: none is "
+                                     "given\n"},
+      {base() + "-num 100 110 -zer nan", " => Message Error: The option -zer needs one number, the zero shift: nan\n"},
+      {"-ins -dir " + dir() + " -num 100 110",
+       " => Message Error: The option -ins needs the name of the instrument (KX7, KW3, KU9, KV5, KT2, KS8, KR4 or "
+       "KP1)\n"},
       {base() + "-num 10 20 30 40 50", " => Message Error: The number of blocks for Numors are wrong!\n"},
       {base() + "-num 0 5", " => Message Error: Numors numbers are not valid!\n"},
       {base() + "-num 100 110 -lab x", " => Message Error: At the moment the only option is -label T\n"},

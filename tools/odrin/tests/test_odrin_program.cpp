@@ -162,6 +162,69 @@ TEST_F(OdrinProgram, TemperatureOutsideEveryIntervalWarns) {
   EXPECT_TRUE(has_line(run.output, "    Numor: 000002  Interval:     0")) << run.output;
 }
 
+// A run that loads no numor has nothing to write: it fails, and each numor
+// that is not there is in the run log the final message points to.
+TEST_F(OdrinProgram, ARunWithoutNumorsFails) {
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"-add"},
+                                                 std::vector<std::string>{"-inf"}}) {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove_all(e.path());
+    std::vector<std::string> args{"-ins", "KW3", "-dir", data.string(), "-num", "500", "502"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const tool_tests::Program_Run run = odrin(args);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(has_line(run.output, " => No Numor of the range 000500 to 000502 could be loaded from " +
+                                         data.string() + "/: nothing is written"))
+        << run.output;
+    EXPECT_TRUE(has_line(run.output, " => Program Odrin finished with errors, look at the file: odrin.log for details"));
+    EXPECT_FALSE(has_line(run.output, " => Program Odrin finished normally, look at the file: odrin.log for details"));
+    const std::string log = file_text(work / "odrin.log");
+    EXPECT_TRUE(has_line(log, "The Numor " + data.string() + "/000501 doesn't exist")) << log;
+    EXPECT_TRUE(has_line(log, " => Program Odrin finished with errors"));
+    EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
+  }
+}
+
+// The numor of a KP1 run that is a folder is refused with a message (a read
+// of it would throw), and a KX7 numor cut inside its counts too: neither
+// gives a pattern of NaN.
+TEST_F(OdrinProgram, AFolderOrACutNumorIsRefused) {
+  fs::create_directories(data / "000777");
+  tool_tests::Program_Run run = odrin({"-ins", "KP1", "-dir", data.string(), "-num", "777", "777"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => Message Error:  " + data.string() + "/000777 is a folder or another thing, not "
+                                   "a file."))
+      << run.output;
+  const fs::path numors =
+      fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "library" / "numor_data" / "tests" / "data";
+  const std::vector<std::string> lines = tool_tests::lines_of(file_text(numors / "kx7_004711.num"));
+  std::string cut;
+  for (std::size_t k = 0; k < 40; ++k) cut += lines[k] + "\n";
+  write_file(data / "004711", cut);
+  run = odrin({"-ins", "KX7", "-dir", data.string(), "-num", "4711", "4711"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("the file is cut short"), std::string::npos) << run.output;
+  EXPECT_TRUE(has_line(file_text(work / "odrin.log"), " => ERROR: The counts of the Numor " + data.string() +
+                                                          "/004711 end after 90 of their 290 values: the file is cut "
+                                                          "short"));
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
+}
+
+// An archive whose unpack program is not installed names the program.
+TEST_F(OdrinProgram, AMissingUnpackProgramIsNamed) {
+  write_file(data / "000100", kw3_numor(100, 300.0f, 250000.0f, 10));
+  write_file(data / "000101.Z", kw3_numor(101, 300.0f, 250000.0f, 20));
+  const fs::path empty = scratch / "no_programs";
+  fs::create_directories(empty);
+  setenv("PATH", empty.string().c_str(), 1);
+  const tool_tests::Program_Run run = odrin({"-ins", "KW3", "-num", "100", "101", "-dir", data.string()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string message = "The unpack program 7z could not be started (is it installed and on the PATH?): the "
+                              "Numor " + (data / "000101.Z").string() + " is not extracted";
+  EXPECT_TRUE(has_line(run.output, " => Message Error: " + message)) << run.output;
+  EXPECT_TRUE(has_line(file_text(work / "odrin.log"), " => ERROR: " + message));
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"KW3_000100.xys", "odrin.log"}));
+}
+
 TEST_F(OdrinProgram, DirectiveFileOfOneCommand) {
   write_file(data / "000001", kw3_numor(1, 10.0f, 1000.0f, 1));
   write_file(work / "directives", "-ins KW3 -dir " + data.string() + " &\n  -num 1\n\n-ins KX7\n");
@@ -169,6 +232,14 @@ TEST_F(OdrinProgram, DirectiveFileOfOneCommand) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(has_line(run.output, " => Number of processed lines:  1")) << run.output;
   EXPECT_TRUE(has_line(run.output, " => No more lines in directives to process"));
+  EXPECT_TRUE(fs::exists(work / "KW3_000001.xys"));
+
+  // -fil is taken wherever it stands.
+  for (const auto& e : fs::directory_iterator(work))
+    if (e.path().filename() != "directives") fs::remove(e.path());
+  const tool_tests::Program_Run later = odrin({"-ver", "-fil", "directives"});
+  EXPECT_EQ(later.status, 0) << later.output;
+  EXPECT_TRUE(has_line(later.output, " => No more lines in directives to process")) << later.output;
   EXPECT_TRUE(fs::exists(work / "KW3_000001.xys"));
 
   write_file(work / "broken", "-ins KW3 -num 1 &\n");
