@@ -51,7 +51,19 @@ inline constexpr int max_pxt_commands = 40;
 inline constexpr int max_aver_vectors = 31;
 inline constexpr std::size_t flts_line_width = 132;
 inline constexpr std::size_t keyword_width = 25;
-inline constexpr std::size_t error_message_width = 120;
+inline constexpr std::size_t error_message_width = 200;
+// Fractional positions of layer atoms and transition vectors beyond this
+// many cells are refused: the engine's phases of them overflow.
+inline constexpr float max_layer_coordinate = 100.0f;
+// Displacement parameters outside these (square angstrom) overflow the
+// Debye-Waller factors.
+inline constexpr float min_biso = -100.0f;
+inline constexpr float max_biso = 1000.0f;
+// The extent a powder pattern is calculated over, in the reciprocal rows
+// (h, k) within the largest Q and in c times that Q: beyond these a run does
+// not end in any useful time.
+inline constexpr double max_reciprocal_rows = 1.0e5;
+inline constexpr double max_c_extent = 1.0e4;
 
 inline constexpr int listing_unit = 20;
 
@@ -350,8 +362,17 @@ struct Program_Stop {
 [[noreturn]] void Wait_And_Stop(int status);
 
 // The root of the output names: the last path component cut at its first
-// "." and before a "_new" that ends it.
+// "." (the whole component when it has none) and before a "_new" that ends it.
 std::string Root_Name(std::string_view input_file);
+// Whether the powder pattern of the model, over its known 2theta range, can
+// be calculated (max_reciprocal_rows, max_c_extent); when not, input_error
+// and its message are set. A range not known yet passes.
+bool Check_Pattern_Extent();
+// The input a name stands for: a name without an extension that names no
+// file stands for its ".flts" file; any other name for itself.
+std::string Input_File_Name(std::string_view given);
+// Whether the name is a file that can be read (not a folder).
+bool Is_Input_File(std::string_view name);
 // The path of data.sfc from the value of PRADEX (nullopt: unset).
 std::string Scattering_File_Path(std::optional<std::string_view> pradex);
 // The end line of the processor time.

@@ -38,10 +38,7 @@ void powder(const Section_Line& l, bool& ok) {
   m.pattern_kind = pattern_powder;
   double min = 0.0, max = 0.0, step = 0.0;
   if (!read_values(l.args, min, max, step)) return fail(ok, "ERROR reading 2theta ranges");
-  const auto refuse = [&ok](std::string_view line) {
-    console(line);
-    ok = false;
-  };
+  const auto refuse = [&ok](std::string_view line) { fail(ok, line.substr(4)); };
   if (min < 0.0) return refuse(" => ERROR: 2theta min is negative.");
   if (min >= 180.0) return refuse(" => ERROR: 2theta min exceeds 180 degrees.");
   if (max <= 0.0) return refuse(" => ERROR: Negative (or zero) value for 2theta max.");
@@ -50,7 +47,14 @@ void powder(const Section_Line& l, bool& ok) {
   if (step <= 0.0) return refuse(" => ERROR: Negative (or zero) value for 2theta increment.");
   if (min >= max) return refuse(" => ERROR: 2theta min is larger than 2theta max.");
   if (step > max - min) return refuse(" => ERROR: 2theta increment is larger than 2theta max - 2theta min.");
-  m.calc_points = static_cast<int>(std::lround((max - min) / step + 1.0));
+  // The engine calculates at most max_spectrum_points points: more would
+  // change the step behind the pattern file's header.
+  const double points = (max - min) / step + 1.0;
+  if (points > static_cast<double>(tlvr::fendral::max_spectrum_points))
+    return fail(ok, "ERROR: 2theta range and step give " + std::to_string(std::llround(points)) +
+                        " points, more than the " + std::to_string(tlvr::fendral::max_spectrum_points) +
+                        " the program calculates");
+  m.calc_points = static_cast<int>(std::lround(points));
   m.th2_min = static_cast<float>(min);
   m.th2_max = static_cast<float>(max);
   m.d_theta = static_cast<float>(step);
@@ -69,10 +73,7 @@ void sadp(const Section_Line& l, bool& ok) {
   if (m.i_plane < 1 || m.i_plane > 4) refused = " => ERROR: Illegal reciprocal plane choice";
   else if (m.loglin < 0 || m.loglin > 1) refused = " => ERROR: Illegal intensity scaling type.";
   else if (m.brightness <= 0.0) refused = " => ERROR: Illegal value for brightness. Must be positive";
-  if (refused) {
-    console(refused);
-    ok = false;
-  }
+  if (refused) fail(ok, std::string_view(refused).substr(4));
 }
 
 }  // namespace
@@ -144,7 +145,7 @@ void Read_Calculation_Section(bool& ok) {
   }
   const bool complete =
       (simulation && (powder_given || sadp_given)) || (local && mxfun && eps && iout && acc) || lma_complete;
-  if (!complete) return fail(ok, "ERROR:  calculation parameters missing!");
+  if (!complete) return fail_in_section(ok, "ERROR:  calculation parameters missing!", m.calculation_line);
 }
 
 void Read_Experimental_Section(bool& ok) {
@@ -231,7 +232,8 @@ void Read_Experimental_Section(bool& ok) {
   }
   m.n_global_slots = fixed_global_slots + m.n_cheb + m.n_bgr_patterns;
   if (!(file && format && (inter || cheb || (num && patt))))
-    return fail(ok, "ERROR: file details, file format, background file name or background calculation missing!");
+    return fail_in_section(ok, "ERROR: file details, file format, background file name or background calculation missing!",
+                           m.experimental_line);
 }
 
 }  // namespace fendral

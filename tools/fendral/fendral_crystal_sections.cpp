@@ -53,6 +53,10 @@ void Read_Instrumental_Section(bool& ok) {
       } else {
         return fail(ok, "ERROR reading wavelength instruction");
       }
+      // A wavelength of 0 or below has no reflections to give: the engine
+      // would divide by it.
+      if (!(m.lambda1 > 0.0f) || m.lambda2 < 0.0f || m.ratio < 0.0f)
+        return fail(ok, "ERROR: the wavelength must be above 0 (and a second one and the ratio not negative)");
       wavelength_seen = true;
     } else if (l.keyword == "ABERRATIONS") {
       if (!read_values(l.args, m.zero_shift, m.sycos, m.sysin))
@@ -95,7 +99,7 @@ void Read_Instrumental_Section(bool& ok) {
     }
   }
   if (!(radiation_seen && wavelength_seen && profile_seen))
-    return fail(ok, "ERROR: Radiation type, wavelength or UVW parameters missing!");
+    return fail_in_section(ok, "ERROR: Radiation type, wavelength or UVW parameters missing!", m.instrumental_line);
 }
 
 void Read_Structural_Section(bool& ok) {
@@ -110,6 +114,8 @@ void Read_Structural_Section(bool& ok) {
     if (l.keyword == "CELL") {
       const bool read = read_values(l.args, m.cell_a, m.cell_b, m.cell_c, m.cell_gamma);
       if (!read) return fail(ok, "ERROR reading cell parameters");
+      if (!(m.cell_a > 0.0f && m.cell_b > 0.0f && m.cell_c > 0.0f) || !(m.cell_gamma > 0.0f && m.cell_gamma < 180.0f))
+        return fail(ok, "ERROR: the cell lengths must be above 0 and gamma between 0 and 180 degrees");
       global_value(11) = m.cell_a, global_value(12) = m.cell_b, global_value(13) = m.cell_c;
       global_value(14) = m.cell_gamma;
       m.cell_gamma = static_cast<float>(static_cast<double>(m.cell_gamma) * Engine.deg_to_rad);
@@ -208,7 +214,8 @@ void Read_Structural_Section(bool& ok) {
     }
   }
   if (!(cell_seen && symmetry_seen && types_seen && width_seen))
-    return fail(ok, "ERROR: cell parameters, Laue symmetry, number of layer types, or layers width missing!");
+    return fail_in_section(ok, "ERROR: cell parameters, Laue symmetry, number of layer types, or layers width missing!",
+                           m.structural_line);
 }
 
 }  // namespace fendral

@@ -2,10 +2,12 @@
 // input sections, failures of a reader, and number reading.
 #pragma once
 
+#include <cmath>  // isfinite
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "fendral.h"
 #include "tlvr_fortran_io.h"
@@ -36,18 +38,39 @@ struct Section_Extent {
   int last = -1;
 };
 
-// Sets input_error and the message (cut to 120 characters), clears ok.
+// Sets input_error and the message (cut to 120 characters), clears ok. A
+// message that names no line gets the line the readers took last, with its
+// text.
 void fail(bool& ok, std::string_view message);
+// The same for what a whole section lacks: the section and its line.
+void fail_in_section(bool& ok, std::string_view message, int header_line);
 // A message of a refused line: the text, " at line ", the line number.
 std::string at_line(std::string_view what, int k);
 // Console line through the text runtime.
 void console(std::string_view line);
 
-// List-directed values from the text; false on a bad or missing value.
+// Whether a value read holds only finite numbers (texts and integers always).
+template <class T>
+bool finite_values(const T& value) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return std::isfinite(value);
+  } else if constexpr (requires { value.begin(); value.end(); } && !std::is_same_v<T, std::string>) {
+    for (const auto& v : value)
+      if (!finite_values(v)) return false;
+    return true;
+  } else {
+    return true;
+  }
+}
+
+// List-directed values from the text; false on a bad or missing value, and on
+// a value that reads as infinite or not-a-number (the engine would loop on it
+// or form its indices from it).
 template <class... Args>
 bool read_values(std::string_view text, Args&&... outs) {
   tlvr::fortran_io::Runtime_Error_Kept kept;
-  return tlvr::fortran_io::read_list(text, std::forward<Args>(outs)...) == 0;
+  if (tlvr::fortran_io::read_list(text, outs...) != 0) return false;
+  return (finite_values(outs) && ...);
 }
 
 // One code slot of the model, as the passes over the codes visit them: its

@@ -63,11 +63,9 @@ void Read_Layer_Section(bool& ok) {
         m.layer_equal_to[tlvr::zero_based(types)] = j;
         if (!read) return fail(ok, "ERROR reading layer equivalencies");
         // j must name a layer type already read, so that its distinct layer exists.
-        if (j >= i || j < 1 || j >= types) {
-          console(fio::list_record("Layer", i, " cannot be equal to layer", j, "."));
-          ok = false;
-          return;
-        }
+        if (j >= i || j < 1 || j >= types)
+          return fail(ok, "ERROR: layer " + std::to_string(i) + " cannot be equal to layer " + std::to_string(j) +
+                              " (only to a layer defined before it)");
         m.layer_equiv[tlvr::zero_based(types)] = m.layer_equiv[tlvr::zero_based(j)];
       }
       m.num_distinct_layers = distinct;
@@ -89,22 +87,17 @@ void Read_Layer_Section(bool& ok) {
       read_error = false;
       read_error_message.clear();
       const std::vector<std::string> w = words_of(l.args);
-      if (w.size() < 7) {
-        console(" => ERROR reading atomic parameters. Parameter missing in atom " +
-                without_trailing_blanks(w.size() > 1 ? w[1] : std::string()) + " from layer " +
-                fio::fmt("(I3)", distinct));
-        ok = false;
-        return;
-      }
+      if (w.size() < 7)
+        return fail(ok, "ERROR reading atomic parameters. Parameter missing in atom " +
+                            without_trailing_blanks(w.size() > 1 ? w[1] : std::string()) + " from layer " +
+                            std::to_string(distinct));
       Flts_Atom atom;
       for (std::size_t c = 0; c < 3; ++c) {
         if (!read_error) Read_Real_Or_Fraction(w[2 + c], atom.pos[c]);
         atom.values[c] = atom.pos[c];
-        if (read_error) {
-          console(without_trailing_blanks(read_error_message));
-          ok = false;
-          return;
-        }
+        if (read_error)
+          return fail(ok, "ERROR reading the position of atom " + without_trailing_blanks(w[0]) + ":" +
+                              without_trailing_blanks(read_error_message));
       }
       atom.name = w[0].substr(0, 4);
       atom.name.resize(4, ' ');
@@ -113,14 +106,22 @@ void Read_Layer_Section(bool& ok) {
       atom.values[3] = atom.biso;
       Read_Real_Or_Fraction(w[6], atom.occ);
       atom.values[4] = atom.occ;
-      if (read_error) {
-        console(without_trailing_blanks(read_error_message));
-        ok = false;
-        return;
-      }
+      if (read_error)
+        return fail(ok, "ERROR reading the occupancy of atom " + without_trailing_blanks(w[0]) + ":" +
+                            without_trailing_blanks(read_error_message));
       if (atom.occ < 0.0f || atom.occ > 1.0f)
         return fail(ok, "ERROR reading atomic parameters. Occupation must be between 0 and 1");
+      // Positions far beyond the layer overflow the phases of the engine.
+      for (const float x : atom.pos)
+        if (std::fabs(x) > max_layer_coordinate)
+          return fail(ok, "ERROR: the position of atom " + without_trailing_blanks(w[0]) + " lies more than " +
+                              std::to_string(static_cast<int>(max_layer_coordinate)) + " cells from its layer");
       if (!biso_read) return fail(ok, "ERROR reading atomic parameters");
+      // exp(-B s^2/4) of a B far below 0 overflows; no atom moves that much.
+      if (atom.biso < min_biso || atom.biso > max_biso)
+        return fail(ok, "ERROR: the Biso of atom " + without_trailing_blanks(w[0]) + " must lie between " +
+                            std::to_string(static_cast<int>(min_biso)) + " and " +
+                            std::to_string(static_cast<int>(max_biso)));
       layer.high_z = std::max(layer.high_z, atom.pos[2]);
       layer.low_z = std::min(layer.low_z, atom.pos[2]);
       ++k;
@@ -131,7 +132,10 @@ void Read_Layer_Section(bool& ok) {
       atom_seen = true;
     }
   }
-  if (m.num_layer_types != types) return fail(ok, "ERROR with the number of layer types.");
+  if (m.num_layer_types != types)
+    return fail_in_section(ok, "ERROR with the number of layer types: NLAYERS gives " +
+                                   std::to_string(m.num_layer_types) + ", the LAYER sections " + std::to_string(types),
+                           m.layer_line);
   m.layer_defined.resize(static_cast<std::size_t>(types));
   m.layer_equal_to.resize(static_cast<std::size_t>(types));
   m.max_layer_atoms = 0;
@@ -143,7 +147,8 @@ void Read_Layer_Section(bool& ok) {
     }
     m.max_layer_atoms = std::max(m.max_layer_atoms, static_cast<int>(layer.atoms.size()));
   }
-  if (!lsym_seen || !atom_seen) return fail(ok, "ERROR: layer symmetry or layer atomic parameters missing!");
+  if (!lsym_seen || !atom_seen)
+    return fail_in_section(ok, "ERROR: layer symmetry or layer atomic parameters missing!", m.layer_line);
   ok = true;
 }
 
@@ -213,8 +218,7 @@ void Read_Stacking_Section(bool& ok) {
         const std::string seq = su::u_case(left_adjust(flts_line(k)));
         if (blank_or_comment(seq)) continue;
         if (!seq.starts_with("SEQ")) {
-          console(" => ERROR : Layer explicit sequences missing");
-          ok = false;
+          fail(ok, "ERROR : Layer explicit sequences missing");
           return;
         }
         if (!read_values(seq, word, m.seq_first, m.seq_last, m.seq_layer_1, m.seq_layer_2) || m.seq_first < 1 ||
@@ -247,7 +251,8 @@ void Read_Stacking_Section(bool& ok) {
       recursive_done = true;
     }
   }
-  if (!explicit_done && !recursive_done) return fail(ok, "ERROR: layer stacking parameters missing!");
+  if (!explicit_done && !recursive_done)
+    return fail_in_section(ok, "ERROR: layer stacking parameters missing!", m.stacking_line);
   ok = true;
 }
 
@@ -275,18 +280,19 @@ void Read_Transitions_Section(bool& ok) {
         if (!read_error) Read_Real_Or_Fraction(w[1 + c], t.t[c]);
         t.values[1 + c] = t.t[c];
         if (read_error) {
-          console(" => ERROR reading transition vectors coordinates");
-          console(without_trailing_blanks(read_error_message));
-          ok = false;
+          fail(ok, "ERROR reading transition vectors coordinates:" + without_trailing_blanks(read_error_message));
           return;
         }
       }
+      for (const float x : t.t)
+        if (std::fabs(x) > max_layer_coordinate)
+          return fail(ok, "ERROR: the transition vector of LT " + std::to_string(i) + " -> " + std::to_string(j) +
+                              " reaches more than " + std::to_string(static_cast<int>(max_layer_coordinate)) +
+                              " cells");
       Read_Real_Or_Fraction(w[0], t.alpha);
       t.values[0] = t.alpha;
       if (read_error) {
-        console(" => ERROR reading layer probabilities");
-        console(without_trailing_blanks(read_error_message));
-        ok = false;
+        fail(ok, "ERROR reading layer probabilities:" + without_trailing_blanks(read_error_message));
         return;
       }
       ++k;
@@ -312,7 +318,9 @@ void Read_Transitions_Section(bool& ok) {
     if (std::fabs(sum - 1.0f) > 1.0e-4f) {
       console(" => Stacking probabilities from LAYER " + fio::fmt("(I3)", from) + " do not sum  1.");
       console(" => The sum is " + fio::fmt("(F10.5)", sum));
-      ok = false;
+      fail_in_section(ok, "ERROR: the stacking probabilities from LAYER " + std::to_string(from) + " sum to " +
+                              std::string(tlvr::text::stripped(fio::fmt("(F10.5)", sum))) + ", not 1",
+                      m.transitions_line);
     }
   }
 }

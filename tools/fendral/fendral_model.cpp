@@ -2,10 +2,13 @@
 // headers and the title), the common line rules and the number reader of
 // fractions.
 #include <algorithm>
+#include <array>
+#include <cmath>  // isfinite
 #include <filesystem>
 #include <fstream>
 
 #include "fendral_internal.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
 
 namespace fendral {
@@ -14,9 +17,15 @@ namespace su = tlvr::string_utilities;
 
 namespace detail {
 
+namespace {
+// The line the readers took last: a failure names it.
+int last_line_taken = 0;
+}  // namespace
+
 const std::string& flts_line(int k) {
   static const std::string empty;
   if (k < 1 || k > static_cast<int>(Model.flts_lines.size())) return empty;
+  last_line_taken = k;
   return Model.flts_lines[tlvr::zero_based(k)];
 }
 
@@ -42,8 +51,24 @@ bool section_line(int k, Section_Line& line) {
 }
 
 void fail(bool& ok, std::string_view message) {
+  std::string text(message);
+  // The line and its text: the field that could not be used stands there.
+  if (text.find(" at line ") == std::string::npos && last_line_taken > 0 &&
+      last_line_taken <= static_cast<int>(Model.flts_lines.size()))
+    text += " at line " + std::to_string(last_line_taken) + ": " +
+            without_trailing_blanks(left_adjust(Model.flts_lines[tlvr::zero_based(last_line_taken)]));
   Model.input_error = true;
-  Model.input_error_message = std::string(message.substr(0, error_message_width));
+  Model.input_error_message = text.substr(0, error_message_width);
+  ok = false;
+}
+
+void fail_in_section(bool& ok, std::string_view message, int header_line) {
+  const std::string where =
+      header_line > 0 ? " (section " + without_trailing_blanks(left_adjust(flts_line(header_line))) + " of line " +
+                            std::to_string(header_line) + ")"
+                      : std::string(" (the section is missing)");
+  Model.input_error = true;
+  Model.input_error_message = (std::string(message) + where).substr(0, error_message_width);
   ok = false;
 }
 
@@ -84,6 +109,11 @@ void Read_Real_Or_Fraction(std::string_view text, float& value) {
   if (!read_values(after, denominator) || denominator == 0.0f) {
     read_error = true;
     read_error_message = " Error reading the denominator of a fraction! -> " + without_trailing_blanks(after);
+    return;
+  }
+  if (!std::isfinite(numerator / denominator)) {
+    read_error = true;
+    read_error_message = " The fraction " + without_trailing_blanks(t) + " is not a finite number!";
     return;
   }
   value = numerator / denominator;
@@ -154,11 +184,84 @@ void clear_codes() {
   }
 }
 
+// A word that reads as a number that is not finite (NAN, INF, 1E999): the
+// engine would loop on it (a wavelength) or form its index bounds from it.
+bool non_finite_number(const std::string& word) {
+  double value = 0.0;
+  tlvr::fortran_io::Runtime_Error_Kept kept;
+  if (tlvr::fortran_io::read_list(word, value) != 0) return false;
+  std::string extra;
+  // A word of one number only: "nan.dat" is a name, not a number.
+  return !std::isfinite(value) && tlvr::fortran_io::read_list(word, value, extra) != 0;
+}
+
+// The keywords whose lines hold names and texts, not values.
+bool text_keyword(const std::string& keyword) {
+  static constexpr std::array<std::string_view, 8> keywords = {"PXT_CMD",  "FILE",     "BGRINTER", "BGRPATT",
+                                                               "FFORMAT",  "SPGR",     "SYMM",     "LOCAL_OPTIMIZER"};
+  return std::find(keywords.begin(), keywords.end(), keyword) != keywords.end();
+}
+
+// Every value of the sections after the title is finite; the first that is
+// not fails the reading, naming its line and the value.
+void refuse_non_finite_values(bool& ok) {
+  const int first = Model.instrumental_line > 0 ? Model.instrumental_line : 1;
+  for (int k = first; k <= Model.flts_line_count; ++k) {
+    Section_Line l;
+    if (!section_line(k, l) || text_keyword(l.keyword)) continue;
+    std::vector<std::string> words(l.upper.size() / 2 + 2);
+    int count = 0;
+    su::getword(l.upper, words, count);
+    su::init_err_string();
+    for (int w = 0; w < count; ++w)
+      if (non_finite_number(words[static_cast<std::size_t>(w)])) {
+        fail(ok, "ERROR: the value " + words[static_cast<std::size_t>(w)] + " at line " + std::to_string(k) +
+                     " is not a finite number: " + without_trailing_blanks(l.upper));
+        return;
+      }
+  }
+}
+
+std::string fio_number(double x) { return std::string(tlvr::text::stripped(tlvr::fortran_io::fmt("(G10.3)", x))); }
+
+}  // namespace
+
+bool Check_Pattern_Extent() {
+  // What a powder pattern of the model asks of the engine: the rows (h, k)
+  // within the largest Q its 2theta range reaches, and how far along them c
+  // takes it. A range still to come from the observed pattern is checked
+  // when it is known.
+  const Stacking_Model& m = Model;
+  const bool powder = m.pattern_kind == pattern_powder || m.calc_mode == mode_lma;
+  if (!powder || !(m.th2_max > 0.0f)) return true;
+  const double lambda = m.lambda2 > 0.0f ? std::min(m.lambda1, m.lambda2) : m.lambda1;
+  const double half_angle = std::min(m.th2_max, 180.0f) * 0.5 * 0.017453292519943295;
+  const double q_max = 2.0 * std::sin(half_angle) / lambda;
+  const double rows = 3.141592653589793 * q_max * q_max * m.cell_a * m.cell_b * std::sin(m.cell_gamma);
+  if (rows <= max_reciprocal_rows && m.cell_c * q_max <= max_c_extent) return true;
+  bool ok = true;
+  fail_in_section(ok,
+                  "ERROR: cell and wavelength reach too far in reciprocal space: " +
+                      fio_number(rows) + " rows (h,k) and c*Qmax " +
+                      fio_number(m.cell_c * q_max) + " up to 2theta " + fio_number(m.th2_max) +
+                      " (at most " + fio_number(max_reciprocal_rows) + " and " +
+                      fio_number(max_c_extent) + ")",
+                  m.structural_line);
+  return false;
+}
+
+namespace {
+
 bool read_sections() {
   bool ok = true;
   Model.flts_line_count = static_cast<int>(Model.flts_lines.size());
   Find_Flts_Sections();
   Read_Title_Section();
+  refuse_non_finite_values(ok);
+  if (!ok) {
+    console(" => " + Model.input_error_message);
+    return false;
+  }
   using Reader = void (*)(bool&);
   static constexpr std::array<Reader, 7> readers = {Read_Instrumental_Section, Read_Structural_Section,
                                                     Read_Layer_Section,        Read_Stacking_Section,
@@ -171,6 +274,12 @@ bool read_sections() {
       console(" => " + Model.input_error_message);
       return false;
     }
+  }
+  // What follows concerns the model as a whole, not a line of it.
+  last_line_taken = 0;
+  if (!Check_Pattern_Extent()) {
+    console(" => " + Model.input_error_message);
+    return false;
   }
   const int np = Number_Refinement_Codes(ok);
   if (ok) Name_Refined_Slots(np, ok);
@@ -210,6 +319,7 @@ bool Load_Flts_Lines(std::string_view file_name) {
 }
 
 bool Read_Flts_File(std::string_view file_name) {
+  last_line_taken = 0;
   Init_Stacking_Model();
   clear_codes();
   const std::string name = without_trailing_blanks(file_name);
@@ -229,6 +339,7 @@ bool Read_Flts_File(std::string_view file_name) {
 }
 
 bool Read_Flts_Lines(const std::vector<std::string>& lines) {
+  last_line_taken = 0;
   Init_Stacking_Model();
   clear_codes();
   Model.flts_lines.clear();

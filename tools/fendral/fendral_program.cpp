@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "fendral_internal.h"
 
@@ -109,10 +110,24 @@ std::string Root_Name(std::string_view input_file) {
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   const std::string directory = name.substr(0, start);
   std::string base = name.substr(start);
+  // A name without an extension is its own root.
   const std::size_t dot = base.find('.');
-  base = dot == std::string::npos ? std::string() : base.substr(0, dot);
+  if (dot != std::string::npos) base = base.substr(0, dot);
   if (base.ends_with("_new")) base.resize(base.size() - 4);
   return directory + base;
+}
+
+bool Is_Input_File(std::string_view name) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(without_trailing_blanks(name), ignored);
+}
+
+std::string Input_File_Name(std::string_view given) {
+  const std::string name = without_trailing_blanks(given);
+  const std::size_t slash = name.find_last_of('/');
+  const bool has_extension = name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+  if (name.empty() || has_extension || Is_Input_File(name)) return name;
+  return name + ".flts";
 }
 
 std::string Scattering_File_Path(std::optional<std::string_view> pradex) {
@@ -142,7 +157,9 @@ bool Write_Powder_Pattern(const std::string& file_name) {
       std::min(static_cast<std::size_t>(std::max(Model.calc_points, 0)), Engine.broadened_spectrum.size());
   std::vector<float> values(Engine.broadened_spectrum.begin(),
                             Engine.broadened_spectrum.begin() + static_cast<std::ptrdiff_t>(count));
-  if (status == 0 && !values.empty()) status = fio::write_formatted(pattern_unit, "(8F12.2)", values);
+  // Seven significant digits whatever the scale: a neutron pattern of a few
+  // tenths keeps its shape (the readers take the values in free format).
+  if (status == 0 && !values.empty()) status = fio::write_formatted(pattern_unit, "(8ES14.6)", values);
   if (fio::close_unit(pattern_unit) != 0 || status != 0) {
     console(" => ERROR: the pattern file " + file_name + " could not be written");
     return false;
@@ -171,6 +188,14 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
         return 1;
       }
       input_file = trimmed(answer);
+    }
+    // A name without an extension stands for its .flts file. The input is
+    // looked for before anything is written: a name that names nothing
+    // leaves no listing behind.
+    input_file = Input_File_Name(input_file);
+    if (!Is_Input_File(input_file)) {
+      console(" => ERROR: the input file " + without_trailing_blanks(input_file) + " does not exist");
+      return 1;
     }
     const std::clock_t cpu_start = std::clock();
     Engine.scattering_file_name = scattering_file;
@@ -204,6 +229,12 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
       Mark_Refined_Groups();
       if (Model.calc_mode != mode_simulation) {
         Load_Observed_Pattern();
+        // The range may come from the pattern: the extent is known now.
+        if (!Check_Pattern_Extent()) {
+          console(" => ERROR in " + without_trailing_blanks(input_file) + ": " +
+                  without_trailing_blanks(Model.input_error_message));
+          run_ok = false;
+        }
         // A background pattern that cannot be read ends the run: the fit
         // would go on without it.
         if (Model.n_bgr_patterns >= 1 && !Read_Background_Patterns()) run_ok = false;

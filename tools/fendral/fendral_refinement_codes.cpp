@@ -99,7 +99,8 @@ int Number_Refinement_Codes(bool& ok) {
   for_each_code_slot(m, [&](const Code_Slot& s) {
     const float a = std::abs(*s.code);
     const float tenth = std::trunc(a / 10.0f);
-    if (tenth > static_cast<float>(max_param_number)) {
+    // NaN compares false: it is refused with the codes too large.
+    if (!(tenth <= static_cast<float>(max_param_number))) {
       if (!too_large) refused = *s.code;
       too_large = true;
       *s.param_no = 0;

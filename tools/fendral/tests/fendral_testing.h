@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,14 +88,28 @@ inline Reading read(const Lines& lines) {
 inline Reading read(const Flts_Input& input) { return read(input.lines()); }
 
 // The outcome of a reading: ok, and the message in input_error_message or,
-// for a failure without input_error, on the console.
+// for a failure without input_error, on the console. A message that names
+// no place is followed in input_error_message by the place of the fault (the
+// line and its text, or the section), unless it is a fault of the model as a
+// whole.
 inline void expect_outcome(const Reading& r, bool ok, const std::string& message) {
   EXPECT_EQ(r.ok, ok) << r.console;
   if (message.empty()) return;
-  if (fendral::Model.input_error)
-    EXPECT_EQ(fendral::Model.input_error_message, message);
-  else
+  if (fendral::Model.input_error) {
+    const std::string& got = fendral::Model.input_error_message;
+    if (message.find(" at line ") != std::string::npos || message.find(" (section ") != std::string::npos) {
+      EXPECT_EQ(got, message);
+    } else {
+      EXPECT_EQ(got.substr(0, message.size()), message);
+      const std::string place = got.substr(std::min(got.size(), message.size()));
+      // A fault of the model as a whole (its codes, its sizes) names no line.
+      EXPECT_TRUE(place.empty() || place.rfind(" at line ", 0) == 0 || place.rfind(" (section ", 0) == 0 ||
+                  place == " (the section is missing)")
+          << got;
+    }
+  } else {
     EXPECT_TRUE(tool_tests::has_line(r.console, message)) << r.console;
+  }
 }
 
 inline std::string scattering_dir() { return FENDRAL_SCATTERING_DIR; }
@@ -106,13 +121,15 @@ inline tool_tests::Program_Run fendral_run(const std::filesystem::path& dir, con
   return tool_tests::run_program(FENDRAL_EXECUTABLE, args, input, dir);
 }
 
-// The intensities of a calculated pattern file (eight fields of 12 columns
-// a line after the two header lines).
+// The intensities of a calculated pattern file, read in free format as the
+// suite's readers take them, after the two header lines.
 inline std::vector<float> pattern_values(const std::string& text) {
   const Lines lines = tool_tests::lines_of(text);
   std::vector<float> y;
-  for (std::size_t k = 2; k < lines.size(); ++k)
-    for (std::size_t c = 0; c + 12 <= lines[k].size(); c += 12) y.push_back(std::stof(lines[k].substr(c, 12)));
+  for (std::size_t k = 2; k < lines.size(); ++k) {
+    std::istringstream values(lines[k]);
+    for (float v = 0.0f; values >> v;) y.push_back(v);
+  }
   return y;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <numbers>
 
 #include "fendral_testing.h"
@@ -61,7 +62,7 @@ TEST(FendralCopy, TransitionsCellAndSymmetryReachTheEngine) {
 TEST(FendralNames, RootsAndScatteringPath) {
   const std::vector<std::pair<std::string, std::string>> roots = {
       {"model.flts", "model"}, {"model_new.flts", "model"}, {"my_news.flts", "my_news"},
-      {"run.2/model.flts", "run.2/model"}, {"model", ""}, {"a.b.flts", "a"}};
+      {"run.2/model.flts", "run.2/model"}, {"model", "model"}, {"a.b.flts", "a"}};
   for (const auto& [input, root] : roots) EXPECT_EQ(fendral::Root_Name(input), root) << input;
   EXPECT_EQ(fendral::Scattering_File_Path(std::nullopt), "data.sfc");
   EXPECT_EQ(fendral::Scattering_File_Path("  "), "data.sfc");
@@ -126,21 +127,77 @@ TEST(FendralRun, ScatteringFileAndInputErrors) {
   run = tool_tests::run_program(FENDRAL_EXECUTABLE, {"model.flts"}, "\n", dir.path);
   EXPECT_EQ(run.status, 0) << run.output;
 
-  run = fendral_run(dir.path, {"x.flts"});
-  EXPECT_NE(run.status, 0);
-  EXPECT_TRUE(tool_tests::has_line(run.output, " => ERROR in x.flts: ERROR :  The file x.flts doesn't exist"))
-      << run.output;
-  EXPECT_FALSE(tool_tests::has_line(run.output, " => FENDRAL was terminated abnormally!"));
-  const std::string listing = tool_tests::file_text(dir / "x1.out");
-  EXPECT_EQ(listing.find("Writing input data"), std::string::npos);
-  EXPECT_NE(listing.find("FENDRAL"), std::string::npos);
+  // An input that is not there is named, and nothing is written for it.
+  for (const char* name : {"x.flts", "x"}) {
+    run = fendral_run(dir.path, {name});
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(tool_tests::has_line(run.output, std::string(" => ERROR: the input file ") + "x.flts does not exist"))
+        << run.output;
+    EXPECT_FALSE(tool_tests::has_line(run.output, " => FENDRAL was terminated abnormally!"));
+    EXPECT_FALSE(fs::exists(dir / "x1.out"));
+    EXPECT_FALSE(fs::exists(dir / "1.out"));
+  }
 
   Flts_Input bad_sum;
   bad_sum.with("TRANSITIONS", {"LT 0.5 0 0 1", "0 0 0 0"});
   tool_tests::write_file(dir / "sum.flts", bad_sum.text());
   run = fendral_run(dir.path, {"sum.flts"});
   EXPECT_NE(run.status, 0);
-  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL was terminated abnormally!")) << run.output;
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => ERROR in sum.flts: ERROR: the stacking probabilities from LAYER 1 "
+                                               "sum to 0.50000, not 1 (section TRANSITIONS of line 21)"))
+      << run.output;
+
+  // A wavelength that is not a number stops the reading: the engine would
+  // never end its search for reflections.
+  Flts_Input no_wavelength;
+  no_wavelength.with("INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH nan", "GAUSSIAN 0.001 0 0.001 0 100000", "0 0 0 0 0"});
+  tool_tests::write_file(dir / "nan.flts", no_wavelength.text());
+  run = fendral_run(dir.path, {"nan.flts"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => ERROR in nan.flts: ERROR: the value NAN at line 5 is not a finite "
+                                               "number: WAVELENGTH NAN"))
+      << run.output;
+  EXPECT_FALSE(fs::exists(dir / "nan1.dat"));
+}
+
+// A name without an extension stands for its .flts file: the outputs are
+// named from it, and no stray "1.out" is left.
+TEST(FendralRun, ANameWithoutExtensionIsItsFltsFile) {
+  tool_tests::Scratch_Directory dir("fendral_no_extension");
+  tool_tests::write_file(dir / "hcp0.flts", Flts_Input().text());
+  const auto run = fendral_run(dir.path, {"hcp0"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(dir / "hcp01.out"));
+  EXPECT_TRUE(fs::exists(dir / "hcp01.dat"));
+  EXPECT_FALSE(fs::exists(dir / "1.out"));
+  EXPECT_EQ(fendral::Input_File_Name("hcp0"), "hcp0.flts");
+  EXPECT_EQ(fendral::Input_File_Name("run.2/hcp0"), "run.2/hcp0.flts");
+  EXPECT_EQ(fendral::Input_File_Name("hcp0.txt"), "hcp0.txt");
+}
+
+// The calculated pattern keeps seven significant digits: a neutron pattern
+// whose values are tenths keeps its relative intensities, which two decimals
+// would flatten into a few steps.
+TEST(FendralRun, TheCalculatedPatternKeepsItsDigitsAtAnyScale) {
+  tool_tests::Scratch_Directory dir("fendral_digits");
+  Flts_Input input;
+  input.with("INSTRUMENTAL", {"RADIATION NEUTRON", "WAVELENGTH 1.5406", "GAUSSIAN 0.001 0 0.001 0 100000", "0 0 0 0 0"});
+  tool_tests::write_file(dir / "n.flts", input.text());
+  const auto run = fendral_run(dir.path, {"n.flts"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<float> y = pattern_values(tool_tests::file_text(dir / "n1.dat"));
+  ASSERT_EQ(y.size(), 4501u);
+  float top = 0.0f;
+  for (const float v : y) top = std::max(top, v);
+  ASSERT_GT(top, 0.0f);
+  std::set<float> written(y.begin(), y.end()), two_decimals;
+  for (const float v : y) two_decimals.insert(std::round(v * 100.0f) / 100.0f);
+  EXPECT_GT(written.size(), 10 * two_decimals.size()) << "max " << top;
+  for (const std::string& line : tool_tests::lines_of(tool_tests::file_text(dir / "n1.dat"))) {
+    if (line.find('E') != std::string::npos) {
+      EXPECT_EQ(line.size() % 14, 0u) << line;
+    }
+  }
 }
 
 TEST(FendralRun, PatternFileAndEcho) {
@@ -155,7 +212,7 @@ TEST(FendralRun, PatternFileAndEcho) {
   ASSERT_GT(dat.size(), 3u);
   EXPECT_EQ(dat[0], " !model1.dat" + std::string(21, ' '));
   EXPECT_EQ(dat[1], "      5.0000      0.0200     90.0000");
-  EXPECT_EQ(dat[2].size(), 96u);
+  EXPECT_EQ(dat[2].size(), 8u * 14u);
   EXPECT_EQ(dat.size(), 2u + (4251u + 7u) / 8u);
   const std::string listing = tool_tests::file_text(dir / "model1.out");
   EXPECT_TRUE(tool_tests::has_line(listing, "POWDER    0.0873    1.5708    0.0002")) << listing;

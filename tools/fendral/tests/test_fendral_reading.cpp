@@ -53,7 +53,80 @@ TEST(FltsFrame, HeadersInAnyCaseAndIndentedAreFoundButNotInRemarks) {
   Flts_Input swapped;
   std::swap(swapped.sections[1], swapped.sections[2]);
   EXPECT_FALSE(read(swapped).ok);
-  EXPECT_EQ(Model.input_error_message, "ERROR: Radiation type, wavelength or UVW parameters missing!");
+  EXPECT_EQ(Model.input_error_message,
+            "ERROR: Radiation type, wavelength or UVW parameters missing! (section INSTRUMENTAL of line 9)");
+}
+
+// Values that read but would hang the engine or overflow its indices (NaN
+// and infinite numbers, a wavelength of 0, extents beyond what can be
+// calculated) are refused where they stand, naming the line and its text.
+TEST(FltsValues, ValuesTheEngineCannotUseAreRefusedNamingTheLine) {
+  struct Value_Case {
+    std::string section;
+    Lines body;
+    std::string message;
+  };
+  const Lines instrument_tail = {"GAUSSIAN 0.001 0 0.001 0 100000", "0 0 0 0 0"};
+  const auto instrumental = [&](const std::string& wavelength) {
+    Lines body = {"RADIATION X-RAY", wavelength};
+    body.insert(body.end(), instrument_tail.begin(), instrument_tail.end());
+    return body;
+  };
+  const auto structural = [](const std::string& cell, const std::string& codes = "0 0 0 0") {
+    return Lines{cell, codes, "SYMM 6/MMM", "NLAYERS 1", "LWIDTH INFINITE"};
+  };
+  const std::vector<Value_Case> cases = {
+      {"INSTRUMENTAL", instrumental("WAVELENGTH nan"),
+       "ERROR: the value NAN at line 5 is not a finite number: WAVELENGTH NAN"},
+      {"INSTRUMENTAL", instrumental("WAVELENGTH inf"),
+       "ERROR: the value INF at line 5 is not a finite number: WAVELENGTH INF"},
+      {"INSTRUMENTAL", instrumental("WAVELENGTH 1.5406 1e999 0.5"),
+       "ERROR: the value 1E999 at line 5 is not a finite number: WAVELENGTH 1.5406 1E999 0.5"},
+      {"INSTRUMENTAL", instrumental("WAVELENGTH 0"),
+       "ERROR: the wavelength must be above 0 (and a second one and the ratio not negative) at line 5: WAVELENGTH 0"},
+      {"INSTRUMENTAL", instrumental("WAVELENGTH 0.001"),
+       "ERROR: cell and wavelength reach too far in reciprocal space: 0.399E+08 rows (h,k) and c*Qmax 0.306E+04 up to "
+       "2theta 100. (at most 0.100E+06 and 0.100E+05) (section STRUCTURAL of line 8)"},
+      {"STRUCTURAL", structural("CELL nan 2.5 2.0 120"),
+       "ERROR: the value NAN at line 9 is not a finite number: CELL NAN 2.5 2.0 120"},
+      {"STRUCTURAL", structural("CELL 2.5 2.5 2.0 120", "nan 0 0 0"),
+       "ERROR: the value NAN at line 10 is not a finite number: NAN 0 0 0"},
+      {"STRUCTURAL", structural("CELL -1e38 2.5 2.0 120"),
+       "ERROR: the cell lengths must be above 0 and gamma between 0 and 180 degrees at line 9: CELL -1e38 2.5 2.0 120"},
+      {"STRUCTURAL", structural("CELL 1e38 2.5 2.0 120"),
+       "ERROR: cell and wavelength reach too far in reciprocal space: 0.673E+39 rows (h,k) and c*Qmax 1.99 up to "
+       "2theta 100. (at most 0.100E+06 and 0.100E+05) (section STRUCTURAL of line 8)"},
+      {"STRUCTURAL", structural("CELL 2.5 2.5 1e38 120"),
+       "ERROR: cell and wavelength reach too far in reciprocal space: 16.8 rows (h,k) and c*Qmax 0.994E+38 up to "
+       "2theta 100. (at most 0.100E+06 and 0.100E+05) (section STRUCTURAL of line 8)"},
+      {"LAYER 1", {"LSYM NONE", "ATOM C 1 nan 0 0 0 1", "0 0 0 0 0"},
+       "ERROR: the value NAN at line 16 is not a finite number: ATOM C 1 NAN 0 0 0 1"},
+      {"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 -1e38 0 1", "0 0 0 0 0"},
+       "ERROR: the position of atom C lies more than 100 cells from its layer at line 16: ATOM C 1 0 0 -1e38 0 1"},
+      {"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 0 -1e38 1", "0 0 0 0 0"},
+       "ERROR: the Biso of atom C must lie between -100 and 1000 at line 16: ATOM C 1 0 0 0 -1e38 1"},
+      {"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 1e30/1e-30 0 1", "0 0 0 0 0"},
+       "ERROR reading the position of atom C: The fraction 1E30/1E-30 is not a finite number! at line 16: ATOM C 1 0 0 "
+       "1e30/1e-30 0 1"},
+      {"TRANSITIONS", {"LT 1 0 0 nan", "0 0 0 0"}, "ERROR: the value NAN at line 22 is not a finite number: LT 1 0 0 NAN"},
+      {"TRANSITIONS", {"LT 1 0 0 1e38", "0 0 0 0"},
+       "ERROR: the transition vector of LT 1 -> 1 reaches more than 100 cells at line 22: LT 1 0 0 1e38"},
+      {"CALCULATION", {"SIMULATION", "POWDER 10 100 1e-9"},
+       "ERROR: 2theta range and step give 90000000001 points, more than the 200001 the program calculates at line 26: "
+       "POWDER 10 100 1e-9"},
+      {"CALCULATION", {"SIMULATION", "POWDER 10 100 nan"},
+       "ERROR: the value NAN at line 26 is not a finite number: POWDER 10 100 NAN"},
+  };
+  for (const Value_Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Flts_Input input;
+    input.with(c.section, c.body);
+    const Reading r = read(input);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(Model.input_error);
+    EXPECT_EQ(Model.input_error_message, c.message);
+    EXPECT_TRUE(tool_tests::has_line(r.console, " => " + c.message)) << r.console;
+  }
 }
 
 TEST(FltsFrame, MissingAndEmptyFiles) {
@@ -219,11 +292,11 @@ TEST(FltsSections, Layers) {
   };
   const Lines atom = {"LSYM NONE", "ATOM C 1 0 0 0 0 1", "0 0 0 0 0"};
   const std::vector<Layer_Case> cases = {
-      {"2 = 2", {{"LAYER 1", atom}, {"LAYER 2 = 2", {}}}, 2, false, " Layer           2  cannot be equal to layer           2 ."},
+      {"2 = 2", {{"LAYER 1", atom}, {"LAYER 2 = 2", {}}}, 2, false, "ERROR: layer 2 cannot be equal to layer 2 (only to a layer defined before it) at line 18: LAYER 2 = 2"},
       {"3 = 0", {{"LAYER 1", atom}, {"LAYER 2", {}}, {"LAYER 3 = 0", {}}}, 3, false,
-       " Layer           3  cannot be equal to layer           0 ."},
+       "ERROR: layer 3 cannot be equal to layer 0 (only to a layer defined before it) at line 19: LAYER 3 = 0"},
       {"j not yet read", {{"LAYER 1", atom}, {"LAYER 5 = 3", {}}}, 2, false,
-       " Layer           5  cannot be equal to layer           3 ."},
+       "ERROR: layer 5 cannot be equal to layer 3 (only to a layer defined before it) at line 18: LAYER 5 = 3"},
       {"1, 2 = 1, 3",
        {{"LAYER 1", atom}, {"LAYER 2 = 1", {}}, {"LAYER 3", {"ATOM O 1 1/3 2/3 0.125 1.0 1/2", "0 0 0 0 0"}}},
        3,
@@ -249,7 +322,7 @@ TEST(FltsSections, Layers) {
       {"occupancy", {{"LAYER 1", {"LSYM NONE", "ATOM O 1 0 0 0 0 1.0001", "0 0 0 0 0"}}}, 1, false,
        "ERROR reading atomic parameters. Occupation must be between 0 and 1"},
       {"parameter missing", {{"LAYER 1", {"LSYM NONE", "ATOM O 7 0 0 0 0", "0 0 0 0 0"}}}, 1, false,
-       " => ERROR reading atomic parameters. Parameter missing in atom 7 from layer   1"},
+       "ERROR reading atomic parameters. Parameter missing in atom 7 from layer 1 at line 16: ATOM O 7 0 0 0 0"},
       {"codes with four numbers", {{"LAYER 1", {"LSYM NONE", "ATOM O 1 0 0 0 0 1", "0 0 0 0"}}}, 1, false,
        "ERROR reading atomic parameters refinement codes"},
       {"centrosymmetric extent",
@@ -264,7 +337,7 @@ TEST(FltsSections, Layers) {
       {"no LSYM", {{"LAYER 1", {"ATOM O 1 0 0 0 0 1", "0 0 0 0 0"}}}, 1, false,
        "ERROR: layer symmetry or layer atomic parameters missing!"},
       {"bad LSYM", {{"LAYER 1", {"LSYM MIRROR"}}}, 1, false, "ERROR: error reading layer symmetry"},
-      {"header count", {{"LAYER 1", atom}}, 2, false, "ERROR with the number of layer types."},
+      {"header count", {{"LAYER 1", atom}}, 2, false, "ERROR with the number of layer types: NLAYERS gives 2, the LAYER sections 1 (section LAYER 1 of line 14)"},
   };
   for (const Layer_Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,7 +374,7 @@ TEST(FltsSections, Stacking) {
          EXPECT_EQ(seq(9), 0);
        }},
       {"semirandom without SEQ", "STACKING", {"EXPLICIT", "SEMIRANDOM 200", "RANDOM"}, false,
-       " => ERROR : Layer explicit sequences missing"},
+       "ERROR : Layer explicit sequences missing"},
       {"SEQ beyond the table", "STACKING", {"EXPLICIT", "SEMIRANDOM 200", "SEQ 4990 5001 1 1"}, false,
        "ERROR: SEQ needs positions 1 <= first <= last <= 5000 and two layer types at line 21"},
       {"specific", "STACKING", {"EXPLICIT", "SPECIFIC", "1 1 1 ! remark", "! remark", "1 1"}, true, "",
@@ -358,7 +431,7 @@ TEST(FltsSections, Transitions) {
          EXPECT_EQ(Model.transition(2, 2).fw[4], 5.0f);
        }},
       {"sum", {"LT 0.5 0 0 1", "0 0 0 0", "LT 0.4998 0 0 1", "0 0 0 0", "LT 1 0 0 1", "0 0 0 0", "LT 0 0 0 1", "0 0 0 0"},
-       false, " => The sum is    0.99980"},
+       false, "ERROR: the stacking probabilities from LAYER 1 sum to 0.99980, not 1 (section TRANSITIONS of line 22)"},
       {"FW of five", {"LT 1 0 0 1", "0 0 0 0", "FW 1 2 3 4 5", "0 0 0 0 0 0"}, false,
        "ERROR reading fats waller parameters"},
       {"FW first", {"FW 1 2 3 4 5 6", "0 0 0 0 0 0"}, false, "ERROR: FW line before the first LT line at line 23"},
@@ -366,8 +439,8 @@ TEST(FltsSections, Transitions) {
        {"LT 1 0 0 1", "0", "LT 0 0 0 1", "0", "LT 1 0 0 1", "0", "LT 0 0 0 1", "0", "LT 0 0 0 1", "0"}, false,
        "ERROR: more than 4 LT lines at line 31"},
       {"LT short", {"LT 1 0 0", "0 0 0 0"}, false, "ERROR: LT needs alpha, tx, ty and tz at line 23"},
-      {"bad vector", {"LT 1 0 x 1", "0 0 0 0"}, false, " => ERROR reading transition vectors coordinates"},
-      {"bad alpha", {"LT 1/0 0 0 1", "0 0 0 0"}, false, " => ERROR reading layer probabilities"},
+      {"bad vector", {"LT 1 0 x 1", "0 0 0 0"}, false, "ERROR reading transition vectors coordinates: Error reading a real number! at line 23: LT 1 0 x 1"},
+      {"bad alpha", {"LT 1/0 0 0 1", "0 0 0 0"}, false, "ERROR reading layer probabilities: Error reading the denominator of a fraction! -> 0 at line 23: LT 1/0 0 0 1"},
   };
   for (const T_Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -388,17 +461,17 @@ TEST(FltsSections, Calculation) {
          EXPECT_FLOAT_EQ(Model.th2_max, 179.9999f);
        }},
       {"max above 180", "CALCULATION", {"SIMULATION", "POWDER 5 180.01 0.05"}, false,
-       " => ERROR: 2theta max exceeds 180 degrees."},
+       "ERROR: 2theta max exceeds 180 degrees."},
       {"min above max", "CALCULATION", {"SIMULATION", "POWDER 60 5 0.02"}, false,
-       " => ERROR: 2theta min is larger than 2theta max."},
+       "ERROR: 2theta min is larger than 2theta max."},
       {"step too large", "CALCULATION", {"SIMULATION", "POWDER 5 6 2"}, false,
-       " => ERROR: 2theta increment is larger than 2theta max - 2theta min."},
+       "ERROR: 2theta increment is larger than 2theta max - 2theta min."},
       {"sadp plane", "CALCULATION", {"SIMULATION", "SADP 5 1.0 0 1.0"}, false,
-       " => ERROR: Illegal reciprocal plane choice"},
+       "ERROR: Illegal reciprocal plane choice"},
       {"sadp scaling", "CALCULATION", {"SIMULATION", "SADP 1 1.0 2 1.0"}, false,
-       " => ERROR: Illegal intensity scaling type."},
+       "ERROR: Illegal intensity scaling type."},
       {"sadp brightness", "CALCULATION", {"SIMULATION", "SADP 1 1.0 1 0"}, false,
-       " => ERROR: Illegal value for brightness. Must be positive"},
+       "ERROR: Illegal value for brightness. Must be positive"},
       {"simulation alone", "CALCULATION", {"SIMULATION"}, false, "ERROR:  calculation parameters missing!"},
       {"lma options", "CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "TOL 0.0001", "NPRINT 1"}, false,
        "ERROR: file details, file format, background file name or background calculation missing!",
