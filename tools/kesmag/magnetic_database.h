@@ -140,6 +140,9 @@ inline constexpr std::string_view binary_file_name = "magnetic_data.bin";
 
 // The path of the text data base under an installation directory (trailing
 // blanks dropped, a separator added when it has none): <dir>/Docs/magnetic_data.txt.
+// The folder of the data base as the user's shell names it: "$PRADEX/Docs",
+// or "%PRADEX%\\Docs" where the separator is the backslash.
+std::string database_folder_hint();
 std::string database_path(std::string_view installation_directory);
 
 // Fills the module data from the data base under $PRADEX. ok is true when

@@ -307,6 +307,12 @@ void settle_shared_counts(Magnetic_Group_Entry_Type& g) {
 
 }  // namespace detail
 
+std::string database_folder_hint() {
+  // The variable as this system's shells write it, with its separators.
+  const std::string variable = separator == '\\' ? "%PRADEX%" : "$PRADEX";
+  return variable + separator + "Docs";
+}
+
 std::string database_path(std::string_view installation_directory) {
   std::string path(trimmed(installation_directory));
   if (path.empty() || path.back() != separator) path += separator;
@@ -321,7 +327,7 @@ void Read_Magnetic_Database(bool& ok, std::string& message) {
   if (tlvr::text::stripped(directory).empty()) {
     fio::write_record(fio::stdout_unit, " => The PRADEX environment variable is not defined!");
     fio::write_record(fio::stdout_unit, "    This is needed for localizing the data base: magnetic_data.txt");
-    fio::write_record(fio::stdout_unit, "    that should be within the %PRADEX%/Docs directory");
+    fio::write_record(fio::stdout_unit, "    that should be within the " + database_folder_hint() + " directory");
     message =
         "The environment variable PRADEX, pointing to the directory where the Pradex Suite is installed, needs to be "
         "defined";
@@ -335,7 +341,9 @@ void read_magnetic_database_file(const std::string& path, bool& ok, std::string&
   message.clear();
   std::vector<std::string> lines;
   if (!file_lines(path, lines)) {
-    message = "     Error opening the data base: " + path;
+    message = "     Error opening the data base: " + path +
+              " (the file magnetic_data.txt of the tables of the magnetic space groups belongs in " +
+              database_folder_hint() + ")";
     return;
   }
   Text_Records in(path, std::move(lines));

@@ -219,7 +219,7 @@ TEST(KesmagProgram, ADataBaseThatCannotBeReadEndsTheProgram) {
             " ... Reading database ....\n"
             " => The PRADEX environment variable is not defined!\n"
             "    This is needed for localizing the data base: magnetic_data.txt\n"
-            "    that should be within the %PRADEX%/Docs directory\n"
+            "    that should be within the $PRADEX/Docs directory\n"
             " ... Error reading the database ....\n"
             "The environment variable PRADEX, pointing to the directory where the Pradex Suite is installed, needs to "
             "be defined\n" + ending);
@@ -229,7 +229,9 @@ TEST(KesmagProgram, ADataBaseThatCannotBeReadEndsTheProgram) {
   const Kesmag_Run missing = run_kesmag(dir, groups, "", elsewhere);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, " ... Reading database ....\n ... Error reading the database ....\n"
-                            "     Error opening the data base: " + mdb::database_path(elsewhere) + "\n" + ending);
+                            "     Error opening the data base: " + mdb::database_path(elsewhere) +
+                                " (the file magnetic_data.txt of the tables of the magnetic space groups belongs in "
+                                "$PRADEX/Docs)\n" + ending);
   EXPECT_FALSE(missing.debug_written);
 
   kesmag_testing::install_database(dir / "cut", kesmag_testing::database_text(groups).whole().substr(0, 20000));

@@ -2,6 +2,8 @@
 // records give, the OG part of type-4 groups, and damaged files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>  // count
 #include <random>
 #include <string>
@@ -103,7 +105,7 @@ TEST(MagneticDatabaseText, WithoutPradexTheConsoleSaysWhere) {
   const std::string lines =
       " => The PRADEX environment variable is not defined!\n"
       "    This is needed for localizing the data base: magnetic_data.txt\n"
-      "    that should be within the %PRADEX%/Docs directory\n";
+      "    that should be within the " + mdb::database_folder_hint() + " directory\n";
   for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("   ")}) {
     clear_module_data();
     const Read_Result r = read_from_pradex(value);
@@ -117,7 +119,18 @@ TEST(MagneticDatabaseText, WithoutPradexTheConsoleSaysWhere) {
   Scratch_Directory dir("kesmag_text_missing");
   const Read_Result missing = read_from_pradex(dir.path.string());
   EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(missing.message, "     Error opening the data base: " + mdb::database_path(dir.path.string()));
+  EXPECT_EQ(missing.message, "     Error opening the data base: " + mdb::database_path(dir.path.string()) +
+                                 " (the file magnetic_data.txt of the tables of the magnetic space groups belongs in " +
+                                 mdb::database_folder_hint() + ")");
+}
+
+// The folder is named as this system writes it: with its own separator and
+// its shells' form of the variable.
+TEST(MagneticDatabaseText, TheFolderIsNamedWithTheSystemsSeparators) {
+  const char sep = static_cast<char>(std::filesystem::path::preferred_separator);
+  const std::string hint = mdb::database_folder_hint();
+  EXPECT_EQ(hint, sep == '/' ? std::string("$PRADEX/Docs") : std::string("%PRADEX%\\Docs"));
+  EXPECT_EQ(mdb::database_path("/opt/suite"), std::string("/opt/suite") + sep + "Docs" + sep + "magnetic_data.txt");
 }
 
 // A type-4 group whose OG part gives other site letters and multiplicities
