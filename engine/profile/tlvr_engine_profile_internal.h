@@ -261,9 +261,22 @@ int Atom_Offset(int ph);
 // The intensity of reflection r of phase ph in a time-of-flight or
 // energy-dispersive pattern p before its corrections: FF as it stands for
 // the profile-matching types (+-2, +-3), otherwise the structure-factor
-// service of the phase's type (nuclear, the main reflections of +-10, the
+// service of the phase's type (nuclear, the main reflections of +-10 with
+// their magnetic part, the magnetic types 1, 5 and the satellites of 10, the
 // symmetry modes of +-6); 0 without one.
 float Tof_Edx_Intensity(int p, int r, int ph, const std::array<float, 3>& x, float ss, bool satellite);
+// The intensity of a reflection of a magnetic phase (types 1, -1, 5, -5 and
+// the satellites of 10, -10) by the phase's description: the conical model
+// (types 5, -5, with the integer indices H), helices (Hel 2), basis functions
+// (Isy -2) or magnetic symmetry operators; the derivatives go to DERIV.
+float Full_Magnetic_Intensity(int p, int r, int ph, const std::array<int, 3>& H, const std::array<float, 3>& x,
+                              float ss);
+// The magnetic part that a reflection of type 10 or -10 without vector (a
+// phase without vectors with magnetic matrices) or of type 15 or -15 (its
+// vector switched magnetic, magnetic matrices given) adds to the nuclear
+// intensity; 0 otherwise. Kept in Magnetic_FF(r, p).
+float Reduced_Magnetic_Intensity(int p, int r, int ph, const std::array<float, 3>& x, float ss);
+
 // The preferred-orientation correction of I: through `service` when set
 // (with derivatives when npar > 0), otherwise the reflection's CORR times I
 // and the first npar entries of deriv.

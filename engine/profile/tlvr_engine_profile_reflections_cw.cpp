@@ -170,20 +170,24 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
   float I = 0.0f;
   const int jbt = pf.Jbt;
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, ph);
-  const bool nuclear = jbt == 0 || ((jbt == 10 || jbt == -10) && !satellite);
+  const bool type10 = jbt == 10 || jbt == -10;
+  const bool nuclear = jbt == 0 || (type10 && !satellite);
+  const bool magnetic = jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5 || (type10 && satellite);
   if (jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3) {
     I = R.FF(j, p);
+  } else if (magnetic) {
+    I = pi::Full_Magnetic_Intensity(p, j, ph, d.hkl, hkl, ss);
   } else if (nuclear && Profile_Services.Structure_Factor) {
     const auto structure_factor = fast ? Structure_Factor_Nuc : Profile_Services.Structure_Factor;
     structure_factor(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
+    if (type10) I += pi::Reduced_Magnetic_Intensity(p, j, ph, hkl, ss);
   } else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6) {
     Profile_Services.Structure_Factor_Jbt6(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
   } else if (jbt == 4 && Profile_Services.Strf_Rigid_Body) {
     Profile_Services.Strf_Rigid_Body(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
   } else if ((jbt == 15 || jbt == -15) && Profile_Services.Structure_Factor_Jbt15) {
-    // The magnetic part of these phases joins when the magnetic structure
-    // factors exist.
     Profile_Services.Structure_Factor_Jbt15(p, j, ph, sym.Nsym, pf.Nat, atom_offset, sym.Cen, hkl, ss, I);
+    I += pi::Reduced_Magnetic_Intensity(p, j, ph, hkl, ss);
   }
   R.FF(j, p) = I;
 

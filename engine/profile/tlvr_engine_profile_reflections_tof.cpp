@@ -110,9 +110,14 @@ float Tof_Edx_Intensity(int p, int r, int ph, const std::array<float, 3>& x, flo
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, ph);
   const int nat = at1(Phase_Flags, ph).Nat;
   float I = 0.0f;
-  if ((jbt == 0 || ((jbt == 10 || jbt == -10) && !satellite)) && Profile_Services.Structure_Factor)
+  const bool type10 = jbt == 10 || jbt == -10;
+  if (jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5 || (type10 && satellite)) {
+    const Reflection_Code code = Unpack_Reflection_Code(Reflection_Arrays.IREFS(r, p));
+    I = Full_Magnetic_Intensity(p, r, ph, code.hkl, x, ss);
+  } else if ((jbt == 0 || type10) && Profile_Services.Structure_Factor) {
     Profile_Services.Structure_Factor(p, r, ph, sym.Nsym, nat, Atom_Offset(ph), sym.Cen, x, ss, I);
-  else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6)
+    if (type10) I += Reduced_Magnetic_Intensity(p, r, ph, x, ss);
+  } else if ((jbt == 6 || jbt == -6) && Profile_Services.Structure_Factor_Jbt6)
     Profile_Services.Structure_Factor_Jbt6(p, r, ph, sym.Nsym, nat, Atom_Offset(ph), sym.Cen, x, ss, I);
   else if (jbt == 4 && Profile_Services.Strf_Rigid_Body)
     Profile_Services.Strf_Rigid_Body(p, r, ph, sym.Nsym, nat, Atom_Offset(ph), sym.Cen, x, ss, I);
@@ -146,7 +151,8 @@ void Check_Phases_For_Unit(int p) {
     if (Phase_Pattern(ph, p).Contribution != 1) continue;
     const int jbt = at1(Phase_Flags, ph).Jbt;
     const bool given = jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3;
-    const bool nuclear = jbt == 0 || (uni == 1 && (jbt == 10 || jbt == -10 || jbt == 6 || jbt == -6));
+    const bool magnetic = jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5 || jbt == 10 || jbt == -10;
+    const bool nuclear = jbt == 0 || (uni == 1 && (magnetic || jbt == 6 || jbt == -6));
     if (!given && !nuclear)
       refuse(fortran_io::fmt("(A,A,A,I3,A,I4,A,I3)", " => No structure factor in ", unit, " patterns for phase ", ph,
                              " of type Jbt=", jbt, " in pattern ", p));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tlvr_engine_integrated.h"
+#include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
@@ -317,8 +318,10 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   for (int cycle = 1; cycle <= ncy; ++cycle) {
     C.Current_Cycle = cycle;
     // Symmetry-mode phases place their atoms again from the current
-    // amplitudes at their next structure factor.
+    // amplitudes at their next structure factor; magnetic phases take up
+    // their refined moments.
     Clear_Symmetry_Mode_Positions();
+    Clear_Magnetic_Moments();
     write_cycle_head(cycle);
     for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
     for (int n = 1; n <= P; ++n)

@@ -1605,6 +1605,19 @@ struct Phase_Block_Type {
 };
 inline std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
 
+// The cone axis of each phase of type 5 or -5: the angles phi and theta of
+// its first atom (P9, P10) in radians, the unit vector in components along
+// the cell axes (so that its scalar product with h is that with the
+// scattering vector) and its derivatives by phi and theta per degree (zero
+// while the angle is fixed). Written by the conical magnetic structure
+// factor at the first call of each period (the cell of the pattern of that
+// call); read by the phase copy and the listings.
+inline std::array<float, Max_Phases> Cone_Phi{};
+inline std::array<float, Max_Phases> Cone_Theta{};
+inline std::array<std::array<float, 3>, Max_Phases> Cone_Axis{};
+inline std::array<std::array<float, 3>, Max_Phases> Cone_Axis_dPhi{};
+inline std::array<std::array<float, 3>, Max_Phases> Cone_Axis_dTheta{};
+
 // The special reflections of every phase in every pattern: h, k, l and the
 // number of the propagation vector of row j (1..Capacity) of phase ph in
 // pattern p at Rows(j, ph, p). Allocated when a phase first declares special

@@ -116,6 +116,11 @@ void Reset_Phase_Data() {
   Phase_Space_Group = {};
   Basis_Functions = Basis_Functions_Type{};
   Phase_Blocks = {};
+  Cone_Phi = {};
+  Cone_Theta = {};
+  Cone_Axis = {};
+  Cone_Axis_dPhi = {};
+  Cone_Axis_dTheta = {};
   Sash_Records.clear();
   Multipole_Records.clear();
   Phase_Atom_Summary = {};

@@ -93,6 +93,12 @@ void reset_engine_state() {
   Current_Metric = {};
   Phase_Cell = {};
   Phase_Blocks = {};
+  Cone_Phi = {};
+  Cone_Theta = {};
+  Cone_Axis = {};
+  Cone_Axis_dPhi = {};
+  Cone_Axis_dTheta = {};
+  Clear_Magnetic_Moments();
   Engine_Error_State = {};
   Codeword_State = {};
   Shift_Results = {};

@@ -421,7 +421,7 @@ TEST(ProfileTof, PhasesWithoutACalculationAreRefused) {
   struct Case {
     int jbt, code;
   };
-  for (const Case c : {Case{15, 9}, Case{1, 9}, Case{2, 5}}) {
+  for (const Case c : {Case{15, 9}, Case{4, 9}, Case{2, 5}}) {
     Engine_Test_State state;
     set_up_pattern(c.code);
     at1(Phase_Flags, 1).Jbt = c.jbt;
