@@ -229,6 +229,9 @@ void Write_Symmetry_File_Phase_Header(int phase) {
 void Echo_Magnetic_Counts(int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const int jbt = std::abs(f.Jbt);
+  // The atom lines carry coefficients C1..C9 only.
+  if (f.Isy == -2 && at1(Phase_Symmetry, phase).N_Bas > 9)
+    to_both(with_phase(" => Warning! Basis functions 10 to 12 have no coefficients and count with 0 in phase:", phase));
   if (jbt != 1 && jbt != 5) return;
   fio::write_formatted(listing_unit, "(A,I4)", " => Number of atoms: ", f.Nat);
   fio::write_formatted(listing_unit, "(A,I4)", " => Number   of   distance    constraints: ", f.Dis);
