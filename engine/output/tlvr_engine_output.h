@@ -416,7 +416,12 @@ void Write_Agr_File(int pattern, int reflections, float ymax, int points);
 void Write_Igor_File(int pattern, int reflections, int phases, int points);
 // The points of a pattern in the listing.
 void List_Profile_Points(int pattern);
-// Magnetic structure factors of a phase.
+// The magnetic reflections of a phase in its reflection file of the pattern
+// (coinciding reflections merged, RF2 over those not excluded), and for a
+// phase with SAVE_MAG_STRF in pattern 1 the file <code>_ph<n>.mstf of every
+// reflection's magnetic structure factor (Mhv) and interaction vector. A
+// reflection file that cannot be opened stops the run; an .mstf file that
+// cannot be opened is reported and left out.
 void Write_Mstf_File(int pattern, int reflections, int phase);
 // VESTA file, CIF files and the sequential-results file.
 void Write_Phase_Vesta();

@@ -27,6 +27,5 @@ void Magnetization_Density_Maps(int phase, int atom_offset, int atoms) {
   record("Magnetization_Density_Maps", phase, atom_offset, atoms);
 }
 void Write_Atm_File(int phase, int atom_offset) { record("Write_Atm_File", phase, atom_offset); }
-void Write_Mstf_File(int pattern, int reflections, int phase) { record("Write_Mstf_File", pattern, reflections, phase); }
 
 }  // namespace tlvr::engine
