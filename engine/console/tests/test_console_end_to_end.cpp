@@ -479,7 +479,7 @@ C3     O      0.00000  0.00000  0.00000  0.50000  1.00000  0.00000  0.00000  0.0
 )",
                 {{"theta", values.at("theta")}, {"c_theta", values.at("c_theta")}, {"x0", values.at("x0")},
                  {"c_x0", values.at("c_x0")}}) +
-         filled(profile, {{"scale", "0.0500"}, {"c_scale", " 0.000"}, {"u", "0.010000"}, {"v", "-0.008000"},
+         filled(profile, {{"scale", "3.0000"}, {"c_scale", " 0.000"}, {"u", "0.010000"}, {"v", "-0.008000"},
                           {"w", "0.006000"}, {"c_u", " 0.000"}, {"c_v", " 0.000"}, {"c_w", " 0.000"},
                           {"a", "6.000000"}, {"b", "7.000000"}, {"c", "8.000000"}, {"c_a", "  0.00000"},
                           {"c_c", "  0.00000"}});
@@ -506,6 +506,74 @@ TEST(ConsoleEndToEnd, RigidGroupRefinesBackToItsAngleAndOrigin) {
   const Listing out = converged_run(dir, {"rigid", "rigid.dat"}, "rigid", run);
   expect_within_three_sigma(out.final_value("ThRGB_C1_ph1"), 40.0 * std::numbers::pi / 180.0, "theta of the group");
   expect_within_three_sigma(out.final_value("X_RGB_C1_ph1"), 0.2, "x of the group origin");
+}
+
+// A neutron pattern of a nuclear phase and its antiferromagnetic order with
+// k = (0, 0, 1/2): CsCl-type MnO and the moments of Mn along a, alternating
+// from cell to cell along c (one magnetic phase of magnetic symmetry
+// operators). The engine calculates it (Job 3), then refines the moment back
+// from 2.5 to 4 Bohr magnetons together with the shared scale.
+const std::string magnetic_pcr = pattern_lines + R"(MnO nuclear
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+P m -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Mn     MN     0.00000  0.00000  0.00000  0.50000  0.02083   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+O      O      0.50000  0.50000  0.50000  0.60000  0.02083   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+)" + profile_lines + R"(MnO magnetic
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   1   0  -1   0   0         0.000   1   5   0
+P 1                      <--Space group symbol
+!Nsym Cen Laue MagMat
+   1   1   1   1
+!
+SYMM x,y,z
+MSYM u,v,w,0.0
+!
+!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
+Mn    MMN2  1   0  0.00000 0.00000 0.00000 0.50000 1.00000  {rx}  0.00000  0.00000
+               0.00    0.00    0.00    0.00    0.00  {c_rx}    0.00    0.00
+            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000
+               0.00    0.00    0.00    0.00    0.00    0.00    0.00
+)" + profile_lines + R"(! Propagation vectors:
+   0.0000000   0.0000000   0.5000000          Propagation Vector  1
+    0.000000    0.000000    0.000000
+)";
+
+std::map<std::string, std::string> magnetic_values(const std::map<std::string, std::string>& changed) {
+  std::map<std::string, std::string> values = {
+      {"title", "MnO, neutrons"}, {"step", "0.040000"}, {"thmax", " 80.0000"}, {"background", "150.000"},
+      {"nph", "2"},                {"lambda2", "1.540560"}, {"ratio", "0.00000"},
+      {"u", "0.020000"},           {"v", "-0.010000"},   {"w", "0.010000"},      {"c_u", " 0.000"},
+      {"c_v", " 0.000"},           {"c_w", " 0.000"},    {"a", "4.200000"},      {"c", "4.200000"},
+      {"c_a", "  0.00000"},        {"c_c", "  0.00000"}, {"zero", "0.00000"},    {"c_zero", " 0.0"}};
+  for (const auto& [key, value] : changed) values[key] = value;
+  return values;
+}
+
+TEST(ConsoleEndToEnd, AntiferromagneticMomentRefinesBackFromAPoorStart) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "mno_calc",
+                    filled(magnetic_pcr, magnetic_values({{"job", "3"}, {"ncy", " 1"}, {"refined", "0"},
+                                                          {"scale", "3.0000"}, {"c_scale", " 0.000"},
+                                                          {"rx", "4.00000"}, {"c_rx", "  0.00"}})),
+                    "mno.dat", "45");
+  dir.write("mno.pcr", filled(magnetic_pcr, magnetic_values({{"job", "1"}, {"ncy", "20"}, {"refined", "2"},
+                                                             {"scale", "2.4000"}, {"c_scale", "11.000"},
+                                                             {"rx", "2.50000"}, {"c_rx", " 21.00"}})));
+  Program_Result run;
+  const Listing out = converged_run(dir, {"mno", "mno.dat"}, "mno", run);
+  const std::optional<Refined> moment = out.final_value("Rx_Mn_ph2");
+  expect_within_three_sigma(moment, 4.0, "the moment");
+  if (moment) EXPECT_LT(moment->sigma, 0.2) << "the magnetic peaks determine the moment";
+  expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 3.0, "the scale");
+  // The end of the run lists the magnetic reflections of the phase.
+  const Lines hkl = lines_of(file_text(dir.run() / "mno2.hkl"));
+  ASSERT_GT(hkl.size(), 6u);
+  EXPECT_TRUE(starts_with(hkl[0], "! Phase No:   2 MnO magnetic"));
+  EXPECT_EQ(hkl[2], " Number of propagation vectors:  1");
 }
 
 }  // namespace
