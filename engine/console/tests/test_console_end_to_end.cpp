@@ -567,7 +567,9 @@ TEST(ConsoleEndToEnd, AntiferromagneticMomentRefinesBackFromAPoorStart) {
   const Listing out = converged_run(dir, {"mno", "mno.dat"}, "mno", run);
   const std::optional<Refined> moment = out.final_value("Rx_Mn_ph2");
   expect_within_three_sigma(moment, 4.0, "the moment");
-  if (moment) EXPECT_LT(moment->sigma, 0.2) << "the magnetic peaks determine the moment";
+  if (moment) {
+    EXPECT_LT(moment->sigma, 0.2) << "the magnetic peaks determine the moment";
+  }
   expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 3.0, "the scale");
   // The end of the run lists the magnetic reflections of the phase.
   const Lines hkl = lines_of(file_text(dir.run() / "mno2.hkl"));
