@@ -301,6 +301,29 @@ void Position_Sums(const Operator_Table& op, int set, int p, const double* C, co
   }
 }
 
+void Operator_Call::start(int nat) {
+  atoms.clear();
+  C.resize(static_cast<std::size_t>(op.n) * static_cast<std::size_t>(std::max(nat, 1)));
+  S.resize(C.size());
+}
+
+const Operator_Atom_Term& Add_Operator_Atom(Operator_Call& call, const Reflection_Setup& r, int a, double q, double f) {
+  auto v = [&](int slot) { return static_cast<double>(Atom_Parameters.Atom_Value(a, slot)); };
+  Operator_Atom_Term t;
+  t.atom = a;
+  t.set = at1(Atom_Parameters.Mag, a);
+  t.first = call.atoms.size() * static_cast<std::size_t>(call.op.n);
+  double* C = call.C.data() + t.first;
+  double* S = call.S.data() + t.first;
+  const std::array<double, 6> beta = {v(13), v(14), v(15), v(16), v(17), v(18)};
+  Atom_Phase_Terms(call.op, t.set, r.sigma, v(12), Atom_Position(r, a), beta, C, S);
+  t.p1 = q * f * std::exp(-v(4) * r.s2);
+  t.p = v(5) * t.p1;
+  Matrix_Sums(call.op, t.set, r.ic, C, S, t.A, t.B);
+  call.atoms.push_back(t);
+  return call.atoms.back();
+}
+
 Vec3d Atom_Position(const Reflection_Setup& r, int atom) {
   const Vec3d x = {Atom_Parameters.Atom_Value(atom, 1), Atom_Parameters.Atom_Value(atom, 2),
                    Atom_Parameters.Atom_Value(atom, 3)};

@@ -76,20 +76,7 @@ std::vector<Helix_Record>& prepared_helices(int pattern, int phase, int offset, 
   return records;
 }
 
-struct Atom_Term {
-  int atom = 0;
-  int set = 0;
-  double p = 0.0, p1 = 0.0;
-  Mat3d A{}, B{};
-  std::size_t first = 0;
-};
-
-struct Call_Scratch {
-  mi::Operator_Table op;
-  std::vector<Atom_Term> atoms;
-  std::vector<double> C, S;
-};
-Call_Scratch scratch;
+mi::Operator_Call scratch;
 
 // ph (A + i B)(U - i st V), ph = p/2; ic 2: ph A U.
 Vec3c contribution(double ph, double st, int ic, const Mat3d& A, const Mat3d& B, const Vec3d& U, const Vec3d& V) {
@@ -112,7 +99,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Helix_Reco
   auto add = [&](int atom, int slot, const Vec3c& d) {
     mi::Add_Atom_Derivative(atom, slot, N2 * mi::Gradient_Dot(gR, gI, d));
   };
-  for (const Atom_Term& t : scratch.atoms) {
+  for (const mi::Operator_Atom_Term& t : scratch.atoms) {
     const int a = t.atom;
     auto refined = [&](int slot) { return slot != 11 && Atom_Parameters.Atom_Number(a, slot) != 0; };
     bool any = false;
@@ -127,7 +114,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Helix_Reco
       for (int p = 0; p < 3; ++p) {
         if (!r.has_shift && !refined(p + 1)) continue;
         Mat3d SS, CC;
-        mi::Position_Sums(op, t.set, p, scratch.C.data() + t.first, scratch.S.data() + t.first, SS, CC);
+        mi::Position_Sums(op, t.set, p, scratch.C_of(t), scratch.S_of(t), SS, CC);
         const Vec3d SU = Times(SS, m.U);
         if (ic == 2) {
           for (int c = 0; c < 3; ++c) d[p][c] = -two_pi * ic * ph * SU[c];
@@ -175,37 +162,21 @@ void Magnetic_Sf_Helix(int pattern, int reflection, int phase, int nsym, int nat
   const mi::Reflection_Setup r = mi::Prepare_Reflection(pattern, reflection, phase, nsym, cen, h, s2, options, true);
   const std::vector<Helix_Record>& helices = prepared_helices(pattern, phase, offset, nat);
   mi::Build_Operators(phase, nsym, r, true, scratch.op);
-  const mi::Operator_Table& op = scratch.op;
 
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
   const int jbt = std::abs(at1(Phase_Flags, phase).Jbt);
   const double q = (jbt == 10 || jbt == 15) && r.ic == 2 ? 0.1348 : 0.2696;
   const double st = r.sigma * r.tau;
 
-  scratch.atoms.clear();
-  const std::size_t n = static_cast<std::size_t>(op.n);
-  scratch.C.resize(n * static_cast<std::size_t>(std::max(nat, 1)));
-  scratch.S.resize(scratch.C.size());
+  scratch.start(nat);
   Vec3c F{};
   for (int j = 1; j <= nat; ++j) {
     const int a = offset + j;
     if (!mi::Magnetic_Atom(a) || !mi::Atom_Takes_Vector(phase, at1(Atom_Parameters.Vek, a), r.k)) continue;
-    auto v = [&](int slot) { return static_cast<double>(Atom_Parameters.Atom_Value(a, slot)); };
-    Atom_Term t;
-    t.atom = a;
-    t.set = at1(Atom_Parameters.Mag, a);
-    t.first = scratch.atoms.size() * n;
-    double* C = scratch.C.data() + t.first;
-    double* S = scratch.S.data() + t.first;
-    const std::array<double, 6> beta = {v(13), v(14), v(15), v(16), v(17), v(18)};
-    mi::Atom_Phase_Terms(op, t.set, r.sigma, v(12), mi::Atom_Position(r, a), beta, C, S);
-    t.p1 = q * mi::Magnetic_Form_Factor(r, pattern, a) * std::exp(-v(4) * r.s2);
-    t.p = v(5) * t.p1;
-    mi::Matrix_Sums(op, t.set, r.ic, C, S, t.A, t.B);
+    const mi::Operator_Atom_Term& t = mi::Add_Operator_Atom(scratch, r, a, q, mi::Magnetic_Form_Factor(r, pattern, a));
     const Helix_Record& m = helices[static_cast<std::size_t>(a - 1)];
     const Vec3c Fi = contribution(0.5 * t.p, st, r.ic, t.A, t.B, m.U, m.V);
     for (int c = 0; c < 3; ++c) F[c] += Fi[c];
-    scratch.atoms.push_back(t);
   }
 
   mi::Store_Vector(reflection, sym.Sym_Factor, F);

@@ -98,6 +98,29 @@ void Matrix_Sums(const Operator_Table& op, int set, int ic, const double* C, con
 // SS = sum u_s,p Q_s S_s and CC = sum u_s,p Q_s C_s for coordinate p (0..2).
 void Position_Sums(const Operator_Table& op, int set, int p, const double* C, const double* S, Mat3d& SS, Mat3d& CC);
 
+// What the routines of operators with magnetic matrices keep of each
+// contributing atom for their derivatives, and their module data of a call.
+struct Operator_Atom_Term {
+  int atom = 0;
+  int set = 0;
+  double p = 0.0, p1 = 0.0;  // amplitude, and for unit occupancy
+  Mat3d A{}, B{};
+  std::size_t first = 0;  // of its C and S in the call's term arrays
+};
+struct Operator_Call {
+  Operator_Table op;
+  std::vector<Operator_Atom_Term> atoms;
+  std::vector<double> C, S;
+  // Room for the terms of nat atoms of the operators of the table.
+  void start(int nat);
+  const double* C_of(const Operator_Atom_Term& t) const { return C.data() + t.first; }
+  const double* S_of(const Operator_Atom_Term& t) const { return S.data() + t.first; }
+};
+// The phase terms (with the atom's betas and magnetic phase), amplitude
+// p = q Occ f exp(-B s2) and sums A, B of atom a with form factor f, added
+// to the call's atoms.
+const Operator_Atom_Term& Add_Operator_Atom(Operator_Call& call, const Reflection_Setup& r, int a, double q, double f);
+
 // The atom's position, moved by a domain matrix and shift when given.
 Vec3d Atom_Position(const Reflection_Setup& r, int atom);
 // Maps the derivatives by the three moved coordinates back to those by the

@@ -78,22 +78,8 @@ std::vector<Moment_Record>& prepared_moments(mi::Routine routine, Moment_Store& 
   return records;
 }
 
-// What the derivative stage keeps of each contributing atom.
-struct Atom_Term {
-  int atom = 0;
-  int set = 0;
-  double p = 0.0, p1 = 0.0;  // amplitude, and for unit occupancy
-  Mat3d A{}, B{};
-  std::size_t first = 0;  // of its C and S in the call's term arrays
-};
-
 // The call's module data: operators, atom terms and phase terms.
-struct Call_Scratch {
-  mi::Operator_Table op;
-  std::vector<Atom_Term> atoms;
-  std::vector<double> C, S;
-};
-Call_Scratch scratch;
+mi::Operator_Call scratch;
 
 // F_i of moments (R, I) with amplitude p (eta included).
 Vec3c contribution(double pe, double st, int ic, const Mat3d& A, const Mat3d& B, const Vec3d& R, const Vec3d& I) {
@@ -118,7 +104,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Rec
   auto add = [&](int atom, int slot, const Vec3c& d) {
     mi::Add_Atom_Derivative(atom, slot, N2 * mi::Gradient_Dot(gR, gI, d));
   };
-  for (const Atom_Term& t : scratch.atoms) {
+  for (const mi::Operator_Atom_Term& t : scratch.atoms) {
     const int a = t.atom;
     auto refined = [&](int slot) { return Atom_Parameters.Atom_Number(a, slot) != 0; };
     bool any = false;
@@ -135,7 +121,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Rec
       for (int p = 0; p < 3; ++p) {
         if (!r.has_shift && !refined(p + 1)) continue;
         Mat3d SS, CC;
-        mi::Position_Sums(op, t.set, p, scratch.C.data() + t.first, scratch.S.data() + t.first, SS, CC);
+        mi::Position_Sums(op, t.set, p, scratch.C_of(t), scratch.S_of(t), SS, CC);
         const Vec3d SR = Times(SS, m.R);
         if (ic == 2) {
           for (int c = 0; c < 3; ++c) d[p][c] = -two_pi * pe * ic * SR[c];
@@ -199,7 +185,6 @@ void symmetry_structure_factor(int pattern, int last, int reflection, int phase,
   std::vector<Moment_Record>& moments =
       prepared_moments(routine, search ? search_store : refinement_store, pattern, phase, offset, nat);
   mi::Build_Operators(phase, nsym, r, true, scratch.op);
-  const mi::Operator_Table& op = scratch.op;
 
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
@@ -209,23 +194,11 @@ void symmetry_structure_factor(int pattern, int last, int reflection, int phase,
   const bool derivatives = !search && mi::Derivatives_Wanted(phase);
   const Engine_Array<float, 2>& var = Pattern_Points.VAR;
 
-  scratch.atoms.clear();
-  const std::size_t n = static_cast<std::size_t>(op.n);
-  scratch.C.resize(n * static_cast<std::size_t>(std::max(nat, 1)));
-  scratch.S.resize(scratch.C.size());
+  scratch.start(nat);
   Vec3c F{};
   for (int j = 1; j <= nat; ++j) {
     const int a = offset + j;
     if (!mi::Magnetic_Atom(a) || !mi::Atom_Takes_Vector(phase, at1(Atom_Parameters.Vek, a), r.k)) continue;
-    auto v = [&](int slot) { return static_cast<double>(Atom_Parameters.Atom_Value(a, slot)); };
-    Atom_Term t;
-    t.atom = a;
-    t.set = at1(Atom_Parameters.Mag, a);
-    t.first = scratch.atoms.size() * n;
-    double* C = scratch.C.data() + t.first;
-    double* S = scratch.S.data() + t.first;
-    const std::array<double, 6> beta = {v(13), v(14), v(15), v(16), v(17), v(18)};
-    mi::Atom_Phase_Terms(op, t.set, r.sigma, v(12), mi::Atom_Position(r, a), beta, C, S);
     double ff = 0.0;
     if (search) {
       const int row = (last - reflection) * nat + j;
@@ -233,13 +206,10 @@ void symmetry_structure_factor(int pattern, int last, int reflection, int phase,
     } else {
       ff = mi::Magnetic_Form_Factor(r, pattern, a);
     }
-    t.p1 = q * ff * std::exp(-v(4) * r.s2);
-    t.p = v(5) * t.p1;
-    mi::Matrix_Sums(op, t.set, r.ic, C, S, t.A, t.B);
+    const mi::Operator_Atom_Term& t = mi::Add_Operator_Atom(scratch, r, a, q, ff);
     const Moment_Record& m = moments[static_cast<std::size_t>(a - 1)];
     const Vec3c Fi = contribution(t.p * r.eta, st, r.ic, t.A, t.B, m.R, m.I);
     for (int c = 0; c < 3; ++c) F[c] += Fi[c];
-    scratch.atoms.push_back(t);
   }
 
   mi::Store_Vector(reflection, sym.Sym_Factor, F);
