@@ -57,7 +57,20 @@ float Encode_Codeword(int number, float multiplier);
 // Aut on. The first item of a number with a positive multiplier gives VALX
 // its starting value. With Aut on (and no error) the automatic numbering
 // follows. Sets Codes_Decoded, and Maximum_Lcode when there was no error.
+// Last, with Aut off, the numbers that items taken out of the refinement have
+// left without any item (Vacated_Numbers) are closed: the parameters above
+// each move down by one, in order, with their starting values, limits lines
+// and linear-restraint terms, and the number of refined parameters shrinks
+// accordingly (with Aut on the automatic numbering has filled them).
 void Decode_Codewords();
+// Takes one item out of the refinement during the set-up (a background point
+// in an excluded region, the scale of a profile-matching phase): its
+// codeword cell and its parameter number become 0, in the decoded or the
+// encoded form, and the number it held is noted for the next
+// Decode_Codewords to close. The parameter then leaves the normal matrix,
+// the shifts, the convergence test, the listings and the written control
+// file alike, instead of staying behind with multiplier 0.
+void Fix_Refinable_Item(float& code, int& number);
 // Puts every number and multiplier back into its codeword; with Aut off an
 // item without a number gets codeword 0, with Aut on it keeps its multiplier
 // (the mark for automatic numbering). Clears Codes_Decoded.

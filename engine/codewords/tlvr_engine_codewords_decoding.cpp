@@ -82,16 +82,32 @@ int Vector_Count(int phase) {
   return std::clamp(at1(Phase_Flags, phase).Nvk, 0, static_cast<int>(at1(Phase_Blocks, phase).K_Vector.size()));
 }
 
+void Note_Vacated_Number(int number) {
+  if (number > 0) Codeword_State.Vacated_Numbers.push_back(number);
+}
+
 }  // namespace codewords_detail
 
 using namespace codewords_detail;
 
+void Fix_Refinable_Item(float& code, int& number) {
+  Note_Vacated_Number(Codeword_State.Codes_Decoded ? number : Decode_Codeword(code).number);
+  code = 0.0f;
+  number = 0;
+}
+
 namespace {
+
+// A codeword cell switched off before its decoding; its number is noted.
+void switch_off_codeword(float& code) {
+  Note_Vacated_Number(Decode_Codeword(code).number);
+  code = 0.0f;
+}
 
 // One item of the decoding: switched off first when asked, then decoded;
 // false when the codeword has no acceptable number.
 bool decode_item(float value, float& code, int& number, bool switch_off, int& highest) {
-  if (switch_off) code = 0.0f;
+  if (switch_off) switch_off_codeword(code);
   const float w = code;
   const Decoded_Codeword d = Decode_Codeword(w);
   if (!d.valid || d.number > Dimension_Limits.MaxPARAM) {
@@ -128,6 +144,7 @@ void apply_moment_constraint(int atom, int jbt, float cos_alpha, float cos_beta,
       warn_moment_constraint(atom);
     else
       x(11) = x11;
+    Note_Vacated_Number(A.Atom_Number(atom, 11));
     A.Atom_Number(atom, 11) = 0;
     A.Atom_Code(atom, 11) = 0.0f;
   } else if (jbt == -1 && A.Atom_Number(atom, 7) != 0) {
@@ -141,6 +158,7 @@ void apply_moment_constraint(int atom, int jbt, float cos_alpha, float cos_beta,
       else
         x(10) = x(7) + std::acos(argument) * degrees;
     }
+    Note_Vacated_Number(A.Atom_Number(atom, 10));
     A.Atom_Number(atom, 10) = 0;
     A.Atom_Code(atom, 10) = 0.0f;
   }
@@ -162,10 +180,10 @@ void decode_domains(int phase, int& highest, bool& ok) {
   const int n = Domain_Count(*set);
   if (n == 0) return;
   if (set->Chirality) {
-    at1(set->Population_Code, n)[1] = 0.0f;
+    switch_off_codeword(at1(set->Population_Code, n)[1]);
   } else {
-    for (int i = 1; i <= n; ++i) at1(set->Population_Code, i)[1] = 0.0f;
-    at1(set->Population_Code, n)[0] = 0.0f;
+    for (int i = 1; i <= n; ++i) switch_off_codeword(at1(set->Population_Code, i)[1]);
+    switch_off_codeword(at1(set->Population_Code, n)[0]);
   }
   const int components = set->Chirality ? 2 : 1;
   for (int i = 1; i <= n && ok; ++i)
@@ -210,6 +228,24 @@ void mark_inactive_phases() {
   }
 }
 
+// The parameters refined only through items with multipliers of 0 or below.
+void mark_parameters_without_positive_multiplier() {
+  std::vector<bool>& marks = Codeword_State.No_Positive_Multiplier;
+  std::vector<bool> positive;
+  marks.clear();
+  Walk_All_Items([&](float&, float& multiplier, int& number) {
+    if (number < 1) return;
+    const auto n = static_cast<std::size_t>(number);
+    if (marks.size() <= n) {
+      marks.resize(n + 1, false);
+      positive.resize(n + 1, false);
+    }
+    marks[n] = true;
+    if (multiplier > 0.0f) positive[n] = true;
+  });
+  for (std::size_t n = 0; n < marks.size(); ++n) marks[n] = marks[n] && !positive[n];
+}
+
 }  // namespace
 
 bool Decode_Phase_Atom_Codewords(int phase, int atom_count, int offset, int& highest, bool inactive) {
@@ -246,6 +282,7 @@ void Decode_Codewords_Max(int& highest) {
   highest = 0;
   mark_inactive_phases();
   decoding_pass(highest);
+  Codeword_State.Vacated_Numbers.clear();
 }
 
 void Decode_Codewords() {
@@ -264,6 +301,8 @@ void Decode_Codewords() {
     Run_Flags.Refined_Parameter_Count = 0;
     Run_Flags.Aut = false;
   }
+  Close_Vacated_Numbers();
+  mark_parameters_without_positive_multiplier();
 }
 
 void Encode_Codewords() {

@@ -30,6 +30,11 @@ int Phase_Atom_Count(int phase);
 // The phase's magnetic-domain set, or null; its domain count within bounds.
 Magnetic_Domain_Set_Type* Phase_Domain_Set(int phase);
 int Domain_Count(const Magnetic_Domain_Set_Type& set);
+// Notes a parameter number (when above 0) among Vacated_Numbers.
+void Note_Vacated_Number(int number);
+// With Aut off: closes the noted numbers that no item holds any more (the
+// step of Decode_Codewords after its numbering) and forgets the notes.
+void Close_Vacated_Numbers();
 // Gives the phase's vector codes and numbers the size of its vectors.
 void Size_Vector_Numbers(int phase);
 int Vector_Count(int phase);

@@ -252,8 +252,10 @@ void Write_Reliability_Factors(int pattern, bool list_output, bool list_summary,
 bool Shift_Refined_Item(float& value, float multiplier, int number, float relaxation, int& out_of_limits,
                         float& sigma, float& shift);
 // The recording rule: records value, sigma, shift of the item when it is the
-// first of its number in the cycle with a positive multiplier. Returns true
-// when it recorded.
+// first of its number in the cycle with a positive multiplier, or, for a
+// parameter refined only through multipliers of 0 or below
+// (Codeword_State.No_Positive_Multiplier), the first of its number in the
+// cycle. Returns true when it recorded.
 bool Record_Refined_Item(float value, float multiplier, int number, float sigma, float shift,
                          std::vector<bool>& stored);
 

@@ -28,8 +28,13 @@ bool Shift_Refined_Item(float& value, float multiplier, int number, float relaxa
 
 bool Record_Refined_Item(float value, float multiplier, int number, float sigma, float shift,
                          std::vector<bool>& stored) {
-  if (number < 1 || multiplier <= 0.0f) return false;
+  if (number < 1) return false;
   const auto n = static_cast<std::size_t>(number);
+  // The first item with a positive multiplier records the parameter; one
+  // refined only through multipliers of 0 or below is recorded by the first
+  // of its items, so that it is listed with its value and sigma all the same.
+  const std::vector<bool>& without_positive = Codeword_State.No_Positive_Multiplier;
+  if (multiplier <= 0.0f && !(n < without_positive.size() && without_positive[n])) return false;
   if (n > stored.size() || stored[n - 1]) return false;
   Parameter_Vector_Type& V = Parameter_Vector;
   if (!V.VALX.contains({number}) || !V.SVALX.contains({number}) || !V.DVX.contains({number})) return false;

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "tlvr_engine_codewords.h"     // Fix_Refinable_Item
 #include "tlvr_engine_control_file.h"  // Echo_Resolution
+#include "tlvr_engine_profile.h"       // Background_By_Points
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
@@ -147,14 +149,16 @@ void echo_excluded_regions(int n, const Pattern_Flags_Type& p) {
   const int u = listing_unit;
   const int regions = std::clamp(p.Nex, 0, Max_Excluded_Regions);
   const Background_Points_Type& b = Background_Points;
-  if (p.Fix_Excluded_Background && p.Nba > 0) {
+  // Only a background of points has positions; the slots of an analytic
+  // background hold coefficients. A point on a bound of a region is inside.
+  if (p.Fix_Excluded_Background && Background_By_Points(n)) {
     const int points = std::clamp(p.Nba, 0, Max_Background_Points);
     for (int i = 1; i <= points; ++i) {
       const float x = b.Background_Position(i, n);
       for (int j = 1; j <= regions; ++j) {
         if (x < b.Excluded_Low(j, n) || x > b.Excluded_High(j, n)) continue;
         const int slot = Background_Slot_Offset + i;
-        Global_Parameters.Global_Code(slot, n) = 0.0f;
+        Fix_Refinable_Item(Global_Parameters.Global_Code(slot, n), Global_Parameters.Global_Number(slot, n));
         fio::write_formatted(u, "(A,F12.2,A,F12.2)", " => Background height fixed to",
                              Global_Parameters.Global_Value(slot, n), " at point (in excluded region): ", x);
       }

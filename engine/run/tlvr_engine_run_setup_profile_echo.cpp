@@ -207,8 +207,7 @@ void Echo_Profile_Parameters(int ph, int n) {
   // A profile-matching phase with a constant scale: its scale is not refined.
   if (std::abs(at1(Phase_Flags, ph).Jbt) == 2 && std::abs(Profile_Codeword(ph, 1, n)) >= 1.0e-7f) {
     Write_Message_Value(" Scale factor fixed for phase:", ph, 0.0f, 1);
-    P.Profile_Code(ph, 1, n) = 0.0f;
-    P.Profile_Number(ph, 1, n) = 0;
+    Fix_Refinable_Item(P.Profile_Code(ph, 1, n), P.Profile_Number(ph, 1, n));
   }
   if (integrated(ph, n)) return;
   // A refined March-Dollase parameter of 1 has no derivative there: a value

@@ -359,6 +359,13 @@ inline Parameter_Vector_Type Parameter_Vector;
 // nothing among its atom parameters is refined. Filled by Decode_Codewords,
 // Encode_Codewords and Atom_Codes_Present; read by the parameter names, the
 // structure factors, the cycle listing and the writer of the control file.
+// Vacated_Numbers: the parameter numbers of items taken out of the refinement
+// (Fix_Refinable_Item, the items the decoding switches off) since the last
+// decoding closed them; filled by both, emptied by Decode_Codewords.
+// No_Positive_Multiplier: entry n is true when parameter n is refined only
+// through items whose multipliers are 0 or negative, so that the cycle
+// records its value and sigma from such an item (set by Decode_Codewords;
+// read by the shift rule).
 struct Codeword_State_Type {
   int Maximum_Lcode = 0;
   bool Codes_Decoded = false;
@@ -366,6 +373,8 @@ struct Codeword_State_Type {
   std::array<bool, Max_Phases> Phase_Inactive{};
   std::array<int, Max_Phases> Atom_Kind_Level{};
   std::array<bool, Max_Phases> No_Atom_Codes{};
+  std::vector<int> Vacated_Numbers;
+  std::vector<bool> No_Positive_Multiplier;
   bool operator==(const Codeword_State_Type&) const = default;
 };
 inline Codeword_State_Type Codeword_State;

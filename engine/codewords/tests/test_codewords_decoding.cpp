@@ -227,6 +227,116 @@ TEST(Codewords, AutomaticNumberingFillsGapsAndRunsWithoutThem) {
   }
 }
 
+// Items fixed during the set-up, after the first decoding (as the excluded
+// regions fix background points): with Aut off the numbers they leave empty
+// are closed at the next decoding, in order, and the limits lines and
+// linear restraints follow; a number still held by another item stays, and
+// a gap the control file itself has is left for the hole check.
+TEST(Codewords, NumbersOfFixedItemsAreClosedWithTheirLimitsAndRestraints) {
+  Engine_Test_State state;
+  small_run(1, 0);
+  Global_Parameters_Type& G = Global_Parameters;
+  Parameter_Vector_Type& V = Parameter_Vector;
+  const float codes[] = {11.0f, 21.0f, 31.0f, -31.0f, 41.0f, 51.0f};
+  for (int s = 1; s <= 6; ++s) {
+    G.Global_Code(s, 1) = codes[s - 1];
+    G.Global_Value(s, 1) = static_cast<float>(s);
+  }
+  Run_Flags.Refined_Parameter_Count = 5;
+  // Limits on parameters 2 and 5; a restraint 2 p2 + p4 = 10.
+  Run_Flags.Nre = 2;
+  V.ILI(1) = 2, V.VLIM1(2) = 0.1f, V.VLIM2(2) = 0.2f, V.DVX(1) = 0.01f, V.NUMPAR(2) = 1;
+  V.ILI(2) = 5, V.VLIM1(5) = 1.0f, V.VLIM2(5) = 2.0f, V.DVX(2) = 0.05f, V.JPOUT(2) = 1, V.NUMPAR(5) = 1;
+  Linear_Restraint_Type restraint;
+  restraint.N_Terms = 2;
+  restraint.Value = 10.0f;
+  restraint.Coefficient = {2.0f, 1.0f};
+  restraint.Parameter = {2, 4};
+  Linear_Restraints = {restraint};
+
+  Decode_Codewords();
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 5);
+  Fix_Refinable_Item(G.Global_Code(2, 1), G.Global_Number(2, 1));
+  Fix_Refinable_Item(G.Global_Code(3, 1), G.Global_Number(3, 1));  // 3 is still held by slot 4
+  Encode_Codewords();
+  Decode_Codewords();
+
+  const int numbers[] = {1, 0, 0, 2, 3, 4};
+  const float multipliers[] = {1.0f, 0.0f, 0.0f, -1.0f, 1.0f, 1.0f};
+  for (int s = 1; s <= 6; ++s) {
+    EXPECT_EQ(G.Global_Number(s, 1), numbers[s - 1]) << s;
+    EXPECT_EQ(G.Global_Code(s, 1), multipliers[s - 1]) << s;
+  }
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 4);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 4);
+  EXPECT_TRUE(Codeword_State.Vacated_Numbers.empty());
+  // Starting values move with their parameters: 2 takes that of slot 3.
+  EXPECT_EQ(V.VALX(1), 1.0f);
+  EXPECT_EQ(V.VALX(2), 3.0f);
+  EXPECT_EQ(V.VALX(3), 5.0f);
+  EXPECT_EQ(V.VALX(4), 6.0f);
+  // The limits line of parameter 2 goes; that of 5 is now parameter 4's.
+  EXPECT_EQ(Run_Flags.Nre, 1);
+  EXPECT_EQ(V.ILI(1), 4);
+  EXPECT_EQ(V.DVX(1), 0.05f);
+  EXPECT_EQ(V.JPOUT(1), 1);
+  EXPECT_EQ(V.VLIM1(4), 1.0f);
+  EXPECT_EQ(V.VLIM2(4), 2.0f);
+  EXPECT_EQ(V.NUMPAR(4), 1);
+  EXPECT_EQ(V.NUMPAR(5), 0);
+  // The fixed term keeps its share in the restraint: 2 x 2 + p3 = 10.
+  const Linear_Restraint_Type& r = Linear_Restraints.front();
+  EXPECT_EQ(r.N_Terms, 1);
+  EXPECT_EQ(r.Parameter[0], 3);
+  EXPECT_EQ(r.Coefficient[0], 1.0f);
+  EXPECT_EQ(r.Value, 6.0f);
+
+  // An item fixed in the encoded form, and a gap of the file's own.
+  Engine_Test_State again;
+  small_run(1, 0);
+  const float file_codes[] = {11.0f, 21.0f, 41.0f};
+  for (int s = 1; s <= 3; ++s) G.Global_Code(s, 1) = file_codes[s - 1];
+  Run_Flags.Refined_Parameter_Count = 4;
+  Fix_Refinable_Item(G.Global_Code(2, 1), G.Global_Number(2, 1));
+  Decode_Codewords();
+  EXPECT_EQ(G.Global_Number(1, 1), 1);
+  EXPECT_EQ(G.Global_Number(2, 1), 0);
+  EXPECT_EQ(G.Global_Number(3, 1), 3);  // 4 -> 3; the file's gap at 3 is now at 2
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 3);
+
+  // With Aut on the automatic numbering fills the gap itself.
+  Engine_Test_State automatic;
+  small_run(1, 0);
+  for (int s = 1; s <= 3; ++s) G.Global_Code(s, 1) = 10.0f * static_cast<float>(s) + 1.0f;
+  Run_Flags.Aut = true;
+  Run_Flags.Refined_Parameter_Count = 3;
+  Decode_Codewords();
+  Fix_Refinable_Item(G.Global_Code(1, 1), G.Global_Number(1, 1));
+  Encode_Codewords();
+  Decode_Codewords();
+  EXPECT_EQ(G.Global_Number(1, 1), 0);
+  EXPECT_EQ(G.Global_Number(2, 1), 2);
+  EXPECT_EQ(G.Global_Number(3, 1), 1);
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);
+}
+
+// A parameter refined only through multipliers of 0 or below is marked, so
+// that the cycle records its value and sigma; one with a positive item is not.
+TEST(Codewords, ParametersWithoutPositiveMultiplierAreMarked) {
+  Engine_Test_State state;
+  small_run(1, 0);
+  const float codes[] = {11.0f, -21.0f, 30.0f, -41.0f, 41.0f};
+  for (int s = 1; s <= 5; ++s) Global_Parameters.Global_Code(s, 1) = codes[s - 1];
+  Run_Flags.Refined_Parameter_Count = 4;
+  Decode_Codewords();
+  const std::vector<bool>& marks = Codeword_State.No_Positive_Multiplier;
+  ASSERT_GE(marks.size(), 5u);
+  EXPECT_FALSE(marks[1]);
+  EXPECT_TRUE(marks[2]);
+  EXPECT_TRUE(marks[3]);
+  EXPECT_FALSE(marks[4]);
+}
+
 TEST(Codewords, MomentOfHelicalPhaseIsMadePerpendicularOrKeptWhenDegenerate) {
   Engine_Test_State state;
   small_run(1, 2);

@@ -56,6 +56,28 @@ int count_lines(const std::vector<std::string>& lines, const std::string& line) 
   return n;
 }
 
+// A zero refined with codeword -11 alone is recorded from its item (value,
+// sigma, shift), so that the final table lists it; where a parameter has an
+// item with a positive multiplier, that item records it and the negative one
+// does not.
+TEST(GlobalShifts, ParametersRefinedOnlyThroughNegativeMultipliersAreRecorded) {
+  Engine_Test_State state;
+  small_run();
+  refine_global(1, 1, 0.02f, 0.004f, 1.0e-6f, -1.0f);  // zero: parameter 1, multiplier -1 alone
+  refine_global(3, 2, 0.5f, 0.01f, 4.0e-6f, -1.0f);    // SySin: parameter 2 with -1 ...
+  Global_Parameters.Global_Value(2, 1) = 0.3f;         // ... and SyCos with +1
+  Global_Parameters.Global_Code(2, 1) = 1.0f;
+  Global_Parameters.Global_Number(2, 1) = 2;
+  Codeword_State.No_Positive_Multiplier = {false, true, false};
+  global_cycle();
+  EXPECT_FLOAT_EQ(global(1), 0.016f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.VALX(1), 0.016f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.SVALX(1), 1.0e-3f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.DVX(1), -0.004f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.VALX(2), 0.31f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.SVALX(2), 2.0e-3f);
+}
+
 TEST(GlobalShifts, MicroabsorptionP0AboveOneReturnsToItsValueBeforeTheCycle) {
   for (int cycle = 1; cycle <= 2; ++cycle) {
     Engine_Test_State state;

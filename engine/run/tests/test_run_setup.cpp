@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>  // abs
 #include <string>
 #include <vector>
 
@@ -140,6 +141,67 @@ TEST(SetupOrder, EveryDecodingKeepsTheNumbersOfTheCodewords) {
     EXPECT_FLOAT_EQ(Global_Parameters.Global_Code(1, 1), -0.5f) << run_number;
     EXPECT_EQ(Atom_Parameters.Atom_Number(1, 4), 3) << run_number;
     EXPECT_EQ(Codeword_State.Maximum_Lcode, 3) << run_number;
+  }
+}
+
+// The background kinds with an excluded region from 0 (the usual cut of the
+// low-angle end), through the whole set-up: only a background of points has
+// positions, so only its points in a region (one on its upper bound) are
+// fixed, with their lines, and leave the refinement, the parameters after
+// them closing up; the coefficients of every analytic model keep their codes.
+TEST(SetupOrder, OnlyBackgroundPointsInAnExcludedRegionFromZeroAreFixed) {
+  struct Case {
+    int nba;     // as the control file gives it
+    int slots;   // background slots coded
+    bool points;
+  };
+  const Case cases[] = {{6, 6, true}, {-6, 6, true}, {-5, 6, false}, {-4, 6, false}, {-1, 6, false}, {1, 4, false}};
+  for (const Case& c : cases) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1);
+    Pattern_Flags_Type& p = Pattern_Slot(1);
+    p.Nba = std::abs(c.nba);
+    p.Nba_Sign = c.nba < 0 ? -1 : 1;
+    p.Nex = 1;
+    Background_Points.Excluded_Low(1, 1) = 0.0f;
+    Background_Points.Excluded_High(1, 1) = 12.0f;
+    Profile_Parameters.Profile_Code(1, 1, 1) = 11.0f;
+    const float positions[] = {5.0f, 12.0f, 14.0f, 16.0f, 18.0f, 20.0f};
+    for (int k = 1; k <= c.slots; ++k) {
+      const int slot = Background_Slot_Offset + k;
+      Global_Parameters.Global_Code(slot, 1) = 10.0f * static_cast<float>(k + 1) + 1.0f;
+      Global_Parameters.Global_Value(slot, 1) = c.points ? 99.0f + static_cast<float>(k) : (k == 1 ? 1.0f : 0.0f);
+      if (c.points) Background_Points.Background_Position(k, 1) = positions[k - 1];
+    }
+    if (c.nba == -1)  // the distances of the Debye-like terms
+      for (int slot = 32; slot <= 37; ++slot) Global_Parameters.Global_Value(slot, 1) = 1.0f;
+    if (c.nba == 1) {  // the background curve the coefficients transform
+      std::vector<std::string> curve = {"background curve"};
+      curve.insert(curve.end(), 201, "  50.0");
+      write_file("x.bac", curve);
+    }
+    Run_Flags.Refined_Parameter_Count = 1 + c.slots;
+    Setup_Run();
+    ASSERT_EQ(Engine_Error_State.Code, 0) << c.nba;
+    const std::vector<std::string> lines = listing_of(dir);
+    const int fixed = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("Background height fixed") != std::string::npos;
+    }));
+    EXPECT_EQ(fixed, c.points ? 2 : 0) << c.nba;
+    if (c.points) {
+      EXPECT_TRUE(has_text(lines, " => Background height fixed to      100.00 at point (in excluded region):         5.00"));
+      EXPECT_TRUE(has_text(lines, " => Background height fixed to      101.00 at point (in excluded region):        12.00"));
+    }
+    for (int k = 1; k <= c.slots; ++k) {
+      const int number = Global_Parameters.Global_Number(Background_Slot_Offset + k, 1);
+      const int expected = !c.points ? k + 1 : k <= 2 ? 0 : k - 1;
+      EXPECT_EQ(number, expected) << "Nba " << c.nba << " slot " << k;
+      EXPECT_FLOAT_EQ(Global_Parameters.Global_Code(Background_Slot_Offset + k, 1), expected == 0 ? 0.0f : 1.0f)
+          << "Nba " << c.nba << " slot " << k;
+    }
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, c.points ? c.slots - 1 : 1 + c.slots) << c.nba;
+    EXPECT_FALSE(has_text(lines, "Hole in the matrix")) << c.nba;
   }
 }
 
