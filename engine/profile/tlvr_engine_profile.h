@@ -13,7 +13,7 @@
 // and the first and last reflection of the point in hand.
 //
 // A cycle over one pattern, as the refinement cycle runs it:
-//     Order_Reflections_Per_Point(p, npts);            // first cycle (or Ias 1)
+//     Order_Reflections_Per_Point(p, npts);            // first cycle (or Ias 1, or outgrown)
 //     int neg_g = 0, neg_l = 0;
 //     Calc_Profile_Dispatch(p, neg_g, neg_l);          // YC, DERIV, VX, RJAC
 // Calc_Profile_Dispatch computes every reflection once, lazily, in ascending
@@ -326,11 +326,15 @@ void Interpolate_Resolution_Table(int p, int r, float d);
 // The first and last reflection of the point in hand of each pattern
 // (decoded from KR by the pattern driver before each per-point call; both 0
 // when no reflection reaches the point) and the driver's two point counters.
+// Window_Reach: per pattern, the lower and upper reach of each reflection's
+// window (from its position) at the last ordering, reflection j in entry
+// j - 1.
 struct Point_Reflections_Type {
   std::array<int, Max_Patterns> FIRST{};
   std::array<int, Max_Patterns> LAST{};
   std::array<int, Max_Patterns> Points_Counted{};
   std::array<int, Max_Patterns> Points_With_Reflections{};
+  std::array<std::vector<std::array<float, 2>>, Max_Patterns> Window_Reach{};
 };
 inline Point_Reflections_Type Point_Reflections;
 
@@ -394,6 +398,13 @@ void Calc_Reflection_Profile_Cw(int reflection, int pattern, int& negative_gauss
 // the listings of Ls3 and Ls2; the stops of excessive overlap, no reflection
 // and misused asymmetry or preferred-orientation parameters.
 void Order_Reflections_Per_Point(int pattern, int points);
+// Whether some reflection of pattern p now reaches further than the window
+// the last ordering gave it: by more than a tenth of that window on either
+// side (a width that was fixed at 1e-10 then, or that has grown several
+// times since). The refinement cycle then orders the pattern again, so that
+// no peak stays cut to a window drawn for another width. False before the
+// first ordering of the pattern.
+bool Reflection_Windows_Outgrown(int pattern);
 inline constexpr std::string_view excessive_overlap_text = " Excessive peak overlap";
 inline constexpr std::string_view no_reflections_text = " NO REFLECTIONS FOUND -> Check your input data";
 inline constexpr std::string_view asymmetry_usage_text = " Asymmetry parameters usage invalid !!";

@@ -32,7 +32,7 @@ void pseudo_voigt_terms(double* d, int p, int ph, int n, float G, float om, floa
   const float dlog = S.Dlog;
   fac[kind_position] = 2.0f * S.Delta * dlog / (H * H) + shares.position;
   fac[kind_cell] = 0.5f * fac[kind_position];
-  fac[kind_width_left] = 0.5f * (2.0f * xsq * dlog - 1.0f) / (H * H) + shares.width2;
+  fac[kind_width_left] = Gaussian_Width_Fixed(H) ? 0.0f : 0.5f * (2.0f * xsq * dlog - 1.0f) / (H * H) + shares.width2;
   fac[kind_width_both] = fac[kind_width_left];
   fac[kind_eta] = V != 0.0f ? Pv_Peak_Deriv_Eta(xsq) / V : 0.0f;
   Apply_Factors(d, p, ph, n, 0, 5, G, fac);

@@ -173,11 +173,24 @@ void Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negative_l
 // reflection r (slot (r mod MaxOVERL) + 1, returned) cleared.
 int Start_Reflection(int r, int npar);
 
-// Stores a width, or 1e-10 with the flag set to -1 when it is negative;
+// The value a width (or squared width) that came out negative is fixed to.
+// While it is fixed the width no longer follows the parameters that make
+// it, so its derivative by them is 0: the per-point factors test the stored
+// width with the two predicates below before they divide by it.
+inline constexpr float Fixed_Width = 1.0e-10f;
+// A Gaussian width (HALFG: the FWHM, or the variance of a time-of-flight
+// peak) fixed, or 0 (no width to divide by).
+inline bool Gaussian_Width_Fixed(float stored) { return !(stored > Fixed_Width); }
+// A Lorentzian width (HALFL) fixed. A width of exactly 0 is not: it is a
+// pure Gaussian peak, whose Lorentzian parameters keep their derivatives so
+// that they can move off 0.
+inline bool Lorentzian_Width_Fixed(float stored) { return stored == Fixed_Width; }
+
+// Stores a width, or Fixed_Width with the flag set to -1 when it is negative;
 // true when it was fixed.
 inline bool Store_Width(float value, float& stored, int& flag) {
   if (value < 0.0f) {
-    stored = 1.0e-10f;
+    stored = Fixed_Width;
     flag = -1;
     return true;
   }

@@ -1,6 +1,8 @@
 // The run of reflections that reaches each point of a pattern, packed into
 // KR, with the listings of the reflections and the points and the checks
 // that stop a run whose reflections cannot be summed.
+#include <algorithm>  // clamp, min
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -83,20 +85,73 @@ void list_points(int p, int npts) {
   Stop_Program(excessive_overlap_text);
 }
 
+// The lower and upper reach of reflection j's window from its position, and
+// the shift of the position, by the pattern's x unit.
+struct Window {
+  float lower = 0.0f, upper = 0.0f, shift = 0.0f;
+};
+Window reflection_window(int p, int j) {
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Profile_Parameters_Type& PP = Profile_Parameters;
+  const Global_Parameters_Type& GP = Global_Parameters;
+  const float zero = GP.Global_Value(1, p);
+  const Reflection_Code d = Unpack_Reflection_Code(R.IREFS(j, p));
+  const int ph = d.phase >= 1 && d.phase <= Max_Phases ? d.phase : 1;
+  const int code = Phase_Pattern(ph, p).Npr;
+  const float H = R.REFS(j, 1, p), P = R.REFS(j, 2, p), W = s.Wdt;
+  Window w;
+  w.lower = H * W;
+  w.upper = code == 11 ? R.HALFL(j, p) * W : w.lower;
+  const bool own = Phase_Pattern(ph, p).Ph_Shift != 0;
+  if (s.Uni == 0) {
+    const float theta = P / 2.0f / 57.2958f;
+    w.shift = zero + (own ? PP.Profile_Value(ph, 95, p) : 0.0f) +
+              (GP.Global_Value(3, p) + (own ? PP.Profile_Value(ph, 97, p) : 0.0f)) * std::sin(2.0f * theta) +
+              (GP.Global_Value(2, p) + (own ? PP.Profile_Value(ph, 96, p) : 0.0f)) * std::cos(theta);
+  } else if (s.Uni == 1) {
+    if (code != 7) {
+      w.lower = (1.3862944f / R.REFS(j, 5, p) + H) * W;
+      w.upper = (H + 1.3862944f / R.REFS(j, 6, p)) * W;
+    }
+    w.shift = zero + GP.Global_Value(4, p) + GP.Global_Value(3, p) * R.REFS(j, 4, p) * R.REFS(j, 4, p);
+  } else if (s.Uni == 2) {
+    const float dd = R.REFS(j, 4, p);
+    w.shift = GP.Global_Value(3, p) * (1.0f / dd) * (1.0f / dd) + zero;
+  }
+  return w;
+}
+
+// The reflections of pattern p: the reflection counts of its phases.
+int reflection_count(int p) {
+  int count = 0;
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) count += Phase_Reflection_Count(ph, p);
+  return std::clamp(count, 0, Dimension_Limits.MaxREFLX);
+}
+
 }  // namespace
+
+bool Reflection_Windows_Outgrown(int p) {
+  if (p < 1 || p > Max_Patterns) return false;
+  const std::vector<std::array<float, 2>>& reach = at1(Point_Reflections.Window_Reach, p);
+  const int count = std::min(reflection_count(p), static_cast<int>(reach.size()));
+  constexpr float margin = 1.1f;
+  for (int j = 1; j <= count; ++j) {
+    const Window w = reflection_window(p, j);
+    const std::array<float, 2>& then = reach[static_cast<std::size_t>(j - 1)];
+    if (w.lower > margin * then[0] || w.upper > margin * then[1]) return true;
+  }
+  return false;
+}
 
 void Order_Reflections_Per_Point(int p, int npts_in) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
-  const Global_Parameters_Type& GP = Global_Parameters;
   const int npts = std::clamp(npts_in, 0, Dimension_Limits.MaxPOINT);
   const int maxr = Dimension_Limits.MaxREFLX;
 
-  // The reflections of the pattern: the reflection counts of its phases.
-  int count = 0;
-  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) count += Phase_Reflection_Count(ph, p);
-  count = std::clamp(count, 0, maxr);
+  const int count = reflection_count(p);
   Write_Message_Value(" Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
   if (Run_Flags.Nph > 1 && Profile_Services.Sort_Reflections) Profile_Services.Sort_Reflections(p, maxr, 1000);
   if (s.Ls3 != 0) list_reflections(p, count);
@@ -105,32 +160,13 @@ void Order_Reflections_Per_Point(int p, int npts_in) {
   last_of.assign(static_cast<std::size_t>(npts) + 2, 0);
   const float x_first = npts > 0 ? Pattern_Points.TXV(1, p) : 0.0f;
   const float x_last = npts > 0 ? Pattern_Points.TXV(npts, p) : 0.0f;
-  const float zero = GP.Global_Value(1, p);
+  std::vector<std::array<float, 2>>& reach = at1(Point_Reflections.Window_Reach, p);
+  reach.assign(static_cast<std::size_t>(count), {0.0f, 0.0f});
   for (int j = 1; j <= count; ++j) {
-    const Reflection_Code d = Unpack_Reflection_Code(R.IREFS(j, p));
-    const int ph = d.phase >= 1 && d.phase <= Max_Phases ? d.phase : 1;
-    const int code = Phase_Pattern(ph, p).Npr;
-    const float H = R.REFS(j, 1, p), P = R.REFS(j, 2, p), W = s.Wdt;
-    float WL = H * W;
-    float WU = code == 11 ? R.HALFL(j, p) * W : WL;
-    float shift = 0.0f;
-    const bool own = Phase_Pattern(ph, p).Ph_Shift != 0;
-    if (s.Uni == 0) {
-      const float theta = P / 2.0f / 57.2958f;
-      shift = zero + (own ? PP.Profile_Value(ph, 95, p) : 0.0f) +
-              (GP.Global_Value(3, p) + (own ? PP.Profile_Value(ph, 97, p) : 0.0f)) * std::sin(2.0f * theta) +
-              (GP.Global_Value(2, p) + (own ? PP.Profile_Value(ph, 96, p) : 0.0f)) * std::cos(theta);
-    } else if (s.Uni == 1) {
-      if (code != 7) {
-        WL = (1.3862944f / R.REFS(j, 5, p) + H) * W;
-        WU = (H + 1.3862944f / R.REFS(j, 6, p)) * W;
-      }
-      shift = zero + GP.Global_Value(4, p) + GP.Global_Value(3, p) * R.REFS(j, 4, p) * R.REFS(j, 4, p);
-    } else if (s.Uni == 2) {
-      const float dd = R.REFS(j, 4, p);
-      shift = GP.Global_Value(3, p) * (1.0f / dd) * (1.0f / dd) + zero;
-    }
-    const float low = P - WL + shift, high = P + WU + shift;
+    const Window w = reflection_window(p, j);
+    reach[static_cast<std::size_t>(j - 1)] = {w.lower, w.upper};
+    const float P = R.REFS(j, 2, p);
+    const float low = P - w.lower + w.shift, high = P + w.upper + w.shift;
     // A window wholly outside the points marks nothing.
     if (npts < 1 || !(high >= x_first) || !(low <= x_last)) continue;
     int i1 = pi::Point_Index(p, low), i2 = pi::Point_Index(p, high);

@@ -142,8 +142,9 @@ void Tch_Width_Factors(std::array<float, kind_count>& fac, float d2, float d3, f
                        float hss, float xi, float tann) {
   float dH_dhg = 0.0f, dH_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
   Tch_Derivatives(hg, hl, H, dH_dhg, dH_dhl, deta_dhg, deta_dhl);
-  const float DL = d3 * deta_dhl + d2 * dH_dhl;
-  const float DG = hg > 0.0f ? (d3 * deta_dhg + d2 * dH_dhg) / hg : 0.0f;
+  // A width fixed after coming out negative gives its parameters nothing.
+  const float DL = Lorentzian_Width_Fixed(hl) ? 0.0f : d3 * deta_dhl + d2 * dH_dhl;
+  const float DG = Gaussian_Width_Fixed(hg) ? 0.0f : (d3 * deta_dhg + d2 * dH_dhg) / hg;
   const float DS = hss > 0.0f ? DL / hss : 0.0f;
   fac[kind_tch_gauss] = 0.5f * DG;
   fac[kind_tch_strain] = xi * DS + DG * tann * (1.0f - xi) * (1.0f - xi);
@@ -489,7 +490,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
       fac[kind_s_l] = S.Dprof_4 / V;
       fac[kind_d_l] = S.Dprof_5 / V;
       if (code == 12) {
-        fac[kind_width_left] = 0.5f * d2 / H + dlnA_dH2;
+        fac[kind_width_left] = pi::Gaussian_Width_Fixed(R.HALFG(j, p)) ? 0.0f : 0.5f * d2 / H + dlnA_dH2;
         fac[kind_eta] = d3;
       } else {
         pi::Tch_Width_Factors(fac, d2, d3, R.HALFG(j, p), R.HALFL(j, p), H, PV.HSS(c), par(33), tann);
@@ -538,6 +539,8 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
         }
       }
       fac[kind_cell] = 0.5f * fac[kind_position];
+      if (pi::Gaussian_Width_Fixed(R.HALFG(j, p))) fac[kind_width_left] = 0.0f;
+      if (code == 11 && pi::Gaussian_Width_Fixed(HR)) fac[kind_width_right] = 0.0f;
       fac[kind_width_both] = fac[kind_width_left] + fac[kind_width_right];
     }
 

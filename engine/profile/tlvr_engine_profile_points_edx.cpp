@@ -123,7 +123,7 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
       continue;
     }
     fac.fill(1.0f);
-    fac[edx_width] = (2.0f * u * S.Dlog - 1.0f) / (2.0f * H * H);
+    fac[edx_width] = pi::Gaussian_Width_Fixed(H) ? 0.0f : (2.0f * u * S.Dlog - 1.0f) / (2.0f * H * H);
     fac[edx_position] = 2.0f * S.Delta * S.Dlog / (H * H);
     fac[edx_eta] = code == 5 && V != 0.0f ? Pv_Peak_Deriv_Eta(u) / (H * V) : 1.0f;
     const float* row = pi::Ring.row(n);

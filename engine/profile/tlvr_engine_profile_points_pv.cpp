@@ -102,7 +102,8 @@ void pv_terms(double* d, int p, int n, int c0, float G, float V, float A, const 
   const Asymmetry_Shares shares = Asymmetry_Rows(fac, p, ph, n, V, known);
   fac[kind_position] = S.Dprof_1 / V + shares.position;
   fac[kind_cell] = 0.5f * fac[kind_position];
-  fac[kind_width_left] = 0.5f * S.Dprof_2 / (V * S.Fwhm) + shares.width2;
+  // The width of a code 12 peak is its Gaussian width: 0 while it is fixed.
+  fac[kind_width_left] = Gaussian_Width_Fixed(S.Fwhm) ? 0.0f : 0.5f * S.Dprof_2 / (V * S.Fwhm) + shares.width2;
   fac[kind_eta] = S.Dprof_3 / V;
   Apply_Factors(d, p, ph, n, c0, 12, G, fac);
 }

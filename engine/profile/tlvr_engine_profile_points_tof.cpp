@@ -207,7 +207,8 @@ void Calc_Profile_Points_Tof(int i, int p, float t) {
       fac[tof_alpha] = K.Alpha / omega;
       fac[tof_beta] = K.Beta / omega;
       fac[tof_position] = K.Dt / omega;
-      const float inv_sigma = sigma2 > 0.0f ? 1.0f / std::sqrt(sigma2) : 0.0f;
+      // A variance fixed after coming out negative gives its parameters nothing.
+      const float inv_sigma = pi::Gaussian_Width_Fixed(sigma2) ? 0.0f : 1.0f / std::sqrt(sigma2);
       fac[tof_sigma2] = 1.17741f * inv_sigma * wp.dH_dHG * (K.Fwhm + wp.deta_dH * K.Eta) / omega;
       fac[tof_gamma] = (K.Eta * wp.deta_dHL + wp.dH_dHL * K.Fwhm) / omega;
       fac[tof_kappa] = code == 13 ? K.Kappa / omega : 0.0f;

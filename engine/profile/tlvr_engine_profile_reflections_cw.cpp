@@ -162,7 +162,7 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
   if (code == 11) {
     float hr2 = IG / cos2 + t * ((S + par(46)) * t + par(47)) + par(48);
     if (displaced > 90.0f) hr2 += par(42) / tan2;
-    R.HALFL(j, p) = hr2 < 0.0f ? 1.0e-10f : std::sqrt(hr2);
+    R.HALFL(j, p) = hr2 < 0.0f ? pi::Fixed_Width : std::sqrt(hr2);
   }
   R.REFS(j, 1, p) = H;
 

@@ -122,9 +122,11 @@ void compute_pattern_points(int k, const Profile_Routines& r, int& negative_gaus
 // width was met in some pattern.
 bool compute_powder_profiles(int cycle) {
   const int npatt = Dimension_Limits.NPATT;
-  if (Run_Flags.Ias == 1 || cycle == 1)
-    for (int k = 1; k <= npatt; ++k)
-      if (powder_pattern(k)) Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS);
+  // Besides the first cycle (and every cycle with Ias 1), a pattern whose
+  // peaks have outgrown the windows of their last ordering is ordered again.
+  for (int k = 1; k <= npatt; ++k)
+    if (powder_pattern(k) && (Run_Flags.Ias == 1 || cycle == 1 || Reflection_Windows_Outgrown(k)))
+      Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS);
   for (int k = 1; k <= npatt; ++k) {
     if (!powder_pattern(k)) continue;
     at1(Pattern_Statistics, k).N = 0;

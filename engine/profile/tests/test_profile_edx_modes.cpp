@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,36 +177,65 @@ std::vector<Refined> edx_refined(int code, bool plain) {
   return r;
 }
 
-TEST(ProfileEdx, DerivativesOfCodes057AgreeWithCentralDifferences) {
-  for (int code : {0, 5, 7}) {
-    for (bool plain : {false, true}) {
-      Engine_Test_State state;
-      set_up_edx(code, plain);
-      const std::vector<Refined> refined = edx_refined(code, plain);
-      number(refined);
-      const int npar = static_cast<int>(refined.size());
-      compute_edx();
-      Prepare_Profile_Pattern_Edx(p);
-      const std::vector<std::vector<double>> rows =
-          profile_test::point_rows(p, edx_points, npar, Calc_Profile_Points_Edx);
-      const std::vector<double> y0 = edx_profile();
-      std::vector<int> points;
-      for (int i = 2; i < edx_points; i += 2)
-        if (y0[i] - Pattern_Points.BK(i, p) > 5.0 && !near_window_edge(i)) points.push_back(i);
-      ASSERT_GT(points.size(), 20u) << code;
-      for (int n = 1; n <= npar; ++n) {
-        const Refined& r = refined[static_cast<std::size_t>(n - 1)];
-        const std::vector<double> fd = profile_test::differences(r, p, edx_profile, true);
-        double largest = 0.0;
-        for (int i : points) largest = std::max(largest, std::fabs(fd[i]));
-        EXPECT_GT(largest, 0.0) << code << " parameter " << n;
-        for (int i : points)
-          EXPECT_NEAR(rows[i][n], fd[i], 1e-3 * largest + 1e-6)
-              << "code " << code << (plain ? " plain" : "") << " parameter " << n << " (slot " << r.slots[0]
-              << (r.global ? " global" : "") << ") point " << i;
-      }
-    }
+// The quantities of a profile slot other than the cell: those of the peak
+// itself, without the positions and the background.
+std::vector<Refined> peak_quantities(const std::vector<Refined>& all) {
+  std::vector<Refined> kept;
+  for (const Refined& r : all)
+    if (!r.global && !(r.slots[0] >= 6 && r.slots[0] <= 8)) kept.push_back(r);
+  return kept;
+}
+
+// The rows of the points against central differences of the profile, to
+// 1e-3 of each parameter's largest derivative; `adjust` changes the pattern
+// after its set-up, and then only the quantities of the peak itself are
+// compared (the positions and the background keep their rows, and the
+// differences of the narrower peaks would need finer steps).
+void check_edx_rows(int code, bool plain, const std::function<void()>& adjust = {}) {
+  Engine_Test_State state;
+  set_up_edx(code, plain);
+  if (adjust) adjust();
+  const std::vector<Refined> refined =
+      adjust ? peak_quantities(edx_refined(code, plain)) : edx_refined(code, plain);
+  number(refined);
+  const int npar = static_cast<int>(refined.size());
+  compute_edx();
+  Prepare_Profile_Pattern_Edx(p);
+  const std::vector<std::vector<double>> rows = profile_test::point_rows(p, edx_points, npar, Calc_Profile_Points_Edx);
+  const std::vector<double> y0 = edx_profile();
+  std::vector<int> points;
+  for (int i = 2; i < edx_points; i += 2)
+    if (y0[i] - Pattern_Points.BK(i, p) > 5.0 && !near_window_edge(i)) points.push_back(i);
+  ASSERT_GT(points.size(), 20u) << code;
+  for (int n = 1; n <= npar; ++n) {
+    const Refined& r = refined[static_cast<std::size_t>(n - 1)];
+    const std::vector<double> fd = profile_test::differences(r, p, edx_profile, true);
+    double largest = 0.0;
+    for (int i : points) largest = std::max(largest, std::fabs(fd[i]));
+    EXPECT_GT(largest, 0.0) << code << " parameter " << n;
+    for (int i : points)
+      EXPECT_NEAR(rows[i][n], fd[i], 1e-3 * largest + 1e-6)
+          << "code " << code << (plain ? " plain" : "") << (adjust ? " (a width fixed)" : "") << " parameter " << n
+          << " (slot " << r.slots[0] << (r.global ? " global" : "") << ") point " << i;
   }
+}
+
+TEST(ProfileEdx, DerivativesOfCodes057AgreeWithCentralDifferences) {
+  for (int code : {0, 5, 7})
+    for (bool plain : {false, true}) check_edx_rows(code, plain);
+}
+
+// U negative enough that the squared Gaussian width of (220) comes out
+// negative: fixed at 1e-10, it gives U, V, W, GauSiz and the strain
+// nothing there, as the differences find; (111) and (200) keep theirs.
+TEST(ProfileEdx, FixedGaussianWidthHasNoDerivativeByItsParameters) {
+  for (int code : {0, 7})
+    check_edx_rows(code, false, [] {
+      Profile_Parameters.Profile_Value(1, 3, p) = -8e-5f;
+      compute_edx();
+      ASSERT_EQ(Reflection_Arrays.HALFG(3, p), 1.0e-10f);
+      ASSERT_GT(Reflection_Arrays.HALFG(2, p), 0.1f);
+    });
 }
 
 TEST(ProfileEdx, WindowAndReflectionQuantities) {

@@ -246,10 +246,15 @@ bool near_profile_node(int i, float margin) {
 // position, S_L and D_L derivatives are those of the peak kernel (taken at
 // fixed quadrature points, good to about a tenth of the largest); the others
 // hold to 2e-3 of the parameter's largest derivative.
-void check_derivatives(int code, bool axial) {
+// `adjust` changes the pattern after its set-up (the clamped cases); then
+// the quantities that move the positions are left out: a peak with one side
+// of width 1e-10 jumps at its top, where differences of the position mean
+// nothing, and the fixed widths leave the positions' rows as they were.
+void check_derivatives(int code, bool axial, const std::function<void()>& adjust = {}) {
   Engine_Test_State state;
   set_up_pattern(code);
   if ((code == 7 || code == 12) && !axial) Pattern_Slot(p).AsyLim = 0.0f;
+  if (adjust) adjust();
   const std::vector<Refined> refined = refined_for(code, Pattern_Slot(p).AsyLim > 0.0f);
   number(refined);
   const int npar = static_cast<int>(refined.size());
@@ -262,6 +267,8 @@ void check_derivatives(int code, bool axial) {
   ASSERT_GT(points.size(), 6u) << code;
   for (int n = 1; n <= npar; ++n) {
     const Refined& r = refined[static_cast<std::size_t>(n - 1)];
+    const bool position = r.global ? r.slots[0] <= 3 : r.slots[0] >= 6 && r.slots[0] <= 8;
+    if (adjust && position) continue;
     const std::vector<double> fd = profile_test::differences(r, p, total_profile, false);
     double largest = 0.0;
     for (int i : points) largest = std::max(largest, std::fabs(fd[i]));
@@ -276,15 +283,87 @@ void check_derivatives(int code, bool axial) {
     for (int i : points) {
       EXPECT_NEAR(rows[i][n], fd[i], tolerance) << "code " << code << (axial ? " axial" : "") << " parameter " << n
                                              << " (slot " << r.slots[0] << (r.global ? " global" : "") << ") point "
-                                             << i;
+                                             << i << (adjust ? " (a width fixed)" : "");
     }
   }
+}
+
+// The points reached by reflection j alone (KR), their peak above 5 counts.
+std::vector<int> points_of_reflection_alone(int j) {
+  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+  const std::vector<double> y = total_profile();
+  std::vector<int> alone;
+  for (int i = 1; i <= npts; ++i) {
+    const std::int64_t K = Pattern_Points.KR(i, p);
+    if (K % maxr == j && (K / maxr) % maxr == j && y[i] - Pattern_Points.BK(i, p) > 5.0) alone.push_back(i);
+  }
+  return alone;
 }
 
 TEST(ProfilePoints, DerivativesOfEveryCodeAgreeWithCentralDifferences) {
   for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12}) check_derivatives(code, false);
   check_derivatives(7, true);
   check_derivatives(12, true);
+}
+
+// A width that comes out negative is fixed to 1e-10, and while it is fixed
+// it no longer follows the parameters that make it: their derivative is 0
+// there, as the central differences find. The Gaussian width of (220) (U
+// strongly negative) for the codes whose width it is or shares, the
+// Lorentzian width of (111) (Y negative) and the right-side width of a split
+// peak (Ur negative) at (220); the other reflections keep their widths.
+TEST(ProfilePoints, FixedWidthsHaveNoDerivativeByTheirParameters) {
+  const auto gaussian_of_220 = [] {
+    auto& v = Profile_Parameters.Profile_Value;
+    v(1, 3, p) = -0.17f, v(1, 4, p) = 0.0f, v(1, 5, p) = 0.01f;
+    v(1, 18, p) = 0.0f;  // no strain term in the width
+    v(1, 41, p) = 0.0f;  // nor the extra left term of code 11
+    int ng = 0, nl = 0;
+    for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+    ASSERT_EQ(Reflection_Arrays.HALFG(3, p), 1.0e-10f);
+    ASSERT_GT(Reflection_Arrays.HALFG(2, p), 0.04f);
+  };
+  for (int code : {5, 7, 11, 12}) check_derivatives(code, false, gaussian_of_220);
+  check_derivatives(7, false, [] {
+    Profile_Parameters.Profile_Value(1, 15, p) = 0.2f;    // X
+    Profile_Parameters.Profile_Value(1, 16, p) = -0.038f;  // Y
+    int ng = 0, nl = 0;
+    for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+    ASSERT_EQ(Reflection_Arrays.HALFL(1, p), 1.0e-10f);
+    ASSERT_GT(Reflection_Arrays.HALFL(2, p), 1.0e-3f);
+  });
+  check_derivatives(11, false, [] {
+    Profile_Parameters.Profile_Value(1, 46, p) = -0.3f;  // Ur
+    int ng = 0, nl = 0;
+    for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+    ASSERT_EQ(Reflection_Arrays.HALFL(3, p), 1.0e-10f);
+    ASSERT_GT(Reflection_Arrays.HALFL(1, p), 0.01f);
+  });
+
+  // Where the peak of code 7 is (220) alone, its Gaussian width fixed: the
+  // rows of U, V and W are 0 exactly, the rows of its Lorentzian width are not.
+  Engine_Test_State state;
+  set_up_pattern(7);
+  Pattern_Slot(p).AsyLim = 0.0f;
+  const std::vector<Refined> refined = refined_for(7, false);
+  number(refined);
+  Profile_Parameters.Profile_Value(1, 3, p) = -0.17f;
+  Profile_Parameters.Profile_Value(1, 4, p) = 0.0f;
+  Profile_Parameters.Profile_Value(1, 18, p) = 0.0f;
+  const std::vector<std::vector<double>> rows = derivative_rows(static_cast<int>(refined.size()));
+  const std::vector<int> alone = points_of_reflection_alone(3);
+  ASSERT_GT(alone.size(), 5u);
+  for (int i : alone)
+    for (std::size_t n = 0; n < refined.size(); ++n) {
+      const int slot = refined[n].slots[0];
+      if (refined[n].global) continue;
+      if (slot == 3 || slot == 4 || slot == 5) {
+        EXPECT_EQ(rows[i][n + 1], 0.0) << "slot " << slot << " point " << i;
+      }
+      if (slot == 15 || slot == 16) {
+        EXPECT_NE(rows[i][n + 1], 0.0) << "slot " << slot << " point " << i;
+      }
+    }
 }
 
 TEST(ProfilePoints, NormalEquationsEqualTheWeightedProductOfTheRows) {
@@ -383,6 +462,42 @@ TEST(ProfilePoints, OrderingMarksWindowsExclusionsAndLimits) {
   Profile_Parameters.Profile_Number(1, 13, p) = 2;
   EXPECT_THROW(Order_Reflections_Per_Point(p, npts), Program_Stop);
   EXPECT_EQ(Recorded_Messages.boxes.back().text, orientation_usage_text);
+}
+
+// A reflection ordered while its width was fixed at 1e-10 has a window of
+// no points; once its width is back the pattern asks to be ordered again,
+// and then the peak is summed over its whole window. Small changes of the
+// widths do not ask for it.
+TEST(ProfilePoints, PeaksThatOutgrowTheirWindowsAskForANewOrdering) {
+  Engine_Test_State state;
+  set_up_pattern(5);
+  number(refined_for(5));
+  auto& v = Profile_Parameters.Profile_Value;
+  EXPECT_FALSE(Reflection_Windows_Outgrown(p));  // never ordered
+  v(1, 3, p) = -0.17f, v(1, 4, p) = 0.0f, v(1, 18, p) = 0.0f;
+  compute_and_order();
+  ASSERT_EQ(Reflection_Arrays.HALFG(3, p), 1.0e-10f);
+  EXPECT_FALSE(Reflection_Windows_Outgrown(p));
+  const auto points_of_220 = [] {
+    const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+    int n = 0;
+    for (int i = 1; i <= npts; ++i)
+      if ((Pattern_Points.KR(i, p) / maxr) % maxr == 3) ++n;
+    return n;
+  };
+  EXPECT_LE(points_of_220(), 1);
+  v(1, 3, p) = 0.02f;  // the width of (220) back
+  int ng = 0, nl = 0;
+  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+  EXPECT_TRUE(Reflection_Windows_Outgrown(p));
+  Order_Reflections_Per_Point(p, npts);
+  EXPECT_FALSE(Reflection_Windows_Outgrown(p));
+  EXPECT_GT(points_of_220(), 50);
+  // Widths 5 % larger stay within the margin of the windows.
+  v(1, 5, p) *= 1.1f;
+  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
+  EXPECT_FALSE(Reflection_Windows_Outgrown(p));
+  Flush_Normal_Sums();
 }
 
 TEST(ProfilePoints, DriverComputesEachReflectionOnceBeforeItsFirstPoint) {

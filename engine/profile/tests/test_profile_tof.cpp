@@ -271,6 +271,27 @@ TEST(ProfileTof, DerivativesOfEveryCodeAgreeWithCentralDifferences) {
   }
 }
 
+// Sig-2 negative enough that the Gaussian variance of (111) comes out
+// negative: fixed at 1e-10, it gives Sig-0, Sig-1 and Sig-2 nothing there
+// (1 / sqrt(1e-10) before), as the differences find.
+TEST(ProfileTof, FixedVarianceHasNoDerivativeByItsParameters) {
+  for (int code : {7, 9, 13}) {
+    Engine_Test_State state;
+    set_up_pattern(code);
+    Profile_Parameters.Profile_Value(1, 3, p) = -8.0f;
+    compute_and_order();
+    ASSERT_EQ(Reflection_Arrays.HALFG(3, p), 1.0e-10f) << code;
+    ASSERT_GT(Reflection_Arrays.HALFG(2, p), 10.0f) << code;
+    // The quantities of the peak itself: the positions and the background
+    // keep their rows, and the differences of the narrower peak would need
+    // finer steps.
+    std::vector<Refined> peak;
+    for (const Refined& r : refined_for(code, false))
+      if (!r.global && !(r.slots[0] >= 6 && r.slots[0] <= 8)) peak.push_back(r);
+    check_rows(code, peak, "a variance fixed");
+  }
+}
+
 TEST(ProfileTof, TextureAbsorptionAndExtinctionDerivatives) {
   Engine_Test_State state;
   set_up_pattern(9);
