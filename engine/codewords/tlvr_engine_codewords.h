@@ -65,9 +65,10 @@ float Encode_Codeword(int number, float multiplier);
 void Decode_Codewords();
 // Takes one item out of the refinement during the set-up (a background point
 // in an excluded region, the scale of a profile-matching phase): its
-// codeword cell and its parameter number become 0, in the decoded or the
-// encoded form, and the number it held is noted for the next
-// Decode_Codewords to close. The parameter then leaves the normal matrix,
+// codeword cell and its parameter number become 0. In the decoded form a
+// number no item holds any more is closed at once (with Aut off, as
+// Decode_Codewords closes them); in the encoded form the number is noted for
+// the next Decode_Codewords. The parameter then leaves the normal matrix,
 // the shifts, the convergence test, the listings and the written control
 // file alike, instead of staying behind with multiplier 0.
 void Fix_Refinable_Item(float& code, int& number);

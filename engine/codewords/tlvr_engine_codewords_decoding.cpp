@@ -91,9 +91,13 @@ void Note_Vacated_Number(int number) {
 using namespace codewords_detail;
 
 void Fix_Refinable_Item(float& code, int& number) {
-  Note_Vacated_Number(Codeword_State.Codes_Decoded ? number : Decode_Codeword(code).number);
+  const bool decoded = Codeword_State.Codes_Decoded;
+  Note_Vacated_Number(decoded ? number : Decode_Codeword(code).number);
   code = 0.0f;
   number = 0;
+  // Decoded, the numbers close at once (the count the set-up lists next is
+  // then the count refined); encoded, at the next decoding.
+  if (decoded) Close_Vacated_Numbers();
 }
 
 namespace {

@@ -360,8 +360,8 @@ inline Parameter_Vector_Type Parameter_Vector;
 // Encode_Codewords and Atom_Codes_Present; read by the parameter names, the
 // structure factors, the cycle listing and the writer of the control file.
 // Vacated_Numbers: the parameter numbers of items taken out of the refinement
-// (Fix_Refinable_Item, the items the decoding switches off) since the last
-// decoding closed them; filled by both, emptied by Decode_Codewords.
+// (Fix_Refinable_Item on encoded codewords, the items the decoding switches
+// off) until they are closed; filled by both, emptied by Decode_Codewords.
 // No_Positive_Multiplier: entry n is true when parameter n is refined only
 // through items whose multipliers are 0 or negative, so that the cycle
 // records its value and sigma from such an item (set by Decode_Codewords;

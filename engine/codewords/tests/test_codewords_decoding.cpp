@@ -257,7 +257,11 @@ TEST(Codewords, NumbersOfFixedItemsAreClosedWithTheirLimitsAndRestraints) {
   Decode_Codewords();
   EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 5);
   Fix_Refinable_Item(G.Global_Code(2, 1), G.Global_Number(2, 1));
-  Fix_Refinable_Item(G.Global_Code(3, 1), G.Global_Number(3, 1));  // 3 is still held by slot 4
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 4);  // closed at once
+  EXPECT_EQ(G.Global_Number(6, 1), 4);
+  Fix_Refinable_Item(G.Global_Code(3, 1), G.Global_Number(3, 1));  // 2 (was 3) is still held by slot 4
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 4);
+  // The encoding and decoding that follow in the set-up keep the numbers.
   Encode_Codewords();
   Decode_Codewords();
 
