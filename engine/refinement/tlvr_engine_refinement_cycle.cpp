@@ -1,11 +1,13 @@
 // The least-squares loop of a run: the order of one cycle, the global chi2,
 // the divergence and convergence rules and the termination paths.
 #include <algorithm>  // max, min
+#include <array>
 #include <cmath>      // fabs, sqrt
 #include <cstdint>
 #include <cstdlib>  // abs
 #include <set>
 #include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "tlvr_engine_integrated.h"
@@ -118,9 +120,32 @@ void compute_pattern_points(int k, const Profile_Routines& r, int& negative_gaus
   Flush_Normal_Sums();
 }
 
-// Step 3: the profiles of every powder pattern. Returns whether a negative
-// width was met in some pattern.
-bool compute_powder_profiles(int cycle) {
+// Whether some phase of pattern k refines a parameter of its peak widths:
+// the slots that make the Gaussian or Lorentzian width (U, V, W or the
+// time-of-flight variance terms, X, Y, strain, size, GauSiz, the widths of
+// the second wavelength and the right-side widths).
+bool width_parameters_refined(int k) {
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  if (!P.Profile_Number.allocated() || k > P.Profile_Number.extent(2)) return false;
+  constexpr std::array<std::pair<int, int>, 5> width_slots = {{{3, 5}, {15, 16}, {18, 34}, {43, 48}, {51, 59}}};
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
+    if (Phase_Pattern(ph, k).Contribution != 1) continue;
+    for (const auto& [first, last] : width_slots)
+      for (int s = first; s <= last; ++s)
+        if (P.Profile_Number(ph, s, k) > 0) return true;
+  }
+  return false;
+}
+
+// What the profiles of a cycle met: a negative width somewhere (the closing
+// note of the run), and one in a pattern whose width parameters are refined
+// (those have no derivative through the width fixed at 1e-10).
+struct Negative_Widths {
+  bool met = false, refined = false;
+};
+
+// Step 3: the profiles of every powder pattern.
+Negative_Widths compute_powder_profiles(int cycle) {
   const int npatt = Dimension_Limits.NPATT;
   // Besides the first cycle (and every cycle with Ias 1), a pattern whose
   // peaks have outgrown the windows of their last ordering is ordered again.
@@ -134,7 +159,7 @@ bool compute_powder_profiles(int cycle) {
     Evaluate_Cycle_Background(k);
   }
   Write_Screen_Line(" Calculation of Yi for all points + Normal Matrix & Vector...");
-  bool negative_widths = false;
+  Negative_Widths negative_widths;
   for (int k = 1; k <= npatt; ++k) {
     if (!powder_pattern(k)) continue;
     Write_Message_Value(" Calculation for pattern:", k, 0.0f, 1);
@@ -144,12 +169,14 @@ bool compute_powder_profiles(int cycle) {
     if (negative_gaussian != 0) {
       Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", k, 0.0f, 1);
       Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
-      negative_widths = true;
     }
     if (negative_lorentzian != 0) {
       Write_Message_Value(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", k, 0.0f, 1);
       Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
-      negative_widths = true;
+    }
+    if (negative_gaussian != 0 || negative_lorentzian != 0) {
+      negative_widths.met = true;
+      if (width_parameters_refined(k)) negative_widths.refined = true;
     }
   }
   return negative_widths;
@@ -329,7 +356,12 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     for (int n = 1; n <= P; ++n)
       for (int m = 1; m <= P; ++m) Parameter_Vector.RJAC(m, n) = 0.0f;
 
-    if (Run_Flags.Cry == 0 && compute_powder_profiles(cycle)) closing_note = true;
+    // A width that came out negative in this cycle was fixed at 1e-10: the
+    // refined parameters that make it have no derivative there, so the
+    // shifts of this cycle cannot show convergence.
+    const Negative_Widths negative = Run_Flags.Cry == 0 ? compute_powder_profiles(cycle) : Negative_Widths{};
+    if (negative.met) closing_note = true;
+    const bool widths_fixed = negative.refined;
     if (Run_Flags.Integrated_Mode) compute_integrated_data();
     if (std::abs(first_pattern.Job) >= 2 && first_pattern.Job != 4) break;  // one-pass calculation
 
@@ -388,6 +420,10 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     }
 
     const Largest_Ratio largest = largest_shift_ratio(P);
+    if (!(largest.magnitude > 1.0f) && widths_fixed && P > 0) {
+      Write_Screen_Line(" Conv. not yet reached -> negative FWHM fixed to 1.0e-10 in this cycle");
+      continue;
+    }
     if (!(largest.magnitude > 1.0f)) {
       cycle_status = converged_status;
       for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;

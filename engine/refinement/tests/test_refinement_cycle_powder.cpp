@@ -173,4 +173,53 @@ TEST(CyclePowder, CalculatedPatternRefinesBackToItsValues) {
   EXPECT_NEAR(S.Residual, residual, 1e-3 + 1e-3 * residual);
 }
 
+// The pattern of (111) and (200) with U so negative that the Gaussian width
+// of (220) comes out negative and is fixed at 1e-10 in every cycle. With W
+// refined, no cycle declares convergence (W has no derivative through that
+// reflection); with only the scale and the zero refined the width fixed
+// touches no refined row and the run converges.
+TEST(CyclePowder, NoConvergenceIsDeclaredWhileARefinedWidthIsFixed) {
+  for (bool width_refined : {true, false}) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    set_up_pattern();
+    Profile_Parameters.Profile_Value(1, 3, p) = -0.17f;
+    Profile_Parameters.Profile_Value(1, 4, p) = 0.0f;
+    Pattern_Slot(p).Job = 2;
+    compute_reflections();
+    ASSERT_EQ(run_loop(), 0);
+    for (int i = 1; i <= npts; ++i) {
+      const float y = Pattern_Points.Y(i, p) = Pattern_Points.YC(i, p) + Pattern_Points.BK(i, p);
+      Pattern_Points.VAR(i, p) = std::max(y, 1.0f);
+    }
+    Recorded_Messages = {};
+    Pattern_Slot(p).Job = 0;
+    Refinement_Control.NCY = 4;
+    Profile_Parameters.Profile_Value(1, 1, p) = 0.51f;
+    Profile_Parameters.Profile_Number(1, 1, p) = 1;
+    Profile_Parameters.Profile_Code(1, 1, p) = 1.0f;
+    Global_Parameters.Global_Number(1, p) = 2;
+    Global_Parameters.Global_Code(1, p) = 1.0f;
+    Run_Flags.Refined_Parameter_Count = 2;
+    if (width_refined) {
+      Profile_Parameters.Profile_Number(1, 5, p) = 3;
+      Profile_Parameters.Profile_Code(1, 5, p) = 1.0f;
+      Run_Flags.Refined_Parameter_Count = 3;
+    }
+    compute_reflections();
+    ASSERT_EQ(Reflection_Arrays.HALFG(3, p), 1.0e-10f);
+    ASSERT_EQ(run_loop(), 0);
+    const std::vector<std::string>& screen = Recorded_Messages.screen;
+    const auto count = [&](const std::string& head) {
+      return std::count_if(screen.begin(), screen.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    };
+    EXPECT_EQ(count(" => Convergence reached at this CYCLE !!!!: CYCLE No."), width_refined ? 0 : 1);
+    // The cycles whose shifts are small enough say why they go on.
+    if (width_refined) {
+      EXPECT_GE(count(" => Conv. not yet reached -> negative FWHM fixed to 1.0e-10 in this cycle"), 1);
+    }
+    EXPECT_GT(count(" => W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:"), 0);
+  }
+}
+
 }  // namespace
