@@ -1,0 +1,163 @@
+// What the console's end-to-end tests share: the programs they start, a
+// control file filled from its keys, the refined values read back from the
+// listing of a run, and the runs that calculate a pattern (Job 2) and refine
+// it back, converging as the engine declares it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console_test_program.h"
+
+namespace tlvr::engine::console_test {
+
+inline const std::string px2k = PX2K_PROGRAM;
+inline const std::string generator = GENERATE_CALCULATED_PATTERN_PROGRAM;
+inline const fs::path demo_dir = PX2K_DEMO_DIR;
+
+// The control file with every {key} replaced by its value.
+inline std::string filled(std::string text, const std::map<std::string, std::string>& values) {
+  for (const auto& [key, value] : values) {
+    const std::string token = "{" + key + "}";
+    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at))
+      text.replace(at, token.size(), value);
+  }
+  EXPECT_EQ(text.find('{'), std::string::npos) << "a key of the control file was left unfilled";
+  return text;
+}
+
+// The numbers of a listing line, in order (a minus sign may follow the
+// previous number without a blank).
+inline std::vector<double> numbers_in(const std::string& line) {
+  static const std::regex number(R"([-+]?\d+\.\d*(?:[EeDd][-+]?\d+)?)");
+  std::vector<double> values;
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it)
+    values.push_back(std::stod(it->str()));
+  return values;
+}
+
+inline bool starts_with(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
+
+struct Refined {
+  double value = 0.0, sigma = 0.0;
+};
+
+// What the listing of a run tells of its last cycle.
+struct Listing {
+  Lines lines;
+
+  // The index of the last line beginning with the prefix, or -1.
+  long last(const std::string& prefix) const {
+    for (long i = static_cast<long>(lines.size()) - 1; i >= 0; --i)
+      if (starts_with(lines[static_cast<std::size_t>(i)], prefix)) return i;
+    return -1;
+  }
+  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+  // Chi2 of the points of the pattern, from the last cycle's reliability factors.
+  std::optional<double> chi2() const {
+    const long at = last(" ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:");
+    if (at < 0) return std::nullopt;
+    for (std::size_t i = static_cast<std::size_t>(at); i < lines.size(); ++i) {
+      const std::size_t chi = lines[i].find("Chi2:");
+      if (starts_with(lines[i], " => R-Factors:") && chi != std::string::npos) {
+        const std::vector<double> v = numbers_in(lines[i].substr(chi));
+        if (!v.empty()) return v[0];
+      }
+    }
+    return std::nullopt;
+  }
+  // The zero shift: value, shift and standard deviation.
+  std::optional<Refined> zero() const {
+    const long at = last(" => Zero-point:");
+    if (at < 0) return std::nullopt;
+    const std::vector<double> v = numbers_in(lines[static_cast<std::size_t>(at)]);
+    if (v.size() < 3) return std::nullopt;
+    return Refined{v[0], v[2]};
+  }
+  // Column `item` (0 x, 1 y, 2 z, 3 B, 4 occupancy) of the atom's last row of
+  // new parameters, shifts and standard deviations.
+  std::optional<Refined> atom(const std::string& label, int item) const {
+    const long at = last(" " + label + " ");
+    if (at < 0) return std::nullopt;
+    const std::vector<double> v = numbers_in(lines[static_cast<std::size_t>(at)]);
+    const std::size_t k = static_cast<std::size_t>(3 * item);
+    if (v.size() < k + 3) return std::nullopt;
+    return Refined{v[k], v[k + 2]};
+  }
+  // A refined parameter by its name, from the final list of the values and
+  // standard deviations of the refined parameters, when the listing has it.
+  std::optional<Refined> final_value(const std::string& name) const {
+    for (const std::string& line : lines) {
+      if (line.find(" ->  Parameter number ") == std::string::npos || line.find(" : " + name + " ") == std::string::npos)
+        continue;
+      const std::vector<double> v = numbers_in(line.substr(line.find(" : " + name + " ") + name.size() + 3));
+      if (v.size() == 2) return Refined{v[0], v[1]};
+    }
+    return std::nullopt;
+  }
+  // The six cell parameters (value, shift, standard deviation each) of the
+  // profile-parameter listing of the last cycle, when the listing has it.
+  std::optional<std::vector<Refined>> cell() const {
+    const long at = last(" => Cell parameters:");
+    if (at < 0 || static_cast<std::size_t>(at) + 6 >= lines.size()) return std::nullopt;
+    std::vector<Refined> cell;
+    for (std::size_t i = 1; i <= 6; ++i) {
+      const std::vector<double> v = numbers_in(lines[static_cast<std::size_t>(at) + i]);
+      if (v.size() != 3) return std::nullopt;
+      cell.push_back({v[0], v[2]});
+    }
+    return cell;
+  }
+};
+
+inline Listing listing_of(const fs::path& file) { return Listing{lines_of(file_text(file))}; }
+
+inline void expect_within_three_sigma(const std::optional<Refined>& refined, double truth, const std::string& what) {
+  ASSERT_TRUE(refined.has_value()) << what << " is not in the listing";
+  EXPECT_GT(refined->sigma, 0.0) << what;
+  EXPECT_LE(std::fabs(refined->value - truth), 3.0 * refined->sigma)
+      << what << ": " << refined->value << " +- " << refined->sigma << ", true " << truth;
+}
+
+inline bool screen_has_prefix(const Program_Result& run, const std::string& prefix) {
+  const Lines screen = run.lines();
+  return std::any_of(screen.begin(), screen.end(), [&](const std::string& l) { return starts_with(l, prefix); });
+}
+
+// Runs px2k with these arguments and reads the listing <code>.out of the
+// run: the run converges and ends with a chi2 of the pattern between 0.8 and
+// 1.3, as a fit of counting noise does.
+inline Listing converged_run(const Program_Directory& dir, const std::vector<std::string>& arguments,
+                      const std::string& code, Program_Result& run) {
+  run = dir.start(px2k, arguments);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+  Listing out = listing_of(dir.run() / (code + ".out"));
+  const std::optional<double> chi2 = out.chi2();
+  EXPECT_TRUE(chi2.has_value()) << "no chi2 in " << code << ".out";
+  if (chi2) {
+    EXPECT_GE(*chi2, 0.8);
+    EXPECT_LE(*chi2, 1.3);
+  }
+  return out;
+}
+
+// Makes <data> in the run directory from the calculation control file
+// <code>.pcr written there.
+inline void calculate_pattern(const Program_Directory& dir, const std::string& code, const std::string& pcr,
+                       const std::string& data, const std::string& seed) {
+  dir.write(code + ".pcr", pcr);
+  const Program_Result made = dir.start(generator, {code, data, seed});
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_TRUE(fs::exists(dir.run() / data));
+}
+
+}  // namespace tlvr::engine::console_test
