@@ -260,6 +260,9 @@ bool read_pattern_instrument(int p) {
 bool detail::Read_Pattern_Instrument_Lines() {
   Run_Flags_Type& run = Run_Flags;
   if (!Read_Data_Record("i", run.Refined_Parameter_Count)) return false;
+  if (!Count_Within(run.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM, "Number of refined parameters",
+                    "MaxPARAM"))
+    return false;
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
     const int job = std::abs(Pattern_Slot(p).Job);
     if (job > 1 && job != 4) run.Refined_Parameter_Count = 0;

@@ -65,6 +65,11 @@ int Control_Line_Count();
 
 // The reader's own error: the code and its lines, written from line 1.
 void Set_Reader_Error(int code, std::initializer_list<std::string_view> lines);
+// A count of the line read last checked against its range before it is
+// used: outside lo..hi the reader's error (code 100) names the count, its
+// value and the range with the name of its limit, and the line; false then.
+//     if (!Count_Within(n, 0, Dimension_Limits.MaxPARAM, "Number of refined parameters", "MaxPARAM")) return false;
+bool Count_Within(long long count, long long lo, long long hi, std::string_view what, std::string_view limit);
 // The reader's own error added after the lines already stored (code 100).
 void Append_Reader_Error(std::string_view line);
 // True when set_spacegroup built the phase's group; otherwise the reading

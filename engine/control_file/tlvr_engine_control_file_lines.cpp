@@ -100,6 +100,14 @@ void Set_Reader_Error(int code, std::initializer_list<std::string_view> lines) {
   for (std::string_view l : lines) su::add_message_line(su::findfmt_messages, l);
 }
 
+bool Count_Within(long long count, long long lo, long long hi, std::string_view what, std::string_view limit) {
+  if (count >= lo && count <= hi) return true;
+  Set_Reader_Error(100, {" " + std::string(what) + " " + std::to_string(count) + " outside " + std::to_string(lo) +
+                             ".." + std::to_string(hi) + (limit.empty() ? std::string() : " (" + std::string(limit) + ")"),
+                         " => Please check your input file at line: " + fio::fmt("(I6)", reader.line_count) + " !"});
+  return false;
+}
+
 bool Reader_Failed() { return su::findfmt_status != 0 || Error_Flag; }
 
 void Report_Line_Read_Error(bool end_of_file) {

@@ -8,6 +8,7 @@
 #include <cmath>      // fabs
 #include <initializer_list>
 #include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "tlvr_engine_control_file.h"
@@ -317,6 +318,26 @@ bool read_shift_lines(const Block& b) {
   return true;
 }
 
+// The axial-divergence ratios of the asymmetric pseudo-Voigt (Npr 7 and 12):
+// the source and the detector half-heights over the diffractometer radius,
+// from 0 to 1. A negative ratio or one beyond the geometry makes the
+// divergence window and its quadrature grow without use; refused with the
+// phase, the pattern and the line.
+bool asymmetry_ratios_physical(const Block& b, int line) {
+  for (const auto& [slot, name] : {std::pair{41, "S_L"}, std::pair{42, "D_L"}}) {
+    const float x = b.value(slot);
+    if (x >= 0.0f && x <= 1.0f) continue;
+    const std::string phase_name(text::trimmed(at1(Phase_Commands, b.phase).Phase_Name));
+    detail::Set_Reader_Error(
+        100, {" " + std::string(name) + " = " + std::string(text::trimmed(fio::list_record(x))) + " of phase " + std::to_string(b.phase) +
+                  (phase_name.empty() ? std::string() : " (" + phase_name + ")") + ", pattern " +
+                  std::to_string(b.pattern) + ", outside 0..1: S_L and D_L are heights over the radius",
+              " => Please check your input file at line: " + fio::fmt("(I6)", line) + " !"});
+    return false;
+  }
+  return true;
+}
+
 bool read_asymmetry_to_shift_lines(const Block& b) {
   const Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
@@ -326,7 +347,10 @@ bool read_asymmetry_to_shift_lines(const Block& b) {
     if (!read_pair(b, {35, 36, 37, 38, 39})) return false;
   } else {
     if (pp.Npr == 7) {
-      if (!read_pair(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+      if (!read_values(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+      if (pattern.Uni != 1 && pattern.Job != -1 && !asymmetry_ratios_physical(b, detail::Control_Line_Count()))
+        return false;
+      if (!read_codes(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
       if (pattern.Uni == 1)
         for (int s : {14, 35, 36, 37, 41, 42}) b.value(s) = b.code(s) = 0.0f;
     } else if (!read_pair(b, {12, 13, 14, 35, 36, 37})) {
@@ -349,6 +373,7 @@ bool read_asymmetry_to_shift_lines(const Block& b) {
     std::vector<float> v(4, 0.0f);
     if (!detail::Read_Data_Record("ffff", v)) return false;
     b.value(41) = v[0], b.code(41) = v[1], b.value(42) = v[2], b.code(42) = v[3];
+    if (pp.Npr == 12 && pattern.Job != -1 && !asymmetry_ratios_physical(b, detail::Control_Line_Count())) return false;
   }
   if (flags.Sol == 1 && !read_shift_lines(b)) return false;
   return true;

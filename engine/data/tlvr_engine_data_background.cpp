@@ -56,7 +56,7 @@ std::span<float> background_of(int n, int npts) {
 int index_of(float x, std::span<const float> abscissa, bool equal, float step) {
   int i = 1;
   if (equal)
-    i = static_cast<int>((x - abscissa[0]) / step + 1.5f);
+    i = Truncated_Int((x - abscissa[0]) / step + 1.5f);
   else
     i = mg::locate_r(abscissa, static_cast<int>(abscissa.size()), x);
   return std::max(i, 1);
@@ -257,7 +257,10 @@ void Spline_Background_Points(std::vector<float> p, std::vector<float> h, std::s
 }
 
 long long Fourier_Transform_Length(int npts, float window) {
-  const long long needed = 2LL * (static_cast<long long>(npts) + std::lround(window));
+  // A window beyond any pattern (or not a number) is held at 2^40 points, so
+  // that the length stays a number; the size check then refuses it.
+  const double held = window == window ? std::clamp(static_cast<double>(window), -1.0e12, 1.0e12) : 1.0e12;
+  const long long needed = 2LL * (static_cast<long long>(npts) + std::llround(held));
   long long m = 2;
   while (m < needed) m *= 2;
   return m;

@@ -72,9 +72,18 @@ int Run_Until_Stop(const std::function<void()>& work) {
   } catch (const Program_Stop& stop) {
     fio::close_unit(7);
     fio::close_unit(8);
+    Report_Failed_Writes();
     fio::flush_unit(fio::stdout_unit);
     return stop.exit_status;
   }
+}
+
+bool Report_Failed_Writes() {
+  const std::vector<std::string> files = fio::take_failed_writes();
+  for (const std::string& file : files)
+    Write_Screen_Line(" => Error writing file: " + file + " (the disk is full or cannot be written): the file is incomplete");
+  if (!files.empty()) Run_Failed = true;
+  return !files.empty();
 }
 
 void Set_Pending_Error(std::string_view message) {

@@ -44,6 +44,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tlvr::engine {
 
@@ -183,6 +184,14 @@ int Run_Until_Stop(const std::function<void()>& work);
 // normally afterwards exits with stop_failure_status all the same.
 inline bool Run_Failed = false;
 
+// Says on the screen which files a write failed on since the last call (a
+// full disk, an input/output error: the runtime notes every failed write of
+// a unit connected to a file), one line " => Error writing file: <name> ..."
+// each, and marks the run failed (Run_Failed). True when there was one.
+// Called by the run driver after it closed the listings, and by
+// Run_Until_Stop after a stop.
+bool Report_Failed_Writes();
+
 // ---------------------------------------------------- pending error and helpers
 // Sets Error_Flag and puts the message into Error_Message (512 characters).
 void Set_Pending_Error(std::string_view message);
@@ -246,6 +255,24 @@ inline std::function<double()> Monotonic_Clock_Source;
 // error holds the purpose's message and the file is not open; the routine
 // never shows anything.
 void Open_Run_File(int purpose, int n, int p);
+// A name of a write purpose that is kept from writing (an input file of the
+// run, see Protect_Run_Inputs) is not opened: the pending error is then
+// " => The output file <name> is an input file of the run: it is not
+// overwritten" (Report_Input_Overwrite).
+void Report_Input_Overwrite(std::string_view name);
+
+// The file purpose 5 opens for pattern n: the first of its names that is an
+// existing file; empty when none is.
+std::string Data_File_Of_Pattern(int n);
+// Every name under which Open_Run_File may write a file of this run, for the
+// patterns 0 to npatt and every phase and option, each once.
+std::vector<std::string> Run_Output_Names(int npatt);
+// Keeps the run's input files from being written for the rest of the run
+// (the control file open on unit 1, each pattern's data file and resolution
+// file as far as they exist), and checks that none of them has a name of
+// Run_Output_Names: when one has, sets the pending error naming both and
+// returns false, before any output is opened.
+bool Protect_Run_Inputs(int npatt);
 
 // ------------------------------------------------------------- run timer
 // Mode 1 starts the run timer; mode 2 writes the time elapsed since then to

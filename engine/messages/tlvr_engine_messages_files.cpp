@@ -1,6 +1,7 @@
 // The files of a run, opened by purpose: the unit, the names tried in turn,
 // how each is opened and the message left when none opens.
-#include <filesystem>  // exists
+#include <algorithm>   // find, min
+#include <filesystem>  // equivalent, exists, is_regular_file
 #include <string>
 #include <system_error>
 #include <vector>
@@ -41,6 +42,7 @@ bool try_open(int unit, const std::string& name, Access access) {
   Open_File_Name = text::cut_to(name, file_name_width);
   Open_File_Unit = unit;
   fio::close_unit(unit);
+  if (access != Access::read && fio::is_kept_from_writing(name)) return false;
   const bool runtime_error = fio::fortran_io_error;
   const std::string runtime_message = fio::fortran_io_error_message;
   const Runtime_Access& how = runtime_access[static_cast<int>(access)];
@@ -60,7 +62,12 @@ bool open_first_of(int unit, const std::vector<std::string>& names, Access acces
 // A purpose with one name (or several) whose failure is the open-error report
 // of the last attempt.
 void open_or_report(int unit, const std::vector<std::string>& names, Access access) {
-  if (!open_first_of(unit, names, access)) Report_Open_Error(unit);
+  if (open_first_of(unit, names, access)) return;
+  if (access != Access::read && fio::is_kept_from_writing(Open_File_Name)) {
+    Report_Input_Overwrite(Open_File_Name);
+    return;
+  }
+  Report_Open_Error(unit);
 }
 
 bool file_exists(const std::string& name) {
@@ -93,6 +100,13 @@ bool names_carry_a_phase(int purpose, int p) {
 // The unit number as the messages show it, in two characters.
 std::string unit_field(int unit) { return fio::fmt("(I2)", unit); }
 
+// The extensions purpose 5 tries for a data file: the one given (".dat"
+// when blank), then the other known ones.
+std::vector<std::string> data_file_extensions(const std::string& given) {
+  return {given.empty() ? std::string(".dat") : given,
+          ".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
+}
+
 // Purpose 5: the data file of pattern n under its extension (".dat" when
 // blank), then under the other known extensions. The extension of each
 // attempt is stored before it is made, so the data reader finds the one
@@ -102,9 +116,7 @@ void open_data_file(int n, const std::string& dcode) {
   std::string unused_extension;
   std::string& extension = is_pattern_number(n) ? at1(Data_Extensions, n) : unused_extension;
   const std::string given = std::string(text::trimmed(extension));
-  for (const std::string& candidate :
-       {given.empty() ? std::string(".dat") : given, std::string(".uxd"), std::string(".acq"), std::string(".csv"),
-        std::string(".udf"), std::string(".jcp"), std::string(".xrdml")}) {
+  for (const std::string& candidate : data_file_extensions(given)) {
     extension = text::cut_to(candidate, extension_width);
     if (try_open(unit, dcode + candidate, Access::read)) return;
   }
@@ -141,67 +153,22 @@ void open_background_file(const std::string& code, const std::string& dcode, con
   Set_Pending_Error(" => Error opening a BAC-file: " + of_run + "   - or - " + of_data);
 }
 
-}  // namespace
-
-void Open_Run_File(int purpose, int n, int p) {
-  if (purpose == 1000) {
-    Pattern_Suffix_On = true;
-    return;
-  }
+// The purposes whose failure is the open-error report of their last name,
+// with their names for pattern n and phase (or option) p.
+struct Named_Purpose {
+  int purpose;
+  int unit;
+  Access access;
+  std::vector<std::string> names;
+};
+std::vector<Named_Purpose> named_purposes(int n, int p) {
   const std::string code(text::trimmed(Control_Code));
-  const std::string dcode = is_pattern_number(n) ? std::string(text::trimmed(at1(Data_Codes, n))) : std::string();
   const std::string sfx = Pattern_Suffix_On ? "_" + (n > 0 ? std::to_string(n) : std::string()) : std::string();
-  if (names_carry_a_phase(purpose, p)) {
-    const long long phase = purpose == 11 ? -static_cast<long long>(p) : p;
-    if (phase < 1 || phase > Max_Phases) {
-      Set_Pending_Error(" => Illegal phase number " + std::to_string(phase) + " for nopf:" + std::to_string(purpose) +
-                        " (phases 1 to " + std::to_string(Max_Phases) + ")");
-      return;
-    }
-  }
   const std::string ph = std::to_string(p);
-
-  switch (purpose) {
-    case 2:
-      if (!try_open(7, code + ".out", Access::write)) {
-        Report_Open_Error(7);
-        return;
-      }
-      open_or_report(8, {code + ".sum"}, Access::write);
-      return;
-    case 5:
-      open_data_file(n, dcode);
-      return;
-    case 6:
-      open_reflection_list(n, code, dcode, sfx, ph);
-      return;
-    case 12:
-      open_background_file(code, dcode, sfx);
-      return;
-    case -12:
-      if (!open_first_of(12, {code + sfx + ".bac", dcode + ".bac"}, Access::either))
-        Set_Pending_Error(" => Error opening a BAC-file: " + dcode + ".bac");
-      return;
-    case 13: {
-      const std::string name =
-          is_pattern_number(n) ? std::string(text::trimmed(at1(Resolution_File_Names, n))) : std::string();
-      if (!try_open(13, name, Access::read)) Set_Pending_Error("Error opening Instrumental Resolution File: " + name);
-      return;
-    }
-    default:
-      break;
-  }
-
-  // The purposes whose failure is the open-error report of their last name.
-  struct Named_Purpose {
-    int purpose;
-    int unit;
-    Access access;
-    std::vector<std::string> names;
-  };
   const std::string prf_option = p <= -2 ? std::to_string(-p) : std::string();
   const std::string hkl_stem = Hkl_Alternate_Used ? "hkl_out" + ph : code + ph;
-  const Named_Purpose purposes[] = {
+  return {
+
       {-1, 1, Access::read, {code + ".new"}},
       {1, 1, Access::read, {code + ".pcr"}},
       {3, 3, Access::write, {code + ".sym"}},
@@ -224,12 +191,141 @@ void Open_Run_File(int purpose, int n, int p) {
       {25, 31, Access::write, {code + ".spf"}},
       {26, 32, Access::write, {"edma.input"}},
   };
+}
+
+}  // namespace
+
+void Open_Run_File(int purpose, int n, int p) {
+  if (purpose == 1000) {
+    Pattern_Suffix_On = true;
+    return;
+  }
+  const std::string code(text::trimmed(Control_Code));
+  const std::string dcode = is_pattern_number(n) ? std::string(text::trimmed(at1(Data_Codes, n))) : std::string();
+  const std::string sfx = Pattern_Suffix_On ? "_" + (n > 0 ? std::to_string(n) : std::string()) : std::string();
+  if (names_carry_a_phase(purpose, p)) {
+    const long long phase = purpose == 11 ? -static_cast<long long>(p) : p;
+    if (phase < 1 || phase > Max_Phases) {
+      Set_Pending_Error(" => Illegal phase number " + std::to_string(phase) + " for nopf:" + std::to_string(purpose) +
+                        " (phases 1 to " + std::to_string(Max_Phases) + ")");
+      return;
+    }
+  }
+  const std::string ph = std::to_string(p);
+
+  switch (purpose) {
+    case 2:
+      open_or_report(7, {code + ".out"}, Access::write);
+      if (!Error_Flag) open_or_report(8, {code + ".sum"}, Access::write);
+      return;
+    case 5:
+      open_data_file(n, dcode);
+      return;
+    case 6:
+      open_reflection_list(n, code, dcode, sfx, ph);
+      return;
+    case 12:
+      open_background_file(code, dcode, sfx);
+      return;
+    case -12:
+      if (open_first_of(12, {code + sfx + ".bac", dcode + ".bac"}, Access::either)) return;
+      if (fio::is_kept_from_writing(Open_File_Name))
+        Report_Input_Overwrite(Open_File_Name);
+      else
+        Set_Pending_Error(" => Error opening a BAC-file: " + dcode + ".bac");
+      return;
+    case 13: {
+      const std::string name =
+          is_pattern_number(n) ? std::string(text::trimmed(at1(Resolution_File_Names, n))) : std::string();
+      if (!try_open(13, name, Access::read)) Set_Pending_Error("Error opening Instrumental Resolution File: " + name);
+      return;
+    }
+    default:
+      break;
+  }
+
+  const std::vector<Named_Purpose> purposes = named_purposes(n, p);
   for (const Named_Purpose& named : purposes) {
     if (named.purpose != purpose) continue;
     open_or_report(named.unit, named.names, named.access);
     return;
   }
   Set_Pending_Error(" => Illegal option nopf:" + std::to_string(purpose));
+}
+
+void Report_Input_Overwrite(std::string_view name) {
+  Set_Pending_Error(" => The output file " + std::string(text::trimmed(name)) +
+                    " is an input file of the run: it is not overwritten");
+}
+
+std::string Data_File_Of_Pattern(int n) {
+  if (!is_pattern_number(n)) return {};
+  const std::string dcode(text::trimmed(at1(Data_Codes, n)));
+  for (const std::string& candidate : data_file_extensions(std::string(text::trimmed(at1(Data_Extensions, n))))) {
+    std::error_code ec;
+    const std::string name = dcode + candidate;
+    if (std::filesystem::is_regular_file(name, ec)) return name;
+  }
+  return {};
+}
+
+std::vector<std::string> Run_Output_Names(int npatt) {
+  std::vector<std::string> names;
+  auto add = [&names](const std::string& name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  const std::string code(text::trimmed(Control_Code));
+  add(code + ".out");
+  add(code + ".sum");
+  const bool alternate = Hkl_Alternate_Used;
+  for (int n = 0; n <= std::min(npatt, Max_Patterns); ++n) {
+    const std::string sfx = Pattern_Suffix_On ? "_" + (n > 0 ? std::to_string(n) : std::string()) : std::string();
+    add(code + sfx + ".bac");
+    if (is_pattern_number(n)) add(std::string(text::trimmed(at1(Data_Codes, n))) + ".bac");
+    for (bool hkl_alternate : {false, true}) {
+      Hkl_Alternate_Used = hkl_alternate;
+      for (int p = -Max_Phases; p <= Max_Phases; ++p)
+        for (const Named_Purpose& named : named_purposes(n, p))
+          if (named.access != Access::read && named.purpose != -1 && named.purpose != 1)
+            for (const std::string& name : named.names) add(name);
+    }
+  }
+  Hkl_Alternate_Used = alternate;
+  return names;
+}
+
+bool Protect_Run_Inputs(int npatt) {
+  struct Input {
+    std::string file;
+    std::string what;
+  };
+  std::vector<Input> inputs;
+  if (const std::string control = fio::file_of_unit(1); !control.empty()) inputs.push_back({control, "the control file"});
+  for (int n = 1; n <= std::min(npatt, Max_Patterns); ++n) {
+    const std::string number = std::to_string(n);
+    if (const std::string data = Data_File_Of_Pattern(n); !data.empty())
+      inputs.push_back({data, "the data file of pattern " + number});
+    const std::string irf(text::trimmed(at1(Resolution_File_Names, n)));
+    std::error_code ec;
+    if (!irf.empty() && std::filesystem::is_regular_file(irf, ec))
+      inputs.push_back({irf, "the resolution file of pattern " + number});
+  }
+  for (const Input& input : inputs) fio::keep_from_writing(input.file);
+  const std::vector<std::string> outputs = Run_Output_Names(npatt);
+  for (const Input& input : inputs) {
+    for (const std::string& output : outputs) {
+      std::error_code ec;
+      const bool same = output == input.file || std::filesystem::equivalent(output, input.file, ec);
+      if (!same || ec) continue;
+      // The control file of a run started on code.new is written back as
+      // code.new (Pcr 1) by the control-file writer itself.
+      if (input.what == "the control file" && output == std::string(text::trimmed(Control_Code)) + ".new") continue;
+      Set_Pending_Error(" => " + input.what + " " + input.file + " has the name of an output file of the run (" +
+                        output + "): rename it, nothing was written");
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace tlvr::engine

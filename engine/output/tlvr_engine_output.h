@@ -49,8 +49,13 @@ inline std::function<void(int max_phases)> Final_Output_Stand_In;
 //     }
 // Pcr 1 replaces the control file that was read (the file open on unit 1,
 // else code.pcr); any other Pcr writes code.new. The file is first written
-// complete beside its target and then renamed over it, so that a failed
+// complete beside its target and then put in its place, so that a failed
 // write leaves the earlier file as it was.
+//
+// The control file that was read is never replaced by a text that its reader
+// would refuse (a number too wide for its field, run into the field before
+// it, or not finite), nor when it is read-only: it is kept as it was and the
+// text goes to code.new (code.new.new when code.new is the control file).
 //
 // The writer puts the run's values back into their input form in the
 // engine's data, and the writers called after it see them so: the signs of
@@ -61,9 +66,21 @@ inline std::function<void(int max_phases)> Final_Output_Stand_In;
 // patterns (their bank angle), the codeword of the last magnetic domain and,
 // in a sequential series of multi-pattern files, the data-file names (each
 // advanced to the next file of its series). Every change is idempotent.
-void Write_New_Pcr();
+struct Control_File_Save {
+  std::filesystem::path written;  // the file the text went to (or was meant for)
+  std::filesystem::path kept;     // the control file kept as it was instead of replaced; empty when not
+  bool kept_read_only = false;    // it was kept for being read-only
+  std::string unreadable;         // the first number that would not read back ("line 12, columns ..."), or empty
+};
+Control_File_Save Write_New_Pcr();
 // The text Write_New_Pcr writes (with the same changes to the engine's
-// data), for callers that want it in memory.
+// data), and the first of its numbers that would not read back (empty when
+// all do), for callers that want it in memory.
+struct Updated_Control_File {
+  std::string text;
+  std::string unreadable;
+};
+Updated_Control_File Compose_Updated_Control_File();
 std::string Updated_Control_File_Text();
 // The name of the next file of a numbered series: the number after the last
 // "_" of the name (trailing blanks ignored) plus one, written without leading
@@ -71,14 +88,26 @@ std::string Updated_Control_File_Text();
 // digits, or other characters, after it.
 std::optional<std::string> Next_Series_File_Name(std::string_view name);
 
-// Writes `text` to target + ".partial" and renames it over `target` once the
-// whole text is written; on any failure the partial file is removed, the
-// target is left untouched and the result is false. `open_stream` makes the
-// stream for the partial file (a null result is an open failure); without it
-// a binary file stream is used.
+// Writes `text` to a file in place of `target`: to the partial file
+// (file + ".partial") beside it first, then renamed over it once the whole
+// text is written. A symbolic link is written through: its target is the
+// file replaced and the link stays. A file with other hard links is written
+// in place once the partial file is complete, so that every name keeps
+// seeing it (its earlier text is put back when that write fails). A
+// read-only file is not touched. On any failure the partial file is removed,
+// the file is left as it was and the result is false. `open_stream` makes
+// each stream written (a null result is an open failure); without it a
+// binary file stream is used.
 using Output_Stream_Opener = std::function<std::unique_ptr<std::ostream>(const std::filesystem::path&)>;
 bool Replace_File_Safely(const std::filesystem::path& target, std::string_view text,
                          const Output_Stream_Opener& open_stream = {});
+// A file that exists and is not to be written: no write permission in its
+// mode (whoever runs the program), or none for this process.
+bool Is_Read_Only_File(const std::filesystem::path& file);
+// Removes the partial files a run killed while it replaced the control file
+// (or code.new) may have left: called by the run driver once the control
+// file is open.
+void Remove_Partial_Control_Files();
 
 // The blocks of the control file that the writer cannot write yet (symmetry
 // modes, rigid bodies, magnetic and multipolar atoms, scale-factor lines of
@@ -251,8 +280,10 @@ void Write_Simulated_Pattern(int pattern);
 // and 2 writes code.new. A file that cannot be written is reported with its
 // name on the screen and in the listing, the run is marked failed
 // (Run_Failed) and the pending error is cleared so that the final output can
-// go on. `calculated_pattern` says whether a refined pattern is a
-// pattern-calculation pattern (|Job| > 1 and Job not 4).
+// go on. A control file kept by the writer is said on the screen and in the
+// listing: read-only, or with the value that does not fit its field, which
+// also marks the run failed. `calculated_pattern` says whether a refined
+// pattern is a pattern-calculation pattern (|Job| > 1 and Job not 4).
 void Save_Refined_Parameters(bool calculated_pattern);
 
 // The array-size and limits report at the end of the listing on `unit`: the

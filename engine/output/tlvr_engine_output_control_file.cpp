@@ -2,14 +2,19 @@
 // file beside it), the safe replacement of the file on disk, the frame of the
 // whole file and its general lines (title, Chi2 comment, pattern count and
 // weights, flag lines, weighting lines, file names, output flags).
+#include <algorithm>  // count, replace
 #include <cerrno>
-#include <cstdlib>  // abs
+#include <cmath>    // isfinite
+#include <cstdlib>  // abs, strtod
 #include <filesystem>
 #include <fstream>
+#include <iterator>  // istreambuf_iterator
 #include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>  // access
 
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_messages.h"
@@ -28,6 +33,58 @@ namespace detail {
 
 std::string i2(int n) { return fio::fmt("(I2)", n); }
 std::string i3(int n) { return fio::fmt("(I3)", n); }
+
+void Pcr_Text::add(std::string_view records) {
+  text_ += records;
+  text_ += '\n';
+  lines_ += 1 + static_cast<int>(std::count(records.begin(), records.end(), '\n'));
+}
+
+namespace {
+
+// A number field the reader takes back as the value written: one token, not
+// joined to what stands before it, that reads as a finite number in full.
+// Numbers in a comment (after a "!", or on a line that begins with "#") are
+// not read.
+bool reads_back(std::string_view line, const fio::Item_Field& f) {
+  if (line.substr(0, std::min(f.column, line.size())).find('!') != std::string_view::npos) return true;
+  if (!line.empty() && line[0] == '#') return true;
+  if (f.column + f.width > line.size()) return false;
+  const std::string_view field = line.substr(f.column, f.width);
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t last = field.find_last_not_of(' ');
+  std::string token(field.substr(first, last - first + 1));
+  if (token.find(' ') != std::string::npos) return false;
+  if (first == 0 && f.column > 0 && line[f.column - 1] != ' ' && line[f.column - 1] != ',') return false;
+  std::replace(token.begin(), token.end(), 'D', 'E');
+  std::replace(token.begin(), token.end(), 'd', 'e');
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(token.c_str(), &end);
+  return end == token.c_str() + token.size() && errno != ERANGE && std::isfinite(value);
+}
+
+}  // namespace
+
+void Pcr_Text::check_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t nl = records.find('\n', start);
+    lines.push_back(records.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  for (const fio::Item_Field& f : fields) {
+    if (!f.number || f.record >= lines.size() || reads_back(lines[f.record], f)) continue;
+    const std::string_view line = lines[f.record];
+    const std::size_t from = std::min(f.column, line.size());
+    unreadable_ = "line " + std::to_string(lines_ + 1 + static_cast<int>(f.record)) + ", columns " +
+                  std::to_string(f.column + 1) + "-" + std::to_string(f.column + f.width) + ": \"" +
+                  std::string(line.substr(from, f.width)) + "\"";
+    return;
+  }
+}
 
 }  // namespace detail
 
@@ -155,15 +212,66 @@ void write_output_flag_lines(Pcr_Text& out) {
   }
 }
 
+// The control file that was read: the file open on unit 1, else code.pcr.
+std::filesystem::path control_file_read() {
+  const std::string read = fio::file_of_unit(control_file_unit);
+  if (!read.empty()) return read;
+  return trimmed(Control_Code) + ".pcr";
+}
+
 // The file the text goes to: the control file that was read (Pcr 1), or
 // code.new.
 std::filesystem::path target_file() {
-  if (Run_Flags.Pcr == 1) {
-    const std::string read = fio::file_of_unit(control_file_unit);
-    if (!read.empty()) return read;
-    return trimmed(Control_Code) + ".pcr";
-  }
+  if (Run_Flags.Pcr == 1) return control_file_read();
   return trimmed(Control_Code) + ".new";
+}
+
+// The same file under two names (a link, another spelling of the path).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+// The file a name stands for: the target of a symbolic link (followed to its
+// end), the name itself otherwise.
+std::filesystem::path file_behind(const std::filesystem::path& name) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(name, ec))) return name;
+  std::filesystem::path file = name;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec)); ++hops) {
+    const std::filesystem::path link = std::filesystem::read_symlink(file, ec);
+    if (ec) return name;
+    file = link.is_absolute() ? link : file.parent_path() / link;
+  }
+  return file;
+}
+
+std::filesystem::path partial_of(const std::filesystem::path& file) {
+  std::filesystem::path partial = file;
+  partial += ".partial";
+  return partial;
+}
+
+// Writes the text to a new stream of the file; true when all of it reached
+// the file.
+bool write_whole(const std::filesystem::path& file, std::string_view text, const Output_Stream_Opener& open_stream) {
+  std::unique_ptr<std::ostream> stream;
+  if (open_stream) {
+    stream = open_stream(file);
+  } else {
+    auto f = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
+    if (f->is_open()) stream = std::move(f);
+  }
+  if (!stream) return false;
+  stream->write(text.data(), static_cast<std::streamsize>(text.size()));
+  stream->flush();
+  bool written = stream->good();
+  if (auto* f = dynamic_cast<std::ofstream*>(stream.get())) {
+    f->close();
+    written = written && !f->fail();
+  }
+  return written;
 }
 
 }  // namespace
@@ -179,7 +287,7 @@ std::optional<std::string> Next_Series_File_Name(std::string_view name) {
   return base.substr(0, underscore + 1) + std::to_string(n + 1);
 }
 
-std::string Updated_Control_File_Text() {
+Updated_Control_File Compose_Updated_Control_File() {
   if (Codeword_State.Codes_Decoded) Encode_Codewords();
   Pcr_Text out;
   out.trimmed(Pcr_Title);
@@ -213,49 +321,88 @@ std::string Updated_Control_File_Text() {
     detail::Write_Phase_Block(out, ph, records);
   }
   detail::Write_Closing_Blocks(out);
-  return out.take();
+  Updated_Control_File composed;
+  composed.unreadable = out.unreadable();
+  composed.text = out.take();
+  return composed;
+}
+
+std::string Updated_Control_File_Text() { return Compose_Updated_Control_File().text; }
+
+bool Is_Read_Only_File(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(status)) return false;
+  using std::filesystem::perms;
+  // The mode is asked, not access(): a file the user made read-only stays so
+  // for a program run with every privilege.
+  return (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none ||
+         ::access(file.c_str(), W_OK) != 0;
 }
 
 bool Replace_File_Safely(const std::filesystem::path& target, std::string_view text,
                          const Output_Stream_Opener& open_stream) {
-  std::filesystem::path partial = target;
-  partial += ".partial";
+  const std::filesystem::path file = file_behind(target);
+  if (Is_Read_Only_File(file)) return false;
+  const std::filesystem::path partial = partial_of(file);
   std::error_code ec;
-  bool written = false;
-  {
-    std::unique_ptr<std::ostream> stream;
-    if (open_stream) {
-      stream = open_stream(partial);
-    } else {
-      auto file = std::make_unique<std::ofstream>(partial, std::ios::binary | std::ios::trunc);
-      if (file->is_open()) stream = std::move(file);
+  if (write_whole(partial, text, open_stream)) {
+    std::error_code link_ec;
+    const bool regular = std::filesystem::is_regular_file(file, link_ec);
+    const std::uintmax_t links = regular ? std::filesystem::hard_link_count(file, link_ec) : 1;
+    if (regular && !link_ec && links > 1) {
+      // Renaming would part this name from the file's other names: the text
+      // goes into the file itself. The complete partial copy showed the room
+      // is there; should the write fail all the same, the earlier text is put
+      // back.
+      std::ifstream in(file, std::ios::binary);
+      const std::string earlier{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      const bool earlier_read = !in.bad();
+      in.close();
+      bool replaced = earlier_read && write_whole(file, text, open_stream);
+      if (!replaced && earlier_read) write_whole(file, earlier, {});
+      std::filesystem::remove(partial, ec);
+      return replaced;
     }
-    if (stream) {
-      stream->write(text.data(), static_cast<std::streamsize>(text.size()));
-      stream->flush();
-      written = stream->good();
-      if (auto* file = dynamic_cast<std::ofstream*>(stream.get())) {
-        file->close();
-        written = written && !file->fail();
-      }
-    }
-  }
-  if (written) {
     // The new file keeps the permissions of the one it replaces.
-    const std::filesystem::file_status before = std::filesystem::status(target, ec);
+    const std::filesystem::file_status before = std::filesystem::status(file, ec);
     if (!ec && std::filesystem::exists(before))
       std::filesystem::permissions(partial, before.permissions(), ec);
-    std::filesystem::rename(partial, target, ec);
+    std::filesystem::rename(partial, file, ec);
     if (!ec) return true;
   }
   std::filesystem::remove(partial, ec);
   return false;
 }
 
-void Write_New_Pcr() {
-  const std::string text = Updated_Control_File_Text();
-  const std::filesystem::path target = target_file();
-  if (!Replace_File_Safely(target, text)) Set_Pending_Error("Error opening file: " + target.string());
+void Remove_Partial_Control_Files() {
+  std::error_code ec;
+  for (const std::filesystem::path& target : {control_file_read(), std::filesystem::path(trimmed(Control_Code) + ".new")})
+    std::filesystem::remove(partial_of(file_behind(target)), ec);
+}
+
+Control_File_Save Write_New_Pcr() {
+  const Updated_Control_File composed = Compose_Updated_Control_File();
+  Control_File_Save save;
+  save.written = target_file();
+  save.unreadable = composed.unreadable;
+  // The control file that was read is never replaced by a text its reader
+  // would refuse, nor when it is read-only: it is kept, and the text goes
+  // beside it.
+  const std::filesystem::path control = control_file_read();
+  const bool replaces_control_file = Run_Flags.Pcr == 1 || same_file(save.written, control);
+  if (replaces_control_file && (!composed.unreadable.empty() || Is_Read_Only_File(save.written))) {
+    save.kept = save.written;
+    save.kept_read_only = composed.unreadable.empty();
+    save.written = trimmed(Control_Code) + ".new";
+    if (same_file(save.written, save.kept) || save.written == save.kept) save.written += ".new";
+  }
+  if (Replace_File_Safely(save.written, composed.text)) return save;
+  if (Is_Read_Only_File(file_behind(save.written)))
+    Set_Pending_Error("Error writing file: " + save.written.string() + " (it is read-only)");
+  else
+    Set_Pending_Error("Error opening file: " + save.written.string());
+  return save;
 }
 
 }  // namespace tlvr::engine

@@ -16,26 +16,37 @@
 namespace tlvr::engine::detail {
 
 // The updated control file as it grows: each call adds the records that the
-// format makes of the items, every record ended by a new line.
+// format makes of the items, every record ended by a new line. Every number
+// is checked to read back as itself: a value too wide for its field (written
+// as asterisks), a field that runs into the one before it, or a value that is
+// not finite would make the reader refuse the file or read another value.
+// The first such field is kept, with its line number, for the caller.
 class Pcr_Text {
  public:
   template <class... Args>
   void put(std::string_view format, const Args&... items) {
-    text_ += fortran_io::fmt(format, items...);
-    text_ += '\n';
+    std::vector<fortran_io::Item_Field> fields;
+    const std::string records = fortran_io::fmt_fields(format, fields, items...);
+    if (unreadable_.empty()) check_numbers(records, fields);
+    add(records);
   }
   // A line written as it stands (a comment from literals, a copied line).
-  void line(std::string_view text) {
-    text_ += text;
-    text_ += '\n';
-  }
+  void line(std::string_view text) { add(text); }
   // A line of its text without trailing blanks.
   void trimmed(std::string_view text) { line(text::trimmed(text)); }
   const std::string& text() const { return text_; }
   std::string take() { return std::move(text_); }
+  // The first number that would not read back: where it stands and why;
+  // empty when every number reads back.
+  const std::string& unreadable() const { return unreadable_; }
 
  private:
+  void add(std::string_view records);
+  void check_numbers(std::string_view records, const std::vector<fortran_io::Item_Field>& fields);
+
   std::string text_;
+  int lines_ = 0;  // lines written so far
+  std::string unreadable_;
 };
 
 // "-> Patt#" suffixes and the like: the pattern or phase number as I2 and I3.

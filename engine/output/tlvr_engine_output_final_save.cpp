@@ -36,17 +36,34 @@ void Save_Refined_Parameters(bool calculated_pattern) {
   // numbering turned off); the correlations, the analysis and the final
   // parameters after it need the run's count.
   const int refined = run.Refined_Parameter_Count;
-  Write_New_Pcr();
+  const Control_File_Save save = Write_New_Pcr();
   run.Refined_Parameter_Count = refined;
+  auto report = [](const std::string& line) {
+    Write_Screen_Line(line);
+    if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
+  };
   if (Error_Flag) {
     // The refined parameters are lost: the run fails, the other results are
     // still written.
-    const std::string line = " => " + Error_Message + " (the refined parameters were not saved)";
-    Write_Screen_Line(line);
-    if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
+    report(" => " + Error_Message + " (the refined parameters were not saved)");
     Error_Flag = false;
     Error_Message.clear();
     Run_Failed = true;
+    return;
+  }
+  if (!save.unreadable.empty()) {
+    // A value outgrew its field: the next run could not read it back. The
+    // run fails; the control file stays as it was.
+    report(" => A refined value does not fit its field in the updated control file, at " + save.unreadable);
+    if (!save.kept.empty())
+      report(" => The control file " + save.kept.string() + " is kept as it was; the refined parameters are in " +
+             save.written.string());
+    Run_Failed = true;
+    return;
+  }
+  if (save.kept_read_only) {
+    report(" => The control file " + save.kept.string() + " is read-only: it is kept as it was; the refined "
+           "parameters are in " + save.written.string());
     return;
   }
   if (!divert) return;

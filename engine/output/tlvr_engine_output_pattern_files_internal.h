@@ -80,12 +80,7 @@ inline int Open_Pattern_File(const std::string& name) {
 
 // A real truncated toward zero, held within the range of int (0 for a value
 // that is not a number).
-inline int Truncated(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483520.0f) return 2147483647;
-  if (v <= -2147483520.0f) return -2147483647;
-  return static_cast<int>(v);
-}
+inline int Truncated(float v) { return Truncated_Int(v); }
 
 // unit x (1 - phase), the tick height of a phase, held within int.
 inline int Tick_Height(int unit, int phase) {

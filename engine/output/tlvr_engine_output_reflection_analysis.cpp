@@ -37,7 +37,7 @@ int point_index(int pattern, float x, int npts) {
   const Pattern_Flags_Type& pat = Pattern_Slot(pattern);
   int i = 0;
   if (at1(Measured_Patterns, pattern).Constant_Step == 1 && pat.Step != 0.0f)
-    i = static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+    i = Truncated_Int((x - pat.Thmin) / pat.Step + 1.5f);
   else
     i = math_general::locate_r(Pattern_Points.TXV.slice(pattern), npts, x);
   return std::clamp(i, 1, std::max(npts, 1));

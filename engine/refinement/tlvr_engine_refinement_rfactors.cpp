@@ -39,7 +39,7 @@ struct Reflection_Window {
 int point_index(int pattern, float x, int npts) {
   const Pattern_Flags_Type& pat = Pattern_Slot(pattern);
   if (at1(Measured_Patterns, pattern).Constant_Step != 0 && pat.Step != 0.0f)
-    return static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+    return Truncated_Int((x - pat.Thmin) / pat.Step + 1.5f);
   return math_general::locate_r(Pattern_Points.TXV.slice(pattern), npts, x);
 }
 

@@ -68,6 +68,53 @@ void write_listing_banner() {
   }
 }
 
+// The listing and the summary held in memory until the control file has
+// named the run's inputs, so that an output never overwrites one of them:
+// release() keeps the inputs from being written, opens the two files (purpose
+// 2) and writes what was held. A stop before then (a control file that does
+// not read) releases them on the way out, so that its lines are kept;
+// discard() drops them when an input has the name of an output.
+class Held_Listings {
+ public:
+  Held_Listings() {
+    for (int unit : {listing_unit, summary_unit}) fio::connect_unit_to_string(unit);
+  }
+  ~Held_Listings() {
+    if (state_ != State::held) return;
+    try {
+      Protect_Run_Inputs(Dimension_Limits.NPATT);
+      release();
+    } catch (...) {
+      // A stop on the way out of a stop: the listings are lost, nothing else.
+    }
+  }
+  Held_Listings(const Held_Listings&) = delete;
+  Held_Listings& operator=(const Held_Listings&) = delete;
+
+  // Opens the files and writes the held text; the pending error is set when
+  // they cannot be opened.
+  void release() {
+    state_ = State::released;
+    const std::string listing = fio::unit_output(listing_unit);
+    const std::string summary = fio::unit_output(summary_unit);
+    fio::close_unit(listing_unit);
+    fio::close_unit(summary_unit);
+    Open_Run_File(2, 0, 0);
+    if (!fio::is_unit_open(listing_unit) || !fio::is_unit_open(summary_unit)) return;
+    fio::write_text_no_advance(listing_unit, listing);
+    fio::write_text_no_advance(summary_unit, summary);
+  }
+  void discard() {
+    state_ = State::discarded;
+    fio::close_unit(listing_unit);
+    fio::close_unit(summary_unit);
+  }
+
+ private:
+  enum class State { held, released, discarded };
+  State state_ = State::held;
+};
+
 // The screen's start or end line: the heading, the date as dd/mm/yyyy and
 // "  Time => " with the time.
 std::string dated_line(std::string_view heading) {
@@ -86,10 +133,12 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   Pattern_Suffix_On = false;
   Cpu_Time_Report(1);
 
+  fio::allow_writing_all();
+  fio::take_failed_writes();
   Open_Run_File(use_new_file == 1 ? -1 : 1, 0, 0);
   stop_on_pending_error();
-  Open_Run_File(2, 0, 0);
-  stop_on_pending_error();
+  Remove_Partial_Control_Files();
+  Held_Listings listings;
 
   write_listing_banner();
   const std::string start_line = dated_line(" => START Date:");
@@ -106,6 +155,12 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   stop_on_pending_error();
   if (su::findfmt_status != 0) stop_with_reader_lines(" Error reading the PCR file:");
   if (Dimension_Limits.NPATT > 1) Open_Run_File(1000, 0, 0);
+  if (!Protect_Run_Inputs(Dimension_Limits.NPATT)) {
+    listings.discard();
+    stop_on_pending_error();
+  }
+  listings.release();
+  stop_on_pending_error();
 
   Setup_Run();
   stop_on_pending_error();
@@ -138,6 +193,8 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   Write_Screen_Line(end_line);
   fio::close_unit(listing_unit);
   fio::close_unit(summary_unit);
+  Report_Failed_Writes();
+  fio::allow_writing_all();
   return status;
 }
 

@@ -2039,6 +2039,15 @@ inline int Nint(float x) {
   const double v = x != x ? 0.0 : (x > 1.0e9f ? 1.0e9 : (x < -1.0e9f ? -1.0e9 : static_cast<double>(x)));
   return static_cast<int>(v < 0 ? -static_cast<long long>(-v + 0.5) : static_cast<long long>(v + 0.5));
 }
+// A computed real turned into an integer, an index or a count: truncated
+// toward zero and held within the range of int; 0 for a value that is not a
+// number. The caller clamps the result to the range it needs.
+inline int Truncated_Int(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0) return 2147483647;
+  if (v <= -2147483520.0) return -2147483647;
+  return static_cast<int>(v);
+}
 inline constexpr int Max_Rigid_Groups = 90;       // groups of all phases together
 inline constexpr int Tls_First_Slot = 97;         // the TLS block of a phase follows this profile slot
 inline constexpr int Rb_Molecule_Name_Width = 80;

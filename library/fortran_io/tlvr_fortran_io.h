@@ -113,7 +113,8 @@ enum class File_Status {
 
 // Connects `unit` (0..999999) to a file. A unit already open is closed first.
 // Returns 0, or > 0 with the error state set (file missing, already present
-// for new_file, connected to another unit, cannot be opened).
+// for new_file, connected to another unit, kept from writing and opened for
+// writing or appending, cannot be opened).
 int open_unit(int unit, const std::string& file, Open_Mode mode = Open_Mode::read,
               File_Status status = File_Status::unknown);
 
@@ -148,6 +149,18 @@ int rewind_unit(int unit);
 int backspace_unit(int unit);
 // Flushes what was written to a unit.
 void flush_unit(int unit);
+// Files that no unit may open for writing or appending from now on (a
+// program's input files, which an output of the same name would destroy),
+// until allow_writing_all. A file is the same under any name that leads to
+// it (a relative or absolute path, a link).
+void keep_from_writing(const std::string& file);
+void allow_writing_all();
+bool is_kept_from_writing(std::string_view file);
+// The files a write failed on (a full disk, an I/O error: a record that could
+// not be written, what was buffered when the unit was flushed or closed), each
+// once in the order met, since the program started or the previous call; the
+// list is emptied. Only units connected to files are noted.
+std::vector<std::string> take_failed_writes();
 
 // Connects `unit` to in-memory text: reads take the records of `input`,
 // writes are collected and returned by unit_output. A previous connection of
@@ -209,8 +222,25 @@ void push_item(std::vector<Out_Item>& v, const R& r) {
   for (const auto& x : r) push_item(v, x);
 }
 
-// Formats the items; records separated by '\n'. On error "" and the error state.
-std::string format_items(std::string_view format, const std::vector<Out_Item>& items);
+}  // namespace detail
+
+// Where a formatted write put one of its items: the record (from 0), the
+// first column of its field (from 0) and the field's width, and whether the
+// item was a number (an integer or a real).
+struct Item_Field {
+  std::size_t record = 0;
+  std::size_t column = 0;
+  std::size_t width = 0;
+  bool number = false;
+};
+
+namespace detail {
+
+// Formats the items; records separated by '\n'. On error "" and the error
+// state. With `fields`, it receives the field of each item in item order
+// (nothing on error).
+std::string format_items(std::string_view format, const std::vector<Out_Item>& items,
+                         std::vector<Item_Field>* fields = nullptr);
 // The list-directed record of the items.
 std::string list_items(const std::vector<Out_Item>& items);
 
@@ -246,6 +276,20 @@ std::string fmt(std::string_view format, const Args&... items) {
   v.reserve(sizeof...(items));
   (detail::push_item(v, items), ...);
   return detail::format_items(format, v);
+}
+
+// fmt, and where each item landed: `fields` gets one Item_Field per item (a
+// range counts as its elements), for a caller that checks what each field
+// shows, e.g. that a number fitted its width.
+//       std::vector<Item_Field> f;
+//       fmt_fields("(I3,F6.2)", f, 1234, 2.5f)   -> "***  2.50"
+//       // f: {0, 0, 3, true} and {0, 3, 6, true}
+template <class... Args>
+std::string fmt_fields(std::string_view format, std::vector<Item_Field>& fields, const Args&... items) {
+  std::vector<detail::Out_Item> v;
+  v.reserve(sizeof...(items));
+  (detail::push_item(v, items), ...);
+  return detail::format_items(format, v, &fields);
 }
 
 // Writes the records the format makes of the items to a unit. Returns 0, or

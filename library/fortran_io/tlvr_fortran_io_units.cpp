@@ -1,11 +1,14 @@
 // Unit numbers of the Fortran-style text runtime: the program-wide table of
 // connections to files, standard streams and in-memory text.
+#include <algorithm>   // find
 #include <filesystem>  // absolute, exists, remove
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <system_error>
+#include <utility>  // exchange
+#include <vector>
 
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
@@ -43,6 +46,24 @@ std::map<int, Unit_Connection>& unit_table() {
 }
 
 constexpr int max_unit = 999999;
+
+// The files a write to which failed, each once, in the order met.
+std::vector<std::string>& failed_writes() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+// The files no unit may open for writing, as absolute paths.
+std::vector<std::string>& files_kept_from_writing() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+void note_failed_write(const std::string& file) {
+  if (file.empty()) return;
+  auto& files = failed_writes();
+  if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+}
 
 int unit_failure(std::string_view text) {
   raise_error(fortran_io_error, fortran_io_error_message, text);
@@ -84,6 +105,9 @@ int open_unit(int unit, const std::string& file, Open_Mode mode, File_Status sta
   if (status == File_Status::new_file && exists)
     return unit_failure("Cannot open file '" + file + "' on unit " + std::to_string(unit) +
                         ": file already exists");
+  if (mode != Open_Mode::read && is_kept_from_writing(file))
+    return unit_failure("Cannot open file '" + file + "' on unit " + std::to_string(unit) +
+                        " for writing: it is kept from writing");
   if (mode == Open_Mode::read && status == File_Status::replace)
     return unit_failure("Cannot open file '" + file + "' on unit " + std::to_string(unit) +
                         " for reading with status replace");
@@ -112,6 +136,7 @@ int close_unit(int unit, bool delete_file) {
   const std::string file = it->second.file;
   // What is still buffered reaches the file here: a full disk shows now.
   const bool flushed = !it->second.out || it->second.out->flush();
+  if (!flushed) note_failed_write(file);
   t.erase(it);
   if (delete_file && !file.empty()) {
     std::error_code ec;
@@ -171,7 +196,10 @@ int write_text_no_advance(int unit, std::string_view text) {
   if (!c) return unit_failure("Unit " + std::to_string(unit) + " is not connected");
   if (!c->out) return unit_failure("Unit " + std::to_string(unit) + " is not open for writing");
   *c->out << text;
-  if (!*c->out) return unit_failure("Write error on unit " + std::to_string(unit));
+  if (!*c->out) {
+    note_failed_write(c->file);
+    return unit_failure("Write error on unit " + std::to_string(unit));
+  }
   return 0;
 }
 
@@ -200,8 +228,29 @@ int backspace_unit(int unit) {
 }
 
 void flush_unit(int unit) {
-  if (Unit_Connection* c = find_unit(unit); c && c->out) c->out->flush();
+  if (Unit_Connection* c = find_unit(unit); c && c->out && !c->out->flush()) note_failed_write(c->file);
 }
+
+void keep_from_writing(const std::string& file) {
+  if (file.empty() || is_kept_from_writing(file)) return;
+  files_kept_from_writing().push_back(normalised_path(file));
+}
+
+void allow_writing_all() { files_kept_from_writing().clear(); }
+
+bool is_kept_from_writing(std::string_view file) {
+  if (file.empty() || files_kept_from_writing().empty()) return false;
+  const std::string wanted = normalised_path(file);
+  std::error_code ec;
+  for (const std::string& kept : files_kept_from_writing()) {
+    if (kept == wanted) return true;
+    // The same file under another name: a link, another spelling.
+    if (std::filesystem::equivalent(kept, std::filesystem::path(file), ec) && !ec) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> take_failed_writes() { return std::exchange(failed_writes(), {}); }
 
 void connect_unit_to_string(int unit, std::string input) {
   close_unit(unit);

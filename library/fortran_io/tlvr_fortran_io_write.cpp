@@ -200,6 +200,8 @@ struct Writer {
   bool plus = false;
   bool failed = false;
   std::string message;
+  std::vector<Item_Field>* fields = nullptr;  // where each item went, when asked
+  std::size_t record = 0;                     // records ended so far
 
   bool too_long() {
     failed = true;
@@ -220,6 +222,7 @@ struct Writer {
     out += rec.text;
     out += '\n';
     rec = Record{};
+    ++record;
     return true;
   }
 
@@ -241,7 +244,20 @@ struct Writer {
     }
   }
 
+  // Writes the item and, when asked, records where its field went.
   bool data(const Edit& e, std::size_t item) {
+    const std::size_t column = rec.pos;
+    if (!write_item(e, item)) return false;
+    if (fields) {
+      const Out_Item& it = items[item];
+      const bool number = std::holds_alternative<float>(it) || std::holds_alternative<double>(it) ||
+                          std::holds_alternative<int>(it) || std::holds_alternative<long long>(it);
+      fields->push_back({record, column, rec.pos - column, number});
+    }
+    return true;
+  }
+
+  bool write_item(const Edit& e, std::size_t item) {
     const Out_Item& it = items[item];
     if ((e.kind == Edit_Kind::exp_e || e.kind == Edit_Kind::exp_d) && e.d == 0) {
       failed = true;
@@ -277,7 +293,7 @@ struct Writer {
           Edit a = e;
           a.kind = Edit_Kind::text_a;
           (void)s;
-          return data(a, item);
+          return write_item(a, item);
         }
         [[fallthrough]];
       default:
@@ -343,7 +359,9 @@ std::string list_items(const std::vector<Out_Item>& items) {
   return r;
 }
 
-std::string format_items(std::string_view format, const std::vector<Out_Item>& items) {
+std::string format_items(std::string_view format, const std::vector<Out_Item>& items,
+                         std::vector<Item_Field>* fields) {
+  if (fields) fields->clear();
   std::string message;
   const Compiled_Format* f = cached_format(format, message);
   if (!f) {
@@ -355,7 +373,7 @@ std::string format_items(std::string_view format, const std::vector<Out_Item>& i
                 "Format \"" + std::string(format) + "\" has no descriptor for the items");
     return {};
   }
-  Writer w{items, {}, {}, false, false, {}};
+  Writer w{items, {}, {}, false, false, {}, fields};
   const Format_Run outcome = run_format(*f, items.size(), w);
   if (outcome != Format_Run::finished) {
     w.failed = true;
@@ -363,6 +381,7 @@ std::string format_items(std::string_view format, const std::vector<Out_Item>& i
   }
   if (!w.failed && !w.fits(w.rec.text.size())) w.too_long();
   if (w.failed) {
+    if (fields) fields->clear();
     raise_error(fortran_io_error, fortran_io_error_message, w.message);
     return {};
   }
