@@ -115,6 +115,14 @@ void Read_Atom_Lines(int phase, int atoms);
 // The profile, scale, cell and other parameter lines of phase n for every
 // pattern.
 void Read_Phase_Parameters(int phase);
+// The axial-divergence ratios S_L and D_L (slots 41 and 42) of a phase in a
+// pattern whose peak shape takes them (Npr 7 outside time of flight, Npr
+// 12, a pattern whose Job is not -1): the source and detector half-heights
+// over the diffractometer radius, from 0 to 1. The first one outside, as
+// "S_L = -1 of phase 1 (name), pattern 1, outside 0..1...", or nothing. The
+// reader refuses such a value; the writer of the updated control file does
+// not put one into the control file.
+std::optional<std::string> Asymmetry_Ratio_Out_Of_Range(int phase, int pattern);
 // The distance, angle and moment restraints of phase n.
 void Read_Soft_Constraints(int phase);
 // Ties the cell of phase n in pattern p by the phase's Laue class: the

@@ -4,6 +4,7 @@
 // and profile-points names with their checks, the output lines, the cycle
 // line, and the settings forced for runs that are not powder refinements.
 #include <algorithm>   // min
+#include <array>
 #include <climits>     // INT_MIN, INT_MAX
 #include <filesystem>  // exists
 #include <string>
@@ -30,8 +31,20 @@ bool file_exists(const std::string& name) {
   return !name.empty() && std::filesystem::exists(name, ec);
 }
 
-// A count as the limit errors write it.
-std::string count_text(int n) { return fio::fmt("(I4)", n); }
+// A count as the limit errors write it: in four columns, or in full when it
+// is wider.
+std::string count_text(int n) {
+  const std::string field = fio::fmt("(I4)", n);
+  return field.find('*') == std::string::npos ? field : " " + std::to_string(n);
+}
+
+// The control-file line that holds each pattern's flags (Nba, Nex, Nsc), for
+// the errors of their limits, which are checked once every flag line is read.
+std::array<int, Max_Patterns> flag_line_of_pattern{};
+
+std::string check_line(int p) {
+  return " => Please check your input file at line: " + fio::fmt("(I6)", at1(flag_line_of_pattern, p)) + " !";
+}
 
 using detail::magnitude;
 
@@ -209,6 +222,7 @@ bool Read_Flag_Lines() {
     if (!Read_Data_Record("iiiiiiiiiiiiiiiiiii", p1.Job, p1.Npr, run.Nph, p1.Nba, p1.Nex, p1.Nsc, p1.Nor, run.Dum,
                           p1.Iwg, p1.Ilo, run.Ias, p1.Res, p1.Ste, run.Nre, run.Cry, p1.Uni, p1.Cor, opt, aut))
       return false;
+    flag_line_of_pattern.fill(Control_Line_Count());
     run.Opt = opt == 1;
     run.Aut = aut == 1;
     if (p1.Uni == 10 && run.Cry == 0) run.Cry = 1;
@@ -225,6 +239,7 @@ bool Read_Flag_Lines() {
       if (!Read_Data_Record("iiiiiiiiiiiiii", s.Job, s.Npr, s.Nba, s.Nex, s.Nsc, s.Nor, s.Iwg, s.Ilo, s.Res, s.Ste,
                             s.Uni, s.Cor, s.Anm, integrated))
         return false;
+      at1(flag_line_of_pattern, p) = Control_Line_Count();
       if (integrated != 0) s.Int = true;
       set_perpendicular_displacement(s);
     }
@@ -278,19 +293,19 @@ bool Check_Limits_And_Read_Resolution_Files() {
     if (s.Nba > max_background_points) {
       Set_Reader_Error(100, {"         Number of backg. points/pattern:" + count_text(s.Nba),
                              " Maximum Number of backg. points/pattern:" + count_text(max_background_points),
-                             " Too many background points "});
+                             " Too many background points ", check_line(p)});
       return false;
     }
     if (s.Nex > max_excluded_regions) {
       Set_Reader_Error(100, {"          Number of excl. regions/pattern: " + count_text(s.Nex),
                              "  Maximum number of excl. regions/pattern: " + count_text(max_excluded_regions),
-                             " Too many excluded regions "});
+                             " Too many excluded regions ", check_line(p)});
       return false;
     }
     if (s.Nsc_Count > Max_Scattering_Entries) {
       Set_Reader_Error(100, {"         Number of scatt. factors/pattern:" + count_text(s.Nsc_Count),
                              " Maximum Number of scatt. factors/pattern:" + count_text(Max_Scattering_Entries),
-                             " Too many additional scattering factors "});
+                             " Too many additional scattering factors ", check_line(p)});
       return false;
     }
     if (s.Res != 0) {

@@ -49,12 +49,23 @@ bool intensities_without_atoms(int phase, int pattern) {
          Phase_Pattern(phase, pattern).Irf == 0 && Pattern_Slot(pattern).Job > 1;
 }
 
+// The counts of the phase's first flag line against the tables they fill,
+// before anything is read by them: atoms, distance restraints, and angle or
+// moment restraints (the third field).
+bool phase_counts_within_limits(int phase, const Phase_Flags_Type& f) {
+  const std::string of_phase = " of phase " + std::to_string(phase);
+  return Count_Within(f.Nat, 0, Max_Atoms, "Number of atoms (Nat)" + of_phase, "atoms of all phases") &&
+         Count_Within(f.Dis, 0, Max_Restraints, "Number of distance restraints (Dis)" + of_phase, "per phase") &&
+         Count_Within(f.Mom, 0, Max_Restraints, "Number of angle or moment restraints" + of_phase, "per phase");
+}
+
 bool read_single_pattern_lines(int phase) {
   Phase_Flags_Type& f = at1(Phase_Flags, phase);
   Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, 1);
   if (!Read_Data_Record("iiifffiiiiifiii", f.Nat, f.Dis, f.Mom, pp.Pr1, pp.Pr2, pp.Pr3, f.Jbt, pp.Irf, f.Isy, f.Str,
                         f.Furth, f.ATZ, f.Nvk, pp.Npr, f.More))
     return false;
+  if (!phase_counts_within_limits(phase, f)) return false;
   pp.Jtyp = Pattern_Slot(1).Job;
   if (intensities_without_atoms(phase, 1)) {
     report_intensities_without_atoms(phase, std::nullopt);
@@ -75,6 +86,7 @@ bool read_multi_pattern_lines(int phase) {
   Phase_Flags_Type& f = at1(Phase_Flags, phase);
   if (!Read_Data_Record("iiiiiiifii", f.Nat, f.Dis, f.Mom, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.More))
     return false;
+  if (!phase_counts_within_limits(phase, f)) return false;
   if (f.More != 0) {
     if (!Read_Data_Record("iiiiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom_Option, f.Ter, f.N_Domains)) return false;
     if (f.N_Domains != 0) Run_Flags.Domains_Present = true;

@@ -7,6 +7,7 @@
 #include <algorithm>  // max, min
 #include <cmath>      // fabs
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>  // pair
 #include <vector>
@@ -318,24 +319,12 @@ bool read_shift_lines(const Block& b) {
   return true;
 }
 
-// The axial-divergence ratios of the asymmetric pseudo-Voigt (Npr 7 and 12):
-// the source and the detector half-heights over the diffractometer radius,
-// from 0 to 1. A negative ratio or one beyond the geometry makes the
-// divergence window and its quadrature grow without use; refused with the
-// phase, the pattern and the line.
+// The reader's error of a ratio S_L or D_L outside its range, with the line.
 bool asymmetry_ratios_physical(const Block& b, int line) {
-  for (const auto& [slot, name] : {std::pair{41, "S_L"}, std::pair{42, "D_L"}}) {
-    const float x = b.value(slot);
-    if (x >= 0.0f && x <= 1.0f) continue;
-    const std::string phase_name(text::trimmed(at1(Phase_Commands, b.phase).Phase_Name));
-    detail::Set_Reader_Error(
-        100, {" " + std::string(name) + " = " + std::string(text::trimmed(fio::list_record(x))) + " of phase " + std::to_string(b.phase) +
-                  (phase_name.empty() ? std::string() : " (" + phase_name + ")") + ", pattern " +
-                  std::to_string(b.pattern) + ", outside 0..1: S_L and D_L are heights over the radius",
-              " => Please check your input file at line: " + fio::fmt("(I6)", line) + " !"});
-    return false;
-  }
-  return true;
+  const std::optional<std::string> fault = Asymmetry_Ratio_Out_Of_Range(b.phase, b.pattern);
+  if (!fault) return true;
+  detail::Set_Reader_Error(100, {" " + *fault, " => Please check your input file at line: " + fio::fmt("(I6)", line) + " !"});
+  return false;
 }
 
 bool read_asymmetry_to_shift_lines(const Block& b) {
@@ -348,8 +337,7 @@ bool read_asymmetry_to_shift_lines(const Block& b) {
   } else {
     if (pp.Npr == 7) {
       if (!read_values(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
-      if (pattern.Uni != 1 && pattern.Job != -1 && !asymmetry_ratios_physical(b, detail::Control_Line_Count()))
-        return false;
+      if (!asymmetry_ratios_physical(b, detail::Control_Line_Count())) return false;
       if (!read_codes(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
       if (pattern.Uni == 1)
         for (int s : {14, 35, 36, 37, 41, 42}) b.value(s) = b.code(s) = 0.0f;
@@ -373,7 +361,7 @@ bool read_asymmetry_to_shift_lines(const Block& b) {
     std::vector<float> v(4, 0.0f);
     if (!detail::Read_Data_Record("ffff", v)) return false;
     b.value(41) = v[0], b.code(41) = v[1], b.value(42) = v[2], b.code(42) = v[3];
-    if (pp.Npr == 12 && pattern.Job != -1 && !asymmetry_ratios_physical(b, detail::Control_Line_Count())) return false;
+    if (!asymmetry_ratios_physical(b, detail::Control_Line_Count())) return false;
   }
   if (flags.Sol == 1 && !read_shift_lines(b)) return false;
   return true;
@@ -656,6 +644,24 @@ void Read_Phase_Parameters(int phase) {
     if (!read_pattern_block(Block{phase, p})) return;
   }
   read_propagation_vectors(phase);
+}
+
+std::optional<std::string> Asymmetry_Ratio_Out_Of_Range(int phase, int pattern) {
+  const int npr = Phase_Pattern(phase, pattern).Npr;
+  const Pattern_Flags_Type& slot = Pattern_Slot(pattern);
+  if (!((npr == 7 && slot.Uni != 1) || npr == 12) || slot.Job == -1) return std::nullopt;
+  // The axial-divergence ratios: the source and the detector half-heights
+  // over the diffractometer radius. A negative ratio or one beyond the
+  // geometry makes the divergence window and its quadrature grow without use.
+  for (const auto& [slot_number, name] : {std::pair{41, "S_L"}, std::pair{42, "D_L"}}) {
+    const float x = Profile_Parameters.Profile_Value(phase, slot_number, pattern);
+    if (x >= 0.0f && x <= 1.0f) continue;
+    const std::string phase_name(text::trimmed(at1(Phase_Commands, phase).Phase_Name));
+    return std::string(name) + " = " + std::string(text::stripped(fio::list_record(x))) + " of phase " +
+           std::to_string(phase) + (phase_name.empty() ? std::string() : " (" + phase_name + ")") + ", pattern " +
+           std::to_string(pattern) + ", outside 0..1: S_L and D_L are heights over the radius";
+  }
+  return std::nullopt;
 }
 
 }  // namespace tlvr::engine

@@ -163,7 +163,34 @@ void Gathered_Points::resize(int npts, bool with_counters) {
   counters.assign(with_counters ? size : 0, 0);
 }
 
+namespace {
+
+std::string number_text(float x) { return std::string(text::stripped(fio::list_record(x))); }
+
+// What makes the points unusable (a step of 0 or one that is not a number,
+// abscissae that do not increase, a value that is not finite), or nothing.
+std::string fault_of_points(float step, const Gathered_Points& points) {
+  if (!std::isfinite(step)) return "the step is not a number";
+  const std::size_t npts = points.y.size();
+  for (std::size_t i = 0; i < npts; ++i) {
+    const std::string at = " at data point " + std::to_string(i + 1);
+    const float x = i < points.x.size() ? points.x[i] : 0.0f;
+    if (!std::isfinite(x)) return "the abscissa is not a number" + at;
+    if (!std::isfinite(points.y[i])) return "the intensity is not a number" + at;
+    if (i < points.var.size() && !std::isfinite(points.var[i])) return "the variance is not a number" + at;
+    if (i > 0 && i < points.x.size() && !(x > points.x[i - 1])) {
+      if (x == points.x[i - 1]) return "the step is 0" + at + " (two points at " + number_text(x) + ")";
+      return "the abscissa decreases" + at + " (" + number_text(x) + " after " + number_text(points.x[i - 1]) + ")";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 void Store_Points(int n, float thmin, float step, float thmax, const Gathered_Points& points) {
+  if (const std::string fault = fault_of_points(step, points); !fault.empty())
+    Stop_On_Profile_Data("data file " + fio::file_of_unit(data_unit) + ": " + fault);
   Pattern_Points_Type& Q = Pattern_Points;
   const int npts = static_cast<int>(points.y.size());
   Pattern_Flags_Type& pattern = Pattern_Slot(n);

@@ -160,7 +160,10 @@ float Constant_Step_X(float thmin, float step, int i);
 
 // The points a reader gathered, stored as pattern n: its NPTS (y.size()),
 // Thmin, Step and Thmax, and TXV, Y and VAR of points 1 .. NPTS, IWW when
-// counters are given. The other slots keep what they hold.
+// counters are given. The other slots keep what they hold. Points that
+// cannot make a pattern stop with the data file and the point, before
+// anything is stored: abscissae that do not increase (a step of 0 among
+// them), a step or a value that is not a finite number.
 struct Gathered_Points {
   std::vector<float> x, y, var;
   std::vector<int> counters;

@@ -176,6 +176,11 @@ void Read_XY_Sigma_Data(int n) {
     }
     cnorm += v / std::max(yy, 0.001f);
     const float xx = inter.fac_x * x;
+    if (!std::isfinite(xx) || !std::isfinite(y) || !std::isfinite(s))
+      detail::Stop_On_Profile_Data(in.location() + ": a value is not a finite number");
+    if (inter.code == 0 && !points.x.empty() && !(xx > points.x.back()))
+      detail::Stop_On_Profile_Data(in.location() + (xx == points.x.back() ? ": the step is 0 (x as on the line before)"
+                                                                          : ": x decreases (below the line before)"));
     if (!points.x.empty()) step_sum += xx - points.x.back();
     points.x.push_back(xx);
     points.y.push_back(yy);

@@ -54,7 +54,7 @@ inline std::function<void(int max_phases)> Final_Output_Stand_In;
 //
 // The control file that was read is never replaced by a text that its reader
 // would refuse (a number too wide for its field, run into the field before
-// it, or not finite), nor when it is read-only: it is kept as it was and the
+// it, or not finite; an S_L or D_L out of range), nor when it is read-only: it is kept as it was and the
 // text goes to code.new (code.new.new when code.new is the control file).
 //
 // The writer puts the run's values back into their input form in the
@@ -70,12 +70,13 @@ struct Control_File_Save {
   std::filesystem::path written;  // the file the text went to (or was meant for)
   std::filesystem::path kept;     // the control file kept as it was instead of replaced; empty when not
   bool kept_read_only = false;    // it was kept for being read-only
-  std::string unreadable;         // the first number that would not read back ("line 12, columns ..."), or empty
+  std::string unreadable;         // why the text would not read back ("a value does not fit its field at line 12, ..."), or empty
 };
 Control_File_Save Write_New_Pcr();
 // The text Write_New_Pcr writes (with the same changes to the engine's
-// data), and the first of its numbers that would not read back (empty when
-// all do), for callers that want it in memory.
+// data), and why it would not read back (empty when it would): the first
+// number that does not fit its field, or a refined S_L or D_L outside the
+// range the reader takes; for callers that want it in memory.
 struct Updated_Control_File {
   std::string text;
   std::string unreadable;

@@ -17,6 +17,7 @@
 #include <unistd.h>  // access
 
 #include "tlvr_engine_codewords.h"
+#include "tlvr_engine_control_file.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_control_file_internal.h"
@@ -79,7 +80,7 @@ void Pcr_Text::check_numbers(std::string_view records, const std::vector<fio::It
     if (!f.number || f.record >= lines.size() || reads_back(lines[f.record], f)) continue;
     const std::string_view line = lines[f.record];
     const std::size_t from = std::min(f.column, line.size());
-    unreadable_ = "line " + std::to_string(lines_ + 1 + static_cast<int>(f.record)) + ", columns " +
+    unreadable_ = "a value does not fit its field at line " + std::to_string(lines_ + 1 + static_cast<int>(f.record)) + ", columns " +
                   std::to_string(f.column + 1) + "-" + std::to_string(f.column + f.width) + ": \"" +
                   std::string(line.substr(from, f.width)) + "\"";
     return;
@@ -324,6 +325,11 @@ Updated_Control_File Compose_Updated_Control_File() {
   Updated_Control_File composed;
   composed.unreadable = out.unreadable();
   composed.text = out.take();
+  // A refined ratio the reader refuses would stop the next run as well.
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases) && composed.unreadable.empty(); ++ph)
+    for (int p = 1; p <= npatt && composed.unreadable.empty(); ++p)
+      if (Phase_Pattern(ph, p).Contribution != 0)
+        if (const std::optional<std::string> fault = Asymmetry_Ratio_Out_Of_Range(ph, p)) composed.unreadable = *fault;
   return composed;
 }
 

@@ -54,7 +54,7 @@ void Save_Refined_Parameters(bool calculated_pattern) {
   if (!save.unreadable.empty()) {
     // A value outgrew its field: the next run could not read it back. The
     // run fails; the control file stays as it was.
-    report(" => A refined value does not fit its field in the updated control file, at " + save.unreadable);
+    report(" => The updated control file " + save.written.string() + " would not read back: " + save.unreadable);
     if (!save.kept.empty())
       report(" => The control file " + save.kept.string() + " is kept as it was; the refined parameters are in " +
              save.written.string());

@@ -426,6 +426,82 @@ TEST_F(Writer_Test, AnInterruptedWriteLeavesTheControlFile) {
   EXPECT_EQ(file_lines("x.pcr"), std::vector<std::string>{"a new text"});
 }
 
+// The file behind the name is what is replaced: a symbolic link stays a
+// link to the new text, a hard-linked file stays one file under both names,
+// a read-only file is not touched; no partial file is left in any case.
+TEST_F(Writer_Test, ReplacingWritesWhereLinksLeadAndLeavesReadOnlyFiles) {
+  namespace fs = std::filesystem;
+  fs::create_directories("kept");
+  write_file("kept/x.pcr", {"the original"});
+  fs::create_symlink("kept/x.pcr", "link.pcr");
+  EXPECT_TRUE(Replace_File_Safely("link.pcr", "through the link\n"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("link.pcr")));
+  EXPECT_EQ(file_lines("kept/x.pcr"), std::vector<std::string>{"through the link"});
+  EXPECT_FALSE(fs::exists("kept/x.pcr.partial"));
+
+  write_file("y.pcr", {"the original"});
+  fs::create_hard_link("y.pcr", "y_other.pcr");
+  EXPECT_TRUE(Replace_File_Safely("y.pcr", "both names\n"));
+  EXPECT_TRUE(fs::equivalent("y.pcr", "y_other.pcr"));
+  EXPECT_EQ(file_lines("y_other.pcr"), std::vector<std::string>{"both names"});
+  // A write into the hard-linked file that fails puts the earlier text back.
+  int streams = 0;
+  const bool replaced = Replace_File_Safely("y.pcr", "a longer text that does not fit\n", [&](const fs::path& f) {
+    // The partial file takes the whole text, the file itself fails.
+    return std::make_unique<Failing_Stream>(f, ++streams == 1 ? 1000 : 5);
+  });
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(file_lines("y_other.pcr"), std::vector<std::string>{"both names"});
+  EXPECT_FALSE(fs::exists("y.pcr.partial"));
+
+  write_file("z.pcr", {"read only"});
+  fs::permissions("z.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(Is_Read_Only_File("z.pcr"));
+  EXPECT_FALSE(Replace_File_Safely("z.pcr", "not written\n"));
+  EXPECT_EQ(file_lines("z.pcr"), std::vector<std::string>{"read only"});
+  EXPECT_FALSE(fs::exists("z.pcr.partial"));
+  fs::permissions("z.pcr", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_FALSE(Is_Read_Only_File("z.pcr"));
+  EXPECT_FALSE(Is_Read_Only_File("no_such.pcr"));
+}
+
+// A value too wide for its field: the control file is kept, the text goes to
+// code.new and says where; a read-only control file is kept likewise, and
+// the partial files of a killed run are removed.
+TEST_F(Writer_Test, TextThatWouldNotReadBackNeverReplacesTheControlFile) {
+  ASSERT_EQ(read_control_file(single_cw().lines()), 0);
+  const std::vector<std::string> original = file_lines("x.pcr");
+  Run_Flags.Pcr = 1;
+  Global_Parameters.Global_Value(1, 1) = 1.0e30f;  // the zero shift, in F9.5
+  const Updated_Control_File composed = Compose_Updated_Control_File();
+  EXPECT_NE(composed.unreadable.find("a value does not fit its field at line"), std::string::npos)
+      << composed.unreadable;
+  const Control_File_Save save = Write_New_Pcr();
+  EXPECT_FALSE(Error_Flag);
+  EXPECT_EQ(save.kept, "x.pcr");
+  EXPECT_EQ(save.written, "x.new");
+  EXPECT_FALSE(save.kept_read_only);
+  EXPECT_EQ(save.unreadable, composed.unreadable);
+  EXPECT_EQ(file_lines("x.pcr"), original);
+  EXPECT_EQ(file_lines("x.new"), text_lines(composed.text));
+
+  Global_Parameters.Global_Value(1, 1) = 0.0f;
+  std::filesystem::remove("x.new");
+  std::filesystem::permissions("x.pcr", std::filesystem::perms::owner_read);
+  const Control_File_Save read_only = Write_New_Pcr();
+  EXPECT_TRUE(read_only.kept_read_only);
+  EXPECT_TRUE(read_only.unreadable.empty());
+  EXPECT_EQ(file_lines("x.pcr"), original);
+  EXPECT_TRUE(std::filesystem::exists("x.new"));
+  std::filesystem::permissions("x.pcr", std::filesystem::perms::owner_all);
+
+  write_file("x.pcr.partial", {"left by a killed run"});
+  write_file("x.new.partial", {"left by a killed run"});
+  Remove_Partial_Control_Files();
+  EXPECT_FALSE(std::filesystem::exists("x.pcr.partial"));
+  EXPECT_FALSE(std::filesystem::exists("x.new.partial"));
+}
+
 TEST_F(Writer_Test, TargetsOfTheUpdatedFile) {
   ASSERT_EQ(read_control_file(single_cw().lines()), 0);
   const std::vector<std::string> original = file_lines("x.pcr");

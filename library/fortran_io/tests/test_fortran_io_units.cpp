@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tlvr_fortran_io.h"
 
@@ -133,6 +135,56 @@ TEST_F(FortranUnits, CloseReportsWhatCouldNotBeWritten) {
   EXPECT_GT(fio::close_unit(10), 0);
   EXPECT_FALSE(fio::is_unit_open(10));
   EXPECT_NE(fio::fortran_io_error_message.find("Write error on unit 10"), std::string::npos);
+}
+
+TEST_F(FortranUnits, FailedWritesAreNotedWithTheirFileOnce) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  fio::take_failed_writes();
+  // A file behind a link to the full device: what the program names is noted.
+  const std::string full = path("full.out");
+  std::filesystem::create_symlink("/dev/full", full);
+  ASSERT_EQ(fio::open_unit(10, full, fio::Open_Mode::write, fio::File_Status::unknown), 0);
+  ASSERT_EQ(fio::open_unit(11, path("fine.out"), fio::Open_Mode::write, fio::File_Status::replace), 0);
+  for (int i = 0; i < 3; ++i) fio::write_record(10, std::string(70000, 'x'));
+  fio::write_record(11, "kept");
+  fio::close_unit(10);
+  EXPECT_EQ(fio::close_unit(11), 0);
+  EXPECT_EQ(fio::take_failed_writes(), std::vector<std::string>{full});
+  EXPECT_TRUE(fio::take_failed_writes().empty());
+  // In-memory units are never noted.
+  fio::Unit_Redirect memory(12);
+  fio::write_record(12, "in memory");
+  EXPECT_TRUE(fio::take_failed_writes().empty());
+}
+
+TEST_F(FortranUnits, FilesKeptFromWritingOpenOnlyForReading) {
+  const std::string input = path("data.dat");
+  std::ofstream(input) << "1 2 3\n";
+  const std::string link = path("link.out");
+  std::filesystem::create_symlink(input, link);
+  fio::keep_from_writing(input);
+  struct Case {
+    std::string name;
+    fio::Open_Mode mode;
+  };
+  const Case refused[] = {{input, fio::Open_Mode::write},
+                          {input, fio::Open_Mode::append},
+                          {link, fio::Open_Mode::write},
+                          {(dir_ / "." / "data.dat").string(), fio::Open_Mode::write}};
+  for (const Case& c : refused) {
+    fio::init_err_fortran_io();
+    EXPECT_GT(fio::open_unit(10, c.name, c.mode, fio::File_Status::unknown), 0) << c.name;
+    EXPECT_NE(fio::fortran_io_error_message.find("kept from writing"), std::string::npos);
+  }
+  std::ifstream in(input);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1 2 3\n");
+  EXPECT_EQ(fio::open_unit(10, input, fio::Open_Mode::read, fio::File_Status::old), 0);
+  fio::close_unit(10);
+  EXPECT_EQ(fio::open_unit(11, path("other.out"), fio::Open_Mode::write, fio::File_Status::replace), 0);
+  fio::close_unit(11);
+  fio::allow_writing_all();
+  EXPECT_FALSE(fio::is_kept_from_writing(input));
+  EXPECT_EQ(fio::open_unit(10, input, fio::Open_Mode::append, fio::File_Status::unknown), 0);
 }
 
 TEST_F(FortranUnits, RedirectCapturesAndRestoresStandardUnits) {

@@ -181,6 +181,41 @@ TEST_F(FortranWrite, BadFormatsAndItemsRaiseTheErrorState) {
   }
 }
 
+TEST_F(FortranWrite, FieldsOfTheItemsAreReported) {
+  using Fields = std::vector<fio::Item_Field>;
+  struct Case {
+    const char* what;
+    std::function<std::string(Fields&)> write;
+    std::string text;
+    Fields fields;  // record, column, width, number
+  };
+  const Case cases[] = {
+      {"a number too wide", [](Fields& f) { return fio::fmt_fields("(I3,F6.2)", f, 1234, 2.5f); }, "***  2.50",
+       {{0, 0, 3, true}, {0, 3, 6, true}}},
+      {"a text and a number", [](Fields& f) { return fio::fmt_fields("(A,2X,F8.5)", f, "Si", 1.88565164f); },
+       "Si   1.88565", {{0, 0, 2, false}, {0, 4, 8, true}}},
+      {"a range over two records",
+       [](Fields& f) { return fio::fmt_fields("(2F4.1)", f, std::vector<float>{1.0f, 2.0f, 3.0f}); },
+       " 1.0 2.0\n 3.0", {{0, 0, 4, true}, {0, 4, 4, true}, {1, 0, 4, true}}},
+      {"tabs", [](Fields& f) { return fio::fmt_fields("(T6,I2,T1,I2)", f, 7, 8); }, " 8    7",
+       {{0, 5, 2, true}, {0, 0, 2, true}}},
+      {"a bad format", [](Fields& f) { return fio::fmt_fields("(Q5)", f, 1); }, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fields f = {{9, 9, 9, false}};
+    EXPECT_EQ(c.write(f), c.text);
+    ASSERT_EQ(f.size(), c.fields.size());
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      EXPECT_EQ(f[i].record, c.fields[i].record) << "item " << i;
+      EXPECT_EQ(f[i].column, c.fields[i].column) << "item " << i;
+      EXPECT_EQ(f[i].width, c.fields[i].width) << "item " << i;
+      EXPECT_EQ(f[i].number, c.fields[i].number) << "item " << i;
+    }
+  }
+  fio::init_err_fortran_io();
+}
+
 TEST_F(FortranWrite, ListDirectedRecords) {
   const Case cases[] = {
       {fio::list_record("IER: ", 5), " IER:            5"},
