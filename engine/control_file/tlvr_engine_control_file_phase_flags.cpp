@@ -6,6 +6,7 @@
 #include <cstdlib>  // abs
 #include <optional>
 #include <string>
+#include <utility>  // pair
 
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_control_file_internal.h"
@@ -51,12 +52,20 @@ bool intensities_without_atoms(int phase, int pattern) {
 
 // The counts of the phase's first flag line against the tables they fill,
 // before anything is read by them: atoms, distance restraints, and angle or
-// moment restraints (the third field).
+// moment restraints (the third field), each refusal with the line.
 bool phase_counts_within_limits(int phase, const Phase_Flags_Type& f) {
-  const std::string of_phase = " of phase " + std::to_string(phase);
-  return Count_Within(f.Nat, 0, Max_Atoms, "Number of atoms (Nat)" + of_phase, "atoms of all phases") &&
-         Count_Within(f.Dis, 0, Max_Restraints, "Number of distance restraints (Dis)" + of_phase, "per phase") &&
-         Count_Within(f.Mom, 0, Max_Restraints, "Number of angle or moment restraints" + of_phase, "per phase");
+  if (!Count_Within(f.Nat, 0, Max_Atoms, "Number of atoms (Nat) of phase " + std::to_string(phase),
+                    "atoms of all phases"))
+    return false;
+  const char* third = magnetic_with_moment_field(f.Jbt) ? "moment" : "angle";
+  for (const auto& [count, kind] : {std::pair{f.Dis, "distance"}, std::pair{f.Mom, third}}) {
+    if (count <= Max_Restraints) continue;
+    Set_Reader_Error(100, {std::string(" More than 500 ") + kind + " restraints for phase " + fio::fmt("(I3)", phase),
+                           " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                               " !"});
+    return false;
+  }
+  return true;
 }
 
 bool read_single_pattern_lines(int phase) {

@@ -132,8 +132,8 @@ TEST(ConsoleDamagedInput, UnboundedCountsAreRefusedWithTheLineAndTheLimit) {
       {3, 5, "Too many excluded regions"},
       {3, 6, "Too many additional scattering factors"},
       {27, 1, "Number of atoms (Nat) of phase 1 99999999 outside 0..830"},
-      {27, 2, "Number of distance restraints (Dis) of phase 1 99999999 outside 0..500"},
-      {27, 3, "Number of angle or moment restraints of phase 1 99999999 outside 0..500"},
+      {27, 2, "More than 500 distance restraints for phase   1"},
+      {27, 3, "More than 500 angle restraints for phase   1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

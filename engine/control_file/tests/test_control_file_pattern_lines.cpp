@@ -344,7 +344,8 @@ TEST_F(PatternLines, AdditionalScatteringFactors) {
       {"seventeen entries", 0, 17, {}, 100, [] {
          EXPECT_EQ(error_lines(), (std::vector<std::string>{"         Number of scatt. factors/pattern:  17",
                                                             " Maximum Number of scatt. factors/pattern:  16",
-                                                            " Too many additional scattering factors"}));
+                                                            " Too many additional scattering factors",
+                                                            " => Please check your input file at line:      4 !"}));
        }},
   };
   for (const Case& c : cases) {

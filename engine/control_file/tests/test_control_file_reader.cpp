@@ -61,19 +61,22 @@ TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
   missing_data.patterns[0].data_file = "run12.dat";
   Multi_File two_backgrounds;
   two_backgrounds.patterns = {Pattern_Lines{.Nba = 300}, Pattern_Lines{.Nba = 5}};
-  const std::vector<std::string> nba_lines = {"         Number of backg. points/pattern: 300",
-                                              " Maximum Number of backg. points/pattern: 277",
-                                              " Too many background points"};
+  // Each limit error ends with the line of the pattern's flags.
+  auto nba_lines = [](int line) {
+    return std::vector<std::string>{"         Number of backg. points/pattern: 300",
+                                    " Maximum Number of backg. points/pattern: 277", " Too many background points",
+                                    " => Please check your input file at line: " + fio::fmt("(I6)", line) + " !"};
+  };
   const std::vector<Case> cases = {
       {"empty file", {}, -2, {"  Error reading the *.PCR at the first line"}},
       {"missing data file", missing_data.lines(), 100, {" The data file: run12.dat does not exist! -> Pattern#  1"}},
-      {"too many background points", background.lines(), 100, nba_lines},
-      {"too many background points in pattern 1 of 2", two_backgrounds.lines(), 100, nba_lines},
+      {"too many background points", background.lines(), 100, nba_lines(4)},
+      {"too many background points in pattern 1 of 2", two_backgrounds.lines(), 100, nba_lines(8)},
       {"too many excluded regions",
        regions.lines(),
        100,
        {"          Number of excl. regions/pattern:   31", "  Maximum number of excl. regions/pattern:   30",
-        " Too many excluded regions"}},
+        " Too many excluded regions", " => Please check your input file at line:      4 !"}},
       {"file cut after the flag line", first_lines(Single_File{}.lines(), 4), -1, {end_of_file}},
       {"81 patterns",
        {"COMM", npatt_line(81), "W_PAT"},

@@ -76,6 +76,7 @@ TEST_F(RestraintsAndLimits, RestraintLabelsBecomeAtomNumbers) {
   file.rest = phase(0, 501, 0, 0, {});
   EXPECT_EQ(read_control_file(file.lines()), 100);
   EXPECT_EQ(error_lines()[0], " More than 500 distance restraints for phase   1");
+  EXPECT_NE(error_lines().back().find("Please check your input file at line:"), std::string::npos);
 }
 
 TEST_F(RestraintsAndLimits, LimitsAnnealingAndTheProfilePoints) {
