@@ -10,6 +10,7 @@
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
 
 namespace tlvr::engine {
@@ -17,6 +18,8 @@ namespace tlvr::engine {
 using namespace detail;
 
 namespace {
+
+namespace fio = tlvr::fortran_io;
 
 constexpr int laue_unit = 10;
 constexpr int time_of_flight_unit = 1;
@@ -124,6 +127,11 @@ bool in_excluded_region(int p, float x) {
   return false;
 }
 
+// The largest abscissa of a background point: beyond every pattern in every
+// unit the engine reads (2theta in degrees, time of flight in microseconds,
+// energy in keV).
+constexpr float max_background_position = 1.0e7f;
+
 // The background points and excluded regions of powder pattern p, and the
 // "backgd" keyword of its VARY and FIX lines.
 bool read_background_points(int p) {
@@ -135,6 +143,16 @@ bool read_background_points(int p) {
       const int slot = Background_Slot_Offset + k;
       if (!Read_Data_Record("fff", b.Background_Position(k, p), g.Global_Value(slot, p), g.Global_Code(slot, p)))
         return false;
+      // A point beyond any pattern's abscissa (degrees, microseconds, keV)
+      // would be placed by an index no pattern has.
+      const float x = b.Background_Position(k, p);
+      if (!(std::fabs(x) <= max_background_position)) {
+        Set_Reader_Error(100, {" Background point " + std::to_string(k) + " of pattern " + std::to_string(p) + " at " +
+                                   std::string(text::stripped(fio::list_record(x))) + ": outside any pattern",
+                               " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                                   " !"});
+        return false;
+      }
       if (std::fabs(g.Global_Code(slot, p)) > 0.5f) s.Bkg_Refined = true;
     }
   }

@@ -285,6 +285,16 @@ TEST_F(PatternLines, BackgroundPointsExcludedRegionsAndBackgd) {
   EXPECT_EQ(Global_Parameters.Global_Value(Background_Slot_Offset + 2, 1), 40.0f);
   EXPECT_EQ(Background_Points.Excluded_Low(2, 1), 95.0f);
   EXPECT_EQ(Background_Points.Excluded_High(2, 1), 180.0f);
+  // A point beyond any pattern is refused with its number and its line.
+  for (const char* position : {"1e38", "-2e7"}) {
+    SCOPED_TRACE(position);
+    file.background = {"  10.0  50.0  0.0", std::string("  ") + position + "  40.0  0.0", "  0.0  5.0", "  95.0  180.0"};
+    EXPECT_EQ(read_control_file(file.lines()), 100);
+    ASSERT_EQ(error_lines().size(), 2u);
+    EXPECT_EQ(error_lines()[0].substr(0, 35), " Background point 2 of pattern 1 at");
+    EXPECT_NE(error_lines()[0].find(": outside any pattern"), std::string::npos);
+    EXPECT_NE(error_lines()[1].find("Please check your input file at line:"), std::string::npos);
+  }
 }
 
 TEST_F(PatternLines, AdditionalScatteringFactors) {
