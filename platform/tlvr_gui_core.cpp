@@ -619,6 +619,18 @@ void WMessagePeek(int& kind, Win_Message& message) {
   Kit_State& k = kit();
   QCoreApplication::processEvents();
   refresh_canvases();
+  if (k.queue.empty() && k.session_hook) {
+    // A session hook may act as the user while the program works: one step
+    // per stretch of work, whose messages the program serves before the
+    // next step is taken.
+    if (k.serving_busy_step) {
+      k.serving_busy_step = false;
+    } else if (k.session_hook->take_busy_step()) {
+      QCoreApplication::processEvents();
+      refresh_canvases();
+      k.serving_busy_step = !k.queue.empty();
+    }
+  }
   if (k.queue.empty()) {
     kind = 0;
     message = Win_Message{};

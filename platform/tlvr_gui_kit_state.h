@@ -260,6 +260,10 @@ struct Kit_State {
   Widget_Ptr<QWidget> help_window;
 
   hook::Session_Hook* session_hook = nullptr;  // installed by a session that drives the kit
+  // A busy step of the hook gave messages that the program is still serving:
+  // the next look that finds the queue empty takes no step (the program goes
+  // back to work first).
+  bool serving_busy_step = false;
   // The hard copy: its device, whether one is in progress, its page and file.
   int hardcopy_driver = HardCopyPostScript;
   bool hardcopy_active = false;

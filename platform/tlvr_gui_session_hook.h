@@ -81,6 +81,10 @@ class Session_Hook {
   // acted as the user, so that one may arrive; false when none ever will, and
   // the kit ends the program's loop with a close request instead of hanging.
   virtual bool take_user_step() = 0;
+  // The program is at work and looks for messages without waiting, with none
+  // queued: true when the hook has acted as the user meanwhile (a hook that
+  // scripts no such steps keeps this default).
+  virtual bool take_busy_step() { return false; }
   // A program or help page about to be started: false keeps it from starting,
   // and `outcome` then says what the start stands for.
   virtual bool start_program(const Process_Record& process, Start_Outcome& outcome) = 0;

@@ -46,6 +46,7 @@ class Session final : public hook::Session_Hook {
   std::vector<Prompt_Info> prompts;
   std::vector<Responder_Entry> responders;
   std::deque<std::function<void()>> user_steps;  // taken one at a time, in order
+  std::deque<std::function<void()>> busy_steps;  // taken while the program works, in order
   std::vector<Process_Record> processes;
   bool run_processes = false;
   std::deque<hook::Start_Outcome> scripted_starts;
@@ -74,6 +75,14 @@ class Session final : public hook::Session_Hook {
     }
     std::function<void()> step = std::move(user_steps.front());
     user_steps.pop_front();
+    step();
+    return true;
+  }
+
+  bool take_busy_step() override {
+    if (busy_steps.empty()) return false;
+    std::function<void()> step = std::move(busy_steps.front());
+    busy_steps.pop_front();
     step();
     return true;
   }
@@ -138,6 +147,7 @@ void start() {
   s.prompts.clear();
   s.responders.clear();
   s.user_steps.clear();
+  s.busy_steps.clear();
   s.processes.clear();
   s.run_processes = false;
   s.scripted_starts.clear();
@@ -147,6 +157,7 @@ void start() {
   k.last_error = ErrNone;
   k.exit_button_common = 0;
   k.start_time_limit = 0;
+  k.serving_busy_step = false;
   k.palette = start_palette();
   reset_message_switches();
   hook::install(&s);
@@ -159,6 +170,7 @@ void stop() {
   s.active = false;
   s.responders.clear();
   s.user_steps.clear();
+  s.busy_steps.clear();
 }
 
 bool active() { return session().active; }
@@ -503,6 +515,8 @@ void resize_window(int window, int width, int height) {
 }
 
 void user_step(std::function<void()> step) { session().user_steps.push_back(std::move(step)); }
+void busy_step(std::function<void()> step) { session().busy_steps.push_back(std::move(step)); }
+int busy_steps_left() { return static_cast<int>(session().busy_steps.size()); }
 
 void answer(const std::string& title, Responder responder, bool repeat) {
   session().responders.push_back(Responder_Entry{title, std::move(responder), repeat});

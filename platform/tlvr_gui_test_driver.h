@@ -77,6 +77,14 @@ void click_cell_check(int dialog, int grid, int column, int row);
 // queued: steps are taken one at a time, in the order given, so a test can
 // script a whole session before it runs the program's loop.
 void user_step(std::function<void()> step);
+// A step of the user taken while the program is at work: when the program
+// looks for messages without waiting (WMessagePeek) and none is queued, the
+// next of these steps is taken; the program serves the messages it gives,
+// and its next look that finds the queue empty takes no step, so that a
+// program that serves its window once per stretch of work (a refinement
+// cycle) takes one step per stretch. Steps left over stay unused.
+void busy_step(std::function<void()> step);
+int busy_steps_left();
 
 // ---- prompts
 using hook::PromptMessageBox;

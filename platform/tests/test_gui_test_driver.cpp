@@ -121,6 +121,35 @@ TEST_F(GuiTestDriver, BlockingWaitOnAnEmptyQueueFailsInsteadOfHanging) {
   drv::clear_failures();
 }
 
+// A program that works in stretches and serves its window between them
+// (WMessagePeek until nothing is queued) meets one busy step per stretch:
+// the step's messages are served in that stretch, a step that gives none
+// leaves the stretch at once, and the steps left over stay unused.
+TEST_F(GuiTestDriver, BusyStepsAreTakenOnePerStretchOfWork) {
+  gk::WindowOpen(gk::StatusBar, -1, -1, 400, 300, 30001, "Pradex Program", 30101);
+  drain_messages();
+  std::vector<int> served_in_stretch;
+  drv::busy_step([] {
+    drv::key(gk::MainWindow, 'a');
+    drv::key(gk::MainWindow, 'b');
+  });
+  drv::busy_step([] {});
+  drv::busy_step([] { drv::key(gk::MainWindow, 'c'); });
+  drv::busy_step([] { drv::key(gk::MainWindow, 'd'); });
+  for (int stretch = 0; stretch < 3; ++stretch) {
+    int served = 0, kind = 0;
+    do {
+      gk::Win_Message m;
+      gk::WMessagePeek(kind, m);
+      if (kind == gk::KeyDown) ++served;
+    } while (kind != 0);
+    served_in_stretch.push_back(served);
+  }
+  EXPECT_EQ(served_in_stretch, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(drv::busy_steps_left(), 1);
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 TEST_F(GuiTestDriver, ResponderAnswersOnceUnlessRepeated) {
   drv::answer_button("Q", 1);
   drv::answer_button("R", 2, true);
