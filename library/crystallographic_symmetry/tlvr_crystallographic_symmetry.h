@@ -454,6 +454,16 @@ void get_pointgroup_str(int number, std::string& symbol);
 // Laue class and point group from the kinds of the reduced operators.
 void get_laue_pg(const Group_Symmetry_Type& group, std::string& laue, std::string& point_group);
 
+// The Hermann-Mauguin symbol of the group as a structure file names it: with
+// the suffix of its tabulated setting where the symbol alone does not say it,
+// ":2" for origin choice 2 ("F D -3 M:2") and ":H" for the hexagonal axes of
+// a rhombohedral group ("R -3 M:H"); the symbols of origin choice 1 and of
+// rhombohedral axes carry their ":1" and ":R" already, and the cell choices
+// and axes of the monoclinic and orthorhombic settings are spelled in the
+// symbol itself ("C 1 2/C 1", "A 1 2/N 1", "P N C B:2"). The symbol without
+// trailing blanks; "Unknown" and user groups as they are.
+std::string hm_symbol_with_setting(const Group_Symmetry_Type& group);
+
 // ---- Construction ---------------------------------------------------------------------
 
 // Builds the group from a number, a Hermann-Mauguin or Hall symbol, user

@@ -1044,6 +1044,15 @@ void get_pointgroup_str(int number, std::string& symbol) {
   symbol = point_group_table[zero_based(number)];
 }
 
+std::string hm_symbol_with_setting(const Group_Symmetry_Type& group) {
+  std::string symbol(text::trimmed(group.HM_Symbol));
+  if (symbol.empty() || symbol.find(':') != std::string::npos) return symbol;
+  const std::string_view code = text::stripped(group.Setting_Choice);
+  if (code.starts_with('2')) return symbol + ":2";
+  if (code == "H") return symbol + ":H";
+  return symbol;
+}
+
 void get_laue_pg(const Group_Symmetry_Type& group, std::string& laue, std::string& point_group) {
   laue.clear();
   point_group.clear();

@@ -18,10 +18,12 @@ namespace {
 
 constexpr std::size_t line_width = 132;
 
-std::string first12(float value, float sigma) {
+// The value with its standard deviation as a CIF number, whole: "2.351688(12)"
+// (a text cut to a fixed width would lose its closing parenthesis).
+std::string cif_value(float value, float sigma) {
   std::string t;
   string_utilities::setnum_std(value, sigma, t, 20);
-  return text::pad_to(t, 12);
+  return std::string(text::stripped(t));
 }
 
 // The CIF site code n_klm of an operator and a whole-cell shift; "?" when a
@@ -99,7 +101,7 @@ void open_outputs(Outputs& out, const cs::Group_Symmetry_Type& group, std::optio
     fio::write_record(u, "#                      UNIT CELL INFORMATION                                  #");
     fio::write_record(u, "#=============================================================================#");
     fio::write_record(u, "_symmetry_cell_setting                " + trimmed(group.Cryst_System));
-    fio::write_record(u, "_symmetry_space_group_name_H-M       '" + trimmed(group.HM_Symbol) + "'");
+    fio::write_record(u, "_symmetry_space_group_name_H-M       '" + cs::hm_symbol_with_setting(group) + "'");
     fio::write_record(u, "_symmetry_space_group_name_Hall      '" + trimmed(group.Hall_Symbol) + "'");
     fio::write_record(u, " ");
     fio::write_record(u, "loop_");
@@ -137,7 +139,7 @@ void distance_record(Outputs& out, const Neighbour_Record& centre, const Neighbo
     }
   }
   if (out.cif_unit > 0)
-    out.cif_bonds.push_back(trimmed(centre.label) + "  " + trimmed(k.label) + " " + first12(k.d, k.sigma) +
+    out.cif_bonds.push_back(trimmed(centre.label) + "  " + trimmed(k.label) + " " + cif_value(k.d, k.sigma) +
                             cif_code(k.op, k.shift, true));
 }
 
@@ -172,7 +174,7 @@ void angle_records(Outputs& out, const Neighbour_Record& centre, const Neighbour
   }
   if (out.cif_unit > 0 && theta0 > 45.0f)
     out.cif_angles.push_back(trimmed(m.label) + " " + trimmed(centre.label) + " " + trimmed(n.label) + " " +
-                             first12(theta0, s0) + " " + trimmed(std::string(text::stripped(cif_code(m.op, m.shift, false)))) +
+                             cif_value(theta0, s0) + " " + trimmed(std::string(text::stripped(cif_code(m.op, m.shift, false)))) +
                              " " + trimmed(std::string(text::stripped(cif_code(n.op, n.shift, true)))));
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"  // eight_pi2: B to U
@@ -17,6 +18,7 @@ namespace su = tlvr::string_utilities;
 namespace cm = tlvr::crystal_metrics;
 namespace mg = tlvr::math_general;
 namespace fio = tlvr::fortran_io;
+namespace cs = tlvr::crystallographic_symmetry;
 using text::trimmed;
 
 namespace {
@@ -445,7 +447,7 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
   if (kind == 1) line("# 6. POWDER SPECIMEN AND CRYSTAL DATA");
   line(" ");
   line("_symmetry_cell_setting               ?");
-  line("_symmetry_space_group_name_H-M       '" + std::string(trimmed(group.HM_Symbol)) + "'");
+  line("_symmetry_space_group_name_H-M       '" + cs::hm_symbol_with_setting(group) + "'");
   line("_symmetry_space_group_name_Hall      '" + std::string(trimmed(group.Hall_Symbol)) + "'");
   line(" ");
   line("loop_");

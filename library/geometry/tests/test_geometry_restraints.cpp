@@ -145,6 +145,10 @@ TEST(GeometryRestraints, CifLoopsReadBackAndTheirSiteCodesGiveTheNeighbours) {
     for (int l = 0; l < 3; ++l) x[static_cast<std::size_t>(l)] += static_cast<float>(digits[static_cast<std::size_t>(l)] - '5');
     const float d = geo::Metric_Distance_Fract(s.atoms.atom[static_cast<std::size_t>(index[row[0]])].x, x, s.cell);
     EXPECT_NEAR(d, number_of(row[2]), printed_rounding(row[2])) << row[0] << " " << row[1] << " " << code;
+    // A value with its deviation is whole: its parenthesis is closed.
+    if (row[2].find('(') != std::string::npos) {
+      EXPECT_EQ(row[2].back(), ')') << row[2];
+    }
   }
   const Loop& angles = loops[2];
   ASSERT_EQ(angles.names.size(), 7u);
@@ -152,6 +156,9 @@ TEST(GeometryRestraints, CifLoopsReadBackAndTheirSiteCodesGiveTheNeighbours) {
   for (const auto& row : angles.rows) {
     EXPECT_TRUE(index.count(row[0]) && index.count(row[1]) && index.count(row[2]));
     EXPECT_GT(number_of(row[3]), 45.0f);
+    if (row[3].find('(') != std::string::npos) {
+      EXPECT_EQ(row[3].back(), ')') << row[3];
+    }
   }
 }
 

@@ -88,7 +88,7 @@ def read_truth(source):
     sys.exit(f"{source}: no data block with a cell")
 
 
-def check_structure_cif(path, truth, truth_ops, block_name):
+def check_structure_cif(path, truth, truth_ops, block_name, atoms_in_cell):
     where = os.path.basename(path)
     try:
         doc = gemmi.cif.read_file(path)
@@ -126,6 +126,13 @@ def check_structure_cif(path, truth, truth_ops, block_name):
             fault(where, f"operators {listed} are not those of the group")
     except (RuntimeError, ValueError) as e:
         fault(where, f"operator not understood: {e}")
+
+    # The structure the outside reader builds from the file: as many atoms in
+    # the cell as our library places there (a name that gives another origin
+    # or other axes puts more or fewer).
+    in_cell = len(small.get_all_unit_cell_sites())
+    if in_cell != atoms_in_cell:
+        fault(where, f"{in_cell} atoms in the cell as read back, {atoms_in_cell} as we place them")
 
     if [s.label for s in small.sites] != [s.label for s in truth.sites]:
         fault(where, f"labels {[s.label for s in small.sites]}, expected {[s.label for s in truth.sites]}")
@@ -209,17 +216,23 @@ def check_pdb(path, truth, truth_ops):
     if len(atoms) != len(expected):
         fault(where, f"{len(atoms)} atoms, expected {len(expected)}")
         return
-    for n, (cra, (site, f)) in enumerate(zip(atoms, expected), start=1):
-        atom = cra.atom
+
+    def distance(got_fract, f):
+        # Same position up to a lattice translation, compared in angstrom.
+        diff = gemmi.Fractional(*[g_ - e_ - round(g_ - e_) for g_, e_ in zip(got_fract.tolist(), f.tolist())])
+        return truth.cell.orthogonalize(diff).length()
+
+    # The atoms of a site in whatever order the operators give them: each
+    # expected position matched with the written atom nearest to it.
+    written = [(cra.atom, st.cell.fractionalize(cra.atom.pos)) for cra in atoms]
+    for n, (site, f) in enumerate(expected, start=1):
+        atom, got_fract = min(written, key=lambda w: distance(w[1], f))
+        written.remove((atom, got_fract))
         at = f"{where} atom {n}"
         element = site.element.name
         if atom.element.name != element:
             fault(at, f"element {atom.element.name}, expected {element}")
-        # Same position up to a lattice translation, compared in angstrom.
-        got_fract = st.cell.fractionalize(atom.pos)
-        diff = gemmi.Fractional(*[g_ - e_ - round(g_ - e_) for g_, e_ in
-                                  zip(got_fract.tolist(), f.tolist())])
-        if truth.cell.orthogonalize(diff).length() > TOL_PDB_CART:
+        if distance(got_fract, f) > TOL_PDB_CART:
             fault(at, f"at fractional {got_fract.tolist()}, expected {f.tolist()}")
         # The source's occupancy and isotropic (or equivalent) displacement,
         # to the two decimals of the records.
@@ -293,7 +306,12 @@ def main():
 
     truth, truth_ops = read_truth(source)
     for kind in (0, 1, 2):
-        check_structure_cif(os.path.join(folder, f"form_kind{kind}.cif"), truth, truth_ops, expected["block"])
+        check_structure_cif(os.path.join(folder, f"form_kind{kind}.cif"), truth, truth_ops, expected["block"],
+                            expected["atoms_in_cell"])
+    truth_in_cell = len(truth.get_all_unit_cell_sites())
+    if expected["atoms_in_cell"] != truth_in_cell:
+        fault(os.path.basename(source), f"our library places {expected['atoms_in_cell']} atoms in the cell, "
+                                        f"the outside reader {truth_in_cell}")
     check_profile_cif(os.path.join(folder, "profile.cif"))
     check_pdb(os.path.join(folder, "structure.pdb"), truth, truth_ops)
     check_vts(os.path.join(folder, "grid.vts"), expected["grid"], truth)

@@ -4,13 +4,16 @@
 // The structure is read from the CIF with our reader; the files written are
 // form_kind0.cif, form_kind1.cif, form_kind2.cif, profile.cif, structure.pdb
 // and grid.vts, and expected.json with what the files must hold that the
-// CIF does not say (the grid and its fractional ranges).
+// CIF does not say (the grid and its fractional ranges, and the number of
+// atoms in the cell as our library places them).
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_one_based.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_viewer_export.h"
 
@@ -19,6 +22,7 @@ namespace {
 namespace sf = tlvr::structure_files;
 namespace ve = tlvr::viewer_export;
 namespace cm = tlvr::crystal_metrics;
+namespace cs = tlvr::crystallographic_symmetry;
 
 // The grid: extents 3 x 4 x 5 over fractional ranges that start off the
 // origin, with values that name their point (i + 10 j + 100 k, from 0).
@@ -83,9 +87,14 @@ int main(int argc, char** argv) {
                       grid_end[1], grid_start[2], grid_end[2], dir + "grid");
   if (ve::viewer_export_error) return failed(dir + "grid.vts", ve::viewer_export_error_message);
 
+  // Every atom at each of its positions in the conventional cell.
+  int in_cell = 0;
+  for (int i = 1; i <= atoms.natoms; ++i) in_cell += cs::get_multip_pos(tlvr::at1(atoms.atom, i).x, group);
+
   std::ofstream json(dir + "expected.json");
   json << "{\n"
        << "  \"block\": \"tlvr_out\",\n"
+       << "  \"atoms_in_cell\": " << in_cell << ",\n"
        << "  \"grid\": {\n"
        << "    \"n\": " << json_list(grid_n) << ",\n"
        << "    \"start\": " << json_list(grid_start) << ",\n"

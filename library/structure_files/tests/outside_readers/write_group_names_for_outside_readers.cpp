@@ -1,0 +1,43 @@
+// Writes, for every setting of the library's table, the Hermann-Mauguin name
+// our structure files give the group built from that setting, with the
+// group's operators, for an outside reader to check that the name alone
+// builds the same group:
+//     write_group_names_for_outside_readers > names.txt
+// One line a group: the table row, the row's setting code ("-" for none),
+// the name between bars, then the operators separated by ";". The group is
+// built from the row's Hall symbol, as a group read from a file is named
+// by the first row of its operators.
+#include <cstdio>
+#include <string>
+
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_one_based.h"
+#include "tlvr_symmetry_tables.h"
+
+namespace {
+
+namespace cs = tlvr::crystallographic_symmetry;
+namespace st = tlvr::symmetry_tables;
+
+}  // namespace
+
+int main() {
+  st::set_spgr_info();
+  int failures = 0;
+  for (int row = 1; row <= st::spgr_info_rows; ++row) {
+    const st::Setting_Row_Type& r = tlvr::at1(st::spgr_info, row);
+    cs::Group_Symmetry_Type group;
+    cs::set_spacegroup(r.hall_symbol, group, {}, std::nullopt, "HAL");
+    if (cs::symm_error || group.Multiplicity < 1) {
+      std::fprintf(stderr, "row %d: '%s' gives no group: %s\n", row, r.hall_symbol.c_str(), cs::symm_error_text.c_str());
+      ++failures;
+      continue;
+    }
+    std::string ops;
+    for (int k = 1; k <= group.Multiplicity && k <= static_cast<int>(group.SymopSymb.size()); ++k)
+      ops += (k > 1 ? ";" : "") + tlvr::at1(group.SymopSymb, k);
+    std::printf("%d %s |%s| %s\n", row, r.setting_code.empty() ? "-" : r.setting_code.c_str(),
+                cs::hm_symbol_with_setting(group).c_str(), ops.c_str());
+  }
+  return failures == 0 ? 0 : 1;
+}
