@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_cif_internal.h"
@@ -23,6 +24,7 @@
 namespace tlvr::engine {
 
 namespace fio = fortran_io;
+namespace cs = tlvr::crystallographic_symmetry;
 using detail::Cif_Template;
 using B = detail::Cif_Template_Block;
 
@@ -332,7 +334,7 @@ void phase_block(Report& R, int phase, int n, bool crystal, std::array<bool, Max
   R.line(" ");
   const crystallographic_symmetry::Group_Symmetry_Type& g = at1(Phase_Space_Group, phase);
   R.line("_symmetry_cell_setting                " + trim(g.Cryst_System));
-  R.line("_symmetry_space_group_name_H-M       '" + trim(g.HM_Symbol) + "'");
+  R.line("_symmetry_space_group_name_H-M       '" + cs::hm_symbol_with_setting(g) + "'");
   R.line("_symmetry_space_group_name_Hall      '" + trim(g.Hall_Symbol) + "'");
   R.add(Cif_Template(B::symmetry_loop));
   const int ops = std::min<int>(g.Multiplicity, static_cast<int>(g.SymopSymb.size()));

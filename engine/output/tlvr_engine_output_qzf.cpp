@@ -260,6 +260,13 @@ void Write_Qzf_Phase_File(int phase) {
     int restraints = -1;
     string_utilities::get_logunit(restraints);
     const std::optional<int> cif = scope.cif > 0 ? std::optional<int>(scope.cif) : std::nullopt;
+    // The geometry loops belong to a data block named after the phase's
+    // files (a CIF name holds no blank).
+    if (cif) {
+      std::string block = base;
+      std::replace_if(block.begin(), block.end(), [](char c) { return c == ' ' || c == '\t'; }, '_');
+      fio::write_record(*cif, "data_" + block);
+    }
     geometry::Distances_Angles_With_Sigmas(b.Max_dst, b.Max_ang, cell, group, atoms, dis,
                                            restraints > 0 ? std::optional<int>(restraints) : std::nullopt, cif,
                                            "TLVR_Restraints_" + std::to_string(phase) + ".tpcr");

@@ -100,7 +100,7 @@ void Write_Shelx_Ins(int pattern) {
   for (int k = 1; k <= static_cast<int>(c.species.size()); ++k)
     unit_line += fio::fmt("(I4)", static_cast<int>(at1(c.contents, k)));
   fio::write_record(u, unit_line);
-  for (const char* line : {"HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
+  for (const char* line : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
                            "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
     fio::write_record(u, line);
 
@@ -135,6 +135,9 @@ void Write_Shelx_Ins(int pattern) {
     fio::write_formatted(u, "(A,1X,I2,1X,6F12.5,A)", label, t, x, y, z, f, uij[0], uij[1], " = ");
     fio::write_formatted(u, "(A,4F12.5)", std::string(10, ' '), uij[2], uij[5], uij[4], uij[3]);
   }
+  // HKLF ends the instructions for every reader of the format: it comes
+  // after the atoms.
+  fio::write_record(u, "HKLF 3");
   fio::write_record(u, "END  ");
   fio::close_unit(u);
 }
