@@ -204,6 +204,9 @@ void Pattern_Agreement_Stats(int pattern) {
   const double chi2 = ratio(S.Rwp, S.Rexp), chi2_b = ratio(S.Rwp_B, S.Rexp_B);
   S.Chi2 = static_cast<float>(chi2 * chi2);
   S.Chi2_B = static_cast<float>(chi2_b * chi2_b);
+  // The Chi2 of the pattern as this cycle leaves it: the live plot's caption,
+  // the sequential summaries and the profile files show it.
+  at1(Refinement_Control.Pattern_Chi2, pattern) = S.Chi2;
   S.Gof_Nsigma = static_cast<float>((S.Chi2 - 1.0) * std::sqrt(dof / 2.0));
   S.Gof_Nsigma_B = static_cast<float>((S.Chi2_B - 1.0) * std::sqrt(dof_b / 2.0));
 }

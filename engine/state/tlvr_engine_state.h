@@ -675,8 +675,10 @@ inline Run_Flags_Type Run_Flags;
 // during a simulated annealing), and the run-request poll moves it past NCY
 // to finish a refinement. Cycle_Switch is the loop's switch, 1 after the
 // reader's reset. Pattern_Chi2 is the Chi2 of each pattern as the loop's last
-// cycle left it (at1(Pattern_Chi2, n)); the sequential mode prints that of
-// pattern 1.
+// cycle left it (at1(Pattern_Chi2, n)), written by the fit statistics of the
+// powder patterns in every cycle (Pattern_Agreement_Stats) and read by the
+// live plot's caption, the sequential summaries (pattern 1) and the IGOR
+// profile file.
 struct Refinement_Control_Type {
   int Current_Cycle = 0;
   int NCY = 1;                         // number of cycles, at least 1
