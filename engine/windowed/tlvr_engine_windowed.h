@@ -49,9 +49,22 @@ inline bool Run_Done = false;
 inline float shorten = 0.7f;
 inline constexpr float default_shorten = 0.7f;
 
-// Windows of the program (kit handles; 0 while not open).
-inline int Text_Window = 0;  // the screen text window
-inline int Plot_Window = 0;  // the live-plot window
+// Windows of the program (kit handles). The screen text is the main
+// window's client area, below its menu ("Pradex Program"; -1 while the
+// window is not open); the live plot ("Pradex Live Plot"; 0 while not open)
+// is a window of its own placed below the main window, so that neither
+// hides the other.
+inline int Text_Window = -1;
+inline int Plot_Window = 0;
+// Where the windows stand on a screen of that size, the main window's size
+// fraction given: left, top, width and height of the main window (its share
+// of the program's area: the top third) and of the live plot (the rest,
+// below it, a title bar's height apart).
+struct Window_Places {
+  std::array<int, 4> main{};
+  std::array<int, 4> plot{};
+};
+Window_Places Place_Windows(int screen_width, int screen_height, float fraction);
 
 // Menu commands of the main window (menu 30001).
 inline constexpr int main_menu = 30001;
@@ -61,6 +74,12 @@ inline constexpr int command_exit = 40004;
 inline constexpr int command_sequential = 40005;
 inline constexpr int command_normal = 40006;
 inline constexpr int command_edit_pcr = 40007;
+// Stop, enabled while a job runs: the refinement ends after its current
+// cycle with its final output, as the run-request file's finish request
+// ends it.
+inline constexpr int command_stop = 40008;
+// The control-file editor Edit PCR starts.
+inline constexpr std::string_view editor_program = "morvet";
 
 // The program: start-up, the command-line job, the menu until Exit, the
 // working-directory file at the end. `arguments` are the command-line words
@@ -78,6 +97,23 @@ float Read_Shorten(const std::string& dimension_file);
 // Adds the text without its trailing blanks as one line at the end of the
 // screen text window (nothing while the window is not open).
 void Append_Screen_Text(std::string_view text);
+
+// A job runs (a run or a series from the menu or the command line): the
+// window serves its repaints, resizes and the Stop command meanwhile.
+inline bool Job_Running = false;
+// Stop (or a close of the main window) was asked during the job: the
+// refinement finishes after its current cycle.
+inline bool Finish_Requested = false;
+// The main window was closed, or Exit chosen, during the job: the program
+// ends when the job has ended.
+inline bool Exit_After_Job = false;
+// Serves the window's messages that wait while a job runs (the live plot's
+// refresh calls it after each cycle): repaints and resizes of the plot are
+// drawn, Stop asks the refinement to finish, Exit and a close of the main
+// window ask it to finish and the program to end after it; the menu's other
+// commands wait for the end of the job (they are refused with a line of the
+// screen text). Nothing is served outside a job.
+void Serve_Window_During_Job();
 
 // ---------------------------------------------------------------- jobs
 // One job with the current settings: the sequential mode with Command_Text
@@ -141,6 +177,11 @@ inline Plot_Ranges_Type Plot_Ranges;
 inline int Live_Plot_Bitmap = 0;      // the off-screen picture, 0 before the first drawing
 inline bool Live_Plot_Ready = false;  // the ranges and the area were set up once
 inline bool Live_Plot_Stale = false;  // a run ended: the next refresh recomputes the ranges
+// The cycle counter the last drawing during the cycles showed (-1 before the
+// first of a job): the drawings after the run (repaint, resize, zoom) show
+// the last cycle run, not the counter the loop leaves behind (NCY after a
+// convergence).
+inline int Live_Plot_Cycle = -1;
 
 // The ranges from the data of the plotted pattern (Run_Flags.Plot_Pattern).
 void Live_Plot_Ranges();

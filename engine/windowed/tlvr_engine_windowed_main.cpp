@@ -2,9 +2,11 @@
 // the remembered working directory, the main window with its screen text and
 // live-plot windows, the job of the command line, the menu and the mouse on
 // the plot, and the working-directory file at the end.
-#include <cmath>  // lround, abs
+#include <algorithm>  // max, min
+#include <cmath>      // lround, abs
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -113,17 +115,75 @@ void mark_mode(int mode) {
   gk::WMenuSetState(command_normal, gk::ItemChecked, mode == 1 ? 0 : 1);
 }
 
+// The main window with its menu and the screen text as its client area, the
+// live plot below it: the two share the program's area and neither hides
+// the other (nor the main window's menu).
 void open_windows() {
-  const int screen_width = gk::WInfoScreen(gk::ScreenWidth);
-  const int screen_height = gk::WInfoScreen(gk::ScreenHeight);
-  const std::array<int, 2> size = Main_Window_Size(screen_width, screen_height, shorten);
-  gk::WindowOpen(0, gk::KitDefault, gk::KitDefault, size[0], size[1], main_menu, "Pradex Program");
-  gk::WindowOpenChild(Text_Window, 0, gk::KitDefault, gk::KitDefault, size[0], size[1] / 3, "Pradex Screen Text");
+  const Window_Places at =
+      Place_Windows(gk::WInfoScreen(gk::ScreenWidth), gk::WInfoScreen(gk::ScreenHeight), shorten);
+  gk::WindowOpen(0, at.main[0], at.main[1], at.main[2], at.main[3], main_menu, "Pradex Program");
   gk::WEditFile("", screen_text_options, screen_text_font);
-  gk::WindowOpenChild(Plot_Window, 0, gk::KitDefault, gk::KitDefault, size[0], size[1] * 2 / 3, "Pradex Live Plot");
+  Text_Window = gk::MainWindow;
+  gk::WindowOpenChild(Plot_Window, 0, at.plot[0], at.plot[1], at.plot[2], at.plot[3], "Pradex Live Plot");
   gk::WindowSelect(gk::MainWindow);
   gk::WMessageEnable(gk::MouseButUp, 1);
   gk::WMessageEnable(gk::MouseMove, 1);
+}
+
+// The menu while a job runs: Stop instead of Load and Run.
+void mark_job_menu(bool running) {
+  gk::WMenuSetState(command_load, gk::ItemEnabled, running ? 0 : 1);
+  gk::WMenuSetState(command_run, gk::ItemEnabled, running ? 0 : 1);
+  gk::WMenuSetState(command_stop, gk::ItemEnabled, running ? 1 : 0);
+}
+
+// Every unit a run may have left open when it stopped midway (its control
+// file, listings, data and output files, a series' log), so that the next
+// job opens its files afresh; the standard units stay.
+void close_run_units() {
+  constexpr int last_unit = 999;
+  for (int unit = 1; unit <= last_unit; ++unit)
+    if (unit != fio::stdin_unit && unit != fio::stdout_unit && fio::is_unit_open(unit)) fio::close_unit(unit);
+}
+
+// One job: a run or a series. A stop inside it (an error of the control
+// file or of the data, a refused command text, an internal error) ends the
+// job, not the program: its box has been shown, its message goes to the
+// screen text, the files it wrote stay as far as they were written, and the
+// window waits for the next Load. The run-request file's stop request
+// ("PRADEX INTERRUPTED") ends the program, as it asks. Returns false when
+// the program is to end after the job.
+bool run_job(const std::function<void()>& job) {
+  Job_Running = true;
+  Finish_Requested = false;
+  Exit_After_Job = false;
+  mark_job_menu(true);
+  std::optional<std::string> stopped;
+  try {
+    job();
+  } catch (const Program_Stop& stop) {
+    if (text::stripped(stop.text) == "PRADEX INTERRUPTED") {
+      Job_Running = false;
+      throw;
+    }
+    stopped = std::string(text::trimmed(stop.text));
+  } catch (const std::exception& error) {
+    stopped = " => The job stops on an internal error: " + std::string(error.what());
+    gk::WMessageBox(gk::OKOnly, gk::StopIcon, 1, *stopped, "Stop/Warning Box");
+  }
+  Job_Running = false;
+  if (stopped) {
+    close_run_units();
+    Message_Unit = screen_unit;
+    Run_Failed = true;
+    Live_Plot_Stale = true;
+    Write_Screen_Line(" ");
+    Write_Screen_Line(" => The run stopped: " + *stopped);
+    Write_Screen_Line(" => Correct the input and choose Load (or Run) for the next run.");
+  }
+  mark_job_menu(false);
+  Run_Done = true;
+  return !Exit_After_Job;
 }
 
 // Step 5 of the command-line start: NPATT, or a job code of 2 or 3 after
@@ -217,6 +277,17 @@ void command_line_start(std::span<const std::string> arguments) {
     command_line_control_file(arguments);
 }
 
+// Edit PCR: the control-file editor on the current control file, beside the
+// engine; a missing editor is said in a box that names it.
+void start_editor() {
+  const std::string file = std::string(text::trimmed(Control_Code)) + ".pcr";
+  gk::IOsCommand({std::string(editor_program), file}, 0);
+  if (gk::InfoOsCommand(gk::CommandStarted) == 1) return;
+  Error_Message_Box("The control-file editor " + std::string(editor_program) + " could not be started on " + file +
+                        ": is " + std::string(editor_program) + " installed and on the PATH?",
+                    "Edit PCR");
+}
+
 // The plot's mouse: a rubber-band zoom with the left button, the reset with
 // the right one.
 void select_plot() {
@@ -290,21 +361,16 @@ void event_loop(Main_Window_Session& session) {
         case command_load:
           if (Sequential_Mode == 1) {
             Command_Text.clear();
-            Command_Line_Run(Command_Text);
-            Run_Done = true;
+            if (!run_job([] { Command_Line_Run(Command_Text); })) return;
           } else {
             bool cancelled = false;
             Select_Input_Files(cancelled);
-            if (!cancelled) {
-              Start_Run();
-              Run_Done = true;
-            }
+            if (!cancelled && !run_job(Start_Run)) return;
           }
           break;
         case command_run:
           write_directory_file(session);
-          Start_Run();
-          Run_Done = true;
+          if (!run_job(Start_Run)) return;
           break;
         case command_exit:
           return;
@@ -315,7 +381,7 @@ void event_loop(Main_Window_Session& session) {
           mark_mode(0);
           break;
         case command_edit_pcr:
-          if (Run_Done) gk::IOsCommand({"morvet", std::string(text::trimmed(Control_Code)) + ".pcr"}, 0);
+          if (Run_Done) start_editor();
           break;
         default:
           break;
@@ -336,6 +402,8 @@ void windowed_program(std::span<const std::string> arguments) {
   Live_Plot_Ready = false;
   Live_Plot_Stale = false;
   Live_Plot_Bitmap = 0;
+  Live_Plot_Cycle = -1;
+  Job_Running = Finish_Requested = Exit_After_Job = false;
   Cycle_Polls_Run_Requests = true;
 
   gk::WInitialise();
@@ -346,15 +414,67 @@ void windowed_program(std::span<const std::string> arguments) {
   open_windows();
   at1(Data_Codes, 1).clear();
   at1(Data_Extensions, 1).clear();
-  if (!arguments.empty()) {
-    command_line_start(arguments);
-    Run_Done = true;
-  }
-  event_loop(session);
+  if (arguments.empty() || run_job([&] { command_line_start(arguments); })) event_loop(session);
   write_directory_file(session);
 }
 
 }  // namespace
+
+void Serve_Window_During_Job() {
+  if (!Job_Running) return;
+  for (;;) {
+    int kind = 0;
+    gk::Win_Message m;
+    gk::WMessagePeek(kind, m);
+    if (kind == 0) return;
+    if (kind == gk::CloseRequest && m.win == gk::MainWindow) {
+      Finish_Requested = Exit_After_Job = true;
+    } else if (kind == gk::MenuSelect) {
+      switch (m.value1) {
+        case command_stop:
+          Finish_Requested = true;
+          break;
+        case command_exit:
+          Finish_Requested = Exit_After_Job = true;
+          break;
+        case command_sequential:
+          mark_mode(1);
+          break;
+        case command_normal:
+          mark_mode(0);
+          break;
+        case command_edit_pcr:
+          start_editor();
+          break;
+        default:
+          Write_Screen_Line(" => A run is going on: Load and Run wait for its end (Stop ends it after this cycle)");
+          break;
+      }
+    } else if (Plot_Window >= 1 && m.win == Plot_Window && (kind == gk::Expose || kind == gk::Resize)) {
+      // The plot as the cycles draw it, at the window's new size.
+      if (kind == gk::Resize) {
+        Live_Plot_Area();
+        Draw_Live_Plot();
+      } else if (Live_Plot_Bitmap != 0) {
+        gk::WindowSelect(Plot_Window);
+        gk::IGrSelect(gk::DrawWin, Plot_Window);
+        gk::IGrAreaClear();
+        gk::WBitmapPut(Live_Plot_Bitmap, 0, 0);
+      }
+    }
+  }
+}
+
+Window_Places Place_Windows(int screen_width, int screen_height, float fraction) {
+  // The frame a window manager puts around a window: its title bar.
+  constexpr int title_bar = 32;
+  const std::array<int, 2> area = Main_Window_Size(screen_width, screen_height, fraction);
+  const int main_height = static_cast<int>(std::lround(area[1] / 3.0));
+  Window_Places at;
+  at.main = {0, 0, area[0], main_height};
+  at.plot = {0, main_height + title_bar, area[0], std::max(1, area[1] - main_height - title_bar)};
+  return at;
+}
 
 std::array<int, 2> Main_Window_Size(int screen_width, int screen_height, float fraction) {
   return {static_cast<int>(std::lround(static_cast<double>(screen_width) * fraction)),
@@ -387,8 +507,9 @@ int Windowed_Main(std::span<const std::string> arguments) {
   });
   fio::close_unit(windowed_log_unit);
   gk::WindowClose();
-  Text_Window = 0;
+  Text_Window = -1;
   Plot_Window = 0;
+  Job_Running = false;
   Live_Plot_Bitmap = 0;
   Message_Unit = screen_unit;
   return status == 0 && Run_Failed ? stop_failure_status : status;

@@ -2,6 +2,7 @@
 // at the end of the screen text window, or in the file Message_Unit names
 // (the log of a sequential series, flushed line by line); boxes are the GUI
 // kit's; questions get a blank answer, there being no keyboard input.
+#include <chrono>
 #include <string>
 
 #include "tlvr_engine_messages.h"
@@ -33,10 +34,20 @@ void put_message_line(const std::string& line) {
 }  // namespace
 
 void Append_Screen_Text(std::string_view text) {
-  if (Text_Window <= 0) return;
+  if (Text_Window < 0) return;
   gk::WindowSelect(Text_Window);
   const int length = gk::WInfoEditor(Text_Window, gk::EditTextLength);
   gk::WEditPutTextPart(std::string(text::trimmed(text)) + "\r\n", length + 1);
+  // While a job runs the windows repaint (the new lines shown, a moved or
+  // uncovered window drawn again) at most every tenth of a second; the
+  // messages stay queued for the plot's refresh between cycles.
+  if (!Job_Running) return;
+  using clock = std::chrono::steady_clock;
+  static clock::time_point last_repaint{};
+  if (const clock::time_point now = clock::now(); now - last_repaint >= std::chrono::milliseconds(100)) {
+    last_repaint = now;
+    gk::IOsWait(0);
+  }
 }
 
 void Write_Screen_Line(std::string_view text) { put_message_line(message_boxes::scroll_line_text(text)); }

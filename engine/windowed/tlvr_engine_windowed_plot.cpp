@@ -171,7 +171,7 @@ std::string Live_Plot_Caption() {
   const int w = plotted_pattern();
   const std::string file =
       std::string(text::trimmed(at1(Data_Codes, w))) + std::string(text::trimmed(at1(Data_Extensions, w)));
-  const int counter = Refinement_Control.Current_Cycle;
+  const int counter = Live_Plot_Cycle >= 0 ? Live_Plot_Cycle : Refinement_Control.Current_Cycle;
   const float chi2 = at1(Refinement_Control.Pattern_Chi2, w);
   const float temperature = at1(Measured_Patterns, w).Tsamp;
   std::string caption;
@@ -186,6 +186,7 @@ std::string Live_Plot_Caption() {
 }
 
 void Clear_Live_Plot() {
+  Live_Plot_Cycle = -1;
   if (Plot_Window <= 0) return;
   gk::IGrSelect(gk::DrawWin, Plot_Window);
   gk::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
@@ -284,7 +285,15 @@ void Refresh_Live_Plot(int counter) {
     Live_Plot_Area();
     Live_Plot_Stale = false;
   }
-  if (counter >= 1) Draw_Live_Plot();
+  if (counter >= 1) {
+    Live_Plot_Cycle = Refinement_Control.Current_Cycle;
+    Draw_Live_Plot();
+  }
+  // The window between two cycles: its repaints, resizes and Stop. A Stop
+  // finishes the refinement as the run-request file's finish request does:
+  // the cycle counter past the last cycle, the final output after it.
+  Serve_Window_During_Job();
+  if (Finish_Requested) Refinement_Control.Current_Cycle = Refinement_Control.NCY + 1;
 }
 
 }  // namespace tlvr::engine

@@ -121,18 +121,10 @@ void write_screen_banner() {
   Write_Screen_Line(" ");
 }
 
-// The stem the width search leaves when no width fits: the code and eight
-// zeros, the smaller number written into its last K characters and one
-// character dropped for each width tried from 8 down to K + 1.
-std::string stem_left_by_search(const Sequential_Series_Type& series, int smallest) {
-  const std::string digits = std::to_string(smallest);
-  const int k = static_cast<int>(digits.size());
-  std::string stem = std::string(text::trimmed(series.Series_Code)) + std::string(8, '0');
-  for (int w = 8; w > k; --w) {
-    stem.replace(stem.size() - digits.size(), digits.size(), digits);
-    stem.pop_back();
-  }
-  return stem;
+std::string current_directory() {
+  std::string directory;
+  gk::IOsDirName(directory);
+  return directory;
 }
 
 void write_chi2_line(const std::string& file) {
@@ -214,7 +206,15 @@ void Command_Line_Run(std::string_view command_text) {
       Write_Screen_Line("  Sequential run of Pradex cancelled!");
       return;
     }
-    Control_Code = text::cut_to(control, file_name_width);
+    // The names of the series are those beside the chosen control file: its
+    // directory becomes the current one.
+    std::string name, directory;
+    Split_Path(control, name, directory);
+    if (!directory.empty()) {
+      gk::IOsDirChange(directory);
+      Working_Directory = directory;
+    }
+    Control_Code = text::cut_to(name, file_name_width);
     series.Series_Code = text::cut_to(data, series_code_width);
     series.Extension = extension.empty() ? std::string(".dat") : extension;
     Multi_Pattern_Run = data.find("multi_pattern") != std::string::npos;
@@ -226,6 +226,10 @@ void Command_Line_Run(std::string_view command_text) {
   }
   const std::string code(text::trimmed(Control_Code));
   if (code.empty()) return;
+  if (!gk::IOsExists(code + ".pcr")) {
+    Error_Message_Box("Sequential run: the control file " + code + ".pcr was not found in " + current_directory());
+    return;
+  }
   // The runs write their results back into <code>.pcr: the file the series
   // starts from is kept.
   Copy_Series_File(code + ".pcr", code + "_init_save.pcr");
@@ -243,7 +247,8 @@ void Command_Line_Run(std::string_view command_text) {
     plain.Number_Width = 0;
     Write_Screen_Line("  Command line: " + text);
     Write_Screen_Line("  Initial file name: " + Series_File_Code(plain, smallest) + series.Extension);
-    Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + stem_left_by_search(series, smallest));
+    Error_Message_Box("Abnormal end... data file not found: " + Series_File_Code(plain, smallest) + series.Extension +
+                      " in " + current_directory() + " (nor with its number filled with zeros to 2 ... 8 digits)");
     fio::close_unit(windowed_log_unit);
     return;
   }

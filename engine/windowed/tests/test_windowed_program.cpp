@@ -100,6 +100,7 @@ TEST_F(Program, CommandLineNamesTheControlFileAndFindsTheDataFile) {
     answer_stop_boxes();
     drv::answer_button("Error Message", 1, true);
     if (c.data_dialog) drv::answer_button("Select data file", gk::CommonCancel);
+    then_exit();  // the run stops, the window stays
     EXPECT_NE(run(c.arguments), 0);  // the reader refuses the control file
     EXPECT_EQ(en::Control_Code, c.control_code);
     EXPECT_EQ(tlvr::at1(en::Data_Codes, 1), c.data_code);
@@ -117,6 +118,7 @@ TEST_F(Program, AControlFileThatCannotBeOpenedShowsItsBoxAndTheRunStops) {
   answer_stop_boxes();
   drv::answer_button("Error Message", 1, true);
   drv::answer_button("Select data file", gk::CommonCancel);
+  then_exit();
   EXPECT_EQ(run({"x.pcr.bak"}), en::stop_failure_status);
   EXPECT_EQ(box_messages("Error Message"), (std::vector<std::string>{"! Error opening the x.pcr.bak.pcr file !"}));
   EXPECT_EQ(box_messages("Stop/Warning Box"),
@@ -126,6 +128,7 @@ TEST_F(Program, AControlFileThatCannotBeOpenedShowsItsBoxAndTheRunStops) {
 TEST_F(Program, RunBeforeAnyLoadEndsWithTheOpenErrorBox) {
   answer_stop_boxes();
   drv::user_step([] { drv::select_menu(en::command_run); });
+  then_exit();
   EXPECT_EQ(run({}), en::stop_failure_status);
   ASSERT_EQ(box_messages("Stop/Warning Box").size(), 1u);
   EXPECT_EQ(box_messages("Stop/Warning Box")[0], " => Error opening file: .pcr Unit: 1");
@@ -133,6 +136,7 @@ TEST_F(Program, RunBeforeAnyLoadEndsWithTheOpenErrorBox) {
 
 TEST_F(Program, SequentialJobsOfTheCommandLineHandTheRestOnAsCommandText) {
   answer_stop_boxes();
+  then_exit();
   EXPECT_EQ(run({"cyc", "p1", "p2"}), en::stop_failure_status);
   EXPECT_TRUE(has_line(screen_lines(stop_screen), " =>  ==> Error in command line! cmd_line=p1 p2"));
   EXPECT_EQ(box_messages("Stop/Warning Box"), (std::vector<std::string>{"Pradex stopped!"}));
@@ -141,6 +145,7 @@ TEST_F(Program, SequentialJobsOfTheCommandLineHandTheRestOnAsCommandText) {
 
   next_case();
   answer_stop_boxes();
+  then_exit();
   EXPECT_EQ(run({"SEQ", "multi_pattern", "p1"}), en::stop_failure_status);
   EXPECT_TRUE(en::Multi_Pattern_Run);
 }

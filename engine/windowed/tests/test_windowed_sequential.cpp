@@ -163,8 +163,11 @@ TEST_F(Sequential, NoNameThatFitsStopsTheSeriesBeforeAnyRun) {
   const auto lines = screen_lines(screen);
   EXPECT_TRUE(has_line(lines, " =>  Command line: si zz 15 20"));
   EXPECT_TRUE(has_line(lines, " =>  Initial file name: zz15.dat"));
+  // The file of the first number is simply not there: the box says so and
+  // names it.
   EXPECT_EQ(box_messages("Error Message"),
-            (std::vector<std::string>{"Abnormal end... Illegal format of data files' names!: zz01"}));
+            (std::vector<std::string>{"Abnormal end... data file not found: zz15.dat in " + dir.string() +
+                                      " (nor with its number filled with zeros to 2 ... 8 digits)"}));
   EXPECT_FALSE(fs::exists(dir / "si.out"));
 }
 
@@ -201,6 +204,50 @@ TEST_F(Sequential, TheDialogStartsASeriesAndASecondRunAsksAgain) {
   EXPECT_TRUE(has_line(lines, " =>  Sequential run of Pradex cancelled!"));
   EXPECT_TRUE(fs::exists(dir / "si7.prf"));
   EXPECT_EQ(file_text(dir / "si_init_save.pcr"), start);
+}
+
+// The dialog's control file chosen in another directory: the series' data
+// files are looked up beside it, and a series whose first file is not there
+// is named in the box that says so.
+TEST_F(Sequential, TheDialogFindsTheSeriesBesideTheChosenControlFile) {
+  fs::create_directories(dir / "work");
+  const fs::path demo(WPX2K_DEMO_DIR);
+  fs::copy_file(demo / "silicon.pcr", dir / "work" / "si.pcr");
+  fs::copy_file(demo / "silicon.dat", dir / "work" / "si7.dat");
+  const auto fill = [](const std::string& data_code) {
+    return [data_code](const drv::Prompt_Info&) {
+      gk::WDialogPutString(1009, data_code);
+      gk::WDialogPutInteger(1014, 7);
+      gk::WDialogPutInteger(1015, 7);
+      gk::WDialogPutCheckBox(1017, 1);
+      return drv::Prompt_Reply(gk::IdOk);
+    };
+  };
+  for (const std::string data_code : {"si", "zz"}) {
+    drv::answer("Pradex Sequential Options", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(1002); });
+    drv::answer_file("Select PCR file", (dir / "work" / "si.pcr").string());
+    drv::answer("Pradex Sequential Options", fill(data_code));
+  }
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] { drv::select_menu(en::command_sequential); });
+  drv::user_step([] { drv::select_menu(en::command_load); });
+  drv::user_step([] { drv::select_menu(en::command_load); });
+  std::string screen;
+  then_exit(&screen);
+  EXPECT_EQ(run({}), 0);
+  EXPECT_TRUE(has_text(screen_lines(screen), "## Pradex processing si7.dat"));
+  // A Chi2 the run computed, not 0.
+  for (const auto& l : screen_lines(screen))
+    if (l.find("## Pradex processing si7.dat") != std::string::npos && l.find("Chi2 = ") != std::string::npos) {
+      const double chi2 = std::stod(l.substr(l.find("Chi2 = ") + 7));
+      EXPECT_GT(chi2, 0.8) << l;
+      EXPECT_LT(chi2, 1.3) << l;
+    }
+  EXPECT_TRUE(fs::exists(dir / "work" / "si7.prf"));
+  EXPECT_TRUE(fs::exists(dir / "work" / "si.log"));
+  EXPECT_EQ(box_messages("Error Message"),
+            (std::vector<std::string>{"Abnormal end... data file not found: zz7.dat in " + (dir / "work").string() +
+                                      " (nor with its number filled with zeros to 2 ... 8 digits)"}));
 }
 
 }  // namespace

@@ -95,7 +95,11 @@ inline void reset_program_data() {
   en::Live_Plot_Ready = false;
   en::Live_Plot_Stale = false;
   en::Live_Plot_Bitmap = 0;
-  en::Text_Window = 0;
+  en::Text_Window = -1;
+  en::Live_Plot_Cycle = -1;
+  en::Job_Running = false;
+  en::Finish_Requested = false;
+  en::Exit_After_Job = false;
   en::Plot_Window = 0;
   en::Run_Flags = {};
   en::Refinement_Control = {};

@@ -1,0 +1,218 @@
+// The windowed engine while it runs, as its user meets it: the plot and the
+// screen text drawn again after every cycle with the cycle and the Chi2 in
+// the caption, the plot window resized during the run, Stop ending the
+// refinement after its cycle with its files written, a stop of the run that
+// leaves the window ready for the next Load, the windows placed apart with
+// their titles, the caption after the run, and Edit PCR without its editor.
+#include <algorithm>
+#include <regex>
+#include <set>
+
+#include "windowed_test_support.h"
+
+namespace wpx2k_test {
+namespace {
+
+using Live = Windowed_Test;
+
+// The demo slowed down: 60 cycles with a tight convergence limit and a
+// third of each shift applied, so that it runs many cycles.
+void demo_of_many_cycles(const fs::path& pcr) {
+  std::vector<std::string> lines = file_lines(pcr);
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+    if (lines[k].starts_with("!NCY  Eps  R_at"))
+      lines[k + 1] = " 60  0.01  0.30  0.30  0.30  0.30     20.0000   0.050000   119.9500   0.000   0.000";
+  write_file(pcr, lines);
+}
+
+// The bytes of a bitmap's picture, to tell two drawings apart.
+std::vector<unsigned char> bitmap_pixels(int bitmap, const fs::path& file) {
+  gk::Rgba_Image image;
+  std::string error;
+  if (bitmap == 0 || !drv::render_bitmap_png(bitmap, file.string()) || !drv::read_png(file.string(), image, error))
+    return {};
+  return image.rgba;
+}
+
+// The Chi2 of a caption ("Cycle:  3     Chi2: 0.123E+01si.dat").
+double caption_chi2(const std::string& caption) {
+  std::smatch m;
+  static const std::regex chi2(R"(Chi2:\s*([-0-9.E+]+))");
+  return std::regex_search(caption, m, chi2) ? std::stod(m[1]) : -1.0;
+}
+
+TEST_F(Live, TheRunDrawsEveryCycleServesTheWindowAndStopsOnRequest) {
+  copy_demo("si", "si");
+  demo_of_many_cycles(dir / "si.pcr");
+  std::vector<std::string> captions;
+  std::vector<std::vector<unsigned char>> plots;
+  std::vector<std::size_t> text_sizes;
+  std::array<int, 2> resized{};
+  const auto look = [&] {
+    captions.push_back(en::Live_Plot_Caption());
+    plots.push_back(bitmap_pixels(en::Live_Plot_Bitmap, dir / "cycle.png"));
+    text_sizes.push_back(drv::editor_text(en::Text_Window).size());
+  };
+  drv::busy_step(look);
+  drv::busy_step([&] {
+    look();
+    drv::resize_window(en::Plot_Window, 520, 330);
+  });
+  drv::busy_step([&] {
+    look();
+    gk::WindowSelect(en::Plot_Window);
+    resized = {gk::WInfoWindow(gk::WindowWidth), gk::WInfoWindow(gk::WindowHeight)};
+    // The user may not start another job meanwhile; Stop is there.
+    EXPECT_EQ(drv::menu_state(en::command_load, gk::ItemEnabled), 0);
+    EXPECT_EQ(drv::menu_state(en::command_stop, gk::ItemEnabled), 1);
+    drv::select_menu(en::command_stop);
+  });
+  std::string screen;
+  int bitmap_width = 0;
+  drv::user_step([&] {
+    gk::Rgba_Image image;
+    std::string error;
+    if (drv::render_bitmap_png(en::Live_Plot_Bitmap, (dir / "end.png").string()) &&
+        drv::read_png((dir / "end.png").string(), image, error))
+      bitmap_width = image.width;
+    EXPECT_EQ(drv::menu_state(en::command_load, gk::ItemEnabled), 1);
+    EXPECT_EQ(drv::menu_state(en::command_stop, gk::ItemEnabled), 0);
+  });
+  then_exit(&screen);
+  EXPECT_EQ(run({"si"}), 0);
+
+  // Three cycles seen while the run went on, each with its own caption and
+  // plot, and the screen text growing between them.
+  ASSERT_EQ(captions.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(captions.begin(), captions.end()).size(), 3u);
+  EXPECT_TRUE(captions[0].starts_with("Cycle:  1")) << captions[0];
+  EXPECT_TRUE(captions[2].starts_with("Cycle:  3")) << captions[2];
+  for (const std::string& caption : captions) {
+    EXPECT_GT(caption_chi2(caption), 0.0) << caption;
+    EXPECT_TRUE(caption.ends_with("si.dat")) << caption;
+  }
+  ASSERT_FALSE(plots[0].empty());
+  EXPECT_NE(plots[0], plots[1]);
+  EXPECT_LT(text_sizes[0], text_sizes[1]);
+  EXPECT_LT(text_sizes[1], text_sizes[2]);
+  // The resize was served during the run: the plot drawn at the new size.
+  EXPECT_EQ(resized, (std::array<int, 2>{520, 330}));
+  EXPECT_EQ(bitmap_width, 520);
+
+  // Stop ended the refinement after its third cycle with the final output.
+  const auto lines = screen_lines(screen);
+  EXPECT_TRUE(has_line(lines, " => Termination forced by user at cycle       3")) << screen;
+  EXPECT_FALSE(has_text(lines, "Convergence reached"));
+  EXPECT_TRUE(has_text(lines, " => END   Date:"));
+  for (const char* name : {"si.out", "si.sum", "si.prf"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::exists(dir / "si.pcr"));
+  EXPECT_EQ(drv::busy_steps_left(), 0);
+}
+
+TEST_F(Live, ClosingTheWindowDuringTheRunFinishesItAndEndsTheProgram) {
+  copy_demo("si", "si");
+  demo_of_many_cycles(dir / "si.pcr");
+  drv::busy_step([] { drv::request_close(gk::MainWindow); });
+  EXPECT_EQ(run({"si"}), 0);
+  EXPECT_TRUE(fs::exists(dir / "si.prf"));
+  EXPECT_TRUE(has_text(file_lines(dir / "si.out"), " => Run finished at: "));
+}
+
+TEST_F(Live, AStopOfTheRunLeavesTheWindowWithItsMessageForTheNextLoad) {
+  copy_demo("si", "si");
+  write_file(dir / "bad.pcr", {"a control file of a title alone"});
+  write_file(dir / "bad.dat", {"1 2 3"});
+  answer_stop_boxes();
+  drv::answer_file("Select input PCR file", (dir / "bad.pcr").string());
+  drv::answer_file("Select input PCR file", (dir / "si.pcr").string());
+  drv::answer_button("Error Message", 1, true);
+  std::string after_stop;
+  bool open_after_stop = false;
+  drv::user_step([] { drv::select_menu(en::command_load); });
+  drv::user_step([&] {
+    after_stop = drv::editor_text(en::Text_Window);
+    open_after_stop = drv::window_open(gk::MainWindow) && drv::window_open(en::Plot_Window);
+    drv::select_menu(en::command_load);
+  });
+  std::string screen;
+  then_exit(&screen);
+  // The program ends when the user leaves it; a job of the session failed.
+  EXPECT_EQ(run({}), en::stop_failure_status);
+  ASSERT_EQ(box_messages("Stop/Warning Box").size(), 1u);
+  EXPECT_TRUE(open_after_stop);
+  const auto stopped = screen_lines(after_stop);
+  EXPECT_TRUE(has_text(stopped, " => The run stopped: " + box_messages("Stop/Warning Box")[0].substr(0, 20)))
+      << after_stop;
+  EXPECT_TRUE(has_text(stopped, "choose Load"));
+  // The next Load ran the demo to its end.
+  EXPECT_TRUE(has_text(screen_lines(screen), "Convergence reached at this CYCLE"));
+  EXPECT_TRUE(fs::exists(dir / "si.prf"));
+}
+
+TEST_F(Live, TheWindowsStandApartWithTheirTitles) {
+  std::array<int, 4> main{}, plot{};
+  std::string main_title, plot_title;
+  drv::user_step([&] {
+    main = drv::window_frame(gk::MainWindow);
+    plot = drv::window_frame(en::Plot_Window);
+    main_title = drv::window_title(gk::MainWindow);
+    plot_title = drv::window_title(en::Plot_Window);
+    drv::select_menu(en::command_exit);
+  });
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(main_title, "Pradex Program");
+  EXPECT_EQ(plot_title, "Pradex Live Plot");
+  EXPECT_EQ(en::Text_Window, -1);  // closed with the program
+  // The plot stands below the main window (its menu and its text), with the
+  // same left edge and width.
+  EXPECT_GE(plot[1], main[1] + main[3]) << "plot " << plot[1] << ", main ends at " << main[1] + main[3];
+  EXPECT_EQ(plot[0], main[0]);
+  EXPECT_EQ(plot[2], main[2]);
+
+  const en::Window_Places at = en::Place_Windows(1000, 900, 0.7f);
+  EXPECT_EQ(at.main, (std::array<int, 4>{0, 0, 700, 210}));
+  EXPECT_EQ(at.plot, (std::array<int, 4>{0, 242, 700, 388}));
+}
+
+TEST_F(Live, AfterTheRunTheCaptionShowsTheLastCycleRunAndItsChi2) {
+  copy_demo("si", "si");
+  std::string caption;
+  drv::user_step([&] {
+    drv::resize_window(en::Plot_Window, 600, 400);  // redrawn in its stored form
+  });
+  std::string screen;
+  drv::user_step([&] {
+    caption = en::Live_Plot_Caption();
+    screen = drv::editor_text(en::Text_Window);
+    drv::select_menu(en::command_exit);
+  });
+  EXPECT_EQ(run({"si"}), 0);
+  std::smatch m;
+  const std::regex converged(R"(Convergence reached at this CYCLE !!!!: CYCLE No\.\s+(\d+))");
+  ASSERT_TRUE(std::regex_search(screen, m, converged)) << screen;
+  const int cycle = std::stoi(m[1]);
+  EXPECT_LT(cycle, 20);  // the demo's NCY
+  char head[16];
+  std::snprintf(head, sizeof head, "Cycle:%3d", cycle);
+  EXPECT_TRUE(caption.starts_with(head)) << caption;
+  EXPECT_GT(caption_chi2(caption), 0.8) << caption;
+  EXPECT_LT(caption_chi2(caption), 1.3) << caption;
+}
+
+TEST_F(Live, EditPcrWithoutTheEditorSaysSoAndNamesIt) {
+  copy_demo("si", "si");
+  drv::script_start_failure();
+  drv::answer_button("Edit PCR", 1);
+  drv::user_step([] { drv::select_menu(en::command_edit_pcr); });
+  then_exit();
+  EXPECT_EQ(run({"si"}), 0);
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"morvet", "si.pcr"}));
+  const std::vector<std::string> boxes = box_messages("Edit PCR");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("morvet"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("si.pcr"), std::string::npos) << boxes[0];
+}
+
+}  // namespace
+}  // namespace wpx2k_test
