@@ -436,4 +436,83 @@ TEST(ConsoleEndToEnd, AntiferromagneticMomentRefinesBackFromAPoorStart) {
   EXPECT_EQ(hkl[2], " Number of propagation vectors:  1");
 }
 
+// The demo's control file with one output flag of the line after "!Ipr Ppl
+// Ioc" changed: flag k (0 Ipr ... 9 Prf ... 16 Ana) becomes the value.
+std::string demo_with_flag(std::size_t k, int value) {
+  Lines pcr = lines_of(file_text(demo_dir / "silicon.pcr"));
+  std::string text;
+  for (std::size_t i = 0; i < pcr.size(); ++i) {
+    if (i > 0 && starts_with(pcr[i - 1], "!Ipr Ppl Ioc")) {
+      std::string& flags = pcr[i];
+      EXPECT_GE(flags.size(), 4 * k + 4) << flags;
+      std::string field = std::to_string(value);
+      field.insert(0, 4 - std::min<std::size_t>(4, field.size()), ' ');
+      flags.replace(4 * k, 4, field);
+    }
+    text += pcr[i] + "\n";
+  }
+  return text;
+}
+
+// The Chi2 of the pattern as the last cycle left it reaches its readers: the
+// one-line summary of each file of a series and the IGOR profile file (Prf
+// 2), each as the listing prints it, not 0.
+TEST(ConsoleEndToEnd, TheLastCyclesChi2ReachesTheSeriesSummaryAndTheIgorFile) {
+  {
+    const Program_Directory dir;
+    fs::copy_file(demo_dir / "silicon.pcr", dir.run() / "si.pcr");
+    for (const char* name : {"si1.dat", "si2.dat"}) fs::copy_file(demo_dir / "silicon.dat", dir.run() / name);
+    const Program_Result run = dir.start(px2k, {"seq", "si", "si", "1", "2", "nnnnnn"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<double> chi2;
+    for (const std::string& line : run.lines())
+      if (line.find("## Pradex processing si") != std::string::npos && line.find(": Chi2 = ") != std::string::npos)
+        chi2.push_back(numbers_in(line.substr(line.find(": Chi2 = ")))[0]);
+    ASSERT_EQ(chi2.size(), 2u) << run.output;
+    // Both files are the demo's pattern: the second run starts from the
+    // first's refined values and ends with the same fit, near 1.
+    for (double value : chi2) {
+      EXPECT_GT(value, 0.8);
+      EXPECT_LT(value, 1.3);
+    }
+  }
+  const Program_Directory dir;
+  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "si.dat");
+  dir.write("si.pcr", demo_with_flag(9, 2));
+  Program_Result run;
+  const Listing out = converged_run(dir, {"si"}, "si", run);
+  const std::string igor = file_text(dir.run() / "si.prf");
+  const std::size_t at = igor.find("Chi2 = ");
+  ASSERT_NE(at, std::string::npos) << "no Chi2 in the IGOR file";
+  const std::vector<double> written = numbers_in(igor.substr(at, 40));
+  ASSERT_FALSE(written.empty());
+  ASSERT_TRUE(out.chi2().has_value());
+  EXPECT_NEAR(written[0], *out.chi2(), 0.01 * *out.chi2());
+}
+
+// The templates of the user's guide (engine/console/examples/), as a user
+// runs them: the pattern made from its calculation file, then the template
+// refined from its poor starting values, converging to the values the
+// pattern was made from.
+TEST(ConsoleEndToEnd, TheGuidesTemplatesRefineBackToTheirCalculations) {
+  const fs::path examples = PX2K_EXAMPLES_DIR;
+  for (const std::string code : {"xray_bragg_brentano", "neutron_constant_wavelength"}) {
+    SCOPED_TRACE(code);
+    const Program_Directory dir;
+    for (const std::string& name : {code + ".pcr", code + "_calc.pcr"})
+      fs::copy_file(examples / name, dir.run() / name);
+    const Program_Result made = dir.start(generator, {code + "_calc", code + ".dat", "47"});
+    ASSERT_EQ(made.status, 0) << made.output;
+    Program_Result run;
+    const Listing out = converged_run(dir, {code}, code, run);
+    expect_within_three_sigma(out.zero(), 0.015, "the zero shift");
+    expect_within_three_sigma(out.atom("O", 0), 0.3048, "x of O");
+    expect_within_three_sigma(out.atom("Ti", 3), 0.40, "B of Ti");
+    expect_within_three_sigma(out.atom("O", 3), 0.60, "B of O");
+    expect_within_three_sigma(out.final_value("Cell_A_ph1_pat1"), 4.5937, "a");
+    expect_within_three_sigma(out.final_value("Cell_C_ph1_pat1"), 2.9587, "c");
+    EXPECT_TRUE(fs::exists(dir.run() / (code + ".prf")));
+  }
+}
+
 }  // namespace
