@@ -288,6 +288,24 @@ void start_editor() {
                     "Edit PCR");
 }
 
+// The menu's commands served alike during a job and between jobs: the mode
+// and Edit PCR (once a job was started). False for any other command.
+bool serve_common_command(int command) {
+  switch (command) {
+    case command_sequential:
+      mark_mode(1);
+      return true;
+    case command_normal:
+      mark_mode(0);
+      return true;
+    case command_edit_pcr:
+      if (Run_Done || Job_Running) start_editor();
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The plot's mouse: a rubber-band zoom with the left button, the reset with
 // the right one.
 void select_plot() {
@@ -374,16 +392,8 @@ void event_loop(Main_Window_Session& session) {
           break;
         case command_exit:
           return;
-        case command_sequential:
-          mark_mode(1);
-          break;
-        case command_normal:
-          mark_mode(0);
-          break;
-        case command_edit_pcr:
-          if (Run_Done) start_editor();
-          break;
         default:
+          serve_common_command(m.value1);
           break;
       }
       continue;
@@ -437,17 +447,9 @@ void Serve_Window_During_Job() {
         case command_exit:
           Finish_Requested = Exit_After_Job = true;
           break;
-        case command_sequential:
-          mark_mode(1);
-          break;
-        case command_normal:
-          mark_mode(0);
-          break;
-        case command_edit_pcr:
-          start_editor();
-          break;
         default:
-          Write_Screen_Line(" => A run is going on: Load and Run wait for its end (Stop ends it after this cycle)");
+          if (!serve_common_command(m.value1))
+            Write_Screen_Line(" => A run is going on: Load and Run wait for its end (Stop ends it after this cycle)");
           break;
       }
     } else if (Plot_Window >= 1 && m.win == Plot_Window && (kind == gk::Expose || kind == gk::Resize)) {

@@ -56,12 +56,19 @@ def op_set(ops):
     return {op.wrap().triplet() for op in ops}
 
 
+def read_cif(gemmi, path):
+    """The CIF document, or None with a fault when it does not parse."""
+    try:
+        return gemmi.cif.read_file(path)
+    except Exception as e:  # a syntax error of the file
+        fault(os.path.basename(path), f"not read as CIF: {e}")
+        return None
+
+
 def check_report(gemmi, path):
     where = os.path.basename(path)
-    try:
-        doc = gemmi.cif.read_file(path)
-    except Exception as e:
-        fault(where, f"not read as CIF: {e}")
+    doc = read_cif(gemmi, path)
+    if doc is None:
         return
     seen = set()
     for block in doc:
@@ -96,18 +103,13 @@ def check_report(gemmi, path):
 
 
 def check_profile(gemmi, path):
-    try:
-        gemmi.cif.read_file(path)
-    except Exception as e:
-        fault(os.path.basename(path), f"not read as CIF: {e}")
+    read_cif(gemmi, path)
 
 
 def check_distances(gemmi, path):
     where = os.path.basename(path)
-    try:
-        doc = gemmi.cif.read_file(path)
-    except Exception as e:
-        fault(where, f"not read as CIF: {e}")
+    doc = read_cif(gemmi, path)
+    if doc is None:
         return
     if len(doc) != 1:
         fault(where, f"blocks {[b.name for b in doc]}, expected one")
@@ -147,11 +149,7 @@ def check_shelx_order(path):
 
 
 def check_shelx_cctbx(path):
-    try:
-        import iotbx.shelx
-    except ImportError:
-        print("cctbx is not installed here (it is not packaged by Debian): the SHELX file was not read by cctbx")
-        sys.exit(77)
+    import iotbx.shelx  # present: main() has skipped the check without it
     xs = iotbx.shelx.cctbx_xray_structure_from(file=open(path))
     labels = [s.label for s in xs.scatterers()]
     if len(labels) != 1:
@@ -183,7 +181,7 @@ def main():
         if not os.path.exists(path):
             fault(name, "not written by the run")
     if faults:
-        pass
+        pass  # a file is missing: nothing more to read
     elif with_cctbx:
         check_shelx_cctbx(files["files.ins"])
     else:
