@@ -265,9 +265,24 @@ void Command_Line_Run(std::string_view command_text) {
     Write_Screen_Line("    ");
   }
 
+  // Stop during a run of the series finishes that run (its outputs are
+  // kept) and ends the series before the next file.
+  struct Series_Stopped {};
   Message_Unit = windowed_log_unit;
-  Run_Series(series, code, [] { Run_Refinement(); }, write_chi2_line, to_log);
-  Message_Unit = screen_unit;
+  try {
+    Run_Series(
+        series, code,
+        [] {
+          if (Finish_Requested) throw Series_Stopped{};
+          Run_Refinement();
+        },
+        write_chi2_line, to_log);
+    Message_Unit = screen_unit;
+  } catch (const Series_Stopped&) {
+    Message_Unit = screen_unit;
+    Write_Screen_Line(" => Stop: the series ends before " + std::string(text::trimmed(at1(Data_Codes, 1))) +
+                      series.Extension);
+  }
   if (Numfile > 0) {
     Write_Message_Value(" Number of processed files: ", Numfile, 0.0f, 1);
     Write_Screen_Line(" => Normal end...Details in " + code + ".log file");

@@ -250,5 +250,21 @@ TEST_F(Sequential, TheDialogFindsTheSeriesBesideTheChosenControlFile) {
                                       " (nor with its number filled with zeros to 2 ... 8 digits)"}));
 }
 
+// Stop during a series finishes the run of its file and ends the series
+// before the next one.
+TEST_F(Sequential, StopEndsTheSeriesAfterTheRunOfItsFile) {
+  copy_demo("si", "si7");
+  fs::copy_file(dir / "si7.dat", dir / "si8.dat");
+  drv::busy_step([] { drv::select_menu(en::command_stop); });
+  std::string screen;
+  then_exit(&screen);
+  EXPECT_EQ(run({"seq", "si", "si", "7", "8"}), 0);
+  const auto lines = screen_lines(screen);
+  EXPECT_TRUE(has_text(lines, "## Pradex processing si7.dat"));
+  EXPECT_FALSE(has_text(lines, "## Pradex processing si8.dat"));
+  EXPECT_TRUE(has_line(lines, " => Stop: the series ends before si8.dat")) << screen;
+  EXPECT_TRUE(has_text(file_lines(dir / "si.log"), " => Termination forced by user at cycle"));
+}
+
 }  // namespace
 }  // namespace wpx2k_test
