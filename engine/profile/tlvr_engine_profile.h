@@ -1,10 +1,14 @@
 // The profile calculation of constant-wavelength patterns in the general
 // calculation mode: the peak shapes of every profile code, the background at
-// a point and its derivatives, the quantities of each reflection (position,
-// widths, mixing, intensity and its derivative row), the run of reflections
-// that reaches each point, the per-point sums with their derivatives and the
-// normal equations, and the direct cell with its standard deviations from the
-// refined reciprocal metric.
+// a point and its derivatives with the Fourier filter of a filtered
+// background, the reflection lists of each phase with the position, widths,
+// resolution and starting intensity of every entry, the quantities of each
+// reflection in a cycle (position, widths, mixing, intensity and its
+// derivative row), the run of reflections that reaches each point, the
+// per-point sums with their derivatives and the normal equations, and the
+// direct cell with its standard deviations from the refined reciprocal metric.
+// The pseudo-Voigt functions the peak shapes are built on have a header of
+// their own, tlvr_engine_profile_peak_shapes.h.
 //
 // Every routine reads and writes the engine's global data (state/) through
 // the names of its records; the few records below are the profile's own

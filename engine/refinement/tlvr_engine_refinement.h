@@ -1,5 +1,6 @@
-// The least-squares refinement of a run: its cycle loop, the normal
-// equations, the shifts and the statistics of each cycle.
+// The least-squares refinement of a run: its cycle loop with the poll of the
+// run-request file, the normal equations, the shifts and the statistics of
+// each cycle, and the keyed summary records of the final cycle.
 #pragma once
 
 #include <array>
