@@ -3,6 +3,7 @@
 // coordinate forms, listed and written as rigid-body blocks; a molecule
 // without frame converted and listed only.
 #include <algorithm>  // max
+#include <array>
 #include <cmath>      // isfinite
 #include <string>
 
@@ -125,18 +126,29 @@ std::string coincident_atoms(const Molecule& cartesian) {
   return {};
 }
 
+// The four work records with their form codes, names and the error line of
+// an empty one (the fractional form has none: without it nothing is written).
+struct Form_Record {
+  int form;
+  const Molecule& record;
+  const char* name;
+  const char* empty_message;
+};
+const std::array<Form_Record, 4>& form_records() {
+  static const std::array<Form_Record, 4> records{{
+      {fractional_form, Mol_Fractional, "fractional", nullptr},
+      {spherical_form, Mol_Spherical, "spherical", "The SPHERICAL form is empty: no spherical block"},
+      {cartesian_form, Mol_Cartesian, "Cartesian", "The CARTESIAN form is empty: no Cartesian block"},
+      {zmatrix_form, Mol_Zmatrix, "Z-matrix", "The Z-MATRIX form is empty: no Z-matrix block"},
+  }};
+  return records;
+}
+
 // The blocks are written only from finite values: a NaN (two atoms at one
 // place, for instance) would reach the control file as text its reader
 // refuses. The message of the first record that holds one.
 std::string non_finite_block_value(int failed_form) {
-  struct Form {
-    int form;
-    const Molecule& record;
-    const char* name;
-  };
-  for (const Form& f : {Form{fractional_form, Mol_Fractional, "fractional"},
-                        Form{spherical_form, Mol_Spherical, "spherical"},
-                        Form{cartesian_form, Mol_Cartesian, "Cartesian"}, Form{zmatrix_form, Mol_Zmatrix, "Z-matrix"}}) {
+  for (const Form_Record& f : form_records()) {
     if (f.form == failed_form || !has_block_values(f.record)) continue;
     if (const std::string where = non_finite_value(f.record); !where.empty())
       return std::string("the ") + f.name + " form has a value that is not a finite number at " + where +
@@ -152,15 +164,8 @@ void report_missing_blocks(int n, int failed_form) {
     write_error_lines(n, "The FRACTIONAL form is empty: no rigid-body block for this molecule");
     return;
   }
-  struct Block {
-    int form;
-    const Molecule& record;
-    const char* message;
-  };
-  for (const Block& b : {Block{spherical_form, Mol_Spherical, "The SPHERICAL form is empty: no spherical block"},
-                         Block{cartesian_form, Mol_Cartesian, "The CARTESIAN form is empty: no Cartesian block"},
-                         Block{zmatrix_form, Mol_Zmatrix, "The Z-MATRIX form is empty: no Z-matrix block"}})
-    if (b.form != failed_form && !has_block_values(b.record)) write_error_lines(n, b.message);
+  for (const Form_Record& f : form_records())
+    if (f.empty_message && f.form != failed_form && !has_block_values(f.record)) write_error_lines(n, f.empty_message);
 }
 
 // False when the molecule cannot be given its blocks and the run must write

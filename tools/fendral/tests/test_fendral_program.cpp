@@ -138,26 +138,28 @@ TEST(FendralRun, ScatteringFileAndInputErrors) {
     EXPECT_FALSE(fs::exists(dir / "1.out"));
   }
 
-  Flts_Input bad_sum;
+  // A reading fault names the file, the line and what is wrong; a wavelength
+  // that is not a number would never end the engine's search for reflections.
+  Flts_Input bad_sum, no_wavelength;
   bad_sum.with("TRANSITIONS", {"LT 0.5 0 0 1", "0 0 0 0"});
-  tool_tests::write_file(dir / "sum.flts", bad_sum.text());
-  run = fendral_run(dir.path, {"sum.flts"});
-  EXPECT_NE(run.status, 0);
-  EXPECT_TRUE(tool_tests::has_line(run.output, " => ERROR in sum.flts: ERROR: the stacking probabilities from LAYER 1 "
-                                               "sum to 0.50000, not 1 (section TRANSITIONS of line 21)"))
-      << run.output;
-
-  // A wavelength that is not a number stops the reading: the engine would
-  // never end its search for reflections.
-  Flts_Input no_wavelength;
   no_wavelength.with("INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH nan", "GAUSSIAN 0.001 0 0.001 0 100000", "0 0 0 0 0"});
-  tool_tests::write_file(dir / "nan.flts", no_wavelength.text());
-  run = fendral_run(dir.path, {"nan.flts"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(tool_tests::has_line(run.output, " => ERROR in nan.flts: ERROR: the value NAN at line 5 is not a finite "
-                                               "number: WAVELENGTH NAN"))
-      << run.output;
-  EXPECT_FALSE(fs::exists(dir / "nan1.dat"));
+  struct Fault {
+    const Flts_Input& input;
+    std::string name;
+    std::string line;
+  };
+  for (const Fault& f : {Fault{bad_sum, "sum",
+                               " => ERROR in sum.flts: ERROR: the stacking probabilities from LAYER 1 sum to 0.50000, not 1 "
+                               "(section TRANSITIONS of line 21)"},
+                         Fault{no_wavelength, "nan",
+                               " => ERROR in nan.flts: ERROR: the value NAN at line 5 is not a finite number: WAVELENGTH "
+                               "NAN"}}) {
+    tool_tests::write_file(dir / (f.name + ".flts"), f.input.text());
+    run = fendral_run(dir.path, {f.name + ".flts"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(tool_tests::has_line(run.output, f.line)) << run.output;
+    EXPECT_FALSE(fs::exists(dir / (f.name + "1.dat")));
+  }
 }
 
 // A name without an extension stands for its .flts file: the outputs are
