@@ -2,7 +2,8 @@
 // patterns that read on in it, with small point columns. The first byte
 // chooses the thinning of the patterns (Ste 0 to 3), the second the layout:
 // '0' the free format (Ins 0), '1' to '9' Ins 1, 2, 3, 4, -4, 5, 6, 7, 8,
-// ':' Ins 11.
+// ':' Ins 11, ';' the GSAS file (Ins 12) of constant-wavelength patterns,
+// '<' the same of time-of-flight patterns (Job -1).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +20,15 @@ namespace engine = tlvr::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text = tlvr::fuzz::as_text(data, size);
-  constexpr std::array<int, 11> layouts = {0, 1, 2, 3, 4, -4, 5, 6, 7, 8, 11};
+  struct Layout {
+    int ins, job;
+  };
+  // Job 2 (the patterns' default) but for the time-of-flight GSAS patterns.
+  constexpr std::array<Layout, 13> layouts = {{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {-4, 2}, {5, 2}, {6, 2},
+                                               {7, 2}, {8, 2}, {11, 2}, {12, 2}, {12, -1}}};
   const int ste = tlvr::fuzz::take_choice(text, 4);
-  const int ins = layouts[static_cast<std::size_t>(tlvr::fuzz::take_choice(text, static_cast<int>(layouts.size())))];
+  const Layout layout =
+      layouts[static_cast<std::size_t>(tlvr::fuzz::take_choice(text, static_cast<int>(layouts.size())))];
   const tlvr::fuzz::Scratch_File file(text, ".dat");
   const std::string name = file.name();
   engine::test_support::Engine_Test_State state;
@@ -32,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tlvr::at1(engine::Data_Codes, n) = name.substr(0, name.size() - 4);
     tlvr::at1(engine::Data_Extensions, n) = ".dat";
     engine::Pattern_Slot(n).Ste = ste;
-    engine::Pattern_Slot(n).Ins = ins;
+    engine::Pattern_Slot(n).Ins = layout.ins;
+    engine::Pattern_Slot(n).Job = layout.job;
   }
   for (int n = 1; n <= 2; ++n)
     if (engine::Run_Until_Stop([n] { engine::Load_Powder_Pattern_Data(n); }) != 0) break;

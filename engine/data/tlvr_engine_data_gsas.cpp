@@ -1,11 +1,23 @@
 // The GSAS data file (Ins 12): one bank per pattern, a BANK line (bank,
 // channels, records, binning type and coefficients, data type) followed by
 // fixed-column records of standard ("STD"), intensity-deviation ("ESD") or
-// time-of-flight triplet ("ALT") data. Patterns naming the same file read its
-// banks one after another; a bank that ends early steps back over the line
-// that ended it, so that the next pattern finds it as its BANK line.
+// time-of-flight triplet ("ALT") data, or by free-format records of x, y and
+// e ("FXYE"). The BANK line of the first bank is found after a heading of any
+// length (title, "Monitor" and "#" lines); "#" lines may also stand between
+// banks. Patterns naming the same file read its banks one after another; a
+// bank that ends early steps back over the line that ended it, so that the
+// next pattern finds it as its BANK line.
+//
+// FXYE banks whose heading says the intensities were "multiplied by the bin
+// widths" (histograms as reduction software writes them) are divided by the
+// width of each bin, their e with them, and x, the start of a bin, becomes
+// the bin's middle, so that the profile model, which has no factor of the
+// bin width, fits them.
 #include <algorithm>  // max
 #include <array>
+#include <cctype>  // tolower
+#include <cmath>   // isfinite
+#include <limits>
 #include <string>
 #include <utility>  // move
 #include <vector>
@@ -26,7 +38,8 @@ using detail::write_listing;
 
 constexpr std::size_t bank_line_width = 80;
 constexpr int max_bank_items = 38;
-constexpr int heading_search_lines = 7;
+// Heading lines before the first BANK line are listed up to this many.
+constexpr int heading_listed_lines = 100;
 
 [[noreturn]] void stop_with(std::string_view box, const std::string& location) {
   detail::Stop_On_Data_File(box, location);
@@ -89,6 +102,150 @@ int read_records(detail::Data_File_Lines& in, std::string_view format, int per_r
   return read;
 }
 
+// A value for a message, without the blanks of its field.
+std::string number_text(float v) { return std::string(text::stripped(fio::fmt("(g14.6)", v))); }
+
+bool is_bank_line(std::string_view line) { return line.compare(0, 4, "BANK") == 0; }
+bool is_comment_or_blank(std::string_view line) { return text::trimmed_length(line) == 0 || line[0] == '#'; }
+
+// A heading line saying that the intensities were multiplied by the bin
+// widths ("... with Y multiplied by the bin widths.").
+bool says_times_bin_width(std::string_view line) {
+  std::string lower(line);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t at = lower.find("multiplied by");
+  return at != std::string::npos && lower.find("bin width", at) != std::string::npos;
+}
+
+// How the width of each bin of an FXYE bank follows: constant (CONST), in
+// proportion to x (SLOG: the next bin starts at x (1 + BCOEF3)), or for any
+// other binning from the x of the next point (the last point then has no
+// width and is dropped).
+enum class Bin_Widths { constant, logarithmic, to_next_point };
+
+// The points of an FXYE bank: a record of x, y and e in free format per
+// point, up to `nchan` records; a BANK line or a "#" line ends the bank
+// early and is stepped back over, blank lines pass. x is divided by the
+// divisor of the coefficients. With `per_bin` (y and e multiplied by the bin
+// widths) y and e are divided by the width of their bin and x moves from the
+// bin's start to its middle. A point of zero count and zero e (a detector
+// that gave nothing) has no weight and is left out. `step` gets the constant
+// bin width, or the mean step of the points. The result is Cnorm, the mean
+// of variance / max(y, 0.001) over the points kept.
+float read_fxye_bank(detail::Data_File_Lines& in, int nchan, float divisor, const std::string& bintyp,
+                    const std::array<float, 4>& coeffs, bool per_bin, const std::string& bank_location,
+                    detail::Gathered_Points& points, float& step) {
+  Bin_Widths widths = Bin_Widths::to_next_point;
+  float width = 0.0f, ratio = 0.0f;
+  if (bintyp == "CONST" || bintyp == "CONS") {
+    widths = Bin_Widths::constant;
+    width = coeffs[1] / divisor;
+  } else if (bintyp == "SLOG") {
+    widths = Bin_Widths::logarithmic;
+    ratio = coeffs[2];
+  }
+  if (per_bin && widths == Bin_Widths::constant && !(width > 0.0f && std::isfinite(width)))
+    stop_with(" Error on Intensity file, check your instr parameter! ",
+              bank_location + ": the bin width BCOEF2 " + number_text(coeffs[1]) + " of " + bintyp +
+                  " binning is not positive");
+  if (per_bin && widths == Bin_Widths::logarithmic && !(ratio > 0.0f && std::isfinite(ratio)))
+    stop_with(" Error on Intensity file, check your instr parameter! ",
+              bank_location + ": the bin ratio BCOEF3 " + number_text(coeffs[2]) +
+                  " of SLOG binning is not positive");
+
+  const int first_record = Data_Reader_State.Line_Count + 1;
+  std::vector<float> x, y, e;
+  std::string line;
+  constexpr std::string_view what = "an x, y, e record of the FXYE bank";
+  while (static_cast<int>(x.size()) < nchan && in.next_or_end(line, what)) {
+    if (is_bank_line(line) || line[0] == '#') {
+      in.step_back();
+      break;
+    }
+    if (text::trimmed_length(line) == 0) continue;
+    // A null value (",,") or a "/" leaves its target as it is: not a number.
+    constexpr float unread = std::numeric_limits<float>::quiet_NaN();
+    float xv = unread, yv = unread, ev = unread;
+    in.read_line_values(line, what, xv, yv, ev);
+    if (!std::isfinite(xv) || !std::isfinite(yv) || !std::isfinite(ev))
+      in.fail(what, "x, y and e must be finite numbers");
+    if (ev < 0.0f) in.fail(what, "the deviation e " + number_text(ev) + " is negative");
+    xv /= divisor;
+    if (per_bin && widths == Bin_Widths::logarithmic && !(xv > 0.0f))
+      in.fail(what, "x " + number_text(xv) + " is not positive, which SLOG bins need");
+    if (!x.empty() && !(xv > x.back()))
+      in.fail(what, "x " + number_text(xv) + " does not follow the x before it, " + number_text(x.back()));
+    x.push_back(xv), y.push_back(yv), e.push_back(ev);
+  }
+  const int read = static_cast<int>(x.size());
+  if (read < 1)
+    stop_with(" Error on Intensity file, check your instr parameter! ",
+              "data file " + in.file() + ", line " + std::to_string(first_record) +
+                  ": the bank holds no data record that reads");
+  write_listing("(a)", " => FXYE data: x, y and e of each point read in free format");
+  if (read < nchan) write_listing("(a,i0,a,i0,a)", " => The bank ends after ", read, " of its ", nchan, " points");
+
+  int usable = read;
+  if (per_bin) {
+    write_listing("(a)", " => The heading says the intensities are multiplied by the bin widths:");
+    write_listing("(a)", "    y and e are divided by the width of their bin; x, the start of the bin, becomes its middle");
+    if (widths == Bin_Widths::constant) {
+      write_listing("(a,f12.5)", "    bins of constant width ", width);
+    } else if (widths == Bin_Widths::logarithmic) {
+      write_listing("(a,f10.7)", "    logarithmic bins, width = x * ", ratio);
+    } else {
+      write_listing("(a)", "    bin widths from the x of the next point; the last point has none and is dropped");
+      usable = read - 1;
+      if (usable < 1)
+        stop_with(" Error on Intensity file, check your instr parameter! ",
+                  "data file " + in.file() + ", line " + std::to_string(first_record) + ": the " + bintyp +
+                      " bank holds one point, a bin width needs the next one");
+    }
+  }
+
+  points.resize(0);
+  int dropped = 0;
+  double cnorm = 0.0;
+  for (int i = 1; i <= usable; ++i) {
+    float xi = at1(x, i), yi = at1(y, i), ei = at1(e, i);
+    if (yi == 0.0f && ei == 0.0f) {
+      ++dropped;
+      continue;
+    }
+    if (per_bin) {
+      const float w = widths == Bin_Widths::constant      ? width
+                      : widths == Bin_Widths::logarithmic ? xi * ratio
+                                                          : at1(x, i + 1) - xi;
+      yi /= w;
+      ei /= w;
+      xi += 0.5f * w;
+      if (!std::isfinite(yi) || !std::isfinite(ei))
+        stop_with(" Error on Intensity file, check your instr parameter! ",
+                  "data file " + in.file() + ": the bin at x " + number_text(at1(x, i)) +
+                      " is too narrow to divide its intensity by");
+    }
+    const float var = ei * ei;
+    points.x.push_back(xi);
+    points.y.push_back(yi);
+    points.var.push_back(var);
+    cnorm += var / std::max(yi, 0.001f);
+  }
+  if (dropped > 0)
+    write_listing("(a,i0,a)", " => ", dropped, " point(s) of zero count and zero e left out (no weight)");
+  if (points.y.empty())
+    stop_with(" Error on Intensity file, check your instr parameter! ",
+              "data file " + in.file() + ", line " + std::to_string(first_record) +
+                  ": every point of the bank has zero count and zero e");
+  const int kept = static_cast<int>(points.y.size());
+  if (widths == Bin_Widths::constant)
+    step = width;
+  else if (kept > 1)
+    step = (points.x.back() - points.x.front()) / static_cast<float>(kept - 1);
+  else
+    step = widths == Bin_Widths::logarithmic ? points.x.front() * ratio : 0.0f;
+  return static_cast<float>(cnorm / kept);
+}
+
 // Keeps the points within the TOFRG range when both its limits are above
 // 1.0: those below the minimum are dropped, the first above the maximum ends
 // the points kept.
@@ -117,17 +274,30 @@ void Read_Gsas_Data(int n) {
   Data_Reader_State_Type& g = Data_Reader_State;
   std::string bank;
   if (g.Keep_Open) {
-    bank = text::cut_to(in.next("the BANK line"), bank_line_width);
-  } else {
-    write_listing("(/,a)", " => Heading of GSAS file:");
-    for (int i = 1; i <= heading_search_lines && bank.empty(); ++i) {
-      const std::string line = text::cut_to(in.next("a heading line before the BANK line"), bank_line_width);
-      write_listing("(4x,a)", line);
-      if (line.compare(0, 4, "BANK") == 0) bank = line;
+    // The next bank's BANK line, after the comment lines that may stand
+    // between banks.
+    for (;;) {
+      const std::string line = in.next("the BANK line");
+      if (says_times_bin_width(line)) g.Gsas_Times_Bin_Width = true;
+      if (is_comment_or_blank(line)) continue;
+      bank = text::cut_to(line, bank_line_width);
+      break;
     }
-    if (bank.empty()) {
-      detail::Stop_On_Data_File(" => Error in the input GSAS-file: BANK not found!",
-                                "data file " + in.file() + ": none of its first seven lines is a BANK line");
+  } else {
+    // The first BANK line, after a heading of any length.
+    write_listing("(/,a)", " => Heading of GSAS file:");
+    g.Gsas_Times_Bin_Width = false;
+    std::string line;
+    for (int i = 1; bank.empty(); ++i) {
+      if (!in.next_or_end(line, "a heading line before the BANK line"))
+        detail::Stop_On_Data_File(" => Error in the input GSAS-file: BANK not found!",
+                                  "data file " + in.file() + ": no line of the file is a BANK line");
+      if (i <= heading_listed_lines) write_listing("(4x,a)", text::cut_to(line, bank_line_width));
+      if (i == heading_listed_lines + 1) write_listing("(4x,a)", "... (the heading goes on, not listed)");
+      if (is_bank_line(line))
+        bank = text::cut_to(line, bank_line_width);
+      else if (says_times_bin_width(line))
+        g.Gsas_Times_Bin_Width = true;
     }
   }
   const std::vector<std::string> items = bank_items(bank);
@@ -261,9 +431,14 @@ void Read_Gsas_Data(int n) {
       step = coeffs[1];
     }
     thmax = points.x.back();
+  } else if (dattyp == "FXYE") {
+    constant_step = 0;
+    cnorm = read_fxye_bank(in, nchan, divisor, bintyp, coeffs, g.Gsas_Times_Bin_Width, bank_location, points, step);
+    thmin = points.x.front();
+    thmax = points.x.back();
   } else {
     stop_with(" Error on Intensity file, check your instr parameter! ",
-              bank_location + ": the data type \"" + dattyp + "\" is none of STD, ESD and ALT");
+              bank_location + ": the data type \"" + dattyp + "\" is none of STD, ESD, ALT and FXYE");
   }
   if (dattyp != "STD" && at1(Resolution_Table.Tof_min, n) > 1.0f && at1(Resolution_Table.Tof_max, n) > 1.0f) {
     apply_tof_range(n, in, points);

@@ -1790,6 +1790,10 @@ struct Data_Reader_State_Type {
   int IBANK = 0, NCHAN = 0, NREC = 0;
   std::string BINTYP, DATTYP;
   std::array<float, 4> COEFFS{};
+  // The heading of the GSAS file (or a comment line between its banks) says
+  // that the intensities were multiplied by the bin widths; its FXYE banks
+  // are divided by them.
+  bool Gsas_Times_Bin_Width = false;
   bool operator==(const Data_Reader_State_Type&) const = default;
 };
 inline Data_Reader_State_Type Data_Reader_State;

@@ -160,4 +160,22 @@ inline void calculate_pattern(const Program_Directory& dir, const std::string& c
   ASSERT_TRUE(fs::exists(dir.run() / data));
 }
 
+// The silicon phase up to its profile lines (profile function Npr 5).
+inline const std::string silicon_atoms = R"(Si
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+F d -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+)";
+
+// The silicon phase with another profile function.
+inline std::string silicon_atoms_with_profile(int npr) {
+  std::string atoms = silicon_atoms;
+  const std::string flags = "   0   5   0\n";
+  atoms.replace(atoms.find(flags), flags.size(), "   0   " + std::to_string(npr) + "   0\n");
+  return atoms;
+}
+
 }  // namespace tlvr::engine::console_test

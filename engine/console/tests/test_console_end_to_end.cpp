@@ -137,16 +137,6 @@ const std::string profile_lines = R"(!  Scale        Shape1      Bov      Str1  
 
 // Silicon on a shorter range: the calculation and the refinement differ in
 // Job, the number of cycles, the scale and zero shift and their codewords.
-// The silicon phase up to its profile lines.
-const std::string silicon_atoms = R"(Si
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-F d -3 m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-)";
-
 const std::string silicon_pcr = pattern_lines + silicon_atoms + profile_lines;
 
 std::map<std::string, std::string> silicon_values(const std::map<std::string, std::string>& changed) {

@@ -426,12 +426,12 @@ TEST_F(CurrentFormats, GsasDamagedFiles) {
     std::string box, location;
   };
   const std::vector<Case> cases = {
-      {"no BANK line in seven lines", {"1", "2", "3", "4", "5", "6", "7", "BANK 1 1 1 CONST 0 1"},
-       " => Error in the input GSAS-file: BANK not found!", "none of its first seven lines is a BANK line"},
+      {"no BANK line in the file", {"title", "Monitor: 1", "# comment", "1 2 3"},
+       " => Error in the input GSAS-file: BANK not found!", "a.dat: no line of the file is a BANK line"},
       {"a BANK line of two items", {"t", "BANK 1 10"}, intensity_box, "line 2, the BANK line: it gives 2 items"},
       {"a letter for NCHAN", {"t", "BANK 1 ten 1"}, intensity_box, "item 2 \"ten\" does not read"},
-      {"an unknown data type", {"t", "BANK 1 1 1 CONST 0 1 0 0 FXYE", " 1 10"}, intensity_box,
-       "the data type \"FXYE\" is none of STD, ESD and ALT"},
+      {"a data type not read", {"t", "BANK 1 1 1 CONST 0 1 0 0 FXY", " 1 10"}, intensity_box,
+       "a.dat, line 2, the BANK line: the data type \"FXY\" is none of STD, ESD, ALT and FXYE"},
       {"RALF for standard data", {"t", "BANK 1 1 1 RALF 0 1 0 0 STD"},
        " => Only BINTYP=CONST is allowed for standard data", "line 2, the BANK line"},
       {"LOG binning of ALT data", {"t", "BANK 1 1 1 LOG 0 1 0 0 ALT"},
@@ -442,6 +442,183 @@ TEST_F(CurrentFormats, GsasDamagedFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expect_stop(12, c.lines, c.box, c.location);
+  }
+}
+
+// A GSAS heading as reduction software writes it before its first BANK
+// line: a title, a "Monitor" line and eleven "#" lines, the BANK line on line
+// 14; with `per_bin` one of them says Y was multiplied by the bin widths.
+std::vector<std::string> long_gsas_heading(bool per_bin) {
+  std::vector<std::string> lines = {"Silicon, time of flight, bank 2", "Monitor: 123456  (uA-hours)"};
+  for (int k = 1; k <= 11; ++k)
+    lines.push_back(k == 4 && per_bin ? "# with Y multiplied by the bin widths." : "# comment line " + std::to_string(k));
+  return lines;
+}
+
+// An FXYE record: x, y, e in free format.
+std::string fxye_record(double x, double y, double e) { return fio::fmt("(f15.5,f18.7,f18.7)", x, y, e); }
+
+TEST_F(CurrentFormats, GsasFxyeBanksOfEveryBinning) {
+  single_pattern();
+  struct Case {
+    std::string name;
+    int job;
+    bool per_bin;
+    std::string bank_tail;        // after "BANK 2 <n> <n> "
+    std::vector<double> x_file;   // as written
+    std::vector<double> width;    // of each bin (0: not divided)
+    int npts;                     // points stored
+    float step;                   // 0: the mean step of the points stored
+  };
+  // Logarithmic bins of Δt/t = 0.0004 from 10000 us, as the heading above.
+  std::vector<double> slog;
+  for (int i = 0; i < 6; ++i) slog.push_back(10000.0 * std::pow(1.0004, i));
+  std::vector<double> slog_w;
+  for (double x : slog) slog_w.push_back(x * 0.0004);
+  const std::vector<double> uneven = {5000.0, 5003.0, 5007.0, 5012.0, 5018.0, 5025.0};
+  const std::vector<Case> cases = {
+      {"SLOG, multiplied by the bin widths", -1, true, "SLOG 10000 10020.01 0.0004000 0 FXYE", slog, slog_w, 6,
+       0.0f},
+      {"SLOG as read (no bin widths in the heading)", -1, false, "SLOG 10000 10020.01 0.0004000 0 FXYE", slog,
+       {0, 0, 0, 0, 0, 0}, 6, 0.0f},
+      {"CONST in microseconds, multiplied", -1, true, "CONST 2000 8 0 0 FXYE", {2000, 2008, 2016, 2024, 2032, 2040},
+       {8, 8, 8, 8, 8, 8}, 6, 8.0f},
+      {"CONS in centidegrees for Job 0, as read", 0, false, "CONS 1000 2 0 0 FXYE", {1000, 1002, 1004, 1006, 1008, 1010},
+       {0, 0, 0, 0, 0, 0}, 6, 0.02f},
+      {"TIME_MAP: widths from the next x, the last point dropped", -1, true, "TIME_MAP 1 0 0 0 FXYE", uneven,
+       {3, 4, 5, 6, 7, 0}, 5, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pattern_Slot(1).Job = c.job;
+    const float divisor = c.job >= 0 ? 100.0f : 1.0f;
+    std::vector<std::string> lines = long_gsas_heading(c.per_bin);
+    lines.push_back("BANK 2 6 6 " + c.bank_tail);
+    ASSERT_EQ(lines.size(), 14u);
+    std::vector<Point> expected;
+    for (int i = 0; i < 6; ++i) {
+      const double y = 100.0 + 10.0 * i, e = 2.0 + i;
+      const double w = c.width[static_cast<std::size_t>(i)];
+      const double factor = c.per_bin ? w : 1.0;
+      const double x = c.x_file[static_cast<std::size_t>(i)];
+      lines.push_back(fxye_record(x, y * factor, e * factor));
+      if (i < c.npts) expected.push_back({i + 1, static_cast<float>((x + 0.5 * (c.per_bin ? w : 0.0)) / divisor),
+                                          static_cast<float>(y), static_cast<float>(e * e)});
+    }
+    load(12, lines);
+    const float step = c.step > 0.0f ? c.step : (expected.back().x - expected.front().x) / static_cast<float>(c.npts - 1);
+    expect_range(c.npts, expected.front().x, step, expected.back().x);
+    expect_points(expected);
+    EXPECT_EQ(measured().Constant_Step, 0);
+    EXPECT_EQ(Data_Reader_State.DATTYP, "FXYE");
+    EXPECT_EQ(Data_Reader_State.IBANK, 2);
+    double cnorm = 0.0;
+    for (const Point& p : expected) cnorm += p.var / p.y;
+    EXPECT_NEAR(measured().Cnorm, cnorm / c.npts, 1.0e-5 * cnorm);
+  }
+}
+
+TEST_F(CurrentFormats, GsasFxyeZeroCountWithZeroDeviationHasNoWeight) {
+  single_pattern();
+  Pattern_Slot(1).Job = -1;
+  // The second bin gave nothing (zero count, zero e); a zero count with an e
+  // is a measured zero and stays.
+  std::vector<std::string> lines = long_gsas_heading(true);
+  lines.push_back("BANK 2 4 4 CONST 1000 10 0 0 FXYE");
+  for (const auto& [y, e] : std::vector<std::pair<double, double>>{{500, 20}, {0, 0}, {0, 10}, {300, 30}})
+    lines.push_back(fxye_record(1000.0 + 10.0 * (lines.size() - 14), y, e));
+  load(12, lines);
+  expect_range(3, 1005.0f, 10.0f, 1035.0f);
+  expect_points({{1, 1005.0f, 50.0f, 4.0f}, {2, 1025.0f, 0.0f, 1.0f}, {3, 1035.0f, 30.0f, 9.0f}});
+}
+
+// The same pattern on constant bins, in an STD bank (intensities per bin
+// centre, variance the intensity) and in an FXYE bank multiplied by the bin
+// widths (x the start of each bin): both read to the same points.
+TEST_F(CurrentFormats, GsasStdAndFxyeBanksOfOnePatternReadToTheSamePoints) {
+  single_pattern();
+  Pattern_Slot(1).Job = -1;
+  constexpr int npts = 23;
+  constexpr float start = 5000.0f, width = 4.0f;
+  std::vector<float> y;
+  for (int i = 0; i < npts; ++i) y.push_back(static_cast<float>(40 + (i * 37) % 91));
+  std::vector<std::string> std_bank = {"title", fio::fmt("(a,i6,i6,a)", "BANK 1", npts, (npts + 9) / 10, " CONST 5000 4 0 0 STD")};
+  for (int first = 0; first < npts; first += 10)
+    std_bank.push_back(fio::fmt("(10f8.0)", std::vector<float>(y.begin() + first, y.begin() + std::min(npts, first + 10))));
+  load(12, std_bank);
+  std::vector<Point> points;
+  for (int i = 1; i <= npts; ++i)
+    points.push_back({i, Pattern_Points.TXV(i, 1), Pattern_Points.Y(i, 1), Pattern_Points.VAR(i, 1)});
+  ASSERT_EQ(measured().NPTS, npts);
+  EXPECT_FLOAT_EQ(points.back().x, start + (npts - 1) * width);
+
+  std::vector<std::string> fxye_bank = long_gsas_heading(true);
+  fxye_bank.push_back(fio::fmt("(a,i6,i6,a)", "BANK 1", npts, npts, " CONST 4998 4 0 0 FXYE"));
+  for (int i = 0; i < npts; ++i)
+    fxye_bank.push_back(fxye_record(start - 0.5 * width + i * width, y[static_cast<std::size_t>(i)] * width,
+                                    std::sqrt(y[static_cast<std::size_t>(i)]) * width));
+  load(12, fxye_bank);
+  expect_range(npts, start, width, start + (npts - 1) * width);
+  expect_points(points);
+}
+
+TEST_F(CurrentFormats, GsasFxyeBanksReadByTwoPatternsPastCommentLines) {
+  for (int n : {1, 2}) at1(Data_Codes, n) = "a";
+  Pattern_Slot(1).Job = Pattern_Slot(2).Job = -1;
+  // The first bank holds fewer records than its BANK line says; "#" lines
+  // stand before the second BANK line, which keeps the heading's bin widths.
+  std::vector<std::string> lines = long_gsas_heading(true);
+  lines.push_back("BANK 1 4 4 CONST 1000 10 0 0 FXYE");
+  for (int i = 0; i < 3; ++i) lines.push_back(fxye_record(1000 + 10 * i, 100.0 * (i + 1), 10));
+  lines.push_back("# Data for the second bank");
+  lines.push_back("");
+  lines.push_back("BANK 2 2 2 CONST 3000 20 0 0 FXYE");
+  lines.push_back(fxye_record(3000, 400, 40));
+  lines.push_back(fxye_record(3020, 800, 40));
+  load(12, lines);
+  expect_range(3, 1005.0f, 10.0f, 1025.0f);
+  expect_points({{3, 1025.0f, 30.0f, 1.0f}});
+  load(12, {}, ".dat", 2);
+  expect_range(2, 3010.0f, 20.0f, 3030.0f, 2);
+  expect_points({{1, 3010.0f, 20.0f, 4.0f}, {2, 3030.0f, 40.0f, 4.0f}}, 2);
+  EXPECT_EQ(Data_Reader_State.IBANK, 2);
+}
+
+TEST_F(CurrentFormats, GsasDamagedFxyeBanks) {
+  single_pattern();
+  Pattern_Slot(1).Job = -1;
+  struct Case {
+    std::string name;
+    std::string bank;
+    std::vector<std::string> records;
+    std::string location;
+    bool per_bin = true;
+  };
+  const std::string slog = "BANK 1 3 3 SLOG 1000 1002 0.001 0 FXYE";
+  const std::vector<Case> cases = {
+      {"a letter in a record", slog, {"1000 10 1", "1001 ten 1"},
+       "a.dat, line 16, an x, y, e record of the FXYE bank"},
+      {"two values in a record", slog, {"1000 10"}, "line 15, an x, y, e record of the FXYE bank: the line holds too few values"},
+      {"a null value", slog, {"1000,,1"}, "line 15, an x, y, e record of the FXYE bank: x, y and e must be finite numbers"},
+      {"x that does not increase", slog, {"1000 10 1", "1000 10 1"}, "line 16, an x, y, e record of the FXYE bank: x 1000.00 does not follow"},
+      {"a negative deviation", slog, {"1000 10 -1"}, "line 15, an x, y, e record of the FXYE bank: the deviation e -1.00000 is negative"},
+      {"x of zero in SLOG bins", slog, {"0 10 1"}, "line 15, an x, y, e record of the FXYE bank: x 0.00000 is not positive"},
+      {"an SLOG ratio of zero", "BANK 1 3 3 SLOG 1000 1002 0 0 FXYE", {"1000 10 1"},
+       "a.dat, line 14, the BANK line: the bin ratio BCOEF3 0.00000 of SLOG binning is not positive"},
+      {"a CONST width of zero", "BANK 1 3 3 CONST 1000 0 0 0 FXYE", {"1000 10 1"},
+       "line 14, the BANK line: the bin width BCOEF2 0.00000 of CONST binning is not positive"},
+      {"no record", slog, {}, "a.dat, line 15: the bank holds no data record that reads"},
+      {"no record before the next BANK line", slog, {"BANK 2"}, "line 15: the bank holds no data record that reads"},
+      {"every point without weight", slog, {"1000 0 0", "1001 0 0"}, "line 15: every point of the bank has zero count and zero e"},
+      {"one point of a TIME_MAP bank", "BANK 1 3 3 TIME_MAP 1 0 0 0 FXYE", {"1000 10 1"},
+       "line 15: the TIME_MAP bank holds one point, a bin width needs the next one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = long_gsas_heading(c.per_bin);
+    lines.push_back(c.bank);
+    lines.insert(lines.end(), c.records.begin(), c.records.end());
+    expect_stop(12, lines, intensity_box, c.location);
   }
 }
 
