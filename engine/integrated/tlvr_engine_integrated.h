@@ -1,18 +1,42 @@
-// Integrated intensities and single-crystal data: the services the run
-// set-up calls for phases whose reflections come from integrated intensities
-// or Laue data and for flipping ratios, and the routines of the refinement
-// cycle (the calculated intensities or flipping ratios of a pattern with
-// their derivatives in the normal equations, the simulations without
-// refinement, and the agreement factors of each phase with the chi2 they
-// leave). Until their readers and calculations are built each routine is a
-// stand-in: the set-up's run their test action (when one is set) and
-// otherwise leave the data as they are,
-//     Simulate_Flipping_Ratios_Stand_In = [](int p, std::array<float, 16>& f) { f.fill(2.0f); };
-// and the cycle's record their calls.
+// Integrated intensities and single-crystal data: the readers of
+// integrated-intensity and flipping-ratio files, the statistics of their
+// observations, the extinction corrections of integrated intensities, the
+// angle coefficients of the time-of-flight absorption, and the routines of
+// the refinement cycle (the calculated intensities or flipping ratios of a
+// pattern with their derivatives in the normal equations, the simulations
+// without refinement, and the agreement factors of each phase with the chi2
+// they leave).
+//
+// Reading
+//   The run set-up calls Read_Integrated_Intensities(n, ph) for every phase
+//   ph of a pattern n whose Irf is 4 or -4 (and whose Uni is not 10). The
+//   file (<code><ph>.hkl, <data code>.int, ... on unit 15) carries its own
+//   format on the line after its title; the reflections go to the top of
+//   the pattern's reflection arrays, phase 1 uppermost:
+//       Read_Integrated_Intensities(1, 1);
+//       Phase_Pattern(1, 1).NRefl_Obs            // reflections kept
+//       Reflection_Arrays.FOBS(Dimension_Limits.MaxREFLX, 1)   // the first one
+//   Every error ends the run through the stop box, after a screen and
+//   listing line that names the file, the line and the field.
+//
+// Extinction
+//   A calculator stores the squared structure factor of reflection r in
+//   FF(r, p) and calls Extinction_Correction, which sets CORR(r, p) and
+//   overwrites DERIV at the numbers of the refined extinction parameters;
+//   DERIV times the scale and CORR is then d(scale FF CORR)/dparameter. Each
+//   pass ends with Write_Extinction_Warning().
+//
+// Stand-ins
+//   The calculators, simulations and agreement factors and the Laue reader
+//   are stand-ins until they are built: the set-up's run their test action
+//   (when one is set) and otherwise leave the data as they are,
+//       Simulate_Flipping_Ratios_Stand_In = [](int p, std::array<float, 16>& f) { f.fill(2.0f); };
+//   and the cycle's record their calls.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -48,21 +72,82 @@ inline std::function<void(const std::string& name, int pattern, int phase)> Inte
 // Reads the phase's Laue (or monochromatic) raw intensity data for the
 // pattern.
 void Read_Laue_Raw_Data(int pattern, int phase);
-// Reads the phase's integrated-intensity file for the pattern (and stores
-// the phase's reflection matrix and the wavelength of its data).
-void Read_Integrated_Intensities(int pattern, int phase);
 // Simulates the flipping ratios of the pattern with the current model and
 // gives, for each phase, the ratio of its summed observed-like to its summed
 // calculated-like contributions (0 when the calculated sum is not
 // positive). The stand-in gives 1 for every phase.
 void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors);
-// Sets the coefficients of the cylinder correction of time-of-flight
-// patterns from a (half of the pattern's global slot 9).
-void Extinction_Angle_Coefficients(float a);
 
 inline std::function<void(int pattern, int phase)> Read_Laue_Raw_Data_Stand_In;
-inline std::function<void(int pattern, int phase)> Read_Integrated_Intensities_Stand_In;
 inline std::function<void(int pattern, std::array<float, 16>& factors)> Simulate_Flipping_Ratios_Stand_In;
-inline std::function<void(float a)> Extinction_Angle_Coefficients_Stand_In;
+
+// ------------------------------------------ integrated-intensity files
+// Reads the integrated-intensity (or flipping-ratio) file of phase `phase`
+// in pattern `pattern`: the header with its format, wavelength, kind of
+// data, polarisations, UB matrix and propagation vectors, then the
+// reflections with their codes and prepared factors (REFS, GAM, MLT, ASFA,
+// BSFA), the statistics and the weighting report. Stores the phase's header
+// in Phase_Pattern(phase, pattern) and the UB matrix as the phase's
+// Reflection_Matrix.
+void Read_Integrated_Intensities(int pattern, int phase);
+
+// The Becker-Coppens angle coefficients A and B of u = cos(2 theta), in the
+// Lorentzian and Gaussian forms.
+float Bc_Lorentz_Coef_A(float u);  // 0.285 u + 0.025
+float Bc_Lorentz_Coef_B(float u);  // 0.15 - 0.2 (0.75 - u)^2 when u > 0, else -0.45 u
+float Bc_Gauss_Coef_A(float u);    // (0.24 u + 0.48) u + 0.58
+float Bc_Gauss_Coef_B(float u);    // 0.02 - 0.025 u
+// The Lorentz-polarisation and absorption factor LpA of a powder peak
+// cluster: A / (2 sin^2(theta) cos(theta)) with the absorption A of mu R,
+// times the polarisation factor when jtyp is 0 or 2 (with K > 0 the
+// constant K, else the monochromator's cos^2(2 theta) m).
+float Powder_Lp_Absorption(int jtyp, float m, float k, float mur, float sin2_theta, float cos_theta);
+
+// ------------------------------------- statistics of integrated observations
+// Both readers of integrated data gather them in Phase_Integrated_Stats. The
+// Laue reader keeps SumR and SumRw, sets the phase's Itypdata to 0 at the
+// reset, always splits its sums by nvk and closes them as F^2 data.
+enum class Integrated_Reader { intensity_file, laue };
+void Reset_Integrated_Stats(int pattern, int phase, Integrated_Reader reader);
+// Adds one kept observation (its FOBS g, SIGM sigma, nvk and ICOD).
+void Add_Integrated_Observation(int pattern, int phase, float g, float sigma, int nvk, int icod,
+                                Integrated_Reader reader);
+// Closes the sums over the phase's reflections first .. first + count - 1
+// (F data are turned into F^2 there) and makes MeanVariance the mean.
+void Close_Integrated_Stats(int pattern, int phase, int first, int count, Integrated_Reader reader);
+// The block of the statistics and the weighting scheme in the listing.
+void Report_Integrated_Stats(int pattern, int phase);
+
+// ------------------------------------------------------------ extinction
+// The Becker-Coppens extinction factor y of a reflection of intensity factor
+// q: path = (prefactor p, path length L, A, B), r the domain size, g the
+// mosaic spread, mosaic 1 Gaussian, 2 Lorentzian, anything else none (y 1).
+// The derivatives by r and g are written when asked for; at r = 0 or g = 0
+// they take their finite limits.
+void Mosaic_Extinction_Factor(float q, const std::array<float, 4>& path, float r, float g, int mosaic, float& y,
+                              float* dy_dr = nullptr, float* dy_dg = nullptr);
+// The correction CORR(reflection, pattern) of an integrated intensity under
+// the phase's Ext_Model (0 none, 1 Shelx-like isotropic, 2 and 3
+// Becker-Coppens Gaussian and Lorentzian, 4 Shelx-like anisotropic), hkl
+// the indices with the propagation vector added, s2 = (sin theta/lambda)^2
+// and lambda the wavelength (time of flight: REFS slot 5). A negative Ext1 of
+// model 1 is reset to 1e-5 in the parameter table. A reflection that sin
+// theta > 1 (or a correction that cannot be formed) puts out of reach gets
+// the multiplier alone and raises the extinction warning.
+void Extinction_Correction(int pattern, int reflection, int phase, const std::array<float, 3>& hkl, float s2,
+                           float lambda);
+// The end of a calculator's pass: the extinction warning line to the screen
+// while the warning is raised (for the rest of the run once it is).
+void Write_Extinction_Warning();
+// Names of the extinction models 0 to 4 as the listing prints them.
+std::string_view Extinction_Model_Name(int model);
+
+// -------------------------------------- time-of-flight absorption
+// The ten angle coefficients V1 .. V10 of the absorption models 2 and 4 of
+// a time-of-flight pattern for a = half of the pattern's global value 9 (the
+// run set-up stores them in Global_Parameters.Tof_Absorption_Coefficients):
+// model 2 gives exp(-(V1 + V2 mu) mu), model 4 exp(-mu (V3 + mu (V4 + mu (V5 +
+// mu V6)))) below mu = 3 and V10 + (V7 - V10) / (1 + V8 (mu - 3))^V9 above.
+std::array<float, 10> Tof_Absorption_Coefficients(float a);
 
 }  // namespace tlvr::engine

@@ -24,17 +24,9 @@ void Read_Laue_Raw_Data(int pattern, int phase) {
   if (Read_Laue_Raw_Data_Stand_In) Read_Laue_Raw_Data_Stand_In(pattern, phase);
 }
 
-void Read_Integrated_Intensities(int pattern, int phase) {
-  if (Read_Integrated_Intensities_Stand_In) Read_Integrated_Intensities_Stand_In(pattern, phase);
-}
-
 void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors) {
   factors.fill(1.0f);
   if (Simulate_Flipping_Ratios_Stand_In) Simulate_Flipping_Ratios_Stand_In(pattern, factors);
-}
-
-void Extinction_Angle_Coefficients(float a) {
-  if (Extinction_Angle_Coefficients_Stand_In) Extinction_Angle_Coefficients_Stand_In(a);
 }
 
 }  // namespace tlvr::engine

@@ -183,7 +183,7 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   // is then kept, Run_Diverged); after a singular matrix it does not.
   if (status == 0 || status == lsq_diverged) Final_Output(phase_slots, List_Atom_Masses);
   if (status != 0) Run_Failed = true;
-  if (Extinction_Warning_Flag) Write_Screen_Line(Extinction_Warning_Text);
+  if (Extinction_Warning_Raised) Write_Screen_Line(Extinction_Warning_Line);
 
   Cpu_Time_Report(2);
   const std::string end_line = dated_line(" => END   Date:");

@@ -202,7 +202,8 @@ void Echo_Profile_Parameters(int ph, int n) {
     Stop_Program(text);
   }
   if ((pp.Npr == 4 || pp.Npr > 7) && pattern.Uni == 1 && (pattern.Iabscor == 2 || pattern.Iabscor == 4))
-    Extinction_Angle_Coefficients(0.5f * Global_Parameters.Global_Value(9, n));
+    at1(Global_Parameters.Tof_Absorption_Coefficients, n) =
+        Tof_Absorption_Coefficients(0.5f * Global_Parameters.Global_Value(9, n));
 
   // A profile-matching phase with a constant scale: its scale is not refined.
   if (std::abs(at1(Phase_Flags, ph).Jbt) == 2 && std::abs(Profile_Codeword(ph, 1, n)) >= 1.0e-7f) {

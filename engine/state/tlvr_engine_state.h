@@ -423,6 +423,12 @@ struct Reflection_Arrays_Type {
   // background. Written by the magnetic structure factors; read by the
   // end-of-run reflection analysis. Outside the engine's count of bytes.
   Engine_Array<float, 2> Magnetic_FF;
+  // The code IWW of each integrated-intensity reflection (0, or its reflection
+  // code when the phase's parameter 35 is in use), kept per reflection rather
+  // than in the per-point IWW of the pattern, which may hold fewer slots.
+  // Written by the integrated-intensity reader; read by the integrated-data
+  // calculation. Outside the engine's count of bytes.
+  Engine_Array<int, 2> IWW;
   bool operator==(const Reflection_Arrays_Type&) const = default;
 };
 inline Reflection_Arrays_Type Reflection_Arrays;
@@ -584,6 +590,7 @@ void For_Each_Engine_Array(F&& f) {
   f("REFS", Array_Shape::reflection_profiles, 4, R.REFS);
   f("Mhv", Array_Shape::magnetic_vectors, 4, R.Mhv);
   f("Magnetic_FF", Array_Shape::reflections, 0, R.Magnetic_FF);
+  f("IWW_Reflections", Array_Shape::reflections, 0, R.IWW);
   Pattern_Points_Type& Q = Pattern_Points;
   f("TXV", Array_Shape::points_with_spare, 4, Q.TXV);
   f("Y", Array_Shape::points, 4, Q.Y);
@@ -952,7 +959,23 @@ struct Phase_Pattern_Flags_Type {
   int Ph_Shift = 0;                          // peak-shift option
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f;  // preferred-orientation vector
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
-  int ipow = 0;  // kind of the phase's integrated intensities (|ipow| <= 1: exact F^2 with |Irf| = 4)
+  // The header of the phase's integrated-intensity file in the pattern, as
+  // its reader stores it: iPow the kind of data (0 single crystal, 1 F^2 of a
+  // powder or twinned crystal, 2 integrated intensities of constant-wavelength
+  // powder peak clusters, -2 F^2 of time-of-flight clusters; |iPow| <= 1: exact
+  // F^2 with |Irf| = 4), Itypdata the kind of observation (0 F^2, 1 F turned
+  // into F^2, 2 flipping ratios), the polarisations of the two beams and
+  // whether each line of flipping ratios carries the nuclear structure factor
+  // (kept for each phase and pattern as read; the run-wide copies of the last
+  // file read are in Integrated_Header), and NRefl_Obs the observed
+  // reflections of the phase in the pattern, stored from slot MaxREFLX down
+  // after those of the phases before it. Read by the integrated-data
+  // calculation and the structure factors.
+  int iPow = 0;
+  int Itypdata = 0;
+  float polarp = 0.0f, polarm = 0.0f;
+  int Nuclear_Sf_Given = 0;
+  int NRefl_Obs = 0;
   std::string Hkl_File_Name{};  // reflection file of a FILE_HKL command (512 characters)
   // Set by the phase-parameter lines: the scale factors of the
   // integrated-intensity layout, the preferred-orientation axes (h, k, l and
@@ -1241,6 +1264,36 @@ struct Integrated_Phase_Sums_Type {
 };
 inline std::array<Integrated_Phase_Sums_Type, Max_Phases> Integrated_Phase_Sums;
 
+// The counts and sums of the observations of each phase in each pattern read
+// from an integrated-intensity or Laue file: the observations above the
+// threshold RMub sigma (Fund with nvk 0, Sat the satellites), the sums of
+// sqrt(G) (F for F data, |R - 1| for flipping ratios), of G, of (G/sigma)^2,
+// of the flipping ratios R and (R/sigma)^2, and MeanVariance, the mean
+// variance once the reader has closed the sums. Filled by the readers of
+// integrated data; read by their agreement factors and weights.
+struct Integrated_Stats_Type {
+  int Nobserv = 0, Nobserv_Fund = 0, Nobserv_Sat = 0;
+  float SumF = 0.0f, SumF_Fund = 0.0f, SumF_Sat = 0.0f;
+  float SumF2 = 0.0f, SumF2_Fund = 0.0f, SumF2_Sat = 0.0f;
+  float SumF2w = 0.0f, SumF2w_Fund = 0.0f, SumF2w_Sat = 0.0f;
+  float SumR = 0.0f, SumRw = 0.0f;
+  float MeanVariance = 0.0f;
+  bool operator==(const Integrated_Stats_Type&) const = default;
+};
+// Phase ph in pattern p at [p - 1][ph - 1].
+inline std::array<std::array<Integrated_Stats_Type, Max_Phases>, Max_Patterns> Integrated_Stats{};
+inline Integrated_Stats_Type& Phase_Integrated_Stats(int ph, int p) { return at1(at1(Integrated_Stats, p), ph); }
+
+// The polarisations and the nuclear-factor flag of the last
+// integrated-intensity file the set-up read, for the writers that print
+// them; each phase and pattern keeps its own in Phase_Pattern_Flags.
+struct Integrated_Header_Type {
+  float polarp = 0.0f, polarm = 0.0f;
+  int Nuclear_Sf_Given = 0;
+  bool operator==(const Integrated_Header_Type&) const = default;
+};
+inline Integrated_Header_Type Integrated_Header;
+
 // The general linear restraints among refined parameters (NLI of them):
 // sum of coefficient x parameter = value, with its sigma. Filled by the
 // control-file reader; read by the restraint terms of the cycle.
@@ -1433,6 +1486,10 @@ struct Global_Parameters_Type {
   // pattern whose Iabscor is 2 or 4, computed by the run set-up from half of
   // global parameter 9; read by the absorption factor of its reflections.
   std::array<std::array<float, 10>, Max_Patterns> Tof_Absorption_Coefficients{};
+  // sin(theta) of the bank of a pattern whose integrated intensities are
+  // time-of-flight powder clusters, as their file gives it. Set by the
+  // integrated-intensity reader; read by the integrated-data calculation.
+  std::array<float, Max_Patterns> Sin_Theta_Bank{};
   // The extra background profiles of each pattern (0..10) and the codes of
   // their files; the window of a Fourier-filtered background.
   std::array<int, Max_Patterns> Background_Profile_Count{};
@@ -1848,6 +1905,8 @@ void For_Each_Pattern_Table(F&& f) {
   f(G.Effective_Dtt1t);
   f(G.Effective_Dtt2t);
   f(G.Bank_Angle);
+  f(G.Sin_Theta_Bank);
+  f(Integrated_Stats);
   f(G.Background_Profile_Count);
   f(G.Background_Profile_Code);
   f(G.Fourier_Window);
@@ -1908,20 +1967,23 @@ void Reset_Pattern_Data();
 // The phase flags, commands, cell content, magnetic-domain sets, symmetry,
 // space groups and basis functions.
 void Reset_Phase_Data();
-// The flags of each phase in each pattern, the stored-cell flags, the
-// bond-valence lines, the restraints and SPEC_REF.
+// The flags of each phase in each pattern, the statistics of their
+// integrated data, the stored-cell flags, the bond-valence lines, the
+// restraints and SPEC_REF.
 void Reset_Phase_Pattern_Data();
 // The global, atom and profile parameters, the scattering species and the
-// object orientations, the search and single-crystal controls, the linear restraints and the
-// other dynamic arrays.
+// object orientations, the search and single-crystal controls, the header of
+// the last integrated-intensity file, the linear restraints and the other
+// dynamic arrays.
 void Reset_Parameter_Tables();
 
 // --------------------------------------------------- extinction warning
 // Set by the extinction corrections of integrated-intensity data when they fix
-// a correction to 1.0, with the last such warning; the run driver writes the
-// text to the screen after the final output.
-inline bool Extinction_Warning_Flag = false;
-inline std::string Extinction_Warning_Text;
+// a correction to 1.0, with the last such warning (120 characters); never
+// cleared during a run, so every later pass of a calculator repeats the line,
+// and the run driver writes it to the screen after the final output.
+inline bool Extinction_Warning_Raised = false;
+inline std::string Extinction_Warning_Line;
 
 // ------------------------------------------------ system and series count
 // The operating-system code: "WIN", "LIN", "MAC" (and "SOL", which the

@@ -134,6 +134,7 @@ void Reset_Phase_Data() {
 
 void Reset_Phase_Pattern_Data() {
   Phase_Pattern_Flags = Fresh_Phase_Pattern_Flags();
+  Integrated_Stats = {};
   Phase_Cell_Stored = {};
   Current_Cell = {};
   Current_Metric = {};
@@ -153,6 +154,7 @@ void Reset_Parameter_Tables() {
   Spr_File_Data = Spr_File_Data_Type{};
   Single_Crystal_Control = Single_Crystal_Control_Type{};
   Integrated_Phase_Sums = {};
+  Integrated_Header = Integrated_Header_Type{};
   Linear_Restraints.clear();
   if (Special_Reflections.Rows.allocated()) {
     Allocated_Memory -= static_cast<std::int64_t>(Special_Reflections.Rows.size() * sizeof(std::array<int, 4>));

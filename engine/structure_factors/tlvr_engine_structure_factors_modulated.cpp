@@ -467,7 +467,7 @@ void Structure_Factor_Jbt15(int ipat, int iref, int iph, int nsym, int nat, int 
     ra.ASFA(iref, ipat) = static_cast<float>(A);
     ra.BSFA(iref, ipat) = static_cast<float>(B);
   }
-  const bool exact = std::abs(pp.Irf) == 4 && std::abs(pp.ipow) <= 1;
+  const bool exact = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) <= 1;
   fc2 = static_cast<float>(exact ? A * A + B * B : X1 * X1 + X2 * X2 + X3 * X3 + X4 * X4);
 
   if (pattern.Fou != 0) {

@@ -430,7 +430,7 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
     ra.ASFA(iref, ipat) = static_cast<float>(m * A);
     ra.BSFA(iref, ipat) = static_cast<float>(m * B);
   }
-  const bool exact = std::abs(pp.Irf) == 4 && std::abs(pp.ipow) <= 1;
+  const bool exact = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) <= 1;
   const double intensity = exact ? A * A + B * B : P * P + Q * Q + R * R + W * W;
   fc2 = static_cast<float>(m2 * intensity);
 

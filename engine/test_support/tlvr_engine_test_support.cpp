@@ -77,6 +77,8 @@ void reset_engine_state() {
   Spr_File_Data = Spr_File_Data_Type{};
   Single_Crystal_Control = Single_Crystal_Control_Type{};
   Integrated_Phase_Sums = {};
+  Integrated_Stats = {};
+  Integrated_Header = Integrated_Header_Type{};
   Linear_Restraints.clear();
   Atom_Parameters = Atom_Parameters_Type{};
   Profile_Parameters = Profile_Parameters_Type{};
@@ -118,8 +120,8 @@ void reset_engine_state() {
   NREFPH = {};
   Intensity_Factor_Guards = Intensity_Factor_Guards_Type{};
   Data_Reader_State = Data_Reader_State_Type{};
-  Extinction_Warning_Flag = false;
-  Extinction_Warning_Text.clear();
+  Extinction_Warning_Raised = false;
+  Extinction_Warning_Line.clear();
   OS_Code = "WIN";
   Numfile = 0;
   Save_Calc_Files = false;
@@ -153,9 +155,7 @@ void reset_engine_state() {
   End_Of_Run_Writer_Observer = nullptr;
   Final_Output_Results = Final_Output_Results_Type{};
   Read_Laue_Raw_Data_Stand_In = nullptr;
-  Read_Integrated_Intensities_Stand_In = nullptr;
   Simulate_Flipping_Ratios_Stand_In = nullptr;
-  Extinction_Angle_Coefficients_Stand_In = nullptr;
   Local_Date_Time_Source = [] { return test_date_time; };
   Monotonic_Clock_Source = [] { return 0.0; };
   Recorded_Messages = {};

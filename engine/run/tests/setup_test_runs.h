@@ -4,8 +4,8 @@
 // 0.05 with the given job and a polynomial background, every phase
 // contributing to every pattern with one silicon atom and a cubic cell of 5
 // angstrom in the space group P 1, its reflections read from integrated
-// intensities (Irf 4: the reader's stand-in reads nothing unless a test
-// gives it a list, see Test_Reflection_List). A pattern of measured data
+// intensities (Irf 4: the file x<ph>.hkl of one reflection, see
+// Write_Test_Integrated_File). A pattern of measured data
 // reads p<n>.dat in the free format, 201 points of 100 counts. The run
 // writes no updated control file (Pcr 0).
 #pragma once
@@ -50,12 +50,15 @@ inline void Store_Test_Reflections(int p, int ph, const std::vector<Test_Reflect
   }
   Phase_Reflection_Count(ph, p) = static_cast<int>(list.size());
 }
-// Gives every phase of every pattern, as its integrated-intensity reader
-// runs, the list lists[ph - 1] (phases past the last list get none).
-inline void Test_Reflection_List(std::vector<std::vector<Test_Reflection>> lists) {
-  Read_Integrated_Intensities_Stand_In = [lists = std::move(lists)](int p, int ph) {
-    if (ph <= static_cast<int>(lists.size())) Store_Test_Reflections(p, ph, lists[static_cast<std::size_t>(ph - 1)]);
-  };
+// Writes the integrated-intensity file of phase ph under the first name the
+// reader tries (x<ph>.hkl): F^2 data at the wavelength lambda with the
+// reflections of `lines` (one reflection 1 0 0 of F^2 100 when none given).
+inline void Write_Test_Integrated_File(int ph, float lambda = 1.5406f, std::vector<std::string> lines = {}) {
+  if (lines.empty()) lines = {"   1   0   0    100.00      1.00   1"};
+  std::vector<std::string> file = {" Reflections of a set-up test", "(3i4,2f10.2,i4,3f8.2)",
+                                   fortran_io::fmt("(f8.4,a)", lambda, "   0   0")};
+  file.insert(file.end(), lines.begin(), lines.end());
+  test_support::write_file("x" + std::to_string(ph) + ".hkl", file);
 }
 
 // The lines of the run's listing x.out in the test's directory, as written
@@ -99,6 +102,7 @@ class Setup_Test_Run {
       test_support::write_file(at1(Data_Codes, n) + ".dat", data);
     }
     for (int ph = 1; ph <= phases; ++ph) {
+      Write_Test_Integrated_File(ph);
       at1(Phase_Flags, ph).Nat = 1;
       at1(Atom_Parameters.Atom_Type, ph) = "Si";
       at1(Phase_Symmetry, ph).Space_Group_Symbol = "P 1";

@@ -335,8 +335,8 @@ TEST_F(RunDriver, ARunStartsWithoutThePendingErrorOfAnEarlierRun) {
 
 TEST_F(RunDriver, ExtinctionWarningFollowsTheFinalOutput) {
   Final_Output_Stand_In = [](int) {
-    Extinction_Warning_Flag = true;
-    Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection:    1   2   3";
+    Extinction_Warning_Raised = true;
+    Extinction_Warning_Line = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection:    1   2   3";
   };
   Run_Refinement();
   const std::vector<std::string>& screen = Recorded_Messages.screen;

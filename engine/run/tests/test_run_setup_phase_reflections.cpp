@@ -4,12 +4,15 @@
 // of the reflections by Irf and their listing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_messages.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
@@ -75,8 +78,9 @@ TEST(PhaseInPattern, IntegratedXrayDataTakeTheColumnOfTheirWavelength) {
     Scratch_Directory dir;
     Setup_Test_Run run(1, 1);
     // The wavelength is known only once the integrated data are read.
-    Read_Integrated_Intensities_Stand_In = [&](int p, int ph) { Phase_Pattern(ph, p).Integrated_Lambda = c.lambda; };
+    Write_Test_Integrated_File(1, c.lambda);
     Setup_Run();
+    EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Integrated_Lambda, c.lambda);
     sc::fill_dispersion_table();
     const sc::Dispersion_Row_Type& si = at1(sc::dispersion_table, sc::dispersion_row_of("si"));
     EXPECT_EQ(Species_Symbol(1, 1), "si");
@@ -89,21 +93,42 @@ TEST(PhaseInPattern, TwoPhasesTakeConsecutiveBlocksAndFoldTheirMultiplicitiesOnc
   Engine_Test_State state;
   Scratch_Directory dir;
   Setup_Test_Run run(1, 2);
-  Dimension_Limits.MaxPOINT = 70000;
   at1(Phase_Flags, 2).Jbt = 2;  // profile matching without atoms: no scattering tables
   at1(Phase_Flags, 2).Nat = 0;
-  Test_Reflection_List({reflections(100, 6), reflections(50, 4)});
+  // The reciprocal metric of the cubic 5 angstrom cells, from which the
+  // reflections are generated.
+  for (int ph = 1; ph <= 2; ++ph) {
+    tlvr::crystal_metrics::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, ph));
+    const auto& g = at1(Phase_Cell, ph).GR;
+    const std::array<float, 6> metric = {g[0][0], g[1][1], g[2][2], 2.0f * g[1][2], 2.0f * g[0][2], 2.0f * g[0][1]};
+    for (int k = 1; k <= 6; ++k) Profile_Parameters.Profile_Value(ph, 5 + k, 1) = metric[static_cast<std::size_t>(k - 1)];
+  }
+  std::vector<float> first_folded;
   for (int run_number = 1; run_number <= 2; ++run_number) {
-    Phase_Pattern(2, 1).Irf = 4;  // the final checks set it to 2 for profile matching
+    // Generated reflections; the final checks set Irf 2 for profile matching.
+    for (int ph = 1; ph <= 2; ++ph) Phase_Pattern(ph, 1).Irf = 0;
     Setup_Run();
+    const Reflection_Block first = Phase_Reflection_Block(1, 1);
     const Reflection_Block second = Phase_Reflection_Block(2, 1);
-    EXPECT_EQ(second.first, 101);
-    EXPECT_EQ(second.last, 150);
+    ASSERT_GE(first.last, first.first);
+    EXPECT_EQ(second.first, first.last + 1);
+    EXPECT_EQ(second.last - second.first, first.last - first.first);
+    std::vector<float> folded;
+    for (int i = first.first; i <= second.last; ++i) folded.push_back(Reflection_Arrays.REFS(i, 3, 1));
     // L times MLT, once per set-up.
-    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(1, 3, 1), 1.5f * 6.0f);
-    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(100, 3, 1), 51.0f * 6.0f);
-    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(101, 3, 1), 1.5f * 4.0f);
-    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(150, 3, 1), 26.0f * 4.0f);
+    if (run_number == 1)
+      first_folded = folded;
+    else
+      EXPECT_EQ(folded, first_folded);
+  }
+  // The list generated afresh holds L alone.
+  const Reflection_Block first = Phase_Reflection_Block(1, 1);
+  Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+  for (int i = first.first; i <= first.last; ++i) {
+    EXPECT_GT(Reflection_Arrays.MLT(i, 1), 1) << i;
+    EXPECT_FLOAT_EQ(first_folded[static_cast<std::size_t>(i - 1)],
+                    Reflection_Arrays.REFS(i, 3, 1) * static_cast<float>(Reflection_Arrays.MLT(i, 1)))
+        << i;
   }
   // The phase without atoms has no species: only the silicon of phase 1.
   EXPECT_EQ(N_Species(1), 1);
@@ -177,11 +202,12 @@ TEST(ReflectionSource, IrfChoosesTheSourceAndRefusesIllegalValues) {
     Setup_Test_Run run(1, 1);
     Pattern_Slot(1).Uni = uni;
     Phase_Pattern(1, 1).Irf = -4;
-    std::string called;
-    Read_Integrated_Intensities_Stand_In = [&](int, int) { called = "integrated"; };
-    Read_Laue_Raw_Data_Stand_In = [&](int, int) { called = "laue"; };
+    bool laue = false;
+    Read_Laue_Raw_Data_Stand_In = [&](int, int) { laue = true; };
     Select_Reflection_Source(1, 1);
-    EXPECT_EQ(called, uni == 10 ? "laue" : "integrated");
+    EXPECT_EQ(laue, uni == 10);
+    // The integrated-intensity file of the phase holds one reflection.
+    EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, uni == 10 ? 0 : 1);
   }
   for (int cry : {0, 4}) {
     Engine_Test_State state;

@@ -223,7 +223,7 @@ TEST(OrdinaryStructureFactor, AcentricCasesAgainstDirectSummation) {
     }
     if (c.exact) {
       Phase_Pattern(1, 1).Irf = 4;
-      Phase_Pattern(1, 1).ipow = 0;
+      Phase_Pattern(1, 1).iPow = 0;
     }
     Model model{p21, atoms, {}};
     for (const std::array<double, 3>& h :

@@ -1,0 +1,395 @@
+// The integrated-intensity file of a phase: its header with the format of
+// its reflection lines, the reflections stored at the top of the arrays with
+// their codes and prepared factors, and the errors that end the run with the
+// file, the line and the field named.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "integrated_test_run.h"
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_integrated.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_message_boxes.h"
+#include "tlvr_one_based.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using tlvr::at1;
+using tlvr::engine::integrated_test::Integrated_Test_Run;
+namespace fio = tlvr::fortran_io;
+
+constexpr std::string_view f2_format = "(3i4,2f10.2,i4,3f8.2)";
+
+// A reflection line written by the format.
+template <class... T>
+std::string line(std::string_view format, const T&... items) {
+  return fio::fmt(format, items...);
+}
+
+bool screen_has(const std::string& text) {
+  return has_line(Recorded_Messages.screen, tlvr::message_boxes::scroll_line_text(text));
+}
+
+TEST(IntegratedFile, CommentLinesWithParenthesesStandBeforeTheFormat) {
+  Integrated_Test_Run run;
+  Integrated_Test_Run::Read({" Title of the data", "! (h k l) F2 sigma (code)", " (not a format", "  (3i4,2f10.2,i4,3f8.2)",
+                             "  1.5406   0   0", line(f2_format, 1, 0, 0, 100.0f, 2.0f, 1, 0.1f, 0.2f, 0.3f),
+                             line(f2_format, 0, 1, 0, 50.0f, 5.0f, 1, 0.4f, 0.5f, 0.6f)});
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 2);
+  // Phase 1 from the top slot down.
+  EXPECT_FLOAT_EQ(R.FOBS(20, 1), 100.0f);
+  EXPECT_FLOAT_EQ(R.SIGM(20, 1), 2.0f);
+  EXPECT_FLOAT_EQ(R.FOBS(19, 1), 50.0f);
+  EXPECT_EQ(Unpack_Reflection_Code(R.IREFS(20, 1)), (Reflection_Code{1, 1, {1, 0, 0}}));
+  EXPECT_EQ(Unpack_Reflection_Code(R.IREFS(19, 1)), (Reflection_Code{1, 1, {0, 1, 0}}));
+  EXPECT_EQ(R.ICOD(20, 1), 1);
+  EXPECT_FLOAT_EQ(R.REFS(20, 1, 1), 0.1f);
+  EXPECT_FLOAT_EQ(R.REFS(20, 3, 1), 0.3f);
+  EXPECT_FLOAT_EQ(R.REFS(20, 4, 1), 0.1f);  // sin(theta)/lambda of a 5 angstrom plane
+  EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Integrated_Lambda, 1.5406f);
+  // The pattern's range takes in every reflection.
+  EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmin, 0.1f);
+  EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmax, 0.3f);
+  const std::vector<std::string> listing = run.Listing();
+  EXPECT_TRUE(has_line(listing, " => Header of the Integrated Intensity file:"));
+  EXPECT_TRUE(has_line(listing, " -> Title:  Title of the data"));
+  EXPECT_TRUE(has_line(listing, " -> Format of data: (3i4,2f10.2,i4,3f8.2)"));
+  EXPECT_TRUE(has_line(listing, " -> Wavelength (Angstr.):   1.5406"));
+  EXPECT_TRUE(has_line(listing, " -> Type of data:  F2 and Sig(F2) have been input"));
+  EXPECT_TRUE(Recorded_Messages.boxes.empty());
+  EXPECT_FALSE(fio::is_unit_open(15));
+}
+
+TEST(IntegratedFile, FormatWithTooFewRealsIsExtended) {
+  struct Case {
+    std::string format;
+    std::string extended;  // "" when the format stays
+  };
+  const std::vector<Case> cases = {{"(3i4,2f8.2,i4,f8.4)", "(3i4,2f8.2,i4,f8.4,2f8.0)"},
+                                   {"(3i4,2f8.2,i4,3f8.4)", ""},
+                                   {"(3i4,2F8.2,i4,f8.4,f8.4,f8.4)", ""}};
+  for (const Case& c : cases) {
+    Integrated_Test_Run run;
+    // A line that ends after its first real: the added fields read 0.
+    Integrated_Test_Run::Read({"title", c.format, "1.5406 0 0", line("(3i4,2f8.2,i4,f8.4)", 1, 0, 0, 10.0f, 1.0f, 1, 0.5f)});
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    EXPECT_FLOAT_EQ(R.REFS(20, 1, 1), 0.5f) << c.format;
+    EXPECT_FLOAT_EQ(R.REFS(20, 2, 1), 0.0f) << c.format;
+    EXPECT_FLOAT_EQ(R.REFS(20, 3, 1), 0.0f) << c.format;
+    const bool warned =
+        screen_has(" WARNING: For integrated intensity data the program expect to read 3 final real numbers");
+    EXPECT_EQ(warned, !c.extended.empty()) << c.format;
+    if (!c.extended.empty()) {
+      EXPECT_TRUE(screen_has(" WARNING: The format has been changed accordingly to: " + c.extended)) << c.format;
+    }
+  }
+}
+
+TEST(IntegratedFile, RepeatCountThatIsNoNumberCountsOne) {
+  // (3i4,xf8.2) counts one real and gets four more; the code then meets an
+  // f8.0 field, which the format check refuses before any line is read.
+  Integrated_Test_Run run;
+  EXPECT_THROW(Integrated_Test_Run::Read({"title", "(3i4,xf8.2)", "1.5406 0 0", "   1   0   0   10.00"}), Program_Stop);
+  EXPECT_TRUE(screen_has(" WARNING: The format has been changed accordingly to: (3i4,xf8.2,4f8.0)"));
+  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+  EXPECT_EQ(Recorded_Messages.boxes[0].text, "Error reading the format item in the integrated intensity file");
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, "x1.hkl, line 2, the format (3i4,xf8.2,4f8.0)"));
+}
+
+TEST(IntegratedFile, FDataBecomeF2) {
+  Integrated_Test_Run run;
+  Integrated_Test_Run::Read({"title", std::string(f2_format), "1.5406 1 0", line(f2_format, 1, 1, 0, 3.0f, 0.5f, 1)});
+  EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(20, 1), 9.0f);
+  EXPECT_FLOAT_EQ(Reflection_Arrays.SIGM(20, 1), 3.0f);
+  EXPECT_EQ(Phase_Pattern(1, 1).Itypdata, 1);
+  EXPECT_TRUE(has_line(run.Listing(), " -> Type of data:  F and Sig(F) have been converted to F2, Sig(F2)"));
+}
+
+TEST(IntegratedFile, FlippingRatiosWithUbMatrixAndNuclearFactors) {
+  Integrated_Test_Run run;
+  const std::string format = "(3i4,2f10.4,i4,6f8.3)";
+  Integrated_Test_Run::Read({"flipping ratios", format, "! Lambda Itypdata iPow polarp polarm UB_mat ext nsf",
+                             "  0.8400   2   1   0.0   0.0   1   0   1", "0.1 0.0 0.05", "0.0 0.2 0.0",
+                             "0.0 0.0 0.3",
+                             line(format, 1, 1, 1, 1.2f, 0.01f, 1, 0.11f, 0.22f, 0.33f, 0.44f, 0.55f, 0.66f)});
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(1, 1);
+  EXPECT_EQ(pp.iPow, 0);  // forced for flipping ratios
+  EXPECT_EQ(pp.Itypdata, 2);
+  EXPECT_FLOAT_EQ(pp.polarp, 1.0f);
+  EXPECT_FLOAT_EQ(pp.polarm, 1.0f);
+  EXPECT_EQ(pp.Nuclear_Sf_Given, 1);
+  EXPECT_EQ(Integrated_Header, (Integrated_Header_Type{1.0f, 1.0f, 1}));
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  // v = UB (1, 1, 1) = (0.15, 0.2, 0.3): q = 1 - v3^2 / |v|^2.
+  EXPECT_NEAR(R.GAM(20, 1), 1.0f - 0.09f / (0.0225f + 0.04f + 0.09f), 1.0e-6f);
+  EXPECT_FLOAT_EQ(R.REFS(20, 5, 1), 0.11f);
+  EXPECT_FLOAT_EQ(R.REFS(20, 6, 1), 0.22f);
+  EXPECT_FLOAT_EQ(R.REFS(20, 1, 1), 0.33f);
+  EXPECT_FLOAT_EQ(R.REFS(20, 2, 1), 0.44f);
+  EXPECT_FLOAT_EQ(R.REFS(20, 3, 1), 0.55f);
+  EXPECT_FLOAT_EQ(at1(Phase_Blocks, 1).Reflection_Matrix[0][2], 0.05f);
+  const std::vector<std::string> listing = run.Listing();
+  EXPECT_TRUE(has_line(listing, " => Header of the Flipping Ratios file:"));
+  EXPECT_TRUE(has_line(listing, " -> Type of data:  Flipping Ratios  R= I+/I- have been input"));
+  EXPECT_TRUE(has_line(listing, "   Polarization degree of beam +:   1.0000"));
+  EXPECT_TRUE(has_line(listing, "   Polarization degree of beam -:   1.0000"));
+  EXPECT_TRUE(has_line(listing, "   Nuclear structure factors read from input flipping-ratios file "));
+  EXPECT_TRUE(has_line(listing, " -> Orientation Matrix (UB):   0.10000  0.00000  0.05000"));
+  EXPECT_TRUE(has_line(listing, "                               0.00000  0.20000  0.00000"));
+  // The flipping ratio counts by its distance from 1.
+  EXPECT_NEAR(Phase_Integrated_Stats(1, 1).SumF2, 0.2f, 1.0e-6f);
+}
+
+TEST(IntegratedFile, PowderClusterTakesMultiplicityAndLorentzPolarisationAbsorption) {
+  Integrated_Test_Run run;
+  Integrated_Test_Run::Set_Phase(1, 5.0f, "P m -3 m");
+  Integrated_Test_Run::Read({"powder", std::string(f2_format), "1.5406 0 2 0.3", "0.8 0.0 0.5",
+                             line(f2_format, 1, 0, 0, 500.0f, 20.0f, 0), line(f2_format, 1, 1, 0, 400.0f, 20.0f, 0)});
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  // The Part's formulas worked by hand for 100 at 1.5406 angstrom: M = 0.8,
+  // K = 0, mu R = 0.5 from the X-ray powder line.
+  const auto lpa = [](double s) {
+    const double s2 = (1.5406 * s) * (1.5406 * s);
+    const double a = std::exp(((0.375 * s2 + 0.0927) * 0.5 - (1.7133 - 0.0368 * s2)) * 0.5);
+    const double c2 = (1.0 - 2.0 * s2) * (1.0 - 2.0 * s2);
+    return a / (2.0 * s2 * std::sqrt(1.0 - s2)) * (1.0 + 0.8 * c2);
+  };
+  EXPECT_EQ(R.MLT(20, 1), 6);
+  EXPECT_EQ(R.MLT(19, 1), 12);
+  EXPECT_NEAR(R.REFS(20, 1, 1), 6.0 * lpa(0.1), 6.0 * lpa(0.1) * 1.0e-5);
+  EXPECT_NEAR(R.REFS(19, 1, 1), 12.0 * lpa(0.1 * std::sqrt(2.0)), 12.0 * lpa(0.1 * std::sqrt(2.0)) * 1.0e-5);
+  EXPECT_EQ(R.ICOD(20, 1), 1);  // a code 0 becomes 1
+  EXPECT_EQ(Phase_Pattern(1, 1).iPow, 2);
+  const std::vector<std::string> listing = run.Listing();
+  EXPECT_TRUE(has_line(listing, " -> Absorption ( muR   ):   0.3000"));
+  EXPECT_TRUE(has_line(listing, " -> X-ray Powder data:"));
+  EXPECT_TRUE(has_line(listing, "                     cos2(2theta_monok)=  0.8000"));
+  EXPECT_TRUE(has_line(listing, "             Absorption correction(muR)=  0.5000"));
+  EXPECT_TRUE(has_line(listing, " -> Type of data:  Powder integrated intensities of peak-clusters (C.W.)"));
+}
+
+TEST(IntegratedFile, PowderClusterBeyondTheWavelengthStops) {
+  Integrated_Test_Run run;
+  EXPECT_THROW(Integrated_Test_Run::Read({"powder", std::string(f2_format), "12.0 0 2 0.3", "0.8 0.0 0.5",
+                                          line(f2_format, 1, 0, 0, 500.0f, 20.0f, 1)}),
+               Program_Stop);
+  const std::string text = " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:  1.00  0.00  0.00";
+  EXPECT_TRUE(screen_has(text));
+  EXPECT_TRUE(has_line(run.Listing(), " -> " + text));
+  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+  EXPECT_EQ(Recorded_Messages.boxes[0].text, " Error in the list of reflections");
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, "x1.hkl, line 5"));
+}
+
+TEST(IntegratedFile, TimeOfFlightSingleCrystalAndTheDminLine) {
+  struct Case {
+    float dmin;
+    bool line_written;
+  };
+  for (const Case& c : std::vector<Case>{{0.001f, false}, {0.0011f, true}}) {
+    Integrated_Test_Run run;
+    Phase_Pattern(1, 1).Jtyp = -1;
+    Phase_Pattern(1, 1).dlim = c.dmin;
+    at1(Phase_Flags, 1).Ext_Model = 2;
+    const std::string format = "(3i4,2f10.2,i4,4f8.3)";
+    Integrated_Test_Run::Read({"tof", format, "1.0 0 0", line(format, 1, 0, 0, 100.0f, 2.0f, 1, 1.2f, 60.0f, 0.7f, 0.05f)});
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    // x4 1000 lambda^4 / (V^2 sin^2(2theta / 2)).
+    EXPECT_NEAR(R.REFS(20, 1, 1), 0.05 * 1000.0 * std::pow(1.2, 4) / (125.0 * 125.0 * 0.25), 1.0e-7);
+    EXPECT_NEAR(R.REFS(20, 2, 1), Bc_Gauss_Coef_A(0.5f), 1.0e-6f);
+    EXPECT_NEAR(R.REFS(20, 3, 1), Bc_Gauss_Coef_B(0.5f), 1.0e-6f);
+    EXPECT_FLOAT_EQ(R.REFS(20, 5, 1), 1.2f);
+    EXPECT_FLOAT_EQ(R.REFS(20, 6, 1), 0.7f);
+    const std::vector<std::string> listing = run.Listing();
+    EXPECT_TRUE(has_line(listing, " -> T.O.F. Single Xtal data "));
+    EXPECT_TRUE(has_line(listing, " -> Extinction correction of type: Becker-Coppens Gaussian  "));
+    EXPECT_EQ(has_line(listing, " => Only reflections with d > dmin:  0.0011 Angstroms are considered"), c.line_written);
+  }
+}
+
+TEST(IntegratedFile, CodesSigmasAndTheNegativePackingOfPhaseTen) {
+  Integrated_Test_Run run;
+  Integrated_Test_Run::Read({"phase ten", std::string(f2_format), "1.5406 0 0",
+                             line(f2_format, 1, 0, 0, 100.0f, 0.0f, 1), line(f2_format, 0, 1, 0, 100.0f, 2.0f, 25),
+                             line(f2_format, 0, 0, 1, 100.0f, 2.0f, -1)},
+                            10);
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  EXPECT_EQ(Phase_Pattern(10, 1).NRefl_Obs, 3);
+  EXPECT_LT(R.IREFS(20, 1), 0);
+  EXPECT_EQ(Unpack_Reflection_Code(R.IREFS(20, 1)), (Reflection_Code{10, 1, {1, 0, 0}}));
+  EXPECT_FLOAT_EQ(R.SIGM(20, 1), 2.0f);  // sigma 0 of a phase without propagation vectors
+  EXPECT_EQ(R.ICOD(20, 1), 1);
+  EXPECT_EQ(R.ICOD(19, 1), 0);  // code 25
+  EXPECT_EQ(R.ICOD(18, 1), 0);  // code -1
+  EXPECT_EQ(Phase_Integrated_Stats(10, 1).Nobserv, 1);
+}
+
+// Phase 2 with two propagation vectors; the file's count line and vectors
+// come after the header.
+std::vector<std::string> two_vector_file(const std::string& count, const std::string& second_vector,
+                                         const std::vector<std::string>& reflections) {
+  std::vector<std::string> lines = {"satellites", "(4i4,2f10.2,i4,3f8.2)", "1.5406 0 0", count, "1 0.0 0.0 0.5",
+                                    second_vector};
+  lines.insert(lines.end(), reflections.begin(), reflections.end());
+  return lines;
+}
+
+void set_two_vectors() {
+  at1(Phase_Flags, 2).Nvk = 2;
+  at1(Phase_Blocks, 2).K_Vector = {{0.0f, 0.0f, 0.5f}, {0.5f, 0.0f, 0.0f}};
+}
+
+TEST(IntegratedFile, SatellitesOfAPhaseWithPropagationVectors) {
+  Integrated_Test_Run run;
+  set_two_vectors();
+  // The second vector differs from the control file's: reported, reading goes on.
+  Integrated_Test_Run::Read(two_vector_file("2", "2 0.5 0.0 0.1",
+                                            {line("(4i4,2f10.2,i4,3f8.2)", 1, 0, 0, 2, 30.0f, 0.0f, 1),
+                                             line("(4i4,2f10.2,i4,3f8.2)", 1, 0, 0, 0, 30.0f, 3.0f, 1)}),
+                            2);
+  EXPECT_TRUE(has_line(Recorded_Messages.screen,
+                       Message_Value_Text(" Difference between read and supplied K-vectors: ", 2, 0.0f, 1)));
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  EXPECT_EQ(Phase_Pattern(2, 1).NRefl_Obs, 2);
+  EXPECT_EQ(R.IHKL(20, 1), 2);
+  EXPECT_FLOAT_EQ(R.SIGM(20, 1), 0.001f);  // sigma 0 of a phase with propagation vectors
+  // sin(theta)/lambda of (1.5, 0, 0) with the control file's vector.
+  EXPECT_NEAR(R.REFS(20, 4, 1), 0.15f, 1.0e-6f);
+  EXPECT_EQ(Phase_Integrated_Stats(2, 1).Nobserv_Sat, 1);
+  EXPECT_EQ(Phase_Integrated_Stats(2, 1).Nobserv_Fund, 1);
+}
+
+TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    bool two_vectors;
+    int max_reflx;
+    std::string box;
+    std::string place;  // part of the location line
+  };
+  const std::string satellite = line("(4i4,2f10.2,i4,3f8.2)", 1, 0, 0, 1, 30.0f, 3.0f, 1);
+  const std::vector<Case> cases = {
+      {"index 200",
+       {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1),
+        line(f2_format, 200, 0, 0, 9.0f, 1.0f, 1)},
+       false, 20, " Error in the list of reflections", "x1.hkl, line 5, reflection   200    0    0"},
+      {"nvk 3 of two vectors",
+       two_vector_file("2", "2 0.5 0.0 0.0", {line("(4i4,2f10.2,i4,3f8.2)", 1, 0, 0, 3, 30.0f, 3.0f, 1)}), true, 20,
+       " Error in the list of reflections", "x2.hkl, line 7, reflection     1    0    0: propagation vector 3"},
+      {"format not closed", {"t", "(3i4,2f10.2,i4,3f8.2", "1.5406 0 0"}, false, 20,
+       "Error reading the format item in the integrated intensity file",
+       "x1.hkl, line 3: the file ends before the format line"},
+      {"unbalanced format", {"t", "(3i4,2(f10.2,i4,3f8.2)", "1.5406 0 0"}, false, 20,
+       "Error reading the format item in the integrated intensity file",
+       "x1.hkl, line 2, the format (3i4,2(f10.2,i4,3f8.2): an opening parenthesis without its closing one"},
+      {"repeat count beyond the line", {"t", "(3i4,300f10.2)", "1.5406 0 0"}, false, 20,
+       "Error reading the format item in the integrated intensity file", "x1.hkl, line 2, the format (3i4,300f10.2)"},
+      {"unreadable header", {"t", std::string(f2_format), "lambda 0 0"}, false, 20,
+       " Error reading the header line of the integrated intensity file", "x1.hkl, line 3, the header line"},
+      {"no header", {"t", std::string(f2_format)}, false, 20,
+       " Error reading the header line of the integrated intensity file",
+       "x1.hkl, line 2, the header line: the file ends before it"},
+      {"wrong number of vectors", two_vector_file("3", "2 0.5 0.0 0.0", {satellite}), true, 20,
+       " Wrong number of k-vectors!!", "x2.hkl, line 4, the number of propagation vectors: 3"},
+      {"unreadable vector", two_vector_file("2", "2 half 0.0 0.0", {satellite}), true, 20,
+       " Error reading the k-vectors!!", "x2.hkl, line 6, propagation vector 2"},
+      {"too many reflections",
+       {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1),
+        line(f2_format, 0, 1, 0, 9.0f, 1.0f, 1), line(f2_format, 0, 0, 1, 9.0f, 1.0f, 1),
+        line(f2_format, 1, 1, 0, 7.0f, 1.0f, 1)},
+       false, 3, " Too many reflections", "x1.hkl, line 7: the reflection arrays are full"},
+      {"no reflection", {"t", std::string(f2_format), "1.5406 0 0", "   0   0   0"}, false, 20, " Zero reflections!!",
+       "x1.hkl, line 4: no reflection was read"},
+  };
+  for (const Case& c : cases) {
+    Integrated_Test_Run run(c.max_reflx);
+    const int phase = c.two_vectors ? 2 : 1;
+    if (c.two_vectors) set_two_vectors();
+    EXPECT_THROW(Integrated_Test_Run::Read(c.lines, phase), Program_Stop) << c.name;
+    ASSERT_EQ(Recorded_Messages.boxes.size(), 1u) << c.name;
+    EXPECT_EQ(Recorded_Messages.boxes[0].text, c.box) << c.name;
+    EXPECT_EQ(Recorded_Messages.boxes[0].stop, 1) << c.name;
+    EXPECT_TRUE(has_text(Recorded_Messages.screen, c.place)) << c.name;
+    EXPECT_TRUE(has_text(run.Listing(), c.place)) << c.name;
+    EXPECT_FALSE(fio::is_unit_open(15)) << c.name;
+    if (c.name == "index 200") {
+      // The line before is stored; nothing of the refused one.
+      EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(20, 1), 9.0f);
+      EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(19, 1), 0.0f);
+    }
+    if (c.name == "too many reflections") {
+      // The three that fit, the first slot not reused.
+      EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(1, 1), 9.0f);
+      EXPECT_TRUE(has_line(run.Listing(), " -> Too many reflections!!! More than :   3"));
+    }
+    if (c.name == "no reflection") {
+      EXPECT_TRUE(screen_has(" No reflection read: Probably the format given in the INT file is wrong"));
+      EXPECT_TRUE(screen_has(" The used format is: (3i4,2f10.2,i4,3f8.2)"));
+    }
+  }
+}
+
+TEST(IntegratedFile, MissingFileStopsWithTheOpenMessage) {
+  Integrated_Test_Run run;
+  EXPECT_THROW(Read_Integrated_Intensities(1, 1), Program_Stop);
+  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+  EXPECT_NE(Recorded_Messages.boxes[0].text.find(" => Error opening a (hkl)-file: "), std::string::npos);
+}
+
+TEST(IntegratedFile, HeaderWithFewerFieldsTakesZeros) {
+  // The files the system writes carry three values (six for flipping
+  // ratios): the others read as 0.
+  Integrated_Test_Run run;
+  Integrated_Test_Run::Read({"t", std::string(f2_format), "   1.54060       0       0",
+                             line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1, 0.1f, 0.2f, 0.3f)});
+  EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 1);
+  EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).polarp, 0.0f);
+  EXPECT_EQ(Phase_Pattern(1, 1).Nuclear_Sf_Given, 0);
+}
+
+TEST(IntegratedFile, PhasesFollowOneAnotherDownwardsWithTheirOwnHeaders) {
+  Integrated_Test_Run run;
+  Integrated_Test_Run::Read({"first", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1),
+                             line(f2_format, 0, 1, 0, 8.0f, 1.0f, 1)},
+                            1);
+  const std::string format = "(3i4,2f10.4,i4,5f8.3)";
+  Integrated_Test_Run::Read({"second", format, "0.84 2 0 0.9 0.8", line(format, 1, 0, 0, 1.1f, 0.01f, 1, 0.5f)}, 2);
+  EXPECT_EQ(Phase_Pattern(2, 1).NRefl_Obs, 1);
+  EXPECT_EQ(Unpack_Reflection_Code(Reflection_Arrays.IREFS(18, 1)).phase, 2);
+  // Each phase keeps the polarisations of its own file.
+  EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).polarp, 0.0f);
+  EXPECT_FLOAT_EQ(Phase_Pattern(2, 1).polarp, 0.9f);
+  EXPECT_FLOAT_EQ(Phase_Pattern(2, 1).polarm, 0.8f);
+  EXPECT_FLOAT_EQ(Reflection_Arrays.GAM(18, 1), 0.5f);
+}
+
+TEST(IntegratedFile, ReadsTheLayoutOfTheExtractedIntensitiesFile) {
+  // The layout the end of a run writes for the extracted intensities of
+  // constant-wavelength X-ray powder clusters: mu R on the header, the
+  // monochromator and polarisation on the next line, merged members of a
+  // group with -1.
+  Integrated_Test_Run run;
+  const std::string format = "(3i4,2f16.5,i4,3f14.4)";
+  Integrated_Test_Run::Read({"! Phase No:   1 silicon                          Overlapped reflections re-grouped",
+                             "(3i4,2f16.5,i4,3f14.4)                  ", fio::fmt("(F9.5,2I4,F10.4)", 1.5406f, 0, 2, 0.05f),
+                             fio::fmt("(2F10.4)", 0.8f, 0.0f), line(format, 1, 0, 0, -1.0f, 3.0f, 1, 0.0f, 0.0f, 17.7f),
+                             line(format, 0, 1, 0, 250.0f, 3.0f, 1, 0.0f, 0.0f, 17.7f)});
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 2);
+  EXPECT_EQ(Phase_Pattern(1, 1).iPow, 2);
+  EXPECT_FLOAT_EQ(R.FOBS(20, 1), -1.0f);
+  EXPECT_EQ(Phase_Integrated_Stats(1, 1).Nobserv, 1);
+  EXPECT_TRUE(has_line(run.Listing(), "             Absorption correction(muR)=  0.0500"));
+}
+
+}  // namespace
