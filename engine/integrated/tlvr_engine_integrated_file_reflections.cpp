@@ -99,8 +99,12 @@ int read_reflection_line(Integrated_File_Header& h, const Phase_Reading& ph, std
     message = fio::fortran_io_error_message;
   }
   if (status == 0) return 1;
+  // A line shorter than the format reads blanks; only a format with fewer
+  // fields than the line must give ends the records.
   integrated_listing("(a)", " => The reflections end at " + Integrated_File_Place(h, h.line) +
-                                (status > 0 ? ": " + message : ": the line holds fewer fields than its format"));
+                                (status > 0 ? ": " + message
+                                            : ": the format gives fewer than the " + std::to_string(r.x.size()) +
+                                                  " reals a line needs after its code"));
   return -1;
 }
 

@@ -392,4 +392,18 @@ TEST(IntegratedFile, ReadsTheLayoutOfTheExtractedIntensitiesFile) {
   EXPECT_TRUE(has_line(run.Listing(), "             Absorption correction(muR)=  0.0500"));
 }
 
+TEST(IntegratedFile, TimeOfFlightLinesNeedFourReals) {
+  // The format passes the check of five reals but gives three after the
+  // code where time-of-flight lines carry four: no line reads.
+  Integrated_Test_Run run;
+  Phase_Pattern(1, 1).Jtyp = -1;
+  EXPECT_THROW(Integrated_Test_Run::Read({"tof", std::string(f2_format), "1.0 0 0",
+                                          line(f2_format, 1, 0, 0, 100.0f, 2.0f, 1, 1.2f, 60.0f, 0.7f)}),
+               Program_Stop);
+  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+  EXPECT_EQ(Recorded_Messages.boxes[0].text, " Zero reflections!!");
+  EXPECT_TRUE(has_line(run.Listing(), " => The reflections end at integrated-intensity file x1.hkl, line 4: the format "
+                                      "gives fewer than the 4 reals a line needs after its code"));
+}
+
 }  // namespace

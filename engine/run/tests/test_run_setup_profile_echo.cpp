@@ -115,6 +115,19 @@ TEST(ProfileEcho, CorrectionsOfInputValues) {
        }},
       {"profile matching, scale not refined", [] { at1(Phase_Flags, 1).Jbt = -2; },
        [] { EXPECT_TRUE(Recorded_Messages.screen.empty()); }},
+      {"time-of-flight absorption model 2",
+       [] {
+         Pattern_Slot(1).Uni = 1;
+         Pattern_Slot(1).Iabscor = 2;
+         Phase_Pattern(1, 1).Npr = 9;
+         Global_Parameters.Global_Value(9, 1) = 0.0f;
+       },
+       [] {
+         // The angle coefficients of a = 0, kept for the pattern.
+         const std::array<float, 10>& v = at1(Global_Parameters.Tof_Absorption_Coefficients, 1);
+         EXPECT_FLOAT_EQ(v[0], 1.71133f);
+         EXPECT_NEAR(v[9], -0.00381535f, 1.0e-8f);
+       }},
   };
   for (const Case& c : cases) {
     Engine_Test_State state;
