@@ -128,12 +128,59 @@ void Report_Out_Of_Limits(bool summary, int out_of_limits_count, int refined_par
 bool Phase_Is_Nuclear(int phase);
 
 // The magnetic parameters of a phase that is not nuclear: `atoms` is Nat of
-// the phase, `atom_offset` the atoms of the phases before it. Until it is
-// built, a stand-in that applies the shift rule to atom parameters 6 to 64
-// of the phase's atoms with R_at (indices up to 12) or R_an and lists
-// nothing.
+// the phase, `atom_offset` the atoms of the phases before it. In order:
+//   - the populations of the phase's magnetic domains (R_pr), normalised to
+//     a sum of 1 (the last population, or the last chirality population,
+//     takes the rest), and their listing;
+//   - the headers of the phase's moment description: user-defined (|Jbt| 5),
+//     helix (Hel 2), basis functions (Isy -2, Cartesian), Cartesian or
+//     spherical components; the atom lines below always follow the header;
+//   - the positions of the atoms from the first earlier phase of type 6 or
+//     -6 whose name holds "magph<n> " (n this phase), moved by its modes;
+//   - per magnetic atom (N_t neither 0 nor 2) slots 6 to 12 (to 15 for
+//     |Jbt| 5 and for basis functions) by the shift rule with R_at, the
+//     guards (angles reduced modulo 360, the phase MagPh to its fractional
+//     part, floors 0.0001 of Mr, Mi and 0.001 of Rm), the recording, the
+//     perpendicularity of I to R (Hel 1, Jbt 1 or -1: Iz, or Iphi and
+//     Itheta; a degenerate case keeps its value and warns), the moduli and
+//     components with their deviations and the atom's lines;
+//   - the sums of the moment restraints (Mom not 0).
 void Update_Magnetic_Parameters(int atoms, int phase, int atom_offset, int& out_of_limits, bool spherical_moments,
                                 bool list_output, bool list_summary, std::vector<bool>& stored);
+
+// ---- Moments derived for the listings ---------------------------------------
+//
+// The covariance of three refined atom slots s..s+2 of an atom:
+// m_i m_j RJAC(h_i, h_j), 0 where a slot is not refined.
+using Covariance3 = std::array<std::array<double, 3>, 3>;
+Covariance3 Moment_Slot_Covariance(int atom, int first_slot);
+// The modulus of a moment given by its components v along the cell axes (in
+// Bohr magnetons along unit vectors of a, b, c): |Cr_Orth_cel (v1/a, v2/b,
+// v3/c)|, and its deviation sqrt(g C g) / |v| with g = G v, G the matrix of
+// the unit axes' scalar products from the three cosines (alpha, beta, gamma).
+// A modulus below 1e-12 gives 0 and 0; `negative` says that g C g was
+// negative (its magnitude was used).
+struct Moment_Modulus {
+  float modulus = 0.0f;
+  float sigma = 0.0f;
+  bool negative = false;
+};
+Moment_Modulus Cartesian_Moment_Modulus(const crystal_metrics::Cell_Type& cell, const std::array<double, 3>& cosines,
+                                        const std::array<float, 3>& v, const Covariance3& covariance);
+// The components along the cell axes of a moment of modulus m and angles phi,
+// theta (degrees) in the cell's Cartesian frame, L(i) (Orth_Cr_cel Vc)(i), and
+// their deviations through the derivatives by m, phi and theta (the modulus
+// derivative 0 below |m| 1e-12).
+struct Moment_Components {
+  std::array<float, 3> value{};
+  std::array<float, 3> sigma{};
+};
+Moment_Components Spherical_Moment_Axis_Components(const crystal_metrics::Cell_Type& cell, float m, float phi,
+                                                   float theta, const Covariance3& covariance);
+// The cosines of the cell angles of the phase's moment metric: those of the
+// phase in the first refined pattern it contributes to, else those of its own
+// cell.
+std::array<double, 3> Magnetic_Cell_Cosines(int phase);
 
 // The tag of each pattern's fit in the reliability listing: "M.L." for a
 // pattern in use whose Iwg is 1, "L.S." for every other. Set at the start of
