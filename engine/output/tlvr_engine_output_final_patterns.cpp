@@ -159,8 +159,9 @@ void phase_structure_files(bool first_pass) {
   for (int ph = 1; ph <= phase_count(); ++ph) {
     const Phase_Flags_Type& f = at1(Phase_Flags, ph);
     const int jbt = std::abs(f.Jbt);
-    if ((jbt == 1 || jbt == 10) && f.Nvk <= 2) Write_Mcif_File(ph, offset);
     if (first_pass) {
+      // The magnetic CIF does not depend on the pattern: written once.
+      if ((jbt == 1 || jbt == 10) && f.Nvk <= 2) Write_Mcif_File(ph, offset);
       if (f.Jvi == 1 || f.Jvi == 2)
         Write_Sch_File(ph);
       else if (jbt != 2 && jbt != 3)

@@ -1,0 +1,376 @@
+// The magnetic CIF of a phase read by an outside CIF parser, its atoms and
+// moments compared as sets with an expansion done here (operators, the
+// inversion, the centrings and the cells of the magnetic cell with the sign
+// (-1)^nint(2 k.L)); the cell multiples and the cases that give no file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "structure_output_test_phases.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tool_tests.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+using namespace tlvr::engine::structure_test;
+namespace cs = tlvr::crystallographic_symmetry;
+using tlvr::at1;
+
+// The outside reader: the cell, then per atom site its label, type and
+// position, then per moment row its label and components; a file that does
+// not parse fails the program.
+const char* const outside_reader = R"(import sys
+import gemmi
+doc = gemmi.cif.read_file(sys.argv[1])
+b = doc.sole_block()
+for tag in ['_cell_length_a', '_cell_length_b', '_cell_length_c', '_cell_angle_alpha', '_cell_angle_beta',
+            '_cell_angle_gamma']:
+    print('cell', gemmi.cif.as_number(b.find_value(tag)))
+print('parent', gemmi.cif.as_string(b.find_value('_parent_space_group.name_H-M')))
+for row in b.find(['_atom_site_label', '_atom_site_type_symbol', '_atom_site_fract_x', '_atom_site_fract_y',
+                   '_atom_site_fract_z', '_atom_site_occupancy']):
+    print('site', row[0], row[1], row[2], row[3], row[4], row[5])
+for row in b.find(['_atom_site_moment_label', '_atom_site_moment_crystalaxis_x', '_atom_site_moment_crystalaxis_y',
+                   '_atom_site_moment_crystalaxis_z']):
+    print('moment', row[0], row[1], row[2], row[3])
+for row in b.find(['_magnetic_propagation_vector_seq_id', '_magnetic_propagation_vector_kxkykz']):
+    print('k', row[0], gemmi.cif.as_string(row[1]))
+)";
+
+struct Site {
+  std::string label, type;
+  std::array<double, 3> x{}, m{};
+};
+struct Read_File {
+  std::vector<double> cell;
+  std::string parent;
+  std::vector<Site> sites;
+  std::vector<std::string> k;
+};
+
+Read_File read_outside(const std::string& file) {
+  const std::filesystem::path script = std::filesystem::current_path() / "mcif_reader.py";
+  std::ofstream(script) << outside_reader;
+  const tool_tests::Program_Run run =
+      tool_tests::run_program("/usr/bin/python3", {script.string(), file}, "", std::filesystem::current_path());
+  EXPECT_EQ(run.status, 0) << run.output;
+  Read_File r;
+  std::istringstream in(run.output);
+  std::size_t moments = 0;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream w(l);
+    std::string key;
+    w >> key;
+    if (key == "cell") {
+      double v = 0.0;
+      w >> v;
+      r.cell.push_back(v);
+    } else if (key == "parent") {
+      std::getline(w >> std::ws, r.parent);
+    } else if (key == "site") {
+      Site s;
+      double occupancy = 0.0;
+      w >> s.label >> s.type >> s.x[0] >> s.x[1] >> s.x[2] >> occupancy;
+      EXPECT_EQ(occupancy, 1.0);
+      r.sites.push_back(s);
+    } else if (key == "moment") {
+      std::string label;
+      w >> label;
+      EXPECT_LT(moments, r.sites.size());
+      if (moments >= r.sites.size()) continue;
+      EXPECT_EQ(label, r.sites[moments].label) << "moments follow the sites";
+      for (double& c : r.sites[moments].m) w >> c;
+      ++moments;
+    } else if (key == "k") {
+      std::string id, k;
+      w >> id >> k;
+      r.k.push_back(id + " " + k);
+    }
+  }
+  EXPECT_EQ(moments, r.sites.size());
+  return r;
+}
+
+// The expansion of the tests: per atom and operator the position R x + t
+// and its moment, the inverted image with the same moment when the group is
+// centric, then every cell (i, j, k) of the magnetic cell and every centring
+// c on top with the sign (-1)^nint(2 k.(L + c)); positions in the magnetic
+// cell reduced modulo 1, copies within 0.001 (across the cell edges) once.
+struct Expected_Site {
+  std::array<double, 3> x{}, m{};
+};
+std::vector<Expected_Site> expand(int phase, const std::array<int, 3>& N, const std::vector<std::array<double, 3>>& centrings,
+                                  const std::array<double, 3>& k, const std::vector<std::array<double, 3>>& moments_per_op,
+                                  int atom) {
+  const cs::Group_Symmetry_Type& g = at1(Phase_Space_Group, phase);
+  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);
+  std::vector<Expected_Site> all;
+  const double x0[3] = {Atom_Parameters.Atom_Value(atom, 1), Atom_Parameters.Atom_Value(atom, 2),
+                        Atom_Parameters.Atom_Value(atom, 3)};
+  std::vector<std::array<double, 3>> shifts = {{0, 0, 0}};
+  shifts.insert(shifts.end(), centrings.begin(), centrings.end());
+  for (int op = 1; op <= s.Nsym; ++op) {
+    const cs::Seitz_Operator_Type& o = at1(g.SymOp, op);
+    for (int inv : {1, -1}) {
+      if (inv == -1 && s.Cen != 2) continue;
+      std::array<double, 3> p{};
+      for (int r = 0; r < 3; ++r)
+        p[r] = inv * (o.Rotation[r][0] * x0[0] + o.Rotation[r][1] * x0[1] + o.Rotation[r][2] * x0[2] + o.Translation[r]);
+      for (int i = 0; i < N[0]; ++i)
+        for (int j = 0; j < N[1]; ++j)
+          for (int l = 0; l < N[2]; ++l)
+            for (const auto& c : shifts) {
+              const std::array<double, 3> L = {i + c[0], j + c[1], l + c[2]};
+              const long n = std::lround(2.0 * (k[0] * L[0] + k[1] * L[1] + k[2] * L[2]));
+              const double sign = n % 2 == 0 ? 1.0 : -1.0;
+              Expected_Site e;
+              for (int q = 0; q < 3; ++q) {
+                const double u = (p[q] + L[q]) / N[q];
+                e.x[q] = u - std::floor(u);
+                e.m[q] = sign * moments_per_op[static_cast<std::size_t>(op - 1)][q];
+              }
+              all.push_back(e);
+            }
+    }
+  }
+  std::vector<Expected_Site> kept;
+  for (const Expected_Site& e : all) {
+    const bool seen = std::any_of(kept.begin(), kept.end(), [&](const Expected_Site& f) {
+      double d = 0.0;
+      for (int q = 0; q < 3; ++q) {
+        const double t = e.x[q] - f.x[q];
+        d += std::fabs(t - std::round(t));
+      }
+      return d <= 0.001;
+    });
+    if (!seen) kept.push_back(e);
+  }
+  return kept;
+}
+
+// Every expected site is in the file with its moment (positions modulo 1,
+// within 0.001), and the file has no other.
+void expect_same_sites(const std::vector<Site>& read, const std::vector<Expected_Site>& expected) {
+  EXPECT_EQ(read.size(), expected.size());
+  for (const Expected_Site& e : expected) {
+    const auto found = std::find_if(read.begin(), read.end(), [&](const Site& s) {
+      double d = 0.0;
+      for (int q = 0; q < 3; ++q) {
+        const double t = e.x[q] - s.x[q];
+        d += std::fabs(t - std::round(t));
+      }
+      return d <= 0.001;
+    });
+    ASSERT_TRUE(found != read.end()) << e.x[0] << " " << e.x[1] << " " << e.x[2];
+    for (int q = 0; q < 3; ++q) EXPECT_NEAR(found->m[q], e.m[q], 1e-4) << e.x[0] << " " << e.x[1] << " " << e.x[2];
+  }
+}
+
+int rotation_code(const tlvr::math_3d::Mat3<int>& r) {
+  for (std::size_t k = 0; k < cs::reference_rotations.size(); ++k)
+    if (cs::reference_rotations[k] == r) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+class MagneticCif : public ::testing::Test {
+ protected:
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  void SetUp() override {
+    Control_Code = "abc";
+    Open_Run_File(2, 0, 0);
+  }
+};
+
+// A C-centred monoclinic phase with k = (1/2, 1/2, 0): the magnetic cell
+// 2a x 2b x c, the centring translation with the sign -1, an atom on a
+// general position with operator-turned moments and one on a special
+// position (the origin) whose copies coincide.
+TEST_F(MagneticCif, CentredMonoclinicPhaseAgainstAnIndependentExpansion) {
+  Set_Phase(2, "C 1 2/m 1", {5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}, 2);
+  Phase_Flags_Type& f = at1(Phase_Flags, 2);
+  f.Jbt = 1;
+  f.Nvk = 1;
+  f.Nvk_Minus = "N";
+  at1(Phase_Blocks, 2).K_Vector = {{0.5f, 0.5f, 0.0f}};
+  at1(Phase_Commands, 2).Phase_Name = "Fe spins";
+  at1(Phase_Cell, 2).Lengths_Sig = {0.001f, 0.002f, 0.0f};
+  Phase_Symmetry_Type& s = at1(Phase_Symmetry, 2);
+  const cs::Group_Symmetry_Type& g = at1(Phase_Space_Group, 2);
+  ASSERT_EQ(s.Nsym, 2);
+  ASSERT_EQ(s.Cen, 2);
+  // Set 1: the moments turn with the proper rotation, the two-fold reversed
+  // in time (-2).
+  std::vector<std::array<double, 3>> turned;
+  const std::array<double, 3> R = {1.0, 2.0, 3.0};
+  for (int op = 1; op <= 2; ++op) {
+    const auto& rot = at1(g.SymOp, op).Rotation;
+    const int code = rotation_code(rot);
+    ASSERT_GT(code, 0);
+    s.Mag_Index(1, op) = op == 1 ? code : -code;
+    std::array<double, 3> m{};
+    for (int r = 0; r < 3; ++r) m[r] = (op == 1 ? 1 : -1) * (rot[r][0] * R[0] + rot[r][1] * R[1] + rot[r][2] * R[2]);
+    turned.push_back(m);
+  }
+  Set_Atom(1, "O1", "O", 0.25f, 0.25f, 0.5f);  // a phase before: the offset skips it
+  Set_Atom(2, "Fe1", "MFE3", 0.1f, 0.2f, 0.3f);
+  Set_Atom(3, "Fe2", "MFE3", 0.0f, 0.0f, 0.0f);
+  for (int i : {2, 3}) {
+    at1(Atom_Parameters.Mag, i) = 1;
+    at1(Atom_Parameters.N_t, i) = 1;
+    for (int c = 0; c < 3; ++c) Atom_Parameters.Atom_Value(i, 6 + c) = static_cast<float>(R[c]);
+  }
+  Write_Mcif_File(2, 1);
+  const Read_File r = read_outside("abc2.mcif");
+  ASSERT_EQ(r.cell.size(), 6u);
+  EXPECT_NEAR(r.cell[0], 10.0, 1e-4);
+  EXPECT_NEAR(r.cell[1], 12.0, 1e-4);
+  EXPECT_NEAR(r.cell[2], 7.0, 1e-4);
+  EXPECT_NEAR(r.cell[4], 100.0, 1e-4);
+  EXPECT_EQ(r.parent, "C 1 2/m 1");
+  EXPECT_EQ(r.k, (std::vector<std::string>{"Kv_1 1/2,1/2,0"}));
+  std::vector<Site> fe1, fe2;
+  for (const Site& site : r.sites) (site.label.rfind("Fe1_", 0) == 0 ? fe1 : fe2).push_back(site);
+  const std::vector<std::array<double, 3>> centring = {{0.5, 0.5, 0.0}};
+  expect_same_sites(fe1, expand(2, {2, 2, 1}, centring, {0.5, 0.5, 0.0}, turned, 2));
+  expect_same_sites(fe2, expand(2, {2, 2, 1}, centring, {0.5, 0.5, 0.0}, turned, 3));
+  EXPECT_EQ(fe1.size(), 32u);  // 2 operators x 2 x 4 cells x 2 centrings
+  EXPECT_EQ(fe2.size(), 8u);   // the origin: one copy per cell and centring
+  EXPECT_EQ(fe1.front().label, "Fe1_1");
+  EXPECT_EQ(fe1.back().label, "Fe1_32");
+  EXPECT_EQ(fe2.front().type, "MFE3");
+  // The cell with its deviations, the comment lines and the fixed items.
+  const std::vector<std::string> lines = file_lines("abc2.mcif");
+  EXPECT_TRUE(has_line(lines, "_cell_length_a     10.000(2)"));
+  EXPECT_TRUE(has_line(lines, "_cell_angle_beta   100.00000"));
+  EXPECT_TRUE(has_line(lines, "# MagCIF file for: Fe spins"));
+  EXPECT_TRUE(has_line(lines, "1   x,y,z,+1  mx,my,mz"));
+  EXPECT_TRUE(has_line(lines, "_atomic_positions_source_other    .  "));
+  EXPECT_TRUE(has_text(lines, "#   Date: "));
+}
+
+// The multiples of the magnetic cell and the signs of a translated cell.
+TEST_F(MagneticCif, CellMultiplesAndSigns) {
+  struct Case {
+    std::vector<std::array<float, 3>> k;
+    int nvk;
+    std::string minus;
+    std::array<double, 3> cell;
+    std::vector<double> signs;  // of the copies at x/N + i/N along a
+  };
+  const std::vector<Case> cases = {
+      {{{0.5f, 0.0f, 0.0f}}, 1, "N", {8.0, 4.0, 4.0}, {1, -1}},
+      {{{-0.5f, 0.0f, 0.0f}}, 1, "N", {8.0, 4.0, 4.0}, {1, -1}},
+      {{{1.0f / 3.0f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {1, -1, -1}},
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}}, 2, "N", {8.0, 4.0, 8.0}, {1, -1}},
+      {{{0.5f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}}, 2, "Y", {8.0, 4.0, 4.0}, {1, -1}},
+      {{{0.000009f, 0.0f, 0.0f}}, 1, "N", {4.0, 4.0, 4.0}, {1}},
+      {{}, 0, "N", {4.0, 4.0, 4.0}, {1}},
+  };
+  for (const Case& c : cases) {
+    Engine_Test_State fresh;
+    Control_Code = "abc";
+    Set_Phase(1, "P 1", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}, 1);
+    Phase_Flags_Type& f = at1(Phase_Flags, 1);
+    f.Jbt = 1;
+    f.Nvk = c.nvk;
+    f.Nvk_Minus = c.minus;
+    at1(Phase_Blocks, 1).K_Vector = c.k;
+    Set_Atom(1, "Mn1", "MMN2", 0.2f, 0.0f, 0.0f);
+    at1(Atom_Parameters.N_t, 1) = 1;
+    Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+    Write_Mcif_File(1, 0);
+    const Read_File r = read_outside("abc1.mcif");
+    ASSERT_EQ(r.cell.size(), 6u);
+    for (int q = 0; q < 3; ++q) EXPECT_NEAR(r.cell[static_cast<std::size_t>(q)], c.cell[static_cast<std::size_t>(q)], 1e-4);
+    const std::size_t n = static_cast<std::size_t>(std::lround(c.cell[0] / 4.0));
+    ASSERT_EQ(r.sites.size(), n * static_cast<std::size_t>(std::lround(c.cell[2] / 4.0)));
+    for (std::size_t i = 0; i < c.signs.size() && c.cell[2] == 4.0; ++i) {
+      EXPECT_NEAR(r.sites[i].x[0], (0.2 + static_cast<double>(i)) / static_cast<double>(n), 1e-5);
+      EXPECT_NEAR(r.sites[i].m[0], 2.0 * c.signs[i], 1e-5) << i;
+    }
+    EXPECT_EQ(r.k.size(), c.minus == "Y" ? 1u : std::max<std::size_t>(c.k.size(), 1u));
+    if (c.k.empty()) {
+      EXPECT_EQ(r.k.front(), "GM 0,0,0");
+    }
+  }
+}
+
+TEST_F(MagneticCif, TooLargeACellGivesAWarningAndNoFile) {
+  Set_Phase(1, "P 1", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}, 1);
+  at1(Phase_Flags, 1).Jbt = 1;
+  at1(Phase_Flags, 1).Nvk = 1;
+  at1(Phase_Blocks, 1).K_Vector = {{0.2f, 0.0f, 0.0f}};
+  Recorded_Messages.screen.clear();
+  Write_Mcif_File(1, 0);
+  EXPECT_FALSE(std::filesystem::exists("abc1.mcif"));
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, "no magnetic CIF file for phase 1"));
+}
+
+// Copies at 0 and 0.99999 of one axis are one site; a spherical moment is
+// written by its components along the axes.
+TEST_F(MagneticCif, CopiesAcrossTheCellEdgeCountOnceAndSphericalMoments) {
+  Set_Phase(1, "P -1", {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f}, 1);
+  at1(Phase_Flags, 1).Jbt = -1;
+  Set_Atom(1, "Mn1", "MMN2", 0.000005f, 0.5f, 0.5f);
+  at1(Atom_Parameters.N_t, 1) = 1;
+  Atom_Parameters.Atom_Value(1, 6) = 2.0f;   // Rm
+  Atom_Parameters.Atom_Value(1, 7) = 0.0f;   // phi
+  Atom_Parameters.Atom_Value(1, 8) = 90.0f;  // theta: along a
+  Write_Mcif_File(1, 0);
+  const Read_File r = read_outside("abc1.mcif");
+  ASSERT_EQ(r.sites.size(), 1u);  // x and -x = 0.999995 are one site
+  EXPECT_NEAR(r.sites[0].m[0], 2.0, 1e-4);
+  EXPECT_NEAR(r.sites[0].m[2], 0.0, 1e-4);
+}
+
+// A basis-function phase: only its magnetic atoms, with the real part of
+// the sum of its basis vectors.
+TEST_F(MagneticCif, BasisFunctionMomentsOfTheMagneticAtoms) {
+  Set_Phase(1, "P 1", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}, 2);
+  Phase_Flags_Type& f = at1(Phase_Flags, 1);
+  f.Jbt = 10;
+  f.Isy = -2;
+  Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+  s.MagMat = 1;
+  s.N_Bas = 2;
+  s.Basis_Kind = {0, 1};
+  Basis_Functions.Basis_Real(1, 1, 1) = {1.0f, 0.0f, 0.0f};
+  Basis_Functions.Basis_Imag(2, 1, 1) = {0.0f, 1.0f, 0.0f};  // i C2 x i (0,1,0): real part -C2 along b
+  Set_Atom(1, "O1", "O", 0.5f, 0.5f, 0.5f);
+  Set_Atom(2, "Fe1", "MFE3", 0.0f, 0.0f, 0.0f);
+  at1(Atom_Parameters.N_t, 2) = 1;
+  at1(Atom_Parameters.Mag, 2) = 1;
+  Atom_Parameters.Atom_Value(2, 6) = 1.5f;
+  Atom_Parameters.Atom_Value(2, 7) = 0.5f;
+  Write_Mcif_File(1, 0);
+  const Read_File r = read_outside("abc1.mcif");
+  ASSERT_EQ(r.sites.size(), 1u);
+  EXPECT_EQ(r.sites[0].label, "Fe1_1");
+  EXPECT_NEAR(r.sites[0].m[0], 1.5, 1e-5);
+  EXPECT_NEAR(r.sites[0].m[1], -0.5, 1e-5);
+}
+
+TEST_F(MagneticCif, AFileThatCannotBeCreatedIsReported) {
+  Set_Phase(1, "P 1", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}, 0);
+  at1(Phase_Flags, 1).Jbt = 1;
+  std::filesystem::create_directory("abc1.mcif");
+  Recorded_Messages.screen.clear();
+  Write_Mcif_File(1, 0);
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, "Error opening the magnetic CIF file: abc1.mcif"));
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// The magnetic CIF of a commensurate magnetic phase: every atom of the
+// magnetic cell (at most four nuclear cells along each axis) in P1, with its
+// position and its moment along the crystal axes, the moment of a translated
+// cell being that of the reference cell times (-1)^nint(2 k.L).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tlvr_engine_magnetic.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_output_pxt_internal.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_system_helpers.h"
+
+namespace tlvr::engine {
+
+namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
+using math_3d::Vec3f;
+
+namespace {
+
+constexpr int largest_multiple = 4;
+constexpr float duplicate_distance = 0.001f;  // |dx| + |dy| + |dz| in the magnetic cell
+
+struct Entry {
+  Vec3f x{};
+  Vec3f m{};
+  const std::string* label = nullptr;
+  const std::string* type = nullptr;
+};
+
+void report(const std::string& line) {
+  Write_Screen_Line(line);
+  if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
+}
+
+int vectors_used(const Phase_Flags_Type& f) {
+  if (f.Nvk == 0) return 1;
+  return f.Nvk_Minus == "Y" ? f.Nvk / 2 : f.Nvk;
+}
+
+std::array<float, 3> stored_vector(int phase, int i) {
+  const auto& kv = at1(Phase_Blocks, phase).K_Vector;
+  return i >= 1 && i <= static_cast<int>(kv.size()) ? at1(kv, i) : std::array<float, 3>{};
+}
+
+// The lattice centrings of the first letter of the symbol.
+std::vector<Vec3f> centring_vectors(char letter) {
+  switch (letter) {
+    case 'A': return {{0.0f, 0.5f, 0.5f}};
+    case 'B': return {{0.5f, 0.0f, 0.5f}};
+    case 'C': return {{0.5f, 0.5f, 0.0f}};
+    case 'I': return {{0.5f, 0.5f, 0.5f}};
+    case 'R': return {{2.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f}, {1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f}};
+    case 'F': return {{0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.5f}, {0.0f, 0.5f, 0.5f}};
+    default: return {};
+  }
+}
+
+// The moment of atom i under operator s of the phase, along the crystal axes.
+Vec3f moment_of(int phase, int i, int s, bool basis) {
+  if (basis) {
+    Vec3f re{}, im{};
+    scene::Basis_Moment(phase, i, s, re, im);
+    return re;
+  }
+  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  const Atom_Parameters_Type& a = Atom_Parameters;
+  Vec3f r{a.Atom_Value(i, 6), a.Atom_Value(i, 7), a.Atom_Value(i, 8)};
+  if (f.Jbt == -1 || f.Jbt == -10) {
+    const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+    r = Spherical_To_Crystal_Moment(r[0], r[1], r[2], cell.Orth_Cr_cel, cell.Lengths);
+  }
+  const int set = at1(a.Mag, i);
+  if (set == 0) return r;
+  const Engine_Array<int, 2>& codes = at1(Phase_Symmetry, phase).Mag_Index;
+  const int code = codes.contains({set, s}) ? codes(set, s) : 0;
+  const math_3d::Mat3<int> q = Magnetic_Rotation(code);
+  Vec3f out{};
+  for (int row = 0; row < 3; ++row) out[row] = q[row][0] * r[0] + q[row][1] * r[1] + q[row][2] * r[2];
+  return out;
+}
+
+Vec3f operator_image(const crystallographic_symmetry::Seitz_Operator_Type& op, const Vec3f& x) {
+  Vec3f y{};
+  for (int r = 0; r < 3; ++r)
+    y[r] = op.Rotation[r][0] * x[0] + op.Rotation[r][1] * x[1] + op.Rotation[r][2] * x[2] + op.Translation[r];
+  return y;
+}
+
+// The kept entries: an entry is dropped when an earlier kept one lies within
+// the duplicate distance, compared across the cell edges. Kept positions are
+// binned on a grid of that spacing, so each test looks at 27 bins.
+std::vector<bool> keep_flags(const std::vector<Entry>& entries) {
+  constexpr int bins = static_cast<int>(1.0f / duplicate_distance);
+  const auto bin = [](float u) { return std::clamp(static_cast<int>(std::floor(u * bins)), 0, bins - 1); };
+  const auto key = [](int i, int j, int k) {
+    const auto wrap = [](int n) { return (n % bins + bins) % bins; };
+    return (static_cast<long long>(wrap(i)) * bins + wrap(j)) * bins + wrap(k);
+  };
+  const auto near = [](float a, float b) {
+    const float d = a - b;
+    return std::fabs(d - std::round(d));
+  };
+  std::unordered_map<long long, std::vector<std::size_t>> kept;
+  std::vector<bool> keep(entries.size(), false);
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    const Vec3f& x = entries[n].x;
+    const int i = bin(x[0]), j = bin(x[1]), k = bin(x[2]);
+    bool duplicate = false;
+    for (int di = -1; di <= 1 && !duplicate; ++di)
+      for (int dj = -1; dj <= 1 && !duplicate; ++dj)
+        for (int dk = -1; dk <= 1 && !duplicate; ++dk) {
+          const auto found = kept.find(key(i + di, j + dj, k + dk));
+          if (found == kept.end()) continue;
+          for (std::size_t m : found->second) {
+            const Vec3f& y = entries[m].x;
+            if (near(x[0], y[0]) + near(x[1], y[1]) + near(x[2], y[2]) <= duplicate_distance) {
+              duplicate = true;
+              break;
+            }
+          }
+        }
+    if (duplicate) continue;
+    keep[n] = true;
+    kept[key(i, j, k)].push_back(n);
+  }
+  return keep;
+}
+
+std::string with_sd(float value, float sd) {
+  std::string t;
+  su::setnum_std(value, sd, t);
+  return std::string(text::trimmed(t));
+}
+
+}  // namespace
+
+void Write_Mcif_File(int phase, int atom_offset) {
+  if (phase < 1 || phase > Max_Phases) return;
+  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
+  const std::string symbol(text::trimmed(sym.Space_Group_Symbol));
+
+  // 1-2. Propagation vectors and the multiples of the magnetic cell.
+  const int m = vectors_used(f);
+  std::array<int, 3> N{1, 1, 1};
+  if (f.Nvk != 0)
+    for (int i = 1; i <= m; ++i) {
+      const std::array<float, 3> k = stored_vector(phase, i);
+      for (std::size_t c = 0; c < 3; ++c)
+        if (std::fabs(k[c]) > 1.0e-5f)
+          N[c] = std::max(N[c], static_cast<int>(std::lround(1.0f / std::fabs(k[c]))));
+    }
+  if (N[0] > largest_multiple || N[1] > largest_multiple || N[2] > largest_multiple) {
+    report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) +
+           ": its magnetic cell would be " + std::to_string(N[0]) + " x " + std::to_string(N[1]) + " x " +
+           std::to_string(N[2]) + " nuclear cells (at most 4 along each axis)");
+    return;
+  }
+
+  // 4-5. Translations of the magnetic cell and their signs.
+  const std::vector<Vec3f> centrings = centring_vectors(symbol.empty() ? ' ' : symbol.front());
+  const std::array<float, 3> k1 = stored_vector(phase, 1);
+  std::vector<Vec3f> translations;
+  for (int i = 0; i < N[0]; ++i)
+    for (int j = 0; j < N[1]; ++j)
+      for (int k = 0; k < N[2]; ++k) {
+        const Vec3f L{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
+        translations.push_back(L);
+        for (const Vec3f& c : centrings) translations.push_back({L[0] + c[0], L[1] + c[1], L[2] + c[2]});
+      }
+  std::vector<float> signs;
+  for (const Vec3f& L : translations) {
+    const long n = std::lround(2.0f * (k1[0] * L[0] + k1[1] * L[1] + k1[2] * L[2]));
+    signs.push_back(n % 2 == 0 ? 1.0f : -1.0f);
+  }
+
+  // 7-9. The entries of every atom, operator and translation.
+  const bool basis = f.Isy == -2;
+  const crystallographic_symmetry::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
+  const int nsym = std::min({sym.Nsym, static_cast<int>(group.SymOp.size()), Max_Symmetry_Operators});
+  const bool centric = sym.Cen == 2;
+  const Atom_Parameters_Type& a = Atom_Parameters;
+  std::vector<std::string> labels, types;
+  const int first = std::max(atom_offset, 0) + 1;
+  const int last = std::min(std::max(atom_offset, 0) + f.Nat, Max_Atoms);
+  labels.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
+  types.reserve(labels.capacity());
+  for (int i = first; i <= last; ++i) {
+    labels.emplace_back(text::trimmed(at1(a.Atom_Label, i)));
+    types.emplace_back(text::trimmed(at1(a.Atom_Type, i)));
+  }
+  std::vector<Entry> entries;
+  const auto add = [&](const Vec3f& p, const Vec3f& mm, std::size_t atom) {
+    Entry e;
+    for (int c = 0; c < 3; ++c) e.x[c] = math_general::modulo_lat(p[c] / static_cast<float>(N[c]));
+    e.m = mm;
+    e.label = &labels[atom];
+    e.type = &types[atom];
+    entries.push_back(e);
+  };
+  for (int i = first; i <= last; ++i) {
+    const int nt = at1(a.N_t, i);
+    if (basis && (nt == 0 || nt == 2)) continue;
+    const auto atom = static_cast<std::size_t>(i - first);
+    const Vec3f x{a.Atom_Value(i, 1), a.Atom_Value(i, 2), a.Atom_Value(i, 3)};
+    for (int s = 1; s <= nsym; ++s) {
+      const Vec3f p = operator_image(at1(group.SymOp, s), x);
+      const Vec3f mm = moment_of(phase, i, s, basis);
+      const Vec3f q{-p[0], -p[1], -p[2]};
+      add(p, mm, atom);
+      if (centric) add(q, mm, atom);
+      for (std::size_t t = 1; t < translations.size(); ++t) {
+        const Vec3f& L = translations[t];
+        const Vec3f sm{signs[t] * mm[0], signs[t] * mm[1], signs[t] * mm[2]};
+        add({p[0] + L[0], p[1] + L[1], p[2] + L[2]}, sm, atom);
+        if (centric) add({q[0] + L[0], q[1] + L[1], q[2] + L[2]}, sm, atom);
+      }
+    }
+  }
+  const std::vector<bool> keep = keep_flags(entries);  // 10
+
+  // 12. The file.
+  const std::string name = std::string(text::trimmed(Control_Code)) + std::to_string(phase) + ".mcif";
+  int unit = -1;
+  su::get_logunit(unit);
+  if (unit < 0 || fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    report(" => Error opening the magnetic CIF file: " + name);
+    return;
+  }
+  const auto line = [unit](std::string_view text) { fio::write_record(unit, text); };
+  line("#  ---------------------------------------------");
+  line("#  Magnetic CIF file generated by Pradex in P1");
+  line("#  ---------------------------------------------");
+  line("# This is a simple mCIF in P1 in the magnetic unit cell");
+  line("# This is valid only for simple commensurate structures");
+  line("# (waiting for a more appropriate tool in the future...)");
+  line("# MagCIF file for: " + std::string(text::trimmed(at1(Phase_Commands, phase).Phase_Name)));
+  std::string date;
+  system_helpers::print_date_time(std::nullopt, &date);
+  line(text::trimmed(date));
+  line(" ");
+  for (const char* l :
+       {"data_", "_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
+        "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?", "loop_",
+        "_citation_author_name", "?", "", "_atomic_positions_source_database_code_ICSD  ?",
+        "_atomic_positions_source_other    .  ", "", "_Neel_temperature  ?", "_magn_diffrn_temperature  ?",
+        "_exptl_crystal_magnetic_properties_details", ";", ";", "_active_magnetic_irreps_details", ";", ";", " ",
+        "_magnetic_space_group_standard_setting  'no'"})
+    line(l);
+  line("_parent_space_group.name_H-M  \"" + symbol + "\"");
+  for (const char* l : {"", "_space_group.magn_number_BNS  ?", "_space_group.magn_name_BNS    ?",
+                        "_space_group.magn_number_OG   ?", "_space_group.magn_name_OG     ?", "", "loop_",
+                        "_irrep_id", "_irrep_dimension", "_small_irrep_dimension", "_irrep_direction_type",
+                        "_irrep_action", "_irrep_modes_number", " ?  ?  ?  ?  ?  ?", ""})
+    line(l);
+  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const char* lengths[3] = {"_cell_length_a    ", "_cell_length_b    ", "_cell_length_c    "};
+  const char* angles[3] = {"_cell_angle_alpha ", "_cell_angle_beta  ", "_cell_angle_gamma "};
+  for (int c = 0; c < 3; ++c)
+    line(lengths[c] + with_sd(static_cast<float>(N[c]) * cell.Lengths[c], static_cast<float>(N[c]) * cell.Lengths_Sig[c]));
+  for (int c = 0; c < 3; ++c) line(angles[c] + with_sd(cell.Angles[c], cell.Angles_Sig[c]));
+  line("");
+  line("loop_");
+  line("_magnetic_propagation_vector_seq_id");
+  line("_magnetic_propagation_vector_kxkykz");
+  for (int i = 1; i <= m; ++i) {
+    std::string k = su::frac_trans_2dig(stored_vector(phase, i));
+    k = std::string(text::trimmed(k));
+    if (k.size() >= 2 && k.front() == '(' && k.back() == ')') k = k.substr(1, k.size() - 2);
+    line((f.Nvk == 0 ? std::string("GM") : "Kv_" + std::to_string(i)) + "  '" + k + "'");
+  }
+  for (const char* l : {"", "loop_", "_space_group_symop.magn_id", "_space_group_symop.magn_operation_xyz",
+                        "_space_group_symop.magn_operation_mxmymz", "1   x,y,z,+1  mx,my,mz", "", "loop_",
+                        "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                        "_atom_site_fract_z", "_atom_site_occupancy"})
+    line(l);
+  // 11. Labels numbered within each run of one atom label.
+  std::vector<std::string> site_labels(entries.size());
+  const std::string* group_label = nullptr;
+  int counter = 0;
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    if (!keep[n]) continue;
+    if (group_label == nullptr || *entries[n].label != *group_label) {
+      group_label = entries[n].label;
+      counter = 0;
+    }
+    site_labels[n] = text::cut_to(*entries[n].label + "_" + std::to_string(++counter), 8);
+  }
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    if (!keep[n]) continue;
+    const Entry& e = entries[n];
+    line(fio::fmt("(A8,A6,3F14.5,F8.4)", text::pad_to(site_labels[n], 8),
+                  std::string(6 - std::min<std::size_t>(e.type->size(), 6), ' ') + text::cut_to(*e.type, 6), e.x,
+                  1.0f));
+  }
+  for (const char* l : {"", "loop_", "_atom_site_moment_label", "_atom_site_moment_crystalaxis_x",
+                        "_atom_site_moment_crystalaxis_y", "_atom_site_moment_crystalaxis_z"})
+    line(l);
+  for (std::size_t n = 0; n < entries.size(); ++n)
+    if (keep[n]) line(fio::fmt("(A8,3F14.5)", text::pad_to(site_labels[n], 8), entries[n].m));
+  line("");
+  fio::close_unit(unit);
+}
+
+}  // namespace tlvr::engine
