@@ -25,6 +25,5 @@ void Write_Mode_Structures(int phase, int atoms) { record("Write_Mode_Structures
 void Magnetization_Density_Maps(int phase, int atom_offset, int atoms) {
   record("Magnetization_Density_Maps", phase, atom_offset, atoms);
 }
-void Write_Atm_File(int phase, int atom_offset) { record("Write_Atm_File", phase, atom_offset); }
 
 }  // namespace tlvr::engine
