@@ -21,7 +21,6 @@ void record(const char* name, const Args&... args) {
 
 }  // namespace
 
-void Write_Mode_Structures(int phase, int atoms) { record("Write_Mode_Structures", phase, atoms); }
 void Magnetization_Density_Maps(int phase, int atom_offset, int atoms) {
   record("Magnetization_Density_Maps", phase, atom_offset, atoms);
 }

@@ -113,6 +113,33 @@ std::string Skp_Line(int k, int set, const math_3d::Vec3f& re, const math_3d::Ve
   return line;
 }
 
+std::string Atom_Display_Text(std::string_view info) {
+  const std::string upper = u_case(info);
+  const std::size_t hash = upper.find('#');
+  const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
+  std::size_t to = std::string::npos;
+  for (std::string_view key : {"BOND", "CONN", "POLY"}) {
+    to = upper.find(key);
+    if (to != std::string::npos) break;
+  }
+  if (to == std::string::npos || to < from) to = info.size();
+  return std::string(info.substr(from, to - from));
+}
+
+void Write_Bond_Commands(int unit, int phase, int offset) {
+  const int nat = at1(Phase_Flags, phase).Nat;
+  const Atom_Parameters_Type& a = Atom_Parameters;
+  for (int i = offset + 1; i <= offset + nat && i <= Max_Atoms; ++i) {
+    const std::string& info = at1(a.Atom_Remark, i);
+    if (text::trimmed(info).empty()) continue;
+    const std::string upper = u_case(info);
+    for (std::string_view key : {"BOND", "CONN", "POLY"}) {
+      const std::size_t at = upper.find(key);
+      if (at != std::string::npos) fio::write_record(unit, text::trimmed(std::string_view(info).substr(at)));
+    }
+  }
+}
+
 }  // namespace scene
 
 namespace {
@@ -152,21 +179,6 @@ void first_pattern_cell(int phase, float (&cell)[6]) {
   for (int k = 1; k <= 6; ++k) cell[k - 1] = Profile_Parameters.Phase_Pattern_Cell(phase, k, 1);
 }
 
-// The part of an atom's "#" text that goes on its ATOM line: behind the "#"
-// up to before BOND, else CONN, else POLY, else to the end.
-std::string atom_display_text(std::string_view info) {
-  const std::string upper = u_case(info);
-  const std::size_t hash = upper.find('#');
-  const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
-  std::size_t to = std::string::npos;
-  for (std::string_view key : {"BOND", "CONN", "POLY"}) {
-    to = upper.find(key);
-    if (to != std::string::npos) break;
-  }
-  if (to == std::string::npos || to < from) to = info.size();
-  return std::string(info.substr(from, to - from));
-}
-
 void write_atom_lines(int unit, int phase, int offset, bool magnetic_elements) {
   const int nat = at1(Phase_Flags, phase).Nat;
   const Atom_Parameters_Type& a = Atom_Parameters;
@@ -174,22 +186,12 @@ void write_atom_lines(int unit, int phase, int offset, bool magnetic_elements) {
     const int nt = at1(a.N_t, i);
     const std::string type = magnetic_elements && (nt == 1 || nt == 3) ? Magnetic_Element(at1(a.Atom_Type, i))
                                                                          : std::string(at1(a.Atom_Type, i));
-    const std::string display = Apply_Colour_Rule(atom_display_text(at1(a.Atom_Remark, i)));
+    const std::string display = Apply_Colour_Rule(Atom_Display_Text(at1(a.Atom_Remark, i)));
     fio::write_record(unit, fio::fmt("(A,A6,2X,A4,2X,3F9.5,2X,A)", "ATOM ", text::pad_to(at1(a.Atom_Label, i), 6),
                                      text::pad_to(type, 4), a.Atom_Value(i, 1), a.Atom_Value(i, 2),
                                      a.Atom_Value(i, 3), text::trimmed(display)));
   }
-  // The bond, connectivity and polyhedron commands, each to the end of the
-  // atom's text.
-  for (int i = offset + 1; i <= offset + nat && i <= Max_Atoms; ++i) {
-    const std::string& info = at1(a.Atom_Remark, i);
-    if (text::trimmed(info).empty()) continue;
-    const std::string upper = u_case(info);
-    for (std::string_view key : {"BOND", "CONN", "POLY"}) {
-      const std::size_t at = upper.find(key);
-      if (at != std::string::npos) fio::write_record(unit, text::trimmed(std::string_view(info).substr(at)));
-    }
-  }
+  Write_Bond_Commands(unit, phase, offset);
 }
 
 // Cell, box, view and background lines.

@@ -28,6 +28,16 @@ std::string Apply_Colour_Rule(std::string_view text);
 // numbers; otherwise the text is returned unchanged.
 std::string Apply_Background_Colour(std::string_view text);
 
+// The part of an atom's "#" text that goes on its ATOM line: behind the "#"
+// (from the start without one) up to before BOND, else CONN, else POLY, else
+// to the end; the colour rule is not applied.
+std::string Atom_Display_Text(std::string_view info);
+// The bond, connectivity and polyhedron commands of the atoms of the phase
+// (its atoms follow `offset` atoms): for each atom with a "#" text, each of
+// BOND, CONN and POLY found in it gives a line, the text from that word to
+// its end as written.
+void Write_Bond_Commands(int unit, int phase, int offset);
+
 // The element of a magnetic form-factor code: characters 2 and 3 of the code
 // and two blanks, cut to the first of them when the second is a digit
 // ("MFE3" -> "FE  ", "MV3 " -> "V").

@@ -14,6 +14,7 @@
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_qzf_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -30,18 +31,17 @@ namespace bv = tlvr::bond_valence;
 
 namespace {
 
-// The value with its standard deviation as the QZF file writes it: a
-// non-negative value begins with a blank; without a deviation the value
-// alone with five decimals.
-std::string value_text(float value, float sd) {
+}  // namespace
+
+namespace qzf {
+
+std::string Value_Text(float value, float sd) {
   std::string t;
   string_utilities::setnum_std(value, sd, t);
   return std::string(text::trimmed(t));
 }
 
-// Puts `field` into `line` from column `column` (numbered from 1), leaving at
-// least one blank after what the line holds.
-void put_at(std::string& line, std::size_t column, std::string_view field) {
+void Put_At(std::string& line, std::size_t column, std::string_view field) {
   const std::size_t used = text::trimmed(line).size();
   const std::size_t at = std::max(column - 1, used == 0 ? 0 : used + 1);
   if (line.size() < at) line.resize(at, ' ');
@@ -49,14 +49,12 @@ void put_at(std::string& line, std::size_t column, std::string_view field) {
   line += field;
 }
 
-float refined_sd(int atom, int slot) {
-  const int n = Atom_Parameters.Atom_Number(atom, slot);
-  if (n <= 0 || !Parameter_Vector.SVALX.allocated() || n > Parameter_Vector.SVALX.extent(0) - 1) return 0.0f;
-  return Parameter_Vector.SVALX(n);
+float Refined_Sd(int number) {
+  const Engine_Array<float, 1>& s = Parameter_Vector.SVALX;
+  return number > 0 && s.allocated() && s.contains({number}) ? s(number) : 0.0f;
 }
 
-// The species of an atom: its bond-valence species with "BVS", else its Typ.
-std::string atom_species(int phase, int atom) {
+std::string Atom_Species(int phase, int atom) {
   const Bond_Valence_Type& b = at1(Bond_Valence, phase);
   if (text::trimmed(b.Bvs_Calc) != "BVS") return std::string(at1(Atom_Parameters.Atom_Type, atom));
   const int spc = at1(Atom_Parameters.Spc, atom);
@@ -66,20 +64,27 @@ std::string atom_species(int phase, int atom) {
   return std::string(at1(Atom_Parameters.Atom_Type, atom));
 }
 
+}  // namespace qzf
+
+namespace {
+
+using qzf::Put_At;
+using qzf::Value_Text;
+
 // The atom line: "Atom ", the label from column 6, the species from column
 // 11 (later when the label is longer, so that a blank stays between them),
 // x, y, z, Biso and Occ from columns 17, 31, 45, 59 and 73.
 std::string atom_line(int phase, int atom) {
   std::string line = "Atom ";
-  put_at(line, 6, text::trimmed(at1(Atom_Parameters.Atom_Label, atom)));
-  put_at(line, 11, text::pad_to(atom_species(phase, atom), 4));
+  Put_At(line, 6, text::trimmed(at1(Atom_Parameters.Atom_Label, atom)));
+  Put_At(line, 11, text::pad_to(qzf::Atom_Species(phase, atom), 4));
   constexpr std::size_t columns[] = {17, 31, 45, 59, 73};
   for (int k = 1; k <= 5; ++k) {
     const std::size_t col = columns[k - 1];
-    std::string t = value_text(Atom_Parameters.Atom_Value(atom, k), refined_sd(atom, k));
+    std::string t = Value_Text(Atom_Parameters.Atom_Value(atom, k), qzf::Refined_Sd(Atom_Parameters.Atom_Number(atom, k)));
     // A text that would reach the next field is cut one column before it.
     if (k < 5 && t.size() > columns[k] - col - 1) t.resize(columns[k] - col - 1);
-    put_at(line, col, t);
+    Put_At(line, col, t);
   }
   return std::string(text::trimmed(line));
 }
@@ -102,8 +107,8 @@ bool write_qzf(int phase, int offset, const std::string& file) {
                            std::string(text::trimmed(at1(Phase_Commands, phase).Phase_Name)));
   fio::write_record(u, "!");
   std::string cell_line = "Cell  ";
-  for (int k = 0; k < 3; ++k) cell_line += " " + value_text(cell.Lengths[k], cell.Lengths_Sig[k]);
-  for (int k = 0; k < 3; ++k) cell_line += " " + value_text(cell.Angles[k], cell.Angles_Sig[k]);
+  for (int k = 0; k < 3; ++k) cell_line += " " + Value_Text(cell.Lengths[k], cell.Lengths_Sig[k]);
+  for (int k = 0; k < 3; ++k) cell_line += " " + Value_Text(cell.Angles[k], cell.Angles_Sig[k]);
   fio::write_record(u, text::trimmed(cell_line));
   fio::write_record(u, "!");
   if (g.HM_Symbol.find("unknown") != std::string::npos) {
