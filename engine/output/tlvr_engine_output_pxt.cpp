@@ -101,7 +101,10 @@ std::string K_Line(float kx, float ky, float kz) { return fio::fmt("(A,3F10.5)",
 
 std::string Matom_Line(std::string_view label, std::string_view element, const math_3d::Vec3f& x,
                        std::string_view envelope) {
-  return fio::fmt("(4A,3F9.5,2A)", "MATOM ", text::pad_to(label, 6) + "  ", text::pad_to(element, 4), "  ", x[0],
+  // A longer label (a copy of a basis-function atom, up to 10 characters)
+  // is written whole.
+  const std::string field = text::pad_to(label, std::max<std::size_t>(label.size(), 6));
+  return fio::fmt("(4A,3F9.5,2A)", "MATOM ", field + "  ", text::pad_to(element, 4), "  ", x[0],
                   x[1], x[2], "  SCALE 1.0 GROUP ", text::trimmed(envelope));
 }
 

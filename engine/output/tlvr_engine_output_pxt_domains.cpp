@@ -80,8 +80,9 @@ void write_domain(int phase, int offset, const Magnetic_Domain_Set_Type& set, in
     for (int j = 1; j <= Basis_Operator_Count(phase); ++j) {
       Vec3f re{}, im{};
       Basis_Moment(phase, i, j, re, im);
-      fio::write_record(unit, Matom_Line(Copy_Label(at1(a.Atom_Label, i), j), element, Apply_Operator(phase, j, x),
-                                         texts.envelope));
+      // The copy's label takes ten columns.
+      fio::write_record(unit, Matom_Line(text::pad_to(Copy_Label(at1(a.Atom_Label, i), j), 10), element,
+                                         Apply_Operator(phase, j, x), texts.envelope));
       fio::write_record(unit, Skp_Line(k_index, 1, rotate(r, re), rotate(r, im), a.Atom_Value(i, 12), texts.display));
     }
   }

@@ -348,6 +348,48 @@ TEST_F(SceneFile, MagneticDomainFiles) {
   EXPECT_FALSE(std::filesystem::exists("abc_ph2_dom1.pxt"));
 }
 
+// Basis functions: the atoms expanded over the operators with the identity
+// lines whatever symmetry lines the phase keeps; phase and domain numbers of
+// two digits in the file name.
+TEST_F(SceneFile, MagneticDomainFilesOfABasisFunctionPhase) {
+  Control_Code = "abc";
+  Run_Flags.Nph = 10;
+  Set_Phase(10, "P -1", {3.0f, 4.0f, 5.0f, 90.0f, 90.0f, 90.0f}, 1);
+  Phase_Flags_Type& f = at1(Phase_Flags, 10);
+  f.Jbt = 1;
+  f.Isy = -2;
+  Phase_Symmetry_Type& s = at1(Phase_Symmetry, 10);
+  s.Sym_Text = {"SYMM x,y,z", "BASR 1 0 0"};
+  s.Nsym = 2;  // the operators of the magnetic-symmetry block: 1 and -1
+  s.MagMat = 1;
+  s.N_Bas = 1;
+  Basis_Functions.Basis_Real(1, 1, 1) = {1.0f, 0.0f, 0.0f};
+  Basis_Functions.Basis_Real(1, 1, 2) = {-1.0f, 0.0f, 0.0f};
+  Set_Atom(1, "Fe1", "MFE3", 0.1f, 0.2f, 0.3f);
+  at1(Atom_Parameters.N_t, 1) = 1;
+  at1(Atom_Parameters.Mag, 1) = 1;
+  Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+  at1(Phase_Commands, 10).Domain_Set = 2;
+  Magnetic_Domain_Set_Type& set = at1(Magnetic_Domain_Sets, 2);
+  set.Domain_Count = 12;
+  for (auto& r : set.Domain_Rotation) r = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  set.Domain_Rotation[11] = {{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  Write_Pxt_Domains(10);
+  const std::vector<std::string> lines = file_lines("abc_ph10_dom12.pxt");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "!   FILE for Pradex Studio: Magnetic Domain #12");
+  EXPECT_TRUE(has_line(lines, "SYMM  x,y,z"));
+  EXPECT_TRUE(has_line(lines, "MSYM  u,v,w,0.0"));
+  EXPECT_FALSE(has_line(lines, "BASR 1 0 0"));
+  EXPECT_TRUE(has_line(lines, "MATOM Fe1_1       FE      0.10000  0.20000  0.30000  SCALE 1.0 GROUP "));
+  EXPECT_TRUE(has_line(lines, "MATOM Fe1_2       FE     -0.10000 -0.20000 -0.30000  SCALE 1.0 GROUP "));
+  // The moment of each copy turned by the domain's rotation (x to y).
+  const Scene sc = parse(lines);
+  ASSERT_EQ(sc.skp.size(), 2u);
+  EXPECT_EQ(sc.skp[0], (std::vector<float>{1, 1, 0, 2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(sc.skp[1], (std::vector<float>{1, 1, 0, -2, 0, 0, 0, 0, 0}));
+}
+
 TEST(MagneticOperatorSymbol, AxialVectorActionAndTheShubnikovSymbol) {
   struct Case {
     math_3d::Mat3<int> r;
