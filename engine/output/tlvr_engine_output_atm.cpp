@@ -38,10 +38,7 @@ constexpr double same_position = 0.0002;
 using V3 = std::array<double, 3>;
 using M3 = std::array<std::array<double, 3>, 3>;
 
-void report(const std::string& line) {
-  Write_Screen_Line(line);
-  if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
-}
+void report(const std::string& line) { detail::Report_Line(line); }
 
 // A coordinate brought into [-0.00001, 0.99999) by one whole shift n
 // (returned); a value within 0.00001 below a whole number becomes slightly

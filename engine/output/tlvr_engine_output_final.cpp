@@ -23,6 +23,11 @@ void Stop_On_Open_Error() {
   if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
 }
 
+void Report_Line(const std::string& line) {
+  Write_Screen_Line(line);
+  if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
+}
+
 }  // namespace detail
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_state.h"
@@ -56,6 +57,8 @@ void Pattern_Pass(int max_phases);
 // Step 10b: the final profiles of a refined pattern (YC with background,
 // Pattern_Ymax and Pattern_Bmin).
 void Final_Profiles(int p);
+// A line on the screen and, when it is open, on the listing.
+void Report_Line(const std::string& line);
 // Ends the program when the pending error is set (after an Open_Run_File).
 void Stop_On_Open_Error();
 

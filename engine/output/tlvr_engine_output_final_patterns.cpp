@@ -54,10 +54,7 @@ using namespace detail;
 
 int phase_count() { return std::min(Run_Flags.Nph, Max_Phases); }
 
-void report(const std::string& line) {
-  Write_Screen_Line(line);
-  if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
-}
+void report(const std::string& line) { Report_Line(line); }
 
 // Ins -11: the data file gives a counting weight and a raw count for each
 // point (after four lines and the line of first x, step and last x, five

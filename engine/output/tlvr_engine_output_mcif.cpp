@@ -12,6 +12,7 @@
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_pxt_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -38,10 +39,7 @@ struct Entry {
   const std::string* type = nullptr;
 };
 
-void report(const std::string& line) {
-  Write_Screen_Line(line);
-  if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
-}
+void report(const std::string& line) { detail::Report_Line(line); }
 
 int vectors_used(const Phase_Flags_Type& f) {
   if (f.Nvk == 0) return 1;

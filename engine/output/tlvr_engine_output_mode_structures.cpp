@@ -13,6 +13,7 @@
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_output_pxt_internal.h"
 #include "tlvr_engine_output_qzf_internal.h"
 #include "tlvr_engine_state.h"
@@ -42,10 +43,7 @@ void listing(std::string_view line) {
 void summary(std::string_view line) {
   if (fio::is_unit_open(summary_unit)) fio::write_record(summary_unit, line);
 }
-void report(const std::string& line) {
-  Write_Screen_Line(line);
-  listing(line);
-}
+void report(const std::string& line) { detail::Report_Line(line); }
 
 struct Mode_Phase {
   int phase = 0;
@@ -435,14 +433,7 @@ void Write_Mode_Structures(int phase, int atoms) {
 
   // 9. Kelvra instructions.
   if (qzf > 0) {
-    const Bond_Valence_Type& b = at1(Bond_Valence, phase);
-    fio::write_record(qzf, "!   Kelvra instructions ");
-    if (at1(Phase_Flags, phase).Jdi != 4) {
-      fio::write_record(qzf, "DISTANCE ");
-      fio::write_record(qzf, "RESTRAINTS ");
-    }
-    fio::write_formatted(qzf, "(A,2F8.4)", "DMAX ", b.Max_dst, b.Max_ang);
-    fio::write_formatted(qzf, "(A,F8.4)", "TOL  ", b.Tolerance);
+    qzf::Write_Kelvra_Block(qzf, phase, at1(Phase_Flags, phase).Jdi != 4);
     fio::flush_unit(qzf);
     fio::close_unit(qzf);
     at1(Mode_Structure_Qzf_Written, phase) = true;

@@ -64,6 +64,17 @@ std::string Atom_Species(int phase, int atom) {
   return std::string(at1(Atom_Parameters.Atom_Type, atom));
 }
 
+void Write_Kelvra_Block(int unit, int phase, bool distances) {
+  const Bond_Valence_Type& b = at1(Bond_Valence, phase);
+  fio::write_record(unit, "!   Kelvra instructions ");
+  if (distances) {
+    fio::write_record(unit, "DISTANCE ");
+    fio::write_record(unit, "RESTRAINTS ");
+  }
+  fio::write_formatted(unit, "(A,2F8.4)", "DMAX ", b.Max_dst, b.Max_ang);
+  fio::write_formatted(unit, "(A,F8.4)", "TOL  ", b.Tolerance);
+}
+
 }  // namespace qzf
 
 namespace {
@@ -124,14 +135,7 @@ bool write_qzf(int phase, int offset, const std::string& file) {
     for (int i = offset + 1; i <= offset + f.Nat && i <= Max_Atoms; ++i) fio::write_record(u, atom_line(phase, i));
     fio::write_record(u, "!");
   }
-  const Bond_Valence_Type& b = at1(Bond_Valence, phase);
-  fio::write_record(u, "!   Kelvra instructions ");
-  if (f.Jdi == 3) {
-    fio::write_record(u, "DISTANCE ");
-    fio::write_record(u, "RESTRAINTS ");
-  }
-  fio::write_formatted(u, "(A,2F8.4)", "DMAX ", b.Max_dst, b.Max_ang);
-  fio::write_formatted(u, "(A,F8.4)", "TOL  ", b.Tolerance);
+  qzf::Write_Kelvra_Block(u, phase, f.Jdi == 3);
   fio::flush_unit(u);
   fio::close_unit(u);
   return true;

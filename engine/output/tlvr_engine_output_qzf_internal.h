@@ -21,5 +21,9 @@ float Refined_Sd(int number);
 // bond-valence text is "BVS" (cation Spc up to N_cations, else anion
 // Spc - N_cations), else its Typ.
 std::string Atom_Species(int phase, int atom);
+// The closing block of the file on `unit`: "!   Kelvra instructions ", with
+// `distances` the DISTANCE and RESTRAINTS requests, then DMAX and TOL from
+// the phase's bond-valence settings.
+void Write_Kelvra_Block(int unit, int phase, bool distances);
 
 }  // namespace tlvr::engine::qzf
