@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -503,6 +504,157 @@ TEST(ConsoleEndToEnd, TheGuidesTemplatesRefineBackToTheirCalculations) {
     expect_within_three_sigma(out.final_value("Cell_C_ph1_pat1"), 2.9587, "c");
     EXPECT_TRUE(fs::exists(dir.run() / (code + ".prf")));
   }
+}
+
+// A tetragonal antiferromagnet with k = (1/2, 0, 0): Fe at the origin with
+// the moment (3, 0, 2) Bohr magnetons along a and c, reversed from cell to
+// cell along a, over a nuclear phase FeO. The same structure is described by
+// its Cartesian components, by modulus and angles, and by the coefficients of
+// three basis functions along the axes; each is calculated by the engine (Job
+// 3) and refined back from a poor moment.
+struct Moment_Description {
+  const char* name;
+  const char* jbt;
+  const char* isy;
+  const char* symmetry;
+  std::array<const char*, 3> truth, start, codes;
+};
+
+const char* const operator_block = R"(!Nsym Cen Laue MagMat
+   1   1   1   1
+!
+SYMM x,y,z
+MSYM u,v,w,0.0
+!
+)";
+const char* const basis_block = R"(! Nsym   Cen  Laue Ireps N_Bas
+   1   1   1   1   3
+! Real(0)-Imaginary(1) indicator for Ci
+   0   0   0
+SYMM x,y,z
+BASR  1 0 0  0 1 0  0 0 1
+)";
+
+const std::vector<Moment_Description> moment_descriptions = {
+    {"Cartesian", " 1", "-1", operator_block, {"3.00000", "0.00000", "2.00000"}, {"2.00000", "0.00000", "1.00000"},
+     {" 21.00", "  0.00", " 31.00"}},
+    {"spherical", "-1", "-1", operator_block, {"3.60555", "0.00000", "56.30993"}, {"2.50000", "0.00000", "40.00000"},
+     {" 21.00", "  0.00", " 31.00"}},
+    {"basis functions", " 1", "-2", basis_block, {"3.00000", "0.00000", "2.00000"}, {"2.00000", "0.00000", "1.00000"},
+     {" 21.00", "  0.00", " 31.00"}},
+};
+
+std::string antiferromagnet_pcr(const Moment_Description& d, const std::array<const char*, 3>& moment,
+                                const std::array<const char*, 3>& codes) {
+  std::string text = pattern_lines + R"(FeO nuclear
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+P 4/m m m                <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Fe     FE     0.00000  0.00000  0.00000  0.40000  0.06250   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+O      O      0.50000  0.50000  0.50000  0.60000  0.06250   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+)" + profile_lines + R"(FeO magnetic
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0  )" + d.jbt + "   0  " + d.isy + R"(   0   0         0.000   1   5   0
+P 1                      <--Space group symbol
+)" + d.symmetry + R"(!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
+Fe    MFE3  1   0  0.00000 0.00000 0.00000 0.40000 1.00000 )" +
+                     moment[0] + " " + moment[1] + " " + moment[2] + R"(
+               0.00    0.00    0.00    0.00    0.00 )" +
+                     codes[0] + "  " + codes[1] + "  " + codes[2] + R"(
+            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000
+               0.00    0.00    0.00    0.00    0.00    0.00    0.00
+)" + profile_lines + R"(! Propagation vectors:
+   0.5000000   0.0000000   0.0000000          Propagation Vector  1
+    0.000000    0.000000    0.000000
+)";
+  return text;
+}
+
+std::map<std::string, std::string> antiferromagnet_values(const std::map<std::string, std::string>& changed) {
+  std::map<std::string, std::string> values = magnetic_values({{"title", "FeO, neutrons"}, {"a", "4.200000"},
+                                                               {"c", "3.800000"}, {"thmax", " 90.0000"}});
+  for (const auto& [key, value] : changed) values[key] = value;
+  return values;
+}
+
+// The numbers of the summary line that follows the first line starting
+// with `prefix` after the last line `after`.
+std::vector<double> summary_numbers(const Lines& sum, const std::string& after, const std::string& prefix) {
+  long from = -1;
+  for (std::size_t i = 0; i < sum.size(); ++i)
+    if (sum[i] == after) from = static_cast<long>(i);
+  if (from < 0) return {};
+  for (std::size_t i = static_cast<std::size_t>(from); i < sum.size(); ++i)
+    if (starts_with(sum[i], prefix)) return numbers_in(sum[i]);
+  return {};
+}
+
+TEST(ConsoleEndToEnd, AntiferromagnetRefinesBackInEveryMomentDescription) {
+  std::vector<double> moduli;
+  for (const Moment_Description& d : moment_descriptions) {
+    SCOPED_TRACE(d.name);
+    const Program_Directory dir;
+    calculate_pattern(dir, "afm_calc",
+                      filled(antiferromagnet_pcr(d, d.truth, {"  0.00", "  0.00", "  0.00"}),
+                             antiferromagnet_values({{"job", "3"}, {"ncy", " 1"}, {"refined", "0"},
+                                                     {"scale", "3.0000"}, {"c_scale", " 0.000"}})),
+                      "afm.dat", "47");
+    dir.write("afm.pcr", filled(antiferromagnet_pcr(d, d.start, d.codes),
+                                antiferromagnet_values({{"job", "1"}, {"ncy", "25"}, {"refined", "3"},
+                                                        {"scale", "2.6000"}, {"c_scale", "11.000"}})));
+    Program_Result run;
+    const Listing out = converged_run(dir, {"afm", "afm.dat"}, "afm", run);
+    const Lines sum = lines_of(file_text(dir.run() / "afm.sum"));
+    expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 3.0, "the scale");
+    const std::string first = std::string(d.name) == "Cartesian" ? "Rx_Fe_ph2"
+                              : std::string(d.name) == "spherical" ? "Rmom_Fe_ph2" : "C1_Fe_ph2";
+    const std::string third = std::string(d.name) == "Cartesian" ? "Rz_Fe_ph2"
+                              : std::string(d.name) == "spherical" ? "RThet_Fe_ph2" : "C3_Fe_ph2";
+    const std::optional<Refined> p1 = out.final_value(first), p3 = out.final_value(third);
+    expect_within_three_sigma(p1, std::stod(d.truth[0]), first);
+    expect_within_three_sigma(p3, std::stod(d.truth[2]), third);
+    if (std::string(d.name) == "Cartesian") {
+      // The summary lists the components, |M| and their deviations.
+      const std::vector<double> line = summary_numbers(sum, " ==> MAGNETIC MOMENT PARAMETERS:", " Fe ");
+      ASSERT_GE(line.size(), 5u);
+      EXPECT_NEAR(line[0], p1->value, 1e-3);
+      EXPECT_NEAR(line[2], p3->value, 1e-3);
+      EXPECT_NEAR(line[3], std::hypot(p1->value, p3->value), 2e-4);
+      moduli.push_back(line[3]);
+      const Lines out_lines = out.lines;
+      const long at = out.last(" Fe  ");
+      ASSERT_GE(at, 0);
+      const std::vector<double> listed = numbers_in(out_lines[static_cast<std::size_t>(at)]);
+      ASSERT_GE(listed.size(), 11u);
+      EXPECT_GT(listed[10], 0.0) << "the deviation of |M|";
+      EXPECT_LT(listed[10], 0.1);
+    } else if (std::string(d.name) == "spherical") {
+      // Modulus and angles, then the components along the axes with their
+      // deviations.
+      const long at = [&] {
+        for (long i = static_cast<long>(sum.size()) - 1; i > 0; --i)
+          if (starts_with(sum[static_cast<std::size_t>(i - 1)], " Fe ")) return i;
+        return -1L;
+      }();
+      ASSERT_GE(at, 0);
+      const std::vector<double> axes = numbers_in(sum[static_cast<std::size_t>(at)]);
+      ASSERT_EQ(axes.size(), 6u) << sum[static_cast<std::size_t>(at)];
+      EXPECT_NEAR(axes[0], p1->value * std::sin(p3->value * std::numbers::pi / 180.0), 2e-3);
+      EXPECT_NEAR(axes[4], p1->value * std::cos(p3->value * std::numbers::pi / 180.0), 2e-3);
+      EXPECT_GT(axes[1], 0.0);
+      EXPECT_GT(axes[5], 0.0);
+      moduli.push_back(p1->value);
+    } else {
+      moduli.push_back(std::hypot(p1->value, p3->value));
+    }
+  }
+  ASSERT_EQ(moduli.size(), 3u);
+  EXPECT_NEAR(moduli[1], moduli[0], 0.02) << "spherical and Cartesian |M|";
+  EXPECT_NEAR(moduli[2], moduli[0], 0.02) << "basis functions and Cartesian |M|";
+  EXPECT_NEAR(moduli[0], std::sqrt(13.0), 0.05);
 }
 
 }  // namespace
