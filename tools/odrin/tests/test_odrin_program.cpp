@@ -194,8 +194,7 @@ TEST_F(OdrinProgram, AFolderOrACutNumorIsRefused) {
   EXPECT_TRUE(has_line(run.output, " => Message Error:  " + data.string() + "/000777 is a folder or another thing, not "
                                    "a file."))
       << run.output;
-  const fs::path numors =
-      fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "library" / "numor_data" / "tests" / "data";
+  const fs::path numors = NUMOR_TEST_DATA_DIR;
   const std::vector<std::string> lines = tool_tests::lines_of(file_text(numors / "kx7_004711.num"));
   std::string cut;
   for (std::size_t k = 0; k < 40; ++k) cut += lines[k] + "\n";
@@ -286,9 +285,7 @@ namespace {
 // the box and divisions answered; a KV5 numor whose frames are not of the
 // detector's size is refused with its message and gives no image.
 TEST_F(OdrinProgram, SingleCrystalGridAndDetectorImageRuns) {
-  // This file stands in tools/odrin/tests of the source tree.
-  const fs::path numors =
-      fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "library" / "numor_data" / "tests" / "data";
+  const fs::path numors = NUMOR_TEST_DATA_DIR;
   fs::copy_file(numors / "ks8_000123.num", data / "000123");
   fs::copy_file(numors / "kv5_012345.num", data / "012345");
   tool_tests::Program_Run run = tool_tests::run_program(
@@ -376,8 +373,7 @@ std::string kv5_full_frames(const fs::path& source) {
 }
 
 TEST_F(OdrinProgram, DetectorImageOfAFullKv5Numor) {
-  const fs::path numors =
-      fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "library" / "numor_data" / "tests" / "data";
+  const fs::path numors = NUMOR_TEST_DATA_DIR;
   write_file(data / "012345", kv5_full_frames(numors / "kv5_012345.num"));
   const tool_tests::Program_Run run = odrin({"-ins", "KV5", "-dir", data.string(), "-num", "12345", "12345"});
   EXPECT_EQ(run.status, 0) << run.output;
