@@ -39,11 +39,11 @@ int number_or(const std::vector<int>& numbers, std::size_t i, int fallback) {
 
 }  // namespace
 
-void WSelectColour(int& rgb) {
+void WSelectColour(int& rgb, const std::string& title) {
   ensure_application();
   hook::Prompt_Info info;
   info.kind = hook::PromptColour;
-  info.title = "Colour";
+  info.title = title;
   info.numbers = {rgb};
   hook::Prompt_Reply reply;
   bool shown = false;
@@ -53,16 +53,16 @@ void WSelectColour(int& rgb) {
     return;
   }
   if (!shown) return;
-  QColor c = QColorDialog::getColor(colour_of(rgb), nullptr, "Colour");
+  QColor c = QColorDialog::getColor(colour_of(rgb), nullptr, to_qt(title));
   kit().exit_button_common = c.isValid() ? CommonOK : CommonCancel;
   if (c.isValid()) rgb = IRGB(c.red(), c.green(), c.blue());
 }
 
-void WSelectFont(Font_Choice& font) {
+void WSelectFont(Font_Choice& font, const std::string& title) {
   ensure_application();
   hook::Prompt_Info info;
   info.kind = hook::PromptFont;
-  info.title = "Font";
+  info.title = title;
   info.start_name = font.family;
   info.numbers = {font.size, font.bold ? 1 : 0, font.italic ? 1 : 0};
   hook::Prompt_Reply reply;
@@ -78,7 +78,7 @@ void WSelectFont(Font_Choice& font) {
   if (!shown) return;
   QFont start(to_qt(font.family), font.size, font.bold ? QFont::Bold : QFont::Normal, font.italic);
   bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, start, nullptr, "Font");
+  QFont chosen = QFontDialog::getFont(&ok, start, nullptr, to_qt(title));
   kit().exit_button_common = ok ? CommonOK : CommonCancel;
   if (!ok) return;
   font.family = to_std(chosen.family());

@@ -461,9 +461,9 @@ bool get_save_file_name(std::string& file, const std::string& title, const std::
   return true;
 }
 
-int choose_color(int colour) {
+int choose_color(int colour, const std::string& title) {
   int chosen = colour & 0xFFFFFF;
-  gk::WSelectColour(chosen);
+  gk::WSelectColour(chosen, title);
   return gk::WInfoDialog(gk::ExitButtonCommon) == gk::CommonOK ? chosen : -1;
 }
 

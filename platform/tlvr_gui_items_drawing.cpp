@@ -186,14 +186,14 @@ bool get_font_data(int font, Font_Data& data) {
   return true;
 }
 
-int choose_font(int font) {
+int choose_font(int font, const std::string& title) {
   Font_Data d = font_data(font);
   gk::Font_Choice choice;
   choice.family = d.name;
   choice.size = d.size;
   choice.bold = d.bold;
   choice.italic = d.italic;
-  gk::WSelectFont(choice);
+  gk::WSelectFont(choice, title);
   if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return 0;
   return select_font(choice.family, choice.size, choice.italic, d.underline, d.strikeout, choice.bold);
 }

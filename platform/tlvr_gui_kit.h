@@ -551,7 +551,8 @@ void WSelectDir(int flags, std::string& directory, const std::string& title);
 std::vector<std::string> filter_descriptions(const std::string& filter);
 
 // The colour chooser, starting at `rgb`; on OK `rgb` is the chosen colour.
-void WSelectColour(int& rgb);
+// The title is the chooser's caption (and the title tests answer it by).
+void WSelectColour(int& rgb, const std::string& title = "Colour");
 
 struct Font_Choice {
   std::string family = "Sans Serif";
@@ -560,7 +561,7 @@ struct Font_Choice {
   bool italic = false;
 };
 // The font chooser, starting at `font`; on OK `font` is the chosen one.
-void WSelectFont(Font_Choice& font);
+void WSelectFont(Font_Choice& font, const std::string& title = "Font");
 
 inline constexpr int Portrait = 1;
 inline constexpr int Landscape = 2;

@@ -322,8 +322,9 @@ bool get_open_file_name(std::string& file, const std::string& title, const std::
                         const std::string& filter, int flags = OFN_FILEMUSTEXIST);
 bool get_save_file_name(std::string& file, const std::string& title, const std::string& directory,
                         const std::string& filter, int flags = 0);
-// The colour chooser from `colour`; the colour chosen, or -1 when cancelled.
-int choose_color(int colour);
+// The colour chooser from `colour`, captioned with the title; the colour
+// chosen, or -1 when cancelled.
+int choose_color(int colour, const std::string& title = "Colour");
 
 // ---------------------------------------------------------------------------
 // Fonts: handles from select_font; size in points.
@@ -339,8 +340,9 @@ struct Font_Data {
 int select_font(const std::string& typeface, int size = 10, bool italic = false, bool underline = false,
                 bool strikeout = false, bool bold = false);
 bool get_font_data(int font, Font_Data& data);
-// The font chooser from `font`; a new handle, or 0 when cancelled.
-int choose_font(int font);
+// The font chooser from `font`, captioned with the title; a new handle, or 0
+// when cancelled.
+int choose_font(int font, const std::string& title = "Font");
 // Selects a new font for the next texts of the paint record.
 void new_font(Paint& paint, const std::string& typeface, int size, bool italic = false, bool bold = false);
 // Selects a font handle for the next texts, turned by `rotation` degrees.

@@ -682,6 +682,14 @@ TEST_F(GuiItems, ChoosersFontsAndColoursAnswerThroughTheDriver) {
   EXPECT_EQ(rw::choose_color(255), rw::rgb(0, 128, 255));
   drv::answer_button("Colour", gk::CommonCancel);
   EXPECT_EQ(rw::choose_color(255), -1);
+  // A chooser with a title of its own is answered by that title.
+  drv::answer("Select color for background:", [](const drv::Prompt_Info& p) {
+    EXPECT_EQ(p.kind, drv::PromptColour);
+    return drv::Prompt_Reply(gk::CommonOK, "", {rw::rgb(1, 2, 3)});
+  });
+  EXPECT_EQ(rw::choose_color(0, "Select color for background:"), rw::rgb(1, 2, 3));
+  drv::answer_button("Select color for background:", gk::CommonCancel);
+  EXPECT_EQ(rw::choose_color(0, "Select color for background:"), -1);
 
   int courier = rw::select_font("courier", 8, false, true, false, true);
   rw::Font_Data data;
@@ -702,6 +710,9 @@ TEST_F(GuiItems, ChoosersFontsAndColoursAnswerThroughTheDriver) {
   EXPECT_TRUE(data.italic);
   EXPECT_FALSE(data.bold);
   EXPECT_FALSE(rw::get_font_data(9999, data));
+  drv::answer_button("Select a font for the title:", gk::CommonCancel);
+  EXPECT_EQ(rw::choose_font(courier, "Select a font for the title:"), 0);
+  EXPECT_EQ(drv::prompts().back().kind, drv::PromptFont);
   // A paint routine asking again for a font it had gets the same one.
   rw::Paint paint;
   rw::new_font(paint, "Times", 12, true);
