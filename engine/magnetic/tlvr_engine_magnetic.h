@@ -27,15 +27,28 @@
 //   Every routine keeps its own flag, so no routine reads a store that
 //   another one prepared.
 //
-// Multipolar and orbital form factors
-//   The models are not built yet: the routines below stand in for them. Each
-//   records its call and gives the value its test action sets (0 without one):
-//       Multipolar_Stand_In_Value = [](int pattern, int atom, float s2) { return 1.0f - s2; };
+// Model form factors
+//   Atoms whose magnetisation density is a model (types MULT, DIPO, QUAD,
+//   HXAP, DISP) get their form factor along a direction of the scattering
+//   vector in the atom's local frame from the dispatch, already in units of
+//   the magnetic scattering length (x 0.2696); MPOL atoms from their weighted
+//   <j0>..<j6> sum:
+//       Model_Form_Factor_Derivatives d;
+//       float F1 = 0, F2 = 0;
+//       Multipole_Type_Dispatch(pattern, atom, s2, u, F1, F2, &d);   // d.dF1_of(19) ...
+//       Mpol_Form_Factor(pattern, species, atom, s2, F1, F2);        // no derivatives
+//   The radial integrals <j_L>(Q) of Slater, hydrogen-like and tabulated
+//   radial functions are the building blocks of the models. The hydrogen-like
+//   functions stop the program on invalid quantum numbers or charges, after
+//   clearing their outputs; an orbital of zero norm shows its error box and
+//   gives zeros. The orbital models write their phases back reduced modulo
+//   360. Model_Exponent_Fault tells the run set-up whether the powers of an
+//   atom's model need factorials beyond the exact single-precision range.
 #pragma once
 
 #include <array>
-#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,19 +114,75 @@ void Clear_Magnetic_Moments(int phase = 0);
 // zero matrix for 0 or a code beyond 36.
 math_3d::Mat3<int> Magnetic_Rotation(int code);
 
-// ------------------------------------------------------ multipolar models
-// The multipolar or orbital model (MULT, DIPO, QUAD, HXAP, DISP) of the atom
-// (global atom number) in pattern p at s2 = (sin(theta)/lambda)^2 along the
-// scattering direction (Cartesian, local axes); result[0] is the form factor.
-void Setup_Multipole_Atoms(int pattern, int atom, float s2, const std::array<float, 3>& direction,
-                           std::array<float, 2>& result);
-// The same for an atom of type MPOL: form_factor is the negative of the
-// atom's magnetic form-factor number in the pattern.
-void Radial_Form_Factors(int pattern, int form_factor, int atom, float s2, std::array<float, 2>& result);
+// ------------------------------------------------------- model form factors
+// The derivatives of a model form factor by the atom's parameters (1..64):
+// dF1_of(k) and dF2_of(k) are those of F1 and F2 by parameter k.
+inline constexpr int Model_Parameter_Slots = 64;
+struct Model_Form_Factor_Derivatives {
+  std::array<float, Model_Parameter_Slots> dF1{}, dF2{};
+  float& dF1_of(int parameter) { return dF1.at(static_cast<std::size_t>(parameter - 1)); }
+  float& dF2_of(int parameter) { return dF2.at(static_cast<std::size_t>(parameter - 1)); }
+  void clear() {
+    dF1.fill(0.0f);
+    dF2.fill(0.0f);
+  }
+};
 
-// The stand-ins' record: one entry per call, "Setup_Multipole_Atoms" or
-// "Radial_Form_Factors"; and the value they give.
-inline std::vector<std::string> Multipolar_Stand_In_Calls;
-inline std::function<float(int pattern, int atom, float s2)> Multipolar_Stand_In_Value;
+// Radial integrals. Element i (from 0) of R holds <j_L>, L = 2i, and of dR
+// its derivative by the function's shape parameter; only the elements up to
+// lmax/2 are computed, every other element of both arrays is zero. Q = 4 pi
+// sin(theta)/lambda in reciprocal angstrom.
+// The density of the normalised Slater function r^n exp(-zeta r) (n >= 0);
+// dR by zeta.
+void Slater_Radial(int n, int lmax, float zeta, float Q, std::span<float> R, std::span<float> dR);
+// The density of the normalised hydrogen-like function (n, l) of effective
+// charge Zeff; dR by Zeff. n <= l or Zeff <= 0 stop the program.
+void Hydrogen_Like_Radial(int n, int l, int lmax, float Zeff, float Q, std::span<float> R, std::span<float> dR);
+// <j1> of the cross density R_n0(Zs) R_n1(Zp) in R[0]; dR[0] by Zp, dR[1] by
+// Zs (dR needs two elements). n < 2 or a charge <= 0 stop the program.
+void Hydrogen_Like_Cross_Radial(int n, float Zp, float Zs, float Q, std::span<float> R, std::span<float> dR);
+// The <j0>, <j2>, <j4>, <j6> of magnetic form-factor species `species` of the
+// pattern at s2 (its analytic coefficient blocks); dR all zero. A species or
+// pattern outside the tables gives zeros.
+void Tabulated_Radial_Integrals(int pattern, int species, float s2, std::span<float> R, std::span<float> dR);
+
+// The form factor of an MPOL atom: 0.2696 (c0 <j0> + c2 <j2> + c4 <j4> + c6
+// <j6>) of the species, with c0..c6 its parameters 19..22; F2 = 0. The
+// derivatives (when asked) are cleared, then 0.2696 <jL> for the refined
+// coefficients.
+void Mpol_Form_Factor(int pattern, int species, int atom, float s2, float& F1, float& F2,
+                      Model_Form_Factor_Derivatives* d = nullptr);
+
+// The models, before the factor 0.2696 (the dispatch applies it). u is the
+// direction of the scattering vector in the atom's local frame.
+// p, d and f orbitals (DIPO, QUAD, HXAP): Occ, the amplitudes and phases of
+// the 2l+1 real harmonics and Zeff; the radial code (second exponent of the
+// atom's model record) selects Slater (< 0), tabulated (0..l) or
+// hydrogen-like (> l) functions.
+void Orbital_Scattering_P(int pattern, int atom, float s2, const std::array<float, 3>& u, float& F1, float& F2,
+                          Model_Form_Factor_Derivatives* d = nullptr);
+void Orbital_Scattering_D(int pattern, int atom, float s2, const std::array<float, 3>& u, float& F1, float& F2,
+                          Model_Form_Factor_Derivatives* d = nullptr);
+void Orbital_Scattering_F(int pattern, int atom, float s2, const std::array<float, 3>& u, float& F1, float& F2,
+                          Model_Form_Factor_Derivatives* d = nullptr);
+// The sp hybrid (DISP): the p and s densities and their cross term (F2).
+void Orbital_Scattering_SP(int atom, float s2, const std::array<float, 3>& u, float& F1, float& F2,
+                           Model_Form_Factor_Derivatives* d = nullptr);
+// The multipole expansion to order 4 (MULT).
+void Multipole_Model(int atom, float s2, const std::array<float, 3>& u, float& F1, float& F2,
+                     Model_Form_Factor_Derivatives* d = nullptr);
+
+// The model of the atom by its type code, in units of the magnetic
+// scattering length: the derivatives (when asked) are cleared, the model
+// runs, the derivatives of its fixed parameters among 19..32 are cleared, and
+// everything is multiplied by 0.2696. Another type code runs no model: F1 and
+// F2 come back as passed, times 0.2696.
+void Multipole_Type_Dispatch(int pattern, int atom, float s2, const std::array<float, 3>& u, float& F1, float& F2,
+                             Model_Form_Factor_Derivatives* d = nullptr);
+
+// The fault of the atom's model powers: empty when every factorial its
+// radial functions need is exact in single precision (up to 13!), else the
+// message naming the atom.
+std::string Model_Exponent_Fault(int atom);
 
 }  // namespace tlvr::engine

@@ -209,7 +209,10 @@ void Select_Reflection_Source(int phase, int n);
 void Set_Phase_Scattering_Tables(int phase, int n);
 // Set_Initial_Multipolar_Form_Factors: the initial form factor of every
 // multipolar, orbital and MPOL atom of the phase in pattern n at
-// sin(theta)/lambda 0.01 .. 1.00, ten values a line.
+// sin(theta)/lambda 0.01 .. 1.00, ten values a line: MPOL atoms by their
+// weighted <jL> sum, the models by the dispatch along the local x axis. A
+// model whose powers need factorials beyond the exact ones stops the run
+// with the message naming the atom.
 void Set_Initial_Multipolar_Form_Factors(int phase, int n);
 void List_Phase_Reflections(int phase, int n);
 void Fold_Multiplicities(int phase, int n);

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>  // sqrt
+#include <cstdlib>  // abs
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,10 @@ void Set_Initial_Multipolar_Form_Factors(int ph, int n) {
     const std::string type(text::trimmed(at1(A.Atom_Type, atom)));
     const bool radial = type == "MPOL";
     if (!radial && !has_local_axes(type)) continue;
+    if (const std::string fault = Model_Exponent_Fault(atom); !fault.empty()) {
+      to_listing(fault);
+      Stop_Warning_Box(fault, 1);
+    }
     to_listing("");
     to_listing(" => Initial magnetic form-factor for atom: " + text::pad_to(at1(A.Atom_Label, atom), atom_label_width) + "  " +
                text::pad_to(type, atom_type_width));
@@ -156,12 +161,12 @@ void Set_Initial_Multipolar_Form_Factors(int ph, int n) {
     std::vector<float> values;
     for (int k = 1; k <= form_factor_points; ++k) {
       const float s = 0.01f * static_cast<float>(k);
-      std::array<float, 2> result{};
+      float F1 = 0.0f, F2 = 0.0f;
       if (radial)
-        Radial_Form_Factors(n, -Atom_Species(atom, 2, n), atom, s * s, result);
+        Mpol_Form_Factor(n, std::abs(Atom_Species(atom, 2, n)), atom, s * s, F1, F2);
       else
-        Setup_Multipole_Atoms(n, atom, s * s, {1.0f, 0.0f, 0.0f}, result);
-      values.push_back(result[0]);
+        Multipole_Type_Dispatch(n, atom, s * s, {1.0f, 0.0f, 0.0f}, F1, F2);
+      values.push_back(F1);
       if (values.size() == 10) {
         to_listing(fio::fmt("(10F12.5)", values));
         values.clear();

@@ -130,8 +130,6 @@ void reset_engine_state() {
   string_utilities::findfmt_status = 0;
   string_utilities::init_findfmt();
 
-  Multipolar_Stand_In_Calls.clear();
-  Multipolar_Stand_In_Value = nullptr;
   Read_Phase_Blocks_Stand_In = nullptr;
   Read_Atom_Lines_Stand_In = nullptr;
   Read_Phase_Parameters_Stand_In = nullptr;

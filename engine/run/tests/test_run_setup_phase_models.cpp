@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -294,29 +295,97 @@ TEST(SetupMultipolarAtoms, LocalAxesFromFourAtoms) {
   }
 }
 
+// The listing of one atom's initial form factors: the ten lines of values
+// after its heading, as numbers.
+std::vector<float> listed_form_factors(const std::vector<std::string>& lines, std::vector<std::string>::const_iterator at) {
+  std::vector<float> values;
+  for (auto line = at + 3; line != lines.end() && line < at + 13; ++line)
+    for (std::size_t c = 0; c + 12 <= line->size(); c += 12) values.push_back(std::stof(line->substr(c, 12)));
+  return values;
+}
+
 TEST(SetupMultipolarAtoms, InitialFormFactorsInEveryPattern) {
   Engine_Test_State state;
   Scratch_Directory dir;
   Setup_Test_Run run(3, 1);
   multipolar_phase({{0, 0, 0}});
-  at1(Phase_Flags, 1).Nat = 3;
-  at1(Atom_Parameters.Atom_Label, 3) = "Cu1";
-  at1(Atom_Parameters.Atom_Type, 3) = "MPOL";
-  Multipolar_Stand_In_Value = [](int, int, float s2) { return 1.0f - s2; };
+  Atom_Parameters_Type& A = Atom_Parameters;
+  at1(Phase_Flags, 1).Nat = 4;
+  // Ni1: a monopole of exponent 2 per bohr, r^0 exp(-zeta r).
+  A.Atom_Value(2, 19) = 1.0f;
+  A.Atom_Value(2, 20) = 2.0f;
+  // Cu1: MPOL with the published <j0> of Cu2+ as its species.
+  at1(A.Atom_Label, 3) = "Cu1";
+  at1(A.Atom_Type, 3) = "MPOL";
+  A.Atom_Value(3, 19) = 1.0f;
+  const std::array<float, 7> cu2 = {0.0232f, 34.9686f, 0.4023f, 11.5640f, 0.5882f, 3.8428f, -0.0137f};
+  for (int n = 1; n <= 3; ++n) {
+    N_Species(n) = 1;
+    for (int k = 0; k < 7; ++k) Species_Coeff(k + 1, 1, n) = cu2[static_cast<std::size_t>(k)];
+    Atom_Species(3, 2, n) = -1;
+  }
+  // Fe1: a p orbital along z, Slater function r exp(-3 r).
+  at1(A.Atom_Label, 4) = "Fe1";
+  at1(A.Atom_Type, 4) = "DIPO";
+  at1(A.Spc, 4) = 2;
+  Multipole_Records.push_back(Multipole_Record_Type{});
+  at1(Multipole_Records, 2).Exponents = {1, -1, 0, 0, 0, 0};
+  A.Atom_Value(4, 19) = 1.0f;
+  A.Atom_Value(4, 23) = 1.0f;
+  A.Atom_Value(4, 25) = 3.0f;
   Set_Local_Axes(1);
   for (int n = 1; n <= 3; ++n) Set_Initial_Multipolar_Form_Factors(1, n);
   const std::vector<std::string> lines = listing_of(dir);
-  EXPECT_EQ(count_prefix(lines, " => Rotation matrix to local cartesian axis for atom: "), 1u);
-  EXPECT_EQ(count_prefix(lines, " => Initial magnetic form-factor for atom: Ni1     MULT"), 3u);
-  EXPECT_EQ(count_prefix(lines, " => Initial magnetic form-factor for atom: Cu1     MPOL"), 3u);
-  const auto at = std::find(lines.begin(), lines.end(), " => Initial magnetic form-factor for atom: Cu1     MPOL");
-  ASSERT_LT(at + 12, lines.end());
-  EXPECT_EQ(*(at + 1), "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
-  EXPECT_EQ((at + 3)->substr(0, 24), "     0.99990     0.99960");
-  ASSERT_EQ((at + 12)->size(), 120u);
-  EXPECT_EQ((at + 12)->substr(108), "     0.00000");
-  EXPECT_EQ(std::count(Multipolar_Stand_In_Calls.begin(), Multipolar_Stand_In_Calls.end(), "Radial_Form_Factors"), 300);
-  EXPECT_EQ(std::count(Multipolar_Stand_In_Calls.begin(), Multipolar_Stand_In_Calls.end(), "Setup_Multipole_Atoms"), 300);
+  EXPECT_EQ(count_prefix(lines, " => Rotation matrix to local cartesian axis for atom: "), 2u);
+  for (const char* atom : {"Ni1     MULT", "Cu1     MPOL", "Fe1     DIPO"})
+    EXPECT_EQ(count_prefix(lines, std::string(" => Initial magnetic form-factor for atom: ") + atom), 3u) << atom;
+
+  const auto heading = [&](const std::string& atom) {
+    const auto at = std::find(lines.begin(), lines.end(), " => Initial magnetic form-factor for atom: " + atom);
+    EXPECT_LT(at + 12, lines.end()) << atom;
+    EXPECT_EQ(*(at + 1), "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
+    EXPECT_EQ((at + 12)->size(), 120u);
+    return at;
+  };
+  const std::vector<float> ni = listed_form_factors(lines, heading("Ni1     MULT"));
+  const std::vector<float> cu = listed_form_factors(lines, heading("Cu1     MPOL"));
+  const std::vector<float> fe = listed_form_factors(lines, heading("Fe1     DIPO"));
+  ASSERT_EQ(ni.size(), 100u);
+  ASSERT_EQ(cu.size(), 100u);
+  ASSERT_EQ(fe.size(), 100u);
+  const double zeta = 2.0 / 0.52917725;
+  for (int k = 1; k <= 100; ++k) {
+    const double s = 0.01 * k, s2 = s * s, Q = 4.0 * 3.14159265358979 * s;
+    const auto i = static_cast<std::size_t>(k - 1);
+    // The monopole's <j0> in closed form: zeta^4 / (zeta^2 + Q^2)^2.
+    const double z2 = zeta * zeta;
+    EXPECT_NEAR(ni[i], 0.2696 * z2 * z2 / ((z2 + Q * Q) * (z2 + Q * Q)), 6e-6) << s;
+    double j0 = cu2[6];
+    for (std::size_t t = 0; t < 3; ++t) j0 += cu2[2 * t] * std::exp(-cu2[2 * t + 1] * s2);
+    EXPECT_NEAR(cu[i], 0.2696 * j0, 6e-6) << s;
+    // The p orbital along z seen along x: Occ (<j0> + <j2>) of its radial
+    // function (whose integrals the magnetic tests check).
+    std::array<float, 2> R{}, dR{};
+    Slater_Radial(1, 2, 3.0f, static_cast<float>(Q), R, dR);
+    const double expect_j0 = R[0], expect_j2 = R[1];
+    EXPECT_NEAR(fe[i], 0.2696 * (expect_j0 + expect_j2), 6e-6) << s;
+  }
+}
+
+TEST(SetupMultipolarAtoms, PowersBeyondTheExactFactorialsStopTheRun) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Setup_Test_Run run(1, 1);
+  multipolar_phase({{0, 0, 0}});
+  Atom_Parameters.Atom_Value(2, 19) = 1.0f;
+  Atom_Parameters.Atom_Value(2, 20) = 2.0f;
+  at1(Multipole_Records, 1).Exponents = {11, 0, 0, 0, 0, 0};  // 13!: exact
+  Set_Initial_Multipolar_Form_Factors(1, 1);
+  at1(Multipole_Records, 1).Exponents = {12, 0, 0, 0, 0, 0};  // 14!
+  EXPECT_THROW(Set_Initial_Multipolar_Form_Factors(1, 1), Program_Stop);
+  ASSERT_FALSE(Recorded_Messages.boxes.empty());
+  EXPECT_EQ(Recorded_Messages.boxes.back().text,
+            " => The radial functions of atom Ni1 (MULT) need 14!, beyond the exact factorials (up to 13!): lower its exponents");
 }
 
 }  // namespace
