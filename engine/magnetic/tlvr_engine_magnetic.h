@@ -122,6 +122,8 @@ struct Model_Form_Factor_Derivatives {
   std::array<float, Model_Parameter_Slots> dF1{}, dF2{};
   float& dF1_of(int parameter) { return dF1.at(static_cast<std::size_t>(parameter - 1)); }
   float& dF2_of(int parameter) { return dF2.at(static_cast<std::size_t>(parameter - 1)); }
+  float dF1_of(int parameter) const { return dF1.at(static_cast<std::size_t>(parameter - 1)); }
+  float dF2_of(int parameter) const { return dF2.at(static_cast<std::size_t>(parameter - 1)); }
   void clear() {
     dF1.fill(0.0f);
     dF2.fill(0.0f);

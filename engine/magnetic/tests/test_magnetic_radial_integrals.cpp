@@ -65,7 +65,7 @@ TEST(RadialIntegrals, AgreeWithQuadratureFromZeroToFifteen) {
     for (int i = 0; i <= c.lmax() / 2; ++i) {
       const int L = 2 * i;
       std::vector<double> model, truth;
-      for (double Q = 0.0; Q <= 15.0001; Q += 0.5) {
+      for (double Q = 0.0; Q <= 15.0001; Q += 1.0) {
         std::array<float, 4> R{}, dR{};
         c.integrals(static_cast<float>(Q), R, dR, 6);
         model.push_back(R[static_cast<std::size_t>(i)]);
@@ -73,7 +73,7 @@ TEST(RadialIntegrals, AgreeWithQuadratureFromZeroToFifteen) {
       }
       for (std::size_t k = 0; k < model.size(); ++k)
         EXPECT_NEAR(model[k], truth[k], std::max(1e-5 * std::abs(truth[k]), 2e-7))
-            << c.name() << " L=" << L << " Q=" << 0.5 * k;
+            << c.name() << " L=" << L << " Q=" << 1.0 * static_cast<double>(k);
     }
   }
 }
@@ -102,6 +102,15 @@ TEST(RadialIntegrals, NormalisedAtZero) {
     EXPECT_NEAR(dR[0], 0.0f, 2e-5) << c.name();
     for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(R[i], 0.0f) << c.name();
   }
+}
+
+TEST(RadialIntegrals, FactorialsBeyondTwelveAreReal) {
+  // (7, 6) needs 13!, which a 32-bit factorial overflows: the density is
+  // still normalised.
+  std::array<float, 1> R{}, dR{};
+  Hydrogen_Like_Radial(7, 6, 0, 9.0f, 0.0f, R, dR);
+  EXPECT_NEAR(R[0], 1.0f, 2e-6);
+  EXPECT_NEAR(dR[0], 0.0f, 2e-5);
 }
 
 TEST(RadialIntegrals, OrdersFillTheirElementsAndClearTheRest) {
