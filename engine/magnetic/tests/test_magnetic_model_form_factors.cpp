@@ -15,6 +15,7 @@
 
 #include "model_form_factor_fixtures.h"
 #include "tlvr_engine_magnetic_models_internal.h"
+#include "tlvr_powderprofiles_finger.h"
 #include "tlvr_spherical_harmonics.h"
 
 namespace {
@@ -58,24 +59,22 @@ struct Transform {
   double re = 0.0, im = 0.0;
 };
 
-// Gauss-Legendre nodes and weights on (-1, 1) by Newton's method.
-void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
-  x.assign(static_cast<std::size_t>(n), 0.0);
-  w.assign(static_cast<std::size_t>(n), 0.0);
-  for (int i = 0; i < n; ++i) {
-    double z = std::cos(pi * (i + 0.75) / (n + 0.5));
-    double dp = 0.0;
-    for (int it = 0; it < 100; ++it) {
-      const double p = std::legendre(static_cast<unsigned>(n), z);
-      const double q = std::legendre(static_cast<unsigned>(n - 1), z);
-      dp = n * (z * p - q) / (z * z - 1.0);
-      const double step = p / dp;
-      z -= step;
-      if (std::abs(step) < 1e-15) break;
+// The Gauss-Legendre nodes and weights of order 60 on (-1, 1), from the
+// library's table of quadrature orders.
+void gauss_legendre(std::vector<double>& x, std::vector<double>& w) {
+  namespace pf = tlvr::powderprofiles_finger;
+  if (!pf::prof_val_ready) pf::init_prof_val();
+  constexpr std::size_t index = 4;
+  static_assert(pf::gl_order[index] == 60);
+  const int half = pf::gl_order[index] / 2;
+  x.clear();
+  w.clear();
+  for (int sign : {-1, 1})
+    for (int k = 0; k < half; ++k) {
+      const auto e = static_cast<std::size_t>(pf::gl_first[index] + k);
+      x.push_back(sign * static_cast<double>(pf::gl_abscissa[e]));
+      w.push_back(static_cast<double>(pf::gl_weight[e]));
     }
-    x[static_cast<std::size_t>(i)] = z;
-    w[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - z * z) * dp * dp);
-  }
 }
 
 // The integral of rho(r) exp(i q.r) over space, q = Q u (u a unit vector):
@@ -83,8 +82,9 @@ void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
 // to rmax.
 Transform fourier_transform(const std::vector<Density_Term>& rho, double Q, const std::array<double, 3>& u, double rmax) {
   std::vector<double> x, w;
-  constexpr int n_theta = 64, n_phi = 128, n_r = 800;
-  gauss_legendre(n_theta, x, w);
+  constexpr int n_phi = 128, n_r = 800;
+  gauss_legendre(x, w);
+  const int n_theta = static_cast<int>(x.size());
   const double h = rmax / n_r;
   std::vector<std::vector<double>> f(rho.size(), std::vector<double>(n_r + 1));
   for (std::size_t k = 0; k < rho.size(); ++k)
