@@ -1,0 +1,221 @@
+// The file commands: New, Open, Load, Close, Reload, Save, Save As and
+// Print, and the check after every message whether another program has
+// rewritten the loaded control file.
+#include <string>
+
+#include "morvet_shell.h"
+#include "morvet_shell_stand_ins.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+
+namespace tlvr::editor {
+
+namespace en = tlvr::engine;
+namespace gk = tlvr::gui_kit;
+namespace mb = tlvr::message_boxes;
+
+namespace {
+
+std::string pcr_file() { return Editor.Pcr_File_Stem + ".pcr"; }
+
+// The empty model of New and Close.
+void empty_model() {
+  Set_Pcr_Defaults();
+  tlvr::at1(en::Data_Codes, 1).clear();
+  en::Dimension_Limits.NPATT = 0;
+  en::Run_Flags.Nph = 0;
+  en::Old_Layout = true;
+  en::Run_Flags.Pcr = 1;
+  en::Run_Flags.Aut = true;
+}
+
+// The writer's text of the model as the reference of the exit question.
+void take_rendering() {
+  std::string why_not;
+  try {
+    Editor.Last_Rendering = Render_Pcr_Model(why_not);
+    Editor.Has_Rendering = true;
+  } catch (const std::exception&) {
+    Editor.Has_Rendering = false;
+  }
+}
+
+// A read that failed: the model holds a part of the file, so nothing may
+// write it over the user's file.
+void enter_failed_read_state() {
+  Editor.Read_Failed = true;
+  Editor.Model_Present = false;
+  Editor.Has_Rendering = false;
+  Enable_File_Menus(false);
+  Enable_Main_Buttons(false);
+}
+
+// The save chooser: the chosen file, or blank when cancelled.
+std::string choose_save_file() {
+  std::string name = Settings.last_directory.empty() ? std::string() : Settings.last_directory + Settings.separator;
+  gk::WSelectFile(std::string(pcr_filter), gk::SaveDialog | gk::PromptOn, name, std::string(pcr_chooser_title));
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return {};
+  return std::string(text::trimmed(name));
+}
+
+// The write sequence to stem + ".pcr"; true when the file was written.
+bool write_current_file() {
+  if (!Write_Pcr_Model(pcr_file())) return false;
+  Editor.Pcr_File_Stamp = File_Stamp(pcr_file());
+  take_rendering();
+  return true;
+}
+
+}  // namespace
+
+void New_Pcr() {
+  Editor.Pcr_Saved = false;
+  Editor.Pcr_Is_New = true;
+  Editor.Pcr_File_Stem.clear();
+  Editor.Pcr_File_Stamp = {};
+  Editor.Read_Failed = false;
+  empty_model();
+  en::Pcr_Title = "COMM ";
+  Editor.Model_Present = true;
+  take_rendering();
+  Enable_Main_Buttons(true);
+  Enable_File_Menus(true);
+  Show_Pcr_Summary();
+  Show_Resource_Picture();
+}
+
+void Open_Pcr() {
+  std::string name = Settings.last_directory + Settings.separator + "*.pcr";
+  gk::WSelectFile(std::string(pcr_filter), gk::LoadDialog | gk::PromptOn, name, std::string(pcr_chooser_title));
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
+  name = std::string(text::trimmed(name));
+  if (name.empty()) return;
+  Settings.last_directory = Folder_Of(name);
+  Editor.Pcr_File_Stem = Stem_Of_Chosen_File(name);
+  Load_Pcr_File();
+}
+
+bool Load_Pcr_File() {
+  Editor.Pcr_Saved = false;
+  Editor.Pcr_Is_New = false;
+  Editor.Pcr_File_Stamp = {};
+  if (Editor.Pcr_File_Stem.empty()) return false;
+  if (!gk::IOsExists(pcr_file())) {
+    mb::show_error_box(missing_file_text);
+    Editor.Pcr_File_Stem.clear();
+    Show_Pcr_Summary();
+    return false;
+  }
+  Editor.Pcr_File_Stamp = File_Stamp(pcr_file());
+  const std::string failure = Read_Pcr_Model(Editor.Pcr_File_Stem);
+  if (!failure.empty()) {
+    mb::show_error_box(failure);
+    enter_failed_read_state();
+    Show_Pcr_Summary();
+    return false;
+  }
+  Editor.Read_Failed = false;
+  Editor.Model_Present = true;
+  take_rendering();
+  Enable_Main_Buttons(true);
+  Enable_File_Menus(true);
+  Update_Editor_Menu();
+  Show_Pcr_Summary();
+  Show_Code_Picture();
+  return true;
+}
+
+void Close_Pcr() {
+  if (!Editor.Pcr_Saved && Editor.Model_Present && !Editor.Read_Failed) Save_Pcr();
+  Editor.Pcr_Saved = false;
+  Editor.Pcr_File_Stem.clear();
+  Editor.Pcr_File_Stamp = {};
+  Editor.Read_Failed = false;
+  Editor.Model_Present = false;
+  Editor.Has_Rendering = false;
+  empty_model();
+  Enable_Main_Buttons(false);
+  Enable_File_Menus(false);
+  Show_Pcr_Summary();
+  Show_Resource_Picture();
+}
+
+void Reload_Pcr() {
+  Editor.Pcr_Saved = false;
+  if (Editor.Pcr_File_Stem.empty()) return;
+  // The data-file name is kept as the earlier reading left it.
+  const std::string data_code = tlvr::at1(en::Data_Codes, 1);
+  const std::string data_extension = tlvr::at1(en::Data_Extensions, 1);
+  const std::string failure = Read_Pcr_Model(Editor.Pcr_File_Stem);
+  if (!failure.empty()) {
+    mb::show_error_box(failure);
+    enter_failed_read_state();
+    Show_Pcr_Summary();
+    return;
+  }
+  if (tlvr::at1(en::Data_Codes, 1).empty()) {
+    tlvr::at1(en::Data_Codes, 1) = data_code;
+    tlvr::at1(en::Data_Extensions, 1) = data_extension;
+  }
+  Editor.Read_Failed = false;
+  Editor.Model_Present = true;
+  take_rendering();
+  Enable_File_Menus(true);
+  Update_Editor_Menu();
+  Show_Pcr_Summary();
+}
+
+void Save_Pcr() {
+  if (Editor.Read_Failed || !Editor.Model_Present) return;
+  if (Editor.Pcr_File_Stem.empty()) {
+    const std::string name = choose_save_file();
+    if (name.empty()) return;
+    Editor.Pcr_File_Stem = Stem_Of_Chosen_File(name);
+  }
+  if (write_current_file()) Editor.Pcr_Saved = true;
+  Show_Pcr_Summary();
+}
+
+void Save_Pcr_As() {
+  if (Editor.Read_Failed || !Editor.Model_Present) return;
+  const std::string name = choose_save_file();
+  if (!name.empty()) {
+    Settings.last_directory = Folder_Of(name);
+    Editor.Pcr_File_Stem = Stem_Of_Chosen_File(name);
+  }
+  if (!Editor.Pcr_File_Stem.empty()) write_current_file();
+  Show_Pcr_Summary();
+}
+
+void Print_Pcr_Files() {
+  std::string name;
+  gk::WSelectFile(std::string(print_filter), gk::LoadDialog, name, std::string(print_chooser_title));
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
+  name = std::string(text::trimmed(name));
+  if (!name.empty()) Print_Text_File(name);
+}
+
+void Check_Pcr_Modified() {
+  if (Editor.Pcr_File_Stem.empty()) return;
+  const std::array<int, 7> now = File_Stamp(pcr_file());
+  const std::array<int, 7>& stored = Editor.Pcr_File_Stamp;
+  if (now[0] <= 0 || stored[0] <= 0) return;
+  bool changed = false;
+  bool decided = false;
+  for (std::size_t k = 1; k < 7 && !decided; ++k) {
+    if (now[k] == stored[k]) continue;
+    decided = true;
+    changed = now[k] > stored[k];
+  }
+  if (!decided) changed = now[0] != stored[0];
+  if (!changed) return;
+  // The same change is asked about once, whatever the answer.
+  Editor.Pcr_File_Stamp = now;
+  mb::ask_yes_no_box(std::string(modified_text) + "\n" + std::string(reload_question));
+  if (mb::last_box_button == 1) Load_Pcr_File();
+  Editor.Pcr_File_Stamp = File_Stamp(pcr_file());
+}
+
+}  // namespace tlvr::editor

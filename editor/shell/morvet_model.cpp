@@ -1,0 +1,183 @@
+// The control-file model of the editor: the engine's global data, put into
+// its default state by the engine's reset, read by the engine's reader and
+// rendered by the engine's writer; and the editor's body of the engine's
+// message routines, through which the reader reports.
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "morvet_shell.h"
+#include "tlvr_engine_codewords.h"
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::editor {
+
+namespace en = tlvr::engine;
+namespace su = tlvr::string_utilities;
+
+namespace {
+
+constexpr int control_file_unit = 1;
+// The joined error lines of a failed read are shown up to this length.
+constexpr std::size_t error_text_width = 800;
+
+bool engine_arrays_allocated() { return en::Reflection_Arrays.WGHT.allocated(); }
+
+// The model holds Nba with the sign of the file; the engine keeps its
+// magnitude and the sign apart. `file_sign` true gives Nba the file's sign,
+// false its magnitude (as the engine's routines expect it).
+void set_background_signs(bool file_sign) {
+  for (int p = 1; p <= en::Dimension_Limits.NPATT && p <= en::Max_Patterns; ++p) {
+    en::Pattern_Flags_Type& s = en::Pattern_Slot(p);
+    if (s.Nba_Sign != -1) continue;
+    s.Nba = file_sign ? -std::abs(s.Nba) : std::abs(s.Nba);
+  }
+}
+
+// The engine's decoding works in place; the dialogs see composed codewords,
+// so every decoding is followed by the engine's encoder.
+void decode_and_compose_codewords() {
+  if (en::Codeword_State.Codes_Decoded) en::Encode_Codewords();
+  en::Decode_Codewords();
+  en::Encode_Codewords();
+}
+
+std::string joined_error_lines() {
+  std::string text;
+  auto add = [&text](std::string_view line) {
+    if (!text.empty()) text += '\n';
+    text += std::string(text::stripped(line));
+  };
+  for (int k = 0; k < su::findfmt_messages.count && k < su::message_lines_capacity; ++k)
+    add(su::findfmt_messages.lines[static_cast<std::size_t>(k)]);
+  for (const std::string& line : en::Engine_Error_State.Lines) add(line);
+  if (text.empty()) text = "Error reading the control file";
+  return text.substr(0, error_text_width);
+}
+
+}  // namespace
+
+void Set_Pcr_Defaults() {
+  if (!engine_arrays_allocated()) {
+    en::Read_Dimension_File();
+    en::Allocate_Engine_Arrays();
+  }
+  en::Reset_Engine_Data();
+}
+
+void Editor_Stop_Warning(std::string_view text, int stop) {
+  // A warning of the reader is not shown; a stop ends the reading (not the
+  // program): the engine's stop exception unwinds to the read sequence,
+  // which shows the message.
+  if (stop != 0) en::Stop_Program(text);
+}
+
+std::string Read_Pcr_Model(const std::string& stem) {
+  std::string failure;
+  try {
+    Set_Pcr_Defaults();
+    en::Control_Code = text::cut_to(stem, en::file_name_width);
+    en::Error_Flag = false;
+    en::Error_Message.clear();
+    en::Open_Run_File(1, 1, 1);
+    if (en::Error_Flag) return std::string(text::stripped(en::Error_Message));
+    tlvr::at1(en::Data_Codes, 1).clear();
+    tlvr::at1(en::Data_Extensions, 1).clear();
+    su::findfmt_status = 0;
+    su::findfmt_messages = {};
+    en::Read_Control_File(en::Symmetry_Constraints);
+    fortran_io::close_unit(control_file_unit);
+    if (en::Error_Flag) return std::string(text::stripped(en::Error_Message));
+    if (su::findfmt_status != 0) return joined_error_lines();
+    decode_and_compose_codewords();
+    if (en::Engine_Error_State.Code > 0) return joined_error_lines();
+    en::Save_Atom_Codewords();
+    set_background_signs(true);
+    en::Run_Flags.Aut = true;
+    return {};
+  } catch (const en::Program_Stop& stop) {
+    failure = std::string(text::stripped(stop.text));
+  } catch (const std::exception& error) {
+    failure = "The control file " + stem + ".pcr could not be read: " + error.what();
+  }
+  if (fortran_io::is_unit_open(control_file_unit)) fortran_io::close_unit(control_file_unit);
+  return failure.empty() ? std::string("Error reading the control file") : failure;
+}
+
+std::string Render_Pcr_Model(std::string& why_not) {
+  en::Run_Flags.Pcr = 1;
+  set_background_signs(false);
+  en::Symmetry_Constraints(0);
+  decode_and_compose_codewords();
+  en::Updated_Control_File composed = en::Compose_Updated_Control_File();
+  // The writer gives Nba its sign again in the engine's data; the model
+  // keeps it so.
+  set_background_signs(true);
+  why_not = composed.unreadable;
+  return composed.text;
+}
+
+bool Write_Pcr_Model(const std::string& file) {
+  std::string why_not;
+  std::string rendered;
+  try {
+    rendered = Render_Pcr_Model(why_not);
+  } catch (const std::exception& error) {
+    why_not = error.what();
+  }
+  if (!why_not.empty()) {
+    message_boxes::show_error_box("The control file " + file + " was not written: " + why_not);
+    return false;
+  }
+  if (!en::Replace_File_Safely(file, rendered)) {
+    message_boxes::show_error_box("The control file " + file + " could not be written; the file on disk is unchanged");
+    return false;
+  }
+  return true;
+}
+
+std::array<int, 7> File_Stamp(const std::string& file) {
+  std::array<int, 7> stamp{};
+  const long long size = gui_kit::IOsFileSize(file);
+  if (size < 0) return stamp;
+  stamp[0] = static_cast<int>(std::min<long long>(size, 2147483647LL));
+  gui_kit::IOsFileTime(file, stamp[1], stamp[2], stamp[3], stamp[4], stamp[5], stamp[6]);
+  return stamp;
+}
+
+}  // namespace tlvr::editor
+
+// ------------------------------------------------ the engine's messages
+// The editor's body of the engine's message routines: screen lines (the
+// texts of the pattern administration among them) are not shown; the
+// stop/warning routine is Editor_Stop_Warning; an error box is the kit's;
+// questions to a keyboard get a blank answer.
+namespace tlvr::engine {
+
+void Write_Screen_Line(std::string_view /*text*/) {}
+
+void Write_Message_Value(std::string_view /*text*/, int /*integer_value*/, float /*real_value*/, int /*mode*/) {}
+
+void Stop_Warning_Box(std::string_view text, int stop) { editor::Editor_Stop_Warning(text, stop); }
+
+void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
+  const std::string shown = title ? text::cut_to(text::trimmed(*title), 80) : std::string("Error Message");
+  gui_kit::WMessageBox(gui_kit::OKOnly, gui_kit::ExclamationIcon, 1, std::string(text::trimmed(text)), shown);
+}
+
+void Write_Standard_Output_Line(std::string_view /*text*/) {}
+
+void Get_Answer_Text(std::string& text, std::size_t /*width*/) { text.clear(); }
+
+void Refresh_Live_Plot(int /*counter*/) {}
+
+}  // namespace tlvr::engine

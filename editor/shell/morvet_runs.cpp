@@ -1,0 +1,206 @@
+// The engine run on the current control file, the text files of the code
+// in a text editor, the model as it would be written ("Unsaved Input
+// File"), and the outside programs. Every start is an argument vector
+// through the kit, never a command line for a shell.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "morvet_shell.h"
+#include "tlvr_engine_output.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+
+namespace tlvr::editor {
+
+namespace en = tlvr::engine;
+namespace gk = tlvr::gui_kit;
+namespace mb = tlvr::message_boxes;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bare_name(std::string_view path) {
+  const std::size_t cut = path.find_last_of(Settings.separator);
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return fs::exists(name, ec);
+}
+
+void report_start_failure(const std::string& program) {
+  mb::show_error_box("The program " + program + " could not be started: is it installed and on the PATH?");
+}
+
+// Starts and waits; false (with the error box) when it could not start.
+bool start_and_wait(const std::vector<std::string>& argv) {
+  gk::IOsCommand(argv, gk::ProcBlocked);
+  if (gk::InfoOsCommand(gk::CommandStarted) == 1) return true;
+  report_start_failure(argv.front());
+  return false;
+}
+
+// A private folder of this run for the temporary files; removed by its
+// destructor with what it holds.
+class Private_Folder {
+ public:
+  Private_Folder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "morvet-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Private_Folder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  Private_Folder(const Private_Folder&) = delete;
+  Private_Folder& operator=(const Private_Folder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The file in the editor of the settings (waiting for it), or in the
+// built-in one.
+void open_in_editor(const std::string& file, bool read_only) {
+  const std::string editor(text::trimmed(Settings.editor));
+  if (editor.empty()) {
+    Show_In_Text_Editor(file, read_only);
+    return;
+  }
+  start_and_wait({editor, file});
+}
+
+}  // namespace
+
+void Start_Program(const std::vector<std::string>& argv) {
+  gk::IOsCommand(argv, 0);
+  if (gk::InfoOsCommand(gk::CommandStarted) != 1) report_start_failure(argv.front());
+}
+
+void Run_Engine_Current() {
+  std::string run_name = Editor.Pcr_File_Stem;
+  if (run_name.empty()) {
+    std::string chosen;
+    gk::WSelectFile(std::string(pcr_filter), gk::LoadDialog | gk::PromptOn, chosen, std::string(pcr_chooser_title));
+    if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
+    chosen = std::string(text::trimmed(chosen));
+    if (chosen.empty()) return;
+    run_name = Stem_Of_Chosen_File(chosen);
+  }
+  if (!Editor.Pcr_Saved) {
+    Save_Pcr();
+    // A write that failed leaves the file on disk as it was: no run on it.
+    if (!Editor.Pcr_Saved && !Editor.Pcr_File_Stem.empty()) return;
+  }
+  std::string data_name;
+  if (en::Old_Layout) {
+    const bool beside = exists(run_name + ".dat") || exists(run_name + ".int") || exists(run_name + ".csv");
+    if (!beside && std::abs(en::Pattern_Slot(1).Job) <= 1) {
+      std::string chosen;
+      gk::WSelectFile(std::string(data_filter), gk::LoadDialog | gk::PromptOn, chosen,
+                      std::string(data_chooser_title));
+      chosen = std::string(text::trimmed(chosen));
+      if (gk::WInfoDialog(gk::ExitButtonCommon) == gk::CommonOK && !chosen.empty())
+        data_name = Stem_Of_Chosen_File(chosen);
+    }
+  }
+  std::string engine(text::trimmed(Settings.engine));
+  if (engine.empty()) engine = "px2k";
+  std::vector<std::string> argv = {engine, bare_name(run_name)};
+  if (!data_name.empty()) argv.push_back(bare_name(data_name));
+  // The engine runs in the folder of the control file on the bare code.
+  const std::string folder = Folder_Of(run_name);
+  std::string previous;
+  gk::IOsDirName(previous);
+  if (!folder.empty()) gk::IOsDirChange(folder);
+  const bool started = start_and_wait(argv);
+  if (!folder.empty()) gk::IOsDirChange(previous);
+  if (!started) return;
+  mb::ask_yes_no_box(reload_question);
+  if (mb::last_box_button == 1) Load_Pcr_File();
+}
+
+std::string Find_Code_File(const std::string& stem, std::string_view extension) {
+  if (stem.empty()) return {};
+  const std::string folder = Folder_Of(stem);
+  const std::string base = bare_name(stem);
+  const std::string suffix = "." + std::string(extension);
+  const std::string prefix = folder.empty() ? std::string() : folder + Settings.separator;
+  if (exists(prefix + base + suffix) && fs::is_regular_file(prefix + base + suffix)) return prefix + base + suffix;
+  std::vector<std::string> matches;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() >= base.size() + suffix.size() && name.compare(0, base.size(), base) == 0 &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      matches.push_back(name);
+  }
+  if (matches.empty()) return {};
+  std::sort(matches.begin(), matches.end());
+  return prefix + matches.front();
+}
+
+void Show_In_Text_Editor(const std::string& file, bool read_only) {
+  int handle = 0;
+  gk::WindowOpenChild(handle, 0, gk::KitDefault, gk::KitDefault, gk::KitDefault, gk::KitDefault,
+                      std::string(text_editor_title));
+  gk::WEditFile(file, read_only ? gk::EditReadOnly : 0);
+  for (;;) {
+    int kind = 0;
+    gk::Win_Message message;
+    gk::WMessage(kind, message);
+    if (kind != gk::CloseRequest) continue;  // other messages are dropped meanwhile
+    if (message.win == handle) break;
+    if (message.win == gk::MainWindow) {
+      // The main window's close ends the editor window too; the main loop
+      // then takes it.
+      Editor.Main_Close_Pending = true;
+      break;
+    }
+  }
+  gk::WindowCloseChild(handle);
+  gk::WindowSelect(gk::MainWindow);
+  gk::WDialogSelect(main_dialog);
+}
+
+void Edit_Code_File(std::string_view extension) {
+  open_in_editor(Find_Code_File(Editor.Pcr_File_Stem, extension), false);
+}
+
+void Edit_Unsaved_Pcr() {
+  if (!Editor.Model_Present || Editor.Read_Failed) return;
+  std::string why_not;
+  std::string rendered;
+  try {
+    rendered = Render_Pcr_Model(why_not);
+  } catch (const std::exception& error) {
+    why_not = error.what();
+  }
+  Private_Folder folder;
+  if (folder.path().empty()) {
+    mb::show_error_box("No temporary folder could be made for " + std::string(unsaved_file_name));
+    return;
+  }
+  const std::string file = (folder.path() / std::string(unsaved_file_name)).string();
+  if (!why_not.empty() || !en::Replace_File_Safely(file, rendered)) {
+    mb::show_error_box("The file " + std::string(unsaved_file_name) + " could not be written" +
+                       (why_not.empty() ? std::string() : ": " + why_not));
+    return;
+  }
+  // What the model would write, shown and then deleted: edits made there
+  // are not kept, so the built-in editor shows it read-only.
+  open_in_editor(file, true);
+}
+
+}  // namespace tlvr::editor

@@ -1,0 +1,260 @@
+// The control-file editor morvet: its main window and menus, the editor's
+// state, the file commands over the engine's control-file model, the
+// settings file, the runs of the engine and of outside programs, and the
+// General and simulated-annealing dialogs.
+//
+// The control file being edited lives in the engine's own global data
+// (tlvr_engine_state.h): the engine's reader fills it, the engine's writer
+// renders it, and every dialog reads and writes it directly; the editor
+// keeps no copy of its own.
+//
+//     morvet                 the window alone, no file
+//     morvet x.pcr           loads x.pcr of the working directory
+//     morvet ../d/x.y.pcr    loads ../d/x.y.pcr (the folder kept, the extension cut)
+//
+// The settings (outside text editor, engine executable, help browser, last
+// directory and up to ten user tools) are kept in $HOME/.pxs/morvet.set.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlvr::editor {
+
+// ------------------------------------------------------------ resources
+inline constexpr int main_menu = 30001;
+inline constexpr int main_dialog = 181;
+inline constexpr int about_dialog = 102;
+inline constexpr int general_dialog = 103;
+inline constexpr int annealing_dialog = 146;
+inline constexpr int main_picture = 1287;  // control and bitmap of dialog 181
+inline constexpr int notice_label = 1389;
+inline constexpr int help_command = 9;
+
+// The seven buttons of dialog 181.
+inline constexpr int button_general = 1002;
+inline constexpr int button_patterns = 1004;
+inline constexpr int button_phases = 1005;
+inline constexpr int button_refinement = 1030;
+inline constexpr int button_constraints = 1457;
+inline constexpr int button_restraints = 1006;
+inline constexpr int button_output = 1008;
+inline constexpr std::array<int, 7> main_buttons = {button_general,     button_patterns,    button_phases, button_refinement,
+                                                     button_constraints, button_restraints, button_output};
+
+// Commands of menu 30001.
+inline constexpr int cmd_exit_bar = 40005;
+inline constexpr int cmd_new = 40006;
+inline constexpr int cmd_open = 40007;
+inline constexpr int cmd_save = 40008;
+inline constexpr int cmd_save_as = 40009;
+inline constexpr int cmd_exit = 40012;
+inline constexpr int cmd_run_engine = 40013;
+inline constexpr int cmd_cif_import = 40015;
+inline constexpr int cmd_shelx_import = 40017;
+inline constexpr int cmd_template = 40018;
+inline constexpr int cmd_manual = 40020;
+inline constexpr int cmd_about = 40021;
+inline constexpr int cmd_print = 40022;
+inline constexpr int cmd_reload = 40036;
+inline constexpr int cmd_edit_unsaved = 40037;
+inline constexpr int cmd_semrik = 40038;
+inline constexpr int cmd_quellin = 40039;
+inline constexpr int cmd_moment = 40040;
+inline constexpr int cmd_close = 40041;
+inline constexpr int cmd_no_tools = 40042;
+inline constexpr int cmd_first_tool = 40043;
+inline constexpr int cmd_irf_template = 40045;
+inline constexpr int cmd_gorvex = 40102;
+inline constexpr int cmd_further_tools = 40145;  // tool k >= 2 takes 40145 + k - 2
+
+// The menu items File, Save ... that need a file, in the order they are set.
+inline constexpr std::array<int, 9> file_menu_items = {40041, 40008, 40009, 40036, 40022, 40002, 40023, 40025, 40013};
+
+// The Editor menu: extension and item, in the order of the test.
+struct Editor_Item {
+  std::string_view extension;
+  int command;
+};
+inline constexpr std::array<Editor_Item, 16> editor_items = {{{"pcr", 40023},
+                                                              {"dat", 40029},
+                                                              {"irf", 40010},
+                                                              {"shp", 40011},
+                                                              {"cor", 40019},
+                                                              {"mic", 40030},
+                                                              {"out", 40025},
+                                                              {"sym", 40032},
+                                                              {"bac", 40026},
+                                                              {"sum", 40024},
+                                                              {"sub", 40027},
+                                                              {"hkl", 40028},
+                                                              {"int", 40031},
+                                                              {"atm", 40033},
+                                                              {"dis", 40034},
+                                                              {"inp", 40035}}};
+
+// The texts the editor shows.
+inline constexpr std::string_view main_title = "Editor of PCR Files";
+inline constexpr std::string_view missing_file_text = "The required input file wasn't found";
+inline constexpr std::string_view under_construction_text = "Sorry! This option is under construction!";
+inline constexpr std::string_view modified_text = "The PCR File was modified by external program";
+inline constexpr std::string_view reload_question = "Re-load PCR File?";
+inline constexpr std::string_view save_question = "Do you want to save the changes ?";
+inline constexpr std::string_view pcr_filter = "Pradex Input File|*.pcr|";
+inline constexpr std::string_view pcr_chooser_title = "Pradex Files (PCR)";
+inline constexpr std::string_view data_filter = "Pradex Data File|*.dat;*.int;*.csv|";
+inline constexpr std::string_view data_chooser_title = "Pradex Files (DAT, INT, etc)";
+inline constexpr std::string_view print_filter = "Pradex Files|*.pcr;*.out|";
+inline constexpr std::string_view print_chooser_title = "Print Pradex Files";
+inline constexpr std::string_view text_editor_title = "External Morvet Text Editor";
+inline constexpr std::string_view unsaved_file_name = "Unsaved.pcr";
+inline constexpr std::string_view about_version = "Morvet (version 2.00)";
+inline constexpr std::string_view about_date = "Apr-2005";
+
+// ------------------------------------------------------------ editor state
+// Pcr_File_Stem: the control file without its extension (its folder kept),
+// blank when none is loaded; every derived name is the stem and an
+// extension. Pcr_Saved: true only after Save wrote the model. Pcr_Is_New:
+// after New. Pcr_File_Stamp: size, year, month, day, hour, minute, second of
+// the stem + ".pcr" as last seen (all 0 when none). Read_Failed: the last
+// read of the file failed, so the model holds only a part of it and nothing
+// writes it (file menus and buttons off). Last_Rendering: the writer's text
+// of the model after the last load or save, to tell at exit whether there
+// are changes to save (Has_Rendering false when there is none to compare).
+struct Editor_State {
+  std::string Pcr_File_Stem;
+  bool Pcr_Saved = false;
+  bool Pcr_Is_New = false;
+  std::array<int, 7> Pcr_File_Stamp{};
+  bool Read_Failed = false;
+  bool Model_Present = false;  // a file loaded, New chosen, or an import made
+  std::string Last_Rendering;
+  bool Has_Rendering = false;
+  // The main window's close request arrived while a window of its own waited.
+  bool Main_Close_Pending = false;
+};
+inline Editor_State Editor;
+
+// One user tool of the settings: its command, menu text and command line.
+struct User_Tool {
+  int command = 0;
+  std::string text;          // at most 20 characters
+  std::string command_line;  // the user's own words
+};
+inline constexpr int max_user_tools = 10;
+inline constexpr std::size_t tool_text_width = 20;
+
+// The settings (Read_Editor_Settings) and what the system says.
+struct Editor_Settings {
+  std::string os_code = "UNIX";  // "WIND" or "UNIX"
+  char separator = '/';
+  std::string install_directory;  // $PRADEX
+  std::string editor;             // blank: the built-in text editor
+  std::string engine;             // the engine's executable
+  std::string browser;            // the help browser (UNIX)
+  std::string last_directory;
+  std::string help_folder;  // install directory + "/morvet_htman/"
+  std::vector<User_Tool> tools;
+};
+inline Editor_Settings Settings;
+
+// Back to the state at program start (tests).
+void Reset_Editor_State();
+
+// ------------------------------------------------------------ main program
+// The program: settings, main window, the file of the command line, the
+// message loop until Exit or the window's close request. argv[1] is the
+// optional control file.
+int morvet_main(int argc, char** argv);
+// The stem of a command-line argument: the extension of its last path
+// component cut ("../d/x.y.pcr" gives "../d/x.y"); 250 characters or more
+// are taken whole.
+std::string Stem_From_Argument(std::string_view argument);
+// The stem of a chosen file: the name cut before its last "." (of the last
+// path component), the whole name when it has none.
+std::string Stem_Of_Chosen_File(std::string_view name);
+// The folder of a chosen file (the text before its last separator).
+std::string Folder_Of(std::string_view name);
+
+void Open_Main_Window();
+void Show_Pcr_Summary();
+void Show_Code_Picture();
+void Show_Resource_Picture();
+void Enable_File_Menus(bool on);
+void Enable_Main_Buttons(bool on);
+void Build_Tools_Menu();
+void Update_Editor_Menu();
+void About_Editor();
+// One menu command or button of the main window; false when the program is
+// to end.
+bool Serve_Command(int command);
+void Serve_Button(int button);
+// Exit: the question on unsaved changes, then the settings file.
+void Exit_Editor();
+
+// --------------------------------------------------- control-file model
+// Puts the engine's data into its default state (the engine's own reset,
+// with its arrays allocated first when they are not).
+void Set_Pcr_Defaults();
+// The engine's stop/warning routine in the editor: a stop unwinds the
+// current read (the engine's stop exception); a warning is not shown.
+void Editor_Stop_Warning(std::string_view text, int stop);
+
+// ------------------------------------------------------------ file commands
+void New_Pcr();
+void Open_Pcr();
+// Reads stem + ".pcr"; true when the read succeeded.
+bool Load_Pcr_File();
+void Close_Pcr();
+void Reload_Pcr();
+void Save_Pcr();
+void Save_Pcr_As();
+void Print_Pcr_Files();
+void Check_Pcr_Modified();
+
+// The read sequence on stem + ".pcr": the engine's reset and reader, the
+// codewords decoded and composed again, the signs of Nba put back. Empty
+// when it succeeded, else the text to show (the stop message or the
+// reader's error lines).
+std::string Read_Pcr_Model(const std::string& stem);
+// The write sequence: the writer's text of the model (with the constraints
+// and codewords prepared as for a save); `why_not` says why the text would
+// not read back (empty when it would).
+std::string Render_Pcr_Model(std::string& why_not);
+// The write sequence to a file, written beside it and renamed over it; false
+// (with an error box naming the file) when it could not be written.
+bool Write_Pcr_Model(const std::string& file);
+// The file information of a file: size and the six parts of its time; all
+// zero when it does not exist.
+std::array<int, 7> File_Stamp(const std::string& file);
+
+// ------------------------------------------------------------ settings
+std::string Settings_File_Name();
+void Read_Editor_Settings();
+// Parses the text of a settings file into Settings (tools and keys).
+void Parse_Editor_Settings(std::string_view text);
+// The text of the settings file as written.
+std::string Editor_Settings_Text();
+// Writes the file; false (with an error box naming it) when it cannot.
+bool Write_Editor_Settings();
+
+// --------------------------------------------- engine and outside programs
+void Run_Engine_Current();
+void Edit_Code_File(std::string_view extension);
+void Edit_Unsaved_Pcr();
+// The file of the code with the extension: stem + "." + extension when it
+// exists, else the first in name order of stem + "*." + extension; blank
+// when none.
+std::string Find_Code_File(const std::string& stem, std::string_view extension);
+// Shows a file in the built-in editor window until its close request.
+void Show_In_Text_Editor(const std::string& file, bool read_only);
+// Starts a program without waiting; an error box when it cannot be started.
+void Start_Program(const std::vector<std::string>& argv);
+
+// ------------------------------------------------------------ dialogs
+void General_Dialog();
+void Annealing_Options_Dialog();
+
+}  // namespace tlvr::editor

@@ -1,0 +1,54 @@
+// What the editor's tests share: the fixture that starts each test from the
+// editor's state at program start under the kit's test driver, in a scratch
+// directory of its own that is the working directory and $HOME; the program
+// run with its arguments; and the small control files of the tests, written
+// first by hand and then rewritten once by the engine's writer, so that each
+// is a file the writer gives back unchanged.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "morvet_shell.h"
+#include "tlvr_gui_test_driver.h"
+#include "tool_tests.h"
+
+namespace editor_test {
+
+namespace ed = tlvr::editor;
+namespace drv = tlvr::gui_kit::driver;
+namespace fs = std::filesystem;
+
+// One pattern (old layout, negative Nba), two phases, the second with Nvk -2.
+extern const char* const two_phase_text;
+// A single phase with a space-group symbol the reader refuses.
+extern const char* const bad_group_text;
+
+class Editor_Test : public testing::Test {
+ protected:
+  tool_tests::Scratch_Directory dir{std::string("editor_") +
+                                    testing::UnitTest::GetInstance()->current_test_info()->name()};
+  fs::path previous_directory;
+  std::optional<std::string> previous_home;
+  std::optional<std::string> previous_pradex;
+  void SetUp() override;
+  void TearDown() override;
+  // Writes `text` as `name` + ".pcr" in the scratch directory, read and
+  // written again by the engine's reader and writer (so the writer's fixed
+  // point); returns the file's path.
+  std::string control_file(const std::string& text, const std::string& name = "x") const;
+  std::string read(const std::string& name) const { return tool_tests::file_text(dir / name); }
+};
+
+// Runs the program with the arguments; the user's steps must be scripted before.
+int run_program(std::vector<std::string> arguments);
+
+// The writer's text of a control file as the engine's reader reads it from
+// a fresh reset (empty when the read failed, with the reason in `failure`).
+std::string rendering_of(const std::string& stem, std::string* failure = nullptr);
+
+}  // namespace editor_test
