@@ -77,7 +77,7 @@ void New_Pcr() {
   Editor.Pcr_File_Stamp = {};
   Editor.Read_Failed = false;
   empty_model();
-  en::Pcr_Title = "COMM ";
+  en::Pcr_Title = "COMM";  // texts are held without trailing blanks
   Editor.Model_Present = true;
   take_rendering();
   Enable_Main_Buttons(true);

@@ -88,7 +88,7 @@ Cu     CU     0.00000  0.00000  0.00000  0.50000  0.02083   0   0   0    0
    20.000     120.000       1
 )";
 
-const char* const bad_group_text = R"(COMM A phase whose group cannot be built
+const char* const bad_group_text = R"(COMM A phase whose group is taken from a missing file
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1
 !
@@ -112,14 +112,13 @@ const char* const bad_group_text = R"(COMM A phase whose group cannot be built
 !  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00
 !-------------------------------------------------------------------------------
 Bad
-!
+COMMANDS
+FILE_HKL missing.hkl
+END COMMANDS
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+   0   0   0 0.0 0.0 1.0   3   0   0   0   0         0.000   0   5   0
 !
-Q q 9 z                  <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Si     SI     0.12500  0.12500  0.12500  0.30000  0.04167   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
+P 1                      <--Space group symbol
 !-------> Profile Parameters for Pattern #  1
 !  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   0.0040       0.40000   0.00000   0.00000   0.00000   0.00000       0
@@ -171,7 +170,9 @@ std::string Editor_Test::control_file(const std::string& text, const std::string
   const std::string path = (dir / (name + ".pcr")).string();
   tool_tests::write_file(path, text);
   std::string failure;
-  const std::string written = rendering_of((dir / name).string(), &failure);
+  // The working directory is the scratch directory: the stem is the bare
+  // name, as the program's command line gives it.
+  const std::string written = rendering_of(name, &failure);
   EXPECT_EQ(failure, "") << name;
   if (!written.empty()) tool_tests::write_file(path, written);
   return path;

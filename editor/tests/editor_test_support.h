@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 // One pattern (old layout, negative Nba), two phases, the second with Nvk -2.
 extern const char* const two_phase_text;
-// A single phase with a space-group symbol the reader refuses.
+// A single phase whose space group is to be checked against a reflection
+// file that is missing: the reader stops.
 extern const char* const bad_group_text;
 
 class Editor_Test : public testing::Test {

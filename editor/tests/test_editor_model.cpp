@@ -15,7 +15,75 @@ using EditorModel = Editor_Test;
 TEST_F(EditorModel, TheFixtureIsAFixedPointOfTheWriter) {
   const std::string path = control_file(two_phase_text);
   const std::string once = read("x.pcr");
-  EXPECT_EQ(rendering_of((dir / "x").string()), once);
+  EXPECT_EQ(rendering_of("x"), once);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace editor_test;
+namespace en = tlvr::engine;
+
+using EditorModelDefaults = Editor_Test;
+
+// The editor's defaults are the engine's reset: the values of the editor's
+// table other than zero or blank, and the fields the reset leaves alone.
+TEST_F(EditorModelDefaults, TheResetGivesTheEditorsTableAndLeavesTheReadFieldsAlone) {
+  en::Dimension_Limits.NPATT = 2;
+  en::Pcr_Title = "COMM kept";
+  en::Old_Layout = false;
+  en::Run_Flags.Aut = true;
+  tlvr::at1(en::Data_Codes, 1) = "data";
+  tlvr::at1(en::Resolution_File_Names, 1) = "res.irf";
+  en::Pattern_Slot(2).W_PAT = 0.25f;
+  en::Run_Flags.Cry = 3;
+  en::Pattern_Slot(1).Job = 0;
+  ed::Set_Pcr_Defaults();
+  EXPECT_EQ(en::Run_Flags.Nph, 1);
+  EXPECT_EQ(en::Run_Flags.Pcr, 1);
+  EXPECT_EQ(en::Run_Flags.Cry, 0);
+  EXPECT_EQ(en::Refinement_Control.NCY, 1);
+  EXPECT_FLOAT_EQ(en::Refinement_Control.Eps, 0.1f);
+  for (float r : {en::Refinement_Control.R_at, en::Refinement_Control.R_an, en::Refinement_Control.R_pr,
+                  en::Refinement_Control.R_gl})
+    EXPECT_FLOAT_EQ(r, 1.0f);
+  for (int p = 1; p <= en::Max_Patterns; ++p) {
+    const en::Pattern_Flags_Type& s = en::Pattern_Slot(p);
+    EXPECT_EQ(s.Ioc, 1);
+    EXPECT_EQ(s.Job, 2);
+    EXPECT_EQ(s.Npr, 7);
+    EXPECT_EQ(s.Prf, 1);
+    EXPECT_EQ(s.Iabscor, 2);
+    EXPECT_FLOAT_EQ(s.Thmin, 1.0f);
+    EXPECT_FLOAT_EQ(s.Step, 0.02f);
+    EXPECT_FLOAT_EQ(s.Thmax, 150.0f);
+    EXPECT_FLOAT_EQ(s.Cthm, 0.91f);
+    EXPECT_FLOAT_EQ(s.Bkpos, 40.0f);
+    EXPECT_FLOAT_EQ(s.Wdt, 8.0f);
+    if (p > 2) break;
+  }
+  const en::Pattern_Flags_Type& first = en::Pattern_Slot(1);
+  EXPECT_FLOAT_EQ(first.Lambda[0], 1.54056f);
+  EXPECT_FLOAT_EQ(first.Lambda[1], 1.54439f);
+  EXPECT_FLOAT_EQ(first.Lambda_Weight[0], 1.0f);
+  EXPECT_FLOAT_EQ(first.Lambda_Weight[1], 0.5f);
+  EXPECT_EQ(en::Run_Flags.Plot_Pattern, 1);
+  const auto& pp = en::Profile_Parameters;
+  EXPECT_FLOAT_EQ(pp.Profile_Value(1, 1, 1), 0.001f);
+  EXPECT_FLOAT_EQ(pp.Profile_Value(1, 3, 1), 0.004133f);
+  EXPECT_FLOAT_EQ(pp.Profile_Value(1, 4, 1), -0.007618f);
+  EXPECT_FLOAT_EQ(pp.Profile_Value(1, 5, 1), 0.006255f);
+  EXPECT_FLOAT_EQ(pp.Profile_Value(1, 15, 1), 0.018961f);
+  EXPECT_EQ(en::Phase_Pattern(1, 1).Jtyp, 2);
+  EXPECT_FLOAT_EQ(en::Bond_Valence[0].Max_dst, 2.5f);
+  // Left alone: what the reader has read before it resets.
+  EXPECT_EQ(en::Dimension_Limits.NPATT, 2);
+  EXPECT_EQ(en::Pcr_Title, "COMM kept");
+  EXPECT_FALSE(en::Old_Layout);
+  EXPECT_TRUE(en::Run_Flags.Aut);
+  EXPECT_EQ(tlvr::at1(en::Data_Codes, 1), "data");
+  EXPECT_FLOAT_EQ(en::Pattern_Slot(2).W_PAT, 0.25f);
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+// The file commands under the driver: the rewrite of the file by another
+// program noticed once, New, Close, Save As, Reload and Print, and the
+// failures of the reader (a stop on the space group, bad records, a
+// truncated file, a damaged picture) that leave the editor running with
+// nothing to write.
+#include "editor_test_support.h"
+#include "morvet_shell_stand_ins.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_gui_kit.h"
+
+namespace {
+
+using namespace editor_test;
+namespace gk = tlvr::gui_kit;
+namespace en = tlvr::engine;
+
+using EditorFiles = Editor_Test;
+
+void exit_program() { drv::select_menu(ed::cmd_exit); }
+// A message that does nothing (the "Empty" user tool), after which the
+// program checks its file.
+void idle_message() { drv::select_menu(ed::cmd_first_tool); }
+
+void shift_time(const fs::path& file, int seconds) {
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(seconds));
+}
+
+TEST_F(EditorFiles, ARewriteByAnotherProgramIsAskedAboutOnce) {
+  control_file(two_phase_text);
+  const fs::path file = dir / "x.pcr";
+  int questions = 0;
+  auto count_questions = [&] {
+    questions = 0;
+    for (const auto& p : drv::prompts())
+      if (p.message == "The PCR File was modified by external program\nRe-load PCR File?") ++questions;
+    return questions;
+  };
+  drv::answer_button("", 2);  // No
+  drv::user_step([&] {
+    shift_time(file, 10);
+    idle_message();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(count_questions(), 1) << "a newer file asks";
+    en::Pcr_Title = "COMM kept in the model";
+    idle_message();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(count_questions(), 1) << "the same change is not asked about again";
+    EXPECT_EQ(en::Pcr_Title, "COMM kept in the model") << "No keeps the model";
+    shift_time(file, -100);
+    idle_message();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(count_questions(), 1) << "an older copy asks nothing";
+    // The same time, another size.
+    const auto time = fs::last_write_time(file);
+    tool_tests::write_file(file, read("x.pcr") + "\n");
+    fs::last_write_time(file, time);
+    ed::Editor.Pcr_File_Stamp = ed::File_Stamp(file.string());
+    ed::Editor.Pcr_File_Stamp[0] -= 1;
+    drv::answer_button("", 1);  // Yes
+    idle_message();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(count_questions(), 2) << "another size at the same time asks";
+    EXPECT_EQ(en::Pcr_Title, "COMM Two phases for the editor") << "Yes reloads";
+    exit_program();
+  });
+  run_program({"x"});
+}
+
+TEST_F(EditorFiles, NewSaveAsCloseAndReload) {
+  control_file(two_phase_text);
+  const std::string original = read("x.pcr");
+  drv::answer_file("Pradex Files (PCR)", (dir / "copy.pcr").string());
+  std::string saved_as;
+  drv::user_step([] { drv::select_menu(ed::cmd_save_as); });
+  drv::user_step([&] {
+    saved_as = read("copy.pcr");
+    EXPECT_EQ(ed::Editor.Pcr_File_Stem, (dir / "copy").string());
+    EXPECT_EQ(ed::Settings.last_directory, dir.path.string());
+    EXPECT_FALSE(ed::Editor.Pcr_Saved) << "Save As leaves Pcr_Saved";
+    EXPECT_TRUE(fs::exists(dir / "copy.pcr"));
+    en::Pcr_Title = "COMM edited";
+    drv::select_menu(ed::cmd_reload);
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(en::Pcr_Title, "COMM Two phases for the editor") << "Reload reads the file again";
+    EXPECT_EQ(drv::status_text(1), (dir / "copy").string());
+    drv::select_menu(ed::cmd_close);
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(ed::Editor.Pcr_File_Stem, "");
+    EXPECT_EQ(drv::status_text(2), "Profiles: 0");
+    EXPECT_EQ(drv::status_text(3), "Phases: 0");
+    EXPECT_EQ(drv::field_state(ed::main_dialog, ed::button_general), gk::FieldDisabled);
+    EXPECT_EQ(drv::menu_state(ed::cmd_save, gk::ItemEnabled), 0);
+    drv::select_menu(ed::cmd_new);
+  });
+  drv::user_step([&] {
+    EXPECT_TRUE(ed::Editor.Pcr_Is_New);
+    EXPECT_EQ(en::Pcr_Title, "COMM");
+    EXPECT_FALSE(fs::exists(dir / "copy.pcr.partial"));
+    EXPECT_EQ(en::Dimension_Limits.NPATT, 0);
+    EXPECT_EQ(drv::field_state(ed::main_dialog, ed::button_general), gk::FieldEnabled);
+    EXPECT_EQ(drv::menu_state(ed::cmd_save, gk::ItemEnabled), 1);
+    exit_program();
+  });
+  run_program({"x"});
+  // Close rewrites the file it read (the comment line of the data file names
+  // the code the reading took it from).
+  auto without_second_line = [](const std::string& t) { return t.substr(0, t.find('\n')) + t.substr(t.find('\n', t.find('\n') + 1)); };
+  EXPECT_EQ(without_second_line(read("copy.pcr")), without_second_line(saved_as));
+  EXPECT_EQ(read("x.pcr"), original);
+}
+
+TEST_F(EditorFiles, PrintAsksForAFileAndPrintsIt) {
+  control_file(two_phase_text);
+  tool_tests::write_file(dir / "x.out", "listing\n");
+  drv::answer_file("Print Pradex Files", (dir / "x.out").string());
+  drv::user_step([] { drv::select_menu(ed::cmd_print); });
+  drv::user_step(exit_program);
+  run_program({"x"});
+  ASSERT_EQ(ed::Print_Requests.size(), 1u);
+  EXPECT_EQ(ed::Print_Requests[0].file, (dir / "x.out").string());
+  EXPECT_EQ(ed::Print_Requests[0].option_5, 2);
+  EXPECT_EQ(ed::Print_Requests[0].option_101, 85);
+  EXPECT_EQ(drv::prompts()[0].filter, "Pradex Files|*.pcr;*.out|");
+}
+
+TEST_F(EditorFiles, AStopOfTheReaderIsShownAndNothingIsWritten) {
+  tool_tests::write_file(dir / "x.pcr", bad_group_text);
+  const std::string original = read("x.pcr");
+  drv::answer_button("Error Message", 1);
+  drv::user_step([] {
+    EXPECT_EQ(ed::Editor.Pcr_File_Stem, "x") << "the stem stays shown";
+    EXPECT_EQ(drv::status_text(1), "x");
+    EXPECT_EQ(drv::menu_state(ed::cmd_save, gk::ItemEnabled), 0);
+    EXPECT_EQ(drv::menu_state(ed::cmd_run_engine, gk::ItemEnabled), 0);
+    EXPECT_EQ(drv::field_state(ed::main_dialog, ed::button_general), gk::FieldDisabled);
+    drv::select_menu(ed::cmd_close);
+  });
+  drv::user_step(exit_program);
+  EXPECT_EQ(run_program({"x"}), 0);
+  ASSERT_EQ(drv::prompts().size(), 1u);
+  const std::string& message = drv::prompts()[0].message;
+  EXPECT_EQ(drv::prompts()[0].title, "Error Message");
+  const std::string ending = " when checking space group";
+  ASSERT_GE(message.size(), ending.size());
+  EXPECT_EQ(message.substr(message.size() - ending.size()), ending) << message;
+  EXPECT_EQ(read("x.pcr"), original) << "Close and Exit write nothing after a failed read";
+}
+
+TEST_F(EditorFiles, DamagedFilesGiveMessagesNeverACrash) {
+  control_file(two_phase_text);
+  const std::string good = read("x.pcr");
+  std::string bad_record = good;
+  bad_record.replace(bad_record.find(" 20  0.10"), 9, " 2x  0.10");
+  struct Case {
+    std::string name, text;
+  };
+  std::vector<Case> cases = {{"record", bad_record}, {"truncated", good.substr(0, good.size() / 2)},
+                             {"empty", ""}, {"binary", std::string("\0\xff\x01garbage\n\n", 13)}};
+  for (std::size_t cut = 200; cut < good.size(); cut += 397) cases.push_back({"cut" + std::to_string(cut), good.substr(0, cut)});
+  for (const Case& c : cases) {
+    drv::start();
+    ed::Reset_Editor_State();
+    tool_tests::write_file(dir / (c.name + ".pcr"), c.text);
+    tool_tests::write_file(dir / (c.name + ".png"), "\x89PNG\r\n\x1a\n damaged");
+    drv::answer_button("Error Message", 1, true);
+    drv::user_step(exit_program);
+    EXPECT_EQ(run_program({c.name}), 0) << c.name;
+    ASSERT_FALSE(drv::prompts().empty()) << c.name;
+    EXPECT_EQ(drv::prompts()[0].title, "Error Message") << c.name;
+    EXPECT_FALSE(drv::prompts()[0].message.empty()) << c.name;
+    EXPECT_EQ(read(c.name + ".pcr"), c.text) << c.name << ": the file is left as it was";
+  }
+  // The reader's lines of a bad record, one a line.
+  drv::start();
+  ed::Reset_Editor_State();
+  drv::answer_button("Error Message", 1);
+  drv::user_step(exit_program);
+  run_program({"record"});
+  ASSERT_EQ(drv::prompts().size(), 1u);
+  EXPECT_NE(drv::prompts()[0].message.find('\n'), std::string::npos) << drv::prompts()[0].message;
+}
+
+TEST_F(EditorFiles, ADamagedPictureLeavesTheResourcePicture) {
+  control_file(two_phase_text);
+  tool_tests::write_file(dir / "x.png", "\x89PNG\r\n\x1a\n damaged");
+  drv::user_step([] {
+    drv::resize_window(gk::MainWindow, 700, 500);
+  });
+  drv::user_step(exit_program);
+  run_program({"x"});
+  EXPECT_TRUE(drv::prompts().empty());
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The program as a user runs it, headless under the kit's test driver: the
+// command line, the window with its menu, buttons and status bar, the
+// Editor-menu items of the files present, Save giving back the file it
+// read, the question on unsaved changes at exit, the user tools, the About
+// box and a picture of the window.
+#include <ctime>
+#include <regex>
+
+#include "editor_test_support.h"
+#include "morvet_dialogs_stand_ins.h"
+#include "morvet_shell_stand_ins.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_gui_kit.h"
+
+namespace {
+
+using namespace editor_test;
+namespace gk = tlvr::gui_kit;
+namespace en = tlvr::engine;
+
+using EditorProgram = Editor_Test;
+
+void exit_program() { drv::select_menu(ed::cmd_exit); }
+
+TEST(EditorCommandLine, TheStemKeepsTheFolderAndCutsOnlyTheExtension) {
+  struct Case {
+    std::string argument, stem;
+  };
+  for (const Case& c : {Case{"x.pcr", "x"}, Case{"x", "x"}, Case{"sub/x.y.pcr", "sub/x.y"},
+                        Case{"../d/x.y.pcr", "../d/x.y"}, Case{"./d.e/x", "./d.e/x"}, Case{"  abc.pcr ", "abc"}})
+    EXPECT_EQ(ed::Stem_From_Argument(c.argument), c.stem) << c.argument;
+  const std::string long_argument = std::string(246, 'a') + ".pcr";
+  EXPECT_EQ(ed::Stem_From_Argument(long_argument), long_argument) << "250 characters are taken whole";
+}
+
+TEST_F(EditorProgram, StartUpTable) {
+  control_file(two_phase_text);
+  fs::create_directories(dir / "sub");
+  fs::copy_file(dir / "x.pcr", dir / "sub" / "x.y.pcr");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string stem;
+  };
+  for (const Case& c : {Case{{}, ""}, Case{{"x.pcr"}, "x"}, Case{{"x"}, "x"}, Case{{"sub/x.y.pcr"}, "sub/x.y"}}) {
+    drv::start();
+    ed::Reset_Editor_State();
+    const bool loaded = !c.stem.empty();
+    drv::user_step([&] {
+      EXPECT_EQ(drv::window_title(gk::MainWindow), "Editor of PCR Files");
+      EXPECT_EQ(drv::client_dialog(gk::MainWindow), ed::main_dialog);
+      EXPECT_EQ(ed::Editor.Pcr_File_Stem, c.stem);
+      EXPECT_EQ(drv::status_text(1), loaded ? c.stem : " ");
+      for (int button : ed::main_buttons)
+        EXPECT_EQ(drv::field_state(ed::main_dialog, button), loaded ? gk::FieldEnabled : gk::FieldDisabled)
+            << button;
+      for (int item : {40041, 40008, 40009, 40036, 40022, 40013})
+        EXPECT_EQ(drv::menu_state(item, gk::ItemEnabled), loaded ? 1 : 0) << item;
+      // The Editor items follow the files present: x.pcr, and no listing.
+      EXPECT_EQ(drv::menu_state(40023, gk::ItemEnabled), loaded ? 1 : 0);
+      EXPECT_EQ(drv::menu_state(40025, gk::ItemEnabled), 0);
+      EXPECT_EQ(drv::menu_state(ed::cmd_new, gk::ItemEnabled), 1);
+      exit_program();
+    });
+    EXPECT_EQ(run_program(c.arguments), 0);
+    EXPECT_TRUE(drv::prompts().empty()) << "no box, no question at exit without changes";
+    EXPECT_FALSE(drv::window_open(gk::MainWindow));
+  }
+}
+
+TEST_F(EditorProgram, AMissingFileIsSaidAndLeavesNoStem) {
+  drv::answer_button("Error Message", 1);
+  drv::user_step([] {
+    EXPECT_EQ(ed::Editor.Pcr_File_Stem, "");
+    EXPECT_EQ(drv::status_text(1), " ");
+    exit_program();
+  });
+  run_program({"absent.pcr"});
+  ASSERT_EQ(drv::prompts().size(), 1u);
+  EXPECT_EQ(drv::prompts()[0].message, "The required input file wasn't found");
+}
+
+TEST_F(EditorProgram, AFileShowsItsSummaryEnablesItsFilesAndSavesBackByteForByte) {
+  control_file(two_phase_text);
+  const std::string original = read("x.pcr");
+  tool_tests::write_file(dir / "x_2.out", "listing\n");
+  drv::user_step([&] {
+    EXPECT_EQ(drv::status_text(1), "x");
+    EXPECT_EQ(drv::status_text(2), "Profiles: 1");
+    EXPECT_EQ(drv::status_text(3), "Phases: 2");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(drv::status_text(4), std::to_string(local.tm_mday) + "/" + std::to_string(local.tm_mon + 1) + "/" +
+                                       std::to_string(local.tm_year + 1900));
+    EXPECT_TRUE(std::regex_match(drv::status_text(5), std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"))) << drv::status_text(5);
+    for (const ed::Editor_Item& item : ed::editor_items)
+      EXPECT_EQ(drv::menu_state(item.command, gk::ItemEnabled), item.command == 40023 || item.command == 40025 ? 1 : 0)
+          << item.extension;
+    EXPECT_EQ(en::Pattern_Slot(1).Nba, -3) << "the model holds Nba with the file's sign";
+    EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Nvk, 4) << "the engine's model holds the pairs k, -k";
+  });
+  for (int save = 1; save <= 3; ++save)
+    drv::user_step([&, save] {
+      drv::select_menu(ed::cmd_save);
+      drv::user_step([&, save] {
+        EXPECT_EQ(read("x.pcr"), original) << "save " << save;
+        EXPECT_TRUE(ed::Editor.Pcr_Saved);
+      });
+    });
+  drv::user_step(exit_program);
+  run_program({"x.pcr"});
+  EXPECT_EQ(read("x.pcr"), original);
+  EXPECT_TRUE(drv::prompts().empty());
+}
+
+TEST_F(EditorProgram, ExitAsksBeforeUnsavedChangesAreLost) {
+  control_file(two_phase_text);
+  const std::string original = read("x.pcr");
+  for (int answer : {2, 1}) {
+    drv::start();
+    ed::Reset_Editor_State();
+    drv::answer_button("Save", answer);
+    drv::user_step([] { en::Pcr_Title = "COMM Changed by hand"; });
+    drv::user_step([] { drv::request_close(gk::MainWindow); });
+    run_program({"x"});
+    ASSERT_EQ(drv::prompts().size(), 1u);
+    EXPECT_EQ(drv::prompts()[0].message, "Do you want to save the changes ?");
+    if (answer == 2) {
+      EXPECT_EQ(read("x.pcr"), original) << "No keeps the file";
+    } else {
+      EXPECT_EQ(read("x.pcr").substr(0, 25), "COMM Changed by hand\n! Fi") << "Yes saves";
+    }
+    EXPECT_TRUE(fs::exists(dir / ".pxs" / "morvet.set")) << "the settings are written all the same";
+  }
+}
+
+TEST_F(EditorProgram, SevenUserToolsAndTheOtherProgramsOfTheToolsMenu) {
+  fs::create_directories(dir / ".pxs");
+  std::string settings = "! External Programs\n";
+  for (int k = 1; k <= 7; ++k)
+    settings += "  Tools Defined = tool" + std::to_string(k) + " -a \"two words\" Text= Tool " + std::to_string(k) + "\n";
+  tool_tests::write_file(dir / ".pxs" / "morvet.set", settings);
+  drv::answer_button("Information Message", 1, true);
+  drv::user_step([] {
+    EXPECT_EQ(drv::popup_commands(ed::cmd_first_tool),
+              (std::vector<int>{40043, 40150, 40149, 40148, 40147, 40146, 40145}));
+    EXPECT_EQ(drv::menu_text(40043), "Tool 1");
+    EXPECT_EQ(drv::menu_text(40150), "Tool 7");
+    EXPECT_EQ(drv::menu_text(40145), "Tool 2");
+    drv::select_menu(40146);  // the third tool
+  });
+  drv::user_step([] {
+    ASSERT_EQ(drv::processes().size(), 1u);
+    EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"tool3", "-a", "two words"}));
+    EXPECT_EQ(drv::processes()[0].flags, 0) << "no wait";
+    drv::select_menu(ed::cmd_quellin);
+    ed::Serve_Command(ed::cmd_gorvex);  // a command without a menu item
+    drv::select_menu(ed::cmd_semrik);
+    drv::select_menu(ed::cmd_moment);
+  });
+  drv::user_step([] {
+    ASSERT_EQ(drv::processes().size(), 3u);
+    // The command without a menu item is served at once, before the menu's.
+    EXPECT_EQ(drv::processes()[1].argv, (std::vector<std::string>{"gorvex"}));
+    EXPECT_EQ(drv::processes()[2].argv, (std::vector<std::string>{"gquellin"}));
+    EXPECT_EQ(drv::processes()[1].flags, 0);
+    exit_program();
+  });
+  run_program({});
+  ASSERT_EQ(drv::prompts().size(), 2u);
+  for (const auto& p : drv::prompts()) EXPECT_EQ(p.message, "Sorry! This option is under construction!");
+}
+
+TEST_F(EditorProgram, WithoutToolsEmptyDoesNothing) {
+  drv::user_step([] {
+    EXPECT_EQ(drv::menu_text(40043), "Empty");
+    EXPECT_EQ(drv::popup_commands(40043), (std::vector<int>{40043}));
+    drv::select_menu(40043);
+  });
+  drv::user_step(exit_program);
+  run_program({});
+  EXPECT_TRUE(drv::processes().empty());
+  EXPECT_TRUE(drv::prompts().empty());
+}
+
+TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
+  control_file(two_phase_text);
+  drv::user_step([] {
+    for (int button : {ed::button_patterns, ed::button_phases, ed::button_refinement, ed::button_constraints,
+                       ed::button_restraints, ed::button_output})
+      drv::push_button(ed::main_dialog, button);
+    drv::select_menu(ed::cmd_template);
+    drv::select_menu(ed::cmd_irf_template);
+    drv::select_menu(ed::cmd_manual);
+  });
+  drv::user_step(exit_program);
+  run_program({"x"});
+  EXPECT_EQ(ed::Shell_Stand_In_Calls,
+            (std::vector<std::string>{"Patterns_Dialog", "Output_Dialog", "Template_Dialog", "Irf_Template_Dialog"}));
+  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Phases_Dialog", "Refinement_Dialog",
+                                                                  "Constraints_Dialog", "Restraints_Dialog"}));
+  ASSERT_EQ(drv::help_pages().size(), 1u);
+  EXPECT_EQ(drv::help_pages()[0], "/morvet_htman/index.htm");
+}
+
+TEST_F(EditorProgram, AboutShowsTheVersionAndNoPerson) {
+  drv::answer("About...", [](const drv::Prompt_Info&) {
+    EXPECT_EQ(drv::field_text(102, 1351), "Morvet (version 2.00)");
+    EXPECT_EQ(drv::field_text(102, 1312), "Apr-2005");
+    for (int label = 1011; label <= 1015; ++label) EXPECT_EQ(drv::field_text(102, label).find('@'), std::string::npos);
+    return drv::Prompt_Reply(1);
+  });
+  drv::user_step([] { drv::select_menu(ed::cmd_about); });
+  drv::user_step(exit_program);
+  run_program({});
+  ASSERT_EQ(drv::prompts().size(), 1u);
+  EXPECT_EQ(drv::prompts()[0].dialog, 102);
+}
+
+TEST_F(EditorProgram, TheWindowWithAFileRendersWithItsButtonsLabelsAndPicture) {
+  control_file(two_phase_text);
+  drv::user_step([&] {
+    const std::string shot = (dir / "shot.png").string();
+    ASSERT_TRUE(drv::render_window_png(gk::MainWindow, shot));
+    tlvr::gui_kit::Rgba_Image image;
+    std::string error;
+    ASSERT_TRUE(drv::read_png(shot, image, error)) << error;
+    EXPECT_GT(image.width, 300);
+    EXPECT_GT(image.height, 200);
+    // The picture's red profile and the labels' dark text are both drawn.
+    int red = 0, dark = 0;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+      const int r = image.rgba[i], g = image.rgba[i + 1], b = image.rgba[i + 2];
+      if (r > 150 && g < 60 && b < 60) ++red;
+      if (r < 60 && g < 60 && b < 60) ++dark;
+    }
+    EXPECT_GT(red, 50);
+    EXPECT_GT(dark, 200);
+    EXPECT_EQ(drv::field_text(ed::main_dialog, 1002), "General");
+    EXPECT_EQ(drv::field_text(ed::main_dialog, 1015), "Information");
+    exit_program();
+  });
+  run_program({"x"});
+}
+
+}  // namespace
