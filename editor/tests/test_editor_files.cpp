@@ -186,6 +186,33 @@ TEST_F(EditorFiles, DamagedFilesGiveMessagesNeverACrash) {
   EXPECT_NE(drv::prompts()[0].message.find('\n'), std::string::npos) << drv::prompts()[0].message;
 }
 
+TEST_F(EditorFiles, AFileThatCannotBeWrittenIsSaidAndKeptWhole) {
+  control_file(two_phase_text);
+  const std::string original = read("x.pcr");
+  fs::permissions(dir / "x.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  drv::answer_button("Error Message", 1);
+  std::array<int, 7> stamp{};
+  drv::user_step([&] {
+    stamp = ed::Editor.Pcr_File_Stamp;
+    en::Pcr_Title = "COMM Not to be lost";
+    drv::select_menu(ed::cmd_save);
+  });
+  drv::user_step([&] {
+    EXPECT_FALSE(ed::Editor.Pcr_Saved) << "a failed write is no save";
+    EXPECT_EQ(ed::Editor.Pcr_File_Stamp, stamp) << "the stamp is not renewed";
+    fs::permissions(dir / "x.pcr", fs::perms::owner_write, fs::perm_options::add);
+    drv::select_menu(ed::cmd_save);
+  });
+  drv::user_step(exit_program);
+  run_program({"x"});
+  ASSERT_GE(drv::prompts().size(), 1u);
+  EXPECT_EQ(drv::prompts()[0].title, "Error Message");
+  EXPECT_NE(drv::prompts()[0].message.find("x.pcr"), std::string::npos) << drv::prompts()[0].message;
+  EXPECT_EQ(read("x.pcr").substr(0, 19), "COMM Not to be lost") << "the second save, once writable";
+  EXPECT_FALSE(fs::exists(dir / "x.pcr.partial"));
+  (void)original;
+}
+
 TEST_F(EditorFiles, ADamagedPictureLeavesTheResourcePicture) {
   control_file(two_phase_text);
   tool_tests::write_file(dir / "x.png", "\x89PNG\r\n\x1a\n damaged");

@@ -115,6 +115,20 @@ TEST_F(EditorRuns, ARealRunOfTheEngineIsReloaded) {
   EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{PX2K_PROGRAM, "si"}));
 }
 
+TEST_F(EditorRuns, TheFileOfACodeIsTheExactOneElseTheFirstInNameOrder) {
+  ed::Settings.separator = '/';
+  fs::create_directories(dir / "d");
+  for (const char* name : {"abc.out", "abc1.out", "abc_2.out", "abd.out", "d/abc_3.out", "d/abc.sum"})
+    tool_tests::write_file(dir / name, "text\n");
+  EXPECT_EQ(ed::Find_Code_File("abc", "out"), "abc.out");
+  fs::remove(dir / "abc.out");
+  EXPECT_EQ(ed::Find_Code_File("abc", "out"), "abc1.out");
+  EXPECT_EQ(ed::Find_Code_File("d/abc", "out"), "d/abc_3.out");
+  EXPECT_EQ(ed::Find_Code_File("d/abc", "sum"), "d/abc.sum");
+  EXPECT_EQ(ed::Find_Code_File("abc", "hkl"), "");
+  EXPECT_EQ(ed::Find_Code_File("", "out"), "");
+}
+
 TEST_F(EditorRuns, TheBuiltInEditorShowsTheFileUntilItsCloseRequest) {
   control_file(two_phase_text);
   tool_tests::write_file(dir / "x_2.out", "the listing\n");
