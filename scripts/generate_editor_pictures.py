@@ -7,22 +7,8 @@ PNG files into editor/resources/.
 Run from the repository root: python3 scripts/generate_editor_pictures.py"""
 import math
 import os
-import struct
-import zlib
 
-
-def png(path, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+from generate_viewer_pictures import png
 
 
 BACK, INK, TICK = (250, 250, 244), (170, 20, 30), (20, 90, 30)

@@ -34,12 +34,8 @@ void empty_model() {
 // The writer's text of the model as the reference of the exit question.
 void take_rendering() {
   std::string why_not;
-  try {
-    Editor.Last_Rendering = Render_Pcr_Model(why_not);
-    Editor.Has_Rendering = true;
-  } catch (const std::exception&) {
-    Editor.Has_Rendering = false;
-  }
+  Editor.Last_Rendering = Render_Pcr_Model(why_not);
+  Editor.Has_Rendering = !Editor.Last_Rendering.empty();
 }
 
 // A read that failed: the model holds a part of the file, so nothing may

@@ -47,16 +47,11 @@ constexpr std::string_view percentage_label = "Percentage of accepted configurat
 constexpr std::string_view step_label = "Lowest admissible average step for convergence:";
 constexpr std::string_view real_format = "(F8.3)";
 
-std::string left_adjusted(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text::trimmed(s.substr(first)));
-}
-
 // The title as the field shows it: a "COMM" at its start (upper case) is
 // not shown.
 std::string shown_title(std::string_view title) {
-  const std::string adjusted = left_adjusted(title);
-  if (adjusted.compare(0, 4, "COMM") == 0) return left_adjusted(std::string_view(adjusted).substr(4));
+  const std::string adjusted(text::stripped(title));
+  if (adjusted.compare(0, 4, "COMM") == 0) return std::string(text::stripped(std::string_view(adjusted).substr(4)));
   return adjusted;
 }
 

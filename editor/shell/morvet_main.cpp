@@ -294,12 +294,7 @@ bool Serve_Command(int command) {
 void Exit_Editor() {
   if (Editor.Model_Present && !Editor.Read_Failed && Editor.Has_Rendering) {
     std::string why_not;
-    std::string now;
-    try {
-      now = Render_Pcr_Model(why_not);
-    } catch (const std::exception&) {
-      now = Editor.Last_Rendering;
-    }
+    const std::string now = Render_Pcr_Model(why_not);
     if (now != Editor.Last_Rendering) {
       mb::ask_yes_no_box(save_question, "Save");
       if (mb::last_box_button == 1) Save_Pcr();

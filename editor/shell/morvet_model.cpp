@@ -113,7 +113,22 @@ std::string Read_Pcr_Model(const std::string& stem) {
   return failure.empty() ? std::string("Error reading the control file") : failure;
 }
 
+namespace {
+std::string render_model(std::string& why_not);
+}  // namespace
+
 std::string Render_Pcr_Model(std::string& why_not) {
+  try {
+    return render_model(why_not);
+  } catch (const std::exception& error) {
+    why_not = error.what();
+    return {};
+  }
+}
+
+namespace {
+
+std::string render_model(std::string& why_not) {
   en::Run_Flags.Pcr = 1;
   set_background_signs(false);
   en::Symmetry_Constraints(0);
@@ -126,14 +141,11 @@ std::string Render_Pcr_Model(std::string& why_not) {
   return composed.text;
 }
 
+}  // namespace
+
 bool Write_Pcr_Model(const std::string& file) {
   std::string why_not;
-  std::string rendered;
-  try {
-    rendered = Render_Pcr_Model(why_not);
-  } catch (const std::exception& error) {
-    why_not = error.what();
-  }
+  const std::string rendered = Render_Pcr_Model(why_not);
   if (!why_not.empty()) {
     message_boxes::show_error_box("The control file " + file + " was not written: " + why_not);
     return false;

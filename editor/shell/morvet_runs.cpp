@@ -181,12 +181,7 @@ void Edit_Code_File(std::string_view extension) {
 void Edit_Unsaved_Pcr() {
   if (!Editor.Model_Present || Editor.Read_Failed) return;
   std::string why_not;
-  std::string rendered;
-  try {
-    rendered = Render_Pcr_Model(why_not);
-  } catch (const std::exception& error) {
-    why_not = error.what();
-  }
+  const std::string rendered = Render_Pcr_Model(why_not);
   Private_Folder folder;
   if (folder.path().empty()) {
     mb::show_error_box("No temporary folder could be made for " + std::string(unsaved_file_name));

@@ -17,11 +17,6 @@ namespace gk = tlvr::gui_kit;
 
 namespace {
 
-std::string left_adjusted(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text::trimmed(s.substr(first)));
-}
-
 std::string environment(const std::string& name) {
   std::string value;
   gk::IOsVariable(name, value);
@@ -34,11 +29,11 @@ User_Tool tool_of(std::string_view value) {
   User_Tool tool;
   const std::size_t marker = value.find("Text=");
   if (marker == std::string_view::npos) {
-    tool.command_line = left_adjusted(value);
+    tool.command_line = std::string(text::stripped(value));
     tool.text = text::cut_to(tool.command_line, tool_text_width);
   } else {
-    tool.command_line = left_adjusted(value.substr(0, marker));
-    tool.text = text::cut_to(left_adjusted(value.substr(marker + 5)), tool_text_width);
+    tool.command_line = std::string(text::stripped(value.substr(0, marker)));
+    tool.text = text::cut_to(text::stripped(value.substr(marker + 5)), tool_text_width);
   }
   return tool;
 }
@@ -61,14 +56,14 @@ void Parse_Editor_Settings(std::string_view text) {
     std::string_view raw = text.substr(start, end - start);
     start = end + 1;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    const std::string line = left_adjusted(raw);
+    const std::string line(text::stripped(raw));
     if (line.empty() || line[0] == '!') {
       if (end >= text.size()) break;
       continue;
     }
     const std::string key = line.substr(0, 5);
     const std::size_t equals = line.find('=');
-    const std::string value = equals == std::string::npos ? std::string() : left_adjusted(line.substr(equals + 1));
+    const std::string value = equals == std::string::npos ? std::string() : std::string(text::stripped(std::string_view(line).substr(equals + 1)));
     if (key == "Tools") {
       if (equals != std::string::npos) {
         // The eleventh tool line ends the reading.
