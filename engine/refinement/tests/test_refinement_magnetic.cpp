@@ -52,17 +52,17 @@ void refine(int atom, int slot, int h, float value, float increment, float varia
 float v(int atom, int slot) { return Atom_Parameters.Atom_Value(atom, slot); }
 
 struct Output {
-  std::vector<std::string> listing, summary, screen;
+  std::vector<std::string> listing, summary, screen, keyed;
 };
 
 Output magnetic_cycle(bool list_output = true, bool list_summary = true) {
-  fio::Unit_Redirect out(7), sum(8);
+  fio::Unit_Redirect out(7), sum(8), keyed(2);
   Recorded_Messages.screen.clear();
   std::vector<bool> stored(shift_test_parameters, false);
   int out_of_limits = 0;
   Update_Magnetic_Parameters(at1(Phase_Flags, 1).Nat, 1, 0, out_of_limits, at1(Phase_Flags, 1).Jbt < 0, list_output,
                              list_summary, stored);
-  return {text_lines(out.output()), text_lines(sum.output()), Recorded_Messages.screen};
+  return {text_lines(out.output()), text_lines(sum.output()), Recorded_Messages.screen, text_lines(keyed.output())};
 }
 
 // The guards after the shift, one slot of one description at a time.
@@ -489,6 +489,257 @@ TEST(MagneticListing, NothingWrittenWithoutListsButTheShiftsTakePlace) {
   EXPECT_TRUE(out.listing.empty());
   EXPECT_TRUE(out.summary.empty());
   EXPECT_FLOAT_EQ(v(1, 6), 3.5f);
+}
+
+
+// The lines of every description with their exact columns, and the keyed
+// records of the run-parameter file. Deviations are powers of two so that
+// their digits are exact.
+void expect_lines(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  for (const std::string& line : want) EXPECT_TRUE(has_line(got, line)) << "missing: " << line << "\n" << ::testing::PrintToString(got);
+}
+
+TEST(MagneticListing, CartesianImaginaryLinesAndKeyedRecords) {
+  Engine_Test_State state;
+  magnetic_run(1);
+  Run_Flags.Rpa = 1;
+  at1(Codeword_State.Atom_Kind_Level, 1) = 2;
+  refine(1, 6, 1, 3.0f, 0.0f, 0.0625f * 0.0625f);
+  refine(1, 7, 2, 4.0f, 0.0f, 0.125f * 0.125f);
+  refine(1, 9, 3, 1.0f, 0.0f, 0.0390625f * 0.0390625f);
+  Atom_Parameters.Atom_Value(1, 12) = 0.25f;
+  const Output out = magnetic_cycle();
+  expect_lines(out.listing,
+               {" Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz      M         sM   MPhas"
+                " dMPhas sMPhas",
+                " Mn1       3.000  0.000  0.062   4.000  0.000  0.125   0.000  0.000  0.000   5.0000   0.1068  0.2500"
+                " 0.0000 0.0000",
+                "           1.000  0.000  0.039   0.000  0.000  0.000   0.000  0.000  0.000   1.0000   0.0391  0.2500"
+                " 0.0000 0.0000-> Imaginary components"});
+  expect_lines(out.summary, {" Mn1      3.000( 62)   4.000(125)   0.000(  0)    5.0000(1068)    0.2500(   0)",
+                             "        1.000( 39)   0.000(  0)   0.000(  0)    1.0000( 390)-> Imag. components"});
+  EXPECT_EQ(out.keyed, (std::vector<std::string>{"MOMR Mn1      3.00000   4.00000   0.00000   5.00000   0.25000",
+                                                 "SIGM        0.06250   0.12500   0.00000   0.10680   0.00000",
+                                                 "MOMI Mn1      1.00000   0.00000   0.00000   1.00000",
+                                                 "SIGM        0.03906   0.00000   0.00000   0.03906"}));
+  // No keyed records without Rpa, nor before the last cycle.
+  Run_Flags.Rpa = 0;
+  EXPECT_TRUE(magnetic_cycle().keyed.empty());
+  Run_Flags.Rpa = 1;
+  EXPECT_TRUE(magnetic_cycle(true, false).keyed.empty());
+}
+
+TEST(MagneticListing, SphericalImaginaryLinesAndKeyedRecords) {
+  Engine_Test_State state;
+  magnetic_run(-1);
+  Run_Flags.Rpa = 1;
+  at1(Codeword_State.Atom_Kind_Level, 1) = 2;
+  refine(1, 6, 1, 2.0f, 0.0f, 0.046875f * 0.046875f);
+  Atom_Parameters.Atom_Value(1, 8) = 90.0f;
+  refine(1, 9, 2, 1.0f, 0.0f, 0.0390625f * 0.0390625f);
+  Atom_Parameters.Atom_Value(1, 10) = 90.0f;
+  Atom_Parameters.Atom_Value(1, 11) = 90.0f;
+  Atom_Parameters.Atom_Value(1, 12) = 0.25f;
+  const Output out = magnetic_cycle();
+  expect_lines(out.listing,
+               {" Mn1        2.000   0.000   0.047    0.000   0.000   0.000   90.000   0.000   0.000  0.2500 0.0000 0.0000",
+                "            1.000   0.000   0.039   90.000   0.000   0.000   90.000   0.000   0.000 -> Imaginary components"});
+  expect_lines(out.summary, {"          Mx      sMx      My      sMy      Mz      sMz",
+                             " Mn1       2.000( 0.047)    0.000( 0.000)   90.000( 0.000)    0.2500(   0)",
+                             "         2.000( 0.047)   -0.000( 0.000)    0.000( 0.000)",
+                             "           1.000( 0.039)   90.000( 0.000)   90.000( 0.000) -> Imag. components",
+                             "         0.000( 0.000)    1.000( 0.039)    0.000( 0.000) -> Imag. components"});
+  EXPECT_EQ(out.summary.back(), "") << "the imaginary components close with an empty line";
+  EXPECT_EQ(out.keyed, (std::vector<std::string>{"SPHR Mn1      2.00000   0.00000  90.00000   0.25000",
+                                                 "SIGM        0.04688   0.00000   0.00000   0.00000",
+                                                 "SPHI Mn1      1.00000  90.00000  90.00000",
+                                                 "SIGM        0.03906   0.00000   0.00000"}));
+  // The summary's header comes only with the listing's.
+  EXPECT_FALSE(has_text(magnetic_cycle(false, true).summary, "  Name        Mom"));
+}
+
+TEST(MagneticListing, UserHelixAndBasisListingLines) {
+  struct Case {
+    const char* what;
+    int jbt, hel, isy;
+    std::vector<std::string> listing, summary;
+  };
+  const std::vector<Case> cases = {
+      {"user-defined",
+       5,
+       0,
+       0,
+       {" Mn1     0.750000  0.250000  0.062500  1.000000  0.000000  0.000000  1.500000  0.000000  0.000000",
+        "           2.000000  0.000000  0.000000  2.500000  0.000000  0.000000  3.000000  0.000000  0.000000",
+        "           3.500000  0.000000  0.000000  4.000000  0.000000  0.000000  4.500000  0.000000  0.000000",
+        "           5.000000  0.000000  0.000000"},
+       {" Mn1       0.7500    1.0000    1.5000    2.0000    2.5000    3.0000",
+        "             0.0625    0.0000    0.0000    0.0000    0.0000    0.0000",
+        "             3.5000    4.0000    4.5000    5.0000", "             0.0000    0.0000    0.0000    0.0000"}},
+      {"helix",
+       1,
+       2,
+       0,
+       {" Mn1     0.750000  0.250000  0.062500  1.000000  0.000000  0.000000  1.500000  0.000000  0.000000",
+        "           2.000000  0.000000  0.000000  2.500000  0.000000  0.000000  3.500000  0.000000  0.000000"},
+       {" Mn1       0.7500    1.0000    1.5000    2.0000    2.5000    3.5000",
+        "             0.0625    0.0000    0.0000    0.0000    0.0000    0.0000"}},
+      {"basis functions",
+       1,
+       0,
+       -2,
+       {"   Mn1     0.750000  0.250000  0.062500  1.000000  0.000000  0.000000  1.500000  0.000000  0.000000",
+        "           2.000000  0.000000  0.000000  2.500000  0.000000  0.000000  3.000000  0.000000  0.000000",
+        "           4.000000  0.000000  0.000000  4.500000  0.000000  0.000000  5.000000  0.000000  0.000000",
+        "           3.500000  0.000000  0.000000"},
+       {"   Mn1    C1=   0.7500( 625) C2=   1.0000(   0) C3=   1.5000(   0)",
+        "          C4=   2.0000(   0) C5=   2.5000(   0) C6=   3.0000(   0)",
+        "          C7=   4.0000(   0) C8=   4.5000(   0) C9=   5.0000(   0)", "          Phase/2pi=   3.5000(   0)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine_Test_State state;
+    magnetic_run(c.jbt);
+    at1(Phase_Flags, 1).Hel = c.hel;
+    at1(Phase_Flags, 1).Isy = c.isy;
+    for (int k = 6; k <= 15; ++k) Atom_Parameters.Atom_Value(1, k) = 0.5f * static_cast<float>(k - 5);
+    refine(1, 6, 1, 0.5f, 0.25f, 0.0625f * 0.0625f);
+    const Output out = magnetic_cycle();
+    expect_lines(out.listing, c.listing);
+    expect_lines(out.summary, c.summary);
+  }
+}
+
+// The deviations of both derived quantities against a Jacobian taken by
+// central differences, with correlated slots, on a triclinic cell.
+TEST(MagneticModuli, DeviationsWithCorrelatedSlotsAgainstCentralDifferences) {
+  cm::Cell_Type cell;
+  const std::array<float, 6> p = {4.0f, 5.0f, 6.0f, 80.0f, 100.0f, 115.0f};
+  cm::set_crystal_cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);
+  const std::array<double, 3> cosines = {std::cos(p[3] * per_degree), std::cos(p[4] * per_degree),
+                                         std::cos(p[5] * per_degree)};
+  Covariance3 c{};
+  const double s[3] = {0.05, 0.8, 0.6};
+  const double r[3][3] = {{1.0, 0.3, -0.2}, {0.3, 1.0, 0.4}, {-0.2, 0.4, 1.0}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) c[i][j] = r[i][j] * s[i] * s[j];
+  const auto quadratic = [&](const std::array<double, 3>& g) {
+    double q = 0.0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) q += g[i] * g[j] * c[i][j];
+    return std::sqrt(q);
+  };
+  // Spherical: every component by the modulus and both angles.
+  const std::array<float, 3> at = {2.5f, 35.0f, 60.0f};
+  const Moment_Components m = Spherical_Moment_Axis_Components(cell, at[0], at[1], at[2], c);
+  for (int i = 0; i < 3; ++i) {
+    std::array<double, 3> J{};
+    for (int k = 0; k < 3; ++k) {
+      const float h = k == 0 ? 1e-3f : 1e-2f;
+      std::array<float, 3> up = at, down = at;
+      up[static_cast<std::size_t>(k)] += h;
+      down[static_cast<std::size_t>(k)] -= h;
+      const auto comp = [&](const std::array<float, 3>& x) {
+        return static_cast<double>(Spherical_Moment_Axis_Components(cell, x[0], x[1], x[2], {}).value[static_cast<std::size_t>(i)]);
+      };
+      J[static_cast<std::size_t>(k)] = (comp(up) - comp(down)) / (2.0 * h);
+    }
+    EXPECT_NEAR(m.sigma[static_cast<std::size_t>(i)], quadratic(J), 2e-3 * (1.0 + quadratic(J))) << i;
+  }
+  // Cartesian: the modulus by its three components.
+  const std::array<float, 3> v = {1.5f, -2.0f, 0.75f};
+  const Moment_Modulus M = Cartesian_Moment_Modulus(cell, cosines, v, c);
+  std::array<double, 3> J{};
+  for (int k = 0; k < 3; ++k) {
+    std::array<float, 3> up = v, down = v;
+    up[static_cast<std::size_t>(k)] += 1e-3f;
+    down[static_cast<std::size_t>(k)] -= 1e-3f;
+    J[static_cast<std::size_t>(k)] =
+        (Cartesian_Moment_Modulus(cell, cosines, up, {}).modulus - Cartesian_Moment_Modulus(cell, cosines, down, {}).modulus) /
+        2e-3;
+  }
+  EXPECT_NEAR(M.sigma, quadratic(J), 2e-3);
+}
+
+// The cell angles of the constraint and the moduli: those of the phase in
+// the first refined pattern it contributes to, else its own cell.
+TEST(MagneticModuli, CellCosinesOfTheFirstRefinedPatternOrOfThePhase) {
+  Engine_Test_State state;
+  magnetic_run(1, {5, 6, 7, 90, 100, 90});
+  Profile_Parameters.Phase_Pattern_Cell(1, 5, 1) = 120.0f;
+  EXPECT_NEAR(Magnetic_Cell_Cosines(1)[1], -0.5, 1e-6);
+  Phase_Pattern(1, 1).Contribution = 0;
+  EXPECT_NEAR(Magnetic_Cell_Cosines(1)[1], std::cos(100.0 * per_degree), 1e-6);
+  EXPECT_NEAR(Magnetic_Cell_Cosines(1)[0], 0.0, 1e-6);
+}
+
+
+// Atoms of kind 0 or 2 are neither shifted nor listed.
+TEST(MagneticShifts, AtomsOfKindZeroAndTwoAreSkipped) {
+  for (int nt : {0, 2, 1}) {
+    Engine_Test_State state;
+    magnetic_run(1);
+    at1(Atom_Parameters.N_t, 1) = nt;
+    refine(1, 6, 1, 3.0f, 0.5f, 1e-4f);
+    const Output out = magnetic_cycle();
+    EXPECT_EQ(v(1, 6), nt == 1 ? 3.5f : 3.0f) << nt;
+    EXPECT_EQ(has_text(out.summary, " Mn1 "), nt == 1) << nt;
+  }
+}
+
+// The vector of an atom with a negative Vek: Nvk/2 + |n| when the phase's
+// vectors were completed by their opposites ("Y"), |n| + 1 otherwise; the
+// imaginary part is hidden when that vector is equivalent to its opposite.
+TEST(MagneticListing, OppositeVectorsOfANegativeVek) {
+  struct Case {
+    std::string minus;
+    int nvk, vek;
+    std::vector<int> equivalent;
+    bool listed;
+  };
+  const std::vector<Case> cases = {
+      {"Y", 4, -1, {0, 0, 1, 0}, false},  // vector 4/2 + 1 = 3
+      {"Y", 4, -2, {0, 0, 1, 0}, true},   // vector 4
+      {"N", 2, -1, {0, 1}, false},        // vector 2
+      {"N", 2, -1, {1, 0}, true},
+      {"N", 2, 2, {0, 1}, false},
+  };
+  for (const Case& c : cases) {
+    Engine_Test_State state;
+    magnetic_run(1);
+    at1(Codeword_State.Atom_Kind_Level, 1) = 2;
+    Phase_Flags_Type& f = at1(Phase_Flags, 1);
+    f.Nvk = c.nvk;
+    f.Nvk_Minus = c.minus;
+    at1(Phase_Blocks, 1).Kvec_Equiv_Minus = c.equivalent;
+    at1(Atom_Parameters.Vek, 1) = c.vek;
+    refine(1, 6, 1, 3.0f, 0.0f, 1e-4f);
+    const Output out = magnetic_cycle();
+    EXPECT_EQ(has_text(out.summary, "-> Imag. components"), c.listed) << c.minus << " " << c.vek;
+  }
+}
+
+// An atom label present twice in the linked mode phase takes the first.
+TEST(MagneticShifts, ALabelTwiceInTheLinkedPhaseTakesTheFirst) {
+  Engine_Test_State state;
+  magnetic_run(1, {5, 5, 5, 90, 90, 90}, 3);
+  Run_Flags.Nph = 2;
+  at1(Phase_Flags, 1).Jbt = -6;
+  at1(Phase_Flags, 1).Nat = 2;
+  at1(Phase_Commands, 1).Phase_Name = "magph2";
+  at1(Phase_Flags, 2) = at1(Phase_Flags, 1);
+  at1(Phase_Flags, 2).Jbt = 1;
+  at1(Phase_Flags, 2).Nat = 1;
+  Phase_Cell[1] = Phase_Cell[0];
+  Symmetry_Modes.Modes_Present = true;
+  at1(Atom_Parameters.Atom_Label, 2) = "Mn1";
+  at1(Atom_Parameters.Atom_Label, 3) = "Mn1";
+  Atom_Parameters.Atom_Value(1, 1) = 0.125f;
+  Atom_Parameters.Atom_Value(2, 1) = 0.375f;
+  std::vector<bool> stored(shift_test_parameters, false);
+  int out_of_limits = 0;
+  Update_Magnetic_Parameters(1, 2, 2, out_of_limits, false, false, false, stored);
+  EXPECT_EQ(v(3, 1), 0.125f);
 }
 
 }  // namespace
