@@ -1,0 +1,310 @@
+// Copy and removal of a phase: the catalogue of every phase-indexed and
+// atom-indexed item of the engine's data, and the two operations over it.
+#include "tlvr_engine_phase_copy.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tlvr_engine_integrated.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_state.h"
+
+namespace tlvr::engine {
+
+namespace {
+
+// ---- assigning one slot of a table from another
+// A table of phases (or atoms) whose first index is the slot.
+template <class T, std::size_t N>
+void assign(std::array<T, N>& table, int to, int from) {
+  at1(table, to) = at1(table, from);
+}
+
+// The same slot of every row: [pattern][phase] tables.
+template <class T, std::size_t N, std::size_t M>
+void assign_in_rows(std::array<std::array<T, N>, M>& table, int to, int from) {
+  for (std::array<T, N>& row : table) at1(row, to) = at1(row, from);
+}
+
+// A vector held per slot (entry slot - 1): grown to hold the target when
+// the source exists; a missing source leaves the target as it is.
+template <class T>
+void assign(std::vector<T>& table, int to, int from) {
+  if (from < 1 || static_cast<std::size_t>(from) > table.size()) return;
+  if (static_cast<std::size_t>(to) > table.size()) table.resize(static_cast<std::size_t>(to));
+  table[static_cast<std::size_t>(to - 1)] = table[static_cast<std::size_t>(from - 1)];
+}
+
+// Every element of an engine table whose index d is `to` takes the element
+// with index d `from` and the same other indices, over the whole allocated
+// range of the other indices.
+template <class T, std::size_t R>
+void assign(Engine_Array<T, R>& table, std::size_t d, int to, int from) {
+  if (!table.allocated()) return;
+  if (to < table.lower(d) || to > table.upper(d) || from < table.lower(d) || from > table.upper(d)) return;
+  std::size_t inner = 1;
+  for (std::size_t k = 0; k < d; ++k) inner *= static_cast<std::size_t>(table.extent(k));
+  const std::size_t extent = static_cast<std::size_t>(table.extent(d));
+  const std::size_t outer = inner * extent == 0 ? 0 : table.size() / (inner * extent);
+  const std::span<T> e = table.elements();
+  const std::size_t t = static_cast<std::size_t>(to - table.lower(d)) * inner;
+  const std::size_t f = static_cast<std::size_t>(from - table.lower(d)) * inner;
+  for (std::size_t o = 0; o < outer; ++o) {
+    const std::size_t base = o * inner * extent;
+    std::copy_n(e.begin() + static_cast<std::ptrdiff_t>(base + f), inner,
+                e.begin() + static_cast<std::ptrdiff_t>(base + t));
+  }
+}
+
+// ---- the catalogue
+// Every value kept per phase, or per phase and pattern, slot `from` into
+// slot `to`.
+void assign_phase(int to, int from) {
+  // Flags, commands and names, the phase's symmetry and its cell.
+  assign(Phase_Flags, to, from);
+  assign(Phase_Commands, to, from);
+  assign(Phase_Symmetry, to, from);
+  assign(Phase_Space_Group, to, from);  // with its operators, centrings and texts
+  assign(Phase_Cell, to, from);
+  assign(Phase_Cell_Stored, to, from);
+  assign(Phase_Cell_Bounds, to, from);
+  assign(Phase_Cell_Matrices, to, from);
+  assign(Phase_Blocks, to, from);  // axes, conditions, vectors, cell transformation
+  assign(Bond_Valence, to, from);
+  assign(Soft_Restraints, to, from);
+  assign(Phase_Atom_Summary, to, from);
+  // What the codeword decoding keeps per phase.
+  assign(Codeword_State.Phase_Inactive, to, from);
+  assign(Codeword_State.Atom_Kind_Level, to, from);
+  assign(Codeword_State.No_Atom_Codes, to, from);
+  // Phase in pattern: flags and settings, reflection counts, R-factors,
+  // integrated-data counts and sums, shape values.
+  assign_in_rows(Phase_Pattern_Flags, to, from);
+  assign_in_rows(NREFPH, to, from);
+  assign_in_rows(Integrated_Stats, to, from);
+  assign_in_rows(Integrated_Chi2, to, from);
+  assign(Integrated_Phase_Sums, to, from);
+  assign(Bragg_R_Factor, 0, to, from);
+  assign_in_rows(Final_Output_Results.R_Bragg_Table, to, from);
+  assign_in_rows(Final_Output_Results.Rf_Table, to, from);
+  assign_in_rows(Final_Output_Results.Sum_Iobs_Table, to, from);
+  assign_in_rows(Final_Output_Results.Bragg_Chi2_Table, to, from);
+  assign(Final_Output_Results.Weight_Fraction, to, from);
+  assign(Final_Output_Results.Weight_Fraction_Sd, to, from);
+  for (Engine_Array<float, 2>* t :
+       {&Shape_Tables.Shape_Eta, &Shape_Tables.Shape_Eta_Right, &Shape_Tables.Pvii_Norm,
+        &Shape_Tables.Pvii_Width_Factor, &Shape_Tables.Pvii_Width_Factor_Bare, &Shape_Tables.Pvii_Root,
+        &Shape_Tables.Pvii_Log_A, &Shape_Tables.Pvii_Log_B, &Shape_Tables.Pvii_Auxiliary,
+        &Shape_Tables.Pvii_Exponent})
+    assign(*t, 0, to, from);
+  assign(Special_Reflections.Rows, 1, to, from);
+  // The non-atomic parameters in every pattern with their codewords, numbers
+  // and names, the cells of the phase in each pattern and their volumes.
+  Profile_Parameters_Type& pp = Profile_Parameters;
+  assign(pp.Profile_Value, 0, to, from);
+  assign(pp.Profile_Code, 0, to, from);
+  assign(pp.Profile_Number, 0, to, from);
+  assign(pp.Profile_Parameter_Name, 0, to, from);
+  assign(pp.First_Free_Slot, to, from);
+  assign(pp.Phase_Pattern_Cell, 0, to, from);
+  assign(pp.Phase_Volume_Terms, 0, to, from);
+  // Magnetic and modulated phases: the cone axes, the mode description, the
+  // supercell of a modulated phase.
+  assign(Cone_Phi, to, from);
+  assign(Cone_Theta, to, from);
+  assign(Cone_Axis, to, from);
+  assign(Cone_Axis_dPhi, to, from);
+  assign(Cone_Axis_dTheta, to, from);
+  assign(Symmetry_Modes.Phase, to, from);
+  assign(Symmetry_Modes.Vector_Modes, to, from);
+  assign(Symmetry_Mode_Positions.Built, to, from);
+  assign(Modulated_Phase_Set_Up, to, from);
+  assign(Modulated_Supercell, to, from);
+  // The rigid-body set-up of the phase.
+  Rigid_Body_State_Type& rb = Rigid_Body_State;
+  assign(rb.Rb_Prepared, to, from);
+  assign(rb.Rb_First_Group, to, from);
+  assign(rb.Rb_Last_Group, to, from);
+  assign(rb.Rb_Molecules_In_Phase, to, from);
+}
+
+// Every value kept per atom, slot `from` into slot `to`.
+void assign_atom(int to, int from) {
+  Atom_Parameters_Type& A = Atom_Parameters;
+  assign(A.Atom_Value, 0, to, from);
+  assign(A.Atom_Code, 0, to, from);
+  assign(A.Atom_Number, 0, to, from);
+  assign(A.Saved_Atom_Code, 0, to, from);
+  assign(A.Atom_Label, to, from);
+  assign(A.Atom_Type, to, from);
+  assign(A.Atom_Remark, to, from);
+  assign(A.In, to, from);
+  assign(A.Fin, to, from);
+  assign(A.N_t, to, from);
+  assign(A.Spc, to, from);
+  assign(A.Mag, to, from);
+  assign(A.Vek, to, from);
+  assign(A.Nki, to, from);
+  assign(A.Dep, to, from);
+  assign(A.Dvek, to, from);
+  assign(A.Mult, to, from);
+  assign(A.Covalent_Radius, to, from);
+  assign(A.Wave_Count, to, from);
+  assign(A.Wave_Integers, to, from);
+  assign(Additional_Scattering.Atom_Species, 0, to, from);
+  assign(Object_Orientation.Set_Up, to, from);
+  assign(Object_Orientation.Rotation, to, from);
+  assign(Object_Orientation.Slots, to, from);
+  assign(Symmetry_Mode_Positions.X, to, from);
+  assign(Symmetry_Mode_Positions.Routes, to, from);
+  Rigid_Body_State_Type& rb = Rigid_Body_State;
+  assign(rb.Label_Prefix, to, from);
+  assign(rb.Label_Number, to, from);
+  assign(rb.Rb_Cart, to, from);
+  assign(rb.Rb_Sph_Coor, to, from);
+  assign(rb.Rb_Beta, to, from);
+  assign(rb.Position_Routes, to, from);
+  assign(rb.Beta_Routes, to, from);
+}
+
+// The representation slots of the shared basis-function tables: those of a
+// phase follow the slots of the phases before it (|MagMat| each).
+void assign_representation(int to, int from) {
+  for (Basis_Functions_Type::Table* t : {&Basis_Functions.Basis_Real, &Basis_Functions.Basis_Imag})
+    assign(*t, 1, to, from);
+}
+int representations_before(int phase) {
+  int total = 0;
+  for (int k = 1; k < phase; ++k) total += std::abs(at1(Phase_Symmetry, k).MagMat);
+  return total;
+}
+
+// The values of the special reflections of a phase in a pattern (five
+// profile slots each) follow those of the phases before it in that pattern:
+// the rows of phase ph begin after First_Free_Slot(ph) + 5 x (the rows of
+// phases 1..ph-1).
+constexpr int special_reflection_values = 5;
+int special_rows(int phase, int pattern) { return std::max(0, Phase_Pattern(phase, pattern).Nsp_Ref); }
+int special_rows_before(int phase, int pattern) {
+  int total = 0;
+  for (int k = 1; k < phase; ++k) total += special_rows(k, pattern);
+  return total;
+}
+// Moves the values, codewords and numbers of `rows` special reflections of
+// phase ph in pattern p from after row `from` to after row `to`, in the
+// order that reads every source before it is overwritten.
+void move_special_values(int ph, int p, int from, int to, int rows) {
+  if (from == to || rows <= 0) return;
+  Profile_Parameters_Type& pp = Profile_Parameters;
+  const int first = at1(pp.First_Free_Slot, ph);
+  const int n = special_reflection_values * rows;
+  const auto one = [&](int k) {
+    const int t = first + special_reflection_values * to + k, f = first + special_reflection_values * from + k;
+    if (!pp.Profile_Value.contains({ph, std::max(t, f), p}) || std::min(t, f) < 1) return;
+    pp.Profile_Value(ph, t, p) = pp.Profile_Value(ph, f, p);
+    pp.Profile_Code(ph, t, p) = pp.Profile_Code(ph, f, p);
+    pp.Profile_Number(ph, t, p) = pp.Profile_Number(ph, f, p);
+  };
+  if (to < from)
+    for (int k = 1; k <= n; ++k) one(k);
+  else
+    for (int k = n; k >= 1; --k) one(k);
+}
+int profile_patterns() { return std::min(Profile_Parameters.Patterns(), Max_Patterns); }
+
+int atoms_before(int phase) {
+  int total = 0;
+  for (int k = 1; k < phase; ++k) total += at1(Phase_Flags, k).Nat;
+  return total;
+}
+
+bool valid_phase(int n, int nph) { return n >= 1 && n <= nph && n <= Max_Phases; }
+
+}  // namespace
+
+Phase_Edit_Status Copy_Phase(int n) {
+  const int nph = Run_Flags.Nph;
+  if (nph > Max_Phases - 1) {
+    Write_Screen_Line(" => Error copying the Phase. You already have the maximum number of phases allowed!");
+    return Phase_Edit_Status::phase_limit;
+  }
+  if (!valid_phase(n, nph)) {
+    Write_Screen_Line(" => Error copying the Phase. There is no phase number " + std::to_string(n) + "!");
+    return Phase_Edit_Status::phase_out_of_range;
+  }
+  // T and s(n) once, before Nat(Nph + 1) is written.
+  const int total = atoms_before(nph + 1);
+  const int before = atoms_before(n);
+  const int nat = at1(Phase_Flags, n).Nat;
+  if (total + nat > Max_Atoms) {
+    Write_Screen_Line(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
+    return Phase_Edit_Status::atom_limit;
+  }
+  const int reps = std::abs(at1(Phase_Symmetry, n).MagMat);
+  const int rep_before = representations_before(n), rep_total = representations_before(nph + 1);
+  const bool basis = at1(Phase_Flags, n).Isy == -2 && reps > 0;
+  if (basis && rep_total + reps > Max_Representation_Slots) {
+    Write_Screen_Line(
+        " => Error copying the Phase. The maximum number of irreducible representations allowed was exceeded!");
+    return Phase_Edit_Status::representation_limit;
+  }
+  for (int p = 1; p <= profile_patterns(); ++p) {
+    const int rows = special_rows(n, p);
+    if (rows > 0 && at1(Profile_Parameters.First_Free_Slot, n) +
+                            special_reflection_values * (special_rows_before(nph + 1, p) + rows) >
+                        Profile_Parameter_Slots) {
+      Write_Screen_Line(" => Error copying the Phase. Too many special reflections for the new phase in pattern " +
+                        std::to_string(p) + "!");
+      return Phase_Edit_Status::special_reflection_limit;
+    }
+  }
+  assign_phase(nph + 1, n);
+  for (int j = 1; j <= nat; ++j) assign_atom(total + j, before + j);
+  // The special reflections of the copy follow those of all phases in use.
+  for (int p = 1; p <= profile_patterns(); ++p)
+    move_special_values(nph + 1, p, special_rows_before(n, p), special_rows_before(nph + 1, p), special_rows(n, p));
+  if (basis)
+    for (int r = 1; r <= reps; ++r) assign_representation(rep_total + r, rep_before + r);
+  return Phase_Edit_Status::done;
+}
+
+Phase_Edit_Status Delete_Phase(int n) {
+  const int nph = Run_Flags.Nph;
+  if (nph <= 0) {
+    Write_Screen_Line(" => Error deleting Phase. None phase is defined at the moment!");
+    return Phase_Edit_Status::no_phase;
+  }
+  if (!valid_phase(n, nph)) {
+    Write_Screen_Line(" => Error deleting Phase. There is no phase number " + std::to_string(n) + "!");
+    return Phase_Edit_Status::phase_out_of_range;
+  }
+  // N, s1 and s2 (and the representation slots of phase n) once, before the
+  // move of the flags moves Nat.
+  const int s1 = atoms_before(n);
+  const int nat = std::max(at1(Phase_Flags, n).Nat, 0);
+  const int s2 = s1 + nat;
+  const int reps = std::abs(at1(Phase_Symmetry, n).MagMat);
+  const int rep_before = representations_before(n);
+  std::vector<int> removed_rows(static_cast<std::size_t>(profile_patterns()));
+  for (int p = 1; p <= profile_patterns(); ++p) at1(removed_rows, p) = special_rows(n, p);
+  for (int k = n; k < nph; ++k) assign_phase(k, k + 1);
+  // The special reflections of the phases that moved down lose the rows of
+  // phase n ahead of them.
+  for (int p = 1; p <= profile_patterns(); ++p)
+    for (int k = n; k < nph && at1(removed_rows, p) > 0; ++k) {
+      const int now = special_rows_before(k, p);
+      move_special_values(k, p, now + at1(removed_rows, p), now, special_rows(k, p));
+    }
+  // The atoms behind phase n close its gap (ascending, so that every source
+  // is read before it is overwritten); the top Nat(n) slots keep theirs.
+  if (nat > 0)
+    for (int a = s1 + 1; a <= s1 + (Max_Atoms - s2); ++a) assign_atom(a, a + nat);
+  if (reps > 0)
+    for (int r = rep_before + 1; r + reps <= Max_Representation_Slots; ++r) assign_representation(r, r + reps);
+  return Phase_Edit_Status::done;
+}
+
+}  // namespace tlvr::engine

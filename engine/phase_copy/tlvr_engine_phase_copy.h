@@ -1,0 +1,55 @@
+// Copy and removal of a phase in the engine's data: every value kept per
+// phase, per phase and pattern, or per atom moves with its phase.
+//
+// Neither operation changes a count: Copy_Phase writes phase slot Nph + 1
+// (and Nat(Nph + 1) = Nat(n)) and the caller raises Nph; Delete_Phase moves
+// the later phases down one slot and closes up the atoms of the deleted
+// phase, and the caller lowers Nph (until then slot Nph holds a duplicate of
+// slot Nph - 1). The arrays of a run (reflections, points, the parameter
+// vector) are not touched, and nothing derived is recomputed: reflection
+// counts, R-factors, sums and the set-up's values move as they are.
+//
+// What moves, item by item, is the catalogue in
+// tlvr_engine_phase_copy.cpp; each item is assigned slot to slot (phase
+// slots for the phase items, atom slots for the atom items). Atom offsets
+// are always recomputed from Nat.
+#pragma once
+
+namespace tlvr::engine {
+
+enum class Phase_Edit_Status {
+  done,
+  no_phase,                 // delete: Nph is 0
+  phase_out_of_range,       // n outside 1..Nph
+  phase_limit,              // copy: all 16 phase slots in use
+  atom_limit,               // copy: the atoms would exceed 830
+  representation_limit,     // copy: the basis functions would exceed the 9 representation slots
+  special_reflection_limit,  // copy: the special reflections would run beyond the 1800 profile slots
+};
+
+// Duplicates phase n (1..Nph) into slot Nph + 1 and its atoms after the last
+// atom in use. Failures write their message on the screen and change nothing:
+//   " => Error copying the Phase. You already have the maximum number of phases allowed!"
+//   " => Error copying the Phase. The maximum number of atoms allowed was superada!"
+// (the phase limit is tested first; exactly 830 atoms after the copy is
+// allowed), and a phase number outside 1..Nph, representation slots of the
+// basis functions or profile slots of the special reflections that would run
+// out are refused with a message too.
+//
+// Two kinds of values are laid out after those of the earlier phases rather
+// than by phase slot, and move so that each phase finds its own again: the
+// representation slots of the shared basis-function tables (|MagMat| per
+// phase) and, within each phase's profile slots, the values of its special
+// reflections (five slots per row after the rows of the earlier phases in the
+// same pattern).
+Phase_Edit_Status Copy_Phase(int n);
+
+// Removes phase n (1..Nph): the phases above n move down one slot and the
+// atoms of the following phases close the gap left by those of phase n (the
+// top Nat(n) atom slots keep their old contents). With Nph 0 it writes
+//   " => Error deleting Phase. None phase is defined at the moment!"
+// and a phase number outside 1..Nph is refused with a message; nothing
+// changes on failure.
+Phase_Edit_Status Delete_Phase(int n);
+
+}  // namespace tlvr::engine
