@@ -10,10 +10,11 @@
 #include "jzx_menu.h"
 #include "jzx_plot.h"
 #include "jzx_set.h"
+#include "jzx_text.h"
 #include "stand_ins/analysis_standins.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
-#include "stand_ins/program_standins.h"
+#include "jzx_cont.h"
 #include "stand_ins/readers_standins.h"
 #include "stand_ins/results_standins.h"
 #include "tlvr_fortran_io.h"
@@ -487,8 +488,12 @@ bool rw_control(int& command, int& /*window*/, int& /*wparam*/, int& /*lparam*/)
     if (id == u) return default_command(id);
   for (const Range& r : ranges) {
     if (id < r.first || id > r.last) continue;
-    if (r.first == 101) return file_command(id) ? true : default_command(id);
-    return other_command_handler(id);
+    bool handled = false;
+    if (r.first == 101) handled = file_command(id);
+    else if (r.first <= 501) handled = plot_command(id);
+    else if (r.first <= 901) handled = calculation_command(id);
+    else handled = tools_command(id);
+    return handled ? true : default_command(id);
   }
   return default_command(id);
 }

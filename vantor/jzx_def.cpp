@@ -169,8 +169,9 @@ void allocate_arrays() {
   allocate1(vp.write_indices_reflexion, 16, "display_indices");
   allocate1(vp.write_position_reflexion, 16, "display_position");
   allocate1(vp.write_d_reflexion, 16, "display_d");
-  allocate1(vp.version, 21, "version");
-  allocate1(vp.nb_dos_arg, 21, "nb_dos_arg");
+  allocate1(vp.version, RUN_TABLE_ENTRIES, "version");
+  allocate1(vp.nb_dos_arg, RUN_TABLE_ENTRIES, "nb_dos_arg");
+  allocate1(vp.user_progr_num, 12, "user_progr_num");
   allocate1(vp.pradex_progr, 12, "pradex_progr");
   allocate1(vp.user_progr_name, 12, "user_prog_name");
   allocate1(vp.user_progr, 12, "user_progr");
@@ -256,6 +257,7 @@ void deallocate_arrays() {
   vp.link_exe_help.release();
   vp.link_exe_log.release();
   vp.nb_dos_arg.release();
+  vp.user_progr_num.release();
   vp.pradex_progr.release();
   vp.web_site_name.release();
   vp.web_site_address.release();

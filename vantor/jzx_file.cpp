@@ -8,7 +8,7 @@
 
 #include "jzx_macr.h"
 #include "stand_ins/dialogs_standins.h"
-#include "stand_ins/program_standins.h"
+#include "jzx_cont.h"
 #include "stand_ins/readers_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"

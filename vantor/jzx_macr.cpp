@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "stand_ins/program_standins.h"
+#include "jzx_cont.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"

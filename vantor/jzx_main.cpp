@@ -5,16 +5,15 @@
 #include "jzx_macr.h"
 #include "jzx_menu.h"
 #include "jzx_set.h"
+#include "jzx_cont.h"
 #include "stand_ins/program_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
-#include "tlvr_system_helpers.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
 namespace vantor {
 
-namespace fio = tlvr::fortran_io;
 
 // The kit calls the dispatcher by name: this reference keeps it in every
 // program built on the core library.
@@ -67,12 +66,7 @@ void write_log_start_lines() {
   write_log_file(" ");
   for (const std::string& line : log_box_lines()) write_log_file(trimmed(line));
   write_log_file(" ");
-  // values: year, month, day, UTC difference, hour, minute, second, millisecond
-  const std::array<int, 8> t = tlvr::system_helpers::date_time_values();
-  general_parameters.date = fio::fmt("(I4.4,2I2.2)", t[0], t[1], t[2]);
-  general_parameters.time = fio::fmt("(3I2.2,'.',I3.3)", t[4], t[5], t[6], t[7]);
-  write_log_file(fio::fmt("(' Date: ',I2.2,'/',I2.2,'/',I4.4,4X,' Time: ',I2.2,':',I2.2,':',I2.2)", t[2], t[1],
-                          t[0], t[4], t[5], t[6]));
+  write_log_file(date_time_log_line());
   write_log_file(" ");
 }
 

@@ -72,6 +72,8 @@ void clear_status();
 int introduction_proc(rw::Paint& paint);
 
 // Menu and toolbar states.
+// The state of the entry carrying the command (nothing when none does).
+void set_menu_state(int command, int state);
 void modification_menus();
 void redefinition_menus();
 void modif_powder_toolbar();

@@ -12,7 +12,6 @@
 #include "jzx_def.h"
 #include "jzx_macr.h"
 #include "stand_ins/drawing_standins.h"
-#include "stand_ins/program_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -28,19 +27,8 @@ namespace {
 // The reader looks at the first 132 characters of a line.
 constexpr std::size_t LINE_WIDTH = 132;
 
-bool next_line(std::istream& in, std::string& line) { return read_line(in, line, LINE_WIDTH) == 0; }
-
-// Rewinds the file and looks for the section's header line.
-bool find_section(std::istream& in, std::string key) {
-  in.clear();
-  in.seekg(0);
-  if (!in) return false;
-  bool found = false;
-  std::string line;
-  recherche(in, key, found, line);
-  in.clear();
-  return found;
-}
+bool next_line(std::istream& in, std::string& line) { return read_settings_line(in, line); }
+bool find_section(std::istream& in, const std::string& key) { return find_settings_section(in, key); }
 
 // Reads list-directed values; 0 on success. The runtime's error state is
 // left as it was: a settings value that does not read takes its default.
@@ -637,6 +625,19 @@ void frame(std::istream& in) {
 }
 
 }  // namespace
+
+bool read_settings_line(std::istream& in, std::string& line) { return read_line(in, line, LINE_WIDTH) == 0; }
+
+bool find_settings_section(std::istream& in, std::string key) {
+  in.clear();
+  in.seekg(0);
+  if (!in) return false;
+  bool found = false;
+  std::string line;
+  recherche(in, key, found, line);
+  in.clear();
+  return found;
+}
 
 int pattern_cycle_colour(int i) {
   static const int cycle[10] = {rw::rgb(0, 0, 255),   rw::rgb(255, 0, 0),   rw::rgb(0, 128, 0),

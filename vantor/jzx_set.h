@@ -4,6 +4,8 @@
 #pragma once
 
 #include <istream>
+#include <ostream>
+#include <string>
 
 namespace vantor {
 
@@ -20,6 +22,26 @@ void read_color(std::istream& settings, int& colour, bool& ok);
 // "Load a setting file": the file chosen becomes the settings file and the
 // program is reset with it.
 void load_setting_file();
+
+// The next line of the open settings file, cut to the 132 characters the
+// reader sees; false at the end of the file.
+bool read_settings_line(std::istream& settings, std::string& line);
+// Rewinds the open settings file and looks for the header line holding the
+// key; the lines of the section follow.
+bool find_settings_section(std::istream& settings, std::string key);
+
+// The run-program table: [RUN PROGRAMS] (the keyed programs with their
+// defaults, the user programs, the quick-launch buttons), [SYSTEM
+// APPLICATIONS] and [WEB SITES] of the open settings file, rebuilt whole.
+void read_run_program_sections(std::istream& settings, bool exists);
+// The same sections as the settings writer writes them.
+void write_run_program_sections(std::ostream& out);
+
+// "&Save settings": asks, keeps the previous file as the .bak and writes the
+// current options to vp.vantor_file_setup.
+void save_vantor_setup();
+// The whole settings file of the current options.
+std::string settings_file_text();
 
 // The colour of row i of the pattern colour cycle.
 int pattern_cycle_colour(int i);

@@ -10,9 +10,7 @@ namespace {
 constexpr int ENABLED = rw::MF_ENABLED;
 constexpr int GREYED = rw::MF_GRAYED;
 
-void set(int command, int state) {
-  if (rw::Menu_Item* e = menu_entry(command)) rw::update_menu_item(*e, state);
-}
+void set(int command, int state) { set_menu_state(command, state); }
 void set_range(int first, int last, int state) {
   for (int id = first; id <= last; ++id) set(id, state);
 }
@@ -32,6 +30,10 @@ void toolbar_range(int first, int last, bool shown) {
 }
 
 }  // namespace
+
+void set_menu_state(int command, int state) {
+  if (rw::Menu_Item* e = menu_entry(command)) rw::update_menu_item(*e, state);
+}
 
 void modif_powder_toolbar() {
   toolbar_range(10, 22, !vp.powder_toolbar_enabled);

@@ -268,6 +268,11 @@ struct SEQ_Dis_Record {
 // Number of scroll-name entries and the entries that the file commands keep
 // the name last chosen in.
 inline constexpr int SCROLL_NAMES = 30;
+// The entries of the run-kind tables (version, nb_dos_arg) the [RUN PROGRAMS]
+// section can number: eight keyed lines, twelve user lines, a refused
+// thirteenth, then gkelvra and gorvex. A section that repeats its keys
+// numbers more, and the tables grow for them.
+inline constexpr int RUN_TABLE_ENTRIES = 23;
 inline constexpr int SCROLL_VIEW = 1;      // "&View file", and the file last read
 inline constexpr int SCROLL_PATTERN = 2;   // "&Open pattern file"
 inline constexpr int SCROLL_PROFILE = 3;   // profile files
@@ -307,6 +312,7 @@ struct Vantor_Params {
   // 6. Log.
   bool log_file = false;
   std::string log_file_name, log_texte;
+  bool log_failure_reported = false;  // a log file that cannot be written is told once per run
   bool help_files = false;
   // 7. Patterns shown.
   int X_space = 1;
@@ -528,6 +534,7 @@ struct Vantor_Params {
   Array1<std::string> user_progr_name, user_progr, user_progr_help, version, link_exe, link_exe_help;
   Array1<Logical> user_progr_link, link_exe_log, pradex_progr;
   Array1<int> nb_dos_arg;
+  Array1<int> user_progr_num;  // the entry of version and nb_dos_arg that user program i took
   int nb_user_files = 0;
   Array1<std::string> user_file_extension, user_file_name;
   int nb_web_sites = 0;

@@ -7,6 +7,7 @@
 
 #include "stand_in_log.h"
 #include "tlvr_realwin.h"
+#include "vantor_params.h"
 
 namespace vantor {
 
@@ -19,6 +20,52 @@ inline void shift_calc(const std::string& axis, float value) {
 inline void offset_calc(const std::string& axis, float value, int pattern) {
   stand_in::record("offset_calc", axis + " " + std::to_string(value) + " " + std::to_string(pattern));
 }
+// The automatic peak or background search: a scripted non-zero answer finds
+// its result (a curve after the patterns), otherwise the search fails.
+inline void automatic_search() {
+  stand_in::record("automatic_search");
+  if (stand_in::next_answer("automatic_search").value_or(0) != 0) {
+    ++vp.Npat;
+    vp.sup = 1;
+  } else {
+    vp.peak_search = false;
+  }
+}
+// The calculated curves: a scripted non-zero answer makes the curve (sup 1);
+// the smoothing and the filter are dialogs that also set click_on_ok.
+namespace detail {
+inline void curve(const char* routine, bool dialog) {
+  stand_in::record(routine);
+  const bool made = stand_in::next_answer(routine).value_or(0) != 0;
+  if (made) vp.sup = 1;
+  if (dialog) vp.click_on_ok = made;
+}
+}  // namespace detail
+inline void addition() { detail::curve("addition", false); }
+inline void soustraction() { detail::curve("soustraction", false); }
+inline void moyenne() { detail::curve("moyenne", false); }
+inline void calcul_derivative() { detail::curve("calcul_derivative", false); }
+inline void calcul_smoothing() { detail::curve("calcul_smoothing", true); }
+inline void calcul_fourier_filtering() { detail::curve("calcul_fourier_filtering", true); }
+inline void enter_coef(int pattern) {
+  stand_in::record("enter_coef", std::to_string(pattern));
+  vp.click_on_ok = stand_in::next_answer("enter_coef").value_or(0) != 0;
+}
+inline void data_normalization() {
+  stand_in::record("data_normalization");
+  vp.click_on_ok = stand_in::next_answer("data_normalization").value_or(0) != 0;
+}
+inline void change_wave_length() {
+  stand_in::record("change_wave_length");
+  vp.click_on_ok = stand_in::next_answer("change_wave_length").value_or(0) != 0;
+}
+inline void background_points_selection() { stand_in::record("background_points_selection"); }
+inline void remove_background_contribution() { stand_in::record("remove_background_contribution"); }
+inline void fwhm_calculation() { stand_in::record("fwhm_calculation"); }
+inline void irf_calculation() { stand_in::record("irf_calculation"); }
+inline void crystallinity_procedure() { stand_in::record("crystallinity_procedure"); }
+inline void select_irf_file(const std::string& mode) { stand_in::record("select_irf_file", mode); }
+inline void read_irf_file(const std::string& mode) { stand_in::record("read_irf_file", mode); }
 // A mouse routine of the kit's item-record face that does nothing.
 inline int mouse_stand_in(int& /*event*/, tlvr::realwin::Point& /*start*/, tlvr::realwin::Point& /*current*/,
                           int& /*window*/, tlvr::realwin::Rect& /*rect*/, int& /*keys*/) {

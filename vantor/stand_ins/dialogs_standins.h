@@ -19,6 +19,12 @@ inline std::string format_filter(const Array1<Format_Entry>& list, int index) {
   if (index < 1 || index > list.size()) return {};
   return list(index).description + "|" + list(index).filter + "|";
 }
+// A dialog confirmed when a test scripted a non-zero answer (click_on_ok).
+inline bool confirm(const char* routine, std::string detail = {}) {
+  stand_in::record(routine, std::move(detail));
+  vp.click_on_ok = stand_in::next_answer(routine).value_or(0) != 0;
+  return vp.click_on_ok;
+}
 inline int default_format_answer(const char* routine, int format) {
   const bool first = stand_in::asked_in_command(routine) == 0;
   stand_in::record(routine);
@@ -61,6 +67,67 @@ inline void new_dialog_box_select_files() {
 inline void dialog_box_select_detecteurs() { stand_in::record("dialog_box_select_detecteurs"); }
 inline void dialog_box_select_sections() { stand_in::record("dialog_box_select_sections"); }
 inline void orientation_box() { stand_in::record("orientation_box"); }
+// The plot, pattern and x-space dialogs: each confirmed or cancelled as
+// scripted (click_on_ok).
+inline void dialog_box_focus() { detail::confirm("dialog_box_focus"); }
+inline void new_dialog_box_zoom() { detail::confirm("new_dialog_box_zoom"); }
+inline void dialog_box_zero_shifts() { detail::confirm("dialog_box_zero_shifts"); }
+inline void dialog_box_shifts() { detail::confirm("dialog_box_shifts"); }
+// The answer 2 confirms one setting for all the patterns, 1 one each.
+inline void dialog_box_same_for_all(const std::string& what) {
+  stand_in::record("dialog_box_same_for_all", what);
+  const int a = stand_in::next_answer("dialog_box_same_for_all").value_or(0);
+  vp.click_on_ok = a != 0;
+  vp.same_for_all = a == 2;
+}
+inline void dialog_box_offsets(int pattern) { detail::confirm("dialog_box_offsets", std::to_string(pattern)); }
+inline void dialog_box_3dlines_step() { detail::confirm("dialog_box_3dlines_step"); }
+inline void dialog_box_frame_width() { detail::confirm("dialog_box_frame_width"); }
+// The scripted answer is the integer entered; none cancels.
+inline void dialog_box_enter_integer(const std::string& label, int& value) {
+  stand_in::record("dialog_box_enter_integer", label);
+  const auto a = stand_in::next_answer("dialog_box_enter_integer");
+  vp.click_on_ok = a.has_value();
+  if (a) value = *a;
+}
+inline void dialog_box_excluded_regions() { detail::confirm("dialog_box_excluded_regions"); }
+inline void select_xy_line_value(const std::string& axis) { detail::confirm("select_xy_line_value", axis); }
+inline void dialog_box_graduations() { detail::confirm("dialog_box_graduations"); }
+inline void dialog_box_grille() { detail::confirm("dialog_box_grille"); }
+inline void dialog_box_write_grad() { detail::confirm("dialog_box_write_grad"); }
+inline void dialog_box_tics_positions() { detail::confirm("dialog_box_tics_positions"); }
+inline void dialog_box_frame_features() { detail::confirm("dialog_box_frame_features"); }
+inline void dialog_box_peak_thresholds() { detail::confirm("dialog_box_peak_thresholds"); }
+inline void dialog_box_background_threshold() { detail::confirm("dialog_box_background_threshold"); }
+inline void select_longueurdonde(int pattern) { detail::confirm("select_longueurdonde", std::to_string(pattern)); }
+inline void select_legends_positions() { detail::confirm("select_legends_positions"); }
+// The pattern features: a scripted non-zero answer marks a change.
+inline void change_pattern_color() {
+  vp.modif_pattern_color = detail::confirm("change_pattern_color");
+}
+inline void dialog_box_select_marker(int pattern) {
+  if (detail::confirm("dialog_box_select_marker", std::to_string(pattern))) vp.modif_pattern_marker = true;
+}
+inline void dialog_box_select_style(int pattern) {
+  if (detail::confirm("dialog_box_select_style", std::to_string(pattern))) vp.modif_pattern_style = true;
+}
+inline void dialog_box_select_pen_width(int pattern) {
+  if (detail::confirm("dialog_box_select_pen_width", std::to_string(pattern))) vp.modif_pattern_pen_width = true;
+}
+inline void dialog_box_legende() { vp.change_legende = detail::confirm("dialog_box_legende"); }
+inline void dialog_box_x_space() { stand_in::record("dialog_box_x_space"); }
+inline void change_x_space_from_x1_to_x2() { stand_in::record("change_x_space_from_x1_to_x2"); }
+inline void reflexion_text_dialog_box1() { stand_in::record("reflexion_text_dialog_box1"); }
+inline void reflexion_text_dialog_box_2t_d() { stand_in::record("reflexion_text_dialog_box_2t_d"); }
+inline void reflexion_text_dialog_box3() { stand_in::record("reflexion_text_dialog_box3", std::to_string(vp.nb_item)); }
+// The extension of the files of a buffer list: the scripted text, none
+// cancels (Lecture_ok false).
+inline void get_extension_box(std::string& extension) {
+  stand_in::record("get_extension_box");
+  const auto a = stand_in::next_text("get_extension_box");
+  vp.Lecture_ok = a.has_value();
+  if (a) extension = *a;
+}
 // The modeless "reading" boxes.
 inline void create_reading_data_box(const std::string& kind) { stand_in::record("create_reading_data_box", kind); }
 

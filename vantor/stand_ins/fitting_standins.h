@@ -1,6 +1,8 @@
 // Stand-ins of the peak profile fitting not built yet.
 #pragma once
 
+#include <string>
+
 #include "stand_in_log.h"
 
 namespace vantor {
@@ -8,5 +10,11 @@ namespace vantor {
 // Sets the 3000 parameter values of the fitting procedure and their codes to
 // zero (the full reset).
 inline void reset_fitting_parameters() { stand_in::record("reset_fitting_parameters"); }
+// The profile format of the pattern to fit (the fitting module's itype).
+inline int cwl_fitting_itype = 0;
+inline void cwl_quendo_procedure() { stand_in::record("cwl_quendo_procedure"); }
+inline void tof_quendo_procedure() { stand_in::record("tof_quendo_procedure"); }
+inline void fit_single_peak_procedure(const std::string& mode) { stand_in::record("fit_single_peak_procedure", mode); }
+inline void linear_fit() { stand_in::record("linear_fit"); }
 
 }  // namespace vantor

@@ -37,5 +37,15 @@ inline void save_as_instrm_0_file() { stand_in::record("save_as_instrm_0_file");
 inline void save_as_single_scans() { stand_in::record("save_as_single_scans"); }
 inline void save_background_points() { stand_in::record("save_background_points"); }
 inline void save_selected_points() { stand_in::record("save_selected_points"); }
+inline void select_hkl_reflexion() { stand_in::record("select_hkl_reflexion"); }
+inline void save_peak_search_results() {
+  stand_in::record("save_peak_search_results", vp.save_as_PRN ? "PRN" : "");
+}
+inline void open_reflections_file() { stand_in::record("open_reflections_file"); }
+inline void constant_time_normalization() { stand_in::record("constant_time_normalization"); }
+inline void plot_another_hkl(int direction, int last) {
+  stand_in::record("plot_another_hkl", std::to_string(direction) + " " + std::to_string(last));
+}
+inline void vovudaz(const std::string& mode) { stand_in::record("vovudaz", mode); }
 
 }  // namespace vantor

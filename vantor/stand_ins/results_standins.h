@@ -28,5 +28,20 @@ inline void lecture_fichier_pgf(const std::string& kind) {
 }
 inline void save_as_pgf(const std::string& kind) { stand_in::record("save_as_pgf", kind); }
 inline void dir_prf_files() { stand_in::record("dir_prf_files"); }
+inline void run_pradex() { stand_in::record("run_pradex"); }
+inline void run_px_seq() { stand_in::record("run_px_seq"); }
+inline void select_pxseq_file(const std::string& kind) { stand_in::record("select_pxseq_file", kind); }
+inline void plot_next_dist(int direction) { stand_in::record("plot_next_dist", std::to_string(direction)); }
+inline void plot_following_hkl(int direction) { stand_in::record("plot_following_hkl", std::to_string(direction)); }
+inline void launch_px_studio(const std::string& mode) { stand_in::record("launch_px_studio", mode); }
+inline void change_from_ass_to_whp() { stand_in::record("change_from_ass_to_whp"); }
+inline void change_from_whp_to_ass() { stand_in::record("change_from_whp_to_ass"); }
+inline void save_as_mic_file() { stand_in::record("save_as_mic_file"); }
+// The next pattern of a CIF profile file: the stand-in counts it read.
+inline void lecture_fichier_cif_profile() {
+  stand_in::record("lecture_fichier_cif_profile");
+  ++vp.multi_pat;
+  vp.Lecture_ok = true;
+}
 
 }  // namespace vantor

@@ -9,6 +9,7 @@ namespace {
 struct State {
   std::vector<Call> calls;
   std::map<std::string, std::deque<int>, std::less<>> answers;
+  std::map<std::string, std::deque<std::string>, std::less<>> texts;
   std::size_t command_start = 0;
 };
 
@@ -50,6 +51,18 @@ std::optional<int> next_answer(std::string_view routine) {
   return a;
 }
 
+void script_text(std::string_view routine, std::string answer) {
+  state().texts[std::string(routine)].push_back(std::move(answer));
+}
+
+std::optional<std::string> next_text(std::string_view routine) {
+  auto it = state().texts.find(routine);
+  if (it == state().texts.end() || it->second.empty()) return std::nullopt;
+  std::string a = it->second.front();
+  it->second.pop_front();
+  return a;
+}
+
 void new_command() { state().command_start = state().calls.size(); }
 
 int asked_in_command(std::string_view routine) {
@@ -63,6 +76,7 @@ int asked_in_command(std::string_view routine) {
 void reset() {
   state().calls.clear();
   state().answers.clear();
+  state().texts.clear();
   state().command_start = 0;
 }
 

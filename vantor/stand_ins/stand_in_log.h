@@ -30,6 +30,10 @@ std::vector<std::string> details(std::string_view routine);
 void script(std::string_view routine, int answer);
 std::optional<int> next_answer(std::string_view routine);
 
+// Texts scripted by a test, taken one per call in the order given.
+void script_text(std::string_view routine, std::string answer);
+std::optional<std::string> next_text(std::string_view routine);
+
 // A new command starts (the dispatcher calls this): the stand-ins that answer
 // differently the first time a command asks count from here.
 void new_command();

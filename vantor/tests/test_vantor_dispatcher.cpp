@@ -49,16 +49,19 @@ TEST_F(VantorDispatcher, UnhandledSlotsAndTheKitsExit) {
     EXPECT_TRUE(command(id)) << id << " counts as handled";
     EXPECT_EQ(drv::prompts().back().message, "Command not yet implemented");
   }
-  EXPECT_EQ(stand_in::details("write_log_file").front(), "=> WARNING: Command not yet implemented !");
+  const std::string log = read_file(vp.log_file_name);
+  EXPECT_NE(log.find(" => WARNING: Command not yet implemented !\n \n"), std::string::npos);
   stand_in::reset();
   EXPECT_FALSE(command(16385)) << "the kit performs its own exit";
-  EXPECT_EQ(stand_in::count("write_log_file"), 0);
+  EXPECT_EQ(read_file(vp.log_file_name), log) << "no log line";
+  drv::answer_button("Vantor message: Environment variables:", 1);
   EXPECT_TRUE(command(1124)) << "a command of a later group reaches its handler";
-  EXPECT_EQ(stand_in::details("other_command_handler"), std::vector<std::string>{"1124"});
+  EXPECT_EQ(drv::prompts().back().title, "Vantor message: Environment variables:");
   // The exit through the loop: the close routine follows.
   drv::user_step([] { drv::select_menu(16385); });
+  drv::answer_button("Vantor message: ", 1);
   rw::realwin_loop();
-  EXPECT_EQ(stand_in::count("shutdown_check"), 1);
+  EXPECT_EQ(drv::prompts().back().message, "Do you really want to quit Vantor?");
   EXPECT_FALSE(rw::window_exists(menu_module().fenetre_principale));
 }
 
@@ -75,7 +78,7 @@ TEST_F(VantorDispatcher, OpenPatternFileLoadsDrawsAndRefuses) {
   EXPECT_EQ(vp.data_directory, dir->path.string() + "/");
   EXPECT_FALSE(drv::drawn_items(core).empty());
   EXPECT_TRUE(enabled(130)) << "the menus follow what is loaded";
-  EXPECT_EQ(stand_in::details("write_log_file").front(), "> Open a data file:");
+  EXPECT_NE(read_file(vp.log_file_name).find(" \n > Open a data file:\n"), std::string::npos);
   // A cancelled chooser changes nothing.
   const std::string directory = vp.data_directory;
   vp.data_directory = "/elsewhere/";
@@ -136,8 +139,9 @@ TEST_F(VantorDispatcher, ViewFileSettingsFileResetAndPrint) {
   for (const drv::Drawn_Item& i : drv::drawn_items(core)) start_screen = start_screen || i.text == "Vantor,";
   EXPECT_TRUE(start_screen) << "the start screen is painted again";
   // Print with nothing loaded starts no print job.
+  drv::answer_button("VANTOR WARNING !", 1);
   EXPECT_TRUE(command(130));
-  EXPECT_EQ(stand_in::count("warning_no_file"), 1);
+  EXPECT_EQ(drv::prompts().back().message, "! No data on screen!");
   for (const drv::Prompt_Info& p : drv::prompts()) EXPECT_NE(p.kind, drv::PromptPrinter);
 }
 

@@ -149,6 +149,8 @@ TEST_F(VantorUtilities, KeywordSearchAndCommentSkipping) {
 }
 
 TEST_F(VantorUtilities, ErrorReportsByStatus) {
+  Scratch_Directory dir("error reports");
+  vp.log_file_name = dir.file("vantor.log");
   vp.ier = -1;
   gestion_des_erreurs("scan.xy", "Error reading line 1");
   EXPECT_TRUE(vp.Lecture_ok) << "the end of a file is no error";
@@ -159,8 +161,7 @@ TEST_F(VantorUtilities, ErrorReportsByStatus) {
   gestion_des_erreurs("scan.xy", "Error reading line 1");
   EXPECT_FALSE(vp.Lecture_ok);
   EXPECT_EQ(drv::prompts().back().message, "Error reading line 1");
-  EXPECT_EQ(stand_in::details("write_log_file"),
-            (std::vector<std::string>{" => ERROR in file scan.xy : Error reading line 1", ""}));
+  EXPECT_EQ(read_file(vp.log_file_name), "  => ERROR in file scan.xy : Error reading line 1\n \n");
   drv::answer_button("Vantor message:scan.xy", 1);
   gestion_des_erreurs("scan.xy");
   EXPECT_EQ(drv::prompts().back().message, "! Problem !");
@@ -189,6 +190,7 @@ TEST_F(VantorUtilities, TheWaitFollowsItsClockAndServesCommands) {
   ASSERT_TRUE(rw::window_exists(open_main_window()));
   double now = 100.0;
   int reads = 0;
+  drv::answer_button("Vantor message: Environment variables:", 1);
   set_wait_clock([&] {
     ++reads;
     if (reads == 3) drv::select_menu(1124);  // the user picks a command during the pause
@@ -198,6 +200,7 @@ TEST_F(VantorUtilities, TheWaitFollowsItsClockAndServesCommands) {
   set_wait_clock({});
   EXPECT_GE(now - 100.0, 1.0);
   EXPECT_LE(now - 100.0, 1.5) << "it returns once one second of its clock has passed";
-  EXPECT_EQ(stand_in::details("other_command_handler"), std::vector<std::string>{"1124"})
+  ASSERT_FALSE(drv::prompts().empty());
+  EXPECT_EQ(drv::prompts().back().title, "Vantor message: Environment variables:")
       << "the command picked during the pause was served";
 }

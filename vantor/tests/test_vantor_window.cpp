@@ -3,6 +3,7 @@
 // the start lines of the log.
 #include <map>
 #include <regex>
+#include <sstream>
 #include <set>
 
 #include "jzx_main.h"
@@ -184,19 +185,24 @@ TEST_F(VantorWindow, TheLogStartsWithTheBoxAndTheDate) {
   write_file(dir.file("vantor.set"), "[OPTIONS]\nwrite_log_file = Y\n");
   start_store();
   open_main_window();
-  const std::vector<std::string> lines = stand_in::details("write_log_file");
+  // The lines handed to the log, as the file keeps them (one blank ahead).
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(read_file(vp.log_file_name));
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(1));
+  }
   ASSERT_EQ(lines.size(), 11u);
-  EXPECT_EQ(lines[0], " ");
-  EXPECT_EQ(lines[1], " ");
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], " " + std::string(42, '*'));
   EXPECT_EQ(lines[4], " *  a graphic tool for powder diffraction *");
   EXPECT_EQ(lines[7], " " + std::string(42, '*'));
   for (int k = 2; k <= 7; ++k) EXPECT_EQ(lines[static_cast<std::size_t>(k)].size(), 43u) << lines[k];
-  EXPECT_EQ(lines[8], " ");
+  EXPECT_EQ(lines[8], "");
   EXPECT_TRUE(std::regex_match(lines[9], std::regex(" Date: [0-3][0-9]/[01][0-9]/[0-9]{4}     Time: "
                                                     "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
       << lines[9];
-  EXPECT_EQ(lines[10], " ");
+  EXPECT_EQ(lines[10], "");
   EXPECT_EQ(general_parameters.date.size(), 8u);
   EXPECT_EQ(general_parameters.time.size(), 10u);
 }

@@ -1,0 +1,29 @@
+// The program's text documents: the warning with nothing loaded, the
+// settings file, the user guides and news in the editor, the sections of the
+// help file, the guide windows of the engine and of the indexing programs,
+// and the About box.
+#pragma once
+
+#include <string>
+
+namespace vantor {
+
+// "! No data on screen!" (and its log lines).
+void warning_no_file();
+// The settings file in a window, or the array dimensions in use without one.
+void vantor_set();
+// A document of the docs folder in the configured editor.
+void edit_user_guide(const std::string& name);
+// The lines of the help file from the start key up to the end key.
+void vantor_ins_text(const std::string& start_key, const std::string& end_key);
+// The guides of the engine and of the indexing programs in windows.
+void pradex_ins_affichage();
+void windic_ins_affichage();
+void treor_ins_affichage();
+void supercell_ins_affichage();
+// The About box.
+void text_about_vantor();
+// The text of the About box.
+std::string about_vantor_text();
+
+}  // namespace vantor
