@@ -231,16 +231,7 @@ void open_microstructure_file(int command) {
   after_load();
 }
 
-void rebuild_brush() {
-  Menu_Module& m = menu_module();
-  m.introduction_brush = rw::create_brush(vp.back_screen_color);
-  if (!rw::window_exists(m.fenetre_principale)) return;
-  rw::Window_Changes changes;
-  changes.brush = m.introduction_brush;
-  changes.paint = rw::Paint_Routine(introduction_proc);
-  rw::redefine_window(m.fenetre_principale, changes);
-  rw::update_window(m.fenetre_principale);
-}
+void rebuild_brush() { redefine_main_window(true); }
 
 void open_buffer_file() {
   log("> Open a buffer file:");

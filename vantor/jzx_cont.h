@@ -20,6 +20,11 @@ bool calculation_command(int command);
 // The Tools and Help commands and the toolbar buttons (1001-1009,
 // 1101-1139, 2001-2033).
 bool tools_command(int command);
+// The main window painted again with the start-screen routine (and a new
+// brush of the background colour when asked).
+void redefine_main_window(bool new_brush);
+// The status bar's first field shows the text (the mouse mode's help).
+void set_status_text(const std::string& text);
 // The answer of the default branch: the kit's own commands go back to the
 // kit (false); any other shows "Command not yet implemented" (true).
 bool default_command(int command);

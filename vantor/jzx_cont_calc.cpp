@@ -141,13 +141,7 @@ void profile_fitting() {
     vp.selected_points_number = vp.BG_num = vp.npeak = 0;
     vp.quendo_calcul = true;
     new_status();
-    Menu_Module& m = menu_module();
-    if (!m.status_bar.empty()) {
-      rw::set_status_item(m.status_bar[0], rw::STATUS_TEXT, m.status_bar[0].width,
-                          "Mouse: Left: select left background / Right: Valid & exit");
-      if (rw::window_exists(m.fenetre_principale))
-        rw::set_status_bar(m.fenetre_principale, std::span(m.status_bar).first(m.nb_status_in_status_bar));
-    }
+    set_status_text("Mouse: Left: select left background / Right: Valid & exit");
     modification_menus();
     vp.quendo_selected_point = 0;
     dessin();

@@ -25,18 +25,6 @@ namespace rw = tlvr::realwin;
 
 namespace {
 
-// The main window painted again with the start-screen brush and routine.
-void redefine_main_window(bool new_brush) {
-  Menu_Module& m = menu_module();
-  if (new_brush) m.introduction_brush = rw::create_brush(vp.back_screen_color);
-  if (!rw::window_exists(m.fenetre_principale)) return;
-  rw::Window_Changes changes;
-  changes.brush = m.introduction_brush;
-  changes.paint = rw::Paint_Routine(introduction_proc);
-  rw::redefine_window(m.fenetre_principale, changes);
-  rw::update_window(m.fenetre_principale);
-}
-
 // The X-space names of the conversions.
 const char* space_name(int space) {
   switch (space) {
@@ -382,14 +370,8 @@ void mouse_peaks(bool add) {
   vp.add_peaks = add;
   vp.remove_peaks = !add;
   new_status();
-  Menu_Module& m = menu_module();
-  if (!m.status_bar.empty()) {
-    rw::set_status_item(m.status_bar[0], rw::STATUS_TEXT, m.status_bar[0].width,
-                        add ? "Mouse: Left: select position & intensity  / Right: Valid & exit"
-                            : "Mouse: Left: select peak to remove / Right: Valid & exit");
-    if (rw::window_exists(m.fenetre_principale))
-      rw::set_status_bar(m.fenetre_principale, std::span(m.status_bar).first(m.nb_status_in_status_bar));
-  }
+  set_status_text(add ? "Mouse: Left: select position & intensity  / Right: Valid & exit"
+                      : "Mouse: Left: select peak to remove / Right: Valid & exit");
   vp.compteur = 0;
   dessin();
   vp.add_peaks = false;
@@ -572,6 +554,25 @@ bool x_space_menu(int command) {
 }
 
 }  // namespace
+
+void redefine_main_window(bool new_brush) {
+  Menu_Module& m = menu_module();
+  if (new_brush) m.introduction_brush = rw::create_brush(vp.back_screen_color);
+  if (!rw::window_exists(m.fenetre_principale)) return;
+  rw::Window_Changes changes;
+  changes.brush = m.introduction_brush;
+  changes.paint = rw::Paint_Routine(introduction_proc);
+  rw::redefine_window(m.fenetre_principale, changes);
+  rw::update_window(m.fenetre_principale);
+}
+
+void set_status_text(const std::string& text) {
+  Menu_Module& m = menu_module();
+  if (m.status_bar.empty()) return;
+  rw::set_status_item(m.status_bar[0], rw::STATUS_TEXT, m.status_bar[0].width, text);
+  if (rw::window_exists(m.fenetre_principale))
+    rw::set_status_bar(m.fenetre_principale, std::span(m.status_bar).first(m.nb_status_in_status_bar));
+}
 
 bool plot_command(int command) {
   if (command >= 201 && command <= 220) return plot_menu(command);

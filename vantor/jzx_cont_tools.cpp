@@ -164,8 +164,12 @@ void open_prf_file() {
   modification_menus();
 }
 
+// The last hkl scan shown by the reflection buttons (a work value of the
+// dispatcher kept between commands).
+int last_hkl = 0;
+
 void previous_next_reflection(int step) {
-  if (vp.file_type.Dhf5) plot_another_hkl(step, vp.compteur);
+  if (vp.file_type.Dhf5) plot_another_hkl(step, last_hkl);
   else if (vp.file_type.PXSEQ_hkl || vp.file_type.PXSEQ_mic) plot_following_hkl(step);
   else if (step < 0) affichage_reflexion_precedente();
   else affichage_reflexion_suivante();

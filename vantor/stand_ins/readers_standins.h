@@ -43,7 +43,7 @@ inline void save_peak_search_results() {
 }
 inline void open_reflections_file() { stand_in::record("open_reflections_file"); }
 inline void constant_time_normalization() { stand_in::record("constant_time_normalization"); }
-inline void plot_another_hkl(int direction, int last) {
+inline void plot_another_hkl(int direction, int& last) {
   stand_in::record("plot_another_hkl", std::to_string(direction) + " " + std::to_string(last));
 }
 inline void vovudaz(const std::string& mode) { stand_in::record("vovudaz", mode); }
