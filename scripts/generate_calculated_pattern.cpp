@@ -73,12 +73,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const int unit = Pattern_Slot(pattern).Uni;
+  const char* x_meaning = unit == 1   ? "time of flight in microseconds"
+                          : unit == 2 ? "energy in keV"
+                                      : "2theta in degrees";
   std::mt19937_64 random(seed);
   std::ofstream out(data_file, std::ios::binary);
   out << "XYDATA\n"
       << "TITLE " << title << "\n"
       << "! Calculated by the engine, with Poisson counting noise (seed " << seed << ")\n"
-      << "! x: 2theta in degrees; y: counts; sigma: root of the counts\n"
+      << "! x: " << x_meaning << "; y: counts; sigma: root of the counts\n"
       << "!\n"
       << "!\n";
   for (const auto& [x, calculated] : profile) {

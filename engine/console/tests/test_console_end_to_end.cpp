@@ -484,10 +484,22 @@ TEST(ConsoleEndToEnd, TheLastCyclesChi2ReachesTheSeriesSummaryAndTheIgorFile) {
 // The templates of the user's guide (engine/console/examples/), as a user
 // runs them: the pattern made from its calculation file, then the template
 // refined from its poor starting values, converging to the values the
-// pattern was made from.
+// pattern was made from. Each holds rutile: the same atoms and cell, on a
+// zero in degrees (constant wavelength) or in microseconds (time of flight).
 TEST(ConsoleEndToEnd, TheGuidesTemplatesRefineBackToTheirCalculations) {
   const fs::path examples = PX2K_EXAMPLES_DIR;
-  for (const std::string code : {"xray_bragg_brentano", "neutron_constant_wavelength"}) {
+  struct Template {
+    std::string code;
+    double zero;
+    std::vector<std::pair<std::string, double>> widths;  // refined names and their true values
+  };
+  const std::vector<Template> templates = {
+      {"xray_bragg_brentano", 0.015, {{"U-Cagl_ph1_pat1", 0.010}, {"V-Cagl_ph1_pat1", -0.008}, {"W-Cagl_ph1_pat1", 0.006}}},
+      {"neutron_constant_wavelength", 0.015, {{"U-Cagl_ph1_pat1", 0.010}, {"V-Cagl_ph1_pat1", -0.008}, {"W-Cagl_ph1_pat1", 0.006}}},
+      {"time_of_flight", 5.0, {{"Sig-1_ph1_pat1", 150.0}}},
+  };
+  for (const Template& t : templates) {
+    const std::string& code = t.code;
     SCOPED_TRACE(code);
     const Program_Directory dir;
     for (const std::string& name : {code + ".pcr", code + "_calc.pcr"})
@@ -496,12 +508,13 @@ TEST(ConsoleEndToEnd, TheGuidesTemplatesRefineBackToTheirCalculations) {
     ASSERT_EQ(made.status, 0) << made.output;
     Program_Result run;
     const Listing out = converged_run(dir, {code}, code, run);
-    expect_within_three_sigma(out.zero(), 0.015, "the zero shift");
+    expect_within_three_sigma(out.zero(), t.zero, "the zero shift");
     expect_within_three_sigma(out.atom("O", 0), 0.3048, "x of O");
     expect_within_three_sigma(out.atom("Ti", 3), 0.40, "B of Ti");
     expect_within_three_sigma(out.atom("O", 3), 0.60, "B of O");
     expect_within_three_sigma(out.final_value("Cell_A_ph1_pat1"), 4.5937, "a");
     expect_within_three_sigma(out.final_value("Cell_C_ph1_pat1"), 2.9587, "c");
+    for (const auto& [name, truth] : t.widths) expect_within_three_sigma(out.final_value(name), truth, name);
     EXPECT_TRUE(fs::exists(dir.run() / (code + ".prf")));
   }
 }
