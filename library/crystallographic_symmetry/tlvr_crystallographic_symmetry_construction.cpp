@@ -58,10 +58,17 @@ constexpr std::array<std::string_view, 3> centro_texts = {"Centric (-1 not at or
 
 // Rows of the setting table whose Hermann-Mauguin symbols the symbol decoder
 // does not turn into the tabulated operators: P N M 21, P 21 N M and P M 21 N
-// (group 31) come out a quarter cell off the tabulated origin, B A M B (66),
-// C 4 2 21 (90), C -4 B 2 (117) and F -4 D 2 (122) as other groups. Groups
-// named by these symbols are built from the row's Hall symbol.
+// (group 31) come out a quarter cell off the tabulated origin (along b, c
+// and a), B A M B (66), C 4 2 21 (90), C -4 B 2 (117) and F -4 D 2 (122) as
+// other groups (63, 89, 111 and 121). The rows' Hall symbols are those of
+// the published tables of settings. Groups named by these symbols, with a
+// mode or without, are built from the row's Hall symbol.
 constexpr std::array<int, 7> rows_not_reproduced_by_hm_decoding = {211, 213, 215, 375, 429, 457, 463};
+
+bool hm_decoding_misses_row(int row) {
+  const auto& off = rows_not_reproduced_by_hm_decoding;
+  return std::find(off.begin(), off.end(), row) != off.end();
+}
 
 void fail(std::string_view text) { raise_error(symm_error, symm_error_text, text); }
 
@@ -189,10 +196,9 @@ bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
     }
     as_hall_of_row(first_row_of_number(*number));
   } else if (const int row = first_row_of_hm_symbol(request.key); row > 0) {
-    const auto& off = rows_not_reproduced_by_hm_decoding;
     request.mode = Construction_Mode::hermann_mauguin;
     request.row = row;
-    if (use_hall || std::find(off.begin(), off.end(), row) != off.end()) as_hall_of_row(row);
+    if (use_hall || hm_decoding_misses_row(row)) as_hall_of_row(row);
   } else if (const int hall_row = first_row_of_hall_symbol(request.key); hall_row > 0) {
     as_hall_of_row(hall_row);
   } else if (Symbol_Row found = row_of_hm_text(request.key); found.row > 0) {
@@ -399,9 +405,10 @@ std::optional<Reduced_Set> build_from_hall(const Construction_Request& q, Group_
 
 std::optional<Reduced_Set> build_from_hm_symbol(const Construction_Request& q, Group_Symmetry_Type& group) {
   const auto colon = q.spg_text.find(':');
-  // A setting suffix of a tabulated symbol, or a symbol spelled otherwise:
+  // A setting suffix of a tabulated symbol, a symbol spelled otherwise, or
+  // one the decoder would place at another origin or make another group:
   // the row's Hall symbol says it.
-  if (q.row > 0 && (colon != std::string_view::npos || !q.spelled_as_tabulated)) {
+  if (q.row > 0 && (colon != std::string_view::npos || !q.spelled_as_tabulated || hm_decoding_misses_row(q.row))) {
     std::optional<Reduced_Set> r = decoded_hall_symbol(hall_symbol_of_row(q.row));
     if (!r) return std::nullopt;
     copy_row(group, q.row);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -260,11 +261,55 @@ TEST(SetSpacegroup, OnlyATextThatIsOneWholeNumberIsANumber) {
 }
 
 TEST(SetSpacegroup, SymbolsTheSymbolDecoderDoesNotReproduceAreBuiltFromTheirHallSymbols) {
+  // Without a mode and with the mode "HMS": decoded, P N M 21 would lie a
+  // quarter cell off the tabulated origin and C 4 2 21 be group 89.
   for (const char* symbol : {"P N M 21", "P 21 N M", "P M 21 N", "B A M B", "C 4 2 21", "C -4 B 2", "F -4 D 2"}) {
-    Group_Symmetry_Type a;
-    set_spacegroup(symbol, a);
-    ASSERT_FALSE(symm_error) << symbol << ": " << symm_error_text;
-    EXPECT_EQ(a.Setting_Type, "Generated from Hall symbol") << symbol;
+    for (const char* mode : {"", "HMS"}) {
+      SCOPED_TRACE(std::string(symbol) + " mode '" + mode + "'");
+      Group_Symmetry_Type a;
+      if (*mode == '\0')
+        set_spacegroup(symbol, a);
+      else
+        set_spacegroup(symbol, a, {}, std::nullopt, mode);
+      ASSERT_FALSE(symm_error) << symm_error_text;
+      EXPECT_EQ(a.Setting_Type, "Generated from Hall symbol");
+    }
+  }
+}
+
+// The operators of a group as texts, centring translations included.
+std::set<std::string> operator_texts(const Group_Symmetry_Type& g) {
+  std::set<std::string> texts;
+  for (int k = 1; k <= g.Multiplicity && k <= static_cast<int>(g.SymopSymb.size()); ++k)
+    texts.insert(g.SymopSymb[static_cast<std::size_t>(k - 1)]);
+  return texts;
+}
+
+// Every row of the settings table: its Hermann-Mauguin symbol, without a mode
+// and with the mode "HMS", builds the group its Hall symbol builds, at the
+// same origin, with the row's number and symbols.
+TEST(SetSpacegroup, EveryTabulatedSymbolGivesTheOperatorsOfItsHallSymbol) {
+  prepare_tables();
+  using tlvr::symmetry_tables::spgr_info;
+  for (int row = 1; row <= 612; ++row) {
+    const auto& r = spgr_info[row - 1];
+    SCOPED_TRACE("row " + std::to_string(row) + " '" + r.hm_symbol + "' '" + r.hall_symbol + "'");
+    Group_Symmetry_Type hall;
+    set_spacegroup(r.hall_symbol, hall, {}, std::nullopt, "HAL");
+    ASSERT_FALSE(symm_error) << symm_error_text;
+    const std::set<std::string> expected = operator_texts(hall);
+    ASSERT_EQ(static_cast<int>(expected.size()), hall.Multiplicity);
+    for (const char* mode : {"", "HMS"}) {
+      Group_Symmetry_Type g;
+      if (*mode == '\0')
+        set_spacegroup(r.hm_symbol, g);
+      else
+        set_spacegroup(r.hm_symbol, g, {}, std::nullopt, mode);
+      ASSERT_FALSE(symm_error) << "mode '" << mode << "': " << symm_error_text;
+      EXPECT_EQ(operator_texts(g), expected) << "mode '" << mode << "'";
+      EXPECT_EQ(g.Spg_Number, r.it_number) << "mode '" << mode << "'";
+      EXPECT_EQ(g.Hall_Symbol, r.hall_symbol) << "mode '" << mode << "'";
+    }
   }
 }
 
