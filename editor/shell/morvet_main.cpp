@@ -9,6 +9,7 @@
 #include "morvet_dialogs_stand_ins.h"
 #include "morvet_shell.h"
 #include "morvet_shell_stand_ins.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
@@ -304,7 +305,9 @@ void Exit_Editor() {
   gk::WindowClose();
 }
 
-int morvet_main(int argc, char** argv) {
+namespace {
+
+int run_editor(int argc, char** argv) {
   Editor = Editor_State{};
   if (argc > 1 && argv[1] != nullptr) Editor.Pcr_File_Stem = Stem_From_Argument(argv[1]);
   Read_Editor_Settings();
@@ -349,6 +352,20 @@ int morvet_main(int argc, char** argv) {
   }
   Exit_Editor();
   return 0;
+}
+
+}  // namespace
+
+int morvet_main(int argc, char** argv) {
+  // A stop of the engine outside a reading (its arrays that cannot be had)
+  // ends the program with its message.
+  try {
+    return run_editor(argc, argv);
+  } catch (const en::Program_Stop& stop) {
+    mb::show_error_box(text::stripped(stop.text));
+    gk::WindowClose();
+    return stop.exit_status;
+  }
 }
 
 }  // namespace tlvr::editor

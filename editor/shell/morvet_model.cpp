@@ -120,10 +120,12 @@ std::string render_model(std::string& why_not);
 std::string Render_Pcr_Model(std::string& why_not) {
   try {
     return render_model(why_not);
+  } catch (const en::Program_Stop& stop) {
+    why_not = std::string(text::stripped(stop.text));
   } catch (const std::exception& error) {
     why_not = error.what();
-    return {};
   }
+  return {};
 }
 
 namespace {

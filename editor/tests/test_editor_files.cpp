@@ -7,6 +7,7 @@
 #include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
+#include "tlvr_gui_png.h"
 
 namespace {
 
@@ -213,13 +214,50 @@ TEST_F(EditorFiles, AFileThatCannotBeWrittenIsSaidAndKeptWhole) {
   (void)original;
 }
 
-TEST_F(EditorFiles, ADamagedPictureLeavesTheResourcePicture) {
+// Pixels of the window's picture by colour: the blue of the code's own
+// picture, the red of the resource picture's profile.
+std::array<int, 2> blue_and_red_pixels(const fs::path& shot) {
+  EXPECT_TRUE(drv::render_window_png(gk::MainWindow, shot.string()));
+  gk::Rgba_Image image;
+  std::string error;
+  EXPECT_TRUE(drv::read_png(shot.string(), image, error)) << error;
+  std::array<int, 2> n{};
+  for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    const int r = image.rgba[i], g = image.rgba[i + 1], b = image.rgba[i + 2];
+    if (r < 30 && g < 30 && b > 200) ++n[0];
+    if (r > 150 && g < 60 && b < 60) ++n[1];
+  }
+  return n;
+}
+
+TEST_F(EditorFiles, TheCodesPictureIsShownAndADamagedOneLeavesTheResources) {
   control_file(two_phase_text);
-  tool_tests::write_file(dir / "x.png", "\x89PNG\r\n\x1a\n damaged");
-  drv::user_step([] {
+  control_file(two_phase_text, "y");
+  gk::Rgba_Image blue;
+  blue.width = blue.height = 48;
+  for (int k = 0; k < blue.width * blue.height; ++k) blue.rgba.insert(blue.rgba.end(), {0, 0, 255, 255});
+  std::string error;
+  ASSERT_TRUE(gk::write_png((dir / "x.png").string(), blue, error)) << error;
+  tool_tests::write_file(dir / "y.png", "\x89PNG\r\n\x1a\n damaged");
+  drv::user_step([&] {
+    const auto shown = blue_and_red_pixels(dir / "x_shot.png");
+    EXPECT_GT(shown[0], 1000) << "x.png shown";
+    drv::select_menu(ed::cmd_close);
+  });
+  drv::user_step([&] {
+    const auto closed = blue_and_red_pixels(dir / "closed.png");
+    EXPECT_LT(closed[0], 10) << "Close puts the resource picture back";
+    EXPECT_GT(closed[1], 50);
+    ed::Editor.Pcr_File_Stem = "y";
+    ed::Load_Pcr_File();
     drv::resize_window(gk::MainWindow, 700, 500);
   });
-  drv::user_step(exit_program);
+  drv::user_step([&] {
+    const auto damaged = blue_and_red_pixels(dir / "y_shot.png");
+    EXPECT_LT(damaged[0], 10);
+    EXPECT_GT(damaged[1], 50) << "a damaged picture leaves the resource's";
+    exit_program();
+  });
   run_program({"x"});
   EXPECT_TRUE(drv::prompts().empty());
 }
