@@ -87,3 +87,48 @@ TEST_F(EditorModelDefaults, TheResetGivesTheEditorsTableAndLeavesTheReadFieldsAl
 }
 
 }  // namespace
+
+namespace {
+
+using namespace editor_test;
+namespace en = tlvr::engine;
+
+using EditorModelCapacity = Editor_Test;
+
+// The model has the engine's capacity: a file of more patterns than the
+// editor's dialogs take is read, kept whole and written back whole.
+TEST_F(EditorModelCapacity, AFileOfNinePatternsIsWrittenBackWhole) {
+  control_file(two_phase_text);
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  en::Old_Layout = false;
+  for (int n = 2; n <= 9; ++n) {
+    ASSERT_TRUE(en::Increase_Patterns());
+    ASSERT_TRUE(en::Copy_Pattern(1));
+    en::Dimension_Limits.NPATT = n;
+    tlvr::at1(en::Data_Codes, n) = "x" + std::to_string(n);
+  }
+  std::string why_not;
+  const std::string nine = ed::Render_Pcr_Model(why_not);
+  ASSERT_EQ(why_not, "");
+  tool_tests::write_file(dir / "nine.pcr", nine);
+  // The reader of this layout looks for the data files it names.
+  tool_tests::write_file(dir / "x.int", "");
+  for (int n = 2; n <= 9; ++n) tool_tests::write_file(dir / ("x" + std::to_string(n) + ".int"), "");
+  std::string failure;
+  const std::string again = rendering_of("nine", &failure);
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(en::Dimension_Limits.NPATT, 9);
+  // The data-file names read come back with their extension: from here the
+  // file is the writer's fixed point.
+  tool_tests::write_file(dir / "nine.pcr", again);
+  EXPECT_EQ(rendering_of("nine"), again) << "read and written back whole";
+  drv::user_step([] {
+    EXPECT_EQ(drv::status_text(2), "Profiles: 9");
+    drv::select_menu(ed::cmd_save);
+  });
+  drv::user_step([] { drv::select_menu(ed::cmd_exit); });
+  run_program({"nine"});
+  EXPECT_EQ(read("nine.pcr"), again);
+}
+
+}  // namespace
