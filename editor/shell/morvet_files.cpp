@@ -83,7 +83,8 @@ void New_Pcr() {
 }
 
 void Open_Pcr() {
-  std::string name = Settings.last_directory + Settings.separator + "*.pcr";
+  std::string name = Settings.last_directory.empty() ? std::string("*.pcr")
+                                                    : Settings.last_directory + Settings.separator + "*.pcr";
   gk::WSelectFile(std::string(pcr_filter), gk::LoadDialog | gk::PromptOn, name, std::string(pcr_chooser_title));
   if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
   name = std::string(text::trimmed(name));

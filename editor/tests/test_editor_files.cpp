@@ -116,6 +116,30 @@ TEST_F(EditorFiles, NewSaveAsCloseAndReload) {
   EXPECT_EQ(read("x.pcr"), original);
 }
 
+TEST_F(EditorFiles, OpenLoadsTheChosenFileAndKeepsItsFolder) {
+  fs::create_directories(dir / "d");
+  control_file(two_phase_text);
+  fs::rename(dir / "x.pcr", dir / "d" / "x.pcr");
+  drv::answer_button("Pradex Files (PCR)", 2);  // the first Open is cancelled
+  drv::user_step([] { drv::select_menu(ed::cmd_open); });
+  drv::user_step([&] {
+    EXPECT_EQ(ed::Editor.Pcr_File_Stem, "");
+    drv::answer_file("Pradex Files (PCR)", (dir / "d" / "x.pcr").string());
+    drv::select_menu(ed::cmd_open);
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(ed::Editor.Pcr_File_Stem, (dir / "d" / "x").string());
+    EXPECT_EQ(ed::Settings.last_directory, (dir / "d").string());
+    EXPECT_EQ(drv::status_text(3), "Phases: 2");
+    EXPECT_EQ(drv::field_state(ed::main_dialog, ed::button_general), gk::FieldEnabled);
+    exit_program();
+  });
+  run_program({});
+  ASSERT_EQ(drv::prompts().size(), 2u);
+  EXPECT_EQ(drv::prompts()[0].start_name, "*.pcr");
+  EXPECT_EQ(drv::prompts()[0].filter, "Pradex Input File|*.pcr|");
+}
+
 TEST_F(EditorFiles, PrintAsksForAFileAndPrintsIt) {
   control_file(two_phase_text);
   tool_tests::write_file(dir / "x.out", "listing\n");
