@@ -166,10 +166,6 @@ std::vector<Item> phase_items() {
          at1(Final_Output_Results.Weight_Fraction, s) = float(v);
        },
        [](int s) { return as_int(at1(Final_Output_Results.Weight_Fraction, s)); }},
-      {"Shape_Tables.Pvii_Exponent", [](int s, int v) { Shape_Tables.Pvii_Exponent(s, 80) = float(v); },
-       [](int s) { return as_int(Shape_Tables.Pvii_Exponent(s, 80)); }},
-      {"Shape_Tables.Shape_Eta", [](int s, int v) { Shape_Tables.Shape_Eta(s, 80) = float(v); },
-       [](int s) { return as_int(Shape_Tables.Shape_Eta(s, 80)); }},
       {"Special_Reflections.Rows", [P](int s, int v) { Special_Reflections.Rows(200, s, P)[3] = v; },
        [P](int s) { return Special_Reflections.Rows(200, s, P)[3]; }},
       {"Profile_Value(1800)", [P](int s, int v) { Profile_Parameters.Profile_Value(s, 1800, P) = float(v); },
@@ -210,11 +206,56 @@ std::vector<Item> phase_items() {
        [](int s) { return int(at1(Modulated_Phase_Set_Up, s)); }},
       {"Modulated_Supercell", [](int s, int v) { at1(Modulated_Supercell, s).Dims[2] = v; },
        [](int s) { return at1(Modulated_Supercell, s).Dims[2]; }},
+      {"Phase_Symmetry.Centring_Translation",
+       [](int s, int v) { at1(Phase_Symmetry, s).Centring_Translation.assign(48, {0.0f, 0.0f, 0.0f, float(v)}); },
+       [](int s) { return as_int(at1(Phase_Symmetry, s).Centring_Translation.at(47)[3]); }},
+      {"Phase_Symmetry.Op_Translation",
+       [](int s, int v) { at1(Phase_Symmetry, s).Op_Translation.assign(384, {0.0f, float(v), 0.0f}); },
+       [](int s) { return as_int(at1(Phase_Symmetry, s).Op_Translation.at(383)[1]); }},
+      {"Phase_Blocks.K_Vector_Number", [](int s, int v) { at1(Phase_Blocks, s).K_Vector_Number.assign(2, {v, 0, 0}); },
+       [](int s) { return at1(Phase_Blocks, s).K_Vector_Number.at(1)[0]; }},
+      {"Phase_Blocks.Cell_Info", [](int s, int v) { at1(Phase_Blocks, s).Cell_Info = text_of(v, 80); },
+       [](int s) { return as_int(at1(Phase_Blocks, s).Cell_Info); }},
+      {"Phase_Blocks.N_Zero_Shift_Conditions", [](int s, int v) { at1(Phase_Blocks, s).N_Zero_Shift_Conditions = v; },
+       [](int s) { return at1(Phase_Blocks, s).N_Zero_Shift_Conditions; }},
+      {"Phase_Blocks.Reflection_Matrix", [](int s, int v) { at1(Phase_Blocks, s).Reflection_Matrix[1][2] = float(v); },
+       [](int s) { return as_int(at1(Phase_Blocks, s).Reflection_Matrix[1][2]); }},
+      {"Phase_Pattern.Integrated_Lambda", [](int s, int v) { Phase_Pattern(s, 3).Integrated_Lambda = float(v); },
+       [](int s) { return as_int(Phase_Pattern(s, 3).Integrated_Lambda); }},
+      {"Phase_Pattern.Cell_Volume", [](int s, int v) { Phase_Pattern(s, 80).Cell_Volume = float(v); },
+       [](int s) { return as_int(Phase_Pattern(s, 80).Cell_Volume); }},
+      {"Final_Output_Results.R_Bragg_Table",
+       [](int s, int v) { at1(at1(Final_Output_Results.R_Bragg_Table, 80), s) = float(v); },
+       [](int s) { return as_int(at1(at1(Final_Output_Results.R_Bragg_Table, 80), s)); }},
+      {"Final_Output_Results.Rf_Table", [](int s, int v) { at1(at1(Final_Output_Results.Rf_Table, 1), s) = float(v); },
+       [](int s) { return as_int(at1(at1(Final_Output_Results.Rf_Table, 1), s)); }},
+      {"Final_Output_Results.Sum_Iobs_Table",
+       [](int s, int v) { at1(at1(Final_Output_Results.Sum_Iobs_Table, 40), s) = float(v); },
+       [](int s) { return as_int(at1(at1(Final_Output_Results.Sum_Iobs_Table, 40), s)); }},
+      {"Final_Output_Results.Weight_Fraction_Sd",
+       [](int s, int v) {
+         Final_Output_Results.Weight_Fraction_Sd.resize(Max_Phases);
+         at1(Final_Output_Results.Weight_Fraction_Sd, s) = float(v);
+       },
+       [](int s) { return as_int(at1(Final_Output_Results.Weight_Fraction_Sd, s)); }},
+      {"Rigid_Body_State.Rb_Prepared", [](int s, int v) { at1(Rigid_Body_State.Rb_Prepared, s) = v; },
+       [](int s) { return at1(Rigid_Body_State.Rb_Prepared, s); }},
+      {"Rigid_Body_State.Rb_Last_Group", [](int s, int v) { at1(Rigid_Body_State.Rb_Last_Group, s) = v; },
+       [](int s) { return at1(Rigid_Body_State.Rb_Last_Group, s); }},
       {"Rigid_Body_State.Rb_First_Group", [](int s, int v) { at1(Rigid_Body_State.Rb_First_Group, s) = v; },
        [](int s) { return at1(Rigid_Body_State.Rb_First_Group, s); }},
       {"Rigid_Body_State.Rb_Molecules_In_Phase", [](int s, int v) { at1(Rigid_Body_State.Rb_Molecules_In_Phase, s) = v; },
        [](int s) { return at1(Rigid_Body_State.Rb_Molecules_In_Phase, s); }},
   };
+  // The peak-shape values of each phase in each pattern.
+  Shape_Tables_Type& t = Shape_Tables;
+  for (auto [name, table] : std::vector<std::pair<const char*, Engine_Array<float, 2>*>>{
+           {"Shape_Eta", &t.Shape_Eta}, {"Shape_Eta_Right", &t.Shape_Eta_Right}, {"Pvii_Norm", &t.Pvii_Norm},
+           {"Pvii_Width_Factor", &t.Pvii_Width_Factor}, {"Pvii_Width_Factor_Bare", &t.Pvii_Width_Factor_Bare},
+           {"Pvii_Root", &t.Pvii_Root}, {"Pvii_Log_A", &t.Pvii_Log_A}, {"Pvii_Log_B", &t.Pvii_Log_B},
+           {"Pvii_Auxiliary", &t.Pvii_Auxiliary}, {"Pvii_Exponent", &t.Pvii_Exponent}})
+    items.push_back({name, [table](int s, int v) { (*table)(s, 80) = float(v); },
+                     [table](int s) { return as_int((*table)(s, 80)); }});
   return items;
 }
 
@@ -268,6 +309,20 @@ std::vector<Item> atom_items() {
        [](int s) { return at1(Symmetry_Mode_Positions.Routes, s).at(0).amplitude; }},
       {"Rigid_Body_State.Label_Prefix", [](int s, int v) { at1(Rigid_Body_State.Label_Prefix, s) = text_of(v, 6); },
        [](int s) { return as_int(at1(Rigid_Body_State.Label_Prefix, s)); }},
+      {"Rigid_Body_State.Label_Number", [](int s, int v) { at1(Rigid_Body_State.Label_Number, s) = v; },
+       [](int s) { return at1(Rigid_Body_State.Label_Number, s); }},
+      {"Rigid_Body_State.Rb_Cart", [](int s, int v) { at1(Rigid_Body_State.Rb_Cart, s)[2] = float(v); },
+       [](int s) { return as_int(at1(Rigid_Body_State.Rb_Cart, s)[2]); }},
+      {"Rigid_Body_State.Rb_Sph_Coor", [](int s, int v) { at1(Rigid_Body_State.Rb_Sph_Coor, s)[1] = float(v); },
+       [](int s) { return as_int(at1(Rigid_Body_State.Rb_Sph_Coor, s)[1]); }},
+      {"Rigid_Body_State.Position_Routes",
+       [](int s, int v) {
+         Rigid_Body_State.Position_Routes.resize(Max_Atoms);
+         Rigid_Route_Block b;
+         b.number = v;
+         at1(Rigid_Body_State.Position_Routes, s).assign(1, b);
+       },
+       [](int s) { return at1(Rigid_Body_State.Position_Routes, s).at(0).number; }},
       {"Rigid_Body_State.Rb_Beta", [](int s, int v) { at1(Rigid_Body_State.Rb_Beta, s)[5] = float(v); },
        [](int s) { return as_int(at1(Rigid_Body_State.Rb_Beta, s)[5]); }},
       {"Rigid_Body_State.Beta_Routes",
