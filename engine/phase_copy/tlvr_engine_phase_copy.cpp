@@ -215,6 +215,58 @@ void move_special_values(int ph, int p, int from, int to, int rows) {
 }
 int profile_patterns() { return std::min(Profile_Parameters.Patterns(), Max_Patterns); }
 
+// The form-factor records of SASH atoms and of multipolar atoms are kept in
+// two lists in the order of the atoms that own them (the atom's Spc is its
+// record's number); the writer of the control file takes them in that order.
+// An atom owns a record of a list by its type and its kind of further
+// parameters.
+bool owns_record(int atom, bool sash) {
+  const std::string& type = at1(Atom_Parameters.Atom_Type, atom);
+  const int nt = std::abs(at1(Atom_Parameters.N_t, atom));
+  if (nt != 4 && nt != 5) return false;
+  if (sash) return type == "SASH";
+  return type == "MULT" || type == "DIPO" || type == "QUAD" || type == "HXAP" || type == "DISP";
+}
+template <class Record>
+bool owned_number(int atom, bool sash, const std::vector<Record>& records) {
+  const int spc = at1(Atom_Parameters.Spc, atom);
+  return owns_record(atom, sash) && spc >= 1 && spc <= static_cast<int>(records.size());
+}
+// Before the atoms of phase n (slots s1 + 1 .. s2 of the `total` in use)
+// are removed: their records leave the list and the other owners are
+// renumbered.
+template <class Record>
+void remove_records(std::vector<Record>& records, bool sash, int s1, int s2, int total) {
+  std::vector<int> renumbered(records.size() + 1, 0);
+  std::vector<bool> removed(records.size() + 1, false);
+  for (int a = s1 + 1; a <= s2; ++a)
+    if (owned_number(a, sash, records)) removed[static_cast<std::size_t>(at1(Atom_Parameters.Spc, a))] = true;
+  std::vector<Record> kept;
+  for (std::size_t r = 1; r <= records.size(); ++r)
+    if (!removed[r]) {
+      kept.push_back(records[r - 1]);
+      renumbered[r] = static_cast<int>(kept.size());
+    }
+  for (int a = 1; a <= std::min(total, Max_Atoms); ++a) {
+    if (a > s1 && a <= s2) continue;
+    if (!owned_number(a, sash, records)) continue;
+    int& spc = at1(Atom_Parameters.Spc, a);
+    spc = renumbered[static_cast<std::size_t>(spc)];
+  }
+  records = std::move(kept);
+}
+// After the atoms of phase n (from slot `before` + 1) were appended from slot
+// `total` + 1: the copies own copies of their records, at the end of the list.
+template <class Record>
+void append_records(std::vector<Record>& records, bool sash, int before, int total, int nat) {
+  for (int j = 1; j <= nat; ++j) {
+    const int from = before + j, to = total + j;
+    if (!owned_number(from, sash, records)) continue;
+    records.push_back(records[static_cast<std::size_t>(at1(Atom_Parameters.Spc, from) - 1)]);
+    at1(Atom_Parameters.Spc, to) = static_cast<int>(records.size());
+  }
+}
+
 int atoms_before(int phase) {
   int total = 0;
   for (int k = 1; k < phase; ++k) total += at1(Phase_Flags, k).Nat;
@@ -263,6 +315,8 @@ Phase_Edit_Status Copy_Phase(int n) {
   }
   assign_phase(nph + 1, n);
   for (int j = 1; j <= nat; ++j) assign_atom(total + j, before + j);
+  append_records(Sash_Records, true, before, total, nat);
+  append_records(Multipole_Records, false, before, total, nat);
   // The special reflections of the copy follow those of all phases in use.
   for (int p = 1; p <= profile_patterns(); ++p)
     move_special_values(nph + 1, p, special_rows_before(n, p), special_rows_before(nph + 1, p), special_rows(n, p));
@@ -290,6 +344,9 @@ Phase_Edit_Status Delete_Phase(int n) {
   const int rep_before = representations_before(n);
   std::vector<int> removed_rows(static_cast<std::size_t>(profile_patterns()));
   for (int p = 1; p <= profile_patterns(); ++p) at1(removed_rows, p) = special_rows(n, p);
+  const int total = atoms_before(nph + 1);
+  remove_records(Sash_Records, true, s1, s2, total);
+  remove_records(Multipole_Records, false, s1, s2, total);
   for (int k = n; k < nph; ++k) assign_phase(k, k + 1);
   // The special reflections of the phases that moved down lose the rows of
   // phase n ahead of them.

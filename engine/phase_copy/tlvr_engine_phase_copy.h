@@ -41,7 +41,9 @@ enum class Phase_Edit_Status {
 // representation slots of the shared basis-function tables (|MagMat| per
 // phase) and, within each phase's profile slots, the values of its special
 // reflections (five slots per row after the rows of the earlier phases in the
-// same pattern).
+// same pattern). The form-factor records of SASH and multipolar atoms,
+// listed in the order of the atoms that own them, follow their atoms: those
+// of a deleted phase leave the list, a copy's are appended.
 Phase_Edit_Status Copy_Phase(int n);
 
 // Removes phase n (1..Nph): the phases above n move down one slot and the

@@ -641,4 +641,43 @@ TEST_F(PhaseCopy, SpecialReflectionValuesFollowTheirPhase) {
             " => Error copying the Phase. Too many special reflections for the new phase in pattern 1!");
 }
 
+
+// The form-factor records of SASH and multipolar atoms, listed in the order
+// of their atoms (Spc is the record's number): a copy's atoms own copies at
+// the end of the lists, a deleted phase's records leave and the later owners
+// are renumbered; a species number of an ordinary atom stays as it is.
+TEST_F(PhaseCopy, FormFactorRecordsFollowTheirAtoms) {
+  set_atoms({2, 2, 2});
+  struct Atom {
+    const char* type;
+    int nt, spc;
+  };
+  const Atom atoms_in[6] = {{"SASH", 4, 1}, {"O", 0, 7}, {"MULT", 4, 1}, {"SASH", 5, 2}, {"SASH", -4, 3}, {"O", 0, 1}};
+  for (int a = 1; a <= 6; ++a) {
+    at1(Atom_Parameters.Atom_Type, a) = atoms_in[a - 1].type;
+    at1(Atom_Parameters.N_t, a) = atoms_in[a - 1].nt;
+    at1(Atom_Parameters.Spc, a) = atoms_in[a - 1].spc;
+  }
+  Sash_Records.assign(3, {});
+  for (int r = 1; r <= 3; ++r) at1(Sash_Records, r).N_Terms = r;
+  Multipole_Records.assign(1, {});
+  Multipole_Records[0].Exponents[0] = 9;
+  ASSERT_EQ(Copy_Phase(2), Phase_Edit_Status::done);  // atoms 7 (MULT) and 8 (SASH)
+  ASSERT_EQ(Sash_Records.size(), 4u);
+  EXPECT_EQ(Sash_Records[3].N_Terms, 2);
+  ASSERT_EQ(Multipole_Records.size(), 2u);
+  EXPECT_EQ(Multipole_Records[1].Exponents[0], 9);
+  EXPECT_EQ(at1(Atom_Parameters.Spc, 7), 2);
+  EXPECT_EQ(at1(Atom_Parameters.Spc, 8), 4);
+  Run_Flags.Nph = 4;
+  ASSERT_EQ(Delete_Phase(1), Phase_Edit_Status::done);
+  std::vector<int> terms;
+  for (const Sash_Record_Type& r : Sash_Records) terms.push_back(r.N_Terms);
+  EXPECT_EQ(terms, (std::vector<int>{2, 3, 2}));
+  EXPECT_EQ(Multipole_Records.size(), 2u);
+  std::vector<int> spc;
+  for (int a = 1; a <= 6; ++a) spc.push_back(at1(Atom_Parameters.Spc, a));
+  EXPECT_EQ(spc, (std::vector<int>{1, 1, 2, 1, 2, 3}));
+}
+
 }  // namespace

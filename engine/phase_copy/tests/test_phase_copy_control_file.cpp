@@ -136,4 +136,33 @@ TEST_F(PhaseRemoval, ACopyOfAPhaseAndItsDelete) {
   }
 }
 
+
+// Phases whose SASH atoms keep their form-factor records in one list: the
+// file without the first phase, or with a copy of the second, writes each
+// atom with its own record.
+Phase_File_Block sash_phase(const std::string& name, const std::string& record) {
+  const std::string seven = " 0.1 0.2 0.3 0.4 0.5 0.6 0.7", codes = " 0 0 0 0 0 0 0";
+  Phase_File_Block p = third_phase();
+  p.name = name;
+  p.atoms = {"S1  SASH 0 0 0 0.5 1.0 0 0 4 0", " 0 0 0 0 0", seven, codes, seven, codes, record, " 1 0 1  2 1 -1"};
+  return p;
+}
+
+TEST_F(PhaseRemoval, FormFactorRecordsOfSashAtomsFollowTheirPhase) {
+  const Phase_File_Block first = sash_phase("First", "ylmp 2  1 0 0 0 1 0 0 0 1"),
+                         second = sash_phase("Second", "klj 2  0 1 0 1 0 0 0 0 1");
+  const std::string expected = written(file_of({second}));
+  EXPECT_NE(expected.find("klj"), std::string::npos) << expected;
+  ASSERT_EQ(read_control_file(file_of({first, second})), 0) << joined(error_lines());
+  ASSERT_EQ(Delete_Phase(1), Phase_Edit_Status::done);
+  --Run_Flags.Nph;
+  EXPECT_EQ(Updated_Control_File_Text(), expected);
+
+  const std::string doubled = written(file_of({first, second, second}));
+  ASSERT_EQ(read_control_file(file_of({first, second})), 0);
+  ASSERT_EQ(Copy_Phase(2), Phase_Edit_Status::done);
+  ++Run_Flags.Nph;
+  EXPECT_EQ(Updated_Control_File_Text(), doubled);
+}
+
 }  // namespace
