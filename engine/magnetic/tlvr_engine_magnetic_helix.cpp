@@ -78,19 +78,6 @@ std::vector<Helix_Record>& prepared_helices(int pattern, int phase, int offset, 
 
 mi::Operator_Call scratch;
 
-// ph (A + i B)(U - i st V), ph = p/2; ic 2: ph A U.
-Vec3c contribution(double ph, double st, int ic, const Mat3d& A, const Mat3d& B, const Vec3d& U, const Vec3d& V) {
-  const Vec3d AU = Times(A, U);
-  Vec3c F{};
-  if (ic == 2) {
-    for (int c = 0; c < 3; ++c) F[c] = ph * AU[c];
-    return F;
-  }
-  const Vec3d BV = Times(B, V), BU = Times(B, U), AV = Times(A, V);
-  for (int c = 0; c < 3; ++c) F[c] = {ph * (AU[c] + st * BV[c]), ph * (BU[c] - st * AV[c])};
-  return F;
-}
-
 void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Helix_Record>& helices, double N2,
                      const Vec3d& gR, const Vec3d& gI) {
   const mi::Operator_Table& op = scratch.op;
@@ -107,7 +94,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Helix_Reco
     if (!any) continue;
     const Helix_Record& m = helices[static_cast<std::size_t>(a - 1)];
     const double ph = 0.5 * t.p;
-    const Vec3c Fi = contribution(ph, st, ic, t.A, t.B, m.U, m.V);
+    const Vec3c Fi = mi::Moment_Contribution(ph, st, ic, t.A, t.B, m.U, m.V);
 
     if (refined(1) || refined(2) || refined(3)) {
       std::array<Vec3c, 3> d{};
@@ -132,12 +119,14 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Helix_Reco
       for (auto& e : d) e *= -r.s2;
       add(a, 4, d);
     }
-    if (refined(5)) add(a, 5, contribution(0.5 * t.p1, st, ic, t.A, t.B, m.U, m.V));
-    if (refined(6)) add(a, 6, contribution(ph, st, ic, t.A, t.B, m.U1, {}));
-    if (refined(7)) add(a, 7, contribution(ph, st, ic, t.A, t.B, {}, m.V1));
+    if (refined(5)) add(a, 5, mi::Moment_Contribution(0.5 * t.p1, st, ic, t.A, t.B, m.U, m.V));
+    if (refined(6)) add(a, 6, mi::Moment_Contribution(ph, st, ic, t.A, t.B, m.U1, {}));
+    if (refined(7)) add(a, 7, mi::Moment_Contribution(ph, st, ic, t.A, t.B, {}, m.V1));
     for (int q = 0; q < 3; ++q)
-      if (refined(8 + q))
-        add(a, 8 + q, contribution(ph, st, ic, t.A, t.B, m.dU[static_cast<std::size_t>(q)], m.dV[static_cast<std::size_t>(q)]));
+      if (refined(8 + q)) {
+        const auto k = static_cast<std::size_t>(q);
+        add(a, 8 + q, mi::Moment_Contribution(ph, st, ic, t.A, t.B, m.dU[k], m.dV[k]));
+      }
     if (refined(12)) {
       // dA = -2 pi sigma ic sum Q S, dB = 2 pi sigma sum Q C = 2 pi sigma A / ic.
       Mat3d dA{}, dB{};
@@ -146,7 +135,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Helix_Reco
           dA[i][j] = -two_pi * r.sigma * ic * t.B[i][j];
           dB[i][j] = two_pi * r.sigma * t.A[i][j] / ic;
         }
-      add(a, 12, contribution(ph, st, ic, dA, dB, m.U, m.V));
+      add(a, 12, mi::Moment_Contribution(ph, st, ic, dA, dB, m.U, m.V));
     }
   }
 }
@@ -175,7 +164,7 @@ void Magnetic_Sf_Helix(int pattern, int reflection, int phase, int nsym, int nat
     if (!mi::Magnetic_Atom(a) || !mi::Atom_Takes_Vector(phase, at1(Atom_Parameters.Vek, a), r.k)) continue;
     const mi::Operator_Atom_Term& t = mi::Add_Operator_Atom(scratch, r, a, q, mi::Magnetic_Form_Factor(r, pattern, a));
     const Helix_Record& m = helices[static_cast<std::size_t>(a - 1)];
-    const Vec3c Fi = contribution(0.5 * t.p, st, r.ic, t.A, t.B, m.U, m.V);
+    const Vec3c Fi = mi::Moment_Contribution(0.5 * t.p, st, r.ic, t.A, t.B, m.U, m.V);
     for (int c = 0; c < 3; ++c) F[c] += Fi[c];
   }
 

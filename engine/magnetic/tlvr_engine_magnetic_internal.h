@@ -160,6 +160,22 @@ inline Vec3d Times(const Mat3d& m, const Vec3d& v) {
 }
 inline double Dot(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// The contribution of one operator's image to the magnetic vector: amplitude
+// p times (A + i B)(R - i st I) for moments R + i I, with st = sigma x tau
+// the sign of the pair (k, -k); ic 2 (the centrosymmetric form) keeps p A R.
+inline Vec3c Moment_Contribution(double p, double st, int ic, const Mat3d& A, const Mat3d& B, const Vec3d& R,
+                                 const Vec3d& I) {
+  const Vec3d AR = Times(A, R);
+  Vec3c F{};
+  if (ic == 2) {
+    for (int c = 0; c < 3; ++c) F[c] = p * AR[c];
+    return F;
+  }
+  const Vec3d BI = Times(B, I), BR = Times(B, R), AI = Times(A, I);
+  for (int c = 0; c < 3; ++c) F[c] = {p * (AR[c] + st * BI[c]), p * (BR[c] - st * AI[c])};
+  return F;
+}
+
 // The spherical form (modulus, azimuth phi, polar angle theta, degrees) as a
 // Cartesian vector, and its derivatives by phi and theta per degree.
 Vec3d Spherical_Vector(double m, double phi, double theta);

@@ -81,19 +81,6 @@ std::vector<Moment_Record>& prepared_moments(mi::Routine routine, Moment_Store& 
 // The call's module data: operators, atom terms and phase terms.
 mi::Operator_Call scratch;
 
-// F_i of moments (R, I) with amplitude p (eta included).
-Vec3c contribution(double pe, double st, int ic, const Mat3d& A, const Mat3d& B, const Vec3d& R, const Vec3d& I) {
-  const Vec3d AR = Times(A, R);
-  Vec3c F{};
-  if (ic == 2) {
-    for (int c = 0; c < 3; ++c) F[c] = pe * AR[c];
-    return F;
-  }
-  const Vec3d BI = Times(B, I), BR = Times(B, R), AI = Times(A, I);
-  for (int c = 0; c < 3; ++c) F[c] = {pe * (AR[c] + st * BI[c]), pe * (BR[c] - st * AI[c])};
-  return F;
-}
-
 // The derivatives of the intensity by the refined parameters 1..12 of every
 // contributing atom.
 void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Record>& moments, double N2,
@@ -112,7 +99,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Rec
     if (!any) continue;
     const Moment_Record& m = moments[static_cast<std::size_t>(a - 1)];
     const double pe = t.p * r.eta;
-    const Vec3c Fi = contribution(pe, st, ic, t.A, t.B, m.R, m.I);
+    const Vec3c Fi = mi::Moment_Contribution(pe, st, ic, t.A, t.B, m.R, m.I);
 
     // Positions: every coordinate when a shift mixes them.
     const bool positions = refined(1) || refined(2) || refined(3);
@@ -139,7 +126,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Rec
       for (auto& e : d) e *= -r.s2;
       add(a, 4, d);
     }
-    if (refined(5)) add(a, 5, contribution(t.p1 * r.eta, st, ic, t.A, t.B, m.R, m.I));
+    if (refined(5)) add(a, 5, mi::Moment_Contribution(t.p1 * r.eta, st, ic, t.A, t.B, m.R, m.I));
     for (int c = 0; c < 3; ++c) {
       if (refined(6 + c)) {
         Vec3d v{};
@@ -147,7 +134,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Rec
           v[c] = 1.0;
         else
           v = c == 0 ? m.R1 : c == 1 ? m.R_phi : m.R_theta;
-        add(a, 6 + c, contribution(pe, st, ic, t.A, t.B, v, {}));
+        add(a, 6 + c, mi::Moment_Contribution(pe, st, ic, t.A, t.B, v, {}));
       }
       if (refined(9 + c)) {
         Vec3d v{};
@@ -155,7 +142,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Rec
           v[c] = 1.0;
         else
           v = c == 0 ? m.I1 : c == 1 ? m.I_phi : m.I_theta;
-        add(a, 9 + c, contribution(pe, st, ic, t.A, t.B, {}, v));
+        add(a, 9 + c, mi::Moment_Contribution(pe, st, ic, t.A, t.B, {}, v));
       }
     }
     if (refined(12)) {
@@ -208,7 +195,7 @@ void symmetry_structure_factor(int pattern, int last, int reflection, int phase,
     }
     const mi::Operator_Atom_Term& t = mi::Add_Operator_Atom(scratch, r, a, q, ff);
     const Moment_Record& m = moments[static_cast<std::size_t>(a - 1)];
-    const Vec3c Fi = contribution(t.p * r.eta, st, r.ic, t.A, t.B, m.R, m.I);
+    const Vec3c Fi = mi::Moment_Contribution(t.p * r.eta, st, r.ic, t.A, t.B, m.R, m.I);
     for (int c = 0; c < 3; ++c) F[c] += Fi[c];
   }
 
