@@ -108,6 +108,11 @@ float tesseral_harmonic_density(int l, int m, int p, const std::array<float, 3>&
   return static_cast<float>(density_value(l, m, c) * static_cast<double>(tesseral_harmonic_vector(l, m, p, u)));
 }
 
+double density_normalisation(int l, int m, int c) {
+  if (l < 0 || m < 0 || l > density_max || m > l || (c != 1 && c != 2)) return 0.0;
+  return density_value(l, m, c);
+}
+
 float cubic_harmonic_vector(int l, int j, const std::array<float, 3>& u) {
   const Cubic_Harmonic* k = find_cubic(l, j);
   if (k == nullptr) return 0.0f;

@@ -41,7 +41,8 @@ float tesseral_harmonic_vector(int l, int m, int p, const std::array<float, 3>& 
 float tesseral_harmonic_density(int l, int m, int p, const std::array<float, 3>& u);
 
 // Density normalisation D(l, m, c), c = 1 for cosine and 2 for sine harmonics:
-// D(0,0,1) = 0.28209481, otherwise 2 over the absolute integral of y_lm.
+// D(0,0,1) = 0.28209481, otherwise 2 over the absolute integral of y_lm;
+// 0 for D(l,0,2), m > l, l above 10 and other indices out of range.
 double density_normalisation(int l, int m, int c);
 
 // Cubic harmonic K_l^j of the direction of u (j = 1, or any other j for the

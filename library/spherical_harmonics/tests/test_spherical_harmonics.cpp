@@ -196,7 +196,11 @@ TEST(DensityHarmonics, NormalisationCheckValues) {
       const double y = sh::tesseral_harmonic_vector(c.l, c.m, p, u);
       ASSERT_GT(std::abs(y), 1e-3) << c.l << "," << c.m;
       EXPECT_NEAR(sh::tesseral_harmonic_density(c.l, c.m, p, u) / y, c.d, 1.3e-5 * c.d) << c.l << "," << c.m;
+      EXPECT_NEAR(sh::density_normalisation(c.l, c.m, p == 1 ? 1 : 2), c.d, 1.3e-5 * c.d) << c.l << "," << c.m;
     }
+  EXPECT_DOUBLE_EQ(sh::density_normalisation(0, 0, 1), 0.28209481);
+  for (const auto& [l, m, c] : {std::array{2, 0, 2}, {3, 4, 1}, {11, 0, 1}, {-1, 0, 1}, {2, -1, 1}, {2, 1, 3}})
+    EXPECT_EQ(sh::density_normalisation(l, m, c), 0.0) << l << "," << m << "," << c;
 }
 
 TEST(DensityHarmonics, MonopoleAndOutOfRange) {
