@@ -97,15 +97,20 @@ TEST_F(VantorDrawing, TheGaussianIsDrawnInItsFrameWithItsGraduations) {
   tlvr::gui_kit::Rgba_Image image;
   std::string error;
   ASSERT_TRUE(drv::read_png(png, image, error)) << error;
-  const int px = static_cast<int>(window_x(45.0f) * 800.0f), py = static_cast<int>(window_y(vp.Y(top, 1)) * 600.0f);
+  // The fractions are of the drawing area, the window's client beside its toolbars.
+  const int width = image.width, height = image.height;
+  ASSERT_GT(width, 400);
+  ASSERT_GT(height, 300);
+  const int px = static_cast<int>(window_x(45.0f) * static_cast<float>(width));
+  const int py = static_cast<int>(window_y(vp.Y(top, 1)) * static_cast<float>(height));
   bool at_top = false;
   for (int dy = -3; dy <= 3; ++dy)
     for (int dx = -3; dx <= 3; ++dx) at_top = at_top || is_colour(pixel_at(image, px + dx, py + dy), 0, 0, 255);
   EXPECT_TRUE(at_top);
   int outside = 0;
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) {
-      const bool inside = x >= 0.145 * 800 && x <= 0.855 * 800 && y >= 0.145 * 600 && y <= 0.855 * 600;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool inside = x >= 0.145 * width && x <= 0.855 * width && y >= 0.145 * height && y <= 0.855 * height;
       if (!inside && is_colour(pixel_at(image, x, y), 0, 0, 255, 30)) ++outside;
     }
   EXPECT_EQ(outside, 0);

@@ -117,11 +117,12 @@ struct Run {
 Run run_vantor(const fs::path& directory, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment = {}, const std::string& png = {});
 
-// Pixels of a picture.
+// Pixels of a picture; a point outside it has no colour (-1).
 struct Pixel {
   int r, g, b;
 };
 inline Pixel pixel_at(const tlvr::gui_kit::Rgba_Image& image, int x, int y) {
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return Pixel{-1, -1, -1};
   const std::size_t k = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
                          static_cast<std::size_t>(x)) * 4;
   return Pixel{image.rgba[k], image.rgba[k + 1], image.rgba[k + 2]};
