@@ -18,7 +18,7 @@ namespace detail {
 namespace {
 
 constexpr int EntryRole = Qt::UserRole;      // menu cells: the entry shown, from 1 (0 none)
-constexpr int StateRole = Qt::UserRole + 1;  // the cell's state
+constexpr int StateRole = grid_cell_state_role;
 
 // A menu cell is edited by the user in a drop-down list of the column's entries.
 class Menu_Delegate : public QStyledItemDelegate {

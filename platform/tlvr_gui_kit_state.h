@@ -36,6 +36,9 @@
 
 namespace tlvr::gui_kit::detail {
 
+// The data role of a grid cell that holds its state (FieldEnabled, ...).
+inline constexpr int grid_cell_state_role = Qt::UserRole + 1;
+
 // Widgets are deleted through the toolkit's deferred deletion, so that a
 // window closed from inside one of its own signals is not pulled away under it.
 // The kit's properties are taken off first, so that the events a dying

@@ -766,6 +766,18 @@ std::array<int, 4> grid_cell_rect(int dialog, int grid, int column, int row) {
   return {at.x(), at.y(), r.width(), r.height()};
 }
 
+int grid_cell_state(int dialog, int grid, int column, int row) {
+  if (kit().dialogs.find(dialog) == kit().dialogs.end()) return -1;
+  int keep = kit().current_dialog;
+  kit().current_dialog = dialog;
+  Field_Record* f = current_field(grid, FieldGrid);
+  kit().current_dialog = keep;
+  if (!f) return -1;
+  QTableWidgetItem* item = f->grid->table->item(row - 1, column - 1);
+  if (!item) return -1;
+  return item->data(detail::grid_cell_state_role).toInt();
+}
+
 bool render_bitmap_png(int handle, const std::string& filename) {
   auto it = kit().bitmaps.find(handle);
   if (it == kit().bitmaps.end()) return false;

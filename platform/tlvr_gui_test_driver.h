@@ -205,6 +205,9 @@ bool render_bitmap_png(int handle, const std::string& filename);
 // (left, top, width, height in pixels; all 0 when it is not to be seen).
 bool render_dialog_png(int dialog, const std::string& filename);
 std::array<int, 4> grid_cell_rect(int dialog, int grid, int column, int row);
+// The state the program gave a grid cell (FieldDisabled, FieldEnabled,
+// FieldReadOnly); -1 when the dialog, the grid or the cell is missing.
+int grid_cell_state(int dialog, int grid, int column, int row);
 // Reads a non-interlaced PNG of 8-bit grey, grey-alpha, RGB, RGBA or palette
 // pixels into RGBA; false with `error` naming the file and the fault.
 bool read_png(const std::string& filename, Rgba_Image& image, std::string& error);

@@ -162,6 +162,13 @@ TEST_F(GuiGrids, DialogPictureShowsColouredCellsWhereTheyAreAndGreyedColumns) {
   drv::edit_cell(Dialog, Grid, Value, 1, "1.0");
   EXPECT_EQ(drv::failures().size(), 1u) << "nor does a read-only cell";
   drv::clear_failures();
+
+  // The driver reads back the state each cell was given.
+  EXPECT_EQ(drv::grid_cell_state(Dialog, Grid, Value, 1), gk::FieldReadOnly);
+  EXPECT_EQ(drv::grid_cell_state(Dialog, Grid, Value, 2), gk::FieldDisabled) << "the greyed column";
+  EXPECT_EQ(drv::grid_cell_state(Dialog, Grid, Name, 1), gk::FieldEnabled);
+  EXPECT_EQ(drv::grid_cell_state(Dialog, Grid, Name, 301), -1) << "no such row";
+  EXPECT_EQ(drv::grid_cell_state(Dialog + 999, Grid, Name, 1), -1) << "no such dialog";
 }
 
 TEST_F(GuiGrids, UserEditsOfCellsAreFieldChangedMessages) {
