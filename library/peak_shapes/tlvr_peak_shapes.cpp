@@ -43,14 +43,16 @@ void pseudo_voigt(float x, float h, float eta, float& value, float* d_x, float* 
 
 // ---- Thompson-Cox-Hastings rule ---------------------------------------------
 
-void Tch_Rule(float hg, float hl, float& h, float& eta, float& q) {
+float Tch_Sum(float hg, float hl) {
   const float hl2 = hl * hl;
   const float hg2 = hg * hg;
   const float hl4 = hl2 * hl2;
   const float hg4 = hg2 * hg2;
-  const float s = ((2.42843f * hg + 4.47163f * hl) * hl2 * hg + (0.07842f * hl4 + hg4)) * hg +
-                  (hl4 + 2.69269f * hg4) * hl;
-  h = std::pow(std::abs(s), 0.2f);
+  return ((2.42843f * hg + 4.47163f * hl) * hl2 * hg + (0.07842f * hl4 + hg4)) * hg + (hl4 + 2.69269f * hg4) * hl;
+}
+
+void Tch_Rule(float hg, float hl, float& h, float& eta, float& q) {
+  h = std::pow(std::abs(Tch_Sum(hg, hl)), 0.2f);
   q = h > 0.0f ? hl / h : 0.0f;
   eta = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
   if (eta < tch_eta_floor) eta = tch_eta_floor;

@@ -83,6 +83,8 @@ inline constexpr float tch_eta_floor = 1.0e-6f;            // lower bound of the
 // hl/H, eta = 1.36603 q - 0.47719 q^2 + 0.11116 q^3 raised to 1e-6. q is 0
 // for H = 0.
 void Tch_Rule(float hg, float hl, float& h, float& eta, float& q);
+// S of the rule, in its Horner form (negative only for a negative width).
+float Tch_Sum(float hg, float hl);
 // dH/dhg and dH/dhl at (hg, hl) with H from the rule (0 for H = 0), and
 // d eta/dq at q (the polynomial's slope, also where eta is held at its floor).
 void Tch_Rule_Slopes(float hg, float hl, float h, float q, float& dh_dhg, float& dh_dhl, float& deta_dq);

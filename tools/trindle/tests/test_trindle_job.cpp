@@ -1,0 +1,241 @@
+// The job file: the template's lines, the writer's lines of a job with a
+// supercell and a reflection list, the reader's keyword rules, the title
+// written by Save read back, and the defaults.
+#include "trindle_test_support.h"
+
+#include <cmath>
+
+namespace trindle_test {
+namespace {
+
+using Job_File = Trindle_Test;
+namespace t = trindle;
+
+TEST_F(Job_File, TheTemplateHoldsExactlyItsLines) {
+  load_template(dir);
+  const std::vector<std::string> expected = {
+      "Title  Powder diffraction pattern calculation for SrTiO3",
+      "Cell     3.900   3.900  3.900   90.0  90.0  90.0",
+      "Spgr  P m -3 m",
+      "Jobtype   neutrons",
+      "Lambda      1.56000",
+      "UVWX         0.02000       -0.02000        0.12000        0.00150",
+      "Pattern         1.00        0.05      140.00",
+      "Backgd       20.000",
+      "Size_LG    4900.00   4900.00",
+      "POWfile SrTiO3_Template_trindle.dat",
+      "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000",
+      "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000",
+      "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000",
+  };
+  EXPECT_EQ(file_lines(dir / "SrTiO3_Template.qzf"), expected);
+  EXPECT_EQ(t::job_file_name, "SrTiO3_Template.qzf");
+  EXPECT_EQ(t::job_code, "SrTiO3_Template");
+  EXPECT_EQ(t::output_data_name, "SrTiO3_Template_trindle.dat");
+  // Read back: the title, the structure and the job type.
+  EXPECT_EQ(t::job.title, "Powder diffraction pattern calculation for SrTiO3");
+  EXPECT_EQ(t::job.job_type, 1);
+  EXPECT_EQ(t::job_atoms.natoms, 3);
+  EXPECT_FLOAT_EQ(t::job_cell.Lengths[0], 3.9f);
+  EXPECT_EQ(t::job_group.Spg_Number, 221);
+}
+
+TEST_F(Job_File, TheWriterOfAJobWithSupercellAndReflectionList) {
+  load_template(dir);
+  t::job.step = 0.025f;
+  t::supercell_on = true;
+  t::supercell_n = {2, 2, 2};
+  t::save_all_atoms = true;
+  t::random_b = 0.5f;
+  t::save_reflections = true;
+  t::job_atoms.atom[0].label = "Strontium1";
+  const std::vector<std::string> expected = {
+      "Title Powder diffraction pattern calculation for SrTiO3",
+      "Cell     3.9000    3.9000    3.9000     90.00     90.00     90.00",
+      "Spgr P m -3 m",
+      "Jobtype   Neutrons",
+      "Lambda      1.56000",
+      "UVWX         0.02000       -0.02000        0.12000        0.00150",
+      "Pattern         1.00        0.03      140.00",
+      "Backgd       20.000",
+      "Size_LG    4900.00   4900.00",
+      "Reflist ",
+      "SupCel    2   2   2    Y",
+      "RandomB        0.500",
+      "Atom Strontiu  Sr        0.5000        0.5000        0.5000      0.4400      1.0000",
+      "Atom Ti        Ti        0.0000        0.0000        0.0000      0.3400      1.0000",
+      "Atom O          O        0.5000        0.0000        0.0000      0.5300      3.0000",
+  };
+  t::Write_Pattern_Qzf();
+  EXPECT_EQ(file_lines(dir / "SrTiO3_Template.qzf"), expected);
+
+  // Read back: a step of 0.025 comes back as 0.03, the title written by Save
+  // (one blank after the keyword) is read, and the supercell is on.
+  t::Reset_Trindle_State();
+  t::job_file_name = "SrTiO3_Template.qzf";
+  t::job_code = "SrTiO3_Template";
+  t::Load_Powder_Pattern_Qzf();
+  EXPECT_EQ(t::command_state, 0);
+  EXPECT_FLOAT_EQ(t::job.step, 0.03f);
+  EXPECT_EQ(t::job.title, "Powder diffraction pattern calculation for SrTiO3");
+  EXPECT_TRUE(t::supercell_on);
+  EXPECT_EQ(t::supercell_n, (std::array<int, 3>{2, 2, 2}));
+  EXPECT_TRUE(t::save_all_atoms);
+  EXPECT_TRUE(t::save_reflections);
+  EXPECT_FLOAT_EQ(t::random_b, 0.5f);
+}
+
+TEST_F(Job_File, SaveWithABlankCodeAsksForTheNameAndTheCodeFollowsIt) {
+  load_template(dir);
+  t::job_code.clear();
+  drv::answer("Powder Pattern Calculation", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  t::Write_Pattern_Qzf();
+  EXPECT_TRUE(t::job_code.empty()) << "a cancel changes nothing";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "and writes nothing";
+  drv::answer_file("Powder Pattern Calculation", (dir / "my.job.qzf").string());
+  t::Write_Pattern_Qzf();
+  EXPECT_TRUE(fs::exists(dir / "my.job.qzf"));
+  EXPECT_EQ(t::job_file_name, "my.job.qzf");
+  EXPECT_EQ(t::job_code, "my.job");
+  // A file that cannot be created is reported.
+  t::job_code = "no_such_folder/x";
+  t::Write_Pattern_Qzf();
+  ASSERT_FALSE(error_messages().empty());
+  EXPECT_EQ(error_messages().back(), "The file no_such_folder/x.qzf cannot be written");
+  EXPECT_EQ(t::command_state, 1);
+}
+
+TEST_F(Job_File, ATemplateSavedAsMyJobGetsTheCodeMy) {
+  drv::answer_file("Saving Template for Powder Pattern Calculation", (dir / "my.job.qzf").string());
+  ASSERT_TRUE(t::Write_Template_Qzf());
+  EXPECT_EQ(t::job_code, "my");
+  EXPECT_EQ(t::output_data_name, "my_trindle.dat");
+  drv::answer("Saving Template for Powder Pattern Calculation",
+              [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  EXPECT_FALSE(t::Write_Template_Qzf());
+  EXPECT_EQ(t::job_code, "my");
+}
+
+// A job file of the template with one line changed or added before the atoms.
+std::vector<std::string> template_with(const std::vector<std::string>& extra) {
+  std::vector<std::string> lines = {"Title  base", "Cell 3.9 3.9 3.9 90 90 90", "Spgr P m -3 m"};
+  lines.insert(lines.end(), extra.begin(), extra.end());
+  lines.push_back("Atom Sr Sr 0.5 0.5 0.5 0.44 1.0");
+  return lines;
+}
+
+TEST_F(Job_File, TheReaderOneTable) {
+  write_file(dir / "job.cif", {"data_job", "_cell_length_a 5.0", "_cell_length_b 5.0", "_cell_length_c 5.0",
+                               "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
+                               "_symmetry_space_group_name_H-M 'P m -3 m'", "loop_", "_atom_site_label",
+                               "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                               "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "Fe1 Fe 0 0 0 0.01"});
+  struct Case {
+    std::string what;
+    std::string file;                  // the job file name given
+    std::vector<std::string> lines;    // written as that file (none: not written)
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"an upper-case extension is a QZF file", "job.QZF", template_with({"Lambda 2.5"}),
+       [] {
+         EXPECT_EQ(t::command_state, 0);
+         EXPECT_FLOAT_EQ(t::job.lambda, 2.5f);
+       }},
+      {"an unknown extension", "job.txt", template_with({}),
+       [] {
+         EXPECT_EQ(t::command_state, 1);
+         EXPECT_EQ(error_messages().back(), "Extention file unknown!");
+       }},
+      {"a code alone takes the CIF first", "job", template_with({}),
+       [] {
+         EXPECT_EQ(t::command_state, 0);
+         EXPECT_EQ(t::job_file_name, "job.cif");
+         EXPECT_FLOAT_EQ(t::job_cell.Lengths[0], 5.0f);
+       }},
+      {"a code with neither file", "nojob", {},
+       [] { EXPECT_EQ(error_messages().back(), "Extention file unknown!"); }},
+      {"a keyword glued to its value", "glued.qzf", template_with({"LAMBDA1.56", "LAMBDA 3.0"}),
+       [] { EXPECT_FLOAT_EQ(t::job.lambda, 3.0f) << "LAMBDA1.56 is not recognised"; }},
+      {"keywords after the first atom are not read", "after.qzf",
+       [] {
+         auto l = template_with({});
+         l.push_back("Lambda 7.0");
+         return l;
+       }(),
+       [] { EXPECT_FLOAT_EQ(t::job.lambda, 1.56f); }},
+      {"SupCel without its letter leaves the supercell off", "sup.qzf", template_with({"SupCel 2 2 2"}),
+       [] {
+         EXPECT_FALSE(t::supercell_on);
+         EXPECT_EQ(t::supercell_n, (std::array<int, 3>{1, 1, 1}));
+       }},
+      {"SupCel with its letter", "sup2.qzf", template_with({"SupCel 2 3 4 N"}),
+       [] {
+         EXPECT_TRUE(t::supercell_on);
+         EXPECT_EQ(t::supercell_n, (std::array<int, 3>{2, 3, 4}));
+         EXPECT_FALSE(t::save_all_atoms);
+       }},
+      {"a job type of x gives X-rays", "xr.qzf", template_with({"JOBTYPE   x-rays"}),
+       [] { EXPECT_EQ(t::job.job_type, 0); }},
+      {"a job type of neutrons", "nu.qzf", template_with({"Jobtype   neutrons"}),
+       [] { EXPECT_EQ(t::job.job_type, 1); }},
+      {"no POWfile keeps the previous output name", "nopow.qzf", template_with({}),
+       [] { EXPECT_EQ(t::output_data_name, "previous.dat"); }},
+      {"a blank POWfile gives the code's name", "blankpow.qzf", template_with({"POWfile"}),
+       [] { EXPECT_EQ(t::output_data_name, "blankpow_trindle.dat"); }},
+      {"failed numeric reads take the listed values", "bad.qzf",
+       template_with({"UVWX a b c d", "Pattern x", "Size_LG q", "RandomB z", "Backgd w", "Lambda l"}),
+       [] {
+         EXPECT_FLOAT_EQ(t::job.u, 0.02f);
+         EXPECT_FLOAT_EQ(t::job.x, 0.0015f);
+         EXPECT_FLOAT_EQ(t::job.thmax, 140.0f);
+         EXPECT_FLOAT_EQ(t::job.size_g, 4900.0f);
+         EXPECT_FLOAT_EQ(t::random_b, 0.5f);
+         EXPECT_FLOAT_EQ(t::job.background, 20.0f);
+         EXPECT_FLOAT_EQ(t::job.lambda, 1.56f);
+       }},
+      {"the title written by Save", "title.qzf",
+       [] {
+         auto l = template_with({});
+         l[0] = "Title My job";
+         return l;
+       }(),
+       [] { EXPECT_EQ(t::job.title, "My job"); }},
+      {"a damaged structure keeps the structure in memory", "damaged.qzf",
+       {"Title  x", "Cell 3.9 3.9", "Spgr P q q q", "Atom Sr Sr a b c"},
+       [] {
+         EXPECT_EQ(t::command_state, 1);
+         EXPECT_FALSE(error_messages().empty());
+         EXPECT_EQ(t::job_atoms.natoms, 1) << "the structure read before";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t::Reset_Trindle_State();
+    t::job_atoms.natoms = 1;
+    t::job_atoms.atom.resize(1);
+    t::output_data_name = "previous.dat";
+    if (!c.lines.empty()) write_file(dir / c.file, c.lines);
+    t::job_file_name = c.file;
+    t::job_code = t::Code_Of_Name(c.file);
+    t::Load_Powder_Pattern_Qzf();
+    c.check();
+    EXPECT_NEAR(t::job.s_max, std::sin(std::min((t::job.thmax + 10.0) / 2.0, 90.0) * M_PI / 180.0) / t::job.lambda,
+                1e-6);
+  }
+}
+
+TEST_F(Job_File, TheDefaults) {
+  t::job.lambda = 3.0f;
+  t::job_code = "x";
+  t::supercell_on = true;
+  t::Default_Pattern_Values();
+  EXPECT_EQ(t::job.title, "Default Powder Pattern (neutrons)");
+  EXPECT_EQ(t::job.job_type, 1);
+  EXPECT_NEAR(t::job.s_max, 0.61918f, 5e-6f);
+  EXPECT_TRUE(t::job_code.empty());
+  EXPECT_TRUE(t::supercell_on) << "the defaults leave the supercell settings";
+}
+
+}  // namespace
+}  // namespace trindle_test

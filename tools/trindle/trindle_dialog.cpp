@@ -1,0 +1,349 @@
+// The job dialog 102: the dialog read into the job, the job shown in the
+// dialog, the cleared dialog of New, the enabling of its controls, and the
+// reactions to field changes and to Browse...
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "trindle.h"
+#include "trindle_internal.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+#include "tlvr_string_utilities.h"
+
+namespace trindle {
+
+namespace gk = tlvr::gui_kit;
+namespace cs = tlvr::crystallographic_symmetry;
+using tlvr::text::trimmed;
+
+namespace {
+
+constexpr int job_commands[] = {command_close, command_save, command_save_as, command_print, command_calculate};
+constexpr int main_fields[] = {field_title, field_group, field_cell, field_supercell_on, field_natoms};
+constexpr int supercell_fields[] = {field_random_b, field_supercell_n, field_atoms};
+constexpr int further_fields[] = {field_lambda,  field_xrays,     field_neutrons,         field_uvwx,
+                                  field_range,   field_background, field_size_l,          field_size_g,
+                                  field_work_directory, field_browse, field_output_name, field_save_all_atoms,
+                                  field_save_reflections};
+constexpr int atom_columns = 7;
+
+template <std::size_t N>
+void set_fields(const int (&fields)[N], int state) {
+  for (const int f : fields) gk::WDialogFieldState(f, state);
+}
+
+// The kit's input-error status, read to clear it before a field group.
+void clear_input_error() { gk::InfoError(1); }
+
+// After a field group: false, with the group's message shown and
+// command_state 1, when a read of the group failed.
+bool group_read(const std::string& message) {
+  if (gk::InfoError(1) == gk::ErrNone) return true;
+  tlvr::message_boxes::show_error_box(message);
+  command_state = 1;
+  return false;
+}
+
+void fail(const std::string& message) {
+  tlvr::message_boxes::show_error_box(message);
+  command_state = 1;
+}
+
+std::string current_directory() {
+  std::string dir;
+  gk::IOsDirName(dir);
+  return dir;
+}
+
+// The rows of the atom grid: cells of rows 1..n editable, the rows after
+// them up to `rows` read-only.
+void state_atom_rows(int n, int rows) {
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= atom_columns; ++c) gk::WGridStateCell(field_atoms, c, r, r <= n ? gk::FieldEnabled : gk::FieldReadOnly);
+}
+
+}  // namespace
+
+void Set_Job_Commands_State(int state) {
+  for (const int c : job_commands) gk::WMenuSetState(c, gk::ItemEnabled, state);
+}
+
+void Disable_Job_Controls() {
+  Set_Job_Commands_State(0);
+  gk::WDialogSelect(dialog_job);
+  set_fields(main_fields, gk::FieldDisabled);
+  set_fields(supercell_fields, gk::FieldDisabled);
+  set_fields(further_fields, gk::FieldDisabled);
+}
+
+void Load_Powder_Pattern_Dialog() {
+  command_state = 0;
+  gk::WDialogSelect(dialog_job);
+
+  // 1. Title and space group; the group is built and tested.
+  std::string text;
+  gk::WDialogGetString(field_title, text);
+  job.title = std::string(trimmed(tlvr::text::cut_to(text, title_width)));
+  std::string symbol;
+  gk::WDialogGetString(field_group, symbol);
+  symbol = tlvr::text::cut_to(symbol, 40);
+  Group_Symmetry_Type group;
+  cs::set_spacegroup(std::string(trimmed(symbol)), group);
+  if (cs::symm_error) return fail(std::string(trimmed(cs::symm_error_text)));
+  job_group = std::move(group);
+
+  // 2. The cell.
+  clear_input_error();
+  tlvr::math_3d::Vec3<float> lengths{}, angles{};
+  for (int c = 1; c <= 3; ++c) gk::WGridGetCellReal(field_cell, c, 1, lengths[static_cast<std::size_t>(c - 1)]);
+  for (int c = 4; c <= 6; ++c) gk::WGridGetCellReal(field_cell, c, 1, angles[static_cast<std::size_t>(c - 4)]);
+  if (!group_read("Problems reading cell parameters!")) return;
+  tlvr::crystal_metrics::set_crystal_cell(lengths, angles, job_cell);
+
+  // 3. The supercell.
+  int checked = 0;
+  gk::WDialogGetCheckBox(field_supercell_on, checked);
+  if (checked != 0) {
+    supercell_on = true;
+    clear_input_error();
+    gk::WDialogGetReal(field_random_b, random_b);
+    if (!group_read("Problem reading Random distortion parameter!")) return;
+    clear_input_error();
+    for (int c = 1; c <= 3; ++c) gk::WGridGetCellInteger(field_supercell_n, c, 1, supercell_n[static_cast<std::size_t>(c - 1)]);
+    if (!group_read("Problem reading the SuperCell dimensions!")) return;
+  } else {
+    supercell_on = false;
+  }
+
+  // 4. The atoms.
+  int n = 0;
+  gk::WDialogGetInteger(field_natoms, n);
+  if (n <= 0) return fail("No atoms was defined!");
+  Structure_Atom_List_Type atoms;
+  tlvr::atom_lists::Allocate_Atom_List(n, atoms);
+  for (int r = 1; r <= n; ++r) {
+    clear_input_error();
+    auto& atom = atoms.atom[static_cast<std::size_t>(r - 1)];
+    std::string label, chem;
+    gk::WGridGetCellString(field_atoms, 1, r, label);
+    gk::WGridGetCellString(field_atoms, 2, r, chem);
+    atom.label = std::string(trimmed(tlvr::text::cut_to(tlvr::text::stripped(label), 20)));
+    atom.chem_symbol = std::string(trimmed(tlvr::text::cut_to(tlvr::text::stripped(chem), 2)));
+    atom.scatterer_symbol = atom.chem_symbol;
+    for (int c = 3; c <= 5; ++c) gk::WGridGetCellReal(field_atoms, c, r, atom.x[static_cast<std::size_t>(c - 3)]);
+    gk::WGridGetCellReal(field_atoms, 6, r, atom.biso);
+    gk::WGridGetCellReal(field_atoms, 7, r, atom.occ);
+    if (!group_read("Problem reading atoms parameters!")) {
+      job_atoms = std::move(atoms);
+      return;
+    }
+    atom.mult = cs::get_multip_pos(atom.x, job_group);
+  }
+  job_atoms = std::move(atoms);
+
+  // 5. to 10. Instrument, range, background and sizes.
+  clear_input_error();
+  gk::WDialogGetReal(field_lambda, job.lambda);
+  if (!group_read("Problem reading wavelength value!")) return;
+  int selected = field_xrays;
+  gk::WDialogGetRadioButton(field_xrays, selected);
+  job.job_type = selected - field_xrays;
+  clear_input_error();
+  gk::WGridGetCellReal(field_uvwx, 1, 1, job.u);
+  gk::WGridGetCellReal(field_uvwx, 2, 1, job.v);
+  gk::WGridGetCellReal(field_uvwx, 3, 1, job.w);
+  gk::WGridGetCellReal(field_uvwx, 4, 1, job.x);
+  if (!group_read("Problem reading UVW, X parameters!")) return;
+  clear_input_error();
+  gk::WGridGetCellReal(field_range, 1, 1, job.thmin);
+  gk::WGridGetCellReal(field_range, 2, 1, job.step);
+  gk::WGridGetCellReal(field_range, 3, 1, job.thmax);
+  if (!group_read("Problem reading Thmin, Step, Thmax parameters!")) return;
+  job.s_max = Job_S_Max(job);
+  clear_input_error();
+  gk::WDialogGetReal(field_background, job.background);
+  if (!group_read("Problem reading Background level!")) return;
+  clear_input_error();
+  gk::WDialogGetReal(field_size_l, job.size_l);
+  gk::WDialogGetReal(field_size_g, job.size_g);
+  if (!group_read("Problem reading Lorentzian/Gaussian size parameter!")) return;
+
+  // 11. The working directory: one that cannot be entered is reported.
+  gk::WDialogGetString(field_work_directory, text);
+  work_directory = tlvr::text::cut_to(text, directory_width);
+  const std::string dir(trimmed(work_directory));
+  if (!dir.empty()) {
+    std::error_code error;
+    gk::InfoError(1);
+    if (std::filesystem::is_directory(dir, error)) gk::IOsDirChange(dir);
+    if (!std::filesystem::is_directory(dir, error) || gk::InfoError(1) != gk::ErrNone)
+      return fail("The work directory " + dir + " cannot be entered");
+  }
+
+  // 12. The pattern file.
+  gk::WDialogGetString(field_output_name, text);
+  output_data_name = std::string(trimmed(tlvr::text::stripped(tlvr::text::cut_to(text, name_width))));
+  if (output_data_name.empty()) output_data_name = std::string(trimmed(job_code)) + "_trindle";
+  if (output_data_name.find(".dat") == std::string::npos) output_data_name += ".dat";
+
+  // 13. and 14. The options.
+  if (supercell_on) {
+    gk::WDialogGetCheckBox(field_save_all_atoms, checked);
+    save_all_atoms = checked != 0;
+  }
+  gk::WDialogGetCheckBox(field_save_reflections, checked);
+  save_reflections = checked != 0;
+}
+
+void Show_Pattern_Dialog() {
+  gk::WDialogSelect(dialog_job);
+  Set_Job_Commands_State(1);
+  set_fields(main_fields, gk::FieldEnabled);
+  set_fields(further_fields, gk::FieldEnabled);
+  set_fields(supercell_fields, gk::FieldDisabled);
+
+  gk::WDialogPutString(field_title, std::string(trimmed(job.title)));
+  gk::WDialogPutString(field_group, std::string(trimmed(job_group.HM_Symbol)));
+  for (int c = 1; c <= 3; ++c) gk::WGridPutCellReal(field_cell, c, 1, job_cell.Lengths[static_cast<std::size_t>(c - 1)]);
+  for (int c = 4; c <= 6; ++c) gk::WGridPutCellReal(field_cell, c, 1, job_cell.Angles[static_cast<std::size_t>(c - 4)]);
+
+  if (supercell_on) {
+    gk::WDialogPutCheckBox(field_supercell_on, 1);
+    gk::WDialogFieldState(field_random_b, gk::FieldEnabled);
+    gk::WDialogFieldState(field_supercell_n, gk::FieldEnabled);
+    gk::WDialogFieldState(field_save_all_atoms, gk::FieldEnabled);
+    gk::WDialogPutReal(field_random_b, random_b, "(F10.2)");
+    for (int c = 1; c <= 3; ++c) gk::WGridPutCellInteger(field_supercell_n, c, 1, supercell_n[static_cast<std::size_t>(c - 1)]);
+  } else {
+    gk::WDialogFieldState(field_random_b, gk::FieldDisabled);
+    gk::WDialogFieldState(field_supercell_n, gk::FieldDisabled);
+    gk::WDialogFieldState(field_save_all_atoms, gk::FieldDisabled);
+  }
+
+  const int n = std::clamp(job_atoms.natoms, 0, static_cast<int>(job_atoms.atom.size()));
+  gk::WDialogPutInteger(field_natoms, n);
+  const int rows = std::max(n, 5);
+  gk::WGridRows(field_atoms, rows);
+  if (n == 0) {
+    gk::WDialogFieldState(field_atoms, gk::FieldDisabled);
+  } else {
+    gk::WDialogFieldState(field_atoms, gk::FieldEnabled);
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= atom_columns; ++c) gk::WGridClearCell(field_atoms, c, r);
+    state_atom_rows(n, std::max(n, 5));
+    for (int r = 1; r <= n; ++r) {
+      const auto& a = job_atoms.atom[static_cast<std::size_t>(r - 1)];
+      gk::WGridPutCellString(field_atoms, 1, r, std::string(trimmed(a.label)));
+      gk::WGridPutCellString(field_atoms, 2, r, std::string(trimmed(a.chem_symbol)));
+      for (int c = 3; c <= 5; ++c) gk::WGridPutCellReal(field_atoms, c, r, a.x[static_cast<std::size_t>(c - 3)]);
+      gk::WGridPutCellReal(field_atoms, 6, r, a.biso);
+      gk::WGridPutCellReal(field_atoms, 7, r, a.occ);
+    }
+  }
+
+  gk::WDialogPutReal(field_lambda, job.lambda, "(F12.5)");
+  gk::WDialogPutRadioButton(job.job_type == 1 ? field_neutrons : field_xrays);
+  gk::WGridPutCellReal(field_uvwx, 1, 1, job.u);
+  gk::WGridPutCellReal(field_uvwx, 2, 1, job.v);
+  gk::WGridPutCellReal(field_uvwx, 3, 1, job.w);
+  gk::WGridPutCellReal(field_uvwx, 4, 1, job.x);
+  gk::WGridPutCellReal(field_range, 1, 1, job.thmin);
+  gk::WGridPutCellReal(field_range, 2, 1, job.step);
+  gk::WGridPutCellReal(field_range, 3, 1, job.thmax);
+  gk::WDialogPutReal(field_background, job.background, "(F12.3)");
+  gk::WDialogPutReal(field_size_l, job.size_l, "(F12.3)");
+  gk::WDialogPutReal(field_size_g, job.size_g, "(F12.3)");
+  gk::WDialogPutString(field_work_directory, current_directory());
+  if (tlvr::text::trimmed_length(output_data_name) > 0)
+    gk::WDialogPutString(field_output_name, std::string(trimmed(output_data_name)));
+  else if (tlvr::text::trimmed_length(job_code) > 0)
+    gk::WDialogPutString(field_output_name, std::string(trimmed(job_code)) + "_trindle.dat");
+  gk::WDialogPutCheckBox(field_save_all_atoms, save_all_atoms ? 1 : 0);
+  gk::WDialogPutCheckBox(field_save_reflections, save_reflections ? 1 : 0);
+}
+
+void Default_Pattern_Data() {
+  Default_Pattern_Values();
+  gk::WDialogSelect(dialog_job);
+  Set_Job_Commands_State(1);
+  set_fields(main_fields, gk::FieldEnabled);
+  set_fields(further_fields, gk::FieldEnabled);
+  set_fields(supercell_fields, gk::FieldDisabled);
+  gk::WDialogClearField(field_title);
+  gk::WDialogClearField(field_group);
+  for (int c = 1; c <= 6; ++c) gk::WGridClearCell(field_cell, c, 1);
+  gk::WDialogPutCheckBox(field_supercell_on, 0);
+  for (int c = 1; c <= 3; ++c) gk::WGridPutCellInteger(field_supercell_n, c, 1, 1);
+  gk::WDialogClearField(field_random_b);
+  gk::WDialogPutInteger(field_natoms, 0);
+  const int rows = gk::WInfoGrid(field_atoms, gk::GridRows);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= atom_columns; ++c) gk::WGridClearCell(field_atoms, c, r);
+  gk::WDialogFieldState(field_atoms, gk::FieldDisabled);
+  gk::WDialogClearField(field_lambda);
+  gk::WDialogPutRadioButton(field_xrays);
+  for (int c = 1; c <= 4; ++c) gk::WGridClearCell(field_uvwx, c, 1);
+  for (int c = 1; c <= 3; ++c) gk::WGridClearCell(field_range, c, 1);
+  gk::WDialogClearField(field_background);
+  gk::WDialogClearField(field_size_l);
+  gk::WDialogClearField(field_size_g);
+  gk::WDialogPutString(field_work_directory, current_directory());
+  gk::WDialogClearField(field_output_name);
+  gk::WDialogPutCheckBox(field_save_all_atoms, 0);
+  gk::WDialogPutCheckBox(field_save_reflections, 0);
+}
+
+void Pattern_Dialog_Field_Changed(int field_left, int field_entered) {
+  if (field_left != field_entered) return;
+  gk::WDialogSelect(dialog_job);
+  int checked = 0;
+  switch (field_left) {
+    case field_supercell_on: {
+      gk::WDialogGetCheckBox(field_supercell_on, checked);
+      const int state = checked != 0 ? gk::FieldEnabled : gk::FieldDisabled;
+      gk::WDialogFieldState(field_random_b, state);
+      gk::WDialogFieldState(field_supercell_n, state);
+      gk::WDialogFieldState(field_save_all_atoms, state);
+      break;
+    }
+    case field_natoms: {
+      int n = 0;
+      gk::InfoError(1);
+      gk::WDialogGetInteger(field_natoms, n);
+      if (gk::InfoError(1) != gk::ErrNone) break;
+      if (n <= 0) {
+        gk::WDialogFieldState(field_atoms, gk::FieldDisabled);
+        break;
+      }
+      gk::WDialogFieldState(field_atoms, gk::FieldEnabled);
+      const int rows = std::max(n, 9);
+      gk::WGridRows(field_atoms, rows);
+      state_atom_rows(n, n <= 8 ? 9 : n);
+      break;
+    }
+    case field_save_all_atoms:
+      gk::WDialogGetCheckBox(field_save_all_atoms, checked);
+      save_all_atoms = checked != 0;
+      break;
+    case field_save_reflections:
+      gk::WDialogGetCheckBox(field_save_reflections, checked);
+      save_reflections = checked != 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void Browse_Work_Directory() {
+  gk::WDialogSelect(dialog_job);
+  std::string dir = current_directory();
+  gk::WDialogPutString(field_work_directory, dir);
+  gk::WSelectDir(0, dir, "Selecting Work Directory for PowderPattern");
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) dir = current_directory();
+  gk::WDialogPutString(field_work_directory, dir);
+}
+
+}  // namespace trindle
