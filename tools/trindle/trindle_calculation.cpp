@@ -296,10 +296,18 @@ void Calc_Powder_Pattern() {
   }
 
   // 2. The reflections.
-  const int capacity = tlvr::reflections_utilities::get_maxnumref(job.s_max, cell_in_use.Dir_Vol, std::nullopt,
-                                                                  multiplicity);
-  tlvr::reflections_utilities::hkl_uni_refllist(cell_in_use, group_in_use, true, 0.0f, job.s_max, "s", capacity,
-                                                reflections);
+  // The estimate from the general multiplicity falls short in groups whose
+  // special reflections are many (a cubic group's low-angle families): a
+  // list that fills it is made again with room to spare, up to the bound of
+  // multiplicity 1, so that no reflection inside the range is lost.
+  int capacity = tlvr::reflections_utilities::get_maxnumref(job.s_max, cell_in_use.Dir_Vol, std::nullopt, multiplicity);
+  const int bound = tlvr::reflections_utilities::get_maxnumref(job.s_max, cell_in_use.Dir_Vol, std::nullopt, 1);
+  for (;;) {
+    tlvr::reflections_utilities::hkl_uni_refllist(cell_in_use, group_in_use, true, 0.0f, job.s_max, "s", capacity,
+                                                  reflections);
+    if (reflections.Num_Refs < capacity || capacity >= bound) break;
+    capacity = capacity > bound / 2 ? bound : 2 * capacity;
+  }
 
   // 3. The scattering tables.
   const bool neutrons = job.job_type == 1;
