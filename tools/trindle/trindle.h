@@ -18,6 +18,7 @@
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_gui_kit.h"  // Win_Message
 #include "tlvr_powder_patterns.h"
 #include "tlvr_reflections_utilities.h"
 
@@ -180,5 +181,9 @@ void Trindle_Open_Window();
 void Trindle_Command_Handler();
 // One menu or toolbar command, as the loop runs it.
 void Trindle_Command(int command);
+// One message of the loop; false when the program is to end.
+bool Trindle_Dispatch(int kind, const tlvr::gui_kit::Win_Message& message);
+// Starts the plotting program on the pattern file, or says it is missing.
+void Plot_Pattern_File();
 
 }  // namespace trindle

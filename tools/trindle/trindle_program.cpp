@@ -65,6 +65,12 @@ void calculate() {
   if (command_state != 0) return;
   Calc_Powder_Pattern();
   if (command_state != 0) return;
+  Plot_Pattern_File();
+}
+
+}  // namespace
+
+void Plot_Pattern_File() {
   const std::string name(trimmed(output_data_name));
   if (file_exists(name)) {
     // An argument vector: the name reaches the plotting program as one
@@ -75,8 +81,6 @@ void calculate() {
     command_state = 1;
   }
 }
-
-}  // namespace
 
 void Trindle_Command(int command) {
   switch (command) {
@@ -140,21 +144,26 @@ void Trindle_Open_Window() {
   gk::WMessageEnable(gk::FieldChanged, 1);
 }
 
+bool Trindle_Dispatch(int kind, const tlvr::gui_kit::Win_Message& message) {
+  if (kind == gk::CloseRequest) return false;
+  if (kind == gk::MenuSelect) {
+    Trindle_Command(message.value1);
+    if (command_state == -1) return false;
+    if (command_state == 1) command_state = 0;
+  } else if (kind == gk::PushButton) {
+    if (message.value1 == field_browse) Browse_Work_Directory();
+  } else if (kind == gk::FieldChanged) {
+    Pattern_Dialog_Field_Changed(message.value1, message.value2);
+  }
+  return true;
+}
+
 void Trindle_Command_Handler() {
   for (;;) {
     int kind = 0;
     gk::Win_Message message;
     gk::WMessage(kind, message);
-    if (kind == gk::CloseRequest) break;
-    if (kind == gk::MenuSelect) {
-      Trindle_Command(message.value1);
-      if (command_state == -1) break;
-      if (command_state == 1) command_state = 0;
-    } else if (kind == gk::PushButton) {
-      if (message.value1 == field_browse) Browse_Work_Directory();
-    } else if (kind == gk::FieldChanged) {
-      Pattern_Dialog_Field_Changed(message.value1, message.value2);
-    }
+    if (!Trindle_Dispatch(kind, message)) break;
   }
   gk::WMessageEnable(gk::FieldChanged, 0);
   gk::WindowClose();

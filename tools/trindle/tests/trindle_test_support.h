@@ -83,3 +83,28 @@ inline void load_template(const fs::path& dir) {
 }
 
 }  // namespace trindle_test
+
+namespace trindle_test {
+
+// A test with the main window open as at program start.
+class Trindle_Window_Test : public Trindle_Test {
+ protected:
+  void SetUp() override {
+    Trindle_Test::SetUp();
+    trindle::Trindle_Open_Window();
+  }
+};
+
+// Serves the messages the user's actions queued, as the command loop does;
+// false when the program would have ended.
+inline bool serve_queued() {
+  for (;;) {
+    int kind = 0;
+    gk::Win_Message message;
+    gk::WMessagePeek(kind, message);
+    if (kind == 0) return true;
+    if (!trindle::Trindle_Dispatch(kind, message)) return false;
+  }
+}
+
+}  // namespace trindle_test
