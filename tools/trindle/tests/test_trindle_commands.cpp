@@ -1,0 +1,167 @@
+// The commands as the user gives them through the window: what acts at
+// start, Pattern Calculation with the start of the plotting program, View
+// Results, Close, the cancelled pickers, Exit, and the window as a picture.
+#include "trindle_test_support.h"
+
+#include <algorithm>
+
+namespace trindle_test {
+namespace {
+
+using Commands = Trindle_Window_Test;
+namespace t = trindle;
+
+void write_template_through_the_menu(const fs::path& dir) {
+  drv::answer_file("Saving Template for Powder Pattern Calculation", (dir / "SrTiO3_Template.qzf").string());
+  drv::select_menu(t::command_template);
+  ASSERT_TRUE(serve_queued());
+  ASSERT_EQ(t::command_state, 0);
+}
+
+TEST_F(Commands, AtStartOnlyNewTemplateOpenViewResultsExitAndHelpAct) {
+  EXPECT_EQ(drv::window_title(0), "Powder Pattern Calculator");
+  EXPECT_EQ(drv::client_dialog(0), t::dialog_job);
+  for (const int c : {t::command_close, t::command_save, t::command_save_as, t::command_print, t::command_calculate})
+    EXPECT_EQ(drv::menu_state(c, gk::ItemEnabled), 0) << c;
+  for (const int c : {t::command_new, t::command_template, t::command_open, t::command_view_results, t::command_exit,
+                      t::command_about, t::command_manual})
+    EXPECT_EQ(drv::menu_state(c, gk::ItemEnabled), 1) << c;
+  for (const int f : {t::field_title, t::field_cell, t::field_natoms, t::field_atoms, t::field_lambda, t::field_browse})
+    EXPECT_EQ(drv::field_state(t::dialog_job, f), gk::FieldDisabled) << f;
+  std::vector<int> toolbar;
+  for (const auto& b : drv::toolbar_buttons(0, gk::ToolbarMain)) toolbar.push_back(b.command);
+  EXPECT_EQ(toolbar, (std::vector<int>{t::command_new, t::command_open, t::command_close, t::command_save,
+                                       t::command_print, 0, t::command_calculate, 0, t::command_manual, 0,
+                                       t::command_exit}));
+  EXPECT_EQ(drv::menu_titles(0), (std::vector<std::string>{"File", "Pattern Calculation", "View Results", "Help"}));
+}
+
+TEST_F(Commands, PatternCalculationOfTheTemplateWritesBothFilesAndStartsThePlottingProgram) {
+  write_template_through_the_menu(dir);
+  EXPECT_EQ(drv::field_text(t::dialog_job, t::field_title), "Powder diffraction pattern calculation for SrTiO3");
+  EXPECT_EQ(drv::menu_state(t::command_calculate, gk::ItemEnabled), 1);
+  drv::select_menu(t::command_calculate);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(error_messages().empty());
+  EXPECT_TRUE(fs::exists(dir / "SrTiO3_Template_trindle.dat"));
+  EXPECT_TRUE(fs::exists(dir / "SrTiO3_Template.powder"));
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"vantor-2006", "SrTiO3_Template_trindle.dat"}));
+  EXPECT_EQ(drv::processes()[0].flags, 0);
+
+  // A pattern file that is not there.
+  fs::remove(dir / "SrTiO3_Template_trindle.dat");
+  t::Plot_Pattern_File();
+  EXPECT_EQ(error_messages().back(), "Sorry, the file SrTiO3_Template_trindle.dat was not found");
+  EXPECT_EQ(drv::processes().size(), 1u);
+
+  // A failing field: only its message, no calculation, no start.
+  gk::WDialogSelect(t::dialog_job);
+  gk::WGridClearCell(t::field_uvwx, 1, 1);
+  drv::select_menu(t::command_calculate);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(error_messages().back(), "Problem reading UVW, X parameters!");
+  EXPECT_FALSE(fs::exists(dir / "SrTiO3_Template_trindle.dat"));
+  EXPECT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(t::command_state, 0) << "the loop sets a failed command back";
+}
+
+TEST_F(Commands, ViewResultsShowsTheListingOrSaysItIsMissing) {
+  drv::select_menu(t::command_view_results);
+  ASSERT_TRUE(serve_queued());
+  ASSERT_FALSE(info_messages().empty());
+  EXPECT_EQ(info_messages().back(), "The file .powder does not exist!");
+
+  write_template_through_the_menu(dir);
+  drv::select_menu(t::command_calculate);
+  ASSERT_TRUE(serve_queued());
+  std::string title, text;
+  drv::user_step([&] {
+    title = drv::window_title(1);
+    text = drv::editor_text(1);
+    drv::request_close(1);
+  });
+  drv::select_menu(t::command_view_results);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(title, "Trindle Text Editor");
+  EXPECT_NE(text.find(" => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"), std::string::npos);
+  EXPECT_FALSE(drv::window_open(1)) << "closed on the request";
+  EXPECT_TRUE(drv::window_open(0));
+}
+
+TEST_F(Commands, CloseOfAJobWithoutCodeAsksForANameAndACancelStillClearsTheForm) {
+  write_template_through_the_menu(dir);
+  t::job_code.clear();
+  drv::answer("Powder Pattern Calculation", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  const auto files_before = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  drv::select_menu(t::command_close);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(std::any_of(drv::prompts().begin(), drv::prompts().end(), [](const drv::Prompt_Info& p) {
+    return p.kind == drv::PromptFileSave && p.title == "Powder Pattern Calculation";
+  }));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), files_before) << "nothing written";
+  EXPECT_EQ(drv::field_text(t::dialog_job, t::field_title), "");
+  EXPECT_EQ(drv::field_state(t::dialog_job, t::field_title), gk::FieldDisabled);
+  EXPECT_EQ(drv::menu_state(t::command_save, gk::ItemEnabled), 0);
+}
+
+TEST_F(Commands, SaveAsTakesTheChosenNameAsTheCode) {
+  write_template_through_the_menu(dir);
+  drv::answer_file("Powder Pattern Calculation", (dir / "copy.qzf").string());
+  drv::select_menu(t::command_save_as);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(fs::exists(dir / "copy.qzf"));
+  EXPECT_EQ(t::job_code, "copy");
+  drv::select_menu(t::command_save);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(file_lines(dir / "copy.qzf")[0], "Title Powder diffraction pattern calculation for SrTiO3");
+}
+
+TEST_F(Commands, CancelledPickersKeepTheJobAndTheProgramGoesOn) {
+  write_template_through_the_menu(dir);
+  gk::WDialogSelect(t::dialog_job);
+  gk::WDialogPutString(t::field_title, "Unsaved edit");
+  drv::answer("Powder Pattern Calculation", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  drv::select_menu(t::command_open);
+  EXPECT_TRUE(serve_queued()) << "a cancelled Open does not end the program";
+  drv::answer("Saving Template for Powder Pattern Calculation",
+              [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  drv::select_menu(t::command_template);
+  EXPECT_TRUE(serve_queued()) << "nor does a cancelled Template";
+  EXPECT_EQ(drv::field_text(t::dialog_job, t::field_title), "Unsaved edit") << "and the edits stay";
+  EXPECT_EQ(t::job_file_name, "SrTiO3_Template.qzf");
+
+  // Open of a job by its picker: the folder of the file becomes the working directory.
+  fs::create_directory(dir / "jobs");
+  fs::copy_file(dir / "SrTiO3_Template.qzf", dir / "jobs" / "other.qzf");
+  drv::answer_file("Powder Pattern Calculation", (dir / "jobs" / "other.qzf").string());
+  drv::select_menu(t::command_open);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(t::job_code, "other");
+  EXPECT_EQ(fs::current_path(), dir / "jobs");
+  EXPECT_EQ(drv::field_text(t::dialog_job, t::field_title), "Powder diffraction pattern calculation for SrTiO3");
+}
+
+TEST_F(Commands, ExitEndsTheProgramAndTheWindowRendersToPng) {
+  write_template_through_the_menu(dir);
+  ASSERT_TRUE(drv::render_window_png(0, (dir / "trindle.png").string()));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png((dir / "trindle.png").string(), image, error)) << error;
+  EXPECT_GT(image.width, 300);
+  EXPECT_GT(image.height, 300);
+  if (const char* keep = std::getenv("TRINDLE_KEEP_PNG")) fs::copy_file(dir / "trindle.png", keep, fs::copy_options::overwrite_existing);
+  drv::select_menu(t::command_new);
+  drv::select_menu(t::command_exit);
+  drv::select_menu(t::command_new);
+  EXPECT_FALSE(serve_queued());
+  EXPECT_EQ(t::command_state, -1);
+  // The whole loop: Exit ends it and closes the window.
+  drv::select_menu(t::command_exit);
+  t::Trindle_Command_Handler();
+  EXPECT_FALSE(drv::window_open(0));
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+}  // namespace
+}  // namespace trindle_test
