@@ -39,6 +39,14 @@ void pseudo_voigt(float x, float h, float eta, float& value, float* d_x, float* 
   *d_eta = l - g;
 }
 
+// The value form of a shape: its derivative form without dpar.
+template <void (*Der)(float, Par_View, float&, std::optional<Dpar_View>)>
+float value_form(float x, Par_View par) {
+  float value = 0.0f;
+  Der(x, par, value, std::nullopt);
+  return value;
+}
+
 }  // namespace
 
 // ---- Thompson-Cox-Hastings rule ---------------------------------------------
@@ -99,11 +107,7 @@ void Back_To_Back_Exp_Shape_Der(float x, Par_View par, float& value, std::option
   if (!all_finite(value, dpar, 3)) zero_out(value, dpar, 3);
 }
 
-float Back_To_Back_Exp_Shape(float x, Par_View par) {
-  float value = 0.0f;
-  Back_To_Back_Exp_Shape_Der(x, par, value);
-  return value;
-}
+float Back_To_Back_Exp_Shape(float x, Par_View par) { return value_form<Back_To_Back_Exp_Shape_Der>(x, par); }
 
 // ---- Exponential -------------------------------------------------------------
 
@@ -118,11 +122,7 @@ void Exponential_Shape_Der(float x, Par_View par, float& value, std::optional<Dp
   if (!all_finite(value, dpar, 2)) zero_out(value, dpar, 2);
 }
 
-float Exponential_Shape(float x, Par_View par) {
-  float value = 0.0f;
-  Exponential_Shape_Der(x, par, value);
-  return value;
-}
+float Exponential_Shape(float x, Par_View par) { return value_form<Exponential_Shape_Der>(x, par); }
 
 // ---- Gaussian ------------------------------------------------------------------
 
@@ -138,11 +138,7 @@ void Gaussian_Shape_Der(float x, Par_View par, float& value, std::optional<Dpar_
   if (!all_finite(value, dpar, 2)) zero_out(value, dpar, 2);
 }
 
-float Gaussian_Shape(float x, Par_View par) {
-  float value = 0.0f;
-  Gaussian_Shape_Der(x, par, value);
-  return value;
-}
+float Gaussian_Shape(float x, Par_View par) { return value_form<Gaussian_Shape_Der>(x, par); }
 
 // ---- Hat -----------------------------------------------------------------------
 
@@ -157,11 +153,7 @@ void Hat_Shape_Der(float x, Par_View par, float& value, std::optional<Dpar_View>
   if (!all_finite(value, dpar, 2)) zero_out(value, dpar, 2);
 }
 
-float Hat_Shape(float x, Par_View par) {
-  float value = 0.0f;
-  Hat_Shape_Der(x, par, value);
-  return value;
-}
+float Hat_Shape(float x, Par_View par) { return value_form<Hat_Shape_Der>(x, par); }
 
 // ---- Ikeda-Carpenter -------------------------------------------------------------
 
@@ -187,11 +179,7 @@ void Ikeda_Carpenter_Shape_Der(float x, Par_View par, float& value, std::optiona
   if (!all_finite(value, dpar, 4)) zero_out(value, dpar, 4);
 }
 
-float Ikeda_Carpenter_Shape(float x, Par_View par) {
-  float value = 0.0f;
-  Ikeda_Carpenter_Shape_Der(x, par, value);
-  return value;
-}
+float Ikeda_Carpenter_Shape(float x, Par_View par) { return value_form<Ikeda_Carpenter_Shape_Der>(x, par); }
 
 // ---- Lorentzian -------------------------------------------------------------------
 
@@ -208,11 +196,7 @@ void Lorentzian_Shape_Der(float x, Par_View par, float& value, std::optional<Dpa
   if (!all_finite(value, dpar, 2)) zero_out(value, dpar, 2);
 }
 
-float Lorentzian_Shape(float x, Par_View par) {
-  float value = 0.0f;
-  Lorentzian_Shape_Der(x, par, value);
-  return value;
-}
+float Lorentzian_Shape(float x, Par_View par) { return value_form<Lorentzian_Shape_Der>(x, par); }
 
 // ---- Pseudo-Voigt -------------------------------------------------------------------
 
@@ -270,11 +254,7 @@ void Split_Pseudo_Voigt_Shape_Der(float x, Par_View par, float& value, std::opti
   if (!all_finite(value, dpar, 5)) zero_out(value, dpar, 5);
 }
 
-float Split_Pseudo_Voigt_Shape(float x, Par_View par) {
-  float value = 0.0f;
-  Split_Pseudo_Voigt_Shape_Der(x, par, value);
-  return value;
-}
+float Split_Pseudo_Voigt_Shape(float x, Par_View par) { return value_form<Split_Pseudo_Voigt_Shape_Der>(x, par); }
 
 // ---- Thompson-Cox-Hastings pseudo-Voigt ---------------------------------------------------
 
@@ -297,10 +277,6 @@ void TCH_Pseudo_Voigt_Shape_Der(float x, Par_View par, float& value, std::option
   if (!all_finite(value, dpar, 3)) zero_out(value, dpar, 3);
 }
 
-float TCH_Pseudo_Voigt_Shape(float x, Par_View par) {
-  float value = 0.0f;
-  TCH_Pseudo_Voigt_Shape_Der(x, par, value);
-  return value;
-}
+float TCH_Pseudo_Voigt_Shape(float x, Par_View par) { return value_form<TCH_Pseudo_Voigt_Shape_Der>(x, par); }
 
 }  // namespace tlvr::peak_shapes
