@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>  // sysconf
+
 #include "trindle.h"
 #include "trindle_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"  // IOsWait
 #include "tlvr_math_general.h"  // locate_r
 #include "tlvr_message_boxes.h"
 #include "tlvr_peak_shapes.h"
@@ -114,9 +117,14 @@ bool build_supercell(int& multiplicity) {
   }
   cs::set_spacegroup("P 1", group_in_use);
 
+  // A list that would take more than half the machine's memory counts as one
+  // that cannot be allocated: it would end the program rather than fail.
   const long long count = static_cast<long long>(supercell_n[0]) * supercell_n[1] * supercell_n[2] *
                           static_cast<long long>(positions.size());
-  bool error = count > std::numeric_limits<int>::max();
+  const long long memory = static_cast<long long>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGE_SIZE);
+  const long long room = memory > 0 ? memory / 2 / static_cast<long long>(sizeof(tlvr::atom_lists::Structure_Atom_Type))
+                                    : std::numeric_limits<int>::max();
+  bool error = count > std::numeric_limits<int>::max() || count > room || count < 0;
   if (!error) {
     try {
       tlvr::atom_lists::Allocate_Atom_List(static_cast<int>(count), atoms_in_use, &error);
@@ -320,8 +328,14 @@ void Calc_Powder_Pattern() {
     return;
   }
 
-  // 4. The structure factors.
+  // 4. The structure factors: the longest step for a large supercell, during
+  // which the window is repainted every tenth of a second (its messages wait).
+  auto repainted = std::chrono::steady_clock::now();
   for (auto& ref : reflections.Ref) {
+    if (std::chrono::steady_clock::now() - repainted > std::chrono::milliseconds(100)) {
+      tlvr::gui_kit::IOsWait(0);
+      repainted = std::chrono::steady_clock::now();
+    }
     float q = 0.0f;
     std::complex<float> f;
     sfac::single_structure_factor("P", neutrons ? "N" : "X", ref.Hkl, ref.Stl * ref.Stl, atoms_in_use, group_in_use,

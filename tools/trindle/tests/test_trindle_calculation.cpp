@@ -12,7 +12,7 @@
 namespace trindle_test {
 namespace {
 
-using Calculation = Trindle_Test;
+using TrindleCalculation = Trindle_Test;
 namespace t = trindle;
 
 constexpr double deg = M_PI / 180.0;
@@ -66,7 +66,7 @@ const std::vector<Peak> silicon_peaks = {
     {4, 0, 0, 6, 64, 70.126, 0.3328},  {3, 3, 1, 24, 32, 77.515, 0.5883}, {4, 2, 2, 24, 64, 89.432, 1.0223},
 };
 
-TEST_F(Calculation, SiliconPeaksStandAtBraggsAnglesWithTheDiamondIntensities) {
+TEST_F(TrindleCalculation, SiliconPeaksStandAtBraggsAnglesWithTheDiamondIntensities) {
   load_silicon(dir, "neutrons");
   t::Calc_Powder_Pattern();
   ASSERT_EQ(t::command_state, 0);
@@ -115,7 +115,7 @@ std::vector<float> template_profile(const fs::path& dir, bool supercell, std::ar
   return t::pattern.calc;
 }
 
-TEST_F(Calculation, AnUndistortedSupercellGivesTheTemplatesPattern) {
+TEST_F(TrindleCalculation, AnUndistortedSupercellGivesTheTemplatesPattern) {
   const std::vector<float> unit = template_profile(dir, false, {1, 1, 1}, 0.0f);
   const float top = *std::max_element(unit.begin(), unit.end());
   ASSERT_GT(top, 0.0f);
@@ -134,7 +134,7 @@ TEST_F(Calculation, AnUndistortedSupercellGivesTheTemplatesPattern) {
   }
 }
 
-TEST_F(Calculation, TheSupercellsAtomsLabelsListingAndRandomness) {
+TEST_F(TrindleCalculation, TheSupercellsAtomsLabelsListingAndRandomness) {
   const std::vector<float> first = template_profile(dir, true, {2, 3, 4}, 0.1f);
   std::vector<std::string> labels;
   for (const auto& a : t::atoms_in_use.atom) {
@@ -165,7 +165,7 @@ TEST_F(Calculation, TheSupercellsAtomsLabelsListingAndRandomness) {
   EXPECT_EQ(t::pattern.calc, seeded) << "one seed repeats one";
 }
 
-TEST_F(Calculation, ThePatternFileAndListingOfTheTemplate) {
+TEST_F(TrindleCalculation, ThePatternFileAndListingOfTheTemplate) {
   load_template(dir);
   t::save_reflections = true;
   t::Calc_Powder_Pattern();
@@ -205,7 +205,7 @@ TEST_F(Calculation, ThePatternFileAndListingOfTheTemplate) {
   EXPECT_NEAR(largest, std::sqrt(22.0f) / 7.8f, 1e-5f);
 }
 
-TEST_F(Calculation, OnePointAndAStructureWithoutScatteringGiveTheBackground) {
+TEST_F(TrindleCalculation, OnePointAndAStructureWithoutScatteringGiveTheBackground) {
   load_template(dir);
   t::job.thmax = t::job.thmin = 30.0f;
   t::Calc_Powder_Pattern();
@@ -223,7 +223,7 @@ TEST_F(Calculation, OnePointAndAStructureWithoutScatteringGiveTheBackground) {
     for (std::size_t c = 0; c < lines[i].size(); c += 16) EXPECT_EQ(lines[i].substr(c, 16), "         20.0000");
 }
 
-TEST_F(Calculation, TheGuardsGiveTheirBoxesAndNoFile) {
+TEST_F(TrindleCalculation, TheGuardsGiveTheirBoxesAndNoFile) {
   struct Case {
     std::string what;
     std::function<void()> change;
@@ -239,6 +239,16 @@ TEST_F(Calculation, TheGuardsGiveTheirBoxesAndNoFile) {
       {"a size of 0", [] { t::job.size_g = 0.0f; }, "The Lorentzian and Gaussian sizes"},
       {"a pattern file that cannot be created", [] { t::output_data_name = "no_such_folder/p.dat"; },
        "The pattern file no_such_folder/p.dat cannot be written"},
+      {"a species without a scattering length",
+       [] { t::job_atoms.atom[1].chem_symbol = t::job_atoms.atom[1].scatterer_symbol = "Qq"; },
+       "The Fermi Length of Species"},
+      {"a supercell beyond the integers",
+       [] {
+         t::supercell_on = true;
+         t::supercell_n = {100000, 100000, 1000};
+       },
+       "Error allocating the atom list"},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,6 +264,20 @@ TEST_F(Calculation, TheGuardsGiveTheirBoxesAndNoFile) {
     EXPECT_FALSE(fs::exists(dir / "SrTiO3_Template_trindle.dat"));
     EXPECT_FALSE(fs::exists(dir / "SrTiO3_Template.powder"));
   }
+}
+
+TEST_F(TrindleCalculation, ASupercellBeyondHalfTheMachinesMemoryIsRefused) {
+  const double memory = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGE_SIZE);
+  if (200.0 * 200 * 200 * 5 * sizeof(tlvr::atom_lists::Structure_Atom_Type) <= memory / 2)
+    GTEST_SKIP() << "this machine would hold the list";
+  load_template(dir);
+  t::supercell_on = true;
+  t::supercell_n = {200, 200, 200};
+  t::Calc_Powder_Pattern();
+  EXPECT_EQ(t::command_state, 1);
+  ASSERT_FALSE(error_messages().empty());
+  EXPECT_EQ(error_messages().back(), "Error allocating the atom list");
+  EXPECT_EQ(t::atoms_in_use.natoms, 0);
 }
 
 }  // namespace

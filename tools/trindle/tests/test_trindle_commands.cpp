@@ -8,7 +8,7 @@
 namespace trindle_test {
 namespace {
 
-using Commands = Trindle_Window_Test;
+using TrindleCommands = Trindle_Window_Test;
 namespace t = trindle;
 
 void write_template_through_the_menu(const fs::path& dir) {
@@ -18,7 +18,7 @@ void write_template_through_the_menu(const fs::path& dir) {
   ASSERT_EQ(t::command_state, 0);
 }
 
-TEST_F(Commands, AtStartOnlyNewTemplateOpenViewResultsExitAndHelpAct) {
+TEST_F(TrindleCommands, AtStartOnlyNewTemplateOpenViewResultsExitAndHelpAct) {
   EXPECT_EQ(drv::window_title(0), "Powder Pattern Calculator");
   EXPECT_EQ(drv::client_dialog(0), t::dialog_job);
   for (const int c : {t::command_close, t::command_save, t::command_save_as, t::command_print, t::command_calculate})
@@ -36,7 +36,7 @@ TEST_F(Commands, AtStartOnlyNewTemplateOpenViewResultsExitAndHelpAct) {
   EXPECT_EQ(drv::menu_titles(0), (std::vector<std::string>{"File", "Pattern Calculation", "View Results", "Help"}));
 }
 
-TEST_F(Commands, PatternCalculationOfTheTemplateWritesBothFilesAndStartsThePlottingProgram) {
+TEST_F(TrindleCommands, PatternCalculationOfTheTemplateWritesBothFilesAndStartsThePlottingProgram) {
   write_template_through_the_menu(dir);
   EXPECT_EQ(drv::field_text(t::dialog_job, t::field_title), "Powder diffraction pattern calculation for SrTiO3");
   EXPECT_EQ(drv::menu_state(t::command_calculate, gk::ItemEnabled), 1);
@@ -66,7 +66,7 @@ TEST_F(Commands, PatternCalculationOfTheTemplateWritesBothFilesAndStartsThePlott
   EXPECT_EQ(t::command_state, 0) << "the loop sets a failed command back";
 }
 
-TEST_F(Commands, ViewResultsShowsTheListingOrSaysItIsMissing) {
+TEST_F(TrindleCommands, ViewResultsShowsTheListingOrSaysItIsMissing) {
   drv::select_menu(t::command_view_results);
   ASSERT_TRUE(serve_queued());
   ASSERT_FALSE(info_messages().empty());
@@ -89,7 +89,7 @@ TEST_F(Commands, ViewResultsShowsTheListingOrSaysItIsMissing) {
   EXPECT_TRUE(drv::window_open(0));
 }
 
-TEST_F(Commands, CloseOfAJobWithoutCodeAsksForANameAndACancelStillClearsTheForm) {
+TEST_F(TrindleCommands, CloseOfAJobWithoutCodeAsksForANameAndACancelStillClearsTheForm) {
   write_template_through_the_menu(dir);
   t::job_code.clear();
   drv::answer("Powder Pattern Calculation", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
@@ -105,7 +105,7 @@ TEST_F(Commands, CloseOfAJobWithoutCodeAsksForANameAndACancelStillClearsTheForm)
   EXPECT_EQ(drv::menu_state(t::command_save, gk::ItemEnabled), 0);
 }
 
-TEST_F(Commands, SaveAsTakesTheChosenNameAsTheCode) {
+TEST_F(TrindleCommands, SaveAsTakesTheChosenNameAsTheCode) {
   write_template_through_the_menu(dir);
   drv::answer_file("Powder Pattern Calculation", (dir / "copy.qzf").string());
   drv::select_menu(t::command_save_as);
@@ -117,7 +117,7 @@ TEST_F(Commands, SaveAsTakesTheChosenNameAsTheCode) {
   EXPECT_EQ(file_lines(dir / "copy.qzf")[0], "Title Powder diffraction pattern calculation for SrTiO3");
 }
 
-TEST_F(Commands, CancelledPickersKeepTheJobAndTheProgramGoesOn) {
+TEST_F(TrindleCommands, CancelledPickersKeepTheJobAndTheProgramGoesOn) {
   write_template_through_the_menu(dir);
   gk::WDialogSelect(t::dialog_job);
   gk::WDialogPutString(t::field_title, "Unsaved edit");
@@ -142,7 +142,7 @@ TEST_F(Commands, CancelledPickersKeepTheJobAndTheProgramGoesOn) {
   EXPECT_EQ(drv::field_text(t::dialog_job, t::field_title), "Powder diffraction pattern calculation for SrTiO3");
 }
 
-TEST_F(Commands, ExitEndsTheProgramAndTheWindowRendersToPng) {
+TEST_F(TrindleCommands, ExitEndsTheProgramAndTheWindowRendersToPng) {
   write_template_through_the_menu(dir);
   ASSERT_TRUE(drv::render_window_png(0, (dir / "trindle.png").string()));
   gk::Rgba_Image image;

@@ -8,10 +8,10 @@
 namespace trindle_test {
 namespace {
 
-using Dialog = Trindle_Window_Test;
+using TrindleDialog = Trindle_Window_Test;
 namespace t = trindle;
 
-TEST_F(Dialog, OneTableOfReads) {
+TEST_F(TrindleDialog, OneTableOfReads) {
   struct Case {
     std::string what;
     std::function<void()> edit;       // the user's edits of the shown template
@@ -122,7 +122,7 @@ TEST_F(Dialog, OneTableOfReads) {
   }
 }
 
-TEST_F(Dialog, AGroupGivenByNumberShowsItsSymbolAndTheAtomGridItsRows) {
+TEST_F(TrindleDialog, AGroupGivenByNumberShowsItsSymbolAndTheAtomGridItsRows) {
   write_file(dir / "num.qzf", {"Title  By number", "Cell 3.9 3.9 3.9 90 90 90", "Spgr 221",
                                "Atom Sr Sr 0.5 0.5 0.5 0.44 1.0"});
   t::job_file_name = "num.qzf";
@@ -176,7 +176,7 @@ TEST_F(Dialog, AGroupGivenByNumberShowsItsSymbolAndTheAtomGridItsRows) {
   EXPECT_TRUE(drv::failures().empty());
 }
 
-TEST_F(Dialog, NewClearsTheFormWithXRaysSelectedAndBrowseFillsTheWorkDirectory) {
+TEST_F(TrindleDialog, NewClearsTheFormWithXRaysSelectedAndBrowseFillsTheWorkDirectory) {
   load_template(dir);
   t::Show_Pattern_Dialog();
   t::Default_Pattern_Data();

@@ -8,10 +8,10 @@
 namespace trindle_test {
 namespace {
 
-using Job_File = Trindle_Test;
+using TrindleJobFile = Trindle_Test;
 namespace t = trindle;
 
-TEST_F(Job_File, TheTemplateHoldsExactlyItsLines) {
+TEST_F(TrindleJobFile, TheTemplateHoldsExactlyItsLines) {
   load_template(dir);
   const std::vector<std::string> expected = {
       "Title  Powder diffraction pattern calculation for SrTiO3",
@@ -40,7 +40,7 @@ TEST_F(Job_File, TheTemplateHoldsExactlyItsLines) {
   EXPECT_EQ(t::job_group.Spg_Number, 221);
 }
 
-TEST_F(Job_File, TheWriterOfAJobWithSupercellAndReflectionList) {
+TEST_F(TrindleJobFile, TheWriterOfAJobWithSupercellAndReflectionList) {
   load_template(dir);
   t::job.step = 0.025f;
   t::supercell_on = true;
@@ -85,7 +85,7 @@ TEST_F(Job_File, TheWriterOfAJobWithSupercellAndReflectionList) {
   EXPECT_FLOAT_EQ(t::random_b, 0.5f);
 }
 
-TEST_F(Job_File, SaveWithABlankCodeAsksForTheNameAndTheCodeFollowsIt) {
+TEST_F(TrindleJobFile, SaveWithABlankCodeAsksForTheNameAndTheCodeFollowsIt) {
   load_template(dir);
   t::job_code.clear();
   drv::answer("Powder Pattern Calculation", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
@@ -105,7 +105,7 @@ TEST_F(Job_File, SaveWithABlankCodeAsksForTheNameAndTheCodeFollowsIt) {
   EXPECT_EQ(t::command_state, 1);
 }
 
-TEST_F(Job_File, ATemplateSavedAsMyJobGetsTheCodeMy) {
+TEST_F(TrindleJobFile, ATemplateSavedAsMyJobGetsTheCodeMy) {
   drv::answer_file("Saving Template for Powder Pattern Calculation", (dir / "my.job.qzf").string());
   ASSERT_TRUE(t::Write_Template_Qzf());
   EXPECT_EQ(t::job_code, "my");
@@ -124,7 +124,7 @@ std::vector<std::string> template_with(const std::vector<std::string>& extra) {
   return lines;
 }
 
-TEST_F(Job_File, TheReaderOneTable) {
+TEST_F(TrindleJobFile, TheReaderOneTable) {
   write_file(dir / "job.cif", {"data_job", "_cell_length_a 5.0", "_cell_length_b 5.0", "_cell_length_c 5.0",
                                "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
                                "_symmetry_space_group_name_H-M 'P m -3 m'", "loop_", "_atom_site_label",
@@ -201,6 +201,16 @@ TEST_F(Job_File, TheReaderOneTable) {
          return l;
        }(),
        [] { EXPECT_EQ(t::job.title, "My job"); }},
+      {"an empty file", "empty.qzf", {""},
+       [] {
+         EXPECT_EQ(t::command_state, 1);
+         EXPECT_EQ(t::job_atoms.natoms, 1);
+       }},
+      {"a file of bytes", "bytes.qzf", {std::string("\x01\xff\x00\x7f Cell \xfe", 12), "Atom \x80 \x81 1e999 nan"},
+       [] {
+         EXPECT_EQ(t::command_state, 1);
+         EXPECT_EQ(t::job_atoms.natoms, 1);
+       }},
       {"a damaged structure keeps the structure in memory", "damaged.qzf",
        {"Title  x", "Cell 3.9 3.9", "Spgr P q q q", "Atom Sr Sr a b c"},
        [] {
@@ -225,7 +235,7 @@ TEST_F(Job_File, TheReaderOneTable) {
   }
 }
 
-TEST_F(Job_File, TheDefaults) {
+TEST_F(TrindleJobFile, TheDefaults) {
   t::job.lambda = 3.0f;
   t::job_code = "x";
   t::supercell_on = true;

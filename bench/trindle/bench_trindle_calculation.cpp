@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdlib>  // setenv
 #include <complex>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,7 @@ fs::path job_folder() {
 }
 
 void calculate(const std::vector<std::string>& lines) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the calculation repaints the (absent) window
   fs::current_path(job_folder());
   {
     std::ofstream out("bench.qzf");
