@@ -223,7 +223,13 @@ TEST_F(AtomFile, MagneticBlocksWithTheMomentOfEveryCopy) {
   Atom_Parameters.Atom_Number(1, 6) = 5;
   Codeword_State.Codes_Decoded = true;
   const cs::Group_Symmetry_Type before = at1(Phase_Space_Group, 1);
+  Write_Cif_Report("before.cif", 1, 1);
   Write_Atm_File(1, 0);
+  // The CIF report written after it still shows the phase's own group.
+  Write_Cif_Report("after.cif", 1, 1);
+  const std::vector<std::string> cif = file_lines("after.cif");
+  EXPECT_EQ(cif, file_lines("before.cif"));
+  EXPECT_TRUE(has_line(cif, "'-x,-y,-z'")) << ::testing::PrintToString(cif);
   const std::vector<std::string> lines = file_lines("abc1.atm");
   EXPECT_TRUE(has_line(lines, "JBTV   1"));
   EXPECT_TRUE(has_line(lines, "VECK   1"));
