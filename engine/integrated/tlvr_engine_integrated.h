@@ -26,12 +26,22 @@
 //   DERIV times the scale and CORR is then d(scale FF CORR)/dparameter. Each
 //   pass ends with Write_Extinction_Warning().
 //
+// Refinement against integrated data
+//   Each cycle calls, for every integrated-data pattern n,
+//       Calc_Integrated_Intensities(n, NP);   // FF, CORR, RJAC, VX
+//       Integrated_Agreement_Factors(n, ph, 2, cycle);   // Integrated_Chi2, R_Bragg
+//   the cycle report the agreement factors with mode 0, the final output with
+//   mode 1 (listing, .prf, <code>_bad_refl.hkl, the flipping-ratio .hkl and
+//   the Fourier lines). A calculation run (Cry 4) writes <code>.int, which a
+//   later run reads as its observations.
+//
 // Stand-ins
-//   The calculators, simulations and agreement factors and the Laue reader
-//   are stand-ins until they are built: the set-up's run their test action
-//   (when one is set) and otherwise leave the data as they are,
+//   The Laue calculators, the simulations and the Laue agreement factors and
+//   reader are stand-ins until they are built: the set-up's run their test
+//   action (when one is set) and otherwise leave the data as they are,
 //       Simulate_Flipping_Ratios_Stand_In = [](int p, std::array<float, 16>& f) { f.fill(2.0f); };
-//   and the cycle's record their calls.
+//   and the cycle's record their calls. The built routines of the cycle
+//   record their calls too, and a test action set runs in their place.
 #pragma once
 
 #include <array>
@@ -63,9 +73,9 @@ void Integrated_Agreement_Factors(int pattern, int phase, int mode, int cycle);
 // the refinement cycle.
 inline std::array<std::array<float, Max_Phases>, Max_Patterns> Integrated_Chi2{};
 
-// Until the routines above are built, each is a stand-in that appends its
-// name to this list and runs the action when one is set (pattern, and the
-// phase of an agreement routine, 0 for the others).
+// Every routine above appends its name to this list; when the action is set
+// it runs in place of the routine (pattern, and the phase of an agreement
+// routine, 0 for the others).
 inline std::vector<std::string> Integrated_Stand_In_Calls;
 inline std::function<void(const std::string& name, int pattern, int phase)> Integrated_Stand_In_Action;
 
@@ -79,7 +89,47 @@ void Read_Laue_Raw_Data(int pattern, int phase);
 void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors);
 
 inline std::function<void(int pattern, int phase)> Read_Laue_Raw_Data_Stand_In;
+
+// The data-reduction file .mrg of the reflection lines written to `unit`
+// (merged with the space group and cell of `phase`), and the merged
+// reflections of a magnetic phase in <code>_merged.int. Stand-ins until
+// they are built: each records its call in Integrated_Stand_In_Calls.
+void Write_Mrg_File(int unit, int phase);
+void Write_Merged_Int(int pattern, int phase, float& result);
 inline std::function<void(int pattern, std::array<float, 16>& factors)> Simulate_Flipping_Ratios_Stand_In;
+
+// ------------------------------------------------ calculated values
+// The profile slot of the scale factor of each reflection code |ICOD| 0 .. 24
+// (code 0 takes slot 1, as code 1 does); slot 35 is the lambda/2 fraction,
+// slot 39 the chiral fraction.
+inline constexpr std::array<int, 25> Scale_Slot_Table = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                                         26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+inline constexpr int Lambda_Half_Slot = 35;
+
+// The squared structure factor (nuclear and magnetic) of reflection j of
+// phase `phase` in pattern n, or its flipping ratio for flipping-ratio data
+// of a phase of type 10 or -10, by the phase type; hkl the integer indices,
+// q = hkl plus the reflection's propagation vector, s2 = (sin theta/lambda)^2
+// of q. The routines called add their derivatives to DERIV; the domain
+// populations and the chiral fraction add theirs here. The magnetic part is
+// kept in Magnetic_FF(j, n). Other phase types give 0.
+float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int offset, int cen,
+                             const std::array<int, 3>& hkl, const std::array<float, 3>& q, float s2);
+
+// The wavelength of the integrated data of phase ph in pattern n: that of
+// its file, else (a calculation run reads none) that of the run's
+// single-crystal line, else the pattern's first wavelength.
+float Integrated_Wavelength(int n, int ph);
+
+// The largest |Delta/sigma| of the cycle report made last, shared by all
+// phases and patterns; the final report lists the reflections above 0.6 of
+// it in <code>_bad_refl.hkl.
+inline float Max_Dif_Sig = 0.0f;
+
+// The .int file of a calculation run (Cry 4): the calculated values of phase
+// `phase` in pattern n as observations of a later run, <code>.int, replaced
+// by every call.
+void Write_Int_File(int phase, int n);
 
 // ------------------------------------------ integrated-intensity files
 // Reads the integrated-intensity (or flipping-ratio) file of phase `phase`
@@ -133,9 +183,12 @@ void Mosaic_Extinction_Factor(float q, const std::array<float, 4>& path, float r
 // and lambda the wavelength (time of flight: REFS slot 5). A negative Ext1 of
 // model 1 is reset to 1e-5 in the parameter table. A reflection that sin
 // theta > 1 (or a correction that cannot be formed) puts out of reach gets
-// the multiplier alone and raises the extinction warning.
+// the multiplier alone and raises the extinction warning. ff_dcorr_dff, when
+// given, receives FF dCORR/dFF (0 where CORR does not follow FF), the share
+// of the correction in the derivative of FF CORR by a structure parameter:
+// d(FF CORR)/dp = (CORR + FF dCORR/dFF) dFF/dp.
 void Extinction_Correction(int pattern, int reflection, int phase, const std::array<float, 3>& hkl, float s2,
-                           float lambda);
+                           float lambda, float* ff_dcorr_dff = nullptr);
 // The end of a calculator's pass: the extinction warning line to the screen
 // while the warning is raised (for the rest of the run once it is).
 void Write_Extinction_Warning();

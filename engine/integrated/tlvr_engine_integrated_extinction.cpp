@@ -33,6 +33,7 @@ struct Becker_Coppens_Factor {
   float y = 1.0f;
   float dy_dr = 0.0f;
   float dy_dg = 0.0f;
+  float a_dy_da = 0.0f;  // a dy/da: the intensity factor's share (x dy/dx)
   bool formed = true;
 };
 
@@ -75,6 +76,7 @@ Becker_Coppens_Factor becker_coppens(float a, float r, float path, float g, floa
   const float y_prime = -f.y * f.y * f.y * (1.0f + coef_a * x * (2.0f + coef_b * x) / (2.0f * bx * bx));
   f.dy_dr = y_prime * dx_dr;
   f.dy_dg = y_prime * dx_dg;
+  f.a_dy_da = y_prime * x;
   return f;
 }
 
@@ -116,12 +118,20 @@ void Mosaic_Extinction_Factor(float q, const std::array<float, 4>& path, float r
 }
 
 void Extinction_Correction(int pattern, int reflection, int phase, const std::array<float, 3>& hkl, float s2,
-                           float lambda) {
+                           float lambda, float* ff_dcorr_dff) {
   Reflection_Arrays_Type& R = Reflection_Arrays;
   Profile_Parameters_Type& P = Profile_Parameters;
   const Phase_Flags_Type& flags = at1(Phase_Flags, phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
   float& corr = R.CORR(reflection, pattern);
+  float slope = 0.0f;  // FF dCORR/dFF
+  struct Slope_Out {
+    float* out;
+    const float& value;
+    ~Slope_Out() {
+      if (out) *out = value;
+    }
+  } slope_out{ff_dcorr_dff, slope};
 
   // The multiplier: the effective moment of a satellite of a phase given with
   // -Nvk, and the time-of-flight factor of the reflection.
@@ -170,6 +180,7 @@ void Extinction_Correction(int pattern, int reflection, int phase, const std::ar
       if (!(base > 0.0f) || !std::isfinite(base)) return not_formed();
       const float y = 1.0f / std::sqrt(base);
       corr = m * y;
+      slope = m * (-0.5f * ext(1) * mm * y * y * y);
       // d(FF y)/dExt1 relative to y: DERIV times the scale and CORR is the
       // derivative of the calculated intensity, the multiplier included.
       set_derivative(code(1), ff * (-0.5f * mm * y * y * y) / y);
@@ -187,6 +198,7 @@ void Extinction_Correction(int pattern, int reflection, int phase, const std::ar
       const float y = 1.0f / std::sqrt(base);
       corr = m * y;
       const float dy_dq = -0.5f * mm * y * y * y;
+      slope = m * dy_dq * q;
       for (int i = 1; i <= 6; ++i) set_derivative(code(i), ff * dy_dq * at1(t, i) / y);
       return;
     }
@@ -199,6 +211,7 @@ void Extinction_Correction(int pattern, int reflection, int phase, const std::ar
                          R.REFS(reflection, 2, pattern), R.REFS(reflection, 3, pattern), model == 2 ? 1 : 2);
       if (!f.formed || !std::isfinite(path)) return not_formed();
       corr = m * f.y;
+      slope = m * f.a_dy_da;
       set_derivative(code(1), ff * f.dy_dr / f.y);
       set_derivative(code(2), ff * f.dy_dg / f.y);
       return;

@@ -2,9 +2,13 @@
 // they read, and the stop of a damaged integrated-intensity file.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine::detail {
@@ -60,5 +64,70 @@ std::string Integrated_File_Place(const Integrated_File_Header& h, int line);
 // kept reflections at the top of the arrays, gathers and closes their
 // statistics and checks the counts (Read_Integrated_Intensities).
 void Read_Integrated_Reflections(int n, int k, Integrated_File_Header& h);
+
+// The magnetic part of a reflection summed over the domains of a set: the
+// intensity of each domain (and of its second chirality) times its
+// population. routine: 0 helices, 1 basis functions, 2 magnetic symmetry
+// operators. With derivatives, those of the populations are added to DERIV,
+// the last population being the dependent one.
+struct Magnetic_Domain_Contributions_Call {
+  int n, j, phase, nsym, nat, offset, cen;
+  const std::array<float, 3>& q;
+  float s2;
+  const Magnetic_Domain_Set_Type* set;
+  int routine;
+  bool with_chirality;  // the second chiralities of a chiral set
+  bool derivatives;
+};
+// The intensities of the domains of the last reflection (first and second
+// chirality) and how many there are (0 when no domain loop ran).
+struct Magnetic_Domain_Contributions {
+  int count = 0;
+  bool chiral = false;
+  std::array<float, Max_Domains> g1{}, g2{};
+};
+float Magnetic_Part_Of_Domains(const Magnetic_Domain_Contributions_Call& call, Magnetic_Domain_Contributions& work);
+
+// Records the call of a routine of the cycle in Integrated_Stand_In_Calls;
+// true when a test action is set, which then runs in place of the routine.
+bool Integrated_Call_Replaced(const char* name, int pattern, int phase);
+
+// The reflection block of phase ph in pattern n, walked from `last` down to
+// `first` (first > last when the phase has none), and the first of the
+// lambda/2 partner slots below all blocks (MaxREFLX - S(Nph), the partner u
+// at lambda_half_base - u).
+struct Integrated_Block {
+  int first = 1, last = 0;
+  int lambda_half_base = 0;
+};
+Integrated_Block Integrated_Block_Of(int n, int ph);
+// The reflections of the block: those read from the phase's file, or in a
+// calculation run (Cry 4) those generated for it.
+int Integrated_Reflection_Count(int n, int ph);
+
+// The indices of the packed code and the scattering vector with the
+// reflection's propagation vector; s2 from the metric slots 6..11 of the
+// phase in the pattern.
+struct Integrated_Reflection {
+  std::array<int, 3> hkl{};
+  int t = 0;
+  std::array<float, 3> q{};
+};
+Integrated_Reflection Integrated_Reflection_Of(int j, int n, int ph);
+float Integrated_S2(int n, int ph, const std::array<float, 3>& q);
+
+// The walk of the calculators over the integrated phases of pattern n:
+// FF and CORR of every reflection, and for every observation used (the
+// closing one of a group) its calculated value ic and the derivatives L of
+// ic by the refined parameters 1 .. np (L[i - 1] by parameter i).
+using Integrated_Observation_Visitor = std::function<void(int ph, int j, float ic, const std::vector<float>& L)>;
+void Walk_Integrated_Observations(int n, int np, bool with_domains, const Integrated_Observation_Visitor& visit);
+
+// The atoms of the phases before ph.
+int Integrated_Atom_Offset(int ph);
+
+// The lambda/2 contribution of a phase in a pattern is active when the
+// fraction (slot 35) is refined or above 0.0001.
+bool Lambda_Half_Active(int n, int ph);
 
 }  // namespace tlvr::engine::detail

@@ -1,24 +1,36 @@
 // Stand-ins for the integrated-intensity services of the set-up and the
-// routines of the cycle until they are built.
+// routines of the cycle until they are built, and the call record of the
+// built routines of the cycle.
 #include "tlvr_engine_integrated.h"
+#include "tlvr_engine_integrated_internal.h"
 
 namespace tlvr::engine {
 
 namespace {
-void record(const char* name, int pattern, int phase = 0) {
-  Integrated_Stand_In_Calls.emplace_back(name);
-  if (Integrated_Stand_In_Action) Integrated_Stand_In_Action(name, pattern, phase);
-}
+void record(const char* name, int pattern, int phase = 0) { detail::Integrated_Call_Replaced(name, pattern, phase); }
 }  // namespace
+
+namespace detail {
+bool Integrated_Call_Replaced(const char* name, int pattern, int phase) {
+  Integrated_Stand_In_Calls.emplace_back(name);
+  if (!Integrated_Stand_In_Action) return false;
+  Integrated_Stand_In_Action(name, pattern, phase);
+  return true;
+}
+}  // namespace detail
 
 void Calc_Laue_Intensities(int p, int) { record("Calc_Laue_Intensities", p); }
 void Calc_Laue_Intensities_Domains(int p, int) { record("Calc_Laue_Intensities_Domains", p); }
-void Calc_Integrated_Intensities(int p, int) { record("Calc_Integrated_Intensities", p); }
-void Calc_Integrated_Intensities_Domains(int p, int) { record("Calc_Integrated_Intensities_Domains", p); }
 void Simulate_Flipping_Ratios(int p, std::string&) { record("Simulate_Flipping_Ratios", p); }
-void Simulate_Sxtal_Intensities(int p) { record("Simulate_Sxtal_Intensities", p); }
+// Until the simulation is built, the calculated values come from the
+// refinement's calculator without normal equations.
+void Simulate_Sxtal_Intensities(int p) {
+  if (!detail::Integrated_Call_Replaced("Simulate_Sxtal_Intensities", p, 0)) Calc_Integrated_Intensities(p, 0);
+}
 void Laue_Agreement_Factors(int p, int ph, int, int) { record("Laue_Agreement_Factors", p, ph); }
-void Integrated_Agreement_Factors(int p, int ph, int, int) { record("Integrated_Agreement_Factors", p, ph); }
+
+void Write_Mrg_File(int unit, int phase) { record("Write_Mrg_File", unit, phase); }
+void Write_Merged_Int(int pattern, int phase, float&) { record("Write_Merged_Int", pattern, phase); }
 
 void Read_Laue_Raw_Data(int pattern, int phase) {
   if (Read_Laue_Raw_Data_Stand_In) Read_Laue_Raw_Data_Stand_In(pattern, phase);

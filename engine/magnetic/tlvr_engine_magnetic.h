@@ -47,6 +47,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -186,5 +187,15 @@ void Multipole_Type_Dispatch(int pattern, int atom, float s2, const std::array<f
 // radial functions need is exact in single precision (up to 13!), else the
 // message naming the atom.
 std::string Model_Exponent_Fault(int atom);
+
+// The flipping ratio of reflection j of a phase of type 10 or -10 whose
+// atoms carry model magnetisation densities (flipping-ratio data), with its
+// extinction and derivatives; the ten arguments of every structure factor.
+// A stand-in until it is built: it records its call and gives the test's
+// value (1 without one).
+void Multipole_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                                const std::array<float, 3>& h, float s2, float& ratio);
+inline std::vector<std::string> Multipole_Structure_Factor_Calls;
+inline std::function<float(int pattern, int reflection, float s2)> Multipole_Structure_Factor_Value;
 
 }  // namespace tlvr::engine

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_engine_integrated.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
@@ -85,7 +86,7 @@ void Set_Phase_Scattering_Tables(int ph, int n) {
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);
   const int jtyp = std::abs(pp.Jtyp);
   int column = std::min(at1(Anomalous_Column, n), 5);
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) column = sc::engine_dispersion_column(pp.Integrated_Lambda);
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) column = sc::engine_dispersion_column(Integrated_Wavelength(n, ph));
   const int jbt = std::abs(phase.Jbt);
   if (jbt == 3 || (jbt == 2 && phase.Nat == 0)) return;
   Set_Scattering_Tables(n, ph, phase.Nat, std::abs(Pattern_Slot(n).Nsc), column, jtyp);
