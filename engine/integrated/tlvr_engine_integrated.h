@@ -46,8 +46,10 @@
 
 #include <array>
 #include <functional>
-#include <string_view>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tlvr_engine_state.h"
@@ -72,6 +74,9 @@ void Integrated_Agreement_Factors(int pattern, int phase, int mode, int cycle);
 // at1(at1(Integrated_Chi2, p), ph). Written by the agreement factors; read by
 // the refinement cycle.
 inline std::array<std::array<float, Max_Phases>, Max_Patterns> Integrated_Chi2{};
+// The (phase, pattern) pairs whose Chi2 was divided by 1 (no more
+// observations than refined parameters), each warned once.
+inline std::set<std::pair<int, int>> Integrated_Chi2_Warnings;
 
 // Every routine above appends its name to this list; when the action is set
 // it runs in place of the routine (pattern, and the phase of an agreement

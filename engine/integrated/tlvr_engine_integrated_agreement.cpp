@@ -95,9 +95,6 @@ int phase_parameter_count(int ph, int n) {
   return static_cast<int>(numbers.size());
 }
 
-// The Chi2 denominators taken as 1, warned once per phase and pattern.
-std::set<std::pair<int, int>> warned_denominators;
-
 struct Sums {
   float sa = 0, sb = 0, sw = 0;
   float sa_f = 0, sb_f = 0, sw_f = 0;
@@ -540,7 +537,7 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
   }
   f.rf2 = 100.0f * ratio(sums.sb, stats.SumF2);
   const int free = stats.Nobserv - phase_parameter_count(ph, n);
-  if (free <= 0 && warned_denominators.insert({ph, n}).second)
+  if (free <= 0 && Integrated_Chi2_Warnings.insert({ph, n}).second)
     Write_Screen_Line(" => W A R N I N G: no more observations than refined parameters for phase" +
                       fio::fmt("(I3)", ph) + " in pattern" + fio::fmt("(I3)", n) + ": Chi2 divided by 1");
   f.chi2 = sums.sw / static_cast<float>(free > 0 ? free : 1);

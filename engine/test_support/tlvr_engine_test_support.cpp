@@ -147,6 +147,7 @@ void reset_engine_state() {
   Multipole_Structure_Factor_Value = nullptr;
   Integrated_Stand_In_Action = nullptr;
   Integrated_Chi2 = {};
+  Integrated_Chi2_Warnings.clear();
   Pattern_Statistics = {};
   Simulated_Annealing_Stand_In = nullptr;
   Monte_Carlo_Search_Stand_In = nullptr;
