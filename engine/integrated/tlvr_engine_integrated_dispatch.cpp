@@ -8,6 +8,7 @@
 #include <algorithm>  // clamp
 #include <array>
 #include <cmath>  // abs
+#include <functional>
 #include <vector>
 
 #include "tlvr_engine_integrated.h"
@@ -81,6 +82,22 @@ Magnetic_Sf_Options domain_options(const Magnetic_Domain_Set_Type& set, std::siz
   return o;
 }
 
+// The intensity of one call, its derivatives added to DERIV with the weight
+// the call has in the mixed intensity (a domain's population, a chirality's
+// fraction): the routines add theirs unweighted.
+float weighted(float weight, const std::function<float()>& call) {
+  Engine_Array<float, 1>& D = Parameter_Vector.DERIV;
+  const int np = D.allocated() ? std::clamp(Run_Flags.Refined_Parameter_Count, 0, D.upper(0)) : 0;
+  std::vector<float> before(static_cast<std::size_t>(np));
+  for (int i = 1; i <= np; ++i) before[static_cast<std::size_t>(i - 1)] = D(i);
+  const float value = call();
+  for (int i = 1; i <= np; ++i) {
+    const float b = before[static_cast<std::size_t>(i - 1)];
+    D(i) = b + weight * (D(i) - b);
+  }
+  return value;
+}
+
 void add_derivative(int number, float value) {
   Parameter_Vector_Type& V = Parameter_Vector;
   if (number >= 1 && V.DERIV.contains({number})) V.DERIV(number) += value;
@@ -104,11 +121,12 @@ float Magnetic_Part_Of_Domains(const Magnetic_Domain_Contributions_Call& call, M
   work.chiral = call.with_chirality && set.Chirality;
   float m = 0.0f;
   for (std::size_t i = 0; i < static_cast<std::size_t>(nd); ++i) {
-    work.g1[i] = magnetic(c, routine, domain_options(set, i, routine, false));
-    m += work.g1[i] * set.Population[i][0];
+    const float p1 = set.Population[i][0], p2 = set.Population[i][1];
+    work.g1[i] = weighted(p1, [&] { return magnetic(c, routine, domain_options(set, i, routine, false)); });
+    m += work.g1[i] * p1;
     if (work.chiral) {
-      work.g2[i] = magnetic(c, routine, domain_options(set, i, routine, true));
-      m += work.g2[i] * set.Population[i][1];
+      work.g2[i] = weighted(p2, [&] { return magnetic(c, routine, domain_options(set, i, routine, true)); });
+      m += work.g2[i] * p2;
     }
   }
   if (!call.derivatives || nd == 0) return m;
@@ -141,6 +159,16 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
   float result = 0.0f;
   float magnetic_part = 0.0f;
 
+  // The two chiralities mixed by the chiral fraction.
+  const auto chiral_mix = [&](Magnetic_Routine routine) {
+    const Profile_Parameters_Type& P = Profile_Parameters;
+    const float fraction = P.Profile_Value(phase, chiral_fraction_slot, n);
+    const float m1 = weighted(1.0f - fraction, [&] { return magnetic(c, routine); });
+    const float m2 = weighted(fraction, [&] { return magnetic(c, routine, {.conjugate = true}); });
+    add_derivative(P.Profile_Number(phase, chiral_fraction_slot, n), m2 - m1);
+    return fraction * m2 + (1.0f - fraction) * m1;
+  };
+
   // The full magnetic part: domains with their populations, or the two
   // chiralities mixed by the chiral fraction.
   const auto full_magnetic = [&] {
@@ -150,14 +178,7 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
           n, j, phase, nsym, nat, offset, cen, q, s2, set, static_cast<int>(routine), true, true};
       return detail::Magnetic_Part_Of_Domains(call, work);
     }
-    if (f.Chirality_Domains) {
-      const float m1 = magnetic(c, routine);
-      const float m2 = magnetic(c, routine, {.conjugate = true});
-      const Profile_Parameters_Type& P = Profile_Parameters;
-      const float fraction = P.Profile_Value(phase, chiral_fraction_slot, n);
-      add_derivative(P.Profile_Number(phase, chiral_fraction_slot, n), m2 - m1);
-      return fraction * m2 + (1.0f - fraction) * m1;
-    }
+    if (f.Chirality_Domains) return chiral_mix(routine);
     return magnetic(c, routine);
   };
 
@@ -216,12 +237,7 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
       if (t == 0 || flag(block.K_Used_Dep)) Structure_Factor_Jbt15(n, j, phase, nsym, nat, offset, cen, q, s2, nuclear);
       if (flag(block.K_Used) && sym.MagMat >= 1) {
         if (f.Chirality_Domains) {
-          const float m1 = magnetic(c, Magnetic_Routine::symmetry);
-          const float m2 = magnetic(c, Magnetic_Routine::symmetry, {.conjugate = true});
-          const Profile_Parameters_Type& P = Profile_Parameters;
-          const float fraction = P.Profile_Value(phase, chiral_fraction_slot, n);
-          add_derivative(P.Profile_Number(phase, chiral_fraction_slot, n), m2 - m1);
-          magnetic_part = fraction * m2 + (1.0f - fraction) * m1;
+          magnetic_part = chiral_mix(Magnetic_Routine::symmetry);
         } else {
           magnetic_part = magnetic(c, Magnetic_Routine::symmetry);
         }
