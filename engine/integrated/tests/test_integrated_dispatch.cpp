@@ -189,9 +189,10 @@ TEST(IntegratedDispatch, RoutingByPhaseType) {
   // Type 10 with flipping ratios: the flipping ratio of the model densities.
   at1(Phase_Flags, 1).Jbt = 10;
   Phase_Pattern(1, 1).Itypdata = 2;
-  Multipolar_Stand_In_Calls.clear();
-  EXPECT_EQ(dispatch(), 1.0f);
-  EXPECT_EQ(Multipolar_Stand_In_Calls, std::vector<std::string>{"Multipole_Structure_Factor"});
+  Multipole_Structure_Factor_Value = [](int, int, float) { return 1.25f; };
+  EXPECT_EQ(dispatch(), 1.25f);
+  EXPECT_EQ(Multipole_Structure_Factor_Calls, std::vector<std::string>{"Multipole_Structure_Factor"});
+  Multipole_Structure_Factor_Value = nullptr;
   // Type 10 intensities: a satellite is its full magnetic part, never a
   // nuclear one; a fundamental reflection of code 0 or below and no lambda/2
   // code has no nuclear part.
