@@ -100,7 +100,13 @@ TEST_F(VantorHandlers, TogglesScalesAndModesAsATable) {
          EXPECT_FALSE(vp.centroide) << "set for its one redraw only";
          EXPECT_EQ(stand_in::count("calcul_centroide"), 1);
        }},
-      {602, {" ", " > Plot difference curve"}, [] { vp.sup_file = true; }, [] { EXPECT_EQ(stand_in::count("soustraction"), 0); }},
+      {602, {" ", " > Plot difference curve"}, [] {
+         vp.sup_file = true;
+         vp.nb_pattern_to_plot = 3;
+       }, [] {
+         EXPECT_EQ(stand_in::count("soustraction"), 0);
+         vp.nb_pattern_to_plot = 1;
+       }},
       {419, {" ", " > Cancel display of peak/background points"}, [] {
          vp.selected_points_number = 4;
          vp.BG_num = 2;

@@ -167,3 +167,15 @@ TEST_F(VantorShutdown, TheKitsExitEndsTheLoopWhenTheAnswerIsYes) {
   EXPECT_FALSE(rw::window_exists(window)) << "the second close ends the program";
   EXPECT_EQ(drv::prompts().size(), 2u);
 }
+
+TEST_F(VantorShutdown, TheProgramClosedByTheUserEndsWithStatusZero) {
+  Scratch_Directory d("close run");
+  write_file(d.file("vantor.set"), "[OPTIONS]\nwrite_log_file = Y\n");
+  const vantor_test::Run r = run_vantor(d.path, {}, {"VANTOR=" + d.path.string(), "VANTOR_SCRIPT_CLOSE=1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.prompted("Vantor message: ", "Do you really want to quit Vantor?"));
+  const std::string log = read_file(d.file("vantor.log"));
+  EXPECT_NE(log.find(" \n > Quit Vantor\n  Date: "), std::string::npos);
+  EXPECT_EQ(log.substr(log.size() - 2), " \n");
+  EXPECT_EQ(read_file(d.file("vantor.dir")), d.path.string() + "/\n");
+}

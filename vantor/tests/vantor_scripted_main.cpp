@@ -8,6 +8,8 @@
 //   window <title>|<x> <y> <width> <height>|<screen width> <screen height>
 //   call <routine>|<detail>
 //   store <name> <value>
+// With VANTOR_SCRIPT_CLOSE the user then closes the main window and answers
+// Yes to the question.
 // and, with VANTOR_SCRIPT_PNG, the main window's canvas (the whole window
 // with VANTOR_SCRIPT_GRAB) goes to that PNG file while the first window is
 // shown.
@@ -77,6 +79,12 @@ int main(int argc, char** argv) {
   tlvr::gui_kit::WInitialise(argc, argv);
   drv::start();
   drv::user_step(look_at_the_window);
+  if (std::getenv("VANTOR_SCRIPT_CLOSE")) {
+    drv::user_step([] {
+      drv::answer_button("Vantor message: ", 1);
+      drv::request_close(0);
+    });
+  }
   // The stores the report reads are made before the report is registered, so
   // that they outlive it at the exit.
   (void)vantor::stand_in::calls();
