@@ -224,9 +224,12 @@ int Pattern_Point_Count(float thmin, float thmax, float step) {
 
 std::optional<std::string> Profile_Guard_Message() {
   const int npts = job.step > 0.0f ? Pattern_Point_Count(job.thmin, job.thmax, job.step) : 0;
+  const std::string range = "The 2Theta range from " + fio::fmt("(F0.4)", job.thmin) + " to " +
+                            fio::fmt("(F0.4)", job.thmax) + " in steps of " + fio::fmt("(F0.4)", job.step);
+  if (job.step > 0.0f && npts < 0)
+    return range + " gives more than " + std::to_string(tlvr::powder_patterns::max_pattern_points) + " points";
   if (!(job.step > 0.0f) || npts <= 0)
-    return "The 2Theta range from " + fio::fmt("(F0.4)", job.thmin) + " to " + fio::fmt("(F0.4)", job.thmax) +
-           " in steps of " + fio::fmt("(F0.4)", job.step) + " gives no points: the step must be above 0 and Thmax not below Thmin";
+    return range + " gives no points: the step must be above 0 and Thmax not below Thmin";
   if (!(job.lambda > 0.0f)) return "The wavelength " + fio::fmt("(F0.5)", job.lambda) + " must be above 0";
   if (!(job.size_l > 0.0f) || !(job.size_g > 0.0f))
     return "The Lorentzian and Gaussian sizes " + fio::fmt("(F0.2,1X,F0.2)", job.size_l, job.size_g) + " must be above 0";

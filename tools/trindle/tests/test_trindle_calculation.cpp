@@ -233,6 +233,7 @@ TEST_F(TrindleCalculation, TheGuardsGiveTheirBoxesAndNoFile) {
       {"a step of 0", [] { t::job.step = 0.0f; }, "The 2Theta range from 1.0000 to 140.0000 in steps of .0000"},
       {"Thmax below Thmin", [] { t::job.thmax = 0.5f; }, "The 2Theta range from 1.0000 to .5000"},
       {"a negative step", [] { t::job.step = -0.05f; }, "The 2Theta range"},
+      {"a step too fine", [] { t::job.step = 1e-6f; }, "The 2Theta range from 1.0000 to 140.0000 in steps of .0000 gives more than"},
       {"a negative Gaussian square", [] { t::job.w = -5.0f; }, "The width of reflection (   1   0   0) at 2Theta = 23.074"},
       {"a negative sum S", [] { t::job.x = -0.9f; }, "The width of reflection ("},
       {"a wavelength of 0", [] { t::job.lambda = 0.0f; }, "The wavelength"},
