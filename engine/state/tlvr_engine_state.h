@@ -191,26 +191,32 @@ class Engine_Array {
   }
 
  private:
+  // The index check stays a compare and a branch in every caller: the report
+  // is made out of line.
   std::size_t offset(const Index& i) const {
     std::size_t at = 0;
     std::size_t stride = 1;
     for (std::size_t d = 0; d < Rank; ++d) {
-      if (i[d] < lower_[d] || i[d] > upper(d))
-        throw std::out_of_range("index " + std::to_string(i[d]) + " of dimension " + std::to_string(d + 1) +
-                                " outside " + std::to_string(lower_[d]) + ".." + std::to_string(upper(d)));
-      at += static_cast<std::size_t>(i[d] - lower_[d]) * stride;
+      const unsigned from_lower = static_cast<unsigned>(i[d]) - static_cast<unsigned>(lower_[d]);
+      if (from_lower >= static_cast<unsigned>(extent_[d])) [[unlikely]]
+        throw_outside(i[d], d + 1, lower_[d], lower_[d] + extent_[d] - 1);
+      at += static_cast<std::size_t>(from_lower) * stride;
       stride *= static_cast<std::size_t>(extent_[d]);
     }
     return at;
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] static void throw_outside(int index, std::size_t dimension, int lower,
+                                                                    int upper) {
+    throw std::out_of_range("index " + std::to_string(index) + " of dimension " + std::to_string(dimension) +
+                            " outside " + std::to_string(lower) + ".." + std::to_string(upper));
   }
   std::size_t slice_size() const {
     return Rank == 1 ? (size_ > 0 ? 1 : 0) : size_ / static_cast<std::size_t>(extent_[Rank - 1]);
   }
   std::size_t slice_start(int last) const {
     constexpr std::size_t d = Rank - 1;
-    if (last < lower_[d] || last > upper(d))
-      throw std::out_of_range("index " + std::to_string(last) + " of dimension " + std::to_string(Rank) + " outside " +
-                              std::to_string(lower_[d]) + ".." + std::to_string(upper(d)));
+    if (last < lower_[d] || last > lower_[d] + extent_[d] - 1) [[unlikely]]
+      throw_outside(last, Rank, lower_[d], lower_[d] + extent_[d] - 1);
     return static_cast<std::size_t>(last - lower_[d]) * slice_size();
   }
 
