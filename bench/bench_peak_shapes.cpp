@@ -35,6 +35,39 @@ void BM_prof_val(benchmark::State& state) {
 }
 BENCHMARK(BM_prof_val)->ArgNames({"asymmetric", "tth0"})->Args({0, 30})->Args({1, 30})->Args({1, 10})->Args({1, 4});
 
+// prof_val as the profile pass calls it: point by point, each point summing
+// the `overlap` reflections that reach it (peaks 0.05 degrees apart around
+// 2theta0, each with its own width), so that consecutive calls alternate
+// between reflections. per_point is the time of one evaluation.
+void BM_prof_val_alternating(benchmark::State& state) {
+  namespace pf = tlvr::powderprofiles_finger;
+  if (!pf::prof_val_ready) pf::init_prof_val();
+  const int overlap = static_cast<int>(state.range(0));
+  const float tth0 = static_cast<float>(state.range(1));
+  for (auto _ : state) {
+    for (int i = 0; i < points; ++i) {
+      const float tth = tth0 - 1.0f + 1.2f * static_cast<float>(i) / points;
+      for (int r = 0; r < overlap; ++r) {
+        const float peak = tth0 + 0.05f * static_cast<float>(r);
+        float d_tth0, d_fwhm, d_eta, d_s_l, d_d_l, value;
+        pf::prof_val(0.3f, 0.1f + 0.001f * static_cast<float>(r), 0.015f, 0.015f, tth, peak, d_tth0, d_fwhm, d_eta,
+                     d_s_l, d_d_l, value, true, false);
+        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(d_s_l);
+      }
+    }
+  }
+  state.counters["per_point"] = benchmark::Counter(points * overlap, benchmark::Counter::kIsIterationInvariantRate |
+                                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_prof_val_alternating)
+    ->ArgNames({"overlap", "tth0"})
+    ->Args({1, 30})
+    ->Args({2, 30})
+    ->Args({5, 30})
+    ->Args({5, 10})
+    ->Args({20, 30});
+
 enum Shape { jorgensen, vondreele, ikeda_carpenter };
 
 void BM_tof_shape(benchmark::State& state) {

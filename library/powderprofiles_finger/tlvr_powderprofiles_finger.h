@@ -5,10 +5,12 @@
 //
 // Angles are in degrees (2theta of the point and of the peak, the full width
 // at half maximum); S_L is source width / detector distance and D_L detector
-// width / detector distance. Everything is single precision. prof_val keeps
-// the set-up of the last peak (2theta0, S_L, D_L and the half-sum switch) and
-// reuses it while they stay within 1e-6, so the points of one reflection
-// share one set-up; it allocates nothing.
+// width / detector distance. Everything is single precision. The points of
+// a pattern alternate between the reflections that reach them, so prof_val
+// keeps the set-ups of the last peaks met (128 of them, keyed exactly by
+// 2theta0, S_L, D_L and the half-sum switch): each reflection's set-up is
+// made once while it stays in reach. After the first calls it allocates
+// nothing.
 #pragma once
 
 #include <array>
@@ -44,13 +46,23 @@ void psvoigtian(float x, float x0, float eta, float fwhm, float& d_pos, float& d
 // (The three give 0 and zero derivatives for a width that is not positive.)
 
 // The pseudo-Voigt at 2theta = tth of a reflection at tth0, with axial
-// divergence when `asymmetric`; derivatives by the peak position (at fixed
-// quadrature points), the width, eta, S_L and D_L. With `half_sum` (or D_L
-// below 1e-6) the two height ratios are (S_L -/+ D_L)/2, otherwise S_L and
-// D_L themselves. Ratios that leave no divergence (the larger not positive)
-// give the symmetric shape with zero S_L and D_L derivatives.
+// divergence when `asymmetric`; derivatives by the peak position, the width,
+// eta, S_L and D_L. With `half_sum` (or D_L below 1e-6) the two height ratios
+// are (S_L -/+ D_L)/2, otherwise S_L and D_L themselves. Ratios that leave no
+// divergence (the larger not positive) give the symmetric shape with zero
+// S_L and D_L derivatives. The profile is the weighted sum over quadrature
+// nodes between 2phi_min and 2theta0 (1000 nodes per degree of that extent,
+// in the orders of the tables), and the derivatives are those of that sum:
+// the nodes move with 2theta0, S_L and D_L and their weights change with
+// them. Where the extent crosses to another order the sum steps a little;
+// on either side the derivatives are the sum's own.
 void prof_val(float eta, float fwhm, float s_l, float d_l, float tth, float tth0, float& d_tth0, float& d_fwhm,
               float& d_eta, float& d_s_l, float& d_d_l, float& value, bool asymmetric, bool half_sum);
+
+// The value of prof_val alone, bit for bit the same, without the derivative
+// sums (the passes that need no derivatives).
+float prof_val_value(float eta, float fwhm, float s_l, float d_l, float tth, float tth0, bool asymmetric,
+                     bool half_sum);
 
 // Closed-form integral term D(2psi) of the weight function (radians).
 float dfunc_int(float twopsi, float twoth0);

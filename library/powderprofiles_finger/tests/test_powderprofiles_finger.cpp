@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tlvr_math_general.h"  // pi
 #include "tlvr_powderprofiles_finger.h"
@@ -199,45 +200,239 @@ TEST_F(ProfVal, RatiosWithoutDivergenceGiveTheSymmetricShape) {
   }
 }
 
+// The extent |2theta0 - 2phi_min| of a peak, in degrees, as the set-up counts
+// it to choose its rule (cos 2phi_min = cos 2theta0 sqrt(1 + (A + B)^2)).
+double extent_of(const Peak& p) {
+  const double a = p.half_sum || p.d_l < 1e-6f ? 0.5 * (p.s_l - p.d_l) : p.s_l;
+  const double b = p.half_sum || p.d_l < 1e-6f ? 0.5 * (p.s_l + p.d_l) : p.d_l;
+  const double t0 = p.tth0 * pi / 180.0;
+  return std::abs(p.tth0 - std::acos(std::cos(t0) * std::sqrt(1.0 + (a + b) * (a + b))) * 180.0 / pi);
+}
+
+// The rule the set-up takes for a peak: the first order of at least 1000
+// nodes per degree of extent, or the largest.
+int rule_of(double extent) {
+  const int wanted = static_cast<int>(1000.0 * extent);
+  for (int order : gl_order)
+    if (order >= wanted) return order;
+  return gl_order.back();
+}
+
+// A step of member m no larger than `step` that keeps the peak on its rule
+// with a margin: the sum steps where the rule changes, so a difference
+// across that edge measures the step and not the slope.
+float step_on_rule(const Peak& p, float Peak::*m, float step) {
+  for (; step > 1e-7f; step *= 0.5f) {
+    bool same = true;
+    for (const double f : {-1.02, 1.02}) {
+      Peak q = p;
+      q.*m += static_cast<float>(f * step);
+      same = same && rule_of(extent_of(q)) == rule_of(extent_of(p));
+    }
+    if (same) return step;
+  }
+  return step;
+}
+
+// The slope of the value by member m at tth by a least-squares line through
+// 21 points over +-step: the single-precision set-up puts the node next to
+// 2theta0 a few units of the last place from it, where the weight peaks, so
+// the value is rough on the finest scales and a line averages that out.
+double slope(const Peak& p, float Peak::*m, float step, float tth) {
+  double st = 0, tt = 0;
+  for (int i = -10; i <= 10; ++i) {
+    Peak q = p;
+    q.*m = p.*m + step * static_cast<float>(i) / 10.0f;
+    const double t = double(q.*m) - double(p.*m);
+    st += t * profile(q, tth).value;
+    tt += t * t;
+  }
+  return st / tt;
+}
+
+// The quadrature sum of a peak in double precision on a given rule, written
+// from its definition: nodes between 2phi_min and 2theta0, weights of the
+// divergence's weight function (beyond the inflection point only the smaller
+// ratio shapes it), value = sum omega pv / sum omega. Its central
+// differences are the slopes the derivatives must follow.
+double reference_sum(const Peak& p, double tth0, double a, double b, double tth, int order) {
+  constexpr double rad = pi / 180.0;
+  const double u0 = std::cos(tth0 * rad);
+  const double q = u0 * std::sqrt(1.0 + (a - b) * (a - b));
+  double infl = std::abs(q) > 1.0 || std::abs(u0) >= std::abs(q) ? tth0 : std::acos(q) / rad;
+  if (std::abs(a) <= 1e-6 || std::abs(b) <= 1e-6 || std::abs(a - b) < 1e-5) infl = tth0;
+  const double tth_min = std::acos(u0 * std::sqrt(1.0 + (a + b) * (a + b))) / rad;
+  const double mid = 0.5 * (tth0 + tth_min), half = 0.5 * (tth0 - tth_min), span = std::abs(infl - tth_min);
+  const int rule = static_cast<int>(std::find(gl_order.begin(), gl_order.end(), order) - gl_order.begin());
+  const int first = gl_first[static_cast<std::size_t>(rule)];
+  double f = 0, sum = 0;
+  for (int j = 0; j < order / 2; ++j)
+    for (const double side : {1.0, -1.0}) {
+      const double x = gl_abscissa[static_cast<std::size_t>(first + j)];
+      const double phi = mid + side * half * x;
+      const double c = std::cos(phi * rad), c2 = c * c - u0 * u0;
+      const double r = c2 > 0 ? std::abs(u0) / std::sqrt(c2) : 0.0;
+      const double w = (std::abs(phi - tth_min) > span ? 2.0 * std::min(a, b) * r : ((a + b) * r - 1.0)) / std::abs(c) *
+                       gl_weight[static_cast<std::size_t>(first + j)];
+      const double d = tth - phi, h = p.fwhm, t = 1.6651093 * d / h;
+      const double g = std::abs(d) / h > 6.0 ? 0.0 : 0.93943727 * std::exp(-t * t) / h;
+      const double l = 0.63661975 * h / (h * h + 4.0 * d * d);
+      f += w;
+      sum += w * ((1.0 - p.eta) * g + p.eta * l);
+    }
+  return sum / f;
+}
+
+// The derivatives of reference_sum by 2theta0, S_L and D_L, on the rule of p.
+Profile reference_derivatives(const Peak& p, float tth) {
+  const bool halved = p.half_sum || p.d_l < 1e-6f;
+  const int order = rule_of(extent_of(p));
+  const auto at = [&](double tth0, double s_l, double d_l) {
+    return halved ? reference_sum(p, tth0, 0.5 * (s_l - d_l), 0.5 * (s_l + d_l), tth, order)
+                  : reference_sum(p, tth0, s_l, d_l, tth, order);
+  };
+  const double e = 1e-7, t0 = p.tth0, s = p.s_l, d = p.d_l;
+  Profile r;
+  r.d_tth0 = static_cast<float>((at(t0 + e, s, d) - at(t0 - e, s, d)) / (2 * e));
+  r.d_s_l = static_cast<float>((at(t0, s + e, d) - at(t0, s - e, d)) / (2 * e));
+  r.d_d_l = static_cast<float>((at(t0, s, d + e) - at(t0, s, d - e)) / (2 * e));
+  return r;
+}
+
 TEST_F(ProfVal, DerivativesAgreeWithCentralDifferences) {
-  // Width and eta enter only the kernels: their derivatives are exact. The
-  // peak-position and divergence derivatives are taken at fixed quadrature
-  // points of a weight with an inverse-square-root peak, so they follow the
-  // differences only approximately, and only where the rule has many points
-  // (here orders 400 to 600); the width and eta checks also run where it has few.
-  const struct {
-    Peak p;
-    bool many_points;
-  } cases[] = {{{0.4f, 0.1f, 0.03f, 0.02f, 10.0f, false}, true},
-               {{0.4f, 0.1f, 0.03f, 0.02f, 10.0f, true}, true},
-               {{0.2f, 0.12f, 0.02f, 0.015f, 30.0f, true}, false}};
-  for (const auto& c : cases) {
-    const Peak& p = c.p;
-    float scale_pos = 0, scale_div = 0;
-    const float points[] = {-0.5f, -0.2f, -0.05f, 0.0f, 0.05f};
+  // Every derivative is that of the quadrature sum itself, whose nodes move
+  // with 2theta0, S_L and D_L and whose weights change with them: it follows
+  // the slope of the value on rules of few nodes and of many, both switches,
+  // either ratio the larger, at low and high angles and across the peak.
+  const Peak cases[] = {
+      {0.4f, 0.1f, 0.03f, 0.02f, 10.0f, false},   {0.4f, 0.1f, 0.03f, 0.02f, 10.0f, true},
+      {0.2f, 0.12f, 0.02f, 0.015f, 30.0f, true},  {0.3f, 0.08f, 0.015f, 0.015f, 25.0f, false},
+      {0.5f, 0.05f, 0.01f, 0.03f, 6.0f, false},   {0.1f, 0.2f, 0.015f, 0.015f, 120.0f, false},
+      {0.3f, 0.15f, 0.04f, 0.0f, 15.0f, false},   {0.0f, 0.06f, 0.02f, 0.01f, 45.0f, false},
+      {0.7f, 0.1f, 0.02f, 0.008f, 60.0f, true},   {0.3f, 0.1f, 0.02f, 0.03f, 150.0f, false},
+  };
+  for (const Peak& p : cases) {
+    const double reach = std::max(1.0, extent_of(p) * 4);
+    float scale_pos = 0, scale_div = 0, scale_wid = 0;
+    const float points[] = {-0.6f, -0.3f, -0.12f, -0.05f, -0.02f, 0.0f, 0.02f, 0.05f, 0.15f};
     for (float dx : points) {
-      const Profile r = profile(p, p.tth0 + dx);
+      const Profile r = profile(p, p.tth0 + static_cast<float>(dx * reach));
       scale_pos = std::max(scale_pos, std::abs(r.d_tth0));
+      scale_wid = std::max(scale_wid, std::abs(r.d_fwhm));
       scale_div = std::max({scale_div, std::abs(r.d_s_l), std::abs(r.d_d_l)});
     }
+    const float ratio = std::max(p.s_l, p.d_l);
+    const float step_tth0 = step_on_rule(p, &Peak::tth0, 3e-3f);
+    const float step_s_l = step_on_rule(p, &Peak::s_l, 0.01f * ratio);
+    const float step_d_l = step_on_rule(p, &Peak::d_l, 0.01f * ratio);
     for (float dx : points) {
-      const float tth = p.tth0 + dx;
+      const float tth = p.tth0 + static_cast<float>(dx * reach);
       const Profile r = profile(p, tth);
-      const auto diff = [&](float Peak::*m, float step) {
-        Peak up = p, down = p;
-        up.*m += step;
-        down.*m -= step;
-        return (double(profile(up, tth).value) - profile(down, tth).value) / (2.0 * step);
-      };
-      SCOPED_TRACE(testing::Message() << "tth0 " << p.tth0 << " half_sum " << p.half_sum << " dx " << dx);
-      EXPECT_NEAR(r.d_fwhm, diff(&Peak::fwhm, 1e-3f), 1e-3 * std::abs(r.d_fwhm) + 0.02);
-      EXPECT_NEAR(r.d_eta, diff(&Peak::eta, 1e-2f), 1e-3 * std::abs(r.d_eta) + 1e-3);
-      if (!c.many_points) continue;
-      EXPECT_NEAR(r.d_tth0, diff(&Peak::tth0, 1e-3f), 0.12 * scale_pos);
-      EXPECT_NEAR(r.d_s_l, diff(&Peak::s_l, 1e-4f), 0.08 * scale_div);
-      EXPECT_NEAR(r.d_d_l, diff(&Peak::d_l, 1e-4f), 0.08 * scale_div);
+      SCOPED_TRACE(testing::Message() << "tth0 " << p.tth0 << " S_L " << p.s_l << " D_L " << p.d_l << " half_sum "
+                                      << p.half_sum << " at " << tth);
+      EXPECT_NEAR(r.d_fwhm, slope(p, &Peak::fwhm, 1e-3f, tth), 2e-3 * scale_wid);
+      EXPECT_NEAR(r.d_eta, slope(p, &Peak::eta, 1e-2f, tth), 1e-3 * std::abs(r.d_eta) + 1e-3);
+      // The weights of the sum are single precision, and the weight of the
+      // node next to 2theta0 rounds by up to a few per cent: against the sum
+      // in double and against the slope of the value itself the derivatives
+      // agree to a few per cent of their largest size over the peak (the
+      // ratio slopes of the value itself to some ten per cent).
+      const Profile exact = reference_derivatives(p, tth);
+      EXPECT_NEAR(r.d_tth0, exact.d_tth0, 5e-2 * scale_pos);
+      EXPECT_NEAR(r.d_s_l, exact.d_s_l, 5e-2 * scale_div);
+      EXPECT_NEAR(r.d_tth0, slope(p, &Peak::tth0, step_tth0, tth), 8e-2 * scale_pos);
+      EXPECT_NEAR(r.d_s_l, slope(p, &Peak::s_l, step_s_l, tth), 0.15 * scale_div);
+      if (p.d_l > 0.0f) {
+        EXPECT_NEAR(r.d_d_l, exact.d_d_l, 5e-2 * scale_div);
+        EXPECT_NEAR(r.d_d_l, slope(p, &Peak::d_l, step_d_l, tth), 0.15 * scale_div);
+      }
     }
   }
+}
+
+TEST_F(ProfVal, DerivativesOnEitherSideOfAChangeOfRule) {
+  // The rule changes where the extent crosses 0.006, 0.01, 0.02 ... degrees
+  // (1000 nodes per degree): find 2theta0 where a peak crosses from 60 to 80
+  // nodes and from 150 to 200, and check the derivatives a little below and
+  // a little above, with steps that keep the rule. The sum steps there only
+  // a little.
+  for (const double crossing : {0.06, 0.15}) {
+    Peak p = {0.3f, 0.03f, 0.012f, 0.008f, 20.0f, false};
+    // Below 90 degrees the extent falls as 2theta0 rises: bisect.
+    double lo = 3.0, hi = 85.0;
+    for (int it = 0; it < 60; ++it) {
+      const double mid = 0.5 * (lo + hi);
+      p.tth0 = static_cast<float>(mid);
+      (extent_of(p) > crossing ? lo : hi) = mid;
+    }
+    for (const double side : {-0.4, 0.4}) {
+      p.tth0 = static_cast<float>(lo + side);
+      ASSERT_GT(std::abs(extent_of(p) / crossing - 1.0), 0.01);
+      float scale_pos = 0, scale_div = 0;
+      const float points[] = {-0.1f, -0.05f, -0.02f, 0.0f, 0.02f};
+      for (float dx : points) {
+        const Profile r = profile(p, p.tth0 + dx);
+        scale_pos = std::max(scale_pos, std::abs(r.d_tth0));
+        scale_div = std::max({scale_div, std::abs(r.d_s_l), std::abs(r.d_d_l)});
+      }
+      const float step_s_l = step_on_rule(p, &Peak::s_l, 1e-4f), step_d_l = step_on_rule(p, &Peak::d_l, 1e-4f);
+      for (float dx : points) {
+        const float tth = p.tth0 + dx;
+        const Profile r = profile(p, tth);
+        SCOPED_TRACE(testing::Message() << "crossing " << crossing << " 2theta0 " << p.tth0 << " at " << tth);
+        const Profile exact = reference_derivatives(p, tth);
+        EXPECT_NEAR(r.d_tth0, exact.d_tth0, 5e-2 * scale_pos);
+        EXPECT_NEAR(r.d_s_l, exact.d_s_l, 5e-2 * scale_div);
+        EXPECT_NEAR(r.d_d_l, exact.d_d_l, 5e-2 * scale_div);
+        EXPECT_NEAR(r.d_tth0, slope(p, &Peak::tth0, step_on_rule(p, &Peak::tth0, 3e-3f), tth), 8e-2 * scale_pos);
+        EXPECT_NEAR(r.d_s_l, slope(p, &Peak::s_l, step_s_l, tth), 0.15 * scale_div);
+        EXPECT_NEAR(r.d_d_l, slope(p, &Peak::d_l, step_d_l, tth), 0.15 * scale_div);
+      }
+    }
+    // Across the crossing the value steps by a small part of the peak.
+    Peak below = p, above = p;
+    below.tth0 = static_cast<float>(lo - 1e-4);
+    above.tth0 = static_cast<float>(lo + 1e-4);
+    const float height = profile(below, below.tth0).value;
+    for (float dx : {-0.05f, -0.02f, 0.0f, 0.02f})
+      EXPECT_NEAR(profile(below, below.tth0 + dx).value, profile(above, below.tth0 + dx).value, 0.02 * height) << dx;
+  }
+}
+
+TEST_F(ProfVal, SetUpsOfAlternatingReflectionsAreKept) {
+  // The profile pass calls reflection after reflection for each point: the
+  // values and derivatives of every call are those of the same call made
+  // with the reflections one at a time, in order, and so are the values of
+  // the value-only evaluation. More peaks than the table holds make it
+  // replace entries without changing a result.
+  for (const int count : {5, 300}) {
+    std::vector<Peak> peaks;
+    for (int r = 0; r < count; ++r)
+      peaks.push_back({0.2f + 0.001f * r, 0.08f + 0.0002f * r, 0.015f, 0.01f + 0.00001f * r, 20.0f + 0.013f * r,
+                       r % 7 == 3});
+    const std::vector<float> points = {19.9f, 20.0f, 20.3f, 22.0f, 23.5f};
+    std::vector<Profile> sequential;
+    for (const Peak& p : peaks)
+      for (float x : points) sequential.push_back(profile(p, x));
+    for (int round = 0; round < 2; ++round)
+      for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t r = 0; r < peaks.size(); ++r) {
+          const Peak& p = peaks[r];
+          const Profile& want = sequential[r * points.size() + i];
+          const Profile got = profile(p, points[i]);
+          ASSERT_EQ(got.value, want.value) << r << " " << i;
+          ASSERT_EQ(got.d_tth0, want.d_tth0);
+          ASSERT_EQ(got.d_fwhm, want.d_fwhm);
+          ASSERT_EQ(got.d_eta, want.d_eta);
+          ASSERT_EQ(got.d_s_l, want.d_s_l);
+          ASSERT_EQ(got.d_d_l, want.d_d_l);
+          ASSERT_EQ(prof_val_value(p.eta, p.fwhm, p.s_l, p.d_l, points[i], p.tth0, true, p.half_sum), want.value);
+        }
+  }
+  // The value-only evaluation of the symmetric shape is the pseudo-Voigt's.
+  const Peak p = {0.3f, 0.1f, 0.015f, 0.01f, 30.0f, false};
+  for (float x : {29.8f, 30.0f, 30.05f})
+    EXPECT_EQ(prof_val_value(p.eta, p.fwhm, p.s_l, p.d_l, x, p.tth0, false, false), profile(p, x, false).value);
 }
 
 TEST(AxialDivergenceTerms, ClosedForms) {
