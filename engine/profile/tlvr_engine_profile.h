@@ -114,6 +114,9 @@ inline constexpr std::string_view pearson_vii_stop_text = " Pearson VII M-value 
 // (and Dprof_1..5 for codes 7 and 12). Any other code shows
 // illegal_profile_text in the stop box, which ends the run.
 float Peak_Shape_Value(int pattern, int code, float x, float s);
+// The same value where no derivative is wanted (the R-factor pass): codes 7
+// and 12 skip their derivative sums and leave Dprof_1..5 as they were.
+float Peak_Shape_Value_Only(int pattern, int code, float x, float s);
 
 // Code 4: the derivative of the unnormalised three-component shape (without
 // 1/H) by eta (which 1), the low weight (2), the high weight (3) or the side
@@ -513,10 +516,11 @@ void Structure_Factor_Nuc(int ipat, int iref, int iph, int nsym, int nat, int ia
 float Peak_Shape_Value_Fast(int pattern, int code, float xsq);
 
 // ----------------------------------------------- the normal-matrix kernel
-// The sums of rank-one terms a d' (a = w d for a point of weight w) over the
-// upper triangle of an n x n matrix, in double, rows buffered in blocks so
-// that the update runs as a rank-k product. Used by the per-point routine;
-// its own type so that the benchmark can time it beside a BLAS update.
+// The sums of rank-one terms w d d' (a point of weight w and derivatives d)
+// over the upper triangle of an n x n matrix, in double, the rows sqrt(w) d
+// buffered in blocks so that the update runs as one symmetric rank-k update
+// of the BLAS per block. Used by the per-point routine; its own type so that
+// the benchmark can time it beside a plain BLAS update.
 class Normal_Sums {
  public:
   // Clears the sums for n parameters (allocates only when n grows).
@@ -531,15 +535,16 @@ class Normal_Sums {
   // after fold().
   double matrix(int k, int m) const { return upper_[static_cast<std::size_t>(m) * n_ + k]; }
   double vector(int k) const { return vector_[static_cast<std::size_t>(k)]; }
-  static constexpr int block = 32;
+  static constexpr int block = 64;
 
  private:
   int n_ = 0;
-  int rows_ = 0;
+  int rows_ = 0;           // buffered points of positive (or zero) weight
+  int negative_rows_ = 0;  // and of negative weight, taken away
   std::vector<double> upper_;   // column m holds rows 0..m
   std::vector<double> vector_;
-  std::vector<double> weighted_;  // block x n: w d of each buffered point
-  std::vector<double> plain_;     // block x n: d
+  std::vector<double> rows_buffer_;      // block x n: sqrt(w) d of each buffered point
+  std::vector<double> negative_buffer_;  // block x n: sqrt(-w) d
 };
 
 }  // namespace tlvr::engine

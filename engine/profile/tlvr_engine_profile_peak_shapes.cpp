@@ -155,6 +155,14 @@ float Peak_Shape_Value(int pattern, int code, float x, float s) {
   }
 }
 
+float Peak_Shape_Value_Only(int pattern, int code, float x, float s) {
+  if (code != 7 && code != 12) return Peak_Shape_Value(pattern, code, x, s);
+  Peak_Shape_State_Type& S = Peak_Shape_State;
+  S.Dlog = 0.0f;
+  return powderprofiles_finger::prof_val_value(Shape_Tables.Shape_Eta(S.Phase, pattern), S.Fwhm, S.S_L, S.D_L,
+                                               S.Tth_Point, S.Tth_Peak, S.Use_Asym, S.Use_Hps);
+}
+
 void Tripled_Pv_Derivative(int pattern, int which, float& out) {
   const Peak_Shape_State_Type& S = Peak_Shape_State;
   const float H = S.Fwhm;

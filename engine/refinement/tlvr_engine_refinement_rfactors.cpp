@@ -213,7 +213,7 @@ void reflection_sums(int r, int k, int p, float thr, Phase_Sums& sums) {
     const float ref = npr == 11 && u > 0.0f ? w.HR : w.H;
     const float x2 = (u / ref) * (u / ref);
     if (x2 > wdt2) continue;
-    float omega = Peak_Shape_Value(k, npr, x2, w.Tc);
+    float omega = Peak_Shape_Value_Only(k, npr, x2, w.Tc);
     if (S.Use_Asym && w.tangents) {
       float Fa = 0.0f, Fb = 0.0f;
       Asymmetry_Terms(u / w.H, Fa, Fb);
