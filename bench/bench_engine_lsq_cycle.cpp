@@ -177,7 +177,15 @@ void BM_LsqCycleNormalSums(benchmark::State& state) {
   for (auto _ : state) normal_sums_seconds(n, cycle_points, sums, jac);
   state.SetItemsProcessed(state.iterations() * cycle_points);
 }
-BENCHMARK(BM_LsqCycleNormalSums)->ArgName("P")->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LsqCycleNormalSums)
+    ->ArgName("P")
+    ->Arg(30)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond);
 
 // The Bragg R-factors of one cycle on the same pattern: the observed
 // intensity of each of its 20,000 reflections shared out over the 70,000
@@ -225,7 +233,15 @@ void BM_LsqCycleNormalSumsDsyrk(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * cycle_points);
 }
-BENCHMARK(BM_LsqCycleNormalSumsDsyrk)->ArgName("P")->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LsqCycleNormalSumsDsyrk)
+    ->ArgName("P")
+    ->Arg(30)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Solution of the normal equations of a cycle: mirror, diagonal check,
-// Gauss-Jordan inversion in double precision with implicit row scaling,
-// covariance and damping of the shifts that change sign.
+// Cholesky factor, solution and inverse in double precision (LAPACK) for a
+// positive definite matrix, Gauss-Jordan inversion in double precision with
+// implicit row scaling for any other, covariance and damping of the shifts
+// that change sign.
 #include <algorithm>  // max, swap
-#include <cmath>      // fabs
+#include <cmath>      // fabs, isfinite
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_linear_algebra.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
@@ -58,6 +61,29 @@ void report_vanishing_pivot() {
   Stop_Warning_Box(" Singular Matrix!! ", 1);
 }
 
+// The largest row sum of |A| of the leading block of order n, in single
+// precision.
+float row_sum_norm(Float_Matrix A, std::size_t n) {
+  float norm = 0.0f;
+  for (std::size_t r = 0; r < n; ++r) {
+    float sum = 0.0f;
+    for (std::size_t c = 0; c < n; ++c) sum += std::fabs(A(r, c));
+    norm = std::max(norm, sum);
+  }
+  return norm;
+}
+
+// The same sums in double precision (the matrix's norm).
+float row_sum_norm_double(Float_Matrix A, std::size_t n) {
+  float norm = 0.0f;
+  for (std::size_t r = 0; r < n; ++r) {
+    double sum = 0.0;
+    for (std::size_t c = 0; c < n; ++c) sum += std::fabs(static_cast<double>(A(r, c)));
+    norm = std::max(norm, static_cast<float>(sum));
+  }
+  return norm;
+}
+
 // Inverts the leading block of order n >= 2 of A in place and replaces b by
 // the solution; the condition estimate on return. A vanishing pivot stops the
 // program.
@@ -69,16 +95,10 @@ void gauss_jordan(Float_Matrix A, float* b, std::size_t n, float& condition) {
   double* scale = work.scale.data();
   int* perm = work.permutation.data();
 
-  float norm = 0.0f;
+  const float norm = row_sum_norm_double(A, n);
   for (std::size_t r = 0; r < n; ++r) {
     double largest = 0.0;
-    double sum = 0.0;
-    for (std::size_t c = 0; c < n; ++c) {
-      const double v = std::fabs(static_cast<double>(A(r, c)));
-      largest = std::max(largest, v);
-      sum += v;
-    }
-    norm = std::max(norm, static_cast<float>(sum));
+    for (std::size_t c = 0; c < n; ++c) largest = std::max(largest, std::fabs(static_cast<double>(A(r, c))));
     // A row of zeros stays as it is and fails at its pivot.
     const double f = largest > 0.0 ? 1.0 / largest : 1.0;
     scale[r] = largest > 0.0 ? largest : 1.0;
@@ -128,17 +148,37 @@ void gauss_jordan(Float_Matrix A, float* b, std::size_t n, float& condition) {
     }
     b[k] = static_cast<float>(x[perm[k]]);
   }
-  float inverse_norm = 0.0f;
-  for (std::size_t r = 0; r < n; ++r) {
-    float sum = 0.0f;
-    for (std::size_t c = 0; c < n; ++c) sum += std::fabs(A(r, c));
-    inverse_norm = std::max(inverse_norm, sum);
-  }
-  condition = norm * inverse_norm;
+  condition = norm * row_sum_norm(A, n);
 }
 
-// Order 1 or more; the matrix and vector as the engine keeps them.
-void invert(Engine_Array<float, 2>& matrix, Engine_Array<float, 1>& vector, int order, float& condition) {
+// A positive definite A (both triangles) of order n >= 2 inverted in place
+// and b replaced by the solution, with the condition estimate, by Cholesky;
+// false, and nothing changed, for a matrix that is not positive definite.
+bool cholesky(Float_Matrix A, float* b, std::size_t n, float& condition) {
+  work.reserve(static_cast<int>(n));
+  double* W = work.matrix.data();
+  double* x = work.rhs.data();
+  for (std::size_t c = 0; c < n; ++c) {
+    for (std::size_t r = 0; r <= c; ++r) W[r + c * n] = static_cast<double>(A(r, c));
+    x[c] = static_cast<double>(b[c]);
+  }
+  if (!Cholesky_Solve_And_Invert(static_cast<int>(n), W, x)) return false;
+  // A matrix with a value that is not a number goes the other way, which
+  // reports it at its pivot.
+  for (std::size_t k = 0; k < n; ++k)
+    if (!std::isfinite(x[k]) || !std::isfinite(W[k + k * n])) return false;
+  const float norm = row_sum_norm_double(A, n);
+  for (std::size_t c = 0; c < n; ++c)
+    for (std::size_t r = 0; r <= c; ++r) A(r, c) = A(c, r) = static_cast<float>(W[r + c * n]);
+  for (std::size_t k = 0; k < n; ++k) b[k] = static_cast<float>(x[k]);
+  condition = norm * row_sum_norm(A, n);
+  return true;
+}
+
+// Order 1 or more; the matrix and vector as the engine keeps them. A
+// symmetric matrix is tried by Cholesky first.
+void invert(Engine_Array<float, 2>& matrix, Engine_Array<float, 1>& vector, int order, float& condition,
+            bool symmetric) {
   const Float_Matrix A{matrix.elements().data(), static_cast<std::size_t>(matrix.extent(0))};
   float* b = vector.elements().data();
   if (order == 1) {
@@ -148,6 +188,7 @@ void invert(Engine_Array<float, 2>& matrix, Engine_Array<float, 1>& vector, int 
     condition = 1.0f;
     return;
   }
+  if (symmetric && cholesky(A, b, static_cast<std::size_t>(order), condition)) return;
   gauss_jordan(A, b, static_cast<std::size_t>(order), condition);
 }
 
@@ -178,7 +219,7 @@ Normal_Solution Solve_Normal_Equations(int P, float chi2, std::span<float> previ
       return Normal_Solution::singular_diagonal;
     }
   }
-  invert(rjac, vx, P, Refinement_Control.Condition_Estimate);
+  invert(rjac, vx, P, Refinement_Control.Condition_Estimate, true);
   const float factor = std::max(chi2, 1.0f);
   for (std::size_t c = 0; c < n; ++c)
     for (std::size_t r = 0; r < n; ++r) A(r, c) *= factor;
@@ -201,7 +242,7 @@ void Invert_Normal_Matrix(Engine_Array<float, 2>& matrix, Engine_Array<float, 1>
     condition = 0.0f;
     return;
   }
-  invert(matrix, vector, order, condition);
+  invert(matrix, vector, order, condition, false);
 }
 
 }  // namespace tlvr::engine

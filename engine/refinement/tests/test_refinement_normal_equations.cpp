@@ -147,6 +147,37 @@ TEST(NormalEquations, RandomPositiveMatricesAgreeWithCholesky) {
   }
 }
 
+TEST(NormalEquations, MatricesThatAreNotPositiveDefiniteAreStillSolved) {
+  // Symmetric, regular, indefinite (a normal matrix with a restraint of
+  // negative weight, or rounding): not positive definite, so the Cholesky
+  // factor refuses it and the row-scaled Gauss-Jordan inversion solves it.
+  Engine_Test_State state;
+  allocate_parameters(4);
+  const double A[3][3] = {{1.0, 2.0, 0.0}, {2.0, 1.0, 0.5}, {0.0, 0.5, 3.0}};
+  const double b[3] = {1.0, -1.0, 2.0};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i; j < 3; ++j) Parameter_Vector.RJAC(i + 1, j + 1) = static_cast<float>(A[i][j]);
+    Parameter_Vector.VX(i + 1) = static_cast<float>(b[i]);
+  }
+  std::vector<float> previous(3, 0.0f);
+  ASSERT_EQ(Solve_Normal_Equations(3, 1.0f, previous), Normal_Solution::solved);
+  for (int i = 0; i < 3; ++i) {
+    double bx = 0.0;
+    for (int j = 0; j < 3; ++j) {
+      double product = 0.0;
+      for (int k = 0; k < 3; ++k) product += Parameter_Vector.RJAC(i + 1, k + 1) * A[k][j];
+      EXPECT_NEAR(product, i == j ? 1.0 : 0.0, 1e-6) << i << "," << j;
+      bx += A[i][j] * Parameter_Vector.VX(j + 1);
+    }
+    EXPECT_NEAR(bx, b[i], 1e-6) << i;
+  }
+  // A value that is not a number does not pass as solved.
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j) Parameter_Vector.RJAC(i, j) = i == j ? 2.0f : 0.5f;
+  Parameter_Vector.RJAC(1, 2) = std::nanf("");
+  EXPECT_THROW(Solve_Normal_Equations(2, 1.0f, previous), Program_Stop);
+}
+
 TEST(NormalEquations, InversionAloneUndoesTheMatrix) {
   Engine_Test_State state;
   allocate_parameters(5);
