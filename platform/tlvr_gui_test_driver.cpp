@@ -778,6 +778,17 @@ int grid_cell_state(int dialog, int grid, int column, int row) {
   return item->data(detail::grid_cell_state_role).toInt();
 }
 
+std::string grid_row_label(int dialog, int grid, int row) {
+  if (kit().dialogs.find(dialog) == kit().dialogs.end()) return std::string();
+  int keep = kit().current_dialog;
+  kit().current_dialog = dialog;
+  Field_Record* f = current_field(grid, FieldGrid);
+  kit().current_dialog = keep;
+  if (!f || row < 1 || row > f->grid->table->rowCount()) return std::string();
+  QTableWidgetItem* header = f->grid->table->verticalHeaderItem(row - 1);
+  return header ? to_std(header->text()) : std::string();
+}
+
 bool render_bitmap_png(int handle, const std::string& filename) {
   auto it = kit().bitmaps.find(handle);
   if (it == kit().bitmaps.end()) return false;

@@ -208,6 +208,9 @@ std::array<int, 4> grid_cell_rect(int dialog, int grid, int column, int row);
 // The state the program gave a grid cell (FieldDisabled, FieldEnabled,
 // FieldReadOnly); -1 when the dialog, the grid or the cell is missing.
 int grid_cell_state(int dialog, int grid, int column, int row);
+// The label of a grid's row as the user sees it; blank when it has none or
+// there is no such row.
+std::string grid_row_label(int dialog, int grid, int row);
 // Reads a non-interlaced PNG of 8-bit grey, grey-alpha, RGB, RGBA or palette
 // pixels into RGBA; false with `error` naming the file and the fault.
 bool read_png(const std::string& filename, Rgba_Image& image, std::string& error);

@@ -202,3 +202,15 @@ TEST_F(GuiGrids, UserEditsOfCellsAreFieldChangedMessages) {
   gk::WGridGetCellCheckBox(Grid, Fix, 2, check);
   EXPECT_EQ(check, 0);
 }
+
+TEST_F(GuiGrids, TheDriverReadsRowLabelsBack) {
+  gk::WDialogLoad(Dialog);
+  gk::WGridRows(Grid, 4);
+  EXPECT_EQ(drv::grid_row_label(Dialog, Grid, 2), "") << "a row the program did not label";
+  gk::WGridLabelRow(Grid, 2, "Domain 2");
+  EXPECT_EQ(drv::grid_row_label(Dialog, Grid, 2), "Domain 2");
+  gk::WGridLabelRow(Grid, 2, "");
+  EXPECT_EQ(drv::grid_row_label(Dialog, Grid, 2), "");
+  EXPECT_EQ(drv::grid_row_label(Dialog, Grid, 5), "") << "no such row";
+  EXPECT_EQ(drv::grid_row_label(Dialog + 1, Grid, 1), "") << "no such dialog";
+}
