@@ -1,0 +1,12 @@
+// gnorlen: the windowed front end of the data-reduction program norlen.
+#include <string>
+#include <vector>
+
+#include "gnorlen.h"
+#include "tlvr_gui_kit.h"
+
+int main(int argc, char** argv) {
+  tlvr::gui_kit::WInitialise(argc, argv);
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return tlvr::gnorlen::Gnorlen_Main(arguments);
+}
