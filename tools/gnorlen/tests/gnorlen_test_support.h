@@ -10,8 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "gnorlen.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
+#include "tool_tests.h"
 
 namespace gnorlen_test {
 
@@ -27,22 +26,15 @@ namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
 namespace gn = tlvr::gnorlen;
 
+using tool_tests::file_text;
+
 inline void write_file(const fs::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file, std::ios::binary);
-  for (const auto& line : lines) out << line << '\n';
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  tool_tests::write_file(file, text);
 }
 
-inline std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::vector<std::string> file_lines(const fs::path& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+inline std::vector<std::string> file_lines(const fs::path& file) { return tool_tests::lines_of(file_text(file)); }
 
 inline const char* const fixed_date = "27/12/2026";
 
