@@ -103,6 +103,31 @@ TEST_F(TrindleCalculation, SiliconPeaksStandAtBraggsAnglesWithTheDiamondIntensit
   }
 }
 
+// Each peak's area is its intensity m |F|^2 V* / (2 cos(theta) sin^2(theta)):
+// the profile of every reflection alone, summed over its points.
+TEST_F(TrindleCalculation, EachPeaksAreaIsItsIntensity) {
+  load_silicon(dir, "neutrons");
+  t::Calc_Powder_Pattern();
+  ASSERT_EQ(t::command_state, 0);
+  int inside = 0;
+  for (const auto& r : t::reflections.Ref) {
+    const double theta = std::asin(r.Stl * t::job.lambda);
+    if (2 * theta / deg > 90.0 || r.F_Calc < 1e-3f) continue;  // its window inside the range; not absent
+    ++inside;
+    trindle::Hkl_List_Type one;
+    one.Num_Refs = 1;
+    one.Ref = {r};
+    trindle::Powder_Pattern_Type alone;
+    t::Calc_Pattern_Profile(t::job, one, alone);
+    double area = 0.0;
+    for (const float v : alone.calc) area += v * t::job.step;
+    const double intensity = r.Refl_Mult * t::job.rcell_volume * r.F_Calc * r.F_Calc * 0.5 /
+                             (std::cos(theta) * std::sin(theta) * std::sin(theta));
+    EXPECT_NEAR(area / intensity, 1.0, 5e-3) << r.Hkl[0] << r.Hkl[1] << r.Hkl[2];
+  }
+  EXPECT_EQ(inside, 6);
+}
+
 // The pattern record of the template, or of its supercell.
 std::vector<float> template_profile(const fs::path& dir, bool supercell, std::array<int, 3> n, float box) {
   t::Reset_Trindle_State();
@@ -203,6 +228,27 @@ TEST_F(TrindleCalculation, ThePatternFileAndListingOfTheTemplate) {
   float largest = 0.0f;
   for (const auto& r : t::reflections.Ref) largest = std::max(largest, r.Stl);
   EXPECT_NEAR(largest, std::sqrt(22.0f) / 7.8f, 1e-5f);
+}
+
+// The template's structure factors against the sum over the cell's five
+// atoms with the published neutron scattering lengths (fm): Sr 7.02, Ti
+// -3.438, O 5.803. The template's occupancies count each site's multiplicity
+// against the general multiplicity 48, so the library's F is 48 times the
+// cell's.
+TEST_F(TrindleCalculation, TheTemplatesStructureFactorsAreTheSumOverTheCell) {
+  load_template(dir);
+  t::Calc_Powder_Pattern();
+  ASSERT_EQ(t::command_state, 0);
+  ASSERT_GT(t::reflections.Num_Refs, 20);
+  for (const auto& r : t::reflections.Ref) {
+    const int h = r.Hkl[0], k = r.Hkl[1], l = r.Hkl[2];
+    const double s2 = (h * h + k * k + l * l) / (4.0 * 3.9 * 3.9);
+    auto sign = [](int n) { return n % 2 == 0 ? 1.0 : -1.0; };
+    const double f = 0.702 * std::exp(-0.44 * s2) * sign(h + k + l) - 0.3438 * std::exp(-0.34 * s2) +
+                     0.5803 * std::exp(-0.53 * s2) * (sign(h) + sign(k) + sign(l));
+    EXPECT_NEAR(r.F_Calc, 48.0 * std::abs(f), 1e-4 * 48.0 * 1.2) << h << k << l;
+    EXPECT_NEAR(r.Stl * r.Stl, s2, 1e-6);
+  }
 }
 
 TEST_F(TrindleCalculation, OnePointAndAStructureWithoutScatteringGiveTheBackground) {
