@@ -208,3 +208,48 @@ TEST(IntegratedAgreement, EmptySumsGiveZerosAndTheWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blocks of powder clusters and flipping ratios: their texts and the
+// factors stored, as the cycle report prints them.
+TEST(IntegratedAgreement, FormattedBlocksOfPowderClustersAndFlippingRatios) {
+  struct Case {
+    std::string name;
+    int ipow, itypdata;
+    std::vector<std::string> labels;  // the lines after " => Phase:  1"
+    std::string number;               // their number format
+  };
+  const std::vector<Case> cases = {
+      {"powder clusters", 2, 0,
+       {" =>    RF2 -factor : ", " =>    RF2w-factor : ", " =>    Chi2(Intens): "}, "(G10.3)"},
+      {"flipping ratios", 0, 2,
+       {" =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ",
+        " =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ",
+        " =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ",
+        " =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ",
+        " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = "},
+       "(G11.4)"},
+  };
+  for (const Case& c : cases) {
+    Integrated_Refinement_Run run({{"refined", "0"}}, observations, "1.5406 0 0");
+    Calc_Integrated_Intensities(1, 0);
+    Phase_Pattern(1, 1).iPow = c.ipow;
+    Phase_Pattern(1, 1).Itypdata = c.itypdata;
+    Integrated_Agreement_Factors(1, 1, 0, 1);
+    const std::vector<std::string> listing = run.Listing();
+    std::size_t at = 0;
+    while (at < listing.size() && listing[at] != " => Phase:  1") ++at;
+    ASSERT_LT(at + c.labels.size(), listing.size()) << c.name;
+    for (std::size_t i = 0; i < c.labels.size(); ++i)
+      EXPECT_EQ(listing[at + 1 + i].substr(0, c.labels[i].size()), c.labels[i]) << c.name;
+    // RF2 (R(1-Flip)) and the chi2 as stored.
+    const std::size_t rf2 = c.itypdata == 2 ? 3 : 1;
+    EXPECT_EQ(listing[at + rf2], c.labels[rf2 - 1] + fio::fmt(c.number, Phase_Pattern(1, 1).R_Bragg)) << c.name;
+    EXPECT_EQ(listing[at + c.labels.size()],
+              c.labels.back() + fio::fmt(c.number, at1(at1(Integrated_Chi2, 1), 1)))
+        << c.name;
+  }
+}
+
+}  // namespace
