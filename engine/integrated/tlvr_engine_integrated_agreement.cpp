@@ -537,7 +537,8 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
   }
   f.rf2 = 100.0f * ratio(sums.sb, stats.SumF2);
   const int free = stats.Nobserv - phase_parameter_count(ph, n);
-  if (free <= 0 && Integrated_Chi2_Warnings.insert({ph, n}).second)
+  // A calculation run has no observations to count: no warning there.
+  if (free <= 0 && Run_Flags.Cry != 4 && Integrated_Chi2_Warnings.insert({ph, n}).second)
     Write_Screen_Line(" => W A R N I N G: no more observations than refined parameters for phase" +
                       fio::fmt("(I3)", ph) + " in pattern" + fio::fmt("(I3)", n) + ": Chi2 divided by 1");
   f.chi2 = sums.sw / static_cast<float>(free > 0 ? free : 1);
