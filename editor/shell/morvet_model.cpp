@@ -43,8 +43,10 @@ void set_background_signs(bool file_sign) {
   }
 }
 
-// The engine's decoding works in place; the dialogs see composed codewords,
-// so every decoding is followed by the engine's encoder.
+// The engine's decoding works in place (the cells then hold multipliers);
+// the dialogs see composed codewords, with the numbers the decoding and the
+// automatic numbering gave them, so every decoding is followed by the
+// engine's encoder.
 void decode_and_compose_codewords() {
   if (en::Codeword_State.Codes_Decoded) en::Encode_Codewords();
   en::Decode_Codewords();
@@ -100,7 +102,6 @@ std::string Read_Pcr_Model(const std::string& stem) {
     if (su::findfmt_status != 0) return joined_error_lines();
     decode_and_compose_codewords();
     if (en::Engine_Error_State.Code > 0) return joined_error_lines();
-    en::Save_Atom_Codewords();
     set_background_signs(true);
     en::Run_Flags.Aut = true;
     return {};

@@ -177,6 +177,28 @@ TEST_F(EditorFiles, AStopOfTheReaderIsShownAndNothingIsWritten) {
   EXPECT_EQ(read("x.pcr"), original) << "Close and Exit write nothing after a failed read";
 }
 
+TEST_F(EditorFiles, AReloadThatFailsIsSaidAndLeavesNothingToWrite) {
+  control_file(two_phase_text);
+  const std::string good = read("x.pcr");
+  const std::string broken = good.substr(0, good.size() / 3);
+  drv::answer_button("Error Message", 1);
+  drv::user_step([&] {
+    tool_tests::write_file(dir / "x.pcr", broken);
+    ed::Editor.Pcr_File_Stamp = ed::File_Stamp((dir / "x.pcr").string());  // no outside-change question
+    drv::select_menu(ed::cmd_reload);
+  });
+  drv::user_step([&] {
+    EXPECT_TRUE(ed::Editor.Read_Failed);
+    EXPECT_EQ(drv::menu_state(ed::cmd_save, gk::ItemEnabled), 0);
+    EXPECT_EQ(drv::field_state(ed::main_dialog, ed::button_general), gk::FieldDisabled);
+    exit_program();
+  });
+  run_program({"x"});
+  ASSERT_EQ(drv::prompts().size(), 1u);
+  EXPECT_EQ(drv::prompts()[0].title, "Error Message");
+  EXPECT_EQ(read("x.pcr"), broken) << "Exit writes nothing over it";
+}
+
 TEST_F(EditorFiles, DamagedFilesGiveMessagesNeverACrash) {
   control_file(two_phase_text);
   const std::string good = read("x.pcr");
