@@ -3,6 +3,7 @@
 // Nba and Nvk kept, a second reading giving the same text), and the reader's
 // failures unwound into messages.
 #include "editor_test_support.h"
+#include "tlvr_engine_codewords.h"
 #include "tlvr_engine_state.h"
 
 namespace {
@@ -129,6 +130,38 @@ TEST_F(EditorModelCapacity, AFileOfNinePatternsIsWrittenBackWhole) {
   drv::user_step([] { drv::select_menu(ed::cmd_exit); });
   run_program({"nine"});
   EXPECT_EQ(read("nine.pcr"), again);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace editor_test;
+namespace en = tlvr::engine;
+
+using EditorModelCodewords = Editor_Test;
+
+// A codeword that asks to refine without a number gets one from the
+// engine's automatic numbering; the model then holds the composed codeword
+// (number and multiplier), as the dialogs and the writer expect it.
+TEST_F(EditorModelCodewords, TheModelHoldsComposedCodewordsAfterTheRead) {
+  std::string text = two_phase_text;
+  // The Biso of Cu (atom slot 2, parameter 4): multiplier 1, no number.
+  const std::string cu_codes = "                0.00     0.00     0.00     0.00      0.00\n!-------> Profile Parameters for Pattern #  1\n!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n  0.0020";
+  const std::size_t at = text.find(cu_codes);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 45, "                0.00     0.00     0.00     1.00");
+  tool_tests::write_file(dir / "x.pcr", text);
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  EXPECT_FALSE(en::Codeword_State.Codes_Decoded) << "the model holds codewords, not multipliers";
+  const float code = en::Atom_Parameters.Atom_Code(2, 4);
+  const en::Decoded_Codeword decoded = en::Decode_Codeword(code);
+  EXPECT_EQ(decoded.number, 5) << "the next free number after 1..4";
+  EXPECT_FLOAT_EQ(decoded.multiplier, 1.0f);
+  EXPECT_FLOAT_EQ(en::Atom_Parameters.Atom_Code(1, 4), 31.0f) << "a numbered codeword as it was";
+  std::string why_not;
+  const std::string written = ed::Render_Pcr_Model(why_not);
+  EXPECT_NE(written.find("0.00     0.00     0.00    51.00      0.00\n!-------> Profile"), std::string::npos) << written;
 }
 
 }  // namespace
