@@ -20,7 +20,7 @@
 #include "tlvr_math_general.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_viewer_graphics.h"
-#include "tlvr_viewer_stand_ins.h"
+#include "tlvr_viewer_structure.h"
 
 namespace tlvr::viewer {
 
@@ -173,7 +173,7 @@ struct Reader_State {
   std::vector<std::string> symm;
   std::vector<std::vector<std::string>> msym;  // [operator][set]
   // The magnetic atom being read.
-  Magnetic_Atom_Call matom;
+  Magnetic_Atom_Input matom;
 
   void widen_extent(const Vec3f& p) {
     for (int i = 0; i < 3; ++i) {
@@ -576,7 +576,7 @@ class Scene_Reader {
       }
       r_.nsym = 2 * n;
     }
-    Magnetic_Structure_Call call;
+    Magnetic_Structure_Input call;
     call.lattice = lattice_text();
     call.nk = r_.nk;
     call.nsym = r_.nsym;
@@ -596,7 +596,7 @@ class Scene_Reader {
     ++r_.magnetic_atom_count;
     Atom_Words& a = last_atom_words_;
     if (!atom_words_of(line.after("MATOM"), a)) return;
-    r_.matom = Magnetic_Atom_Call{};
+    r_.matom = Magnetic_Atom_Input{};
     r_.matom.label = a.label;
     r_.matom.element = a.element;
     r_.matom.position = a.position;
@@ -634,7 +634,7 @@ class Scene_Reader {
     for (float x : v)
       if (!std::isfinite(x)) status = 1;
     if (status != 0) return;
-    Moment_Component_Call c;
+    Moment_Component_Input c;
     c.k = k;
     c.msym = set;
     Vec3f re = {v[0], v[1], v[2]}, im = {v[3], v[4], v[5]};
@@ -685,7 +685,7 @@ class Scene_Reader {
     r_.group = false;
     r_.scale = 1.0f;
     r_.magnetic_atom_valid = false;
-    r_.matom = Magnetic_Atom_Call{};
+    r_.matom = Magnetic_Atom_Input{};
     return more;
   }
 };

@@ -3,7 +3,7 @@
 #include "tlvr_viewer_scene.h"
 
 #include "tlvr_viewer_graphics.h"
-#include "tlvr_viewer_stand_ins.h"
+#include "tlvr_viewer_structure.h"
 
 namespace tlvr::viewer {
 
@@ -16,7 +16,7 @@ void Reset_Viewer_State() {
   scene() = Scene_Model{};
   view() = View_State{};
   glyphs() = Glyph_Settings{};
-  stand_ins() = Stand_In_Records{};
+  structure() = Structure_State{};
 }
 
 }  // namespace tlvr::viewer

@@ -4,8 +4,8 @@
 // unit that owns it: cell, axes, box and group in tlvr_viewer_cell.cpp, the
 // positions of an atom in tlvr_viewer_positions.cpp, the atom list in
 // tlvr_viewer_atoms.cpp, the element defaults in tlvr_viewer_elements.cpp.
-// The bonds, polyhedra and magnetic structure are kept by the stand-ins of
-// tlvr_viewer_stand_ins.h. Pieces refer to each other by text and number,
+// The bonds, polyhedra and magnetic structure are kept by the units of
+// tlvr_viewer_structure.h. Pieces refer to each other by text and number,
 // never by pointer. Records in lists are addressed by their position in list
 // order from 1; an operation on a position beyond the list does nothing.
 #pragma once
@@ -127,7 +127,7 @@ struct Scene_Model {
 // The scene of the program.
 Scene_Model& scene();
 // Everything of the viewer back to its state at program start: the scene,
-// the view, the glyph settings and the stand-ins (tests, and the start).
+// the view, the glyph settings and the bonds, polyhedra and magnetic structure (tests, and the start).
 void Reset_Viewer_State();
 
 // ---- Element colours and radii -------------------------------------------------

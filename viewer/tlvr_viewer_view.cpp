@@ -6,7 +6,7 @@
 
 #include "tlvr_viewer_gl_internal.h"
 #include "tlvr_viewer_graphics.h"
-#include "tlvr_viewer_stand_ins.h"
+#include "tlvr_viewer_structure.h"
 
 namespace tlvr::viewer {
 
@@ -163,6 +163,17 @@ void Rebuild_Display_Lists() {
   if (s.axes) s.axes->list = Display_List{};
   for (Scene_Atom& atom : s.atoms) atom.list = Display_List{};
   s.atom_master = Display_List{};
+  Structure_State& st = structure();
+  for (Bond_Spec& b : st.bonds) b.list = Display_List{};
+  st.bond_master = Display_List{};
+  for (Polyhedra_Group& g : st.polyhedra) {
+    g.gl_list = Display_List{};
+    for (Polyhedron& p : g.polyhedra)
+      for (Display_List& l : p.lists) l = Display_List{};
+  }
+  st.polyhedra_master = Display_List{};
+  for (Scene_Magnetic_Atom& a : st.magnetic_atoms) a.list_base = 0;
+  st.magnetic_master = Display_List{};
   if (!gl::ready()) return;
   Init_Graphics();
   if (g.sphere_built || !s.atoms.empty()) Build_Sphere_List();
@@ -176,6 +187,13 @@ void Rebuild_Display_Lists() {
   Recompile_Atoms();
   s.group_changed = group_changed;
   Compile_Atom_Master_List();
+  for (Bond_Spec& b : st.bonds) Compile_Bond(b);
+  if (st.bond_master_made) Compile_Bond_Master_List();
+  Recompile_Polyhedra_Hulls();
+  Recompile_Polyhedra_Groups();
+  if (st.polyhedra_master_made) Compile_Polyhedra_Master_List();
+  Recompile_Magnetic_Atoms();
+  if (st.magnetic_master_made) Compile_Magnetic_Master_List();
 }
 
 }  // namespace tlvr::viewer

@@ -1,6 +1,6 @@
 // The scene-file reader: the grammar's rules as a table of small files, the
 // magnetic block with its operators, k vectors and Fourier components as the
-// stand-ins record them, the mends, what one reading replaces, and damaged
+// magnetic store and atoms keep them, the mends, what one reading replaces, and damaged
 // files that read what they can.
 #include <random>
 
@@ -14,7 +14,8 @@ using namespace viewer_test;
 using ViewerReader = Viewer_Test;
 
 const vw::Scene_Model& model() { return vw::scene(); }
-const vw::Stand_In_Records& records() { return vw::stand_ins(); }
+const vw::Structure_State& records() { return vw::structure(); }
+const vw::Magnetic_Store& store() { return vw::Magnetic_Structure(); }
 
 TEST_F(ViewerReader, AtomLinesAsWrittenInAnyCase) {
   struct Case {
@@ -136,29 +137,31 @@ TEST_F(ViewerReader, MoleculeFitsTheBoxToTheAtoms) {
   EXPECT_EQ(*model().box, (vw::Box_Limits{2, -2, 2, -2, 2, -2})) << "no atom";
 }
 
-TEST_F(ViewerReader, BondConnAndPolyLinesReachTheirStandIns) {
-  read("CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\nBOND Fe1 O1 1.8 2.2 RADIUS 0.5\nCONN Fe O 0 2.5 COLOR 1 0 0 1 NODISPLAY\n"
+TEST_F(ViewerReader, BondConnAndPolyLinesAddTheirObjects) {
+  read("CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0 0\nBOND Fe1 O1 1.8 2.2 RADIUS 0.5\nCONN Fe O 0 2.5 COLOR 1 0 0 1 NODISPLAY\n"
        "POLY Fe1 EDGE EDGECOL 0.1 0.2 0.3 RADIUS 2\nBOND Fe1 x\n");
   ASSERT_EQ(records().bonds.size(), 2u) << "the last BOND does not read";
-  const vw::Bond_Spec_Call& b = records().bonds[0];
-  EXPECT_FALSE(b.conn);
-  EXPECT_EQ(b.name1, "Fe1");
-  EXPECT_EQ(b.name2, "O1");
+  const vw::Bond_Spec& b = records().bonds[0];
+  EXPECT_FALSE(b.is_conn);
+  EXPECT_EQ(trimmed(b.name1), "Fe1");
+  EXPECT_EQ(trimmed(b.name2), "O1");
   EXPECT_EQ(b.dmin, 1.8f);
   EXPECT_EQ(b.dmax, 2.2f);
   EXPECT_EQ(b.radius, 0.5f);
   EXPECT_FALSE(b.colour.has_value());
-  const vw::Bond_Spec_Call& c = records().bonds[1];
-  EXPECT_TRUE(c.conn);
+  const vw::Bond_Spec& c = records().bonds[1];
+  EXPECT_TRUE(c.is_conn);
   EXPECT_EQ(c.radius, 1.0f) << "the default thickness";
   EXPECT_TRUE(c.hidden);
   EXPECT_EQ(c.colour, (vw::Colour{1, 0, 0, 1}));
   EXPECT_EQ(model().max_conn_distance, 2.5f);
   ASSERT_EQ(records().polyhedra.size(), 1u);
-  EXPECT_EQ(records().polyhedra[0].label, "Fe1");
-  EXPECT_TRUE(records().polyhedra[0].edge);
-  EXPECT_EQ(records().polyhedra[0].edge_colour, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
-  EXPECT_EQ(records().polyhedra[0].edge_width, 2.0f);
+  EXPECT_EQ(trimmed(records().polyhedra[0].label), "Fe1");
+  ASSERT_EQ(records().polyhedra[0].polyhedra.size(), 1u);
+  const vw::Polyhedron& p = records().polyhedra[0].polyhedra[0];
+  EXPECT_TRUE(p.draw_edges);
+  EXPECT_EQ(p.edge_colour, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
+  EXPECT_EQ(p.line_width, 2.0f);
   EXPECT_EQ(vw::Bond_Name_List(),
             (std::vector<std::string>{"Fe1--O1               ", "Fe--O                 ", "-New bond-            "}));
 }
@@ -169,78 +172,78 @@ TEST_F(ViewerReader, MagneticBlockWithCentredOperators) {
        "SYMM -x,-y+1/2,-z\nMSYM -u,-v,-w,0.0\n"
        "MATOM Fe1 Fe 0.1 0.2 0.3 SCALE 2.0 GROUP NODISPLAY\nSKP 1 1 1 0 0 0 0 0 0.25\n"
        "SKP 2 1 0 1 0 0 0 0 0 COLOR 0 0 1 1\nSKP 3 1 0 0 1 0 0 0 0\nCOLOR 1 1 0 1\nSKP 4 1 0 0 1 0 0 0 0\n}\n");
-  ASSERT_EQ(records().magnetic_structures.size(), 1u);
-  const vw::Magnetic_Structure_Call& m = records().magnetic_structures[0];
-  EXPECT_EQ(m.lattice, "P");
-  EXPECT_EQ(m.nk, 2);
-  EXPECT_TRUE(near3(m.k_vectors.at(0), {0.5f, 0, 0.5f}));
-  ASSERT_EQ(m.nsym, 8);
+  const vw::Magnetic_Store& m = store();
+  EXPECT_EQ(m.lattice, 'P');
+  ASSERT_EQ(m.k_vectors->size(), 2u);
+  EXPECT_TRUE(near3(m.k_vectors->at(0), {0.5f, 0, 0.5f}));
+  ASSERT_EQ(m.symm_texts->size(), 8u);
   ASSERT_EQ(m.nset, 1);
-  EXPECT_EQ(m.symm_texts[4], "-x,-y,-z") << "the fifth the negation of the first";
-  EXPECT_EQ(m.symm_texts[6], "-x-1/2,y,-z");
-  EXPECT_EQ(m.msym_texts[4][0], "u,v,w,0.0") << "with MSYM text 1";
-  EXPECT_EQ(m.msym_texts[5][0], "-u,v,-w,0.5");
+  EXPECT_EQ(trimmed((*m.symm_texts)[4]), "-x,-y,-z") << "the fifth the negation of the first";
+  EXPECT_EQ((*m.symm_texts)[4].size(), 80u);
+  EXPECT_EQ(trimmed((*m.symm_texts)[6]), "-x-1/2,y,-z");
+  EXPECT_EQ(trimmed((*m.msym_texts)[4][0]), "u,v,w,0.0") << "with MSYM text 1";
+  EXPECT_EQ(trimmed((*m.msym_texts)[5][0]), "-u,v,-w,0.5");
   ASSERT_EQ(records().magnetic_atoms.size(), 1u);
-  const vw::Magnetic_Atom_Call& a = records().magnetic_atoms[0];
-  EXPECT_EQ(a.label, "Fe1");
+  const vw::Scene_Magnetic_Atom& a = records().magnetic_atoms[0];
+  EXPECT_EQ(trimmed(a.label), "Fe1");
   EXPECT_EQ(a.scale, 2.0f);
   EXPECT_TRUE(a.group);
   EXPECT_FALSE(a.hidden) << "NODISPLAY does not hide a magnetic atom";
   ASSERT_EQ(a.components.size(), 3u) << "a line without SKP ends the run";
-  EXPECT_EQ(a.components[0].k, 1);
+  EXPECT_EQ(a.components[0].k_index, 1);
   EXPECT_EQ(a.components[0].s[0], std::complex<float>(1, 0));
-  EXPECT_EQ(a.components[0].phase, 0.25f);
+  EXPECT_NEAR(a.components[0].phase, 0.25f, 1e-5f) << "grown only by k times the rounding of the reduced position";
   EXPECT_EQ(a.components[0].colour, vw::Default_Element_Colour("Fe")) << "the element's colour";
-  EXPECT_EQ(a.components[1].k, 2);
+  EXPECT_EQ(a.components[1].k_index, 2);
   EXPECT_EQ(a.components[1].colour, (vw::Colour{0, 0, 1, 1})) << "the colour of its own line";
   EXPECT_EQ(a.components[2].colour, (vw::Colour{0, 0, 1, 1})) << "and of the lines after it";
-  EXPECT_FALSE(a.edge_width.has_value()) << "no RADIUS: the magnetic atoms' default width";
+  EXPECT_EQ(a.edge_width, 1.0f) << "no envelope: width 1";
   EXPECT_EQ(model().atoms.size(), 1u) << "with ATOM lines the magnetic atoms are not added as atoms";
 }
 
 TEST_F(ViewerReader, MagneticAtomsOnlyAreAtomsToo) {
   read("CELL 5 5 5 90 90 90\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
-       "MATOM Mn1 MN+2 0.1 0.2 0.3 RADIUS 1.5 EDGE\nSKP 1 1 1 0 0 0 0 0 0\n"
+       "MATOM Mn1 MN+2 0.1 0.2 0.3 RADIUS 1.5 EDGE ENVELOP\nSKP 1 1 1 0 0 0 0 0 0\n"
        "MATOM K1 K 0 0 0\nSKP 1 1 0 0 1 0 0 0 0\n}\n");
   ASSERT_EQ(model().atoms.size(), 2u);
   EXPECT_EQ(model().atoms[0].element, "MN");
   EXPECT_EQ(model().atoms[0].radius, 1.5f);
   ASSERT_EQ(records().magnetic_atoms.size(), 2u) << "a potassium atom is not a k vector";
   EXPECT_EQ(records().magnetic_atoms[0].edge_width, 1.5f);
-  EXPECT_EQ(records().magnetic_atoms[1].label, "K1");
-  EXPECT_EQ(records().magnetic_structures.at(0).nk, 1);
+  EXPECT_EQ(trimmed(records().magnetic_atoms[1].label), "K1");
+  EXPECT_EQ(store().k_vectors->size(), 1u);
 }
 
 TEST_F(ViewerReader, OperatorListingsInTheirThreeForms) {
   read("CELL 5 5 5 90 90 90\n{\nLATTICE P\nK 0 0 0\n"
        "1  x,y,z,+1  mx,my,mz\n2  -x,y+1/2,-z,-1  -mx,my,-mz\n3  -x,-y,-z,+1 u,v,w ! a comment\n"
        "4 x,-y+1/2,z,-1 mx,-my,mz\nMATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
-  const vw::Magnetic_Structure_Call& m = records().magnetic_structures.at(0);
-  ASSERT_EQ(m.nsym, 4);
-  EXPECT_EQ(m.symm_texts[1], "-x,y+1/2,-z,-1");
-  EXPECT_EQ(m.msym_texts[0][0], "u,v,w,0.0");
-  EXPECT_EQ(m.msym_texts[1][0], "-u,v,-w,0.0");
-  EXPECT_EQ(m.msym_texts[2][0], "u,v,w,0.0");
-  EXPECT_EQ(m.msym_texts[3][0], "u,-v,w,0.0");
+  const vw::Magnetic_Store& m = store();
+  ASSERT_EQ(m.symm_texts->size(), 4u);
+  EXPECT_EQ(trimmed((*m.symm_texts)[1]), "-x,y+1/2,-z,-1");
+  EXPECT_EQ(trimmed((*m.msym_texts)[0][0]), "u,v,w,0.0");
+  EXPECT_EQ(trimmed((*m.msym_texts)[1][0]), "-u,v,-w,0.0");
+  EXPECT_EQ(trimmed((*m.msym_texts)[2][0]), "u,v,w,0.0");
+  EXPECT_EQ(trimmed((*m.msym_texts)[3][0]), "u,-v,w,0.0");
   EXPECT_EQ(model().group->Multiplicity, 4) << "no ATOM line: the listing is the group's complete operator list";
 
   // A third word -1 switches that line and every later one to the computed form.
   vw::Reset_Viewer_State();
   read("{\nK 0 0 0\n1 x,y,z,+1 mx,my,mz\n2 -x,-y,-z -1\n3 x,-y,z mx,-my,mz\n4 -x,y,-z mx,my,mz\n"
        "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
-  const vw::Magnetic_Structure_Call& c = records().magnetic_structures.at(0);
-  ASSERT_EQ(c.nsym, 4);
-  EXPECT_EQ(c.msym_texts[0][0], "u,v,w,0.0");
-  EXPECT_EQ(c.msym_texts[1][0], "-u,-v,-w,0.0");
-  EXPECT_EQ(c.msym_texts[2][0], "-u,v,-w,0.0") << "computed: det = -1 turns the mirror into -u,v,-w";
-  EXPECT_EQ(c.msym_texts[3][0], "-u,v,-w,0.0");
+  const vw::Magnetic_Store& c = store();
+  ASSERT_EQ(c.symm_texts->size(), 4u);
+  EXPECT_EQ(trimmed((*c.msym_texts)[0][0]), "u,v,w,0.0");
+  EXPECT_EQ(trimmed((*c.msym_texts)[1][0]), "-u,-v,-w,0.0");
+  EXPECT_EQ(trimmed((*c.msym_texts)[2][0]), "-u,v,-w,0.0") << "computed: det = -1 turns the mirror into -u,v,-w";
+  EXPECT_EQ(trimmed((*c.msym_texts)[3][0]), "-u,v,-w,0.0");
   EXPECT_EQ(model().group->Multiplicity, 4);
 }
 
 TEST_F(ViewerReader, SphericalComponentsBecomeComponentsAlongTheCellAxes) {
   read("CELL 4 4 4 90 90 90\nSPHERICAL\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\n"
        "SKP 1 1 2.0 0.0 90.0 0 0 0 0\nSKP 1 1 3.0(1) 90.0 90.0 0 0 0 0\n}\n");
-  const vw::Magnetic_Atom_Call& a = records().magnetic_atoms.at(0);
+  const vw::Scene_Magnetic_Atom& a = records().magnetic_atoms.at(0);
   ASSERT_EQ(a.components.size(), 2u);
   EXPECT_NEAR(a.components[0].s[0].real(), 2.0f, 1e-5);
   EXPECT_NEAR(a.components[0].s[1].real(), 0.0f, 1e-5);
@@ -256,7 +259,7 @@ TEST_F(ViewerReader, BlockRulesRunsAndTheClosingLine) {
   read("CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n{ SCALE 7\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
        "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n} ATOM Fe9 Fe 0.5 0.5 0.5\n"
        "{\nMATOM Fe2 Fe 0.5 0.5 0.5 SCALE 3\nSKP 1 1 0 1 0 0 0 0 0");
-  EXPECT_EQ(records().magnetic_structures.size(), 1u);
+  EXPECT_TRUE(store().k_vectors.has_value());
   ASSERT_EQ(records().magnetic_atoms.size(), 2u) << "an SKP run cut by the end of the file is stored";
   EXPECT_EQ(records().magnetic_atoms[0].scale, 1.0f);
   EXPECT_EQ(records().magnetic_atoms[1].scale, 3.0f);

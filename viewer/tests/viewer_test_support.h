@@ -12,7 +12,7 @@
 #include "tlvr_gui_test_driver.h"
 #include "tlvr_viewer_reader.h"
 #include "tlvr_viewer_scene.h"
-#include "tlvr_viewer_stand_ins.h"
+#include "tlvr_viewer_structure.h"
 #include "tool_tests.h"
 
 namespace viewer_test {
