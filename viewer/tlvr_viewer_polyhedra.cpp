@@ -57,12 +57,14 @@ bool Build_Polyhedra(std::string_view label, std::vector<Polyhedron>& result, bo
   if (atoms.empty()) return false;
   bool any = false;
   std::vector<Bond_Segment> segments = Collect_Centre_Bonds(label, any);
-  // The CONN lines of each distinct element once: the same segments again
-  // for every atom of the element would only repeat every vertex.
+  // The CONN lines of each distinct element once, and not again when the
+  // element is the label itself (those were gathered above): the same
+  // segments twice would only repeat every vertex.
   std::vector<std::string> elements;
   for (const Scene_Atom& a : atoms) {
     if (std::find(elements.begin(), elements.end(), a.element) != elements.end()) continue;
     elements.push_back(a.element);
+    if (text::blank_padded_equal(text::pad_to(a.element, label_width), text::cut_to(label, label_width))) continue;
     bool found = false;
     std::vector<Bond_Segment> more = Collect_Centre_Bonds(text::pad_to(a.element, label_width), found);
     any = any || found;
