@@ -211,7 +211,7 @@ void Add_Magnetic_Atom(const Magnetic_Atom_Input& in) {
     else
       atom.envelope_colour = {0.4f, 0.4f, 0.0f, 0.5f};
     atom.edge = in.edge;
-    atom.edge_colour = in.edge_colour;
+    atom.edge_colour = in.edge_colour.value_or(Colour{0.0f, 0.0f, 0.0f, 1.0f});
     atom.edge_width = in.edge_width.value_or(Default_Magnetic_Edge_Width);
     atom.list_count = atom.edge ? 2 * npos + 1 : npos + 1;
   } else {

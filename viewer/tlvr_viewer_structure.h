@@ -206,8 +206,8 @@ struct Magnetic_Atom_Input {
   bool envelope = false;
   std::optional<Colour> envelope_colour;
   bool edge = false;
-  Colour edge_colour{};
-  std::optional<float> edge_width;  // absent: the default width
+  std::optional<Colour> edge_colour;  // absent: (0, 0, 0, 1)
+  std::optional<float> edge_width;    // absent: the default width
 };
 
 using Complex3 = std::array<std::complex<float>, 3>;
