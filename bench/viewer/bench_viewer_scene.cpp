@@ -1,7 +1,8 @@
-// The structure viewer's scene of 10,000 atoms in P 1 (a supercell of our
-// own): reading its scene file with every atom's positions and display list
+// The structure viewer's scenes of 10,000 atoms in P 1 (supercells of our
+// own): reading a scene file with every atom's positions and display list
 // compiled, and one redraw of the compiled scene at 600 x 480 through OpenGL
-// (needs a GL context: run under a virtual X server, e.g. xvfb-run).
+// (needs a GL context: run under a virtual X server, e.g. xvfb-run); a
+// rutile-like one with its bonds and coordination polyhedra.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -15,6 +16,7 @@
 #include "tlvr_viewer_graphics.h"
 #include "tlvr_viewer_reader.h"
 #include "tlvr_viewer_scene.h"
+#include "tlvr_viewer_structure.h"
 
 namespace {
 
@@ -103,5 +105,114 @@ void BM_RedrawOfTheCompiledScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RedrawOfTheCompiledScene)->Unit(benchmark::kMillisecond);
+
+// A rutile-like supercell of our own in P 1: 11 x 11 x 14 cells of 4.594 x
+// 4.594 x 2.959 A, 3,388 Ti and 6,776 O, each element under one label, with
+// the Ti-O bonds and the TiO6 octahedra.
+const std::string& rutile_file() {
+  static const std::string name = [] {
+    const std::string path = (std::filesystem::temp_directory_path() / "tlvr_bench_viewer_rutile.pxt").string();
+    std::ofstream out(path);
+    constexpr int na = 11, nc = 14;
+    char line[160];
+    std::snprintf(line, sizeof line, "CELL %.4f %.4f %.4f 90 90 90\nSPACEG P 1\nBOX 0 1 0 1 0 1\n", na * 4.594,
+                  na * 4.594, nc * 2.959);
+    out << line;
+    const double x = 0.305;
+    const double ti[2][3] = {{0, 0, 0}, {0.5, 0.5, 0.5}};
+    const double o[4][3] = {{x, x, 0}, {1 - x, 1 - x, 0}, {0.5 + x, 0.5 - x, 0.5}, {0.5 - x, 0.5 + x, 0.5}};
+    std::string oxygen;
+    for (int i = 0; i < na; ++i)
+      for (int j = 0; j < na; ++j)
+        for (int k = 0; k < nc; ++k) {
+          for (const auto& p : ti) {
+            std::snprintf(line, sizeof line, "ATOM Ti Ti %.6f %.6f %.6f\n", (i + p[0]) / na, (j + p[1]) / na,
+                          (k + p[2]) / nc);
+            out << line;
+          }
+          for (const auto& p : o) {
+            std::snprintf(line, sizeof line, "ATOM O O %.6f %.6f %.6f\n", (i + p[0]) / na, (j + p[1]) / na,
+                          (k + p[2]) / nc);
+            oxygen += line;
+          }
+        }
+    out << oxygen << "CONN Ti O 1.8 2.1\nPOLY Ti\n";
+    return path;
+  }();
+  return name;
+}
+
+// From the file to the compiled model: atoms, the bond search, the polyhedra
+// with their hulls (without GL: the model the lists are compiled from).
+void BM_RutileSupercellBondsAndPolyhedra(benchmark::State& state) {
+  for (auto _ : state) {
+    vw::Reset_Viewer_State();
+    vw::Read_Scene_File(rutile_file());
+    benchmark::DoNotOptimize(vw::structure().polyhedra.size());
+  }
+  const auto& st = vw::structure();
+  std::size_t columns = 0, faces = 0;
+  for (const auto& s : st.bonds.at(0).segments) columns += s.endpoints.size();
+  for (const auto& p : st.polyhedra.at(0).polyhedra) faces += p.hulls.at(0).triangles.size();
+  state.counters["atoms"] = static_cast<double>(vw::scene().atoms.size());
+  state.counters["bonds"] = static_cast<double>(columns);
+  state.counters["hull_faces"] = static_cast<double>(faces);
+}
+BENCHMARK(BM_RutileSupercellBondsAndPolyhedra)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same into OpenGL display lists, then one redraw at 600 x 480.
+void BM_RutileSupercellIntoGl(benchmark::State& state) {
+  const Gl_Bitmap gl(state);
+  if (!gl.ready()) return;
+  for (auto _ : state) {
+    vw::Reset_Viewer_State();
+    vw::Init_Graphics();
+    vw::Read_Scene_File(rutile_file());
+    glFinish();
+  }
+}
+BENCHMARK(BM_RutileSupercellIntoGl)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RutileSupercellRedraw(benchmark::State& state) {
+  const Gl_Bitmap gl(state);
+  if (!gl.ready()) return;
+  vw::Reset_Viewer_State();
+  vw::Init_Graphics();
+  vw::Read_Scene_File(rutile_file());
+  vw::view().viewport_width = 600;
+  vw::view().viewport_height = 480;
+  vw::Draw_Scene();
+  for (auto _ : state) {
+    vw::Draw_Scene();
+    glFinish();
+  }
+}
+BENCHMARK(BM_RutileSupercellRedraw)->Unit(benchmark::kMillisecond);
+
+// The reference the search is measured against: every pair of a Ti and an O
+// position under the 27 translations, as a search over all pairs examines
+// them (the distances alone, without its record per pair).
+void BM_RutileAllPairsReference(benchmark::State& state) {
+  vw::Reset_Viewer_State();
+  vw::Read_Scene_File(rutile_file());
+  const auto ti = vw::Find_Atoms_By_Element("Ti"), o = vw::Find_Atoms_By_Element("O");
+  for (auto _ : state) {
+    long found = 0;
+    for (const auto& a : ti)
+      for (const auto& b : o)
+        for (int x = -1; x <= 1; ++x)
+          for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z) {
+              const auto& p = a.positions[0];
+              const auto& q = b.positions[0];
+              const float d =
+                  vw::Vector_Norm(vw::Frac_To_Cart({p[0] - q[0] - x, p[1] - q[1] - y, p[2] - q[2] - z}));
+              found += d >= 1.8f && d <= 2.1f;
+            }
+    benchmark::DoNotOptimize(found);
+    state.counters["pairs"] = static_cast<double>(ti.size() * o.size());
+  }
+}
+BENCHMARK(BM_RutileAllPairsReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

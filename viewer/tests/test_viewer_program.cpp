@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <GL/gl.h>
+
 #include "tlvr_gui_kit.h"
 #include "tlvr_viewer_graphics.h"
 #include "tlvr_viewer_program.h"
@@ -239,6 +241,51 @@ TEST_F(ViewerProgram, PictureOfIronAtTheCornersOfACubicCell) {
   for (int y = 0; y < frame.height; ++y)
     for (int x = 0; x < frame.width; ++x) coloured += iron_coloured(pixel(frame, x, y));
   EXPECT_LT(coloured, 50) << "no atom drawn";
+}
+
+bool arrow_blue(Rgb c) { return c.b > c.r + 30 && c.b > c.g + 30; }
+
+TEST_F(ViewerProgram, PictureOfAMomentAlongAAtTheCentreOfACubicCell) {
+  const std::string file = scene_file(
+      "CELL 4 4 4 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+      "MATOM Fe1 Fe 0.5 0.5 0.5 ENVELOP EDGE\nSKP 1 1 3 0 0 0 0 0 0 COLOR 0 0 1 1\n}\n");
+  const std::string picture = (dir / "moment.png").string();
+  bool gl = false, lists_made = false, lists_freed = true;
+  drv::user_step([&] {
+    gl = gl_or_skip();
+    if (!gl) {
+      drv::select_menu(vw::Exit_Command);
+      return;
+    }
+    vw::Export_Scene_Image(picture);
+    // The atom's block of 2 npos + 1 lists exists, and is freed with the atom.
+    const vw::Scene_Magnetic_Atom& a = vw::structure().magnetic_atoms.at(0);
+    const unsigned base = a.list_base;
+    const int count = a.list_count;
+    lists_made = base != 0 && count == 3;
+    for (int i = 0; i < count; ++i) lists_made = lists_made && glIsList(base + unsigned(i));
+    vw::Delete_Magnetic_Atom(1);
+    for (int i = 0; i < count; ++i) lists_freed = lists_freed && !glIsList(base + unsigned(i));
+    drv::select_menu(vw::Exit_Command);
+  });
+  run_program({file});
+  if (!gl) GTEST_SKIP() << "no OpenGL here: " << gk::gl_context_failure();
+  EXPECT_TRUE(lists_made);
+  EXPECT_TRUE(lists_freed);
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(picture, image, error)) << error;
+  ASSERT_EQ(image.width, 600);
+  ASSERT_EQ(image.height, 480);
+  // The arrow of 3 A along a, centred on the atom: blue on the horizontal
+  // through the centre on both sides of the sphere, not above or below it.
+  for (int x : {300 - 60, 300 - 40, 300 + 40, 300 + 60, 300 + 75}) {
+    SCOPED_TRACE(x);
+    bool blue = false;
+    for (int y = 236; y <= 244; ++y) blue = blue || arrow_blue(pixel(image, x, y));
+    EXPECT_TRUE(blue);
+  }
+  for (int y : {240 - 60, 240 + 60}) EXPECT_FALSE(arrow_blue(pixel(image, 300, y)));
 }
 
 }  // namespace
