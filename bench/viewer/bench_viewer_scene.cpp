@@ -90,12 +90,13 @@ void BM_ReadSceneOf10000AtomsIntoGl(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSceneOf10000AtomsIntoGl)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_RedrawOfTheCompiledScene(benchmark::State& state) {
+// Reads the file into GL, then times one redraw at 600 x 480 an iteration.
+void redraw_of(benchmark::State& state, const std::string& file) {
   const Gl_Bitmap gl(state);
   if (!gl.ready()) return;
   vw::Reset_Viewer_State();
   vw::Init_Graphics();
-  vw::Read_Scene_File(scene_file());
+  vw::Read_Scene_File(file);
   vw::view().viewport_width = 600;
   vw::view().viewport_height = 480;
   vw::Draw_Scene();
@@ -104,6 +105,8 @@ void BM_RedrawOfTheCompiledScene(benchmark::State& state) {
     glFinish();
   }
 }
+
+void BM_RedrawOfTheCompiledScene(benchmark::State& state) { redraw_of(state, scene_file()); }
 BENCHMARK(BM_RedrawOfTheCompiledScene)->Unit(benchmark::kMillisecond);
 
 // A rutile-like supercell of our own in P 1: 11 x 11 x 14 cells of 4.594 x
@@ -170,23 +173,11 @@ void BM_RutileSupercellIntoGl(benchmark::State& state) {
     vw::Read_Scene_File(rutile_file());
     glFinish();
   }
+  state.counters["atoms"] = static_cast<double>(vw::scene().atoms.size());
 }
 BENCHMARK(BM_RutileSupercellIntoGl)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_RutileSupercellRedraw(benchmark::State& state) {
-  const Gl_Bitmap gl(state);
-  if (!gl.ready()) return;
-  vw::Reset_Viewer_State();
-  vw::Init_Graphics();
-  vw::Read_Scene_File(rutile_file());
-  vw::view().viewport_width = 600;
-  vw::view().viewport_height = 480;
-  vw::Draw_Scene();
-  for (auto _ : state) {
-    vw::Draw_Scene();
-    glFinish();
-  }
-}
+void BM_RutileSupercellRedraw(benchmark::State& state) { redraw_of(state, rutile_file()); }
 BENCHMARK(BM_RutileSupercellRedraw)->Unit(benchmark::kMillisecond);
 
 // The reference the search is measured against: every pair of a Ti and an O
