@@ -1,0 +1,339 @@
+// The shell and form of gquellin: start-up with an optional `.smb` file,
+// the main window with form 101, menu and toolbar, the check of the form,
+// the runs of quellin (started from an argument vector, hidden, waited
+// for), the views of its results and of the input, and help.
+#include <algorithm>
+
+#include "gquellin.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+
+namespace tlvr::gquellin {
+
+namespace {
+
+namespace gk = tlvr::gui_kit;
+namespace fio = tlvr::fortran_io;
+using message_boxes::show_error_box;
+
+const std::string smb_filter = "Quellin Input File|*.smb|";
+bool main_close_requested = false;
+
+std::string field_string(int field, std::size_t width) {
+  std::string s;
+  gk::WDialogGetString(field, s);
+  return text::cut_to(s, width);
+}
+
+// The text after the last separator, or the whole text without one.
+std::string after_last_separator(const std::string& name) {
+  const std::size_t last = name.rfind(Separator);
+  return std::string(text::trimmed(last == std::string::npos ? name : name.substr(last + 1)));
+}
+
+// Row i of the atoms grid: "Atom #" and i right-aligned in 14 characters.
+void label_atom_rows(int n) {
+  for (int i = 1; i <= n; ++i) gk::WGridLabelRow(field::atoms, i, "Atom #" + fio::fmt("(I14)", i));
+}
+
+void atoms_grid(int n) {
+  if (gk::WInfoFieldState(field::atoms) == gk::FieldDisabled) gk::WDialogFieldState(field::atoms, gk::FieldEnabled);
+  gk::WGridRows(field::atoms, n);
+  label_atom_rows(n);
+}
+
+void open_help() {
+  const std::string root(text::trimmed(Pradex_Directory));
+  if (root.empty()) return;
+  const std::string s(1, Separator);
+  gk::WHelpFile(text::cut_to(Os_Code == "WIND" ? root + s + "Help" + s + "quellin.chm"
+                                               : root + s + "Html" + s + "quellin.html",
+                             150));
+}
+
+}  // namespace
+
+void Read_Command_Line_File(const std::vector<std::string>& arguments) {
+  Code.clear();
+  Stem.clear();
+  if (arguments.empty()) return;
+  const std::string name = text::cut_to(arguments.front(), 250);
+  const std::size_t dot = name.find('.');
+  if (dot != std::string::npos) Code = text::cut_to(name.substr(0, dot), 150);
+  Stem = after_last_separator(Code);
+}
+
+void Open_Main_Window() {
+  gk::WInitialise();
+  gk::WindowOpen(gk::StatusBar, 15, 15, gk::KitDefault, gk::KitDefault, main_menu, "Quellin Gui Interface",
+                 main_toolbar);
+  gk::WDialogLoad(form_dialog);
+  gk::WindowClientDialog(form_dialog);
+  gk::WGridLabelRow(field::k_vector, 1, "K-Vector");
+  for (int i = 1; i <= 3; ++i) gk::WGridLabelRow(field::atoms, i, "Atom #" + std::to_string(i));
+  gk::WDialogFieldState(field::atoms, gk::FieldDisabled);
+  gk::WDialogPutRadioButton(field::polar);
+  // The widths in tenths of a pixel: the parts' least widths on the screen.
+  gk::WindowStatusBarParts({600, 300, -1});
+  gk::IOsVariable("PRADEX", Pradex_Directory);
+  Pradex_Directory = text::cut_to(Pradex_Directory, 150);
+}
+
+void Select_Smb_File() {
+  std::string name;
+  gk::WSelectFile(smb_filter, gk::LoadDialog | gk::DirChange, name, "Quellin Gui Interface");
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
+  name = text::cut_to(name, 250);
+  const std::size_t dot = name.rfind('.');
+  Code = text::cut_to(dot == std::string::npos ? std::string(text::trimmed(name)) : name.substr(0, dot), 150);
+  Stem = after_last_separator(Code);
+}
+
+void Select_Working_Directory() {
+  std::string directory = Working_Directory;
+  gk::WSelectDir(0, directory, "Select Working Directory");
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
+  Working_Directory = text::cut_to(directory, 150);
+  gk::WDialogSelect(form_dialog);
+  gk::WDialogPutString(field::working_directory, Working_Directory);
+}
+
+void Show_Smb_Data() {
+  const Smb_Input_Type& r = Smb_Data;
+  gk::WDialogSelect(form_dialog);
+  gk::WDialogPutString(field::stem, Stem);
+  gk::IOsDirName(Working_Directory);
+  Working_Directory = text::cut_to(Working_Directory, 150);
+  gk::WDialogPutString(field::working_directory, Working_Directory);
+  gk::WDialogPutString(field::title, r.title);
+  gk::WDialogPutString(field::space_group, r.space_group);
+  for (int c = 1; c <= 3; ++c)
+    gk::WGridPutCellReal(field::k_vector, c, 1, r.k_vector[static_cast<std::size_t>(c - 1)], "(f9.5)");
+  gk::WDialogPutString(field::zone_label, r.zone_label);
+  gk::WDialogPutRadioButton(r.polar ? field::polar : field::axial);
+  gk::WDialogPutCheckBox(field::full_irreps, r.full_irreps ? 1 : 0);
+  gk::WDialogPutInteger(field::n_atoms, r.n_atoms);
+  gk::WDialogPutCheckBox(field::atoms_in_cell, r.atoms_in_cell ? 1 : 0);
+  gk::WDialogPutCheckBox(field::explicit_sublattices, r.explicit_sublattices ? 1 : 0);
+  const int n = std::clamp(r.n_atoms, 0, max_atoms);
+  if (n == 0) {
+    gk::WDialogFieldState(field::atoms, gk::FieldDisabled);
+    return;
+  }
+  atoms_grid(n);
+  for (int i = 1; i <= n; ++i) {
+    const Smb_Atom& a = r.atoms[static_cast<std::size_t>(i - 1)];
+    gk::WGridPutCellString(field::atoms, 1, i, a.label);
+    for (int c = 0; c < 3; ++c)
+      gk::WGridPutCellReal(field::atoms, c + 2, i, a.xyz[static_cast<std::size_t>(c)], "(f9.5)");
+  }
+}
+
+void Check_Smb_Data() {
+  Smb_Input_Type& r = Smb_Data;
+  gk::WDialogSelect(form_dialog);
+  Data_Error = false;
+  gk::InfoError(1);
+  auto error = [](const std::string& message) {
+    show_error_box(message);
+    Data_Error = true;
+  };
+
+  Stem = field_string(field::stem, 150);
+  if (gk::InfoError(1) != gk::ErrNone || text::stripped(Stem).empty()) error("Codefil isn't defined");
+
+  Working_Directory = field_string(field::working_directory, 150);
+  if (!text::trimmed(Working_Directory).empty()) {
+    gk::InfoError(1);
+    const std::string directory(text::trimmed(Working_Directory));
+    if (!gk::IOsExists(directory)) {
+      error("The working directory " + directory + " cannot be entered");
+    } else {
+      gk::IOsDirChange(directory);
+      if (gk::InfoError(1) != gk::ErrNone) error("The working directory " + directory + " cannot be entered");
+    }
+  }
+
+  r.title = field_string(field::title, 80);
+  gk::InfoError(1);
+  r.space_group = field_string(field::space_group, 80);
+  if (gk::InfoError(1) != gk::ErrNone || text::stripped(r.space_group).empty()) error("Space Group isn't defined");
+
+  gk::InfoError(1);
+  bool k_read = true;
+  for (int c = 1; c <= 3; ++c) {
+    gk::WGridGetCellReal(field::k_vector, c, 1, r.k_vector[static_cast<std::size_t>(c - 1)]);
+    if (gk::InfoError(1) != gk::ErrNone) k_read = false;
+  }
+  if (!k_read) error("K-Vector isn't defined");
+
+  gk::InfoError(1);
+  r.zone_label = field_string(field::zone_label, 2);
+  if (gk::InfoError(1) != gk::ErrNone) error("Brillouin zone isn't defined");
+
+  int selected = 0, box = 0;
+  gk::WDialogGetRadioButton(field::polar, selected);
+  r.polar = selected == field::polar;
+  gk::WDialogGetCheckBox(field::full_irreps, box);
+  r.full_irreps = box == 1;
+
+  gk::InfoError(1);
+  bool atoms_read = true;
+  gk::WDialogGetCheckBox(field::atoms_in_cell, box);
+  r.atoms_in_cell = box == 1;
+  gk::WDialogGetCheckBox(field::explicit_sublattices, box);
+  r.explicit_sublattices = box == 1;
+  int n = 0;
+  gk::WDialogGetInteger(field::n_atoms, n);
+  if (gk::InfoError(1) != gk::ErrNone) atoms_read = false;
+  r.n_atoms = std::clamp(n, 0, max_atoms);
+  for (int i = 1; i <= r.n_atoms; ++i) {
+    Smb_Atom& a = r.atoms[static_cast<std::size_t>(i - 1)];
+    std::string label;
+    gk::WGridGetCellString(field::atoms, 1, i, label);
+    if (gk::InfoError(1) != gk::ErrNone || text::stripped(label).empty()) atoms_read = false;
+    a.label = text::cut_to(text::stripped(label), 4);
+    for (int c = 0; c < 3; ++c) {
+      gk::WGridGetCellReal(field::atoms, c + 2, i, a.xyz[static_cast<std::size_t>(c)]);
+      if (gk::InfoError(1) != gk::ErrNone) atoms_read = false;
+    }
+  }
+  if (!atoms_read) error("Maybe some cells on Atoms informations aren't defined");
+}
+
+void Atoms_Count_Changed(int changed) {
+  if (changed != field::n_atoms) return;
+  gk::WDialogSelect(form_dialog);
+  int n = 0;
+  gk::WDialogGetInteger(field::n_atoms, n);
+  n = std::clamp(n, 0, max_atoms);
+  if (n == 0) {
+    gk::WGridRows(field::atoms, 3);
+    gk::WDialogFieldState(field::atoms, gk::FieldDisabled);
+    return;
+  }
+  atoms_grid(n);
+}
+
+void View_Result_File(const std::string& extension) {
+  const std::string name = text::cut_to(std::string(text::trimmed(Stem)) + "." + extension, 80);
+  int child = 0;
+  gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, gk::KitDefault, gk::KitDefault,
+                      "Quellin Text Editor");
+  gk::WEditFile(name, 0);
+  // Only the close request counts while the view is open.
+  for (;;) {
+    int kind = 0;
+    gk::Win_Message m;
+    gk::WMessage(kind, m);
+    if (kind != gk::CloseRequest) continue;
+    if (m.win != child) main_close_requested = true;
+    break;
+  }
+  gk::WindowCloseChild(child);
+  gk::WindowSelect(gk::MainWindow);
+}
+
+void Run_Console_Program(const std::string& program) {
+  const std::string argument =
+      text::cut_to(text::trimmed(Stem).empty() ? std::string(text::trimmed(Code)) : std::string(text::trimmed(Stem)), 80);
+  const std::string name(text::trimmed(program));
+  gk::WCursorShape(gk::CursorBusy);
+  gk::IOsCommand({name, argument}, gk::ProcHide | gk::ProcBlocked);
+  gk::WCursorShape(gk::CursorArrow);
+  if (gk::InfoOsCommand(gk::CommandStarted) == 0)
+    show_error_box("The program " + name + " could not be started");
+  else if (int status = gk::InfoOsCommand(gk::CommandExitStatus); status != 0)
+    show_error_box("The program " + name + " ended with the status " + std::to_string(status));
+}
+
+int Gquellin_Main(const std::vector<std::string>& arguments) {
+  main_close_requested = false;
+  const std::string system = gk::InfoOpSystemName();
+  Os_Code = system == "WIND" ? "WIND" : system == "LINU" ? "LINU" : "MACO";
+  Separator = gk::InfoOpSystemSeparator();
+  Clear_Smb_Data();
+  Read_Command_Line_File(arguments);
+  Open_Main_Window();
+  if (!text::trimmed(Code).empty())
+    Read_Smb_File();
+  Show_Smb_Data();
+  gk::WMessageEnable(gk::FieldChanged, 1);
+  for (;;) {
+    int kind = 0;
+    gk::Win_Message m;
+    gk::WMessage(kind, m);
+    bool end = false;
+    switch (kind) {
+      case gk::MenuSelect:
+        switch (m.value1) {
+          case cmd_run:
+            Check_Smb_Data();
+            if (!Data_Error && Write_Smb_File()) {
+              Run_Console_Program("quellin");
+              View_Result_File("qln");
+            }
+            break;
+          case cmd_help:
+            open_help();
+            break;
+          case cmd_exit:
+          case cmd_file_exit:
+            end = true;
+            break;
+          case cmd_new:
+            Clear_Smb_Data();
+            Show_Smb_Data();
+            break;
+          case cmd_open:
+            Clear_Smb_Data();
+            Select_Smb_File();
+            Read_Smb_File();
+            break;
+          case cmd_qln:
+          case cmd_results:
+            View_Result_File("qln");
+            break;
+          case cmd_save:
+            Check_Smb_Data();
+            if (!Data_Error) Write_Smb_File();
+            break;
+          case cmd_save_as:
+            Check_Smb_Data();
+            if (!Data_Error) Save_Smb_File_As();
+            break;
+          case cmd_px:
+            View_Result_File("px");
+            break;
+          case cmd_edit_input:
+            View_Result_File("smb");
+            break;
+          default:
+            break;
+        }
+        break;
+      case gk::PushButton:
+        if (m.value1 == field::help_button)
+          open_help();
+        else
+          Select_Working_Directory();
+        break;
+      case gk::FieldChanged:
+        if (m.win == form_dialog) Atoms_Count_Changed(m.value1);
+        break;
+      case gk::CloseRequest:
+        end = true;
+        break;
+      default:
+        break;
+    }
+    if (end || main_close_requested) break;
+  }
+  gk::WMessageEnable(gk::FieldChanged, 0);
+  gk::WindowClose();
+  return 0;
+}
+
+}  // namespace tlvr::gquellin

@@ -1,0 +1,281 @@
+// The `.smb` input of quellin: the cleared record, the writer (with the
+// full-group irreps block when asked for) and the reader of gquellin (keys
+// on four upper-cased letters after left adjustment).
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "gquellin.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+#include "tlvr_string_utilities.h"
+
+namespace tlvr::gquellin {
+
+namespace {
+
+namespace fio = tlvr::fortran_io;
+namespace fs = std::filesystem;
+namespace su = tlvr::string_utilities;
+using message_boxes::show_error_box;
+
+constexpr std::size_t line_width = 80;
+
+std::string left_adjust(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return std::string(text::trimmed(s.substr(b)));
+}
+
+// The numbers of a text as the library's reader finds them; their count.
+int numbers_of(std::string_view text, std::array<float, 20>& values) {
+  std::array<int, 20> integers{};
+  int count = 0;
+  su::getnum(text, values, integers, count);
+  return count;
+}
+
+// The words of a text separated by blanks.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && text[p] == ' ') ++p;
+    std::size_t e = p;
+    while (e < text.size() && text[e] != ' ') ++e;
+    if (e > p) words.emplace_back(text.substr(p, e - p));
+    p = e;
+  }
+  return words;
+}
+
+// The text of a sublattice label before its first "_".
+std::string prefix_of(const std::string& label) {
+  const std::size_t bar = label.find('_');
+  return bar == std::string::npos ? std::string() : label.substr(0, bar);
+}
+
+std::string where(const std::string& file, std::size_t line) {
+  return "the file " + file + ", line " + std::to_string(line);
+}
+
+}  // namespace
+
+void Reset_Gquellin_State() {
+  Smb_Data = Smb_Input_Type{};
+  Code.clear();
+  Stem.clear();
+  Working_Directory.clear();
+  Pradex_Directory.clear();
+  Os_Code.clear();
+  Separator = '/';
+  Data_Error = false;
+  Pir_Table_Loaded = false;
+}
+
+void Clear_Smb_Data() {
+  const bool full_irreps = Smb_Data.full_irreps;
+  const bool explicit_sublattices = Smb_Data.explicit_sublattices;
+  Smb_Data = Smb_Input_Type{};
+  Smb_Data.full_irreps = full_irreps;
+  Smb_Data.explicit_sublattices = explicit_sublattices;
+  Data_Error = false;
+  Code.clear();
+  Stem.clear();
+  Working_Directory.clear();
+}
+
+bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& file) {
+  Smb_Input_Type& r = Smb_Data;
+  bool limit_reported = false;
+  // One more entry, or false (reported once) when the record is full.
+  auto new_entry = [&](std::size_t line_number) {
+    if (r.n_atoms < max_atoms) {
+      ++r.n_atoms;
+      return true;
+    }
+    if (!limit_reported)
+      show_error_box("More than " + std::to_string(max_atoms) + " atoms in " + where(file, line_number) +
+                     ": the first " + std::to_string(max_atoms) + " are kept");
+    limit_reported = true;
+    return false;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t number = i + 1;
+    std::string line = left_adjust(text::cut_to(lines[i], line_width));
+    const std::string key = su::u_case(text::pad_to(line, 4));
+    if (key == "TITL") {
+      su::cutst(line);
+      r.title = text::cut_to(line, 80);
+    } else if (key == "SPGR" || key == "GEN ") {
+      su::cutst(line);
+      r.space_group = text::cut_to(line, 80);
+    } else if (key == "LITT" || key == "FULL") {
+      r.full_irreps = true;
+    } else if (key == "KVEC") {
+      su::cutst(line);
+      const std::string rest(text::trimmed(line));
+      std::array<float, 20> values{};
+      const auto words = words_of(rest);
+      if (words.size() == 3 && numbers_of(rest, values) == 3 && !su::string_error) {
+        // Three numbers alone: the k-vector without a zone label.
+        std::copy_n(values.begin(), 3, r.k_vector.begin());
+        r.zone_label.clear();
+        continue;
+      }
+      const std::size_t blank = rest.rfind(' ');
+      const std::string last = blank == std::string::npos ? rest : rest.substr(blank + 1);
+      r.zone_label = text::cut_to(last, 2);
+      const std::string before = blank == std::string::npos ? std::string() : rest.substr(0, blank);
+      if (numbers_of(before, values) == 3) std::copy_n(values.begin(), 3, r.k_vector.begin());
+    } else if (key == "BASI") {
+      r.polar = line.find("AXIAL") == std::string::npos;
+      r.atoms_in_cell = line.find("CEL") != std::string::npos;
+    } else if (key == "ATOM") {
+      r.explicit_sublattices = false;
+      std::string label, species;
+      su::cutst(line);
+      su::cutst(line, nullptr, &label);
+      su::cutst(line, nullptr, &species);
+      std::array<float, 20> values{};
+      if (numbers_of(line, values) != 3) continue;
+      if (!new_entry(number)) continue;
+      Smb_Atom& atom = r.atoms[static_cast<std::size_t>(r.n_atoms - 1)];
+      atom.label = text::cut_to(label, 4);
+      std::copy_n(values.begin(), 3, atom.xyz.begin());
+    } else if (key == "SUBL") {
+      r.explicit_sublattices = true;
+      std::string prefix;
+      su::cutst(line);
+      su::cutst(line, nullptr, &prefix);
+      prefix = text::cut_to(prefix, 4);
+      if (prefix.size() > 3) {
+        show_error_box("The sublattice prefix " + prefix + " of " + where(file, number) +
+                       " is longer than 3 characters");
+        return false;
+      }
+      std::array<float, 20> values{};
+      std::array<int, 20> integers{};
+      int count = 0;
+      su::getnum(line, values, integers, count);
+      const int m = count > 0 ? integers[0] : 0;
+      for (int k = 1; k <= m; ++k) {
+        if (i + 1 >= lines.size()) {
+          show_error_box("The sublattice " + prefix + " of " + where(file, number) + " announces " +
+                         std::to_string(m) + " positions; the file ends after " + std::to_string(k - 1));
+          return false;
+        }
+        ++i;
+        const std::string position = text::cut_to(lines[i], line_width);
+        std::array<float, 3> xyz{};
+        if (fio::read_list(position.size() > 4 ? std::string_view(position).substr(4) : std::string_view(), xyz) !=
+            0) {
+          show_error_box("No three coordinates in " + where(file, i + 1));
+          return false;
+        }
+        if (!new_entry(i + 1)) continue;
+        Smb_Atom& atom = r.atoms[static_cast<std::size_t>(r.n_atoms - 1)];
+        atom.label = text::cut_to(std::string(text::trimmed(prefix)) + "_" + std::to_string(k), 4);
+        atom.xyz = xyz;
+      }
+    }
+  }
+  return true;
+}
+
+void Read_Smb_File() {
+  const std::string code(text::trimmed(Code));
+  if (code.empty()) return;
+  const std::string name = code + ".smb";
+  std::error_code ec;
+  if (!fs::is_regular_file(name, ec)) {
+    show_error_box("File not exists");
+    return;
+  }
+  std::ifstream in(name, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  Smb_Data.n_atoms = 0;
+  Smb_Data.full_irreps = false;
+  Read_Smb_Lines(lines, name);
+  Show_Smb_Data();
+}
+
+std::vector<std::string> Smb_File_Lines() {
+  const Smb_Input_Type& r = Smb_Data;
+  std::vector<std::string> out;
+  out.push_back("TITLE " + std::string(text::trimmed(r.title)));
+  const std::string group(text::trimmed(r.space_group));
+  out.push_back((group.find(',') != std::string::npos ? "GEN  " : "SPGR  ") + group);
+  if (r.full_irreps) {
+    std::string directory = std::string(text::trimmed(Pradex_Directory)) + Separator;
+    if (!Write_Full_Group_Irreps(out, directory, r.space_group, r.k_vector, Pir_Table_Loaded))
+      out.push_back(irreps_warning_line);
+  }
+  out.push_back("KVEC " + fio::fmt("(3F8.4)", r.k_vector) + " " + text::pad_to(r.zone_label, 2));
+  out.push_back(std::string("BASIR") + (r.polar ? "" : " AXIAL") + (r.atoms_in_cell ? " CEL" : ""));
+  const int n = std::clamp(r.n_atoms, 0, max_atoms);
+  if (!r.explicit_sublattices) {
+    for (int i = 0; i < n; ++i) {
+      const Smb_Atom& a = r.atoms[static_cast<std::size_t>(i)];
+      out.push_back("ATOM " + text::pad_to(a.label, 4) + " " + text::pad_to(a.label, 4) + fio::fmt("(3F9.5)", a.xyz));
+    }
+    return out;
+  }
+  for (int i = 0; i < n;) {
+    const std::string prefix = prefix_of(r.atoms[static_cast<std::size_t>(i)].label);
+    int end = i;
+    while (end < n && prefix_of(r.atoms[static_cast<std::size_t>(end)].label) == prefix) ++end;
+    out.push_back("SUBL " + text::pad_to(prefix, 4) + fio::fmt("(I6)", end - i));
+    for (; i < end; ++i) out.push_back("At   " + fio::fmt("(3F9.5)", r.atoms[static_cast<std::size_t>(i)].xyz));
+  }
+  return out;
+}
+
+bool Write_Smb_File() {
+  const fs::path target(std::string(text::trimmed(Stem)) + ".smb");
+  const std::vector<std::string> lines = Smb_File_Lines();
+  const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".saving");
+  bool written = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (out) {
+      for (const auto& line : lines) out << line << '\n';
+      out.close();
+      written = !out.fail();
+    }
+  }
+  std::error_code ec;
+  if (written) {
+    fs::rename(temporary, target, ec);
+    written = !ec;
+  }
+  if (!written) {
+    fs::remove(temporary, ec);
+    show_error_box("The file " + target.string() + " cannot be written");
+  }
+  return written;
+}
+
+void Save_Smb_File_As() {
+  std::string name;
+  gui_kit::WSelectFile("Quellin Input File|*.smb|", gui_kit::SaveDialog, name, "Quellin Gui Interface");
+  if (gui_kit::WInfoDialog(gui_kit::ExitButtonCommon) == gui_kit::CommonOK) {
+    name = text::cut_to(name, 250);
+    const std::size_t dot = name.rfind('.');
+    Code = text::cut_to(dot == std::string::npos ? std::string(text::trimmed(name)) : name.substr(0, dot), 150);
+  }
+  // A cancelled chooser writes under the current name; without one the
+  // name the check took from the form stays (no file ".smb").
+  if (!text::trimmed(Code).empty()) Stem = Code;
+  Write_Smb_File();
+}
+
+}  // namespace tlvr::gquellin

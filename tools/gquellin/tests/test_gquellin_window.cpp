@@ -1,0 +1,232 @@
+// The program as the user meets it: start-up with a file, the check of the
+// form with its messages, the atoms grid, Run with its start and the view of
+// the listing, the result views, help, and runs of the quellin built beside
+// it, with and without the irreps of the full group.
+#include "gquellin_test_support.h"
+
+namespace gquellin_test {
+namespace {
+
+using Window = Gquellin_Test;
+constexpr int form = gq::form_dialog;
+namespace f = gq::field;
+
+void write_job(const fs::path& file) {
+  write_file(file, {"TITLE job", "SPGR P -1", "KVEC 0.5 0.0 0.0 X", "BASIR", "ATOM Fe Fe 0.1 0.2 0.3"});
+}
+
+TEST_F(Window, AnArgumentGivesTheCodeTheStemAndTheForm) {
+  fs::create_directories(dir / "mydir");
+  write_job(dir / "mydir" / "abc.smb");
+  std::string stem, working, title, png_error;
+  drv::user_step([&] {
+    stem = drv::field_text(form, f::stem);
+    working = drv::field_text(form, f::working_directory);
+    title = drv::window_title(0);
+    EXPECT_TRUE(drv::render_window_png(0, (dir / "gquellin.png").string()));
+  });
+  then_exit();
+  EXPECT_EQ(run({"mydir/abc.smb"}), 0);
+  EXPECT_EQ(gq::Code, "mydir/abc");
+  EXPECT_EQ(gq::Stem, "abc");
+  EXPECT_EQ(stem, "abc");
+  EXPECT_EQ(working, dir.string());
+  EXPECT_EQ(title, "Quellin Gui Interface");
+  EXPECT_EQ(gq::Smb_Data.space_group, "P -1");
+  EXPECT_EQ(gq::Smb_Data.n_atoms, 1);
+  gk::Rgba_Image image;
+  ASSERT_TRUE(drv::read_png((dir / "gquellin.png").string(), image, png_error)) << png_error;
+
+  next_case();
+  then_exit();
+  EXPECT_EQ(run({"abc"}), 0);
+  EXPECT_EQ(gq::Code, "") << "no \".\": an empty form";
+  EXPECT_TRUE(errors().empty());
+  next_case();
+  then_exit();
+  EXPECT_EQ(run({"my.dir/abc.smb"}), 0);
+  EXPECT_EQ(gq::Code, "my") << "cut at the first \".\"";
+  EXPECT_EQ(errors(), (std::vector<std::string>{"File not exists"}));
+}
+
+TEST_F(Window, TheCheckShowsEveryMessageAndNothingIsWrittenOrStarted) {
+  drv::user_step([&] {
+    gk::WDialogSelect(form);
+    gk::WDialogPutString(f::stem, "");
+    gk::WDialogPutString(f::space_group, "");
+    gk::WGridClearCell(f::k_vector, 2, 1);
+    gk::WDialogPutInteger(f::n_atoms, 1);
+    gk::WDialogFieldState(f::atoms, gk::FieldEnabled);
+    gk::WGridPutCellString(f::atoms, 1, 1, "Fe");  // its coordinates left empty
+    gk::WGridClearCell(f::atoms, 2, 1);
+    drv::select_menu(gq::cmd_run);
+  });
+  drv::user_step([&] { drv::select_menu(gq::cmd_save); });
+  then_exit();
+  EXPECT_EQ(run({}), 0);
+  const std::vector<std::string> one_check{"Codefil isn't defined", "Space Group isn't defined", "K-Vector isn't defined",
+                                           "Maybe some cells on Atoms informations aren't defined"};
+  std::vector<std::string> twice = one_check;
+  twice.insert(twice.end(), one_check.begin(), one_check.end());
+  EXPECT_EQ(errors(), twice);
+  EXPECT_TRUE(drv::processes().empty());
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(Window, AWorkingDirectoryThatCannotBeEnteredIsReported) {
+  write_job(dir / "abc.smb");
+  drv::user_step([&] {
+    gk::WDialogSelect(form);
+    gk::WDialogPutString(f::working_directory, (dir / "nowhere").string());
+    drv::select_menu(gq::cmd_save);
+  });
+  then_exit();
+  EXPECT_EQ(run({"abc.smb"}), 0);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"The working directory " + (dir / "nowhere").string() +
+                                                " cannot be entered"}));
+  EXPECT_EQ(file_lines(dir / "abc.smb").front(), "TITLE job") << "nothing written";
+}
+
+TEST_F(Window, TheNumberOfAtomsSetsTheRowsOfTheGrid) {
+  std::vector<std::string> labels;
+  int rows_at_zero = 0, state_at_zero = -1, rows_at_five = 0;
+  drv::user_step([&] { drv::type_into(form, f::n_atoms, "5"); });
+  drv::user_step([&] {
+    rows_at_five = gk::WInfoGrid(f::atoms, gk::GridRows);
+    for (int i = 1; i <= 5; ++i) labels.push_back(drv::grid_row_label(form, f::atoms, i));
+    drv::type_into(form, f::n_atoms, "0");
+  });
+  drv::user_step([&] {
+    rows_at_zero = gk::WInfoGrid(f::atoms, gk::GridRows);
+    state_at_zero = drv::field_state(form, f::atoms);
+  });
+  then_exit();
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(rows_at_five, 5);
+  ASSERT_EQ(labels.size(), 5u);
+  EXPECT_EQ(labels[0], "Atom #             1");
+  EXPECT_EQ(labels[4], "Atom #             5");
+  EXPECT_EQ(rows_at_zero, 3);
+  EXPECT_EQ(state_at_zero, gk::FieldDisabled);
+}
+
+TEST_F(Window, RunWritesTheFileStartsQuellinHiddenAndShowsTheListing) {
+  write_job(dir / "abc.smb");
+  write_file(dir / "abc.qln", {"the listing"});
+  write_file(dir / "abc.px", {"the blocks"});
+  fs::remove(dir / "abc.smb");
+  std::string title, listing;
+  bool main_open = false;
+  drv::user_step([&] {
+    gk::WDialogSelect(form);
+    gk::WDialogPutString(f::stem, "abc");
+    gk::WDialogPutString(f::space_group, "P -1");
+    drv::select_menu(gq::cmd_run);
+  });
+  drv::user_step([&] {
+    title = drv::window_title(1);
+    listing = drv::editor_text(1);
+    drv::select_menu(gq::cmd_exit);  // dropped while the listing is open
+  });
+  drv::user_step([&] {
+    main_open = drv::window_open(0);
+    drv::request_close(1);
+  });
+  std::vector<std::string> views;
+  for (int command : {gq::cmd_qln, gq::cmd_px, gq::cmd_edit_input}) {
+    drv::user_step([command] { drv::select_menu(command); });
+    drv::user_step([&] {
+      views.push_back(drv::editor_text(1));
+      drv::request_close(1);
+    });
+  }
+  drv::user_step([&] {
+    drv::script_start(1);
+    drv::select_menu(gq::cmd_run);
+  });
+  drv::user_step([&] { drv::request_close(1); });
+  then_exit();
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(file_lines(dir / "abc.smb"),
+            (std::vector<std::string>{"TITLE ", "SPGR  P -1", "KVEC   0.0000  0.0000  0.0000   ", "BASIR"}));
+  ASSERT_EQ(drv::processes().size(), 2u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"quellin", "abc"}));
+  EXPECT_EQ(drv::processes()[0].flags, gk::ProcHide | gk::ProcBlocked);
+  EXPECT_EQ(drv::processes()[0].directory, dir.string());
+  EXPECT_EQ(title, "Quellin Text Editor");
+  EXPECT_NE(listing.find("the listing"), std::string::npos);
+  EXPECT_TRUE(main_open);
+  ASSERT_EQ(views.size(), 3u);
+  EXPECT_NE(views[0].find("the listing"), std::string::npos);
+  EXPECT_NE(views[1].find("the blocks"), std::string::npos);
+  EXPECT_NE(views[2].find("SPGR  P -1"), std::string::npos);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"The program quellin ended with the status 1"}));
+}
+
+TEST_F(Window, HelpOpensTheHtmlPageOfTheSuiteDirectory) {
+  drv::user_step([] { drv::select_menu(gq::cmd_help); });
+  then_exit();
+  EXPECT_EQ(run({}), 0);
+  EXPECT_TRUE(drv::help_pages().empty()) << "nothing without PRADEX";
+  next_case();
+  setenv("PRADEX", "/opt/px", 1);
+  drv::user_step([] { drv::select_menu(gq::cmd_help); });
+  then_exit();
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(drv::help_pages(), (std::vector<std::string>{"/opt/px/Html/quellin.html"}));
+}
+
+// quellin itself, from the folder it was built in.
+class End_To_End : public Window {
+ protected:
+  void SetUp() override {
+    Window::SetUp();
+    const char* path = std::getenv("PATH");
+    saved_path = path ? path : "";
+    setenv("PATH", (fs::path(QUELLIN_PROGRAM).parent_path().string() + ":" + saved_path).c_str(), 1);
+    drv::run_processes(true);
+  }
+  void TearDown() override {
+    setenv("PATH", saved_path.c_str(), 1);
+    Window::TearDown();
+  }
+  std::string saved_path;
+};
+
+TEST_F(End_To_End, QuellinRunsOnTheWrittenJob) {
+  write_job(dir / "job.smb");
+  std::string listing;
+  drv::user_step([] { drv::select_menu(gq::cmd_run); });
+  drv::user_step([&] {
+    listing = drv::editor_text(1);
+    drv::request_close(1);
+  });
+  then_exit();
+  EXPECT_EQ(run({"job.smb"}), 0);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_NE(listing.find(" => Propagation vector:   0.5000  0.0000  0.0000"), std::string::npos) << listing;
+}
+
+TEST_F(End_To_End, QuellinReadsTheFullGroupIrrepsBlock) {
+  write_file(dir / "job.smb", {"TITLE job", "SPGR P -1", "KVEC 0.0 0.0 0.0 GM", "BASIR", "ATOM Fe Fe 0.1 0.2 0.3"});
+  write_table(dir / "PIR_data.txt", p_1_bar_gamma());
+  setenv("PRADEX", dir.c_str(), 1);
+  std::string listing;
+  drv::user_step([] {
+    drv::click_check(form, f::full_irreps);
+    drv::select_menu(gq::cmd_run);
+  });
+  drv::user_step([&] {
+    listing = drv::editor_text(1);
+    drv::request_close(1);
+  });
+  then_exit();
+  EXPECT_EQ(run({"job.smb"}), 0);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  const auto lines = file_lines(dir / "job.smb");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "FULL_GROUP_IR    2   2  1  1"), lines.end());
+  EXPECT_NE(listing.find("SG_SYMM: -x,-y,-z"), std::string::npos) << listing;
+}
+
+}  // namespace
+}  // namespace gquellin_test
