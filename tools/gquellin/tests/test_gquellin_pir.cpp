@@ -278,3 +278,26 @@ TEST_F(Pir, TheBasisTransformationIsUnitary) {
 
 }  // namespace
 }  // namespace gquellin_test
+
+#include "generated_pir_table.h"
+
+namespace gquellin_test {
+namespace {
+
+TEST_F(Pir, TheGroupRangesComeFromTheEntriesOfATableOfTheFullSize) {
+  write_generated_table(dir / "PIR_data.txt");
+  ASSERT_TRUE(pir::Read_Pir_Table(dir.string() + "/")) << pir::pir_error_message;
+  const pir::Pir_Table& t = pir::table();
+  for (const auto& [group, range] : published_ranges)
+    EXPECT_EQ(t.group_ranges[static_cast<std::size_t>(group - 1)], range) << group;
+  int next = 1;
+  for (int g = 1; g <= 230; ++g) {
+    const auto range = t.group_ranges[static_cast<std::size_t>(g - 1)];
+    ASSERT_EQ(range[0], next) << "the ranges follow one another, group " << g;
+    next = range[1] + 1;
+  }
+  EXPECT_EQ(next, pir::table_entries + 1);
+}
+
+}  // namespace
+}  // namespace gquellin_test
