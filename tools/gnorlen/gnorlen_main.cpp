@@ -6,6 +6,7 @@
 
 #include "gnorlen.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_front_ends.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 
@@ -86,14 +87,7 @@ void run_norlen() {
     show_info_box("The input file passed to Norlen program was empty!");
     return;
   }
-  gk::WCursorShape(gk::CursorBusy);
-  gk::IOsCommand({norlen_program, code}, gk::ProcBlocked);
-  gk::WCursorShape(gk::CursorArrow);
-  if (gk::InfoOsCommand(gk::CommandStarted) == 0) {
-    show_error_box("The program " + norlen_program + " could not be started!");
-  } else if (int status = gk::InfoOsCommand(gk::CommandExitStatus); status != 0) {
-    show_error_box("The program " + norlen_program + " ended with the status " + std::to_string(status) + "!");
-  }
+  front_ends::run_and_report({norlen_program, code}, gk::ProcBlocked);
   View_Norlen_File("out", std::string(text::trimmed(Red_Data.output_code)) + ".out");
 }
 
@@ -149,20 +143,7 @@ void View_Norlen_File(const std::string& extension, const std::string& full_name
     show_info_box("The file " + name + " does not exist!");
     return;
   }
-  int child = 0;
-  gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, gk::KitDefault, gk::KitDefault, "Norlen Text Editor");
-  gk::WEditFile(name, 0);
-  // Only the close request counts while the view is open.
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (kind != gk::CloseRequest) continue;
-    if (m.win != child) main_close_requested = true;
-    break;
-  }
-  gk::WindowCloseChild(child);
-  gk::WindowSelect(gk::MainWindow);
+  if (front_ends::view_until_closed(name, "Norlen Text Editor")) main_close_requested = true;
 }
 
 void Gnorlen_Push_Button(int button) {

@@ -1,8 +1,7 @@
 // The `.red` input file of norlen: the cleared record, the reader (keys on
 // five upper-cased letters, the twin-law block on eight letters with case)
-// and the writer (a temporary file beside the target, renamed over it, so a
-// failed write leaves the old file whole).
-#include <cstdio>  // std::remove
+// and the writer (which replaces a file whole or leaves it as it was).
+#include <cstdio>  // snprintf
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +9,7 @@
 
 #include "gnorlen.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_front_ends.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_string_utilities.h"
@@ -322,24 +322,7 @@ std::vector<std::string> Red_File_Lines() {
 }
 
 bool Write_Red_File() {
-  const fs::path target(std::string(text::trimmed(File_Name)));
-  const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".saving");
-  bool written = false;
-  if (!target.filename().empty()) {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) {
-      for (const auto& line : Red_File_Lines()) out << line << '\n';
-      out.close();
-      written = !out.fail();
-    }
-  }
-  std::error_code ec;
-  if (written) {
-    fs::rename(temporary, target, ec);
-    written = !ec;
-  }
-  if (!written) {
-    fs::remove(temporary, ec);
+  if (!front_ends::write_lines_replacing(std::string(text::trimmed(File_Name)), Red_File_Lines())) {
     // The form stays as it is: the user may save elsewhere.
     show_error_box("Save procedure was impossible for the Input Norlen File!");
     return false;

@@ -6,6 +6,7 @@
 
 #include "gquellin.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_front_ends.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
@@ -219,34 +220,14 @@ void Atoms_Count_Changed(int changed) {
 
 void View_Result_File(const std::string& extension) {
   const std::string name = text::cut_to(std::string(text::trimmed(Stem)) + "." + extension, 80);
-  int child = 0;
-  gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, gk::KitDefault, gk::KitDefault,
-                      "Quellin Text Editor");
-  gk::WEditFile(name, 0);
-  // Only the close request counts while the view is open.
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (kind != gk::CloseRequest) continue;
-    if (m.win != child) main_close_requested = true;
-    break;
-  }
-  gk::WindowCloseChild(child);
-  gk::WindowSelect(gk::MainWindow);
+  if (front_ends::view_until_closed(name, "Quellin Text Editor")) main_close_requested = true;
 }
 
 void Run_Console_Program(const std::string& program) {
   const std::string argument =
       text::cut_to(text::trimmed(Stem).empty() ? std::string(text::trimmed(Code)) : std::string(text::trimmed(Stem)), 80);
   const std::string name(text::trimmed(program));
-  gk::WCursorShape(gk::CursorBusy);
-  gk::IOsCommand({name, argument}, gk::ProcHide | gk::ProcBlocked);
-  gk::WCursorShape(gk::CursorArrow);
-  if (gk::InfoOsCommand(gk::CommandStarted) == 0)
-    show_error_box("The program " + name + " could not be started");
-  else if (int status = gk::InfoOsCommand(gk::CommandExitStatus); status != 0)
-    show_error_box("The program " + name + " ended with the status " + std::to_string(status));
+  front_ends::run_and_report({name, argument}, gk::ProcHide | gk::ProcBlocked);
 }
 
 int Gquellin_Main(const std::vector<std::string>& arguments) {

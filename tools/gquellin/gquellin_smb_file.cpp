@@ -9,6 +9,7 @@
 
 #include "gquellin.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_front_ends.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
@@ -240,28 +241,10 @@ std::vector<std::string> Smb_File_Lines() {
 }
 
 bool Write_Smb_File() {
-  const fs::path target(std::string(text::trimmed(Stem)) + ".smb");
-  const std::vector<std::string> lines = Smb_File_Lines();
-  const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".saving");
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) {
-      for (const auto& line : lines) out << line << '\n';
-      out.close();
-      written = !out.fail();
-    }
-  }
-  std::error_code ec;
-  if (written) {
-    fs::rename(temporary, target, ec);
-    written = !ec;
-  }
-  if (!written) {
-    fs::remove(temporary, ec);
-    show_error_box("The file " + target.string() + " cannot be written");
-  }
-  return written;
+  const std::string target = std::string(text::trimmed(Stem)) + ".smb";
+  if (front_ends::write_lines_replacing(target, Smb_File_Lines())) return true;
+  show_error_box("The file " + target + " cannot be written");
+  return false;
 }
 
 void Save_Smb_File_As() {

@@ -200,8 +200,8 @@ TEST_F(Window, RunReportsABlankCodeAFailedStartAStatusAndAMissingOutput) {
   EXPECT_EQ(run({}), 0);
   EXPECT_EQ(infos(), (std::vector<std::string>{"The input file passed to Norlen program was empty!",
                                                "The file .out does not exist!", "The file .out does not exist!"}));
-  EXPECT_EQ(errors(), (std::vector<std::string>{"The program norlen could not be started!",
-                                                "The program norlen ended with the status 3!"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"The program norlen could not be started",
+                                                "The program norlen ended with the status 3"}));
   ASSERT_EQ(drv::processes().size(), 2u);
   EXPECT_EQ(drv::processes()[1].argv, (std::vector<std::string>{"norlen", "my case"})) << "one argument";
 }

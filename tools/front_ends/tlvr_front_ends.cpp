@@ -1,0 +1,68 @@
+// The shared parts of the front ends: the replacing write, the start of the
+// console program and the view of a file.
+#include "tlvr_front_ends.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+
+namespace tlvr::front_ends {
+
+namespace fs = std::filesystem;
+namespace gk = tlvr::gui_kit;
+
+bool write_lines_replacing(const std::string& file, const std::vector<std::string>& lines) {
+  const fs::path target(file);
+  if (target.filename().empty()) return false;
+  const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".saving");
+  bool written = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (out) {
+      for (const auto& line : lines) out << line << '\n';
+      out.close();
+      written = !out.fail();
+    }
+  }
+  std::error_code ec;
+  if (written) {
+    fs::rename(temporary, target, ec);
+    written = !ec;
+  }
+  if (!written) fs::remove(temporary, ec);
+  return written;
+}
+
+void run_and_report(const std::vector<std::string>& argv, int flags) {
+  const std::string program = argv.empty() ? std::string() : argv.front();
+  gk::WCursorShape(gk::CursorBusy);
+  gk::IOsCommand(argv, flags);
+  gk::WCursorShape(gk::CursorArrow);
+  if (gk::InfoOsCommand(gk::CommandStarted) == 0)
+    message_boxes::show_error_box("The program " + program + " could not be started");
+  else if (int status = gk::InfoOsCommand(gk::CommandExitStatus); status != 0)
+    message_boxes::show_error_box("The program " + program + " ended with the status " + std::to_string(status));
+}
+
+bool view_until_closed(const std::string& file, const std::string& title) {
+  int child = 0;
+  gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, gk::KitDefault, gk::KitDefault, title);
+  gk::WEditFile(file, 0);
+  bool main_closed = false;
+  for (;;) {
+    int kind = 0;
+    gk::Win_Message m;
+    gk::WMessage(kind, m);
+    if (kind != gk::CloseRequest) continue;
+    main_closed = m.win != child;
+    break;
+  }
+  gk::WindowCloseChild(child);
+  gk::WindowSelect(gk::MainWindow);
+  return main_closed;
+}
+
+}  // namespace tlvr::front_ends

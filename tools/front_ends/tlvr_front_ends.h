@@ -1,0 +1,26 @@
+// What the windowed front ends of console programs share: an input file
+// replaced whole or not at all, the start of the console program with its
+// failure reported, and a file shown in an editor window until the user
+// closes it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tlvr::front_ends {
+
+// Writes the lines to a temporary file beside `file` and renames it over
+// `file`: a failed write leaves an old file whole. False when it failed.
+bool write_lines_replacing(const std::string& file, const std::vector<std::string>& lines);
+
+// Starts the program from its argument vector with the kit's flags and
+// waits for it; a start that fails, or an exit status other than 0, is shown
+// in the error box naming the program (and the status).
+void run_and_report(const std::vector<std::string>& argv, int flags);
+
+// Opens a child window of that title with the kit's editor on the file and
+// takes messages until a close request arrives (the others are dropped),
+// then closes it. True when the close request was the main window's.
+bool view_until_closed(const std::string& file, const std::string& title);
+
+}  // namespace tlvr::front_ends
