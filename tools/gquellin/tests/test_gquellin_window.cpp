@@ -163,6 +163,36 @@ TEST_F(Window, RunWritesTheFileStartsQuellinHiddenAndShowsTheListing) {
   EXPECT_EQ(errors(), (std::vector<std::string>{"The program quellin ended with the status 1"}));
 }
 
+TEST_F(Window, NewKeepsTheTwoOptionsAndACancelledSaveAsWritesUnderTheCurrentName) {
+  write_file(dir / "abc.smb", {"TITLE job", "SPGR P -1", "FULL_GROUP_IR    2   2  1  1", "KVEC 0.5 0.0 0.0 X",
+                               "BASIR", "SUBL Fe 1", "At 0.1 0.2 0.3"});
+  int full = 0, sublattices = 0;
+  std::string title, stem;
+  drv::user_step([&] {
+    drv::answer("Quellin Gui Interface", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+    drv::select_menu(gq::cmd_save_as);
+  });
+  drv::user_step([&] { drv::select_menu(gq::cmd_new); });
+  drv::user_step([&] {
+    gk::WDialogSelect(form);
+    gk::WDialogGetCheckBox(f::full_irreps, full);
+    gk::WDialogGetCheckBox(f::explicit_sublattices, sublattices);
+    title = drv::field_text(form, f::title);
+    stem = drv::field_text(form, f::stem);
+  });
+  then_exit();
+  EXPECT_EQ(run({"abc.smb"}), 0);
+  const auto lines = file_lines(dir / "abc.smb");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "TITLE job");
+  EXPECT_EQ(lines[2], gq::irreps_warning_line) << "written again under its name, the option kept (no table here)";
+  EXPECT_EQ(lines.back(), "At     0.10000  0.20000  0.30000");
+  EXPECT_EQ(full, 1);
+  EXPECT_EQ(sublattices, 1);
+  EXPECT_EQ(title, "");
+  EXPECT_EQ(stem, "");
+}
+
 TEST_F(Window, HelpOpensTheHtmlPageOfTheSuiteDirectory) {
   drv::user_step([] { drv::select_menu(gq::cmd_help); });
   then_exit();
