@@ -6,7 +6,10 @@
 // One line a group: the table row, the row's setting code ("-" for none),
 // the name between bars, then the operators separated by ";". The group is
 // built from the row's Hall symbol, as a group read from a file is named
-// by the first row of its operators.
+// by the first row of its operators. Then, between bars, the row's
+// Hermann-Mauguin symbol as the table spells it and the operators of the
+// group built from that symbol (mode "HMS"), for the reader to build the
+// symbol too.
 #include <cstdio>
 #include <string>
 
@@ -18,6 +21,13 @@ namespace {
 
 namespace cs = tlvr::crystallographic_symmetry;
 namespace st = tlvr::symmetry_tables;
+
+std::string operator_list(const cs::Group_Symmetry_Type& group) {
+  std::string ops;
+  for (int k = 1; k <= group.Multiplicity && k <= static_cast<int>(group.SymopSymb.size()); ++k)
+    ops += (k > 1 ? ";" : "") + tlvr::at1(group.SymopSymb, k);
+  return ops;
+}
 
 }  // namespace
 
@@ -33,11 +43,16 @@ int main() {
       ++failures;
       continue;
     }
-    std::string ops;
-    for (int k = 1; k <= group.Multiplicity && k <= static_cast<int>(group.SymopSymb.size()); ++k)
-      ops += (k > 1 ? ";" : "") + tlvr::at1(group.SymopSymb, k);
-    std::printf("%d %s |%s| %s\n", row, r.setting_code.empty() ? "-" : r.setting_code.c_str(),
-                cs::hm_symbol_with_setting(group).c_str(), ops.c_str());
+    cs::Group_Symmetry_Type from_symbol;
+    cs::set_spacegroup(r.hm_symbol, from_symbol, {}, std::nullopt, "HMS");
+    if (cs::symm_error || from_symbol.Multiplicity < 1) {
+      std::fprintf(stderr, "row %d: '%s' gives no group: %s\n", row, r.hm_symbol.c_str(), cs::symm_error_text.c_str());
+      ++failures;
+      continue;
+    }
+    std::printf("%d %s |%s| %s|%s|%s\n", row, r.setting_code.empty() ? "-" : r.setting_code.c_str(),
+                cs::hm_symbol_with_setting(group).c_str(), operator_list(group).c_str(), r.hm_symbol.c_str(),
+                operator_list(from_symbol).c_str());
   }
   return failures == 0 ? 0 : 1;
 }
