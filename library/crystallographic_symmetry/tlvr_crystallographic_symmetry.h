@@ -471,8 +471,10 @@ std::string hm_symbol_with_setting(const Group_Symmetry_Type& group);
 // generators count as given when the span is not empty; n_generators (at most
 // the span's size) says how many are used. Mode "HMS", "ITC", "HAL", "GEN" or
 // "FIX", any case. use_hall builds a tabulated Hermann-Mauguin symbol from the
-// row's Hall symbol. Clears the error state; failures set it and leave no
-// operators.
+// row's Hall symbol; so are, in every mode, the seven tabulated symbols the
+// symbol decoder would place at another origin or make another group, so
+// that a row's symbol and its Hall symbol always give the same operators.
+// Clears the error state; failures set it and leave no operators.
 void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
                     std::span<const std::string> generators = {}, std::optional<int> n_generators = std::nullopt,
                     std::string_view mode = {}, bool use_hall = false);
