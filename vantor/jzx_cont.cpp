@@ -7,6 +7,7 @@
 #include "jzx_def.h"
 #include "jzx_file.h"
 #include "jzx_macr.h"
+#include "jzx_scal.h"
 #include "jzx_menu.h"
 #include "jzx_plot.h"
 #include "jzx_set.h"

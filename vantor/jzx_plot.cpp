@@ -15,11 +15,11 @@
 
 namespace vantor {
 
-namespace {
-
-// The patterns drawn: those loaded and those calculations added after them,
-// never beyond the store.
 int last_pattern() { return std::clamp(vp.Npat + vp.sup, 0, vp.MaxCourbes); }
+
+int points_of(int p) { return std::clamp(vp.nombre_de_points(p), 0, vp.X.rows()); }
+
+namespace {
 
 // A value the drawing can use: not a NaN nor an infinity.
 bool finite(float v) { return std::isfinite(v); }
@@ -78,8 +78,6 @@ bool excluded_point(int i, int p) {
   test_zone_exclue(i, p, excluded);
   return excluded;
 }
-
-int points_of(int p) { return std::clamp(vp.nombre_de_points(p), 0, vp.X.rows()); }
 
 // The pen of a point when excluded regions exist: the pattern colour, the
 // background colour (excluded and hidden) or the excluded-region colour.

@@ -12,6 +12,11 @@ namespace vantor {
 
 namespace rw = tlvr::realwin;
 
+// The patterns of the store: those loaded and those calculations added after
+// them (never beyond the store), and the points of one, never beyond its slots.
+int last_pattern();
+int points_of(int pattern);
+
 // The full redraw of the main window (nothing while nothing is loaded).
 void dessin();
 // The complete plot on a surface whose painting pass the caller opened.

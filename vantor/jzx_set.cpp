@@ -11,6 +11,7 @@
 
 #include "jzx_def.h"
 #include "jzx_macr.h"
+#include "jzx_font.h"
 #include "stand_ins/drawing_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"

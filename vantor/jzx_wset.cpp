@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "jzx_macr.h"
+#include "jzx_font.h"
 #include "jzx_set.h"
 #include "stand_ins/drawing_standins.h"
 #include "tlvr_fortran_io.h"

@@ -85,5 +85,8 @@ inline const char* mouse_routine_name(int mode) {
 }
 // The centroid lines of an integration range.
 inline void calcul_centroide(tlvr::realwin::Paint& /*surface*/) { stand_in::record("calcul_centroide"); }
+// The rows of the Bragg ticks and the place of the difference curve of an
+// engine profile, placed again after a change of the Y values.
+inline void position_y3y4() { stand_in::record("position_y3y4"); }
 
 }  // namespace vantor

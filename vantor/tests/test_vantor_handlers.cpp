@@ -79,9 +79,9 @@ TEST_F(VantorHandlers, TogglesScalesAndModesAsATable) {
     std::function<void()> before, check;
   };
   const std::vector<Case> cases = {
-      {302, {}, [] { vp.scale_Y = Y_Scale_Record{}; }, [] { EXPECT_EQ(stand_in::count("linear_y_scale"), 0); }},
-      {303, {" ", " > Change Y scale to log(Y)"}, [] {}, [] { EXPECT_EQ(stand_in::details("log_y_scale"), std::vector<std::string>{"plot"}); }},
-      {305, {" ", " > Change Y scale to Y(Q).Q2"}, [] { vp.X_space = 1; }, [] { EXPECT_EQ(stand_in::count("y_q2_scale"), 0); }},
+      {302, {}, [] { vp.scale_Y = Y_Scale_Record{}; }, [] { EXPECT_TRUE(vp.scale_Y.linear); }},
+      {303, {" ", " > Change Y scale to log(Y)"}, [] {}, [] { EXPECT_TRUE(vp.scale_Y.log); }},
+      {305, {" ", " > Change Y scale to Y(Q).Q2"}, [] { vp.X_space = 1; }, [] { EXPECT_FALSE(vp.scale_Y.yq2); }},
       {213, {" ", " > Plot error barrs"}, [] { vp.trace_sigma = false; }, [&] {
          EXPECT_TRUE(vp.trace_sigma);
          EXPECT_EQ(menu_state(213), 1);
