@@ -1,6 +1,7 @@
 // The plotting program's redraw and loading, timed: one and ten patterns of
 // 100,000 points drawn to the window's recorded drawing and replayed into a
-// 1,600 by 1,200 image, and a 100,000-line three-column file loaded.
+// 1,600 by 1,200 image, a 100,000-line three-column file loaded, and ten
+// patterns switched between the four Y scales.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "jzx_main.h"
 #include "jzx_menu.h"
 #include "jzx_plot.h"
+#include "jzx_scal.h"
 #include "jzx_set.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
@@ -74,6 +76,23 @@ void BM_DessinReplayedIntoALargeImage(benchmark::State& state) {
   tlvr::gui_kit::driver::stop();
 }
 BENCHMARK(BM_DessinReplayedIntoALargeImage)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Ten patterns of 100,000 points taken through the four Y scales (each change
+// undoes the scale in force first, then sets the limits again).
+void BM_SwitchingTheFourYScales(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  prepare(10, 100000);
+  get_ymin_ymax();
+  vp.X_space = 2;
+  for (auto _ : state) {
+    sqrt_y_scale("no_plot ");
+    log_y_scale("no_plot ");
+    y_q2_scale("no_plot ");
+    linear_y_scale("no_plot ");
+  }
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_SwitchingTheFourYScales)->Unit(benchmark::kMillisecond);
 
 void BM_LoadingAThreeColumnFile(benchmark::State& state) {
   tlvr::gui_kit::driver::start();
