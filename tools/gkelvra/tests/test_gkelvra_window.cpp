@@ -1,0 +1,298 @@
+// The window: start-up from its argument and the launcher's settings, New,
+// the grids resized with their counts, the dialog's checks, Run with kelvra
+// recorded and run end to end, the result files, the viewer and help.
+#include <cstdlib>
+
+#include "gkelvra_test_support.h"
+
+namespace gkelvra_test {
+namespace {
+
+using Gkelvra_Window = Gkelvra_Test;
+
+TEST_F(Gkelvra_Window, StartUpFromTheArgument) {
+  fs::create_directories(dir / "dir");
+  write_file(dir / "dir" / "job.qzf", srtio3_job);
+  write_file(dir / "job.qzf", {"Title another job", "Cell 5 5 5 90 90 90", "Spgr P 1", "Atom X O-2 0 0 0 0.5 1"});
+  struct Case {
+    std::string argument, stem, code;
+  };
+  const std::vector<Case> cases = {
+      {"a.b.qzf", "a", "a"}, {"job", "", ""}, {"./job.qzf", "", ""}, {"dir/job.qzf", (dir / "dir" / "job").string(), "job"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    fs::current_path(dir);
+    g::Reset_Gkelvra_State();
+    g::Get_Code_From_Command_Line({c.argument});
+    EXPECT_EQ(g::job.input_stem, c.stem);
+    EXPECT_EQ(g::job.code, c.code);
+  }
+  // dir/job.qzf is the file read, from its own directory.
+  fs::current_path(dir);
+  g::Reset_Gkelvra_State();
+  open({"dir/job.qzf"});
+  EXPECT_EQ(g::job.title, "SrTiO3 perovskite");
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_code), "job");
+  EXPECT_EQ(fs::current_path(), dir / "dir");
+  EXPECT_EQ(drv::window_title(0), "Kelvra GU-Interface");
+  EXPECT_EQ(drv::client_dialog(0), g::dialog_job);
+  EXPECT_TRUE(drv::render_window_png(0, (dir / "window.png").string()));
+  EXPECT_TRUE(fs::file_size(dir / "window.png") > 0);
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+TEST_F(Gkelvra_Window, TheViewerPathFromTheSettings) {
+  const fs::path set = dir / "tpx.set";
+  struct Case {
+    std::vector<std::string> lines;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {{"! settings", "", "   VESTA = /opt/view/bin/viewer", "VESTA = /second"}, "/opt/view/bin/viewer"},
+      {{"vesta = /lower", "Vesta = /mixed"}, ""},
+      {{"VESTA"}, "VESTA"},
+      {{"EDITOR = /bin/ed"}, ""},
+  };
+  for (const auto& c : cases) {
+    write_file(set, c.lines);
+    EXPECT_EQ(g::Read_Viewer_Setting(set.string()), c.path);
+  }
+  EXPECT_EQ(g::Read_Viewer_Setting((dir / "none.set").string()), "");
+
+  // The program reads HOME/.pxs/tpx.set.
+  fs::create_directories(dir / "home" / ".pxs");
+  write_file(dir / "home" / ".pxs" / "tpx.set", {"   VESTA = /opt/view/bin/viewer"});
+  open();
+  EXPECT_EQ(g::viewer_path, "/opt/view/bin/viewer");
+}
+
+TEST_F(Gkelvra_Window, NewShowsTheEmptyJobAndTheGridsFollowTheirCounts) {
+  open();
+  g::job.map_kind = 1;
+  drv::type_into(g::dialog_job, g::field_title, "something");
+  drv::select_menu(g::command_new);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_code), "");
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_title), "");
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_directory), dir.string());
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_dmax), "  3.200  0.000");
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_tolerance), "   30.00");
+  for (const int grid : {g::grid_atoms, g::grid_bvs, g::grid_pxt})
+    EXPECT_EQ(drv::field_state(g::dialog_job, grid), gk::FieldDisabled);
+  EXPECT_EQ(g::job.map_kind, 1) << "the map kind survives New";
+
+  // Counts: 0 leaves 3 or 2 disabled rows; 2 to 4 keeps the first rows' texts.
+  drv::type_into(g::dialog_job, g::field_natoms, "2");
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(drv::field_state(g::dialog_job, g::grid_atoms), gk::FieldEnabled);
+  drv::edit_cell(g::dialog_job, g::grid_atoms, 1, 1, "Sr Sr+2 0.5 0.5 0.5 0.5 1");
+  drv::edit_cell(g::dialog_job, g::grid_atoms, 1, 2, "Ti Ti+4 0 0 0 0.4 1");
+  drv::type_into(g::dialog_job, g::field_natoms, "4");
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(gk::WInfoGrid(g::grid_atoms, gk::GridRows), 4);
+  EXPECT_EQ(drv::grid_row_label(g::dialog_job, g::grid_atoms, 4), "Atom #4");
+  EXPECT_FALSE(g::Check_Kelvra_Grids());
+  ASSERT_EQ(g::job.atoms.size(), 4u);
+  EXPECT_EQ(g::job.atoms[1], "Ti Ti+4 0 0 0 0.4 1");
+  drv::type_into(g::dialog_job, g::field_natoms, "0");
+  drv::type_into(g::dialog_job, g::field_nbvs, "0");
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(gk::WInfoGrid(g::grid_atoms, gk::GridRows), 3);
+  EXPECT_EQ(drv::field_state(g::dialog_job, g::grid_atoms), gk::FieldDisabled);
+  EXPECT_EQ(gk::WInfoGrid(g::grid_bvs, gk::GridRows), 2);
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+TEST_F(Gkelvra_Window, TheChecksAndTheirBoxes) {
+  open();
+  drv::select_menu(g::command_new);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_FALSE(g::Check_Kelvra_Grids()) << "empty code and space group pass";
+  EXPECT_TRUE(error_messages().empty());
+
+  // Counts beyond the grids' rows fail their reads, several boxes in one check.
+  gk::WDialogSelect(g::dialog_job);
+  gk::WDialogPutInteger(g::field_natoms, 5);
+  gk::WDialogPutInteger(g::field_nbvs, 4);
+  gk::WDialogPutInteger(g::field_npxt, 3);
+  EXPECT_TRUE(g::Check_Kelvra_Grids());
+  EXPECT_EQ(error_messages(), (std::vector<std::string>{
+                                  "Maybe some cells of the Atom information lines are not defined",
+                                  "Maybe some cells of the BVS parameters grids are not defined",
+                                  "Maybe some cells of the PXT commands grids are not defined"}));
+
+  // A working directory that cannot be entered fails the check (and nothing runs).
+  gk::WDialogPutInteger(g::field_natoms, 0);
+  gk::WDialogPutInteger(g::field_nbvs, 0);
+  gk::WDialogPutInteger(g::field_npxt, 0);
+  drv::type_into(g::dialog_job, g::field_code, "job");
+  drv::type_into(g::dialog_job, g::field_directory, (dir / "nowhere").string());
+  drv::select_menu(g::command_run);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(error_messages().back(), "The working directory " + (dir / "nowhere").string() + " cannot be entered");
+  EXPECT_TRUE(drv::processes().empty());
+  EXPECT_FALSE(fs::exists(dir / "job.qzf"));
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_code), "job") << "the edits stay";
+}
+
+// The SrTiO3 job typed into the dialog after New.
+void type_srtio3_job() {
+  drv::select_menu(g::command_new);
+  ASSERT_TRUE(serve_queued());
+  drv::type_into(g::dialog_job, g::field_code, "job");
+  drv::type_into(g::dialog_job, g::field_title, "SrTiO3 perovskite");
+  drv::type_into(g::dialog_job, g::field_group, "P m -3 m");
+  drv::type_into(g::dialog_job, g::field_cell, "3.905 3.905 3.905 90 90 90");
+  drv::type_into(g::dialog_job, g::field_natoms, "3");
+  ASSERT_TRUE(serve_queued());
+  drv::edit_cell(g::dialog_job, g::grid_atoms, 1, 1, "Sr Sr+2 0.5 0.5 0.5 0.5 1.0");
+  drv::edit_cell(g::dialog_job, g::grid_atoms, 1, 2, "Ti Ti+4 0.0 0.0 0.0 0.4 1.0");
+  drv::edit_cell(g::dialog_job, g::grid_atoms, 1, 3, "O O-2 0.5 0.0 0.0 0.6 1.0");
+  drv::click_check(g::dialog_job, g::radio_no_map);
+  ASSERT_TRUE(serve_queued());
+}
+
+TEST_F(Gkelvra_Window, RunStartsKelvraHiddenAndWaitsThenShowsTheListing) {
+  open();
+  type_srtio3_job();
+  write_file(dir / "job.bvs", {" listing of kelvra"});
+  std::string status_during;
+  bool dialog_during = false;
+  drv::script_start(0);
+  Editor_Seen seen;
+  close_editor_when_shown(seen);
+  drv::answer("Kelvra GU-Interface", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  drv::select_menu(g::command_run);
+  ASSERT_TRUE(serve_queued());
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"kelvra", "job"}));
+  EXPECT_EQ(drv::processes()[0].flags, gk::ProcHide | gk::ProcBlocked);
+  (void)status_during;
+  (void)dialog_during;
+  EXPECT_FALSE(drv::dialog_shown(g::dialog_running));
+  EXPECT_EQ(drv::status_text(1), "");
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ(seen.title, "Kelvra Text Editor");
+  EXPECT_NE(seen.text.find("listing of kelvra"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "job.qzf"));
+  EXPECT_EQ(g::job.natoms, 3) << "job.qzf read back";
+  EXPECT_TRUE(error_messages().empty());
+
+  // kelvra that ends with status 1 gives the error box; one that cannot be
+  // started its own.
+  drv::script_start(1);
+  close_editor_when_shown(seen);
+  drv::select_menu(g::command_run);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(error_messages(), std::vector<std::string>{"The program kelvra ended with the status 1"});
+  drv::script_start_failure();
+  close_editor_when_shown(seen);
+  drv::select_menu(g::command_run);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(error_messages().back(), "The program kelvra could not be started");
+}
+
+TEST_F(Gkelvra_Window, RunWithABlankCodeHandsTheInputStem) {
+  fs::create_directories(dir / "dir");
+  write_file(dir / "dir" / "job.qzf", srtio3_job);
+  open({"dir/job.qzf"});
+  drv::type_into(g::dialog_job, g::field_code, "");
+  drv::select_menu(g::command_run);
+  ASSERT_TRUE(serve_queued());
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"kelvra", (dir / "dir" / "job").string()}));
+}
+
+TEST_F(Gkelvra_Window, ResultFilesViewerAndHelp) {
+  open();
+  g::job.code = "job";
+  struct Case {
+    int command;
+    std::string file;
+  };
+  const std::vector<Case> cases = {{g::command_bvs_files, "job.bvs"},
+                                   {g::command_view_results, "job.bvs"},
+                                   {g::command_tpcr_files, "TLVR_Restraints.tpcr"},
+                                   {g::command_summary, "job_sum.bvs"},
+                                   {g::command_edit_input, "job.qzf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(info_messages().size(), 0u);
+    drv::select_menu(c.command);
+    ASSERT_TRUE(serve_queued());
+    ASSERT_EQ(info_messages().size(), 1u);
+    EXPECT_EQ(info_messages()[0], "The file " + c.file + " does not exist!");
+    write_file(dir / c.file, {"contents of " + c.file});
+    Editor_Seen seen;
+    close_editor_when_shown(seen);
+    drv::select_menu(c.command);
+    ASSERT_TRUE(serve_queued());
+    EXPECT_NE(seen.text.find("contents of " + c.file), std::string::npos);
+    fs::remove(dir / c.file);
+    drv::clear_failures();
+    drv::start();
+    drv::answer_button("Information Message", 1, true);
+    open();
+    g::job.code = "job";
+  }
+
+  // The viewer: nothing without a path; without the scene its box; then started.
+  drv::answer_button("Info_Message", 1, true);
+  drv::select_menu(g::command_run_viewer);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(drv::prompts().empty());
+  g::viewer_path = "\"/opt/my viewer/bin/viewer\"";
+  drv::select_menu(g::command_run_viewer);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(box_messages("Info_Message"), std::vector<std::string>{"The file: job_str.vesta does not exist!"});
+  EXPECT_TRUE(drv::processes().empty());
+  write_file(dir / "job_str.vesta", {"#VESTA_FORMAT_VERSION 3"});
+  drv::select_menu(g::command_run_viewer);
+  ASSERT_TRUE(serve_queued());
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"/opt/my viewer/bin/viewer", "job_str.vesta"}));
+  EXPECT_EQ(drv::processes()[0].flags, 0);
+
+  // Help: nothing without PRADEX, then the two page names.
+  drv::select_menu(g::command_help);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(drv::help_pages().empty());
+  g::suite_directory = "/opt/px";
+  drv::select_menu(g::command_help);
+  ASSERT_TRUE(serve_queued());
+  gk::Win_Message m;
+  m.value1 = g::button_help;
+  EXPECT_TRUE(g::Gkelvra_Dispatch(gk::PushButton, m));
+  EXPECT_EQ(drv::help_pages(), (std::vector<std::string>{"/opt/px/Html/Kelvra.html", "/opt/px/Html/kelvra.html"}));
+}
+
+#ifdef GKELVRA_KELVRA_DIR
+TEST_F(Gkelvra_Window, EndToEndKelvraRunsOnTheTypedJob) {
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path ? path : "";
+  setenv("PATH", (std::string(GKELVRA_KELVRA_DIR) + ":" + old_path).c_str(), 1);
+  drv::run_processes(true);
+  open();
+  type_srtio3_job();
+  drv::click_check(g::dialog_job, g::field_distances);
+  ASSERT_TRUE(serve_queued());
+  Editor_Seen seen;
+  close_editor_when_shown(seen);
+  drv::select_menu(g::command_run);
+  ASSERT_TRUE(serve_queued());
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_TRUE(error_messages().empty()) << (error_messages().empty() ? "" : error_messages()[0]);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_NE(seen.text.find("Sr"), std::string::npos);
+  EXPECT_NE(seen.text.find("Bond-Valence"), std::string::npos) << seen.text.substr(0, 2000);
+  EXPECT_TRUE(fs::exists(dir / "job_sum.bvs"));
+  Editor_Seen summary;
+  close_editor_when_shown(summary);
+  drv::select_menu(g::command_summary);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(summary.shown);
+}
+#endif
+
+}  // namespace
+}  // namespace gkelvra_test
