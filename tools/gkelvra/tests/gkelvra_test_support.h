@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "gkelvra.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
+#include "tool_tests.h"
 
 namespace gkelvra_test {
 
@@ -23,16 +23,15 @@ namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
 namespace g = gkelvra;
 
+// Files of the test's directory through the tools' shared test helpers.
 inline std::vector<std::string> file_lines(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return tool_tests::lines_of(tool_tests::file_text(file));
 }
 
 inline void write_file(const fs::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file);
-  for (const auto& line : lines) out << line << '\n';
+  std::string text;
+  for (const auto& line : lines) text += line + '\n';
+  tool_tests::write_file(file, text);
 }
 
 inline std::vector<std::string> box_messages(const std::string& title) {
