@@ -128,7 +128,7 @@ TEST_F(Tpx_Test, KeysInAnotherOrderAreWrittenBackInTheTableOrder) {
 }
 
 TEST_F(Tpx_Test, AFailedWriteKeepsTheOldFileAndSaysSo) {
-  const std::string old = file_bytes(settings_file());
+  const std::string old = file_text(settings_file());
   tpx::Read_Tpx_Settings();
   // A folder without write permission (when the tests run with rights that
   // ignore it, a folder in the way of the temporary file).
@@ -139,7 +139,7 @@ TEST_F(Tpx_Test, AFailedWriteKeepsTheOldFileAndSaysSo) {
   }
   EXPECT_FALSE(tpx::Write_Tpx_Settings());
   fs::permissions(home / ".pxs", fs::perms::owner_all);
-  EXPECT_EQ(file_bytes(settings_file()), old);
+  EXPECT_EQ(file_text(settings_file()), old);
   ASSERT_EQ(box_messages("Error Message").size(), 1u);
   EXPECT_NE(box_messages("Error Message")[0].find(settings_file().string()), std::string::npos);
 }

@@ -16,6 +16,7 @@
 #include "tpx.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
+#include "tool_tests.h"
 
 namespace tpx_test {
 
@@ -24,24 +25,17 @@ namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
 using Argv = std::vector<std::string>;
 
-inline std::vector<std::string> file_lines(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using tool_tests::file_text;
+
+inline std::vector<std::string> file_lines(const fs::path& file) { return tool_tests::lines_of(file_text(file)); }
 
 inline void write_file(const fs::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file);
-  for (const auto& line : lines) out << line << '\n';
+  std::string text;
+  for (const auto& line : lines) text += line + '\n';
+  tool_tests::write_file(file, text);
 }
 
-inline void touch(const fs::path& file) { std::ofstream out(file); }
-
-inline std::string file_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline void touch(const fs::path& file) { tool_tests::write_file(file, ""); }
 
 inline std::vector<std::string> box_messages(const std::string& title) {
   std::vector<std::string> out;
