@@ -2,6 +2,7 @@
 #include "jzx_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -610,6 +611,100 @@ void lecture_fichier_format1() {
     log(" ");
     vp.Lecture_ok = false;
   }
+}
+
+// ------------------------------------------- the fitting procedure's profile
+
+namespace {
+
+// The layouts of the data lines: a point with its reflection, a point alone.
+constexpr const char* XRF_PEAK_LINE = "(F10.4,4F10.2,F10.4,F10.2,1X,F10.2,2F8.4)";
+constexpr const char* XRF_POINT_LINE = "(F10.4,4F10.2)";
+constexpr int XRF_HEADER_LINES = 7, XRF_PATTERNS = 5;
+
+// A count after the first colon of a line (the whole line without one).
+bool count_after_colon(const std::string& line, int& count) {
+  const std::size_t colon = line.find(':');
+  const std::string text = colon == std::string::npos ? line : line.substr(colon + 1);
+  count = 0;
+  return read_line_values(text, count) == 0 && count >= 0;
+}
+
+}  // namespace
+
+void lecture_fichier_xrf() {
+  Data_Channel& channel = data_channel();
+  std::string line;
+  const auto header = [&](const char* message) {
+    return reported(channel.next(line) != 0 ? 1 : 0, message);
+  };
+  if (!header("Error reading line 1")) return;
+  const std::string title = trimmed(line);
+  if (!header("Error reading line 2: filename") || !header("Error reading line 3: format") ||
+      !header("Error reading line 4: wavelength:") || !header("Error reading line 5: number of points"))
+    return;
+  if (line.find(':') == std::string::npos) {
+    vp.info_box = message_box("! Erroneous format !", "Vantor message:");
+    vp.Lecture_ok = false;
+    return;
+  }
+  int npts = 0, npeaks = 0;
+  if (!reported(count_after_colon(line, npts) ? 0 : 1, "Error reading line 5: number of points")) return;
+  if (!header("Error reading line 6: number of peaks")) return;
+  if (!reported(count_after_colon(line, npeaks) ? 0 : 1, "Error reading line 6: number of peaks")) return;
+  if (!header("Error reading line 7")) return;
+  // The five patterns go to patterns 1 to 5: the store must hold them, and
+  // their points.
+  if (vp.MaxCourbes < XRF_PATTERNS || vp.X.columns() < XRF_PATTERNS) {
+    vp.info_box = message_box("!! Max_Patterns = " + fio::fmt("(I3)", vp.MaxCourbes) + " in Vantor.set !!",
+                              "Vantor Warning!");
+    vp.Lecture_ok = false;
+    return;
+  }
+  if (npts > vp.MaxPoints || npts > vp.X.rows()) {
+    increase_maxpoints(npts);
+    return;
+  }
+  // Only the points carry reflections: more reflections than points leave
+  // those read.
+  const int peaks = std::min(npts, npeaks);
+  // Read whole before the store changes: a damaged or short file leaves the
+  // patterns and the reflection list of the previous file as they were.
+  std::vector<std::array<float, 5>> points(static_cast<std::size_t>(npts));
+  std::vector<std::array<float, 2>> reflections(static_cast<std::size_t>(peaks));
+  std::vector<float> peak_list(static_cast<std::size_t>(peaks) * 3);
+  for (int j = 1; j <= npts; ++j) {
+    const std::string message = "Error reading line " + std::to_string(XRF_HEADER_LINES + j);
+    if (!reported(channel.next(line) != 0 ? 1 : 0, message.c_str())) return;
+    auto& p = points[tlvr::zero_based(j)];
+    int status = 0;
+    {
+      fio::Runtime_Error_Kept kept;
+      if (j <= peaks) {
+        auto& r = reflections[tlvr::zero_based(j)];
+        float* peak = peak_list.data() + 3 * tlvr::zero_based(j);
+        status = fio::read_formatted(line, XRF_PEAK_LINE, p[0], p[1], p[2], p[3], p[4], r[0], r[1], peak[0], peak[1],
+                                     peak[2]);
+      } else {
+        status = fio::read_formatted(line, XRF_POINT_LINE, p[0], p[1], p[2], p[3], p[4]);
+      }
+    }
+    if (!reported(status != 0 ? 1 : 0, message.c_str())) return;
+  }
+  for (int j = 1; j <= npts; ++j) {
+    const auto& p = points[tlvr::zero_based(j)];
+    for (int k = 1; k <= 4; ++k) vp.X(j, k) = p[0];
+    for (int k = 1; k <= 4; ++k) vp.Y(j, k) = p[tlvr::zero_based(k) + 1];
+  }
+  for (int j = 1; j <= peaks; ++j) {
+    vp.X(j, XRF_PATTERNS) = reflections[tlvr::zero_based(j)][0];
+    vp.Y(j, XRF_PATTERNS) = reflections[tlvr::zero_based(j)][1];
+  }
+  for (int k = 1; k <= 4; ++k) vp.nombre_de_points(k) = npts;
+  vp.nombre_de_points(XRF_PATTERNS) = peaks;
+  vp.xrf_peak_list = std::move(peak_list);
+  vp.legend_main.text = title;
+  vp.Lecture_ok = true;
 }
 
 }  // namespace vantor

@@ -45,6 +45,13 @@ void odrin_file_features();
 // The reader of formats 1 (columns) and 16 (.spc).
 void lecture_fichier_format1();
 
+// The fitting procedure's profile (.XRF) on the open channel: observed,
+// calculated, difference and background as patterns 1 to 4, the reflections
+// (position, Posr value) as pattern 5, and their intensity, FWHM and eta in
+// vp.xrf_peak_list; the title goes to the main legend. A damaged or short file
+// fails with its line and changes neither the patterns nor the list.
+void lecture_fichier_xrf();
+
 // The name scheme "column " + n (I2) of a multi-column file.
 std::string column_name(int column);
 

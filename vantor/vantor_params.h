@@ -445,7 +445,7 @@ struct Vantor_Params {
   int fit_file_format = 0;
   Array1<float> position_pic, intensite_pic, background_pic;
   std::vector<float> background_X, background_Y, select_point_X, select_point_Y;
-  std::vector<float> xrf_peak_list;  // peaks of the fitting procedure's profile
+  std::vector<float> xrf_peak_list;  // the fitting procedure's reflections: intensity, FWHM, eta of each
   bool peak_search = false, auto_peak_search = false, background_search = false, auto_background_search = false;
   float peak_critere = 0.02f, shoulder_critere = 2.0f;
   int peak_search_jobtyp = 1;
