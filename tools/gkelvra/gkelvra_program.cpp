@@ -200,6 +200,7 @@ void Run_Kelvra(const std::string& program) {
   gk::WCursorShape(gk::CursorBusy);
   gk::WindowOutStatusBar(1, "Kelvra Program is running...");
   gk::WDialogLoad(dialog_running);
+  gk::WDialogColour(1001, gk::IRGB(255, 0, 0), -1);  // the text in bold red
   gk::WDialogShow(-1, -1, 0, gk::Modeless);
   // An argument vector: the code reaches kelvra as one argument whatever it
   // holds; the system's search finds the program.

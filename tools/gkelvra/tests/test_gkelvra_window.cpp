@@ -266,6 +266,44 @@ TEST_F(Gkelvra_Window, ResultFilesViewerAndHelp) {
   EXPECT_EQ(drv::help_pages(), (std::vector<std::string>{"/opt/px/Html/Kelvra.html", "/opt/px/Html/kelvra.html"}));
 }
 
+TEST_F(Gkelvra_Window, OpenSaveAsAndTheDirectoryPicker) {
+  fs::create_directories(dir / "jobs");
+  write_file(dir / "jobs" / "st.qzf", srtio3_job);
+  open();
+  drv::answer_file("Kelvra GU-Interface", (dir / "jobs" / "st.qzf").string());
+  drv::select_menu(g::command_open);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(g::job.code, "st");
+  EXPECT_EQ(g::job.input_stem, (dir / "jobs" / "st").string());
+  EXPECT_EQ(g::job.natoms, 3);
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_directory), (dir / "jobs").string());
+
+  // Save as with a cancelled picker writes under the current code.
+  fs::remove(dir / "jobs" / "st.qzf");
+  drv::answer("Kelvra GU-Interface", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  drv::select_menu(g::command_save_as);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(file_lines(dir / "jobs" / "st.qzf").front(), "Title SrTiO3 perovskite");
+  // ... and with a name, under the new one.
+  drv::answer_file("Kelvra GU-Interface", (dir / "copy.qzf").string());
+  drv::select_menu(g::command_save_as);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(fs::exists(dir / "copy.qzf"));
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_code), "copy");
+
+  // Browse...: a chosen directory becomes current; a cancel empties the field.
+  drv::answer_file("Select Working Directory", (dir / "jobs").string());
+  drv::push_button(g::dialog_job, g::button_browse);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(fs::current_path(), dir / "jobs");
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_directory), (dir / "jobs").string());
+  drv::answer("Select Working Directory", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  drv::push_button(g::dialog_job, g::button_browse);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_directory), "");
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 #ifdef GKELVRA_KELVRA_DIR
 TEST_F(Gkelvra_Window, EndToEndKelvraRunsOnTheTypedJob) {
   const char* path = std::getenv("PATH");
