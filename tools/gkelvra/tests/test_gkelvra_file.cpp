@@ -84,6 +84,21 @@ TEST_F(Gkelvra_File, SwitchesRowsAndTheDialogAfterARead) {
   EXPECT_EQ(g::job.map_output, 2);
 }
 
+TEST_F(Gkelvra_File, ShortAndSurplusKeywordLines) {
+  std::vector<std::string> extra = {"BVPARM", "PXT_CMD", "DMAX", "TOL", "TITLE", "MAP", "BVEL"};
+  for (int i = 0; i < 20; ++i) extra.push_back("  BVPARM Fe+3 O-2 1.7" + std::to_string(i) + " 0.37");
+  read_job(extra);
+  EXPECT_EQ(g::job.nbvs, 15) << "no more rows than the spin field admits";
+  EXPECT_EQ(g::job.bvs[0], "");
+  EXPECT_EQ(g::job.bvs[14], "FE+3 O-2 1.713 0.37");
+  EXPECT_EQ(g::job.npxt, 1);
+  EXPECT_EQ(g::job.dmax_text, " 3.200 0.000");
+  EXPECT_EQ(g::job.map_kind, 2);
+  EXPECT_EQ(g::job.map_text, "");
+  EXPECT_FALSE(g::Check_Kelvra_Grids());
+  EXPECT_TRUE(g::Write_Kelvra_Qzf());
+}
+
 TEST_F(Gkelvra_File, FailedReadsLeaveTheJob) {
   g::job.input_stem = g::job.code = "missing";
   g::Read_Kelvra_Qzf();
