@@ -138,10 +138,22 @@ void Read_Tpx_Settings();
 // shows where it went. False, with an error box naming the file, when it
 // cannot be written; the old file then stays whole.
 bool Write_Tpx_Settings(const std::string& word = "");
+// Writes the lines into a temporary file beside `path` and renames it over
+// the old file; false (and the old file whole) when that fails.
+bool Write_Lines_Whole(const std::string& path, const std::vector<std::string>& lines);
 // The lines of tpx.set for the present settings and current directory.
 std::vector<std::string> Tpx_Settings_Lines();
 // Reads one line of tpx.set into the settings.
 void Read_Tpx_Settings_Line(const std::string& line);
+
+// ---- Dialogs (tpx_dialogs.cpp) -------------------------------------------------------
+// Dialog 108: filled from the settings, read back by OK and "Save settings".
+void Settings_Dialog();
+// Dialog 101 on pradex.dim: the four limits and shorten, written back on OK
+// with every line of the file kept.
+void Write_Dimension_File();
+// Dialog 103: a script or program started behind the console prefix.
+void Run_Script();
 
 // ---- Shell (tpx_shell.cpp) ----------------------------------------------------------
 // The command line (the arguments after the program name).

@@ -186,15 +186,8 @@ std::vector<std::string> Tpx_Settings_Lines() {
   return out;
 }
 
-bool Write_Tpx_Settings(const std::string& word) {
-  Toolbar_Settings_Type& s = settings;
-  const std::string folder = settings_folder();
-  s.settings_path = folder + s.separator + "tpx.set";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  s.last_directory = current_directory();
-  const std::vector<std::string> lines = Tpx_Settings_Lines();
-  const std::string temporary = s.settings_path + ".new";
+bool Write_Lines_Whole(const std::string& path, const std::vector<std::string>& lines) {
+  const std::string temporary = path + ".new";
   bool written = false;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -204,9 +197,19 @@ bool Write_Tpx_Settings(const std::string& word) {
       written = static_cast<bool>(out);
     }
   }
-  if (written) written = std::rename(temporary.c_str(), s.settings_path.c_str()) == 0;
-  if (!written) {
-    std::remove(temporary.c_str());
+  if (written) written = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!written) std::remove(temporary.c_str());
+  return written;
+}
+
+bool Write_Tpx_Settings(const std::string& word) {
+  Toolbar_Settings_Type& s = settings;
+  const std::string folder = settings_folder();
+  s.settings_path = folder + s.separator + "tpx.set";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  s.last_directory = current_directory();
+  if (!Write_Lines_Whole(s.settings_path, Tpx_Settings_Lines())) {
     tlvr::message_boxes::show_error_box("The settings file " + s.settings_path + " could not be written");
     return false;
   }

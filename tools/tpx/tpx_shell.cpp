@@ -182,6 +182,9 @@ void Toolbar_Command_Dispatch(int command) {
       else start_and_refresh("dicvol06", ".dic", true);
       break;
     case command_exit: state.exit_flag = true; break;
+    case command_settings: Settings_Dialog(); break;
+    case command_dimensions: Write_Dimension_File(); break;
+    case command_script: Run_Script(); break;
     case command_help_button: show_info_box("Sorry, It is under construction!"); break;
     case command_updates: Open_In_Browser(download_address); break;
     case command_about: About_Toolbar(); break;

@@ -1,0 +1,193 @@
+// The settings dialog 108, the dimension file with dialog 101, and the
+// script dialog 103, driven as the user does.
+#include "tpx_test_support.h"
+
+namespace tpx_test {
+namespace {
+
+const std::vector<std::string> written_defaults{
+    "MaxPOINT  =  50000    ! Maximum number of data points per pattern",
+    "MaxREFLX  =  20000    ! Maximum number of reflections",
+    "MaxPARAM  =    300    ! Maximum number of free parameters",
+    "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point",
+    "shorten   =  0.700    ! Control the size of the window corresponding to the wpx2k program"};
+
+class Tpx_Dimension_Test : public Tpx_Test {
+ protected:
+  void SetUp() override {
+    Tpx_Test::SetUp();
+    suite = root / "suite";
+    fs::create_directories(suite);
+    setenv("PRADEX", suite.c_str(), 1);
+    open_toolbar();
+  }
+  fs::path dim() const { return suite / "pradex.dim"; }
+  // Opens the dialog, reads what it shows, types the given shorten (when not
+  // blank) and presses the button.
+  std::vector<std::string> run_dialog(int button, const std::string& shorten = "") {
+    std::vector<std::string> shown;
+    drv::user_step([&] {
+      for (int field : {1048, 1049, 1050, 1051, 1052}) shown.push_back(drv::field_text(101, field));
+      if (!shorten.empty()) drv::type_into(101, 1052, shorten);
+      drv::push_button(101, button);
+    });
+    tpx::Toolbar_Command_Dispatch(tpx::command_dimensions);
+    return shown;
+  }
+  fs::path suite;
+};
+
+float shown_real(const std::string& text) { return std::stof(text); }
+
+TEST_F(Tpx_Dimension_Test, WithoutAFileTheDefaultsAreShownAndWritten) {
+  const auto shown = run_dialog(gk::IdOk);
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(std::stoi(shown[0]), 50000);
+  EXPECT_EQ(std::stoi(shown[1]), 20000);
+  EXPECT_EQ(std::stoi(shown[2]), 300);
+  EXPECT_EQ(std::stoi(shown[3]), 2000);
+  EXPECT_FLOAT_EQ(shown_real(shown[4]), 0.7f);
+  EXPECT_EQ(file_lines(dim()), written_defaults);
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+TEST_F(Tpx_Dimension_Test, ValuesAreReadByPositionAndBadOnesGiveTheDefault) {
+  write_file(dim(), {"MaxPOINT = abc ! comment", "MaxPARAM  =    123    ! params", "MaxREFLX  =   4567    ! refl",
+                     "MaxOVERL  =     89    ! overl"});
+  const auto shown = run_dialog(gk::IdCancel);
+  EXPECT_EQ(std::stoi(shown[0]), 50000);
+  EXPECT_EQ(std::stoi(shown[1]), 123);
+  EXPECT_EQ(std::stoi(shown[2]), 4567);
+  EXPECT_EQ(std::stoi(shown[3]), 89);
+}
+
+TEST_F(Tpx_Dimension_Test, CancelLeavesTheFileByteForByte) {
+  const std::string text = "MaxPOINT  = 1   ! a  \nweird\n\nx\nshorten = 0.9 ! s\n";
+  tool_tests::write_file(dim(), text);
+  run_dialog(gk::IdCancel);
+  EXPECT_EQ(file_text(dim()), text);
+}
+
+TEST_F(Tpx_Dimension_Test, EveryLineOfALongFileIsKept) {
+  std::vector<std::string> lines(written_defaults.begin(), written_defaults.end());
+  for (int i = 6; i <= 40; ++i) lines.push_back("extra line " + std::to_string(i) + "   ");
+  write_file(dim(), lines);
+  run_dialog(gk::IdOk);
+  const auto after = file_lines(dim());
+  ASSERT_EQ(after.size(), 40u);
+  EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 5), written_defaults);
+  EXPECT_EQ(after[39], "extra line 40");
+}
+
+TEST_F(Tpx_Dimension_Test, AFourLineFileGainsShortenOnlyWhenItChanges) {
+  const std::vector<std::string> four(written_defaults.begin(), written_defaults.begin() + 4);
+  write_file(dim(), four);
+  run_dialog(gk::IdOk);
+  EXPECT_EQ(file_lines(dim()), four);
+  run_dialog(gk::IdOk, "0.5");
+  auto expected = four;
+  expected.push_back("shorten   =  0.500    ! Control the size of the window corresponding to the wpx2k program");
+  EXPECT_EQ(file_lines(dim()), expected);
+}
+
+TEST_F(Tpx_Dimension_Test, NarrowFieldsAreRewrittenInTheDefaultLayout) {
+  write_file(dim(), {"MaxPOINT=1!points", "MaxREFLX = 2", "MaxPARAM  =    300    ! p", "MaxOVERL  =   2000    ! o"});
+  run_dialog(gk::IdOk);
+  const auto after = file_lines(dim());
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0], "MaxPOINT  =      1    !points");
+  EXPECT_EQ(after[1], "MaxREFLX  =      2    ! Maximum number of reflections");
+  EXPECT_EQ(after[2], "MaxPARAM  =    300    ! p");
+}
+
+TEST_F(Tpx_Dimension_Test, AFailedWriteKeepsTheOldFileAndSaysSo) {
+  write_file(dim(), {"MaxPOINT  = 1 ! a", "b", "c", "d"});
+  const std::string old = file_text(dim());
+  fs::create_directories(suite / "pradex.dim.new" / "in-the-way");
+  run_dialog(gk::IdOk);
+  EXPECT_EQ(file_text(dim()), old);
+  EXPECT_EQ(box_messages("Error Message"),
+            std::vector<std::string>{"The dimension file " + dim().string() + " could not be written"});
+}
+
+TEST_F(Tpx_Test, SettingsDialogFillsAndReadsBack) {
+  write_file(settings_file(), {"r_fourier", "  Editor = /e/ed", "  Tools Defined = /t/one Text= One",
+                               "  Tools Defined = /t/two Text= Two", "  Prefix = my-term -x"});
+  open_toolbar();
+  std::string editor, prefix, first, fourier;
+  drv::user_step([&] {
+    editor = drv::field_text(108, 1014);
+    prefix = drv::field_text(108, 1045);
+    first = drv::field_text(108, 1005);
+    fourier = std::to_string(gk::WInfoFieldState(1011));
+    drv::type_into(108, 1005, "");
+    drv::click_check(108, 1030);
+    drv::push_button(108, gk::IdOk);
+  });
+  tpx::Toolbar_Command_Dispatch(tpx::command_settings);
+  EXPECT_EQ(editor, "/e/ed");
+  EXPECT_EQ(prefix, "my-term -x");
+  EXPECT_EQ(first, "/t/one");
+  EXPECT_EQ(tpx::settings.external_count, 1);
+  EXPECT_EQ(tpx::settings.external[0].path, "/t/two");
+  EXPECT_EQ(drv::menu_text(tpx::command_external_1), "Two");
+  EXPECT_EQ(drv::menu_state(tpx::command_external_2, gk::ItemEnabled), 0);
+  EXPECT_TRUE(tpx::settings.console_engine);
+  EXPECT_EQ(tpx::settings.engine, "px2k");
+  EXPECT_TRUE(tpx::settings.run_fourier);
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+TEST_F(Tpx_Test, SettingsDialogSaveCancelAndBrowse) {
+  open_toolbar();
+  const fs::path before = fs::current_path();
+  drv::user_step([&] {
+    drv::type_into(108, 1014, "/typed/editor");
+    drv::push_button(108, 1033);
+  });
+  drv::user_step([&] {
+    drv::answer_file("Select VESTA program", "/opt/v/vesta");
+    drv::push_button(108, 1054);
+  });
+  drv::user_step([&] {
+    drv::type_into(108, 1015, "/typed/browser");
+    drv::push_button(108, gk::IdCancel);
+  });
+  tpx::Toolbar_Command_Dispatch(tpx::command_settings);
+  EXPECT_EQ(box_messages("Information Message"),
+            std::vector<std::string>{" Preferences have been saved in " + settings_file().string() + " setting file"});
+  EXPECT_EQ(file_lines(settings_file())[3], "  Editor = /typed/editor");
+  EXPECT_EQ(tpx::settings.vesta, "/opt/v/vesta");      // chosen by Browse: stays
+  EXPECT_EQ(tpx::settings.browser, "firefox");         // typed, then cancelled
+  EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(Tpx_Test, ScriptDialogStartsThePathBehindThePrefix) {
+  open_toolbar();
+  drv::user_step([] {
+    drv::type_into(103, 1046, "/home/u/my script.sh");
+    drv::push_button(103, gk::IdOk);
+  });
+  tpx::Toolbar_Command_Dispatch(tpx::command_script);
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv, (Argv{"my-term", "-x", "/home/u/my script.sh"}));
+  EXPECT_EQ(drv::processes()[0].flags, 0);
+
+  std::string shown;
+  touch(root / "run.sh");
+  drv::user_step([&] {
+    drv::answer_file("Select Script/Program", (root / "run.sh").string());
+    drv::push_button(103, 1047);
+  });
+  drv::user_step([&] {
+    shown = drv::field_text(103, 1046);
+    drv::push_button(103, gk::IdCancel);
+  });
+  tpx::Toolbar_Command_Dispatch(tpx::command_script);
+  EXPECT_EQ(shown, (root / "run.sh").string());
+  EXPECT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(tpx::state.working_directory, dir.string() + "/");
+}
+
+}  // namespace
+}  // namespace tpx_test
