@@ -255,6 +255,7 @@ void open_buffer_file() {
     }
     if (ok) {
       vp.Npat = vp.nb_pattern_to_plot;
+      vp.legend_main.text = vp.legend_buf_text;
       after_load();
     } else {
       vp.Npat = 0;

@@ -52,6 +52,11 @@ void lecture_fichier_format1();
 // fails with its line and changes neither the patterns nor the list.
 void lecture_fichier_xrf();
 
+// The buffer list vp.current_file_name: its COMMENT or TITLE text into
+// vp.legend_buf_text and the paths of the data files it names (relative to
+// vp.data_directory unless absolute) as the paths of patterns 1 to k.
+void lecture_fichier_tampon();
+
 // The name scheme "column " + n (I2) of a multi-column file.
 std::string column_name(int column);
 

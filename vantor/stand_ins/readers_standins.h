@@ -1,5 +1,5 @@
 // Stand-ins of the pattern-file readers and writers not built yet: the raw
-// formats other than the column files, buffer lists, XYY tables, the plot
+// formats other than the column files, XYY tables, the plot
 // file, reflection files and every writer. A reader stand-in records its call
 // and reads nothing (Lecture_ok false); a writer stand-in records its call.
 #pragma once
@@ -18,10 +18,6 @@ inline void raw_format_reader(int format) {
 }
 inline void lecture_fichier_xyy() {
   stand_in::record("lecture_fichier_xyy", vp.current_file_name);
-  vp.Lecture_ok = false;
-}
-inline void lecture_fichier_tampon() {
-  stand_in::record("lecture_fichier_tampon", vp.current_file_name);
   vp.Lecture_ok = false;
 }
 inline void lecture_fichier_jzx() {
