@@ -1,9 +1,10 @@
-// The buffer list of data files.
+// The buffer list of data files and the reflection-position file.
 #include <filesystem>
 #include <fstream>
 
 #include "jzx_file.h"
 #include "jzx_macr.h"
+#include "tlvr_fortran_io.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
@@ -81,6 +82,72 @@ void lecture_fichier_tampon() {
   if (stored == 1) vp.num_file_on_screen = 1;
   vp.fichier_tampon = true;
   vp.Lecture_ok = true;
+}
+
+void read_reflections_file() {
+  namespace fio = tlvr::fortran_io;
+  const std::string name = trimmed(vp.current_file_name);
+  Data_Channel& channel = data_channel();
+  channel.close();
+  if (!channel.open(name)) {
+    vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message:");
+    vp.Lecture_ok = false;
+    return;
+  }
+  lecture_lignes_commentaires(name);
+  if (!vp.Lecture_ok) {
+    channel.close();
+    return;
+  }
+  // The slot after the loaded patterns: a full store has none.
+  const int p = vp.nb_pattern_to_plot + 1;
+  if (p > vp.MaxCourbes || p > vp.X.columns()) {
+    channel.close();
+    vp.info_box = message_box("!! Max_Patterns = " + fio::fmt("(I3)", vp.MaxCourbes) + " in Vantor.set !!",
+                              "Vantor Warning!");
+    vp.Lecture_ok = false;
+    return;
+  }
+  // Read whole first: a failure leaves the slot and the texts as they were.
+  std::vector<float> positions;
+  std::vector<std::string> texts;
+  std::string line;
+  while (channel.next(line) == 0) {
+    line = adjustl(line.substr(0, std::min(line.size(), REFLECTION_LINE)));
+    if (line.empty()) continue;
+    if (static_cast<int>(positions.size()) >= std::min({vp.MaxPoints, vp.X.rows(), vp.MaxRefl, vp.H_ref.size()})) {
+      channel.close();
+      increase_maxpoints(static_cast<int>(positions.size()) + 1);
+      return;
+    }
+    float x = 0.0f;
+    int status = 0;
+    {
+      fio::Runtime_Error_Kept kept;
+      replace_car(line, "\t", " ");
+      status = fio::read_list(line, x);
+    }
+    vp.ier = status != 0 ? 1 : 0;
+    gestion_des_erreurs(name);
+    if (!vp.Lecture_ok) {
+      channel.close();
+      return;
+    }
+    const std::size_t blank = line.find(' ');
+    positions.push_back(x);
+    texts.push_back(blank == std::string::npos ? std::string() : adjustl(line.substr(blank + 1)));
+  }
+  channel.close();
+  const int k = static_cast<int>(positions.size());
+  for (int j = 1; j <= k; ++j) {
+    vp.X(j, p) = positions[tlvr::zero_based(j)];
+    vp.H_ref(j).hkl = texts[tlvr::zero_based(j)];
+  }
+  vp.nombre_de_points(p) = k;
+  vp.Lecture_ok = true;
+  vp.write_position = false;
+  vp.reflexion_file = true;
+  vp.indices_hkl.write = true;
 }
 
 }  // namespace vantor

@@ -57,6 +57,12 @@ void lecture_fichier_xrf();
 // vp.data_directory unless absolute) as the paths of patterns 1 to k.
 void lecture_fichier_tampon();
 
+// The reflection-position file vp.current_file_name: one position and its
+// label per line into the slot after the loaded patterns (X) and the texts of
+// vp.H_ref; a damaged line or a file beyond the store fails and changes
+// neither.
+void read_reflections_file();
+
 // The name scheme "column " + n (I2) of a multi-column file.
 std::string column_name(int column);
 

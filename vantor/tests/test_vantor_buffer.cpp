@@ -60,3 +60,40 @@ TEST_F(VantorBuffer, AMissingListSaysSoAndChangesNothing) {
   EXPECT_EQ(drv::prompts().back().message, "! ERROR OPENING THE " + dir->file("none.buf") + " FILE !");
   EXPECT_EQ(vp.nb_pattern_to_plot, 0);
 }
+
+TEST_F(VantorBuffer, AReflectionFileFillsTheSlotAfterThePatterns) {
+  start_in("reflections", "[OPTIONS]\n");
+  vp.nb_pattern_to_plot = 3;
+  vp.nombre_de_points(4) = 7;
+  write_file(dir->file("ticks.txt"), "! positions\n12.345 (1 1 0)\n  20.5\t(2 0 0) strong\n");
+  vp.current_file_name = dir->file("ticks.txt");
+  read_reflections_file();
+  ASSERT_TRUE(vp.Lecture_ok);
+  EXPECT_EQ(vp.nombre_de_points(4), 2);
+  EXPECT_FLOAT_EQ(vp.X(1, 4), 12.345f);
+  EXPECT_EQ(vp.H_ref(1).hkl, "(1 1 0)");
+  EXPECT_FLOAT_EQ(vp.X(2, 4), 20.5f);
+  EXPECT_EQ(vp.H_ref(2).hkl, "(2 0 0) strong");
+  EXPECT_TRUE(vp.reflexion_file && vp.indices_hkl.write);
+  EXPECT_FALSE(vp.write_position);
+  // A line whose first field is not a number: "! Problem !", nothing changed.
+  write_file(dir->file("bad.txt"), "30.0 (3 0 0)\n(1 1 1) 40.0\n");
+  vp.current_file_name = dir->file("bad.txt");
+  drv::answer_button("Vantor message:" + dir->file("bad.txt"), 1);
+  read_reflections_file();
+  EXPECT_FALSE(vp.Lecture_ok);
+  EXPECT_EQ(drv::prompts().back().message, "! Problem !");
+  EXPECT_EQ(vp.nombre_de_points(4), 2);
+  EXPECT_EQ(vp.H_ref(1).hkl, "(1 1 0)");
+  // Beyond the store's points, and with a full store.
+  vp.MaxPoints = 1;
+  drv::answer_button("Vantor message:", 1);
+  vp.current_file_name = dir->file("ticks.txt");
+  read_reflections_file();
+  EXPECT_FALSE(vp.Lecture_ok);
+  EXPECT_EQ(vp.nombre_de_points(4), 2);
+  vp.nb_pattern_to_plot = vp.MaxCourbes;
+  drv::answer_button("Vantor Warning!", 1);
+  read_reflections_file();
+  EXPECT_FALSE(vp.Lecture_ok);
+}
