@@ -1,6 +1,6 @@
-// Bond specifications: the search for the pairs of generated positions of two
+// Bond records: the search for the pairs of generated positions of two
 // atom sets within a distance range (over the neighbouring cells), the list
-// of specifications, their compilation into half cylinders in the colours of
+// of bond records, their compilation into half cylinders in the colours of
 // their atoms, and the queries of the bond dialog and the polyhedra.
 #include <algorithm>
 #include <cmath>
@@ -88,7 +88,7 @@ class Partner_Grid {
   std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
 };
 
-Bond_Spec* nth_bond(int n) {
+Bond_Record* nth_bond(int n) {
   auto& bonds = structure().bonds;
   if (n < 1 || n > static_cast<int>(bonds.size())) return nullptr;
   return &bonds[static_cast<std::size_t>(n - 1)];
@@ -104,7 +104,7 @@ void add_spec(std::vector<Scene_Atom> first, std::vector<Scene_Atom> second, std
   if (first.empty() || second.empty()) return;
   Structure_State& st = structure();
   if (st.bonds.empty() && !glyphs().cylinder_built) Build_Cylinder_List();
-  Bond_Spec spec;
+  Bond_Record spec;
   spec.segments = Search_Bonds(first, second, dmin, dmax, conn, colour);
   spec.name1 = text::pad_to(name1, label_width);
   spec.name2 = text::pad_to(name2, label_width);
@@ -200,7 +200,7 @@ void Add_Conn(std::string_view element1, std::string_view element2, float dmin, 
 }
 
 void Delete_Bond(int n) {
-  Bond_Spec* bond = nth_bond(n);
+  Bond_Record* bond = nth_bond(n);
   if (!bond) return;
   delete_list(bond->list);
   structure().bonds.erase(structure().bonds.begin() + (n - 1));
@@ -215,11 +215,11 @@ void Clear_Bonds() {
 }
 
 void Set_Bonds_Hidden(bool hidden) {
-  for (Bond_Spec& b : structure().bonds) b.hidden = hidden;
+  for (Bond_Record& b : structure().bonds) b.hidden = hidden;
   Compile_Bond_Master_List();
 }
 
-void Compile_Bond(Bond_Spec& bond) {
+void Compile_Bond(Bond_Record& bond) {
   Scene_Model& s = scene();
   if (!s.box) Default_Box();
   const Box_Limits box = *s.box;
@@ -257,29 +257,29 @@ void Compile_Bond_Master_List() {
   Structure_State& st = structure();
   st.bond_master_made = true;
   st.bond_master_entries.clear();
-  for (const Bond_Spec& b : st.bonds)
+  for (const Bond_Record& b : st.bonds)
     if (!b.hidden) st.bond_master_entries.push_back(b.serial);
   if (!gl::begin_list(st.bond_master)) return;
-  for (const Bond_Spec& b : st.bonds)
+  for (const Bond_Record& b : st.bonds)
     if (!b.hidden) gl::call_list(b.list);
   gl::end_list();
 }
 
 void Refresh_Bonds_For_Box() {
   if (!scene().box_changed) return;
-  for (Bond_Spec& b : structure().bonds) Compile_Bond(b);
+  for (Bond_Record& b : structure().bonds) Compile_Bond(b);
 }
 
 void Draw_Bonds() {
   const Scene_Model& s = scene();
   if (s.box_changed || s.cell_changed || s.group_changed)
-    for (Bond_Spec& b : structure().bonds) Compile_Bond(b);
+    for (Bond_Record& b : structure().bonds) Compile_Bond(b);
   gl::call_list(structure().bond_master);
 }
 
 Bond_Fields Get_Bond(int n) {
   Bond_Fields f;
-  const Bond_Spec* b = nth_bond(n);
+  const Bond_Record* b = nth_bond(n);
   if (!b) return f;
   f.name1 = b->name1;
   f.name2 = b->name2;
@@ -300,7 +300,7 @@ std::vector<Bond_Segment> Collect_Centre_Bonds(std::string_view centre, bool& fo
   found = false;
   std::vector<Bond_Segment> collected;
   const std::string name = text::cut_to(centre, label_width);
-  for (const Bond_Spec& b : structure().bonds) {
+  for (const Bond_Record& b : structure().bonds) {
     if (!text::blank_padded_equal(b.name1, name) || text::blank_padded_equal(b.name2, name)) continue;
     if (!(scene().max_conn_distance > b.dmin)) continue;
     found = true;
@@ -312,7 +312,7 @@ std::vector<Bond_Segment> Collect_Centre_Bonds(std::string_view centre, bool& fo
 std::vector<std::string> Bond_Name_List() {
   constexpr std::size_t width = 22;
   std::vector<std::string> names;
-  for (const Bond_Spec& b : structure().bonds)
+  for (const Bond_Record& b : structure().bonds)
     names.push_back(text::pad_to(std::string(text::trimmed(b.name1)) + "--" + std::string(text::trimmed(b.name2)), width));
   names.push_back(text::pad_to("-New bond-", width));
   return names;

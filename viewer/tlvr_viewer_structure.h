@@ -1,4 +1,4 @@
-// The structure built on the atoms of the scene: bond specifications with
+// The structure built on the atoms of the scene: bond records with
 // the bonds their search finds (drawn as two half cylinders), the convex
 // hull, the coordination polyhedra around the atoms of a label, and the
 // magnetic structure (lattice, propagation vectors and operators) with its
@@ -47,12 +47,12 @@ struct Bond_Half {
   Colour colour{};
 };
 
-struct Bond_Spec {
+struct Bond_Record {
   std::string name1, name2;  // blank-padded to 10
   float dmin = 0.0f, dmax = 0.0f;
   bool is_conn = false;
   bool has_colour = false;
-  std::optional<Colour> colour;  // the specification's own colour
+  std::optional<Colour> colour;  // the bond record's own colour
   float radius = 1.0f;
   std::vector<Bond_Segment> segments;
   bool hidden = false;
@@ -70,7 +70,7 @@ void Add_Conn(std::string_view element1, std::string_view element2, float dmin, 
 void Delete_Bond(int n);
 void Clear_Bonds();
 void Set_Bonds_Hidden(bool hidden);
-void Compile_Bond(Bond_Spec& bond);
+void Compile_Bond(Bond_Record& bond);
 void Compile_Bond_Master_List();
 void Refresh_Bonds_For_Box();
 void Draw_Bonds();
@@ -83,12 +83,12 @@ struct Bond_Fields {
 };
 Bond_Fields Get_Bond(int n);
 
-// The segments of every specification whose first name is the centre, whose
+// The segments of every bond record whose first name is the centre, whose
 // second name differs, and whose dmin lies below the scene's Max_Conn_Distance;
-// `found` tells whether any such specification exists.
+// `found` tells whether any such bond record exists.
 std::vector<Bond_Segment> Collect_Centre_Bonds(std::string_view centre, bool& found);
 
-// The names the bond dialog offers: "name1--name2" per specification (names
+// The names the bond dialog offers: "name1--name2" per bond record (names
 // trimmed), then "-New bond-", each 22 characters.
 std::vector<std::string> Bond_Name_List();
 
@@ -271,7 +271,7 @@ Vec3f Component_Moment(const Moment_Component& c, int p, float a);
 // ---- The structure's module data --------------------------------------------------
 
 struct Structure_State {
-  std::vector<Bond_Spec> bonds;
+  std::vector<Bond_Record> bonds;
   Display_List bond_master;
   bool bond_master_made = false;
   std::vector<long> bond_master_entries;

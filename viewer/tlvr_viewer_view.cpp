@@ -164,7 +164,7 @@ void Rebuild_Display_Lists() {
   for (Scene_Atom& atom : s.atoms) atom.list = Display_List{};
   s.atom_master = Display_List{};
   Structure_State& st = structure();
-  for (Bond_Spec& b : st.bonds) b.list = Display_List{};
+  for (Bond_Record& b : st.bonds) b.list = Display_List{};
   st.bond_master = Display_List{};
   for (Polyhedra_Group& g : st.polyhedra) {
     g.gl_list = Display_List{};
@@ -187,7 +187,7 @@ void Rebuild_Display_Lists() {
   Recompile_Atoms();
   s.group_changed = group_changed;
   Compile_Atom_Master_List();
-  for (Bond_Spec& b : st.bonds) Compile_Bond(b);
+  for (Bond_Record& b : st.bonds) Compile_Bond(b);
   if (st.bond_master_made) Compile_Bond_Master_List();
   Recompile_Polyhedra_Hulls();
   Recompile_Polyhedra_Groups();

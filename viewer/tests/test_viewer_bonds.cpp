@@ -22,8 +22,8 @@ const vw::Structure_State& st() { return vw::structure(); }
 const std::string rutile =
     "CELL 4.594 4.594 2.959 90 90 90\nSPACEG P 42/m n m\nATOM Ti1 Ti 0 0 0\nATOM O1 O 0.305 0.305 0\n";
 
-// The columns of a specification's segments whose first end is the position.
-std::vector<std::array<float, 6>> columns_from(const vw::Bond_Spec& b, const vw::Vec3f& p) {
+// The columns of a bond record's segments whose first end is the position.
+std::vector<std::array<float, 6>> columns_from(const vw::Bond_Record& b, const vw::Vec3f& p) {
   std::vector<std::array<float, 6>> out;
   for (const vw::Bond_Segment& s : b.segments)
     for (const auto& e : s.endpoints)
@@ -57,7 +57,7 @@ TEST_F(ViewerBonds, RutileHasSixOxygenAroundEveryTitanium) {
     vw::Reset_Viewer_State();
     read(rutile + line);
     ASSERT_EQ(st().bonds.size(), 1u);
-    const vw::Bond_Spec& b = st().bonds[0];
+    const vw::Bond_Record& b = st().bonds[0];
     ASSERT_EQ(b.segments.size(), 1u) << "one pair of atoms";
     const vw::Scene_Atom& ti = vw::scene().atoms.at(0);
     const vw::Scene_Atom& o = vw::scene().atoms.at(1);
@@ -126,7 +126,7 @@ TEST_F(ViewerBonds, SearchRulesOfTheSameSetAndTheSameAtom) {
   EXPECT_EQ(st().bonds[0].segments.size(), 1u);
 }
 
-TEST_F(ViewerBonds, SpecificationsWithoutBondsOrAtoms) {
+TEST_F(ViewerBonds, BondRecordsWithoutBondsOrAtoms) {
   read(rutile + "BOND Ti1 O1 0.5 1.0\nBOND Ti1 O9 1.8 2.1\nCONN Ti Fe 1.8 2.1\n");
   ASSERT_EQ(st().bonds.size(), 1u) << "names that match no atom add no record";
   EXPECT_TRUE(st().bonds[0].segments.empty()) << "no pair in range: no segment";
@@ -148,7 +148,7 @@ TEST_F(ViewerBonds, SpecificationsWithoutBondsOrAtoms) {
 
 TEST_F(ViewerBonds, CompiledHalvesLieInTheBoxForTranslationsUpToTheUpperCell) {
   read(rutile + "CONN Ti O 1.8 2.1\n");
-  const vw::Bond_Spec& b = st().bonds.at(0);
+  const vw::Bond_Record& b = st().bonds.at(0);
   const vw::Scene_Cell& cell = *vw::scene().cell;
   const auto frac = [&](const vw::Vec3f& c) { return vw::Vec3f{c[0] / cell.a, c[1] / cell.b, c[2] / cell.c}; };
   // Independently: every column under every translation -3..3 with both ends in the box.

@@ -141,7 +141,7 @@ TEST_F(ViewerReader, BondConnAndPolyLinesAddTheirObjects) {
   read("CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0 0\nBOND Fe1 O1 1.8 2.2 RADIUS 0.5\nCONN Fe O 0 2.5 COLOR 1 0 0 1 NODISPLAY\n"
        "POLY Fe1 EDGE EDGECOL 0.1 0.2 0.3 RADIUS 2\nBOND Fe1 x\n");
   ASSERT_EQ(records().bonds.size(), 2u) << "the last BOND does not read";
-  const vw::Bond_Spec& b = records().bonds[0];
+  const vw::Bond_Record& b = records().bonds[0];
   EXPECT_FALSE(b.is_conn);
   EXPECT_EQ(trimmed(b.name1), "Fe1");
   EXPECT_EQ(trimmed(b.name2), "O1");
@@ -149,7 +149,7 @@ TEST_F(ViewerReader, BondConnAndPolyLinesAddTheirObjects) {
   EXPECT_EQ(b.dmax, 2.2f);
   EXPECT_EQ(b.radius, 0.5f);
   EXPECT_FALSE(b.colour.has_value());
-  const vw::Bond_Spec& c = records().bonds[1];
+  const vw::Bond_Record& c = records().bonds[1];
   EXPECT_TRUE(c.is_conn);
   EXPECT_EQ(c.radius, 1.0f) << "the default thickness";
   EXPECT_TRUE(c.hidden);
