@@ -385,6 +385,7 @@ bool file_command(int command) {
       reinitialisation();
       if (!choose_file(SCROLL_XYY, "Select a XYY multicolumns  file:", "XYY file|*.XYY|")) return true;
       vp.Num_file_format = vp.file_format.XYY;
+      vp.file_name(FILE_NAME_XYY) = vp.current_file_name;
       log("Multicolumns XYY file name: " + vp.current_file_name);
       lecture_fichier_xyy();
       if (vp.Lecture_ok) {

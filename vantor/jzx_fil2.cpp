@@ -4,6 +4,8 @@
 
 #include "jzx_file.h"
 #include "jzx_macr.h"
+#include "jzx_menu.h"
+#include "jzx_plot.h"
 #include "tlvr_fortran_io.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -148,6 +150,18 @@ void read_reflections_file() {
   vp.write_position = false;
   vp.reflexion_file = true;
   vp.indices_hkl.write = true;
+}
+
+void open_reflections_file() {
+  std::string file = vp.scroll_name(SCROLL_SELECTED);
+  if (!get_open_file_name(file, "Select a data file:", vp.data_directory, "Reflection file|*.txt|")) return;
+  vp.scroll_name(SCROLL_SELECTED) = file;
+  get_name_directory(file, vp.fichier_reduit, vp.data_directory);
+  vp.current_file_name = file;
+  read_reflections_file();
+  if (!vp.Lecture_ok) return;
+  dessin();
+  modification_menus();
 }
 
 }  // namespace vantor

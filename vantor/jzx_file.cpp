@@ -708,3 +708,55 @@ void lecture_fichier_xrf() {
 }
 
 }  // namespace vantor
+
+namespace vantor {
+
+void lecture_rietveld_xrf() {
+  Data_Channel& channel = data_channel();
+  const std::string name = trimmed(vp.current_file_name);
+  channel.close();
+  if (!channel.open(name)) {
+    vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message:");
+    vp.Lecture_ok = false;
+    return;
+  }
+  // The five patterns of the file go to patterns 1 to 5 and are counted
+  // after the read; the first of them carries the file.
+  const int npat = vp.Npat, to_plot = vp.nb_pattern_to_plot;
+  if (!vp.fichier_tampon) {
+    vp.Npat = 1;
+    vp.nb_pattern_to_plot = 1;
+  }
+  const int first = std::clamp(vp.Npat, 1, std::max(1, vp.data_file.size()));
+  if (!vp.run_Vantor_by_command_line) create_reading_data_box("read");
+  lecture_fichier_xrf();
+  channel.close();
+  if (!vp.Lecture_ok) {
+    vp.Npat = npat;
+    vp.nb_pattern_to_plot = to_plot;
+    for (int* w : {&vp.reading_data_box, &vp.tmp_window})
+      if (*w != 0 && tlvr::realwin::window_exists(*w)) tlvr::realwin::destroy_window(*w);
+    return;
+  }
+  vp.data_file(first).path = name;
+  vp.data_file(first).format = 100;
+  std::string directory;
+  get_name_directory(name, vp.fichier_reduit, directory);
+  vp.file_type.QUENDO = false;
+  vp.file_type.XRF = true;
+  vp.file_type.RIETVELD = true;
+  vp.prof_fit_type.QUENDO = true;
+  vp.Npat = 5;
+  if (!vp.fichier_tampon) vp.nb_pattern_to_plot = 5;
+  vp.num_file_on_screen = 1;
+  vp.sup_file = vp.Npat < vp.MaxCourbes;
+  for (int p = 1; p <= vp.Npat; ++p) {
+    vp.sigma(p) = false;
+    vp.trace_pattern(p) = true;
+    if (vp.longueur_d_onde(p) < vp.eps) vp.longueur_d_onde(p) = vp.alpha1;
+  }
+  definition_legendes();
+  vp.Lecture_ok = true;
+}
+
+}  // namespace vantor

@@ -57,6 +57,24 @@ void lecture_fichier_xrf();
 // vp.data_directory unless absolute) as the paths of patterns 1 to k.
 void lecture_fichier_tampon();
 
+// The XYY table vp.current_file_name (tab-separated; line 1 the labels, X
+// first, a "sig(" label the sigmas of the column before it): each block of
+// lines whose first Y value stands in one column a pattern named after that
+// column, in a store sized again to 1000 patterns of 1000 points. A damaged
+// line or a table beyond that store fails with its message and leaves the
+// patterns shown as they were.
+void lecture_fichier_xyy();
+// The number of tab characters of a line (its columns less one).
+int get_tab_nb(const std::string& line);
+
+// The fitting procedure's profile as a results file (format 100): the .XRF
+// file vp.current_file_name read as patterns 1 to 5, counted and marked as a
+// fitting plot.
+void lecture_rietveld_xrf();
+
+// The command that asks for a reflection-position file and shows it.
+void open_reflections_file();
+
 // The reflection-position file vp.current_file_name: one position and its
 // label per line into the slot after the loaded patterns (X) and the texts of
 // vp.H_ref; a damaged line or a file beyond the store fails and changes

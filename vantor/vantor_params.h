@@ -277,12 +277,16 @@ inline constexpr int SCROLL_VIEW = 1;      // "&View file", and the file last re
 inline constexpr int SCROLL_PATTERN = 2;   // "&Open pattern file"
 inline constexpr int SCROLL_PROFILE = 3;   // profile files
 inline constexpr int SCROLL_RAW = 4;       // "Open &raw data file"
+inline constexpr int SCROLL_SELECTED = 13; // a reflection-position file
 inline constexpr int SCROLL_JZX = 14;      // .jzx plot files
 inline constexpr int SCROLL_PGF = 15;      // graphics files, and "last"
 inline constexpr int SCROLL_BUFFER = 16;   // buffer lists
 inline constexpr int SCROLL_KEPT = 18;     // kept by init_param
 inline constexpr int SCROLL_XYY = 24;      // XYY tables
 inline constexpr int SCROLL_TEMPLATE = 29; // profile templates
+// The entries of file_name: the control file of the engine, the XYY table.
+inline constexpr int FILE_NAME_PCR = 1;
+inline constexpr int FILE_NAME_XYY = 4;
 
 struct Vantor_Params {
   // 1. Directories and files.

@@ -1,6 +1,5 @@
 // Stand-ins of the pattern-file readers and writers not built yet: the raw
-// formats other than the column files, XYY tables, the plot
-// file, reflection files and every writer. A reader stand-in records its call
+// formats other than the column files, and every writer but the plot file's. A reader stand-in records its call
 // and reads nothing (Lecture_ok false); a writer stand-in records its call.
 #pragma once
 
@@ -14,10 +13,6 @@ namespace vantor {
 // The reader of a raw format other than 1 and 16 (formats 2 to 15, 51 to 58).
 inline void raw_format_reader(int format) {
   stand_in::record("raw_format_reader", std::to_string(format));
-  vp.Lecture_ok = false;
-}
-inline void lecture_fichier_xyy() {
-  stand_in::record("lecture_fichier_xyy", vp.current_file_name);
   vp.Lecture_ok = false;
 }
 inline void lecture_fichier_jzx() {
@@ -37,7 +32,6 @@ inline void select_hkl_reflexion() { stand_in::record("select_hkl_reflexion"); }
 inline void save_peak_search_results() {
   stand_in::record("save_peak_search_results", vp.save_as_PRN ? "PRN" : "");
 }
-inline void open_reflections_file() { stand_in::record("open_reflections_file"); }
 inline void constant_time_normalization() { stand_in::record("constant_time_normalization"); }
 inline void plot_another_hkl(int direction, int& last) {
   stand_in::record("plot_another_hkl", std::to_string(direction) + " " + std::to_string(last));

@@ -1,17 +1,23 @@
 // Stand-ins of the engine results not built yet: the profile, microstructure
 // and graphics-file readers and writers, and the list of the profile files of
 // a folder. A reader stand-in records its call with the format and the kind
-// flags it was given and reads nothing (Lecture_ok false).
+// flags it was given and reads nothing (Lecture_ok false). The fitting
+// procedure's profile (format 100) is read for real.
 #pragma once
 
 #include <string>
 
+#include "jzx_file.h"
 #include "stand_in_log.h"
 #include "vantor_params.h"
 
 namespace vantor {
 
 inline void lecture_rietveld_file() {
+  if (vp.Num_file_format == 100) {
+    lecture_rietveld_xrf();
+    return;
+  }
   std::string detail = std::to_string(vp.Num_file_format) + " " + vp.current_file_name;
   if (vp.prof_fit_type.Pradex) detail += " Pradex";
   stand_in::record("lecture_rietveld_file", detail);
