@@ -6,6 +6,7 @@
 
 #include "jzx_def.h"
 #include "jzx_file.h"
+#include "jzx_jzx.h"
 #include "jzx_macr.h"
 #include "jzx_scal.h"
 #include "jzx_menu.h"
@@ -270,15 +271,22 @@ void open_plot_file() {
   if (!choose_file(SCROLL_JZX, "Select a template file:", "Vantor file|*.JZX|")) return;
   log(" ");
   log("file name: " + vp.current_file_name);
+  const std::string plot_file = vp.current_file_name;
   lecture_fichier_jzx();
   if (!vp.Lecture_ok) {
-    vp.info_box = message_box("! Error reading the JZX file: " + trimmed(vp.message_line), "Vantor message: ");
+    vp.info_box = message_box("! Error reading the " + trimmed(plot_file) + " file: " + trimmed(vp.message_line) +
+                                  " line !",
+                              "Vantor message:");
     vp.fichier_tampon = vp.fichier_jzx = false;
     return;
   }
   vp.fichier_tampon = vp.fichier_jzx = true;
+  // A profile file holds all its patterns: it is read once, from the first
+  // line that names it.
+  const int listed = vp.nb_pattern_to_plot;
+  const int reads = vp.file_type.RIETVELD ? std::min(listed, 1) : listed;
   bool ok = true;
-  for (int k = 1; ok && k <= vp.nb_pattern_to_plot && k <= vp.MaxCourbes; ++k) {
+  for (int k = 1; ok && k <= reads && k <= vp.MaxCourbes; ++k) {
     vp.Npat = k;
     vp.Num_file_format = vp.data_file(k).format;
     vp.current_file_name = vp.data_file(k).path;
@@ -288,6 +296,7 @@ void open_plot_file() {
     ok = vp.Lecture_ok;
   }
   if (ok) {
+    vp.nb_pattern_to_plot = listed;
     if (vp.nb_pattern_to_plot == 1) vp.num_file_on_screen = 1;
     vp.Npat = vp.nb_pattern_to_plot;
     if (std::fabs(vp.total_shift_x) > 1.0e-6f) shift_calc("X", vp.total_shift_x);
@@ -299,8 +308,8 @@ void open_plot_file() {
         vp.Y(i, p) *= vp.total_coef_mult_Y(p);
         if (vp.sigma_arrays && p <= vp.sigY.columns()) vp.sigY(i, p) *= vp.total_coef_mult_Y(p);
       }
-      if (std::fabs(vp.offset_X(p)) > 1.0e-6f) offset_calc("X", vp.offset_X(p), p);
-      if (std::fabs(vp.offset_Y(p)) > 1.0e-6f) offset_calc("Y", vp.offset_Y(p), p);
+      if (std::fabs(vp.total_offset_X(p)) > 1.0e-6f) offset_calc("X", vp.total_offset_X(p), p);
+      if (std::fabs(vp.total_offset_Y(p)) > 1.0e-6f) offset_calc("Y", vp.total_offset_Y(p), p);
     }
     rebuild_brush();
     after_load();

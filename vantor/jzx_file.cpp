@@ -738,8 +738,12 @@ void lecture_rietveld_xrf() {
       if (*w != 0 && tlvr::realwin::window_exists(*w)) tlvr::realwin::destroy_window(*w);
     return;
   }
-  vp.data_file(first).path = name;
-  vp.data_file(first).format = 100;
+  // Every pattern of the plot is the file's, in format 100 (a plot file
+  // lists them so).
+  for (int p = first; p <= 5; ++p) {
+    vp.data_file(p).path = name;
+    vp.data_file(p).format = 100;
+  }
   std::string directory;
   get_name_directory(name, vp.fichier_reduit, directory);
   vp.file_type.QUENDO = false;

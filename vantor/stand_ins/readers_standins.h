@@ -15,11 +15,6 @@ inline void raw_format_reader(int format) {
   stand_in::record("raw_format_reader", std::to_string(format));
   vp.Lecture_ok = false;
 }
-inline void lecture_fichier_jzx() {
-  stand_in::record("lecture_fichier_jzx", vp.current_file_name);
-  vp.Lecture_ok = false;
-}
-inline void save_as_jzx() { stand_in::record("save_as_jzx"); }
 inline void save_as_sup_file(int pattern) { stand_in::record("save_as_sup_file", std::to_string(pattern)); }
 inline void save_as_multi_file() { stand_in::record("save_as_multi_file"); }
 inline void save_as_xyy_file() { stand_in::record("save_as_xyy_file"); }
