@@ -28,6 +28,16 @@ void trace_3dlines(rw::Paint& surface);
 void get_plot_features(int pattern);
 void plot_3d_options(const std::string& sign);
 
+// The texts inside the plot: the axis legends (the 2theta, time-of-flight
+// and sin(theta)/lambda legends with their Greek letters) and the main title
+// (centred when its x is negative); the file names of the shown patterns, one
+// line each below the header, with a sample of each one's marker and line;
+// the labels of the reflections (indices, positions, d-spacings) above the
+// curves, at the top-left corner of each text.
+void display_legendes(rw::Paint& surface);
+void display_file_name(rw::Paint& surface);
+void display_reflexion_text(rw::Paint& surface);
+
 // Plot primitives at the current point (vp.pixel_X, vp.pixel_Y).
 void trace_symbole(rw::Paint& surface, int marker, float size, int colour);
 void plot_error_bar(rw::Paint& surface, float half_length);

@@ -1,7 +1,8 @@
 // The plotting program's redraw and loading, timed: one and ten patterns of
 // 100,000 points drawn to the window's recorded drawing and replayed into a
-// 1,600 by 1,200 image, a 100,000-line three-column file loaded, and ten
-// patterns switched between the four Y scales.
+// 1,600 by 1,200 image, a 100,000-line three-column file loaded, ten
+// patterns switched between the four Y scales, and the labels of 5,000
+// reflections placed over a 100,000-point pattern.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,12 +28,13 @@ using namespace vantor;
 
 const fs::path directory = fs::temp_directory_path() / "vantor bench";
 
-// The store for `patterns` patterns of `points` points and the main window.
-void prepare(int patterns, int points) {
+// The store for `patterns` patterns of `points` points (and `reflections`
+// reflections) and the main window.
+void prepare(int patterns, int points, int reflections = 100) {
   fs::create_directories(directory);
   fs::current_path(directory);
   std::ofstream(directory / "vantor.set") << "[DIMENSIONS OF ARRAYS]\n " << patterns << "\n " << points + 1
-                                          << "\n 100\n";
+                                          << "\n " << reflections << "\n";
   setenv("VANTOR", directory.string().c_str(), 1);
   vp = Vantor_Params{};
   read_dimensions();
@@ -93,6 +95,36 @@ void BM_SwitchingTheFourYScales(benchmark::State& state) {
   tlvr::gui_kit::driver::stop();
 }
 BENCHMARK(BM_SwitchingTheFourYScales)->Unit(benchmark::kMillisecond);
+
+// The labels of 5,000 reflections over a pattern of 100,000 points: each
+// label's height is searched in pattern 1 (by bisection while its X
+// increases, argument 1; point by point when one pair of points is out of
+// order, argument 0) and written into the recorded drawing.
+void BM_ReflectionLabels(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  constexpr int reflections = 5000;
+  prepare(2, 100000, reflections);
+  vp.Npat = vp.nb_pattern_to_plot = 1;
+  for (int k = 1; k <= reflections; ++k) {
+    vp.X(k, 2) = 10.5f + 69.0f * static_cast<float>(k) / static_cast<float>(reflections);
+    vp.H_ref(k).hkl = "(" + std::to_string(k % 7) + " " + std::to_string(k % 5) + " " + std::to_string(k % 3) + ")";
+  }
+  vp.nombre_de_points(2) = reflections;
+  vp.reflexion_file = true;
+  vp.indices_hkl.write = true;
+  if (state.range(0) == 0) std::swap(vp.X(10, 1), vp.X(11, 1));
+  dessin();
+  const int window = menu_module().fenetre_principale;
+  for (auto _ : state) {
+    tlvr::realwin::Paint ups;
+    tlvr::realwin::start_autopaint(window, ups);
+    display_reflexion_text(ups);
+    tlvr::realwin::end_autopaint(ups);
+  }
+  state.SetItemsProcessed(state.iterations() * reflections);
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_ReflectionLabels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_LoadingAThreeColumnFile(benchmark::State& state) {
   tlvr::gui_kit::driver::start();

@@ -1,5 +1,5 @@
-// Stand-ins of the drawing parts not built yet: the texts on the plot, the
-// exports, the text windows and the warning with nothing loaded. Each records its call; the texts draw nothing.
+// Stand-ins of the drawing parts not built yet: the exports, the text windows
+// and the reflection lists. Each records its call.
 #pragma once
 
 #include <istream>
@@ -12,12 +12,6 @@
 
 namespace vantor {
 
-// Title and axis legends, the file names and the reflection texts.
-inline void display_legendes(tlvr::realwin::Paint& /*surface*/) { stand_in::record("display_legendes"); }
-inline void display_file_name(tlvr::realwin::Paint& /*surface*/) { stand_in::record("display_file_name"); }
-inline void display_reflexion_text(tlvr::realwin::Paint& /*surface*/) {
-  stand_in::record("display_reflexion_text");
-}
 // The file-information window and the reflection list window.
 inline void display_file_infos() { stand_in::record("display_file_infos"); }
 inline void liste_hkl() { stand_in::record("liste_hkl"); }

@@ -54,6 +54,7 @@ bool near(float a, float b, float tolerance = 1.0e-4f) { return std::fabs(a - b)
 
 TEST_F(VantorDrawing, TheGaussianIsDrawnInItsFrameWithItsGraduations) {
   start();
+  vp.legend_filename.write = false;  // its sample would add a line and a marker in the curve's colour
   load("gauss.xy", gaussian_pattern());
   dessin();
   // The frame: four lines in the frame colour, 0.003 of the width thick
@@ -180,6 +181,7 @@ TEST_F(VantorDrawing, FrameOptionsAndNegativeGraduations) {
 
 TEST_F(VantorDrawing, ClippingMarkersErrorBarsAndStyles) {
   start();
+  vp.legend_filename.write = false;  // its sample would add a line and a marker in the curve's colour
   load("clip.xy", "10 0\n20 100\n30 50\n40 0\n");
   vp.zoom = true;  // fixed limits: X 15 to 35, Y 0 to 60
   vp.zoom_Xmin = 15, vp.zoom_Xmax = 35, vp.zoom_Ymin = 0, vp.zoom_Ymax = 60;
@@ -297,6 +299,7 @@ TEST_F(VantorDrawing, HiddenPartsExcludedRegionsOrderAndFileNames) {
 
 TEST_F(VantorDrawing, NothingLoadedOpensNoPaintingPassAndNonFiniteValuesAreSkipped) {
   start();
+  vp.legend_filename.write = false;  // its sample would add a line and a marker in the curve's colour
   const std::size_t before = drv::drawn_items(core).size();
   dessin();
   EXPECT_EQ(drv::drawn_items(core).size(), before);
