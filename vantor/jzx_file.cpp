@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jzx_macr.h"
+#include "jzx_readers.h"
 #include "stand_ins/dialogs_standins.h"
 #include "jzx_cont.h"
 #include "stand_ins/readers_standins.h"
@@ -130,25 +131,95 @@ void dispatch_reader() {
   switch (f) {
     case 1:
     case 16: lecture_fichier_format1(); break;
+    case 2: lecture_fichier_instrm0(); break;
+    case 3: lecture_fichier_instrm1(); break;
+    case 4: lecture_fichier_instrm3(); break;
+    case 5: lecture_fichier_instrm4(); break;
+    case 6: lecture_fichier_instrm5(); break;
+    case 7: lecture_fichier_instrm6(); break;
+    case 8: lecture_fichier_instrm8(); break;
     case 9:
-      if (vp.BAXS_file.first) vp.file_type.UXD = true;
-      if (vp.BAXS_file.second) vp.file_type.DQL = true;
-      raw_format_reader(f);
+      if (vp.BAXS_file.first) {
+        vp.file_type.UXD = true;
+        data_socabim("single");
+      } else if (vp.BAXS_file.second) {
+        vp.file_type.DQL = true;
+        data_baxs_dql();
+      }
       break;
+    case 10: lecture_fichier_instrm11(); break;
+    case 11: read_gsas(); break;
+    case 12: data_cpi(); break;
+    case 13:
+      if (vp.PAN_file.UDF) data_panalytical_udf();
+      else if (vp.PAN_file.JCP) data_panalytical_jcp();
+      else if (vp.PAN_file.CSV) data_panalytical_csv();
+      else if (vp.PAN_file.XRDML) data_panalytical_xrdml("single");
+      else data_old_philips();
+      break;
+    case 14:
+      if (!vp.sigma_arrays) {
+        // Each bank keeps its sigmas in its own column: the sigmas of the
+        // patterns already loaded are lost.
+        vp.sigma_arrays = true;
+        vp.sigY.allocate(vp.MaxPoints, vp.MaxCourbes, 0.0f);
+        vp.sigma.allocate(vp.MaxCourbes, false);
+        vp.raw_sigma.allocate(vp.MaxCourbes, false);
+      }
+      lecture_fichier_instrm14();
+      if (vp.Lecture_ok) vp.file_type.INSTRM14 = true;
+      break;
+    case 15:
+      if (vp.RIGAKU_file.first) data_rigaku_txt();
+      else if (vp.RIGAKU_file.second) data_rigaku_asc();
+      break;
+    case 51:
+      data_esrf_multi_analysers();
+      if (vp.Lecture_ok) {
+        vp.file_type.ESRF_multi_anal = true;
+        vp.nb_pattern_to_plot = vp.Npat;
+        for (int p = 1; p <= vp.Npat; ++p) vp.sigma(p) = false;
+      }
+      break;
+    case 52: {
+      int counters = 50;
+      read_he3(counters);
+      if (vp.Lecture_ok) {
+        vp.file_type.DHE3 = true;
+        vp.Npat = vp.nb_pattern_to_plot = counters;
+        for (int p = 1; p <= counters; ++p) vp.sigma(p) = false;
+      }
+      break;
+    }
+    case 53:
+      read_mpd();
+      if (vp.Lecture_ok) {
+        vp.file_type.MPD = true;
+        vp.Npat = vp.nb_pattern_to_plot = 70;
+        for (int p = 1; p <= 70; ++p) vp.sigma(p) = false;
+      }
+      break;
+    case 54: data_hb4_hd8(); break;
+    case 55: read_hg7(); break;
     case 56:
       vp.file_type.UXD = true;
-      raw_format_reader(f);
+      data_socabim("multi");
+      break;
+    case 57:
+      read_hf5();
+      if (vp.Lecture_ok) {
+        vp.file_type.Dhf5 = true;
+        vp.change_legende = true;
+        vp.data_single_crystal = true;
+      }
       break;
     case 58:
       vp.PAN_file.XRDML = true;
-      raw_format_reader(f);
+      data_panalytical_xrdml("multi");
       break;
-    default:
-      if (format_row(f)) raw_format_reader(f);
-      else vp.Lecture_ok = false;  // no reader for that number
-      break;
+    default: vp.Lecture_ok = false; break;  // no reader for that number
   }
-  if (const Format_Row* r = format_row(f)) {
+  if (const Format_Row* r = format_row(f); r && vp.Lecture_ok) {
     vp.file_type.QUENDO = r->quendo;
     if (vp.Npat >= 1 && vp.Npat <= vp.MaxCourbes) {
       if (r->px_format != NO_CHANGE) vp.PX_format(vp.Npat) = r->px_format;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "stand_in_log.h"
 #include "vantor_params.h"
@@ -130,5 +131,46 @@ inline void get_extension_box(std::string& extension) {
 }
 // The modeless "reading" boxes.
 inline void create_reading_data_box(const std::string& kind) { stand_in::record("create_reading_data_box", kind); }
+
+}  // namespace vantor
+
+namespace vantor {
+
+// The data kind of an INSTRM = 11 file: 1 "normalised data", 2 "raw
+// un-normalised data" (the scripted answer; none cancels: click_on_ok false).
+inline int instrm11_data_type() {
+  stand_in::record("instrm11_data_type");
+  const int a = stand_in::next_answer("instrm11_data_type").value_or(0);
+  vp.click_on_ok = a != 0;
+  return a;
+}
+// "Type of GSAS data": the scripted answer 1 constant wavelength, 2 time of
+// flight sets data_tof; none cancels (Lecture_ok false).
+inline void dialog_box_2theta_tof() {
+  stand_in::record("dialog_box_2theta_tof");
+  const int a = stand_in::next_answer("dialog_box_2theta_tof").value_or(0);
+  vp.click_on_ok = a != 0;
+  vp.Lecture_ok = a != 0;
+  if (a == 1) vp.data_tof = false, vp.data_2theta = true;
+  if (a == 2) vp.data_tof = true, vp.data_2theta = false, vp.data_energy = false;
+}
+// Counts or counts per second for .uxd intensities: the scripted answer 1
+// counts, 2 counts per second sets data_CPS; none cancels (click_on_ok false).
+inline void dialog_box_cps() {
+  stand_in::record("dialog_box_cps");
+  const int a = stand_in::next_answer("dialog_box_cps").value_or(0);
+  vp.click_on_ok = a != 0;
+  if (a != 0) vp.data_CPS = a == 2;
+}
+// "Select reflexion to plot:": the scripted text is the label chosen among
+// those offered; none cancels (click_on_ok false).
+inline std::string select_hkl_dialog_box(const std::vector<std::string>& labels) {
+  std::string offered;
+  for (const std::string& l : labels) offered += l + "|";
+  stand_in::record("select_hkl_dialog_box", offered);
+  const auto a = stand_in::next_text("select_hkl_dialog_box");
+  vp.click_on_ok = a.has_value();
+  return a.value_or("");
+}
 
 }  // namespace vantor

@@ -131,9 +131,9 @@ TEST_F(VantorLoader, FailuresLeaveTheStoreAsItWas) {
   EXPECT_EQ(vp.Npat, 1);
   EXPECT_EQ(vp.nb_pattern_to_plot, 1);
   EXPECT_EQ(vp.nombre_de_points(1), 2);
-  EXPECT_EQ(stand_in::count("raw_format_reader"), 0);
-  EXPECT_FALSE(load("a.xy", "", 4)) << "another raw format reaches its reader's stand-in";
-  EXPECT_EQ(stand_in::details("raw_format_reader"), std::vector<std::string>{"4"});
+  drv::answer_button("Vantor message: ERROR in file " + dir->file("a.xy"), 1);
+  EXPECT_FALSE(load("a.xy", "", 4)) << "a column file read as a KW3 file ends inside its header";
+  EXPECT_EQ(last_message(), "Error reading line 3");
   EXPECT_EQ(vp.Npat, 1);
 }
 

@@ -1,0 +1,37 @@
+// Readers still to come: each records its call and reads nothing.
+#include "jzx_readers.h"
+#include "stand_ins/stand_in_log.h"
+#include "vantor_params.h"
+
+namespace vantor {
+
+namespace {
+void pending(const char* routine) {
+  stand_in::record(routine, vp.current_file_name);
+  vp.Lecture_ok = false;
+}
+}  // namespace
+
+void data_panalytical_udf() { pending("data_panalytical_udf"); }
+void data_panalytical_jcp() { pending("data_panalytical_jcp"); }
+void data_panalytical_csv() { pending("data_panalytical_csv"); }
+void data_panalytical_xrdml(const std::string&) { pending("data_panalytical_xrdml"); }
+void data_old_philips() { pending("data_old_philips"); }
+void data_socabim(const std::string&) { pending("data_socabim"); }
+void data_baxs_dql() { pending("data_baxs_dql"); }
+void data_esrf_multi_analysers() { pending("data_esrf_multi_analysers"); }
+void read_he3(int&) { pending("read_he3"); }
+void read_mpd() { pending("read_mpd"); }
+void data_hb4_hd8() { pending("data_hb4_hd8"); }
+void read_hg7() { pending("read_hg7"); }
+void read_hf5() { pending("read_hf5"); }
+void get_num_file_on_screen_features() { stand_in::record("get_num_file_on_screen_features"); }
+void plot_another_hkl(int direction, int& last) {
+  stand_in::record("plot_another_hkl", std::to_string(direction) + " " + std::to_string(last));
+}
+void select_hkl_reflexion() { stand_in::record("select_hkl_reflexion"); }
+void vovudaz(const std::string& mode) { stand_in::record("vovudaz", mode); }
+void proc_stop_vovudaz() { stand_in::record("proc_stop_vovudaz"); }
+void constant_time_normalization(const std::string&) { stand_in::record("constant_time_normalization"); }
+
+}  // namespace vantor

@@ -1,0 +1,118 @@
+// What the raw-data readers share: the lines of the open data file with the
+// step back one line, the report of a failed read through the common error
+// routine, the reader's own message boxes, the reads of list-directed values
+// and of fixed fields repeated over lines (the library's formatted text
+// runtime), the regular grid of a start-step-end header, and a pattern read
+// into buffers first and written into the store only when the whole file
+// has read, so that a failed load leaves the store as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlvr_fortran_io.h"
+
+namespace vantor::reading {
+
+namespace fio = tlvr::fortran_io;
+
+// One pattern as a reader builds it: points 1..n are elements 0..n-1.
+struct Scan {
+  std::vector<float> x, y, s;
+  int size() const { return static_cast<int>(y.size()); }
+  void resize(int n) {
+    const auto m = static_cast<std::size_t>(n > 0 ? n : 0);
+    x.resize(m);
+    y.resize(m);
+    s.resize(m);
+  }
+};
+
+// The next line of the data file: 0, or -1 at its end.
+int next_line(std::string& line);
+// Where the file stands, and back there (the step back one line).
+long long position();
+void back_to(long long where);
+// Back to the first line.
+void rewind_file();
+
+// The status of a read reported as every reader reports it (vp.ier, then
+// gestion_des_erreurs with the message); false when the reader must end.
+bool report(int status, std::string_view message);
+// The next header line: the end of the file there is reported with the
+// message like a read error (a header cut short is a damaged file).
+bool header_line(std::string& line, std::string_view message);
+// A data block that ends or does not read at a point: "Error reading the
+// data: point " + the number of the first point not read. Always false.
+bool data_error(int point);
+// A message box of the reader: the text with the caption, the log text (when
+// the log is on) and a blank log line; Lecture_ok false. Always false.
+bool own_message(const std::string& text, const std::string& caption, const std::string& log_text);
+// The caption "Vantor message: " + the file name.
+std::string file_caption();
+// "! Erroneous format !" with the caption of the file, logged.
+bool erroneous_format();
+// The "!! Max_Patterns = ..." warning of a file of more patterns than the
+// store holds (caption "Vantor warning:"); format_correct is cleared.
+void max_patterns_warning();
+
+// sqrt(|y|), 1.0 when not above 1.0e-5.
+float count_sigma(float y);
+
+// List-directed values of a text; the runtime's status (0, < 0 the text
+// ended first, > 0 a value that does not read), its error state kept.
+template <class... Args>
+int list_values(std::string_view text, Args&&... values) {
+  fio::Runtime_Error_Kept kept;
+  return fio::read_list(text, values...);
+}
+// Fixed fields of a text by the format.
+template <class... Args>
+int formatted_values(std::string_view text, std::string_view format, Args&&... values) {
+  fio::Runtime_Error_Kept kept;
+  return fio::read_formatted(text, format, values...);
+}
+
+// A list-directed read from the file of `count` values: it starts on a new
+// line and takes as many lines as it needs (tabs read as blanks); the rest
+// of its last line is skipped. The status: 0, < 0 the file ended first, > 0
+// a value that does not read; `read` is how many values were read.
+int read_free(std::vector<float>& values, int count, int& read);
+// The same for the point values of a data block: a value that does not read
+// or the end of the file before the last fails through data_error with the
+// point of the first value not read (values per point given).
+bool read_free_points(std::vector<float>& values, int points, int per_point = 1);
+
+// A block of fixed fields, `groups` groups of the fields in `group_format`
+// (e.g. "(F2.0,F6.0)", `fields` values of `group_width` columns), `per_line`
+// groups a line: values[k * fields + j] is field j of group k. A line
+// shorter than its groups reads blanks (0); a field that does not read or
+// the end of the file before the last group fails through data_error at the
+// group's point.
+bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std::string_view group_format,
+                       int fields, int group_width);
+
+// The number of points of a start-step-end header, int((max - min)/step +
+// 1.5); a step of 0 or of the wrong sign gives 0, a count beyond what an int
+// holds gives the largest int.
+int grid_count(float min, float step, float max);
+// X(i) = min + (i - 1) step (the running multiplier).
+void fill_grid(Scan& scan, float min, float step);
+// Refuses a count above MaxPoints with increase_maxpoints; true when it fits.
+bool fits(int count);
+// "! Problem with THmin, step & THmax !" unless the count is at least 2.
+bool enough_points(int count);
+// "! THmin <= THmax !" when the range is reversed, with its log text.
+bool range_in_order(float min, float max, const std::string& log_text);
+
+// Writes the scan into pattern p: its point count, X, Y and the sigmas in
+// column `sigma_column` of sigY.
+void commit(int p, const Scan& scan, int sigma_column = 1);
+
+// The text after the first occurrence of c (empty without one).
+std::string after_first(std::string_view text, char c);
+// The words of a text cut at blanks.
+std::vector<std::string> words(std::string_view text);
+
+}  // namespace vantor::reading
