@@ -4,6 +4,7 @@
 
 #include "jzx_cont.h"
 #include "jzx_macr.h"
+#include "jzx_tex2.h"
 #include "jzx_scal.h"
 #include "jzx_menu.h"
 #include "jzx_plot.h"

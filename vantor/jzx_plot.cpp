@@ -6,6 +6,7 @@
 #include <map>
 
 #include "jzx_macr.h"
+#include "jzx_text.h"
 #include "jzx_menu.h"
 #include "stand_ins/analysis_standins.h"
 #include "stand_ins/drawing_standins.h"

@@ -23,6 +23,21 @@ void treor_ins_affichage();
 void supercell_ins_affichage();
 // The About box.
 void text_about_vantor();
+
+// The reflections of the plotted X range written to "bragg.hkl" (number,
+// position, indices, phase, propagation vector) and shown in their window;
+// the positions in every X space written to "reflections_positions.lst" and
+// shown.
+void liste_hkl();
+void display_liste_reflexions();
+// A line of the information window of the reflections (of the fitting
+// procedure's reflections), opened on its first line.
+void affichage_info_reflexions(const std::string& text);
+void affichage_info_reflexions_xrf(const std::string& text);
+// The previous or next reflection on the plot: its line (and those of the
+// reflections at the same place) printed, and the reflection marked in red.
+void affichage_reflexion_precedente();
+void affichage_reflexion_suivante();
 // The text of the About box.
 std::string about_vantor_text();
 
