@@ -12,11 +12,6 @@ void pending(const char* routine) {
 }
 }  // namespace
 
-void data_panalytical_udf() { pending("data_panalytical_udf"); }
-void data_panalytical_jcp() { pending("data_panalytical_jcp"); }
-void data_panalytical_csv() { pending("data_panalytical_csv"); }
-void data_panalytical_xrdml(const std::string&) { pending("data_panalytical_xrdml"); }
-void data_old_philips() { pending("data_old_philips"); }
 void data_socabim(const std::string&) { pending("data_socabim"); }
 void data_baxs_dql() { pending("data_baxs_dql"); }
 void data_esrf_multi_analysers() { pending("data_esrf_multi_analysers"); }

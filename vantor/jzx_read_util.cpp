@@ -130,6 +130,17 @@ bool read_free_points(std::vector<float>& values, int points, int per_point) {
   return true;
 }
 
+bool parse_points(std::string_view text, int count, std::vector<float>& values) {
+  values.assign(static_cast<std::size_t>(count > 0 ? count : 0), 0.0f);
+  if (count <= 0) return true;
+  const std::vector<std::string_view> w = value_words(text);
+  if (list_values(text, values) == 0 && w.size() >= values.size()) return true;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k >= w.size() || list_values(w[k], values[k]) != 0) return data_error(static_cast<int>(k) + 1);
+  }
+  return true;
+}
+
 bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std::string_view group_format,
                        int fields, int group_width) {
   values.assign(static_cast<std::size_t>(groups > 0 ? groups * fields : 0), 0.0f);

@@ -84,6 +84,10 @@ int read_free(std::vector<float>& values, int count, int& read);
 // point of the first value not read (values per point given).
 bool read_free_points(std::vector<float>& values, int points, int per_point = 1);
 
+// `count` list-directed values of a text held in memory; the first that does
+// not read, or a text of fewer values, fails through data_error.
+bool parse_points(std::string_view text, int count, std::vector<float>& values);
+
 // A block of fixed fields, `groups` groups of the fields in `group_format`
 // (e.g. "(F2.0,F6.0)", `fields` values of `group_width` columns), `per_line`
 // groups a line: values[k * fields + j] is field j of group k. A line
