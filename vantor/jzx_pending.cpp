@@ -12,8 +12,6 @@ void pending(const char* routine) {
 }
 }  // namespace
 
-void data_socabim(const std::string&) { pending("data_socabim"); }
-void data_baxs_dql() { pending("data_baxs_dql"); }
 void data_esrf_multi_analysers() { pending("data_esrf_multi_analysers"); }
 void read_he3(int&) { pending("read_he3"); }
 void read_mpd() { pending("read_mpd"); }
@@ -27,6 +25,5 @@ void plot_another_hkl(int direction, int& last) {
 void select_hkl_reflexion() { stand_in::record("select_hkl_reflexion"); }
 void vovudaz(const std::string& mode) { stand_in::record("vovudaz", mode); }
 void proc_stop_vovudaz() { stand_in::record("proc_stop_vovudaz"); }
-void constant_time_normalization(const std::string&) { stand_in::record("constant_time_normalization"); }
 
 }  // namespace vantor

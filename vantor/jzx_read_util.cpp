@@ -29,6 +29,16 @@ void back_to(long long where) {
   c.stream().seekg(static_cast<std::streamoff>(where));
 }
 
+int lines_before() {
+  const long long here = position();
+  rewind_file();
+  int count = 0;
+  std::string line;
+  while (position() < here && next_line(line) == 0) ++count;
+  back_to(here);
+  return count;
+}
+
 void rewind_file() { data_channel().rewind(); }
 
 bool report(int status, std::string_view message) {

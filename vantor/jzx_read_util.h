@@ -34,6 +34,9 @@ int next_line(std::string& line);
 // Where the file stands, and back there (the step back one line).
 long long position();
 void back_to(long long where);
+// The number of lines before the current position (the lines the loader
+// skipped as comments and those read since).
+int lines_before();
 // Back to the first line.
 void rewind_file();
 
