@@ -40,12 +40,14 @@ int top_dialog(int dialog) {
   return dialog;
 }
 
-void field_changed_by_user(int dialog, int field) {
+void field_changed_by_user(int dialog, int field, int column, int row) {
   if (program_is_changing_fields) return;
   Win_Message m;
   m.win = top_dialog(dialog);
   m.value1 = field;
   m.value2 = field;
+  m.x = column;
+  m.y = row;
   push_message(FieldChanged, m);
 }
 

@@ -212,7 +212,9 @@ QTableWidget* build_grid(Field_Record& f, const Resource_Control& c, int dialog,
   fill_cells(g);
   int field = c.id;
   QObject::connect(g.table, &QTableWidget::itemChanged,
-                   [dialog, field](QTableWidgetItem*) { field_changed_by_user(dialog, field); });
+                   [dialog, field](QTableWidgetItem* item) {
+                     field_changed_by_user(dialog, field, item ? item->column() + 1 : 0, item ? item->row() + 1 : 0);
+                   });
   return g.table;
 }
 

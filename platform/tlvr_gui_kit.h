@@ -330,6 +330,8 @@ inline constexpr int StateDoubleClick = 32;  // the press is the second of a dou
 // drawing area does, with the dialog's number in win and the field's in
 // value2; x and y are pixels of the field, gx and gy its fraction (0 to 1, y
 // upwards), nwidth and nheight its new size.
+// A field-changed message of a grid carries the cell the user changed: its
+// column in x and its row in y, from 1 (both 0 for the other fields).
 struct Win_Message {
   int win = 0;      // window handle; the dialog number for dialog messages
   int value1 = 0;   // key, command, push button, mouse button, field left

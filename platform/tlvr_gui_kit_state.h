@@ -288,7 +288,7 @@ int mouse_button_number(Qt::MouseButton b);
 int input_state(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 void reset_message_switches();
 // The user changed a field: a field-changed message when they are switched on.
-void field_changed_by_user(int dialog, int field);
+void field_changed_by_user(int dialog, int field, int column = 0, int row = 0);
 
 // Menus and toolbars of a window: the menu bar of a resource (0 removes
 // it), a toolbar of a resource in a slot (0 empties it), the kit's action of

@@ -789,6 +789,51 @@ std::string grid_row_label(int dialog, int grid, int row) {
   return header ? to_std(header->text()) : std::string();
 }
 
+namespace {
+// The grid of a loaded dialog, found as the program addresses it.
+QTableWidget* dialog_grid(int dialog, int grid) {
+  if (kit().dialogs.find(dialog) == kit().dialogs.end()) return nullptr;
+  int keep = kit().current_dialog;
+  kit().current_dialog = dialog;
+  Field_Record* f = current_field(grid, FieldGrid);
+  kit().current_dialog = keep;
+  return f ? f->grid->table : nullptr;
+}
+QTableWidgetItem* dialog_grid_cell(int dialog, int grid, int column, int row) {
+  QTableWidget* t = dialog_grid(dialog, grid);
+  if (!t || row < 1 || column < 1 || row > t->rowCount() || column > t->columnCount()) return nullptr;
+  return t->item(row - 1, column - 1);
+}
+}  // namespace
+
+std::string grid_cell_text(int dialog, int grid, int column, int row) {
+  QTableWidgetItem* item = dialog_grid_cell(dialog, grid, column, row);
+  if (!item) return std::string();
+  if (item->flags().testFlag(Qt::ItemIsUserCheckable) || item->data(Qt::CheckStateRole).isValid())
+    return item->checkState() == Qt::Checked ? "1" : "0";
+  return to_std(item->text());
+}
+
+int grid_cell_colour(int dialog, int grid, int column, int row) {
+  QTableWidgetItem* item = dialog_grid_cell(dialog, grid, column, row);
+  if (!item || item->foreground().style() == Qt::NoBrush) return -1;
+  const QColor c = item->foreground().color();
+  return IRGB(c.red(), c.green(), c.blue());
+}
+
+std::string grid_column_title(int dialog, int grid, int column) {
+  QTableWidget* t = dialog_grid(dialog, grid);
+  if (!t || column < 1 || column > t->columnCount()) return std::string();
+  QTableWidgetItem* header = t->horizontalHeaderItem(column - 1);
+  return header ? to_std(header->text()) : std::string();
+}
+
+std::array<int, 2> grid_size(int dialog, int grid) {
+  QTableWidget* t = dialog_grid(dialog, grid);
+  if (!t) return {-1, -1};
+  return {t->rowCount(), t->columnCount()};
+}
+
 bool render_bitmap_png(int handle, const std::string& filename) {
   auto it = kit().bitmaps.find(handle);
   if (it == kit().bitmaps.end()) return false;

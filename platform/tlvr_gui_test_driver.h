@@ -211,6 +211,16 @@ int grid_cell_state(int dialog, int grid, int column, int row);
 // The label of a grid's row as the user sees it; blank when it has none or
 // there is no such row.
 std::string grid_row_label(int dialog, int grid, int row);
+// A grid cell as the user sees it: its text (a menu cell the entry's text, a
+// check box "1" ticked or "0"), blank when the cell is missing; its text
+// colour (red + 256 green + 65536 blue), -1 when it has the grid's default
+// or is missing.
+std::string grid_cell_text(int dialog, int grid, int column, int row);
+int grid_cell_colour(int dialog, int grid, int column, int row);
+// The title of a grid's column (blank when missing), and the grid's rows and
+// columns ({-1, -1} when the dialog or the grid is missing).
+std::string grid_column_title(int dialog, int grid, int column);
+std::array<int, 2> grid_size(int dialog, int grid);
 // Reads a non-interlaced PNG of 8-bit grey, grey-alpha, RGB, RGBA or palette
 // pixels into RGBA; false with `error` naming the file and the fault.
 bool read_png(const std::string& filename, Rgba_Image& image, std::string& error);

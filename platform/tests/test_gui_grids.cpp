@@ -184,10 +184,15 @@ TEST_F(GuiGrids, UserEditsOfCellsAreFieldChangedMessages) {
   ASSERT_EQ(next_message(m), gk::FieldChanged);
   EXPECT_EQ(m.win, Dialog);
   EXPECT_EQ(m.value1, Grid);
+  EXPECT_EQ(m.x, Coeff1) << "the cell changed: its column";
+  EXPECT_EQ(m.y, 2) << "and its row";
   drv::choose_cell_entry(Dialog, Grid, Variable1, 2, 2);
   EXPECT_EQ(next_message(m), gk::FieldChanged);
+  EXPECT_EQ(m.x, Variable1);
   drv::click_cell_check(Dialog, Grid, Fix, 2);
   EXPECT_EQ(next_message(m), gk::FieldChanged);
+  EXPECT_EQ(m.x, Fix);
+  EXPECT_EQ(m.y, 2);
   EXPECT_EQ(next_message(m), 0) << "one message for each change";
 
   float r = 0.0f;
@@ -213,4 +218,27 @@ TEST_F(GuiGrids, TheDriverReadsRowLabelsBack) {
   EXPECT_EQ(drv::grid_row_label(Dialog, Grid, 2), "");
   EXPECT_EQ(drv::grid_row_label(Dialog, Grid, 5), "") << "no such row";
   EXPECT_EQ(drv::grid_row_label(Dialog + 1, Grid, 1), "") << "no such dialog";
+}
+
+TEST_F(GuiGrids, TheDriverReadsCellTextsColoursTitlesAndSizesBack) {
+  gk::WDialogLoad(Dialog);
+  gk::WGridRows(Grid, 3);
+  EXPECT_EQ(drv::grid_size(Dialog, Grid), (std::array<int, 2>{3, 24}));
+  gk::WGridColumns(Grid, 4);
+  EXPECT_EQ(drv::grid_size(Dialog, Grid), (std::array<int, 2>{3, 4}));
+  EXPECT_EQ(drv::grid_size(Dialog, Grid + 1), (std::array<int, 2>{-1, -1}));
+  gk::WGridPutCellReal(Grid, Value, 2, 0.5f, "(f8.3)");
+  gk::WGridPutCellCheckBox(Grid, Fix, 2, 1);
+  EXPECT_EQ(drv::grid_cell_text(Dialog, Grid, Value, 2), "0.500");
+  EXPECT_EQ(drv::grid_cell_text(Dialog, Grid, Fix, 2), "1");
+  EXPECT_EQ(drv::grid_cell_text(Dialog, Grid, Fix, 1), "0");
+  EXPECT_EQ(drv::grid_cell_text(Dialog, Grid, Value, 9), "") << "no such row";
+  EXPECT_EQ(drv::grid_cell_colour(Dialog, Grid, Value, 2), -1) << "the grid's default";
+  gk::WGridColourCell(Grid, Value, 2, gk::IRGB(0, 0, 255), -1);
+  EXPECT_EQ(drv::grid_cell_colour(Dialog, Grid, Value, 2), gk::IRGB(0, 0, 255));
+  gk::WGridColourCell(Grid, Value, 2, gk::IRGB(0, 0, 0), -1);
+  EXPECT_EQ(drv::grid_cell_colour(Dialog, Grid, Value, 2), 0);
+  gk::WGridLabelColumn(Grid, Value, "U");
+  EXPECT_EQ(drv::grid_column_title(Dialog, Grid, Value), "U");
+  EXPECT_EQ(drv::grid_column_title(Dialog, Grid, 5), "") << "no such column";
 }
