@@ -3,9 +3,27 @@
 
 namespace tlvr::editor {
 
-void Phases_Dialog() { Dialog_Stand_In_Calls.emplace_back("Phases_Dialog"); }
-void Refinement_Dialog() { Dialog_Stand_In_Calls.emplace_back("Refinement_Dialog"); }
-void Constraints_Dialog() { Dialog_Stand_In_Calls.emplace_back("Constraints_Dialog"); }
-void Restraints_Dialog() { Dialog_Stand_In_Calls.emplace_back("Restraints_Dialog"); }
+namespace {
+void note(const std::string& name, int first = 0, int second = 0) {
+  std::string call = name;
+  if (first > 0) call += " " + std::to_string(first);
+  if (second > 0) call += " " + std::to_string(second);
+  Dialog_Stand_In_Calls.push_back(call);
+}
+}  // namespace
+
+void Constraints_Dialog() { note("Constraints_Dialog"); }
+void Restraints_Dialog() { note("Restraints_Dialog"); }
+void Background_Points_Dialog(int pattern) { note("Background_Points_Dialog", pattern); }
+void Background_Models_Dialog(int pattern) { note("Background_Models_Dialog", pattern); }
+void Micro_Absorption_Dialog(int pattern) { note("Micro_Absorption_Dialog", pattern); }
+void Magnetic_Atoms_Dialog(int phase) { note("Magnetic_Atoms_Dialog", phase); }
+void Rigid_Body_Atoms_Dialog(int phase) { note("Rigid_Body_Atoms_Dialog", phase); }
+void Symmetry_Mode_Atoms_Dialog(int phase) { note("Symmetry_Mode_Atoms_Dialog", phase); }
+void Propagation_Vectors_Dialog(int phase) { note("Propagation_Vectors_Dialog", phase); }
+void Integrated_Intensities_Dialog(int phase, int pattern) { note("Integrated_Intensities_Dialog", phase, pattern); }
+void Size_Strain_Dialog(int phase, int pattern) { note("Size_Strain_Dialog", phase, pattern); }
+void Hkl_Shifts_Dialog(int phase, int pattern) { note("Hkl_Shifts_Dialog", phase, pattern); }
+void Further_Parameters_Dialog(int phase, int pattern) { note("Further_Parameters_Dialog", phase, pattern); }
 
 }  // namespace tlvr::editor

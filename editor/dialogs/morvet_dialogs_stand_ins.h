@@ -1,6 +1,12 @@
 // Stand-ins of the editor's parameter dialogs that later work brings: the
-// Phases, Refinement, Constraints and Box/Restraints dialogs of the main
-// window. Each records its call in Dialog_Stand_In_Calls and changes nothing.
+// Constraints and Box/Restraints dialogs of the main window, and the
+// dialogs the pages of the Refinement dialog open besides the nuclear atoms,
+// the profile and the instrument parameters (background points and models,
+// micro-absorption, the atoms of magnetic, modulated, rigid-body and
+// symmetry-mode phases, propagation vectors, integrated intensities, size and
+// strain, hkl shifts, further parameters). Each records its call, with the
+// pattern or the phase and pattern it was given, in Dialog_Stand_In_Calls and
+// changes nothing.
 #pragma once
 
 #include <string>
@@ -8,12 +14,25 @@
 
 namespace tlvr::editor {
 
-// "Phases_Dialog", "Refinement_Dialog", "Constraints_Dialog", "Restraints_Dialog".
+// "Constraints_Dialog", "Restraints_Dialog", and for the others the name and
+// its numbers: "Background_Points_Dialog 1", "Size_Strain_Dialog 2 1" (phase
+// 2 in pattern 1), ...
 inline std::vector<std::string> Dialog_Stand_In_Calls;
 
-void Phases_Dialog();
-void Refinement_Dialog();
 void Constraints_Dialog();
 void Restraints_Dialog();
+
+void Background_Points_Dialog(int pattern);
+void Background_Models_Dialog(int pattern);
+void Micro_Absorption_Dialog(int pattern);
+// |Jbt| 1, 5, 10, 15: the grids of magnetic and modulated phases.
+void Magnetic_Atoms_Dialog(int phase);
+void Rigid_Body_Atoms_Dialog(int phase);
+void Symmetry_Mode_Atoms_Dialog(int phase);
+void Propagation_Vectors_Dialog(int phase);
+void Integrated_Intensities_Dialog(int phase, int pattern);
+void Size_Strain_Dialog(int phase, int pattern);
+void Hkl_Shifts_Dialog(int phase, int pattern);
+void Further_Parameters_Dialog(int phase, int pattern);
 
 }  // namespace tlvr::editor

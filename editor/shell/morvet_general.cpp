@@ -75,14 +75,6 @@ void fill_switch_grid(int count) {
   }
 }
 
-// A close request of the main window while a dialog waits: the dialog ends
-// as by Cancel and the main loop ends the program.
-bool main_window_closed(int kind, const gk::Win_Message& message) {
-  if (kind != gk::CloseRequest || message.win != gk::MainWindow) return false;
-  Editor.Main_Close_Pending = true;
-  return true;
-}
-
 void open_annealing_page() {
   const en::Search_Control_Type& s = en::Search_Control;
   gk::WDialogLoad(annealing_dialog);
@@ -175,6 +167,12 @@ void store_annealing_page() {
 
 }  // namespace
 
+bool Main_Window_Closed(int kind, const gk::Win_Message& message) {
+  if (kind != gk::CloseRequest || message.win != gk::MainWindow) return false;
+  Editor.Main_Close_Pending = true;
+  return true;
+}
+
 void Annealing_Options_Dialog() {
   open_annealing_page();
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
@@ -183,7 +181,7 @@ void Annealing_Options_Dialog() {
     int kind = 0;
     gk::Win_Message m;
     gk::WMessage(kind, m);
-    if (main_window_closed(kind, m)) break;
+    if (Main_Window_Closed(kind, m)) break;
     if (m.win != annealing_dialog) continue;
     gk::WDialogSelect(annealing_dialog);
     if (kind == gk::FieldChanged) {
@@ -246,7 +244,7 @@ void General_Dialog() {
     int kind = 0;
     gk::Win_Message m;
     gk::WMessage(kind, m);
-    if (main_window_closed(kind, m)) break;
+    if (Main_Window_Closed(kind, m)) break;
     if (m.win != general_dialog) continue;
     gk::WDialogSelect(general_dialog);
     if (kind == gk::FieldChanged && m.value1 == m.value2) {

@@ -21,6 +21,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tlvr::gui_kit {
+struct Win_Message;
+}
+
 namespace tlvr::editor {
 
 // ------------------------------------------------------------ resources
@@ -254,6 +258,10 @@ void Show_In_Text_Editor(const std::string& file, bool read_only);
 void Start_Program(const std::vector<std::string>& argv);
 
 // ------------------------------------------------------------ dialogs
+// A close request of the main window while a dialog waits: true (and the
+// close noted in Editor.Main_Close_Pending), so that the dialog ends as by
+// Cancel and the main loop ends the program.
+bool Main_Window_Closed(int kind, const gui_kit::Win_Message& message);
 void General_Dialog();
 void Annealing_Options_Dialog();
 

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "editor_test_support.h"
+#include "morvet_dialogs.h"
 #include "morvet_dialogs_stand_ins.h"
 #include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_state.h"
@@ -185,9 +186,17 @@ TEST_F(EditorProgram, WithoutToolsEmptyDoesNothing) {
 
 TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   control_file(two_phase_text);
+  // Phases and Refinement open their dialogs, closed here by Cancel.
+  for (int button : {ed::button_phases, ed::button_refinement}) {
+    drv::user_step([button] { drv::push_button(ed::main_dialog, button); });
+    drv::user_step([button] {
+      const int dialog = button == ed::button_phases ? ed::phases_dialog : ed::refinement_dialog;
+      EXPECT_TRUE(drv::dialog_shown(dialog)) << button;
+      drv::push_button(dialog, 2);
+    });
+  }
   drv::user_step([] {
-    for (int button : {ed::button_patterns, ed::button_phases, ed::button_refinement, ed::button_constraints,
-                       ed::button_restraints, ed::button_output})
+    for (int button : {ed::button_patterns, ed::button_constraints, ed::button_restraints, ed::button_output})
       drv::push_button(ed::main_dialog, button);
     drv::select_menu(ed::cmd_template);
     drv::select_menu(ed::cmd_irf_template);
@@ -197,8 +206,7 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   run_program({"x"});
   EXPECT_EQ(ed::Shell_Stand_In_Calls,
             (std::vector<std::string>{"Patterns_Dialog", "Output_Dialog", "Template_Dialog", "Irf_Template_Dialog"}));
-  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Phases_Dialog", "Refinement_Dialog",
-                                                                  "Constraints_Dialog", "Restraints_Dialog"}));
+  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Constraints_Dialog", "Restraints_Dialog"}));
   ASSERT_EQ(drv::help_pages().size(), 1u);
   EXPECT_EQ(drv::help_pages()[0], "/morvet_htman/index.htm");
 }

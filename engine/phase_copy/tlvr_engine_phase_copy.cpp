@@ -59,6 +59,24 @@ void assign(Engine_Array<T, R>& table, std::size_t d, int to, int from) {
   }
 }
 
+// ---- blanking one slot of a table
+template <class T, std::size_t N>
+void clear_slot(std::array<T, N>& table, int to) {
+  at1(table, to) = T{};
+}
+template <class T>
+void clear_slot(std::vector<T>& table, int to) {
+  if (to >= 1 && static_cast<std::size_t>(to) <= table.size()) table[static_cast<std::size_t>(to - 1)] = T{};
+}
+// Every element of an engine table whose first index is `to`.
+template <class T, std::size_t R>
+void clear_slot(Engine_Array<T, R>& table, int to) {
+  if (!table.allocated() || to < table.lower(0) || to > table.upper(0)) return;
+  const std::size_t extent = static_cast<std::size_t>(table.extent(0));
+  const std::span<T> e = table.elements();
+  for (std::size_t k = static_cast<std::size_t>(to - table.lower(0)); k < e.size(); k += extent) e[k] = T{};
+}
+
 // ---- the catalogue
 // Every value kept per phase, or per phase and pattern, slot `from` into
 // slot `to`.
@@ -131,43 +149,59 @@ void assign_phase(int to, int from) {
   assign(rb.Rb_Molecules_In_Phase, to, from);
 }
 
+// Every table kept per atom, handed to `op`.
+template <class Op>
+void for_each_atom_table(Op&& op) {
+  Atom_Parameters_Type& A = Atom_Parameters;
+  op(A.Atom_Value);
+  op(A.Atom_Code);
+  op(A.Atom_Number);
+  op(A.Saved_Atom_Code);
+  op(A.Atom_Label);
+  op(A.Atom_Type);
+  op(A.Atom_Remark);
+  op(A.In);
+  op(A.Fin);
+  op(A.N_t);
+  op(A.Spc);
+  op(A.Mag);
+  op(A.Vek);
+  op(A.Nki);
+  op(A.Dep);
+  op(A.Dvek);
+  op(A.Mult);
+  op(A.Covalent_Radius);
+  op(A.Wave_Count);
+  op(A.Wave_Integers);
+  op(Additional_Scattering.Atom_Species);
+  op(Object_Orientation.Set_Up);
+  op(Object_Orientation.Rotation);
+  op(Object_Orientation.Slots);
+  op(Symmetry_Mode_Positions.X);
+  op(Symmetry_Mode_Positions.Routes);
+  Rigid_Body_State_Type& rb = Rigid_Body_State;
+  op(rb.Label_Prefix);
+  op(rb.Label_Number);
+  op(rb.Rb_Cart);
+  op(rb.Rb_Sph_Coor);
+  op(rb.Rb_Beta);
+  op(rb.Position_Routes);
+  op(rb.Beta_Routes);
+}
+
 // Every value kept per atom, slot `from` into slot `to`.
 void assign_atom(int to, int from) {
-  Atom_Parameters_Type& A = Atom_Parameters;
-  assign(A.Atom_Value, 0, to, from);
-  assign(A.Atom_Code, 0, to, from);
-  assign(A.Atom_Number, 0, to, from);
-  assign(A.Saved_Atom_Code, 0, to, from);
-  assign(A.Atom_Label, to, from);
-  assign(A.Atom_Type, to, from);
-  assign(A.Atom_Remark, to, from);
-  assign(A.In, to, from);
-  assign(A.Fin, to, from);
-  assign(A.N_t, to, from);
-  assign(A.Spc, to, from);
-  assign(A.Mag, to, from);
-  assign(A.Vek, to, from);
-  assign(A.Nki, to, from);
-  assign(A.Dep, to, from);
-  assign(A.Dvek, to, from);
-  assign(A.Mult, to, from);
-  assign(A.Covalent_Radius, to, from);
-  assign(A.Wave_Count, to, from);
-  assign(A.Wave_Integers, to, from);
-  assign(Additional_Scattering.Atom_Species, 0, to, from);
-  assign(Object_Orientation.Set_Up, to, from);
-  assign(Object_Orientation.Rotation, to, from);
-  assign(Object_Orientation.Slots, to, from);
-  assign(Symmetry_Mode_Positions.X, to, from);
-  assign(Symmetry_Mode_Positions.Routes, to, from);
-  Rigid_Body_State_Type& rb = Rigid_Body_State;
-  assign(rb.Label_Prefix, to, from);
-  assign(rb.Label_Number, to, from);
-  assign(rb.Rb_Cart, to, from);
-  assign(rb.Rb_Sph_Coor, to, from);
-  assign(rb.Rb_Beta, to, from);
-  assign(rb.Position_Routes, to, from);
-  assign(rb.Beta_Routes, to, from);
+  for_each_atom_table([&](auto& table) {
+    if constexpr (requires { table.elements(); })
+      assign(table, 0, to, from);
+    else
+      assign(table, to, from);
+  });
+}
+
+// Every value kept per atom in slot `to` back to its value of a blank atom.
+void clear_atom(int to) {
+  for_each_atom_table([&](auto& table) { clear_slot(table, to); });
 }
 
 // The representation slots of the shared basis-function tables: those of a
@@ -361,6 +395,38 @@ Phase_Edit_Status Delete_Phase(int n) {
     for (int a = s1 + 1; a <= s1 + (Max_Atoms - s2); ++a) assign_atom(a, a + nat);
   if (reps > 0)
     for (int r = rep_before + 1; r + reps <= Max_Representation_Slots; ++r) assign_representation(r, r + reps);
+  return Phase_Edit_Status::done;
+}
+
+Phase_Edit_Status Resize_Phase_Atoms(int n, int nat) {
+  const int nph = Run_Flags.Nph;
+  if (!valid_phase(n, nph) || nat < 0) {
+    Write_Screen_Line(" => Error changing the atoms of a Phase. There is no phase number " + std::to_string(n) + "!");
+    return Phase_Edit_Status::phase_out_of_range;
+  }
+  const int s1 = atoms_before(n);
+  const int old = std::max(at1(Phase_Flags, n).Nat, 0);
+  const int total = atoms_before(nph + 1);
+  if (total - old + nat > Max_Atoms) {
+    Write_Screen_Line(" => Error changing the atoms of a Phase. The maximum number of atoms allowed is " +
+                      std::to_string(Max_Atoms) + "!");
+    return Phase_Edit_Status::atom_limit;
+  }
+  const int delta = nat - old;
+  if (delta < 0) {
+    // The last atoms of the phase go with their records; the atoms behind
+    // close the gap (ascending) and the slots freed at the top are blanked.
+    remove_records(Sash_Records, true, s1 + nat, s1 + old, total);
+    remove_records(Multipole_Records, false, s1 + nat, s1 + old, total);
+    for (int a = s1 + nat + 1; a - delta <= total; ++a) assign_atom(a, a - delta);
+    for (int a = total + delta + 1; a <= total; ++a) clear_atom(a);
+  } else if (delta > 0) {
+    // The atoms behind move up (descending, every source read before it is
+    // overwritten); the new atoms of the phase start blank.
+    for (int a = total + delta; a > s1 + nat; --a) assign_atom(a, a - delta);
+    for (int a = s1 + old + 1; a <= s1 + nat; ++a) clear_atom(a);
+  }
+  at1(Phase_Flags, n).Nat = nat;
   return Phase_Edit_Status::done;
 }
 

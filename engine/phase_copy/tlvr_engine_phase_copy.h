@@ -54,4 +54,14 @@ Phase_Edit_Status Copy_Phase(int n);
 // changes on failure.
 Phase_Edit_Status Delete_Phase(int n);
 
+// Gives phase n (1..Nph) `nat` atoms: the atoms of the following phases
+// move with every value kept per atom (codewords and their saved table
+// included) so that each phase keeps its own; added atoms, at the end of the
+// phase, start blank; removed atoms are the last ones of the phase, and the
+// form-factor records they own leave their lists. Sets Nat(n). Atoms of all
+// phases beyond 830 are refused with
+//   " => Error changing the atoms of a Phase. The maximum number of atoms allowed is 830!"
+// and nothing changes (so is a phase number outside 1..Nph).
+Phase_Edit_Status Resize_Phase_Atoms(int n, int nat);
+
 }  // namespace tlvr::engine
