@@ -35,10 +35,25 @@
 //   the Fourier lines). A calculation run (Cry 4) writes <code>.int, which a
 //   later run reads as its observations.
 //
+// Laue data (Uni 10)
+//   The set-up calls Read_Laue_Raw_Data(n, ph) for every phase ph of a Laue
+//   pattern n whose Irf is 4 or -4: the first call reads all of the
+//   pattern's reflection files and every phase gets the reflections its
+//   lines name (a file without the multiphase keyword gives them all to the
+//   phase of the first call). Then Setup_Laue_Reflection_Matching() makes
+//   the unique reflections of every Laue phase and matches each observed
+//   fundamental reflection to the one it measures:
+//       Laue_Data.Matched(n, r)               // its unique reflection, 0 none
+//       at1(Laue_Data.Unique, ph).hkl[u - 1]  // the indices of that one
+//   Every cycle, Calc_Laue_Intensities(n, NP) computes each unique structure
+//   factor once and the calculated intensity of every observation with its
+//   Lorentz factor, extinction, incident flux and detector efficiency.
+//
 // Stand-ins
-//   The Laue calculators, the simulations and the Laue agreement factors and
-//   reader are stand-ins until they are built: the set-up's run their test
-//   action (when one is set) and otherwise leave the data as they are,
+//   The domains form of the Laue calculator, the simulations and the Laue
+//   agreement factors are stand-ins until they are built: the set-up's run
+//   their test action (when one is set) and otherwise leave the data as
+//   they are,
 //       Simulate_Flipping_Ratios_Stand_In = [](int p, std::array<float, 16>& f) { f.fill(2.0f); };
 //   and the cycle's record their calls. The built routines of the cycle
 //   record their calls too, and a test action set runs in their place.
@@ -47,6 +62,7 @@
 #include <array>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,16 +100,12 @@ inline std::set<std::pair<int, int>> Integrated_Chi2_Warnings;
 inline std::vector<std::string> Integrated_Stand_In_Calls;
 inline std::function<void(const std::string& name, int pattern, int phase)> Integrated_Stand_In_Action;
 
-// Reads the phase's Laue (or monochromatic) raw intensity data for the
-// pattern.
-void Read_Laue_Raw_Data(int pattern, int phase);
 // Simulates the flipping ratios of the pattern with the current model and
 // gives, for each phase, the ratio of its summed observed-like to its summed
 // calculated-like contributions (0 when the calculated sum is not
 // positive). The stand-in gives 1 for every phase.
 void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors);
 
-inline std::function<void(int pattern, int phase)> Read_Laue_Raw_Data_Stand_In;
 
 // The data-reduction file .mrg of the reflection lines written to `unit`
 // (merged with the space group and cell of `phase`), and the merged
@@ -102,6 +114,114 @@ inline std::function<void(int pattern, int phase)> Read_Laue_Raw_Data_Stand_In;
 void Write_Mrg_File(int unit, int phase);
 void Write_Merged_Int(int pattern, int phase, float& result);
 inline std::function<void(int pattern, std::array<float, 16>& factors)> Simulate_Flipping_Ratios_Stand_In;
+
+// ------------------------------------------------------------ Laue data
+// Reads the phase's Laue (or monochromatic) raw intensity data for the
+// pattern (see "Laue data" above). Every error ends the run through the stop
+// box after a screen and listing line naming the file, the line and the
+// field.
+void Read_Laue_Raw_Data(int pattern, int phase);
+// The unique reflections of every phase of a Laue pattern, the match of
+// every observation of every Laue pattern to them, and the histogram of the
+// observed wavelengths in exp_wavelength_histogram.dat. Refuses a reference
+// wavelength of Chebyshev corrections outside the pattern's range.
+void Setup_Laue_Reflection_Matching();
+// The match of the observations of pattern n (a Laue pattern) and its
+// histogram file.
+void Match_Laue_Reflections(int pattern);
+
+// The unique reflections of one phase, by ascending sin(theta)/lambda: their
+// indices, s, whether an observation measures them (only those are
+// calculated) and their squared structure factor of the last cycle.
+struct Laue_Unique_List {
+  std::vector<std::array<int, 3>> hkl;
+  std::vector<float> s;
+  std::vector<char> measured;
+  std::vector<float> f2;
+  int Count() const { return static_cast<int>(hkl.size()); }
+  bool operator==(const Laue_Unique_List&) const = default;
+};
+// The wavelength and the correction factors of each calculated observation,
+// at a running index that restarts with every phase (the correction file's
+// columns); Count the entries the last phase wrote.
+struct Laue_Correction_Listing {
+  std::vector<float> lambda, flux, absorption, efficiency, extinction;
+  std::vector<std::array<int, 3>> hkl;
+  int Count = 0;
+  int Size() const { return static_cast<int>(lambda.size()); }
+  bool operator==(const Laue_Correction_Listing&) const = default;
+};
+// One reflection line of a Laue file, kept until its phase takes it.
+struct Laue_Raw_Reflection {
+  std::array<int, 3> hkl{};
+  int nvk = 0;
+  float intensity = 0.0f, sigma = 0.0f;
+  std::array<float, 7> x{};  // x1, d, x3, x4, lambda, x6, x7
+  int phase = 1;             // of the line (multiphase files), else the first call's
+  int file = 1;              // 1-based among the pattern's files
+  bool operator==(const Laue_Raw_Reflection&) const = default;
+};
+inline constexpr int Laue_Histogram_Bins = 100;
+// The Laue part of a run. Reset by every run's set-up (Reset_Laue_Data);
+// filled by the reader (Files_Read, Pending), the matching (Phase_Flag,
+// Unique, Match, Histogram, Corrections sized) and the calculation (f2 of the
+// unique lists, Corrections); read by the agreement factors and the final
+// files of Laue data.
+struct Laue_Data_Type {
+  std::array<bool, Max_Patterns> Files_Read{};
+  // The lines of each pattern (index pattern - 1) for each phase (phase - 1)
+  // not yet taken by their phase.
+  std::array<std::array<std::vector<Laue_Raw_Reflection>, Max_Phases>, Max_Patterns> Pending;
+  std::array<int, Max_Phases> Phase_Flag{};  // 1: the phase has Laue data
+  int Nphases = 0;
+  std::array<Laue_Unique_List, Max_Phases> Unique;  // by phase number
+  // The unique reflection each observation r of pattern p measures (0 none),
+  // at [p - 1][r].
+  std::array<std::vector<int>, Max_Patterns> Match;
+  std::array<int, Laue_Histogram_Bins> Histogram{};
+  Laue_Correction_Listing Corrections;
+  int& Matched(int p, int r);
+  bool operator==(const Laue_Data_Type&) const = default;
+};
+inline Laue_Data_Type Laue_Data;
+void Reset_Laue_Data();
+
+// The wavelength-dependent corrections of Laue pattern n at lambda: with
+// b_i = T_i(x(lambda)) - T_i(x(lambda_ref)) (Chebyshev polynomials of the
+// wavelength reduced onto [-1, 1] by the pattern's range) and S = sum a_i b_i,
+// the value exp(-S) (derivatives -exp(-S) b_i) or S (derivatives b_i); the
+// derivatives are written when d is given and a holds terms.
+float Chebyshev_Exp_Correction(int n, float lambda, std::span<const float> a, std::span<float> d = {});
+float Chebyshev_Sum_Correction(int n, float lambda, std::span<const float> a, std::span<float> d = {});
+// The flux of the pattern's incident spectrum (points N >= 3 of the control
+// file, fluxes in global slots 41..) interpolated at lambda, with the
+// refined-parameter numbers and weights of the two points; outside the
+// points the flux 1 and in_range false, codes and weights left as they were.
+// At the last point the flux is that point's.
+struct Spectrum_Point_Weights {
+  int i1 = 0, i2 = 0;
+  float w1 = 0.0f, w2 = 0.0f;
+  int j = 0;  // the lower point
+};
+float Incident_Spectrum_Interpolate(int n, float lambda, Spectrum_Point_Weights& weights, bool& in_range);
+// The correction CORR(r, n) of observation r of phase ph: Lorentz factor,
+// extinction (models 1 and 4), incident flux and detector efficiency, with
+// the logarithmic derivatives of their refined coefficients written into
+// DERIV; the structure derivatives already in DERIV(1..np) (logarithmic)
+// take the extinction's share. hkl the indices of its unique reflection,
+// s its sin(theta)/lambda, f2 its squared structure factor, index the
+// running index of the correction listing.
+void Laue_Correction(int n, int r, int ph, const std::array<float, 3>& hkl, float s, float lambda, float f2, int index,
+                     int np);
+
+// The squared structure factor of one reflection of a phase for the Laue
+// calculators, by the phase type (nuclear, magnetic with domains and
+// chiralities, or both); ivk the reflection's propagation vector, 0 for a
+// fundamental. The structure routines add their derivatives to DERIV, the
+// populations and the chiral fraction theirs here. Types that compute
+// nothing give 0.
+float Intensity_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int offset, int cen,
+                            const std::array<int, 3>& hkl, const std::array<float, 3>& q, float s2, int ivk);
 
 // ------------------------------------------------ calculated values
 // The profile slot of the scale factor of each reflection code |ICOD| 0 .. 24

@@ -165,10 +165,11 @@ void accumulate(std::vector<float>& L, float c, int np) {
   for (int i = 1; i <= np; ++i) L[static_cast<std::size_t>(i - 1)] += c * D(i);
 }
 
-// The weighted observation Fo against the calculated value ic with the
-// derivatives L, added to VX and to the upper triangle of RJAC.
-void add_observation(int n, int ph, int j, float fo, float sigma, float ic, const std::vector<float>& L, int np,
-                     bool relative_contribution, std::vector<int>& used) {
+}  // namespace
+
+void detail::Add_Integrated_Observation_To_Normal_Equations(int n, int ph, int j, float fo, float sigma, float ic,
+                                                            const std::vector<float>& L, int np,
+                                                            bool relative_contribution, std::vector<int>& used) {
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);
   const Pattern_Flags_Type& s = Pattern_Slot(n);
   const float d = fo - ic;
@@ -212,6 +213,8 @@ void add_observation(int n, int ph, int j, float fo, float sigma, float ic, cons
     }
   }
 }
+
+namespace {
 
 [[noreturn]] void stop_without_partner_slot(int ph, int n) {
   const std::string text = " => No free reflection slot for the lambda/2 contribution of phase" +
@@ -341,7 +344,8 @@ void calculate(int n, int np, bool with_domains) {
   std::vector<int> used;
   detail::Walk_Integrated_Observations(n, np, with_domains, [&](int ph, int j, float ic, const std::vector<float>& L) {
     const Reflection_Arrays_Type& R = Reflection_Arrays;
-    add_observation(n, ph, j, R.FOBS(j, n), R.SIGM(j, n), ic, L, static_cast<int>(L.size()), !with_domains, used);
+    detail::Add_Integrated_Observation_To_Normal_Equations(n, ph, j, R.FOBS(j, n), R.SIGM(j, n), ic, L,
+                                                           static_cast<int>(L.size()), !with_domains, used);
   });
 }
 

@@ -108,6 +108,30 @@ void store_magnetic_part(int j, int n, float value) {
   if (stored.contains({j, n})) stored(j, n) = value;
 }
 
+// The two chiralities mixed by the chiral fraction, with the fraction's
+// derivative.
+float chiral_mixture(const Call& c, Magnetic_Routine routine) {
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  const float fraction = P.Profile_Value(c.phase, chiral_fraction_slot, c.n);
+  const float m1 = weighted(1.0f - fraction, [&] { return magnetic(c, routine); });
+  const float m2 = weighted(fraction, [&] { return magnetic(c, routine, {.conjugate = true}); });
+  add_derivative(P.Profile_Number(c.phase, chiral_fraction_slot, c.n), m2 - m1);
+  return fraction * m2 + (1.0f - fraction) * m1;
+}
+
+// The domain line of the first cycle in <code>_mdom.hkl.
+void write_domain_line(const Magnetic_Domain_Set_Type* set, int n, const std::array<float, 3>& q, float magnetic_part,
+                       const detail::Magnetic_Domain_Contributions& work) {
+  if (!set || Pattern_Slot(n).Hkl != 10 || Refinement_Control.Current_Cycle != 1 ||
+      !fio::is_unit_open(domain_contributions_unit))
+    return;
+  std::vector<float> values = {q[0], q[1], q[2], magnetic_part};
+  for (int i = 0; i < work.count; ++i) values.push_back(work.g1[static_cast<std::size_t>(i)]);
+  if (work.chiral)
+    for (int i = 0; i < work.count; ++i) values.push_back(work.g2[static_cast<std::size_t>(i)]);
+  fio::write_formatted(domain_contributions_unit, "(3F7.2,48F10.4)", values);
+}
+
 }  // namespace
 
 namespace detail {
@@ -148,6 +172,24 @@ float Magnetic_Part_Of_Domains(const Magnetic_Domain_Contributions_Call& call, M
 
 }  // namespace detail
 
+namespace {
+
+// The full magnetic part: domains with their populations (and second
+// chiralities), or the two chiralities mixed by the chiral fraction.
+float full_magnetic_part(const Call& c, const Phase_Flags_Type& f, const Magnetic_Domain_Set_Type* set,
+                         detail::Magnetic_Domain_Contributions& work) {
+  const Magnetic_Routine routine = full_routine(f);
+  if (set) {
+    const detail::Magnetic_Domain_Contributions_Call call{
+        c.n, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, set, static_cast<int>(routine), true, true};
+    return detail::Magnetic_Part_Of_Domains(call, work);
+  }
+  if (f.Chirality_Domains) return chiral_mixture(c, routine);
+  return magnetic(c, routine);
+}
+
+}  // namespace
+
 float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int offset, int cen,
                              const std::array<int, 3>& hkl, const std::array<float, 3>& q, float s2) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
@@ -159,28 +201,8 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
   float result = 0.0f;
   float magnetic_part = 0.0f;
 
-  // The two chiralities mixed by the chiral fraction.
-  const auto chiral_mix = [&](Magnetic_Routine routine) {
-    const Profile_Parameters_Type& P = Profile_Parameters;
-    const float fraction = P.Profile_Value(phase, chiral_fraction_slot, n);
-    const float m1 = weighted(1.0f - fraction, [&] { return magnetic(c, routine); });
-    const float m2 = weighted(fraction, [&] { return magnetic(c, routine, {.conjugate = true}); });
-    add_derivative(P.Profile_Number(phase, chiral_fraction_slot, n), m2 - m1);
-    return fraction * m2 + (1.0f - fraction) * m1;
-  };
-
-  // The full magnetic part: domains with their populations, or the two
-  // chiralities mixed by the chiral fraction.
-  const auto full_magnetic = [&] {
-    const Magnetic_Routine routine = full_routine(f);
-    if (set) {
-      const detail::Magnetic_Domain_Contributions_Call call{
-          n, j, phase, nsym, nat, offset, cen, q, s2, set, static_cast<int>(routine), true, true};
-      return detail::Magnetic_Part_Of_Domains(call, work);
-    }
-    if (f.Chirality_Domains) return chiral_mix(routine);
-    return magnetic(c, routine);
-  };
+  const auto chiral_mix = [&](Magnetic_Routine routine) { return chiral_mixture(c, routine); };
+  const auto full_magnetic = [&] { return full_magnetic_part(c, f, set, work); };
 
   const int t = R.IHKL(j, n);
   switch (f.Jbt) {
@@ -249,15 +271,51 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
     default: result = 0.0f; break;
   }
 
-  // The domain line of the first cycle.
-  if (set && Pattern_Slot(n).Hkl == 10 && Refinement_Control.Current_Cycle == 1 &&
-      fio::is_unit_open(domain_contributions_unit)) {
-    std::vector<float> values = {q[0], q[1], q[2], magnetic_part};
-    for (int i = 0; i < work.count; ++i) values.push_back(work.g1[static_cast<std::size_t>(i)]);
-    if (work.chiral)
-      for (int i = 0; i < work.count; ++i) values.push_back(work.g2[static_cast<std::size_t>(i)]);
-    fio::write_formatted(domain_contributions_unit, "(3F7.2,48F10.4)", values);
+  write_domain_line(set, n, q, magnetic_part, work);
+  return result;
+}
+
+float Intensity_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int offset, int cen,
+                            const std::array<int, 3>& hkl, const std::array<float, 3>& q, float s2, int ivk) {
+  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
+  const Call c{n, j, phase, nsym, nat, offset, cen, q, s2};
+  const Magnetic_Domain_Set_Type* set = domain_set(phase);
+  detail::Magnetic_Domain_Contributions work;
+  float result = 0.0f;
+  float magnetic_part = 0.0f;
+  switch (f.Jbt) {
+    case 0: Structure_Factor(n, j, phase, nsym, nat, offset, cen, q, s2, result); break;
+    case 4: Strf_Rigid_Body(n, j, phase, nsym, nat, offset, cen, q, s2, result); break;
+    case 6:
+    case -6: Structure_Factor_Jbt6(n, j, phase, nsym, nat, offset, cen, q, s2, result); break;
+    case 5:
+    case -5:
+      Magnetic_Sf_Conical(n, j, phase, nsym, nat, offset, cen, hkl, q, s2, result);
+      store_magnetic_part(j, n, result);
+      break;
+    case 10:
+    case -10:
+      if (ivk == 0) {
+        // A fundamental reflection: the nuclear part, and the magnetic part
+        // of a commensurate structure or of a phase marked "Mag".
+        float nuclear = 0.0f;
+        Structure_Factor(n, j, phase, nsym, nat, offset, cen, q, s2, nuclear);
+        if ((sym.MagMat > 0 && f.Nvk == 0) || sym.Mag_Below == 1) magnetic_part = full_magnetic_part(c, f, set, work);
+        store_magnetic_part(j, n, magnetic_part);
+        result = nuclear + magnetic_part;
+        break;
+      }
+      [[fallthrough]];  // a satellite is purely magnetic
+    case 1:
+    case -1:
+      magnetic_part = full_magnetic_part(c, f, set, work);
+      store_magnetic_part(j, n, magnetic_part);
+      result = magnetic_part;
+      break;
+    default: result = 0.0f; break;
   }
+  write_domain_line(set, n, q, magnetic_part, work);
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tlvr_engine_integrated.h"
+#include "tlvr_engine_integrated_internal.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -104,6 +105,50 @@ void raise_extinction_warning(const std::array<float, 3>& hkl) {
 
 }  // namespace
 
+namespace detail {
+
+void Raise_Extinction_Warning(const std::array<float, 3>& hkl) { raise_extinction_warning(hkl); }
+
+Shelx_Extinction Shelx_Extinction_Of(int pattern, int phase, float ff, float lambda, float sin_2theta, float s2,
+                                     const std::array<float, 3>& hkl) {
+  Profile_Parameters_Type& P = Profile_Parameters;
+  const auto ext = [&](int i) -> float& { return P.Profile_Value(phase, first_extinction_slot + i - 1, pattern); };
+  const int model = at1(Phase_Flags, phase).Ext_Model;
+  const float lambda3 = lambda * lambda * lambda;
+  Shelx_Extinction e;
+  if (model == 1) {
+    const float mm = 0.001f * lambda3 * ff / sin_2theta;
+    if (ext(1) < 0.0f) ext(1) = 1.0e-5f;
+    const float base = 1.0f + ext(1) * mm;
+    if (!(base > 0.0f) || !std::isfinite(base)) {
+      e.formed = false;
+      return e;
+    }
+    e.y = 1.0f / std::sqrt(base);
+    e.dlny_dext[0] = -0.5f * mm * e.y * e.y;
+    e.dlny_dlnff = -0.5f * ext(1) * mm * e.y * e.y;
+  } else if (model == 4) {
+    const int jtyp = Phase_Pattern(phase, pattern).Jtyp;
+    const float k = (jtyp == 0 || jtyp == 2) ? 1.0e-6f : 1.0e-3f;
+    const float mm = 0.25f * k * lambda3 * ff / (sin_2theta * s2);
+    const std::array<float, 6> t = {hkl[0] * hkl[0], hkl[1] * hkl[1], hkl[2] * hkl[2],
+                                    hkl[0] * hkl[1], hkl[0] * hkl[2], hkl[1] * hkl[2]};
+    float q = 0.0f;
+    for (int i = 1; i <= 6; ++i) q += ext(i) * at1(t, i);
+    const float base = 1.0f + mm * q;
+    if (!(base > 0.0f) || !std::isfinite(base)) {
+      e.formed = false;
+      return e;
+    }
+    e.y = 1.0f / std::sqrt(base);
+    for (int i = 1; i <= 6; ++i) at1(e.dlny_dext, i) = -0.5f * mm * e.y * e.y * at1(t, i);
+    e.dlny_dlnff = -0.5f * mm * q * e.y * e.y;
+  }
+  return e;
+}
+
+}  // namespace detail
+
 std::string_view Extinction_Model_Name(int model) {
   return model >= 1 && model <= 4 ? model_names[static_cast<std::size_t>(model)] : model_names[0];
 }
@@ -163,7 +208,6 @@ void Extinction_Correction(int pattern, int reflection, int phase, const std::ar
   const float theta = std::asin(sin_theta);
   const float sin_2theta = std::sin(2.0f * theta);
   const float ff = R.FF(reflection, pattern);
-  const float lambda3 = lambda * lambda * lambda;
   const auto ext = [&](int i) -> float& { return P.Profile_Value(phase, first_extinction_slot + i - 1, pattern); };
   const auto code = [&](int i) { return P.Profile_Number(phase, first_extinction_slot + i - 1, pattern); };
   // A correction without a real value is fixed like one out of reach.
@@ -173,33 +217,15 @@ void Extinction_Correction(int pattern, int reflection, int phase, const std::ar
   };
 
   switch (model) {
-    case 1: {
-      const float mm = 0.001f * lambda3 * ff / sin_2theta;
-      if (ext(1) < 0.0f) ext(1) = 1.0e-5f;
-      const float base = 1.0f + ext(1) * mm;
-      if (!(base > 0.0f) || !std::isfinite(base)) return not_formed();
-      const float y = 1.0f / std::sqrt(base);
-      corr = m * y;
-      slope = m * (-0.5f * ext(1) * mm * y * y * y);
-      // d(FF y)/dExt1 relative to y: DERIV times the scale and CORR is the
-      // derivative of the calculated intensity, the multiplier included.
-      set_derivative(code(1), ff * (-0.5f * mm * y * y * y) / y);
-      return;
-    }
+    case 1:
     case 4: {
-      const float k = (pp.Jtyp == 0 || pp.Jtyp == 2) ? 1.0e-6f : 1.0e-3f;
-      const float mm = 0.25f * k * lambda3 * ff / (sin_2theta * s2);
-      const std::array<float, 6> t = {hkl[0] * hkl[0], hkl[1] * hkl[1], hkl[2] * hkl[2],
-                                      hkl[0] * hkl[1], hkl[0] * hkl[2], hkl[1] * hkl[2]};
-      float q = 0.0f;
-      for (int i = 1; i <= 6; ++i) q += ext(i) * at1(t, i);
-      const float base = 1.0f + mm * q;
-      if (!(base > 0.0f) || !std::isfinite(base)) return not_formed();
-      const float y = 1.0f / std::sqrt(base);
-      corr = m * y;
-      const float dy_dq = -0.5f * mm * y * y * y;
-      slope = m * dy_dq * q;
-      for (int i = 1; i <= 6; ++i) set_derivative(code(i), ff * dy_dq * at1(t, i) / y);
+      const detail::Shelx_Extinction e = detail::Shelx_Extinction_Of(pattern, phase, ff, lambda, sin_2theta, s2, hkl);
+      if (!e.formed) return not_formed();
+      corr = m * e.y;
+      slope = m * e.y * e.dlny_dlnff;
+      // d(FF y)/dExt relative to y: DERIV times the scale and CORR is the
+      // derivative of the calculated intensity, the multiplier included.
+      for (int i = 1; i <= (model == 1 ? 1 : 6); ++i) set_derivative(code(i), ff * at1(e.dlny_dext, i));
       return;
     }
     default: {

@@ -88,6 +88,32 @@ struct Magnetic_Domain_Contributions {
 };
 float Magnetic_Part_Of_Domains(const Magnetic_Domain_Contributions_Call& call, Magnetic_Domain_Contributions& work);
 
+// The Shelx-like extinction factor y of models 1 (Ext1) and 4 (Ext1..Ext6 on
+// the products of the indices) of phase `phase` in pattern `pattern` for a
+// reflection of squared structure factor ff, with d ln y / d Ext_i and
+// d ln y / d ln ff; other models give y = 1. A negative Ext1 of model 1 is
+// reset to 1e-5 in the parameter table. formed is false where y has no
+// real value.
+struct Shelx_Extinction {
+  float y = 1.0f;
+  std::array<float, 6> dlny_dext{};
+  float dlny_dlnff = 0.0f;
+  bool formed = true;
+};
+Shelx_Extinction Shelx_Extinction_Of(int pattern, int phase, float ff, float lambda, float sin_2theta, float s2,
+                                     const std::array<float, 3>& hkl);
+// The extinction warning for a reflection whose correction was fixed to 1.
+void Raise_Extinction_Warning(const std::array<float, 3>& hkl);
+
+// The weighted observation fo (sigma) of reflection j of phase ph in pattern
+// n against the calculated value ic with its derivatives L (by the refined
+// parameters 1 .. np), added to VX and the upper triangle of RJAC by the
+// pattern's weighting scheme; with relative_contribution the pattern's
+// weight in the joint refinement multiplies it.
+void Add_Integrated_Observation_To_Normal_Equations(int n, int ph, int j, float fo, float sigma, float ic,
+                                                    const std::vector<float>& L, int np, bool relative_contribution,
+                                                    std::vector<int>& used);
+
 // Records the call of a routine of the cycle in Integrated_Stand_In_Calls;
 // true when a test action is set, which then runs in place of the routine.
 bool Integrated_Call_Replaced(const char* name, int pattern, int phase);

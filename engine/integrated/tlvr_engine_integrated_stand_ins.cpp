@@ -19,7 +19,6 @@ bool Integrated_Call_Replaced(const char* name, int pattern, int phase) {
 }
 }  // namespace detail
 
-void Calc_Laue_Intensities(int p, int) { record("Calc_Laue_Intensities", p); }
 void Calc_Laue_Intensities_Domains(int p, int) { record("Calc_Laue_Intensities_Domains", p); }
 void Simulate_Flipping_Ratios(int p, std::string&) { record("Simulate_Flipping_Ratios", p); }
 // Until the simulation is built, the calculated values come from the
@@ -31,10 +30,6 @@ void Laue_Agreement_Factors(int p, int ph, int, int) { record("Laue_Agreement_Fa
 
 void Write_Mrg_File(int unit, int phase) { record("Write_Mrg_File", unit, phase); }
 void Write_Merged_Int(int pattern, int phase, float&) { record("Write_Merged_Int", pattern, phase); }
-
-void Read_Laue_Raw_Data(int pattern, int phase) {
-  if (Read_Laue_Raw_Data_Stand_In) Read_Laue_Raw_Data_Stand_In(pattern, phase);
-}
 
 void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors) {
   factors.fill(1.0f);

@@ -6,6 +6,7 @@
 
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_integrated.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
@@ -158,6 +159,7 @@ void Reset_Setup_Data() {
   Laue_Working_Tensor = {};
   Numerical_Profile = Numerical_Profile_Type{};
   Domain_Contributions_Started = false;
+  Reset_Laue_Data();
   if (Background_Profile_Values.allocated()) {
     const auto bytes = Engine_Array<float, 3>::byte_size(
         {Background_Profile_Values.extent(0), Background_Profile_Values.extent(1), Background_Profile_Values.extent(2)});
@@ -230,7 +232,8 @@ void Setup_Run() {
   for (int ph = 1; ph <= phase_count(); ++ph) set_up_phase(ph);
 
   enter_step(23);
-  if (some_pattern_has_laue_data()) Assign_Laue_Wavelengths();
+  // The observations of Laue patterns matched to their unique reflections.
+  if (some_pattern_has_laue_data()) Setup_Laue_Reflection_Matching();
   // The first decoding left multipliers in the codeword cells: they become
   // codewords again (with the set-up's corrections) before the decoding.
   if (Codeword_State.Codes_Decoded) Encode_Codewords();

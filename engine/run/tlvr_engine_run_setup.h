@@ -223,9 +223,6 @@ struct Reflection_Block {
   int last = 0;
 };
 Reflection_Block Phase_Reflection_Block(int phase, int n);
-// Step 23: the wavelengths of Laue reflections (a service of the
-// integrated-intensity data, standing in here until they are built).
-void Assign_Laue_Wavelengths();
 // Steps 25 and 26: the limits echo with the conversion of cell limits, and
 // the settings of a global search.
 // Echo_Parameter_Limits also turns limits given on the direct cell into

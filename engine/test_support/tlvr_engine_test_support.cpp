@@ -155,7 +155,7 @@ void reset_engine_state() {
   End_Of_Run_Writer_Calls.clear();
   End_Of_Run_Writer_Observer = nullptr;
   Final_Output_Results = Final_Output_Results_Type{};
-  Read_Laue_Raw_Data_Stand_In = nullptr;
+  Reset_Laue_Data();
   Simulate_Flipping_Ratios_Stand_In = nullptr;
   Local_Date_Time_Source = [] { return test_date_time; };
   Monotonic_Clock_Source = [] { return 0.0; };

@@ -202,12 +202,15 @@ TEST(ReflectionSource, IrfChoosesTheSourceAndRefusesIllegalValues) {
     Setup_Test_Run run(1, 1);
     Pattern_Slot(1).Uni = uni;
     Phase_Pattern(1, 1).Irf = -4;
-    bool laue = false;
-    Read_Laue_Raw_Data_Stand_In = [&](int, int) { laue = true; };
+    // The pattern's Laue file holds two reflections (the phase's
+    // integrated-intensity file one).
+    test_support::write_file("a.laue", {"Laue title", " 1 0 0  100.0 2.0  0 5.0 0 10 1.2 0 0",
+                                        " 0 1 0  100.0 2.0  0 5.0 0 10 1.3 0 0"});
+    at1(Laue_Patterns, 1).Laue_Sets = 1;
+    at1(Laue_Patterns, 1).File_Names = {"a.laue"};
     Select_Reflection_Source(1, 1);
-    EXPECT_EQ(laue, uni == 10);
-    // The integrated-intensity file of the phase holds one reflection.
-    EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, uni == 10 ? 0 : 1);
+    EXPECT_EQ(at1(Laue_Data.Files_Read, 1), uni == 10);
+    EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, uni == 10 ? 2 : 1);
   }
   for (int cry : {0, 4}) {
     Engine_Test_State state;
