@@ -149,6 +149,12 @@ float Integrated_S2(int n, int ph, const std::array<float, 3>& q);
 using Integrated_Observation_Visitor = std::function<void(int ph, int j, float ic, const std::vector<float>& L)>;
 void Walk_Integrated_Observations(int n, int np, bool with_domains, const Integrated_Observation_Visitor& visit);
 
+// The walk of the Laue calculator over pattern n (Uni 10): the unique
+// structure factors, FF and CORR of every observation, the correction
+// listing, and for every observation that closes a group its calculated
+// value ic (the group's sum) and the derivatives L of ic.
+void Walk_Laue_Observations(int n, int np, const Integrated_Observation_Visitor& visit);
+
 // The atoms of the phases before ph.
 int Integrated_Atom_Offset(int ph);
 

@@ -218,7 +218,7 @@ void Laue_Correction(int n, int r, int ph, const std::array<float, 3>& hkl, floa
       set_derivative(w.i1, global_multiplier(slot, n), usable ? w.w1 / flux : 0.0f, np);
       set_derivative(w.i2, global_multiplier(slot + 1, n), usable ? w.w2 / flux : 0.0f, np);
     } else {
-      fio::write_record(fio::stdout_unit, "  Error in Incident_Spectrum_Interpolate");
+      Write_Standard_Output_Line("  Error in Incident_Spectrum_Interpolate");
     }
   }
   if (listed) listing.flux[at] = flux;
@@ -245,8 +245,7 @@ void Laue_Correction(int n, int r, int ph, const std::array<float, 3>& hkl, floa
   corr *= efficiency;
 }
 
-void Calc_Laue_Intensities(int n, int npar) {
-  if (detail::Integrated_Call_Replaced("Calc_Laue_Intensities", n, 0)) return;
+void detail::Walk_Laue_Observations(int n, int npar, const Integrated_Observation_Visitor& visit) {
   Reflection_Arrays_Type& R = Reflection_Arrays;
   Engine_Array<float, 1>& D = Parameter_Vector.DERIV;
   const Profile_Parameters_Type& P = Profile_Parameters;
@@ -259,7 +258,6 @@ void Calc_Laue_Intensities(int n, int npar) {
 
   std::vector<float> dersto;
   std::vector<float> group(npz, 0.0f);
-  std::vector<int> used;
   Laue_Correction_Listing& listing = Laue_Data.Corrections;
   const std::vector<int>& match = at1(Laue_Data.Match, n);
   int above = 0;
@@ -329,7 +327,7 @@ void Calc_Laue_Intensities(int n, int npar) {
       if (fo < pp.RMub * sigma) {
         if (fo < 0.0f) continue;
       } else {
-        detail::Add_Integrated_Observation_To_Normal_Equations(n, ph, r, fo, sigma, g, group, np, true, used);
+        visit(ph, r, g, group);
       }
       g = 0.0f;
       std::fill(group.begin(), group.end(), 0.0f);
@@ -337,6 +335,16 @@ void Calc_Laue_Intensities(int n, int npar) {
     listing.Count = std::min(index, listing.Size());
   }
   Write_Extinction_Warning();
+}
+
+void Calc_Laue_Intensities(int n, int npar) {
+  if (detail::Integrated_Call_Replaced("Calc_Laue_Intensities", n, 0)) return;
+  std::vector<int> used;
+  detail::Walk_Laue_Observations(n, npar, [&](int ph, int r, float ic, const std::vector<float>& L) {
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    detail::Add_Integrated_Observation_To_Normal_Equations(n, ph, r, R.FOBS(r, n), R.SIGM(r, n), ic, L,
+                                                           static_cast<int>(L.size()), true, used);
+  });
 }
 
 }  // namespace tlvr::engine

@@ -190,11 +190,11 @@ void Match_Laue_Reflections(int n) {
       }
     }
     const int not_measured = unmeasured + count;
-    fio::write_formatted(fio::stdout_unit, "(A,I5)", " => Unasigned    reflections: ", unmatched);
-    fio::write_formatted(fio::stdout_unit, "(A,I5)", " => Asigned      reflections: ", matched);
-    fio::write_formatted(fio::stdout_unit, "(A,I5)", " => Non measured reflections: ", not_measured);
-    fio::write_formatted(fio::stdout_unit, "(A,F8.3)", " => Non measured reflections% ",
-                         static_cast<float>(not_measured) * 100.0f / static_cast<float>(count));
+    Write_Standard_Output_Line(fio::fmt("(A,I5)", " => Unasigned    reflections: ", unmatched));
+    Write_Standard_Output_Line(fio::fmt("(A,I5)", " => Asigned      reflections: ", matched));
+    Write_Standard_Output_Line(fio::fmt("(A,I5)", " => Non measured reflections: ", not_measured));
+    Write_Standard_Output_Line(fio::fmt("(A,F8.3)", " => Non measured reflections% ",
+                                        static_cast<float>(not_measured) * 100.0f / static_cast<float>(count)));
   }
 
   // Step 5: the histogram file, rewritten by every Laue pattern.
