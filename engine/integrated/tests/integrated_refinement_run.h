@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tlvr_engine_codewords.h"
@@ -116,17 +117,20 @@ inline std::vector<std::string> hkl_file(const std::vector<Test_Line>& lines, co
 class Integrated_Refinement_Run {
  public:
   Integrated_Refinement_Run(const std::map<std::string, std::string>& pcr, const std::vector<Test_Line>& lines,
-                            const std::string& header = "1.5406 0 1") {
+                            const std::string& header = "1.5406 0 1")
+      : Integrated_Refinement_Run(filled_pcr(pcr), {{"x1.hkl", hkl_file(lines, header)}}) {}
+  // Any control file text, with the data files it reads (name, lines).
+  Integrated_Refinement_Run(const std::string& text,
+                            const std::vector<std::pair<std::string, std::vector<std::string>>>& files) {
     Control_Code = "x";
     std::vector<std::string> pcr_lines;
-    const std::string text = filled_pcr(pcr);
     for (std::size_t from = 0; from < text.size();) {
       const std::size_t end = text.find('\n', from);
       pcr_lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
       from = end == std::string::npos ? text.size() : end + 1;
     }
     test_support::write_file("x.pcr", pcr_lines);
-    test_support::write_file("x1.hkl", hkl_file(lines, header));
+    for (const auto& [name, file_lines] : files) test_support::write_file(name, file_lines);
     Open_Run_File(2, 0, 0);
     Open_Run_File(1, 0, 0);
     Read_Control_File(Symmetry_Constraints);
