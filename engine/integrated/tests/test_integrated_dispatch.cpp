@@ -13,6 +13,7 @@
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_structure_factors.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
@@ -240,6 +241,65 @@ TEST(IntegratedDispatch, DomainLineOfTheFirstCycle) {
   for (int d = 0; d < 23; ++d) values.push_back(direct(domain(set, d, true)));
   EXPECT_EQ(lines[0], fio::fmt("(3F7.2,48F10.4)", q, values));
   EXPECT_EQ(lines[1], fio::fmt("(F7.2)", direct(domain(set, 23, true))));
+}
+
+}  // namespace
+
+namespace {
+
+float laue_dispatch(int ivk, const std::array<float, 3>& at = q) {
+  for (int i = 1; i <= 6; ++i) Parameter_Vector.DERIV(i) = 0.0f;
+  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+  const float s2 = 0.25f * (at[0] * at[0] / 25.0f + at[1] * at[1] / 36.0f + at[2] * at[2] / 16.0f);
+  return Intensity_Sf_Dispatch(1, slot, 1, s.Nsym, at1(Phase_Flags, 1).Nat, 0, s.Cen, hkl, at, s2, ivk);
+}
+
+// The structure factor of the Laue calculators by phase type: the
+// propagation vector comes with the call, not from the reflection slot.
+TEST(LaueDispatch, TheCasesOfThePhaseTypes) {
+  Engine_Test_State state;
+  load_magnetic_phase();
+  Reflection_Arrays.IHKL(slot, 1) = 0;  // the slot's own vector plays no part
+  const float full = direct({});
+  // Types outside the table give 0 and leave the derivatives alone.
+  for (int jbt : {2, 3, -2, -3, -4, 7, 8, 9, -7, 15, -15}) {
+    at1(Phase_Flags, 1).Jbt = jbt;
+    EXPECT_EQ(laue_dispatch(1), 0.0f) << jbt;
+    EXPECT_EQ(Parameter_Vector.DERIV(1), 0.0f) << jbt;
+  }
+  // Type 10: a satellite is its magnetic part; a fundamental reflection of a
+  // phase with propagation vectors and no "Mag" flag its nuclear part alone.
+  at1(Phase_Flags, 1).Jbt = 10;
+  ASSERT_NE(at1(Phase_Flags, 1).Nvk, 0);
+  ASSERT_GT(at1(Phase_Symmetry, 1).MagMat, 0);
+  EXPECT_NEAR(laue_dispatch(1), full, 1.0e-5f * full);
+  const std::array<float, 3> fundamental = {1.0f, 0.0f, 1.0f};
+  float nuclear = 0.0f;
+  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+  const float s2 = 0.25f * (1.0f / 25.0f + 1.0f / 16.0f);
+  Structure_Factor(1, slot, 1, s.Nsym, at1(Phase_Flags, 1).Nat, 0, s.Cen, fundamental, s2, nuclear);
+  ASSERT_GT(nuclear, 0.0f);
+  Reflection_Arrays.Magnetic_FF(slot, 1) = 9.0f;
+  EXPECT_NEAR(laue_dispatch(0, fundamental), nuclear, 1.0e-5f * nuclear);
+  EXPECT_EQ(Reflection_Arrays.Magnetic_FF(slot, 1), 0.0f);
+
+  // Type 1 with a set of one domain of population 1: the single call, and no
+  // population derivative (the one population is the dependent one).
+  at1(Phase_Flags, 1).Jbt = 1;
+  Magnetic_Domain_Set_Type& set = domain_set(1, false);
+  set.Population[0] = {1.0f, 0.0f};
+  set.Population_Number[0] = {2, 0};
+  EXPECT_NEAR(laue_dispatch(1), full, 1.0e-5f * full);
+  EXPECT_EQ(Parameter_Vector.DERIV(2), 0.0f);
+  at1(Phase_Commands, 1).Domain_Set = 0;
+
+  // The chiral pair with f = 0: M = I+, and the derivative of f I- - I+.
+  at1(Phase_Flags, 1).Chirality_Domains = true;
+  Profile_Parameters.Profile_Value(1, 39, 1) = 0.0f;
+  Profile_Parameters.Profile_Number(1, 39, 1) = 4;
+  const float second = direct({.conjugate = true});
+  EXPECT_NEAR(laue_dispatch(1), full, 1.0e-5f * full);
+  EXPECT_NEAR(Parameter_Vector.DERIV(4), second - full, 1.0e-5f * full);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "integrated_test_run.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_messages.h"
@@ -248,6 +250,66 @@ TEST_F(LaueMatching, AReferenceWavelengthOutsideTheRangeIsRefused) {
   at1(Laue_Patterns, 1).Lambda_norm = 2.0f;
   EXPECT_THROW(Setup_Laue_Reflection_Matching(), Program_Stop);
   EXPECT_TRUE(screen_holds("Pattern 1: the reference wavelength"));
+}
+
+// Two Laue patterns of two phases each (of a type without structure factor):
+// the correction listing holds the largest block of any phase in any
+// pattern, and each pattern's pass writes its phases at their own running
+// index.
+TEST(LaueMatchingOfTwoPatterns, TheCorrectionListingHoldsEveryPhaseOfEveryPattern) {
+  test_support::Engine_Test_State state;
+  test_support::Scratch_Directory dir;
+  Dimension_Limits = Dimension_Limits_Type{2, 100, 30, 10, 10};
+  Allocate_Engine_Arrays();
+  Reset_Engine_Data();
+  Control_Code = "x";
+  Run_Flags.Nph = 2;
+  const std::string line = "  0 0 1  10.0 1.0  0 5.0 0 30.0 1.0 0 0 ";
+  const std::vector<std::vector<int>> phases = {{1, 2, 2, 2}, {1, 1, 1, 1, 2, 2}};
+  for (int n = 1; n <= 2; ++n) {
+    Pattern_Slot(n).Uni = 10;
+    Pattern_Slot(n).Int = true;
+    Pattern_Slot(n).Thmin = 0.05f;
+    Pattern_Slot(n).Thmax = 0.25f;
+    Laue_Pattern_Type& laue = at1(Laue_Patterns, n);
+    laue.Laue_Sets = 1;
+    laue.File_Names = {"p" + std::to_string(n) + ".laue"};
+    laue.Multiphase = true;
+    laue.Delta = 0.01f;
+    laue.Abs_Model = 1;
+    std::vector<std::string> file = {"pattern " + std::to_string(n)};
+    for (int ph : phases[static_cast<std::size_t>(n - 1)]) file.push_back(line + std::to_string(ph));
+    write_file(laue.File_Names[0], file);
+    for (int ph = 1; ph <= 2; ++ph) {
+      Phase_Pattern(ph, n).Contribution = 1;
+      Phase_Pattern(ph, n).Irf = 4;
+    }
+  }
+  for (int ph = 1; ph <= 2; ++ph) {
+    crystal_metrics::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, ph));
+    crystallographic_symmetry::set_spacegroup("P m -3 m", at1(Phase_Space_Group, ph));
+    at1(Phase_Flags, ph).Jbt = 2;
+  }
+  for (int ph = 1; ph <= 2; ++ph)
+    for (int n = 1; n <= 2; ++n) Read_Laue_Raw_Data(n, ph);
+  EXPECT_EQ(Phase_Pattern(2, 1).NRefl_Obs, 3);
+  EXPECT_EQ(Phase_Pattern(1, 2).NRefl_Obs, 4);
+  Setup_Laue_Reflection_Matching();
+  Laue_Correction_Listing& c = Laue_Data.Corrections;
+  ASSERT_EQ(c.Size(), 4);
+  const std::vector<int> counts = {3, 2};
+  for (int n = 1; n <= 2; ++n) {
+    for (int r = 1; r <= 30; ++r) Reflection_Arrays.CORR(r, n) = 0.0f;
+    Calc_Laue_Intensities(n, 0);
+    EXPECT_EQ(c.Count, counts[static_cast<std::size_t>(n - 1)]) << n;
+    // Every observation of the pattern was calculated: 1/sin^2(theta) =
+    // 4 (d/lambda)^2 = 100 over cos(30 degrees).
+    const int observed = Phase_Pattern(1, n).NRefl_Obs + Phase_Pattern(2, n).NRefl_Obs;
+    for (int r = 30; r > 30 - observed; --r)
+      EXPECT_NEAR(Reflection_Arrays.CORR(r, n), 100.0f / std::cos(0.5235988f), 1e-3f);
+  }
+  EXPECT_EQ(c.hkl[0], (std::array<int, 3>{1, 0, 0}));
+  EXPECT_FLOAT_EQ(c.lambda[1], 1.0f);
 }
 
 // --------------------------------------------------------- corrections
