@@ -248,10 +248,11 @@ void Read_Laue_Raw_Data(int n, int k) {
   pending.clear();
   pending.shrink_to_fit();
 
-  // Steps 4 to 6: the counts, the statistics.
+  // Steps 4 to 6: the counts, the statistics. The reflections fit their
+  // arrays (checked above); what the matching and the calculation keep of
+  // each observation is kept per reflection too, so the count of profile
+  // points bounds nothing here.
   const int observed = observed_before + kept;
-  const int points = at1(Measured_Patterns, n).NPTS;
-  if (generated_before + Dimension_Limits.MaxPOINT + (observed - max_reflx) < points) stop_on_too_many(n);
   pp.NRefl_Obs = kept;
   Close_Integrated_Stats(n, k, max_reflx - observed + 1, kept, Integrated_Reader::laue);
   Report_Integrated_Stats(n, k);
