@@ -119,6 +119,24 @@ float chiral_mixture(const Call& c, Magnetic_Routine routine) {
   return fraction * m2 + (1.0f - fraction) * m1;
 }
 
+// The phase types whose structure factor is one routine: the nuclear ones
+// (0, rigid bodies 4, type 6) and the conical magnetic model (5), whose value
+// is also the reflection's magnetic part. False for the other types.
+bool nuclear_or_conical(const Call& c, int jbt, const std::array<int, 3>& hkl, float& result) {
+  switch (jbt) {
+    case 0: Structure_Factor(c.n, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, result); return true;
+    case 4: Strf_Rigid_Body(c.n, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, result); return true;
+    case 6:
+    case -6: Structure_Factor_Jbt6(c.n, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, result); return true;
+    case 5:
+    case -5:
+      Magnetic_Sf_Conical(c.n, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, hkl, c.q, c.s2, result);
+      store_magnetic_part(c.j, c.n, result);
+      return true;
+    default: return false;
+  }
+}
+
 // The domain line of the first cycle in <code>_mdom.hkl.
 void write_domain_line(const Magnetic_Domain_Set_Type* set, int n, const std::array<float, 3>& q, float magnetic_part,
                        const detail::Magnetic_Domain_Contributions& work) {
@@ -205,16 +223,11 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
   const auto full_magnetic = [&] { return full_magnetic_part(c, f, set, work); };
 
   const int t = R.IHKL(j, n);
+  if (nuclear_or_conical(c, f.Jbt, hkl, result)) {
+    write_domain_line(set, n, q, magnetic_part, work);
+    return result;
+  }
   switch (f.Jbt) {
-    case 0: Structure_Factor(n, j, phase, nsym, nat, offset, cen, q, s2, result); break;
-    case 4: Strf_Rigid_Body(n, j, phase, nsym, nat, offset, cen, q, s2, result); break;
-    case 6:
-    case -6: Structure_Factor_Jbt6(n, j, phase, nsym, nat, offset, cen, q, s2, result); break;
-    case 5:
-    case -5:
-      Magnetic_Sf_Conical(n, j, phase, nsym, nat, offset, cen, hkl, q, s2, result);
-      store_magnetic_part(j, n, result);
-      break;
     case 1:
     case -1:
       result = full_magnetic();
@@ -284,16 +297,11 @@ float Intensity_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int offs
   detail::Magnetic_Domain_Contributions work;
   float result = 0.0f;
   float magnetic_part = 0.0f;
+  if (nuclear_or_conical(c, f.Jbt, hkl, result)) {
+    write_domain_line(set, n, q, magnetic_part, work);
+    return result;
+  }
   switch (f.Jbt) {
-    case 0: Structure_Factor(n, j, phase, nsym, nat, offset, cen, q, s2, result); break;
-    case 4: Strf_Rigid_Body(n, j, phase, nsym, nat, offset, cen, q, s2, result); break;
-    case 6:
-    case -6: Structure_Factor_Jbt6(n, j, phase, nsym, nat, offset, cen, q, s2, result); break;
-    case 5:
-    case -5:
-      Magnetic_Sf_Conical(n, j, phase, nsym, nat, offset, cen, hkl, q, s2, result);
-      store_magnetic_part(j, n, result);
-      break;
     case 10:
     case -10:
       if (ivk == 0) {

@@ -87,10 +87,11 @@ inline const std::map<std::string, std::string> crystal_defaults = {
     {"c_lambda_half", "  0.00"},
 };
 
-inline std::string filled_pcr(const std::map<std::string, std::string>& changed) {
-  std::map<std::string, std::string> values = crystal_defaults;
+// The text with every {key} of the defaults replaced by its value, the
+// changed keys by theirs.
+inline std::string filled_keys(std::string text, std::map<std::string, std::string> values,
+                               const std::map<std::string, std::string>& changed) {
   for (const auto& [k, v] : changed) values[k] = v;
-  std::string text = crystal_pcr;
   for (const auto& [key, value] : values) {
     const std::string token = "{" + key + "}";
     for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at))
@@ -98,6 +99,10 @@ inline std::string filled_pcr(const std::map<std::string, std::string>& changed)
   }
   EXPECT_EQ(text.find('{'), std::string::npos) << "a key of the control file was left unfilled";
   return text;
+}
+
+inline std::string filled_pcr(const std::map<std::string, std::string>& changed) {
+  return filled_keys(crystal_pcr, crystal_defaults, changed);
 }
 
 // One reflection line of x1.hkl in the format (3i4,2f13.4,i3,4f8.4).

@@ -108,17 +108,8 @@ std::map<std::string, std::string> base_keys() {
           {"c_ext", "  0.00       0.00       0.00       0.00       0.00       0.00       0.00"}};
 }
 
-std::string filled(std::map<std::string, std::string> changed) {
-  std::map<std::string, std::string> keys = base_keys();
-  for (auto& [k, v] : changed) keys[k] = v;
-  std::string text = laue_pcr;
-  for (const auto& [key, value] : keys) {
-    const std::string token = "{" + key + "}";
-    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at))
-      text.replace(at, token.size(), value);
-  }
-  EXPECT_EQ(text.find('{'), std::string::npos) << "a key of the control file was left unfilled";
-  return text;
+std::string filled(const std::map<std::string, std::string>& changed) {
+  return integrated_test::filled_keys(laue_pcr, base_keys(), changed);
 }
 
 // One observation of the Laue files: indices, intensity, sigma, beta and
