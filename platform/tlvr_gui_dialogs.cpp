@@ -573,8 +573,17 @@ void WDialogPutRadioButton(int field) {
 void WDialogGetRadioButton(int field, int& selected) {
   Field_Record* f = current_field(field, FieldRadio);
   if (!f) return;
+  // The group lies in the dialog or tab page that holds the button.
+  const Dialog_Record* holder = current_dialog_record();
+  std::vector<int> pages = holder->pages;
+  for (std::size_t i = 0; i < pages.size() && !holder->fields.count(field); ++i) {
+    auto page = kit().dialogs.find(pages[i]);
+    if (page == kit().dialogs.end()) continue;
+    if (page->second.fields.count(field)) holder = &page->second;
+    else pages.insert(pages.end(), page->second.pages.begin(), page->second.pages.end());
+  }
   selected = 0;
-  for (const auto& [id, other] : current_dialog_record()->fields)
+  for (const auto& [id, other] : holder->fields)
     if (other.kind == FieldRadio && other.radio_group == f->radio_group &&
         static_cast<QRadioButton*>(other.widget)->isChecked())
       selected = id;

@@ -37,6 +37,21 @@ TEST_F(GuiTabs, EightPagesSwitchByNumberAndTheirControlsAnswer) {
   EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchDialog) << "not a page of this control";
 }
 
+TEST_F(GuiTabs, RadioButtonsOfAPageAnswerThroughTheDialogThatHoldsThem) {
+  gk::WDialogLoad(Input);
+  gk::WDialogSelect(Input);
+  int radio = 0;
+  gk::WDialogGetRadioButton(1072, radio);
+  EXPECT_EQ(radio, 1071) << "the first button of the page's group is selected at start";
+  gk::WDialogPutRadioButton(1072);
+  gk::WDialogGetRadioButton(1071, radio);
+  EXPECT_EQ(radio, 1072);
+  gk::WDialogSelect(217);
+  gk::WDialogGetRadioButton(1071, radio);
+  EXPECT_EQ(radio, 1072) << "and through the page itself";
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+}
+
 TEST_F(GuiTabs, PageButtonsAndFieldsSpeakForTheDialogThatHoldsThem) {
   gk::WMessageEnable(gk::FieldChanged, 1);
   gk::WDialogLoad(Input);
