@@ -73,17 +73,6 @@ void delete_block(Scene_Magnetic_Atom& atom) {
   atom.list_base = 0;
 }
 
-Vec3f to_cartesian_moment(const Vec3f& m) {
-  const auto& cell = scene().cell;
-  if (!cell) return m;
-  Vec3f out{};
-  for (int i = 0; i < 3; ++i)
-    out[static_cast<std::size_t>(i)] = cell->unit_axes[static_cast<std::size_t>(i)][0] * m[0] +
-                                       cell->unit_axes[static_cast<std::size_t>(i)][1] * m[1] +
-                                       cell->unit_axes[static_cast<std::size_t>(i)][2] * m[2];
-  return out;
-}
-
 void add(Vec3f& a, const Vec3f& b) {
   for (int i = 0; i < 3; ++i) a[static_cast<std::size_t>(i)] += b[static_cast<std::size_t>(i)];
 }
@@ -267,6 +256,17 @@ void Recompile_Magnetic_Atoms() {
 
 // ---- Moments -------------------------------------------------------------------------
 
+Vec3f Cartesian_Moment(const Vec3f& m) {
+  const auto& cell = scene().cell;
+  if (!cell) return m;
+  Vec3f out{};
+  for (int i = 0; i < 3; ++i)
+    out[static_cast<std::size_t>(i)] = cell->unit_axes[static_cast<std::size_t>(i)][0] * m[0] +
+                                       cell->unit_axes[static_cast<std::size_t>(i)][1] * m[1] +
+                                       cell->unit_axes[static_cast<std::size_t>(i)][2] * m[2];
+  return out;
+}
+
 Vec3f Component_Moment(const Moment_Component& c, int p, float a) {
   Vec3f m{};
   if (!k_vector(c.k_index) || p < 0 || p >= static_cast<int>(c.coefficients.size())) return m;
@@ -292,7 +292,7 @@ void Compile_Magnetic_Atom(Scene_Magnetic_Atom& atom) {
       Vec3f m{};
       for (const Moment_Component& c : atom.components) add(m, Component_Moment(c, p, a));
       for (float& x : m) x *= atom.scale * 0.5f;
-      points.push_back(to_cartesian_moment(m));
+      points.push_back(Cartesian_Moment(m));
     }
   }
   for (int p = 0; p < npos; ++p) {
@@ -311,12 +311,12 @@ void Compile_Magnetic_Atom(Scene_Magnetic_Atom& atom) {
           if (atom.group) {
             Vec3f m{};
             for (const Moment_Component& c : atom.components) add(m, Component_Moment(c, p, cell_phase(c)));
-            const Vec3f cart = to_cartesian_moment(m);
+            const Vec3f cart = Cartesian_Moment(m);
             const Colour colour = atom.components.empty() ? Colour{} : atom.components[0].colour;
             atom.arrows.push_back({p, site, cart, colour, Vector_Norm(cart) > 1e-4f});
           } else {
             for (const Moment_Component& c : atom.components) {
-              const Vec3f cart = to_cartesian_moment(Component_Moment(c, p, cell_phase(c)));
+              const Vec3f cart = Cartesian_Moment(Component_Moment(c, p, cell_phase(c)));
               atom.arrows.push_back({p, site, cart, c.colour, Vector_Norm(cart) > 1e-4f});
             }
           }

@@ -25,17 +25,7 @@ Run_State& run_state() {
 
 namespace {
 
-// The dialogs of the viewer, in the order they are loaded; those the
-// resources do not hold are left out.
-constexpr int viewer_dialogs[] = {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120};
-
-bool dialog_exists(int dialog) { return gk::find_dialog(gk::program_resources(), dialog) != nullptr; }
-
-bool dialog_loaded(int dialog) {
-  for (int d : viewer_dialogs)
-    if (d == dialog) return dialog_exists(dialog);
-  return dialog == View_Panel;
-}
+bool dialog_loaded(int dialog) { return gk::find_dialog(gk::program_resources(), dialog) != nullptr; }
 
 Run_State::File_Stamp stamp_of(const std::string& name) {
   Run_State::File_Stamp stamp;
@@ -52,48 +42,6 @@ Run_State::File_Stamp stamp_of(const std::string& name) {
 void put_file_field(const std::string& text) {
   gk::WDialogSelect(View_Panel);
   gk::WDialogPutString(File_Field, text);
-}
-
-// Changes in the view panel: the mouse mode from the radios, the continuous
-// reading from its box.
-void view_panel_changed() {
-  Run_State& run = run_state();
-  gk::WDialogSelect(View_Panel);
-  for (int radio : {Rotate_Radio, Zoom_Radio, Translate_Radio}) {
-    int selected = 0;
-    gk::WDialogGetRadioButton(radio, selected);
-    if (selected) run.mouse_mode = radio - Rotate_Radio + 1;
-  }
-  int ticked = 0;
-  gk::WDialogGetCheckBox(Continuous_Box, ticked);
-  const bool was = run.continuous_read;
-  run.continuous_read = ticked != 0;
-  gk::WDialogPutString(File_Field, run.continuous_read ? Continuous_Text : run.scene_file_name);
-  if (run.continuous_read && !was) {
-    run.pending = false;
-    gk::WMessageTimer(Continuous_Period, Continuous_Timer);
-  } else if (!run.continuous_read && was) {
-    gk::WMessageTimer(0, Continuous_Timer);
-  }
-}
-
-void symmetry_dialog_changed() {
-  gk::WDialogSelect(Symmetry_Dialog);
-  int symbol_entry = 0;
-  gk::WDialogGetRadioButton(1009, symbol_entry);
-  for (int field : {1007, 1008}) gk::WDialogFieldState(field, symbol_entry ? gk::FieldEnabled : gk::FieldDisabled);
-  for (int field : {1011, 1012}) gk::WDialogFieldState(field, symbol_entry ? gk::FieldDisabled : gk::FieldEnabled);
-  gk::WDialogSelect(View_Panel);
-}
-
-void handle_field_change(int dialog) {
-  if (dialog == View_Panel) view_panel_changed();
-  if (dialog == Symmetry_Dialog && dialog_loaded(Symmetry_Dialog)) symmetry_dialog_changed();
-}
-
-void handle_push_button(const gk::Win_Message& m) {
-  if (m.value1 == Centre_Button) Centre_View();
-  if (m.value1 == gk::IdOk && m.win == View_Panel) view_panel_changed();
 }
 
 // The mouse in the view field: buttons 1 to 3 drag, the wheel does nothing.
@@ -143,52 +91,6 @@ std::string Scene_File_From_Argument(std::string_view argument) {
   name = std::string(text::stripped(name));
   if (upper.find(".PXT") == std::string::npos && upper.find(".QZF") == std::string::npos) name += ".pxt";
   return name;
-}
-
-void Load_Dialogs() {
-  for (int dialog : viewer_dialogs)
-    if (dialog_exists(dialog)) gk::WDialogLoad(dialog);
-}
-
-void Fill_Symmetry_Dialog() {
-  if (!dialog_loaded(Symmetry_Dialog)) return;
-  const Scene_Model& s = scene();
-  gk::WDialogSelect(Symmetry_Dialog);
-  if (!s.group) {
-    gk::WGridRows(1012, 0);
-    gk::WDialogSelect(View_Panel);
-    return;
-  }
-  const auto& g = *s.group;
-  const int n = static_cast<int>(std::min(g.SymopSymb.size(), static_cast<std::size_t>(std::max(0, g.Multiplicity))));
-  if (n > 0) {
-    gk::WGridRows(1012, n);
-    for (int i = 1; i <= n; ++i) {
-      std::string label;
-      gk::IntegerToString(i, label, "(I3)");
-      gk::WGridLabelRow(1012, i, label);
-      gk::WGridPutCellString(1012, 1, i, std::string(text::trimmed(g.SymopSymb[static_cast<std::size_t>(i - 1)])));
-    }
-    gk::WDialogFieldState(1012, gk::FieldDisabled);
-    gk::WDialogPutRadioButton(1009);
-    const std::string symbol = text::pad_to(g.HM_Symbol, 20);
-    gk::WDialogPutString(1008, text::trimmed(symbol).empty() ? text::pad_to(g.Hall_Symbol, 16) : symbol);
-    gk::WDialogPutString(1061, text::pad_to(g.HM_Symbol, 20));
-    gk::WDialogPutString(1057, text::pad_to(g.Hall_Symbol, 16));
-    gk::WDialogPutString(1059, text::pad_to(g.Cryst_System, 12));
-    for (int field : {1057, 1059, 1061}) gk::WDialogFieldState(field, gk::FieldReadOnly);
-  } else {
-    gk::WDialogPutString(1008, "--Non valid--");
-    for (int field : {1061, 1057, 1059}) gk::WDialogPutString(field, "-NA-");
-    gk::WGridRows(1012, 1);
-    gk::WGridPutCellString(1012, 1, 1, "X,Y,Z");
-  }
-  gk::WDialogSelect(View_Panel);
-}
-
-void Refresh_Dialogs() {
-  put_file_field(run_state().scene_file_name);
-  Fill_Symmetry_Dialog();
 }
 
 void Open_Scene_File(const std::string& file_name) {
@@ -309,10 +211,10 @@ int px_studio_main(int argc, char** argv) {
         if (m.value1 == Continuous_Timer && run.continuous_read) Look_At_Continuous_File();
         break;
       case gk::MenuSelect:
-        if (m.value1 == Exit_Command) run.running = false;
+        Handle_Command(m.value1);
         break;
       case gk::PushButton:
-        handle_push_button(m);
+        Handle_Push_Button(m.win, m.value1);
         break;
       case gk::MouseButDown:
       case gk::MouseButUp:
@@ -328,11 +230,21 @@ int px_studio_main(int argc, char** argv) {
           run.running = false;
         } else {
           gk::WindowCloseChild(m.win);
-          run.editing_flag = false;
+          // The editor's window frees the file; the listing's keeps the
+          // editor's flag as it is.
+          if (m.win == run.editor_window) {
+            run.editing_flag = false;
+            run.editor_window = 0;
+            run.edited_file.clear();
+          } else if (m.win == run.listing_window) {
+            run.listing_window = 0;
+          } else {
+            run.editing_flag = false;
+          }
         }
         break;
       case gk::FieldChanged:
-        handle_field_change(m.win);
+        Handle_Field_Change(m.win, m.value1);
         break;
       default:
         break;
@@ -342,6 +254,7 @@ int px_studio_main(int argc, char** argv) {
   gk::WMessageTimer(0, Continuous_Timer);
   gk::WglSelect(0);
   gk::WindowClose();
+  Remove_Listing_Folder();
   return 0;
 }
 

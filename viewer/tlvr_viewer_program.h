@@ -19,13 +19,31 @@ inline constexpr int Display_Toolbar = 30101;
 inline constexpr int View_Panel = 101;
 inline constexpr int Symmetry_Dialog = 102;
 inline constexpr int Box_Dialog = 103;
+inline constexpr int Operators_Dialog = 104;
+inline constexpr int Cell_Dialog = 105;
+inline constexpr int Axes_Dialog = 106;
+inline constexpr int Atoms_Dialog = 107;
+inline constexpr int About_Dialog = 108;
+inline constexpr int Atom_General_Page = 109, Atom_Display_Page = 114, Atom_Thermal_Page = 113;
+inline constexpr int Kvector_Dialog = 110;
+inline constexpr int Magnetic_Operators_Dialog = 111;
+inline constexpr int Bonds_Dialog = 112;
+inline constexpr int Bond_General_Page = 115, Bond_Display_Page = 116;
+inline constexpr int Graphics_Dialog = 117;
+inline constexpr int Lamp_Dialog = 118;
 inline constexpr int Splash_Dialog = 119;
+inline constexpr int Moment_Dialog = 120;
+inline constexpr int Atom_List = 1069, Bond_List = 1139, Kvector_List = 1113;
+inline constexpr const char* New_Atom_Entry = "-New atom-";
+inline constexpr const char* New_Bond_Entry = "-New bond-";
+inline constexpr const char* New_Kvector_Entry = "-New k vector-";
 inline constexpr int View_Field = 1001;
 inline constexpr int Rotate_Radio = 1002, Zoom_Radio = 1003, Translate_Radio = 1004;
 inline constexpr int Centre_Button = 1005;
 inline constexpr int File_Field = 1006;
 inline constexpr int Continuous_Box = 1208;
 inline constexpr int Exit_Command = 40007;
+inline constexpr int Help_Button = 9;
 inline constexpr const char* Main_Title = "PxStudio Ver-2.0";
 inline constexpr const char* Continuous_Text = "READ CONTINUOUS";
 // How often the continuous mode looks at the file, milliseconds, and its timer.
@@ -42,6 +60,14 @@ struct Run_State {
   bool continuous_read = false;
   bool editing_flag = false;
   bool running = false;
+  // The editor child window of the scene file and the file it holds, and
+  // the window of the moment listing; 0 when not open.
+  int editor_window = 0;
+  std::string edited_file;
+  int listing_window = 0;
+  // The private folder of the run that holds the listing "temp.dat";
+  // blank until the first listing, removed at the end.
+  std::string listing_folder;
   // Continuous mode: the size and time of the file as last read, and the
   // change seen at the last look, read once it has stayed for one look.
   struct File_Stamp {
@@ -68,6 +94,22 @@ int px_studio_main(int argc, char** argv);
 void Load_Dialogs();
 void Refresh_Dialogs();
 void Fill_Symmetry_Dialog();
+void Fill_Atom_Pages();
+void Fill_Bond_Pages();
+void Fill_Kvector_List();
+// A field-changed message and a push button of a dialog (the dialog that
+// holds a tab page for the page's controls).
+void Handle_Field_Change(int dialog, int field);
+void Handle_Push_Button(int dialog, int button);
+// A menu or toolbar command.
+void Handle_Command(int command);
+// The fault of a scene file that is not to be read (it cannot be opened or
+// read, or is no text), naming it; blank for a file that reads.
+std::string Scene_File_Fault(const std::string& file_name);
+// The help page of the viewer in the help viewer (nothing without PRADEX).
+void Show_Help();
+// The private folder of the listing and what it holds, removed.
+void Remove_Listing_Folder();
 // Reads the scene file of an explicit open (the command line): an error box
 // names the file, and the line of a read error.
 void Open_Scene_File(const std::string& file_name);

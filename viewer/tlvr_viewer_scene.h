@@ -122,6 +122,11 @@ struct Scene_Model {
   bool group_changed = false;
   bool box_changed = false;
   bool cell_changed = false;
+
+  // Save status: raised with its message (80 characters at most) by a save
+  // that was refused or failed, lowered and cleared by a good one.
+  bool save_error = false;
+  std::string save_status;
 };
 
 // The scene of the program.

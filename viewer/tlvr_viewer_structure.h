@@ -267,6 +267,9 @@ void Draw_Magnetic_Atoms();
 // angle a (radians), along the crystal axes; zero for a component whose k
 // vector or MSYM set is not stored.
 Vec3f Component_Moment(const Moment_Component& c, int p, float a);
+// A moment along the crystal axes in Cartesian components (U m), or as it is
+// without a cell.
+Vec3f Cartesian_Moment(const Vec3f& m);
 
 // ---- The structure's module data --------------------------------------------------
 
