@@ -118,7 +118,7 @@ void close() {
 
 void edit() {
   Run_State& run = run_state();
-  if (blank(run.scene_file_name) || run.editing_flag) return;
+  if (blank(run.scene_file_name) || run.editing_flag || run.editor_window != 0) return;
   const std::string name(text::stripped(run.scene_file_name));
   int handle = 0;
   gk::WindowOpenChild(handle, 0, gk::KitDefault, gk::KitDefault, child_width, child_height, editor_title + name);

@@ -238,8 +238,6 @@ int px_studio_main(int argc, char** argv) {
             run.edited_file.clear();
           } else if (m.win == run.listing_window) {
             run.listing_window = 0;
-          } else {
-            run.editing_flag = false;
           }
         }
         break;

@@ -7,6 +7,7 @@
 
 #include <cstdio>  // std::rename, std::remove
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <system_error>
 
@@ -66,11 +67,24 @@ std::filesystem::perms new_file_permissions(const std::filesystem::path& target)
   return static_cast<std::filesystem::perms>(0666 & ~mask);
 }
 
+// The text written over the file in place: for a file that may be written
+// in a folder where no new file may be made.
+bool overwrite_file(const std::filesystem::path& target, const std::string& text) {
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
 // The text into a temporary file beside the target, renamed over it.
 bool replace_file(const std::filesystem::path& target, const std::string& text) {
   std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(target, error) && ::access(target.c_str(), W_OK) == 0 &&
+           overwrite_file(target, text);
+  }
   bool ok = ::fchmod(fd, static_cast<mode_t>(new_file_permissions(target))) == 0;
   for (std::size_t done = 0; ok && done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);

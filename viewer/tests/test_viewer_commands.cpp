@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 using ViewerCommands = Viewer_Test;
 
-int run_program(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "px_studio");
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return vw::px_studio_main(static_cast<int>(arguments.size()), argv.data());
-}
-
 void exit_program() { drv::select_menu(vw::Exit_Command); }
 
 const char* const scene_text =
@@ -401,12 +393,6 @@ TEST_F(ViewerCommands, ManualAndAbout) {
 }
 
 // ---- Pictures through OpenGL
-
-bool gl_or_skip() {
-  if (gk::gl_context_active()) return true;
-  if (std::getenv("TLVR_GUI_GL_REQUIRED")) ADD_FAILURE() << gk::gl_context_failure();
-  return false;
-}
 
 // A BMP file of 24 or 32 bits a pixel as RGBA, rows from the top.
 bool read_bmp(const std::string& file, gk::Rgba_Image& image) {

@@ -16,14 +16,6 @@ namespace gk = tlvr::gui_kit;
 
 using ViewerDialogs = Viewer_Test;
 
-int run_program(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "px_studio");
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return vw::px_studio_main(static_cast<int>(arguments.size()), argv.data());
-}
-
 void exit_program() { drv::select_menu(vw::Exit_Command); }
 
 // The selected entry of a list as the user sees it.

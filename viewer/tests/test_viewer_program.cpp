@@ -20,15 +20,6 @@ namespace gk = tlvr::gui_kit;
 
 using ViewerProgram = Viewer_Test;
 
-// Runs the program with the arguments; the user's steps must be scripted before.
-int run_program(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "px_studio");
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return vw::px_studio_main(static_cast<int>(arguments.size()), argv.data());
-}
-
 TEST(ViewerCommandLine, TheArgumentBecomesTheSceneFileName) {
   struct Case {
     const char* argument;
@@ -176,12 +167,6 @@ TEST_F(ViewerProgram, ContinuousReadingFollowsARewrittenFileOncePerChange) {
 }
 
 // ---- Pictures through OpenGL
-
-bool gl_or_skip() {
-  if (gk::gl_context_active()) return true;
-  if (std::getenv("TLVR_GUI_GL_REQUIRED")) ADD_FAILURE() << gk::gl_context_failure();
-  return false;
-}
 
 struct Rgb {
   int r, g, b;

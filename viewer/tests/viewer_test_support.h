@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>  // getenv
 #include <string>
+#include <vector>
 
+#include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
+#include "tlvr_viewer_program.h"
 #include "tlvr_viewer_reader.h"
 #include "tlvr_viewer_scene.h"
 #include "tlvr_viewer_structure.h"
@@ -42,6 +46,23 @@ class Viewer_Test : public testing::Test {
     return vw::Read_Scene_File(scene_file(text), view);
   }
 };
+
+// Runs the program with the arguments; the user's steps must be scripted before.
+inline int run_program(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "px_studio");
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return vw::px_studio_main(static_cast<int>(arguments.size()), argv.data());
+}
+
+// True with an OpenGL context; without one false, and a failure where the
+// context is required (the run under a virtual display).
+inline bool gl_or_skip() {
+  if (tlvr::gui_kit::gl_context_active()) return true;
+  if (std::getenv("TLVR_GUI_GL_REQUIRED")) ADD_FAILURE() << tlvr::gui_kit::gl_context_failure();
+  return false;
+}
 
 inline bool near3(const vw::Vec3f& a, const vw::Vec3f& b, float tolerance = 1e-4f) {
   return std::fabs(a[0] - b[0]) <= tolerance && std::fabs(a[1] - b[1]) <= tolerance &&
