@@ -2,6 +2,8 @@
 // round trip write -> read -> write of scenes with every block, labels that
 // fill their field, a file of nothing but comments, saves that are refused
 // or fail; and the listing of the magnetic moments, line for line.
+#include <unistd.h>  // geteuid
+
 #include <filesystem>
 #include <sstream>
 
@@ -224,6 +226,16 @@ TEST_F(ViewerWriter, AFailedSaveRaisesTheFlagAndAGoodOneLowersIt) {
   ASSERT_GE(drv::prompts().size(), 1u);
   EXPECT_EQ(drv::prompts()[0].message, " Error opening the file " + nowhere);
   EXPECT_FALSE(std::filesystem::exists(nowhere));
+
+  // A folder without write access (root writes there all the same).
+  if (::geteuid() != 0) {
+    std::filesystem::create_directory(dir / "locked");
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string locked = (dir / "locked" / "x.pxt").string();
+    EXPECT_FALSE(vw::Write_Scene_File(locked, vw::Identity_Quaternion));
+    EXPECT_EQ(drv::prompts().back().message, " Error opening the file " + locked);
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+  }
 
   // A folder is no file to write: refused, and left as it was.
   std::filesystem::create_directory(dir / "folder.pxt");
