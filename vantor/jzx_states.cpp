@@ -151,6 +151,9 @@ void modification_menus() {
   if (v.X_space == 1 && v.data_2theta) set(203, ENABLED);
   set(205, ENABLED);
   set_if(213, !(v.file_type.multi_detector || v.prof_fit_type.Pradex));
+  // The error bars keep their tick while they are drawn.
+  if (v.trace_sigma && v.Npat >= 1 && !(v.file_type.multi_detector || v.prof_fit_type.Pradex))
+    set(213, rw::MF_CHECKED);
   set_if(216, !v.prof_fit_type.Pradex);
   // 10. Options.
   set_range(306, 311, ENABLED);

@@ -288,6 +288,16 @@ TEST_F(VantorPlotFile, SaveAndOpenCommands) {
   EXPECT_EQ(drv::prompts().back().message, "Please plot in 2Theta/TOF/Energy space !");
   EXPECT_FALSE(fs::exists(dir->file("saved.JZX")));
   vp.X_space = 1;
+  // A microstructure plot is saved with X space 0, which the program takes.
+  vp.file_type.MIC = true;
+  vp.WHP_plot = true;
+  drv::answer_file("Select a file name to save the plot:", dir->file("mic.jzx"));
+  drv::answer_button("Vantor message:", 1);
+  EXPECT_TRUE(command(125));
+  EXPECT_EQ(vp.X_space, 0);
+  EXPECT_EQ(read_file(dir->file("mic.jzx")).substr(0, 17), "[X_space]:   0 -1");
+  vp.file_type.MIC = vp.WHP_plot = false;
+  vp.X_space = 1;
   // A file that cannot be opened: "! Problem !" captioned with its path.
   const std::string unwritable = dir->file("no such folder/saved.jzx");
   drv::answer_file("Select a file name to save the plot:", unwritable);

@@ -3,6 +3,7 @@
 #include "jzx_file.h"
 #include "jzx_main.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
 #include "vantor_test_support.h"
 
 using namespace vantor;
@@ -100,6 +101,7 @@ TEST_F(VantorXyy, DamagedOrOversizedTablesFailAndLeaveTheStore) {
 
 TEST_F(VantorXyy, TheCommandsOpenTheTableTheProfileAndTheReflections) {
   start();
+  open_main_window();
   write_file(dir->file("two.xyy"), two_patterns());
   drv::answer_file("Select a XYY multicolumns  file:", dir->file("two.xyy"));
   EXPECT_TRUE(command(109));
@@ -107,6 +109,7 @@ TEST_F(VantorXyy, TheCommandsOpenTheTableTheProfileAndTheReflections) {
   EXPECT_TRUE(vp.file_type.XYY);
   EXPECT_EQ(vp.file_name(FILE_NAME_XYY), dir->file("two.xyy"));
   EXPECT_EQ(vp.data_file(1).format, -2);
+  EXPECT_EQ(drv::menu_state(213, tlvr::gui_kit::ItemChecked), 1) << "\"&Error bars\" ticked";
 
   // The fitting procedure's profile, format 100 of the open command.
   std::string xrf = " => TITLE: fit\n => Data file name: a.dat\n => Instrm        :    0\n";
