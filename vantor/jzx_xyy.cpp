@@ -106,8 +106,9 @@ void lecture_fichier_xyy() {
     for (const std::string& f : fields) blank_line = blank_line && adjustl(f).empty();
     if (blank_line) continue;
     int column = 0;
+    // The first Y value of the line (a sigma alone names no pattern).
     for (int c = 2; c <= n && column == 0; ++c)
-      if (!adjustl(fields[tlvr::zero_based(c)]).empty()) column = c;
+      if (!sigma_column[tlvr::zero_based(c)] && !adjustl(fields[tlvr::zero_based(c)]).empty()) column = c;
     if (column == 0) column = current;
     if (column == 0) continue;  // no Y value yet: no pattern to add the X to
     const std::string error = "Error reading line " + std::to_string(line_number);
