@@ -189,6 +189,14 @@ TEST_F(VantorPlotFile, LinesReadAsTheLayoutAllows) {
   EXPECT_FLOAT_EQ(vp.total_coef_mult_Y(1), 2.0f);
   EXPECT_FLOAT_EQ(vp.total_offset_Y(1), -3.0f);
   EXPECT_EQ(vp.data_file(1).path, "/data/a.xy");
+  // A file ending after its patterns keeps the colours, fonts and positions.
+  vp.back_plot_color = rw::rgb(7, 8, 9);
+  vp.legend_X.position_X = 0.33f;
+  const int font = vp.legend_main.font;
+  ASSERT_TRUE(read(file(LINE5, LINE12, PATTERN)));
+  EXPECT_EQ(vp.back_plot_color, rw::rgb(7, 8, 9));
+  EXPECT_FLOAT_EQ(vp.legend_X.position_X, 0.33f);
+  EXPECT_EQ(vp.legend_main.font, font);
   // A header not ending in offset_Y: short lines, coefficients 1, offsets 0.
   start_store();
   ASSERT_TRUE(read(file(LINE5, LINE12, "  a.xy  1  RGB(0, 0, 255)  0  0.00  1  2  a.xy\n", false)));

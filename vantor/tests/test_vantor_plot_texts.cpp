@@ -176,6 +176,22 @@ TEST_F(VantorPlotTexts, ReflectionLabelsAboveTheCurves) {
   EXPECT_GT(y30, vp.cadre.haut);
   EXPECT_EQ(low->colour, vp.indices_hkl.color);
   EXPECT_FLOAT_EQ(vp.Y(1, 2), top_near(30.0f)) << "the label's height is kept";
+  // The labels show in the picture in their colour, beside their corner.
+  vp.indices_hkl.color = rw::rgb(0, 160, 0);
+  dessin();
+  const std::string png = dir->file("labels.png");
+  ASSERT_TRUE(drv::render_canvas_png(core, png));
+  tlvr::gui_kit::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error)) << error;
+  const std::optional<drv::Drawn_Item> label = text("(1 0 0)");
+  ASSERT_NE(label, std::nullopt);
+  const int cx = static_cast<int>(label->points[0][0] * static_cast<float>(image.width));
+  const int cy = static_cast<int>(label->points[0][1] * static_cast<float>(image.height));
+  int green = 0;
+  for (int px = cx - 40; px <= cx + 40; ++px)
+    for (int py = cy - 60; py <= cy + 60; ++py) green += is_colour(pixel_at(image, px, py), 0, 160, 0, 60) ? 1 : 0;
+  EXPECT_GT(green, 5) << "label pixels near (" << cx << ", " << cy << ")";
   // A peak above the frame: the label just below the top edge.
   vp.zoom = true;
   vp.zoom_Ymin = 0.0f;
