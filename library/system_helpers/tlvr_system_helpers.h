@@ -1,5 +1,6 @@
-// Operating-system services: whether a directory exists, and the date and
-// time stamp written at the head of output files.
+// Operating-system services: whether a directory exists, the date and time
+// stamp written at the head of output files, programs started by argument
+// vector, and a text file replaced whole or not at all.
 #pragma once
 
 #include <array>
@@ -38,5 +39,11 @@ std::vector<std::string> command_words(std::string_view line);
 // path, and a relative output file, are then taken in that directory.
 int run_program(const std::vector<std::string>& argv, const std::string& output_file,
                 const std::string& working_directory = {});
+
+// Writes the lines (each ended by '\n') into a new file beside `path` and
+// renames it over `path`: the file is replaced whole, and when anything fails
+// (the folder cannot be written, the disk is full) the old file stays as it
+// was and nothing is left beside it. False on failure.
+bool write_lines_whole(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace tlvr::system_helpers
