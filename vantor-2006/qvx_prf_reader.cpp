@@ -159,6 +159,35 @@ void keep_reflections(Profile_Type& profile, int n) {
   profile.refl_label->resize(m);
 }
 
+// The counts of the phases, in one group for up to 8 phases, else a group
+// for phases 1 to 8 and one for phases 9 on: each group the reflection
+// counts of its phases, then their vector counts; the last group holds one
+// value more when `extra` is set, which is returned (0 otherwise). ic and
+// nvk get 16 entries, zero beyond the phases.
+template <class Read_Group>
+int read_phase_counts(int nphases, std::vector<int>& ic, std::vector<int>& nvk, bool extra, Read_Group read_group) {
+  ic.assign(max_profile_phases, 0);
+  nvk.assign(max_profile_phases, 0);
+  int last_value = 0;
+  const auto group = [&](int first, int last, int number, bool with_extra) {
+    const int n = last - first + 1;
+    std::vector<int> v(static_cast<std::size_t>(2 * n + (with_extra ? 1 : 0)), 0);
+    read_group(std::span<int>(v), number);
+    for (int k = 1; k <= n; ++k) {
+      at1(ic, first + k - 1) = at1(v, k);
+      at1(nvk, first + k - 1) = at1(v, n + k);
+    }
+    if (with_extra) last_value = v.back();
+  };
+  if (nphases <= 8) {
+    group(1, nphases, 1, extra);
+  } else {
+    group(1, 8, 1, false);
+    group(9, nphases, 2, extra);
+  }
+  return last_value;
+}
+
 // The counts of the phases: nvk becomes the profile's list and sizes the
 // vector table (kmax the largest count), nref the sum of the reflections.
 void set_phase_counts(Line_Source& src, Profile_Type& profile, const std::vector<int>& ic, const std::vector<int>& nvk) {
@@ -281,28 +310,13 @@ void read_older_layout(Line_Source& src, Powder_Pattern_Type& pattern, Profile_T
   // The counts in the 5-column fields the engine writes them in: the
   // reflections of the phases, then their vectors; with more than 8 phases
   // a second line for phases 9 on (and one more field, not used).
-  std::vector<int> ic(max_profile_phases, 0), nvk(max_profile_phases, 0);
-  if (nphases <= 8) {
-    std::vector<int> v(static_cast<std::size_t>(2 * nphases), 0);
-    read_fields(src, "(16I5)", "ERROR: reading nphases <= 8", v);
-    for (int p = 1; p <= nphases; ++p) {
-      at1(ic, p) = at1(v, p);
-      at1(nvk, p) = at1(v, nphases + p);
-    }
-  } else {
-    const int n = nphases - 8;
-    std::vector<int> first(16, 0), second(static_cast<std::size_t>(2 * n + 1), 0);
-    read_fields(src, "(16I5)", "ERROR: reading nphases > 8 (Part 1)", first);
-    read_fields(src, "(17I5)", "ERROR: reading nphases > 8 (Part 2)", second);
-    for (int p = 1; p <= 8; ++p) {
-      at1(ic, p) = at1(first, p);
-      at1(nvk, p) = at1(first, 8 + p);
-    }
-    for (int p = 1; p <= n; ++p) {
-      at1(ic, 8 + p) = at1(second, p);
-      at1(nvk, 8 + p) = at1(second, n + p);
-    }
-  }
+  std::vector<int> ic, nvk;
+  read_phase_counts(nphases, ic, nvk, false, [&](std::span<int> values, int line) {
+    read_fields(src, "(17I5)",
+                nphases <= 8 ? "ERROR: reading nphases <= 8"
+                             : "ERROR: reading nphases > 8 (Part " + std::to_string(line) + ")",
+                values);
+  });
   set_phase_counts(src, profile, ic, nvk);
   allocate_reflections(profile, profile.nref);
 
@@ -401,32 +415,10 @@ void read_column_layout(Line_Source& src, const std::string& line2, Powder_Patte
   check_points(src, npts);
   allocate_points(pattern, npts, true, false);
 
-  std::vector<int> ic(max_profile_phases, 0), nvk(max_profile_phases, 0);
-  int nexcl = 0;
-  const std::string counts_error = "Error reading: ic, nvk";
-  if (nphases <= 8) {
-    std::vector<int> v(static_cast<std::size_t>(2 * nphases + 1), 0);
-    read_free(src, std::span<int>(v), counts_error);
-    for (int p = 1; p <= nphases; ++p) {
-      at1(ic, p) = at1(v, p);
-      at1(nvk, p) = at1(v, nphases + p);
-    }
-    nexcl = v.back();
-  } else {
-    const int n = nphases - 8;
-    std::vector<int> first(16, 0), second(static_cast<std::size_t>(2 * n + 1), 0);
-    read_free(src, std::span<int>(first), counts_error);
-    read_free(src, std::span<int>(second), counts_error);
-    for (int p = 1; p <= 8; ++p) {
-      at1(ic, p) = at1(first, p);
-      at1(nvk, p) = at1(first, 8 + p);
-    }
-    for (int p = 1; p <= n; ++p) {
-      at1(ic, 8 + p) = at1(second, p);
-      at1(nvk, 8 + p) = at1(second, n + p);
-    }
-    nexcl = second.back();
-  }
+  std::vector<int> ic, nvk;
+  const int nexcl = read_phase_counts(nphases, ic, nvk, true, [&](std::span<int> values, int) {
+    read_free(src, values, "Error reading: ic, nvk");
+  });
   check_regions(src, nexcl);
   set_phase_counts(src, profile, ic, nvk);
   allocate_reflections(profile, profile.nref);
