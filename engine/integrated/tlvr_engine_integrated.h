@@ -256,6 +256,36 @@ inline float Max_Dif_Sig = 0.0f;
 // by every call.
 void Write_Int_File(int phase, int n);
 
+// ------------------------------- atom-reflection table of the searches
+// The searches and the single-crystal simulation evaluate one phase's block
+// of reflections many times with only its atoms and scales changing. They
+// first fill the atom-reflection table of the block top .. low (top the
+// highest slot): row (top - h) nat + i of column 1 of VAR holds the
+// scattering factor of atom i at reflection h (f + f', the tabulated value
+// for a tabulated species, the electron factor for Jtyp 4; 0 without a
+// species), column 2 its magnetic form factor (left as it was for an atom
+// without a magnetic species); the extinction correction of every reflection
+// is formed on the way. The metric holds the reciprocal-metric coefficients
+// A, B, C at (1,1), (2,2), (3,3) and those of kl, hl, hk at (2,3), (1,3),
+// (1,2) (Metric_Coefficients). A block of more rows than MaxPOINT ends the
+// run with its two messages; an empty block (top < low) changes nothing.
+//     Precompute_Atom_Reflection_Table(1, ph, offset, block.last, block.first, metric);
+//     Annealing_Partial_Sf(1, block.last, j, ph, nsym, nat, offset, cen, q, s2, value);
+void Precompute_Atom_Reflection_Table(int pattern, int phase, int offset, int top, int low,
+                                      const Metric_Coefficients& metric);
+// M |F|^2 of reflection h of the block whose highest slot is top, from the
+// table: the Friedel mean, or |F(h)|^2 for |Irf| 4 with |iPow| < 2. With
+// Irf 3 or -4 the stored ASFA, BSFA join the sums; otherwise they receive
+// the structure factor of the whole cell, as the nuclear structure factor
+// stores it. No derivatives.
+void Annealing_Partial_Sf(int pattern, int top, int h, int phase, int nsym, int nat, int offset, int cen,
+                          const std::array<float, 3>& hkl, float s2, float& value);
+// The same for a phase of type 6 or -6 whose atoms stand at their positions
+// moved by the mode amplitudes (built when the phase's flag in
+// Symmetry_Mode_Positions is 0).
+void Precompute_Moments(int pattern, int top, int h, int phase, int nsym, int nat, int offset, int cen,
+                        const std::array<float, 3>& hkl, float s2, float& value);
+
 // ------------------------------------------ integrated-intensity files
 // Reads the integrated-intensity (or flipping-ratio) file of phase `phase`
 // in pattern `pattern`: the header with its format, wavelength, kind of

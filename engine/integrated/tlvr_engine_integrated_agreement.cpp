@@ -71,30 +71,6 @@ void line_to(int unit, std::string_view text) {
 float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 float root_ratio(float a, float b) { return b > 0.0f ? std::sqrt(std::max(a / b, 0.0f)) : 0.0f; }
 
-// The refined parameters that belong to the phase: its atoms' slots, its
-// profile slots in the pattern and its domain populations.
-int phase_parameter_count(int ph, int n) {
-  const int np = Run_Flags.Refined_Parameter_Count;
-  std::set<int> numbers;
-  const auto take = [&](int k) {
-    if (k >= 1 && k <= np) numbers.insert(k);
-  };
-  const int first = detail::Integrated_Atom_Offset(ph) + 1;
-  const int last = first - 1 + at1(Phase_Flags, ph).Nat;
-  const Engine_Array<int, 2>& atoms = Atom_Parameters.Atom_Number;
-  for (int a = first; a <= last; ++a)
-    for (int k = 1; k <= Atom_Parameter_Slots; ++k)
-      if (atoms.contains({a, k})) take(atoms(a, k));
-  const Profile_Parameters_Type& P = Profile_Parameters;
-  for (int slot = 1; slot <= Profile_Parameter_Slots; ++slot)
-    if (P.Profile_Number.contains({ph, slot, n})) take(P.Profile_Number(ph, slot, n));
-  const int set = at1(Phase_Commands, ph).Domain_Set;
-  if (set >= 1 && set <= Max_Domain_Sets)
-    for (const std::array<int, 2>& d : at1(Magnetic_Domain_Sets, set).Population_Number)
-      for (int k : d) take(k);
-  return static_cast<int>(numbers.size());
-}
-
 struct Sums {
   float sa = 0, sb = 0, sw = 0;
   float sa_f = 0, sb_f = 0, sw_f = 0;
@@ -536,7 +512,7 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
     f.rflipw = 100.0f * std::sqrt(std::max(sums.sw / std::max(1.0f, stats.SumRw), 0.0f));
   }
   f.rf2 = 100.0f * ratio(sums.sb, stats.SumF2);
-  const int free = stats.Nobserv - phase_parameter_count(ph, n);
+  const int free = stats.Nobserv - detail::Integrated_Phase_Parameter_Count(ph, n);
   // A calculation run has no observations to count: no warning there.
   if (free <= 0 && Run_Flags.Cry != 4 && Integrated_Chi2_Warnings.insert({ph, n}).second)
     Write_Screen_Line(" => W A R N I N G: no more observations than refined parameters for phase" +
@@ -563,6 +539,28 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
   if (mode == 0 || final_report) print_factors(n, ph, mode, pp, f, nvk);
   // Step 10: the .int file of a calculation run.
   if (Run_Flags.Cry == 4) Write_Int_File(ph, n);
+}
+
+int detail::Integrated_Phase_Parameter_Count(int ph, int n) {
+  const int np = Run_Flags.Refined_Parameter_Count;
+  std::set<int> numbers;
+  const auto take = [&](int k) {
+    if (k >= 1 && k <= np) numbers.insert(k);
+  };
+  const int first = detail::Integrated_Atom_Offset(ph) + 1;
+  const int last = first - 1 + at1(Phase_Flags, ph).Nat;
+  const Engine_Array<int, 2>& atoms = Atom_Parameters.Atom_Number;
+  for (int a = first; a <= last; ++a)
+    for (int k = 1; k <= Atom_Parameter_Slots; ++k)
+      if (atoms.contains({a, k})) take(atoms(a, k));
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  for (int slot = 1; slot <= Profile_Parameter_Slots; ++slot)
+    if (P.Profile_Number.contains({ph, slot, n})) take(P.Profile_Number(ph, slot, n));
+  const int set = at1(Phase_Commands, ph).Domain_Set;
+  if (set >= 1 && set <= Max_Domain_Sets)
+    for (const std::array<int, 2>& d : at1(Magnetic_Domain_Sets, set).Population_Number)
+      for (int k : d) take(k);
+  return static_cast<int>(numbers.size());
 }
 
 }  // namespace tlvr::engine

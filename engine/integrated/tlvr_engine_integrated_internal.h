@@ -158,6 +158,11 @@ void Walk_Laue_Observations(int n, int np, const Integrated_Observation_Visitor&
 // The atoms of the phases before ph.
 int Integrated_Atom_Offset(int ph);
 
+// The refined parameters that belong to phase ph in pattern n: its atoms'
+// slots, its profile slots in the pattern and its domain populations (the
+// parameter count of its reduced chi2).
+int Integrated_Phase_Parameter_Count(int ph, int n);
+
 // The lambda/2 contribution of a phase in a pattern is active when the
 // fraction (slot 35) is refined or above 0.0001.
 bool Lambda_Half_Active(int n, int ph);

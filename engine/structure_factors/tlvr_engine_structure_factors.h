@@ -107,6 +107,9 @@ void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, 
 void Structure_Factor_Jbt6(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                            const std::array<float, 3>& hkl, float ss, float& fc2);
 void Clear_Symmetry_Mode_Positions();
+// The positions and amplitude routes of the atoms of phase iph from the
+// current amplitudes (Symmetry_Mode_Positions, its Built flag set).
+void Build_Symmetry_Mode_Positions(int iph, int nat, int iat0);
 
 // Modulated phases (types 15 and -15).
 // The supercell multiplicities along a, b and c spanned by the first n

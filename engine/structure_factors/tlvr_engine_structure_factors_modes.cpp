@@ -24,9 +24,9 @@ std::string_view label_of(std::string_view s) {
   return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
 }
 
-// The positions and amplitude routes of the atoms of phase iph from the
-// current amplitudes.
-void build_mode_positions(int iph, int nat, int iat0) {
+}  // namespace
+
+void Build_Symmetry_Mode_Positions(int iph, int nat, int iat0) {
   Symmetry_Mode_Positions_Type& built = Symmetry_Mode_Positions;
   built.X.resize(Max_Atoms);
   built.Routes.resize(Max_Atoms);
@@ -75,8 +75,6 @@ void build_mode_positions(int iph, int nat, int iat0) {
   at1(built.Built, iph) = 1;
 }
 
-}  // namespace
-
 void Clear_Symmetry_Mode_Positions() { Symmetry_Mode_Positions.Built.fill(0); }
 
 void Structure_Factor_Jbt6(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
@@ -87,7 +85,7 @@ void Structure_Factor_Jbt6(int ipat, int iref, int iph, int nsym, int nat, int i
     fc2 = 0.0f;
     return;
   }
-  if (at1(Symmetry_Mode_Positions.Built, iph) == 0) build_mode_positions(iph, nat, iat0);
+  if (at1(Symmetry_Mode_Positions.Built, iph) == 0) Build_Symmetry_Mode_Positions(iph, nat, iat0);
   const Symmetry_Mode_Positions_Type& built = Symmetry_Mode_Positions;
   bool amplitude_refined = false;
   for (int j = 1; j <= nat && !amplitude_refined; ++j)

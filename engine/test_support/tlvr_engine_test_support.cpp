@@ -151,6 +151,9 @@ void reset_engine_state() {
   Pattern_Statistics = {};
   Simulated_Annealing_Stand_In = nullptr;
   Monte_Carlo_Search_Stand_In = nullptr;
+  Search_Uniform_Source = nullptr;
+  Kept_Cost = {};
+  Phase_Orbits_First_Listing = true;
   Final_Output_Stand_In = nullptr;
   End_Of_Run_Writer_Calls.clear();
   End_Of_Run_Writer_Observer = nullptr;
