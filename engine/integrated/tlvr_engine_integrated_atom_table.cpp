@@ -56,6 +56,52 @@ void fill_operator_terms(const Phase_Symmetry_Type& sym, int nsym, const std::ar
   }
 }
 
+// The sums over the operators of one atom at x: sum D cos(2 pi t) and, for
+// an acentric phase, sum D sin(2 pi t), t = h'.x + h.t, D the anisotropic
+// factor. In chunks whose loops the compiler can keep in vector registers.
+void operator_sums(const Operator_Terms& op, const double x[3], const double beta[6], bool aniso, bool acentric,
+                   double& ca, double& sa) {
+  constexpr int chunk = 64;
+  double cs[chunk], sn[chunk];
+  for (int k0 = 0; k0 < op.n; k0 += chunk) {
+    const int m = std::min(chunk, op.n - k0);
+    const double* h1 = op.h1.data() + k0;
+    const double* h2 = op.h2.data() + k0;
+    const double* h3 = op.h3.data() + k0;
+    const double* ht = op.ht.data() + k0;
+    if (acentric) {
+      for (int k = 0; k < m; ++k) detail::sincos_turns(h1[k] * x[0] + h2[k] * x[1] + h3[k] * x[2] + ht[k], sn[k], cs[k]);
+    } else {
+      for (int k = 0; k < m; ++k) {
+        cs[k] = detail::cos_turns(h1[k] * x[0] + h2[k] * x[1] + h3[k] * x[2] + ht[k]);
+        sn[k] = 0.0;
+      }
+    }
+    if (aniso) {
+      for (int k = 0; k < m; ++k) {
+        const double d = std::exp(-(beta[0] * h1[k] * h1[k] + beta[1] * h2[k] * h2[k] + beta[2] * h3[k] * h3[k] +
+                                    2.0 * (beta[3] * h1[k] * h2[k] + beta[4] * h1[k] * h3[k] + beta[5] * h2[k] * h3[k])));
+        cs[k] *= d;
+        sn[k] *= d;
+      }
+    }
+    double c0 = 0.0, c1 = 0.0, s0 = 0.0, s1 = 0.0;
+    int k = 0;
+    for (; k + 1 < m; k += 2) {
+      c0 += cs[k];
+      c1 += cs[k + 1];
+      s0 += sn[k];
+      s1 += sn[k + 1];
+    }
+    for (; k < m; ++k) {
+      c0 += cs[k];
+      s0 += sn[k];
+    }
+    ca += c0 + c1;
+    sa += s0 + s1;
+  }
+}
+
 // The table's row of atom i (1..nat) at reflection h of a block whose
 // highest slot is top.
 inline int table_row(int top, int h, int nat, int i) { return (top - h) * nat + i; }
@@ -90,23 +136,7 @@ void partial_sum(int pattern, int top, int h, int phase, int nsym, int nat, int 
     const double fpp = species >= 1 && species <= Max_Scattering_Entries ? Species_Dfpp(species, pattern) : 0.0;
     const double w = u * fpp;
     double ca = 0.0, sa = 0.0;
-    for (int k = 0; k < op.n; ++k) {
-      const std::size_t kk = static_cast<std::size_t>(k);
-      const double g1 = op.h1[kk], g2 = op.h2[kk], g3 = op.h3[kk];
-      double d = 1.0;
-      if (aniso)
-        d = std::exp(-(beta[0] * g1 * g1 + beta[1] * g2 * g2 + beta[2] * g3 * g3 +
-                       2.0 * (beta[3] * g1 * g2 + beta[4] * g1 * g3 + beta[5] * g2 * g3)));
-      const double t = g1 * x[0] + g2 * x[1] + g3 * x[2] + op.ht[kk];
-      if (acentric) {
-        double sn = 0.0, cs = 0.0;
-        detail::sincos_turns(t, sn, cs);
-        ca += d * cs;
-        sa += d * sn;
-      } else {
-        ca += d * detail::cos_turns(t);
-      }
-    }
+    operator_sums(op, x, beta, aniso, acentric, ca, sa);
     a1 += ca * f * u;
     b1 += sa * f * u;
     a2 += ca * w;

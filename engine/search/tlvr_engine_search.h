@@ -76,6 +76,12 @@ void Load_Best_Solution(int pattern, int phase, int offset, int nat);
 // the atoms and profile slots takes lower + (upper - lower) u, the followers
 // move with it. Domain populations are never drawn.
 void Draw_Random_Configuration(int pattern, int phase, int offset, int nat);
+// The evaluation of a Monte Carlo configuration on the reflections last
+// down to lo of the phase's block: FF (with the magnetic part), the
+// extinction and the RF2 against the observations whose sum is obs_sum,
+// after the scale ratio (obs_sum over the calculated sum, with Nscalef not
+// 0 and a calculated sum not 0; else 1), which `ratio` receives.
+float Monte_Carlo_Rf2(int pattern, int phase, int offset, int last, int lo, float obs_sum, float* ratio = nullptr);
 // Offers configuration t of the Monte Carlo search with its RF2 to the
 // kept list: it goes before the first kept cost above it (a tie after its
 // equal) with its screen lines, the title before every fourth insertion

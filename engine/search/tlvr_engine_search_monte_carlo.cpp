@@ -57,9 +57,6 @@ void to_listings(std::string_view format, const std::string& text) {
     if (fio::is_unit_open(unit)) fio::write_formatted(unit, format, text);
 }
 
-// The evaluation of the current configuration on the reflections last down
-// to lo: FF, the extinction and the magnetic part of each reflection used,
-// the scale ratio g and the RF2 against the observations.
 struct Evaluation {
   float g = 1.0f;
   float rf2 = 0.0f;
@@ -141,6 +138,12 @@ void bound_solution_count() {
 }
 
 }  // namespace
+
+float Monte_Carlo_Rf2(int pattern, int phase, int offset, int last, int lo, float obs_sum, float* ratio) {
+  const Evaluation e = evaluate(pattern, phase, offset, last, lo, obs_sum);
+  if (ratio) *ratio = e.g;
+  return e.rf2;
+}
 
 int Offer_Configuration(int pattern, int t, int phase, int offset, int nat, float rf2, int& insertions,
                         std::string_view title) {
