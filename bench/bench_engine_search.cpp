@@ -122,22 +122,10 @@ class Search_Bench_Run {
   fs::path dir_, back_;
 };
 
-te::Metric_Coefficients metric_of_phase_1() {
-  const auto p = [](int slot) { return te::Profile_Parameters.Profile_Value(1, slot, 1); };
-  te::Metric_Coefficients m{};
-  m[0][0] = p(6);
-  m[1][1] = p(7);
-  m[2][2] = p(8);
-  m[1][2] = p(9);
-  m[0][2] = p(10);
-  m[0][1] = p(11);
-  return m;
-}
-
 void BM_AnnealingCost(benchmark::State& state) {
   const Search_Bench_Run run("cost");
   const int last = te::Dimension_Limits.MaxREFLX, first = last - te::Phase_Pattern(1, 1).NRefl_Obs + 1;
-  te::Precompute_Atom_Reflection_Table(1, 1, 0, last, first, metric_of_phase_1());
+  te::Precompute_Atom_Reflection_Table(1, 1, 0, last, first, te::Integrated_Metric(1, 1));
   float cost = 0.0f;
   for (auto _ : state) {
     te::Annealing_Cost(1, 1, 0, last, first, 1.0e5f, cost);

@@ -6,7 +6,6 @@
 #include <algorithm>   // min
 #include <array>
 #include <climits>     // INT_MIN, INT_MAX
-#include <cstdlib>     // abs
 #include <filesystem>  // exists
 #include <string>
 #include <system_error>
@@ -248,9 +247,7 @@ bool Read_Flag_Lines() {
       if (Pattern_Slot(p).Iwg == 3 && !read_weighting_lines(p)) return false;
   }
 
-  // The searches (|Cry| 2 and 3; a negative Cry is the same search) work on
-  // integrated data of pattern 1 too.
-  if (run.Cry > 0 || std::abs(run.Cry) == 2 || std::abs(run.Cry) == 3) Pattern_Slot(1).Int = true;
+  if (run.Cry > 0) Pattern_Slot(1).Int = true;
   if (run.Cry == 3 || run.Cry == -3) Allocate_Annealing_Arrays();
 
   if (!Old_Layout)

@@ -141,18 +141,14 @@ bool read_linear_restraints() {
 void Read_Limits_And_Search_Records() {
   int largest = 0;
   if (!read_limit_lines(largest)) return;
-  // A negative Cry runs the same search (the Monte Carlo search under the
-  // title of a grid search) and reads the same controls.
   switch (Run_Flags.Cry) {
-    case monte_carlo_run:
-    case -monte_carlo_run: {
+    case monte_carlo_run: {
       Run_Flags.Refined_Parameter_Count = largest;
       Search_Control_Type& sc = Search_Control;
       if (!Read_Data_Record("iiii", sc.Nconfg, sc.Nsolu, sc.Num_Ref, sc.Nscalef)) return;
       break;
     }
     case annealing_run:
-    case -annealing_run:
       Run_Flags.Refined_Parameter_Count = largest;
       if (!read_annealing_controls()) return;
       break;

@@ -273,6 +273,9 @@ void Write_Int_File(int phase, int n);
 //     Annealing_Partial_Sf(1, block.last, j, ph, nsym, nat, offset, cen, q, s2, value);
 void Precompute_Atom_Reflection_Table(int pattern, int phase, int offset, int top, int low,
                                       const Metric_Coefficients& metric);
+// The metric of phase ph in pattern n from its profile slots 6..11 (A, B, C
+// of h^2, k^2, l^2, D, E, F of kl, hl, hk).
+Metric_Coefficients Integrated_Metric(int n, int ph);
 // M |F|^2 of reflection h of the block whose highest slot is top, from the
 // table: the Friedel mean, or |F(h)|^2 for |Irf| 4 with |iPow| < 2. With
 // Irf 3 or -4 the stored ASFA, BSFA join the sums; otherwise they receive

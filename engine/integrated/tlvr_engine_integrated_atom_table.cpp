@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_integrated_internal.h"
 #include "tlvr_engine_messages.h"
@@ -26,49 +25,21 @@ namespace {
 constexpr int nuclear_column = 1;
 constexpr int magnetic_column = 2;
 
-// The phase sums of one reflection: h' = h R and h.t of each operator.
-struct Operator_Terms {
-  int n = 0;
-  std::array<double, Max_Symmetry_Operators> h1{}, h2{}, h3{}, ht{};
-};
-
-void fill_operator_terms(const Phase_Symmetry_Type& sym, int nsym, const std::array<float, 3>& hkl,
-                         Operator_Terms& op) {
-  namespace cs = tlvr::crystallographic_symmetry;
-  op.n = std::clamp(nsym, 0, std::min<int>(static_cast<int>(sym.Rot_Index.size()), Max_Symmetry_Operators));
-  op.n = std::min<int>(op.n, static_cast<int>(sym.Op_Translation.size()));
-  const double h[3] = {hkl[0], hkl[1], hkl[2]};
-  for (int k = 0; k < op.n; ++k) {
-    const std::size_t kk = static_cast<std::size_t>(k);
-    const int index = sym.Rot_Index[kk];
-    const int r = std::abs(index);
-    const double sign = index < 0 ? -1.0 : 1.0;
-    double hp[3] = {0.0, 0.0, 0.0};
-    if (r >= 1 && r <= static_cast<int>(cs::reference_rotations.size())) {
-      const auto& rot = cs::reference_rotations[static_cast<std::size_t>(r - 1)];
-      for (int i = 0; i < 3; ++i) hp[i] = sign * (h[0] * rot[0][i] + h[1] * rot[1][i] + h[2] * rot[2][i]);
-    }
-    op.h1[kk] = hp[0];
-    op.h2[kk] = hp[1];
-    op.h3[kk] = hp[2];
-    const auto& t = sym.Op_Translation[kk];
-    op.ht[kk] = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
-  }
-}
+using detail::Operator_Table;
 
 // The sums over the operators of one atom at x: sum D cos(2 pi t) and, for
 // an acentric phase, sum D sin(2 pi t), t = h'.x + h.t, D the anisotropic
 // factor. In chunks whose loops the compiler can keep in vector registers.
-void operator_sums(const Operator_Terms& op, const double x[3], const double beta[6], bool aniso, bool acentric,
+void operator_sums(const Operator_Table& op, const double x[3], const double beta[6], bool aniso, bool acentric,
                    double& ca, double& sa) {
   constexpr int chunk = 64;
   double cs[chunk], sn[chunk];
   for (int k0 = 0; k0 < op.n; k0 += chunk) {
     const int m = std::min(chunk, op.n - k0);
-    const double* h1 = op.h1.data() + k0;
-    const double* h2 = op.h2.data() + k0;
-    const double* h3 = op.h3.data() + k0;
-    const double* ht = op.ht.data() + k0;
+    const double* h1 = op.h1 + k0;
+    const double* h2 = op.h2 + k0;
+    const double* h3 = op.h3 + k0;
+    const double* ht = op.ht + k0;
     if (acentric) {
       for (int k = 0; k < m; ++k) detail::sincos_turns(h1[k] * x[0] + h2[k] * x[1] + h3[k] * x[2] + ht[k], sn[k], cs[k]);
     } else {
@@ -113,8 +84,8 @@ void partial_sum(int pattern, int top, int h, int phase, int nsym, int nat, int 
                  const std::vector<std::array<float, 3>>* positions) {
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
-  static thread_local Operator_Terms op;
-  fill_operator_terms(sym, nsym, hkl, op);
+  static thread_local Operator_Table op;
+  detail::Fill_Operator_Table(sym, nsym, hkl, op);
   const bool acentric = cen == 1;
   offset = std::clamp(offset, 0, Max_Atoms);
   nat = std::clamp(nat, 0, Max_Atoms - offset);

@@ -74,6 +74,19 @@ bool Lambda_Half_Active(int n, int ph) {
 
 }  // namespace detail
 
+Metric_Coefficients Integrated_Metric(int n, int ph) {
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  const auto p = [&](int slot) { return P.Profile_Value(ph, slot, n); };
+  Metric_Coefficients m{};
+  m[0][0] = p(6);
+  m[1][1] = p(7);
+  m[2][2] = p(8);
+  m[1][2] = p(9);
+  m[0][2] = p(10);
+  m[0][1] = p(11);
+  return m;
+}
+
 float Integrated_Wavelength(int n, int ph) {
   const float w = Phase_Pattern(ph, n).Integrated_Lambda;
   if (w > 0.0f) return w;

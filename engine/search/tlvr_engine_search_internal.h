@@ -78,6 +78,28 @@ inline bool Has_Number(int number) { return number >= 1 && Parameter_Vector.IANA
 inline bool Searched(int number) { return Has_Number(number) && Parameter_Vector.NUMPAR.contains({number}) &&
                                           Parameter_Vector.NUMPAR(number) != 0; }
 
+// Gives every searched parameter of the places walked a new value: the
+// first place of parameter p takes value_of(p) (SHF(p) the shift), every
+// further place moves by its multiplier times that shift. The families as
+// For_Each_Place takes them.
+template <class F>
+void Move_Searched_Places(int pattern, int phase, int offset, int nat, bool atoms, bool profile, bool domains,
+                          F&& value_of) {
+  Parameter_Vector_Type& V = Parameter_Vector;
+  Clear_Marks();
+  For_Each_Place(pattern, phase, offset, nat, atoms, profile, domains, [&](const Place& p) {
+    if (!Searched(p.number)) return;
+    if (V.IANA(p.number) == 0) {
+      const float value = value_of(p.number);
+      V.SHF(p.number) = value - p.value;
+      V.IANA(p.number) = 1;
+      p.value = value;
+    } else {
+      p.value += p.multiplier * V.SHF(p.number);
+    }
+  });
+}
+
 // The population of a domain place: population 2 of domain d - nd when
 // d > nd, else population 1 of domain d.
 inline float& Domain_Population(Magnetic_Domain_Set_Type& set, int d, float*& multiplier) {

@@ -13,6 +13,7 @@
 
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_integrated_internal.h"
+#include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_search.h"
 #include "tlvr_engine_search_internal.h"
@@ -72,6 +73,10 @@ Evaluation evaluate(int n, int phase, int offset, int last, int lo, float obs_su
     return Profile_Parameters.Profile_Value(
         phase, Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(R.ICOD(j, n)), 0, 24))], n);
   };
+  // Each configuration is taken up anew: the moments of a magnetic phase and
+  // the displaced positions of a mode phase.
+  Clear_Magnetic_Moments(phase);
+  at1(Symmetry_Mode_Positions.Built, phase) = 0;
   float calc_sum = 0.0f;
   for (int j = last; j >= lo; --j) {
     if (R.ICOD(j, n) == 0) continue;
@@ -195,35 +200,15 @@ void List_Configuration(int pattern, int position, int configuration, int phase,
 }
 
 void Load_Best_Solution(int pattern, int phase, int offset, int nat) {
-  Parameter_Vector_Type& V = Parameter_Vector;
-  Clear_Marks();
-  For_Each_Place(pattern, phase, offset, nat, true, true, true, [&](const Place& p) {
-    if (!Searched(p.number)) return;
-    if (V.IANA(p.number) == 0) {
-      const float value = V.SOLUC(p.number, 1);
-      V.SHF(p.number) = value - p.value;
-      V.IANA(p.number) = 1;
-      p.value = value;
-    } else {
-      p.value += p.multiplier * V.SHF(p.number);
-    }
-  });
+  Move_Searched_Places(pattern, phase, offset, nat, true, true, true,
+                       [](int p) { return Parameter_Vector.SOLUC(p, 1); });
 }
 
 void Draw_Random_Configuration(int pattern, int phase, int offset, int nat) {
-  Parameter_Vector_Type& V = Parameter_Vector;
-  Clear_Marks();
-  For_Each_Place(pattern, phase, offset, nat, true, true, false, [&](const Place& p) {
-    if (!Searched(p.number)) return;
-    if (V.IANA(p.number) == 0) {
-      const float u = Search_Random();
-      const float value = V.VLIM1(p.number) + (V.VLIM2(p.number) - V.VLIM1(p.number)) * u;
-      V.SHF(p.number) = value - p.value;
-      V.IANA(p.number) = 1;
-      p.value = value;
-    } else {
-      p.value += p.multiplier * V.SHF(p.number);
-    }
+  const Parameter_Vector_Type& V = Parameter_Vector;
+  Move_Searched_Places(pattern, phase, offset, nat, true, true, false, [&](int p) {
+    const float u = Search_Random();
+    return V.VLIM1(p) + (V.VLIM2(p) - V.VLIM1(p)) * u;
   });
 }
 

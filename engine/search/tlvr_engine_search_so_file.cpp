@@ -158,24 +158,6 @@ void write_symmetry(So_Writer& out, int phase) {
   }
 }
 
-// Solution k into the atoms of the phase: the first place of each searched
-// parameter takes its value, the followers move with it.
-void load_solution_into_atoms(int phase, int offset, int nat, int k) {
-  Parameter_Vector_Type& V = Parameter_Vector;
-  Clear_Marks();
-  For_Each_Place(1, phase, offset, nat, true, false, false, [&](const Place& p) {
-    if (!Searched(p.number)) return;
-    if (V.IANA(p.number) == 0) {
-      const float value = V.SOLUC(p.number, k);
-      V.SHF(p.number) = value - p.value;
-      V.IANA(p.number) = 1;
-      p.value = value;
-    } else {
-      p.value += p.multiplier * V.SHF(p.number);
-    }
-  });
-}
-
 void nuclear_atoms(So_Writer& out, int phase, int offset, int nat) {
   const Atom_Parameters_Type& A = Atom_Parameters;
   out.put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t  /Codes");
@@ -321,7 +303,10 @@ void write_phase_block(So_Writer& out, int pattern, int phase, int offset, int k
   const std::string symbol = text::pad_to(sym.Space_Group_Symbol, space_group_symbol_width);
   out.put("(A,A)", symbol, sym.Mag_Below == 0 ? "     <--Space group symbol" : " Magnetic symmetry below");
   write_symmetry(out, phase);
-  load_solution_into_atoms(phase, offset, f.Nat, k);
+  // Solution k into the atoms of the phase; profile parameters and domain
+  // populations keep the model's values.
+  Move_Searched_Places(pattern, phase, offset, f.Nat, true, false, false,
+                       [k](int p) { return Parameter_Vector.SOLUC(p, k); });
   if (f.Jbt == 0)
     nuclear_atoms(out, phase, offset, f.Nat);
   else if (std::abs(f.Jbt) == 4)

@@ -49,6 +49,16 @@ inline double cos_turns(double t) {
   return 1.0 - 2.0 * sa * sa;
 }
 
+// The terms of one reflection under the operators of a phase's reduced list
+// (the first nsym, as far as the list holds them): h' = h R in h1, h2, h3
+// and h.t in ht, operator k at index k - 1.
+struct Operator_Table {
+  int n = 0;
+  double h1[Max_Symmetry_Operators], h2[Max_Symmetry_Operators], h3[Max_Symmetry_Operators],
+      ht[Max_Symmetry_Operators];
+};
+void Fill_Operator_Table(const Phase_Symmetry_Type& sym, int nsym, const std::array<float, 3>& hkl,
+                         Operator_Table& op);
 
 // A refined parameter that moves coordinate `coordinate` (1..3) of an atom by
 // `coefficient` per unit: its number and the sign of its multiplier.

@@ -42,13 +42,7 @@ struct Derivative_Term {
 constexpr int beta_u[6] = {0, 1, 2, 0, 0, 1};
 constexpr int beta_v[6] = {0, 1, 2, 1, 2, 2};
 
-constexpr int max_ops = Max_Symmetry_Operators;
-
-// The per-reflection tables: h' = h R of each operator and h.t.
-struct Operator_Table {
-  int n = 0;
-  double h1[max_ops], h2[max_ops], h3[max_ops], ht[max_ops];
-};
+using detail::Operator_Table;
 
 // Sums of one atom over its operator terms.
 struct Atom_Sums {
@@ -210,6 +204,29 @@ void form_factor_terms(int ipat, int iph, int species, int atom, float ss, const
 
 }  // namespace
 
+void detail::Fill_Operator_Table(const Phase_Symmetry_Type& sym, int nsym, const std::array<float, 3>& hkl,
+                                 Operator_Table& op) {
+  namespace cs = tlvr::crystallographic_symmetry;
+  op.n = std::clamp(nsym, 0, std::min({static_cast<int>(sym.Rot_Index.size()),
+                                       static_cast<int>(sym.Op_Translation.size()), Max_Symmetry_Operators}));
+  const double h[3] = {hkl[0], hkl[1], hkl[2]};
+  for (int k = 0; k < op.n; ++k) {
+    const int index = sym.Rot_Index[static_cast<std::size_t>(k)];
+    const int r = std::abs(index);
+    const double sign = index < 0 ? -1.0 : 1.0;
+    double hp[3] = {0, 0, 0};
+    if (r >= 1 && r <= static_cast<int>(cs::reference_rotations.size())) {
+      const auto& rot = cs::reference_rotations[static_cast<std::size_t>(r - 1)];
+      for (int i = 0; i < 3; ++i) hp[i] = sign * (h[0] * rot[0][i] + h[1] * rot[1][i] + h[2] * rot[2][i]);
+    }
+    op.h1[k] = hp[0];
+    op.h2[k] = hp[1];
+    op.h3[k] = hp[2];
+    const auto& t = sym.Op_Translation[static_cast<std::size_t>(k)];
+    op.ht[k] = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
+  }
+}
+
 void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                       const std::array<float, 3>& hkl, float ss, float& fc2) {
   detail::Structure_Factor_Sum(ipat, iref, iph, nsym, nat, iat0, icent, hkl, ss, fc2, nullptr);
@@ -218,7 +235,6 @@ void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, 
 void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                                   const std::array<float, 3>& hkl, float ss, float& fc2,
                                   const Position_Override* moved) {
-  namespace cs = tlvr::crystallographic_symmetry;
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, iph);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(iph, ipat);
   const bool acentric = icent == 1;
@@ -227,23 +243,7 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
   const double m2 = sym.Sym_Factor_Sq;
 
   static thread_local Operator_Table op;
-  op.n = std::clamp(nsym, 0, std::min<int>(static_cast<int>(sym.Rot_Index.size()), max_ops));
-  const double h[3] = {hkl[0], hkl[1], hkl[2]};
-  for (int k = 0; k < op.n; ++k) {
-    const int index = sym.Rot_Index[k];
-    const int r = std::abs(index);
-    const double sign = index < 0 ? -1.0 : 1.0;
-    double hp[3] = {0, 0, 0};
-    if (r >= 1 && r <= static_cast<int>(cs::reference_rotations.size())) {
-      const auto& rot = cs::reference_rotations[r - 1];
-      for (int i = 0; i < 3; ++i) hp[i] = sign * (h[0] * rot[0][i] + h[1] * rot[1][i] + h[2] * rot[2][i]);
-    }
-    op.h1[k] = hp[0];
-    op.h2[k] = hp[1];
-    op.h3[k] = hp[2];
-    const auto& t = sym.Op_Translation[k];
-    op.ht[k] = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
-  }
+  detail::Fill_Operator_Table(sym, nsym, hkl, op);
 
   const Pattern_Flags_Type& pattern = Pattern_Slot(ipat);
   const bool electron = std::abs(pp.Jtyp) == 4;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>  // count, find
-#include <cstdlib>  // abs
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -51,10 +50,9 @@ void write_control_file(int cry, int npatt) {
     lines.push_back("   5  0.1  1.0  1.0  1.0  1.0  10.0  0.05  100.0  0  0");
     lines.push_back("   0");
     if (cry == 0) lines.insert(lines.end(), instrument.begin(), instrument.end());
-    // The search and single-crystal controls after the phase blocks (a
-    // negative Cry runs the same search with the same controls).
-    if (std::abs(cry) == 2) lines.push_back("  100  1  0  1");
-    if (std::abs(cry) == 3) lines.insert(lines.end(), {"  10.0  0.9  0.1  90  5  0", "  100  1  0  1  0", "  0  0"});
+    // The search and single-crystal controls after the phase blocks.
+    if (cry == 2) lines.push_back("  100  1  0  1");
+    if (cry == 3) lines.insert(lines.end(), {"  10.0  0.9  0.1  90  5  0", "  100  1  0  1  0", "  0  0"});
     if (cry == 4) lines.push_back("  0.8  0  0  0.0  0.0  0");
     write_file("x.pcr", lines);
     return;

@@ -74,12 +74,13 @@ TEST(MonteCarloSearch, SameSeedSameKeptListAndTheGridSearchTitle) {
   Scratch_Directory dir;
   Calculate_Intensities();
   std::vector<Kept> runs;
-  for (const std::string cry : {"2", "2", "-2"}) {
-    Search_Run run({{"cry", cry}, {"closing", monte_carlo_records(200, 3, 0, 1)}});
+  for (const int cry : {2, 2, -2}) {
+    Search_Run run({{"closing", monte_carlo_records(200, 3, 0, 1)}});
+    Run_Flags.Cry = cry;
     Fixed_Seed();
     Monte_Carlo_Search(1);
     runs.push_back(kept(3));
-    const bool grid = cry == "-2";
+    const bool grid = cry == -2;
     EXPECT_EQ(screen_count(" **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****") > 0, !grid);
     EXPECT_EQ(screen_count(" **** GRID SEARCH FOR STARTING CONFIGURATION ****") > 0, grid);
   }

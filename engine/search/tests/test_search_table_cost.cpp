@@ -19,23 +19,11 @@ using namespace search_test;
 using test_support::Recorded_Messages;
 using test_support::Scratch_Directory;
 
-Metric_Coefficients phase_metric(int ph) {
-  const auto p = [&](int slot) { return Profile_Parameters.Profile_Value(ph, slot, 1); };
-  Metric_Coefficients m{};
-  m[0][0] = p(6);
-  m[1][1] = p(7);
-  m[2][2] = p(8);
-  m[1][2] = p(9);
-  m[0][2] = p(10);
-  m[0][1] = p(11);
-  return m;
-}
-
 detail::Integrated_Block block_of_phase_1() { return detail::Integrated_Block_Of(1, 1); }
 
 void fill_table() {
   const detail::Integrated_Block b = block_of_phase_1();
-  Precompute_Atom_Reflection_Table(1, 1, 0, b.last, b.first, phase_metric(1));
+  Precompute_Atom_Reflection_Table(1, 1, 0, b.last, b.first, Integrated_Metric(1, 1));
 }
 
 // The search run of the calculated intensities, in the space group.
@@ -80,29 +68,31 @@ TEST(AtomReflectionTable, PartialStructureFactorIsTheNuclearStructureFactor) {
   }
 }
 
-TEST(AtomReflectionTable, FixedPartOfIrfMinus4IsKeptAndAdded) {
-  Prepared p;
-  Phase_Pattern(1, 1).Irf = -4;
-  fill_table();
-  const detail::Integrated_Block b = block_of_phase_1();
-  const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, 1);
-  Reflection_Arrays_Type& R = Reflection_Arrays;
-  const int j = b.last;
-  const detail::Integrated_Reflection r = detail::Integrated_Reflection_Of(j, 1, 1);
-  const float s2 = R.REFS(j, 4, 1) * R.REFS(j, 4, 1);
-  R.ASFA(j, 1) = 0.0f;
-  R.BSFA(j, 1) = 0.0f;
-  float without = 0.0f, with = 0.0f;
-  Annealing_Partial_Sf(1, b.last, j, 1, sym.Nsym, 3, 0, sym.Cen, r.q, s2, without);
-  R.ASFA(j, 1) = 40.0f;
-  R.BSFA(j, 1) = -7.0f;
-  Annealing_Partial_Sf(1, b.last, j, 1, sym.Nsym, 3, 0, sym.Cen, r.q, s2, with);
-  EXPECT_EQ(R.ASFA(j, 1), 40.0f);
-  EXPECT_EQ(R.BSFA(j, 1), -7.0f);
-  EXPECT_NE(with, without);
-  float direct = 0.0f;
-  Structure_Factor(1, j, 1, sym.Nsym, 3, 0, sym.Cen, r.q, s2, direct);
-  EXPECT_NEAR(with, direct, 1.0e-5f * std::max(direct, 1.0f));
+TEST(AtomReflectionTable, FixedPartOfIrf3AndMinus4IsKeptAndAdded) {
+  for (const int irf : {3, -4}) {
+    Prepared p;
+    Phase_Pattern(1, 1).Irf = irf;
+    fill_table();
+    const detail::Integrated_Block b = block_of_phase_1();
+    const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, 1);
+    Reflection_Arrays_Type& R = Reflection_Arrays;
+    const int j = b.last;
+    const detail::Integrated_Reflection r = detail::Integrated_Reflection_Of(j, 1, 1);
+    const float s2 = R.REFS(j, 4, 1) * R.REFS(j, 4, 1);
+    R.ASFA(j, 1) = 0.0f;
+    R.BSFA(j, 1) = 0.0f;
+    float without = 0.0f, with = 0.0f;
+    Annealing_Partial_Sf(1, b.last, j, 1, sym.Nsym, 3, 0, sym.Cen, r.q, s2, without);
+    R.ASFA(j, 1) = 40.0f;
+    R.BSFA(j, 1) = -7.0f;
+    Annealing_Partial_Sf(1, b.last, j, 1, sym.Nsym, 3, 0, sym.Cen, r.q, s2, with);
+    EXPECT_EQ(R.ASFA(j, 1), 40.0f) << irf;
+    EXPECT_EQ(R.BSFA(j, 1), -7.0f) << irf;
+    EXPECT_NE(with, without) << irf;
+    float direct = 0.0f;
+    Structure_Factor(1, j, 1, sym.Nsym, 3, 0, sym.Cen, r.q, s2, direct);
+    EXPECT_NEAR(with, direct, 1.0e-5f * std::max(direct, 1.0f)) << irf;
+  }
 }
 
 TEST(AtomReflectionTable, RowsUpToMaxPointFitAndOneMoreStops) {
@@ -129,7 +119,7 @@ TEST(AtomReflectionTable, EmptyBlockAndAtomsWithoutMagneticSpeciesKeepTheTable) 
   Engine_Array<float, 2>& var = Pattern_Points.VAR;
   var.fill(-3.0f);
   const detail::Integrated_Block b = block_of_phase_1();
-  Precompute_Atom_Reflection_Table(1, 1, 0, b.first - 1, b.first, phase_metric(1));
+  Precompute_Atom_Reflection_Table(1, 1, 0, b.first - 1, b.first, Integrated_Metric(1, 1));
   EXPECT_TRUE(std::all_of(var.elements().begin(), var.elements().end(), [](float v) { return v == -3.0f; }));
   fill_table();
   const int rows = (b.last - b.first + 1) * 3;
