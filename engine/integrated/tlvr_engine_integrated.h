@@ -332,8 +332,13 @@ void Report_Integrated_Stats(int pattern, int phase);
 // mosaic spread, mosaic 1 Gaussian, 2 Lorentzian, anything else none (y 1).
 // The derivatives by r and g are written when asked for; at r = 0 or g = 0
 // they take their finite limits.
+// dy_dq, when asked, receives the derivative by the intensity factor q.
 void Mosaic_Extinction_Factor(float q, const std::array<float, 4>& path, float r, float g, int mosaic, float& y,
-                              float* dy_dr = nullptr, float* dy_dg = nullptr);
+                              float* dy_dr = nullptr, float* dy_dg = nullptr, float* dy_dq = nullptr);
+// Fixes the extinction warning line on the reflection hkl (" ----> WARNING!:
+// Extinction correction fixed to 1.0 for reflection: ...") and raises the
+// run's extinction warning.
+void Raise_Extinction_Warning(const std::array<float, 3>& hkl);
 // The correction CORR(reflection, pattern) of an integrated intensity under
 // the phase's Ext_Model (0 none, 1 Shelx-like isotropic, 2 and 3
 // Becker-Coppens Gaussian and Lorentzian, 4 Shelx-like anisotropic), hkl
@@ -352,6 +357,41 @@ void Extinction_Correction(int pattern, int reflection, int phase, const std::ar
 void Write_Extinction_Warning();
 // Names of the extinction models 0 to 4 as the listing prints them.
 std::string_view Extinction_Model_Name(int model);
+
+// ---------------------------------------------------- flipping ratios
+// The flipping ratio R = I+/I- of reflection j of a phase of type 10 or -10
+// whose data are flipping ratios, with the ten arguments of every structure
+// factor (cen 1: the sine sums are formed; other values leave them out and
+// multiply the stored components by cen). The nuclear part is summed over
+// the first nops operators of the phase (or taken from REFS slots 5 and 6
+// when the file gives it), the magnetic part from the atoms' MPOL weights and
+// density models, times the scale of the reflection's code; GGI, CCI = cen
+// (A_N, B_N), ASFA, BSFA = cen (A_M, B_M), Magnetic_FF = |F_M|^2 and, with
+// Fou, FHASEN the phase of F_M. With the phase's extinction model the
+// three intensity terms carry their extinction factors. The derivatives of R
+// by the scale, the extinction parameters and the model parameters of atoms
+// with N_t above 3 are added to DERIV (times the sign of each multiplier)
+// when parameters are refined and |Cry| < 2. An I- below 1e-10 gives R = 1
+// without derivatives and a warning naming the reflection (once a cycle).
+void Multipole_Structure_Factor(int pattern, int reflection, int phase, int nops, int natoms, int first, int cen,
+                                const std::array<float, 3>& h, float s2, float& ratio);
+
+// The extinction factors of the three intensity terms of a flipping ratio,
+// |F_N|^2 + G (|F_M|^2 + 2 Re), |F_N|^2 + G (|F_M|^2 - 2 Re) and G (1 - G)
+// |F_M|^2 (G = GAM of the reflection, Re = A_N A_M + B_N B_M), under the
+// phase's extinction model; dy[k][i] the derivative of factor k by Ext(i+1),
+// dyF the derivatives of the three factors by A_M and B_M (dy1/dA_M, dy1/dB_M,
+// dy2/dA_M, ...). The 000 reflection, |iPow| > 1 and models outside 1..4 give
+// factors of 1; so does a reflection with sin^2(theta) >= 1 or a factor
+// without a real value, which raises the extinction warning. Under models 2
+// and 3 dy[k][0] and dy[k][1] are formed only when Ext1 or Ext2 is refined.
+struct Flipping_Extinction {
+  std::array<float, 3> y{1.0f, 1.0f, 1.0f};
+  std::array<std::array<float, 6>, 3> dy{};
+  std::array<float, 6> dyF{};
+};
+void Flipping_Ratio_Extinction(int pattern, int reflection, int phase, const std::array<float, 3>& hkl, float s2,
+                               float AN, float BN, float AM, float BM, Flipping_Extinction& e);
 
 // -------------------------------------- time-of-flight absorption
 // The ten angle coefficients V1 .. V10 of the absorption models 2 and 4 of

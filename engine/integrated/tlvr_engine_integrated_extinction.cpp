@@ -35,6 +35,7 @@ struct Becker_Coppens_Factor {
   float dy_dr = 0.0f;
   float dy_dg = 0.0f;
   float a_dy_da = 0.0f;  // a dy/da: the intensity factor's share (x dy/dx)
+  float dy_dq_per_a = 0.0f;  // dy/da, formed without dividing by a
   bool formed = true;
 };
 
@@ -78,6 +79,7 @@ Becker_Coppens_Factor becker_coppens(float a, float r, float path, float g, floa
   f.dy_dr = y_prime * dx_dr;
   f.dy_dg = y_prime * dx_dg;
   f.a_dy_da = y_prime * x;
+  f.dy_dq_per_a = y_prime * c * eta;
   return f;
 }
 
@@ -95,7 +97,9 @@ void set_derivative(int number, float value) {
   deriv(number) = value;
 }
 
-void raise_extinction_warning(const std::array<float, 3>& hkl) {
+}  // namespace
+
+void Raise_Extinction_Warning(const std::array<float, 3>& hkl) {
   Extinction_Warning_Line =
       text::cut_to(fortran_io::fmt("(A,3F8.2,A)", " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ",
                                    hkl, "  Check cell parameters !!!"),
@@ -103,11 +107,7 @@ void raise_extinction_warning(const std::array<float, 3>& hkl) {
   Extinction_Warning_Raised = true;
 }
 
-}  // namespace
-
 namespace detail {
-
-void Raise_Extinction_Warning(const std::array<float, 3>& hkl) { raise_extinction_warning(hkl); }
 
 Shelx_Extinction Shelx_Extinction_Of(int pattern, int phase, float ff, float lambda, float sin_2theta, float s2,
                                      const std::array<float, 3>& hkl) {
@@ -154,12 +154,13 @@ std::string_view Extinction_Model_Name(int model) {
 }
 
 void Mosaic_Extinction_Factor(float q, const std::array<float, 4>& path, float r, float g, int mosaic, float& y,
-                              float* dy_dr, float* dy_dg) {
+                              float* dy_dr, float* dy_dg, float* dy_dq) {
   Becker_Coppens_Factor f = becker_coppens(path[0] * q / 1.5f, r, path[1], g, path[2], path[3], mosaic);
   if (!f.formed) f = Becker_Coppens_Factor{};
   y = f.y;
   if (dy_dr) *dy_dr = f.dy_dr;
   if (dy_dg) *dy_dg = f.dy_dg;
+  if (dy_dq) *dy_dq = f.formed ? f.dy_dq_per_a * path[0] / 1.5f : 0.0f;
 }
 
 void Extinction_Correction(int pattern, int reflection, int phase, const std::array<float, 3>& hkl, float s2,
@@ -202,7 +203,7 @@ void Extinction_Correction(int pattern, int reflection, int phase, const std::ar
   const float sin_theta = lambda * std::sqrt(s2);
   if (!(std::abs(sin_theta) <= 1.0f)) {
     corr = m;
-    raise_extinction_warning(hkl);
+    Raise_Extinction_Warning(hkl);
     return;
   }
   const float theta = std::asin(sin_theta);
@@ -213,7 +214,7 @@ void Extinction_Correction(int pattern, int reflection, int phase, const std::ar
   // A correction without a real value is fixed like one out of reach.
   const auto not_formed = [&] {
     corr = m;
-    raise_extinction_warning(hkl);
+    Raise_Extinction_Warning(hkl);
   };
 
   switch (model) {

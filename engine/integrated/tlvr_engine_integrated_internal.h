@@ -102,8 +102,6 @@ struct Shelx_Extinction {
 };
 Shelx_Extinction Shelx_Extinction_Of(int pattern, int phase, float ff, float lambda, float sin_2theta, float s2,
                                      const std::array<float, 3>& hkl);
-// The extinction warning for a reflection whose correction was fixed to 1.
-void Raise_Extinction_Warning(const std::array<float, 3>& hkl);
 
 // The weighted observation fo (sigma) of reflection j of phase ph in pattern
 // n against the calculated value ic with its derivatives L (by the refined

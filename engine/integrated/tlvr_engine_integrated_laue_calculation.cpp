@@ -164,14 +164,14 @@ void Laue_Correction(int n, int r, int ph, const std::array<float, 3>& hkl, floa
     const float sin_theta = s * lambda;
     if (!(std::abs(sin_theta) <= 1.0f)) {
       corr = m;
-      detail::Raise_Extinction_Warning(hkl);
+      Raise_Extinction_Warning(hkl);
       return;
     }
     const float sin_2theta = std::sin(2.0f * std::asin(sin_theta));
     const detail::Shelx_Extinction e = detail::Shelx_Extinction_Of(n, ph, f2, lambda, sin_2theta, s * s, hkl);
     if (!e.formed) {
       corr = m;
-      detail::Raise_Extinction_Warning(hkl);
+      Raise_Extinction_Warning(hkl);
       return;
     }
     y = e.y;

@@ -53,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_density_maps.h"
 #include "tlvr_math_3d.h"
 
 namespace tlvr::engine {
@@ -188,14 +189,38 @@ void Multipole_Type_Dispatch(int pattern, int atom, float s2, const std::array<f
 // message naming the atom.
 std::string Model_Exponent_Fault(int atom);
 
-// The flipping ratio of reflection j of a phase of type 10 or -10 whose
-// atoms carry model magnetisation densities (flipping-ratio data), with its
-// extinction and derivatives; the ten arguments of every structure factor.
-// A stand-in until it is built: it records its call and gives the test's
-// value (1 without one).
-void Multipole_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
-                                const std::array<float, 3>& h, float s2, float& ratio);
-inline std::vector<std::string> Multipole_Structure_Factor_Calls;
-inline std::function<float(int pattern, int reflection, float s2)> Multipole_Structure_Factor_Value;
+// ------------------------------------------ magnetisation-density maps
+// The maps of the model atoms of a phase at the end of a run whose data are
+// flipping ratios: the densities of its DIPO, QUAD, HXAP, DISP and MULT atoms
+// on a grid over the cell (given, or 5 points per angstrom within 32 .. 61
+// on each axis; point i at i/(N-1), the last repeating the first), spread
+// by every operator of the phase's space group (the map is not divided by
+// their number), written as <code>_dens_<phase>.bin (the binary map of the
+// Fourier-map programs, with the model atoms, OCTU and MPOL included, in its
+// atom block), .vts and .pgrid. A file that cannot be written is reported
+// ("Error opening the file: " and its name) and the others are still
+// written.
+void Magnetization_Density_Maps(int phase, int atom_offset, int atoms,
+                                std::optional<std::array<int, 3>> dimensions = std::nullopt);
+
+// The density of one model atom added on the points 1 .. N-1 of each axis of
+// rho (the grid spans the fractional limits of the axes, its last point on
+// the far limit): (site occupancy) Occ R^2 |psi|^2 of a normalised orbital
+// (p, d, f), of the sp hybrid, or the multipole density (linear in its
+// coefficients, no occupation parameter). The nearest image of the atom
+// is taken for every point.
+void Orbital_Density_P(int phase, int atom, const std::array<float, 2>& xlim, const std::array<float, 2>& ylim,
+                       const std::array<float, 2>& zlim, int nx, int ny, int nz, density_maps::Density_Map& rho);
+void Orbital_Density_D(int phase, int atom, const std::array<float, 2>& xlim, const std::array<float, 2>& ylim,
+                       const std::array<float, 2>& zlim, int nx, int ny, int nz, density_maps::Density_Map& rho);
+void Orbital_Density_F(int phase, int atom, const std::array<float, 2>& xlim, const std::array<float, 2>& ylim,
+                       const std::array<float, 2>& zlim, int nx, int ny, int nz, density_maps::Density_Map& rho);
+void Sp_Hybrid_Density(int phase, int atom, const std::array<float, 2>& xlim, const std::array<float, 2>& ylim,
+                       const std::array<float, 2>& zlim, int nx, int ny, int nz, density_maps::Density_Map& rho);
+void Multipole_Density(int phase, int atom, const std::array<float, 2>& xlim, const std::array<float, 2>& ylim,
+                       const std::array<float, 2>& zlim, int nx, int ny, int nz, density_maps::Density_Map& rho);
+// The hydrogen-like radial function R(n, l, Zeff; r), r in angstrom,
+// normalised over r^2 dr in angstrom; 0 unless n > l >= 0.
+float Hydrogen_Radial_Value(int l, int n, float Zeff, float r);
 
 }  // namespace tlvr::engine

@@ -309,8 +309,8 @@ struct Phase_Analysis_Result {
 int Magnetic_Scene_Host(int phase);
 
 // The end-of-run writers the final output calls, in its order. Each is built
-// in its own unit; those not built yet are stand-ins that record their call
-// in End_Of_Run_Writer_Calls (the name and the arguments, blank-separated,
+// in its own unit; a writer that stands in for one not built yet records its
+// call in End_Of_Run_Writer_Calls (the name and the arguments, blank-separated,
 // e.g. "Write_Prf_File 1 24 0 0.5 1200") and run End_Of_Run_Writer_Observer
 // with that text when one is set. Their files are named from Control_Code
 // with the pattern suffix of several-pattern runs.
@@ -432,8 +432,6 @@ void Write_Size_File(int phase, int pattern);
 void Write_Strain_File(int phase, int pattern);
 // Bragg R-factor and weight-fraction summary of a pattern.
 void Write_Bragg_Summary(int pattern);
-// Magnetisation-density maps of a phase.
-void Magnetization_Density_Maps(int phase, int atom_offset, int atoms);
 // Atom-coordinate file of a phase.
 void Write_Atm_File(int phase, int atom_offset);
 // Calculated pattern of a sequential run.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tlvr_engine_integrated.h"
+#include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
@@ -243,7 +244,7 @@ void pattern_one_phase_files(int p) {
   int offset = 0;
   for (int ph = 1; ph <= phase_count(); ++ph) {
     const Phase_Flags_Type& f = at1(Phase_Flags, ph);
-    if (Phase_Pattern(ph, p).iPow == 2 && Pattern_Slot(1).Fou == 4) {
+    if (Phase_Pattern(ph, p).Itypdata == 2 && Pattern_Slot(1).Fou == 4) {
       Write_Screen_Line(" => Generating binary file with calculated spin density ...");
       Magnetization_Density_Maps(ph, offset, f.Nat);
     }

@@ -143,8 +143,6 @@ void reset_engine_state() {
   Cycle_Polls_Run_Requests = false;
   Cycle_Scene_Writer = nullptr;
   Integrated_Stand_In_Calls.clear();
-  Multipole_Structure_Factor_Calls.clear();
-  Multipole_Structure_Factor_Value = nullptr;
   Integrated_Stand_In_Action = nullptr;
   Integrated_Chi2 = {};
   Integrated_Chi2_Warnings.clear();

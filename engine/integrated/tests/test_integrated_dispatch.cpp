@@ -190,10 +190,22 @@ TEST(IntegratedDispatch, RoutingByPhaseType) {
   // Type 10 with flipping ratios: the flipping ratio of the model densities.
   at1(Phase_Flags, 1).Jbt = 10;
   Phase_Pattern(1, 1).Itypdata = 2;
-  Multipole_Structure_Factor_Value = [](int, int, float) { return 1.25f; };
-  EXPECT_EQ(dispatch(), 1.25f);
-  EXPECT_EQ(Multipole_Structure_Factor_Calls, std::vector<std::string>{"Multipole_Structure_Factor"});
-  Multipole_Structure_Factor_Value = nullptr;
+  // The first atom scatters with a nuclear length, so the nuclear factor the
+  // routine stores in GGI is not zero.
+  Atom_Species(1, 1, 1) = 1;
+  Species_Dfp(1, 1) = 0.6f;
+  {
+    const Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+    float ratio = 0.0f;
+    Multipole_Structure_Factor(1, slot, 1, s.Nsym, at1(Phase_Flags, 1).Nat, 0, s.Cen, q,
+                               0.25f * (0.04f + 1.69f / 16.0f), ratio);
+    const float nuclear = R.GGI(slot, 1);
+    ASSERT_NE(nuclear, 0.0f);
+    R.GGI(slot, 1) = 0.0f;
+    EXPECT_EQ(dispatch(), ratio);
+    EXPECT_EQ(R.GGI(slot, 1), nuclear);
+  }
+  Atom_Species(1, 1, 1) = 0;
   // Type 10 intensities: a satellite is its full magnetic part, never a
   // nuclear one; a fundamental reflection of code 0 or below and no lambda/2
   // code has no nuclear part.
