@@ -361,8 +361,10 @@ std::string_view Extinction_Model_Name(int model);
 // ---------------------------------------------------- flipping ratios
 // The flipping ratio R = I+/I- of reflection j of a phase of type 10 or -10
 // whose data are flipping ratios, with the ten arguments of every structure
-// factor (cen 1: the sine sums are formed; other values leave them out and
-// multiply the stored components by cen). The nuclear part is summed over
+// factor (cen 1: the sum runs over the whole list; other values: over one
+// operator of each pair related by the inversion at the origin, the sine
+// sums left out but for the imaginary part of a model form factor, whose
+// partner is its conjugate, and the stored components multiplied by cen). The nuclear part is summed over
 // the first nops operators of the phase (or taken from REFS slots 5 and 6
 // when the file gives it), the magnetic part from the atoms' MPOL weights and
 // density models, times the scale of the reflection's code; GGI, CCI = cen

@@ -249,6 +249,7 @@ void detail::Walk_Integrated_Observations(int n, int np_in, bool with_domains,
                                                                                ? Parameter_Vector.DERIV.upper(0)
                                                                                : 0));
   std::vector<float> L(static_cast<std::size_t>(np), 0.0f);
+  detail::Start_Flipping_Ratio_Pass(n);
   // The generated reflections of the pattern lie below every partner slot.
   int generated = 0;
   if (Run_Flags.Cry != 4)

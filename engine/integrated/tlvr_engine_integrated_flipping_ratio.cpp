@@ -21,6 +21,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_integrated.h"
+#include "tlvr_engine_integrated_internal.h"
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
@@ -78,6 +79,14 @@ struct Vanishing_Warnings {
   std::set<std::pair<int, int>> warned;
 };
 Vanishing_Warnings vanishing_warnings;
+
+}  // namespace
+
+void detail::Start_Flipping_Ratio_Pass(int pattern) {
+  std::erase_if(vanishing_warnings.warned, [pattern](const std::pair<int, int>& w) { return w.first == pattern; });
+}
+
+namespace {
 
 void warn_vanishing_intensity(int pattern, int reflection, const std::array<float, 3>& h) {
   const int cycle = Refinement_Control.Current_Cycle;
@@ -280,7 +289,9 @@ void Multipole_Structure_Factor(int pattern, int reflection, int phase, int nops
       const double gx = g[0], gy = g[1], gz = g[2];
       const double T = std::exp(-(beta[0] * gx * gx + beta[1] * gy * gy + beta[2] * gz * gz +
                                   2.0 * (beta[3] * gx * gy + beta[4] * gx * gz + beta[5] * gy * gz)));
-      const double c = T * std::cos(phi), sn = acentric ? T * std::sin(phi) : 0.0;
+      // Without the sine sums (cen not 1) the sine of the imaginary part of
+      // a model form factor is still needed (below).
+      const double c = T * std::cos(phi), sine = T * std::sin(phi), sn = acentric ? sine : 0.0;
       float f_re = 1.0f, f_im = 0.0f;
       if (isp < 0 && !nuclear_given) Form_Factor_Objects(pattern, phase, isp, a, s2, g, f_re, f_im, nullptr, nullptr);
       if (evaluates_model) {
@@ -299,7 +310,7 @@ void Multipole_Structure_Factor(int pattern, int reflection, int phase, int nops
             t.d1[e] += c * p1;
             t.d2[e] += sn * p1;
             t.d3[e] += c * p2;
-            t.d4[e] += sn * p2;
+            t.d4[e] += sine * p2;
           }
       }
       if (!nuclear_given) {
@@ -311,7 +322,7 @@ void Multipole_Structure_Factor(int pattern, int reflection, int phase, int nops
       t.mc1 += c * F1;
       t.mc2 += c * F2;
       t.ms1 += sn * F1;
-      t.ms2 += sn * F2;
+      t.ms2 += sine * F2;
     }
     const double occ = A.Atom_Value(a, 5);
     if (!nuclear_given) {
@@ -320,6 +331,11 @@ void Multipole_Structure_Factor(int pattern, int reflection, int phase, int nops
       BN += g2 * (ac_re - as_im) + g1 * (as_re + ac_im);
     }
     t.gm_unit = dw * occ;
+    // A centric sum (cen not 1) runs over one of each pair of operators
+    // related by the inversion at the origin; the partner's form factor is
+    // the complex conjugate (a real density), so each pair gives 2 (F1 cos -
+    // F2 sin) and no imaginary part.
+    if (!acentric) t.mc2 = 0.0;
     const double gm = t.gm_unit * t.w;
     AMu += gm * (t.mc1 - t.ms2);
     BMu += gm * (t.ms1 + t.mc2);
@@ -430,7 +446,8 @@ void Multipole_Structure_Factor(int pattern, int reflection, int phase, int nops
       if (number == 0) continue;
       const auto e_ = static_cast<std::size_t>(k);
       const double dA = t.gm_unit * (t.dw[e_] * (t.mc1 - t.ms2) + t.w * (t.d1[e_] - t.d4[e_]));
-      const double dB = t.gm_unit * (t.dw[e_] * (t.ms1 + t.mc2) + t.w * (t.d2[e_] + t.d3[e_]));
+      const double dB =
+          acentric ? t.gm_unit * (t.dw[e_] * (t.ms1 + t.mc2) + t.w * (t.d2[e_] + t.d3[e_])) : 0.0;
       add_signed(number, A.Atom_Code(t.atom, slot), S * (dR_dA * dA + dR_dB * dB));
     }
   }

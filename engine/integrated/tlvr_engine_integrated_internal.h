@@ -165,4 +165,8 @@ int Integrated_Phase_Parameter_Count(int ph, int n);
 // fraction (slot 35) is refined or above 0.0001.
 bool Lambda_Half_Active(int n, int ph);
 
+// Starts a pass of the flipping ratios of a pattern: a reflection whose I-
+// vanishes is warned of again.
+void Start_Flipping_Ratio_Pass(int pattern);
+
 }  // namespace tlvr::engine::detail
