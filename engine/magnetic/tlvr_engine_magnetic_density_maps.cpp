@@ -199,20 +199,6 @@ void orbital_density(int l, int phase, int atom, const std::array<float, 2>& xli
   });
 }
 
-// The six terms of the multipole density: order, first coefficient,
-// exponent parameter and the index of the power in the model record.
-struct Density_Term {
-  int l = 0, first = 0, exponent = 0, power = 0;
-};
-constexpr std::array<Density_Term, 6> density_terms = {{
-    {0, 19, 20, 0},
-    {0, 21, 22, 1},
-    {1, 23, 26, 2},
-    {2, 27, 32, 3},
-    {3, 33, 40, 4},
-    {4, 41, 50, 5},
-}};
-
 }  // namespace
 
 float Hydrogen_Radial_Value(int l, int n, float Zeff, float r) {
@@ -300,8 +286,8 @@ void Multipole_Density(int phase, int atom, const std::array<float, 2>& xlim, co
     float zeta = 0.0f, norm = 0.0f;
   };
   std::array<Term, 6> terms{};
-  for (std::size_t t = 0; t < density_terms.size(); ++t) {
-    const Density_Term& d = density_terms[t];
+  for (std::size_t t = 0; t < magnetic_internal::multipole_terms.size(); ++t) {
+    const magnetic_internal::Multipole_Term& d = magnetic_internal::multipole_terms[t];
     Term& term = terms[t];
     term.l = d.l;
     term.first = d.first;

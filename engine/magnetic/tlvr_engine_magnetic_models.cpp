@@ -86,19 +86,8 @@ Sp_Radial sp_radial(const Sp_Key& k) {
 }
 
 // ------------------------------------------------------------------ MULT
-// The terms of the expansion in the order they are summed: order, first
-// population, exponent parameter and the index of the power in the record.
-struct Multipole_Term {
-  int l = 0, first = 0, exponent = 0, power = 0;
-};
-constexpr std::array<Multipole_Term, 6> multipole_terms = {{
-    {4, 41, 50, 5},
-    {3, 33, 40, 4},
-    {2, 27, 32, 3},
-    {1, 23, 26, 2},
-    {0, 21, 22, 1},
-    {0, 19, 20, 0},
-}};
+using magnetic_internal::Multipole_Term;
+using magnetic_internal::multipole_terms;
 
 // The radial integral of each term and its exponent derivative, kept with
 // the exponents, powers and Q they were made from.

@@ -2,6 +2,7 @@
 // factorials, the reduction of phases and the exact range of factorials.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,22 @@ int Model_Record_Exponent(int atom, int index);
 
 // The error box of a model with its echo on the screen unit; the run goes on.
 void Show_Model_Error(std::string_view text);
+
+// ------------------------------------------------------------ MULT
+// The terms of the multipole expansion in the order its form factor sums
+// them: order, first population, exponent parameter and the index of the
+// power in the model record.
+struct Multipole_Term {
+  int l = 0, first = 0, exponent = 0, power = 0;
+};
+inline constexpr std::array<Multipole_Term, 6> multipole_terms = {{
+    {4, 41, 50, 5},
+    {3, 33, 40, 4},
+    {2, 27, 32, 3},
+    {1, 23, 26, 2},
+    {0, 21, 22, 1},
+    {0, 19, 20, 0},
+}};
 
 // ------------------------------------------------------------ orbitals
 // A real harmonic y(L, M, P), P = 1 the cosine and 0 the sine harmonic.

@@ -120,6 +120,29 @@ struct Listing {
 
 inline Listing listing_of(const fs::path& file) { return Listing{lines_of(file_text(file))}; }
 
+// A refined parameter from the final list of a listing, whose names stand
+// right-aligned in their column.
+inline std::optional<Refined> final_parameter(const Lines& lines, const std::string& name) {
+  for (const std::string& line : lines) {
+    const std::size_t colon = line.find(" : ");
+    if (line.find(" ->  Parameter number ") == std::string::npos || colon == std::string::npos) continue;
+    const std::size_t at = line.find(" " + name + " ", colon);
+    if (at == std::string::npos || line.find_first_not_of(' ', colon + 2) != at + 1) continue;
+    const std::vector<double> v = numbers_in(line.substr(at + name.size() + 1));
+    if (v.size() == 2) return Refined{v[0], v[1]};
+  }
+  return std::nullopt;
+}
+
+// The final list of the refined parameters, for a failure message.
+inline std::string final_list(const Lines& lines) {
+  std::string list;
+  for (const std::string& line : lines)
+    if (line.find(" ->  Parameter number ") != std::string::npos && line.find(" : ") != std::string::npos)
+      list += line + "\n";
+  return list;
+}
+
 inline void expect_within_three_sigma(const std::optional<Refined>& refined, double truth, const std::string& what) {
   ASSERT_TRUE(refined.has_value()) << what << " is not in the listing";
   EXPECT_GT(refined->sigma, 0.0) << what;

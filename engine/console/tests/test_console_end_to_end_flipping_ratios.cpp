@@ -162,26 +162,6 @@ std::vector<Ratio_Line> calculated_ratios(const Lines& lines) {
   return found;
 }
 
-std::optional<Refined> final_parameter(const Lines& lines, const std::string& name) {
-  for (const std::string& line : lines) {
-    const std::size_t colon = line.find(" : ");
-    if (line.find(" ->  Parameter number ") == std::string::npos || colon == std::string::npos) continue;
-    const std::size_t at = line.find(" " + name + " ", colon);
-    if (at == std::string::npos || line.find_first_not_of(' ', colon + 2) != at + 1) continue;
-    const std::vector<double> v = numbers_in(line.substr(at + name.size() + 1));
-    if (v.size() == 2) return Refined{v[0], v[1]};
-  }
-  return std::nullopt;
-}
-
-std::string final_list(const Lines& lines) {
-  std::string list;
-  for (const std::string& line : lines)
-    if (line.find(" ->  Parameter number ") != std::string::npos && line.find(" : ") != std::string::npos)
-      list += line + "\n";
-  return list;
-}
-
 TEST(ConsoleEndToEndFlippingRatios, CalculatedRatiosRefineBackToTheirModelDensities) {
   const Program_Directory dir;
   const std::vector<Ratio_Line> wanted = reflections();

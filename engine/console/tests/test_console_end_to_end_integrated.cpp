@@ -121,29 +121,6 @@ std::vector<double> factor_values(const Lines& lines, const std::string& prefix)
   return values;
 }
 
-// The final list of the refined parameters, for a failure message.
-std::string final_list(const Lines& lines) {
-  std::string list;
-  for (const std::string& line : lines)
-    if (line.find(" ->  Parameter number ") != std::string::npos && line.find(" : ") != std::string::npos)
-      list += line + "\n";
-  return list;
-}
-
-// A refined parameter from the final list, whose names stand right-aligned
-// in their column.
-std::optional<Refined> final_parameter(const Lines& lines, const std::string& name) {
-  for (const std::string& line : lines) {
-    const std::size_t colon = line.find(" : ");
-    if (line.find(" ->  Parameter number ") == std::string::npos || colon == std::string::npos) continue;
-    const std::size_t at = line.find(" " + name + " ", colon);
-    if (at == std::string::npos || line.find_first_not_of(' ', colon + 2) != at + 1) continue;
-    const std::vector<double> v = numbers_in(line.substr(at + name.size() + 1));
-    if (v.size() == 2) return Refined{v[0], v[1]};
-  }
-  return std::nullopt;
-}
-
 TEST(ConsoleEndToEndIntegrated, CalculatedSingleCrystalIntensitiesRefineBackToTheirStructure) {
   const Program_Directory dir;
   dir.write("calc.pcr", calculation_file());
