@@ -240,6 +240,16 @@ void WDialogTabState(int tab, int page, int state) {
   tabs->setTabEnabled(index, state != FieldDisabled);
 }
 
+void WDialogTabText(int tab, int page, const std::string& text) {
+  Field_Record* f = current_field(tab, FieldTab);
+  if (!f) return;
+  auto* tabs = static_cast<QTabWidget*>(f->widget);
+  int index = page_index(tabs, page);
+  if (index < 0) return;
+  Changing_Fields changing;
+  tabs->setTabText(index, to_qt(text));
+}
+
 // ---- tree views
 
 void WDialogInsertTreeViewItem(int field, int reference, int mode, int item, const std::string& text) {

@@ -469,6 +469,8 @@ void WDialogSetTab(int tab, int page);
 void WDialogGetTab(int tab, int& page);
 // FieldDisabled, FieldEnabled or FieldHidden.
 void WDialogTabState(int tab, int page, int state);
+// The text of a page's tab (at start the page dialog's title).
+void WDialogTabText(int tab, int page, const std::string& text);
 
 // ---------------------------------------------------------------------------
 // Tree views: items carry the program's identifiers.

@@ -423,6 +423,19 @@ void choose_tab(int dialog, int tab, int page) {
   tabs->setCurrentIndex(index);
 }
 
+std::string tab_text(int dialog, int tab, int page) {
+  if (kit().dialogs.find(dialog) == kit().dialogs.end()) return std::string();
+  int keep = kit().current_dialog;
+  kit().current_dialog = dialog;
+  Field_Record* f = current_field(tab, FieldTab);
+  kit().current_dialog = keep;
+  if (!f) return std::string();
+  auto* tabs = static_cast<QTabWidget*>(f->widget);
+  auto p = kit().dialogs.find(page);
+  int index = p == kit().dialogs.end() ? -1 : tabs->indexOf(p->second.dialog.get());
+  return index < 0 ? std::string() : to_std(tabs->tabText(index));
+}
+
 void click_tree_item(int dialog, int field, int item) {
   Field_Record* f = shown_field_of_kind(dialog, field, FieldTreeView, "click tree item");
   if (!f) return;

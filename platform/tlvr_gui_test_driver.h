@@ -62,6 +62,8 @@ long timer_ticks(int timer = 1);
 void resize_window(int window, int width, int height);
 // The user brings a page of a tab control to the front.
 void choose_tab(int dialog, int tab, int page);
+// The text of a page's tab as the user sees it; blank when there is none.
+std::string tab_text(int dialog, int tab, int page);
 // The user clicks an item of a tree view (its branch must be expanded).
 void click_tree_item(int dialog, int field, int item);
 // The user drags a trackbar to a value, or presses its arrow (page false)

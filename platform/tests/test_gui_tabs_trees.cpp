@@ -52,6 +52,19 @@ TEST_F(GuiTabs, RadioButtonsOfAPageAnswerThroughTheDialogThatHoldsThem) {
   EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
 }
 
+TEST_F(GuiTabs, ATabTakesANewTextAndTheDriverReadsIt) {
+  gk::WDialogLoad(Input);
+  const std::string first = drv::tab_text(Input, Tabs, 212), other = drv::tab_text(Input, Tabs, 211);
+  EXPECT_FALSE(first.empty()) << "the page's title at start";
+  gk::WDialogTabText(Tabs, 212, "Exponential Decay Parameters");
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+  EXPECT_EQ(drv::tab_text(Input, Tabs, 212), "Exponential Decay Parameters");
+  EXPECT_EQ(drv::tab_text(Input, Tabs, 211), other) << "the others keep theirs";
+  gk::WDialogTabText(Tabs, 220, "x");
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchDialog) << "not a page of this control";
+  EXPECT_EQ(drv::tab_text(Input, Tabs, 220), "");
+}
+
 TEST_F(GuiTabs, PageButtonsAndFieldsSpeakForTheDialogThatHoldsThem) {
   gk::WMessageEnable(gk::FieldChanged, 1);
   gk::WDialogLoad(Input);
