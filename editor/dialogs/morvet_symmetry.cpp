@@ -97,10 +97,14 @@ void put_operator(int i, const std::string& text) {
 void show_symmetry_pages(const Symmetry_View& v, int isy, const std::string& symbol) {
   const en::Phase_Symmetry_Type& s = tlvr::at1(en::Phase_Symmetry, v.phase);
   gk::WDialogSelect(symmetry_dialog);
-  for (int page : symmetry_pages) gk::WDialogTabState(pages_tab, page, gk::FieldDisabled);
+  const bool matrices = isy == -1 || (isy == -2 && !magnetic_type(v.type));
+  int front = 0;
+  gk::WDialogGetTab(pages_tab, front);
+  if ((front == matrices_page && !matrices) || (front == irreps_page && isy != -2))
+    gk::WDialogSetTab(pages_tab, operators_page);
   gk::WDialogTabState(pages_tab, operators_page, gk::FieldEnabled);
-  if (isy == -1 || (isy == -2 && !magnetic_type(v.type))) gk::WDialogTabState(pages_tab, matrices_page, gk::FieldEnabled);
-  if (isy == -2) gk::WDialogTabState(pages_tab, irreps_page, gk::FieldEnabled);
+  gk::WDialogTabState(pages_tab, matrices_page, matrices ? gk::FieldEnabled : gk::FieldDisabled);
+  gk::WDialogTabState(pages_tab, irreps_page, isy == -2 ? gk::FieldEnabled : gk::FieldDisabled);
 
   gk::WDialogSelect(operators_page);
   gk::WDialogClearField(operators_grid);

@@ -1,0 +1,621 @@
+// The parameter dialogs one by one on control files of our own: what they
+// show for the stored values, what OK stores and what a failed OK or Cancel
+// leaves (the model as it was), the atom slots of the later phases, and
+// OK without a change leaving the saved file byte for byte as it was.
+#include "editor_test_support.h"
+#include "morvet_dialogs.h"
+#include "morvet_dialogs_stand_ins.h"
+#include "morvet_refinement_codes.h"
+#include "parameter_dialog_fixtures.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit.h"
+
+namespace {
+
+using namespace editor_test;
+namespace gk = tlvr::gui_kit;
+namespace en = tlvr::engine;
+
+using EditorParameterDialogs = Editor_Test;
+
+constexpr int atoms = ed::atoms_dialog;
+
+std::string model_text() {
+  std::string why_not;
+  return ed::Render_Pcr_Model(why_not);
+}
+
+// The atoms of a phase as the engine holds them: label, type and values.
+struct Atom_Seen {
+  std::string label, type;
+  std::vector<float> values, codes;
+  int nt = 0;
+  bool operator==(const Atom_Seen&) const = default;
+};
+std::vector<Atom_Seen> atoms_of(int phase) {
+  std::vector<Atom_Seen> seen;
+  const int first = ed::Atoms_Before(phase);
+  for (int i = 1; i <= tlvr::at1(en::Phase_Flags, phase).Nat; ++i) {
+    const int s = first + i;
+    Atom_Seen a{tlvr::at1(en::Atom_Parameters.Atom_Label, s), tlvr::at1(en::Atom_Parameters.Atom_Type, s), {}, {},
+                tlvr::at1(en::Atom_Parameters.N_t, s)};
+    for (int k = 1; k <= 32; ++k) {
+      a.values.push_back(en::Atom_Parameters.Atom_Value(s, k));
+      a.codes.push_back(en::Atom_Parameters.Atom_Code(s, k));
+    }
+    seen.push_back(a);
+  }
+  return seen;
+}
+
+TEST_F(EditorParameterDialogs, AtomsWithoutAtomsAnAddedRowAndTheAnisotropicB) {
+  std::vector<Phase_Spec> phases = two_phases();
+  phases[0].atoms.clear();
+  Atom_Spec aniso = atom("O2", "O", 0.25f, 0.25f, 0.25f);
+  aniso.nt = 2;
+  aniso.b = 0.0f;
+  aniso.further = {0.001f, 0.002f, 0.003f, 0.0f, 0.0f, 0.0f};
+  phases[1].atoms.push_back(aniso);
+  control_file(pcr_text(phases));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] {
+    for (int grid : {1353, 1354, 1355}) EXPECT_EQ(drv::field_state(atoms, grid), gk::FieldDisabled) << grid;
+    EXPECT_EQ(drv::field_text(atoms, 1356), "0");
+    drv::type_into(atoms, 1356, "1");
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(atoms, 1353), gk::FieldEnabled);
+    EXPECT_EQ(drv::grid_size(atoms, 1353)[0], 1);
+    EXPECT_EQ(drv::grid_row_label(atoms, 1353, 1), "Atom #  1");
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1353, 3, 1), "");
+    drv::push_button(atoms, 1);  // the new row is empty: refused
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(atoms)) << "a failed OK keeps the dialog open";
+    EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 0) << "and stores nothing";
+    drv::push_button(atoms, 2);
+  });
+  ed::Nuclear_Atoms_Dialog(1);
+  ASSERT_FALSE(drv::prompts().empty());
+  EXPECT_EQ(drv::prompts().back().message, "Some cells are undefined (II)");
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 0);
+
+  const std::string before = model_text();
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1353, 9, 2), "0.00000") << "the anisotropic atom's B";
+    EXPECT_EQ(drv::grid_cell_state(atoms, 1353, 9, 2), gk::FieldReadOnly);
+    EXPECT_EQ(drv::grid_cell_state(atoms, 1353, 10, 2), gk::FieldReadOnly);
+    EXPECT_EQ(drv::grid_size(atoms, 1354), (std::array<int, 2>{1, 14}));
+    EXPECT_EQ(drv::grid_column_title(atoms, 1354, 1), "B11");
+    EXPECT_EQ(drv::grid_cell_state(atoms, 1354, 13, 1), gk::FieldReadOnly);
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1354, 3, 1), "0.00200");
+    drv::push_button(atoms, 1);
+  });
+  ed::Nuclear_Atoms_Dialog(2);
+  EXPECT_EQ(model_text(), before) << "OK without a change";
+}
+
+TEST_F(EditorParameterDialogs, AMixOfKindsAndAKindTheListDoesNotHold) {
+  std::vector<Phase_Spec> phases = two_phases();
+  Atom_Spec aniso = atom("O2", "O", 0.25f, 0.25f, 0.25f);
+  aniso.nt = 2;
+  aniso.b = 0.0f;
+  aniso.further = {0.001f, 0.002f, 0.003f, 0.0f, 0.0f, 0.0f};
+  phases[0].atoms.push_back(aniso);
+  phases[0].atoms.push_back(atom("Fe2", "FE", 0.3f, 0.3f, 0.3f));
+  control_file(pcr_text(phases));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  tlvr::at1(en::Atom_Parameters.N_t, 1) = 3;  // a kind of further lines the list has no entry for
+  tlvr::at1(en::Atom_Parameters.N_t, 4) = 4;  // a special form factor with its 14 parameters
+  for (int k = 19; k <= 32; ++k) en::Atom_Parameters.Atom_Value(4, k) = 0.5f;
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(atoms, 1354), (std::array<int, 2>{2, 28}));
+    EXPECT_EQ(drv::grid_column_title(atoms, 1354, 1), "B11/F1");
+    EXPECT_EQ(drv::grid_column_title(atoms, 1354, 27), "F14");
+    EXPECT_EQ(drv::grid_cell_state(atoms, 1354, 15, 1), gk::FieldReadOnly) << "the anisotropic row";
+    EXPECT_EQ(drv::grid_cell_state(atoms, 1354, 28, 1), gk::FieldReadOnly);
+    EXPECT_EQ(drv::grid_cell_state(atoms, 1354, 15, 2), gk::FieldEnabled) << "the form-factor row";
+    EXPECT_EQ(drv::grid_row_label(atoms, 1354, 2), "Atom #  4");
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1353, 13, 1), "");
+    drv::push_button(atoms, 1);
+  });
+  ed::Nuclear_Atoms_Dialog(1);
+  EXPECT_EQ(tlvr::at1(en::Atom_Parameters.N_t, 1), 3) << "kept while its row shows no choice";
+  EXPECT_EQ(tlvr::at1(en::Atom_Parameters.N_t, 3), 2);
+  EXPECT_EQ(tlvr::at1(en::Atom_Parameters.N_t, 4), 4);
+
+  // The four buttons: positions and B refined, then Fix All; Cancel keeps the model.
+  const std::string before = model_text();
+  drv::user_step([] {
+    drv::push_button(atoms, 1269);
+    drv::push_button(atoms, 1509);
+    drv::push_button(atoms, 1510);
+  });
+  drv::user_step([] {
+    for (int c : {4, 6, 8}) EXPECT_EQ(drv::grid_cell_text(atoms, 1353, c, 2), "1") << c;
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1353, 10, 2), "1") << "B of an isotropic atom";
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1353, 10, 3), "0") << "not of the anisotropic one";
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1354, 2, 1), "1");
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1354, 28, 2), "1");
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1353, 12, 2), "0") << "occupancies are not touched";
+    drv::push_button(atoms, 1343);
+  });
+  drv::user_step([] {
+    for (int c : {4, 6, 8, 10, 12}) EXPECT_EQ(drv::grid_cell_text(atoms, 1353, c, 2), "0") << c;
+    EXPECT_EQ(drv::grid_cell_text(atoms, 1354, 2, 1), "0");
+    drv::push_button(atoms, 1269);
+  });
+  drv::user_step([] { drv::push_button(atoms, 2); });
+  ed::Nuclear_Atoms_Dialog(1);
+  EXPECT_EQ(model_text(), before) << "Cancel";
+}
+
+TEST_F(EditorParameterDialogs, AtomCountsMoveTheLaterPhasesAtomsAndTheLimitIsRefused) {
+  std::vector<Phase_Spec> phases = two_phases();
+  phases[1].atoms.push_back(atom("Cu2", "CU", 0.5f, 0.5f, 0.0f));
+  Phase_Spec third;
+  third.name = "Third";
+  third.atoms = {atom("Ni", "NI", 0.1f, 0.1f, 0.1f), atom("Al", "AL", 0.2f, 0.7f, 0.9f)};
+  phases.push_back(third);
+  control_file(pcr_text(phases));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  const auto phase1 = atoms_of(1), phase2 = atoms_of(2), phase3 = atoms_of(3);
+  drv::user_step([] { drv::type_into(atoms, 1356, "4"); });
+  drv::user_step([] {
+    for (int row : {3, 4}) {
+      drv::edit_cell(atoms, 1353, 1, row, "N" + std::to_string(row));
+      drv::edit_cell(atoms, 1353, 2, row, "N");
+      for (int c : {3, 5, 7, 9, 11}) drv::edit_cell(atoms, 1353, c, row, "0.5");
+    }
+    drv::push_button(atoms, 1);
+  });
+  ed::Nuclear_Atoms_Dialog(1);
+  drv::user_step([] { drv::type_into(atoms, 1356, "1"); });
+  drv::user_step([] { drv::push_button(atoms, 1); });
+  ed::Nuclear_Atoms_Dialog(2);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 4);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Nat, 1);
+  const auto now1 = atoms_of(1);
+  ASSERT_EQ(now1.size(), 4u);
+  EXPECT_EQ(std::vector<Atom_Seen>(now1.begin(), now1.begin() + 2), phase1);
+  EXPECT_EQ(now1[3].label, "N4");
+  EXPECT_EQ(atoms_of(2), std::vector<Atom_Seen>(phase2.begin(), phase2.begin() + 1));
+  EXPECT_EQ(atoms_of(3), phase3) << "the last phase's atoms moved with their codes";
+  // Saved and read back by the engine: the same atoms.
+  ASSERT_TRUE(ed::Write_Pcr_Model("y.pcr"));
+  ASSERT_EQ(ed::Read_Pcr_Model("y"), "");
+  EXPECT_EQ(atoms_of(3), phase3);
+  EXPECT_EQ(atoms_of(1)[2].label, "N3");
+
+  // 831 atoms in all: refused, nothing stored.
+  tlvr::at1(en::Phase_Flags, 3).Nat = 2;
+  tlvr::at1(en::Phase_Flags, 2).Nat = 1;
+  const int others = 4 + 1;
+  tlvr::at1(en::Phase_Flags, 3).Nat = en::Max_Atoms - others;  // the model holds 830 atoms
+  const std::string before = model_text();
+  drv::answer_button("Error Message", 1);
+  drv::user_step([] { drv::type_into(atoms, 1356, "2"); });
+  drv::user_step([] {
+    drv::edit_cell(atoms, 1353, 1, 2, "Cu3");
+    drv::edit_cell(atoms, 1353, 2, 2, "CU");
+    for (int c : {3, 5, 7, 9, 11}) drv::edit_cell(atoms, 1353, c, 2, "0.5");
+    drv::push_button(atoms, 1);
+  });
+  drv::user_step([] { drv::push_button(atoms, 2); });
+  ed::Nuclear_Atoms_Dialog(2);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Nat, 1);
+  ASSERT_FALSE(drv::prompts().empty());
+  EXPECT_NE(drv::prompts().back().message.find("830"), std::string::npos) << drv::prompts().back().message;
+  EXPECT_EQ(model_text(), before);
+}
+
+TEST_F(EditorParameterDialogs, PhasesShowsTypesCoefficientsAndKeepsWhatNoControlShows) {
+  std::vector<Phase_Spec> phases = two_phases();
+  control_file(pcr_text(phases));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  tlvr::at1(en::Phase_Flags, 1).ATZ = 0.0005f;
+  tlvr::at1(en::Phase_Flags, 2).Jbt = -15;
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(ed::phases_dialog, 1268), "0.00");
+    EXPECT_EQ(drv::field_state(ed::phases_dialog, 1268), gk::FieldDisabled);
+    EXPECT_EQ(drv::field_state(ed::phases_dialog, 1201), gk::FieldDisabled);
+    drv::push_button(ed::phases_dialog, 1204);  // Last
+  });
+  drv::user_step([] {
+    gk::WDialogSelect(ed::phases_dialog);
+    int item = 0;
+    gk::WDialogGetMenu(1270, item);
+    EXPECT_EQ(item, 13);
+    drv::choose_entry(ed::phases_dialog, 1270, 11);
+    drv::push_button(ed::phases_dialog, 1);
+  });
+  ed::Phases_Dialog();
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Jbt, -10);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).ATZ, 0.0005f) << "only the phase shown is stored";
+
+  // Jbt 6 and Irf -4 have no item: an OK without a change keeps them.
+  tlvr::at1(en::Phase_Flags, 1).Jbt = 6;
+  en::Phase_Pattern(1, 1).Irf = -4;
+  en::Phase_Pattern(1, 1).Contribution = 1;
+  drv::user_step([] { drv::push_button(ed::phases_dialog, 1210); });
+  drv::user_step([] {
+    gk::WDialogSelect(216);
+    int item = 0;
+    gk::WDialogGetMenu(1308, item);
+    EXPECT_EQ(item, 6) << "Irf -4 shows Integrated Intensities";
+    drv::push_button(ed::contribution_dialog, 1);
+  });
+  drv::user_step([] { drv::push_button(ed::phases_dialog, 1); });
+  ed::Phases_Dialog();
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Jbt, 6);
+  EXPECT_EQ(en::Phase_Pattern(1, 1).Irf, -4);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).ATZ, 0.0f) << "calculated automatically: stored 0";
+
+  // Deleting the last of three lowers Nph alone; deleting phase 1 moves the others down.
+  en::Run_Flags.Nph = 3;
+  tlvr::at1(en::Phase_Commands, 3).Phase_Name = "Third";
+  tlvr::at1(en::Phase_Flags, 3).Nat = 0;
+  drv::user_step([] {
+    drv::push_button(ed::phases_dialog, 1204);
+    drv::push_button(ed::phases_dialog, 1208);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(en::Run_Flags.Nph, 2);
+    EXPECT_EQ(tlvr::at1(en::Phase_Commands, 3).Phase_Name, "Third") << "the slot is not moved";
+    drv::push_button(ed::phases_dialog, 1201);
+    drv::push_button(ed::phases_dialog, 1208);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(en::Run_Flags.Nph, 1);
+    EXPECT_EQ(drv::field_text(ed::phases_dialog, 1239), "Copper");
+    EXPECT_EQ(drv::field_state(ed::phases_dialog, 1203), gk::FieldDisabled);
+    drv::push_button(ed::phases_dialog, 1208);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(en::Run_Flags.Nph, 0);
+    for (int field : {1201, 1202, 1203, 1204, 1208, 1210, 1211, 1239, 1270})
+      EXPECT_EQ(drv::field_state(ed::phases_dialog, field), gk::FieldDisabled) << field;
+    for (int field : {1207, 1, 2, 9, 1205, 1206})
+      EXPECT_EQ(drv::field_state(ed::phases_dialog, field), gk::FieldEnabled) << field;
+    drv::push_button(ed::phases_dialog, 1207);  // Add Phase
+  });
+  drv::user_step([] {
+    EXPECT_EQ(en::Run_Flags.Nph, 1);
+    for (int field : {1210, 1211, 1239, 1270}) EXPECT_EQ(drv::field_state(ed::phases_dialog, field), gk::FieldEnabled);
+    drv::push_button(ed::phases_dialog, 2);
+  });
+  ed::Phases_Dialog();
+}
+
+TEST_F(EditorParameterDialogs, SymmetryFromASymbolFromUserOperatorsAndAnUnknownSymbol) {
+  std::vector<Phase_Spec> phases = two_phases();
+  phases[0].isy = -1;
+  phases[0].jbt = 0;
+  phases[0].symmetry_lines = {"!Nsym Cen Laue MagMat", "   3   1   1   0", "!", "SYMM x,y,z", "SYMM -x,-y,z",
+                              "SYMM x+1/2,y,z", "!"};
+  phases[1].jbt = 2;
+  phases[1].symbol = "P 1";
+  control_file(pcr_text(phases));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  const std::string original = model_text();
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(ed::symmetry_dialog, 1237)[0], 2);
+    EXPECT_EQ(drv::grid_cell_text(ed::symmetry_dialog, 1237, 2, 2), "x+1/2,y,z");
+    EXPECT_EQ(drv::grid_cell_text(ed::symmetry_dialog, 1237, 4, 1), "2");
+    drv::push_button(ed::symmetry_dialog, 1);
+  });
+  ed::Symmetry_Operators_Dialog(1, 0);
+  EXPECT_EQ(model_text(), original) << "OK without a change";
+  const auto& s = tlvr::at1(en::Phase_Symmetry, 1);
+  EXPECT_EQ(s.Sym_Text, (std::vector<std::string>{"SYMM x,y,z", "SYMM -x,-y,z", "SYMM x+1/2,y,z"}));
+
+  // Two operators with one magnetic matrix each: SYMM and MSYM alternate.
+  drv::user_step([] {
+    drv::type_into(145, 1234, "2");
+    drv::choose_tab(ed::symmetry_dialog, 1216, 149);
+  });
+  drv::user_step([] { drv::type_into(149, 1240, "1"); });
+  drv::user_step([] {
+    for (int row : {1, 2}) {
+      drv::edit_cell(149, 1241, 2, row, "u,v,w");
+      drv::edit_cell(149, 1241, 3, row, "0.25");
+    }
+    drv::push_button(ed::symmetry_dialog, 1);
+  });
+  ed::Symmetry_Operators_Dialog(1, 1);
+  EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Sym_Text,
+            (std::vector<std::string>{"SYMM x,y,z", "MSYM u,v,w, 0.250", "SYMM -x,-y,z", "MSYM u,v,w, 0.250"}));
+
+  // A profile-matching phase: P 1 to p 1 keeps Irf, P 1 to P -1 clears it.
+  en::Phase_Pattern(2, 1).Irf = 2;
+  for (const auto& [symbol, irf] : {std::pair<std::string, int>{"p 1", 2}, {"P -1", 0}}) {
+    drv::user_step([symbol] {
+      drv::type_into(ed::symmetry_dialog, 1233, symbol);
+      drv::push_button(ed::symmetry_dialog, 1);
+    });
+    ed::Symmetry_Operators_Dialog(2, 2);
+    EXPECT_EQ(en::Phase_Pattern(2, 1).Irf, irf) << symbol;
+    tlvr::at1(en::Phase_Symmetry, 2).Space_Group_Symbol = "P 1";
+  }
+  // An unknown symbol: the library's message, the dialog open, nothing stored.
+  const std::string before = model_text();
+  drv::answer_button("Error Message", 1);
+  drv::user_step([] {
+    drv::type_into(ed::symmetry_dialog, 1233, "Q 9 z");
+    drv::push_button(ed::symmetry_dialog, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(ed::symmetry_dialog));
+    drv::push_button(ed::symmetry_dialog, 2);
+  });
+  ed::Symmetry_Operators_Dialog(2, 2);
+  EXPECT_EQ(model_text(), before);
+  ASSERT_FALSE(drv::prompts().empty());
+  EXPECT_FALSE(drv::prompts().back().message.empty());
+}
+
+TEST_F(EditorParameterDialogs, RefinementPagesFollowTheModel) {
+  std::vector<Phase_Spec> phases = two_phases();
+  control_file(pcr_text(phases));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  tlvr::at1(en::Phase_Flags, 2).Jbt = 3;
+  en::Run_Flags.Dum = 3;
+  const std::string before = model_text();
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(ed::refinement_dialog, 1041), gk::FieldDisabled);
+    gk::WDialogSelect(ed::refinement_dialog);
+    int checked = 0;
+    gk::WDialogGetCheckBox(1059, checked);
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(drv::field_state(124, 1126), gk::FieldEnabled) << "X-rays (Job 0) with Ilo 0";
+    drv::choose_tab(ed::refinement_dialog, 1093, 262);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(262, 1034), gk::FieldDisabled) << "Atoms of a profile-matching phase";
+    EXPECT_EQ(drv::field_state(262, 1191), gk::FieldDisabled) << "pattern 2 does not exist";
+    drv::push_button(262, 1271);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(ed::profile_dialog)) << "Profile of phase 2 in pattern 1";
+    drv::push_button(ed::profile_dialog, 2);
+  });
+  drv::user_step([] {
+    drv::push_button(262, 1346);
+    drv::push_button(124, 1125);
+    drv::push_button(ed::refinement_dialog, 2);
+  });
+  ed::Refinement_Dialog();
+  EXPECT_EQ(model_text(), before) << "Cancel";
+  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Size_Strain_Dialog 2 1", "Background_Models_Dialog 1"}));
+  drv::user_step([] {
+    drv::click_check(ed::refinement_dialog, 1059);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(ed::refinement_dialog, 1041), gk::FieldEnabled);
+    drv::choose_entry(ed::refinement_dialog, 1041, 3);
+    drv::push_button(ed::refinement_dialog, 1);
+  });
+  ed::Refinement_Dialog();
+  EXPECT_EQ(en::Run_Flags.Dum, 2);
+}
+
+// Every dialog of the road, opened on each control file and closed by OK
+// without a change, leaves the saved file as it was, byte for byte.
+TEST_F(EditorParameterDialogs, OkWithoutAChangeLeavesTheFileAsItWas) {
+  std::vector<std::vector<Phase_Spec>> files = {two_phases()};
+  {
+    std::vector<Phase_Spec> phases = two_phases();
+    phases[0].atz = 12.3456f;
+    phases[0].jbt = 2;
+    Atom_Spec aniso = atom("O2", "O", 0.25f, 0.25f, 0.25f);
+    aniso.nt = 2;
+    aniso.b = 0.0f;
+    aniso.further = {0.001f, 0.002f, 0.003f, 0.0f, 0.0f, 0.0f};
+    phases[1].atoms.push_back(aniso);
+    phases[1].atoms[0].cx = 41.0f;
+    files.push_back(phases);
+  }
+  struct Dialog {
+    const char* name;
+    int dialog;
+    std::function<void()> open;
+  };
+  const std::vector<Dialog> dialogs = {
+      {"phases", ed::phases_dialog, [] { ed::Phases_Dialog(); }},
+      {"contribution", ed::contribution_dialog, [] { ed::Pattern_Contribution_Dialog(1); }},
+      {"symmetry", ed::symmetry_dialog, [] { ed::Symmetry_Operators_Dialog(2, tlvr::at1(en::Phase_Flags, 2).Jbt); }},
+      {"refinement", ed::refinement_dialog, [] { ed::Refinement_Dialog(); }},
+      {"atoms", ed::atoms_dialog, [] { ed::Nuclear_Atoms_Dialog(2); }},
+      {"profile", ed::profile_dialog, [] { ed::Profile_Parameters_Dialog(1, 1); }},
+      {"instrument", ed::instrument_dialog, [] { ed::Instrument_Parameters_Dialog(1); }},
+  };
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    control_file(pcr_text(files[f]));
+    for (const Dialog& d : dialogs) {
+      ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+      const std::string before = read("x.pcr");
+      drv::user_step([d] {
+        EXPECT_TRUE(drv::dialog_shown(d.dialog)) << d.name;
+        drv::push_button(d.dialog, 1);
+      });
+      d.open();
+      EXPECT_EQ(model_text(), before) << d.name << " on file " << f;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorParameterDialogs, ProfileLayoutsByKindOfPatternAndPeakShape) {
+  control_file(pcr_text(two_phases()));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  struct Case {
+    int uni, npr;
+    int width_columns;
+    const char* width_title;
+    const char* shape_title;
+    int shape_read_only;  // a read-only column of grid 1380, 0 none
+    const char* second_tab;
+    bool decay_grid;
+    const char* fourth_asymmetry;
+  };
+  for (const Case& c : {Case{0, 0, 8, "U", " ", 1, "Asymmetry Parameters", false, "Asym4"},
+                        Case{0, 7, 8, "U", "X", 7, "Asymmetry Parameters", false, "Asym4"},
+                        Case{0, 11, 18, "Ul", "Eta_0l", 0, "Asymmetry Parameters", false, "Asym4"},
+                        Case{1, 9, 18, "Sig_2", "Extinc", 7, "Exponential Decay Parameters", false, "Beta1"},
+                        Case{1, 10, 18, "Sig_2", "Extinc", 8, "Exponential Decay Parameters", true, "Beta1"},
+                        Case{1, 13, 18, "Sig_2", "Extinc", 7, "Exponential Decay Parameters", false, "kappa"},
+                        Case{2, 5, 8, "U", "Eta_0", 5, "Exponential Decay Parameters", false, "Beta1"}}) {
+    en::Pattern_Slot(1).Uni = c.uni;
+    en::Phase_Pattern(1, 1).Npr = c.npr;
+    drv::user_step([c] {
+      const std::string at = std::to_string(c.uni) + "/" + std::to_string(c.npr);
+      EXPECT_EQ(drv::grid_size(143, 1381)[1], c.width_columns) << at;
+      EXPECT_EQ(drv::grid_column_title(143, 1381, 1), c.width_title) << at;
+      EXPECT_EQ(drv::grid_column_title(143, 1380, 1), c.shape_title) << at;
+      const int column = c.shape_read_only > 0 ? c.shape_read_only : 8;
+      EXPECT_EQ(drv::grid_cell_state(143, 1380, column, 1), c.shape_read_only > 0 ? gk::FieldReadOnly : gk::FieldEnabled)
+          << at;
+      EXPECT_EQ(drv::tab_text(ed::profile_dialog, 1441, 266), c.second_tab) << at;
+      EXPECT_EQ(drv::field_state(266, 1384), c.decay_grid ? gk::FieldEnabled : gk::FieldDisabled) << at;
+      EXPECT_EQ(drv::grid_column_title(266, 1382, 7), c.fourth_asymmetry) << at;
+      EXPECT_EQ(drv::field_state(143, 1104), c.uni == 1 ? gk::FieldDisabled : gk::FieldEnabled) << at;
+      drv::push_button(ed::profile_dialog, 2);
+    });
+    ed::Profile_Parameters_Dialog(1, 1);
+  }
+  // Preferred orientation: March-Dollase-Wright with two axes, and a single direction.
+  en::Pattern_Slot(1).Uni = 0;
+  en::Phase_Pattern(1, 1).Npr = 5;
+  drv::answer_button("Error Message", 1);
+  en::Pattern_Slot(1).Nor = 3;
+  en::Phase_Pattern(1, 1).N_Pref_Axes = 2;
+  en::Phase_Pattern(1, 1).N_Int_steps = 7;
+  drv::user_step([] { drv::choose_tab(ed::profile_dialog, 1441, 287); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(287, 1512), "7");
+    EXPECT_EQ(drv::grid_cell_state(287, 1069, 7, 1), gk::FieldEnabled);
+    EXPECT_EQ(drv::grid_cell_state(287, 1069, 7, 2), gk::FieldReadOnly) << "the last axis's fraction box";
+    EXPECT_EQ(drv::grid_cell_state(287, 1069, 1, 3), gk::FieldReadOnly);
+    drv::type_into(287, 1511, "3");
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_cell_state(287, 1069, 7, 2), gk::FieldEnabled);
+    EXPECT_EQ(drv::grid_cell_state(287, 1069, 1, 3), gk::FieldEnabled);
+    drv::push_button(ed::profile_dialog, 1);  // row 3 empty
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(ed::profile_dialog));
+    EXPECT_EQ(en::Phase_Pattern(1, 1).N_Pref_Axes, 2) << "nothing stored";
+    drv::push_button(ed::profile_dialog, 2);
+  });
+  ed::Profile_Parameters_Dialog(1, 1);
+  EXPECT_EQ(drv::prompts().back().message, "Some fields are undefined (3)");
+  en::Pattern_Slot(1).Nor = 0;
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(287, 1511), "1");
+    EXPECT_EQ(drv::field_state(287, 1511), gk::FieldDisabled);
+    EXPECT_EQ(drv::grid_cell_text(287, 1069, 3, 1), "1.000000") << "Pr3";
+    EXPECT_EQ(drv::grid_cell_state(287, 1069, 4, 1), gk::FieldReadOnly);
+    drv::push_button(ed::profile_dialog, 2);
+  });
+  ed::Profile_Parameters_Dialog(1, 1);
+}
+
+TEST_F(EditorParameterDialogs, ProfileEditsAreReadBackByTheEngineAndAFailedOkStoresNothing) {
+  control_file(pcr_text(two_phases()));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  en::Profile_Parameters.Profile_Value(1, 3, 1) = 0.004133f;
+  // A toggled box keeps the value's decimals; an empty angle fails.
+  drv::answer_button("Error Message", 1);
+  drv::user_step([] {
+    drv::click_cell_check(143, 1381, 2, 1);
+    drv::edit_cell(ed::profile_dialog, 1378, 7, 1, "");
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_cell_text(143, 1381, 1, 1), "0.004133");
+    drv::edit_cell(ed::profile_dialog, 1266, 1, 1, "0.0055");
+    drv::push_button(ed::profile_dialog, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(ed::profile_dialog));
+    EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Value(1, 1, 1), 0.004f) << "the scale is not stored either";
+    drv::edit_cell(ed::profile_dialog, 1378, 7, 1, "90.0");
+    drv::edit_cell(ed::profile_dialog, 1378, 1, 1, "5.1234");
+    drv::edit_cell(143, 1381, 5, 1, "0.0205");
+    drv::push_button(ed::profile_dialog, 1);
+  });
+  ed::Profile_Parameters_Dialog(1, 1);
+  EXPECT_EQ(drv::prompts().back().message, "Undefine Cell parameters");
+  EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Value(1, 3, 1), 0.004133f);
+  EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Code(1, 3, 1), 1.0f);
+  ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  EXPECT_EQ(en::Profile_Parameters.Phase_Pattern_Cell(1, 1, 1), 5.1234f);
+  EXPECT_EQ(en::Profile_Parameters.Profile_Value(1, 5, 1), 0.0205f) << "W";
+  EXPECT_EQ(en::Profile_Parameters.Profile_Value(1, 1, 1), 0.0055f) << "Scale";
+  EXPECT_EQ(ed::Split_Codeword(en::Profile_Parameters.Profile_Code(1, 3, 1)).number, 4) << "U refined, numbered next";
+}
+
+TEST_F(EditorParameterDialogs, InstrumentCaptionsByKindOfPatternAndTheCrossoverTerms) {
+  control_file(pcr_text(two_phases()));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  struct Case {
+    int uni, npr;
+    const char* caption;
+    const char* second_title;
+    bool crossover;
+  };
+  for (const Case& c : {Case{0, 5, "2_Theta", "Displacement", false},
+                        Case{1, 9, "T.O.F. (TOF vs D_Spacing -> quadratic)", "Dtt1", false},
+                        Case{1, 10, "T.O.F. thermal-epithermal crossover (TOF vs D_Spacing)", "Dtt1-epithermal", true},
+                        Case{2, 5, "Energy", "Energy Pos.1", false}}) {
+    en::Pattern_Slot(1).Uni = c.uni;
+    en::Pattern_Slot(1).Npr = c.npr;
+    drv::user_step([c] {
+      EXPECT_EQ(drv::field_text(ed::instrument_dialog, 1345), c.caption);
+      EXPECT_EQ(drv::grid_column_title(ed::instrument_dialog, 1415, 3), c.second_title);
+      EXPECT_EQ(drv::field_state(ed::instrument_dialog, 1416), c.crossover ? gk::FieldEnabled : gk::FieldHidden);
+      if (c.uni != 0) {
+        EXPECT_EQ(drv::grid_column_title(ed::instrument_dialog, 1415, 7), "2Theta(\u00ba)");
+        EXPECT_EQ(drv::grid_cell_state(ed::instrument_dialog, 1415, 8, 1), gk::FieldReadOnly);
+      }
+      drv::push_button(ed::instrument_dialog, 2);
+    });
+    ed::Instrument_Parameters_Dialog(1);
+  }
+  // The crossover terms: eight values with their codes and the bank angle.
+  en::Pattern_Slot(1).Uni = 1;
+  en::Pattern_Slot(1).Npr = 10;
+  drv::user_step([] {
+    for (int k = 0; k < 4; ++k) drv::edit_cell(ed::instrument_dialog, 1415, 2 * k + 1, 1, std::to_string(k + 1) + ".5");
+    for (int k = 0; k < 5; ++k) drv::edit_cell(ed::instrument_dialog, 1416, 2 * k + 1, 1, std::to_string(k + 10) + ".25");
+    drv::push_button(ed::instrument_dialog, 1342);  // Refine All
+  });
+  drv::user_step([] { drv::push_button(ed::instrument_dialog, 1); });
+  ed::Instrument_Parameters_Dialog(1);
+  for (int slot = 1; slot <= 8; ++slot) EXPECT_NE(en::Global_Parameters.Global_Code(slot, 1), 0.0f) << slot;
+  EXPECT_FLOAT_EQ(en::Global_Parameters.Global_Value(3, 1), 3.5f);
+  EXPECT_FLOAT_EQ(en::Global_Parameters.Global_Value(8, 1), 14.25f);
+  EXPECT_FLOAT_EQ(tlvr::at1(en::Global_Parameters.Bank_Angle, 1), 4.5f);
+  EXPECT_FLOAT_EQ(en::Global_Parameters.Global_Code(9, 1), 0.0f) << "the bank angle has no codeword";
+
+  // Constant wavelength: the edit read back by the engine.
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  drv::user_step([] {
+    drv::edit_cell(ed::instrument_dialog, 1415, 7, 1, "1.540600");
+    drv::click_cell_check(ed::instrument_dialog, 1415, 4, 1);
+    drv::push_button(ed::instrument_dialog, 1);
+  });
+  ed::Instrument_Parameters_Dialog(1);
+  ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  EXPECT_EQ(en::Global_Parameters.Global_Value(9, 1), 1.5406f);
+  EXPECT_EQ(ed::Split_Codeword(en::Global_Parameters.Global_Code(2, 1)).number, 4) << "SyCos refined";
+}
+
+}  // namespace
