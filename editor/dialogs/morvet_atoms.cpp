@@ -237,8 +237,9 @@ void fill_sash_rows(int k, const en::Sash_Record_Type& record) {
   }
   const int n = std::clamp(record.N_Terms, 0, en::Max_Sash_Terms);
   gk::WGridPutCellInteger(sash_grid, 6, top, n);
-  gk::WGridPutCellString(sash_grid, 7, top, cubic ? "j" : "l");
-  gk::WGridPutCellString(sash_grid, 7, top + 1, "m");
+  // The names of the index rows: l, then j (cubic) or m, then m (spherical).
+  gk::WGridPutCellString(sash_grid, 7, top, "l");
+  gk::WGridPutCellString(sash_grid, 7, top + 1, cubic ? "j" : "m");
   if (!cubic) gk::WGridPutCellString(sash_grid, 7, top + 2, "m");
   for (int t = 1; t <= en::Max_Sash_Terms; ++t)
     for (int r = 0; r < 3; ++r) {

@@ -619,3 +619,59 @@ TEST_F(EditorParameterDialogs, InstrumentCaptionsByKindOfPatternAndTheCrossoverT
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorParameterDialogs, RefinementPagesOfThreePatternsAndOfPhaseEight) {
+  control_file(pcr_text(two_phases()));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  en::Dimension_Limits.NPATT = 3;
+  en::Run_Flags.Nph = 8;
+  for (int p = 1; p <= 3; ++p) {
+    en::Phase_Pattern(1, p).Contribution = p == 3 ? 1 : 0;
+    en::Phase_Pattern(8, p).Contribution = 1;
+  }
+  en::Phase_Pattern(8, 1).Irf = -4;
+  en::Pattern_Slot(2).Nba = -2;
+  en::Pattern_Slot(3).Job = 1;
+  drv::user_step([] {
+    gk::WDialogSelect(263);
+    int radio = 0;
+    gk::WDialogGetRadioButton(1190, radio);
+    EXPECT_EQ(radio, 1192) << "pattern 3, the only one phase 1 contributes to";
+    for (int k : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(drv::field_state(263, 1190 + k), gk::FieldDisabled) << k + 1;
+    EXPECT_EQ(drv::field_state(263, 1192), gk::FieldEnabled);
+    EXPECT_EQ(drv::field_state(125, 1125), gk::FieldDisabled) << "Background of Nba -2";
+    EXPECT_EQ(drv::field_state(151, 1126), gk::FieldDisabled) << "Micro-Absorption of Job 1";
+    EXPECT_EQ(drv::field_state(124, 1126), gk::FieldEnabled);
+    drv::choose_tab(ed::refinement_dialog, 1093, 322);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(322, 1271), "Intensities");
+    EXPECT_EQ(drv::field_state(322, 1346), gk::FieldDisabled);
+    drv::push_button(322, 1271);
+    drv::push_button(322, 1383);
+    drv::push_button(322, 1396);
+    drv::push_button(322, 1273);
+    drv::choose_tab(ed::refinement_dialog, 1051, 151);
+  });
+  drv::user_step([] {
+    drv::push_button(151, 1125);
+    drv::push_button(ed::refinement_dialog, 2);
+  });
+  ed::Refinement_Dialog();
+  EXPECT_EQ(ed::Dialog_Stand_In_Calls,
+            (std::vector<std::string>{"Integrated_Intensities_Dialog 8 1", "Hkl_Shifts_Dialog 8 1",
+                                      "Further_Parameters_Dialog 8 1", "Propagation_Vectors_Dialog 8",
+                                      "Background_Models_Dialog 3"}));
+  // A search job: the three buttons of every pattern page are disabled.
+  en::Run_Flags.Cry = 3;
+  drv::user_step([] {
+    for (int page : {124, 125, 151})
+      for (int button : {1125, 1126, 1127}) EXPECT_EQ(drv::field_state(page, button), gk::FieldDisabled) << page;
+    drv::push_button(ed::refinement_dialog, 2);
+  });
+  ed::Refinement_Dialog();
+}
+
+}  // namespace
