@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "prf_fixtures.h"
+#include "qvx_io_files.h"
 #include "qvx_profiles.h"
 #include "vantor2006_test_support.h"
 
@@ -20,6 +21,7 @@ using prf_fixtures::Older_File;
 using prf_fixtures::Reflection;
 using vantor2006_test::Vantor2006_Test;
 using vantor2006_test::write_lines;
+namespace drv = tlvr::gui_kit::driver;
 
 struct Read_Result {
   Powder_Pattern_Type pattern;
@@ -260,6 +262,11 @@ TEST_F(PrfReader, MinusThreeWithMoreReflectionsThanPointsKeepsWhatItReads) {
   EXPECT_EQ(r.profile.nref, 4);
   EXPECT_EQ(r.profile.refl_label->size(), 4u);
   EXPECT_NE(r.message.find("2 of the 6 reflections"), std::string::npos) << r.message;
+  // Opened from the menu, the file is loaded and the note shown.
+  Open_Prf_File((work / "run.prf").string());
+  EXPECT_EQ(nperfiles, 1);
+  ASSERT_EQ(vantor2006_test::box_messages("Information Message").size(), 1u);
+  EXPECT_EQ(vantor2006_test::box_messages("Information Message")[0], r.message);
 }
 
 TEST_F(PrfReader, TicksThatMatchNoPhaseTakeTheNearest) {
@@ -425,6 +432,14 @@ TEST_F(PrfReader, DamagedFiles) {
     const Read_Result r = read(lines);
     EXPECT_EQ(r.status, -1) << c.what;
     EXPECT_EQ(r.message.rfind(c.expected, 0), 0u) << c.what << ": " << r.message;
+    // Opened from the menu: the message in the error box, the slot given back.
+    drv::start();
+    drv::answer_button("Error Message", 1, true);
+    Open_Prf_File((work / "run.prf").string());
+    EXPECT_EQ(nperfiles, 0) << c.what;
+    ASSERT_EQ(vantor2006_test::box_messages("Error Message").size(), 1u) << c.what;
+    EXPECT_EQ(vantor2006_test::box_messages("Error Message")[0].rfind(c.expected, 0), 0u) << c.what;
+    EXPECT_TRUE(Profile_Pattern(1).x.empty() && !Profile_Record(1).refl_pos) << c.what;
   }
 }
 
