@@ -1,7 +1,9 @@
 // Dialog controls beyond fields and buttons: tab controls of page dialogs,
 // tree views, trackbars, progress bars, pictures and colour swatches, the
 // colours of any control, and the text-to-number helpers of the programs.
+#include <QEvent>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -12,6 +14,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "tlvr_fixed_text.h"
@@ -25,6 +29,67 @@ namespace detail {
 namespace {
 
 constexpr int ItemIdRole = Qt::UserRole;
+constexpr const char* spinner_name = "tlvr_real_spinner";
+
+// The decimals a number is written with in a text ("1.25" has 2).
+int decimals_of(const std::string& text) {
+  const std::size_t dot = text.find('.');
+  if (dot == std::string::npos) return 0;
+  std::size_t end = dot + 1;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return static_cast<int>(end - dot - 1);
+}
+
+int decimals_of(double step) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, step, std::chars_format::fixed);
+  return decimals_of(std::string(buffer, result.ptr));
+}
+
+// The keys of a real field made a spinner: Up and Down step its value by
+// the small step, Page Up and Page Down by the large one.
+class Real_Spinner : public QObject {
+ public:
+  Real_Spinner(QObject* parent, double small, double large) : QObject(parent) {
+    setObjectName(spinner_name);
+    set_steps(small, large);
+  }
+  void set_steps(double small, double large) {
+    small_ = small;
+    large_ = large;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const double step = key == Qt::Key_Up ? small_ : key == Qt::Key_Down ? -small_ : key == Qt::Key_PageUp ? large_
+                        : key == Qt::Key_PageDown ? -large_ : 0.0;
+    if (step == 0.0) return false;
+    take_step(watched, step);
+    return true;
+  }
+
+ private:
+  double small_ = 1.0, large_ = 1.0;
+
+  static void take_step(QObject* watched, double step) {
+    for (auto& [id, dialog] : kit().dialogs)
+      for (auto& [number, f] : dialog.fields) {
+        if (f.widget != watched) continue;
+        auto* edit = static_cast<QLineEdit*>(f.widget);
+        if (edit->isReadOnly() || !edit->isEnabled()) return;
+        double value = 0.0;
+        const std::string text = to_std(edit->text());
+        if (!parse_number(edit->text(), value)) value = f.has_range ? f.low : 0.0;
+        value += step;
+        if (f.has_range) value = std::clamp(value, f.low, f.high);
+        edit->setText(QString::number(value, 'f', std::max(decimals_of(text), decimals_of(step))));
+        field_changed_by_user(id, number);
+        return;
+      }
+  }
+};
 
 QTreeWidgetItem* tree_item(QTreeWidget* tree, int item) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -490,6 +555,21 @@ void INextReal(std::string& text, float& value) {
   }
   value = static_cast<float>(v);
   text.replace(start, end - start, end - start, ' ');
+}
+
+void WDialogSpinnerStepReal(int field, double small, double large) {
+  Field_Record* f = current_field(field, FieldReal);
+  if (!f) return;
+  if (!(small > 0.0) || !(large > 0.0) || !std::isfinite(small) || !std::isfinite(large)) {
+    set_error(ErrOutOfRange);
+    return;
+  }
+  QObject* found = f->widget->findChild<QObject*>(spinner_name, Qt::FindDirectChildrenOnly);
+  if (auto* spinner = dynamic_cast<Real_Spinner*>(found)) {
+    spinner->set_steps(small, large);
+    return;
+  }
+  f->widget->installEventFilter(new Real_Spinner(f->widget, small, large));
 }
 
 }  // namespace tlvr::gui_kit

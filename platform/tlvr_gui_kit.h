@@ -408,6 +408,11 @@ void WDialogFieldState(int field, int state);
 int WInfoFieldState(int field);
 void WDialogRangeInteger(int field, int low, int high);
 void WDialogRangeReal(int field, double low, double high);
+// A real field as a spinner: the Up and Down keys step its value by `small`,
+// Page Up and Page Down by `large`, kept within the field's range; each step
+// is a field-changed message as typing is. Steps must be above 0
+// (ErrOutOfRange otherwise); a second call changes them.
+void WDialogSpinnerStepReal(int field, double small, double large);
 void WDialogClearField(int field);
 // The size in pixels of a control of the current dialog as it is laid out now.
 void WDialogFieldSize(int field, int& width, int& height);

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QSlider>
@@ -478,6 +480,16 @@ void step_trackbar(int dialog, int field, int steps, bool page) {
       page ? (steps > 0 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub)
            : (steps > 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
   for (int i = 0; i < std::abs(steps); ++i) slider->triggerAction(action);
+}
+
+void step_spinner(int dialog, int field, int steps, bool large) {
+  Field_Record* f = shown_field_of_kind(dialog, field, FieldReal, "step spinner");
+  if (!f) return;
+  const Qt::Key key = large ? (steps > 0 ? Qt::Key_PageUp : Qt::Key_PageDown) : (steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+  for (int i = 0; i < std::abs(steps); ++i) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->widget, &press);
+  }
 }
 
 void edit_cell(int dialog, int grid, int column, int row, const std::string& text) {

@@ -70,6 +70,9 @@ void click_tree_item(int dialog, int field, int item);
 // or page keys `steps` times (negative steps go down).
 void move_trackbar(int dialog, int field, int value);
 void step_trackbar(int dialog, int field, int steps, bool page);
+// The user presses the Up or Down key (large: Page Up or Page Down) in a
+// real field `steps` times (negative steps go down).
+void step_spinner(int dialog, int field, int steps, bool large);
 // The user edits a grid cell: types a text, picks a menu entry, ticks a box.
 void edit_cell(int dialog, int grid, int column, int row, const std::string& text);
 void choose_cell_entry(int dialog, int grid, int column, int row, int entry);

@@ -213,6 +213,40 @@ TEST_F(GuiDialogs, UserChangesOfFieldsAreMessagesOnceSwitchedOn) {
   EXPECT_EQ(radio, 1007);
 }
 
+TEST_F(GuiDialogs, ARealFieldMadeASpinnerStepsWithinItsRange) {
+  gk::WDialogLoad(Dialog);
+  gk::WDialogShow(-1, -1, gk::IdOk, gk::SemiModeless);
+  gk::WMessageEnable(gk::FieldChanged, 1);
+  gk::Win_Message m;
+  gk::WDialogPutReal(1003, 1.0f, "(F4.2)");
+  drv::step_spinner(Dialog, 1003, 1, false);
+  EXPECT_EQ(drv::field_text(Dialog, 1003), "1.00") << "no steps yet: the keys move the cursor";
+  EXPECT_EQ(next_message(m), 0);
+  gk::WDialogSpinnerStepReal(1003, 0.1, 0.5);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+  drv::step_spinner(Dialog, 1003, 3, false);
+  EXPECT_EQ(drv::field_text(Dialog, 1003), "1.30");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(next_message(m), gk::FieldChanged) << "each step is a change";
+    EXPECT_EQ(m.value1, 1003);
+  }
+  drv::step_spinner(Dialog, 1003, -2, true);
+  EXPECT_EQ(drv::field_text(Dialog, 1003), "0.30");
+  drv::step_spinner(Dialog, 1003, -1, true);
+  EXPECT_EQ(drv::field_text(Dialog, 1003), "0.10") << "the field's range starts at 0.1";
+  drain_messages();
+  gk::WDialogSpinnerStepReal(1003, 2.0, 4.0);
+  drv::step_spinner(Dialog, 1003, 9, true);
+  EXPECT_EQ(drv::field_text(Dialog, 1003), "10.00") << "and ends at 10; new steps replace the old";
+  float r = 0.0f;
+  gk::WDialogGetReal(1003, r);
+  EXPECT_EQ(r, 10.0f);
+  gk::WDialogSpinnerStepReal(1003, 0.0, 1.0);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
+  gk::WDialogSpinnerStepReal(1001, 1.0, 1.0);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrFieldKind) << "a text field is no spinner";
+}
+
 TEST_F(GuiDialogs, PushButtonsOfASemiModelessDialogAreMessages) {
   gk::WDialogLoad(Dialog);
   gk::WDialogShow(-1, -1, gk::IdOk, gk::SemiModeless);
