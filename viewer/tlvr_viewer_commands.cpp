@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <system_error>
 
@@ -48,6 +49,14 @@ void show_dialog(int dialog, int default_button = gk::IdOk) {
   if (!gk::find_dialog(gk::program_resources(), dialog)) return;
   gk::WDialogSelect(dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, default_button, gk::Modeless);
+  gk::WDialogSelect(View_Panel);
+}
+
+// The small and large steps of the spinners of a dialog.
+void spinner_steps(int dialog, std::initializer_list<int> fields, double small, double large) {
+  if (!gk::find_dialog(gk::program_resources(), dialog)) return;
+  gk::WDialogSelect(dialog);
+  for (int field : fields) gk::WDialogSpinnerStepReal(field, small, large);
   gk::WDialogSelect(View_Panel);
 }
 
@@ -268,14 +277,23 @@ void Handle_Command(int command) {
       break;
     case 40013: show_dialog(Symmetry_Dialog); break;
     case 40021: show_dialog(Cell_Dialog); break;
-    case 40015: show_dialog(Atoms_Dialog, 1070); break;
-    case 40016: show_dialog(Bonds_Dialog, 1142); break;
+    case 40015:
+      show_dialog(Atoms_Dialog, 1070);
+      spinner_steps(Atoms_Dialog, {1103}, 0.1, 0.5);
+      break;
+    case 40016:
+      show_dialog(Bonds_Dialog, 1142);
+      spinner_steps(Bonds_Dialog, {1156}, 0.1, 0.3);
+      break;
     case 40012: show_dialog(Kvector_Dialog, 1120); break;
     case 40019: show_dialog(Magnetic_Operators_Dialog, 0); break;
     case 40017: list_moments(); break;
     case 40029: show_dialog(Graphics_Dialog, 0); break;
     case 40026: show_dialog(Lamp_Dialog); break;
-    case 40025: show_dialog(Box_Dialog); break;
+    case 40025:
+      show_dialog(Box_Dialog);
+      spinner_steps(Box_Dialog, {1015, 1017, 1019, 1021, 1023, 1025}, 0.1, 0.5);
+      break;
     case 40023: show_dialog(Axes_Dialog, 0); break;
     case 40014: show_dialog(Moment_Dialog, 0); break;
     case 40101:

@@ -67,6 +67,13 @@ TEST_F(ViewerDialogs, TheBoxAppliesAtOnceTheCellOnlyWithEnter) {
     EXPECT_EQ((*vw::scene().box)[1], 2.15f);
     EXPECT_GT(vw::scene().atoms[0].compilations, compiled) << "redrawn at once";
     EXPECT_EQ(vw::scene().atoms[0].spheres.size(), 12u) << "three corners along x";
+    // The spinner's steps: 0.1 and 0.5.
+    drv::step_spinner(vw::Box_Dialog, 1021, 2, false);
+    drv::step_spinner(vw::Box_Dialog, 1025, 1, true);
+  });
+  drv::user_step([&] {
+    EXPECT_NEAR((*vw::scene().box)[3], 1.35f, 1e-6f);
+    EXPECT_NEAR((*vw::scene().box)[5], 1.65f, 1e-6f);
     drv::select_menu(40021);
   });
   drv::user_step([&] {
@@ -105,7 +112,8 @@ TEST_F(ViewerDialogs, AtomsAreInsertedModifiedAndDeleted) {
     drv::type_into(vw::Atom_General_Page, 1084, "0.25");
     drv::choose_tab(vw::Atoms_Dialog, 1072, vw::Atom_Display_Page);
     drv::click_check(vw::Atom_Display_Page, 1101);
-    drv::type_into(vw::Atom_Display_Page, 1103, "0.6");
+    drv::type_into(vw::Atom_Display_Page, 1103, "0.1");
+    drv::step_spinner(vw::Atom_Display_Page, 1103, 1, true);  // 0.5 up
   });
   drv::user_step([&] {
     EXPECT_EQ(vw::scene().atoms.size(), 3u) << "fields of the new entry change nothing yet";
