@@ -183,6 +183,9 @@ void dispatch_reader() {
       break;
     case 52: {
       int counters = 50;
+      // The flags tell a failed load how many counters it takes back: only
+      // this load's.
+      vp.file_type.DHE3 = vp.file_type.MPD = false;
       read_he3(counters);
       if (vp.Lecture_ok) {
         vp.file_type.DHE3 = true;
@@ -192,6 +195,7 @@ void dispatch_reader() {
       break;
     }
     case 53:
+      vp.file_type.DHE3 = vp.file_type.MPD = false;
       read_mpd();
       if (vp.Lecture_ok) {
         vp.file_type.MPD = true;

@@ -12,11 +12,6 @@ void pending(const char* routine) {
 }
 }  // namespace
 
-void data_esrf_multi_analysers() { pending("data_esrf_multi_analysers"); }
-void read_he3(int&) { pending("read_he3"); }
-void read_mpd() { pending("read_mpd"); }
-void data_hb4_hd8() { pending("data_hb4_hd8"); }
-void read_hg7() { pending("read_hg7"); }
 void read_hf5() { pending("read_hf5"); }
 void get_num_file_on_screen_features() { stand_in::record("get_num_file_on_screen_features"); }
 void plot_another_hkl(int direction, int& last) {

@@ -47,6 +47,12 @@ bool report(int status, std::string_view message) {
   return vp.Lecture_ok;
 }
 
+bool report_plain(int status) {
+  vp.ier = status;
+  gestion_des_erreurs(vp.current_file_name);
+  return vp.Lecture_ok;
+}
+
 bool header_line(std::string& line, std::string_view message) {
   return report(next_line(line) != 0 ? 1 : 0, message);
 }

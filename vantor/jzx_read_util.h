@@ -43,6 +43,8 @@ void rewind_file();
 // The status of a read reported as every reader reports it (vp.ier, then
 // gestion_des_erreurs with the message); false when the reader must end.
 bool report(int status, std::string_view message);
+// The same without a message of the reader ("! Problem !").
+bool report_plain(int status);
 // The next header line: the end of the file there is reported with the
 // message like a read error (a header cut short is a damaged file).
 bool header_line(std::string& line, std::string_view message);

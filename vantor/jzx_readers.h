@@ -46,6 +46,11 @@ void read_mpd();
 void data_hb4_hd8();
 void read_hg7();
 
+// The store released and allocated again for the given numbers of patterns
+// and points, the settings read again (every loaded pattern is lost); the
+// format, the file name and the command-line mode are kept.
+void resize_store(int max_patterns, int max_points);
+
 // HF5 single-crystal scans (format 57) and their browsing.
 void read_hf5();
 void get_num_file_on_screen_features();
