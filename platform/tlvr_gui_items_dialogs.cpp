@@ -158,6 +158,15 @@ void closed(int dialog, int code) {
   if (!d.modal) unload(dialog);
 }
 
+}  // namespace
+
+void close_dialog(int dialog) {
+  if (open_dialogs().count(dialog) == 0) return;
+  closed(dialog, IDCANCEL);
+}
+
+namespace {
+
 // Shows the record's values in its widget.
 void show_item(kit::Field_Record& f, const Dialog_t& item) {
   kit::Changing_Fields changing;

@@ -300,6 +300,10 @@ int dialog_box(std::span<Dialog_t> items, const std::string& title, int parent, 
                int height = 0, int font = 0, bool return_at_once = false);
 // Shows what the item record now holds in the open dialog.
 void update_dialog_item_s(Dialog_t& item);
+// Closes an open dialog as its cancel button would (a modal one ends its
+// wait with IDCANCEL, one that returned at once goes); a dialog that is not
+// open is left alone.
+void close_dialog(int dialog);
 
 // Message box styles and answers: MB_OK alone, or a button set plus an icon.
 inline constexpr int MB_OK = 0;

@@ -316,6 +316,20 @@ TEST_F(GuiItems, AnOpenDialogShowsItemsTheProgramChanges) {
   EXPECT_FALSE(drv::dialog_shown(dialog));
 }
 
+TEST_F(GuiItems, TheProgramClosesADialogThatReturnedAtOnce) {
+  int pressed = 0;
+  std::array<rw::Dialog_t, 1> items;
+  rw::set_dialog_item(items[0], {.kind = rw::DI_PUSH, .label = "Stop", .change = [&](int, rw::Dialog_t&) { ++pressed; }});
+  const int dialog = rw::dialog_box(items, "", 0, 0.1f, 0.1f, 0, 0, 0, true);
+  drv::push_button(dialog, 1);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(drv::dialog_shown(dialog)) << "a push button does not close it";
+  rw::close_dialog(dialog);
+  EXPECT_FALSE(drv::dialog_shown(dialog));
+  EXPECT_EQ(items[0].kit_dialog, 0);
+  rw::close_dialog(dialog);  // no longer open: nothing happens
+}
+
 namespace {
 
 // One drawing in portions: a red diagonal, a blue-filled rectangle with a
