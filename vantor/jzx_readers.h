@@ -7,7 +7,9 @@
 // message) leaves the patterns as they were.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace vantor {
 
@@ -53,6 +55,8 @@ void resize_store(int max_patterns, int max_points);
 
 // HF5 single-crystal scans (format 57) and their browsing.
 void read_hf5();
+// The h k l of each pattern's reflection, from its scan header.
+const std::vector<std::array<float, 3>>& hf5_reflections();
 void get_num_file_on_screen_features();
 void plot_another_hkl(int delta, int& end_reached);
 void select_hkl_reflexion();

@@ -177,7 +177,7 @@ TEST_F(VantorUxd, ConstantTimeNormalisation) {
   EXPECT_EQ(vp.Npat, 2) << "the batch form keeps the store";
   EXPECT_TRUE(drv::prompts().empty()) << "and shows no box";
   EXPECT_TRUE(rw::window_exists(vp.CTN_window));
-  EXPECT_EQ(drv::window_title(vp.CTN_window), " Constant time normalization of UXD data:  ");
+  EXPECT_EQ(drv::window_title(rw::kit_window(vp.CTN_window)), " Constant time normalization of UXD data:  ");
   const std::string text = read_file(dir->file("multi_INSTRM10.dat"));
   const std::vector<std::string> header = {
       "! file created from: multi.uxd",
