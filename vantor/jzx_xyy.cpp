@@ -6,6 +6,7 @@
 #include "jzx_def.h"
 #include "jzx_file.h"
 #include "jzx_macr.h"
+#include "jzx_readers.h"
 #include "jzx_menu.h"
 #include "jzx_set.h"
 #include "tlvr_fortran_io.h"
@@ -148,22 +149,11 @@ void lecture_fichier_xyy() {
 
   // The store for a table: 1000 patterns of 1000 points, the settings read
   // again, the table's own values kept.
-  const int format = vp.Num_file_format;
   const std::string xyy_name = vp.file_name(FILE_NAME_XYY), data_directory = vp.data_directory;
-  const bool xyy = vp.file_type.XYY, by_command_line = vp.run_Vantor_by_command_line;
-  deallocate_arrays();
-  vp.MaxCourbes = XYY_PATTERNS;
-  vp.MaxPoints = XYY_POINTS;
-  allocate_arrays();
-  allocate_tmp_arrays();
-  init_param();
-  bool report_irf = false;
-  read_vantor_set(report_irf);
-  definition_couleurs();
-  vp.Num_file_format = format;
+  const bool xyy = vp.file_type.XYY;
+  resize_store(XYY_PATTERNS, XYY_POINTS);
   vp.file_name(FILE_NAME_XYY) = xyy_name;
   vp.file_type.XYY = xyy;
-  vp.run_Vantor_by_command_line = by_command_line;
   vp.data_directory = data_directory;
   vp.current_file_name = name;
   std::string directory;
@@ -191,7 +181,7 @@ void lecture_fichier_xyy() {
     vp.sigma(k) = p.with_sigma;
     vp.data_file(k).name = p.name;
     vp.data_file(k).path = name;
-    vp.data_file(k).format = format;
+    vp.data_file(k).format = vp.Num_file_format;
   }
   vp.nb_pattern_to_plot = vp.Npat;
   vp.sup_file = vp.Npat < vp.MaxCourbes;

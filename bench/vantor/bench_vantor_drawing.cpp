@@ -2,13 +2,16 @@
 // 100,000 points drawn to the window's recorded drawing and replayed into a
 // 1,600 by 1,200 image, a 100,000-line three-column file loaded, ten
 // patterns switched between the four Y scales, and the labels of 5,000
-// reflections placed over a 100,000-point pattern.
+// reflections placed over a 100,000-point pattern; and the raw-data readers:
+// an .xrdml scan of 100,000 intensities on one line, a free-format file of
+// 100,000 points and a 50-scan .uxd multiscan.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "jzx_def.h"
 #include "jzx_file.h"
@@ -145,6 +148,53 @@ void BM_LoadingAThreeColumnFile(benchmark::State& state) {
   tlvr::gui_kit::driver::stop();
 }
 BENCHMARK(BM_LoadingAThreeColumnFile)->Unit(benchmark::kMillisecond);
+
+// A file loaded again and again through the loader as the only pattern.
+void load_repeatedly(benchmark::State& state, const std::string& name, const std::string& text, int format,
+                     long items) {
+  tlvr::gui_kit::driver::start();
+  prepare(60, 100001);
+  const fs::path file = directory / name;
+  std::ofstream(file, std::ios::binary) << text;
+  for (auto _ : state) {
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    vp.current_file_name = file.string();
+    vp.Num_file_format = format;
+    lecture_fichier();
+    if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
+  }
+  state.SetItemsProcessed(state.iterations() * items);
+  tlvr::gui_kit::driver::stop();
+}
+
+void BM_XrdmlScanOnOneLine(benchmark::State& state) {
+  std::string counts;
+  for (int i = 0; i < 100000; ++i) counts += " " + std::to_string(100 + i % 977);
+  const std::string text = "<xrdMeasurements>\n<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
+                           "<startPosition>10.0</startPosition>\n<endPosition>110.0</endPosition>\n"
+                           "<commonCountingTime unit=\"seconds\">1.0</commonCountingTime>\n"
+                           "<intensities unit=\"counts\">" + counts + "</intensities>\n</xrdMeasurements>\n";
+  load_repeatedly(state, "scan.xrdml", text, 13, 100000);
+}
+BENCHMARK(BM_XrdmlScanOnOneLine)->Unit(benchmark::kMillisecond);
+
+void BM_FreeFormatFile(benchmark::State& state) {
+  std::string text = "10.0 0.001 109.999 a title\n";
+  for (int i = 1; i <= 100000; ++i) text += std::to_string(100 + i % 977) + (i % 10 == 0 ? "\n" : " ");
+  load_repeatedly(state, "scan.dat", text, 2, 100000);
+}
+BENCHMARK(BM_FreeFormatFile)->Unit(benchmark::kMillisecond);
+
+void BM_UxdMultiscan(benchmark::State& state) {
+  std::string text = "_SAMPLE= bench\n";
+  for (int s = 0; s < 50; ++s) {
+    text += "; scan\n_START=" + std::to_string(10 + s) + "\n_STEPSIZE=0.01\n_STEPTIME=1\n_COUNTS\n";
+    for (int i = 1; i <= 2000; ++i) text += std::to_string(100 + i % 97) + (i % 8 == 0 ? "\n" : " ");
+    text += "\n";
+  }
+  load_repeatedly(state, "multi.uxd", text, 56, 100000);
+}
+BENCHMARK(BM_UxdMultiscan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
