@@ -1,0 +1,53 @@
+// quorin's readers and computations: the input file and the plane file, the
+// frame from Miller indices to Cartesian reciprocal space, the reflection
+// lists of a plane and of the whole resolution sphere, the cell axes, and the
+// observed points from diffractometer angles and electron-diffraction planes.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorin_param.h"
+
+namespace quorin {
+
+// Reads model.input_file from the working directory. On success the model
+// holds the file; on any failure the error box names the fault, the console
+// names the file and line, input_error is -1 and the model is as it was.
+void READ_INPUT_FILE();
+
+// Reads an electron-diffraction plane file from the stream into `ed`.
+void READ_INPUT_ED(std::istream& in);
+
+// The matrix from index vectors to the frame with H1 along x and H2 in the xy
+// plane; sets model.base_radius.
+void GET_RECIP_TO_CART(const Vec3f& h1, const Vec3f& h2, float d_min,
+                       const tlvr::crystal_metrics::Cell_Type& cell, Mat3f& m);
+
+void LIST_REFLEC_PLANE(const Vec3f& h1, const Vec3f& h2, float d_min);
+void LIST_REFLEC_3D(const Mat3f* rotation = nullptr);
+void REFLEC_OBS_LIMITS();
+void RECIP_CELL_3D();
+void REFLEC_ANG_3D(const Mat3f* rotation = nullptr);
+void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, max_ed_planes>& planes, int n, float d_min,
+                      const Mat3f* rotation = nullptr);
+
+// ---- helpers shared by the units
+// Rounds half away from zero.
+int nint(double x);
+// The first line (from 1) at or after `first` that, left-adjusted, begins with
+// the keyword (letters compared without case) and is not a comment; 0 when
+// none. `value` receives the text after the line's first word.
+int find_key_line(const std::vector<std::string>& lines, int first, std::string_view keyword,
+                  std::string& value);
+// Up to `capacity` numbers of a text, as reals and as integers.
+int read_numbers(std::string_view text, std::vector<float>& values, std::vector<int>& ints,
+                 int capacity = 6);
+// Fortran-like formats used by the console lists and the captions.
+std::string format_f(double value, int width, int decimals);
+std::string format_i(int value, int width);
+
+}  // namespace quorin
