@@ -39,6 +39,8 @@ std::string settings_file_name();
 
 // ---- events and commands (quorin_gene)
 void GENERAL_PROC();
+// The loop of GENERAL_PROC alone: serves messages until the user leaves.
+void EVENT_LOOP();
 void EVENTO_MENU(int command);
 void EVENTO_MOUSEBUTDOWN(int window, int button, float gx, float gy, int px, int py);
 void EVENTO_MOUSEBUTUP(int window);

@@ -397,6 +397,12 @@ void GENERAL_PROC() {
   WRITE_LOGO_QUORIN();
   for (int c : {40010, 40107, 40117, 40112}) enable(c, false);
   shell.dragging = false;
+  EVENT_LOOP();
+  gk::WMessageEnable(gk::MouseMove, 0);
+  gk::WMessageEnable(gk::FieldChanged, 0);
+}
+
+void EVENT_LOOP() {
   for (;;) {
     int kind = 0;
     gk::Win_Message msg;
@@ -454,8 +460,6 @@ void GENERAL_PROC() {
     }
     if (leave) break;
   }
-  gk::WMessageEnable(gk::MouseMove, 0);
-  gk::WMessageEnable(gk::FieldChanged, 0);
 }
 
 // ---------------------------------------------------------------------------

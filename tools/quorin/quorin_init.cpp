@@ -1,5 +1,6 @@
 // quorin's start-up: the settings file that remembers the working directory,
 // the command line, the main window with its status bar, and the file picker.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,7 +64,7 @@ void LOAD_SETTINGS_QUOR() {
   if (!in) return;
   std::string line;
   while (std::getline(in, line)) {
-    if (line.size() > 80) line.resize(80);
+    // The whole line: a directory of more than 80 characters is kept whole.
     line = left_adjusted(line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
