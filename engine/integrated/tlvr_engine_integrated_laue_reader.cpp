@@ -7,7 +7,7 @@
 // statistics of each phase.
 #include <algorithm>  // max, min
 #include <array>
-#include <cmath>  // abs, trunc
+#include <cmath>  // abs, isfinite, trunc
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +43,7 @@ namespace {
 
 constexpr std::size_t laue_line_chars = 200;
 constexpr int x_d = 1, x_beta = 3, x_lambda = 4;  // positions in Laue_Raw_Reflection::x
+constexpr std::array<std::string_view, 7> x_field_names = {"x1", "d", "x3", "beta", "lambda", "x6", "x7"};
 
 // Where a Laue file is read: its name, pattern and line, for the messages.
 struct Laue_File_Place {
@@ -117,6 +118,12 @@ void read_file(int n, int f, int first) {
     if (with_vectors && (r.nvk < 0 || r.nvk > std::abs(at1(Phase_Flags, first).Nvk)))
       stop_on_line(at, "nvk", "propagation vector " + std::to_string(r.nvk) + " of a phase with " +
                                   std::to_string(std::abs(at1(Phase_Flags, first).Nvk)));
+    // A value that is no finite number would reach the sums and the
+    // normal equations.
+    if (!std::isfinite(r.intensity)) stop_on_line(at, "I", "the intensity is not a finite number");
+    if (!std::isfinite(r.sigma)) stop_on_line(at, "sigma", "the standard deviation is not a finite number");
+    for (std::size_t c = 0; c < r.x.size(); ++c)
+      if (!std::isfinite(r.x[c])) stop_on_line(at, x_field_names[c], "not a finite number");
     if (!(r.x[x_d] > 0.0f)) stop_on_line(at, "d", "the d-spacing " + fio::fmt("(G12.5)", r.x[x_d]) + " is not positive");
     if (!(r.x[x_lambda] > 0.0f))
       stop_on_line(at, "lambda", "the wavelength " + fio::fmt("(G12.5)", r.x[x_lambda]) + " is not positive");

@@ -154,6 +154,10 @@ TEST(LaueReader, DamagedFilesEndTheRunNamingFileLineAndField) {
       {"phase 5 of a two-phase run", {"t", good + " 1", good + " 5"}, true, true,
        "Laue reflection file d.laue of pattern 1, line 3, field phase"},
       {"no reflection at all", {"t", "not a reflection"}, true, false, "hold no reflection"},
+      {"an intensity beyond the reals", {"t", "  1 0 0  1e39 1.0  0 2.0 0 0 1.0 0 0"}, true, false,
+       "Laue reflection file d.laue of pattern 1, line 2, field I"},
+      {"a beta that is no number", {"t", "  1 0 0  10.0 1.0  0 2.0 0 nan 1.0 0 0"}, true, false,
+       "Laue reflection file d.laue of pattern 1, line 2, field beta"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
