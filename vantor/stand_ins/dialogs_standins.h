@@ -145,14 +145,13 @@ inline int instrm11_data_type() {
   return a;
 }
 // "Type of GSAS data": the scripted answer 1 constant wavelength, 2 time of
-// flight sets data_tof; none cancels (Lecture_ok false).
+// flight sets data_tof, 0 closes the box and changes nothing; unscripted,
+// the preset "Constant Wavelength data" is taken.
 inline void dialog_box_2theta_tof() {
   stand_in::record("dialog_box_2theta_tof");
-  const int a = stand_in::next_answer("dialog_box_2theta_tof").value_or(0);
-  vp.click_on_ok = a != 0;
-  vp.Lecture_ok = a != 0;
-  if (a == 1) vp.data_tof = false, vp.data_2theta = true;
-  if (a == 2) vp.data_tof = true, vp.data_2theta = false, vp.data_energy = false;
+  const int a = stand_in::next_answer("dialog_box_2theta_tof").value_or(1);
+  if (a == 1) vp.data_tof = false;
+  if (a == 2) vp.data_tof = true;
 }
 // Counts or counts per second for .uxd intensities: the scripted answer 1
 // counts, 2 counts per second sets data_CPS; none cancels (click_on_ok false).

@@ -174,4 +174,12 @@ TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
     EXPECT_EQ(last_message(), c.message) << c.name;
     EXPECT_TRUE(Store_State::now() == before) << c.name;
   }
+  // More banks than the store holds: those that fit, with the warning.
+  std::string banks = "t\n";
+  for (int b = 1; b <= 6; ++b) banks += std_bank(2, "BANK " + std::to_string(b) + " 2 1 CONST 1000 2 0 0 STD");
+  expect_box("Vantor warning:");
+  ASSERT_TRUE(load("banks.gsa", banks, 11));
+  EXPECT_EQ(last_message(), "!! Max_Patterns =   5 in Vantor.set !!");
+  EXPECT_EQ(vp.Npat, 5);
+  EXPECT_EQ(n(5), 2);
 }

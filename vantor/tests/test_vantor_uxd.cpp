@@ -210,9 +210,11 @@ TEST_F(VantorUxd, ConstantTimeNormalisation) {
   EXPECT_EQ(data[90], "        32.50000        70.00000         9.65306") << "an overlap: the means";
   EXPECT_EQ(data.back(), "        57.25000        40.00000         5.16398") << "the second scan times 2/3";
 
-  // From the menu: the box, then the file read back as the only pattern.
+  // From the menu (command 609): the box, then the file read back as the
+  // only pattern.
   expect_box("Vantor message:");
-  constant_time_normalization("");
+  int command = 609, window = 0, wparam = 0, lparam = 0;
+  EXPECT_TRUE(rw_control(command, window, wparam, lparam));
   EXPECT_EQ(last_message(), " >> The multi_INSTRM10.dat file has been created. ");
   ASSERT_TRUE(vp.Lecture_ok);
   EXPECT_EQ(vp.Npat, 1);
