@@ -555,13 +555,7 @@ void Nuclear_Atoms_Dialog(int phase) {
   gk::WDialogSelect(atoms_dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (Main_Window_Closed(kind, m)) break;
-    if (m.win != atoms_dialog) continue;
-    gk::WDialogSelect(atoms_dialog);
+  Serve_Dialog(atoms_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
       if (m.value1 == atom_grid) {
         if (m.x >= 2 && m.x <= 12) Refine_Code_Get(m, 2, value_format);
@@ -574,12 +568,11 @@ void Nuclear_Atoms_Dialog(int phase) {
     } else if (kind == gk::PushButton) {
       serve_button(m.value1);
       if (m.value1 == help_command) gk::WHelpFile(std::string(text::trimmed(Settings.help_folder)) + "dialog_refphaatm1.htm");
-      if (m.value1 == gk::IdCancel) break;
-      if (m.value1 == gk::IdOk && store_atoms(v)) break;
-    } else if (kind == gk::CloseRequest) {
-      break;
+      if (m.value1 == gk::IdCancel) return false;
+      if (m.value1 == gk::IdOk && store_atoms(v)) return false;
     }
-  }
+    return true;
+  });
   gk::WDialogUnload(atoms_dialog);
   gk::WDialogSelect(refinement_dialog);
 }

@@ -455,25 +455,20 @@ void Pattern_Contribution_Dialog(int phase) {
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
   int current = shown;
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (Main_Window_Closed(kind, m)) break;
-    if (m.win != contribution_dialog) continue;
+  Serve_Dialog(contribution_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
       if (m.value1 == contribution_tab) {
         gk::WDialogSelect(contribution_dialog);
         int page = 0;
         gk::WDialogGetTab(contribution_tab, page);
         const auto it = std::find(contribution_pages.begin(), contribution_pages.end(), page);
-        if (it == contribution_pages.end()) continue;
+        if (it == contribution_pages.end()) return true;
         const int entered = static_cast<int>(it - contribution_pages.begin()) + 1;
-        if (entered == current) continue;
+        if (entered == current) return true;
         if (!Read_Contribution_Page(phase, current)) mb::show_error_box(fields_undefined_text);
         current = entered;
         Show_Contribution_Page(phase, current);
-        continue;
+        return true;
       }
       gk::WDialogSelect(page_of(current));
       if (m.value1 == contributes_box) {
@@ -496,22 +491,21 @@ void Pattern_Contribution_Dialog(int phase) {
       }
     } else if (kind == gk::PushButton) {
       if (m.value1 == help_command) gk::WHelpFile(Settings.help_folder + "dialog_phapatcontrib.htm");
-      if (m.value1 == gk::IdCancel) break;
+      if (m.value1 == gk::IdCancel) return false;
       if (m.value1 == gk::IdOk) {
         // Every page first into working copies; the model only when all read.
         const en::Phase_Pattern_Flags_Table keep = en::Phase_Pattern_Flags;
         const int keep_more = flags(phase).More;
         bool ok = true;
         for (int p = 1; p <= patterns && ok; ++p) ok = Read_Contribution_Page(phase, p);
-        if (ok) break;
+        if (ok) return false;
         en::Phase_Pattern_Flags = keep;
         flags(phase).More = keep_more;
         mb::show_error_box(fields_undefined_text);
       }
-    } else if (kind == gk::CloseRequest) {
-      break;
     }
-  }
+    return true;
+  });
   gk::WDialogUnload(contribution_dialog);
   gk::WDialogSelect(phases_dialog);
 }
@@ -522,13 +516,7 @@ void Phases_Dialog() {
   gk::WDialogSelect(phases_dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (Main_Window_Closed(kind, m)) break;
-    if (m.win != phases_dialog) continue;
-    gk::WDialogSelect(phases_dialog);
+  Serve_Dialog(phases_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
       if (m.value1 == automatic_radio || m.value1 == user_radio) follow_radios(v);
     } else if (kind == gk::PushButton) {
@@ -536,19 +524,18 @@ void Phases_Dialog() {
       if (b == help_command) gk::WHelpFile(Settings.help_folder + "dialog_phases.htm");
       if (b == symmetry_button && v.phase >= 1) {
         Symmetry_Operators_Dialog(v.phase, chosen_phase_type(v));
-        if (Editor.Main_Close_Pending) break;
+        if (Editor.Main_Close_Pending) return false;
       }
       if (b == contribution_button && v.phase >= 1) {
         Pattern_Contribution_Dialog(v.phase);
-        if (Editor.Main_Close_Pending) break;
+        if (Editor.Main_Close_Pending) return false;
       }
       serve_navigation(v, b);
-      if (b == gk::IdCancel) break;
-      if (b == gk::IdOk && store_phase(v)) break;
-    } else if (kind == gk::CloseRequest) {
-      break;
+      if (b == gk::IdCancel) return false;
+      if (b == gk::IdOk && store_phase(v)) return false;
     }
-  }
+    return true;
+  });
   gk::WMessageEnable(gk::FieldChanged, 0);
   gk::WDialogUnload(phases_dialog);
   gk::WDialogSelect(main_dialog);

@@ -383,12 +383,7 @@ void Profile_Parameters_Dialog(int phase, int pattern) {
   open_profile(v);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (Main_Window_Closed(kind, m)) break;
-    if (m.win != profile_dialog) continue;
+  Serve_Dialog(profile_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
       const int field = m.value1;
       if (field == factors_grid || field == cell_grid) {
@@ -426,12 +421,11 @@ void Profile_Parameters_Dialog(int phase, int pattern) {
       if (m.value1 == fix_all_button) set_group_states(v, state_fixed);
       if (m.value1 == help_command)
         gk::WHelpFile(Settings.help_folder + (v.uni != 0 ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm"));
-      if (m.value1 == gk::IdCancel) break;
-      if (m.value1 == gk::IdOk && store_profile(v)) break;
-    } else if (kind == gk::CloseRequest) {
-      break;
+      if (m.value1 == gk::IdCancel) return false;
+      if (m.value1 == gk::IdOk && store_profile(v)) return false;
     }
-  }
+    return true;
+  });
   gk::WDialogUnload(profile_dialog);
   gk::WDialogSelect(refinement_dialog);
 }
@@ -587,13 +581,7 @@ void Instrument_Parameters_Dialog(int pattern) {
   gk::WDialogSelect(instrument_dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (Main_Window_Closed(kind, m)) break;
-    if (m.win != instrument_dialog) continue;
-    gk::WDialogSelect(instrument_dialog);
+  Serve_Dialog(instrument_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
       if (m.value1 == instrument_grid && !(v.uni != 0 && m.x == 8)) Refine_Code_Get(m, 2, v.format);
       if (m.value1 == crossover_grid) Refine_Code_Get(m, 2, crossover_format);
@@ -602,12 +590,11 @@ void Instrument_Parameters_Dialog(int pattern) {
       if (m.value1 == fix_all_button) set_instrument_states(v, state_fixed);
       if (m.value1 == help_command)
         gk::WHelpFile(Settings.help_folder + (v.uni != 0 ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm"));
-      if (m.value1 == gk::IdCancel) break;
-      if (m.value1 == gk::IdOk && store_instrument(v)) break;
-    } else if (kind == gk::CloseRequest) {
-      break;
+      if (m.value1 == gk::IdCancel) return false;
+      if (m.value1 == gk::IdOk && store_instrument(v)) return false;
     }
-  }
+    return true;
+  });
   gk::WDialogUnload(instrument_dialog);
   gk::WDialogSelect(refinement_dialog);
 }

@@ -305,13 +305,7 @@ void Refinement_Dialog() {
   gk::WDialogSelect(refinement_dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (Main_Window_Closed(kind, m)) break;
-    if (m.win != refinement_dialog) continue;
-    gk::WDialogSelect(refinement_dialog);
+  Serve_Dialog(refinement_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
       if (m.value1 == pattern_tab) {
         int page = 0;
@@ -343,15 +337,14 @@ void Refinement_Dialog() {
         gk::WDialogGetTab(phase_tab, page);
         serve_phase_button(page_index(phase_pages.data(), phase_pages.data() + phase_pages.size(), page), b);
       }
-      if (Editor.Main_Close_Pending) break;
+      if (Editor.Main_Close_Pending) return false;
       gk::WDialogSelect(refinement_dialog);
       if (b == help_command) gk::WHelpFile(Settings.help_folder + "dialog_refinement.htm");
-      if (b == gk::IdCancel) break;
-      if (b == gk::IdOk && store_refinement(v)) break;
-    } else if (kind == gk::CloseRequest) {
-      break;
+      if (b == gk::IdCancel) return false;
+      if (b == gk::IdOk && store_refinement(v)) return false;
     }
-  }
+    return true;
+  });
   gk::WMessageEnable(gk::FieldChanged, 0);
   gk::WDialogUnload(refinement_dialog);
   gk::WDialogSelect(main_dialog);

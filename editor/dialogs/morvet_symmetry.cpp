@@ -400,12 +400,7 @@ void Symmetry_Operators_Dialog(int phase, int phase_type) {
   gk::WDialogSelect(symmetry_dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (Main_Window_Closed(kind, m)) break;
-    if (m.win != symmetry_dialog) continue;
+  Serve_Dialog(symmetry_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
       const int field = m.value1;
       int n = 0;
@@ -443,12 +438,11 @@ void Symmetry_Operators_Dialog(int phase, int phase_type) {
         enable(automatic_button, false);
       }
       if (m.value1 == help_command) gk::WHelpFile(Settings.help_folder + "dialog_phasymmetry.htm");
-      if (m.value1 == gk::IdCancel) break;
-      if (m.value1 == gk::IdOk && store_symmetry(v)) break;
-    } else if (kind == gk::CloseRequest) {
-      break;
+      if (m.value1 == gk::IdCancel) return false;
+      if (m.value1 == gk::IdOk && store_symmetry(v)) return false;
     }
-  }
+    return true;
+  });
   gk::WDialogUnload(symmetry_dialog);
   gk::WDialogSelect(phases_dialog);
 }

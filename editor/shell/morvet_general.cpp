@@ -1,6 +1,7 @@
 // The General dialog (title, kind of calculation, Opt) and the
 // simulated-annealing page opened from it. Both read the model when they
 // open and write it back only on their own OK.
+#include <functional>
 #include <string>
 
 #include "morvet_shell.h"
@@ -173,17 +174,24 @@ bool Main_Window_Closed(int kind, const gk::Win_Message& message) {
   return true;
 }
 
-void Annealing_Options_Dialog() {
-  open_annealing_page();
-  gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
-  gk::WMessageEnable(gk::FieldChanged, 1);
+void Serve_Dialog(int dialog, const std::function<bool(int, const gk::Win_Message&)>& serve) {
   for (;;) {
     int kind = 0;
     gk::Win_Message m;
     gk::WMessage(kind, m);
-    if (Main_Window_Closed(kind, m)) break;
-    if (m.win != annealing_dialog) continue;
-    gk::WDialogSelect(annealing_dialog);
+    if (Main_Window_Closed(kind, m)) return;
+    if (m.win != dialog) continue;
+    if (kind == gk::CloseRequest) return;
+    gk::WDialogSelect(dialog);
+    if (!serve(kind, m)) return;
+  }
+}
+
+void Annealing_Options_Dialog() {
+  open_annealing_page();
+  gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
+  gk::WMessageEnable(gk::FieldChanged, 1);
+  Serve_Dialog(annealing_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
       if (m.value1 == swap_box && m.value2 == swap_box) {
         int checked = 0;
@@ -199,7 +207,7 @@ void Annealing_Options_Dialog() {
         gk::InfoError(1);
         int count = 0;
         gk::WDialogGetInteger(switch_count_field, count);
-        if (gk::InfoError(1) != gk::ErrNone) continue;  // refused: the grid stays as it is
+        if (gk::InfoError(1) != gk::ErrNone) return true;  // refused: the grid stays as it is
         if (count != 0) {
           gk::WDialogFieldState(switch_grid, gk::FieldEnabled);
           fill_switch_grid(count);
@@ -210,11 +218,10 @@ void Annealing_Options_Dialog() {
     } else if (kind == gk::PushButton) {
       if (m.value1 == help_command) gk::WHelpFile(Settings.help_folder + "dialog_simann.htm");
       if (m.value1 == gk::IdOk) store_annealing_page();
-      if (m.value1 == gk::IdOk || m.value1 == gk::IdCancel) break;
-    } else if (kind == gk::CloseRequest) {
-      break;
+      if (m.value1 == gk::IdOk || m.value1 == gk::IdCancel) return false;
     }
-  }
+    return true;
+  });
   gk::WDialogUnload(annealing_dialog);
 }
 
@@ -240,29 +247,22 @@ void General_Dialog() {
   // stays unless the user chooses a button.
   bool chosen = false;
   bool ok = false;
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (Main_Window_Closed(kind, m)) break;
-    if (m.win != general_dialog) continue;
-    gk::WDialogSelect(general_dialog);
+  Serve_Dialog(general_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged && m.value1 == m.value2) {
       if (m.value1 == powder_radio || m.value1 == integrated_radio || m.value1 == annealing_radio) chosen = true;
       follow_radio_group();
     } else if (kind == gk::PushButton) {
       if (m.value1 == annealing_button) {
         Annealing_Options_Dialog();
-        if (Editor.Main_Close_Pending) break;
+        if (Editor.Main_Close_Pending) return false;
         gk::WDialogSelect(general_dialog);
       }
       if (m.value1 == help_command) gk::WHelpFile(Settings.help_folder + "dialog_general.htm");
       if (m.value1 == gk::IdOk) ok = true;
-      if (m.value1 == gk::IdOk || m.value1 == gk::IdCancel) break;
-    } else if (kind == gk::CloseRequest) {
-      break;
+      if (m.value1 == gk::IdOk || m.value1 == gk::IdCancel) return false;
     }
-  }
+    return true;
+  });
   if (ok) {
     gk::WDialogSelect(general_dialog);
     std::string title;

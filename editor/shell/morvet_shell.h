@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -262,6 +263,10 @@ void Start_Program(const std::vector<std::string>& argv);
 // close noted in Editor.Main_Close_Pending), so that the dialog ends as by
 // Cancel and the main loop ends the program.
 bool Main_Window_Closed(int kind, const gui_kit::Win_Message& message);
+// Serves the messages of a shown dialog (the dialog made current before
+// each) until `serve` returns false, the dialog's close request, or the main
+// window's close request; messages of other windows are passed over.
+void Serve_Dialog(int dialog, const std::function<bool(int kind, const gui_kit::Win_Message& message)>& serve);
 void General_Dialog();
 void Annealing_Options_Dialog();
 

@@ -675,3 +675,60 @@ TEST_F(EditorParameterDialogs, RefinementPagesOfThreePatternsAndOfPhaseEight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorParameterDialogs, SymmetryOperatorsWithBasisFunctionsAndUserOperatorsReadBackByTheEngine) {
+  std::vector<Phase_Spec> phases = two_phases();
+  phases[0].isy = -1;
+  phases[0].symmetry_lines = {"!Nsym Cen Laue MagMat", "   2   1   1   0", "!", "SYMM x,y,z", "SYMM -x,-y,z", "!"};
+  control_file(pcr_text(phases));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  // A user operator changed, saved and read back by the engine as given.
+  drv::user_step([] {
+    drv::edit_cell(145, 1237, 5, 1, "-x,y,-z");
+    drv::push_button(ed::symmetry_dialog, 1);
+  });
+  ed::Symmetry_Operators_Dialog(1, 0);
+  ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Sym_Text, (std::vector<std::string>{"SYMM x,y,z", "SYMM -x,y,-z"}));
+  EXPECT_EQ(tlvr::at1(en::Phase_Space_Group, 1).Multiplicity, 2);
+
+  // A magnetic phase with four operators and two representations: 20 lines
+  // with complex basis functions, 12 with real ones.
+  tlvr::at1(en::Phase_Flags, 1).Jbt = 1;
+  tlvr::at1(en::Phase_Flags, 1).Isy = -2;
+  for (const bool complex : {true, false}) {
+    drv::user_step([] {
+      drv::choose_entry(ed::symmetry_dialog, 1236, 3);
+    });
+    drv::user_step([] {
+      drv::type_into(145, 1234, "4");
+    });
+    drv::user_step([] {
+      for (int i = 1; i <= 4; ++i)
+        drv::edit_cell(145, 1237, i % 2 == 1 ? 2 : 5, (i + 1) / 2, i <= 2 ? "x,y,z" : "-x,-y,-z");
+      drv::choose_tab(ed::symmetry_dialog, 1216, 150);
+    });
+    drv::user_step([] {
+      drv::type_into(150, 1250, "2");
+      drv::click_check(150, 1252);  // set the first time, cleared the second
+    });
+    drv::user_step([] {
+      EXPECT_EQ(drv::grid_size(150, 1243)[0], 16);
+      for (int row = 1; row <= 16; ++row) drv::edit_cell(150, 1243, 2, row, row % 2 == 1 ? "1 0 0" : "0 1 0");
+      drv::push_button(ed::symmetry_dialog, 1);
+    });
+    ed::Symmetry_Operators_Dialog(1, 1);
+    const auto& s = tlvr::at1(en::Phase_Symmetry, 1);
+    EXPECT_EQ(s.Nsym, 4);
+    EXPECT_EQ(s.Sym_Text_Count, complex ? 20 : 12);
+    EXPECT_EQ(s.MagMat, complex ? -2 : 2);
+    ASSERT_GE(s.Sym_Text.size(), 3u);
+    EXPECT_EQ(s.Sym_Text[1], "BASR 1 0 0");
+    EXPECT_EQ(s.Sym_Text[2], complex ? "BASI 0 1 0" : "BASR 1 0 0");
+  }
+}
+
+}  // namespace
