@@ -10,6 +10,7 @@
 #include "tlvr_engine_phase_copy.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 
@@ -210,7 +211,8 @@ void serve_navigation(Phases_View& v, int button) {
       break;
     case add_button: {
       const bool first = nph == 0;
-      if (nph < en::Max_Phases) {
+      const bool added = nph < en::Max_Phases;
+      if (added) {
         ++nph;
         // A new phase has no atoms of its own yet.
         flags(nph).Nat = 0;
@@ -220,9 +222,11 @@ void serve_navigation(Phases_View& v, int button) {
       enable(delete_button, true);
       if (first && nph == 1) phase_controls(true);
       show_phase(v);
-      gk::WDialogPutOption(type_list, 1);
-      gk::WDialogGetMenu(type_list, v.type_item);
-      v.type_item = -1;  // the list now says "structural model", whatever was stored
+      if (added) {
+        // The list says "structural model", whatever the slot held.
+        gk::WDialogPutOption(type_list, 1);
+        v.type_item = -1;
+      }
       return;
     }
     case delete_button:
@@ -436,11 +440,7 @@ void Pattern_Contribution_Dialog(int phase) {
   if (phase < 1 || Pattern_Count() < 1) return;
   gk::WDialogLoad(contribution_dialog);
   gk::WDialogSelect(contribution_dialog);
-  gk::WDialogTitle("Pattern Contribution Information for Phase " + text::pad_to("", 0) +
-                   [&] {
-                     std::string s = std::to_string(phase);
-                     return std::string(s.size() < 3 ? 3 - s.size() : 0, ' ') + s;
-                   }());
+  gk::WDialogTitle("Pattern Contribution Information for Phase " + fortran_io::fmt("(i3)", phase));
   const int patterns = Pattern_Count();
   for (int p = patterns + 1; p <= static_cast<int>(contribution_pages.size()); ++p)
     gk::WDialogTabState(contribution_tab, page_of(p), gk::FieldDisabled);

@@ -287,6 +287,19 @@ TEST_F(EditorParameterDialogs, PhasesShowsTypesCoefficientsAndKeepsWhatNoControl
     drv::push_button(ed::phases_dialog, 2);
   });
   ed::Phases_Dialog();
+
+  // Add Phase with 16 phases shows phase 16 and changes nothing.
+  en::Run_Flags.Nph = 16;
+  tlvr::at1(en::Phase_Flags, 16).Jbt = 4;
+  tlvr::at1(en::Phase_Commands, 16).Phase_Name = "Last";
+  drv::user_step([] { drv::push_button(ed::phases_dialog, 1207); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(ed::phases_dialog, 1239), "Last");
+    drv::push_button(ed::phases_dialog, 1);
+  });
+  ed::Phases_Dialog();
+  EXPECT_EQ(en::Run_Flags.Nph, 16);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 16).Jbt, 4);
 }
 
 TEST_F(EditorParameterDialogs, SymmetryFromASymbolFromUserOperatorsAndAnUnknownSymbol) {
