@@ -408,6 +408,63 @@ TEST_F(Window_Test, ThreeDimensionalPictureNearCoversFar) {
   EXPECT_EQ(q::model.n_points_3d, 2);
 }
 
+// With planes the box is +-1/d_min; cells 2 and 3 show lattice lines only,
+// and only when they are plotted.
+TEST_F(Window_Test, ThreeDimensionalViewOfPlanesAndCells) {
+  write_text("p.eld", "reciprocal_bases\n0.3 0.4 80 0 P\n0.3 0.5 70 40 P\n");
+  write_file("e.qzf", {"CELL 4 4 4 90 90 90", "SPGR P 1", "CELL 3 3 3 90 90 90", "CELL 5 6 7 90 90 90",
+                       "ELDFIL p.eld", "D_MIN 0.5"});
+  start_program({});
+  drv::answer_file("Quorin Files", (dir / "e.qzf").string());
+  drv::select_menu(40007);
+  q::GENERAL_PROC();
+  ASSERT_EQ(q::model.input_error, 0);
+  ASSERT_TRUE(q::model.view_3d);
+  EXPECT_EQ(drv::menu_state(40023, gk::ItemEnabled), 1);
+  EXPECT_EQ(q::model.plot_limits, (std::array<float, 4>{-2.0f, 2.0f, -2.0f, 2.0f}));
+  EXPECT_GT(q::model.n_points_3d, 10);
+
+  auto colour_seen = [&](int rgb) {
+    const std::string png = (dir / "cells.png").string();
+    EXPECT_TRUE(drv::render_bitmap_png(q::shell.view_bitmap, png));
+    gk::Rgba_Image image;
+    std::string error;
+    EXPECT_TRUE(drv::read_png(png, image, error)) << error;
+    const Rgb want{rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255};
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const Rgb p = pixel(image, x, y);
+        if (std::abs(p.r - want.r) < 8 && std::abs(p.g - want.g) < 8 && std::abs(p.b - want.b) < 8) return true;
+      }
+    return false;
+  };
+  q::model.show_observed = false;
+  q::model.cell_plotted = {false, true, false};
+  q::DRAW_PLOT_3D();
+  EXPECT_TRUE(colour_seen(q::model.cell_axis_colours[1][0]));   // cell 2's lattice
+  EXPECT_FALSE(colour_seen(q::model.cell_axis_colours[2][2]));  // cell 3 not plotted
+  q::model.cell_plotted = {false, false, false};
+  q::DRAW_PLOT_3D();
+  EXPECT_FALSE(colour_seen(q::model.cell_axis_colours[1][0]));  // cell 2 shows no axes of its own
+  EXPECT_TRUE(colour_seen(q::model.cell_axis_colours[0][1]));   // cell 1's axes (drawn first, under the lattices)
+}
+
+// Change d_min with no file open: the 3-D recomputation on an empty model
+// builds nothing and does not fail.
+TEST_F(Window_Test, RedoOfAnEmptyModelBuildsNothing) {
+  start_program({});
+  drv::user_step([] {});
+  q::GENERAL_PROC();
+  q::REDO_PLOT_3D();
+  q::REDO_PLOT_2D();
+  EXPECT_EQ(q::model.input_error, 0);
+  EXPECT_EQ(q::model.plane_list.Num_Refs, 0);
+  EXPECT_TRUE(error_messages().empty());
+  drv::select_menu(40021);
+  q::EVENT_LOOP();
+  EXPECT_EQ(q::stand_ins::stand_in_calls.back(), "dmin_dialog");
+}
+
 int run_program(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
