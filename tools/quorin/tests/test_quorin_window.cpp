@@ -408,6 +408,31 @@ TEST_F(Window_Test, ThreeDimensionalPictureNearCoversFar) {
   EXPECT_EQ(q::model.n_points_3d, 2);
 }
 
+// A left click picks the reflection within 5 units, with the layer's index;
+// a click elsewhere leaves 0 0 0. Expose and resize redraw the view.
+TEST_F(Window_Test, ClickPicksAReflectionAndExposeRedraws) {
+  write_file("f.qzf", cubic_f);
+  start_program({});
+  drv::user_step([] {});
+  q::GENERAL_PROC();
+  EXPECT_TRUE(drawn_text("Quorin"));  // expose before a file: the start screen
+  drv::answer_file("Quorin Files", (dir / "f.qzf").string());
+  drv::select_menu(40007);
+  q::EVENT_LOOP();
+  ASSERT_TRUE(q::model.view_2d);
+  q::model.layer[2] = 0;
+  const float a = 0.25f * q::model.view_scale;
+  drv::mouse(gk::MouseButDown, 0, gk::LeftButton, 2 * a + 3.0f, -2 * a - 3.0f);
+  q::EVENT_LOOP();
+  EXPECT_EQ(q::shell.picked_hkl, (q::Vec3<int>{2, -2, 0}));
+  drv::mouse(gk::MouseButDown, 0, gk::LeftButton, 2.5f * a, 0.5f * a);
+  q::EVENT_LOOP();
+  EXPECT_EQ(q::shell.picked_hkl, (q::Vec3<int>{0, 0, 0}));
+  drv::resize_window(0, 600, 500);
+  q::EVENT_LOOP();
+  EXPECT_TRUE(drawn_text("L= 0"));
+}
+
 // With planes the box is +-1/d_min; cells 2 and 3 show lattice lines only,
 // and only when they are plotted.
 TEST_F(Window_Test, ThreeDimensionalViewOfPlanesAndCells) {
