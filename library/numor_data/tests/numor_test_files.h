@@ -4,9 +4,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>  // getpid
 
+#include <cstdio>  // snprintf
 #include <filesystem>
 #include <fstream>
+#include <functional>  // hash
 #include <string>
 #include <vector>
 
@@ -100,14 +103,28 @@ inline std::vector<std::string> fixture_lines(const std::string& name) {
   return lines;
 }
 
-// A folder of the running test (tests run in parallel processes).
+// A folder of the running test and process: tests run in parallel
+// processes, and two test runs of one machine must not share a folder. The
+// name is kept short (a hash of the test's name), as messages naming a file
+// are limited in length.
 inline std::filesystem::path scratch_folder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("numor_") + info->test_suite_name() + "_" + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
+  const std::size_t test = std::hash<std::string>{}(std::string(info->test_suite_name()) + "." + info->name());
+  char name[48];
+  std::snprintf(name, sizeof name, "numor_%ld_%08zx", static_cast<long>(::getpid()), test & 0xffffffffu);
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
-  std::filesystem::create_directories(dir);
+  // The folders are removed when the test program ends (not by the child of
+  // a death test, which ends while its parent still reads them).
+  static struct Folders {
+    long owner = static_cast<long>(::getpid());
+    std::vector<std::filesystem::path> made;
+    ~Folders() {
+      if (static_cast<long>(::getpid()) != owner) return;
+      std::error_code ignored;
+      for (const auto& folder : made) std::filesystem::remove_all(folder, ignored);
+    }
+  } folders;
+  if (std::filesystem::create_directories(dir)) folders.made.push_back(dir);
   return dir;
 }
 
