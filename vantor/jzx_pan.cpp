@@ -69,6 +69,15 @@ void sigmas(Scan& scan) {
 
 bool starts(const std::string& line, std::string_view key) { return line.rfind(key, 0) == 0; }
 
+// The end of a keyed reader: the sigmas, the file's scalars and the pattern
+// into the store.
+void finish(const Keyed& k, Scan& scan) {
+  sigmas(scan);
+  k.store(vp.Npat);
+  commit(vp.Npat, scan);
+  vp.Lecture_ok = true;
+}
+
 // A point count of the file checked against the store.
 bool count_fits(int n) {
   if (n < 1) return erroneous_format();
@@ -115,10 +124,7 @@ void data_panalytical_udf() {
   scan.resize(k.points);
   if (!read_fixed_groups(scan.y, k.points, 8, "(F8.0,1X)", 1, 9)) return;
   fill_grid(scan, k.thmin, k.step);
-  sigmas(scan);
-  k.store(vp.Npat);
-  commit(vp.Npat, scan);
-  vp.Lecture_ok = true;
+  finish(k, scan);
 }
 
 void data_panalytical_jcp() {
@@ -175,10 +181,7 @@ void data_panalytical_jcp() {
       data = true;
     }
   }
-  sigmas(scan);
-  k.store(vp.Npat);
-  commit(vp.Npat, scan);
-  vp.Lecture_ok = true;
+  finish(k, scan);
 }
 
 void data_panalytical_csv() {
@@ -223,10 +226,7 @@ void data_panalytical_csv() {
     scan.x[static_cast<std::size_t>(i)] = x;
     scan.y[static_cast<std::size_t>(i)] = y;
   }
-  sigmas(scan);
-  k.store(vp.Npat);
-  commit(vp.Npat, scan);
-  vp.Lecture_ok = true;
+  finish(k, scan);
 }
 
 namespace {
