@@ -1,0 +1,289 @@
+// gorvex, the windowed front end of the Fourier-map program: the main window
+// with its menu and toolbar, the Fourier job and its input file, the settings
+// and working-directory files, the start of fourier, the loading of the
+// binary map it writes, the resampling of the map and its sections, and the
+// graphics mode of the main window that draws a section as contours.
+//
+// The program works on module data that lives for the whole run: the file
+// names and state flags, the job (Fourier_Job), the settings, the loaded map
+// and the view state. Arrays of the map are indexed from 1 in the routines'
+// names and comments (rho(i, j, k)); the vectors hold them x fastest from 0,
+// and map_index() is the one place where the two meet.
+#pragma once
+
+#include <array>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "tlvr_atom_lists.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_gui_kit.h"
+
+namespace gorvex {
+
+using Cell_Type = tlvr::crystal_metrics::Cell_Type;
+using Group_Symmetry_Type = tlvr::crystallographic_symmetry::Group_Symmetry_Type;
+using Atom_List = tlvr::atom_lists::Structure_Atom_List_Type;
+using Vec3 = std::array<float, 3>;
+
+// ------------------------------------------------------------ resource ids
+inline constexpr int menu_main = 30001;
+inline constexpr int toolbar_main = 30101;
+inline constexpr int toolbar_views = 30102;
+inline constexpr int toolbar_outputs = 30103;
+inline constexpr int dialog_running = 107;
+inline constexpr int dialog_about = 113;
+inline constexpr int field_about_date = 1058;
+inline constexpr int field_about_version = 1033;
+
+// Main menu: the pull-downs and the commands.
+inline constexpr int menu_file = 40001, menu_edit = 40011, menu_calculations = 40021, menu_help = 40023;
+inline constexpr int cmd_new = 40025, cmd_open = 40026, cmd_save = 40027, cmd_print = 40028, cmd_exit = 40007;
+inline constexpr int cmd_title = 40010, cmd_data_files = 40017, cmd_cell = 40013, cmd_space_group = 40014,
+                     cmd_atoms = 40009, cmd_list = 40019, cmd_procedure = 40015, cmd_reflections = 40012,
+                     cmd_scan_peaks = 40020;
+inline constexpr int cmd_fourier = 40005, cmd_output = 40008, cmd_plot = 40022, cmd_help = 40029,
+                     cmd_about = 40016, cmd_quit = 40024;
+inline constexpr int button_help = 9;
+
+// Graphics toolbars.
+inline constexpr int g_background = 40002, g_foreground = 40003, g_simulation = 40004, g_perspective_def = 40006,
+                     g_pointer = 40030, g_atoms = 40032, g_exit = 40033, g_axis = 40034, g_limits = 40035,
+                     g_layer_up = 40036, g_layer_down = 40037, g_plane = 40038, g_print = 40040,
+                     g_metafile = 40041, g_postscript = 40042, g_ascii = 40043, g_reset = 40044,
+                     g_levels = 40047, g_add_layers = 40048, g_legends = 40049, g_contour = 40072,
+                     g_fill_contour = 40074, g_contour_3d = 40075, g_isosurface = 40076;
+
+inline const std::string gorvex_version = "04.06";
+inline const std::string gorvex_date = "March - 2007";
+inline constexpr std::size_t name_width = 150;
+inline constexpr int max_input_atoms = 800;
+
+// ------------------------------------------------------------ program state
+inline std::string Os_Kind = "UNIX";
+inline char Path_Separator = '/';
+inline std::string Suite_Directory, Working_Directory, Code_Name;
+inline std::string Input_File, Binary_Map_File, Ascii_Map_File, Reflection_File, Atoms_File, Output_File;
+inline std::string Graphics_File_1, Graphics_File_2;  // the two names the graphics window keeps
+inline int Input_Kind = 0;  // 0 .inp, 1 .bin, 2 .asc, 3 .map
+inline bool Gorvex_Error = false;
+inline bool Gorvex_Cancelled = false;
+inline bool Job_Modified = false;
+inline bool Settings_Changed = false;
+inline int Viewer_Window = -1;
+// The date of status part 3; a test may give one (day, month, year), else today.
+inline std::array<int, 3> Injected_Date{};
+
+// ------------------------------------------------------------ the job
+struct Gorvex_Job_Type {
+  std::string title = "****---- Gorvex Program ----****";
+  std::array<float, 6> cell{};
+  std::string group_symbol;
+  Atom_List atoms;
+  int synthesis = 1;
+  std::array<int, 3> grid{};
+  float f000 = 0.0f;
+  float scale = 1.0f;
+  float s_min = 0.0f, s_max = 0.0f;
+  float sigma_cut = 0.0f;
+  std::array<int, 9> columns{};  // h k l fo fc si ph a b; 0 absent
+  bool binary_wanted = false;
+  int list_kind = 0;
+  std::array<float, 3> distances{};  // min, max, angle max
+  bool peak_search = false;
+  int n_peaks = 0;
+};
+inline Gorvex_Job_Type Fourier_Job;
+
+// ------------------------------------------------------------ settings
+struct Level_Style_Type {
+  int colour = 0;
+  int line_type = 0;
+  int width = 1;
+};
+inline int Background_Colour = 0;
+inline int Foreground_Colour = 0;
+inline int Colour_Set_Choice = 1;
+inline std::array<std::array<int, 3>, 20> User_Level_Colours{};
+inline std::array<Level_Style_Type, 20> Level_Style{};
+inline std::string Browser_Command;
+
+// The built-in colour sets of the levels (RGB), levels 1 to 20.
+const std::array<int, 20>& colour_set(int set);
+void Install_Level_Colours(int set);
+
+// ------------------------------------------------------------ the map
+inline Cell_Type Map_Cell;
+inline Group_Symmetry_Type Map_Group;
+inline std::string Map_Version;
+inline std::array<int, 3> Map_Grid{};
+inline float Map_Density_Min = 0.0f, Map_Density_Max = 0.0f;
+inline std::array<std::array<float, 2>, 3> Plot_Limits{};
+inline Vec3 Plot_Steps{};
+inline float Map_Mean = 0.0f, Map_Sigma = 0.0f;
+inline int Map_Peaks = 0;
+inline std::vector<float> Density_Map;  // Nx*Ny*Nz
+inline std::vector<float> Plot_Grid;    // (Nx+1)(Ny+1)(Nz+1)
+inline std::array<int, 3> Density_Extents{}, Plot_Grid_Extents{};
+inline std::array<int, 3> Oblique_Flags{};
+
+// Offset of (i, j, k), each from 1, in an array of extents n (x fastest).
+inline std::size_t map_index(const std::array<int, 3>& n, int i, int j, int k) {
+  return static_cast<std::size_t>(i - 1) +
+         static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(j - 1) +
+                                           static_cast<std::size_t>(n[1]) * static_cast<std::size_t>(k - 1));
+}
+inline float rho(int i, int j, int k) { return Density_Map[map_index(Density_Extents, i, j, k)]; }
+inline float& plot_grid(int i, int j, int k) { return Plot_Grid[map_index(Plot_Grid_Extents, i, j, k)]; }
+
+// ------------------------------------------------------------ view state
+inline int Plot_Kind = 1;
+inline int Section_Axis = 1;
+inline std::array<int, 3> Layer_Index{1, 1, 1};
+inline bool Plane_Mode = false;
+inline float Plane_Offset = 0.0f, Plane_Tilt = 0.0f, Plane_Azimuth = 0.0f;
+inline std::array<float, 4> Plane_Limits{};  // hmin, hmax, vmin, vmax
+inline Vec3 Plane_Normal{};
+inline float Plane_Constant = 0.0f;
+inline std::array<std::string, 3> Plane_Points;
+inline bool Add_Layers_Mode = false;
+inline int Range_Count = 1;
+inline std::array<float, 2> Range_Start{}, Range_End{};
+inline float Add_From = 0.0f, Add_To = 0.0f;
+inline bool Sum_All = true, Sum_Positive = false, Sum_Negative = false;
+inline bool Legends_On = false, Pointer_On = false, Atoms_On = false, Show_Peaks_Too = false;
+inline bool Sigma_Levels = false, User_Levels = false, Iso_Box_Fixed = false, Fragment_On = false;
+inline float Level_Density_Min = 0.0f, Level_Density_Max = 0.0f, Level_Sigma_Min = 0.0f, Level_Sigma_Max = 0.0f;
+inline int Level_Count = 20;
+inline std::vector<float> Level_Values;
+inline float Iso_Sigma_Level = 1.5f;
+inline float View_Azimuth = -90.0f, View_Elevation = 22.5f;
+inline int View_Bitmap = 0;
+inline int Mouse_Button = 0;
+inline float Mouse_X = 0.0f, Mouse_Y = 0.0f;
+inline Atom_List Cell_Atom_List;
+inline bool Cell_Atoms_Built = false;
+inline std::array<int, 5> Saved_Menu_States{};
+inline bool In_Graphics_Mode = false;
+
+// The section of the current drawing.
+inline std::vector<float> Section_Array;
+inline int Section_NH = 0, Section_NV = 0;  // extents of Section_Array
+inline void section_clear(int nh, int nv) {
+  Section_NH = nh;
+  Section_NV = nv;
+  Section_Array.assign(static_cast<std::size_t>(nh) * static_cast<std::size_t>(nv), 0.0f);
+}
+inline float& section(int i, int j) {
+  return Section_Array[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(Section_NH) * (j - 1)];
+}
+// The section frame: start and step of horizontal, vertical and layer axes.
+struct Section_Frame {
+  std::array<float, 3> start{}, end{}, step{};
+  std::array<int, 3> divisions{};  // Nh, Nv, Nl
+};
+Section_Frame section_frame(int axis);
+// The Cartesian frame of an oblique section: start, end and step of the
+// horizontal and vertical plot axes.
+struct View_Units_Type {
+  float h_min = 0, h_max = 0, v_min = 0, v_max = 0, h_step = 0, v_step = 0;
+};
+inline View_Units_Type View_Units;
+inline std::array<std::array<float, 2>, 4> Oblique_Corners{};
+
+// ------------------------------------------------------------ routines
+// Program (gorvex_program.cpp).
+int Gorvex_Main(const std::vector<std::string>& arguments);
+void Gorvex_Init();
+void Reset_Gorvex_Job();
+void Reset_Graphics_Parameters();
+void Full_Window_Area();
+void Draw_Main_Title();
+void Run_Fourier_Program();
+void Load_Fourier_Output();
+void Open_Command_Line_File();
+void New_Input_File();
+void Load_Fourier_Input();
+void Save_Input_File();
+void Print_Fourier_File();
+void Show_Help_File();
+void Show_About_Box();
+void Edit_Input_Page(int page);
+// One message of the main loop; false when the program ends.
+bool Gorvex_Dispatch(int kind, const tlvr::gui_kit::Win_Message& message);
+// The end of the program (questions, settings, directory file).
+void End_Of_Program();
+// A pull-down of the main menu (File, Edit, Calculations, Help) greyed or
+// enabled as a whole, item by item; enabled when any item is.
+void Set_Menu_Group(int group, bool enabled);
+bool Menu_Group_Enabled(int group);
+// Status part 3: "Date: " and the date.
+std::string date_text();
+
+// Input file (gorvex_input_file.cpp).
+std::vector<std::string> Fourier_Input_Lines();  // the lines Write_Inp_File writes
+void Write_Inp_File();
+void Read_Inp_Directives(std::istream& in);
+std::string form_column_list(const std::array<int, 9>& columns);
+
+// Settings (gorvex_settings.cpp).
+std::string settings_file_name(const std::string& variable);
+std::string directory_file_name();
+std::string toolbar_settings_file_name();
+void Read_Gorvex_Settings(const std::string& variable);
+// False when the file could not be written.
+bool Write_Gorvex_Settings(const std::string& variable);
+void Working_Directory_File(const std::string& action = "");
+
+// Map loading (gorvex_map.cpp).
+void Calculate_Fourier_Map();
+void Read_Map_Binary_Header(std::istream& in);
+void Allocate_Map_Arrays(std::istream* in = nullptr);
+void Read_Map_Binary_Density(std::istream& in);
+void Read_Map_Binary_Peaks(std::istream& in);
+// The four steps on an open stream, stopping at the first failure.
+void Read_Map_Binary(std::istream& in, bool with_peaks);
+
+// Resampling and sections (gorvex_sections.cpp).
+void Extract_Map_Section();
+void Add_Oblique_Layer(int m, int& size_h, int& size_v);
+void Sample_Plane_Section();
+float Section_Density_At_Point(float h, float v);
+Vec3 Frac_To_Cart(const Vec3& x);
+Vec3 Cart_To_Frac(const Vec3& x);
+Vec3 Rotate_About_X(const Vec3& v, float a);
+Vec3 Rotate_About_Y(const Vec3& v, float a);
+Vec3 Rotate_About_Z(const Vec3& v, float a);
+Vec3 Cart_To_Plane_Frame(const Vec3& v);
+Vec3 Plane_Frame_To_Cart(const Vec3& v);
+float Depth_Colour_Index(float value, float vmin, float vmax);
+// A coordinate folded periodically into [0, 1], values within 1e-4 of 0 or
+// 1 snapped to them.
+float fold_into_cell(float u);
+
+// Graphics mode and contours (gorvex_graphics.cpp).
+void Plot_Fourier_Window();
+bool Graphics_Dispatch(int kind, const tlvr::gui_kit::Win_Message& message);  // false when graphics mode ends
+void Enter_Graphics_Mode();
+void Leave_Graphics_Mode();
+void Save_Main_Menu_States();
+void Restore_Main_Menu_States();
+void Draw_Contour_Map();
+void Draw_Oblique_Frame(const std::array<std::array<float, 2>, 4>& corners);
+void Mask_Oblique_Corners(const std::array<std::array<float, 2>, 4>& corners, int orientation);
+void Draw_Atoms_On_Section();
+void Show_Section_Status();
+std::string section_status_text();
+// Layer indices (first, last) of a summed range of layer coordinates.
+std::array<int, 2> range_layers(float start, float end);
+// The contour levels of N levels over [zmin, zmax].
+std::vector<float> contour_levels(float zmin, float zmax, int n);
+// The plotting area of the drawing in fractions of the window.
+struct Plot_Area {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+inline Plot_Area Last_Plot_Area;
+
+}  // namespace gorvex

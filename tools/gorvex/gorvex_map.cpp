@@ -1,0 +1,192 @@
+// Loading the binary map file that fourier writes: the header with the job,
+// cell, group and atoms, the density block and the peaks merged with the
+// atoms; and the command that runs fourier on an input file first.
+#include <fstream>
+
+#include "gorvex.h"
+#include "gorvex_stand_ins.h"
+#include "tlvr_binary_records.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+
+namespace gorvex {
+
+namespace br = tlvr::binary_records;
+namespace gk = tlvr::gui_kit;
+using tlvr::text::trimmed;
+
+namespace {
+
+void failure(const std::string& message) {
+  if (!message.empty()) tlvr::message_boxes::show_error_box(message);
+  Gorvex_Error = true;
+}
+
+// Bytes left in the stream from where it stands; -1 when it cannot tell.
+long long bytes_left(std::istream& in) {
+  const auto here = in.tellg();
+  if (here < 0) return -1;
+  in.seekg(0, std::ios::end);
+  const auto end = in.tellg();
+  in.seekg(here);
+  return end < 0 ? -1 : static_cast<long long>(end - here);
+}
+
+std::string stem_with(const std::string& name, const std::string& extension) {
+  const std::string n(trimmed(name));
+  const auto dot = n.rfind('.');
+  return (dot == std::string::npos ? n + "." : n.substr(0, dot + 1)) + extension;
+}
+
+}  // namespace
+
+void Read_Map_Binary_Header(std::istream& in) {
+  if (Gorvex_Error) return;
+  Gorvex_Job_Type& job = Fourier_Job;
+  br::Record_Reader r(in);
+  std::string title, version;
+  r.fields(br::fixed_text(title, 80));
+  if (!r.good()) return failure("Error reading the binary file...(Title)");
+  job.title = title;
+  r.fields(br::fixed_text(version, 5));
+  if (!r.good()) return failure("Version of Fourier-Gorvex NOT FOUND in the binary file");
+  Map_Version = version;
+  bool ok = false;
+  tlvr::crystal_metrics::read_bin_crystal_cell(Map_Cell, in, ok);
+  if (!ok) return failure("Error reading the binary file...(Cell...)");
+  for (std::size_t i = 0; i < 3; ++i) {
+    job.cell[i] = Map_Cell.Lengths[i];
+    job.cell[i + 3] = Map_Cell.Angles[i];
+  }
+  tlvr::crystallographic_symmetry::read_bin_spacegroup(Map_Group, in, ok);
+  if (!ok) return failure("Error reading the binary file...(Symmetry...)");
+  job.group_symbol = std::string(trimmed(Map_Group.HM_Symbol));
+  Atom_List atoms;
+  tlvr::atom_lists::Load_Atom_List_Binary(atoms, in, ok);
+  if (!ok) return failure("Error reading the binary file...(Number of Atoms ...)");
+  job.atoms = std::move(atoms);
+
+  std::string names[4];
+  std::array<int, 9> columns{};
+  int list_kind = 0;
+  std::array<float, 3> distances{};
+  r.fields(br::fixed_text(names[0], name_width), br::fixed_text(names[1], name_width),
+           br::fixed_text(names[2], name_width), br::fixed_text(names[3], name_width), columns, list_kind,
+           distances[0], distances[1], distances[2]);
+  if (!r.good()) return failure("Error reading the binary file...(Files...)");
+  Input_File = names[0];
+  Binary_Map_File = names[1];
+  Reflection_File = names[2];
+  Atoms_File = names[3];
+  job.columns = columns;
+  job.list_kind = list_kind;
+  job.distances = distances;
+
+  r.fields(job.f000, job.scale, job.synthesis, job.s_min, job.s_max, job.sigma_cut, Map_Peaks);
+  if (!r.good()) return failure("Error reading the binary file...(Variables...)");
+  job.n_peaks = Map_Peaks;
+
+  std::array<int, 3> grid{};
+  r.fields(grid, Map_Density_Min, Map_Density_Max, Plot_Limits[0], Plot_Limits[1], Plot_Limits[2], Plot_Steps);
+  if (!r.good()) return failure("Error reading the binary file...(Grid size of FFT...)");
+  Map_Grid = grid;
+  job.grid = grid;
+
+  r.fields(Map_Mean, Map_Sigma);
+  if (!r.good()) return failure("");
+}
+
+void Allocate_Map_Arrays(std::istream* in) {
+  if (Gorvex_Error) return;
+  std::array<int, 3> n{};
+  for (std::size_t i = 0; i < 3; ++i) n[i] = std::max(Map_Grid[i], 0);
+  Map_Grid = n;
+  const long long points = static_cast<long long>(n[0]) * n[1] * n[2];
+  // A header that announces more densities than the file holds is damaged:
+  // refused before anything is allocated for it.
+  if (in != nullptr) {
+    const long long left = bytes_left(*in);
+    if (left >= 0 && points * 4 > left) return failure("Error reading the binary file...(Density Map...)");
+  }
+  try {
+    if (Density_Extents != n || Density_Map.size() != static_cast<std::size_t>(points)) {
+      Density_Map.assign(static_cast<std::size_t>(points), 0.0f);
+      Density_Extents = n;
+    }
+    const std::array<int, 3> m{n[0] + 1, n[1] + 1, n[2] + 1};
+    if (Plot_Grid_Extents != m) {
+      Plot_Grid.assign(static_cast<std::size_t>(m[0]) * m[1] * m[2], 0.0f);
+      Plot_Grid_Extents = m;
+    }
+  } catch (const std::bad_alloc&) {
+    failure("");
+  }
+}
+
+void Read_Map_Binary_Density(std::istream& in) {
+  if (Gorvex_Error) return;
+  br::Record_Reader r(in);
+  for (float& v : Density_Map) {
+    r.fields(v);
+    if (!r.good()) return failure("Error reading the binary file...(Density Map...)");
+  }
+  Extract_Map_Section();
+}
+
+void Read_Map_Binary_Peaks(std::istream& in) {
+  if (Gorvex_Error || Map_Peaks < 1) return;
+  Atom_List merged;
+  bool ok = false;
+  tlvr::atom_lists::Load_Atom_List_Binary(merged, in, ok);
+  if (!ok) return failure("Error reading the binary file...( Peaks data...)");
+  Fourier_Job.atoms = std::move(merged);
+}
+
+void Read_Map_Binary(std::istream& in, bool with_peaks) {
+  Read_Map_Binary_Header(in);
+  Allocate_Map_Arrays(&in);
+  Read_Map_Binary_Density(in);
+  if (with_peaks) Read_Map_Binary_Peaks(in);
+}
+
+void Calculate_Fourier_Map() {
+  if (Gorvex_Error) return;
+  switch (Input_Kind) {
+    case 0:
+      Run_Fourier_Program();
+      if (Gorvex_Error || Gorvex_Cancelled) return;
+      Binary_Map_File = stem_with(Input_File, "bin");
+      break;
+    case 1:
+      break;
+    case 2:
+      Binary_Map_File = stem_with(Ascii_Map_File, "bin");
+      Open_Ascii_Map_File();
+      if (Gorvex_Error) return;
+      break;
+    case 3:
+      Binary_Map_File = stem_with(Ascii_Map_File, "bin");
+      Read_Density_Map_Ascii();
+      if (Gorvex_Error) return;
+      break;
+    default:
+      return;
+  }
+  const std::string kind_of_run_input = Input_File;
+  const std::string file(trimmed(Binary_Map_File));
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return failure("Error opening the binary file");
+  Reset_Graphics_Parameters();
+  Read_Map_Binary(in, true);
+  in.close();
+  if (Gorvex_Error) return;
+  // A run's map is the stem's .bin, whatever name the file stores; after the
+  // load the stored names are current, the input file as well.
+  if (Input_Kind == 0 && trimmed(Input_File).empty()) Input_File = kind_of_run_input;
+  for (const int item : {menu_edit, menu_calculations, cmd_plot, cmd_save, cmd_print})
+    gk::WMenuSetState(item, gk::ItemEnabled, 1);
+  gk::WMenuSetState(cmd_fourier, gk::ItemEnabled, Input_Kind == 0 ? 0 : 1);
+}
+
+}  // namespace gorvex

@@ -1,0 +1,30 @@
+// The stand-ins of gorvex_stand_ins.h: each records its call and changes
+// nothing else; the input dialog ends as cancelled unless told to end with OK.
+#include "gorvex_stand_ins.h"
+
+#include "gorvex.h"
+
+namespace gorvex {
+
+void Input_Dialog_Dispatch(int page) {
+  stand_in("Input_Dialog_Dispatch", page);
+  if (stand_in_dialog_ok) {
+    Job_Modified = true;
+  } else {
+    Gorvex_Cancelled = true;
+  }
+}
+void Open_Ascii_Map_File() { stand_in("Open_Ascii_Map_File"); }
+void Read_Density_Map_Ascii() { stand_in("Read_Density_Map_Ascii"); }
+void Write_Map_Ascii() { stand_in("Write_Map_Ascii"); }
+void Isosurface_Command() { stand_in("Isosurface_Command"); }
+void Draw_Isosurface_View() { stand_in("Draw_Isosurface_View"); }
+void Track_Mouse_Move() { stand_in("Track_Mouse_Move"); }
+void Map_Limits_Command() { stand_in("Map_Limits_Command"); }
+void Plane_Three_Points_Dialog() { stand_in("Plane_Three_Points_Dialog"); }
+void Levels_Dialog() { stand_in("Levels_Dialog"); }
+void Add_Layers_Dialog() { stand_in("Add_Layers_Dialog"); }
+void Reset_View_Command() { stand_in("Reset_View_Command"); }
+void View_Command(int command) { stand_in("View_Command", command); }
+
+}  // namespace gorvex

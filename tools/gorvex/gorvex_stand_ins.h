@@ -1,0 +1,41 @@
+// Stand-ins for the parts of gorvex that come later: the input-data dialog,
+// the ASCII map files, the isosurface view, the dialogs of the graphics
+// window and its view commands. Each records its call (name and argument) in
+// stand_in_calls, so that tests see which one a command reached; none changes
+// the job or the view, and the input dialog ends as if cancelled unless a
+// test asks otherwise.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gorvex {
+
+inline std::vector<std::string> stand_in_calls;
+// The answer of the input-data dialog stand-in: true ends it with OK.
+inline bool stand_in_dialog_ok = false;
+
+inline void stand_in(const std::string& name, int argument = 0) {
+  stand_in_calls.push_back(name + " " + std::to_string(argument));
+}
+
+// The input-data dialog on a page (0: all pages, new job).
+void Input_Dialog_Dispatch(int page);
+// ASCII maps: an .asc opened, a .map converted into the binary map file.
+void Open_Ascii_Map_File();
+void Read_Density_Map_Ascii();
+void Write_Map_Ascii();
+// The isosurface view and the mouse.
+void Isosurface_Command();
+void Draw_Isosurface_View();
+void Track_Mouse_Move();
+// The graphics dialogs.
+void Map_Limits_Command();
+void Plane_Three_Points_Dialog();
+void Levels_Dialog();
+void Add_Layers_Dialog();
+void Reset_View_Command();
+// The view commands of the toolbars (the command number).
+void View_Command(int command);
+
+}  // namespace gorvex
