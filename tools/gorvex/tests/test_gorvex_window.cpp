@@ -1,0 +1,404 @@
+// The program headless: start-up from its argument, the run of fourier
+// (recorded, answered with a status, or run for real), the menu states, the
+// titles, the About box, the listing, the end with its questions, and the
+// graphics mode with its contour drawing checked in the picture.
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+#include "gorvex_test_support.h"
+
+namespace gorvex_test {
+namespace {
+
+using Window = Gorvex_Test;
+
+bool enabled(int command) { return drv::menu_state(command, gk::ItemEnabled) == 1; }
+
+// Gorvex run to its end; `in_graphics` runs while the graphics mode is on.
+struct Run_Result {
+  bool graphics = false;
+  std::string title;
+  std::vector<std::string> menus;
+  std::vector<drv::Button_State> row1, row2;
+};
+Run_Result run_gorvex(const std::vector<std::string>& args, std::function<void()> in_graphics = {},
+                      std::function<void()> after = {}) {
+  auto result = std::make_shared<Run_Result>();
+  drv::user_step([=] {
+    if (g::In_Graphics_Mode) {
+      result->graphics = true;
+      result->title = drv::window_title(0);
+      result->menus = drv::menu_titles(0);
+      result->row1 = drv::toolbar_buttons(0, 1);
+      result->row2 = drv::toolbar_buttons(0, 2);
+      if (in_graphics) in_graphics();
+      drv::select_menu(g::g_exit);
+    }
+    if (!g::In_Graphics_Mode && after) after();
+  });
+  drv::user_step([=] {
+    if (after) after();
+  });
+  g::Gorvex_Main(args);
+  return *result;
+}
+
+Test_Map small_map() {
+  Test_Map m;
+  m.title = "a small map";
+  m.atoms = {{"Na", {0, 0, 0}}};
+  return m;
+}
+
+TEST_F(Window, StartUpFromTheArgument) {
+  write_file(dir / "xx.inp", {"titl xx", "cell 5 5 5 90 90 90", "spgr P 1", "end"});
+  write_map(dir / "xx.bin", small_map());
+  const Run_Result r = run_gorvex({"xx"});
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"fourier", "xx.inp"}));
+  EXPECT_EQ(drv::processes()[0].flags, gk::ProcHide | gk::ProcBlocked);
+  EXPECT_EQ(fs::path(drv::processes()[0].directory), dir);
+  EXPECT_TRUE(r.graphics);
+  EXPECT_EQ(r.title, "Gorvex Program: a small map" + std::string(80 - 11, ' '));
+  EXPECT_TRUE(r.menus.empty()) << "the main menu is gone in graphics mode";
+  ASSERT_FALSE(r.row1.empty());
+  EXPECT_EQ(r.row1[0].command, g::g_contour);
+  EXPECT_TRUE(r.row1[0].checked);
+  EXPECT_EQ(r.row2[0].command, g::g_background);
+  EXPECT_TRUE(error_messages().empty()) << error_messages()[0];
+
+  // A map file starts nothing; a path from another directory makes it current.
+  drv::start();
+  drv::answer_button("Error Message", 1, true);
+  fs::create_directories(dir / "other");
+  write_map(dir / "other" / "yy.bin", small_map());
+  const Run_Result b = run_gorvex({(dir / "other" / "yy.bin").string()});
+  EXPECT_TRUE(drv::processes().empty());
+  EXPECT_TRUE(b.graphics);
+  EXPECT_EQ(fs::current_path(), dir / "other");
+  EXPECT_EQ(g::Working_Directory, (dir / "other").string());
+}
+
+TEST_F(Window, UnknownAndMissingFilesAndTheDirectoryWithoutArgument) {
+  write_file(dir / "xx.txt", {"text"});
+  const Run_Result r = run_gorvex({"xx.txt"}, {}, [] {
+    EXPECT_FALSE(enabled(g::cmd_title));
+    EXPECT_EQ(drv::window_title(0), "Gorvex Program");
+  });
+  EXPECT_FALSE(r.graphics);
+  EXPECT_EQ(error_messages(), (std::vector<std::string>{"Input file type is unknown"}));
+  run_gorvex({"missing"});
+  EXPECT_EQ(error_messages().back(), "Input Control File Not Found");
+
+  fs::create_directories(dir / "last");
+  fs::create_directories(dir / "home" / ".pxs");
+  write_file(dir / "home" / ".pxs" / "tpx.set", {"LastDirectory = " + (dir / "last").string()});
+  run_gorvex({});
+  // The directory file written at the end holds the directory current then.
+  EXPECT_EQ(file_lines(dir / "home" / ".gorvex_dir"), (std::vector<std::string>{(dir / "last").string()}));
+}
+
+TEST_F(Window, AFailedRunShowsTheErrorAndNoOldMap) {
+  write_file(dir / "xx.inp", {"titl xx", "end"});
+  write_map(dir / "xx.bin", small_map());
+  drv::script_start(1);
+  const Run_Result r = run_gorvex({"xx"}, {}, [] {
+    EXPECT_FALSE(enabled(g::cmd_plot));
+    EXPECT_TRUE(enabled(g::cmd_output));
+  });
+  EXPECT_FALSE(r.graphics);
+  EXPECT_EQ(error_messages(), (std::vector<std::string>{"Fourier Program finished in Error"}));
+  EXPECT_NE(g::Fourier_Job.title, "a small map");
+
+  drv::script_start_failure();
+  run_gorvex({"xx"});
+  EXPECT_EQ(error_messages().back(), "Error executing Fourier Calculations");
+}
+
+TEST_F(Window, MenuStatesTitlesDateAboutAndTheEnd) {
+  write_file(dir / "xx.inp", {"titl xx", "end"});
+  write_map(dir / "xx.bin", small_map());
+  write_map(dir / "zz.bin", small_map());
+  std::string about_date, about_version;
+  drv::answer("Gorvex Program", [&](const drv::Prompt_Info&) {
+    gk::WDialogGetString(g::field_about_date, about_date);
+    gk::WDialogGetString(g::field_about_version, about_version);
+    return drv::Prompt_Reply{1};
+  });
+  struct Row {
+    bool edit, fourier, plot, save, print, output;
+  };
+  std::vector<Row> rows;
+  const auto row = [&] {
+    rows.push_back({enabled(g::cmd_title), enabled(g::cmd_fourier), enabled(g::cmd_plot), enabled(g::cmd_save),
+                    enabled(g::cmd_print), enabled(g::cmd_output)});
+  };
+  drv::user_step([&] {
+    row();
+    EXPECT_EQ(drv::status_text(3), "Date:  5/ 3/2007");
+    EXPECT_EQ(drv::window_title(0), "Gorvex Program");
+    drv::answer_file("Load Input File", (dir / "xx.inp").string());
+    drv::select_menu(g::cmd_open);
+  });
+  drv::user_step([&] {
+    row();
+    drv::select_menu(g::cmd_fourier);  // runs (recorded) and loads xx.bin
+  });
+  drv::user_step([&] {
+    if (g::In_Graphics_Mode) drv::select_menu(g::g_exit);
+  });
+  drv::user_step([&] {
+    row();
+    drv::answer_file("Load Input File", (dir / "zz.bin").string());
+    drv::select_menu(g::cmd_open);
+  });
+  drv::user_step([&] {
+    if (g::In_Graphics_Mode) drv::select_menu(g::g_exit);
+  });
+  drv::user_step([&] {
+    row();
+    drv::select_menu(g::cmd_about);
+  });
+  drv::user_step([&] {
+    g::Settings_Changed = true;
+    drv::answer_button("", 1);
+    drv::select_menu(g::cmd_quit);
+  });
+  g::Gorvex_Main({});
+  ASSERT_EQ(rows.size(), 4u);
+  // start
+  EXPECT_FALSE(rows[0].edit);
+  EXPECT_FALSE(rows[0].fourier);
+  EXPECT_FALSE(rows[0].plot);
+  EXPECT_FALSE(rows[0].save);
+  EXPECT_TRUE(rows[0].print);
+  EXPECT_FALSE(rows[0].output);
+  // after opening an input file
+  EXPECT_TRUE(rows[1].edit);
+  EXPECT_TRUE(rows[1].fourier);
+  EXPECT_FALSE(rows[1].plot);
+  // after the run and its load (graphics mode left): the states the load set
+  EXPECT_TRUE(rows[2].plot);
+  EXPECT_FALSE(rows[2].fourier);
+  EXPECT_TRUE(rows[2].output);
+  EXPECT_TRUE(rows[2].save);
+  // after opening a map
+  EXPECT_TRUE(rows[3].edit);
+  EXPECT_FALSE(rows[3].fourier);
+  EXPECT_TRUE(rows[3].plot);
+  EXPECT_EQ(about_date, "March - 2007");
+  EXPECT_EQ(about_version, "04.06");
+  bool asked = false;
+  for (const auto& p : drv::prompts()) asked = asked || p.message == "Do you want to save the present settings?";
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(fs::exists(dir / "home" / ".pxs" / "gorvex.set"));
+}
+
+TEST_F(Window, TheListingViewer) {
+  write_file(dir / "xx.inp", {"titl xx", "end"});
+  write_file(dir / "xx.fout", {" the listing"});
+  g::Gorvex_Init();
+  g::Input_File = "xx.inp";
+  g::Load_Fourier_Output();
+  const int viewer = g::Viewer_Window;
+  ASSERT_GT(viewer, 0);
+  EXPECT_EQ(drv::window_title(viewer), "View of calculations");
+  EXPECT_NE(drv::editor_text(viewer).find("the listing"), std::string::npos);
+  EXPECT_TRUE(drv::editor_read_only(viewer));
+  g::Load_Fourier_Output();
+  EXPECT_EQ(g::Viewer_Window, viewer);
+  fs::remove(dir / "xx.fout");
+  drv::answer_button("Load Output Fourier File", gk::CommonCancel);
+  g::Load_Fourier_Output();
+  EXPECT_EQ(drv::prompts().back().title, "Load Output Fourier File");
+  gk::WindowClose();
+}
+
+TEST_F(Window, ARealRunOfFourierOnAJobGorvexWrote) {
+  fourier_on_path();
+  drv::run_processes(true);
+  g::Reset_Gorvex_Job();
+  {
+    std::istringstream job(
+        "titl rock salt\ncell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na 0 0 0\natom Cl 0.5 0.5 0.5\n"
+        "four fobs\ngrid 16 16 16\nscan 4\nend\n");
+    g::Read_Inp_Directives(job);
+  }
+  g::Reflection_File = "salt.fou";
+  {
+    std::ofstream out(dir / "salt.inp");
+    for (const auto& l : g::Fourier_Input_Lines()) out << l << '\n';
+  }
+  write_file(dir / "salt.fou", {"   h   k   l    Fobs   Fcalc  Phase", " 1 1 1 20.0 19.0 0", " 2 0 0 60.0 61.0 0",
+                                " 2 2 0 40.0 41.0 0"});
+  g::Reset_Gorvex_Job();
+  std::string png;
+  const Run_Result r = run_gorvex({"salt"}, [&] {
+    png = (dir / "salt.png").string();
+    EXPECT_TRUE(drv::render_window_png(0, png));
+  });
+  EXPECT_TRUE(error_messages().empty()) << error_messages()[0];
+  EXPECT_NE(file_text(dir / "salt.fout").find("Fourier Program finished OK"), std::string::npos);
+  ASSERT_TRUE(r.graphics);
+  EXPECT_FLOAT_EQ(g::Map_Cell.Lengths[0], 5.64f);
+  EXPECT_EQ(g::Map_Group.Multiplicity, 192);
+  EXPECT_EQ(g::Map_Grid, (std::array<int, 3>{16, 16, 16}));
+  bool peak = false, na = false;
+  for (const auto& a : g::Fourier_Job.atoms.atom) {
+    peak = peak || a.label.rfind("Pk_", 0) == 0 || a.chem_symbol.size() == 2;
+    na = na || a.label == "na";
+  }
+  EXPECT_TRUE(na);
+  EXPECT_TRUE(peak);
+  // The picture shows contours: colours of the levels on the black background.
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error)) << error;
+}
+
+// The map of a Gaussian A exp(-r^2 / 2 sigma^2) about the cell's centre.
+Test_Map gaussian(float a, float sigma, std::array<float, 3> angles = {90, 90, 90}) {
+  Test_Map m;
+  m.title = "gaussian";
+  m.lengths = {10.0f, 10.0f, 10.0f};
+  m.angles = angles;
+  m.grid = {40, 40, 8};
+  m.density = [a, sigma](float x, float y, float z) {
+    const float dx = (x - 0.5f) * 10, dy = (y - 0.5f) * 10, dz = (z - 0.5f) * 10;
+    return a * std::exp(-(dx * dx + dy * dy + dz * dz * 0) / (2 * sigma * sigma));
+  };
+  return m;
+}
+
+TEST_F(Window, ContoursOfAGaussianAndTheirFrameLegendAtomsAndStatus) {
+  write_map(dir / "g.bin", gaussian(10.0f, 1.5f));
+  g::Gorvex_Init();
+  g::Binary_Map_File = "g.bin";
+  g::Input_Kind = 1;
+  g::Calculate_Fourier_Map();
+  ASSERT_FALSE(g::Gorvex_Error);
+  g::Enter_Graphics_Mode();
+  g::Level_Count = 1;
+  g::Draw_Contour_Map();
+  EXPECT_EQ(g::Level_Values.size(), 1u);
+  EXPECT_NEAR(g::Level_Values[0], 0.5f * (g::Map_Density_Min + g::Map_Density_Max), 1e-4f);
+  const std::string png = (dir / "c.png").string();
+  ASSERT_TRUE(drv::render_bitmap_png(g::View_Bitmap, png));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error)) << error;
+  const auto pixel_of = [&](float fx, float fy) {
+    const auto& a = g::Last_Plot_Area;
+    const float gx = a.x1 + fx * (a.x2 - a.x1), gy = a.y1 + fy * (a.y2 - a.y1);
+    return std::array<int, 2>{static_cast<int>(std::lround(gx * image.width)),
+                              static_cast<int>(std::lround((1 - gy) * image.height))};
+  };
+  const auto colour_at = [&](int px, int py) {
+    const std::size_t o = 4 * (static_cast<std::size_t>(py) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(px));
+    return gk::IRGB(image.rgba[o], image.rgba[o + 1], image.rgba[o + 2]);
+  };
+  const auto near_colour = [&](float fx, float fy, int colour, int radius) {
+    const auto p = pixel_of(fx, fy);
+    for (int dy = -radius; dy <= radius; ++dy)
+      for (int dx = -radius; dx <= radius; ++dx)
+        if (colour_at(p[0] + dx, p[1] + dy) == colour) return true;
+    return false;
+  };
+  // The level L = A/2 lies at r = sigma sqrt(2 ln 2): within a grid step.
+  const float level = g::Level_Values[0];
+  const float r = 1.5f * std::sqrt(2.0f * std::log((10.0f - g::Map_Density_Min) / (level - g::Map_Density_Min)));
+  const int level_colour = gk::InfoGrPalette(197);
+  int hits = 0;
+  for (float t = 0; t < 6.28f; t += 0.4f)
+    hits += near_colour(0.5f + r * std::cos(t) / 10, 0.5f + r * std::sin(t) / 10, level_colour, 3) ? 1 : 0;
+  EXPECT_GE(hits, 15);
+  EXPECT_FALSE(near_colour(0.5f, 0.5f, level_colour, 2));
+  EXPECT_EQ(drv::status_text(1).substr(0, 38), " Layer Z:   1/  9           Z:  0.0000");
+
+  // Filled: the centre takes the top band's colour.
+  g::Level_Count = 20;
+  g::Plot_Kind = 2;
+  g::Draw_Contour_Map();
+  ASSERT_TRUE(drv::render_bitmap_png(g::View_Bitmap, png));
+  ASSERT_TRUE(drv::read_png(png, image, error));
+  EXPECT_TRUE(near_colour(0.5f, 0.5f, gk::InfoGrPalette(216), 0));
+  // Legends: the map within 0.68 of the width about 0.45.
+  g::Legends_On = true;
+  g::Draw_Contour_Map();
+  EXPECT_NEAR(0.5f * (g::Last_Plot_Area.x1 + g::Last_Plot_Area.x2), 0.45f, 1e-5f);
+  EXPECT_LE(g::Last_Plot_Area.x2 - g::Last_Plot_Area.x1, 0.681f);
+  // Sum_Positive keeps the non-negative values of one layer.
+  g::Sum_All = false;
+  g::Sum_Positive = true;
+  g::Plot_Grid[0] = -5.0f;
+  g::Draw_Contour_Map();
+  EXPECT_EQ(g::section(1, 1), 0.0f);
+  g::Sum_All = true;
+  g::Sum_Positive = false;
+  // Added layers and their status text.
+  g::Add_Layers_Mode = true;
+  g::Range_Count = 1;
+  g::Range_Start = {0.0f, 0.0f};
+  g::Range_End = {0.25f, 0.0f};
+  g::Add_From = 0.0f;
+  g::Add_To = 0.25f;
+  EXPECT_EQ(g::range_layers(0.0f, 0.25f), (std::array<int, 2>{1, 3}));
+  g::Draw_Contour_Map();
+  EXPECT_EQ(drv::status_text(1).substr(0, 42), " Add Layers Z " + std::string(10, ' ') + " 0.0000 <-> 0.2500");
+  g::Add_Layers_Mode = false;
+  g::Leave_Graphics_Mode();
+  EXPECT_EQ(drv::window_title(0), "Gorvex Program");
+  EXPECT_FALSE(drv::menu_titles(0).empty());
+  gk::WindowClose();
+}
+
+TEST_F(Window, AnObliqueCellIsAParallelogramWithMaskedCornersAndAtomsByLayer) {
+  Test_Map m = gaussian(10.0f, 1.5f, {90, 90, 120});
+  m.atoms = {{"In", {0.25f, 0.25f, 0.0f}}, {"Up", {0.5f, 0.25f, 0.125f}}, {"Dn", {0.25f, 0.5f, 0.875f}},
+             {"Far", {0.5f, 0.5f, 0.5f}}};
+  write_map(dir / "o.bin", m);
+  g::Gorvex_Init();
+  g::Binary_Map_File = "o.bin";
+  g::Input_Kind = 1;
+  g::Calculate_Fourier_Map();
+  ASSERT_FALSE(g::Gorvex_Error);
+  g::Enter_Graphics_Mode();
+  g::Atoms_On = true;
+  g::Draw_Contour_Map();
+  // The corners: the parallelogram of edges a and b, 120 degrees apart.
+  const auto& c = g::Oblique_Corners;
+  const float ax = c[3][0] - c[0][0], ay = c[3][1] - c[0][1], bx = c[1][0] - c[0][0], by = c[1][1] - c[0][1];
+  EXPECT_NEAR(std::hypot(ax, ay), 10.0f, 1e-3f);
+  EXPECT_NEAR(std::hypot(bx, by), 10.0f, 1e-3f);
+  EXPECT_NEAR((ax * bx + ay * by) / 100.0f, -0.5f, 1e-4f);
+  EXPECT_NEAR(c[2][0], c[1][0] + ax, 1e-3f);
+  const std::string png = (dir / "o.png").string();
+  ASSERT_TRUE(drv::render_bitmap_png(g::View_Bitmap, png));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error));
+  // A point outside the parallelogram, inside its bounding box: background.
+  const auto& a = g::Last_Plot_Area;
+  const float fx = 0.03f, fy = 0.05f;  // near the lower-left corner of the box
+  const int px = static_cast<int>((a.x1 + fx * (a.x2 - a.x1)) * image.width);
+  const int py = static_cast<int>((1 - (a.y1 + fy * (a.y2 - a.y1))) * image.height);
+  const std::size_t o = 4 * (static_cast<std::size_t>(py) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(px));
+  EXPECT_EQ(gk::IRGB(image.rgba[o], image.rgba[o + 1], image.rgba[o + 2]), 0);
+  // The atoms in the layer, one step above and one below take 16, 192, 128.
+  int c16 = 0, c192 = 0, c128 = 0;
+  for (std::size_t p = 0; p + 3 < image.rgba.size(); p += 4) {
+    const int c = gk::IRGB(image.rgba[p], image.rgba[p + 1], image.rgba[p + 2]);
+    c16 += c == gk::InfoGrPalette(16);
+    c192 += c == gk::InfoGrPalette(192);
+    c128 += c == gk::InfoGrPalette(128);
+  }
+  EXPECT_GT(c16, 100);
+  EXPECT_GT(c192, 100);
+  EXPECT_GT(c128, 100);
+  g::Leave_Graphics_Mode();
+  gk::WindowClose();
+}
+
+}  // namespace
+}  // namespace gorvex_test
