@@ -228,6 +228,15 @@ void Write_Inp_File();
 void Read_Inp_Directives(std::istream& in);
 std::string form_column_list(const std::array<int, 9>& columns);
 
+// The numbers of a line as getnum reads them: at most `most` (15 for input
+// files, 10 for the settings file), reals and their integer parts.
+struct Line_Numbers {
+  std::array<float, 15> v{};
+  std::array<int, 15> i{};
+  int n = 0;
+};
+Line_Numbers numbers_of(const std::string& line, std::size_t most = 15);
+
 // Settings (gorvex_settings.cpp).
 std::string settings_file_name(const std::string& variable);
 std::string directory_file_name();

@@ -39,18 +39,6 @@ std::string file_name_for_input(const std::string& name) {
   return n;
 }
 
-// getnum on a line: the count, and the reals and integers read (15 at most).
-struct Numbers {
-  std::array<float, 15> v{};
-  std::array<int, 15> i{};
-  int n = 0;
-};
-Numbers numbers_of(const std::string& line) {
-  Numbers r;
-  su::getnum(line, std::span<float>(r.v), std::span<int>(r.i), r.n);
-  return r;
-}
-
 std::string first_word(std::string& rest) {
   std::string word;
   su::cutst(rest, nullptr, &word);
@@ -58,6 +46,13 @@ std::string first_word(std::string& rest) {
 }
 
 }  // namespace
+
+Line_Numbers numbers_of(const std::string& line, std::size_t most) {
+  Line_Numbers r;
+  most = std::min<std::size_t>(most, r.v.size());
+  su::getnum(line, std::span<float>(r.v.data(), most), std::span<int>(r.i.data(), most), r.n);
+  return r;
+}
 
 std::string form_column_list(const std::array<int, 9>& columns) {
   std::string list;
@@ -201,10 +196,10 @@ void Read_Inp_Directives(std::istream& in) {
       const std::string t(tlvr::text::stripped(rest));
       job.title = t.empty() ? " !****  Fourier Maps Calculations Program ****!" : cut_to(t, 80);
     } else if (directive == "cell") {
-      const Numbers n = numbers_of(rest);
+      const Line_Numbers n = numbers_of(rest);
       if (n.n == 6) std::copy_n(n.v.begin(), 6, job.cell.begin());
     } else if (directive == "f000") {
-      const Numbers n = numbers_of(rest);
+      const Line_Numbers n = numbers_of(rest);
       if (n.n == 0) job.f000 = 0.0f;
       if (n.n >= 1 && n.n <= 2) job.f000 = n.v[0];
       if (n.n == 2) job.scale = n.v[1];
@@ -215,7 +210,7 @@ void Read_Inp_Directives(std::istream& in) {
     } else if (directive == "atom") {
       std::string label = cut_to(first_word(rest), 4);
       if (numbers_of(label).n > 0 && !label.empty()) { fail(); break; }
-      const Numbers n = numbers_of(rest);
+      const Line_Numbers n = numbers_of(rest);
       if (n.n < 3) { fail(); break; }
       if (static_cast<int>(read_atoms.size()) < max_input_atoms) {
         tlvr::atom_lists::Structure_Atom_Type a;
@@ -245,7 +240,7 @@ void Read_Inp_Directives(std::istream& in) {
       }
     } else if (directive == "tran") {
       if (cut_to(first_word(rest), 4) == "matr") {
-        const Numbers n = numbers_of(rest);
+        const Line_Numbers n = numbers_of(rest);
         const int more = n.n == 9 ? 0 : n.n == 3 ? 2 : n.n == 0 ? 3 : 0;
         for (int r = 0; r < more && !Gorvex_Error; ++r) {
           std::string next;
@@ -254,7 +249,7 @@ void Read_Inp_Directives(std::istream& in) {
       }
     } else if (directive == "refl") {
       const std::string word = cut_to(first_word(rest), 4);
-      const Numbers n = numbers_of(rest);
+      const Line_Numbers n = numbers_of(rest);
       if (word == "sran") {
         if (n.n != 2) { fail(); break; }
         job.s_min = std::min(n.v[0], n.v[1]);
@@ -264,7 +259,7 @@ void Read_Inp_Directives(std::istream& in) {
         (word == "smax" ? job.s_max : word == "smin" ? job.s_min : job.sigma_cut) = n.v[0];
       }
     } else if (directive == "grid") {
-      const Numbers n = numbers_of(rest);
+      const Line_Numbers n = numbers_of(rest);
       if (n.n != 3) { fail(); break; }
       job.grid = {n.i[0], n.i[1], n.i[2]};
     } else if (directive == "form") {
@@ -292,7 +287,7 @@ void Read_Inp_Directives(std::istream& in) {
         Atoms_File = name;
       }
     } else if (directive == "scan") {
-      const Numbers n = numbers_of(rest);
+      const Line_Numbers n = numbers_of(rest);
       if (n.n != 1) { fail(); break; }
       job.n_peaks = n.i[0];
       job.peak_search = true;
@@ -302,7 +297,7 @@ void Read_Inp_Directives(std::istream& in) {
         job.list_kind = job.list_kind >= 2 ? 3 : 1;
       } else if (word == "dist") {
         job.list_kind = (job.list_kind == 1 || job.list_kind == 3) ? 3 : 2;
-        const Numbers n = numbers_of(rest);
+        const Line_Numbers n = numbers_of(rest);
         if (n.n == 2) {
           job.distances = {std::min(n.v[0], n.v[1]), std::max(n.v[0], n.v[1]), std::max(n.v[0], n.v[1])};
         } else if (n.n == 3) {

@@ -54,18 +54,6 @@ bool exists(const std::string& name) {
   return std::filesystem::is_regular_file(name, error);
 }
 
-// getnum over a settings line (10 numbers at most).
-struct Numbers {
-  std::array<float, 10> v{};
-  std::array<int, 10> i{};
-  int n = 0;
-};
-Numbers numbers_of(const std::string& line) {
-  Numbers r;
-  su::getnum(line, std::span<float>(r.v), std::span<int>(r.i), r.n);
-  return r;
-}
-
 bool next_line(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -125,17 +113,17 @@ void Read_Gorvex_Settings(const std::string& variable) {
   if (!in) return;
   std::string line;
   if (next_data_line(in, line)) {
-    const Numbers n = numbers_of(line);
+    const Line_Numbers n = numbers_of(line, 10);
     Background_Colour = n.i[0];
     Foreground_Colour = n.i[1];
   }
   if (next_data_line(in, line)) {
-    const Numbers n = numbers_of(line);
+    const Line_Numbers n = numbers_of(line, 10);
     if (n.n == 1) Colour_Set_Choice = n.i[0];
   }
   if (Colour_Set_Choice >= 1 && Colour_Set_Choice <= 3) {
     for (std::size_t l = 0; l < 20 && next_line(in, line); ++l) {
-      const Numbers n = numbers_of(line);
+      const Line_Numbers n = numbers_of(line, 10);
       if (Colour_Set_Choice == 3) {
         const int c = n.i[0];
         User_Level_Colours[l] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};

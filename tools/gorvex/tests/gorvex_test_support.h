@@ -20,6 +20,7 @@
 #include "tlvr_binary_records.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
+#include "tool_tests.h"
 
 namespace gorvex_test {
 
@@ -29,19 +30,13 @@ namespace drv = tlvr::gui_kit::driver;
 namespace g = gorvex;
 namespace br = tlvr::binary_records;
 
-inline std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-inline std::vector<std::string> file_lines(const fs::path& file) {
-  std::vector<std::string> out;
-  std::ifstream in(file);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+// Files of the test's directory through the tools' shared test helpers.
+using tool_tests::file_text;
+inline std::vector<std::string> file_lines(const fs::path& file) { return tool_tests::lines_of(file_text(file)); }
 inline void write_file(const fs::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file, std::ios::trunc);
-  for (const auto& l : lines) out << l << '\n';
+  std::string text;
+  for (const auto& line : lines) text += line + '\n';
+  tool_tests::write_file(file, text);
 }
 
 inline std::vector<std::string> box_messages(const std::string& title) {
