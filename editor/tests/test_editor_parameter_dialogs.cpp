@@ -745,3 +745,82 @@ TEST_F(EditorParameterDialogs, SymmetryOperatorsWithBasisFunctionsAndUserOperato
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorParameterDialogs, ContributionPagesFollowTheirChoicesAndATabChangeStoresThePageLeft) {
+  control_file(pcr_text(two_phases()));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  en::Dimension_Limits.NPATT = 2;
+  en::Phase_Pattern(1, 1).Contribution = 0;
+  en::Phase_Pattern(1, 2).Contribution = 1;
+  en::Phase_Pattern(1, 2).Npr = 7;
+  en::Phase_Pattern(1, 2).Jtyp = -2;  // no button stands for it
+  tlvr::at1(en::Phase_Flags, 1).More = 1;
+  en::Phase_Pattern(1, 2).Brind = 0.125f;
+  drv::answer_button("Information Message", 1);
+  drv::user_step([] {
+    gk::WDialogSelect(ed::contribution_dialog);
+    int page = 0;
+    gk::WDialogGetTab(1170, page);
+    EXPECT_EQ(page, 217) << "the first pattern the phase contributes to";
+    EXPECT_EQ(drv::field_state(ed::contribution_dialog, 1170), gk::FieldEnabled);
+    EXPECT_EQ(drv::field_state(216, 1301), gk::FieldDisabled) << "pattern 1: no contribution";
+    EXPECT_EQ(drv::field_text(217, 1309), "0.125");
+    EXPECT_EQ(drv::field_state(217, 1313), gk::FieldDisabled) << "RMua only for integrated intensities";
+    EXPECT_EQ(drv::field_state(217, 1286), gk::FieldDisabled);
+    drv::choose_entry(217, 1307, 5);  // Numerical profile
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(217, 1286), gk::FieldEnabled);
+    drv::choose_entry(217, 1307, 7);
+    drv::click_check(217, 1568);  // More off: the information box
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(217, 1309), gk::FieldDisabled);
+    EXPECT_EQ(drv::prompts().back().message, "Disabling this option could be affect other options. See the manual");
+    drv::click_check(217, 1568);
+    drv::choose_tab(ed::contribution_dialog, 1170, 216);  // stores pattern 2's page
+  });
+  drv::user_step([] {
+    EXPECT_EQ(en::Phase_Pattern(1, 2).Jtyp, -2) << "untouched, the kind no button stands for stays";
+    EXPECT_EQ(en::Phase_Pattern(1, 2).Npr, 5) << "the page left is stored";
+    drv::push_button(ed::contribution_dialog, 2);
+  });
+  ed::Pattern_Contribution_Dialog(1);
+  EXPECT_EQ(en::Phase_Pattern(1, 2).Npr, 5) << "a page left by a tab change stays stored after Cancel";
+  EXPECT_EQ(en::Phase_Pattern(1, 1).Contribution, 0);
+}
+
+TEST_F(EditorParameterDialogs, TimeReversalOfANuclearAndMagneticPhase) {
+  control_file(pcr_text(two_phases()));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  // Phase 1 as a nuclear and magnetic phase with its magnetic operators
+  // switched on, in P -1: one reduced operator, then the centre's time reversal.
+  auto& s = tlvr::at1(en::Phase_Symmetry, 1);
+  tlvr::at1(en::Phase_Flags, 1).Jbt = 10;
+  s.Mag_Below = 1;
+  s.Space_Group_Symbol = "P -1";
+  s.Nsym = 1;
+  s.Cen = 2;
+  tlvr::at1(s.Time_Reversal, 1) = 1;
+  tlvr::at1(s.Time_Reversal, 2) = -1;
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(145, 1248), gk::FieldEnabled);
+    gk::WDialogSelect(145);
+    int checked = 0;
+    gk::WDialogGetCheckBox(1248, checked);
+    EXPECT_EQ(checked, 1) << "the centre's time reversal -1";
+    EXPECT_EQ(drv::grid_cell_state(145, 1237, 3, 1), gk::FieldEnabled);
+    drv::click_cell_check(145, 1237, 3, 1);  // operator 1: -1
+    drv::click_check(145, 1248);             // the centre: +1
+    drv::push_button(ed::symmetry_dialog, 1);
+  });
+  ed::Symmetry_Operators_Dialog(1, 10);
+  EXPECT_EQ(tlvr::at1(s.Time_Reversal, 1), -1);
+  EXPECT_EQ(tlvr::at1(s.Time_Reversal, 2), 1);
+  EXPECT_EQ(s.Nsym, 1) << "the reduced operators of P -1";
+  EXPECT_EQ(s.Cen, 2);
+}
+
+}  // namespace
