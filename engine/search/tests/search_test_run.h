@@ -28,12 +28,13 @@
 
 namespace tlvr::engine::search_test {
 
+// {nph} and {second_phase}: the phases and the block of a second one;
 // {group}: the space group; {x_o1}, {y_o2}: two coordinates with their codes
 // {c_o1}, {c_o2}; {nre}, {cry}, {refined}; {closing}: the records after the
 // phase block.
 inline const std::string search_pcr = R"(COMM P21/c crystal, X-rays
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   0   5   1   0   0   0   0   0   {iwg}   0   0   0   0   {nre}   {cry}   0   0   0   0
+   0   5   {nph}   0   0   0   0   0   {iwg}   0   0   0   0   {nre}   {cry}   0   0   0   0
 !Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
    0   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0
 !NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
@@ -64,10 +65,12 @@ O2     O      0.77000  {y_o2}  0.21000  0.90000  1.00000   0   0   0    0
 !  Lambda/2    Chiral   ...
    0.00000    0.00000    0.00000    0.00000    0.00000
       0.00       0.00       0.00       0.00       0.00
-{closing})";
+{second_phase}{closing})";
 
 inline const std::map<std::string, std::string> search_defaults = {
     {"iwg", "0"},
+    {"nph", "1"},
+    {"second_phase", ""},
     {"nre", "0"},
     {"cry", "1"},
     {"thmax", "80.0000"},

@@ -237,5 +237,76 @@ TEST(MonteCarloSearch, SearchedMetricSlotMovesTheCost) {
   EXPECT_NE(Profile_Parameters.Profile_Value(1, 6, 1), a);
 }
 
+// A second phase of the search run: one oxygen in P 1, nothing searched,
+// its reflections read from search2.hkl.
+const std::string second_phase = R"(Second phase
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   5   0
+P 1                      <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+O3     O      0.10000  0.20000  0.30000  0.50000  1.00000   0   0   0    0
+                0.00     0.00     0.00     0.00     0.00
+!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
+   1.00000    0.00000    0.00000    0.00000    0.00000    0.00000    1
+      0.00       0.00       0.00       0.00       0.00       0.00
+!   Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7  Ext-Model
+   0.00000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000   0
+      0.00       0.00       0.00       0.00       0.00       0.00
+!     a          b         c        alpha      beta       gamma
+   4.000000   4.000000   4.000000  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Lambda/2    Chiral   ...
+   0.00000    0.00000    0.00000    0.00000    0.00000
+      0.00       0.00       0.00       0.00       0.00
+)";
+
+// search2.hkl with `count` reflections of index up to 9.
+void write_second_phase_reflections(int count) {
+  std::vector<std::string> lines = {"Second phase", "(3i4,2f13.4,i3,4f8.4)", "1.5406 0 0"};
+  for (int h = 0; h <= 9 && static_cast<int>(lines.size()) < count + 3; ++h)
+    for (int k = 0; k <= 9 && static_cast<int>(lines.size()) < count + 3; ++k)
+      for (int l = 1; l <= 9 && static_cast<int>(lines.size()) < count + 3; ++l)
+        lines.push_back(fortran_io::fmt("(3I4,2F13.4,I3)", h, k, l, 50.0f + static_cast<float>(h + k + l), 1.0f, 1));
+  test_support::write_file("search2.hkl", lines);
+}
+
+TEST(MonteCarloSearch, NumRefOfTheFirstPhaseHoldsForTheLaterOnes) {
+  Scratch_Directory dir;
+  Calculate_Intensities();
+  int first_count = 0;
+  for (const int second : {60, 200}) {
+    write_second_phase_reflections(second);
+    Search_Run run({{"nph", "2"}, {"second_phase", second_phase}, {"closing", monte_carlo_records(1, 1, 0, 0)}});
+    ASSERT_EQ(detail::Integrated_Reflection_Count(1, 2), second);
+    first_count = detail::Integrated_Reflection_Count(1, 1);
+    Fixed_Seed();
+    Monte_Carlo_Search(1);
+    // The first phase sets Num_Ref to its count; a second phase with fewer
+    // reflections lowers it, one with more draws on its last ones only.
+    const int used = std::min(first_count, second);
+    EXPECT_EQ(Search_Control.Num_Ref, used);
+    EXPECT_EQ(screen_count(" -> Configuration parameters (" + fortran_io::fmt("(I6)", first_count) + " reflections):"),
+              second < first_count ? 1 : 2);
+    EXPECT_EQ(screen_count(" -> Configuration parameters (" + fortran_io::fmt("(I6)", used) + " reflections):"),
+              second < first_count ? 1 : 2);
+    const detail::Integrated_Block b = detail::Integrated_Block_Of(1, 2);
+    // The kept list is the second phase's: its RF2 over the reflections drawn on.
+    const auto rf2 = [&](int lo) {
+      const Reflection_Arrays_Type& R = Reflection_Arrays;
+      double a = 0.0, d = 0.0, obs = 0.0;
+      for (int j = b.last; j >= lo; --j) {
+        obs += R.FOBS(j, 1);
+        a += Profile_Parameters.Profile_Value(2, 1, 1) * R.CORR(j, 1) * R.FF(j, 1);
+        d += std::fabs(R.FOBS(j, 1) - a);
+        a = 0.0;
+      }
+      return static_cast<float>(100.0 * d / obs);
+    };
+    EXPECT_NEAR(at1(Kept_Cost, 1), rf2(b.last - used + 1), 1.0e-3f);
+  }
+  EXPECT_LT(first_count, 200);
+  EXPECT_GT(first_count, 60);
+}
+
 }  // namespace
 }  // namespace tlvr::engine
