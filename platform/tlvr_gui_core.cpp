@@ -458,7 +458,7 @@ void WindowTitle(const std::string& title) {
   w->frame->setWindowTitle(to_qt(title));
 }
 
-void WindowStatusBarParts(const std::vector<int>& widths) {
+void WindowStatusBarParts(const std::vector<int>& widths, const std::vector<int>& styles) {
   Window_Record* w = current_window_record();
   if (!w || !w->status) {
     set_error(ErrNoSuchWindow);
@@ -469,9 +469,11 @@ void WindowStatusBarParts(const std::vector<int>& widths) {
     part->deleteLater();
   }
   w->status_parts.clear();
-  for (int width : widths) {
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const int width = widths[i];
     auto* part = new QLabel(w->status);
     if (width > 0) part->setMinimumWidth(width);
+    if (i < styles.size() && styles[i] == StatusSunken) part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     w->status->addWidget(part, width > 0 ? 0 : 1);
     w->status_parts.push_back(part);
   }

@@ -249,7 +249,12 @@ void WindowClientDialog(int dialog);
 void WindowSplit(int dialog);
 void WindowSelect(int handle);
 void WindowTitle(const std::string& title);
-void WindowStatusBarParts(const std::vector<int>& widths);
+// Parts of the status bar, widths in pixels (-1: the rest). Each part may
+// take a style: StatusFlat (at start) or StatusSunken, a part drawn sunken
+// into the bar; styles missing at the end are flat.
+inline constexpr int StatusFlat = 0;
+inline constexpr int StatusSunken = 1;
+void WindowStatusBarParts(const std::vector<int>& widths, const std::vector<int>& styles = {});
 void WindowOutStatusBar(int part, const std::string& text);
 
 inline constexpr int ScreenWidth = 1;

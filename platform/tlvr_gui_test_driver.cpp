@@ -619,6 +619,13 @@ std::string status_text(int part, int window) {
   return to_std(w->status_parts[static_cast<std::size_t>(part - 1)]->text());
 }
 
+int status_style(int part, int window) {
+  Window_Record* w = find_window(window);
+  if (!w || part < 1 || part > static_cast<int>(w->status_parts.size())) return -1;
+  const QLabel* label = w->status_parts[static_cast<std::size_t>(part - 1)];
+  return label->frameShadow() == QFrame::Sunken && label->frameShape() != QFrame::NoFrame ? StatusSunken : StatusFlat;
+}
+
 std::string editor_text(int window) {
   Window_Record* w = find_window(window);
   return w && w->edit.open ? w->edit.text : std::string();

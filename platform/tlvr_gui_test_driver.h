@@ -132,6 +132,7 @@ std::string menu_text(int command);
 // separator or a popup); empty when no popup holds it.
 std::vector<int> popup_commands(int command);
 std::string status_text(int part, int window = 0);  // part from 1
+int status_style(int part, int window = 0);  // StatusFlat or StatusSunken; -1 when missing
 // A toolbar button as the user sees it; a separator has the command 0.
 struct Button_State {
   int command = 0;

@@ -63,6 +63,16 @@ TEST_F(GuiCore, StatusBarPartsReadBackAndAMissingPartIsAnError) {
   EXPECT_EQ(drv::status_text(3), "Chi2 1.25");
   gk::WindowOutStatusBar(4, "no such part");
   EXPECT_EQ(gk::InfoError(1), gk::ErrNoSuchItem);
+  EXPECT_EQ(drv::status_style(1), gk::StatusFlat);
+  EXPECT_EQ(drv::status_style(4), -1);
+  // Parts with styles: sunken where asked, flat where not or not given.
+  gk::WindowStatusBarParts({90, 500, 72, -1}, {0, 1, 0});
+  EXPECT_EQ(drv::status_style(1), gk::StatusFlat);
+  EXPECT_EQ(drv::status_style(2), gk::StatusSunken);
+  EXPECT_EQ(drv::status_style(3), gk::StatusFlat);
+  EXPECT_EQ(drv::status_style(4), gk::StatusFlat);
+  gk::WindowOutStatusBar(2, "5.0  5.0");
+  EXPECT_EQ(drv::status_text(2), "5.0  5.0");
 }
 
 TEST_F(GuiCore, WindowTitleReadsBackAndIsReplaced) {
