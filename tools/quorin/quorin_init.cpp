@@ -122,7 +122,9 @@ void MAIN_WINDOW() {
 void CREATE_STATUSBAR() {
   // The parts' widths in pixels (a tenth of the kit units they were made in).
   gk::WindowSelect(gk::MainWindow);
-  gk::WindowStatusBarParts({90, 500, 72, 85, 29, 60, -1});
+  gk::WindowStatusBarParts({90, 500, 72, 85, 29, 60, -1},
+                           {gk::StatusFlat, gk::StatusSunken, gk::StatusFlat, gk::StatusSunken, gk::StatusFlat,
+                            gk::StatusSunken, gk::StatusFlat});
   gk::WindowOutStatusBar(1, "Cell Parameters:");
   gk::WindowOutStatusBar(3, "Space group:");
   gk::WindowOutStatusBar(5, "HKL:");

@@ -114,6 +114,8 @@ TEST_F(Window_Test, StartScreenAndDisabledItems) {
   EXPECT_EQ(drv::status_text(1), "Cell Parameters:");
   EXPECT_EQ(drv::status_text(3), "Space group:");
   EXPECT_EQ(drv::status_text(5), "HKL:");
+  for (int part = 1; part <= 7; ++part)
+    EXPECT_EQ(drv::status_style(part), part % 2 == 0 ? gk::StatusSunken : gk::StatusFlat) << part;
   EXPECT_TRUE(drv::toolbar_buttons(0, 2).empty());
   EXPECT_EQ(drv::toolbar_buttons(0, 1).front().command, 40007);
 
