@@ -184,8 +184,9 @@ void Calculate_Fourier_Map() {
   // A run's map is the stem's .bin, whatever name the file stores; after the
   // load the stored names are current, the input file as well.
   if (Input_Kind == 0 && trimmed(Input_File).empty()) Input_File = kind_of_run_input;
-  for (const int item : {menu_edit, menu_calculations, cmd_plot, cmd_save, cmd_print})
-    gk::WMenuSetState(item, gk::ItemEnabled, 1);
+  Set_Menu_Group(menu_edit, true);
+  Set_Menu_Group(menu_calculations, true);
+  for (const int item : {cmd_plot, cmd_save, cmd_print}) gk::WMenuSetState(item, gk::ItemEnabled, 1);
   gk::WMenuSetState(cmd_fourier, gk::ItemEnabled, Input_Kind == 0 ? 0 : 1);
 }
 

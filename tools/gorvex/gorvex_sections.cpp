@@ -29,17 +29,29 @@ struct Cell_Position {
 Cell_Position locate(float u, int n) {
   Cell_Position p;
   if (n <= 0) return p;
-  bool found = false;
-  for (int i = 1; i <= n; ++i) {
+  const auto qualifies = [u, n](int i) {
+    if (i < 1 || i > n) return false;
     const float lo = static_cast<float>(i - 1) / static_cast<float>(n);
     const float hi = static_cast<float>(i) / static_cast<float>(n);
-    if (std::abs(u - lo) <= snap_eps || (lo < u && u <= hi)) {
-      p.i = i;
-      found = true;
-      break;
-    }
-  }
-  if (!found) return p;  // both corners grid index 1
+    return std::abs(u - lo) <= snap_eps || (lo < u && u <= hi);
+  };
+  // The first index that qualifies: the cell holding u, or one whose start
+  // lies within the tolerance below it; a scan only where rounding leaves
+  // both candidates out.
+  const float un = u * static_cast<float>(n);
+  const int holding = static_cast<int>(std::ceil(un));
+  const int within = static_cast<int>(std::ceil((u - snap_eps) * static_cast<float>(n))) + 1;
+  int found = 0;
+  for (const int i : {std::min(holding, within), std::max(holding, within)})
+    if (found == 0 && qualifies(i)) found = i;
+  if (found == 0 && u >= -snap_eps && u <= 1.0f + snap_eps)
+    for (int i = 1; i <= n && found == 0; ++i)
+      if (qualifies(i)) found = i;
+  if (found == 0) return p;  // both corners grid index 1
+  // An index below the two candidates can qualify only through the tolerance
+  // of grids finer than it; look back while one does.
+  while (found > 1 && qualifies(found - 1)) --found;
+  p.i = found;
   p.next = p.i + 1 == n + 1 ? 1 : p.i + 1;
   p.f = snapped((u - static_cast<float>(p.i - 1) / static_cast<float>(n)) * static_cast<float>(n));
   return p;

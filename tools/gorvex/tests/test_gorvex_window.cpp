@@ -402,3 +402,55 @@ TEST_F(Window, AnObliqueCellIsAParallelogramWithMaskedCornersAndAtomsByLayer) {
 
 }  // namespace
 }  // namespace gorvex_test
+
+namespace gorvex_test {
+namespace {
+
+TEST_F(Window, GraphicsModeColoursCloseRequestAndTheRememberedStates) {
+  // A yellow background in the settings is black at entry.
+  fs::create_directories(dir / "home" / ".pxs");
+  write_file(dir / "home" / ".pxs" / "gorvex.set", {"!", std::to_string(gk::IRGB(255, 255, 0)) + " 0", "1"});
+  write_map(dir / "m.bin", small_map());
+  g::Gorvex_Init();
+  EXPECT_EQ(gk::InfoGrPalette(0), gk::IRGB(255, 255, 0));
+  gk::WMenuSetState(g::cmd_save, gk::ItemEnabled, 0);
+  gk::WMenuSetState(g::cmd_print, gk::ItemEnabled, 1);
+  g::Code_Name = "m.bin";
+  g::Open_Command_Line_File();
+  g::Calculate_Fourier_Map();
+  ASSERT_FALSE(g::Gorvex_Error);
+  gk::WMenuSetState(g::cmd_save, gk::ItemEnabled, 0);
+  int background = -1;
+  bool perspective_def = true;
+  drv::user_step([&] {
+    background = gk::InfoGrPalette(0);
+    for (const auto& b : drv::toolbar_buttons(0, 1))
+      if (b.command == g::g_perspective_def) perspective_def = b.enabled;
+    drv::request_close(0);  // the main window's close request leaves graphics mode only
+  });
+  bool back_in_editor = false;
+  drv::user_step([&] {
+    back_in_editor = !g::In_Graphics_Mode && drv::window_open(0);
+    drv::select_menu(g::cmd_quit);
+  });
+  g::Plot_Fourier_Window();
+  EXPECT_EQ(background, 0);
+  EXPECT_FALSE(perspective_def);
+  EXPECT_FALSE(g::In_Graphics_Mode);
+  EXPECT_EQ(drv::window_title(0), "Gorvex Program");
+  EXPECT_FALSE(enabled(g::cmd_save)) << "the five remembered states come back";
+  EXPECT_TRUE(enabled(g::cmd_plot));
+  EXPECT_TRUE(enabled(g::cmd_title));
+  // The editor's loop then takes the next step.
+  for (int n = 0; n < 20; ++n) {
+    int kind = 0;
+    gk::Win_Message message;
+    gk::WMessage(kind, message);
+    if (!g::Gorvex_Dispatch(kind, message)) break;
+  }
+  EXPECT_TRUE(back_in_editor);
+  gk::WindowClose();
+}
+
+}  // namespace
+}  // namespace gorvex_test
