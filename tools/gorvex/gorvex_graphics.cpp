@@ -334,7 +334,35 @@ void Draw_Atoms_On_Section() {
     tlvr::atom_lists::Fill_Cell_From_List(Map_Group, Fourier_Job.atoms, Cell_Atom_List, true);
     Cell_Atoms_Built = true;
   }
-  if (Plane_Mode) return;  // the plane's atoms come with the plane dialog
+  if (Plane_Mode) {
+    // The plane's box in its own frame: its limits and 0.1 angstrom either side.
+    for (int n = 0; n < Cell_Atom_List.natoms; ++n) {
+      const auto& atom = Cell_Atom_List.atom[static_cast<std::size_t>(n)];
+      if (!Show_Peaks_Too && tlvr::string_utilities::u_case(atom.label.substr(0, 2)) == "PK") continue;
+      for (int tx = -1; tx <= 1; ++tx)
+        for (int ty = -1; ty <= 1; ++ty)
+          for (int tz = -1; tz <= 1; ++tz) {
+            const Vec3 p = Cart_To_Plane_Frame(Frac_To_Cart({atom.x[0] + tx, atom.x[1] + ty, atom.x[2] + tz}));
+            if (p[0] < Plane_Limits[0] || p[0] > Plane_Limits[1] + 1e-4f || p[1] < Plane_Limits[2] ||
+                p[1] > Plane_Limits[3] + 1e-4f || p[2] < Plane_Offset - 0.1f || p[2] > Plane_Offset + 0.1f + 1e-4f)
+              continue;
+            const float d = p[2] - Plane_Offset;
+            gk::IGrColourN(std::abs(d) <= 1e-4f ? 16 : d > 0 ? 192 : 128);
+            float gx = 0, gy = 0;
+            gk::IPgUnitsToGrUnits(p[0], p[1], gx, gy);
+            int px = 0, py = 0;
+            gk::IGrUnitsToPixels(gx, gy, px, py);
+            float rx = 0, ry = 0;
+            gk::IGrUnitsFromPixels(px + 15, py, rx, ry);
+            gk::IGrFillPattern(1);
+            gk::IGrCircle(gx, gy, std::abs(rx - gx));
+            gk::IGrFillPattern(0);
+            gk::IGrColourN(120);
+            gk::IGrCharOut(gx, gy, pad_to(atom.label, 20));
+          }
+    }
+    return;
+  }
   const Section_Frame s = section_frame(Section_Axis);
   const auto ax = map_axes(Section_Axis);
   const std::size_t a = static_cast<std::size_t>(Section_Axis - 1);

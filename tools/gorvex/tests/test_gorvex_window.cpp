@@ -215,6 +215,19 @@ TEST_F(Window, TheListingViewer) {
   gk::WindowClose();
 }
 
+TEST_F(Window, PrintFilePrintsTheChosenTextFile) {
+  write_file(dir / "xx.fout", {" a listing to print"});
+  g::Gorvex_Init();
+  drv::answer_file("Print Fourier Files", (dir / "xx.fout").string());
+  const std::string pdf = (dir / "printed.pdf").string();
+  drv::answer("Print", [pdf](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonOK, pdf, {1, gk::Portrait}); });
+  drv::select_menu(g::cmd_print);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(fs::exists(pdf));
+  EXPECT_GT(fs::file_size(pdf), 0u);
+  gk::WindowClose();
+}
+
 TEST_F(Window, ARealRunOfFourierOnAJobGorvexWrote) {
   fourier_on_path();
   drv::run_processes(true);
