@@ -69,6 +69,21 @@ struct Phases_View {
   std::string atz_text;   // the coefficient field as the phase was shown
 };
 
+// The coefficient field by the radio button set: 0.00 and disabled, or the
+// phase's ATZ.
+void show_coefficient(const Phases_View& v) {
+  gk::WDialogSelect(phases_dialog);
+  int selected = 0;
+  gk::WDialogGetRadioButton(automatic_radio, selected);
+  if (selected == automatic_radio) {
+    gk::WDialogPutReal(atz_field, 0.0f, std::string(atz_format));
+    enable(atz_field, false);
+  } else {
+    enable(atz_field, true);
+    if (v.phase >= 1) gk::WDialogPutReal(atz_field, flags(v.phase).ATZ, std::string(atz_format));
+  }
+}
+
 void show_phase(Phases_View& v) {
   gk::WDialogSelect(phases_dialog);
   gk::WDialogTitle("Phase Information: Phase " + std::to_string(v.phase));
@@ -78,15 +93,7 @@ void show_phase(Phases_View& v) {
   const int item = Phase_Type_Item(flags(v.phase).Jbt);
   if (item > 0) gk::WDialogPutOption(type_list, item);
   gk::WDialogGetMenu(type_list, v.type_item);
-  int selected = 0;
-  gk::WDialogGetRadioButton(automatic_radio, selected);
-  if (selected == automatic_radio) {
-    gk::WDialogPutReal(atz_field, 0.0f, std::string(atz_format));
-    enable(atz_field, false);
-  } else {
-    gk::WDialogPutReal(atz_field, flags(v.phase).ATZ, std::string(atz_format));
-    enable(atz_field, true);
-  }
+  show_coefficient(v);
   gk::WDialogGetString(atz_field, v.atz_text);
 }
 
@@ -128,12 +135,7 @@ void open_phases(Phases_View& v) {
   single_contribution();
   if (v.phase >= 1) show_phase(v);
   gk::WDialogSelect(phases_dialog);
-  if (v.phase < 1) {
-    int selected = 0;
-    gk::WDialogGetRadioButton(automatic_radio, selected);
-    gk::WDialogPutReal(atz_field, 0.0f, std::string(atz_format));
-    enable(atz_field, selected != automatic_radio);
-  }
+  if (v.phase < 1) show_coefficient(v);
 }
 
 // The phase type the list shows now; a type the list does not hold stays
@@ -250,19 +252,6 @@ void serve_navigation(Phases_View& v, int button) {
       return;
   }
   show_phase(v);
-}
-
-void follow_radios(const Phases_View& v) {
-  gk::WDialogSelect(phases_dialog);
-  int selected = 0;
-  gk::WDialogGetRadioButton(automatic_radio, selected);
-  if (selected == automatic_radio) {
-    gk::WDialogPutReal(atz_field, 0.0f, std::string(atz_format));
-    enable(atz_field, false);
-  } else {
-    enable(atz_field, true);
-    if (v.phase >= 1) gk::WDialogPutReal(atz_field, flags(v.phase).ATZ, std::string(atz_format));
-  }
 }
 
 // ----------------------------------------------------- contribution pages
@@ -518,7 +507,7 @@ void Phases_Dialog() {
   gk::WMessageEnable(gk::FieldChanged, 1);
   Serve_Dialog(phases_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
-      if (m.value1 == automatic_radio || m.value1 == user_radio) follow_radios(v);
+      if (m.value1 == automatic_radio || m.value1 == user_radio) show_coefficient(v);
     } else if (kind == gk::PushButton) {
       const int b = m.value1;
       if (b == help_command) gk::WHelpFile(Settings.help_folder + "dialog_phases.htm");
