@@ -77,6 +77,11 @@ namespace tlvr::engine {
 // 10, the domains forms when some phase has domains.
 void Calc_Laue_Intensities(int pattern, int refined_parameter_count);
 void Calc_Laue_Intensities_Domains(int pattern, int refined_parameter_count);
+// Per phase treated in the pattern (|Irf| 4, every phase when Cry is 4):
+// ratio(phase) = the summed observed over the summed calculated intensities
+// of its closed groups (the scales of the codes, no domain fractions), 0 when
+// nothing is calculated; FF and CORR written. ratio is grown to Nph entries.
+void Estimate_Integrated_Scales(int pattern, std::vector<float>& ratio);
 void Calc_Integrated_Intensities(int pattern, int refined_parameter_count);
 void Calc_Integrated_Intensities_Domains(int pattern, int refined_parameter_count);
 // Calculation without refinement.

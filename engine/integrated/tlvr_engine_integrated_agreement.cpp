@@ -77,25 +77,10 @@ struct Sums {
   float sa_s = 0, sb_s = 0, sw_s = 0;
 };
 
-struct Factors {
-  float rf2 = 0, rf2w = 0, rf = 0, chi2 = 0;
-  float rflip = 0, rflipw = 0;
-  float rf2_f = 0, rf_f = 0, rf2w_f = 0;
-  float rf2_s = 0, rf_s = 0, rf2w_s = 0;
-};
+using Factors = detail::Agreement_Factors;
 
-// One entry of the profile file.
-struct Profile_Entry {
-  std::array<int, 4> hklt{};
-  std::array<float, 5> values{};
-  std::string info;
-};
-
-// A member of a group for the Fourier lines: its slot and scale.
-struct Group_Member {
-  int j = 0;
-  float scale = 0.0f;
-};
+using Profile_Entry = detail::Agreement_Profile_Entry;
+using Group_Member = detail::Agreement_Group_Member;
 
 // The magnetic interaction vector of the listing from the magnetic
 // structure-factor vector of the slot.
@@ -126,20 +111,7 @@ std::vector<float> parts(const std::array<std::complex<float>, 3>& v) {
 
 void write_heads(int n, int ph, const Phase_Pattern_Flags_Type& pp) {
   const Pattern_Flags_Type& s = Pattern_Slot(n);
-  if (s.Prf != 0) {
-    Open_Run_File(11, n, -ph);
-    if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
-    std::string title = Pcr_Title;
-    if (title.compare(0, 4, "COMM") == 0) title = std::string(text::trimmed(std::string_view(title).substr(4)));
-    line_to(profile_unit, title);
-    line_to(profile_unit,
-            " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
-            "        Additional information            ");
-  }
-  if (std::abs(s.Fou) >= 1 && std::abs(s.Fou) <= 2) {
-    const std::string name = text::pad_to(at1(Phase_Commands, ph).Phase_Name, 30).substr(0, 30);
-    to_unit(fourier_unit, "(A,I3,1X,A)", " Phase no.: ", ph, name);
-  }
+  detail::Open_Agreement_Outputs(n, ph);
   if (pp.iPow == 2 || pp.iPow == -2) {
     listing("(A)", pp.iPow == 2 ? " => Ical= scale*j*LP*Corr*F2  (C.W.)" : " => Ical=  j*F2  (T.O.F.)");
     listing("(4A)", "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)",
@@ -177,7 +149,66 @@ void write_heads(int n, int ph, const Phase_Pattern_Flags_Type& pp) {
   }
 }
 
-void write_fourier_lines(int n, int ph, const detail::Integrated_Reflection& closing, bool ratios, float fo, float sigma,
+}  // namespace
+
+void detail::Open_Agreement_Outputs(int n, int ph) {
+  const Pattern_Flags_Type& s = Pattern_Slot(n);
+  if (s.Prf != 0) {
+    Open_Run_File(11, n, -ph);
+    if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
+    std::string title = Pcr_Title;
+    if (title.compare(0, 4, "COMM") == 0) title = std::string(text::trimmed(std::string_view(title).substr(4)));
+    line_to(profile_unit, title);
+    line_to(profile_unit,
+            " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
+            "        Additional information            ");
+  }
+  if (std::abs(s.Fou) >= 1 && std::abs(s.Fou) <= 2) {
+    const std::string name = text::pad_to(at1(Phase_Commands, ph).Phase_Name, 30).substr(0, 30);
+    to_unit(fourier_unit, "(A,I3,1X,A)", " Phase no.: ", ph, name);
+  }
+}
+
+float detail::Agreement_Variance(int n, int ph, float fo, float sigma, float group, float sr, float& qw) {
+  const Pattern_Flags_Type& s = Pattern_Slot(n);
+  float variance = sigma * sigma;
+  qw = 1.0f;
+  switch (s.Iwg) {
+    case 1: variance = Phase_Integrated_Stats(ph, n).MeanVariance; break;
+    case 2: {
+      const float p = (2.0f * group + fo) / 3.0f;
+      variance = sigma * sigma + 0.04f * p * p;
+      break;
+    }
+    case 3: {
+      const Weight_Scheme_Type& w = Reflection_Arrays.WGHT(n);
+      qw = w.c < -0.0001f ? 1.0f - std::exp(w.c * sr * sr) : 1.0f;
+      if (w.c > 0.0001f) qw = std::exp(w.c * sr * sr);
+      const float p = w.f * fo + (1.0f - w.f) * group;
+      variance = sigma * sigma + w.d + w.e * sr + (w.a * p) * (w.a * p) + w.b * p;
+      break;
+    }
+    default: break;
+  }
+  const float chi2_before = at1(at1(Integrated_Chi2, n), ph);
+  if (Phase_Pattern(ph, n).RMuc > 0.9f && chi2_before > 0.1f) variance *= chi2_before;
+  return variance;
+}
+
+void detail::Write_Agreement_Profile_Entries(const std::vector<Agreement_Profile_Entry>& profile, bool ratios) {
+  std::vector<float> key;
+  for (const Profile_Entry& e : profile) key.push_back(e.values[0]);
+  std::vector<int> order;
+  if (!key.empty()) math_general::sort_r(key, static_cast<int>(key.size()), order);
+  const std::string_view format = ratios ? "(F12.5,4F12.6,3I4,I5,A)" : "(F12.5,4F12.2,3I4,I5,A)";
+  for (std::size_t i = 0; i < profile.size(); ++i) {
+    const std::size_t k = order.size() == profile.size() ? static_cast<std::size_t>(order[i] - 1) : i;
+    const Profile_Entry& e = profile[k];
+    to_unit(profile_unit, format, e.values, e.hklt, e.info);
+  }
+}
+
+void detail::Write_Agreement_Fourier_Lines(int n, int ph, const detail::Integrated_Reflection& closing, bool ratios, float fo, float sigma,
                          float g, const std::vector<Group_Member>& members) {
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const int fou = std::abs(Pattern_Slot(n).Fou);
@@ -216,7 +247,8 @@ void write_fourier_lines(int n, int ph, const detail::Integrated_Reflection& clo
   }
 }
 
-void print_factors(int n, int ph, int mode, const Phase_Pattern_Flags_Type& pp, const Factors& f, int nvk) {
+void detail::Print_Agreement_Factors(int n, int ph, int mode, const Agreement_Factors& f, int nvk) {
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);
   const bool powder = std::abs(pp.iPow) >= 2;
   const bool ratios = !powder && pp.Itypdata == 2;
   const auto block = [&](int unit) {
@@ -275,8 +307,6 @@ void print_factors(int n, int ph, int mode, const Phase_Pattern_Flags_Type& pp, 
       for (const auto& [text, v] : *lines) to_unit(unit, "(A,G10.3)", text, v);
 }
 
-}  // namespace
-
 void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
   if (detail::Integrated_Call_Replaced("Integrated_Agreement_Factors", n, ph)) return;
   Reflection_Arrays_Type& R = Reflection_Arrays;
@@ -290,17 +320,7 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
   const bool ratio_listing = ratios && pp.iPow != 1 && std::abs(pp.iPow) != 2;
   const int nvk = flags.Nvk;
 
-  // Step 1: the domain populations, the sums.
-  const int nd = std::clamp(flags.N_Domains, 0, 24);
-  std::array<float, 25> population{};
-  if (nd != 0) {
-    float sum = 0.0f;
-    for (int d = 1; d <= 23; ++d) {
-      population[static_cast<std::size_t>(d)] = P.Profile_Value(ph, Scale_Slot_Table[static_cast<std::size_t>(d + 1)], n);
-      if (d < nd) sum += population[static_cast<std::size_t>(d)];
-    }
-    population[static_cast<std::size_t>(nd)] = 1.0f - sum;
-  }
+  // Step 1: the sums.
   if (mode == 0) Max_Dif_Sig = 0.0f;
   float running_max = Max_Dif_Sig;
   stats.SumF2w = stats.SumF2w_Fund = stats.SumF2w_Sat = 0.0f;
@@ -324,11 +344,7 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
     const float sr = R.REFS(j, 4, n);
     const int code = R.ICOD(j, n);
     // Step 2: the scale of the reflection's code.
-    const auto scale_of = [&](int c) {
-      const int m = std::clamp(std::abs(c), 0, 24);
-      if (nd != 0) return P.Profile_Value(ph, 1, n) * population[static_cast<std::size_t>(m)];
-      return P.Profile_Value(ph, Scale_Slot_Table[static_cast<std::size_t>(m)], n);
-    };
+    const auto scale_of = [&](int c) { return detail::Integrated_Reflection_Scale(n, ph, c); };
     float sc = scale_of(code);
     std::string mark = "     ";
     float g = 0.0f, gm = 0.0f, lh = 0.0f;
@@ -399,25 +415,7 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
       sums.sb += b;
       (r.t == 0 ? sums.sa_f : sums.sa_s) += a;
       (r.t == 0 ? sums.sb_f : sums.sb_s) += b;
-      switch (s.Iwg) {
-        case 1: variance = stats.MeanVariance; break;
-        case 2: {
-          const float p = (2.0f * group + fo) / 3.0f;
-          variance = sigma * sigma + 0.04f * p * p;
-          break;
-        }
-        case 3: {
-          const Weight_Scheme_Type& w = R.WGHT(n);
-          qw = w.c < -0.0001f ? 1.0f - std::exp(w.c * sr * sr) : 1.0f;
-          if (w.c > 0.0001f) qw = std::exp(w.c * sr * sr);
-          const float p = w.f * fo + (1.0f - w.f) * group;
-          variance = sigma * sigma + w.d + w.e * sr + (w.a * p) * (w.a * p) + w.b * p;
-          break;
-        }
-        default: variance = sigma * sigma; break;
-      }
-      const float chi2_before = at1(at1(Integrated_Chi2, n), ph);
-      if (pp.RMuc > 0.9f && chi2_before > 0.1f) variance *= chi2_before;
+      variance = detail::Agreement_Variance(n, ph, fo, sigma, group, sr, qw);
       const float w = ratio(delta * delta * qw, variance);
       sums.sw += w;
       (r.t == 0 ? sums.sw_f : sums.sw_s) += w;
@@ -465,7 +463,7 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
       }
       if (bad_list && std::abs(dsig) > 0.6f * Max_Dif_Sig)
         to_unit(bad_reflections_unit, "(4I4,I6,2F13.4,F14.4)", r.hkl, r.t, code, fo, g, dsig);
-      if (fourier) write_fourier_lines(n, ph, r, ratios, fo, sigma, group, members);
+      if (fourier) detail::Write_Agreement_Fourier_Lines(n, ph, r, ratios, fo, sigma, group, members);
     }
     group = 0.0f;
     members.clear();
@@ -473,16 +471,7 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
 
   // Step 4: the profile file in increasing sin(theta)/lambda.
   if (final_report && s.Prf != 0) {
-    std::vector<float> key;
-    for (const Profile_Entry& e : profile) key.push_back(e.values[0]);
-    std::vector<int> order;
-    if (!key.empty()) math_general::sort_r(key, static_cast<int>(key.size()), order);
-    const std::string_view format = ratios ? "(F12.5,4F12.6,3I4,I5,A)" : "(F12.5,4F12.2,3I4,I5,A)";
-    for (std::size_t i = 0; i < profile.size(); ++i) {
-      const std::size_t k = order.size() == profile.size() ? static_cast<std::size_t>(order[i] - 1) : i;
-      const Profile_Entry& e = profile[k];
-      to_unit(profile_unit, format, e.values, e.hklt, e.info);
-    }
+    detail::Write_Agreement_Profile_Entries(profile, ratios);
   }
   // Step 5: the live plot.
   if (live_points && n == Run_Flags.Plot_Pattern) {
@@ -536,7 +525,7 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
     }
   }
   // Steps 8 and 9: the printed factors.
-  if (mode == 0 || final_report) print_factors(n, ph, mode, pp, f, nvk);
+  if (mode == 0 || final_report) detail::Print_Agreement_Factors(n, ph, mode, f, nvk);
   // Step 10: the .int file of a calculation run.
   if (Run_Flags.Cry == 4) Write_Int_File(ph, n);
 }

@@ -158,6 +158,12 @@ struct Scale_Model {
   }
 };
 
+}  // namespace
+
+float detail::Integrated_Reflection_Scale(int n, int ph, int code) { return Scale_Model(n, ph, true).scale(n, ph, code); }
+
+namespace {
+
 void clear_derivatives(int np) {
   Engine_Array<float, 1>& D = Parameter_Vector.DERIV;
   for (int i = 1; i <= np; ++i) D(i) = 0.0f;
@@ -242,7 +248,7 @@ namespace {
 }  // namespace
 
 void detail::Walk_Integrated_Observations(int n, int np_in, bool with_domains,
-                                          const Integrated_Observation_Visitor& visit) {
+                                          const Integrated_Observation_Visitor& visit, bool negative_joins) {
   Reflection_Arrays_Type& R = Reflection_Arrays;
   Profile_Parameters_Type& P = Profile_Parameters;
   const int np = std::clamp(np_in, 0, std::min(Dimension_Limits.MaxPARAM, Parameter_Vector.DERIV.allocated()
@@ -336,9 +342,10 @@ void detail::Walk_Integrated_Observations(int n, int np_in, bool with_domains,
       const float sigma = R.SIGM(j, n);
       if (fo < pp.RMub * sigma) {
         // A member of a group of overlapped reflections (powder and twinned
-        // data) is carried to the next slot; a negative single-crystal
-        // observation is its own reflection, as the agreement factors take it.
-        if (fo < 0.0f && std::abs(pp.iPow) >= 1) continue;
+        // data, every negative Laue observation) is carried to the next slot;
+        // a negative single-crystal observation is its own reflection, as the
+        // agreement factors take it.
+        if (fo < 0.0f && (negative_joins || std::abs(pp.iPow) >= 1)) continue;
       } else {
         visit(ph, j, ic, L);
       }
@@ -371,6 +378,41 @@ void Calc_Integrated_Intensities(int pattern, int refined_parameter_count) {
 
 void Calc_Integrated_Intensities_Domains(int pattern, int refined_parameter_count) {
   calculate(pattern, refined_parameter_count, true);
+}
+
+// A Laue pattern of a run with domains: every observation an integrated
+// intensity of its own (no wavelength-dependent corrections), the scale of
+// a reflection Scale1 times its domain's fraction, the groups of the Laue
+// data, no weight of the pattern.
+void Calc_Laue_Intensities_Domains(int pattern, int refined_parameter_count) {
+  if (detail::Integrated_Call_Replaced("Calc_Laue_Intensities_Domains", pattern, 0)) return;
+  std::vector<int> used;
+  detail::Walk_Integrated_Observations(
+      pattern, refined_parameter_count, true,
+      [&](int ph, int j, float ic, const std::vector<float>& L) {
+        const Reflection_Arrays_Type& R = Reflection_Arrays;
+        detail::Add_Integrated_Observation_To_Normal_Equations(pattern, ph, j, R.FOBS(j, pattern), R.SIGM(j, pattern),
+                                                               ic, L, static_cast<int>(L.size()), false, used);
+      },
+      true);
+}
+
+void Estimate_Integrated_Scales(int pattern, std::vector<float>& ratio) {
+  const int nph = Run_Flags.Nph;
+  std::vector<double> observed(static_cast<std::size_t>(std::max(nph, 0)) + 1, 0.0),
+      calculated(observed.size(), 0.0);
+  detail::Walk_Integrated_Observations(
+      pattern, 0, false,
+      [&](int ph, int j, float ic, const std::vector<float>&) {
+        at1(observed, ph) += Reflection_Arrays.FOBS(j, pattern);
+        at1(calculated, ph) += ic;
+      },
+      true);
+  if (static_cast<int>(ratio.size()) < nph) ratio.resize(static_cast<std::size_t>(nph), 0.0f);
+  for (int ph = 1; ph <= nph; ++ph) {
+    if (std::abs(Phase_Pattern(ph, pattern).Irf) != 4 && Run_Flags.Cry != 4) continue;
+    at1(ratio, ph) = at1(calculated, ph) > 0.0 ? static_cast<float>(at1(observed, ph) / at1(calculated, ph)) : 0.0f;
+  }
 }
 
 }  // namespace tlvr::engine

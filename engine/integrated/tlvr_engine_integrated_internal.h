@@ -145,7 +145,10 @@ float Integrated_S2(int n, int ph, const std::array<float, 3>& q);
 // closing one of a group) its calculated value ic and the derivatives L of
 // ic by the refined parameters 1 .. np (L[i - 1] by parameter i).
 using Integrated_Observation_Visitor = std::function<void(int ph, int j, float ic, const std::vector<float>& L)>;
-void Walk_Integrated_Observations(int n, int np, bool with_domains, const Integrated_Observation_Visitor& visit);
+// With negative_joins every negative observation joins the next one (the
+// groups of Laue data), else only those of powder and twinned data.
+void Walk_Integrated_Observations(int n, int np, bool with_domains, const Integrated_Observation_Visitor& visit,
+                                  bool negative_joins = false);
 
 // The walk of the Laue calculator over pattern n (Uni 10): the unique
 // structure factors, FF and CORR of every observation, the correction
@@ -168,5 +171,55 @@ bool Lambda_Half_Active(int n, int ph);
 // Starts a pass of the flipping ratios of a pattern: a reflection whose I-
 // vanishes is warned of again.
 void Start_Flipping_Ratio_Pass(int pattern);
+
+// ------------------------------------------ shared by the agreement factors
+// The agreement factors of one phase in one pattern, in percent, and its
+// chi2; the fundamental (_f) and satellite (_s) parts.
+struct Agreement_Factors {
+  float rf2 = 0, rf2w = 0, rf = 0, chi2 = 0;
+  float rflip = 0, rflipw = 0;
+  float rf2_f = 0, rf_f = 0, rf2w_f = 0;
+  float rf2_s = 0, rf_s = 0, rf2w_s = 0;
+};
+// Mode 0: the factors in the cycle report; mode 1: the summary blocks of
+// the final report to the listing (.out) and the summary (.sum), with the
+// fundamental and satellite lines when the phase has propagation vectors.
+void Print_Agreement_Factors(int n, int ph, int mode, const Agreement_Factors& f, int nvk);
+
+// The scale of a reflection of code `code` of phase ph in pattern n: with
+// domains (N_Domains > 0) Scale1 times the fraction of domain |code|, else
+// the scale of the code's slot (Scale_Slot_Table).
+float Integrated_Reflection_Scale(int n, int ph, int code);
+
+// The variance of an observation fo (sigma, at sin(theta)/lambda sr)
+// against the calculated sum g of its group by the pattern's Iwg, and the
+// factor qw of the scheme (1 but under Iwg 3); times the stored chi2 of the
+// phase when RMuc > 0.9 and that chi2 exceeds 0.1.
+float Agreement_Variance(int n, int ph, float fo, float sigma, float g, float sr, float& qw);
+
+// The final report's profile file (unit 17, when Prf is set) with its two
+// header lines, and the phase line of the Fourier file (|Fou| 1 or 2).
+void Open_Agreement_Outputs(int n, int ph);
+
+// One entry of the profile file: s, Gobs, Gcal, sigma, Dif/sigma; h k l ivk;
+// the additional information.
+struct Agreement_Profile_Entry {
+  std::array<int, 4> hklt{};
+  std::array<float, 5> values{};
+  std::string info;
+};
+// The entries in increasing sin(theta)/lambda on unit 17.
+void Write_Agreement_Profile_Entries(const std::vector<Agreement_Profile_Entry>& profile, bool ratios);
+
+// A member of a group for the Fourier lines: its slot and scale.
+struct Agreement_Group_Member {
+  int j = 0;
+  float scale = 0.0f;
+};
+// The Fourier lines (unit 9, by |Fou|) of a group closed by `closing` with
+// the observation fo (sigma) and the calculated sum g; one line per member
+// with a code (the flipping ratios one line of the closing reflection).
+void Write_Agreement_Fourier_Lines(int n, int ph, const Integrated_Reflection& closing, bool ratios, float fo,
+                                   float sigma, float g, const std::vector<Agreement_Group_Member>& members);
 
 }  // namespace tlvr::engine::detail

@@ -19,14 +19,12 @@ bool Integrated_Call_Replaced(const char* name, int pattern, int phase) {
 }
 }  // namespace detail
 
-void Calc_Laue_Intensities_Domains(int p, int) { record("Calc_Laue_Intensities_Domains", p); }
 void Simulate_Flipping_Ratios(int p, std::string&) { record("Simulate_Flipping_Ratios", p); }
 // Until the simulation is built, the calculated values come from the
 // refinement's calculator without normal equations.
 void Simulate_Sxtal_Intensities(int p) {
   if (!detail::Integrated_Call_Replaced("Simulate_Sxtal_Intensities", p, 0)) Calc_Integrated_Intensities(p, 0);
 }
-void Laue_Agreement_Factors(int p, int ph, int, int) { record("Laue_Agreement_Factors", p, ph); }
 
 void Write_Mrg_File(int unit, int phase) { record("Write_Mrg_File", unit, phase); }
 void Write_Merged_Int(int pattern, int phase, float&) { record("Write_Merged_Int", pattern, phase); }

@@ -11,17 +11,20 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "integrated_refinement_run.h"
+#include "laue_test_data.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_integrated_internal.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "tlvr_reflections_utilities.h"
@@ -33,142 +36,10 @@ using namespace tlvr::engine;
 using integrated_test::Integrated_Refinement_Run;
 namespace fio = tlvr::fortran_io;
 
-// A Laue pattern of a P 21/c crystal measured with neutrons (Job 1) on two
-// images; the incident spectrum, efficiency, extinction and the codes are
-// filled by the test.
-const std::string laue_pcr = R"(COMM Laue pattern of a P21/c crystal, neutrons
-!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   1   5   1   0   0   0   0   0   {iwg}   0   0   0   0   0   1  10   0   0   0
-!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
-   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0
-! Files Spectrum Absorption Efficiency  s_min  s_max  Delta
-   2   {spectrum}   {absorption}   {efficiency}   0.05  0.40  0.002
-laue1.int
-laue2.int
-{spectrum_lines}{efficiency_lines}!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
-  {ncy}  0.10  1.00  1.00  1.00  1.00     5.0000   0.0000    80.0000   0.000   0.000
-     {refined}    !Number of refined parameters
-P21/c phase
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   3   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   5   0
-P 1 21/c 1               <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Fe     FE     0.12000  0.23000  0.34000  0.50000  1.00000   0   0   0    0
-              {c_fe}
-O1     O      {x_o1}  0.12000  0.07000  0.80000  1.00000   0   0   0    0
-              {c_o1}
-O2     O      0.77000  0.38000  0.21000  0.90000  1.00000   0   0   0    0
-                0.00     0.00     0.00     0.00     0.00
-!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
-  {scale}    {scale2}    0.00000    0.00000    0.00000    0.00000    2
-  {c_scale}       0.00       0.00       0.00       0.00
-!   Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7  Ext-Model
-  {ext}   0.00000   {ext_model}
-  {c_ext}
-!     a          b         c        alpha      beta       gamma
-   5.200000   6.100000   7.300000  90.000000 104.000000  90.000000
-    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
-!  Lambda/2    Chiral   ...
-   0.00000    0.00000    0.00000    0.00000    0.00000
-      0.00       0.00       0.00       0.00       0.00
-)";
-
-// Five points of the incident spectrum between 0.8 and 2.0 angstrom: their
-// fluxes, and their codes from parameter `first` on (the middle one fixed,
-// since the scale carries the level; none with first 0).
-std::string spectrum_points(const std::array<float, 5>& flux, int first) {
-  std::string lines;
-  int code = first;
-  for (int j = 0; j < 5; ++j) {
-    const float c = j == 2 || first == 0 ? 0.0f : static_cast<float>(10 * code++ + 1);
-    lines += fio::fmt("(3F10.4)", 0.8f + 0.3f * static_cast<float>(j), flux[static_cast<std::size_t>(j)], c) + "\n";
-  }
-  return lines;
-}
-
-const std::array<float, 5> true_flux = {0.6f, 1.0f, 1.3f, 1.1f, 0.7f};
-
-std::map<std::string, std::string> base_keys() {
-  return {{"iwg", "0"},
-          {"spectrum", "5"},
-          {"absorption", "0"},
-          {"efficiency", "0"},
-          {"spectrum_lines", spectrum_points(true_flux, 0)},
-          {"efficiency_lines", ""},
-          {"ncy", "  1"},
-          {"refined", "0"},
-          {"c_fe", "  0.00     0.00     0.00     0.00     0.00"},
-          {"x_o1", "0.41000"},
-          {"c_o1", "  0.00     0.00     0.00     0.00     0.00"},
-          {"scale", "2.00000"},
-          {"scale2", "1.50000"},
-          {"c_scale", "  0.00       0.00"},
-          {"ext", "   0.50000   0.00000   0.00000   0.00000   0.00000   0.00000"},
-          {"ext_model", "1"},
-          {"c_ext", "  0.00       0.00       0.00       0.00       0.00       0.00       0.00"}};
-}
+using namespace laue_test;
 
 std::string filled(const std::map<std::string, std::string>& changed) {
   return integrated_test::filled_keys(laue_pcr, base_keys(), changed);
-}
-
-// One observation of the Laue files: indices, intensity, sigma, beta and
-// wavelength (d from the cell).
-struct Laue_Line {
-  std::array<int, 3> hkl;
-  float intensity = 1.0f, sigma = 1.0f;
-  float beta = 0.0f, lambda = 1.0f;
-  int code = 1;  // 2: the observation takes Scale2 (only in its own files)
-};
-
-// The unique reflections of the crystal with 0.05 <= s <= 0.40, each seen at
-// one wavelength, every third again as an equivalent at another one and
-// every fifth once more as a harmonic-like repeat, the wavelength spread over
-// the spectrum and beta over 0..40 degrees; sin(theta) stays below 0.9.
-std::vector<Laue_Line> observations() {
-  namespace ru = tlvr::reflections_utilities;
-  crystal_metrics::Cell_Type cell;
-  crystal_metrics::set_crystal_cell({5.2f, 6.1f, 7.3f}, {90.0f, 104.0f, 90.0f}, cell);
-  crystallographic_symmetry::Group_Symmetry_Type group;
-  crystallographic_symmetry::set_spacegroup("P 1 21/c 1", group);
-  std::vector<ru::Hkl_Short_Type> list(400);
-  int count = 0;
-  ru::hkl_uni_reflect(cell, group, true, 0.05f, 0.40f, "s", count, list);
-  std::vector<Laue_Line> lines;
-  for (int j = 0; j < count; ++j) {
-    const ru::Hkl_Short_Type& u = list[static_cast<std::size_t>(j)];
-    const float s = u.Stl;
-    const auto wavelength = [&](int k) {
-      const float f = std::fmod(0.618034f * static_cast<float>(k + 1), 1.0f);
-      // As the file writes it.
-      return std::round(std::min(0.82f + 1.16f * f, 0.9f / s) * 1.0e5f) / 1.0e5f;
-    };
-    const float beta = std::fmod(13.0f * static_cast<float>(j), 40.0f);
-    lines.push_back({u.Hkl, 1.0f, 1.0f, beta, wavelength(j)});
-    if (j % 3 == 0)
-      lines.push_back({{-u.Hkl[0], u.Hkl[1], -u.Hkl[2]}, 1.0f, 1.0f, 40.0f - beta, wavelength(j + 7)});
-    if (j % 5 == 0) lines.push_back({u.Hkl, 1.0f, 1.0f, beta, wavelength(j + 3)});
-  }
-  return lines;
-}
-
-float d_spacing(const std::array<int, 3>& hkl) {
-  crystal_metrics::Cell_Type cell;
-  crystal_metrics::set_crystal_cell({5.2f, 6.1f, 7.3f}, {90.0f, 104.0f, 90.0f}, cell);
-  const std::array<float, 3> h = {static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
-  return 0.5f / tlvr::reflections_utilities::hs_r(h, cell);
-}
-
-// The two Laue files of the observations, split in the middle.
-std::vector<std::pair<std::string, std::vector<std::string>>> laue_files(const std::vector<Laue_Line>& lines) {
-  std::vector<std::string> first = {"first image"}, second = {"second image"};
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const Laue_Line& l = lines[k];
-    const std::string text = fio::fmt("(3I4,2F14.5,F5.1,F10.6,2F7.2,F9.5,2F5.1)", l.hkl, l.intensity, l.sigma, 0.0f,
-                                      d_spacing(l.hkl), 0.0f, l.beta, l.lambda, 0.0f, 0.0f);
-    (k < lines.size() / 2 ? first : second).push_back(text);
-  }
-  return {{"laue1.int", first}, {"laue2.int", second}};
 }
 
 // The calculated value of every observation that closes a group, by its
@@ -384,26 +255,6 @@ TEST(LaueCalculation, CalculatedIntensitiesRefineBackFromPoorStartingValues) {
                                         {"c_ext", " 71.00  0.00  0.00  0.00  0.00  0.00  0.00"}}),
                                 laue_files(lines));
   ASSERT_EQ(Run_Flags.Refined_Parameter_Count, 7);
-  // The agreement factors are not built yet: the calculation leaves the
-  // chi2 of the phase for the cycle's weights and deviations.
-  Integrated_Stand_In_Action = [](const std::string& name, int p, int) {
-    if (name != "Calc_Laue_Intensities") return;
-    std::vector<int> used;
-    double sum = 0.0;
-    int count = 0;
-    detail::Walk_Laue_Observations(p, Run_Flags.Refined_Parameter_Count,
-                                   [&](int ph, int r, float ic, const std::vector<float>& L) {
-                                     const Reflection_Arrays_Type& R = Reflection_Arrays;
-                                     detail::Add_Integrated_Observation_To_Normal_Equations(
-                                         p, ph, r, R.FOBS(r, p), R.SIGM(r, p), ic, L, static_cast<int>(L.size()),
-                                         true, used);
-                                     const double d = (R.FOBS(r, p) - ic) / R.SIGM(r, p);
-                                     sum += d * d;
-                                     ++count;
-                                   });
-    at1(at1(Integrated_Chi2, p), 1) =
-        static_cast<float>(sum / std::max(count - Run_Flags.Refined_Parameter_Count, 1));
-  };
   int status = 0;
   Run_Lsq_Cycles(status, Run_Flags.Refined_Parameter_Count);
   bool converged = false;
@@ -417,6 +268,366 @@ TEST(LaueCalculation, CalculatedIntensitiesRefineBackFromPoorStartingValues) {
   EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 1, 1), 2.0f, 0.02f);
   EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 13, 1), 0.5f, 0.05f);
   EXPECT_NEAR(Atom_Parameters.Atom_Value(2, 1), 0.41f, 0.001f);
+  // The engine's agreement factors gave the chi2 of the weights: that of
+  // the noise, near 1 or below.
+  EXPECT_GT(at1(at1(Integrated_Chi2, 1), 1), 0.0f);
+  EXPECT_LT(at1(at1(Integrated_Chi2, 1), 1), 2.0f);
+  EXPECT_LT(Phase_Pattern(1, 1).R_Bragg, 2.0f);
+}
+
+// ------------------------------------------------------------ agreement
+
+// The first `count` observations with the intensities and sigmas given.
+std::vector<Laue_Line> with_intensities(const std::vector<float>& intensity, float sigma) {
+  std::vector<Laue_Line> lines = observations();
+  lines.resize(intensity.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    lines[k].intensity = intensity[k];
+    lines[k].sigma = sigma;
+  }
+  return lines;
+}
+
+// The factors recomputed from the calculated values of the slots: scale 2
+// (code 1), groups closed by the first non-negative observation, a group
+// below RMub sigma excluded, variance sigma^2 (or `variance` when given).
+struct Hand_Factors {
+  double rf2 = 0, rf2w = 0, rf = 0, chi2 = 0;
+  std::vector<double> dsig;  // of the closing observations, top down
+};
+Hand_Factors hand_factors(int count, float rmub, double variance = 0.0) {
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Integrated_Stats_Type& stats = Phase_Integrated_Stats(1, 1);
+  const int top = Dimension_Limits.MaxREFLX;
+  double g = 0, sa = 0, sb = 0, sw = 0, so = 0;
+  Hand_Factors h;
+  for (int r = top; r > top - count; --r) {
+    g += 2.0 * R.FF(r, 1) * R.CORR(r, 1);
+    const double fo = R.FOBS(r, 1), sigma = R.SIGM(r, 1);
+    if (fo < 0.0) continue;
+    if (fo < rmub * sigma) {
+      h.dsig.push_back(0.0);
+    } else {
+      const double v = variance > 0.0 ? variance : sigma * sigma;
+      sb += std::abs(fo - g);
+      sa += std::abs(std::sqrt(fo) - std::sqrt(g));
+      sw += (fo - g) * (fo - g) / v;
+      so += fo * fo / v;
+      h.dsig.push_back((fo - g) / std::sqrt(v));
+    }
+    g = 0;
+  }
+  h.rf2 = 100.0 * sb / stats.SumF2;
+  h.rf = 100.0 * sa / stats.SumF;
+  h.rf2w = 100.0 * std::sqrt(sw / so);
+  h.chi2 = sw / stats.Nobserv;
+  return h;
+}
+
+const std::vector<float> agreement_intensities = {500.0f, -5.0f, 400.0f, 300.0f, 1.0f, 200.0f,
+                                                  -3.0f,  -4.0f, 100.0f, 50.0f,  80.0f, 60.0f};
+
+// A (negative, non-negative) pair and a group of three form one group each;
+// 1.0 below RMub sigma = 4 is excluded. Iwg 0 weighs by sigma^2, Iwg 1 by
+// the mean variance; RMuc 1 scales by a stored chi2 of 2.0 but not of 0.05.
+TEST(LaueAgreement, FactorsEqualAHandRecomputationAndTheWeightsFollowIwgAndRMuc) {
+  const std::vector<Laue_Line> lines = with_intensities(agreement_intensities, 2.0f);
+  Integrated_Refinement_Run run(filled({}), laue_files(lines));
+  const int count = static_cast<int>(lines.size());
+  Phase_Pattern(1, 1).RMub = 2.0f;
+  walk(0);
+  Laue_Agreement_Factors(1, 1, 2, 0);
+  const Hand_Factors h = hand_factors(count, 2.0f);
+  const float chi2 = at1(at1(Integrated_Chi2, 1), 1);
+  EXPECT_NEAR(chi2, h.chi2, 1.0e-4 * h.chi2);
+  EXPECT_NEAR(Phase_Pattern(1, 1).R_Bragg, h.rf2, 1.0e-4 * h.rf2);
+
+  // RMuc 1: a stored chi2 of 0.05 leaves the variances, 2.0 doubles them.
+  Phase_Pattern(1, 1).RMuc = 1.0f;
+  at1(at1(Integrated_Chi2, 1), 1) = 0.05f;
+  Laue_Agreement_Factors(1, 1, 2, 0);
+  EXPECT_NEAR(at1(at1(Integrated_Chi2, 1), 1), h.chi2, 1.0e-4 * h.chi2);
+  at1(at1(Integrated_Chi2, 1), 1) = 2.0f;
+  Laue_Agreement_Factors(1, 1, 2, 0);
+  EXPECT_NEAR(at1(at1(Integrated_Chi2, 1), 1), h.chi2 / 2.0, 1.0e-4 * h.chi2);
+  Phase_Pattern(1, 1).RMuc = 0.0f;
+
+  // Iwg 1: one variance for every group.
+  Pattern_Slot(1).Iwg = 1;
+  const float mean_variance = Phase_Integrated_Stats(1, 1).MeanVariance;
+  ASSERT_GT(mean_variance, 0.0f);
+  Laue_Agreement_Factors(1, 1, 2, 0);
+  const Hand_Factors h1 = hand_factors(count, 2.0f, mean_variance);
+  EXPECT_NEAR(at1(at1(Integrated_Chi2, 1), 1), h1.chi2, 1.0e-4 * h1.chi2);
+  Pattern_Slot(1).Iwg = 0;
+
+}
+
+// A calculation run (Cry 4) takes the calculated values as observations:
+// every single-reflection group has Delta 0.
+TEST(LaueAgreement, ACalculationRunReproducesTheCalculatedValues) {
+  const std::vector<Laue_Line> singles = with_intensities(std::vector<float>(8, 100.0f), 2.0f);
+  Integrated_Refinement_Run calculation(filled({}), laue_files(singles));
+  walk(0);
+  Run_Flags.Cry = 4;
+  Laue_Agreement_Factors(1, 1, 2, 0);
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const int top = Dimension_Limits.MaxREFLX;
+  for (int r = top; r > top - 8; --r) EXPECT_FLOAT_EQ(R.FOBS(r, 1), 2.0f * R.FF(r, 1) * R.CORR(r, 1));
+  EXPECT_EQ(Phase_Pattern(1, 1).R_Bragg, 0.0f);
+  EXPECT_EQ(at1(at1(Integrated_Chi2, 1), 1), 0.0f);
+}
+
+// Within the run's text files: the lines of a file of the scratch directory.
+std::vector<std::string> lines_of(const Integrated_Refinement_Run& run, const std::string& name) {
+  return test_support::file_lines(run.Directory().path() / name);
+}
+
+// The final report: the listing of every observation (open members, closing
+// lines with the tag and Dif/sig), the bad-reflection list, the profile file
+// (one entry per included group, in increasing s), the Fourier lines of each
+// group (sharing f), the summary blocks in .out and .sum whose factors equal
+// the recomputation, and the correction file in increasing wavelength.
+TEST(LaueAgreement, TheFinalReportListsEveryObservationAndWritesItsFiles) {
+  const std::vector<Laue_Line> lines = with_intensities(agreement_intensities, 2.0f);
+  Integrated_Refinement_Run run(filled({}), laue_files(lines));
+  const int count = static_cast<int>(lines.size());
+  Phase_Pattern(1, 1).RMub = 2.0f;
+  Pattern_Slot(1).Prf = 1;
+  Pattern_Slot(1).Fou = 1;
+  Pcr_Title = "COMM Laue test";
+  ASSERT_EQ(fio::open_unit(8, "x.sum", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  ASSERT_EQ(fio::open_unit(9, "x.fou", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  walk(0);
+  Laue_Agreement_Factors(1, 1, 1, 1);
+  const Hand_Factors h = hand_factors(count, 2.0f);
+  fio::close_unit(8);
+  fio::close_unit(9);
+
+  // The listing: 12 lines after the heads, open members without Iobs.
+  const std::vector<std::string> out = run.Listing();
+  const auto head = std::find(out.begin(), out.end(), " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+  ASSERT_NE(head, out.end());
+  ASSERT_EQ(*(head + 1), "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff"
+                         "    Sinthet/lamb     Lambda ");
+  std::vector<std::string> rows(head + 2, head + 2 + count);
+  const std::vector<bool> open = {false, true, false, false, false, false, true, true, false, false, false, false};
+  std::size_t closing = 0;
+  for (int k = 0; k < count; ++k) {
+    const std::string& row = rows[static_cast<std::size_t>(k)];
+    const std::string iobs = row.substr(22, 13);
+    EXPECT_EQ(iobs.find_first_not_of(' ') == std::string::npos, open[static_cast<std::size_t>(k)]) << row;
+    if (open[static_cast<std::size_t>(k)]) continue;
+    EXPECT_NEAR(std::stod(row.substr(62, 14)), h.dsig[closing], 1.0e-3 + 1.0e-4 * std::abs(h.dsig[closing])) << row;
+    EXPECT_EQ(row.substr(88, 5), k == 4 ? " Excl" : "     ") << row;
+    ++closing;
+  }
+  EXPECT_EQ(closing, h.dsig.size());
+
+  // The summary blocks, in .out and in .sum, with the recomputed factors.
+  for (const std::vector<std::string>& file : {out, lines_of(run, "x.sum")}) {
+    const auto at = std::find(file.begin(), file.end(), "     R-Factors and Chi2 for Integrated Intensity Pattern #  1");
+    ASSERT_NE(at, file.end());
+    ASSERT_GE(file.end() - at, 7);
+    EXPECT_EQ(*(at + 2), " => Phase:  1");
+    const auto value = [&](int k) { return std::stod((at + k)->substr(22)); };
+    // g10.3: three significant digits.
+    EXPECT_NEAR(value(3), h.rf2, 5.0e-3 * h.rf2);
+    EXPECT_NEAR(value(4), h.rf2w, 5.0e-3 * h.rf2w);
+    EXPECT_NEAR(value(5), h.rf, 5.0e-3 * h.rf);
+    EXPECT_NEAR(value(6), h.chi2, 5.0e-3 * h.chi2);
+  }
+
+  // The bad reflections: above 0.6 of the largest |Dif/sig|.
+  const std::vector<std::string> bad = lines_of(run, "x_bad_refl.hkl");
+  ASSERT_GE(bad.size(), 5u);
+  EXPECT_EQ(bad[0], "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+  EXPECT_EQ(bad[2], "  => PCR-file:x.pcr");
+  double largest = 0;
+  for (double d : h.dsig) largest = std::max(largest, std::abs(d));
+  std::size_t expected_bad = 0;
+  for (double d : h.dsig) expected_bad += std::abs(d) > 0.6 * largest ? 1 : 0;
+  EXPECT_EQ(bad.size(), 5u + expected_bad);
+
+  // The profile file: its title without "COMM", one entry per included group.
+  std::vector<std::string> profile;
+  for (const auto& e : std::filesystem::directory_iterator(run.Directory().path()))
+    if (e.path().extension() == ".prf") profile = test_support::file_lines(e.path());
+  ASSERT_GE(profile.size(), 2u);
+  EXPECT_EQ(profile[0], " Laue test");
+  EXPECT_EQ(profile.size(), 2u + h.dsig.size() - 1);
+  for (std::size_t k = 3; k < profile.size(); ++k)
+    EXPECT_LE(std::stod(profile[k - 1].substr(0, 12)), std::stod(profile[k].substr(0, 12)));
+
+  // The Fourier lines (Fou 1: the phase line, then h k l Fc phase Fo
+  // sigmaF): one per member, the members of a group sharing Fo/Fc; the
+  // excluded group's line too.
+  std::vector<std::string> fourier = lines_of(run, "x.fou");
+  ASSERT_EQ(fourier.size(), static_cast<std::size_t>(count) + 1);
+  EXPECT_EQ(fourier[0].substr(0, 15), " Phase no.:   1");
+  fourier.erase(fourier.begin());
+  const auto f_of = [&](std::size_t k) { return std::stod(fourier[k].substr(35, 10)) / std::stod(fourier[k].substr(15, 10)); };
+  EXPECT_NEAR(f_of(1), f_of(2), 1.0e-3 * f_of(2));  // the pair of rows 1, 2
+  EXPECT_NEAR(f_of(6), f_of(7), 1.0e-3 * f_of(7));  // the group of rows 6 to 8
+  EXPECT_NEAR(f_of(7), f_of(8), 1.0e-3 * f_of(8));
+
+  // The corrections in increasing wavelength, the absorption column 1.
+  const std::vector<std::string> corrections = lines_of(run, "correction_file.inf");
+  ASSERT_EQ(corrections.size(), static_cast<std::size_t>(count) + 1);
+  EXPECT_EQ(corrections[0], "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  for (std::size_t k = 1; k < corrections.size(); ++k) {
+    EXPECT_EQ(corrections[k].substr(36, 12), "     1.00000");
+    if (k > 1) {
+      EXPECT_LE(std::stod(corrections[k - 1].substr(12, 12)), std::stod(corrections[k].substr(12, 12)));
+    }
+  }
+}
+
+// When no group differs (every Delta/sigma 0), the bad-reflection list holds
+// its header only; an observation with sigma 0 under Iwg 0 is excluded.
+TEST(LaueAgreement, AllDeltasZeroLeaveTheHeaderOnlyAndASigmaOfZeroExcludesItsGroup) {
+  std::vector<Laue_Line> lines = with_intensities(std::vector<float>(6, 100.0f), 2.0f);
+  Integrated_Refinement_Run run(filled({}), laue_files(lines));
+  walk(0);
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  const int top = Dimension_Limits.MaxREFLX;
+  for (int r = top; r > top - 6; --r) R.FOBS(r, 1) = 2.0f * R.FF(r, 1) * R.CORR(r, 1);
+  R.SIGM(top, 1) = 0.0f;
+  R.FOBS(top, 1) += 50.0f;
+  Laue_Agreement_Factors(1, 1, 1, 1);
+  EXPECT_EQ(lines_of(run, "x_bad_refl.hkl").size(), 5u);
+  EXPECT_EQ(Phase_Pattern(1, 1).R_Bragg, 0.0f);
+  const std::vector<std::string> out = run.Listing();
+  const auto head = std::find(out.begin(), out.end(), " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+  ASSERT_NE(head, out.end());
+  EXPECT_EQ((head + 2)->substr(88, 5), " Excl");
+}
+
+// ------------------------------------------------------------- domains
+
+// Two twin domains (the second fraction dependent): the calculated value of
+// each observation is Scale1 times its domain's fraction; the fraction and
+// scale derivatives match central differences; a reflection of domain 3 of
+// three moves both refined fractions by -F2 Scale1 CORR; noise-free data
+// made with fractions 0.3 / 0.7 refine back from 0.5 exactly, the engine
+// declaring convergence.
+std::string domain_keys_more(int domains) {
+  return "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+         "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    0    0    0    " +
+         std::to_string(domains) + "\n";
+}
+
+void set_domain_codes(int count, int domains) {
+  const int top = Dimension_Limits.MaxREFLX;
+  for (int k = 0; k < count; ++k) Reflection_Arrays.ICOD(top - k, 1) = 1 + k % domains;
+}
+
+TEST(LaueDomains, FractionsAndScaleTakeTheirDerivativesAndRefineBackExactly) {
+  std::vector<Laue_Line> lines = observations();
+  const int count = static_cast<int>(lines.size());
+  {
+    Integrated_Refinement_Run made(filled({{"more_flag", "1"}, {"more", domain_keys_more(2)},
+                                           {"scale2", "0.30000"}, {"nscale", ""}}),
+                                   laue_files(lines));
+    ASSERT_EQ(at1(Phase_Flags, 1).N_Domains, 2);
+    ASSERT_TRUE(Run_Flags.Domains_Present);
+    set_domain_codes(count, 2);
+    std::vector<Integrated_Refinement_Run::Observation> obs = Integrated_Refinement_Run::Observations(true, 0);
+    ASSERT_EQ(obs.size(), lines.size());
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    for (std::size_t k = 0; k < obs.size(); ++k) {
+      const int j = obs[k].j;
+      const float fraction = R.ICOD(j, 1) == 1 ? 0.3f : 0.7f;
+      EXPECT_NEAR(obs[k].ic, 2.0f * fraction * R.FF(j, 1) * R.CORR(j, 1), 1.0e-5f * obs[k].ic);
+      lines[k].intensity = obs[k].ic;
+      lines[k].sigma = 0.01f * obs[k].ic + 0.01f;
+      Reflection_Arrays.FOBS(j, 1) = obs[k].ic;
+    }
+    // The scale estimate of the codes' scales (Scale1 2, Scale2 0.3): the
+    // observed over the calculated sums.
+    std::vector<float> ratio;
+    Estimate_Integrated_Scales(1, ratio);
+    ASSERT_EQ(ratio.size(), 1u);
+    double so = 0, sc = 0;
+    for (std::size_t k = 0; k < obs.size(); ++k) {
+      const int j = obs[k].j;
+      so += obs[k].ic;
+      sc += (R.ICOD(j, 1) == 1 ? 2.0 : 0.3) * R.FF(j, 1) * R.CORR(j, 1);
+    }
+    EXPECT_NEAR(ratio[0], so / sc, 1.0e-4 * so / sc);
+    // With no observation above its threshold nothing is estimated.
+    Phase_Pattern(1, 1).RMub = 1.0e9f;
+    Estimate_Integrated_Scales(1, ratio);
+    EXPECT_EQ(ratio[0], 0.0f);
+  }
+  {
+    // Three domains: a reflection of domain 3 gives both fractions -F2 s CORR.
+    Integrated_Refinement_Run three(filled({{"more_flag", "1"}, {"more", domain_keys_more(3)},
+                                            {"refined", "2"}, {"scale2", "0.30000"}, {"nscale", ""},
+                                            {"c_scale", " 11.00      21.00"}}),
+                                    laue_files(lines));
+    // The second fraction (Scale3) refined as parameter 3.
+    Profile_Parameters.Profile_Value(1, 3, 1) = 0.25f;
+    Profile_Parameters.Profile_Number(1, 3, 1) = 3;
+    Profile_Parameters.Profile_Code(1, 3, 1) = 1.0f;
+    Run_Flags.Refined_Parameter_Count = 3;
+    set_domain_codes(count, 3);
+    const auto obs = Integrated_Refinement_Run::Observations(true);
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    int seen = 0;
+    for (const auto& o : obs) {
+      if (R.ICOD(o.j, 1) != 3) continue;
+      ++seen;
+      const float expected = -R.FF(o.j, 1) * 2.0f * R.CORR(o.j, 1);
+      EXPECT_NEAR(o.L[1], expected, 1.0e-5f * std::abs(expected));
+      EXPECT_NEAR(o.L[2], expected, 1.0e-5f * std::abs(expected));
+      EXPECT_NEAR(o.L[0], 0.45f * R.FF(o.j, 1) * R.CORR(o.j, 1), 1.0e-5f * o.L[0]);
+    }
+    EXPECT_GT(seen, 10);
+    // Every derivative against a central difference.
+    const auto base = Integrated_Refinement_Run::Observations(true);
+    for (int k = 1; k <= 3; ++k) {
+      float* p = Integrated_Refinement_Run::Parameter(k);
+      ASSERT_NE(p, nullptr);
+      const float p0 = *p, step = 1.0e-3f;
+      *p = p0 + step;
+      const auto plus = Integrated_Refinement_Run::Observations(true, 0);
+      *p = p0 - step;
+      const auto minus = Integrated_Refinement_Run::Observations(true, 0);
+      *p = p0;
+      for (std::size_t o = 0; o < base.size(); ++o) {
+        const double numeric = (static_cast<double>(plus[o].ic) - minus[o].ic) / (2.0 * step);
+        EXPECT_NEAR(base[o].L[static_cast<std::size_t>(k - 1)], numeric, 1.0e-3 * std::abs(numeric) + 1.0e-3)
+            << "parameter " << k;
+      }
+    }
+  }
+  // N_Domains 1 equals a plain scale refinement: the fraction is 1.
+  {
+    Integrated_Refinement_Run one(filled({{"more_flag", "1"}, {"more", domain_keys_more(1)}, {"nscale", ""}}),
+                                  laue_files(lines));
+    const auto with = Integrated_Refinement_Run::Observations(true, 0);
+    const auto plain = Integrated_Refinement_Run::Observations(false, 0);
+    ASSERT_EQ(with.size(), plain.size());
+    for (std::size_t o = 0; o < with.size(); ++o) EXPECT_FLOAT_EQ(with[o].ic, plain[o].ic);
+  }
+  // The refinement: the fraction from 0.5 and the scale from 1.6.
+  Integrated_Refinement_Run run(filled({{"more_flag", "1"}, {"more", domain_keys_more(2)}, {"ncy", " 20"},
+                                        {"refined", "2"}, {"scale", "1.60000"}, {"scale2", "0.50000"},
+                                        {"nscale", ""}, {"c_scale", " 11.00      21.00"}}),
+                                laue_files(lines));
+  set_domain_codes(count, 2);
+  int status = 0;
+  Run_Lsq_Cycles(status, Run_Flags.Refined_Parameter_Count);
+  bool converged = false;
+  for (const std::string& line : test_support::Recorded_Messages.screen)
+    converged = converged || line.find("Convergence reached at this CYCLE") != std::string::npos;
+  EXPECT_TRUE(converged);
+  EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 1, 1), 2.0f, 1.0e-4f);
+  EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 2, 1), 0.3f, 1.0e-5f);
+  EXPECT_LT(at1(at1(Integrated_Chi2, 1), 1), 1.0e-6f);
+  const std::vector<std::string>& calls = Integrated_Stand_In_Calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Calc_Laue_Intensities_Domains"), calls.end());
 }
 
 }  // namespace
