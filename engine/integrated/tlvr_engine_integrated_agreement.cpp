@@ -67,9 +67,8 @@ void line_to(int unit, std::string_view text) {
   if (fio::is_unit_open(unit)) fio::write_record(unit, text);
 }
 
-// A division whose denominator is 0 gives 0.
-float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
-float root_ratio(float a, float b) { return b > 0.0f ? std::sqrt(std::max(a / b, 0.0f)) : 0.0f; }
+using detail::ratio;
+using detail::root_ratio;
 
 struct Sums {
   float sa = 0, sb = 0, sw = 0;

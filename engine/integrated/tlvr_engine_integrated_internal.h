@@ -2,7 +2,9 @@
 // they read, and the stop of a damaged integrated-intensity file.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -173,6 +175,11 @@ bool Lambda_Half_Active(int n, int ph);
 void Start_Flipping_Ratio_Pass(int pattern);
 
 // ------------------------------------------ shared by the agreement factors
+// A division whose denominator is 0 gives 0; the root of a quotient whose
+// denominator is not positive gives 0.
+inline float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+inline float root_ratio(float a, float b) { return b > 0.0f ? std::sqrt(std::max(a / b, 0.0f)) : 0.0f; }
+
 // The agreement factors of one phase in one pattern, in percent, and its
 // chi2; the fundamental (_f) and satellite (_s) parts.
 struct Agreement_Factors {

@@ -37,9 +37,8 @@ void to_unit(int unit, std::string_view format, const T&... items) {
   if (fio::is_unit_open(unit)) fio::write_formatted(unit, format, items...);
 }
 
-// A division whose denominator is 0 gives 0.
-float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
-float root_ratio(float a, float b) { return b > 0.0f ? std::sqrt(std::max(a / b, 0.0f)) : 0.0f; }
+using detail::ratio;
+using detail::root_ratio;
 
 // One observation of the pass, as the final report lists it.
 struct Row {
