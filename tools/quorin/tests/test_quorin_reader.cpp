@@ -143,6 +143,14 @@ TEST_F(Reader_Test, ReflectionFileLinesAndStructureFactors) {
   EXPECT_FLOAT_EQ(l.Ref[1].Stl, 0.0f);
   EXPECT_FLOAT_EQ(l.Ref[2].Stl, 0.25f);
 
+  // A spot file whose only line of four numbers is its header: one spot.
+  write_text("s.ref", "   4  0  0  1\nh k l intensity\n1 2 3\n");
+  write_file("s.qzf", {"CELL 4 4 4 90 90 90", "SPGR P 1", "REFFIL s.ref"});
+  ASSERT_EQ(read("s.qzf"), 0);
+  ASSERT_EQ(q::model.n_obs, 1);
+  EXPECT_EQ(q::model.obs_spots[0].h, (q::Vec3f{4, 0, 0}));
+  EXPECT_FLOAT_EQ(q::model.obs_spots[0].intensity, 1.0f);
+
   // A last line of six numbers in a file with atoms: the list is generated.
   write_text("r6.hkl", "1 1 1 10.0 9.0 1.0\n");
   auto lines = nacl_lines;
@@ -205,8 +213,12 @@ TEST_F(Reader_Test, PlaneFileThroughTheInput) {
              "2.0 3.0 60.0\n"
              "1.0 1.0 0.0 0.0 C\n"
              "end_reciprocal_bases\n");
-  write_file("p.qzf", {"CELL 4 4 4 90 90 90", "SPGR P 1", "ELDFIL p.eld"});
+  // With ELDFIL the geometry is 5: the angle file's lines are counted, not read.
+  write_text("a.ang", "not angles\n1 2\n");
+  write_file("p.qzf", {"CELL 4 4 4 90 90 90", "SPGR P 1", "ELDFIL p.eld", "ANGFIL a.ang"});
   ASSERT_EQ(read("p.qzf"), 0);
+  EXPECT_EQ(q::model.n_obs, 2);
+  EXPECT_TRUE(q::model.angles_read);
   EXPECT_TRUE(q::model.ed_planes_read);
   EXPECT_EQ(q::model.geometry, 5);
   EXPECT_FLOAT_EQ(q::ed.camera_constant, 1.0f);
