@@ -1,23 +1,134 @@
-// The plot state of vantor-2006 that the file operations read and change:
-// which slot holds the engine's profile file whose reflection marks are
-// shown, whether one is loaded, and the present x-space; and the Reset
-// command's release of every loaded profile.
+// The plot state of vantor-2006 and its plot modes: which picture the main
+// window shows (start screen, one profile, several overlaid, the graphs of
+// the multi-file grid, one profile with the markers of a calculation tool),
+// the present x-space and axis legends, the data and window limits, the
+// display switches and the layout of the reflection ticks; the routines that
+// switch modes (status bar, mouse messages, toolbars, menu states), the two
+// resets, and the drawings of the main window: the start screen, the 2-D
+// plot of the loaded profiles, the rebuild after the list changed and the
+// repaint of the present picture.
+//
+// None of the mode routines redraws: the caller calls Plot_Repaint or
+// Plot_ReMake afterwards.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vantor2006 {
 
+inline constexpr int max_tick_phases = 16;
+inline constexpr int max_shown_profiles = 2000;
+
+// Resource numbers of the main window.
+inline constexpr int main_menu = 30001;
+inline constexpr int toolbar_none = 30101, toolbar_single = 30102, toolbar_multi = 30103, toolbar_view = 30104;
+inline constexpr int toolbar_view_slot = 4;
+inline constexpr int dialog_clipboard = 128, dialog_hkl_generator = 156;
+
 struct Plot_State_Type {
-  int ProfilePRFactive = 0;           // slot of the shown "PRF" or "MONO" profile; 0 none
-  bool PrfLoaded = false;             // a profile file of the engine is shown
-  std::string PresentXspace = "----"; // "2theta", "TOF", "mono", "Distance", ...; "----" none yet
+  std::array<float, 4> graphics_units{0.0f, 0.0f, 1200.0f, 800.0f};  // lower x, lower y, width, height
+  std::array<float, 4> plot_frame{0.15f, 0.15f, 0.85f, 0.85f};       // left, lower, right, upper
+  int DefaultColourNumber = 1;
+  float Elevation3D = 22.0f, Rotation3D = 0.0f;
+  std::string PresentXspace = "----";  // "2theta", "TOF", "mono", "d-space", ...; "----" none yet
+  std::string PlotMode = "none";       // "none", "single", "multi", "calculation", "graph3d", ...
+  int CalcTool = 0;                    // 0 none, 1 fitting, 2 peaks, 3 background, 4 HKL generator
+  int MoveMode = 0;                    // what a drag does in "single" and "multi" (0 to 5)
+  int ProfilePRFactive = 0;            // slot of the shown "PRF" or "MONO" profile; 0 none
+  bool PrfLoaded = false;              // a profile file of the engine is shown
+  std::string XLegend, YLegend;
+  float DataXmin = 0.0f, DataXmax = 0.0f, DataYmin = 0.0f, DataYmax = 0.0f;
+  float WinXmin = 0.0f, WinXmax = 0.0f, WinYmin = 0.0f, WinYmax = 0.0f;
+  float WinYminPrf = 0.0f;
+  float LastXmin = 0.0f, LastXmax = 0.0f, LastYmin = 0.0f, LastYmax = 0.0f;
+  int FirstProfileShown = 1, LastProfileShown = 0;
+  int PlottedFirstProfile = 0, PlottedLastProfile = 0;
+  int PlotBitmap = 0;  // the off-screen picture of the main window; 0 none
+  std::array<float, max_tick_phases> TickLower{}, TickUpper{};
+  int PrfPhases = 0;
+  bool MixedXspace = false;
+  bool TargetAtCentre = false;
+  std::vector<bool> ProfileShown = std::vector<bool>(max_shown_profiles, true);
+  std::vector<bool> ProfileShowCalc = std::vector<bool>(max_shown_profiles, false);
+  bool PrfShowCalc = true, PrfShowDiff = true, PrfShowRefl = true;
+  float DiffBase = 0.0f, TickBand = 0.0f, TickStep = 0.0f;
+  // Flags of other windows that the resets clear.
+  bool raw_two_axis_option = false;
+  float shift_x = 0.0f, shift_y = 0.0f;  // the remembered steps of the shift dialog
+  bool detector_option = false;
+  bool quick_view_open = false;
+  bool quick_view_excl_regions = true;
+  bool hkl_window_open = false;
+  bool efficiency_correction = false;
 };
 
 inline Plot_State_Type Plot_State;
 
-// Resets slots 1 to nperfiles (pattern and profile records), sets nperfiles
-// and ProfilePRFactive to 0 and clears PrfLoaded.
+// Profile slot i's shown and show-calculated flags (i from 1).
+bool profile_shown(int slot);
+bool profile_show_calc(int slot);
+
+// ---------------------------------------------------------------------------
+// Modes.
+void Set_Mode_None();
+void Set_Mode_Single();
+void Set_Mode_Multi();
+void Set_Mode_Graph2DContour();
+void Set_Mode_Graph3D();
+void Set_Mode_Graph3DSurf();
+// "calculation" with the tool (0 to 4; another value acts as 4).
+void Set_Calc_SubMode(int tool);
+// The fitting table and set-up of the calculation tools back at their start.
+void Reset_Fit_Peaks();
+// Forgets every loaded profile and returns the display switches to their
+// start values; unloads the HKL generator and the reflection log when open.
 void Reset_All();
+// The profile styles and graph settings back at their defaults.
+void Init_MultiFile_Styles();
+
+// The enabled state each mode gives the menu commands: one row a command,
+// one column a mode in the order single, multi, graph2dcontour, graph3d,
+// graph3dsurf, none, calculation; -1 leaves the command as it is.
+struct Mode_State_Row {
+  int command;
+  std::array<int, 7> state;
+};
+const std::vector<Mode_State_Row>& mode_state_table();
+inline constexpr std::array<std::string_view, 7> mode_state_columns{
+    "single", "multi", "graph2dcontour", "graph3d", "graph3dsurf", "none", "calculation"};
+
+// ---------------------------------------------------------------------------
+// Drawing of the main window.
+
+// The common frame in graphics units and back.
+void Draw_Welcome_Screen();
+// Rebuilds after the profile list changed: limits, tick layout, x-space
+// menu states, mode "single" or "multi", and the 2-D plot.
+void Plot_ReMake();
+// Draws the present picture again by plot mode.
+void Plot_Repaint();
+// Puts the saved picture back and draws the markers of the calculation tool.
+void Plot_Refresh_Markers();
+// The 2-D plot of the first n profiles in the limits, into a new bitmap
+// copied into the main window; records the limits as the drawn ones.
+void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax);
+// The data x range of the loaded profiles, and the window's unless the
+// excluded regions at the sides are ignored.
+void Get_Xrange_Profiles();
+// The y window to the range of the shown profiles inside the x window.
+void Focus_Yrange();
+// The x range of the profiles without the excluded regions at their ends.
+void Profiles_Xrange(float& xmin, float& xmax);
+// The points of profile `slot` inside its excluded region k (from 1).
+void Excluded_Region_Points(int slot, int k, std::vector<float>& x, std::vector<float>& y);
+// A framed box of labels with its corner at the pointer (data units).
+void Draw_Refl_LabelBox(float x, float y, int width_chars, const std::vector<std::string>& labels);
+
+// Character width and height of a size in thousandths of the graphics area.
+inline float Text_Width(int size) { return static_cast<float>(size) / 1000.0f; }
+inline float Text_Height(int size) { return static_cast<float>(size) / 1000.0f * 2.0f; }
 
 }  // namespace vantor2006

@@ -2,6 +2,7 @@
 #include "qvx_io_files.h"
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "qvx_graphics.h"
@@ -142,6 +143,37 @@ void Open_Recent_File(std::string_view slot_text) {
   } else {
     show_error_box("Unknown file extension ");
   }
+}
+
+}  // namespace vantor2006
+
+namespace vantor2006 {
+
+namespace {
+
+std::string recent_list_path() {
+  const auto& c = Startup_Config;
+  std::string dir(tlvr::text::trimmed(c.start_dir));
+  if (!dir.empty() && dir.back() != c.path_sep) dir += c.path_sep;
+  return dir + std::string(tlvr::text::trimmed(c.recent_list_name));
+}
+
+}  // namespace
+
+void Read_Recent_Files() {
+  std::ifstream in(recent_list_path());
+  if (!in) return;
+  std::string line;
+  for (int slot = 1; slot <= recent_file_slots && std::getline(in, line); ++slot) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    recent_file(slot) = std::string(tlvr::text::trimmed(tlvr::text::cut_to(line, recent_file_width)));
+  }
+}
+
+void Write_Recent_Files() {
+  std::ofstream out(recent_list_path(), std::ios::trunc);
+  if (!out) return;
+  for (int slot = 1; slot <= recent_file_slots; ++slot) out << tlvr::text::trimmed(recent_file(slot)) << '\n';
 }
 
 }  // namespace vantor2006

@@ -39,3 +39,13 @@ void Write_Preferences(int& ierr, std::string& message, std::string_view target)
 std::string preferences_path(std::string_view target);
 
 }  // namespace vantor2006
+
+namespace vantor2006 {
+
+// The five recent-file slots in the start directory's list (`vantor.mlf`):
+// read once at start (slots not read keep their value; a missing file
+// changes nothing), written at exit, one trimmed slot a line.
+void Read_Recent_Files();
+void Write_Recent_Files();
+
+}  // namespace vantor2006

@@ -1,35 +1,26 @@
-// Stand-ins for the drawing services that the file commands and the
-// preferences call before the drawing exists. Plot_ReMake does what the
-// profile commands rely on (the first profile of kind "PRF" or "MONO"
-// becomes the shown profile file) and notes its call; Init_MultiFile_Styles
-// notes its call (the record of the preferences starts at its defaults).
+// Stand-ins for the drawings and windows of the multi-file graphs, the 3-D
+// model, the detector and generic-graphics windows, printing and export:
+// each notes its call (and the status-pair ones answer as a test asks).
 #pragma once
 
-#include <string_view>
+#include <string>
 
-#include "qvx_graphics.h"
-#include "qvx_profile_list.h"
-#include "tlvr_fixed_text.h"
+#include "stand_ins/qvx_stand_in_log.h"
 
 namespace vantor2006 {
 
-inline int Plot_ReMake_Calls = 0;
-inline int Init_MultiFile_Styles_Calls = 0;
-
-inline void Plot_ReMake() {
-  ++Plot_ReMake_Calls;
-  Plot_State.PrfLoaded = false;
-  Plot_State.ProfilePRFactive = 0;
-  for (int slot = 1; slot <= nperfiles; ++slot) {
-    const std::string_view kind = tlvr::text::trimmed(Profile_Record(slot).kind);
-    if (kind == "PRF" || kind == "MONO") {
-      Plot_State.ProfilePRFactive = slot;
-      Plot_State.PrfLoaded = true;
-      break;
-    }
-  }
+inline void plot_graph2dcontour(int, float, float, int, int) { stand_in("plot_graph2dcontour"); }
+inline void plot_graph3d(int, float, float, float, float, float, float) { stand_in("plot_graph3d"); }
+inline void plot_graph3dsurf(float, float) { stand_in("plot_graph3dsurf"); }
+inline void Prepare_MultiFile_Grid(float, float, int, int, bool& error, std::string& message) {
+  stand_in("Prepare_MultiFile_Grid", error, message);
 }
-
-inline void Init_MultiFile_Styles() { ++Init_MultiFile_Styles_Calls; }
+inline void Model3D_Main() { stand_in("Model3D_Main"); }
+inline void Detector2D_Main() { stand_in("Detector2D_Main"); }
+inline void GenericGraphics_Main(bool sequential_results = false) {
+  stand_in(sequential_results ? "GenericGraphics_Main(sequential)" : "GenericGraphics_Main");
+}
+inline void Print_Plot() { stand_in("Print_Plot"); }
+inline void Save_Graphic() { stand_in("Save_Graphic"); }
 
 }  // namespace vantor2006

@@ -1,7 +1,7 @@
-// Stand-ins for the profile operations that the file commands call before
-// those operations exist: the present x-space is set as it will be (its
-// text only; the axis captions and the X-space menu come with the x-space
-// conversions), and every call is noted.
+// Stand-ins for the profile operations still to come: the present x-space is
+// set as it will be (its text only), the x-space check of a new profile
+// accepts it, and every call is noted; the status-pair operations answer as
+// a test asks (Stand_In_Failures).
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qvx_graphics.h"
+#include "stand_ins/qvx_stand_in_log.h"
 
 namespace vantor2006 {
 
@@ -25,6 +26,74 @@ inline std::vector<Set_Xspace_Call> Set_Xspace_Calls;
 inline void Set_Xspace(std::string_view xspace, std::string_view kind = {}) {
   Set_Xspace_Calls.push_back({std::string(xspace), std::string(kind)});
   Plot_State.PresentXspace = std::string(xspace);
+}
+
+// Profiles of different scattering variables were loaded.
+inline bool Different_Scat_Var = false;
+
+using Status = std::string;
+
+inline void Shift_Profiles(bool& e, Status& m) { stand_in("Shift_Profiles", e, m); }
+inline void OffsetAlign_Profiles(bool& selected, std::vector<int>&, bool& e, Status& m) {
+  stand_in("OffsetAlign_Profiles", e, m);
+  selected = !e;
+}
+inline void ScalingX_Profiles(bool& selected, std::vector<int>&, bool& e, Status& m) {
+  stand_in("ScalingX_Profiles", e, m);
+  selected = !e;
+}
+inline void ScalingY_Profiles(bool& selected, std::vector<int>&, bool& e, Status& m) {
+  stand_in("ScalingY_Profiles", e, m);
+  selected = !e;
+}
+inline void Normalize_Monitor(bool& e, Status& m) { stand_in("Normalize_Monitor", e, m); }
+inline void ShowProfile_Config() { stand_in("ShowProfile_Config"); }
+inline void Sorting_Profiles() { stand_in("Sorting_Profiles"); }
+inline void Delete_Profiles() { stand_in("Delete_Profiles"); }
+inline void Insert_ExclReg(float, float, bool& added, bool& e, Status& m) {
+  stand_in("Insert_ExclReg", e, m);
+  added = false;
+}
+inline void Admin_ExclReg() { stand_in("Admin_ExclReg"); }
+inline void Playing_Profiles() { stand_in("Playing_Profiles"); }
+inline void Change_Xspace(std::string_view xspace, bool& e, Status& m) {
+  stand_in("Change_Xspace " + std::string(xspace), e, m);
+}
+inline void Change_Wavelength() { stand_in("Change_Wavelength"); }
+inline void Change_Dtt() { stand_in("Change_Dtt"); }
+inline void Sum_Average_Profiles(int kind, bool& e, Status& m) {
+  stand_in(kind == 0 ? "Sum_Average_Profiles 0" : "Sum_Average_Profiles 1", e, m);
+}
+inline void Difference_Profiles(bool& e, Status& m) { stand_in("Difference_Profiles", e, m); }
+inline void Multiply_Shift_Normalize(bool& e, Status& m) { stand_in("Multiply_Shift_Normalize", e, m); }
+inline void Apply_Efficiency(bool& e, Status& m) { stand_in("Apply_Efficiency", e, m); }
+inline void Smoothing_Fourier() { stand_in("Smoothing_Fourier"); }
+inline void Smoothing_Polynomial() { stand_in("Smoothing_Polynomial"); }
+inline void FitPeaks_AutoDetect() { stand_in("FitPeaks_AutoDetect"); }
+inline void Peaks_AutoDetect(bool& e, Status& m) { stand_in("Peaks_AutoDetect", e, m); }
+inline void Satellites_AutoDetect(bool& e, Status& m) { stand_in("Satellites_AutoDetect", e, m); }
+inline void Background_AutoDetect(bool& e, Status& m) { stand_in("Background_AutoDetect", e, m); }
+inline void CW_Fit_Setup(bool& e, Status& m) { stand_in("CW_Fit_Setup", e, m); }
+inline void CW_Profile_Fit() { stand_in("CW_Profile_Fit"); }
+inline void TOF_Fit_Setup(bool& e, Status& m) { stand_in("TOF_Fit_Setup", e, m); }
+inline void TOF_Profile_Fit() { stand_in("TOF_Profile_Fit"); }
+inline void Settings_SpectralLines() { stand_in("Settings_SpectralLines"); }
+// The engine and pelvan runs: read their profile file into slot nperfiles + 1.
+inline void Run_Engine_Pcr(bool& e, Status& m) { stand_in("Run_Engine_Pcr", e, m); }
+inline void Run_Program_LoadPrf(std::string_view, bool& e, Status& m) { stand_in("Run_Program_LoadPrf", e, m); }
+inline void Prepare_Pdf_Input(std::string& file, bool& ok) {
+  stand_in("Prepare_Pdf_Input");
+  file.clear();
+  ok = false;
+}
+inline void Sequential_Run_Dialog(std::string& arguments, bool& e, Status& m) {
+  stand_in("Sequential_Run_Dialog", e, m);
+  arguments = "seq.pcr";
+}
+// The x-space check of a profile just put into `slot`: converts it to the
+// present x-space or refuses it.
+inline void Check_Xspace_NewProfile(int slot, bool& e, Status& m) {
+  stand_in("Check_Xspace_NewProfile " + std::to_string(slot), e, m);
 }
 
 }  // namespace vantor2006

@@ -1,11 +1,14 @@
-// Stand-ins for the shell services that the program's loaders of pattern and
-// buffer files will give: each notes its call, so that the file commands can
-// be tested before the loaders exist.
+// Stand-ins for the shell services still to come: the loaders of pattern,
+// buffer, raw and numor files, the exports, the quick-view window, the mouse
+// tools, the preferences dialog, the HKL generator and the peak and
+// background files. Each notes its call.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "stand_ins/qvx_stand_in_log.h"
 
 namespace vantor2006 {
 
@@ -17,5 +20,38 @@ inline std::vector<std::string> Pattern_Files_Opened;
 inline void Load_Buffer_File(std::string_view name) { Buffer_Files_Loaded.emplace_back(name); }
 // Reads one or several pattern files into new slots.
 inline void Open_Pattern_Files(std::string_view names) { Pattern_Files_Opened.emplace_back(names); }
+
+inline void Open_Raw_TwoAxis(std::string_view) { stand_in("Open_Raw_TwoAxis"); }
+inline void Open_Numors() { stand_in("Open_Numors"); }
+inline void Open_Instrm_Numors() { stand_in("Open_Instrm_Numors"); }
+inline void View_Numor_Header() { stand_in("View_Numor_Header"); }
+inline void Export_Dat_File() { stand_in("Export_Dat_File"); }
+inline void Export_Xys_File() { stand_in("Export_Xys_File"); }
+inline void QuickViewPrf_Open() { stand_in("QuickViewPrf_Open"); }
+inline void Preferences_Dialog() { stand_in("Preferences_Dialog"); }
+inline void HKLGen_Dialog(bool& e, std::string& m) { stand_in("HKLGen_Dialog", e, m); }
+inline void Save_Peaks_File(std::string_view format, bool& e, std::string& m, std::string& file) {
+  stand_in("Save_Peaks_File " + std::string(format), e, m);
+  file = "peaks.dat";
+}
+inline void Save_Background_File(bool& e, std::string& m) { stand_in("Save_Background_File", e, m); }
+
+// The mouse tools of the plot window.
+inline void MouseBehavior_Main() { stand_in("MouseBehavior_Main"); }
+inline void MouseMovement_DragPlot() { stand_in("MouseMovement_DragPlot"); }
+inline void MouseMovement_SelExclReg() { stand_in("MouseMovement_SelExclReg"); }
+inline void MouseMovement_OffsetAlign(const std::vector<int>&) { stand_in("MouseMovement_OffsetAlign"); }
+inline void MouseMovement_ScalingY(const std::vector<int>&) { stand_in("MouseMovement_ScalingY"); }
+inline void MouseMovement_ScalingX(const std::vector<int>&) { stand_in("MouseMovement_ScalingX"); }
+inline void MouseMovement_graph2dcontour() { stand_in("MouseMovement_graph2dcontour"); }
+inline void MouseMovement_graph3d() { stand_in("MouseMovement_graph3d"); }
+
+}  // namespace vantor2006
+
+namespace vantor2006 {
+
+// The handlers of the quick-view window and of the HKL generator's dialog.
+inline void ihand_winqvprf() { stand_in("ihand_winqvprf"); }
+inline void HKLGen_Handler() { stand_in("HKLGen_Handler"); }
 
 }  // namespace vantor2006

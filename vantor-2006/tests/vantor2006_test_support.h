@@ -17,7 +17,6 @@
 #include "qvx_initialize.h"
 #include "qvx_preferences.h"
 #include "qvx_profile_list.h"
-#include "stand_ins/qvx_stand_ins_drawing.h"
 #include "stand_ins/qvx_stand_ins_profile_operations.h"
 #include "stand_ins/qvx_stand_ins_shell.h"
 #include "tlvr_gui_kit.h"
@@ -57,8 +56,6 @@ inline void reset_program_state() {
   Buffer_Files_Loaded.clear();
   Pattern_Files_Opened.clear();
   Set_Xspace_Calls.clear();
-  Plot_ReMake_Calls = 0;
-  Init_MultiFile_Styles_Calls = 0;
 }
 
 // A test in a tree of its own: root/home (HOME), root/suite (PRADEX, an
@@ -84,7 +81,7 @@ class Vantor2006_Test : public ::testing::Test {
     drv::start();
     drv::answer_button("Error Message", 1, true);
     drv::answer_button("Information Message", 1, true);
-    gk::WindowOpen(0, 0, 0, 800, 500, 1, "vantor-2006 tests");
+    gk::WindowOpen(gk::StatusBar, 0, 0, 800, 500, vantor2006::main_menu, "vantor-2006 tests");
     reset_program_state();
     vantor2006::init_configure();
   }
