@@ -5,6 +5,7 @@
 #include "qvx_peak_lists.h"
 #include "qvx_preferences.h"
 #include "qvx_profile_list.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 
 namespace vantor2006 {
@@ -217,6 +218,49 @@ void Reset_All() {
     gk::WDialogSelect(dialog_clipboard);
     gk::WDialogUnload(dialog_clipboard);
     Startup_Config.clipboard_dialog_open = false;
+  }
+  gk::InfoError(1);
+}
+
+void Set_Xspace(std::string_view name, std::string_view kind) {
+  auto& s = Plot_State;
+  s.PresentXspace = tlvr::text::cut_to(tlvr::text::trimmed(name), 20);
+  check(40042, false);
+  check(40043, false);
+  for (int command : {40017, 40089, 40081}) {
+    check(command, false);
+    enable(command, false);
+  }
+  enable(40087, false);
+  enable(40088, false);
+  struct Row {
+    std::string_view name;
+    int checked;
+    std::vector<int> enabled;
+    std::string_view x_legend, y_legend;
+  };
+  constexpr std::string_view intensity = "Intensity (arb. units)";
+  static const std::vector<Row> rows{
+      {"2theta", 40042, {40087, 40017, 40089, 40081}, "2theta (deg)", intensity},
+      {"TOF", 40043, {40088, 40017, 40089, 40081}, "TOF (\u00b5sec)", intensity},
+      {"mono", 0, {}, "sin(theta)/lambda", "Fcalc. - Fobs."},
+      {"d-space", 40017, {40017, 40089, 40081}, "d-spacing (\u00c5)", intensity},
+      {"q-space", 40089, {40017, 40089, 40081}, "Q (\u00c5-1)", intensity},
+      {"s-space", 40081, {40017, 40089, 40081}, "s (\u00c5-1)", intensity},
+      {"Lambda", 0, {}, "Lambda", "F(Lambda)"},
+      {"Energy", 0, {}, "Energy", "F(Energy)."},
+      {"Frequency", 0, {}, "Frequency", "F(Frequency)"},
+      {"Temperature", 0, {}, "Temperature", "F(Temperature)"},
+      {"Time", 0, {}, "Time", "F(time)"},
+      {"Distance", 0, {}, "Distance(R) (Angstroms)", "G(R)"},
+  };
+  for (const auto& row : rows) {
+    if (row.name != s.PresentXspace) continue;
+    if (row.checked != 0) check(row.checked, true);
+    for (int command : row.enabled) enable(command, true);
+    s.XLegend = std::string(row.x_legend);
+    s.YLegend = row.name == "Distance" && !kind.empty() ? "G(R) x 1000" : std::string(row.y_legend);
+    break;
   }
   gk::InfoError(1);
 }

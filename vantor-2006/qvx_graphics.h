@@ -100,6 +100,13 @@ const std::vector<Mode_State_Row>& mode_state_table();
 inline constexpr std::array<std::string_view, 7> mode_state_columns{
     "single", "multi", "graph2dcontour", "graph3d", "graph3dsurf", "none", "calculation"};
 
+// The present x-space: the name (cut to 20 characters), the check marks and
+// enabled states of the X space menu, and the axis legends. A kind marker
+// (the profile-file openers pass "PRF") gives the pair-distance y legend
+// "G(R) x 1000". A name outside the known ones is stored, nothing is checked
+// and the legends stay.
+void Set_Xspace(std::string_view name, std::string_view kind = {});
+
 // ---------------------------------------------------------------------------
 // Drawing of the main window.
 

@@ -16,6 +16,7 @@
 #include "qvx_profile_list.h"
 #include "stand_ins/qvx_stand_ins_drawing.h"  // the multi-file graphs
 #include "tlvr_fixed_text.h"
+#include "tlvr_one_based.h"
 #include "tlvr_gui_kit.h"
 
 namespace vantor2006 {
@@ -394,17 +395,18 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
         const bool distance = trimmed(pat.scattering_variable) == "Distance";
         const auto& pos = *rec.refl_pos;
         const auto& phase = *rec.refl_phase;
-        const int nref = std::min<int>(rec.nref, static_cast<int>(std::min(pos.size(), phase.size())) - 1);
+        const int nref = std::min<int>(rec.nref, static_cast<int>(std::min(pos.size(), phase.size())));
         for (int r = 1; r <= nref; ++r) {
-          const int v = phase[static_cast<std::size_t>(r)];
+          const int v = tlvr::at1(phase, r);
           if (v < 1 || v > max_tick_phases) continue;  // no tick row for it
           if (distance) {
-            const int tag = rec.refl_code ? (*rec.refl_code)[static_cast<std::size_t>(r)] : 0;
+            const int tag =
+                rec.refl_code && static_cast<int>(rec.refl_code->size()) >= r ? tlvr::at1(*rec.refl_code, r) : 0;
             int number = tag % 20;
             if (number <= 0) number = 1;
             gk::IGrColourRGB(distance_palette[static_cast<std::size_t>(number - 1)]);
           }
-          const float xr = pos[static_cast<std::size_t>(r)];
+          const float xr = tlvr::at1(pos, r);
           gk::IGrJoin(xr, s.DiffBase + s.TickUpper[static_cast<std::size_t>(v - 1)], xr,
                       s.DiffBase + s.TickLower[static_cast<std::size_t>(v - 1)]);
         }

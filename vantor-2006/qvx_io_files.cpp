@@ -9,7 +9,7 @@
 #include "qvx_initialize.h"
 #include "qvx_profile_list.h"
 #include "qvx_program_stop.h"
-#include "stand_ins/qvx_stand_ins_profile_operations.h"  // Set_Xspace
+#include "stand_ins/qvx_stand_ins_profile_operations.h"
 #include "stand_ins/qvx_stand_ins_shell.h"               // Load_Buffer_File, Open_Pattern_Files
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"

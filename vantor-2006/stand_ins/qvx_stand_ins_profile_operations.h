@@ -1,6 +1,5 @@
-// Stand-ins for the profile operations still to come: the present x-space is
-// set as it will be (its text only), the x-space check of a new profile
-// accepts it, and every call is noted; the status-pair operations answer as
+// Stand-ins for the profile operations still to come: the x-space check of
+// a new profile accepts it, and every call is noted; the status-pair operations answer as
 // a test asks (Stand_In_Failures).
 #pragma once
 
@@ -15,18 +14,6 @@ namespace vantor2006 {
 
 // The path the run of the engine on a control file keeps; blanked at start.
 inline std::string Engine_Control_Path;
-
-struct Set_Xspace_Call {
-  std::string xspace;
-  std::string kind;
-};
-inline std::vector<Set_Xspace_Call> Set_Xspace_Calls;
-
-// The present x-space becomes the scattering-variable text.
-inline void Set_Xspace(std::string_view xspace, std::string_view kind = {}) {
-  Set_Xspace_Calls.push_back({std::string(xspace), std::string(kind)});
-  Plot_State.PresentXspace = std::string(xspace);
-}
 
 // Profiles of different scattering variables were loaded.
 inline bool Different_Scat_Var = false;

@@ -49,8 +49,8 @@ TEST_F(FileCommands, OpenAProfileFile) {
   EXPECT_TRUE(Plot_State.PrfLoaded);
   EXPECT_EQ(Plot_State.ProfilePRFactive, 1);
   EXPECT_EQ(Plot_State.PresentXspace, "2theta");
-  ASSERT_EQ(Set_Xspace_Calls.size(), 1u);
-  EXPECT_EQ(Set_Xspace_Calls[0].kind, "PRF");
+  EXPECT_EQ(Plot_State.XLegend, "2theta (deg)");
+  EXPECT_EQ(drv::menu_state(40042, gk::ItemChecked), 1);
   EXPECT_EQ(recent_file(1), name);
   EXPECT_EQ(drv::menu_text(40038), "1. " + name);
   EXPECT_EQ(drv::menu_state(40038, gk::ItemEnabled), 1);

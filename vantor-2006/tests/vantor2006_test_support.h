@@ -15,8 +15,11 @@
 
 #include "qvx_graphics.h"
 #include "qvx_initialize.h"
+#include "qvx_peak_lists.h"
 #include "qvx_preferences.h"
 #include "qvx_profile_list.h"
+#include "qvx_win_root.h"
+#include "stand_ins/qvx_stand_ins_drawing.h"
 #include "stand_ins/qvx_stand_ins_profile_operations.h"
 #include "stand_ins/qvx_stand_ins_shell.h"
 #include "tlvr_gui_kit.h"
@@ -55,7 +58,11 @@ inline void reset_program_state() {
   Plot_Preferences = Plot_Preferences_Type{};
   Buffer_Files_Loaded.clear();
   Pattern_Files_Opened.clear();
-  Set_Xspace_Calls.clear();
+  Peak_Lists = Peak_Lists_Type{};
+  Win_Root = Win_Root_State_Type{};
+  Stand_In_Calls.clear();
+  Stand_In_Failures.clear();
+  Different_Scat_Var = false;
 }
 
 // A test in a tree of its own: root/home (HOME), root/suite (PRADEX, an
@@ -84,6 +91,19 @@ class Vantor2006_Test : public ::testing::Test {
     gk::WindowOpen(gk::StatusBar, 0, 0, 800, 500, vantor2006::main_menu, "vantor-2006 tests");
     reset_program_state();
     vantor2006::init_configure();
+  }
+  // The program started as from a terminal with these arguments (the
+  // program's name first), the driver fresh and the boxes of information
+  // and errors answered.
+  void start_program(std::vector<std::string> arguments) {
+    drv::start();
+    drv::answer_button("Error Message", 1, true);
+    drv::answer_button("Information Message", 1, true);
+    drv::answer_button("Loading preferences file", 1, true);
+    drv::answer_button("Vantor-2006", 1, true);
+    reset_program_state();
+    arguments.insert(arguments.begin(), "vantor-2006");
+    vantor2006::Start_Up(arguments);
   }
   void TearDown() override {
     drv::stop();
