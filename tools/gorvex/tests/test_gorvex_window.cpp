@@ -467,3 +467,73 @@ TEST_F(Window, GraphicsModeColoursCloseRequestAndTheRememberedStates) {
 
 }  // namespace
 }  // namespace gorvex_test
+
+namespace gorvex_test {
+namespace {
+
+TEST_F(Window, EditCommandsReachTheDialogOnTheirPagesAndTheEndAsksToSave) {
+  g::stand_in_dialog_ok = true;
+  const std::vector<std::pair<int, int>> pages = {{g::cmd_title, -1},       {g::cmd_data_files, 102},
+                                                  {g::cmd_cell, 103},       {g::cmd_space_group, 104},
+                                                  {g::cmd_procedure, 106},  {g::cmd_reflections, 115},
+                                                  {g::cmd_scan_peaks, 109}, {g::cmd_list, 105},
+                                                  {g::cmd_atoms, 118}};
+  g::Gorvex_Init();
+  for (const auto& [command, page] : pages) {
+    SCOPED_TRACE(command);
+    gk::WMenuSetState(g::cmd_plot, gk::ItemEnabled, 1);
+    g::stand_in_calls.clear();
+    g::Gorvex_Dispatch(gk::MenuSelect, gk::Win_Message{0, command});
+    EXPECT_EQ(g::stand_in_calls, (std::vector<std::string>{"Input_Dialog_Dispatch " + std::to_string(page)}));
+    EXPECT_EQ(enabled(g::cmd_plot), page == -1) << "greyed for every page but the title";
+    EXPECT_TRUE(enabled(g::cmd_fourier));
+    EXPECT_TRUE(enabled(g::cmd_save));
+  }
+  drv::answer_button("", 2);  // No to saving the modifications
+  g::End_Of_Program();
+  bool asked = false;
+  for (const auto& p : drv::prompts()) asked = asked || p.message == "Do you want to save the last modifications?";
+  EXPECT_TRUE(asked);
+  gk::WindowClose();
+}
+
+TEST_F(Window, ContourThreeDAndThePlaneStatus) {
+  write_map(dir / "g.bin", gaussian(10.0f, 1.5f));
+  g::Gorvex_Init();
+  g::Binary_Map_File = "g.bin";
+  g::Input_Kind = 1;
+  g::Calculate_Fourier_Map();
+  ASSERT_FALSE(g::Gorvex_Error);
+  g::Enter_Graphics_Mode();
+  g::Plot_Kind = 3;
+  g::Draw_Contour_Map();
+  const std::string png = (dir / "3d.png").string();
+  ASSERT_TRUE(drv::render_bitmap_png(g::View_Bitmap, png));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error));
+  int coloured = 0;
+  for (std::size_t p = 0; p + 3 < image.rgba.size(); p += 4)
+    coloured += gk::IRGB(image.rgba[p], image.rgba[p + 1], image.rgba[p + 2]) != 0;
+  EXPECT_GT(coloured, 1000) << "the surface drawn on the black background";
+  // A general plane: the status shows its equation.
+  g::Plot_Kind = 1;
+  g::Plane_Mode = true;
+  g::Plane_Limits = {1.0f, 9.0f, 1.0f, 9.0f};
+  g::Plane_Offset = 5.0f;
+  g::Plane_Tilt = g::Plane_Azimuth = 0.0f;
+  g::Plane_Normal = {0.0f, 0.0f, 1.0f};
+  g::Plane_Constant = -5.0f;
+  g::Draw_Contour_Map();
+  EXPECT_EQ(drv::status_text(1).substr(0, 6), "Plane ");
+  EXPECT_EQ(std::string(tlvr::text::trimmed(g::section_status_text())),
+            "Plane      0.000 X +      0.000 Y +      1.000 Z       -5.000  = 0");
+  EXPECT_EQ(g::Section_NH, 50);
+  // The plane through the Gaussian's centre: the middle of the section is the top.
+  EXPECT_NEAR(g::section(26, 26), 10.0f, 0.5f);
+  g::Leave_Graphics_Mode();
+  gk::WindowClose();
+}
+
+}  // namespace
+}  // namespace gorvex_test
