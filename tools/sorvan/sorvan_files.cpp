@@ -1,0 +1,245 @@
+// sorvan's control file and reflection files.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "sorvan.h"
+#include "tlvr_fortran_io.h"
+
+namespace tlvr::sorvan {
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim_left(std::string_view s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
+}
+
+std::string trim(std::string_view s) {
+  std::string t = trim_left(s);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\r' || t.back() == '\t')) t.pop_back();
+  return t;
+}
+
+// The rest of a line from column `col` (numbered from 1), leading blanks off.
+std::string value_from(const std::string& line, std::size_t col) {
+  return line.size() >= col ? trim(std::string_view(line).substr(col - 1)) : std::string();
+}
+
+// Reads of damaged input are reported in our own words: the runtime's error
+// state is left as it was.
+template <class... Args>
+bool read_values(std::string_view text, Args&... outs) {
+  fortran_io::Runtime_Error_Kept kept;
+  return fortran_io::read_list(text, outs...) == 0;
+}
+
+template <class... Args>
+bool read_fixed(std::string_view text, std::string_view format, Args&... outs) {
+  fortran_io::Runtime_Error_Kept kept;
+  return fortran_io::read_formatted(text, format, outs...) == 0;
+}
+
+Box_Message stop(std::string text) { return {Box_Message::Kind::stop, std::move(text)}; }
+Box_Message error(std::string text) { return {Box_Message::Kind::error, std::move(text)}; }
+
+}  // namespace
+
+bool read_text_lines(const std::string& filename, std::vector<std::string>& lines) {
+  lines.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(filename, ec)) return false;
+  std::ifstream in(filename, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return !in.bad();
+}
+
+// ---- Control file ---------------------------------------------------------------
+
+Box_Message read_sorvan_qzf(const std::string& filename, Selection_Conditions& cond) {
+  if (trim(filename).empty()) return {};
+  std::vector<std::string> lines;
+  if (!read_text_lines(filename, lines)) return stop("Error opening the file: " + filename);
+
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::string line = lines[n].substr(0, 132);
+    const std::string key = upper(line.substr(0, 4));
+    const std::string v5 = value_from(line, 5);
+    auto bad_number = [&] {
+      return stop("Error reading the value of " + key + " in file " + filename + ", line " +
+                  std::to_string(n + 1) + ": " + trim(line));
+    };
+    if (key == "TITL") {
+      cond.title = value_from(line, 6).substr(0, 80);
+    } else if (key == "FILE") {
+      cond.hkl_file = value_from(line, 6);
+    } else if (key == "SYST") {
+      cond.crystal_system = v5.empty() ? ' ' : v5[0];
+    } else if (key == "CENT") {
+      cond.centring = v5.empty() ? ' ' : v5[0];
+    } else if (key == "THRE") {
+      if (!read_values(v5, cond.threshold)) return bad_number();
+    } else if (key == "NSIG") {
+      if (!read_values(v5, cond.n_sigma)) return bad_number();
+    } else if (key == "HKL_") {
+      if (!read_values(value_from(line, 6), cond.hkl_format)) return bad_number();
+    } else if (key == "LAMB" || key == "WAVE") {
+      if (!read_values(v5, cond.wavelength)) return bad_number();
+    } else if (key == "CELL") {
+      Vec3<float> a{}, b{};
+      if (!read_values(v5, a[0], a[1], a[2], b[0], b[1], b[2])) return bad_number();
+      cond.cell_lengths = a;
+      cond.cell_angles = b;
+    } else if (key == "POWD") {
+      cond.powder = true;
+    } else if (key == "ANGM") {
+      if (!read_values(v5, cond.max_angle)) return bad_number();
+    } else if (key == "DFWH") {
+      if (!read_values(v5, cond.fwhm_factor)) return bad_number();
+    }
+  }
+
+  if (cond.crystal_system == ' ') return stop("Crystallographic system was undefined!");
+  cond.crystal_system = static_cast<char>(std::toupper(static_cast<unsigned char>(cond.crystal_system)));
+  if (std::string("MOTRHC").find(cond.crystal_system) == std::string::npos)
+    return stop(std::string("Illegal crystal system: ") + cond.crystal_system);
+  if (cond.centring == ' ') cond.centring = 'Y';
+  cond.centring = static_cast<char>(std::toupper(static_cast<unsigned char>(cond.centring)));
+  if (cond.centring != 'N') cond.centring = 'Y';
+  cond.check_centred = cond.centring == 'Y';
+  if (const auto p = cond.hkl_file.find_last_of('/'); p != std::string::npos)
+    cond.hkl_file = cond.hkl_file.substr(p + 1);
+  return {};
+}
+
+// ---- CIF ------------------------------------------------------------------------
+
+Cif_Loop_Start read_cif_reflections(const std::vector<std::string>& lines) {
+  Cif_Loop_Start s;
+  std::size_t i = 0;
+  for (; i < lines.size(); ++i) {
+    if (lines[i].substr(0, 128).compare(0, 22, "_refln_F_squared_sigma") == 0) break;
+  }
+  if (i == lines.size()) {
+    s.skip = lines.size();
+    return s;
+  }
+  s.skip = i + 1;
+  for (std::size_t j = i + 1; j < lines.size() && !lines[j].empty() && lines[j][0] == '_'; ++j) {
+    const std::string t = trim(lines[j].substr(0, 128));
+    if (t == "_refln_nonius_diffracted_cos_cstar" || t == "_nonius_refln_diffracted_cos_cstar") s.two_line = true;
+    s.skip = j + 1;
+  }
+  return s;
+}
+
+void read_cif_diffraction_header(const std::vector<std::string>& lines, const std::string& key,
+                                 std::string& value) {
+  const std::string k = lower(trim(key));
+  std::string tag;
+  if (k == "symmetry") {
+    tag = "_symmetry_cell_setting";
+  } else if (k == "wave") {
+    tag = "_diffrn_radiation_wavelength";
+  } else {
+    return;
+  }
+  value.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string t = trim_left(lines[i]);
+    if (t.compare(0, tag.size(), tag) != 0) continue;
+    std::string v = trim(t.substr(tag.size())).substr(0, 64);
+    if (v == "?") v.clear();
+    if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
+    if (k == "wave" && v.empty() && i + 1 < lines.size()) {
+      if (lower(trim(lines[i + 1])) == "_diffrn_radiation_wavelength_id" && i + 2 < lines.size()) {
+        std::string item;
+        if (read_values(lines[i + 2], item)) v = item.substr(0, 64);
+      }
+    }
+    value = v;
+    return;
+  }
+}
+
+// ---- Reflection files -----------------------------------------------------------
+
+Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Reflections& obs,
+                                      std::ofstream& listing) {
+  obs = {};
+  if (!cond.cif_file && trim(cond.hkl_file).find('.') == std::string::npos)
+    cond.hkl_file = trim(cond.hkl_file) + ".hkl";
+  const std::string name = trim(cond.hkl_file);
+  std::vector<std::string> lines;
+  if (!read_text_lines(name, lines)) return error("Sorry, not found the reflection file " + name);
+
+  // Room for every line of the file and one more, at least 100.
+  const std::size_t capacity = std::max<std::size_t>(lines.size() + 1, 100);
+  listing.close();
+  listing.open(trim(cond.code) + ".spg", std::ios::trunc);
+  if (!listing) return error("Error opening the listing file " + trim(cond.code) + ".spg");
+
+  auto add = [&](const Observed_Reflection& r) { obs.refl.push_back(r); };
+
+  if (cond.powder) {
+    cond.title = lines.empty() ? std::string() : lines[0].substr(0, 80);
+    int n = 0;
+    if (lines.size() < 2 || !read_values(lines[1], n))
+      return error("Error reading the number of reflections in file " + name);
+    if (n < 5)
+      return error("The number of reflections read " + fortran_io::fmt("(I2)", n) + " is too low!");
+    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(n), capacity);
+    for (std::size_t i = 0; i < wanted && 2 + i < lines.size(); ++i) {
+      Observed_Reflection r;
+      int unused = 0;
+      if (!read_values(lines[2 + i], r.h, r.k, r.l, unused, r.intensity, r.sigma, r.two_theta, r.fwhm)) break;
+      obs.max_intensity = std::max(obs.max_intensity, r.intensity);
+      if (r.two_theta > cond.max_angle + cond.fwhm_factor * r.fwhm) break;
+      add(r);
+    }
+    return {};
+  }
+
+  std::size_t first = 0;
+  bool two_line = false;
+  if (cond.hkl_format == 2) {
+    const Cif_Loop_Start s = read_cif_reflections(lines);
+    first = s.skip;
+    two_line = s.two_line;
+  }
+  for (std::size_t i = first; i < lines.size() && obs.refl.size() < capacity; ++i) {
+    Observed_Reflection r;
+    const std::string& line = lines[i];
+    if (cond.hkl_format == 0) {
+      if (!read_fixed(line, "(3I4,2F8.2)", r.h, r.k, r.l, r.intensity, r.sigma)) break;
+    } else if (cond.hkl_format == 1) {
+      if (!read_values(line, r.h, r.k, r.l, r.intensity, r.sigma)) break;
+    } else {
+      if (!read_fixed(line, two_line ? "(I4,2I5,2F9.5)" : "(I4,2I5,2F9.2)", r.h, r.k, r.l, r.intensity, r.sigma))
+        break;
+      if (r.h == 0 && r.k == 0 && r.l == 0) break;
+      if (two_line) ++i;  // the record's second line is not used
+    }
+    add(r);
+  }
+  for (const auto& r : obs.refl) obs.max_intensity = std::max(obs.max_intensity, r.intensity);
+  return {};
+}
+
+}  // namespace tlvr::sorvan

@@ -1,0 +1,230 @@
+// sorvan's control file and reflection files.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "sorvan.h"
+#include "sorvan_test_support.h"
+#include "tool_tests.h"
+
+namespace {
+
+using tlvr::sorvan::Box_Message;
+using tlvr::sorvan::Observed_Reflections;
+using tlvr::sorvan::Selection_Conditions;
+using sorvan_tests::In_Scratch;
+
+struct Qzf_Case {
+  const char* name;
+  const char* text;
+  char system;
+  char centring;
+  Box_Message::Kind kind;
+  const char* message;  // part of the message expected
+};
+
+TEST(SorvanControlFile, KeywordsTable) {
+  const Qzf_Case cases[] = {
+      {"system_lower_case", "Syst h\n", 'H', 'Y', Box_Message::Kind::none, ""},
+      {"illegal_system", "SYST X\n", 'X', 'Y', Box_Message::Kind::stop, "Illegal crystal system: X"},
+      {"no_system", "TITL something\n", 'M', 'Y', Box_Message::Kind::none, ""},
+      {"blank_system", "SYST\n", ' ', 'Y', Box_Message::Kind::stop, "Crystallographic system was undefined!"},
+      {"centring_n", "CENT n\n", 'M', 'N', Box_Message::Kind::none, ""},
+      {"centring_alone", "CENT\n", 'M', 'Y', Box_Message::Kind::none, ""},
+      {"centring_other", "CENT q\n", 'M', 'Y', Box_Message::Kind::none, ""},
+      {"bad_threshold", "TITL t\nTHRE abc\n", 'M', 'Y', Box_Message::Kind::stop, "line 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    In_Scratch s(std::string("qzf_") + c.name);
+    s.write("abc.qzf", c.text);
+    Selection_Conditions cond;
+    const Box_Message m = tlvr::sorvan::read_sorvan_qzf("abc.qzf", cond);
+    EXPECT_EQ(m.kind, c.kind);
+    EXPECT_NE(m.text.find(c.message), std::string::npos) << m.text;
+    if (m.kind == Box_Message::Kind::none) {
+      EXPECT_EQ(cond.crystal_system, c.system);
+      EXPECT_EQ(cond.centring, c.centring);
+      EXPECT_EQ(cond.check_centred, c.centring == 'Y');
+    }
+  }
+}
+
+TEST(SorvanControlFile, ValuesAndFileNames) {
+  In_Scratch s("qzf_values");
+  s.write("abc.qzf",
+          "TITL  A title\nFILE /a/b/c.hkl\nsyst o\nTHRE 5.5\nNSIG 2, 9\nHKL_ 2\nLAMB 1.5406\n"
+          "CELL 4 5 6 90 91 92\nPOWD\nANGM 120\nDFWH 2.0\nremark line\n");
+  Selection_Conditions cond;
+  ASSERT_FALSE(tlvr::sorvan::read_sorvan_qzf("abc.qzf", cond));
+  EXPECT_EQ(cond.title, "A title");
+  EXPECT_EQ(cond.hkl_file, "c.hkl");
+  EXPECT_EQ(cond.crystal_system, 'O');
+  EXPECT_FLOAT_EQ(cond.threshold, 5.5f);
+  EXPECT_FLOAT_EQ(cond.n_sigma, 2.0f);
+  EXPECT_EQ(cond.hkl_format, 2);
+  EXPECT_FLOAT_EQ(cond.wavelength, 1.5406f);
+  EXPECT_FLOAT_EQ(cond.cell_lengths[2], 6.0f);
+  EXPECT_FLOAT_EQ(cond.cell_angles[2], 92.0f);
+  EXPECT_TRUE(cond.powder);
+  EXPECT_FLOAT_EQ(cond.max_angle, 120.0f);
+  EXPECT_FLOAT_EQ(cond.fwhm_factor, 2.0f);
+
+  // A cell of five numbers is refused, naming the file, the line and the keyword.
+  s.write("bad.qzf", "CELL 4 5 6 90 91\n");
+  Selection_Conditions c2;
+  const Box_Message m = tlvr::sorvan::read_sorvan_qzf("bad.qzf", c2);
+  EXPECT_EQ(m.kind, Box_Message::Kind::stop);
+  EXPECT_NE(m.text.find("CELL"), std::string::npos);
+  EXPECT_NE(m.text.find("bad.qzf, line 1"), std::string::npos);
+
+  Selection_Conditions c3;
+  EXPECT_EQ(tlvr::sorvan::read_sorvan_qzf("missing.qzf", c3).text, "Error opening the file: missing.qzf");
+  EXPECT_FALSE(tlvr::sorvan::read_sorvan_qzf("", c3));
+}
+
+// A powder file of n reflections at the given angles.
+std::string powder_file(const std::vector<float>& angles, float fwhm = 0.4f, int count = -1) {
+  std::ostringstream o;
+  o << "Pattern of test Lambda: 1.5406 CELL: 4 4 4 90 90 90\n" << (count < 0 ? angles.size() : count) << " SPGr: P 1\n";
+  for (std::size_t i = 0; i < angles.size(); ++i)
+    o << "1 0 " << i << " 1 " << 100.0f * (i + 1) << " 1.0 " << angles[i] << " " << fwhm << "\n";
+  return o.str();
+}
+
+TEST(SorvanReflectionFiles, KindsTable) {
+  In_Scratch s("refl_kinds");
+  Selection_Conditions cond;
+  cond.code = "abc";
+  Observed_Reflections obs;
+  std::ofstream listing;
+
+  // Name without "." gets ".hkl"; SHELX ending with 0 0 0 counts that line.
+  s.write("data.hkl", "   1   2   3  100.00    1.00\n  -1   0   2   15000     100\n   0   0   0    0.00    0.00\n");
+  cond.hkl_file = "data";
+  ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
+  EXPECT_EQ(cond.hkl_file, "data.hkl");
+  ASSERT_EQ(obs.refl.size(), 3u);
+  EXPECT_FLOAT_EQ(obs.refl[1].intensity, 150.0f);  // two implied decimals
+  EXPECT_FLOAT_EQ(obs.refl[1].sigma, 1.0f);
+  EXPECT_FLOAT_EQ(obs.max_intensity, 150.0f);
+  EXPECT_TRUE(s.exists("abc.spg"));
+
+  // Free format.
+  s.write("free.dat", "1 2 3 10.5 1\n2, 0, 0, 20.0, 2.0\nend\n4 4 4 1 1\n");
+  cond.hkl_file = "free.dat";
+  cond.hkl_format = 1;
+  ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
+  EXPECT_EQ(obs.refl.size(), 2u);
+
+  // CIF: loop header followed by the end of the file.
+  cond.hkl_format = 2;
+  s.write("empty.cif", "data_x\nloop_\n_refln_index_h\n_refln_F_squared_sigma\n_refln_observed_status\n");
+  cond.hkl_file = "empty.cif";
+  ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
+  EXPECT_EQ(obs.refl.size(), 0u);
+
+  // Two-line CIF of 100 records, five implied decimals, then a 0 0 0 record.
+  std::ostringstream cif;
+  cif << "data_x\nloop_\n_refln_index_h\n_refln_F_squared_calc\n_refln_F_squared_sigma\n"
+         "_refln_nonius_diffracted_cos_cstar\n";
+  for (int i = 1; i <= 100; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%4d%5d%5d%9d%9d\n", i % 7, i % 5, i, 1234567, 12345);
+    cif << line << "   0.1 0.2 0.3\n";
+  }
+  cif << "   0    0    0        0        0\n   0.0\n   1    1    1  1000000    10000\n";
+  s.write("two.cif", cif.str());
+  cond.hkl_file = "two.cif";
+  ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
+  ASSERT_EQ(obs.refl.size(), 100u);
+  EXPECT_FLOAT_EQ(obs.refl[0].intensity, 12.34567f);
+  EXPECT_EQ(obs.refl[99].l, 100);
+
+  // A missing file: the message, and the old listing untouched.
+  listing.close();
+  s.write("abc.spg", "old listing\n");
+  cond.hkl_file = "nothere.hkl";
+  const Box_Message m = tlvr::sorvan::read_observed_reflections(cond, obs, listing);
+  EXPECT_EQ(m.kind, Box_Message::Kind::error);
+  EXPECT_EQ(m.text, "Sorry, not found the reflection file nothere.hkl");
+  EXPECT_EQ(s.read("abc.spg"), "old listing\n");
+}
+
+TEST(SorvanReflectionFiles, PowderCountAndAngleLimit) {
+  In_Scratch s("refl_powder");
+  Selection_Conditions cond;
+  cond.code = "pw";
+  cond.powder = true;
+  Observed_Reflections obs;
+  std::ofstream listing;
+
+  s.write("few.int", powder_file({10, 20, 30, 35}));
+  cond.hkl_file = "few.int";
+  const Box_Message m = tlvr::sorvan::read_observed_reflections(cond, obs, listing);
+  EXPECT_EQ(m.text, "The number of reflections read  4 is too low!");
+  EXPECT_EQ(s.read("pw.spg"), "");  // created, stays empty
+
+  s.write("bad.int", "Pattern\nnot a number\n");
+  cond.hkl_file = "bad.int";
+  EXPECT_EQ(tlvr::sorvan::read_observed_reflections(cond, obs, listing).text,
+            "Error reading the number of reflections in file bad.int");
+
+  // Max angle 40, 1.5 FWHMs: 40.5 (FWHM 0.4) is read, 41.0 ends the reading
+  // uncounted but its intensity enters the maximum.
+  s.write("lim.int", powder_file({10, 20, 30, 35, 40.5f, 41.0f, 50}));
+  cond.hkl_file = "lim.int";
+  ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
+  EXPECT_EQ(obs.refl.size(), 5u);
+  EXPECT_FLOAT_EQ(obs.max_intensity, 600.0f);
+  EXPECT_EQ(cond.title, "Pattern of test Lambda: 1.5406 CELL: 4 4 4 90 90 90");
+}
+
+TEST(SorvanReflectionFiles, CifHeaderItems) {
+  const std::vector<std::string> lines = {"data_x", "_symmetry_cell_setting 'monoclinic'",
+                                          "_diffrn_radiation_wavelength ?", "_diffrn_radiation_wavelength_id",
+                                          "  0.71073 Mo"};
+  std::string v = "keep";
+  tlvr::sorvan::read_cif_diffraction_header(lines, "SYMMETRY", v);
+  EXPECT_EQ(v, "monoclinic");
+  tlvr::sorvan::read_cif_diffraction_header(lines, "wave", v);
+  EXPECT_EQ(v, "0.71073");
+  v = "keep";
+  tlvr::sorvan::read_cif_diffraction_header(lines, "other", v);
+  EXPECT_EQ(v, "keep");
+  tlvr::sorvan::read_cif_diffraction_header({"data_x"}, "wave", v);
+  EXPECT_EQ(v, "");
+}
+
+// Damaged copies of every kind of file: no crash, and what is read stays
+// within the file.
+TEST(SorvanReflectionFiles, DamagedFilesAreSurvived) {
+  In_Scratch s("refl_damaged");
+  std::mt19937 random(162);
+  std::ostringstream cif;
+  cif << "loop_\n_refln_F_squared_sigma\n_nonius_refln_diffracted_cos_cstar\n";
+  for (int i = 0; i < 20; ++i) cif << "   1    2    3   123456    12345\n x\n";
+  const std::string files[] = {powder_file({10, 20, 30, 35, 40, 45, 50, 55}),
+                               "   1   2   3  100.00    1.00\n   2   2   3  100.00    1.00\n", cif.str(),
+                               "Syst h\nCELL 1 2 3 90 90 90\nTHRE 3\nFILE /x/y.hkl\n"};
+  for (int trial = 0; trial < 200; ++trial) {
+    const int kind = trial % 4;
+    s.write("d.hkl", tool_tests::damaged_copy(files[kind], 3, random));
+    Selection_Conditions cond;
+    cond.code = "dm";
+    cond.hkl_file = "d.hkl";
+    if (kind == 3) {
+      (void)tlvr::sorvan::read_sorvan_qzf("d.hkl", cond);
+      continue;
+    }
+    cond.powder = kind == 0;
+    cond.hkl_format = kind == 2 ? 2 : 0;
+    Observed_Reflections obs;
+    std::ofstream listing;
+    (void)tlvr::sorvan::read_observed_reflections(cond, obs, listing);
+    EXPECT_LE(obs.refl.size(), 100u);
+  }
+}
+
+}  // namespace
