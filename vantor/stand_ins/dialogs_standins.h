@@ -6,6 +6,7 @@
 // and the refusal loops of the open commands end.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,30 @@ inline std::string select_hkl_dialog_box(const std::vector<std::string>& labels)
   const auto a = stand_in::next_text("select_hkl_dialog_box");
   vp.click_on_ok = a.has_value();
   return a.value_or("");
+}
+
+// The X limits of an XY export (Theta_ini, Theta_fin as they stand): a
+// scripted answer 1 confirms with "Save esd's" unticked, 2 with it ticked,
+// 3 with it and "Write header" unticked; none cancels.
+inline void dialog_box_2theta_limits_xy(bool& header, bool& sigma) {
+  stand_in::record("dialog_box_2theta_limits_xy");
+  const int a = stand_in::next_answer("dialog_box_2theta_limits_xy").value_or(0);
+  vp.click_on_ok = a != 0;
+  if (a != 0) sigma = a == 2;
+  if (a == 3) header = false;
+}
+// "Create INSTRM_0 file:": the limits and step proposed, or the scripted text
+// "min step max"; answer 1 the "Pradex/Vantor format" (header), 2 the
+// "Checkcell format"; none cancels.
+inline void dialog_box_2theta_limits(bool& header) {
+  stand_in::record("dialog_box_2theta_limits");
+  if (const auto t = stand_in::next_text("dialog_box_2theta_limits")) {
+    std::istringstream in(*t);
+    in >> vp.Theta_ini >> vp.Theta_step >> vp.Theta_fin;
+  }
+  const int a = stand_in::next_answer("dialog_box_2theta_limits").value_or(0);
+  vp.click_on_ok = a != 0;
+  header = a != 2;
 }
 
 }  // namespace vantor

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "jzx_fout.h"
 #include "jzx_readers.h"
 #include "stand_in_log.h"
 #include "vantor_params.h"
@@ -13,9 +14,6 @@ namespace vantor {
 inline void save_as_sup_file(int pattern) { stand_in::record("save_as_sup_file", std::to_string(pattern)); }
 inline void save_as_multi_file() { stand_in::record("save_as_multi_file"); }
 inline void save_as_xyy_file() { stand_in::record("save_as_xyy_file"); }
-inline void save_as_xy_file() { stand_in::record("save_as_xy_file"); }
-inline void save_as_instrm_0_file() { stand_in::record("save_as_instrm_0_file"); }
-inline void save_as_single_scans() { stand_in::record("save_as_single_scans"); }
 inline void save_background_points() { stand_in::record("save_background_points"); }
 inline void save_selected_points() { stand_in::record("save_selected_points"); }
 inline void save_peak_search_results() {

@@ -1,0 +1,330 @@
+// The pattern writers: XY, INSTRM = 0 resampled by the spline, and single
+// scans with their buffer list. Each builds its whole text first and writes
+// it in one go through write_output_file.
+#include "jzx_fout.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "jzx_cont.h"
+#include "jzx_macr.h"
+#include "jzx_math.h"
+#include "stand_ins/dialogs_standins.h"
+#include "tlvr_fortran_io.h"
+#include "vantor_kit.h"
+#include "vantor_params.h"
+
+namespace vantor {
+
+namespace fio = tlvr::fortran_io;
+namespace fs = std::filesystem;
+
+namespace {
+
+void failure(const std::string& text) {
+  vp.info_text = text;
+  vp.info_box = message_box(text, "Vantor message:");
+  if (vp.log_file) {
+    write_log_file(" => " + text);
+    write_log_file(" ");
+  }
+}
+
+// The sigma option of the XY writer, kept from one call to the next.
+bool xy_sigma_option = false;
+
+// Pattern p has sigmas that the store kept: with one sigma column only
+// pattern 1's are there.
+bool has_sigmas(int p) { return vp.sigma(p) && (vp.sigma_arrays || p == 1); }
+float sigma_of(int i, int p) { return vp.sigY(i, vp.sigY.columns() >= p ? p : 1); }
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+std::string rule() { return "!" + std::string(80, '-') + "\n"; }
+
+// "abc.dat" gives "abc_dat.XY", a name without "." "_" + name + ".XY".
+std::string xy_name_of(const std::string& name) {
+  const std::size_t k = name.rfind('.');
+  if (k == std::string::npos) return "_" + trimmed(name) + ".XY";
+  return name.substr(0, k) + "_" + trimmed(name.substr(k + 1)) + ".XY";
+}
+
+// The description of the pattern's format in the list it belongs to; blank
+// when it has none.
+std::string format_description(int format) {
+  auto from = [](const Array1<Format_Entry>& list, int index) {
+    return index >= 1 && index <= list.size() ? list(index).description : std::string();
+  };
+  if (format >= 1 && format <= 16) return from(vp.vantor_data_file, format);
+  if (format >= 51 && format <= 58) return from(vp.vantor_raw_data_file, format - 50);
+  if (format >= 100 && format <= 106) return from(vp.prof_fit_file, format - 99);
+  if (format >= 201 && format <= 204) return from(vp.MIC_file, format - 200);
+  return {};
+}
+
+}  // namespace
+
+bool write_output_file(const std::string& name, const std::string& text) {
+  std::error_code ec;
+  // A file that exists must be one that can be rewritten.
+  if (fs::exists(name, ec)) {
+    std::ofstream probe(name, std::ios::binary | std::ios::app);
+    if (!probe) {
+      failure("! Error opening the " + name + " file !");
+      return false;
+    }
+  }
+  const std::string part = name + ".part";
+  bool opened = false, written = false;
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    opened = static_cast<bool>(out);
+    if (opened) {
+      out << text;
+      out.close();
+      written = !out.fail();
+    }
+  }
+  if (written) {
+    fs::rename(part, name, ec);
+    written = !ec;
+  }
+  if (!written) {
+    fs::remove(part, ec);
+    failure(opened ? "! Error writing the " + name + " file !" : "! Error opening the " + name + " file !");
+    return false;
+  }
+  return true;
+}
+
+std::string stem_before_last_dot(const std::string& name) {
+  const std::size_t k = name.rfind('.');
+  return k == std::string::npos ? std::string() : name.substr(0, k);
+}
+
+std::string get_yformat(float coef) {
+  const double l = std::log10(static_cast<double>(coef));
+  if (!(l >= 0.0) || l > 8.0) return "F18.8";
+  const int n = static_cast<int>(l);
+  return "F" + fio::fmt("(I2)", 18 - n) + "." + fio::fmt("(I1)", 8 - n);
+}
+
+bool save_as_xy_file(const std::string& mode, const std::string& action, float coef) {
+  const bool cmd = mode.substr(0, 3) == "CMD";
+  const bool substract = action.substr(0, 9) == "SUBSTRACT";
+  const int p = vp.num_file_on_screen;
+  if (p < 1 || p > vp.nombre_de_points.size()) return false;
+  std::string name;
+  if (substract) {
+    auto stem = [](int q) {
+      const std::string& n = vp.data_file(q).name;
+      const std::size_t k = n.rfind('.');
+      return k == std::string::npos ? trimmed(n) : n.substr(0, k);
+    };
+    name = stem(1) + "-" + stem(2) + ".xy";
+  } else if (cmd) {
+    name = xy_name_of(trimmed(vp.current_file_name));
+  } else {
+    const std::string path = trimmed(vp.data_file(p).path);
+    if (path.empty()) {
+      name = trimmed(vp.data_file(p).name) + ".XY";
+    } else {
+      std::string file, directory;
+      get_name_directory(path, file, directory);
+      vp.data_directory = directory;
+      name = xy_name_of(file);
+    }
+  }
+  bool header = true;
+  if (!cmd) {
+    dialog_box_2theta_limits_xy(header, xy_sigma_option);
+    if (!vp.click_on_ok) return true;
+  }
+  const bool two_sigmas = vp.Npat >= 2 && has_sigmas(1) && has_sigmas(2);
+  const bool difference_sigma = substract && two_sigmas && vp.data_tof;
+  const bool own_sigma = has_sigmas(p) && xy_sigma_option;
+  std::ostringstream out;
+  if (header) {
+    const std::string xy_line = "!     X         Y\n";
+    const std::string xys_line = "!     X         Y        sig_Y\n";
+    if (substract) {
+      out << "! File 1 : " << trimmed(vp.data_file(1).path) << "\n";
+      out << "! File 2 : " << trimmed(vp.data_file(2).path) << "\n";
+      out << "! File_1 - file_2 data\n";
+      if (coef > 1.0e-6f) out << fio::fmt("(A,F10.4)", "! REM : data (and sigmas) have been multiplied by ", coef) << "\n";
+      out << (two_sigmas ? xys_line : xy_line);
+    } else {
+      out << "! Initial file:   " << trimmed(vp.data_file(p).path) << "\n";
+      out << fio::fmt("(A,I3)", "! Initial format: ", vp.data_file(p).format) << "\n";
+      if (vp.data_2theta) out << fio::fmt("(A,F10.5)", "! WAVE : ", vp.longueur_d_onde(p)) << "\n";
+      if (coef > 1.0e-6f) out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", coef) << "\n";
+      out << "! X_data : " << padded(vp.legend_X.text, 256) << "\n";
+      out << "! Y_data : " << padded(vp.legend_Y.text, 256) << "\n";
+      out << (own_sigma ? xys_line : xy_line);
+    }
+    out << rule();
+  }
+  const std::string yformat = get_yformat(coef);
+  const std::string tof_format = "(1x,F15.5,2" + trimmed(yformat) + ")";
+  int count = 0;
+  for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
+    const float x = vp.X(i, p);
+    if (!(x >= vp.Theta_ini && x <= vp.Theta_fin)) continue;
+    ++count;
+    if (difference_sigma) {
+      const float s = std::sqrt(vp.sigY(i, 1) * vp.sigY(i, 1) + vp.sigY(i, 2) * vp.sigY(i, 2));
+      out << fio::fmt(tof_format, x, vp.Y(i, p) * coef, s * coef) << "\n";
+    } else if (own_sigma) {
+      out << fio::fmt("(1X,F10.4,2F15.5)", x, vp.Y(i, p) * coef, sigma_of(i, p) * coef) << "\n";
+    } else {
+      out << fio::fmt("(1X,F10.4,F10.0)", x, vp.Y(i, p) * coef) << "\n";
+    }
+  }
+  if (!write_output_file(name, out.str())) return false;
+  vp.npts = count;
+  if (!cmd) {
+    vp.info_text = fio::fmt("(3A,I5,A)", " The ", trimmed(name), " has been created: it contains ", count, " points");
+    vp.info_box = message_box(vp.info_text, "Vantor message:");
+  }
+  return true;
+}
+
+bool save_as_instrm_0_file(const std::string& mode) {
+  const bool cmd = mode.substr(0, 3) == "CMD";
+  const int p = vp.num_file_on_screen;
+  if (p < 1 || p > vp.nombre_de_points.size() || vp.Npat < 1) return false;
+  const int n = vp.nombre_de_points(p);
+  const int fmt_p = vp.data_file(p).format;
+  const bool detectors = fmt_p == 3 || fmt_p == 7;
+  if (!cmd && vp.raw_sigma(vp.Npat)) {
+    vp.info_box = message_box(detectors ? " !! Data will be multiplied by the mean number of detector for each "
+                                          "counting: sigmas will not be rigourously right !!"
+                                        : " !! Warning: Sigmas will not be rigourously right !!",
+                              "Vantor message:");
+  }
+  std::string name;
+  bool header = true;
+  if (cmd) {
+    name = stem_before_last_dot(trimmed(vp.current_file_name)) + "_INSTRM0.dat";
+    if (n > 11) {
+      vp.Theta_ini = vp.X(1, p);
+      vp.Theta_fin = vp.X(n, p);
+      vp.Theta_step = (vp.X(n, p) - vp.X(1, p)) / static_cast<float>(n - 11);
+    }
+  } else {
+    vp.Theta_ini = vp.Xmini;
+    vp.Theta_fin = vp.Xmaxi;
+    vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
+    dialog_box_2theta_limits(header);
+    if (!vp.click_on_ok) return true;
+    const std::string path = trimmed(vp.data_file(p).path);
+    const std::string file = trimmed(vp.data_file(p).name);
+    name = (path.empty() ? file : stem_before_last_dot(file)) + "_INSTRM0.dat";
+  }
+  // The spline needs two points and a step above 0, the batch rule twelve
+  // points; the number of points written stays within the store's limit.
+  const double steps = vp.Theta_step > 0.0f
+                           ? std::floor((static_cast<double>(vp.Theta_fin) - vp.Theta_ini) / vp.Theta_step + 1.5)
+                           : 0.0;
+  const double limit = vp.MaxPoints > 0 ? std::max(vp.MaxPoints, n) : 1.0e7;
+  if (n < 2 || (cmd && n <= 11) || !(vp.Theta_step > 0.0f) || !(steps >= 1.0) || steps > limit) {
+    failure("! Problem with THmin, step & THmax !");
+    return false;
+  }
+  const int m = static_cast<int>(steps);
+  vp.Theta_fin = vp.Theta_ini + vp.Theta_step * static_cast<float>(m - 1);
+  std::ostringstream out;
+  if (header) {
+    out << "! INSTRM_0 file created by Vantor:\n";
+    out << "!   Initial file:   " << trimmed(vp.data_directory) << trimmed(vp.fichier_reduit) << "\n";
+    out << "!   Initial format: " << padded(format_description(vp.data_file(vp.Npat).format), 256) << "\n";
+    out << "! \n";
+    if (detectors) {
+      out << "!   Initial data have been multiplied by the mean number of detector\n";
+      out << "!   for each counting: sigmas will not be rigourously right !!\n";
+    } else if (vp.raw_sigma(vp.Npat)) {
+      out << "! !! Warning: Sigmas will not be rigourously right !!\n";
+    }
+    out << "! \n";
+  } else {
+    out << "\n\n\n\n";
+  }
+  out << fio::fmt("(3(1X,F14.6),2X,A)", vp.Theta_ini, vp.Theta_step, vp.Theta_fin, trimmed(vp.legend_main.text))
+      << "\n";
+  std::vector<float> xa(static_cast<std::size_t>(n)), ya(xa.size()), y2(xa.size());
+  for (int i = 1; i <= n; ++i) {
+    xa[static_cast<std::size_t>(i - 1)] = vp.X(i, p);
+    ya[static_cast<std::size_t>(i - 1)] = vp.nb_det_moy * vp.Y(i, p);
+  }
+  derivee_seconde(xa, ya, n, y2);
+  std::vector<long long> values(static_cast<std::size_t>(m));
+  for (int k = 0; k < m; ++k) {
+    float y = 0.0f;
+    splint(xa, ya, y2, n, vp.Theta_ini + static_cast<float>(k) * vp.Theta_step, y);
+    values[static_cast<std::size_t>(k)] = static_cast<long long>(std::floor(static_cast<double>(y) + 0.5));
+  }
+  const int full = 10 * (m / 10);
+  for (int k = 0; k < full; k += 10) {
+    std::vector<long long> line(values.begin() + k, values.begin() + k + 10);
+    out << fio::fmt("(10I8)", line) << "\n";
+  }
+  if (const int r = m % 10; r > 0) {
+    std::vector<long long> line(values.begin() + full, values.end());
+    out << fio::fmt("(" + fio::fmt("(I1)", r) + "(I8))", line) << "\n";
+  }
+  if (!write_output_file(name, out.str())) return false;
+  vp.npts = m;
+  if (!cmd) {
+    vp.info_text = fio::fmt("(3A,I5,A)", " The ", trimmed(name), " has been created: it contains ", m, " points");
+    vp.info_box = message_box(vp.info_text, "Vantor message:");
+  }
+  return true;
+}
+
+bool save_as_single_scans() {
+  if (vp.Npat < 1) return false;
+  std::string file, directory;
+  get_name_directory(trimmed(vp.data_file(1).path).empty() ? vp.data_file(1).name : vp.data_file(1).path, file,
+                     directory);
+  vp.data_directory = directory;
+  const std::string stem = stem_before_last_dot(file);
+  const int digits = static_cast<int>(std::to_string(vp.Npat).size());
+  std::string buffer;
+  for (int k = 1; k <= vp.Npat; ++k) {
+    std::string number = std::to_string(k);
+    number.insert(0, static_cast<std::size_t>(digits) - number.size(), '0');
+    const std::string name = stem + "_s" + number + ".dat";
+    std::ostringstream out;
+    out << "! File created by Vantor \n";
+    out << "! INITIAL .UXD FILE: " << trimmed(vp.scroll_name(SCROLL_RAW)) << "\n";
+    out << fio::fmt("(A,I4)", "! SCAN #:            ", k) << "\n";
+    out << padded("! PRADEX format:", 21) << "INSTRM_10 (X,Y,sig)\n";
+    out << "! DATE:              " << trimmed(vp.experiment_date) << "\n";
+    out << "! SAMPLE:            " << trimmed(vp.legend_main.text) << "\n";
+    out << "! DIFFRACTOMETER:    \n";
+    out << fio::fmt("(A,F10.5)", "! WAVE (A):          ", vp.longueur_d_onde(1)) << "\n";
+    const float t = vp.temperature(k);
+    if (t > 0.01f) out << fio::fmt("(A,F7.2)", "! TEMPERATURE        ", t) << "\n";
+    out << fio::fmt("(A,I6)", "! NUMBER OF DATA:    ", vp.nombre_de_points(k)) << "\n";
+    out << "! \n";
+    for (int i = 1; i <= vp.nombre_de_points(k); ++i) {
+      const float y = vp.Y(i, k);
+      // sqrt(|Y|): a negative count of a subtracted scan gives no NaN.
+      out << fio::fmt("(1X,3F15.5)", vp.X(i, k), y, std::sqrt(std::abs(y))) << "\n";
+    }
+    if (!write_output_file(name, out.str())) return false;
+    buffer += (t > 0.01f ? fio::fmt("(A,5X,F7.2)", name, t) : name) + "\n";
+  }
+  if (!write_output_file(stem + "_scans.buf", buffer)) return false;
+  vp.info_text = fio::fmt("(I4,A)", vp.Npat, " individual scan files have been created (INSTRM10 format).");
+  vp.info_box = message_box(vp.info_text, "Vantor message:");
+  return true;
+}
+
+}  // namespace vantor

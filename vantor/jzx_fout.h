@@ -1,0 +1,37 @@
+// The pattern writers: the selected pattern as an XY file inside limits, as
+// an engine free-format INSTRM = 0 file resampled on a constant step, and the
+// scans of a multiscan as INSTRM = 10 files with their buffer list. Every
+// written file goes through write_output_file, which keeps an existing file
+// of that name intact when the new one cannot be written.
+#pragma once
+
+#include <string>
+
+namespace vantor {
+
+// Writes the text as the file `name` (its full path): first beside it as
+// name + ".part", then moved over it. A file that cannot be opened shows
+// "! Error opening the <name> file !", a write that fails "! Error writing
+// the <name> file !" (caption "Vantor message:", logged when the log is on)
+// and removes the partial file; false then, and any earlier file of that
+// name is left as it was.
+bool write_output_file(const std::string& name, const std::string& text);
+
+// The edit descriptor of Y for the multiplier coef: "F18.8" below 1 and
+// above 1.0e8, otherwise F(18 - N).(8 - N) with N the whole part of
+// log10(coef).
+std::string get_yformat(float coef);
+
+// Menu 121 (empty texts, 1.0), the batch SAVE_AS_XY ("CMD", "", 1.0) and the
+// batch SUBSTRACT ("CMD", "SUBSTRACT", its multiplier). False when a file
+// should have been written and was not.
+bool save_as_xy_file(const std::string& mode = {}, const std::string& action = {}, float coef = 1.0f);
+// Menu 122 (any mode) or the batch SAVE_AS_INSTRM_0 ("CMD").
+bool save_as_instrm_0_file(const std::string& mode = {});
+// Menu 123.
+bool save_as_single_scans();
+
+// The file name cut before its last "." (empty when it holds none).
+std::string stem_before_last_dot(const std::string& name);
+
+}  // namespace vantor

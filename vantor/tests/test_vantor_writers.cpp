@@ -1,0 +1,333 @@
+// The pattern writers: XY files read back by the column reader, INSTRM = 0
+// files read back by the free-format reader, single scans with their buffer
+// list, the exact lines of their layouts, and writes that fail.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "jzx_fout.h"
+#include "stand_ins/stand_in_log.h"
+#include "vantor_reader_test.h"
+
+using namespace vantor;
+using namespace vantor_test;
+namespace fio = tlvr::fortran_io;
+
+namespace {
+
+class VantorWriters : public Reader_Test {
+ protected:
+  std::vector<std::string> lines_of(const std::string& name) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(dir->file(name)));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  // A pattern of n points from x0 by step, Y = a + b x, with sigmas.
+  static std::string line_pattern(int n, float x0, float step, float a, float b, bool sigmas) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      const float x = x0 + step * static_cast<float>(i);
+      text += fio::fmt("(F10.4,F12.3)", x, a + b * x);
+      if (sigmas) text += fio::fmt("(F10.3)", 1.0f + 0.01f * static_cast<float>(i));
+      text += "\n";
+    }
+    return text;
+  }
+  void start_answered(bool sigma_arrays = false) {
+    start(sigma_arrays ? "[OPTIONS]\nsigma_arrays         = Y\n" : "[OPTIONS]\n");
+    drv::answer_button("Vantor message:", 1, true);
+  }
+  void all_limits() {
+    vp.Theta_ini = -1.0e9f;
+    vp.Theta_fin = 1.0e9f;
+  }
+};
+
+}  // namespace
+
+TEST_F(VantorWriters, YFormatByMultiplier) {
+  struct Case {
+    float coef;
+    const char* format;
+  };
+  const Case cases[] = {{0.5f, "F18.8"}, {1.0f, "F18.8"}, {100.0f, "F16.6"}, {1.0e8f, "F10.0"},
+                        {2.0e8f, "F18.8"}, {5.0f, "F18.8"}, {12345.0f, "F14.4"}};
+  for (const Case& c : cases) EXPECT_EQ(get_yformat(c.coef), c.format) << c.coef;
+}
+
+TEST_F(VantorWriters, MenuXyExportReadsBackWithItsHeader) {
+  start_answered(true);
+  ASSERT_TRUE(vp.sigma_arrays);
+  ASSERT_TRUE(load("abc.dat", line_pattern(20, 10.0f, 0.5f, 100.0f, 3.0f, true), 1));
+  vp.num_file_on_screen = 1;
+  vp.longueur_d_onde(1) = 1.54056f;
+  vp.legend_X.text = "2Theta";
+  vp.legend_Y.text = "Intensity";
+  all_limits();
+  stand_in::script("dialog_box_2theta_limits_xy", 2);  // "Save esd's" ticked
+  ASSERT_TRUE(save_as_xy_file());
+  const auto l = lines_of("abc_dat.XY");
+  ASSERT_GE(l.size(), 8u);
+  EXPECT_EQ(l[0], "! Initial file:   " + dir->file("abc.dat"));
+  EXPECT_EQ(l[1], "! Initial format:   1");
+  EXPECT_EQ(l[2], "! WAVE :    1.54056");
+  EXPECT_EQ(l[3], "! REM : data have been multiplied by     1.0000");
+  EXPECT_EQ(l[4], "! X_data : " + std::string("2Theta") + std::string(250, ' '));
+  EXPECT_EQ(l[5], "! Y_data : " + std::string("Intensity") + std::string(247, ' '));
+  EXPECT_EQ(l[6], "!     X         Y        sig_Y");
+  EXPECT_EQ(l[7], "!" + std::string(80, '-'));
+  EXPECT_EQ(l[8], fio::fmt("(1X,F10.4,2F15.5)", 10.0f, 130.0f, 1.0f));
+  EXPECT_EQ(l.size(), 28u);
+  EXPECT_EQ(last_message(), " The abc_dat.XY has been created: it contains    20 points");
+  // Read back by the column reader: the same points and sigmas.
+  ASSERT_TRUE(load("abc_dat.XY", "", 1));
+  ASSERT_EQ(n(2), 20);
+  for (int i = 1; i <= 20; ++i) {
+    EXPECT_NEAR(x(i, 2), x(i, 1), 1e-4) << i;
+    EXPECT_NEAR(y(i, 2), y(i, 1), 1e-3) << i;
+    EXPECT_NEAR(s(i, 2), s(i, 1), 1e-3) << i;
+  }
+}
+
+TEST_F(VantorWriters, XyLimitsPlainBranchNamesAndCancel) {
+  start_answered();
+  ASSERT_TRUE(load("plain", "10.0 1234.56\n11.0 20.0\n12.0 30.0\n", 1));
+  vp.num_file_on_screen = 1;
+  // Limits that hold no point: the header and 0 points.
+  vp.Theta_ini = 50.0f;
+  vp.Theta_fin = 60.0f;
+  stand_in::script("dialog_box_2theta_limits_xy", 1);
+  ASSERT_TRUE(save_as_xy_file());
+  EXPECT_EQ(last_message(), " The _plain.XY has been created: it contains     0 points");
+  auto l = lines_of("_plain.XY");
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.back(), "!" + std::string(80, '-'));
+  EXPECT_EQ(l[l.size() - 2], "!     X         Y") << "no sigma option: the X,Y column line";
+  // Bounds inclusive; without the header and without sigmas the intensity
+  // has no decimals.
+  vp.Theta_ini = 10.0f;
+  vp.Theta_fin = 11.0f;
+  stand_in::script("dialog_box_2theta_limits_xy", 3);
+  ASSERT_TRUE(save_as_xy_file());
+  l = lines_of("_plain.XY");
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0], "    10.0000     1235.");
+  EXPECT_EQ(vp.npts, 2);
+  // A cancelled dialog writes nothing.
+  fs::remove(dir->file("_plain.XY"));
+  ASSERT_TRUE(save_as_xy_file());
+  EXPECT_FALSE(fs::exists(dir->file("_plain.XY")));
+}
+
+TEST_F(VantorWriters, SigmasOfOtherPatternsAndTheDifferenceSigma) {
+  start_answered(true);
+  ASSERT_TRUE(vp.sigma_arrays);
+  for (const char* f : {"p1.dat", "p2.dat", "p3.dat"})
+    ASSERT_TRUE(load(f, line_pattern(3, 1000.0f, 10.0f, 50.0f, 0.0f, true), 1));
+  ASSERT_EQ(vp.Npat, 3);
+  vp.data_2theta = false;
+  vp.data_tof = true;
+  all_limits();
+  // A menu export of pattern 3 writes its own columns.
+  vp.num_file_on_screen = 3;
+  stand_in::script("dialog_box_2theta_limits_xy", 3);
+  ASSERT_TRUE(save_as_xy_file());
+  auto l = lines_of("p3_dat.XY");
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], fio::fmt("(1X,F10.4,F10.0)", 1000.0f, 50.0f)) << "no sigma option: two columns";
+  // SUBSTRACT: the sigma of the difference of patterns 1 and 2, scaled.
+  vp.sigY(1, 1) = 3.0f;
+  vp.sigY(1, 2) = 4.0f;
+  all_limits();
+  ASSERT_TRUE(save_as_xy_file("CMD", "SUBSTRACT", 2.0f));
+  l = lines_of("p1-p2.xy");
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[0], "! File 1 : " + dir->file("p1.dat"));
+  EXPECT_EQ(l[2], "! File_1 - file_2 data");
+  EXPECT_EQ(l[3], "! REM : data (and sigmas) have been multiplied by     2.0000");
+  EXPECT_EQ(l[4], "!     X         Y        sig_Y");
+  EXPECT_EQ(l[6], fio::fmt("(1x,F15.5,2F18.8)", 1000.0f, 100.0f, 10.0f));
+}
+
+TEST_F(VantorWriters, SigmaOfAnotherPatternWithOneSigmaColumn) {
+  start_answered();
+  ASSERT_FALSE(vp.sigma_arrays);
+  ASSERT_TRUE(load("a.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, true), 1));
+  ASSERT_TRUE(load("b.dat", line_pattern(3, 10.0f, 1.0f, 7.0f, 0.0f, true), 1));
+  vp.num_file_on_screen = 2;
+  all_limits();
+  stand_in::script("dialog_box_2theta_limits_xy", 2);
+  ASSERT_TRUE(save_as_xy_file());
+  const auto l = lines_of("b_dat.XY");
+  EXPECT_EQ(l[6], "!     X         Y");
+  EXPECT_EQ(l.back(), fio::fmt("(1X,F10.4,F10.0)", 12.0f, 7.0f));
+}
+
+TEST_F(VantorWriters, BatchXyNameKeepsTheDirectory) {
+  start_answered();
+  ASSERT_TRUE(load("A.DAT", line_pattern(4, 10.0f, 1.0f, 5.0f, 1.0f, false), 1));
+  vp.num_file_on_screen = 1;
+  all_limits();
+  const std::size_t boxes = drv::prompts().size();
+  ASSERT_TRUE(save_as_xy_file("CMD", "", 1.0f));
+  EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
+  EXPECT_EQ(drv::prompts().size(), boxes) << "a batch write shows no box";
+}
+
+TEST_F(VantorWriters, InstrmZeroResamplesAndReadsBack) {
+  start_answered();
+  // A straight line: the spline gives the line's values.
+  ASSERT_TRUE(load("line.dat", line_pattern(31, 10.0f, 0.1f, 0.0f, 100.0f, false), 1));
+  vp.num_file_on_screen = 1;
+  vp.legend_main.text = "a title";
+  vp.Xmini = 10.0f;
+  vp.Xmaxi = 13.0f;
+  stand_in::script_text("dialog_box_2theta_limits", "10.0 0.15 12.85");
+  stand_in::script("dialog_box_2theta_limits", 1);
+  ASSERT_TRUE(save_as_instrm_0_file());
+  EXPECT_EQ(vp.npts, 20);
+  const auto l = lines_of("line_INSTRM0.dat");
+  ASSERT_EQ(l.size(), 5u + 1u + 2u) << "20 points: two lines of ten";
+  EXPECT_EQ(l[0], "! INSTRM_0 file created by Vantor:");
+  EXPECT_EQ(l[3], "! ");
+  EXPECT_EQ(l[5], fio::fmt("(3(1X,F14.6),2X,A)", 10.0f, 0.15f, vp.Theta_fin, "a title"));
+  EXPECT_NEAR(vp.Theta_fin, 12.85f, 1e-4);
+  std::vector<long long> expected;
+  for (int k = 0; k < 20; ++k)
+    expected.push_back(static_cast<long long>(std::floor(100.0 * (10.0 + 0.15 * k) + 0.5)));
+  EXPECT_EQ(l[6], fio::fmt("(10I8)", std::vector<long long>(expected.begin(), expected.begin() + 10)));
+  // Read back by the free-format reader: the resampled grid and values.
+  ASSERT_TRUE(load("line_INSTRM0.dat", "", 2));
+  ASSERT_EQ(n(2), 20);
+  for (int k = 1; k <= 20; ++k) {
+    EXPECT_NEAR(x(k, 2), 10.0f + 0.15f * static_cast<float>(k - 1), 1e-3);
+    EXPECT_NEAR(y(k, 2), static_cast<float>(expected[static_cast<std::size_t>(k - 1)]), 0.5f);
+  }
+}
+
+TEST_F(VantorWriters, InstrmZeroBatchStepRemainderRoundingAndRefusals) {
+  start_answered();
+  // 17 points: the batch step (X(N) - X(1))/(N - 11) gives 7 points.
+  ASSERT_TRUE(load("b.dat", [&] {
+    std::string t;
+    for (int i = 0; i < 17; ++i) t += fio::fmt("(F8.2,F10.2)", 1.0f + i, 10.0f) + "\n";
+    return t;
+  }(), 1));
+  vp.num_file_on_screen = 1;
+  vp.current_file_name = "b.dat";
+  ASSERT_TRUE(save_as_instrm_0_file("CMD"));
+  EXPECT_EQ(vp.npts, 7);
+  EXPECT_FLOAT_EQ(vp.Theta_step, 16.0f / 6.0f);
+  auto l = lines_of("b_INSTRM0.dat");
+  ASSERT_EQ(l.size(), 7u);
+  EXPECT_EQ(l[6], fio::fmt("(7(I8))", std::vector<int>(7, 10)));
+  // Half values round up: -2.5 to -2 and 2.5 to 3 (a flat line at each).
+  for (float v : {-2.5f, 2.5f}) {
+    std::string t;
+    for (int i = 0; i < 12; ++i) t += fio::fmt("(F8.2,F10.2)", 1.0f + i, v) + "\n";
+    ASSERT_TRUE(load("c.dat", t, 1));
+    vp.num_file_on_screen = vp.Npat;
+    vp.current_file_name = "c.dat";
+    ASSERT_TRUE(save_as_instrm_0_file("CMD"));
+    l = lines_of("c_INSTRM0.dat");
+    EXPECT_EQ(l.back(), fio::fmt("(2(I8))", std::vector<int>(2, v < 0 ? -2 : 3))) << v << ": N - 10 = 2 points";
+  }
+  // Eleven points in batch, a zero step from the dialog: the message, no file.
+  std::string eleven;
+  for (int i = 0; i < 11; ++i) eleven += fio::fmt("(F8.2,F10.2)", 1.0f + i, 10.0f) + "\n";
+  ASSERT_TRUE(load("e.dat", eleven, 1));
+  vp.num_file_on_screen = vp.Npat;
+  vp.current_file_name = "e.dat";
+  EXPECT_FALSE(save_as_instrm_0_file("CMD"));
+  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax !");
+  EXPECT_FALSE(fs::exists(dir->file("e_INSTRM0.dat")));
+  stand_in::script_text("dialog_box_2theta_limits", "1.0 0.0 10.0");
+  stand_in::script("dialog_box_2theta_limits", 2);
+  EXPECT_FALSE(save_as_instrm_0_file());
+  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax !");
+  EXPECT_FALSE(fs::exists(dir->file("e_INSTRM0.dat")));
+  // A name without "." gives "_INSTRM0.dat" after the empty stem.
+  ASSERT_TRUE(load("nodot", eleven, 1));
+  vp.num_file_on_screen = vp.Npat;
+  stand_in::script_text("dialog_box_2theta_limits", "1.0 1.0 10.0");
+  stand_in::script("dialog_box_2theta_limits", 2);
+  ASSERT_TRUE(save_as_instrm_0_file());
+  l = lines_of("_INSTRM0.dat");
+  ASSERT_EQ(l.size(), 4u + 1u + 1u) << "Checkcell format: four blank lines, the range, ten values";
+  EXPECT_EQ(l[0], "");
+}
+
+TEST_F(VantorWriters, SingleScansAndTheirBufferList) {
+  start_answered();
+  for (int scans : {12, 9}) {
+    start_answered();
+    vp.MaxCourbes = std::max(vp.MaxCourbes, 12);
+    for (int k = 1; k <= scans; ++k)
+      ASSERT_TRUE(load("abc.uxd", line_pattern(3, 10.0f, 1.0f, 100.0f * k, 0.0f, false), 1)) << k;
+    vp.temperature(1) = 0.0f;
+    vp.temperature(2) = 295.0f;
+    vp.scroll_name(SCROLL_RAW) = "abc.uxd";
+    ASSERT_TRUE(save_as_single_scans());
+    EXPECT_EQ(last_message(), fio::fmt("(I4)", scans) + " individual scan files have been created (INSTRM10 format).");
+    const auto buf = lines_of("abc_scans.buf");
+    ASSERT_EQ(buf.size(), static_cast<std::size_t>(scans));
+    const std::string first = scans == 12 ? "abc_s01.dat" : "abc_s1.dat";
+    const std::string second = scans == 12 ? "abc_s02.dat" : "abc_s2.dat";
+    EXPECT_EQ(buf[0], first);
+    EXPECT_EQ(buf[1], second + "      295.00");
+    EXPECT_TRUE(fs::exists(dir->file(scans == 12 ? "abc_s12.dat" : "abc_s9.dat")));
+    const auto one = lines_of(first);
+    ASSERT_EQ(one.size(), 13u);
+    EXPECT_EQ(one[3], "! PRADEX format:     INSTRM_10 (X,Y,sig)");
+    EXPECT_EQ(one[8], "! NUMBER OF DATA:         3") << "no temperature line at 0 K";
+    const auto two = lines_of(second);
+    EXPECT_EQ(two[8], "! TEMPERATURE         295.00");
+    // Each scan file reads back through the column reader.
+    const int before = vp.Npat;
+    ASSERT_TRUE(load(second, "", 1));
+    ASSERT_EQ(n(before + 1), 3);
+    EXPECT_NEAR(y(3, before + 1), 200.0f, 1e-3);
+  }
+}
+
+TEST_F(VantorWriters, AFailedWriteLeavesTheOldFile) {
+  start_answered();
+  ASSERT_TRUE(load("abc.dat", line_pattern(4, 10.0f, 1.0f, 5.0f, 1.0f, false), 1));
+  vp.num_file_on_screen = 1;
+  all_limits();
+  // The new text cannot be made beside the old file: the old one stays.
+  write_file(dir->file("abc_dat.XY"), "old\n");
+  fs::create_directories(dir->file("abc_dat.XY.part"));
+  EXPECT_FALSE(save_as_xy_file("CMD", "", 1.0f));
+  EXPECT_EQ(last_message(), "! Error opening the " + dir->file("abc_dat.XY") + " file !");
+  EXPECT_EQ(read_file(dir->file("abc_dat.XY")), "old\n");
+}
+
+TEST_F(VantorWriters, AnUnwritableFolderLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  start_answered();
+  ASSERT_TRUE(load("abc.dat", line_pattern(4, 10.0f, 1.0f, 5.0f, 1.0f, false), 1));
+  vp.num_file_on_screen = 1;
+  all_limits();
+  write_file(dir->file("abc_dat.XY"), "old\n");
+  chmod(dir->path.c_str(), 0555);
+  EXPECT_FALSE(save_as_xy_file("CMD", "", 1.0f));
+  chmod(dir->path.c_str(), 0755);
+  EXPECT_EQ(last_message(), "! Error opening the " + dir->file("abc_dat.XY") + " file !");
+  EXPECT_EQ(read_file(dir->file("abc_dat.XY")), "old\n");
+}
+
+TEST_F(VantorWriters, AnOutputNameThatIsAFolderFailsCleanly) {
+  start_answered();
+  ASSERT_TRUE(load("abc.dat", line_pattern(4, 10.0f, 1.0f, 5.0f, 1.0f, false), 1));
+  const std::string name = dir->file("no such folder") + "/x.XY";
+  EXPECT_FALSE(write_output_file(name, "text\n"));
+  EXPECT_EQ(last_message(), "! Error opening the " + name + " file !");
+  fs::create_directories(dir->file("kept"));
+  write_file(dir->file("kept/inside"), "x");
+  EXPECT_FALSE(write_output_file(dir->file("kept"), "text\n")) << "a folder is not replaced by a file";
+  EXPECT_TRUE(fs::exists(dir->file("kept/inside")));
+  EXPECT_FALSE(fs::exists(dir->file("kept.part")));
+}
