@@ -14,6 +14,7 @@
 #include "jzx_math.h"
 #include "stand_ins/dialogs_standins.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
@@ -21,6 +22,7 @@ namespace vantor {
 
 namespace fio = tlvr::fortran_io;
 namespace fs = std::filesystem;
+namespace rw = tlvr::realwin;
 
 namespace {
 
@@ -324,6 +326,227 @@ bool save_as_single_scans() {
   if (!write_output_file(stem + "_scans.buf", buffer)) return false;
   vp.info_text = fio::fmt("(I4,A)", vp.Npat, " individual scan files have been created (INSTRM10 format).");
   vp.info_box = message_box(vp.info_text, "Vantor message:");
+  return true;
+}
+
+namespace {
+
+// The save dialog of the three table writers: the kept name (or the
+// proposal), the extension added when the name has none. False when
+// cancelled.
+bool choose_table_file(std::string& kept, const std::string& proposal, const std::string& filter,
+                       const std::string& extension, bool split_after_extension, std::string& path) {
+  std::string file = trimmed(kept).empty() ? proposal : kept;
+  if (!rw::get_save_file_name(file, kit_text("Select a file name to save the data:"), vp.data_directory,
+                              kit_text(filter)))
+    return false;
+  file = trimmed(file);
+  if (file.empty()) return false;
+  std::string name, directory;
+  if (!split_after_extension) get_name_directory(file, name, directory);
+  test_extension(file, extension);
+  if (split_after_extension) get_name_directory(file, name, directory);
+  vp.data_directory = directory;
+  vp.fichier_reduit = name;
+  kept = file;
+  path = file;
+  return true;
+}
+
+// The name of the selected pattern's file cut before its last "." and the
+// extension: the proposal of the column writers.
+std::string proposed_table_name(const std::string& extension) {
+  const int p = vp.num_file_on_screen;
+  if (p < 1 || p > vp.data_file.size()) return {};
+  const std::string name = trimmed(vp.data_file(p).name);
+  const std::size_t k = name.rfind('.');
+  return (k == std::string::npos ? name : name.substr(0, k)) + extension;
+}
+
+// The description block of the column writers when one pattern is shown.
+void description_block(std::ostringstream& out, bool lower) {
+  if (vp.nb_pattern_to_plot != 1) return;
+  if (vp.file_type.PXSEQ_SEQ || vp.file_type.PXSEQ_hkl || vp.file_type.PXSEQ_dist) {
+    out << "! Results of sequential run of Pradex:\n";
+    auto item = [&](const char* label, const std::string& value) {
+      if (!trimmed(value).empty()) out << label << trimmed(value) << "\n";
+    };
+    item("! Initial PCR file:     ", vp.file_name(FILE_NAME_PCR));
+    item("! Data code:            ", vp.SEQ_dat_code);
+    item("! First data file:      ", vp.SEQ_first_datafile);
+    item("! Last data file:       ", vp.SEQ_last_datafile);
+    if (vp.SEQ_nb_datafile != 0) out << fio::fmt("(A,I4)", "! Number of data files: ", vp.SEQ_nb_datafile) << "\n";
+    item("! X legend:             ", vp.legend_X.text);
+    return;
+  }
+  const int p = vp.num_file_on_screen;
+  out << (lower ? "! initial file:   " : "! Initial file:   ") << trimmed(vp.data_file(p).path) << "\n";
+  out << fio::fmt("(A,I3)", lower ? "! initial format: " : "! Initial format: ", vp.data_file(p).format) << "\n";
+  if (vp.data_2theta) out << fio::fmt("(A,F10.5)", "! WAVE : ", vp.longueur_d_onde(p)) << "\n";
+  out << "! X_data : " << padded(vp.legend_X.text, 256) << "\n";
+  out << "! Y_data : " << padded(vp.legend_Y.text, 256) << "\n";
+  out << rule();
+}
+
+void table_created(const std::string& name) {
+  vp.info_text = " The multicolumns " + trimmed(name) + " file has been created";
+  vp.info_box = message_box(vp.info_text, "Vantor message:");
+  if (vp.log_file) {
+    write_log_file("> Save data in " + trimmed(name));
+    write_log_file(std::string(10, ' ') + padded(vp.sup_comment, 128));
+  }
+}
+
+std::string right_in(const std::string& name, std::size_t width) {
+  return name.size() < width ? std::string(width - name.size(), ' ') + name : " " + name.substr(0, width - 1);
+}
+
+}  // namespace
+
+bool save_as_sup_file(int pattern) {
+  const int p = pattern;
+  if (p < 1 || p > vp.nombre_de_points.size()) return false;
+  std::string path;
+  if (!choose_table_file(vp.scroll_name(SCROLL_SUP), vp.scroll_name(SCROLL_SUP),
+                         "Save data in a file (XY format)|*.*|", ".XY", true, path))
+    return true;
+  std::ostringstream out;
+  out << "! " << trimmed(vp.sup_comment) << "\n";
+  out << "!\n";
+  out << "! Saved as Sup. File in Vantor\n";
+  out << "! Saved in Directory: " << trimmed(vp.data_directory) << "\n";
+  out << "! File: " << trimmed(vp.fichier_reduit) << "\n";
+  out << rule();
+  const bool sig = vp.sigma(p) && vp.sigma_arrays;
+  for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
+    if (sig) out << fio::fmt("(10X,3(2X,F15.5))", vp.X(i, p), vp.Y(i, p), sigma_of(i, p)) << "\n";
+    else out << fio::fmt("(10X,2(2X,F15.5))", vp.X(i, p), vp.Y(i, p)) << "\n";
+  }
+  if (!write_output_file(path, out.str())) return false;
+  if (vp.log_file) {
+    write_log_file("> Save data in \"" + trimmed(vp.fichier_reduit) + "\" file");
+    write_log_file(std::string(10, ' ') + trimmed(vp.sup_comment));
+  }
+  vp.info_text = "The " + trimmed(vp.fichier_reduit) + " has been created";
+  vp.info_box = message_box(vp.info_text, "Vantor message:");
+  return true;
+}
+
+bool save_as_multi_file() {
+  const int total = vp.Npat + vp.sup;
+  if (total < 1) return false;
+  std::vector<bool> x_column(static_cast<std::size_t>(total)), y_column(x_column.size());
+  save_colonnes_dialog_box(total, x_column, y_column);
+  if (!vp.click_on_ok) return true;
+  std::string path;
+  if (!choose_table_file(vp.scroll_name(SCROLL_XYN), proposed_table_name(".xyn"), "Multicolumns files|*.XYN|",
+                         ".XYN", false, path))
+    return true;
+  std::ostringstream out;
+  out << "! XYN file created by Vantor\n";
+  description_block(out, false);
+  std::string title = "!";
+  const std::string filler = " " + std::string(15, '0');
+  for (int k = 1; k <= total; ++k) {
+    const std::size_t c = static_cast<std::size_t>(k - 1);
+    if (x_column[c]) {
+      const std::string label =
+          k < 10 ? "  X_" + fio::fmt("(I1)", k) : k < 100 ? " X_" + fio::fmt("(I2)", k) : "X_" + fio::fmt("(I3)", k);
+      title += std::string(title == "!" ? 10 : 11, ' ') + label;
+    }
+    if (y_column[c]) {
+      const std::string name = trimmed(vp.data_file(k).name);
+      std::string label = right_in(name, 16);
+      if (vp.trace_sigma) {
+        const std::string inner = name.size() < 11 ? name : name.substr(0, 10);
+        label += (name.size() < 11 ? std::string(11 - name.size(), ' ') : " ") + "sig(" + inner + ")";
+      }
+      title = trimmed(title) + label;
+    }
+  }
+  out << trimmed(title) << "\n";
+  for (int r = 1;; ++r) {
+    bool any_left = false;
+    for (int k = 1; k <= total; ++k) any_left = any_left || vp.nombre_de_points(k) >= r;
+    if (!any_left) break;
+    std::string row;
+    bool number = false;
+    for (int k = 1; k <= total; ++k) {
+      const std::size_t c = static_cast<std::size_t>(k - 1);
+      const bool has = vp.nombre_de_points(k) >= r;
+      if (x_column[c]) {
+        row += has ? fio::fmt("(1X,F15.5)", vp.X(r, k)) : filler;
+        number = number || has;
+      }
+      if (y_column[c]) {
+        // A cell without a value of its own (no point, or outside the frame)
+        // gets the filler so that the columns stay aligned.
+        const bool inside = has && vp.first_X < vp.X(r, k) && vp.X(r, k) < vp.last_X;
+        if (inside) {
+          row += vp.trace_sigma ? fio::fmt("(2(1X,F15.5))", vp.Y(r, k), sigma_of(r, k))
+                                : fio::fmt("(1X,F15.5)", vp.Y(r, k));
+          number = true;
+        } else {
+          row += vp.trace_sigma ? filler + filler : filler;
+        }
+      }
+    }
+    if (number) out << trimmed(row) << "\n";
+  }
+  if (!write_output_file(path, out.str())) return false;
+  table_created(vp.fichier_reduit);
+  return true;
+}
+
+bool save_as_xyy_file() {
+  const int total = vp.Npat + vp.sup;
+  if (total < 1) return false;
+  std::vector<bool> y_column(static_cast<std::size_t>(total));
+  save_colonnes_yy_dialog_box(total, y_column);
+  if (!vp.click_on_ok) return true;
+  std::string path;
+  if (!choose_table_file(vp.scroll_name(SCROLL_XYY), proposed_table_name(".xyy"), "XYY files|*.XYY|", ".XYY", true,
+                         path))
+    return true;
+  std::ostringstream out;
+  out << "! XYY file created by Vantor\n";
+  description_block(out, true);
+  const char tab = '\t';
+  std::vector<int> index_pat;
+  std::string labels;
+  for (int k = 1; k <= vp.Npat; ++k) {
+    if (!y_column[static_cast<std::size_t>(k - 1)]) continue;
+    index_pat.push_back(k);
+    const std::string name = trimmed(vp.data_file(k).name);
+    labels += tab + right_in(name, 15);
+    if (vp.trace_sigma) {
+      const std::string inner = name.size() < 10 ? name : name.substr(0, 9);
+      labels += tab + (name.size() < 10 ? std::string(10 - name.size(), ' ') : std::string(" ")) + "sig(" + inner + ")";
+    }
+  }
+  const std::string x_legend = trimmed(vp.legend_X.text).substr(0, std::min<std::size_t>(14, trimmed(vp.legend_X.text).size()));
+  out << "!" << (x_legend.size() < 14 ? std::string(15 - x_legend.size(), ' ') : std::string(" ")) << x_legend
+      << trimmed(labels) << "\n";
+  const std::string empty_cell = tab + std::string(15, ' ');
+  for (int p : index_pat) {
+    for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
+      const float x = vp.X(i, p);
+      if (!(x >= vp.first_X && x <= vp.last_X)) continue;
+      std::string row = fio::fmt("(1X,F15.5)", x);
+      for (int q : index_pat) {
+        if (q == p) {
+          row += tab + fio::fmt("(F15.5)", vp.Y(i, p));
+          if (vp.trace_sigma) row += tab + fio::fmt("(F15.5)", sigma_of(i, p));
+        } else {
+          row += empty_cell;
+          if (vp.trace_sigma) row += empty_cell;
+        }
+      }
+      out << row << "\n";
+    }
+  }
+  if (!write_output_file(path, out.str())) return false;
+  table_created(vp.fichier_reduit);
   return true;
 }
 

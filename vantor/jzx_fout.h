@@ -31,6 +31,15 @@ bool save_as_instrm_0_file(const std::string& mode = {});
 // Menu 123.
 bool save_as_single_scans();
 
+// Menu 117: the pattern as a sup file (X, Y and the sigmas when the store
+// keeps one column per pattern).
+bool save_as_sup_file(int pattern);
+// Menu 119: chosen X and Y columns side by side by point number (.XYN).
+bool save_as_multi_file();
+// Menu 120: one X column and a Y (and sigma) column per chosen pattern,
+// tab-separated, the file the XYY reader loads (.XYY).
+bool save_as_xyy_file();
+
 // The file name cut before its last "." (empty when it holds none).
 std::string stem_before_last_dot(const std::string& name);
 

@@ -80,6 +80,15 @@ void lecture_fichier_xyy() {
     return;
   }
   line = adjustl(line);
+  // The comment lines the XYY writer puts before the labels ("!" lines
+  // without a tab) are skipped: the labels are the first line with a tab.
+  int line_number = 1;
+  while (!line.empty() && line[0] == '!' && get_tab_nb(line) == 0) {
+    std::string next;
+    if (read_line(in, next, XYY_LINE) != 0) break;
+    ++line_number;
+    line = adjustl(next);
+  }
   if (!line.empty() && line[0] == '!') line = adjustl(line.substr(1));
   const int n = get_tab_nb(line) + 1;
   std::vector<std::string> labels = tab_fields(line, n);
@@ -95,7 +104,6 @@ void lecture_fichier_xyy() {
   }
   std::vector<Xyy_Pattern> patterns;
   int current = 0;  // the column of the pattern being read, 0 none
-  int line_number = 1;
   auto fail = [&](const std::string& message) {
     vp.ier = 1;
     gestion_des_erreurs(name, message);

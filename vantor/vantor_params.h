@@ -282,6 +282,8 @@ inline constexpr int SCROLL_JZX = 14;      // .jzx plot files
 inline constexpr int SCROLL_PGF = 15;      // graphics files, and "last"
 inline constexpr int SCROLL_BUFFER = 16;   // buffer lists
 inline constexpr int SCROLL_KEPT = 18;     // kept by init_param
+inline constexpr int SCROLL_SUP = 19;      // sup files written
+inline constexpr int SCROLL_XYN = 20;      // multicolumn files written
 inline constexpr int SCROLL_XYY = 24;      // XYY tables
 inline constexpr int SCROLL_TEMPLATE = 29; // profile templates
 // The entries of file_name: the control file of the engine, the XYY table.

@@ -197,4 +197,30 @@ inline void dialog_box_2theta_limits(bool& header) {
   header = a != 2;
 }
 
+// "Select X and Y columns to save:": the scripted text holds one character a
+// pattern, "b" both columns, "x" X, "y" Y, "-" none; no text, or no column
+// chosen, cancels.
+inline void save_colonnes_dialog_box(int patterns, std::vector<bool>& x_column, std::vector<bool>& y_column) {
+  stand_in::record("save_colonnes_dialog_box", std::to_string(patterns));
+  const std::string t = stand_in::next_text("save_colonnes_dialog_box").value_or("");
+  bool any = false;
+  for (std::size_t k = 0; k < x_column.size() && k < t.size(); ++k) {
+    x_column[k] = t[k] == 'b' || t[k] == 'x';
+    y_column[k] = t[k] == 'b' || t[k] == 'y';
+    any = any || x_column[k] || y_column[k];
+  }
+  vp.click_on_ok = any;
+}
+// "Select Y columns to save:": one character a pattern, "y" chosen.
+inline void save_colonnes_yy_dialog_box(int patterns, std::vector<bool>& y_column) {
+  stand_in::record("save_colonnes_yy_dialog_box", std::to_string(patterns));
+  const std::string t = stand_in::next_text("save_colonnes_yy_dialog_box").value_or("");
+  bool any = false;
+  for (std::size_t k = 0; k < y_column.size() && k < t.size(); ++k) {
+    y_column[k] = t[k] == 'y';
+    any = any || y_column[k];
+  }
+  vp.click_on_ok = any;
+}
+
 }  // namespace vantor

@@ -11,9 +11,6 @@
 
 namespace vantor {
 
-inline void save_as_sup_file(int pattern) { stand_in::record("save_as_sup_file", std::to_string(pattern)); }
-inline void save_as_multi_file() { stand_in::record("save_as_multi_file"); }
-inline void save_as_xyy_file() { stand_in::record("save_as_xyy_file"); }
 inline void save_background_points() { stand_in::record("save_background_points"); }
 inline void save_selected_points() { stand_in::record("save_selected_points"); }
 inline void save_peak_search_results() {

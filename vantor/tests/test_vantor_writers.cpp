@@ -6,7 +6,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "jzx_cont.h"
 #include "jzx_fout.h"
+#include "jzx_menu.h"
+#include "jzx_file.h"
+#include "jzx_main.h"
 #include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
 
@@ -330,4 +334,164 @@ TEST_F(VantorWriters, AnOutputNameThatIsAFolderFailsCleanly) {
   EXPECT_FALSE(write_output_file(dir->file("kept"), "text\n")) << "a folder is not replaced by a file";
   EXPECT_TRUE(fs::exists(dir->file("kept/inside")));
   EXPECT_FALSE(fs::exists(dir->file("kept.part")));
+}
+
+namespace {
+
+class VantorTableWriters : public VantorWriters {
+ protected:
+  static bool command(int id) {
+    int c = id, w = menu_module().fenetre_principale, p = 0, l = 0;
+    return rw_control(c, w, p, l);
+  }
+  void frame(float first, float last) {
+    vp.first_X = first;
+    vp.last_X = last;
+  }
+  void save_as(const std::string& name) {
+    drv::answer_file("Select a file name to save the data:", dir->file(name));
+  }
+};
+
+}  // namespace
+
+TEST_F(VantorTableWriters, SupFileOfAPatternWithoutItsSigmaColumn) {
+  start_answered();
+  ASSERT_TRUE(load("a.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, true), 1));
+  ASSERT_TRUE(vp.sigma(1));
+  vp.sup_comment = "sum of two files";
+  save_as("sum");
+  ASSERT_TRUE(save_as_sup_file(1));
+  const auto l = lines_of("sum.XY");
+  ASSERT_EQ(l.size(), 9u);
+  EXPECT_EQ(l[0], "! sum of two files");
+  EXPECT_EQ(l[1], "!");
+  EXPECT_EQ(l[2], "! Saved as Sup. File in Vantor");
+  EXPECT_EQ(l[3], "! Saved in Directory: " + dir->path.string() + "/");
+  EXPECT_EQ(l[4], "! File: sum.XY");
+  EXPECT_EQ(l[6], fio::fmt("(10X,2(2X,F15.5))", 10.0f, 5.0f)) << "sigma_arrays off: two columns";
+  EXPECT_EQ(last_message(), "The sum.XY has been created");
+  // Menu 117 with two files and no calculated curve does nothing.
+  ASSERT_TRUE(load("b.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, true), 1));
+  vp.sup = 0;
+  vp.nb_pattern_to_plot = 2;
+  const std::size_t boxes = drv::prompts().size();
+  fs::remove(dir->file("sum.XY"));
+  command(117);
+  EXPECT_EQ(drv::prompts().size(), boxes);
+  EXPECT_FALSE(fs::exists(dir->file("sum.XY")));
+}
+
+TEST_F(VantorTableWriters, MulticolumnRowsLabelsAndFillers) {
+  start_answered();
+  vp.MaxCourbes = std::max(vp.MaxCourbes, 12);
+  ASSERT_TRUE(load("a.dat", line_pattern(100, 1.0f, 1.0f, 5.0f, 0.0f, false), 1));
+  ASSERT_TRUE(load("twenty_characters.ab", line_pattern(150, 1.0f, 1.0f, 7.0f, 0.0f, false), 1));
+  vp.sup = 0;
+  vp.nb_pattern_to_plot = 2;
+  vp.trace_sigma = false;
+  frame(0.0f, 1000.0f);
+  stand_in::script_text("save_colonnes_dialog_box", "bb");
+  save_as("m");
+  ASSERT_TRUE(save_as_multi_file());
+  auto l = lines_of("m.XYN");
+  ASSERT_EQ(l.size(), 2u + 150u) << "the first line, the titles and 150 rows";
+  EXPECT_EQ(l[0], "! XYN file created by Vantor");
+  EXPECT_EQ(l[1], "!" + std::string(10, ' ') + "  X_1" + std::string(11, ' ') + "a.dat" + std::string(11, ' ') +
+                      "  X_2" + " twenty_characte");
+  const std::string filler = " " + std::string(15, '0');
+  EXPECT_EQ(l[2], fio::fmt("(4(1X,F15.5))", 1.0f, 5.0f, 1.0f, 7.0f));
+  EXPECT_EQ(l[102], filler + filler + fio::fmt("(2(1X,F15.5))", 101.0f, 7.0f)) << "row 101: fillers first";
+  EXPECT_EQ(last_message(), " The multicolumns m file has been created");
+  // Only Y columns, every point outside the frame: no row.
+  frame(5000.0f, 6000.0f);
+  stand_in::script_text("save_colonnes_dialog_box", "yy");
+  save_as("n.XYN");
+  ASSERT_TRUE(save_as_multi_file());
+  l = lines_of("n.XYN");
+  EXPECT_EQ(l.size(), 2u);
+}
+
+TEST_F(VantorTableWriters, MulticolumnXLabelsOfLargePatternNumbers) {
+  start_answered();
+  vp.MaxCourbes = std::max(vp.MaxCourbes, 123);
+  start_store();
+  vp.MaxCourbes = std::max(vp.MaxCourbes, 123);
+  for (int k = 1; k <= 12; ++k) ASSERT_TRUE(load("p.dat", line_pattern(2, 1.0f, 1.0f, 5.0f, 0.0f, false), 1));
+  vp.sup = 0;
+  vp.nb_pattern_to_plot = 12;
+  frame(0.0f, 10.0f);
+  stand_in::script_text("save_colonnes_dialog_box", "-----------x");
+  save_as("x12.XYN");
+  ASSERT_TRUE(save_as_multi_file());
+  EXPECT_EQ(lines_of("x12.XYN")[1], "!" + std::string(10, ' ') + " X_12");
+}
+
+TEST_F(VantorTableWriters, XyyRowsAndReadBackThroughTheXyyReader) {
+  start_answered(true);
+  ASSERT_TRUE(load("first.dat", line_pattern(4, 10.0f, 1.0f, 100.0f, 1.0f, true), 1));
+  ASSERT_TRUE(load("second.dat", line_pattern(3, 12.5f, 0.5f, 300.0f, 0.0f, true), 1));
+  vp.sup = 0;
+  vp.nb_pattern_to_plot = 2;
+  vp.trace_sigma = true;
+  vp.legend_X.text = "2Theta";
+  frame(10.0f, 12.5f);  // bounds inclusive: three points of the first, the first of the second
+  stand_in::script_text("save_colonnes_yy_dialog_box", "yy");
+  save_as("t");
+  ASSERT_TRUE(save_as_xyy_file());
+  const auto l = lines_of("t.XYY");
+  ASSERT_EQ(l.size(), 2u + 4u) << "three rows of the first pattern, one of the second";
+  EXPECT_EQ(l[0], "! XYY file created by Vantor");
+  EXPECT_EQ(l[1], "!" + std::string(9, ' ') + "2Theta\t      first.dat\t sig(first.dat)\t     second.dat\t"
+                                              " sig(second.da)")
+      << "a name of 10 characters: its first 9 in the sigma label";
+  EXPECT_EQ(l[2], fio::fmt("(1X,F15.5)", 10.0f) + "\t" + fio::fmt("(F15.5)", 110.0f) + "\t" +
+                      fio::fmt("(F15.5)", 1.0f) + "\t" + std::string(15, ' ') + "\t" + std::string(15, ' '));
+  // The whole of both patterns, read back by the XYY reader.
+  frame(0.0f, 100.0f);
+  stand_in::script_text("save_colonnes_yy_dialog_box", "yy");
+  save_as("all.XYY");
+  ASSERT_TRUE(save_as_xyy_file());
+  std::vector<std::vector<float>> before;
+  for (int p = 1; p <= 2; ++p)
+    for (int i = 1; i <= vp.nombre_de_points(p); ++i) before.push_back({vp.X(i, p), vp.Y(i, p), vp.sigY(i, p)});
+  vp.current_file_name = dir->file("all.XYY");
+  vp.file_name(FILE_NAME_XYY) = vp.current_file_name;
+  vp.Num_file_format = vp.file_format.XYY;
+  lecture_fichier_xyy();
+  ASSERT_TRUE(vp.Lecture_ok);
+  ASSERT_EQ(vp.Npat, 2);
+  ASSERT_EQ(vp.nombre_de_points(1), 4);
+  ASSERT_EQ(vp.nombre_de_points(2), 3);
+  EXPECT_EQ(vp.data_file(1).name, "first.dat");
+  std::size_t k = 0;
+  for (int p = 1; p <= 2; ++p) {
+    EXPECT_TRUE(vp.sigma(p));
+    for (int i = 1; i <= vp.nombre_de_points(p); ++i, ++k) {
+      EXPECT_NEAR(vp.X(i, p), before[k][0], 1e-4);
+      EXPECT_NEAR(vp.Y(i, p), before[k][1], 1e-3);
+      EXPECT_NEAR(vp.sigY(i, p), before[k][2], 1e-4);
+    }
+  }
+}
+
+TEST_F(VantorTableWriters, XyyOfOneShownPatternHasTheDescription) {
+  start_answered();
+  ASSERT_TRUE(load("a.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, false), 1));
+  vp.sup = 0;
+  vp.nb_pattern_to_plot = 1;
+  vp.num_file_on_screen = 1;
+  vp.trace_sigma = false;
+  frame(0.0f, 100.0f);
+  stand_in::script_text("save_colonnes_yy_dialog_box", "y");
+  save_as("d");
+  ASSERT_TRUE(save_as_xyy_file());
+  const auto l = lines_of("d.XYY");
+  ASSERT_GE(l.size(), 8u);
+  EXPECT_EQ(l[1], "! initial file:   " + dir->file("a.dat"));
+  EXPECT_EQ(l[2], "! initial format:   1");
+  // Cancelled dialogs write nothing.
+  fs::remove(dir->file("d.XYY"));
+  ASSERT_TRUE(save_as_xyy_file());
+  EXPECT_FALSE(fs::exists(dir->file("d.XYY")));
 }
