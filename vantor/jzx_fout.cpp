@@ -12,6 +12,7 @@
 #include "jzx_cont.h"
 #include "jzx_macr.h"
 #include "jzx_math.h"
+#include "jzx_misc.h"
 #include "stand_ins/dialogs_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
@@ -548,6 +549,235 @@ bool save_as_xyy_file() {
   if (!write_output_file(path, out.str())) return false;
   table_created(vp.fichier_reduit);
   return true;
+}
+
+namespace {
+
+// The file as it is (empty when there is none), for the writers that append.
+std::string existing_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::string();
+}
+
+// The save dialog of the point lists (no prompt): the kept name proposed,
+// the extension added when the name has none, the path split into
+// data_directory and fichier_reduit. False when cancelled.
+bool choose_list_file(std::string& kept, const std::string& filter, const std::string& extension,
+                      std::string& path) {
+  std::string file = kept;
+  if (!rw::get_save_file_name(file, "", vp.data_directory, kit_text(filter))) return false;
+  file = trimmed(file);
+  if (file.empty()) return false;
+  test_extension(file, extension);
+  get_name_directory(file, vp.fichier_reduit, vp.data_directory);
+  kept = file;
+  path = file;
+  return true;
+}
+
+void log_lines(const std::string& block) {
+  std::istringstream in(block);
+  for (std::string l; std::getline(in, l);) write_log_file(l);
+}
+
+constexpr double PI = 3.14159265358979323846;
+
+// 2 asin(lambda/(2d)) in degrees, 180 when the sine would reach 1.
+float bragg_two_theta(float lambda, float d) {
+  const double s = static_cast<double>(lambda) / (2.0 * d);
+  if (!(s * s < 1.0)) return 180.0f;
+  return static_cast<float>(2.0 * std::asin(s) * 180.0 / PI);
+}
+
+}  // namespace
+
+bool save_peak_search_results() {
+  const bool prn = vp.save_as_PRN;
+  std::string path;
+  if (!choose_list_file(vp.scroll_name(SCROLL_APS),
+                        prn ? "Save results of peak search (*.PRN)|*.PRN|" : "Save results of peak search (*.APS)|*.APS|",
+                        prn ? ".prn" : ".aps", path))
+    return true;
+  std::ostringstream block, lines;
+  const int p = vp.num_file_on_screen;
+  if (!prn) {
+    block << "! data file: " << (p >= 1 && p <= vp.data_file.size() ? trimmed(vp.data_file(p).name) : "") << "\n";
+    block << "! Results of the automatic peaks search:  position   intensity    background\n";
+    block << "!" << std::string(76, '-') << "\n";
+  }
+  const int curve = vp.Npat + vp.sup;
+  const int peaks = curve >= 1 && curve <= vp.nombre_de_points.size() ? vp.nombre_de_points(curve) : 0;
+  for (int k = 1; k <= peaks && k <= vp.position_pic.size(); ++k)
+    lines << fio::fmt("(10X,3(2X,F15.5))", vp.position_pic(k), vp.intensite_pic(k), vp.background_pic(k)) << "\n";
+  if (!write_output_file(path, existing_text(path) + block.str() + lines.str())) return false;
+  if (vp.log_file) {
+    if (!prn) {
+      write_log_file(std::string(10, ' ') + "! " + trimmed(vp.fichier_reduit));
+      write_log_file(std::string(10, ' ') +
+                     "! Results of the automatic peaks search:    position   intensity   background");
+      write_log_file(std::string(10, ' ') + "!" + std::string(77, '-'));
+    }
+    log_lines(lines.str());
+  }
+  return true;
+}
+
+bool save_background_points() {
+  if (vp.BG_num == 0) return true;
+  if (message_box("Save background points ?", "", rw::MB_YESNO | rw::MB_ICONQUESTION) == rw::IDNO) {
+    vp.Npat = std::max(0, vp.Npat - 1);
+    vp.click_on_background_point = false;
+    return true;
+  }
+  std::string path;
+  if (!choose_list_file(vp.scroll_name(SCROLL_BACKGROUND), "Save as background file (*.BGR)|*.BGR; *.BF|", ".BGR",
+                        path))
+    return true;
+  const int curve = vp.Npat;
+  const int p = vp.num_file_on_screen;
+  const int n = curve >= 1 && curve <= vp.nombre_de_points.size() ? vp.nombre_de_points(curve) : 0;
+  std::ostringstream header, lines;
+  header << "! Data file : " << (p >= 1 && p <= vp.data_file.size() ? trimmed(vp.data_file(p).path) : "") << "\n";
+  header << fio::fmt("(A,I4)", "! Format:    ", p >= 1 && p <= vp.data_file.size() ? vp.data_file(p).format : 0)
+         << "\n";
+  header << fio::fmt("(A,I6)", "! Number of background points: ", n) << "\n";
+  header << "! background:  positions   intensity: \n";
+  header << "!" << std::string(38, '-') << "\n";
+  for (int i = 1; i <= n; ++i) lines << fio::fmt("(2(2X,F15.5))", vp.X(i, curve), vp.Y(i, curve)) << "\n";
+  if (!write_output_file(path, existing_text(path) + header.str() + lines.str())) return false;
+  vp.info_text = fio::fmt("(3A,I5,A)", " The ", trimmed(vp.fichier_reduit), " has been created: it contains ", n,
+                          " background points");
+  vp.info_box = message_box(vp.info_text, "Vantor message:");
+  if (vp.log_file) {
+    write_log_file(fio::fmt("(10X,2A,I5,A)", "! background file: ", trimmed(vp.fichier_reduit) + ": ", n,
+                            " background points"));
+    write_log_file(std::string(10, ' ') + "! background:  positions   intensity: ");
+    write_log_file(std::string(10, ' ') + "!" + std::string(38, '-'));
+    log_lines(lines.str());
+  }
+  vp.BG_num = 0;
+  vp.Npat = std::max(0, vp.Npat - 1);
+  vp.click_on_background_point = false;
+  if (message_box("Edit background points file ?", "", rw::MB_YESNO | rw::MB_ICONQUESTION) == rw::IDYES)
+    edition_fichier(trimmed(vp.scroll_name(SCROLL_BACKGROUND)));
+  return true;
+}
+
+namespace {
+
+// The native-X label of the titles of the X spaces 2 to 5.
+const char* native_label(bool tof, bool energy) {
+  if (tof) return "tof(micrsec)";
+  if (energy) return "Energy(Kev) ";
+  return "2Theta(deg.)";
+}
+
+}  // namespace
+
+bool save_selected_points() {
+  if (vp.selected_points_number == 0) return true;
+  auto end_selection = [] {
+    vp.selected_points_number = 0;
+    vp.Npat = std::max(0, vp.Npat - 1);
+    vp.click_on_point = false;
+  };
+  if (message_box("Save selected points ?", "Vantor message:", rw::MB_YESNO | rw::MB_ICONQUESTION) == rw::IDNO) {
+    vp.Npat = std::max(0, vp.Npat - 1);
+    vp.click_on_point = false;
+    return true;
+  }
+  int ref = vp.num_file_on_screen;
+  if (vp.nb_pattern_to_plot != 1) {
+    for (int k = 1; k <= vp.Npat && k <= vp.trace_pattern.size(); ++k)
+      if (vp.trace_pattern(k)) {
+        ref = k;
+        break;
+      }
+  }
+  const bool ref_ok = ref >= 1 && ref <= vp.longueur_d_onde.size();
+  const float lambda = ref_ok ? vp.longueur_d_onde(ref) : 0.0f;
+  const float p1 = ref_ok && ref <= vp.p1.size() ? vp.p1(ref) : 0.0f;
+  std::string path;
+  if (!choose_list_file(vp.scroll_name(SCROLL_PIC), "Save selected points (.PIC)|*.PIC|", ".PIC", path)) {
+    end_selection();
+    return true;
+  }
+  const bool tof = vp.data_tof, energy = vp.data_energy && !vp.data_tof;
+  const bool two_theta = !tof && !energy;
+  const int space = vp.X_space;
+  const char A = static_cast<char>(197);  // Å in Latin-1
+  const std::string ang = std::string("(") + A + ")", inv = std::string("(") + A + "-1)";
+  std::string title;
+  bool full = true;
+  const bool p1_ok = p1 >= 1.0e-6f;
+  if (space == 1) {
+    const std::string first = tof ? "#    tof(micrsec.)" : energy ? "#    Energy (KeV) " : "#     2Theta(deg.)";
+    full = two_theta ? lambda >= 1.0e-6f : p1_ok;
+    title = full ? first + "        d" + ang + "       Q" + inv + "      sinTh/l    intensity" : first + "   intensity";
+  } else {
+    const std::string native = native_label(tof, energy);
+    full = two_theta || p1_ok || (energy && space != 2);
+    if (space == 2) title = "#          Q" + inv + "        d" + ang + "      sinTh/l " + native + " intensity";
+    else if (space == 3) title = "#            d" + ang + "      Q" + inv + "      sinTh/l " + native + " intensity";
+    else if (space == 4) title = "#         sinTh/l      Q" + inv + "         d" + ang + " " + native + " intensity";
+    else title = "#        1/d" + inv + "      Q" + inv + "         d" + ang + " " + native + " intensity";
+  }
+  std::ostringstream block, lines;
+  if (two_theta && space == 1 && lambda >= 1.0e-6f) block << "#\n" << fio::fmt("(A,F15.5)", "# Wave (A): ", lambda) << "\n#\n";
+  block << padded(title, 128) << "\n";
+  block << "#" << std::string(80, '-') << "\n";
+  const int curve = vp.Npat;
+  const int n = curve >= 1 && curve <= vp.nombre_de_points.size() ? vp.nombre_de_points(curve) : 0;
+  const float eps = 1.0e-6f;
+  auto native_of = [&](float d) -> float {
+    if (d == 0.0f) return 0.0f;
+    if (tof) return p1 * d;
+    if (energy) return p1 / d;
+    return bragg_two_theta(lambda, d);
+  };
+  for (int i = 1; i <= n; ++i) {
+    const float x = vp.X(i, curve), y = vp.Y(i, curve);
+    float c[4] = {0, 0, 0, 0};
+    if (space == 1) {
+      float d = 0.0f;
+      if (two_theta) {
+        const double st = std::sin(static_cast<double>(x) * PI / 360.0);
+        d = std::abs(st) > 0.0 ? static_cast<float>(lambda / (2.0 * st)) : 0.0f;
+      } else if (tof) {
+        d = p1_ok ? x / p1 : 0.0f;
+      } else {
+        d = std::abs(x) > eps ? p1 / x : 0.0f;
+      }
+      c[0] = d;
+      c[1] = d != 0.0f ? static_cast<float>(2.0 * PI / d) : 0.0f;
+      c[2] = d != 0.0f ? 1.0f / (2.0f * d) : 0.0f;
+    } else if (std::abs(x) > eps) {
+      if (space == 2) {
+        const float d = static_cast<float>(2.0 * PI / x);
+        c[0] = d, c[1] = 1.0f / (2.0f * d), c[2] = native_of(d);
+      } else if (space == 3) {
+        c[0] = static_cast<float>(2.0 * PI / x), c[1] = 1.0f / (2.0f * x), c[2] = native_of(x);
+      } else if (space == 4) {
+        const float d = 1.0f / (2.0f * x);
+        c[0] = static_cast<float>(4.0 * PI * x), c[1] = d, c[2] = native_of(d);
+      } else {
+        const float d = 1.0f / x;
+        c[0] = static_cast<float>(2.0 * PI * x), c[1] = d, c[2] = native_of(d);
+      }
+    }
+    const std::string line = full ? fio::fmt("(1X,I3,5(1X,F15.5))", i, x, c[0], c[1], c[2], y)
+                                  : fio::fmt("(1X,I3,2(1X,F15.5))", i, x, y);
+    lines << trimmed(line) << "\n";
+  }
+  const bool written = write_output_file(path, existing_text(path) + block.str() + lines.str());
+  if (written && vp.log_file) {
+    write_log_file("! PIC file: " + trimmed(vp.fichier_reduit));
+    write_log_file(trimmed(padded(title, 128)));
+    write_log_file(std::string(80, '-'));
+    log_lines(lines.str());
+  }
+  end_selection();
+  return written;
 }
 
 }  // namespace vantor

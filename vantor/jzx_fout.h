@@ -40,6 +40,14 @@ bool save_as_multi_file();
 // tab-separated, the file the XYY reader loads (.XYY).
 bool save_as_xyy_file();
 
+// The point lists, appended to the chosen file: the peak-search results
+// (.APS, or .PRN when save_as_PRN is set), the background points (.BGR) and
+// the picked points (.PIC) with d, Q and sin(theta)/lambda. The background
+// and picked-point writers do nothing unless their selection is active.
+bool save_peak_search_results();
+bool save_background_points();
+bool save_selected_points();
+
 // The file name cut before its last "." (empty when it holds none).
 std::string stem_before_last_dot(const std::string& name);
 

@@ -284,6 +284,9 @@ inline constexpr int SCROLL_BUFFER = 16;   // buffer lists
 inline constexpr int SCROLL_KEPT = 18;     // kept by init_param
 inline constexpr int SCROLL_SUP = 19;      // sup files written
 inline constexpr int SCROLL_XYN = 20;      // multicolumn files written
+inline constexpr int SCROLL_APS = 21;      // peak-search results written
+inline constexpr int SCROLL_BACKGROUND = 22; // background points written
+inline constexpr int SCROLL_PIC = 23;      // picked points written
 inline constexpr int SCROLL_XYY = 24;      // XYY tables
 inline constexpr int SCROLL_TEMPLATE = 29; // profile templates
 // The entries of file_name: the control file of the engine, the XYY table.

@@ -11,10 +11,5 @@
 
 namespace vantor {
 
-inline void save_background_points() { stand_in::record("save_background_points"); }
-inline void save_selected_points() { stand_in::record("save_selected_points"); }
-inline void save_peak_search_results() {
-  stand_in::record("save_peak_search_results", vp.save_as_PRN ? "PRN" : "");
-}
 
 }  // namespace vantor

@@ -121,9 +121,15 @@ TEST_F(VantorShutdown, NoKeepsEverythingAndYesEndsWithTheFilesWritten) {
   vp.scroll_name(SCROLL_VIEW) = dir->path.string() + "/data/scan.xy";
   vp.Num_file_format = 16;
   drv::answer_button("Vantor message: ", 1);
+  drv::answer_button("", 2);  // "Save background points ?": No
   EXPECT_TRUE(close());
-  EXPECT_EQ(stand_in::count("save_background_points"), 1);
-  EXPECT_EQ(stand_in::count("save_selected_points"), 0);
+  int asked_background = 0, asked_points = 0;
+  for (const auto& prompt : drv::prompts()) {
+    asked_background += prompt.message == "Save background points ?" ? 1 : 0;
+    asked_points += prompt.message == "Save selected points ?" ? 1 : 0;
+  }
+  EXPECT_EQ(asked_background, 1);
+  EXPECT_EQ(asked_points, 0);
   EXPECT_EQ(read_file(dir->file("vantor.dir")), dir->path.string() + "/data/\nscan.xy\n  16\n");
   EXPECT_FALSE(fs::exists("bragg.hkl"));
   EXPECT_FALSE(fs::exists("info.hkl"));

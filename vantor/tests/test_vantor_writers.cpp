@@ -495,3 +495,163 @@ TEST_F(VantorTableWriters, XyyOfOneShownPatternHasTheDescription) {
   ASSERT_TRUE(save_as_xyy_file());
   EXPECT_FALSE(fs::exists(dir->file("d.XYY")));
 }
+
+namespace {
+
+class VantorPointLists : public VantorWriters {
+ protected:
+  void choose(const std::string& name) { drv::answer_file("", dir->file(name)); }
+  // The points curve after pattern 1: n points of (x, y).
+  void points_curve(const std::vector<std::pair<float, float>>& points) {
+    ++vp.Npat;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      vp.X(static_cast<int>(i) + 1, vp.Npat) = points[i].first;
+      vp.Y(static_cast<int>(i) + 1, vp.Npat) = points[i].second;
+    }
+    vp.nombre_de_points(vp.Npat) = static_cast<int>(points.size());
+  }
+  static std::string ang() { return std::string(1, static_cast<char>(197)); }
+  static std::string padded_title(std::string t) {
+    t.resize(128, ' ');
+    return t;
+  }
+};
+
+}  // namespace
+
+TEST_F(VantorPointLists, PickedPointsOfTwoThetaDataWithDQAndS) {
+  start_answered();
+  ASSERT_TRUE(load("a.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, false), 1));
+  vp.num_file_on_screen = 1;
+  vp.nb_pattern_to_plot = 1;
+  vp.longueur_d_onde(1) = 1.54056f;
+  vp.data_2theta = true;
+  vp.data_tof = vp.data_energy = false;
+  vp.X_space = 1;
+  points_curve({{30.0f, 500.0f}});
+  vp.selected_points_number = 1;
+  drv::answer_button("Vantor message:", 1);  // Yes
+  choose("picked");
+  ASSERT_TRUE(save_selected_points());
+  const auto l = lines_of("picked.PIC");
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[0], "#");
+  EXPECT_EQ(l[1], "# Wave (A):         1.54056");
+  EXPECT_EQ(l[3], padded_title("#     2Theta(deg.)        d(" + ang() + ")       Q(" + ang() +
+                               "-1)      sinTh/l    intensity"));
+  EXPECT_EQ(l[4], "#" + std::string(80, '-'));
+  EXPECT_EQ(l[5], "   1        30.00000         2.97613         2.11119         0.16800       500.00000");
+  EXPECT_EQ(vp.selected_points_number, 0);
+  EXPECT_EQ(vp.Npat, 1) << "the points curve is dropped";
+}
+
+TEST_F(VantorPointLists, PickedPointsInOtherSpacesAndShortLines) {
+  start_answered();
+  ASSERT_TRUE(load("a.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, false), 1));
+  vp.num_file_on_screen = 1;
+  vp.nb_pattern_to_plot = 1;
+  vp.longueur_d_onde(1) = 1.54056f;
+  // Q space of 2theta data: a d below lambda/2 gives 180.
+  vp.X_space = 2;
+  const float q = static_cast<float>(2.0 * 3.14159265358979 / 0.5);
+  points_curve({{q, 10.0f}});
+  vp.selected_points_number = 1;
+  drv::answer_button("Vantor message:", 1);
+  choose("q.PIC");
+  ASSERT_TRUE(save_selected_points());
+  auto l = lines_of("q.PIC");
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].substr(0, 17), "#          Q(" + ang() + "-1)");
+  EXPECT_EQ(l[2], fio::fmt("(1X,I3,5(1X,F15.5))", 1, q, 0.5f, 1.0f, 180.0f, 10.0f));
+  // Time of flight with p1 = 0: the short lines.
+  vp.X_space = 1;
+  vp.data_2theta = false;
+  vp.data_tof = true;
+  vp.p1(1) = 0.0f;
+  points_curve({{5000.0f, 42.0f}});
+  vp.selected_points_number = 1;
+  drv::answer_button("Vantor message:", 1);
+  choose("t.PIC");
+  ASSERT_TRUE(save_selected_points());
+  l = lines_of("t.PIC");
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], padded_title("#    tof(micrsec.)   intensity"));
+  EXPECT_EQ(l[2], "   1      5000.00000        42.00000");
+  // X space 5: our labels.
+  vp.data_2theta = true;
+  vp.data_tof = false;
+  vp.X_space = 5;
+  points_curve({{0.5f, 1.0f}});
+  vp.selected_points_number = 1;
+  drv::answer_button("Vantor message:", 1);
+  choose("i.PIC");
+  ASSERT_TRUE(save_selected_points());
+  l = lines_of("i.PIC");
+  EXPECT_EQ(l[0], padded_title("#        1/d(" + ang() + "-1)      Q(" + ang() + "-1)         d(" + ang() +
+                               ") 2Theta(deg.) intensity"));
+}
+
+TEST_F(VantorPointLists, PeakListsAppendBlocksAndPrnHoldsNumbersOnly) {
+  start_answered();
+  ASSERT_TRUE(load("scan.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, false), 1));
+  vp.num_file_on_screen = 1;
+  vp.sup = 0;
+  points_curve({{20.0f, 0.0f}, {30.0f, 0.0f}});
+  vp.position_pic.allocate(10);
+  vp.intensite_pic.allocate(10);
+  vp.background_pic.allocate(10);
+  vp.position_pic(1) = 20.0f, vp.intensite_pic(1) = 100.0f, vp.background_pic(1) = 5.0f;
+  vp.position_pic(2) = 30.0f, vp.intensite_pic(2) = 200.0f, vp.background_pic(2) = 6.0f;
+  for (int k = 0; k < 2; ++k) {
+    choose("peaks");
+    ASSERT_TRUE(save_peak_search_results());
+  }
+  const auto l = lines_of("peaks.aps");
+  ASSERT_EQ(l.size(), 10u) << "two blocks of three header lines and two peaks";
+  EXPECT_EQ(l[0], "! data file: scan.dat");
+  EXPECT_EQ(l[1], "! Results of the automatic peaks search:  position   intensity    background");
+  EXPECT_EQ(l[2], "!" + std::string(76, '-'));
+  EXPECT_EQ(l[3], fio::fmt("(10X,3(2X,F15.5))", 20.0f, 100.0f, 5.0f));
+  EXPECT_EQ(l[5], l[0]);
+  vp.save_as_PRN = true;
+  choose("peaks");
+  ASSERT_TRUE(save_peak_search_results());
+  vp.save_as_PRN = false;
+  const auto p = lines_of("peaks.prn");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[1], fio::fmt("(10X,3(2X,F15.5))", 30.0f, 200.0f, 6.0f));
+}
+
+TEST_F(VantorPointLists, BackgroundFileGetsASecondBlockAndTheSelectionEnds) {
+  start_answered();
+  ASSERT_TRUE(load("scan.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, false), 1));
+  vp.num_file_on_screen = 1;
+  for (int k = 0; k < 2; ++k) {
+    points_curve({{20.0f, 50.0f}, {30.0f, 60.0f}});
+    vp.BG_num = 2;
+    drv::answer_button("", 1);  // save: yes
+    choose("back");
+    drv::answer_button("", 2);  // edit: no
+    ASSERT_TRUE(save_background_points());
+    EXPECT_EQ(vp.BG_num, 0);
+    EXPECT_EQ(vp.Npat, 1);
+  }
+  EXPECT_EQ(last_message(), "Edit background points file ?");
+  const auto l = lines_of("back.BGR");
+  ASSERT_EQ(l.size(), 14u);
+  EXPECT_EQ(l[0], "! Data file : " + dir->file("scan.dat"));
+  EXPECT_EQ(l[1], "! Format:       1");
+  EXPECT_EQ(l[2], "! Number of background points:      2");
+  EXPECT_EQ(l[3], "! background:  positions   intensity: ");
+  EXPECT_EQ(l[4], "!" + std::string(38, '-'));
+  EXPECT_EQ(l[5], fio::fmt("(2(2X,F15.5))", 20.0f, 50.0f));
+  EXPECT_EQ(l[7], l[0]) << "the second header block";
+  // A cancelled save dialog keeps the selection.
+  points_curve({{20.0f, 50.0f}});
+  vp.BG_num = 1;
+  drv::answer_button("", 1);
+  drv::answer("", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(2); });  // cancel
+  ASSERT_TRUE(save_background_points());
+  EXPECT_EQ(vp.BG_num, 1);
+  EXPECT_EQ(vp.Npat, 2);
+}
