@@ -229,4 +229,48 @@ struct Agreement_Group_Member {
 void Write_Agreement_Fourier_Lines(int n, int ph, const Integrated_Reflection& closing, bool ratios, float fo,
                                    float sigma, float g, const std::vector<Agreement_Group_Member>& members);
 
+// ------------------------------------------ merging of equivalent reflections
+// A reflection to merge: indices, propagation-vector index, the value to
+// average with its sigma, sin(theta)/lambda, its calculated value and the
+// caller's own index of it.
+struct Merge_Input {
+  std::array<int, 3> hkl{};
+  int ivk = 0;
+  float fobs = 0.0f, sigma = 0.0f, s = 0.0f;
+  float fcalc = 0.0f;
+  int code = 0;
+  int tag = 0;
+};
+// A group of equivalents: its count, the sorted positions (from 1) of its
+// first and of its last member found, the weighted mean and its deviation.
+struct Merge_Group {
+  int neqv = 0, ini = 0, fin = 0;
+  float mean = 0.0f, sd = 0.0f;
+};
+struct Merge_Outcome {
+  std::vector<int> order;          // sort_r's permutation by ascending s (1-based)
+  std::vector<Merge_Input> sorted;  // the reflections in that order
+  std::vector<int> mark;           // per sorted position: the first member of its group
+  std::vector<Merge_Group> groups;
+  int equivalent = 0;  // members of the groups of two or more
+  float r_internal = 0.0f, r_weighted = 0.0f;
+  float sd_sum = 0.0f;  // of the deviations of all groups
+};
+using Merge_Equivalence = std::function<bool(const Merge_Input& first, const Merge_Input& other)>;
+// A member line (its sorted position, that of its group's first member).
+using Merge_Member_Line = std::function<void(int position, int first, const Merge_Input& r)>;
+// The line of a group after its members, with its first member.
+using Merge_Group_Line = std::function<void(const Merge_Group& g, const Merge_Input& first)>;
+// Orders the reflections by s; each reflection not yet in a group starts
+// one and claims the reflections equivalent to it within 1e-5 in s of it
+// (a reflection outside the window ends the scan); the group's weighted
+// mean (weights 1/sigma^2, a sigma of 0 taking the smallest positive one of
+// its group, 1 when none), its deviation max(S, sqrt(V)) with S the sigmas
+// of every position from Ini to Fin over max(1, Fin - Ini); R-internal and
+// R-weighted over the groups of two or more.
+Merge_Outcome Merge_Equivalent_Reflections(const std::vector<Merge_Input>& in, const Merge_Equivalence& equivalent,
+                                           const Merge_Member_Line& member_line, const Merge_Group_Line& group_line);
+// The six summary lines of a data-reduction listing on `unit`.
+void Write_Merge_Summary(int unit, int read, const Merge_Outcome& m);
+
 }  // namespace tlvr::engine::detail

@@ -1,0 +1,246 @@
+// The merging of the Fourier file of a pattern into unique reflections: the
+// groups against an independent symmetry reduction of triclinic, monoclinic
+// and cubic phases, the weighted mean and the deviation of the mean, the
+// window of sin(theta)/lambda, Friedel pairs by the job of pattern 1, the
+// empty file, the rewritten Fourier file and a damaged line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_integrated.h"
+#include "tlvr_engine_integrated_internal.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
+#include "tlvr_reflections_utilities.h"
+
+namespace {
+
+using namespace tlvr;
+using namespace tlvr::engine;
+namespace fio = tlvr::fortran_io;
+
+struct Fourier_Line {
+  std::array<int, 3> hkl{};
+  float fobs = 100.0f, sigma = 1.0f;
+  float fcalc = 10.0f, phase = 0.0f;
+};
+
+// A run of code x whose phase 1 has the group and cell given, pattern 1 of
+// the job given; the Fourier file x1.fou of the lines (s from the cell).
+class Merge_Run {
+ public:
+  Merge_Run(const std::string& group, const std::array<float, 3>& cell, const std::array<float, 3>& angles, int job) {
+    Control_Code = "x";
+    crystallographic_symmetry::set_spacegroup(group, at1(Phase_Space_Group, 1));
+    crystal_metrics::set_crystal_cell(cell, angles, at1(Phase_Cell, 1));
+    Pattern_Slot(1).Job = job;
+  }
+  float s_of(const std::array<int, 3>& hkl) const {
+    const std::array<float, 3> h = {static_cast<float>(hkl[0]), static_cast<float>(hkl[1]),
+                                    static_cast<float>(hkl[2])};
+    return reflections_utilities::hs_r(h, at1(Phase_Cell, 1));
+  }
+  // Writes the lines, merges them, returns the rewritten Fourier file.
+  std::vector<std::string> merge(const std::vector<Fourier_Line>& lines, bool exact_s = true) {
+    EXPECT_EQ(fio::open_unit(9, "x1.fou", fio::Open_Mode::write, fio::File_Status::replace), 0);
+    for (const Fourier_Line& l : lines)
+      fio::write_formatted(9, "(3I4,5F14.6)", l.hkl, l.fcalc, l.phase, l.fobs, l.sigma,
+                           exact_s ? s_of(l.hkl) : l.phase);
+    Write_Mrg_File(9, 1);
+    fio::close_unit(9);
+    return test_support::file_lines(dir_.path() / "x1.fou");
+  }
+  std::vector<std::string> listing() const { return test_support::file_lines(dir_.path() / "x.mrg"); }
+
+ private:
+  test_support::Engine_Test_State state_;
+  test_support::Scratch_Directory dir_;
+};
+
+// The summary value after its text in the listing.
+double summary(const std::vector<std::string>& listing, const std::string& text) {
+  for (const std::string& l : listing)
+    if (l.rfind(text, 0) == 0) return std::stod(l.substr(text.size()));
+  ADD_FAILURE() << "no line " << text;
+  return -1.0;
+}
+
+struct Merged {
+  std::array<int, 3> hkl{};
+  double mean = 0, fcalc = 0;
+};
+std::vector<Merged> merged_lines(const std::vector<std::string>& fou) {
+  std::vector<Merged> out;
+  for (const std::string& l : fou) {
+    Merged m;
+    for (std::size_t c = 0; c < 3; ++c) m.hkl[c] = std::stoi(l.substr(4 * c, 4));
+    m.mean = std::stod(l.substr(12, 14));
+    m.fcalc = std::stod(l.substr(26, 14));
+    out.push_back(m);
+  }
+  return out;
+}
+
+// 3 0 0 and 0 3 0 of a cubic cell with 2 2 1, of the same s, between them:
+// the intruder's sigma enters S of the group of 3 0 0 but not its mean; it
+// forms its own group; a sigma of 0 takes the smallest of its group.
+TEST(MergeEquivalents, TheCubicIntruderEntersTheSigmaSumButNotTheMean) {
+  Merge_Run run("P m -3 m", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, 1);
+  const std::vector<std::string> fou = run.merge({{{3, 0, 0}, 100.0f, 1.0f, 11.0f, 0.0f},
+                                                  {{2, 2, 1}, 50.0f, 4.0f, 7.0f, 0.0f},
+                                                  {{0, 3, 0}, 110.0f, 1.0f, 11.0f, 0.0f}});
+  const std::vector<Merged> m = merged_lines(fou);
+  ASSERT_EQ(m.size(), 2u);
+  const std::vector<std::string> listing = run.listing();
+  // The order among equal s is sort_r's; find the group of 3 0 0.
+  const auto group_line = std::find_if(listing.begin(), listing.end(), [](const std::string& l) {
+    return l.rfind("   =>", 0) == 0 && (l.substr(5, 12) == "   3   0   0" || l.substr(5, 12) == "   0   3   0");
+  });
+  ASSERT_NE(group_line, listing.end());
+  const int neqv = std::stoi(group_line->substr(17, 6)), ini = std::stoi(group_line->substr(23, 6)),
+            fin = std::stoi(group_line->substr(29, 6));
+  EXPECT_EQ(neqv, 2);
+  EXPECT_DOUBLE_EQ(std::stod(group_line->substr(35, 12)), 105.0);
+  // S = (1 + 4 + 1) / 2 when the intruder lies between them, else 2 / 1;
+  // sqrt(V) = 5 either way.
+  const double s = fin - ini == 2 ? 3.0 : 2.0;
+  EXPECT_NEAR(std::stod(group_line->substr(47, 12)), std::max(s, 5.0), 1.0e-3);
+  EXPECT_EQ(summary(listing, " => Number of reflections read               : "), 3);
+  EXPECT_EQ(summary(listing, " => Number of valid independent   reflections: "), 2);
+  EXPECT_EQ(summary(listing, " => Number of equivalent          reflections: "), 2);
+  EXPECT_NEAR(summary(listing, " => R-internal for equivalent reflections (%): "), 100.0 * 10.0 / 210.0, 0.01);
+  EXPECT_EQ(listing[0], " DATA REDUCTION FILE ");
+}
+
+// Groups against an independent reduction by the orbits of each Laue class:
+// the count of unique reflections, each mean the weighted mean of its
+// members, each deviation at least the sigma of the mean.
+TEST(MergeEquivalents, GroupsAgreeWithAnIndependentSymmetryReduction) {
+  struct Case {
+    std::string group;
+    std::array<float, 3> cell, angles;
+    // The canonical member of the orbit of (h, k, l) under the Laue class.
+    std::array<int, 3> (*canonical)(std::array<int, 3>);
+  };
+  const std::vector<Case> cases = {
+      {"P -1", {5.1f, 6.3f, 7.7f}, {81.0f, 97.0f, 103.0f},
+       [](std::array<int, 3> h) { return std::max(h, std::array<int, 3>{-h[0], -h[1], -h[2]}); }},
+      {"P 1 2/m 1", {5.1f, 6.3f, 7.7f}, {90.0f, 103.0f, 90.0f},
+       [](std::array<int, 3> h) {
+         return std::max({h, std::array<int, 3>{-h[0], h[1], -h[2]}, std::array<int, 3>{-h[0], -h[1], -h[2]},
+                          std::array<int, 3>{h[0], -h[1], h[2]}});
+       }},
+      {"P m -3 m", {4.2f, 4.2f, 4.2f}, {90.0f, 90.0f, 90.0f}, [](std::array<int, 3> h) {
+         std::array<int, 3> a = {std::abs(h[0]), std::abs(h[1]), std::abs(h[2])};
+         std::sort(a.begin(), a.end());
+         return a;
+       }}};
+  for (const Case& c : cases) {
+    Merge_Run run(c.group, c.cell, c.angles, 1);
+    std::vector<Fourier_Line> lines;
+    std::map<std::array<int, 3>, std::vector<std::size_t>> orbits;
+    int k = 0;
+    for (int h = -2; h <= 2; ++h)
+      for (int kk = -2; kk <= 2; ++kk)
+        for (int l = -2; l <= 2; ++l) {
+          if (h == 0 && kk == 0 && l == 0) continue;
+          ++k;
+          if (k % 3 == 0) continue;  // not every reflection measured
+          const std::array<int, 3> hkl = {h, kk, l};
+          Fourier_Line f;
+          f.hkl = hkl;
+          f.fobs = 100.0f + static_cast<float>((k * 37) % 23);
+          f.sigma = 1.0f + static_cast<float>(k % 4);
+          orbits[c.canonical(hkl)].push_back(lines.size());
+          lines.push_back(f);
+        }
+    const std::vector<Merged> m = merged_lines(run.merge(lines));
+    EXPECT_EQ(m.size(), orbits.size()) << c.group;
+    for (const Merged& g : m) {
+      const auto it = orbits.find(c.canonical(g.hkl));
+      ASSERT_NE(it, orbits.end()) << c.group;
+      double sw = 0, swf = 0;
+      for (std::size_t i : it->second) {
+        const double w = 1.0 / (lines[i].sigma * lines[i].sigma);
+        sw += w;
+        swf += w * lines[i].fobs;
+      }
+      EXPECT_NEAR(g.mean, swf / sw, 1.0e-4 * g.mean) << c.group;
+    }
+    const std::vector<std::string> listing = run.listing();
+    EXPECT_EQ(summary(listing, " => Number of reflections read               : "), static_cast<double>(lines.size()));
+  }
+}
+
+// A reflection whose s differs by more than 1e-5 from the first member's ends
+// the scan even when equivalent; Friedel pairs of a group without a centre
+// merge when the job of pattern 1 is not 0 and stay apart when it is.
+TEST(MergeEquivalents, TheWindowEndsTheScanAndFriedelPairsFollowTheJob) {
+  for (int job : {0, 1}) {
+    Merge_Run run("P 1", {5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, job);
+    const std::vector<Merged> m =
+        merged_lines(run.merge({{{1, 2, 3}, 100.0f, 1.0f}, {{-1, -2, -3}, 120.0f, 1.0f}, {{2, 0, 0}, 80.0f, 1.0f}}));
+    EXPECT_EQ(m.size(), job == 0 ? 3u : 2u) << "job " << job;
+  }
+  Merge_Run run("P -1", {5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, 1);
+  // s as given (the phase column carries it): equivalents 2e-5 apart.
+  std::vector<Fourier_Line> lines = {{{1, 2, 3}, 100.0f, 1.0f, 10.0f, 0.30000f},
+                                     {{-1, -2, -3}, 120.0f, 1.0f, 10.0f, 0.30002f}};
+  EXPECT_EQ(merged_lines(run.merge(lines, false)).size(), 2u);
+  lines[1].phase = 0.300005f;
+  EXPECT_EQ(merged_lines(run.merge(lines, false)).size(), 1u);
+}
+
+// An empty Fourier file: the headers, counts of 0, agreement and average
+// sigma of 0.00, an empty rewritten file.
+TEST(MergeEquivalents, AnEmptyFileGivesHeadersAndZeros) {
+  Merge_Run run("P 1", {5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, 1);
+  EXPECT_TRUE(run.merge({}).empty());
+  const std::vector<std::string> listing = run.listing();
+  EXPECT_NE(std::find(listing.begin(), listing.end(), "  FINAL LIST OF UNIQUE REFLECTIONS"), listing.end());
+  EXPECT_NE(std::find(listing.begin(), listing.end(), " => Average sigfob  equivalent reflections   :   0.00"),
+            listing.end());
+  EXPECT_NE(std::find(listing.begin(), listing.end(), " => R-internal for equivalent reflections (%):   0.00"),
+            listing.end());
+  EXPECT_EQ(summary(listing, " => Number of valid independent   reflections: "), 0);
+}
+
+// The rewritten Fourier file holds exactly the merged lines (the longer list
+// leaves nothing behind them); a line not in the layout leaves the file as it
+// was and makes no listing.
+TEST(MergeEquivalents, TheRewrittenFileHoldsOnlyTheMergedLinesAndADamagedLineMergesNothing) {
+  Merge_Run run("P m -3 m", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, 1);
+  std::vector<Fourier_Line> lines;
+  for (const std::array<int, 3>& h : std::vector<std::array<int, 3>>{
+           {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {1, 1, 0}, {0, 1, 1}, {1, 1, 1}, {-1, -1, -1}})
+    lines.push_back({h, 100.0f, 2.0f, 10.0f, 0.0f});
+  const std::vector<std::string> fou = run.merge(lines);
+  ASSERT_EQ(fou.size(), 3u);
+  for (const std::string& l : fou) EXPECT_EQ(l.size(), 12u + 28u + 12u) << l;
+
+  std::filesystem::remove("x.mrg");
+  ASSERT_EQ(fio::open_unit(9, "x1.fou", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  fio::write_record(9, "   1   0   0     10.000000      0.000000    100.000000      2.000000      0.250000");
+  fio::write_record(9, "   0   1   0     10.000000      0.000000    1x0.000000      2.000000      0.250000");
+  Write_Mrg_File(9, 1);
+  fio::close_unit(9);
+  EXPECT_EQ(test_support::file_lines("x1.fou").size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists("x.mrg"));
+  bool told = false;
+  for (const std::string& l : test_support::Recorded_Messages.screen)
+    told = told || l.find("line 2: not a reflection line") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The merging of equivalent reflections: the reflections ordered by
+// sin(theta)/lambda, the equivalents of each first member searched in the
+// window of its sin(theta)/lambda, each group replaced by its weighted mean
+// with the standard deviation of the mean, the internal agreement of the
+// equivalents; the data-reduction listing <code>.mrg and the Fourier file
+// of a pattern rewritten with one line per unique reflection.
+#include <algorithm>  // max, min
+#include <array>
+#include <cmath>  // abs, sqrt
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_integrated.h"
+#include "tlvr_engine_integrated_internal.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
+#include "tlvr_one_based.h"
+#include "tlvr_reflections_utilities.h"
+
+namespace tlvr::engine {
+
+namespace fio = fortran_io;
+
+namespace {
+constexpr int merge_listing_unit = 201;
+constexpr float window = 1.0e-5f;
+}  // namespace
+
+detail::Merge_Outcome detail::Merge_Equivalent_Reflections(const std::vector<Merge_Input>& in,
+                                                           const Merge_Equivalence& equivalent,
+                                                           const Merge_Member_Line& member_line,
+                                                           const Merge_Group_Line& group_line) {
+  Merge_Outcome out;
+  const int n = static_cast<int>(in.size());
+  // Step 3: the order by ascending s.
+  std::vector<float> key(in.size());
+  for (std::size_t k = 0; k < in.size(); ++k) key[k] = in[k].s;
+  if (n > 0) math_general::sort_r(key, n, out.order);
+  out.sorted.reserve(in.size());
+  for (int p = 1; p <= n; ++p) out.sorted.push_back(in[static_cast<std::size_t>(at1(out.order, p) - 1)]);
+  const std::vector<Merge_Input>& r = out.sorted;
+  const auto at = [&](int p) -> const Merge_Input& { return r[static_cast<std::size_t>(p - 1)]; };
+  out.mark.assign(in.size(), 0);
+  const auto mark = [&](int p) -> int& { return out.mark[static_cast<std::size_t>(p - 1)]; };
+
+  // The weight of a member: 1/sigma^2, a sigma of 0 taking the smallest
+  // positive sigma of its group (1 when it has none).
+  const auto weights = [&](const std::vector<int>& members) {
+    float smallest = 0.0f;
+    for (int p : members)
+      if (at(p).sigma > 0.0f && (smallest == 0.0f || at(p).sigma < smallest)) smallest = at(p).sigma;
+    if (smallest == 0.0f) smallest = 1.0f;
+    std::vector<float> w;
+    for (int p : members) {
+      const float sg = at(p).sigma > 0.0f ? at(p).sigma : smallest;
+      w.push_back(1.0f / (sg * sg));
+    }
+    return w;
+  };
+
+  // Steps 5 and 6: the groups, their means and deviations.
+  std::vector<std::vector<int>> claimed;
+  for (int i = 1; i <= n; ++i) {
+    if (mark(i) != 0) continue;
+    Merge_Group g;
+    mark(i) = i;
+    g.ini = g.fin = i;
+    g.neqv = 1;
+    member_line(i, i, at(i));
+    std::vector<int> members = {i};
+    for (int j = i + 1; j <= n; ++j) {
+      if (std::abs(at(i).s - at(j).s) > window) break;
+      if (!equivalent(at(i), at(j))) continue;
+      mark(j) = i;
+      ++g.neqv;
+      g.fin = j;
+      members.push_back(j);
+      member_line(j, i, at(j));
+    }
+    const std::vector<float> w = weights(members);
+    float total = 0.0f;
+    for (float x : w) total += x;
+    float mean = 0.0f, scatter = 0.0f;
+    for (std::size_t m = 0; m < members.size(); ++m) mean += w[m] / total * at(members[m]).fobs;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const float d = mean - at(members[m]).fobs;
+      scatter += w[m] / total * d * d;
+    }
+    float sigma_sum = 0.0f;
+    for (int p = g.ini; p <= g.fin; ++p) sigma_sum += at(p).sigma;
+    sigma_sum /= std::max(1.0f, static_cast<float>(g.fin - g.ini));
+    g.mean = mean;
+    g.sd = std::max(sigma_sum, std::sqrt(scatter));
+    out.sd_sum += g.sd;
+    group_line(g, at(i));
+    out.groups.push_back(g);
+  }
+
+  // Step 7: the internal agreement of the groups of two or more, their
+  // members those whose mark is the group's first.
+  double dev = 0.0, obs = 0.0, wdev = 0.0, wobs = 0.0;
+  for (const Merge_Group& g : out.groups) {
+    if (g.neqv < 2) continue;
+    std::vector<int> members;
+    for (int p = g.ini; p <= g.fin; ++p)
+      if (mark(p) == g.ini) members.push_back(p);
+    const std::vector<float> w = weights(members);
+    double w2 = 0.0;
+    for (float x : w) w2 += x;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const double fo = at(members[m]).fobs;
+      const double d = g.mean - fo;
+      dev += std::abs(d);
+      obs += fo;
+      wdev += d * d * w[m] / w2;
+      wobs += fo * fo * w[m] / w2;
+      ++out.equivalent;
+    }
+  }
+  out.r_internal = static_cast<float>(100.0 * dev / std::max(1.0, obs));
+  out.r_weighted = static_cast<float>(100.0 * std::sqrt(wdev / std::max(1.0, wobs)));
+  return out;
+}
+
+void detail::Write_Merge_Summary(int unit, int read, const Merge_Outcome& m) {
+  const int groups = static_cast<int>(m.groups.size());
+  fio::write_formatted(unit, "(/,a,i6)", " => Number of reflections read               : ", read);
+  fio::write_formatted(unit, "(a,i6)", " => Number of valid independent   reflections: ", groups);
+  fio::write_formatted(unit, "(a,i6)", " => Number of equivalent          reflections: ", m.equivalent);
+  fio::write_formatted(unit, "(a,f6.2)", " => R-internal for equivalent reflections (%): ", m.r_internal);
+  fio::write_formatted(unit, "(a,f6.2)", " => R-weighted for equivalent reflections (%): ", m.r_weighted);
+  // An empty list has no average: 0.
+  fio::write_formatted(unit, "(a,f6.2)", " => Average sigfob  equivalent reflections   : ",
+                       groups > 0 ? m.sd_sum / static_cast<float>(groups) : 0.0f);
+}
+
+void Write_Mrg_File(int unit, int phase) {
+  if (detail::Integrated_Call_Replaced("Write_Mrg_File", unit, phase)) return;
+  // Step 1 and 2: the lines of the Fourier file.
+  fio::flush_unit(unit);
+  const std::string name = fio::file_of_unit(unit);
+  std::string text;
+  if (name.empty()) {
+    text = fio::unit_output(unit);
+  } else {
+    std::ifstream file(name, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  struct Line {
+    float fcalc = 0.0f, phase = 0.0f;
+  };
+  std::vector<detail::Merge_Input> in;
+  std::vector<Line> extra;
+  {
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      detail::Merge_Input r;
+      Line e;
+      if (fio::read_formatted(line, "(3i4,5f14.6)", r.hkl, e.fcalc, e.phase, r.fobs, r.sigma, r.s) != 0 ||
+          !std::isfinite(r.fobs) || !std::isfinite(r.sigma) || !std::isfinite(r.s)) {
+        // A line not in the layout of the Fourier lines: the file is left as
+        // it is and no listing is made.
+        Write_Screen_Line(" => Fourier file " + (name.empty() ? std::string("of unit ") + std::to_string(unit) : name) +
+                          ", line " + std::to_string(number) +
+                          ": not a reflection line (h k l Fcalc Phase Fobs2 Sigma s); no merge");
+        return;
+      }
+      in.push_back(r);
+      extra.push_back(e);
+    }
+  }
+  const int n = static_cast<int>(in.size());
+  for (int k = 0; k < n; ++k) in[static_cast<std::size_t>(k)].tag = k;
+
+  // Step 4: the listing.
+  const std::string listing = std::string(text::trimmed(Control_Code)) + ".mrg";
+  if (fio::open_unit(merge_listing_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    Write_Screen_Line(" => Error opening the file " + listing);
+    return;
+  }
+  const int u = merge_listing_unit;
+  fio::write_formatted(u, "(a,/)", " DATA REDUCTION FILE ");
+  const int ph = std::clamp(phase, 1, Max_Phases);
+  crystallographic_symmetry::write_spacegroup(at1(Phase_Space_Group, ph), u, true);
+  crystal_metrics::write_crystal_cell(at1(Phase_Cell, ph), u);
+  fio::write_formatted(u, "(/,a)", "    DETAILED TREATMENT OF REFLECTIONS");
+  fio::write_formatted(u, "(a,/)", "    =================================");
+  fio::write_formatted(u, "(a)",
+                       "  No    h   k   l  NEqv   Ini   Fin     <Fobs2>       Sigma       Sin(theta)/lambda");
+
+  // Steps 5 to 7.
+  const bool friedel = Pattern_Slot(1).Job != 0;
+  const crystallographic_symmetry::Group_Symmetry_Type& group = at1(Phase_Space_Group, ph);
+  const detail::Merge_Outcome m = detail::Merge_Equivalent_Reflections(
+      in,
+      [&](const detail::Merge_Input& a, const detail::Merge_Input& b) {
+        return reflections_utilities::hkl_equivi(a.hkl, b.hkl, group, friedel);
+      },
+      [&](int position, int, const detail::Merge_Input& r) {
+        fio::write_formatted(u, "(i5,3i4,a,2f12.3,12x,f10.4)", position, r.hkl, std::string(18, ' '), r.fobs, r.sigma,
+                             r.s);
+      },
+      [&](const detail::Merge_Group& g, const detail::Merge_Input& first) {
+        fio::write_formatted(u, "(a,3i4,3i6,2f12.3,/)", "   =>", first.hkl, g.neqv, g.ini, g.fin, g.mean, g.sd);
+      });
+
+  // Step 8: the final list and the Fourier file rewritten from its start.
+  fio::write_formatted(u, "(/,a)", "  FINAL LIST OF UNIQUE REFLECTIONS");
+  fio::write_formatted(u, "(a,/)", "  ================================");
+  fio::write_formatted(u, "(a)",
+                       "   h   k   l       Fobs        SigmaFobs       Fcalc       Phase   Sin(Theta)/Lambda");
+  if (name.empty())
+    fio::connect_unit_to_string(unit);
+  else if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0)
+    Write_Screen_Line(" => Error rewriting the file " + name);
+  for (const detail::Merge_Group& g : m.groups) {
+    const detail::Merge_Input& first = m.sorted[static_cast<std::size_t>(g.ini - 1)];
+    const Line& e = extra[static_cast<std::size_t>(first.tag)];
+    if (fio::is_unit_open(unit)) fio::write_formatted(unit, "(3i4,2f14.8,f12.4)", first.hkl, g.mean, e.fcalc, e.phase);
+    fio::write_formatted(u, "(3i4,5f14.8)", first.hkl, g.mean, g.sd, e.fcalc, e.phase, first.s);
+  }
+  // Steps 9 and 10.
+  detail::Write_Merge_Summary(u, n, m);
+  fio::close_unit(u);
+}
+
+}  // namespace tlvr::engine
