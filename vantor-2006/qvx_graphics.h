@@ -127,6 +127,10 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax);
 void Get_Xrange_Profiles();
 // The y window to the range of the shown profiles inside the x window.
 void Focus_Yrange();
+// The title of the plot of the first n profiles: the multi title from two
+// on; for one, the single title when it has five letters or more, else the
+// pattern's title cut before "CELL:".
+std::string Plot_Title(int n);
 // The x range of the profiles without the excluded regions at their ends.
 void Profiles_Xrange(float& xmin, float& xmax);
 // The points of profile `slot` inside its excluded region k (from 1).

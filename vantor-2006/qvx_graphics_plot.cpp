@@ -108,18 +108,6 @@ std::vector<float> ycalcs(const Powder_Pattern_Type& p) { return first_n(p.calc,
 
 bool is_kind(int slot, std::string_view kind) { return trimmed(Profile_Record(slot).kind) == kind; }
 
-// The title of the plot of n profiles.
-std::string plot_title(int n) {
-  const auto& prefs = Plot_Preferences;
-  if (n >= 2) return std::string(trimmed(prefs.multi_title));
-  if (trimmed(prefs.single_title).size() >= 5) return std::string(trimmed(prefs.single_title));
-  if (n < 1) return {};
-  std::string title = Profile_Pattern(n).title;
-  const auto cell = title.find("CELL:");
-  if (cell != std::string::npos) title.erase(cell);
-  return std::string(trimmed(title));
-}
-
 char justification(int position) { return position == 2 ? 'L' : position == 4 ? 'R' : 'C'; }
 
 // The palette colour of reflection marks in the x-space "Distance".
@@ -261,6 +249,17 @@ void tick_layout(float band, int phases) {
 
 }  // namespace
 
+std::string Plot_Title(int n) {
+  const auto& prefs = Plot_Preferences;
+  if (n >= 2) return std::string(trimmed(prefs.multi_title));
+  if (trimmed(prefs.single_title).size() >= 5) return std::string(trimmed(prefs.single_title));
+  if (n < 1) return {};
+  std::string title = Profile_Pattern(n).title;
+  const auto cell = title.find("CELL:");
+  if (cell != std::string::npos) title.erase(cell);
+  return std::string(trimmed(title));
+}
+
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
   auto& s = Plot_State;
   const auto& prefs = Plot_Preferences;
@@ -326,7 +325,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
   if (prefs.title.position != 1) {
     gk::IGrColourRGB(prefs.title.colour);
     gk::IGrCharSize(Text_Width(prefs.title.size), Text_Height(prefs.title.size));
-    gk::IPgTitle(plot_title(n), justification(prefs.title.position));
+    gk::IPgTitle(Plot_Title(n), justification(prefs.title.position));
   }
   gk::IPgYScaleAngle(0.0f);
   gk::IGrColourRGB(prefs.y_scale.colour);

@@ -91,4 +91,17 @@ void Copy_DiffPattern(const Powder_Pattern_Type& source, Powder_Pattern_Type& ta
 void Move_Profile(Profile_Type& a, Profile_Type& b) { std::swap(a, b); }
 void Move_Pattern(Powder_Pattern_Type& a, Powder_Pattern_Type& b) { std::swap(a, b); }
 
+void Sort_Profiles(int mode, std::vector<float>& keys) {
+  if (mode != 1 && mode != 2) return;
+  const int n = std::min<int>(nperfiles, static_cast<int>(keys.size()));
+  for (int pass = 1; pass <= n; ++pass)
+    for (int j = 1; j < n; ++j) {
+      const float a = keys[static_cast<std::size_t>(j - 1)], b = keys[static_cast<std::size_t>(j)];
+      if (mode == 1 ? !(a > b) : !(b > a)) continue;
+      Move_Pattern(Profile_Pattern(j), Profile_Pattern(j + 1));
+      Move_Profile(Profile_Record(j), Profile_Record(j + 1));
+      std::swap(keys[static_cast<std::size_t>(j - 1)], keys[static_cast<std::size_t>(j)]);
+    }
+}
+
 }  // namespace vantor2006

@@ -35,6 +35,11 @@ void Realloc_Pattern(Powder_Pattern_Type& pattern);
 // The target becomes an independent copy of the source, arrays included.
 void Copy_Profile(const Profile_Type& source, Profile_Type& target);
 void Copy_DiffPattern(const Powder_Pattern_Type& source, Powder_Pattern_Type& target);
+// Reorders slots 1 to nperfiles and their keys (key k of profile k): mode 1
+// ascending, 2 descending, any other mode nothing. Full passes of exchanges
+// of neighbours; equal keys and keys that are not numbers never exchange,
+// so the order of equal keys is kept.
+void Sort_Profiles(int mode, std::vector<float>& keys);
 // Exchange the complete contents of two records.
 void Move_Profile(Profile_Type& a, Profile_Type& b);
 void Move_Pattern(Powder_Pattern_Type& a, Powder_Pattern_Type& b);

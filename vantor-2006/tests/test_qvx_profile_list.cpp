@@ -194,3 +194,43 @@ TEST_F(ProfileSlots, ResetAllReleasesEverySlotInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileSlots, SortProfilesByKeys) {
+  using namespace vantor2006;
+  struct Case {
+    int mode;
+    std::vector<float> keys;
+    std::vector<std::string> order;  // the titles afterwards
+    std::vector<float> sorted;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Case> cases{
+      {1, {3, 1, 2}, {"p1", "p2", "p0"}, {1, 2, 3}},
+      {2, {3, 1, 2}, {"p0", "p2", "p1"}, {3, 2, 1}},
+      {1, {2, 1, 2}, {"p1", "p0", "p2"}, {1, 2, 2}},
+      {0, {3, 1, 2}, {"p0", "p1", "p2"}, {3, 1, 2}},
+      {3, {3, 1, 2}, {"p0", "p1", "p2"}, {3, 1, 2}},
+      {1, {2, nan, 1}, {"p0", "p1", "p2"}, {2, nan, 1}},
+      {1, {5}, {"p0"}, {5}},
+      {1, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    nperfiles = static_cast<int>(c.keys.size());
+    for (int k = 1; k <= nperfiles; ++k) Profile_Pattern(k).title = "p" + std::to_string(k - 1);
+    std::vector<float> keys = c.keys;
+    Sort_Profiles(c.mode, keys);
+    for (int k = 1; k <= nperfiles; ++k) {
+      EXPECT_EQ(Profile_Pattern(k).title, c.order[static_cast<std::size_t>(k - 1)]) << c.mode << " slot " << k;
+      const float want = c.sorted[static_cast<std::size_t>(k - 1)];
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(keys[static_cast<std::size_t>(k - 1)]));
+      } else {
+        EXPECT_EQ(keys[static_cast<std::size_t>(k - 1)], want);
+      }
+    }
+  }
+}
+
+}  // namespace
