@@ -235,4 +235,128 @@ void Write_Mrg_File(int unit, int phase) {
   fio::close_unit(u);
 }
 
+void Write_Merged_Int(int n, int ph, float& rf) {
+  if (detail::Integrated_Call_Replaced("Write_Merged_Int", n, ph)) return;
+  rf = 0.0f;
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);
+  const Phase_Block_Type& block = at1(Phase_Blocks, ph);
+  const int nvk = at1(Phase_Flags, ph).Nvk;
+  const bool ub = block.Reflection_Matrix_Given;
+  // Every digit of the phase and pattern numbers.
+  const std::string stem =
+      std::string(text::trimmed(Control_Code)) + "_" + std::to_string(ph) + "_" + std::to_string(n);
+
+  // Steps 1 and 2: the header of the merged file.
+  std::vector<std::string> file;
+  file.emplace_back(text::trimmed(Pcr_Title));
+  file.emplace_back(nvk != 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
+  if (ub) {
+    file.emplace_back("!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    file.push_back(fio::fmt("(f8.4,2i8,2f10.5,i5)", Integrated_Wavelength(n, ph), pp.Itypdata, pp.iPow, pp.polarp,
+                            pp.polarm, 1));
+    for (std::size_t i = 0; i < 3; ++i) file.push_back(fio::fmt("(3f9.4)", block.Reflection_Matrix[i]));
+  } else {
+    file.emplace_back("!  Lambda  Itypdata  iPow ");
+    file.push_back(fio::fmt("(f8.4,2i8)", Integrated_Wavelength(n, ph), pp.Itypdata, pp.iPow));
+  }
+  const auto vector_of = [&](int t) {
+    std::array<float, 3> k{};
+    if (t >= 1 && t <= static_cast<int>(block.K_Vector.size())) k = block.K_Vector[static_cast<std::size_t>(t - 1)];
+    return k;
+  };
+  if (nvk != 0) {
+    file.push_back(fio::fmt("(i5)", nvk));
+    for (int t = 1; t <= nvk; ++t) file.push_back(fio::fmt("(i5,3f10.5)", t, vector_of(t)));
+  }
+
+  // Step 3: the phase's reflections, the first of its file first.
+  std::vector<detail::Merge_Input> in;
+  const detail::Integrated_Block b = detail::Integrated_Block_Of(n, ph);
+  for (int j = b.last; j >= b.first; --j) {
+    detail::Merge_Input r;
+    const detail::Integrated_Reflection reflection = detail::Integrated_Reflection_Of(j, n, ph);
+    r.hkl = reflection.hkl;
+    r.ivk = reflection.t;
+    r.code = R.ICOD(j, n);
+    const int slot = Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(r.code), 0, 24))];
+    r.fcalc = R.FF(j, n) * Profile_Parameters.Profile_Value(ph, slot, n) * R.CORR(j, n);
+    r.fobs = R.FOBS(j, n);
+    r.sigma = R.SIGM(j, n);
+    r.s = R.REFS(j, 4, n);
+    r.tag = static_cast<int>(in.size());
+    in.push_back(r);
+  }
+
+  // Step 5: the listing.
+  const std::string listing = stem + ".mrg";
+  if (fio::open_unit(merge_listing_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    Write_Screen_Line(" => Error opening the file " + listing);
+    return;
+  }
+  const int u = merge_listing_unit;
+  fio::write_formatted(u, "(a,/)", " DATA REDUCTION FILE ");
+  fio::write_formatted(u, "(/,a)", "    DETAILED TREATMENT OF REFLECTIONS");
+  fio::write_formatted(u, "(a,/)", "    =================================");
+  fio::write_formatted(u, "(a)",
+                       nvk != 0 ? "  No    h   k   l  ivk NEqv   Ini   Fin     <Fobs2>       Sigma       Sin(theta)/lambda"
+                                : "  No    h   k   l   NEqv   Ini   Fin     <Fobs2>       Sigma       Sin(theta)/lambda");
+
+  // Steps 6 to 8: equal calculated values within the window are equivalent.
+  const std::string blanks(18, ' ');
+  const detail::Merge_Outcome m = detail::Merge_Equivalent_Reflections(
+      in,
+      [](const detail::Merge_Input& a, const detail::Merge_Input& c) { return std::abs(c.fcalc - a.fcalc) < 1.0e-4f; },
+      [&](int, int first, const detail::Merge_Input& r) {
+        if (nvk != 0)
+          fio::write_formatted(u, "(i5,3i4,i3,a,2f12.3,12x,f10.4)", first, r.hkl, r.ivk, blanks, r.fobs, r.sigma, r.s);
+        else
+          fio::write_formatted(u, "(i5,3i4,a,2f12.3,12x,f10.4)", first, r.hkl, blanks, r.fobs, r.sigma, r.s);
+      },
+      [&](const detail::Merge_Group& g, const detail::Merge_Input& first) {
+        if (nvk != 0)
+          fio::write_formatted(u, "(a,3i4,i3,3i6,2f12.3,/)", "   =>", first.hkl, first.ivk, g.neqv, g.ini, g.fin, g.mean,
+                               g.sd);
+        else
+          fio::write_formatted(u, "(a,3i4,3i6,2f12.3,/)", "   =>", first.hkl, g.neqv, g.ini, g.fin, g.mean, g.sd);
+      });
+
+  // Step 9: the final list, and the groups above Fcalc 0.01 in the file.
+  fio::write_formatted(u, "(/,a)", "  FINAL LIST OF UNIQUE REFLECTIONS");
+  fio::write_formatted(u, "(a,/)", "  ================================");
+  fio::write_formatted(u, "(a)",
+                       nvk != 0 ? "   h   k   l ivk        Fobs     SigmaFobs cod    Fcalc    SinT/L     h1      h2      h3"
+                                : "   h   k   l     Fobs        SigmaFobs cod      Fcalc     Sin(Theta)/Lambda");
+  double mean_sum = 0.0, diff_sum = 0.0;
+  for (const detail::Merge_Group& g : m.groups) {
+    const detail::Merge_Input& r = m.sorted[static_cast<std::size_t>(g.ini - 1)];
+    mean_sum += g.mean;
+    diff_sum += std::abs(g.mean - r.fcalc);
+    const std::array<float, 3> k = vector_of(r.ivk);
+    const std::array<float, 3> q = {static_cast<float>(r.hkl[0]) + k[0], static_cast<float>(r.hkl[1]) + k[1],
+                                    static_cast<float>(r.hkl[2]) + k[2]};
+    if (nvk != 0)
+      fio::write_formatted(u, "(4i4,2f13.4,i3,2f10.4,3f8.2)", r.hkl, r.ivk, g.mean, g.sd, r.code, r.fcalc, r.s, q);
+    else
+      fio::write_formatted(u, "(3i4,2f13.4,i3,4f8.4)", r.hkl, g.mean, g.sd, r.code, r.fcalc, r.s);
+    if (r.fcalc > 0.01f) {
+      if (nvk != 0)
+        file.push_back(fio::fmt("(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)", r.hkl, r.ivk, g.mean, g.sd, r.code, r.fcalc, r.s, q));
+      else
+        file.push_back(fio::fmt("(3i4,2f13.4,i3,4f8.4)", r.hkl, g.mean, g.sd, r.code, r.fcalc, r.s));
+    }
+  }
+  // Steps 10 to 12.
+  rf = static_cast<float>(100.0 * diff_sum / std::max(mean_sum, 1.0e-4));
+  detail::Write_Merge_Summary(u, static_cast<int>(in.size()), m);
+  fio::write_formatted(u, "(a,f6.2)", " => RF-factor (obs-calc) after averaging     : ", rf);
+  fio::close_unit(u);
+
+  const std::string name = stem + "_merged.int";
+  std::ofstream out(name, std::ios::trunc);
+  for (const std::string& line : file) out << line << '\n';
+  out.close();
+  if (!out) Write_Screen_Line(" => W A R N I N G: the file " + name + " could not be written");
+}
+
 }  // namespace tlvr::engine

@@ -26,7 +26,6 @@ void Simulate_Sxtal_Intensities(int p) {
   if (!detail::Integrated_Call_Replaced("Simulate_Sxtal_Intensities", p, 0)) Calc_Integrated_Intensities(p, 0);
 }
 
-void Write_Merged_Int(int pattern, int phase, float&) { record("Write_Merged_Int", pattern, phase); }
 
 void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors) {
   factors.fill(1.0f);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "integrated_refinement_run.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_integrated.h"
@@ -241,6 +242,62 @@ TEST(MergeEquivalents, TheRewrittenFileHoldsOnlyTheMergedLinesAndADamagedLineMer
   for (const std::string& l : test_support::Recorded_Messages.screen)
     told = told || l.find("line 2: not a reflection line") != std::string::npos;
   EXPECT_TRUE(told);
+}
+
+// The merged intensities of a phase: reflections of equal s and calculated
+// value merge (here 1 0 0 with -1 0 0, and 0 1 1 with 0 -1 -1 of P 21/c),
+// the file reads back through the integrated-intensity reader with one
+// reflection per group and its mean; a group of Fcalc 0.01 or less is
+// listed but not written; an empty block leaves the header only with RF 0.
+TEST(MergedIntensities, EqualCalculatedValuesMergeAndTheFileReadsBack) {
+  using integrated_test::Integrated_Refinement_Run;
+  std::vector<std::string> merged;
+  double mean_100 = 0.0;
+  {
+    // A small scale: the calculated values fit the file's f8.4 columns.
+    Integrated_Refinement_Run run({{"scale_line", "   0.00100    1.50000    0.00000    0.00000    0.00000    0.00000    2"}},
+                                  {{{1, 0, 0}, 3000.0f, 30.0f, 1},
+                                       {{-1, 0, 0}, 3300.0f, 30.0f, 1},
+                                       {{0, 1, 1}, 100.0f, 5.0f, 1},
+                                       {{0, -1, -1}, 110.0f, 5.0f, 1},
+                                       {{1, 1, 0}, 4000.0f, 40.0f, 1}});
+    Integrated_Refinement_Run::Observations();
+    Reflection_Arrays_Type& R = Reflection_Arrays;
+    const int top = Dimension_Limits.MaxREFLX;
+    R.FF(top - 4, 1) = 0.0f;  // 1 1 0 calculates to nothing
+    float rf = -1.0f;
+    Write_Merged_Int(1, 1, rf);
+    merged = test_support::file_lines(run.Directory().path() / "x_1_1_merged.int");
+    const std::vector<std::string> listing = test_support::file_lines(run.Directory().path() / "x_1_1.mrg");
+    EXPECT_EQ(summary(listing, " => Number of reflections read               : "), 5);
+    EXPECT_EQ(summary(listing, " => Number of valid independent   reflections: "), 3);
+    EXPECT_EQ(summary(listing, " => Number of equivalent          reflections: "), 4);
+    mean_100 = 3150.0;
+    // RF from the final list's means and calculated values.
+    double diff = 0, sum = 0;
+    for (int j = top; j > top - 5; j -= 2) {
+      const double fc = 0.001 * R.FF(j, 1) * R.CORR(j, 1);
+      const double mean = j == top ? 3150.0 : (j == top - 2 ? 105.0 : 4000.0);
+      diff += std::abs(mean - fc);
+      sum += mean;
+    }
+    EXPECT_NEAR(rf, 100.0 * diff / sum, 1.0e-3 * rf);
+    EXPECT_NEAR(summary(listing, " => RF-factor (obs-calc) after averaging     : "), rf, 0.006);
+    // An empty block: the header only, RF 0.
+    Phase_Pattern(1, 1).NRefl_Obs = 0;
+    Write_Merged_Int(1, 1, rf);
+    EXPECT_EQ(rf, 0.0f);
+    EXPECT_EQ(test_support::file_lines(run.Directory().path() / "x_1_1_merged.int").size(), 4u);
+  }
+  ASSERT_EQ(merged.size(), 4u + 2u);
+  EXPECT_EQ(merged[1], "(3i4,2f13.4,i3,4f8.4)");
+  Integrated_Refinement_Run again(
+      integrated_test::filled_pcr(
+          {{"scale_line", "   0.00100    1.50000    0.00000    0.00000    0.00000    0.00000    2"}}),
+      {{"x1.hkl", merged}});
+  ASSERT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 2);
+  const int top = Dimension_Limits.MaxREFLX;
+  EXPECT_NEAR(Reflection_Arrays.FOBS(top, 1), mean_100, 0.01);
 }
 
 }  // namespace
