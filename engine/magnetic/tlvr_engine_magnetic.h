@@ -111,6 +111,14 @@ void Magnetic_Sf_Basis_Search(int pattern, int last, int reflection, int phase, 
 // call of each routine takes up the atom parameters again.
 void Clear_Magnetic_Moments(int phase = 0);
 
+// Lists on the run's listing (unit 7) the crystallographic components of the
+// real and imaginary Fourier coefficients of the moments of every atom of a
+// phase given in spherical form (slots 6-8 and 9-11 as modulus, phi, theta)
+// with the moment phase as stored: two header lines, then one line
+// (T6,A,7F10.4) per atom. The annealing calls it after a phase of negative
+// Jbt.
+void Write_Moment_Fourier_Components(int pattern, int phase, int offset);
+
 // The signed code of a magnetic matrix as a matrix: the reference rotation
 // of |code| (1..24 cubic, 25..36 hexagonal), negated for a negative code; the
 // zero matrix for 0 or a code beyond 36.

@@ -127,6 +127,19 @@ std::optional<std::string> Unwritable_Control_File_Block();
 //     fio::open_unit(u, "abc1.pxt", fio::Open_Mode::write, fio::File_Status::replace);
 //     Write_Pxt_File(1, 0, u, 0);
 void Write_Pxt_File(int phase, int atom_offset, int unit, int magnetic_selector);
+// The scene file of the current structure of an annealed mode phase (Jbt 6
+// or -6) on an open unit: title, SPACEG, CELL and box lines, one atom line
+// per atom at its position moved by the mode amplitudes with the shown part
+// of its attributes (a COLOR name as four numbers), then the BOND, CONN and
+// POLY lines of the attributes. A phase without atoms writes nothing.
+void Write_Annealing_Pxt(int phase, int unit);
+// One listing of the current magnetic structure of an annealed phase on the
+// snapshot unit: the operators (MULT and SYMM lines, the first listing of
+// the phase in the run), the multiplicity, then for every magnetic atom its
+// distinct positions in the cell with their moment parts and phase.
+void Write_Annealing_Magnetic(int phase, int offset, int unit);
+// Whether a phase's magnetic listing has had its header in this run.
+inline std::array<bool, 16> Annealing_Magnetic_Header_Written{};  // one per phase
 
 // The scene file of every phase after a refinement cycle (Ls2 5 of the first
 // pattern): code<n>.pxt opened anew on unit 130 + n and closed after the last

@@ -169,6 +169,7 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
 
   switch (std::abs(Run_Flags.Cry)) {
     case 3:
+      Annealing_Structure_Writers = {Write_Pxt_File, Write_Annealing_Pxt, Write_Annealing_Magnetic};
       Simulated_Annealing(1, Run_Flags.Nre);
       break;
     case 2:

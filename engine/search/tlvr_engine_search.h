@@ -36,11 +36,33 @@
 namespace tlvr::engine {
 
 // ------------------------------------------------------------ the searches
-// The simulated-annealing search of a run whose |Cry| is 3, over the Nre
-// parameters with limits. A stand-in until it is built: it runs its action
-// when one is set.
-void Simulated_Annealing(int mode, int limited_parameter_count);
-inline std::function<void(int mode, int limited_parameter_count)> Simulated_Annealing_Stand_In;
+// The simulated-annealing search of a run whose |Cry| is 3 over the np
+// parameters with limits (the run driver passes pattern 1 and Nre): every
+// phase of the pattern with Irf 4 or -4 in turn, temperatures T_ini,
+// T_ini Anneal, ..., NCyclM cycles each (every parameter moved once per
+// cycle, the Metropolis test, the first NumThCyc cycles not counted), the
+// steps adapted after each temperature (NAlgor 0 or 1), the Nsolu best
+// configurations kept; at the end of a phase its best configuration is put
+// into the model and its cost over the whole block becomes its R_Bragg.
+// Writes <code>.anl, <code>.cfg (<code>.snl with Ls2 6, simann.pxt with Ls2
+// 4 or 5), the reports on the screen, .out and .sum, and the .so files. A
+// test of the run driver may put an action in its place.
+//     Simulated_Annealing(1, Run_Flags.Nre);
+void Simulated_Annealing(int pattern, int np);
+inline std::function<void(int pattern, int np)> Simulated_Annealing_Stand_In;
+// The writers of the current structure that the annealing calls after every
+// cycle; the run driver gives them (they belong to the output): the viewer's
+// scene file of a phase (phase, atom offset, unit, magnetic selector 0, -1
+// or -10), the scene file of a mode phase (Jbt 6 or -6) and the listing of
+// a magnetic structure on the snapshot file. An unset writer writes
+// nothing.
+struct Annealing_Structure_Writers_Type {
+  std::function<void(int phase, int offset, int unit, int selector)> scene;
+  std::function<void(int phase, int unit)> mode_scene;
+  std::function<void(int phase, int offset, int unit)> magnetic_snapshot;
+};
+inline Annealing_Structure_Writers_Type Annealing_Structure_Writers;
+
 // The Monte Carlo search of a run whose |Cry| is 2 (-2: the same search
 // under the title of a grid search). A test of the run driver may put an
 // action in its place.

@@ -16,6 +16,7 @@
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_search.h"
+#include "tlvr_engine_search_annealing_internal.h"
 #include "tlvr_engine_search_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
@@ -130,18 +131,6 @@ void list_kept_solutions(int phase) {
   }
 }
 
-// Brings Nsolu within the ten kept slots, with a warning naming the value.
-void bound_solution_count() {
-  int& nsolu = Search_Control.Nsolu;
-  const int bounded = std::clamp(nsolu, 1, Max_Solutions);
-  if (bounded == nsolu) return;
-  const std::string line = " => W A R N I N G: Nsolu = " + std::to_string(nsolu) + " is outside 1.." +
-                           std::to_string(Max_Solutions) + ": " + std::to_string(bounded) + " solution(s) kept";
-  Write_Screen_Line(line);
-  if (fio::is_unit_open(listing_unit)) fio::write_formatted(listing_unit, "(A)", line);
-  nsolu = bounded;
-}
-
 }  // namespace
 
 float Monte_Carlo_Rf2(int pattern, int phase, int offset, int last, int lo, float obs_sum, float* ratio) {
@@ -212,6 +201,17 @@ void Draw_Random_Configuration(int pattern, int phase, int offset, int nat) {
   });
 }
 
+void search_detail::Bound_Solution_Count() {
+  int& nsolu = Search_Control.Nsolu;
+  const int bounded = std::clamp(nsolu, 1, Max_Solutions);
+  if (bounded == nsolu) return;
+  const std::string line = " => W A R N I N G: Nsolu = " + std::to_string(nsolu) + " is outside 1.." +
+                           std::to_string(Max_Solutions) + ": " + std::to_string(bounded) + " solution(s) kept";
+  Write_Screen_Line(line);
+  if (fio::is_unit_open(listing_unit)) fio::write_formatted(listing_unit, "(A)", line);
+  nsolu = bounded;
+}
+
 void Monte_Carlo_Search(int pattern) {
   if (Monte_Carlo_Search_Stand_In) {
     Monte_Carlo_Search_Stand_In(pattern);
@@ -219,7 +219,7 @@ void Monte_Carlo_Search(int pattern) {
   }
   Search_Control_Type& sc = Search_Control;
   Set_Random_Seed(sc.Seed);
-  bound_solution_count();
+  Bound_Solution_Count();
   const std::string title(Run_Flags.Cry == -2 ? grid_title : monte_carlo_title);
   Reflection_Arrays_Type& R = Reflection_Arrays;
   int& cycle = Refinement_Control.Current_Cycle;

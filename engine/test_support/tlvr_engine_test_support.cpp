@@ -148,6 +148,8 @@ void reset_engine_state() {
   Integrated_Chi2_Warnings.clear();
   Pattern_Statistics = {};
   Simulated_Annealing_Stand_In = nullptr;
+  Annealing_Structure_Writers = {};
+  Annealing_Magnetic_Header_Written = {};
   Monte_Carlo_Search_Stand_In = nullptr;
   Search_Uniform_Source = nullptr;
   Kept_Cost = {};
