@@ -46,13 +46,9 @@ void log_line(int unit, std::string_view line) {
   if (fio::write_record(unit, line) != 0) stop_on_log_failure(unit, "log");
 }
 
-void to_listings(std::string_view format, std::string_view line) {
-  for (int unit : {listing_unit, summary_unit})
-    if (fio::is_unit_open(unit)) fio::write_formatted(unit, format, std::string(line));
-}
 void to_all(std::string_view line) {
   Write_Screen_Line(line);
-  to_listings("(A)", line);
+  To_Listings("(A)", line);
 }
 
 std::string name_of(int i) {
@@ -156,7 +152,7 @@ void search_detail::Write_Initial_Report(float cost, const std::vector<float>& c
   Write_Screen_Line(" ");
   Write_Screen_Line(search_header);
   Write_Screen_Line(" ");
-  to_listings("(/,A,/)", search_header);
+  To_Listings("(/,A,/)", search_header);
   to_all(fio::fmt("(A,F8.2)", " => Initial configuration cost: ", cost));
   to_all(" => Initial configuration state vector: ");
   for (const std::string& line : parameter_table(static_cast<int>(config.size()), true, {&config})) to_all(line);
@@ -196,12 +192,12 @@ void search_detail::Write_Temperature_Report(const Annealing_Files& files, const
   const std::string line = fio::fmt("(A,I4,4(A,F8.4))", " => NT:", t.nt, " Temp:", t.T, " (%Acc):", t.accept_percent,
                                     "  <Step>:", t.mean_step, "  " + files.label + ":", t.mean_cost);
   Write_Screen_Line(line);
-  to_listings("(/,A)", line);
-  to_listings("(A)", fio::fmt("(A,F10.4,A,E14.5,A,I10)", "   Abs|R-F|:", t.mean_abs_dc, "     Cp:", t.Cp,
+  To_Listings("(/,A)", line);
+  To_Listings("(A)", fio::fmt("(A,F10.4,A,E14.5,A,I10)", "   Abs|R-F|:", t.mean_abs_dc, "     Cp:", t.Cp,
                               "     Num-RF-Evaluations: ", t.trial_moves));
-  to_listings("(A)", " => Average value of parameters, sigmas and steps:");
+  To_Listings("(A)", " => Average value of parameters, sigmas and steps:");
   for (const std::string& l : parameter_table(static_cast<int>(step.size()), true, {&t.average, &t.sigma, &step}))
-    to_listings("(A)", l);
+    To_Listings("(A)", l);
   log_line(annealing_log_unit, log_values(t.nt, {t.T, t.mean_cost, t.accept_percent, t.mean_step, t.Cp}, t.average));
 }
 
@@ -214,7 +210,7 @@ void search_detail::Write_Kept_Configurations(int phase, int np, const std::stri
   std::string head = " -> Configuration parameters (       reflections):";
   head.replace(30, 6, fio::fmt("(I6)", Search_Control.Num_Ref));
   Write_Screen_Line(head);
-  to_listings("(A,/)", head);
+  To_Listings("(A,/)", head);
   const std::string shown_label(text::trimmed(label));
   const Parameter_Vector_Type& V = Parameter_Vector;
   for (int s = 1; s <= Search_Control.Nsolu; ++s) {
@@ -222,7 +218,7 @@ void search_detail::Write_Kept_Configurations(int phase, int np, const std::stri
         fio::fmt("(A,I2,A,F8.3,A)", " Sol#:", s, " " + shown_label + ": ", at1(Kept_Cost, s), " :: ");
     Write_Screen_Line(" ");
     Write_Screen_Line(line);
-    to_listings("(/,A)", line);
+    To_Listings("(/,A)", line);
     std::vector<float> values;
     for (int i = 1; i <= np; ++i) values.push_back(V.SOLUC(V.ILI(i), s));
     for (const std::string& l : parameter_table(np, true, {&values})) to_all(l);

@@ -6,7 +6,11 @@
 #include <algorithm>  // clamp, fill
 #include <cstdlib>    // abs
 
+#include <string>
+#include <string_view>
+
 #include "tlvr_engine_state.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 
 namespace tlvr::engine::search_detail {
@@ -14,6 +18,13 @@ namespace tlvr::engine::search_detail {
 inline constexpr int listing_unit = 7;
 inline constexpr int summary_unit = 8;
 inline constexpr int atom_place_base = 65;  // an atom place is a x 65 + slot
+
+// Writes the line with the format on the listing and the summary (those
+// open).
+inline void To_Listings(std::string_view format, std::string_view line) {
+  for (int unit : {listing_unit, summary_unit})
+    if (fortran_io::is_unit_open(unit)) fortran_io::write_formatted(unit, format, std::string(line));
+}
 
 // The magnetic-domain set of the phase, or none.
 inline Magnetic_Domain_Set_Type* Domain_Set_Of(int phase) {

@@ -54,11 +54,6 @@ std::string value_line(int from, int np, int k) {
   return fio::fmt("(8F9.4)", values);
 }
 
-void to_listings(std::string_view format, const std::string& text) {
-  for (int unit : {listing_unit, summary_unit})
-    if (fio::is_unit_open(unit)) fio::write_formatted(unit, format, text);
-}
-
 struct Evaluation {
   float g = 1.0f;
   float rf2 = 0.0f;
@@ -116,16 +111,16 @@ void list_kept_solutions(int phase) {
   std::string head = " -> Configuration parameters (       reflections):";
   head.replace(30, 6, fio::fmt("(I6)", Search_Control.Num_Ref));
   Write_Screen_Line(head);
-  to_listings("(A,/)", head);
+  To_Listings("(A,/)", head);
   for (int k = 1; k <= Search_Control.Nsolu; ++k) {
     const std::string line = fio::fmt("(A,I2,A,F8.3,A)", " Sol#:", k, " RF2=", at1(Kept_Cost, k), " :: ");
     Write_Screen_Line(" ");
     Write_Screen_Line(line);
-    to_listings("(/,A)", line);
+    To_Listings("(/,A)", line);
     for (int from = 1; from <= np; from += parameters_per_line) {
       for (const std::string& text : {number_line(from, np), value_line(from, np, k)}) {
         Write_Screen_Line("  " + text);
-        to_listings("(2X,A)", text);
+        To_Listings("(2X,A)", text);
       }
     }
   }
