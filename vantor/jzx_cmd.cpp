@@ -10,7 +10,6 @@
 #include "jzx_menu.h"
 #include "jzx_plot.h"
 #include "stand_ins/drawing_standins.h"
-#include "stand_ins/program_standins.h"
 #include "stand_ins/readers_standins.h"
 #include "stand_ins/results_standins.h"
 #include "tlvr_fortran_io.h"
@@ -158,8 +157,7 @@ void ligne_commande(const std::vector<std::string>& arguments) {
       vp.scroll_name(SCROLL_PGF) = vp.current_file_name;
     } else if (lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd") {
       vp.run_vantor_by_command_file = true;
-      run_command_file(vp.current_file_name);
-      end_program(0);
+      end_program(run_command_file(vp.current_file_name) ? 0 : 1);
     } else {
       get_numero_format(lowered, format);
     }

@@ -6,7 +6,6 @@
 #include "jzx_menu.h"
 #include "jzx_set.h"
 #include "jzx_cont.h"
-#include "stand_ins/program_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"

@@ -29,5 +29,9 @@ void get_numero_format(const std::string& name, int& format);
 bool test_format(int format);
 void lecture_fichier_cmd(int format, bool& stop);
 void plot_from_cmd(bool ok);
+// Runs the batch command file: false when a line failed (its box shown) or
+// the file does not exist, true when the file ran to its end or was handed
+// over to the user at PLOT.
+bool run_command_file(const std::string& name);
 
 }  // namespace vantor

@@ -95,9 +95,11 @@ TEST_F(VantorCommandLine, LastProfileAndCommandFiles) {
     EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "lecture_rietveld_file|101 x.prf Pradex"), r.calls.end());
   }
   {
+    // The command file is run at once: its FILE line names no format, so
+    // the run stops with its box and a failure status, without a window.
     const vantor_test::Run r = run_vantor(dir.path, {"job.cmd"}, env);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.count("run_command_file"), 1);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(r.prompted("Vantor message:", " ! Error reading 'FILE' arguments in job.cmd !"));
     EXPECT_TRUE(r.windows.empty()) << "no window";
   }
 }

@@ -1,0 +1,134 @@
+// Batch command files: lines run in order without dialogs, the keywords
+// upper-cased and the names as written, the errors that stop a run with
+// their box, and a run of the program as a subprocess.
+#include "jzx_main.h"
+#include "stand_ins/stand_in_log.h"
+#include "vantor_reader_test.h"
+
+using namespace vantor;
+using namespace vantor_test;
+
+namespace {
+
+class VantorBatch : public Reader_Test {
+ protected:
+  void SetUp() override {
+    Reader_Test::SetUp();
+    start();
+    drv::answer_button("Vantor message:", 1, true);
+    drv::answer_button("Vantor message", 1, true);
+    drv::answer_button("Vantor WARNING:", 1, true);
+    drv::answer_button("Vantor message: constant time normalization", 1, true);
+    write_file(dir->file("A.DAT"), gaussian_pattern(false, 30));
+    write_file(dir->file("b.dat"), gaussian_pattern(false, 30));
+  }
+  bool run(const std::string& text) {
+    write_file(dir->file("job.cmd"), text);
+    return run_command_file(dir->file("job.cmd"));
+  }
+};
+
+}  // namespace
+
+TEST_F(VantorBatch, ReadConvertAndWriteWithoutAWindow) {
+  EXPECT_TRUE(run("FILE A.DAT 1\nTRANSF_2THETA_TO_D\nSAVE_AS_XY\n"));
+  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_EQ(vp.nombre_de_points(1), 30);
+  EXPECT_EQ(stand_in::details("transf_x_space"), std::vector<std::string>{"2theta d"});
+  EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
+  EXPECT_FLOAT_EQ(vp.Theta_ini, 10.0f);
+  EXPECT_NEAR(vp.Theta_step, 0.05f, 1e-5);
+  EXPECT_EQ(vp.fichier_reduit, "A.DAT");
+}
+
+TEST_F(VantorBatch, LowerCaseLinesFindTheFileAsWrittenOrUpperCased) {
+  EXPECT_TRUE(run("file a.dat 1\n"));
+  EXPECT_EQ(vp.current_file_name, "A.DAT") << "only the upper-cased name exists";
+  EXPECT_TRUE(run("file 1 b.dat\n"));
+  EXPECT_EQ(vp.current_file_name, "b.dat") << "the name as written, the format first";
+  EXPECT_EQ(vp.Npat, 2);
+}
+
+TEST_F(VantorBatch, BlankLinesCommentsUnknownKeywordsAndLinesBeforeAFile) {
+  EXPECT_TRUE(run("SAVE_AS_XY\nBMP\n! a comment\nWHATEVER 1 2\nFILE A.DAT 1\n\nSAVE_AS_XY\n"));
+  EXPECT_EQ(stand_in::count("create_bmp_file"), 0);
+  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY"))) << "the blank line ended the file";
+}
+
+TEST_F(VantorBatch, SubstractScalesAndRefusesTooFewArgumentsOrFormat14) {
+  EXPECT_TRUE(run("SUBSTRACT A.DAT b.dat 1 2.0\n"));
+  EXPECT_EQ(stand_in::count("soustraction"), 1);
+  std::string text = read_file(dir->file("A-b.xy"));
+  EXPECT_NE(text.find("! REM : data (and sigmas) have been multiplied by     2.0000"), std::string::npos);
+  EXPECT_EQ(vp.Npat, 0);
+  EXPECT_TRUE(run("SUBSTRACT A.DAT b.dat 1\n"));
+  text = read_file(dir->file("A-b.xy"));
+  EXPECT_NE(text.find("multiplied by     1.0000"), std::string::npos);
+  EXPECT_FALSE(run("SUBSTRACT A.DAT b.dat\nFILE A.DAT 1\n"));
+  EXPECT_EQ(last_message(),
+            " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !");
+  EXPECT_EQ(vp.Npat, 0) << "the lines after the error are not run";
+  EXPECT_FALSE(run("SUBSTRACT A.DAT b.dat 14\n"));
+  EXPECT_EQ(last_message(), "! Wrong format (#14) for SUBSTRACT routine !");
+}
+
+TEST_F(VantorBatch, FailuresStopTheFileWithTheirBox) {
+  struct Case {
+    const char* text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"FILE A.DAT 1 1 2 3 4 5 6 7 8 9\n", " Too much arguments in the commandFILE !!"},
+      {"FILE A.DAT 999\n", "! Erroneous Vantor format number !"},
+      {"FILE missing.dat 1\n", " ==> missing.dat does not exist in the current directory"},
+      {"FILE A.DAT B.DAT\n", " ! Error reading 'FILE' arguments in " + dir->file("job.cmd") + " !"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(run(std::string(c.text) + "SAVE_AS_XY\n")) << c.text;
+    EXPECT_EQ(last_message(), c.message) << c.text;
+    EXPECT_EQ(vp.Npat, 0) << c.text;
+  }
+  EXPECT_FALSE(run_command_file(dir->file("none.cmd")));
+  EXPECT_EQ(last_message(), "! " + dir->file("none.cmd") + " command file does not exist !");
+  // An export that fails ends the run.
+  stand_in::script("create_bmp_file", 0);
+  EXPECT_FALSE(run("FILE A.DAT 1\nBMP\nSAVE_AS_XY\n"));
+  EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY")));
+}
+
+TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
+  ASSERT_TRUE(run("FILE A.DAT 1\nWAVE\n"));
+  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
+  ASSERT_TRUE(run("WAVE 0.7093\n"));
+  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 0.7093f);
+  ASSERT_TRUE(run("WAVE 0.0001\n"));
+  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
+  ASSERT_TRUE(run("SHIFT_X 0.0000001\n  SHIFT_X 0.5\nSHIFT_Y 2.5\n"));
+  EXPECT_EQ(stand_in::details("shift_calc"), std::vector<std::string>{"Y 2.500000"})
+      << "too small a shift, and an indented keyword reads its value from the wrong column";
+  const float y = vp.Y(1, 1), x = vp.X(2, 1);
+  ASSERT_TRUE(run("MULTIPLY_Y\nMULTIPLY_Y abc\n"));
+  EXPECT_FLOAT_EQ(vp.Y(1, 1), y) << "no factor: nothing changes";
+  ASSERT_TRUE(run("MULTIPLY_Y 2\nMULTIPLY_X 0.5\n"));
+  EXPECT_FLOAT_EQ(vp.Y(1, 1), 2.0f * y);
+  EXPECT_FLOAT_EQ(vp.X(2, 1), 0.5f * x);
+  ASSERT_TRUE(run("FIT_SINGLE_DOUBLET_CU 50 10\nNORM_UXD\n"));
+  EXPECT_EQ(stand_in::details("fit_single_peak_procedure"), std::vector<std::string>{"CMD_CU"});
+  EXPECT_FLOAT_EQ(vp.zoom_Xmin, 10.0f);
+  EXPECT_FLOAT_EQ(vp.zoom_Xmax, 50.0f);
+}
+
+TEST_F(VantorBatch, TheProgramRunsAFileAndTellsAFailureByItsStatus) {
+  write_file(dir->file("job.cmd"), "FILE A.DAT 1\nSHIFT_X 0.5\nSAVE_AS_XY\nBMP\nEPS\n");
+  vantor_test::Run r = run_vantor(dir->path, {"job.cmd"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
+  EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "create_bmp_file|CMD A.BMP"), r.calls.end());
+  EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "create_postscript_file|CMD A.EPS"), r.calls.end());
+  write_file(dir->file("bad.cmd"), "FILE A.DAT 1\nSUBSTRACT A.DAT\n");
+  r = run_vantor(dir->path, {"bad.cmd"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(r.prompted("Vantor message:",
+                         " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !"));
+}
