@@ -1111,4 +1111,88 @@ void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, max_ed_planes>& planes, int n, f
   console() << buf << '\n';
 }
 
+// ---- Cell from three reflections
+
+void GET_CELL_FROM_3REFLECTIONS(float r1, float r2, float r3, float angle1, float angle2, float gamma,
+                                const Vec3<int>& h1, const Vec3<int>& h2, const Vec3<int>& h3,
+                                cm::Cell_Type& cell, Mat3f& trans, bool& ok, std::string& text) {
+  constexpr float twofold_tol = 3.0f;
+  constexpr float conventional_tol = 0.3f;
+  constexpr double to_rad = 3.14159265358979323846 / 180.0;
+  auto& w = cell3_work;
+  w = Three_Reflection_Work{};
+  ok = false;
+  text.clear();
+
+  // The index matrix H, columns h1, h2, h3; coplanar indices leave it singular.
+  const std::array<const Vec3<int>*, 3> hs{&h1, &h2, &h3};
+  for (std::size_t j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i) w.h[i][j] = static_cast<float>((*hs[j])[i]);
+  const auto l = [](int x) { return static_cast<long long>(x); };
+  const long long det_h = l(h1[0]) * (l(h2[1]) * l(h3[2]) - l(h3[1]) * l(h2[2])) -
+                          l(h2[0]) * (l(h1[1]) * l(h3[2]) - l(h3[1]) * l(h1[2])) +
+                          l(h3[0]) * (l(h1[1]) * l(h2[2]) - l(h2[1]) * l(h1[2]));
+  if (det_h == 0) {
+    text = "The three reflections have coplanar indices: no cell can be derived";
+    return;
+  }
+  const double c1 = std::cos(angle1 * to_rad), c2 = std::cos(angle2 * to_rad);
+  const double z2 = 1.0 - c1 * c1 - c2 * c2;
+  if (z2 < 0.0) {
+    text = "cos^2(angle1) + cos^2(angle2) exceeds 1: the third reflection has no real position";
+    return;
+  }
+
+  // The vectors e1, e2, e3 as the columns of V, and UB = V H^-1 so that UB hi = ei.
+  const double cg = std::cos(gamma * to_rad), sg = std::sin(gamma * to_rad);
+  const std::array<Vec3f, 3> e{Vec3f{r1, 0.0f, 0.0f},
+                               Vec3f{static_cast<float>(r2 * cg), static_cast<float>(r2 * sg), 0.0f},
+                               Vec3f{static_cast<float>(r3 * c1), static_cast<float>(r3 * c2),
+                                     static_cast<float>(r3 * std::sqrt(z2))}};
+  for (std::size_t j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i) w.v[i][j] = e[j][i];
+  const Mat3f h_inv = m3::invert_sp(w.h);
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      double sum = 0.0;
+      for (std::size_t k = 0; k < 3; ++k) sum += static_cast<double>(w.v[i][k]) * h_inv[k][j];
+      w.ub[i][j] = static_cast<float>(sum);
+    }
+
+  tlvr::diffractometer_geometry::Write_UB_Info(w.ub, std::nullopt, &w.direct);
+  if (!(w.direct[0] > 0.0f && w.direct[1] > 0.0f && w.direct[2] > 0.0f)) {
+    text = "The three reflections give no direct cell";
+    return;
+  }
+
+  // A reduction that does not finish returns the library's error; nothing stops.
+  cm::init_err_crys();
+  std::array<float, 6> params = w.direct;
+  cm::niggli_cell_abc(params, nullptr, &w.niggli, &w.n);
+  if (cm::crys_error) {
+    text = trim(cm::crys_error_text);
+    return;
+  }
+
+  w.twofold = cm::Lattice_Twofold_Type{};
+  w.twofold.Tol = twofold_tol;
+  cm::get_twofold_axes(w.niggli, twofold_tol, w.twofold);
+  if (w.twofold.N_Axes == 0) {
+    ok = true;
+    text = "Triclinic cell (Niggli Cell)";
+    cell = w.niggli;
+    trans = w.n;
+    w.t = w.n;
+    return;
+  }
+  cm::get_conventional_cell(w.twofold, cell, w.c, text, ok, conventional_tol);
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      double sum = 0.0;
+      for (std::size_t k = 0; k < 3; ++k) sum += static_cast<double>(w.c[i][k]) * w.n[k][j];
+      w.t[i][j] = static_cast<float>(sum);
+    }
+  trans = w.t;
+}
+
 }  // namespace quorin

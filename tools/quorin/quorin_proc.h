@@ -35,6 +35,37 @@ void REFLEC_ANG_3D(const Mat3f* rotation = nullptr);
 void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, max_ed_planes>& planes, int n, float d_min,
                       const Mat3f* rotation = nullptr);
 
+// A cell from three reflections of known indices h1, h2, h3 whose reciprocal
+// vectors have the lengths r1, r2, r3 (1/angstrom); angle1 lies between the
+// third vector and the first, angle2 between the third and the Cartesian y
+// axis, gamma between the first and the second (degrees). The first vector
+// runs along x, the second in the xy plane. The lattice is reduced to its
+// Niggli cell and, with two-fold axes within 3 degrees, to its conventional
+// cell (length tolerance 0.3); trans takes the cell in which the reflections
+// have the given indices to the result, text names the lattice. Coplanar
+// indices or angles leaving the third vector no real z component give ok
+// false and a text naming the fault, with nothing computed.
+// What the last call worked with: V (columns e1, e2, e3), H (columns h1,
+// h2, h3), UB = V H^-1, the direct cell of UB, the Niggli cell with its
+// transformation N, the two-fold axes, the conventional transformation C and
+// T = C N.
+struct Three_Reflection_Work {
+  Mat3f v{};
+  Mat3f h{};
+  Mat3f ub{};
+  std::array<float, 6> direct{};
+  tlvr::crystal_metrics::Cell_Type niggli{};
+  Mat3f n{};
+  tlvr::crystal_metrics::Lattice_Twofold_Type twofold{};
+  tlvr::math_3d::Mat3<int> c{};
+  Mat3f t{};
+};
+inline Three_Reflection_Work cell3_work;
+
+void GET_CELL_FROM_3REFLECTIONS(float r1, float r2, float r3, float angle1, float angle2, float gamma,
+                                const Vec3<int>& h1, const Vec3<int>& h2, const Vec3<int>& h3,
+                                tlvr::crystal_metrics::Cell_Type& cell, Mat3f& trans, bool& ok, std::string& text);
+
 // ---- helpers shared by the units
 // Rounds half away from zero.
 int nint(double x);
