@@ -527,7 +527,11 @@ void EVENTO_MENU(int command) {
       if (ok) after_model_dialog();
       break;
     }
-    case 40027: si::cell_search(); break;
+    case 40027: {
+      bool found = false;  // the console listing tells what the search reached
+      SEARCH_SHORTEST_VECTORS(found);
+      break;
+    }
     case 40101:
     case 40102:
     case 40114:

@@ -112,6 +112,7 @@ struct Quorin_Input {
   std::vector<Vec3<int>> point_hkl;
   int n_points_3d = 0;
   int n_rows_reserved = 0;  // rows of points_3d reserved by the last point generation
+  std::array<Vec3<int>, max_ed_planes> ed_zone_axes{};  // zone axis of each plane, set by the cell search
 
   // ---- plane view
   int view_direction = 0;

@@ -1195,4 +1195,278 @@ void GET_CELL_FROM_3REFLECTIONS(float r1, float r2, float r3, float angle1, floa
   trans = w.t;
 }
 
+// ---- Unit-cell search from reciprocal-space vectors
+
+namespace {
+
+Mat3f columns(const Vec3f& a, const Vec3f& b, const Vec3f& c) {
+  return {{{a[0], b[0], c[0]}, {a[1], b[1], c[1]}, {a[2], b[2], c[2]}}};
+}
+
+// R = (1/U) sum over the representatives of sum |h - nint(h)|, h = P r.
+float indexing_r(const Mat3f& p, const std::vector<Vec3f>& reps) {
+  if (reps.empty()) return 0.0f;
+  double sum = 0.0;
+  for (const auto& r : reps) {
+    const Vec3f h = times(p, r);
+    for (int i = 0; i < 3; ++i) sum += std::fabs(h[static_cast<std::size_t>(i)] - nint(h[static_cast<std::size_t>(i)]));
+  }
+  return static_cast<float>(sum / static_cast<double>(reps.size()));
+}
+
+struct Search_Candidate {
+  float volume = 0.0f;
+  std::array<float, 6> params{};
+  std::array<int, 3> triple{};
+};
+
+struct Search_Accepted {
+  std::array<float, 6> params{};
+  Mat3f p{};
+  float r = 0.0f;
+  std::string type;
+};
+
+}  // namespace
+
+void SEARCH_SHORTEST_VECTORS(bool& found) {
+  constexpr float shortest = 0.008f, length_tol = 0.008f;
+  constexpr double parallel = 5.0, antiparallel = 175.0;
+  constexpr float vol_min = 40.0f, vol_max = 8000.0f, duplicate_pc = 5.0f, r_limit = 0.2f;
+  constexpr int max_found = 50;
+  constexpr float twofold_tol = 5.0f, conventional_tol = 0.4f;
+  constexpr double to_deg = 180.0 / 3.14159265358979323846;
+  auto& q = model;
+  found = false;
+  const int n = std::min(q.n_points_3d, static_cast<int>(q.points_3d.size()));
+  char buf[200];
+
+  // The length limit: 1/d_min, or the second basis length of plane min(n, 10).
+  float rmax = q.d_min > 0.0f ? 1.0f / q.d_min : 0.0f;
+  if (q.ed_planes_read && ed.n_ed_planes > 0)
+    rmax = ed.ed_planes[static_cast<std::size_t>(std::min(ed.n_ed_planes, 10) - 1)].u2;
+
+  // Spot and inter-spot vectors.
+  const auto shown = [&](int i) {
+    return static_cast<std::size_t>(i) < q.point_shown.size() && q.point_shown[static_cast<std::size_t>(i)];
+  };
+  const auto point = [&](int i) {
+    const auto& r = q.points_3d[static_cast<std::size_t>(i)];
+    return Vec3f{r[0], r[1], r[2]};
+  };
+  std::vector<Vec3f> vec;
+  std::vector<float> len;
+  const std::size_t capacity = static_cast<std::size_t>(n) + static_cast<std::size_t>(n) * (n > 0 ? n - 1 : 0) / 2;
+  vec.reserve(capacity);
+  len.reserve(capacity);
+  const auto take = [&](const Vec3f& v) {
+    const float l = static_cast<float>(m3::euclidean_length(v));
+    if (l >= shortest && l <= rmax) {
+      vec.push_back(v);
+      len.push_back(l);
+    }
+  };
+  for (int i = 0; i < n; ++i)
+    if (shown(i)) take(point(i));
+  for (int i = 0; i < n - 1; ++i) {
+    if (!shown(i)) continue;
+    for (int j = i + 1; j < n; ++j)
+      if (shown(j)) take(m3::difference(point(i), point(j)));
+  }
+  const int m = static_cast<int>(vec.size());
+  {
+    std::vector<int> order;
+    mg::sort_r(len, m, order);
+    std::vector<Vec3f> v2(static_cast<std::size_t>(m));
+    std::vector<float> l2(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+      v2[static_cast<std::size_t>(i)] = vec[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
+      l2[static_cast<std::size_t>(i)] = len[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
+    }
+    vec.swap(v2);
+    len.swap(l2);
+  }
+  std::snprintf(buf, sizeof buf, " => Number of spot + inter-spot vectors: %6d", m);
+  console() << buf << '\n';
+
+  // Groups of parallel vectors (numbers from 1; the last vector never leads).
+  std::vector<int> group(static_cast<std::size_t>(m), 0);
+  std::vector<int> leaders;
+  for (int i = 1; i <= m - 1; ++i) {
+    auto& gi = group[static_cast<std::size_t>(i - 1)];
+    if (gi == 0) gi = i;
+    if (std::abs(gi) < i) continue;
+    leaders.push_back(i);
+    const Vec3f& vi = vec[static_cast<std::size_t>(i - 1)];
+    const double li = len[static_cast<std::size_t>(i - 1)];
+    for (int j = i + 1; j <= m; ++j) {
+      auto& gj = group[static_cast<std::size_t>(j - 1)];
+      if (gj != 0) continue;
+      const Vec3f& vj = vec[static_cast<std::size_t>(j - 1)];
+      double c = m3::dot(vi, vj) / (li * len[static_cast<std::size_t>(j - 1)]);
+      c = std::clamp(c, -1.0, 1.0);
+      const double angle = std::acos(c) * to_deg;
+      if (angle < parallel) gj = i;
+      else if (angle > antiparallel) gj = -i;
+    }
+  }
+  const int u = static_cast<int>(leaders.size());
+  std::snprintf(buf, sizeof buf, " => There are %6d non-parallel vectors", u);
+  console() << buf << '\n';
+
+  // Representatives: the mean of each leader's members of about its length.
+  std::vector<Vec3f> reps(static_cast<std::size_t>(u));
+  for (int k = 0; k < u; ++k) {
+    const int s = leaders[static_cast<std::size_t>(k)];
+    const float ls = len[static_cast<std::size_t>(s - 1)];
+    double sx = 0, sy = 0, sz = 0, sl = 0;
+    int members = 0;
+    for (int d = 1; d <= m; ++d) {
+      const int g = group[static_cast<std::size_t>(d - 1)];
+      if (std::abs(g) != s || std::fabs(len[static_cast<std::size_t>(d - 1)] - ls) >= length_tol) continue;
+      const double sign = g < 0 ? -1.0 : 1.0;
+      const Vec3f& v = vec[static_cast<std::size_t>(d - 1)];
+      sx += sign * v[0];
+      sy += sign * v[1];
+      sz += sign * v[2];
+      sl += len[static_cast<std::size_t>(d - 1)];
+      ++members;
+    }
+    auto& r = reps[static_cast<std::size_t>(k)];
+    r = {static_cast<float>(sx / members), static_cast<float>(sy / members), static_cast<float>(sz / members)};
+    std::snprintf(buf, sizeof buf, "%6d%6d%10.4f: [%10.4f%10.4f%10.4f]", k + 1, members, sl / members,
+                  static_cast<double>(r[0]), static_cast<double>(r[1]), static_cast<double>(r[2]));
+    console() << buf << '\n';
+  }
+
+  // Candidate bases among the representatives.
+  std::vector<Search_Candidate> cand;
+  cand.reserve(max_found);
+  for (int i = 1; i <= std::min(4, u) && static_cast<int>(cand.size()) < max_found; ++i)
+    for (int j = i + 1; j <= std::min(i + 5, u) && static_cast<int>(cand.size()) < max_found; ++j)
+      for (int k = j + 1; k <= u && static_cast<int>(cand.size()) < max_found; ++k) {
+        const Mat3f b = columns(reps[static_cast<std::size_t>(i - 1)], reps[static_cast<std::size_t>(j - 1)],
+                                reps[static_cast<std::size_t>(k - 1)]);
+        const float det = std::fabs(m3::determ_a_r(b));
+        if (!(det > 0.0f)) continue;
+        const float volume = 1.0f / det;
+        if (volume > vol_max || volume < vol_min) continue;
+        bool duplicate = false;
+        for (const auto& c : cand)
+          if (100.0f * std::fabs(volume - c.volume) / c.volume < duplicate_pc) duplicate = true;
+        if (duplicate) continue;
+        std::array<float, 6> params{};
+        tlvr::diffractometer_geometry::Write_UB_Info(b, std::nullopt, &params);
+        const Mat3f p = m3::invert_sp(b);
+        if (indexing_r(p, reps) <= r_limit) cand.push_back({volume, params, {i, j, k}});
+      }
+  std::snprintf(buf, sizeof buf, " => A total of %4d different cells has been found", static_cast<int>(cand.size()));
+  console() << buf << '\n';
+  if (cand.empty()) return;
+
+  // Reduction of each candidate; those that still index the vectors are kept.
+  std::vector<Search_Accepted> acc;
+  acc.reserve(cand.size());
+  for (const auto& c : cand) {
+    const Mat3f b = columns(reps[static_cast<std::size_t>(c.triple[0] - 1)],
+                            reps[static_cast<std::size_t>(c.triple[1] - 1)],
+                            reps[static_cast<std::size_t>(c.triple[2] - 1)]);
+    cm::init_err_crys();
+    std::array<float, 6> params = c.params;
+    cm::Cell_Type niggli{};
+    Mat3f nt{};
+    cm::niggli_cell_abc(params, nullptr, &niggli, &nt);
+    if (cm::crys_error) continue;  // a reduction that does not finish drops the candidate
+    std::snprintf(buf, sizeof buf, "Niggli Cell: %10.4f%10.4f%10.4f%10.4f%10.4f%10.4f",
+                  static_cast<double>(niggli.Lengths[0]), static_cast<double>(niggli.Lengths[1]),
+                  static_cast<double>(niggli.Lengths[2]), static_cast<double>(niggli.Angles[0]),
+                  static_cast<double>(niggli.Angles[1]), static_cast<double>(niggli.Angles[2]));
+    console() << buf << '\n';
+    cm::Lattice_Twofold_Type axes{};
+    axes.Tol = twofold_tol;
+    cm::get_twofold_axes(niggli, twofold_tol, axes);
+    cm::Cell_Type final_cell{};
+    Mat3f t{};
+    std::string type;
+    if (axes.N_Axes == 0) {
+      final_cell = niggli;
+      t = nt;
+      type = "Triclinic cell (Niggli Cell)";
+    } else {
+      tlvr::math_3d::Mat3<int> ci{};
+      bool ok = false;
+      cm::get_conventional_cell(axes, final_cell, ci, type, ok, conventional_tol);
+      if (!ok) continue;
+      for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t s2 = 0; s2 < 3; ++s2) {
+          double sum = 0.0;
+          for (std::size_t k = 0; k < 3; ++k) sum += static_cast<double>(ci[r][k]) * nt[k][s2];
+          t[r][s2] = static_cast<float>(sum);
+        }
+    }
+    const Mat3f b_inv = m3::invert_sp(b);
+    Mat3f p{};
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t s2 = 0; s2 < 3; ++s2) {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < 3; ++k) sum += static_cast<double>(t[r][k]) * b_inv[k][s2];
+        p[r][s2] = static_cast<float>(sum);
+      }
+    const float r = indexing_r(p, reps);
+    if (r > r_limit) continue;
+    acc.push_back({{final_cell.Lengths[0], final_cell.Lengths[1], final_cell.Lengths[2], final_cell.Angles[0],
+                    final_cell.Angles[1], final_cell.Angles[2]},
+                   p, r, trim(type)});
+  }
+  if (acc.empty()) return;
+
+  // The listing, by R; the best becomes cell 1.
+  std::vector<float> rs;
+  rs.reserve(acc.size());
+  for (const auto& a : acc) rs.push_back(a.r);
+  std::vector<int> order;
+  mg::sort_r(rs, static_cast<int>(rs.size()), order);
+  console() << " => Printing the list of distinct cells" << '\n';
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const auto& a = acc[static_cast<std::size_t>(order[i] - 1)];
+    std::snprintf(buf, sizeof buf, " -> Cell #%4d: %8.3f%8.3f%8.3f%8.2f%8.2f%8.2f  RFactor: %8.4f  Cell-Type: ",
+                  static_cast<int>(i + 1), static_cast<double>(a.params[0]), static_cast<double>(a.params[1]),
+                  static_cast<double>(a.params[2]), static_cast<double>(a.params[3]),
+                  static_cast<double>(a.params[4]), static_cast<double>(a.params[5]), static_cast<double>(a.r));
+    console() << buf << a.type << '\n';
+  }
+  const auto& best = acc[static_cast<std::size_t>(order[0] - 1)];
+  cm::init_err_crys();
+  cm::Cell_Type cell{};
+  cm::set_crystal_cell(Vec3f{best.params[0], best.params[1], best.params[2]},
+                       Vec3f{best.params[3], best.params[4], best.params[5]}, cell);
+  q.cells[0] = cell;
+  if (q.n_cells < 1) q.n_cells = 1;
+  q.point_hkl.resize(std::max(q.point_hkl.size(), static_cast<std::size_t>(n)));
+  for (int b2 = 0; b2 < n; ++b2) {
+    const Vec3f h = times(best.p, point(b2));
+    q.point_hkl[static_cast<std::size_t>(b2)] = {nint(h[0]), nint(h[1]), nint(h[2])};
+  }
+
+  // Indices and zone axes of the measured planes.
+  if (q.ed_planes_read) {
+    for (int d = 0; d < std::min(ed.n_ed_planes, max_ed_planes); ++d) {
+      auto& pl = ed.ed_planes[static_cast<std::size_t>(d)];
+      if (pl.spot1 <= 0 || pl.spot2 <= 0 || pl.spot1 > n || pl.spot2 > n || !shown(pl.spot2 - 1)) continue;
+      pl.hkl1 = q.point_hkl[static_cast<std::size_t>(pl.spot1 - 1)];
+      pl.hkl2 = q.point_hkl[static_cast<std::size_t>(pl.spot2 - 1)];
+      const Vec3<int> cr = m3::cross_product_in(pl.hkl1, pl.hkl2);
+      Vec3<int> zone{};
+      mg::co_prime_vector(cr, zone);
+      q.ed_zone_axes[static_cast<std::size_t>(d)] = zone;
+      std::snprintf(buf, sizeof buf,
+                    "  Reciprocal plane #%3d  basis indices: (%5d%5d%5d)  (%5d%5d%5d)    uvw =[%5d%5d%5d]", d + 1,
+                    pl.hkl1[0], pl.hkl1[1], pl.hkl1[2], pl.hkl2[0], pl.hkl2[1], pl.hkl2[2], zone[0], zone[1],
+                    zone[2]);
+      console() << buf << '\n';
+    }
+  }
+  found = true;
+}
+
 }  // namespace quorin

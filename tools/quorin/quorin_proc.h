@@ -45,6 +45,14 @@ void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, max_ed_planes>& planes, int n, f
 // have the given indices to the result, text names the lattice. Coplanar
 // indices or angles leaving the third vector no real z component give ok
 // false and a text naming the fault, with nothing computed.
+// Searches the cell that indexes the shown points of points_3d: short
+// non-parallel spot and inter-spot vectors tried as reciprocal bases, each
+// candidate reduced to its Niggli and conventional cell and ranked by its
+// indexing R factor, all listed on the console. The best becomes cell 1,
+// every point and measured plane is indexed and found is true; otherwise
+// the model is unchanged and found is false.
+void SEARCH_SHORTEST_VECTORS(bool& found);
+
 // What the last call worked with: V (columns e1, e2, e3), H (columns h1,
 // h2, h3), UB = V H^-1, the direct cell of UB, the Niggli cell with its
 // transformation N, the two-fold axes, the conventional transformation C and

@@ -38,7 +38,6 @@ bool zone_axis_dialog() {
 void ed_angles_dialog() { record("ed_angles_dialog"); }
 void dynamic_cell_dialog() { record("dynamic_cell_dialog"); }
 void reciprocal_cells_dialog() { record("reciprocal_cells_dialog"); }
-void cell_search() { record("cell_search"); }
 void intensity_map(int mode) { record("intensity_map " + std::to_string(mode)); }
 void push_button_event(int dialog, int button) {
   record("push_button " + std::to_string(dialog) + " " + std::to_string(button));

@@ -35,7 +35,6 @@ bool zone_axis_dialog();           // 40103: sets zone_uvw, zone_u1, zone_u2
 void ed_angles_dialog();      // 40023
 void dynamic_cell_dialog();   // 40024
 void reciprocal_cells_dialog();  // 40109 in the 3-D view
-void cell_search();           // 40027
 void intensity_map(int mode);  // right click in the plane view
 // Events of the modeless dialogs and the mouse moves of the views.
 void push_button_event(int dialog, int button);

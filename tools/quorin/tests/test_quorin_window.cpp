@@ -188,11 +188,13 @@ TEST_F(Window_Test, OpenInThePlaneViewAndTheViewCommands) {
   for (int c : {40019, 40020, 40021, 40025, 40027, 40024}) drv::select_menu(c);
   q::EVENT_LOOP();
   const std::vector<std::string> calls = {"cell_dialog", "space_group_dialog", "dmin_dialog", "xyz_limits_dialog",
-                                          "cell_search", "dynamic_cell_dialog"};
+                                          "dynamic_cell_dialog"};
   for (const auto& c : calls)
     EXPECT_NE(std::find(q::stand_ins::stand_in_calls.begin(), q::stand_ins::stand_in_calls.end(), c),
               q::stand_ins::stand_in_calls.end())
         << c;
+  // "Determine Unit Cell" runs the search, which lists what it reached.
+  EXPECT_NE(console.str().find(" => Number of spot + inter-spot vectors: "), std::string::npos);
 
   // Close: the start screen and the disabled items again.
   drv::select_menu(40010);

@@ -1,0 +1,205 @@
+// The unit-cell search on the reciprocal-lattice points of cells the test
+// knows, turned into a random orientation.
+#include <cmath>
+#include <random>
+
+#include "quorin_test_support.h"
+#include "tlvr_crystal_metrics.h"
+
+namespace quorin_test {
+namespace {
+
+namespace cm = tlvr::crystal_metrics;
+using Search_Test = Quorin_Test;
+using Vec3f = tlvr::math_3d::Vec3f;
+using Mat3f = tlvr::math_3d::Mat3f;
+using Vec3i = tlvr::math_3d::Vec3<int>;
+
+// A rotation from three angles (radians) about z, y and z.
+Mat3f rotation(double a, double b, double c) {
+  const auto rz = [](double t) {
+    return std::array<std::array<double, 3>, 3>{
+        {{std::cos(t), -std::sin(t), 0}, {std::sin(t), std::cos(t), 0}, {0, 0, 1}}};
+  };
+  const std::array<std::array<double, 3>, 3> ry{
+      {{std::cos(b), 0, std::sin(b)}, {0, 1, 0}, {-std::sin(b), 0, std::cos(b)}}};
+  const auto mul = [](const auto& x, const auto& y) {
+    std::array<std::array<double, 3>, 3> r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) r[i][j] += x[i][k] * y[k][j];
+    return r;
+  };
+  const auto m = mul(rz(a), mul(ry, rz(c)));
+  Mat3f out{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = static_cast<float>(m[i][j]);
+  return out;
+}
+
+// The reciprocal-lattice points of the cell within 1/d_min, turned by the
+// rotation, with optional noise; `keep` chooses the indices (centring).
+std::vector<Vec3i> fill_points(const cm::Cell_Type& cell, float d_min, const Mat3f& rot, float noise,
+                               bool (*keep)(const Vec3i&)) {
+  std::vector<Vec3i> hkl;
+  auto& q = q::model;
+  q.points_3d.clear();
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> u(-noise, noise);
+  const int lim = 30;
+  for (int h = -lim; h <= lim; ++h)
+    for (int k = -lim; k <= lim; ++k)
+      for (int l = -lim; l <= lim; ++l) {
+        const Vec3i v{h, k, l};
+        if ((h == 0 && k == 0 && l == 0) || !keep(v)) continue;
+        Vec3f c{};
+        for (int i = 0; i < 3; ++i) c[i] = cell.BL_M[i][0] * h + cell.BL_M[i][1] * k + cell.BL_M[i][2] * l;
+        const float len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        if (len > 1.0f / d_min) continue;
+        Vec3f p{};
+        for (int i = 0; i < 3; ++i) p[i] = rot[i][0] * c[0] + rot[i][1] * c[1] + rot[i][2] * c[2] + u(rng);
+        q.points_3d.push_back({p[0], p[1], p[2], 100.0f, 1.0f / len});
+        hkl.push_back(v);
+      }
+  q.n_points_3d = static_cast<int>(q.points_3d.size());
+  q.point_shown.assign(q.points_3d.size(), true);
+  q.point_hkl.assign(q.points_3d.size(), Vec3i{});
+  q.d_min = d_min;
+  return hkl;
+}
+
+bool all(const Vec3i&) { return true; }
+bool f_centred(const Vec3i& h) { return (h[0] + h[1]) % 2 == 0 && (h[1] + h[2]) % 2 == 0; }
+
+// point_hkl is an integer unimodular transform of the generating indices:
+// the matrix found from three points indexes every other point.
+void expect_consistent_indices(const std::vector<Vec3i>& gen) {
+  const auto& found = q::model.point_hkl;
+  // Solve M with found = M gen from three independent generators.
+  std::vector<std::size_t> pick;
+  for (std::size_t i = 0; i < gen.size() && pick.size() < 3; ++i) {
+    if (pick.empty()) pick.push_back(i);
+    else if (pick.size() == 1) {
+      const auto& a = gen[pick[0]];
+      const auto& b = gen[i];
+      if (a[1] * b[2] - a[2] * b[1] != 0 || a[2] * b[0] - a[0] * b[2] != 0 || a[0] * b[1] - a[1] * b[0] != 0)
+        pick.push_back(i);
+    } else {
+      const auto& a = gen[pick[0]];
+      const auto& b = gen[pick[1]];
+      const auto& c = gen[i];
+      const int det = a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                      a[2] * (b[0] * c[1] - b[1] * c[0]);
+      if (det != 0) pick.push_back(i);
+    }
+  }
+  ASSERT_EQ(pick.size(), 3u);
+  Mat3f g{}, f{};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      g[i][j] = static_cast<float>(gen[pick[j]][i]);
+      f[i][j] = static_cast<float>(found[pick[j]][i]);
+    }
+  const Mat3f gi = tlvr::math_3d::invert_sp(g);
+  Mat3f m{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) m[i][j] += f[i][k] * gi[k][j];
+  for (std::size_t b = 0; b < gen.size(); ++b)
+    for (int i = 0; i < 3; ++i) {
+      const float v = m[i][0] * gen[b][0] + m[i][1] * gen[b][1] + m[i][2] * gen[b][2];
+      ASSERT_NEAR(v, found[b][i], 1e-3f) << "point " << b;
+    }
+}
+
+TEST_F(Search_Test, MonoclinicPointsGiveTheirCellAndIndices) {
+  const cm::Cell_Type known = [] {
+    cm::Cell_Type c{};
+    cm::set_crystal_cell(Vec3f{5.1f, 7.3f, 9.2f}, Vec3f{90.0f, 97.0f, 90.0f}, c);
+    return c;
+  }();
+  for (const float noise : {0.0f, 0.002f}) {
+    SCOPED_TRACE(noise);
+    console.str("");
+    const auto gen = fill_points(known, 1.2f, rotation(0.7, 1.1, -2.3), noise, all);
+    bool found = false;
+    q::SEARCH_SHORTEST_VECTORS(found);
+    ASSERT_TRUE(found) << console.str();
+    const auto& cell = q::model.cells[0];
+    std::array<float, 3> l{cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]};
+    std::sort(l.begin(), l.end());
+    // Exact points: 0.1 % and 0.1 degree; with the noise 0.5 % and 0.5 degree.
+    const float lt = noise == 0.0f ? 1e-3f : 5e-3f, at = noise == 0.0f ? 0.1f : 0.5f;
+    EXPECT_NEAR(l[0], 5.1f, 5.1f * lt);
+    EXPECT_NEAR(l[1], 7.3f, 7.3f * lt);
+    EXPECT_NEAR(l[2], 9.2f, 9.2f * lt);
+    EXPECT_NEAR(cell.Lengths[1], 7.3f, 7.3f * lt);  // b unique
+    EXPECT_NEAR(cell.Angles[0], 90.0f, at);
+    EXPECT_NEAR(cell.Angles[1], 97.0f, at);
+    EXPECT_NEAR(cell.Angles[2], 90.0f, at);
+    const std::string out = console.str();
+    const auto first = out.find(" -> Cell #   1: ");
+    ASSERT_NE(first, std::string::npos) << out;
+    const std::string line = out.substr(first, out.find('\n', first) - first);
+    EXPECT_NE(line.find("onoclinic"), std::string::npos) << line;
+    const float r = std::stof(line.substr(line.find("RFactor:") + 8));
+    if (noise == 0.0f) {
+      EXPECT_LT(r, 1e-3f) << line;
+      expect_consistent_indices(gen);
+    }
+    EXPECT_NE(out.find(" => Printing the list of distinct cells"), std::string::npos);
+  }
+}
+
+// With beta 103 the cell is 3.07 degrees from a B-centred orthorhombic
+// lattice (a, b, a + 2c), inside the search's two-fold tolerance of 5
+// degrees: that cell, of twice the volume, is the one reported.
+TEST_F(Search_Test, APseudoOrthorhombicMonoclinicCellIsReportedAsBCentred) {
+  cm::Cell_Type known{};
+  cm::set_crystal_cell(Vec3f{5.1f, 7.3f, 9.2f}, Vec3f{90.0f, 103.0f, 90.0f}, known);
+  fill_points(known, 1.2f, rotation(0.7, 1.1, -2.3), 0.0f, all);
+  bool found = false;
+  q::SEARCH_SHORTEST_VECTORS(found);
+  ASSERT_TRUE(found) << console.str();
+  EXPECT_NE(console.str().find(" -> Cell #   1:    5.100   7.300  17.954   90.00   86.93   90.00  RFactor:   0.0000  "
+                               "Cell-Type: Orthorhombic, B-centred cell\n"),
+            std::string::npos)
+      << console.str();
+  EXPECT_NEAR(q::model.cells[0].Dir_Vol, 2.0f * known.Dir_Vol, 1e-3f * known.Dir_Vol);
+}
+
+TEST_F(Search_Test, FCentredCubicPointsGiveTheCubicCell) {
+  cm::Cell_Type known{};
+  cm::set_crystal_cell(Vec3f{6.0f, 6.0f, 6.0f}, Vec3f{90.0f, 90.0f, 90.0f}, known);
+  fill_points(known, 1.0f, rotation(-0.4, 0.9, 1.7), 0.0f, f_centred);
+  bool found = false;
+  q::SEARCH_SHORTEST_VECTORS(found);
+  ASSERT_TRUE(found) << console.str();
+  const std::string out = console.str();
+  const auto first = out.find(" -> Cell #   1: ");
+  ASSERT_NE(first, std::string::npos) << out;
+  const std::string line = out.substr(first, out.find('\n', first) - first);
+  EXPECT_NE(line.find("Cubic, F-centred cell"), std::string::npos) << line;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(q::model.cells[0].Lengths[i], 6.0f, 6e-3f);
+    EXPECT_NEAR(q::model.cells[0].Angles[i], 90.0f, 0.1f);
+  }
+}
+
+TEST_F(Search_Test, NoPointsListZeroCountsAndKeepTheModel) {
+  q::model.points_3d.clear();
+  q::model.n_points_3d = 0;
+  q::model.point_shown.clear();
+  q::model.cells[0].Lengths = {3.0f, 4.0f, 5.0f};
+  bool found = true;
+  q::SEARCH_SHORTEST_VECTORS(found);
+  EXPECT_FALSE(found);
+  const std::string out = console.str();
+  EXPECT_NE(out.find(" => Number of spot + inter-spot vectors:      0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => There are      0 non-parallel vectors\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => A total of    0 different cells has been found\n"), std::string::npos) << out;
+  EXPECT_EQ(q::model.cells[0].Lengths[0], 3.0f);
+}
+
+}  // namespace
+}  // namespace quorin_test
