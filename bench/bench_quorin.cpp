@@ -1,10 +1,13 @@
 // quorin's 3-D view: one mouse step over 20,000 points (the depth sort and
 // the circles into the off-screen bitmap, then its copy to the window), and
-// the sphere list of a 20 angstrom cubic cell at d_min 0.8, headless.
+// the sphere list of a 20 angstrom cubic cell at d_min 0.8, headless; the
+// cell search on 300 points of a monoclinic lattice.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>  // setenv
+#include <sstream>
 
 #include "quorin.h"
 #include "tlvr_crystal_metrics.h"
@@ -58,5 +61,41 @@ void BM_QuorinListReflec3D(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QuorinListReflec3D)->Unit(benchmark::kMillisecond);
+
+// The 300 points of a monoclinic lattice closest to the origin, in a
+// general orientation; the console listing goes to a string.
+void BM_QuorinSearchShortestVectors(benchmark::State& state) {
+  quorin::INIT_GLOBAL_PARAMETERS();
+  auto& m = quorin::model;
+  tlvr::crystal_metrics::Cell_Type cell{};
+  tlvr::crystal_metrics::set_crystal_cell({5.1f, 7.3f, 9.2f}, {90.0f, 97.0f, 90.0f}, cell);
+  std::vector<std::array<float, 5>> pts;
+  for (int h = -8; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -8; l <= 8; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        std::array<float, 3> c{};
+        for (int i = 0; i < 3; ++i) c[i] = cell.BL_M[i][0] * h + cell.BL_M[i][1] * k + cell.BL_M[i][2] * l;
+        const float x = 0.6f * c[0] + 0.8f * c[1], y = -0.8f * c[0] + 0.6f * c[1];
+        pts.push_back({x, y, c[2], 100.0f, 1.0f / std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2])});
+      }
+  std::sort(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a[4] > b[4]; });
+  pts.resize(300);
+  m.points_3d = pts;
+  m.point_shown.assign(pts.size(), true);
+  m.point_hkl.assign(pts.size(), {});
+  m.n_points_3d = 300;
+  m.d_min = pts.back()[4];
+  std::ostringstream sink;
+  quorin::set_console(&sink);
+  for (auto _ : state) {
+    bool found = false;
+    quorin::SEARCH_SHORTEST_VECTORS(found);
+    benchmark::DoNotOptimize(found);
+    sink.str("");
+  }
+  quorin::set_console(nullptr);
+}
+BENCHMARK(BM_QuorinSearchShortestVectors)->Unit(benchmark::kMillisecond);
 
 }  // namespace
