@@ -255,6 +255,14 @@ void Read_Map_Binary_Peaks(std::istream& in);
 // The four steps on an open stream, stopping at the first failure.
 void Read_Map_Binary(std::istream& in, bool with_peaks);
 
+// ASCII maps (gorvex_ascii_maps.cpp): an .asc opened (its map is the .bin of
+// its stem), a keyword map (.map) converted into the binary map file, and the
+// current layer written as a section file, each failure in an error box with
+// Gorvex_Error set.
+void Open_Ascii_Map_File();
+void Read_Density_Map_Ascii();
+void Write_Map_Ascii();
+
 // Resampling and sections (gorvex_sections.cpp).
 void Extract_Map_Section();
 void Add_Oblique_Layer(int m, int& size_h, int& size_v);

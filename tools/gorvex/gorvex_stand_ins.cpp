@@ -14,9 +14,6 @@ void Input_Dialog_Dispatch(int page) {
     Gorvex_Cancelled = true;
   }
 }
-void Open_Ascii_Map_File() { stand_in("Open_Ascii_Map_File"); }
-void Read_Density_Map_Ascii() { stand_in("Read_Density_Map_Ascii"); }
-void Write_Map_Ascii() { stand_in("Write_Map_Ascii"); }
 void Isosurface_Command() { stand_in("Isosurface_Command"); }
 void Draw_Isosurface_View() { stand_in("Draw_Isosurface_View"); }
 void Track_Mouse_Move() { stand_in("Track_Mouse_Move"); }

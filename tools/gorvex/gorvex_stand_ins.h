@@ -1,5 +1,5 @@
 // Stand-ins for the parts of gorvex that come later: the input-data dialog,
-// the ASCII map files, the isosurface view, the dialogs of the graphics
+// the isosurface view, the dialogs of the graphics
 // window and its view commands. Each records its call (name and argument) in
 // stand_in_calls, so that tests see which one a command reached; none changes
 // the job or the view, and the input dialog ends as if cancelled unless a
@@ -21,10 +21,6 @@ inline void stand_in(const std::string& name, int argument = 0) {
 
 // The input-data dialog on a page (0: all pages, new job).
 void Input_Dialog_Dispatch(int page);
-// ASCII maps: an .asc opened, a .map converted into the binary map file.
-void Open_Ascii_Map_File();
-void Read_Density_Map_Ascii();
-void Write_Map_Ascii();
 // The isosurface view and the mouse.
 void Isosurface_Command();
 void Draw_Isosurface_View();
