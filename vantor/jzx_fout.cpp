@@ -14,6 +14,7 @@
 #include "jzx_math.h"
 #include "jzx_misc.h"
 #include "stand_ins/dialogs_standins.h"
+#include "stand_ins/fitting_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -778,6 +779,87 @@ bool save_selected_points() {
   }
   end_selection();
   return written;
+}
+
+float calcul_fwhm(float u, float v, float w, float z, float two_theta) {
+  const double t = two_theta * PI / 360.0;
+  const double tn = std::tan(t);
+  const double g = u * tn * tn + v * tn + w;
+  return static_cast<float>(std::sqrt(std::max(g, 0.0)) + z / std::cos(t));
+}
+
+namespace {
+
+// A write error of a fitting input is told in its box; the fit goes on.
+void write_fit_input(const std::string& name, const std::string& text) { write_output_file(name, text); }
+
+int px_format_of_last() {
+  return vp.Npat >= 1 && vp.Npat <= vp.PX_format.size() ? vp.PX_format(vp.Npat) : 0;
+}
+
+}  // namespace
+
+void save_as_quendo_cwl_file() {
+  const Quendo_Fit_Data& f = cwl_fit;
+  std::ostringstream out;
+  out << "TITLE: " << trimmed(vp.fichier_reduit) << "\n";
+  out << fio::fmt("(2F10.4,8I6)", f.ain, f.afin, f.npeak, f.icyc, 1, f.inter, px_format_of_last(), f.jobtyp, f.icont,
+                  0)
+      << "\n";
+  // The mean FWHM of the peaks; 0 without a peak.
+  double sum = 0.0;
+  for (int k = 1; k <= f.npeak; ++k) {
+    const int j = 12 + 4 * (k - 1);
+    sum += calcul_fwhm(f.value(4), f.value(5), f.value(6), f.value(7), f.value(j)) + f.value(j + 2);
+  }
+  const float mean = f.npeak > 0 ? static_cast<float>(sum / f.npeak) : 0.0f;
+  out << fio::fmt("(8F12.6)", f.rla1, f.rla2, f.value(10), f.value(11), f.value(2), f.value(3), mean, f.value(8))
+      << "\n";
+  out << fio::fmt("(24X,2I10,4I8)", f.flag(10), f.flag(11), f.flag(2), f.flag(3), 1, f.flag(8)) << "\n";
+  for (int k = 1; k <= f.npeak; ++k) {
+    const int j = 12 + 4 * (k - 1);
+    out << fio::fmt("(F14.6,F14.2,2F14.6,4I3)", f.value(j), f.value(j + 1), f.value(j + 2), f.value(j + 3),
+                    f.flag(j), f.flag(j + 1), f.flag(j + 2), f.flag(j + 3))
+        << "\n";
+  }
+  write_fit_input("old_quendo_CWL.pik", out.str());
+}
+
+void save_as_quendo_tof_file() {
+  const Quendo_Fit_Data& f = tof_fit;
+  const int nbac = static_cast<int>(f.background_positions.size());
+  std::ostringstream out;
+  out << "TITLE: " << trimmed(vp.fichier_reduit) << "\n";
+  out << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
+  out << fio::fmt("(2F15.4,11I6)", f.tof_ini, f.tof_fin, nbac, f.npeak, f.icyc, px_format_of_last(), f.jobtyp, 0,
+                  f.iw, f.corrmax, 0, static_cast<int>(std::floor(f.percent + 0.5f)))
+      << "\n";
+  out << fio::fmt("(F14.6,A)", f.dtt1, "  <=  d to T.O.F. coefficient") << "\n";
+  out << "!  Global Profile Parameters:\n";
+  static const char* labels[6] = {" <= Global-Alpha &  Flag  ", " <= Global-Beta  &   ''   ",
+                                  " <= Sig-2        &   ''   ", " <= Sig-1        &   ''   ",
+                                  " <= Sig-0        &   ''   ", " <= Global-Eta   &   ''   "};
+  for (int i = 1; i <= 6; ++i)
+    out << fio::fmt("(F14.4,4X,I2,5X,A)", f.value(i), f.flag(i), labels[i - 1]) << "\n";
+  out << "!  Background Parameters:\n";
+  out << "!       TOF        Background   Flag \n";
+  for (int i = 1; i <= nbac; ++i)
+    out << fio::fmt("(2F14.4,I6)", f.background_positions[static_cast<std::size_t>(i - 1)], f.value(6 + i),
+                    f.flag(6 + i))
+        << "\n";
+  out << "!  Reflection Parameters:\n";
+  out << "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta     Shift-Eta   Flags\n";
+  for (int k = 1; k <= f.npeak; ++k) {
+    const int j = 7 + nbac + 6 * (k - 1);
+    std::vector<float> values;
+    std::vector<int> flags;
+    for (int m = 0; m < 6; ++m) {
+      values.push_back(f.value(j + m));
+      flags.push_back(f.flag(j + m));
+    }
+    out << fio::fmt("(6F14.4,2X,6I2)", values, flags) << "\n";
+  }
+  write_fit_input("old_quendo_TOF.pik", out.str());
 }
 
 }  // namespace vantor

@@ -48,6 +48,13 @@ bool save_peak_search_results();
 bool save_background_points();
 bool save_selected_points();
 
+// The starting state of a peak-profile fit kept as "old_quendo_CWL.pik"
+// or "old_quendo_TOF.pik" in the working directory (rewritten each time).
+void save_as_quendo_cwl_file();
+void save_as_quendo_tof_file();
+// The FWHM of a peak at 2theta by the Caglioti law and Z/cos(theta).
+float calcul_fwhm(float u, float v, float w, float z, float two_theta);
+
 // The file name cut before its last "." (empty when it holds none).
 std::string stem_before_last_dot(const std::string& name);
 

@@ -11,6 +11,7 @@
 #include "jzx_menu.h"
 #include "jzx_file.h"
 #include "jzx_main.h"
+#include "stand_ins/fitting_standins.h"
 #include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
 
@@ -654,4 +655,55 @@ TEST_F(VantorPointLists, BackgroundFileGetsASecondBlockAndTheSelectionEnds) {
   ASSERT_TRUE(save_background_points());
   EXPECT_EQ(vp.BG_num, 1);
   EXPECT_EQ(vp.Npat, 2);
+}
+
+TEST_F(VantorWriters, FittingInputOfConstantWavelength) {
+  start_answered();
+  vp.fichier_reduit = "scan.dat";
+  Quendo_Fit_Data& f = cwl_fit;
+  f = Quendo_Fit_Data{};
+  f.pv.assign(15, 0.0f);
+  f.code.assign(15, 0);
+  f.pv[3] = 0.01f, f.pv[4] = -0.02f, f.pv[5] = 0.03f, f.pv[6] = 0.001f;  // U V W Z
+  f.pv[11] = 40.0f, f.pv[12] = 1000.0f, f.pv[13] = 0.005f;             // peak 1: 2theta, I, width shift
+  f.code[11] = 1;
+  f.ain = 38.0f, f.afin = 42.0f, f.npeak = 1, f.rla1 = 1.54056f, f.rla2 = 1.54439f;
+  save_as_quendo_cwl_file();
+  auto l = lines_of("old_quendo_CWL.pik");
+  ASSERT_EQ(l.size(), 5u) << "title, three parameter lines, one peak line";
+  EXPECT_EQ(l[0], "TITLE: scan.dat");
+  const float fwhm = calcul_fwhm(0.01f, -0.02f, 0.03f, 0.001f, 40.0f) + 0.005f;
+  EXPECT_EQ(l[2], fio::fmt("(8F12.6)", 1.54056f, 1.54439f, 0.0f, 0.0f, 0.0f, 0.0f, fwhm, 0.0f));
+  EXPECT_EQ(l[4], fio::fmt("(F14.6,F14.2,2F14.6,4I3)", 40.0f, 1000.0f, 0.005f, 0.0f, 1, 0, 0, 0));
+  // The FWHM by hand: theta 20 degrees.
+  const double t = 20.0 * 3.14159265358979 / 180.0, tn = std::tan(t);
+  EXPECT_NEAR(calcul_fwhm(0.01f, -0.02f, 0.03f, 0.001f, 40.0f),
+              std::sqrt(0.01 * tn * tn - 0.02 * tn + 0.03) + 0.001 / std::cos(t), 1e-6);
+  // No peak: a mean of 0; the file is replaced.
+  f.npeak = 0;
+  save_as_quendo_cwl_file();
+  l = lines_of("old_quendo_CWL.pik");
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[2], fio::fmt("(8F12.6)", 1.54056f, 1.54439f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(VantorWriters, FittingInputOfTimeOfFlight) {
+  start_answered();
+  vp.fichier_reduit = "tof.dat";
+  Quendo_Fit_Data& f = tof_fit;
+  f = Quendo_Fit_Data{};
+  f.pv.assign(12, 1.0f);
+  f.code.assign(12, 1);
+  f.tof_ini = 1000.0f, f.tof_fin = 9000.0f, f.npeak = 1, f.icyc = 5, f.percent = 12.5f, f.dtt1 = 7000.0f;
+  save_as_quendo_tof_file();
+  const auto l = lines_of("old_quendo_TOF.pik");
+  ASSERT_EQ(l.size(), 16u);
+  EXPECT_EQ(l[2], fio::fmt("(2F15.4,11I6)", 1000.0f, 9000.0f, 0, 1, 5, vp.Npat >= 1 ? vp.PX_format(vp.Npat) : 0, 0,
+                           0, 0, 0, 0, 13))
+      << "a percentage of 12.5 is written 13";
+  EXPECT_EQ(l[5], fio::fmt("(F14.4,4X,I2,5X,A)", 1.0f, 1, " <= Global-Alpha &  Flag  "));
+  EXPECT_EQ(l[11], "!  Background Parameters:");
+  EXPECT_EQ(l[12], "!       TOF        Background   Flag ");
+  EXPECT_EQ(l[13], "!  Reflection Parameters:") << "no background point line";
+  EXPECT_EQ(l[15], fio::fmt("(6F14.4,2X,6I2)", std::vector<float>(6, 1.0f), std::vector<int>(6, 1)));
 }
