@@ -143,6 +143,22 @@ TEST_F(Sorvan_Window, StartedWithTheControlFile) {
   EXPECT_TRUE(seen);
 }
 
+TEST_F(Sorvan_Window, HelpOpensThePageOfTheSuite) {
+  ASSERT_TRUE(s::Sorvan_Open({}));
+  gk::Win_Message m;
+  m.value1 = s::command_help;
+  ASSERT_TRUE(s::Sorvan_Dispatch(gk::PushButton, m));
+  EXPECT_TRUE(drv::help_pages().empty());  // no suite directory: nothing opened
+  setenv("PRADEX", "/opt/suite", 1);
+  s::Reset_Sorvan_State();
+  gk::WindowClose();
+  ASSERT_TRUE(s::Sorvan_Open({}));
+  ASSERT_TRUE(s::Sorvan_Dispatch(gk::PushButton, m));
+  unsetenv("PRADEX");
+  ASSERT_EQ(drv::help_pages().size(), 1u);
+  EXPECT_EQ(drv::help_pages()[0], "/opt/suite/Html/sorvan.html");
+}
+
 TEST_F(Sorvan_Window, FormatListSwitchesTheFields) {
   ASSERT_TRUE(s::Sorvan_Open({}));
   drv::choose_entry(s::dialog_sorvan, s::field_format, 4);
