@@ -85,7 +85,6 @@ void Estimate_Integrated_Scales(int pattern, std::vector<float>& ratio);
 void Calc_Integrated_Intensities(int pattern, int refined_parameter_count);
 void Calc_Integrated_Intensities_Domains(int pattern, int refined_parameter_count);
 // Calculation without refinement.
-void Simulate_Flipping_Ratios(int pattern, std::string& message);
 void Simulate_Sxtal_Intensities(int pattern);
 // The agreement factors of the integrated data of one phase in one pattern;
 // each leaves that phase's chi2 in Integrated_Chi2.
@@ -105,11 +104,16 @@ inline std::set<std::pair<int, int>> Integrated_Chi2_Warnings;
 inline std::vector<std::string> Integrated_Stand_In_Calls;
 inline std::function<void(const std::string& name, int pattern, int phase)> Integrated_Stand_In_Action;
 
-// Simulates the flipping ratios of the pattern with the current model and
-// gives, for each phase, the ratio of its summed observed-like to its summed
-// calculated-like contributions (0 when the calculated sum is not
-// positive). The stand-in gives 1 for every phase.
-void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors);
+// The calculated values of pattern n without normal equations: FF and CORR
+// of every reflection of each phase treated (|Irf| 4, every phase when Cry
+// is 4; the lambda/2 partners too), and per phase Scale_Ratio(phase) = the
+// sum of its observations reaching the threshold over the sum of their
+// calculated values (scale x FF x CORR of the group they close, without the
+// lambda/2 term), 0 when that sum is not positive. A calculation run (Cry 4)
+// also writes the calculated flipping ratios into FOBS. A phase not treated
+// keeps its entry. A test may put an action in its place
+// (Simulate_Flipping_Ratios_Stand_In).
+void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio);
 
 
 // The data-reduction file .mrg of the reflection lines written to `unit`

@@ -6,10 +6,6 @@
 
 namespace tlvr::engine {
 
-namespace {
-void record(const char* name, int pattern, int phase = 0) { detail::Integrated_Call_Replaced(name, pattern, phase); }
-}  // namespace
-
 namespace detail {
 bool Integrated_Call_Replaced(const char* name, int pattern, int phase) {
   Integrated_Stand_In_Calls.emplace_back(name);
@@ -19,17 +15,10 @@ bool Integrated_Call_Replaced(const char* name, int pattern, int phase) {
 }
 }  // namespace detail
 
-void Simulate_Flipping_Ratios(int p, std::string&) { record("Simulate_Flipping_Ratios", p); }
 // Until the simulation is built, the calculated values come from the
 // refinement's calculator without normal equations.
 void Simulate_Sxtal_Intensities(int p) {
   if (!detail::Integrated_Call_Replaced("Simulate_Sxtal_Intensities", p, 0)) Calc_Integrated_Intensities(p, 0);
-}
-
-
-void Simulate_Flipping_Ratios(int pattern, std::array<float, 16>& factors) {
-  factors.fill(1.0f);
-  if (Simulate_Flipping_Ratios_Stand_In) Simulate_Flipping_Ratios_Stand_In(pattern, factors);
 }
 
 }  // namespace tlvr::engine

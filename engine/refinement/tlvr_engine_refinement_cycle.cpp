@@ -190,8 +190,8 @@ void compute_integrated_data() {
     if (Run_Flags.Cry == 4) {
       if (Single_Crystal_Control.itypd == 2) {
         Write_Screen_Line(" Simulation of flipping ratios");
-        std::string message;
-        Simulate_Flipping_Ratios(k, message);
+        std::array<float, Max_Phases> ratio{};
+        Simulate_Flipping_Ratios(k, ratio);
       } else {
         Write_Screen_Line(" Simulation of single crystal intensities");
         Simulate_Sxtal_Intensities(k);
