@@ -1,6 +1,8 @@
 // The unit-cell search on the reciprocal-lattice points of cells the test
 // knows, turned into a random orientation.
 #include <cmath>
+#include <cstdio>
+#include <numeric>
 #include <random>
 
 #include "quorin_test_support.h"
@@ -199,6 +201,61 @@ TEST_F(Search_Test, NoPointsListZeroCountsAndKeepTheModel) {
   EXPECT_NE(out.find(" => There are      0 non-parallel vectors\n"), std::string::npos) << out;
   EXPECT_NE(out.find(" => A total of    0 different cells has been found\n"), std::string::npos) << out;
   EXPECT_EQ(q::model.cells[0].Lengths[0], 3.0f);
+}
+
+// A tilt series about the common a* of an orthorhombic cell (5, 7, 9): the
+// planes through a* and (0 k l), each turned about x by the angle of (0 k l)
+// from b*. The last plane's second vector lies beyond d_min: not indexed.
+TEST_F(Search_Test, TiltSeriesOfPlanesGivesTheCellAndTheirZoneAxes) {
+  const double as = 1.0 / 5.0, bs = 1.0 / 7.0, cs = 1.0 / 9.0;
+  const int kl[6][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {1, 2}, {3, 1}};
+  auto& q = q::model;
+  q.xyz_min = {-10.0f, -10.0f, -10.0f};
+  q.xyz_max = {10.0f, 10.0f, 10.0f};
+  for (int p = 0; p < 6; ++p) {
+    auto& pl = q::ed.ed_planes[static_cast<std::size_t>(p)];
+    const double y = kl[p][0] * bs, z = kl[p][1] * cs;
+    pl.u1 = static_cast<float>(as);
+    pl.u2 = static_cast<float>(std::sqrt(y * y + z * z));
+    pl.angle = 90.0f;
+    pl.ref_angle = static_cast<float>(std::atan2(z, y) * 180.0 / 3.14159265358979323846);
+    pl.in_use = true;
+  }
+  q::ed.n_ed_planes = 6;
+  q.ed_planes_read = true;
+  q.d_min = 2.5f;
+  q::GEN_CARTESIAN_ED(q::ed.ed_planes, 6, 2.5f);
+  ASSERT_EQ(q::ed.ed_planes[5].spot2, 0);
+  bool found = false;
+  q::SEARCH_SHORTEST_VECTORS(found);
+  ASSERT_TRUE(found) << console.str();
+  std::array<float, 3> l{q.cells[0].Lengths[0], q.cells[0].Lengths[1], q.cells[0].Lengths[2]};
+  std::sort(l.begin(), l.end());
+  EXPECT_NEAR(l[0], 5.0f, 5e-3f);
+  EXPECT_NEAR(l[1], 7.0f, 7e-3f);
+  EXPECT_NEAR(l[2], 9.0f, 9e-3f);
+  const std::string out = console.str();
+  for (int p = 0; p < 6; ++p) {
+    const auto& pl = q::ed.ed_planes[static_cast<std::size_t>(p)];
+    char head[64];
+    std::snprintf(head, sizeof head, "  Reciprocal plane #%3d  basis indices: (", p + 1);
+    if (p == 5) {
+      EXPECT_EQ(out.find(head), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(out.find(head), std::string::npos) << out;
+    const auto& z = q.ed_zone_axes[static_cast<std::size_t>(p)];
+    EXPECT_EQ(z[0] * pl.hkl1[0] + z[1] * pl.hkl1[1] + z[2] * pl.hkl1[2], 0) << p;
+    EXPECT_EQ(z[0] * pl.hkl2[0] + z[1] * pl.hkl2[1] + z[2] * pl.hkl2[2], 0) << p;
+    EXPECT_EQ(std::gcd(std::gcd(std::abs(z[0]), std::abs(z[1])), std::abs(z[2])), 1) << p;
+    // The second basis vector of plane p is (0 k l) of the cell: its length.
+    const auto& c = q.cells[0];
+    Vec3f hc{};
+    for (int i = 0; i < 3; ++i)
+      hc[i] = c.BL_M[i][0] * pl.hkl2[0] + c.BL_M[i][1] * pl.hkl2[1] + c.BL_M[i][2] * pl.hkl2[2];
+    EXPECT_NEAR(std::sqrt(hc[0] * hc[0] + hc[1] * hc[1] + hc[2] * hc[2]), pl.u2, 1e-3f) << p;
+  }
+  EXPECT_NE(out.find("    uvw =["), std::string::npos);
 }
 
 }  // namespace
