@@ -262,6 +262,13 @@ void Read_Map_Binary(std::istream& in, bool with_peaks);
 void Open_Ascii_Map_File();
 void Read_Density_Map_Ascii();
 void Write_Map_Ascii();
+// The chosen name of an export with its extension: appended after a "."
+// when the name has none, else replacing everything after the first ".".
+std::string export_file_name(const std::string& chosen, const std::string& extension);
+// "Create an ASCII File of the actual vision": the name chosen (proposed from
+// Code_Name, "gorvex" when blank), kept in Ascii_Map_File, the section file
+// written; nothing happens when the chooser is cancelled.
+void Export_Section_Ascii();
 
 // Resampling and sections (gorvex_sections.cpp).
 void Extract_Map_Section();

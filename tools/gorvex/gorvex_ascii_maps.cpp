@@ -16,6 +16,7 @@
 #include "tlvr_density_maps.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_structure_files.h"
 
@@ -219,6 +220,22 @@ void Write_Map_Ascii() {
     }
   out.close();
   if (!out) failure("Opening the Ascii File");
+}
+
+std::string export_file_name(const std::string& chosen, const std::string& extension) {
+  const std::string name(trimmed(chosen));
+  const auto dot = name.find('.');
+  return dot == std::string::npos ? name + "." + extension : name.substr(0, dot + 1) + extension;
+}
+
+void Export_Section_Ascii() {
+  namespace gk = tlvr::gui_kit;
+  const std::string code(trimmed(Code_Name));
+  std::string chosen = (code.empty() ? std::string("gorvex") : code) + ".asc";
+  gk::WSelectFile("Fourier Graphic File|*.asc|", gk::SaveDialog | gk::PromptOn, chosen, "Graphics File");
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
+  Ascii_Map_File = export_file_name(chosen, "asc");
+  Write_Map_Ascii();
 }
 
 }  // namespace gorvex

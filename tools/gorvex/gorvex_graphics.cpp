@@ -159,8 +159,8 @@ bool Graphics_Dispatch(int kind, const gk::Win_Message& message) {
         case g_legends:
         case g_contour:
         case g_fill_contour:
-        case g_contour_3d:
-        case g_ascii: View_Command(message.value1); break;
+        case g_contour_3d: View_Command(message.value1); break;
+        case g_ascii: Export_Section_Ascii(); break;
         case g_limits: Map_Limits_Command(); break;
         case g_plane: Plane_Three_Points_Dialog(); break;
         case g_reset: Reset_View_Command(); break;

@@ -225,5 +225,41 @@ TEST_F(Ascii_Maps, TheSectionFileHoldsTheCurrentLayerOfThePlotGrid) {
   EXPECT_EQ(error_messages(), std::vector<std::string>{"Opening the Ascii File"});
 }
 
+TEST_F(Ascii_Maps, TheExportNamesTheSectionFileFromTheCode) {
+  const struct {
+    std::string chosen, expected;
+  } names[] = {{"map.old", "map.asc"}, {"map", "map.asc"}, {"a.b.c", "a.asc"}, {"view  ", "view.asc"}};
+  for (const auto& n : names) EXPECT_EQ(g::export_file_name(n.chosen, "asc"), n.expected) << n.chosen;
+  EXPECT_EQ(g::export_file_name("map.old", "ps"), "map.ps");
+  Test_Map m;
+  m.grid = {4, 4, 4};
+  write_map(dir / "e.bin", m);
+  g::Input_Kind = 1;
+  g::Binary_Map_File = "e.bin";
+  g::Gorvex_Error = false;
+  g::Calculate_Fourier_Map();
+  ASSERT_FALSE(g::Gorvex_Error);
+  const struct {
+    std::string code, proposed;
+  } codes[] = {{"xx", "xx.asc"}, {"", "gorvex.asc"}};
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.code);
+    drv::start();
+    g::Code_Name = c.code;
+    g::Ascii_Map_File = "kept.map";
+    g::Export_Section_Ascii();  // cancelled: nothing written, the name kept
+    ASSERT_FALSE(drv::prompts().empty());
+    EXPECT_EQ(drv::prompts().back().title, "Graphics File");
+    EXPECT_EQ(drv::prompts().back().start_name, c.proposed);
+    EXPECT_EQ(drv::prompts().back().filter, "Fourier Graphic File|*.asc|");
+    EXPECT_EQ(g::Ascii_Map_File, "kept.map");
+    EXPECT_FALSE(fs::exists(dir / c.proposed));
+  }
+  drv::answer_file("Graphics File", (dir / "out.old").string());
+  g::Export_Section_Ascii();
+  EXPECT_EQ(g::Ascii_Map_File, (dir / "out.asc").string());
+  EXPECT_EQ(file_lines(dir / "out.asc").size(), 2u + 25u);
+}
+
 }  // namespace
 }  // namespace gorvex_test
