@@ -367,11 +367,16 @@ void Write_Sash_Lines(Pcr_Text& out, int& sash_records) {
   const int n = std::clamp(r.N_Terms, 0, Max_Sash_Terms);
   std::vector<int> items;
   const std::string kind = text::pad_to(r.Sash_Type, 4);
+  // A record of no terms still gets its line of indices, as one term of
+  // zeros: the reader always reads that line and skips blank ones, so an
+  // empty line would make it take the next record for the indices.
   if (kind == "ylmp") {
     for (int t = 0; t < n; ++t) items.insert(items.end(), r.Terms[t].begin(), r.Terms[t].end());
+    if (items.empty()) items = {0, 0, 0};
     out.put("(12(1X,3I3))", items);
   } else if (kind == "klj ") {
     for (int t = 0; t < n; ++t) items.insert(items.end(), {r.Terms[t][0], r.Terms[t][1]});
+    if (items.empty()) items = {0, 0};
     out.put("(11(2X,2I3))", items);
   }
 }

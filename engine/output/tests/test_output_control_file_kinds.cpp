@@ -206,6 +206,18 @@ Phase_File_Block integrated_phase(int irf, int domains, const std::vector<std::s
   return p;
 }
 
+// The same phase with a SASH form factor of no terms (its index line
+// holds zeros, which the reader does not use).
+Phase_File_Block sash_without_terms_phase() {
+  Phase_File_Block p = nuclear_and_magnetic_phase(10, {});
+  for (std::size_t i = 0; i + 1 < p.atoms.size(); ++i)
+    if (p.atoms[i].rfind("ylmp", 0) == 0) {
+      p.atoms[i] = "ylmp  0  1 0 0  0 1 0  0 0 1";
+      p.atoms[i + 1] = "  0 0 0";
+    }
+  return p;
+}
+
 struct Corpus_Case {
   const char* name;
   std::vector<std::string> lines;
@@ -245,6 +257,8 @@ std::vector<Corpus_Case> corpus() {
            .lines()},
       {"integrated by Cry 4",
        file_of("Cry 4", {integrated_phase(0, 0, {" 1.5 0 0 0 0 0", " 11 0 0 0 0 0"})}, 4).lines()},
+      // Last, as the edge-line tests take cases by their place.
+      {"a SASH form factor of no terms", file_of("No SASH terms", {sash_without_terms_phase()}).lines()},
   };
 }
 
