@@ -287,6 +287,7 @@ inline constexpr int SCROLL_XYN = 20;      // multicolumn files written
 inline constexpr int SCROLL_APS = 21;      // peak-search results written
 inline constexpr int SCROLL_BACKGROUND = 22; // background points written
 inline constexpr int SCROLL_PIC = 23;      // picked points written
+inline constexpr int SCROLL_BMP = 25;      // bitmap exports
 inline constexpr int SCROLL_XYY = 24;      // XYY tables
 inline constexpr int SCROLL_TEMPLATE = 29; // profile templates
 // The entries of file_name: the control file of the engine, the XYY table.

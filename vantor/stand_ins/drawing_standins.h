@@ -8,20 +8,16 @@
 
 #include "stand_in_log.h"
 #include "tlvr_realwin.h"
+#include "jzx_bmp.h"
 #include "vantor_params.h"
 
 namespace vantor {
 
-// The exports: the mode ("CMD" for a batch line) and, in batch, the file
+// The PostScript and HP-GL exports: the mode ("CMD" for a batch line) and, in batch, the file
 // name. Each records its call with them and reports the file written.
 inline bool create_postscript_file(const std::string& mode = {}, const std::string& name = {}) {
   stand_in::record("create_postscript_file", mode + (name.empty() ? "" : " " + name));
   return true;
 }
 inline void create_hpgl_file() { stand_in::record("create_hpgl_file"); }
-inline bool create_bmp_file(const std::string& mode = {}, const std::string& name = {}) {
-  stand_in::record("create_bmp_file", mode + (name.empty() ? "" : " " + name));
-  return stand_in::next_answer("create_bmp_file").value_or(1) != 0;
-}
-
 }  // namespace vantor

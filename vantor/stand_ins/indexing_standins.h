@@ -66,4 +66,10 @@ inline void execute_dos_progr(const std::string& command_line, const std::string
   stand_in::record("execute_dos_progr", command_line + " | " + batch_name);
 }
 
+// Offers to open a written file in the viewer configured for its kind
+// ("BMP", "PS", ...).
+inline void launch_appli(const std::string& kind, const std::string& file) {
+  stand_in::record("launch_appli", kind + " " + file);
+}
+
 }  // namespace vantor

@@ -1,6 +1,7 @@
 // Batch command files: lines run in order without dialogs, the keywords
 // upper-cased and the names as written, the errors that stop a run with
 // their box, and a run of the program as a subprocess.
+#include "jzx_bmp.h"
 #include "jzx_main.h"
 #include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
@@ -51,7 +52,7 @@ TEST_F(VantorBatch, LowerCaseLinesFindTheFileAsWrittenOrUpperCased) {
 
 TEST_F(VantorBatch, BlankLinesCommentsUnknownKeywordsAndLinesBeforeAFile) {
   EXPECT_TRUE(run("SAVE_AS_XY\nBMP\n! a comment\nWHATEVER 1 2\nFILE A.DAT 1\n\nSAVE_AS_XY\n"));
-  EXPECT_EQ(stand_in::count("create_bmp_file"), 0);
+  EXPECT_FALSE(fs::exists(dir->file("A.BMP")));
   EXPECT_EQ(vp.Npat, 1);
   EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY"))) << "the blank line ended the file";
 }
@@ -92,8 +93,10 @@ TEST_F(VantorBatch, FailuresStopTheFileWithTheirBox) {
   EXPECT_FALSE(run_command_file(dir->file("none.cmd")));
   EXPECT_EQ(last_message(), "! " + dir->file("none.cmd") + " command file does not exist !");
   // An export that fails ends the run.
-  stand_in::script("create_bmp_file", 0);
+  fs::create_directories(dir->file("A.BMP"));  // a name that cannot be written
   EXPECT_FALSE(run("FILE A.DAT 1\nBMP\nSAVE_AS_XY\n"));
+  EXPECT_EQ(last_message(), "! Error opening the A.BMP file !");
+  fs::remove(dir->file("A.BMP"));
   EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY")));
 }
 
@@ -124,11 +127,51 @@ TEST_F(VantorBatch, TheProgramRunsAFileAndTellsAFailureByItsStatus) {
   vantor_test::Run r = run_vantor(dir->path, {"job.cmd"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
-  EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "create_bmp_file|CMD A.BMP"), r.calls.end());
+  EXPECT_TRUE(fs::exists(dir->file("A.BMP")));
   EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "create_postscript_file|CMD A.EPS"), r.calls.end());
   write_file(dir->file("bad.cmd"), "FILE A.DAT 1\nSUBSTRACT A.DAT\n");
   r = run_vantor(dir->path, {"bad.cmd"});
   EXPECT_NE(r.status, 0);
   EXPECT_TRUE(r.prompted("Vantor message:",
                          " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !"));
+}
+
+namespace {
+// Width, height and bits per pixel from a BMP file's header.
+struct Bmp_Header {
+  int width = 0, height = 0, bits = 0;
+};
+Bmp_Header bmp_header(const std::string& name) {
+  const std::string b = read_file(name);
+  Bmp_Header h;
+  if (b.size() < 30 || b.substr(0, 2) != "BM") return h;
+  auto le = [&](std::size_t at, int bytes) {
+    long v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+    return v;
+  };
+  h.width = static_cast<int>(le(18, 4));
+  h.height = static_cast<int>(std::labs(static_cast<int32_t>(le(22, 4))));
+  h.bits = static_cast<int>(le(28, 2));
+  return h;
+}
+}  // namespace
+
+TEST_F(VantorBatch, BitmapSizeFollowsTheScreenAndTheWindowProportions) {
+  ASSERT_TRUE(run("FILE A.DAT 1\nBMP\n"));
+  Bmp_Header h = bmp_header(dir->file("A.BMP"));
+  EXPECT_EQ(h.width, 1024);
+  EXPECT_EQ(h.height, 768);
+  vp.jzx_window.width = 0.8f;
+  vp.jzx_window.height = 0.4f;
+  ASSERT_TRUE(create_bmp_file("CMD"));
+  h = bmp_header(dir->file("A.BMP"));
+  EXPECT_EQ(h.width, 2048);
+  EXPECT_EQ(h.height, 768);
+  // The menu: a name typed without extension gets ".BMP".
+  drv::answer_file("Select a file name to save as Bitmap file:", dir->file("typed"));
+  ASSERT_TRUE(create_bmp_file());
+  EXPECT_EQ(bmp_header(dir->file("typed.BMP")).width, 2048);
+  EXPECT_EQ(last_message(), "Bitmap " + dir->file("typed.BMP") + " file has been created");
+  EXPECT_EQ(stand_in::details("launch_appli"), std::vector<std::string>{"BMP " + dir->file("typed.BMP")});
 }
