@@ -6,6 +6,7 @@
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_magnetic_internal.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 
@@ -34,7 +35,7 @@ void Write_Moment_Fourier_Components(int pattern, int phase, int offset) {
     auto v = [&](int slot) { return static_cast<double>(A.Atom_Value(a, slot)); };
     const mi::Vec3d R = mi::Axis_Components(C, L, mi::Spherical_Vector(v(6), v(7), v(8)));
     const mi::Vec3d I = mi::Axis_Components(C, L, mi::Spherical_Vector(v(9), v(10), v(11)));
-    fio::write_formatted(listing_unit, "(T6,A,7F10.4)", A.Atom_Label[zero_based(a)], static_cast<float>(R[0]),
+    fio::write_formatted(listing_unit, "(T6,A,7F10.4)", text::pad_to(A.Atom_Label[zero_based(a)], 6), static_cast<float>(R[0]),
                          static_cast<float>(R[1]), static_cast<float>(R[2]), static_cast<float>(I[0]),
                          static_cast<float>(I[1]), static_cast<float>(I[2]), A.Atom_Value(a, 12));
   }
