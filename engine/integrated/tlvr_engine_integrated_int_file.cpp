@@ -18,19 +18,13 @@ namespace tlvr::engine {
 
 namespace fio = fortran_io;
 
-void Write_Int_File(int phase, int n) {
-  const Reflection_Arrays_Type& R = Reflection_Arrays;
+std::vector<std::string> detail::Int_File_Header(int phase, int n, std::string_view data_format) {
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, n);
   const Phase_Block_Type& block = at1(Phase_Blocks, phase);
-  const int nvk = at1(Phase_Flags, phase).Nvk;
-  const bool ub = block.Reflection_Matrix_Given;
-  const bool ratios = pp.Itypdata == 2;
-
   std::vector<std::string> lines;
   lines.emplace_back(text::trimmed(Pcr_Title));
-  // The format declared is the one the data lines are written in.
-  lines.emplace_back(nvk != 0 ? "(4i4,2f13.4,i3,2f14.4,4x,3f9.4)" : "(3i4,2f13.4,i3,4f8.4)");
-  if (ub) {
+  lines.emplace_back(data_format);
+  if (block.Reflection_Matrix_Given) {
     lines.emplace_back("!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
     lines.push_back(fio::fmt("(F8.4,2I8,2F10.5,I5)", Integrated_Wavelength(n, phase), pp.Itypdata, pp.iPow, pp.polarp,
                              pp.polarm, 1));
@@ -39,6 +33,20 @@ void Write_Int_File(int phase, int n) {
     lines.emplace_back("!  Lambda  Itypdata  iPow ");
     lines.push_back(fio::fmt("(F8.4,2I8)", Integrated_Wavelength(n, phase), pp.Itypdata, pp.iPow));
   }
+  return lines;
+}
+
+void Write_Int_File(int phase, int n) {
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, n);
+  const Phase_Block_Type& block = at1(Phase_Blocks, phase);
+  const int nvk = at1(Phase_Flags, phase).Nvk;
+  const bool ub = block.Reflection_Matrix_Given;
+  const bool ratios = pp.Itypdata == 2;
+
+  // The format declared is the one the data lines are written in.
+  std::vector<std::string> lines =
+      detail::Int_File_Header(phase, n, nvk != 0 ? "(4i4,2f13.4,i3,2f14.4,4x,3f9.4)" : "(3i4,2f13.4,i3,4f8.4)");
   const detail::Integrated_Block b = detail::Integrated_Block_Of(n, phase);
   if (nvk != 0) {
     lines.push_back(fio::fmt("(I5)", nvk));

@@ -273,4 +273,9 @@ Merge_Outcome Merge_Equivalent_Reflections(const std::vector<Merge_Input>& in, c
 // The six summary lines of a data-reduction listing on `unit`.
 void Write_Merge_Summary(int unit, int read, const Merge_Outcome& m);
 
+// The header lines of an integrated-intensity file of a phase in pattern n:
+// the title, the format of its data lines, and the wavelength line (with the
+// polarisations and the UB matrix when the phase gives one).
+std::vector<std::string> Int_File_Header(int phase, int n, std::string_view data_format);
+
 }  // namespace tlvr::engine::detail

@@ -239,27 +239,15 @@ void Write_Merged_Int(int n, int ph, float& rf) {
   if (detail::Integrated_Call_Replaced("Write_Merged_Int", n, ph)) return;
   rf = 0.0f;
   const Reflection_Arrays_Type& R = Reflection_Arrays;
-  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);
   const Phase_Block_Type& block = at1(Phase_Blocks, ph);
   const int nvk = at1(Phase_Flags, ph).Nvk;
-  const bool ub = block.Reflection_Matrix_Given;
   // Every digit of the phase and pattern numbers.
   const std::string stem =
       std::string(text::trimmed(Control_Code)) + "_" + std::to_string(ph) + "_" + std::to_string(n);
 
   // Steps 1 and 2: the header of the merged file.
-  std::vector<std::string> file;
-  file.emplace_back(text::trimmed(Pcr_Title));
-  file.emplace_back(nvk != 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
-  if (ub) {
-    file.emplace_back("!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-    file.push_back(fio::fmt("(f8.4,2i8,2f10.5,i5)", Integrated_Wavelength(n, ph), pp.Itypdata, pp.iPow, pp.polarp,
-                            pp.polarm, 1));
-    for (std::size_t i = 0; i < 3; ++i) file.push_back(fio::fmt("(3f9.4)", block.Reflection_Matrix[i]));
-  } else {
-    file.emplace_back("!  Lambda  Itypdata  iPow ");
-    file.push_back(fio::fmt("(f8.4,2i8)", Integrated_Wavelength(n, ph), pp.Itypdata, pp.iPow));
-  }
+  std::vector<std::string> file =
+      detail::Int_File_Header(ph, n, nvk != 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
   const auto vector_of = [&](int t) {
     std::array<float, 3> k{};
     if (t >= 1 && t <= static_cast<int>(block.K_Vector.size())) k = block.K_Vector[static_cast<std::size_t>(t - 1)];
