@@ -48,9 +48,11 @@ void enter_failed_read_state() {
   Enable_Main_Buttons(false);
 }
 
-// The save chooser: the chosen file, or blank when cancelled.
-std::string choose_save_file() {
-  std::string name = Settings.last_directory.empty() ? std::string() : Settings.last_directory + Settings.separator;
+// The save chooser, starting from `name` (the last directory when blank):
+// the chosen file, or blank when cancelled.
+std::string choose_save_file(std::string name = {}) {
+  if (name.empty())
+    name = Settings.last_directory.empty() ? std::string() : Settings.last_directory + Settings.separator;
   gk::WSelectFile(std::string(pcr_filter), gk::SaveDialog | gk::PromptOn, name, std::string(pcr_chooser_title));
   if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return {};
   return std::string(text::trimmed(name));
@@ -68,6 +70,7 @@ bool write_current_file() {
 
 void New_Pcr() {
   Editor.Pcr_Saved = false;
+  Editor.Save_Chooser_Pending = false;
   Editor.Pcr_Is_New = true;
   Editor.Pcr_File_Stem.clear();
   Editor.Pcr_File_Stamp = {};
@@ -96,6 +99,7 @@ void Open_Pcr() {
 
 bool Load_Pcr_File() {
   Editor.Pcr_Saved = false;
+  Editor.Save_Chooser_Pending = false;
   Editor.Pcr_Is_New = false;
   Editor.Pcr_File_Stamp = {};
   if (Editor.Pcr_File_Stem.empty()) return false;
@@ -127,6 +131,7 @@ bool Load_Pcr_File() {
 void Close_Pcr() {
   if (!Editor.Pcr_Saved && Editor.Model_Present && !Editor.Read_Failed) Save_Pcr();
   Editor.Pcr_Saved = false;
+  Editor.Save_Chooser_Pending = false;
   Editor.Pcr_File_Stem.clear();
   Editor.Pcr_File_Stamp = {};
   Editor.Read_Failed = false;
@@ -166,11 +171,15 @@ void Reload_Pcr() {
 
 void Save_Pcr() {
   if (Editor.Read_Failed || !Editor.Model_Present) return;
-  if (Editor.Pcr_File_Stem.empty()) {
-    const std::string name = choose_save_file();
+  if (Editor.Pcr_File_Stem.empty() || Editor.Save_Chooser_Pending) {
+    // After an import the stem is the structure's: the user confirms the
+    // control file, and is asked before one of that name is replaced.
+    const std::string name =
+        choose_save_file(Editor.Pcr_File_Stem.empty() ? std::string() : Editor.Pcr_File_Stem + ".pcr");
     if (name.empty()) return;
     Editor.Pcr_File_Stem = Stem_Of_Chosen_File(name);
   }
+  Editor.Save_Chooser_Pending = false;
   if (write_current_file()) Editor.Pcr_Saved = true;
   Show_Pcr_Summary();
 }
@@ -182,7 +191,7 @@ void Save_Pcr_As() {
     Settings.last_directory = Folder_Of(name);
     Editor.Pcr_File_Stem = Stem_Of_Chosen_File(name);
   }
-  if (!Editor.Pcr_File_Stem.empty()) write_current_file();
+  if (!Editor.Pcr_File_Stem.empty() && write_current_file()) Editor.Save_Chooser_Pending = false;
   Show_Pcr_Summary();
 }
 

@@ -8,6 +8,7 @@
 
 #include "morvet_dialogs.h"
 #include "morvet_dialogs_stand_ins.h"
+#include "morvet_imports.h"
 #include "morvet_shell.h"
 #include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_messages.h"
@@ -242,12 +243,12 @@ bool Serve_Command(int command) {
       Update_Editor_Menu();
       break;
     case cmd_cif_import:
-      Import_Cif_File();
+      Import_Cif_Menu();
       Template_Dialog("cif");
       end_import();
       break;
     case cmd_shelx_import:
-      Import_Shelx_File();
+      Import_Shelx_Menu();
       Template_Dialog("shelx");
       end_import();
       break;

@@ -139,6 +139,9 @@ struct Editor_State {
   bool Has_Rendering = false;
   // The main window's close request arrived while a window of its own waited.
   bool Main_Close_Pending = false;
+  // A structure import named the stem after the structure's file: the first
+  // Save asks for the file (on stem + ".pcr") before it writes.
+  bool Save_Chooser_Pending = false;
 };
 inline Editor_State Editor;
 

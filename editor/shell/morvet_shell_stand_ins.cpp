@@ -6,8 +6,6 @@ namespace tlvr::editor {
 
 void Patterns_Dialog() { Shell_Stand_In_Calls.emplace_back("Patterns_Dialog"); }
 void Output_Dialog() { Shell_Stand_In_Calls.emplace_back("Output_Dialog"); }
-void Import_Cif_File() { Shell_Stand_In_Calls.emplace_back("Import_Cif_File"); }
-void Import_Shelx_File() { Shell_Stand_In_Calls.emplace_back("Import_Shelx_File"); }
 void Template_Dialog(std::string_view import_kind) {
   Shell_Stand_In_Calls.push_back(import_kind.empty() ? std::string("Template_Dialog")
                                                      : "Template_Dialog " + std::string(import_kind));

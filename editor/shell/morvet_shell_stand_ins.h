@@ -1,5 +1,5 @@
 // Stand-ins of the editor's shell for what later work brings: the Patterns
-// and Output dialogs, the structure imports and the templates, and the
+// and Output dialogs, the templates, and the
 // printing of a text file (the kit has none yet). Each records its call in
 // Shell_Stand_In_Calls, so that tests see it reached; none changes the model.
 #pragma once
@@ -11,14 +11,12 @@
 namespace tlvr::editor {
 
 // The calls made, in order: "Patterns_Dialog", "Output_Dialog",
-// "Import_Cif_File", "Import_Shelx_File", "Template_Dialog cif",
+// "Template_Dialog cif",
 // "Template_Dialog shelx", "Template_Dialog" (no import), "Irf_Template_Dialog".
 inline std::vector<std::string> Shell_Stand_In_Calls;
 
 void Patterns_Dialog();
 void Output_Dialog();
-void Import_Cif_File();
-void Import_Shelx_File();
 void Template_Dialog(std::string_view import_kind);
 void Irf_Template_Dialog();
 

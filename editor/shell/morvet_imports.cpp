@@ -1,0 +1,391 @@
+// The structure imports: SHELX, CIF and QZF files read by the library's
+// readers into a structure of their own, checked whole, and only then put
+// into the control-file model in place of what it held.
+#include "morvet_imports.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "morvet_shell.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"
+
+namespace tlvr::editor {
+
+namespace en = tlvr::engine;
+namespace gk = tlvr::gui_kit;
+namespace mb = tlvr::message_boxes;
+namespace sf = tlvr::structure_files;
+namespace su = tlvr::string_utilities;
+namespace cs = tlvr::crystallographic_symmetry;
+namespace cm = tlvr::crystal_metrics;
+
+namespace {
+
+// 8 pi^2: B from U.
+constexpr float eight_pi_squared = 78.956825f;
+constexpr std::size_t phase_name_width = 164;
+constexpr int chooser_flags = gk::PromptOn | gk::DirChange;
+
+// The lines of a text file, or the fault that makes it no structure file
+// to read (missing, unreadable, empty, binary, a line beyond any structure
+// file's width).
+std::string file_lines(const std::string& file, std::vector<std::string>& lines) {
+  lines.clear();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return std::string(missing_file_text) + ": " + file;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "The file " + file + " cannot be opened";
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return "The file " + file + " cannot be read";
+  int line = 1;
+  for (char c : content) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '\n') ++line;
+    if (u < 32 && u != '\n' && u != '\r' && u != '\t' && u != '\f')
+      return "The file " + file + " is not a text file (a control byte in line " + std::to_string(line) + ")";
+  }
+  sf::init_err_structure_files();
+  sf::File_Lines_Type read;
+  sf::file_to_lines(file, read);
+  sf::init_err_structure_files();
+  bool blank = true;
+  for (std::size_t i = 0; i < read.line.size(); ++i) {
+    if (read.line[i].size() > max_structure_line)
+      return "Line " + std::to_string(i + 1) + " of the file " + file + " is longer than " +
+             std::to_string(max_structure_line) + " characters";
+    if (!text::trimmed(read.line[i]).empty()) blank = false;
+  }
+  if (read.line.empty() || blank) return std::string(no_lines_text) + ": " + file;
+  lines = std::move(read.line);
+  return {};
+}
+
+std::string reader_fault(const std::string& file) {
+  return "Error reading the file " + file + ":\n" + std::string(text::stripped(sf::structure_error_message));
+}
+
+std::string too_many_atoms(const std::string& file, std::size_t n) {
+  return "The file " + file + " holds " + std::to_string(n) + " atoms, more than the " +
+         std::to_string(en::Max_Atoms) + " the control file holds; nothing was imported";
+}
+
+std::string first_characters(std::string_view text, std::size_t n) {
+  const std::string_view t = text::stripped(text);
+  return std::string(t.substr(0, std::min(n, t.size())));
+}
+
+// The atoms of a list as the SHELX and CIF imports take them.
+void take_atoms(const sf::Structure_Atom_List_Type& list, Imported_Structure& s, bool cif) {
+  s.atoms.clear();
+  for (int i = 1; i <= list.natoms; ++i) {
+    const sf::Structure_Atom_Type& a = tlvr::at1(list.atom, i);
+    Imported_Atom t;
+    t.label = first_characters(a.label, en::atom_label_width);
+    if (cif) {
+      // The scattering symbol without its charge: Fe3+ gives Fe, O2- gives O.
+      std::string type;
+      for (char c : text::trimmed(a.scatterer_symbol.empty() ? a.chem_symbol : a.scatterer_symbol))
+        type += std::string_view("0123456789+-").find(c) == std::string_view::npos ? c : ' ';
+      t.type = std::string(text::trimmed(first_characters(type, en::atom_type_width)));
+    } else {
+      t.type = first_characters(a.chem_symbol, 2);
+    }
+    t.x = a.x[0];
+    t.y = a.x[1];
+    t.z = a.x[2];
+    t.occ = a.occ;
+    const bool aniso = a.thermal_kind == "aniso";
+    t.n_t = aniso ? 2 : 0;
+    // The readers leave the six values of an anisotropic atom as betas.
+    if (aniso)
+      for (std::size_t k = 0; k < 6; ++k) t.betas[k] = a.u[k];
+    if (cif) {
+      t.biso = aniso ? 0.0f : a.biso;
+    } else {
+      t.biso = a.ueq * eight_pi_squared;
+      if (t.biso < 0.0f) t.biso = 1.0f;
+    }
+    s.atoms.push_back(t);
+  }
+}
+
+// The stem before a chooser gave a new one, given back when the chosen file
+// is refused for a fault of its own.
+std::optional<std::string> stem_before_choice;
+
+// A chosen file: the last directory and the stem follow it.
+bool choose(std::string_view filter, std::string name, std::string& chosen) {
+  stem_before_choice.reset();
+  gk::WSelectFile(std::string(filter), chooser_flags, name, std::string(import_chooser_title));
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return false;
+  chosen = std::string(text::trimmed(name));
+  if (chosen.empty()) return false;
+  Settings.last_directory = Folder_Of(chosen);
+  stem_before_choice = Editor.Pcr_File_Stem;
+  Editor.Pcr_File_Stem = Stem_Of_Chosen_File(chosen);
+  return true;
+}
+
+std::string directory_start() {
+  return Settings.last_directory.empty() ? std::string() : Settings.last_directory + Settings.separator;
+}
+
+// A structure read: into the model, the file commands on; a fault: its box,
+// the model and the stem as they were (a missing file leaves no stem).
+bool finish_import(const std::string& fault, const Imported_Structure& s, bool missing) {
+  const std::optional<std::string> previous = std::exchange(stem_before_choice, std::nullopt);
+  if (!fault.empty()) {
+    mb::show_error_box(fault);
+    if (missing)
+      Editor.Pcr_File_Stem.clear();
+    else if (previous)
+      Editor.Pcr_File_Stem = *previous;
+    return false;
+  }
+  Put_Structure_In_Model(s);
+  Editor.Model_Present = true;
+  Editor.Read_Failed = false;
+  Editor.Pcr_Saved = false;
+  Editor.Pcr_File_Stamp = {};
+  Editor.Has_Rendering = false;
+  Editor.Save_Chooser_Pending = true;
+  if (!s.has_cell) return false;
+  Enable_File_Menus(true);
+  return true;
+}
+
+}  // namespace
+
+std::string Read_Shelx_Structure(const std::string& file, Imported_Structure& s) {
+  s = Imported_Structure{};
+  std::vector<std::string> lines;
+  if (std::string fault = file_lines(file, lines); !fault.empty()) return fault;
+  const std::span<const std::string> all(lines);
+  const int n = static_cast<int>(lines.size());
+  sf::init_err_structure_files();
+  int first = 1;
+  int nsymm = 0;
+  std::vector<std::string> symm(max_shelx_symm_lines + 1);
+  sf::shx_read_symm(all, first, n, nsymm, symm);
+  if (nsymm > max_shelx_symm_lines)
+    return "The file " + file + " holds more than " + std::to_string(max_shelx_symm_lines) +
+           " SYMM lines; nothing was imported";
+  sf::init_err_structure_files();
+  cm::Cell_Type cell;
+  cs::Group_Symmetry_Type group;
+  sf::Structure_Atom_List_Type atoms;
+  sf::read_structure_shx(all, n, cell, group, atoms);
+  if (sf::structure_error) return reader_fault(file);
+  if (atoms.natoms > en::Max_Atoms) return too_many_atoms(file, static_cast<std::size_t>(atoms.natoms));
+  cs::init_err_symm();
+  cs::get_hallsymb_from_gener(group);
+  cs::init_err_symm();
+  first = 1;
+  sf::shx_read_titl(all, first, n, s.title);
+  first = 1;
+  float wavelength = 0.0f;
+  sf::shx_read_cell(all, first, n, s.cell, nullptr, &wavelength);
+  sf::init_err_structure_files();
+  s.title = std::string(text::trimmed(s.title));
+  s.has_cell = true;
+  s.has_wavelength = true;
+  s.wavelength = wavelength;
+  s.symbol = text::cut_to(text::trimmed(group.HM_Symbol), en::space_group_symbol_width);
+  take_atoms(atoms, s, false);
+  return {};
+}
+
+std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
+  s = Imported_Structure{};
+  std::vector<std::string> lines;
+  if (std::string fault = file_lines(file, lines); !fault.empty()) return fault;
+  const std::span<const std::string> all(lines);
+  const int n = static_cast<int>(lines.size());
+  sf::init_err_structure_files();
+  int first = 1;
+  int nops = 0;
+  std::vector<std::string> ops(max_cif_operators + 1);
+  sf::cif_read_symmetry_ops(all, first, n, nops, ops);
+  if (nops > max_cif_operators)
+    return "The file " + file + " holds more than " + std::to_string(max_cif_operators) +
+           " symmetry operators; nothing was imported";
+  sf::init_err_structure_files();
+  cm::Cell_Type cell;
+  cs::Group_Symmetry_Type group;
+  sf::Structure_Atom_List_Type atoms;
+  sf::read_structure_cif(all, n, cell, group, atoms);
+  if (sf::structure_error) return reader_fault(file);
+  if (atoms.natoms > en::Max_Atoms) return too_many_atoms(file, static_cast<std::size_t>(atoms.natoms));
+  first = 1;
+  sf::cif_read_title(all, first, n, s.title);
+  sf::init_err_structure_files();
+  s.title = std::string(text::trimmed(s.title));
+  s.has_cell = true;
+  for (std::size_t k = 0; k < 3; ++k) {
+    s.cell[k] = cell.Lengths[k];
+    s.cell[k + 3] = cell.Angles[k];
+  }
+  s.symbol = text::cut_to(text::trimmed(group.HM_Symbol), en::space_group_symbol_width);
+  take_atoms(atoms, s, true);
+  return {};
+}
+
+std::string Read_Qzf_Structure(const std::string& file, Imported_Structure& s) {
+  s = Imported_Structure{};
+  s.phase_name = false;
+  std::vector<std::string> lines;
+  if (std::string fault = file_lines(file, lines); !fault.empty()) return fault;
+  const std::span<const std::string> all(lines);
+  const int n = static_cast<int>(lines.size());
+  int first = 1;
+  su::read_key_str(all, first, n, "title", s.title);
+  s.title = std::string(text::trimmed(s.title));
+  std::array<float, 12> values{};
+  std::array<int, 12> ints{};
+  int count = 0;
+  first = 1;
+  su::read_key_value(all, first, n, "cell", values, ints, count);
+  if (count != 6) return {};  // no cell: the title alone (the caller says so)
+  s.has_cell = true;
+  std::copy_n(values.begin(), 6, s.cell.begin());
+  first = 1;
+  std::string symbol;
+  su::read_key_str(all, first, n, "spgr", symbol);
+  s.symbol = text::cut_to(text::trimmed(symbol), en::space_group_symbol_width);
+  // Every atom line from the top, those with three numbers or more taken.
+  for (int at = 1; at <= n;) {
+    int found = at;
+    std::string rest;
+    su::read_key_str(all, found, n, "atom", rest);
+    if (text::trimmed(rest).empty()) {
+      std::string line = su::l_case(text::stripped(all[static_cast<std::size_t>(found - 1)]));
+      std::string word;
+      su::cutst(line, nullptr, &word);
+      if (word != "atom") break;
+    }
+    at = found + 1;
+    std::string label, type;
+    su::cutst(rest, nullptr, &label);
+    su::cutst(rest, nullptr, &type);
+    std::array<float, 20> numbers{};
+    std::array<int, 20> integers{};
+    int k = 0;
+    su::getnum(rest, numbers, integers, k);
+    su::init_err_string();
+    if (k < 3) continue;
+    if (s.atoms.size() >= static_cast<std::size_t>(en::Max_Atoms)) return too_many_atoms(file, s.atoms.size() + 1);
+    Imported_Atom a;
+    a.label = first_characters(label, en::atom_label_width);
+    a.type = first_characters(type, 2);
+    a.x = numbers[0];
+    a.y = numbers[1];
+    a.z = numbers[2];
+    a.biso = k >= 4 ? numbers[3] : 1.0f;
+    a.occ = k >= 5 ? numbers[4] : 1.0f;
+    s.atoms.push_back(a);
+  }
+  return {};
+}
+
+void Put_Structure_In_Model(const Imported_Structure& s) {
+  Set_Pcr_Defaults();
+  tlvr::at1(en::Data_Codes, 1).clear();
+  tlvr::at1(en::Data_Extensions, 1).clear();
+  en::Old_Layout = false;  // the data-file names are written into the file
+  en::Run_Flags.Aut = true;
+  en::Run_Flags.Nph = 1;
+  en::Dimension_Limits.NPATT = 1;
+  en::Run_Flags.Pcr = 1;
+  en::Phase_Pattern(1, 1).Contribution = 1;
+  en::Pcr_Title = text::cut_to("COMM " + s.title, en::title_width);
+  if (s.phase_name) tlvr::at1(en::Phase_Commands, 1).Phase_Name = text::cut_to(s.title, phase_name_width);
+  if (!s.has_cell) return;
+  for (int k = 1; k <= 6; ++k)
+    en::Profile_Parameters.Phase_Pattern_Cell(1, k, 1) = s.cell[static_cast<std::size_t>(k - 1)];
+  tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol = s.symbol;
+  tlvr::at1(en::Phase_Flags, 1).Nat = static_cast<int>(s.atoms.size());
+  en::Atom_Parameters_Type& A = en::Atom_Parameters;
+  for (std::size_t i = 0; i < s.atoms.size(); ++i) {
+    const Imported_Atom& a = s.atoms[i];
+    const int slot = static_cast<int>(i) + 1;
+    tlvr::at1(A.Atom_Label, slot) = a.label;
+    tlvr::at1(A.Atom_Type, slot) = a.type;
+    const std::array<float, 5> values = {a.x, a.y, a.z, a.biso, a.occ};
+    for (int k = 1; k <= 5; ++k) A.Atom_Value(slot, k) = values[static_cast<std::size_t>(k - 1)];
+    tlvr::at1(A.N_t, slot) = a.n_t;
+    if (a.n_t == 2)
+      for (int k = 0; k < 6; ++k) A.Atom_Value(slot, 13 + k) = a.betas[static_cast<std::size_t>(k)];
+  }
+  if (s.has_wavelength) {
+    en::Pattern_Flags_Type& p = en::Pattern_Slot(1);
+    p.Lambda = {s.wavelength, s.wavelength};
+    p.Lambda_Weight = {1.0f, 1.0f};
+  }
+}
+
+bool Import_Shelx_File() {
+  std::string file = Editor.Pcr_File_Stem + ".ins";
+  if (!gk::IOsExists(file)) file = Editor.Pcr_File_Stem + ".res";
+  if (Editor.Pcr_File_Stem.empty() || !gk::IOsExists(file))
+    return finish_import(std::string(missing_file_text), {}, true);
+  Imported_Structure s;
+  return finish_import(Read_Shelx_Structure(file, s), s, false);
+}
+
+bool Import_Cif_File() {
+  const std::string file = Editor.Pcr_File_Stem + ".cif";
+  if (Editor.Pcr_File_Stem.empty() || !gk::IOsExists(file))
+    return finish_import(std::string(missing_file_text), {}, true);
+  Imported_Structure s;
+  return finish_import(Read_Cif_Structure(file, s), s, false);
+}
+
+bool Import_Qzf_File(const std::string& file) {
+  Imported_Structure s;
+  const std::string fault = Read_Qzf_Structure(file, s);
+  // A file without a cell leaves the model its title (and the chooser's stem).
+  const bool taken = finish_import(fault, s, false);
+  if (fault.empty() && !s.has_cell) mb::show_error_box(no_cell_text);
+  return taken;
+}
+
+bool Import_Shelx_Menu() {
+  std::string chosen;
+  if (!choose(shelx_filter, directory_start(), chosen)) return false;
+  const bool taken = Import_Shelx_File();
+  Show_Pcr_Summary();
+  return taken;
+}
+
+bool Import_Cif_Menu() {
+  std::string chosen;
+  if (!choose(cif_filter, directory_start() + "*.cif", chosen)) return false;
+  const bool taken = Import_Cif_File();
+  Show_Pcr_Summary();
+  return taken;
+}
+
+bool Import_Ascii_Menu() {
+  std::string chosen;
+  if (!choose(ascii_filter, directory_start() + "*.*", chosen)) return false;
+  const bool taken = Import_Qzf_File(chosen);
+  Show_Pcr_Summary();
+  return taken;
+}
+
+}  // namespace tlvr::editor

@@ -1,0 +1,379 @@
+// The structure imports on files of our own: SHELX (the lattice table, a
+// negative U, the .ins before the .res), CIF (occupancy by site
+// multiplicity, charges dropped from the species, compared with an outside
+// reader), QZF (the atom lines and the missing cell), the first Save after an
+// import, a control file that the engine reads back and runs, and damaged
+// files that are refused naming the file with the model left as it was.
+#include <fstream>
+#include <sstream>
+
+#include "editor_test_support.h"
+#include "morvet_imports.h"
+#include "morvet_shell_stand_ins.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit.h"
+
+namespace {
+
+using namespace editor_test;
+namespace gk = tlvr::gui_kit;
+namespace en = tlvr::engine;
+namespace cs = tlvr::crystallographic_symmetry;
+
+using EditorImports = Editor_Test;
+
+std::string model_text() {
+  std::string why_not;
+  return ed::Render_Pcr_Model(why_not);
+}
+
+const char* const shelx_text = R"(TITL Our monoclinic test
+CELL 0.71073 5.1000 6.2000 7.3000 90.000 101.500 90.000
+ZERR 2 0.001 0.001 0.001 0 0.01 0
+LATT 1
+SYMM -X,1/2+Y,1/2-Z
+SFAC C O
+UNIT 4 8
+FVAR 1.0
+C1 1 0.1000 0.2000 0.3000 11.0 0.0200
+O1 2 0.4000 0.2500 0.1000 11.0 0.0100 0.0200 0.0300 0.0000 0.0010 0.0000
+O2 2 0.6000 0.7000 0.8000 11.0 -0.0200
+END
+)";
+
+const char* const cif_text = R"(data_test
+_publ_section_title 'Our orthorhombic test'
+_cell_length_a 3.0
+_cell_length_b 4.0
+_cell_length_c 5.0
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_symmetry_space_group_name_H-M 'P m m m'
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+_atom_site_U_iso_or_equiv
+_atom_site_occupancy
+Fe1 Fe3+ 0.0 0.0 0.3 0.0100 1.0
+O1 O2- 0.2 0.3 0.4 0.0200 1.0
+O2 O2- 0.5 0.5 0.5 0.0150 1.0
+loop_
+_atom_site_aniso_label
+_atom_site_aniso_U_11
+_atom_site_aniso_U_22
+_atom_site_aniso_U_33
+_atom_site_aniso_U_12
+_atom_site_aniso_U_13
+_atom_site_aniso_U_23
+O1 0.0100 0.0200 0.0300 0.0000 0.0000 0.0000
+)";
+
+struct Atom_Seen {
+  std::string label, type;
+  float x, y, z, biso, occ;
+  int nt;
+};
+Atom_Seen atom_in_model(int slot) {
+  const auto& A = en::Atom_Parameters;
+  return {tlvr::at1(A.Atom_Label, slot), tlvr::at1(A.Atom_Type, slot), A.Atom_Value(slot, 1), A.Atom_Value(slot, 2),
+          A.Atom_Value(slot, 3),         A.Atom_Value(slot, 4),        A.Atom_Value(slot, 5), tlvr::at1(A.N_t, slot)};
+}
+
+TEST_F(EditorImports, ShelxGivesTitleCellWavelengthAtomsAndTheNegativeUBiso1) {
+  tool_tests::write_file(dir / "m.ins", shelx_text);
+  ed::Editor.Pcr_File_Stem = "m";
+  ASSERT_TRUE(ed::Import_Shelx_File());
+  EXPECT_TRUE(drv::prompts().empty());
+  EXPECT_EQ(en::Pcr_Title, "COMM Our monoclinic test");
+  EXPECT_EQ(tlvr::at1(en::Phase_Commands, 1).Phase_Name, "Our monoclinic test");
+  EXPECT_EQ(en::Dimension_Limits.NPATT, 1);
+  EXPECT_EQ(en::Run_Flags.Nph, 1);
+  EXPECT_TRUE(en::Run_Flags.Aut);
+  EXPECT_FALSE(en::Old_Layout) << "the data-file names are written";
+  EXPECT_EQ(en::Phase_Pattern(1, 1).Contribution, 1);
+  EXPECT_FLOAT_EQ(en::Pattern_Slot(1).Lambda[0], 0.71073f);
+  EXPECT_FLOAT_EQ(en::Pattern_Slot(1).Lambda[1], 0.71073f);
+  EXPECT_FLOAT_EQ(en::Pattern_Slot(1).Lambda_Weight[1], 1.0f);
+  const std::array<float, 6> cell = {5.1f, 6.2f, 7.3f, 90.0f, 101.5f, 90.0f};
+  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(en::Profile_Parameters.Phase_Pattern_Cell(1, k, 1), cell[k - 1]) << k;
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 3);
+  const Atom_Seen c1 = atom_in_model(1);
+  EXPECT_EQ(c1.label, "C1");
+  EXPECT_EQ(c1.type, "C");
+  EXPECT_FLOAT_EQ(c1.z, 0.3f);
+  EXPECT_NEAR(c1.biso, 0.02f * 78.956825f, 1e-5f);
+  EXPECT_FLOAT_EQ(c1.occ, 1.0f);
+  EXPECT_EQ(c1.nt, 0);
+  const Atom_Seen o1 = atom_in_model(2);
+  EXPECT_EQ(o1.nt, 2);
+  // beta11 = 2 pi^2 a*^2 U11 (the cell of the phase).
+  tlvr::crystal_metrics::Cell_Type metric;
+  tlvr::crystal_metrics::set_crystal_cell({5.1f, 6.2f, 7.3f}, {90.0f, 101.5f, 90.0f}, metric);
+  const float a_star = metric.Rec_Lengths[0];
+  EXPECT_NEAR(en::Atom_Parameters.Atom_Value(2, 13), 0.01f * 78.956825f * a_star * a_star / 4.0f, 1e-7f);
+  EXPECT_FLOAT_EQ(atom_in_model(3).biso, 1.0f) << "a negative U_eq gives Biso 1.0";
+}
+
+// The lattice table: the group of the SYMM lines, "-X,-Y,-Z" for a positive
+// LATT and the centring lines of |LATT|, built here from those generators.
+TEST_F(EditorImports, TheLatticeCodeAddsTheInversionAndItsCentringLines) {
+  struct Case {
+    int latt;
+    std::vector<std::string> symm;
+  };
+  const std::vector<std::vector<std::string>> centring = {{},
+                                                          {},
+                                                          {"X+1/2,Y+1/2,Z+1/2"},
+                                                          {"X+2/3,Y+1/3,Z+1/3", "X+1/3,Y+2/3,Z+2/3"},
+                                                          {"X,Y+1/2,Z+1/2", "X+1/2,Y,Z+1/2", "X+1/2,Y+1/2,Z"},
+                                                          {"X,Y+1/2,Z+1/2"},
+                                                          {"X+1/2,Y,Z+1/2"},
+                                                          {"X+1/2,Y+1/2,Z"}};
+  for (const Case& c : std::vector<Case>{{4, {}},
+                                         {-4, {}},
+                                         {1, {"-X,1/2+Y,1/2-Z"}},
+                                         {-2, {"-X,-Y,Z"}},
+                                         {7, {"-X,Y,-Z"}},
+                                         {-1, {"-X,-Y,Z", "-X,Y,-Z"}}}) {
+    std::string text = "TITL t\nCELL 1.5 5 6 7 90 90 90\nLATT " + std::to_string(c.latt) + "\n";
+    for (const std::string& s : c.symm) text += "SYMM " + s + "\n";
+    text += "SFAC C\nUNIT 1\nC1 1 0.11 0.13 0.17 11.0 0.01\nEND\n";
+    tool_tests::write_file(dir / "l.ins", text);
+    ed::Editor.Pcr_File_Stem = "l";
+    ASSERT_TRUE(ed::Import_Shelx_File()) << c.latt;
+    std::vector<std::string> generators = c.symm;
+    if (c.latt > 0) generators.emplace_back("-X,-Y,-Z");
+    for (const std::string& t : centring[static_cast<std::size_t>(std::abs(c.latt))]) generators.push_back(t);
+    if (generators.empty()) generators.emplace_back("X,Y,Z");
+    cs::Group_Symmetry_Type expected;
+    cs::set_spacegroup(" ", expected, generators, static_cast<int>(generators.size()), "GEN");
+    cs::get_hallsymb_from_gener(expected);
+    EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, std::string(tlvr::text::trimmed(expected.HM_Symbol)))
+        << "LATT " << c.latt;
+    cs::Group_Symmetry_Type read_back;
+    cs::set_spacegroup(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, read_back);
+    EXPECT_EQ(read_back.Multiplicity, expected.Multiplicity) << "LATT " << c.latt;
+  }
+}
+
+TEST_F(EditorImports, PickingTheResWhenAnInsOfTheStemExistsImportsTheIns) {
+  tool_tests::write_file(dir / "a.ins", std::string(shelx_text));
+  std::string res = shelx_text;
+  res.replace(res.find("Our monoclinic test"), 19, "From the result file");
+  tool_tests::write_file(dir / "a.res", res);
+  drv::answer_file("Pradex Editor Files", (dir / "a.res").string());
+  ASSERT_TRUE(ed::Import_Shelx_Menu());
+  EXPECT_EQ(en::Pcr_Title, "COMM Our monoclinic test");
+  EXPECT_EQ(ed::Editor.Pcr_File_Stem, (dir / "a").string());
+  EXPECT_EQ(ed::Settings.last_directory, dir.path.string());
+  ASSERT_EQ(drv::prompts().size(), 1u);
+  EXPECT_EQ(drv::prompts()[0].filter, "SHELX Input File|*.ins;*.res|");
+  EXPECT_EQ(drv::prompts()[0].flags, 10);
+}
+
+TEST_F(EditorImports, CifGivesOccupancyBySiteMultiplicityAndSpeciesWithoutCharge) {
+  tool_tests::write_file(dir / "c.cif", cif_text);
+  ed::Editor.Pcr_File_Stem = "c";
+  ASSERT_TRUE(ed::Import_Cif_File());
+  EXPECT_EQ(en::Pcr_Title, "COMM Our orthorhombic test");
+  EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "P m m m");
+  ASSERT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 3);
+  const Atom_Seen fe = atom_in_model(1);
+  EXPECT_EQ(fe.type, "Fe") << "Fe3+ gives Fe";
+  EXPECT_FLOAT_EQ(fe.occ, 0.25f) << "multiplicity 2 of 8";
+  EXPECT_NEAR(fe.biso, 0.01f * 78.956825f, 1e-4f);
+  const Atom_Seen o1 = atom_in_model(2);
+  EXPECT_EQ(o1.type, "O") << "O2- gives O";
+  EXPECT_FLOAT_EQ(o1.occ, 1.0f);
+  EXPECT_EQ(o1.nt, 2);
+  EXPECT_FLOAT_EQ(o1.biso, 0.0f) << "an anisotropic atom has Biso 0";
+  EXPECT_NEAR(en::Atom_Parameters.Atom_Value(2, 14), 0.02f * 78.956825f / 16.0f / 4.0f, 1e-7f) << "beta22";
+  EXPECT_FLOAT_EQ(atom_in_model(3).occ, 0.125f) << "multiplicity 1 of 8";
+}
+
+TEST_F(EditorImports, QzfAtomLinesTakeDefaultsAndAFileWithoutCellHoldsItsTitle) {
+  tool_tests::write_file(dir / "q.dat", "title  Our keyword file  \ncell 4 4 4 90 90 90\nspgr P m -3 m\n"
+                                        "atom Cu1 Cu 0 0 0\natom O1 O 0.5 0.5 0.5 0.7\natom X1 X 0.1 0.2\n"
+                                        "atom Zn Zn2+ 0.25 0.25 0.25 0.3 0.5\n");
+  ASSERT_TRUE(ed::Import_Qzf_File((dir / "q.dat").string()));
+  EXPECT_EQ(en::Pcr_Title, "COMM Our keyword file");
+  EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "P m -3 m");
+  ASSERT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 3) << "a line of two numbers is skipped";
+  const Atom_Seen cu = atom_in_model(1);
+  EXPECT_FLOAT_EQ(cu.biso, 1.0f);
+  EXPECT_FLOAT_EQ(cu.occ, 1.0f);
+  const Atom_Seen o = atom_in_model(2);
+  EXPECT_FLOAT_EQ(o.biso, 0.7f);
+  EXPECT_FLOAT_EQ(o.occ, 1.0f);
+  const Atom_Seen zn = atom_in_model(3);
+  EXPECT_EQ(zn.type, "Zn");
+  EXPECT_FLOAT_EQ(zn.occ, 0.5f);
+
+  drv::answer_button("Error Message", 1, true);
+  tool_tests::write_file(dir / "n.dat", "title No cell here\ncell 4 4 4\natom Cu1 Cu 0 0 0\n");
+  EXPECT_FALSE(ed::Import_Qzf_File((dir / "n.dat").string()));
+  ASSERT_EQ(drv::prompts().size(), 1u);
+  EXPECT_EQ(drv::prompts()[0].message, "Cannot read Cell parameters!");
+  EXPECT_EQ(en::Pcr_Title, "COMM No cell here") << "the defaults and the title";
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 0);
+}
+
+// Damaged files: each refused with a box naming the file, the model and the
+// stem as they were.
+TEST_F(EditorImports, DamagedFilesAreRefusedNamingTheFileAndChangeNothing) {
+  control_file(two_phase_text);
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  ed::Editor.Pcr_File_Stem = "x";
+  const std::string before = model_text();
+  std::string many_atoms = "title many\ncell 5 5 5 90 90 90\nspgr P 1\n";
+  for (int i = 0; i < 831; ++i) many_atoms += "atom C" + std::to_string(i) + " C 0.1 0.2 0.3\n";
+  std::string many_symm = "TITL t\nCELL 1.5 5 6 7 90 90 90\nLATT -1\n";
+  for (int i = 0; i < 49; ++i) many_symm += "SYMM X,Y,Z\n";
+  many_symm += "SFAC C\nUNIT 1\nC1 1 0.1 0.1 0.1 11.0 0.01\nEND\n";
+  std::string broken_loop = cif_text;
+  broken_loop.replace(broken_loop.find("0.0200 1.0"), 10, "0.0200 one");
+  std::string letters = shelx_text;
+  letters.replace(letters.find("6.2000"), 6, "6.2ab0");
+  std::string overlong = shelx_text;
+  overlong.replace(overlong.find("TITL"), 4, "TITL " + std::string(2000, 'x'));
+  struct Case {
+    std::string name, text, kind, words;
+  };
+  const std::vector<Case> cases = {
+      {"b.cif", broken_loop, "cif", "b.cif"},
+      {"l.ins", letters, "shelx", "l.ins"},
+      {"o.ins", overlong, "shelx", "longer than 1024"},
+      {"e.cif", "", "cif", "No lines could be read"},
+      {"bin.dat", std::string("cell\0\x01\x02 4 4 4 90 90 90\n", 24), "qzf", "not a text file"},
+      {"many.dat", many_atoms, "qzf", "830"},
+      {"s.ins", many_symm, "shelx", "48 SYMM"},
+  };
+  drv::answer_button("Error Message", 1, true);
+  for (const Case& c : cases) {
+    tool_tests::write_file(dir / c.name, c.text);
+    const std::size_t shown = drv::prompts().size();
+    bool taken = true;
+    if (c.kind == "qzf") {
+      taken = ed::Import_Qzf_File((dir / c.name).string());
+    } else {
+      drv::answer_file("Pradex Editor Files", (dir / c.name).string());
+      taken = c.kind == "cif" ? ed::Import_Cif_Menu() : ed::Import_Shelx_Menu();
+    }
+    EXPECT_FALSE(taken) << c.name;
+    ASSERT_GT(drv::prompts().size(), shown) << c.name;
+    const drv::Prompt_Info& box = drv::prompts().back();
+    EXPECT_EQ(box.title, "Error Message") << c.name;
+    EXPECT_NE(box.message.find(c.name), std::string::npos) << box.message;
+    EXPECT_NE(box.message.find(c.words), std::string::npos) << box.message;
+    EXPECT_EQ(model_text(), before) << c.name;
+    EXPECT_EQ(ed::Editor.Pcr_File_Stem, "x") << c.name;
+  }
+  // A missing file: the Part's message, no stem.
+  ed::Editor.Pcr_File_Stem = "none";
+  EXPECT_FALSE(ed::Import_Cif_File());
+  EXPECT_EQ(drv::prompts().back().message, "The required input file wasn't found");
+  EXPECT_EQ(ed::Editor.Pcr_File_Stem, "");
+  EXPECT_EQ(model_text(), before);
+}
+
+// The CIF as an outside reader sees it (gemmi): cell, labels, coordinates
+// and U; the control file written from the import, read by the engine's
+// reader, holds the same.
+TEST_F(EditorImports, TheWrittenControlFileHoldsTheCifAsAnOutsideReaderReadsIt) {
+  tool_tests::write_file(dir / "c.cif", cif_text);
+  const std::string script =
+      "import gemmi, sys\n"
+      "s = gemmi.read_small_structure(sys.argv[1])\n"
+      "c = s.cell\n"
+      "print('cell', c.a, c.b, c.c, c.alpha, c.beta, c.gamma)\n"
+      "for t in s.sites:\n"
+      "    print('site', t.label, t.fract.x, t.fract.y, t.fract.z, t.u_iso, t.aniso.u22)\n";
+  tool_tests::write_file(dir / "read.py", script);
+  const tool_tests::Program_Run outside =
+      tool_tests::run_program(TLVR_OUTSIDE_PYTHON, {(dir / "read.py").string(), (dir / "c.cif").string()}, "", dir.path);
+  ASSERT_EQ(outside.status, 0) << outside.output;
+
+  drv::answer_file("Pradex Editor Files", (dir / "c.cif").string());
+  ASSERT_TRUE(ed::Import_Cif_Menu());
+  ed::Editor.Model_Present = true;
+  drv::answer_file("Pradex Files (PCR)", (dir / "c.pcr").string());
+  ed::Save_Pcr();
+  ASSERT_TRUE(fs::exists(dir / "c.pcr"));
+  // The engine's reader asks for the data file of every pattern, also of a
+  // calculation: the blank name stands for ".int".
+  tool_tests::write_file(dir / ".int", "");
+  std::string failure;
+  ASSERT_FALSE(rendering_of((dir / "c").string(), &failure).empty()) << failure;
+
+  std::istringstream lines(outside.output);
+  std::string word;
+  int site = 0;
+  while (lines >> word) {
+    if (word == "cell") {
+      for (int k = 1; k <= 6; ++k) {
+        float v = 0;
+        lines >> v;
+        EXPECT_NEAR(en::Profile_Parameters.Phase_Pattern_Cell(1, k, 1), v, 1e-5f) << k;
+      }
+    } else if (word == "site") {
+      ++site;
+      std::string label;
+      float x, y, z, u_iso, u22;
+      lines >> label >> x >> y >> z >> u_iso >> u22;
+      const Atom_Seen a = atom_in_model(site);
+      EXPECT_EQ(a.label, label);
+      EXPECT_NEAR(a.x, x, 1e-5f);
+      EXPECT_NEAR(a.y, y, 1e-5f);
+      EXPECT_NEAR(a.z, z, 1e-5f);
+      if (a.nt == 2)
+        EXPECT_NEAR(en::Atom_Parameters.Atom_Value(site, 14), 2.0f * 9.8696044f * u22 / 16.0f, 1e-5f) << label;  // five decimals in the file
+      else
+        EXPECT_NEAR(a.biso, 78.956825f * u_iso, 1e-4f) << label;
+    }
+  }
+  EXPECT_EQ(site, 3);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 3);
+  EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "P m m m");
+}
+
+// The first Save after an import asks for the file on <stem>.pcr; the next
+// one writes without asking.
+TEST_F(EditorImports, TheFirstSaveAfterAnImportAsksForTheFile) {
+  tool_tests::write_file(dir / "m.ins", shelx_text);
+  tool_tests::write_file(dir / "m.pcr", "an older control file\n");
+  drv::answer_file("Pradex Editor Files", (dir / "m.ins").string());
+  drv::answer("Pradex Files (PCR)", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(2); });  // cancelled
+  drv::user_step([] { drv::select_menu(ed::cmd_shelx_import); });
+  drv::user_step([] { drv::select_menu(ed::cmd_save); });
+  drv::user_step([&] {
+    EXPECT_EQ(read("m.pcr"), "an older control file\n") << "a cancelled chooser writes nothing";
+    drv::answer_file("Pradex Files (PCR)", (dir / "m.pcr").string());
+    drv::select_menu(ed::cmd_save);
+  });
+  drv::user_step([&] {
+    EXPECT_NE(read("m.pcr"), "an older control file\n");
+    fs::remove(dir / "m.pcr");
+    drv::select_menu(ed::cmd_save);
+  });
+  drv::user_step([&] {
+    EXPECT_TRUE(fs::exists(dir / "m.pcr")) << "the second Save writes at once";
+    drv::select_menu(ed::cmd_exit);
+  });
+  run_program({});
+  std::vector<const drv::Prompt_Info*> save_choosers;
+  for (const auto& p : drv::prompts())
+    if (p.title == "Pradex Files (PCR)") save_choosers.push_back(&p);
+  ASSERT_EQ(save_choosers.size(), 2u);
+  EXPECT_EQ(save_choosers[0]->start_name, (dir / "m").string() + ".pcr");
+  EXPECT_EQ(save_choosers[0]->kind, drv::PromptFileSave);
+  EXPECT_NE(save_choosers[0]->flags & gk::PromptOn, 0) << "the kit asks before replacing";
+}
+
+}  // namespace
