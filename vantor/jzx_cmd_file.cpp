@@ -240,7 +240,6 @@ bool run_command_file(const std::string& name) {
       return stop_with(" Too much arguments in the command" + keyword + " !!", "Vantor message");
     vp.Lecture_ok = s.file_read;
     const bool have_file = !trimmed(vp.current_file_name).empty();
-    const std::string stem = stem_before_last_dot(trimmed(vp.current_file_name));
     auto value = [&] { return args.empty() ? std::optional<float>() : number_of(args[0]); };
 
     if (keyword == "FILE") {
@@ -271,7 +270,7 @@ bool run_command_file(const std::string& name) {
       if (!have_file) continue;
       rw_main();
       dessin();
-      if (!create_bmp_file("CMD", stem + ".BMP")) return false;
+      if (!create_bmp_file("CMD")) return false;
     } else if (one_of(keyword, {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT",
                                 "EXPORT_AS_EPS", "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS",
                                 "SAVE_AS_POSTSCRIPT"})) {
@@ -279,7 +278,7 @@ bool run_command_file(const std::string& name) {
       rw_main();
       dessin();
       vp.orientation_paysage = true;
-      if (!create_postscript_file("CMD", stem + ".EPS")) return false;
+      if (!create_postscript_file("CMD")) return false;
     } else if (one_of(keyword, {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION",
                                 "NORM_XRDML", "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM",
                                 "XRDML_NORMALISATION"})) {

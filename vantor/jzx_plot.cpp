@@ -751,20 +751,18 @@ std::string graduation_label(float value, int decimals) {
   return adjustl(tlvr::fortran_io::fmt(descriptor, value));
 }
 
-namespace {
-
-int axis_decimals(float first, float step, int n) {
+int axis_decimals(float first, float step, int from, int n, int max_decimals) {
   int d = 0;
-  for (int i = 0; i <= n; ++i) d = std::max(d, determ_format(first + static_cast<float>(i) * step, 4));
+  for (int i = from; i <= n; ++i)
+    d = std::max(d, determ_format(first + static_cast<float>(i) * step, max_decimals));
   return d;
 }
 
-float position(int i, bool automatic_ends, float value, float zoom_min, float delta, float extent, int nb) {
+float graduation_position(int i, bool automatic_ends, float value, float zoom_min, float delta, float extent,
+                          int nb) {
   if (automatic_ends) return static_cast<float>(i) * extent / static_cast<float>(std::max(1, nb));
   return (value - zoom_min) / delta * extent;
 }
-
-}  // namespace
 
 void new_trace_cadre(rw::Paint& s) {
   Vantor_Params& v = vp;
@@ -782,13 +780,14 @@ void new_trace_cadre(rw::Paint& s) {
   const float delta_x = std::fabs(v.delta_x) > 0.0f ? v.delta_x : 1.0f;
   const float delta_y = std::fabs(v.delta_y) > 0.0f ? v.delta_y : 1.0f;
   // X graduations.
-  const int dx = axis_decimals(v.borne_inf_x, v.div_x, nx);
+  const int dx = axis_decimals(v.borne_inf_x, v.div_x, 0, nx, 4);
   rw::use_font(s, v.grad_X.font, 0.0f);
-  const float d_x = position(1, auto_x, v.borne_inf_x + v.div_x, v.zoom_Xmin, delta_x, c.largeur, nx) -
-                    position(0, auto_x, v.borne_inf_x, v.zoom_Xmin, delta_x, c.largeur, nx);
+  const float d_x =
+      graduation_position(1, auto_x, v.borne_inf_x + v.div_x, v.zoom_Xmin, delta_x, c.largeur, nx) -
+      graduation_position(0, auto_x, v.borne_inf_x, v.zoom_Xmin, delta_x, c.largeur, nx);
   for (int i = 0; i <= nx; ++i) {
     const float value = v.borne_inf_x + static_cast<float>(i) * v.div_x;
-    const float x = c.gauche + position(i, auto_x, value, v.zoom_Xmin, delta_x, c.largeur, nx);
+    const float x = c.gauche + graduation_position(i, auto_x, value, v.zoom_Xmin, delta_x, c.largeur, nx);
     if (v.major_X_tics.thickness != 0) {
       rw::new_pen(s, v.frame_color, rw::PS_SOLID, pen_pixels(s, 0.001f * static_cast<float>(v.major_X_tics.thickness)));
       const float l = 0.0025f * static_cast<float>(v.major_X_tics.length);
@@ -816,15 +815,16 @@ void new_trace_cadre(rw::Paint& s) {
   if (v.X_tics_number > 1 && v.minor_X_tics.extra && v.minor_X_tics.thickness != 0)
     draw_extra_minor_tics(s, "x", d_x);
   // Y graduations.
-  const int dy = axis_decimals(v.borne_inf_y, v.div_y, ny);
+  const int dy = axis_decimals(v.borne_inf_y, v.div_y, 0, ny, 4);
   rw::Font_Data font;
   const float font_size = rw::get_font_data(v.grad_Y.font, font) ? static_cast<float>(font.size) : 10.0f;
   rw::use_font(s, v.grad_Y.font, 0.0f);
-  const float d_y = position(1, auto_y, v.borne_inf_y + v.div_y, v.zoom_Ymin, delta_y, c.hauteur, ny) -
-                    position(0, auto_y, v.borne_inf_y, v.zoom_Ymin, delta_y, c.hauteur, ny);
+  const float d_y =
+      graduation_position(1, auto_y, v.borne_inf_y + v.div_y, v.zoom_Ymin, delta_y, c.hauteur, ny) -
+      graduation_position(0, auto_y, v.borne_inf_y, v.zoom_Ymin, delta_y, c.hauteur, ny);
   for (int i = 0; i <= ny; ++i) {
     const float value = v.borne_inf_y + static_cast<float>(i) * v.div_y;
-    const float y = c.bas - position(i, auto_y, value, v.zoom_Ymin, delta_y, c.hauteur, ny);
+    const float y = c.bas - graduation_position(i, auto_y, value, v.zoom_Ymin, delta_y, c.hauteur, ny);
     if (v.grad_Y.write && (value >= 0.0f || v.write_neg_grad)) {
       const std::string label = graduation_label(value, dy);
       const float x = v.impression ? c.gauche - 0.01f - rw::get_text_extent(s, label)

@@ -37,6 +37,17 @@ void plot_3d_options(const std::string& sign);
 void display_legendes(rw::Paint& surface);
 void display_file_name(rw::Paint& surface);
 void display_reflexion_text(rw::Paint& surface);
+// The wavelength of the reflection labels: that of the pattern on screen when
+// one is plotted, else of the first shown pattern (0, or pattern 1's when
+// asked, when none is shown).
+float labels_wavelength(bool pattern_1_when_none = false);
+// The first point of pattern 1, from the second on, whose X exceeds x (the
+// last point when none does); by bisection when pattern 1's X increases.
+int first_point_beyond(float x, bool increasing);
+bool pattern_1_increasing();
+// A reflection's position in F12.4, with " [d = <d> A]" as asked (2theta
+// data with a wavelength only; otherwise the position alone).
+std::string reflection_position_text(float position, float lambda, bool show_position, bool show_d);
 
 // Plot primitives at the current point (vp.pixel_X, vp.pixel_Y).
 void trace_symbole(rw::Paint& surface, int marker, float size, int colour);
@@ -57,6 +68,14 @@ void new_trace_cadre(rw::Paint& surface);
 void draw_extra_minor_tics(rw::Paint& surface, const std::string& axis, float spacing);
 // The label of a graduation value with the decimals of its axis.
 std::string graduation_label(float value, int decimals);
+// The most decimals determ_format gives the graduation values first + i step,
+// i = from to n, at most max_decimals.
+int axis_decimals(float first, float step, int from, int n, int max_decimals);
+// Where graduation i of the value lies from the frame's first edge, for a
+// frame `extent` long: i / nb of it when both ends are automatic, else by
+// the value's place in the zoom range.
+float graduation_position(int i, bool automatic_ends, float value, float zoom_min, float delta, float extent,
+                          int nb);
 
 // The world-to-window transform of the plot.
 float window_x(float x);

@@ -75,17 +75,6 @@ const H_Ref_Type& reflection(int i) {
   return i >= 1 && i <= vp.H_ref.size() ? vp.H_ref(i) : none;
 }
 
-// The wavelength of the labels.
-float labels_wavelength() {
-  if (vp.nb_pattern_to_plot == 1) {
-    const int p = vp.num_file_on_screen;
-    return p >= 1 && p <= vp.longueur_d_onde.size() ? vp.longueur_d_onde(p) : 0.0f;
-  }
-  for (int p = 1; p <= std::min(vp.Npat, vp.longueur_d_onde.size()); ++p)
-    if (vp.trace_pattern(p)) return vp.longueur_d_onde(p);
-  return 0.0f;
-}
-
 // The pattern whose points are the reflections.
 int reflection_pattern() {
   if (vp.file_type.MIC) return vp.num_file_on_screen;
@@ -96,8 +85,20 @@ int reflection_pattern() {
   return vp.nb_pattern_to_plot + 1;
 }
 
-// The first point, from the second on, of pattern 1 beyond x (the last
-// point when none is): by bisection while pattern 1's X increases.
+std::string d_text(float d) { return " [d = " + adjustl(fio::fmt("(F12.4)", d)) + " A]"; }
+
+}  // namespace
+
+float labels_wavelength(bool pattern_1_when_none) {
+  if (vp.nb_pattern_to_plot == 1) {
+    const int p = vp.num_file_on_screen;
+    return p >= 1 && p <= vp.longueur_d_onde.size() ? vp.longueur_d_onde(p) : 0.0f;
+  }
+  for (int p = 1; p <= std::min(vp.Npat, vp.longueur_d_onde.size()); ++p)
+    if (vp.trace_pattern(p)) return vp.longueur_d_onde(p);
+  return pattern_1_when_none && vp.longueur_d_onde.size() >= 1 ? vp.longueur_d_onde(1) : 0.0f;
+}
+
 int first_point_beyond(float x, bool increasing) {
   const int n = points_of(1);
   if (n < 2) return n;
@@ -118,9 +119,12 @@ bool pattern_1_increasing() {
   return true;
 }
 
-std::string d_text(float d) { return " [d = " + adjustl(fio::fmt("(F12.4)", d)) + " A]"; }
-
-}  // namespace
+std::string reflection_position_text(float position, float lambda, bool show_position, bool show_d) {
+  const std::string at = fio::fmt("(F12.4)", position);
+  if (lambda < vp.eps || vp.X_space != 1) return at;
+  const float d = lambda / (2.0f * std::sin(position * 3.14159265f / 360.0f));
+  return (show_position ? at : std::string()) + (show_d ? d_text(d) : std::string());
+}
 
 void display_legendes(rw::Paint& s) {
   const Legend_Record& x = vp.legend_X;
@@ -224,10 +228,7 @@ void display_reflexion_text(rw::Paint& s) {
     }
     // The position text, with the d-spacing as the phase asks.
     auto position_text = [&](bool show_position, bool show_d) {
-      const std::string at = fio::fmt("(F12.4)", position);
-      if (lambda < vp.eps || vp.X_space != 1) return at;
-      const float d = lambda / (2.0f * std::sin(position * 3.14159265f / 360.0f));
-      return (show_position ? at : std::string()) + (show_d ? d_text(d) : std::string());
+      return reflection_position_text(position, lambda, show_position, show_d);
     };
     auto phase_position_text = [&] {
       return position_text(phase_flag(vp.write_position_reflexion, h.i_phase, true),

@@ -289,6 +289,8 @@ inline constexpr int SCROLL_BACKGROUND = 22; // background points written
 inline constexpr int SCROLL_PIC = 23;      // picked points written
 inline constexpr int SCROLL_BMP = 25;      // bitmap exports
 inline constexpr int SCROLL_XYY = 24;      // XYY tables
+inline constexpr int SCROLL_PS = 26;       // PostScript exports
+inline constexpr int SCROLL_HGL = 27;      // HP-GL exports
 inline constexpr int SCROLL_TEMPLATE = 29; // profile templates
 // The entries of file_name: the control file of the engine, the XYY table.
 inline constexpr int FILE_NAME_PCR = 1;

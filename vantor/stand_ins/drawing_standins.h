@@ -1,5 +1,6 @@
-// Stand-ins of the drawing parts not built yet: the exports. Each records its
-// call.
+// Stand-ins of the drawing parts not built yet: the HP-GL export, which
+// records its call. The units that include this header get the built
+// exports from here too.
 #pragma once
 
 #include <istream>
@@ -9,15 +10,11 @@
 #include "stand_in_log.h"
 #include "tlvr_realwin.h"
 #include "jzx_bmp.h"
+#include "jzx_ps.h"
 #include "vantor_params.h"
 
 namespace vantor {
 
-// The PostScript and HP-GL exports: the mode ("CMD" for a batch line) and, in batch, the file
-// name. Each records its call with them and reports the file written.
-inline bool create_postscript_file(const std::string& mode = {}, const std::string& name = {}) {
-  stand_in::record("create_postscript_file", mode + (name.empty() ? "" : " " + name));
-  return true;
-}
 inline void create_hpgl_file() { stand_in::record("create_hpgl_file"); }
+
 }  // namespace vantor

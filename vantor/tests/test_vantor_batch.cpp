@@ -128,7 +128,9 @@ TEST_F(VantorBatch, TheProgramRunsAFileAndTellsAFailureByItsStatus) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
   EXPECT_TRUE(fs::exists(dir->file("A.BMP")));
-  EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "create_postscript_file|CMD A.EPS"), r.calls.end());
+  const std::string eps = read_file(dir->file("A.EPS"));
+  EXPECT_EQ(eps.substr(0, 15), "%!PS-Adobe-1.0\n");
+  EXPECT_NE(eps.find("%%landscape orientation\n"), std::string::npos) << "batch exports are landscape";
   write_file(dir->file("bad.cmd"), "FILE A.DAT 1\nSUBSTRACT A.DAT\n");
   r = run_vantor(dir->path, {"bad.cmd"});
   EXPECT_NE(r.status, 0);
