@@ -17,6 +17,7 @@
 #include "integrated_refinement_run.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_data.h"
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_integrated_internal.h"
 #include "tlvr_engine_state.h"
@@ -298,6 +299,107 @@ TEST(MergedIntensities, EqualCalculatedValuesMergeAndTheFileReadsBack) {
   ASSERT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 2);
   const int top = Dimension_Limits.MaxREFLX;
   EXPECT_NEAR(Reflection_Arrays.FOBS(top, 1), mean_100, 0.01);
+}
+
+// A run of `patterns` patterns and `phases` phases prepared by hand: the
+// reflections of one phase in one pattern stored in its block (the first of
+// them uppermost) with code 1, CORR 1 and scale 1 unless set.
+struct Hand_Reflection {
+  std::array<int, 3> hkl{};
+  float ff = 10.0f, fobs = 100.0f, sigma = 1.0f, s = 0.1f;
+};
+class Hand_Run {
+ public:
+  Hand_Run(int patterns, int phases) {
+    Dimension_Limits = Dimension_Limits_Type{patterns, 100, 20, 10, 10};
+    Allocate_Engine_Arrays();
+    Reset_Engine_Data();
+    Control_Code = "x";
+    Pcr_Title = "Reflections by hand";
+    Run_Flags.Nph = phases;
+  }
+  static void Store(int ph, int n, const std::vector<Hand_Reflection>& list, float scale = 1.0f) {
+    Phase_Pattern(ph, n).NRefl_Obs = static_cast<int>(list.size());
+    Profile_Parameters.Profile_Value(ph, 1, n) = scale;
+    Reflection_Arrays_Type& R = Reflection_Arrays;
+    const detail::Integrated_Block b = detail::Integrated_Block_Of(n, ph);
+    ASSERT_EQ(b.last - b.first + 1, static_cast<int>(list.size()));
+    for (std::size_t r = 0; r < list.size(); ++r) {
+      const int j = b.last - static_cast<int>(r);
+      R.IREFS(j, n) = Pack_Reflection_Code(ph, 1, list[r].hkl).value();
+      R.ICOD(j, n) = 1;
+      R.FF(j, n) = list[r].ff;
+      R.CORR(j, n) = 1.0f;
+      R.FOBS(j, n) = list[r].fobs;
+      R.SIGM(j, n) = list[r].sigma;
+      R.REFS(j, 4, n) = list[r].s;
+    }
+  }
+  std::vector<std::string> File(const std::string& name) const { return test_support::file_lines(dir_.path() / name); }
+  const std::filesystem::path& Path() const { return dir_.path(); }
+
+ private:
+  test_support::Engine_Test_State state_;
+  test_support::Scratch_Directory dir_;
+};
+
+// The stem carries every digit of the phase and the pattern: phase 12 of
+// pattern 3 in a run of three patterns and twelve phases leaves
+// x_12_3_merged.int and x_12_3.mrg. Its two reflections of equal s and
+// calculated value merge into one line of their weighted mean.
+TEST(MergedIntensities, PhaseTwelveOfPatternThreeHasAStemOfAllItsDigits) {
+  Hand_Run run(3, 12);
+  Pattern_Slot(3).Lambda[0] = 0.8f;
+  Hand_Run::Store(12, 3, {{{1, 0, 0}, 16.0f, 30.0f, 1.0f}, {{-1, 0, 0}, 16.0f, 34.0f, 2.0f}}, 2.0f);
+  float rf = -1.0f;
+  Write_Merged_Int(3, 12, rf);
+  const std::vector<std::string> merged = run.File("x_12_3_merged.int");
+  ASSERT_EQ(merged.size(), 5u);
+  EXPECT_EQ(merged[0], "Reflections by hand");
+  EXPECT_EQ(merged[3], "  0.8000       0       0");
+  // (30/1 + 34/4) / (1 + 1/4) = 30.8 with the deviation max(1 + 2, 1.6),
+  // Fcalc 2 x 16 = 32.
+  EXPECT_EQ(merged[4], fio::fmt("(3i4,2f13.4,i3,4f8.4)", std::array<int, 3>{1, 0, 0}, 30.8f, 3.0f, 1, 32.0f, 0.1f));
+  EXPECT_NEAR(rf, 100.0 * 1.2 / 30.8, 1.0e-3);
+  EXPECT_EQ(summary(run.File("x_12_3.mrg"), " => Number of valid independent   reflections: "), 1);
+  EXPECT_FALSE(std::filesystem::exists(run.Path() / "x_1_2_merged.int"));
+}
+
+// The 1e-4 tolerance on Fcalc chains: in the order of s, a (10.0), c
+// (10.00016) and b (10.00008). The group of a claims b; c, too far from a,
+// opens its own group and claims b again. b counts in the NEqv, the member
+// lines and the means of both groups, and in the internal agreement only of
+// the later one.
+TEST(MergedIntensities, AReflectionWithinTheToleranceOfTwoFirstMembersCountsInBoth) {
+  Hand_Run run(1, 1);
+  Hand_Run::Store(1, 1,
+                  {{{1, 0, 0}, 10.0f, 100.0f, 1.0f, 0.1f},
+                   {{0, 1, 0}, 10.00016f, 50.0f, 1.0f, 0.100001f},
+                   {{0, 0, 1}, 10.00008f, 80.0f, 1.0f, 0.100002f}});
+  float rf = -1.0f;
+  Write_Merged_Int(1, 1, rf);
+  const std::vector<std::string> merged = run.File("x_1_1_merged.int");
+  ASSERT_EQ(merged.size(), 4u + 2u);
+  EXPECT_EQ(merged[4].substr(0, 12), "   1   0   0");
+  EXPECT_NEAR(std::stod(merged[4].substr(12, 13)), 90.0, 1.0e-3);
+  EXPECT_EQ(merged[5].substr(0, 12), "   0   1   0");
+  EXPECT_NEAR(std::stod(merged[5].substr(12, 13)), 65.0, 1.0e-3);
+  const std::vector<std::string> listing = run.File("x_1_1.mrg");
+  // Member lines carry the position of their group's first member.
+  std::vector<std::string> members;
+  for (const std::string& l : listing)
+    if (l.size() > 35 && l.substr(17, 18) == std::string(18, ' ') && l.rfind("   =>", 0) != 0) members.push_back(l);
+  ASSERT_EQ(members.size(), 4u);
+  EXPECT_EQ(members[0].substr(0, 17), "    1   1   0   0");
+  EXPECT_EQ(members[1].substr(0, 17), "    1   0   0   1");
+  EXPECT_EQ(members[2].substr(0, 17), "    2   0   1   0");
+  EXPECT_EQ(members[3].substr(0, 17), "    2   0   0   1");
+  EXPECT_EQ(summary(listing, " => Number of reflections read               : "), 3);
+  EXPECT_EQ(summary(listing, " => Number of valid independent   reflections: "), 2);
+  EXPECT_EQ(summary(listing, " => Number of equivalent          reflections: "), 3);
+  // R-internal: |90 - 100| from the first group, |65 - 50| + |65 - 80| from
+  // the second, over 100 + 50 + 80.
+  EXPECT_NEAR(summary(listing, " => R-internal for equivalent reflections (%): "), 100.0 * 40.0 / 230.0, 0.006);
 }
 
 }  // namespace
