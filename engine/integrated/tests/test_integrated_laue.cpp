@@ -256,46 +256,59 @@ TEST_F(LaueMatching, AReferenceWavelengthOutsideTheRangeIsRefused) {
   EXPECT_TRUE(screen_holds("Pattern 1: the reference wavelength"));
 }
 
+// Two Laue patterns of two phases each (of a type without structure factor)
+// in P m -3 m, read from a multiphase file per pattern: pattern 1 holds
+// 1 + 3 observations of phases 1 and 2, pattern 2 holds 4 + 2.
+class Two_Laue_Patterns {
+ public:
+  Two_Laue_Patterns() {
+    Dimension_Limits = Dimension_Limits_Type{2, 100, 30, 10, 10};
+    Allocate_Engine_Arrays();
+    Reset_Engine_Data();
+    Control_Code = "x";
+    Run_Flags.Nph = 2;
+    const std::string line = "  0 0 1  10.0 1.0  0 5.0 0 30.0 1.0 0 0 ";
+    const std::vector<std::vector<int>> phases = {{1, 2, 2, 2}, {1, 1, 1, 1, 2, 2}};
+    for (int n = 1; n <= 2; ++n) {
+      Pattern_Slot(n).Uni = 10;
+      Pattern_Slot(n).Int = true;
+      Pattern_Slot(n).Thmin = 0.05f;
+      Pattern_Slot(n).Thmax = 0.25f;
+      Laue_Pattern_Type& laue = at1(Laue_Patterns, n);
+      laue.Laue_Sets = 1;
+      laue.File_Names = {"p" + std::to_string(n) + ".laue"};
+      laue.Multiphase = true;
+      laue.Delta = 0.01f;
+      laue.Abs_Model = 1;
+      std::vector<std::string> file = {"pattern " + std::to_string(n)};
+      for (int ph : phases[static_cast<std::size_t>(n - 1)]) file.push_back(line + std::to_string(ph));
+      write_file(laue.File_Names[0], file);
+      for (int ph = 1; ph <= 2; ++ph) {
+        Phase_Pattern(ph, n).Contribution = 1;
+        Phase_Pattern(ph, n).Irf = 4;
+      }
+    }
+    for (int ph = 1; ph <= 2; ++ph) {
+      crystal_metrics::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, ph));
+      crystallographic_symmetry::set_spacegroup("P m -3 m", at1(Phase_Space_Group, ph));
+      at1(Phase_Flags, ph).Jbt = 2;
+    }
+    for (int ph = 1; ph <= 2; ++ph)
+      for (int n = 1; n <= 2; ++n) Read_Laue_Raw_Data(n, ph);
+  }
+  const test_support::Scratch_Directory& Directory() const { return dir_; }
+
+ private:
+  test_support::Engine_Test_State state_;
+  test_support::Scratch_Directory dir_;
+};
+
 // Two Laue patterns of two phases each (of a type without structure factor):
 // the correction listing holds the largest block of any phase in any
 // pattern, and each pattern's pass writes its phases at their own running
 // index.
 TEST(LaueMatchingOfTwoPatterns, TheCorrectionListingHoldsEveryPhaseOfEveryPattern) {
-  test_support::Engine_Test_State state;
-  test_support::Scratch_Directory dir;
-  Dimension_Limits = Dimension_Limits_Type{2, 100, 30, 10, 10};
-  Allocate_Engine_Arrays();
-  Reset_Engine_Data();
-  Control_Code = "x";
-  Run_Flags.Nph = 2;
-  const std::string line = "  0 0 1  10.0 1.0  0 5.0 0 30.0 1.0 0 0 ";
-  const std::vector<std::vector<int>> phases = {{1, 2, 2, 2}, {1, 1, 1, 1, 2, 2}};
-  for (int n = 1; n <= 2; ++n) {
-    Pattern_Slot(n).Uni = 10;
-    Pattern_Slot(n).Int = true;
-    Pattern_Slot(n).Thmin = 0.05f;
-    Pattern_Slot(n).Thmax = 0.25f;
-    Laue_Pattern_Type& laue = at1(Laue_Patterns, n);
-    laue.Laue_Sets = 1;
-    laue.File_Names = {"p" + std::to_string(n) + ".laue"};
-    laue.Multiphase = true;
-    laue.Delta = 0.01f;
-    laue.Abs_Model = 1;
-    std::vector<std::string> file = {"pattern " + std::to_string(n)};
-    for (int ph : phases[static_cast<std::size_t>(n - 1)]) file.push_back(line + std::to_string(ph));
-    write_file(laue.File_Names[0], file);
-    for (int ph = 1; ph <= 2; ++ph) {
-      Phase_Pattern(ph, n).Contribution = 1;
-      Phase_Pattern(ph, n).Irf = 4;
-    }
-  }
-  for (int ph = 1; ph <= 2; ++ph) {
-    crystal_metrics::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, ph));
-    crystallographic_symmetry::set_spacegroup("P m -3 m", at1(Phase_Space_Group, ph));
-    at1(Phase_Flags, ph).Jbt = 2;
-  }
-  for (int ph = 1; ph <= 2; ++ph)
-    for (int n = 1; n <= 2; ++n) Read_Laue_Raw_Data(n, ph);
+  const Two_Laue_Patterns run;
   EXPECT_EQ(Phase_Pattern(2, 1).NRefl_Obs, 3);
   EXPECT_EQ(Phase_Pattern(1, 2).NRefl_Obs, 4);
   Setup_Laue_Reflection_Matching();
@@ -314,6 +327,54 @@ TEST(LaueMatchingOfTwoPatterns, TheCorrectionListingHoldsEveryPhaseOfEveryPatter
   }
   EXPECT_EQ(c.hkl[0], (std::array<int, 3>{1, 0, 0}));
   EXPECT_FLOAT_EQ(c.lambda[1], 1.0f);
+}
+
+// The final report of every phase in every pattern (pattern by pattern, as
+// the final output calls it) rewrites x_bad_refl.hkl each time: after the
+// run it holds the list of the last phase of the last pattern only, while
+// the listing keeps every observation of every call.
+TEST(LaueMatchingOfTwoPatterns, TheBadReflectionListIsThatOfTheLastPhaseAndPattern) {
+  const Two_Laue_Patterns run;
+  Open_Run_File(2, 0, 0);
+  Setup_Laue_Reflection_Matching();
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  for (int n = 1; n <= 2; ++n) {
+    Calc_Laue_Intensities(n, 0);
+    // Observed values that tell the phase and pattern: 100 n + 10 ph + k,
+    // each far from its calculated value.
+    int j = 30;
+    for (int ph = 1; ph <= 2; ++ph)
+      for (int k = 0; k < Phase_Pattern(ph, n).NRefl_Obs; ++k, --j) {
+        R.FOBS(j, n) = static_cast<float>(100 * n + 10 * ph + k);
+        R.SIGM(j, n) = 1.0f;
+        R.FF(j, n) = 0.0f;
+      }
+  }
+  const auto bad_list = [&] { return test_support::file_lines(run.Directory().path() / "x_bad_refl.hkl"); };
+  for (int n = 1; n <= 2; ++n)
+    for (int ph = 1; ph <= 2; ++ph) {
+      Laue_Agreement_Factors(n, ph, 1, 0);
+      const std::vector<std::string> bad = bad_list();
+      ASSERT_GE(bad.size(), 6u) << n << " " << ph;
+      for (std::size_t k = 5; k < bad.size(); ++k) {
+        const int iobs = static_cast<int>(std::lround(std::stod(bad[k].substr(22, 13))));
+        EXPECT_EQ(iobs / 10, 10 * n + ph) << bad[k];
+      }
+    }
+  // The last list: phase 2 of pattern 2, Iobs 220 and 221, both above 0.6
+  // of the largest Dif/sig.
+  const std::vector<std::string> bad = bad_list();
+  ASSERT_EQ(bad.size(), 7u);
+  EXPECT_EQ(bad[0], "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+  EXPECT_NEAR(std::stod(bad[5].substr(22, 13)), 220.0, 1.0e-3);
+  EXPECT_NEAR(std::stod(bad[6].substr(22, 13)), 221.0, 1.0e-3);
+  // The listing has the closing lines of all four calls: 4 + 6 observations.
+  fortran_io::flush_unit(7);
+  int rows = 0;
+  for (const std::string& l : test_support::file_lines(run.Directory().path() / "x.out"))
+    rows += l.size() > 35 && l.substr(0, 12) == "   0   0   1" ? 1 : 0;
+  EXPECT_EQ(rows, 10);
+  fortran_io::close_unit(7);
 }
 
 // --------------------------------------------------------- corrections

@@ -54,14 +54,15 @@ class Merge_Run {
     return reflections_utilities::hs_r(h, at1(Phase_Cell, 1));
   }
   // Writes the lines, merges them, returns the rewritten Fourier file.
-  std::vector<std::string> merge(const std::vector<Fourier_Line>& lines, bool exact_s = true) {
-    EXPECT_EQ(fio::open_unit(9, "x1.fou", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  std::vector<std::string> merge(const std::vector<Fourier_Line>& lines, bool exact_s = true,
+                                 const std::string& file = "x1.fou") {
+    EXPECT_EQ(fio::open_unit(9, file, fio::Open_Mode::write, fio::File_Status::replace), 0);
     for (const Fourier_Line& l : lines)
       fio::write_formatted(9, "(3I4,5F14.6)", l.hkl, l.fcalc, l.phase, l.fobs, l.sigma,
                            exact_s ? s_of(l.hkl) : l.phase);
     Write_Mrg_File(9, 1);
     fio::close_unit(9);
-    return test_support::file_lines(dir_.path() / "x1.fou");
+    return test_support::file_lines(dir_.path() / file);
   }
   std::vector<std::string> listing() const { return test_support::file_lines(dir_.path() / "x.mrg"); }
 
@@ -202,6 +203,29 @@ TEST(MergeEquivalents, TheWindowEndsTheScanAndFriedelPairsFollowTheJob) {
   EXPECT_EQ(merged_lines(run.merge(lines, false)).size(), 2u);
   lines[1].phase = 0.300005f;
   EXPECT_EQ(merged_lines(run.merge(lines, false)).size(), 1u);
+}
+
+// Two patterns asking for the merge: each pattern's Fourier file is
+// rewritten with its own unique reflections, and the listing x.mrg, which
+// carries no pattern suffix, is that of the second merge.
+TEST(MergeEquivalents, TheSecondPatternsMergeReplacesTheListing) {
+  Merge_Run run("P m -3 m", {4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, 1);
+  const std::vector<std::string> first =
+      run.merge({{{1, 0, 0}, 100.0f, 1.0f}, {{0, 1, 0}, 102.0f, 1.0f}, {{1, 1, 0}, 50.0f, 1.0f}}, true, "x1.fou");
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(summary(run.listing(), " => Number of reflections read               : "), 3);
+  const std::vector<std::string> second = run.merge(
+      {{{2, 0, 0}, 10.0f, 1.0f}, {{0, 0, 2}, 12.0f, 1.0f}, {{0, -2, 0}, 14.0f, 1.0f}, {{2, 1, 0}, 8.0f, 1.0f},
+       {{1, 1, 1}, 9.0f, 1.0f}},
+      true, "x2.fou");
+  ASSERT_EQ(second.size(), 3u);
+  const std::vector<std::string> listing = run.listing();
+  EXPECT_EQ(summary(listing, " => Number of reflections read               : "), 5);
+  EXPECT_EQ(summary(listing, " => Number of valid independent   reflections: "), 3);
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), " DATA REDUCTION FILE "), 1);
+  // The first pattern's file keeps its own merged lines.
+  EXPECT_EQ(merged_lines(test_support::file_lines("x1.fou")).size(), 2u);
+  EXPECT_NEAR(merged_lines(test_support::file_lines("x1.fou"))[0].mean, 101.0, 1.0e-4);
 }
 
 // An empty Fourier file: the headers, counts of 0, agreement and average
