@@ -483,6 +483,65 @@ TEST(LaueAgreement, TheFinalReportListsEveryObservationAndWritesItsFiles) {
   }
 }
 
+// A phase with a propagation vector but no satellite worth the name
+// (SumF_Sat <= 1) prints its satellite factors as 0 after the fundamental
+// ones, in .sum and in .out; with a satellite sum above 1 the satellite
+// factors are those of the satellite groups, the fundamental ones those of
+// the rest.
+TEST(LaueAgreement, SatelliteFactorsAreZeroWhenTheSatelliteSumIsAtMostOne) {
+  const std::vector<Laue_Line> lines = with_intensities(agreement_intensities, 2.0f);
+  Integrated_Refinement_Run run(filled({}), laue_files(lines));
+  walk(0);
+  at1(Phase_Flags, 1).Nvk = 1;
+  at1(Phase_Blocks, 1).K_Vector = {{0.0f, 0.0f, 0.5f}};
+  const int top = Dimension_Limits.MaxREFLX;
+  // The closing observations at the top and three below it are satellites.
+  Reflection_Arrays.IHKL(top, 1) = 1;
+  Reflection_Arrays.IHKL(top - 3, 1) = 1;
+  Integrated_Stats_Type& stats = Phase_Integrated_Stats(1, 1);
+  const auto factors = [&](const std::vector<std::string>& file) {
+    std::map<std::string, double> v;
+    for (const std::string& l : file)
+      if (l.size() > 38 && l.find("reflections: ") == 25) v[l.substr(0, 38)] = std::stod(l.substr(38));
+    return v;
+  };
+  const std::string rf2_s = " =>    RF2 - satellite   reflections: ", rf_s = " =>    RF  - satellite   reflections: ",
+                    rf2w_s = " =>    RF2w- satellite   reflections: ", rf2_f = " =>    RF2 - fundamental reflections: ";
+  for (const float sat : {1.0f, 40.0f}) {
+    stats.SumF_Sat = sat;
+    stats.SumF2_Sat = 1000.0f;
+    ASSERT_EQ(fio::open_unit(8, "x.sum", fio::Open_Mode::write, fio::File_Status::replace), 0);
+    Laue_Agreement_Factors(1, 1, 1, 0);
+    fio::close_unit(8);
+    const std::vector<std::string> sum = lines_of(run, "x.sum");
+    std::vector<std::string> order;
+    for (const std::string& l : sum)
+      if (l.find("reflections: ") == 25) order.push_back(l.substr(0, 38));
+    ASSERT_EQ(order.size(), 6u) << sat;
+    EXPECT_EQ(order[0], rf2_f);
+    EXPECT_EQ(order[3], rf2_s);
+    const std::map<std::string, double> v = factors(sum);
+    // Groups closed by the observations at the top (500) and top - 3 (300).
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    const double g0 = 2.0 * R.FF(top, 1) * R.CORR(top, 1);
+    const double g3 = 2.0 * R.FF(top - 3, 1) * R.CORR(top - 3, 1);
+    const double rf = 100.0 * (std::abs(std::sqrt(500.0) - std::sqrt(g0)) + std::abs(std::sqrt(300.0) - std::sqrt(g3))) / 40.0;
+    const double rf2 = 100.0 * (std::abs(500.0 - g0) + std::abs(300.0 - g3)) / 1000.0;
+    if (sat <= 1.0f) {
+      EXPECT_EQ(v.at(rf2_s), 0.0);
+      EXPECT_EQ(v.at(rf_s), 0.0);
+      EXPECT_EQ(v.at(rf2w_s), 0.0);
+    } else {
+      EXPECT_NEAR(v.at(rf_s), rf, 5.0e-3 * rf);
+      EXPECT_NEAR(v.at(rf2_s), rf2, 5.0e-3 * rf2);
+      EXPECT_GT(v.at(rf2w_s), 0.0);
+    }
+    EXPECT_GT(v.at(rf2_f), 0.0);
+    // The same six lines in the listing.
+    EXPECT_EQ(factors(run.Listing()).size(), 6u);
+  }
+}
+
 // When no group differs (every Delta/sigma 0), the bad-reflection list holds
 // its header only; an observation with sigma 0 under Iwg 0 is excluded.
 TEST(LaueAgreement, AllDeltasZeroLeaveTheHeaderOnlyAndASigmaOfZeroExcludesItsGroup) {
@@ -601,6 +660,27 @@ TEST(LaueDomains, FractionsAndScaleTakeTheirDerivativesAndRefineBackExactly) {
             << "parameter " << k;
       }
     }
+  }
+  // A phase with a propagation vector: a reflection of IHKL 0 is calculated
+  // at its integer indices, exactly as without the vector; one of IHKL 1 at
+  // its indices plus the vector.
+  {
+    Integrated_Refinement_Run vk(filled({{"more_flag", "1"}, {"more", domain_keys_more(2)}, {"nscale", ""}}),
+                                 laue_files(lines));
+    set_domain_codes(count, 2);
+    const auto plain = Integrated_Refinement_Run::Observations(true, 0);
+    at1(Phase_Flags, 1).Nvk = 1;
+    at1(Phase_Blocks, 1).K_Vector = {{0.0f, 0.0f, 0.5f}};
+    const auto integer = Integrated_Refinement_Run::Observations(true, 0);
+    ASSERT_EQ(integer.size(), plain.size());
+    for (std::size_t o = 0; o < plain.size(); ++o) EXPECT_EQ(integer[o].ic, plain[o].ic);
+    const int top = Dimension_Limits.MaxREFLX;
+    Reflection_Arrays.IHKL(top, 1) = 1;
+    const auto shifted = Integrated_Refinement_Run::Observations(true, 0);
+    ASSERT_EQ(shifted.size(), plain.size());
+    ASSERT_EQ(shifted[0].j, top);
+    EXPECT_NE(shifted[0].ic, plain[0].ic);
+    for (std::size_t o = 1; o < plain.size(); ++o) EXPECT_EQ(shifted[o].ic, plain[o].ic);
   }
   // N_Domains 1 equals a plain scale refinement: the fraction is 1.
   {
