@@ -115,4 +115,20 @@ int Count_Columns(std::string_view text);
 void Read_Prf_File(std::string_view file, Powder_Pattern_Type& pattern, Profile_Type& profile, int& status,
                    std::string& message);
 
+// Reads a raw two-axis file of n_detectors detectors (qvx_raw_twoaxis.cpp)
+// into slots n_profiles + 1 to n_profiles + n_detectors, one profile of kind
+// "RAW" per detector titled "Detector No." and the detector number (I6), " of "
+// and the file's name: abscissae the step angles less the detector's shift
+// (header line 5), intensities the counts divided by its efficiency (line 4;
+// 1.0 for a value of 0 or below, for every detector when line 4 is short,
+// and when Plot_State.raw_two_axis_option is off), the wavelength from line 2
+// when it holds "lambda :". On success n_profiles grows by n_detectors and
+// failed is false; otherwise failed stays true, message names the reason, the
+// line and the file, and no slot nor n_profiles is touched. Blank data lines
+// are passed over; a data line with fewer numbers than the angle and one
+// count per detector is refused; more than 2000 slots in all are refused
+// with "The maximum number of profiles has been attained!".
+void Read_Raw_TwoAxis(std::string_view file_name, int n_detectors, int& n_profiles, bool& failed,
+                      std::string& message);
+
 }  // namespace vantor2006
