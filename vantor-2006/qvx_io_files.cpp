@@ -36,6 +36,12 @@ bool asked_yes(const std::string& question, const std::string& title, int defaul
 
 }  // namespace
 
+bool Confirm_Overwrite(const std::string& name, const std::string& title) {
+  std::error_code error;
+  if (!std::filesystem::exists(name, error)) return true;
+  return asked_yes(std::string("The file exist,") + message_line_break + "Do you want overwrite it?", title, box_no);
+}
+
 void Choose_Prf_File() {
   std::string name;
   gk::WSelectFile("Input PRF File (*.prf)|*.prf|", gk::LoadDialog, name, "Select PRF files to open");
@@ -101,11 +107,7 @@ void Save_Buffer_File() {
   if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
   name = std::string(trimmed(name));
   if (name.empty()) return;
-  std::error_code error;
-  if (std::filesystem::exists(name, error) &&
-      !asked_yes(std::string("The file exist,") + message_line_break + "Do you want overwrite it?",
-                 "Over Write BUF file?", box_no))
-    return;
+  if (!Confirm_Overwrite(name, "Over Write BUF file?")) return;
 
   std::vector<std::string> lines;
   for (int slot = 1; slot <= nperfiles; ++slot) {

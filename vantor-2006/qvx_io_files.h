@@ -6,10 +6,64 @@
 // rebuilds the plot after each command.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "qvx_profiles.h"
 
 namespace vantor2006 {
+
+// The dialogs of the file commands and their fields.
+inline constexpr int dialog_export_xys = 231;
+inline constexpr int field_xys_xmin = 2311, field_xys_xmax = 2312, field_xys_a = 2313, field_xys_b = 2314;
+
+inline constexpr int dialog_dravik = 232;
+inline constexpr int field_dravik_title = 2321, field_dravik_lattice = 2322, field_dravik_cell = 2323,
+                     field_dravik_tolerance = 2324, field_dravik_k_range = 2325, field_dravik_points = 2326,
+                     field_dravik_wave = 2327, field_dravik_short = 2328, field_dravik_long = 2329,
+                     field_dravik_none = 2330, field_dravik_special = 2331;
+inline constexpr int dialog_dicvol = 233;
+inline constexpr int field_dicvol_title = 2341, field_dicvol_lines = 2342, field_dicvol_theta = 2343,
+                     field_dicvol_2theta = 2344, field_dicvol_d = 2345, field_dicvol_q = 2346,
+                     field_dicvol_cubic = 2347, field_dicvol_tetragonal = 2348, field_dicvol_hexagonal = 2349,
+                     field_dicvol_orthorhombic = 2350, field_dicvol_monoclinic = 2351, field_dicvol_triclinic = 2352,
+                     field_dicvol_amax = 2353, field_dicvol_bmax = 2354, field_dicvol_cmax = 2355,
+                     field_dicvol_bemin = 2356, field_dicvol_bemax = 2357, field_dicvol_volmin = 2358,
+                     field_dicvol_volmax = 2359, field_dicvol_wave = 2360, field_dicvol_molweight = 2361,
+                     field_dicvol_density = 2362, field_dicvol_density_error = 2363, field_dicvol_eps = 2364,
+                     field_dicvol_fom = 2365, field_dicvol_impurities = 2366, field_dicvol_zero_search = 2367,
+                     field_dicvol_zero_refinement = 2368, field_dicvol_option = 2369;
+inline constexpr int dialog_ito = 234;
+inline constexpr int field_ito_title = 2371, field_ito_wave = 2372, field_ito_zero = 2373;
+inline constexpr int dialog_treor = 235;
+inline constexpr int field_treor_title = 2381, field_treor_theta = 2382, field_treor_2theta = 2383,
+                     field_treor_d = 2384, field_treor_cell_edge = 2385, field_treor_volume = 2386,
+                     field_treor_beta = 2387, field_treor_wave = 2388, field_treor_zero = 2389,
+                     field_treor_fom = 2390;
+
+// True when no file of that name exists, or when the user answers Yes to
+// "The file exist," / "Do you want overwrite it?" (No is the default).
+bool Confirm_Overwrite(const std::string& name, const std::string& title);
+
+// Menu 40208: the first shown profile as a free-format file ("Export
+// Pattern File", ".dat" added to a name without "."), resampled by a natural
+// cubic spline at the constant step (xmax - xmin) / (n - 1).
+void Export_Dat_File();
+// Menu 40209: the dialog "Export Data as *.xys" (Xmin, Xmax, A, B), then the
+// first shown profile's points in [Xmin, Xmax] as an XYDATA file (".xys"
+// added), with A x + B taken off the intensities.
+void Export_Xys_File();
+// The lines of the two exports: the free format's range line and the values
+// ten to a line (F8.d, d from 4 to 1 by the largest value; none below two
+// points); the XY file's six header lines and one line per point in the
+// range: x, y - (A x + B) and the square root of the variance (of |y| for
+// points read without variances).
+std::vector<std::string> Free_Format_Lines(const Powder_Pattern_Type& pattern);
+std::vector<std::string> Xys_Lines(const Powder_Pattern_Type& pattern, const std::string& file_name, float xmin,
+                                   float xmax, float a, float b);
 
 // Menu 40016: the chooser "Select PRF files to open", then Open_Prf_File on
 // the name when it ends with OK.
@@ -37,6 +91,37 @@ void Write_Preferences(int& ierr, std::string& message, std::string_view target)
 
 // Where Write_Preferences writes for the target.
 std::string preferences_path(std::string_view target);
+
+// ---------------------------------------------------------------------------
+// The peak and background lists (qvx_io_lists.cpp).
+
+// The clock of the date lines of the input files: year, month, day, the
+// difference from universal time, hour, minute, second, thousandths; the
+// system clock when empty.
+inline std::function<std::array<int, 8>()> Lists_Clock;
+// The date text of the input files: day/month/year " at " hour:minute:second,
+// two-column fields with leading blanks (" 7/ 3/2013 at  9: 5:41").
+std::string Date_Text();
+
+// The presets of dravik's dialog from the first pattern's title: the title
+// before "CELL:", the cell text between "CELL:" and "SPGR:" (or the 60
+// characters after "CELL:"), the lattice after "SPGR:"; " P" and a cell of
+// 5.5 5.5 6 90 90 90 without them.
+struct Dravik_Presets {
+  std::string title, lattice, cell;
+};
+Dravik_Presets Dravik_Dialog_Presets(std::string_view first_title);
+
+// Menus 40010, 40098, 40160, 40177 and 40191: the peak list as the kind
+// asks ("FreeFormat" a plain list, "DicvolFormat" a .dic file, "ItoFormat" an
+// .ito file, "dravikFormat" a .sat file, "TreorFormat" an .inp file), through
+// the kind's dialog, a save chooser and the overwrite question "Over Write
+// this file?". ierr is 0 when a file was written (message its name,
+// *outname too), -1 otherwise with the reason in message, "Cancelled" when
+// the user gave up.
+void Save_Peaks_File(std::string_view kind, int& ierr, std::string& message, std::string* outname = nullptr);
+// Menu 40002: the background points as a .bgr list, the same way.
+void Save_Background_File(int& ierr, std::string& message);
 
 }  // namespace vantor2006
 

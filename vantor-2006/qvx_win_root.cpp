@@ -420,9 +420,9 @@ void Root_Command(int command) {
       gk::WindowOutStatusBar(1, "Peaks allocation: Delete peak");
       break;
     case 40010: {
-      std::string file;
-      Save_Peaks_File("FreeFormat", error, message, file);
-      report(error, message);
+      int ierr = -1;
+      Save_Peaks_File("FreeFormat", ierr, message);
+      report(ierr != 0, message);
       break;
     }
     case 40138:
@@ -445,7 +445,12 @@ void Root_Command(int command) {
       cursor(cursor_cross);
       gk::WindowOutStatusBar(1, "Background allocation: Delete point");
       break;
-    case 40002: Save_Background_File(error, message); report(error, message); break;
+    case 40002: {
+      int ierr = -1;
+      Save_Background_File(ierr, message);
+      report(ierr != 0, message);
+      break;
+    }
     // Tools menu.
     case 40154:
       HKLGen_Dialog(error, message);

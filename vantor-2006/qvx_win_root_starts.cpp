@@ -160,10 +160,10 @@ void peaks_for_indexing(int command) {
   for (const auto& r : rows)
     if (r.command == command) row = &r;
   if (!row) return;
-  bool error = false;
+  int ierr = -1;
   std::string message, file;
-  Save_Peaks_File(row->keyword, error, message, file);
-  if (error) {
+  Save_Peaks_File(row->keyword, ierr, message, &file);
+  if (ierr != 0) {
     if (trimmed(message) != "Cancelled") tlvr::message_boxes::show_error_box(std::string(trimmed(message)));
     return;
   }
@@ -172,10 +172,17 @@ void peaks_for_indexing(int command) {
   file = std::string(trimmed(file));
   switch (command) {
     case 40098: Start_Program({setting(exe_name(exe_dicvol)), file}, gk::ProcBlocked); break;
-    case 40160:
+    case 40160: {
+      // The program reads its fixed input name in the current folder.
+      gk::InfoError(1);
       gk::IOsCopyFile(file, "ito_inp.dat");
+      if (gk::InfoError(1) != 0) {
+        tlvr::message_boxes::show_error_box("Unable to copy " + file + " to ito_inp.dat");
+        return;
+      }
       Start_Program({setting(exe_name(exe_ito)), "ito_inp.dat"}, gk::ProcBlocked);
       break;
+    }
     case 40191: Start_Program({setting(exe_name(exe_treor)), file}, gk::ProcBlocked); break;
     default: Start_Program(with_console_prefix({setting(exe_name(exe_propagation)), file})); break;
   }

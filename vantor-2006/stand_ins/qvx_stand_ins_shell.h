@@ -25,16 +25,9 @@ inline void Open_Raw_TwoAxis(std::string_view) { stand_in("Open_Raw_TwoAxis"); }
 inline void Open_Numors() { stand_in("Open_Numors"); }
 inline void Open_Instrm_Numors() { stand_in("Open_Instrm_Numors"); }
 inline void View_Numor_Header() { stand_in("View_Numor_Header"); }
-inline void Export_Dat_File() { stand_in("Export_Dat_File"); }
-inline void Export_Xys_File() { stand_in("Export_Xys_File"); }
 inline void QuickViewPrf_Open() { stand_in("QuickViewPrf_Open"); }
 inline void Preferences_Dialog() { stand_in("Preferences_Dialog"); }
 inline void HKLGen_Dialog(bool& e, std::string& m) { stand_in("HKLGen_Dialog", e, m); }
-inline void Save_Peaks_File(std::string_view format, bool& e, std::string& m, std::string& file) {
-  stand_in("Save_Peaks_File " + std::string(format), e, m);
-  file = "peaks.dat";
-}
-inline void Save_Background_File(bool& e, std::string& m) { stand_in("Save_Background_File", e, m); }
 
 // The mouse tools of the plot window.
 inline void MouseBehavior_Main() { stand_in("MouseBehavior_Main"); }
