@@ -56,17 +56,6 @@ void after_load() {
   modification_menus();
 }
 
-// The X-space names of the conversions.
-const char* x_space_name(int space) {
-  switch (space) {
-    case 2: return "q";
-    case 3: return "d";
-    case 4: return "stl";
-    case 5: return "1sd";
-    default: return "2theta";
-  }
-}
-
 // The last file read with a format, the chooser's start name when the
 // dialog's own is blank.
 std::string last_file_of_format(int format) {
@@ -149,7 +138,7 @@ void open_data_file(bool raw) {
   }
   vp.scroll_name(SCROLL_VIEW) = vp.current_file_name;
   const int space = vp.X_space;
-  if (space >= 2 && space <= 5) transf_x_space(x_space_name(space), "2theta");
+  if (space >= 2 && space <= 5) transf_x_space(x_space_code(space), "2theta");
   int current_Y_scale = 0;
   if (vp.scale_Y.log) current_Y_scale = 1;
   if (vp.scale_Y.sqrt) current_Y_scale = 2;
@@ -170,7 +159,13 @@ void open_data_file(bool raw) {
     vp.scroll_name(remembered).clear();
     return;
   }
-  if (space >= 2 && space <= 5) transf_x_space("2theta", x_space_name(space));
+  if (space >= 2 && space <= 5) {
+    // Refused (the new pattern's wavelength not given), the patterns stay in
+    // the raw space they were brought to, and so does the plot.
+    bool converted = false;
+    transf_x_space("2theta", x_space_code(space), &converted);
+    if (!converted) vp.X_space = 1;
+  }
   if (vp.Npat == 1) {
     vp.first_file = vp.last_file = vp.step_file = 1;
     if (vp.set_scale_Y.log) log_y_scale("no_plot");

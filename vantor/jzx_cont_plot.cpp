@@ -27,17 +27,6 @@ namespace rw = tlvr::realwin;
 
 namespace {
 
-// The X-space names of the conversions.
-const char* space_name(int space) {
-  switch (space) {
-    case 2: return "q";
-    case 3: return "d";
-    case 4: return "stl";
-    case 5: return "1sd";
-    default: return "2theta";
-  }
-}
-
 // ---- Plot menu
 
 void offsets() {
@@ -489,8 +478,12 @@ void to_space(int target) {
                                "> Plot in 1/d space"};
   log_command(logs[target - 2]);
   if (!vp.data_2theta && !vp.data_tof && !vp.data_energy) vp.data_2theta = true;
-  transf_x_space(space_name(vp.X_space), space_name(target));
-  if (!(vp.wl || vp.coef_p1 || vp.PX_Xtal || vp.prof_fit_type.CIF)) return;
+  // X_space follows the abscissae: it changes only when the whole chain ran
+  // (a refused wavelength or coefficient changes nothing).
+  bool converted = false;
+  if (vp.X_space >= 1 && vp.X_space <= 5 && vp.X_space != target)
+    transf_x_space(x_space_code(vp.X_space), x_space_code(target), &converted);
+  if (!converted) return;
   vp.X_space = target;
   dessin();
   set_menu_state(802, rw::MF_GRAYED);
@@ -519,9 +512,13 @@ bool x_space_menu(int command) {
     }
     case 502:
       log_command("> Plot in 2Theta/tof/energy space");
-      if (vp.X_space == 1 && !vp.data_2theta && !vp.data_tof && !vp.data_energy) dialog_box_x_space();
-      else transf_x_space(space_name(vp.X_space), "2theta");
-      vp.X_space = 1;
+      if (vp.X_space == 1 && !vp.data_2theta && !vp.data_tof && !vp.data_energy) {
+        dialog_box_x_space();
+      } else if (vp.X_space >= 2 && vp.X_space <= 5) {
+        bool converted = false;
+        transf_x_space(x_space_code(vp.X_space), "2theta", &converted);
+        if (converted) vp.X_space = 1;
+      }
       dessin();
       item_802_by_data();
       refresh_file_infos();

@@ -1,19 +1,17 @@
-// Stand-ins of the pattern analysis not built yet: x-space conversions,
-// shifts and offsets, the mouse routines of the plot and of the text
-// windows. Each records its call; the mouse routines do nothing.
+// Stand-ins of the pattern analysis not built yet: shifts and offsets, the
+// mouse routines of the plot and of the text windows. Each records its
+// call; the mouse routines do nothing.
 #pragma once
 
 #include <string>
 
+#include "jzx_X_space.h"
 #include "stand_in_log.h"
 #include "tlvr_realwin.h"
 #include "vantor_params.h"
 
 namespace vantor {
 
-inline void transf_x_space(const std::string& from, const std::string& to) {
-  stand_in::record("transf_x_space", from + " " + to);
-}
 inline void shift_calc(const std::string& axis, float value) {
   stand_in::record("shift_calc", axis + " " + std::to_string(value));
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jzx_box.h"
 #include "stand_in_log.h"
 #include "vantor_params.h"
 
@@ -75,13 +76,6 @@ inline void dialog_box_focus() { detail::confirm("dialog_box_focus"); }
 inline void new_dialog_box_zoom() { detail::confirm("new_dialog_box_zoom"); }
 inline void dialog_box_zero_shifts() { detail::confirm("dialog_box_zero_shifts"); }
 inline void dialog_box_shifts() { detail::confirm("dialog_box_shifts"); }
-// The answer 2 confirms one setting for all the patterns, 1 one each.
-inline void dialog_box_same_for_all(const std::string& what) {
-  stand_in::record("dialog_box_same_for_all", what);
-  const int a = stand_in::next_answer("dialog_box_same_for_all").value_or(0);
-  vp.click_on_ok = a != 0;
-  vp.same_for_all = a == 2;
-}
 inline void dialog_box_offsets(int pattern) { detail::confirm("dialog_box_offsets", std::to_string(pattern)); }
 inline void dialog_box_3dlines_step() { detail::confirm("dialog_box_3dlines_step"); }
 inline void dialog_box_frame_width() { detail::confirm("dialog_box_frame_width"); }
@@ -101,7 +95,6 @@ inline void dialog_box_tics_positions() { detail::confirm("dialog_box_tics_posit
 inline void dialog_box_frame_features() { detail::confirm("dialog_box_frame_features"); }
 inline void dialog_box_peak_thresholds() { detail::confirm("dialog_box_peak_thresholds"); }
 inline void dialog_box_background_threshold() { detail::confirm("dialog_box_background_threshold"); }
-inline void select_longueurdonde(int pattern) { detail::confirm("select_longueurdonde", std::to_string(pattern)); }
 inline void select_legends_positions() { detail::confirm("select_legends_positions"); }
 // The pattern features: a scripted non-zero answer marks a change.
 inline void change_pattern_color() {
@@ -117,8 +110,6 @@ inline void dialog_box_select_pen_width(int pattern) {
   if (detail::confirm("dialog_box_select_pen_width", std::to_string(pattern))) vp.modif_pattern_pen_width = true;
 }
 inline void dialog_box_legende() { vp.change_legende = detail::confirm("dialog_box_legende"); }
-inline void dialog_box_x_space() { stand_in::record("dialog_box_x_space"); }
-inline void change_x_space_from_x1_to_x2() { stand_in::record("change_x_space_from_x1_to_x2"); }
 inline void reflexion_text_dialog_box1() { stand_in::record("reflexion_text_dialog_box1"); }
 inline void reflexion_text_dialog_box_2t_d() { stand_in::record("reflexion_text_dialog_box_2t_d"); }
 inline void reflexion_text_dialog_box3() { stand_in::record("reflexion_text_dialog_box3", std::to_string(vp.nb_item)); }
@@ -144,15 +135,6 @@ inline int instrm11_data_type() {
   const int a = stand_in::next_answer("instrm11_data_type").value_or(0);
   vp.click_on_ok = a != 0;
   return a;
-}
-// "Type of GSAS data": the scripted answer 1 constant wavelength, 2 time of
-// flight sets data_tof, 0 closes the box and changes nothing; unscripted,
-// the preset "Constant Wavelength data" is taken.
-inline void dialog_box_2theta_tof() {
-  stand_in::record("dialog_box_2theta_tof");
-  const int a = stand_in::next_answer("dialog_box_2theta_tof").value_or(1);
-  if (a == 1) vp.data_tof = false;
-  if (a == 2) vp.data_tof = true;
 }
 // Counts or counts per second for .uxd intensities: the scripted answer 1
 // counts, 2 counts per second sets data_CPS; none cancels (click_on_ok false).

@@ -23,6 +23,10 @@ inline void lecture_rietveld_file() {
   stand_in::record("lecture_rietveld_file", detail);
   vp.Lecture_ok = false;
 }
+// The exchange of the time-of-flight abscissae of a powder CIF profile with
+// the d-spacings its reader stored, and back.
+inline void passage_tof_d_cif() { stand_in::record("passage_tof_d_cif"); }
+inline void passage_d_tof_cif() { stand_in::record("passage_d_tof_cif"); }
 inline void lecture_mic_file() {
   stand_in::record("lecture_mic_file", std::to_string(vp.Num_file_format) + " " + vp.current_file_name);
   vp.Lecture_ok = false;

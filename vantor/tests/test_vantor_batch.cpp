@@ -1,6 +1,8 @@
 // Batch command files: lines run in order without dialogs, the keywords
 // upper-cased and the names as written, the errors that stop a run with
 // their box, and a run of the program as a subprocess.
+#include <cmath>
+
 #include "jzx_bmp.h"
 #include "jzx_main.h"
 #include "stand_ins/stand_in_log.h"
@@ -35,7 +37,9 @@ TEST_F(VantorBatch, ReadConvertAndWriteWithoutAWindow) {
   EXPECT_TRUE(run("FILE A.DAT 1\nTRANSF_2THETA_TO_D\nSAVE_AS_XY\n"));
   EXPECT_EQ(vp.Npat, 1);
   EXPECT_EQ(vp.nombre_de_points(1), 30);
-  EXPECT_EQ(stand_in::details("transf_x_space"), std::vector<std::string>{"2theta d"});
+  const float d = vp.longueur_d_onde(1) / (2.0f * std::sin(10.0f * 3.14159265f / 360.0f));
+  EXPECT_NEAR(vp.X(1, 1), d, 1e-5f * d) << "10 degrees in d";
+  EXPECT_EQ(vp.X_space, 1) << "a batch conversion leaves the space index";
   EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
   EXPECT_FLOAT_EQ(vp.Theta_ini, 10.0f);
   EXPECT_NEAR(vp.Theta_step, 0.05f, 1e-5);

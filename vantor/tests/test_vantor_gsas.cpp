@@ -10,6 +10,20 @@ namespace {
 
 class VantorGsas : public Reader_Test {};
 
+// "Type of GSAS data" answered with its first (constant wavelength) or second
+// (time of flight) button; `repeat` answers every later question so.
+void gsas_kind(int choice, bool repeat = false) {
+  drv::answer("      Type of GSAS data       ", [choice](const drv::Prompt_Info& p) {
+    drv::click_check(p.dialog, choice);
+    return drv::Prompt_Reply{tlvr::realwin::IDOK};
+  }, repeat);
+}
+int gsas_questions() {
+  int n = 0;
+  for (const drv::Prompt_Info& p : drv::prompts()) n += p.title == "      Type of GSAS data       " ? 1 : 0;
+  return n;
+}
+
 std::vector<long> repeated(long value, int count) { return std::vector<long>(static_cast<std::size_t>(count), value); }
 
 std::string std_bank(int points, const std::string& line) {
@@ -20,7 +34,7 @@ std::string std_bank(int points, const std::string& line) {
 
 TEST_F(VantorGsas, ConstantWavelengthStandardBanks) {
   start();
-  stand_in::script("dialog_box_2theta_tof", 1);
+  gsas_kind(1);
   ASSERT_TRUE(load("a.gsa", "title\ninstrument line\n" + std_bank(2000, "BANK 1 2000 200 CONST 1000.0 2.0 0 0 STD"), 11));
   EXPECT_EQ(n(), 2000);
   EXPECT_FLOAT_EQ(x(1), 10.0f);
@@ -33,14 +47,14 @@ TEST_F(VantorGsas, ConstantWavelengthStandardBanks) {
   EXPECT_FALSE(vp.data_tof);
 
   // Three banks, one question; a bank line without TYPE is standard data.
-  stand_in::reset();
-  stand_in::script("dialog_box_2theta_tof", 1);
+  const int asked = gsas_questions();
+  gsas_kind(1);
   const std::string three = "t\n" + std_bank(5, "BANK 1 5 1 CONST 1000 2 0 0 STD") +
                             std_bank(5, "BANK 2 5 1 CONST 2000 2") + std_bank(5, "BANK 3 5 1 CONST 3000 2 0 0 STD");
   vp.Npat = vp.nb_pattern_to_plot = 0;
   ASSERT_TRUE(load("three.gsa", three, 11));
   EXPECT_EQ(vp.Npat, 3);
-  EXPECT_EQ(stand_in::count("dialog_box_2theta_tof"), 1);
+  EXPECT_EQ(gsas_questions() - asked, 1);
   EXPECT_FLOAT_EQ(x(1, 2), 20.0f);
   EXPECT_FLOAT_EQ(x(5, 3), 30.08f);
   EXPECT_EQ(vp.data_file(3).name, "three.gsa");
@@ -56,7 +70,7 @@ TEST_F(VantorGsas, RecordTypesAndTheirAbscissae) {
   EXPECT_EQ(last_message(), " !! WHAT keyword not recognized by Vantor !!");
   EXPECT_EQ(vp.Npat, 0);
 
-  stand_in::script("dialog_box_2theta_tof", 2);
+  gsas_kind(2);
   ASSERT_TRUE(load("tof.gsa", "t\nBANK 1 3 1 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 6 0\n1020 7 2\n", 11));
   EXPECT_FLOAT_EQ(x(1), 1000.0f) << "time of flight kept as stored";
   EXPECT_FLOAT_EQ(x(3), 1020.0f);
@@ -68,7 +82,7 @@ TEST_F(VantorGsas, RecordTypesAndTheirAbscissae) {
   // A new plot and a constant-wavelength file: its abscissae in centidegrees.
   vp.Npat = vp.nb_pattern_to_plot = 0;
   vp.data_tof = false, vp.data_2theta = true;
-  stand_in::script("dialog_box_2theta_tof", 1);
+  gsas_kind(1);
   ASSERT_TRUE(load("cw.gsa", "t\nBANK 1 2 1 CONST 1000 10 0 0 FXY\n1000 25\n1010 0\n", 11));
   EXPECT_FLOAT_EQ(x(1), 10.0f);
   EXPECT_FLOAT_EQ(x(2), 10.1f);
@@ -167,8 +181,8 @@ TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
       {"big.asc", 15, "*COUNT\t= 2000\n", "Vantor message:", "! NPTS = 2000. Please increase MaxPoints in \"vantor.set !"},
       {"bin.cpi", 12, std::string("\x01\x02\n\xff\xfe\n", 6), "E", ": line 2 (2Theta_min)"},
   };
+  gsas_kind(1, true);
   for (const Case& c : cases) {
-    stand_in::script("dialog_box_2theta_tof", 1);
     expect_box(c.title == "E" ? error_title(c.name) : c.title);
     EXPECT_FALSE(load(c.name, c.text, c.format)) << c.name;
     EXPECT_EQ(last_message(), c.message) << c.name;

@@ -117,7 +117,12 @@ TEST_F(VantorHandlers, TogglesScalesAndModesAsATable) {
          EXPECT_FALSE(vp.select_points);
          EXPECT_EQ(vp.Npat, 1);
        }},
-      {503, {" ", " > Plot in Q space"}, [] { vp.wl = false; }, [] { EXPECT_EQ(vp.X_space, 1); }},
+      // A wavelength refused: nothing converts and the space stays raw.
+      {503, {" ", " > Plot in Q space"}, [] {
+         vp.wl = true;
+         vp.longueur_d_onde(1) = 0.0f;
+         drv::answer_button(" Enter wavelength (Å):", rw::IDCANCEL);
+       }, [] { EXPECT_EQ(vp.X_space, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

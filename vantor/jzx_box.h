@@ -1,0 +1,46 @@
+// The plotting program's own dialogs over the kit's item-built dialogs: the
+// x-space, wavelength, coefficient and same-for-all questions, the
+// data-format lists and the readers' questions, and the choice of the
+// patterns, sections and detectors drawn. Dialogs take their values over
+// only on OK; a number typed into a field is read in free form, and a text
+// that does not read ends the dialog as a Cancel would, without a message.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "tlvr_realwin.h"
+
+namespace vantor {
+
+// ---- conventions shared by the dialogs
+// Shows the items (texts of the program, Latin-1) as a modal dialog and
+// returns the code of the closing button (1 OK, 2 Cancel, 6 YES, 7 NO).
+int show_dialog(std::span<tlvr::realwin::Dialog_t> items, const std::string& title, int parent, float x, float y,
+                int width, int height = 0);
+// A pattern's title in a dialog: its number in three columns, "- " and its
+// file name.
+std::string pattern_label(int pattern);
+// A free-format real of a field's text; false when it does not read.
+bool read_real(const std::string& text, float& value);
+
+// ---- x space
+// "X space transformation": converts the plotted patterns from any space to
+// any other, leaving X_space as it is (command 507).
+void change_x_space_from_x1_to_x2();
+// "Select the X data space:": the kind of the loaded data (command 502).
+void dialog_box_x_space();
+// The wavelength of pattern j: sets wl and click_on_ok, and the wavelength
+// on OK with a positive value.
+void select_longueurdonde(int j);
+// The p1 coefficient of pattern j (time of flight or energy data): sets
+// coef_p1 when it is above eps.
+void coefficient_passage(int j);
+// "Type of GSAS data": constant wavelength or time of flight, refused (with
+// its message and Lecture_ok false) when it mixes with the patterns loaded.
+void dialog_box_2theta_tof();
+// Whether one value serves all the plotted patterns ("wavelength",
+// "offset value", "color", ...): sets click_on_ok and same_for_all.
+void dialog_box_same_for_all(const std::string& word);
+
+}  // namespace vantor
