@@ -257,6 +257,10 @@ Irf_Values Parse_Irf_Template(std::string_view text, int ireso) {
       int count = 0;
       su::getnum(adjusted, numbers, integers, count);
       su::init_err_string();
+      // The values themselves read as the keyword lines' are (to the last bit).
+      std::vector<float> exact;
+      if (count >= 1 && count <= 8 && read_values(adjusted, static_cast<std::size_t>(count), exact))
+        std::copy(exact.begin(), exact.end(), numbers.begin());
       if (count == 1) {
         declared_points = std::clamp(integers[0], 0, max_irf_points);
       } else if (count == 3) {

@@ -9,6 +9,7 @@
 #include "morvet_dialogs.h"
 #include "morvet_dialogs_stand_ins.h"
 #include "morvet_imports.h"
+#include "morvet_templates.h"
 #include "morvet_shell.h"
 #include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_messages.h"

@@ -1,5 +1,5 @@
 // Stand-ins of the editor's shell for what later work brings: the Patterns
-// and Output dialogs, the templates, and the
+// and Output dialogs, and the
 // printing of a text file (the kit has none yet). Each records its call in
 // Shell_Stand_In_Calls, so that tests see it reached; none changes the model.
 #pragma once
@@ -10,15 +10,11 @@
 
 namespace tlvr::editor {
 
-// The calls made, in order: "Patterns_Dialog", "Output_Dialog",
-// "Template_Dialog cif",
-// "Template_Dialog shelx", "Template_Dialog" (no import), "Irf_Template_Dialog".
+// The calls made, in order: "Patterns_Dialog", "Output_Dialog".
 inline std::vector<std::string> Shell_Stand_In_Calls;
 
 void Patterns_Dialog();
 void Output_Dialog();
-void Template_Dialog(std::string_view import_kind);
-void Irf_Template_Dialog();
 
 // A print of a text file as asked: the file and the hard-copy options set
 // for it (option 5 the value 2, option 101 the value 85).

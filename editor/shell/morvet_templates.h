@@ -84,6 +84,7 @@ struct Irf_Values {
   bool alfbt = false;
   std::array<float, 4> alfbt_values{};
   std::vector<std::array<float, 3>> points;  // 2-theta, Gaussian and Lorentzian half-widths
+  bool operator==(const Irf_Values&) const = default;
 };
 
 // The lines of the file the template writes.

@@ -351,6 +351,7 @@ TEST_F(EditorImports, TheFirstSaveAfterAnImportAsksForTheFile) {
   drv::answer_file("Pradex Editor Files", (dir / "m.ins").string());
   drv::answer("Pradex Files (PCR)", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(2); });  // cancelled
   drv::user_step([] { drv::select_menu(ed::cmd_shelx_import); });
+  drv::user_step([] { drv::push_button(213, 2); });  // the template: Cancel keeps the import
   drv::user_step([] { drv::select_menu(ed::cmd_save); });
   drv::user_step([&] {
     EXPECT_EQ(read("m.pcr"), "an older control file\n") << "a cancelled chooser writes nothing";

@@ -198,14 +198,22 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   drv::user_step([] {
     for (int button : {ed::button_patterns, ed::button_constraints, ed::button_restraints, ed::button_output})
       drv::push_button(ed::main_dialog, button);
-    drv::select_menu(ed::cmd_template);
-    drv::select_menu(ed::cmd_irf_template);
     drv::select_menu(ed::cmd_manual);
+  });
+  // The templates open their dialogs, closed here by Cancel and Exit.
+  drv::user_step([] { drv::select_menu(ed::cmd_template); });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(213));
+    drv::push_button(213, 2);
+  });
+  drv::user_step([] { drv::select_menu(ed::cmd_irf_template); });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(305));
+    drv::push_button(305, 1486);
   });
   drv::user_step(exit_program);
   run_program({"x"});
-  EXPECT_EQ(ed::Shell_Stand_In_Calls,
-            (std::vector<std::string>{"Patterns_Dialog", "Output_Dialog", "Template_Dialog", "Irf_Template_Dialog"}));
+  EXPECT_EQ(ed::Shell_Stand_In_Calls, (std::vector<std::string>{"Patterns_Dialog", "Output_Dialog"}));
   EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Constraints_Dialog", "Restraints_Dialog"}));
   ASSERT_EQ(drv::help_pages().size(), 1u);
   EXPECT_EQ(drv::help_pages()[0], "/morvet_htman/index.htm");

@@ -262,7 +262,11 @@ bool read_rows(int n, const std::vector<Resolution_Table_Type::Table*>& columns,
   const std::size_t wanted = static_cast<std::size_t>(n) * columns.size();
   while (v.size() < wanted) {
     std::string line;
-    if (!next_line(line) || !numbers_of(line, v)) return false;
+    if (!next_line(line)) return false;
+    // A comment line may stand among the rows (the editor's templates write
+    // the column heads after the count).
+    if (starts(line, "!") || starts(line, "#")) continue;
+    if (!numbers_of(line, v)) return false;
   }
   for (int i = 1; i <= n; ++i)
     for (std::size_t c = 0; c < columns.size(); ++c)

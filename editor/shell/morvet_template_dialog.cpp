@@ -1,0 +1,229 @@
+// Dialog 213, the simple-calculation template: the structure an import put
+// into the model (or one imported from the dialog), the radiation and the
+// resolution file; OK makes the model a pattern calculation the engine can
+// run at once.
+#include <string>
+
+#include "morvet_imports.h"
+#include "morvet_shell.h"
+#include "morvet_templates.h"
+#include "tlvr_engine_control_file.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+
+namespace tlvr::editor {
+
+namespace en = tlvr::engine;
+namespace gk = tlvr::gui_kit;
+namespace mb = tlvr::message_boxes;
+
+namespace {
+
+constexpr int xray_radio = 1377, neutron_radio = 1379, tof_radio = 1384;
+constexpr int default_radio = 1245, irf_radio = 1450;
+constexpr int irf_field = 1370, browse_button = 1105;
+constexpr int shelx_button = 1451, cif_button = 1452, ascii_button = 1456;
+constexpr int cell_grid = 1372, symbol_field = 1373, magnetic_box = 1375, operators_field = 1390;
+constexpr int operators_grid = 1376, atoms_grid = 1374, moments_grid = 1395;
+
+// The instrumental profile slots a resolution file replaces: U, V, W, X, Y,
+// GauSiz, Asy1 to Asy4, the Lorentzian strain, U, V, W of Lambda2, Ur, Vr,
+// Wr, Etar0, alph0t, beta0t, alph1t, beta1t.
+constexpr std::array<int, 22> instrumental_slots = {3,  4,  5,  15, 16, 34, 14, 35, 36, 37, 33,
+                                                    43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
+
+void follow_radiation_file() {
+  gk::WDialogSelect(template_dialog);
+  int selected = 0;
+  gk::WDialogGetRadioButton(default_radio, selected);
+  const int state = selected == irf_radio ? gk::FieldEnabled : gk::FieldDisabled;
+  gk::WDialogFieldState(irf_field, state);
+  gk::WDialogFieldState(browse_button, state);
+}
+
+void follow_operators() {
+  gk::WDialogSelect(template_cell_page);
+  int magnetic = 0;
+  gk::WDialogGetCheckBox(magnetic_box, magnetic);
+  int n = 0;
+  gk::WDialogGetInteger(operators_field, n);
+  gk::InfoError(1);
+  gk::WDialogFieldState(operators_field, magnetic != 0 ? gk::FieldEnabled : gk::FieldDisabled);
+  if (magnetic != 0 && n > 0) {
+    gk::WDialogFieldState(operators_grid, gk::FieldEnabled);
+    gk::WGridRows(operators_grid, n);
+  } else {
+    gk::WDialogFieldState(operators_grid, gk::FieldDisabled);
+  }
+}
+
+// A structure of an import left in the model, whatever the chooser did.
+void import_from(int button) {
+  if (button == shelx_button) Import_Shelx_Menu();
+  if (button == cif_button) Import_Cif_Menu();
+  if (button == ascii_button) Import_Ascii_Menu();
+  Show_Template_Structure();
+}
+
+// The default model of a calculation without an imported structure.
+void default_calculation_model() {
+  Set_Pcr_Defaults();
+  tlvr::at1(en::Data_Codes, 1).clear();
+  tlvr::at1(en::Data_Extensions, 1).clear();
+  en::Run_Flags.Nph = 1;
+  en::Dimension_Limits.NPATT = 1;
+  en::Phase_Pattern(1, 1).Contribution = 1;
+  en::Old_Layout = false;
+  en::Run_Flags.Pcr = 1;
+  if (text::trimmed(en::Pcr_Title).empty()) en::Pcr_Title = "COMM";
+}
+
+// OK: false (the dialog stays open) when the resolution file named cannot
+// be used.
+bool accept(bool structure_present) {
+  gk::WDialogSelect(template_dialog);
+  int radiation = 0;
+  gk::WDialogGetRadioButton(xray_radio, radiation);
+  int resolution = 0;
+  gk::WDialogGetRadioButton(default_radio, resolution);
+  std::string irf;
+  int type = 0;
+  if (resolution == irf_radio) {
+    gk::WDialogGetString(irf_field, irf);
+    irf = text::cut_to(text::stripped(irf), 150);
+    if (irf.empty()) {
+      mb::show_error_box(irf_needed_text);
+      return false;
+    }
+    bool readable = false;
+    type = Get_Irf_Type(irf, &readable);
+    if (!readable) {
+      mb::show_error_box("The instrumental resolution file " + irf + " does not exist or its first line cannot be read");
+      return false;
+    }
+  }
+  if (!structure_present) default_calculation_model();
+  Editor.Pcr_Is_New = true;
+  en::Pattern_Flags_Type& p = en::Pattern_Slot(1);
+  p.Ls2 = 4;
+  if (radiation == xray_radio) p.Job = 2;
+  if (radiation == neutron_radio) p.Job = 3;
+  if (radiation == tof_radio) {
+    p.Job = -3;
+    p.Uni = 1;
+  }
+  p.Prf = 3;
+  if (resolution != irf_radio) return true;
+  tlvr::at1(en::Resolution_File_Names, 1) = text::cut_to(irf, en::file_name_width);
+  p.Res = type;
+  if (type == 0) return true;
+  en::Error_Flag = false;
+  en::Error_Message.clear();
+  en::Read_Resolution_File(1);
+  if (en::Error_Flag) {
+    mb::show_error_box(std::string(text::stripped(en::Error_Message)));
+    en::Error_Flag = false;
+    return false;
+  }
+  for (int slot : instrumental_slots) en::Profile_Parameters.Profile_Value(1, slot, 1) = 0.0f;
+  if (type == 5) en::Phase_Pattern(1, 1).Npr = 9;
+  if (type == 6) en::Phase_Pattern(1, 1).Npr = 10;
+  return true;
+}
+
+}  // namespace
+
+void Show_Template_Structure() {
+  gk::WDialogSelect(template_cell_page);
+  for (int k = 1; k <= 6; ++k)
+    gk::WGridPutCellReal(cell_grid, k, 1, en::Profile_Parameters.Phase_Pattern_Cell(1, k, 1),
+                         k <= 3 ? "(f11.6)" : "(f11.3)");
+  gk::WDialogPutString(symbol_field, tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol);
+  gk::WDialogFieldState(operators_field, gk::FieldDisabled);
+  gk::WDialogFieldState(operators_grid, gk::FieldDisabled);
+  gk::WDialogSelect(template_atoms_page);
+  const int nat = en::Run_Flags.Nph >= 1 ? tlvr::at1(en::Phase_Flags, 1).Nat : 0;
+  gk::WGridRows(atoms_grid, nat);
+  const auto& A = en::Atom_Parameters;
+  for (int i = 1; i <= nat; ++i) {
+    gk::WGridPutCellString(atoms_grid, 1, i, text::cut_to(tlvr::at1(A.Atom_Label, i), en::atom_label_width));
+    gk::WGridPutCellString(atoms_grid, 2, i, text::cut_to(tlvr::at1(A.Atom_Type, i), en::atom_type_width));
+    for (int k = 1; k <= 5; ++k) gk::WGridPutCellReal(atoms_grid, k + 2, i, A.Atom_Value(i, k), "(f10.5)");
+  }
+  gk::WDialogFieldState(moments_grid, gk::FieldDisabled);
+  gk::WDialogSelect(template_dialog);
+}
+
+void Template_Dialog(std::string_view import_kind) {
+  gk::WDialogLoad(template_dialog);
+  gk::WDialogSelect(template_dialog);
+  gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
+  gk::WDialogSelect(template_cell_page);
+  gk::WDialogFieldState(operators_field, gk::FieldDisabled);
+  gk::WDialogFieldState(operators_grid, gk::FieldDisabled);
+  gk::WDialogSelect(template_dialog);
+  gk::WDialogPutRadioButton(xray_radio);
+  gk::WDialogPutRadioButton(default_radio);
+  gk::WDialogFieldState(irf_field, gk::FieldDisabled);
+  gk::WDialogFieldState(browse_button, gk::FieldDisabled);
+  bool structure_present = false;
+  if (!import_kind.empty()) {
+    Show_Template_Structure();
+    structure_present = true;
+  }
+  gk::WMessageEnable(gk::FieldChanged, 1);
+  Serve_Dialog(template_dialog, [&](int kind, const gk::Win_Message& m) {
+    if (kind == gk::FieldChanged) {
+      if (m.value1 == magnetic_box || m.value1 == operators_field) {
+        follow_operators();
+      } else if (m.value1 == atoms_grid || m.value1 == moments_grid) {
+        gk::WDialogSelect(template_cell_page);
+        int magnetic = 0;
+        gk::WDialogGetCheckBox(magnetic_box, magnetic);
+        gk::WDialogSelect(template_atoms_page);
+        gk::WDialogFieldState(moments_grid, magnetic != 0 ? gk::FieldEnabled : gk::FieldDisabled);
+      } else {
+        follow_radiation_file();
+      }
+    } else if (kind == gk::PushButton) {
+      switch (m.value1) {
+        case browse_button: {
+          std::string name;
+          gk::WSelectFile("Name of Intrumental Resolution File|*.irf|", gk::PromptOn, name, "IRF Files");
+          if (gk::WInfoDialog(gk::ExitButtonCommon) == gk::CommonOK) {
+            name = std::string(text::stripped(name));
+            if (!name.empty() && name.find('.') == std::string::npos) name += ".irf";
+          }
+          gk::WDialogSelect(template_dialog);
+          gk::WDialogPutString(irf_field, name);
+          break;
+        }
+        case shelx_button:
+        case cif_button:
+        case ascii_button:
+          import_from(m.value1);
+          structure_present = true;
+          break;
+        case help_command:
+          gk::WHelpFile(Settings.help_folder + "dialog_template.htm");
+          break;
+        case gk::IdCancel:
+          return false;
+        case gk::IdOk:
+          return !accept(structure_present);
+        default:
+          break;
+      }
+    }
+    gk::WDialogSelect(template_dialog);
+    return true;
+  });
+  gk::WMessageEnable(gk::FieldChanged, 0);
+  gk::WDialogUnload(template_dialog);
+  gk::WDialogSelect(main_dialog);
+}
+
+}  // namespace tlvr::editor
