@@ -294,11 +294,23 @@ void Annealing_Cost(int pattern, int phase, int offset, int top, int low, float 
   at1(Symmetry_Mode_Positions.Built, phase) = 0;
   Clear_Magnetic_Moments(phase);
   Reflection_Arrays_Type& R = Reflection_Arrays;
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
+  const bool ratios = std::abs(f.Jbt) == 10 && pp.Itypdata == 2;
+  const float lambda = Integrated_Wavelength(pattern, phase);
   for (int h = top; h >= low; --h) {
     const detail::Integrated_Reflection r = detail::Integrated_Reflection_Of(h, pattern, phase);
     const float s = R.REFS(h, 4, pattern);
     const Call c{pattern, top, h, phase, sym.Nsym, f.Nat, offset, sym.Cen, r.q, s * s};
-    if (const std::optional<float> value = intensity_factor(c, r.hkl)) R.FF(h, pattern) = *value;
+    const std::optional<float> value = intensity_factor(c, r.hkl);
+    if (!value) continue;
+    R.FF(h, pattern) = *value;
+    // The extinction factor depends on the reflection's |F|^2: formed once
+    // with the table it would belong to the structure the model held then,
+    // and the cost of the very structure that made the data would not be 0.
+    // It follows the configuration, as in the calculators of the cycle.
+    if (!ratios && R.ICOD(h, pattern) != 0)
+      Extinction_Correction(pattern, h, phase, r.q, detail::Integrated_S2(pattern, phase, r.q),
+                            pp.Jtyp == -1 ? R.REFS(h, 5, pattern) : lambda);
   }
   const int ipr = Pattern_Slot(pattern).Ipr;
   if (ipr == -1 || ipr == -2)

@@ -72,9 +72,9 @@ TEST(SimulatedAnnealing, FindsTheStructureOfCalculatedIntensitiesFromARandomStar
     };
     EXPECT_LT(distance(x_o1(), 0.41f), 0.01f) << x_o1();
     EXPECT_LT(distance(y_o2(), 0.38f), 0.01f) << y_o2();
-    // The search reaches the cost of the generating structure itself (the
-    // table's intensities of this fixture differ from the calculated ones
-    // by a few per cent at the generating structure).
+    // The cost of the generating structure is 0 (the extinction of this
+    // fixture, y down to 0.77, follows the configuration), and the search
+    // ends below 1 %.
     const float found = Phase_Pattern(1, 1).R_Bragg;
     const detail::Integrated_Block block = detail::Integrated_Block_Of(1, 1);
     const float x = x_o1(), y = y_o2();
@@ -84,8 +84,9 @@ TEST(SimulatedAnnealing, FindsTheStructureOfCalculatedIntensitiesFromARandomStar
     Annealing_Cost(1, 1, 0, block.last, block.first, Phase_Integrated_Stats(1, 1).SumF2, truth);
     Atom_Parameters.Atom_Value(2, 1) = x;
     Atom_Parameters.Atom_Value(3, 2) = y;
-    EXPECT_LT(found, truth + 0.1f) << truth;
-    EXPECT_LT(at1(Kept_Cost, 1), truth + 0.1f);
+    EXPECT_LT(truth, 0.01f);
+    EXPECT_LT(found, 1.0f);
+    EXPECT_LT(at1(Kept_Cost, 1), 1.0f);
     for (int k = 1; k < 3; ++k) EXPECT_LE(at1(Kept_Cost, k), at1(Kept_Cost, k + 1));
     EXPECT_EQ(Parameter_Vector.SOLUC(1, 1), x_o1());
     EXPECT_TRUE(std::filesystem::exists("search.so1"));

@@ -36,9 +36,20 @@ TEST(MonteCarloSearch, FindsTheStructureOfCalculatedIntensities) {
   EXPECT_NEAR(x_o1(), 0.41f, 0.02f);
   EXPECT_NEAR(y_o2(), 0.38f, 0.02f);
   for (int k = 1; k < 3; ++k) EXPECT_LE(at1(Kept_Cost, k), at1(Kept_Cost, k + 1));
-  EXPECT_LT(at1(Kept_Cost, 1), 10.0f);
+  // The best of 5000 draws lies within 0.01 of the structure; the cost of
+  // the generating structure itself is 0.
+  EXPECT_LT(at1(Kept_Cost, 1), 3.0f);
   EXPECT_EQ(Parameter_Vector.SOLUC(1, 1), x_o1());
   EXPECT_EQ(Parameter_Vector.SOLUC(2, 1), y_o2());
+  {
+    const float x = x_o1(), y = y_o2();
+    Atom_Parameters.Atom_Value(2, 1) = 0.41f;
+    Atom_Parameters.Atom_Value(3, 2) = 0.38f;
+    const detail::Integrated_Block b = detail::Integrated_Block_Of(1, 1);
+    EXPECT_LT(Monte_Carlo_Rf2(1, 1, 0, b.last, b.first, Phase_Integrated_Stats(1, 1).SumF2, nullptr), 0.01f);
+    Atom_Parameters.Atom_Value(2, 1) = x;
+    Atom_Parameters.Atom_Value(3, 2) = y;
+  }
   // The scale was normalised by the best solution's ratio.
   EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 1, 1), 2.0f, 0.3f);
   EXPECT_EQ(screen_count(" => RF2-Factor for the best solution (all reflections): "), 1);

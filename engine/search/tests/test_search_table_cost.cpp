@@ -194,6 +194,27 @@ TEST(AnnealingCost, IntegratedDataForEveryWeightingScheme) {
   }
 }
 
+// The table is built on the search's starting structure; at the structure
+// that made the data (extinction y down to 0.77) the cost is 0 all the same:
+// the extinction follows the configuration's |F|^2 and the scale comes back
+// from a quarter of its value.
+TEST(AnnealingCost, GeneratingStructureCostsNothingWhateverTheTableWasBuiltOn) {
+  Prepared p;
+  fill_table();
+  const detail::Integrated_Block b = block_of_phase_1();
+  Atom_Parameters.Atom_Value(2, 1) = 0.41f;
+  Atom_Parameters.Atom_Value(3, 2) = 0.38f;
+  Search_Control.Nscalef = 1;
+  Profile_Parameters.Profile_Value(1, 1, 1) = 0.5f;
+  float cost = 0.0f;
+  Annealing_Cost(1, 1, 0, b.last, b.first, Phase_Integrated_Stats(1, 1).SumF2, cost);
+  EXPECT_LT(cost, 1.0e-3f);
+  EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 1, 1), 2.0f, 1.0e-4f);
+  float smallest = 1.0f;
+  for (int h = b.last; h >= b.first; --h) smallest = std::min(smallest, Reflection_Arrays.CORR(h, 1));
+  EXPECT_LT(smallest, 0.8f);
+}
+
 TEST(AnnealingCost, HandComputedGroupsAndTheirEdges) {
   Prepared p;
   const detail::Integrated_Block b = block_of_phase_1();
