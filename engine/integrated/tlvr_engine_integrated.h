@@ -50,13 +50,12 @@
 //   Lorentz factor, extinction, incident flux and detector efficiency.
 //
 // Stand-ins
-//   The domains form of the Laue calculator, the simulations and the Laue
-//   agreement factors are stand-ins until they are built: the set-up's run
-//   their test action (when one is set) and otherwise leave the data as
-//   they are,
+//   The domains form of the Laue calculator and the Laue agreement factors
+//   are stand-ins until they are built. A test may put an action in place
+//   of the simulation of flipping ratios that the set-up calls,
 //       Simulate_Flipping_Ratios_Stand_In = [](int p, std::array<float, 16>& f) { f.fill(2.0f); };
-//   and the cycle's record their calls. The built routines of the cycle
-//   record their calls too, and a test action set runs in their place.
+//   The routines of the cycle record their calls, and a test action set
+//   runs in their place.
 #pragma once
 
 #include <array>
@@ -84,7 +83,11 @@ void Calc_Laue_Intensities_Domains(int pattern, int refined_parameter_count);
 void Estimate_Integrated_Scales(int pattern, std::vector<float>& ratio);
 void Calc_Integrated_Intensities(int pattern, int refined_parameter_count);
 void Calc_Integrated_Intensities_Domains(int pattern, int refined_parameter_count);
-// Calculation without refinement.
+// Calculation without refinement: FF and CORR of every reflection of each
+// phase treated (|Irf| 4, every phase when Cry is 4) from the phase's
+// atom-reflection table by its type (0 for a type without a routine), the
+// extinction of the intensity itself, and the domains' line of the first
+// cycle in <code>_mdom.hkl; no lambda/2 partner, no sums.
 void Simulate_Sxtal_Intensities(int pattern);
 // The agreement factors of the integrated data of one phase in one pattern;
 // each leaves that phase's chi2 in Integrated_Chi2.

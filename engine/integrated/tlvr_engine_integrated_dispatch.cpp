@@ -63,12 +63,6 @@ float magnetic(const Call& c, Magnetic_Routine routine, const Magnetic_Sf_Option
   return intensity;
 }
 
-const Magnetic_Domain_Set_Type* domain_set(int phase) {
-  const int set = at1(Phase_Commands, phase).Domain_Set;
-  if (set < 1 || set > Max_Domain_Sets) return nullptr;
-  return &at1(Magnetic_Domain_Sets, set);
-}
-
 // The options of domain d (0-based) of the set: its matrix, the "T" mode of
 // a twin set, and its translation for the symmetry operators of a MAGDOMT
 // set; the second chirality when asked.
@@ -137,9 +131,12 @@ bool nuclear_or_conical(const Call& c, int jbt, const std::array<int, 3>& hkl, f
   }
 }
 
-// The domain line of the first cycle in <code>_mdom.hkl.
-void write_domain_line(const Magnetic_Domain_Set_Type* set, int n, const std::array<float, 3>& q, float magnetic_part,
-                       const detail::Magnetic_Domain_Contributions& work) {
+}  // namespace
+
+namespace detail {
+
+void Write_Domain_Contributions_Line(const Magnetic_Domain_Set_Type* set, int n, const std::array<float, 3>& q,
+                                     float magnetic_part, const Magnetic_Domain_Contributions& work) {
   if (!set || Pattern_Slot(n).Hkl != 10 || Refinement_Control.Current_Cycle != 1 ||
       !fio::is_unit_open(domain_contributions_unit))
     return;
@@ -149,10 +146,6 @@ void write_domain_line(const Magnetic_Domain_Set_Type* set, int n, const std::ar
     for (int i = 0; i < work.count; ++i) values.push_back(work.g2[static_cast<std::size_t>(i)]);
   fio::write_formatted(domain_contributions_unit, "(3F7.2,48F10.4)", values);
 }
-
-}  // namespace
-
-namespace detail {
 
 float Magnetic_Part_Of_Domains(const Magnetic_Domain_Contributions_Call& call, Magnetic_Domain_Contributions& work) {
   const Magnetic_Domain_Set_Type& set = *call.set;
@@ -214,7 +207,7 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const Call c{n, j, phase, nsym, nat, offset, cen, q, s2};
-  const Magnetic_Domain_Set_Type* set = domain_set(phase);
+  const Magnetic_Domain_Set_Type* set = detail::Phase_Domain_Set(phase);
   detail::Magnetic_Domain_Contributions work;
   float result = 0.0f;
   float magnetic_part = 0.0f;
@@ -224,7 +217,7 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
 
   const int t = R.IHKL(j, n);
   if (nuclear_or_conical(c, f.Jbt, hkl, result)) {
-    write_domain_line(set, n, q, magnetic_part, work);
+    detail::Write_Domain_Contributions_Line(set, n, q, magnetic_part, work);
     return result;
   }
   switch (f.Jbt) {
@@ -284,7 +277,7 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
     default: result = 0.0f; break;
   }
 
-  write_domain_line(set, n, q, magnetic_part, work);
+  detail::Write_Domain_Contributions_Line(set, n, q, magnetic_part, work);
   return result;
 }
 
@@ -293,12 +286,12 @@ float Intensity_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int offs
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
   const Call c{n, j, phase, nsym, nat, offset, cen, q, s2};
-  const Magnetic_Domain_Set_Type* set = domain_set(phase);
+  const Magnetic_Domain_Set_Type* set = detail::Phase_Domain_Set(phase);
   detail::Magnetic_Domain_Contributions work;
   float result = 0.0f;
   float magnetic_part = 0.0f;
   if (nuclear_or_conical(c, f.Jbt, hkl, result)) {
-    write_domain_line(set, n, q, magnetic_part, work);
+    detail::Write_Domain_Contributions_Line(set, n, q, magnetic_part, work);
     return result;
   }
   switch (f.Jbt) {
@@ -323,7 +316,7 @@ float Intensity_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int offs
       break;
     default: result = 0.0f; break;
   }
-  write_domain_line(set, n, q, magnetic_part, work);
+  detail::Write_Domain_Contributions_Line(set, n, q, magnetic_part, work);
   return result;
 }
 

@@ -6,12 +6,15 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_integrated.h"  // Scale_Slot_Table
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
 
 namespace tlvr::engine::detail {
 
@@ -89,6 +92,55 @@ struct Magnetic_Domain_Contributions {
   std::array<float, Max_Domains> g1{}, g2{};
 };
 float Magnetic_Part_Of_Domains(const Magnetic_Domain_Contributions_Call& call, Magnetic_Domain_Contributions& work);
+// The scale factor of reflection code `code` (its |code| through
+// Scale_Slot_Table) of phase ph in pattern n.
+inline float Code_Scale(int ph, int n, int code) {
+  return Profile_Parameters.Profile_Value(ph, Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(code), 0, 24))], n);
+}
+
+// The magnetic-domain set of the phase, or none.
+inline Magnetic_Domain_Set_Type* Phase_Domain_Set(int phase) {
+  if (phase < 1 || phase > Max_Phases) return nullptr;
+  const int set = at1(Phase_Commands, phase).Domain_Set;
+  if (set < 1 || set > Max_Domain_Sets) return nullptr;
+  return &at1(Magnetic_Domain_Sets, set);
+}
+
+// The line of reflection q in <code>_mdom.hkl (unit 30, opened by the run
+// set-up) with its magnetic part and the domains' intensities, in the first
+// cycle of a phase with a domain set in a pattern with Hkl 10.
+void Write_Domain_Contributions_Line(const Magnetic_Domain_Set_Type* set, int n, const std::array<float, 3>& q,
+                                     float magnetic_part, const Magnetic_Domain_Contributions& work);
+
+// One reflection for Table_Sf_Dispatch: pattern n, top the highest slot of
+// the block the atom-reflection table was filled for, slot j, the phase and
+// its counts, the integer indices, q (with the propagation vector) and s2.
+struct Table_Sf_Call {
+  int n, top, j, phase, nsym, nat, offset, cen;
+  const std::array<int, 3>& hkl;
+  const std::array<float, 3>& q;
+  float s2;
+};
+// What one pass over reflections carries from call to call: the domain mode,
+// "N" at the start of the pass and "T" from the first twin domain set on;
+// whether fundamentals of types 10 and -10 take their reduced magnetic part
+// also for a phase marked with magnetic symmetry (the searches' cost does,
+// the simulation looks at MagMat and Nvk alone). Left by each call: the
+// reflection's magnetic part and the intensities of its domains.
+struct Table_Sf_Pass {
+  char Domain_Mode = 'N';
+  bool Magnetic_Symmetry_Flag = true;
+  float Magnetic_Part = 0.0f;
+  Magnetic_Domain_Contributions Contributions;
+};
+// The intensity factor of the reflection from the atom-reflection table by
+// the phase type, without derivatives: the partial structure factor (0, and
+// the fundamentals of 10, -10), the rigid-body one (4), the mode-displaced
+// one (6, -6), the conical model (5, -5), the full magnetic part (1, -1, the
+// satellites of 10, -10) with domains or mixed chiralities, the flipping
+// ratio (10, -10 with flipping ratios). Magnetic parts are kept in
+// Magnetic_FF. Nothing for the other types.
+std::optional<float> Table_Sf_Dispatch(const Table_Sf_Call& c, Table_Sf_Pass& pass);
 
 // The Shelx-like extinction factor y of models 1 (Ext1) and 4 (Ext1..Ext6 on
 // the products of the indices) of phase `phase` in pattern `pattern` for a

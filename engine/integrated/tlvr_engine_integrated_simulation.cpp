@@ -1,6 +1,7 @@
 // The calculated values of integrated data without normal equations: the
 // simulation of flipping ratios (and of the intensities whose sums the
-// run set-up compares to rescale badly started scale factors).
+// run set-up compares to rescale badly started scale factors), and the
+// simulation of single-crystal intensities from the atom-reflection table.
 #include <algorithm>  // clamp
 #include <array>
 #include <cstdlib>    // abs
@@ -12,6 +13,35 @@
 
 namespace tlvr::engine {
 
+namespace {
+
+// A phase the simulations treat in pattern n (|Irf| 4, every phase in a
+// calculation run), with what both read of it.
+struct Treated_Phase {
+  int ph;
+  const Phase_Pattern_Flags_Type& pp;
+  const Phase_Flags_Type& f;
+  const Phase_Symmetry_Type& sym;
+  detail::Integrated_Block block;
+  int offset;
+  float w;      // the phase's wavelength
+  bool ratios;  // flipping ratios of a phase of type 10 or -10
+};
+
+template <class F>
+void for_each_treated_phase(int n, F&& f) {
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
+    const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);
+    if (std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) continue;
+    const Phase_Flags_Type& flags = at1(Phase_Flags, ph);
+    f(Treated_Phase{ph, pp, flags, at1(Phase_Symmetry, ph), detail::Integrated_Block_Of(n, ph),
+                    detail::Integrated_Atom_Offset(ph), Integrated_Wavelength(n, ph),
+                    std::abs(flags.Jbt) == 10 && pp.Itypdata == 2});
+  }
+}
+
+}  // namespace
+
 void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio) {
   if (detail::Integrated_Call_Replaced("Simulate_Flipping_Ratios", n, 0)) return;
   if (Simulate_Flipping_Ratios_Stand_In) {
@@ -19,20 +49,9 @@ void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio) {
     return;
   }
   Reflection_Arrays_Type& R = Reflection_Arrays;
-  const Profile_Parameters_Type& P = Profile_Parameters;
-  const auto scale_of = [&](int ph, int code) {
-    return P.Profile_Value(ph, Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(code), 0, 24))], n);
-  };
-  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
-    const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);
-    if (std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) continue;
-    const Phase_Flags_Type& f = at1(Phase_Flags, ph);
-    const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, ph);
-    const detail::Integrated_Block block = detail::Integrated_Block_Of(n, ph);
-    const int offset = detail::Integrated_Atom_Offset(ph);
-    const float w = Integrated_Wavelength(n, ph);
+  for_each_treated_phase(n, [&](const Treated_Phase& t) {
+    const auto& [ph, pp, f, sym, block, offset, w, ratios] = t;
     const bool lambda_half = detail::Lambda_Half_Active(n, ph);
-    const bool ratios = std::abs(f.Jbt) == 10 && pp.Itypdata == 2;
     int u = 0;
     double so = 0.0, sc = 0.0;
     float ic = 0.0f;
@@ -46,7 +65,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio) {
         R.FF(j, n) = 0.0f;
         R.CORR(j, n) = 1.0f;
         if (lambda_half) {
-          s = scale_of(ph, R.IWW(j, n));
+          s = detail::Code_Scale(ph, n, R.IWW(j, n));
           partner = true;
         }
       } else {
@@ -57,7 +76,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio) {
           // A calculation run takes the calculated ratio as the observation.
           if (Run_Flags.Cry == 4) R.FOBS(j, n) = R.FF(j, n);
         } else {
-          s = scale_of(ph, R.ICOD(j, n));
+          s = detail::Code_Scale(ph, n, R.ICOD(j, n));
           Extinction_Correction(n, j, ph, r.q, s2, lambda);
         }
         partner = lambda_half;
@@ -88,7 +107,34 @@ void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio) {
       }
     }
     at1(Scale_Ratio, ph) = sc > 0.0 ? static_cast<float>(so / sc) : 0.0f;
-  }
+  });
+  Write_Extinction_Warning();
+}
+
+void Simulate_Sxtal_Intensities(int n) {
+  if (detail::Integrated_Call_Replaced("Simulate_Sxtal_Intensities", n, 0)) return;
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  // One pass for the whole call: the domain mode turns "T" at the first twin
+  // set and stays so for the later phases.
+  detail::Table_Sf_Pass pass;
+  pass.Magnetic_Symmetry_Flag = false;
+  for_each_treated_phase(n, [&](const Treated_Phase& t) {
+    const auto& [ph, pp, f, sym, block, offset, w, ratios] = t;
+    const Magnetic_Domain_Set_Type* set = detail::Phase_Domain_Set(ph);
+    Precompute_Atom_Reflection_Table(n, ph, offset, block.last, block.first, Integrated_Metric(n, ph));
+    for (int j = block.last; j >= block.first; --j) {
+      const detail::Integrated_Reflection r = detail::Integrated_Reflection_Of(j, n, ph);
+      const float s2 = detail::Integrated_S2(n, ph, r.q);
+      const detail::Table_Sf_Call c{n, block.last, j, ph, sym.Nsym, f.Nat, offset, sym.Cen, r.hkl, r.q, s2};
+      // A phase type without a routine here calculates 0.
+      R.FF(j, n) = detail::Table_Sf_Dispatch(c, pass).value_or(0.0f);
+      if (ratios)
+        R.CORR(j, n) = 1.0f;
+      else
+        Extinction_Correction(n, j, ph, r.q, s2, pp.Jtyp == -1 ? R.REFS(j, 5, n) : w);
+      detail::Write_Domain_Contributions_Line(set, n, r.q, pass.Magnetic_Part, pass.Contributions);
+    }
+  });
   Write_Extinction_Warning();
 }
 

@@ -15,10 +15,4 @@ bool Integrated_Call_Replaced(const char* name, int pattern, int phase) {
 }
 }  // namespace detail
 
-// Until the simulation is built, the calculated values come from the
-// refinement's calculator without normal equations.
-void Simulate_Sxtal_Intensities(int p) {
-  if (!detail::Integrated_Call_Replaced("Simulate_Sxtal_Intensities", p, 0)) Calc_Integrated_Intensities(p, 0);
-}
-
 }  // namespace tlvr::engine

@@ -4,7 +4,6 @@
 // against the integrated observations or the .spr profile points, with the
 // copy of both for the live plot.
 #include <algorithm>  // clamp
-#include <array>
 #include <cmath>      // abs, exp, fabs
 #include <optional>
 #include <string_view>
@@ -17,7 +16,6 @@
 #include "tlvr_engine_search.h"
 #include "tlvr_engine_search_internal.h"
 #include "tlvr_engine_state.h"
-#include "tlvr_engine_structure_factors.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 
@@ -28,125 +26,6 @@ using namespace search_detail;
 namespace {
 
 namespace fio = fortran_io;
-
-constexpr int chiral_fraction_slot = 39;
-
-struct Call {
-  int n, top, j, phase, nsym, nat, offset, cen;
-  const std::array<float, 3>& q;
-  float s2;
-};
-
-enum class Family { helix, basis, symmetry };
-
-float magnetic(const Call& c, Family family, const Magnetic_Sf_Options& o = {}) {
-  float value = 0.0f;
-  switch (family) {
-    case Family::helix:
-      Magnetic_Sf_Helix(c.n, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, value, o);
-      break;
-    case Family::basis:
-      Magnetic_Sf_Basis_Search(c.n, c.top, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, value, o);
-      break;
-    case Family::symmetry:
-      Magnetic_Sf_Symmetry_Search(c.n, c.top, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, value, o);
-      break;
-  }
-  return value;
-}
-
-// The domains of the set, each its population times its intensity, and the
-// second chiralities when asked and the set has them.
-float domain_sum(const Call& c, Family family, const Magnetic_Domain_Set_Type& set, bool chirality) {
-  const int nd = Domain_Count_Of(set);
-  float sum = 0.0f;
-  for (std::size_t d = 0; d < static_cast<std::size_t>(nd); ++d) {
-    Magnetic_Sf_Options o;
-    o.matrix = set.Domain_Rotation[d];
-    if (set.Translated) o.shift = set.Domain_Translation[d];
-    o.mode = set.Twin ? 'T' : 'N';
-    sum += set.Population[d][0] * magnetic(c, family, o);
-    if (chirality && set.Chirality) {
-      o.conjugate = true;
-      sum += set.Population[d][1] * magnetic(c, family, o);
-    }
-  }
-  return sum;
-}
-
-// The magnetic intensity of the phase's family (types 1, -1 and the
-// satellites of 10, -10): domains, or the two chiralities mixed by the
-// chiral fraction.
-float magnetic_family(const Call& c, const Phase_Flags_Type& f) {
-  const Family family = f.Hel == 2 ? Family::helix : f.Isy == -2 ? Family::basis : Family::symmetry;
-  if (const Magnetic_Domain_Set_Type* set = Domain_Set_Of(c.phase)) return domain_sum(c, family, *set, true);
-  if (f.Chirality_Domains) {
-    const float chi = Profile_Parameters.Profile_Value(c.phase, chiral_fraction_slot, c.n);
-    return (1.0f - chi) * magnetic(c, family) + chi * magnetic(c, family, {.conjugate = true});
-  }
-  return magnetic(c, family);
-}
-
-void store_magnetic_part(int j, int n, float value) {
-  Engine_Array<float, 2>& stored = Reflection_Arrays.Magnetic_FF;
-  if (stored.contains({j, n})) stored(j, n) = value;
-}
-
-// The intensity factor of reflection j by the phase type; nothing for the
-// types the searches do not serve.
-std::optional<float> intensity_factor(const Call& c, const std::array<int, 3>& hkl) {
-  const Phase_Flags_Type& f = at1(Phase_Flags, c.phase);
-  const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, c.phase);
-  float value = 0.0f;
-  switch (f.Jbt) {
-    case 0:
-      Annealing_Partial_Sf(c.n, c.top, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, value);
-      return value;
-    case 4:
-      Partial_Sf_Rigid_Body(c.n, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, value);
-      return value;
-    case 1:
-    case -1:
-      value = magnetic_family(c, f);
-      store_magnetic_part(c.j, c.n, value);
-      return value;
-    case 5:
-    case -5:
-      Magnetic_Sf_Conical(c.n, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, hkl, c.q, c.s2, value);
-      store_magnetic_part(c.j, c.n, value);
-      return value;
-    case 6:
-    case -6:
-      Precompute_Moments(c.n, c.top, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, value);
-      return value;
-    case 10:
-    case -10: {
-      if (Phase_Pattern(c.phase, c.n).Itypdata == 2) {
-        Multipole_Structure_Factor(c.n, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, value);
-        return value;
-      }
-      if (Reflection_Arrays.IHKL(c.j, c.n) != 0) {
-        value = magnetic_family(c, f);
-        store_magnetic_part(c.j, c.n, value);
-        return value;
-      }
-      Annealing_Partial_Sf(c.n, c.top, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, value);
-      if ((sym.MagMat > 0 && f.Nvk == 0) || sym.Mag_Below == 1) {
-        const Family family = f.Isy == -2 ? Family::basis : Family::symmetry;
-        const Magnetic_Domain_Set_Type* set = Domain_Set_Of(c.phase);
-        const float m = set ? domain_sum(c, family, *set, false) : magnetic(c, family);
-        store_magnetic_part(c.j, c.n, m);
-        value += m;
-      }
-      return value;
-    }
-    default: return std::nullopt;
-  }
-}
-
-float scale_of(int phase, int n, int code) {
-  return Profile_Parameters.Profile_Value(phase, Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(code), 0, 24))], n);
-}
 
 // The chi2 denominator, 1 with one warning when it is not positive.
 float degrees_of_freedom(int free, int phase, int n) {
@@ -225,7 +104,7 @@ void integrated_cost(int n, int phase, int top, int low, float obs_sum, float& c
   if (Search_Control.Nscalef != 0) {
     float c = 0.0f;
     for (int h = top; h >= low; --h)
-      if (R.ICOD(h, n) != 0) c += scale_of(phase, n, R.ICOD(h, n)) * R.CORR(h, n) * R.FF(h, n);
+      if (R.ICOD(h, n) != 0) c += detail::Code_Scale(phase, n, R.ICOD(h, n)) * R.CORR(h, n) * R.FF(h, n);
     if (c != 0.0f) {
       const float g = obs_sum / c;
       for (std::size_t k = 1; k < Scale_Slot_Table.size(); ++k) P.Profile_Value(phase, Scale_Slot_Table[k], n) *= g;
@@ -241,7 +120,7 @@ void integrated_cost(int n, int phase, int top, int low, float obs_sum, float& c
   int groups = 0;
   for (int h = top; h >= low; --h) {
     if (R.ICOD(h, n) == 0) continue;
-    g += scale_of(phase, n, R.ICOD(h, n)) * R.CORR(h, n) * R.FF(h, n);
+    g += detail::Code_Scale(phase, n, R.ICOD(h, n)) * R.CORR(h, n) * R.FF(h, n);
     const float fo = R.FOBS(h, n);
     if (fo < 0.0f) continue;
     const float d = fo - g;
@@ -289,6 +168,7 @@ void Annealing_Cost(int pattern, int phase, int offset, int top, int low, float 
                     std::optional<std::string_view> option) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
+  detail::Table_Sf_Pass pass;
   // Each evaluation takes the current configuration: the displaced positions
   // of a mode phase and the moments of a magnetic one are formed again.
   at1(Symmetry_Mode_Positions.Built, phase) = 0;
@@ -300,8 +180,8 @@ void Annealing_Cost(int pattern, int phase, int offset, int top, int low, float 
   for (int h = top; h >= low; --h) {
     const detail::Integrated_Reflection r = detail::Integrated_Reflection_Of(h, pattern, phase);
     const float s = R.REFS(h, 4, pattern);
-    const Call c{pattern, top, h, phase, sym.Nsym, f.Nat, offset, sym.Cen, r.q, s * s};
-    const std::optional<float> value = intensity_factor(c, r.hkl);
+    const detail::Table_Sf_Call c{pattern, top, h, phase, sym.Nsym, f.Nat, offset, sym.Cen, r.hkl, r.q, s * s};
+    const std::optional<float> value = detail::Table_Sf_Dispatch(c, pass);
     if (!value) continue;
     R.FF(h, pattern) = *value;
     // The extinction factor depends on the reflection's |F|^2: formed once

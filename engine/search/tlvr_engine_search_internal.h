@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tlvr_engine_integrated_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
@@ -27,12 +28,7 @@ inline void To_Listings(std::string_view format, std::string_view line) {
 }
 
 // The magnetic-domain set of the phase, or none.
-inline Magnetic_Domain_Set_Type* Domain_Set_Of(int phase) {
-  if (phase < 1 || phase > Max_Phases) return nullptr;
-  const int set = at1(Phase_Commands, phase).Domain_Set;
-  if (set < 1 || set > Max_Domain_Sets) return nullptr;
-  return &at1(Magnetic_Domain_Sets, set);
-}
+inline Magnetic_Domain_Set_Type* Domain_Set_Of(int phase) { return detail::Phase_Domain_Set(phase); }
 inline int Domain_Count_Of(const Magnetic_Domain_Set_Type& set) { return std::clamp(set.Domain_Count, 0, Max_Domains); }
 
 enum class Place_Kind { atom, profile, domain };

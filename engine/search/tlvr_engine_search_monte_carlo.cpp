@@ -65,10 +65,7 @@ Evaluation evaluate(int n, int phase, int offset, int last, int lo, float obs_su
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, n);
   const float lambda = Integrated_Wavelength(n, phase);
-  const auto scale = [&](int j) {
-    return Profile_Parameters.Profile_Value(
-        phase, Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(R.ICOD(j, n)), 0, 24))], n);
-  };
+  const auto scale = [&](int j) { return detail::Code_Scale(phase, n, R.ICOD(j, n)); };
   // Each configuration is taken up anew: the moments of a magnetic phase and
   // the displaced positions of a mode phase.
   Clear_Magnetic_Moments(phase);
