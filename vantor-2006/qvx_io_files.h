@@ -123,6 +123,70 @@ void Save_Peaks_File(std::string_view kind, int& ierr, std::string& message, std
 // Menu 40002: the background points as a .bgr list, the same way.
 void Save_Background_File(int& ierr, std::string& message);
 
+// ---------------------------------------------------------------------------
+// Numors (qvx_io_numors.cpp).
+
+inline constexpr int dialog_retrieval = 236;
+inline constexpr int field_ret_instrument = 2401, field_ret_data_dir = 2402, field_ret_browse_data = 2403,
+                     field_ret_first = 2404, field_ret_last = 2405, field_ret_uncompressed = 2406,
+                     field_ret_compressed = 2407, field_ret_only_file = 2408, field_ret_save_file = 2409,
+                     field_ret_file_name = 2410, field_ret_save_dir = 2411, field_ret_browse_save = 2412,
+                     field_ret_monitor = 2413, field_ret_fmt_xys = 2414, field_ret_fmt_inst5 = 2415,
+                     field_ret_code_file = 2416, field_ret_code = 2417, field_ret_temperature = 2418,
+                     field_ret_add_each = 2419, field_ret_add_blocks = 2420, field_ret_add_single = 2421,
+                     field_ret_add_dt = 2422, field_ret_block = 2423, field_ret_delta_t = 2424;
+inline constexpr int dialog_numor_select = 237;
+inline constexpr int field_sel_group = 2501, field_sel_type = 2502, field_sel_name = 2503;
+
+// The file of a numor: six digits with leading zeros, ".Z" when compressed.
+std::string Numor_File_Name(long long numor, bool compressed);
+// The instrument named by a path: the component after the first "data",
+// "data-1..." or three-digit cycle folder (its first four characters);
+// empty when there is none.
+std::string Instrument_From_Path(std::string_view text);
+// The smallest and largest names of a directory that are plain numbers
+// (each name cut to 10 characters, at most 90000 entries), folded into the
+// running values.
+void Numor_Range_Of_Directory(const std::string& directory, int& smallest, int& largest);
+
+// The options of the retrieval program's line.
+struct Retrieval_Options {
+  std::string instrument, data_dir;
+  int first = 0, last = 0;
+  float monitor = 10000.0f;       // "-nor" above 99
+  bool inst5_format = false;      // "-fmt 2", else "-fmt 1"
+  bool code_file = false;         // "-cod"
+  std::string code;
+  bool temperature_label = false; // "-lab T"
+  int add_mode = 1;               // 1 none, 2 "-add N", 3 "-add", 4 "-add T"
+  int block = 0;
+  float delta_t = 0.5f;
+};
+// "-ins KW3 -dir "/d" -num 123456  123460 -nor 10000.00 -fmt 1" and the rest.
+std::string Retrieval_Line(const Retrieval_Options& options);
+
+// The dialog "NRX 2-axes Diffractometer and Numors": the instrument, data
+// directory, numor range and compression, and, when asked, the retrieval
+// program's input written as one line (the file in the save directory
+// chosen with its button, else in the current one). A blank instrument on
+// Cancel or when the file could not be written.
+void Write_Retrieval_Input(std::string& instrument, std::string& data_dir, int& first, int& last, bool& compressed,
+                           bool& only_file);
+// The dialog "NRX Instrument": group, type and name; blank on Cancel.
+void Numor_Select_Dialog(std::string& instrument);
+
+// Menu 40211: numors first to last of the dialog's instrument and directory,
+// one profile each, replacing the list.
+void Open_Instrm_Numors();
+// Menu 40212: numors picked in the chooser, the instrument from their folder
+// or asked.
+void Open_Numors();
+// Menu 40210: the headers of numors picked in the chooser, listed in the
+// child window "Internal Viewer Window"; the profiles are not touched.
+void View_Numor_Header();
+// Closes the header listing's window and deletes the listing.
+void Close_Header_Window();
+
 }  // namespace vantor2006
 
 namespace vantor2006 {

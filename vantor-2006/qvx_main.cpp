@@ -159,6 +159,8 @@ void Event_Loop() {
       ihand_winqvprf();
     } else if (message.win == Win_Root.editor_window) {
       ihand_wineditor(kind, message);
+    } else if (message.win == Win_Root.header_window) {
+      if (kind == gk::CloseRequest) Close_Header_Window();
     } else if (message.win == dialog_clipboard) {
       ihand_clipboard(kind, message);
     } else if (message.win == dialog_hkl_generator) {

@@ -28,6 +28,8 @@ struct Win_Root_State_Type {
   std::vector<int> profile_selection;
   int editor_window = -1;  // handle of the text-editor child window; -1 none
   int quick_view_window = -1;
+  int header_window = -1;      // the numor headers' listing window; -1 none
+  std::string header_listing;  // its file, deleted when the window closes
   bool program_ended = false;  // the exit sequence has run: the loop ends
 };
 

@@ -19,6 +19,9 @@ inline std::string Engine_Control_Path;
 
 // Profiles of different scattering variables were loaded.
 inline bool Different_Scat_Var = false;
+// The loaded profiles share one grid (set by the numor loaders); the
+// monitor normalisation refuses non-uniform profiles.
+inline bool Uniform_Profiles = false;
 
 using Status = std::string;
 

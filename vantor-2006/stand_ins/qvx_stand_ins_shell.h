@@ -22,9 +22,6 @@ inline void Load_Buffer_File(std::string_view name) { Buffer_Files_Loaded.emplac
 inline void Open_Pattern_Files(std::string_view names) { Pattern_Files_Opened.emplace_back(names); }
 
 inline void Open_Raw_TwoAxis(std::string_view) { stand_in("Open_Raw_TwoAxis"); }
-inline void Open_Numors() { stand_in("Open_Numors"); }
-inline void Open_Instrm_Numors() { stand_in("Open_Instrm_Numors"); }
-inline void View_Numor_Header() { stand_in("View_Numor_Header"); }
 inline void QuickViewPrf_Open() { stand_in("QuickViewPrf_Open"); }
 inline void Preferences_Dialog() { stand_in("Preferences_Dialog"); }
 inline void HKLGen_Dialog(bool& e, std::string& m) { stand_in("HKLGen_Dialog", e, m); }

@@ -63,6 +63,7 @@ inline void reset_program_state() {
   Stand_In_Calls.clear();
   Stand_In_Failures.clear();
   Different_Scat_Var = false;
+  Uniform_Profiles = false;
   Stand_In_Run_Result.clear();
 }
 
