@@ -18,6 +18,7 @@
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_numor_data.h"
+#include "tlvr_string_utilities.h"
 #include "tlvr_system_helpers.h"
 
 namespace vantor2006 {
@@ -36,10 +37,6 @@ constexpr std::size_t instrument_width = 4;
 constexpr int max_directory_entries = 90000;
 
 std::string trim(std::string_view s) { return std::string(trimmed(s)); }
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 bool ends_with_z(const std::string& name) { return name.size() >= 2 && name.compare(name.size() - 2, 2, ".Z") == 0; }
 
 std::string base_name(const std::string& path) {
@@ -532,7 +529,7 @@ void View_Numor_Header() {
   nd::Raw_Data_Directory();
   Chosen_Numors chosen;
   if (!choose_numors(chosen)) return;
-  const std::string instrument = upper(numor_instrument(chosen));
+  const std::string instrument = tlvr::string_utilities::u_case(numor_instrument(chosen));
   if (instrument.empty()) return;
 
   constexpr int unit = 913;

@@ -25,19 +25,7 @@ namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
 namespace pp = tlvr::powder_patterns;
 
-std::vector<std::string> lines_of(const fs::path& file) {
-  std::vector<std::string> out;
-  std::string text = file_text(file), line;
-  for (char c : text) {
-    if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  return out;
-}
+std::vector<std::string> lines_of(const fs::path& file) { return tool_tests::lines_of(file_text(file)); }
 
 class Exports : public Vantor2006_Test {
  protected:

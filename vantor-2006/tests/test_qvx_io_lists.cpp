@@ -29,19 +29,7 @@ namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
 namespace fio = tlvr::fortran_io;
 
-std::vector<std::string> lines_of(const fs::path& file) {
-  std::vector<std::string> out;
-  std::string line;
-  for (char c : file_text(file)) {
-    if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  return out;
-}
+std::vector<std::string> lines_of(const fs::path& file) { return tool_tests::lines_of(file_text(file)); }
 
 using Fill = std::function<void()>;
 
