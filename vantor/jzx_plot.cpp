@@ -8,6 +8,7 @@
 #include "jzx_macr.h"
 #include "jzx_text.h"
 #include "jzx_menu.h"
+#include "jzx_mous.h"
 #include "stand_ins/analysis_standins.h"
 #include "stand_ins/drawing_standins.h"
 #include "stand_ins/stand_in_log.h"
@@ -375,25 +376,7 @@ void dessin() {
   rw::start_autopaint(window, ups);
   plot_patterns(ups);
   // The cursor and the mouse routine of the mode.
-  int mode = 0;
-  bool cross = true;
-  if (v.create_Background) mode = 1;
-  else if (v.select_points) mode = 2;
-  else if (v.integration) mode = 3;
-  else if (v.quendo_calcul) mode = (v.X_space == 1 || v.data_single_crystal) ? 4 : 5;
-  else if (v.add_peaks) mode = 6;
-  else if (v.remove_peaks) mode = 7;
-  else cross = false;
-  if (cross || !v.modif_curseur) {
-    rw::Window_Changes changes;
-    changes.cursor = rw::load_cursor("", cross ? rw::IDC_CROSS : rw::IDC_ARROW);
-    rw::redefine_window(window, changes);
-  }
-  stand_in::record("capture_mouse_events", mouse_routine_name(mode));
-  rw::capture_mouse_events(window, mouse_stand_in,
-                           mode == 0 ? rw::MOUSE_LEFT_CLICK | rw::MOUSE_RIGHT_CLICK | rw::MOUSE_MOVE |
-                                           rw::MOUSE_RUBBER_BAND
-                                     : rw::MOUSE_LEFT_CLICK | rw::MOUSE_RIGHT_CLICK);
+  bind_mouse_routine(window);
   rw::end_autopaint(ups);
 }
 

@@ -404,6 +404,7 @@ struct Vantor_Params {
   float PRF_decalage_difference = 0;
   std::vector<std::string> prf_file_name;
   Array1<H_Ref_Type> H_ref;
+  File_Time_Record prf_file_time;  // the profile file's last-write time when it was last read
   bool PX_Xtal = false, sintheta_plot = false, F2calc_F2obs_plot = false, Flipping_ratio_plot = false, PRF_Gr = false;
   int premier_point = 0, dernier_point = 0;
   bool data_2theta = true, data_tof = false, data_energy = false, data_single_crystal = false;

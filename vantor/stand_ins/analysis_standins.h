@@ -1,11 +1,12 @@
 // Stand-ins of the pattern analysis not built yet: shifts and offsets, the
-// mouse routines of the plot and of the text windows. Each records its
-// call; the mouse routines do nothing.
+// mouse routines of the editing modes and the pick of the zoom mode. Each
+// records its call; the mouse routines do nothing.
 #pragma once
 
 #include <string>
 
 #include "jzx_X_space.h"
+#include "jzx_mous.h"
 #include "stand_in_log.h"
 #include "tlvr_realwin.h"
 #include "vantor_params.h"
@@ -69,17 +70,33 @@ inline int mouse_stand_in(int& /*event*/, tlvr::realwin::Point& /*start*/, tlvr:
                           int& /*window*/, tlvr::realwin::Rect& /*rect*/, int& /*keys*/) {
   return 0;
 }
-// The mouse routine of the text windows ("&View file").
-inline int drag_proc(int& event, tlvr::realwin::Point& start, tlvr::realwin::Point& current, int& window,
-                     tlvr::realwin::Rect& rect, int& keys) {
-  return mouse_stand_in(event, start, current, window, rect, keys);
+// The mouse routines of the editing modes (background points, selected
+// points, integration limits, peaks added and removed): bound by the redraw,
+// they do nothing yet.
+inline int mouse_background(int& e, tlvr::realwin::Point& s, tlvr::realwin::Point& c, int& w, tlvr::realwin::Rect& r,
+                            int& k) {
+  return mouse_stand_in(e, s, c, w, r, k);
 }
-// The mouse routines of the plot's modes.
-inline const char* mouse_routine_name(int mode) {
-  static const char* names[] = {"mouse_zoom",        "mouse_background", "selected_points_proc",
-                                "integration_proc",  "cwl_quendo_proc",  "tof_quendo_proc",
-                                "add_peaks_proc",    "remove_peaks_proc"};
-  return mode >= 0 && mode < 8 ? names[mode] : "mouse_zoom";
+inline int selected_points_proc(int& e, tlvr::realwin::Point& s, tlvr::realwin::Point& c, int& w,
+                                tlvr::realwin::Rect& r, int& k) {
+  return mouse_stand_in(e, s, c, w, r, k);
+}
+inline int integration_proc(int& e, tlvr::realwin::Point& s, tlvr::realwin::Point& c, int& w, tlvr::realwin::Rect& r,
+                            int& k) {
+  return mouse_stand_in(e, s, c, w, r, k);
+}
+inline int add_peaks_proc(int& e, tlvr::realwin::Point& s, tlvr::realwin::Point& c, int& w, tlvr::realwin::Rect& r,
+                          int& k) {
+  return mouse_stand_in(e, s, c, w, r, k);
+}
+inline int remove_peaks_proc(int& e, tlvr::realwin::Point& s, tlvr::realwin::Point& c, int& w,
+                             tlvr::realwin::Rect& r, int& k) {
+  return mouse_stand_in(e, s, c, w, r, k);
+}
+// A left click of the zoom mode (the pick of a point, peak or reflection),
+// at window portions: recorded.
+inline void mouse_zoom_pick(float x, float y) {
+  stand_in::record("mouse_zoom_pick", std::to_string(x) + " " + std::to_string(y));
 }
 // The centroid lines of an integration range.
 inline void calcul_centroide(tlvr::realwin::Paint& /*surface*/) { stand_in::record("calcul_centroide"); }

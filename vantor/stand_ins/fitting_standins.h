@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "stand_in_log.h"
+#include "tlvr_realwin.h"
 
 namespace vantor {
 
@@ -17,6 +18,14 @@ inline void cwl_quendo_procedure() { stand_in::record("cwl_quendo_procedure"); }
 inline void tof_quendo_procedure() { stand_in::record("tof_quendo_procedure"); }
 inline void fit_single_peak_procedure(const std::string& mode) { stand_in::record("fit_single_peak_procedure", mode); }
 inline void linear_fit() { stand_in::record("linear_fit"); }
+// The fitting procedures' own mouse routines (constant wavelength, time of
+// flight): bound while a peak choice is under way, they do nothing yet.
+inline int cwl_quendo_proc(int&, tlvr::realwin::Point&, tlvr::realwin::Point&, int&, tlvr::realwin::Rect&, int&) {
+  return 0;
+}
+inline int tof_quendo_proc(int&, tlvr::realwin::Point&, tlvr::realwin::Point&, int&, tlvr::realwin::Rect&, int&) {
+  return 0;
+}
 
 // The fitting procedure's module data that its input writers read: the
 // parameter vector (values and flags, parameter i at element i - 1) and the

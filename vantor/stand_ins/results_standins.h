@@ -5,6 +5,7 @@
 // procedure's profile (format 100) is read for real.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "jzx_file.h"
@@ -13,6 +14,12 @@
 
 namespace vantor {
 
+// A reader a test puts in place of the profile reader (it records the call
+// all the same); none: nothing is read.
+inline std::function<void()>& rietveld_reader_double() {
+  static std::function<void()> reader;
+  return reader;
+}
 inline void lecture_rietveld_file() {
   if (vp.Num_file_format == 100) {
     lecture_rietveld_xrf();
@@ -22,6 +29,7 @@ inline void lecture_rietveld_file() {
   if (vp.prof_fit_type.Pradex) detail += " Pradex";
   stand_in::record("lecture_rietveld_file", detail);
   vp.Lecture_ok = false;
+  if (rietveld_reader_double()) rietveld_reader_double()();
 }
 // The exchange of the time-of-flight abscissae of a powder CIF profile with
 // the d-spacings its reader stored, and back.

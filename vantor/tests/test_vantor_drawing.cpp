@@ -6,6 +6,7 @@
 
 #include "jzx_file.h"
 #include "jzx_macr.h"
+#include "jzx_mous.h"
 #include "jzx_plot.h"
 #include "vantor_test_support.h"
 
@@ -301,9 +302,10 @@ TEST_F(VantorDrawing, NothingLoadedOpensNoPaintingPassAndNonFiniteValuesAreSkipp
   start();
   vp.legend_filename.write = false;  // its sample would add a line and a marker in the curve's colour
   const std::size_t before = drv::drawn_items(core).size();
+  mouse_binding() = {};
   dessin();
   EXPECT_EQ(drv::drawn_items(core).size(), before);
-  EXPECT_EQ(stand_in::count("capture_mouse_events"), 0);
+  EXPECT_EQ(mouse_binding().routine, "") << "nothing bound before a file is read";
   load("gauss.xy", gaussian_pattern());
   vp.Y(5, 1) = std::nanf("");
   vp.X(9, 1) = INFINITY;
@@ -312,5 +314,5 @@ TEST_F(VantorDrawing, NothingLoadedOpensNoPaintingPassAndNonFiniteValuesAreSkipp
   EXPECT_EQ(items(ELLIPSE, BLUE).size(), 1399u) << "the two points that are not finite are not drawn";
   for (const drv::Drawn_Item& i : drv::drawn_items(core))
     for (const auto& p : i.points) EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
-  EXPECT_EQ(stand_in::details("capture_mouse_events").back(), "mouse_zoom");
+  EXPECT_EQ(mouse_binding().routine, "mouse_zoom");
 }
