@@ -12,7 +12,6 @@ void note(const std::string& name, int first = 0, int second = 0) {
 }
 }  // namespace
 
-void Constraints_Dialog() { note("Constraints_Dialog"); }
 void Restraints_Dialog() { note("Restraints_Dialog"); }
 void Background_Points_Dialog(int pattern) { note("Background_Points_Dialog", pattern); }
 void Background_Models_Dialog(int pattern) { note("Background_Models_Dialog", pattern); }

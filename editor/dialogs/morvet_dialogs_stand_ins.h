@@ -1,5 +1,5 @@
 // Stand-ins of the editor's parameter dialogs that later work brings: the
-// Constraints and Box/Restraints dialogs of the main window, and the
+// Box/Restraints dialog of the main window, and the
 // dialogs the pages of the Refinement dialog open besides the nuclear atoms,
 // the profile and the instrument parameters (background points and models,
 // micro-absorption, the atoms of magnetic, modulated, rigid-body and
@@ -14,12 +14,11 @@
 
 namespace tlvr::editor {
 
-// "Constraints_Dialog", "Restraints_Dialog", and for the others the name and
+// "Restraints_Dialog", and for the others the name and
 // its numbers: "Background_Points_Dialog 1", "Size_Strain_Dialog 2 1" (phase
 // 2 in pattern 1), ...
 inline std::vector<std::string> Dialog_Stand_In_Calls;
 
-void Constraints_Dialog();
 void Restraints_Dialog();
 
 void Background_Points_Dialog(int pattern);

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "morvet_constraints.h"
 #include "morvet_dialogs.h"
 #include "morvet_dialogs_stand_ins.h"
 #include "morvet_imports.h"

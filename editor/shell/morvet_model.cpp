@@ -114,6 +114,14 @@ std::string Read_Pcr_Model(const std::string& stem) {
   return failure.empty() ? std::string("Error reading the control file") : failure;
 }
 
+void Rederive_Codewords() {
+  set_background_signs(false);
+  en::Symmetry_Constraints(0);
+  decode_and_compose_codewords();
+  set_background_signs(true);
+  en::Save_Atom_Codewords();
+}
+
 namespace {
 std::string render_model(std::string& why_not);
 }  // namespace
@@ -133,9 +141,8 @@ namespace {
 
 std::string render_model(std::string& why_not) {
   en::Run_Flags.Pcr = 1;
+  Rederive_Codewords();
   set_background_signs(false);
-  en::Symmetry_Constraints(0);
-  decode_and_compose_codewords();
   en::Updated_Control_File composed = en::Compose_Updated_Control_File();
   // The writer gives Nba its sign again in the engine's data; the model
   // keeps it so.

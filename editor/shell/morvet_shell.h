@@ -227,6 +227,11 @@ void Check_Pcr_Modified();
 // when it succeeded, else the text to show (the stop message or the
 // reader's error lines).
 std::string Read_Pcr_Model(const std::string& stem);
+// The codewords in their derived state, as the write sequence leaves them:
+// the constraint commands and the symmetry applied (Symmetry_Constraints),
+// then decoded (automatic numbers given) and composed again, with the
+// second table of the atom codewords.
+void Rederive_Codewords();
 // The write sequence: the writer's text of the model (with the constraints
 // and codewords prepared as for a save); `why_not` says why the text would
 // not read back (empty when it would).

@@ -196,9 +196,14 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
     });
   }
   drv::user_step([] {
-    for (int button : {ed::button_patterns, ed::button_constraints, ed::button_restraints, ed::button_output})
+    for (int button : {ed::button_patterns, ed::button_restraints, ed::button_output})
       drv::push_button(ed::main_dialog, button);
     drv::select_menu(ed::cmd_manual);
+  });
+  drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_constraints); });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(129));
+    drv::push_button(129, 2);
   });
   // The templates open their dialogs, closed here by Cancel and Exit.
   drv::user_step([] { drv::select_menu(ed::cmd_template); });
@@ -214,7 +219,7 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   drv::user_step(exit_program);
   run_program({"x"});
   EXPECT_EQ(ed::Shell_Stand_In_Calls, (std::vector<std::string>{"Patterns_Dialog", "Output_Dialog"}));
-  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Constraints_Dialog", "Restraints_Dialog"}));
+  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Restraints_Dialog"}));
   ASSERT_EQ(drv::help_pages().size(), 1u);
   EXPECT_EQ(drv::help_pages()[0], "/morvet_htman/index.htm");
 }
