@@ -5,15 +5,19 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -189,6 +193,8 @@ QString widget_text(const Field_Record& f) {
   switch (f.kind) {
     case FieldLabel: return static_cast<QLabel*>(f.widget)->text();
     case FieldString:
+      if (auto* box = qobject_cast<QPlainTextEdit*>(f.widget)) return box->toPlainText();
+      return static_cast<QLineEdit*>(f.widget)->text();
     case FieldInteger:
     case FieldReal: return static_cast<QLineEdit*>(f.widget)->text();
     case FieldCheckBox:
@@ -211,6 +217,12 @@ void set_widget_text(Field_Record& f, const QString& text) {
   switch (f.kind) {
     case FieldLabel: static_cast<QLabel*>(f.widget)->setText(text); break;
     case FieldString:
+      if (auto* box = qobject_cast<QPlainTextEdit*>(f.widget)) {
+        box->setPlainText(text);
+        break;
+      }
+      static_cast<QLineEdit*>(f.widget)->setText(text);
+      break;
     case FieldInteger:
     case FieldReal: static_cast<QLineEdit*>(f.widget)->setText(text); break;
     case FieldCheckBox:
@@ -246,6 +258,22 @@ void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
         form->addRow(f.widget);
         break;
       case FieldString:
+        if (c.lines > 0) {
+          // A box of text: reports laid out in columns keep them in a
+          // fixed-pitch face, and long lines scroll rather than wrap.
+          auto* box = new QPlainTextEdit(dialog);
+          box->setLineWrapMode(QPlainTextEdit::NoWrap);
+          box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+          const QFontMetrics metrics(box->font());
+          box->setMinimumHeight(metrics.lineSpacing() * c.lines + 2 * box->frameWidth() +
+                                static_cast<int>(box->document()->documentMargin() * 2));
+          f.widget = box;
+          f.label = new QLabel(to_qt(c.label), dialog);
+          form->addRow(f.label, box);
+          QObject::connect(box, &QPlainTextEdit::textChanged, [id, field] { field_changed_by_user(id, field); });
+          break;
+        }
+        [[fallthrough]];
       case FieldInteger:
       case FieldReal: {
         auto* edit = new QLineEdit(dialog);
@@ -333,6 +361,8 @@ void apply_state(Field_Record& f, int state) {
   f.widget->setEnabled(state == FieldEnabled || state == FieldReadOnly || state == FieldHidden);
   if (auto* edit = qobject_cast<QLineEdit*>(f.widget)) {
     edit->setReadOnly(state == FieldReadOnly);
+  } else if (auto* box = qobject_cast<QPlainTextEdit*>(f.widget)) {
+    box->setReadOnly(state == FieldReadOnly);
   } else if (state == FieldReadOnly) {
     // Boxes and lists have no read-only look: they take no input.
     f.widget->setEnabled(false);

@@ -51,6 +51,9 @@ int InfoError(int item = 1);
 //   STRINGS ... END              <id> "<text>"
 //   DIALOG <id> "<title>" ... END
 //       LABEL|STRING|CHECKBOX|RADIO|BUTTON <id> "<text>"
+//       STRING <id> "<label>" LINES <n>   a box of text of n lines (a fixed-pitch
+//                                face, no wrapping); its text holds its lines
+//                                separated by "\n", read and written whole
 //       INTEGER|REAL <id> "<label>" [RANGE <low> <high>]
 //       MENU|LIST <id> "<label>" [ITEMS "<entry>" ...]
 //       GROUP                    (the next radio buttons form a new group)
@@ -145,6 +148,7 @@ struct Resource_Control {
   std::vector<std::string> items;  // entries of menus and lists
   int radio_group = 0;             // radio buttons of one group share the number
   int rows = 0;                          // grid
+  int lines = 0;                         // text box: its height in lines (0: a one-line field)
   std::vector<Resource_Column> columns;  // grid
   std::vector<int> pages;                // tab control: the page dialogs in order
   int tick = 0;                          // trackbar: tick interval, arrow and page steps

@@ -366,6 +366,10 @@ struct Parser {
         ++k;
       }
     }
+    if (c.kind == FieldString) {
+      if (!keyword_number(ctx, t, k, "LINES", "line count", c.lines, seen)) return;
+      if (c.lines < 0) return ctx.fail("line count", "must not be negative");
+    }
     if (c.kind == FieldGrid) {
       if (!keyword_number(ctx, t, k, "ROWS", "row count", c.rows, seen)) return;
       if (c.rows < 0) return ctx.fail("row count", "must not be negative");

@@ -3,6 +3,7 @@
 // read-back of what the windows show, and pictures of windows and bitmaps.
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -204,6 +205,14 @@ void push_button(int dialog, int button) {
 void type_into(int dialog, int field, const std::string& text) {
   Field_Record* f = shown_field(dialog, field, "type into");
   if (!f) return;
+  if (auto* box = qobject_cast<QPlainTextEdit*>(f->widget); box && !box->isReadOnly()) {
+    {
+      Changing_Fields changing;
+      box->setPlainText(to_qt(text));
+    }
+    field_changed_by_user(dialog, field);
+    return;
+  }
   auto* edit = qobject_cast<QLineEdit*>(f->widget);
   if (!edit || edit->isReadOnly()) {
     failure("type into: control " + std::to_string(field) + " takes no typing");

@@ -213,6 +213,42 @@ TEST_F(GuiDialogs, UserChangesOfFieldsAreMessagesOnceSwitchedOn) {
   EXPECT_EQ(radio, 1007);
 }
 
+TEST_F(GuiDialogs, ABoxOfTextHoldsItsLinesAndCanBeMadeReadOnly) {
+  constexpr int Report = 190;
+  gk::WDialogLoad(Report);
+  gk::WDialogShow(-1, -1, 0, gk::SemiModeless);
+  const std::string lines = "  1:   0.100000  0.200000\n\n  2:  -0.100000 -0.200000";
+  gk::WDialogPutString(1032, lines);
+  std::string s;
+  gk::WDialogGetString(1032, s);
+  EXPECT_EQ(s, lines) << "the lines come back whole, the empty one too";
+  EXPECT_EQ(drv::field_text(Report, 1032), lines);
+  int width = 0, height = 0, line_width = 0, line_height = 0;
+  gk::WDialogFieldSize(1032, width, height);
+  gk::WDialogFieldSize(1031, line_width, line_height);
+  EXPECT_GT(height, 4 * line_height) << "six lines are taller than a one-line field";
+
+  gk::WMessageEnable(gk::FieldChanged, 1);
+  gk::Win_Message m;
+  drv::type_into(Report, 1032, "typed\ntext");
+  ASSERT_EQ(next_message(m), gk::FieldChanged);
+  EXPECT_EQ(m.value1, 1032);
+  EXPECT_EQ(next_message(m), 0) << "one change is one message";
+  gk::WDialogPutString(1032, "the program's own text");
+  EXPECT_EQ(next_message(m), 0);
+  gk::WDialogFieldState(1032, gk::FieldReadOnly);
+  EXPECT_EQ(drv::field_state(Report, 1032), gk::FieldReadOnly);
+  drv::type_into(Report, 1032, "refused");
+  ASSERT_EQ(drv::failures().size(), 1u) << "a read-only box takes no typing";
+  drv::clear_failures();
+  EXPECT_EQ(drv::field_text(Report, 1032), "the program's own text");
+  gk::WDialogClearField(1032);
+  EXPECT_EQ(drv::field_text(Report, 1032), "");
+  const std::string picture = scratch_path("report_box.png").string();
+  EXPECT_TRUE(drv::render_dialog_png(Report, picture));
+  std::filesystem::remove(picture);
+}
+
 TEST_F(GuiDialogs, ARealFieldMadeASpinnerStepsWithinItsRange) {
   gk::WDialogLoad(Dialog);
   gk::WDialogShow(-1, -1, gk::IdOk, gk::SemiModeless);

@@ -81,6 +81,8 @@ TEST(GuiResources, DamagedTextsNameSourceLineAndField) {
       {"DIALOG 7 \"T\"\n  GRID 3 \"g\"\n    COLUMN RADIO \"r\"\n  END\nEND\n",
        "prog.tres, line 3: column kind: \"RADIO\" is not STRING, INTEGER, REAL, CHECKBOX or MENU"},
       {"DIALOG 7 \"T\"\n  GRID 3 \"g\" ROWS -1\n", "prog.tres, line 2: row count: must not be negative"},
+      {"DIALOG 7 \"T\"\n  STRING 3 \"t\" LINES -2\nEND\n", "prog.tres, line 2: line count: must not be negative"},
+      {"DIALOG 7 \"T\"\n  REAL 3 \"t\" LINES 2\nEND\n", "prog.tres, line 2: word 4: unexpected \"LINES\""},
       {"DIALOG 7 \"T\"\n  GRID 3 \"g\"\n    COLUMN REAL \"x\" FORMAT (f8.3)\n  END\nEND\n",
        "prog.tres, line 3: real format: \"(f8.3)\" is not a quoted text"},
       {"DIALOG 7 \"T\"\n  GRID 3 \"g\"\n    COLUMN STRING \"x\"\n", "prog.tres, line 4: END: missing at the end of the file"},
