@@ -1,0 +1,611 @@
+// The calculator's core without a window: groups by symbol, number, Hall
+// symbol and generators against a second implementation, the setting step
+// (operators conjugated exactly, refused where they would need rounding),
+// the operator counts of the radio positions, and the report lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "symmetry_calculator.h"
+#include "tlvr_reflections_utilities.h"
+#include "tlvr_string_utilities.h"
+
+namespace sc = tlvr::symmetry_calculator;
+namespace cs = tlvr::crystallographic_symmetry;
+using cs::Mat3;
+using cs::Vec3;
+using sc::Box_Message;
+using sc::Group_Symmetry_Type;
+
+namespace {
+
+// ---- operators as exact keys
+
+struct Op {
+  std::array<double, 9> r{};
+  std::array<double, 3> t{};
+};
+
+double reduced(double x) {
+  double v = x - std::floor(x);
+  if (v > 1.0 - 1e-4) v = 0.0;
+  return v;
+}
+
+bool same_op(const Op& a, const Op& b) {
+  for (int i = 0; i < 9; ++i)
+    if (std::fabs(a.r[i] - b.r[i]) > 1e-4) return false;
+  for (int i = 0; i < 3; ++i) {
+    const double d = a.t[i] - b.t[i];
+    if (std::fabs(d - std::round(d)) > 1e-4) return false;
+  }
+  return true;
+}
+
+bool holds(const std::vector<Op>& set, const Op& op) {
+  return std::any_of(set.begin(), set.end(), [&](const Op& o) { return same_op(o, op); });
+}
+
+// Equal as sets modulo whole translations, each operator once.
+void expect_same_operators(const std::vector<Op>& got, const std::vector<Op>& want, const std::string& what) {
+  EXPECT_EQ(got.size(), want.size()) << what;
+  for (const Op& o : want) EXPECT_TRUE(holds(got, o)) << what << ": an operator of the second implementation is missing";
+  for (std::size_t i = 0; i < got.size(); ++i)
+    for (std::size_t j = i + 1; j < got.size(); ++j) EXPECT_FALSE(same_op(got[i], got[j])) << what << ": a repeat";
+}
+
+// The product op1 after op2, and closure of the set under it.
+Op product(const Op& a, const Op& b) {
+  Op c;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c.r[3 * i + j] += a.r[3 * i + k] * b.r[3 * k + j];
+    c.t[i] = a.t[i];
+    for (int k = 0; k < 3; ++k) c.t[i] += a.r[3 * i + k] * b.t[k];
+    c.t[i] = reduced(c.t[i]);
+  }
+  return c;
+}
+
+void expect_closed(const std::vector<Op>& ops, const std::string& what) {
+  int missing = 0;
+  for (const Op& a : ops)
+    for (const Op& b : ops)
+      if (!holds(ops, product(a, b))) ++missing;
+  EXPECT_EQ(missing, 0) << what << ": products outside the set";
+}
+
+template <class Rotation>
+Op op_of(const Rotation& r, const Vec3<float>& t) {
+  Op o;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) o.r[3 * i + j] = static_cast<double>(r[i][j]);
+    o.t[i] = reduced(t[i]);
+  }
+  return o;
+}
+
+std::vector<Op> ops_of(const Group_Symmetry_Type& g) {
+  std::vector<Op> ops;
+  for (const auto& s : g.SymOp) ops.push_back(op_of(s.Rotation, s.Translation));
+  return ops;
+}
+
+std::vector<Op> ops_of(const cs::Real_Operator_Group_Type& g) {
+  std::vector<Op> ops;
+  for (const auto& s : g.SymOp) ops.push_back(op_of(s.Rotation, s.Translation));
+  return ops;
+}
+
+double fraction(const std::string& s) {
+  const auto slash = s.find('/');
+  if (slash == std::string::npos) return std::stod(s);
+  return std::stod(s.substr(0, slash)) / std::stod(s.substr(slash + 1));
+}
+
+bool integral(const Op& o) {
+  return std::all_of(o.r.begin(), o.r.end(), [](double x) { return std::fabs(x - std::round(x)) < 1e-6; });
+}
+
+// ---- the fixture of the second implementation
+
+struct Case {
+  std::string input, setting, hall, laue, point_group, system;
+  int number = 0, centric = 0, inversion_at_origin = 0, operators = 0, lattice_points = 0;
+  std::vector<Op> ops;
+};
+
+std::string stripped(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  const auto b = s.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> split(const std::string& s, const std::string& by) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t p; (p = s.find(by, start)) != std::string::npos; start = p + by.size())
+    parts.push_back(s.substr(start, p - start));
+  parts.push_back(s.substr(start));
+  return parts;
+}
+
+std::vector<Case> fixture() {
+  std::ifstream in(std::string(SYMMETRY_CALCULATOR_TEST_DATA_DIR) + "/groups_and_settings.txt");
+  std::vector<Case> cases;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto f = split(line, " | ");
+    if (f.size() != 12) {
+      ADD_FAILURE() << "fixture line of " << f.size() << " fields";
+      continue;
+    }
+    Case c;
+    c.input = f[0];
+    c.setting = f[1];
+    c.number = std::stoi(f[2]);
+    c.hall = f[3];
+    c.laue = f[4];
+    c.point_group = f[5];
+    c.system = f[6];
+    c.centric = std::stoi(f[7]);
+    c.inversion_at_origin = std::stoi(f[8]);
+    c.operators = std::stoi(f[9]);
+    c.lattice_points = std::stoi(f[10]);
+    for (const auto& key : split(f[11], ";")) {
+      const auto halves = split(key, "|");
+      std::istringstream rot(halves[0]), tr(halves[1]);
+      Op o;
+      std::string w;
+      for (double& x : o.r) rot >> w, x = fraction(w);
+      for (double& x : o.t) tr >> w, x = fraction(w);
+      c.ops.push_back(o);
+    }
+    cases.push_back(c);
+  }
+  EXPECT_GE(cases.size(), 20u);
+  return cases;
+}
+
+std::string lower(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+Group_Symmetry_Type built(const std::string& symbol) {
+  Group_Symmetry_Type g;
+  bool done = false;
+  const Box_Message box = sc::build_from_symbol(symbol, g, done);
+  EXPECT_FALSE(box) << symbol << ": " << box.text;
+  EXPECT_TRUE(done) << symbol;
+  return g;
+}
+
+// A position text "x,1/2,0" of numbers and fractions at a point.
+std::array<double, 3> point_of(const std::string& text) {
+  const auto parts = split(text, ",");
+  std::array<double, 3> p{};
+  for (int i = 0; i < 3 && i < static_cast<int>(parts.size()); ++i) p[i] = reduced(fraction(stripped(parts[i])));
+  return p;
+}
+
+}  // namespace
+
+// ---- groups and settings against the second implementation
+
+TEST(SymmetryCalculatorGroups, IdentificationAndOperatorsAgreeWithASecondImplementation) {
+  for (const Case& c : fixture()) {
+    const std::string what = c.input + " in " + c.setting;
+    Group_Symmetry_Type g = built(c.input);
+    EXPECT_EQ(g.Spg_Number, c.number) << what;
+    EXPECT_EQ(g.Hall_Symbol, c.hall) << what;
+    // The library names the two trigonal Laue classes by their axes: -3m1 and -31m are both -3m.
+    const std::string laue = g.Laue_Class == "-3m1" || g.Laue_Class == "-31m" ? "-3m" : g.Laue_Class;
+    EXPECT_EQ(laue, c.laue) << what;
+    EXPECT_EQ(g.Point_Group, c.point_group) << what;
+    EXPECT_EQ(lower(g.Cryst_System), c.system) << what;
+    EXPECT_EQ(g.Centro_Code != 1, c.centric == 1) << what;
+    const Group_Symmetry_Type as_built = g;
+
+    // The exact conjugates, whatever their rotations, as the library's
+    // change of setting gives them.
+    std::array<std::array<float, 3>, 3> matrix{};
+    std::array<float, 3> origin{};
+    tlvr::string_utilities::get_transf(c.setting, matrix, origin);
+    ASSERT_FALSE(tlvr::string_utilities::string_error) << what;
+    cs::Real_Operator_Group_Type moved;
+    cs::setting_change_nonconv(matrix, origin, as_built, moved);
+    ASSERT_FALSE(cs::symm_error) << what << ": " << cs::symm_error_text;
+    expect_same_operators(ops_of(moved), c.ops, what + " (conjugates)");
+    expect_closed(ops_of(moved), what + " (conjugates)");
+    EXPECT_EQ(moved.Num_Latt, c.lattice_points) << what;
+
+    std::string setting = c.setting;
+    const Box_Message box = sc::apply_setting(setting, g);
+    const bool all_integral = std::all_of(c.ops.begin(), c.ops.end(), integral);
+    if (all_integral) {
+      EXPECT_FALSE(box) << what << ": " << box.text;
+      EXPECT_EQ(g.Multiplicity, c.operators) << what;
+      EXPECT_EQ(g.Num_Latt, c.lattice_points) << what;
+      EXPECT_EQ(static_cast<int>(g.SymopSymb.size()), c.operators) << what;
+      expect_same_operators(ops_of(g), c.ops, what);
+      expect_closed(ops_of(g), what);
+      if (sc::is_standard_setting(c.setting)) {
+        EXPECT_EQ(g.Centro_Code == 2, c.inversion_at_origin == 1) << what;
+      }
+    } else {
+      // Rotations with halves: no rounding, the group stays as built.
+      EXPECT_EQ(box.kind, Box_Message::Kind::error) << what;
+      EXPECT_EQ(box.text, "No copy was possible for SpgN to Spg") << what;
+      EXPECT_EQ(g, as_built) << what;
+    }
+  }
+}
+
+TEST(SymmetryCalculatorGroups, TheFormsFieldsForPTwentyOneOverC) {
+  // A short symbol that is no tabulated setting keeps the form typed, as
+  // the library builds it; the tabulated one is that of the table.
+  EXPECT_EQ(built("P 21/c").HM_Symbol, "P 21/c");
+  const Group_Symmetry_Type g = built("P 1 21/c 1");
+  EXPECT_EQ(g.SymopSymb, built("14").SymopSymb);
+  EXPECT_EQ(g.Spg_Number, 14);
+  EXPECT_EQ(g.HM_Symbol, "P 1 21/c 1");
+  EXPECT_EQ(g.Hall_Symbol, "-P 2ybc");
+  EXPECT_EQ(g.Laue_Class, "2/m");
+  EXPECT_EQ(g.Point_Group, "2/m");
+  EXPECT_EQ(g.Latt_Letter, 'P');
+  EXPECT_EQ(g.Num_Reduced, 2);
+  EXPECT_EQ(g.Multiplicity, 4);
+  EXPECT_EQ(g.Centro_Text, "Centric (-1 at origin)");
+}
+
+TEST(SymmetryCalculatorGroups, RefusedSymbolsLeaveTheGroupAsItWas) {
+  Group_Symmetry_Type g = built("P 21/c");
+  const Group_Symmetry_Type kept = g;
+  bool done = true;
+  for (const char* bad : {"P 7", "Q 2 2 2", "231", "-P 9"}) {
+    const Box_Message box = sc::build_from_symbol(bad, g, done);
+    EXPECT_EQ(box.kind, Box_Message::Kind::error) << bad;
+    EXPECT_FALSE(box.text.empty()) << bad;
+    EXPECT_FALSE(done) << bad;
+    EXPECT_EQ(g, kept) << bad;
+  }
+  EXPECT_FALSE(sc::build_from_symbol("   ", g, done)) << "a blank symbol does nothing";
+  EXPECT_FALSE(done);
+  EXPECT_EQ(g, kept);
+}
+
+// ---- generators
+
+TEST(SymmetryCalculatorGenerators, TheFieldIsSplitAtSemicolonsIntoAtMostTen) {
+  struct Row {
+    std::string text;
+    std::vector<std::string> want;
+  } rows[] = {
+      {"x,y,z;-x,-y,-z;", {"x,y,z", "-x,-y,-z"}},
+      {"   -x,y+1/2,-z+1/2 ; -x,-y,-z", {"-x,y+1/2,-z+1/2", " -x,-y,-z"}},
+      {"x,y,z", {"x,y,z"}},
+      {"x,y,z;   ", {"x,y,z"}},
+      {"1;2;3;4;5;6;7;8;9;10;11;12", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+      {"   ", {}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(sc::split_generators(r.text), r.want) << r.text;
+  const std::string long_part(80, 'x');
+  EXPECT_EQ(sc::split_generators(long_part)[0].size(), sc::generator_width);
+}
+
+TEST(SymmetryCalculatorGenerators, GroupsFromGeneratorsAndTheBlankField) {
+  Group_Symmetry_Type g;
+  bool done = false;
+  EXPECT_FALSE(sc::build_from_generators("x,y,z;-x,-y,-z;", g, done));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(g.Spg_Number, 2);
+  EXPECT_EQ(g.HM_Symbol, "P -1");
+  EXPECT_EQ(g.Multiplicity, 2);
+
+  EXPECT_FALSE(sc::build_from_generators("-x,y+1/2,-z+1/2;-x,-y,-z", g, done));
+  EXPECT_EQ(g.Spg_Number, 14);
+  // Twelve parts: the first ten are used, so the last two (which would make
+  // a larger group) are not.
+  EXPECT_FALSE(sc::build_from_generators("x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;-x,-y,-z;-x,-y,z;x,-y,-z",
+                                         g, done));
+  EXPECT_EQ(g.Spg_Number, 2);
+
+  const Group_Symmetry_Type kept = g;
+  const Box_Message blank = sc::build_from_generators("    ", g, done);
+  EXPECT_EQ(blank.kind, Box_Message::Kind::info);
+  EXPECT_EQ(blank.text, "You need introduce generators separed by \";\" !");
+  EXPECT_FALSE(done);
+  EXPECT_EQ(g, kept);
+  const Box_Message bad = sc::build_from_generators("x,y,q", g, done);
+  EXPECT_EQ(bad.kind, Box_Message::Kind::error);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(g, kept);
+}
+
+// ---- the setting step
+
+TEST(SymmetryCalculatorSettings, StandardSettingTexts) {
+  struct Row {
+    const char* text;
+    bool standard;
+  } rows[] = {{"a,b,c ;  0,0,0", true}, {"a,b,c;0,0,0", true},      {" a , b , c ; 0 , 0 , 0 junk", true},
+              {"a,b,c;0,0,0.5", true},  {"c,a,b;0,0,0", false},      {"a,b,c;1/2,0,0", false},
+              {"A,B,C;0,0,0", false},   {"a,b,c", false}};
+  for (const Row& r : rows) EXPECT_EQ(sc::is_standard_setting(r.text), r.standard) << r.text;
+
+  Group_Symmetry_Type g = built("P 21/c");
+  const Group_Symmetry_Type kept = g;
+  std::string setting = "   ";
+  EXPECT_FALSE(sc::apply_setting(setting, g));
+  EXPECT_EQ(setting, "a,b,c;0,0,0") << "a blank field becomes the standard setting";
+  EXPECT_EQ(g, kept);
+}
+
+TEST(SymmetryCalculatorSettings, ANewSettingHoldsTheConjugatedOperators) {
+  Group_Symmetry_Type g = built("P 1 21/c 1");
+  std::string setting = "c,a,b;0,0,0";
+  ASSERT_FALSE(sc::apply_setting(setting, g));
+  Op wanted;  // -x+1/2, -y, z+1/2
+  wanted.r = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
+  wanted.t = {0.5, 0.0, 0.5};
+  EXPECT_TRUE(holds(ops_of(g), wanted));
+  EXPECT_EQ(g.Spg_Number, 14);
+  EXPECT_EQ(g.Setting_Type.substr(0, 20), "a'=c, b'=a, c'=b  ->");
+  EXPECT_NE(std::find(g.SymopSymb.begin(), g.SymopSymb.end(), "-x+1/2,-y,z+1/2"), g.SymopSymb.end());
+  // The special positions stay those of the group as built.
+  EXPECT_EQ(g.Wyckoff_Set, built("P 1 21/c 1").Wyckoff_Set);
+}
+
+TEST(SymmetryCalculatorSettings, RefusedSettingsLeaveTheGroupAsBuilt) {
+  struct Row {
+    const char* setting;
+    const char* group;
+    const char* message_start;
+  } rows[] = {
+      {"a,b;0,0,0", "P 21/c", " Bad matrix setting"},
+      {"a,b,c;0,0", "P 21/c", " Bad origin setting"},
+      {"a,a,c;0,0,0", "P 21/c", "Inversion Matrix Failed on: Setting_Change_NonConv"},
+      {"1/2a,b,c;0,0,0", "P m m m", " The new basis vector a'"},
+      {"a,a+2b,c;0,0,0", "P 6/m m m", "No copy was possible for SpgN to Spg"},
+  };
+  for (const Row& r : rows) {
+    Group_Symmetry_Type g = built(r.group);
+    const Group_Symmetry_Type kept = g;
+    std::string setting = r.setting;
+    const Box_Message box = sc::apply_setting(setting, g);
+    EXPECT_EQ(box.kind, Box_Message::Kind::error) << r.setting;
+    EXPECT_EQ(box.text.rfind(r.message_start, 0), 0u) << r.setting << ": " << box.text;
+    EXPECT_EQ(g, kept) << r.setting;
+  }
+}
+
+// ---- radio positions
+
+TEST(SymmetryCalculatorForm, OperatorCountsOfTheRadioPositions) {
+  struct Row {
+    const char* group;
+    int full, reduced, no_centring;
+  } rows[] = {{"P 21/c", 4, 2, 4}, {"P 21 21 21", 4, 4, 4}, {"C 2/c", 8, 2, 4}, {"F d -3 m", 192, 24, 48}, {"I 41", 8, 4, 4}};
+  for (const Row& r : rows) {
+    const Group_Symmetry_Type g = built(r.group);
+    EXPECT_EQ(sc::selection_count(g, 1), r.full) << r.group;
+    EXPECT_EQ(sc::selection_count(g, 2), r.reduced) << r.group;
+    EXPECT_EQ(sc::selection_count(g, 3), r.no_centring) << r.group;
+  }
+  EXPECT_EQ(sc::selection_count(Group_Symmetry_Type{}, 1), 0) << "no group yet: no operators";
+}
+
+TEST(SymmetryCalculatorForm, SettingLinesNameTheCentringVectors) {
+  const Group_Symmetry_Type g = built("F m -3 m");
+  const auto lines = sc::setting_lines(g);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].rfind("Setting: ", 0), 0u);
+  EXPECT_EQ(lines[1], "");
+  const std::set<std::string> want{"(0,1/2,1/2)", "(1/2,0,1/2)", "(1/2,1/2,0)"};
+  std::set<std::string> got;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string& line = lines[static_cast<std::size_t>(k + 1)];
+    EXPECT_EQ(line.substr(0, 35), "   Lattice centring vector #   " + std::to_string(k) + "   ") << line;
+    got.insert(line.substr(35));
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(sc::setting_lines(built("P 1")).size(), 2u);
+}
+
+// ---- reports
+
+TEST(SymmetryCalculatorReports, OperatorSymbolsInTheirColumns) {
+  const Group_Symmetry_Type g = built("P 21/c");
+  const auto lines = sc::operator_symbol_lines(g, 4);
+  ASSERT_EQ(lines.size(), 4u);
+  // The geometric elements of P 1 21/c 1 as the International Tables give them.
+  const char* symbols[] = {"1", "2 (0,1/2,0) 0,y,1/4", "-1 0,0,0", "c x,1/4,z"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string& line = lines[static_cast<std::size_t>(i)];
+    EXPECT_EQ(line.substr(0, 11), "SymmOp   " + std::to_string(i + 1) + ":") << line;
+    EXPECT_EQ(line.substr(13, g.SymopSymb[static_cast<std::size_t>(i)].size()), g.SymopSymb[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(line.substr(44), std::string("Symbol: ") + symbols[i]) << line;
+  }
+  EXPECT_EQ(sc::operator_symbol_lines(g, 2).size(), 2u);
+}
+
+TEST(SymmetryCalculatorReports, SpecialWyckoffPositionsOfPTwentyOneOverC) {
+  const Group_Symmetry_Type g = built("P 1 21/c 1");
+  const auto lines = sc::special_wyckoff_lines(g);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "Special Wyckoff Positions for P 1 21/c 1");
+  EXPECT_EQ(lines[1], "    Multp    Site           Representative Coordinates (centring translations excluded)");
+  // The International Tables: 2d (1/2,0,1/2), 2c (0,0,1/2), 2b (1/2,0,0), 2a (0,0,0), each with its image
+  // under the two-fold screw axis.
+  const std::vector<std::vector<std::array<double, 3>>> published = {
+      {{0.5, 0, 0.5}, {0.5, 0.5, 0}}, {{0, 0, 0.5}, {0, 0.5, 0}}, {{0.5, 0, 0}, {0.5, 0.5, 0.5}}, {{0, 0, 0}, {0, 0.5, 0.5}}};
+  const char letters[] = {'d', 'c', 'b', 'a'};
+  for (int k = 0; k < 4; ++k) {
+    const std::string& line = lines[static_cast<std::size_t>(k + 2)];
+    EXPECT_EQ(line.substr(0, 7), "      2") << line;
+    EXPECT_EQ(line[14], letters[k]) << line;
+    ASSERT_GE(line.size(), 50u) << line;
+    const std::string first = stripped(line.substr(29, 20)), second = stripped(line.substr(49));
+    std::set<std::array<double, 3>> got{point_of(first), point_of(second)};
+    std::set<std::array<double, 3>> want(published[static_cast<std::size_t>(k)].begin(),
+                                         published[static_cast<std::size_t>(k)].end());
+    EXPECT_EQ(got, want) << line;
+  }
+  EXPECT_TRUE(sc::special_wyckoff_lines(Group_Symmetry_Type{}).empty());
+}
+
+TEST(SymmetryCalculatorReports, AfterASettingChangeTheWyckoffReportIsThatOfTheGroupAsBuilt) {
+  const Group_Symmetry_Type as_built = built("P 1 21/c 1");
+  Group_Symmetry_Type g = as_built;
+  std::string setting = "c,a,b;0,0,0";
+  ASSERT_FALSE(sc::apply_setting(setting, g));
+  auto before = sc::special_wyckoff_lines(as_built);
+  auto after = sc::special_wyckoff_lines(g);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0], "Special Wyckoff Positions for " + g.HM_Symbol);
+  EXPECT_TRUE(std::equal(after.begin() + 1, after.end(), before.begin() + 1));
+}
+
+TEST(SymmetryCalculatorReports, SystematicExtinctionsAreTheLibrarysLines) {
+  const Group_Symmetry_Type g = built("P 21/c");
+  const auto lines = sc::extinction_lines(g);
+  int n = 0;
+  std::vector<std::string> library;
+  tlvr::reflections_utilities::search_extinctions_file(g, n, library);
+  ASSERT_GT(n, 0);
+  ASSERT_EQ(static_cast<int>(lines.size()), n);
+  for (int i = 0; i < n; ++i) {
+    std::string want = library[static_cast<std::size_t>(i)];
+    want.erase(want.find_last_not_of(' ') + 1);
+    EXPECT_EQ(lines[static_cast<std::size_t>(i)], want);
+  }
+  // The conditions of P 1 21/c 1 in the International Tables: none for the
+  // lattice, h0l with l = 2n, 0k0 with k = 2n (and 00l with l = 2n, which
+  // follows from h0l).
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  EXPECT_NE(text.find("no general reflection condition"), std::string::npos) << text;
+  EXPECT_NE(text.find("(  h  0  l)     l=2n"), std::string::npos) << text;
+  EXPECT_NE(text.find("(0 k 0)      k=2n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("h=2n"), std::string::npos) << text;
+}
+
+TEST(SymmetryCalculatorReports, OrbitOfAnAtomIsTheGeneralPosition) {
+  const Group_Symmetry_Type g = built("P 1 21/c 1");
+  std::vector<std::string> lines;
+  ASSERT_FALSE(sc::atom_orbit_lines(g, " 0.1 0.2 0.3", lines));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "  Equivalent positions of the atom provided in Orbit of an Atom");
+  EXPECT_EQ(lines[1], "  =============================================================");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "  1:   0.100000  0.200000  0.300000");
+  // x,y,z; -x,y+1/2,-z+1/2; -x,-y,-z; x,-y+1/2,z+1/2 of (0.1, 0.2, 0.3), into the cell.
+  const std::set<std::string> want{"  0.100000  0.200000  0.300000", "  0.900000  0.700000  0.200000",
+                                   "  0.900000  0.800000  0.700000", "  0.100000  0.300000  0.800000"};
+  std::set<std::string> got;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, 5), "  " + std::to_string(i - 2) + ": ") << lines[i];
+    got.insert(lines[i].substr(5));
+  }
+  EXPECT_EQ(got, want);
+
+  ASSERT_FALSE(sc::atom_orbit_lines(built("F d -3 m"), "0.125 0.125 0.125", lines));
+  EXPECT_EQ(lines.size(), 3u + 8u) << "site 8a of F d -3 m (origin choice 2)";
+  ASSERT_FALSE(sc::atom_orbit_lines(built("F d -3 m"), "0.1 0.2 0.3", lines));
+  EXPECT_EQ(lines.size(), 3u + 192u);
+
+  for (const char* bad : {"Enter coordinates in this field", "0.1 0.2", "0.1 abc 0.3", "", "   "}) {
+    lines = {"old"};
+    const Box_Message box = sc::atom_orbit_lines(g, bad, lines);
+    EXPECT_EQ(box.kind, Box_Message::Kind::error) << bad;
+    EXPECT_EQ(box.text, "The coordinates in (x,y,z)-field are not correct!") << bad;
+    EXPECT_TRUE(lines.empty()) << bad;
+  }
+}
+
+TEST(SymmetryCalculatorReports, MetricsOfACubicCell) {
+  sc::Cell_Type cell;
+  std::vector<std::string> lines;
+  bool done = false;
+  Box_Message setting_box;
+  std::string setting = "a,b,c ;  0,0,0";
+  ASSERT_FALSE(sc::cell_metrics_lines("4 4 4", "90 90 90", setting, cell, lines, done, setting_box));
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(setting_box);
+  const std::vector<std::string> head = {
+      " => Direct cell parameters:",
+      "         a =       4.0000      b =       4.0000      c =       4.0000",
+      "     alpha =       90.000   beta =       90.000  gamma =       90.000",
+      "                        Direct Cell Volume =      64.0000",
+      "",
+      " => Reciprocal cell parameters:",
+      "         a*=     0.250000      b*=     0.250000      c*=     0.250000",
+      "     alpha*=       90.000   beta*=       90.000  gamma*=       90.000",
+      "                    Reciprocal Cell Volume =   0.01562500",
+      "",
+      " => Direct and Reciprocal Metric Tensors:",
+      "                   GD                                       GR",
+      "     16.0000      0.0000      0.0000          0.062500    0.000000    0.000000"};
+  ASSERT_GE(lines.size(), head.size());
+  for (std::size_t i = 0; i < head.size(); ++i) EXPECT_EQ(lines[i], head[i]) << i;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z"),
+            lines.end());
+  EXPECT_EQ(lines.back(), "    0.000000    0.000000    0.250000            0.0000      0.0000      4.0000");
+  EXPECT_EQ(lines.size(), 28u);
+}
+
+TEST(SymmetryCalculatorReports, MetricsInANewSettingAndTheirErrors) {
+  sc::Cell_Type cell;
+  std::vector<std::string> lines;
+  bool done = false;
+  Box_Message setting_box;
+  std::string setting = "2a,b,c;0,0,0";
+  ASSERT_FALSE(sc::cell_metrics_lines("4 4 4", "90 90 90", setting, cell, lines, done, setting_box));
+  EXPECT_FALSE(setting_box);
+  EXPECT_EQ(lines[3], "                        Direct Cell Volume =     128.0000");
+  EXPECT_FLOAT_EQ(cell.Lengths[0], 8.0f);
+
+  setting = "a,b;0,0,0";
+  ASSERT_FALSE(sc::cell_metrics_lines("4 4 4", "90 90 90", setting, cell, lines, done, setting_box));
+  EXPECT_EQ(setting_box.kind, Box_Message::Kind::error) << "a refused setting is shown ...";
+  EXPECT_EQ(lines[3], "                        Direct Cell Volume =      64.0000") << "... and the cell as given reported";
+  setting = "";
+  ASSERT_FALSE(sc::cell_metrics_lines("4 4 4", "90 90 90", setting, cell, lines, done, setting_box));
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
+
+  struct Row {
+    const char *lengths, *angles, *message;
+    bool done;
+  } rows[] = {
+      {"4 4", "90 90 90", "Bad unit cell parameters!", false},
+      {"4 x 4", "90 90 90", "Bad unit cell parameters!", false},
+      {"4 4 4", "90 90", "Bad unit cell angles!", false},
+      {"4 4 4", "ninety", "Bad unit cell angles!", false},
+      {"4 4 4", "60 60 170", " Bad cell parameters", false},
+      {"", "90 90 90", "", false},
+      {"4 4 4", "  ", "", false},
+  };
+  for (const Row& r : rows) {
+    const sc::Cell_Type kept = cell;
+    lines = {"old"};
+    setting = "a,b,c;0,0,0";
+    const Box_Message box = sc::cell_metrics_lines(r.lengths, r.angles, setting, cell, lines, done, setting_box);
+    EXPECT_EQ(stripped(box.text), stripped(r.message)) << r.lengths << " / " << r.angles;
+    EXPECT_EQ(done, r.done);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(cell.Dir_Vol, kept.Dir_Vol) << "the current cell stays";
+  }
+}
+
+TEST(SymmetryCalculatorText, LinesJoinedWithoutTrailingBlanks) {
+  EXPECT_EQ(sc::join_lines({"a  ", "", " b "}, "\n"), "a\n\n b");
+  EXPECT_EQ(sc::join_lines({}, "\n"), "");
+}
