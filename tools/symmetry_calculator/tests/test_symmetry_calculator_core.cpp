@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -608,4 +609,47 @@ TEST(SymmetryCalculatorReports, MetricsInANewSettingAndTheirErrors) {
 TEST(SymmetryCalculatorText, LinesJoinedWithoutTrailingBlanks) {
   EXPECT_EQ(sc::join_lines({"a  ", "", " b "}, "\n"), "a\n\n b");
   EXPECT_EQ(sc::join_lines({}, "\n"), "");
+}
+
+// Texts of the user's that are no symbols, generators, settings, positions
+// or cells: a box or a result, never a crash, and a refused step leaves the
+// group and the cell as they were.
+TEST(SymmetryCalculatorDamagedInput, RandomTextsGiveBoxesOrResults) {
+  const std::string alphabet = "abcxyzPFIRC-+/;,.0123456789 :()";
+  std::mt19937 random(162);
+  std::uniform_int_distribution<std::size_t> length(0, 70), pick(0, alphabet.size() - 1);
+  const auto text = [&] {
+    std::string t(length(random), ' ');
+    for (char& ch : t) ch = alphabet[pick(random)];
+    return t;
+  };
+  Group_Symmetry_Type g = built("P 21/c");
+  sc::Cell_Type cell;
+  for (int i = 0; i < 400; ++i) {
+    const Group_Symmetry_Type before = g;
+    bool done = false;
+    Box_Message box = i % 2 == 0 ? sc::build_from_symbol(text(), g, done) : sc::build_from_generators(text(), g, done);
+    if (!done) {
+      EXPECT_EQ(g, before);
+    } else {
+      EXPECT_GT(g.Multiplicity, 0);
+      EXPECT_EQ(static_cast<int>(g.SymOp.size()), g.Multiplicity);
+    }
+    const Group_Symmetry_Type built_group = g;
+    std::string setting = text();
+    box = sc::apply_setting(setting, g);
+    if (box) {
+      EXPECT_EQ(g, built_group) << setting;
+    }
+    std::vector<std::string> lines;
+    sc::atom_orbit_lines(g, text(), lines);
+    sc::operator_symbol_lines(g, sc::selection_count(g, 1 + i % 3));
+    sc::special_wyckoff_lines(g);
+    Box_Message setting_box;
+    sc::cell_metrics_lines(text(), text(), setting, cell, lines, done, setting_box);
+  }
+  std::vector<std::string> lines;
+  bool done = false;
+  EXPECT_EQ(sc::build_from_generators(";;;", g, done).kind, Box_Message::Kind::error);
+  EXPECT_EQ(sc::build_from_generators(std::string(600, ';'), g, done).kind, Box_Message::Kind::error);
 }
