@@ -581,6 +581,29 @@ void set_domain_codes(int count, int domains) {
   for (int k = 0; k < count; ++k) Reflection_Arrays.ICOD(top - k, 1) = 1 + k % domains;
 }
 
+// A calculation run (Cry 4) calculates every phase, whatever its Irf: with
+// Irf 0 the domain calculator gives every observation the value it has with
+// Irf 4; a refinement run leaves such a phase out.
+TEST(LaueDomains, ACalculationRunTreatsEveryPhaseWhateverItsIrf) {
+  const std::vector<Laue_Line> lines = observations();
+  Integrated_Refinement_Run run(filled({{"more_flag", "1"}, {"more", domain_keys_more(2)}, {"scale2", "0.30000"},
+                                        {"nscale", ""}}),
+                                laue_files(lines));
+  set_domain_codes(static_cast<int>(lines.size()), 2);
+  const auto refined = Integrated_Refinement_Run::Observations(true, 0);
+  ASSERT_GT(refined.size(), 50u);
+  Phase_Pattern(1, 1).Irf = 0;
+  EXPECT_TRUE(Integrated_Refinement_Run::Observations(true, 0).empty());
+  Run_Flags.Cry = 4;
+  Phase_Reflection_Count(1, 1) = Phase_Pattern(1, 1).NRefl_Obs;
+  const auto calculated = Integrated_Refinement_Run::Observations(true, 0);
+  ASSERT_EQ(calculated.size(), refined.size());
+  for (std::size_t o = 0; o < refined.size(); ++o) {
+    EXPECT_EQ(calculated[o].j, refined[o].j);
+    EXPECT_EQ(calculated[o].ic, refined[o].ic);
+  }
+}
+
 TEST(LaueDomains, FractionsAndScaleTakeTheirDerivativesAndRefineBackExactly) {
   std::vector<Laue_Line> lines = observations();
   const int count = static_cast<int>(lines.size());
