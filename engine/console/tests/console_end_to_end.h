@@ -134,6 +134,18 @@ inline std::optional<Refined> final_parameter(const Lines& lines, const std::str
   return std::nullopt;
 }
 
+// The first number after the prefix on each line that begins with it, in
+// the order of the lines (an agreement factor of every call, say).
+inline std::vector<double> factor_values(const Lines& lines, const std::string& prefix) {
+  std::vector<double> values;
+  for (const std::string& line : lines)
+    if (starts_with(line, prefix)) {
+      const std::vector<double> v = numbers_in(line.substr(prefix.size()));
+      if (!v.empty()) values.push_back(v[0]);
+    }
+  return values;
+}
+
 // The final list of the refined parameters, for a failure message.
 inline std::string final_list(const Lines& lines) {
   std::string list;

@@ -111,16 +111,6 @@ std::string refinement_file() {
   return filled(crystal_pcr, v);
 }
 
-std::vector<double> factor_values(const Lines& lines, const std::string& prefix) {
-  std::vector<double> values;
-  for (const std::string& line : lines)
-    if (starts_with(line, prefix)) {
-      const std::vector<double> v = numbers_in(line.substr(prefix.size()));
-      if (!v.empty()) values.push_back(v[0]);
-    }
-  return values;
-}
-
 TEST(ConsoleEndToEndIntegrated, CalculatedSingleCrystalIntensitiesRefineBackToTheirStructure) {
   const Program_Directory dir;
   dir.write("calc.pcr", calculation_file());

@@ -159,16 +159,6 @@ std::pair<long, std::string> group_key(const Reflection& r) {
   return {std::lround(s * 1.0e5), r.printed};
 }
 
-std::vector<double> factor_values(const Lines& lines, const std::string& prefix) {
-  std::vector<double> values;
-  for (const std::string& line : lines)
-    if (starts_with(line, prefix)) {
-      const std::vector<double> v = numbers_in(line.substr(prefix.size()));
-      if (!v.empty()) values.push_back(v[0]);
-    }
-  return values;
-}
-
 void expect_moment(const Listing& out, double tolerance_in_sigmas) {
   for (const auto& [name, truth] : std::map<std::string, double>{{"Rx_Fe", 3.0}, {"Ry_Fe", 1.0}, {"Rz_Fe", 2.0},
                                                                  {"Biso_Fe", 0.4}}) {
