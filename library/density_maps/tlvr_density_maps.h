@@ -291,7 +291,8 @@ float Interpolate_Trilinear(float t, float u, float w, float c000, float c001, f
 // the variables (two reals, one integer, three reals, the peak count), the
 // grid (the points along x, y and z, the smallest and the largest value,
 // the ranges from-to of x, y and z, the three steps), two further reals and
-// the values: for x, for y, the values along z (z fastest, x slowest). The
+// the values in storage order: x fastest, then y, z slowest (the order the
+// map viewer reads, whoever wrote the file). The
 // peak count is the number of peaks whose block follows the values; the
 // reader reads no peak block.
 inline constexpr std::string_view bin_map_version = "04.06";
@@ -323,6 +324,9 @@ struct Bin_Map_File {
 // Writes the file's fields; the values come from `Values` whatever `Points`
 // says. Failures show on the stream's state.
 void write_bin_map_file(const Bin_Map_File& map, std::ostream& out);
+// The same with the values of another map (`map.Values` is not used), for a
+// writer that keeps its map elsewhere and should not copy it.
+void write_bin_map_file(const Bin_Map_File& map, const Density_Map& values, std::ostream& out);
 // Reads a file written by write_bin_map_file. ok is false when a block is
 // cut short or damaged, or when the points promise more values than the
 // stream holds (the fields read before keep their values).

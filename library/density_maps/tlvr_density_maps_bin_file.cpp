@@ -37,18 +37,18 @@ long long bytes_left(std::istream& in) {
 
 }  // namespace
 
-void write_bin_map_file(const Bin_Map_File& map, std::ostream& out) {
+void write_bin_map_file(const Bin_Map_File& map, const Density_Map& values, std::ostream& out) {
   binary_records::Record_Writer writer(out);
   head_fields(writer, map);
   crystal_metrics::write_bin_crystal_cell(map.Cell, out);
   crystallographic_symmetry::write_bin_spacegroup(map.Group, out);
   atom_lists::Save_Atom_List_Binary(map.Atoms, out);
   frame_fields(writer, map);
-  const Density_Map& v = map.Values;
-  for (int ix = 1; ix <= v.nx(); ++ix)
-    for (int iy = 1; iy <= v.ny(); ++iy)
-      for (int iz = 1; iz <= v.nz(); ++iz) writer.fields(v(ix, iy, iz));
+  // Storage order is the file's order: x fastest, then y, then z.
+  for (const float v : values.values()) writer.fields(v);
 }
+
+void write_bin_map_file(const Bin_Map_File& map, std::ostream& out) { write_bin_map_file(map, map.Values, out); }
 
 void read_bin_map_file(Bin_Map_File& map, std::istream& in, bool& ok) {
   binary_records::Record_Reader reader(in);
@@ -78,9 +78,7 @@ void read_bin_map_file(Bin_Map_File& map, std::istream& in, bool& ok) {
   }
   map.Values = Density_Map(n[0], n[1], n[2]);
   binary_records::Record_Reader grid(in);
-  for (int ix = 1; ix <= n[0]; ++ix)
-    for (int iy = 1; iy <= n[1]; ++iy)
-      for (int iz = 1; iz <= n[2]; ++iz) grid.fields(map.Values(ix, iy, iz));
+  for (float& v : map.Values.values()) grid.fields(v);
   ok = grid.good();
 }
 

@@ -12,7 +12,6 @@
 
 #include "gorvex.h"
 #include "gorvex_stand_ins.h"
-#include "tlvr_binary_records.h"
 #include "tlvr_density_maps.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -22,7 +21,6 @@
 
 namespace gorvex {
 
-namespace br = tlvr::binary_records;
 using tlvr::fortran_io::fmt;
 using tlvr::text::trimmed;
 
@@ -166,22 +164,30 @@ void Read_Density_Map_Ascii() {
   // peaks; a file that could not be written whole is removed.
   std::ofstream out(bin_name, std::ios::binary | std::ios::trunc);
   if (!out) return failure("Opening the Binary File");
-  br::Record_Writer w(out);
-  std::string blank;
-  std::string version = gorvex_version;
-  std::string binary = bin_name, atoms_file(trimmed(Atoms_File));
-  w.fields(br::fixed_text(title, title_width), br::fixed_text(version, 5));
-  tlvr::crystal_metrics::write_bin_crystal_cell(cell, out);
-  tlvr::crystallographic_symmetry::write_bin_spacegroup(group, out);
-  tlvr::atom_lists::Save_Atom_List_Binary(atoms, out);
-  w.fields(br::fixed_text(blank, name_width), br::fixed_text(binary, name_width), br::fixed_text(blank, name_width),
-           br::fixed_text(atoms_file, name_width), job.columns, job.list_kind, job.distances[0], job.distances[1],
-           job.distances[2]);
-  const int no_peaks = 0;
-  w.fields(job.f000, job.scale, job.synthesis, job.s_min, job.s_max, job.sigma_cut, no_peaks);
-  w.fields(n, minimum, maximum, limits[0], limits[1], limits[2], steps);
-  w.fields(mean, sigma);
-  for (const float v : values) w.fields(v);
+  tlvr::density_maps::Bin_Map_File file;
+  file.Title = title;
+  file.Version = gorvex_version;
+  file.Cell = cell;
+  file.Group = group;
+  file.Atoms = atoms;
+  file.File_Texts = {"", bin_name, "", std::string(trimmed(Atoms_File))};
+  file.File_Integers = job.columns;
+  file.File_Integer = job.list_kind;
+  file.File_Reals = job.distances;
+  file.Variable_Reals = {job.f000, job.scale};
+  file.Variable_Integer = job.synthesis;
+  file.Variable_Range = {job.s_min, job.s_max, job.sigma_cut};
+  file.Peaks = 0;
+  file.Points = n;
+  file.Minimum = minimum;
+  file.Maximum = maximum;
+  for (std::size_t d = 0; d < 3; ++d) {
+    file.Ranges[2 * d] = limits[d][0];
+    file.Ranges[2 * d + 1] = limits[d][1];
+  }
+  file.Steps = steps;
+  file.Tail = {mean, sigma};
+  tlvr::density_maps::write_bin_map_file(file, work, out);
   out.close();
   if (!out) {
     std::error_code ignored;

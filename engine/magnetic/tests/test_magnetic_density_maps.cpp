@@ -173,10 +173,11 @@ TEST_F(DensityMaps, BinaryMapReadsBackItemByItem) {
   EXPECT_EQ(int_at(b, header + 44), 32);
   EXPECT_EQ(real_at(b, header + 56), 1.0f);
   EXPECT_EQ(real_at(b, header + 60), 5.0f);
-  // The values: 1024 runs of 32, one (i, j) column along the third axis each.
+  // The values in the map viewer's order: the first index fastest, the
+  // third slowest, as the Fourier program writes its maps.
   const std::size_t values = header + 108;
   for (std::size_t q = 0; q < 32768u; q += 97) {
-    const int i = static_cast<int>(q / 1024), j = static_cast<int>(q / 32 % 32), k = static_cast<int>(q % 32);
+    const int i = static_cast<int>(q % 32), j = static_cast<int>(q / 32 % 32), k = static_cast<int>(q / 1024);
     ASSERT_EQ(real_at(b, values + 4 * q), map.Values(i + 1, j + 1, k + 1)) << q;
   }
 

@@ -1,5 +1,6 @@
 // The binary map files: what is written is read back field for field and
-// value for value, the values travel with z fastest, and damaged files are
+// value for value, the values travel with x fastest (the order the map
+// viewer and the Fourier program use), and damaged files are
 // refused without reading past their end.
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ Bin_Map_File small_map() {
   m.Values = Density_Map(3, 4, 5);
   for (int x = 1; x <= 3; ++x)
     for (int y = 1; y <= 4; ++y)
-      for (int z = 1; z <= 5; ++z) m.Values(x, y, z) = static_cast<float>(20 * (x - 1) + 5 * (y - 1) + (z - 1));
+      for (int z = 1; z <= 5; ++z) m.Values(x, y, z) = static_cast<float>((x - 1) + 3 * (y - 1) + 12 * (z - 1));
   return m;
 }
 
@@ -48,7 +49,7 @@ std::string written(const Bin_Map_File& m) {
 TEST(BinMapFile, ReadBackFieldForField) {
   const Bin_Map_File m = small_map();
   const std::string bytes = written(m);
-  // The values close the file, x slowest and z fastest: value k is k.
+  // The values close the file, x fastest and z slowest: value k is k.
   ASSERT_GT(bytes.size(), 60u * 4u);
   for (int k = 0; k < 60; ++k) {
     float v = 0.0f;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gorvex_test_support.h"
+#include "tlvr_density_maps.h"
 
 namespace gorvex_test {
 namespace {
@@ -61,6 +62,35 @@ TEST_F(Map_Loading, AWholeMapWithItsCellGroupAtomsAndPeaks) {
   ASSERT_TRUE(load(dir / "other.bin"));
   EXPECT_EQ(g::Density_Map.size(), 64u);
   EXPECT_EQ(g::Plot_Grid.size(), 125u);
+}
+
+// The refinement engine writes its density maps through the library's map
+// writer: on a grid of three different extents every value must land on its
+// own point here, or x and z would be exchanged in the drawing.
+TEST_F(Map_Loading, AMapOfTheLibrarysWriterKeepsEveryPoint) {
+  namespace dm = tlvr::density_maps;
+  dm::Bin_Map_File file;
+  file.Title = "engine map";
+  tlvr::crystal_metrics::set_crystal_cell({4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, file.Cell, "A");
+  tlvr::crystallographic_symmetry::set_spacegroup("P 1", file.Group);
+  tlvr::atom_lists::Allocate_Atom_List(1, file.Atoms);
+  file.Atoms.atom[0].label = "Fe1";
+  file.Points = {3, 4, 5};
+  file.Ranges = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+  file.Steps = {0.5f, 1.0f / 3.0f, 0.25f};
+  file.Values = dm::Density_Map(3, 4, 5);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 4; ++j)
+      for (int k = 1; k <= 5; ++k) file.Values(i, j, k) = static_cast<float>(100 * i + 10 * j + k);
+  {
+    std::ofstream out(dir / "engine.bin", std::ios::binary | std::ios::trunc);
+    dm::write_bin_map_file(file, out);
+  }
+  ASSERT_TRUE(load(dir / "engine.bin"));
+  ASSERT_EQ(g::Map_Grid, (std::array<int, 3>{3, 4, 5}));
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 4; ++j)
+      for (int k = 1; k <= 5; ++k) EXPECT_EQ(g::rho(i, j, k), static_cast<float>(100 * i + 10 * j + k)) << i << j << k;
 }
 
 TEST_F(Map_Loading, TruncatedCopiesGiveTheMessageOfTheirRecord) {
