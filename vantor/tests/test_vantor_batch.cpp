@@ -181,3 +181,132 @@ TEST_F(VantorBatch, BitmapSizeFollowsTheScreenAndTheWindowProportions) {
   EXPECT_EQ(last_message(), "Bitmap " + dir->file("typed.BMP") + " file has been created");
   EXPECT_EQ(stand_in::details("launch_appli"), std::vector<std::string>{"BMP " + dir->file("typed.BMP")});
 }
+
+namespace {
+
+// A 24-bit BMP file's pixels, top row first, three bytes (red, green, blue)
+// a pixel; empty when the file is not such a picture.
+struct Bmp_Picture {
+  int width = 0, height = 0, bits = 0;
+  std::vector<unsigned char> rgb;
+  Pixel at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Pixel{-1, -1, -1};
+    const std::size_t k = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return Pixel{rgb[k], rgb[k + 1], rgb[k + 2]};
+  }
+};
+Bmp_Picture read_bmp(const std::string& name) {
+  const std::string b = read_file(name);
+  Bmp_Picture p;
+  const Bmp_Header h = bmp_header(name);
+  if (h.bits != 24 || h.width <= 0 || h.height <= 0 || b.size() < 54) return p;
+  auto le = [&](std::size_t at) {
+    unsigned long v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+    return v;
+  };
+  const std::size_t offset = le(10);
+  const bool bottom_up = static_cast<int32_t>(le(22)) > 0;
+  const std::size_t row = (static_cast<std::size_t>(h.width) * 3 + 3) / 4 * 4;
+  if (b.size() < offset + row * static_cast<std::size_t>(h.height)) return p;
+  p.width = h.width, p.height = h.height, p.bits = h.bits;
+  p.rgb.resize(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height) * 3);
+  for (int y = 0; y < h.height; ++y) {
+    const std::size_t source = offset + row * static_cast<std::size_t>(bottom_up ? h.height - 1 - y : y);
+    for (int x = 0; x < h.width; ++x)
+      for (int c = 0; c < 3; ++c)  // stored blue, green, red
+        p.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(h.width) + static_cast<std::size_t>(x)) * 3 +
+              static_cast<std::size_t>(c)] =
+            static_cast<unsigned char>(b[source + static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(2 - c)]);
+  }
+  return p;
+}
+Pixel colour_of(int c) { return Pixel{c & 255, (c >> 8) & 255, (c >> 16) & 255}; }
+// The colour, or for pure blue any pixel clearly blue (the screen smooths
+// its thin lines into the white).
+bool is(const Pixel& p, const Pixel& c) {
+  if (c.r == 0 && c.g == 0 && c.b == 255) return p.b - std::max(p.r, p.g) > 60;
+  return is_colour(p, c.r, c.g, c.b, 40);
+}
+
+// Along a row (or a column) at `fixed`, from `from` towards `to` (fractions
+// of the picture), the first pixel of the colour, as a fraction; -1 none.
+template <class Picture>
+float first_of(const Picture& at, int width, int height, const Pixel& colour, float fixed, bool along_row,
+               float from, float to) {
+  const int n = along_row ? width : height;
+  const int a = static_cast<int>(from * static_cast<float>(n)), b = static_cast<int>(to * static_cast<float>(n));
+  for (int k = a; a <= b ? k <= b : k >= b; k += a <= b ? 1 : -1) {
+    const int x = along_row ? k : static_cast<int>(fixed * static_cast<float>(width));
+    const int y = along_row ? static_cast<int>(fixed * static_cast<float>(height)) : k;
+    if (is(at(x, y), colour)) return static_cast<float>(k) / static_cast<float>(n);
+  }
+  return -1.0f;
+}
+
+}  // namespace
+
+TEST_F(VantorBatch, TheBitmapIsA24BitPictureOfTheScreenPlot) {
+  write_file(dir->file("G.DAT"), gaussian_pattern(false, 1401));
+  vp.legend_filename.write = false;  // its sample and name in the curve's colour
+  ASSERT_TRUE(run("FILE G.DAT 1\nBMP\n"));
+  const Bmp_Picture bmp = read_bmp(dir->file("G.BMP"));
+  ASSERT_EQ(bmp.bits, 24);
+  ASSERT_EQ(bmp.width, 1024);
+  ASSERT_EQ(bmp.height, 768);
+  // The screen picture of the same plot, which the batch line drew first.
+  const std::string png = dir->file("screen.png");
+  ASSERT_TRUE(drv::render_canvas_png(rw::kit_window(menu_module().fenetre_principale), png));
+  tlvr::gui_kit::Rgba_Image screen;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, screen, error)) << error;
+  const auto on_bmp = [&](int x, int y) { return bmp.at(x, y); };
+  const auto on_screen = [&](int x, int y) { return pixel_at(screen, x, y); };
+  // The frame: its left edge along the middle row, its top edge along a
+  // column, each met from inside the frame.
+  const Pixel frame = colour_of(vp.frame_color), curve = colour_of(vp.set_pattern(1).color);
+  for (const bool along_row : {true, false}) {
+    const float fixed = along_row ? 0.5f : 0.3f, from = along_row ? 0.3f : 0.5f;
+    const float b = first_of(on_bmp, bmp.width, bmp.height, frame, fixed, along_row, from, 0.0f);
+    const float s = first_of(on_screen, screen.width, screen.height, frame, fixed, along_row, from, 0.0f);
+    EXPECT_NEAR(b, along_row ? vp.cadre.gauche : vp.cadre.haut, 0.01) << along_row;
+    EXPECT_NEAR(b, s, 0.01) << along_row;
+  }
+  // The curve: its top in columns between the tics (odd X), and the peak's.
+  for (const float x : {15.0f, 23.0f, 31.0f, 39.0f, 53.0f, 61.0f, 69.0f, 77.0f, 45.0f}) {
+    const float u = (x - vp.first_X) / (vp.last_X - vp.first_X);
+    const float column = vp.cadre.gauche + u * vp.cadre.largeur;
+    const float top = vp.cadre.haut + 0.005f, bottom = vp.cadre.bas;
+    const float b = first_of(on_bmp, bmp.width, bmp.height, curve, column, false, top, bottom);
+    const float s = first_of(on_screen, screen.width, screen.height, curve, column, false, top, bottom);
+    ASSERT_GT(b, vp.cadre.haut) << x;
+    EXPECT_NEAR(b, s, x == 45.0f ? 0.03 : 0.01) << x;
+  }
+}
+
+TEST_F(VantorBatch, PlotHandsTheZoomedPlotOverToTheUser) {
+  write_file(dir->file("G.DAT"), gaussian_pattern(false, 1401));
+  write_file(dir->file("job.cmd"), "FILE G.DAT 1\nPLOT 50 10\nSAVE_AS_XY\n");
+  const std::string png = dir->file("plot.png");
+  const vantor_test::Run r = run_vantor(dir->path, {"job.cmd"}, {"VANTOR_SCRIPT_CLOSE=1"}, png);
+  EXPECT_EQ(r.status, 0) << "the user closed the plot";
+  ASSERT_EQ(r.windows.size(), 1u);
+  EXPECT_TRUE(r.prompted("Vantor message: ", "Do you really want to quit Vantor?"));
+  EXPECT_FALSE(fs::exists(dir->file("G_DAT.XY"))) << "the lines after PLOT are not run";
+  // Plotted from 10 to 50: the peak at 45 stands at seven eighths of the frame.
+  tlvr::gui_kit::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error)) << error;
+  // The peak is the column of the frame with the most pixels of the curve.
+  const Pixel curve = colour_of(65536 * 255);
+  int peak = -1, most = 0;
+  for (int x = static_cast<int>(0.16f * static_cast<float>(image.width)); x < 0.84f * static_cast<float>(image.width);
+       ++x) {
+    int n = 0;
+    for (int y = static_cast<int>(0.16f * static_cast<float>(image.height)); y < 0.84f * static_cast<float>(image.height);
+         ++y)
+      n += is(pixel_at(image, x, y), curve) ? 1 : 0;
+    if (n > most) most = n, peak = x;
+  }
+  EXPECT_NEAR(static_cast<float>(peak) / static_cast<float>(image.width), 0.15f + 0.875f * 0.7f, 0.01);
+}
