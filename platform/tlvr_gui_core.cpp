@@ -697,6 +697,7 @@ char InfoOpSystemSeparator() { return '/'; }
 namespace hook {
 
 void install(Session_Hook* hook) { detail::kit().session_hook = hook; }
+bool installed() { return detail::kit().session_hook != nullptr; }
 
 }  // namespace hook
 

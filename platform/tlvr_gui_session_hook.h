@@ -93,5 +93,8 @@ class Session_Hook {
 
 // Installs the hook, or removes it with nullptr. The kit does not own it.
 void install(Session_Hook* hook);
+// A hook is installed: a session answers the prompts, so a program that must
+// not wait on a user (a batch run) may still show them.
+bool installed();
 
 }  // namespace tlvr::gui_kit::hook

@@ -178,6 +178,14 @@ TEST_F(GuiTestDriver, ProcessesAreRecordedNotRunUnlessTheTestAsks) {
   EXPECT_EQ(drv::processes()[1].directory, fs::current_path().string());
 }
 
+TEST_F(GuiTestDriver, TheKitKnowsWhenASessionAnswersItsPrompts) {
+  EXPECT_TRUE(gk::hook::installed());
+  drv::stop();
+  EXPECT_FALSE(gk::hook::installed());
+  drv::start();
+  EXPECT_TRUE(gk::hook::installed());
+}
+
 TEST_F(GuiTestDriver, HelpPagesAreRecordedNotOpened) {
   gk::WHelpFile("/opt/pradex/Html/sorvan.html   ");
   ASSERT_EQ(drv::help_pages().size(), 1u);
