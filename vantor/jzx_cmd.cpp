@@ -137,10 +137,24 @@ void lecture_fichier_cmd(int format, bool& stop) {
   }
 }
 
-void ligne_commande(const std::vector<std::string>& arguments) {
+namespace {
+std::vector<std::string> argument_words(const std::vector<std::string>& arguments) {
   std::vector<std::string> words;
   for (const std::string& a : arguments)
     if (!adjustl(a).empty()) words.push_back(a);
+  return words;
+}
+}  // namespace
+
+bool command_file_named(const std::vector<std::string>& arguments) {
+  const std::vector<std::string> words = argument_words(arguments);
+  if (words.size() != 1) return false;
+  const std::string lowered = l_case(adjustl(words[0]));
+  return lowered.rfind("last", 0) != 0 && lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd";
+}
+
+void ligne_commande(const std::vector<std::string>& arguments) {
+  const std::vector<std::string> words = argument_words(arguments);
   if (words.empty()) return;
   vp.run_Vantor_by_command_line = true;
   int format = 0;
@@ -155,7 +169,7 @@ void ligne_commande(const std::vector<std::string>& arguments) {
       vp.current_file_name = vp.vantor_path_name + separator + "last.pgf";
       vp.data_directory = vp.vantor_path_name;
       vp.scroll_name(SCROLL_PGF) = vp.current_file_name;
-    } else if (lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd") {
+    } else if (command_file_named(words)) {
       vp.run_vantor_by_command_file = true;
       end_program(run_command_file(vp.current_file_name) ? 0 : 1);
     } else {
@@ -220,6 +234,8 @@ void plot_from_cmd(bool ok) {
     vp.run_Vantor_by_command_line = false;
     return;
   }
+  // The plot is the user's from here: its boxes wait for answers again.
+  set_unattended(false);
   rw::initialize_realwin();
   rw_main();
   dessin();

@@ -19,6 +19,9 @@ namespace vantor {
 bool (*vantor_dispatcher)(int&, int&, int&, int&) = rw_control;
 
 int vantor_main(const std::vector<std::string>& arguments) {
+  // A command file runs without anybody to answer: no box of the start-up or
+  // of its lines may wait.
+  set_unattended(command_file_named(arguments));
   rw::initialize_realwin();
   read_dimensions();
   allocate_arrays();

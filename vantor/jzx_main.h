@@ -23,6 +23,9 @@ extern bool (*vantor_dispatcher)(int&, int&, int&, int&);
 
 // The command line: the process's argument words after the program name.
 void ligne_commande(const std::vector<std::string>& arguments);
+// The command line names a batch command file (one word ending in ".cmd",
+// not one beginning with "last", the last plot's name).
+bool command_file_named(const std::vector<std::string>& arguments);
 // The format number of a file name's extension (999 for an unknown one; the
 // number is left unchanged when the name holds no ".").
 void get_numero_format(const std::string& name, int& format);

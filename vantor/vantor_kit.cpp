@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tlvr_gui_session_hook.h"
 #include "tlvr_realwin.h"
 
 namespace vantor {
@@ -42,8 +43,28 @@ std::string program_text(std::string_view utf8) {
   return out;
 }
 
+namespace {
+bool unattended_run = false;
+}  // namespace
+
+void set_unattended(bool unattended) { unattended_run = unattended; }
+bool unattended() { return unattended_run; }
+
 int message_box(const std::string& text, const std::string& title, int style) {
-  return tlvr::realwin::message_box(kit_text(text), kit_text(title), style);
+  namespace rw = tlvr::realwin;
+  if (unattended_run) {
+    std::fprintf(stderr, "%s %s\n", kit_text(title).c_str(), kit_text(text).c_str());
+    std::fflush(stderr);
+    if (!tlvr::gui_kit::hook::installed()) {
+      switch (style & 0x0F) {
+        case rw::MB_OKCANCEL:
+        case rw::MB_YESNOCANCEL: return rw::IDCANCEL;
+        case rw::MB_YESNO: return rw::IDNO;
+        default: return rw::IDOK;
+      }
+    }
+  }
+  return rw::message_box(kit_text(text), kit_text(title), style);
 }
 
 bool get_open_file_name(std::string& file, const std::string& title, const std::string& directory,

@@ -13,8 +13,16 @@ namespace vantor {
 std::string kit_text(std::string_view latin1);
 std::string program_text(std::string_view utf8);
 
-// A message box of the kit; its answer (IDOK, IDYES, ...).
+// A message box of the kit; its answer (IDOK, IDYES, ...). In an unattended
+// run nobody answers: the box's title and text go to the standard error
+// stream and the answer is the one that commits to nothing (OK of a box
+// with one button, else No or Cancel), unless a session that drives the kit
+// answers its prompts.
 int message_box(const std::string& text, const std::string& title, int style = 0);
+// A run of a command file is unattended until it hands the plot over to
+// the user.
+void set_unattended(bool unattended);
+bool unattended();
 
 // The file chooser for an existing file; false when cancelled. `file` holds
 // the start name and receives the path chosen.

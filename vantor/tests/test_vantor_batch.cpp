@@ -6,6 +6,7 @@
 #include "jzx_bmp.h"
 #include "jzx_main.h"
 #include "stand_ins/stand_in_log.h"
+#include "tlvr_system_helpers.h"
 #include "vantor_reader_test.h"
 
 using namespace vantor;
@@ -309,4 +310,25 @@ TEST_F(VantorBatch, PlotHandsTheZoomedPlotOverToTheUser) {
     if (n > most) most = n, peak = x;
   }
   EXPECT_NEAR(static_cast<float>(peak) / static_cast<float>(image.width), 0.15f + 0.875f * 0.7f, 0.01);
+}
+
+TEST_F(VantorBatch, TheProgramRunsUnattendedInAnEmptyFolder) {
+  // The program itself, on the offscreen platform, with no settings file
+  // and no VANTOR or PRADEX: its boxes must not wait for anybody.
+  const fs::path empty = dir->path / "empty";
+  fs::create_directories(empty);
+  write_file((empty / "A.DAT").string(), gaussian_pattern(false, 30));
+  write_file((empty / "j.cmd").string(), "FILE A.DAT 1\nSAVE_AS_XY\nBMP\nEPS\n");
+  write_file((empty / "bad.cmd").string(), "FILE A.DAT 1\nSUBSTRACT A.DAT\nSAVE_AS_INSTRM_0\n");
+  unsetenv("VANTOR");
+  unsetenv("PRADEX");
+  const std::string out = (empty / "out.txt").string();
+  // The outside timeout ends a run that waits (status 124).
+  EXPECT_EQ(tlvr::system_helpers::run_program({"timeout", "60", VANTOR_PROGRAM, "j.cmd"}, out, empty.string()), 0);
+  EXPECT_TRUE(fs::exists(empty / "A_DAT.XY"));
+  EXPECT_TRUE(fs::exists(empty / "A.BMP"));
+  EXPECT_TRUE(fs::exists(empty / "A.EPS"));
+  EXPECT_EQ(tlvr::system_helpers::run_program({"timeout", "60", VANTOR_PROGRAM, "bad.cmd"}, out, empty.string()), 1);
+  EXPECT_FALSE(fs::exists(empty / "_INSTRM0.dat")) << "the failure stopped the file";
+  EXPECT_FALSE(fs::exists(empty / "A_INSTRM0.dat")) << "the failure stopped the file";
 }
