@@ -43,4 +43,37 @@ void dialog_box_2theta_tof();
 // "offset value", "color", ...): sets click_on_ok and same_for_all.
 void dialog_box_same_for_all(const std::string& word);
 
+// ---- data formats (the lists keep their items for the whole run, so that
+// each shows the last choice)
+// The three format lists: on OK `filter` is the chosen entry's chooser
+// filter ("label|patterns|") and Num_file_format its format, else
+// Num_file_format is 0; the profile list also sets the chosen format's
+// prof_fit_type flag and click_on_ok.
+void dialog_box_format(std::string& filter);
+void dialog_box_format_raw_data(std::string& filter);
+void select_rietveld_format(std::string& filter);
+// INSTRM = 11 data: normalised (true) or raw counts; on OK only, with
+// click_on_ok.
+void instrm11_data_type(bool& normalised);
+// .UXD data: counts per second (true) or countings; on OK only, with
+// click_on_ok.
+void dialog_box_cps(bool& cps);
+// The microstructure plot: a Williamson-Hall or an average size-strain plot
+// (refused, with its message, while the other kind is shown).
+void pxmic_dialog_box();
+// The extension of the files of a buffer list, made a pattern ("*.dat");
+// Lecture_ok on OK with a text.
+void get_extension_box(std::string& extension);
+
+// ---- patterns, sections and detectors drawn
+// One box a pattern (a box and its label, or a labelled box), twenty a
+// column: trace_pattern, nb_pattern_to_plot, num_file_on_screen and
+// select_files on OK; Cancel counts all the loaded patterns as drawn.
+void dialog_box_select_files();
+void new_dialog_box_select_files();
+// The seven sections of ten detectors, and the ten detectors of the current
+// section (num_section_to_plot).
+void dialog_box_select_sections();
+void dialog_box_select_detecteurs();
+
 }  // namespace vantor

@@ -350,7 +350,7 @@ void select_files() {
     if (vp.nb_pattern_to_plot > 0) after_load();
     return;
   }
-  vp.nb_item = vp.Npat;
+  vp.nb_item = vp.Npat + 2;
   new_dialog_box_select_files();
   if (vp.select_files) {
     modification_menus();

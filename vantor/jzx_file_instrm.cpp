@@ -323,12 +323,11 @@ void lecture_fichier_instrm8() {
 void lecture_fichier_instrm11() {
   bool normalised = true;
   if (!vp.run_Vantor_by_command_line) {
-    const int choice = instrm11_data_type();
+    instrm11_data_type(normalised);
     if (!vp.click_on_ok) {
       vp.Lecture_ok = false;
       return;
     }
-    normalised = choice != 2;
   }
   std::string line;
   for (int k = 0; k < 4; ++k)

@@ -167,7 +167,7 @@ void data_socabim(const std::string& mode) {
     // Counts or counts per second, asked once.
     if (vp.run_Vantor_by_command_line) vp.uxd_type = true;
     if (!vp.uxd_type) {
-      dialog_box_cps();
+      dialog_box_cps(vp.data_CPS);
       if (!vp.click_on_ok) {
         vp.Lecture_ok = false;
         return;

@@ -1,9 +1,5 @@
 // Stand-ins of the dialogs not built yet. A dialog stand-in answers cancel
-// (click_on_ok false, no format) unless a test scripted its answer, with one
-// exception: the two format dialogs answer with the settings' default
-// pattern or raw-data format, and its filter, the first time a command asks,
-// and cancel when it asks again, so that "&Open pattern file" reads a file
-// and the refusal loops of the open commands end.
+// (click_on_ok false) unless a test scripted its answer.
 #pragma once
 
 #include <sstream>
@@ -17,58 +13,14 @@
 namespace vantor {
 
 namespace detail {
-// The chooser filter of a format entry: "description|filter|".
-inline std::string format_filter(const Array1<Format_Entry>& list, int index) {
-  if (index < 1 || index > list.size()) return {};
-  return list(index).description + "|" + list(index).filter + "|";
-}
 // A dialog confirmed when a test scripted a non-zero answer (click_on_ok).
 inline bool confirm(const char* routine, std::string detail = {}) {
   stand_in::record(routine, std::move(detail));
   vp.click_on_ok = stand_in::next_answer(routine).value_or(0) != 0;
   return vp.click_on_ok;
 }
-inline int default_format_answer(const char* routine, int format) {
-  const bool first = stand_in::asked_in_command(routine) == 0;
-  stand_in::record(routine);
-  if (auto scripted = stand_in::next_answer(routine)) return *scripted;
-  return first ? format : 0;
-}
 }  // namespace detail
 
-// Sets Num_file_format (0 when cancelled) and the filter of that format.
-inline void dialog_box_format(std::string& filter) {
-  vp.Num_file_format = detail::default_format_answer("dialog_box_format", vp.my_PAT_default_format);
-  filter = detail::format_filter(vp.vantor_data_file, vp.Num_file_format);
-}
-inline void dialog_box_format_raw_data(std::string& filter) {
-  vp.Num_file_format = detail::default_format_answer("dialog_box_format_raw_data", vp.my_RAW_data_default_format);
-  filter = detail::format_filter(vp.vantor_raw_data_file, vp.Num_file_format - 50);
-}
-// The profile formats: sets Num_file_format and click_on_ok.
-inline void select_rietveld_format(std::string& filter) {
-  stand_in::record("select_rietveld_format");
-  const auto answer = stand_in::next_answer("select_rietveld_format");
-  vp.click_on_ok = answer.has_value();
-  if (answer) vp.Num_file_format = *answer;
-  filter = detail::format_filter(vp.prof_fit_file, vp.Num_file_format - 99);
-}
-inline void pxmic_dialog_box() {
-  stand_in::record("pxmic_dialog_box");
-  vp.click_on_ok = false;
-}
-// The choice of the patterns to plot among nb_item items.
-inline void dialog_box_select_files() {
-  stand_in::record("dialog_box_select_files", std::to_string(vp.nb_item));
-  vp.select_files = false;
-  vp.click_on_ok = false;
-}
-inline void new_dialog_box_select_files() {
-  stand_in::record("new_dialog_box_select_files", std::to_string(vp.nb_item));
-  vp.select_files = false;
-}
-inline void dialog_box_select_detecteurs() { stand_in::record("dialog_box_select_detecteurs"); }
-inline void dialog_box_select_sections() { stand_in::record("dialog_box_select_sections"); }
 inline void orientation_box() { stand_in::record("orientation_box"); }
 // The plot, pattern and x-space dialogs: each confirmed or cancelled as
 // scripted (click_on_ok).
@@ -113,14 +65,6 @@ inline void dialog_box_legende() { vp.change_legende = detail::confirm("dialog_b
 inline void reflexion_text_dialog_box1() { stand_in::record("reflexion_text_dialog_box1"); }
 inline void reflexion_text_dialog_box_2t_d() { stand_in::record("reflexion_text_dialog_box_2t_d"); }
 inline void reflexion_text_dialog_box3() { stand_in::record("reflexion_text_dialog_box3", std::to_string(vp.nb_item)); }
-// The extension of the files of a buffer list: the scripted text, none
-// cancels (Lecture_ok false).
-inline void get_extension_box(std::string& extension) {
-  stand_in::record("get_extension_box");
-  const auto a = stand_in::next_text("get_extension_box");
-  vp.Lecture_ok = a.has_value();
-  if (a) extension = *a;
-}
 // The modeless "reading" boxes.
 inline void create_reading_data_box(const std::string& kind) { stand_in::record("create_reading_data_box", kind); }
 
@@ -128,22 +72,6 @@ inline void create_reading_data_box(const std::string& kind) { stand_in::record(
 
 namespace vantor {
 
-// The data kind of an INSTRM = 11 file: 1 "normalised data", 2 "raw
-// un-normalised data" (the scripted answer; none cancels: click_on_ok false).
-inline int instrm11_data_type() {
-  stand_in::record("instrm11_data_type");
-  const int a = stand_in::next_answer("instrm11_data_type").value_or(0);
-  vp.click_on_ok = a != 0;
-  return a;
-}
-// Counts or counts per second for .uxd intensities: the scripted answer 1
-// counts, 2 counts per second sets data_CPS; none cancels (click_on_ok false).
-inline void dialog_box_cps() {
-  stand_in::record("dialog_box_cps");
-  const int a = stand_in::next_answer("dialog_box_cps").value_or(0);
-  vp.click_on_ok = a != 0;
-  if (a != 0) vp.data_CPS = a == 2;
-}
 // "Select reflexion to plot:": the scripted text is the label chosen among
 // those offered; none cancels (click_on_ok false).
 inline std::string select_hkl_dialog_box(const std::vector<std::string>& labels) {

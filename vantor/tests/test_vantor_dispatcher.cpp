@@ -68,6 +68,7 @@ TEST_F(VantorDispatcher, UnhandledSlotsAndTheKitsExit) {
 TEST_F(VantorDispatcher, OpenPatternFileLoadsDrawsAndRefuses) {
   start();
   write_file(dir->file("gauss.xy"), gaussian_pattern());
+  answer_choice(DATA_FORMATS, 3);
   drv::answer("Select a data file:", [&](const drv::Prompt_Info& p) {
     EXPECT_EQ(p.filter, " 1. X,Y data + INSTRM=10|*.XY;*.DAT;*.BGR;*.EPF;*.XYN|");
     return drv::Prompt_Reply(1, dir->file("gauss.xy"));
@@ -82,6 +83,7 @@ TEST_F(VantorDispatcher, OpenPatternFileLoadsDrawsAndRefuses) {
   // A cancelled chooser changes nothing.
   const std::string directory = vp.data_directory;
   vp.data_directory = "/elsewhere/";
+  answer_choice(DATA_FORMATS, 0);
   EXPECT_TRUE(command(101));  // the chooser is left unanswered: cancelled
   drv::clear_failures();
   EXPECT_EQ(vp.data_directory, "/elsewhere/");
@@ -93,7 +95,7 @@ TEST_F(VantorDispatcher, OpenPatternFileLoadsDrawsAndRefuses) {
   drv::answer_button("Vantor Warning!", 1);
   EXPECT_TRUE(command(101));
   EXPECT_EQ(drv::prompts().back().message, "!! Max_Patterns =  15 in Vantor.set !!");
-  EXPECT_EQ(stand_in::count("dialog_box_format"), 2) << "the full store asks no format";
+  EXPECT_EQ(prompts_titled(DATA_FORMATS), 2) << "the full store asks no format";
 }
 
 TEST_F(VantorDispatcher, TimeOfFlightRefusesAnotherFormatAndAsksAgain) {
@@ -101,9 +103,12 @@ TEST_F(VantorDispatcher, TimeOfFlightRefusesAnotherFormatAndAsksAgain) {
   load("tof.xy", "2000 1\n2001 2\n");
   ASSERT_TRUE(vp.data_tof);
   drv::answer_button("Vantor message: ", 1);
+  answer_choice(DATA_FORMATS, 4);  // INSTRM=0, constant wavelength
+  answer_choice(DATA_FORMATS, 0, rw::IDCANCEL);
   EXPECT_TRUE(command(101));
-  EXPECT_EQ(drv::prompts().back().message, "! Constant wavelength data cannot be mixed with time of flight data !");
-  EXPECT_EQ(stand_in::count("dialog_box_format"), 2) << "the format is asked again, and the stand-in cancels";
+  EXPECT_EQ(drv::prompts()[drv::prompts().size() - 2].message,
+            "! Constant wavelength data cannot be mixed with time of flight data !");
+  EXPECT_EQ(prompts_titled(DATA_FORMATS), 2) << "the format is asked again, and cancelled";
   EXPECT_EQ(vp.Npat, 1) << "the loaded pattern stays";
 }
 

@@ -169,10 +169,13 @@ TEST_F(VantorInstrm, PsiAndVariableTime) {
   EXPECT_EQ(vp.Npat, 2);
   // Outside the command line the data kind is asked: raw data keep the counts.
   vp.run_Vantor_by_command_line = false;
-  stand_in::script("instrm11_data_type", 2);
+  answer_choice("INSTRM = 11 data file:", 2);
   ASSERT_TRUE(load("t11.dat", "", 10));
   EXPECT_FLOAT_EQ(y(1, 3), 10.0f);
+  const std::size_t shown = drv::prompts().size();
+  answer_choice("INSTRM = 11 data file:", 0, tlvr::realwin::IDCANCEL);
   EXPECT_FALSE(load("t11.dat", "", 10)) << "a cancelled question fails without a message";
+  EXPECT_EQ(drv::prompts().size(), shown + 1);
   EXPECT_EQ(vp.Npat, 3);
 }
 

@@ -85,6 +85,7 @@ TEST_F(VantorLoader, LayoutsOfTheColumnFiles) {
 
 TEST_F(VantorLoader, MultiColumnFilesGiveOnePatternPerColumn) {
   start("[DIMENSIONS OF ARRAYS]\n 3\n 1000\n 100\n");
+  drv::answer_button("Select columns to plot -", 1);
   ASSERT_TRUE(load("multi.dat", "10 1 2 3 4\n11 5 6 7 8\n12 9 10 11 12\n"));
   EXPECT_EQ(vp.Npat, 3) << "five columns with three patterns: columns 2 to 4";
   EXPECT_EQ(vp.data_file(1).name, "column  2");
@@ -92,7 +93,8 @@ TEST_F(VantorLoader, MultiColumnFilesGiveOnePatternPerColumn) {
   EXPECT_FLOAT_EQ(vp.X(3, 3), 12.0f) << "X copied to every pattern";
   EXPECT_FLOAT_EQ(vp.Y(2, 3), 7.0f);
   EXPECT_FALSE(vp.sigma(3));
-  EXPECT_EQ(stand_in::details("dialog_box_select_files"), std::vector<std::string>{"8"});
+  EXPECT_EQ(prompts_titled("Select columns to plot -"), 1);
+  EXPECT_EQ(vp.nb_item, 8);
   ASSERT_TRUE(load("next.xy", "10 1\n11 2\n"));
   EXPECT_EQ(vp.Npat, 3) << "the next file replaces the last pattern";
   EXPECT_EQ(vp.data_file(3).name, "next.xy");

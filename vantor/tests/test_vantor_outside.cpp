@@ -116,7 +116,7 @@ TEST_F(VantorOutside, BufferFilesOfOneExtension) {
   start();
   for (int k = 12; k >= 1; --k) write_file(dir->file("scan" + std::to_string(k) + ".dat"), "1 2\n");
   write_file(dir->file("other.xy"), "1 2\n");
-  stand_in::script_text("get_extension_box", "*.dat");
+  answer_typed("Vantor: create buffer file", 2, "*.dat");
   drv::answer_button("Vantor", 1);
   drv::answer_button("", rw::IDNO);
   EXPECT_TRUE(command(1001));
@@ -130,23 +130,24 @@ TEST_F(VantorOutside, BufferFilesOfOneExtension) {
     expected += std::string(n) + "\n";
   EXPECT_EQ(read_file(dir->file("data_dat.buf")), expected);
   // No file of the extension: the box, no file and no question.
-  stand_in::script_text("get_extension_box", "*.xyz");
+  answer_typed("Vantor: create buffer file", 2, "*.xyz");
   drv::answer_button("Vantor", 1);
   const std::size_t asked = drv::prompts().size();
   create_buffer_file();
-  EXPECT_EQ(drv::prompts().size(), asked + 1);
+  EXPECT_EQ(drv::prompts().size(), asked + 2) << "the question and the box alone";
   EXPECT_EQ(drv::prompts().back().message, " no data file with *.xyz extension in the current folder !");
   EXPECT_FALSE(fs::exists(dir->file("data_xyz.buf")));
   // A pattern that names another folder is refused.
-  stand_in::script_text("get_extension_box", "*../../x");
+  answer_typed("Vantor: create buffer file", 2, "*../../x");
   drv::answer_button("Vantor", 1);
   create_buffer_file();
   EXPECT_EQ(drv::prompts().back().message,
             "! The extension *../../x is refused: give a pattern of the current folder such as *.dat !");
   // A cancelled dialog does nothing.
   const std::size_t now = drv::prompts().size();
+  drv::answer_button("Vantor: create buffer file", rw::IDCANCEL);
   create_buffer_file();
-  EXPECT_EQ(drv::prompts().size(), now);
+  EXPECT_EQ(drv::prompts().size(), now + 1) << "the question alone";
 }
 
 TEST_F(VantorOutside, BlankLinesRemovedFromACopy) {

@@ -91,12 +91,13 @@ TEST_F(VantorUxd, CountsAndCountsPerSecond) {
   // Outside the command line the question is asked once.
   vp.run_Vantor_by_command_line = false;
   vp.uxd_type = false;
-  stand_in::script("dialog_box_cps", 2);
+  answer_choice(".UXD data:", 2);
   ASSERT_TRUE(load("a.uxd", "", 9));
   EXPECT_FLOAT_EQ(y(1, 3), 25.0f);
   ASSERT_TRUE(load("a.uxd", "", 9));
-  EXPECT_EQ(stand_in::count("dialog_box_cps"), 1);
+  EXPECT_EQ(prompts_titled(".UXD data:"), 1);
   vp.uxd_type = false;
+  drv::answer_button(".UXD data:", tlvr::realwin::IDCANCEL);
   EXPECT_FALSE(load("a.uxd", "", 9)) << "a cancelled question";
   EXPECT_EQ(vp.Npat, 4);
 }

@@ -462,6 +462,7 @@ TEST_F(VantorXSpace, AFileOpenedInDIsShownInD) {
   const double d10 = LAMBDA / (2.0 * std::sin(5.0 * PI / 180.0));
   expect_close(vp.X(1, 1), d10);
   // The new file: read in 2theta, then both in d; its wavelength is asked.
+  answer_choice(DATA_FORMATS, 3);
   drv::answer_file("Select a data file:", dir->file("second.xy"));
   answer_field(WAVELENGTH, "1.5406");
   EXPECT_TRUE(command(101));

@@ -120,9 +120,9 @@ TEST_F(VantorXyy, TheCommandsOpenTheTableTheProfileAndTheReflections) {
   xrf += fio::fmt("(F10.4,4F10.2)", 20.02f, 11.0f, 10.0f, 1.0f, 2.0f) + "\n";
   xrf += fio::fmt("(F10.4,4F10.2)", 20.04f, 12.0f, 11.0f, 1.0f, 2.0f) + "\n";
   write_file(dir->file("fit.xrf"), xrf);
-  stand_in::script("dialog_box_format", 100);
-  drv::answer_file("Select a data file:", dir->file("fit.xrf"));
-  EXPECT_TRUE(command(101));
+  answer_choice("      Format of Rietveld data file      ", 3);
+  drv::answer_file("Select a Rietveld file:", dir->file("fit.xrf"));
+  EXPECT_TRUE(command(103));
   ASSERT_TRUE(vp.Lecture_ok);
   EXPECT_EQ(vp.Npat, 5);
   EXPECT_EQ(vp.nb_pattern_to_plot, 5);

@@ -77,6 +77,29 @@ void start_store();
 // The main window as rw_main builds it, without its loop.
 int open_main_window();
 
+// A dialog of the program answered by its title: a radio button or box
+// clicked (its field, 0 none) or a text typed into a field, then closed with
+// the button (1 OK, 2 Cancel); the number of prompts shown with a title.
+inline void answer_choice(const std::string& title, int field, int button = 1) {
+  drv::answer(title, [field, button](const drv::Prompt_Info& p) {
+    if (field > 0) drv::click_check(p.dialog, field);
+    return drv::Prompt_Reply{button};
+  });
+}
+inline void answer_typed(const std::string& title, int field, const std::string& text, int button = 1) {
+  drv::answer(title, [field, text, button](const drv::Prompt_Info& p) {
+    drv::type_into(p.dialog, field, text);
+    return drv::Prompt_Reply{button};
+  });
+}
+inline int prompts_titled(const std::string& title) {
+  int n = 0;
+  for (const drv::Prompt_Info& p : drv::prompts()) n += p.title == title ? 1 : 0;
+  return n;
+}
+// The list of the data formats: entry i (format i) is its field i + 2.
+inline const std::string DATA_FORMATS = "      Format of the data file";
+
 // Each test under the driver, with a fresh store and no stand-in call.
 class Vantor_Test : public testing::Test {
  protected:
