@@ -103,6 +103,10 @@ inline Constraint_Session* Open_Constraint_Session = nullptr;
 void Fill_Relation_Tree(int tree, const std::vector<Constraint_Relation>& relations);
 
 void Constraints_Dialog();
+// The Box/Restraints dialog (139).
 void Restraints_Dialog();
+// The position in the rotation menu of the restraint grids of an operator
+// code (its magnitude 1..24 at 3..26, 25..36 at 28..39), 0 for none.
+int Rotation_Position(int code);
 
 }  // namespace tlvr::editor

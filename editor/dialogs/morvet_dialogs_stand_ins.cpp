@@ -12,7 +12,6 @@ void note(const std::string& name, int first = 0, int second = 0) {
 }
 }  // namespace
 
-void Restraints_Dialog() { note("Restraints_Dialog"); }
 void Background_Points_Dialog(int pattern) { note("Background_Points_Dialog", pattern); }
 void Background_Models_Dialog(int pattern) { note("Background_Models_Dialog", pattern); }
 void Micro_Absorption_Dialog(int pattern) { note("Micro_Absorption_Dialog", pattern); }

@@ -1,5 +1,4 @@
 // Stand-ins of the editor's parameter dialogs that later work brings: the
-// Box/Restraints dialog of the main window, and the
 // dialogs the pages of the Refinement dialog open besides the nuclear atoms,
 // the profile and the instrument parameters (background points and models,
 // micro-absorption, the atoms of magnetic, modulated, rigid-body and
@@ -14,12 +13,10 @@
 
 namespace tlvr::editor {
 
-// "Restraints_Dialog", and for the others the name and
-// its numbers: "Background_Points_Dialog 1", "Size_Strain_Dialog 2 1" (phase
+// The calls: the name and its numbers: "Background_Points_Dialog 1", "Size_Strain_Dialog 2 1" (phase
 // 2 in pattern 1), ...
 inline std::vector<std::string> Dialog_Stand_In_Calls;
 
-void Restraints_Dialog();
 
 void Background_Points_Dialog(int pattern);
 void Background_Models_Dialog(int pattern);

@@ -196,9 +196,13 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
     });
   }
   drv::user_step([] {
-    for (int button : {ed::button_patterns, ed::button_restraints, ed::button_output})
-      drv::push_button(ed::main_dialog, button);
+    for (int button : {ed::button_patterns, ed::button_output}) drv::push_button(ed::main_dialog, button);
     drv::select_menu(ed::cmd_manual);
+  });
+  drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_restraints); });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(139));
+    drv::push_button(139, 2);
   });
   drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_constraints); });
   drv::user_step([] {
@@ -219,7 +223,7 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   drv::user_step(exit_program);
   run_program({"x"});
   EXPECT_EQ(ed::Shell_Stand_In_Calls, (std::vector<std::string>{"Patterns_Dialog", "Output_Dialog"}));
-  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Restraints_Dialog"}));
+  EXPECT_TRUE(ed::Dialog_Stand_In_Calls.empty());
   ASSERT_EQ(drv::help_pages().size(), 1u);
   EXPECT_EQ(drv::help_pages()[0], "/morvet_htman/index.htm");
 }
