@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,33 @@ TEST_F(RawTwoAxis, DamagedFilesAndAFullListTouchNoSlot) {
   write_lines(work / "fits.he3", full);
   EXPECT_FALSE(read((work / "fits.he3").string(), 50).failed);
   EXPECT_EQ(nperfiles, 2000);
+}
+
+// Randomly cut and overwritten copies: each is read whole or refused with a
+// message, never a crash, and a refusal leaves the list as it was.
+TEST_F(RawTwoAxis, RandomlyDamagedCopiesAreReadOrRefusedCleanly) {
+  Raw_File f;
+  f.detectors = 20;
+  f.steps = 6;
+  std::string text;
+  for (const auto& line : f.lines()) text += line + "\n";
+  std::mt19937 random(137);
+  Plot_State.raw_two_axis_option = true;
+  for (int copy = 0; copy < 200; ++copy) {
+    Reset_All();
+    Plot_State.raw_two_axis_option = true;
+    load_profiles(2);
+    tool_tests::write_file(work / "d.he3o", tool_tests::damaged_copy(text, 3, random));
+    const Result r = read((work / "d.he3o").string(), 20);
+    if (r.failed) {
+      EXPECT_FALSE(r.message.empty());
+      EXPECT_EQ(nperfiles, 2);
+      EXPECT_TRUE(Profile_Record(3).kind.empty());
+    } else {
+      EXPECT_EQ(nperfiles, 22);
+      EXPECT_EQ(Profile_Pattern(22).npoints, static_cast<int>(Profile_Pattern(22).x.size()));
+    }
+  }
 }
 
 }  // namespace
