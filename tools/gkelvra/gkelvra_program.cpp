@@ -195,8 +195,9 @@ int Gkelvra_Main(const std::vector<std::string>& arguments) {
 
 void Run_Kelvra(const std::string& program) {
   std::string code(trimmed(job.code));
+  // The stem is a path of up to the stem's own width: cutting it shorter
+  // would hand kelvra another file's name.
   if (code.empty()) code = std::string(trimmed(job.input_stem));
-  code = cut_to(code, 80);
   gk::WCursorShape(gk::CursorBusy);
   gk::WindowOutStatusBar(1, "Kelvra Program is running...");
   gk::WDialogLoad(dialog_running);
@@ -219,8 +220,8 @@ void Run_Kelvra(const std::string& program) {
 }
 
 void View_Text_File(const std::string& extension, const std::string& file_name) {
-  const std::string name = cut_to(
-      file_name.empty() ? std::string(trimmed(job.code)) + "." + std::string(trimmed(extension)) : file_name, 80);
+  const std::string name =
+      file_name.empty() ? std::string(trimmed(job.code)) + "." + std::string(trimmed(extension)) : file_name;
   if (!file_exists(name)) {
     mb::show_info_box("The file " + name + " does not exist!");
     return;

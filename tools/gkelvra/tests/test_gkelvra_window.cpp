@@ -193,14 +193,17 @@ TEST_F(Gkelvra_Window, RunStartsKelvraHiddenAndWaitsThenShowsTheListing) {
 }
 
 TEST_F(Gkelvra_Window, RunWithABlankCodeHandsTheInputStem) {
-  fs::create_directories(dir / "dir");
-  write_file(dir / "dir" / "job.qzf", srtio3_job);
-  open({"dir/job.qzf"});
+  // A folder name long enough that the whole stem is well over 80 characters:
+  // the stem reaches kelvra whole.
+  const fs::path folder = dir / std::string(30, 'f');
+  fs::create_directories(folder);
+  write_file(folder / "job.qzf", srtio3_job);
+  open({(folder / "job.qzf").string()});
   drv::type_into(g::dialog_job, g::field_code, "");
   drv::select_menu(g::command_run);
   ASSERT_TRUE(serve_queued());
   ASSERT_EQ(drv::processes().size(), 1u);
-  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"kelvra", (dir / "dir" / "job").string()}));
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"kelvra", (folder / "job").string()}));
 }
 
 TEST_F(Gkelvra_Window, ResultFilesViewerAndHelp) {
