@@ -315,6 +315,19 @@ void Write_Merged_Int(int n, int ph, float& rf) {
   fio::write_formatted(u, "(a)",
                        nvk != 0 ? "   h   k   l ivk        Fobs     SigmaFobs cod    Fcalc    SinT/L     h1      h2      h3"
                                 : "   h   k   l     Fobs        SigmaFobs cod      Fcalc     Sin(Theta)/Lambda");
+  // The calculated value of a strong reflection does not fit the column of
+  // the fixed layout (f8.4, or f8.2 with propagation vectors) from 1000
+  // (100000) on, and its asterisks would end the list where the file is
+  // read back: such a file declares and writes a wider column instead.
+  const float fits = nvk != 0 ? 99999.995f : 999.99995f;
+  bool wide = false;
+  for (const detail::Merge_Group& g : m.groups) {
+    const float fcalc = m.sorted[static_cast<std::size_t>(g.ini - 1)].fcalc;
+    wide = wide || (fcalc > 0.01f && !(fcalc < fits));
+  }
+  if (wide) file[1] = nvk != 0 ? "(4i4,2f13.4,i3,f14.2,3f8.4)" : "(3i4,2f13.4,i3,f14.4,3f8.4)";
+  const std::string line_format = nvk != 0 ? (wide ? "(4i4,2f13.4,i3,f14.2,f8.4,3f8.2)" : "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)")
+                                           : (wide ? "(3i4,2f13.4,i3,f14.4,f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
   double mean_sum = 0.0, diff_sum = 0.0;
   for (const detail::Merge_Group& g : m.groups) {
     const detail::Merge_Input& r = m.sorted[static_cast<std::size_t>(g.ini - 1)];
@@ -329,9 +342,9 @@ void Write_Merged_Int(int n, int ph, float& rf) {
       fio::write_formatted(u, "(3i4,2f13.4,i3,4f8.4)", r.hkl, g.mean, g.sd, r.code, r.fcalc, r.s);
     if (r.fcalc > 0.01f) {
       if (nvk != 0)
-        file.push_back(fio::fmt("(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)", r.hkl, r.ivk, g.mean, g.sd, r.code, r.fcalc, r.s, q));
+        file.push_back(fio::fmt(line_format, r.hkl, r.ivk, g.mean, g.sd, r.code, r.fcalc, r.s, q));
       else
-        file.push_back(fio::fmt("(3i4,2f13.4,i3,4f8.4)", r.hkl, g.mean, g.sd, r.code, r.fcalc, r.s));
+        file.push_back(fio::fmt(line_format, r.hkl, g.mean, g.sd, r.code, r.fcalc, r.s));
     }
   }
   // Steps 10 to 12.

@@ -325,6 +325,43 @@ TEST(MergedIntensities, EqualCalculatedValuesMergeAndTheFileReadsBack) {
   EXPECT_NEAR(Reflection_Arrays.FOBS(top, 1), mean_100, 0.01);
 }
 
+// A calculated value of 1000 or more does not fit the f8.4 column of the
+// merged file: the file then declares a wider column, so that it reads back
+// whole through the integrated-intensity reader (with the f8.4 column its
+// asterisks would end the list at that reflection).
+TEST(MergedIntensities, AStrongCalculatedValueWidensItsColumnAndTheFileReadsBackWhole) {
+  using integrated_test::Integrated_Refinement_Run;
+  std::vector<std::string> merged;
+  {
+    Integrated_Refinement_Run run({{"scale_line", "   1.00000    1.50000    0.00000    0.00000    0.00000    0.00000    2"}},
+                                  {{{1, 0, 0}, 3000.0f, 30.0f, 1},
+                                   {{0, 1, 1}, 100.0f, 5.0f, 1},
+                                   {{1, 1, 0}, 4000.0f, 40.0f, 1},
+                                   {{0, 0, 2}, 50.0f, 4.0f, 1}});
+    Integrated_Refinement_Run::Observations();
+    Reflection_Arrays_Type& R = Reflection_Arrays;
+    const int top = Dimension_Limits.MaxREFLX;
+    R.FF(top, 1) = 2500.0f;
+    R.CORR(top, 1) = 1.0f;
+    float rf = -1.0f;
+    Write_Merged_Int(1, 1, rf);
+    merged = test_support::file_lines(run.Directory().path() / "x_1_1_merged.int");
+  }
+  ASSERT_EQ(merged.size(), 4u + 4u);
+  EXPECT_EQ(merged[1], "(3i4,2f13.4,i3,f14.4,3f8.4)");
+  bool strong = false;
+  for (std::size_t k = 4; k < merged.size(); ++k) {
+    EXPECT_EQ(merged[k].find('*'), std::string::npos) << merged[k];
+    strong = strong || merged[k].find("   2500.0000") != std::string::npos;
+  }
+  EXPECT_TRUE(strong);
+  Integrated_Refinement_Run again(
+      integrated_test::filled_pcr(
+          {{"scale_line", "   1.00000    1.50000    0.00000    0.00000    0.00000    0.00000    2"}}),
+      {{"x1.hkl", merged}});
+  EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 4);
+}
+
 // A run of `patterns` patterns and `phases` phases prepared by hand: the
 // reflections of one phase in one pattern stored in its block (the first of
 // them uppermost) with code 1, CORR 1 and scale 1 unless set.
