@@ -7,6 +7,7 @@
 #include <utility>  // as_const, move
 
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
+#include "tlvr_engine_pattern_room.h"
 #include "tlvr_engine_state.h"
 
 namespace tlvr::engine {
@@ -54,14 +55,14 @@ bool hold_patterns(Engine_Array<T, Rank>& table, int count) {
   return true;
 }
 
-bool hold_profile_patterns(int count) {
+}  // namespace
+
+bool Hold_Profile_Patterns(int count) {
   Profile_Parameters_Type& P = Profile_Parameters;
   return hold_patterns(P.Profile_Value, count) && hold_patterns(P.Profile_Code, count) &&
          hold_patterns(P.Profile_Number, count) && hold_patterns(P.Phase_Pattern_Cell, count) &&
          hold_patterns(P.Phase_Volume_Terms, count);
 }
-
-}  // namespace
 
 bool Copy_Pattern(int n) {
   const int npatt = Dimension_Limits.NPATT;
@@ -78,7 +79,7 @@ bool Copy_Pattern(int n) {
   // records beyond NPATT are never read.
   Engine_Array<Weight_Scheme_Type, 1>& schemes = Reflection_Arrays.WGHT;
   const int records = std::max(slot, schemes.allocated() ? schemes.extent(0) : 0);
-  if (!hold_profile_patterns(slot) || !Resize_Weight_Schemes(records)) {
+  if (!Hold_Profile_Patterns(slot) || !Resize_Weight_Schemes(records)) {
     Write_Screen_Line(" => Error Allocating the incremented Pattern Arrays");
     return false;
   }
