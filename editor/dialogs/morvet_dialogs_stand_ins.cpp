@@ -12,9 +12,6 @@ void note(const std::string& name, int first = 0, int second = 0) {
 }
 }  // namespace
 
-void Background_Points_Dialog(int pattern) { note("Background_Points_Dialog", pattern); }
-void Background_Models_Dialog(int pattern) { note("Background_Models_Dialog", pattern); }
-void Micro_Absorption_Dialog(int pattern) { note("Micro_Absorption_Dialog", pattern); }
 void Magnetic_Atoms_Dialog(int phase) { note("Magnetic_Atoms_Dialog", phase); }
 void Rigid_Body_Atoms_Dialog(int phase) { note("Rigid_Body_Atoms_Dialog", phase); }
 void Symmetry_Mode_Atoms_Dialog(int phase) { note("Symmetry_Mode_Atoms_Dialog", phase); }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "morvet_background.h"
 #include "morvet_dialogs.h"
 #include "morvet_dialogs_stand_ins.h"
 #include "morvet_shell.h"
@@ -199,10 +200,10 @@ void serve_pattern_button(int pattern, int button) {
   if (button == background_button) {
     const int nba = s.Nba;
     if (nba >= 2 || nba < -4) Background_Points_Dialog(pattern);
-    if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1) Background_Models_Dialog(pattern);
+    if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1) Background_Model_Dialog(pattern);
   }
   if (button == instrumental_button) Instrument_Parameters_Dialog(pattern);
-  if (button == absorption_button) Micro_Absorption_Dialog(pattern);
+  if (button == absorption_button) Microabsorption_Dialog(pattern);
 }
 
 void serve_phase_button(int phase, int button) {

@@ -11,6 +11,7 @@
 #include "morvet_dialogs_stand_ins.h"
 #include "morvet_imports.h"
 #include "morvet_templates.h"
+#include "morvet_patterns.h"
 #include "morvet_shell.h"
 #include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_messages.h"
@@ -68,6 +69,7 @@ void Reset_Editor_State() {
   Shell_Stand_In_Calls.clear();
   Dialog_Stand_In_Calls.clear();
   Print_Requests.clear();
+  Engine_Screen_Lines.clear();
 }
 
 std::string Folder_Of(std::string_view name) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "morvet_patterns.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_control_file.h"
@@ -185,7 +186,12 @@ std::array<int, 7> File_Stamp(const std::string& file) {
 // questions to a keyboard get a blank answer.
 namespace tlvr::engine {
 
-void Write_Screen_Line(std::string_view /*text*/) {}
+void Write_Screen_Line(std::string_view text) {
+  // The latest lines only: the reader writes its own on every reading.
+  std::vector<std::string>& lines = editor::Engine_Screen_Lines;
+  if (lines.size() >= 64) lines.erase(lines.begin(), lines.begin() + 32);
+  lines.emplace_back(text);
+}
 
 void Write_Message_Value(std::string_view /*text*/, int /*integer_value*/, float /*real_value*/, int /*mode*/) {}
 

@@ -4,7 +4,6 @@
 
 namespace tlvr::editor {
 
-void Patterns_Dialog() { Shell_Stand_In_Calls.emplace_back("Patterns_Dialog"); }
 void Output_Dialog() { Shell_Stand_In_Calls.emplace_back("Output_Dialog"); }
 
 void Print_Text_File(const std::string& file) { Print_Requests.push_back({file, 2, 85}); }

@@ -1,5 +1,5 @@
-// Stand-ins of the editor's shell for what later work brings: the Patterns
-// and Output dialogs, and the
+// Stand-ins of the editor's shell for what later work brings: the Output
+// dialog, and the
 // printing of a text file (the kit has none yet). Each records its call in
 // Shell_Stand_In_Calls, so that tests see it reached; none changes the model.
 #pragma once
@@ -10,10 +10,9 @@
 
 namespace tlvr::editor {
 
-// The calls made, in order: "Patterns_Dialog", "Output_Dialog".
+// The calls made, in order: "Output_Dialog".
 inline std::vector<std::string> Shell_Stand_In_Calls;
 
-void Patterns_Dialog();
 void Output_Dialog();
 
 // A print of a text file as asked: the file and the hard-copy options set

@@ -397,11 +397,15 @@ TEST_F(EditorParameterDialogs, RefinementPagesFollowTheModel) {
   drv::user_step([] {
     drv::push_button(262, 1346);
     drv::push_button(124, 1125);
-    drv::push_button(ed::refinement_dialog, 2);
   });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(128)) << "the background model of Nba 0";
+    drv::push_button(128, 2);
+  });
+  drv::user_step([] { drv::push_button(ed::refinement_dialog, 2); });
   ed::Refinement_Dialog();
   EXPECT_EQ(model_text(), before) << "Cancel";
-  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Size_Strain_Dialog 2 1", "Background_Models_Dialog 1"}));
+  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Size_Strain_Dialog 2 1"}));
   drv::user_step([] {
     drv::click_check(ed::refinement_dialog, 1059);
   });
@@ -668,15 +672,16 @@ TEST_F(EditorParameterDialogs, RefinementPagesOfThreePatternsAndOfPhaseEight) {
     drv::push_button(322, 1273);
     drv::choose_tab(ed::refinement_dialog, 1051, 151);
   });
+  drv::user_step([] { drv::push_button(151, 1125); });
   drv::user_step([] {
-    drv::push_button(151, 1125);
-    drv::push_button(ed::refinement_dialog, 2);
+    EXPECT_TRUE(drv::dialog_shown(128)) << "the background model of pattern 3";
+    drv::push_button(128, 2);
   });
+  drv::user_step([] { drv::push_button(ed::refinement_dialog, 2); });
   ed::Refinement_Dialog();
   EXPECT_EQ(ed::Dialog_Stand_In_Calls,
             (std::vector<std::string>{"Integrated_Intensities_Dialog 8 1", "Hkl_Shifts_Dialog 8 1",
-                                      "Further_Parameters_Dialog 8 1", "Propagation_Vectors_Dialog 8",
-                                      "Background_Models_Dialog 3"}));
+                                      "Further_Parameters_Dialog 8 1", "Propagation_Vectors_Dialog 8"}));
   // A search job: the three buttons of every pattern page are disabled.
   en::Run_Flags.Cry = 3;
   drv::user_step([] {

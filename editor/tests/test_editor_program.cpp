@@ -9,6 +9,7 @@
 #include "editor_test_support.h"
 #include "morvet_dialogs.h"
 #include "morvet_dialogs_stand_ins.h"
+#include "morvet_patterns.h"
 #include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
@@ -186,17 +187,19 @@ TEST_F(EditorProgram, WithoutToolsEmptyDoesNothing) {
 
 TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   control_file(two_phase_text);
-  // Phases and Refinement open their dialogs, closed here by Cancel.
-  for (int button : {ed::button_phases, ed::button_refinement}) {
+  // Phases, Refinement and Patterns open their dialogs, closed here by Cancel.
+  for (int button : {ed::button_phases, ed::button_refinement, ed::button_patterns}) {
     drv::user_step([button] { drv::push_button(ed::main_dialog, button); });
     drv::user_step([button] {
-      const int dialog = button == ed::button_phases ? ed::phases_dialog : ed::refinement_dialog;
+      const int dialog = button == ed::button_phases       ? ed::phases_dialog
+                         : button == ed::button_refinement ? ed::refinement_dialog
+                                                           : ed::patterns_dialog;
       EXPECT_TRUE(drv::dialog_shown(dialog)) << button;
       drv::push_button(dialog, 2);
     });
   }
   drv::user_step([] {
-    for (int button : {ed::button_patterns, ed::button_output}) drv::push_button(ed::main_dialog, button);
+    for (int button : {ed::button_output}) drv::push_button(ed::main_dialog, button);
     drv::select_menu(ed::cmd_manual);
   });
   drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_restraints); });
@@ -222,7 +225,7 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   });
   drv::user_step(exit_program);
   run_program({"x"});
-  EXPECT_EQ(ed::Shell_Stand_In_Calls, (std::vector<std::string>{"Patterns_Dialog", "Output_Dialog"}));
+  EXPECT_EQ(ed::Shell_Stand_In_Calls, (std::vector<std::string>{"Output_Dialog"}));
   EXPECT_TRUE(ed::Dialog_Stand_In_Calls.empty());
   ASSERT_EQ(drv::help_pages().size(), 1u);
   EXPECT_EQ(drv::help_pages()[0], "/morvet_htman/index.htm");
