@@ -10,6 +10,7 @@
 #include "morvet_dialogs.h"
 #include "morvet_patterns.h"
 #include "parameter_dialog_fixtures.h"
+#include "pattern_test_support.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
 
@@ -24,23 +25,6 @@ using EditorBackground = Editor_Test;
 constexpr int points = ed::background_points_dialog;
 constexpr int models = ed::background_model_dialog;
 constexpr int micro = ed::microabsorption_dialog;
-
-std::string model_text() {
-  std::string why_not;
-  return ed::Render_Pcr_Model(why_not);
-}
-
-// Saves the model as x.pcr and reads it back with the engine's reader (the
-// data files it names exist: the reader of a multi-pattern file asks).
-void save_and_reread() {
-  for (int p = 1; p <= en::Dimension_Limits.NPATT; ++p) {
-    const std::string name = tlvr::at1(en::Data_Codes, p).empty() ? std::string("x") : tlvr::at1(en::Data_Codes, p);
-    for (const std::string& extension : {tlvr::at1(en::Data_Extensions, p), std::string(".dat"), std::string(".int")})
-      if (!std::filesystem::exists(name + extension)) std::ofstream(name + extension) << "";
-  }
-  ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
-  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
-}
 
 float& value(int slot) { return en::Global_Parameters.Global_Value(slot, 1); }
 float& code(int slot) { return en::Global_Parameters.Global_Code(slot, 1); }

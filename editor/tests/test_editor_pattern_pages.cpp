@@ -11,6 +11,7 @@
 #include "morvet_dialogs.h"
 #include "morvet_patterns.h"
 #include "parameter_dialog_fixtures.h"
+#include "pattern_test_support.h"
 #include "tlvr_engine_pattern_room.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
@@ -26,18 +27,6 @@ using EditorPatternPages = Editor_Test;
 constexpr int patterns = ed::patterns_dialog;
 constexpr int data = ed::profile_data_dialog;
 constexpr int geometry = ed::geometry_dialog;
-
-// Saves the model as x.pcr and reads it back with the engine's reader (the
-// data files it names exist: the reader of a multi-pattern file asks).
-void save_and_reread() {
-  for (int p = 1; p <= en::Dimension_Limits.NPATT; ++p) {
-    const std::string name = tlvr::at1(en::Data_Codes, p).empty() ? std::string("x") : tlvr::at1(en::Data_Codes, p);
-    for (const std::string& extension : {tlvr::at1(en::Data_Extensions, p), std::string(".dat"), std::string(".int")})
-      if (!std::filesystem::exists(name + extension)) std::ofstream(name + extension) << "";
-  }
-  ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
-  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
-}
 
 int radio_of(int page, int first) {
   gk::WDialogSelect(page);

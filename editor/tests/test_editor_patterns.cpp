@@ -11,6 +11,7 @@
 #include "morvet_patterns.h"
 #include "morvet_shell_stand_ins.h"
 #include "parameter_dialog_fixtures.h"
+#include "pattern_test_support.h"
 #include "tlvr_engine_pattern_room.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
@@ -26,23 +27,6 @@ using EditorPatterns = Editor_Test;
 constexpr int dlg = ed::patterns_dialog;
 constexpr std::array<int, 5> page_buttons = {1022, 1133, 1134, 1039, 1129};
 constexpr std::array<int, 5> move_buttons = {1136, 1137, 1139, 1140, 1141};
-
-std::string model_text() {
-  std::string why_not;
-  return ed::Render_Pcr_Model(why_not);
-}
-
-// Saves the model as x.pcr and reads it back with the engine's reader (the
-// data files it names exist: the reader of a multi-pattern file asks).
-void save_and_reread() {
-  for (int p = 1; p <= en::Dimension_Limits.NPATT; ++p) {
-    const std::string name = tlvr::at1(en::Data_Codes, p).empty() ? std::string("x") : tlvr::at1(en::Data_Codes, p);
-    for (const std::string& extension : {tlvr::at1(en::Data_Extensions, p), std::string(".dat"), std::string(".int")})
-      if (!std::filesystem::exists(name + extension)) std::ofstream(name + extension) << "";
-  }
-  ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
-  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
-}
 
 // Patterns 2..n made from pattern 1 by the engine's Copy_Pattern, each with
 // values of its own in every kind of per-pattern data, saved as x.pcr in
