@@ -510,7 +510,7 @@ bool store_geometry(const Geometry_View& v) {
     if (typed != v.name_shown || radio != v.res_shown) name = typed;
   }
   if (s.Res != 0 && text::trimmed(name).empty()) {
-    mb::show_error_box(irf_name_needed_text);
+    mb::show_error_box(irf_file_needed_text);
     return false;
   }
 
