@@ -4,7 +4,8 @@
 // patterns switched between the four Y scales, and the labels of 5,000
 // reflections placed over a 100,000-point pattern; and the raw-data readers:
 // an .xrdml scan of 100,000 intensities on one line, a free-format file of
-// 100,000 points and a 50-scan .uxd multiscan.
+// 100,000 points and a 50-scan .uxd multiscan; and the PostScript, HP-GL and
+// XY exports of a plot of ten patterns of 100,000 points.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,9 +16,12 @@
 
 #include "jzx_def.h"
 #include "jzx_file.h"
+#include "jzx_fout.h"
+#include "jzx_hp.h"
 #include "jzx_main.h"
 #include "jzx_menu.h"
 #include "jzx_plot.h"
+#include "jzx_ps.h"
 #include "jzx_scal.h"
 #include "jzx_set.h"
 #include "tlvr_gui_kit.h"
@@ -195,6 +199,55 @@ void BM_UxdMultiscan(benchmark::State& state) {
   load_repeatedly(state, "multi.uxd", text, 56, 100000);
 }
 BENCHMARK(BM_UxdMultiscan)->Unit(benchmark::kMillisecond);
+
+// The exports of a plot of ten patterns of 100,000 points, each written to
+// the disk: the PostScript file (landscape; a line and a circle at every
+// point), the HP-GL file (the same) and the XY file of the pattern on screen.
+void prepare_exports() {
+  prepare(10, 100000);
+  for (int p = 1; p <= 10; ++p) vp.set_pattern(p) = Pattern_Features_Type{255 * p, 4, 1.5f, 1, 2};
+  vp.legend_filename.write = true;
+  dessin();
+  vp.current_file_name = (directory / "bench.dat").string();
+  vp.num_file_on_screen = 1;
+  vp.Theta_ini = 10.0f;  // the limits of the batch XY export: the whole pattern
+  vp.Theta_fin = 80.0f;
+}
+
+void BM_PostScriptExport(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  prepare_exports();
+  vp.orientation_paysage = true;
+  for (auto _ : state)
+    if (!create_postscript_file("CMD")) state.SkipWithError("the PostScript file was not written");
+  state.SetItemsProcessed(state.iterations() * 10 * 100000);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(directory / "bench.EPS"));
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_PostScriptExport)->Unit(benchmark::kMillisecond);
+
+void BM_HpglExport(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  prepare_exports();
+  const std::string file = (directory / "bench.HGL").string();
+  for (auto _ : state)
+    if (!write_output_file(file, hpgl_plot())) state.SkipWithError("the HP-GL file was not written");
+  state.SetItemsProcessed(state.iterations() * 10 * 100000);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_HpglExport)->Unit(benchmark::kMillisecond);
+
+void BM_XyWriter(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  prepare_exports();
+  for (auto _ : state)
+    if (!save_as_xy_file("CMD", "", 1.0f)) state.SkipWithError("the XY file was not written");
+  state.SetItemsProcessed(state.iterations() * 100000);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(directory / "bench_dat.XY"));
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_XyWriter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
