@@ -72,6 +72,28 @@ float sigma_of(int i, int n) {
   return std::isfinite(s) ? s : 0.0f;
 }
 
+float x_range() { return std::fabs(vp.delta_x) > 0.0f ? vp.delta_x : 1.0f; }
+float y_range() { return std::fabs(vp.delta_y) > 0.0f ? vp.delta_y : 1.0f; }
+
+Extra_Tics extra_minor_tics(float first, float last, float spacing, int n, float low, float high,
+                            bool stop_below) {
+  Extra_Tics t;
+  for (int k = 1; k < n; ++k) {
+    const float at = first - (static_cast<float>(k) / static_cast<float>(n)) * spacing;
+    if (at < low) {
+      if (stop_below) break;
+      continue;
+    }
+    t.below.push_back(at);
+  }
+  for (int k = 1; k < n; ++k) {
+    const float at = last + (static_cast<float>(k) / static_cast<float>(n)) * spacing;
+    if (at > high) break;
+    t.above.push_back(at);
+  }
+  return t;
+}
+
 namespace {
 
 bool engine_kind() {

@@ -35,6 +35,21 @@ std::vector<int> error_bar_patterns();
 // The sigma of point i of the pattern (pattern 1's column when only one is kept).
 float sigma_of(int i, int pattern);
 
+// The zoom ranges the graduations are placed in (a range of zero width maps
+// as one of width 1, as on the screen).
+float x_range();
+float y_range();
+
+// The extra minor tics of an axis, beyond its first and last graduation
+// (at `first` and `last` along the axis, major graduations `spacing` apart,
+// `n` minor intervals to one major): those below run from the first
+// graduation down, skipping (X) or ending at (Y, `stop_below`) the first
+// beyond `low`; those above run from the last up to the first beyond `high`.
+struct Extra_Tics {
+  std::vector<float> below, above;
+};
+Extra_Tics extra_minor_tics(float first, float last, float spacing, int n, float low, float high, bool stop_below);
+
 // The pattern whose points are the reflections.
 int reflection_pattern();
 

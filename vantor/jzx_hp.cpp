@@ -59,45 +59,28 @@ bool visible(int i, int n, float& x, float& y) {
   return true;
 }
 
-float range_x() { return std::fabs(vp.delta_x) > 0.0f ? vp.delta_x : 1.0f; }
-float range_y() { return std::fabs(vp.delta_y) > 0.0f ? vp.delta_y : 1.0f; }
-
 void draw_hp_extra_minor_tics(Hp_File& f, const std::string& axis, float d) {
   Vantor_Params& v = vp;
-  if (axis.substr(0, 1) == "x") {
-    const int n = v.X_tics_number;
-    auto tic = [&](float x) {
-      if (v.X_line_down) f.move(x, v.Y1HP), f.draw(x, v.Y1HP + 40.0f);
-      if (v.X_line_up) f.move(x, v.Y2HP), f.draw(x, v.Y2HP - 40.0f);
-    };
-    const float x0 = (v.borne_inf_x - v.zoom_Xmin) / range_x() * v.Largeur_cadre_HP + v.X1HP;
-    for (int j = 1; j < n; ++j) {
-      const float x = x0 - static_cast<float>(j) * d / static_cast<float>(n);
-      if (x >= v.X1HP) tic(x);
-    }
-    const float x1 = (v.borne_sup_x - v.zoom_Xmin) / range_x() * v.Largeur_cadre_HP + v.X1HP;
-    for (int j = 1; j < n; ++j) {
-      const float x = x1 + static_cast<float>(j) * d / static_cast<float>(n);
-      if (x > v.X2HP) return;
-      tic(x);
-    }
-  } else if (axis.substr(0, 1) == "y") {
-    const int n = v.Y_tics_number;
-    auto tic = [&](float y) {
-      if (v.Y_line_left) f.move(v.X1HP, y), f.draw(v.X1HP + 40.0f, y);
-      if (v.Y_line_right) f.move(v.X2HP, y), f.draw(v.X2HP - 40.0f, y);
-    };
-    const float y0 = (v.borne_inf_y - v.zoom_Ymin) / range_y() * v.Hauteur_cadre_HP + v.Y1HP;
-    for (int j = 1; j < n; ++j) {
-      const float y = y0 - static_cast<float>(j) * d / static_cast<float>(n);
-      if (y < v.Y1HP) break;
-      tic(y);
-    }
-    const float y1 = (v.borne_sup_y - v.zoom_Ymin) / range_y() * v.Hauteur_cadre_HP + v.Y1HP;
-    for (int j = 1; j < n; ++j) {
-      const float y = y1 + static_cast<float>(j) * d / static_cast<float>(n);
-      if (y > v.Y2HP) return;
-      tic(y);
+  const bool x_axis = axis.substr(0, 1) == "x";
+  if (!x_axis && axis.substr(0, 1) != "y") return;
+  exports::Extra_Tics t;
+  if (x_axis)
+    t = exports::extra_minor_tics((v.borne_inf_x - v.zoom_Xmin) / exports::x_range() * v.Largeur_cadre_HP + v.X1HP,
+                                  (v.borne_sup_x - v.zoom_Xmin) / exports::x_range() * v.Largeur_cadre_HP + v.X1HP, d,
+                                  v.X_tics_number, v.X1HP, v.X2HP, false);
+  else
+    t = exports::extra_minor_tics((v.borne_inf_y - v.zoom_Ymin) / exports::y_range() * v.Hauteur_cadre_HP + v.Y1HP,
+                                  (v.borne_sup_y - v.zoom_Ymin) / exports::y_range() * v.Hauteur_cadre_HP + v.Y1HP, d,
+                                  v.Y_tics_number, v.Y1HP, v.Y2HP, true);
+  // Tics 40 units long, inwards on the sides whose lines are drawn.
+  t.below.insert(t.below.end(), t.above.begin(), t.above.end());
+  for (float at : t.below) {
+    if (x_axis) {
+      if (v.X_line_down) f.move(at, v.Y1HP), f.draw(at, v.Y1HP + 40.0f);
+      if (v.X_line_up) f.move(at, v.Y2HP), f.draw(at, v.Y2HP - 40.0f);
+    } else {
+      if (v.Y_line_left) f.move(v.X1HP, at), f.draw(v.X1HP + 40.0f, at);
+      if (v.Y_line_right) f.move(v.X2HP, at), f.draw(v.X2HP - 40.0f, at);
     }
   }
 }
@@ -117,10 +100,10 @@ void trace_cadre_hp(Hp_File& f) {
   auto x_value = [&](int i) { return v.borne_inf_x + static_cast<float>(i) * v.div_x; };
   auto y_value = [&](int i) { return v.borne_inf_y + static_cast<float>(i) * v.div_y; };
   auto x_at = [&](int i) {
-    return graduation_position(i, auto_x, x_value(i), v.zoom_Xmin, range_x(), v.Largeur_cadre_HP, nx);
+    return graduation_position(i, auto_x, x_value(i), v.zoom_Xmin, exports::x_range(), v.Largeur_cadre_HP, nx);
   };
   auto y_at = [&](int i) {
-    return graduation_position(i, auto_y, y_value(i), v.zoom_Ymin, range_y(), v.Hauteur_cadre_HP, ny);
+    return graduation_position(i, auto_y, y_value(i), v.zoom_Ymin, exports::y_range(), v.Hauteur_cadre_HP, ny);
   };
   // X graduations: the decimals from graduation 1 on.
   const int decimals_x = axis_decimals(v.borne_inf_x, v.div_x, 1, nx, 4);

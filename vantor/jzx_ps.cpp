@@ -281,52 +281,34 @@ void plot_ps(Ps_File& f) {
   f.line("stroke");
 }
 
-// A zoom range of zero width maps as one of width 1, as on the screen.
-float range_x() { return std::fabs(vp.delta_x) > 0.0f ? vp.delta_x : 1.0f; }
-float range_y() { return std::fabs(vp.delta_y) > 0.0f ? vp.delta_y : 1.0f; }
-
 void draw_ps_extra_minor_tics(Ps_File& f, const std::string& axis, float spacing) {
   Vantor_Params& v = vp;
-  if (axis.substr(0, 1) == "x") {
-    const int n = v.X_tics_number;
-    auto tic = [&](float x) {
-      if (v.X_line_down) f.move(x, v.Y1PS), f.to(x, v.Y1PS + 4.0f);
-      if (v.X_line_up) f.move(x, v.Y2PS), f.to(x, v.Y2PS - 4.0f);
-    };
-    f.line("1 setlinewidth");
-    const float xa = v.X1PS + (v.borne_inf_x - v.zoom_Xmin) / range_x() * v.Largeur_cadre_ps;
-    for (int k = 1; k < n; ++k) {
-      const float x = xa - (static_cast<float>(k) / static_cast<float>(n)) * spacing;
-      if (x >= v.X1PS) tic(x);
+  const bool x_axis = axis.substr(0, 1) == "x";
+  if (!x_axis && axis.substr(0, 1) != "y") return;
+  const float kx = v.Largeur_cadre_ps / exports::x_range(), ky = v.Hauteur_cadre_ps / exports::y_range();
+  exports::Extra_Tics t;
+  if (x_axis)
+    t = exports::extra_minor_tics(v.X1PS + (v.borne_inf_x - v.zoom_Xmin) * kx,
+                                  v.X1PS + (v.borne_sup_x - v.zoom_Xmin) * kx, spacing, v.X_tics_number, v.X1PS,
+                                  v.X2PS, false);
+  else
+    t = exports::extra_minor_tics(v.Y1PS + (v.borne_inf_y - v.zoom_Ymin) * ky,
+                                  v.Y1PS + (v.borne_sup_y - v.zoom_Ymin) * ky, spacing, v.Y_tics_number, v.Y1PS,
+                                  v.Y2PS, true);
+  // Tics 4 points long, inwards on the sides whose lines are drawn.
+  auto tic = [&](float at) {
+    if (x_axis) {
+      if (v.X_line_down) f.move(at, v.Y1PS), f.to(at, v.Y1PS + 4.0f);
+      if (v.X_line_up) f.move(at, v.Y2PS), f.to(at, v.Y2PS - 4.0f);
+    } else {
+      if (v.Y_line_left) f.move(v.X1PS, at), f.to(v.X1PS + 4.0f, at);
+      if (v.Y_line_right) f.move(v.X2PS, at), f.to(v.X2PS - 4.0f, at);
     }
-    f.line("stroke");
-    const float xb = v.X1PS + (v.borne_sup_x - v.zoom_Xmin) / range_x() * v.Largeur_cadre_ps;
-    for (int k = 1; k < n; ++k) {
-      const float x = xb + (static_cast<float>(k) / static_cast<float>(n)) * spacing;
-      if (x > v.X2PS) return;
-      tic(x);
-    }
-  } else if (axis.substr(0, 1) == "y") {
-    const int n = v.Y_tics_number;
-    auto tic = [&](float y) {
-      if (v.Y_line_left) f.move(v.X1PS, y), f.to(v.X1PS + 4.0f, y);
-      if (v.Y_line_right) f.move(v.X2PS, y), f.to(v.X2PS - 4.0f, y);
-    };
-    f.line("1 setlinewidth");
-    const float ya = v.Y1PS + (v.borne_inf_y - v.zoom_Ymin) / range_y() * v.Hauteur_cadre_ps;
-    for (int k = 1; k < n; ++k) {
-      const float y = ya - (static_cast<float>(k) / static_cast<float>(n)) * spacing;
-      if (y < v.Y1PS) break;
-      tic(y);
-    }
-    f.line("stroke");
-    const float yb = v.Y1PS + (v.borne_sup_y - v.zoom_Ymin) / range_y() * v.Hauteur_cadre_ps;
-    for (int k = 1; k < n; ++k) {
-      const float y = yb + (static_cast<float>(k) / static_cast<float>(n)) * spacing;
-      if (y > v.Y2PS) return;
-      tic(y);
-    }
-  }
+  };
+  f.line("1 setlinewidth");
+  for (float at : t.below) tic(at);
+  f.line("stroke");
+  for (float at : t.above) tic(at);
 }
 
 void trace_cadre_ps(Ps_File& f) {
@@ -347,12 +329,12 @@ void trace_cadre_ps(Ps_File& f) {
   const bool auto_x = v.auto_first_grad_X && v.auto_last_grad_X;
   const bool auto_y = v.auto_first_grad_Y && v.auto_last_grad_Y;
   auto x_at = [&](int i) {
-    return graduation_position(i, auto_x, v.borne_inf_x + static_cast<float>(i) * v.div_x, v.zoom_Xmin, range_x(),
-                               w, nx);
+    return graduation_position(i, auto_x, v.borne_inf_x + static_cast<float>(i) * v.div_x, v.zoom_Xmin,
+                               exports::x_range(), w, nx);
   };
   auto y_at = [&](int j) {
-    return graduation_position(j, auto_y, v.borne_inf_y + static_cast<float>(j) * v.div_y, v.zoom_Ymin, range_y(),
-                               v.Hauteur_cadre_ps, ny);
+    return graduation_position(j, auto_y, v.borne_inf_y + static_cast<float>(j) * v.div_y, v.zoom_Ymin,
+                               exports::y_range(), v.Hauteur_cadre_ps, ny);
   };
   // X graduations.
   const int decimals_x = axis_decimals(v.borne_inf_x, v.div_x, 0, nx, 4);

@@ -192,7 +192,8 @@ struct Bmp_Picture {
   std::vector<unsigned char> rgb;
   Pixel at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Pixel{-1, -1, -1};
-    const std::size_t k = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t k =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
     return Pixel{rgb[k], rgb[k + 1], rgb[k + 2]};
   }
 };
@@ -304,8 +305,8 @@ TEST_F(VantorBatch, PlotHandsTheZoomedPlotOverToTheUser) {
   for (int x = static_cast<int>(0.16f * static_cast<float>(image.width)); x < 0.84f * static_cast<float>(image.width);
        ++x) {
     int n = 0;
-    for (int y = static_cast<int>(0.16f * static_cast<float>(image.height)); y < 0.84f * static_cast<float>(image.height);
-         ++y)
+    const int top = static_cast<int>(0.16f * static_cast<float>(image.height));
+    for (int y = top; y < 0.84f * static_cast<float>(image.height); ++y)
       n += is(pixel_at(image, x, y), curve) ? 1 : 0;
     if (n > most) most = n, peak = x;
   }

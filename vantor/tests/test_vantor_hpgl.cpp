@@ -6,12 +6,13 @@
 #include <cmath>
 #include <sstream>
 
+#include "jzx_export.h"
 #include "jzx_file.h"
 #include "jzx_hp.h"
 #include "jzx_macr.h"
 #include "jzx_plot.h"
 #include "stand_ins/stand_in_log.h"
-#include "vantor_test_support.h"
+#include "vantor_reader_test.h"
 
 using namespace vantor;
 using namespace vantor_test;
@@ -72,26 +73,20 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-class VantorHpgl : public Started_Test {
+class VantorHpgl : public Reader_Test {
  protected:
   void SetUp() override {
-    Started_Test::SetUp();
-    start_in("hpgl", "[OPTIONS]\n");
-    vp.run_Vantor_by_command_line = true;
+    Reader_Test::SetUp();
+    start();
     drv::resize_window(rw::kit_window(open_main_window()), 800, 600);
     drv::answer_button("Vantor message:", 1, true);
-  }
-  void load(const std::string& name, const std::string& text) {
-    write_file(dir->file(name), text);
-    vp.current_file_name = dir->file(name);
-    vp.Num_file_format = 1;
-    lecture_fichier();
-    ASSERT_TRUE(vp.Lecture_ok);
   }
   // A plot of three points (0, 0), (5, 50), (10, 100) (loaded once) on
   // graduations set by hand: X from 0 by `div_x` over nb intervals, Y from 0 to 100 in one.
   void small_plot(int nb_x, float div_x) {
-    if (vp.Npat == 0) load("three.xy", "0 0\n5 50\n10 100\n");
+    if (vp.Npat == 0) {
+      ASSERT_TRUE(load("three.xy", "0 0\n5 50\n10 100\n", 1));
+    }
     vp.set_pattern(1) = Pattern_Features_Type{0, 0, 0.0f, 1, 1};
     vp.legend_filename.write = false;
     dessin();
@@ -194,8 +189,41 @@ TEST_F(VantorHpgl, LabelsGridsSticksAndTheDiagonal) {
   EXPECT_NE(std::search(l.begin(), l.end(), square.begin(), square.end()), l.end());
 }
 
+TEST_F(VantorHpgl, ExtraMinorTicsBeyondTheFirstAndLastGraduation) {
+  // Graduations 0, 5 and 10 inside a zoom range from -1.3 to 11.3: the
+  // extra tics one fifth of 5 apart go outwards until the frame's edges.
+  small_plot(2, 5.0f);
+  vp.auto_first_grad_X = vp.auto_last_grad_X = false;
+  vp.zoom_Xmin = vp.first_X = -1.3f;
+  vp.zoom_Xmax = vp.last_X = 11.3f;
+  vp.delta_x = 12.6f;
+  vp.coef_gr_X = vp.cadre.largeur / 12.6f;
+  vp.X_tics_number = 5;
+  vp.minor_X_tics.extra = true;
+  vp.minor_X_tics.thickness = 1;
+  const std::vector<std::string> l = lines_of(hpgl_plot());
+  for (const char* x : {" 1714.", "10286."}) {
+    const std::vector<std::string> tic = {std::string(" PU") + x + ", 1200.", std::string(" PD") + x + ", 1240.",
+                                          std::string(" PU") + x + ", 6500.", std::string(" PD") + x + ", 6460."};
+    EXPECT_NE(std::search(l.begin(), l.end(), tic.begin(), tic.end()), l.end()) << x;
+  }
+  for (const char* x : {" PU 1000., 1200.", " PU11000., 1200."})
+    EXPECT_EQ(std::find(l.begin(), l.end(), x), l.end()) << x << ": beyond the frame";
+  // The shared rule: X tics below the frame's edge are skipped, Y tics end
+  // their run at the first beyond it; both runs above end at the first beyond.
+  const exports::Extra_Tics x = exports::extra_minor_tics(10.0f, 90.0f, 10.0f, 5, 5.0f, 95.0f, false);
+  EXPECT_EQ(x.below, (std::vector<float>{8.0f, 6.0f}));
+  EXPECT_EQ(x.above, (std::vector<float>{92.0f, 94.0f}));
+  const exports::Extra_Tics y = exports::extra_minor_tics(10.0f, 90.0f, 10.0f, 5, 7.0f, 100.0f, true);
+  EXPECT_EQ(y.below, (std::vector<float>{8.0f}));
+  EXPECT_EQ(y.above, (std::vector<float>{92.0f, 94.0f, 96.0f, 98.0f}));
+  // The minor tics between graduations, 40 units long.
+  const std::vector<std::string> minor = {" PU 5286., 1200.", " PD 5286., 1240."};
+  EXPECT_NE(std::search(l.begin(), l.end(), minor.begin(), minor.end()), l.end());
+}
+
 TEST_F(VantorHpgl, ARealPlotReadsBackWithItsPointsAndStaysInItsFields) {
-  load("gauss.xy", gaussian_pattern(true, 1401));
+  ASSERT_TRUE(load("gauss.xy", gaussian_pattern(true, 1401), 1));
   vp.set_pattern(1) = Pattern_Features_Type{0, 0, 0.0f, 1, 1};
   vp.sigma_arrays = false;
   dessin();
@@ -249,7 +277,7 @@ TEST_F(VantorHpgl, ARealPlotReadsBackWithItsPointsAndStaysInItsFields) {
 }
 
 TEST_F(VantorHpgl, TheMenuNamesTheFileAndOffersTheViewer) {
-  load("gauss.xy", gaussian_pattern(false, 30));
+  ASSERT_TRUE(load("gauss.xy", gaussian_pattern(false, 30), 1));
   dessin();
   drv::answer_file("Select a file name to save as .HGL file:", dir->file("plot"));
   ASSERT_TRUE(create_hpgl_file());

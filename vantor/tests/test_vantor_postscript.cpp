@@ -13,7 +13,7 @@
 #include "jzx_ps.h"
 #include "stand_ins/stand_in_log.h"
 #include "tlvr_system_helpers.h"
-#include "vantor_test_support.h"
+#include "vantor_reader_test.h"
 
 using namespace vantor;
 using namespace vantor_test;
@@ -34,28 +34,20 @@ int count(const std::vector<std::string>& lines, const std::string& l) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), l));
 }
 
-class VantorPostScript : public Started_Test {
+class VantorPostScript : public Reader_Test {
  protected:
   int core = 0;
   void SetUp() override {
-    Started_Test::SetUp();
-    start_in("postscript", "[OPTIONS]\n");
-    vp.run_Vantor_by_command_line = true;
+    Reader_Test::SetUp();
+    start();
     core = rw::kit_window(open_main_window());
     drv::resize_window(core, 800, 600);
     drv::answer_button("Vantor message:", 1, true);
   }
-  void load(const std::string& name, const std::string& text) {
-    write_file(dir->file(name), text);
-    vp.current_file_name = dir->file(name);
-    vp.Num_file_format = 1;
-    lecture_fichier();
-    ASSERT_TRUE(vp.Lecture_ok);
-  }
   // A plain plot: white page and plot, black frame, a red line without
   // markers, no legend of file names.
   void plain_plot(int points = 1401, float lift = 0.0f) {
-    load("gauss.xy", gaussian_pattern(false, points));
+    ASSERT_TRUE(load("gauss.xy", gaussian_pattern(false, points), 1));
     // Lifted, with the first point left at 0 so that the plot starts at 0.
     if (lift != 0.0f)
       for (int i = 2; i <= vp.nombre_de_points(1); ++i) vp.Y(i, 1) += lift;
@@ -192,7 +184,8 @@ TEST_F(VantorPostScript, ColoursStringsAndFonts) {
   for (const Text_Case& c : {Text_Case{"Intensit\xE9 (u.a.)", "Intensit\\302\\040\\050u.a.\\051", false},
                              Text_Case{"  Legend   ", "\\040\\040Legend", false},
                              Text_Case{"\xC5 \xE8\xE0\xB0", "\\301\\040\\303\\304\\353", false},
-                             Text_Case{"a\\b\\", "a\\\\b\\\\", false}, Text_Case{" (\\353)", "\\040\\050\\353\\051", true}})
+                             Text_Case{"a\\b\\", "a\\\\b\\\\", false},
+                             Text_Case{" (\\353)", "\\040\\050\\353\\051", true}})
     EXPECT_EQ(ps_string(c.text, c.program), c.escaped) << c.text;
   struct Font_Case {
     std::string name, verified, standard;
