@@ -13,6 +13,7 @@
 #include "qvx_preferences.h"
 #include "qvx_profile_list.h"
 #include "qvx_program_stop.h"
+#include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_ins_drawing.h"
 #include "stand_ins/qvx_stand_ins_profile_operations.h"
 #include "stand_ins/qvx_stand_ins_shell.h"
@@ -194,10 +195,10 @@ void change_xspace(std::string_view xspace, bool refuse_mixed) {
               "Unable to converter xspace to scar_var of origin.");
     return;
   }
-  bool error = false;
+  int error = 0;
   std::string message;
   Change_Xspace(xspace, error, message);
-  if (error) error_box(std::string(trimmed(message)));
+  if (error != 0) error_box(std::string(trimmed(message)));
   remake();
 }
 
@@ -361,8 +362,8 @@ void Root_Command(int command) {
     case 40017: change_xspace("d-space", false); break;
     case 40089: change_xspace("q-space", false); break;
     case 40081: change_xspace("s-space", false); break;
-    case 40087: Change_Wavelength(); break;
-    case 40088: Change_Dtt(); break;
+    case 40087: { int error = 0; Change_Wavelength(error); } break;
+    case 40088: { int error = 0; Change_Dtt(error); } break;
     // Calculations menu.
     case 40100: Sum_Average_Profiles(0, error, message); if (!report(error, message)) remake(); break;
     case 40123: Sum_Average_Profiles(1, error, message); report(error, message); repaint(); break;

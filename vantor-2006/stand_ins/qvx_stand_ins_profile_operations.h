@@ -1,6 +1,5 @@
-// Stand-ins for the profile operations still to come: the x-space check of
-// a new profile accepts it, and every call is noted; the status-pair operations answer as
-// a test asks (Stand_In_Failures).
+// Stand-ins for the profile operations still to come: every call is noted;
+// the status-pair operations answer as a test asks (Stand_In_Failures).
 #pragma once
 
 #include <string>
@@ -10,6 +9,7 @@
 #include "qvx_graphics.h"
 #include "qvx_profile_list.h"
 #include "qvx_profiles.h"
+#include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_in_log.h"
 
 namespace vantor2006 {
@@ -48,11 +48,6 @@ inline void Insert_ExclReg(float, float, bool& added, bool& e, Status& m) {
 }
 inline void Admin_ExclReg() { stand_in("Admin_ExclReg"); }
 inline void Playing_Profiles() { stand_in("Playing_Profiles"); }
-inline void Change_Xspace(std::string_view xspace, bool& e, Status& m) {
-  stand_in("Change_Xspace " + std::string(xspace), e, m);
-}
-inline void Change_Wavelength() { stand_in("Change_Wavelength"); }
-inline void Change_Dtt() { stand_in("Change_Dtt"); }
 inline void Sum_Average_Profiles(int kind, bool& e, Status& m) {
   stand_in(kind == 0 ? "Sum_Average_Profiles 0" : "Sum_Average_Profiles 1", e, m);
 }
@@ -91,11 +86,6 @@ inline void Prepare_Pdf_Input(std::string& file, bool& ok) {
 inline void Sequential_Run_Dialog(std::string& arguments, bool& e, Status& m) {
   stand_in("Sequential_Run_Dialog", e, m);
   arguments = "seq.pcr";
-}
-// The x-space check of a profile just put into `slot`: converts it to the
-// present x-space or refuses it.
-inline void Check_Xspace_NewProfile(int slot, bool& e, Status& m) {
-  stand_in("Check_Xspace_NewProfile " + std::to_string(slot), e, m);
 }
 
 }  // namespace vantor2006

@@ -132,7 +132,8 @@ TEST_F(Numors, ARangeOfNumorsBecomesOneProfileEach) {
   }
   EXPECT_TRUE(Uniform_Profiles);
   EXPECT_EQ(recent_file(1), (data / "001235").string());
-  EXPECT_TRUE(vantor2006::stand_in_called("Check_Xspace_NewProfile 2"));
+  // The first numor set the present x-space, the second was taken into it.
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
 }
 
 TEST_F(Numors, AMissingNumorShowsTheModulesMessageAndKeepsWhatWasRead) {

@@ -123,12 +123,13 @@ TEST_F(ProgramStarts, RunsThatLoadAProfileFile) {
   ASSERT_EQ(nperfiles, 1);
   Root_Command(40135);
   ASSERT_EQ(nperfiles, 2);
-  EXPECT_TRUE(stand_in_called("Check_Xspace_NewProfile 2"));
-  // Refused: dropped.
-  Stand_In_Failures["Check_Xspace_NewProfile 3"] = "Unable to convert the new profile";
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+  // Refused by the x-space check (a time-of-flight list): dropped.
+  Plot_State.PresentXspace = "TOF";
   Root_Command(40135);
   EXPECT_EQ(nperfiles, 2);
-  EXPECT_EQ(box_messages("Error Message").back(), "Unable to convert the new profile");
+  EXPECT_EQ(box_messages("Error Message").back(),
+            "Present space: TOF, file in 2theta,\nIt is not possible to merge different scattering variables");
 }
 
 }  // namespace

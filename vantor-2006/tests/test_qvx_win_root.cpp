@@ -97,10 +97,11 @@ TEST_F(WinRoot, CopyProfileAndTheXspaceRefusal) {
   Root_Command(40042);
   EXPECT_EQ(box_messages("Error Message").back(),
             "Profiles with diferent scat_var were loaded.\nUnable to converter xspace to scar_var of origin.");
-  EXPECT_FALSE(stand_in_called("Change_Xspace 2theta"));
+  const std::string present = Plot_State.PresentXspace;
+  EXPECT_EQ(present, "2theta");
   Different_Scat_Var = false;
   Root_Command(40017);
-  EXPECT_TRUE(stand_in_called("Change_Xspace d-space"));
+  EXPECT_EQ(Plot_State.PresentXspace, "d-space");
 }
 
 TEST_F(WinRoot, MenuStatesOfTheToolbarAndToolsCommands) {
