@@ -304,4 +304,24 @@ TEST_F(Numors, TheHeadersAreListedAndTheProfilesLeftAsTheyWere) {
   Close_Header_Window();
 }
 
+// The main window's commands: the listing in the folder current at the
+// first numor command, the profiles untouched, and closing its window
+// deletes it.
+TEST_F(Numors, TheMainWindowListsHeadersInTheFolderOfItsFirstNumorCommand) {
+  const fs::path kw3 = work / "data" / "KW3";
+  numor(kw3, "001234");
+  two_profiles();
+  drv::answer_file("Select Numors to open", (kw3 / "001234").string());
+  Root_Command(40210);
+  ASSERT_GT(Win_Root.header_window, 0);
+  EXPECT_EQ(Win_Root.header_listing, (work / "headerinfo.tmp").string());
+  EXPECT_EQ(nperfiles, 2);
+  drv::answer("Select Numors to open", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  Root_Command(40212);
+  EXPECT_EQ(nperfiles, 2);
+  Close_Header_Window();
+  EXPECT_FALSE(fs::exists(work / "headerinfo.tmp"));
+  EXPECT_EQ(Win_Root.header_window, -1);
+}
+
 }  // namespace
