@@ -489,3 +489,66 @@ TEST_F(VantorXSpace, BatchKeywordsConvertWithoutTheIndex) {
   ASSERT_TRUE(run_command_file(dir->file("job2.cmd")));
   EXPECT_EQ(xs(1), before);
 }
+
+TEST_F(VantorXSpace, SingleCrystalProfilesShareTheFirstWavelength) {
+  start();
+  for (int j = 1; j <= 3; ++j) pattern(j, 4, 0.1f, 0.4f, 0.05f);
+  vp.prof_fit_type.Pradex = vp.PX_Xtal = true;
+  vp.PRF_reduit = "xtal.prf";
+  vp.sup = 0;
+  drv::answer(WAVELENGTH, [](const drv::Prompt_Info& p) {
+    EXPECT_EQ(drv::field_text(p.dialog, 1), "xtal.prf") << "the profile's name";
+    drv::type_into(p.dialog, 2, "0.8");
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  bool done = false;
+  transf_x_space("stl", "2theta", &done);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(prompts_titled(WAVELENGTH), 1) << "pattern 1 alone is asked";
+  for (int j = 1; j <= 3; ++j) {
+    EXPECT_FLOAT_EQ(vp.longueur_d_onde(j), 0.8f) << j;
+    expect_close(vp.X(4, j), 2.0 * std::asin(0.4 * 0.8) * 180.0 / PI, 4e-6);
+  }
+  // Refused: nothing converts.
+  for (int j = 1; j <= 3; ++j) pattern(j, 4, 0.1f, 0.4f, 0.05f);
+  drv::answer_button(WAVELENGTH, rw::IDCANCEL);
+  transf_x_space("stl", "2theta", &done);
+  EXPECT_FALSE(done);
+  EXPECT_FLOAT_EQ(vp.X(4, 1), 0.4f);
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+TEST_F(VantorXSpace, PowderCifTimeOfFlightGoesToQThroughItsDSpacings) {
+  start();
+  vp.data_2theta = false, vp.data_tof = true;
+  vp.prof_fit_type.CIF = true;
+  vp.coef_p1 = true;
+  pattern(1, 3, 1000.0f, 3000.0f, 0.0f, 1000.0f);
+  transf_x_space("tof", "q");
+  EXPECT_EQ(stand_in::count("passage_tof_d_cif"), 1) << "the stored d-spacings";
+  transf_x_space("q", "tof");
+  EXPECT_EQ(stand_in::count("passage_d_tof_cif"), 1);
+  pattern(1, 3, 1000.0f, 3000.0f, 0.0f, 1000.0f);
+  transf_x_space("tof", "d");
+  EXPECT_EQ(stand_in::count("passage_tof_d_cif"), 1) << "to d with p1";
+  EXPECT_FLOAT_EQ(vp.X(3, 1), 3.0f);
+}
+
+TEST_F(VantorXSpace, TheRawSpaceOfDataOfNoKnownKindIsAsked) {
+  start();
+  pattern(1, 3, 10.0f, 30.0f);
+  vp.data_2theta = vp.data_tof = vp.data_energy = false;
+  vp.X_space = 1;
+  answer_choice("Select the X data space:", 2);
+  EXPECT_TRUE(command(502));
+  EXPECT_TRUE(vp.data_tof);
+  EXPECT_FALSE(vp.data_2theta || vp.data_energy);
+  EXPECT_EQ(vp.legend_X.text, vp.legend_tof);
+  EXPECT_FLOAT_EQ(vp.X(1, 1), 10.0f) << "nothing converted";
+  // Q, d, sin(theta)/lambda or 1/d of data of no kind: 2theta is taken.
+  vp.data_tof = false;
+  EXPECT_TRUE(command(504));
+  EXPECT_TRUE(vp.data_2theta);
+  EXPECT_EQ(vp.X_space, 3);
+  EXPECT_TRUE(drv::failures().empty());
+}
