@@ -3,6 +3,7 @@
 #include "jzx_box.h"
 
 #include <array>
+#include <cstdio>
 
 #include "jzx_X_space.h"
 #include "jzx_cont.h"
@@ -11,6 +12,7 @@
 #include "jzx_plot.h"
 #include "jzx_read_util.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_gui_session_hook.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
@@ -59,6 +61,13 @@ int show_dialog(std::span<rw::Dialog_t> items, const std::string& title, int par
       for (std::string& e : item.entries) e = convert(e);
     }
   };
+  // A command-file run nobody attends: the dialog is told on the standard
+  // error stream and cancelled, as a box there is, instead of waiting.
+  if (unattended()) {
+    std::fprintf(stderr, "%s\n", kit_text(title).c_str());
+    std::fflush(stderr);
+    if (!tlvr::gui_kit::hook::installed()) return rw::IDCANCEL;
+  }
   each([](const std::string& t) { return kit_text(t); });
   const int code = rw::dialog_box(items, kit_text(title), parent, x, y, width, height, vp.dialog_box_font);
   each([](const std::string& t) { return program_text(t); });

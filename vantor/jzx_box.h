@@ -15,7 +15,9 @@ namespace vantor {
 
 // ---- conventions shared by the dialogs
 // Shows the items (texts of the program, Latin-1) as a modal dialog and
-// returns the code of the closing button (1 OK, 2 Cancel, 6 YES, 7 NO).
+// returns the code of the closing button (1 OK, 2 Cancel, 6 YES, 7 NO). In
+// an unattended command-file run its title goes to the standard error
+// stream and, with nobody to answer, it is cancelled at once.
 int show_dialog(std::span<tlvr::realwin::Dialog_t> items, const std::string& title, int parent, float x, float y,
                 int width, int height = 0);
 // A pattern's title in a dialog: its number in three columns, "- " and its

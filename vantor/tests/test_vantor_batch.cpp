@@ -333,3 +333,17 @@ TEST_F(VantorBatch, TheProgramRunsUnattendedInAnEmptyFolder) {
   EXPECT_FALSE(fs::exists(empty / "_INSTRM0.dat")) << "the failure stopped the file";
   EXPECT_FALSE(fs::exists(empty / "A_INSTRM0.dat")) << "the failure stopped the file";
 }
+
+TEST_F(VantorBatch, AQuestionOfAReaderDoesNotWaitInAnUnattendedRun) {
+  // A bank file asks the kind of its data: nobody answers in a command-file
+  // run, so the question is cancelled and the file read as it stands.
+  const fs::path empty = dir->path / "banks";
+  fs::create_directories(empty);
+  write_file((empty / "a.gsa").string(), "t\nBANK 1 2 1 CONST 1000 10 0 0 FXY\n1000 25\n1010 30\n");
+  write_file((empty / "j.cmd").string(), "FILE a.gsa 11\nSAVE_AS_XY\n");
+  unsetenv("VANTOR");
+  unsetenv("PRADEX");
+  const std::string out = (empty / "out.txt").string();
+  EXPECT_EQ(tlvr::system_helpers::run_program({"timeout", "60", VANTOR_PROGRAM, "j.cmd"}, out, empty.string()), 0);
+  EXPECT_TRUE(fs::exists(empty / "a_gsa.XY"));
+}
