@@ -483,6 +483,64 @@ TEST(LaueAgreement, TheFinalReportListsEveryObservationAndWritesItsFiles) {
   }
 }
 
+// With Fou 5 the final report of the run's last phase merges the Fourier
+// lines it wrote: x.fou then holds one line per orbit of the 2/m Laue class
+// among the observations (neutrons: Friedel pairs merge), each the weighted
+// mean of the Fo of its members, and x.mrg counts every line read.
+TEST(LaueAgreement, WithFou5TheLastPhaseMergesTheFourierLinesItWrote) {
+  const std::vector<Laue_Line> lines = with_intensities(agreement_intensities, 2.0f);
+  Integrated_Refinement_Run run(filled({}), laue_files(lines));
+  Pattern_Slot(1).Fou = 5;
+  ASSERT_EQ(run.Directory().path(), std::filesystem::current_path());
+  ASSERT_EQ(fio::open_unit(9, "x.fou", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  walk(0);
+  // The Fourier lines as the report writes them: phase 1 is not the last
+  // phase of a run of two, so nothing merges them yet.
+  Run_Flags.Nph = 2;
+  Laue_Agreement_Factors(1, 1, 1, 0);
+  Run_Flags.Nph = 1;
+  ASSERT_TRUE(fio::is_unit_open(9));
+  fio::close_unit(9);
+  ASSERT_FALSE(std::filesystem::exists("x.mrg"));
+  const std::vector<std::string> written = lines_of(run, "x.fou");
+  ASSERT_EQ(written.size(), lines.size()) << "one Fourier line per observation with a code";
+  std::map<std::array<int, 3>, std::pair<double, double>> orbits;  // sum of w Fo, sum of w
+  for (const std::string& l : written) {
+    std::array<int, 3> h{};
+    for (std::size_t c = 0; c < 3; ++c) h[c] = std::stoi(l.substr(4 * c, 4));
+    const std::array<int, 3> key = std::max({h, std::array<int, 3>{-h[0], h[1], -h[2]},
+                                             std::array<int, 3>{-h[0], -h[1], -h[2]},
+                                             std::array<int, 3>{h[0], -h[1], h[2]}});
+    const double fo = std::stod(l.substr(40, 14)), sigma = std::stod(l.substr(54, 14));
+    orbits[key].first += fo / (sigma * sigma);
+    orbits[key].second += 1.0 / (sigma * sigma);
+  }
+  ASSERT_LT(orbits.size(), written.size()) << "the observations hold equivalents";
+
+  // Now the merge itself.
+  ASSERT_EQ(fio::open_unit(9, "x.fou", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  Laue_Agreement_Factors(1, 1, 1, 0);
+  EXPECT_FALSE(fio::is_unit_open(9)) << "the report closes the merged Fourier file";
+  const std::vector<std::string> merged = lines_of(run, "x.fou");
+  ASSERT_EQ(merged.size(), orbits.size());
+  for (const std::string& l : merged) {
+    std::array<int, 3> h{};
+    for (std::size_t c = 0; c < 3; ++c) h[c] = std::stoi(l.substr(4 * c, 4));
+    const std::array<int, 3> key = std::max({h, std::array<int, 3>{-h[0], h[1], -h[2]},
+                                             std::array<int, 3>{-h[0], -h[1], -h[2]},
+                                             std::array<int, 3>{h[0], -h[1], h[2]}});
+    ASSERT_TRUE(orbits.contains(key)) << l;
+    const double mean = orbits[key].first / orbits[key].second;
+    EXPECT_NEAR(std::stod(l.substr(12, 14)), mean, 1.0e-5 * mean + 1.0e-5) << l;
+  }
+  const std::vector<std::string> mrg = lines_of(run, "x.mrg");
+  const auto at = std::find_if(mrg.begin(), mrg.end(), [](const std::string& l) {
+    return l.rfind(" => Number of reflections read               : ", 0) == 0;
+  });
+  ASSERT_NE(at, mrg.end());
+  EXPECT_EQ(std::stoi(at->substr(48)), static_cast<int>(written.size()));
+}
+
 // A phase with a propagation vector but no satellite worth the name
 // (SumF_Sat <= 1) prints its satellite factors as 0 after the fundamental
 // ones, in .sum and in .out; with a satellite sum above 1 the satellite
