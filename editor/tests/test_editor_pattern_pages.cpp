@@ -391,4 +391,37 @@ TEST_F(EditorPatternPages, ScatteringSetsAnalyticAndTabulated) {
   EXPECT_EQ(en::Pattern_Slot(1).Nsc, -2);
 }
 
+TEST_F(EditorPatternPages, ANeutronSetShowsItsScatteringLengthOnly) {
+  control_file(pcr_text(two_phases()));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  en::Pattern_Slot(1).Job = 1;
+  en::Pattern_Slot(1).Nsc = 2;
+  en::Scattering_Factor_Entry_Type& b = en::Additional_Scattering.Entry(1, 1);
+  b.Symbol = "Vv";
+  b.Value1 = 5.8f;
+  b.Type = 0;
+  en::Scattering_Factor_Entry_Type& x = en::Additional_Scattering.Entry(2, 1);
+  x.Symbol = "Ww";
+  x.Value1 = 1.25f;
+  x.Value2 = 0.5f;
+  x.Type = 2;
+  save_and_reread();
+  const std::string before = read("x.pcr");
+  constexpr int sets = ed::scattering_sets_dialog;
+  through_patterns(1129, {[] {
+    EXPECT_EQ(drv::field_text(sets, 1188), "2");
+    EXPECT_EQ(drv::grid_cell_text(sets, 1193, 1, 1), "Vv");
+    EXPECT_EQ(drv::grid_cell_text(sets, 1193, 2, 1), "5.80000");
+    EXPECT_EQ(drv::grid_cell_text(sets, 1193, 3, 1), "") << "a scattering length alone";
+    EXPECT_EQ(drv::grid_cell_text(sets, 1193, 3, 2), "0.50000");
+    EXPECT_EQ(drv::grid_cell_text(sets, 1193, 4, 2), "");
+    EXPECT_EQ(drv::field_state(sets, 1194), gk::FieldDisabled);
+    drv::push_button(sets, 1);
+  }});
+  save_and_reread();
+  EXPECT_EQ(read("x.pcr"), before);
+  EXPECT_EQ(en::Additional_Scattering.Entry(1, 1).Type, 0);
+  EXPECT_FLOAT_EQ(en::Additional_Scattering.Entry(1, 1).Value1, 5.8f);
+}
+
 }  // namespace
