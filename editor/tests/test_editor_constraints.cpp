@@ -244,4 +244,25 @@ TEST_F(EditorConstraints, DeleteRenumbersAndTheDeletedItemIsRefinedOnItsOwn) {
   EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
 }
 
+// A model without propagation vectors: their page cannot be chosen.
+TEST_F(EditorConstraints, WithoutPropagationVectorsTheirPageIsDisabled) {
+  control_file(with_codes({{{41.0f, 40.5f, 0.0f, 0.0f}}, {{0.0f, 0.0f, 0.0f, 0.0f}}}));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  drv::user_step([] {
+    drv::choose_tab(dialog, 1443, 281);
+    ASSERT_EQ(drv::failures().size(), 1u);
+    EXPECT_NE(drv::failures()[0].find("page 281 cannot be chosen"), std::string::npos);
+    drv::clear_failures();
+    drv::choose_tab(dialog, 1443, 284);
+    drv::push_button(dialog, 1);
+  });
+  const std::string before = [] {
+    std::string why_not;
+    return ed::Render_Pcr_Model(why_not);
+  }();
+  ed::Constraints_Dialog();
+  std::string why_not;
+  EXPECT_EQ(ed::Render_Pcr_Model(why_not), before) << "OK without an operation changes nothing";
+}
+
 }  // namespace

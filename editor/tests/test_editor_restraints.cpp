@@ -268,4 +268,29 @@ TEST_F(EditorRestraints, RestraintsOfTheSecondPhaseAreStoredForIt) {
   EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Mom, 1);
 }
 
+// The pages a phase has: a magnetic phase its moment page, not the angle
+// page; a model without phases none of the three.
+TEST_F(EditorRestraints, ThePagesOfAPhaseFollowItsTypeAndAModelWithoutPhasesHasNone) {
+  control_file(pcr_text(two_phases()));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  tlvr::at1(en::Phase_Flags, 1).Jbt = -1;
+  drv::user_step([] {
+    drv::choose_tab(dialog, 1508, angle);
+    ASSERT_EQ(drv::failures().size(), 1u);
+    drv::clear_failures();
+    drv::choose_tab(dialog, 1508, moment);
+    drv::push_button(dialog, 2);
+  });
+  ed::Restraints_Dialog();
+  EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
+  en::Run_Flags.Nph = 0;
+  drv::user_step([] {
+    for (int page : {distance, angle, moment}) drv::choose_tab(dialog, 1508, page);
+    EXPECT_EQ(drv::failures().size(), 3u);
+    drv::clear_failures();
+    drv::push_button(dialog, 2);
+  });
+  ed::Restraints_Dialog();
+}
+
 }  // namespace
