@@ -162,7 +162,9 @@ bool finish_import(const std::string& fault, const Imported_Structure& s, bool m
   Editor.Read_Failed = false;
   Editor.Pcr_Saved = false;
   Editor.Pcr_File_Stamp = {};
-  Editor.Has_Rendering = false;
+  // Nothing of the new model is saved yet: Exit asks before it is lost.
+  Editor.Last_Rendering.clear();
+  Editor.Has_Rendering = true;
   Editor.Save_Chooser_Pending = true;
   if (!s.has_cell) return false;
   Enable_File_Menus(true);

@@ -105,7 +105,11 @@ bool accept(bool structure_present) {
       return false;
     }
   }
-  if (!structure_present) default_calculation_model();
+  if (!structure_present) {
+    default_calculation_model();
+    Editor.Last_Rendering.clear();  // a new model, not saved: Exit asks
+    Editor.Has_Rendering = true;
+  }
   Editor.Pcr_Is_New = true;
   en::Pattern_Flags_Type& p = en::Pattern_Slot(1);
   p.Ls2 = 4;

@@ -365,13 +365,18 @@ TEST_F(EditorImports, TheFirstSaveAfterAnImportAsksForTheFile) {
   });
   drv::user_step([&] {
     EXPECT_TRUE(fs::exists(dir / "m.pcr")) << "the second Save writes at once";
-    drv::select_menu(ed::cmd_exit);
+    drv::answer_file("Pradex Editor Files", (dir / "m.ins").string());
+    drv::select_menu(ed::cmd_shelx_import);  // a new import, not saved
   });
+  drv::user_step([] { drv::push_button(213, 2); });
+  drv::answer_button("Save", 2);  // Exit asks before the import is lost: No
+  drv::user_step([&] { drv::select_menu(ed::cmd_exit); });
   run_program({});
   std::vector<const drv::Prompt_Info*> save_choosers;
   for (const auto& p : drv::prompts())
     if (p.title == "Pradex Files (PCR)") save_choosers.push_back(&p);
   ASSERT_EQ(save_choosers.size(), 2u);
+  EXPECT_EQ(drv::prompts().back().message, "Do you want to save the changes ?");
   EXPECT_EQ(save_choosers[0]->start_name, (dir / "m").string() + ".pcr");
   EXPECT_EQ(save_choosers[0]->kind, drv::PromptFileSave);
   EXPECT_NE(save_choosers[0]->flags & gk::PromptOn, 0) << "the kit asks before replacing";
