@@ -30,8 +30,9 @@ namespace tlvr::engine::search_test {
 
 // {nph} and {second_phase}: the phases and the block of a second one;
 // {group}: the space group; {x_o1}, {y_o2}: two coordinates with their codes
-// {c_o1}, {c_o2}; {nre}, {cry}, {refined}; {closing}: the records after the
-// phase block.
+// {c_o1}, {c_o2}; {occ_o1}, {c_occ_o1}: the occupancy of O1 and its code;
+// {c_fe}: the codes of the coordinates of Fe; {nre}, {cry}, {refined};
+// {closing}: the records after the phase block.
 inline const std::string search_pcr = R"(COMM P21/c crystal, X-rays
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    0   5   {nph}   0   0   0   0   0   {iwg}   0   0   0   0   {nre}   {cry}   0   0   0   0
@@ -49,8 +50,8 @@ Fe     FE     0.12000  0.23000  0.34000  0.40000  1.00000   0   0   2    0
               {c_fe}     0.00     0.00
   0.00500  0.00350  0.00250  0.00030  0.00060 -0.00020
   0.00 0.00 0.00 0.00 0.00 0.00
-O1     O      {x_o1}  0.12000  0.07000  0.80000  1.00000   0   0   0    0
-              {c_o1}     0.00     0.00     0.00     0.00
+O1     O      {x_o1}  0.12000  0.07000  0.80000  {occ_o1}   0   0   0    0
+              {c_o1}     0.00     0.00     0.00  {c_occ_o1}
 O2     O      0.77000  {y_o2}  0.21000  0.90000  1.00000   0   0   0    0
                 0.00   {c_o2}     0.00     0.00     0.00
 !   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
@@ -81,6 +82,8 @@ inline const std::map<std::string, std::string> search_defaults = {
     {"c_o1", "  0.00"},
     {"y_o2", "0.38000"},
     {"c_o2", "  0.00"},
+    {"occ_o1", "1.00000"},
+    {"c_occ_o1", "   0.00"},
     {"scale", " 2.00000"},
     {"closing", ""},
 };

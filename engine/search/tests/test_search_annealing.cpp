@@ -101,6 +101,51 @@ TEST(SimulatedAnnealing, FindsTheStructureOfCalculatedIntensitiesFromARandomStar
   }
 }
 
+// Three coordinates and one occupancy of intensities a calculation run made
+// (O1 at 60 %): found from a random start within 0.01, the cost below 1 %,
+// the same seed giving the same logs.
+TEST(SimulatedAnnealing, FindsThreeCoordinatesAndAnOccupancyFromARandomStart) {
+  Scratch_Directory dir;
+  Calculate_Intensities({{"occ_o1", "0.60000"}});
+  namespace fio = fortran_io;
+  const std::string records =
+      "!  Limits for selected parameters (+ steps & BoundCond for SA):\n" +
+      fio::fmt("(I3,3F10.4,I4,2X,A)", 1, 0.0f, 1.0f, 0.1f, 1, "X_O1") + "\n" +
+      fio::fmt("(I3,3F10.4,I4,2X,A)", 2, 0.0f, 1.0f, 0.1f, 1, "Y_O2") + "\n" +
+      fio::fmt("(I3,3F10.4,I4,2X,A)", 3, 0.0f, 1.0f, 0.1f, 1, "X_Fe") + "\n" +
+      fio::fmt("(I3,3F10.4,I4,2X,A)", 4, 0.2f, 1.2f, 0.1f, 0, "Occ_O1") + "\n" +
+      "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n" +
+      fio::fmt("(3F10.4,4I8)", 20.0f, 0.85f, 0.001f, 40, 2, 0, 4321) +
+      "\n! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n" + fio::fmt("(5I8)", 20, 3, 0, 1, 0) +
+      "\n! ISwap     Var-Real/Imag\n       0       0\n";
+  const std::map<std::string, std::string> keys = {
+      {"cry", "3"},           {"closing", records}, {"scale", " 0.50000"}, {"nre", "4"},
+      {"refined", " 4"},      {"c_fe", " 31.00     0.00     0.00"},    {"c_occ_o1", "  41.00"}};
+  const auto distance = [](float x, float x0) {
+    const float d = std::fabs(x - x0);
+    return std::min(d, 1.0f - d);
+  };
+  std::string anl, cfg;
+  for (int run_number = 0; run_number < 2; ++run_number) {
+    Search_Run run(keys);
+    ASSERT_EQ(Run_Flags.Nre, 4);
+    Simulated_Annealing(1, Run_Flags.Nre);
+    EXPECT_LT(distance(x_o1(), 0.41f), 0.01f) << x_o1();
+    EXPECT_LT(distance(y_o2(), 0.38f), 0.01f) << y_o2();
+    EXPECT_LT(distance(Atom_Parameters.Atom_Value(1, 1), 0.12f), 0.01f) << Atom_Parameters.Atom_Value(1, 1);
+    EXPECT_NEAR(Atom_Parameters.Atom_Value(2, 5), 0.6f, 0.01f);
+    EXPECT_LT(Phase_Pattern(1, 1).R_Bragg, 1.0f);
+    EXPECT_LT(at1(Kept_Cost, 1), 1.0f);
+    if (run_number == 0) {
+      anl = file_text("search.anl");
+      cfg = file_text("search.cfg");
+    } else {
+      EXPECT_EQ(file_text("search.anl"), anl);
+      EXPECT_EQ(file_text("search.cfg"), cfg);
+    }
+  }
+}
+
 // The logs: their titles and headers, one (I4,51F10.4) line per temperature
 // in .anl and per cycle in .cfg, the temperatures T_ini, T_ini Anneal, ...
 TEST(SimulatedAnnealing, LogsHaveTheirHeadersAndOneLinePerTemperatureAndCycle) {
