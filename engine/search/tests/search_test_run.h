@@ -31,7 +31,8 @@ namespace tlvr::engine::search_test {
 // {nph} and {second_phase}: the phases and the block of a second one;
 // {group}: the space group; {x_o1}, {y_o2}: two coordinates with their codes
 // {c_o1}, {c_o2}; {occ_o1}, {c_occ_o1}: the occupancy of O1 and its code;
-// {c_fe}: the codes of the coordinates of Fe; {nre}, {cry}, {refined};
+// {c_fe}: the codes of the coordinates of Fe; {c_scale}: the code of the
+// first scale; {nre}, {cry}, {refined};
 // {closing}: the records after the phase block.
 inline const std::string search_pcr = R"(COMM P21/c crystal, X-rays
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
@@ -56,7 +57,7 @@ O2     O      0.77000  {y_o2}  0.21000  0.90000  1.00000   0   0   0    0
                 0.00   {c_o2}     0.00     0.00     0.00
 !   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
   {scale}    1.50000    0.00000    0.00000    0.00000    0.00000    2
-      0.00       0.00       0.00       0.00       0.00       0.00
+      {c_scale}       0.00       0.00       0.00       0.00       0.00
 !   Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7  Ext-Model
    0.01000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000   1
       0.00       0.00       0.00       0.00       0.00       0.00
@@ -83,6 +84,7 @@ inline const std::map<std::string, std::string> search_defaults = {
     {"y_o2", "0.38000"},
     {"c_o2", "  0.00"},
     {"occ_o1", "1.00000"},
+    {"c_scale", "0.00"},
     {"c_occ_o1", "   0.00"},
     {"scale", " 2.00000"},
     {"closing", ""},

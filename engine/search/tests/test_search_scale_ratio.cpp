@@ -56,6 +56,25 @@ TEST(ScaleRatio, ObservedOverCalculatedSumsAndTheObservationsLeftAlone) {
   EXPECT_EQ(ratio[0], 0.0f);
 }
 
+// A run on the generating structure started at a quarter of its refined
+// scale: the set-up's simulation finds the ratio 4 and the scale
+// starts at the value that made the data; within 50 % it is left alone.
+TEST(ScaleRatio, SetUpRescalesARefinedScaleOffByMoreThanHalf) {
+  struct Case {
+    const char* scale;
+    float expected;
+  };
+  for (const Case& c : {Case{" 0.50000", 2.0f}, Case{" 1.50000", 1.5f}}) {
+    SCOPED_TRACE(c.scale);
+    Scratch_Directory dir;
+    Calculate_Intensities();
+    Search_Run run({{"refined", " 3"}, {"c_scale", "31.00"}, {"scale", c.scale}, {"x_o1", "0.41000"},
+                    {"y_o2", "0.38000"}, {"closing", monte_carlo_records(1, 1, 0, 0)}});
+    ASSERT_NE(Profile_Parameters.Profile_Number(1, 1, 1), 0);
+    EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 1, 1), c.expected, 1e-3f * c.expected);
+  }
+}
+
 std::vector<std::array<float, 2>> ff_and_corr(const detail::Integrated_Block& b) {
   std::vector<std::array<float, 2>> v;
   for (int j = b.last; j >= b.first; --j) v.push_back({Reflection_Arrays.FF(j, 1), Reflection_Arrays.CORR(j, 1)});
