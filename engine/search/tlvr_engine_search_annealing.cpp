@@ -32,7 +32,6 @@ namespace fio = fortran_io;
 // exp(-z) is taken as 0 above this (the smallest normal single is e^-87.3).
 constexpr float largest_exponent = 88.7228f;
 constexpr float start_kept_cost = 9.9999e34f;
-constexpr float step_adaptation = 2.0f;
 
 // What the run keeps from one phase's search to the next.
 struct Run_State {
@@ -252,15 +251,9 @@ std::vector<float> search_phase(int n, int np, int phase, Run_State& run) {
     if (t.accept_percent <= sc.Accept) break;
     if (sc.NAlgor == 0 || sc.NAlgor == 1) {
       if (sc.Accept > t.mean_step) break;
-      for (int i = 1; i <= np; ++i) {
-        const float ratio = static_cast<float>(at1(accepted_of, i)) / static_cast<float>(m0);
-        float& s = at1(step, i);
-        if (ratio > 0.6f)
-          s *= 1.0f + step_adaptation * (ratio - 0.6f) / 0.4f;
-        else if (ratio < 0.4f)
-          s /= 1.0f + step_adaptation * (0.4f - ratio) / 0.4f;
-        s = std::min(s, range_of(i));
-      }
+      for (int i = 1; i <= np; ++i)
+        at1(step, i) = Adapted_Step(at1(step, i), static_cast<float>(at1(accepted_of, i)) / static_cast<float>(m0),
+                                    range_of(i));
     }
     renormalise_domains(phase);
     std::fill(accepted_of.begin(), accepted_of.end(), 0);
@@ -274,6 +267,15 @@ std::vector<float> search_phase(int n, int np, int phase, Run_State& run) {
 }
 
 }  // namespace
+
+float search_detail::Adapted_Step(float step, float ratio, float range) {
+  constexpr float factor = 2.0f;
+  if (ratio > 0.6f)
+    step *= 1.0f + factor * (ratio - 0.6f) / 0.4f;
+  else if (ratio < 0.4f)
+    step /= 1.0f + factor * (0.4f - ratio) / 0.4f;
+  return std::min(step, range);
+}
 
 void Simulated_Annealing(int pattern, int np) {
   if (Simulated_Annealing_Stand_In) {

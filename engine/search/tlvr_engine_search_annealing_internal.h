@@ -52,6 +52,10 @@ void Write_Kept_Configurations(int phase, int np, const std::string& label);
 // The observed and calculated profile points of the best configuration
 // (.out only).
 void Write_Profile_Listing();
+// The step of a parameter after a temperature whose counted cycles accepted
+// the fraction `ratio` of its moves: kept between 0.4 and 0.6, up to three
+// times larger at 1 and smaller at 0, never beyond its range.
+float Adapted_Step(float step, float ratio, float range);
 // Nsolu brought within the ten kept slots, with a warning naming the value.
 void Bound_Solution_Count();
 

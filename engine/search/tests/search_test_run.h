@@ -178,6 +178,39 @@ class Search_Run {
   test_support::Engine_Test_State state_;
 };
 
+// A second phase of the search run: one oxygen in P 1, nothing searched,
+// its reflections read from search2.hkl.
+inline const std::string second_phase = R"(Second phase
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   5   0
+P 1                      <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+O3     O      0.10000  0.20000  0.30000  0.50000  1.00000   0   0   0    0
+                0.00     0.00     0.00     0.00     0.00
+!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
+   1.00000    0.00000    0.00000    0.00000    0.00000    0.00000    1
+      0.00       0.00       0.00       0.00       0.00       0.00
+!   Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7  Ext-Model
+   0.00000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000   0
+      0.00       0.00       0.00       0.00       0.00       0.00
+!     a          b         c        alpha      beta       gamma
+   4.000000   4.000000   4.000000  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Lambda/2    Chiral   ...
+   0.00000    0.00000    0.00000    0.00000    0.00000
+      0.00       0.00       0.00       0.00       0.00
+)";
+
+// search2.hkl with `count` reflections of index up to 9.
+inline void write_second_phase_reflections(int count) {
+  std::vector<std::string> lines = {"Second phase", "(3i4,2f13.4,i3,4f8.4)", "1.5406 0 0"};
+  for (int h = 0; h <= 9 && static_cast<int>(lines.size()) < count + 3; ++h)
+    for (int k = 0; k <= 9 && static_cast<int>(lines.size()) < count + 3; ++k)
+      for (int l = 1; l <= 9 && static_cast<int>(lines.size()) < count + 3; ++l)
+        lines.push_back(fortran_io::fmt("(3I4,2F13.4,I3)", h, k, l, 50.0f + static_cast<float>(h + k + l), 1.0f, 1));
+  test_support::write_file("search2.hkl", lines);
+}
+
 // Seeds the searches' stream with a fixed seed (a Monte Carlo control file
 // gives none).
 inline void Fixed_Seed(int seed = 12345) { Search_Control.Seed.fill(seed); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "search_test_run.h"
+#include "tlvr_engine_search_annealing_internal.h"
 
 namespace tlvr::engine {
 namespace {
@@ -232,6 +233,72 @@ TEST(SimulatedAnnealing, UnchangedCostsAreAcceptedWithoutDrawsAndStepsFollowTheR
     EXPECT_NEAR(Parameter_Vector.DVX(2), k.final_step, 1e-5f);
     EXPECT_EQ(Refinement_Control.Current_Cycle, 1 + static_cast<int>(temperatures) * 3 * 2 + 1);
   }
+}
+
+// The step after a temperature by the accepted fraction of its moves.
+TEST(SimulatedAnnealing, StepFollowsTheAcceptedRatioWithinItsRange) {
+  struct Case {
+    float ratio, step, range, expected;
+  };
+  const Case cases[] = {
+      {0.6f, 0.1f, 1.0f, 0.1f},   {0.4f, 0.1f, 1.0f, 0.1f},        {0.5f, 0.1f, 1.0f, 0.1f},
+      {1.0f, 0.1f, 1.0f, 0.3f},   {0.0f, 0.3f, 1.0f, 0.1f},        {0.8f, 0.1f, 1.0f, 0.2f},
+      {1.0f, 0.5f, 1.0f, 1.0f},   {0.2f, 0.2f, 1.0f, 0.1f},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(search_detail::Adapted_Step(c.step, c.ratio, c.range), c.expected, 1e-6f)
+        << "ratio " << c.ratio << " step " << c.step;
+}
+
+// Two searched phases: the second starts with its own kept list and cycle
+// counter, the cost label of the first carries on, and DVX ends with the
+// steps of the last. The second phase carries none of the searched
+// parameters: its cost never changes and every move of it is accepted.
+TEST(SimulatedAnnealing, SecondPhaseStartsItsOwnListAndCounterAndLeavesItsSteps) {
+  Scratch_Directory dir;
+  Calculate_Intensities();
+  write_second_phase_reflections(60);
+  Annealing_Controls c;
+  c.t_ini = 1.0e-4f;  // uphill moves of the first phase are refused
+  c.anneal = 0.9f;
+  c.num_temps = 2;
+  c.ncyclm = 4;
+  c.num_th_cyc = 1;
+  c.nalgor = 1;
+  c.nscalef = 0;
+  std::map<std::string, std::string> keys = annealing_run(c);
+  keys["nph"] = "2";
+  keys["second_phase"] = second_phase;
+  Search_Run run(keys);
+  ASSERT_EQ(detail::Integrated_Reflection_Count(1, 2), 60);
+  Phase_Pattern(1, 1).Itypdata = 2;  // the flipping-ratio label, set by the first phase
+  Simulated_Annealing(1, Run_Flags.Nre);
+  // The kept list is the second phase's: its one cost, no second entry.
+  float second_cost = 0.0f;
+  const detail::Integrated_Block b = detail::Integrated_Block_Of(1, 2);
+  Annealing_Cost(1, 2, detail::Integrated_Atom_Offset(2), b.last, b.first, Phase_Integrated_Stats(2, 1).SumF2,
+                 second_cost);
+  EXPECT_FLOAT_EQ(at1(Kept_Cost, 1), second_cost);
+  EXPECT_EQ(at1(Kept_Cost, 2), 9.9999e34f);
+  EXPECT_FLOAT_EQ(Phase_Pattern(2, 1).R_Bragg, second_cost);
+  // The counter: the second phase's initial cost, its trials and its R_Bragg.
+  EXPECT_EQ(Refinement_Control.Current_Cycle, 1 + 2 * 4 * 2 + 1);
+  // Every trial of the second phase accepted: the steps grow 0.1 x 3 x 3.
+  EXPECT_NEAR(Parameter_Vector.DVX(1), 0.9f, 1e-5f);
+  EXPECT_NEAR(Parameter_Vector.DVX(2), 0.9f, 1e-5f);
+  const auto& screen = Recorded_Messages.screen;
+  int flip_lines = 0, temperature_lines = 0;
+  for (const std::string& l : screen) {
+    if (l.find(" => NT:") == std::string::npos) continue;
+    ++temperature_lines;
+    flip_lines += l.find("  <R-factor(Flip):") != std::string::npos;
+  }
+  EXPECT_EQ(temperature_lines, 4);
+  EXPECT_EQ(flip_lines, 4);
+  // Both phases have their lines in the logs.
+  const std::vector<std::string> anl = file_lines("search.anl");
+  EXPECT_EQ(std::count_if(anl.begin(), anl.end(), [](const std::string& l) { return l.rfind("! Second phase", 0) == 0; }),
+            1);
 }
 
 // NCyclM not above NumThCyc leaves no counted cycle: the search refuses it,
