@@ -34,6 +34,18 @@ std::string file_text(const std::string& name) {
 }
 std::vector<std::string> file_lines(const std::string& name) { return split_lines(file_text(name)); }
 
+// The first run keeps its logs; a later one with the same seed gives them
+// byte for byte.
+void expect_logs_of_the_first_run(int run_number, std::string& anl, std::string& cfg) {
+  if (run_number == 0) {
+    anl = file_text("search.anl");
+    cfg = file_text("search.cfg");
+    return;
+  }
+  EXPECT_EQ(file_text("search.anl"), anl);
+  EXPECT_EQ(file_text("search.cfg"), cfg);
+}
+
 // The annealing records: the limits lines of the two oxygen coordinates
 // (periodic), the annealing controls.
 struct Annealing_Controls {
@@ -91,14 +103,7 @@ TEST(SimulatedAnnealing, FindsTheStructureOfCalculatedIntensitiesFromARandomStar
     for (int k = 1; k < 3; ++k) EXPECT_LE(at1(Kept_Cost, k), at1(Kept_Cost, k + 1));
     EXPECT_EQ(Parameter_Vector.SOLUC(1, 1), x_o1());
     EXPECT_TRUE(std::filesystem::exists("search.so1"));
-    if (run_number == 0) {
-      anl = file_text("search.anl");
-      cfg = file_text("search.cfg");
-    } else {
-      // The same seed, the same search, byte for byte.
-      EXPECT_EQ(file_text("search.anl"), anl);
-      EXPECT_EQ(file_text("search.cfg"), cfg);
-    }
+    expect_logs_of_the_first_run(run_number, anl, cfg);
   }
 }
 
@@ -137,13 +142,7 @@ TEST(SimulatedAnnealing, FindsThreeCoordinatesAndAnOccupancyFromARandomStart) {
     EXPECT_NEAR(Atom_Parameters.Atom_Value(2, 5), 0.6f, 0.01f);
     EXPECT_LT(Phase_Pattern(1, 1).R_Bragg, 1.0f);
     EXPECT_LT(at1(Kept_Cost, 1), 1.0f);
-    if (run_number == 0) {
-      anl = file_text("search.anl");
-      cfg = file_text("search.cfg");
-    } else {
-      EXPECT_EQ(file_text("search.anl"), anl);
-      EXPECT_EQ(file_text("search.cfg"), cfg);
-    }
+    expect_logs_of_the_first_run(run_number, anl, cfg);
   }
 }
 
