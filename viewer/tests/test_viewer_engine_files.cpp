@@ -1,7 +1,8 @@
 // Scene files the refinement engine writes: px2k run on a control file of
 // our own (copper and an iron oxide, calculated), its scene files read by the
-// viewer; and a magnetic scene in the engine's layout with scattering types
-// as the element words.
+// viewer; the current structure a simulated annealing leaves in simann.pxt;
+// and a magnetic scene in the engine's layout with scattering types as the
+// element words.
 #include <algorithm>
 
 #include "viewer_test_support.h"
@@ -59,6 +60,44 @@ TEST_F(ViewerEngineFiles, TheScenesOfARunOfTheEngine) {
   EXPECT_EQ(s.atoms[1].radius, 1.26f);
   EXPECT_EQ(s.atoms[1].multiplicity, 4);
   EXPECT_EQ(distinct_sites(s.atoms[1].spheres), 13u) << "the octahedral sites of the default box";
+}
+
+// px2k calculates the intensities of a P 21/c phase, then anneals two of
+// its coordinates from a poor start with Ls2 4: the simann.pxt it leaves is
+// read by the viewer, with the attribute colour of O1 and the coordinates
+// near those that made the data.
+TEST_F(ViewerEngineFiles, TheCurrentStructureOfAnAnnealing) {
+  fs::copy_file(fs::path(VIEWER_TEST_DATA_DIR) / "annealing_calc.pcr", dir / "calc.pcr");
+  const tool_tests::Program_Run calc = tool_tests::run_program(PX2K_PROGRAM, {"calc"}, "", dir.path);
+  ASSERT_EQ(calc.status, 0) << calc.output;
+  ASSERT_TRUE(fs::exists(dir / "calc.int")) << calc.output;
+  fs::copy_file(dir / "calc.int", dir / "search.int");
+  fs::copy_file(fs::path(VIEWER_TEST_DATA_DIR) / "annealing_search.pcr", dir / "search.pcr");
+  const tool_tests::Program_Run search = tool_tests::run_program(PX2K_PROGRAM, {"search"}, "", dir.path);
+  ASSERT_EQ(search.status, 0) << search.output;
+  ASSERT_TRUE(fs::exists(dir / "simann.pxt")) << search.output;
+  EXPECT_TRUE(fs::exists(dir / "search.anl"));
+
+  const vw::Scene_Read_Result r = vw::Read_Scene_File((dir / "simann.pxt").string());
+  ASSERT_TRUE(r.opened);
+  EXPECT_FALSE(r.read_error) << r.error_line;
+  const vw::Scene_Model& s = vw::scene();
+  ASSERT_TRUE(s.cell.has_value());
+  EXPECT_NEAR(s.cell->a, 5.2f, 1e-5f);
+  EXPECT_NEAR(s.cell->beta, 104.0f, 1e-4f);
+  ASSERT_TRUE(s.group.has_value());
+  EXPECT_EQ(s.group->Multiplicity, 4);
+  ASSERT_EQ(s.atoms.size(), 3u);
+  EXPECT_EQ(s.atoms[0].element, "FE");
+  EXPECT_EQ(trimmed(s.atoms[1].label), "O1");
+  EXPECT_EQ(s.atoms[1].colour, (vw::Colour{1.0f, 0.0f, 0.0f, 1.0f}));
+  // The last cycle's structure of the cooled search.
+  const auto near_periodic = [](float x, float x0) {
+    const float d = std::fabs(x - x0);
+    return std::min(d, 1.0f - d) < 0.02f;
+  };
+  EXPECT_TRUE(near_periodic(s.atoms[1].position[0], 0.41f)) << s.atoms[1].position[0];
+  EXPECT_TRUE(near_periodic(s.atoms[2].position[1], 0.38f)) << s.atoms[2].position[1];
 }
 
 TEST_F(ViewerEngineFiles, AMagneticSceneInTheEnginesLayout) {
