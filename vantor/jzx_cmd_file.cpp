@@ -313,7 +313,16 @@ bool run_command_file(const std::string& name) {
       const std::optional<float> w = value();
       vp.longueur_d_onde(vp.Npat) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
     } else if (const auto c = conversions().find(keyword); c != conversions().end()) {
-      if (have_file) transf_x_space(c->second.first, c->second.second);
+      if (!have_file) continue;
+      // A conversion that could not run (no wavelength or p1 coefficient for
+      // it, or data of no known space) stops the run: the lines after it
+      // would save and plot unconverted values as if converted.
+      bool converted = false;
+      transf_x_space(c->second.first, c->second.second, &converted);
+      if (!converted)
+        return stop_with(" ! " + keyword +
+                             ": the x values could not be converted (wavelength, p1 coefficient or data space unknown) !",
+                         "Vantor message:");
     }
   }
   return true;

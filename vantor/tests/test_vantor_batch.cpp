@@ -105,6 +105,25 @@ TEST_F(VantorBatch, FailuresStopTheFileWithTheirBox) {
   EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY")));
 }
 
+// A conversion that cannot run stops the file with its box: the SAVE_AS_XY
+// after it must not write unconverted values.
+TEST_F(VantorBatch, AConversionThatCannotRunStopsTheFile) {
+  ASSERT_TRUE(run("FILE A.DAT 1\n"));
+  const float first = vp.X(1, 1);
+  // Time-of-flight data without a p1 coefficient: its question is cancelled.
+  vp.data_2theta = false, vp.data_tof = true;
+  vp.coef_p1 = true;
+  vp.p1(1) = 0.0f;
+  drv::answer_button("Enter p1 coefficient: t.o.f. = p1 . d(\u00c5):", rw::IDCANCEL, true);
+  write_file(dir->file("more.cmd"), "TRANSF_2THETA_TO_D\nSAVE_AS_XY\n");
+  EXPECT_FALSE(run_command_file(dir->file("more.cmd")));
+  EXPECT_EQ(last_message(),
+            " ! TRANSF_2THETA_TO_D: the x values could not be converted (wavelength, p1 coefficient or data space "
+            "unknown) !");
+  EXPECT_EQ(vp.X(1, 1), first);
+  EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY")));
+}
+
 TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   ASSERT_TRUE(run("FILE A.DAT 1\nWAVE\n"));
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
