@@ -504,13 +504,16 @@ TEST(LaueAgreement, WithFou5TheLastPhaseMergesTheFourierLinesItWrote) {
   ASSERT_FALSE(std::filesystem::exists("x.mrg"));
   const std::vector<std::string> written = lines_of(run, "x.fou");
   ASSERT_EQ(written.size(), lines.size()) << "one Fourier line per observation with a code";
-  std::map<std::array<int, 3>, std::pair<double, double>> orbits;  // sum of w Fo, sum of w
-  for (const std::string& l : written) {
+  // The orbit of a line's indices under 2/m: its largest member.
+  const auto orbit_of = [](const std::string& l) {
     std::array<int, 3> h{};
     for (std::size_t c = 0; c < 3; ++c) h[c] = std::stoi(l.substr(4 * c, 4));
-    const std::array<int, 3> key = std::max({h, std::array<int, 3>{-h[0], h[1], -h[2]},
-                                             std::array<int, 3>{-h[0], -h[1], -h[2]},
-                                             std::array<int, 3>{h[0], -h[1], h[2]}});
+    return std::max({h, std::array<int, 3>{-h[0], h[1], -h[2]}, std::array<int, 3>{-h[0], -h[1], -h[2]},
+                     std::array<int, 3>{h[0], -h[1], h[2]}});
+  };
+  std::map<std::array<int, 3>, std::pair<double, double>> orbits;  // sum of w Fo, sum of w
+  for (const std::string& l : written) {
+    const std::array<int, 3> key = orbit_of(l);
     const double fo = std::stod(l.substr(40, 14)), sigma = std::stod(l.substr(54, 14));
     orbits[key].first += fo / (sigma * sigma);
     orbits[key].second += 1.0 / (sigma * sigma);
@@ -524,11 +527,7 @@ TEST(LaueAgreement, WithFou5TheLastPhaseMergesTheFourierLinesItWrote) {
   const std::vector<std::string> merged = lines_of(run, "x.fou");
   ASSERT_EQ(merged.size(), orbits.size());
   for (const std::string& l : merged) {
-    std::array<int, 3> h{};
-    for (std::size_t c = 0; c < 3; ++c) h[c] = std::stoi(l.substr(4 * c, 4));
-    const std::array<int, 3> key = std::max({h, std::array<int, 3>{-h[0], h[1], -h[2]},
-                                             std::array<int, 3>{-h[0], -h[1], -h[2]},
-                                             std::array<int, 3>{h[0], -h[1], h[2]}});
+    const std::array<int, 3> key = orbit_of(l);
     ASSERT_TRUE(orbits.contains(key)) << l;
     const double mean = orbits[key].first / orbits[key].second;
     EXPECT_NEAR(std::stod(l.substr(12, 14)), mean, 1.0e-5 * mean + 1.0e-5) << l;
