@@ -12,6 +12,7 @@
 #include "qvx_peak_lists.h"
 #include "qvx_preferences.h"
 #include "qvx_profile_list.h"
+#include "qvx_profile_operations.h"
 #include "qvx_program_stop.h"
 #include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_ins_drawing.h"
@@ -365,9 +366,9 @@ void Root_Command(int command) {
     case 40087: { int error = 0; Change_Wavelength(error); } break;
     case 40088: { int error = 0; Change_Dtt(error); } break;
     // Calculations menu.
-    case 40100: Sum_Average_Profiles(0, error, message); if (!report(error, message)) remake(); break;
-    case 40123: Sum_Average_Profiles(1, error, message); report(error, message); repaint(); break;
-    case 40101: Difference_Profiles(error, message); if (!report(error, message)) remake(); break;
+    case 40100: { int status = 0; Sum_Average_Profiles(0, status, message); if (!report(status != 0, message)) remake(); } break;
+    case 40123: { int status = 0; Sum_Average_Profiles(1, status, message); report(status != 0, message); repaint(); } break;
+    case 40101: { int status = 0; Difference_Profiles(status, message); if (!report(status != 0, message)) remake(); } break;
     case 40162: Multiply_Shift_Normalize(error, message); report(error, message); break;
     case 40163: Apply_Efficiency(error, message); report(error, message); break;
     case 40020: Smoothing_Fourier(); if (nperfiles >= 2) Set_Mode_Multi(); repaint(); break;

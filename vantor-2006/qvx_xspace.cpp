@@ -13,6 +13,8 @@
 #include "qvx_graphics.h"
 #include "qvx_initialize.h"
 #include "qvx_profile_list.h"
+#include "qvx_profile_operations.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_math_general.h"
 #include "tlvr_message_boxes.h"
@@ -26,10 +28,7 @@ namespace {
 constexpr double two_pi = 6.283185307179586;
 const std::string line_break(1, message_line_break);
 
-std::string_view trimmed(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
+using tlvr::text::trimmed;
 
 // ---------------------------------------------------------------------------
 // Kinds of scattering variable.
@@ -179,14 +178,9 @@ bool edit_table(bool wavelengths) {
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   bool ok = false;
   for (;;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (kind == gk::CloseRequest && (m.win == gk::MainWindow || m.win == dialog)) break;
-    if (kind != gk::PushButton || m.win != dialog) continue;
-    gk::WDialogSelect(dialog);
-    if (m.value1 == gk::IdCancel) break;
-    if (m.value1 == button_set_all) {
+    const int button = next_push_button(dialog);
+    if (button == 0 || button == gk::IdCancel) break;
+    if (button == button_set_all) {
       float first = 0.0f, second = 0.0f;
       gk::WDialogGetReal(wavelengths ? field_table_lambda : field_table_dtt1, first);
       if (!wavelengths) gk::WDialogGetReal(field_table_dtt2, second);
@@ -194,7 +188,7 @@ bool edit_table(bool wavelengths) {
         gk::WGridPutCellReal(grid, 2, k, first);
         if (!wavelengths) gk::WGridPutCellReal(grid, 3, k, second);
       }
-    } else if (m.value1 == gk::IdOk) {
+    } else if (button == gk::IdOk) {
       for (int k = 1; k <= nperfiles; ++k) {
         auto& p = Profile_Pattern(k);
         gk::WGridGetCellReal(grid, 2, k, p.conversion[0]);

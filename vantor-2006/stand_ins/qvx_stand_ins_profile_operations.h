@@ -9,6 +9,7 @@
 #include "qvx_graphics.h"
 #include "qvx_profile_list.h"
 #include "qvx_profiles.h"
+#include "qvx_profile_operations.h"
 #include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_in_log.h"
 
@@ -39,19 +40,12 @@ inline void ScalingY_Profiles(bool& selected, std::vector<int>&, bool& e, Status
   selected = !e;
 }
 inline void Normalize_Monitor(bool& e, Status& m) { stand_in("Normalize_Monitor", e, m); }
-inline void ShowProfile_Config() { stand_in("ShowProfile_Config"); }
-inline void Sorting_Profiles() { stand_in("Sorting_Profiles"); }
-inline void Delete_Profiles() { stand_in("Delete_Profiles"); }
 inline void Insert_ExclReg(float, float, bool& added, bool& e, Status& m) {
   stand_in("Insert_ExclReg", e, m);
   added = false;
 }
 inline void Admin_ExclReg() { stand_in("Admin_ExclReg"); }
 inline void Playing_Profiles() { stand_in("Playing_Profiles"); }
-inline void Sum_Average_Profiles(int kind, bool& e, Status& m) {
-  stand_in(kind == 0 ? "Sum_Average_Profiles 0" : "Sum_Average_Profiles 1", e, m);
-}
-inline void Difference_Profiles(bool& e, Status& m) { stand_in("Difference_Profiles", e, m); }
 inline void Multiply_Shift_Normalize(bool& e, Status& m) { stand_in("Multiply_Shift_Normalize", e, m); }
 inline void Apply_Efficiency(bool& e, Status& m) { stand_in("Apply_Efficiency", e, m); }
 inline void Smoothing_Fourier() { stand_in("Smoothing_Fourier"); }

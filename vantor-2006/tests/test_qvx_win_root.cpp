@@ -164,10 +164,10 @@ TEST_F(WinRoot, TheCentringTargetAndReset) {
 
 TEST_F(WinRoot, StatusPairsAndCommandsOfLaterTools) {
   load_fixture();
-  Stand_In_Failures["Sum_Average_Profiles 1"] = "Nothing to average";
   Stand_In_Failures["Shift_Profiles"] = "Cancelled";
+  drv::user_step([] { drv::push_button(dialog_sum_average, gk::IdOk); });  // nothing ticked
   Root_Command(40123);
-  EXPECT_EQ(box_messages("Error Message").back(), "Nothing to average");
+  EXPECT_EQ(box_messages("Error Message").back(), "ERROR: No profile selected to make sum/average");
   const auto boxes = box_messages("Error Message").size();
   Root_Command(40141);
   EXPECT_EQ(box_messages("Error Message").size(), boxes);  // "Cancelled" is silent
