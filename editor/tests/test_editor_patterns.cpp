@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <set>
+
 #include "editor_test_support.h"
 #include "morvet_dialogs.h"
 #include "morvet_patterns.h"
@@ -107,6 +109,48 @@ TEST(EditorPatternTexts, TheIndicatorWritesEveryDigit) {
   EXPECT_EQ(ed::Pattern_Indicator(2, 3), "Pattern: 2/3");
   EXPECT_EQ(ed::Pattern_Indicator(10, 12), "Pattern: 10/12");
   EXPECT_EQ(ed::Pattern_Label_2(3), "Pattern  3");
+}
+
+// The rows of the removal's table of per-pattern data, each a table that
+// the engine's pattern administration moves with its pattern (one list of
+// tables for the engine's Delete_Pattern and the editor's removal).
+TEST(EditorPatternRemoval, EveryRowOfPerPatternDataIsATableTheEngineMoves) {
+  std::set<const void*> moved;
+  en::For_Each_Pattern_Table([&](auto& table) { moved.insert(&table); });
+  struct Row {
+    int row;
+    const void* table;
+    const char* content;
+  };
+  const en::Background_Points_Type& b = en::Background_Points;
+  const en::Global_Parameters_Type& g = en::Global_Parameters;
+  const en::Profile_Parameters_Type& pp = en::Profile_Parameters;
+  const en::Additional_Scattering_Type& sc = en::Additional_Scattering;
+  for (const Row& r : std::vector<Row>{{1, &en::Resolution_File_Names, "resolution file"},
+                                       {2, &en::Data_Codes, "data file"},
+                                       {2, &en::Data_Extensions, "data file extension"},
+                                       {3, &en::Pattern_Flags, "flags Job ... MORE"},
+                                       {4, &en::Pattern_Flags, "W_PAT, Thmin, Step, Thmax"},
+                                       {4, &g.Fourier_Window, "Fourier_Filter_Window"},
+                                       {8, &b.Excluded_Low, "LowT"},
+                                       {8, &b.Excluded_High, "HighT"},
+                                       {9, &b.Background_Position, "background points"},
+                                       {12, &en::Phase_Pattern_Flags, "per-phase values of the pattern"},
+                                       {19, &sc.Entry, "scattering sets"},
+                                       {23, &sc.Point_X, "points of the tabulated sets"},
+                                       {23, &sc.Point_Y, "points of the tabulated sets"},
+                                       {24, &g.Global_Value, "refinable parameters"},
+                                       {24, &g.Global_Code, "their codewords"},
+                                       {24, &g.Global_Number, "the third array"},
+                                       {25, &pp.Profile_Value, "profile parameters"},
+                                       {25, &pp.Profile_Code, "their codewords"},
+                                       {25, &pp.Profile_Number, "the third array"},
+                                       {27, &en::Pattern_Flags, "flag after NPATT"}})
+    EXPECT_EQ(moved.count(r.table), 1u) << "row " << r.row << ": " << r.content;
+  // Beside them the data the removal's table leaves out follow their
+  // pattern too: the background-profile files and the resolution data.
+  EXPECT_EQ(moved.count(&g.Background_Profile_Code), 1u);
+  EXPECT_EQ(moved.count(&en::Resolution_Table.U_inst), 1u);
 }
 
 TEST_F(EditorPatterns, AModelWithoutPatternsAddsUpToSevenAndNoMore) {
