@@ -197,7 +197,7 @@ void paint_target(QPainter& p, const Draw_Target& t, int width, int height) {
       case ShapeEllipse: {
         QPointF c = px(item.points[0]);
         double r = std::fabs(px(item.points[1]).x() - c.x());
-        p.drawEllipse(c, r, r);
+        p.drawEllipse(c, r, item.aspect > 0.0f ? r * item.aspect : r);
         break;
       }
       case ShapeMarker: {
@@ -437,6 +437,16 @@ void IGrCircle(float x, float y, float radius) {
   Draw_Target* t = current_target_or_error();
   if (!t) return;
   add_shape(ShapeEllipse, {to_fraction(*t, x, y), to_fraction(*t, x + radius, y)});
+}
+
+void IGrEllipse(float x, float y, float radius, float ratio) {
+  Draw_Target* t = current_target_or_error();
+  if (!t) return;
+  Draw_Item item;
+  item.shape = ShapeEllipse;
+  item.points = {to_fraction(*t, x, y), to_fraction(*t, x + radius, y)};
+  item.aspect = ratio > 0.0f ? ratio : 0.0f;
+  add_item(*t, std::move(item));
 }
 
 void IGrMarker(float x, float y, int type) {

@@ -585,8 +585,14 @@ void WMenuItemInsert(int after, int command, const std::string& text) {
 
 void WCursorShape(int shape) {
   ensure_application();
-  QGuiApplication::restoreOverrideCursor();
-  if (shape == CursorBusy) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  // One override at most: the previous shape is taken off before the next.
+  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  switch (shape) {
+    case CursorBusy: QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); break;
+    case CursorCross: QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor)); break;
+    case CursorHand: QGuiApplication::setOverrideCursor(QCursor(Qt::PointingHandCursor)); break;
+    default: break;  // the arrow: the windows' own cursors
+  }
 }
 
 void WMessage(int& kind, Win_Message& message) {

@@ -303,8 +303,12 @@ void WMenuToolbar(int toolbar_id, int slot = ToolbarMain);
 // gave it, or else its resource's.
 void WMenuFloating(int menu_id);
 
+// The mouse cursor over the program's windows, by number: 1 (or 0) the
+// arrow, 2 busy, 3 a cross-hair, 6 a hand; any other number gives the arrow.
 inline constexpr int CursorArrow = 1;
 inline constexpr int CursorBusy = 2;
+inline constexpr int CursorCross = 3;
+inline constexpr int CursorHand = 6;
 void WCursorShape(int shape);
 
 // Message kinds of the loop.
@@ -656,6 +660,11 @@ void IGrRectangle(float x1, float y1, float x2, float y2);
 void IGrPolyLine(const std::vector<float>& x, const std::vector<float>& y);
 void IGrPolygonComplex(const std::vector<float>& x, const std::vector<float>& y);
 void IGrCircle(float x, float y, float radius);
+// An ellipse about (x, y): its half-width is `radius` in x units, its
+// half-height `ratio` times that as it appears on the target, whatever the
+// units of y; filled by the fill pattern as a circle is. A ratio of 0 or
+// less draws the circle.
+void IGrEllipse(float x, float y, float radius, float ratio);
 
 inline constexpr int MarkerCross = 1;
 inline constexpr int MarkerSquare = 2;

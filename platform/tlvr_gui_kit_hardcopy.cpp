@@ -141,7 +141,14 @@ void write_item(std::ostream& out, const Draw_Item& item, int width, int height)
       break;
     case ShapeEllipse: {
       double r = std::fabs(item.points[1].x() - item.points[0].x()) * width;
-      out << "newpath " << point(item.points[0]) << " " << number(r) << " 0 360 arc closepath\n";
+      if (item.aspect > 0.0f && item.aspect != 1.0f) {
+        // The path of a unit circle scaled about the centre; the stroke
+        // after the matrix is restored keeps its width.
+        out << "newpath matrix currentmatrix " << point(item.points[0]) << " translate " << number(r) << " "
+            << number(r * item.aspect) << " scale 0 0 1 0 360 arc closepath setmatrix\n";
+      } else {
+        out << "newpath " << point(item.points[0]) << " " << number(r) << " 0 360 arc closepath\n";
+      }
       paint();
       break;
     }

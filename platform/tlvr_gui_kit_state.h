@@ -87,6 +87,7 @@ struct Draw_Item {
   Draw_Style style;
   float char_pixels_fraction = 0.0f;  // text height as a fraction of the target height
   int marker = 0;
+  float aspect = 0.0f;  // an ellipse's height / width as drawn; 0: a circle
   std::string text;
   std::shared_ptr<const QImage> image;
   int image_x = 0;  // pixels

@@ -111,6 +111,32 @@ TEST_F(GuiCanvas, CircleOutlineIsDrawnAtItsRadiusAndHollowInside) {
   EXPECT_TRUE(is_white(pixel(image, 70, 30)));
 }
 
+// An ellipse's half-height is its ratio times its half-width as drawn, also
+// where the units of y differ from those of x; a ratio of 0 draws the circle.
+TEST_F(GuiCanvas, SolidEllipseTakesItsRatioOnTheTargetWhateverTheUnitsOfY) {
+  struct Case {
+    float ratio;
+    int half_height;  // pixels
+  };
+  for (Case c : {Case{0.5f, 15}, Case{0.75f, 22}, Case{0.0f, 30}}) {
+    SCOPED_TRACE(c.ratio);
+    int bitmap = drawing_bitmap(100, 100);
+    gk::IGrUnits(0.0f, 0.0f, 100.0f, 1000.0f);  // y ten times finer than x
+    gk::IGrColourRGB(gk::IRGB(0, 128, 0));
+    gk::IGrFillPattern(gk::FillSolid);
+    gk::IGrEllipse(50.0f, 500.0f, 30.0f, c.ratio);
+    gk::Rgba_Image image;
+    ASSERT_TRUE(rendered(drv::render_bitmap_png, bitmap, "tlvr_gui_ellipse.png", image));
+    EXPECT_TRUE(colour_near(image, 50 + 27, 50, {0, 128, 0}));
+    EXPECT_TRUE(colour_near(image, 50 - 27, 50, {0, 128, 0}));
+    EXPECT_TRUE(colour_near(image, 50, 50 - (c.half_height - 3), {0, 128, 0}));
+    EXPECT_TRUE(colour_near(image, 50, 50 + (c.half_height - 3), {0, 128, 0}));
+    EXPECT_TRUE(is_white(pixel(image, 50 + 33, 50)));
+    EXPECT_TRUE(is_white(pixel(image, 50, 50 - (c.half_height + 3))));
+    EXPECT_TRUE(is_white(pixel(image, 50, 50 + (c.half_height + 3))));
+  }
+}
+
 TEST_F(GuiCanvas, DashedLineAlternatesDrawnAndBlankPixels) {
   int bitmap = pixel_unit_bitmap(100);
   gk::IGrColour("Black");

@@ -1,6 +1,11 @@
 // Core of the kit: main window with menu, toolbar and status bar, child
 // windows and their handles, the message loop with its switches, mouse
 // events in graphics units, and the operating-system query.
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <optional>
+
 #include "gui_test_support.h"
 
 namespace gk = tlvr::gui_kit;
@@ -235,4 +240,34 @@ TEST_F(GuiCore, OperatingSystemIsLinuxWithSlash) {
 TEST_F(GuiCore, ScreenHasASizeUnderTheOffscreenPlatform) {
   EXPECT_GT(gk::WInfoScreen(gk::ScreenWidth), 0);
   EXPECT_GT(gk::WInfoScreen(gk::ScreenHeight), 0);
+}
+
+// The numbered cursor shapes: the cross-hair and the hand are shown over the
+// program's windows, the busy cursor while it works, and the arrow (1, 0 or
+// an unknown number) gives the windows back their own cursors.
+TEST_F(GuiCore, CursorShapesByTheirNumbers) {
+  open_main();
+  struct Case {
+    int shape;
+    std::optional<Qt::CursorShape> shown;  // none: no override, the windows' own
+  };
+  const Case cases[] = {{gk::CursorCross, Qt::CrossCursor}, {gk::CursorHand, Qt::PointingHandCursor},
+                        {gk::CursorBusy, Qt::WaitCursor},   {gk::CursorArrow, std::nullopt},
+                        {gk::CursorHand, Qt::PointingHandCursor}, {0, std::nullopt},
+                        {gk::CursorCross, Qt::CrossCursor}, {99, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    gk::WCursorShape(c.shape);
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    if (c.shown) {
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->shape(), *c.shown);
+      gk::WCursorShape(c.shape);  // again: still one override to take off
+    } else {
+      EXPECT_EQ(shown, nullptr);
+    }
+  }
+  gk::WCursorShape(gk::CursorCross);
+  gk::WCursorShape(gk::CursorArrow);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "a repeated shape leaves no override behind";
 }

@@ -305,3 +305,57 @@ TEST_F(GuiHardCopy, TextFilePrintsIntoTheFileOfTheOptions) {
   EXPECT_EQ(gk::InfoError(1), gk::ErrHardCopy);
   EXPECT_NE(gk::InfoHardCopyError().find("missing.out"), std::string::npos);
 }
+
+// An ellipse of aspect ratio 0.5 keeps that ratio on the page: the PNG copy
+// and the PostScript copy read by ghostscript both hold it solid to 80 % of
+// its half-width across and of its half-height up, and blank beyond them.
+TEST_F(GuiHardCopy, EllipseKeepsItsAspectInThePngAndPostScriptCopies) {
+  Scratch_Directory dir("tlvr_gui_hardcopy_ellipse");
+  drawing_bitmap(10, 10);
+  set_options_file("");
+  auto copy = [](int device, const std::string& file) {
+    gk::IGrHardCopySelect(1, device);
+    gk::IGrHardCopy(file);
+    gk::IGrUnits(0.0f, 0.0f, 1.0f, 1.0f);
+    gk::IGrColourRGB(gk::IRGB(0, 128, 0));
+    gk::IGrFillPattern(gk::FillSolid);
+    gk::IGrEllipse(0.5f, 0.5f, 0.1f, 0.5f);
+    gk::IGrFillPattern(gk::FillOutline);
+    gk::IGrHardCopy("S");
+    ASSERT_TRUE(gk::InfoHardCopyError().empty()) << gk::InfoHardCopyError();
+  };
+  std::string png_file = (dir.path / "ellipse.png").string(), ps_file = (dir.path / "ellipse.ps").string();
+  std::string reading = (dir.path / "ellipse_read.png").string();
+  copy(gk::HardCopyBitmap, png_file);
+  copy(gk::HardCopyPostScript, ps_file);
+  gk::Rgba_Image png;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png_file, png, error)) << error;
+  const QString size = QString("-g%1x%2").arg(gk::HardCopyWidth).arg(gk::HardCopyHeight);
+  QImage read = outside_reading("gs",
+                                {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", size,
+                                 "-dFIXEDMEDIA", "-sOutputFile=" + QString::fromStdString(reading),
+                                 QString::fromStdString(ps_file)},
+                                reading);
+  ASSERT_FALSE(read.isNull());
+  const double cx = png.width / 2.0, cy = png.height / 2.0, rx = 0.1 * png.width, ry = 0.5 * rx;
+  struct Probe {
+    double dx, dy;
+    bool inside;
+  };
+  const Probe probes[] = {{0.8 * rx, 0, true}, {-0.8 * rx, 0, true}, {0, 0.8 * ry, true}, {0, -0.8 * ry, true},
+                          {1.2 * rx, 0, false}, {0, 1.3 * ry, false}, {0, -1.3 * ry, false}};
+  for (const Probe& p : probes) {
+    int x = static_cast<int>(std::lround(cx + p.dx)), y = static_cast<int>(std::lround(cy + p.dy));
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    Rgb from_png = pixel(png, x, y);
+    QRgb q = read.pixel(x, y);
+    Rgb from_ps{qRed(q), qGreen(q), qBlue(q)};
+    for (Rgb c : {from_png, from_ps}) {
+      if (p.inside)
+        EXPECT_TRUE(c.r < 40 && c.g > 100 && c.b < 40) << c.r << " " << c.g << " " << c.b;
+      else
+        EXPECT_TRUE(is_white(c)) << c.r << " " << c.g << " " << c.b;
+    }
+  }
+}
