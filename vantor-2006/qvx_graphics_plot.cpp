@@ -115,28 +115,17 @@ constexpr std::array<int, 19> distance_palette{65280,   255,    16711680, 65535,
                                                12092191, 12517376, 60138,  4079359, 255,      612345,  22222,
                                                4444444, 5555,   111111,   33321,   667211};
 
-// A solid ellipse of radius r (x units) and aspect ratio (height / width in
-// window proportions) about (x, y) in the present units.
-void solid_ellipse(float x, float y, float r, float aspect, int colour, float xspan, float yspan) {
-  std::vector<float> px, py;
-  constexpr int n = 24;
-  // The y radius in y units, so that the ellipse keeps its aspect on the frame.
-  const float frame_ratio = (Plot_State.plot_frame[3] - Plot_State.plot_frame[1]) * H() /
-                            ((Plot_State.plot_frame[2] - Plot_State.plot_frame[0]) * W());
-  const float ry = xspan != 0.0f ? r * aspect * yspan / (xspan * frame_ratio) : r;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2.0 * 3.14159265358979 * i / n;
-    px.push_back(x + r * static_cast<float>(std::cos(a)));
-    py.push_back(y + ry * static_cast<float>(std::sin(a)));
-  }
+// A solid ellipse of radius r (x units) and aspect ratio (height / width as
+// drawn) about (x, y) in the present units.
+void solid_ellipse(float x, float y, float r, float aspect, int colour) {
   gk::IGrColourRGB(colour);
   gk::IGrFillPattern(gk::FillSolid);
-  gk::IGrPolygonComplex(px, py);
+  gk::IGrEllipse(x, y, r, aspect);
 }
 
-void two_discs(float x, float y, float r, float xspan, float yspan) {
-  solid_ellipse(x, y, 1.2f * r, 0.75f, rgb(128, 128, 0), xspan, yspan);
-  solid_ellipse(x, y, r, 0.75f, rgb(0, 0, 200), xspan, yspan);
+void two_discs(float x, float y, float r) {
+  solid_ellipse(x, y, 1.2f * r, 0.75f, rgb(128, 128, 0));
+  solid_ellipse(x, y, r, 0.75f, rgb(0, 0, 200));
 }
 
 void Draw_Peak_Markers(float xmin, float xmax, float ymin, float ymax) {
@@ -182,7 +171,7 @@ void Draw_Background_Points(float xmin, float xmax, float ymin, float ymax) {
   const float r = 0.005f * (xmax - xmin);
   for (int i = 0; i < n; ++i) {
     const auto& a = p.bkg_points[static_cast<std::size_t>(i)];
-    two_discs(a.position, a.background, r, xmax - xmin, ymax - ymin);
+    two_discs(a.position, a.background, r);
   }
   gk::IGrFillPattern(gk::FillOutline);
   gk::IGrLineWidth(1.0f);
@@ -197,23 +186,22 @@ void Draw_Fit_Markers(float xmin, float xmax, float ymin, float ymax) {
   const auto& e2 = p.fit_range_right;
   const float a = e2.x != e1.x ? (e2.y - e1.y) / (e2.x - e1.x) : 0.0f;
   const float b = e1.y - a * e1.x;
-  const float xspan = xmax - xmin, yspan = ymax - ymin;
   if (e1.set) {
-    two_discs(e1.x, e1.y, r, xspan, yspan);
+    two_discs(e1.x, e1.y, r);
     if (e2.set) {
-      two_discs(e2.x, e2.y, r, xspan, yspan);
+      two_discs(e2.x, e2.y, r);
       gk::IGrColourRGB(rgb(0, 0, 0));
       gk::IGrLineWidth(1.0f);
       gk::IGrJoin(e1.x, e1.y, e2.x, e2.y);
       for (const auto& peak : p.fit_peaks) {
         if (!peak.first_estimate) break;
-        two_discs(peak.position, peak.intensity, r, xspan, yspan);
+        two_discs(peak.position, peak.intensity, r);
         gk::IGrColourRGB(rgb(0, 0, 255));
         gk::IGrJoin(peak.position, peak.intensity, peak.position, a * peak.position + b);
         if (peak.fwhm_known) {
           const float xh = peak.left_half_position, yh = peak.half_height;
-          two_discs(xh, yh, r, xspan, yspan);
-          two_discs(2.0f * peak.position - xh, yh, r, xspan, yspan);
+          two_discs(xh, yh, r);
+          two_discs(2.0f * peak.position - xh, yh, r);
           gk::IGrColourRGB(rgb(0, 0, 255));
           gk::IGrJoin(xh, yh, 2.0f * peak.position - xh, yh);
         }

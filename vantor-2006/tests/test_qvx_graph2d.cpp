@@ -185,4 +185,45 @@ TEST_F(Graph2D, TheLabelBoxIs180By40Units) {
   EXPECT_TRUE(found);
 }
 
+// The background tool's points: two discs each, olive under blue, drawn as
+// solid ellipses of aspect 0.75 centred on the points; one point draws none.
+TEST_F(Graph2D, BackgroundPointsAreSolidEllipsesOnThePoints) {
+  auto& s = Plot_State;
+  s.PlotMode = "calculation";
+  s.CalcTool = 3;
+  s.WinXmin = 0.0f;
+  s.WinXmax = 100.0f;
+  s.WinYmin = 0.0f;
+  s.WinYmax = 1000.0f;
+  s.LastXmin = s.WinXmin;
+  s.LastXmax = s.WinXmax;
+  s.LastYmin = s.WinYmin;
+  s.LastYmax = s.WinYmax;
+  auto discs = [] {
+    std::vector<drv::Drawn_Item> found;
+    for (const auto& item : drv::drawn_items(0))
+      if (item.shape == 5 && item.filled) found.push_back(item);
+    return found;
+  };
+  Peak_Lists.nbkg_points = 1;
+  Peak_Lists.bkg_points[0] = {20.0f, 200.0f};
+  gk::IGrSelect(gk::DrawWin, 0);
+  gk::IGrAreaClear();
+  Plot_Refresh_Markers();
+  EXPECT_TRUE(discs().empty()) << "a single point draws nothing";
+  Peak_Lists.nbkg_points = 2;
+  Peak_Lists.bkg_points[1] = {80.0f, 600.0f};
+  gk::IGrAreaClear();
+  Plot_Refresh_Markers();
+  const auto found = discs();
+  ASSERT_EQ(found.size(), 4u);
+  for (std::size_t i = 0; i < found.size(); ++i)
+    EXPECT_EQ(found[i].colour, i % 2 == 0 ? rgb(128, 128, 0) : rgb(0, 0, 200)) << i;
+  const auto image = canvas();
+  for (const auto& point : {Peak_Lists.bkg_points[0], Peak_Lists.bkg_points[1]}) {
+    const auto at = to_pixel(image, point.position, point.background);
+    EXPECT_TRUE(colour_near(image, at[0], at[1], rgb(0, 0, 200), 1)) << at[0] << "," << at[1];
+  }
+}
+
 }  // namespace
