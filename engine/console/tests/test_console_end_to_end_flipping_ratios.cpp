@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../integrated/tests/flipping_ratio_reflections.h"
 #include "console_end_to_end.h"
 #include "tlvr_density_maps.h"
 #include "tlvr_fortran_io.h"
@@ -102,35 +103,12 @@ std::string refinement_file() {
   return filled(flipping_pcr, v);
 }
 
-struct Ratio_Line {
-  std::array<int, 3> hkl{};
-  float ratio = 1.0f, q = 0.0f;
-};
+using tlvr::engine::flipping_test::Ratio_Line;
 
-// The reflections of the file: indices up to s = 0.42, the absences of the
-// screw axes left out, q spread over 0.3 .. 1 by the indices.
-std::vector<Ratio_Line> reflections() {
-  std::vector<Ratio_Line> lines;
-  for (int h = -2; h <= 3; ++h)
-    for (int k = 0; k <= 3; ++k)
-      for (int l = 0; l <= 4; ++l) {
-        if (h == 0 && k == 0 && l == 0) continue;
-        if ((k == 0 && l == 0 && h % 2 != 0) || (h == 0 && l == 0 && k % 2 != 0) || (h == 0 && k == 0 && l % 2 != 0))
-          continue;
-        const double s2 = 0.25 * (h * h / (6.1 * 6.1) + k * k / (7.2 * 7.2) + l * l / (8.3 * 8.3));
-        if (std::sqrt(s2) > 0.42) continue;
-        const double t = 0.37 * h + 0.51 * k + 0.23 * l;
-        lines.push_back({{h, k, l}, 1.0f, static_cast<float>(0.3 + 0.7 * (t - std::floor(t)))});
-      }
-  return lines;
-}
+std::vector<Ratio_Line> reflections() { return tlvr::engine::flipping_test::Ratio_Reflections(); }
 
 std::string ratio_file(const std::vector<Ratio_Line>& lines, float sigma) {
-  std::string text = "Flipping ratios of model densities\n(3i4,2f12.6,i4,5f8.4)\n";
-  text += "! Lambda Itypdata iPow polarp polarm UB_mat ext nsf\n  0.8400   2   0   0.920   0.870   0   1   0\n";
-  for (const Ratio_Line& r : lines)
-    text += fio::fmt("(3I4,2F12.6,I4,5F8.4)", r.hkl, r.ratio, sigma * r.ratio, 1, r.q, 0.0f, 0.0f, 0.0f, 0.0f) + "\n";
-  return text;
+  return tlvr::engine::flipping_test::Ratio_File("Flipping ratios of model densities", lines, sigma);
 }
 
 // The calculated ratios of the final listing: the lines after the heading
