@@ -337,6 +337,11 @@ void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
       button->setIcon(QIcon(picture));
       button->setIconSize(picture.size());
     }
+    if (c.fixed && f.widget) {
+      QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      font.setPointSizeF(f.widget->font().pointSizeF());
+      f.widget->setFont(font);
+    }
     if (c.bold && f.widget) {
       QFont font = f.widget->font();
       font.setBold(true);

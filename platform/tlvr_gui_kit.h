@@ -72,7 +72,8 @@ int InfoError(int item = 1);
 //       COLOUR <id> "<label>"                  a colour swatch
 //   CHECKBOX, RADIO and BUTTON take [BITMAP <bitmap>]: the picture shown
 //   before their text (a blank text shows the picture alone). Any control
-//   may end in BOLD: its text in a bold face.
+//   may end in BOLD: its text in a bold face, and in FIXED: its text in the
+//   kit's fixed-pitch font (columns of a text line up), in either order.
 //   BITMAP <id> "<file>"        a PNG or BMP file beside the resource file,
 //                               compiled into the program with the text
 // Consecutive radio buttons form one group; labels may have the number 0.
@@ -159,6 +160,7 @@ struct Resource_Control {
   int height = 0;
   bool drawing = false;                  // picture: a drawing field (mouse and size messages)
   bool bold = false;                     // text in a bold face
+  bool fixed = false;                    // text in the kit's fixed-pitch font
 };
 
 struct Resource_Dialog {

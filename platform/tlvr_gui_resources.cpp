@@ -384,10 +384,8 @@ struct Parser {
       }
       if (c.pages.empty()) return ctx.fail("PAGES", "a tab control needs at least one page");
     }
-    if (k < t.size() && !t[k].quoted && t[k].text == "BOLD") {
-      c.bold = true;
-      ++k;
-    }
+    for (; k < t.size() && !t[k].quoted && (t[k].text == "BOLD" || t[k].text == "FIXED"); ++k)
+      (t[k].text == "BOLD" ? c.bold : c.fixed) = true;
     if (!no_more(ctx, t, k)) return;
     if (c.kind == FieldRadio) {
       if (!last_was_radio) ++radio_group;

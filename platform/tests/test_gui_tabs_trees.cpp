@@ -1,7 +1,11 @@
 // Tab controls of page dialogs and tree views: pages switched by number and
 // their controls read through the page or the dialog that holds it, tab
 // states, and a tree of three levels with the item a scripted click selects.
+#include <QFontDatabase>
+#include <QWidget>
+
 #include "gui_test_support.h"
+#include "tlvr_gui_kit_state.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
@@ -183,4 +187,21 @@ TEST_F(GuiTrees, ItemsTakeNewTextsAndStatesAndTheTreeEmpties) {
   gk::WDialogClearField(GlobalTree);
   gk::WDialogInsertTreeViewItem(GlobalTree, 99, gk::TreeViewChild, 1, "first again");
   EXPECT_EQ(gk::InfoError(1), gk::ErrNone) << "an empty tree takes its first item whatever the reference";
+}
+
+// A tree marked FIXED shows its texts in the kit's fixed-pitch font, so that
+// the columns of its lines stand one under the other; the other tree keeps
+// the dialog's font.
+TEST_F(GuiTrees, AFixedTreeShowsItsTextsInTheFixedPitchFont) {
+  gk::WDialogLoad(Constraints);
+  const gk::Resource_Control* fixed = gk::find_control(*gk::find_dialog(gk::program_resources(), 222), 1448);
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_TRUE(fixed->fixed);
+  EXPECT_FALSE(fixed->bold);
+  QWidget* atomic = gk::detail::kit().dialogs[222].fields[1448].widget;
+  QWidget* global = gk::detail::kit().dialogs[Global].fields[GlobalTree].widget;
+  ASSERT_NE(atomic, nullptr);
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(atomic->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+  EXPECT_NE(global->font().family(), atomic->font().family());
 }
