@@ -1,5 +1,4 @@
-// Stand-ins for the shell services still to come: the loaders of pattern,
-// buffer, raw and numor files, the exports, the quick-view window, the mouse
+// Stand-ins for the shell services still to come: the exports, the quick-view window, the mouse
 // tools, the preferences dialog, the HKL generator and the peak and
 // background files. Each notes its call.
 #pragma once
@@ -8,20 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "qvx_io_patterns.h"
 #include "stand_ins/qvx_stand_in_log.h"
 
 namespace vantor2006 {
 
-// The files handed to the stand-ins, in call order.
-inline std::vector<std::string> Buffer_Files_Loaded;
-inline std::vector<std::string> Pattern_Files_Opened;
-
-// Reads a buffer file's list of data files into new slots.
-inline void Load_Buffer_File(std::string_view name) { Buffer_Files_Loaded.emplace_back(name); }
-// Reads one or several pattern files into new slots.
-inline void Open_Pattern_Files(std::string_view names) { Pattern_Files_Opened.emplace_back(names); }
-
-inline void Open_Raw_TwoAxis(std::string_view) { stand_in("Open_Raw_TwoAxis"); }
 inline void QuickViewPrf_Open() { stand_in("QuickViewPrf_Open"); }
 inline void Preferences_Dialog() { stand_in("Preferences_Dialog"); }
 inline void HKLGen_Dialog(bool& e, std::string& m) { stand_in("HKLGen_Dialog", e, m); }

@@ -170,16 +170,24 @@ TEST_F(FileCommands, RecentFilesByTheirExtension) {
   EXPECT_EQ(nperfiles, 1);
   Open_Recent_File((work / "run.Prf").string());
   EXPECT_EQ(nperfiles, 1);
+  // A buffer file and two pattern files, none of them there: the buffer's
+  // question (Cancel), the reader's error naming the file, the format
+  // dialog of an extension that does not tell (Cancel).
+  drv::answer_button("File doesn't exist", 2);
   Open_Recent_File("/d/list.buf");
   Open_Recent_File("/d/scan.XYS");
+  drv::answer_button("Format of the data file", gk::IdCancel);
   Open_Recent_File("/d/scan.gss");
   Open_Recent_File("/d/scan.Dat");
   Open_Recent_File("   ");
   Open_Recent_File("/d/noextension");
-  EXPECT_EQ(Buffer_Files_Loaded, (std::vector<std::string>{"/d/list.buf"}));
-  EXPECT_EQ(Pattern_Files_Opened, (std::vector<std::string>{"/d/scan.XYS", "/d/scan.gss"}));
+  EXPECT_EQ(box_messages("File doesn't exist"), (std::vector<std::string>{"File doesn't exist..."}));
+  EXPECT_TRUE(drv::failures().empty());
+  EXPECT_EQ(nperfiles, 1);
   EXPECT_EQ(box_messages("Error Message"),
-            (std::vector<std::string>{"Unknown file extension", "Unknown file extension", "Bad name: len_trim=0",
+            (std::vector<std::string>{"Unknown file extension",
+                                      "ERROR in file: scan.XYS\n The file /d/scan.XYS doesn't exist",
+                                      "Unknown file extension", "Bad name: len_trim=0",
                                       "Bad name: without extension"}));
 }
 

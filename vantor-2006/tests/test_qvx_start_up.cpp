@@ -101,12 +101,12 @@ TEST_F(StartUp, CommandLines) {
     EXPECT_EQ(drv::window_frame(0)[2], c.width);
     EXPECT_EQ(drv::window_frame(0)[3], c.height);
     EXPECT_EQ(nperfiles, c.profiles);
-    if (c.pattern_file.empty()) {
-      EXPECT_TRUE(Pattern_Files_Opened.empty());
-    } else {
-      ASSERT_EQ(Pattern_Files_Opened.size(), 1u);
-      EXPECT_EQ(Pattern_Files_Opened[0], c.pattern_file);
-    }
+    // The pattern file named (not there) was sought in the current folder.
+    const auto errors = box_messages("Error Message");
+    const bool sought = std::any_of(errors.begin(), errors.end(), [&](const std::string& m) {
+      return !c.pattern_file.empty() && m.rfind("ERROR in file: " + c.pattern_file, 0) == 0;
+    });
+    EXPECT_EQ(sought, !c.pattern_file.empty());
     const auto boxes = box_messages("Vantor-2006");
     EXPECT_EQ(boxes.size(), c.format_box ? 1u : 0u);
     if (c.format_box && !boxes.empty()) {

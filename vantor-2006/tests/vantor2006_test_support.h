@@ -56,8 +56,8 @@ inline void reset_program_state() {
   Plot_State = Plot_State_Type{};
   Startup_Config = Startup_Config_Type{};
   Plot_Preferences = Plot_Preferences_Type{};
-  Buffer_Files_Loaded.clear();
-  Pattern_Files_Opened.clear();
+  Data_Format_Index = 1;
+  Buffer_Title.clear();
   Peak_Lists = Peak_Lists_Type{};
   Win_Root = Win_Root_State_Type{};
   Stand_In_Calls.clear();
