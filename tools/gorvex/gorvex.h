@@ -304,6 +304,25 @@ std::string section_status_text();
 std::array<int, 2> range_layers(float start, float end);
 // The contour levels of N levels over [zmin, zmax].
 std::vector<float> contour_levels(float zmin, float zmax, int n);
+// Dialogs of the graphics window (gorvex_view_dialogs.cpp).
+// "Limits of the Fourier Map": the plotted region typed in, its steps and
+// section resampled, and the view redrawn.
+void Map_Limits_Command();
+// "Adding layers to one": the layers between From and To summed into one
+// section, the interval split into ranges inside the cell.
+void Add_Layers_Dialog();
+// The ranges of layer coordinates inside [0, 1] that an interval from
+// `from` to `to` adds, the From and To shown, or the message refusing it.
+struct Add_Layers_Split {
+  std::vector<std::array<float, 2>> ranges;
+  float add_from = 0.0f, add_to = 0.0f;
+  std::string refusal;
+};
+Add_Layers_Split split_added_layers(float from, float to);
+// "Initialize all graphics parameters": added layers, atoms, legends, plane
+// and user levels off, the first layers, the whole cell; levels, colours and
+// styles kept.
+void Reset_View_Command();
 // The plotting area of the drawing in fractions of the window.
 struct Plot_Area {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -17,11 +17,10 @@ void Input_Dialog_Dispatch(int page) {
 void Isosurface_Command() { stand_in("Isosurface_Command"); }
 void Draw_Isosurface_View() { stand_in("Draw_Isosurface_View"); }
 void Track_Mouse_Move() { stand_in("Track_Mouse_Move"); }
-void Map_Limits_Command() { stand_in("Map_Limits_Command"); }
+void Iso_Limits_Dialog() { stand_in("Iso_Limits_Dialog"); }
 void Plane_Three_Points_Dialog() { stand_in("Plane_Three_Points_Dialog"); }
 void Levels_Dialog() { stand_in("Levels_Dialog"); }
-void Add_Layers_Dialog() { stand_in("Add_Layers_Dialog"); }
-void Reset_View_Command() { stand_in("Reset_View_Command"); }
+void Reset_Isosurface_View() { stand_in("Reset_Isosurface_View"); }
 void View_Command(int command) { stand_in("View_Command", command); }
 
 }  // namespace gorvex

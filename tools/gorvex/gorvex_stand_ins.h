@@ -26,11 +26,10 @@ void Isosurface_Command();
 void Draw_Isosurface_View();
 void Track_Mouse_Move();
 // The graphics dialogs.
-void Map_Limits_Command();
+void Iso_Limits_Dialog();  // the limits of the isosurface view
 void Plane_Three_Points_Dialog();
 void Levels_Dialog();
-void Add_Layers_Dialog();
-void Reset_View_Command();
+void Reset_Isosurface_View();  // the isosurface rebuilt over the whole map
 // The view commands of the toolbars (the command number).
 void View_Command(int command);
 

@@ -1,0 +1,199 @@
+// Dialogs of the graphics window that change what the map view shows: the
+// limits of the plotted region and the layers added into one section; and
+// the reset of what they set.
+#include <algorithm>
+#include <cmath>
+
+#include "gorvex.h"
+#include "gorvex_stand_ins.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+
+namespace gorvex {
+
+namespace gk = tlvr::gui_kit;
+
+namespace {
+
+constexpr int dialog_limits = 110;
+constexpr std::array<int, 3> field_minimum{1071, 1072, 1073};
+constexpr std::array<int, 3> field_maximum{1074, 1075, 1076};
+
+constexpr int dialog_add_layers = 108;
+constexpr int field_from = 1115, field_to = 1173;
+constexpr int radio_sum_all = 1098, radio_sum_positive = 1099, radio_sum_negative = 1100;
+
+// Shows the loaded modal dialog until it is left with a button other than
+// OK, or with OK and every field read by `read` holding a valid number.
+// True when it was left with OK.
+template <class Read>
+bool show_until_valid(Read read) {
+  for (;;) {
+    gk::WDialogShow(-1, -1, gk::IdOk, gk::Modal);
+    if (gk::WInfoDialog(gk::ExitButton) != gk::IdOk) return false;
+    gk::InfoError(1);
+    read();
+    if (gk::InfoError(1) == gk::ErrNone) return true;
+  }
+}
+
+}  // namespace
+
+void Map_Limits_Command() {
+  if (Plot_Kind == 4) {
+    Iso_Limits_Dialog();
+    return;
+  }
+  Layer_Index = {1, 1, 1};
+  Add_Layers_Mode = false;
+  Range_Count = 1;
+  gk::WDialogLoad(dialog_limits);
+  for (std::size_t a = 0; a < 3; ++a) {
+    gk::WDialogPutReal(field_minimum[a], Plot_Limits[a][0], "(f8.3)");
+    gk::WDialogPutReal(field_maximum[a], Plot_Limits[a][1], "(f8.3)");
+  }
+  auto limits = Plot_Limits;
+  const bool ok = show_until_valid([&] {
+    limits = Plot_Limits;
+    for (std::size_t a = 0; a < 3; ++a) {
+      gk::WDialogGetReal(field_minimum[a], limits[a][0]);
+      gk::WDialogGetReal(field_maximum[a], limits[a][1]);
+    }
+  });
+  gk::WDialogHide();
+  gk::WDialogUnload(dialog_limits);
+  if (ok) {
+    Plot_Limits = limits;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const float step = Map_Grid[a] > 0 ? std::abs(limits[a][1] - limits[a][0]) / static_cast<float>(Map_Grid[a]) : 0.0f;
+      Plot_Steps[a] = step <= 1.0e-4f ? 1.0f : step;
+    }
+    Extract_Map_Section();
+  }
+  Draw_Contour_Map();
+}
+
+Add_Layers_Split split_added_layers(float from, float to) {
+  Add_Layers_Split s;
+  s.add_from = from;
+  s.add_to = to;
+  float lo = std::min(from, to), hi = std::max(from, to);
+  if (from < 0.0f && to < 0.0f) {
+    s.add_from = from + 1.0f;
+    s.add_to = to + 1.0f;
+    s.ranges = {{{lo + 1.0f, hi + 1.0f}}};
+  } else if (from < 0.0f || to < 0.0f) {
+    if (hi - lo > 2.0f) {
+      s.refusal = "Interval exceedes 2 units";
+    } else if (hi > 1.0f) {
+      s.refusal = "Upper conditions exceedes the unit";
+    } else {
+      s.ranges = {{{0.0f, hi}}, {{lo + 1.0f, 1.0f}}};
+    }
+  } else {
+    if (lo > 1.0f && hi > 1.0f) {
+      lo -= std::floor(lo);
+      hi -= std::floor(hi);
+      if (lo > hi) std::swap(lo, hi);
+    }
+    s.add_from = lo;
+    s.add_to = hi;
+    if (hi <= 1.0f) s.ranges = {{{lo, hi}}};
+    else s.ranges = {{{lo, 1.0f}}, {{0.0f, hi - std::floor(hi)}}};
+  }
+  return s;
+}
+
+void Add_Layers_Dialog() {
+  // What the view shows now, restored when the range is refused, so that a
+  // refused range does not leave a sum of nothing on the next redraw.
+  const bool old_mode = Add_Layers_Mode;
+  const int old_count = Range_Count;
+  const auto old_start = Range_Start, old_end = Range_End;
+  const float old_from = Add_From, old_to = Add_To;
+  const bool old_all = Sum_All, old_positive = Sum_Positive, old_negative = Sum_Negative;
+
+  Range_Start = {0.0f, 0.0f};
+  Range_End = {0.0f, 0.0f};
+  gk::WDialogLoad(dialog_add_layers);
+  gk::WDialogPutReal(field_from, 0.0f, "(f6.4)");
+  gk::WDialogPutReal(field_to, 1.0f, "(f6.4)");
+  gk::WDialogPutRadioButton(Sum_Positive ? radio_sum_positive : Sum_Negative ? radio_sum_negative : radio_sum_all);
+  float from = 0.0f, to = 1.0f;
+  int sum = radio_sum_all;
+  const bool ok = show_until_valid([&] {
+    gk::WDialogGetReal(field_from, from);
+    gk::WDialogGetReal(field_to, to);
+    gk::WDialogGetRadioButton(radio_sum_all, sum);
+  });
+  gk::WDialogHide();
+  gk::WDialogUnload(dialog_add_layers);
+  if (!ok) {
+    Range_Count = 1;
+    Add_Layers_Mode = false;
+    return;
+  }
+  const Add_Layers_Split s = split_added_layers(from, to);
+  if (!s.refusal.empty()) {
+    tlvr::message_boxes::show_error_box(s.refusal);
+    Add_Layers_Mode = old_mode;
+    Range_Count = old_count;
+    Range_Start = old_start;
+    Range_End = old_end;
+    Add_From = old_from;
+    Add_To = old_to;
+    Sum_All = old_all;
+    Sum_Positive = old_positive;
+    Sum_Negative = old_negative;
+    return;
+  }
+  Sum_All = sum == radio_sum_all;
+  Sum_Positive = sum == radio_sum_positive;
+  Sum_Negative = sum == radio_sum_negative;
+  Add_Layers_Mode = true;
+  Add_From = s.add_from;
+  Add_To = s.add_to;
+  Range_Count = static_cast<int>(s.ranges.size());
+  for (std::size_t r = 0; r < s.ranges.size(); ++r) {
+    Range_Start[r] = s.ranges[r][0];
+    Range_End[r] = s.ranges[r][1];
+  }
+  Draw_Contour_Map();
+}
+
+void Reset_View_Command() {
+  Add_Layers_Mode = Atoms_On = Legends_On = Plane_Mode = User_Levels = false;
+  Range_Count = 1;
+  Layer_Index = {1, 1, 1};
+  Sum_All = true;
+  Sum_Positive = Sum_Negative = false;
+  if (Plot_Kind == 4) {
+    Reset_Isosurface_View();
+    return;
+  }
+  for (const int item : {g_axis, g_layer_up, g_layer_down, g_add_layers, g_simulation, g_pointer, g_atoms, g_ascii})
+    gk::WMenuSetState(item, gk::ItemEnabled, 1);
+  gk::WMenuSetState(g_atoms, gk::ItemChecked, 0);
+  gk::WMenuSetState(g_legends, gk::ItemChecked, 0);
+  if (Plot_Kind != 3) {
+    gk::WMessageEnable(gk::MouseMove, 0);
+    gk::WMessageEnable(gk::MouseButUp, 0);
+  }
+  View_Azimuth = -90.0f;
+  View_Elevation = 22.5f;
+  gk::IGrAreaClear();
+  bool whole_cell = true;
+  for (const auto& lim : Plot_Limits)
+    whole_cell = whole_cell && std::abs(lim[0]) <= 1.0e-4f && std::abs(lim[1] - 1.0f) <= 1.0e-4f;
+  if (!whole_cell) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      Plot_Limits[a] = {0.0f, 1.0f};
+      const float step = Map_Grid[a] > 0 ? 1.0f / static_cast<float>(Map_Grid[a]) : 0.0f;
+      Plot_Steps[a] = step <= 1.0e-4f ? 1.0f : step;
+    }
+    Extract_Map_Section();
+  }
+  Draw_Contour_Map();
+}
+
+}  // namespace gorvex
