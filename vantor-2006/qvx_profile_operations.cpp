@@ -9,6 +9,7 @@
 
 #include "qvx_graphics.h"
 #include "qvx_io_files.h"
+#include "qvx_preferences.h"
 #include "qvx_profile_list.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
@@ -391,6 +392,119 @@ void ShowProfile_Config() {
     }
   }
   unload(dialog_show);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void player_show() {
+  auto& s = Plot_State;
+  const int n = std::min(nperfiles, max_shown_profiles);
+  Player.current = std::clamp(Player.current, 1, std::max(1, n));
+  for (int k = 1; k <= n; ++k) s.ProfileShown[static_cast<std::size_t>(k - 1)] = k == Player.current;
+  gk::WDialogSelect(dialog_player);
+  gk::WDialogPutProgressBar(progress_player, Player.current);
+  gk::WDialogPutString(field_player_name, std::string(trimmed(Profile_Record(Player.current).file_name)));
+  gk::WDialogPutString(field_player_title, std::string(trimmed(Profile_Pattern(Player.current).title)));
+  Plot_Repaint();
+  gk::WDialogSelect(dialog_player);
+}
+
+// One step along the list; false when it stays at the end (no repeat).
+bool player_step() {
+  const int n = std::min(nperfiles, max_shown_profiles);
+  if (!Player.reverse) {
+    if (Player.current < n) ++Player.current;
+    else if (Player.repeat) Player.current = 1;
+    else return false;
+  } else {
+    if (Player.current > 1) --Player.current;
+    else if (Player.repeat) Player.current = n;
+    else return false;
+  }
+  return true;
+}
+
+void player_stop() {
+  gk::WDialogSelect(dialog_player);
+  gk::WDialogFieldState(button_play, gk::FieldEnabled);
+  gk::WDialogFieldState(button_step, gk::FieldEnabled);
+  gk::WMessageTimer(0, 1);
+  Player.playing = false;
+}
+
+}  // namespace
+
+void Playing_Profiles() {
+  if (nperfiles < 1) return;
+  auto& s = Plot_State;
+  // Every profile drawn alike while the player runs; all put back after.
+  const std::vector<bool> shown = s.ProfileShown;
+  const auto styles = Plot_Preferences.profiles;
+  for (std::size_t k = 1; k < Plot_Preferences.profiles.size(); ++k)
+    Plot_Preferences.profiles[k] = Plot_Preferences.profiles[0];
+  Player = Player_State{};
+  gk::WDialogLoad(dialog_player);
+  gk::WDialogSelect(dialog_player);
+  gk::WDialogRangeTrackbar(trackbar_speed, 2, 40);
+  gk::WDialogPutTrackbar(trackbar_speed, 10);
+  gk::WDialogPutCheckBox(check_repeat, 1);
+  gk::WDialogPutCheckBox(check_reverse, 0);
+  gk::WDialogRangeProgressBar(progress_player, 1, std::min(nperfiles, max_shown_profiles));
+  gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
+  gk::WMessageEnable(gk::FieldChanged, 1);
+  player_show();
+  for (;;) {
+    int kind = 0;
+    gk::Win_Message m;
+    gk::WMessage(kind, m);
+    if (kind == gk::CloseRequest && (m.win == gk::MainWindow || m.win == dialog_player)) break;
+    if (kind == gk::TimerExpired && m.value1 == 1 && Player.playing) {
+      if (!player_step()) player_stop();
+      player_show();
+      continue;
+    }
+    if (m.win != dialog_player) continue;
+    gk::WDialogSelect(dialog_player);
+    if (kind == gk::FieldChanged) {
+      if (m.value1 == trackbar_speed) {
+        int p = 10;
+        gk::WDialogGetTrackbar(trackbar_speed, p);
+        Player.interval_ms = 10000 / std::max(1, p);
+        if (Player.playing) gk::WMessageTimer(Player.interval_ms, 1);
+      } else if (m.value1 == check_repeat || m.value1 == check_reverse) {
+        int on = 0;
+        gk::WDialogGetCheckBox(m.value1, on);
+        (m.value1 == check_repeat ? Player.repeat : Player.reverse) = on != 0;
+      }
+      continue;
+    }
+    if (kind != gk::PushButton) continue;
+    const int button = m.value1;
+    if (button == button_leave || button == gk::IdCancel) break;
+    if (button == button_play) {
+      gk::WDialogFieldState(button_play, gk::FieldDisabled);
+      gk::WDialogFieldState(button_step, gk::FieldDisabled);
+      gk::WMessageTimer(Player.interval_ms, 1);
+      Player.playing = true;
+    } else if (button == button_stop) {
+      player_stop();
+    } else if (button == button_first) {
+      player_stop();
+      Player.current = 1;
+      player_show();
+    } else if (button == button_step) {
+      player_step();
+      player_show();
+    }
+  }
+  gk::WMessageEnable(gk::FieldChanged, 0);
+  gk::WMessageTimer(0, 1);
+  Player.playing = false;
+  unload(dialog_player);
+  s.ProfileShown = shown;
+  Plot_Preferences.profiles = styles;
 }
 
 }  // namespace vantor2006

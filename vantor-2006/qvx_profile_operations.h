@@ -43,4 +43,19 @@ void Sorting_Profiles();
 // Dialog 119: which profiles are drawn, and the curves of a profile file.
 void ShowProfile_Config();
 
+// Dialog 147: the profiles shown one at a time, by hand or on the kit's
+// repeating timer 1; the shown flags and the twelve profile styles are
+// restored on every way out.
+inline constexpr int dialog_player = 147, button_play = 1348, button_stop = 1349, button_first = 1350,
+                     button_leave = 1351, button_step = 1354, trackbar_speed = 1347, check_repeat = 1353,
+                     check_reverse = 1355, progress_player = 1221, field_player_name = 1315,
+                     field_player_title = 1352;
+struct Player_State {
+  int current = 1;         // the profile shown
+  int interval_ms = 1000;  // of the timer: 10000 / the track bar's position
+  bool playing = false, repeat = true, reverse = false;
+};
+inline Player_State Player;
+void Playing_Profiles();
+
 }  // namespace vantor2006

@@ -45,7 +45,6 @@ inline void Insert_ExclReg(float, float, bool& added, bool& e, Status& m) {
   added = false;
 }
 inline void Admin_ExclReg() { stand_in("Admin_ExclReg"); }
-inline void Playing_Profiles() { stand_in("Playing_Profiles"); }
 inline void Multiply_Shift_Normalize(bool& e, Status& m) { stand_in("Multiply_Shift_Normalize", e, m); }
 inline void Apply_Efficiency(bool& e, Status& m) { stand_in("Apply_Efficiency", e, m); }
 inline void Smoothing_Fourier() { stand_in("Smoothing_Fourier"); }

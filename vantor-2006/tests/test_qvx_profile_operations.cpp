@@ -358,6 +358,70 @@ TEST_F(ListDialogs, ShowingAndHiding) {
   EXPECT_TRUE(drv::failures().empty());
 }
 
+TEST_F(ListDialogs, ThePlayer) {
+  nperfiles = 0;
+  put(1, "p1.dat", {1.0f});
+  put(2, "p2.dat", {2.0f});
+  Plot_State.ProfileShown[1] = false;  // hidden before: hidden again after
+  Plot_Preferences.profiles[1].line_colour = 12345;
+  std::vector<int> seen;
+  auto note = [&seen] { seen.push_back(Player.current); };
+  // Repeat on, reverse on: 1 -> 2 -> 1.
+  drv::user_step([&] {
+    note();
+    EXPECT_EQ(Plot_Preferences.profiles[1], Plot_Preferences.profiles[0]);  // all drawn alike
+    EXPECT_EQ(drv::field_text(dialog_player, field_player_name), "p1.dat");
+    EXPECT_TRUE(profile_shown(1));
+    drv::click_check(dialog_player, check_reverse);
+  });
+  drv::user_step([] { drv::push_button(dialog_player, button_step); });
+  drv::user_step([&] {
+    note();
+    EXPECT_TRUE(profile_shown(2));
+    EXPECT_FALSE(profile_shown(1));
+    drv::push_button(dialog_player, button_step);
+  });
+  // The speed: position 40 gives 250 ms, 2 gives 5000 ms.
+  drv::user_step([&] {
+    note();
+    drv::move_trackbar(dialog_player, trackbar_speed, 40);
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(Player.interval_ms, 250);
+    drv::move_trackbar(dialog_player, trackbar_speed, 2);
+  });
+  // Without repeat, reverse off, playing from profile 1: stops at the end.
+  drv::user_step([&] {
+    EXPECT_EQ(Player.interval_ms, 5000);
+    drv::click_check(dialog_player, check_repeat);
+    drv::click_check(dialog_player, check_reverse);
+    drv::push_button(dialog_player, button_play);
+  });
+  drv::user_step([&] {
+    EXPECT_TRUE(Player.playing);
+    EXPECT_EQ(drv::field_state(dialog_player, button_play), gk::FieldDisabled);
+    drv::fire_timer(1);
+  });
+  drv::user_step([&] {
+    note();  // 2, the last
+    drv::fire_timer(1);
+  });
+  drv::user_step([&] {
+    note();
+    EXPECT_FALSE(Player.playing);
+    EXPECT_EQ(drv::field_state(dialog_player, button_play), gk::FieldEnabled);
+    EXPECT_EQ(drv::field_state(dialog_player, button_step), gk::FieldEnabled);
+    drv::push_button(dialog_player, button_leave);
+  });
+  Playing_Profiles();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 2, 2}));
+  EXPECT_TRUE(profile_shown(1));
+  EXPECT_FALSE(profile_shown(2));
+  EXPECT_EQ(Plot_Preferences.profiles[1].line_colour, 12345);
+  EXPECT_FALSE(drv::dialog_shown(dialog_player));
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 TEST(ProfileOperationResources, TheDialogsAndControls) {
   const std::vector<gk::Control_Use> uses{
       {dialog_sum_average, field_sum_text, gk::FieldLabel}, {dialog_sum_average, grid_sum, gk::FieldGrid},
