@@ -308,6 +308,9 @@ std::vector<float> contour_levels(float zmin, float zmax, int n);
 // "Limits of the Fourier Map": the plotted region typed in, its steps and
 // section resampled, and the view redrawn.
 void Map_Limits_Command();
+// "Defining a Plane": the section through three points typed in, within a
+// radius about them; points on a line or a plane of the layers are refused.
+void Plane_Three_Points_Dialog();
 // "Adding layers to one": the layers between From and To summed into one
 // section, the interval split into ranges inside the cell.
 void Add_Layers_Dialog();

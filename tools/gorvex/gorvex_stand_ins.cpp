@@ -18,7 +18,6 @@ void Isosurface_Command() { stand_in("Isosurface_Command"); }
 void Draw_Isosurface_View() { stand_in("Draw_Isosurface_View"); }
 void Track_Mouse_Move() { stand_in("Track_Mouse_Move"); }
 void Iso_Limits_Dialog() { stand_in("Iso_Limits_Dialog"); }
-void Plane_Three_Points_Dialog() { stand_in("Plane_Three_Points_Dialog"); }
 void Levels_Dialog() { stand_in("Levels_Dialog"); }
 void Reset_Isosurface_View() { stand_in("Reset_Isosurface_View"); }
 void View_Command(int command) { stand_in("View_Command", command); }

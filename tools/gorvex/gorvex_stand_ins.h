@@ -27,7 +27,6 @@ void Draw_Isosurface_View();
 void Track_Mouse_Move();
 // The graphics dialogs.
 void Iso_Limits_Dialog();  // the limits of the isosurface view
-void Plane_Three_Points_Dialog();
 void Levels_Dialog();
 void Reset_Isosurface_View();  // the isosurface rebuilt over the whole map
 // The view commands of the toolbars (the command number).

@@ -1,13 +1,17 @@
 // Dialogs of the graphics window that change what the map view shows: the
-// limits of the plotted region and the layers added into one section; and
+// limits of the plotted region, a plane through three points and the layers
+// added into one section; and
 // the reset of what they set.
 #include <algorithm>
 #include <cmath>
 
 #include "gorvex.h"
 #include "gorvex_stand_ins.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
+#include "tlvr_string_utilities.h"
 
 namespace gorvex {
 
@@ -18,6 +22,10 @@ namespace {
 constexpr int dialog_limits = 110;
 constexpr std::array<int, 3> field_minimum{1071, 1072, 1073};
 constexpr std::array<int, 3> field_maximum{1074, 1075, 1076};
+
+constexpr int dialog_plane = 101;
+constexpr std::array<int, 3> field_point{1095, 1096, 1097};
+constexpr int field_radius = 1059;
 
 constexpr int dialog_add_layers = 108;
 constexpr int field_from = 1115, field_to = 1173;
@@ -69,6 +77,69 @@ void Map_Limits_Command() {
       Plot_Steps[a] = step <= 1.0e-4f ? 1.0f : step;
     }
     Extract_Map_Section();
+  }
+  Draw_Contour_Map();
+}
+
+void Plane_Three_Points_Dialog() {
+  Plane_Tilt = Plane_Azimuth = 0.0f;
+  gk::WDialogLoad(dialog_plane);
+  for (std::size_t p = 0; p < 3; ++p) gk::WDialogPutString(field_point[p], Plane_Points[p]);
+  gk::WDialogPutReal(field_radius, 5.0f, "(f5.2)");
+  std::array<std::string, 3> texts;
+  float radius = 5.0f;
+  const bool ok = show_until_valid([&] {
+    for (std::size_t p = 0; p < 3; ++p) gk::WDialogGetString(field_point[p], texts[p]);
+    gk::WDialogGetReal(field_radius, radius);
+  });
+  gk::WDialogHide();
+  gk::WDialogUnload(dialog_plane);
+  if (!ok) return;
+  // A field of exactly three numbers gives a point, any other the origin.
+  std::array<Vec3, 3> frac{}, cart{};
+  for (std::size_t p = 0; p < 3; ++p) {
+    std::array<float, 4> values{};
+    std::array<int, 4> ints{};
+    int count = 0;
+    tlvr::string_utilities::getnum(std::string_view(texts[p]).substr(0, 80), values, ints, count);
+    if (count == 3) frac[p] = {values[0], values[1], values[2]};
+    cart[p] = Frac_To_Cart(frac[p]);
+  }
+  Vec3 a{}, b{};
+  for (std::size_t d = 0; d < 3; ++d) a[d] = cart[1][d] - cart[0][d], b[d] = cart[2][d] - cart[0][d];
+  Plane_Normal = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const float length = std::sqrt(Plane_Normal[0] * Plane_Normal[0] + Plane_Normal[1] * Plane_Normal[1] +
+                                 Plane_Normal[2] * Plane_Normal[2]);
+  constexpr float eps = 1.0e-4f;
+  if (length <= eps) {
+    tlvr::message_boxes::show_info_box("The points aren't defining a plane");
+    return;
+  }
+  if (std::abs(Plane_Normal[0]) <= eps && std::abs(Plane_Normal[1]) <= eps && std::abs(Plane_Normal[2]) >= eps) {
+    tlvr::message_boxes::show_info_box("For these points you don't need define a plane");
+    return;
+  }
+  constexpr float degrees = 57.29577951308232f;
+  Plane_Azimuth = std::fmod(std::atan2(Plane_Normal[1], Plane_Normal[0]) * degrees + 360.0f, 360.0f);
+  Plane_Tilt = std::fmod(std::acos(std::clamp(Plane_Normal[2] / length, -1.0f, 1.0f)) * degrees + 360.0f, 360.0f);
+  std::array<Vec3, 3> frame{};
+  for (std::size_t p = 0; p < 3; ++p) frame[p] = Cart_To_Plane_Frame(cart[p]);
+  const auto centre = [&](std::size_t d) {
+    const auto [lo, hi] = std::minmax({frame[0][d], frame[1][d], frame[2][d]});
+    return 0.5f * (lo + hi);
+  };
+  const float hc = centre(0), vc = centre(1);
+  Plane_Limits = {hc - radius, hc + radius, vc - radius, vc + radius};
+  Plane_Offset = frame[2][2];
+  Plane_Mode = true;
+  for (std::size_t p = 0; p < 3; ++p) {
+    std::string text;
+    for (std::size_t d = 0; d < 3; ++d) {
+      const std::string number = tlvr::fortran_io::fmt("(f12.4)", frac[p][d]);
+      if (d > 0) text += "   ";
+      text += tlvr::text::stripped(number);
+    }
+    Plane_Points[p] = text.substr(0, 40);
   }
   Draw_Contour_Map();
 }

@@ -239,5 +239,59 @@ TEST_F(View_Dialogs, InitializingTheGraphicsKeepsLevelsAndResetsTheRest) {
   g::Leave_Graphics_Mode();
 }
 
+void answer_plane(const std::array<std::string, 3>& points, const std::string& radius = "5.00") {
+  drv::answer("Plane defined by 3 points", [=](const drv::Prompt_Info&) {
+    for (int p = 0; p < 3; ++p) drv::type_into(101, 1095 + p, points[static_cast<std::size_t>(p)]);
+    drv::type_into(101, 1059, radius);
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+}
+
+TEST_F(View_Dialogs, APlaneThroughThreePointsAndItsRefusals) {
+  open_layer_map(dir);  // a cubic cell of 5 A
+  // Points on a line, and points of one layer of view 1: refused with the
+  // apostrophe in the message, no plane.
+  for (const auto& [points, message] : std::vector<std::pair<std::array<std::string, 3>, std::string>>{
+           {{"0 0 0", "1 0 0", "2 0 0"}, "The points aren't defining a plane"},
+           {{"0 0 0.5", "1 0 0.5", "0 1 0.5"}, "For these points you don't need define a plane"}}) {
+    const std::size_t before = drv::prompts().size();
+    answer_plane(points);
+    g::Plane_Three_Points_Dialog();
+    EXPECT_EQ(prompts_since(before, drv::PromptMessageBox, "Information Message"), std::vector<std::string>{message});
+    EXPECT_FALSE(g::Plane_Mode);
+  }
+  // A radius without a number shows the dialog again; the first point of
+  // two numbers is the origin.
+  const std::size_t before = drv::prompts().size();
+  answer_plane({"0.3 0.2", "0.5 0 0", "0 0.5 0.5"}, "r");
+  drv::answer("Plane defined by 3 points", [](const drv::Prompt_Info&) {
+    EXPECT_EQ(drv::field_text(101, 1095), "0.3 0.2");
+    drv::type_into(101, 1059, "2");
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  g::Plane_Three_Points_Dialog();
+  EXPECT_TRUE(drv::failures().empty());
+  EXPECT_EQ(dialog_prompts(before, "Plane defined by 3 points"), 2);
+  ASSERT_TRUE(g::Plane_Mode);
+  EXPECT_NEAR(g::Plane_Azimuth, 270.0f, 1e-3f);
+  EXPECT_NEAR(g::Plane_Tilt, 45.0f, 1e-3f);
+  EXPECT_EQ(g::Plane_Points, (std::array<std::string, 3>{"0.0000   0.0000   0.0000", "0.5000   0.0000   0.0000",
+                                                          "0.0000   0.5000   0.5000"}));
+  // The plane holds the origin: the three points lie at w = 0, the offset.
+  EXPECT_NEAR(g::Plane_Offset, 0.0f, 1e-5f);
+  EXPECT_NEAR(g::Plane_Limits[1] - g::Plane_Limits[0], 4.0f, 1e-5f);
+  EXPECT_NEAR(g::Plane_Limits[3] - g::Plane_Limits[2], 4.0f, 1e-5f);
+  // The points shown again at the next opening; Cancel changes nothing.
+  drv::answer("Plane defined by 3 points", [](const drv::Prompt_Info&) {
+    EXPECT_EQ(drv::field_text(101, 1097), "0.0000   0.5000   0.5000");
+    return drv::Prompt_Reply(2);
+  });
+  const auto limits = g::Plane_Limits;
+  g::Plane_Three_Points_Dialog();
+  EXPECT_EQ(g::Plane_Limits, limits);
+  EXPECT_TRUE(g::Plane_Mode);
+  g::Leave_Graphics_Mode();
+}
+
 }  // namespace
 }  // namespace gorvex_test
