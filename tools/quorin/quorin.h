@@ -76,4 +76,13 @@ void GET_ROTCELL();
 void make_view_bitmap();
 void destroy_view_bitmap();
 
+// The modeless dialog of the electron-diffraction planes (112): their use
+// flags and reference angles, and the cell search from them.
+void DIALOG_ED_ANGLES();
+void READ_DIALOG_ED_ANGLES();
+// The push buttons and field changes of the modeless dialogs; a field change
+// is handled only when the field left is the field entered.
+void EVENTO_PUSHBUTTON(int dialog, int button);
+void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered);
+
 }  // namespace quorin

@@ -417,7 +417,7 @@ void EVENT_LOOP() {
         leave = shell.exit_requested == 1;
         break;
       case gk::PushButton:
-        si::push_button_event(msg.win, msg.value1);
+        EVENTO_PUSHBUTTON(msg.win, msg.value1);
         break;
       case gk::MouseButDown:
         EVENTO_MOUSEBUTDOWN(msg.win, msg.value1, msg.gx, msg.gy, msg.x, msg.y);
@@ -453,7 +453,7 @@ void EVENT_LOOP() {
         break;
       }
       case gk::FieldChanged:
-        si::field_changed_event(msg.win, msg.value1);
+        EVENTO_FIELDCHANGED(msg.win, msg.value1, msg.value2);
         break;
       default:
         break;
@@ -517,7 +517,11 @@ void EVENTO_MENU(int command) {
       break;
     }
     case 40023:
-      si::ed_angles_dialog();
+      if (q.ed_dialog_open) {  // opened again: filled afresh from the planes
+        gk::WDialogSelect(112);
+        gk::WDialogUnload();
+      }
+      DIALOG_ED_ANGLES();
       q.ed_angles_changed = true;
       break;
     case 40024: si::dynamic_cell_dialog(); break;

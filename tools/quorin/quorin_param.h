@@ -160,6 +160,7 @@ struct Quorin_Input {
   bool mouse_zoom = false;
   bool ed_angles_changed = false;
   bool reccell_dialog_open = false;
+  bool ed_dialog_open = false;  // the dialog of the plane angles is open
   float surface_elevation = 22.5f;
   float surface_azimuth = 0.0f;
 };

@@ -35,7 +35,6 @@ bool zone_axis_dialog() {
   model.zone_u2 = zone_answer->u2;
   return true;
 }
-void ed_angles_dialog() { record("ed_angles_dialog"); }
 void dynamic_cell_dialog() { record("dynamic_cell_dialog"); }
 void reciprocal_cells_dialog() { record("reciprocal_cells_dialog"); }
 void intensity_map(int mode) { record("intensity_map " + std::to_string(mode)); }

@@ -32,7 +32,6 @@ bool dmin_dialog();                // 40021
 bool xyz_limits_dialog();          // 40025
 bool zone_axis_dialog();           // 40103: sets zone_uvw, zone_u1, zone_u2
 // Modeless dialogs and the computations of later parts.
-void ed_angles_dialog();      // 40023
 void dynamic_cell_dialog();   // 40024
 void reciprocal_cells_dialog();  // 40109 in the 3-D view
 void intensity_map(int mode);  // right click in the plane view

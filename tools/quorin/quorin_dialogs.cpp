@@ -1,0 +1,161 @@
+// The modeless dialogs beside the 3-D view and their events: the dialog of
+// the electron-diffraction planes (use flags, reference angles, the cell
+// search from the planes). The dialogs of the reciprocal cells and of the
+// dynamic cell still answer through their stand-ins.
+#include <cstdio>
+#include <string>
+
+#include "quorin.h"
+#include "quorin_proc.h"
+#include "quorin_stand_ins.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
+
+namespace quorin {
+
+namespace gk = tlvr::gui_kit;
+namespace si = quorin::stand_ins;
+
+namespace {
+
+constexpr int dialog_ed = 112;
+constexpr int grid_planes = 1043;
+constexpr int check_all = 1047;
+constexpr int check_only = 1048;
+constexpr int only_plane = 1049;
+constexpr int button_calculate = 1066;
+constexpr int button_exit = 1037;
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+// "(   1   0   0)  (   0   1   0)": the indices of a plane's basis vectors.
+std::string basis_indices_text(const Vec3<int>& h1, const Vec3<int>& h2) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%4d%4d%4d)  (%4d%4d%4d)", h1[0], h1[1], h1[2], h2[0], h2[1], h2[2]);
+  return text;
+}
+
+std::string zone_axis_text(const Vec3<int>& z) {
+  char text[40];
+  std::snprintf(text, sizeof text, "[%4d%4d%4d]", z[0], z[1], z[2]);
+  return text;
+}
+
+// The planes whose second basis vector is a shown point: those the search
+// indexed.
+bool plane_indexed(const ED_Plane_Type& plane) {
+  const auto& q = model;
+  const int row = plane.spot2;
+  return row > 0 && static_cast<std::size_t>(row) <= q.point_shown.size() &&
+         q.point_shown[static_cast<std::size_t>(row - 1)];
+}
+
+void calculate_cell() {
+  bool found = false;
+  SEARCH_SHORTEST_VECTORS(found);
+  if (!found) {
+    tlvr::message_boxes::show_error_box(" Problem! The unit cell has not been determined! ");
+    return;
+  }
+  gk::WDialogSelect(dialog_ed);
+  for (int i = 0; i < ed.n_ed_planes; ++i) {
+    const auto& plane = ed.ed_planes[static_cast<std::size_t>(i)];
+    if (!plane_indexed(plane)) continue;
+    gk::WGridPutCellString(grid_planes, 5, i + 1, basis_indices_text(plane.hkl1, plane.hkl2));
+    gk::WGridPutCellString(grid_planes, 6, i + 1, zone_axis_text(model.ed_zone_axes[static_cast<std::size_t>(i)]));
+  }
+}
+
+void ed_field_changed(int field) {
+  gk::WDialogSelect(dialog_ed);
+  if (field == check_all) {
+    int ticked = 0;
+    gk::WDialogGetCheckBox(check_all, ticked);
+    if (ticked != 0) {
+      gk::WDialogPutCheckBox(check_only, 0);
+      for (int i = 1; i <= ed.n_ed_planes; ++i) gk::WGridPutCellCheckBox(grid_planes, 3, i, 1);
+    }
+  } else if (field == check_only) {
+    int ticked = 0;
+    gk::WDialogGetCheckBox(check_only, ticked);
+    if (ticked != 0) {
+      gk::WDialogPutCheckBox(check_all, 0);
+      for (int i = 1; i <= max_ed_planes; ++i) gk::WGridPutCellCheckBox(grid_planes, 3, i, 0);
+      int n = 0;
+      gk::InfoError(1);
+      gk::WDialogGetInteger(only_plane, n);
+      // A number beyond the grid's rows ticks none.
+      if (gk::InfoError(1) == gk::ErrNone && n >= 1 && n <= max_ed_planes)
+        gk::WGridPutCellCheckBox(grid_planes, 3, n, 1);
+    }
+  }
+  READ_DIALOG_ED_ANGLES();
+}
+
+}  // namespace
+
+void DIALOG_ED_ANGLES() {
+  gk::WDialogLoad(dialog_ed);
+  gk::WDialogSelect(dialog_ed);
+  for (int i = 1; i <= max_ed_planes; ++i) gk::WGridLabelRow(grid_planes, i, std::to_string(i));
+  for (int i = 0; i < ed.n_ed_planes; ++i) {
+    const auto& plane = ed.ed_planes[static_cast<std::size_t>(i)];
+    char vectors[64];
+    std::snprintf(vectors, sizeof vectors, "%8.4f%8.4f%8.2f", plane.u1, plane.u2, plane.angle);
+    gk::WGridPutCellString(grid_planes, 1, i + 1, rtrim(ed.ed_plane_labels[static_cast<std::size_t>(i)]));
+    gk::WGridPutCellString(grid_planes, 2, i + 1, vectors);
+    gk::WGridPutCellCheckBox(grid_planes, 3, i + 1, plane.in_use ? 1 : 0);
+    gk::WGridPutCellReal(grid_planes, 4, i + 1, plane.ref_angle);
+  }
+  gk::WDialogPutInteger(only_plane, 1);
+  gk::WDialogShow(-1, -1, 0, gk::Modeless);
+  model.ed_dialog_open = true;
+}
+
+void READ_DIALOG_ED_ANGLES() {
+  auto& q = model;
+  gk::WDialogSelect(dialog_ed);
+  for (int i = 0; i < ed.n_ed_planes; ++i) {
+    auto& plane = ed.ed_planes[static_cast<std::size_t>(i)];
+    int use = 0;
+    gk::WGridGetCellCheckBox(grid_planes, 3, i + 1, use);
+    plane.in_use = use != 0;
+    if (!plane.in_use) continue;
+    float angle = plane.ref_angle;
+    gk::InfoError(1);
+    gk::WGridGetCellReal(grid_planes, 4, i + 1, angle);
+    if (gk::InfoError(1) == gk::ErrNone) plane.ref_angle = angle;
+  }
+  GET_ROTMAT();
+  GEN_CARTESIAN_ED(ed.ed_planes, ed.n_ed_planes, q.d_min, &q.data_rotation);
+}
+
+void EVENTO_PUSHBUTTON(int dialog, int button) {
+  if (dialog != dialog_ed) {
+    si::push_button_event(dialog, button);
+    return;
+  }
+  if (button == button_exit || button == 1 || button == 2) {
+    gk::WDialogSelect(dialog_ed);
+    gk::WDialogUnload();
+    model.ed_dialog_open = false;
+  } else if (button == button_calculate) {
+    calculate_cell();
+  }
+}
+
+void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered) {
+  if (dialog != dialog_ed) {
+    si::field_changed_event(dialog, field_left);
+    return;
+  }
+  if (field_left != field_entered) return;
+  if (field_left != grid_planes && field_left != check_all && field_left != check_only) return;
+  ed_field_changed(field_left);
+  if (model.view_3d) DRAW_PLOT_3D();
+}
+
+}  // namespace quorin
