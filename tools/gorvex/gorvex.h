@@ -326,6 +326,9 @@ Add_Layers_Split split_added_layers(float from, float to);
 // and user levels off, the first layers, the whole cell; levels, colours and
 // styles kept.
 void Reset_View_Command();
+// The view commands of the toolbars (gorvex_view_commands.cpp), by command
+// number.
+void View_Command(int command);
 // The plotting area of the drawing in fractions of the window.
 struct Plot_Area {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -20,6 +20,6 @@ void Track_Mouse_Move() { stand_in("Track_Mouse_Move"); }
 void Iso_Limits_Dialog() { stand_in("Iso_Limits_Dialog"); }
 void Levels_Dialog() { stand_in("Levels_Dialog"); }
 void Reset_Isosurface_View() { stand_in("Reset_Isosurface_View"); }
-void View_Command(int command) { stand_in("View_Command", command); }
+void Other_View_Command(int command) { stand_in("View_Command", command); }
 
 }  // namespace gorvex

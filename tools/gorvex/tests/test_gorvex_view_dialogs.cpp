@@ -293,5 +293,34 @@ TEST_F(View_Dialogs, APlaneThroughThreePointsAndItsRefusals) {
   g::Leave_Graphics_Mode();
 }
 
+TEST_F(View_Dialogs, SectionDirectionAndLayerSteps) {
+  open_layer_map(dir);  // 8 divisions along each axis: layers 1 .. 9
+  g::Layer_Index = {9, 1, 1};
+  g::View_Command(g::g_layer_up);  // at the last layer: stays, redraws
+  EXPECT_EQ(g::Layer_Index[0], 9);
+  EXPECT_EQ(drv::status_text(1).substr(0, 38), " Layer Z:   9/  9           Z:  1.0000");
+  g::View_Command(g::g_layer_down);
+  EXPECT_EQ(g::Layer_Index[0], 8);
+  g::Layer_Index[0] = 1;
+  g::Add_Layers_Mode = true;
+  g::View_Command(g::g_layer_down);  // at layer 1: stays, added layers end
+  EXPECT_EQ(g::Layer_Index[0], 1);
+  EXPECT_FALSE(g::Add_Layers_Mode);
+  // In a plane the offset moves by 0.1.
+  g::Plane_Mode = true;
+  g::Plane_Offset = 0.5f;
+  g::View_Command(g::g_layer_up);
+  EXPECT_NEAR(g::Plane_Offset, 0.6f, 1e-6f);
+  EXPECT_EQ(g::Layer_Index[0], 1);
+  // Three directions return to the first, out of the plane.
+  for (const int axis : {2, 3, 1}) {
+    g::View_Command(g::g_axis);
+    EXPECT_EQ(g::Section_Axis, axis);
+    EXPECT_FALSE(g::Plane_Mode);
+  }
+  EXPECT_TRUE(g::stand_in_calls.empty());
+  g::Leave_Graphics_Mode();
+}
+
 }  // namespace
 }  // namespace gorvex_test
