@@ -45,8 +45,10 @@ int InfoError(int item = 1);
 // CMake function tlvr_gui_resources(<target> <file>). The format, one
 // statement a line; texts in double quotes ("" for a quote), '#' outside a
 // text begins a comment:
-//   MENU <id> ... END            POPUP "<text>" ... END, ITEM <command> "<text>"
-//                                [CHECKED] [GRAYED], SEPARATOR
+//   MENU <id> ... END            POPUP [<command>] "<text>" ... END, ITEM <command> "<text>"
+//                                [CHECKED] [GRAYED], SEPARATOR; a popup with a
+//                                command number is greyed, checked and read
+//                                by that number as an item is (it sends none)
 //   TOOLBAR <id> ... END         BUTTON <command> "<text>", SEPARATOR
 //   STRINGS ... END              <id> "<text>"
 //   DIALOG <id> "<title>" ... END
@@ -98,7 +100,7 @@ inline constexpr int FieldPicture = 15;
 inline constexpr int FieldColour = 16;     // colour swatch
 
 struct Resource_Menu_Item {
-  int command = 0;          // 0 for a popup or a separator
+  int command = 0;          // 0 for a separator or a popup without a number
   std::string text;
   bool separator = false;
   bool checked = false;

@@ -272,7 +272,16 @@ struct Parser {
       item.separator = true;
       items.push_back(item);
     } else if (w == "POPUP") {
-      if (!read_text(ctx, t, 1, "popup text", item.text) || !no_more(ctx, t, 2)) return;
+      // An optional command number before the text addresses the popup.
+      const bool numbered = t.size() > 1 && !t[1].quoted;
+      const std::size_t at = numbered ? 2 : 1;
+      if (numbered) {
+        if (!read_number(ctx, t, 1, "popup number", item.command)) return;
+        if (item.command <= 0) return ctx.fail("popup number", "must be positive");
+        if (!commands_of_menu.insert(item.command).second)
+          return ctx.fail("popup number", "command " + std::to_string(item.command) + " appears twice in the menu");
+      }
+      if (!read_text(ctx, t, at, "popup text", item.text) || !no_more(ctx, t, at + 1)) return;
       items.push_back(item);
       menu_levels.push_back(&items.back().items);
       stack.push_back(InPopup);

@@ -68,6 +68,17 @@ void add_menu_items(QObject* owner, int window, QMenu* menu, QMenuBar* bar,
     if (!item.items.empty() || item.command == 0) {
       QMenu* sub = menu ? menu->addMenu(to_qt(item.text)) : bar->addMenu(to_qt(item.text));
       add_menu_items(owner, window, sub, nullptr, item.items);
+      if (item.command != 0) {
+        // A numbered popup: its own action takes the states of its number.
+        // The popup owns that action; the kit only forgets it.
+        QAction* action = sub->menuAction();
+        action->setProperty("tlvr_command", item.command);
+        action->setProperty("tlvr_command_window", window);
+        action->setProperty("tlvr_popup", true);
+        action->setCheckable(true);
+        action->setProperty("tlvr_checked", false);
+        kit().actions[item.command] = action;
+      }
       continue;
     }
     // A command the window's toolbar already shows keeps its one action.
@@ -104,6 +115,10 @@ void forget_commands_of(QWidget* frame, const std::vector<QWidget*>& going) {
     }
     if (!shown_by_going) {
       ++it;
+      continue;
+    }
+    if (a->property("tlvr_popup").toBool()) {
+      it = actions.erase(it);  // goes with its popup
       continue;
     }
     for (QWidget* g : going) {
@@ -145,7 +160,7 @@ const Resource_Menu_Item* menu_resource_item(int command) {
   std::function<const Resource_Menu_Item*(const std::vector<Resource_Menu_Item>&)> find =
       [&](const std::vector<Resource_Menu_Item>& items) -> const Resource_Menu_Item* {
     for (const auto& item : items) {
-      if (!item.separator && item.items.empty() && item.command == command) return &item;
+      if (!item.separator && item.command == command) return &item;  // an item or a numbered popup
       if (const Resource_Menu_Item* inner = find(item.items)) return inner;
     }
     return nullptr;
@@ -265,9 +280,18 @@ void WMenuItemDelete(int command) {
     set_error(ErrNoSuchItem);
     return;
   }
-  // Deleting the action takes it out of every menu and toolbar that shows it.
-  delete it->second;
+  // Deleting the action takes it out of every menu and toolbar that shows it;
+  // a numbered popup goes with its entries.
+  QAction* action = it->second;
   actions.erase(it);
+  if (!action->property("tlvr_popup").toBool()) {
+    delete action;
+    return;
+  }
+  QMenu* popup = action->menu();
+  if (Window_Record* w = find_window(action->property("tlvr_command_window").toInt()))
+    forget_commands_of(w->frame.get(), {popup});
+  delete popup;
 }
 
 void WMenuFloating(int menu_id) {

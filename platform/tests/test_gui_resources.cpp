@@ -8,10 +8,18 @@ namespace gk = tlvr::gui_kit;
 
 TEST(GuiResources, CompiledInMenuHoldsPopupsSeparatorsAndItemStates) {
   const gk::Resource_Set& r = gk::program_resources();
-  ASSERT_EQ(r.menus.size(), 2u);
+  ASSERT_EQ(r.menus.size(), 3u);
   const gk::Resource_Menu& menu = r.menus[0];
   EXPECT_EQ(menu.id, 30001);
   EXPECT_EQ(r.menus[1].id, 30002);
+  EXPECT_EQ(r.menus[2].id, 30003);
+  const auto& fitting = r.menus[2].items[0].items[0];
+  EXPECT_EQ(fitting.command, 40060) << "a numbered popup";
+  EXPECT_EQ(fitting.text, "Fitting");
+  ASSERT_EQ(fitting.items.size(), 2u);
+  EXPECT_EQ(fitting.items[1].command, 40062);
+  EXPECT_EQ(fitting.items[1].items[0].command, 40063);
+  EXPECT_EQ(r.menus[2].items[0].command, 0) << "a popup without a number";
   ASSERT_EQ(menu.items.size(), 2u);
   EXPECT_EQ(menu.items[0].text, "File");
   ASSERT_EQ(menu.items[0].items.size(), 3u);
@@ -67,6 +75,11 @@ TEST(GuiResources, DamagedTextsNameSourceLineAndField) {
       {"MENU 1\n  ITEM x \"Load\"\nEND\n", "prog.tres, line 2: command number: \"x\" is not an integer"},
       {"MENU 1\n  ITEM 5 Load\nEND\n", "prog.tres, line 2: item text: \"Load\" is not a quoted text"},
       {"MENU 1\n  ITEM 5 \"A\"\n  ITEM 5 \"B\"\nEND\n", "prog.tres, line 3: command number: command 5 appears twice in the menu"},
+      {"MENU 1\n  POPUP 0 \"A\"\n  END\nEND\n", "prog.tres, line 2: popup number: must be positive"},
+      {"MENU 1\n  ITEM 5 \"A\"\n  POPUP 5 \"B\"\n  END\nEND\n", "prog.tres, line 3: popup number: command 5 appears twice in the menu"},
+      {"MENU 1\n  POPUP x \"A\"\n  END\nEND\n", "prog.tres, line 2: popup number: \"x\" is not an integer"},
+      {"MENU 1\n  POPUP 7 A\n  END\nEND\n", "prog.tres, line 2: popup text: \"A\" is not a quoted text"},
+      {"MENU 1\n  POPUP 7 \"A\" GRAYED\n  END\nEND\n", "prog.tres, line 2: word 4: unexpected \"GRAYED\""},
       {"DIALOG 7 \"T\"\n  SLIDER 3 \"x\"\nEND\n", "prog.tres, line 2: word 1: unknown control kind \"SLIDER\""},
       {"DIALOG 7 \"T\"\n  INTEGER 3 \"n\" RANGE 5 1\nEND\n", "prog.tres, line 2: range: low end above high end"},
       {"DIALOG 7 \"T\"\n  STRING 3 \"a\"\n  REAL 3 \"b\"\nEND\n", "prog.tres, line 3: control number: control 3 appears twice in dialog 7"},

@@ -203,3 +203,40 @@ TEST_F(GuiToolbars, WindowStylesAreReadBack) {
     EXPECT_EQ(drv::window_on_top(gk::MainWindow), c.on_top) << c.flags;
   }
 }
+
+// Popups with command numbers are greyed, checked and read by number; they
+// send nothing themselves, their items do; deleting one takes its entries
+// with it, and a menu shown again starts from its resource.
+TEST_F(GuiToolbars, NumberedPopupsTakeStatesByTheirNumbers) {
+  open_main();
+  gk::WindowMenu(30003);
+  ASSERT_EQ(gk::InfoError(1), gk::ErrNone);
+  EXPECT_EQ(drv::menu_state(40060, gk::ItemEnabled), 1);
+  EXPECT_EQ(drv::menu_state(40060, gk::ItemChecked), 0);
+  gk::WMenuSetState(40060, gk::ItemChecked, 1);
+  gk::WMenuSetState(40062, gk::ItemEnabled, 0);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+  EXPECT_EQ(drv::menu_state(40060, gk::ItemChecked), 1);
+  EXPECT_EQ(drv::menu_state(40062, gk::ItemEnabled), 0);
+  EXPECT_EQ(drv::menu_state(40060, gk::ItemEnabled), 1) << "the other states stay";
+  EXPECT_EQ(drv::popup_commands(40061), (std::vector<int>{40061, 40062})) << "the inner popup is an entry by number";
+  drv::select_menu(40060);
+  EXPECT_EQ(drv::queued_messages(), 0) << "a popup sends no command";
+  drv::select_menu(40061);
+  gk::Win_Message m;
+  ASSERT_EQ(next_message(m), gk::MenuSelect);
+  EXPECT_EQ(m.value1, 40061);
+  gk::WMenuSetState(40060, gk::ItemEnabled, 0);
+  EXPECT_EQ(drv::menu_state(40060, gk::ItemEnabled), 0);
+  // Another menu and back: the resource's states again.
+  gk::WindowMenu(30001);
+  gk::WindowMenu(30003);
+  EXPECT_EQ(drv::menu_state(40060, gk::ItemEnabled), 1);
+  EXPECT_EQ(drv::menu_state(40062, gk::ItemEnabled), 1);
+  gk::WMenuItemDelete(40060);
+  EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+  EXPECT_TRUE(drv::popup_commands(40061).empty()) << "its entries went with it";
+  EXPECT_TRUE(drv::popup_commands(40063).empty());
+  gk::WindowMenu(30001);
+  EXPECT_EQ(drv::menu_titles(gk::MainWindow), (std::vector<std::string>{"File", "Mode"}));
+}
