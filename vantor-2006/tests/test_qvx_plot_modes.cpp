@@ -29,7 +29,7 @@ class PlotModes : public Vantor2006_Test {
 
 // The state table, transcribed: command, then the enabled state in single,
 // multi, graph2dcontour, graph3d, graph3dsurf, none, calculation; -1 not
-// touched. Submenus without a command number of their own are left out.
+// touched. The numbered submenus are rows of their own.
 struct Expected_Row {
   int command;
   std::array<int, 7> state;
@@ -57,6 +57,10 @@ const std::vector<Expected_Row> expected_table{
     {40157, {1, 1, 0, 0, 0, 1, 0}}, {40158, {0, 1, 0, 0, 0, 0, 0}}, {40159, {X, X, X, X, X, 0, X}},
     {40162, {1, 1, 0, 0, 0, 0, 0}}, {40163, {1, 1, 0, 0, 0, 0, 0}}, {40180, {X, X, X, X, X, 0, X}},
     {40194, {X, X, X, X, X, 0, X}},
+    // The submenus by their numbers.
+    {40006, {1, 1, 0, 0, 0, 1, 0}}, {40008, {X, X, X, X, X, 0, X}}, {40024, {1, 0, 0, 0, 0, 0, X}},
+    {40035, {1, 1, 0, 0, 0, 0, 0}}, {40091, {1, 0, 0, 0, 0, 0, X}}, {40120, {1, 0, 0, 0, 0, 0, X}},
+    {40215, {1, 1, 0, 0, 0, 0, 0}},
 };
 
 TEST_F(PlotModes, TheStateTableAfterEachModeChange) {
@@ -125,6 +129,17 @@ TEST_F(PlotModes, CalculationTools) {
   Plot_State.PrfLoaded = true;
   Set_Calc_SubMode(2);
   EXPECT_EQ(drv::menu_state(40180, gk::ItemEnabled), 1);
+  // The tool's submenu is checked by its number, the others not; "Save peaks"
+  // opens with the peak tool.
+  EXPECT_EQ(drv::menu_state(40091, gk::ItemChecked), 1);
+  EXPECT_EQ(drv::menu_state(40024, gk::ItemChecked), 0);
+  EXPECT_EQ(drv::menu_state(40120, gk::ItemChecked), 0);
+  EXPECT_EQ(drv::menu_state(40008, gk::ItemEnabled), 1);
+  Set_Calc_SubMode(3);
+  EXPECT_EQ(drv::menu_state(40120, gk::ItemChecked), 1);
+  EXPECT_EQ(drv::menu_state(40091, gk::ItemChecked), 0);
+  EXPECT_EQ(drv::menu_state(40008, gk::ItemEnabled), 0);
+  Set_Calc_SubMode(2);
   EXPECT_EQ(Plot_State.PlotMode, "calculation");
   EXPECT_EQ(Plot_State.CalcTool, 2);
   EXPECT_EQ(drv::menu_state(40125, gk::ItemEnabled), 0);
