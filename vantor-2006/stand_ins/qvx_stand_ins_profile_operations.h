@@ -9,6 +9,7 @@
 #include "qvx_graphics.h"
 #include "qvx_profile_list.h"
 #include "qvx_profiles.h"
+#include "qvx_engine_runs.h"
 #include "qvx_profile_operations.h"
 #include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_in_log.h"
@@ -58,19 +59,6 @@ inline void CW_Profile_Fit() { stand_in("CW_Profile_Fit"); }
 inline void TOF_Fit_Setup(bool& e, Status& m) { stand_in("TOF_Fit_Setup", e, m); }
 inline void TOF_Profile_Fit() { stand_in("TOF_Profile_Fit"); }
 inline void Settings_SpectralLines() { stand_in("Settings_SpectralLines"); }
-// The engine and pelvan runs: read their profile file into slot nperfiles + 1
-// (here the file a test names, when the run does not fail).
-inline std::string Stand_In_Run_Result;
-inline void stand_in_run(std::string_view name, bool& e, Status& m) {
-  stand_in(name, e, m);
-  if (e || Stand_In_Run_Result.empty() || nperfiles >= MAX_PROFILES) return;
-  int status = 0;
-  Read_Prf_File(Stand_In_Run_Result, Profile_Pattern(nperfiles + 1), Profile_Record(nperfiles + 1), status, m);
-  e = status != 0;
-  if (!e) ++nperfiles;
-}
-inline void Run_Engine_Pcr(bool& e, Status& m) { stand_in_run("Run_Engine_Pcr", e, m); }
-inline void Run_Program_LoadPrf(std::string_view, bool& e, Status& m) { stand_in_run("Run_Program_LoadPrf", e, m); }
 inline void Prepare_Pdf_Input(std::string& file, bool& ok) {
   stand_in("Prepare_Pdf_Input");
   file.clear();

@@ -109,23 +109,28 @@ TEST_F(ProgramStarts, TheEditorWindowAndTheAboutBox) {
 }
 
 TEST_F(ProgramStarts, RunsThatLoadAProfileFile) {
-  // A failing run: the box, and the start state with nothing loaded.
-  Stand_In_Failures["Run_Engine_Pcr"] = "no control file";
+  // The chooser left: the box, and the start state with nothing loaded.
+  drv::answer_button("Pradex Program", gk::CommonCancel);
   Root_Command(40135);
   EXPECT_EQ(box_messages("Error Message").back(), "Error loading PRF file ...");
   EXPECT_EQ(Plot_State.PlotMode, "none");
   EXPECT_EQ(drv::menu_state(40016, gk::ItemEnabled), 1);
-  Stand_In_Failures.clear();
-  // A run into a list that holds a d-space profile: the new slot is checked.
-  const fs::path file = write_two_phase_file(work / "run.prf");
-  Stand_In_Run_Result = file.string();
+  // A run whose control file needs no data file: its profile file is read.
+  const fs::path lab = work / "lab";
+  fs::create_directories(lab);
+  write_lines(lab / "run.pcr", {"COMM x", "! NPATT 1", "a", "b", "c", "d"});
+  write_two_phase_file(lab / "run.prf");
+  exe_name(exe_engine) = "wpx2k";
+  drv::answer_file("Pradex Program", (lab / "run.pcr").string());
   Root_Command(40135);
   ASSERT_EQ(nperfiles, 1);
+  drv::answer_file("Pradex Program", (lab / "run.pcr").string());
   Root_Command(40135);
   ASSERT_EQ(nperfiles, 2);
   EXPECT_EQ(Plot_State.PresentXspace, "2theta");
   // Refused by the x-space check (a time-of-flight list): dropped.
   Plot_State.PresentXspace = "TOF";
+  drv::answer_file("Pradex Program", (lab / "run.pcr").string());
   Root_Command(40135);
   EXPECT_EQ(nperfiles, 2);
   EXPECT_EQ(box_messages("Error Message").back(),

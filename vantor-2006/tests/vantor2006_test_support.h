@@ -64,7 +64,7 @@ inline void reset_program_state() {
   Stand_In_Failures.clear();
   Different_Scat_Var = false;
   Uniform_Profiles = false;
-  Stand_In_Run_Result.clear();
+  Engine_Data_Path.clear();
 }
 
 // A test in a tree of its own: root/home (HOME), root/suite (PRADEX, an

@@ -1,0 +1,129 @@
+// Runs of the engine and of the pair-distribution program: the argument
+// vector from the driver's process log, the scan of the control file and the
+// choice of data file, and the profile file read afterwards.
+#include "plot_fixtures.h"
+#include "qvx_engine_runs.h"
+#include "vantor2006_test_support.h"
+
+namespace {
+
+using namespace vantor2006_test;
+using namespace vantor2006;
+
+class EngineRuns : public Vantor2006_Test {
+ protected:
+  fs::path lab;
+  void SetUp() override {
+    Vantor2006_Test::SetUp();
+    lab = work / "lab 1";
+    fs::create_directories(lab);
+    exe_name(exe_engine) = "wpx2k";
+  }
+  std::vector<std::string> run(const fs::path& chosen, bool* failed_out = nullptr) {
+    drv::answer_file("Pradex Program", chosen.string());
+    bool failed = false;
+    std::string message;
+    Run_Engine_Pcr(failed, message);
+    if (failed_out) *failed_out = failed;
+    return drv::processes().empty() ? std::vector<std::string>{} : drv::processes().back().argv;
+  }
+};
+
+TEST_F(EngineRuns, ThePartsExample) {
+  write_lines(lab / "nacl.new", {"COMM NaCl", "! Files => DAT-file: nacl", "!Job Npr Nph", "0 5 1", "x", "y", "z"});
+  write_lines(lab / "nacl.dat", {"data"});
+  write_two_phase_file(lab / "nacl.prf");
+  bool failed = true;
+  EXPECT_EQ(run(lab / "nacl.new", &failed), (std::vector<std::string>{"wpx2k", "nacl", "nacl"}));
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(drv::processes().back().directory, lab.string());
+  EXPECT_EQ(drv::processes().back().flags & gk::ProcBlocked, gk::ProcBlocked);
+  EXPECT_TRUE(fs::exists(lab / "nacl.pcr"));
+  EXPECT_EQ(nperfiles, 1);
+  EXPECT_EQ(Engine_Control_Path, (lab / "nacl.pcr").string());
+  EXPECT_EQ(Engine_Data_Path, (lab / "nacl.dat").string());
+}
+
+TEST_F(EngineRuns, TheScanAndTheDataFile) {
+  write_two_phase_file(lab / "x.prf");
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines, beside, argv;
+  };
+  const std::vector<Case> cases{
+      {"x.pcr", {"COMM", "NPATT 1 0", "a", "b", "c", "d"}, {}, {"wpx2k", "x"}},
+      {"x.pcr", {"COMM", "!Job", "-3 1", "a", "b", "c", "d"}, {}, {"wpx2k", "x"}},
+      {"x.pcr", {"COMM", "!Job", "0", "a", "b", "c", "d"}, {"x.dat", "x.int"}, {"wpx2k", "x", "x"}},
+      {"x.pcr", {"COMM", "!Job", "0", "a", "b", "c", "d"}, {"x.int"}, {"wpx2k", "x", "x"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines[1] + " " + std::to_string(c.beside.size()));
+    for (const char* f : {"x.dat", "x.int"}) fs::remove(lab / f);
+    for (const auto& f : c.beside) write_lines(lab / f, {"data"});
+    write_lines(lab / c.name, c.lines);
+    EXPECT_EQ(run(lab / c.name), c.argv);
+  }
+  // Neither: the data chooser is answered.
+  for (const char* f : {"x.dat", "x.int"}) fs::remove(lab / f);
+  write_lines(lab / "other.xy", {"data"});
+  drv::answer_file("Pradex Program", (lab / "x.pcr").string());
+  drv::answer_file("Pradex Program", (lab / "other.xy").string());
+  bool failed = true;
+  std::string message;
+  Run_Engine_Pcr(failed, message);
+  EXPECT_EQ(drv::processes().back().argv, (std::vector<std::string>{"wpx2k", "x", "other.xy"}));
+  // x.NEW is copied, x.New is not.
+  write_lines(lab / "y.NEW", {"COMM", "NPATT", "a", "b"});
+  write_lines(lab / "z.New", {"COMM", "NPATT", "a", "b"});
+  run(lab / "y.NEW");
+  run(lab / "z.New");
+  EXPECT_TRUE(fs::exists(lab / "y.pcr"));
+  EXPECT_FALSE(fs::exists(lab / "z.pcr"));
+  EXPECT_EQ(drv::processes().back().argv, (std::vector<std::string>{"wpx2k", "z"}));
+}
+
+TEST_F(EngineRuns, ACodeWithABlankTheConsoleFormAndTheProfileFile) {
+  write_lines(lab / "my run.pcr", {"COMM", "NPATT", "a", "b"});
+  write_two_phase_file(lab / "my run_1.prf");
+  bool failed = true;
+  EXPECT_EQ(run(lab / "my run.pcr", &failed), (std::vector<std::string>{"wpx2k", "my run"}));
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(nperfiles, 1);
+  exe_name(exe_engine) = "px2k";
+  Startup_Config.console_prefix = "xterm -e";
+  EXPECT_EQ(run(lab / "my run.pcr"), (std::vector<std::string>{"xterm", "-e", "px2k", "my run", "", "lprompt"}));
+  // Missing and damaged profile files: the boxes, the list unchanged.
+  fs::remove(lab / "my run_1.prf");
+  run(lab / "my run.pcr", &failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(box_messages("Error Message").back(), "PRF File not found");
+  write_lines(lab / "my run.prf", {"garbage", "more garbage"});
+  run(lab / "my run.pcr", &failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(box_messages("Error Message").back(), "Unknown PRF Format");
+  EXPECT_EQ(nperfiles, 2);  // the two runs that read a profile file
+  // A control file too short to scan, and a name without an extension.
+  write_lines(lab / "short.pcr", {"COMM"});
+  run(lab / "short.pcr", &failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(box_messages("Error Message").back(), "Unable to read the control file " + (lab / "short.pcr").string());
+}
+
+TEST_F(EngineRuns, ThePairDistributionRunKeepsTheXspaceAfterAFailedRead) {
+  exe_name(exe_pair_distribution) = "pelvan";
+  fs::current_path(lab);
+  Set_Xspace("2theta");
+  bool failed = false;
+  std::string message;
+  Run_Program_LoadPrf((lab / "g.qzf").string(), failed, message);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(drv::processes().back().argv, with_console_prefix({"pelvan", "g.qzf"}));
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+  EXPECT_EQ(nperfiles, 0);
+  write_two_phase_file(lab / "g.prf");
+  Run_Program_LoadPrf((lab / "g.qzf").string(), failed, message);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(nperfiles, 1);
+}
+
+}  // namespace
