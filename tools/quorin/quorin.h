@@ -76,6 +76,10 @@ void GET_ROTCELL();
 void make_view_bitmap();
 void destroy_view_bitmap();
 
+// The dialog of d_min, d_max and the wavelength (110): 0 after OK, -1 after
+// Cancel or when a d_min or wavelength of 0 or below was refused. A lower
+// d_min resets the 3-D box to +-1/d_min; a higher one keeps it.
+int DIALOG_DMIN();
 // The modeless dialog of the electron-diffraction planes (112): their use
 // flags and reference angles, and the cell search from them.
 void DIALOG_ED_ANGLES();

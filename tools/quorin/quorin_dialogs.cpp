@@ -1,7 +1,8 @@
-// The modeless dialogs beside the 3-D view and their events: the dialog of
-// the electron-diffraction planes (use flags, reference angles, the cell
-// search from the planes). The dialogs of the reciprocal cells and of the
-// dynamic cell still answer through their stand-ins.
+// The dialogs of the views: the resolution and wavelength dialog, and the
+// modeless dialogs beside the 3-D view with their events: the dialog of the
+// electron-diffraction planes (use flags, reference angles, the cell search
+// from the planes). The dialogs of the reciprocal cells and of the dynamic
+// cell still answer through their stand-ins.
 #include <cstdio>
 #include <string>
 
@@ -131,6 +132,46 @@ void READ_DIALOG_ED_ANGLES() {
   }
   GET_ROTMAT();
   GEN_CARTESIAN_ED(ed.ed_planes, ed.n_ed_planes, q.d_min, &q.data_rotation);
+}
+
+int DIALOG_DMIN() {
+  auto& q = model;
+  constexpr int dialog_dmin = 110;
+  gk::WDialogLoad(dialog_dmin);
+  gk::WDialogSelect(dialog_dmin);
+  gk::WDialogPutReal(1040, q.d_min);
+  gk::WDialogPutReal(1065, q.d_max);
+  gk::WDialogPutReal(1041, q.wavelength);
+  gk::WDialogShow(-1, -1, 0, gk::Modal);
+  int result = -1;
+  if (gk::WInfoDialog(gk::ExitButton) == gk::IdOk) {
+    // A field that does not read as a number keeps its value.
+    float d_min = q.d_min, d_max = q.d_max, wavelength = q.wavelength;
+    auto get = [](int field, float& value) {
+      float v = value;
+      gk::InfoError(1);
+      gk::WDialogGetReal(field, v);
+      if (gk::InfoError(1) == gk::ErrNone) value = v;
+    };
+    get(1040, d_min);
+    get(1065, d_max);
+    get(1041, wavelength);
+    // A d_min or a wavelength of 0 or below would make the box and the
+    // scattering vector infinite: refused as a cancel, nothing changed.
+    if (d_min > 0.0f && wavelength > 0.0f) {
+      result = 0;
+      const bool lowered = d_min < q.d_min;
+      q.d_min = d_min;
+      q.d_max = d_max;
+      q.wavelength = wavelength;
+      if (lowered) {
+        q.xyz_min = {-1.0f / d_min, -1.0f / d_min, -1.0f / d_min};
+        q.xyz_max = {1.0f / d_min, 1.0f / d_min, 1.0f / d_min};
+      }
+    }
+  }
+  gk::WDialogUnload(dialog_dmin);
+  return result;
 }
 
 void EVENTO_PUSHBUTTON(int dialog, int button) {

@@ -511,7 +511,7 @@ void EVENTO_MENU(int command) {
       if (si::space_group_dialog()) after_model_dialog();
       break;
     case 40021: {
-      const bool ok = si::dmin_dialog();
+      const bool ok = DIALOG_DMIN() == 0;
       undo_zoom();
       if (ok) after_model_dialog();
       break;

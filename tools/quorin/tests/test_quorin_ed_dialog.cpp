@@ -205,3 +205,57 @@ TEST_F(Ed_Dialog_Test, NoCellFoundShowsTheProblemBox) {
 
 }  // namespace
 }  // namespace quorin_test
+
+namespace quorin_test {
+namespace {
+
+// The dialog of d_min, d_max and the wavelength, as a table: a lower d_min
+// resets the box to +-1/d_min, a higher one keeps it, a d_min or wavelength
+// of 0 is refused as a cancel (nothing changes), a field that is no number
+// keeps its value, Cancel changes nothing.
+TEST_F(Ed_Dialog_Test, ResolutionDialogTable) {
+  struct Case {
+    const char* name;
+    const char* d_min;
+    const char* d_max;
+    const char* wave;
+    int button;
+    int result;
+    float want_dmin, want_dmax, want_wave, want_box;
+  };
+  const Case cases[] = {
+      {"lower", "0.5", "40", "0.7", gk::IdOk, 0, 0.5f, 40.0f, 0.7f, 2.0f},
+      {"higher", "2", "40", "1.5", gk::IdOk, 0, 2.0f, 40.0f, 1.5f, 10.0f},
+      {"dmin0", "0", "40", "1.5", gk::IdOk, -1, 1.0f, 50.0f, 1.54056f, 10.0f},
+      {"wave0", "0.5", "40", "0", gk::IdOk, -1, 1.0f, 50.0f, 1.54056f, 10.0f},
+      {"text", "abc", "30", "1.2", gk::IdOk, 0, 1.0f, 30.0f, 1.2f, 10.0f},
+      {"cancel", "0.5", "40", "0.7", gk::IdCancel, -1, 1.0f, 50.0f, 1.54056f, 10.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    q::model.d_min = 1.0f;
+    q::model.d_max = 50.0f;
+    q::model.wavelength = 1.54056f;
+    q::model.xyz_min = {-10.0f, -10.0f, -10.0f};
+    q::model.xyz_max = {10.0f, 10.0f, 10.0f};
+    bool shown = false;
+    drv::answer("Resolution and Wavelength", [&](const drv::Prompt_Info&) {
+      shown = drv::field_text(110, 1040).find('1') != std::string::npos;
+      drv::type_into(110, 1040, c.d_min);
+      drv::type_into(110, 1065, c.d_max);
+      drv::type_into(110, 1041, c.wave);
+      return drv::Prompt_Reply(c.button);
+    });
+    EXPECT_EQ(q::DIALOG_DMIN(), c.result);
+    EXPECT_TRUE(shown);  // the dialog showed the current d_min
+    EXPECT_FLOAT_EQ(q::model.d_min, c.want_dmin);
+    EXPECT_FLOAT_EQ(q::model.d_max, c.want_dmax);
+    EXPECT_FLOAT_EQ(q::model.wavelength, c.want_wave);
+    EXPECT_FLOAT_EQ(q::model.xyz_max[2], c.want_box);
+    EXPECT_FLOAT_EQ(q::model.xyz_min[0], -c.want_box);
+    EXPECT_FALSE(drv::dialog_shown(110));
+  }
+}
+
+}  // namespace
+}  // namespace quorin_test

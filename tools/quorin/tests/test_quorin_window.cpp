@@ -185,9 +185,10 @@ TEST_F(Window_Test, OpenInThePlaneViewAndTheViewCommands) {
 
   // The stand-ins of the dialogs still to come are reached.
   EXPECT_EQ(drv::menu_state(40023, gk::ItemEnabled), 0);
+  drv::answer_button("Resolution and Wavelength", 2);
   for (int c : {40019, 40020, 40021, 40025, 40027, 40024}) drv::select_menu(c);
   q::EVENT_LOOP();
-  const std::vector<std::string> calls = {"cell_dialog", "space_group_dialog", "dmin_dialog", "xyz_limits_dialog",
+  const std::vector<std::string> calls = {"cell_dialog", "space_group_dialog", "xyz_limits_dialog",
                                           "dynamic_cell_dialog"};
   for (const auto& c : calls)
     EXPECT_NE(std::find(q::stand_ins::stand_in_calls.begin(), q::stand_ins::stand_in_calls.end(), c),
@@ -489,9 +490,14 @@ TEST_F(Window_Test, RedoOfAnEmptyModelBuildsNothing) {
   EXPECT_EQ(q::model.input_error, 0);
   EXPECT_EQ(q::model.plane_list.Num_Refs, 0);
   EXPECT_TRUE(error_messages().empty());
+  drv::answer("Resolution and Wavelength", [](const drv::Prompt_Info&) {
+    drv::type_into(110, 1040, "0.7");
+    drv::type_into(110, 1041, "1.5");  // with no file the wavelength is 0: refused
+    return drv::Prompt_Reply(gk::IdOk);
+  });
   drv::select_menu(40021);
   q::EVENT_LOOP();
-  EXPECT_EQ(q::stand_ins::stand_in_calls.back(), "dmin_dialog");
+  EXPECT_FLOAT_EQ(q::model.d_min, 0.7f);
 }
 
 int run_program(const std::vector<std::string>& argv) {
