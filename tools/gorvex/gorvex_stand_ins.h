@@ -29,8 +29,8 @@ void Track_Mouse_Move();
 void Iso_Limits_Dialog();  // the limits of the isosurface view
 void Levels_Dialog();
 void Reset_Isosurface_View();  // the isosurface rebuilt over the whole map
-// The view commands of the toolbars besides the section direction and the
-// layer steps (the command number).
+// The view commands of the toolbars besides the section direction, the
+// layer steps and the show of the layers (the command number).
 void Other_View_Command(int command);
 
 }  // namespace gorvex

@@ -1,5 +1,5 @@
-// The view commands of the graphics toolbars: the section direction and the
-// layer shown.
+// The view commands of the graphics toolbars: the section direction, the
+// layer shown and the show of every layer in turn.
 #include <algorithm>
 
 #include "gorvex.h"
@@ -45,6 +45,28 @@ void View_Command(int command) {
         Layer_Index[view] = std::clamp(Layer_Index[view] + step, 1, std::max(1, last));
       }
       redraw_view();
+      return;
+    }
+    case g_simulation: {
+      // Every layer of the direction drawn in turn, ending on the last; in a
+      // plane the offsets about the present one, which is kept.
+      Add_Layers_Mode = Legends_On = false;
+      Range_Count = 1;
+      if (Plane_Mode) {
+        const float w = Plane_Offset;
+        for (int k = -10; k <= 10; ++k) {
+          Plane_Offset = w + 0.1f * static_cast<float>(k);
+          redraw_view();
+        }
+        Plane_Offset = w;
+      } else {
+        const std::size_t view = static_cast<std::size_t>(std::clamp(Section_Axis, 1, 3) - 1);
+        const int last = std::max(1, Map_Grid[layer_axis(Section_Axis)] + 1);
+        for (int layer = 1; layer <= last; ++layer) {
+          Layer_Index[view] = layer;
+          redraw_view();
+        }
+      }
       return;
     }
     default: Other_View_Command(command); return;

@@ -322,5 +322,23 @@ TEST_F(View_Dialogs, SectionDirectionAndLayerSteps) {
   g::Leave_Graphics_Mode();
 }
 
+TEST_F(View_Dialogs, TheShowOfTheLayersEndsOnTheLastAndKeepsThePlaneOffset) {
+  open_layer_map(dir);
+  g::Section_Axis = 2;
+  g::Layer_Index = {1, 4, 1};
+  g::Legends_On = g::Add_Layers_Mode = true;
+  g::View_Command(g::g_simulation);
+  EXPECT_EQ(g::Layer_Index, (std::array<int, 3>{1, 9, 1}));
+  EXPECT_FALSE(g::Legends_On || g::Add_Layers_Mode);
+  EXPECT_EQ(drv::status_text(1).substr(0, 38), " Layer X:   9/  9           X:  1.0000");
+  g::Plane_Mode = true;
+  g::Plane_Offset = 0.25f;
+  g::View_Command(g::g_simulation);
+  EXPECT_EQ(g::Plane_Offset, 0.25f);
+  EXPECT_EQ(g::Layer_Index, (std::array<int, 3>{1, 9, 1}));
+  EXPECT_TRUE(g::stand_in_calls.empty());
+  g::Leave_Graphics_Mode();
+}
+
 }  // namespace
 }  // namespace gorvex_test
