@@ -162,6 +162,9 @@ TEST_F(PlotModes, Resets) {
   // Reset_All unloads the HKL generator's dialog and the reflection log.
   gk::WDialogLoad(dialog_clipboard);
   gk::WDialogShow(-1, -1, 0, gk::Modeless);
+  // The reflection log holds lines, shown and read back whole.
+  gk::WDialogPutString(1264, "(1 0 0)  12.500\n(1 1 0)  17.750\n(1 1 1)  21.800");
+  EXPECT_EQ(drv::field_text(dialog_clipboard, 1264), "(1 0 0)  12.500\n(1 1 0)  17.750\n(1 1 1)  21.800");
   Startup_Config.clipboard_dialog_open = true;
   Plot_State.hkl_window_open = true;
   Plot_State.TargetAtCentre = true;

@@ -54,6 +54,12 @@ TEST(Resources, EveryDialogAndControlTheProgramAddresses) {
   };
   const auto problems = gk::check_control_uses(gk::program_resources(), uses);
   EXPECT_TRUE(problems.empty()) << problems.front();
+  // The clipboard's text is a box of several lines.
+  const gk::Resource_Dialog* clipboard = gk::find_dialog(gk::program_resources(), dialog_clipboard);
+  ASSERT_NE(clipboard, nullptr);
+  const gk::Resource_Control* text = gk::find_control(*clipboard, 1264);
+  ASSERT_NE(text, nullptr);
+  EXPECT_GT(text->lines, 1);
   // Every command of the state table and of the dispatch is in menu 30001 or
   // a toolbar, and every toolbar button has its tooltip text.
   for (int id : {toolbar_none, toolbar_single, toolbar_multi, toolbar_view}) {
