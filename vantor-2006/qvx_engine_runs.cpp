@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
 #include "qvx_graphics.h"
 #include "qvx_initialize.h"
 #include "qvx_profile_list.h"
+#include "qvx_profile_operations.h"  // next_push_button
 #include "qvx_profiles.h"
 #include "qvx_win_root.h"
 #include "stand_ins/qvx_stand_ins_profile_operations.h"  // Engine_Control_Path
@@ -166,6 +168,71 @@ void Run_Program_LoadPrf(std::string_view file, bool& failed, std::string&) {
   // The present x-space follows the profile file only once it was read.
   Set_Xspace(Profile_Pattern(nperfiles).scattering_variable, "PRF");
   failed = false;
+}
+
+void Sequential_Run_Dialog(std::string& arguments, std::vector<std::string>& words, int& status,
+                           std::string& message) {
+  gk::WDialogLoad(dialog_sequential);
+  gk::WDialogSelect(dialog_sequential);
+  for (int box : seq_check_boxes) gk::WDialogPutCheckBox(box, 0);
+  gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
+  for (;;) {
+    const int button = next_push_button(dialog_sequential);
+    if (button == 0 || button == gk::IdCancel) {
+      status = -1;
+      message = "Cancelled";
+      gk::WDialogUnload(dialog_sequential);
+      gk::WindowSelect(gk::MainWindow);
+      return;
+    }
+    if (button == gk::IdOk) break;
+    if (button == button_seq_control) {
+      const std::string name = chosen_file("Input PCR File (*.pcr)|*.pcr|", "", "Select PCR file");
+      gk::WDialogSelect(dialog_sequential);
+      if (!name.empty()) gk::WDialogPutString(field_seq_control, name.substr(0, name.rfind('.')));
+    } else if (button == button_seq_temperatures) {
+      const std::string name = chosen_file("Input temp File |*.*|", "", "Select Temperature file");
+      gk::WDialogSelect(dialog_sequential);
+      if (!name.empty()) gk::WDialogPutString(field_seq_temperatures, after_separator(name));
+    }
+  }
+  arguments = "cyc";
+  words = {"cyc"};
+  auto append = [&](const std::string& text, bool word) {
+    arguments = std::string(trimmed(arguments)) + " " + text;
+    if (word && !trimmed(text).empty()) words.emplace_back(tlvr::text::stripped(text));
+  };
+  for (int field : {field_seq_control, field_seq_code}) {
+    std::string text;
+    gk::WDialogGetString(field, text);
+    append(std::string(trimmed(text)), true);
+  }
+  for (int field : {field_seq_first, field_seq_last}) {
+    int value = 0;
+    gk::WDialogGetInteger(field, value);
+    char number[16];
+    if (value < -99999 || value > 999999)
+      std::snprintf(number, sizeof number, "******");
+    else
+      std::snprintf(number, sizeof number, "%6d", value);
+    append(number, true);
+  }
+  for (int box : seq_check_boxes) {
+    int on = 0;
+    gk::WDialogGetCheckBox(box, on);
+    append(on != 0 ? "Y" : "N", true);
+  }
+  std::string temperatures;
+  gk::WDialogGetString(field_seq_temperatures, temperatures);
+  if (!trimmed(temperatures).empty()) {
+    append("-temp " + std::string(trimmed(temperatures)), false);
+    words.emplace_back("-temp");
+    words.emplace_back(trimmed(temperatures));
+  }
+  status = 0;
+  message = " ";
+  gk::WDialogUnload(dialog_sequential);
+  gk::WindowSelect(gk::MainWindow);
 }
 
 }  // namespace vantor2006

@@ -241,15 +241,16 @@ bool Program_Start_Command(int command) {
     }
     case 40161: {
       std::string arguments;
-      bool error = false;
+      std::vector<std::string> words;
+      int status = 0;
       std::string message;
-      Sequential_Run_Dialog(arguments, error, message);
-      if (error) {
+      Sequential_Run_Dialog(arguments, words, status, message);
+      if (status != 0) {
         if (trimmed(message) != "Cancelled") tlvr::message_boxes::show_error_box(std::string(trimmed(message)));
         return true;
       }
       std::vector<std::string> argv{under_inst(exe_name(exe_engine))};
-      for (auto& word : gk::command_line_words(trimmed(arguments))) argv.push_back(word);
+      argv.insert(argv.end(), words.begin(), words.end());
       Start_Program(argv, gk::ProcBlocked);
       return true;
     }

@@ -64,9 +64,5 @@ inline void Prepare_Pdf_Input(std::string& file, bool& ok) {
   file.clear();
   ok = false;
 }
-inline void Sequential_Run_Dialog(std::string& arguments, bool& e, Status& m) {
-  stand_in("Sequential_Run_Dialog", e, m);
-  arguments = "seq.pcr";
-}
 
 }  // namespace vantor2006

@@ -126,4 +126,46 @@ TEST_F(EngineRuns, ThePairDistributionRunKeepsTheXspaceAfterAFailedRead) {
   EXPECT_EQ(nperfiles, 1);
 }
 
+TEST_F(EngineRuns, TheSequentialDialog) {
+  const std::string control = (work / "seq dir" / "run").string();
+  auto fill = [control](int first, int last) {
+    drv::user_step([=] {
+      drv::type_into(dialog_sequential, field_seq_control, control);
+      drv::type_into(dialog_sequential, field_seq_code, "ni");
+      drv::type_into(dialog_sequential, field_seq_first, std::to_string(first));
+      drv::type_into(dialog_sequential, field_seq_last, std::to_string(last));
+      drv::click_check(dialog_sequential, 1403);
+      drv::type_into(dialog_sequential, field_seq_temperatures, "temps.dat");
+      drv::push_button(dialog_sequential, gk::IdOk);
+    });
+  };
+  fill(1, 40);
+  std::string arguments;
+  std::vector<std::string> words;
+  int status = 1;
+  std::string message;
+  Sequential_Run_Dialog(arguments, words, status, message);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(arguments, "cyc " + control + " ni      1     40 Y N N N N -temp temps.dat");
+  EXPECT_EQ(words, (std::vector<std::string>{"cyc", control, "ni", "1", "40", "Y", "N", "N", "N", "N", "-temp",
+                                             "temps.dat"}));
+  fill(1, 1234567);
+  Sequential_Run_Dialog(arguments, words, status, message);
+  EXPECT_EQ(arguments, "cyc " + control + " ni      1 ****** Y N N N N -temp temps.dat");
+  drv::user_step([] { drv::push_button(dialog_sequential, gk::IdCancel); });
+  Sequential_Run_Dialog(arguments, words, status, message);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(message, "Cancelled");
+  // From the menu: the engine on the words, the control path whole.
+  fill(1, 40);
+  Root_Command(40161);
+  ASSERT_FALSE(drv::processes().empty());
+  const auto& argv = drv::processes().back().argv;
+  ASSERT_EQ(argv.size(), 13u);
+  EXPECT_EQ(argv[1], "cyc");
+  EXPECT_EQ(argv[2], control);
+  EXPECT_EQ(drv::processes().back().flags & gk::ProcBlocked, gk::ProcBlocked);
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 }  // namespace

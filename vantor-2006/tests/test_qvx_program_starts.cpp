@@ -50,7 +50,6 @@ TEST_F(ProgramStarts, ArgumentVectors) {
       {"", 40082, "", {"gedit", inst("docs/pradex.ins")}, 0},
       {"", 40130, "", {"firefox", Startup_Config.about.web_site}, 0},
       {"", 40079, "", {"firefox", Startup_Config.about.download_page}, 0},
-      {"", 40161, "", {inst("wpx2k"), "seq.pcr"}, gk::ProcBlocked},
   };
   const std::map<int, std::string> choosers{{40178, "Run DRAVIK program"}, {40197, "Run Odrin program"},
                                             {40193, "Run TREOR90 program"}, {40192, "Run ITO15 program"}};
