@@ -80,6 +80,9 @@ void destroy_view_bitmap();
 // Cancel or when a d_min or wavelength of 0 or below was refused. A lower
 // d_min resets the 3-D box to +-1/d_min; a higher one keeps it.
 int DIALOG_DMIN();
+// The dialog of the 3-D box (116): 0 after OK (the six limits read back as
+// they stand, or +-1/d_min with "Default Values"), -1 after Cancel.
+int DIALOG_LIMITS_XYZ();
 // The modeless dialog of the electron-diffraction planes (112): their use
 // flags and reference angles, and the cell search from them.
 void DIALOG_ED_ANGLES();

@@ -1,4 +1,5 @@
-// The dialogs of the views: the resolution and wavelength dialog, and the
+// The dialogs of the views: the resolution and wavelength dialog, the 3-D
+// box limits, and the
 // modeless dialogs beside the 3-D view with their events: the dialog of the
 // electron-diffraction planes (use flags, reference angles, the cell search
 // from the planes). The dialogs of the reciprocal cells and of the dynamic
@@ -171,6 +172,39 @@ int DIALOG_DMIN() {
     }
   }
   gk::WDialogUnload(dialog_dmin);
+  return result;
+}
+
+int DIALOG_LIMITS_XYZ() {
+  auto& q = model;
+  constexpr int dialog_xyz = 116, grid_xyz = 1063;
+  gk::WDialogLoad(dialog_xyz);
+  gk::WDialogSelect(dialog_xyz);
+  const char* axes[3] = {"x", "y", "z"};
+  for (int j = 0; j < 3; ++j) {
+    gk::WGridLabelRow(grid_xyz, j + 1, axes[j]);
+    gk::WGridPutCellReal(grid_xyz, 1, j + 1, q.xyz_min[static_cast<std::size_t>(j)]);
+    gk::WGridPutCellReal(grid_xyz, 2, j + 1, q.xyz_max[static_cast<std::size_t>(j)]);
+  }
+  gk::WDialogShow(-1, -1, 0, gk::Modal);
+  int result = -1;
+  if (gk::WInfoDialog(gk::ExitButton) == gk::IdOk) {
+    result = 0;
+    int defaults = 0;
+    gk::WDialogGetCheckBox(1064, defaults);
+    if (defaults != 0) {
+      q.xyz_min = {-1.0f / q.d_min, -1.0f / q.d_min, -1.0f / q.d_min};
+      q.xyz_max = {1.0f / q.d_min, 1.0f / q.d_min, 1.0f / q.d_min};
+    } else {
+      // A cell that does not read as a number keeps its limit.
+      for (int j = 0; j < 3; ++j) {
+        gk::WGridGetCellReal(grid_xyz, 1, j + 1, q.xyz_min[static_cast<std::size_t>(j)]);
+        gk::WGridGetCellReal(grid_xyz, 2, j + 1, q.xyz_max[static_cast<std::size_t>(j)]);
+      }
+      gk::InfoError(1);
+    }
+  }
+  gk::WDialogUnload(dialog_xyz);
   return result;
 }
 

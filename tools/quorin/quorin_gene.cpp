@@ -526,7 +526,7 @@ void EVENTO_MENU(int command) {
       break;
     case 40024: si::dynamic_cell_dialog(); break;
     case 40025: {
-      const bool ok = si::xyz_limits_dialog();
+      const bool ok = DIALOG_LIMITS_XYZ() == 0;
       undo_zoom();
       if (ok) after_model_dialog();
       break;

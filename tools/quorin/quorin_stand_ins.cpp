@@ -19,10 +19,6 @@ bool space_group_dialog() {
   record("space_group_dialog");
   return false;
 }
-bool xyz_limits_dialog() {
-  record("xyz_limits_dialog");
-  return false;
-}
 bool zone_axis_dialog() {
   record("zone_axis_dialog");
   if (!zone_answer) return false;

@@ -28,7 +28,6 @@ inline std::optional<Zone_Answer> zone_answer;
 bool resolution_circles_dialog();  // 40012
 bool cell_dialog();                // 40019
 bool space_group_dialog();         // 40020
-bool xyz_limits_dialog();          // 40025
 bool zone_axis_dialog();           // 40103: sets zone_uvw, zone_u1, zone_u2
 // Modeless dialogs and the computations of later parts.
 void dynamic_cell_dialog();   // 40024

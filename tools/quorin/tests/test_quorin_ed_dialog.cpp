@@ -259,3 +259,45 @@ TEST_F(Ed_Dialog_Test, ResolutionDialogTable) {
 
 }  // namespace
 }  // namespace quorin_test
+
+namespace quorin_test {
+namespace {
+
+// The 3-D box dialog: the limits shown, read back as they stand (a minimum
+// above its maximum included), "Default Values" giving +-1/d_min, a cell
+// that is no number keeping its limit, Cancel changing nothing.
+TEST_F(Ed_Dialog_Test, BoxLimitsDialog) {
+  q::model.d_min = 0.5f;
+  q::model.xyz_min = {-1.0f, -2.0f, -3.0f};
+  q::model.xyz_max = {1.0f, 2.0f, 3.0f};
+  std::string shown;
+  drv::answer("XYZ Limits", [&](const drv::Prompt_Info&) {
+    shown = drv::grid_cell_text(116, 1063, 2, 3);
+    drv::edit_cell(116, 1063, 1, 1, "0.7");  // above its maximum: taken as it stands
+    drv::edit_cell(116, 1063, 2, 2, "abc");
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  EXPECT_EQ(q::DIALOG_LIMITS_XYZ(), 0);
+  EXPECT_NE(shown.find('3'), std::string::npos);
+  EXPECT_EQ(q::model.xyz_min, (q::Vec3f{0.7f, -2.0f, -3.0f}));
+  EXPECT_EQ(q::model.xyz_max, (q::Vec3f{1.0f, 2.0f, 3.0f}));
+
+  drv::answer("XYZ Limits", [](const drv::Prompt_Info&) {
+    drv::edit_cell(116, 1063, 1, 1, "-9");
+    return drv::Prompt_Reply(gk::IdCancel);
+  });
+  EXPECT_EQ(q::DIALOG_LIMITS_XYZ(), -1);
+  EXPECT_EQ(q::model.xyz_min[0], 0.7f);
+
+  drv::answer("XYZ Limits", [](const drv::Prompt_Info&) {
+    drv::click_check(116, 1064);
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  EXPECT_EQ(q::DIALOG_LIMITS_XYZ(), 0);
+  EXPECT_EQ(q::model.xyz_min, (q::Vec3f{-2.0f, -2.0f, -2.0f}));
+  EXPECT_EQ(q::model.xyz_max, (q::Vec3f{2.0f, 2.0f, 2.0f}));
+  EXPECT_FALSE(drv::dialog_shown(116));
+}
+
+}  // namespace
+}  // namespace quorin_test

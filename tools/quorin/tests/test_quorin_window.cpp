@@ -186,9 +186,10 @@ TEST_F(Window_Test, OpenInThePlaneViewAndTheViewCommands) {
   // The stand-ins of the dialogs still to come are reached.
   EXPECT_EQ(drv::menu_state(40023, gk::ItemEnabled), 0);
   drv::answer_button("Resolution and Wavelength", 2);
+  drv::answer_button("XYZ Limits", 2);
   for (int c : {40019, 40020, 40021, 40025, 40027, 40024}) drv::select_menu(c);
   q::EVENT_LOOP();
-  const std::vector<std::string> calls = {"cell_dialog", "space_group_dialog", "xyz_limits_dialog",
+  const std::vector<std::string> calls = {"cell_dialog", "space_group_dialog",
                                           "dynamic_cell_dialog"};
   for (const auto& c : calls)
     EXPECT_NE(std::find(q::stand_ins::stand_in_calls.begin(), q::stand_ins::stand_in_calls.end(), c),
