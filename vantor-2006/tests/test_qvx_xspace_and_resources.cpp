@@ -128,6 +128,29 @@ TEST_F(Graph2DTable, DrawnLimitsStylesAndTheKey) {
   gk::InfoError(1);
 }
 
+// A "MONO" profile draws an error bar of one standard deviation at each
+// point, in its line colour; a profile of another kind draws none.
+TEST_F(Graph2DTable, MonoProfilesDrawErrorBars) {
+  const auto at = [](const gk::Rgba_Image& image, float x, float y) {
+    const float fx = 0.15f + x / 4.0f * 0.7f, fy = 0.15f + (y + 10.0f) / 60.0f * 0.7f;
+    return std::array<int, 2>{static_cast<int>(std::lround(fx * static_cast<float>(image.width))),
+                              static_cast<int>(std::lround((1.0f - fy) * static_cast<float>(image.height)))};
+  };
+  const int colour = Plot_Preferences.profiles[0].line_colour;
+  for (const char* kind : {"MONO", "DATA"}) {
+    SCOPED_TRACE(kind);
+    profiles(1);
+    Profile_Record(1).kind = kind;
+    Profile_Pattern(1).sigma = {16.0f, 16.0f, 16.0f};  // variances: bars of 4 about y
+    drawn();
+    const auto image = canvas();
+    const bool mono = std::string(kind) == "MONO";
+    const auto inside = at(image, 2.0f, 2.0f + 3.0f), beyond = at(image, 2.0f, 2.0f + 6.0f);
+    EXPECT_EQ(colour_near(image, inside[0], inside[1], colour, 1), mono);
+    EXPECT_FALSE(colour_near(image, beyond[0], beyond[1], colour, 1));
+  }
+}
+
 TEST_F(Graph2DTable, Titles) {
   profiles(2);
   Plot_Preferences.single_title = "Four";
