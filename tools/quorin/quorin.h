@@ -19,6 +19,9 @@ inline constexpr int toolbar_main = 30101;
 inline constexpr int toolbar_plane = 30102;
 inline constexpr int toolbar_3d = 30103;
 inline constexpr int dialog_about = 122;
+inline constexpr int dialog_recip_cells = 106;
+inline constexpr int dialog_ed_angles = 112;
+inline constexpr int dialog_dynamic_cell = 115;
 inline constexpr int second_slot = 2;
 
 // The program: settings, command line, main window, event loop, settings.
@@ -76,6 +79,18 @@ void GET_ROTCELL();
 void make_view_bitmap();
 void destroy_view_bitmap();
 
+// The resolution circles (103): their use, d and colour; a colour picked
+// reaches the circles only on OK, and the ticked rows are compacted, each
+// keeping its row's colour.
+void DIALOG_RESOLUTION_CIRCLES();
+// The zone axis of the plane view (105): 0 when a basis of the plane was
+// found (view 4), 1 when none was, -1 after Cancel or with fewer than three
+// numbers.
+int VIEW_ZONE_AXIS();
+// The space group (109) and the unit cells (111): 0 after OK, -1 after
+// Cancel; a symbol or a cell the library refuses is told and the old one kept.
+int DIALOG_SPACEGROUP();
+int DIALOG_CELL();
 // The dialog of d_min, d_max and the wavelength (110): 0 after OK, -1 after
 // Cancel or when a d_min or wavelength of 0 or below was refused. A lower
 // d_min resets the 3-D box to +-1/d_min; a higher one keeps it.
@@ -87,6 +102,26 @@ int DIALOG_LIMITS_XYZ();
 // flags and reference angles, and the cell search from them.
 void DIALOG_ED_ANGLES();
 void READ_DIALOG_ED_ANGLES();
+// The modeless dialog of the reciprocal cells (106): which cells are drawn,
+// which follow the mouse, and the ranges of their lattices.
+void DIALOG_RECIP_CELLS();
+void READ_DIALOG_RECIP_CELLS();
+// The modeless dialog of the dynamic cell (115): the space group and cell
+// 1 changed live within the constraints of the crystal system. A cell the
+// library refuses is told and cell 1 keeps its value.
+void DIALOG_DYNAMIC_CELL();
+void DYNAMICCELL_INITVALUES();
+void DYNAMICCELL_CONFIGDIALOG();
+void DYNAMICCELL_PUTDIALOGVALUES();
+void DYNAMICCELL_GETDIALOGVALUES(bool& flag, std::string& text);
+// A slider of dialog 115 moved, a "Fine" box of it changed.
+void dynamic_cell_slider_moved(int field);
+void dynamic_cell_fine_changed(int field);
+bool is_dynamic_cell_fine_box(int field);
+// Unloads the dialog when it is loaded (a modeless dialog opened again).
+void unload_if_loaded(int dialog);
+// Redraws the view that is on (the plane view or the 3-D view).
+void REDRAW_ACTIVE_VIEW();
 // The push buttons and field changes of the modeless dialogs; a field change
 // is handled only when the field left is the field entered.
 void EVENTO_PUSHBUTTON(int dialog, int button);

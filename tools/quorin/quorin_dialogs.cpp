@@ -1,26 +1,28 @@
 // The dialogs of the views: the resolution and wavelength dialog, the 3-D
-// box limits, and the
-// modeless dialogs beside the 3-D view with their events: the dialog of the
+// box limits, and the modeless dialogs beside the 3-D view with their
+// events: the reciprocal cells (drawn, moving, lattice ranges), the
 // electron-diffraction planes (use flags, reference angles, the cell search
-// from the planes). The dialogs of the reciprocal cells and of the dynamic
-// cell still answer through their stand-ins.
+// from the planes) and the dynamic cell (its routines in
+// quorin_dynamic_cell.cpp).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "quorin.h"
 #include "quorin_proc.h"
-#include "quorin_stand_ins.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 
 namespace quorin {
 
 namespace gk = tlvr::gui_kit;
-namespace si = quorin::stand_ins;
 
 namespace {
 
-constexpr int dialog_ed = 112;
+constexpr int dialog_ed = dialog_ed_angles;
+constexpr int grid_plotted = 1035;
+constexpr int grid_moving = 1036;
+constexpr int grid_ranges = 1046;
 constexpr int grid_planes = 1043;
 constexpr int check_all = 1047;
 constexpr int check_only = 1048;
@@ -208,29 +210,97 @@ int DIALOG_LIMITS_XYZ() {
   return result;
 }
 
-void EVENTO_PUSHBUTTON(int dialog, int button) {
-  if (dialog != dialog_ed) {
-    si::push_button_event(dialog, button);
-    return;
+void unload_if_loaded(int dialog) {
+  gk::InfoError(1);
+  gk::WDialogSelect(dialog);
+  if (gk::InfoError(1) == gk::ErrNone) gk::WDialogUnload();
+}
+
+void DIALOG_RECIP_CELLS() {
+  auto& q = model;
+  unload_if_loaded(dialog_recip_cells);  // opened again: filled afresh
+  gk::WDialogLoad(dialog_recip_cells);
+  gk::WDialogSelect(dialog_recip_cells);
+  for (int i = 1; i <= std::min(q.n_cells, max_cells); ++i) {
+    gk::WGridPutCellCheckBox(grid_plotted, i, 1, q.cell_plotted[static_cast<std::size_t>(i - 1)] ? 1 : 0);
+    gk::WGridPutCellCheckBox(grid_moving, i, 1, q.cell_moves[static_cast<std::size_t>(i - 1)] ? 1 : 0);
   }
+  for (int c = 0; c < max_cells; ++c) {
+    gk::WGridLabelRow(grid_ranges, 2 * c + 1, "Cell-" + std::to_string(c + 1) + " Min");
+    gk::WGridLabelRow(grid_ranges, 2 * c + 2, "Cell-" + std::to_string(c + 1) + " Max");
+    for (int axis = 0; axis < 3; ++axis) {
+      const auto& r = q.cell_ranges[static_cast<std::size_t>(c)][static_cast<std::size_t>(axis)];
+      gk::WGridPutCellInteger(grid_ranges, axis + 1, 2 * c + 1, r[0]);
+      gk::WGridPutCellInteger(grid_ranges, axis + 1, 2 * c + 2, r[1]);
+    }
+  }
+  gk::WDialogShow(-1, -1, 0, gk::Modeless);
+  q.reccell_dialog_open = true;
+}
+
+void READ_DIALOG_RECIP_CELLS() {
+  auto& q = model;
+  gk::WDialogSelect(dialog_recip_cells);
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int row = 1; row <= 2 * std::min(q.n_cells, max_cells); ++row) {
+      auto& r = q.cell_ranges[static_cast<std::size_t>((row - 1) / 2)][static_cast<std::size_t>(axis)];
+      int& limit = r[static_cast<std::size_t>((row - 1) % 2)];
+      int v = limit;
+      gk::InfoError(1);
+      gk::WGridGetCellInteger(grid_ranges, axis + 1, row, v);
+      if (gk::InfoError(1) == gk::ErrNone) limit = v;
+    }
+  }
+}
+
+void EVENTO_PUSHBUTTON(int dialog, int button) {
+  auto& q = model;
   if (button == button_exit || button == 1 || button == 2) {
-    gk::WDialogSelect(dialog_ed);
+    gk::WDialogSelect(dialog);
     gk::WDialogUnload();
-    model.ed_dialog_open = false;
-  } else if (button == button_calculate) {
+    if (dialog == dialog_ed) q.ed_dialog_open = false;
+    if (dialog == dialog_dynamic_cell) dyn.open = false;
+    if (dialog == dialog_recip_cells) {
+      q.reccell_dialog_open = false;
+      gk::WMenuSetState(40109, gk::ItemChecked, 0);
+      q.show_cell_grid = false;
+      for (int i = 0; i < std::min(q.n_cells, max_cells); ++i) q.cell_moves[static_cast<std::size_t>(i)] = true;
+    }
+  } else if (button == button_calculate && dialog == dialog_ed) {
     calculate_cell();
   }
 }
 
 void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered) {
-  if (dialog != dialog_ed) {
-    si::field_changed_event(dialog, field_left);
+  auto& q = model;
+  if (field_left != field_entered) return;
+  const int field = field_left;
+  if (dialog == dialog_recip_cells && (field == grid_plotted || field == grid_moving)) {
+    gk::WDialogSelect(dialog_recip_cells);
+    auto& flags = field == grid_plotted ? q.cell_plotted : q.cell_moves;
+    for (int i = 1; i <= std::min(q.n_cells, max_cells); ++i) {
+      int on = 0;
+      gk::WGridGetCellCheckBox(field, i, 1, on);
+      flags[static_cast<std::size_t>(i - 1)] = on != 0;
+    }
+  } else if (dialog == dialog_recip_cells && field == grid_ranges) {
+    READ_DIALOG_RECIP_CELLS();
+  } else if (dialog == dialog_ed && (field == grid_planes || field == check_all || field == check_only)) {
+    ed_field_changed(field);
+  } else if (dialog == dialog_dynamic_cell && field == 1050) {
+    // The typed group is taken first, then the fields are set for its system.
+    bool flag = false;
+    std::string text;
+    DYNAMICCELL_GETDIALOGVALUES(flag, text);
+    DYNAMICCELL_CONFIGDIALOG();
+  } else if (dialog == dialog_dynamic_cell && field >= 1057 && field <= 1062) {
+    dynamic_cell_slider_moved(field);
+  } else if (dialog == dialog_dynamic_cell && is_dynamic_cell_fine_box(field)) {
+    dynamic_cell_fine_changed(field);
+  } else {
     return;
   }
-  if (field_left != field_entered) return;
-  if (field_left != grid_planes && field_left != check_all && field_left != check_only) return;
-  ed_field_changed(field_left);
-  if (model.view_3d) DRAW_PLOT_3D();
+  REDRAW_ACTIVE_VIEW();
 }
 
 }  // namespace quorin

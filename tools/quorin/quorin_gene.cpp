@@ -20,9 +20,15 @@ void enable(int command, bool on) { gk::WMenuSetState(command, gk::ItemEnabled, 
 
 void main_window() { gk::WindowSelect(gk::MainWindow); }
 
+void redraw_active() { REDRAW_ACTIVE_VIEW(); }
+
+void redraw_plane();
+
+}  // namespace
+
 // Redraws the view that is on.
-void redraw_active() {
-  main_window();
+void REDRAW_ACTIVE_VIEW() {
+  gk::WindowSelect(gk::MainWindow);
   if (model.view_3d && !model.view_2d) {
     DRAW_PLOT_3D();
   } else if (model.view_2d) {
@@ -30,6 +36,8 @@ void redraw_active() {
     DRAW_PLOT();
   }
 }
+
+namespace {
 
 void redraw_plane() {
   main_window();
@@ -253,8 +261,7 @@ void user_view_command() {
     enable(40110, false);
     if (q.cell_plotted[0]) q.cell_plotted[0] = false;
     enable(40109, false);
-    if (!si::zone_axis_dialog()) return;
-    q.view_direction = 4;
+    if (VIEW_ZONE_AXIS() != 0) return;
     for (int i = 0; i < 3; ++i) {
       q.plane_dirs[0][static_cast<std::size_t>(i)] = static_cast<float>(q.zone_u1[static_cast<std::size_t>(i)]);
       q.plane_dirs[1][static_cast<std::size_t>(i)] = static_cast<float>(q.zone_u2[static_cast<std::size_t>(i)]);
@@ -480,7 +487,7 @@ void EVENTO_MENU(int command) {
     case 40010: close_command(); break;
     case 40012: {
       const float old = q.d_min;
-      si::resolution_circles_dialog();
+      DIALOG_RESOLUTION_CIRCLES();
       if (std::fabs(q.d_min - old) > 0.01f) {
         if (!rebuild_plane()) return;
         SET_SCALE_LIMITS();
@@ -505,10 +512,10 @@ void EVENTO_MENU(int command) {
       break;
     }
     case 40019:
-      if (si::cell_dialog()) after_model_dialog();
+      if (DIALOG_CELL() == 0) after_model_dialog();
       break;
     case 40020:
-      if (si::space_group_dialog()) after_model_dialog();
+      if (DIALOG_SPACEGROUP() == 0) after_model_dialog();
       break;
     case 40021: {
       const bool ok = DIALOG_DMIN() == 0;
@@ -524,7 +531,7 @@ void EVENTO_MENU(int command) {
       DIALOG_ED_ANGLES();
       q.ed_angles_changed = true;
       break;
-    case 40024: si::dynamic_cell_dialog(); break;
+    case 40024: DIALOG_DYNAMIC_CELL(); break;
     case 40025: {
       const bool ok = DIALOG_LIMITS_XYZ() == 0;
       undo_zoom();
@@ -570,8 +577,8 @@ void EVENTO_MENU(int command) {
       toggle(40109, q.show_cell_grid);
       if (q.view_3d && !q.view_2d) {
         q.cell_plotted[0] = q.show_cell_grid;
+        if (q.show_cell_grid) DIALOG_RECIP_CELLS();
         q.reccell_dialog_open = q.show_cell_grid;
-        if (q.show_cell_grid) si::reciprocal_cells_dialog();
       }
       redraw_active();
       break;

@@ -122,6 +122,7 @@ struct Quorin_Input {
   Vec3<int> zone_uvw{};
   Vec3<int> zone_u1{};
   Vec3<int> zone_u2{};
+  int zone_layer = 0;  // the layer count of the zone basis
   int intensity_kind = 0;
   bool show_cell_grid = false;
   bool show_observed = false;
@@ -165,6 +166,23 @@ struct Quorin_Input {
   float surface_azimuth = 0.0f;
 };
 
+// The dynamic-cell dialog: the six parameters of cell 1 (a, b, c in
+// angstrom, alpha, beta, gamma in degrees) as last read or forced, the values
+// the sliders depart from, each slider's divisor (100, or 1000 for a length
+// and 200 for an angle with "Fine"), the crystal system of the group and the
+// texts of the range labels.
+struct Dynamic_Cell_State {
+  std::array<float, 6> value{};
+  std::array<float, 6> base{};
+  std::array<float, 6> range{100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+  std::string system;
+  std::string length_range_text = "100%";
+  std::string angle_range_text = "100%";
+  std::string length_fine_text = "10%";
+  std::string angle_fine_text = "20%";
+  bool open = false;  // the dialog is open
+};
+
 // The shell's own state.
 struct Shell_State {
   std::string install_dir;
@@ -190,6 +208,7 @@ struct Shell_State {
 inline Quorin_Input model;
 inline ED_Settings ed;
 inline Shell_State shell;
+inline Dynamic_Cell_State dyn;
 
 // Where the reader's console text goes (standard output unless a test says).
 std::ostream& console();

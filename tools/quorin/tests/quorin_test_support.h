@@ -72,8 +72,8 @@ class Quorin_Test : public ::testing::Test {
     q::model = q::Quorin_Input{};
     q::ed = q::ED_Settings{};
     q::shell = q::Shell_State{};
+    q::dyn = q::Dynamic_Cell_State{};
     q::stand_ins::stand_in_calls.clear();
-    q::stand_ins::zone_answer.reset();
     q::INIT_GLOBAL_PARAMETERS();
   }
   void TearDown() override {

@@ -159,7 +159,10 @@ TEST_F(Window_Test, OpenInThePlaneViewAndTheViewCommands) {
   drv::select_menu(40102);
   q::EVENT_LOOP();
   EXPECT_EQ(drv::drawn_items(0).size(), before);
-  q::stand_ins::zone_answer = q::stand_ins::Zone_Answer{{1, -1, 0}, {1, 1, 0}, {0, 0, 1}};
+  drv::answer("Zone Axis Direction", [](const drv::Prompt_Info&) {
+    drv::type_into(105, 1034, "1 -1 0");
+    return drv::Prompt_Reply(gk::IdOk);
+  });
   drv::select_menu(40103);
   q::EVENT_LOOP();
   EXPECT_EQ(q::model.view_direction, 4);
@@ -183,18 +186,16 @@ TEST_F(Window_Test, OpenInThePlaneViewAndTheViewCommands) {
   EXPECT_EQ(q::model.layer[0], -10);
   EXPECT_TRUE(drawn_text("H= -10"));
 
-  // The stand-ins of the dialogs still to come are reached.
+  // The settings dialogs are reached: each cancelled changes nothing.
   EXPECT_EQ(drv::menu_state(40023, gk::ItemEnabled), 0);
-  drv::answer_button("Resolution and Wavelength", 2);
-  drv::answer_button("XYZ Limits", 2);
+  for (const char* title : {"Resolution and Wavelength", "XYZ Limits", "Unit Cell Parameters", "Space Group"})
+    drv::answer_button(title, 2);
+  const auto cell_before = q::model.cells[0].Lengths;
   for (int c : {40019, 40020, 40021, 40025, 40027, 40024}) drv::select_menu(c);
   q::EVENT_LOOP();
-  const std::vector<std::string> calls = {"cell_dialog", "space_group_dialog",
-                                          "dynamic_cell_dialog"};
-  for (const auto& c : calls)
-    EXPECT_NE(std::find(q::stand_ins::stand_in_calls.begin(), q::stand_ins::stand_in_calls.end(), c),
-              q::stand_ins::stand_in_calls.end())
-        << c;
+  EXPECT_TRUE(drv::dialog_shown(115));  // the dynamic cell, modeless
+  for (int d : {110, 111, 109, 116}) EXPECT_FALSE(drv::dialog_shown(d)) << d;
+  EXPECT_EQ(q::model.cells[0].Lengths, cell_before);
   // "Determine Unit Cell" runs the search, which lists what it reached.
   EXPECT_NE(console.str().find(" => Number of spot + inter-spot vectors: "), std::string::npos);
 
