@@ -37,13 +37,6 @@ rw::Dialog_t button(int kind, int x = -1, int y = -1, int width = 0) {
   return {.kind = kind, .label = kind == rw::DI_OK ? "OK" : "Cancel", .x = x, .y = y, .width = width};
 }
 
-// The value a field shows: the formatted real, at most 16 characters.
-std::string field_value(float value) {
-  std::string t = transf_variable_text_formate(value);
-  if (t.size() > 16) t.resize(16);
-  return t;
-}
-
 void log(const std::string& text) {
   if (vp.log_file) write_log_file(text);
 }
@@ -77,6 +70,12 @@ int show_dialog(std::span<rw::Dialog_t> items, const std::string& title, int par
 std::string pattern_label(int pattern) {
   const std::string name = pattern >= 1 && pattern <= vp.data_file.size() ? vp.data_file(pattern).name : "";
   return fio::fmt("(I3)", pattern) + "- " + trimmed(name);
+}
+
+std::string field_value(float value, std::size_t length) {
+  std::string t = transf_variable_text_formate(value);
+  if (t.size() > length) t.resize(length);
+  return t;
 }
 
 bool read_real(const std::string& text, float& value) {

@@ -20,6 +20,7 @@
 #include "jzx_main.h"
 #include "jzx_plot.h"
 #include "jzx_readers.h"
+#include "jzx_shift.h"
 #include "stand_ins/analysis_standins.h"
 #include "stand_ins/drawing_standins.h"
 #include "stand_ins/fitting_standins.h"

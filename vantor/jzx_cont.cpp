@@ -13,6 +13,7 @@
 #include "jzx_menu.h"
 #include "jzx_plot.h"
 #include "jzx_set.h"
+#include "jzx_shift.h"
 #include "jzx_text.h"
 #include "stand_ins/analysis_standins.h"
 #include "stand_ins/dialogs_standins.h"

@@ -1,11 +1,14 @@
 // The Plot, Options, Points selection and X space commands.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "jzx_cont.h"
 #include "jzx_macr.h"
 #include "jzx_tex2.h"
 #include "jzx_scal.h"
+#include "jzx_shift.h"
+#include "jzx_zoom.h"
 #include "jzx_menu.h"
 #include "jzx_plot.h"
 #include "jzx_text.h"
@@ -32,30 +35,33 @@ namespace {
 void offsets() {
   log_command("> Offset X and Y values for all the patterns");
   vp.click_on_ok = false;
-  auto apply = [] {
-    for (int p = 1; p <= vp.Npat + vp.sup && p <= vp.offset_X.size(); ++p) {
-      if (std::fabs(vp.offset_X(p)) > 1.0e-6f) offset_calc("X", vp.offset_X(p), p);
-      if (std::fabs(vp.offset_Y(p)) > 1.0e-6f) offset_calc("Y", vp.offset_Y(p), p);
-    }
+  // The patterns whose dialog was confirmed, moved by the offsets they got.
+  std::vector<int> confirmed;
+  auto ask = [&confirmed](int p) {
+    dialog_box_offsets(p);
+    if (vp.click_on_ok) confirmed.push_back(p);
   };
   if (vp.nb_pattern_to_plot > 1) {
     dialog_box_same_for_all("offset value");
     if (!vp.click_on_ok) return;
     if (vp.same_for_all) {
       dialog_box_offsets(-1);
-      return;
+    } else {
+      for (int p = 1; p <= vp.Npat + vp.sup && p <= vp.trace_pattern.size(); ++p) {
+        if (!vp.trace_pattern(p)) continue;
+        ask(p);
+        if (!vp.click_on_ok) break;
+      }
     }
-    for (int p = 1; p <= vp.Npat + vp.sup && p <= vp.trace_pattern.size(); ++p) {
-      if (!vp.trace_pattern(p)) continue;
-      dialog_box_offsets(p);
-      if (!vp.click_on_ok) break;
-    }
-    apply();
-    return;
+  } else {
+    vp.same_for_all = false;
+    ask(vp.num_file_on_screen);
   }
-  vp.same_for_all = false;
-  dialog_box_offsets(vp.num_file_on_screen);
-  if (vp.click_on_ok) apply();
+  for (int p : confirmed) {
+    if (std::fabs(vp.offset_X(p)) > 1.0e-6f) offset_calc("X", vp.offset_X(p), p);
+    if (std::fabs(vp.offset_Y(p)) > 1.0e-6f) offset_calc("Y", vp.offset_Y(p), p);
+  }
+  if (vp.click_on_ok) dessin();
 }
 
 void frame_width_step(float step) {

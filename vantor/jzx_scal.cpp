@@ -7,6 +7,7 @@
 
 #include "jzx_macr.h"
 #include "jzx_plot.h"
+#include "jzx_shift.h"
 #include "stand_ins/analysis_standins.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"

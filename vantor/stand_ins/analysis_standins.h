@@ -1,6 +1,6 @@
-// Stand-ins of the pattern analysis not built yet: shifts and offsets, the
-// mouse routines of the editing modes and the pick of the zoom mode. Each
-// records its call; the mouse routines do nothing.
+// Stand-ins of the pattern analysis not built yet: the mouse routines of the
+// editing modes and the pick of the zoom mode. Each records its call; the
+// mouse routines do nothing.
 #pragma once
 
 #include <string>
@@ -13,12 +13,6 @@
 
 namespace vantor {
 
-inline void shift_calc(const std::string& axis, float value) {
-  stand_in::record("shift_calc", axis + " " + std::to_string(value));
-}
-inline void offset_calc(const std::string& axis, float value, int pattern) {
-  stand_in::record("offset_calc", axis + " " + std::to_string(value) + " " + std::to_string(pattern));
-}
 // The automatic peak or background search: a scripted non-zero answer finds
 // its result (a curve after the patterns), otherwise the search fails.
 inline void automatic_search() {
@@ -100,8 +94,5 @@ inline void mouse_zoom_pick(float x, float y) {
 }
 // The centroid lines of an integration range.
 inline void calcul_centroide(tlvr::realwin::Paint& /*surface*/) { stand_in::record("calcul_centroide"); }
-// The rows of the Bragg ticks and the place of the difference curve of an
-// engine profile, placed again after a change of the Y values.
-inline void position_y3y4() { stand_in::record("position_y3y4"); }
 
 }  // namespace vantor

@@ -24,11 +24,6 @@ inline bool confirm(const char* routine, std::string detail = {}) {
 inline void orientation_box() { stand_in::record("orientation_box"); }
 // The plot, pattern and x-space dialogs: each confirmed or cancelled as
 // scripted (click_on_ok).
-inline void dialog_box_focus() { detail::confirm("dialog_box_focus"); }
-inline void new_dialog_box_zoom() { detail::confirm("new_dialog_box_zoom"); }
-inline void dialog_box_zero_shifts() { detail::confirm("dialog_box_zero_shifts"); }
-inline void dialog_box_shifts() { detail::confirm("dialog_box_shifts"); }
-inline void dialog_box_offsets(int pattern) { detail::confirm("dialog_box_offsets", std::to_string(pattern)); }
 inline void dialog_box_3dlines_step() { detail::confirm("dialog_box_3dlines_step"); }
 inline void dialog_box_frame_width() { detail::confirm("dialog_box_frame_width"); }
 // The scripted answer is the integer entered; none cancels.

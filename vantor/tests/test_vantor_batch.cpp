@@ -132,8 +132,9 @@ TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   ASSERT_TRUE(run("WAVE 0.0001\n"));
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
   ASSERT_TRUE(run("SHIFT_X 0.0000001\n  SHIFT_X 0.5\nSHIFT_Y 2.5\n"));
-  EXPECT_EQ(stand_in::details("shift_calc"), std::vector<std::string>{"Y 2.500000"})
-      << "too small a shift, and an indented keyword reads its value from the wrong column";
+  // Pattern 1 never moves: the steps are what is left to see.
+  EXPECT_FLOAT_EQ(vp.shift_x, 0.0f) << "an indented keyword reads its value from the wrong column";
+  EXPECT_FLOAT_EQ(vp.shift_y, 2.5f);
   const float y = vp.Y(1, 1), x = vp.X(2, 1);
   ASSERT_TRUE(run("MULTIPLY_Y\nMULTIPLY_Y abc\n"));
   EXPECT_FLOAT_EQ(vp.Y(1, 1), y) << "no factor: nothing changes";

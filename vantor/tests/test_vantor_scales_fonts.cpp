@@ -102,10 +102,12 @@ TEST_F(VantorScales, NegativePointRefusesTheLogScaleAndHiddenPatternsAreTransfor
   // The engine's profile is taken to the log scale whatever its differences.
   linear_y_scale("no_plot ");
   vp.prof_fit_type.Pradex = true;
+  vp.Y(1, 3) = 12345.0f;
   log_y_scale("no_plot ");
   EXPECT_TRUE(vp.scale_Y.log);
   expect_near(values(1), {std::log(4.0f), 0.0f});
-  EXPECT_EQ(stand_in::count("position_y3y4"), 1);
+  EXPECT_FLOAT_EQ(vp.Y(1, 3), vp.Y(1, 1) - vp.Y(1, 2) - vp.PRF_decalage_difference)
+      << "the difference curve placed again";
 }
 
 TEST_F(VantorScales, ValuesLeftBeyondAShorterPatternDoNotRefuseTheLogScale) {

@@ -97,6 +97,35 @@ inline int prompts_titled(const std::string& title) {
   for (const drv::Prompt_Info& p : drv::prompts()) n += p.title == title ? 1 : 0;
   return n;
 }
+// A menu command run through the dispatcher, as the main window sends it.
+inline bool run_command(int id) {
+  int c = id, w = vantor::menu_module().fenetre_principale, p = 0, l = 0;
+  return ::rw_control(c, w, p, l);
+}
+// The lines the log file received since the reader was made or last read.
+class Log_Lines {
+ public:
+  Log_Lines() : start_(read_file(vantor::vp.log_file_name).size()) {}
+  std::vector<std::string> since() {
+    const std::string text = read_file(vantor::vp.log_file_name);
+    std::vector<std::string> out;
+    std::string line;
+    for (std::size_t k = start_; k < text.size(); ++k) {
+      if (text[k] == '\n') {
+        out.push_back(line);
+        line.clear();
+      } else {
+        line += text[k];
+      }
+    }
+    start_ = text.size();
+    return out;
+  }
+
+ private:
+  std::size_t start_;
+};
+
 // The list of the data formats: entry i (format i) is its field i + 2.
 inline const std::string DATA_FORMATS = "      Format of the data file";
 
