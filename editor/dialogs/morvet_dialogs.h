@@ -32,6 +32,13 @@ inline constexpr int atoms_dialog = 174;
 inline constexpr int profile_dialog = 200;
 inline constexpr std::array<int, 3> profile_pages = {143, 266, 287};
 inline constexpr int instrument_dialog = 131;
+inline constexpr int modulated_atoms_dialog = 189;
+inline constexpr int nuclear_magnetic_atoms_dialog = 185;
+inline constexpr int magnetic_atoms_dialog = 178;
+inline constexpr int conical_atoms_dialog = 183;
+inline constexpr int vector_dialog = 170;
+inline constexpr int intensity_dialog = 194;
+inline constexpr int further_dialog = 172;
 
 // The phase types of the type list, item 1 to 13, and back: 0 for a phase
 // type the list does not hold.
@@ -64,12 +71,26 @@ void Show_Pattern_Page(int pattern);
 void Show_Phase_Page(int phase);
 
 void Nuclear_Atoms_Dialog(int phase);
+// The atoms of commensurate modulated (|Jbt| 15), nuclear and magnetic (10),
+// magnetic (1) and conical (5) phases.
+void Modulated_Atoms_Dialog(int phase);
+void Nuclear_Magnetic_Atoms_Dialog(int phase);
+void Magnetic_Atoms_Dialog(int phase);
+void Conical_Atoms_Dialog(int phase);
 void Profile_Parameters_Dialog(int phase, int pattern);
 void Instrument_Parameters_Dialog(int pattern);
+// The propagation vectors of a phase with the switch that adds -k.
+void Propagation_Vectors_Dialog(int phase);
+// The cell, scale factors and extinction of a phase whose data in the
+// pattern are integrated intensities (Irf 4 or -4).
+void Integrated_Intensity_Dialog(int phase, int pattern);
+// The named further parameters of a phase (slots 98 on) in a pattern.
+void Further_Parameters_Dialog(int phase, int pattern);
 
 // The texts of the dialogs.
 inline constexpr std::string_view fields_undefined_text = "Some fields are undefined";
 inline constexpr std::string_view atom_cells_undefined_text = "Some cells are undefined (II)";
+inline constexpr std::string_view magnetic_cells_undefined_text = "Some Cells are undefined";
 inline constexpr std::string_view multipole_cells_undefined_text = "Some cells are undefined (III)";
 inline constexpr std::string_view symmetry_undefined_text = "Symmetry Operators undefined";
 inline constexpr std::string_view more_disabled_text = "Disabling this option could be affect other options. See the manual";

@@ -12,13 +12,9 @@ void note(const std::string& name, int first = 0, int second = 0) {
 }
 }  // namespace
 
-void Magnetic_Atoms_Dialog(int phase) { note("Magnetic_Atoms_Dialog", phase); }
 void Rigid_Body_Atoms_Dialog(int phase) { note("Rigid_Body_Atoms_Dialog", phase); }
 void Symmetry_Mode_Atoms_Dialog(int phase) { note("Symmetry_Mode_Atoms_Dialog", phase); }
-void Propagation_Vectors_Dialog(int phase) { note("Propagation_Vectors_Dialog", phase); }
-void Integrated_Intensities_Dialog(int phase, int pattern) { note("Integrated_Intensities_Dialog", phase, pattern); }
 void Size_Strain_Dialog(int phase, int pattern) { note("Size_Strain_Dialog", phase, pattern); }
 void Hkl_Shifts_Dialog(int phase, int pattern) { note("Hkl_Shifts_Dialog", phase, pattern); }
-void Further_Parameters_Dialog(int phase, int pattern) { note("Further_Parameters_Dialog", phase, pattern); }
 
 }  // namespace tlvr::editor

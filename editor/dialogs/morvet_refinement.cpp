@@ -211,7 +211,10 @@ void serve_phase_button(int phase, int button) {
   const int jbt = std::abs(tlvr::at1(en::Phase_Flags, phase).Jbt);
   if (button == atoms_button) {
     if (jbt == 0 || jbt == 2) Nuclear_Atoms_Dialog(phase);
-    if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15) Magnetic_Atoms_Dialog(phase);
+    if (jbt == 1) Magnetic_Atoms_Dialog(phase);
+    if (jbt == 5) Conical_Atoms_Dialog(phase);
+    if (jbt == 10) Nuclear_Magnetic_Atoms_Dialog(phase);
+    if (jbt == 15) Modulated_Atoms_Dialog(phase);
     if (jbt == 4) Rigid_Body_Atoms_Dialog(phase);
     if (jbt == 6) Symmetry_Mode_Atoms_Dialog(phase);
     return;
@@ -224,7 +227,7 @@ void serve_phase_button(int phase, int button) {
   if (pattern < 1) return;
   if (button == profile_button) {
     if (std::abs(en::Phase_Pattern(phase, pattern).Irf) == 4)
-      Integrated_Intensities_Dialog(phase, pattern);
+      Integrated_Intensity_Dialog(phase, pattern);
     else
       Profile_Parameters_Dialog(phase, pattern);
   }

@@ -667,11 +667,23 @@ TEST_F(EditorParameterDialogs, RefinementPagesOfThreePatternsAndOfPhaseEight) {
     EXPECT_EQ(drv::field_text(322, 1271), "Intensities");
     EXPECT_EQ(drv::field_state(322, 1346), gk::FieldDisabled);
     drv::push_button(322, 1271);
-    drv::push_button(322, 1383);
-    drv::push_button(322, 1396);
-    drv::push_button(322, 1273);
-    drv::choose_tab(ed::refinement_dialog, 1051, 151);
   });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(ed::intensity_dialog)) << "Intensities of Irf -4";
+    drv::push_button(ed::intensity_dialog, 2);
+  });
+  drv::user_step([] { drv::push_button(322, 1383); });
+  drv::user_step([] { drv::push_button(322, 1396); });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(ed::further_dialog));
+    drv::push_button(ed::further_dialog, 2);
+  });
+  drv::user_step([] { drv::push_button(322, 1273); });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(ed::vector_dialog));
+    drv::push_button(ed::vector_dialog, 2);
+  });
+  drv::user_step([] { drv::choose_tab(ed::refinement_dialog, 1051, 151); });
   drv::user_step([] { drv::push_button(151, 1125); });
   drv::user_step([] {
     EXPECT_TRUE(drv::dialog_shown(128)) << "the background model of pattern 3";
@@ -680,8 +692,7 @@ TEST_F(EditorParameterDialogs, RefinementPagesOfThreePatternsAndOfPhaseEight) {
   drv::user_step([] { drv::push_button(ed::refinement_dialog, 2); });
   ed::Refinement_Dialog();
   EXPECT_EQ(ed::Dialog_Stand_In_Calls,
-            (std::vector<std::string>{"Integrated_Intensities_Dialog 8 1", "Hkl_Shifts_Dialog 8 1",
-                                      "Further_Parameters_Dialog 8 1", "Propagation_Vectors_Dialog 8"}));
+            (std::vector<std::string>{"Hkl_Shifts_Dialog 8 1"}));
   // A search job: the three buttons of every pattern page are disabled.
   en::Run_Flags.Cry = 3;
   drv::user_step([] {

@@ -1,0 +1,49 @@
+// What the parameter grids share beyond the refinement-code cells: the text
+// each value cell was loaded with, so that a number the cell shows with
+// fewer digits than the model holds is kept when the user leaves the cell as
+// it was loaded; reading a value cell with its check box; the count of a
+// spinner; a grid's cells put in a refinement state.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tlvr::editor {
+
+class Loaded_Cells {
+ public:
+  // Notes the text the cell shows now (after its value was put).
+  void note(int grid, int column, int row);
+  // The cell into `value`: unchanged when the cell shows the text it was
+  // loaded with, else the number it holds. False when the cell holds no
+  // number (`value` then unchanged).
+  bool read(int grid, int column, int row, float& value) const;
+  // The value as `read` gives it and the codeword from the box in column + 1.
+  bool read_pair(int grid, int column, int row, float& value, float& code) const;
+  // The text the cell was loaded with (empty when it was not noted).
+  std::string loaded(int grid, int column, int row) const;
+  // Forgets the loaded texts of a grid: its cells are read as they show.
+  void forget(int grid);
+  void clear() { texts_.clear(); }
+
+ private:
+  std::map<std::pair<int, std::pair<int, int>>, std::string> texts_;
+};
+
+// The value of an integer field of the current dialog; false when it does not
+// read or lies outside low..high.
+bool Read_Count(int field, int low, int high, int& count);
+
+// "Refine All" / "Fix All" over the value columns first, first + step, ...,
+// up to last of rows 1..rows: each cell that reads is put with the state.
+void Put_Grid_State(int grid, int rows, int first, int last, int step, std::string_view state, const std::string& format);
+
+// "Phase " and the number in two characters and two blanks; "Pattern " and
+// the number in one character and a blank (the title parts of the
+// phase-and-pattern dialogs).
+std::string Phase_Label(int phase);
+std::string Pattern_Label(int pattern);
+
+}  // namespace tlvr::editor

@@ -1,0 +1,236 @@
+// The atom grids of modulated, nuclear-and-magnetic, magnetic and conical
+// phases on control files written by the engine's writer: the column titles
+// by the phase type, the rows of the grids below the atoms, OK without a
+// change giving the same file, an edit read back by the engine, and a failed
+// OK storing nothing.
+#include <functional>
+
+#include "editor_test_support.h"
+#include "morvet_dialogs.h"
+#include "parameter_dialog_fixtures.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_gui_kit.h"
+
+namespace {
+
+using namespace editor_test;
+namespace gk = tlvr::gui_kit;
+namespace en = tlvr::engine;
+
+class EditorMagneticAtoms : public Editor_Test {
+ protected:
+  // The two-phase fixture with phase 1 of type `jbt`, changed by `change`,
+  // written by the engine's writer and read again; the writer's text.
+  std::string writer_fixture(int jbt, const std::function<void()>& change) {
+    control_file(pcr_text(two_phases()));
+    EXPECT_EQ(ed::Read_Pcr_Model("x"), "");
+    tlvr::at1(en::Phase_Flags, 1).Jbt = jbt;
+    change();
+    EXPECT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+    control_file(read("x.pcr"));
+    const std::string why = ed::Read_Pcr_Model("x");
+    EXPECT_EQ(why, "") << read("x.pcr");
+    return model_text();
+  }
+  static std::string model_text() {
+    std::string why_not;
+    return ed::Render_Pcr_Model(why_not);
+  }
+  void save_and_read_back() {
+    ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  }
+};
+
+float value(int slot, int k) { return en::Atom_Parameters.Atom_Value(slot, k); }
+float& value_ref(int slot, int k) { return en::Atom_Parameters.Atom_Value(slot, k); }
+std::string last_message() { return drv::prompts().empty() ? std::string() : drv::prompts().back().message; }
+
+constexpr int modulated = ed::modulated_atoms_dialog;
+
+TEST_F(EditorMagneticAtoms, ModulatedAtomsWithTwoDisplacementVectors) {
+  const std::string before = writer_fixture(15, [] {
+    auto& A = en::Atom_Parameters;
+    tlvr::at1(A.N_t, 1) = 1;  // Fe1: a moment and two displacement vectors
+    for (int k = 6; k <= 12; ++k) value_ref(1, k) = 0.1f * static_cast<float>(k - 5);
+    tlvr::at1(A.Nki, 1) = 2;
+    for (int k = 19; k <= 32; ++k) value_ref(1, k) = 0.01f * static_cast<float>(k - 18);
+    tlvr::at1(A.Dep, 1) = {1, 1, 0, 0, 0, 0};
+    tlvr::at1(A.Dvek, 1) = {1, 1, 0, 0, 0, 0};
+    tlvr::at1(A.Mag, 1) = 1;
+    tlvr::at1(A.N_t, 2) = 0;
+  });
+  ASSERT_EQ(tlvr::at1(en::Atom_Parameters.Nki, 1), 2);
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_column_title(modulated, 1366, 1), "Re[x]");
+    EXPECT_EQ(drv::grid_column_title(modulated, 1366, 11), "Im[z]");
+    EXPECT_EQ(drv::grid_column_title(modulated, 1366, 13), "MPhase");
+    EXPECT_EQ(drv::grid_size(modulated, 1366)[0], 1);
+    EXPECT_EQ(drv::field_state(modulated, 1367), gk::FieldDisabled) << "no anisotropic atom";
+    EXPECT_EQ(drv::grid_size(modulated, 1368)[0], 2);
+    EXPECT_EQ(drv::grid_row_label(modulated, 1368, 1), "Atom #  1");
+    EXPECT_EQ(drv::grid_row_label(modulated, 1368, 2), "Atom #  1");
+    EXPECT_EQ(drv::grid_cell_text(modulated, 1368, 1, 2), "0.08000") << "vector 2 from parameter 26";
+    EXPECT_EQ(drv::grid_cell_text(modulated, 1365, 15, 1), "Magnetic");
+    drv::push_button(modulated, 1);
+  });
+  ed::Modulated_Atoms_Dialog(1);
+  EXPECT_EQ(model_text(), before) << "OK without a change";
+
+  // O1 made magnetic: its new moment row must be filled; a seventh vector
+  // is refused; a modulation amplitude edited.
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] { drv::choose_cell_entry(modulated, 1365, 15, 2, 2); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(modulated, 1366)[0], 2);
+    EXPECT_EQ(drv::grid_row_label(modulated, 1366, 2), "Atom #  2");
+    EXPECT_EQ(drv::grid_cell_text(modulated, 1366, 1, 2), "");
+    drv::push_button(modulated, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(modulated)) << "a failed OK keeps the dialog open";
+    EXPECT_EQ(tlvr::at1(en::Atom_Parameters.N_t, 2), 0) << "and stores nothing";
+    for (int c = 1; c <= 13; c += 2) drv::edit_cell(modulated, 1366, c, 2, "0.5");
+    drv::edit_cell(modulated, 1365, 16, 1, "7");
+    drv::push_button(modulated, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(modulated)) << "seven vectors do not fit";
+    drv::edit_cell(modulated, 1365, 16, 1, "2");
+  });
+  drv::user_step([] {
+    drv::edit_cell(modulated, 1368, 3, 2, "0.25");
+    drv::push_button(modulated, 1);
+  });
+  ed::Modulated_Atoms_Dialog(1);
+  EXPECT_EQ(last_message(), "Some Cells are undefined");
+  save_and_read_back();
+  EXPECT_EQ(tlvr::at1(en::Atom_Parameters.N_t, 2), 1);
+  EXPECT_FLOAT_EQ(value(2, 6), 0.5f);
+  EXPECT_FLOAT_EQ(value(1, 27), 0.25f) << "Dy of vector 2";
+  EXPECT_FLOAT_EQ(value(1, 26), 0.08f);
+  EXPECT_EQ(tlvr::at1(en::Atom_Parameters.Nki, 1), 2);
+}
+
+TEST_F(EditorMagneticAtoms, NegativeTypeTitlesSphericalComponents) {
+  writer_fixture(-15, [] {});
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_column_title(modulated, 1366, 1), "Re[m]");
+    EXPECT_EQ(drv::grid_column_title(modulated, 1366, 11), "Im[Thet]");
+    EXPECT_EQ(drv::field_state(modulated, 1366), gk::FieldDisabled);
+    drv::push_button(modulated, 2);
+  });
+  ed::Modulated_Atoms_Dialog(1);
+}
+
+constexpr int nuclear_magnetic = ed::nuclear_magnetic_atoms_dialog;
+
+TEST_F(EditorMagneticAtoms, NuclearAndMagneticAtomsAndAnUnsetChoice) {
+  const std::string before = writer_fixture(10, [] {
+    auto& A = en::Atom_Parameters;
+    tlvr::at1(A.N_t, 1) = 3;  // moment and betas
+    for (int k = 6; k <= 12; ++k) value_ref(1, k) = 0.5f;
+    for (int k = 13; k <= 18; ++k) value_ref(1, k) = 0.001f * static_cast<float>(k - 12);
+  });
+  ASSERT_EQ(tlvr::at1(en::Atom_Parameters.N_t, 1), 3);
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(nuclear_magnetic, 1363)[0], 1);
+    EXPECT_EQ(drv::grid_size(nuclear_magnetic, 1364), (std::array<int, 2>{1, 14}));
+    EXPECT_EQ(drv::grid_column_title(nuclear_magnetic, 1364, 1), "B11");
+    EXPECT_EQ(drv::grid_cell_text(nuclear_magnetic, 1364, 3, 1), "0.00200");
+    drv::push_button(nuclear_magnetic, 1);
+  });
+  ed::Nuclear_Magnetic_Atoms_Dialog(1);
+  EXPECT_EQ(model_text(), before) << "OK without a change";
+
+  // O1 to "Biso -> BAniso": N_t 5 with a row of betas.
+  drv::user_step([] { drv::choose_cell_entry(nuclear_magnetic, 1362, 15, 2, 6); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(nuclear_magnetic, 1364)[0], 2);
+    EXPECT_EQ(drv::grid_row_label(nuclear_magnetic, 1364, 2), "Atom #  2");
+    for (int c = 1; c <= 11; c += 2) drv::edit_cell(nuclear_magnetic, 1364, c, 2, "0.004");
+    drv::push_button(nuclear_magnetic, 1);
+  });
+  ed::Nuclear_Magnetic_Atoms_Dialog(1);
+  save_and_read_back();
+  EXPECT_EQ(tlvr::at1(en::Atom_Parameters.N_t, 2), 5);
+  EXPECT_FLOAT_EQ(value(2, 13), 0.004f);
+
+  // A kind the list does not hold keeps its N_t.
+  tlvr::at1(en::Atom_Parameters.N_t, 2) = 9;
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_cell_text(nuclear_magnetic, 1362, 15, 2), "");
+    drv::push_button(nuclear_magnetic, 1);
+  });
+  ed::Nuclear_Magnetic_Atoms_Dialog(1);
+  EXPECT_EQ(tlvr::at1(en::Atom_Parameters.N_t, 2), 9);
+}
+
+constexpr int magnetic = ed::magnetic_atoms_dialog;
+
+TEST_F(EditorMagneticAtoms, MagneticMomentsAndBasisFunctions) {
+  const std::string before = writer_fixture(1, [] {
+    for (int k = 6; k <= 15; ++k) value_ref(1, k) = 0.25f * static_cast<float>(k - 5);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_column_title(magnetic, 1358, 1), "Rx");
+    EXPECT_EQ(drv::grid_column_title(magnetic, 1272, 1), "B11");
+    EXPECT_EQ(drv::grid_cell_state(magnetic, 1272, 7, 1), gk::FieldReadOnly);
+    EXPECT_EQ(drv::grid_cell_text(magnetic, 1358, 13, 1), "1.75000") << "MPhase, parameter 12";
+    EXPECT_EQ(drv::grid_cell_text(magnetic, 1272, 5, 1), "2.50000") << "parameter 15";
+    drv::edit_cell(magnetic, 1358, 3, 2, "1.125");
+    drv::push_button(magnetic, 1);
+  });
+  const std::string edited_before = before;
+  ed::Magnetic_Atoms_Dialog(1);
+  save_and_read_back();
+  EXPECT_FLOAT_EQ(value(2, 7), 1.125f) << "Ry of O1";
+  EXPECT_FLOAT_EQ(value(1, 15), 2.5f);
+
+  // With basis functions: the coefficients below, the middle grid disabled.
+  tlvr::at1(en::Phase_Flags, 1).Isy = -2;
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(magnetic, 1358), gk::FieldDisabled);
+    EXPECT_EQ(drv::field_text(magnetic, 1397), "Basis Functions Coefficients");
+    EXPECT_EQ(drv::grid_cell_text(magnetic, 1272, 1, 1), "0.25000") << "C1, parameter 6";
+    EXPECT_EQ(drv::grid_cell_text(magnetic, 1272, 13, 1), "2.00000") << "C7, parameter 13";
+    EXPECT_EQ(drv::grid_cell_text(magnetic, 1272, 19, 1), "1.75000") << "MPhase, parameter 12";
+    drv::push_button(magnetic, 2);
+  });
+  ed::Magnetic_Atoms_Dialog(1);
+}
+
+constexpr int conical = ed::conical_atoms_dialog;
+
+TEST_F(EditorMagneticAtoms, ConicalAtomsKeepTheDialogOpenOnAnEmptyCell) {
+  const std::string before = writer_fixture(5, [] {
+    for (int k = 6; k <= 10; ++k) value_ref(1, k) = 10.0f * static_cast<float>(k - 5);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_column_title(conical, 1440, 7), "Cone (Phi)");
+    EXPECT_EQ(drv::grid_cell_text(conical, 1440, 9, 1), "50.00000");
+    drv::push_button(conical, 1);
+  });
+  ed::Conical_Atoms_Dialog(1);
+  EXPECT_EQ(model_text(), before) << "OK without a change";
+
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] { drv::type_into(conical, 1356, "3"); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(conical, 1440)[0], 3);
+    drv::edit_cell(conical, 1440, 9, 1, "35");
+    drv::push_button(conical, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(conical));
+    EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 2) << "nothing stored";
+    drv::type_into(conical, 1356, "2");
+  });
+  drv::user_step([] { drv::push_button(conical, 1); });
+  ed::Conical_Atoms_Dialog(1);
+  save_and_read_back();
+  EXPECT_FLOAT_EQ(value(1, 10), 35.0f) << "the cone angle theta";
+  EXPECT_FLOAT_EQ(value(1, 9), 40.0f);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The propagation vectors, the integrated-intensity parameters and the
+// further parameters of a phase, each on a control file written by the
+// engine's writer: OK without a change gives the same file, an edit is read
+// back by the engine exactly, a failed OK stores nothing.
+#include <functional>
+
+#include "editor_test_support.h"
+#include "morvet_dialogs.h"
+#include "parameter_dialog_fixtures.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_gui_kit.h"
+
+namespace {
+
+using namespace editor_test;
+namespace gk = tlvr::gui_kit;
+namespace en = tlvr::engine;
+
+class EditorPhaseParameters : public Editor_Test {
+ protected:
+  // The two-phase fixture changed in the model by `change`, written by the
+  // engine's writer, read again; returns the writer's text of the model.
+  std::string writer_fixture(const std::function<void()>& change) {
+    control_file(pcr_text(two_phases()));
+    EXPECT_EQ(ed::Read_Pcr_Model("x"), "");
+    change();
+    EXPECT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+    control_file(read("x.pcr"));
+    EXPECT_EQ(ed::Read_Pcr_Model("x"), "");
+    return model_text();
+  }
+  static std::string model_text() {
+    std::string why_not;
+    return ed::Render_Pcr_Model(why_not);
+  }
+  // Saves the model and reads the file back with the engine's reader.
+  void save_and_read_back() {
+    ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  }
+};
+
+std::string last_message() { return drv::prompts().empty() ? std::string() : drv::prompts().back().message; }
+
+constexpr int vectors = ed::vector_dialog;
+
+TEST_F(EditorPhaseParameters, PropagationVectorsWithTheMinusKSwitch) {
+  const std::string before = writer_fixture([] {
+    en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, 2);
+    f.Nvk = 1;
+    f.Nvk_Minus = "Y";
+    f.K_Pairs_Completed = false;
+    tlvr::at1(en::Phase_Blocks, 2).K_Vector = {{0.5f, 0.0f, 0.1234567f}};
+    tlvr::at1(en::Phase_Blocks, 2).K_Vector_Code = {{0.0f, 0.0f, 0.0f}};
+  });
+  ASSERT_EQ(tlvr::at1(en::Phase_Flags, 2).Nvk, 2) << "the reader counts k and -k";
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(vectors, 1347), "1");
+    gk::WDialogSelect(vectors);
+    int ticked = 0;
+    gk::WDialogGetCheckBox(1348, ticked);
+    EXPECT_EQ(ticked, 1);
+    EXPECT_EQ(drv::grid_size(vectors, 1349)[0], 1);
+    EXPECT_EQ(drv::grid_row_label(vectors, 1349, 1), "Vec #  1");
+    EXPECT_EQ(drv::grid_cell_text(vectors, 1349, 5, 1), "0.12346");
+    drv::click_cell_check(vectors, 1349, 2, 1);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_cell_text(vectors, 1349, 5, 1), "0.12346") << "a click rounds nothing";
+    drv::click_cell_check(vectors, 1349, 2, 1);
+    drv::push_button(vectors, 1);
+  });
+  ed::Propagation_Vectors_Dialog(2);
+  EXPECT_EQ(model_text(), before) << "OK without a change";
+
+  // Three vectors: the new rows must be filled; then -k off and on again.
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] { drv::type_into(vectors, 1347, "3"); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(vectors, 1349)[0], 3);
+    EXPECT_EQ(drv::grid_row_label(vectors, 1349, 3), "Vec #  3");
+    EXPECT_EQ(drv::grid_cell_text(vectors, 1349, 1, 2), "");
+    drv::push_button(vectors, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(vectors)) << "a failed OK keeps the dialog open";
+    EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Nvk, 2) << "and stores nothing";
+    for (int r = 2; r <= 3; ++r)
+      for (int c = 1; c <= 5; c += 2) drv::edit_cell(vectors, 1349, c, r, r == 2 ? "0.25" : "0");
+    drv::edit_cell(vectors, 1349, 1, 1, "0.3");
+    drv::push_button(vectors, 1);
+  });
+  ed::Propagation_Vectors_Dialog(2);
+  EXPECT_EQ(last_message(), "Some fields are undefined");
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Nvk, 6);
+  save_and_read_back();
+  EXPECT_NE(read("x.pcr").find("   0.3000000   0.0000000   0.1234567"), std::string::npos) << read("x.pcr");
+  en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, 2);
+  EXPECT_EQ(f.Nvk_Minus, "Y");
+  EXPECT_EQ(f.Nvk, 6);
+  const auto& k = tlvr::at1(en::Phase_Blocks, 2).K_Vector;
+  ASSERT_EQ(k.size(), 6u);
+  EXPECT_EQ(k[1], (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
+  EXPECT_EQ(k[3], (std::array<float, 3>{-0.3f, -0.0f, -0.1234567f}));
+
+  // The switch off and the count lowered: Nvk 1, marker N, the other
+  // vectors kept beyond the count; a count typed beyond 50 is refused.
+  drv::user_step([] {
+    drv::click_check(vectors, 1348);
+    drv::type_into(vectors, 1347, "51");
+  });
+  drv::user_step([] {
+    drv::push_button(vectors, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(vectors));
+    drv::type_into(vectors, 1347, "1");
+  });
+  drv::user_step([] { drv::push_button(vectors, 1); });
+  ed::Propagation_Vectors_Dialog(2);
+  EXPECT_EQ(f.Nvk, 1);
+  EXPECT_EQ(f.Nvk_Minus, "N");
+  EXPECT_EQ(tlvr::at1(en::Phase_Blocks, 2).K_Vector.size(), 6u);
+  save_and_read_back();
+  EXPECT_EQ(f.Nvk, 1);
+  EXPECT_EQ(tlvr::at1(en::Phase_Blocks, 2).K_Vector[0], (std::array<float, 3>{0.3f, 0.0f, 0.1234567f}));
+
+  // No vectors: the grid and the box disabled; Cancel keeps the model.
+  f.Nvk = 0;
+  const std::string none = model_text();
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(vectors, 1349), gk::FieldDisabled);
+    EXPECT_EQ(drv::field_state(vectors, 1348), gk::FieldDisabled);
+    drv::type_into(vectors, 1347, "2");
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(vectors, 1349), gk::FieldEnabled);
+    EXPECT_EQ(drv::field_state(vectors, 1348), gk::FieldEnabled);
+    drv::push_button(vectors, 2);
+  });
+  ed::Propagation_Vectors_Dialog(2);
+  EXPECT_EQ(model_text(), none);
+}
+
+constexpr int intensities = ed::intensity_dialog;
+
+TEST_F(EditorPhaseParameters, IntegratedIntensitiesInThreeStages) {
+  const std::string before = writer_fixture([] {
+    en::Phase_Pattern(1, 1).Irf = 4;
+    auto& P = en::Profile_Parameters;
+    for (int s : {2, 3, 4, 5, 12}) P.Profile_Value(1, s, 1) = 0.001f * static_cast<float>(s);
+    for (int s = 13; s <= 19; ++s) {
+      P.Profile_Value(1, s, 1) = 0.01f * static_cast<float>(s - 12);
+      P.Profile_Code(1, s, 1) = s == 13 ? 1.0f : 0.0f;
+    }
+  });
+  ASSERT_EQ(std::abs(en::Phase_Pattern(1, 1).Irf), 4);
+  const float cell_code = en::Profile_Parameters.Profile_Code(1, 6, 1);
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_row_label(intensities, 1359, 1), "Coefficients");
+    EXPECT_EQ(drv::grid_cell_text(intensities, 1267, 1, 1), "5.00000");
+    EXPECT_EQ(drv::grid_cell_text(intensities, 1267, 4, 1), "90.00");
+    EXPECT_EQ(drv::grid_cell_text(intensities, 1359, 2, 1), "1") << "the scale refined by code 31";
+    EXPECT_EQ(drv::grid_cell_text(intensities, 1369, 2, 1), "1");
+    EXPECT_EQ(drv::grid_cell_text(intensities, 1369, 4, 1), "0");
+    drv::push_button(intensities, 1);
+  });
+  ed::Integrated_Intensity_Dialog(1, 1);
+  EXPECT_EQ(model_text(), before) << "OK without a change";
+
+  // An empty angle: nothing stored; then Fix All and a new scale factor.
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] {
+    drv::edit_cell(intensities, 1267, 5, 1, "");
+    drv::push_button(intensities, 1343);
+    drv::edit_cell(intensities, 1359, 11, 1, "0.0625");
+    drv::push_button(intensities, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(intensities));
+    for (int c = 2; c <= 12; c += 2) EXPECT_EQ(drv::grid_cell_text(intensities, 1359, c, 1), "0") << c;
+    for (int c = 2; c <= 14; c += 2) EXPECT_EQ(drv::grid_cell_text(intensities, 1369, c, 1), "0") << c;
+    drv::edit_cell(intensities, 1267, 5, 1, "90");
+    drv::push_button(intensities, 1);
+  });
+  const std::string unchanged = model_text();
+  ed::Integrated_Intensity_Dialog(1, 1);
+  EXPECT_EQ(last_message(), "Some fields are undefined");
+  save_and_read_back();
+  auto& P = en::Profile_Parameters;
+  EXPECT_FLOAT_EQ(P.Profile_Value(1, 12, 1), 0.0625f) << "Sc6";
+  for (int s : {1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17, 18, 19}) EXPECT_EQ(P.Profile_Code(1, s, 1), 0.0f) << s;
+  EXPECT_EQ(P.Profile_Code(1, 6, 1), cell_code) << "the cell's codewords untouched";
+  EXPECT_FLOAT_EQ(P.Profile_Value(1, 19, 1), 0.07f);
+}
+
+constexpr int further = ed::further_dialog;
+
+TEST_F(EditorPhaseParameters, FurtherParametersNamedAndCounted) {
+  const std::string before = writer_fixture([] {
+    tlvr::at1(en::Phase_Flags, 2).Jbt = 4;
+    tlvr::at1(en::Phase_Flags, 2).Furth = 2;
+    auto& P = en::Profile_Parameters;
+    P.Profile_Parameter_Name(2, 98) = "TLS1";
+    P.Profile_Parameter_Name(2, 99) = "LongNam";
+    P.Profile_Value(2, 98, 1) = 0.123456f;
+    P.Profile_Value(2, 99, 1) = -2.5f;
+    P.Profile_Code(2, 99, 1) = 1.0f;
+  });
+  ASSERT_EQ(tlvr::at1(en::Phase_Flags, 2).Furth, 2);
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(further, 1274), "2");
+    EXPECT_EQ(drv::grid_size(further, 1350)[0], 2);
+    EXPECT_EQ(drv::grid_row_label(further, 1350, 2), "Parameter #2");
+    EXPECT_EQ(drv::grid_cell_text(further, 1350, 1, 2), "LongNam");
+    EXPECT_EQ(drv::grid_cell_text(further, 1350, 2, 1), "0.1235");
+    EXPECT_EQ(drv::grid_cell_text(further, 1350, 3, 2), "1");
+    drv::push_button(further, 1);
+  });
+  ed::Further_Parameters_Dialog(2, 1);
+  EXPECT_EQ(model_text(), before) << "OK without a change";
+
+  // A third row: empty, refused with nothing stored; then named in four
+  // characters at most.
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] { drv::type_into(further, 1274, "3"); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_row_label(further, 1350, 3), "Parameter #3");
+    drv::push_button(further, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(further));
+    EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Furth, 2) << "nothing stored";
+    drv::edit_cell(further, 1350, 1, 3, "Rotx1");
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_cell_text(further, 1350, 1, 3), "Rotx");
+    drv::edit_cell(further, 1350, 2, 3, "1.5");
+    drv::push_button(further, 1);
+  });
+  ed::Further_Parameters_Dialog(2, 1);
+  EXPECT_EQ(last_message(), "Some fields are undefined");
+  auto& P = en::Profile_Parameters;
+  EXPECT_EQ(P.Profile_Parameter_Name(2, 100), "Rotx          ");
+  save_and_read_back();
+  EXPECT_NE(read("x.pcr").find("\nRotx                1.500000"), std::string::npos) << read("x.pcr");
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Furth, 3);
+  EXPECT_EQ(P.Profile_Parameter_Name(2, 100), "Rotx");
+  EXPECT_EQ(tlvr::text::trimmed(P.Profile_Parameter_Name(2, 99)), "LongNam");
+  EXPECT_FLOAT_EQ(P.Profile_Value(2, 100, 1), 1.5f);
+  EXPECT_FLOAT_EQ(P.Profile_Value(2, 99, 1), -2.5f);
+
+  // Lowered to 1: the count hides parameters 2 and 3, which stay in the model.
+  drv::user_step([] { drv::type_into(further, 1274, "1"); });
+  drv::user_step([] { drv::push_button(further, 1); });
+  ed::Further_Parameters_Dialog(2, 1);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Furth, 1);
+  EXPECT_FLOAT_EQ(P.Profile_Value(2, 100, 1), 1.5f);
+}
+
+}  // namespace
