@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "morvet_atom_rows.h"
 #include "morvet_dialogs.h"
 #include "morvet_refinement_codes.h"
 #include "morvet_shell.h"
@@ -62,18 +63,6 @@ void enable(int field, bool on) { gk::WDialogFieldState(field, on ? gk::FieldEna
 
 std::string atom_label(int i) { return "Atom #" + fortran_io::fmt("(i3)", i); }
 
-// One atom as the dialog works on it: the model's atom (or a blank one for
-// a row the user added) with what the grids give.
-struct Atom_Row {
-  std::string label;
-  std::string type;
-  std::array<float, en::Atom_Parameter_Slots> value{};
-  std::array<float, en::Atom_Parameter_Slots> code{};
-  int nt = 0;
-  int spc = 0;
-  int slot = 0;  // the model's slot it came from, 0 for a new atom
-};
-
 struct Atoms_View {
   int phase = 0;
   int first = 0;     // atoms before the phase
@@ -92,17 +81,7 @@ bool species_editable(int phase) {
 Atom_Row model_atom(const Atoms_View& v, int i) {
   Atom_Row r;
   if (i < 1 || i > v.loaded) return r;
-  const int slot = v.first + i;
-  const en::Atom_Parameters_Type& A = en::Atom_Parameters;
-  r.slot = slot;
-  r.label = tlvr::at1(A.Atom_Label, slot);
-  r.type = tlvr::at1(A.Atom_Type, slot);
-  for (int k = 1; k <= en::Atom_Parameter_Slots; ++k) {
-    tlvr::at1(r.value, k) = A.Atom_Value(slot, k);
-    tlvr::at1(r.code, k) = A.Atom_Code(slot, k);
-  }
-  r.nt = tlvr::at1(A.N_t, slot);
-  r.spc = tlvr::at1(A.Spc, slot);
+  r = Model_Atom_Row(v.first + i);
   return r;
 }
 
@@ -485,32 +464,10 @@ bool store_atoms(const Atoms_View& v) {
     }
     records.emplace_back(static_cast<int>(i), record);
   }
-  int after = 0;
-  for (int ph = v.phase + 1; ph <= Phase_Count(); ++ph) after += std::max(0, tlvr::at1(en::Phase_Flags, ph).Nat);
-  if (v.first + nat + after > en::Max_Atoms) {
-    mb::show_error_box("The atoms of all phases would need " + std::to_string(v.first + nat + after) +
-                       " atom slots; the control file holds at most " + std::to_string(en::Max_Atoms));
-    return false;
-  }
-  // Every read succeeded: the phase's block takes its new size (the later
-  // phases' atoms move with it), then the rows go in.
-  if (en::Resize_Phase_Atoms(v.phase, nat) != en::Phase_Edit_Status::done) {
-    mb::show_error_box("The atoms of phase " + std::to_string(v.phase) + " could not be stored");
-    return false;
-  }
+  // Every read succeeded: the phase's block takes its new size, then the rows go in.
+  if (!Make_Room_For_Atoms(v.phase, nat)) return false;
+  for (int i = 1; i <= nat; ++i) Store_Atom_Row(v.first + i, rows[static_cast<std::size_t>(i - 1)]);
   en::Atom_Parameters_Type& A = en::Atom_Parameters;
-  for (int i = 1; i <= nat; ++i) {
-    const Atom_Row& a = rows[static_cast<std::size_t>(i - 1)];
-    const int slot = v.first + i;
-    tlvr::at1(A.Atom_Label, slot) = a.label;
-    tlvr::at1(A.Atom_Type, slot) = a.type;
-    for (int s = 1; s <= en::Atom_Parameter_Slots; ++s) {
-      A.Atom_Value(slot, s) = tlvr::at1(a.value, s);
-      A.Atom_Code(slot, s) = tlvr::at1(a.code, s);
-    }
-    tlvr::at1(A.N_t, slot) = a.nt;
-    tlvr::at1(A.Spc, slot) = a.spc;
-  }
   // A SASH atom owns the record its Spc numbers; a new one is put among the
   // records in the order of the atoms of all phases.
   for (const auto& [index, record] : records) {
@@ -538,6 +495,59 @@ bool store_atoms(const Atoms_View& v) {
 }
 
 }  // namespace
+
+Atom_Row Model_Atom_Row(int slot) {
+  const en::Atom_Parameters_Type& A = en::Atom_Parameters;
+  Atom_Row r;
+  r.slot = slot;
+  r.label = tlvr::at1(A.Atom_Label, slot);
+  r.type = tlvr::at1(A.Atom_Type, slot);
+  for (int k = 1; k <= en::Atom_Parameter_Slots; ++k) {
+    r.v(k) = A.Atom_Value(slot, k);
+    r.c(k) = A.Atom_Code(slot, k);
+  }
+  r.nt = tlvr::at1(A.N_t, slot);
+  r.spc = tlvr::at1(A.Spc, slot);
+  r.mag = tlvr::at1(A.Mag, slot);
+  r.vek = tlvr::at1(A.Vek, slot);
+  r.nki = tlvr::at1(A.Nki, slot);
+  r.dep = tlvr::at1(A.Dep, slot);
+  r.dvek = tlvr::at1(A.Dvek, slot);
+  return r;
+}
+
+void Store_Atom_Row(int slot, const Atom_Row& a) {
+  en::Atom_Parameters_Type& A = en::Atom_Parameters;
+  tlvr::at1(A.Atom_Label, slot) = a.label;
+  tlvr::at1(A.Atom_Type, slot) = a.type;
+  for (int s = 1; s <= en::Atom_Parameter_Slots; ++s) {
+    A.Atom_Value(slot, s) = tlvr::at1(a.value, s);
+    A.Atom_Code(slot, s) = tlvr::at1(a.code, s);
+  }
+  tlvr::at1(A.N_t, slot) = a.nt;
+  tlvr::at1(A.Spc, slot) = a.spc;
+  tlvr::at1(A.Mag, slot) = a.mag;
+  tlvr::at1(A.Vek, slot) = a.vek;
+  tlvr::at1(A.Nki, slot) = a.nki;
+  tlvr::at1(A.Dep, slot) = a.dep;
+  tlvr::at1(A.Dvek, slot) = a.dvek;
+}
+
+bool Make_Room_For_Atoms(int phase, int nat) {
+  const int first = Atoms_Before(phase);
+  int after = 0;
+  for (int ph = phase + 1; ph <= Phase_Count(); ++ph) after += std::max(0, tlvr::at1(en::Phase_Flags, ph).Nat);
+  if (first + nat + after > en::Max_Atoms) {
+    mb::show_error_box("The atoms of all phases would need " + std::to_string(first + nat + after) +
+                       " atom slots; the control file holds at most " + std::to_string(en::Max_Atoms));
+    return false;
+  }
+  if (en::Resize_Phase_Atoms(phase, nat) != en::Phase_Edit_Status::done) {
+    mb::show_error_box("The atoms of phase " + std::to_string(phase) + " could not be stored");
+    return false;
+  }
+  return true;
+}
 
 void Nuclear_Atoms_Dialog(int phase) {
   if (phase < 1 || phase > Phase_Count()) return;

@@ -56,6 +56,10 @@ int Pattern_Count();  // at most 7
 int Phase_Count();    // at most 16
 // The first atom slot of a phase, less one: the atoms of the phases before it.
 int Atoms_Before(int phase);
+// Gives the phase `nat` atom slots, the later phases' atoms moving with it
+// (added slots blank); false, with the message shown and nothing changed,
+// when the atoms of all phases would not fit.
+bool Make_Room_For_Atoms(int phase, int nat);
 
 // ------------------------------------------------------------ dialogs
 void Phases_Dialog();

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "morvet_atom_rows.h"
 #include "morvet_dialogs.h"
 #include "morvet_grid_cells.h"
 #include "morvet_refinement_codes.h"
 #include "morvet_shell.h"
-#include "tlvr_engine_phase_copy.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -49,18 +49,6 @@ bool enabled(int field) { return gk::WInfoFieldState(field) == gk::FieldEnabled;
 std::string atom_label(int i) { return "Atom #" + fortran_io::fmt("(i3)", i); }
 int grid_rows(int grid) { return gk::WInfoGrid(grid, gk::GridRows); }
 
-// One atom as the dialog works on it: the model's atom (or a blank one for a
-// row the user added) with what the grids give.
-struct Atom_Row {
-  std::string label, type;
-  std::array<float, en::Atom_Parameter_Slots> value{}, code{};
-  int nt = 0, spc = 0, mag = 0, vek = 0, nki = 0;
-  std::array<int, en::Max_Further_Moment_Sets> dep{}, dvek{};
-  int slot = 0;  // the model's slot it came from, 0 for a new atom
-  float& v(int k) { return tlvr::at1(value, k); }
-  float& c(int k) { return tlvr::at1(code, k); }
-};
-
 struct View {
   int phase = 0;
   int first = 0;   // atoms before the phase
@@ -74,22 +62,7 @@ Atom_Row model_atom(const View& v, int i) {
   Atom_Row r;
   r.nt = v.new_nt;
   if (i < 1 || i > v.loaded) return r;
-  const int slot = v.first + i;
-  const en::Atom_Parameters_Type& A = en::Atom_Parameters;
-  r.slot = slot;
-  r.label = tlvr::at1(A.Atom_Label, slot);
-  r.type = tlvr::at1(A.Atom_Type, slot);
-  for (int k = 1; k <= en::Atom_Parameter_Slots; ++k) {
-    r.v(k) = A.Atom_Value(slot, k);
-    r.c(k) = A.Atom_Code(slot, k);
-  }
-  r.nt = tlvr::at1(A.N_t, slot);
-  r.spc = tlvr::at1(A.Spc, slot);
-  r.mag = tlvr::at1(A.Mag, slot);
-  r.vek = tlvr::at1(A.Vek, slot);
-  r.nki = tlvr::at1(A.Nki, slot);
-  r.dep = tlvr::at1(A.Dep, slot);
-  r.dvek = tlvr::at1(A.Dvek, slot);
+  r = Model_Atom_Row(v.first + i);
   return r;
 }
 
@@ -145,35 +118,8 @@ const std::vector<std::string> beta_titles = {"B11", "B22", "B33", "B12", "B13",
 // the message shown, when the atoms do not fit.
 bool store_rows(const View& v, const std::vector<Atom_Row>& rows) {
   const int nat = static_cast<int>(rows.size());
-  int after = 0;
-  for (int ph = v.phase + 1; ph <= Phase_Count(); ++ph) after += std::max(0, tlvr::at1(en::Phase_Flags, ph).Nat);
-  if (v.first + nat + after > en::Max_Atoms) {
-    mb::show_error_box("The atoms of all phases would need " + std::to_string(v.first + nat + after) +
-                       " atom slots; the control file holds at most " + std::to_string(en::Max_Atoms));
-    return false;
-  }
-  if (en::Resize_Phase_Atoms(v.phase, nat) != en::Phase_Edit_Status::done) {
-    mb::show_error_box("The atoms of phase " + std::to_string(v.phase) + " could not be stored");
-    return false;
-  }
-  en::Atom_Parameters_Type& A = en::Atom_Parameters;
-  for (int i = 1; i <= nat; ++i) {
-    const Atom_Row& a = rows[static_cast<std::size_t>(i - 1)];
-    const int slot = v.first + i;
-    tlvr::at1(A.Atom_Label, slot) = a.label;
-    tlvr::at1(A.Atom_Type, slot) = a.type;
-    for (int s = 1; s <= en::Atom_Parameter_Slots; ++s) {
-      A.Atom_Value(slot, s) = tlvr::at1(a.value, s);
-      A.Atom_Code(slot, s) = tlvr::at1(a.code, s);
-    }
-    tlvr::at1(A.N_t, slot) = a.nt;
-    tlvr::at1(A.Spc, slot) = a.spc;
-    tlvr::at1(A.Mag, slot) = a.mag;
-    tlvr::at1(A.Vek, slot) = a.vek;
-    tlvr::at1(A.Nki, slot) = a.nki;
-    tlvr::at1(A.Dep, slot) = a.dep;
-    tlvr::at1(A.Dvek, slot) = a.dvek;
-  }
+  if (!Make_Room_For_Atoms(v.phase, nat)) return false;
+  for (int i = 1; i <= nat; ++i) Store_Atom_Row(v.first + i, rows[static_cast<std::size_t>(i - 1)]);
   return true;
 }
 

@@ -178,6 +178,26 @@ std::string Editor_Test::control_file(const std::string& text, const std::string
   return path;
 }
 
+std::string Editor_Test::written_fixture(const std::string& text, const std::function<void()>& change) {
+  control_file(text);
+  EXPECT_EQ(ed::Read_Pcr_Model("x"), "");
+  change();
+  EXPECT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+  control_file(read("x.pcr"));
+  EXPECT_EQ(ed::Read_Pcr_Model("x"), "") << read("x.pcr");
+  return rendered_model();
+}
+
+void Editor_Test::save_and_read_back() {
+  ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "") << read("x.pcr");
+}
+
+std::string rendered_model() {
+  std::string why_not;
+  return ed::Render_Pcr_Model(why_not);
+}
+
 int run_program(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "morvet");
   std::vector<char*> argv;

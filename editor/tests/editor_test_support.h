@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,7 +44,16 @@ class Editor_Test : public testing::Test {
   // point); returns the file's path.
   std::string control_file(const std::string& text, const std::string& name = "x") const;
   std::string read(const std::string& name) const { return tool_tests::file_text(dir / name); }
+  // A control file made by the engine's writer: `text` read into the model,
+  // changed there by `change`, saved as x.pcr and read again; returns the
+  // writer's text of the model read.
+  std::string written_fixture(const std::string& text, const std::function<void()>& change);
+  // Saves the model as x.pcr and reads it back with the engine's reader.
+  void save_and_read_back();
 };
+
+// The writer's text of the model as it is.
+std::string rendered_model();
 
 // Runs the program with the arguments; the user's steps must be scripted before.
 int run_program(std::vector<std::string> arguments);

@@ -19,26 +19,12 @@ namespace en = tlvr::engine;
 
 class EditorMagneticAtoms : public Editor_Test {
  protected:
-  // The two-phase fixture with phase 1 of type `jbt`, changed by `change`,
-  // written by the engine's writer and read again; the writer's text.
+  // The two-phase fixture with phase 1 of type `jbt`, changed by `change`.
   std::string writer_fixture(int jbt, const std::function<void()>& change) {
-    control_file(pcr_text(two_phases()));
-    EXPECT_EQ(ed::Read_Pcr_Model("x"), "");
-    tlvr::at1(en::Phase_Flags, 1).Jbt = jbt;
-    change();
-    EXPECT_TRUE(ed::Write_Pcr_Model("x.pcr"));
-    control_file(read("x.pcr"));
-    const std::string why = ed::Read_Pcr_Model("x");
-    EXPECT_EQ(why, "") << read("x.pcr");
-    return model_text();
-  }
-  static std::string model_text() {
-    std::string why_not;
-    return ed::Render_Pcr_Model(why_not);
-  }
-  void save_and_read_back() {
-    ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
-    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+    return written_fixture(pcr_text(two_phases()), [&] {
+      tlvr::at1(en::Phase_Flags, 1).Jbt = jbt;
+      change();
+    });
   }
 };
 
@@ -75,7 +61,7 @@ TEST_F(EditorMagneticAtoms, ModulatedAtomsWithTwoDisplacementVectors) {
     drv::push_button(modulated, 1);
   });
   ed::Modulated_Atoms_Dialog(1);
-  EXPECT_EQ(model_text(), before) << "OK without a change";
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
 
   // O1 made magnetic: its new moment row must be filled; a seventh vector
   // is refused; a modulation amplitude edited.
@@ -141,7 +127,7 @@ TEST_F(EditorMagneticAtoms, NuclearAndMagneticAtomsAndAnUnsetChoice) {
     drv::push_button(nuclear_magnetic, 1);
   });
   ed::Nuclear_Magnetic_Atoms_Dialog(1);
-  EXPECT_EQ(model_text(), before) << "OK without a change";
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
 
   // O1 to "Biso -> BAniso": N_t 5 with a row of betas.
   drv::user_step([] { drv::choose_cell_entry(nuclear_magnetic, 1362, 15, 2, 6); });
@@ -212,7 +198,7 @@ TEST_F(EditorMagneticAtoms, ConicalAtomsKeepTheDialogOpenOnAnEmptyCell) {
     drv::push_button(conical, 1);
   });
   ed::Conical_Atoms_Dialog(1);
-  EXPECT_EQ(model_text(), before) << "OK without a change";
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
 
   drv::answer_button("Error Message", 1, true);
   drv::user_step([] { drv::type_into(conical, 1356, "3"); });

@@ -17,36 +17,14 @@ using namespace editor_test;
 namespace gk = tlvr::gui_kit;
 namespace en = tlvr::engine;
 
-class EditorPhaseParameters : public Editor_Test {
- protected:
-  // The two-phase fixture changed in the model by `change`, written by the
-  // engine's writer, read again; returns the writer's text of the model.
-  std::string writer_fixture(const std::function<void()>& change) {
-    control_file(pcr_text(two_phases()));
-    EXPECT_EQ(ed::Read_Pcr_Model("x"), "");
-    change();
-    EXPECT_TRUE(ed::Write_Pcr_Model("x.pcr"));
-    control_file(read("x.pcr"));
-    EXPECT_EQ(ed::Read_Pcr_Model("x"), "");
-    return model_text();
-  }
-  static std::string model_text() {
-    std::string why_not;
-    return ed::Render_Pcr_Model(why_not);
-  }
-  // Saves the model and reads the file back with the engine's reader.
-  void save_and_read_back() {
-    ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
-    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
-  }
-};
+using EditorPhaseParameters = Editor_Test;
 
 std::string last_message() { return drv::prompts().empty() ? std::string() : drv::prompts().back().message; }
 
 constexpr int vectors = ed::vector_dialog;
 
 TEST_F(EditorPhaseParameters, PropagationVectorsWithTheMinusKSwitch) {
-  const std::string before = writer_fixture([] {
+  const std::string before = written_fixture(pcr_text(two_phases()), [] {
     en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, 2);
     f.Nvk = 1;
     f.Nvk_Minus = "Y";
@@ -72,7 +50,7 @@ TEST_F(EditorPhaseParameters, PropagationVectorsWithTheMinusKSwitch) {
     drv::push_button(vectors, 1);
   });
   ed::Propagation_Vectors_Dialog(2);
-  EXPECT_EQ(model_text(), before) << "OK without a change";
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
 
   // Three vectors: the new rows must be filled; then -k off and on again.
   drv::answer_button("Error Message", 1, true);
@@ -128,7 +106,7 @@ TEST_F(EditorPhaseParameters, PropagationVectorsWithTheMinusKSwitch) {
 
   // No vectors: the grid and the box disabled; Cancel keeps the model.
   f.Nvk = 0;
-  const std::string none = model_text();
+  const std::string none = rendered_model();
   drv::user_step([] {
     EXPECT_EQ(drv::field_state(vectors, 1349), gk::FieldDisabled);
     EXPECT_EQ(drv::field_state(vectors, 1348), gk::FieldDisabled);
@@ -140,13 +118,13 @@ TEST_F(EditorPhaseParameters, PropagationVectorsWithTheMinusKSwitch) {
     drv::push_button(vectors, 2);
   });
   ed::Propagation_Vectors_Dialog(2);
-  EXPECT_EQ(model_text(), none);
+  EXPECT_EQ(rendered_model(), none);
 }
 
 constexpr int intensities = ed::intensity_dialog;
 
 TEST_F(EditorPhaseParameters, IntegratedIntensitiesInThreeStages) {
-  const std::string before = writer_fixture([] {
+  const std::string before = written_fixture(pcr_text(two_phases()), [] {
     en::Phase_Pattern(1, 1).Irf = 4;
     auto& P = en::Profile_Parameters;
     for (int s : {2, 3, 4, 5, 12}) P.Profile_Value(1, s, 1) = 0.001f * static_cast<float>(s);
@@ -167,7 +145,7 @@ TEST_F(EditorPhaseParameters, IntegratedIntensitiesInThreeStages) {
     drv::push_button(intensities, 1);
   });
   ed::Integrated_Intensity_Dialog(1, 1);
-  EXPECT_EQ(model_text(), before) << "OK without a change";
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
 
   // An empty angle: nothing stored; then Fix All and a new scale factor.
   drv::answer_button("Error Message", 1, true);
@@ -184,7 +162,7 @@ TEST_F(EditorPhaseParameters, IntegratedIntensitiesInThreeStages) {
     drv::edit_cell(intensities, 1267, 5, 1, "90");
     drv::push_button(intensities, 1);
   });
-  const std::string unchanged = model_text();
+  const std::string unchanged = rendered_model();
   ed::Integrated_Intensity_Dialog(1, 1);
   EXPECT_EQ(last_message(), "Some fields are undefined");
   save_and_read_back();
@@ -198,7 +176,7 @@ TEST_F(EditorPhaseParameters, IntegratedIntensitiesInThreeStages) {
 constexpr int further = ed::further_dialog;
 
 TEST_F(EditorPhaseParameters, FurtherParametersNamedAndCounted) {
-  const std::string before = writer_fixture([] {
+  const std::string before = written_fixture(pcr_text(two_phases()), [] {
     tlvr::at1(en::Phase_Flags, 2).Jbt = 4;
     tlvr::at1(en::Phase_Flags, 2).Furth = 2;
     auto& P = en::Profile_Parameters;
@@ -219,7 +197,7 @@ TEST_F(EditorPhaseParameters, FurtherParametersNamedAndCounted) {
     drv::push_button(further, 1);
   });
   ed::Further_Parameters_Dialog(2, 1);
-  EXPECT_EQ(model_text(), before) << "OK without a change";
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
 
   // A third row: empty, refused with nothing stored; then named in four
   // characters at most.
