@@ -728,7 +728,8 @@ inline constexpr int ProcHide = 1;     // no window for the started program
 inline constexpr int ProcBlocked = 2;  // wait for its end, repainting meanwhile
 
 // Starts a program with an argument vector (argv[0] the program); no shell
-// ever sees it. ErrCommand when it cannot be started.
+// ever sees it. ErrCommand when it cannot be started. A waiting start gives
+// the program an empty standard input.
 void IOsCommand(const std::vector<std::string>& argv, int flags);
 // A command line as the programs build it: words separated by blanks, a word
 // in double quotes kept whole. Split here and started as an argument vector.

@@ -100,6 +100,9 @@ void IOsCommand(const std::vector<std::string>& argv, int flags) {
   QProcess process;
   process.setProgram(program);
   process.setArguments(arguments);
+  // The program reads an empty standard input: a question it asks ends at
+  // once instead of waiting for a line nobody can type.
+  process.setStandardInputFile(QProcess::nullDevice());
   if (flags & ProcHide) {
     // No window for the program: its console output goes nowhere.
     process.setStandardOutputFile(QProcess::nullDevice());

@@ -83,3 +83,10 @@ TEST_F(GuiProcesses, ProgramThatDoesNotEndIsEndedAtTheBound) {
   gk::IOsCommand({"/bin/false"}, gk::ProcBlocked);
   expect_outcome(last_outcome(), {1, 1, 0, gk::ErrNone}, "false within the bound");
 }
+
+TEST_F(GuiProcesses, AWaitingStartReadsAnEmptyStandardInput) {
+  drv::run_processes(true);
+  gk::IOsCommandTimeLimit(20000);  // a program left waiting for input would end at the bound
+  gk::IOsCommand({"/bin/cat"}, gk::ProcBlocked + gk::ProcHide);
+  expect_outcome(last_outcome(), {1, 0, 0, gk::ErrNone}, "cat reads the end of its input at once");
+}
