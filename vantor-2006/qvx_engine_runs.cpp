@@ -141,7 +141,10 @@ void Run_Engine_Pcr(bool& failed, std::string&) {
   Engine_Control_Path = stem + ".pcr";
   const std::string engine(trimmed(exe_name(exe_engine)));
   std::vector<std::string> argv;
-  if (!engine.empty() && engine.front() == 'w') {
+  // The program's own name (a setting may give a path) tells the windowed
+  // engine by its first letter.
+  const std::string engine_name = after_separator(engine);
+  if (!engine_name.empty() && engine_name.front() == 'w') {
     argv = {engine, code};
     if (!data.empty()) argv.push_back(data);
   } else {

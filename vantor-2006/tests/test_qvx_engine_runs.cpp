@@ -1,6 +1,9 @@
 // Runs of the engine and of the pair-distribution program: the argument
 // vector from the driver's process log, the scan of the control file and the
 // choice of data file, and the profile file read afterwards.
+#include <cmath>
+#include <sstream>
+
 #include "plot_fixtures.h"
 #include "qvx_engine_runs.h"
 #include "vantor2006_test_support.h"
@@ -167,5 +170,76 @@ TEST_F(EngineRuns, TheSequentialDialog) {
   EXPECT_EQ(drv::processes().back().flags & gk::ProcBlocked, gk::ProcBlocked);
   EXPECT_TRUE(drv::failures().empty());
 }
+
+#ifdef VANTOR2006_PX2K_PROGRAM
+// The cell parameter a of the control file's phase: the first number of the
+// line after the "!     a" heading.
+float control_file_cell_a(const fs::path& pcr) {
+  std::istringstream lines(file_text(pcr));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("!     a", 0) == 0 && std::getline(lines, line)) return std::stof(line);
+  return 0.0f;
+}
+
+// The console engine of the build tree on the bundled demo: started with a
+// blank console prefix, it refines the pattern, and the profile file it
+// writes is read and drawn.
+TEST_F(EngineRuns, TheConsoleEngineRefinesTheDemoAndItsProfileFileIsDrawn) {
+  const fs::path demo = fs::path(VANTOR2006_DEMO_DIR);
+  for (const char* f : {"silicon.pcr", "silicon.dat"}) fs::copy_file(demo / f, lab / f);
+  ASSERT_NEAR(control_file_cell_a(lab / "silicon.pcr"), 5.425f, 1e-4f);
+  exe_name(exe_engine) = VANTOR2006_PX2K_PROGRAM;
+  Startup_Config.console_prefix = "";
+  drv::run_processes(true);
+  gk::IOsCommandTimeLimit(240000);  // a run left waiting would end at the bound, and fail below
+  drv::answer_file("Pradex Program", (lab / "silicon.pcr").string());
+  Root_Command(40135);
+  drv::run_processes(false);
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv,
+            (std::vector<std::string>{VANTOR2006_PX2K_PROGRAM, "silicon", "silicon", "lprompt"}));
+  EXPECT_EQ(drv::processes()[0].directory, lab.string());
+  EXPECT_EQ(gk::InfoOsCommand(gk::CommandTimedOut), 0);
+  EXPECT_EQ(gk::InfoOsCommand(gk::CommandExitStatus), 0);
+  // Refined: the rewritten control file holds the cell the pattern was made
+  // from (5.4310), not the start value.
+  EXPECT_TRUE(fs::exists(lab / "silicon.out"));
+  EXPECT_NEAR(control_file_cell_a(lab / "silicon.pcr"), 5.4310f, 5e-4f);
+  // Read and drawn.
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  EXPECT_TRUE(box_messages("Error Message").empty());
+  EXPECT_EQ(Profile_Record(1).file_name, "silicon.prf");
+  EXPECT_EQ(Plot_State.PlotMode, "single");
+  EXPECT_TRUE(Plot_State.PrfLoaded);
+  EXPECT_EQ(Plot_State.ProfilePRFactive, 1);
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+  const auto& p = Profile_Pattern(1);
+  ASSERT_GT(p.npoints, 1000);
+  ASSERT_EQ(p.calc.size(), static_cast<std::size_t>(p.npoints));
+  // The calculated profile follows the observed one after the refinement.
+  double misfit = 0.0, total = 0.0;
+  for (int i = 0; i < p.npoints; ++i) {
+    misfit += std::abs(p.y[static_cast<std::size_t>(i)] - p.calc[static_cast<std::size_t>(i)]);
+    total += std::abs(p.y[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_LT(misfit / total, 0.1);
+  // The canvas: red markers on the observed points, the calculated curve
+  // in black.
+  const fs::path picture = work / "silicon.png";
+  ASSERT_TRUE(drv::render_canvas_png(0, picture.string()));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(picture.string(), image, error)) << error;
+  int red = 0, black = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      red += pixel(image, x, y) == 255 ? 1 : 0;
+      black += pixel(image, x, y) == 0 ? 1 : 0;
+    }
+  EXPECT_GT(red, 500) << "the observed points";
+  EXPECT_GT(black, 500) << "the calculated curve, the axes and texts";
+  EXPECT_TRUE(drv::failures().empty());
+}
+#endif
 
 }  // namespace

@@ -1,13 +1,18 @@
 // Pattern files, buffer files and raw two-axis files into the profile list:
 // the chooser and the format, the refusals naming the file, the kinds of the
 // new profiles, the uniform-profiles flag and the full list.
+#include <array>
+
+#include "qvx_initialize.h"
 #include "qvx_io_patterns.h"
+#include "raw_fixtures.h"
 #include "vantor2006_test_support.h"
 
 namespace {
 
 using namespace vantor2006_test;
 using namespace vantor2006;
+namespace fio = tlvr::fortran_io;
 
 // An XYSIGMA file of 12 points from 10 degrees in steps of 1; with `calc`
 // a fourth column of calculated intensities.
@@ -76,6 +81,119 @@ TEST_F(PatternFiles, AnExtensionThatDoesNotTellAsksForTheFormat) {
   Open_Pattern_Files("scan.bac");
   EXPECT_EQ(nperfiles, 2);
   EXPECT_EQ(Profile_Record(2).file_dir, fs::current_path().string());
+}
+
+// A diffractometer scan of our own in the XML form: 2theta from 20 to 21
+// degrees in six points under Cu K-alpha 1 and 2.
+std::string xrdml_text() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<xrdMeasurements>\n"
+         " <xrdMeasurement measurementType=\"Scan\">\n"
+         "  <usedWavelength intended=\"K-Alpha 1\">\n"
+         "   <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
+         "   <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+         "   <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
+         "   <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
+         "  </usedWavelength>\n"
+         "  <scan>\n"
+         "   <dataPoints>\n"
+         "    <positions axis=\"2Theta\" unit=\"deg\">\n"
+         "     <startPosition>20.00</startPosition>\n"
+         "     <endPosition>21.00</endPosition>\n"
+         "    </positions>\n"
+         "    <commonCountingTime unit=\"seconds\">2.0</commonCountingTime>\n"
+         "    <intensities unit=\"counts\">120 135 410 980 390 140</intensities>\n"
+         "   </dataPoints>\n"
+         "  </scan>\n"
+         " </xrdMeasurement>\n"
+         "</xrdMeasurements>\n";
+}
+
+TEST_F(PatternFiles, AnXmlScanIsReadInTheDiffractometersFormat) {
+  const fs::path scan = file("quartz scan.xrdml", xrdml_text());
+  drv::answer_files("Select data files to open", work.string(), {"quartz scan.xrdml"});
+  Open_Pattern_Files("");
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  EXPECT_TRUE(box_messages("Format of the data file").empty()) << "the extension tells the format";
+  EXPECT_EQ(Data_Format_Index, 12);
+  EXPECT_EQ(Profile_Record(1).data_format, "PANALYTICAL");
+  EXPECT_EQ(Profile_Record(1).file_name, "quartz scan.xrdml");
+  EXPECT_EQ(Profile_Record(1).kind, "DATA");
+  const auto& p = Profile_Pattern(1);
+  ASSERT_EQ(p.npoints, 6);
+  EXPECT_FLOAT_EQ(p.x[0], 20.0f);
+  EXPECT_FLOAT_EQ(p.x[5], 21.0f);
+  EXPECT_NEAR(p.x[1] - p.x[0], 0.2f, 1e-5f);
+  EXPECT_FLOAT_EQ(p.y[3], 980.0f);
+  EXPECT_FLOAT_EQ(p.conversion[0], 1.540598f);
+  EXPECT_FLOAT_EQ(p.conversion[1], 1.544426f);
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+  EXPECT_EQ(recent_file(1), scan.string());
+}
+
+// Dialog 104 opens on the format of the last call, whether chosen in it or
+// told by an extension.
+TEST_F(PatternFiles, TheFormatDialogOpensOnTheLastFormat) {
+  file("scan.uxd", "title\n");
+  const fs::path bac = file("scan.bac", xys_text());
+  std::vector<int> shown;
+  auto answer = [&](int choose) {
+    drv::answer("Format of the data file", [&shown, choose](const drv::Prompt_Info&) {
+      int on = 0;
+      gk::WDialogGetRadioButton(radio_format_first, on);
+      shown.push_back(on - radio_format_first + 1);
+      if (choose > 0) gk::WDialogPutRadioButton(radio_format_first + choose - 1);
+      return drv::Prompt_Reply(gk::IdOk);
+    });
+  };
+  answer(9);  // the first call: format 1, XYSIGMA chosen
+  Open_Pattern_Files(bac.string());
+  answer(0);  // the next one shows XYSIGMA
+  Open_Pattern_Files(bac.string());
+  Open_Pattern_Files((work / "scan.uxd").string());  // the extension gives format 8 without the dialog
+  answer(0);
+  Open_Pattern_Files(bac.string());
+  EXPECT_EQ(shown, (std::vector<int>{1, 9, 8}));
+  EXPECT_EQ(Data_Format_Index, 8);
+}
+
+// The recent files across two runs of the program: reopening slot 3 swaps
+// it with slot 1, a new name pushes slot 5 out, the exit writes the list and
+// the next start reads it back into the File menu, whose items open them.
+TEST_F(PatternFiles, TheRecentFilesGoOnIntoTheNextRun) {
+  std::vector<std::string> paths;
+  for (const char* name : {"a.xy", "b.xy", "c.xy", "d.xy", "e.xy", "f.xy"})
+    paths.push_back(file(name, xys_text()).string());
+  start_program({});
+  Startup_Config.confirm_exit = false;
+  for (int k = 0; k < 5; ++k) Open_Pattern_Files(paths[static_cast<std::size_t>(k)]);
+  using Slots = std::array<std::string, 5>;
+  ASSERT_EQ(Startup_Config.recent_files, (Slots{paths[4], paths[3], paths[2], paths[1], paths[0]}));
+  Root_Command(recent_file_commands[2]);  // the third item: c.xy
+  EXPECT_EQ(nperfiles, 6);
+  EXPECT_EQ(Profile_Record(6).file_name, "c.xy");
+  EXPECT_EQ(Startup_Config.recent_files, (Slots{paths[2], paths[3], paths[4], paths[1], paths[0]}));
+  Open_Pattern_Files(paths[5]);
+  const Slots expected{paths[5], paths[2], paths[3], paths[4], paths[1]};
+  EXPECT_EQ(Startup_Config.recent_files, expected);
+  Root_Command(40005);
+  ASSERT_TRUE(Win_Root.program_ended);
+  EXPECT_EQ(file_text(work / "vantor.mlf"), paths[5] + "\n" + paths[2] + "\n" + paths[3] + "\n" + paths[4] + "\n" +
+                                                paths[1] + "\n");
+  // The second run.
+  start_program({});
+  EXPECT_EQ(nperfiles, 0);
+  EXPECT_EQ(Startup_Config.recent_files, expected);
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_EQ(drv::menu_text(recent_file_commands[static_cast<std::size_t>(n - 1)]),
+              std::to_string(n) + ". " + expected[static_cast<std::size_t>(n - 1)]);
+    EXPECT_EQ(drv::menu_state(recent_file_commands[static_cast<std::size_t>(n - 1)], gk::ItemEnabled), 1);
+  }
+  Root_Command(recent_file_commands[4]);  // b.xy
+  ASSERT_EQ(nperfiles, 1);
+  EXPECT_EQ(Profile_Record(1).file_name, "b.xy");
+  EXPECT_EQ(recent_file(1), paths[1]);
+  EXPECT_EQ(recent_file(5), paths[5]);  // slot 5 swapped with slot 1
 }
 
 TEST_F(PatternFiles, RefusalsNameTheFileAndLeaveTheList) {
@@ -188,6 +306,37 @@ TEST_F(BufferFiles, AMissingBufferAndAnUnreadableEntry) {
   EXPECT_EQ(Profile_Pattern(3).npoints, 0);
   EXPECT_FALSE(Uniform_Profiles);
   EXPECT_TRUE(drv::failures().empty());
+}
+
+// A raw file read through the loader: the extension gives the instrument
+// code, the number of detectors of its lines (70 for ".hj2", 20 for
+// ".he3o", 50 for any other), one profile a detector after those loaded.
+TEST_F(BufferFiles, RawFilesGiveAProfileForEachDetectorOfTheirInstrument) {
+  struct Case {
+    std::string name;
+    int detectors;
+  };
+  const std::vector<Case> cases{{"run 1.hj2", 70}, {"run 2.he3o", 20}, {"run 3.dat", 50}};
+  int before = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    raw_fixtures::Raw_File raw;
+    raw.detectors = c.detectors;
+    write_lines(work / c.name, raw.lines());
+    drv::answer_button("Raw Data (Efficiency Correction)", gk::IdOk);
+    Open_Raw_TwoAxis((work / c.name).string());
+    ASSERT_EQ(nperfiles, before + c.detectors)
+        << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+    for (int k : {before + 1, nperfiles}) {
+      EXPECT_EQ(Profile_Record(k).kind, "RAW");
+      EXPECT_EQ(Profile_Record(k).file_name, c.name);
+      EXPECT_EQ(Profile_Pattern(k).npoints, raw.steps);
+    }
+    EXPECT_EQ(Profile_Pattern(nperfiles).title, "Detector No. " + fio::fmt("(I6)", c.detectors) + " of " + c.name);
+    before = nperfiles;
+  }
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+  EXPECT_TRUE(box_messages("Error Message").empty());
 }
 
 TEST_F(BufferFiles, RawFilesMarkedTogetherAreRefused) {
