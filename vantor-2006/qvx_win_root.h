@@ -16,6 +16,8 @@ namespace vantor2006 {
 
 inline constexpr int first_command = 40002, last_command = 40222;
 inline constexpr int dialog_about = 103;
+// The About box's picture field and the bitmap it shows.
+inline constexpr int picture_about = 1288, about_picture = 2001;
 
 // What the main window's commands keep between messages.
 struct Win_Root_State_Type {

@@ -275,6 +275,7 @@ void About_Box() {
   gk::WDialogLoad(dialog_about);
   gk::WDialogPutString(1230, std::string(trimmed(a.program)));
   gk::WDialogPutString(1231, std::string(trimmed(a.version)) + " " + std::string(trimmed(a.date)));
+  gk::WDialogPutImage(picture_about, about_picture);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, 0, gk::Modal);
   gk::WDialogUnload(dialog_about);
   gk::InfoError(1);

@@ -56,4 +56,18 @@ inline bool colour_near(const tlvr::gui_kit::Rgba_Image& image, int x, int y, in
   return false;
 }
 
+// How many pixels of the dialog as it appears have the colour; -1 when it
+// cannot be rendered (the picture goes to `file`).
+inline int dialog_colour_count(int dialog, int colour, const std::filesystem::path& file) {
+  tlvr::gui_kit::Rgba_Image image;
+  std::string error;
+  if (!tlvr::gui_kit::driver::render_dialog_png(dialog, file.string()) ||
+      !tlvr::gui_kit::driver::read_png(file.string(), image, error))
+    return -1;
+  int count = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) count += pixel(image, x, y) == colour ? 1 : 0;
+  return count;
+}
+
 }  // namespace vantor2006_test

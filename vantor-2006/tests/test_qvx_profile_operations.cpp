@@ -2,6 +2,7 @@
 // sort and show the profiles of the list, driven headless.
 #include <limits>
 
+#include "plot_fixtures.h"
 #include "qvx_profile_operations.h"
 #include "vantor2006_test_support.h"
 
@@ -419,6 +420,33 @@ TEST_F(ListDialogs, ThePlayer) {
   EXPECT_FALSE(profile_shown(2));
   EXPECT_EQ(Plot_Preferences.profiles[1].line_colour, 12345);
   EXPECT_FALSE(drv::dialog_shown(dialog_player));
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+// The player's buttons show their pictures (bitmaps 2002 to 2006, compiled
+// in) before their texts.
+TEST_F(ListDialogs, ThePlayersButtonsCarryTheirPictures) {
+  nperfiles = 0;
+  put(1, "p1.dat", {1.0f});
+  const gk::Resource_Dialog* dialog = gk::find_dialog(gk::program_resources(), dialog_player);
+  ASSERT_NE(dialog, nullptr);
+  const std::vector<std::pair<int, int>> pictures{
+      {button_play, 2002}, {button_first, 2003}, {button_stop, 2004}, {button_leave, 2005}, {button_step, 2006}};
+  for (const auto& [button, bitmap] : pictures) {
+    const gk::Resource_Control* control = gk::find_control(*dialog, button);
+    ASSERT_NE(control, nullptr) << button;
+    EXPECT_EQ(control->bitmap, bitmap) << button;
+    EXPECT_FALSE(control->label.empty()) << button;
+    EXPECT_EQ(gk::bitmap_resource_bytes(bitmap).substr(1, 3), "PNG") << bitmap;
+  }
+  int ink = -1;
+  drv::user_step([&] {
+    ink = dialog_colour_count(dialog_player, 128 * 65536, work / "player.png");
+    drv::push_button(dialog_player, button_leave);
+  });
+  Playing_Profiles();
+  // The five pictures hold 282 pixels of their ink.
+  EXPECT_GT(ink, 250);
   EXPECT_TRUE(drv::failures().empty());
 }
 

@@ -97,12 +97,18 @@ TEST_F(ProgramStarts, TheEditorWindowAndTheAboutBox) {
   EXPECT_TRUE(drv::processes().empty());
 
   std::string program, version;
+  int curve_pixels = -1, tick_pixels = -1;
   drv::answer("About", [&](const drv::Prompt_Info&) {
     gk::WDialogGetString(1230, program);
     gk::WDialogGetString(1231, version);
+    // The picture of our own (bitmap 2001): its red curve and green ticks.
+    curve_pixels = dialog_colour_count(dialog_about, 200 + 256 * 30 + 65536 * 40, work / "about.png");
+    tick_pixels = dialog_colour_count(dialog_about, 20 + 256 * 110 + 65536 * 40, work / "about.png");
     return drv::Prompt_Reply(1);
   });
   Root_Command(40018);
+  EXPECT_GT(curve_pixels, 20);
+  EXPECT_EQ(tick_pixels, 6);  // three ticks of one column and two rows
   EXPECT_EQ(program, "Vantor-2006");
   EXPECT_EQ(version, Startup_Config.about.version + " " + Startup_Config.about.date);
 }
