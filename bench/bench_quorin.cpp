@@ -1,7 +1,8 @@
 // quorin's 3-D view: one mouse step over 20,000 points (the depth sort and
 // the circles into the off-screen bitmap, then its copy to the window), and
 // the sphere list of a 20 angstrom cubic cell at d_min 0.8, headless; the
-// cell search on 300 points of a monoclinic lattice.
+// cell search on 300 points of a monoclinic lattice; the gridding of the
+// 1000 spots of an intensity map onto its 50 x 50 nodes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,5 +98,32 @@ void BM_QuorinSearchShortestVectors(benchmark::State& state) {
   quorin::set_console(nullptr);
 }
 BENCHMARK(BM_QuorinSearchShortestVectors)->Unit(benchmark::kMillisecond);
+
+// 1000 spots scattered over a reflection's box, gridded onto the map's
+// 50 x 50 nodes with its search radii, into an off-screen bitmap's plot.
+void BM_QuorinIntensityMapGridding(benchmark::State& state) {
+  start_window();
+  auto& w = quorin::map_work;
+  w.x.assign(quorin::max_map_spots, 0.0f);
+  w.y.assign(quorin::max_map_spots, 0.0f);
+  w.value.assign(quorin::max_map_spots, 0.0f);
+  for (int i = 0; i < quorin::max_map_spots; ++i) {
+    const float t = static_cast<float>(i);
+    w.x[i] = 2.0f + 0.5f * std::sin(1.7f * t);
+    w.y[i] = 1.0f + 0.5f * std::cos(2.3f * t + 0.4f);
+    w.value[i] = 100.0f * std::exp(-8.0f * ((w.x[i] - 2.0f) * (w.x[i] - 2.0f) + (w.y[i] - 1.0f) * (w.y[i] - 1.0f)));
+  }
+  w.count = quorin::max_map_spots;
+  int bitmap = 0;
+  gk::WBitmapCreate(bitmap, 400, 400);
+  gk::IGrSelect(gk::DrawBitmap, bitmap);
+  gk::IPgArea(0.05f, 0.05f, 0.95f, 0.95f);
+  for (auto _ : state) {
+    quorin::grid_map_spots();
+    benchmark::DoNotOptimize(w.grid.data());
+  }
+  gk::WBitmapDestroy(bitmap);
+}
+BENCHMARK(BM_QuorinIntensityMapGridding)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,7 @@
 // quorin, the reciprocal-space viewer: the shell (start-up, settings, main
 // window, event loop), the menu commands and the drawing of the plane and
 // 3-D views. The model is in quorin_param.h, the readers and computations in
-// quorin_proc.h, the stand-ins of the dialogs still to come in
-// quorin_stand_ins.h.
+// quorin_proc.h.
 #pragma once
 
 #include <string>
@@ -122,6 +121,35 @@ bool is_dynamic_cell_fine_box(int field);
 void unload_if_loaded(int dialog);
 // Redraws the view that is on (the plane view or the 3-D view).
 void REDRAW_ACTIVE_VIEW();
+// ---- the mouse over the views and the intensity map (quorin_mouse)
+// Pointer motion: in the 3-D view, while a button is held, the scene turned
+// (by the key and button state), shifted or zoomed; in the plane view the
+// indices under the pointer of the main window, and while the map is
+// dragged its surface turned by 2 degrees a step.
+void EVENTO_MOUSEMOVE(int window, float gx, float gy, int px, int py, int state);
+inline constexpr int max_map_spots = 1000;
+inline constexpr int map_grid_nodes = 50;
+inline constexpr float map_missing_value = -100000.0f;
+// What the last map collected: the in-plane indices and intensities of the
+// spots, their count, the grid steps and the gridded values.
+struct Intensity_Map_Work {
+  std::vector<float> x, y, value;
+  int count = 0;
+  float dx = 0.0f, dy = 0.0f;
+  std::vector<float> grid;
+};
+inline Intensity_Map_Work map_work;
+// "HKL 1  -2  3": the map window's title.
+std::string intensity_map_title(const Vec3<int>& hkl);
+// The spots of the spot file within +-0.5 of the reflection's in-plane
+// indices and +-0.05 of its layer index, the first 1000 in file order.
+void collect_map_spots(const Vec3<int>& hkl);
+// The collected spots gridded onto 50 x 50 nodes over their ranges (a
+// drawing target must be selected).
+void grid_map_spots();
+// The map of the spots around the reflection in its own window: contours
+// (mode 0) or a surface (mode 1); any other mode only clears and titles it.
+void PLOT_CONTOUR(const Vec3<int>& hkl, int mode = 0);
 // The push buttons and field changes of the modeless dialogs; a field change
 // is handled only when the field left is the field entered.
 void EVENTO_PUSHBUTTON(int dialog, int button);

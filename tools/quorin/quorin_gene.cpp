@@ -3,14 +3,12 @@
 #include <cmath>
 
 #include "quorin.h"
-#include "quorin_stand_ins.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 
 namespace quorin {
 
 namespace gk = tlvr::gui_kit;
-namespace si = quorin::stand_ins;
 
 namespace {
 
@@ -338,7 +336,12 @@ void EVENTO_MOUSEBUTDOWN(int window, int button, float gx, float gy, int px, int
     if (q.view_3d && !q.view_2d) {
       start_drag();
     } else if (q.view_2d) {
-      if (window == shell.contour_window && shell.contour_window > 0) start_drag();
+      // A press in the map window starts its drag and keeps the reflection
+      // it shows: a pick among the plane's positions would lose it.
+      if (window == shell.contour_window && shell.contour_window > 0) {
+        start_drag();
+        return;
+      }
       shell.picked_hkl = {0, 0, 0};
       for (int i = 0; i < q.plane_list.Num_Refs; ++i) {
         const auto& p = q.plane_pos[static_cast<std::size_t>(i)];
@@ -355,7 +358,7 @@ void EVENTO_MOUSEBUTDOWN(int window, int button, float gx, float gy, int px, int
     if (q.view_3d && !q.view_2d) {
       start_drag();
     } else if (q.view_2d) {
-      si::intensity_map(0);
+      PLOT_CONTOUR(shell.picked_hkl, 0);
     }
   }
 }
@@ -433,7 +436,7 @@ void EVENT_LOOP() {
         EVENTO_MOUSEBUTUP(msg.win);
         break;
       case gk::MouseMove:
-        si::mouse_move_event(msg.win, msg.gx, msg.gy, msg.x, msg.y, msg.state);
+        EVENTO_MOUSEMOVE(msg.win, msg.gx, msg.gy, msg.x, msg.y, msg.state);
         break;
       case gk::Expose:
         if (msg.win == gk::MainWindow) EVENTO_EXPOSE();

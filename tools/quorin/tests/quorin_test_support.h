@@ -15,7 +15,6 @@
 #include <unistd.h>  // getpid
 
 #include "quorin.h"
-#include "quorin_stand_ins.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
 
@@ -73,7 +72,6 @@ class Quorin_Test : public ::testing::Test {
     q::ed = q::ED_Settings{};
     q::shell = q::Shell_State{};
     q::dyn = q::Dynamic_Cell_State{};
-    q::stand_ins::stand_in_calls.clear();
     q::INIT_GLOBAL_PARAMETERS();
   }
   void TearDown() override {
@@ -94,6 +92,20 @@ class Quorin_Test : public ::testing::Test {
   std::string old_home;
   std::ostringstream console;
 };
+
+// The program started on an input file of the test's directory and its
+// loop run until the messages run out, with field-changed and mouse-move
+// messages on as the program's own loop has them.
+inline void open_session(const fs::path& qzf) {
+  q::LOAD_SETTINGS_QUOR();
+  q::LINE_ARGUMENTS({});
+  q::MAIN_WINDOW();
+  gk::WMessageEnable(gk::FieldChanged, 1);
+  gk::WMessageEnable(gk::MouseMove, 1);
+  drv::answer_file("Quorin Files", qzf.string());
+  drv::select_menu(40007);
+  q::EVENT_LOOP();
+}
 
 // A cubic F structure of two species at 0 0 0 and 1/2 1/2 1/2.
 inline const std::vector<std::string> nacl_lines = {

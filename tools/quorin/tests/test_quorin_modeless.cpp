@@ -23,14 +23,7 @@ void open_3d(const fs::path& dir, const std::vector<std::string>& cells, const s
   lines.push_back("ELDFIL t.eld");
   lines.push_back("D_MIN 2.5");
   write_file(dir / "t.qzf", lines);
-  q::LOAD_SETTINGS_QUOR();
-  q::LINE_ARGUMENTS({});
-  q::MAIN_WINDOW();
-  gk::WMessageEnable(gk::FieldChanged, 1);
-  gk::WMessageEnable(gk::MouseMove, 1);
-  drv::answer_file("Quorin Files", (dir / "t.qzf").string());
-  drv::select_menu(40007);
-  q::EVENT_LOOP();
+  open_session(dir / "t.qzf");
 }
 
 void run(const std::function<void()>& user) {
