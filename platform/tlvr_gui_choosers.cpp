@@ -93,7 +93,7 @@ void WHardcopyOptions() {
   hook::Prompt_Info info;
   info.kind = hook::PromptPrinter;
   info.title = "Print";
-  info.start_name = options.printer;
+  info.start_name = options.file.empty() ? options.printer : options.file;
   info.numbers = {options.copies, options.orientation};
   hook::Prompt_Reply reply;
   bool shown = false;
@@ -129,6 +129,8 @@ void WHardcopyOptions() {
 }
 
 const Hardcopy_Options& hardcopy_options() { return kit().hardcopy; }
+
+void WHardcopyOptionsFile(const std::string& file) { kit().hardcopy.file = std::string(text::stripped(file)); }
 
 void WClipboardPutText(const std::string& text) {
   ensure_application();

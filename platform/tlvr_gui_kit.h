@@ -601,6 +601,9 @@ struct Hardcopy_Options {
 // the next hard copy; on Cancel the options stay as they were.
 void WHardcopyOptions();
 const Hardcopy_Options& hardcopy_options();
+// The file the next hard copy prints into (blank: the printer); the options
+// dialog then starts from that name, which the user may change.
+void WHardcopyOptionsFile(const std::string& file);
 
 // ---------------------------------------------------------------------------
 // Text-editor windows.

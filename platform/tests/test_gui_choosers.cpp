@@ -65,6 +65,26 @@ TEST_F(GuiChoosers, PrinterOptionsAreKeptForTheNextHardCopy) {
   EXPECT_EQ(gk::hardcopy_options().copies, 1);
 }
 
+// A program names the file of the next hard copy; the options dialog starts
+// from it, and the name the user leaves or types there is the one kept.
+TEST_F(GuiChoosers, HardCopyFileNamedBeforeTheOptionsDialog) {
+  gk::WHardcopyOptionsFile(" filename.ps ");
+  EXPECT_EQ(gk::hardcopy_options().file, "filename.ps");
+  drv::answer("Print", [](const drv::Prompt_Info& info) {
+    EXPECT_EQ(info.start_name, "filename.ps");
+    return drv::Prompt_Reply(gk::CommonOK, info.start_name, {1});
+  });
+  gk::WHardcopyOptions();
+  EXPECT_EQ(gk::hardcopy_options().file, "filename.ps");
+  gk::WHardcopyOptionsFile("other.ps");
+  drv::answer("Print", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonOK, "mine.ps", {1}); });
+  gk::WHardcopyOptions();
+  EXPECT_EQ(gk::hardcopy_options().file, "mine.ps");
+  // A blank name goes back to the printer.
+  gk::WHardcopyOptionsFile("");
+  EXPECT_EQ(gk::hardcopy_options().file, "");
+}
+
 TEST_F(GuiChoosers, MultiFileChooserGivesTheDirectoryAndTheNames) {
   drv::answer_files("Select PRF files", "/data/run 7", {"a.prf", "b c.prf"});
   std::string answer;
