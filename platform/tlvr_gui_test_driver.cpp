@@ -750,11 +750,11 @@ std::array<int, 4> window_frame(int window) {
   return {w->frame->x(), w->frame->y(), w->frame->width(), w->frame->height()};
 }
 
-std::vector<Drawn_Item> drawn_items(int window) {
+namespace {
+
+std::vector<Drawn_Item> drawn_items_of(const Draw_Target& target) {
   std::vector<Drawn_Item> out;
-  Window_Record* w = find_window(window);
-  if (!w) return out;
-  for (const Draw_Item& item : w->target.items) {
+  for (const Draw_Item& item : target.items) {
     Drawn_Item d;
     d.shape = item.shape;
     for (const QPointF& p : item.points)
@@ -768,6 +768,20 @@ std::vector<Drawn_Item> drawn_items(int window) {
     out.push_back(std::move(d));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Drawn_Item> drawn_items(int window) {
+  Window_Record* w = find_window(window);
+  if (!w) return {};
+  return drawn_items_of(w->target);
+}
+
+std::vector<Drawn_Item> drawn_bitmap_items(int handle) {
+  auto it = kit().bitmaps.find(handle);
+  if (it == kit().bitmaps.end()) return {};
+  return drawn_items_of(it->second.target);
 }
 
 bool render_window_png(int window, const std::string& filename) {

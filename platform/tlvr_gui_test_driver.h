@@ -200,6 +200,8 @@ struct Drawn_Item {
   std::string text;
 };
 std::vector<Drawn_Item> drawn_items(int window);
+// The same of an off-screen bitmap (empty for a handle not open).
+std::vector<Drawn_Item> drawn_bitmap_items(int handle);
 
 // ---- pictures
 // The whole window as it appears (menu, status bar, editor, drawing).

@@ -240,3 +240,22 @@ TEST_F(GuiCanvas, PaletteEntriesAreSetAndDrawnByNumber) {
   gk::IGrPaletteRGB(5, 0x1000000);
   EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
 }
+
+// The recorded drawing of a bitmap, item by item, as a window's is read.
+TEST_F(GuiCanvas, BitmapDrawingIsReadItemByItem) {
+  int bitmap = drawing_bitmap(100, 50);
+  gk::IGrUnits(0.0f, 0.0f, 100.0f, 50.0f);
+  gk::IGrColourRGB(gk::IRGB(0, 0, 255));
+  gk::IGrJoin(10.0f, 10.0f, 30.0f, 10.0f);
+  gk::IGrCharOut(50.0f, 25.0f, "key");
+  const auto items = drv::drawn_bitmap_items(bitmap);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].shape, 1);
+  EXPECT_EQ(items[0].colour, gk::IRGB(0, 0, 255));
+  EXPECT_NEAR(items[0].points[0][0], 0.1f, 1e-4f);
+  EXPECT_NEAR(items[0].points[0][1], 0.8f, 1e-4f);  // y from the top
+  EXPECT_EQ(items[1].text, "key");
+  EXPECT_TRUE(drv::drawn_bitmap_items(bitmap + 1000).empty());
+  gk::WBitmapDestroy(bitmap);
+  EXPECT_TRUE(drv::drawn_bitmap_items(bitmap).empty());
+}
