@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qvx_graphics.h"
+#include "qvx_graphics_frame.h"
 #include "qvx_initialize.h"
 #include "qvx_peak_lists.h"
 #include "qvx_preferences.h"
@@ -26,44 +27,7 @@ using tlvr::text::trimmed;
 
 namespace {
 
-float W() { return Plot_State.graphics_units[2]; }
-float H() { return Plot_State.graphics_units[3]; }
-float frame_left() { return Plot_State.plot_frame[0] * W(); }
-float frame_lower() { return Plot_State.plot_frame[1] * H(); }
-float frame_right() { return Plot_State.plot_frame[2] * W(); }
-float frame_upper() { return Plot_State.plot_frame[3] * H(); }
-
-void whole_window_units() {
-  const auto& u = Plot_State.graphics_units;
-  gk::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-  gk::IGrUnits(u[0], u[1], u[0] + u[2], u[1] + u[3]);
-}
-
-// The drawing area on the plot frame in plot units.
-void frame_in_plot_units(float xmin, float xmax, float ymin, float ymax) {
-  const auto& f = Plot_State.plot_frame;
-  gk::IGrArea(f[0], f[1], f[2], f[3]);
-  gk::IGrUnits(xmin, ymin, xmax, ymax);
-}
-
-// A fresh bitmap the size of the main window's drawing, as the target.
-void new_plot_bitmap() {
-  gk::IGrSelect(gk::DrawWin, gk::MainWindow);
-  if (Plot_State.PlotBitmap != 0) gk::WBitmapDestroy(Plot_State.PlotBitmap);
-  Plot_State.PlotBitmap = 0;
-  gk::WindowSelect(gk::MainWindow);
-  const int width = std::max(1, gk::WInfoWindow(gk::WindowWidth));
-  const int height = std::max(1, gk::WInfoWindow(gk::WindowHeight));
-  int handle = 0;
-  gk::WBitmapCreate(handle, width, height);
-  Plot_State.PlotBitmap = handle;
-  if (handle != 0) gk::IGrSelect(gk::DrawBitmap, handle);
-}
-
-void show_plot_bitmap() {
-  gk::IGrSelect(gk::DrawWin, gk::MainWindow);
-  if (Plot_State.PlotBitmap != 0) gk::WBitmapPut(Plot_State.PlotBitmap, 0, 0);
-}
+using namespace frame;
 
 int kit_marker(int marker_type) {
   // 1 none, 2 circle, 3 to 8 the custom symbols.
@@ -107,8 +71,6 @@ std::vector<float> ys(const Powder_Pattern_Type& p) { return first_n(p.y, p.npoi
 std::vector<float> ycalcs(const Powder_Pattern_Type& p) { return first_n(p.calc, p.npoints); }
 
 bool is_kind(int slot, std::string_view kind) { return trimmed(Profile_Record(slot).kind) == kind; }
-
-char justification(int position) { return position == 2 ? 'L' : position == 4 ? 'R' : 'C'; }
 
 // The palette colour of reflection marks in the x-space "Distance".
 constexpr std::array<int, 19> distance_palette{65280,   255,    16711680, 65535,   16711935, 16776960, 0,
@@ -422,10 +384,12 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
     for (int i = 1; i <= n; ++i) {
       const Profile_Style& style = prefs.profiles[static_cast<std::size_t>((i - 1) % profile_style_rows)];
       const float ky = (0.8f - 0.02f * static_cast<float>(i - 1)) * H();
+      // A key entry of data set 1: a sample of a solid line with the
+      // style's marker, in the style's colour, and the file name beside it.
+      gk::IPgStyle(1, gk::PgMarkerFlag, gk::SolidLine, 0, style.line_colour, style.line_colour);
+      gk::IPgMarker(1, kit_marker(style.marker_type) == gk::PgNoMarker ? gk::MarkerDot : kit_marker(style.marker_type));
       gk::IGrColourRGB(style.line_colour);
-      gk::IGrJoin(kx, ky, kx + 0.02f * W(), ky);
-      gk::IGrCharJustify('L');
-      gk::IGrCharOut(kx + 0.025f * W(), ky, std::string(trimmed(Profile_Record(i).file_name)));
+      gk::IPgKeySingle(1, kx, ky, std::string(trimmed(Profile_Record(i).file_name)));
     }
   }
   show_plot_bitmap();
@@ -635,7 +599,7 @@ void Plot_Repaint() {
     plot_graph2d(nperfiles, s.WinXmin, s.WinXmax, s.WinYmin, s.WinYmax);
     draw_tool_markers();
   } else if (mode == "graph2dcontour") {
-    plot_graph2dcontour(nperfiles, s.WinXmin, s.WinXmax, s.FirstProfileShown, s.LastProfileShown);
+    plot_graph2dcontour(s.WinXmin, s.WinXmax, s.FirstProfileShown, s.LastProfileShown);
   } else if (mode == "graph3d") {
     plot_graph3d(nperfiles, s.DataXmin, s.DataXmax, s.DataYmin, s.DataYmax, s.Rotation3D, s.Elevation3D);
   } else if (mode == "graph3dsurf") {

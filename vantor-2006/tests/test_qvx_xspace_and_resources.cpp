@@ -120,9 +120,11 @@ TEST_F(Graph2DTable, DrawnLimitsStylesAndTheKey) {
   profiles(33);
   drawn();
   const auto without_key = canvas();
-  // The key's samples stand at 0.7 of the width from 0.8 of the height down.
+  // The key's entries stand at 0.7 of the width from 0.8 of the height
+  // down; the sample line of the first runs half a text height above that.
+  const float half_text = 0.5f * Text_Height(Plot_Preferences.legend_size);
   const int kx = static_cast<int>(0.71f * static_cast<float>(with_key.width));
-  const int ky = static_cast<int>((1.0f - 0.8f) * static_cast<float>(with_key.height));
+  const int ky = static_cast<int>(std::lround((1.0f - 0.8f - half_text) * static_cast<float>(with_key.height)));
   EXPECT_TRUE(colour_near(with_key, kx, ky, Plot_Preferences.profiles[0].line_colour, 2));
   EXPECT_FALSE(colour_near(without_key, kx, ky, Plot_Preferences.profiles[0].line_colour, 2));
   gk::InfoError(1);

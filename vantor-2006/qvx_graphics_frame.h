@@ -1,0 +1,66 @@
+// The frame every full picture of the main window is drawn in: the window's
+// graphics units and plot frame, a fresh off-screen bitmap as the target and
+// its copy into the window, and the lookup lists of text positions.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include "qvx_graphics.h"
+#include "tlvr_gui_kit.h"
+
+namespace vantor2006::frame {
+
+namespace gk = tlvr::gui_kit;
+
+inline float W() { return Plot_State.graphics_units[2]; }
+inline float H() { return Plot_State.graphics_units[3]; }
+inline float frame_left() { return Plot_State.plot_frame[0] * W(); }
+inline float frame_lower() { return Plot_State.plot_frame[1] * H(); }
+inline float frame_right() { return Plot_State.plot_frame[2] * W(); }
+inline float frame_upper() { return Plot_State.plot_frame[3] * H(); }
+
+inline void whole_window_units() {
+  const auto& u = Plot_State.graphics_units;
+  gk::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+  gk::IGrUnits(u[0], u[1], u[0] + u[2], u[1] + u[3]);
+}
+
+// The drawing area on the plot frame in plot units.
+inline void frame_in_plot_units(float xmin, float xmax, float ymin, float ymax) {
+  const auto& f = Plot_State.plot_frame;
+  gk::IGrArea(f[0], f[1], f[2], f[3]);
+  gk::IGrUnits(xmin, ymin, xmax, ymax);
+}
+
+// A fresh bitmap the size of the main window's drawing, as the target.
+inline void new_plot_bitmap() {
+  gk::IGrSelect(gk::DrawWin, gk::MainWindow);
+  if (Plot_State.PlotBitmap != 0) gk::WBitmapDestroy(Plot_State.PlotBitmap);
+  Plot_State.PlotBitmap = 0;
+  gk::WindowSelect(gk::MainWindow);
+  const int width = std::max(1, gk::WInfoWindow(gk::WindowWidth));
+  const int height = std::max(1, gk::WInfoWindow(gk::WindowHeight));
+  int handle = 0;
+  gk::WBitmapCreate(handle, width, height);
+  Plot_State.PlotBitmap = handle;
+  if (handle != 0) gk::IGrSelect(gk::DrawBitmap, handle);
+}
+
+inline void show_plot_bitmap() {
+  gk::IGrSelect(gk::DrawWin, gk::MainWindow);
+  if (Plot_State.PlotBitmap != 0) gk::WBitmapPut(Plot_State.PlotBitmap, 0, 0);
+}
+
+// Title and x-label positions: 2 "Left", 3 "Centre", 4 "Right".
+inline char justification(int position) { return position == 2 ? 'L' : position == 4 ? 'R' : 'C'; }
+
+// The y-label positions 2 to 10 (top, centre, bottom; stacked, turned to read
+// downwards, turned to read upwards) as the kit's position code.
+inline std::string y_label_position(int position) {
+  static constexpr const char* codes[] = {"TV", "TL", "TR", "CV", "CL", "CR", "BV", "BL", "BR"};
+  if (position < 2 || position > 10) return "CR";
+  return codes[position - 2];
+}
+
+}  // namespace vantor2006::frame
