@@ -138,6 +138,51 @@ void Excluded_Region_Points(int slot, int k, std::vector<float>& x, std::vector<
 // A framed box of labels with its corner at the pointer (data units).
 void Draw_Refl_LabelBox(float x, float y, int width_chars, const std::vector<std::string>& labels);
 
+// ---------------------------------------------------------------------------
+// The multi-file grid: the x values of its columns, one value a row (the
+// profile number, or the sample temperature) and the intensities, nx by ny
+// with x fastest (Grid_Z[i + nx * j] at column i, row j from 0). "Pattern" or
+// "Temperature" tells what the rows hold.
+inline std::vector<float> Grid_X, Grid_Y, Grid_Z;
+inline std::string Grid_Y_Title;
+int Grid_nx();
+int Grid_ny();
+// Builds the grid of profiles first..last over the first profile's points
+// strictly inside xmin..xmax. Refused (error set, the grid kept) in another
+// x-space than "2theta", "TOF" or "mono", when the loaded profiles differ in
+// size or in an x value, with fewer than 4 rows or fewer than 10 columns.
+// Callers keep 1 <= first <= last <= nperfiles.
+void Prepare_MultiFile_Grid(float xmin, float xmax, int first, int last, bool& error, std::string& message);
+// The contour map of the present grid by the preferences' contour kind,
+// into a new bitmap copied into the main window; the arguments are recorded
+// as the drawn limits and profile range.
+void plot_graph2dcontour(float xmin, float xmax, int first, int last);
+// The labels of the key of the custom levels: "1 Min", "  2", ..., " 20 Max".
+std::vector<std::string> Contour_Key_Labels(int levels);
+// The stacked 3-D graph of the first n profiles: the first npts points of
+// each (npts the fewest of them) against the pattern number and x.
+void plot_graph3d(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation);
+// The 3-D surface of the present grid by the preferences' surface type.
+void plot_graph3dsurf(float rotation, float elevation);
+// The kit's surface options of a surface type (1 to 5).
+int Surface_Option(int surface_type);
+
+// ---------------------------------------------------------------------------
+// Printing and export of the present picture.
+
+// "Print...": on this system into a PostScript file, "filename.ps" unless
+// the user names another in the kit's options dialog ("Incorrect Filename"
+// for a blank one).
+void Print_Plot();
+// "Save Graphic into file...": the format chosen in dialog 122 (the metafile
+// only on Windows), then the file; a name without an extension gets the
+// format's. Formats the kit cannot write are refused with an error box.
+void Save_Graphic();
+// The program's name and version, small, in the lower right corner.
+void Draw_Version_Label();
+// The name with ".<extension>" added when its file part has no dot.
+std::string With_Format_Extension(const std::string& name, const std::string& extension);
+
 // Character width and height of a size in thousandths of the graphics area.
 inline float Text_Width(int size) { return static_cast<float>(size) / 1000.0f; }
 inline float Text_Height(int size) { return static_cast<float>(size) / 1000.0f * 2.0f; }

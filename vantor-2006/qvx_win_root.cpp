@@ -223,11 +223,18 @@ void multi_graph(int command) {
   bool error = false;
   std::string message;
   auto& s = Plot_State;
-  Prepare_MultiFile_Grid(s.WinXmin, s.WinXmax, 1, nperfiles, error, message);
+  // The contour map and the model take the multi-file range, the surface
+  // every loaded profile; the range is kept within the list.
+  int first = 1, last = nperfiles;
+  if (command != 40125) {
+    first = std::clamp(s.FirstProfileShown, 1, std::max(1, nperfiles));
+    last = std::clamp(s.LastProfileShown, first, std::max(first, nperfiles));
+  }
+  Prepare_MultiFile_Grid(s.WinXmin, s.WinXmax, first, last, error, message);
   if (report(error, message, "ERROR: ")) return;
   if (command == 40031) {
     Set_Mode_Graph2DContour();
-    plot_graph2dcontour(nperfiles, s.WinXmin, s.WinXmax, s.FirstProfileShown, s.LastProfileShown);
+    plot_graph2dcontour(s.WinXmin, s.WinXmax, first, last);
   } else if (command == 40125) {
     Set_Mode_Graph3DSurf();
     s.Rotation3D = 0.0f;

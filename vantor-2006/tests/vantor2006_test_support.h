@@ -65,6 +65,10 @@ inline void reset_program_state() {
   Different_Scat_Var = false;
   Uniform_Profiles = false;
   Engine_Data_Path.clear();
+  Grid_X.clear();
+  Grid_Y.clear();
+  Grid_Z.clear();
+  Grid_Y_Title.clear();
 }
 
 // A test in a tree of its own: root/home (HOME), root/suite (PRADEX, an
