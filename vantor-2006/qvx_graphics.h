@@ -27,6 +27,7 @@ inline constexpr int main_menu = 30001;
 inline constexpr int toolbar_none = 30101, toolbar_single = 30102, toolbar_multi = 30103, toolbar_view = 30104;
 inline constexpr int toolbar_view_slot = 4;
 inline constexpr int dialog_clipboard = 128, dialog_hkl_generator = 156;
+inline constexpr int dialog_graphic_format = 122;
 
 struct Plot_State_Type {
   std::array<float, 4> graphics_units{0.0f, 0.0f, 1200.0f, 800.0f};  // lower x, lower y, width, height
