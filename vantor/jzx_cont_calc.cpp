@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "jzx_background.h"
 #include "jzx_cont.h"
 #include "jzx_def.h"
 #include "jzx_file.h"

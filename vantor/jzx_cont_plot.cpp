@@ -11,6 +11,7 @@
 #include "jzx_zoom.h"
 #include "jzx_menu.h"
 #include "jzx_plot.h"
+#include "jzx_search.h"
 #include "jzx_text.h"
 #include "stand_ins/analysis_standins.h"
 #include "stand_ins/dialogs_standins.h"

@@ -104,7 +104,9 @@ void display_file_infos() {
 }
 
 void write_background_window(int n) {
-  if (vp.auto_peak_search) return;
+  // Nothing while the peak search runs; a background search lists its
+  // points even after a peak search.
+  if (vp.auto_peak_search && !vp.background_search) return;
   replace_window(vp.background_window);
   vp.background_window = text_window("Background points:", 0.6f, 0.05f, 0.4f, 0.3f);
   line(vp.background_window, " ");
@@ -124,6 +126,14 @@ void write_peaks_window(int n) {
   for (int i = 1; i <= count; ++i)
     line(vp.peaks_window,
          fio::fmt("(2X,I3,3(2X,F12.5))", i, vp.position_pic(i), vp.intensite_pic(i), vp.background_pic(i)));
+}
+
+void write_peaks_window_line(const std::string& text) {
+  if (!exists(vp.peaks_window)) {
+    vp.peaks_window = text_window("Automatic peaks search results: ", 0.6f, 0.05f, 0.4f, 0.3f);
+    line(vp.peaks_window, " ");
+  }
+  line(vp.peaks_window, text);
 }
 
 void write_selected_points_window(int n) {

@@ -463,6 +463,9 @@ struct Vantor_Params {
   float peak_critere = 0.02f, shoulder_critere = 2.0f;
   int peak_search_jobtyp = 1;
   float background_critere = 0.05f, eps = 1.0e-6f;
+  // The shift that raised an engine profile's difference curve for the last
+  // search (its heights are stored lowered by it again).
+  float difference_shift = 0;
   // 21. Output, mouse and boxes.
   bool orientation_paysage = false, impression = false, click_on_tic = false, click_on_background_point = false,
        click_on_point = false, click_on_ok = false, fichier_tampon = false, fichier_jzx = false, fichier_pgf = false,

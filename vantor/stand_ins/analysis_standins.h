@@ -13,17 +13,6 @@
 
 namespace vantor {
 
-// The automatic peak or background search: a scripted non-zero answer finds
-// its result (a curve after the patterns), otherwise the search fails.
-inline void automatic_search() {
-  stand_in::record("automatic_search");
-  if (stand_in::next_answer("automatic_search").value_or(0) != 0) {
-    ++vp.Npat;
-    vp.sup = 1;
-  } else {
-    vp.peak_search = false;
-  }
-}
 // The calculated curves: a scripted non-zero answer makes the curve (sup 1);
 // the smoothing and the filter are dialogs that also set click_on_ok.
 namespace detail {
@@ -52,8 +41,6 @@ inline void change_wave_length() {
   stand_in::record("change_wave_length");
   vp.click_on_ok = stand_in::next_answer("change_wave_length").value_or(0) != 0;
 }
-inline void background_points_selection() { stand_in::record("background_points_selection"); }
-inline void remove_background_contribution() { stand_in::record("remove_background_contribution"); }
 inline void fwhm_calculation() { stand_in::record("fwhm_calculation"); }
 inline void irf_calculation() { stand_in::record("irf_calculation"); }
 inline void crystallinity_procedure() { stand_in::record("crystallinity_procedure"); }

@@ -33,15 +33,12 @@ inline void dialog_box_enter_integer(const std::string& label, int& value) {
   vp.click_on_ok = a.has_value();
   if (a) value = *a;
 }
-inline void dialog_box_excluded_regions() { detail::confirm("dialog_box_excluded_regions"); }
 inline void select_xy_line_value(const std::string& axis) { detail::confirm("select_xy_line_value", axis); }
 inline void dialog_box_graduations() { detail::confirm("dialog_box_graduations"); }
 inline void dialog_box_grille() { detail::confirm("dialog_box_grille"); }
 inline void dialog_box_write_grad() { detail::confirm("dialog_box_write_grad"); }
 inline void dialog_box_tics_positions() { detail::confirm("dialog_box_tics_positions"); }
 inline void dialog_box_frame_features() { detail::confirm("dialog_box_frame_features"); }
-inline void dialog_box_peak_thresholds() { detail::confirm("dialog_box_peak_thresholds"); }
-inline void dialog_box_background_threshold() { detail::confirm("dialog_box_background_threshold"); }
 inline void select_legends_positions() { detail::confirm("select_legends_positions"); }
 // The pattern features: a scripted non-zero answer marks a change.
 inline void change_pattern_color() {

@@ -35,6 +35,7 @@ struct Quendo_Fit_Data {
   std::vector<float> pv;
   std::vector<int> code;
   float ain = 0, afin = 0, rla1 = 0, rla2 = 0;
+  float rla = 1.0f;  // rla2 / rla1, 1 for a single wavelength
   int npeak = 0, icyc = 0, inter = 0, jobtyp = 0, icont = 0;
   // Time of flight: the range, the background points, the weighting, the
   // correlation limit, the percentage and the d-to-time coefficient.
