@@ -430,7 +430,7 @@ void automatic_search() {
   release_results_of_last_run();
   const bool profile = vp.prof_fit_type.Pradex && vp.Npat >= 3;
   const int cur = profile ? 3 : vp.num_file_on_screen;
-  if (cur < 1 || cur > vp.X.columns() || cur > vp.nombre_de_points.size()) {
+  if (cur < 1 || cur > vp.X.columns() || cur > vp.nombre_de_points.size() || cur > vp.data_file.size()) {
     vp.peak_search = false;
     return;
   }
@@ -513,7 +513,7 @@ void automatic_search() {
   }
 
   // "background.xy", in the frame of the searched curve.
-  const int format = cur <= vp.data_file.size() ? vp.data_file(cur).format : 0;
+  const int format = vp.data_file(cur).format;
   std::vector<std::string> lines = {"! Data file: " + trimmed(vp.data_file(cur).path),
                                     "! Format:    " + fio::fmt("(I4)", format), "! position      background_value"};
   for (int i = 1; i <= nb; ++i)

@@ -11,6 +11,8 @@
 
 #include "jzx_background.h"
 #include "jzx_cont.h"
+#include "jzx_main.h"
+#include "jzx_menu.h"
 #include "jzx_search.h"
 #include "stand_ins/fitting_standins.h"
 #include "tlvr_gui_kit.h"
@@ -674,6 +676,34 @@ TEST_F(VantorSearch, AnEngineProfileIsSearchedOnItsDifferenceCurve) {
   EXPECT_EQ(vp.set_pattern(5).marker, 5);
   EXPECT_EQ(vp.set_pattern(5).size, 3.0f);
   for (int i = 1; i <= vp.nombre_de_points(5); ++i) EXPECT_NEAR(vp.Y(i, 5), -200.0f, 2.0f);
+}
+
+TEST_F(VantorSearch, ThePeakSearchCommandAsksItsThresholdsAndDrawsTheResult) {
+  load(synthetic(15.0, 25.0, 0.02, {{20.0, 1000.0, 0.15}}, 100.0, 0.0));
+  answer_results();
+  drv::answer("", [](const drv::Prompt_Info& p) {
+    drv::type_into(p.dialog, 13, "3");
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  set_menu_state(417, rw::MF_GRAYED);
+  int c = 401, w = menu_module().fenetre_principale, p = 0, l = 0;
+  rw_control(c, w, p, l);
+  ASSERT_EQ(vp.Npat, 2);
+  EXPECT_TRUE(vp.peak_search);
+  EXPECT_EQ(vp.nombre_de_points(2), 1);
+  EXPECT_NEAR(vp.X(1, 2), 20.0f, vp.step);
+  EXPECT_EQ(drv::menu_state(417, gk::ItemEnabled), 1);
+  // Run again, the earlier result is dropped first.
+  drv::answer("", [](const drv::Prompt_Info&) { return drv::Prompt_Reply{rw::IDOK}; });
+  c = 401;
+  rw_control(c, w, p, l);
+  EXPECT_EQ(vp.Npat, 2);
+  // Cancel: the result dropped, nothing searched.
+  drv::answer_button("", rw::IDCANCEL);
+  c = 401;
+  rw_control(c, w, p, l);
+  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_FALSE(vp.peak_search);
 }
 
 // ---- the ends
