@@ -180,6 +180,14 @@ void IGrHardCopyOptions(int option, int value);
 void IGrHardCopy(const std::string& action);
 // Text of the last refusal or failure of a hard copy; blank when it worked.
 std::string InfoHardCopyError();
+// Whether a device writes on this system (DXF, CGM and Windows metafiles do
+// not); false for a number that is no device.
+bool InfoHardCopyAvailable(int driver);
+// For a device this system lacks: shows the kit's message that its format is
+// not available here in a message box (exclamation icon, OK, the title
+// given) and returns true, so that the program writes nothing; false, with
+// no box, for a device that writes.
+bool WHardCopyUnavailable(int driver, const std::string& title = "Hard Copy");
 // Prints a text file as pages of fixed-pitch text, to the printer of the
 // options or into the PDF file they name.
 void IGrHardCopyTextFile(const std::string& filename);

@@ -288,7 +288,7 @@ const char* refusal(int driver) {
   switch (driver) {
     case HardCopyDxf: return "Autocad (DXF) output is not available on this system";
     case HardCopyCgm: return "Computer Graphics Metafile (CGM) output is not available on this system";
-    case HardCopyMetafile: return "Windows Metafile output is available only on Windows";
+    case HardCopyMetafile: return "Windows Metafile output is not available on this system";
     default: return nullptr;
   }
 }
@@ -342,6 +342,15 @@ void IGrHardCopySelect(int option, int driver) {
 void IGrHardCopyOptions(int option, int value) { kit().hardcopy_numbered_options[option] = value; }
 
 std::string InfoHardCopyError() { return kit().hardcopy_error; }
+
+bool InfoHardCopyAvailable(int driver) { return known_driver(driver) && refusal(driver) == nullptr; }
+
+bool WHardCopyUnavailable(int driver, const std::string& title) {
+  if (InfoHardCopyAvailable(driver)) return false;
+  const char* why = refusal(driver);
+  WMessageBox(OKOnly, ExclamationIcon, 1, why ? why : "This hard-copy device is not available on this system", title);
+  return true;
+}
 
 void IGrHardCopy(const std::string& action) {
   Kit_State& k = kit();

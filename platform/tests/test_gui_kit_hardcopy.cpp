@@ -266,7 +266,7 @@ TEST_F(GuiHardCopy, MissingDevicesAndNamesAreRefusedWithoutAFile) {
   const Case cases[] = {
       {gk::HardCopyDxf, "a.dxf", "Autocad (DXF) output is not available on this system"},
       {gk::HardCopyCgm, "a.cgm", "Computer Graphics Metafile (CGM) output is not available on this system"},
-      {gk::HardCopyMetafile, "a.emf", "Windows Metafile output is available only on Windows"},
+      {gk::HardCopyMetafile, "a.emf", "Windows Metafile output is not available on this system"},
       {gk::HardCopyPostScript, "  ", "No file is named for the hard copy"},
   };
   for (const auto& c : cases) {
@@ -281,6 +281,41 @@ TEST_F(GuiHardCopy, MissingDevicesAndNamesAreRefusedWithoutAFile) {
   EXPECT_TRUE(fs::is_empty(dir.path));
   gk::IGrHardCopySelect(1, 99);
   EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
+}
+
+TEST_F(GuiHardCopy, AMissingFormatIsToldInABoxBeforeAnythingIsWritten) {
+  // The devices this system lacks are told in a box with the kit's message
+  // and answered true; the ones that write, false and no box.
+  struct Case {
+    int driver;
+    bool available;
+    const char* message;
+  };
+  const Case cases[] = {
+      {gk::HardCopyMetafile, false, "Windows Metafile output is not available on this system"},
+      {gk::HardCopyDxf, false, "Autocad (DXF) output is not available on this system"},
+      {gk::HardCopyCgm, false, "Computer Graphics Metafile (CGM) output is not available on this system"},
+      {gk::HardCopyPostScript, true, ""},
+      {gk::HardCopyPdf, true, ""},
+      {gk::HardCopyPrinter, true, ""},
+      {99, false, "This hard-copy device is not available on this system"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    EXPECT_EQ(gk::InfoHardCopyAvailable(c.driver), c.available);
+    const std::size_t before = drv::prompts().size();
+    if (!c.available) drv::answer_button("Graphics File", 1);
+    EXPECT_EQ(gk::WHardCopyUnavailable(c.driver, "Graphics File"), !c.available);
+    const auto& shown = drv::prompts();
+    if (c.available) {
+      EXPECT_EQ(shown.size(), before);
+    } else {
+      ASSERT_EQ(shown.size(), before + 1);
+      EXPECT_EQ(shown.back().kind, drv::PromptMessageBox);
+      EXPECT_EQ(shown.back().title, "Graphics File");
+      EXPECT_EQ(shown.back().message, c.message);
+    }
+  }
 }
 
 TEST_F(GuiHardCopy, TextFilePrintsIntoTheFileOfTheOptions) {
