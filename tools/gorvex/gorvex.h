@@ -13,6 +13,7 @@
 
 #include <array>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ inline int Background_Colour = 0;
 inline int Foreground_Colour = 0;
 inline int Colour_Set_Choice = 1;
 inline std::array<std::array<int, 3>, 20> User_Level_Colours{};
+inline bool User_Colours_Defined = false;  // the user set holds colours of the user's
 inline std::array<Level_Style_Type, 20> Level_Style{};
 inline std::string Browser_Command;
 
@@ -162,7 +164,29 @@ inline float Iso_Sigma_Level = 1.5f;
 inline float View_Azimuth = -90.0f, View_Elevation = 22.5f;
 inline int View_Bitmap = 0;
 inline int Mouse_Button = 0;
-inline float Mouse_X = 0.0f, Mouse_Y = 0.0f;
+inline float Mouse_X = 0.0f, Mouse_Y = 0.0f;  // plot units of the last press or move
+inline float Pointer_Gx = 0.0f, Pointer_Gy = 0.0f;  // graphics units of the last mouse move
+// While the view is drawn as a hard copy: the picture's width and height in
+// fractions of the page, which Full_Window_Area then takes (0: the whole
+// target).
+inline std::array<float, 2> Hardcopy_Area{};
+// The isosurface view: the mesh as records (x, y, z, kind of its group),
+// Cartesian and centred on Scene_Centre, of which Iso_Vertex_Count are in
+// use; the accumulated turns of the mouse (rows of the matrix).
+inline constexpr int iso_capacity = 150000;
+inline std::vector<std::array<float, 4>> Iso_Vertices;
+inline int Iso_Vertex_Count = 0;
+inline std::array<Vec3, 3> View_Rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+inline Vec3 Scene_Centre{};
+// The structure fragment of the isosurface view: per entry the atom of the
+// map's list, the operator, and the entries it is linked to (from 1).
+inline constexpr int max_fragment_links = 10;
+struct Fragment_Entry {
+  int atom = 0, op = 0, links = 0;
+  std::array<int, max_fragment_links> link{};
+};
+inline std::vector<Fragment_Entry> Fragment_Entries;
+inline std::vector<Vec3> Fragment_Fractional, Fragment_Cartesian;
 inline Atom_List Cell_Atom_List;
 inline bool Cell_Atoms_Built = false;
 inline std::array<int, 5> Saved_Menu_States{};
@@ -263,7 +287,8 @@ void Open_Ascii_Map_File();
 void Read_Density_Map_Ascii();
 void Write_Map_Ascii();
 // The chosen name of an export with its extension: appended after a "."
-// when the name has none, else replacing everything after the first ".".
+// when the file's name (past its folders) has none, else replacing
+// everything after the first "." of that name.
 std::string export_file_name(const std::string& chosen, const std::string& extension);
 // "Create an ASCII File of the actual vision": the name chosen (proposed from
 // Code_Name, "gorvex" when blank), kept in Ascii_Map_File, the section file
@@ -322,6 +347,13 @@ struct Add_Layers_Split {
   std::string refusal;
 };
 Add_Layers_Split split_added_layers(float from, float to);
+// "Defining Levels on Maps": the number of levels and their range in
+// density or sigma units, with the colour set and the line styles of the
+// levels in their own dialogs; Cancel restores the levels and redraws.
+void Levels_Dialog();
+// The kit's line type of a level's line type (1 solid, 2 dots, 3 dashes, 4
+// dot and dash; 0, the initial one, solid).
+int kit_line_type(int level_line_type);
 // "Initialize all graphics parameters": added layers, atoms, legends, plane
 // and user levels off, the first layers, the whole cell; levels, colours and
 // styles kept.
@@ -329,6 +361,59 @@ void Reset_View_Command();
 // The view commands of the toolbars (gorvex_view_commands.cpp), by command
 // number.
 void View_Command(int command);
+// The check mark on the toolbar button of the plot kind.
+void Mark_Plot_Kind();
+// The map axes (0 x, 1 y, 2 z) of the horizontal, vertical and layer
+// directions of a section direction.
+std::array<int, 3> section_axes(int section_axis);
+// The default name of an export: Code_Name, or "gorvex" when blank, and the
+// extension.
+std::string export_default_name(const std::string& extension);
+// The pointer read-out at a point (h, v) of the plot units of the section:
+// its fractional coordinates and the density there; false outside the
+// section.
+bool Pointer_Reading(float h, float v, Vec3& x, float& density);
+// The read-out's text in the status bar (80 characters).
+std::string pointer_text(float x, float y, float z, float density);
+// A mouse move in the graphics window (the pointer at Pointer_Gx,
+// Pointer_Gy): the read-out in contour views, the viewing angles of the 3-D
+// contours, the turns and zoom of the isosurface view.
+void Track_Mouse_Move();
+// The isosurface view (gorvex_isosurface.cpp).
+// "Isosurface": the fragment read, the mesh built, the turns reset and the
+// view drawn; nothing when the view is shown already.
+void Isosurface_Command();
+// The mesh of the map at Iso_Sigma_Level (in a fractional box when given),
+// Cartesian and centred; the view's units set to its extent widened by 0.2
+// unless `set_units` is false, the box is fixed or a fragment is shown. An
+// empty mesh keeps the centre and the units.
+void Build_Isosurface(const std::optional<std::array<float, 6>>& box = std::nullopt, bool set_units = true);
+void Draw_Isosurface_View();
+// A mouse move in the isosurface view at (h, v) of its units: button 1
+// turns about the vertical and horizontal axes, button 3 about the line of
+// sight and zooms.
+void Iso_Mouse_Move(float h, float v);
+// The fragment of the code's .enl file; false, leaving the fragment shown
+// before, when the file is missing, holds fewer than two lines or is
+// refused (a box names its line).
+bool Read_Fragment_File();
+// The fragment placed anew from its fractional positions, centred, the
+// view's units its extent widened by 0.2.
+void Reset_Fragment_Coordinates();
+// The accumulated turns applied to the fragment and the mesh.
+void Rotate_Scene();
+// "IsoSurface Limits", "IsoSurface Level" and the reset of the isosurface
+// view (gorvex_view_dialogs.cpp).
+void Iso_Limits_Dialog();
+void Iso_Level_Dialog();
+void Reset_Isosurface_View();
+// The drawing target cleared in the background colour (palette entry 0).
+void Clear_View_Area();
+// View_Bitmap taken from the window anew (when `again` or there is none).
+void Capture_View_Bitmap(bool again);
+// The pointer's position in the units of the view: the contour plot's, or
+// the isosurface view's.
+void Pointer_Plot_Units(float gx, float gy, float& h, float& v);
 // The plotting area of the drawing in fractions of the window.
 struct Plot_Area {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;

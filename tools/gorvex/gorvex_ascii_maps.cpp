@@ -230,14 +230,16 @@ void Write_Map_Ascii() {
 
 std::string export_file_name(const std::string& chosen, const std::string& extension) {
   const std::string name(trimmed(chosen));
-  const auto dot = name.find('.');
+  // The first "." of the file's own name: a "." in a folder of the path
+  // names no extension.
+  const auto slash = name.find_last_of("/\\");
+  const auto dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
   return dot == std::string::npos ? name + "." + extension : name.substr(0, dot + 1) + extension;
 }
 
 void Export_Section_Ascii() {
   namespace gk = tlvr::gui_kit;
-  const std::string code(trimmed(Code_Name));
-  std::string chosen = (code.empty() ? std::string("gorvex") : code) + ".asc";
+  std::string chosen = export_default_name("asc");
   gk::WSelectFile("Fourier Graphic File|*.asc|", gk::SaveDialog | gk::PromptOn, chosen, "Graphics File");
   if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
   Ascii_Map_File = export_file_name(chosen, "asc");

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "gorvex.h"
-#include "gorvex_stand_ins.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
@@ -24,15 +23,15 @@ namespace {
 constexpr int plot_kind_buttons[4] = {g_contour, g_fill_contour, g_contour_3d, g_isosurface};
 const std::array<int, 5> remembered_items = {menu_edit, cmd_plot, cmd_save, cmd_print, cmd_fourier};
 
-void mark_plot_kind() {
+}  // namespace
+
+void Mark_Plot_Kind() {
   for (int k = 1; k <= 4; ++k) gk::WMenuSetState(plot_kind_buttons[k - 1], gk::ItemChecked, k == Plot_Kind ? 1 : 0);
 }
 
-void capture_bitmap() {
-  const int w = std::max(1, gk::WInfoWindow(gk::WindowWidth)), h = std::max(1, gk::WInfoWindow(gk::WindowHeight));
-  if (View_Bitmap != 0) gk::WBitmapDestroy(View_Bitmap);
-  gk::WBitmapCreate(View_Bitmap, w, h);
-}
+namespace {
+
+void capture_bitmap() { Capture_View_Bitmap(true); }
 
 void redraw() {
   if (Plot_Kind == 4)
@@ -50,13 +49,36 @@ std::array<const char*, 2> labels_of(int section_axis) {
   return {axis_label(1), axis_label(2)};
 }
 
-std::array<int, 3> map_axes(int section_axis) {
-  if (section_axis == 2) return {1, 2, 0};
-  if (section_axis == 3) return {2, 0, 1};
-  return {0, 1, 2};
-}
 
 }  // namespace
+
+void Capture_View_Bitmap(bool again) {
+  if (View_Bitmap != 0 && !again) return;
+  const int w = std::max(1, gk::WInfoWindow(gk::WindowWidth)), h = std::max(1, gk::WInfoWindow(gk::WindowHeight));
+  if (View_Bitmap != 0) gk::WBitmapDestroy(View_Bitmap);
+  gk::WBitmapCreate(View_Bitmap, w, h);
+}
+
+void Clear_View_Area() {
+  gk::IGrAreaClear();
+  // The background colour (palette entry 0) over the whole area.
+  gk::IGrColourN(0);
+  gk::IGrFillPattern(gk::FillSolid);
+  gk::IGrRectangle(0.0f, 0.0f, 1.0f, 1.0f);
+  gk::IGrFillPattern(gk::FillOutline);
+}
+
+void Pointer_Plot_Units(float gx, float gy, float& h, float& v) {
+  if (Plot_Kind == 4) {
+    h = View_Units.h_min + gx * (View_Units.h_max - View_Units.h_min);
+    v = View_Units.v_min + gy * (View_Units.v_max - View_Units.v_min);
+  } else {
+    // The plot's units are those of the drawing in the view's bitmap.
+    if (View_Bitmap != 0) gk::IGrSelect(gk::DrawBitmap, View_Bitmap);
+    gk::IPgUnitsFromGrUnits(gx, gy, h, v);
+    gk::IGrSelect(gk::DrawWin);
+  }
+}
 
 void Reset_Graphics_Parameters() {
   Plot_Kind = 1;
@@ -107,7 +129,7 @@ void Enter_Graphics_Mode() {
   gk::WMenuToolbar(toolbar_views, 1);
   gk::WMenuToolbar(toolbar_outputs, 2);
   gk::WMenuSetState(g_perspective_def, gk::ItemEnabled, 0);
-  mark_plot_kind();
+  Mark_Plot_Kind();
   // Black and white at every entry, whatever the settings chose.
   Background_Colour = gk::IRGB(0, 0, 0);
   Foreground_Colour = gk::IRGB(255, 255, 255);
@@ -159,26 +181,28 @@ bool Graphics_Dispatch(int kind, const gk::Win_Message& message) {
         case g_legends:
         case g_contour:
         case g_fill_contour:
-        case g_contour_3d: View_Command(message.value1); break;
-        case g_ascii: Export_Section_Ascii(); break;
+        case g_contour_3d:
+        case g_isosurface: View_Command(message.value1); break;
+        case g_ascii:
         case g_limits: Map_Limits_Command(); break;
         case g_plane: Plane_Three_Points_Dialog(); break;
         case g_reset: Reset_View_Command(); break;
         case g_levels: Levels_Dialog(); break;
         case g_add_layers: Add_Layers_Dialog(); break;
-        case g_isosurface: Isosurface_Command(); break;
+
         default: break;
       }
       return true;
     case gk::MouseButDown:
       Mouse_Button = message.value1;
-      Mouse_X = message.gx;
-      Mouse_Y = message.gy;
+      Pointer_Plot_Units(message.gx, message.gy, Mouse_X, Mouse_Y);
       return true;
     case gk::MouseButUp:
       Mouse_Button = 0;
       return true;
     case gk::MouseMove:
+      Pointer_Gx = message.gx;
+      Pointer_Gy = message.gy;
       Track_Mouse_Move();
       return true;
     case gk::Expose:
@@ -238,7 +262,7 @@ std::string section_status_text() {
   const char name = names[ax];
   std::string text;
   if (!Plane_Mode && !Add_Layers_Mode) {
-    const int layer_axis = map_axes(Section_Axis)[2];
+    const int layer_axis = section_axes(Section_Axis)[2];
     const int n = Map_Grid[static_cast<std::size_t>(layer_axis)] + 1;
     const float coordinate = Plot_Limits[static_cast<std::size_t>(layer_axis)][0] +
                              static_cast<float>(Layer_Index[ax] - 1) * Plot_Steps[static_cast<std::size_t>(layer_axis)];
@@ -364,7 +388,7 @@ void Draw_Atoms_On_Section() {
     return;
   }
   const Section_Frame s = section_frame(Section_Axis);
-  const auto ax = map_axes(Section_Axis);
+  const auto ax = section_axes(Section_Axis);
   const std::size_t a = static_cast<std::size_t>(Section_Axis - 1);
   const float layer = s.start[2] + static_cast<float>(Layer_Index[a] - 1) * s.step[2];
   float lmin = s.start[2] + static_cast<float>(Layer_Index[a] - 2) * s.step[2];
@@ -422,11 +446,10 @@ void Draw_Contour_Map() {
   if (View_Bitmap == 0) capture_bitmap();
   gk::IGrSelect(gk::DrawBitmap, View_Bitmap);
   Full_Window_Area();
-  gk::IGrColourN(0);
-  gk::IGrAreaClear();
+  Clear_View_Area();
   const std::size_t a = static_cast<std::size_t>(Section_Axis - 1);
   const Section_Frame s = section_frame(Section_Axis);
-  const auto ax = map_axes(Section_Axis);
+  const auto ax = section_axes(Section_Axis);
   int nh = s.divisions[0] + 1, nv = s.divisions[1] + 1;
   const bool oblique = !Plane_Mode && Oblique_Flags[a] != 0;
   const float budget_h = Legends_On ? 0.68f : 0.75f, centre_h = Legends_On ? 0.45f : 0.5f, budget_v = 0.68f;
@@ -549,7 +572,8 @@ void Draw_Contour_Map() {
     for (int l = 1; l <= N; ++l) {
       const auto& style = Level_Style[static_cast<std::size_t>(l - 1)];
       const int colour = gk::InfoGrPalette(196 + l);
-      gk::IPgStyle(l, Plot_Kind == 2 ? gk::PgMarkerFlag : 0, style.line_type, Plot_Kind == 2 ? 1 : 0, colour, 0);
+      gk::IPgStyle(l, Plot_Kind == 2 ? gk::PgMarkerFlag : 0, kit_line_type(style.line_type), Plot_Kind == 2 ? 1 : 0,
+                   colour, 0);
     }
     if (Plot_Kind == 1) {
       gk::IPgContourPlot(Section_Array, nh, nv);

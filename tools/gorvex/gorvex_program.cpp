@@ -121,7 +121,10 @@ void Reset_Gorvex_Job() {
 }
 
 void Full_Window_Area() {
-  gk::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+  if (Hardcopy_Area[0] > 0.0f && Hardcopy_Area[1] > 0.0f)
+    gk::IGrArea(0.0f, 1.0f - Hardcopy_Area[1], Hardcopy_Area[0], 1.0f);
+  else
+    gk::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
   gk::IGrUnits(0.0f, 0.0f, 1.0f, 1.0f);
 }
 

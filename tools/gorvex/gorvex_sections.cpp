@@ -75,13 +75,13 @@ Vec3 mat_vec(const tlvr::math_3d::Mat3<float>& m, const Vec3& x) {
 }
 
 // Axes (horizontal, vertical, layer) of a section axis, as map axes 0..2.
-std::array<int, 3> axes_of(int axis) {
+}  // namespace
+
+std::array<int, 3> section_axes(int axis) {
   if (axis == 2) return {1, 2, 0};
   if (axis == 3) return {2, 0, 1};
   return {0, 1, 2};
 }
-
-}  // namespace
 
 float fold_into_cell(float u) {
   if (std::abs(u) <= snap_eps) return 0.0f;
@@ -95,7 +95,7 @@ float fold_into_cell(float u) {
 
 Section_Frame section_frame(int axis) {
   Section_Frame s;
-  const auto ax = axes_of(axis);
+  const auto ax = section_axes(axis);
   for (std::size_t d = 0; d < 3; ++d) {
     const int a = ax[d];
     const auto& lim = Plot_Limits[static_cast<std::size_t>(a)];
@@ -133,7 +133,7 @@ void Extract_Map_Section() {
 
 void Add_Oblique_Layer(int m, int& size_h, int& size_v) {
   const Section_Frame s = section_frame(Section_Axis);
-  const auto ax = axes_of(Section_Axis);
+  const auto ax = section_axes(Section_Axis);
   const int nh = s.divisions[0], nv = s.divisions[1], nl = s.divisions[2];
   const int layer = m == nl + 1 ? 1 : m;
   size_h = 2 * nh + 1;

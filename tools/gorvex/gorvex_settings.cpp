@@ -127,6 +127,7 @@ void Read_Gorvex_Settings(const std::string& variable) {
       if (Colour_Set_Choice == 3) {
         const int c = n.i[0];
         User_Level_Colours[l] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+        User_Colours_Defined = true;
         Level_Style[l].line_type = n.i[1];
         Level_Style[l].width = n.i[2];
       } else {

@@ -1,4 +1,4 @@
-// The stand-ins of gorvex_stand_ins.h: each records its call and changes
+// The stand-in of gorvex_stand_ins.h: it records its call and changes
 // nothing else; the input dialog ends as cancelled unless told to end with OK.
 #include "gorvex_stand_ins.h"
 
@@ -14,12 +14,5 @@ void Input_Dialog_Dispatch(int page) {
     Gorvex_Cancelled = true;
   }
 }
-void Isosurface_Command() { stand_in("Isosurface_Command"); }
-void Draw_Isosurface_View() { stand_in("Draw_Isosurface_View"); }
-void Track_Mouse_Move() { stand_in("Track_Mouse_Move"); }
-void Iso_Limits_Dialog() { stand_in("Iso_Limits_Dialog"); }
-void Levels_Dialog() { stand_in("Levels_Dialog"); }
-void Reset_Isosurface_View() { stand_in("Reset_Isosurface_View"); }
-void Other_View_Command(int command) { stand_in("View_Command", command); }
 
 }  // namespace gorvex

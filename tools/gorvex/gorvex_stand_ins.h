@@ -1,9 +1,7 @@
-// Stand-ins for the parts of gorvex that come later: the input-data dialog,
-// the isosurface view, the dialogs of the graphics
-// window and its view commands. Each records its call (name and argument) in
-// stand_in_calls, so that tests see which one a command reached; none changes
-// the job or the view, and the input dialog ends as if cancelled unless a
-// test asks otherwise.
+// The stand-in for the part of gorvex that comes later: the input-data
+// dialog. It records its call (name and argument) in stand_in_calls, so
+// that tests see which page a command reached; it changes nothing but the
+// flags, and ends as if cancelled unless a test asks otherwise.
 #pragma once
 
 #include <string>
@@ -21,16 +19,5 @@ inline void stand_in(const std::string& name, int argument = 0) {
 
 // The input-data dialog on a page (0: all pages, new job).
 void Input_Dialog_Dispatch(int page);
-// The isosurface view and the mouse.
-void Isosurface_Command();
-void Draw_Isosurface_View();
-void Track_Mouse_Move();
-// The graphics dialogs.
-void Iso_Limits_Dialog();  // the limits of the isosurface view
-void Levels_Dialog();
-void Reset_Isosurface_View();  // the isosurface rebuilt over the whole map
-// The view commands of the toolbars besides the section direction, the
-// layer steps and the show of the layers (the command number).
-void Other_View_Command(int command);
 
 }  // namespace gorvex

@@ -1,12 +1,12 @@
 // Dialogs of the graphics window that change what the map view shows: the
-// limits of the plotted region, a plane through three points and the layers
-// added into one section; and
-// the reset of what they set.
+// limits of the plotted region (or the box of the isosurface), a plane
+// through three points, the layers added into one section and the level of
+// the isosurface; and the reset of what they set.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "gorvex.h"
-#include "gorvex_stand_ins.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
@@ -26,6 +26,13 @@ constexpr std::array<int, 3> field_maximum{1074, 1075, 1076};
 constexpr int dialog_plane = 101;
 constexpr std::array<int, 3> field_point{1095, 1096, 1097};
 constexpr int field_radius = 1059;
+
+constexpr int dialog_iso_limits = 121;
+constexpr std::array<int, 3> field_centre{1261, 1262, 1263};
+constexpr int field_range = 1260;
+
+constexpr int dialog_iso_level = 120;
+constexpr int field_sigma_level = 1256;
 
 constexpr int dialog_add_layers = 108;
 constexpr int field_from = 1115, field_to = 1173;
@@ -142,6 +149,87 @@ void Plane_Three_Points_Dialog() {
     Plane_Points[p] = text.substr(0, 40);
   }
   Draw_Contour_Map();
+}
+
+void Iso_Limits_Dialog() {
+  gk::WDialogLoad(dialog_iso_limits);
+  for (const int f : field_centre) gk::WDialogPutReal(f, 0.0f, "(f8.4)");
+  gk::WDialogPutReal(field_range, 3.0f, "(f4.2)");
+  Vec3 centre{};
+  float range = 3.0f;
+  const bool ok = show_until_valid([&] {
+    for (std::size_t d = 0; d < 3; ++d) gk::WDialogGetReal(field_centre[d], centre[d]);
+    gk::WDialogGetReal(field_range, range);
+  });
+  gk::WDialogHide();
+  gk::WDialogUnload(dialog_iso_limits);
+  if (!ok) return;
+  // The box about the centre, half the range either side, in fractions of
+  // the cell's edges.
+  std::array<float, 6> box{};
+  for (std::size_t d = 0; d < 3; ++d) {
+    const float half = Map_Cell.Lengths[d] > 0.0f ? 0.5f * range / Map_Cell.Lengths[d] : 0.0f;
+    box[2 * d] = centre[d] - half;
+    box[2 * d + 1] = centre[d] + half;
+  }
+  Iso_Box_Fixed = true;
+  const Vec3 new_centre = Frac_To_Cart(centre);
+  if (Fragment_On) {
+    Reset_Fragment_Coordinates();
+    Vec3 shift{};
+    for (std::size_t d = 0; d < 3; ++d) shift[d] = Scene_Centre[d] - new_centre[d];
+    for (Vec3& p : Fragment_Cartesian)
+      for (std::size_t d = 0; d < 3; ++d) p[d] += shift[d];
+    for (std::size_t d = 0; d < 3; ++d) {
+      box[2 * d] = std::numeric_limits<float>::max();
+      box[2 * d + 1] = -std::numeric_limits<float>::max();
+      for (const Vec3& f : Fragment_Fractional) {
+        box[2 * d] = std::min(box[2 * d], f[d]);
+        box[2 * d + 1] = std::max(box[2 * d + 1], f[d]);
+      }
+    }
+  }
+  Scene_Centre = new_centre;
+  Build_Isosurface(box, false);
+  // The view spans what is shown, without margin.
+  const auto span = [](const auto& points, std::size_t count) {
+    View_Units_Type u = View_Units;
+    if (count == 0) return u;
+    u.h_min = u.v_min = std::numeric_limits<float>::max();
+    u.h_max = u.v_max = -std::numeric_limits<float>::max();
+    for (std::size_t n = 0; n < count; ++n) {
+      u.h_min = std::min(u.h_min, points[n][0]);
+      u.h_max = std::max(u.h_max, points[n][0]);
+      u.v_min = std::min(u.v_min, points[n][1]);
+      u.v_max = std::max(u.v_max, points[n][1]);
+    }
+    return u;
+  };
+  View_Units = Fragment_On ? span(Fragment_Cartesian, Fragment_Cartesian.size())
+                           : span(Iso_Vertices, static_cast<std::size_t>(Iso_Vertex_Count));
+  Draw_Isosurface_View();
+}
+
+void Iso_Level_Dialog() {
+  gk::WDialogLoad(dialog_iso_level);
+  gk::WDialogPutReal(field_sigma_level, Iso_Sigma_Level, "(f4.1)");
+  float level = Iso_Sigma_Level;
+  const bool ok = show_until_valid([&] { gk::WDialogGetReal(field_sigma_level, level); });
+  gk::WDialogHide();
+  gk::WDialogUnload(dialog_iso_level);
+  if (!ok || std::abs(level - Iso_Sigma_Level) <= 1.0e-4f) return;
+  Iso_Sigma_Level = level;
+  if (Fragment_On) Reset_Fragment_Coordinates();
+  Build_Isosurface();
+  Rotate_Scene();
+  Draw_Isosurface_View();
+}
+
+void Reset_Isosurface_View() {
+  Iso_Box_Fixed = false;
+  if (Fragment_On) Reset_Fragment_Coordinates();
+  Build_Isosurface();
+  Draw_Isosurface_View();
 }
 
 Add_Layers_Split split_added_layers(float from, float to) {
