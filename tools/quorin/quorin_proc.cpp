@@ -1229,12 +1229,37 @@ struct Search_Accepted {
 
 }  // namespace
 
+namespace cell_search {
+
+// Values computed in single precision land within a few units of the last
+// place of a boundary they are meant to lie on; these margins put them on
+// the side the search's rules give the boundary itself.
+namespace {
+constexpr float relative_margin = 1.0e-5f;
+constexpr double angle_margin = 1.0e-4;  // degrees
+constexpr double percent_margin = 1.0e-4;
+}  // namespace
+
+bool vector_taken(float length, float rmax) {
+  return length >= shortest_vector * (1.0f - relative_margin) && length <= rmax * (1.0f + relative_margin);
+}
+bool same_length(float a, float b) { return std::fabs(a - b) < length_tolerance * (1.0f - relative_margin); }
+bool parallel(double angle) { return angle < parallel_angle - angle_margin; }
+bool antiparallel(double angle) { return angle > antiparallel_angle + angle_margin; }
+bool volume_in_window(float volume) {
+  return volume >= volume_min * (1.0f - relative_margin) && volume <= volume_max * (1.0f + relative_margin);
+}
+bool duplicate_volume(float volume, float accepted) {
+  return 100.0 * std::fabs(static_cast<double>(volume) - accepted) / accepted < duplicate_percent - percent_margin;
+}
+bool r_accepted(float r) { return r <= r_limit * (1.0f + relative_margin); }
+
+}  // namespace cell_search
+
 void SEARCH_SHORTEST_VECTORS(bool& found) {
-  constexpr float shortest = 0.008f, length_tol = 0.008f;
-  constexpr double parallel = 5.0, antiparallel = 175.0;
-  constexpr float vol_min = 40.0f, vol_max = 8000.0f, duplicate_pc = 5.0f, r_limit = 0.2f;
-  constexpr int max_found = 50;
-  constexpr float twofold_tol = 5.0f, conventional_tol = 0.4f;
+  namespace cs = cell_search;
+  constexpr int max_found = cs::max_cells;
+  constexpr float twofold_tol = cs::twofold_tolerance, conventional_tol = cs::conventional_tolerance;
   constexpr double to_deg = 180.0 / 3.14159265358979323846;
   auto& q = model;
   found = false;
@@ -1261,7 +1286,7 @@ void SEARCH_SHORTEST_VECTORS(bool& found) {
   len.reserve(capacity);
   const auto take = [&](const Vec3f& v) {
     const float l = static_cast<float>(m3::euclidean_length(v));
-    if (l >= shortest && l <= rmax) {
+    if (cs::vector_taken(l, rmax)) {
       vec.push_back(v);
       len.push_back(l);
     }
@@ -1306,8 +1331,8 @@ void SEARCH_SHORTEST_VECTORS(bool& found) {
       double c = m3::dot(vi, vj) / (li * len[static_cast<std::size_t>(j - 1)]);
       c = std::clamp(c, -1.0, 1.0);
       const double angle = std::acos(c) * to_deg;
-      if (angle < parallel) gj = i;
-      else if (angle > antiparallel) gj = -i;
+      if (cs::parallel(angle)) gj = i;
+      else if (cs::antiparallel(angle)) gj = -i;
     }
   }
   const int u = static_cast<int>(leaders.size());
@@ -1323,7 +1348,7 @@ void SEARCH_SHORTEST_VECTORS(bool& found) {
     int members = 0;
     for (int d = 1; d <= m; ++d) {
       const int g = group[static_cast<std::size_t>(d - 1)];
-      if (std::abs(g) != s || std::fabs(len[static_cast<std::size_t>(d - 1)] - ls) >= length_tol) continue;
+      if (std::abs(g) != s || !cs::same_length(len[static_cast<std::size_t>(d - 1)], ls)) continue;
       const double sign = g < 0 ? -1.0 : 1.0;
       const Vec3f& v = vec[static_cast<std::size_t>(d - 1)];
       sx += sign * v[0];
@@ -1350,15 +1375,15 @@ void SEARCH_SHORTEST_VECTORS(bool& found) {
         const float det = std::fabs(m3::determ_a_r(b));
         if (!(det > 0.0f)) continue;
         const float volume = 1.0f / det;
-        if (volume > vol_max || volume < vol_min) continue;
+        if (!cs::volume_in_window(volume)) continue;
         bool duplicate = false;
         for (const auto& c : cand)
-          if (100.0f * std::fabs(volume - c.volume) / c.volume < duplicate_pc) duplicate = true;
+          if (cs::duplicate_volume(volume, c.volume)) duplicate = true;
         if (duplicate) continue;
         std::array<float, 6> params{};
         tlvr::diffractometer_geometry::Write_UB_Info(b, std::nullopt, &params);
         const Mat3f p = m3::invert_sp(b);
-        if (indexing_r(p, reps) <= r_limit) cand.push_back({volume, params, {i, j, k}});
+        if (cs::r_accepted(indexing_r(p, reps))) cand.push_back({volume, params, {i, j, k}});
       }
   std::snprintf(buf, sizeof buf, " => A total of %4d different cells has been found", static_cast<int>(cand.size()));
   console() << buf << '\n';
@@ -1413,7 +1438,7 @@ void SEARCH_SHORTEST_VECTORS(bool& found) {
         p[r][s2] = static_cast<float>(sum);
       }
     const float r = indexing_r(p, reps);
-    if (r > r_limit) continue;
+    if (!cs::r_accepted(r)) continue;
     acc.push_back({{final_cell.Lengths[0], final_cell.Lengths[1], final_cell.Lengths[2], final_cell.Angles[0],
                     final_cell.Angles[1], final_cell.Angles[2]},
                    p, r, trim(type)});

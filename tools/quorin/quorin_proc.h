@@ -53,6 +53,33 @@ void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, max_ed_planes>& planes, int n, f
 // the model is unchanged and found is false.
 void SEARCH_SHORTEST_VECTORS(bool& found);
 
+// The fixed values of the cell search and its boundaries as its rules give
+// them: a vector exactly 0.008 or exactly rmax long is taken; lengths that
+// differ by exactly 0.008 are not averaged; two vectors exactly 5 degrees
+// apart are not parallel, exactly 175 not antiparallel; volumes of exactly
+// 40 and 8000 cubic angstrom are in the window; a volume exactly 5 per cent
+// from an accepted one is no duplicate; R exactly 0.2 is accepted.
+namespace cell_search {
+inline constexpr float shortest_vector = 0.008f;  // 1/angstrom
+inline constexpr float length_tolerance = 0.008f;
+inline constexpr double parallel_angle = 5.0;  // degrees
+inline constexpr double antiparallel_angle = 175.0;
+inline constexpr float volume_min = 40.0f;  // cubic angstrom
+inline constexpr float volume_max = 8000.0f;
+inline constexpr double duplicate_percent = 5.0;
+inline constexpr float r_limit = 0.2f;
+inline constexpr int max_cells = 50;
+inline constexpr float twofold_tolerance = 5.0f;  // degrees
+inline constexpr float conventional_tolerance = 0.4f;
+bool vector_taken(float length, float rmax);
+bool same_length(float a, float b);
+bool parallel(double angle);
+bool antiparallel(double angle);
+bool volume_in_window(float volume);
+bool duplicate_volume(float volume, float accepted);
+bool r_accepted(float r);
+}  // namespace cell_search
+
 // What the last call worked with: V (columns e1, e2, e3), H (columns h1,
 // h2, h3), UB = V H^-1, the direct cell of UB, the Niggli cell with its
 // transformation N, the two-fold axes, the conventional transformation C and

@@ -1,5 +1,6 @@
 // The unit-cell search on the reciprocal-lattice points of cells the test
 // knows, turned into a random orientation.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -256,6 +257,120 @@ TEST_F(Search_Test, TiltSeriesOfPlanesGivesTheCellAndTheirZoneAxes) {
     EXPECT_NEAR(std::sqrt(hc[0] * hc[0] + hc[1] * hc[1] + hc[2] * hc[2]), pl.u2, 1e-3f) << p;
   }
   EXPECT_NE(out.find("    uvw =["), std::string::npos);
+}
+
+// The search's boundaries, each on it, just inside and just beyond.
+TEST(Search_Bounds, EachBoundaryOnTheSideItsRuleGives) {
+  namespace cs = q::cell_search;
+  const float rmax = 1.0f / 0.7f;
+  // Lengths: 0.008 and rmax taken; a (3, 4, 5) vector of length 0.008 too.
+  EXPECT_TRUE(cs::vector_taken(0.008f, rmax));
+  EXPECT_TRUE(cs::vector_taken(std::sqrt(0.0048f * 0.0048f + 0.0064f * 0.0064f), rmax));
+  EXPECT_FALSE(cs::vector_taken(0.00799f, rmax));
+  EXPECT_TRUE(cs::vector_taken(rmax, rmax));
+  EXPECT_FALSE(cs::vector_taken(rmax * 1.0001f, rmax));
+  // Members differing from the leader by 0.008 are not averaged.
+  EXPECT_TRUE(cs::same_length(0.3f, 0.3079f));
+  EXPECT_FALSE(cs::same_length(0.3f, 0.308f));
+  // Angles: the angle of two float vectors meant to be 5 and 175 degrees apart.
+  const double d = 3.14159265358979323846 / 180.0;
+  const auto angle = [&](double degrees) {
+    const Vec3f a{1.0f, 0.0f, 0.0f}, b{static_cast<float>(std::cos(degrees * d)), static_cast<float>(std::sin(degrees * d)), 0.0f};
+    const double c = (static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1]) /
+                     std::sqrt(static_cast<double>(b[0]) * b[0] + static_cast<double>(b[1]) * b[1]);
+    return std::acos(std::clamp(c, -1.0, 1.0)) / d;
+  };
+  EXPECT_FALSE(cs::parallel(angle(5.0)));
+  EXPECT_TRUE(cs::parallel(angle(4.99)));
+  EXPECT_FALSE(cs::antiparallel(angle(175.0)));
+  EXPECT_TRUE(cs::antiparallel(angle(175.01)));
+  // Volumes: 40 and 8000 in the window, a little beyond out.
+  EXPECT_TRUE(cs::volume_in_window(40.0f));
+  EXPECT_TRUE(cs::volume_in_window(8000.0f));
+  EXPECT_TRUE(cs::volume_in_window(1.0f / (0.05f * 0.05f * 0.05f)));
+  EXPECT_FALSE(cs::volume_in_window(39.99f));
+  EXPECT_FALSE(cs::volume_in_window(8001.0f));
+  // Exactly 5 per cent from an accepted volume: no duplicate.
+  EXPECT_FALSE(cs::duplicate_volume(105.0f, 100.0f));
+  EXPECT_FALSE(cs::duplicate_volume(95.0f, 100.0f));
+  EXPECT_TRUE(cs::duplicate_volume(104.99f, 100.0f));
+  // R exactly 0.2 accepted; the R of a representative off by 0.2 in one index.
+  EXPECT_TRUE(cs::r_accepted(0.2f));
+  EXPECT_TRUE(cs::r_accepted(static_cast<float>(0.6 / 3.0)));
+  EXPECT_FALSE(cs::r_accepted(0.2001f));
+}
+
+// Primitive cubic lattices whose cell volume is exactly at the window's
+// bounds are found; a little beyond them nothing is (every basis of lattice
+// vectors has a volume of the cell's divided by a whole number).
+TEST_F(Search_Test, CellsAtTheVolumeBoundsAreFound) {
+  struct Case {
+    float a, d_min;
+    bool found;
+  };
+  const float a40 = std::cbrt(40.0f);
+  const Case cases[] = {{20.0f, 6.0f, true}, {20.05f, 6.0f, false}, {a40, 1.2f, true}, {0.995f * a40, 1.2f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a);
+    console.str("");
+    cm::Cell_Type cell{};
+    cm::set_crystal_cell({c.a, c.a, c.a}, {90, 90, 90}, cell);
+    fill_points(cell, c.d_min, rotation(0, 0, 0), 0.0f, all);
+    bool found = false;
+    q::SEARCH_SHORTEST_VECTORS(found);
+    EXPECT_EQ(found, c.found) << console.str();
+    if (c.found) {
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(q::model.cells[0].Lengths[i], c.a, 1e-3f * c.a);
+      EXPECT_NE(console.str().find("Cell-Type: Cubic, P"), std::string::npos) << console.str();
+    } else {
+      EXPECT_NE(console.str().find(" => A total of    0 different cells has been found\n"), std::string::npos);
+    }
+  }
+}
+
+// With three representatives only the triple (1, 2, 3) is tried; with two
+// none. The points lie on the axes: their differences reach beyond rmax
+// but for the one along x, which becomes the shortest representative.
+TEST_F(Search_Test, ThreeRepresentativesGiveOneTriple) {
+  auto set = [](const std::vector<Vec3f>& pts) {
+    q::model.points_3d.clear();
+    for (const auto& p : pts) q::model.points_3d.push_back({p[0], p[1], p[2], 100.0f, 1.0f});
+    q::model.n_points_3d = static_cast<int>(pts.size());
+    q::model.point_shown.assign(pts.size(), true);
+    q::model.point_hkl.assign(pts.size(), Vec3i{});
+    q::model.d_min = 1.0f / 0.31f;
+  };
+  set({{0.2f, 0, 0}, {0, 0.25f, 0}, {0, 0, 0.3f}, {0.304f, 0, 0}});
+  bool found = false;
+  q::SEARCH_SHORTEST_VECTORS(found);
+  std::string out = console.str();
+  EXPECT_NE(out.find(" => Number of spot + inter-spot vectors:      5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => There are      3 non-parallel vectors\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => A total of    1 different cells has been found\n"), std::string::npos) << out;
+  EXPECT_TRUE(found);
+  // The representative along x is the difference of the two points on it
+  // (the point at 0.2 differs from it by more than 0.008: not averaged).
+  EXPECT_NE(out.find("     1     1    0.1040: [   -0.1040    0.0000    0.0000]\n"), std::string::npos) << out;
+
+  console.str("");
+  set({{0.2f, 0, 0}, {0, 0.25f, 0}, {0, 0, 0.3f}});
+  q::SEARCH_SHORTEST_VECTORS(found);
+  out = console.str();
+  EXPECT_NE(out.find(" => There are      2 non-parallel vectors\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => A total of    0 different cells has been found\n"), std::string::npos) << out;
+  EXPECT_FALSE(found);
+}
+
+// A lattice with no two-fold axis is listed as its Niggli cell.
+TEST_F(Search_Test, TriclinicLatticeIsListedAsItsNiggliCell) {
+  cm::Cell_Type cell{};
+  cm::set_crystal_cell({5.1f, 6.3f, 7.4f}, {77.0f, 83.0f, 95.0f}, cell);
+  fill_points(cell, 1.6f, rotation(0.3, 1.1, -0.4), 0.0f, all);
+  bool found = false;
+  q::SEARCH_SHORTEST_VECTORS(found);
+  ASSERT_TRUE(found) << console.str();
+  EXPECT_NE(console.str().find("  Cell-Type: Triclinic cell (Niggli Cell)\n"), std::string::npos) << console.str();
+  EXPECT_NEAR(q::model.cells[0].Dir_Vol, cell.Dir_Vol, 1e-3f * cell.Dir_Vol);
 }
 
 }  // namespace
