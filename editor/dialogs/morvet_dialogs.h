@@ -37,6 +37,7 @@ inline constexpr int nuclear_magnetic_atoms_dialog = 185;
 inline constexpr int magnetic_atoms_dialog = 178;
 inline constexpr int conical_atoms_dialog = 183;
 inline constexpr int vector_dialog = 170;
+inline constexpr int hkl_shifts_dialog = 199;
 inline constexpr int intensity_dialog = 194;
 inline constexpr int further_dialog = 172;
 
@@ -88,6 +89,10 @@ void Propagation_Vectors_Dialog(int phase);
 // The cell, scale factors and extinction of a phase whose data in the
 // pattern are integrated intensities (Irf 4 or -4).
 void Integrated_Intensity_Dialog(int phase, int pattern);
+// The hkl-dependent peak shifts of a phase in a pattern; the labels of
+// the general formulation's terms for a ModS code (page 261 current).
+void Hkl_Shifts_Dialog(int phase, int pattern);
+void Label_Shift_Terms(int mods);
 // The named further parameters of a phase (slots 98 on) in a pattern.
 void Further_Parameters_Dialog(int phase, int pattern);
 

@@ -1,7 +1,7 @@
 // Stand-ins of the editor's parameter dialogs that later work brings: the
 // dialogs the pages of the Refinement dialog open besides the nuclear atoms,
 // the profile and the instrument parameters, the background and the
-// micro-absorption (the atoms of rigid-body and symmetry-mode phases, size and strain, hkl shifts). Each records its call, with the
+// micro-absorption (the atoms of rigid-body and symmetry-mode phases, size and strain). Each records its call, with the
 // pattern or the phase and pattern it was given, in Dialog_Stand_In_Calls and
 // changes nothing.
 #pragma once
@@ -17,6 +17,5 @@ inline std::vector<std::string> Dialog_Stand_In_Calls;
 void Rigid_Body_Atoms_Dialog(int phase);
 void Symmetry_Mode_Atoms_Dialog(int phase);
 void Size_Strain_Dialog(int phase, int pattern);
-void Hkl_Shifts_Dialog(int phase, int pattern);
 
 }  // namespace tlvr::editor

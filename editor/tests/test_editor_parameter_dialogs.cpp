@@ -673,6 +673,10 @@ TEST_F(EditorParameterDialogs, RefinementPagesOfThreePatternsAndOfPhaseEight) {
     drv::push_button(ed::intensity_dialog, 2);
   });
   drv::user_step([] { drv::push_button(322, 1383); });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(ed::hkl_shifts_dialog));
+    drv::push_button(ed::hkl_shifts_dialog, 2);
+  });
   drv::user_step([] { drv::push_button(322, 1396); });
   drv::user_step([] {
     EXPECT_TRUE(drv::dialog_shown(ed::further_dialog));
@@ -691,8 +695,7 @@ TEST_F(EditorParameterDialogs, RefinementPagesOfThreePatternsAndOfPhaseEight) {
   });
   drv::user_step([] { drv::push_button(ed::refinement_dialog, 2); });
   ed::Refinement_Dialog();
-  EXPECT_EQ(ed::Dialog_Stand_In_Calls,
-            (std::vector<std::string>{"Hkl_Shifts_Dialog 8 1"}));
+  EXPECT_TRUE(ed::Dialog_Stand_In_Calls.empty());
   // A search job: the three buttons of every pattern page are disabled.
   en::Run_Flags.Cry = 3;
   drv::user_step([] {

@@ -238,3 +238,114 @@ TEST_F(EditorPhaseParameters, FurtherParametersNamedAndCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int shifts = ed::hkl_shifts_dialog;
+
+TEST_F(EditorPhaseParameters, HklShiftsByAxisRulesAndLaueClass) {
+  const std::string before = written_fixture(pcr_text(two_phases()), [] {
+    en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, 1);
+    f.More = 1;  // Sol stands on the second flag line
+    f.Sol = 1;
+    f.ModS = 1;  // the axis model the writer calls "Shift-cos"
+    tlvr::at1(en::Phase_Blocks, 1).Shift_Axis = {0.0f, 0.0f, 1.0f, 0.0f};
+    for (int s = 38; s <= 40; ++s) en::Profile_Parameters.Profile_Value(1, s, 1) = 0.01f * static_cast<float>(s - 37);
+  });
+  ASSERT_EQ(tlvr::at1(en::Phase_Flags, 1).ModS, 1);
+  drv::user_step([] {
+    gk::WDialogSelect(shifts);
+    int page = 0;
+    gk::WDialogGetTab(1204, page);
+    EXPECT_EQ(page, 130);
+    EXPECT_EQ(drv::grid_cell_text(shifts, 1259, 3, 1), "0.02000");
+    EXPECT_EQ(drv::grid_cell_text(130, 1260, 3, 1), "1.0000");
+    drv::push_button(shifts, 1);
+  });
+  ed::Hkl_Shifts_Dialog(1, 1);
+  EXPECT_EQ(rendered_model(), before) << "ModS 1 kept by an unchanged OK";
+
+  // Rules: one complete row is too few, three are stored as ModS -3.
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] { drv::choose_tab(shifts, 1204, 207); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(207, 1277), gk::FieldEnabled);
+    EXPECT_EQ(drv::field_state(130, 1260), gk::FieldDisabled);
+    for (int c = 1; c <= 5; ++c) drv::edit_cell(207, 1277, c, 1, c == 4 ? "2" : "1");
+    drv::edit_cell(207, 1277, 6, 1, "0.5");
+    drv::push_button(shifts, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(shifts));
+    EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).ModS, 1) << "nothing stored";
+    for (int r = 2; r <= 3; ++r) {
+      for (int c = 1; c <= 5; ++c) drv::edit_cell(207, 1277, c, r, std::to_string(r - 1));
+      drv::edit_cell(207, 1277, 6, r, "0.25");
+    }
+    drv::click_cell_check(207, 1277, 7, 3);
+    drv::push_button(shifts, 1);
+  });
+  ed::Hkl_Shifts_Dialog(1, 1);
+  EXPECT_EQ(last_message(), "Insufficient number of relations");
+  save_and_read_back();
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).ModS, -3);
+  EXPECT_EQ(tlvr::at1(tlvr::at1(en::Phase_Blocks, 1).Shift_Condition, 2), (std::array<int, 5>{1, 1, 1, 1, 1}));
+  EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Value(1, 66, 1), 0.25f);
+  EXPECT_NE(en::Profile_Parameters.Profile_Code(1, 66, 1), 0.0f);
+
+  // The general formulation: "mmm" shows nine terms, D4_400 in slot 7.
+  drv::user_step([] { drv::choose_tab(shifts, 1204, 261); });
+  drv::user_step([] { drv::choose_entry(261, 1284, 1); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(261, 1412)[1], 42);
+    drv::choose_entry(261, 1284, 15);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(261, 1412)[1], 8);
+    EXPECT_EQ(drv::grid_column_title(261, 1412, 5), "D4_220");
+    EXPECT_EQ(drv::grid_column_title(261, 1412, 7), " ");
+    EXPECT_EQ(drv::grid_cell_state(261, 1412, 7, 1), gk::FieldReadOnly);
+    drv::choose_entry(261, 1284, 4);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(261, 1412)[1], 18);
+    EXPECT_EQ(drv::grid_column_title(261, 1412, 7), "D4_400");
+    for (int t = 1; t <= 9; ++t) drv::edit_cell(261, 1412, 2 * t - 1, 1, std::to_string(t) + ".5");
+    drv::push_button(shifts, 1);
+  });
+  ed::Hkl_Shifts_Dialog(1, 1);
+  save_and_read_back();
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).ModS, 103);
+  EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Value(1, 70, 1), 4.5f) << "D4_400 in slot 7";
+  EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Value(1, 75, 1), 9.5f);
+
+  // "1 1 2/m": thirteen terms, the last in coefficient 15, and -102.
+  drv::user_step([] { drv::choose_entry(261, 1284, 3); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(261, 1412)[1], 26);
+    for (int t = 1; t <= 13; ++t) drv::edit_cell(261, 1412, 2 * t - 1, 1, "0.125");
+    drv::push_button(shifts, 1);
+  });
+  ed::Hkl_Shifts_Dialog(1, 1);
+  save_and_read_back();
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).ModS, -102);
+  EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Value(1, 78, 1), 0.125f);
+
+  // The box cleared: Sol 0, the model and its values as they were.
+  drv::user_step([] { drv::click_check(shifts, 1386); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(shifts, 1259), gk::FieldDisabled);
+    drv::push_button(shifts, 1);
+  });
+  ed::Hkl_Shifts_Dialog(1, 1);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Sol, 0);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).ModS, -102);
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(shifts, 1259), gk::FieldDisabled);
+    EXPECT_EQ(drv::field_state(shifts, 1386), gk::FieldEnabled);
+    drv::push_button(shifts, 2);
+  });
+  ed::Hkl_Shifts_Dialog(1, 1);
+}
+
+}  // namespace
