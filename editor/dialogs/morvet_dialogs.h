@@ -38,6 +38,7 @@ inline constexpr int magnetic_atoms_dialog = 178;
 inline constexpr int conical_atoms_dialog = 183;
 inline constexpr int vector_dialog = 170;
 inline constexpr int hkl_shifts_dialog = 199;
+inline constexpr int size_strain_dialog = 198;
 inline constexpr int intensity_dialog = 194;
 inline constexpr int further_dialog = 172;
 
@@ -93,6 +94,11 @@ void Integrated_Intensity_Dialog(int phase, int pattern);
 // the general formulation's terms for a ModS code (page 261 current).
 void Hkl_Shifts_Dialog(int phase, int pattern);
 void Label_Shift_Terms(int mods);
+// The size and strain models of a phase in a pattern; the labels of the
+// quartic strain terms and of the size harmonics of a Laue class.
+void Size_Strain_Dialog(int phase, int pattern);
+void Label_Strain_Terms(int strain_model);
+void Label_Size_Harmonics(int size_model);
 // The named further parameters of a phase (slots 98 on) in a pattern.
 void Further_Parameters_Dialog(int phase, int pattern);
 

@@ -14,6 +14,5 @@ void note(const std::string& name, int first = 0, int second = 0) {
 
 void Rigid_Body_Atoms_Dialog(int phase) { note("Rigid_Body_Atoms_Dialog", phase); }
 void Symmetry_Mode_Atoms_Dialog(int phase) { note("Symmetry_Mode_Atoms_Dialog", phase); }
-void Size_Strain_Dialog(int phase, int pattern) { note("Size_Strain_Dialog", phase, pattern); }
 
 }  // namespace tlvr::editor

@@ -1,8 +1,8 @@
 // Stand-ins of the editor's parameter dialogs that later work brings: the
 // dialogs the pages of the Refinement dialog open besides the nuclear atoms,
 // the profile and the instrument parameters, the background and the
-// micro-absorption (the atoms of rigid-body and symmetry-mode phases, size and strain). Each records its call, with the
-// pattern or the phase and pattern it was given, in Dialog_Stand_In_Calls and
+// micro-absorption (the atoms of rigid-body and symmetry-mode phases). Each
+// records its call, with the phase it was given, in Dialog_Stand_In_Calls and
 // changes nothing.
 #pragma once
 
@@ -11,11 +11,10 @@
 
 namespace tlvr::editor {
 
-// The calls: the name and its numbers: "Size_Strain_Dialog 2 1" (phase 2 in pattern 1), ...
+// The calls: the name and its number: "Rigid_Body_Atoms_Dialog 2", ...
 inline std::vector<std::string> Dialog_Stand_In_Calls;
 
 void Rigid_Body_Atoms_Dialog(int phase);
 void Symmetry_Mode_Atoms_Dialog(int phase);
-void Size_Strain_Dialog(int phase, int pattern);
 
 }  // namespace tlvr::editor

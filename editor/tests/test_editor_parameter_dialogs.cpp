@@ -394,10 +394,12 @@ TEST_F(EditorParameterDialogs, RefinementPagesFollowTheModel) {
     EXPECT_TRUE(drv::dialog_shown(ed::profile_dialog)) << "Profile of phase 2 in pattern 1";
     drv::push_button(ed::profile_dialog, 2);
   });
+  drv::user_step([] { drv::push_button(262, 1346); });
   drv::user_step([] {
-    drv::push_button(262, 1346);
-    drv::push_button(124, 1125);
+    EXPECT_TRUE(drv::dialog_shown(ed::size_strain_dialog)) << "Micro-Structure of phase 2 in pattern 1";
+    drv::push_button(ed::size_strain_dialog, 2);
   });
+  drv::user_step([] { drv::push_button(124, 1125); });
   drv::user_step([] {
     EXPECT_TRUE(drv::dialog_shown(128)) << "the background model of Nba 0";
     drv::push_button(128, 2);
@@ -405,7 +407,7 @@ TEST_F(EditorParameterDialogs, RefinementPagesFollowTheModel) {
   drv::user_step([] { drv::push_button(ed::refinement_dialog, 2); });
   ed::Refinement_Dialog();
   EXPECT_EQ(model_text(), before) << "Cancel";
-  EXPECT_EQ(ed::Dialog_Stand_In_Calls, (std::vector<std::string>{"Size_Strain_Dialog 2 1"}));
+  EXPECT_TRUE(ed::Dialog_Stand_In_Calls.empty());
   drv::user_step([] {
     drv::click_check(ed::refinement_dialog, 1059);
   });

@@ -349,3 +349,137 @@ TEST_F(EditorPhaseParameters, HklShiftsByAxisRulesAndLaueClass) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int microstructure = ed::size_strain_dialog;
+
+int front_page(int tab) {
+  gk::WDialogSelect(microstructure);
+  int page = 0;
+  gk::WDialogGetTab(tab, page);
+  return page;
+}
+
+TEST_F(EditorPhaseParameters, SizeAndStainModelsOfTheSelectedFormulation) {
+  const std::string before = written_fixture(pcr_text(two_phases()), [] {
+    en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, 1);
+    f.Str = 0;
+    f.Strain_Model = 7;
+    tlvr::at1(en::Phase_Blocks, 1).Strain_Axis = {0.0f, 0.0f, 1.0f, 0.0f};
+  });
+  ASSERT_EQ(tlvr::at1(en::Phase_Flags, 1).Strain_Model, 7);
+  auto& P = en::Profile_Parameters;
+  drv::user_step([] {
+    EXPECT_EQ(front_page(1410), 169) << "the axial vector";
+    EXPECT_EQ(drv::field_text(210, 1310), "Axial Vector");
+    EXPECT_EQ(drv::grid_cell_text(169, 1247, 3, 1), "1.0000");
+    EXPECT_EQ(drv::field_state(210, 1414), gk::FieldDisabled) << "Npr 5: no Lorentzian mixing";
+    drv::push_button(microstructure, 1);
+  });
+  ed::Size_Strain_Dialog(1, 1);
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
+
+  // Additional strain parameters: Strain-Model 9 with parameters 21 to 25.
+  drv::user_step([] { drv::choose_entry(210, 1310, 3); });
+  drv::user_step([] {
+    EXPECT_EQ(front_page(1410), 244);
+    for (int k = 1; k <= 5; ++k) drv::edit_cell(244, 1398, 2 * k - 1, 1, "0.0" + std::to_string(k));
+    drv::push_button(microstructure, 1);
+  });
+  ed::Size_Strain_Dialog(1, 1);
+  save_and_read_back();
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Strain_Model, 9);
+  EXPECT_FLOAT_EQ(P.Profile_Value(1, 25, 1), 0.05f);
+
+  // Size rules: one complete row is refused, three are stored as -3.
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] { drv::choose_tab(microstructure, 1208, 134); });
+  drv::user_step([] { drv::choose_entry(134, 1255, 3); });
+  drv::user_step([] {
+    EXPECT_EQ(front_page(1290), 265);
+    for (int c = 1; c <= 5; ++c) drv::edit_cell(265, 1387, c, 1, "1");
+    drv::edit_cell(265, 1387, 6, 1, "0.5");
+    drv::push_button(microstructure, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(microstructure));
+    EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Size_Model, 0) << "nothing stored";
+    for (int r = 2; r <= 3; ++r) {
+      for (int c = 1; c <= 5; ++c) drv::edit_cell(265, 1387, c, r, c == 4 ? "2" : "0");
+      drv::edit_cell(265, 1387, 6, r, "0.75");
+    }
+    drv::push_button(microstructure, 1);
+  });
+  ed::Size_Strain_Dialog(1, 1);
+  EXPECT_EQ(last_message(), "Incorrect number of rules");
+  save_and_read_back();
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Size_Model, -3);
+  EXPECT_FLOAT_EQ(P.Profile_Value(1, 53, 1), 0.75f);
+  EXPECT_FLOAT_EQ(tlvr::at1(tlvr::at1(en::Phase_Blocks, 1).Size_Condition, 2).v[3], 2.0f);
+
+  // Harmonics of "m3m": Size-Model 17 with K00 .. K81 in 51 .. 55.
+  drv::user_step([] { drv::choose_tab(microstructure, 1208, 134); });
+  drv::user_step([] { drv::choose_entry(134, 1255, 4); });
+  drv::user_step([] { drv::choose_tab(microstructure, 1290, 280); });
+  drv::user_step([] { drv::choose_entry(280, 1393, 5); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(280, 1391)[1], 10);
+    EXPECT_EQ(drv::grid_column_title(280, 1391, 9), "K81");
+    for (int t = 1; t <= 5; ++t) drv::edit_cell(280, 1391, 2 * t - 1, 1, "0.00" + std::to_string(t));
+    drv::push_button(microstructure, 1);
+  });
+  ed::Size_Strain_Dialog(1, 1);
+  save_and_read_back();
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Size_Model, 17);
+  EXPECT_FLOAT_EQ(P.Profile_Value(1, 55, 1), 0.005f);
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(280, 1393), "m3") << "the first class of the code";
+    drv::push_button(microstructure, 2);
+  });
+  ed::Size_Strain_Dialog(1, 1);
+}
+
+TEST_F(EditorPhaseParameters, GeneralStrainParametersAndTheQuarticForm) {
+  const std::string before = written_fixture(pcr_text(two_phases()), [] {
+    en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, 1);
+    f.Str = 1;
+    f.Strain_Model = 0;
+    for (int s = 18; s <= 32; ++s) en::Profile_Parameters.Profile_Value(1, s, 1) = 0.001f * static_cast<float>(s);
+  });
+  ASSERT_EQ(tlvr::at1(en::Phase_Flags, 1).Str, 1);
+  auto& P = en::Profile_Parameters;
+  drv::user_step([] {
+    EXPECT_EQ(drv::tab_text(microstructure, 1410, 244), "General Parameters");
+    EXPECT_EQ(drv::grid_size(244, 1398)[1], 24);
+    EXPECT_EQ(drv::grid_column_title(244, 1398, 23), "Str12");
+    EXPECT_EQ(drv::grid_cell_text(244, 1398, 23, 1), "0.03200");
+    EXPECT_EQ(drv::grid_cell_text(210, 1385, 1, 1), "0.01800");
+    drv::push_button(microstructure, 1);
+  });
+  ed::Size_Strain_Dialog(1, 1);
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
+
+  // The quartic form: class "-3" shows three terms; "mmm" stores six.
+  drv::user_step([] { drv::choose_entry(210, 1310, 4); });
+  drv::user_step([] { drv::choose_entry(269, 1392, 9); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(269, 1402)[1], 8);
+    EXPECT_EQ(drv::grid_column_title(269, 1402, 5), "S_112");
+    EXPECT_EQ(drv::grid_cell_state(269, 1402, 7, 1), gk::FieldReadOnly);
+    drv::choose_entry(269, 1392, 4);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(269, 1402)[1], 12);
+    for (int t = 1; t <= 6; ++t) drv::edit_cell(269, 1402, 2 * t - 1, 1, "1." + std::to_string(t));
+    drv::edit_cell(210, 1385, 1, 1, "9.0");
+    drv::push_button(microstructure, 1);
+  });
+  ed::Size_Strain_Dialog(1, 1);
+  save_and_read_back();
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Strain_Model, 3);
+  EXPECT_FLOAT_EQ(P.Profile_Value(1, 18, 1), 1.1f) << "the quartic term, not Str1";
+  EXPECT_FLOAT_EQ(P.Profile_Value(1, 23, 1), 1.6f);
+}
+
+}  // namespace
