@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "morvet_refinement_codes.h"
+#include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 
@@ -44,6 +45,30 @@ bool Loaded_Cells::read_pair(int grid, int column, int row, float& value, float&
   if (!read(grid, column, row, value)) return false;
   Codeword_From_Check(grid, column + 1, row, code);
   return true;
+}
+
+float& Phase_Pattern_Slots::value(int slot) const {
+  return engine::Profile_Parameters.Profile_Value(phase_, slot, pattern_);
+}
+float& Phase_Pattern_Slots::code(int slot) const { return engine::Profile_Parameters.Profile_Code(phase_, slot, pattern_); }
+
+void Phase_Pattern_Slots::put(int grid, int column, int row, int slot, const std::string& format) {
+  Refine_Code_Put(grid, column, row, value(slot), Codeword_State(code(slot)), format);
+  cells.note(grid, column, row);
+}
+
+bool Phase_Pattern_Slots::take(int grid, int column, int row, int slot) {
+  Taken t{slot, value(slot), code(slot)};
+  if (!cells.read_pair(grid, column, row, t.value, t.code)) return false;
+  taken_.push_back(t);
+  return true;
+}
+
+void Phase_Pattern_Slots::store() const {
+  for (const Taken& t : taken_) {
+    value(t.slot) = t.value;
+    code(t.slot) = t.code;
+  }
 }
 
 bool Read_Count(int field, int low, int high, int& count) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tlvr::editor {
 
@@ -30,6 +31,34 @@ class Loaded_Cells {
 
  private:
   std::map<std::pair<int, std::pair<int, int>>, std::string> texts_;
+};
+
+// The profile slots of a phase in a pattern as a dialog works on them: the
+// model's values and codewords, the texts its cells were loaded with, and
+// the values an OK has read, kept aside until every field has read.
+class Phase_Pattern_Slots {
+ public:
+  Phase_Pattern_Slots(int phase, int pattern) : phase_(phase), pattern_(pattern) {}
+  int phase() const { return phase_; }
+  int pattern() const { return pattern_; }
+  float& value(int slot) const;
+  float& code(int slot) const;
+  // Puts the slot into the value cell (its box in column + 1) and notes it.
+  void put(int grid, int column, int row, int slot, const std::string& format);
+  // Reads the cell and its box as the slot's new value and codeword; false
+  // when the cell does not read.
+  bool take(int grid, int column, int row, int slot);
+  // The values taken, into the model.
+  void store() const;
+  Loaded_Cells cells;
+
+ private:
+  struct Taken {
+    int slot;
+    float value, code;
+  };
+  int phase_, pattern_;
+  std::vector<Taken> taken_;
 };
 
 // The value of an integer field of the current dialog; false when it does not

@@ -207,20 +207,15 @@ void Integrated_Intensity_Dialog(int phase, int pattern) {
   gk::WDialogLoad(intensity_dialog);
   gk::WDialogSelect(intensity_dialog);
   gk::WDialogTitle("Integrate Intensities: " + Phase_Label(phase) + "  " + Pattern_Label(pattern));
-  Loaded_Cells cells;
+  Phase_Pattern_Slots loaded(phase, pattern);
   for (int grid : {cell_grid, scale_grid, extinction_grid}) gk::WGridLabelRow(grid, 1, "Coefficients");
   for (int k = 1; k <= 6; ++k) {
     gk::WGridPutCellReal(cell_grid, k, 1, P.Phase_Pattern_Cell(phase, k, pattern), k <= 3 ? "(f10.5)" : "(f10.2)");
-    cells.note(cell_grid, k, 1);
+    loaded.cells.note(cell_grid, k, 1);
   }
-  const Codeword_Counts counts;
-  auto put = [&](int grid, int column, int slot) {
-    Refine_Code_Put(grid, column, 1, P.Profile_Value(phase, slot, pattern),
-                    Codeword_State(P.Profile_Code(phase, slot, pattern), counts), intensity_format);
-    cells.note(grid, column, 1);
-  };
-  for (int i = 1; i <= 6; ++i) put(scale_grid, 2 * i - 1, tlvr::at1(scale_slots, i));
-  for (int i = 1; i <= extinction_count; ++i) put(extinction_grid, 2 * i - 1, first_extinction_slot + i - 1);
+  for (int i = 1; i <= 6; ++i) loaded.put(scale_grid, 2 * i - 1, 1, tlvr::at1(scale_slots, i), intensity_format);
+  for (int i = 1; i <= extinction_count; ++i)
+    loaded.put(extinction_grid, 2 * i - 1, 1, first_extinction_slot + i - 1, intensity_format);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
   Serve_Dialog(intensity_dialog, [&](int kind, const gk::Win_Message& m) {
@@ -237,35 +232,23 @@ void Integrated_Intensity_Dialog(int phase, int pattern) {
       if (m.value1 == gk::IdOk) {
         // The cell, the scale factors, the extinction: every stage must read
         // before anything is stored.
+        Phase_Pattern_Slots read(phase, pattern);
+        read.cells = loaded.cells;
         std::array<float, 6> cell{};
         bool ok = true;
         for (int k = 1; k <= 6 && ok; ++k) {
           tlvr::at1(cell, k) = P.Phase_Pattern_Cell(phase, k, pattern);
-          ok = cells.read(cell_grid, k, 1, tlvr::at1(cell, k));
+          ok = read.cells.read(cell_grid, k, 1, tlvr::at1(cell, k));
         }
-        struct Slot_Value {
-          int slot;
-          float value, code;
-        };
-        std::vector<Slot_Value> slots;
-        auto take = [&](int grid, int column, int slot) {
-          Slot_Value s{slot, P.Profile_Value(phase, slot, pattern), P.Profile_Code(phase, slot, pattern)};
-          if (!cells.read_pair(grid, column, 1, s.value, s.code)) return false;
-          slots.push_back(s);
-          return true;
-        };
-        for (int i = 1; i <= 6 && ok; ++i) ok = take(scale_grid, 2 * i - 1, tlvr::at1(scale_slots, i));
+        for (int i = 1; i <= 6 && ok; ++i) ok = read.take(scale_grid, 2 * i - 1, 1, tlvr::at1(scale_slots, i));
         for (int i = 1; i <= extinction_count && ok; ++i)
-          ok = take(extinction_grid, 2 * i - 1, first_extinction_slot + i - 1);
+          ok = read.take(extinction_grid, 2 * i - 1, 1, first_extinction_slot + i - 1);
         if (!ok) {
           mb::show_error_box(fields_undefined_text);
           return true;
         }
         for (int k = 1; k <= 6; ++k) P.Phase_Pattern_Cell(phase, k, pattern) = tlvr::at1(cell, k);
-        for (const Slot_Value& s : slots) {
-          P.Profile_Value(phase, s.slot, pattern) = s.value;
-          P.Profile_Code(phase, s.slot, pattern) = s.code;
-        }
+        read.store();
         return false;
       }
     }

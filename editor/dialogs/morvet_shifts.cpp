@@ -134,13 +134,7 @@ void Label_Shift_Terms(int mods) {
 
 namespace {
 
-struct Shift_View {
-  int phase = 0;
-  int pattern = 0;
-  Loaded_Cells cells;
-  float& value(int slot) const { return en::Profile_Parameters.Profile_Value(phase, slot, pattern); }
-  float& code(int slot) const { return en::Profile_Parameters.Profile_Code(phase, slot, pattern); }
-};
+using Shift_View = Phase_Pattern_Slots;
 
 int front_page() {
   gk::WDialogSelect(hkl_shifts_dialog);
@@ -168,17 +162,12 @@ void follow_in_use(bool on) {
   gk::WDialogSelect(hkl_shifts_dialog);
 }
 
-void put_pair(Shift_View& v, int grid, int column, int row, int slot, const Codeword_Counts& counts,
-              const std::string& format) {
-  Refine_Code_Put(grid, column, row, v.value(slot), Codeword_State(v.code(slot), counts), format);
-  v.cells.note(grid, column, row);
-}
 
 void open_shifts(Shift_View& v) {
-  const en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, v.phase);
-  const en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, v.phase);
+  const en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, v.phase());
+  const en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, v.phase());
   gk::WDialogSelect(hkl_shifts_dialog);
-  gk::WDialogTitle("HKL Shifts: " + Phase_Label(v.phase) + " " + Pattern_Label(v.pattern));
+  gk::WDialogTitle("HKL Shifts: " + Phase_Label(v.phase()) + " " + Pattern_Label(v.pattern()));
   gk::WGridLabelRow(shift_grid, 1, "Coefficents");
   gk::WDialogSelect(axis_page);
   gk::WGridLabelRow(axis_grid, 1, "Parameters");
@@ -192,8 +181,7 @@ void open_shifts(Shift_View& v) {
     return;
   }
   gk::WDialogPutCheckBox(in_use_box, 1);
-  const Codeword_Counts counts;
-  for (int k = 0; k < 3; ++k) put_pair(v, shift_grid, 2 * k + 1, 1, first_shift_slot + k, counts, shift_format);
+  for (int k = 0; k < 3; ++k) v.put(shift_grid, 2 * k + 1, 1, first_shift_slot + k, shift_format);
   const int mods = f.ModS;
   if (mods == 1 || mods == -1) {
     gk::WDialogSetTab(shift_tab, axis_page);
@@ -208,7 +196,7 @@ void open_shifts(Shift_View& v) {
     for (int r = 1; r <= -mods; ++r) {
       const auto& n = tlvr::at1(block.Shift_Condition, r);
       for (int k = 0; k < 5; ++k) gk::WGridPutCellInteger(rules_grid, k + 1, r, n[static_cast<std::size_t>(k)]);
-      put_pair(v, rules_grid, 6, r, term_slot_base + r, counts, page_format);
+      v.put(rules_grid, 6, r, term_slot_base + r, page_format);
     }
   } else if (const Shift_Class* c = class_of(mods)) {
     gk::WDialogSetTab(shift_tab, general_page);
@@ -216,7 +204,7 @@ void open_shifts(Shift_View& v) {
     gk::WDialogPutOption(class_menu, class_option(mods));
     Label_Shift_Terms(mods);
     for (std::size_t t = 0; t < c->coefficients.size(); ++t)
-      put_pair(v, terms_grid, 2 * static_cast<int>(t) + 1, 1, term_slot_base + c->coefficients[t], counts, page_format);
+      v.put(terms_grid, 2 * static_cast<int>(t) + 1, 1, term_slot_base + c->coefficients[t], page_format);
   }
   follow_in_use(true);
 }
@@ -239,9 +227,9 @@ void serve_states(std::string_view state) {
 }
 
 // OK: every part into a working copy, stored only when all of it reads.
-bool store_shifts(const Shift_View& v) {
-  en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, v.phase);
-  en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, v.phase);
+bool store_shifts(Shift_View& v) {
+  en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, v.phase());
+  en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, v.phase());
   gk::WDialogSelect(hkl_shifts_dialog);
   int in_use = 0;
   gk::WDialogGetCheckBox(in_use_box, in_use);
@@ -249,17 +237,7 @@ bool store_shifts(const Shift_View& v) {
     f.Sol = 0;
     return true;
   }
-  struct Slot_Value {
-    int slot;
-    float value, code;
-  };
-  std::vector<Slot_Value> slots;
-  auto take = [&](int grid, int column, int row, int slot) {
-    Slot_Value s{slot, v.value(slot), v.code(slot)};
-    if (!v.cells.read_pair(grid, column, row, s.value, s.code)) return false;
-    slots.push_back(s);
-    return true;
-  };
+  auto take = [&](int grid, int column, int row, int slot) { return v.take(grid, column, row, slot); };
   auto fail = [](std::string_view message) {
     mb::show_error_box(message);
     return false;
@@ -310,10 +288,7 @@ bool store_shifts(const Shift_View& v) {
   f.ModS = mods;
   block.Shift_Axis = axis;
   block.Shift_Condition = conditions;
-  for (const Slot_Value& s : slots) {
-    v.value(s.slot) = s.value;
-    v.code(s.slot) = s.code;
-  }
+  v.store();
   return true;
 }
 
@@ -321,9 +296,7 @@ bool store_shifts(const Shift_View& v) {
 
 void Hkl_Shifts_Dialog(int phase, int pattern) {
   if (phase < 1 || phase > Phase_Count() || pattern < 1 || pattern > Pattern_Count()) return;
-  Shift_View v;
-  v.phase = phase;
-  v.pattern = pattern;
+  Shift_View v(phase, pattern);
   gk::WDialogLoad(hkl_shifts_dialog);
   open_shifts(v);
   gk::WDialogSelect(hkl_shifts_dialog);

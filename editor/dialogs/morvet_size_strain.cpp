@@ -196,23 +196,13 @@ void Label_Size_Harmonics(int size_model) {
 
 namespace {
 
-struct Size_Strain_View {
-  int phase = 0;
-  int pattern = 0;
-  Loaded_Cells cells;
-  float& value(int slot) const { return en::Profile_Parameters.Profile_Value(phase, slot, pattern); }
-  float& code(int slot) const { return en::Profile_Parameters.Profile_Code(phase, slot, pattern); }
-};
+using Size_Strain_View = Phase_Pattern_Slots;
 
 std::string format_of(int grid) { return grid == strain_grid ? strain_format : page_format; }
 
-void put_run(Size_Strain_View& v, int page, int grid, int first_slot, int count, const Codeword_Counts& counts) {
+void put_run(Size_Strain_View& v, int page, int grid, int first_slot, int count) {
   gk::WDialogSelect(page);
-  for (int k = 0; k < count; ++k) {
-    Refine_Code_Put(grid, 2 * k + 1, 1, v.value(first_slot + k), Codeword_State(v.code(first_slot + k), counts),
-                    format_of(grid));
-    v.cells.note(grid, 2 * k + 1, 1);
-  }
+  for (int k = 0; k < count; ++k) v.put(grid, 2 * k + 1, 1, first_slot + k, format_of(grid));
 }
 
 void put_vector(Size_Strain_View& v, int page, int grid, const std::array<float, 4>& axis, const std::string& format) {
@@ -234,13 +224,12 @@ void lay_out_general(int page) {
 }
 
 void open_size_strain(Size_Strain_View& v) {
-  const en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, v.phase);
-  const en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, v.phase);
-  const int npr = en::Phase_Pattern(v.phase, v.pattern).Npr;
+  const en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, v.phase());
+  const en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, v.phase());
+  const int npr = en::Phase_Pattern(v.phase(), v.pattern()).Npr;
   const int str = f.Str, strain = f.Strain_Model, size = f.Size_Model;
-  const Codeword_Counts counts;
   gk::WDialogSelect(size_strain_dialog);
-  gk::WDialogTitle("Size / Strain Information: " + Phase_Label(v.phase) + " " + Pattern_Label(v.pattern));
+  gk::WDialogTitle("Size / Strain Information: " + Phase_Label(v.phase()) + " " + Pattern_Label(v.pattern()));
   const auto option = std::find(str_of_option.begin(), str_of_option.end(), str);
   if (option != str_of_option.end()) gk::WDialogPutOption(formulation_menu, static_cast<int>(option - str_of_option.begin()) + 1);
   for (const auto& [page, grid, label] : std::vector<std::tuple<int, int, std::string>>{
@@ -254,7 +243,7 @@ void open_size_strain(Size_Strain_View& v) {
   // Step 2: the anisotropic strain parameters, or 0 fixed.
   gk::WDialogSelect(strain_page);
   if (str == 0 || str == 3 || (str == 1 && strain == 0)) {
-    put_run(v, strain_page, strain_grid, 18, 3, counts);
+    put_run(v, strain_page, strain_grid, 18, 3);
   } else {
     for (int k = 0; k < 3; ++k) Refine_Code_Put(strain_grid, 2 * k + 1, 1, 0.0f, state_fixed, strain_format);
   }
@@ -263,7 +252,7 @@ void open_size_strain(Size_Strain_View& v) {
   if ((strain == 0 && str != 1 && str != 3) || npr < 7)
     enable(mixing_grid, false);
   else
-    put_run(v, strain_page, mixing_grid, 33, 1, counts);
+    put_run(v, strain_page, mixing_grid, 33, 1);
   // Step 4: the strain pages.
   for (int page : {axial_page, additional_page, quartic_page}) tab_state(strain_tab, page, false);
   gk::WDialogSelect(strain_page);
@@ -282,7 +271,7 @@ void open_size_strain(Size_Strain_View& v) {
       front(strain_tab, additional_page);
       gk::WDialogSelect(additional_page);
       gk::WGridColumns(additional_grid, 10);
-      put_run(v, additional_page, additional_grid, 21, 5, counts);
+      put_run(v, additional_page, additional_grid, 21, 5);
     } else {
       front(strain_tab, axial_page);
       enable_on(axial_page, axial_grid, false);
@@ -295,7 +284,7 @@ void open_size_strain(Size_Strain_View& v) {
       front(strain_tab, quartic_page);
       Label_Strain_Terms(strain);
       if (const Term_Class* c = class_at(strain_classes(), option_of(strain_classes(), strain)))
-        put_run(v, quartic_page, quartic_grid, 18, static_cast<int>(c->terms.size()), counts);
+        put_run(v, quartic_page, quartic_grid, 18, static_cast<int>(c->terms.size()));
     } else if (strain == 0 || str == 3) {
       gk::WDialogSelect(strain_page);
       gk::WDialogPutOption(strain_menu, 3);
@@ -304,7 +293,7 @@ void open_size_strain(Size_Strain_View& v) {
       tab_state(strain_tab, additional_page, str != 3);
       front(strain_tab, additional_page);
       lay_out_general(additional_page);
-      put_run(v, additional_page, additional_grid, 21, 12, counts);
+      put_run(v, additional_page, additional_grid, 21, 12);
     }
   }
   // Steps 5 and 6: the size pages.
@@ -315,7 +304,7 @@ void open_size_strain(Size_Strain_View& v) {
   tab_state(size_tab, generalized_page, generalized);
   if (generalized) {
     front(size_tab, generalized_page);
-    put_run(v, generalized_page, generalized_grid, 51, 6, counts);
+    put_run(v, generalized_page, generalized_grid, 51, 6);
   }
   if (size <= -2 && size >= -max_size_rules) {
     gk::WDialogSelect(size_page);
@@ -328,8 +317,7 @@ void open_size_strain(Size_Strain_View& v) {
       const en::Size_Condition_Type& c = tlvr::at1(block.Size_Condition, r);
       for (int k = 0; k < 5; ++k)
         gk::WGridPutCellInteger(rules_grid, k + 1, r, static_cast<int>(std::lround(c.v[static_cast<std::size_t>(k)])));
-      Refine_Code_Put(rules_grid, 6, r, v.value(50 + r), Codeword_State(v.code(50 + r), counts), page_format);
-      v.cells.note(rules_grid, 6, r);
+      v.put(rules_grid, 6, r, 50 + r, page_format);
     }
   } else if (size == 1 || size == -1) {
     gk::WDialogSelect(size_page);
@@ -344,7 +332,7 @@ void open_size_strain(Size_Strain_View& v) {
     front(size_tab, harmonics_page);
     Label_Size_Harmonics(size);
     if (const Term_Class* c = class_at(size_classes(), option_of(size_classes(), size)))
-      put_run(v, harmonics_page, harmonics_grid, 51, static_cast<int>(c->terms.size()), counts);
+      put_run(v, harmonics_page, harmonics_grid, 51, static_cast<int>(c->terms.size()));
   } else if (!generalized) {
     front(size_tab, platelet_page);
     enable_on(platelet_page, platelet_grid, false);
@@ -415,20 +403,12 @@ void serve_states(std::string_view state) {
 
 // OK: every step into a working copy; the first step that fails gives its
 // message and nothing is stored.
-bool store_size_strain(const Size_Strain_View& v) {
-  en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, v.phase);
-  en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, v.phase);
-  struct Slot_Value {
-    int slot;
-    float value, code;
-  };
-  std::vector<Slot_Value> slots;
+bool store_size_strain(Size_Strain_View& v) {
+  en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, v.phase());
+  en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, v.phase());
   auto take = [&](int page, int grid, int column, int row, int slot) {
     gk::WDialogSelect(page);
-    Slot_Value s{slot, v.value(slot), v.code(slot)};
-    if (!v.cells.read_pair(grid, column, row, s.value, s.code)) return false;
-    slots.push_back(s);
-    return true;
+    return v.take(grid, column, row, slot);
   };
   auto take_run = [&](int page, int grid, int first_slot, int count) {
     for (int k = 0; k < count; ++k)
@@ -449,13 +429,12 @@ bool store_size_strain(const Size_Strain_View& v) {
   int str = f.Str;
   const int str_option = menu_option(size_strain_dialog, formulation_menu);
   if (str_option >= 1 && str_option <= 5) str = str_of_option[static_cast<std::size_t>(str_option - 1)];
-  // 2. The anisotropic strain parameters, into a working copy.
-  std::vector<Slot_Value> strain_values;
+  // 2. The anisotropic strain parameters, into a working copy of their own.
+  Size_Strain_View strain_values(v.phase(), v.pattern());
+  strain_values.cells = v.cells;
   for (int k = 0; k < 3; ++k) {
     gk::WDialogSelect(strain_page);
-    Slot_Value s{18 + k, v.value(18 + k), v.code(18 + k)};
-    if (!v.cells.read_pair(strain_grid, 2 * k + 1, 1, s.value, s.code)) return fail("Undefine Values parameters");
-    strain_values.push_back(s);
+    if (!strain_values.take(strain_grid, 2 * k + 1, 1, 18 + k)) return fail("Undefine Values parameters");
   }
   // 3. The Lorentzian mixing.
   gk::WDialogSelect(strain_page);
@@ -488,7 +467,7 @@ bool store_size_strain(const Size_Strain_View& v) {
     }
   }
   // 5. Str1 .. Str3 where the formulation uses them.
-  if (str == 0 || str == 3 || (str == 1 && strain == 0)) slots.insert(slots.end(), strain_values.begin(), strain_values.end());
+  const bool strain_values_used = str == 0 || str == 3 || (str == 1 && strain == 0);
   // 6. The size model.
   int size = f.Size_Model;
   std::array<float, 4> size_axis = block.Size_Axis;
@@ -536,10 +515,8 @@ bool store_size_strain(const Size_Strain_View& v) {
   block.Strain_Axis = strain_axis;
   block.Size_Axis = size_axis;
   block.Size_Condition = conditions;
-  for (const Slot_Value& s : slots) {
-    v.value(s.slot) = s.value;
-    v.code(s.slot) = s.code;
-  }
+  v.store();
+  if (strain_values_used) strain_values.store();
   return true;
 }
 
@@ -560,9 +537,7 @@ int page_of_grid(int grid) {
 
 void Size_Strain_Dialog(int phase, int pattern) {
   if (phase < 1 || phase > Phase_Count() || pattern < 1 || pattern > Pattern_Count()) return;
-  Size_Strain_View v;
-  v.phase = phase;
-  v.pattern = pattern;
+  Size_Strain_View v(phase, pattern);
   gk::WDialogLoad(size_strain_dialog);
   open_size_strain(v);
   gk::WDialogSelect(size_strain_dialog);
