@@ -385,6 +385,11 @@ long timer_ticks(int timer) {
   return it == kit().timer_ticks.end() ? 0 : it->second;
 }
 
+bool timer_running(int timer) {
+  auto it = kit().timers.find(timer);
+  return it != kit().timers.end() && it->second && it->second->isActive();
+}
+
 namespace {
 
 Field_Record* shown_field_of_kind(int dialog, int field, int kind, const char* action) {

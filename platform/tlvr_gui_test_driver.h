@@ -59,6 +59,8 @@ void request_close(int window);  // the user closes the window (0 main, or a chi
 void fire_timer(int timer = 1);
 // Timer messages the kit has sent of that timer since the driver started.
 long timer_ticks(int timer = 1);
+// Whether the repeating timer runs (started and not stopped with period 0).
+bool timer_running(int timer = 1);
 void resize_window(int window, int width, int height);
 // The user brings a page of a tab control to the front.
 void choose_tab(int dialog, int tab, int page);

@@ -47,9 +47,12 @@ int ticks_waiting() {
 TEST_F(GuiLoops, TimersTickWithTheirNumberUntilStoppedAndRestart) {
   gk::WindowOpen(0, -1, -1, 200, 100, 0, "Timers");
   drain_messages();
+  EXPECT_FALSE(drv::timer_running(1));
   gk::WMessageTimer(20, 1);
+  EXPECT_TRUE(drv::timer_running(1));
   EXPECT_EQ(next_tick(), 1);
   gk::WMessageTimer(0, 1);
+  EXPECT_FALSE(drv::timer_running(1));
   ticks_waiting();
   long sent = drv::timer_ticks(1);
   sleep_ms(80);
