@@ -16,6 +16,14 @@
 
 namespace vantor2006 {
 
+void LowPass_Filter1D(std::vector<float>& values) {
+  if (values.size() < 5) return;
+  const std::vector<float> v = values;
+  for (std::size_t k = 2; k + 2 < v.size(); ++k)
+    values[k] = (-3.0f * v[k - 2] + 12.0f * v[k - 1] + 17.0f * v[k] + 12.0f * v[k + 1] - 3.0f * v[k + 2]) / 35.0f;
+}
+
+
 namespace gk = tlvr::gui_kit;
 using tlvr::text::trimmed;
 

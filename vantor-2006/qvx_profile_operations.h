@@ -5,8 +5,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vantor2006 {
+
+// Smooths the values in place: every value but the first two and the last
+// two becomes (-3 v[k-2] + 12 v[k-1] + 17 v[k] + 12 v[k+1] - 3 v[k+2]) / 35
+// of the values before the call; fewer than 5 values are left as they are.
+void LowPass_Filter1D(std::vector<float>& values);
 
 // Resources.
 inline constexpr int dialog_sum_average = 141, dialog_difference = 139;

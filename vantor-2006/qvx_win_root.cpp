@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "qvx_3dmodel.h"
 #include "qvx_graphics.h"
 #include "qvx_initialize.h"
 #include "qvx_io_files.h"

@@ -1,5 +1,5 @@
-// Stand-ins for the windows of the 3-D model, the detector and the generic
-// graphics: each notes its call.
+// Stand-ins for the windows of the detector and the generic graphics: each
+// notes its call.
 #pragma once
 
 #include <string>
@@ -8,7 +8,6 @@
 
 namespace vantor2006 {
 
-inline void Model3D_Main() { stand_in("Model3D_Main"); }
 inline void Detector2D_Main() { stand_in("Detector2D_Main"); }
 inline void GenericGraphics_Main(bool sequential_results = false) {
   stand_in(sequential_results ? "GenericGraphics_Main(sequential)" : "GenericGraphics_Main");
