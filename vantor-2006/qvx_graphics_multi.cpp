@@ -91,6 +91,19 @@ void vertical_title(const std::string& text, float a0, float a1, float b0, float
   gk::IGrCharRotate(0.0f);
 }
 
+// The patches per cell side of a filled map: the stored granularity, but no
+// finer than the pixels of the frame resolve (a cell already narrower than a
+// pixel is one patch).
+int fill_granularity(int granularity, int nx, int ny) {
+  const int width = std::max(1, gk::WInfoWindow(gk::WindowWidth));
+  const int height = std::max(1, gk::WInfoWindow(gk::WindowHeight));
+  const auto& f = Plot_State.plot_frame;
+  const float px = std::fabs(f[2] - f[0]) * static_cast<float>(width) / static_cast<float>(std::max(1, nx - 1));
+  const float py = std::fabs(f[3] - f[1]) * static_cast<float>(height) / static_cast<float>(std::max(1, ny - 1));
+  const int resolved = std::max(1, static_cast<int>(std::ceil(std::max(px, py))));
+  return std::clamp(std::min(granularity, resolved), 1, 50);
+}
+
 }  // namespace
 
 int Grid_nx() { return static_cast<int>(Grid_X.size()); }
@@ -232,7 +245,7 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
       values.push_back(zmin + static_cast<float>(k) * (zmax - zmin) / static_cast<float>(levels));
     }
     gk::IPgContourLevels(values);
-    gk::IPgConFillGranularity(prefs.contour_levels);
+    gk::IPgConFillGranularity(fill_granularity(prefs.contour_levels, nx, ny));
     gk::IPgConFill2(z, nx, ny);
     // The key of the levels at the right of the frame.
     gk::IGrColourRGB(prefs.y_scale.colour);
