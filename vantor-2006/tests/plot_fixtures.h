@@ -41,6 +41,28 @@ inline std::filesystem::path write_two_phase_file(const std::filesystem::path& f
   return file;
 }
 
+// n profiles of npts points at x = 0, 1, 2, ... on one grid, in the x-space
+// "2theta": intensity f(i, x) of profile i, sample temperature t(i), file
+// names t1.dat, t2.dat, ...
+template <class F, class T>
+void profile_series(int n, int npts, F f, T t) {
+  using namespace vantor2006;
+  nperfiles = n;
+  Plot_State.PresentXspace = "2theta";
+  for (int i = 1; i <= n; ++i) {
+    auto& p = Profile_Pattern(i);
+    p.npoints = npts;
+    p.x.resize(static_cast<std::size_t>(npts));
+    p.y.resize(static_cast<std::size_t>(npts));
+    for (int k = 0; k < npts; ++k) {
+      p.x[static_cast<std::size_t>(k)] = static_cast<float>(k);
+      p.y[static_cast<std::size_t>(k)] = f(i, static_cast<float>(k));
+    }
+    p.t_sample = t(i);
+    Profile_Record(i).file_name = "t" + std::to_string(i) + ".dat";
+  }
+}
+
 // A pixel of an image: red + 256 green + 65536 blue.
 inline int pixel(const tlvr::gui_kit::Rgba_Image& image, int x, int y) {
   if (x < 0 || y < 0 || x >= image.width || y >= image.height) return -1;

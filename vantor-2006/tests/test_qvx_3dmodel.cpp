@@ -31,21 +31,13 @@ class Model3DWindow : public Vantor2006_Test {
   }
   // n profiles of npts points over x = 0, 1, ...: a bump along x.
   void series(int n, int npts, float slope = 1.0f) {
-    nperfiles = n;
-    Plot_State.PresentXspace = "2theta";
-    for (int i = 1; i <= n; ++i) {
-      auto& p = Profile_Pattern(i);
-      p.npoints = npts;
-      p.x.resize(static_cast<std::size_t>(npts));
-      p.y.resize(static_cast<std::size_t>(npts));
-      for (int k = 0; k < npts; ++k) {
-        p.x[static_cast<std::size_t>(k)] = static_cast<float>(k);
-        const float d = static_cast<float>(k) - 0.5f * static_cast<float>(npts - 1);
-        p.y[static_cast<std::size_t>(k)] = slope * (100.0f + 50.0f * static_cast<float>(i)) * std::exp(-0.02f * d * d);
-      }
-      p.t_sample = 100.0f * static_cast<float>(i);
-      Profile_Record(i).file_name = "t" + std::to_string(i) + ".dat";
-    }
+    profile_series(
+        n, npts,
+        [&](int i, float x) {
+          const float d = x - 0.5f * static_cast<float>(npts - 1);
+          return slope * (100.0f + 50.0f * static_cast<float>(i)) * std::exp(-0.02f * d * d);
+        },
+        [](int i) { return 100.0f * static_cast<float>(i); });
     Plot_ReMake();
     gk::WindowSelect(0);
     gk::WindowStatusBarParts({100, 100, 100, 100, -1});

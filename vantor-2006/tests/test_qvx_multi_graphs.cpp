@@ -20,20 +20,7 @@ class MultiGraphs : public Vantor2006_Test {
   // n profiles of npts points at x = 0, 1, 2, ...; intensity f(i, x).
   template <class F>
   void series(int n, int npts, F f) {
-    nperfiles = n;
-    Plot_State.PresentXspace = "2theta";
-    for (int i = 1; i <= n; ++i) {
-      auto& p = Profile_Pattern(i);
-      p.npoints = npts;
-      p.x.resize(static_cast<std::size_t>(npts));
-      p.y.resize(static_cast<std::size_t>(npts));
-      for (int k = 0; k < npts; ++k) {
-        p.x[static_cast<std::size_t>(k)] = static_cast<float>(k);
-        p.y[static_cast<std::size_t>(k)] = f(i, static_cast<float>(k));
-      }
-      p.t_sample = 300.0f;
-      Profile_Record(i).file_name = "t" + std::to_string(i) + ".dat";
-    }
+    profile_series(n, npts, f, [](int) { return 300.0f; });
   }
   void flat(int n, int npts) {
     series(n, npts, [](int i, float x) { return static_cast<float>(i) + x; });
