@@ -82,6 +82,26 @@ void smoothing_proc(std::span<float> y, int n, int passes) { mg::smoothingvec(y,
 void classement_par_ordre_croissant(std::span<float> x, std::span<float> y, int n, std::span<std::string> labels,
                                     std::span<float> a, std::span<float> b) {
   const auto m = static_cast<std::size_t>(std::max(0, n));
+  // The exchanges leave an ascending table as it is, and turn a strictly
+  // descending one (keys all distinct) end for end: both are done at once,
+  // so that a long table in d spacing sorts in linear time.
+  bool ascending = true, descending = true;
+  for (std::size_t j = 1; j < m && (ascending || descending); ++j) {
+    ascending = ascending && x[j - 1] <= x[j];
+    descending = descending && x[j] < x[j - 1];
+  }
+  if (ascending) return;
+  if (descending) {
+    auto reverse = [m](auto s) {
+      if (s.size() >= m) std::reverse(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(m));
+    };
+    reverse(x);
+    reverse(y);
+    reverse(labels);
+    reverse(a);
+    reverse(b);
+    return;
+  }
   for (std::size_t i = 0; i + 1 < m; ++i)
     for (std::size_t j = i + 1; j < m; ++j) {
       if (!(x[j] < x[i])) continue;

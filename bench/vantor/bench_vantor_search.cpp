@@ -2,7 +2,8 @@
 // points holding 200 Gaussian peaks on a sloping background: the whole peak
 // search (resampling, derivatives, background points, peaks and shoulders,
 // checks, result files and pattern, fit start values) and the background
-// search alone, in points searched a second.
+// search alone, and the peak search on abscissae falling with the index as d
+// spacings do, in points searched a second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -67,7 +68,12 @@ void prepare() {
 void BM_AutomaticSearch(benchmark::State& state) {
   drv::start();
   prepare();
-  const bool peaks = state.range(0) == 1;
+  const bool peaks = state.range(0) >= 1;
+  if (state.range(0) == 2) {
+    // The same pattern stored as d spacings are, falling with the index.
+    for (int i = 1; i <= POINTS; ++i) vp.X(i, 1) = 160.0f - vp.X(i, 1);
+    vp.X_space = 3;
+  }
   int found = 0;
   for (auto _ : state) {
     vp.Npat = 1;
@@ -82,8 +88,9 @@ void BM_AutomaticSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * POINTS);
   drv::stop();
 }
-// 1: peak mode (200 peaks found), 0: background mode.
-BENCHMARK(BM_AutomaticSearch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// 1: peak mode (200 peaks found), 0: background mode, 2: peak mode on
+// abscissae falling with the index (d spacing), sorted first.
+BENCHMARK(BM_AutomaticSearch)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -255,4 +255,20 @@ TEST(VantorMath, SplineDerivativeSmoothingAndSort) {
   std::vector<std::string> l2{"x", "y", "z"};
   classement_par_ordre_croissant(sorted, with, 3, l2);
   EXPECT_EQ(l2, (std::vector<std::string>{"x", "y", "z"}));
+  // A strictly falling table comes out as the exchanges give it, every
+  // companion with its key; only the first n move.
+  std::vector<float> falling{5, 4, 3, 2, 1, 0}, f1{1, 2, 3, 4, 5, 6}, f2{7, 8, 9, 10, 11, 12};
+  std::vector<std::string> fl{"a", "b", "c", "d", "e", "f"};
+  std::vector<float> ex = falling, e1 = f1, e2 = f2;
+  std::vector<std::string> el = fl;
+  for (std::size_t i = 0; i + 1 < 5; ++i)
+    for (std::size_t j = i + 1; j < 5; ++j)
+      if (ex[j] < ex[i]) std::swap(ex[i], ex[j]), std::swap(e1[i], e1[j]), std::swap(e2[i], e2[j]),
+                         std::swap(el[i], el[j]);
+  classement_par_ordre_croissant(falling, f1, 5, fl, f2);
+  EXPECT_EQ(falling, ex);
+  EXPECT_EQ(f1, e1);
+  EXPECT_EQ(fl, el);
+  EXPECT_EQ(f2, e2);
+  EXPECT_EQ(falling.back(), 0.0f);
 }
