@@ -235,6 +235,11 @@ void Print_Fourier_File();
 void Show_Help_File();
 void Show_About_Box();
 void Edit_Input_Page(int page);
+// "Input Data" (gorvex_input_dialog.cpp): the job's title and its eight
+// pages, emptied for a new job (page 0) or written from the job and shown
+// on a page (-1: the title); OK reads the pages in order and stays open at
+// the first that fails; Cancel gives the job back as it was.
+void Input_Dialog_Dispatch(int page);
 // One message of the main loop; false when the program ends.
 bool Gorvex_Dispatch(int kind, const tlvr::gui_kit::Win_Message& message);
 // The end of the program (questions, settings, directory file).

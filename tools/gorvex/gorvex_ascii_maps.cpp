@@ -11,7 +11,6 @@
 #include <fstream>
 
 #include "gorvex.h"
-#include "gorvex_stand_ins.h"
 #include "tlvr_density_maps.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "gorvex.h"
-#include "gorvex_stand_ins.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"

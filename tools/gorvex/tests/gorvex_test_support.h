@@ -16,7 +16,6 @@
 #include <unistd.h>  // getpid
 
 #include "gorvex.h"
-#include "gorvex_stand_ins.h"
 #include "tlvr_binary_records.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
@@ -155,8 +154,6 @@ class Gorvex_Test : public ::testing::Test {
     drv::start();
     drv::answer_button("Error Message", 1, true);
     drv::answer_button("Information Message", 1, true);
-    g::stand_in_calls.clear();
-    g::stand_in_dialog_ok = false;
     g::Injected_Date = {5, 3, 2007};
     g::Reset_Gorvex_Job();
     g::Viewer_Window = -1;

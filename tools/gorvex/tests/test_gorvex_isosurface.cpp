@@ -4,6 +4,7 @@
 // picture shows them, the level and limits dialogs and the reset; and the
 // structure fragment of the .enl file with its refusals.
 #include <cmath>
+#include <random>
 
 #include "gorvex_test_support.h"
 
@@ -360,6 +361,28 @@ TEST_F(Isosurface, TheFragmentIsReadCentredAndRefusedWhenDamaged) {
   EXPECT_FALSE(g::Read_Fragment_File());
   EXPECT_EQ(g::Fragment_Entries.size(), 3u);
   EXPECT_EQ(g::Fragment_Cartesian, kept);
+  g::Leave_Graphics_Mode();
+}
+
+TEST_F(Isosurface, DamagedFragmentFilesAreReadOrRefusedWithoutHarm) {
+  open_gaussian(dir, 8);
+  const std::string good = "! fragment\n1 1 2 2 3\n2 1 1 1\n3 1 1 1\n";
+  std::mt19937 random(156);
+  for (int trial = 0; trial < 300; ++trial) {
+    tool_tests::write_file(dir / "iso.enl", tool_tests::damaged_copy(good, 1 + trial % 4, random));
+    if (!g::Read_Fragment_File()) continue;
+    // What was taken refers to atoms and entries that exist.
+    for (const auto& e : g::Fragment_Entries) {
+      ASSERT_GE(e.atom, 1);
+      ASSERT_LE(e.atom, 3);
+      ASSERT_LE(e.links, g::max_fragment_links);
+      for (int k = 0; k < e.links; ++k) {
+        ASSERT_GE(e.link[static_cast<std::size_t>(k)], 1);
+        ASSERT_LE(e.link[static_cast<std::size_t>(k)], static_cast<int>(g::Fragment_Entries.size()));
+      }
+    }
+    ASSERT_EQ(g::Fragment_Cartesian.size(), g::Fragment_Entries.size());
+  }
   g::Leave_Graphics_Mode();
 }
 

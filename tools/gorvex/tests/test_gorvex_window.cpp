@@ -471,32 +471,6 @@ TEST_F(Window, GraphicsModeColoursCloseRequestAndTheRememberedStates) {
 namespace gorvex_test {
 namespace {
 
-TEST_F(Window, EditCommandsReachTheDialogOnTheirPagesAndTheEndAsksToSave) {
-  g::stand_in_dialog_ok = true;
-  const std::vector<std::pair<int, int>> pages = {{g::cmd_title, -1},       {g::cmd_data_files, 102},
-                                                  {g::cmd_cell, 103},       {g::cmd_space_group, 104},
-                                                  {g::cmd_procedure, 106},  {g::cmd_reflections, 115},
-                                                  {g::cmd_scan_peaks, 109}, {g::cmd_list, 105},
-                                                  {g::cmd_atoms, 118}};
-  g::Gorvex_Init();
-  for (const auto& [command, page] : pages) {
-    SCOPED_TRACE(command);
-    gk::WMenuSetState(g::cmd_plot, gk::ItemEnabled, 1);
-    g::stand_in_calls.clear();
-    g::Gorvex_Dispatch(gk::MenuSelect, gk::Win_Message{0, command});
-    EXPECT_EQ(g::stand_in_calls, (std::vector<std::string>{"Input_Dialog_Dispatch " + std::to_string(page)}));
-    EXPECT_EQ(enabled(g::cmd_plot), page == -1) << "greyed for every page but the title";
-    EXPECT_TRUE(enabled(g::cmd_fourier));
-    EXPECT_TRUE(enabled(g::cmd_save));
-  }
-  drv::answer_button("", 2);  // No to saving the modifications
-  g::End_Of_Program();
-  bool asked = false;
-  for (const auto& p : drv::prompts()) asked = asked || p.message == "Do you want to save the last modifications?";
-  EXPECT_TRUE(asked);
-  gk::WindowClose();
-}
-
 TEST_F(Window, ContourThreeDAndThePlaneStatus) {
   write_map(dir / "g.bin", gaussian(10.0f, 1.5f));
   g::Gorvex_Init();
