@@ -1,0 +1,173 @@
+// The simulated annealing of the console engine on the profile points of a
+// powder pattern, as a user runs it: a pyrite pattern calculated by the
+// engine (Job 2, with counting noise), a profile matching of it that writes
+// the profile-contribution file (Ipr -1: lebail.spr) and the list of its
+// reflections with their extracted intensities (Hkl 4: lebail.hkl), then an
+// annealing run (Cry 3, Ipr -2) that reads both and finds the sulphur's x
+// from a random start. The same seed gives the same logs byte for byte.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_end_to_end.h"
+
+namespace {
+
+using namespace tlvr::engine::console_test;
+
+// Pyrite, P a -3, a = 5.417 A: Fe at the origin, S at (x, x, x) with
+// x = 0.385; Cu Ka1, a flat background. {job} 2 calculates the pattern, 0
+// refines; {jbt} 2 makes the phase a profile-matching one; {ipr} -1 and
+// {hkl} 4 ask for the two files the annealing reads.
+const std::string pyrite_pcr = R"({title}
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   {job}   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+  {ipr}   0   1   0   0   0   0   0   0   0  10   0   0   {hkl}   0   0   0
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
+ 1.540560 1.540560  0.00000   70.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+ {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   0.020000   119.9800   0.000   0.000
+      0    !Number of refined parameters
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
+  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
+!   Background coefficients/codes  (Polynomial of 6th degree)
+   100.000      0.000      0.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+FeS2
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   {jbt}   0   0   0   0         0.000   0   5   0
+P a -3                   <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Fe     FE     0.00000  0.00000  0.00000  0.30000  0.16667   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+S      S      0.38500  0.38500  0.38500  0.40000  0.33333   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  0.0100       0.40000   0.00000   0.00000   0.00000   0.00000       0
+     0.00000     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.004000  -0.003000   0.003000   0.000000   0.000000   0.000000   0.000000    0
+      0.000      0.000      0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   5.417000   5.417000   5.417000  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+)";
+
+// The annealing run: the phase's reflections are lebail.hkl (read as its
+// integrated data, anneal1.hkl), the profile points lebail.spr; x of S is
+// searched between 0 and 0.5 (the inversion maps x onto 1 - x), with the
+// scale normalised to the points, from a random start (the model's x of 0.2
+// is far from the true one).
+const std::string anneal_pcr = R"(COMM FeS2: the sulphur found from the profile points
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   0   5   1   0   0   0   0   0   0   0   0   0   0   1   3   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+  -2   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+lebail
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+   1  0.10  1.00  1.00  1.00  1.00     5.0000   0.0000   120.0000   0.000   0.000
+      1    !Number of refined parameters
+FeS2
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   5   0
+P a -3                   <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Fe     FE     0.00000  0.00000  0.00000  0.30000  0.16667   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+S      S      0.20000  0.20000  0.20000  0.40000  0.33333   0   0   0    0
+               11.00    11.00    11.00     0.00      0.00
+!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
+   1.00000    0.00000    0.00000    0.00000    0.00000    0.00000    1
+      0.00       0.00       0.00       0.00       0.00       0.00
+!   Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7  Ext-Model
+   0.00000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000   0
+      0.00       0.00       0.00       0.00       0.00       0.00
+!     a          b         c        alpha      beta       gamma
+   5.417000   5.417000   5.417000  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Lambda/2    Chiral   ...
+   0.00000    0.00000    0.00000    0.00000    0.00000
+      0.00       0.00       0.00       0.00       0.00
+!  Limits for selected parameters (+ steps & BoundCond for SA):
+  1    0.0000    0.5000    0.0500   0  X_S
+!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random
+    2.0000    0.8500    0.0010      30       2       0    13579
+! NCyclM   Nsolu Num_Ref Nscalef  NAlgor
+      20       3       0       1       0
+! ISwap     Var-Real/Imag
+       0       0
+)";
+
+std::string pyrite(const std::string& title, int job, int jbt, int ipr, int hkl, int ncy) {
+  return filled(pyrite_pcr, {{"title", title},
+                             {"job", std::to_string(job)},
+                             {"jbt", std::to_string(jbt)},
+                             {"ipr", ipr < 0 ? std::to_string(ipr) : " " + std::to_string(ipr)},
+                             {"hkl", std::to_string(hkl)},
+                             {"ncy", ncy < 10 ? " " + std::to_string(ncy) : std::to_string(ncy)}});
+}
+
+// The cost of solution 1 from the screen of the run.
+std::optional<double> best_cost(const Program_Result& run) {
+  for (const std::string& line : run.lines())
+    if (starts_with(line, " =>  Sol#: 1 <Rp-Factor(y)>:")) {
+      const std::vector<double> n = numbers_in(line.substr(line.find(">:") + 2));
+      if (!n.empty()) return n.front();
+    }
+  return std::nullopt;
+}
+
+// x of S in the first solution file.
+std::optional<double> sulphur_x(const Program_Directory& dir) {
+  for (const std::string& line : lines_of(file_text(dir.run() / "anneal.so1")))
+    if (starts_with(line, "S ")) {
+      const std::vector<double> n = numbers_in(line.substr(2));
+      if (!n.empty()) return n.front();
+    }
+  return std::nullopt;
+}
+
+TEST(ConsoleAnnealing, FindsTheSulphurFromTheProfilePointsOfAPowderPattern) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "pyrite", pyrite("Pyrite, Cu Ka1: the pattern", 2, 0, 0, 0, 1), "pyrite.dat", "20261228");
+  // The profile matching converges (as the engine declares it) to a chi2 of
+  // counting noise and writes the two files.
+  dir.write("lebail.pcr", pyrite("Pyrite, Cu Ka1: profile matching", 0, 2, -1, 4, 10));
+  Program_Result matching;
+  converged_run(dir, {"lebail", "pyrite"}, "lebail", matching);
+  ASSERT_TRUE(fs::exists(dir.run() / "lebail.spr"));
+  const Lines spr = lines_of(file_text(dir.run() / "lebail.spr"));
+  ASSERT_GT(spr.size(), 2u);
+  int points = 0, reflections = 0;
+  std::istringstream(spr[1]) >> points >> reflections;
+  EXPECT_GT(points, 20) << spr[1];
+  EXPECT_GT(reflections, points) << spr[1];
+  fs::copy_file(dir.run() / "lebail.hkl", dir.run() / "anneal1.hkl");
+
+  dir.write("anneal.pcr", anneal_pcr);
+  const Program_Result first = dir.start(px2k, {"anneal"});
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::optional<double> x = sulphur_x(dir);
+  ASSERT_TRUE(x.has_value()) << file_text(dir.run() / "anneal.so1");
+  EXPECT_NEAR(*x, 0.385, 0.01);
+  const std::optional<double> cost = best_cost(first);
+  ASSERT_TRUE(cost.has_value()) << first.output;
+  EXPECT_LT(*cost, 1.0) << "Rp of the profile points, per cent";
+  const std::string anl = file_text(dir.run() / "anneal.anl"), cfg = file_text(dir.run() / "anneal.cfg");
+  ASSERT_FALSE(anl.empty());
+  ASSERT_FALSE(cfg.empty());
+  // Again with the same seed: the same logs.
+  const Program_Result second = dir.start(px2k, {"anneal"});
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(file_text(dir.run() / "anneal.anl"), anl);
+  EXPECT_EQ(file_text(dir.run() / "anneal.cfg"), cfg);
+}
+
+}  // namespace
