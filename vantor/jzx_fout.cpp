@@ -3,6 +3,7 @@
 // it in one go through write_output_file.
 #include "jzx_fout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,10 @@
 #include "jzx_macr.h"
 #include "jzx_math.h"
 #include "jzx_misc.h"
+#include "cwl_fit.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/fitting_standins.h"
+#include "tof_fit.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -800,23 +803,23 @@ int px_format_of_last() {
 }  // namespace
 
 void save_as_quendo_cwl_file() {
-  const Quendo_Fit_Data& f = cwl_fit;
+  const Cwl_Fit_Data& f = cwl_fit;
   std::ostringstream out;
   out << "TITLE: " << trimmed(vp.fichier_reduit) << "\n";
-  out << fio::fmt("(2F10.4,8I6)", f.ain, f.afin, f.npeak, f.icyc, 1, f.inter, px_format_of_last(), f.jobtyp, f.icont,
-                  0)
+  out << fio::fmt("(2F10.4,8I6)", f.Ang_init, f.Ang_fin, f.Npeak, f.cwl_controls.icyc, 1, f.Inte, px_format_of_last(),
+                  f.Jobt, f.Cont, 0)
       << "\n";
   // The mean FWHM of the peaks; 0 without a peak.
   double sum = 0.0;
-  for (int k = 1; k <= f.npeak; ++k) {
+  for (int k = 1; k <= f.Npeak; ++k) {
     const int j = 12 + 4 * (k - 1);
     sum += calcul_fwhm(f.value(4), f.value(5), f.value(6), f.value(7), f.value(j)) + f.value(j + 2);
   }
-  const float mean = f.npeak > 0 ? static_cast<float>(sum / f.npeak) : 0.0f;
-  out << fio::fmt("(8F12.6)", f.rla1, f.rla2, f.value(10), f.value(11), f.value(2), f.value(3), mean, f.value(8))
+  const float mean = f.Npeak > 0 ? static_cast<float>(sum / f.Npeak) : 0.0f;
+  out << fio::fmt("(8F12.6)", f.Lambda1, f.Lambda2, f.value(10), f.value(11), f.value(2), f.value(3), mean, f.value(8))
       << "\n";
   out << fio::fmt("(24X,2I10,4I8)", f.flag(10), f.flag(11), f.flag(2), f.flag(3), 1, f.flag(8)) << "\n";
-  for (int k = 1; k <= f.npeak; ++k) {
+  for (int k = 1; k <= f.Npeak; ++k) {
     const int j = 12 + 4 * (k - 1);
     out << fio::fmt("(F14.6,F14.2,2F14.6,4I3)", f.value(j), f.value(j + 1), f.value(j + 2), f.value(j + 3),
                     f.flag(j), f.flag(j + 1), f.flag(j + 2), f.flag(j + 3))
@@ -826,15 +829,16 @@ void save_as_quendo_cwl_file() {
 }
 
 void save_as_quendo_tof_file() {
-  const Quendo_Fit_Data& f = tof_fit;
-  const int nbac = static_cast<int>(f.background_positions.size());
+  const Tof_Fit_Data& f = tof_fit;
+  const int nbac = std::clamp(f.Nbac, 0, tof_max_background);
   std::ostringstream out;
   out << "TITLE: " << trimmed(vp.fichier_reduit) << "\n";
   out << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
-  out << fio::fmt("(2F15.4,11I6)", f.tof_ini, f.tof_fin, nbac, f.npeak, f.icyc, px_format_of_last(), f.jobtyp, 0,
-                  f.iw, f.corrmax, 0, static_cast<int>(std::floor(f.percent + 0.5f)))
+  out << fio::fmt("(2F15.4,11I6)", f.TOF_init, f.TOF_fin, nbac, f.Npeak, f.tof_controls.icyc, px_format_of_last(),
+                  f.Jobt, 0, f.tof_controls.iw, f.tof_controls.corrmax, 0,
+                  static_cast<int>(std::floor(f.tof_controls.percent + 0.5f)))
       << "\n";
-  out << fio::fmt("(F14.6,A)", f.dtt1, "  <=  d to T.O.F. coefficient") << "\n";
+  out << fio::fmt("(F14.6,A)", f.d_to_tof, "  <=  d to T.O.F. coefficient") << "\n";
   out << "!  Global Profile Parameters:\n";
   static const char* labels[6] = {" <= Global-Alpha &  Flag  ", " <= Global-Beta  &   ''   ",
                                   " <= Sig-2        &   ''   ", " <= Sig-1        &   ''   ",
@@ -844,12 +848,12 @@ void save_as_quendo_tof_file() {
   out << "!  Background Parameters:\n";
   out << "!       TOF        Background   Flag \n";
   for (int i = 1; i <= nbac; ++i)
-    out << fio::fmt("(2F14.4,I6)", f.background_positions[static_cast<std::size_t>(i - 1)], f.value(6 + i),
+    out << fio::fmt("(2F14.4,I6)", f.bg_pos(i), f.value(6 + i),
                     f.flag(6 + i))
         << "\n";
   out << "!  Reflection Parameters:\n";
   out << "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta     Shift-Eta   Flags\n";
-  for (int k = 1; k <= f.npeak; ++k) {
+  for (int k = 1; k <= f.Npeak; ++k) {
     const int j = 7 + nbac + 6 * (k - 1);
     std::vector<float> values;
     std::vector<int> flags;

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <vector>
 
+#include "cwl_fit.h"
 #include "jzx_cont.h"
 #include "jzx_macr.h"
 #include "jzx_math.h"
 #include "jzx_menu.h"
 #include "jzx_tex2.h"
-#include "stand_ins/fitting_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "tlvr_realwin.h"
@@ -163,10 +163,10 @@ const std::array<float, 2>& anode(int mode) {
 // The start values of the profile fit of the count peaks found over
 // first..last, with nb background points.
 void prepare_fit(float first, float last, int count, int nb) {
-  Quendo_Fit_Data& f = cwl_fit;
+  Cwl_Fit_Data& f = cwl_fit;
   const bool doublet = vp.peak_search_jobtyp != 1;
-  f.ain = first;
-  f.afin = last;
+  f.Ang_init = first;
+  f.Ang_fin = last;
   // The background points of the fit: the two ends, or the lowest of each
   // complete group of five.
   std::vector<float> bx, by;
@@ -183,29 +183,39 @@ void prepare_fit(float first, float last, int count, int nb) {
     }
   }
   const int n_ba = static_cast<int>(bx.size());
-  f.background_positions = bx;
-  f.pv = {doublet ? 0.5f : 0.0f, 0.0f, 0.0f, 0.2f, -0.1f, 0.2f, 0.0f, 0.1f, 0.0f};
-  f.code.assign(9, 0);
+  f.Nbac = n_ba;
+  for (int j = 1; j <= n_ba; ++j) f.bg_pos(j) = tlvr::at1(bx, j);
+  std::vector<float> pv = {doublet ? 0.5f : 0.0f, 0.0f, 0.0f, 0.2f, -0.1f, 0.2f, 0.0f, 0.1f, 0.0f};
+  std::vector<int> code(9, 0);
   for (int j = 0; j < n_ba; ++j) {
-    f.pv.push_back(by[static_cast<std::size_t>(j)]);
-    f.code.push_back(0);
+    pv.push_back(by[static_cast<std::size_t>(j)]);
+    code.push_back(0);
   }
   for (int k = 1; k <= count; ++k) {
-    f.pv.insert(f.pv.end(), {vp.position_pic(k), vp.intensite_pic(k) - vp.background_pic(k), 0.0f, 0.0f});
-    f.code.insert(f.code.end(), {0, 1, 0, 0});
+    pv.insert(pv.end(), {vp.position_pic(k), vp.intensite_pic(k) - vp.background_pic(k), 0.0f, 0.0f});
+    code.insert(code.end(), {0, 1, 0, 0});
   }
-  f.npeak = count;
+  // The whole vector anew: the parameters of the search, nothing of before.
+  auto& params = f.cwl_params;
+  params.pv.assign(params.pv.size(), 0.0f);
+  params.code.assign(params.code.size(), 0);
+  params.np = std::min(static_cast<int>(pv.size()), static_cast<int>(params.pv.size()));
+  for (int j = 1; j <= params.np; ++j) {
+    tlvr::at1(params.pv, j) = tlvr::at1(pv, j);
+    tlvr::at1(params.code, j) = static_cast<std::int16_t>(tlvr::at1(code, j));
+  }
+  f.Npeak = count;
   vp.npeak = count;
-  f.jobtyp = doublet ? 1 : 2;
+  f.Jobt = doublet ? 1 : 2;
   if (doublet) {
-    f.rla1 = anode(vp.peak_search_jobtyp)[0];
-    f.rla2 = anode(vp.peak_search_jobtyp)[1];
-    f.rla = f.rla2 / f.rla1;
+    f.Lambda1 = anode(vp.peak_search_jobtyp)[0];
+    f.Lambda2 = anode(vp.peak_search_jobtyp)[1];
+    f.lambda_ratio = f.Lambda2 / f.Lambda1;
   } else {
-    f.rla = 1.0f;
+    f.lambda_ratio = 1.0f;
   }
-  f.icont = 0;
-  f.inter = 0;
+  f.Cont = 0;
+  f.Inte = 0;
 }
 
 // The derivative swing of the maximum between i and i + 1 (d(i) > 0 >

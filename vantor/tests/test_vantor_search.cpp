@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "cwl_fit.h"
 #include "jzx_background.h"
 #include "jzx_cont.h"
 #include "jzx_main.h"
@@ -108,7 +109,7 @@ class VantorSearch : public Started_Test {
     start_in("search", "[OPTIONS]\n");
     open_main_window();
     stand_in::reset();
-    cwl_fit = Quendo_Fit_Data{};
+    cwl_fit = Cwl_Fit_Data{};
     vp.nb_iter = 3;
   }
   void TearDown() override {
@@ -530,11 +531,11 @@ TEST_F(VantorSearch, ThreePeaksOnALineWithAndWithoutNoise) {
 
     // The fit's parameter list: nine globals, the fit's background points,
     // four values per peak with only the intensity refined.
-    const Quendo_Fit_Data& f = cwl_fit;
-    const int nba = static_cast<int>(f.background_positions.size());
+    const Cwl_Fit_Data& f = cwl_fit;
+    const int nba = f.Nbac;
     const int nb = static_cast<int>(background.size());
     EXPECT_EQ(nba, nb <= 10 ? 2 : std::min(nb / 5, 100));
-    ASSERT_EQ(static_cast<int>(f.pv.size()), 9 + nba + 4 * 3);
+    ASSERT_EQ(f.cwl_params.np, 9 + nba + 4 * 3);
     const std::vector<float> globals = {0.0f, 0.0f, 0.0f, 0.2f, -0.1f, 0.2f, 0.0f, 0.1f, 0.0f};
     for (int i = 1; i <= 9; ++i) {
       EXPECT_FLOAT_EQ(f.value(i), globals[static_cast<std::size_t>(i - 1)]) << i;
@@ -545,7 +546,7 @@ TEST_F(VantorSearch, ThreePeaksOnALineWithAndWithoutNoise) {
       double low = 1e30, at = 0;
       for (int j = 5 * g; j < 5 * g + 5; ++j)
         if (background[static_cast<std::size_t>(j)][1] < low) low = background[static_cast<std::size_t>(j)][1], at = background[static_cast<std::size_t>(j)][0];
-      EXPECT_NEAR(f.background_positions[static_cast<std::size_t>(g)], at, 1e-4);
+      EXPECT_NEAR(f.bg_pos(g + 1), at, 1e-4);
       EXPECT_NEAR(f.value(10 + g), low, 1e-3);
     }
     for (int k = 1; k <= 3; ++k) {
@@ -558,12 +559,12 @@ TEST_F(VantorSearch, ThreePeaksOnALineWithAndWithoutNoise) {
       EXPECT_EQ(f.flag(j + 2), 0);
       EXPECT_EQ(f.flag(j + 3), 0);
     }
-    EXPECT_EQ(f.npeak, 3);
+    EXPECT_EQ(f.Npeak, 3);
     EXPECT_EQ(vp.npeak, 3);
-    EXPECT_EQ(f.jobtyp, 2);
-    EXPECT_FLOAT_EQ(f.rla, 1.0f);
-    EXPECT_FLOAT_EQ(f.ain, 15.0f);
-    EXPECT_FLOAT_EQ(f.afin, 55.0f);
+    EXPECT_EQ(f.Jobt, 2);
+    EXPECT_FLOAT_EQ(f.lambda_ratio, 1.0f);
+    EXPECT_FLOAT_EQ(f.Ang_init, 15.0f);
+    EXPECT_FLOAT_EQ(f.Ang_fin, 55.0f);
   }
 }
 
@@ -581,12 +582,12 @@ TEST_F(VantorSearch, TheFitTakesTwoBackgroundPointsUpToTenThenTheLowestOfFive) {
     automatic_search();
     const auto background = numbers_of("background.xy");
     ASSERT_EQ(static_cast<int>(background.size()), static_cast<int>(std::sqrt(points))) << points;
-    EXPECT_EQ(static_cast<int>(cwl_fit.background_positions.size()), expected) << points;
+    EXPECT_EQ(cwl_fit.Nbac, expected) << points;
     // Ten or fewer: the two ends; more: the lowest of each group of five,
     // on a falling line its last point.
     for (int g = 0; g < expected; ++g) {
       const std::size_t j = intervals <= 10 ? (g == 0 ? 0 : background.size() - 1) : static_cast<std::size_t>(5 * g + 4);
-      EXPECT_NEAR(cwl_fit.background_positions[static_cast<std::size_t>(g)], background[j][0], 1e-4) << points;
+      EXPECT_NEAR(cwl_fit.bg_pos(g + 1), background[j][0], 1e-4) << points;
       EXPECT_NEAR(cwl_fit.value(10 + g), background[j][1], 1e-3) << points;
     }
   }
@@ -612,10 +613,10 @@ TEST_F(VantorSearch, CopperDoubletsKeepTheAlpha1PeaksInTwoThetaAndInD) {
   ASSERT_EQ(found.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(found[k], alpha1[k], vp.step);
   EXPECT_FLOAT_EQ(cwl_fit.value(1), 0.5f);
-  EXPECT_EQ(cwl_fit.jobtyp, 1);
-  EXPECT_FLOAT_EQ(cwl_fit.rla1, 1.540598f);
-  EXPECT_FLOAT_EQ(cwl_fit.rla2, 1.54439f);
-  EXPECT_FLOAT_EQ(cwl_fit.rla, 1.54439f / 1.540598f);
+  EXPECT_EQ(cwl_fit.Jobt, 1);
+  EXPECT_FLOAT_EQ(cwl_fit.Lambda1, 1.540598f);
+  EXPECT_FLOAT_EQ(cwl_fit.Lambda2, 1.54439f);
+  EXPECT_FLOAT_EQ(cwl_fit.lambda_ratio, 1.54439f / 1.540598f);
 
   // The same pattern in d, its points stored with d falling: the lists are
   // in increasing d.
@@ -634,8 +635,8 @@ TEST_F(VantorSearch, CopperDoubletsKeepTheAlpha1PeaksInTwoThetaAndInD) {
   for (std::size_t k = 1; k < found.size(); ++k) EXPECT_GT(found[k], found[k - 1]);
   const auto background = numbers_of("background.xy");
   for (std::size_t k = 1; k < background.size(); ++k) EXPECT_GT(background[k][0], background[k - 1][0]);
-  EXPECT_LT(cwl_fit.ain, cwl_fit.afin);
-  EXPECT_NEAR(cwl_fit.ain, d.x.back(), 1e-5);
+  EXPECT_LT(cwl_fit.Ang_init, cwl_fit.Ang_fin);
+  EXPECT_NEAR(cwl_fit.Ang_init, d.x.back(), 1e-5);
 }
 
 TEST_F(VantorSearch, AnEngineProfileIsSearchedOnItsDifferenceCurve) {
@@ -727,7 +728,7 @@ TEST_F(VantorSearch, NoPeakTooManyPeaksAndTooFewPoints) {
   for (int k = 0; k < 101; ++k) many.push_back({10.0 + k, 1000.0, 0.1});
   load(synthetic(8.0, 112.0, 0.02, many, 100.0, 0.0));
   peak_mode();
-  vp.npeak = cwl_fit.npeak = 7;
+  vp.npeak = cwl_fit.Npeak = 7;
   vp.selected_points_number = 7;
   set_menu_state(612, rw::MF_ENABLED);
   automatic_search();
@@ -741,7 +742,7 @@ TEST_F(VantorSearch, NoPeakTooManyPeaksAndTooFewPoints) {
             "Vantor Warning !|! Number of peaks is greater than 100: automatic fit will not be allowed !");
   EXPECT_EQ(drv::menu_state(612, gk::ItemEnabled), 0);
   EXPECT_EQ(vp.npeak, 7);
-  EXPECT_EQ(cwl_fit.npeak, 7);
+  EXPECT_EQ(cwl_fit.Npeak, 7);
   EXPECT_EQ(vp.selected_points_number, 7);
 
   // Five points: the message of too few background points.

@@ -11,7 +11,9 @@
 #include "jzx_menu.h"
 #include "jzx_file.h"
 #include "jzx_main.h"
+#include "cwl_fit.h"
 #include "stand_ins/fitting_standins.h"
+#include "tof_fit.h"
 #include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
 
@@ -660,14 +662,15 @@ TEST_F(VantorPointLists, BackgroundFileGetsASecondBlockAndTheSelectionEnds) {
 TEST_F(VantorWriters, FittingInputOfConstantWavelength) {
   start_answered();
   vp.fichier_reduit = "scan.dat";
-  Quendo_Fit_Data& f = cwl_fit;
-  f = Quendo_Fit_Data{};
-  f.pv.assign(15, 0.0f);
-  f.code.assign(15, 0);
-  f.pv[3] = 0.01f, f.pv[4] = -0.02f, f.pv[5] = 0.03f, f.pv[6] = 0.001f;  // U V W Z
-  f.pv[11] = 40.0f, f.pv[12] = 1000.0f, f.pv[13] = 0.005f;             // peak 1: 2theta, I, width shift
-  f.code[11] = 1;
-  f.ain = 38.0f, f.afin = 42.0f, f.npeak = 1, f.rla1 = 1.54056f, f.rla2 = 1.54439f;
+  Cwl_Fit_Data& f = cwl_fit;
+  f = Cwl_Fit_Data{};
+  f.cwl_params.np = 15;
+  auto& pv = f.cwl_params.pv;
+  pv[3] = 0.01f, pv[4] = -0.02f, pv[5] = 0.03f, pv[6] = 0.001f;  // U V W Z
+  pv[11] = 40.0f, pv[12] = 1000.0f, pv[13] = 0.005f;             // peak 1: 2theta, I, width shift
+  f.cwl_params.code[11] = 1;
+  f.Nbac = 2;
+  f.Ang_init = 38.0f, f.Ang_fin = 42.0f, f.Npeak = 1, f.Lambda1 = 1.54056f, f.Lambda2 = 1.54439f;
   save_as_quendo_cwl_file();
   auto l = lines_of("old_quendo_CWL.pik");
   ASSERT_EQ(l.size(), 5u) << "title, three parameter lines, one peak line";
@@ -680,7 +683,7 @@ TEST_F(VantorWriters, FittingInputOfConstantWavelength) {
   EXPECT_NEAR(calcul_fwhm(0.01f, -0.02f, 0.03f, 0.001f, 40.0f),
               std::sqrt(0.01 * tn * tn - 0.02 * tn + 0.03) + 0.001 / std::cos(t), 1e-6);
   // No peak: a mean of 0; the file is replaced.
-  f.npeak = 0;
+  f.Npeak = 0;
   save_as_quendo_cwl_file();
   l = lines_of("old_quendo_CWL.pik");
   ASSERT_EQ(l.size(), 4u);
@@ -690,11 +693,16 @@ TEST_F(VantorWriters, FittingInputOfConstantWavelength) {
 TEST_F(VantorWriters, FittingInputOfTimeOfFlight) {
   start_answered();
   vp.fichier_reduit = "tof.dat";
-  Quendo_Fit_Data& f = tof_fit;
-  f = Quendo_Fit_Data{};
-  f.pv.assign(12, 1.0f);
-  f.code.assign(12, 1);
-  f.tof_ini = 1000.0f, f.tof_fin = 9000.0f, f.npeak = 1, f.icyc = 5, f.percent = 12.5f, f.dtt1 = 7000.0f;
+  Tof_Fit_Data& f = tof_fit;
+  f = Tof_Fit_Data{};
+  f.tof_params.np = 12;
+  for (int i = 1; i <= 12; ++i) {
+    tlvr::at1(f.tof_params.pv, i) = 1.0f;
+    tlvr::at1(f.tof_params.code, i) = 1;
+  }
+  f.TOF_init = 1000.0f, f.TOF_fin = 9000.0f, f.Npeak = 1, f.d_to_tof = 7000.0f;
+  f.tof_controls.icyc = 5, f.tof_controls.percent = 12.5f;
+  f.tof_controls.corrmax = 0;
   save_as_quendo_tof_file();
   const auto l = lines_of("old_quendo_TOF.pik");
   ASSERT_EQ(l.size(), 16u);
