@@ -48,13 +48,6 @@ constexpr std::string_view percentage_label = "Percentage of accepted configurat
 constexpr std::string_view step_label = "Lowest admissible average step for convergence:";
 constexpr std::string_view real_format = "(F8.3)";
 
-// The title as the field shows it: a "COMM" at its start (upper case) is
-// not shown.
-std::string shown_title(std::string_view title) {
-  const std::string adjusted(text::stripped(title));
-  if (adjusted.compare(0, 4, "COMM") == 0) return std::string(text::stripped(std::string_view(adjusted).substr(4)));
-  return adjusted;
-}
 
 void follow_radio_group() {
   int selected = 0;
@@ -225,11 +218,17 @@ void Annealing_Options_Dialog() {
   gk::WDialogUnload(annealing_dialog);
 }
 
+std::string Title_Without_Comm(std::string_view title) {
+  const std::string adjusted(text::stripped(title));
+  if (adjusted.compare(0, 4, "COMM") == 0) return std::string(text::stripped(std::string_view(adjusted).substr(4)));
+  return adjusted;
+}
+
 void General_Dialog() {
   gk::WDialogLoad(general_dialog);
   gk::WDialogSelect(general_dialog);
   gk::WDialogFieldState(annealing_button, gk::FieldDisabled);
-  gk::WDialogPutString(title_field, shown_title(en::Pcr_Title));
+  gk::WDialogPutString(title_field, Title_Without_Comm(en::Pcr_Title));
   gk::WDialogPutRadioButton(powder_radio);
   const int cry = en::Run_Flags.Cry;
   if (cry == 0) gk::WDialogPutRadioButton(powder_radio);

@@ -66,7 +66,6 @@ void run_user_tools(int command) {
 void Reset_Editor_State() {
   Editor = Editor_State{};
   Settings = Editor_Settings{};
-  Shell_Stand_In_Calls.clear();
   Dialog_Stand_In_Calls.clear();
   Print_Requests.clear();
   Engine_Screen_Lines.clear();

@@ -276,6 +276,20 @@ bool Main_Window_Closed(int kind, const gui_kit::Win_Message& message);
 // window's close request; messages of other windows are passed over.
 void Serve_Dialog(int dialog, const std::function<bool(int kind, const gui_kit::Win_Message& message)>& serve);
 void General_Dialog();
+// The title as the General dialog shows it: a "COMM" at its start is not shown.
+std::string Title_Without_Comm(std::string_view title);
+
+// The Output dialog and its three pages; each page takes the mode "F"
+// (load), "M" (a change in one of its grids, given) or "S" (store).
+inline constexpr int output_dialog = 326;
+void Output_Dialog();
+void Output_General_Page(std::string_view mode, const gui_kit::Win_Message* change = nullptr);
+void Output_Pattern_Page(std::string_view mode, const gui_kit::Win_Message* change = nullptr);
+void Output_Phase_Page(std::string_view mode, const gui_kit::Win_Message* change = nullptr);
+// The columns of the distance grid: seven fixed ones, then the cation and
+// the anion names; with the mode "modify" the rows typed are put back into
+// the new columns.
+void Distance_Grid_Layout(int phases, int max_cations, int max_anions, std::string_view mode = "");
 void Annealing_Options_Dialog();
 
 }  // namespace tlvr::editor

@@ -1,7 +1,5 @@
-// Stand-ins of the editor's shell for what later work brings: the Output
-// dialog, and the
-// printing of a text file (the kit has none yet). Each records its call in
-// Shell_Stand_In_Calls, so that tests see it reached; none changes the model.
+// Stand-ins of the editor's shell for what later work brings: the printing
+// of a text file (the kit has none yet), which notes what it was asked.
 #pragma once
 
 #include <string>
@@ -9,11 +7,6 @@
 #include <vector>
 
 namespace tlvr::editor {
-
-// The calls made, in order: "Output_Dialog".
-inline std::vector<std::string> Shell_Stand_In_Calls;
-
-void Output_Dialog();
 
 // A print of a text file as asked: the file and the hard-copy options set
 // for it (option 5 the value 2, option 101 the value 85).

@@ -198,10 +198,12 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
       drv::push_button(dialog, 2);
     });
   }
+  drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_output); });
   drv::user_step([] {
-    for (int button : {ed::button_output}) drv::push_button(ed::main_dialog, button);
-    drv::select_menu(ed::cmd_manual);
+    EXPECT_TRUE(drv::dialog_shown(ed::output_dialog));
+    drv::push_button(ed::output_dialog, 2);
   });
+  drv::user_step([] { drv::select_menu(ed::cmd_manual); });
   drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_restraints); });
   drv::user_step([] {
     EXPECT_TRUE(drv::dialog_shown(139));
@@ -225,7 +227,6 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   });
   drv::user_step(exit_program);
   run_program({"x"});
-  EXPECT_EQ(ed::Shell_Stand_In_Calls, (std::vector<std::string>{"Output_Dialog"}));
   EXPECT_TRUE(ed::Dialog_Stand_In_Calls.empty());
   ASSERT_EQ(drv::help_pages().size(), 1u);
   EXPECT_EQ(drv::help_pages()[0], "/morvet_htman/index.htm");
