@@ -214,6 +214,21 @@ TEST_F(Modeless_Test, DynamicCellRefusedKeepsTheCell) {
   EXPECT_NE(q::model.cell_vectors[0], vectors);
 }
 
+// A length of 0 that reaches the library (the slider of a cell 1 whose a
+// is 0) is refused with its message and cell 1 stays.
+TEST_F(Modeless_Test, DynamicCellLengthZeroKeepsTheCell) {
+  open_3d(dir, {"CELL 5 6 7 90 90 90"}, "P m m m");
+  q::model.cells[0].Lengths[0] = 0.0f;
+  const auto kept = cell1();
+  run([] { drv::select_menu(40024); });
+  run([] { drv::move_trackbar(dlg, 1057, 20); });
+  const auto boxes = error_messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(boxes[0].empty());
+  expect_cell(kept, "length 0");
+  EXPECT_FLOAT_EQ(q::dyn.value[0], 0.0f);
+}
+
 // The cell keeps the orientation of the turned scene: the new a* of cell 1
 // points where the old one pointed.
 TEST_F(Modeless_Test, DynamicCellKeepsTheOrientationOfTheScene) {
