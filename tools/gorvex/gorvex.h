@@ -384,10 +384,18 @@ std::string pointer_text(float x, float y, float z, float density);
 // Pointer_Gy): the read-out in contour views, the viewing angles of the 3-D
 // contours, the turns and zoom of the isosurface view.
 void Track_Mouse_Move();
+// The items the isosurface view disables besides the pointer (40030),
+// enabled again when another plot kind is chosen.
+inline constexpr std::array<int, 10> iso_disabled_items{g_axis,       g_layer_up, g_layer_down, g_add_layers,
+                                                        g_simulation, g_atoms,    g_ascii,      g_legends,
+                                                        g_plane,      g_foreground};
 // The isosurface view (gorvex_isosurface.cpp).
 // "Isosurface": the fragment read, the mesh built, the turns reset and the
 // view drawn; nothing when the view is shown already.
 void Isosurface_Command();
+// The menu states and mouse events of the isosurface view, at its start and
+// when the graphics mode is entered again in it.
+void Set_Isosurface_Controls();
 // The mesh of the map at Iso_Sigma_Level (in a fractional box when given),
 // Cartesian and centred; the view's units set to its extent widened by 0.2
 // unless `set_units` is false, the box is fixed or a fragment is shown. An

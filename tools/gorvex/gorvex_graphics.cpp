@@ -130,6 +130,13 @@ void Enter_Graphics_Mode() {
   gk::WMenuToolbar(toolbar_outputs, 2);
   gk::WMenuSetState(g_perspective_def, gk::ItemEnabled, 0);
   Mark_Plot_Kind();
+  // Back in the isosurface view: the toolbars loaded anew take its states.
+  if (Plot_Kind == 4) Set_Isosurface_Controls();
+  if (Plot_Kind == 3) {
+    gk::WMessageEnable(gk::MouseMove, 1);
+    gk::WMessageEnable(gk::MouseButUp, 1);
+    gk::WMenuSetState(g_pointer, gk::ItemEnabled, 0);
+  }
   // Black and white at every entry, whatever the settings chose.
   Background_Colour = gk::IRGB(0, 0, 0);
   Foreground_Colour = gk::IRGB(255, 255, 255);

@@ -208,16 +208,19 @@ void Isosurface_Command() {
   if (Plot_Kind == 4) return;
   Plot_Kind = 4;
   Mark_Plot_Kind();
-  for (const int item : {g_axis, g_layer_up, g_layer_down, g_add_layers, g_simulation, g_pointer, g_atoms, g_ascii,
-                         g_legends, g_plane, g_foreground})
-    gk::WMenuSetState(item, gk::ItemEnabled, 0);
+  Set_Isosurface_Controls();
   gk::WindowOutStatusBar(1, " ");
   Read_Fragment_File();
   Build_Isosurface();
   View_Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  Draw_Isosurface_View();
+}
+
+void Set_Isosurface_Controls() {
+  for (const int item : iso_disabled_items) gk::WMenuSetState(item, gk::ItemEnabled, 0);
+  gk::WMenuSetState(g_pointer, gk::ItemEnabled, 0);
   gk::WMessageEnable(gk::MouseMove, 1);
   gk::WMessageEnable(gk::MouseButUp, 1);
-  Draw_Isosurface_View();
 }
 
 void Draw_Isosurface_View() {

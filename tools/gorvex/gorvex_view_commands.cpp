@@ -18,10 +18,6 @@ namespace gk = tlvr::gui_kit;
 
 namespace {
 
-// The items the isosurface view disables, enabled again when it is left.
-constexpr int iso_disabled_items[] = {g_axis,   g_layer_up, g_layer_down, g_add_layers, g_simulation, g_atoms,
-                                      g_ascii,  g_legends,  g_plane,      g_foreground};
-
 // The numbered hard-copy option that asks for the dark-background form of
 // the colours (the kit keeps the numbered options for the programs).
 constexpr int hardcopy_option_dark_background = 8;

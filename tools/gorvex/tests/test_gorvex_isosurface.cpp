@@ -83,6 +83,14 @@ TEST_F(Isosurface, TheSurfaceOfASphericalGaussianLiesAtItsRadius) {
   g::View_Command(g::g_isosurface);
   EXPECT_EQ(g::Iso_Vertices[0][0], 99.0f);
   EXPECT_EQ(g::View_Rotation[0], (g::Vec3{0, 1, 0}));
+  // Left and entered again: still the isosurface view, with its states.
+  g::Leave_Graphics_Mode();
+  g::Enter_Graphics_Mode();
+  EXPECT_EQ(drv::menu_state(g::g_isosurface, gk::ItemChecked), 1);
+  for (const int item : {g::g_plane, g::g_pointer, g::g_axis}) EXPECT_EQ(drv::menu_state(item, gk::ItemEnabled), 0) << item;
+  g::View_Command(g::g_contour);
+  EXPECT_EQ(drv::menu_state(g::g_plane, gk::ItemEnabled), 1);
+  EXPECT_EQ(drv::menu_state(g::g_pointer, gk::ItemEnabled), 1);
   g::Leave_Graphics_Mode();
 }
 

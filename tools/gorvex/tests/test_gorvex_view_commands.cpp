@@ -135,6 +135,27 @@ TEST_F(View_Commands, ThePointerReadsTheCoordinatesAndTheDensityOfTheMap) {
   drv::mouse(gk::MouseMove, 0, 0, yz[0], yz[1]);
   serve_graphics();
   EXPECT_EQ(drv::status_text(1), g::pointer_text(0.5f, 0.125f, 0.75f, 0.5f + 1.25f + 75.0f));
+  // In a plane: the point of the plane under the pointer, and the map's
+  // density there (the map is linear, so the interpolations are exact).
+  drv::answer("Plane defined by 3 points", [](const drv::Prompt_Info&) {
+    drv::type_into(101, 1095, "0.2 0.2 0.2");
+    drv::type_into(101, 1096, "0.6 0.2 0.2");
+    drv::type_into(101, 1097, "0.2 0.6 0.5");
+    drv::type_into(101, 1059, "1");
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  g::Plane_Three_Points_Dialog();
+  ASSERT_TRUE(g::Plane_Mode);
+  const float h = 0.5f * (g::Plane_Limits[0] + g::Plane_Limits[1]) + 0.3f;
+  const float v = 0.5f * (g::Plane_Limits[2] + g::Plane_Limits[3]) - 0.2f;
+  const auto in_plane = graphics_at(h, v);
+  drv::mouse(gk::MouseMove, 0, 0, in_plane[0], in_plane[1]);
+  serve_graphics();
+  const std::string text = drv::status_text(1);
+  ASSERT_EQ(text.substr(0, 2), "X:") << text;
+  const float x = std::stof(text.substr(2, 7)), y = std::stof(text.substr(14, 7)), z = std::stof(text.substr(26, 7));
+  const float d = std::stof(text.substr(44, 9));
+  EXPECT_NEAR(d, x + 10.0f * y + 100.0f * z, 0.02f + 111.0f * 0.0005f);
   // Switched off, moves no longer reach the read-out.
   g::View_Command(g::g_pointer);
   const std::string before = drv::status_text(1);
