@@ -871,4 +871,37 @@ TEST_F(VantorSearch, BackgroundCommandsLinearSplineAndSubtraction) {
   }
 }
 
+TEST_F(VantorSearch, CommandsLogTheirStepsAndTheRegionCommandReadsItsLimits) {
+  start_in("search log", "[OPTIONS]\nwrite_log_file = Y\n");
+  open_main_window();
+  vp.nb_iter = 3;
+  ASSERT_TRUE(vp.log_file);
+  const std::size_t start = read_file(vp.log_file_name).size();
+  load(synthetic(10.0, 30.0, 0.02, {{20.0, 1000.0, 0.2}}, 100.0, 1.0));
+  // Excluded regions from the menu: the count, then the limits.
+  stand_in::script("dialog_box_enter_integer", 1);
+  vp.ALOW(1) = vp.AHIGH(1) = 0.0f;
+  answer_typed("Enter excluded regions limits:", 5, "12.5");
+  int c = 216, w = menu_module().fenetre_principale, p = 0, l = 0;
+  rw_control(c, w, p, l);
+  EXPECT_FLOAT_EQ(vp.ALOW(1), 0.0f);
+  EXPECT_FLOAT_EQ(vp.AHIGH(1), 12.5f);
+  // Remove background contribution: searched, interpolated, subtracted.
+  vp.nombre_de_regions_exclues = 0;
+  answer_choice("Select your interpolation type:", 2);
+  c = 622;
+  rw_control(c, w, p, l);
+  EXPECT_EQ(vp.data_file(2).name, "background (spline interpol.)");
+  EXPECT_EQ(vp.sup_comment, "data - background");
+  const std::string logged = read_file(vp.log_file_name).substr(start);
+  std::size_t at = 0;
+  for (const char* line : {"> Remove background contribution:", "   . automatic background points selection",
+                           "   . background points determination by Spline interpolation",
+                           "   . data - background calculation"}) {
+    const std::size_t found = logged.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << logged;
+    at = found;
+  }
+}
+
 }  // namespace
