@@ -509,14 +509,7 @@ std::string Model_Label(float value) {
   return shown(text);
 }
 
-std::string W3d_File_Name(const std::string& chosen) {
-  const std::string name(trimmed(chosen));
-  const auto slash = name.find_last_of("/\\");
-  const auto file_start = slash == std::string::npos ? 0 : slash + 1;
-  const auto dot = name.rfind('.');
-  if (dot != std::string::npos && dot >= file_start) return name.substr(0, dot + 1) + "w3d";
-  return name + ".w3d";
-}
+std::string W3d_File_Name(const std::string& chosen) { return Replace_Extension(chosen, "w3d"); }
 
 void LowPass_Filter2D() {
   const int nx = Grid_nx(), ny = Grid_ny();

@@ -183,6 +183,9 @@ void Save_Graphic();
 void Draw_Version_Label();
 // The name with ".<extension>" added when its file part has no dot.
 std::string With_Format_Extension(const std::string& name, const std::string& extension);
+// The name with the text after the last dot of its file part replaced by the
+// extension, or ".<extension>" added when the file part has no dot.
+std::string Replace_Extension(const std::string& name, const std::string& extension);
 
 // Character width and height of a size in thousandths of the graphics area.
 inline float Text_Width(int size) { return static_cast<float>(size) / 1000.0f; }

@@ -67,6 +67,14 @@ std::string With_Format_Extension(const std::string& name, const std::string& ex
   return trimmed_name + "." + extension;
 }
 
+std::string Replace_Extension(const std::string& name, const std::string& extension) {
+  const std::string trimmed_name(trimmed(name));
+  const auto dot = trimmed_name.rfind('.');
+  if (dot != std::string::npos && dot >= file_part_start(trimmed_name))
+    return trimmed_name.substr(0, dot + 1) + extension;
+  return trimmed_name + "." + extension;
+}
+
 void Print_Plot() {
   const std::string os(trimmed(Startup_Config.os_code));
   if (os == "LINU" || os == "MACO") {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qvx_3dmodel.h"
+#include "qvx_generic_graphics.h"
 #include "qvx_graphics.h"
 #include "qvx_initialize.h"
 #include "qvx_io_files.h"

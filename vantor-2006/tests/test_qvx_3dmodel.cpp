@@ -53,6 +53,42 @@ class Model3DWindow : public Vantor2006_Test {
   static int window() { return Model3D.ModelWindow; }
 };
 
+// The dialogs of the model window and of the export, as the program addresses them.
+TEST(Model3DResources, EveryControlTheWindowsAddress) {
+  const std::vector<gk::Control_Use> uses{
+      {dialog_view_position, track_view_elevation, gk::FieldTrackbar},
+      {dialog_view_position, track_view_rotation, gk::FieldTrackbar},
+      {dialog_view_position, track_view_distance, gk::FieldTrackbar},
+      {dialog_view_position, text_eye_x, gk::FieldLabel},
+      {dialog_view_position, text_eye_y, gk::FieldLabel},
+      {dialog_view_position, text_eye_z, gk::FieldLabel},
+      {dialog_view_position, picture_view, gk::FieldPicture},
+      {dialog_view_position, button_close_position, gk::FieldButton},
+      {dialog_light_position, track_light_elevation, gk::FieldTrackbar},
+      {dialog_light_position, track_light_rotation, gk::FieldTrackbar},
+      {dialog_light_position, text_light_x, gk::FieldLabel},
+      {dialog_light_position, text_light_y, gk::FieldLabel},
+      {dialog_light_position, text_light_z, gk::FieldLabel},
+      {dialog_light_position, picture_light, gk::FieldPicture},
+      {dialog_light_position, button_close_position, gk::FieldButton},
+      {dialog_model_scale, field_scale_x, gk::FieldReal},
+      {dialog_model_scale, field_scale_y, gk::FieldReal},
+      {dialog_model_scale, field_scale_z, gk::FieldReal},
+      {dialog_model_info, field_info_vertices, gk::FieldInteger},
+      {dialog_model_info, field_info_facets, gk::FieldInteger},
+      {dialog_model_info, field_info_max_vertices, gk::FieldInteger},
+      {dialog_model_info, field_info_max_facets, gk::FieldInteger},
+      {dialog_graphic_format, 1020, gk::FieldRadio},
+      {dialog_graphic_format, 1021, gk::FieldRadio},
+      {dialog_graphic_format, 1022, gk::FieldRadio},
+      {dialog_graphic_format, 1023, gk::FieldRadio},
+      {dialog_graphic_format, 1024, gk::FieldRadio},
+      {dialog_graphic_format, 1285, gk::FieldRadio},
+  };
+  const auto problems = gk::check_control_uses(gk::program_resources(), uses);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 TEST_F(Model3DWindow, OpensWithItsTitleStatusAndDefaults) {
   series(5, 20);
   std::string title, status;
