@@ -348,19 +348,18 @@ void print_model() {
   // The scene drawn by the kit's own renderer onto the page (the window's
   // OpenGL context is let go meanwhile and bound again after).
   gk::WglSelect(0);
-  gk::IGrHardCopy(file);
-  if (gk::InfoHardCopyError().empty()) {
-    gk::W3dLight(m.LightPos[0], m.LightPos[1], m.LightPos[2]);
-    gk::W3dCamera(m.EyePos[0], m.EyePos[1], m.EyePos[2]);
-    gk::W3dRender(m.RenderMethod);
-    Draw_Version_Label();
-    gk::IGrHardCopy("S");
-  }
-  const std::string failure = gk::InfoHardCopyError();
-  gk::InfoError(1);
-  gk::WglSelect(gk::DrawWin, m.ModelWindow, gk::WglDoubleBuffer);
-  Draw_Model3D();
-  if (!failure.empty()) error_box(failure);
+  Hard_Copy_Page(
+      file,
+      [&m] {
+        gk::W3dLight(m.LightPos[0], m.LightPos[1], m.LightPos[2]);
+        gk::W3dCamera(m.EyePos[0], m.EyePos[1], m.EyePos[2]);
+        gk::W3dRender(m.RenderMethod);
+        Draw_Version_Label();
+      },
+      [&m] {
+        gk::WglSelect(gk::DrawWin, m.ModelWindow, gk::WglDoubleBuffer);
+        Draw_Model3D();
+      });
 }
 
 void model_command(int command) {

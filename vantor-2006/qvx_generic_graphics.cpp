@@ -240,25 +240,6 @@ const Profile_Style& curve_style(int k) {
   return Plot_Preferences.profiles[static_cast<std::size_t>(k % profile_style_rows)];
 }
 
-int kit_line(int line_style) {
-  switch (line_style) {
-    case 1: return gk::DottedLine;
-    case 2: return gk::DashedLine;
-    case 3:
-    case 4: return gk::DotDashLine;
-    default: return gk::SolidLine;
-  }
-}
-
-int kit_marker(int marker_type) {
-  switch (marker_type) {
-    case 2: return gk::MarkerCircle;
-    case 3: return gk::MarkerSquare;
-    case 4: return gk::MarkerCross;
-    default: return gk::MarkerDot;
-  }
-}
-
 int plotted_curves() { return std::clamp(Generic_Graph_Data.n_plots, 0, max_generic_curves); }
 int points_of(int k) {
   const auto& g = Generic_Graph_Data;
@@ -342,18 +323,20 @@ std::vector<float> curve_column(const std::vector<float>& table, int k, int n) {
 }
 
 void hard_copy_into(const std::string& file) {
-  gk::IGrHardCopy(file);
-  if (!gk::InfoHardCopyError().empty()) {
-    error_box(gk::InfoHardCopyError());
-    gk::InfoError(1);
-    return;
+  Hard_Copy_Page(file, [] { Redraw_Generic_Graphic(); }, [] { Redraw_Generic_Graphic(); });
+}
+
+// The reader of the file's extension (".gdf", ".seq"; another is refused).
+void read_by_extension(const std::string& path, bool reread, int& status) {
+  const std::string ext = extension_of(path);
+  if (ext == ".gdf") {
+    Read_Gdf_File(path, status);
+  } else if (ext == ".seq") {
+    Read_Seq_File(path, reread, status);
+  } else {
+    error_box(incompatible);
+    status = 1;
   }
-  Redraw_Generic_Graphic();
-  gk::IGrHardCopy("S");
-  const std::string failure = gk::InfoHardCopyError();
-  gk::InfoError(1);
-  if (!failure.empty()) error_box(failure);
-  Redraw_Generic_Graphic();
 }
 
 void draw_window() {
@@ -429,15 +412,7 @@ void Open_Generic_File(int& status) {
     return;
   }
   g.graph_file = name.substr(0, 255);
-  const std::string ext = extension_of(g.graph_file);
-  if (ext == ".gdf") {
-    Read_Gdf_File(g.graph_file, status);
-  } else if (ext == ".seq") {
-    Read_Seq_File(g.graph_file, true, status);
-  } else {
-    error_box(incompatible);
-    status = 1;
-  }
+  read_by_extension(g.graph_file, true, status);
 }
 
 void GenericGraphics_Handler(int command, int& status) {
@@ -447,19 +422,10 @@ void GenericGraphics_Handler(int command, int& status) {
     case 40195: Export_Generic_Graphic("ps"); break;
     case 40196: Export_Generic_Graphic("emf"); break;
     case 40198: {
-      if (trimmed(g.graph_file).empty()) {
+      if (trimmed(g.graph_file).empty())
         Open_Generic_File(status);
-      } else {
-        const std::string ext = extension_of(g.graph_file);
-        if (ext == ".gdf") {
-          Read_Gdf_File(g.graph_file, status);
-        } else if (ext == ".seq") {
-          Read_Seq_File(g.graph_file, false, status);
-        } else {
-          error_box(incompatible);
-          status = 1;
-        }
-      }
+      else
+        read_by_extension(g.graph_file, false, status);
       if (status == 0) Redraw_Generic_Graphic();
       break;
     }
@@ -832,9 +798,9 @@ void Plot_Generic_XY() {
     const auto at = static_cast<std::size_t>(k);
     const Profile_Style& style = curve_style(k);
     const bool markers = g.show_marker[at] || g.show_scatter[at];
-    gk::IPgStyle(k + 1, markers ? gk::PgMarkerFlag : 0, g.show_scatter[at] ? -1 : kit_line(style.line_style), 0,
+    gk::IPgStyle(k + 1, markers ? gk::PgMarkerFlag : 0, g.show_scatter[at] ? -1 : frame::kit_line(style.line_style), 0,
                  style.line_colour, style.marker_colour);
-    gk::IPgMarker(k + 1, kit_marker(style.marker_type));
+    gk::IPgMarker(k + 1, frame::kit_marker(style.marker_type));
     gk::IGrLineWidth(static_cast<float>(std::clamp(style.pitch, 1, 5)));
     const int m = points_of(k);
     const auto x = curve_column(g.x_values, k, m), y = curve_column(g.y_values, k, m);
@@ -897,7 +863,7 @@ void Plot_Generic_Polar() {
   for (int k = 0; k < n; ++k) {
     const Profile_Style& style = curve_style(k);
     gk::IPgStyle(k + 1, gk::PgMarkerFlag, -1, 0, style.line_colour, style.marker_colour);
-    gk::IPgMarker(k + 1, kit_marker(style.marker_type));
+    gk::IPgMarker(k + 1, frame::kit_marker(style.marker_type));
     gk::IGrCharSize(Text_Width(style.marker_size), Text_Height(style.marker_size));
     const int m = points_of(k);
     gk::IPgPolar(curve_column(g.x_values, k, m), curve_column(g.y_values, k, m), k + 1);

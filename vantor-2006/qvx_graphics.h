@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,6 +180,11 @@ void Print_Plot();
 // only on Windows), then the file; a name without an extension gets the
 // format's. Formats the kit cannot write are refused with an error box.
 void Save_Graphic();
+// A hard copy into the file (blank: the printer) of what `draw` draws; the
+// screen's picture is built again after (the drawing went to the page), and
+// a refused or failed page is shown with the kit's reason.
+void Hard_Copy_Page(const std::string& file, const std::function<void()>& draw,
+                    const std::function<void()>& redraw_screen);
 // The program's name and version, small, in the lower right corner.
 void Draw_Version_Label();
 // The name with ".<extension>" added when its file part has no dot.

@@ -63,4 +63,28 @@ inline std::string y_label_position(int position) {
   return codes[position - 2];
 }
 
+// The kit's marker of a style's marker type: 1 none, 2 circle, 3 to 8 the
+// custom symbols.
+inline int kit_marker(int marker_type) {
+  switch (marker_type) {
+    case 1: return gk::PgNoMarker;
+    case 2: return gk::MarkerCircle;
+    case 3: return gk::MarkerSquare;
+    case 4: return gk::MarkerCross;
+    default: return gk::MarkerDot;
+  }
+}
+
+// The kit's line type of a style's line style (1 dotted, 2 dashed, 3 and 4
+// dash-dotted, else solid).
+inline int kit_line(int line_style) {
+  switch (line_style) {
+    case 1: return gk::DottedLine;
+    case 2: return gk::DashedLine;
+    case 3:
+    case 4: return gk::DotDashLine;
+    default: return gk::SolidLine;
+  }
+}
+
 }  // namespace vantor2006::frame

@@ -29,27 +29,6 @@ namespace {
 
 using namespace frame;
 
-int kit_marker(int marker_type) {
-  // 1 none, 2 circle, 3 to 8 the custom symbols.
-  switch (marker_type) {
-    case 1: return gk::PgNoMarker;
-    case 2: return gk::MarkerCircle;
-    case 3: return gk::MarkerSquare;
-    case 4: return gk::MarkerCross;
-    default: return gk::MarkerDot;
-  }
-}
-
-int kit_line(int line_style) {
-  switch (line_style) {
-    case 1: return gk::DottedLine;
-    case 2: return gk::DashedLine;
-    case 3:
-    case 4: return gk::DotDashLine;
-    default: return gk::SolidLine;
-  }
-}
-
 // One data set of markers (marker != none) or of a line.
 void plot_set(const std::vector<float>& x, const std::vector<float>& y, int marker, bool line, int line_style,
               int colour, float pitch) {

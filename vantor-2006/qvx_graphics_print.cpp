@@ -2,6 +2,7 @@
 // the picture drawn again into the kit's hard copy with the program's stamp
 // in its lower right corner, printed (a PostScript file on this system) or
 // written as PostScript, SVG, PNG or BMP.
+#include <functional>
 #include <string>
 
 #include "qvx_graphics.h"
@@ -20,24 +21,12 @@ namespace {
 
 void error_box(const std::string& text) { tlvr::message_boxes::show_error_box(text); }
 
-// The picture of the present mode drawn into the hard copy begun, the stamp
-// over it, the page finished; then the screen's picture built again (the
-// drawing went to the page, not into the window's bitmap). A failed page is
-// reported with the kit's reason.
+// The main window's picture of the present mode with the stamp over it.
 void hard_copy_of_the_plot(const std::string& file) {
-  gk::IGrHardCopy(file);
-  if (!gk::InfoHardCopyError().empty()) {
-    error_box(gk::InfoHardCopyError());
-    gk::InfoError(1);
-    return;
-  }
-  Plot_Repaint();
-  Draw_Version_Label();
-  gk::IGrHardCopy("S");
-  const std::string failure = gk::InfoHardCopyError();
-  gk::InfoError(1);
-  Plot_Repaint();
-  if (!failure.empty()) error_box(failure);
+  Hard_Copy_Page(file, [] {
+    Plot_Repaint();
+    Draw_Version_Label();
+  }, [] { Plot_Repaint(); });
 }
 
 // The file part of a name, after the last separator.
@@ -47,6 +36,24 @@ std::string::size_type file_part_start(const std::string& name) {
 }
 
 }  // namespace
+
+void Hard_Copy_Page(const std::string& file, const std::function<void()>& draw,
+                    const std::function<void()>& redraw_screen) {
+  gk::IGrHardCopy(file);
+  if (!gk::InfoHardCopyError().empty()) {
+    const std::string refusal = gk::InfoHardCopyError();
+    gk::InfoError(1);
+    redraw_screen();
+    error_box(refusal);
+    return;
+  }
+  draw();
+  gk::IGrHardCopy("S");
+  const std::string failure = gk::InfoHardCopyError();
+  gk::InfoError(1);
+  redraw_screen();
+  if (!failure.empty()) error_box(failure);
+}
 
 void Draw_Version_Label() {
   const auto& u = Plot_State.graphics_units;
