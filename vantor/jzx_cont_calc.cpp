@@ -8,6 +8,7 @@
 #include "jzx_cont.h"
 #include "jzx_def.h"
 #include "jzx_file.h"
+#include "jzx_irf.h"
 #include "jzx_macr.h"
 #include "jzx_scal.h"
 #include "jzx_menu.h"

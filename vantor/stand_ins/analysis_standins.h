@@ -41,11 +41,7 @@ inline void change_wave_length() {
   stand_in::record("change_wave_length");
   vp.click_on_ok = stand_in::next_answer("change_wave_length").value_or(0) != 0;
 }
-inline void fwhm_calculation() { stand_in::record("fwhm_calculation"); }
-inline void irf_calculation() { stand_in::record("irf_calculation"); }
 inline void crystallinity_procedure() { stand_in::record("crystallinity_procedure"); }
-inline void select_irf_file(const std::string& mode) { stand_in::record("select_irf_file", mode); }
-inline void read_irf_file(const std::string& mode) { stand_in::record("read_irf_file", mode); }
 // A mouse routine of the kit's item-record face that does nothing.
 inline int mouse_stand_in(int& /*event*/, tlvr::realwin::Point& /*start*/, tlvr::realwin::Point& /*current*/,
                           int& /*window*/, tlvr::realwin::Rect& /*rect*/, int& /*keys*/) {

@@ -1,0 +1,59 @@
+// The fit drivers of the profile fitting: one constant-wavelength or
+// time-of-flight job on the fit data, from the result files and the listing
+// through the library's Marquardt least squares to the result writers, the
+// result window and the fit plot.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vantor_params.h"
+
+namespace vantor {
+
+// The points of a job: x ascending (constant wavelength) or as stored
+// (time of flight), observed, weights, calculated; the per-peak curves when
+// there are at most 15 peaks.
+struct Fit_Points {
+  std::vector<float> x, y, w, yc;
+  Array2<float> curves;
+  int n = 0;
+};
+
+// One constant-wavelength job; outcome becomes 1 when the fit ends with a
+// Chi2 below 1.0e-6 (a failed fit: no results are written). Returns 0.
+int cwl_profile_fitting(int& outcome);
+// One time-of-flight job; a Chi2 below 1.0e-5 fails it. Returns 0.
+int tof_profile_fitting(int& outcome);
+
+// The points of the last job (for the result tests and the plots).
+inline Fit_Points fit_points;
+
+namespace detail {
+// A line of the log when the log is on.
+void log_line(const std::string& text);
+// The points of pattern p inside [lo, hi] (exchanged when reversed), in
+// ascending x when `sort`, else in their stored order; lo and hi become the
+// first and last x taken. False when the arrays cannot be had.
+bool select_points(int p, float& lo, float& hi, bool sort, Fit_Points& pts);
+// The box and log lines of arrays that cannot be had.
+void allocation_failure();
+// The pattern the fit works on: the current one, else the first.
+int fitted_pattern();
+// Loads the data file of the fit when no pattern is loaded; false when none
+// can be had.
+bool establish_pattern(int format);
+// Sigma of point i of pattern p: the pattern's own, else sqrt(y) (1 where
+// y is at most 1.0e-5).
+float point_sigma(int i, int p);
+// The cycle text of the least squares, line by line up to the first empty
+// one, into a text window.
+void write_cycle_text(int window, const std::vector<std::string>& lines);
+// A scrolling text window of the fitting procedure with its drags sent to
+// the drag handler.
+int fitting_window(const std::string& title, float x, float y, float width, float height);
+void window_line(int window, const std::string& text);
+}  // namespace detail
+
+}  // namespace vantor

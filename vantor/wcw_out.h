@@ -1,0 +1,56 @@
+// The result files and result windows of the profile fitting.
+//
+// A job collects the blocks it adds to the files that gather one block per
+// job (REF, IRF, IPC, RST) and appends each whole at the end of the job:
+// nothing already in a file is removed, a repeated job adds a complete block
+// of its own, and a write that fails is told in a box naming the file. The
+// refined input (_PF.new) and the profile tables (_PF.XRF, _TOF.prf) are
+// replaced, each written in one go.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace vantor {
+
+// The appended files of the running job and what it adds to them.
+struct Fit_Result_Files {
+  std::string code;  // the stem the files are named from
+  std::string ref_name, irf_name, ipc_name, rst_name, out_name;
+  bool ref_open = false, irf_open = false, ipc_open = false, rst_open = false;
+  std::string ref, irf, ipc, rst;  // records added by this job
+};
+inline Fit_Result_Files quendo_files;
+
+// The name up to (not including) its last "." in the file-name part; the
+// whole name when it has none.
+std::string name_stem(const std::string& name);
+// One record added to a block.
+void add_record(std::string& block, const std::string& line);
+// Appends a block to its file (created when missing); false with the box
+// "! Error writing the <name> file !" when it cannot be written.
+bool append_block(const std::string& name, const std::string& block);
+// Appends the open blocks of the job to their files and closes them.
+void close_result_files();
+
+// Refined input and profile table of a constant-wavelength fit.
+void cwl_output_files(int n, std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc,
+                      int inst, float chi2);
+// The same of a time-of-flight fit.
+void tof_output_files(int n, std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc);
+
+// The result windows: the report of the job, with the per-peak records of
+// the appended files.
+void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::span<const float> ycalc,
+                           std::span<const float> w);
+void tof_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::span<const float> ycalc,
+                           std::span<const float> w);
+
+// The agreement factors of a fit: Rp, Rwp and Rexp in percent.
+struct Agreement_Factors {
+  double rp = 0, rwp = 0, rexp = 0;
+};
+Agreement_Factors agreement_factors(int n, std::span<const float> yobs, std::span<const float> ycalc,
+                                    std::span<const float> w, int refined);
+
+}  // namespace vantor
