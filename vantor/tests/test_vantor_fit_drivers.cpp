@@ -212,9 +212,13 @@ TEST_F(VantorFitDrivers, NamesListingAndARepeatedJob) {
   one_peak_job(false);
   vp.create_IRF_file = true;
   vp.X_space = 1;
+  // A resolution function loaded: the intrinsic profile components too.
+  vp.IRF_known = true, vp.create_IPC_file = true, vp.IRESO = 1;
+  vp.my_W = 0.004f, vp.my_U = vp.my_V = vp.my_X = vp.my_Y = vp.my_Z = 0.0f;
   drv::answer_button("Profile fitting", rw::IDYES, true);
   fit();
-  for (const char* name : {"jzx_PF.REF", "jzx_PF.OUT", "jzx_PF.new", "jzx_PF.XRF", "jzx_PF.IRF", "jzx_PF.RST"})
+  for (const char* name :
+       {"jzx_PF.REF", "jzx_PF.OUT", "jzx_PF.new", "jzx_PF.XRF", "jzx_PF.IRF", "jzx_PF.RST", "jzx_PF.IPC"})
     EXPECT_TRUE(fs::exists(name)) << name;
   const auto out = lines_of_file("jzx_PF.OUT");
   ASSERT_GT(out.size(), 12u);
@@ -223,20 +227,24 @@ TEST_F(VantorFitDrivers, NamesListingAndARepeatedJob) {
   EXPECT_EQ(count_of(out, tlvr::fortran_io::fmt("(A,1X,F12.6)", " => 2Theta(init)    :", 39.0f)), 1);
   EXPECT_GT(count_of(out, " => Marquardt Least Squares Fitting for "), 0) << "the routine's own listing";
   const auto ref1 = lines_of_file("jzx_PF.REF"), irf1 = lines_of_file("jzx_PF.IRF"),
-             rst1 = lines_of_file("jzx_PF.RST");
+             rst1 = lines_of_file("jzx_PF.RST"), ipc1 = lines_of_file("jzx_PF.IPC");
   // The same job again: one more complete block in each appended file, the
   // earlier one intact; the listing replaced.
   one_peak_job(false);
   vp.quendo_again = true;
   fit();
   const auto ref2 = lines_of_file("jzx_PF.REF"), irf2 = lines_of_file("jzx_PF.IRF"),
-             rst2 = lines_of_file("jzx_PF.RST");
+             rst2 = lines_of_file("jzx_PF.RST"), ipc2 = lines_of_file("jzx_PF.IPC");
   EXPECT_EQ(count_of(ref1, " => TITLE: "), 1);
   EXPECT_EQ(count_of(ref2, " => TITLE: "), 2);
   ASSERT_GT(ref2.size(), ref1.size());
   EXPECT_TRUE(std::equal(ref1.begin(), ref1.end(), ref2.begin())) << "the first block stays as it was";
   EXPECT_EQ(irf2.size(), irf1.size() + 1) << "one more peak record, no second head";
   EXPECT_EQ(rst2.size(), rst1.size() + 1);
+  EXPECT_EQ(count_of(ipc1, "! => Data file name: "), 1);
+  EXPECT_EQ(count_of(ipc2, "! => Data file name: "), 1) << "the head once, in the new file";
+  EXPECT_EQ(ipc2.size(), ipc1.size() + 1) << "the second job's peak line";
+  EXPECT_TRUE(std::equal(ipc1.begin(), ipc1.end(), ipc2.begin()));
   EXPECT_EQ(count_of(lines_of_file("jzx_PF.OUT"), "--- PROGRAM: QUENDO ---"), 1) << "the listing is replaced";
 }
 
@@ -306,4 +314,26 @@ TEST_F(VantorFitDrivers, SixteenPeaksMakeNoPerPeakCurves) {
   f.Npeak = 15;
   fit();
   EXPECT_EQ(fit_points.curves.columns(), 15);
+}
+
+TEST_F(VantorFitDrivers, ATimeOfFlightDataNameWithoutADotGivesEmptyStems) {
+  start();
+  std::vector<float> x, y;
+  for (int i = 0; i <= 100; ++i) x.push_back(19900.0f + 2.0f * i), y.push_back(50.0f + (i == 50 ? 500.0f : 0.0f));
+  load("tofdata", x, y);
+  Tof_Fit_Data& f = tof_fit;
+  f = Tof_Fit_Data{};
+  f.TOF_init = 19900.0f, f.TOF_fin = 20100.0f, f.Nbac = 2, f.Ncyc = 2, f.d_to_tof = 10000.0f;
+  const float v[14] = {0.05f, 0.02f, 0.0f, 25.0f, 0.0f, 0.0f, 50.0f, 50.0f, 20000.0f, 1000.0f, 0, 0, 0, 0};
+  for (int j = 1; j <= 14; ++j) at1(f.tof_params.pv, j) = v[j - 1];
+  at1(f.tof_params.code, 10) = 1;
+  vp.npeak = 1;
+  drv::answer_button("Profile fitting", rw::IDNO, true);
+  int outcome = 0;
+  tof_profile_fitting(outcome);
+  for (const char* name : {"_PF.REF", "_PF.OUT", "_PF.NEW"}) EXPECT_TRUE(fs::exists(name)) << name;
+  const auto out = lines_of_file("_PF.OUT");
+  ASSERT_GT(out.size(), 10u);
+  EXPECT_EQ(out[4], "                (version 0.1 January 2003) ");
+  EXPECT_EQ(count_of(out, tlvr::fortran_io::fmt("(A,F14.3)", " => TOF(init)       : ", 19900.0f)), 1);
 }

@@ -326,6 +326,18 @@ TEST_F(VantorResolution, ResolutionFiles) {
     EXPECT_EQ(drv::prompts().back().message, std::string(d.message) + file + " file ") << d.text;
     EXPECT_FLOAT_EQ(vp.my_U, 0.5f) << d.text;
   }
+  // Kind 5 chosen in the dialog reads the time-of-flight branch, whatever
+  // the data loaded.
+  vp.data_2theta = true, vp.data_tof = false;
+  answer_choice("Select IRESO value:", 7);
+  select_ireso_value();
+  EXPECT_EQ(vp.IRESO, 5);
+  EXPECT_TRUE(vp.data_tof);
+  write_file(file, "title\nSIGMA 7 8 9\nEND\n");
+  vp.Lecture_ok = true;
+  read_irf_file("no");
+  EXPECT_TRUE(vp.Lecture_ok);
+  EXPECT_FLOAT_EQ(vp.sig2, 7.0f);
   fs::remove(file);
   vp.IRESO = 1, vp.data_2theta = true, vp.data_tof = false;
   read_irf_file("no");
