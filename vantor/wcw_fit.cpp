@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <new>
 
 #include "cwl_fit.h"
@@ -234,6 +235,33 @@ void write_cycle_text(int window, const std::vector<std::string>& lines) {
   }
 }
 
+float fit_until_answered(const lsq::Curve_Model& model, const std::function<void()>& curves,
+                         lsq::Fit_Controls_Type& c, lsq::Fit_Parameters_Type& params, int npeak, Fit_Points& pts) {
+  float chi2 = 0.0f;
+  while (true) {
+    std::vector<std::string> lines;
+    lsq::marquardt_fit_v1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, params, listing_unit, chi2, &lines);
+    write_cycle_text(vp.quendo_window, lines);
+    if (npeak <= 15) curves();
+    if (c.reached) return chi2;
+    if (message_box("Continue ?", "Profile fitting", rw::MB_YESNO | rw::MB_ICONQUESTION) != rw::IDYES) return chi2;
+  }
+}
+
+void convergence_reached(const std::string& title, bool box, float lo, float hi) {
+  if (box) message_box(" Convergence Reached! ", title);
+  log_line(" => Profile fitting:  Convergence Reached !");
+  log_line(" ");
+  // The fitted range becomes an excluded region (never past the 100 places).
+  if (!vp.quendo_calcul && vp.nombre_de_regions_exclues < vp.ALOW.size() &&
+      vp.nombre_de_regions_exclues < vp.AHIGH.size()) {
+    ++vp.nombre_de_regions_exclues;
+    vp.ALOW(vp.nombre_de_regions_exclues) = lo;
+    vp.AHIGH(vp.nombre_de_regions_exclues) = hi;
+  }
+  vp.plot_in_excluded_regions = true;
+}
+
 }  // namespace detail
 
 int cwl_profile_fitting(int& outcome) {
@@ -344,31 +372,11 @@ int cwl_profile_fitting(int& outcome) {
     }
   }
 
-  float chi2 = 0.0f;
-  const auto model = [](int i, float x, float& y, std::span<const float> a, std::optional<std::span<float>> d) {
-    cw_diffraction_pv::sum_pv_peaks(i, x, y, a, d);
-  };
-  while (true) {
-    std::vector<std::string> lines;
-    lsq::marquardt_fit_v1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, f.cwl_params, listing_unit, chi2, &lines);
-    detail::write_cycle_text(vp.quendo_window, lines);
-    if (f.Npeak <= 15) cw_diffraction_pv::cwl_sub_profile(pts.n, pts.x, f.Npeak, pts.curves);
-    if (c.reached) break;
-    if (message_box("Continue ?", "Profile fitting", rw::MB_YESNO | rw::MB_ICONQUESTION) != rw::IDYES) break;
-  }
-  if (c.reached) {
-    if (!vp.run_Vantor_by_command_line) message_box(" Convergence Reached! ", "Vantor message: profile fitting ");
-    log_line(" => Profile fitting:  Convergence Reached !");
-    log_line(" ");
-    // The fitted range becomes an excluded region (never past the 100 places).
-    if (!vp.quendo_calcul && vp.nombre_de_regions_exclues < vp.ALOW.size() &&
-        vp.nombre_de_regions_exclues < vp.AHIGH.size()) {
-      ++vp.nombre_de_regions_exclues;
-      vp.ALOW(vp.nombre_de_regions_exclues) = f.Ang_init;
-      vp.AHIGH(vp.nombre_de_regions_exclues) = f.Ang_fin;
-    }
-    vp.plot_in_excluded_regions = true;
-  }
+  const float chi2 = detail::fit_until_answered(
+      cw_diffraction_pv::sum_pv_peaks,
+      [&] { cw_diffraction_pv::cwl_sub_profile(pts.n, pts.x, f.Npeak, pts.curves); }, c, f.cwl_params, f.Npeak, pts);
+  if (c.reached) detail::convergence_reached("Vantor message: profile fitting ", !vp.run_Vantor_by_command_line,
+                                             f.Ang_init, f.Ang_fin);
 
   if (chi2 < 1.0e-6f) {
     outcome = 1;

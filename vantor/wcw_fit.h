@@ -4,10 +4,12 @@
 // result window and the fit plot.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "tlvr_optimization_lsq.h"
 #include "vantor_params.h"
 
 namespace vantor {
@@ -54,6 +56,15 @@ void write_cycle_text(int window, const std::vector<std::string>& lines);
 // the drag handler.
 int fitting_window(const std::string& title, float x, float y, float width, float height);
 void window_line(int window, const std::string& text);
+// The least squares on the points, asking "Continue ?" until convergence or
+// No; the per-peak curves after each run (at most 15 peaks). The final Chi2.
+float fit_until_answered(const tlvr::optimization_lsq::Curve_Model& model, const std::function<void()>& curves,
+                         tlvr::optimization_lsq::Fit_Controls_Type& c,
+                         tlvr::optimization_lsq::Fit_Parameters_Type& params, int npeak, Fit_Points& pts);
+// A converged fit: its box (when `box`), the log lines, the fitted range
+// [lo, hi] among the excluded regions (none past the last place, none in the
+// mouse mode of the fitting), and the excluded regions shown.
+void convergence_reached(const std::string& title, bool box, float lo, float hi);
 }  // namespace detail
 
 }  // namespace vantor

@@ -162,30 +162,12 @@ int tof_profile_fitting(int& outcome) {
       return 0;
     }
   }
-  float chi2 = 0.0f;
-  const auto model = [](int i, float x, float& y, std::span<const float> a, std::optional<std::span<float>> d) {
-    tof_diffraction::sum_jorgensen_vondreele_peaks(i, x, y, a, d);
-  };
-  while (true) {
-    std::vector<std::string> lines;
-    lsq::marquardt_fit_v1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, f.tof_params, listing_unit, chi2, &lines);
-    detail::write_cycle_text(vp.quendo_window, lines);
-    if (f.Npeak <= 15) tof_diffraction::tof_sub_profile_jorgensen_vondreele(pts.n, pts.x, f.Npeak, pts.curves);
-    if (c.reached) break;
-    if (message_box("Continue ?", "Profile fitting", rw::MB_YESNO | rw::MB_ICONQUESTION) != rw::IDYES) break;
-  }
-  if (c.reached) {
-    if (!vp.run_Vantor_by_command_line) message_box(" Convergence Reached! ", "Vantor message: Profile fitting ");
-    log_line(" => Profile fitting:  Convergence Reached !");
-    log_line(" ");
-    if (!vp.quendo_calcul && vp.nombre_de_regions_exclues < vp.ALOW.size() &&
-        vp.nombre_de_regions_exclues < vp.AHIGH.size()) {
-      ++vp.nombre_de_regions_exclues;
-      vp.ALOW(vp.nombre_de_regions_exclues) = f.TOF_init;
-      vp.AHIGH(vp.nombre_de_regions_exclues) = f.TOF_fin;
-    }
-    vp.plot_in_excluded_regions = true;
-  }
+  const float chi2 = detail::fit_until_answered(
+      tof_diffraction::sum_jorgensen_vondreele_peaks,
+      [&] { tof_diffraction::tof_sub_profile_jorgensen_vondreele(pts.n, pts.x, f.Npeak, pts.curves); }, c,
+      f.tof_params, f.Npeak, pts);
+  if (c.reached) detail::convergence_reached("Vantor message: Profile fitting ", !vp.run_Vantor_by_command_line,
+                                             f.TOF_init, f.TOF_fin);
   if (chi2 < 1.0e-5f) {
     outcome = 1;
     finish();

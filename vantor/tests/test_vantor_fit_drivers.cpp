@@ -15,6 +15,7 @@
 #include "tlvr_tof_profiles.h"
 #include "tof_fit.h"
 #include "vantor_kit.h"
+#include "fit_test_support.h"
 #include "vantor_test_support.h"
 #include "wcw_fit.h"
 #include "wcw_out.h"
@@ -42,19 +43,6 @@ std::vector<float> counted(const std::vector<double>& mean, unsigned seed = 2026
   std::vector<float> y;
   for (double m : mean) y.push_back(static_cast<float>(std::poisson_distribution<long>(m)(gen)));
   return y;
-}
-
-std::vector<std::string> lines_of_file(const std::string& name) {
-  std::istringstream in(read_file(name));
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-int count_of(const std::vector<std::string>& lines, const std::string& text) {
-  int n = 0;
-  for (const auto& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
-  return n;
 }
 
 class VantorFitDrivers : public Started_Test {

@@ -13,6 +13,7 @@
 #include "tlvr_fortran_io.h"
 #include "tof_fit.h"
 #include "vantor_kit.h"
+#include "fit_test_support.h"
 #include "vantor_test_support.h"
 
 using namespace vantor;
@@ -21,27 +22,6 @@ namespace fio = tlvr::fortran_io;
 using tlvr::at1;
 
 namespace {
-
-std::vector<std::string> lines_of_file(const std::string& name) {
-  std::istringstream in(read_file(name));
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-std::vector<std::string> window_lines(int window) {
-  std::istringstream in(program_text(drv::editor_text(rw::kit_window(window))));
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    out.push_back(l);
-  }
-  return out;
-}
-bool has_line(const std::vector<std::string>& lines, const std::string& text) {
-  for (const auto& l : lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
 
 const std::string CAGLIOTI = "Instrumental resolutions:";
 const std::string IRF_DIALOG = "Instrumental resolution:";
