@@ -203,11 +203,16 @@ TEST_F(VantorFitResults, ResultWindowWithPlaceholdersAndARepeatedFit) {
   quendo_files.irf_open = true;
   vp.quendo_again = true;
   vp.X_space = 1;
+  vp.IRF_known = true, vp.IRESO = 1, vp.create_IPC_file = true;
+  vp.my_W = 0.001f, vp.my_U = vp.my_V = vp.my_X = vp.my_Y = vp.my_Z = 0.0f;
+  quendo_files.ipc_open = true;
   window();
+  EXPECT_TRUE(has_line(lines_of_file(dir->file("job_PF.IPC")), "   <<< problem: non Voigtian profile !"));
   const auto w = window_lines(vp.quendo_text_window);
   EXPECT_TRUE(has_line(w, std::string(120, '-')));
   EXPECT_TRUE(has_line(w, "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 "));
   EXPECT_TRUE(has_line(w, "_PF.IRF:  instrumental resolution file"));
+  EXPECT_TRUE(has_line(w, "   >> Average apparent size and standard deviation (anisotropy): "));
   const auto ref = lines_of_file(dir->file("job_PF.REF"));
   ASSERT_EQ(ref.size(), 2u + 1 + 2);
   EXPECT_EQ(ref[1], " => TITLE: " + dir->file("job.dat"));
