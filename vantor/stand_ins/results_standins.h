@@ -1,36 +1,20 @@
-// Stand-ins of the engine results not built yet: the profile, microstructure
-// and graphics-file readers and writers, and the list of the profile files of
-// a folder. A reader stand-in records its call with the format and the kind
-// flags it was given and reads nothing (Lecture_ok false). The fitting
-// procedure's profile (format 100) is read for real.
+// Stand-ins of the engine results not built yet: the microstructure and
+// graphics-file readers and writers, the runs and the sequential results. A
+// reader stand-in records its call with the format and the kind flags it was
+// given and reads nothing (Lecture_ok false). The profile files of formats 100
+// and 101 are read for real (jzx_prf.h), the others record their call there.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "jzx_file.h"
+#include "jzx_prf.h"
 #include "stand_in_log.h"
 #include "vantor_params.h"
 
 namespace vantor {
 
-// A reader a test puts in place of the profile reader (it records the call
-// all the same); none: nothing is read.
-inline std::function<void()>& rietveld_reader_double() {
-  static std::function<void()> reader;
-  return reader;
-}
-inline void lecture_rietveld_file() {
-  if (vp.Num_file_format == 100) {
-    lecture_rietveld_xrf();
-    return;
-  }
-  std::string detail = std::to_string(vp.Num_file_format) + " " + vp.current_file_name;
-  if (vp.prof_fit_type.Pradex) detail += " Pradex";
-  stand_in::record("lecture_rietveld_file", detail);
-  vp.Lecture_ok = false;
-  if (rietveld_reader_double()) rietveld_reader_double()();
-}
 // The exchange of the time-of-flight abscissae of a powder CIF profile with
 // the d-spacings its reader stored, and back.
 inline void passage_tof_d_cif() { stand_in::record("passage_tof_d_cif"); }
@@ -45,7 +29,6 @@ inline void lecture_fichier_pgf(const std::string& kind) {
   vp.Lecture_ok = false;
 }
 inline void save_as_pgf(const std::string& kind) { stand_in::record("save_as_pgf", kind); }
-inline void dir_prf_files() { stand_in::record("dir_prf_files"); }
 inline void run_pradex() { stand_in::record("run_pradex"); }
 inline void run_px_seq() { stand_in::record("run_px_seq"); }
 inline void select_pxseq_file(const std::string& kind) { stand_in::record("select_pxseq_file", kind); }
