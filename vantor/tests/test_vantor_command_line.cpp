@@ -90,9 +90,17 @@ TEST_F(VantorCommandLine, LastProfileAndCommandFiles) {
               r.calls.end());
   }
   {
+    // The engine's profile file is read for real: a damaged one is refused
+    // with its box, a sound one fills its four slots.
     const vantor_test::Run r = run_vantor(dir.path, {"x.prf"}, env);
-    ASSERT_EQ(r.count("lecture_rietveld_file"), 1);
-    EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "lecture_rietveld_file|101 x.prf Pradex"), r.calls.end());
+    EXPECT_TRUE(r.prompted("Vantor message: x.prf", "Problem reading the data file: erroneous format ?"));
+    EXPECT_EQ(store(r, "Npat"), "0");
+    write_file(dir.file("x.prf"), "Profile\n  1      2     1.54060     1.54440     0.00000     0.00000     0.00000    0\n"
+                                  "    0    0    0\n 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+                                  "     10.0000\t   5.000\t   4.000\t   1.000\t   0.000\n"
+                                  "     10.5000\t   6.000\t   5.000\t   1.000\t   0.000\n");
+    const vantor_test::Run ok = run_vantor(dir.path, {"x.prf"}, env);
+    EXPECT_EQ(store(ok, "Npat"), "4");
   }
   {
     // The command file is run at once: its FILE line names no format, so
