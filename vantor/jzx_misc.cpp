@@ -54,10 +54,11 @@ char route_of(int entry) {
   return !kind.empty() && kind.front() == 'D' ? 'D' : 'W';
 }
 
-// Starts argv by the route of the entry.
-void start_by_route(int entry, std::vector<std::string> argv, std::vector<std::string>& arguments) {
+// Starts argv by the route of the entry (waiting for its end when asked).
+void start_by_route(int entry, std::vector<std::string> argv, std::vector<std::string>& arguments,
+                    bool wait = false) {
   if (route_of(entry) == 'W') {
-    rw::spawn(argv);
+    rw::spawn(argv, wait);
     return;
   }
   // A console program: the file arguments it takes are asked, the start is
@@ -72,7 +73,7 @@ void start_by_route(int entry, std::vector<std::string> argv, std::vector<std::s
   execute_dos_progr(command_line, batch);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   In_Directory here(vp.data_directory);
-  rw::spawn(argv);
+  rw::spawn(argv, wait);
 }
 
 std::string executable_directory() {
@@ -107,6 +108,13 @@ void execute(int num, const std::string& program, std::vector<std::string>& argu
   std::vector<std::string> argv{trimmed(program)};
   if (argument) argv.push_back(trimmed(*argument));
   start_by_route(num, argv, arguments);
+}
+
+void start_program_by_route(int entry, const std::vector<std::string>& argv, const std::string& directory,
+                            bool wait) {
+  In_Directory here(directory);
+  std::vector<std::string> arguments;
+  start_by_route(entry, argv, arguments, wait);
 }
 
 void edition_fichier(const std::string& file) {

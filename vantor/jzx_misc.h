@@ -20,6 +20,11 @@ void execute(int num, const std::string& program, std::vector<std::string>& argu
              std::optional<std::string> argument = std::nullopt);
 // Opens the file in the configured editor: [editor, file].
 void edition_fichier(const std::string& file);
+// Starts a program of the [RUN PROGRAMS] entry by its route (a console one
+// through its arguments and batch file) in the directory, waiting for its
+// end when asked.
+void start_program_by_route(int entry, const std::vector<std::string>& argv, const std::string& directory,
+                            bool wait);
 // A terminal window in the data directory.
 void open_dos_window();
 // The VANTOR and PRADEX directories in a box (vantor_path_name,

@@ -292,10 +292,13 @@ inline constexpr int SCROLL_XYY = 24;      // XYY tables
 inline constexpr int SCROLL_PS = 26;       // PostScript exports
 inline constexpr int SCROLL_HGL = 27;      // HP-GL exports
 inline constexpr int SCROLL_TEMPLATE = 29; // profile templates
-// The entries of file_name: the control file of the engine, the fitting
-// input file, the XYY table.
+// The entries of file_name: the control file of the engine, its refined
+// copy, the fitting input file, the XYY table, the structure viewer's scene
+// file.
 inline constexpr int FILE_NAME_PCR = 1;
+inline constexpr int FILE_NAME_NEW = 2;
 inline constexpr int FILE_NAME_PIK = 3;  // the fitting input file of a fit from it
+inline constexpr int FILE_NAME_PXT = 5;
 inline constexpr int FILE_NAME_XYY = 4;
 
 struct Vantor_Params {

@@ -10,6 +10,7 @@
 
 #include "jzx_file.h"
 #include "jzx_prf.h"
+#include "jzx_px.h"
 #include "stand_in_log.h"
 #include "vantor_params.h"
 
@@ -29,12 +30,10 @@ inline void lecture_fichier_pgf(const std::string& kind) {
   vp.Lecture_ok = false;
 }
 inline void save_as_pgf(const std::string& kind) { stand_in::record("save_as_pgf", kind); }
-inline void run_pradex() { stand_in::record("run_pradex"); }
 inline void run_px_seq() { stand_in::record("run_px_seq"); }
 inline void select_pxseq_file(const std::string& kind) { stand_in::record("select_pxseq_file", kind); }
 inline void plot_next_dist(int direction) { stand_in::record("plot_next_dist", std::to_string(direction)); }
 inline void plot_following_hkl(int direction) { stand_in::record("plot_following_hkl", std::to_string(direction)); }
-inline void launch_px_studio(const std::string& mode) { stand_in::record("launch_px_studio", mode); }
 inline void change_from_ass_to_whp() { stand_in::record("change_from_ass_to_whp"); }
 inline void change_from_whp_to_ass() { stand_in::record("change_from_whp_to_ass"); }
 inline void save_as_mic_file() { stand_in::record("save_as_mic_file"); }
