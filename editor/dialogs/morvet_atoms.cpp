@@ -9,6 +9,7 @@
 
 #include "morvet_atom_rows.h"
 #include "morvet_dialogs.h"
+#include "morvet_grid_cells.h"
 #include "morvet_refinement_codes.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_phase_copy.h"
@@ -29,9 +30,17 @@ namespace su = tlvr::string_utilities;
 namespace {
 
 constexpr int count_spinner = 1356;
-constexpr int atom_grid = 1353;
-constexpr int beta_grid = 1354;
-constexpr int sash_grid = 1355;
+// The grids of the atom dialog that is open: dialog 174 (nuclear atoms) or
+// dialog 115 (symmetry modes, which has no multipole grid).
+struct Atom_Grid_Ids {
+  int dialog;
+  int atoms;
+  int betas;
+  int sash;  // 0: none
+};
+constexpr Atom_Grid_Ids nuclear_grids = {atoms_dialog, 1353, 1354, 1355};
+constexpr Atom_Grid_Ids mode_grids = {mode_atoms_dialog, 1028, 1064, 0};
+Atom_Grid_Ids grids = nuclear_grids;
 constexpr int refine_positions_button = 1269;
 constexpr int refine_biso_button = 1509;
 constexpr int refine_betas_button = 1510;
@@ -59,7 +68,9 @@ int entry_of_kind(int nt) {
   return 0;
 }
 
-void enable(int field, bool on) { gk::WDialogFieldState(field, on ? gk::FieldEnabled : gk::FieldDisabled); }
+void enable(int field, bool on) {
+  if (field != 0) gk::WDialogFieldState(field, on ? gk::FieldEnabled : gk::FieldDisabled);
+}
 
 std::string atom_label(int i) { return "Atom #" + fortran_io::fmt("(i3)", i); }
 
@@ -85,16 +96,16 @@ Atom_Row model_atom(const Atoms_View& v, int i) {
   return r;
 }
 
-int rows_shown() { return gk::WInfoGrid(atom_grid, gk::GridRows); }
+int rows_shown() { return gk::WInfoGrid(grids.atoms, gk::GridRows); }
 
 int kind_entry(int row) {
   int entry = 0;
-  gk::WGridGetCellMenu(atom_grid, kind_column, row, entry);
+  gk::WGridGetCellMenu(grids.atoms, kind_column, row, entry);
   return entry;
 }
 std::string type_text(int row) {
   std::string text;
-  gk::WGridGetCellString(atom_grid, 2, row, text);
+  gk::WGridGetCellString(grids.atoms, 2, row, text);
   return su::u_case(text::stripped(text));
 }
 
@@ -119,7 +130,7 @@ Mix count_rows(int rows) {
 // Titles and read-only columns of grid 1354 by the mix.
 void title_beta_grid(const Mix& mix) {
   const bool only_aniso = mix.form == 0;
-  gk::WGridColumns(beta_grid, only_aniso ? 14 : 28);
+  gk::WGridColumns(grids.betas, only_aniso ? 14 : 28);
   static const std::array<const char*, 6> betas = {"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int k = 1; k <= (only_aniso ? 7 : 14); ++k) {
     std::string title;
@@ -130,37 +141,37 @@ void title_beta_grid(const Mix& mix) {
     else
       title = k <= 6 ? std::string(betas[static_cast<std::size_t>(k - 1)]) + "/F" + std::to_string(k)
                      : "F" + std::to_string(k);
-    gk::WGridLabelColumn(beta_grid, 2 * k - 1, title);
-    gk::WGridLabelColumn(beta_grid, 2 * k, "");
+    gk::WGridLabelColumn(grids.betas, 2 * k - 1, title);
+    gk::WGridLabelColumn(grids.betas, 2 * k, "");
   }
   if (only_aniso) {
-    gk::WGridStateColumn(beta_grid, 13, gk::FieldReadOnly);
-    gk::WGridStateColumn(beta_grid, 14, gk::FieldReadOnly);
+    gk::WGridStateColumn(grids.betas, 13, gk::FieldReadOnly);
+    gk::WGridStateColumn(grids.betas, 14, gk::FieldReadOnly);
   }
 }
 
 // Fills grid 1354 in atom order from the atoms given.
 void fill_beta_grid(const std::vector<Atom_Row>& atoms, const std::vector<int>& entries, const Codeword_Counts& counts) {
   int row = 0;
-  const bool wide = gk::WInfoGrid(beta_grid, gk::GridColumns) > 14;
+  const bool wide = gk::WInfoGrid(grids.betas, gk::GridColumns) > 14;
   for (std::size_t i = 0; i < atoms.size(); ++i) {
     const int entry = entries[i];
     if (entry != anisotropic_entry && entry != form_factor_entry) continue;
     ++row;
-    gk::WGridLabelRow(beta_grid, row, atom_label(static_cast<int>(i) + 1));
+    gk::WGridLabelRow(grids.betas, row, atom_label(static_cast<int>(i) + 1));
     const Atom_Row& a = atoms[i];
     const int first = entry == anisotropic_entry ? beta_slot : form_factor_slot;
     const int n = entry == anisotropic_entry ? 6 : form_factor_count;
-    for (int c = 1; c <= gk::WInfoGrid(beta_grid, gk::GridColumns); ++c) gk::WGridStateCell(beta_grid, c, row, gk::FieldEnabled);
+    for (int c = 1; c <= gk::WInfoGrid(grids.betas, gk::GridColumns); ++c) gk::WGridStateCell(grids.betas, c, row, gk::FieldEnabled);
     for (int k = 1; k <= n; ++k) {
       const int slot = first + k - 1;
-      Refine_Code_Put(beta_grid, 2 * k - 1, row, tlvr::at1(a.value, slot), Codeword_State(tlvr::at1(a.code, slot), counts),
+      Refine_Code_Put(grids.betas, 2 * k - 1, row, tlvr::at1(a.value, slot), Codeword_State(tlvr::at1(a.code, slot), counts),
                       value_format);
     }
     if (entry == anisotropic_entry) {
       const int from = wide ? 15 : 13;
-      for (int c = from; c <= gk::WInfoGrid(beta_grid, gk::GridColumns); ++c)
-        gk::WGridStateCell(beta_grid, c, row, gk::FieldReadOnly);
+      for (int c = from; c <= gk::WInfoGrid(grids.betas, gk::GridColumns); ++c)
+        gk::WGridStateCell(grids.betas, c, row, gk::FieldReadOnly);
     }
   }
 }
@@ -169,33 +180,34 @@ void fill_beta_grid(const std::vector<Atom_Row>& atoms, const std::vector<int>& 
 void follow_row_kind(int row) {
   const int entry = kind_entry(row);
   if (entry == anisotropic_entry) {
-    gk::WGridPutCellReal(atom_grid, biso_column, row, 0.0f, value_format);
-    gk::WGridStateCell(atom_grid, biso_column, row, gk::FieldReadOnly);
-    gk::WGridPutCellCheckBox(atom_grid, biso_column + 1, row, 0);
-    gk::WGridStateCell(atom_grid, biso_column + 1, row, gk::FieldReadOnly);
+    gk::WGridPutCellReal(grids.atoms, biso_column, row, 0.0f, value_format);
+    gk::WGridStateCell(grids.atoms, biso_column, row, gk::FieldReadOnly);
+    gk::WGridPutCellCheckBox(grids.atoms, biso_column + 1, row, 0);
+    gk::WGridStateCell(grids.atoms, biso_column + 1, row, gk::FieldReadOnly);
   } else if (entry == isotropic_entry || entry == to_aniso_entry) {
-    gk::WGridStateCell(atom_grid, biso_column, row, gk::FieldEnabled);
-    gk::WGridStateCell(atom_grid, biso_column + 1, row, gk::FieldEnabled);
+    gk::WGridStateCell(grids.atoms, biso_column, row, gk::FieldEnabled);
+    gk::WGridStateCell(grids.atoms, biso_column + 1, row, gk::FieldEnabled);
   }
 }
 
 // Grid 1355: three rows per SASH atom, their first row labelled.
 void lay_out_sash_grid(int rows, int sash) {
+  if (grids.sash == 0) return;
   if (sash == 0) {
-    enable(sash_grid, false);
+    enable(grids.sash, false);
     return;
   }
-  enable(sash_grid, true);
-  gk::WGridRows(sash_grid, 3 * sash);
+  enable(grids.sash, true);
+  gk::WGridRows(grids.sash, 3 * sash);
   int k = 0;
   for (int i = 1; i <= rows; ++i) {
     if (kind_entry(i) != form_factor_entry || type_text(i) != "SASH") continue;
     ++k;
-    gk::WGridLabelRow(sash_grid, 3 * k - 2, atom_label(i));
+    gk::WGridLabelRow(grids.sash, 3 * k - 2, atom_label(i));
     for (int r = 3 * k - 1; r <= 3 * k; ++r)
-      for (int c : {1, 2, 6}) gk::WGridStateCell(sash_grid, c, r, gk::FieldReadOnly);
-    gk::WGridStateCell(sash_grid, 2, 3 * k - 2, gk::FieldReadOnly);
-    gk::WGridStateCell(sash_grid, 7, 3 * k - 2, gk::FieldReadOnly);
+      for (int c : {1, 2, 6}) gk::WGridStateCell(grids.sash, c, r, gk::FieldReadOnly);
+    gk::WGridStateCell(grids.sash, 2, 3 * k - 2, gk::FieldReadOnly);
+    gk::WGridStateCell(grids.sash, 7, 3 * k - 2, gk::FieldReadOnly);
   }
 }
 
@@ -206,59 +218,60 @@ const en::Sash_Record_Type* sash_record(const Atom_Row& a) {
 }
 
 void fill_sash_rows(int k, const en::Sash_Record_Type& record) {
+  if (grids.sash == 0) return;
   const bool cubic = text::trimmed(record.Sash_Type) == "klj";
   const int top = 3 * k - 2;
   for (int r = 0; r < 3; ++r) {
-    gk::WGridPutCellOption(sash_grid, 1, top + r, cubic ? 2 : 1);
-    for (int j = 0; j < 3; ++j) gk::WGridPutCellReal(sash_grid, 3 + j, top + r, record.Frame[static_cast<std::size_t>(3 * r + j)], matrix_format);
+    gk::WGridPutCellOption(grids.sash, 1, top + r, cubic ? 2 : 1);
+    for (int j = 0; j < 3; ++j) gk::WGridPutCellReal(grids.sash, 3 + j, top + r, record.Frame[static_cast<std::size_t>(3 * r + j)], matrix_format);
     for (int c = 1; c <= 7; ++c)
-      if (c == 1 || c == 2 || c == 6 || c == 7) gk::WGridStateCell(sash_grid, c, top + r, r == 0 && c != 2 && c != 7 ? gk::FieldEnabled : gk::FieldReadOnly);
+      if (c == 1 || c == 2 || c == 6 || c == 7) gk::WGridStateCell(grids.sash, c, top + r, r == 0 && c != 2 && c != 7 ? gk::FieldEnabled : gk::FieldReadOnly);
   }
   const int n = std::clamp(record.N_Terms, 0, en::Max_Sash_Terms);
-  gk::WGridPutCellInteger(sash_grid, 6, top, n);
+  gk::WGridPutCellInteger(grids.sash, 6, top, n);
   // The names of the index rows: l, then j (cubic) or m, then m (spherical).
-  gk::WGridPutCellString(sash_grid, 7, top, "l");
-  gk::WGridPutCellString(sash_grid, 7, top + 1, cubic ? "j" : "m");
-  if (!cubic) gk::WGridPutCellString(sash_grid, 7, top + 2, "m");
+  gk::WGridPutCellString(grids.sash, 7, top, "l");
+  gk::WGridPutCellString(grids.sash, 7, top + 1, cubic ? "j" : "m");
+  if (!cubic) gk::WGridPutCellString(grids.sash, 7, top + 2, "m");
   for (int t = 1; t <= en::Max_Sash_Terms; ++t)
     for (int r = 0; r < 3; ++r) {
       const bool used = t <= n && (r < 2 || !cubic);
-      gk::WGridStateCell(sash_grid, 7 + t, top + r, used ? gk::FieldEnabled : gk::FieldReadOnly);
-      if (used) gk::WGridPutCellInteger(sash_grid, 7 + t, top + r, record.Terms[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(r)]);
+      gk::WGridStateCell(grids.sash, 7 + t, top + r, used ? gk::FieldEnabled : gk::FieldReadOnly);
+      if (used) gk::WGridPutCellInteger(grids.sash, 7 + t, top + r, record.Terms[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(r)]);
     }
 }
 
 void put_atoms(Atoms_View& v) {
-  gk::WDialogSelect(atoms_dialog);
-  enable(beta_grid, false);
-  enable(sash_grid, false);
+  gk::WDialogSelect(grids.dialog);
+  enable(grids.betas, false);
+  enable(grids.sash, false);
   gk::WDialogPutInteger(count_spinner, v.loaded);
   if (v.loaded == 0) {
-    enable(atom_grid, false);
-    gk::WGridRows(atom_grid, 0);
+    enable(grids.atoms, false);
+    gk::WGridRows(grids.atoms, 0);
     v.beta_rows = 0;
     v.sash_rows = 0;
     return;
   }
   const Codeword_Counts counts;
-  gk::WGridRows(atom_grid, v.loaded);
-  gk::WGridStateColumn(atom_grid, species_column, gk::FieldReadOnly);
+  gk::WGridRows(grids.atoms, v.loaded);
+  gk::WGridStateColumn(grids.atoms, species_column, gk::FieldReadOnly);
   std::vector<Atom_Row> atoms;
   std::vector<int> entries;
   for (int i = 1; i <= v.loaded; ++i) {
     const Atom_Row a = model_atom(v, i);
-    gk::WGridLabelRow(atom_grid, i, atom_label(i));
-    gk::WGridPutCellString(atom_grid, 1, i, a.label);
-    gk::WGridPutCellString(atom_grid, 2, i, a.type);
+    gk::WGridLabelRow(grids.atoms, i, atom_label(i));
+    gk::WGridPutCellString(grids.atoms, 1, i, a.label);
+    gk::WGridPutCellString(grids.atoms, 2, i, a.type);
     for (int k = 1; k <= 5; ++k)
-      Refine_Code_Put(atom_grid, 2 * k + 1, i, tlvr::at1(a.value, k), Codeword_State(tlvr::at1(a.code, k), counts),
+      Refine_Code_Put(grids.atoms, 2 * k + 1, i, tlvr::at1(a.value, k), Codeword_State(tlvr::at1(a.code, k), counts),
                       value_format);
     const int entry = entry_of_kind(a.nt);
-    gk::WGridPutCellOption(atom_grid, kind_column, i, entry);
+    gk::WGridPutCellOption(grids.atoms, kind_column, i, entry);
     follow_row_kind(i);
     if (v.species) {
-      gk::WGridStateCell(atom_grid, species_column, i, gk::FieldEnabled);
-      gk::WGridPutCellInteger(atom_grid, species_column, i, a.spc);
+      gk::WGridStateCell(grids.atoms, species_column, i, gk::FieldEnabled);
+      gk::WGridPutCellInteger(grids.atoms, species_column, i, a.spc);
     }
     atoms.push_back(a);
     entries.push_back(entry);
@@ -266,8 +279,8 @@ void put_atoms(Atoms_View& v) {
   const Mix mix = count_rows(v.loaded);
   v.beta_rows = mix.aniso + mix.form;
   if (v.beta_rows >= 1) {
-    enable(beta_grid, true);
-    gk::WGridRows(beta_grid, v.beta_rows);
+    enable(grids.betas, true);
+    gk::WGridRows(grids.betas, v.beta_rows);
     title_beta_grid(mix);
     fill_beta_grid(atoms, entries, counts);
   }
@@ -291,9 +304,9 @@ void follow_atom_grid(Atoms_View& v) {
   if (wanted != v.beta_rows) {
     v.beta_rows = wanted;
     if (wanted >= 1) {
-      enable(beta_grid, true);
-      gk::WGridRows(beta_grid, wanted);
-      gk::WDialogClearField(beta_grid);
+      enable(grids.betas, true);
+      gk::WGridRows(grids.betas, wanted);
+      gk::WDialogClearField(grids.betas);
       title_beta_grid(mix);
       std::vector<Atom_Row> atoms;
       std::vector<int> entries;
@@ -303,7 +316,7 @@ void follow_atom_grid(Atoms_View& v) {
       }
       fill_beta_grid(atoms, entries, Codeword_Counts());
     } else {
-      enable(beta_grid, false);
+      enable(grids.betas, false);
     }
   }
   if (mix.sash != v.sash_rows) {
@@ -319,22 +332,22 @@ void change_count(Atoms_View& v) {
   if (gk::InfoError(1) != gk::ErrNone || n < 0 || n > max_atom_rows) return;
   const int shown = rows_shown();
   if (n > shown) {
-    gk::WGridRows(atom_grid, n);
+    gk::WGridRows(grids.atoms, n);
     for (int i = shown + 1; i <= n; ++i) {
-      for (int c = 1; c <= 12; ++c) gk::WGridClearCell(atom_grid, c, i);
-      gk::WGridLabelRow(atom_grid, i, atom_label(i));
-      gk::WGridStateCell(atom_grid, species_column, i, v.species ? gk::FieldEnabled : gk::FieldReadOnly);
+      for (int c = 1; c <= 12; ++c) gk::WGridClearCell(grids.atoms, c, i);
+      gk::WGridLabelRow(grids.atoms, i, atom_label(i));
+      gk::WGridStateCell(grids.atoms, species_column, i, v.species ? gk::FieldEnabled : gk::FieldReadOnly);
     }
   } else if (n < shown) {
-    gk::WGridRows(atom_grid, n);
+    gk::WGridRows(grids.atoms, n);
   }
   if (n == 0) {
-    for (int grid : {atom_grid, beta_grid, sash_grid}) enable(grid, false);
+    for (int grid : {grids.atoms, grids.betas, grids.sash}) enable(grid, false);
     v.beta_rows = 0;
     v.sash_rows = 0;
     return;
   }
-  enable(atom_grid, true);
+  enable(grids.atoms, true);
   follow_atom_grid(v);
 }
 
@@ -344,27 +357,27 @@ void put_state(int grid, int column, int row, std::string_view state) {
 
 void serve_button(int button) {
   const int rows = rows_shown();
-  const bool betas = gk::WInfoFieldState(beta_grid) == gk::FieldEnabled;
-  const int beta_rows = gk::WInfoGrid(beta_grid, gk::GridRows);
-  const int beta_columns = gk::WInfoGrid(beta_grid, gk::GridColumns);
+  const bool betas = gk::WInfoFieldState(grids.betas) == gk::FieldEnabled;
+  const int beta_rows = gk::WInfoGrid(grids.betas, gk::GridRows);
+  const int beta_columns = gk::WInfoGrid(grids.betas, gk::GridColumns);
   if (button == refine_positions_button)
     for (int i = 1; i <= rows; ++i)
-      for (int c : {3, 5, 7}) put_state(atom_grid, c, i, state_refined);
+      for (int c : {3, 5, 7}) put_state(grids.atoms, c, i, state_refined);
   if (button == refine_biso_button)
     for (int i = 1; i <= rows; ++i) {
       const int entry = kind_entry(i);
-      if (entry == isotropic_entry || entry == to_aniso_entry) put_state(atom_grid, biso_column, i, state_refined);
+      if (entry == isotropic_entry || entry == to_aniso_entry) put_state(grids.atoms, biso_column, i, state_refined);
     }
   if (button == refine_betas_button && betas)
     for (int r = 1; r <= beta_rows; ++r)
       for (int c = 1; c <= beta_columns; c += 2)
-        if (gk::WInfoFieldState(beta_grid) == gk::FieldEnabled) put_state(beta_grid, c, r, state_refined);
+        if (gk::WInfoFieldState(grids.betas) == gk::FieldEnabled) put_state(grids.betas, c, r, state_refined);
   if (button == fix_all_button) {
     for (int i = 1; i <= rows; ++i)
-      for (int c = 3; c <= 11; c += 2) put_state(atom_grid, c, i, state_fixed);
+      for (int c = 3; c <= 11; c += 2) put_state(grids.atoms, c, i, state_fixed);
     if (betas)
       for (int r = 1; r <= beta_rows; ++r)
-        for (int c = 1; c <= beta_columns; c += 2) put_state(beta_grid, c, r, state_fixed);
+        for (int c = 1; c <= beta_columns; c += 2) put_state(grids.betas, c, r, state_fixed);
   }
 }
 
@@ -381,28 +394,29 @@ bool read_pair(int grid, int column, int row, float& value, float& code) {
 bool read_sash_rows(int k, en::Sash_Record_Type& record) {
   const int top = 3 * k - 2;
   int entry = 0;
-  gk::WGridGetCellMenu(sash_grid, 1, top, entry);
+  gk::WGridGetCellMenu(grids.sash, 1, top, entry);
   if (entry == 1) record.Sash_Type = "ylmp";
   if (entry == 2) record.Sash_Type = "klj";
   gk::InfoError(1);
   for (int r = 0; r < 3; ++r)
-    for (int j = 0; j < 3; ++j) gk::WGridGetCellReal(sash_grid, 3 + j, top + r, record.Frame[static_cast<std::size_t>(3 * r + j)]);
+    for (int j = 0; j < 3; ++j) gk::WGridGetCellReal(grids.sash, 3 + j, top + r, record.Frame[static_cast<std::size_t>(3 * r + j)]);
   int n = 0;
-  gk::WGridGetCellInteger(sash_grid, 6, top, n);
+  gk::WGridGetCellInteger(grids.sash, 6, top, n);
   if (gk::InfoError(1) != gk::ErrNone || n < 0 || n > en::Max_Sash_Terms) return false;
   record.N_Terms = n;
   const bool cubic = text::trimmed(record.Sash_Type) == "klj";
   for (int t = 1; t <= n; ++t)
     for (int r = 0; r < (cubic ? 2 : 3); ++r)
-      gk::WGridGetCellInteger(sash_grid, 7 + t, top + r, record.Terms[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(r)]);
+      gk::WGridGetCellInteger(grids.sash, 7 + t, top + r, record.Terms[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(r)]);
   return gk::InfoError(1) == gk::ErrNone;
 }
 
-// OK: every row into working copies, then the model. False, with the
-// message shown and nothing stored, when a cell does not read or the atoms
-// would not fit.
-bool store_atoms(const Atoms_View& v) {
-  gk::WDialogSelect(atoms_dialog);
+using Sash_Rows = std::vector<std::pair<int, en::Sash_Record_Type>>;  // row index, record
+
+// OK, first half: every row into working copies. False, with the message
+// shown, when a cell does not read.
+bool read_atom_rows(const Atoms_View& v, std::vector<Atom_Row>& rows, Sash_Rows& records) {
+  gk::WDialogSelect(grids.dialog);
   int nat = 0;
   gk::InfoError(1);
   gk::WDialogGetInteger(count_spinner, nat);
@@ -410,15 +424,16 @@ bool store_atoms(const Atoms_View& v) {
     mb::show_error_box(atom_cells_undefined_text);
     return false;
   }
-  std::vector<Atom_Row> rows;
+  rows.clear();
+  records.clear();
   int beta_row = 0;
   for (int i = 1; i <= nat; ++i) {
     Atom_Row a = model_atom(v, i);
     std::string text;
-    gk::WGridGetCellString(atom_grid, 1, i, text);
+    gk::WGridGetCellString(grids.atoms, 1, i, text);
     bool ok = gk::WInfoGridCell() != 0;
     a.label = text::cut_to(text::stripped(text), en::atom_label_width);
-    gk::WGridGetCellString(atom_grid, 2, i, text);
+    gk::WGridGetCellString(grids.atoms, 2, i, text);
     ok = ok && gk::WInfoGridCell() != 0;
     a.type = text::cut_to(text::stripped(text), en::atom_type_width);
     const int entry = kind_entry(i);
@@ -428,11 +443,11 @@ bool store_atoms(const Atoms_View& v) {
         tlvr::at1(a.code, 4) = 0.0f;
         continue;
       }
-      ok = read_pair(atom_grid, 2 * k + 1, i, tlvr::at1(a.value, k), tlvr::at1(a.code, k));
+      ok = read_pair(grids.atoms, 2 * k + 1, i, tlvr::at1(a.value, k), tlvr::at1(a.code, k));
     }
     if (ok && v.species) {
       gk::InfoError(1);
-      gk::WGridGetCellInteger(atom_grid, species_column, i, a.spc);
+      gk::WGridGetCellInteger(grids.atoms, species_column, i, a.spc);
       ok = gk::InfoError(1) == gk::ErrNone;
     }
     // No choice keeps a kind the list does not hold (0 for a new atom).
@@ -442,7 +457,7 @@ bool store_atoms(const Atoms_View& v) {
       const int first = entry == anisotropic_entry ? beta_slot : form_factor_slot;
       const int n = entry == anisotropic_entry ? 6 : form_factor_count;
       for (int k = 1; k <= n && ok; ++k)
-        ok = read_pair(beta_grid, 2 * k - 1, beta_row, tlvr::at1(a.value, first + k - 1), tlvr::at1(a.code, first + k - 1));
+        ok = read_pair(grids.betas, 2 * k - 1, beta_row, tlvr::at1(a.value, first + k - 1), tlvr::at1(a.code, first + k - 1));
     }
     if (!ok) {
       mb::show_error_box(atom_cells_undefined_text);
@@ -451,9 +466,8 @@ bool store_atoms(const Atoms_View& v) {
     rows.push_back(a);
   }
   // The SASH records, numbered over all phases as the writer numbers them.
-  std::vector<std::pair<int, en::Sash_Record_Type>> records;  // row index, record
   int k = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = 0; i < rows.size() && grids.sash != 0; ++i) {
     if (std::abs(rows[i].nt) != 4 || su::u_case(text::stripped(rows[i].type)) != "SASH") continue;
     ++k;
     en::Sash_Record_Type record;
@@ -464,7 +478,13 @@ bool store_atoms(const Atoms_View& v) {
     }
     records.emplace_back(static_cast<int>(i), record);
   }
-  // Every read succeeded: the phase's block takes its new size, then the rows go in.
+  return true;
+}
+
+// OK, second half: the phase's block takes its new size, then the rows go
+// in. False, with the message shown, when the atoms do not fit.
+bool commit_atom_rows(const Atoms_View& v, const std::vector<Atom_Row>& rows, const Sash_Rows& records) {
+  const int nat = static_cast<int>(rows.size());
   if (!Make_Room_For_Atoms(v.phase, nat)) return false;
   for (int i = 1; i <= nat; ++i) Store_Atom_Row(v.first + i, rows[static_cast<std::size_t>(i - 1)]);
   en::Atom_Parameters_Type& A = en::Atom_Parameters;
@@ -492,6 +512,12 @@ bool store_atoms(const Atoms_View& v) {
     spc = before + 1;
   }
   return true;
+}
+
+bool store_atoms(const Atoms_View& v) {
+  std::vector<Atom_Row> rows;
+  Sash_Rows records;
+  return read_atom_rows(v, rows, records) && commit_atom_rows(v, rows, records);
 }
 
 }  // namespace
@@ -551,26 +577,27 @@ bool Make_Room_For_Atoms(int phase, int nat) {
 
 void Nuclear_Atoms_Dialog(int phase) {
   if (phase < 1 || phase > Phase_Count()) return;
+  grids = nuclear_grids;
   Atoms_View v;
   v.phase = phase;
   v.first = Atoms_Before(phase);
   v.loaded = std::max(0, tlvr::at1(en::Phase_Flags, phase).Nat);
   v.species = species_editable(phase);
-  gk::WDialogLoad(atoms_dialog);
-  gk::WDialogSelect(atoms_dialog);
+  gk::WDialogLoad(grids.dialog);
+  gk::WDialogSelect(grids.dialog);
   gk::WDialogRangeInteger(count_spinner, 0, max_atom_rows);
   gk::WDialogColour(count_spinner, -1, gk::IRGB(255, 255, 0));
   gk::WDialogTitle("Atoms Information: Phase " + fortran_io::fmt("(i4)", phase));
   put_atoms(v);
-  gk::WDialogSelect(atoms_dialog);
+  gk::WDialogSelect(grids.dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
-  Serve_Dialog(atoms_dialog, [&](int kind, const gk::Win_Message& m) {
+  Serve_Dialog(grids.dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
-      if (m.value1 == atom_grid) {
+      if (m.value1 == grids.atoms) {
         if (m.x >= 2 && m.x <= 12) Refine_Code_Get(m, 2, value_format);
         follow_atom_grid(v);
-      } else if (m.value1 == beta_grid) {
+      } else if (m.value1 == grids.betas) {
         Refine_Code_Get(m, 2, value_format);
       } else if (m.value1 == count_spinner) {
         change_count(v);
@@ -583,8 +610,224 @@ void Nuclear_Atoms_Dialog(int phase) {
     }
     return true;
   });
-  gk::WDialogUnload(atoms_dialog);
+  gk::WDialogUnload(grids.dialog);
   gk::WDialogSelect(refinement_dialog);
+}
+
+// ------------------------------------------------------ symmetry modes
+namespace {
+
+constexpr int vector_count_spinner = 1062;
+constexpr int mode_count_spinner = 1061;
+constexpr int vector_grid = 1065;
+constexpr int mode_grid = 1066;
+constexpr int refine_modes_button = 1060;
+constexpr int fix_modes_button = 1063;
+constexpr int max_mode_rows = 500;
+const std::string mode_format = "(f11.6)";
+
+std::string numbered(const std::string& word, int i) { return word + fortran_io::fmt("(i3)", i); }
+
+// The phase's polarisation vectors, as many as it holds.
+std::vector<en::Mode_Vector_Type> phase_vectors(int phase) {
+  const auto& table = en::Symmetry_Modes.Vector_Modes;
+  if (phase < 1 || static_cast<std::size_t>(phase) > table.size()) return {};
+  std::vector<en::Mode_Vector_Type> v = tlvr::at1(table, phase);
+  const int n = std::max(0, tlvr::at1(en::Symmetry_Modes.Phase, phase).N_vector_modes);
+  if (static_cast<int>(v.size()) > n) v.resize(static_cast<std::size_t>(n));
+  return v;
+}
+
+struct Mode_Row {
+  std::string name;
+  float value = 0.0f, code = 0.0f;
+  int flag = 0;
+};
+
+void put_mode_grids(int phase, Loaded_Cells& cells) {
+  gk::WDialogSelect(mode_atoms_dialog);
+  enable(vector_grid, true);
+  enable(mode_grid, true);
+  const std::vector<en::Mode_Vector_Type> vectors = phase_vectors(phase);
+  gk::WDialogPutInteger(vector_count_spinner, static_cast<int>(vectors.size()));
+  for (int i = 1; i <= static_cast<int>(vectors.size()); ++i) {
+    const en::Mode_Vector_Type& m = tlvr::at1(vectors, i);
+    gk::WGridLabelRow(vector_grid, i, numbered("Vector #", i));
+    gk::WGridPutCellInteger(vector_grid, 1, i, m.Nm);
+    gk::WGridPutCellString(vector_grid, 2, i, std::string(text::trimmed(m.Atm)));
+    gk::WGridPutCellString(vector_grid, 3, i, std::string(text::trimmed(m.Irrep)));
+    const std::array<float, 4> values = {m.Vx, m.Vy, m.Vz, m.Coeff};
+    for (int c = 0; c < 4; ++c) {
+      gk::WGridPutCellReal(vector_grid, 4 + c, i, values[static_cast<std::size_t>(c)], mode_format);
+      cells.note(vector_grid, 4 + c, i);
+    }
+  }
+  const en::Phase_Modes_Type& modes = tlvr::at1(en::Symmetry_Modes.Phase, phase);
+  const int n = std::clamp(modes.N_Amplitudes, 0, max_mode_rows);
+  gk::WDialogPutInteger(mode_count_spinner, n);
+  const Codeword_Counts counts;
+  for (int k = 1; k <= n; ++k) {
+    const int slot = en::First_Free_Slot_Default + k;
+    gk::WGridLabelRow(mode_grid, k, numbered("Mode #", k));
+    const std::string name = k <= static_cast<int>(modes.Amplitude_Name.size())
+                                 ? tlvr::at1(modes.Amplitude_Name, k)
+                                 : en::Profile_Parameters.Profile_Parameter_Name(phase, slot);
+    gk::WGridPutCellString(mode_grid, 1, k, std::string(text::trimmed(name)));
+    Refine_Code_Put(mode_grid, 2, k, en::Profile_Parameters.Profile_Value(phase, slot, 1),
+                    Codeword_State(en::Profile_Parameters.Profile_Code(phase, slot, 1), counts), mode_format);
+    cells.note(mode_grid, 2, k);
+    gk::WGridPutCellInteger(mode_grid, 4, k, tlvr::at1(modes.Amplitude_Flags, k));
+  }
+}
+
+// Any change of the amplitudes: each shown by its box, refined or fixed.
+void follow_mode_boxes() {
+  int n = 0;
+  if (!Read_Count(mode_count_spinner, 0, max_mode_rows, n)) return;
+  for (int k = 1; k <= n; ++k) {
+    int checked = 0;
+    gk::WGridGetCellCheckBox(mode_grid, 3, k, checked);
+    Put_Cell_State(mode_grid, 2, k, checked != 0 ? state_refined : state_fixed, mode_format);
+  }
+}
+
+bool read_text_cell(int grid, int column, int row, std::string& text, std::size_t width) {
+  std::string cell;
+  gk::WGridGetCellString(grid, column, row, cell);
+  if (gk::WInfoGridCell() == 0) return false;
+  text = text::cut_to(text::stripped(cell), width);
+  return true;
+}
+
+bool read_int_cell(int grid, int column, int row, int& value) {
+  int n = 0;
+  gk::InfoError(1);
+  gk::WGridGetCellInteger(grid, column, row, n);
+  if (gk::InfoError(1) != gk::ErrNone) return false;
+  value = n;
+  return true;
+}
+
+// OK: the atoms, the vectors and the modes into working copies, stored
+// only when all of them read.
+bool store_mode_atoms(const Atoms_View& v, const Loaded_Cells& cells) {
+  std::vector<Atom_Row> rows;
+  Sash_Rows records;
+  if (!read_atom_rows(v, rows, records)) return false;
+  gk::WDialogSelect(mode_atoms_dialog);
+  int nv = 0;
+  std::vector<en::Mode_Vector_Type> vectors = phase_vectors(v.phase);
+  bool ok = Read_Count(vector_count_spinner, 0, max_mode_rows, nv);
+  vectors.resize(static_cast<std::size_t>(std::max(nv, 0)));
+  for (int i = 1; ok && i <= nv; ++i) {
+    en::Mode_Vector_Type& m = tlvr::at1(vectors, i);
+    std::array<float, 4> values = {m.Vx, m.Vy, m.Vz, m.Coeff};
+    ok = read_int_cell(vector_grid, 1, i, m.Nm) && read_text_cell(vector_grid, 2, i, m.Atm, en::atom_label_width) &&
+         read_text_cell(vector_grid, 3, i, m.Irrep, 12);
+    for (int c = 0; c < 4 && ok; ++c) ok = cells.read(vector_grid, 4 + c, i, values[static_cast<std::size_t>(c)]);
+    m.Vx = values[0], m.Vy = values[1], m.Vz = values[2], m.Coeff = values[3];
+  }
+  if (!ok) {
+    mb::show_error_box(multipole_cells_undefined_text);  // "Some cells are undefined (III)"
+    return false;
+  }
+  int nm = 0;
+  ok = Read_Count(mode_count_spinner, 0, max_mode_rows, nm);
+  std::vector<Mode_Row> modes;
+  for (int k = 1; ok && k <= nm; ++k) {
+    const int slot = en::First_Free_Slot_Default + k;
+    Mode_Row r{"", en::Profile_Parameters.Profile_Value(v.phase, slot, 1),
+               en::Profile_Parameters.Profile_Code(v.phase, slot, 1), 0};
+    ok = read_text_cell(mode_grid, 1, k, r.name, 14) && cells.read_pair(mode_grid, 2, k, r.value, r.code) &&
+         read_int_cell(mode_grid, 4, k, r.flag) && r.flag >= -1 && r.flag <= 2;
+    modes.push_back(r);
+  }
+  if (!ok) {
+    mb::show_error_box(mode_cells_undefined_text);
+    return false;
+  }
+  if (!commit_atom_rows(v, rows, records)) return false;
+  // The vectors: the table holds a row of vectors per phase and grows for
+  // the phase edited.
+  auto& table = en::Symmetry_Modes.Vector_Modes;
+  if (table.size() < static_cast<std::size_t>(v.phase)) table.resize(static_cast<std::size_t>(v.phase));
+  std::vector<en::Mode_Vector_Type>& held = tlvr::at1(table, v.phase);
+  if (held.size() < vectors.size()) held.resize(vectors.size());
+  std::copy(vectors.begin(), vectors.end(), held.begin());
+  en::Phase_Modes_Type& pm = tlvr::at1(en::Symmetry_Modes.Phase, v.phase);
+  pm.N_vector_modes = nv;
+  pm.N_Amplitudes = nm;
+  pm.Amplitude_Name.resize(static_cast<std::size_t>(nm));
+  pm.Amplitude_value.resize(static_cast<std::size_t>(nm));
+  pm.Refinement_code.resize(static_cast<std::size_t>(nm));
+  for (int k = 1; k <= nm; ++k) {
+    const Mode_Row& r = modes[static_cast<std::size_t>(k - 1)];
+    const int slot = en::First_Free_Slot_Default + k;
+    tlvr::at1(pm.Amplitude_Name, k) = r.name;
+    tlvr::at1(pm.Amplitude_value, k) = r.value;
+    tlvr::at1(pm.Refinement_code, k) = r.code;
+    if (k <= en::Max_Amplitude_Flags) tlvr::at1(pm.Amplitude_Flags, k) = r.flag;
+    en::Profile_Parameters.Profile_Value(v.phase, slot, 1) = r.value;
+    en::Profile_Parameters.Profile_Code(v.phase, slot, 1) = r.code;
+    en::Profile_Parameters.Profile_Parameter_Name(v.phase, slot) = r.name;
+  }
+  en::Symmetry_Modes.Modes_Present = true;
+  tlvr::at1(en::Phase_Flags, v.phase).Furth = nm;
+  // The first free profile slot of the edited phase only, as the reader sets it.
+  tlvr::at1(en::Profile_Parameters.First_Free_Slot, v.phase) = en::First_Free_Slot_Default + nm;
+  return true;
+}
+
+}  // namespace
+
+void Symmetry_Mode_Atoms_Dialog(int phase) {
+  if (phase < 1 || phase > Phase_Count()) return;
+  grids = mode_grids;
+  Atoms_View v;
+  v.phase = phase;
+  v.first = Atoms_Before(phase);
+  v.loaded = std::max(0, tlvr::at1(en::Phase_Flags, phase).Nat);
+  v.species = species_editable(phase);
+  Loaded_Cells cells;
+  gk::WDialogLoad(mode_atoms_dialog);
+  gk::WDialogSelect(mode_atoms_dialog);
+  gk::WDialogRangeInteger(count_spinner, 0, max_atom_rows);
+  gk::WDialogColour(count_spinner, -1, gk::IRGB(255, 255, 0));
+  gk::WDialogTitle("Atoms Information (Symmetry Modes): Phase " + fortran_io::fmt("(i4)", phase));
+  put_atoms(v);
+  put_mode_grids(phase, cells);
+  gk::WDialogSelect(mode_atoms_dialog);
+  gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
+  gk::WMessageEnable(gk::FieldChanged, 1);
+  Serve_Dialog(mode_atoms_dialog, [&](int kind, const gk::Win_Message& m) {
+    if (kind == gk::FieldChanged) {
+      if (m.value1 == grids.atoms) {
+        if (m.x >= 2 && m.x <= 12) Refine_Code_Get(m, 2, value_format);
+        follow_atom_grid(v);
+      } else if (m.value1 == grids.betas) {
+        Refine_Code_Get(m, 2, value_format);
+      } else if (m.value1 == count_spinner) {
+        change_count(v);
+      } else if (m.value1 == mode_grid) {
+        follow_mode_boxes();
+      }
+    } else if (kind == gk::PushButton) {
+      serve_button(m.value1);
+      if (m.value1 == refine_modes_button || m.value1 == fix_modes_button) {
+        int n = 0;
+        if (Read_Count(mode_count_spinner, 0, max_mode_rows, n))
+          Put_Grid_State(mode_grid, n, 2, 2, 1, m.value1 == refine_modes_button ? state_refined : state_fixed,
+                         mode_format);
+      }
+      // A help request does nothing here.
+      if (m.value1 == gk::IdCancel) return false;
+      if (m.value1 == gk::IdOk && store_mode_atoms(v, cells)) return false;
+    }
+    return true;
+  });
+  gk::WDialogUnload(mode_atoms_dialog);
+  gk::WDialogSelect(refinement_dialog);
+  grids = nuclear_grids;
 }
 
 }  // namespace tlvr::editor

@@ -36,6 +36,7 @@ inline constexpr int modulated_atoms_dialog = 189;
 inline constexpr int nuclear_magnetic_atoms_dialog = 185;
 inline constexpr int magnetic_atoms_dialog = 178;
 inline constexpr int conical_atoms_dialog = 183;
+inline constexpr int mode_atoms_dialog = 115;
 inline constexpr int vector_dialog = 170;
 inline constexpr int hkl_shifts_dialog = 199;
 inline constexpr int size_strain_dialog = 198;
@@ -80,6 +81,9 @@ void Nuclear_Atoms_Dialog(int phase);
 // The atoms of commensurate modulated (|Jbt| 15), nuclear and magnetic (10),
 // magnetic (1) and conical (5) phases.
 void Modulated_Atoms_Dialog(int phase);
+// The atoms, polarisation vectors and mode amplitudes of a symmetry-mode
+// phase (|Jbt| 6).
+void Symmetry_Mode_Atoms_Dialog(int phase);
 void Nuclear_Magnetic_Atoms_Dialog(int phase);
 void Magnetic_Atoms_Dialog(int phase);
 void Conical_Atoms_Dialog(int phase);
@@ -107,6 +111,7 @@ inline constexpr std::string_view fields_undefined_text = "Some fields are undef
 inline constexpr std::string_view atom_cells_undefined_text = "Some cells are undefined (II)";
 inline constexpr std::string_view magnetic_cells_undefined_text = "Some Cells are undefined";
 inline constexpr std::string_view multipole_cells_undefined_text = "Some cells are undefined (III)";
+inline constexpr std::string_view mode_cells_undefined_text = "Some cells are undefined (IV)";
 inline constexpr std::string_view symmetry_undefined_text = "Symmetry Operators undefined";
 inline constexpr std::string_view more_disabled_text = "Disabling this option could be affect other options. See the manual";
 

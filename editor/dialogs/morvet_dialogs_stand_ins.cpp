@@ -13,6 +13,5 @@ void note(const std::string& name, int first = 0, int second = 0) {
 }  // namespace
 
 void Rigid_Body_Atoms_Dialog(int phase) { note("Rigid_Body_Atoms_Dialog", phase); }
-void Symmetry_Mode_Atoms_Dialog(int phase) { note("Symmetry_Mode_Atoms_Dialog", phase); }
 
 }  // namespace tlvr::editor

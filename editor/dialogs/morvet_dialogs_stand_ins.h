@@ -1,7 +1,7 @@
 // Stand-ins of the editor's parameter dialogs that later work brings: the
 // dialogs the pages of the Refinement dialog open besides the nuclear atoms,
 // the profile and the instrument parameters, the background and the
-// micro-absorption (the atoms of rigid-body and symmetry-mode phases). Each
+// micro-absorption (the atoms of rigid-body phases). Each
 // records its call, with the phase it was given, in Dialog_Stand_In_Calls and
 // changes nothing.
 #pragma once
@@ -15,6 +15,5 @@ namespace tlvr::editor {
 inline std::vector<std::string> Dialog_Stand_In_Calls;
 
 void Rigid_Body_Atoms_Dialog(int phase);
-void Symmetry_Mode_Atoms_Dialog(int phase);
 
 }  // namespace tlvr::editor

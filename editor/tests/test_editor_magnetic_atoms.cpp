@@ -7,6 +7,7 @@
 
 #include "editor_test_support.h"
 #include "morvet_dialogs.h"
+#include "morvet_refinement_codes.h"
 #include "parameter_dialog_fixtures.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
@@ -217,6 +218,82 @@ TEST_F(EditorMagneticAtoms, ConicalAtomsKeepTheDialogOpenOnAnEmptyCell) {
   save_and_read_back();
   EXPECT_FLOAT_EQ(value(1, 10), 35.0f) << "the cone angle theta";
   EXPECT_FLOAT_EQ(value(1, 9), 40.0f);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int modes = ed::mode_atoms_dialog;
+
+TEST_F(EditorMagneticAtoms, SymmetryModesVectorsAndAmplitudes) {
+  const std::string before = writer_fixture(6, [] {
+    auto& S = en::Symmetry_Modes;
+    S.Modes_Present = true;
+    en::Mode_Vector_Type v1{1, "Fe1", "GM1+", 0.5f, 1.0f, 0.0f, 0.0f};
+    en::Mode_Vector_Type v2{1, "O1", "GM1+", 0.5f, 0.0f, 1.0f, 0.0f};
+    S.Vector_Modes = {{v1, v2}, {}};
+    en::Phase_Modes_Type& pm = tlvr::at1(S.Phase, 1);
+    pm.N_vector_modes = 2;
+    pm.N_Amplitudes = 1;
+    pm.Amplitude_Flags[0] = 1;
+    pm.Amplitude_Name = {"A_GM1+"};
+    pm.Amplitude_value = {0.125f};
+    pm.Refinement_code = {0.0f};
+    tlvr::at1(en::Phase_Flags, 1).Furth = 1;
+    en::Profile_Parameters.Profile_Value(1, 98, 1) = 0.125f;
+    en::Profile_Parameters.Profile_Parameter_Name(1, 98) = "A_GM1+";
+  });
+  ASSERT_EQ(tlvr::at1(en::Symmetry_Modes.Phase, 1).N_vector_modes, 2);
+  const int other_free_slot = tlvr::at1(en::Profile_Parameters.First_Free_Slot, 2);
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_row_label(modes, 1065, 2), "Vector #  2");
+    EXPECT_EQ(drv::grid_cell_text(modes, 1065, 2, 2), "O1");
+    EXPECT_EQ(drv::grid_cell_text(modes, 1065, 7, 1), "0.500000");
+    EXPECT_EQ(drv::grid_row_label(modes, 1066, 1), "Mode #  1");
+    EXPECT_EQ(drv::grid_cell_text(modes, 1066, 2, 1), "0.125000");
+    EXPECT_EQ(drv::field_text(modes, 1061), "1");
+    EXPECT_EQ(drv::grid_size(modes, 1028)[0], 2);
+    drv::push_button(modes, 1);
+  });
+  ed::Symmetry_Mode_Atoms_Dialog(1);
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
+
+  // A second mode: refused while its row is empty, then filled.
+  drv::answer_button("Error Message", 1, true);
+  drv::user_step([] { drv::type_into(modes, 1061, "2"); });
+  drv::user_step([] { drv::push_button(modes, 1); });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(modes));
+    EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Furth, 1) << "nothing stored";
+    drv::click_cell_check(modes, 1066, 3, 1);
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_cell_colour(modes, 1066, 2, 1), ed::State_Colour("refin")) << "blue at once";
+    drv::edit_cell(modes, 1066, 1, 2, "A_GM2");
+    drv::edit_cell(modes, 1066, 2, 2, "0.3");
+    drv::edit_cell(modes, 1066, 4, 2, "0");
+    drv::edit_cell(modes, 1065, 7, 2, "0.75");
+    drv::push_button(modes, 1);
+  });
+  ed::Symmetry_Mode_Atoms_Dialog(1);
+  EXPECT_EQ(last_message(), "Some cells are undefined (IV)");
+  EXPECT_EQ(tlvr::at1(en::Profile_Parameters.First_Free_Slot, 2), other_free_slot) << "the other phase's slots";
+  save_and_read_back();
+  const en::Phase_Modes_Type& pm = tlvr::at1(en::Symmetry_Modes.Phase, 1);
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Furth, 2);
+  EXPECT_EQ(pm.N_Amplitudes, 2);
+  EXPECT_EQ(tlvr::at1(pm.Amplitude_Name, 2), "A_GM2");
+  EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Value(1, 99, 1), 0.3f);
+  EXPECT_NE(en::Profile_Parameters.Profile_Code(1, 98, 1), 0.0f) << "the ticked amplitude";
+  EXPECT_FLOAT_EQ(tlvr::at1(tlvr::at1(en::Symmetry_Modes.Vector_Modes, 1), 2).Coeff, 0.75f);
+  EXPECT_EQ(tlvr::at1(en::Profile_Parameters.First_Free_Slot, 1), 99);
+
+  // No vectors: a count of 0 is stored.
+  drv::user_step([] { drv::type_into(modes, 1062, "0"); });
+  drv::user_step([] { drv::push_button(modes, 1); });
+  ed::Symmetry_Mode_Atoms_Dialog(1);
+  EXPECT_EQ(tlvr::at1(en::Symmetry_Modes.Phase, 1).N_vector_modes, 0);
 }
 
 }  // namespace
