@@ -514,6 +514,39 @@ bool commit_atom_rows(const Atoms_View& v, const std::vector<Atom_Row>& rows, co
   return true;
 }
 
+// A change in the atom grids or the atom count; false when the change was
+// in none of them.
+bool serve_atom_change(Atoms_View& v, const gk::Win_Message& m) {
+  if (m.value1 == grids.atoms) {
+    if (m.x >= 2 && m.x <= 12) Refine_Code_Get(m, 2, value_format);
+    follow_atom_grid(v);
+  } else if (m.value1 == grids.betas) {
+    Refine_Code_Get(m, 2, value_format);
+  } else if (m.value1 == count_spinner) {
+    change_count(v);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Loads the atom dialog of these grids for the phase, titled and filled.
+Atoms_View open_atoms(const Atom_Grid_Ids& ids, int phase, const std::string& title) {
+  grids = ids;
+  Atoms_View v;
+  v.phase = phase;
+  v.first = Atoms_Before(phase);
+  v.loaded = std::max(0, tlvr::at1(en::Phase_Flags, phase).Nat);
+  v.species = species_editable(phase);
+  gk::WDialogLoad(grids.dialog);
+  gk::WDialogSelect(grids.dialog);
+  gk::WDialogRangeInteger(count_spinner, 0, max_atom_rows);
+  gk::WDialogColour(count_spinner, -1, gk::IRGB(255, 255, 0));
+  gk::WDialogTitle(title + "Phase " + fortran_io::fmt("(i4)", phase));
+  put_atoms(v);
+  return v;
+}
+
 bool store_atoms(const Atoms_View& v) {
   std::vector<Atom_Row> rows;
   Sash_Rows records;
@@ -577,31 +610,13 @@ bool Make_Room_For_Atoms(int phase, int nat) {
 
 void Nuclear_Atoms_Dialog(int phase) {
   if (phase < 1 || phase > Phase_Count()) return;
-  grids = nuclear_grids;
-  Atoms_View v;
-  v.phase = phase;
-  v.first = Atoms_Before(phase);
-  v.loaded = std::max(0, tlvr::at1(en::Phase_Flags, phase).Nat);
-  v.species = species_editable(phase);
-  gk::WDialogLoad(grids.dialog);
-  gk::WDialogSelect(grids.dialog);
-  gk::WDialogRangeInteger(count_spinner, 0, max_atom_rows);
-  gk::WDialogColour(count_spinner, -1, gk::IRGB(255, 255, 0));
-  gk::WDialogTitle("Atoms Information: Phase " + fortran_io::fmt("(i4)", phase));
-  put_atoms(v);
+  Atoms_View v = open_atoms(nuclear_grids, phase, "Atoms Information: ");
   gk::WDialogSelect(grids.dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
   Serve_Dialog(grids.dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
-      if (m.value1 == grids.atoms) {
-        if (m.x >= 2 && m.x <= 12) Refine_Code_Get(m, 2, value_format);
-        follow_atom_grid(v);
-      } else if (m.value1 == grids.betas) {
-        Refine_Code_Get(m, 2, value_format);
-      } else if (m.value1 == count_spinner) {
-        change_count(v);
-      }
+      serve_atom_change(v, m);
     } else if (kind == gk::PushButton) {
       serve_button(m.value1);
       if (m.value1 == help_command) gk::WHelpFile(std::string(text::trimmed(Settings.help_folder)) + "dialog_refphaatm1.htm");
@@ -782,35 +797,15 @@ bool store_mode_atoms(const Atoms_View& v, const Loaded_Cells& cells) {
 
 void Symmetry_Mode_Atoms_Dialog(int phase) {
   if (phase < 1 || phase > Phase_Count()) return;
-  grids = mode_grids;
-  Atoms_View v;
-  v.phase = phase;
-  v.first = Atoms_Before(phase);
-  v.loaded = std::max(0, tlvr::at1(en::Phase_Flags, phase).Nat);
-  v.species = species_editable(phase);
+  Atoms_View v = open_atoms(mode_grids, phase, "Atoms Information (Symmetry Modes): ");
   Loaded_Cells cells;
-  gk::WDialogLoad(mode_atoms_dialog);
-  gk::WDialogSelect(mode_atoms_dialog);
-  gk::WDialogRangeInteger(count_spinner, 0, max_atom_rows);
-  gk::WDialogColour(count_spinner, -1, gk::IRGB(255, 255, 0));
-  gk::WDialogTitle("Atoms Information (Symmetry Modes): Phase " + fortran_io::fmt("(i4)", phase));
-  put_atoms(v);
   put_mode_grids(phase, cells);
   gk::WDialogSelect(mode_atoms_dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   gk::WMessageEnable(gk::FieldChanged, 1);
   Serve_Dialog(mode_atoms_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
-      if (m.value1 == grids.atoms) {
-        if (m.x >= 2 && m.x <= 12) Refine_Code_Get(m, 2, value_format);
-        follow_atom_grid(v);
-      } else if (m.value1 == grids.betas) {
-        Refine_Code_Get(m, 2, value_format);
-      } else if (m.value1 == count_spinner) {
-        change_count(v);
-      } else if (m.value1 == mode_grid) {
-        follow_mode_boxes();
-      }
+      if (!serve_atom_change(v, m) && m.value1 == mode_grid) follow_mode_boxes();
     } else if (kind == gk::PushButton) {
       serve_button(m.value1);
       if (m.value1 == refine_modes_button || m.value1 == fix_modes_button) {
