@@ -255,6 +255,7 @@ TEST_F(Model3DWindow, SmallestGridCountsLabelsAndPicture) {
   series(4, 10);
   Plot_State.WinXmin = -1.0f;
   Plot_State.WinXmax = 100.0f;
+  Plot_State.XLegend = "2theta (deg)";
   std::vector<int> info;
   std::string png = (root / "model.png").string();
   in_model_window({
@@ -289,8 +290,24 @@ TEST_F(Model3DWindow, SmallestGridCountsLabelsAndPicture) {
   int surface = 0;
   for (std::size_t at = text.find("FACET 1 "); at != std::string::npos; at = text.find("FACET 1 ", at + 1)) ++surface;
   EXPECT_EQ(surface, 27);
-  // With 4 profiles only the first and last pattern labels show.
-  EXPECT_NE(text.find("TEXT"), std::string::npos);
+  // The texts: five x labels, the x title, the pattern title and, with 4
+  // profiles, only the first and last pattern labels (the three between
+  // are blank and place nothing).
+  const auto texts_of = [](const std::string& t) {
+    int n = 0;
+    for (std::size_t at = t.find("\nTEXT "); at != std::string::npos; at = t.find("\nTEXT ", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(texts_of(text), 5 + 1 + 1 + 2);
+  series(5, 10);
+  Plot_State.XLegend = "2theta (deg)";
+  bool refused = true;
+  std::string message;
+  Prepare_MultiFile_Grid(-1.0f, 100.0f, 1, 5, refused, message);
+  ASSERT_FALSE(refused) << message;
+  Build_Model3D();
+  ASSERT_TRUE(gk::W3dSave(file));
+  EXPECT_EQ(texts_of(tool_tests::file_text(file)), 5 + 1 + 1 + 5);
   EXPECT_EQ(Model_Label(12.345f), "12.3");
   EXPECT_EQ(Model_Label(-0.04f), "-0.0");
   EXPECT_TRUE(drv::failures().empty());
