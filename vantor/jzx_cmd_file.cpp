@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "jzx_arith.h"
 #include "jzx_cont.h"
 #include "jzx_def.h"
 #include "jzx_fout.h"
@@ -213,7 +214,7 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
   range_of_last(vp.Theta_ini, vp.Theta_fin);
   vp.current_file_name = second;
   if (!read_data(s, *format)) return false;
-  soustraction();
+  soustraction("CMD");
   vp.num_file_on_screen = vp.Npat + 1;
   const bool written = save_as_xy_file("CMD", "SUBSTRACT", *factor);
   vp.Npat = 0;

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <string>
 
+#include "jzx_arith.h"
 #include "jzx_background.h"
 #include "jzx_cont.h"
+#include "jzx_filter.h"
 #include "jzx_def.h"
 #include "jzx_file.h"
 #include "jzx_irf.h"
@@ -72,22 +74,7 @@ void new_curve(int command) {
 
 void multiply() {
   log_command("> Multiply X and Y data by a given coefficient");
-  vp.click_on_ok = false;
-  for (int p = 1; p <= vp.Npat + vp.sup && p <= vp.trace_pattern.size(); ++p) {
-    if (!vp.trace_pattern(p)) continue;
-    enter_coef(p);
-    if (!vp.click_on_ok) break;
-  }
-  if (!vp.click_on_ok) return;
-  for (int p = 1; p <= vp.Npat + vp.sup && p <= vp.X.columns(); ++p) {
-    const int n = std::min(vp.nombre_de_points(p), vp.X.rows());
-    for (int i = 1; i <= n; ++i) {
-      vp.X(i, p) *= vp.coef_mult_X(p);
-      vp.Y(i, p) *= vp.coef_mult_Y(p);
-      if (vp.sigma_arrays && p <= vp.sigY.columns()) vp.sigY(i, p) *= vp.coef_mult_Y(p);
-    }
-  }
-  dessin();
+  multiply_plotted_patterns();
 }
 
 std::string data_file_on_screen() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "jzx_cont.h"
+#include "jzx_filter.h"
 #include "jzx_macr.h"
 #include "jzx_tex2.h"
 #include "jzx_scal.h"

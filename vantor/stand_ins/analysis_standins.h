@@ -13,26 +13,6 @@
 
 namespace vantor {
 
-// The calculated curves: a scripted non-zero answer makes the curve (sup 1);
-// the smoothing and the filter are dialogs that also set click_on_ok.
-namespace detail {
-inline void curve(const char* routine, bool dialog) {
-  stand_in::record(routine);
-  const bool made = stand_in::next_answer(routine).value_or(0) != 0;
-  if (made) vp.sup = 1;
-  if (dialog) vp.click_on_ok = made;
-}
-}  // namespace detail
-inline void addition() { detail::curve("addition", false); }
-inline void soustraction() { detail::curve("soustraction", false); }
-inline void moyenne() { detail::curve("moyenne", false); }
-inline void calcul_derivative() { detail::curve("calcul_derivative", false); }
-inline void calcul_smoothing() { detail::curve("calcul_smoothing", true); }
-inline void calcul_fourier_filtering() { detail::curve("calcul_fourier_filtering", true); }
-inline void enter_coef(int pattern) {
-  stand_in::record("enter_coef", std::to_string(pattern));
-  vp.click_on_ok = stand_in::next_answer("enter_coef").value_or(0) != 0;
-}
 inline void data_normalization() {
   stand_in::record("data_normalization");
   vp.click_on_ok = stand_in::next_answer("data_normalization").value_or(0) != 0;

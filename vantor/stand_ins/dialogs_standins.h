@@ -26,13 +26,6 @@ inline void orientation_box() { stand_in::record("orientation_box"); }
 // scripted (click_on_ok).
 inline void dialog_box_3dlines_step() { detail::confirm("dialog_box_3dlines_step"); }
 inline void dialog_box_frame_width() { detail::confirm("dialog_box_frame_width"); }
-// The scripted answer is the integer entered; none cancels.
-inline void dialog_box_enter_integer(const std::string& label, int& value) {
-  stand_in::record("dialog_box_enter_integer", label);
-  const auto a = stand_in::next_answer("dialog_box_enter_integer");
-  vp.click_on_ok = a.has_value();
-  if (a) value = *a;
-}
 inline void select_xy_line_value(const std::string& axis) { detail::confirm("select_xy_line_value", axis); }
 inline void dialog_box_graduations() { detail::confirm("dialog_box_graduations"); }
 inline void dialog_box_grille() { detail::confirm("dialog_box_grille"); }

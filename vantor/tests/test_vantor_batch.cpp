@@ -1,6 +1,7 @@
 // Batch command files: lines run in order without dialogs, the keywords
 // upper-cased and the names as written, the errors that stop a run with
 // their box, and a run of the program as a subprocess.
+#include <sstream>
 #include <cmath>
 
 #include "jzx_bmp.h"
@@ -64,8 +65,21 @@ TEST_F(VantorBatch, BlankLinesCommentsUnknownKeywordsAndLinesBeforeAFile) {
 
 TEST_F(VantorBatch, SubstractScalesAndRefusesTooFewArgumentsOrFormat14) {
   EXPECT_TRUE(run("SUBSTRACT A.DAT b.dat 1 2.0\n"));
-  EXPECT_EQ(stand_in::count("soustraction"), 1);
   std::string text = read_file(dir->file("A-b.xy"));
+  {
+    // The difference of two equal patterns: every point paired, each y 0.
+    std::istringstream lines(text);
+    std::string line;
+    int points = 0;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      float x = 0, y = 1;
+      if (line.empty() || line[0] == '!' || !(fields >> x >> y)) continue;
+      ++points;
+      EXPECT_EQ(y, 0.0f) << line;
+    }
+    EXPECT_EQ(points, 30);
+  }
   EXPECT_NE(text.find("! REM : data (and sigmas) have been multiplied by     2.0000"), std::string::npos);
   EXPECT_EQ(vp.Npat, 0);
   EXPECT_TRUE(run("SUBSTRACT A.DAT b.dat 1\n"));

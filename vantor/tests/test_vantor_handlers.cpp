@@ -160,7 +160,7 @@ TEST_F(VantorHandlers, ASmoothingThatMadeItsCurveMarksTheExtraCurve) {
   load();
   vp.sup_file = true;
   vp.peak_search = true;
-  stand_in::script("calcul_smoothing", 1);
+  answer_typed("", 2, "1");
   EXPECT_TRUE(command(606));
   EXPECT_TRUE(vp.background_search);
   EXPECT_FALSE(vp.peak_search);

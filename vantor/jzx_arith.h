@@ -1,0 +1,31 @@
+// Patterns combined and rescaled: the sum, the difference and the average of
+// the plotted patterns, written as the computed pattern after the loaded
+// ones (slot Npat + 1, sup 1), and the multiplication of the x and y values
+// of each plotted pattern by coefficients typed by the user.
+#pragma once
+
+#include <string>
+
+namespace vantor {
+
+// The sum of the plotted patterns that have the reference's (the first
+// plotted pattern's) number of points, point by point where their x lies
+// within 0.005 of the reference's: "summed_curve".
+void addition();
+// Their average, index by index: "averaged_curve", with sup_comment naming
+// the patterns averaged.
+void moyenne();
+// The first plotted pattern minus the second ("difference_curve"), each
+// point paired with the point of the other pattern within a quarter of the
+// local step. Any mode but "CMD" first asks which of the two comes first.
+void soustraction(const std::string& mode = "");
+// The coefficient dialog of pattern j: on OK with two fields that read, the
+// new coef_mult_X(j) and coef_mult_Y(j) (below eps: 1.0) and true.
+// click_on_ok tells how the dialog ended.
+bool enter_coef(int j);
+// The dialog of each plotted pattern in turn, then, unless one was
+// cancelled, every pattern that took coefficients multiplied (its sigmas
+// too), its totals updated, a log line each and a redraw.
+void multiply_plotted_patterns();
+
+}  // namespace vantor

@@ -1,0 +1,394 @@
+// Patterns combined and filtered through the Calculations menu: the sum, the
+// average and the difference of the plotted patterns, the multiplication by
+// typed coefficients, the prompt for one integer, the smoothing, the
+// low-pass filter with its transforms checked against the closed form, and
+// the derivative kept as the computed pattern.
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "jzx_arith.h"
+#include "jzx_box.h"
+#include "jzx_cont.h"
+#include "jzx_filter.h"
+#include "jzx_main.h"
+#include "vantor_test_support.h"
+
+using namespace vantor;
+using namespace vantor_test;
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+const std::string SUMMED = "Vantor message: Summed curve";
+const std::string AVERAGED = "Vantor message: Averaged curve";
+const std::string DIFFERENCE = "- Difference curve -";
+const std::string DIFFERENCE_MESSAGE = "Vantor message: Difference curve";
+
+class VantorArith : public Started_Test {
+ protected:
+  void SetUp() override {
+    Started_Test::SetUp();
+    start_in("arith", "[OPTIONS]\nwrite_log_file = Y\nsigma_arrays = Y\n");
+    open_main_window();
+    stand_in::reset();
+    log = std::make_unique<Log_Lines>();
+    ASSERT_TRUE(vp.sigma_arrays);
+  }
+
+ public:
+  // Pattern j of n points from x0 in steps of dx, y = f(i), plotted unless
+  // told otherwise.
+  void pattern(int j, int n, float x0, float dx, const std::function<float(int)>& f, bool plotted = true) {
+    vp.Npat = std::max(vp.Npat, j);
+    vp.nombre_de_points(j) = n;
+    for (int i = 1; i <= n; ++i) {
+      vp.X(i, j) = x0 + dx * static_cast<float>(i - 1);
+      vp.Y(i, j) = f(i);
+      vp.sigY(i, j) = 0.0f;
+    }
+    vp.sigma(j) = false;
+    vp.trace_pattern(j) = plotted;
+    vp.data_file(j).name = "p" + std::to_string(j) + ".xy";
+    vp.data_file(j).path = dir->file(vp.data_file(j).name);
+    vp.nb_pattern_to_plot = 0;
+    vp.num_file_on_screen = 0;
+    for (int k = 1; k <= vp.Npat; ++k)
+      if (vp.trace_pattern(k)) {
+        ++vp.nb_pattern_to_plot;
+        if (vp.num_file_on_screen == 0) vp.num_file_on_screen = k;
+      }
+    vp.sup = 0;
+    vp.sup_file = vp.Npat < vp.MaxCourbes;
+  }
+  int computed() const { return vp.Npat + 1; }
+  std::vector<std::string> logged() { return log->since(); }
+  static bool command(int id) { return run_command(id); }
+  std::unique_ptr<Log_Lines> log;
+};
+
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+bool has_line(const std::vector<std::string>& lines, const std::string& want) {
+  for (const std::string& l : lines)
+    if (l == want || l == " " + want) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(VantorArith, SumAsATable) {
+  struct Case {
+    const char* what;
+    std::function<void(VantorArith&)> make;
+    bool made;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"three patterns on one grid, sigmas 3, 4 and 0 give 5",
+       [](VantorArith& t) {
+         for (int j = 1; j <= 3; ++j) t.pattern(j, 1000, 10.0f, 0.02f, [j](int i) { return float(i * j); });
+         for (int j = 1; j <= 2; ++j) vp.sigma(j) = true;
+         for (int i = 1; i <= 1000; ++i) vp.sigY(i, 1) = 3.0f, vp.sigY(i, 2) = 4.0f;
+       },
+       true,
+       [] {
+         EXPECT_EQ(vp.nombre_de_points(4), 1000);
+         EXPECT_EQ(vp.data_file(4).name, "summed_curve");
+         EXPECT_TRUE(vp.sigma(4));
+         for (int i : {1, 500, 1000}) {
+           EXPECT_FLOAT_EQ(vp.Y(i, 4), 6.0f * i);
+           EXPECT_FLOAT_EQ(vp.sigY(i, 4), 5.0f);
+           EXPECT_EQ(vp.X(i, 4), vp.X(i, 1));
+         }
+       }},
+      {"points 0.01 away keep only the other contributions",
+       [](VantorArith& t) {
+         t.pattern(1, 1000, 10.0f, 0.02f, [](int) { return 1.0f; });
+         t.pattern(2, 1000, 10.0f, 0.02f, [](int) { return 2.0f; });
+         for (int i = 100; i <= 110; ++i) vp.X(i, 2) += 0.01f;
+       },
+       true,
+       [] {
+         EXPECT_FLOAT_EQ(vp.Y(99, 3), 3.0f);
+         EXPECT_FLOAT_EQ(vp.Y(100, 3), 1.0f);
+         EXPECT_FLOAT_EQ(vp.Y(110, 3), 1.0f);
+         EXPECT_FALSE(vp.sigma(3));
+       }},
+      {"1000 and 1001 points",
+       [](VantorArith& t) {
+         t.pattern(1, 1000, 10.0f, 0.02f, [](int) { return 1.0f; });
+         t.pattern(2, 1001, 10.0f, 0.02f, [](int) { return 2.0f; });
+       },
+       false, [] {}},
+      {"one plotted pattern",
+       [](VantorArith& t) {
+         t.pattern(1, 1000, 10.0f, 0.02f, [](int) { return 1.0f; });
+         t.pattern(2, 1000, 10.0f, 0.02f, [](int) { return 2.0f; }, false);
+       },
+       false, [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vp.Npat = 0;
+    c.make(*this);
+    logged();
+    drv::answer_button(SUMMED, 1);
+    const std::size_t shown = drv::prompts().size();
+    EXPECT_TRUE(command(601));
+    EXPECT_EQ(vp.sup, c.made ? 1 : 0);
+    const std::vector<std::string> lines = logged();
+    EXPECT_TRUE(has_line(lines, "> Add Y data"));
+    if (c.made) {
+      EXPECT_EQ(drv::prompts().size(), shown) << "no message";
+      c.check();
+    } else {
+      ASSERT_GT(drv::prompts().size(), shown);
+      EXPECT_EQ(drv::prompts().back().title, SUMMED);
+      EXPECT_EQ(drv::prompts().back().message, "! X values are not identical !");
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_TRUE(has_line(lines, " => WARNING: X values are not identical !"));
+      EXPECT_EQ(lines.back().find_first_not_of(' '), std::string::npos) << "a line holding one blank";
+    }
+  }
+}
+
+TEST_F(VantorArith, AverageKeepsSigmasWhenAPatternIsNotPlotted) {
+  for (int j = 1; j <= 3; ++j) pattern(j, 100, 5.0f, 0.1f, [j](int i) { return float(i + 10 * j); }, j != 3);
+  for (int j = 1; j <= 3; ++j) {
+    vp.sigma(j) = true;
+    for (int i = 1; i <= 100; ++i) vp.sigY(i, j) = 2.0f;
+  }
+  EXPECT_TRUE(command(603));
+  ASSERT_EQ(vp.sup, 1);
+  EXPECT_EQ(vp.data_file(4).name, "averaged_curve");
+  EXPECT_FLOAT_EQ(vp.Y(7, 4), 7.0f + 15.0f);
+  EXPECT_TRUE(vp.sigma(4)) << "both averaged patterns carry sigmas";
+  EXPECT_NEAR(vp.sigY(7, 4), std::sqrt(8.0f) / 2.0f, 1e-6);
+  EXPECT_EQ(vp.sup_comment, "Average curve: p1.xy \\ p2.xy \\ ");
+  EXPECT_TRUE(has_line(logged(), blanks(10) + "Average curve: p1.xy \\ p2.xy \\"));
+}
+
+TEST_F(VantorArith, DifferencePairsWithinAQuarterStep) {
+  struct Case {
+    const char* what;
+    float start_b;  // the second pattern's first x
+    int nb;
+    int second;  // the radio button chosen
+    int points;  // of the result, 0 none
+  };
+  const std::vector<Case> cases = {{"same grid", 10.0f, 900, 1, 900},
+                                   {"second starting 10 steps earlier", 9.8f, 1020, 1, 1000},
+                                   {"grids offset by half a step", 10.01f, 1000, 1, 0},
+                                   {"roles swapped", 10.0f, 1000, 2, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vp.Npat = 0;
+    pattern(1, 1000, 10.0f, 0.02f, [](int i) { return 100.0f + i; });
+    pattern(2, c.nb, c.start_b, 0.02f, [](int i) { return 2.0f * i; });
+    answer_choice(DIFFERENCE, c.second);
+    drv::answer_button(DIFFERENCE_MESSAGE, 1);
+    EXPECT_TRUE(command(602));
+    if (c.points == 0) {
+      EXPECT_EQ(vp.sup, 0);
+      EXPECT_EQ(drv::prompts().back().title, DIFFERENCE_MESSAGE);
+      continue;
+    }
+    ASSERT_EQ(vp.sup, 1);
+    EXPECT_EQ(vp.nombre_de_points(3), c.points);
+    EXPECT_EQ(vp.data_file(3).name, "difference_curve");
+    const int offset = c.start_b < 10.0f ? 10 : 0;
+    for (int k : {1, c.points / 2, c.points}) {
+      const float a = 100.0f + k, b = 2.0f * (k + offset);
+      EXPECT_FLOAT_EQ(vp.Y(k, 3), c.second == 2 ? b - a : a - b) << k;
+      EXPECT_NEAR(vp.X(k, 3), 10.0f + 0.02f * (k - 1), 1e-4) << k;
+    }
+    EXPECT_EQ(vp.sup_comment, c.second == 2 ? "p2.xy - p1.xy" : "p1.xy - p2.xy");
+  }
+  // Cancel: no computed pattern remains.
+  vp.Npat = 0;
+  pattern(1, 10, 10.0f, 0.02f, [](int) { return 1.0f; });
+  pattern(2, 10, 10.0f, 0.02f, [](int) { return 1.0f; });
+  vp.sup = 1;
+  drv::answer_button(DIFFERENCE, 2);
+  EXPECT_TRUE(command(602));
+  EXPECT_EQ(vp.sup, 0);
+}
+
+TEST_F(VantorArith, MultiplyTakesCoefficientsAndCancelChangesNothing) {
+  pattern(1, 10, 10.0f, 1.0f, [](int i) { return float(i); });
+  pattern(2, 10, 10.0f, 1.0f, [](int i) { return float(i); });
+  vp.sigma(1) = true;
+  for (int i = 1; i <= 10; ++i) vp.sigY(i, 1) = 1.0f;
+  const std::string t1 = "  1- p1.xy", t2 = "  2- p2.xy";
+  drv::answer(t1, [](const drv::Prompt_Info& p) {
+    drv::type_into(p.dialog, 2, "0");
+    drv::type_into(p.dialog, 4, "3");
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  drv::answer(t2, [](const drv::Prompt_Info& p) {
+    drv::type_into(p.dialog, 2, "-2");
+    drv::type_into(p.dialog, 4, "");
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  logged();
+  EXPECT_TRUE(command(604));
+  EXPECT_EQ(vp.coef_mult_X(1), 1.0f);
+  EXPECT_EQ(vp.coef_mult_Y(1), 3.0f);
+  EXPECT_EQ(vp.coef_mult_X(2), 1.0f);
+  EXPECT_EQ(vp.coef_mult_Y(2), 1.0f);
+  EXPECT_FLOAT_EQ(vp.Y(4, 1), 12.0f);
+  EXPECT_FLOAT_EQ(vp.sigY(4, 1), 3.0f);
+  EXPECT_FLOAT_EQ(vp.total_coef_mult_Y(1), 3.0f);
+  EXPECT_TRUE(has_line(logged(), blanks(10) + "  1  1.0000  3.0000"));
+  // Cancel on the second dialog: nothing changes for either pattern.
+  drv::answer(t1, [](const drv::Prompt_Info& p) {
+    drv::type_into(p.dialog, 4, "5");
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  drv::answer_button(t2, 2);
+  EXPECT_TRUE(command(604));
+  EXPECT_EQ(vp.coef_mult_Y(1), 3.0f);
+  EXPECT_FLOAT_EQ(vp.Y(4, 1), 12.0f);
+  EXPECT_FLOAT_EQ(vp.total_coef_mult_Y(1), 3.0f);
+  EXPECT_FLOAT_EQ(vp.Y(4, 2), 4.0f);
+}
+
+TEST_F(VantorArith, IntegerPromptLimitsItsValue) {
+  struct Case {
+    const char* word;
+    int start;
+    const char* typed;  // nullptr: Cancel
+    int value;
+    bool ok;
+  };
+  const std::vector<Case> cases = {{"iterations", 1, "150", 100, true},
+                                   {"excluded regions", 0, "12", 10, true},
+                                   {"points in window", 5, "7", 7, true},
+                                   {"iterations", 250, nullptr, 100, false},
+                                   {"iterations", 4, "x", 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + (c.typed ? c.typed : "cancel"));
+    if (c.typed) answer_typed("", 2, c.typed);
+    else drv::answer_button("", 2);
+    int value = c.start;
+    dialog_box_enter_integer(c.word, value);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(vp.click_on_ok, c.ok);
+  }
+}
+
+TEST_F(VantorArith, SmoothingMakesTheComputedPattern) {
+  // A single spike: one pass gives (10, 5, 1)/32 on its neighbours, 0 on it.
+  pattern(1, 41, 1.0f, 1.0f, [](int i) { return i == 20 ? 32.0f : 0.0f; });
+  answer_typed("", 2, "1");
+  logged();
+  EXPECT_TRUE(command(606));
+  ASSERT_EQ(vp.sup, 1);
+  EXPECT_TRUE(vp.trace_pattern(2));
+  EXPECT_EQ(vp.data_file(2).name, "smoothed_curve");
+  EXPECT_FALSE(vp.sigma(2));
+  EXPECT_FLOAT_EQ(vp.Y(20, 2), 0.0f);
+  for (int d : {1, 2, 3}) {
+    const float w = d == 1 ? 10.0f : d == 2 ? 5.0f : 1.0f;
+    EXPECT_FLOAT_EQ(vp.Y(20 - d, 2), w);
+    EXPECT_FLOAT_EQ(vp.Y(20 + d, 2), w);
+  }
+  EXPECT_EQ(vp.sup_comment, "p1.xy smoothed_curve with  1 iterations:");
+  EXPECT_TRUE(has_line(logged(), blanks(10) + vp.sup_comment));
+  EXPECT_FLOAT_EQ(vp.Y(20, 1), 32.0f) << "the pattern itself is unchanged";
+  // A constant keeps its value inside; 0 passes make nothing.
+  vp.Npat = 0;
+  pattern(1, 50, 1.0f, 1.0f, [](int) { return 7.0f; });
+  answer_typed("", 2, "3");
+  EXPECT_TRUE(command(606));
+  for (int i = 10; i <= 40; ++i) EXPECT_FLOAT_EQ(vp.Y(i, 2), 7.0f);
+  vp.sup = 0;
+  answer_typed("", 2, "0");
+  EXPECT_TRUE(command(606));
+  EXPECT_EQ(vp.sup, 0);
+  // 100 passes show as two asterisks.
+  answer_typed("", 2, "100");
+  EXPECT_TRUE(command(606));
+  EXPECT_EQ(vp.sup_comment, "p1.xy smoothed_curve with ** iterations:");
+}
+
+// The filter's weight of frequency j of a padded signal of 1024 values with
+// a window of 10 points: 1 - (10 j / 2048)^2, none from 205 on.
+TEST(VantorFourier, FilterWeightsMatchTheClosedForm) {
+  for (int j : {1, 100, 204, 205, 300}) {
+    SCOPED_TRACE(j);
+    std::vector<float> y(4096, 0.0f);
+    for (int i = 0; i < 1024; ++i) y[i] = static_cast<float>(std::cos(2.0 * PI * j * i / 1024.0));
+    ASSERT_TRUE(smooft(y, 1024, 10.0f, 4096));
+    const double w = std::max(0.0, 1.0 - std::pow(10.0 * j / 2048.0, 2));
+    const double want = j >= 205 ? 0.0 : 0.5 * w;
+    // The signal of length 1024 is padded to 2048: compare its amplitude
+    // at frequency j / 1024 on the first 1024 values by projection.
+    double c = 0.0;
+    for (int i = 0; i < 1024; ++i) c += y[i] * std::cos(2.0 * PI * j * i / 1024.0);
+    c /= 512.0;
+    EXPECT_NEAR(c, want, 2e-3);
+  }
+}
+
+TEST(VantorFourier, RealTransformRoundTripAndComplexKernel) {
+  std::vector<float> x(256), y;
+  for (int i = 0; i < 256; ++i) x[i] = static_cast<float>(std::sin(0.37 * i) + 0.01 * i);
+  y = x;
+  realft(y, 256, 1);
+  // F(0) is the sum, F(n/2) the alternating sum.
+  double s = 0, alt = 0;
+  for (int i = 0; i < 256; ++i) s += x[i], alt += (i % 2 ? -1.0 : 1.0) * x[i];
+  EXPECT_NEAR(y[0], s, 1e-3);
+  EXPECT_NEAR(y[1], alt, 1e-3);
+  // F(3) with the kernel exp(+2 pi i jk/n).
+  double re = 0, im = 0;
+  for (int i = 0; i < 256; ++i) re += x[i] * std::cos(2 * PI * 3 * i / 256), im += x[i] * std::sin(2 * PI * 3 * i / 256);
+  EXPECT_NEAR(y[6], re, 1e-3);
+  EXPECT_NEAR(y[7], im, 1e-3);
+  realft(y, 256, -1);
+  for (int i = 0; i < 256; ++i) EXPECT_NEAR(y[i], 128.0f * x[i], 2e-3) << i;
+}
+
+TEST_F(VantorArith, FourierFilteringWindowsAndRefusal) {
+  // w = 1: the highest-frequency weight is 0.75 (an alternating signal).
+  std::vector<float> y(64, 0.0f);
+  for (int i = 0; i < 16; ++i) y[i] = i % 2 ? -1.0f : 1.0f;
+  ASSERT_TRUE(smooft(y, 16, 1.0f, 64));
+  // m = 32, L = 16: the block of 16 alternating values is the highest
+  // frequency of the padded signal; half of it scaled by 0.75 comes back.
+  EXPECT_NEAR(y[5], -0.5f * 0.75f, 1e-5);
+  EXPECT_NEAR(y[6], 0.5f * 0.75f, 1e-5);
+  // A constant pattern of 1000 points, w = 10: its value inside.
+  pattern(1, 1000, 10.0f, 0.02f, [](int) { return 50.0f; });
+  answer_typed("", 2, "10");
+  logged();
+  EXPECT_TRUE(command(607));
+  ASSERT_EQ(vp.sup, 1);
+  EXPECT_EQ(vp.data_file(2).name, "Fourier_smoothed_curve");
+  EXPECT_NEAR(vp.Y(500, 2), 50.0f, 0.5f);
+  EXPECT_LT(vp.Y(1, 2), 45.0f) << "the zeros of the padding pull the ends down";
+  EXPECT_EQ(vp.sup_comment, "p1.xy smoothed_curve with a window of 10 points");
+  EXPECT_TRUE(has_line(logged(), blanks(10) + vp.sup_comment));
+  // w = 100 on 1000 points: m = 4096 above the capacity 4000.
+  vp.sup = 0;
+  answer_typed("", 2, "100");
+  drv::answer_button("Vantor message: ", 1);
+  EXPECT_TRUE(command(607));
+  EXPECT_EQ(vp.sup, 0);
+  EXPECT_EQ(drv::prompts().back().message, " M is too big! ....m =   4096  Maximun:   4000");
+}
+
+TEST_F(VantorArith, DerivativeIsKeptAsTheComputedPattern) {
+  pattern(1, 400, 0.0f, 0.02f, [](int i) { return static_cast<float>(std::sin(0.02 * (i - 1))); });
+  EXPECT_TRUE(command(605));
+  ASSERT_EQ(vp.sup, 1);
+  EXPECT_TRUE(vp.trace_pattern(2));
+  EXPECT_EQ(vp.data_file(2).name, "derivative_curve");
+  EXPECT_EQ(vp.nombre_de_points(2), 400);
+  EXPECT_FALSE(vp.sigma(2));
+  EXPECT_EQ(vp.sup_comment, "p1.xy derivative_curve");
+  for (int i = 20; i <= 380; i += 40) EXPECT_NEAR(vp.Y(i, 2), std::cos(vp.X(i, 1)), 1e-3) << i;
+}
