@@ -879,7 +879,7 @@ TEST_F(VantorSearch, CommandsLogTheirStepsAndTheRegionCommandReadsItsLimits) {
   const std::size_t start = read_file(vp.log_file_name).size();
   load(synthetic(10.0, 30.0, 0.02, {{20.0, 1000.0, 0.2}}, 100.0, 1.0));
   // Excluded regions from the menu: the count, then the limits.
-  stand_in::script("dialog_box_enter_integer", 1);
+  answer_typed("", 2, "1");
   vp.ALOW(1) = vp.AHIGH(1) = 0.0f;
   answer_typed("Enter excluded regions limits:", 5, "12.5");
   int c = 216, w = menu_module().fenetre_principale, p = 0, l = 0;
