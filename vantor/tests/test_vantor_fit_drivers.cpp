@@ -306,8 +306,9 @@ TEST_F(VantorFitDrivers, SixteenPeaksMakeNoPerPeakCurves) {
 
 TEST_F(VantorFitDrivers, ATimeOfFlightDataNameWithoutADotGivesEmptyStems) {
   start();
+  // Stored in descending time of flight: fitted in that order.
   std::vector<float> x, y;
-  for (int i = 0; i <= 100; ++i) x.push_back(19900.0f + 2.0f * i), y.push_back(50.0f + (i == 50 ? 500.0f : 0.0f));
+  for (int i = 100; i >= 0; --i) x.push_back(19900.0f + 2.0f * i), y.push_back(50.0f + (i == 50 ? 500.0f : 0.0f));
   load("tofdata", x, y);
   Tof_Fit_Data& f = tof_fit;
   f = Tof_Fit_Data{};
@@ -320,8 +321,26 @@ TEST_F(VantorFitDrivers, ATimeOfFlightDataNameWithoutADotGivesEmptyStems) {
   int outcome = 0;
   tof_profile_fitting(outcome);
   for (const char* name : {"_PF.REF", "_PF.OUT", "_PF.NEW"}) EXPECT_TRUE(fs::exists(name)) << name;
+  ASSERT_EQ(fit_points.n, 101);
+  EXPECT_TRUE(std::is_sorted(fit_points.x.rbegin(), fit_points.x.rend())) << "the stored order";
+  EXPECT_FLOAT_EQ(f.TOF_init, 19900.0f);
+  EXPECT_FLOAT_EQ(f.TOF_fin, 20100.0f);
   const auto out = lines_of_file("_PF.OUT");
   ASSERT_GT(out.size(), 10u);
   EXPECT_EQ(out[4], "                (version 0.1 January 2003) ");
   EXPECT_EQ(count_of(out, tlvr::fortran_io::fmt("(A,F14.3)", " => TOF(init)       : ", 19900.0f)), 1);
+}
+
+TEST_F(VantorFitDrivers, AResultFileThatCannotBeWrittenIsNamedInABox) {
+  start();
+  one_peak_pattern(false);
+  one_peak_job(false, 1);
+  fs::create_directories(dir->file("scan_PF.REF"));  // a folder where the file would be
+  drv::answer_button("Profile fitting", rw::IDNO, true);
+  fit();
+  int boxes = 0;
+  for (const auto& p : drv::prompts())
+    boxes += p.message == "! Error writing the " + dir->file("scan_PF.REF") + " file !" ? 1 : 0;
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(fs::exists(dir->file("scan_PF.XRF"))) << "the other results are written";
 }
