@@ -28,5 +28,4 @@ inline int tof_quendo_proc(int&, tlvr::realwin::Point&, tlvr::realwin::Point&, i
   return 0;
 }
 
-
 }  // namespace vantor
