@@ -208,7 +208,7 @@ bool establish_pattern(int format) {
 }
 
 float point_sigma(int i, int p) {
-  if (p >= 1 && p <= vp.sigma.size() && vp.sigma(p).value && vp.sigY.allocated()) {
+  if (p >= 1 && p <= vp.sigma.size() && vp.sigma(p).value && p <= vp.sigY.columns() && i <= vp.sigY.rows()) {
     const float s = vp.sigY(i, p);
     if (s > 0.0f && std::isfinite(s)) return s;
   }

@@ -344,3 +344,22 @@ TEST_F(VantorFitDrivers, AResultFileThatCannotBeWrittenIsNamedInABox) {
   EXPECT_EQ(boxes, 1);
   EXPECT_TRUE(fs::exists(dir->file("scan_PF.XRF"))) << "the other results are written";
 }
+
+TEST_F(VantorFitDrivers, ThePatternsOwnSigmasGiveTheWeights) {
+  start();
+  std::ostringstream out;
+  for (int i = 0; i <= 200; ++i) out << 39.0 + 0.01 * i << " " << 200 + (i == 100 ? 800 : 0) << " 4\n";
+  write_file(dir->file("sig.xy"), out.str());
+  vp.current_file_name = dir->file("sig.xy");
+  vp.Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(vp.Lecture_ok);
+  vp.num_file_on_screen = 1;
+  vp.fit_file_name = dir->file("sig.xy");
+  one_peak_job(false, 1);
+  drv::answer_button("Profile fitting", rw::IDNO, true);
+  fit();
+  ASSERT_EQ(fit_points.n, 201);
+  ASSERT_TRUE(vp.sigma(1).value) << "the third column holds the sigmas";
+  EXPECT_FLOAT_EQ(fit_points.w[0], 1.0f / 16.0f) << "w = 1 / sigma^2";
+}
