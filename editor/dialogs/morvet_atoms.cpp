@@ -706,23 +706,6 @@ void follow_mode_boxes() {
   }
 }
 
-bool read_text_cell(int grid, int column, int row, std::string& text, std::size_t width) {
-  std::string cell;
-  gk::WGridGetCellString(grid, column, row, cell);
-  if (gk::WInfoGridCell() == 0) return false;
-  text = text::cut_to(text::stripped(cell), width);
-  return true;
-}
-
-bool read_int_cell(int grid, int column, int row, int& value) {
-  int n = 0;
-  gk::InfoError(1);
-  gk::WGridGetCellInteger(grid, column, row, n);
-  if (gk::InfoError(1) != gk::ErrNone) return false;
-  value = n;
-  return true;
-}
-
 // OK: the atoms, the vectors and the modes into working copies, stored
 // only when all of them read.
 bool store_mode_atoms(const Atoms_View& v, const Loaded_Cells& cells) {
@@ -737,8 +720,8 @@ bool store_mode_atoms(const Atoms_View& v, const Loaded_Cells& cells) {
   for (int i = 1; ok && i <= nv; ++i) {
     en::Mode_Vector_Type& m = tlvr::at1(vectors, i);
     std::array<float, 4> values = {m.Vx, m.Vy, m.Vz, m.Coeff};
-    ok = read_int_cell(vector_grid, 1, i, m.Nm) && read_text_cell(vector_grid, 2, i, m.Atm, en::atom_label_width) &&
-         read_text_cell(vector_grid, 3, i, m.Irrep, 12);
+    ok = Read_Integer_Cell(vector_grid, 1, i, m.Nm, -999999, 999999) && Read_Text_Cell(vector_grid, 2, i, m.Atm, en::atom_label_width) &&
+         Read_Text_Cell(vector_grid, 3, i, m.Irrep, 12);
     for (int c = 0; c < 4 && ok; ++c) ok = cells.read(vector_grid, 4 + c, i, values[static_cast<std::size_t>(c)]);
     m.Vx = values[0], m.Vy = values[1], m.Vz = values[2], m.Coeff = values[3];
   }
@@ -753,8 +736,8 @@ bool store_mode_atoms(const Atoms_View& v, const Loaded_Cells& cells) {
     const int slot = en::First_Free_Slot_Default + k;
     Mode_Row r{"", en::Profile_Parameters.Profile_Value(v.phase, slot, 1),
                en::Profile_Parameters.Profile_Code(v.phase, slot, 1), 0};
-    ok = read_text_cell(mode_grid, 1, k, r.name, 14) && cells.read_pair(mode_grid, 2, k, r.value, r.code) &&
-         read_int_cell(mode_grid, 4, k, r.flag) && r.flag >= -1 && r.flag <= 2;
+    ok = Read_Text_Cell(mode_grid, 1, k, r.name, 14) && cells.read_pair(mode_grid, 2, k, r.value, r.code) &&
+         Read_Integer_Cell(mode_grid, 4, k, r.flag, -1, 2);
     modes.push_back(r);
   }
   if (!ok) {

@@ -37,6 +37,7 @@ inline constexpr int nuclear_magnetic_atoms_dialog = 185;
 inline constexpr int magnetic_atoms_dialog = 178;
 inline constexpr int conical_atoms_dialog = 183;
 inline constexpr int mode_atoms_dialog = 115;
+inline constexpr int rigid_atoms_dialog = 167;
 inline constexpr int vector_dialog = 170;
 inline constexpr int hkl_shifts_dialog = 199;
 inline constexpr int size_strain_dialog = 198;
@@ -81,6 +82,8 @@ void Nuclear_Atoms_Dialog(int phase);
 // The atoms of commensurate modulated (|Jbt| 15), nuclear and magnetic (10),
 // magnetic (1) and conical (5) phases.
 void Modulated_Atoms_Dialog(int phase);
+// The free atoms and rigid blocks of a rigid-body phase (|Jbt| 4).
+void Rigid_Body_Atoms_Dialog(int phase);
 // The atoms, polarisation vectors and mode amplitudes of a symmetry-mode
 // phase (|Jbt| 6).
 void Symmetry_Mode_Atoms_Dialog(int phase);

@@ -6,6 +6,7 @@
 
 #include "morvet_refinement_codes.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 
@@ -69,6 +70,23 @@ void Phase_Pattern_Slots::store() const {
     value(t.slot) = t.value;
     code(t.slot) = t.code;
   }
+}
+
+bool Read_Text_Cell(int grid, int column, int row, std::string& text, std::size_t width) {
+  std::string cell;
+  gk::WGridGetCellString(grid, column, row, cell);
+  if (gk::WInfoGridCell() == 0) return false;
+  text = text::cut_to(text::stripped(cell), width);
+  return true;
+}
+
+bool Read_Integer_Cell(int grid, int column, int row, int& value, int low, int high) {
+  int n = 0;
+  gk::InfoError(1);
+  gk::WGridGetCellInteger(grid, column, row, n);
+  if (gk::InfoError(1) != gk::ErrNone || n < low || n > high) return false;
+  value = n;
+  return true;
 }
 
 bool Read_Count(int field, int low, int high, int& count) {

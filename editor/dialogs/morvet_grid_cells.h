@@ -61,6 +61,11 @@ class Phase_Pattern_Slots {
   std::vector<Taken> taken_;
 };
 
+// A text cell, stripped and cut to `width`; false when it is blank.
+bool Read_Text_Cell(int grid, int column, int row, std::string& text, std::size_t width);
+// An integer cell within low..high; false (the value unchanged) otherwise.
+bool Read_Integer_Cell(int grid, int column, int row, int& value, int low, int high);
+
 // The value of an integer field of the current dialog; false when it does not
 // read or lies outside low..high.
 bool Read_Count(int field, int low, int high, int& count);

@@ -84,23 +84,6 @@ bool read_values(const View& v, int grid, int row, int column, Atom_Row& a, int 
   return true;
 }
 
-bool read_text(int grid, int column, int row, std::string& text, std::size_t width) {
-  std::string cell;
-  gk::WGridGetCellString(grid, column, row, cell);
-  if (gk::WInfoGridCell() == 0) return false;
-  text = text::cut_to(text::stripped(cell), width);
-  return true;
-}
-
-bool read_integer(int grid, int column, int row, int& value, int low, int high) {
-  int n = 0;
-  gk::InfoError(1);
-  gk::WGridGetCellInteger(grid, column, row, n);
-  if (gk::InfoError(1) != gk::ErrNone || n < low || n > high) return false;
-  value = n;
-  return true;
-}
-
 void title_pairs(int grid, int first_column, const std::vector<std::string>& titles) {
   for (std::size_t k = 0; k < titles.size(); ++k) {
     gk::WGridLabelColumn(grid, first_column + 2 * static_cast<int>(k), titles[k]);
@@ -396,14 +379,14 @@ bool store_moment_atoms(const Moment_Layout& L, View& v) {
   for (int i = 1; i <= nat; ++i) {
     Atom_Row a = model_atom(v, i);
     const int g = L.atom_grid;
-    bool ok = read_text(g, 1, i, a.label, en::atom_label_width) && read_text(g, 2, i, a.type, en::atom_type_width) &&
-              read_integer(g, 3, i, a.mag, -999, 999) && read_integer(g, 4, i, a.vek, -999, 999) &&
+    bool ok = Read_Text_Cell(g, 1, i, a.label, en::atom_label_width) && Read_Text_Cell(g, 2, i, a.type, en::atom_type_width) &&
+              Read_Integer_Cell(g, 3, i, a.mag, -999, 999) && Read_Integer_Cell(g, 4, i, a.vek, -999, 999) &&
               read_values(v, g, i, 5, a, 1, 5);
     // No choice keeps a kind the list does not hold.
     const int entry = kind_entry(L, i);
     if (entry != 0) a.nt = entry - 1;
-    if (ok && modulated) ok = read_integer(g, last_column, i, a.nki, 0, max_displacement_vectors);
-    if (ok && !modulated) ok = read_integer(g, last_column, i, a.spc, -999, 999);
+    if (ok && modulated) ok = Read_Integer_Cell(g, last_column, i, a.nki, 0, max_displacement_vectors);
+    if (ok && !modulated) ok = Read_Integer_Cell(g, last_column, i, a.spc, -999, 999);
     if (!ok) return fail();
     rows.push_back(a);
   }
@@ -422,8 +405,8 @@ bool store_moment_atoms(const Moment_Layout& L, View& v) {
       ++displacement_row;
       const int g = L.displacement_grid;
       if (!read_values(v, g, displacement_row, 1, a, 19 + 7 * (j - 1), 7) ||
-          !read_integer(g, 15, displacement_row, tlvr::at1(a.dep, j), 0, max_matrix_index) ||
-          !read_integer(g, 16, displacement_row, tlvr::at1(a.dvek, j), 0, max_matrix_index))
+          !Read_Integer_Cell(g, 15, displacement_row, tlvr::at1(a.dep, j), 0, max_matrix_index) ||
+          !Read_Integer_Cell(g, 16, displacement_row, tlvr::at1(a.dvek, j), 0, max_matrix_index))
         return fail();
     }
   return store_rows(v, rows);
@@ -537,8 +520,8 @@ bool store_magnetic_atoms(Magnetic_View& mv) {
   for (int i = 1; ok && i <= nat; ++i) {
     Atom_Row a = model_atom(v, i);
     const int g = magnetic_atom_grid;
-    ok = read_text(g, 1, i, a.label, en::atom_label_width) && read_text(g, 2, i, a.type, en::atom_type_width) &&
-         read_integer(g, 3, i, a.mag, -999, 999) && read_integer(g, 4, i, a.vek, -999, 999) &&
+    ok = Read_Text_Cell(g, 1, i, a.label, en::atom_label_width) && Read_Text_Cell(g, 2, i, a.type, en::atom_type_width) &&
+         Read_Integer_Cell(g, 3, i, a.mag, -999, 999) && Read_Integer_Cell(g, 4, i, a.vek, -999, 999) &&
          read_values(v, g, i, 5, a, 1, 5) && (mv.basis || read_values(v, magnetic_moment_grid, i, 1, a, 6, 7)) &&
          read_slot_list(v, magnetic_other_grid, i, a, other_slots(mv.basis));
     rows.push_back(a);
@@ -577,7 +560,7 @@ bool store_conical_atoms(View& v) {
   for (int i = 1; ok && i <= nat; ++i) {
     Atom_Row a = model_atom(v, i);
     const int g = conical_atom_grid;
-    ok = read_text(g, 1, i, a.label, en::atom_label_width) && read_text(g, 2, i, a.type, en::atom_type_width) &&
+    ok = Read_Text_Cell(g, 1, i, a.label, en::atom_label_width) && Read_Text_Cell(g, 2, i, a.type, en::atom_type_width) &&
          read_values(v, g, i, 3, a, 1, 5) && read_values(v, cone_grid, i, 1, a, 6, 5);
     rows.push_back(a);
   }

@@ -9,7 +9,6 @@
 
 #include "morvet_background.h"
 #include "morvet_dialogs.h"
-#include "morvet_dialogs_stand_ins.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"

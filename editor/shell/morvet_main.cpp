@@ -8,7 +8,6 @@
 
 #include "morvet_constraints.h"
 #include "morvet_dialogs.h"
-#include "morvet_dialogs_stand_ins.h"
 #include "morvet_imports.h"
 #include "morvet_templates.h"
 #include "morvet_patterns.h"
@@ -66,7 +65,6 @@ void run_user_tools(int command) {
 void Reset_Editor_State() {
   Editor = Editor_State{};
   Settings = Editor_Settings{};
-  Dialog_Stand_In_Calls.clear();
   Print_Requests.clear();
   Engine_Screen_Lines.clear();
 }

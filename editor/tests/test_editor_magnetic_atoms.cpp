@@ -297,3 +297,115 @@ TEST_F(EditorMagneticAtoms, SymmetryModesVectorsAndAmplitudes) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int rigid = ed::rigid_atoms_dialog;
+
+std::vector<std::string> labels_of(int phase) {
+  std::vector<std::string> labels;
+  const int first = ed::Atoms_Before(phase);
+  for (int i = 1; i <= tlvr::at1(en::Phase_Flags, phase).Nat; ++i)
+    labels.push_back(tlvr::at1(en::Atom_Parameters.Atom_Label, first + i));
+  return labels;
+}
+
+class EditorRigidAtoms : public Editor_Test {
+ protected:
+  // Phase 1 of type 4 with these atoms.
+  std::string rigid_fixture(const std::vector<std::string>& labels) {
+    std::vector<Phase_Spec> phases = two_phases();
+    phases[0].atoms.clear();
+    float x = 0.1f;
+    for (const std::string& l : labels) phases[0].atoms.push_back(atom(l, l.substr(0, 1), x += 0.1f, 0.2f, 0.3f));
+    return written_fixture(pcr_text(phases), [] {
+      tlvr::at1(en::Phase_Flags, 1).Jbt = 4;
+      for (int s = 1; s <= tlvr::at1(en::Phase_Flags, 1).Nat; ++s) {
+        const std::string label = tlvr::at1(en::Atom_Parameters.Atom_Label, s);
+        if (label.back() == '1') {
+          en::Atom_Parameters.Atom_Value(s, 7) = 30.0f;  // Theta of the block
+          en::Atom_Parameters.Atom_Value(s, 12) = 0.25f;
+        }
+        en::Atom_Parameters.Atom_Value(s, 9) = 1.5f;  // the distance from the block's origin
+      }
+    });
+  }
+};
+
+TEST_F(EditorRigidAtoms, FreeAtomsFirstThenTheBlock) {
+  const std::string before = rigid_fixture({"O0", "Ph1", "Ph2", "Ph3"});
+  ASSERT_EQ(labels_of(1), (std::vector<std::string>{"O0", "Ph1", "Ph2", "Ph3"}));
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(rigid, 1411), "1");
+    EXPECT_EQ(drv::field_text(rigid, 1409), "1");
+    EXPECT_EQ(drv::grid_cell_text(rigid, 1407, 1, 1), "Ph");
+    EXPECT_EQ(drv::grid_cell_text(rigid, 1407, 2, 1), "3");
+    EXPECT_EQ(drv::grid_cell_text(rigid, 1407, 9, 1), "30.00000");
+    EXPECT_EQ(drv::grid_size(rigid, 1408)[0], 3);
+    EXPECT_EQ(drv::grid_row_label(rigid, 1408, 3), "#  1");
+    drv::push_button(rigid, 1);
+  });
+  ed::Rigid_Body_Atoms_Dialog(1);
+  EXPECT_EQ(rendered_model(), before) << "OK without a change";
+
+  // The block's Theta edited; one more atom in the block.
+  drv::user_step([] {
+    drv::edit_cell(rigid, 1407, 9, 1, "45");
+    drv::edit_cell(rigid, 1407, 2, 1, "4");
+  });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(rigid, 1408)[0], 4);
+    drv::edit_cell(rigid, 1408, 1, 4, "C");
+    for (int c : {2, 4, 6, 8, 10}) drv::edit_cell(rigid, 1408, c, 4, c == 10 ? "1" : "0.5");
+    drv::push_button(rigid, 1);
+  });
+  ed::Rigid_Body_Atoms_Dialog(1);
+  save_and_read_back();
+  EXPECT_EQ(labels_of(1), (std::vector<std::string>{"O0", "Ph1", "Ph2", "Ph3", "Ph4"}));
+  EXPECT_FLOAT_EQ(en::Atom_Parameters.Atom_Value(2, 7), 45.0f) << "Theta on the block's first atom";
+  EXPECT_FLOAT_EQ(en::Atom_Parameters.Atom_Value(5, 9), 0.5f);
+
+  // The Z-matrix layout keeps B and Occ as stored.
+  const float b = en::Atom_Parameters.Atom_Value(3, 4);
+  drv::user_step([] { drv::click_check(rigid, 1311); });
+  drv::user_step([] {
+    EXPECT_EQ(drv::grid_size(rigid, 1408)[1], 10);
+    EXPECT_EQ(drv::grid_column_title(rigid, 1408, 2), "Distance");
+    EXPECT_EQ(drv::grid_column_title(rigid, 1408, 8), "N1");
+    EXPECT_EQ(drv::grid_cell_state(rigid, 1408, 8, 1), gk::FieldReadOnly);
+    drv::push_button(rigid, 1);
+  });
+  ed::Rigid_Body_Atoms_Dialog(1);
+  EXPECT_EQ(en::Atom_Parameters.Atom_Value(3, 4), b);
+}
+
+TEST_F(EditorRigidAtoms, TheLabelsGiveTheBlocksAndTheOrderChangesOnOk) {
+  rigid_fixture({"Ph1", "Ph2", "Ph3", "O0"});
+  drv::user_step([] { drv::push_button(rigid, 1); });
+  ed::Rigid_Body_Atoms_Dialog(1);
+  EXPECT_EQ(labels_of(1), (std::vector<std::string>{"O0", "Ph1", "Ph2", "Ph3"}));
+  save_and_read_back();
+  EXPECT_EQ(labels_of(1), (std::vector<std::string>{"O0", "Ph1", "Ph2", "Ph3"}));
+
+  // Two blocks whose names are in each other's labels: each atom once.
+  rigid_fixture({"C1", "C2", "Ca1", "Ca2"});
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_text(rigid, 1409), "2");
+    EXPECT_EQ(drv::grid_size(rigid, 1408)[0], 4);
+    EXPECT_EQ(drv::grid_row_label(rigid, 1408, 3), "#  2");
+    EXPECT_EQ(drv::field_state(rigid, 1361), gk::FieldDisabled) << "no free atom";
+    drv::push_button(rigid, 2);
+  });
+  ed::Rigid_Body_Atoms_Dialog(1);
+
+  // Free atoms only: the block part disabled.
+  rigid_fixture({"O", "N"});
+  drv::user_step([] {
+    EXPECT_EQ(drv::field_state(rigid, 1407), gk::FieldDisabled);
+    EXPECT_EQ(drv::field_state(rigid, 1311), gk::FieldDisabled);
+    drv::push_button(rigid, 2);
+  });
+  ed::Rigid_Body_Atoms_Dialog(1);
+}
+
+}  // namespace

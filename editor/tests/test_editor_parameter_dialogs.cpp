@@ -4,7 +4,6 @@
 // OK without a change leaving the saved file byte for byte as it was.
 #include "editor_test_support.h"
 #include "morvet_dialogs.h"
-#include "morvet_dialogs_stand_ins.h"
 #include "morvet_refinement_codes.h"
 #include "parameter_dialog_fixtures.h"
 #include "tlvr_engine_state.h"
@@ -407,7 +406,6 @@ TEST_F(EditorParameterDialogs, RefinementPagesFollowTheModel) {
   drv::user_step([] { drv::push_button(ed::refinement_dialog, 2); });
   ed::Refinement_Dialog();
   EXPECT_EQ(model_text(), before) << "Cancel";
-  EXPECT_TRUE(ed::Dialog_Stand_In_Calls.empty());
   drv::user_step([] {
     drv::click_check(ed::refinement_dialog, 1059);
   });
@@ -697,7 +695,6 @@ TEST_F(EditorParameterDialogs, RefinementPagesOfThreePatternsAndOfPhaseEight) {
   });
   drv::user_step([] { drv::push_button(ed::refinement_dialog, 2); });
   ed::Refinement_Dialog();
-  EXPECT_TRUE(ed::Dialog_Stand_In_Calls.empty());
   // A search job: the three buttons of every pattern page are disabled.
   en::Run_Flags.Cry = 3;
   drv::user_step([] {

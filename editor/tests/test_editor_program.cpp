@@ -8,7 +8,6 @@
 
 #include "editor_test_support.h"
 #include "morvet_dialogs.h"
-#include "morvet_dialogs_stand_ins.h"
 #include "morvet_patterns.h"
 #include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_state.h"
@@ -227,7 +226,6 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   });
   drv::user_step(exit_program);
   run_program({"x"});
-  EXPECT_TRUE(ed::Dialog_Stand_In_Calls.empty());
   ASSERT_EQ(drv::help_pages().size(), 1u);
   EXPECT_EQ(drv::help_pages()[0], "/morvet_htman/index.htm");
 }
