@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,6 +133,12 @@ struct Profile {
   bool old_layout = false;
   int prf_format = 0;
   bool crystal = false, gr = false;
+  bool fourth_is_curve = false;     // slot 4 a fourth column, not marks
+  std::vector<float> sigma;         // the observed sigmas (format 102)
+  std::vector<int> point_code;      // 1 in the refined range, 0 excluded
+  int x_space = 0;                  // the x space the file sets (0: none)
+  std::string title;                // the main legend the file gives
+  bool has_title = false;
 };
 
 Profile& profile() {
@@ -775,6 +782,354 @@ bool read_prf2() {
   return true;
 }
 
+// ---- the profile files of the other refinement programs
+
+// A point of slots 1 to 3 (and 4 when it is a curve) at x.
+void push_point(Profile& p, float x, float obs, float calc, bool fourth = false, float y4 = 0.0f) {
+  for (int s = 1; s <= (fourth ? 4 : 3); ++s) p.x[tlvr::zero_based(s)].push_back(x);
+  p.y[0].push_back(obs);
+  p.y[1].push_back(calc);
+  p.y[2].push_back(0.0f);
+  if (fourth) p.y[3].push_back(y4);
+}
+
+void push_mark(Profile& p, float x, H_Ref_Type r) {
+  p.reflections.push_back(std::move(r));
+  p.x[3].push_back(x);
+  p.y[3].push_back(0.0f);
+}
+
+void counts_from_buffers(Profile& p) {
+  for (int s = 1; s <= 4; ++s) p.count[tlvr::zero_based(s)] = static_cast<int>(p.x[tlvr::zero_based(s)].size());
+  p.npts = p.count[0];
+  p.regions_announced = static_cast<int>(p.regions.size());
+}
+
+// The indices label "(" n I3 ")".
+std::string indices_label(const std::vector<int>& idx) { return "(" + fio::fmt("(" + std::to_string(idx.size()) + "I3)", idx) + ")"; }
+
+// Format 102: the two Jana layouts.
+bool read_jana() {
+  Profile& p = profile();
+  const char* first_line = "Error reading first line of Jana PRF file !";
+  std::string line;
+  if (!line_or_fail(line, first_line)) return false;
+  if (adjustl(line).rfind("Block", 0) == 0) {
+    if (!line_or_fail(line, first_line)) return false;
+    vp.info_box = message_box(" ! Only the first data block of the Jana PRF file will be displayed  !", file_caption());
+  }
+  const int n = nombre_de_colonnes(line);
+  if (!vp.Lecture_ok) return false;
+  if (n < 2 || n > 19) return report(1, first_line);
+  std::vector<int> head(static_cast<std::size_t>(n));
+  if (reading::list_values(line, head) != 0) return report(1, first_line);
+  p.x_space = 1;
+  const bool jana2006 = head[0] == 2, two_waves = head[1] == 1;
+  int indices = 3;
+  bool three_values = true;
+  p.axis = Axis::two_theta;
+  if (jana2006) {
+    if (n < 4) return report(1, first_line);
+    switch (head[2]) {
+      case 0: p.axis = Axis::two_theta; break;
+      case 1: p.axis = Axis::tof; break;
+      case 2: p.axis = Axis::tof, p.x_space = 3; break;
+      case 3: p.axis = Axis::energy; break;
+      default: return report(1, first_line);
+    }
+    const int phases = head[3];
+    if (phases == 0) return report(1, first_line);
+    if (phases > 15) return report(1, "Max. number of phases > " + fio::fmt("(I2)", 15) + " !");
+    if (phases < 0 || n < 4 + phases) return report(1, first_line);
+    indices = 0;
+    for (int k = 0; k < phases; ++k) {
+      const int m = head[static_cast<std::size_t>(4 + k)];
+      if (m <= 0) return report(1, first_line);
+      indices = std::max(indices, m);
+    }
+    if (indices > 6) return report(1, "Dimension limited to 6 !");
+  } else {
+    const long long back = reading::position();
+    if (!line_or_fail(line, "Error reading Jana PRF file !")) return false;
+    const std::size_t dot = line.find('.');
+    const long long column = dot == std::string::npos ? 0 : static_cast<long long>(dot) + 1;
+    if (column != 17) {
+      if (column < 17 || (column - 17) % 4 != 0) return report(1, first_line);
+      indices = 3 + static_cast<int>((column - 17) / 4);
+    }
+    if (indices > 6) return report(1, "Dimension limited to 6 !");
+    if (!line_or_fail(line, "Error reading Jana PRF file !")) return false;
+    const int m = nombre_de_colonnes(line) - indices;
+    if (!vp.Lecture_ok) return false;
+    if (m == 6 || m == 10) three_values = true;
+    else if (m == 5 || m == 8) three_values = false;
+    else return report(1, "Unknown Jana PRF file format !");
+    reading::back_to(back);
+  }
+  // The reflection lines: the indices (I4 each), a real (F5.0), the phase
+  // (I4), then per wavelength the position and its shift.
+  const std::size_t group = !two_waves ? 20 : three_values ? 45 : 35;
+  while (true) {
+    if (next_line(line) != 0) return report(1, "Error reading \"number of reflection\" line !");
+    if (line.substr(0, 4) == " 999") break;
+    std::vector<int> idx(static_cast<std::size_t>(indices));
+    int phase = 0;
+    bool ok = true;
+    for (int k = 0; k < indices && ok; ++k) ok = int_field(line, 4 * static_cast<std::size_t>(k), 4, idx[static_cast<std::size_t>(k)]) == 0;
+    float unused = 0.0f;
+    const std::size_t at = 4 * static_cast<std::size_t>(indices);
+    ok = ok && real_field(line, at, 5, 0, unused) == 0 && int_field(line, at + 5, 4, phase) == 0;
+    if (!ok) return report(1, "Error reading h, k, l indices!");
+    for (int w = 0; w < (two_waves ? 2 : 1); ++w) {
+      const std::size_t g = at + 9 + static_cast<std::size_t>(w) * group;
+      float position = 0.0f, shift = 0.0f;
+      if (real_field(line, g, 10, 4, position) != 0 || real_field(line, g + 10, 10, 4, shift) != 0)
+        return report(1, "Error reading h, k, l indices!");
+      H_Ref_Type r;
+      r.i_phase = phase;
+      r.i_wave = w + 1;
+      r.hkl = indices_label(idx);
+      push_mark(p, position - shift, std::move(r));
+    }
+  }
+  for (const H_Ref_Type& r : p.reflections) p.nphase = std::max(p.nphase, r.i_phase);
+  // The profile: x, Yobs, Ycalc, sigma, one value and the point's flag when
+  // the lines carry one.
+  const long long back = reading::position();
+  if (!line_or_fail(line, "Error reading \"Excluded region\" line !")) return false;
+  const int numbers = nombre_de_colonnes(line);
+  if (!vp.Lecture_ok) return false;
+  if (numbers != 5 && numbers != 6) return report(1, "Error reading \"X Yobs Ycalc\" line !");
+  reading::back_to(back);
+  while (true) {
+    if (next_line(line) != 0) return report(1, "Error reading \"Excluded region\" line !");
+    const std::string text = adjustl(line);
+    if (text.rfind("999.", 0) == 0) break;
+    float x = 0.0f, obs = 0.0f, calc = 0.0f, sig = 0.0f, unused = 0.0f;
+    int flag = 1;
+    const int status = numbers == 6 ? reading::list_values(text, x, obs, calc, sig, unused, flag)
+                                    : reading::list_values(text, x, obs, calc, sig, unused);
+    if (status != 0) return report(1, "Error reading \"X Yobs Ycalc\" line !");
+    if (numbers == 5) flag = sig < vp.eps ? 0 : 1;
+    push_point(p, x, obs, calc);
+    p.sigma.push_back(sig);
+    p.point_code.push_back(flag);
+  }
+  // The excluded regions: the runs of excluded points.
+  const bool any_included = std::find(p.point_code.begin(), p.point_code.end(), 1) != p.point_code.end();
+  if (any_included) {
+    bool open = false;
+    for (std::size_t i = 0; i < p.point_code.size(); ++i) {
+      if (p.point_code[i] == 0 && !open) {
+        p.regions.emplace_back(p.x[0][i], p.x[0][i]);
+        open = true;
+      }
+      if (p.point_code[i] == 0) p.regions.back().second = p.x[0][i];
+      if (p.point_code[i] == 1) open = false;
+    }
+  }
+  counts_from_buffers(p);
+  return true;
+}
+
+// A digit of a wave name, or a failure of the file.
+bool wave_digit(const std::string& line, std::size_t column, int& d, std::string_view message) {
+  return report(int_field(line, column - 1, 1, d) != 0 || column > line.size() || line[column - 1] == ' ' ? 1 : 0,
+                message);
+}
+
+// Format 103: IGOR waves of the observed and calculated profile, the marks
+// of each phase, their indices and the excluded regions.
+bool read_rietan() {
+  Profile& p = profile();
+  std::string line;
+  std::vector<std::string> labels;
+  const auto begin_line = [&](std::string_view message) {
+    if (next_line(line) != 0) return report(1, message);
+    if (line.rfind("BEGIN", 0) != 0) info_erroneous_format();  // and the reading goes on
+    vp.Lecture_ok = true;
+    return true;
+  };
+  const auto block = [&](std::string_view message, const std::function<bool(const std::string&)>& each) {
+    while (true) {
+      if (next_line(line) != 0) return report(1, message);
+      if (line.rfind("END", 0) == 0) return true;
+      if (!each(line)) return false;
+    }
+  };
+  while (true) {
+    if (next_line(line) != 0) return report(1, "Error reading line !");
+    if (line.rfind("WAVES/O twoth, yobs, ycal, delta, bg", 0) == 0) {
+      if (!begin_line("Error reading \"WAVES/O twoth, yobs, ycal, delta, bg\" line !")) return false;
+      for (int s = 0; s < 3; ++s) {
+        p.x[static_cast<std::size_t>(s)].clear();
+        p.y[static_cast<std::size_t>(s)].clear();
+      }
+      if (!block("Error reading line !", [&](const std::string& l) {
+            if (l.rfind("NaN NaN NaN NaN NaN", 0) == 0) return true;
+            float x = 0.0f, obs = 0.0f, calc = 0.0f, d = 0.0f, b = 0.0f;
+            if (reading::list_values(l, x, obs, calc, d, b) != 0)
+              return report(1, "Error readind X, Y, background values");
+            push_point(p, x, obs, calc);
+            return true;
+          }))
+        return false;
+    } else if (line.rfind("WAVES/O xrefl, yrefl", 0) == 0 || line.rfind("WAVES/O xppp", 0) == 0) {
+      if (!begin_line("Error reading \"X_ref Ydiff\" line !") ||
+          !block("Error reading \"X_ref Ydiff\" line !", [](const std::string&) { return true; }))
+        return false;
+    } else if (line.rfind("WAVES/O xphase_", 0) == 0) {
+      int d = 0;
+      if (!wave_digit(line, 16, d, "Error reading \"X_ref Ydiff\" line !")) return false;
+      ++p.nphase;
+      if (!begin_line("Error reading \"X_ref Ydiff\" line !") ||
+          !block("Error reading \"X_ref Ydiff\" line !", [&](const std::string& l) {
+            float x = 0.0f, a = 0.0f, b = 0.0f;
+            if (reading::list_values(l, x, a, b) != 0) return report(1, "Error reading \"X_ref Ydiff\" line !");
+            H_Ref_Type r;
+            r.i_phase = d;
+            push_mark(p, x, std::move(r));
+            return true;
+          }))
+        return false;
+    } else if (line.rfind("WAVES/B/O h_", 0) == 0) {
+      int d = 0;
+      if (!wave_digit(line, 13, d, "Error reading \"h k l\" line !")) return false;
+      if (!begin_line("Error reading \"h k l\" line !") ||
+          !block("Error reading \"h k l\" line !", [&](const std::string& l) {
+            int h = 0, k = 0, m = 0;
+            if (int_field(l, 0, 3, h) != 0 || int_field(l, 3, 4, k) != 0 || int_field(l, 7, 4, m) != 0)
+              return report(1, "Error reading \"h k l\" line !");
+            labels.push_back(hkl_label(h, k, m));
+            return true;
+          }))
+        return false;
+    } else if (line.rfind("WAVES Excrg", 0) == 0) {
+      int k = 0;
+      if (!wave_digit(line, 12, k, "Error reading \"ALOW Ydiff\" line !")) return false;
+      if (!begin_line("Error reading \"ALOW Ydiff\" line !")) return false;
+      float lo = 0.0f, hi = 0.0f, d = 0.0f;
+      if (next_line(line) != 0 || reading::list_values(line, lo, d) != 0)
+        return report(1, "Error reading \"ALOW Ydiff\" line !");
+      if (next_line(line) != 0 || reading::list_values(line, hi, d) != 0)
+        return report(1, "Error reading \"AHIGH Ydiff\" line !");
+      if (hi < lo) std::swap(lo, hi);
+      if (k < 1) return report(1, "Error reading \"ALOW Ydiff\" line !");
+      if (static_cast<std::size_t>(k) > p.regions.size()) p.regions.resize(static_cast<std::size_t>(k), {0.0f, 0.0f});
+      p.regions[tlvr::zero_based(k)] = {lo, hi};
+      ++p.regions_announced;
+    } else if (line.rfind("X", 0) == 0 || line.rfind("END", 0) == 0) {
+      break;
+    } else if (line.rfind("IGOR", 0) == 0) {
+      continue;
+    } else {
+      vp.Lecture_ok = false;
+      return false;
+    }
+  }
+  // Labels and marks by their order in the file.
+  for (std::size_t j = 0; j < labels.size() && j < p.reflections.size(); ++j) p.reflections[j].hkl = labels[j];
+  const int regions = p.regions_announced;
+  counts_from_buffers(p);
+  p.regions_announced = std::min(regions, static_cast<int>(p.regions.size()));
+  return true;
+}
+
+// Format 104: x, Yobs, Ycalc and a fourth curve, four values a point.
+bool read_debvin() {
+  Profile& p = profile();
+  p.nphase = 1;
+  p.fourth_is_curve = true;
+  reading::rewind_file();
+  std::vector<float> v;
+  int got = 0;
+  while (true) {
+    const int status = reading::read_free(v, 4, got);
+    if (status > 0) return report(1, "Error reading \"X Yobs Ycalc ...\" line !");
+    if (status < 0) break;  // the end of the file (a point cut short is dropped)
+    push_point(p, v[0], v[1], v[2], true, v[3]);
+  }
+  counts_from_buffers(p);
+  return true;
+}
+
+// The reflection file of format 106: two header lines, then per mark the
+// phase index from 0 (column 7), h, k, l (columns 9-17), the wavelength
+// (column 20) and the position (columns 22-29).
+bool read_xnd_hkl(const std::string& file) {
+  Profile& p = profile();
+  struct Name_Back {
+    std::string name;
+    ~Name_Back() { vp.current_file_name = name; }
+  } back{vp.current_file_name};
+  vp.current_file_name = file;
+  Data_Channel& channel = data_channel();
+  channel.close();
+  if (!report(channel.open(file) ? 0 : 1, "Error opening " + file)) return false;
+  std::string line;
+  if (!line_or_fail(line, "Error reading header of XND hkl file !") ||
+      !line_or_fail(line, "Error reading header of XND hkl file !"))
+    return false;
+  while (next_line(line) == 0) {
+    if (trimmed(line).empty()) continue;
+    int phase = 0, h = 0, k = 0, l = 0, wave = 0;
+    float position = 0.0f;
+    if (!report(int_field(line, 6, 1, phase) != 0 ? 1 : 0, "Error reading phase index!")) return false;
+    if (!report(int_field(line, 8, 3, h) != 0 || int_field(line, 11, 3, k) != 0 || int_field(line, 14, 3, l) != 0 ? 1 : 0,
+                "Error reading h, k, l indices!"))
+      return false;
+    if (!report(int_field(line, 19, 1, wave) != 0 ? 1 : 0, "Error reading wavelength index!")) return false;
+    if (!report(real_field(line, 21, 8, 0, position) != 0 ? 1 : 0, "Error reading Bragg position !")) return false;
+    H_Ref_Type r;
+    r.i_phase = phase + 1;
+    r.i_wave = wave;
+    r.h = h, r.k = k, r.l = l;
+    r.hkl = hkl_label(h, k, l);
+    push_mark(p, position, std::move(r));
+  }
+  p.nphase = 1;
+  for (const H_Ref_Type& r : p.reflections) p.nphase = std::max(p.nphase, r.i_phase);
+  channel.close();
+  return true;
+}
+
+// Format 106: the profile lines (x, Yobs, Ycalc and, without a reflection
+// file beside it, a fourth column as slot 4), every data line kept.
+bool read_xnd() {
+  Profile& p = profile();
+  p.nphase = 1;
+  const std::string name = trimmed(vp.current_file_name);
+  const std::size_t plg = u_case(name).find(".PLG");
+  std::string hkl;
+  if (plg != std::string::npos) hkl = name.substr(0, plg) + ".hkl";
+  vp.XND_hkl_exist = !hkl.empty() && fs::is_regular_file(hkl);
+  p.fourth_is_curve = !vp.XND_hkl_exist;
+  reading::rewind_file();
+  std::string line;
+  bool first = true;
+  while (next_line(line) == 0) {
+    const std::string text = adjustl(line);
+    const bool was_first = first;
+    first = false;
+    if (text.empty()) continue;
+    if (text.front() == '#') {
+      if (was_first) {
+        p.title = adjustl(text.substr(1));
+        p.has_title = true;
+      }
+      continue;
+    }
+    float x = 0.0f, obs = 0.0f, calc = 0.0f, y4 = 0.0f;
+    const int status = vp.XND_hkl_exist ? reading::list_values(text, x, obs, calc)
+                                        : reading::list_values(text, x, obs, calc, y4);
+    if (status != 0) return report(1, "Error reading \"X Yobs Ycalc ...\" line !");
+    push_point(p, x, obs, calc, !vp.XND_hkl_exist, y4);
+  }
+  if (vp.XND_hkl_exist && !read_xnd_hkl(hkl)) return false;
+  counts_from_buffers(p);
+  return true;
+}
+
 // ---- into the store
 
 bool grow_store(const Profile& p) {
@@ -868,6 +1223,13 @@ void commit(Profile& p) {
       vp.AHIGH(k) = hi;
     }
   }
+  if (!p.sigma.empty() && vp.sigY.allocated() && vp.sigY.columns() >= 1)
+    for (int i = 1; i <= std::min(static_cast<int>(p.sigma.size()), vp.sigY.rows()); ++i)
+      vp.sigY(i, 1) = p.sigma[tlvr::zero_based(i)];
+  for (int i = 1; i <= std::min(static_cast<int>(p.point_code.size()), vp.code.size()); ++i)
+    vp.code(i) = p.point_code[tlvr::zero_based(i)];
+  if (p.x_space != 0) vp.X_space = p.x_space;
+  if (p.has_title) vp.legend_main.text = p.title;
   if (!p.crystal && !p.gr && vp.vecteur_k.rows() >= 1)
     for (std::size_t ph = 0; ph < p.vectors.size() && ph < static_cast<std::size_t>(vp.vecteur_k.rows()); ++ph)
       for (std::size_t j = 0; j < p.vectors[ph].size() && j < static_cast<std::size_t>(vp.vecteur_k.columns()); ++j)
@@ -1118,6 +1480,39 @@ void lecture_fichier_prf() {
   vp.Lecture_ok = true;
 }
 
+// ---- the profile files of the other programs, by format number
+
+void lecture_fichier_autre(int format) {
+  reset_profile();
+  Profile& p = profile();
+  bool ok = false;
+  switch (format) {
+    case 102: ok = read_jana(); break;
+    case 103: ok = read_rietan(); break;
+    case 104: ok = read_debvin(); break;
+    case 106: ok = read_xnd(); break;
+    default: break;
+  }
+  if (!ok || !grow_store(p)) {
+    vp.Lecture_ok = false;
+    reset_profile();
+    return;
+  }
+  if (format == 104) vp.prof_fit_type.Debvin = true;  // its marks are a curve
+  commit(p);
+  const int n = vp.nombre_de_points(1);
+  if (n >= 1) {
+    vp.zoom_Xmin = vp.X(1, 1);
+    vp.zoom_Xmax = vp.X(n, 1);
+  }
+  position_y3y4();
+  // A fourth column keeps its values: it is a curve, not a row of marks.
+  if (p.fourth_is_curve)
+    for (int i = 1; i <= p.count[3]; ++i) vp.Y(i, 4) = py(p, i, 4);
+  reset_profile();
+  vp.Lecture_ok = true;
+}
+
 // ---- the loader of the profile formats
 
 std::function<void()>& rietveld_reader_double() {
@@ -1138,8 +1533,9 @@ void lecture_rietveld_file() {
     lecture_rietveld_xrf();
     return;
   }
-  if (vp.Num_file_format != 101) {
-    // The readers of the other programs' files are still to come.
+  const int format = vp.Num_file_format;
+  if (format < 101 || format > 106 || format == 105) {
+    // The powder CIF reader is still to come.
     std::string detail = std::to_string(vp.Num_file_format) + " " + vp.current_file_name;
     stand_in::record("lecture_rietveld_file", detail);
     vp.Lecture_ok = false;
@@ -1178,17 +1574,32 @@ void lecture_rietveld_file() {
   }
   vp.sup = 0;
   if (!vp.run_Vantor_by_command_line) create_reading_data_box("read");
-  if (!vp.run_Vantor_by_command_line && !vp.multi_pattern) {
+  if ((format == 101 || format == 102) && !vp.run_Vantor_by_command_line && !vp.multi_pattern) {
     const std::string current = vp.current_file_name;
     dir_prf_files();
     vp.current_file_name = current;
   }
   // The markers describe the file now read; a failed read keeps those of
   // the profile still shown.
-  const bool xtal_before = vp.PX_Xtal, gr_before = vp.PRF_Gr;
+  const bool xtal_before = vp.PX_Xtal, gr_before = vp.PRF_Gr, debvin_before = vp.prof_fit_type.Debvin,
+             hkl_before = vp.XND_hkl_exist;
   vp.PX_Xtal = vp.PRF_Gr = false;
-  lecture_fichier_prf();
+  if (format == 101) {
+    lecture_fichier_prf();
+  } else {
+    vp.prof_fit_type.Debvin = false;
+    lecture_fichier_autre(format);
+  }
   channel.close();
+  // The programs' formats: a last slot of one point is no profile.
+  if (vp.Lecture_ok && format != 101 && vp.nombre_de_points(4) == 1) {
+    vp.Lecture_ok = false;
+    vp.info_box = message_box("! Erroneous format: NPTS = 1 !", "Vantor message: " + name);
+    if (vp.log_file) {
+      write_log_file(" => ! Erroneous format: NPTS = 1 !");
+      write_log_file(" ");
+    }
+  }
   const bool crystal = vp.PX_Xtal;
   const bool f2 = crystal && vp.F2calc_F2obs_plot && !vp.sintheta_plot && !vp.Flipping_ratio_plot;
   const int more = crystal ? (f2 ? 0 : 2) : 3;
@@ -1212,6 +1623,8 @@ void lecture_rietveld_file() {
   if (!vp.Lecture_ok) {
     vp.PX_Xtal = xtal_before;
     vp.PRF_Gr = gr_before;
+    vp.prof_fit_type.Debvin = debvin_before;
+    vp.XND_hkl_exist = hkl_before;
     if (vp.data_file.size() >= 1) {
       vp.data_file(first).path = old_path;
       vp.data_file(first).format = old_format;
@@ -1223,7 +1636,13 @@ void lecture_rietveld_file() {
   }
   vp.file_type.QUENDO = false;
   vp.file_type.RIETVELD = true;
-  vp.prof_fit_type.Pradex = true;
+  switch (format) {
+    case 101: vp.prof_fit_type.Pradex = true; break;
+    case 102: vp.prof_fit_type.JANA2000_2006 = true; break;
+    case 103: vp.prof_fit_type.Rietan2000 = true; break;
+    case 104: vp.prof_fit_type.Debvin = true; break;
+    default: vp.prof_fit_type.XND = true; break;
+  }
   if (!vp.fichier_tampon) {
     vp.Npat += more;
     vp.nb_pattern_to_plot += more;
@@ -1246,7 +1665,18 @@ void lecture_rietveld_file() {
     get_name_directory(name, short_name, dir);
     vp.data_file(vp.Npat).name = short_name;
   };
-  if (!crystal) {
+  const bool curve_file = format == 104 || (format == 106 && !vp.XND_hkl_exist);
+  if (curve_file) {
+    // A fourth curve of the file, not reflection marks.
+    if (vp.Npat == 4) {
+      title(1, "Yobs");
+      title(2, "Ycalc");
+      title(3, "Yobs-Ycalc");
+      title(4, "Background_points");
+    } else {
+      file_title();
+    }
+  } else if (!crystal) {
     if (vp.Npat == 3 || vp.Npat == 4) {
       title(1, "Yobs");
       title(2, "Ycalc");

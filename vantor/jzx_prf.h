@@ -28,6 +28,12 @@ std::function<void()>& rietveld_reader_double();
 // only when the whole file has read.
 void lecture_fichier_prf();
 
+// The profile files of the other refinement programs on the open data
+// channel, by format number: 102 (two layouts), 103 (IGOR waves), 104 (four
+// columns), 106 (its reflection file beside it when there is one); read whole
+// before the store changes like the engine's.
+void lecture_fichier_autre(int format);
+
 // Grows the curve store to n points a pattern, keeping every curve loaded;
 // tout_est_ok false (with its box) when it cannot.
 void verif_allocate_xy(int n);
