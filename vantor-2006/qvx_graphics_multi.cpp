@@ -3,6 +3,7 @@
 // in five kinds with the key of the custom colour levels, the stacked 3-D
 // graph of the loaded profiles and the shaded 3-D surface of the grid.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -67,28 +68,43 @@ void set_font(int family, int style) {
   gk::IGrCharFont(100 + std::clamp(family, 1, 4) + 10 * bits);
 }
 
-// The title of the vertical axis of a 3-D box over the plot units a0..a1,
-// b0..b1 and z0..z1: left of the box's left-most floor corner, where the kit
-// stands the vertical axis, reading upwards.
-void vertical_title(const std::string& text, float a0, float a1, float b0, float b1, float z0, float z1) {
-  float left = 0.0f, bottom = 0.0f, top = 0.0f;
+// The titles of the axes of a 3-D box over the plot units a0..a1 (axis 1),
+// b0..b1 (axis 2) and z0..z1: each horizontal one below the middle of that
+// of its two floor edges which stands lower on the picture (the near one,
+// where the kit numbers it), the vertical one above the top of the vertical
+// axis, which the kit stands at the box's left-most floor corner.
+void box_axis_titles(const std::string& axis1, const std::string& axis2, const std::string& vertical, float a0,
+                     float a1, float b0, float b1, float z0, float z1) {
+  const auto at = [](float a, float b, float c) {
+    std::array<float, 2> g{};
+    gk::IPgUnitsToGrUnits3D(a, b, c, g[0], g[1]);
+    return g;
+  };
+  const auto lower = [](const std::array<float, 2>& p, const std::array<float, 2>& q) { return p[1] <= q[1] ? p : q; };
+  gk::IGrCharRotate(0.0f);
+  gk::IGrCharJustify('C');
+  const float below = 0.1f * H();
+  if (!axis1.empty()) {
+    const auto p = lower(at(0.5f * (a0 + a1), b0, z0), at(0.5f * (a0 + a1), b1, z0));
+    gk::IGrCharOut(p[0], p[1] - below, axis1);
+  }
+  if (!axis2.empty()) {
+    const auto p = lower(at(a0, 0.5f * (b0 + b1), z0), at(a1, 0.5f * (b0 + b1), z0));
+    gk::IGrCharOut(p[0], p[1] - below, axis2);
+  }
+  std::array<float, 2> left{}, top{};
   bool any = false;
   for (float a : {a0, a1})
     for (float b : {b0, b1}) {
-      float gx = 0.0f, gy = 0.0f, tx = 0.0f, ty = 0.0f;
-      gk::IPgUnitsToGrUnits3D(a, b, z0, gx, gy);
-      gk::IPgUnitsToGrUnits3D(a, b, z1, tx, ty);
-      if (!any || gx < left) {
-        left = gx;
-        bottom = gy;
-        top = ty;
+      const auto floor = at(a, b, z0);
+      if (!any || floor[0] < left[0]) {
+        left = floor;
+        top = at(a, b, z1);
         any = true;
       }
     }
-  gk::IGrCharJustify('C');
-  gk::IGrCharRotate(90.0f);
-  gk::IGrCharOut(left - 0.06f * W(), 0.5f * (bottom + top), text);
-  gk::IGrCharRotate(0.0f);
+  gk::IGrCharOut(top[0], top[1] + 0.05f * H(), vertical);
+  gk::IGrCharJustify('L');
 }
 
 // The patches per cell side of a filled map: the stored granularity, but no
@@ -319,12 +335,11 @@ void plot_graph3d(int n, float xmin, float xmax, float zmin, float zmax, float r
     gk::IGrColourN(s.DefaultColourNumber);
     gk::IGrCharSize(0.013333f, 0.04f);
     gk::IPgTitle(std::string(trimmed(prefs.graph3d_title)), 'C');
-    gk::IPgXLabel("Patterns", 'C');
-    gk::IPgYLabel(std::string(trimmed(s.XLegend)));
     gk::IPgXScale("TN");
     gk::IPgYScale("TN");
     gk::IPgZScale("TN");
-    vertical_title("Intensity (arb. units)", 0.0f, static_cast<float>(n - 1), xmin, xmax, zmin, zmax);
+    box_axis_titles("Patterns", std::string(trimmed(s.XLegend)), "Intensity (arb. units)", 0.0f,
+                    static_cast<float>(n - 1), xmin, xmax, zmin, zmax);
   }
   gk::IGrColourN(s.DefaultColourNumber);
   gk::IPgArea(frame_left(), frame_lower(), frame_right(), frame_upper());
@@ -370,9 +385,8 @@ void plot_graph3dsurf(float rotation, float elevation) {
     gk::IPgYScaleAngle(0.0f);
     gk::IGrColour("Black");
     gk::IGrCharSize(0.02f, 0.04f);
-    gk::IPgXLabel(std::string(trimmed(Plot_State.XLegend)), 'C');
-    gk::IPgYLabelPosition(std::string(trimmed(Grid_Y_Title)), y_label_position(prefs.y_label.position));
-    vertical_title("Intensity (arb. units)", gx0, gx1, gy0, gy1, zmin, zmax);
+    box_axis_titles(std::string(trimmed(Plot_State.XLegend)), std::string(trimmed(Grid_Y_Title)),
+                    "Intensity (arb. units)", gx0, gx1, gy0, gy1, zmin, zmax);
   }
   show_plot_bitmap();
   gk::InfoError(1);
