@@ -50,8 +50,6 @@ inline void dialog_box_legende() { vp.change_legende = detail::confirm("dialog_b
 inline void reflexion_text_dialog_box1() { stand_in::record("reflexion_text_dialog_box1"); }
 inline void reflexion_text_dialog_box_2t_d() { stand_in::record("reflexion_text_dialog_box_2t_d"); }
 inline void reflexion_text_dialog_box3() { stand_in::record("reflexion_text_dialog_box3", std::to_string(vp.nb_item)); }
-// The modeless "reading" boxes.
-inline void create_reading_data_box(const std::string& kind) { stand_in::record("create_reading_data_box", kind); }
 
 }  // namespace vantor
 
