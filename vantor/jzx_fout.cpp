@@ -14,6 +14,7 @@
 #include "jzx_macr.h"
 #include "jzx_math.h"
 #include "jzx_misc.h"
+#include "jzx_save_dialogs.h"
 #include "cwl_fit.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/fitting_standins.h"
@@ -225,9 +226,6 @@ bool save_as_instrm_0_file(const std::string& mode) {
       vp.Theta_step = (vp.X(n, p) - vp.X(1, p)) / static_cast<float>(n - 11);
     }
   } else {
-    vp.Theta_ini = vp.Xmini;
-    vp.Theta_fin = vp.Xmaxi;
-    vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
     dialog_box_2theta_limits(header);
     if (!vp.click_on_ok) return true;
     const std::string path = trimmed(vp.data_file(p).path);

@@ -28,6 +28,7 @@
 #include "jzx_read_util.h"
 #include "jzx_shift.h"
 #include "stand_ins/dialogs_standins.h"
+#include "jzx_run_boxes.h"
 #include "stand_ins/stand_in_log.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"

@@ -3,6 +3,7 @@
 // there is one), so that names with blanks or shell characters reach it
 // whole; the quoted command line of the engine is kept for the log.
 #include "jzx_px.h"
+#include "jzx_run_boxes.h"
 
 #include <chrono>
 #include <ctime>
@@ -335,8 +336,7 @@ void launch_px_studio(const std::string& mode) {
 
 void lecture_pradex_tmp(int& status) {
   status = 0;
-  const std::string directory = trimmed(vp.pradex_path_name);
-  const std::string path = directory.empty() ? std::string("pradex.tmp") : directory + separator + "pradex.tmp";
+  const std::string path = pradex_tmp_path();
   if (!exists(path)) return;
   std::ifstream in(path, std::ios::binary);
   std::string line;

@@ -7,6 +7,7 @@
 
 #include "jzx_box.h"
 #include "jzx_macr.h"
+#include "jzx_px.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -49,19 +50,6 @@ std::string pradex_tmp_path() {
 void write_pradex_tmp(const std::string& line) {
   std::ofstream out(pradex_tmp_path(), std::ios::trunc);
   out << line << '\n';
-}
-
-void lecture_pradex_tmp(int& status) {
-  status = 0;
-  std::ifstream in(pradex_tmp_path());
-  if (!in) return;
-  std::string line;
-  std::getline(in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  line = trimmed(adjustl(line));
-  if (line == "WAITING COMMAND") status = 0;
-  else if (line == "NORMAL END OF PRADEX") status = 1;
-  else status = -1;
 }
 
 void create_reading_data_box(const std::string& mode) {

@@ -14,9 +14,6 @@ namespace vantor {
 std::string pradex_tmp_path();
 // Replaces the run-request file by the one line given.
 void write_pradex_tmp(const std::string& line);
-// The run-request file's first line read back: 0 for "WAITING COMMAND" or
-// a missing file, 1 for "NORMAL END OF PRADEX", -1 for any other line.
-void lecture_pradex_tmp(int& status);
 
 // "Vantor is reading the data" ("read"), "Processing data for plot. Please
 // wait ..." ("process"), in a box titled with the file name; one at a time.

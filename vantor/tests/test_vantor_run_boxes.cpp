@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "jzx_macr.h"
+#include "jzx_px.h"
 #include "jzx_run_boxes.h"
 #include "vantor_test_support.h"
 
@@ -52,7 +53,7 @@ TEST_F(VantorRunBoxes, RunRequestFileReadBack) {
                                                        {"NORMAL END OF PRADEX\nmore\n", 1},
                                                        {"PRADEX INTERRUPTED\n", -1},
                                                        {"Error on Intensity, check your instr parameter\n", -1},
-                                                       {"", -1}};
+                                                       {"", 0}};
   for (const auto& [text, status] : cases) EXPECT_EQ(status_of(text), status) << "[" << text << "]";
 }
 

@@ -50,6 +50,58 @@ class VantorWriters : public Reader_Test {
     vp.Theta_ini = -1.0e9f;
     vp.Theta_fin = 1.0e9f;
   }
+  // The data range of the pattern on screen, as the redraw leaves it.
+  static void shown_range() {
+    const int p = vp.num_file_on_screen;
+    vp.Xmini = vp.X(1, p);
+    vp.Xmaxi = vp.X(vp.nombre_de_points(p), p);
+  }
+  // The X,Y range dialog answered: the whole range of the pattern on screen
+  // unless a range is typed, "Write header" and "Save esd's" as wanted.
+  static void answer_xy(bool sigma, bool header = true, std::string ini = "", std::string fin = "") {
+    shown_range();
+    vp.Theta_ini = vp.Theta_fin = 0.0f;
+    drv::answer("Save data as XY file in a selected X range:", [=](const drv::Prompt_Info& p) {
+      if (!ini.empty()) drv::type_into(p.dialog, 2, ini);
+      if (!fin.empty()) drv::type_into(p.dialog, 4, fin);
+      if (!header) drv::click_check(p.dialog, 5);
+      if (sigma) drv::click_check(p.dialog, 6);
+      return drv::Prompt_Reply{rw::IDOK};
+    });
+  }
+  // The free-format export's dialog: the range and step typed, and the
+  // Checkcell format or not.
+  static void answer_instrm(const std::string& ini, const std::string& step, const std::string& fin,
+                            bool checkcell) {
+    drv::answer("Create INSTRM_0 file:", [=](const drv::Prompt_Info& p) {
+      drv::type_into(p.dialog, 2, ini);
+      drv::type_into(p.dialog, 4, fin);
+      drv::type_into(p.dialog, 6, step);
+      if (checkcell) drv::click_check(p.dialog, 8);
+      return drv::Prompt_Reply{rw::IDOK};
+    });
+  }
+  // The column dialogs answered with one character a pattern: "b" both
+  // columns, "x" X, "y" Y, "-" none (the boxes open ticked for the patterns
+  // drawn).
+  static void answer_columns(const std::string& t) {
+    drv::answer("Select X and Y columns to save:", [t](const drv::Prompt_Info& p) {
+      for (int k = 1; k <= static_cast<int>(t.size()); ++k) {
+        const char c = t[static_cast<std::size_t>(k - 1)];
+        const bool drawn = vp.trace_pattern(k);
+        if ((c == 'b' || c == 'x') != drawn) drv::click_check(p.dialog, 3 * k);
+        if ((c == 'b' || c == 'y') != drawn) drv::click_check(p.dialog, 3 * k + 1);
+      }
+      return drv::Prompt_Reply{rw::IDOK};
+    });
+  }
+  static void answer_y_columns(const std::string& t) {
+    drv::answer("Select Y columns to save:", [t](const drv::Prompt_Info& p) {
+      for (int k = 1; k <= static_cast<int>(t.size()); ++k)
+        if ((t[static_cast<std::size_t>(k - 1)] == 'y') != vp.trace_pattern(k)) drv::click_check(p.dialog, 2 * k + 1);
+      return drv::Prompt_Reply{rw::IDOK};
+    });
+  }
 };
 
 }  // namespace
@@ -72,8 +124,7 @@ TEST_F(VantorWriters, MenuXyExportReadsBackWithItsHeader) {
   vp.longueur_d_onde(1) = 1.54056f;
   vp.legend_X.text = "2Theta";
   vp.legend_Y.text = "Intensity";
-  all_limits();
-  stand_in::script("dialog_box_2theta_limits_xy", 2);  // "Save esd's" ticked
+  answer_xy(true);  // "Save esd's" ticked
   ASSERT_TRUE(save_as_xy_file());
   const auto l = lines_of("abc_dat.XY");
   ASSERT_GE(l.size(), 8u);
@@ -103,9 +154,7 @@ TEST_F(VantorWriters, XyLimitsPlainBranchNamesAndCancel) {
   ASSERT_TRUE(load("plain", "10.0 1234.56\n11.0 20.0\n12.0 30.0\n", 1));
   vp.num_file_on_screen = 1;
   // Limits that hold no point: the header and 0 points.
-  vp.Theta_ini = 50.0f;
-  vp.Theta_fin = 60.0f;
-  stand_in::script("dialog_box_2theta_limits_xy", 1);
+  answer_xy(false, true, "10.5", "10.8");
   ASSERT_TRUE(save_as_xy_file());
   EXPECT_EQ(last_message(), " The _plain.XY has been created: it contains     0 points");
   auto l = lines_of("_plain.XY");
@@ -114,9 +163,7 @@ TEST_F(VantorWriters, XyLimitsPlainBranchNamesAndCancel) {
   EXPECT_EQ(l[l.size() - 2], "!     X         Y") << "no sigma option: the X,Y column line";
   // Bounds inclusive; without the header and without sigmas the intensity
   // has no decimals.
-  vp.Theta_ini = 10.0f;
-  vp.Theta_fin = 11.0f;
-  stand_in::script("dialog_box_2theta_limits_xy", 3);
+  answer_xy(false, false, "10.0", "11.0");
   ASSERT_TRUE(save_as_xy_file());
   l = lines_of("_plain.XY");
   ASSERT_EQ(l.size(), 2u);
@@ -124,6 +171,7 @@ TEST_F(VantorWriters, XyLimitsPlainBranchNamesAndCancel) {
   EXPECT_EQ(vp.npts, 2);
   // A cancelled dialog writes nothing.
   fs::remove(dir->file("_plain.XY"));
+  drv::answer_button("Save data as XY file in a selected X range:", rw::IDCANCEL);
   ASSERT_TRUE(save_as_xy_file());
   EXPECT_FALSE(fs::exists(dir->file("_plain.XY")));
 }
@@ -136,10 +184,9 @@ TEST_F(VantorWriters, SigmasOfOtherPatternsAndTheDifferenceSigma) {
   ASSERT_EQ(vp.Npat, 3);
   vp.data_2theta = false;
   vp.data_tof = true;
-  all_limits();
   // A menu export of pattern 3 writes its own columns.
   vp.num_file_on_screen = 3;
-  stand_in::script("dialog_box_2theta_limits_xy", 3);
+  answer_xy(false, false);
   ASSERT_TRUE(save_as_xy_file());
   auto l = lines_of("p3_dat.XY");
   ASSERT_EQ(l.size(), 3u);
@@ -164,8 +211,7 @@ TEST_F(VantorWriters, SigmaOfAnotherPatternWithOneSigmaColumn) {
   ASSERT_TRUE(load("a.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, true), 1));
   ASSERT_TRUE(load("b.dat", line_pattern(3, 10.0f, 1.0f, 7.0f, 0.0f, true), 1));
   vp.num_file_on_screen = 2;
-  all_limits();
-  stand_in::script("dialog_box_2theta_limits_xy", 2);
+  answer_xy(true);
   ASSERT_TRUE(save_as_xy_file());
   const auto l = lines_of("b_dat.XY");
   EXPECT_EQ(l[6], "!     X         Y");
@@ -191,8 +237,7 @@ TEST_F(VantorWriters, InstrmZeroResamplesAndReadsBack) {
   vp.legend_main.text = "a title";
   vp.Xmini = 10.0f;
   vp.Xmaxi = 13.0f;
-  stand_in::script_text("dialog_box_2theta_limits", "10.0 0.15 12.85");
-  stand_in::script("dialog_box_2theta_limits", 1);
+  answer_instrm("10.0", "0.15", "12.85", false);
   ASSERT_TRUE(save_as_instrm_0_file());
   EXPECT_EQ(vp.npts, 20);
   const auto l = lines_of("line_INSTRM0.dat");
@@ -250,16 +295,16 @@ TEST_F(VantorWriters, InstrmZeroBatchStepRemainderRoundingAndRefusals) {
   EXPECT_FALSE(save_as_instrm_0_file("CMD"));
   EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax !");
   EXPECT_FALSE(fs::exists(dir->file("e_INSTRM0.dat")));
-  stand_in::script_text("dialog_box_2theta_limits", "1.0 0.0 10.0");
-  stand_in::script("dialog_box_2theta_limits", 2);
+  vp.Xmini = 1.0f;
+  vp.Xmaxi = 11.0f;
+  answer_instrm("1.0", "0.0", "10.0", true);
   EXPECT_FALSE(save_as_instrm_0_file());
   EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax !");
   EXPECT_FALSE(fs::exists(dir->file("e_INSTRM0.dat")));
   // A name without "." gives "_INSTRM0.dat" after the empty stem.
   ASSERT_TRUE(load("nodot", eleven, 1));
   vp.num_file_on_screen = vp.Npat;
-  stand_in::script_text("dialog_box_2theta_limits", "1.0 1.0 10.0");
-  stand_in::script("dialog_box_2theta_limits", 2);
+  answer_instrm("1.0", "1.0", "10.0", true);
   ASSERT_TRUE(save_as_instrm_0_file());
   l = lines_of("_INSTRM0.dat");
   ASSERT_EQ(l.size(), 4u + 1u + 1u) << "Checkcell format: four blank lines, the range, ten values";
@@ -394,7 +439,7 @@ TEST_F(VantorTableWriters, MulticolumnRowsLabelsAndFillers) {
   vp.nb_pattern_to_plot = 2;
   vp.trace_sigma = false;
   frame(0.0f, 1000.0f);
-  stand_in::script_text("save_colonnes_dialog_box", "bb");
+  answer_columns("bb");
   save_as("m");
   ASSERT_TRUE(save_as_multi_file());
   auto l = lines_of("m.XYN");
@@ -408,7 +453,7 @@ TEST_F(VantorTableWriters, MulticolumnRowsLabelsAndFillers) {
   EXPECT_EQ(last_message(), " The multicolumns m file has been created");
   // Only Y columns, every point outside the frame: no row.
   frame(5000.0f, 6000.0f);
-  stand_in::script_text("save_colonnes_dialog_box", "yy");
+  answer_columns("yy");
   save_as("n.XYN");
   ASSERT_TRUE(save_as_multi_file());
   l = lines_of("n.XYN");
@@ -424,7 +469,7 @@ TEST_F(VantorTableWriters, MulticolumnXLabelsOfLargePatternNumbers) {
   vp.sup = 0;
   vp.nb_pattern_to_plot = 12;
   frame(0.0f, 10.0f);
-  stand_in::script_text("save_colonnes_dialog_box", "-----------x");
+  answer_columns("-----------x");
   save_as("x12.XYN");
   ASSERT_TRUE(save_as_multi_file());
   EXPECT_EQ(lines_of("x12.XYN")[1], "!" + std::string(10, ' ') + " X_12");
@@ -439,7 +484,7 @@ TEST_F(VantorTableWriters, XyyRowsAndReadBackThroughTheXyyReader) {
   vp.trace_sigma = true;
   vp.legend_X.text = "2Theta";
   frame(10.0f, 12.5f);  // bounds inclusive: three points of the first, the first of the second
-  stand_in::script_text("save_colonnes_yy_dialog_box", "yy");
+  answer_y_columns("yy");
   save_as("t");
   ASSERT_TRUE(save_as_xyy_file());
   const auto l = lines_of("t.XYY");
@@ -452,7 +497,7 @@ TEST_F(VantorTableWriters, XyyRowsAndReadBackThroughTheXyyReader) {
                       fio::fmt("(F15.5)", 1.0f) + "\t" + std::string(15, ' ') + "\t" + std::string(15, ' '));
   // The whole of both patterns, read back by the XYY reader.
   frame(0.0f, 100.0f);
-  stand_in::script_text("save_colonnes_yy_dialog_box", "yy");
+  answer_y_columns("yy");
   save_as("all.XYY");
   ASSERT_TRUE(save_as_xyy_file());
   std::vector<std::vector<float>> before;
@@ -486,7 +531,7 @@ TEST_F(VantorTableWriters, XyyOfOneShownPatternHasTheDescription) {
   vp.num_file_on_screen = 1;
   vp.trace_sigma = false;
   frame(0.0f, 100.0f);
-  stand_in::script_text("save_colonnes_yy_dialog_box", "y");
+  answer_y_columns("y");
   save_as("d");
   ASSERT_TRUE(save_as_xyy_file());
   const auto l = lines_of("d.XYY");
@@ -495,6 +540,7 @@ TEST_F(VantorTableWriters, XyyOfOneShownPatternHasTheDescription) {
   EXPECT_EQ(l[2], "! initial format:   1");
   // Cancelled dialogs write nothing.
   fs::remove(dir->file("d.XYY"));
+  drv::answer_button("Select Y columns to save:", rw::IDCANCEL);
   ASSERT_TRUE(save_as_xyy_file());
   EXPECT_FALSE(fs::exists(dir->file("d.XYY")));
 }
