@@ -8,6 +8,7 @@
 #include "jzx_background.h"
 #include "jzx_cont.h"
 #include "jzx_filter.h"
+#include "jzx_wave.h"
 #include "jzx_def.h"
 #include "jzx_file.h"
 #include "jzx_irf.h"

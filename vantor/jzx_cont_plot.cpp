@@ -5,6 +5,7 @@
 
 #include "jzx_cont.h"
 #include "jzx_filter.h"
+#include "jzx_wave.h"
 #include "jzx_macr.h"
 #include "jzx_tex2.h"
 #include "jzx_scal.h"

@@ -13,15 +13,6 @@
 
 namespace vantor {
 
-inline void data_normalization() {
-  stand_in::record("data_normalization");
-  vp.click_on_ok = stand_in::next_answer("data_normalization").value_or(0) != 0;
-}
-inline void change_wave_length() {
-  stand_in::record("change_wave_length");
-  vp.click_on_ok = stand_in::next_answer("change_wave_length").value_or(0) != 0;
-}
-inline void crystallinity_procedure() { stand_in::record("crystallinity_procedure"); }
 // A mouse routine of the kit's item-record face that does nothing.
 inline int mouse_stand_in(int& /*event*/, tlvr::realwin::Point& /*start*/, tlvr::realwin::Point& /*current*/,
                           int& /*window*/, tlvr::realwin::Rect& /*rect*/, int& /*keys*/) {

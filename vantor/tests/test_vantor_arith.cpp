@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <filesystem>
 #include <vector>
 
 #include "jzx_arith.h"
@@ -14,6 +16,8 @@
 #include "jzx_cont.h"
 #include "jzx_filter.h"
 #include "jzx_main.h"
+#include "jzx_wave.h"
+#include "tlvr_fortran_io.h"
 #include "vantor_test_support.h"
 
 using namespace vantor;
@@ -69,6 +73,7 @@ class VantorArith : public Started_Test {
   std::unique_ptr<Log_Lines> log;
 };
 
+std::string fio_line(float x, float y) { return tlvr::fortran_io::fmt("(2F15.5)", x, y); }
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 bool has_line(const std::vector<std::string>& lines, const std::string& want) {
   for (const std::string& l : lines)
@@ -391,4 +396,111 @@ TEST_F(VantorArith, DerivativeIsKeptAsTheComputedPattern) {
   EXPECT_FALSE(vp.sigma(2));
   EXPECT_EQ(vp.sup_comment, "p1.xy derivative_curve");
   for (int i = 20; i <= 380; i += 40) EXPECT_NEAR(vp.Y(i, 2), std::cos(vp.X(i, 1)), 1e-3) << i;
+}
+
+TEST_F(VantorArith, WavelengthChangeWritesTheNewPatternAndItsFile) {
+  const std::string NEW_WL = " Enter new wavelength (\u00c5):";
+  pattern(1, 101, 10.0f, 0.5f, [](int i) { return float(i); });
+  vp.longueur_d_onde(1) = 1.5406f;
+  answer_typed(NEW_WL, 2, "0.7093");
+  drv::answer_button("Vantor message: ", 1);
+  EXPECT_TRUE(command(512));
+  ASSERT_EQ(vp.Npat, 2);
+  EXPECT_EQ(vp.nombre_de_points(2), 101) << "every point remains";
+  EXPECT_EQ(vp.data_file(2).name, "new_wave_length");
+  EXPECT_EQ(vp.nb_pattern_to_plot, 2);
+  const double want = 2.0 * std::asin(std::sin(15.0 * PI / 180.0) * 0.7093 / 1.5406) * 180.0 / PI;
+  EXPECT_NEAR(want, 13.687, 1e-3);
+  EXPECT_NEAR(vp.X(41, 2), want, 1e-4) << "the point at 30 degrees";
+  EXPECT_EQ(vp.Y(41, 2), 41.0f);
+  const std::string file = dir->file("p1.NWL");
+  EXPECT_EQ(drv::prompts().back().message, file + " has been created");
+  std::istringstream in(read_file(file));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "! Powder Diffraction Pattern calculated from : " + dir->file("p1.xy"));
+  std::getline(in, line);
+  EXPECT_EQ(line, "! Old wavelength:    1.54060 \xC5");
+  std::getline(in, line);
+  EXPECT_EQ(line, "! New wavelength:    0.70930 \xC5");
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ++lines;
+    EXPECT_EQ(line.size(), 30u) << line;
+    if (lines == 41) {
+      EXPECT_EQ(line, fio_line(static_cast<float>(want), 41.0f));
+    }
+  }
+  EXPECT_EQ(lines, 101);
+  // To a longer wavelength the points beyond the new limit are dropped.
+  vp.Npat = 1;
+  answer_typed(NEW_WL, 2, "3.5");
+  drv::answer_button("Vantor message: ", 1);
+  EXPECT_TRUE(command(512));
+  const int kept = vp.nombre_de_points(2);
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 101);
+  EXPECT_LT(vp.X(kept, 1), 2.0 * std::asin(1.5406 / 3.5) * 180.0 / PI);
+  EXPECT_GE(vp.X(kept + 1, 1), 2.0 * std::asin(1.5406 / 3.5) * 180.0 / PI);
+  // Cancel writes nothing and adds no pattern.
+  std::filesystem::remove(file);
+  vp.Npat = 1;
+  drv::answer_button(NEW_WL, 2);
+  EXPECT_TRUE(command(512));
+  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(VantorArith, NormalisationScalesThePlottedPatterns) {
+  pattern(1, 50, 1.0f, 1.0f, [](int i) { return 3.0f * i + 0.1f; });
+  pattern(2, 50, 1.0f, 1.0f, [](int i) { return 7.0f * i; }, false);
+  pattern(3, 50, 1.0f, 1.0f, [](int i) { return -1.0f * i; });
+  vp.sigma(1) = true;
+  for (int i = 1; i <= 50; ++i) vp.sigY(i, 1) = 1.5f;
+  logged();
+  drv::answer_button("", 1);
+  EXPECT_TRUE(command(608));
+  EXPECT_EQ(vp.Y(50, 1), 100.0f) << "the maximum exactly the rate";
+  EXPECT_NEAR(vp.sigY(1, 1), 1.5f * 100.0f / 150.1f, 1e-5);
+  EXPECT_EQ(vp.Y(50, 2), 350.0f) << "not plotted";
+  EXPECT_EQ(vp.Y(50, 3), -50.0f) << "a largest intensity below zero leaves the pattern as it is";
+  EXPECT_TRUE(has_line(logged(), blanks(10) + " ===> normalization_rate:   100.0000"));
+  answer_typed("", 2, "");
+  EXPECT_TRUE(command(608));
+  EXPECT_FLOAT_EQ(vp.Y(50, 1), 1.0f) << "an emptied field is the rate 1";
+  answer_typed("", 2, "x");
+  EXPECT_TRUE(command(608));
+  EXPECT_FLOAT_EQ(vp.Y(50, 1), 1.0f);
+}
+
+TEST_F(VantorArith, CrystallinityRateFromBackgroundPoints) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> points;  // as clicked
+    float rate;
+  };
+  // Data on the line y = 2 x + 5, x from 1 to 50.
+  const std::vector<Case> cases = {
+      {"background on the data line", {{2.5f, 10.0f}, {20.5f, 46.0f}, {40.5f, 86.0f}}, 0.0f},
+      {"background of zero", {{2.5f, 0.0f}, {40.5f, 0.0f}}, 1.0f},
+      {"half the data, clicked right to left", {{40.5f, 43.0f}, {2.5f, 5.0f}}, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vp.Npat = 0;
+    pattern(1, 50, 1.0f, 1.0f, [](int i) { return 2.0f * i + 5.0f; });
+    const int n = static_cast<int>(c.points.size());
+    pattern(2, n, 0.0f, 1.0f, [&](int i) { return c.points[i - 1].second; });
+    for (int i = 1; i <= n; ++i) vp.X(i, 2) = c.points[i - 1].first;
+    vp.calcul_crystallinity_rate = true;
+    drv::answer_button("Vantor message: ", 1);
+    ASSERT_TRUE(crystallinity_rate());
+    EXPECT_FALSE(vp.calcul_crystallinity_rate);
+    const std::string text = drv::prompts().back().message;
+    ASSERT_EQ(text.rfind(" > Estimated crystallinity rate of polymer: ", 0), 0u) << text;
+    EXPECT_NEAR(std::stof(text.substr(44)), c.rate, 0.006);
+  }
+  // No data point inside the background points: no rate.
+  vp.X(1, 2) = 100.0f, vp.X(2, 2) = 101.0f;
+  EXPECT_FALSE(crystallinity_rate());
 }
