@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jzx_filter.h"
+#include "tlvr_realwin.h"
 #include "jzx_math.h"
 
 namespace {
@@ -21,6 +22,9 @@ std::vector<float> signal(int n) {
 }
 
 void BM_FourierFiltering65536(benchmark::State& state) {
+  // The kit's loop names the program's command routine: it is linked in.
+  static bool (*volatile command_routine)(int&, int&, int&, int&) = &rw_control;
+  benchmark::DoNotOptimize(command_routine);
   const int n = 65536;
   const std::vector<float> y = signal(n);
   std::vector<float> work(static_cast<std::size_t>(4 * n));
