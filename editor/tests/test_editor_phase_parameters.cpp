@@ -483,3 +483,62 @@ TEST_F(EditorPhaseParameters, GeneralStrainParametersAndTheQuarticForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text in a number cell is refused with the dialog's message: the dialog
+// stays open and the model is as it was.
+TEST_F(EditorPhaseParameters, TextInANumberCellIsRefusedAndNothingIsStored) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;  // the model before the writer
+    int dialog, page, grid, column, row;
+    std::function<void()> open;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"vectors", [] {
+         tlvr::at1(en::Phase_Flags, 2).Nvk = 1;
+         tlvr::at1(en::Phase_Blocks, 2).K_Vector = {{0.5f, 0.0f, 0.0f}};
+         tlvr::at1(en::Phase_Blocks, 2).K_Vector_Code = {{0.0f, 0.0f, 0.0f}};
+       },
+       ed::vector_dialog, ed::vector_dialog, 1349, 3, 1, [] { ed::Propagation_Vectors_Dialog(2); },
+       "Some fields are undefined"},
+      {"intensities", [] { en::Phase_Pattern(1, 1).Irf = 4; }, ed::intensity_dialog, ed::intensity_dialog, 1369, 5, 1,
+       [] { ed::Integrated_Intensity_Dialog(1, 1); }, "Some fields are undefined"},
+      {"further", [] {
+         tlvr::at1(en::Phase_Flags, 2).Jbt = 4;
+         tlvr::at1(en::Phase_Flags, 2).Furth = 1;
+         en::Profile_Parameters.Profile_Parameter_Name(2, 98) = "T1";
+       },
+       ed::further_dialog, ed::further_dialog, 1350, 2, 1, [] { ed::Further_Parameters_Dialog(2, 1); },
+       "Some fields are undefined"},
+      {"shift axis", [] {
+         tlvr::at1(en::Phase_Flags, 1).More = 1;
+         tlvr::at1(en::Phase_Flags, 1).Sol = 1;
+         tlvr::at1(en::Phase_Flags, 1).ModS = -1;
+       },
+       ed::hkl_shifts_dialog, 130, 1260, 2, 1, [] { ed::Hkl_Shifts_Dialog(1, 1); },
+       "Some cells are undefined in axis vector"},
+      {"strain", [] {}, ed::size_strain_dialog, 210, 1385, 3, 1, [] { ed::Size_Strain_Dialog(1, 1); },
+       "Undefine Values parameters"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = written_fixture(pcr_text(two_phases()), c.change);
+    drv::answer_button("Error Message", 1);
+    drv::user_step([&c] {
+      drv::edit_cell(c.page, c.grid, c.column, c.row, "1/2 x");
+      drv::push_button(c.dialog, 1);
+    });
+    drv::user_step([&c] {
+      EXPECT_TRUE(drv::dialog_shown(c.dialog)) << c.name;
+      drv::push_button(c.dialog, 2);
+    });
+    c.open();
+    ASSERT_FALSE(drv::prompts().empty()) << c.name;
+    EXPECT_EQ(drv::prompts().back().message, c.message) << c.name;
+    EXPECT_EQ(rendered_model(), before) << c.name;
+  }
+}
+
+}  // namespace
