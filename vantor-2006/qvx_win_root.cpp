@@ -17,6 +17,7 @@
 #include "qvx_profile_operations.h"
 #include "qvx_program_stop.h"
 #include "qvx_xspace.h"
+#include "qvx_detector_mode.h"
 #include "stand_ins/qvx_stand_ins_drawing.h"
 #include "stand_ins/qvx_stand_ins_profile_operations.h"
 #include "stand_ins/qvx_stand_ins_shell.h"

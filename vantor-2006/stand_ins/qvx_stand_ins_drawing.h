@@ -7,6 +7,4 @@
 
 namespace vantor2006 {
 
-inline void Detector2D_Main() { stand_in("Detector2D_Main"); }
-
 }  // namespace vantor2006

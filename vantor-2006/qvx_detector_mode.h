@@ -1,0 +1,80 @@
+// The two-dimensional detector mode of vantor-2006: the child window
+// "Graphics in 2D" split into the detector panel and a drawing pane, its own
+// event loop until the window is closed, the title screen, the instrument
+// choice with its pixel grid and data directory, and the mode's data (the
+// loaded numors, the image and the reciprocal-space grid), which live on
+// from one visit of the mode to the next.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qvx_detector_grid.h"
+#include "qvx_detector_numor.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_numor_data.h"
+
+namespace vantor2006 {
+
+// Resource numbers of the mode.
+inline constexpr int dialog_detector_panel = 165;
+inline constexpr int dialog_reading_numors = 166;
+inline constexpr int dialog_reading_ub = 181;
+inline constexpr int toolbar_detector = 30107;
+
+// Controls of the panel.
+inline constexpr int combo_instrument = 1577, check_load_instrument = 1656, field_instrument_file = 1657,
+                     button_instrument_file = 1658;
+inline constexpr int field_search_numor = 1620, combo_year = 1626, combo_cycle = 1627, button_search = 1628;
+inline constexpr int field_data_directory = 1579, button_data_directory = 1578;
+inline constexpr int field_numor_initial = 1580, field_numor_final = 1581, spin_read_from = 1582,
+                     spin_read_to = 1583, button_read = 1584, label_read = 1592;
+inline constexpr int combo_view_kind = 1648, button_accept_view = 1652, button_projection = 1653,
+                     button_read_ub = 1654, button_preferences = 1597;
+inline constexpr int field_display_frame = 1586, field_n_frames = 1596;
+
+struct Detector2D_State_Type {
+  int win_mode2d = -1;
+  int win_section = -1;
+  int win_gl = -1;
+  int view_kind = 0;        // 0 image, 1 omega scan
+  int tool_mode = 0;        // 0 zoom, 1 cross section, 2 zone surface
+  int select_shape = 0;     // 0 rectangle, 1 line
+  int intensity_scale = 0;  // 0 linear, 1 logarithm, 2 square root
+  bool plot_current = false;
+  std::vector<std::string> year_list;
+
+  std::string Instrument_2D;
+  int npix_x = 0, npix_y = 0, npix_frame = 0;
+  bool hkl_available = false;
+  bool load_instrument_settings = false;
+  detector::Detector_Image image;  // the pixel grid or the current cut
+  bool reciprocal_view = false, projection_on = false;
+  detector::View_Axis view = detector::View_Axis::l;
+  detector::Reciprocal_Grid grid;
+
+  std::vector<tlvr::numor_data::Crystal_Scan_Type> Detector_Scans;
+  std::optional<detector::Numor_Listing> listing;  // the last scan of the data directory
+  int numor_ini = 0, numor_fin = 0, n_numors = 0, numor_current = 0, numor_index = 0;
+  int frame_current = 1, n_frames = 0;
+  bool numors_loaded = false;
+  bool ub_read = false;
+  std::array<std::array<float, 3>, 3> UB_2D{};
+};
+inline Detector2D_State_Type Detector2D;
+
+// Runs the mode until its window is closed (File "Vantor 2D").
+void Detector2D_Main();
+// The title screen of the drawing pane.
+void Draw_Detector_Title();
+// A field of the panel changed (only when it keeps the focus).
+void Detector_Panel_Changed(const tlvr::gui_kit::Win_Message& message);
+// Sizes the image of one detector frame from the instrument chosen (or the
+// current instrument's settings).
+void Setup_Pixel_Grid();
+// Lists the data directory and proposes a read range (kept with keep_range).
+void Scan_Numor_Directory(bool keep_range);
+
+}  // namespace vantor2006

@@ -1,0 +1,147 @@
+// The detector mode's window: entering from the File menu (the window and
+// its panel, the year list, the disabled controls, the title screen),
+// leaving (the box, plot mode "none", the kept frame and units), entering
+// again, and the instrument choice with its pixel grid and data directory.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "qvx_detector_mode.h"
+#include "tlvr_numor_data.h"
+#include "vantor2006_test_support.h"
+
+namespace {
+
+using namespace vantor2006_test;
+using namespace vantor2006;
+namespace nd = tlvr::numor_data;
+
+class DetectorMode : public Vantor2006_Test {
+ protected:
+  void SetUp() override {
+    Vantor2006_Test::SetUp();
+    Detector2D = Detector2D_State_Type{};
+    kept_root_ = nd::Data_Directory;
+    kept_instrm_ = nd::Instrm_Directory;
+  }
+  void TearDown() override {
+    Detector2D = Detector2D_State_Type{};
+    nd::Data_Directory = kept_root_;
+    nd::Instrm_Directory = kept_instrm_;
+    nd::err_numor = false;
+    Vantor2006_Test::TearDown();
+  }
+  // The mode entered from the File menu, the steps run in it, then its close box.
+  void in_mode(std::vector<std::function<void()>> steps) {
+    for (auto& step : steps) drv::user_step(std::move(step));
+    drv::user_step([] { drv::request_close(Detector2D.win_mode2d); });
+    Root_Command(40169);
+  }
+  static std::vector<std::string> texts_in(int window, int colour) {
+    std::vector<std::string> out;
+    for (const auto& item : drv::drawn_items(window))
+      if (item.shape == 7 && item.colour == colour) out.push_back(item.text);
+    return out;
+  }
+  std::string kept_root_, kept_instrm_;
+};
+
+int this_year() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  return parts.tm_year + 1900;
+}
+
+TEST_F(DetectorMode, EnteringShowsThePanelAndTheTitleScreenLeavingGoesBack) {
+  Plot_State.plot_frame = {0.1f, 0.2f, 0.8f, 0.9f};
+  const std::array<float, 4> units = Plot_State.graphics_units;
+  std::vector<std::string> first_texts;
+  in_mode({[&] {
+    const int w = Detector2D.win_mode2d;
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(drv::window_title(w), "Graphics in 2D");
+    EXPECT_EQ(drv::client_dialog(w), dialog_detector_panel);
+    EXPECT_EQ(drv::field_text(dialog_detector_panel, combo_year), "----");
+    ASSERT_GE(Detector2D.year_list.size(), 2u);
+    EXPECT_EQ(Detector2D.year_list[1], "1973");
+    EXPECT_EQ(Detector2D.year_list.back(), std::to_string(this_year()));
+    for (int f : {1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654,
+                  2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020, 2024, 1586, 1587, 1588, 1641, 1589, 1596,
+                  1591, 1590})
+      EXPECT_EQ(drv::field_state(dialog_detector_panel, f), gk::FieldDisabled) << f;
+    EXPECT_EQ(drv::field_state(dialog_detector_panel, combo_instrument), gk::FieldEnabled);
+    first_texts = texts_in(w, gk::IRGB(0, 0, 255));
+  }});
+  ASSERT_EQ(first_texts.size(), 3u);
+  EXPECT_EQ(first_texts[0], "Vantor-2006");
+  EXPECT_EQ(first_texts[1], "2D/3D Image Visualisation of 2D-detectors");
+  EXPECT_EQ(first_texts[2], "Version: 0.50  June 2013");
+  EXPECT_EQ(box_messages("Information Message"), (std::vector<std::string>{" Leaving 2D mode"}));
+  EXPECT_EQ(Plot_State.PlotMode, "none");
+  EXPECT_EQ(Plot_State.plot_frame, (std::array<float, 4>{0.1f, 0.2f, 0.8f, 0.9f}));
+  EXPECT_EQ(Plot_State.graphics_units, units);
+  EXPECT_EQ(Detector2D.win_mode2d, -1);
+
+  // Again, with numors still loaded: the title screen, and a resize of the
+  // pane draws it again.
+  Detector2D.numors_loaded = true;
+  Detector2D.plot_current = true;
+  in_mode({[&] {
+    EXPECT_FALSE(Detector2D.plot_current);
+    EXPECT_EQ(texts_in(Detector2D.win_mode2d, gk::IRGB(0, 0, 255)).size(), 3u);
+  }});
+}
+
+TEST_F(DetectorMode, InstrumentChoiceSizesThePixelGridAndScansItsDirectory) {
+  // The archive root with the numor folder of KS8: numbered files and one
+  // other name.
+  const fs::path archive = root / "archive";
+  fs::create_directories(archive / "data" / "KS8");
+  for (const char* name : {"001500", "001502", "001501", "notes"})
+    write_lines(archive / "data" / "KS8" / name, {"x"});
+  nd::Data_Directory = archive.string() + "/";
+  in_mode({[&] {
+             // A change whose two field numbers differ does nothing.
+             gk::Win_Message m;
+             m.value1 = combo_instrument;
+             m.value2 = check_load_instrument;
+             Detector_Panel_Changed(m);
+             EXPECT_EQ(Detector2D.Instrument_2D, "");
+             drv::choose_entry(dialog_detector_panel, combo_instrument, 4);  // "KS8new"
+           },
+           [&] {
+             EXPECT_EQ(Detector2D.Instrument_2D, "KS8");
+             EXPECT_EQ(Detector2D.npix_x, 128);
+             EXPECT_EQ(Detector2D.npix_y, 128);
+             EXPECT_TRUE(Detector2D.hkl_available);
+             EXPECT_EQ(Detector2D.image.nx, 128);
+             EXPECT_EQ(Detector2D.image.zone, (std::array<float, 4>{1, 128, 1, 128}));
+             EXPECT_EQ(drv::field_state(dialog_detector_panel, field_search_numor), gk::FieldEnabled);
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, field_data_directory), nd::Instrm_Directory);
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, field_numor_initial), "1500");
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, field_numor_final), "1502");
+             EXPECT_EQ(drv::field_state(dialog_detector_panel, button_read), gk::FieldEnabled);
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, spin_read_from), "1500");
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, spin_read_to), "1501");  // position 4 / 2
+             drv::choose_entry(dialog_detector_panel, combo_instrument, 7);  // "Tundra"
+           },
+           [&] {
+             EXPECT_EQ(Detector2D.Instrument_2D, "Tundra");
+             EXPECT_EQ(Detector2D.npix_frame, 0);
+             EXPECT_FALSE(Detector2D.image.has_cells());
+             EXPECT_FALSE(Detector2D.hkl_available);
+             drv::choose_entry(dialog_detector_panel, combo_instrument, 6);  // "KP1": no folder
+           },
+           [&] {
+             EXPECT_EQ(Detector2D.Instrument_2D, "KP1");
+             EXPECT_EQ(Detector2D.npix_x, 640);
+             const auto errors = box_messages("Error Message");
+             ASSERT_EQ(errors.size(), 1u);
+             EXPECT_NE(errors[0].find("doesn't exist"), std::string::npos) << errors[0];
+             EXPECT_TRUE(errors[0].ends_with(" An instrument file should be given!")) << errors[0];
+             EXPECT_FALSE(nd::err_numor);
+           }});
+}
+
+}  // namespace
