@@ -69,9 +69,12 @@ void Init_Detector_Window() {
 }
 
 void repaint() {
-  // The pictures come with the image drawing; until one is drawn the pane
-  // shows the title screen.
-  if (!Detector2D.plot_current) Draw_Detector_Title();
+  const auto& d = Detector2D;
+  if (!d.plot_current) {
+    Draw_Detector_Title();
+  } else if (d.view_kind == 0) {
+    Draw_Detector_Image(d.zone_drawn[0], d.zone_drawn[1], d.zone_drawn[2], d.zone_drawn[3]);
+  }
 }
 
 void leave_mode(const std::array<float, 4>& frame, const std::array<float, 4>& units) {
@@ -237,6 +240,7 @@ void Detector2D_Main() {
     gk::WMessage(kind, message);
     switch (kind) {
       case gk::FieldChanged: Detector_Panel_Changed(message); break;
+      case gk::PushButton: Detector_Panel_Button(message.value1); break;
       case gk::Resize:
         if (message.win == d.win_section || message.win == d.win_gl) break;
         gk::WindowSelect(d.win_mode2d);

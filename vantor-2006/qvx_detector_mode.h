@@ -62,6 +62,7 @@ struct Detector2D_State_Type {
   bool numors_loaded = false;
   bool ub_read = false;
   std::array<std::array<float, 3>, 3> UB_2D{};
+  std::array<float, 4> zone_drawn{};  // the zone the image view last drew
 };
 inline Detector2D_State_Type Detector2D;
 
@@ -76,5 +77,22 @@ void Detector_Panel_Changed(const tlvr::gui_kit::Win_Message& message);
 void Setup_Pixel_Grid();
 // Lists the data directory and proposes a read range (kept with keep_range).
 void Scan_Numor_Directory(bool keep_range);
+
+// A push button of the panel: Read, the frame buttons, the frame of the
+// largest count.
+void Detector_Panel_Button(int button);
+// The image view: the title and image of the frame, the sum of frames, or
+// the cut or projection of the grid, drawn over the whole image.
+void Plot_Reciprocal_Cut();
+// Draws the image over a zone (plot units) into the drawing pane.
+void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax);
+// The numor of the current index into the panel, with its UB and detector
+// handed to the library's geometry.
+void Show_Numor_Info();
+// The frame buttons' states, the frame field and the frame's angles.
+void Show_Frame_Angles();
+// The position (from 1) of the first loaded numor of that number, 0 when
+// none; a numor found becomes the current one at frame 1.
+int Find_Loaded_Numor(int number);
 
 }  // namespace vantor2006

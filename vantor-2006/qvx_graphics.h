@@ -161,6 +161,12 @@ void Prepare_MultiFile_Grid(float xmin, float xmax, int first, int last, bool& e
 void plot_graph2dcontour(float xmin, float xmax, int first, int last);
 // The labels of the key of the custom levels: "1 Min", "  2", ..., " 20 Max".
 std::vector<std::string> Contour_Key_Labels(int levels);
+// The contour map of an nx x ny grid (x fastest, row 0 lowest) over the
+// plot units set, in the preferences' contour kind, with the key of custom
+// levels.
+void Draw_Contour_Kinds(const std::vector<float>& z, int nx, int ny, float zmin, float zmax);
+// Colour and size (thousandths), font family and style of a graph text.
+void Set_Graph_Text(int colour, int size, int family, int style);
 // The stacked 3-D graph of the first n profiles: the first npts points of
 // each (npts the fewest of them) against the pattern number and x.
 void plot_graph3d(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation);

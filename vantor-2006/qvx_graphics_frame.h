@@ -33,12 +33,13 @@ inline void frame_in_plot_units(float xmin, float xmax, float ymin, float ymax) 
   gk::IGrUnits(xmin, ymin, xmax, ymax);
 }
 
-// A fresh bitmap the size of the main window's drawing, as the target.
-inline void new_plot_bitmap() {
-  gk::IGrSelect(gk::DrawWin, gk::MainWindow);
+// A fresh bitmap the size of the window's drawing (the main window's
+// unless another is named), as the target.
+inline void new_plot_bitmap(int window = gk::MainWindow) {
+  gk::IGrSelect(gk::DrawWin, window);
   if (Plot_State.PlotBitmap != 0) gk::WBitmapDestroy(Plot_State.PlotBitmap);
   Plot_State.PlotBitmap = 0;
-  gk::WindowSelect(gk::MainWindow);
+  gk::WindowSelect(window);
   const int width = std::max(1, gk::WInfoWindow(gk::WindowWidth));
   const int height = std::max(1, gk::WInfoWindow(gk::WindowHeight));
   int handle = 0;
@@ -47,8 +48,8 @@ inline void new_plot_bitmap() {
   if (handle != 0) gk::IGrSelect(gk::DrawBitmap, handle);
 }
 
-inline void show_plot_bitmap() {
-  gk::IGrSelect(gk::DrawWin, gk::MainWindow);
+inline void show_plot_bitmap(int window = gk::MainWindow) {
+  gk::IGrSelect(gk::DrawWin, window);
   if (Plot_State.PlotBitmap != 0) gk::WBitmapPut(Plot_State.PlotBitmap, 0, 0);
 }
 

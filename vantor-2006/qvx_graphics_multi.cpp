@@ -206,30 +206,11 @@ std::vector<std::string> Contour_Key_Labels(int levels) {
   return labels;
 }
 
-void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
-  auto& s = Plot_State;
+// The contour map of a grid of nx x ny values (x fastest, row 0 at the
+// lower edge) over the plot units set, in the preferences' contour kind
+// (lines, fills, or the custom levels with their key right of the frame).
+void Draw_Contour_Kinds(const std::vector<float>& z, int nx, int ny, float zmin, float zmax) {
   auto& prefs = Plot_Preferences;
-  s.LastXmin = xmin;
-  s.LastXmax = xmax;
-  s.PlottedFirstProfile = first;
-  s.PlottedLastProfile = last;
-  new_plot_bitmap();
-  whole_window_units();
-  gk::IPgArea(frame_left(), frame_lower(), frame_right(), frame_upper());
-  gk::IPgClipRectangle("P");
-  gk::IGrColourRGB(prefs.contour_background);
-  gk::IGrFillPattern(gk::FillSolid);
-  gk::IGrRectangle(0.0f, 0.0f, W(), H());
-  gk::IGrColourRGB(prefs.contour_foreground);
-  gk::IGrRectangle(frame_left(), frame_lower(), frame_right(), frame_upper());
-  gk::IGrFillPattern(gk::FillOutline);
-
-  const int nx = Grid_nx(), ny = Grid_ny();
-  const auto [gx0, gx1] = min_max(Grid_X);
-  const auto [gy0, gy1] = min_max(Grid_Y);
-  const auto [zmin, zmax] = min_max(Grid_Z);
-  gk::IPgUnits(gx0, gy0, gx1, gy1);
-  const std::vector<float> z = rows_upwards();
   const int type = prefs.contour_type;
   const bool grid = nx >= 2 && ny >= 2;
   if (grid && (type == 1 || type == 2)) {
@@ -270,6 +251,38 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
     gk::IPgKeyAll(Contour_Key_Labels(levels), frame_right() + 0.02f * W(), frame_lower(), 0.99f * W(),
                   frame_upper());
   }
+}
+
+void Set_Graph_Text(int colour, int size, int family, int style) {
+  set_text(colour, size);
+  set_font(family, style);
+}
+
+void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
+  auto& s = Plot_State;
+  auto& prefs = Plot_Preferences;
+  s.LastXmin = xmin;
+  s.LastXmax = xmax;
+  s.PlottedFirstProfile = first;
+  s.PlottedLastProfile = last;
+  new_plot_bitmap();
+  whole_window_units();
+  gk::IPgArea(frame_left(), frame_lower(), frame_right(), frame_upper());
+  gk::IPgClipRectangle("P");
+  gk::IGrColourRGB(prefs.contour_background);
+  gk::IGrFillPattern(gk::FillSolid);
+  gk::IGrRectangle(0.0f, 0.0f, W(), H());
+  gk::IGrColourRGB(prefs.contour_foreground);
+  gk::IGrRectangle(frame_left(), frame_lower(), frame_right(), frame_upper());
+  gk::IGrFillPattern(gk::FillOutline);
+
+  const int nx = Grid_nx(), ny = Grid_ny();
+  const auto [gx0, gx1] = min_max(Grid_X);
+  const auto [gy0, gy1] = min_max(Grid_Y);
+  const auto [zmin, zmax] = min_max(Grid_Z);
+  gk::IPgUnits(gx0, gy0, gx1, gy1);
+  const std::vector<float> z = rows_upwards();
+  Draw_Contour_Kinds(z, nx, ny, zmin, zmax);
 
   if (prefs.title.position != 1) {
     set_text(prefs.title.colour, prefs.title.size);

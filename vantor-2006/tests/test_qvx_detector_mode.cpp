@@ -4,7 +4,9 @@
 // again, and the instrument choice with its pixel grid and data directory.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 
 #include "qvx_detector_mode.h"
 #include "tlvr_numor_data.h"
@@ -142,6 +144,74 @@ TEST_F(DetectorMode, InstrumentChoiceSizesThePixelGridAndScansItsDirectory) {
              EXPECT_TRUE(errors[0].ends_with(" An instrument file should be given!")) << errors[0];
              EXPECT_FALSE(nd::err_numor);
            }});
+}
+
+}  // namespace
+
+namespace {
+
+// The library's KS8 test numor (3 frames of 4 cells, cell c of frame j
+// counting 100 j + c) under another number.
+std::vector<std::string> ks8_numor(int number) {
+  std::vector<std::string> lines;
+  std::ifstream in(std::string(VANTOR2006_NUMOR_FIXTURES) + "/ks8_000123.num");
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  char first[32];
+  std::snprintf(first, sizeof first, "%8d       0       0", number);
+  if (lines.size() > 1) lines[1] = first;
+  return lines;
+}
+
+TEST_F(DetectorMode, ReadingARangeShowsTheFrameOfTheLargestCount) {
+  const fs::path folder = root / "archive" / "data" / "KS8";
+  fs::create_directories(folder);
+  for (int n : {1500, 1501, 1502}) write_lines(folder / ("00" + std::to_string(n)), ks8_numor(n));
+  nd::Data_Directory = (root / "archive").string() + "/";
+  std::vector<std::string> texts;
+  in_mode({[&] { drv::choose_entry(dialog_detector_panel, combo_instrument, 3); },  // "KS8"
+           [&] {
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, spin_read_to), "1500");
+             drv::type_into(dialog_detector_panel, spin_read_to, "1502");
+           },
+           [&] { drv::push_button(dialog_detector_panel, button_read); },
+           [&] {
+             EXPECT_TRUE(Detector2D.numors_loaded);
+             EXPECT_EQ(Detector2D.n_numors, 3);
+             EXPECT_EQ(Detector2D.numor_index, 1);
+             EXPECT_EQ(Detector2D.numor_current, 1500);
+             EXPECT_EQ(Detector2D.frame_current, 3);
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, field_display_frame), "3");
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, field_n_frames), "3");
+             EXPECT_EQ(drv::field_state(dialog_detector_panel, 2018), gk::FieldDisabled);  // ">" at the last
+             EXPECT_EQ(drv::field_state(dialog_detector_panel, 2016), gk::FieldEnabled);
+             EXPECT_EQ(drv::field_state(dialog_detector_panel, 1587), gk::FieldEnabled);
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, 1590), "omega");
+             EXPECT_TRUE(Detector2D.plot_current);
+             // The frame's pixels: cell c of frame 3 at row 1, column c; the
+             // pixels the numor lacks count 0.
+             EXPECT_EQ(Detector2D.image.at(2, 1), 302.0f);
+             EXPECT_EQ(Detector2D.image.at(1, 2), 0.0f);
+             // The picture is drawn into the plot bitmap and copied into the pane.
+             for (const auto& item : drv::drawn_bitmap_items(Plot_State.PlotBitmap))
+               if (item.shape == 7) texts.push_back(item.text);
+             drv::push_button(dialog_detector_panel, 2018);  // ">" at the last frame
+           },
+           [&] {
+             EXPECT_EQ(Detector2D.frame_current, 3);
+             drv::push_button(dialog_detector_panel, 2022);  // "<<"
+           },
+           [&] {
+             EXPECT_EQ(Detector2D.frame_current, 1);
+             EXPECT_EQ(Detector2D.image.at(2, 1), 102.0f);
+             drv::push_button(dialog_detector_panel, 2016);  // "<" at frame 1
+           },
+           [&] {
+             EXPECT_EQ(Detector2D.frame_current, 1);
+             drv::push_button(dialog_detector_panel, 2024);  // "^"
+           },
+           [&] { EXPECT_EQ(Detector2D.frame_current, 3); }});
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "2D contour plot, Numor:    1500  Frame:   3"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "X-Horizontal PIXEL"), texts.end());
 }
 
 }  // namespace
