@@ -21,12 +21,9 @@ inline bool confirm(const char* routine, std::string detail = {}) {
 }
 }  // namespace detail
 
-inline void orientation_box() { stand_in::record("orientation_box"); }
 // The plot, pattern and x-space dialogs: each confirmed or cancelled as
 // scripted (click_on_ok).
-inline void dialog_box_3dlines_step() { detail::confirm("dialog_box_3dlines_step"); }
 inline void dialog_box_frame_width() { detail::confirm("dialog_box_frame_width"); }
-inline void select_xy_line_value(const std::string& axis) { detail::confirm("select_xy_line_value", axis); }
 inline void dialog_box_graduations() { detail::confirm("dialog_box_graduations"); }
 inline void dialog_box_grille() { detail::confirm("dialog_box_grille"); }
 inline void dialog_box_write_grad() { detail::confirm("dialog_box_write_grad"); }
