@@ -8,6 +8,7 @@
 #include "jzx_background.h"
 #include "jzx_cont.h"
 #include "jzx_filter.h"
+#include "jzx_integr.h"
 #include "jzx_wave.h"
 #include "jzx_def.h"
 #include "jzx_file.h"
@@ -101,6 +102,7 @@ void integration_mode() {
     name = "jzx_integration.int";
   }
   std::ofstream out(name, std::ios::app);
+  set_integration_results_file(out ? name : std::string());
   if (out) {
     out << "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part \n";
     log_command(name);

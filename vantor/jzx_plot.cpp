@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "jzx_integr.h"
 #include "jzx_macr.h"
 #include "jzx_text.h"
 #include "jzx_menu.h"

@@ -46,7 +46,5 @@ inline int remove_peaks_proc(int& e, tlvr::realwin::Point& s, tlvr::realwin::Poi
 inline void mouse_zoom_pick(float x, float y) {
   stand_in::record("mouse_zoom_pick", std::to_string(x) + " " + std::to_string(y));
 }
-// The centroid lines of an integration range.
-inline void calcul_centroide(tlvr::realwin::Paint& /*surface*/) { stand_in::record("calcul_centroide"); }
 
 }  // namespace vantor

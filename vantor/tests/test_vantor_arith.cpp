@@ -17,6 +17,8 @@
 #include "jzx_filter.h"
 #include "jzx_main.h"
 #include "jzx_wave.h"
+#include "jzx_integr.h"
+#include "jzx_plot.h"
 #include "tlvr_fortran_io.h"
 #include "vantor_test_support.h"
 
@@ -503,4 +505,201 @@ TEST_F(VantorArith, CrystallinityRateFromBackgroundPoints) {
   // No data point inside the background points: no rate.
   vp.X(1, 2) = 100.0f, vp.X(2, 2) = 101.0f;
   EXPECT_FALSE(crystallinity_rate());
+}
+
+namespace {
+
+// The texts of a window's recorded drawing, with their colours.
+std::vector<std::pair<std::string, int>> texts_of(int window) {
+  std::vector<std::pair<std::string, int>> out;
+  for (const drv::Drawn_Item& d : drv::drawn_items(rw::kit_window(window)))
+    if (d.shape == 7) out.emplace_back(d.text, d.colour);
+  return out;
+}
+
+float value_after(const std::string& line) {
+  const std::size_t k = line.find('=');
+  return k == std::string::npos ? std::nanf("") : std::stof(line.substr(k + 1));
+}
+
+}  // namespace
+
+TEST_F(VantorArith, CentroidOfAGaussianPeak) {
+  const double sigma = 0.2 / (2.0 * std::sqrt(2.0 * std::log(2.0)));
+  auto gauss = [&](double x) { return 100.0 * std::exp(-0.5 * std::pow((x - 30.0) / sigma, 2)); };
+  struct Case {
+    const char* what;
+    bool sloping, d_space;
+  };
+  for (const Case& c : std::vector<Case>{{"flat background", false, false},
+                                         {"sloping background", true, false},
+                                         {"d-spacing plot", false, true}}) {
+    SCOPED_TRACE(c.what);
+    vp.Npat = 0;
+    pattern(1, 201, 29.0f, 0.01f, [&](int i) {
+      const double x = 29.0 + 0.01 * (i - 1);
+      return static_cast<float>(gauss(x) + (c.sloping ? 10.0 + 10.0 * (x - 29.0) : 10.0));
+    });
+    if (c.d_space) {
+      // x falling along the pattern.
+      for (int i = 1; i <= 101; ++i) {
+        const int j = 202 - i;
+        std::swap(vp.X(i, 1), vp.X(j, 1));
+        std::swap(vp.Y(i, 1), vp.Y(j, 1));
+      }
+      vp.X_space = 3;
+    } else {
+      vp.X_space = 1;
+    }
+    vp.first_X = 29.0f, vp.last_X = 31.0f, vp.first_y = 0.0f;
+    vp.coef_gr_X = 0.35f, vp.coef_gr_Y = 0.005f;
+    const int main = menu_module().fenetre_principale;
+    logged();
+    {
+      rw::Paint s;
+      rw::start_autopaint(main, s);
+      calcul_centroide(s);
+      rw::end_autopaint(s);
+    }
+    const auto texts = texts_of(vp.centroide_window);
+    ASSERT_EQ(texts.size(), 12u);
+    EXPECT_EQ(texts[1], std::make_pair(std::string("=> CENTROID:"), 255));
+    EXPECT_EQ(texts[7], std::make_pair(std::string("=> MAX. INTENSITY:"), 32768));
+    EXPECT_EQ(texts[2].second, 0);
+    // The end means sit half a step inside the range, so a sloping line is
+    // tilted a little: the centroid moves by a few thousandths.
+    EXPECT_NEAR(value_after(texts[2].first), 30.0f, c.sloping ? 5e-3 : 2e-3);
+    if (!c.sloping) {
+      EXPECT_NEAR(value_after(texts[3].first), 100.0f, 1.0f);
+      EXPECT_NEAR(value_after(texts[5].first), 0.2f, 0.004f);
+    }
+    EXPECT_NEAR(value_after(texts[8].first), 30.0f, 1e-4);
+    if (!c.sloping) {
+      EXPECT_EQ(texts[9].first, "   . intensity  =       110.");
+      EXPECT_EQ(texts[11].first, "   . Int. - BG  =       100.");
+    }
+    const std::vector<std::string> lines = logged();
+    EXPECT_TRUE(has_line(lines, "=> CENTROID:"));
+    // The drawing: the green line at the maximum starts on the red
+    // background line.
+    std::vector<drv::Drawn_Item> green, red;
+    for (const drv::Drawn_Item& d : drv::drawn_items(rw::kit_window(main))) {
+      if (d.colour == 65280 && d.points.size() == 2) green.push_back(d);
+      if (d.colour == 255 && d.points.size() == 2) red.push_back(d);
+    }
+    ASSERT_EQ(green.size(), 1u);
+    ASSERT_GE(red.size(), 3u);
+    const auto& base = red[red.size() - 3].points;  // the background line
+    const auto& g = green.back().points;
+    const float t = (g[0][0] - base[0][0]) / (base[1][0] - base[0][0]);
+    EXPECT_NEAR(g[0][1], base[0][1] + t * (base[1][1] - base[0][1]), 1e-3);
+  }
+  // A second command replaces the window.
+  const int first = vp.centroide_window;
+  {
+    rw::Paint s;
+    rw::start_autopaint(menu_module().fenetre_principale, s);
+    calcul_centroide(s);
+    rw::end_autopaint(s);
+  }
+  EXPECT_NE(vp.centroide_window, first);
+  EXPECT_FALSE(rw::window_exists(first));
+  // Two points in the range, and a net sum of zero: nothing at all.
+  for (float last : {29.011f, 31.0f}) {
+    if (last > 30.0f)
+      for (int i = 1; i <= 201; ++i) vp.Y(i, 1) = 5.0f;
+    vp.last_X = last;
+    rw::destroy_window(vp.centroide_window);
+    const int before = vp.centroide_window;
+    rw::Paint s;
+    rw::start_autopaint(menu_module().fenetre_principale, s);
+    calcul_centroide(s);
+    rw::end_autopaint(s);
+    EXPECT_EQ(vp.centroide_window, before);
+    EXPECT_FALSE(rw::window_exists(vp.centroide_window));
+  }
+}
+
+TEST_F(VantorArith, IntegrationAboveTheClickedLine) {
+  const double sigma = 0.1, area = 50.0;
+  auto line = [](double x) { return 5.0 + 2.0 * x; };
+  auto make = [&](std::function<double(double)> net) {
+    vp.Npat = 0;
+    pattern(1, 601, 27.0f, 0.01f, [&](int i) {
+      const double x = 27.0 + 0.01 * (i - 1);
+      return static_cast<float>(line(x) + net(x));
+    });
+  };
+  auto gauss = [&](double x) {
+    return area / (sigma * std::sqrt(2.0 * PI)) * std::exp(-0.5 * std::pow((x - 30.0) / sigma, 2));
+  };
+  const std::string results = dir->file("r.int");
+  set_integration_results_file(results);
+  // Limits three widths (FWHM 0.2355) each side of 30, levels on the line.
+  auto integrate = [&](int first, int second) {
+    const int s = vp.Npat + 1;
+    vp.X(1, s) = vp.X(first, 1), vp.Y(1, s) = static_cast<float>(line(vp.X(first, 1)));
+    vp.X(2, s) = vp.X(second, 1), vp.Y(2, s) = static_cast<float>(line(vp.X(second, 1)));
+    vp.nombre_de_points(s) = 2;
+    int i1 = first, i2 = second;
+    calcul_integration(i1, i2);
+    EXPECT_LE(i1, i2);
+    std::istringstream in(read_file(results));
+    std::string l, last;
+    while (std::getline(in, l)) last = l;
+    std::vector<float> v;
+    std::istringstream f(last);
+    for (float x; f >> x;) v.push_back(x);
+    return v;
+  };
+  make(gauss);
+  vp.file_type.RAW = false;
+  logged();
+  const std::vector<float> r = integrate(230, 370);
+  ASSERT_EQ(r.size(), 8u);
+  EXPECT_NEAR(r[5], area, 0.005 * area);
+  EXPECT_FLOAT_EQ(r[6], r[5]);
+  EXPECT_FLOAT_EQ(r[7], 0.0f);
+  EXPECT_NEAR(r[2], 30.0f, 0.01f);
+  EXPECT_EQ(read_file(results).find("+/-"), std::string::npos);
+  bool plus_minus = false;
+  for (const auto& t : texts_of(vp.integration_window)) plus_minus |= t.first.find("+/-") != std::string::npos;
+  EXPECT_FALSE(plus_minus) << "no raw-data flag";
+  for (const std::string& l : logged()) EXPECT_EQ(l.find("+/-"), std::string::npos);
+  EXPECT_EQ(integrate(370, 230), r) << "the right limit first";
+  // With the raw-data flag the uncertainty line appears.
+  vp.file_type.RAW = true;
+  vp.sigma(1) = true;
+  for (int i = 1; i <= 601; ++i) vp.sigY(i, 1) = 1.0f;
+  integrate(230, 370);
+  plus_minus = false;
+  for (const auto& t : texts_of(vp.integration_window)) plus_minus |= t.first.find("+/-") != std::string::npos;
+  EXPECT_TRUE(plus_minus);
+  vp.file_type.RAW = false;
+  // The pattern on its line: 0, 0, 0 and the centroid midway.
+  make([](double) { return 0.0; });
+  std::vector<float> z = integrate(100, 200);
+  ASSERT_EQ(z.size(), 8u);
+  EXPECT_EQ(z[5], 0.0f);
+  EXPECT_EQ(z[6], 0.0f);
+  EXPECT_EQ(z[7], 0.0f);
+  EXPECT_NEAR(z[2], 0.5f * (vp.X(100, 1) + vp.X(200, 1)), 0.01f);
+  // Points below the line go into the negative part.
+  make([](double x) { return x < 28.5 ? -3.0 : 3.0; });
+  z = integrate(100, 200);
+  EXPECT_LT(z[7], 0.0f);
+  EXPECT_NEAR(z[5], z[6] + z[7], 0.02f);
+  // Limits at one abscissa: a flat background at the mean of the levels.
+  make([](double) { return 0.0; });
+  const int s = vp.Npat + 1;
+  vp.X(1, s) = vp.X(2, s) = 28.0f;
+  vp.Y(1, s) = 10.0f, vp.Y(2, s) = 20.0f;
+  int i1 = 101, i2 = 102;
+  calcul_integration(i1, i2);
+  std::istringstream in(read_file(results));
+  std::string l, last;
+  while (std::getline(in, l)) last = l;
+  const double want = 0.5 * 0.01 * ((vp.Y(101, 1) - 15.0) + (vp.Y(102, 1) - 15.0));
+  EXPECT_NEAR(std::stof(last.substr(50, 15)), want, 0.01);
+  set_integration_results_file("");
 }

@@ -98,7 +98,6 @@ TEST_F(VantorHandlers, TogglesScalesAndModesAsATable) {
       {209, {" ", " > Don't plot hidden parts"}, [] { vp.hidden_part = true; }, [] { EXPECT_FALSE(vp.hidden_part); }},
       {610, {" ", " > Centroid calculation"}, [] {}, [] {
          EXPECT_FALSE(vp.centroide) << "set for its one redraw only";
-         EXPECT_EQ(stand_in::count("calcul_centroide"), 1);
        }},
       {602, {" ", " > Plot difference curve"}, [] {
          vp.sup_file = true;
