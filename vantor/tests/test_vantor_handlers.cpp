@@ -96,7 +96,13 @@ TEST_F(VantorHandlers, TogglesScalesAndModesAsATable) {
       {1125, {" ", " > Don't display Help Files in windows"}, [] {}, [&] { EXPECT_EQ(menu_state(1125), 0); }},
       {704, {" ", " > Plot in excluded regions"}, [] { vp.plot_in_excluded_regions = true; }, [] { EXPECT_FALSE(vp.plot_in_excluded_regions); }},
       {209, {" ", " > Don't plot hidden parts"}, [] { vp.hidden_part = true; }, [] { EXPECT_FALSE(vp.hidden_part); }},
-      {610, {" ", " > Centroid calculation"}, [] {}, [] {
+      // The redraw measures the whole pattern on the screen: the centroid's
+      // twelve lines follow the command's.
+      {610, {" ", " > Centroid calculation", " ", " => CENTROID:", "    . position             =    45.0000",
+             "    . intensity            =         5.", "    . integrated intensity =       596.",
+             "    . estimated FWHM       =     1.4285", " ", " => MAX. INTENSITY:",
+             "    . position   =    45.0000", "    . intensity  =         9.", "    . background =         5.",
+             "    . Int. - BG  =         5."}, [] {}, [] {
          EXPECT_FALSE(vp.centroide) << "set for its one redraw only";
        }},
       {602, {" ", " > Plot difference curve"}, [] {
