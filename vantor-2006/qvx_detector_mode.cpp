@@ -46,6 +46,7 @@ void Init_Numor_Panel() {
   d.year_list = det::Year_List(current_year());
   gk::WDialogSelect(dialog_detector_panel);
   gk::WDialogPutMenu(combo_year, d.year_list, 1);
+  gk::WDialogPutRadioButton(d.view == det::View_Axis::h ? 1649 : (d.view == det::View_Axis::k ? 1650 : 1651));
   gk::WDialogFieldState(field_search_numor, gk::FieldDisabled);
   gk::WDialogFieldState(combo_year, gk::FieldDisabled);
   field_states({1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654},
@@ -209,6 +210,12 @@ void Detector_Panel_Changed(const gk::Win_Message& message) {
       gk::WDialogFieldState(button_instrument_file, state);
       break;
     }
+    case combo_view_kind: {
+      int entry = 0;
+      gk::WDialogGetMenu(combo_view_kind, entry);
+      Choose_View_Kind(entry);
+      break;
+    }
     case spin_read_from:
     case spin_read_to:
       gk::WDialogColour(label_read, gk::IRGB(255, 0, 0), -1);
@@ -216,6 +223,22 @@ void Detector_Panel_Changed(const gk::Win_Message& message) {
       Scan_Numor_Directory(true);
       field_states(numor_panel_fields, gk::FieldDisabled);
       break;
+    default: break;
+  }
+}
+
+void Detector_Toolbar_Command(int command) {
+  auto& d = Detector2D;
+  switch (command) {
+    case 40183:
+    case 40184:
+    case 40185: {
+      // Each scale button sets its own check mark only.
+      d.intensity_scale = command == 40183 ? 0 : (command == 40185 ? 1 : 2);
+      for (const int c : {40183, 40184, 40185}) gk::WMenuSetState(c, gk::ItemChecked, c == command ? 1 : 0);
+      Redraw_Detector_Views();
+      break;
+    }
     default: break;
   }
 }
@@ -241,6 +264,7 @@ void Detector2D_Main() {
     switch (kind) {
       case gk::FieldChanged: Detector_Panel_Changed(message); break;
       case gk::PushButton: Detector_Panel_Button(message.value1); break;
+      case gk::MenuSelect: Detector_Toolbar_Command(message.value1); break;
       case gk::Resize:
         if (message.win == d.win_section || message.win == d.win_gl) break;
         gk::WindowSelect(d.win_mode2d);

@@ -86,6 +86,15 @@ void Detector_Panel_Button(int button);
 void Plot_Reciprocal_Cut();
 // Draws the image over a zone (plot units) into the drawing pane.
 void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax);
+// The image view drawn again when it has something to show.
+void Redraw_Detector_Views();
+// The view-kind combo: 1 "Detector Space", 2 "Reciprocal Space" (the grid
+// built from the current numor).
+void Choose_View_Kind(int entry);
+// The dialog of a typed UB matrix (used from then on for the numors shown).
+void Read_UB_Matrix();
+// A toolbar command of the mode: image or omega view, intensity scales.
+void Detector_Toolbar_Command(int command);
 // The numor of the current index into the panel, with its UB and detector
 // handed to the library's geometry.
 void Show_Numor_Info();

@@ -2,6 +2,7 @@
 // numors, the frame buttons, the numor panel, and the drawing of a frame,
 // the sum of frames or a cut of the reciprocal grid as a contour map.
 #include <algorithm>
+#include <iostream>
 #include <cmath>
 #include <string>
 
@@ -26,7 +27,9 @@ namespace {
 
 constexpr int button_first_frame = 2022, button_previous_frame = 2016, button_next_frame = 2018,
               button_last_frame = 2020, button_largest = 2024;
-constexpr int progress_numors = 1595, field_display_numor = 1585;
+constexpr int progress_numors = 1595, field_display_numor = 1585, field_ub_text = 1655;
+
+void enable(const std::vector<int>& fields, bool on);
 
 const nd::Crystal_Scan_Type* current_numor() {
   const auto& d = Detector2D;
@@ -102,6 +105,111 @@ void read_numors() {
   Show_Frame_Angles();
 }
 
+// The cuts of the grid along the viewing axis.
+int cuts_along_view() {
+  const auto& g = Detector2D.grid;
+  return Detector2D.view == det::View_Axis::l ? g.n_l : (Detector2D.view == det::View_Axis::k ? g.n_k : g.n_h);
+}
+
+void read_view_radios() {
+  // The group reports the button chosen in it: 1649 H, 1650 K, 1651 L.
+  int chosen = 0;
+  gk::WDialogGetRadioButton(1649, chosen);
+  if (chosen == 1649) Detector2D.view = det::View_Axis::h;
+  if (chosen == 1650) Detector2D.view = det::View_Axis::k;
+  if (chosen == 1651) Detector2D.view = det::View_Axis::l;
+}
+
+void accept_view() {
+  auto& d = Detector2D;
+  read_view_radios();
+  d.n_frames = cuts_along_view();
+  d.frame_current = 1;
+  gk::WDialogPutInteger(field_display_frame, d.frame_current);
+  gk::WDialogPutInteger(field_n_frames, d.n_frames);
+  if (d.projection_on) {
+    enable({2022, 2016, 2018, 2020, 2024}, false);
+  } else {
+    enable({2022, 2018, 2020, 2024}, true);
+    enable({2016}, false);
+  }
+}
+
+void toggle_projection() {
+  auto& d = Detector2D;
+  d.projection_on = !d.projection_on;
+  if (d.reciprocal_view) read_view_radios();
+  d.frame_current = 1;
+  if (d.projection_on) {
+    d.n_frames = 1;
+    enable({2022, 2016, 2018, 2020}, false);
+  } else {
+    const nd::Crystal_Scan_Type* r = current_numor();
+    d.n_frames = d.reciprocal_view ? cuts_along_view() : (r != nullptr ? r->n_frames : 0);
+    enable({2022, 2018, 2020, 2024}, true);
+    enable({2016}, false);
+  }
+  gk::WDialogPutInteger(field_display_frame, d.frame_current);
+  gk::WDialogPutInteger(field_n_frames, d.n_frames);
+}
+
+// The numor buttons: first, previous, next, last of the read range; a
+// number not loaded is passed over, at most ten more steps.
+void step_numor(int button) {
+  auto& d = Detector2D;
+  const auto lookup = [&] { d.numor_index = Find_Loaded_Numor(d.numor_current); };
+  const auto not_found = [&] {
+    d.numor_current = d.numor_ini;
+    lookup();
+    if (d.numor_index < 1 && d.n_numors >= 1) {
+      d.numor_current = d.Detector_Scans[0].numor;
+      lookup();
+    }
+    tlvr::message_boxes::show_error_box(
+        "Searched Numor is not loaded in the list, change the range and re-start reading!");
+  };
+  switch (button) {
+    case 2023:
+    case 2021: {
+      d.numor_current = button == 2023 ? d.numor_ini : d.numor_fin;
+      lookup();
+      // A range end that is not loaded: the first or last numor loaded.
+      if (d.numor_index < 1 && d.n_numors >= 1) {
+        d.numor_current = (button == 2023 ? d.Detector_Scans.front() : d.Detector_Scans.back()).numor;
+        lookup();
+      }
+      enable({2023, 2017}, button != 2023);
+      enable({2019, 2021}, button == 2023);
+      break;
+    }
+    case 2017:
+    case 2019: {
+      const int step = button == 2017 ? -1 : 1;
+      bool found = false;
+      for (int tries = 0; tries <= 10 && !found; ++tries) {
+        d.numor_current = std::clamp(d.numor_current + step, d.numor_ini, d.numor_fin);
+        lookup();
+        found = d.numor_index >= 1;
+      }
+      if (!found) not_found();
+      const bool at_first = d.numor_current <= d.numor_ini, at_last = d.numor_current >= d.numor_fin;
+      enable({2023, 2017}, !at_first);
+      enable({2019, 2021}, !at_last);
+      break;
+    }
+    default: return;
+  }
+  if (const nd::Crystal_Scan_Type* r = current_numor()) d.frame_current = det::Frame_Of_Largest_Count(*r);
+  Show_Frame_Angles();
+  Show_Numor_Info();
+  gk::WDialogPutInteger(field_display_numor, d.numor_current);
+  for (int* w : {&d.win_section, &d.win_gl})
+    if (*w > 0) {
+      gk::WindowCloseChild(*w);
+      *w = -1;
+    }
+}
+
 }  // namespace
 
 int Find_Loaded_Numor(int number) {
@@ -161,6 +269,22 @@ void Detector_Panel_Button(int button) {
   gk::WDialogSelect(dialog_detector_panel);
   switch (button) {
     case button_read: read_numors(); break;
+    case 2023:
+    case 2017:
+    case 2019:
+    case 2021:
+      step_numor(button);
+      Redraw_Detector_Views();
+      return;
+    case button_accept_view:
+      accept_view();
+      Redraw_Detector_Views();
+      return;
+    case button_projection:
+      toggle_projection();
+      Redraw_Detector_Views();
+      return;
+    case button_read_ub: Read_UB_Matrix(); return;
     case button_first_frame: d.frame_current = 1; break;
     case button_previous_frame: d.frame_current = std::max(1, d.frame_current - 1); break;
     case button_next_frame: d.frame_current = std::min(std::max(d.n_frames, 1), d.frame_current + 1); break;
@@ -175,7 +299,78 @@ void Detector_Panel_Button(int button) {
     default: return;
   }
   if (button != button_read) Show_Frame_Angles();
-  if (d.numor_index >= 1 && d.view_kind == 0) Plot_Reciprocal_Cut();
+  Redraw_Detector_Views();
+}
+
+void Redraw_Detector_Views() {
+  const auto& d = Detector2D;
+  if (d.view_kind != 0) return;
+  if (d.reciprocal_view ? d.grid.built : d.numor_index >= 1) Plot_Reciprocal_Cut();
+}
+
+void Choose_View_Kind(int entry) {
+  auto& d = Detector2D;
+  gk::WDialogSelect(dialog_detector_panel);
+  if (entry == 1) {
+    d.reciprocal_view = d.projection_on = false;
+    Setup_Pixel_Grid();
+    enable({2023, 2017, 2019, 2021, 2022, 2018, 2020, 2024}, true);
+    enable({1649, 1650, 1651, button_accept_view}, false);
+    enable({button_projection}, true);
+    if (const nd::Crystal_Scan_Type* r = current_numor()) {
+      d.n_frames = r->n_frames;
+      d.frame_current = std::clamp(d.frame_current, 1, std::max(d.n_frames, 1));
+      gk::WDialogPutInteger(field_n_frames, d.n_frames);
+      Show_Frame_Angles();
+    }
+    Redraw_Detector_Views();
+    return;
+  }
+  if (entry != 2) {
+    d.reciprocal_view = false;
+    return;
+  }
+  d.reciprocal_view = true;
+  d.projection_on = false;
+  if (d.numors_loaded) {
+    if (const nd::Crystal_Scan_Type* r = current_numor()) {
+      gk::WCursorShape(gk::CursorBusy);
+      det::Build_Reciprocal_Grid(*r, d.grid, std::cout);
+      gk::WCursorShape(gk::CursorArrow);
+    }
+    d.frame_current = 1;
+    d.n_frames = cuts_along_view();
+    gk::WDialogPutInteger(field_n_frames, d.n_frames);
+  }
+  enable({1649, 1650, 1651, button_accept_view, button_projection}, true);
+  enable({2023, 2017, 2019, 2021}, false);
+  enable({field_data_directory, button_data_directory}, true);
+  gk::WDialogPutInteger(field_display_frame, d.frame_current);
+  Show_Frame_Angles();
+  Redraw_Detector_Views();
+}
+
+void Read_UB_Matrix() {
+  auto& d = Detector2D;
+  gk::WDialogLoad(dialog_reading_ub);
+  std::string text;
+  if (d.ub_read) {
+    text = det::UB_Text(d.UB_2D);
+  } else if (const nd::Crystal_Scan_Type* r = current_numor(); r != nullptr && d.numors_loaded) {
+    text = det::UB_Text(r->ub);
+  }
+  gk::WDialogPutString(field_ub_text, text);
+  gk::WDialogShow(gk::KitDefault, gk::KitDefault, 0, gk::Modal);
+  if (gk::WInfoDialog(gk::ExitButton) == 1) {
+    gk::WDialogGetString(field_ub_text, text);
+    if (det::Read_UB_Text(text, d.UB_2D)) {
+      d.ub_read = true;
+    } else {
+      tlvr::message_boxes::show_info_box(" Error reading the UB-Matrix");
+    }
+  }
+  gk::WDialogUnload(dialog_reading_ub);
+  gk::WDialogSelect(dialog_detector_panel);
 }
 
 void Plot_Reciprocal_Cut() {

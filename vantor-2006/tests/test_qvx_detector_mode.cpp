@@ -215,3 +215,136 @@ TEST_F(DetectorMode, ReadingARangeShowsTheFrameOfTheLargestCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The KS8 numors of these numbers in the archive's KS8 folder, read as the
+// range first..last once the mode is entered.
+class DetectorNumors : public DetectorMode {
+ protected:
+  void numors(const std::vector<int>& numbers) {
+    const fs::path folder = root / "archive" / "data" / "KS8";
+    fs::create_directories(folder);
+    for (int n : numbers) write_lines(folder / ("00" + std::to_string(n)), ks8_numor(n));
+    nd::Data_Directory = (root / "archive").string() + "/";
+  }
+  static std::vector<std::function<void()>> read_range(int first, int last) {
+    return {[] { drv::choose_entry(dialog_detector_panel, combo_instrument, 3); },
+            [=] {
+              drv::type_into(dialog_detector_panel, spin_read_from, std::to_string(first));
+              drv::type_into(dialog_detector_panel, spin_read_to, std::to_string(last));
+            },
+            [] { drv::push_button(dialog_detector_panel, button_read); }};
+  }
+  static std::vector<std::string> bitmap_texts() {
+    std::vector<std::string> out;
+    for (const auto& item : drv::drawn_bitmap_items(Plot_State.PlotBitmap))
+      if (item.shape == 7) out.push_back(item.text);
+    return out;
+  }
+  static bool shows_text_starting(const std::string& start) {
+    for (const std::string& t : bitmap_texts())
+      if (t.starts_with(start)) return true;
+    return false;
+  }
+};
+
+TEST_F(DetectorNumors, ReciprocalViewsProjectionAndScales) {
+  numors({1500});
+  auto steps = read_range(1500, 1500);
+  steps.push_back([] { drv::choose_entry(dialog_detector_panel, combo_view_kind, 2); });
+  steps.push_back([] {
+    ASSERT_TRUE(Detector2D.reciprocal_view);
+    ASSERT_TRUE(Detector2D.grid.built);
+    EXPECT_EQ(Detector2D.n_frames, Detector2D.grid.n_l);
+    EXPECT_EQ(drv::field_text(dialog_detector_panel, field_n_frames), std::to_string(Detector2D.grid.n_l));
+    EXPECT_EQ(Detector2D.frame_current, 1);
+    EXPECT_TRUE(shows_text_starting("Reciprocal Space contour plot cut at qL:"));
+    EXPECT_EQ(Detector2D.image.nx, Detector2D.grid.n_h);
+    EXPECT_EQ(drv::field_state(dialog_detector_panel, 2019), gk::FieldDisabled);
+    drv::click_check(dialog_detector_panel, 1650);  // "K-View"
+    drv::push_button(dialog_detector_panel, button_accept_view);
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.view, detector::View_Axis::k);
+    EXPECT_EQ(Detector2D.n_frames, Detector2D.grid.n_k);
+    EXPECT_TRUE(shows_text_starting("Reciprocal Space contour plot cut at qK:"));
+    drv::push_button(dialog_detector_panel, button_projection);
+  });
+  steps.push_back([] {
+    EXPECT_TRUE(Detector2D.projection_on);
+    EXPECT_EQ(Detector2D.n_frames, 1);
+    const std::vector<std::string> texts = bitmap_texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Reciprocal Space contour plot projection along K:"), texts.end());
+    drv::select_menu(40185);  // logarithmic scale
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.intensity_scale, 1);
+    EXPECT_EQ(drv::menu_state(40185, gk::ItemChecked), 1);
+    EXPECT_EQ(drv::menu_state(40183, gk::ItemChecked), 0);
+    drv::choose_entry(dialog_detector_panel, combo_view_kind, 1);  // back to the detector
+  });
+  steps.push_back([] {
+    EXPECT_FALSE(Detector2D.reciprocal_view);
+    EXPECT_EQ(Detector2D.image.nx, 32);
+    EXPECT_TRUE(shows_text_starting("2D contour plot, Numor:    1500"));
+  });
+  in_mode(steps);
+}
+
+TEST_F(DetectorNumors, NumorStepsAndTheirBoundedSearch) {
+  numors({1500, 1501, 1520});
+  auto steps = read_range(1500, 1520);
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.n_numors, 3);
+    drv::push_button(dialog_detector_panel, 2019);  // next
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.numor_current, 1501);
+    drv::push_button(dialog_detector_panel, 2019);  // next: 1502..1512 are not loaded
+  });
+  steps.push_back([] {
+    EXPECT_EQ(box_messages("Error Message"),
+              (std::vector<std::string>{
+                  "Searched Numor is not loaded in the list, change the range and re-start reading!"}));
+    EXPECT_EQ(Detector2D.numor_current, 1500);
+    EXPECT_EQ(Detector2D.numor_index, 1);
+    drv::push_button(dialog_detector_panel, 2021);  // last
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.numor_current, 1520);
+    EXPECT_EQ(drv::field_state(dialog_detector_panel, 2019), gk::FieldDisabled);
+    EXPECT_EQ(drv::field_text(dialog_detector_panel, 1585), "1520");
+  });
+  in_mode(steps);
+}
+
+TEST_F(DetectorNumors, TypedUbMatrix) {
+  numors({1500});
+  auto steps = read_range(1500, 1500);
+  steps.push_back([] {
+    drv::answer("Reading UB-Matrix", [](const drv::Prompt_Info&) {
+      std::string shown;
+      gk::WDialogGetString(1655, shown);
+      EXPECT_EQ(shown.find('\n') != std::string::npos, true) << "the numor's UB on three lines";
+      gk::WDialogPutString(1655, "0.1 0 0\n0 0.2 0\n0 0 0.3");
+      return drv::Prompt_Reply(gk::IdOk);
+    });
+    drv::push_button(dialog_detector_panel, button_read_ub);
+  });
+  steps.push_back([] {
+    EXPECT_TRUE(Detector2D.ub_read);
+    EXPECT_EQ(Detector2D.UB_2D[1][1], 0.2f);
+    drv::answer("Reading UB-Matrix", [](const drv::Prompt_Info&) {
+      gk::WDialogPutString(1655, "0.1 0 0 0 0.2 0 0 0 0.3");
+      return drv::Prompt_Reply(gk::IdOk);
+    });
+    drv::push_button(dialog_detector_panel, button_read_ub);
+  });
+  steps.push_back([] {
+    EXPECT_EQ(box_messages("Information Message"), (std::vector<std::string>{" Error reading the UB-Matrix"}));
+  });
+  in_mode(steps);
+}
+
+}  // namespace
