@@ -670,11 +670,22 @@ TEST_F(VantorPrf, TheFolderBrowsingListsItsProfiles) {
   vantor::dir_prf_files();
   EXPECT_EQ(vp.nb_prf_in_folder, 1);
   EXPECT_FALSE(vp.multi_prf_in_folder);
-  for (const char* n : {"b.prf", "c.prf"}) vantor_test::write_file(dir->file(n), text);
+  vantor_test::write_file(dir->file("b.prf"), text);
+  Engine_Pattern third(7, 1);
+  vantor_test::write_file(dir->file("c.prf"), third.column_layout(3));
   vantor_test::write_file(dir->file("notes.txt"), "x\n");
   vp.current_file_name = dir->file("b.prf");
   vantor::dir_prf_files();
   EXPECT_EQ(vp.nb_prf_in_folder, 3);
   EXPECT_EQ(vp.index_prf, 2);
   EXPECT_TRUE(vp.multi_prf_in_folder);
+  // "> Load next PRF file": the third one.
+  vantor_test::open_main_window();
+  ASSERT_TRUE(load_existing("b.prf"));
+  vp.multi_prf_in_folder = true;
+  vp.index_prf = 2;
+  EXPECT_TRUE(vantor_test::run_command(2016));
+  EXPECT_EQ(vp.index_prf, 3);
+  EXPECT_EQ(vp.data_file(1).path, dir->file("c.prf"));
+  EXPECT_EQ(vp.nombre_de_points(1), 7);
 }
