@@ -351,6 +351,7 @@ void lecture_fichier() {
   vp.file_type.multicolonnes = false;
   vp.data_file(vp.Npat).format = vp.Num_file_format;
   vp.data_file(vp.Npat).path = vp.current_file_name;
+  vp.data_file(vp.Npat).read_once = false;
   vp.sup = 0;
   if (!extension_check()) {
     channel.close();

@@ -165,6 +165,7 @@ void init_param() {
   v.fichier_reduit.clear();
   v.fit_file_name.clear();
   v.fit_file_format = 0;
+  v.fit_file_pending = false;
   for (int i = 1; i <= SCROLL_NAMES; ++i)
     if (i != SCROLL_KEPT) v.scroll_name(i).clear();
   // 14. Peak tools and the fitting procedure.

@@ -52,6 +52,7 @@ struct Detectors {
       }
       vp.data_file(p).format = vp.Num_file_format;
       vp.data_file(p).path = vp.current_file_name;
+      vp.data_file(p).read_once = true;  // reading the file again gives all its detectors
     }
   }
 };

@@ -112,6 +112,9 @@ struct Data_File_Features_Type {
   std::string path;
   std::string name;
   std::string directory;
+  // The reader cannot give this pattern again from its file alone (one of
+  // several patterns of a file): a fit copies it instead of reading it.
+  bool read_once = false;
 };
 
 // A curve's drawing features.
@@ -461,6 +464,7 @@ struct Vantor_Params {
        create_IRF_file_previous_run = false, IPC_file_exist = false;
   std::string fit_file_name;
   int fit_file_format = 0;
+  bool fit_file_pending = false;  // a data file chosen in the file dialog waits to be read by the next fit
   Array1<float> position_pic, intensite_pic, background_pic;
   std::vector<float> background_X, background_Y, select_point_X, select_point_Y;
   std::vector<float> xrf_peak_list;  // the fitting procedure's reflections: intensity, FWHM, eta of each

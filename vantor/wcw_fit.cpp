@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 
@@ -198,13 +199,67 @@ int fitted_pattern() {
   return vp.Npat >= 1 ? 1 : 0;
 }
 
-bool establish_pattern(int format) {
-  if (vp.Npat >= 1) return true;
-  if (trimmed(vp.fit_file_name).empty()) return false;
+void name_data_file(const std::string& code, bool pending) {
+  if (vp.file_type.XRF) {
+    // The fit profile names its data file on line 2 and the format on line
+    // 3, each after the first ":".
+    const std::string xrf = code + "_PF.XRF";
+    std::ifstream in(xrf);
+    std::string l1, l2, l3;
+    int format = 0;
+    const bool read = static_cast<bool>(std::getline(in, l1)) && static_cast<bool>(std::getline(in, l2)) &&
+                      static_cast<bool>(std::getline(in, l3)) && l2.find(':') != std::string::npos &&
+                      l3.find(':') != std::string::npos &&
+                      fio::read_list(std::string_view(l3).substr(l3.find(':') + 1), format) == 0;
+    const std::string name = read ? trimmed(adjustl(l2.substr(l2.find(':') + 1))) : std::string();
+    if (!name.empty()) {
+      vp.fit_file_name = name;
+      vp.fit_file_format = format;
+      return;
+    }
+    // Unreadable: said, and the shown pattern's own record is taken.
+    message_box(" Problem reading the data file name in " + xrf, "Vantor message:");
+    log_line(" => Problem reading the data file name in " + xrf);
+  }
+  if (pending && vp.fit_file_pending) return;  // the file chosen in the dialog stands
+  const int p = fitted_pattern();
+  if (p >= 1 && p <= vp.data_file.size() && !trimmed(vp.data_file(p).path).empty()) {
+    vp.fit_file_name = trimmed(vp.data_file(p).path);
+    vp.fit_file_format = vp.data_file(p).format;
+  }
+}
+
+bool establish_pattern(bool pending) {
+  const int p = fitted_pattern();
+  if (p >= 1 && p <= vp.data_file.size() && vp.data_file(p).read_once) {
+    // Copied into pattern 1 with counting sigmas, the only pattern left.
+    const int n = std::min(vp.nombre_de_points(p), vp.X.rows());
+    const bool sig = n <= vp.sigY.rows() && vp.sigY.columns() >= 1;
+    for (int i = 1; i <= n; ++i) {
+      const float y = vp.Y(i, p);
+      vp.X(i, 1) = vp.X(i, p);
+      vp.Y(i, 1) = y;
+      const float s = std::sqrt(std::max(y, 0.0f));
+      if (sig) vp.sigY(i, 1) = s <= 1.0e-5f ? 1.0f : s;
+    }
+    vp.nombre_de_points(1) = n;
+    if (p != 1) vp.data_file(1) = vp.data_file(p);
+    if (sig && vp.sigma.size() >= 1) vp.sigma(1) = true;
+    vp.Npat = vp.nb_pattern_to_plot = vp.num_file_on_screen = 1;
+    if (vp.trace_pattern.size() >= 1) vp.trace_pattern(1) = true;
+    return true;
+  }
+  const bool read = vp.Npat < 1 || (pending && vp.fit_file_pending);
+  if (pending) vp.fit_file_pending = false;
+  if (!read) return true;
+  if (trimmed(vp.fit_file_name).empty()) return vp.Npat >= 1;
   vp.current_file_name = trimmed(vp.fit_file_name);
-  vp.Num_file_format = format;
+  vp.Num_file_format = vp.fit_file_format;
+  const int before = vp.Npat;
   lecture_fichier();
-  return vp.Lecture_ok && vp.Npat >= 1;
+  if (!vp.Lecture_ok || vp.Npat <= before) return false;
+  if (before >= 1) vp.num_file_on_screen = before + 1;  // the first pattern just read is the one fitted
+  return true;
 }
 
 float point_sigma(int i, int p) {
@@ -340,13 +395,14 @@ int cwl_profile_fitting(int& outcome) {
     return 0;
   }
 
-  if (!vp.fit_from_pik && !detail::establish_pattern(vp.fit_file_format)) {
+  if (!vp.fit_from_pik) detail::name_data_file(code, true);
+  if (!vp.fit_from_pik && !detail::establish_pattern(true)) {
     finish();
     return 0;
   }
   const int p = detail::fitted_pattern();
   std::string short_name, directory;
-  get_name_directory(file, short_name, directory);
+  get_name_directory(trimmed(vp.fit_file_name), short_name, directory);
   if (!vp.fit_from_pik) {
     vp.fichier_reduit = short_name;
     vp.data_directory = directory;
@@ -389,9 +445,10 @@ int cwl_profile_fitting(int& outcome) {
 
   if (vp.create_IRF_file || f.IRF == 1) {
     log_line(" Create IRF file  : ");
-    log_line("  > fit_file_name : " + file);
-    if (name_stem(file) != file)
-      message_box(name_stem(file) + "_PF.IRF" + " FILE has been created", "Vantor message:");
+    const std::string data = trimmed(vp.fit_file_name);
+    log_line("  > fit_file_name : " + data);
+    if (name_stem(data) != data)
+      message_box(name_stem(data) + "_PF.IRF" + " FILE has been created", "Vantor message:");
   }
   if (f.Cont != 1 && !vp.fit_from_pik && !vp.auto_peak_search && !vp.run_Vantor_by_command_line)
     cwl_fit_final_plot(pts.x, pts.y, pts.yc, pts.curves, pts.n, outcome);

@@ -43,9 +43,18 @@ bool select_points(int p, float& lo, float& hi, bool sort, Fit_Points& pts);
 void allocation_failure();
 // The pattern the fit works on: the current one, else the first.
 int fitted_pattern();
-// Loads the data file of the fit when no pattern is loaded; false when none
-// can be had.
-bool establish_pattern(int format);
+// Names the data file of the fit (fit_file_name, fit_file_format): with a
+// fit profile on display from lines 2 and 3 of code + "_PF.XRF", else from
+// the shown pattern's record unless (with `pending`) a file chosen in the
+// file dialog waits.
+void name_data_file(const std::string& code, bool pending);
+// The pattern the fit works on. One its reader marked as not to be read
+// again is copied into pattern 1 with sigma sqrt(y) (1 where that is at
+// most 1.0e-5) and becomes the only pattern; otherwise the data file is
+// read when no pattern is loaded or, with `pending`, when a file chosen in
+// the file dialog waits (the mark is cleared); else the loaded pattern is
+// kept. False when none can be had.
+bool establish_pattern(bool pending);
 // Sigma of point i of pattern p: the pattern's own, else sqrt(y) (1 where
 // y is at most 1.0e-5).
 float point_sigma(int i, int p);

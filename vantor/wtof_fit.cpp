@@ -131,13 +131,14 @@ int tof_profile_fitting(int& outcome) {
     close_result_files();
   };
 
-  if (!vp.fit_from_pik && !detail::establish_pattern(vp.fit_file_format)) {
+  if (!vp.fit_from_pik) detail::name_data_file(code, false);
+  if (!vp.fit_from_pik && !detail::establish_pattern(false)) {
     finish();
     return 0;
   }
   const int p = detail::fitted_pattern();
   std::string short_name, directory;
-  get_name_directory(file, short_name, directory);
+  get_name_directory(trimmed(vp.fit_file_name), short_name, directory);
   if (!vp.fit_from_pik) {
     vp.fichier_reduit = short_name;
     vp.data_directory = directory;

@@ -363,3 +363,118 @@ TEST_F(VantorFitDrivers, ThePatternsOwnSigmasGiveTheWeights) {
   ASSERT_TRUE(vp.sigma(1).value) << "the third column holds the sigmas";
   EXPECT_FLOAT_EQ(fit_points.w[0], 1.0f / 16.0f) << "w = 1 / sigma^2";
 }
+
+// The data file of a fit: named by the fit profile on display, read when no
+// pattern is loaded; a damaged profile is said and the file kept.
+TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
+  start();
+  one_peak_pattern(false, false, "real.xy");
+  vp.Npat = vp.nb_pattern_to_plot = vp.num_file_on_screen = 0;  // nothing loaded: the fit reads its file
+  vp.file_type.XRF = true;
+  vp.fit_file_name = dir->file("scan.xy");  // the code: "scan"
+  vp.fit_file_format = 9;
+  write_file(dir->file("scan_PF.XRF"), " => TITLE: scan\n => Data file name: " + dir->file("real.xy") +
+                                           "   \n => Instrm        :    1\n");
+  one_peak_job(false);
+  drv::answer_button("Profile fitting", rw::IDYES, true);
+  fit();
+  EXPECT_EQ(vp.fit_file_name, dir->file("real.xy"));
+  EXPECT_EQ(vp.fit_file_format, 1);
+  ASSERT_EQ(vp.Npat, 1);
+  EXPECT_EQ(vp.data_file(1).path, dir->file("real.xy"));
+  EXPECT_EQ(vp.fichier_reduit, "real.xy");
+  EXPECT_TRUE(cwl_fit.cwl_controls.reached);
+  EXPECT_NEAR(cwl_fit.value(12), 40.0f, 0.002f);
+  EXPECT_TRUE(fs::exists(dir->file("scan_PF.REF"))) << "the results keep the code";
+
+  // Line 2 without its ":": the box, and the shown pattern's own file.
+  write_file(dir->file("scan_PF.XRF"), " => TITLE: scan\n Data file name\n => Instrm        :    1\n");
+  vp.fit_file_name = dir->file("scan.xy");
+  one_peak_job(false);
+  fit();
+  EXPECT_EQ(prompts_titled("Vantor message:") > 0, true);
+  bool said = false;
+  for (const auto& p : drv::prompts())
+    said = said || p.message == " Problem reading the data file name in " + dir->file("scan") + "_PF.XRF";
+  EXPECT_TRUE(said);
+  EXPECT_EQ(vp.fit_file_name, dir->file("real.xy"));
+  EXPECT_TRUE(cwl_fit.cwl_controls.reached);
+}
+
+// A pattern its reader marked as not to be read again is copied into
+// pattern 1 with counting sigmas and fitted, its file never opened.
+TEST_F(VantorFitDrivers, APatternNotToBeReadAgainIsCopiedAndFitted) {
+  start();
+  std::ostringstream flat;
+  for (int i = 0; i <= 10; ++i) flat << 10.0 + i << " 5\n";
+  write_file(dir->file("flat.xy"), flat.str());
+  vp.current_file_name = dir->file("flat.xy");
+  vp.Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(vp.Lecture_ok);
+  one_peak_pattern(false, false, "detector.xy");
+  ASSERT_EQ(vp.Npat, 2);
+  vp.num_file_on_screen = 2;
+  vp.data_file(2).read_once = true;
+  fs::remove(dir->file("detector.xy"));
+  vp.fit_file_pending = true;  // even a waiting file is not read
+  const float y7 = vp.Y(7, 2);
+  one_peak_job(false);
+  drv::answer_button("Profile fitting", rw::IDYES, true);
+  fit();
+  ASSERT_EQ(vp.Npat, 1);
+  EXPECT_EQ(vp.num_file_on_screen, 1);
+  EXPECT_EQ(vp.nombre_de_points(1), 201);
+  EXPECT_EQ(vp.data_file(1).path, dir->file("detector.xy"));
+  EXPECT_FLOAT_EQ(vp.Y(7, 1), y7);
+  EXPECT_FLOAT_EQ(vp.sigY(7, 1), std::sqrt(y7));
+  EXPECT_FLOAT_EQ(fit_points.w[6], 1.0f / y7);
+  EXPECT_TRUE(cwl_fit.cwl_controls.reached);
+  EXPECT_NEAR(cwl_fit.value(12), 40.0f, 0.002f);
+  // Counts of zero and nearly zero take sigma 1.
+  vp.Y(1, 1) = 0.0f, vp.Y(2, 1) = 1.0e-12f, vp.Y(3, 1) = 4.0f;
+  ASSERT_TRUE(detail::establish_pattern(true));
+  EXPECT_FLOAT_EQ(vp.sigY(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(vp.sigY(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(vp.sigY(3, 1), 2.0f);
+}
+
+// A file chosen in the file dialog and waiting is read by a
+// constant-wavelength fit, which fits it; a time-of-flight fit keeps the
+// loaded pattern.
+TEST_F(VantorFitDrivers, AWaitingFileIsReadOnlyByTheConstantWavelengthFit) {
+  start();
+  std::ostringstream flat;
+  for (int i = 0; i <= 10; ++i) flat << 10.0 + i << " 5\n";
+  write_file(dir->file("flat.xy"), flat.str());
+  vp.current_file_name = dir->file("flat.xy");
+  vp.Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(vp.Lecture_ok);
+  vp.num_file_on_screen = 1;
+  one_peak_pattern(false, false, "chosen.xy");
+  vp.Npat = vp.nb_pattern_to_plot = 1;  // only flat.xy loaded; chosen.xy waits
+  vp.num_file_on_screen = 1;
+  vp.fit_file_name = dir->file("chosen.xy");
+  vp.fit_file_format = 1;
+  vp.fit_file_pending = true;
+  EXPECT_TRUE(detail::establish_pattern(false));
+  EXPECT_EQ(vp.Npat, 1) << "time of flight: no waiting-file check";
+  EXPECT_TRUE(vp.fit_file_pending);
+  EXPECT_TRUE(detail::establish_pattern(true));
+  EXPECT_FALSE(vp.fit_file_pending) << "the mark is cleared";
+  ASSERT_EQ(vp.Npat, 2);
+  EXPECT_EQ(vp.num_file_on_screen, 2);
+  EXPECT_EQ(vp.data_file(2).path, dir->file("chosen.xy"));
+  // Through the fit: the waiting file is read and fitted.
+  vp.Npat = vp.nb_pattern_to_plot = vp.num_file_on_screen = 1;
+  vp.file_type.XRF = false;
+  vp.fit_file_pending = true;
+  one_peak_job(false);
+  drv::answer_button("Profile fitting", rw::IDYES, true);
+  fit();
+  ASSERT_EQ(vp.Npat, 2);
+  EXPECT_EQ(fit_points.n, 201);
+  EXPECT_TRUE(cwl_fit.cwl_controls.reached);
+  EXPECT_NEAR(cwl_fit.value(12), 40.0f, 0.002f);
+}

@@ -10,6 +10,7 @@
 
 #include "cwl_fit.h"
 #include "jzx_irf.h"
+#include "jzx_prf.h"
 #include "jzx_tch.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_powderprofiles_finger.h"
@@ -194,6 +195,48 @@ TEST_F(VantorFitResults, TimeOfFlightTableTakesItsDecimalsFromTheHighestCount) {
   EXPECT_EQ(points, 3);
   EXPECT_FLOAT_EQ(dtt1, 10000.0f);
   EXPECT_EQ(xkind, 1) << "time of flight";
+}
+
+// The time-of-flight table loads through the reader of the engine's profile
+// files as a time-of-flight profile: observed, calculated, difference and
+// one mark per peak at its fitted position.
+TEST_F(VantorFitResults, TimeOfFlightTableLoadsAsAnEngineProfile) {
+  start();
+  vp.run_Vantor_by_command_line = true;
+  Tof_Fit_Data& f = tof_fit;
+  f = Tof_Fit_Data{};
+  f.Nbac = 2, f.Npeak = 2, f.d_to_tof = 10000.0f, f.TOF_init = 19000.0f, f.TOF_fin = 21000.0f;
+  f.bg_pos(1) = 19000.0f, f.bg_pos(2) = 21000.0f;
+  at1(f.tof_params.pv, 7) = at1(f.tof_params.pv, 8) = 50.0f;
+  f.tof_params.np = f.Nbac + 6 + 6 * f.Npeak;
+  at1(f.tof_params.pv, f.peak_index(1)) = 19600.25f;
+  at1(f.tof_params.pv, f.peak_index(2)) = 20400.5f;
+  quendo_files.code = dir->file("tof");
+  vp.fichier_reduit = "tof.dat";
+  const std::vector<float> x = {19000.0f, 19500.0f, 20000.0f, 20500.0f, 21000.0f};
+  const std::vector<float> y = {50.5f, 310.25f, 60.0f, 420.75f, 49.5f}, yc = {51.0f, 300.0f, 62.5f, 415.0f, 50.0f};
+  tof_output_files(5, x, y, yc);
+
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  vp.data_2theta = true, vp.data_tof = false;
+  vp.current_file_name = dir->file("tof_TOF.prf");
+  vp.Num_file_format = 101;
+  lecture_rietveld_file();
+  ASSERT_TRUE(vp.Lecture_ok) << testing::PrintToString(prompts_titled("Vantor message:"));
+  EXPECT_TRUE(vp.data_tof);
+  EXPECT_FALSE(vp.data_2theta);
+  ASSERT_EQ(vp.Npat, 4);
+  for (int s = 1; s <= 3; ++s) ASSERT_EQ(vp.nombre_de_points(s), 5) << s;
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_NEAR(vp.X(i, 1), at1(x, i), 1e-3f) << i;
+    // Three decimals for a highest count below 1000: within them.
+    EXPECT_NEAR(vp.Y(i, 1), at1(y, i), 5e-4f) << i;
+    EXPECT_NEAR(vp.Y(i, 2), at1(yc, i), 5e-4f) << i;
+  }
+  ASSERT_EQ(vp.nombre_de_points(4), 2);
+  EXPECT_NEAR(vp.X(1, 4), 19600.25f, 1e-3f);
+  EXPECT_NEAR(vp.X(2, 4), 20400.5f, 1e-3f);
+  EXPECT_FLOAT_EQ(vp.GLB8, 10000.0f) << "the d-to-TOF coefficient";
 }
 
 TEST_F(VantorFitResults, ResultWindowWithPlaceholdersAndARepeatedFit) {

@@ -46,6 +46,7 @@ TEST_F(VantorRaw, MultiAnalyserScans) {
   EXPECT_EQ(vp.data_file(3).name, "analyser_3");
   EXPECT_FALSE(vp.sigma(3));
   EXPECT_TRUE(vp.file_type.ESRF_multi_anal);
+  EXPECT_TRUE(vp.data_file(3).read_once) << "a fit copies an analyser rather than reading the file again";
 }
 
 TEST_F(VantorRaw, MultiCounterFilesEnlargeTheStore) {
