@@ -376,6 +376,7 @@ TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
   write_file(dir->file("scan_PF.XRF"), " => TITLE: scan\n => Data file name: " + dir->file("real.xy") +
                                            "   \n => Instrm        :    1\n");
   one_peak_job(false);
+  cwl_fit.Cont = 1;  // no fit plot: the store keeps the fitted pattern
   drv::answer_button("Profile fitting", rw::IDYES, true);
   fit();
   EXPECT_EQ(vp.fit_file_name, dir->file("real.xy"));
@@ -391,6 +392,7 @@ TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
   write_file(dir->file("scan_PF.XRF"), " => TITLE: scan\n Data file name\n => Instrm        :    1\n");
   vp.fit_file_name = dir->file("scan.xy");
   one_peak_job(false);
+  cwl_fit.Cont = 1;  // no fit plot: the store keeps the fitted pattern
   fit();
   EXPECT_EQ(prompts_titled("Vantor message:") > 0, true);
   bool said = false;
@@ -420,6 +422,7 @@ TEST_F(VantorFitDrivers, APatternNotToBeReadAgainIsCopiedAndFitted) {
   vp.fit_file_pending = true;  // even a waiting file is not read
   const float y7 = vp.Y(7, 2);
   one_peak_job(false);
+  cwl_fit.Cont = 1;  // no fit plot: the store keeps the fitted pattern
   drv::answer_button("Profile fitting", rw::IDYES, true);
   fit();
   ASSERT_EQ(vp.Npat, 1);
@@ -471,6 +474,7 @@ TEST_F(VantorFitDrivers, AWaitingFileIsReadOnlyByTheConstantWavelengthFit) {
   vp.file_type.XRF = false;
   vp.fit_file_pending = true;
   one_peak_job(false);
+  cwl_fit.Cont = 1;  // no fit plot: the store keeps the fitted pattern
   drv::answer_button("Profile fitting", rw::IDYES, true);
   fit();
   ASSERT_EQ(vp.Npat, 2);
