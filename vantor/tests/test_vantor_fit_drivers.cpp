@@ -111,6 +111,24 @@ class VantorFitDrivers : public Started_Test {
     for (int j = 1; j <= 15; ++j) at1(f.cwl_params.pv, j) = v[j - 1], at1(f.cwl_params.code, j) = static_cast<std::int16_t>(c[j - 1]);
     vp.npeak = 1;
   }
+  // A flat pattern of eleven points loaded first.
+  void load_flat() {
+    std::ostringstream flat;
+    for (int i = 0; i <= 10; ++i) flat << 10.0 + i << " 5\n";
+    write_file(dir->file("flat.xy"), flat.str());
+    vp.current_file_name = dir->file("flat.xy");
+    vp.Num_file_format = 1;
+    lecture_fichier();
+    ASSERT_TRUE(vp.Lecture_ok);
+  }
+  // The one-peak job fitted until convergence without the fit plot, so that
+  // the store keeps the fitted pattern.
+  void fit_kept() {
+    one_peak_job(false);
+    cwl_fit.Cont = 1;
+    drv::answer_button("Profile fitting", rw::IDYES, true);
+    fit();
+  }
   int fit() {
     int outcome = 0;
     cwl_profile_fitting(outcome);
@@ -375,10 +393,7 @@ TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
   vp.fit_file_format = 9;
   write_file(dir->file("scan_PF.XRF"), " => TITLE: scan\n => Data file name: " + dir->file("real.xy") +
                                            "   \n => Instrm        :    1\n");
-  one_peak_job(false);
-  cwl_fit.Cont = 1;  // no fit plot: the store keeps the fitted pattern
-  drv::answer_button("Profile fitting", rw::IDYES, true);
-  fit();
+  fit_kept();
   EXPECT_EQ(vp.fit_file_name, dir->file("real.xy"));
   EXPECT_EQ(vp.fit_file_format, 1);
   ASSERT_EQ(vp.Npat, 1);
@@ -391,9 +406,7 @@ TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
   // Line 2 without its ":": the box, and the shown pattern's own file.
   write_file(dir->file("scan_PF.XRF"), " => TITLE: scan\n Data file name\n => Instrm        :    1\n");
   vp.fit_file_name = dir->file("scan.xy");
-  one_peak_job(false);
-  cwl_fit.Cont = 1;  // no fit plot: the store keeps the fitted pattern
-  fit();
+  fit_kept();
   EXPECT_EQ(prompts_titled("Vantor message:") > 0, true);
   bool said = false;
   for (const auto& p : drv::prompts())
@@ -407,13 +420,7 @@ TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
 // pattern 1 with counting sigmas and fitted, its file never opened.
 TEST_F(VantorFitDrivers, APatternNotToBeReadAgainIsCopiedAndFitted) {
   start();
-  std::ostringstream flat;
-  for (int i = 0; i <= 10; ++i) flat << 10.0 + i << " 5\n";
-  write_file(dir->file("flat.xy"), flat.str());
-  vp.current_file_name = dir->file("flat.xy");
-  vp.Num_file_format = 1;
-  lecture_fichier();
-  ASSERT_TRUE(vp.Lecture_ok);
+  load_flat();
   one_peak_pattern(false, false, "detector.xy");
   ASSERT_EQ(vp.Npat, 2);
   vp.num_file_on_screen = 2;
@@ -421,10 +428,7 @@ TEST_F(VantorFitDrivers, APatternNotToBeReadAgainIsCopiedAndFitted) {
   fs::remove(dir->file("detector.xy"));
   vp.fit_file_pending = true;  // even a waiting file is not read
   const float y7 = vp.Y(7, 2);
-  one_peak_job(false);
-  cwl_fit.Cont = 1;  // no fit plot: the store keeps the fitted pattern
-  drv::answer_button("Profile fitting", rw::IDYES, true);
-  fit();
+  fit_kept();
   ASSERT_EQ(vp.Npat, 1);
   EXPECT_EQ(vp.num_file_on_screen, 1);
   EXPECT_EQ(vp.nombre_de_points(1), 201);
@@ -447,13 +451,7 @@ TEST_F(VantorFitDrivers, APatternNotToBeReadAgainIsCopiedAndFitted) {
 // loaded pattern.
 TEST_F(VantorFitDrivers, AWaitingFileIsReadOnlyByTheConstantWavelengthFit) {
   start();
-  std::ostringstream flat;
-  for (int i = 0; i <= 10; ++i) flat << 10.0 + i << " 5\n";
-  write_file(dir->file("flat.xy"), flat.str());
-  vp.current_file_name = dir->file("flat.xy");
-  vp.Num_file_format = 1;
-  lecture_fichier();
-  ASSERT_TRUE(vp.Lecture_ok);
+  load_flat();
   vp.num_file_on_screen = 1;
   one_peak_pattern(false, false, "chosen.xy");
   vp.Npat = vp.nb_pattern_to_plot = 1;  // only flat.xy loaded; chosen.xy waits
@@ -473,10 +471,7 @@ TEST_F(VantorFitDrivers, AWaitingFileIsReadOnlyByTheConstantWavelengthFit) {
   vp.Npat = vp.nb_pattern_to_plot = vp.num_file_on_screen = 1;
   vp.file_type.XRF = false;
   vp.fit_file_pending = true;
-  one_peak_job(false);
-  cwl_fit.Cont = 1;  // no fit plot: the store keeps the fitted pattern
-  drv::answer_button("Profile fitting", rw::IDYES, true);
-  fit();
+  fit_kept();
   ASSERT_EQ(vp.Npat, 2);
   EXPECT_EQ(fit_points.n, 201);
   EXPECT_TRUE(cwl_fit.cwl_controls.reached);
