@@ -21,6 +21,7 @@
 #include "jzx_set.h"
 #include "jzx_text.h"
 #include "stand_ins/analysis_standins.h"
+#include "jzx_frame_dialogs.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
 #include "stand_ins/fitting_standins.h"

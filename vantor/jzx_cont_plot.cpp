@@ -17,6 +17,7 @@
 #include "jzx_text.h"
 #include "stand_ins/analysis_standins.h"
 #include "jzx_plot_option_dialogs.h"
+#include "jzx_frame_dialogs.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
 #include "stand_ins/indexing_standins.h"

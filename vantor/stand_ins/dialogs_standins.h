@@ -23,12 +23,6 @@ inline bool confirm(const char* routine, std::string detail = {}) {
 
 // The plot, pattern and x-space dialogs: each confirmed or cancelled as
 // scripted (click_on_ok).
-inline void dialog_box_frame_width() { detail::confirm("dialog_box_frame_width"); }
-inline void dialog_box_graduations() { detail::confirm("dialog_box_graduations"); }
-inline void dialog_box_grille() { detail::confirm("dialog_box_grille"); }
-inline void dialog_box_write_grad() { detail::confirm("dialog_box_write_grad"); }
-inline void dialog_box_tics_positions() { detail::confirm("dialog_box_tics_positions"); }
-inline void dialog_box_frame_features() { detail::confirm("dialog_box_frame_features"); }
 inline void select_legends_positions() { detail::confirm("select_legends_positions"); }
 // The pattern features: a scripted non-zero answer marks a change.
 inline void change_pattern_color() {
