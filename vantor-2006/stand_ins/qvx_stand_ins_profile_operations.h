@@ -10,6 +10,7 @@
 #include "qvx_profile_list.h"
 #include "qvx_profiles.h"
 #include "qvx_engine_runs.h"
+#include "qvx_peaks.h"
 #include "qvx_profile_operations.h"
 #include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_in_log.h"
@@ -50,10 +51,6 @@ inline void Multiply_Shift_Normalize(bool& e, Status& m) { stand_in("Multiply_Sh
 inline void Apply_Efficiency(bool& e, Status& m) { stand_in("Apply_Efficiency", e, m); }
 inline void Smoothing_Fourier() { stand_in("Smoothing_Fourier"); }
 inline void Smoothing_Polynomial() { stand_in("Smoothing_Polynomial"); }
-inline void FitPeaks_AutoDetect() { stand_in("FitPeaks_AutoDetect"); }
-inline void Peaks_AutoDetect(bool& e, Status& m) { stand_in("Peaks_AutoDetect", e, m); }
-inline void Satellites_AutoDetect(bool& e, Status& m) { stand_in("Satellites_AutoDetect", e, m); }
-inline void Background_AutoDetect(bool& e, Status& m) { stand_in("Background_AutoDetect", e, m); }
 inline void CW_Fit_Setup(bool& e, Status& m) { stand_in("CW_Fit_Setup", e, m); }
 inline void CW_Profile_Fit() { stand_in("CW_Profile_Fit"); }
 inline void TOF_Fit_Setup(bool& e, Status& m) { stand_in("TOF_Fit_Setup", e, m); }
