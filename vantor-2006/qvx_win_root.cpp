@@ -500,7 +500,10 @@ void ihand_winroot(int kind, const gk::Win_Message& message) {
     case gk::PushButton: break;
     case gk::MouseButDown:
     case gk::MouseButUp:
-    case gk::MouseMove: route_mouse(); break;
+    case gk::MouseMove:
+      Root_Mouse = {kind, message};
+      route_mouse();
+      break;
     case gk::Expose: Plot_Refresh_Markers(); break;
     case gk::Resize: Plot_Repaint(); break;
     case gk::CloseRequest: Exit_Program(); break;

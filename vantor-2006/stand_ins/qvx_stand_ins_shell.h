@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qvx_io_patterns.h"
+#include "qvx_mouse_calc.h"
 #include "stand_ins/qvx_stand_in_log.h"
 
 namespace vantor2006 {
@@ -23,8 +24,6 @@ inline void MouseMovement_SelExclReg() { stand_in("MouseMovement_SelExclReg"); }
 inline void MouseMovement_OffsetAlign(const std::vector<int>&) { stand_in("MouseMovement_OffsetAlign"); }
 inline void MouseMovement_ScalingY(const std::vector<int>&) { stand_in("MouseMovement_ScalingY"); }
 inline void MouseMovement_ScalingX(const std::vector<int>&) { stand_in("MouseMovement_ScalingX"); }
-inline void MouseMovement_graph2dcontour() { stand_in("MouseMovement_graph2dcontour"); }
-inline void MouseMovement_graph3d() { stand_in("MouseMovement_graph3d"); }
 
 }  // namespace vantor2006
 
