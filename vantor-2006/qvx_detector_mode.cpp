@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <initializer_list>
+#include <utility>
 #include <filesystem>
 #include <system_error>
 
@@ -75,6 +77,8 @@ void repaint() {
     Draw_Detector_Title();
   } else if (d.view_kind == 0) {
     Draw_Detector_Image(d.zone_drawn[0], d.zone_drawn[1], d.zone_drawn[2], d.zone_drawn[3]);
+  } else if (d.view_kind == 1) {
+    Plot_Omega_Scan();
   }
 }
 
@@ -227,18 +231,97 @@ void Detector_Panel_Changed(const gk::Win_Message& message) {
   }
 }
 
+void Reset_Detector_Toolbar() {
+  for (const auto& [command, on] : std::initializer_list<std::pair<int, int>>{
+           {40189, 1}, {40190, 0}, {40181, 0}, {40182, 0}, {40183, 1}, {40185, 0}, {40184, 0}, {40186, 1}, {40187, 0}})
+    gk::WMenuSetState(command, gk::ItemChecked, on);
+}
+
 void Detector_Toolbar_Command(int command) {
   auto& d = Detector2D;
+  const auto check = [](int c, bool on) { gk::WMenuSetState(c, gk::ItemChecked, on ? 1 : 0); };
+  const auto tools_off = [&] {
+    d.tool_mode = 0;
+    check(40181, false);
+    check(40182, false);
+    d.select_shape = 0;
+    check(40186, true);
+    check(40187, false);
+  };
   switch (command) {
-    case 40183:
-    case 40184:
-    case 40185: {
-      // Each scale button sets its own check mark only.
-      d.intensity_scale = command == 40183 ? 0 : (command == 40185 ? 1 : 2);
-      for (const int c : {40183, 40184, 40185}) gk::WMenuSetState(c, gk::ItemChecked, c == command ? 1 : 0);
+    case 40190:  // "Omega Scan"
+      d.view_kind = 1;
+      check(40190, true);
+      check(40189, false);
+      tools_off();
+      gk::WDialogSelect(dialog_detector_panel);
+      d.frame_current = 1;
+      gk::WDialogPutInteger(field_display_frame, 1);
+      for (const int f : {2022, 2016, 2018, 2020, 2024, 1586}) gk::WDialogFieldState(f, gk::FieldDisabled);
       Redraw_Detector_Views();
       break;
-    }
+    case 40189:  // "Contour Plot"
+      d.view_kind = 0;
+      check(40189, true);
+      check(40190, false);
+      tools_off();
+      if (d.numor_index >= 1 && d.numor_index <= static_cast<int>(d.Detector_Scans.size())) {
+        d.frame_current = det::Frame_Of_Largest_Count(d.Detector_Scans[static_cast<std::size_t>(d.numor_index - 1)]);
+        gk::WDialogSelect(dialog_detector_panel);
+        Show_Frame_Angles();
+        gk::WDialogFieldState(1586, gk::FieldEnabled);
+        gk::WDialogFieldState(2024, gk::FieldEnabled);
+        Show_Numor_Info();
+      }
+      Redraw_Detector_Views();
+      break;
+    case 40183:
+    case 40184:
+    case 40185:
+      // Each scale button sets its own check mark only.
+      d.intensity_scale = command == 40183 ? 0 : (command == 40185 ? 1 : 2);
+      for (const int c : {40183, 40184, 40185}) check(c, c == command);
+      Redraw_Detector_Views();
+      break;
+    case 40181:  // "Cross Section Plot"
+      if (d.view_kind == 1) break;
+      if (gk::WMenuGetState(40181, gk::ItemChecked) == 0) {
+        d.tool_mode = 1;
+        check(40181, true);
+        check(40182, false);
+        d.select_shape = 1;
+        check(40186, false);
+        check(40187, true);
+      } else {
+        d.tool_mode = 0;
+        check(40181, false);
+        d.select_shape = 0;
+        check(40186, true);
+        check(40187, false);
+        if (d.win_section > 0) {
+          gk::WindowCloseChild(d.win_section);
+          d.win_section = -1;
+        }
+      }
+      break;
+    case 40182:  // "3D Plot"
+      if (d.view_kind == 1) break;
+      if (gk::WMenuGetState(40182, gk::ItemChecked) == 0) {
+        d.tool_mode = 2;
+        check(40181, false);
+        check(40182, true);
+        d.select_shape = 0;
+        check(40186, true);
+        check(40187, false);
+      } else {
+        d.tool_mode = 0;
+        check(40182, false);
+        if (d.win_gl > 0) {
+          gk::WindowCloseChild(d.win_gl);
+          d.win_gl = -1;
+        }
+      }
+      break;
     default: break;
   }
 }

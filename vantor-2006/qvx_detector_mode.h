@@ -93,8 +93,14 @@ void Redraw_Detector_Views();
 void Choose_View_Kind(int entry);
 // The dialog of a typed UB matrix (used from then on for the numors shown).
 void Read_UB_Matrix();
-// A toolbar command of the mode: image or omega view, intensity scales.
+// A toolbar command of the mode: image or omega view, the section and
+// surface tools, intensity scales.
 void Detector_Toolbar_Command(int command);
+// The toolbar's check marks at their defaults.
+void Reset_Detector_Toolbar();
+// The omega scan of the current numor (its total count per frame) drawn
+// into the drawing pane.
+void Plot_Omega_Scan();
 // The numor of the current index into the panel, with its UB and detector
 // handed to the library's geometry.
 void Show_Numor_Info();

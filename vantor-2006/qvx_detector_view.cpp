@@ -71,7 +71,9 @@ void read_numors() {
                             d.Detector_Scans[static_cast<std::size_t>(k - 1)]);
       gk::WDialogPutProgressBar(progress_numors, k);
       if (nd::err_numor) {
+        // The numors read so far stay; the one that failed is dropped.
         tlvr::message_boxes::show_info_box(std::string(trimmed(nd::err_numor_message)));
+        --k;
         break;
       }
     }
@@ -101,6 +103,7 @@ void read_numors() {
   enable({2023, 2017}, false);
   gk::WDialogPutInteger(field_display_frame, d.frame_current);
   enable({combo_view_kind, button_projection, button_read_ub}, true);
+  Reset_Detector_Toolbar();
   Show_Numor_Info();
   Show_Frame_Angles();
 }
@@ -303,9 +306,56 @@ void Detector_Panel_Button(int button) {
 }
 
 void Redraw_Detector_Views() {
-  const auto& d = Detector2D;
+  auto& d = Detector2D;
+  if (d.view_kind == 1) {
+    Plot_Omega_Scan();
+    d.plot_current = true;
+    return;
+  }
   if (d.view_kind != 0) return;
   if (d.reciprocal_view ? d.grid.built : d.numor_index >= 1) Plot_Reciprocal_Cut();
+}
+
+void Plot_Omega_Scan() {
+  using namespace frame;
+  auto& d = Detector2D;
+  auto& s = Plot_State;
+  const nd::Crystal_Scan_Type* r = current_numor();
+  // Only the numor's own frames; counts of 0 or below are 0 in the
+  // logarithmic and square-root scales.
+  const std::vector<float> values =
+      r != nullptr ? det::Omega_Profile(*r, r->n_frames, d.intensity_scale) : std::vector<float>{};
+  const int n = static_cast<int>(values.size());
+  const std::array<float, 4> range = det::Profile_Range(1.0f, static_cast<float>(std::max(n, 1)), values);
+  s.LastXmin = range[0];
+  s.LastXmax = range[1];
+  s.LastYmin = range[2];
+  s.LastYmax = range[3];
+  new_plot_bitmap(d.win_mode2d);
+  whole_window_units();
+  gk::IGrColourRGB(gk::IRGB(255, 255, 255));
+  gk::IGrFillPattern(gk::FillSolid);
+  gk::IGrRectangle(0.0f, 0.0f, W(), H());
+  gk::IGrFillPattern(gk::FillOutline);
+  gk::IPgArea(0.15f * W(), 0.15f * H(), 0.9f * W(), 0.9f * H());
+  gk::IPgUnits(range[0], range[2], range[1], range[3]);
+  gk::IGrColourRGB(gk::IRGB(0, 0, 0));
+  gk::IGrCharSize(0.0133f, 0.04f);
+  gk::IPgTitle("Omega Scan", 'C');
+  gk::IPgXLabel("Frames", 'C');
+  gk::IPgYLabelPosition("Intensity", "CV");
+  gk::IPgBorder();
+  gk::IPgXScale("NT");
+  gk::IPgYScale("NT");
+  if (n >= 1) {
+    std::vector<float> x(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i - 1)] = static_cast<float>(i);
+    gk::IPgNewPlot(1);
+    gk::IPgStyle(1, gk::PgNoMarker, gk::PgSolidLine, gk::IRGB(131, 0, 0));
+    gk::IPgXYPairs(x, values, 1);
+  }
+  show_plot_bitmap(d.win_mode2d);
+  gk::InfoError(1);
 }
 
 void Choose_View_Kind(int entry) {

@@ -4,6 +4,7 @@
 // again, and the instrument choice with its pixel grid and data directory.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -343,6 +344,81 @@ TEST_F(DetectorNumors, TypedUbMatrix) {
   });
   steps.push_back([] {
     EXPECT_EQ(box_messages("Information Message"), (std::vector<std::string>{" Error reading the UB-Matrix"}));
+  });
+  in_mode(steps);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DetectorNumors, ToolbarViewsToolsAndCheckMarks) {
+  numors({1500});
+  auto steps = read_range(1500, 1500);
+  steps.push_back([] {
+    // After a Read the check marks are at their defaults.
+    for (auto [command, on] : std::vector<std::pair<int, int>>{
+             {40189, 1}, {40190, 0}, {40181, 0}, {40182, 0}, {40183, 1}, {40184, 0}, {40185, 0}, {40186, 1}, {40187, 0}})
+      EXPECT_EQ(drv::menu_state(command, gk::ItemChecked), on) << command;
+    drv::select_menu(40190);  // "Omega Scan"
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.view_kind, 1);
+    EXPECT_EQ(Detector2D.frame_current, 1);
+    for (int f : {2022, 2016, 2018, 2020, 2024, 1586})
+      EXPECT_EQ(drv::field_state(dialog_detector_panel, f), gk::FieldDisabled) << f;
+    // Three frames of total counts 50, 100, 150: x 1..3, y 45..165.
+    EXPECT_FLOAT_EQ(Plot_State.LastXmin, 1.0f);
+    EXPECT_FLOAT_EQ(Plot_State.LastXmax, 3.0f);
+    EXPECT_FLOAT_EQ(Plot_State.LastYmin, 0.9f * 50);
+    EXPECT_FLOAT_EQ(Plot_State.LastYmax, 1.1f * 150);
+    drv::select_menu(40181);  // nothing in the omega view
+    drv::select_menu(40182);
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.tool_mode, 0);
+    EXPECT_EQ(drv::menu_state(40181, gk::ItemChecked), 0);
+    EXPECT_EQ(drv::menu_state(40182, gk::ItemChecked), 0);
+    drv::select_menu(40184);  // square root: the omega scan changes
+  });
+  steps.push_back([] {
+    EXPECT_FLOAT_EQ(Plot_State.LastYmax, 1.1f * std::sqrt(150.0f));
+    drv::select_menu(40189);  // "Contour Plot"
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.view_kind, 0);
+    EXPECT_EQ(Detector2D.frame_current, 3);
+    EXPECT_EQ(drv::field_state(dialog_detector_panel, 1586), gk::FieldEnabled);
+    drv::select_menu(40181);  // the cross-section tool on
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.tool_mode, 1);
+    EXPECT_EQ(Detector2D.select_shape, 1);
+    EXPECT_EQ(drv::menu_state(40187, gk::ItemChecked), 1);
+    drv::select_menu(40182);  // the surface tool instead
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Detector2D.tool_mode, 2);
+    EXPECT_EQ(drv::menu_state(40181, gk::ItemChecked), 0);
+    EXPECT_EQ(drv::menu_state(40186, gk::ItemChecked), 1);
+    drv::select_menu(40182);
+  });
+  steps.push_back([] { EXPECT_EQ(Detector2D.tool_mode, 0); });
+  in_mode(steps);
+}
+
+TEST_F(DetectorNumors, ADamagedNumorGivesItsMessageAndTheOthersStay) {
+  numors({1500});
+  write_lines(root / "archive" / "data" / "KS8" / "001501", {"RRRRRRRRRR", "    1501", "AAAAAAAAAA", "  garbage"});
+  auto steps = read_range(1500, 1501);
+  steps.push_back([] {
+    const auto boxes = box_messages("Information Message");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].empty());
+    EXPECT_EQ(Detector2D.n_numors, 1);
+    EXPECT_EQ(Detector2D.Detector_Scans.size(), 1u);
+    EXPECT_FALSE(Detector2D.numors_loaded);
+    EXPECT_FALSE(nd::err_numor);
   });
   in_mode(steps);
 }
