@@ -7,6 +7,7 @@
 
 #include "jzx_X_space.h"
 #include "jzx_mous.h"
+#include "jzx_mouse_edit.h"
 #include "stand_in_log.h"
 #include "tlvr_realwin.h"
 #include "vantor_params.h"
@@ -18,21 +19,8 @@ inline int mouse_stand_in(int& /*event*/, tlvr::realwin::Point& /*start*/, tlvr:
                           int& /*window*/, tlvr::realwin::Rect& /*rect*/, int& /*keys*/) {
   return 0;
 }
-// The mouse routines of the editing modes (background points, selected
-// points, integration limits, peaks added and removed): bound by the redraw,
-// they do nothing yet.
-inline int mouse_background(int& e, tlvr::realwin::Point& s, tlvr::realwin::Point& c, int& w, tlvr::realwin::Rect& r,
-                            int& k) {
-  return mouse_stand_in(e, s, c, w, r, k);
-}
-inline int selected_points_proc(int& e, tlvr::realwin::Point& s, tlvr::realwin::Point& c, int& w,
-                                tlvr::realwin::Rect& r, int& k) {
-  return mouse_stand_in(e, s, c, w, r, k);
-}
-inline int integration_proc(int& e, tlvr::realwin::Point& s, tlvr::realwin::Point& c, int& w, tlvr::realwin::Rect& r,
-                            int& k) {
-  return mouse_stand_in(e, s, c, w, r, k);
-}
+// The mouse routines of the modes that add peaks and remove them: bound by
+// the redraw, they do nothing yet.
 inline int add_peaks_proc(int& e, tlvr::realwin::Point& s, tlvr::realwin::Point& c, int& w, tlvr::realwin::Rect& r,
                           int& k) {
   return mouse_stand_in(e, s, c, w, r, k);

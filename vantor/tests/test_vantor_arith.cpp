@@ -16,10 +16,14 @@
 #include "jzx_cont.h"
 #include "jzx_filter.h"
 #include "jzx_main.h"
+#include "jzx_misc.h"
 #include "jzx_wave.h"
 #include "jzx_integr.h"
+#include "jzx_mouse_edit.h"
+#include "jzx_mous.h"
 #include "jzx_plot.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
 #include "vantor_test_support.h"
 
 using namespace vantor;
@@ -702,4 +706,100 @@ TEST_F(VantorArith, IntegrationAboveTheClickedLine) {
   const double want = 0.5 * 0.01 * ((vp.Y(101, 1) - 15.0) + (vp.Y(102, 1) - 15.0));
   EXPECT_NEAR(std::stof(last.substr(50, 15)), want, 0.01);
   set_integration_results_file("");
+}
+
+TEST_F(VantorArith, MouseCollectsBackgroundPointsAndIntegrationLimits) {
+  const int main = menu_module().fenetre_principale;
+  pattern(1, 601, 27.0f, 0.01f, [](int i) {
+    const double x = 27.0 + 0.01 * (i - 1);
+    return static_cast<float>(100.0 * std::exp(-0.5 * std::pow((x - 30.0) / 0.1, 2)) + 10.0);
+  });
+  vp.Lecture_ok = true;
+  calcul_extrema();
+  init_grad();
+  dessin();
+  const rw::Rect r = rw::get_rect(main);
+  auto pixel = [&](float x, float y) {
+    float px = 0.0f;
+    get_coord_pixel("X", x, px);
+    return rw::Point{static_cast<int>(std::lround(px * (r.right - r.left))),
+                     static_cast<int>(std::lround(window_y(y) * (r.bottom - r.top)))};
+  };
+  auto data_x = [&](rw::Point at) {
+    float px = 0, py = 0, x = 0;
+    rw::point_to_portion(main, at, px, py);
+    get_position_curseur("X", px, x);
+    return x;
+  };
+  using Routine = int (*)(int&, rw::Point&, rw::Point&, int&, rw::Rect&, int&);
+  auto send = [&](Routine routine, int code, rw::Point at) {
+    rw::Point start = at;
+    rw::Rect rect{};
+    int keys = 0, w = main;
+    return routine(code, start, at, w, rect, keys);
+  };
+  // Background points: a new pattern and its list window.
+  vp.create_Background = true;
+  vp.BG_num = 0;
+  send(mouse_background, rw::MOUSE_LEFT_CLICK, pixel(28.0f, 12.0f));
+  send(mouse_background, rw::MOUSE_LEFT_CLICK, pixel(32.0f, 11.0f));
+  send(mouse_background, rw::MOUSE_LEFT_CLICK, pixel(50.0f, 11.0f));  // outside the axes
+  ASSERT_EQ(vp.Npat, 2) << vp.first_X << " " << vp.last_X << " " << vp.first_y << " " << vp.last_y << " "
+                        << data_x(pixel(28.0f, 12.0f)) << " " << r.right << " " << r.bottom;
+  EXPECT_EQ(vp.BG_num, 2);
+  EXPECT_EQ(vp.data_file(2).name, "background_points");
+  EXPECT_EQ(vp.nombre_de_points(2), 2);
+  EXPECT_NEAR(vp.X(1, 2), 28.0f, 0.02f);
+  EXPECT_EQ(vp.set_pattern(2).color, 32768);
+  const int list = vp.background_points_window;
+  ASSERT_TRUE(rw::window_exists(list));
+  send(mouse_background, rw::MOUSE_RIGHT_CLICK, pixel(30.0f, 50.0f));
+  EXPECT_FALSE(vp.create_Background);
+  ASSERT_EQ(vp.background_X.size(), 2u);
+  EXPECT_EQ(vp.background_X[1], vp.X(2, 2));
+  EXPECT_EQ(drv::menu_state(417, tlvr::gui_kit::ItemEnabled), 1);
+  // A crystallinity run: a first click clears the open list, the right click
+  // shows the rate.
+  vp.create_Background = vp.calcul_crystallinity_rate = true;
+  vp.BG_num = 0;
+  send(mouse_background, rw::MOUSE_LEFT_CLICK, pixel(32.5f, 10.0f));
+  send(mouse_background, rw::MOUSE_LEFT_CLICK, pixel(27.5f, 10.0f));
+  EXPECT_FALSE(rw::window_exists(list)) << "a new list";
+  EXPECT_EQ(vp.Npat, 3);
+  drv::answer_button("Vantor message: ", 1);
+  send(mouse_background, rw::MOUSE_RIGHT_CLICK, pixel(30.0f, 50.0f));
+  EXPECT_FALSE(vp.calcul_crystallinity_rate);
+  EXPECT_EQ(drv::prompts().back().message.rfind(" > Estimated crystallinity rate of polymer: ", 0), 0u);
+
+  // Integration limits: from the last point at or before the first click to
+  // the first point after the second.
+  vp.Npat = 1;
+  vp.sup_file = true;
+  vp.integration = true;
+  vp.selected_points_number = 0;
+  const std::string results = dir->file("m.int");
+  set_integration_results_file(results);
+  const rw::Point a = pixel(29.703f, 50.0f), b = pixel(30.297f, 50.0f);
+  const float xa = data_x(a), xb = data_x(b);
+  send(integration_proc, rw::MOUSE_LEFT_CLICK, a);
+  EXPECT_EQ(vp.selected_points_number, 1);
+  send(integration_proc, rw::MOUSE_LEFT_CLICK, b);
+  EXPECT_EQ(vp.selected_points_number, 0) << "two more clicks start again";
+  int lo = 0, hi = 0;
+  for (int i = 1; i <= 601; ++i) {
+    if (vp.X(i, 1) <= xa) lo = i;
+    if (hi == 0 && vp.X(i, 1) > xb) hi = i;
+  }
+  std::istringstream in(read_file(results));
+  std::vector<float> v;
+  for (float t; in >> t;) v.push_back(t);
+  ASSERT_EQ(v.size(), 8u);
+  EXPECT_NEAR(v[0], vp.X(lo, 1), 0.005f);
+  EXPECT_NEAR(v[1], vp.X(hi, 1), 0.005f);
+  EXPECT_EQ(vp.data_file(2).name, "integration_limits");
+  send(integration_proc, rw::MOUSE_LEFT_CLICK, a);
+  EXPECT_EQ(vp.selected_points_number, 1);
+  send(integration_proc, rw::MOUSE_RIGHT_CLICK, a);
+  EXPECT_FALSE(vp.integration);
+  EXPECT_EQ(vp.sup, 0);
 }
