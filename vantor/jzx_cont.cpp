@@ -212,7 +212,9 @@ void open_microstructure_file(int command) {
                                   "Select a ASS file:", "Select a .IPC file (created by Vantor)"};
   const int k = command - 105;
   log(logs[k]);
-  if (!vp.WHP_plot && !vp.ASS_plot) reinitialisation();
+  // A file of another plot form starts a new plot.
+  const bool compatible = command == 106 ? vp.WHP_plot : command == 107 ? vp.ASS_plot : vp.WHP_plot || vp.ASS_plot;
+  if (!compatible) reinitialisation();
   vp.plot_linear_fit = false;
   if (command != 107 && vp.linear_fit_window != 0 && rw::window_exists(vp.linear_fit_window))
     rw::destroy_window(vp.linear_fit_window);

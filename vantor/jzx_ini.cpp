@@ -244,7 +244,7 @@ void init_param() {
   v.WHP_X_legende = "d* (A-1)";
   v.WHP_Y_legende = "Beta* x1000 (A-1)";
   v.ASS_X_legende = "beta* / d*2 (A)";
-  v.ASS_Y_legende = "(beta* / d*)2";
+  v.ASS_Y_legende = "(beta* / d*)2 ";
   v.experiment_date.clear();
   v.RGB_color.clear();
   // 20.

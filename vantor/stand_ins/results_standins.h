@@ -1,6 +1,5 @@
-// Stand-ins of the engine results not built yet: the microstructure and
-// graphics-file readers and writers, the runs and the sequential results. A
-// reader stand-in records its call with the format and the kind flags it was
+// Stand-ins of the engine results not built yet: the graphics-file readers
+// and writers, the runs and the sequential results. A reader stand-in records its call with the format and the kind flags it was
 // given and reads nothing (Lecture_ok false). The profile files of formats 100
 // and 101 are read for real (jzx_prf.h), the others record their call there.
 #pragma once
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "jzx_file.h"
+#include "jzx_mic.h"
 #include "jzx_prf.h"
 #include "jzx_px.h"
 #include "stand_in_log.h"
@@ -20,10 +20,6 @@ namespace vantor {
 // the d-spacings its reader stored, and back.
 inline void passage_tof_d_cif() { stand_in::record("passage_tof_d_cif"); }
 inline void passage_d_tof_cif() { stand_in::record("passage_d_tof_cif"); }
-inline void lecture_mic_file() {
-  stand_in::record("lecture_mic_file", std::to_string(vp.Num_file_format) + " " + vp.current_file_name);
-  vp.Lecture_ok = false;
-}
 inline void lecture_fichier_pgf(const std::string& kind) {
   stand_in::record("lecture_fichier_pgf",
                    kind + " " + std::to_string(vp.Num_file_format) + " " + vp.current_file_name);
@@ -34,9 +30,6 @@ inline void run_px_seq() { stand_in::record("run_px_seq"); }
 inline void select_pxseq_file(const std::string& kind) { stand_in::record("select_pxseq_file", kind); }
 inline void plot_next_dist(int direction) { stand_in::record("plot_next_dist", std::to_string(direction)); }
 inline void plot_following_hkl(int direction) { stand_in::record("plot_following_hkl", std::to_string(direction)); }
-inline void change_from_ass_to_whp() { stand_in::record("change_from_ass_to_whp"); }
-inline void change_from_whp_to_ass() { stand_in::record("change_from_whp_to_ass"); }
-inline void save_as_mic_file() { stand_in::record("save_as_mic_file"); }
 // The next pattern of a CIF profile file: the stand-in counts it read.
 inline void lecture_fichier_cif_profile() {
   stand_in::record("lecture_fichier_cif_profile");
