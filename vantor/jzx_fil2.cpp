@@ -89,13 +89,8 @@ void lecture_fichier_tampon() {
 void read_reflections_file() {
   namespace fio = tlvr::fortran_io;
   const std::string name = trimmed(vp.current_file_name);
+  if (!open_data_channel(name)) return;
   Data_Channel& channel = data_channel();
-  channel.close();
-  if (!channel.open(name)) {
-    vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message:");
-    vp.Lecture_ok = false;
-    return;
-  }
   lecture_lignes_commentaires(name);
   if (!vp.Lecture_ok) {
     channel.close();

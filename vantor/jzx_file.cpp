@@ -58,6 +58,15 @@ Data_Channel& data_channel() {
   return channel;
 }
 
+bool open_data_channel(const std::string& name) {
+  Data_Channel& channel = data_channel();
+  channel.close();
+  if (channel.open(name)) return true;
+  vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message:");
+  vp.Lecture_ok = false;
+  return false;
+}
+
 namespace {
 
 void log(const std::string& text) {

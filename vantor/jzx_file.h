@@ -29,6 +29,9 @@ class Data_Channel {
   std::string name_;
 };
 Data_Channel& data_channel();
+// The data channel opened on a file named by a reader: a file that does not
+// open gives "! ERROR OPENING THE " name " FILE !" and Lecture_ok false.
+bool open_data_channel(const std::string& name);
 
 // Loads vp.current_file_name in the format vp.Num_file_format as the next
 // pattern (or block of patterns); Lecture_ok tells the outcome.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,21 @@ bool keep_point(Mic_Read& r, const Mic_Point& p) {
   increase_maxpoints(vp.MaxPoints + 1);
   vp.Lecture_ok = true;
   return false;
+}
+
+// The first data line, read as text and stepped back over (it is read again
+// as data); a read error goes to the common report with the message. The
+// status of the read.
+int first_data_line(std::string& line, std::optional<std::string_view> message) {
+  const long long start = reading::position();
+  const int status = reading::next_line(line);
+  if (status > 0) {
+    vp.ier = status;
+    gestion_des_erreurs(vp.current_file_name, message);
+    return status;
+  }
+  reading::back_to(start);
+  return status;
 }
 
 // The size-strain form of a Williamson-Hall point read from a file.
@@ -115,10 +132,9 @@ Mic_Read read_pxmic() {
 
 Mic_Read read_whp_ass() {
   Mic_Read r;
-  const long long start = reading::position();
   std::string line;
-  const int first = reading::next_line(line);
-  if (first > 0 && !reading::report_plain(first)) {
+  const int first = first_data_line(line, std::nullopt);
+  if (first > 0) {
     r.ok = false;
     return r;
   }
@@ -129,7 +145,6 @@ Mic_Read read_whp_ass() {
     return r;
   }
   r.indices = columns == 5;
-  reading::back_to(start);
   std::vector<float> values;
   while (true) {
     int got = 0;
@@ -153,16 +168,14 @@ Mic_Read read_whp_ass() {
 
 Mic_Read read_ipc() {
   Mic_Read r;
-  const long long start = reading::position();
   std::string line;
-  const int first = reading::next_line(line);
-  if (first > 0 && !reading::report(first, "Problem !")) {
+  const int first = first_data_line(line, "Problem !");
+  if (first > 0) {
     r.ok = false;
     return r;
   }
   r.indices = first == 0 && nombre_de_colonnes(line.substr(0, 256)) == 22;
   vp.Lecture_ok = true;
-  reading::back_to(start);
   while (true) {
     if (reading::next_line(line) != 0) break;
     line = line.substr(0, std::min<std::size_t>(line.size(), 256));
@@ -235,13 +248,8 @@ void lecture_fichier_ipc() {
 
 void lecture_mic_file() {
   const std::string name = trimmed(vp.current_file_name);
+  if (!open_data_channel(name)) return;
   Data_Channel& channel = data_channel();
-  channel.close();
-  if (!channel.open(name)) {
-    vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message:");
-    vp.Lecture_ok = false;
-    return;
-  }
   const int npat_before = vp.Npat, to_plot_before = vp.nb_pattern_to_plot, screen_before = vp.num_file_on_screen;
   const bool sup_file_before = vp.sup_file;
   if (!vp.fichier_tampon) {
