@@ -9,6 +9,7 @@
 #include <new>
 
 #include "cwl_fit.h"
+#include "cwl_sim.h"
 #include "jzx_cont.h"
 #include "jzx_file.h"
 #include "jzx_fout.h"
