@@ -111,6 +111,12 @@ class VantorFitDrivers : public Started_Test {
     for (int j = 1; j <= 15; ++j) at1(f.cwl_params.pv, j) = v[j - 1], at1(f.cwl_params.code, j) = static_cast<std::int16_t>(c[j - 1]);
     vp.npeak = 1;
   }
+  // How often a box said `text`.
+  static int count_said(const std::string& text) {
+    int n = 0;
+    for (const auto& p : drv::prompts()) n += p.message == text ? 1 : 0;
+    return n;
+  }
   // A flat pattern of eleven points loaded first.
   void load_flat() {
     std::ostringstream flat;
@@ -403,17 +409,24 @@ TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
   EXPECT_NEAR(cwl_fit.value(12), 40.0f, 0.002f);
   EXPECT_TRUE(fs::exists(dir->file("scan_PF.REF"))) << "the results keep the code";
 
-  // Line 2 without its ":": the box, and the shown pattern's own file.
-  write_file(dir->file("scan_PF.XRF"), " => TITLE: scan\n Data file name\n => Instrm        :    1\n");
-  vp.fit_file_name = dir->file("scan.xy");
-  fit_kept();
-  EXPECT_EQ(prompts_titled("Vantor message:") > 0, true);
-  bool said = false;
-  for (const auto& p : drv::prompts())
-    said = said || p.message == " Problem reading the data file name in " + dir->file("scan") + "_PF.XRF";
-  EXPECT_TRUE(said);
-  EXPECT_EQ(vp.fit_file_name, dir->file("real.xy"));
-  EXPECT_TRUE(cwl_fit.cwl_controls.reached);
+  // Damaged profiles: the box, and the shown pattern's own file.
+  const std::string said = " Problem reading the data file name in " + dir->file("scan") + "_PF.XRF";
+  for (const char* text : std::initializer_list<const char*>{"", " => TITLE: scan\n Data file name\n => Instrm        :    1\n",
+                           " => TITLE: scan\n => Data file name:   \n => Instrm        :    1\n",
+                           " => TITLE: scan\n => Data file name: x.xy\n => Instrm        :  one\n",
+                           " => TITLE: scan\n => Data file name: x.xy\n", nullptr}) {
+    SCOPED_TRACE(text ? text : "(no file)");
+    if (text)
+      write_file(dir->file("scan_PF.XRF"), text);
+    else
+      fs::remove(dir->file("scan_PF.XRF"));
+    vp.fit_file_name = dir->file("scan.xy");
+    const int before = count_said(said);
+    fit_kept();
+    EXPECT_EQ(count_said(said), before + 1);
+    EXPECT_EQ(vp.fit_file_name, dir->file("real.xy"));
+    EXPECT_TRUE(cwl_fit.cwl_controls.reached);
+  }
 }
 
 // A pattern its reader marked as not to be read again is copied into
