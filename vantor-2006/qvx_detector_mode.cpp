@@ -348,6 +348,9 @@ void Detector2D_Main() {
       case gk::FieldChanged: Detector_Panel_Changed(message); break;
       case gk::PushButton: Detector_Panel_Button(message.value1); break;
       case gk::MenuSelect: Detector_Toolbar_Command(message.value1); break;
+      case gk::MouseButDown:
+      case gk::MouseButUp:
+      case gk::MouseMove: Detector_Mouse_Readout(kind, message); break;
       case gk::Resize:
         if (message.win == d.win_section || message.win == d.win_gl) break;
         gk::WindowSelect(d.win_mode2d);

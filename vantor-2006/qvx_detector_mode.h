@@ -63,6 +63,13 @@ struct Detector2D_State_Type {
   bool ub_read = false;
   std::array<std::array<float, 3>, 3> UB_2D{};
   std::array<float, 4> zone_drawn{};  // the zone the image view last drew
+  // The plot area of the last picture (fractions of the pane: x left, x
+  // right, y low, y up), for the pointer's plot units.
+  std::array<float, 4> plot_area{0.15f, 0.85f, 0.15f, 0.85f};
+  std::array<float, 3> hkl_last{};
+  bool band_active = false;
+  std::array<float, 2> band_start{};  // plot units
+  std::vector<std::array<float, 2>> section_points;
 };
 inline Detector2D_State_Type Detector2D;
 
@@ -101,6 +108,10 @@ void Reset_Detector_Toolbar();
 // The omega scan of the current numor (its total count per frame) drawn
 // into the drawing pane.
 void Plot_Omega_Scan();
+// A mouse press, release or move in the mode: the zoom band, the section
+// line and the zone, the whole image again (right button), and the pointer's
+// position, intensity and h, k, l in the status bar.
+void Detector_Mouse_Readout(int kind, const tlvr::gui_kit::Win_Message& message);
 // The numor of the current index into the panel, with its UB and detector
 // handed to the library's geometry.
 void Show_Numor_Info();

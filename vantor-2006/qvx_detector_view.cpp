@@ -338,6 +338,7 @@ void Plot_Omega_Scan() {
   gk::IGrRectangle(0.0f, 0.0f, W(), H());
   gk::IGrFillPattern(gk::FillOutline);
   gk::IPgArea(0.15f * W(), 0.15f * H(), 0.9f * W(), 0.9f * H());
+  d.plot_area = {0.15f, 0.9f, 0.15f, 0.9f};
   gk::IPgUnits(range[0], range[2], range[1], range[3]);
   gk::IGrColourRGB(gk::IRGB(0, 0, 0));
   gk::IGrCharSize(0.0133f, 0.04f);
@@ -474,6 +475,7 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
   s.plot_frame[0] = s.plot_frame[1];
   s.plot_frame[2] = 1.0f - s.plot_frame[1];
   gk::IPgArea(frame_left(), frame_lower(), frame_right(), frame_upper());
+  d.plot_area = {s.plot_frame[0], s.plot_frame[2], s.plot_frame[1], s.plot_frame[3]};
   gk::IGrColourRGB(prefs.contour_background);
   gk::IGrFillPattern(gk::FillSolid);
   gk::IGrRectangle(0.0f, 0.0f, W(), H());

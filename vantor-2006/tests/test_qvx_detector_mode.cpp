@@ -424,3 +424,81 @@ TEST_F(DetectorNumors, ADamagedNumorGivesItsMessageAndTheOthersStay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DetectorNumors, PointerReadOutZoomBandAndWholeImage) {
+  numors({1500});
+  auto steps = read_range(1500, 1500);
+  // A point at fractions (fx, fy) of the pane, in its graphics units.
+  const auto at = [](float fx, float fy) {
+    const auto& u = Plot_State.graphics_units;
+    return std::array<float, 2>{u[0] + fx * u[2], u[1] + fy * u[3]};
+  };
+  steps.push_back([=] {
+    const int w = Detector2D.win_mode2d;
+    const auto p = at(0.5f, 0.5f);  // the frame's centre: pixel 16.5 of 1..32
+    drv::mouse(gk::MouseMove, w, 0, p[0], p[1]);
+  });
+  steps.push_back([=] {
+    const int w = Detector2D.win_mode2d;
+    EXPECT_EQ(drv::status_text(3, w), " X= 16.5000");
+    EXPECT_EQ(drv::status_text(4, w), " Y= 16.5000");
+    EXPECT_EQ(drv::status_text(2, w), " Int= 0.00");
+    EXPECT_TRUE(drv::status_text(1, w).starts_with(" Last (h,k,l)-real :")) << drv::status_text(1, w);
+    const auto off = at(0.02f, 0.5f);
+    drv::mouse(gk::MouseMove, w, 0, off[0], off[1]);
+  });
+  steps.push_back([=] {
+    const int w = Detector2D.win_mode2d;
+    for (int part = 1; part <= 4; ++part) EXPECT_EQ(drv::status_text(part, w), "") << part;
+    // A band from pixel 8.75 to 24.25 in x, reaching past the image in y.
+    const auto a = at(0.15f + 0.7f * 7.75f / 31.0f, 0.2f);
+    drv::mouse(gk::MouseButDown, w, gk::LeftButton, a[0], a[1]);
+  });
+  steps.push_back([=] {
+    // The release, once the press has asked for it.
+    const auto b = at(0.15f + 0.7f * 23.25f / 31.0f, 0.85f);
+    drv::mouse(gk::MouseButUp, Detector2D.win_mode2d, gk::LeftButton, b[0], b[1]);
+  });
+  steps.push_back([=] {
+    EXPECT_NEAR(Plot_State.WinXmin, 8.75f, 1e-3f);
+    EXPECT_NEAR(Plot_State.WinXmax, 24.25f, 1e-3f);
+    EXPECT_NEAR(Plot_State.WinYmax, 32.0f, 1e-3f);
+    EXPECT_NEAR(Plot_State.LastXmin, 8.75f, 1e-3f);
+    // A band without width in x keeps the view however long it is in y.
+    const int w = Detector2D.win_mode2d;
+    const auto a = at(0.5f, 0.2f);
+    drv::mouse(gk::MouseButDown, w, gk::LeftButton, a[0], a[1]);
+  });
+  steps.push_back([=] {
+    const auto b = at(0.5f, 0.8f);
+    drv::mouse(gk::MouseButUp, Detector2D.win_mode2d, gk::LeftButton, b[0], b[1]);
+  });
+  steps.push_back([=] {
+    EXPECT_NEAR(Plot_State.LastXmin, 8.75f, 1e-3f);
+    EXPECT_NEAR(Plot_State.LastXmax, 24.25f, 1e-3f);
+    const int w = Detector2D.win_mode2d;
+    const auto p = at(0.5f, 0.5f);
+    drv::mouse(gk::MouseButDown, w, gk::RightButton, p[0], p[1]);
+  });
+  steps.push_back([] {
+    EXPECT_EQ(Plot_State.LastXmin, 1.0f);
+    EXPECT_EQ(Plot_State.LastXmax, 32.0f);
+    drv::select_menu(40190);  // the omega view: the frame under the pointer
+  });
+  steps.push_back([=] {
+    const int w = Detector2D.win_mode2d;
+    const auto p = at(0.15f + 0.75f * 0.6f, 0.5f);  // x 1 + 0.6 * 2 = 2.2
+    drv::mouse(gk::MouseMove, w, 0, p[0], p[1]);
+  });
+  steps.push_back([] {
+    const int w = Detector2D.win_mode2d;
+    EXPECT_EQ(drv::status_text(1, w), " Numor= 1500");
+    EXPECT_EQ(drv::status_text(2, w), " Frame= 2");
+    EXPECT_TRUE(drv::status_text(3, w).starts_with(" Int= ")) << drv::status_text(3, w);
+  });
+  in_mode(steps);
+}
+
+}  // namespace
