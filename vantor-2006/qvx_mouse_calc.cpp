@@ -18,6 +18,7 @@
 #include "tlvr_math_general.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_powder_patterns.h"
+#include "tlvr_string_utilities.h"
 
 namespace vantor2006 {
 
@@ -28,10 +29,7 @@ namespace fio = tlvr::fortran_io;
 using tlvr::message_boxes::show_error_box;
 using tlvr::message_boxes::show_info_box;
 
-std::string right_trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+std::string right_trimmed(const std::string& s) { return std::string(tlvr::text::trimmed(s)); }
 
 // The contour graph's band and the 3-D graph's drag.
 struct Contour_Tool {
@@ -213,8 +211,8 @@ void MouseMovement_graph3d() {
 void Calculation_Click(float x, float y) {
   switch (Plot_State.CalcTool) {
     case 1: {
-      std::string variable(tlvr::text::trimmed(Profile_Pattern(1).scattering_variable));
-      for (char& c : variable) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string variable =
+          tlvr::string_utilities::l_case(tlvr::text::trimmed(Profile_Pattern(1).scattering_variable));
       if (variable == "2theta") Mouse_Fit_Peak(x, y, false);
       else if (variable == "tof") Mouse_Fit_Peak(x, y, true);
       break;

@@ -20,6 +20,7 @@
 #include "tlvr_math_general.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_powder_patterns.h"
+#include "tlvr_string_utilities.h"
 #include "tlvr_system_helpers.h"
 
 namespace vantor2006 {
@@ -512,8 +513,7 @@ void FitPeaks_AutoDetect() {
     Peak_Lists.npeaks = max_fit_peaks;
   }
   if (Peak_Lists.npeaks < 1) return;
-  std::string variable(trimmed(Profile_Pattern(1).scattering_variable));
-  for (char& c : variable) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string variable = tlvr::string_utilities::l_case(trimmed(Profile_Pattern(1).scattering_variable));
   for (int i = 0; i < Peak_Lists.npeaks; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const Peak_Record& peak = Peak_Lists.peaks[k];

@@ -11,6 +11,8 @@
 #include "qvx_profiles.h"
 #include "qvx_engine_runs.h"
 #include "qvx_peaks.h"
+#include "qvx_excluded_regions.h"
+#include "qvx_offsets.h"
 #include "qvx_profile_operations.h"
 #include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_in_log.h"
@@ -28,25 +30,6 @@ inline bool Uniform_Profiles = false;
 
 using Status = std::string;
 
-inline void Shift_Profiles(bool& e, Status& m) { stand_in("Shift_Profiles", e, m); }
-inline void OffsetAlign_Profiles(bool& selected, std::vector<int>&, bool& e, Status& m) {
-  stand_in("OffsetAlign_Profiles", e, m);
-  selected = !e;
-}
-inline void ScalingX_Profiles(bool& selected, std::vector<int>&, bool& e, Status& m) {
-  stand_in("ScalingX_Profiles", e, m);
-  selected = !e;
-}
-inline void ScalingY_Profiles(bool& selected, std::vector<int>&, bool& e, Status& m) {
-  stand_in("ScalingY_Profiles", e, m);
-  selected = !e;
-}
-inline void Normalize_Monitor(bool& e, Status& m) { stand_in("Normalize_Monitor", e, m); }
-inline void Insert_ExclReg(float, float, bool& added, bool& e, Status& m) {
-  stand_in("Insert_ExclReg", e, m);
-  added = false;
-}
-inline void Admin_ExclReg() { stand_in("Admin_ExclReg"); }
 inline void Multiply_Shift_Normalize(bool& e, Status& m) { stand_in("Multiply_Shift_Normalize", e, m); }
 inline void Apply_Efficiency(bool& e, Status& m) { stand_in("Apply_Efficiency", e, m); }
 inline void Smoothing_Fourier() { stand_in("Smoothing_Fourier"); }

@@ -9,6 +9,7 @@
 
 #include "qvx_io_patterns.h"
 #include "qvx_mouse_calc.h"
+#include "qvx_mousebehavior.h"
 #include "stand_ins/qvx_stand_in_log.h"
 
 namespace vantor2006 {
@@ -18,7 +19,6 @@ inline void Preferences_Dialog() { stand_in("Preferences_Dialog"); }
 inline void HKLGen_Dialog(bool& e, std::string& m) { stand_in("HKLGen_Dialog", e, m); }
 
 // The mouse tools of the plot window.
-inline void MouseBehavior_Main() { stand_in("MouseBehavior_Main"); }
 inline void MouseMovement_DragPlot() { stand_in("MouseMovement_DragPlot"); }
 inline void MouseMovement_SelExclReg() { stand_in("MouseMovement_SelExclReg"); }
 inline void MouseMovement_OffsetAlign(const std::vector<int>&) { stand_in("MouseMovement_OffsetAlign"); }

@@ -41,10 +41,14 @@ TEST_F(WinRoot, MessagesOutsideTheTableDoNothing) {
   EXPECT_EQ(Plot_State.PlotMode, "none");
   ihand_winroot(gk::MouseButDown, command(1));
   EXPECT_TRUE(Stand_In_Calls.empty());
-  // In "single" it reaches the pointer tool.
+  // In "single" it reaches the pointer tool: the read-out of the plot's
+  // middle.
   load_fixture();
-  ihand_winroot(gk::MouseMove, command(0));
-  EXPECT_TRUE(stand_in_called("MouseBehavior_Main"));
+  gk::Win_Message middle = command(0);
+  middle.gx = 600.0f;
+  middle.gy = 400.0f;
+  ihand_winroot(gk::MouseMove, middle);
+  EXPECT_EQ(drv::status_text(3).substr(0, 4), " X= ");
 }
 
 TEST_F(WinRoot, ViewShifts) {
@@ -164,12 +168,12 @@ TEST_F(WinRoot, TheCentringTargetAndReset) {
 
 TEST_F(WinRoot, StatusPairsAndCommandsOfLaterTools) {
   load_fixture();
-  Stand_In_Failures["Shift_Profiles"] = "Cancelled";
   drv::user_step([] { drv::push_button(dialog_sum_average, gk::IdOk); });  // nothing ticked
   Root_Command(40123);
   EXPECT_EQ(box_messages("Error Message").back(), "ERROR: No profile selected to make sum/average");
   const auto boxes = box_messages("Error Message").size();
-  Root_Command(40141);
+  drv::user_step([] { drv::push_button(dialog_offset, gk::IdCancel); });
+  Root_Command(40149);
   EXPECT_EQ(box_messages("Error Message").size(), boxes);  // "Cancelled" is silent
   Root_Command(40096);
   EXPECT_EQ(Plot_State.CalcTool, 2);
