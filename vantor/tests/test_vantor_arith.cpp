@@ -19,6 +19,7 @@
 #include "jzx_misc.h"
 #include "jzx_wave.h"
 #include "jzx_integr.h"
+#include "jzx_fit_range.h"
 #include "jzx_mouse_edit.h"
 #include "jzx_mous.h"
 #include "jzx_plot.h"
@@ -802,4 +803,32 @@ TEST_F(VantorArith, MouseCollectsBackgroundPointsAndIntegrationLimits) {
   send(integration_proc, rw::MOUSE_RIGHT_CLICK, a);
   EXPECT_FALSE(vp.integration);
   EXPECT_EQ(vp.sup, 0);
+}
+
+TEST_F(VantorArith, FitRangeQuestions) {
+  drv::answer_button("Fit all points ?", rw::IDYES);
+  bool all = false;
+  fit_all_points_dialog_box(all);
+  EXPECT_TRUE(all);
+  drv::answer_button("Fit all points ?", rw::IDNO);
+  fit_all_points_dialog_box(all);
+  EXPECT_FALSE(all);
+  EXPECT_EQ(fit_points_layout(45).columns, 3);
+  EXPECT_EQ(fit_points_layout(45).width, 450);
+  EXPECT_EQ(fit_points_layout(20).columns, 1);
+  // Every box unticked: no point left in the fit.
+  pattern(1, 45, 1.0f, 1.0f, [](int i) { return float(i); });
+  drv::answer("Select points for the linear fit", [](const drv::Prompt_Info& p) {
+    for (int f = 1; f <= 45; ++f) drv::click_check(p.dialog, f);
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  fit_points_dialog_box();
+  for (int i = 1; i <= 45; ++i) EXPECT_FALSE(vp.fit_point(i)) << i;
+  // Cancel keeps every point in the fit.
+  drv::answer("Select points for the linear fit", [](const drv::Prompt_Info& p) {
+    drv::click_check(p.dialog, 3);
+    return drv::Prompt_Reply{rw::IDCANCEL};
+  });
+  fit_points_dialog_box();
+  for (int i = 1; i <= 45; ++i) EXPECT_TRUE(vp.fit_point(i)) << i;
 }
