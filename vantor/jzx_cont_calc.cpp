@@ -22,6 +22,7 @@
 #include "jzx_text.h"
 #include "stand_ins/analysis_standins.h"
 #include "jzx_frame_dialogs.h"
+#include "jzx_legend_dialogs.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
 #include "stand_ins/fitting_standins.h"
@@ -350,7 +351,7 @@ void reflexion_texts() {
     reflexion_text_dialog_box3();
   } else if (vp.file_type.MIC) {
     vp.NPHASE = 1;
-    vp.nb_item = vp.NPHASE + 3;
+    vp.nb_item = 4 * vp.NPHASE + 3;
     if (vp.hkl_indices) reflexion_text_dialog_box3();
     else reflexion_text_dialog_box1();
     vp.NPHASE = 0;

@@ -23,7 +23,6 @@ inline bool confirm(const char* routine, std::string detail = {}) {
 
 // The plot, pattern and x-space dialogs: each confirmed or cancelled as
 // scripted (click_on_ok).
-inline void select_legends_positions() { detail::confirm("select_legends_positions"); }
 // The pattern features: a scripted non-zero answer marks a change.
 inline void change_pattern_color() {
   vp.modif_pattern_color = detail::confirm("change_pattern_color");
@@ -37,10 +36,6 @@ inline void dialog_box_select_style(int pattern) {
 inline void dialog_box_select_pen_width(int pattern) {
   if (detail::confirm("dialog_box_select_pen_width", std::to_string(pattern))) vp.modif_pattern_pen_width = true;
 }
-inline void dialog_box_legende() { vp.change_legende = detail::confirm("dialog_box_legende"); }
-inline void reflexion_text_dialog_box1() { stand_in::record("reflexion_text_dialog_box1"); }
-inline void reflexion_text_dialog_box_2t_d() { stand_in::record("reflexion_text_dialog_box_2t_d"); }
-inline void reflexion_text_dialog_box3() { stand_in::record("reflexion_text_dialog_box3", std::to_string(vp.nb_item)); }
 
 }  // namespace vantor
 

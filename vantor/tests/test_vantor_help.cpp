@@ -26,9 +26,10 @@ class VantorHelp : public Started_Test {
       if (c != '\r') out += c;
     return out;
   }
-  // The newest window of the kit's first face that shows text.
+  // The newest window of the kit's first face that shows text (handles
+  // keep growing over the tests of a run).
   int newest_window_with_title(const std::string& title) {
-    for (int w = 200; w >= 1; --w)
+    for (int w = 20000; w >= 1; --w)
       if (rw::window_exists(w) && drv::window_title(rw::kit_window(w)) == title) return w;
     return 0;
   }
