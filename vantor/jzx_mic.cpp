@@ -111,6 +111,10 @@ Mic_Read read_pxmic() {
   while (true) {
     const int status = reading::next_line(line);
     if (status != 0) break;  // the end of the file ends the data
+    // A reflection whose breadth the resolution accounts for has no
+    // sample breadth: the engine writes it in a shorter layout with this
+    // mark, and it is no point of the plot.
+    if (line.find("<- Resolution limited") != std::string::npos) continue;
     std::array<float, 9> widths{};
     float size = 0.0f, strain = 0.0f, h_obs = 0.0f, eta = 0.0f, icalc = 0.0f, iobs = 0.0f, beta_tch = 0.0f,
           position = 0.0f;

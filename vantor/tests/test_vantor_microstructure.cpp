@@ -59,7 +59,13 @@ class VantorMicro : public Started_Test {
 
 TEST_F(VantorMicro, EngineFileInBothForms) {
   start();
-  const std::string text = MIC_HEAD + mic_line(0.25f, 2.0f, {1, 0, 0}) + mic_line(0.5f, 3.0f, {-2, 1, 10}) +
+  // The engine's line of a reflection without sample broadening, in its own
+  // shorter layout: passed over.
+  const std::string limited =
+      fio::fmt("(7F8.4,3I6,I6,A)", 0.3f, 0.01f, 0.02f, 0.03f, 0.04f, -0.001f, 0.002f, std::array<int, 3>{1, 1, 0}, 0,
+               " <- Resolution limited") +
+      "\n";
+  const std::string text = MIC_HEAD + mic_line(0.25f, 2.0f, {1, 0, 0}) + limited + mic_line(0.5f, 3.0f, {-2, 1, 10}) +
                            mic_line(0.75f, 4.0f, {1, 1, 1}) + MIC_TAIL;
   vp.WHP_plot = true;
   ASSERT_TRUE(read("a.mic", text, 201));
