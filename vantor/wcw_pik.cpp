@@ -223,6 +223,62 @@ bool optional_values(const std::vector<std::string>& items, std::size_t first, T
   return ok;
 }
 
+// The global lines of a block: value and code of parameters 1 to count.
+bool read_globals(Pik_Lines& in, const std::string& file, tlvr::optimization_lsq::Fit_Parameters_Type& params,
+                  int count) {
+  std::string line;
+  for (int i = 1; i <= count; ++i) {
+    std::array<float, 1> v{};
+    std::array<int, 1> c{};
+    if (!in.next(line) || !reals_and_codes(items_of(line), v, c)) {
+      refuse(wrong_format, file, in.number(), "global parameter " + std::to_string(i) + ": value and code expected");
+      return false;
+    }
+    at1(params.pv, i) = v[0];
+    at1(params.code, i) = c[0];
+  }
+  return true;
+}
+
+// The background lines of a block (point i: its position, its height and
+// code as parameter first_bg + i), the range [lo, hi] widened to the first
+// and the last point, then the peak lines, per_peak values and as many codes
+// each from the first peak's parameter on.
+template <std::size_t per_peak, class Data>
+bool read_points(Pik_Lines& in, const std::string& file, Data& f,
+                 tlvr::optimization_lsq::Fit_Parameters_Type& params, int first_bg, float& lo, float& hi) {
+  std::string line;
+  for (int i = 1; i <= f.Nbac; ++i) {
+    std::array<float, 2> v{};
+    std::array<int, 1> c{};
+    if (!in.next(line) || !reals_and_codes(items_of(line), v, c)) {
+      refuse(wrong_format, file, in.number(),
+             "background point " + std::to_string(i) + ": position, height and code expected");
+      return false;
+    }
+    f.bg_pos(i) = v[0];
+    at1(params.pv, first_bg + i) = v[1];
+    at1(params.code, first_bg + i) = c[0];
+  }
+  if (f.bg_pos(1) < lo) lo = f.bg_pos(1);
+  if (f.bg_pos(f.Nbac) > hi) hi = f.bg_pos(f.Nbac);
+  for (int k = 1; k <= f.Npeak; ++k) {
+    std::array<float, per_peak> v{};
+    std::array<int, per_peak> c{};
+    if (!in.next(line) || !reals_and_codes(items_of(line), v, c)) {
+      refuse(wrong_format, file, in.number(),
+             "peak " + std::to_string(k) + ": " + std::to_string(per_peak) + " values and as many codes expected");
+      return false;
+    }
+    const int j = f.peak_index(k);
+    for (std::size_t m = 0; m < per_peak; ++m) {
+      at1(params.pv, j + static_cast<int>(m)) = v[m];
+      at1(params.code, j + static_cast<int>(m)) = c[m];
+    }
+  }
+  return true;
+}
+
 // Reads one constant-wavelength block into the fit data; false (with the
 // box) when a line is missing or cannot be read.
 bool read_cwl_block(Pik_Lines& in, const std::string& file) {
@@ -295,50 +351,14 @@ bool read_cwl_block(Pik_Lines& in, const std::string& file) {
 
   auto& pv = f.cwl_params.pv;
   auto& code = f.cwl_params.code;
-  for (int i = 1; i <= 9; ++i) {
-    std::array<float, 1> v{};
-    std::array<int, 1> c{};
-    if (!in.next(line) || !reals_and_codes(items_of(line), v, c)) {
-      refuse(wrong_format, file, in.number(), "global parameter " + std::to_string(i) + ": value and code expected");
-      return false;
-    }
-    at1(pv, i) = v[0];
-    at1(code, i) = c[0];
-  }
+  if (!read_globals(in, file, f.cwl_params, 9)) return false;
   if (at1(pv, 2) > 1.0e-6f || at1(pv, 3) > 1.0e-6f) f.asymmetry_on = true;
   if (at1(pv, 3) <= 1.0e-6f) {
     f.asymmetry_sl_only = true;
     at1(pv, 3) = 0.0f;
   }
 
-  for (int i = 1; i <= f.Nbac; ++i) {
-    std::array<float, 2> v{};
-    std::array<int, 1> c{};
-    if (!in.next(line) || !reals_and_codes(items_of(line), v, c)) {
-      refuse(wrong_format, file, in.number(),
-             "background point " + std::to_string(i) + ": position, height and code expected");
-      return false;
-    }
-    f.bg_pos(i) = v[0];
-    at1(pv, 9 + i) = v[1];
-    at1(code, 9 + i) = c[0];
-  }
-  if (f.bg_pos(1) < f.Ang_init) f.Ang_init = f.bg_pos(1);
-  if (f.bg_pos(f.Nbac) > f.Ang_fin) f.Ang_fin = f.bg_pos(f.Nbac);
-
-  for (int k = 1; k <= f.Npeak; ++k) {
-    std::array<float, 4> v{};
-    std::array<int, 4> c{};
-    if (!in.next(line) || !reals_and_codes(items_of(line), v, c)) {
-      refuse(wrong_format, file, in.number(), "peak " + std::to_string(k) + ": four values and four codes expected");
-      return false;
-    }
-    const int j = f.peak_index(k);
-    for (int m = 0; m < 4; ++m) {
-      at1(pv, j + m) = v[static_cast<std::size_t>(m)];
-      at1(code, j + m) = c[static_cast<std::size_t>(m)];
-    }
-  }
+  if (!read_points<4>(in, file, f, f.cwl_params, 9, f.Ang_init, f.Ang_fin)) return false;
   if (f.Jobt == 2 || f.Jobt == 4) {
     at1(pv, 1) = 0.0f;
     at1(code, 1) = 0;
@@ -406,46 +426,8 @@ bool read_tof_block(Pik_Lines& in, const std::string& file) {
     return false;
   }
 
-  auto& pv = f.tof_params.pv;
-  auto& code = f.tof_params.code;
-  for (int i = 1; i <= 6; ++i) {
-    std::array<float, 1> v{};
-    std::array<int, 1> c{};
-    if (!in.next(line) || !reals_and_codes(items_of(line), v, c)) {
-      refuse(wrong_format, file, in.number(), "global parameter " + std::to_string(i) + ": value and code expected");
-      return false;
-    }
-    at1(pv, i) = v[0];
-    at1(code, i) = c[0];
-  }
-  for (int i = 1; i <= f.Nbac; ++i) {
-    std::array<float, 2> v{};
-    std::array<int, 1> c{};
-    if (!in.next(line) || !reals_and_codes(items_of(line), v, c)) {
-      refuse(wrong_format, file, in.number(),
-             "background point " + std::to_string(i) + ": position, height and code expected");
-      return false;
-    }
-    f.bg_pos(i) = v[0];
-    at1(pv, 6 + i) = v[1];
-    at1(code, 6 + i) = c[0];
-  }
-  if (f.bg_pos(1) < f.TOF_init) f.TOF_init = f.bg_pos(1);
-  if (f.bg_pos(f.Nbac) > f.TOF_fin) f.TOF_fin = f.bg_pos(f.Nbac);
-
-  for (int k = 1; k <= f.Npeak; ++k) {
-    std::array<float, 6> v{};
-    std::array<int, 6> c{};
-    if (!in.next(line) || !reals_and_codes(items_of(line), v, c)) {
-      refuse(wrong_format, file, in.number(), "peak " + std::to_string(k) + ": six values and six codes expected");
-      return false;
-    }
-    const int j = f.peak_index(k);
-    for (int m = 0; m < 6; ++m) {
-      at1(pv, j + m) = v[static_cast<std::size_t>(m)];
-      at1(code, j + m) = c[static_cast<std::size_t>(m)];
-    }
-  }
+  if (!read_globals(in, file, f.tof_params, 6)) return false;
+  if (!read_points<6>(in, file, f, f.tof_params, 6, f.TOF_init, f.TOF_fin)) return false;
   return true;
 }
 
