@@ -33,6 +33,9 @@ constexpr int PXMIC = 201, WHP = 202, ASS = 203, IPC = 204;
 struct Mic_Point {
   float x = 0.0f, y = 0.0f;
   int h = 0, k = 0, l = 0;
+  // The label of a satellite, whose indices are not integers; empty for a
+  // main reflection, labelled from h, k, l.
+  std::string label;
 };
 
 // What a reader found: its points, whether they carry indices, and whether
@@ -98,7 +101,7 @@ void commit(const Mic_Read& r) {
       h.h = p.h;
       h.k = p.k;
       h.l = p.l;
-      h.hkl = hkl_label(p.h, p.k, p.l);
+      h.hkl = p.label.empty() ? hkl_label(p.h, p.k, p.l) : p.label;
     }
   }
   vp.hkl_indices = r.indices;
@@ -119,15 +122,28 @@ Mic_Read read_pxmic() {
     float size = 0.0f, strain = 0.0f, h_obs = 0.0f, eta = 0.0f, icalc = 0.0f, iobs = 0.0f, beta_tch = 0.0f,
           position = 0.0f;
     int h = 0, k = 0, l = 0;
-    const int read = reading::formatted_values(line, "(9F10.4,F10.2,F10.4,3I6,2X,3F8.4,2F10.2,F10.4)", widths,
-                                               size, strain, h, k, l, position, h_obs, eta, icalc, iobs, beta_tch);
+    std::string label;
+    int read = reading::formatted_values(line, "(9F10.4,F10.2,F10.4,3I6,2X,3F8.4,2F10.2,F10.4)", widths, size,
+                                         strain, h, k, l, position, h_obs, eta, icalc, iobs, beta_tch);
+    if (read > 0) {
+      // A satellite: the engine writes its indices h + k as reals.
+      std::array<float, 3> hkl{};
+      read = reading::formatted_values(line, "(9F10.4,F10.2,F10.4,3F6.2,2X,3F8.4,2F10.2,F10.4)", widths, size,
+                                       strain, hkl, position, h_obs, eta, icalc, iobs, beta_tch);
+      if (read == 0) {
+        h = static_cast<int>(std::lround(hkl[0]));
+        k = static_cast<int>(std::lround(hkl[1]));
+        l = static_cast<int>(std::lround(hkl[2]));
+        label = fio::fmt("(A,3F6.2,A)", "(", hkl, ")");
+      }
+    }
     if (!reading::report(read > 0 ? read : 0, "!! Erroneous PXMIC format !!")) {
       r.ok = false;
       return r;
     }
     const float s = widths[0], beta = widths[7];
     if (s < vp.eps) break;
-    Mic_Point p{s, beta, h, k, l};
+    Mic_Point p{s, beta, h, k, l, label};
     if (vp.ASS_plot) to_ass(p);
     if (!keep_point(r, p)) break;
   }
@@ -159,7 +175,7 @@ Mic_Read read_whp_ass() {
       r.ok = false;
       return r;
     }
-    Mic_Point p{values[0], values[1]};
+    Mic_Point p{values[0], values[1], 0, 0, 0, {}};
     if (r.indices) {
       p.h = static_cast<int>(std::lround(values[2]));
       p.k = static_cast<int>(std::lround(values[3]));
@@ -195,7 +211,7 @@ Mic_Read read_ipc() {
       return r;
     }
     if (v[0] < vp.eps) break;
-    Mic_Point p{v[0], v[14], h, k, l};
+    Mic_Point p{v[0], v[14], h, k, l, {}};
     if (vp.ASS_plot) to_ass(p);
     if (!keep_point(r, p)) break;
   }

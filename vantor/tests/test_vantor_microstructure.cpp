@@ -96,6 +96,24 @@ TEST_F(VantorMicro, EngineFileInBothForms) {
   EXPECT_EQ(vp.legend_Y.text, "(beta* / d*)2 ");
 }
 
+// A satellite's line as the engine writes it, its indices h + k as reals:
+// read as a point labelled with those indices, not refused.
+TEST_F(VantorMicro, SatelliteLinesOfTheEngineAreRead) {
+  start();
+  const std::array<float, 9> widths = {0.4f, 0.01f, 0.02f, 0.03f, 0.04f, 1.5f, 2.5f, 5.0f, 3.5f};
+  const std::string satellite = fio::fmt("(9F10.4,F10.2,F10.4,3F6.2,2X,3F8.4,2F10.2,F10.4)", widths, 812.5f, 0.0123f,
+                                         std::array<float, 3>{1.5f, 0.0f, -0.25f}, 28.4f, 0.12f, 0.45f, 1234.5f,
+                                         1200.25f, 2.75f) +
+                                "\n";
+  vp.WHP_plot = true;
+  ASSERT_TRUE(read("s.mic", MIC_HEAD + mic_line(0.25f, 2.0f, {1, 0, 0}) + satellite + MIC_TAIL, 201));
+  ASSERT_EQ(vp.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(vp.X(2, 1), 0.4f);
+  EXPECT_FLOAT_EQ(vp.Y(2, 1), 5.0f);
+  EXPECT_EQ(vp.H_ref(1).hkl, "(  1  0  0)");
+  EXPECT_EQ(vp.H_ref(2).hkl, "(  1.50  0.00 -0.25)");
+}
+
 TEST_F(VantorMicro, DamagedFilesUseNoSlot) {
   start();
   const std::string missing = dir->file("none.whp");
