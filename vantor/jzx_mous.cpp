@@ -8,6 +8,7 @@
 #include "jzx_macr.h"
 #include "jzx_menu.h"
 #include "jzx_misc.h"
+#include "jzx_mouse_peaks.h"
 #include "jzx_plot.h"
 #include "jzx_text.h"
 #include "stand_ins/analysis_standins.h"

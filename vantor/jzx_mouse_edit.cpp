@@ -27,14 +27,6 @@ namespace {
 
 constexpr int GREEN = 32768, RED = 255;
 
-// The click in data units; true inside the axes (bounds included).
-bool clicked_point(int window, const rw::Point& at, float& px, float& py, float& x, float& y) {
-  rw::point_to_portion(window, at, px, py);
-  get_position_curseur("X", px, x);
-  get_position_curseur("Y", py, y);
-  return vp.first_X <= x && x <= vp.last_X && vp.first_y <= y && y <= vp.last_y;
-}
-
 struct Point_List {
   bool& flag;            // the mode
   bool& clicked;         // a point has been clicked
@@ -101,7 +93,7 @@ void validate(Point_List& l) {
 
 int point_list_event(Point_List& l, int event, int window, const rw::Point& at) {
   float px = 0, py = 0, x = 0, y = 0;
-  const bool inside = clicked_point(window, at, px, py, x, y);
+  const bool inside = click_in_axes(window, at, px, py, x, y);
   switch (event) {
     case rw::MOUSE_LEFT_CLICK:
       if (inside) left_click(l, x, y);
@@ -127,6 +119,13 @@ int point_list_event(Point_List& l, int event, int window, const rw::Point& at) 
 
 }  // namespace
 
+bool click_in_axes(int window, const rw::Point& at, float& px, float& py, float& x, float& y) {
+  rw::point_to_portion(window, at, px, py);
+  get_position_curseur("X", px, x);
+  get_position_curseur("Y", py, y);
+  return vp.first_X <= x && x <= vp.last_X && vp.first_y <= y && y <= vp.last_y;
+}
+
 int mouse_background(int& event, rw::Point& /*start*/, rw::Point& current, int& window, rw::Rect& /*rect*/,
                      int& /*keys*/) {
   vp.delta_x = vp.zoom_Xmax - vp.zoom_Xmin;
@@ -151,7 +150,7 @@ int integration_proc(int& event, rw::Point& /*start*/, rw::Point& current, int& 
   // The lower limit of the integration under way.
   static int lower = 1;
   float px = 0, py = 0, x = 0, y = 0;
-  const bool inside = clicked_point(window, current, px, py, x, y);
+  const bool inside = click_in_axes(window, current, px, py, x, y);
   switch (event) {
     case rw::MOUSE_LEFT_CLICK: {
       if (!inside) return 0;

@@ -16,4 +16,8 @@ int selected_points_proc(int& event, tlvr::realwin::Point& start, tlvr::realwin:
 int integration_proc(int& event, tlvr::realwin::Point& start, tlvr::realwin::Point& current, int& window,
                      tlvr::realwin::Rect& rect, int& keys);
 
+// A click of an editing mode: its window portions (px, py) and data values
+// (x, y); true when it lies inside the axes, bounds included.
+bool click_in_axes(int window, const tlvr::realwin::Point& at, float& px, float& py, float& x, float& y);
+
 }  // namespace vantor
