@@ -606,6 +606,12 @@ bool dialog_shown(int dialog) {
   return d != kit().dialogs.end() && d->second.shown;
 }
 
+std::string dialog_title(int dialog) {
+  auto d = kit().dialogs.find(dialog);
+  if (d == kit().dialogs.end() || !d->second.shown || !d->second.dialog) return {};
+  return to_std(d->second.dialog->windowTitle());
+}
+
 int menu_state(int command, int item_kind) { return WMenuGetState(command, item_kind); }
 std::string menu_text(int command) { return WMenuGetString(command); }
 

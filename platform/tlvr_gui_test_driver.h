@@ -128,6 +128,9 @@ const std::vector<Prompt_Info>& prompts();
 std::string field_text(int dialog, int field);  // as the control shows it
 int field_state(int dialog, int field);         // FieldEnabled, ... ; -1 when missing
 bool dialog_shown(int dialog);
+// The title bar of a shown dialog, modal or not, as the user sees it; blank
+// when it is not shown.
+std::string dialog_title(int dialog);
 int menu_state(int command, int item_kind);
 std::string menu_text(int command);
 // The commands of the popup that holds the command, in menu order (0 for a

@@ -306,6 +306,7 @@ TEST_F(GuiItems, AnOpenDialogShowsItemsTheProgramChanges) {
   rw::set_dialog_item(items[2], {.kind = rw::DI_OK});
   int dialog = rw::dialog_box(items, "Progress", 0, 0.1f, 0.1f, 0, 0, 0, true);
   EXPECT_TRUE(drv::dialog_shown(dialog)) << "a dialog that returns at once stays open";
+  EXPECT_EQ(drv::dialog_title(dialog), "Progress");
   items[0].real = 2.25f;
   items[1].label = "Done";
   rw::update_dialog_item_s(items[0]);
@@ -314,6 +315,7 @@ TEST_F(GuiItems, AnOpenDialogShowsItemsTheProgramChanges) {
   EXPECT_EQ(drv::field_text(dialog, 2), "Done");
   drv::push_button(dialog, 3);
   EXPECT_FALSE(drv::dialog_shown(dialog));
+  EXPECT_EQ(drv::dialog_title(dialog), "") << "no title once it is gone";
 }
 
 TEST_F(GuiItems, TheProgramClosesADialogThatReturnedAtOnce) {
