@@ -97,10 +97,14 @@ TEST_F(VantorRunBoxes, ReadingBoxShownOnceWithItsText) {
   EXPECT_FALSE(drv::dialog_shown(first)) << "one box at a time";
   EXPECT_FALSE(rw::window_exists(first_window));
   ASSERT_TRUE(drv::dialog_shown(vp.reading_data_box));
+  EXPECT_EQ(drv::dialog_title(vp.reading_data_box), "p1.xy:");
   EXPECT_EQ(drv::field_text(vp.reading_data_box, 1), "Processing data for plot. Please wait ...");
   create_reading_data_box("read");
   EXPECT_EQ(drv::field_text(vp.reading_data_box, 1), "Vantor is reading the data");
+  // The file name in the program's Latin-1, shown as the user reads it.
+  vp.current_file_name = "/data/r\xE9sum\xE9.dat";
   create_reading_data_box("other");
+  EXPECT_EQ(drv::dialog_title(vp.reading_data_box), "/data/r\u00e9sum\u00e9.dat:");
   EXPECT_EQ(drv::field_text(vp.reading_data_box, 1), "Reading and process the data");
 }
 
