@@ -23,6 +23,7 @@
 #include "stand_ins/analysis_standins.h"
 #include "jzx_frame_dialogs.h"
 #include "jzx_legend_dialogs.h"
+#include "jzx_linfit.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
 #include "stand_ins/fitting_standins.h"
