@@ -32,6 +32,7 @@
 #include "stand_ins/results_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
+#include "wcw_single.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 

@@ -173,6 +173,7 @@ void cwl_fit_final_plot(std::span<const float> x, std::span<const float> yobs, s
                         const Array2<float>& curves, int n, int flag) {
   const Cwl_Fit_Data& f = cwl_fit;
   n = std::min({n, static_cast<int>(x.size()), static_cast<int>(yobs.size())});
+  ++fit_plots_drawn;
   take_plot_title();
   observed(x, yobs, n);
   const int npeak = vp.npeak;

@@ -9,6 +9,10 @@
 
 namespace vantor {
 
+// How many constant-wavelength fit plots have replaced the display (a
+// caller of the fit tells by it whether its fit drew one).
+inline int fit_plots_drawn = 0;
+
 // flag 0: with the calculated and difference curves. curves: column k the
 // background plus peak k (none when not allocated).
 void cwl_fit_final_plot(std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc,

@@ -15,7 +15,6 @@ inline void reset_fitting_parameters() { stand_in::record("reset_fitting_paramet
 inline int cwl_fitting_itype = 0;
 inline void cwl_quendo_procedure() { stand_in::record("cwl_quendo_procedure"); }
 inline void tof_quendo_procedure() { stand_in::record("tof_quendo_procedure"); }
-inline void fit_single_peak_procedure(const std::string& mode) { stand_in::record("fit_single_peak_procedure", mode); }
 // The fitting procedures' own mouse routines (constant wavelength, time of
 // flight): bound while a peak choice is under way, they do nothing yet.
 inline int cwl_quendo_proc(int&, tlvr::realwin::Point&, tlvr::realwin::Point&, int&, tlvr::realwin::Rect&, int&) {

@@ -156,7 +156,7 @@ TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   EXPECT_FLOAT_EQ(vp.Y(1, 1), 2.0f * y);
   EXPECT_FLOAT_EQ(vp.X(2, 1), 0.5f * x);
   ASSERT_TRUE(run("FIT_SINGLE_DOUBLET_CU 50 10\nNORM_UXD\n"));
-  EXPECT_EQ(stand_in::details("fit_single_peak_procedure"), std::vector<std::string>{"CMD_CU"});
+  EXPECT_EQ(vp.nombre_de_points(1), 30) << "no point beyond the range's end: nothing fitted, the pattern kept";
   EXPECT_FLOAT_EQ(vp.zoom_Xmin, 10.0f);
   EXPECT_FLOAT_EQ(vp.zoom_Xmax, 50.0f);
 }
