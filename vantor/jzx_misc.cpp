@@ -291,9 +291,11 @@ void create_selected_hkl_file(int i, int& n) {
   ++n;
   if (!vp.sup_file) return;
   vp.sup = 1;
-  const int p = vp.Npat, from = vp.num_file_on_screen;
-  if (p < 1 || p > vp.X.columns() || from < 1 || from > vp.X.columns() || n > vp.X.rows() || i < 1 ||
-      i > vp.X.rows())
+  // The supplementary pattern follows the loaded ones: the last of those
+  // (the list the points come from, in a microstructure plot) stays whole.
+  const int p = vp.Npat + 1, from = vp.num_file_on_screen;
+  if (p < 1 || p > vp.X.columns() || p > vp.MIC_pattern.size() || from < 1 || from > vp.X.columns() ||
+      from > vp.MIC_pattern.size() || n > vp.X.rows() || i < 1 || i > vp.X.rows())
     return;
   vp.X(n, p) = vp.X(i, from);
   vp.Y(n, p) = vp.Y(i, from);

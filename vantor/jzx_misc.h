@@ -55,7 +55,7 @@ void init_grad();
 // Selects into the paint record a font like `font`, turned by `angle`.
 void use_font(tlvr::realwin::Paint& paint, int font, int angle);
 // Point i of the pattern shown becomes point n + 1 of the supplementary
-// pattern (when there is room for it); n counts up in every case.
+// pattern Npat + 1 (when there is room for it); n counts up in every case.
 void create_selected_hkl_file(int i, int& n);
 
 }  // namespace vantor

@@ -8,10 +8,11 @@
 #include "jzx_macr.h"
 #include "jzx_menu.h"
 #include "jzx_misc.h"
+#include "jzx_mouse_edit.h"
 #include "jzx_mouse_peaks.h"
+#include "jzx_mouse_pick.h"
 #include "jzx_plot.h"
 #include "jzx_text.h"
-#include "stand_ins/analysis_standins.h"
 #include "stand_ins/fitting_standins.h"
 #include "stand_ins/results_standins.h"
 #include "tlvr_fortran_io.h"
@@ -122,18 +123,14 @@ void temporary_constants() {
 // The information line of reflection mark i.
 std::string reflection_line(int i) {
   const H_Ref_Type h = i <= vp.H_ref.size() ? vp.H_ref(i) : H_Ref_Type{};
-  std::string k_text(32, ' ');
-  if (h.i_vk != 0 && h.i_phase >= 1 && h.i_phase <= vp.vecteur_k.rows() && h.i_vk >= 1 &&
-      h.i_vk <= vp.vecteur_k.columns())
-    k_text = vp.vecteur_k(h.i_phase, h.i_vk);
   const std::string hkl = trimmed(h.hkl);
   const float position = vp.X(i, 4);
   if (vp.prof_fit_type.CIF)
-    return fio::fmt("(1x,i6,1x,f12.4,3x,a,1x,i2,4x,a,3f10.5)", i, position, hkl, h.i_phase, k_text, h.F2_obs,
+    return fio::fmt("(1x,i6,1x,f12.4,3x,a,1x,i2,4x,a,3f10.5)", i, position, hkl, h.i_phase, k_text(h), h.F2_obs,
                     h.F2_calc, h.F_phase);
   if (vp.prof_fit_type.XND) return fio::fmt("(1x,i6,1x,f12.4,3x,a,2x,i3,2x,i3)", i, position, hkl, h.i_phase, h.i_wave);
   if (vp.PRF_Gr) return fio::fmt("(1x,i6,1x,f12.4,3x,a)", i, position, hkl);
-  return fio::fmt("(1x,i6,1x,f12.4,3x,a,1x,i2,4x,a,i3)", i, position, hkl, h.i_phase, k_text, h.i_wave);
+  return fio::fmt("(1x,i6,1x,f12.4,3x,a,1x,i2,4x,a,i3)", i, position, hkl, h.i_phase, k_text(h), h.i_wave);
 }
 
 // The colour of a phase's pattern (the coloured reflection marks).
@@ -305,9 +302,7 @@ int mouse_zoom(int& event, rw::Point& /*start*/, rw::Point& current, int& window
       return 0;
     }
     case rw::MOUSE_LEFT_CLICK: {
-      float x = 0.0f, y = 0.0f;
-      rw::point_to_portion(window, current, x, y);
-      mouse_zoom_pick(x, y);
+      mouse_zoom_pick(window, current);
       return 0;
     }
     default: return 0;

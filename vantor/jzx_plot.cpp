@@ -11,7 +11,7 @@
 #include "jzx_menu.h"
 #include "jzx_mous.h"
 #include "jzx_shift.h"
-#include "stand_ins/analysis_standins.h"
+#include "jzx_X_space.h"
 #include "stand_ins/drawing_standins.h"
 #include "stand_ins/stand_in_log.h"
 #include "tlvr_fortran_io.h"

@@ -8,7 +8,8 @@
 #include "jzx_macr.h"
 #include "jzx_plot.h"
 #include "jzx_shift.h"
-#include "stand_ins/analysis_standins.h"
+#include "jzx_X_space.h"
+#include "jzx_mous.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 

@@ -6,7 +6,8 @@
 
 #include "jzx_cont.h"
 #include "jzx_macr.h"
-#include "stand_ins/analysis_standins.h"
+#include "jzx_X_space.h"
+#include "jzx_mous.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "vantor_params.h"
+
 namespace vantor {
 
 // "! No data on screen!" (and its log lines).
@@ -34,6 +36,8 @@ void display_liste_reflexions();
 // procedure's reflections), opened on its first line.
 void affichage_info_reflexions(const std::string& text);
 void affichage_info_reflexions_xrf(const std::string& text);
+// The text of a reflection's propagation vector (32 blanks for none).
+std::string k_text(const H_Ref_Type& h);
 // The previous or next reflection on the plot: its line (and those of the
 // reflections at the same place) printed, and the reflection marked in red.
 void affichage_reflexion_precedente();

@@ -9,9 +9,9 @@
 #include "jzx_cont.h"
 #include "jzx_macr.h"
 #include "jzx_menu.h"
+#include "jzx_mous.h"
 #include "jzx_plot.h"
 #include "jzx_text.h"
-#include "stand_ins/analysis_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -48,13 +48,6 @@ const H_Ref_Type& reflection(int i) {
 }
 
 // The propagation vector of a reflection's phase, blank for none.
-std::string k_text(const H_Ref_Type& h) {
-  if (h.i_vk == 0) return std::string(32, ' ');
-  if (h.i_phase >= 1 && h.i_phase <= vp.vecteur_k.rows() && h.i_vk >= 1 && h.i_vk <= vp.vecteur_k.columns())
-    return vp.vecteur_k(h.i_phase, h.i_vk);
-  return std::string(32, ' ');
-}
-
 std::string a24(const std::string& text) {
   std::string t = text.substr(0, std::min<std::size_t>(text.size(), 24));
   t.resize(24, ' ');
@@ -135,6 +128,13 @@ void info_line(int& window, const std::string& caption, const std::string& text)
 }
 
 }  // namespace
+
+std::string k_text(const H_Ref_Type& h) {
+  if (h.i_vk == 0) return std::string(32, ' ');
+  if (h.i_phase >= 1 && h.i_phase <= vp.vecteur_k.rows() && h.i_vk >= 1 && h.i_vk <= vp.vecteur_k.columns())
+    return vp.vecteur_k(h.i_phase, h.i_vk);
+  return std::string(32, ' ');
+}
 
 void affichage_info_reflexions(const std::string& text) { info_line(vp.hkl_info_window, info_caption(), text); }
 

@@ -191,7 +191,7 @@ TEST_F(VantorOutside, SmallServices) {
   EXPECT_EQ(n, 1);
   EXPECT_EQ(vp.sup, 0);
   vp.sup_file = true;
-  vp.Npat = 2;
+  vp.Npat = 1;  // the supplementary pattern is the next one
   vp.num_file_on_screen = 1;
   vp.X(3, 1) = 12.5f;
   vp.Y(3, 1) = 300.0f;
