@@ -85,6 +85,13 @@ bool read_real(const std::string& text, float& value) {
   return true;
 }
 
+bool read_integer(const std::string& text, int& value) {
+  int v = value;
+  if (trimmed(text).empty() || reading::list_values(text, v) != 0) return false;
+  value = v;
+  return true;
+}
+
 // ---- "X space transformation"
 
 void change_x_space_from_x1_to_x2() {

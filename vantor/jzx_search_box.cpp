@@ -28,14 +28,6 @@ rw::Dialog_t choice_item(int kind, const std::string& text, bool set) {
 }
 rw::Dialog_t closing_item(int kind) { return {.kind = kind, .label = kind == rw::DI_OK ? "OK" : "Cancel"}; }
 
-// A free-format integer of a field; false when it does not read.
-bool read_integer(const std::string& text, int& value) {
-  int v = value;
-  if (trimmed(text).empty() || reading::list_values(text, v) != 0) return false;
-  value = v;
-  return true;
-}
-
 void default_when_blank(rw::Dialog_t& item, const char* text) {
   if (trimmed(item.text).empty()) item.text = text;
 }

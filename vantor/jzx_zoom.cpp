@@ -38,14 +38,6 @@ std::string limit_label(const std::string& prefix, float extremum) {
   return trimmed(label);
 }
 
-// A free-format integer of a field's text; false when it does not read.
-bool read_integer(const std::string& text, int& value) {
-  int v = value;
-  if (trimmed(text).empty() || reading::list_values(text, v) != 0) return false;
-  value = v;
-  return true;
-}
-
 void message(const std::string& text) { vp.info_box = message_box(text, "Vantor message: "); }
 
 // The items of row r (1 to 12): its label, its field and its box.
