@@ -36,16 +36,7 @@ class VantorFrameDialogs : public Started_Test {
     log = std::make_unique<Log_Lines>();
   }
   std::unique_ptr<Log_Lines> log;
-  // The log's lines as the program wrote them: the file gives each a
-  // leading blank and a blank line before each command line.
-  std::vector<std::string> logged() {
-    std::vector<std::string> out;
-    for (const std::string& l : log->since())
-      if (l != " ") out.push_back(l.empty() ? l : l.substr(1));
-    return out;
-  }
-  static void forget_redraw() { vp.Critere_x = -1.0f; }
-  static bool redrawn() { return vp.Critere_x >= 0.0f; }
+  std::vector<std::string> logged() { return log->written(); }
 };
 
 TEST_F(VantorFrameDialogs, FrameWidthInItsRangeOnly) {

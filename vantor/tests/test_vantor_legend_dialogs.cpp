@@ -26,12 +26,7 @@ class VantorLegendDialogs : public Started_Test {
     log = std::make_unique<Log_Lines>();
   }
   std::unique_ptr<Log_Lines> log;
-  std::vector<std::string> logged() {
-    std::vector<std::string> out;
-    for (const std::string& l : log->since())
-      if (l != " ") out.push_back(l.empty() ? l : l.substr(1));
-    return out;
-  }
+  std::vector<std::string> logged() { return log->written(); }
   // The positions typed by field (fields 5 to 20: row r's x at 4r + 1).
   static void positions(std::map<int, std::string> typed) {
     drv::answer(POSITIONS, [typed](const drv::Prompt_Info& p) {

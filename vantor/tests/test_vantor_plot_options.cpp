@@ -35,8 +35,6 @@ class VantorPlotOptions : public Started_Test {
       return drv::Prompt_Reply{button};
     });
   }
-  static void forget_redraw() { vp.Critere_x = -1.0f; }
-  static bool redrawn() { return vp.Critere_x >= 0.0f; }
 };
 
 TEST_F(VantorPlotOptions, ThreeDimensionalStep) {

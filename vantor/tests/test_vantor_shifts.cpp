@@ -85,9 +85,6 @@ class VantorShifts : public Started_Test {
       return drv::Prompt_Reply{button};
     });
   }
-  // A redraw leaves its pick tolerance; -1 stays when nothing was redrawn.
-  static void forget_redraw() { vp.Critere_x = -1.0f; }
-  static bool redrawn() { return vp.Critere_x >= 0.0f; }
   std::unique_ptr<Log_Lines> log;
 };
 

@@ -70,8 +70,6 @@ class VantorZoom : public Started_Test {
       return drv::Prompt_Reply{button};
     });
   }
-  static void forget_redraw() { vp.Critere_x = -1.0f; }
-  static bool redrawn() { return vp.Critere_x >= 0.0f; }
   // The message the last box showed, "" when none was shown since.
   std::string message_shown() {
     const auto& p = drv::prompts();

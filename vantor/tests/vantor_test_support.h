@@ -121,10 +121,23 @@ class Log_Lines {
     start_ = text.size();
     return out;
   }
+  // The same lines as the program wrote them: the file gives each a
+  // leading blank and a blank line before each command line.
+  std::vector<std::string> written() {
+    std::vector<std::string> out;
+    for (const std::string& l : since())
+      if (l != " ") out.push_back(l.empty() ? l : l.substr(1));
+    return out;
+  }
 
  private:
   std::size_t start_;
 };
+
+// Whether the main window was redrawn since forget_redraw(): a redraw
+// leaves its pick tolerance, -1 stays when nothing was redrawn.
+inline void forget_redraw() { vantor::vp.Critere_x = -1.0f; }
+inline bool redrawn() { return vantor::vp.Critere_x >= 0.0f; }
 
 // The list of the data formats: entry i (format i) is its field i + 2.
 inline const std::string DATA_FORMATS = "      Format of the data file";
