@@ -3,9 +3,13 @@
 // circles, markers and text, recorded as a display list per target and
 // replayed onto windows, off-screen bitmaps and PNG files.
 #include <QPainter>
+#include <QPainterPath>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 #include "tlvr_gui_kit_state.h"
 #include "tlvr_gui_png.h"
@@ -39,7 +43,10 @@ Qt::PenStyle pen_style(int line_type) {
 bool same_drawing(const detail::Draw_Item& a, const detail::Draw_Item& b) {
   return a.shape == b.shape && a.points == b.points && a.style.colour == b.style.colour &&
          a.style.line_type == b.style.line_type && a.style.line_width == b.style.line_width &&
-         a.style.fill == b.style.fill && a.text == b.text && a.marker == b.marker && a.clip == b.clip &&
+         a.style.fill == b.style.fill &&
+         (a.style.fill != FillHatched ||
+          (a.style.hatch_density == b.style.hatch_density && a.style.hatch_angle == b.style.hatch_angle)) &&
+         a.text == b.text && a.marker == b.marker && a.clip == b.clip &&
          a.clip_rect == b.clip_rect;
 }
 
@@ -128,17 +135,67 @@ void pixel_to_units(const Draw_Target& t, float px, float py, int width, int hei
 }
 
 // Adds an item drawn with the target's present style. In exclusive-or mode a
-// shape drawn again over its last drawing takes both out of the list: on the
-// screen they cancel, and rubber bands do not make the list grow.
+// shape drawn again over one of the exclusive-or shapes at the end of the
+// list takes both out of it: exclusive-or drawings commute, so on the screen
+// they cancel, and rubber shapes (a band, an arrow with its guide line) do
+// not make the list grow.
 void add_item(Draw_Target& t, Draw_Item item) {
   item.style = t.style;
-  if (item.style.exclusive_or && !t.items.empty() && t.items.back().style.exclusive_or &&
-      same_drawing(t.items.back(), item)) {
-    t.items.pop_back();
-  } else {
-    t.items.push_back(std::move(item));
-  }
+  bool cancelled = false;
+  if (item.style.exclusive_or)
+    for (auto it = t.items.rbegin(); it != t.items.rend() && it->style.exclusive_or; ++it)
+      if (same_drawing(*it, item)) {
+        t.items.erase(std::next(it).base());
+        cancelled = true;
+        break;
+      }
+  if (!cancelled) t.items.push_back(std::move(item));
   t.dirty = true;
+}
+
+// The path of a closed shape in pixels.
+QPainterPath closed_path(const Draw_Item& item, const std::function<QPointF(const QPointF&)>& px) {
+  QPainterPath path;
+  if (item.shape == ShapeRectangle) {
+    path.addRect(QRectF(px(item.points[0]), px(item.points[1])).normalized());
+  } else if (item.shape == ShapePolygon) {
+    QPolygonF poly;
+    for (const auto& f : item.points) poly << px(f);
+    path.addPolygon(poly);
+    path.closeSubpath();
+  } else if (item.shape == ShapeEllipse) {
+    QPointF c = px(item.points[0]);
+    double r = std::fabs(px(item.points[1]).x() - c.x());
+    path.addEllipse(c, r, item.aspect > 0.0f ? r * item.aspect : r);
+  }
+  return path;
+}
+
+// Parallel lines over the shape, on a grid of the whole target so that one
+// shape drawn twice gives the same lines.
+void paint_hatching(QPainter& p, const QPainterPath& path, const Draw_Style& s) {
+  static constexpr double spacing[] = {16.0, 11.0, 7.0, 4.0};
+  const double d = spacing[std::clamp(s.hatch_density, 1, 4) - 1];
+  const int angle = s.hatch_angle >= HatchRising && s.hatch_angle <= HatchVertical ? s.hatch_angle : HatchRising;
+  const QRectF box = path.boundingRect();
+  p.save();
+  p.setClipPath(path, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  p.setBrush(Qt::NoBrush);
+  QVector<QLineF> lines;
+  const double x0 = box.left(), x1 = box.right(), y0 = box.top(), y1 = box.bottom();
+  if (angle == HatchHorizontal) {
+    for (double y = std::floor(y0 / d) * d; y <= y1; y += d) lines.append(QLineF(x0, y, x1, y));
+  } else if (angle == HatchVertical) {
+    for (double x = std::floor(x0 / d) * d; x <= x1; x += d) lines.append(QLineF(x, y0, x, y1));
+  } else {
+    // Lines x + y = c (rising on the screen, y downwards) or x - y = c.
+    const bool rising = angle == HatchRising;
+    const double lo = rising ? x0 + y0 : x0 - y1, hi = rising ? x1 + y1 : x1 - y0;
+    for (double c = std::floor(lo / d) * d; c <= hi; c += d)
+      lines.append(rising ? QLineF(c - y1, y1, c - y0, y0) : QLineF(c + y0, y0, c + y1, y1));
+  }
+  p.drawLines(lines);
+  p.restore();
 }
 
 QImage render_target(const Draw_Target& t, int width, int height) {
@@ -173,6 +230,11 @@ void paint_target(QPainter& p, const Draw_Target& t, int width, int height) {
     pen.setWidthF(s.line_width <= 1.0f ? 0.0 : s.line_width);
     p.setPen(pen);
     p.setBrush(s.fill == FillSolid ? QBrush(s.colour) : Qt::NoBrush);
+    if (s.fill == FillHatched &&
+        (item.shape == ShapeRectangle || item.shape == ShapePolygon || item.shape == ShapeEllipse)) {
+      paint_hatching(p, closed_path(item, px), s);
+      continue;
+    }
     switch (item.shape) {
       case ShapeLine:
         p.drawLine(px(item.points[0]), px(item.points[1]));
@@ -393,8 +455,12 @@ void IGrLineWidth(float pixels) {
   if (Draw_Target* t = current_target_or_error()) t->style.line_width = pixels;
 }
 
-void IGrFillPattern(int pattern) {
-  if (Draw_Target* t = current_target_or_error()) t->style.fill = pattern == FillSolid ? FillSolid : FillOutline;
+void IGrFillPattern(int pattern, int density, int angle) {
+  Draw_Target* t = current_target_or_error();
+  if (!t) return;
+  t->style.fill = pattern == FillSolid || pattern == FillHatched ? pattern : FillOutline;
+  t->style.hatch_density = std::clamp(density, 1, 4);
+  t->style.hatch_angle = angle >= HatchRising && angle <= HatchVertical ? angle : HatchRising;
 }
 
 void IGrPlotMode(const std::string& mode) {
@@ -421,6 +487,28 @@ void IGrJoin(float x1, float y1, float x2, float y2) {
   Draw_Target* t = current_target_or_error();
   if (!t) return;
   add_shape(ShapeLine, {to_fraction(*t, x1, y1), to_fraction(*t, x2, y2)});
+}
+
+void IGrArrowJoin(float x1, float y1, float x2, float y2) {
+  Draw_Target* t = current_target_or_error();
+  if (!t) return;
+  const QPointF a = to_fraction(*t, x1, y1), b = to_fraction(*t, x2, y2);
+  int width = 1, height = 1;
+  target_pixels(width, height);
+  // The head in pixels, back along the shaft at 25 degrees to either side.
+  const double dx = (b.x() - a.x()) * width, dy = (b.y() - a.y()) * height;
+  const double length = std::hypot(dx, dy);
+  std::vector<QPointF> points{a, b};
+  if (length > 0.0) {
+    constexpr double head = 12.0, half_angle = 25.0 * 3.14159265358979323846 / 180.0;
+    const double ux = -dx / length, uy = -dy / length;
+    for (const double turn : {half_angle, -half_angle}) {
+      const double hx = ux * std::cos(turn) - uy * std::sin(turn), hy = ux * std::sin(turn) + uy * std::cos(turn);
+      points.push_back(b);
+      points.emplace_back(b.x() + head * hx / width, b.y() + head * hy / height);
+    }
+  }
+  add_shape(ShapeSegments, std::move(points));
 }
 
 void IGrRectangle(float x1, float y1, float x2, float y2) {

@@ -655,7 +655,16 @@ void IGrLineWidth(float pixels);
 
 inline constexpr int FillOutline = 0;
 inline constexpr int FillSolid = 1;
-void IGrFillPattern(int pattern);
+// Closed shapes filled with parallel lines in the colour, without outline.
+inline constexpr int FillHatched = 2;
+// Hatching directions.
+inline constexpr int HatchRising = 1;   // lines rising to the right
+inline constexpr int HatchFalling = 2;  // lines falling to the right
+inline constexpr int HatchHorizontal = 3;
+inline constexpr int HatchVertical = 4;
+// The fill of closed shapes; for FillHatched the density of its lines, 1
+// (sparse) to 4 (dense), and their direction (values outside take 1).
+void IGrFillPattern(int pattern, int density = 1, int angle = HatchRising);
 
 // "N" normal; "E" exclusive-or, in which drawing a shape twice erases it.
 void IGrPlotMode(const std::string& mode);
@@ -663,6 +672,9 @@ void IGrPlotMode(const std::string& mode);
 void IGrMoveTo(float x, float y);
 void IGrLineTo(float x, float y);
 void IGrJoin(float x1, float y1, float x2, float y2);
+// A line from (x1, y1) to an arrow head at (x2, y2), one shape: the shaft
+// then the two strokes of the head, 12 pixels of the target long.
+void IGrArrowJoin(float x1, float y1, float x2, float y2);
 void IGrRectangle(float x1, float y1, float x2, float y2);
 void IGrPolyLine(const std::vector<float>& x, const std::vector<float>& y);
 void IGrPolygonComplex(const std::vector<float>& x, const std::vector<float>& y);

@@ -73,6 +73,8 @@ struct Draw_Style {
   int line_type = SolidLine;
   float line_width = 1.0f;
   int fill = FillOutline;
+  int hatch_density = 1;  // FillHatched: 1 sparse to 4 dense
+  int hatch_angle = 1;    // FillHatched: HatchRising ... HatchVertical
   bool exclusive_or = false;
   float char_width = 0.0133f;  // fractions of the graphics area
   float char_height = 0.04f;

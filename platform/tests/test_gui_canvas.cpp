@@ -75,6 +75,110 @@ TEST_F(GuiCanvas, ExclusiveOrDrawingTwiceErasesARubberBand) {
   EXPECT_TRUE(colour_near(erased, 12, 30, {0, 0, 0})) << "the line under the band is back";
 }
 
+// An arrow and a guide line drawn in exclusive-or, then erased in the same
+// order (the arrow first, though the guide line was drawn after it): the
+// display list is back at the line that stays, and so is the picture.
+TEST_F(GuiCanvas, ExclusiveOrShapesEraseInAnyOrderAndTheArrowIsOneShape) {
+  int bitmap = pixel_unit_bitmap(100);
+  gk::IGrColour("Black");
+  gk::IGrJoin(0.0f, 50.0f, 100.0f, 50.0f);
+  gk::IGrPlotMode("E");
+  gk::IGrColour("Yellow");
+  gk::IGrLineWidth(2.0f);
+  gk::IGrArrowJoin(20.0f, 30.0f, 80.0f, 30.0f);
+  gk::IGrLineWidth(1.0f);
+  gk::IGrJoin(80.0f, 0.0f, 80.0f, 100.0f);
+  auto items = drv::drawn_bitmap_items(bitmap);
+  ASSERT_EQ(items.size(), 3u);
+  // The shaft from its start to the head, then the two strokes of the head,
+  // back to the left of the point.
+  const auto& arrow = items[1];
+  EXPECT_EQ(arrow.shape, 9);
+  ASSERT_EQ(arrow.points.size(), 6u);
+  EXPECT_NEAR(arrow.points[0][0], 0.2f, 1e-5f);
+  EXPECT_NEAR(arrow.points[1][0], 0.8f, 1e-5f);
+  for (std::size_t k : {2u, 4u}) {
+    EXPECT_EQ(arrow.points[k], arrow.points[1]);
+    EXPECT_LT(arrow.points[k + 1][0], 0.8f);
+  }
+  EXPECT_NE(arrow.points[3][1], arrow.points[5][1]) << "one stroke to either side";
+  EXPECT_EQ(arrow.line_width, 2.0f);
+  gk::Rgba_Image drawn;
+  ASSERT_TRUE(rendered(drv::render_bitmap_png, bitmap, "tlvr_gui_arrow.png", drawn));
+  EXPECT_FALSE(is_white(pixel(drawn, 50, 70))) << "the shaft";
+  gk::IGrLineWidth(2.0f);
+  gk::IGrArrowJoin(20.0f, 30.0f, 80.0f, 30.0f);
+  gk::IGrLineWidth(1.0f);
+  gk::IGrJoin(80.0f, 0.0f, 80.0f, 100.0f);
+  gk::IGrPlotMode("N");
+  items = drv::drawn_bitmap_items(bitmap);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].colour, 0);
+  gk::Rgba_Image erased;
+  ASSERT_TRUE(rendered(drv::render_bitmap_png, bitmap, "tlvr_gui_arrow.png", erased));
+  EXPECT_TRUE(is_white(pixel(erased, 50, 70)));
+  EXPECT_TRUE(is_white(pixel(erased, 80, 20)));
+  // A normal drawing in between ends the run that may cancel.
+  gk::IGrPlotMode("E");
+  gk::IGrJoin(10.0f, 10.0f, 90.0f, 10.0f);
+  gk::IGrPlotMode("N");
+  gk::IGrJoin(10.0f, 20.0f, 90.0f, 20.0f);
+  gk::IGrPlotMode("E");
+  gk::IGrJoin(10.0f, 10.0f, 90.0f, 10.0f);
+  EXPECT_EQ(drv::drawn_bitmap_items(bitmap).size(), 4u);
+}
+
+// A hatched band: lines in the colour across the inside only, closer with a
+// higher density, and in exclusive-or the band drawn twice is gone.
+TEST_F(GuiCanvas, HatchedFillDrawsLinesInsideTheShapeAndErasesInExclusiveOr) {
+  auto count_inside = [](const gk::Rgba_Image& image, int x0, int x1, int y0, int y1, Rgb colour) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        Rgb c = pixel(image, x, y);
+        n += c.r == colour.r && c.g == colour.g && c.b == colour.b ? 1 : 0;
+      }
+    return n;
+  };
+  int counts[2] = {0, 0};
+  for (int density : {1, 4}) {
+    int bitmap = pixel_unit_bitmap(100);
+    gk::IGrColour("Blue");
+    gk::IGrFillPattern(gk::FillHatched, density, gk::HatchRising);
+    gk::IGrRectangle(20.0f, 20.0f, 80.0f, 80.0f);
+    gk::Rgba_Image image;
+    ASSERT_TRUE(rendered(drv::render_bitmap_png, bitmap, "tlvr_gui_hatch.png", image));
+    const int inside = count_inside(image, 22, 78, 22, 78, {0, 0, 255});
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, 57 * 57) << "lines, not a solid fill";
+    EXPECT_EQ(count_inside(image, 0, 99, 0, 17, {0, 0, 255}), 0) << "nothing outside";
+    EXPECT_EQ(count_inside(image, 0, 17, 0, 99, {0, 0, 255}), 0);
+    counts[density == 1 ? 0 : 1] = inside;
+    const auto items = drv::drawn_bitmap_items(bitmap);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items[0].filled);
+  }
+  EXPECT_GT(counts[1], 2 * counts[0]) << "denser lines";
+  int bitmap = pixel_unit_bitmap(100);
+  gk::IGrPlotMode("E");
+  gk::IGrColour("Yellow");
+  gk::IGrFillPattern(gk::FillHatched, 3, gk::HatchRising);
+  gk::IGrRectangle(20.0f, 20.0f, 80.0f, 80.0f);
+  gk::IGrFillPattern(gk::FillHatched, 3, gk::HatchVertical);
+  gk::IGrRectangle(20.0f, 20.0f, 80.0f, 80.0f);
+  EXPECT_EQ(drv::drawn_bitmap_items(bitmap).size(), 2u) << "another direction is another shape";
+  gk::IGrRectangle(20.0f, 20.0f, 80.0f, 80.0f);
+  gk::IGrFillPattern(gk::FillHatched, 3, gk::HatchRising);
+  gk::IGrRectangle(20.0f, 20.0f, 80.0f, 80.0f);
+  gk::IGrPlotMode("N");
+  gk::IGrFillPattern(gk::FillOutline);
+  EXPECT_TRUE(drv::drawn_bitmap_items(bitmap).empty());
+  gk::Rgba_Image erased;
+  ASSERT_TRUE(rendered(drv::render_bitmap_png, bitmap, "tlvr_gui_hatch.png", erased));
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_TRUE(is_white(pixel(erased, x, y))) << x << "," << y;
+}
+
 TEST_F(GuiCanvas, ColoursByNameAndNumberAreRedPlus256GreenPlus65536Blue) {
   struct Case {
     const char* name;
