@@ -1,5 +1,6 @@
 // The plot's own mouse: read-out, band zoom, full view, spectral lines,
-// pointed pattern and the clicks of the calculation mode.
+// pointed pattern, the reflections under the pointer and the clicks of the
+// calculation mode.
 #include "qvx_mousebehavior.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "qvx_mouse_calc.h"
 #include "qvx_preferences.h"
 #include "qvx_profile_list.h"
+#include "qvx_reflection_labels.h"
 #include "qvx_win_root.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -33,13 +35,7 @@ struct Band_State {
   bool inside = false;
 } band;
 
-// The drawn limits as the user units, and the pointer in data units.
-void to_data(float gx, float gy, float& x, float& y) {
-  const auto& s = Plot_State;
-  gk::IPgArea(frame::frame_left(), frame::frame_lower(), frame::frame_right(), frame::frame_upper());
-  gk::IPgUnits(s.LastXmin, s.LastYmin, s.LastXmax, s.LastYmax);
-  gk::IPgUnitsFromGrUnits(gx, gy, x, y);
-}
+void to_data(float gx, float gy, float& x, float& y) { Plot_To_Data(gx, gy, x, y); }
 
 void band_rectangle(float x2, float y2) {
   gk::IGrFillPattern(gk::FillOutline);
@@ -111,8 +107,13 @@ void left_release(const gk::Win_Message& m) {
   s.WinYmin = s.LastYmin;
   s.WinYmax = s.LastYmax;
   if (s.PlotMode == "single" || s.PlotMode == "multi") {
-    if (!Plot_Preferences.refl_live_mode && s.PlotBitmap != 0) gk::WBitmapPut(s.PlotBitmap);
-    else plot_graph2d(nperfiles, s.WinXmin, s.WinXmax, s.WinYmin, s.WinYmax);
+    if (!Plot_Preferences.refl_live_mode) {
+      if (s.PlotBitmap != 0) gk::WBitmapPut(s.PlotBitmap);
+    } else if (s.PrfLoaded && s.PrfShowRefl) {
+      Log_Pointed_Reflections();
+    } else {
+      plot_graph2d(nperfiles, s.WinXmin, s.WinXmax, s.WinYmin, s.WinYmax);
+    }
     if (s.PlotMode == "multi") {
       int pattern = 0;
       Search_Pointed_Pattern(x1, y1, pattern);
@@ -126,6 +127,21 @@ void left_release(const gk::Win_Message& m) {
 }
 
 }  // namespace
+
+// The drawn limits as the user units.
+void Plot_To_Data(float gx, float gy, float& x, float& y) {
+  const auto& s = Plot_State;
+  gk::IPgArea(frame::frame_left(), frame::frame_lower(), frame::frame_right(), frame::frame_upper());
+  gk::IPgUnits(s.LastXmin, s.LastYmin, s.LastXmax, s.LastYmax);
+  gk::IPgUnitsFromGrUnits(gx, gy, x, y);
+}
+
+void Data_To_Plot(float x, float y, float& gx, float& gy) {
+  const auto& s = Plot_State;
+  gk::IPgArea(frame::frame_left(), frame::frame_lower(), frame::frame_right(), frame::frame_upper());
+  gk::IPgUnits(s.LastXmin, s.LastYmin, s.LastXmax, s.LastYmax);
+  gk::IPgUnitsToGrUnits(x, y, gx, gy);
+}
 
 float Spectral_Line_Position(float two_theta, float lambda1, float lambda) {
   return 2.0f * mg::asind_sp((lambda / lambda1) * mg::sind_sp(two_theta / 2.0f));
@@ -155,7 +171,10 @@ void MouseBehavior_Main() {
     float x = 0, y = 0;
     to_data(m.gx, m.gy, x, y);
     read_out(x, y);
-    if (band.state != 1) return;
+    if (band.state != 1) {
+      Reflections_Under_Pointer(x, y);
+      return;
+    }
     if (!Win_Root.spectral_lines) {
       band_rectangle(band.end_x, band.end_y);
       band_rectangle(m.gx, m.gy);

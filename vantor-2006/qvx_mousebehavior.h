@@ -6,6 +6,11 @@
 
 namespace vantor2006 {
 
+// A pointer in the window's graphics units to data units and back, with the
+// drawn limits of the plot as the user units.
+void Plot_To_Data(float gx, float gy, float& x, float& y);
+void Data_To_Plot(float x, float y, float& gx, float& gy);
+
 // One mouse message of the main window (Root_Mouse) in plot modes "single"
 // and "multi" without a drag tool, and "calculation".
 void MouseBehavior_Main();

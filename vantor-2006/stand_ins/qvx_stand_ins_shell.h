@@ -1,5 +1,4 @@
-// Stand-ins for the shell services still to come: the exports, the quick-view window, the mouse
-// tools, the preferences dialog, the HKL generator and the peak and
+// Stand-ins for the shell services still to come: the exports, the quick-view window, the preferences dialog, the HKL generator and the peak and
 // background files. Each notes its call.
 #pragma once
 
@@ -10,6 +9,7 @@
 #include "qvx_io_patterns.h"
 #include "qvx_mouse_calc.h"
 #include "qvx_mousebehavior.h"
+#include "qvx_mouse_tools.h"
 #include "stand_ins/qvx_stand_in_log.h"
 
 namespace vantor2006 {
@@ -17,13 +17,6 @@ namespace vantor2006 {
 inline void QuickViewPrf_Open() { stand_in("QuickViewPrf_Open"); }
 inline void Preferences_Dialog() { stand_in("Preferences_Dialog"); }
 inline void HKLGen_Dialog(bool& e, std::string& m) { stand_in("HKLGen_Dialog", e, m); }
-
-// The mouse tools of the plot window.
-inline void MouseMovement_DragPlot() { stand_in("MouseMovement_DragPlot"); }
-inline void MouseMovement_SelExclReg() { stand_in("MouseMovement_SelExclReg"); }
-inline void MouseMovement_OffsetAlign(const std::vector<int>&) { stand_in("MouseMovement_OffsetAlign"); }
-inline void MouseMovement_ScalingY(const std::vector<int>&) { stand_in("MouseMovement_ScalingY"); }
-inline void MouseMovement_ScalingX(const std::vector<int>&) { stand_in("MouseMovement_ScalingX"); }
 
 }  // namespace vantor2006
 

@@ -114,8 +114,13 @@ TEST_F(WinRoot, MenuStatesOfTheToolbarAndToolsCommands) {
   EXPECT_EQ(drv::menu_state(40105, gk::ItemEnabled), 0);
   EXPECT_EQ(drv::menu_state(40113, gk::ItemEnabled), 1);
   EXPECT_EQ(Plot_State.MoveMode, 1);
-  ihand_winroot(gk::MouseButDown, command(1));
-  EXPECT_TRUE(stand_in_called("MouseMovement_DragPlot"));
+  // The right button ends the drag tool as the toolbar's other item does.
+  ihand_winroot(gk::MouseButDown, command(3));
+  EXPECT_EQ(drv::menu_state(40105, gk::ItemEnabled), 1);
+  EXPECT_EQ(drv::menu_state(40113, gk::ItemEnabled), 0);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  Root_Command(40105);
+  EXPECT_EQ(Plot_State.MoveMode, 1);
   Root_Command(40113);
   EXPECT_EQ(drv::menu_state(40105, gk::ItemEnabled), 1);
   EXPECT_EQ(drv::menu_state(40113, gk::ItemEnabled), 0);
