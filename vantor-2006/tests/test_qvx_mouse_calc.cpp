@@ -5,21 +5,14 @@
 #include "plot_fixtures.h"
 #include "qvx_mouse_calc.h"
 #include "qvx_peaks.h"
-#include "vantor2006_test_support.h"
+#include "plot_mouse.h"
 
 namespace {
 
 using namespace vantor2006_test;
 using namespace vantor2006;
 
-// A mouse message of the main window at (gx, gy) in graphics units.
-void mouse(int kind, int button, float gx, float gy) {
-  gk::Win_Message m;
-  m.value1 = button;
-  m.gx = gx;
-  m.gy = gy;
-  ihand_winroot(kind, m);
-}
+void mouse(int kind, int button, float gx, float gy) { window_mouse(kind, button, gx, gy); }
 
 // The graphics units of the data point (x, y) of the graph last drawn.
 std::array<float, 2> at_data(float x, float y) {

@@ -6,58 +6,20 @@
 #include <vector>
 
 #include "qvx_excluded_regions.h"
-#include "qvx_graphics_frame.h"
 #include "qvx_mouse_calc.h"
 #include "qvx_mouse_tools.h"
-#include "vantor2006_test_support.h"
+#include "plot_mouse.h"
 
 namespace {
 
 using namespace vantor2006_test;
 using namespace vantor2006;
 
-// A message at the data point (x, y) of the drawn plot, in graphics units
-// by the kit's own conversion.
-void mouse(int kind, int button, float x, float y) {
-  const auto& s = Plot_State;
-  gk::IPgArea(frame::frame_left(), frame::frame_lower(), frame::frame_right(), frame::frame_upper());
-  gk::IPgUnits(s.LastXmin, s.LastYmin, s.LastXmax, s.LastYmax);
-  gk::Win_Message m;
-  gk::IPgUnitsToGrUnits(x, y, m.gx, m.gy);
-  m.value1 = button;
-  ihand_winroot(kind, m);
-}
-// The same at a point in graphics units.
-void mouse_at(int kind, int button, float gx, float gy) {
-  gk::Win_Message m;
-  m.gx = gx;
-  m.gy = gy;
-  m.value1 = button;
-  ihand_winroot(kind, m);
-}
-void press(float x, float y, int button = 1) { mouse(gk::MouseButDown, button, x, y); }
-void move(float x, float y) { mouse(gk::MouseMove, 0, x, y); }
-void release(float x, float y) { mouse(gk::MouseButUp, 1, x, y); }
-
-// Profile `slot`: x 0 to 100 by 1, y = x + offset.
-void profile(int slot, float offset) {
-  auto& p = Profile_Pattern(slot);
-  p.x.clear();
-  p.y.clear();
-  for (int i = 0; i <= 100; ++i) {
-    p.x.push_back(static_cast<float>(i));
-    p.y.push_back(static_cast<float>(i) + offset);
-  }
-  p.npoints = 101;
-  p.x_min = 0.0f;
-  p.x_max = 100.0f;
-  p.y_min = offset;
-  p.y_max = 100.0f + offset;
-  p.scattering_variable = "2theta";
-  Profile_Record(slot).file_name = "p" + std::to_string(slot) + ".dat";
-  Profile_Record(slot).kind = "DATA";
-  nperfiles = std::max(nperfiles, slot);
-}
+void press(float x, float y, int button = 1) { plot_mouse(gk::MouseButDown, button, x, y); }
+void move(float x, float y) { plot_mouse(gk::MouseMove, 0, x, y); }
+void release(float x, float y) { plot_mouse(gk::MouseButUp, 1, x, y); }
+void mouse_at(int kind, int button, float gx, float gy) { window_mouse(kind, button, gx, gy); }
+void profile(int slot, float offset) { line_profile(slot, offset); }
 
 void draw(float xmin, float xmax, float ymin, float ymax) {
   auto& s = Plot_State;
@@ -71,13 +33,7 @@ void draw(float xmin, float xmax, float ymin, float ymax) {
 // The questions titled "Confirmation" so far.
 std::vector<std::string> questions() { return box_messages("Confirmation"); }
 
-// The window's exclusive-or items of the colour, shape and fill.
-std::vector<drv::Drawn_Item> items_of(int shape, int colour) {
-  std::vector<drv::Drawn_Item> out;
-  for (const auto& item : drv::drawn_items(0))
-    if (item.shape == shape && item.colour == colour) out.push_back(item);
-  return out;
-}
+std::vector<drv::Drawn_Item> items_of(int shape, int colour) { return window_items(shape, colour); }
 
 constexpr int yellow = 0x00FFFF, black = 0;
 

@@ -4,45 +4,17 @@
 #include <cmath>
 
 #include "qvx_mouse_calc.h"
-#include "qvx_graphics_frame.h"
 #include "qvx_mousebehavior.h"
 #include "tlvr_math_general.h"
-#include "vantor2006_test_support.h"
+#include "plot_mouse.h"
 
 namespace {
 
 using namespace vantor2006_test;
 using namespace vantor2006;
 
-void mouse(int kind, int button, float x, float y) {
-  // The data point (x, y) of the drawn plot in graphics units.
-  const auto& s = Plot_State;
-  gk::IPgArea(frame::frame_left(), frame::frame_lower(), frame::frame_right(), frame::frame_upper());
-  gk::IPgUnits(s.LastXmin, s.LastYmin, s.LastXmax, s.LastYmax);
-  gk::Win_Message m;
-  gk::IPgUnitsToGrUnits(x, y, m.gx, m.gy);
-  m.value1 = button;
-  ihand_winroot(kind, m);
-}
-
-void profile(int slot, float offset) {
-  auto& p = Profile_Pattern(slot);
-  p.x.clear();
-  p.y.clear();
-  for (int i = 0; i <= 100; ++i) {
-    p.x.push_back(static_cast<float>(i));
-    p.y.push_back(static_cast<float>(i) + offset);
-  }
-  p.npoints = 101;
-  p.x_min = 0.0f;
-  p.x_max = 100.0f;
-  p.y_min = offset;
-  p.y_max = 100.0f + offset;
-  p.scattering_variable = "2theta";
-  p.conversion = {1.5406f, 1.5444f, 0.5f, 1.3922f, 0.0f};
-  Profile_Record(slot).file_name = "p" + std::to_string(slot) + ".dat";
-  nperfiles = std::max(nperfiles, slot);
-}
+void mouse(int kind, int button, float x, float y) { plot_mouse(kind, button, x, y); }
+void profile(int slot, float offset) { line_profile(slot, offset); }
 
 class Plot_Mouse : public Vantor2006_Test {
  protected:

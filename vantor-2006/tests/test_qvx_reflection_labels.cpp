@@ -7,40 +7,23 @@
 #include <vector>
 
 #include "prf_fixtures.h"
-#include "qvx_graphics_frame.h"
 #include "qvx_io_files.h"
 #include "qvx_mouse_calc.h"
 #include "qvx_reflection_labels.h"
 #include "tlvr_fixed_text.h"
-#include "vantor2006_test_support.h"
+#include "plot_mouse.h"
 
 namespace {
 
 using namespace vantor2006_test;
 using namespace vantor2006;
 
-void mouse(int kind, int button, float x, float y) {
-  const auto& s = Plot_State;
-  gk::IPgArea(frame::frame_left(), frame::frame_lower(), frame::frame_right(), frame::frame_upper());
-  gk::IPgUnits(s.LastXmin, s.LastYmin, s.LastXmax, s.LastYmax);
-  gk::Win_Message m;
-  gk::IPgUnitsToGrUnits(x, y, m.gx, m.gy);
-  m.value1 = button;
-  ihand_winroot(kind, m);
-}
-void move(float x, float y) { mouse(gk::MouseMove, 0, x, y); }
+void move(float x, float y) { plot_mouse(gk::MouseMove, 0, x, y); }
 void click(float x, float y) {
-  mouse(gk::MouseButDown, 1, x, y);
-  mouse(gk::MouseButUp, 1, x, y);
+  plot_mouse(gk::MouseButDown, 1, x, y);
+  plot_mouse(gk::MouseButUp, 1, x, y);
 }
-
-// The window's drawing items of a shape and colour.
-std::vector<drv::Drawn_Item> items_of(int shape, int colour) {
-  std::vector<drv::Drawn_Item> out;
-  for (const auto& item : drv::drawn_items(0))
-    if (item.shape == shape && item.colour == colour) out.push_back(item);
-  return out;
-}
+std::vector<drv::Drawn_Item> items_of(int shape, int colour) { return window_items(shape, colour); }
 
 constexpr int red = 255, magenta = 255 + 65536 * 255, box_grey = 220 + 256 * 220 + 65536 * 220;
 constexpr int clipboard_text = 1264;
