@@ -296,6 +296,14 @@ TEST_F(VantorStyleDialogs, ColoursPatternByPatternAndForAllCurves) {
   run_command(308);
   for (int p = 1; p <= 5; ++p) EXPECT_EQ(vp.XRF_pattern(p).color, 10 + p) << p;
   EXPECT_EQ(vp.pattern(6).color, 16);
+  // A microstructure plot: its own records.
+  vp.file_type.RIETVELD = vp.file_type.XRF = false;
+  vp.file_type.MIC = true;
+  same_for_all("color", false);
+  for (int p = 1; p <= 6; ++p) colour(pattern_label(p), 20 + p);
+  run_command(308);
+  for (int p = 1; p <= 6; ++p) EXPECT_EQ(vp.MIC_pattern(p).color, 20 + p) << p;
+  EXPECT_EQ(vp.pattern(6).color, 16);
   // Cancelled for all curves: no change and no redraw.
   same_for_all("color", true);
   colour("Select color for all curves", -1);
