@@ -8,6 +8,7 @@
 
 #include "jzx_box.h"
 #include "jzx_macr.h"
+#include "jzx_prf_cif.h"
 #include "stand_ins/results_standins.h"
 #include "vantor_params.h"
 
@@ -366,8 +367,10 @@ int space_of(std::string_view code) {
 std::vector<Step> chain(int from, int to, Raw raw) {
   using S = Step;
   const bool cif = vp.prof_fit_type.CIF;
-  const S tof_to_d = cif ? S::tof_d_cif : S::tof_d;
-  const S d_to_tof = cif ? S::d_tof_cif : S::d_tof;
+  // The CIF exchange where the profile holds its other axis and stands on
+  // the side it leaves; else the conversions by the coefficients.
+  const S tof_to_d = cif && cif_axis_switch_ready(true) ? S::tof_d_cif : S::tof_d;
+  const S d_to_tof = cif && cif_axis_switch_ready(false) ? S::d_tof_cif : S::d_tof;
   if ((from == 1 || to == 1) && raw == Raw::none) return {};
   switch (from) {
     case 1:

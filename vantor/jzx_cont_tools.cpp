@@ -8,6 +8,7 @@
 #include "jzx_menu.h"
 #include "jzx_misc.h"
 #include "jzx_plot.h"
+#include "jzx_prf_cif.h"
 #include "jzx_text.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
@@ -106,20 +107,13 @@ void browse_profile(int step) {
   const bool previous = step < 0;
   if (vp.multi_pattern && (previous ? vp.index_prf > 1 : vp.index_prf < vp.multi_NPAT)) {
     log_command(previous ? "> Load previous PRF file" : "> Load next PRF file");
-    vp.index_prf += step;
     if (vp.prof_fit_type.CIF) {
-      if (previous) {
-        vp.multi_pat = 0;
-        while (vp.multi_pat != vp.index_prf) {
-          lecture_fichier_cif_profile();
-          if (!vp.Lecture_ok) break;
-        }
-      } else {
-        lecture_fichier_cif_profile();
-      }
+      // The pattern is read before index_prf moves: a failure keeps both.
+      browse_cif_profile(step);
       if (vp.Lecture_ok) dessin();
       return;
     }
+    vp.index_prf += step;
     const std::string name = pattern_file_name(vp.index_prf);
     const int index = vp.index_prf, count = vp.multi_NPAT;
     reinitialisation();

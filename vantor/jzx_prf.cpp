@@ -25,6 +25,7 @@
 #include "jzx_macr.h"
 #include "jzx_math.h"
 #include "jzx_menu.h"
+#include "jzx_prf_cif.h"
 #include "jzx_read_util.h"
 #include "jzx_shift.h"
 #include "stand_ins/dialogs_standins.h"
@@ -1535,8 +1536,7 @@ void lecture_rietveld_file() {
     return;
   }
   const int format = vp.Num_file_format;
-  if (format < 101 || format > 106 || format == 105) {
-    // The powder CIF reader is still to come.
+  if (format < 101 || format > 106) {
     std::string detail = std::to_string(vp.Num_file_format) + " " + vp.current_file_name;
     stand_in::record("lecture_rietveld_file", detail);
     vp.Lecture_ok = false;
@@ -1589,11 +1589,14 @@ void lecture_rietveld_file() {
     lecture_fichier_prf();
   } else {
     vp.prof_fit_type.Debvin = false;
-    lecture_fichier_autre(format);
+    if (format == 105) lecture_fichier_cif();
+    else lecture_fichier_autre(format);
   }
   channel.close();
+  // A powder CIF without reflections fills three slots.
+  const bool three_slots = format == 105 && vp.nombre_de_points(4) == 0;
   // The programs' formats: a last slot of one point is no profile.
-  if (vp.Lecture_ok && format != 101 && vp.nombre_de_points(4) == 1) {
+  if (vp.Lecture_ok && format != 101 && vp.nombre_de_points(three_slots ? 3 : 4) == 1) {
     vp.Lecture_ok = false;
     vp.info_box = message_box("! Erroneous format: NPTS = 1 !", "Vantor message: " + name);
     if (vp.log_file) {
@@ -1603,7 +1606,7 @@ void lecture_rietveld_file() {
   }
   const bool crystal = vp.PX_Xtal;
   const bool f2 = crystal && vp.F2calc_F2obs_plot && !vp.sintheta_plot && !vp.Flipping_ratio_plot;
-  const int more = crystal ? (f2 ? 0 : 2) : 3;
+  const int more = crystal ? (f2 ? 0 : 2) : three_slots ? 2 : 3;
   if (vp.Lecture_ok && !vp.fichier_tampon && vp.Npat + more > vp.MaxCourbes) {
     reading::max_patterns_warning();
     vp.Lecture_ok = false;
@@ -1642,6 +1645,7 @@ void lecture_rietveld_file() {
     case 102: vp.prof_fit_type.JANA2000_2006 = true; break;
     case 103: vp.prof_fit_type.Rietan2000 = true; break;
     case 104: vp.prof_fit_type.Debvin = true; break;
+    case 105: vp.prof_fit_type.CIF = true; break;
     default: vp.prof_fit_type.XND = true; break;
   }
   if (!vp.fichier_tampon) {

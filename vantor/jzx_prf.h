@@ -13,8 +13,8 @@
 namespace vantor {
 
 // Loads vp.current_file_name as the profile file of format vp.Num_file_format
-// (100 the fitting procedure's, 101 the engine's; the others are read by the
-// stand-ins of their readers): books its slots after the loaded patterns,
+// (100 the fitting procedure's, 101 the engine's, 102 to 104 and 106 the other
+// programs', 105 a powder CIF): books its slots after the loaded patterns,
 // names them and sets the legends. A failed load gives back exactly the slots
 // it booked and leaves the store as it was; Lecture_ok tells the outcome.
 void lecture_rietveld_file();

@@ -10,16 +10,13 @@
 #include "jzx_file.h"
 #include "jzx_mic.h"
 #include "jzx_prf.h"
+#include "jzx_prf_cif.h"
 #include "jzx_px.h"
 #include "stand_in_log.h"
 #include "vantor_params.h"
 
 namespace vantor {
 
-// The exchange of the time-of-flight abscissae of a powder CIF profile with
-// the d-spacings its reader stored, and back.
-inline void passage_tof_d_cif() { stand_in::record("passage_tof_d_cif"); }
-inline void passage_d_tof_cif() { stand_in::record("passage_d_tof_cif"); }
 inline void lecture_fichier_pgf(const std::string& kind) {
   stand_in::record("lecture_fichier_pgf",
                    kind + " " + std::to_string(vp.Num_file_format) + " " + vp.current_file_name);
@@ -30,11 +27,5 @@ inline void run_px_seq() { stand_in::record("run_px_seq"); }
 inline void select_pxseq_file(const std::string& kind) { stand_in::record("select_pxseq_file", kind); }
 inline void plot_next_dist(int direction) { stand_in::record("plot_next_dist", std::to_string(direction)); }
 inline void plot_following_hkl(int direction) { stand_in::record("plot_following_hkl", std::to_string(direction)); }
-// The next pattern of a CIF profile file: the stand-in counts it read.
-inline void lecture_fichier_cif_profile() {
-  stand_in::record("lecture_fichier_cif_profile");
-  ++vp.multi_pat;
-  vp.Lecture_ok = true;
-}
 
 }  // namespace vantor

@@ -13,6 +13,7 @@
 #include "jzx_main.h"
 #include "jzx_cont.h"
 #include "jzx_file.h"
+#include "jzx_prf.h"
 #include "tlvr_gui_kit.h"
 #include "vantor_test_support.h"
 
@@ -520,18 +521,40 @@ TEST_F(VantorXSpace, SingleCrystalProfilesShareTheFirstWavelength) {
 
 TEST_F(VantorXSpace, PowderCifTimeOfFlightGoesToQThroughItsDSpacings) {
   start();
-  vp.data_2theta = false, vp.data_tof = true;
-  vp.prof_fit_type.CIF = true;
-  vp.coef_p1 = true;
-  pattern(1, 3, 1000.0f, 3000.0f, 0.0f, 1000.0f);
+  // A time-of-flight CIF profile with the d-spacing of each point.
+  std::string cif = "data_t\n_pd_block_id t\nloop_\n_pd_meas_time_of_flight\n_pd_proc_d_spacing\n"
+                    "_pd_meas_intensity_total\n_pd_calc_intensity_total\n";
+  for (int i = 1; i <= 3; ++i)
+    cif += std::to_string(1000 * i) + ".5 " + std::to_string(i) + ".25 100 90\n";
+  write_file(dir->file("t.cif"), cif);
+  vp.current_file_name = dir->file("t.cif");
+  vp.Num_file_format = 105;
+  vp.run_Vantor_by_command_line = true;
+  lecture_rietveld_file();
+  ASSERT_TRUE(vp.Lecture_ok);
+  ASSERT_TRUE(vp.data_tof && vp.prof_fit_type.CIF);
   transf_x_space("tof", "q");
-  EXPECT_EQ(stand_in::count("passage_tof_d_cif"), 1) << "the stored d-spacings";
+  EXPECT_FLOAT_EQ(vp.X(3, 1), static_cast<float>(2.0 * PI / 3.25)) << "the stored d-spacings";
+  EXPECT_EQ(vp.Npat, 4);
+  EXPECT_FLOAT_EQ(vp.zoom_Xmin, static_cast<float>(2.0 * PI / 3.25)) << "the window follows";
   transf_x_space("q", "tof");
-  EXPECT_EQ(stand_in::count("passage_d_tof_cif"), 1);
-  pattern(1, 3, 1000.0f, 3000.0f, 0.0f, 1000.0f);
+  EXPECT_EQ(vp.X(3, 1), 3000.5f) << "the times of flight read";
+  EXPECT_EQ(vp.Npat, 3);
+  // Straight to d: the coefficient p1, as for other data.
+  vp.coef_p1 = true;
+  for (int j = 1; j <= 3; ++j) vp.p1(j) = 1000.0f;
   transf_x_space("tof", "d");
-  EXPECT_EQ(stand_in::count("passage_tof_d_cif"), 1) << "to d with p1";
-  EXPECT_FLOAT_EQ(vp.X(3, 1), 3.0f);
+  EXPECT_FLOAT_EQ(vp.X(3, 1), 3.0005f);
+  // A profile without a d-spacing column goes by the coefficients too.
+  write_file(dir->file("n.cif"), "_pd_block_id n\nloop_\n_pd_meas_time_of_flight\n_pd_meas_intensity_total\n"
+                                 "_pd_calc_intensity_total\n1000 1 1\n2000 2 2\n3000 3 3\n");
+  vp.current_file_name = dir->file("n.cif");
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  lecture_rietveld_file();
+  ASSERT_TRUE(vp.Lecture_ok);
+  transf_x_space("tof", "q");
+  EXPECT_FLOAT_EQ(vp.X(3, 1), static_cast<float>(2.0 * PI / 3.0));
+  EXPECT_EQ(vp.Npat, 3);
 }
 
 TEST_F(VantorXSpace, TheRawSpaceOfDataOfNoKnownKindIsAsked) {
