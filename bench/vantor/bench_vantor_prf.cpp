@@ -1,9 +1,11 @@
 // The engine's profile files loaded by the plotting program, timed: a
 // pattern of 200,000 points and 20,000 reflections of two phases in the
 // column layout with separate blocks and in the block layout, each read from
-// its file into the four slots of the store.
+// its file into the four slots of the store; the same pattern as a powder
+// CIF.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +73,28 @@ std::string block_file() {
   return t;
 }
 
+// The powder CIF of the same pattern: the profile loop (point, 2theta,
+// observed with its uncertainty, calculated, background) and the reflection
+// loop.
+std::string cif_file() {
+  std::string t = "data_two\n_pd_block_id two_phases\n_diffrn_radiation_wavelength    1.5406\n\nloop_\n"
+                  "_pd_proc_point_id\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n"
+                  "_pd_calc_intensity_total\n_pd_proc_intensity_bkg_calc\n\n";
+  for (int i = 1; i <= POINTS; ++i)
+    t += fio::fmt("(I6,3X,F8.4)", i, x_of(i)) + "   " + std::to_string(1000 + i % 977) + "(32)" +
+         fio::fmt("(2F18.4)", 990.0f, 250.0f) + "\n";
+  t += "_pd_proc_number_of_points" + fio::fmt("(I7)", POINTS) + "\n\nloop_\n_refln_index_h\n_refln_index_k\n"
+       "_refln_index_l\n_refln_mult\n_pd_refln_phase_id\n_refln_observed_status\n_refln_F_squared_meas\n"
+       "_refln_F_squared_calc\n_refln_phase_calc\n_refln_d_spacing\n";
+  for (int j = 1; j <= REFLECTIONS; ++j) {
+    const float d = 1.5406f / (2.0f * std::sin(x_of(10 * j) * 3.14159265f / 360.0f));
+    t += fio::fmt("(3I4,2I3,A,2F14.4,F8.2,F10.5)", j % 9, 1, 2, 6, j <= REFLECTIONS / 2 ? 1 : 2, "  o  ", 100.0f,
+                  101.0f, 0.0f, d) +
+         "\n";
+  }
+  return t + "\n";
+}
+
 std::string written(const std::string& name, const std::string& text) {
   const std::string path = (fs::temp_directory_path() / name).string();
   std::ofstream(path, std::ios::binary) << text;
@@ -86,14 +110,15 @@ void start() {
   vp.run_Vantor_by_command_line = true;
 }
 
-void load(benchmark::State& state, const std::string& path) {
+void load(benchmark::State& state, const std::string& path, int format = 101) {
   // Under the kit's test driver: a box the load shows would end it.
   drv::start();
   start();
+  verif_allocate_xy(POINTS);  // the CIF reader keeps MaxPoints points
   for (auto _ : state) {
     vp.Npat = vp.nb_pattern_to_plot = 0;
     vp.current_file_name = path;
-    vp.Num_file_format = 101;
+    vp.Num_file_format = format;
     lecture_rietveld_file();
     if (!vp.Lecture_ok || vp.nombre_de_points(1) != POINTS || vp.nombre_de_points(4) != REFLECTIONS) {
       state.SkipWithError(drv::prompts().empty() ? "the profile did not load" : drv::prompts().back().message.c_str());
@@ -118,6 +143,12 @@ void BM_BlockLayout(benchmark::State& state) {
   load(state, path);
 }
 BENCHMARK(BM_BlockLayout)->Unit(benchmark::kMillisecond);
+
+void BM_PowderCif(benchmark::State& state) {
+  static const std::string path = written("bench_vantor_profile.cif", cif_file());
+  load(state, path, 105);
+}
+BENCHMARK(BM_PowderCif)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

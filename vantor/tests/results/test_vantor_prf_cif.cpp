@@ -526,6 +526,8 @@ TEST_F(VantorPrfCif, DamagedFilesAreRefusedAndChangeNothing) {
       {"bad wavelength", replaced("1.5406", "1.5x06"),
        "Error reading CIF file: _diffrn_radiation_walength: line " +
            std::to_string(line_of(good, "_diffrn_radiation_wavelength            1.5406"))},
+      {"a list of two, the first pattern cut", "loop_\n_pd_block_diffractogram_id\n a\n b\n\n" + good.substr(0, row6 + 30),
+       points + ": 3 values for 5 columns: line " + line_at("\n\n\n\n\n" + good, row6 + 5)},
       {"no loop_", "_pd_block_id x\n_pd_calc_intensity_total 5\n",
        "Error reading CIF file: no loop_ line opens the loop of _pd_calc_intensity_total: line 2"},
   };
