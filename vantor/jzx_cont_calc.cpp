@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "cwl_fit.h"
 #include "jzx_arith.h"
 #include "jzx_background.h"
 #include "jzx_cont.h"
@@ -36,6 +37,7 @@
 #include "wcw_single.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
+#include "wcw_quendo.h"
 
 namespace vantor {
 
@@ -123,8 +125,8 @@ void profile_fitting() {
   log_command("> Fit calculation");
   vp.trace_sigma = false;
   const int p = vp.num_file_on_screen;
-  if (p >= 1 && p <= vp.PX_format.size()) cwl_fitting_itype = vp.PX_format(p);
-  vp.quendo_again = vp.Num_file_format == 100;
+  if (p >= 1 && p <= vp.PX_format.size()) cwl_fit.Inst = vp.PX_format(p);
+  if (vp.Num_file_format == 100) vp.quendo_again = true;
   if (!vp.quendo_again) {
     vp.fit_file_name = data_file_on_screen();
     if (vp.file_type.Dhf5 && vp.data_file.size() >= 1) vp.fit_file_name = trimmed(vp.data_file(1).path);

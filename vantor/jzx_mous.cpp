@@ -17,6 +17,7 @@
 #include "stand_ins/results_standins.h"
 #include "tlvr_fortran_io.h"
 #include "vantor_params.h"
+#include "wcw_quendo.h"
 
 namespace vantor {
 
@@ -148,7 +149,7 @@ void bind_mouse_routine(int window) {
     const char* name;
     rw::Mouse_Routine routine;
   };
-  const bool cwl = vp.X_space == 1 || vp.data_single_crystal;
+  const bool cwl = vp.data_2theta || vp.data_single_crystal;
   const Mode modes[] = {
       {vp.create_Background, "mouse_background", mouse_background},
       {vp.select_points, "selected_points_proc", selected_points_proc},

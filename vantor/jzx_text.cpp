@@ -113,6 +113,8 @@ void edit_user_guide(const std::string& name) {
   edition_fichier(path);
 }
 
+void close_help_text() { replace_window(help_window); }
+
 void vantor_ins_text(const std::string& start_key, const std::string& end_key) {
   const std::string path = docs_path(vp.vantor_path_name, "vantor.ins");
   if (!file_exists(path)) {

@@ -18,6 +18,8 @@ void vantor_set();
 void edit_user_guide(const std::string& name);
 // The lines of the help file from the start key up to the end key.
 void vantor_ins_text(const std::string& start_key, const std::string& end_key);
+// Closes the window of those lines when it is open.
+void close_help_text();
 // The guides of the engine and of the indexing programs in windows.
 void pradex_ins_affichage();
 void windic_ins_affichage();
