@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cwl_fit.h"
@@ -158,16 +161,95 @@ void keep_peaks(lsq::Fit_Parameters_Type& p, int first, int per, const std::vect
 
 void allocation_problem() { message_box(" >> Allocation problem: dialog !", "Vantor message:"); }
 
+// ---- the rows both dialogs have
+
+// Where the shared rows are: the range, the two background heights, the
+// first peak row (its number) and the number of cycles.
+struct Common_Items {
+  int lo = 0, hi = 0, bg1 = 0, bg1_check = 0, bg2 = 0, bg2_check = 0, first_peak = 0, cycles = 0;
+};
+
+void range_row(Items& it, Common_Items& c, float lo, float hi) {
+  it.label("Xmin:", 10, 5);
+  c.lo = it.box(lo, 70, 5);
+  it.label("Xmax:", 145, 5);
+  c.hi = it.box(hi, 205, 5);
+}
+
+// A parameter: its label at x, its box at x + 60, its check at x + 115.
+std::pair<int, int> parameter_row(Items& it, const char* label, float value, bool ticked, int x, int y) {
+  it.label(label, x, y);
+  const int box = it.box(value, x + 60, y);
+  return {box, it.check(ticked, x + 115, y)};
+}
+
+// The background heights, parameters `first` and `first` + 1; both checks
+// ticked for a new selection.
+void background_row(Items& it, Common_Items& c, const lsq::Fit_Parameters_Type& p, int first) {
+  const bool again = vp.quendo_again;
+  std::tie(c.bg1, c.bg1_check) =
+      parameter_row(it, "Left background:", at1(p.pv, first), !again || at1(p.code, first) != 0, 10, 27);
+  std::tie(c.bg2, c.bg2_check) =
+      parameter_row(it, "Right background:", at1(p.pv, first + 1), !again || at1(p.code, first + 1) != 0, 145, 27);
+}
+
+// The headings at y and a row per peak below, `per` values from index
+// `first` on, each check ticked as `ticked` (peak, column) says or by its
+// code; then the cycles and the y of that row.
+int peak_rows(Items& it, Common_Items& c, const lsq::Fit_Parameters_Type& p, int first, int per, int npeak,
+              const std::vector<std::string>& headings, int y, const std::function<bool(int, int)>& ticked,
+              int ncyc) {
+  static const int heading_x[7] = {5, 65, 140, 225, 305, 385, 465};
+  for (std::size_t h = 0; h < headings.size() && h < 7; ++h) it.label(headings[h], heading_x[h], y, 75);
+  for (int k = 1; k <= npeak; ++k) {
+    y += 11;
+    const int j = first + per * (k - 1);
+    const int number = it.label(std::to_string(k), 10, y, 15);
+    if (k == 1) c.first_peak = number;
+    it.check(true, 25, y);
+    for (int col = 0; col < per; ++col) {
+      it.box(at1(p.pv, j + col), 50 + 80 * col, y);
+      it.check(ticked(k, col) || at1(p.code, j + col) != 0, 105 + 80 * col, y);
+    }
+  }
+  y += 22;
+  it.label("Number of cycles:", 10, y);
+  c.cycles = it.box(ncyc, 70, y, 20);
+  return y;
+}
+
+// The shared rows of an OK into p (range, background, peaks, cycles);
+// false at the first box that does not read.
+bool read_common(const Items& it, const Common_Items& c, lsq::Fit_Parameters_Type& p, float& lo, float& hi, int bg,
+                 int first, int per, int npeak, int& ncyc, std::vector<bool>& kept) {
+  auto code = [&](int i, bool on) { at1(p.code, i) = static_cast<std::int16_t>(on ? 1 : 0); };
+  if (!box_real(it, c.lo, lo) || !box_real(it, c.hi, hi)) return false;
+  if (!box_real(it, c.bg1, at1(p.pv, bg)) || !box_real(it, c.bg2, at1(p.pv, bg + 1))) return false;
+  kept.assign(static_cast<std::size_t>(npeak), true);
+  for (int k = 1; k <= npeak; ++k) {
+    const int row = c.first_peak + (2 + 2 * per) * (k - 1), j = first + per * (k - 1);
+    for (int col = 0; col < per; ++col) {
+      if (!box_real(it, row + 2 + 2 * col, at1(p.pv, j + col))) return false;
+      code(j + col, it.ticked(row + 3 + 2 * col));
+    }
+    kept[static_cast<std::size_t>(k - 1)] = it.ticked(row + 1);
+  }
+  if (!box_integer(it, c.cycles, ncyc)) return false;
+  ncyc = std::min(ncyc, 99);
+  code(bg, it.ticked(c.bg1_check));
+  code(bg + 1, it.ticked(c.bg2_check));
+  return true;
+}
+
 // ---- constant wavelength
 
 // What the dialog shows of the fit data and where.
 struct Cwl_Items {
   Items items;
-  int ang_init = 0, ang_fin = 0, lambda1 = 0, lambda2 = 0, ratio = 0, ratio_check = 0;
-  int bg1 = 0, bg1_check = 0, bg2 = 0, bg2_check = 0;
+  Common_Items common;
+  int lambda1 = 0, lambda2 = 0, ratio = 0, ratio_check = 0;
   int global[9] = {}, global_check[9] = {};  // boxes and checks of parameters 1..9 (0 unused)
-  int first_peak = 0;                        // the number item of peak 1
-  int cycles = 0, no_output = 0, irf_output = 0, ipc_output = 0;
+  int no_output = 0, irf_output = 0, ipc_output = 0;
 };
 
 Cwl_Items cwl_items() {
@@ -177,10 +259,7 @@ Cwl_Items cwl_items() {
   Cwl_Items d;
   Items& it = d.items;
   it.list.reserve(static_cast<std::size_t>(10 * npeak + 55));
-  it.label("Xmin:", 10, 5);
-  d.ang_init = it.box(f.Ang_init, 70, 5);
-  it.label("Xmax:", 145, 5);
-  d.ang_fin = it.box(f.Ang_fin, 205, 5);
+  range_row(it, d.common, f.Ang_init, f.Ang_fin);
   it.label("lambda1 (\xC5):", 10, 16);
   d.lambda1 = it.box(vp.alpha1, 70, 16);
   it.label("lambda2 (\xC5):", 145, 16);
@@ -188,12 +267,7 @@ Cwl_Items cwl_items() {
   it.label("I(Ka2)/I(Ka1) ratio:", 280, 16);
   d.ratio = it.box(f.value(1), 340, 16);
   d.ratio_check = it.check(f.flag(1) != 0, 395, 16);
-  it.label("Left background:", 10, 27);
-  d.bg1 = it.box(f.value(10), 70, 27);
-  d.bg1_check = it.check(!again || f.flag(10) != 0, 125, 27);
-  it.label("Right background:", 145, 27);
-  d.bg2 = it.box(f.value(11), 205, 27);
-  d.bg2_check = it.check(!again || f.flag(11) != 0, 260, 27);
+  background_row(it, d.common, f.cwl_params, 10);
   // The global parameters in their rows: label, parameter, x of the label,
   // y, and whether the check starts ticked whatever the code.
   struct Global {
@@ -209,32 +283,14 @@ Cwl_Items cwl_items() {
       {"Z:", 7, 10, 60, false},
       {"Eta0:", 8, 10, 71, !again && vp.IRESO != -1 && vp.IRESO != 1},
       {"X:", 9, 145, 71, false}};
-  for (const Global& g : globals) {
-    it.label(g.label, g.x, g.y);
-    d.global[g.i - 1] = it.box(f.value(g.i), g.x + 60, g.y);
-    d.global_check[g.i - 1] = it.check(g.ticked || f.flag(g.i) != 0, g.x + 115, g.y);
-  }
-  it.label(" Peak", 5, 93);
-  it.label(" Position", 65, 93, 70);
-  it.label(" Intensity", 140, 93, 80);
-  it.label(" Shift FWHM", 225, 93, 75);
-  it.label(" Shift eta", 305, 93, 75);
-  int y = 93;
-  for (int k = 1; k <= npeak; ++k) {
-    y += 11;
-    const int j = f.peak_index(k);
-    const int number = it.label(std::to_string(k), 10, y, 15);
-    if (k == 1) d.first_peak = number;
-    it.check(true, 25, y);
-    const bool ticked[4] = {!again, !again, !again && npeak == 1, false};
-    for (int c = 0; c < 4; ++c) {
-      it.box(f.value(j + c), 50 + 80 * c, y);
-      it.check(ticked[c] || f.flag(j + c) != 0, 105 + 80 * c, y);
-    }
-  }
-  y += 22;
-  it.label("Number of cycles:", 10, y);
-  d.cycles = it.box(f.Ncyc, 70, y, 20);
+  for (const Global& g : globals)
+    std::tie(d.global[g.i - 1], d.global_check[g.i - 1]) =
+        parameter_row(it, g.label, f.value(g.i), g.ticked || f.flag(g.i) != 0, g.x, g.y);
+  // New peaks have their position and intensity refined, a single one its
+  // width too.
+  const int y = peak_rows(it, d.common, f.cwl_params, f.peak_index(1), 4, npeak,
+                          {" Peak", " Position", " Intensity", " Shift FWHM", " Shift eta"}, 93,
+                          [&](int, int col) { return !again && (col < 2 || (col == 2 && npeak == 1)); }, f.Ncyc);
   d.no_output = it.radio("no .IRF/.IPC output file", !vp.create_IRF_file && !vp.create_IPC_file, 150, y);
   d.irf_output = it.radio("Create .IRF file", vp.create_IRF_file, 240, y);
   d.ipc_output = it.radio("Create .IPC file", vp.create_IPC_file && !vp.create_IRF_file, 330, y);
@@ -254,35 +310,20 @@ bool read_cwl(const Cwl_Items& d, Cwl_Reading& r) {
   Cwl_Fit_Data& f = r.f;
   auto pv = [&](int i) -> float& { return at1(f.cwl_params.pv, i); };
   auto code = [&](int i, bool on) { at1(f.cwl_params.code, i) = static_cast<std::int16_t>(on ? 1 : 0); };
-  if (!box_real(it, d.ang_init, f.Ang_init) || !box_real(it, d.ang_fin, f.Ang_fin)) return false;
-  if (!box_real(it, d.lambda1, r.alpha1) || !box_real(it, d.lambda2, r.alpha2)) return false;
-  if (!box_real(it, d.ratio, pv(1)) || !box_real(it, d.bg1, pv(10)) || !box_real(it, d.bg2, pv(11))) return false;
+  const int npeak = std::clamp(vp.npeak, 0, cwl_max_peaks);
+  if (!read_common(it, d.common, f.cwl_params, f.Ang_init, f.Ang_fin, 10, f.peak_index(1), 4, npeak, f.Ncyc, r.kept))
+    return false;
+  if (!box_real(it, d.lambda1, r.alpha1) || !box_real(it, d.lambda2, r.alpha2) || !box_real(it, d.ratio, pv(1)))
+    return false;
   for (int i = 2; i <= 9; ++i)
     if (!box_real(it, d.global[i - 1], pv(i))) return false;
-  const int npeak = std::clamp(vp.npeak, 0, cwl_max_peaks);
-  r.kept.assign(static_cast<std::size_t>(npeak), true);
-  for (int k = 1; k <= npeak; ++k) {
-    const int row = d.first_peak + 10 * (k - 1), j = f.peak_index(k);
-    for (int c = 0; c < 4; ++c) {
-      if (!box_real(it, row + 2 + 2 * c, pv(j + c))) return false;
-      code(j + c, it.ticked(row + 3 + 2 * c));
-    }
-    r.kept[static_cast<std::size_t>(k - 1)] = it.ticked(row + 1);
-  }
-  if (!box_integer(it, d.cycles, f.Ncyc)) return false;
-  f.Ncyc = std::min(f.Ncyc, 99);
   f.bg_pos(1) = f.Ang_init;
   f.bg_pos(2) = f.Ang_fin;
   f.Lambda1 = r.alpha1;
   f.Lambda2 = r.alpha2;
   // The checks of U, V, Z and X are not read: their codes stay.
   code(1, it.ticked(d.ratio_check));
-  code(2, it.ticked(d.global_check[1]));
-  code(3, it.ticked(d.global_check[2]));
-  code(6, it.ticked(d.global_check[5]));
-  code(8, it.ticked(d.global_check[7]));
-  code(10, it.ticked(d.bg1_check));
-  code(11, it.ticked(d.bg2_check));
+  for (int i : {2, 3, 6, 8}) code(i, it.ticked(d.global_check[i - 1]));
   return true;
 }
 
@@ -349,10 +390,9 @@ void cwl_after() {
 
 struct Tof_Items {
   Items items;
-  int tof_init = 0, tof_fin = 0, coefficient = 0;
-  int bg1 = 0, bg1_check = 0, bg2 = 0, bg2_check = 0;
+  Common_Items common;
+  int coefficient = 0;
   int global[6] = {}, global_check[6] = {};
-  int first_peak = 0, cycles = 0;
 };
 
 Tof_Items tof_items() {
@@ -362,49 +402,23 @@ Tof_Items tof_items() {
   Tof_Items d;
   Items& it = d.items;
   it.list.reserve(static_cast<std::size_t>(14 * npeak + 43));
-  it.label("Xmin:", 10, 5);
-  d.tof_init = it.box(f.TOF_init, 70, 5);
-  it.label("Xmax:", 145, 5);
-  d.tof_fin = it.box(f.TOF_fin, 205, 5);
+  range_row(it, d.common, f.TOF_init, f.TOF_fin);
   it.label("d to TOF coeff.:", 10, 16);
   d.coefficient = it.box(f.d_to_tof, 70, 16);
-  it.label("Left background:", 10, 27);
-  d.bg1 = it.box(f.value(7), 70, 27);
-  d.bg1_check = it.check(!again || f.flag(7) != 0, 125, 27);
-  it.label("Right background:", 145, 27);
-  d.bg2 = it.box(f.value(8), 205, 27);
-  d.bg2_check = it.check(!again || f.flag(8) != 0, 260, 27);
+  background_row(it, d.common, f.tof_params, 7);
   struct Global {
     const char* label;
     int x, y;
   };
   const Global globals[6] = {{"Global-Alpha:", 10, 38}, {"Global-Beta:", 145, 38}, {"Sig_2:", 10, 49},
                              {"Sig_1:", 145, 49},      {"Sig_0:", 280, 49},       {"Global_eta:", 10, 60}};
-  for (int i = 1; i <= 6; ++i) {
-    const Global& g = globals[i - 1];
-    it.label(g.label, g.x, g.y);
-    d.global[i - 1] = it.box(f.value(i), g.x + 60, g.y);
-    d.global_check[i - 1] = it.check(f.flag(i) != 0, g.x + 115, g.y);
-  }
-  const char* headings[7] = {" Peak", " TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta",
-                             " Shift_Eta"};
-  const int heading_x[7] = {5, 65, 140, 225, 305, 385, 465};
-  for (int c = 0; c < 7; ++c) it.label(headings[c], heading_x[c], 82, 75);
-  int y = 82;
-  for (int k = 1; k <= npeak; ++k) {
-    y += 11;
-    const int j = f.peak_index(k);
-    const int number = it.label(std::to_string(k), 10, y, 15);
-    if (k == 1) d.first_peak = number;
-    it.check(true, 25, y);
-    for (int c = 0; c < 6; ++c) {
-      it.box(f.value(j + c), 50 + 80 * c, y);
-      it.check((c < 2 && !again) || f.flag(j + c) != 0, 105 + 80 * c, y);
-    }
-  }
-  y += 22;
-  it.label("Number of cycles:", 10, y);
-  d.cycles = it.box(f.Ncyc, 70, y, 20);
+  for (int i = 1; i <= 6; ++i)
+    std::tie(d.global[i - 1], d.global_check[i - 1]) =
+        parameter_row(it, globals[i - 1].label, f.value(i), f.flag(i) != 0, globals[i - 1].x, globals[i - 1].y);
+  const int y = peak_rows(it, d.common, f.tof_params, f.peak_index(1), 6, npeak,
+                          {" Peak", " TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta",
+                           " Shift_Eta"},
+                          82, [&](int, int col) { return !again && col < 2; }, f.Ncyc);
   it.buttons(y + 22);
   return d;
 }
@@ -413,35 +427,21 @@ struct Tof_Reading {
   Tof_Fit_Data f;
   std::vector<bool> kept;
 };
-// The range and the coefficient, then the rest; false (nothing taken) at
-// the first box that does not read.
+// Every box into a copy of the fit data; false (nothing taken) at the first
+// box that does not read.
 bool read_tof(const Tof_Items& d, Tof_Reading& r) {
   const Items& it = d.items;
   Tof_Fit_Data& f = r.f;
-  auto pv = [&](int i) -> float& { return at1(f.tof_params.pv, i); };
-  auto code = [&](int i, bool on) { at1(f.tof_params.code, i) = static_cast<std::int16_t>(on ? 1 : 0); };
-  if (!box_real(it, d.tof_init, f.TOF_init) || !box_real(it, d.tof_fin, f.TOF_fin)) return false;
-  if (!box_real(it, d.coefficient, f.d_to_tof)) return false;
-  if (!box_real(it, d.bg1, pv(7)) || !box_real(it, d.bg2, pv(8))) return false;
-  for (int i = 1; i <= 6; ++i)
-    if (!box_real(it, d.global[i - 1], pv(i))) return false;
   const int npeak = std::clamp(vp.npeak, 0, tof_max_peaks);
-  r.kept.assign(static_cast<std::size_t>(npeak), true);
-  for (int k = 1; k <= npeak; ++k) {
-    const int row = d.first_peak + 14 * (k - 1), j = f.peak_index(k);
-    for (int c = 0; c < 6; ++c) {
-      if (!box_real(it, row + 2 + 2 * c, pv(j + c))) return false;
-      code(j + c, it.ticked(row + 3 + 2 * c));
-    }
-    r.kept[static_cast<std::size_t>(k - 1)] = it.ticked(row + 1);
+  if (!read_common(it, d.common, f.tof_params, f.TOF_init, f.TOF_fin, 7, f.peak_index(1), 6, npeak, f.Ncyc, r.kept))
+    return false;
+  if (!box_real(it, d.coefficient, f.d_to_tof)) return false;
+  for (int i = 1; i <= 6; ++i) {
+    if (!box_real(it, d.global[i - 1], at1(f.tof_params.pv, i))) return false;
+    at1(f.tof_params.code, i) = static_cast<std::int16_t>(it.ticked(d.global_check[i - 1]) ? 1 : 0);
   }
-  if (!box_integer(it, d.cycles, f.Ncyc)) return false;
-  f.Ncyc = std::min(f.Ncyc, 99);
   f.bg_pos(1) = f.TOF_init;
   f.bg_pos(2) = f.TOF_fin;
-  for (int i = 1; i <= 6; ++i) code(i, it.ticked(d.global_check[i - 1]));
-  code(7, it.ticked(d.bg1_check));
-  code(8, it.ticked(d.bg2_check));
   return true;
 }
 

@@ -125,6 +125,41 @@ void end_cycle() {
   close_if_open(vp.IRF_IRESO_window);
 }
 
+// A left click of the selection: refused with 15 peaks, ignored outside the
+// frame; its number among the clicks counted, 0 when it does not count.
+int counted_click(bool inside) {
+  if (vp.npeak >= max_selected_peaks) {
+    fitting_message("!! Maximum peaks number = 15 !!");
+    return 0;
+  }
+  return inside ? ++vp.quendo_selected_point : 0;
+}
+
+// Click 1 or 2: a background point (x, y), an end of the range; the second
+// sets the background line from the first (x1, y1).
+void background_click(int n, int window, float x, float y, float& end, float& position, float& height, float x1,
+                      float y1, const char* status) {
+  end = position = x;
+  height = y;
+  set_status_text(status);
+  if (n == 2) {
+    background_line.slope = x != x1 ? (y - y1) / (x - x1) : 0.0f;
+    background_line.intercept = y1 - background_line.slope * x1;
+  }
+  draw_on_plot(window, [&](rw::Paint& p) {
+    mark_point(p, x, y);
+    if (n == 2) segment(p, x1, y1, x, y);
+  });
+}
+
+// A peak top: the line up from the background to it.
+void peak_top_marks(int window, float x, float y) {
+  draw_on_plot(window, [&](rw::Paint& p) {
+    mark_point(p, x, y);
+    segment(p, x, background_line.at(x), x, y);
+  });
+}
+
 }  // namespace
 
 std::array<float, max_selected_peaks>& selected_fwhm() { return fwhm_table; }
@@ -138,40 +173,17 @@ int cwl_quendo_proc(int& event, rw::Point& /*start*/, rw::Point& current, int& w
   auto pv = [&](int i) -> float& { return at1(f.cwl_params.pv, i); };
   switch (event) {
     case rw::MOUSE_LEFT_CLICK: {
-      if (vp.npeak >= max_selected_peaks) {
-        fitting_message("!! Maximum peaks number = 15 !!");
-        return 0;
-      }
-      if (!inside) return 0;
-      const int n = ++vp.quendo_selected_point;
+      const int n = counted_click(inside);
       const int j = f.peak_index(vp.npeak + 1);
-      if (n == 1) {
-        f.Ang_init = x;
-        f.bg_pos(1) = x;
-        pv(10) = y;
-        set_status_text(right_background);
-        draw_on_plot(window, [&](rw::Paint& p) { mark_point(p, x, y); });
-      } else if (n == 2) {
-        f.Ang_fin = x;
-        f.bg_pos(2) = x;
-        pv(11) = y;
-        set_status_text(select_intensity);
-        const float x1 = f.bg_pos(1), y1 = pv(10);
-        background_line.slope = x != x1 ? (y - y1) / (x - x1) : 0.0f;
-        background_line.intercept = y1 - background_line.slope * x1;
-        draw_on_plot(window, [&](rw::Paint& p) {
-          mark_point(p, x, y);
-          segment(p, x1, y1, x, y);
-        });
+      if (n == 1 || n == 2) {
+        background_click(n, window, x, y, n == 1 ? f.Ang_init : f.Ang_fin, f.bg_pos(n), pv(9 + n), f.bg_pos(1), pv(10),
+                         n == 1 ? right_background : select_intensity);
       } else if (n == 2 * vp.npeak + 3) {
         if (!vp.peak_search) set_status_text("Mouse: Left : select Fwhm / Right: cancel");
         pv(j) = x;
         pv(j + 1) = y - background_line.at(x);
         pv(j + 3) = 0.0f;  // a new peak: no mixing shift of an earlier job
-        draw_on_plot(window, [&](rw::Paint& p) {
-          mark_point(p, x, y);
-          segment(p, x, background_line.at(x), x, y);
-        });
+        peak_top_marks(window, x, y);
       } else if (n == 2 * vp.npeak + 4) {
         const float top = pv(j);
         const float fwhm = 2.0f * std::abs(top - x);
@@ -224,39 +236,17 @@ int tof_quendo_proc(int& event, rw::Point& /*start*/, rw::Point& current, int& w
   auto pv = [&](int i) -> float& { return at1(f.tof_params.pv, i); };
   switch (event) {
     case rw::MOUSE_LEFT_CLICK: {
-      if (vp.npeak >= max_selected_peaks) {
-        fitting_message("!! Maximum peaks number = 15 !!");
-        return 0;
-      }
-      if (!inside) return 0;
-      const int n = ++vp.quendo_selected_point;
-      if (n == 1) {
-        f.TOF_init = x;
-        f.bg_pos(1) = x;
-        pv(7) = y;
-        set_status_text(right_background);
-        draw_on_plot(window, [&](rw::Paint& p) { mark_point(p, x, y); });
-      } else if (n == 2) {
-        f.TOF_fin = x;
-        f.bg_pos(2) = x;
-        pv(8) = y;
-        set_status_text("Mouse: Left: select intensity and position / Right: cancel");
-        const float x1 = f.bg_pos(1), y1 = pv(7);
-        background_line.slope = x != x1 ? (y - y1) / (x - x1) : 0.0f;
-        background_line.intercept = y1 - background_line.slope * x1;
-        draw_on_plot(window, [&](rw::Paint& p) {
-          mark_point(p, x, y);
-          segment(p, x1, y1, x, y);
-        });
+      const int n = counted_click(inside);
+      if (n == 0) return 0;
+      if (n == 1 || n == 2) {
+        background_click(n, window, x, y, n == 1 ? f.TOF_init : f.TOF_fin, f.bg_pos(n), pv(6 + n), f.bg_pos(1), pv(7),
+                         n == 1 ? right_background : "Mouse: Left: select intensity and position / Right: cancel");
       } else {
         const int j = f.peak_index(vp.npeak + 1);
         pv(j) = x;
         pv(j + 1) = y - background_line.at(x);
         for (int c = 2; c < 6; ++c) pv(j + c) = 0.0f;  // a new peak: no shifts of an earlier job
-        draw_on_plot(window, [&](rw::Paint& p) {
-          mark_point(p, x, y);
-          segment(p, x, background_line.at(x), x, y);
-        });
+        peak_top_marks(window, x, y);
         ++vp.npeak;
       }
       return 0;

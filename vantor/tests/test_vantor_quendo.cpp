@@ -77,19 +77,13 @@ class VantorQuendo : public Started_Test {
     std::ostringstream out;
     out.precision(9);
     for (std::size_t i = 0; i < x.size(); ++i) out << x[i] << " " << y[i] << "\n";
-    write_file(dir->file(name), out.str());
-    vp.current_file_name = dir->file(name);
-    vp.Num_file_format = 1;
-    vp.run_Vantor_by_command_line = true;
-    lecture_fichier();
-    vp.run_Vantor_by_command_line = false;
-    ASSERT_TRUE(vp.Lecture_ok);
-    vp.num_file_on_screen = 1;
-    dessin();
+    read_pattern(name, out.str());
   }
-  void load_gaussian() {
-    write_file(dir->file("gauss.xy"), gaussian_pattern());
-    vp.current_file_name = dir->file("gauss.xy");
+  void load_gaussian() { read_pattern("gauss.xy", gaussian_pattern()); }
+  // The pattern file read as pattern 1 and drawn.
+  void read_pattern(const std::string& name, const std::string& text) {
+    write_file(dir->file(name), text);
+    vp.current_file_name = dir->file(name);
     vp.Num_file_format = 1;
     vp.run_Vantor_by_command_line = true;
     lecture_fichier();
@@ -653,7 +647,22 @@ TEST_F(VantorQuendo, AKalphaDoubletPickedAndStartedFromPoorValuesIsRecovered) {
   EXPECT_TRUE(vp.quendo_text_window != 0 && rw::window_exists(vp.quendo_text_window)) << "the result window";
   EXPECT_EQ(drv::menu_state(613, gk::ItemEnabled), 1);
 
-  // The profile table read back as a fit profile: five curves.
+  // The next command reopens the dialog on the refined values.
+  const float refined = f.value(f.peak_index(2));
+  std::string shown;
+  auto reopened = [&](const drv::Prompt_Info& p) {
+    shown = field(p, cf::box(2, 0));
+    return drv::Prompt_Reply{rw::IDCANCEL};
+  };
+  drv::answer(CWL_DIALOG, reopened);
+  run_command(612);
+  EXPECT_EQ(prompts_titled(IRF_CHOICE), 1) << "asked once";
+  EXPECT_EQ(prompts_titled(CWL_DIALOG), 2);
+  EXPECT_EQ(shown, field_value(refined));
+  EXPECT_FALSE(vp.quendo_again) << "cancelled: the cycle ends";
+
+  // The profile table read back as a fit profile: five curves, and a fit
+  // profile on display goes to the dialog too.
   const std::string xrf = quendo_files.code + "_PF.XRF";
   EXPECT_EQ(xrf, dir->file("doublet_PF.XRF"));
   vp.Npat = 0;
@@ -662,17 +671,14 @@ TEST_F(VantorQuendo, AKalphaDoubletPickedAndStartedFromPoorValuesIsRecovered) {
   lecture_rietveld_file();
   ASSERT_TRUE(vp.Lecture_ok);
   EXPECT_EQ(vp.Npat, 5);
-
-  // The next command reopens the dialog on the refined values.
-  const float refined = f.value(f.peak_index(2));
-  std::string shown;
+  // (the cancel above left no peak: the range shows)
   drv::answer(CWL_DIALOG, [&](const drv::Prompt_Info& p) {
-    shown = field(p, cf::box(2, 0));
+    shown = field(p, cf::ANG_INIT);
     return drv::Prompt_Reply{rw::IDCANCEL};
   });
   run_command(612);
-  EXPECT_EQ(prompts_titled(IRF_CHOICE), 1) << "asked once";
-  EXPECT_EQ(shown, field_value(refined));
+  EXPECT_EQ(prompts_titled(CWL_DIALOG), 3);
+  EXPECT_EQ(shown, field_value(f.Ang_init));
 }
 
 TEST_F(VantorQuendo, TimeOfFlightSelectionNeedsAResolutionFileAndFitsOnAddPeaks) {
