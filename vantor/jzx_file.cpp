@@ -361,6 +361,8 @@ void lecture_fichier() {
   vp.data_file(vp.Npat).format = vp.Num_file_format;
   vp.data_file(vp.Npat).path = vp.current_file_name;
   vp.data_file(vp.Npat).read_once = false;
+  vp.data_file(vp.Npat).raw_path.clear();
+  vp.data_file(vp.Npat).raw_format = 0;
   vp.sup = 0;
   if (!extension_check()) {
     channel.close();

@@ -37,6 +37,12 @@ void resize_store(int max_patterns, int max_points) {
 
 namespace {
 
+// Pattern p was converted from the raw file being read.
+void converted_from_raw(int p) {
+  vp.data_file(p).raw_path = vp.current_file_name;
+  vp.data_file(p).raw_format = vp.Num_file_format;
+}
+
 // The patterns of a multi-detector file, read whole before the store is
 // touched: pattern k is columns[k].
 struct Detectors {
@@ -53,6 +59,7 @@ struct Detectors {
       vp.data_file(p).format = vp.Num_file_format;
       vp.data_file(p).path = vp.current_file_name;
       vp.data_file(p).read_once = true;  // reading the file again gives all its detectors
+      converted_from_raw(p);
     }
   }
 };
@@ -270,6 +277,7 @@ void data_hb4_hd8() {
   vp.legend_main.text = title;
   vp.THmax = scan.x.back();
   commit(vp.Npat, scan);
+  converted_from_raw(vp.Npat);
   vp.Lecture_ok = true;
 }
 
@@ -302,6 +310,7 @@ void read_hg7() {
   vp.THmax = scan.x.back();
   vp.step = (vp.THmax - vp.THmin) / static_cast<float>(n - 1);
   commit(vp.Npat, scan);
+  converted_from_raw(vp.Npat);
   vp.Lecture_ok = true;
 }
 

@@ -115,6 +115,12 @@ struct Data_File_Features_Type {
   // The reader cannot give this pattern again from its file alone (one of
   // several patterns of a file): a fit copies it instead of reading it.
   bool read_once = false;
+  // The raw file this pattern was converted from by a raw-format reader and
+  // that file's format (kept when a fit copies or replots the pattern, so
+  // that a later fit still names the raw file); blank for a pattern read
+  // from a file of its own.
+  std::string raw_path{};
+  int raw_format = 0;
 };
 
 // A curve's drawing features.

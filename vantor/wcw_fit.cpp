@@ -224,9 +224,15 @@ void name_data_file(const std::string& code, bool pending) {
   }
   if (pending && vp.fit_file_pending) return;  // the file chosen in the dialog stands
   const int p = fitted_pattern();
-  if (p >= 1 && p <= vp.data_file.size() && !trimmed(vp.data_file(p).path).empty()) {
-    vp.fit_file_name = trimmed(vp.data_file(p).path);
-    vp.fit_file_format = vp.data_file(p).format;
+  if (p < 1 || p > vp.data_file.size()) return;
+  const Data_File_Features_Type& d = vp.data_file(p);
+  if (pending && !trimmed(d.raw_path).empty()) {
+    // A pattern converted from a raw file: that file and its format.
+    vp.fit_file_name = trimmed(d.raw_path);
+    vp.fit_file_format = d.raw_format;
+  } else if (!trimmed(d.path).empty()) {
+    vp.fit_file_name = trimmed(d.path);
+    vp.fit_file_format = d.format;
   }
 }
 

@@ -46,7 +46,8 @@ int fitted_pattern();
 // Names the data file of the fit (fit_file_name, fit_file_format): with a
 // fit profile on display from lines 2 and 3 of code + "_PF.XRF", else from
 // the shown pattern's record unless (with `pending`) a file chosen in the
-// file dialog waits.
+// file dialog waits. `pending` marks the constant-wavelength fit, for which
+// a pattern converted from a raw file names that raw file and its format.
 void name_data_file(const std::string& code, bool pending);
 // The pattern the fit works on. One its reader marked as not to be read
 // again is copied into pattern 1 with sigma sqrt(y) (1 where that is at

@@ -24,8 +24,13 @@ constexpr int red = 255, black = 0, blue = 255 * 65536, green = 128 * 256;
 // The title record of every curve file: the name of the fitted pattern,
 // taken before slot 1 is replaced.
 std::string plot_title;
+// The raw file of the fitted pattern, which the observed curve keeps.
+std::string fitted_raw_path;
+int fitted_raw_format = 0;
 void take_plot_title() {
   const int p = vp.num_file_on_screen >= 1 && vp.num_file_on_screen <= vp.data_file.size() ? vp.num_file_on_screen : 1;
+  fitted_raw_path = p <= vp.data_file.size() ? vp.data_file(p).raw_path : std::string();
+  fitted_raw_format = p <= vp.data_file.size() ? vp.data_file(p).raw_format : 0;
   std::string name = p <= vp.data_file.size() ? vp.data_file(p).name : std::string();
   name.resize(256, ' ');
   plot_title = "! TITLE: " + name;
@@ -66,9 +71,13 @@ std::string in_data_directory(const std::string& name) {
   return path;
 }
 
+// Slot j's name and file. The observed curve (slot 1) keeps the raw file
+// of the fitted pattern; a computed curve comes from no raw file.
 void slot_name(int j, const std::string& name, const std::string& path) {
   vp.data_file(j).name = name;
   vp.data_file(j).path = path;
+  vp.data_file(j).raw_path = j == 1 ? fitted_raw_path : std::string();
+  vp.data_file(j).raw_format = j == 1 ? fitted_raw_format : 0;
 }
 
 // The observed curve in slot 1, its file "jzx_fit.dom" in the current

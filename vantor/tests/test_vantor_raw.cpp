@@ -47,11 +47,15 @@ TEST_F(VantorRaw, MultiAnalyserScans) {
   EXPECT_FALSE(vp.sigma(3));
   EXPECT_TRUE(vp.file_type.ESRF_multi_anal);
   EXPECT_TRUE(vp.data_file(3).read_once) << "a fit copies an analyser rather than reading the file again";
+  EXPECT_EQ(vp.data_file(3).raw_format, 51) << "each analyser knows the raw file it was converted from";
+  EXPECT_EQ(fs::path(vp.data_file(3).raw_path).filename(), "a.dat");
 }
 
 TEST_F(VantorRaw, MultiCounterFilesEnlargeTheStore) {
   start("[DIMENSIONS OF ARRAYS]\n 40\n 2000\n 100\n");
   ASSERT_TRUE(load("first.xy", "10 1\n11 2\n", 1));
+  EXPECT_TRUE(vp.data_file(1).raw_path.empty()) << "a pattern read from a file of its own";
+  EXPECT_EQ(vp.data_file(1).raw_format, 0);
   const float alpha1 = vp.alpha1;
   ASSERT_TRUE(load("a.he3", he3_file(20, 1000, false), 52));
   EXPECT_EQ(vp.MaxCourbes, 80) << "a store of 40 patterns is cleared and enlarged";
@@ -81,6 +85,7 @@ TEST_F(VantorRaw, MultidetectorFiles) {
   EXPECT_FLOAT_EQ(x(1, 15), 38.0f) << "detector 15: group 2, fifth of ten";
   EXPECT_FLOAT_EQ(y(2, 15), 115.0f);
   EXPECT_EQ(vp.data_file(70).name, "counter_70");
+  EXPECT_EQ(vp.data_file(70).raw_format, 53);
   expect_box(file_title("b.mpd"));
   EXPECT_FALSE(load("b.mpd", head + mpd_record(365, 0), 53));
   EXPECT_EQ(last_message(), "! Erroneous format: 2THETA > 360. !");
@@ -105,6 +110,8 @@ TEST_F(VantorRaw, InstrumentFilesOfOnePattern) {
   EXPECT_FLOAT_EQ(y(400), 399.0f);
   EXPECT_FLOAT_EQ(s(1), 1.0f);
   EXPECT_EQ(vp.legend_main.text, "HB4 title");
+  EXPECT_EQ(vp.data_file(1).raw_format, 54);
+  EXPECT_EQ(fs::path(vp.data_file(1).raw_path).filename(), "hb4.dat");
   ASSERT_TRUE(load("hd8.dat", "HD8\nl2\nl3\nl4\nl5\nxx DETEC. MOVE 1234.00 more\nl7\n" + records(100), 54));
   EXPECT_EQ(n(2), 800);
   EXPECT_FLOAT_EQ(x(1, 2), 12.34f);
@@ -115,6 +122,7 @@ TEST_F(VantorRaw, InstrumentFilesOfOnePattern) {
   EXPECT_FLOAT_EQ(x(3, 3), 10.1f);
   EXPECT_NEAR(vp.step, 0.05f, 1e-6);
   EXPECT_FLOAT_EQ(s(2, 1), std::sqrt(60.0f));
+  EXPECT_EQ(vp.data_file(3).raw_format, 55);
 }
 
 TEST_F(VantorRaw, DamagedFilesLeaveTheStore) {

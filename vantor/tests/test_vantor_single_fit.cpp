@@ -52,6 +52,7 @@ class VantorSingleFit : public Started_Test {
   void start() {
     start_in("single", "[OPTIONS]\nwrite_log_file = Y\n");
     open_main_window();
+    cwl_fit = Cwl_Fit_Data{};  // no earlier fit's codes
     tlvr::powderprofiles_finger::init_prof_val();
     vp.run_Vantor_by_command_line = false;
     vp.run_vantor_by_command_file = false;
@@ -316,6 +317,7 @@ TEST_F(VantorSingleFit, CommandFileKeywordsFitWithoutAQuestion) {
 TEST_F(VantorSingleFit, APatternOfAnotherSlotKeepsItsOwnSigmasWithItsPoints) {
   start_in("single", "[OPTIONS]\nwrite_log_file = Y\nsigma_arrays = Y\n");
   open_main_window();
+  cwl_fit = Cwl_Fit_Data{};
   tlvr::powderprofiles_finger::init_prof_val();
   drv::answer_button("Vantor message: profile fitting ", 1, true);
   drv::answer_button("Vantor message:", 1, true);
@@ -354,4 +356,67 @@ TEST_F(VantorSingleFit, APatternOfAnotherSlotKeepsItsOwnSigmasWithItsPoints) {
   EXPECT_NEAR(vp.sigY(1, 1), 1000.0f, 1e-3f);
   EXPECT_EQ(vp.data_file(2).name, "jzx_fit.cal");
   EXPECT_EQ(vp.nombre_de_points(2), fit_points.n);
+}
+
+TEST_F(VantorSingleFit, APatternConvertedFromARawFileNamesItsRawFile) {
+  start();
+  // A multi-counter raw file of 20 counters, counter 3 holding a Kalpha
+  // doublet made with the program's model, the others a flat 100.
+  const std::vector<float> x = grid(44.0f, 46.5f, 0.01f);
+  const Peak_Truth truth{45.2f, 30000.0f};
+  const std::vector<float> peak = counted(model(x, {truth}, true, 320.0f, 260.0f));
+  const std::vector<float> flat = counted(std::vector<double>(x.size(), 100.0), 5u);
+  std::string t = "multi-counter data\nwave lambda :: 1.540598\nline 3\nefficiencies\n";
+  for (int k = 0; k < 20; ++k) t += "0 ";
+  t += "\ndiv\nmon\nomega\ntemp\nowner\n-----\n2theta_1\n";
+  for (std::size_t i = 0; i <= x.size(); ++i) {
+    // One record more than points: the last one read does not count.
+    const std::size_t r = std::min(i, x.size() - 1);
+    t += fio::fmt("(F10.3)", x[r]);
+    for (int k = 1; k <= 20; ++k) t += fio::fmt("(F10.1)", k == 3 ? peak[r] : flat[r]);
+    t += " 0\n";
+  }
+  write_file(dir->file("tri.he3"), t);
+  vp.current_file_name = dir->file("tri.he3");
+  vp.Num_file_format = 52;
+  lecture_fichier();
+  ASSERT_TRUE(vp.Lecture_ok);
+  ASSERT_EQ(vp.Npat, 20);
+  ASSERT_EQ(vp.nombre_de_points(3), static_cast<int>(x.size()));
+  EXPECT_EQ(vp.data_file(3).raw_path, dir->file("tri.he3"));
+  EXPECT_EQ(vp.data_file(3).raw_format, 52);
+
+  // Counter 3 fitted: copied as the only pattern, named by its raw file.
+  vp.num_file_on_screen = 3;
+  show(44.0f, 46.495f);
+  ASSERT_TRUE(run_command(617));
+  ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+  EXPECT_NEAR(cwl_fit.value(12), truth.position, 0.003f);
+  EXPECT_EQ(vp.fit_file_name, dir->file("tri.he3"));
+  EXPECT_EQ(vp.fit_file_format, 52);
+  auto xrf = lines_of_file(dir->file("tri_PF.XRF"));
+  ASSERT_GE(xrf.size(), 3u);
+  EXPECT_EQ(xrf[1], " => Data file name: " + dir->file("tri.he3"));
+  EXPECT_EQ(xrf[2], " => Instrm        :   52");
+  // The fit plot's observed curve, restored to the whole counter, keeps it.
+  EXPECT_EQ(vp.nombre_de_points(1), static_cast<int>(x.size()));
+  EXPECT_EQ(vp.data_file(1).path, "jzx_fit.dom");
+  EXPECT_EQ(vp.data_file(1).raw_path, dir->file("tri.he3"));
+  EXPECT_EQ(vp.data_file(2).raw_path, "") << "a computed curve comes from no raw file";
+
+  // A second fit of the curve on the screen names the raw file again, not
+  // the fit plot's observed file.
+  ASSERT_TRUE(run_command(617));
+  ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+  EXPECT_EQ(vp.fit_file_name, dir->file("tri.he3"));
+  EXPECT_EQ(vp.fit_file_format, 52);
+  xrf = lines_of_file(dir->file("jzx_fit_PF.XRF"));
+  ASSERT_GE(xrf.size(), 3u);
+  EXPECT_EQ(xrf[1], " => Data file name: " + dir->file("tri.he3"));
+
+  // Read back: the data file of the last fit reloads the raw file with its
+  // format, every counter of it.
+  ASSERT_TRUE(run_command(613));
+  EXPECT_TRUE(vp.file_type.DHE3) << "the raw file was read as a multi-counter file";
+  EXPECT_EQ(vp.current_file_name, dir->file("tri.he3"));
 }
