@@ -627,9 +627,16 @@ void WBitmapPut(int handle, int x, int y) {
     set_error(ErrNoSuchWindow);
     return;
   }
+  // A bitmap put again unchanged (a picture put back under moving marks) is
+  // not rendered again.
+  Bitmap_Record& b = it->second;
+  if (!b.picture || b.target.dirty) {
+    b.picture = std::make_shared<const QImage>(render_target(b.target, b.width, b.height));
+    b.target.dirty = false;
+  }
   Draw_Item item;
   item.shape = ShapeImage;
-  item.image = std::make_shared<const QImage>(render_target(it->second.target, it->second.width, it->second.height));
+  item.image = b.picture;
   item.image_x = x;
   item.image_y = y;
   int width = 1, height = 1;

@@ -218,6 +218,9 @@ struct Bitmap_Record {
   int width = 0;
   int height = 0;
   Draw_Target target;
+  // The target as last rendered for WBitmapPut, kept while nothing more is
+  // drawn into it (the target not dirty).
+  std::shared_ptr<const QImage> picture;
 };
 
 struct Kit_State {

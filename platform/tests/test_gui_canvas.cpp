@@ -293,6 +293,36 @@ TEST_F(GuiCanvas, BitmapPutIntoAWindowShowsOnItsCanvas) {
   drain_messages();
 }
 
+// A bitmap put again shows what was drawn into it since the last put.
+TEST_F(GuiCanvas, BitmapPutAgainShowsTheDrawingAddedSince) {
+  gk::WindowOpen(0, -1, -1, 120, 80, 0, "Live plot");
+  drv::resize_window(gk::MainWindow, 120, 80);
+  int bitmap = drawing_bitmap(120, 80);
+  gk::IGrFillPattern(gk::FillSolid);
+  gk::IGrColour("Green");
+  gk::IGrRectangle(0.0f, 0.0f, 0.5f, 1.0f);
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 2) {
+      gk::IGrSelect(gk::DrawBitmap, bitmap);
+      gk::IGrColour("Red");
+      gk::IGrRectangle(0.5f, 0.0f, 1.0f, 1.0f);
+    }
+    gk::IGrSelect(gk::DrawWin, gk::MainWindow);
+    gk::IGrColour("Blue");
+    gk::IGrJoin(0.0f, 0.1f, 1.0f, 0.1f);  // a mark over the picture, gone at the next put
+    gk::WBitmapPut(bitmap, 0, 0);
+    gk::Rgba_Image image;
+    ASSERT_TRUE(rendered(drv::render_canvas_png, gk::MainWindow, "tlvr_gui_canvas.png", image));
+    EXPECT_EQ(pixel(image, 20, 40).g, 128) << pass;
+    EXPECT_EQ(is_white(pixel(image, 100, 40)), pass < 2) << pass;
+    if (pass == 2) {
+      EXPECT_EQ(pixel(image, 100, 40).g, 0) << "the red drawn since";
+    }
+    EXPECT_EQ(drv::drawn_items(gk::MainWindow).size(), 1u) << pass;
+  }
+  drain_messages();
+}
+
 TEST_F(GuiCanvas, PixelsOfAWindowsCanvasAndGraphicsUnitsConvertBothWays) {
   gk::WindowOpen(gk::StatusBar, -1, -1, 400, 300, 30001, "Pradex Program", 30101);
   drv::resize_window(gk::MainWindow, 200, 100);
