@@ -72,16 +72,22 @@ void calcul_centroide(rw::Paint& surface) {
   for (int i = i1; i <= i2; ++i)
     if (vp.Y(i, p) > y_max) y_max = vp.Y(i, p), x_max = vp.X(i, p), has_max = true;
   const double yl = (y(i1) + y(i1 + 1) + y(i1 + 2)) / 3.0, yr = (y(i2 - 2) + y(i2 - 1) + y(i2)) / 3.0;
-  const double a = (yl - yr) / (x(i1) - x(i2)), b = yl - a * x(i1);
+  // A range at one abscissa has a flat background at the mean of its ends.
+  const double a = x(i1) != x(i2) ? (yl - yr) / (x(i1) - x(i2)) : 0.0;
+  const double b = x(i1) != x(i2) ? yl - a * x(i1) : 0.5 * (yl + yr);
   auto bg = [&](double t) { return a * t + b; };
-  long double W = 0.0L, WX = 0.0L, S = 0.0L;
+  long double W = 0.0L, WX = 0.0L, S = 0.0L, spread = 0.0L;
   for (int i = i1; i <= i2; ++i) {
     const double u = y(i) - bg(x(i));
     W += u;
     WX += u * x(i);
+    spread += std::fabs(u);
     if (y(i) > bg(x(i))) S += y(i);
   }
-  if (W == 0.0L) return;
+  // A net sum of zero, to the rounding of single-precision data (three
+  // points always: both end means are the mean of all three), measures
+  // nothing.
+  if (std::fabs(W) <= 1.0e-6L * spread) return;
   const double xc = static_cast<double>(static_cast<float>(WX / W));
   // The net intensity at the centroid, interpolated between the first point
   // past it and its predecessor (never before the first point of the range).
@@ -90,7 +96,8 @@ void calcul_centroide(rw::Paint& surface) {
   for (int i = i1; i <= i2; ++i) {
     const bool past = vp.X_space == 3 ? x(i) <= xc : x(i) >= xc;
     if (!past) continue;
-    ic = i == i1 ? u(i1) : u(i - 1) + (xc - x(i - 1)) * (u(i) - u(i - 1)) / (x(i) - x(i - 1));
+    ic = i == i1 || x(i) == x(i - 1) ? u(i)
+                                     : u(i - 1) + (xc - x(i - 1)) * (u(i) - u(i - 1)) / (x(i) - x(i - 1));
     break;
   }
   long double M2 = 0.0L;

@@ -625,6 +625,63 @@ TEST_F(VantorArith, CentroidOfAGaussianPeak) {
   }
 }
 
+TEST_F(VantorArith, CentroidEdgeRangesGiveFiniteResultsOrNothing) {
+  // Ranges at the limits of what the centroid takes: every value it shows
+  // is a number, and ranges it cannot measure show nothing.
+  struct Case {
+    const char* what;
+    std::vector<float> x, y;
+    bool shown;
+  };
+  const std::vector<Case> cases{
+      {"three points: both ends the mean of all three", {29.9f, 30.0f, 30.1f}, {10.0f, 60.0f, 12.0f}, false},
+      {"four points", {29.9f, 30.0f, 30.1f, 30.2f}, {10.0f, 60.0f, 12.0f, 11.0f}, true},
+      {"one abscissa", {30.0f, 30.0f, 30.0f, 30.0f, 30.0f}, {10.0f, 20.0f, 90.0f, 20.0f, 14.0f}, true},
+      {"the intensity at the first point", {29.0f, 29.5f, 30.0f, 30.5f, 31.0f, 31.5f, 32.0f},
+       {500.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, true},
+      {"no intensity above zero", {29.5f, 30.0f, 30.5f, 31.0f}, {-5.0f, -1.0f, -8.0f, -2.0f}, true},
+      {"two points", {30.0f, 30.1f}, {10.0f, 50.0f}, false},
+      {"a flat line", {29.5f, 30.0f, 30.5f, 31.0f}, {7.0f, 7.0f, 7.0f, 7.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vp.Npat = 0;
+    const int n = static_cast<int>(c.x.size());
+    pattern(1, n, 0.0f, 0.0f, [&](int i) { return c.y[static_cast<std::size_t>(i - 1)]; });
+    for (int i = 1; i <= n; ++i) vp.X(i, 1) = c.x[static_cast<std::size_t>(i - 1)];
+    vp.X_space = 1;
+    vp.first_X = 28.0f, vp.last_X = 33.0f, vp.first_y = -10.0f;
+    vp.coef_gr_X = 0.14f, vp.coef_gr_Y = 0.001f;
+    if (vp.centroide_window != 0) rw::destroy_window(vp.centroide_window);
+    vp.centroide_window = 0;
+    const int main = menu_module().fenetre_principale;
+    {
+      rw::Paint s;
+      rw::start_autopaint(main, s);
+      calcul_centroide(s);
+      rw::end_autopaint(s);
+    }
+    ASSERT_EQ(vp.centroide_window != 0 && rw::window_exists(vp.centroide_window), c.shown);
+    if (!c.shown) continue;
+    const auto texts = texts_of(vp.centroide_window);
+    ASSERT_EQ(texts.size(), 12u);
+    for (int k : {2, 3, 4, 5}) {
+      EXPECT_EQ(texts[static_cast<std::size_t>(k)].first.find('*'), std::string::npos) << texts[static_cast<std::size_t>(k)].first;
+      EXPECT_TRUE(std::isfinite(value_after(texts[static_cast<std::size_t>(k)].first))) << texts[static_cast<std::size_t>(k)].first;
+    }
+    for (const drv::Drawn_Item& d : drv::drawn_items(rw::kit_window(main)))
+      for (const auto& point : d.points)
+        for (float v : point) EXPECT_TRUE(std::isfinite(v));
+    if (std::string(c.what) == "one abscissa") {
+      EXPECT_NEAR(value_after(texts[2].first), 30.0f, 1e-4);
+    }
+    if (std::string(c.what) == "no intensity above zero") {
+      EXPECT_EQ(texts[8].first, "   . position   = ");
+      EXPECT_EQ(texts[11].first, "   . Int. - BG  = ");
+    }
+  }
+}
+
 TEST_F(VantorArith, IntegrationAboveTheClickedLine) {
   const double sigma = 0.1, area = 50.0;
   auto line = [](double x) { return 5.0 + 2.0 * x; };
