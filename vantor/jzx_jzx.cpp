@@ -11,6 +11,7 @@
 #include "jzx_font.h"
 #include "jzx_macr.h"
 #include "jzx_plot.h"
+#include "jzx_plot_values.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace fio = tlvr::fortran_io;
 namespace rw = tlvr::realwin;
+using namespace plot_values;
 
 constexpr std::size_t JZX_LINE = 256;
 const std::string SEPARATOR(180, '-');
@@ -39,40 +41,6 @@ constexpr const char* COLOR_MESSAGES[9] = {
 constexpr const char* POSITION_LABELS[4] = {"   X legend:     ", "   Y legend:     ", " main title:     ",
                                             "files names:     "};
 constexpr const char* PATTERN_LINE_LABEL = "\"File_name  format ...\"";
-
-int* colour_field(int k) {
-  int* fields[9] = {&vp.legend_main.color, &vp.legend_X.color, &vp.legend_Y.color,
-                    &vp.grad_X.color,      &vp.grad_Y.color,   &vp.back_screen_color,
-                    &vp.back_text_color,   &vp.back_plot_color, &vp.frame_color};
-  return fields[k];
-}
-
-Legend_Record* position_record(int k) {
-  Legend_Record* records[4] = {&vp.legend_X, &vp.legend_Y, &vp.legend_main, &vp.legend_filename};
-  return records[k];
-}
-
-int flag(bool b) { return b ? 1 : 0; }
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
-}
-
-// A name or title as one free-format item: between double quotes when a
-// blank, a comma or a slash would end it (or when it is empty or begins with
-// a quote), bare otherwise so that files of the plain layout read as before.
-std::string item_text(const std::string& text) {
-  const std::string t = trimmed(text);
-  const bool quote = t.empty() || t.find_first_of(" ,/\t") != std::string::npos || t[0] == '"' || t[0] == '\'';
-  if (!quote) return t;
-  std::string q = "\"";
-  for (char c : t) {
-    q += c;
-    if (c == '"') q += '"';
-  }
-  return q + "\"";
-}
 
 void pattern_line(std::ostream& out, int i) {
   const std::string directory = vp.data_directory;
@@ -107,29 +75,13 @@ std::string jzx_text() {
   out << "[Main legend]: " << trimmed(vp.legend_main.text) << "\n";
   out << "[X legend]: " << trimmed(vp.legend_X.text) << "\n";
   out << "[Y legend]: " << trimmed(vp.legend_Y.text) << "\n";
-  out << padded("[Xmin Xmax]:", 21)
-      << fio::fmt("(4(2X,F15.5),3(2X,I2))", vp.zoom_Xmin, vp.zoom_Xmax, vp.borne_inf_x, vp.borne_sup_x,
-                  flag(vp.auto_first_grad_X), flag(vp.auto_last_grad_X), flag(vp.minor_X_tics.extra))
-      << "\n";
-  out << padded("[Ymin Ymax]:", 21)
-      << fio::fmt("(4(2X,F15.5),3(2X,I2))", vp.zoom_Ymin, vp.zoom_Ymax, vp.borne_inf_y, vp.borne_sup_y,
-                  flag(vp.auto_first_grad_Y), flag(vp.auto_last_grad_Y), flag(vp.minor_Y_tics.extra))
-      << "\n";
+  out << padded("[Xmin Xmax]:", 21) << limits_text('X') << "\n";
+  out << padded("[Ymin Ymax]:", 21) << limits_text('Y') << "\n";
   out << padded("[X_shift Y_shift]:", 21) << fio::fmt("(2(2X,F15.5))", vp.total_shift_x, vp.total_shift_y) << "\n";
-  out << "[X and Y graduations]: "
-      << fio::fmt("(4I3)", vp.grad_auto_X ? 0 : vp.grad_X.nb, vp.grad_auto_Y ? 0 : vp.grad_Y.nb, vp.X_tics_number,
-                  vp.Y_tics_number)
-      << "\n";
-  out << "[Write text](X grad., Y grad. , Yneg. grad. , file_name): "
-      << fio::fmt("(4I3)", flag(vp.grad_X.write), flag(vp.grad_Y.write), flag(vp.write_neg_grad),
-                  flag(vp.legend_filename.write))
-      << "\n";
-  out << padded("[Grid (X and Y)]:", 27) << fio::fmt("(2I3)", flag(vp.grille_X), flag(vp.grille_Y)) << "\n";
-  out << padded("[Frame features]:", 27)
-      << fio::fmt("(F5.2,9(2X,I3))", vp.cadre.largeur, vp.frame_line_thickness, vp.major_X_tics.thickness,
-                  vp.major_Y_tics.thickness, vp.minor_X_tics.thickness, vp.minor_Y_tics.thickness,
-                  vp.major_X_tics.length, vp.major_Y_tics.length, vp.minor_X_tics.length, vp.minor_Y_tics.length)
-      << "\n";
+  out << "[X and Y graduations]: " << graduations_text() << "\n";
+  out << "[Write text](X grad., Y grad. , Yneg. grad. , file_name): " << write_text_flags() << "\n";
+  out << padded("[Grid (X and Y)]:", 27) << grid_text() << "\n";
+  out << padded("[Frame features]:", 27) << frame_text() << "\n";
   out << padded("[Hidden part / 3Dlines step]:", 34)
       << fio::fmt("(2(2X,I3))", vp.hidden_part ? 0 : 1, vp.plot_3D_lines_step) << "\n";
   out << padded("[Data directory]:", 34) << trimmed(vp.data_directory) << "\n";
@@ -142,14 +94,11 @@ std::string jzx_text() {
       if (vp.trace_pattern(i)) pattern_line(out, i);
   }
   out << SEPARATOR << "\n" << "[COLORS]:" << "\n";
-  for (int k = 0; k < 9; ++k) out << COLOR_LABELS[k] << get_rgb_color(*colour_field(k)) << "\n";
+  for (int k = 0; k < 9; ++k) out << COLOR_LABELS[k] << get_rgb_color(colour_field(k)) << "\n";
   write_text_fonts(out, "jzx");
   out << "[LEGENDS POSITIONS AND ROTATION]" << "\n";
   for (int k = 0; k < 4; ++k) {
-    const Legend_Record& l = *position_record(k);
-    out << fio::fmt("(A,2(1X,F6.3),1X,F5.1)", std::string(POSITION_LABELS[k]), l.position_X, l.position_Y,
-                    l.rotation)
-        << "\n";
+    out << position_text(POSITION_LABELS[k], position_record(k)) << "\n";
   }
   return out.str();
 }
@@ -216,21 +165,6 @@ std::string value_part(const std::string& line) {
   return colon == std::string::npos ? std::string() : adjustl(line.substr(colon + 1));
 }
 
-// The number of numbers of a value part.
-int count_of(const std::string& value) {
-  if (value.empty()) return 0;
-  const bool kept = vp.Lecture_ok;
-  const int n = nombre_de_colonnes(value);
-  vp.Lecture_ok = kept;
-  return n;
-}
-
-template <class... Args>
-bool read_values(const std::string& text, Args&... values) {
-  fio::Runtime_Error_Kept kept;
-  return fio::read_list(text, values...) == 0;
-}
-
 // Reads a keyed line: false when there is no line; `matched` tells whether
 // its key is the one expected (the key text up to its first "]").
 bool keyed(Lines& in, const char* label, const std::string& key, std::string& value, bool& matched) {
@@ -241,27 +175,6 @@ bool keyed(Lines& in, const char* label, const std::string& key, std::string& va
   const std::string k = key.substr(0, key.find(']') + 1);
   matched = line.compare(0, k.size(), k) == 0;
   value = value_part(line);
-  return true;
-}
-
-// Line 5 or 6: the limits, the first and last graduations and their flags.
-bool limits_line(const std::string& value, float& lo, float& hi, float& first, float& last, bool& auto_first,
-                 bool& auto_last, bool& extra) {
-  const int n = count_of(value);
-  float a = 0, b = 0, c = 0, d = 0;
-  int f1 = 0, f2 = 0, f3 = 0;
-  if (n == 2) {
-    if (!read_values(value, a, b)) return false;
-  } else if (n == 6) {
-    if (!read_values(value, a, b, c, d, f1, f2)) return false;
-  } else if (n == 7) {
-    if (!read_values(value, a, b, c, d, f1, f2, f3)) return false;
-  } else {
-    return false;
-  }
-  lo = a, hi = b;
-  if (n >= 6) first = c, last = d, auto_first = f1 == 1, auto_last = f2 == 1;
-  if (n == 7) extra = f3 == 1;
   return true;
 }
 
@@ -292,7 +205,7 @@ bool pattern_entry(const std::string& line, bool long_form, Pattern_Entry& e) {
 }
 
 void default_position(int k) {
-  Legend_Record& l = *position_record(k);
+  Legend_Record& l = position_record(k);
   switch (k) {
     case 0: l.position_X = 0.6f, l.position_Y = 0.92f, l.rotation = 0.0f; break;
     case 1: l.position_X = 0.75f * vp.cadre.gauche, l.position_Y = 0.5f, l.rotation = 90.0f; break;
@@ -337,13 +250,9 @@ bool read_jzx(Lines& in) {
   }
   // Lines 5 and 6: the limits and graduations.
   if (!keyed(in, "line 5 (Xmin Xmax)", "[Xmin Xmax]:", value, matched)) return false;
-  if (matched && !limits_line(value, vp.zoom_Xmin, vp.zoom_Xmax, vp.first_grad_X, vp.last_grad_X,
-                              vp.auto_first_grad_X, vp.auto_last_grad_X, vp.minor_X_tics.extra))
-    return false;
+  if (matched && !read_limits('X', value)) return false;
   if (!keyed(in, "line 6 (Ymin Ymax)", "[Ymin Ymax]:", value, matched)) return false;
-  if (matched && !limits_line(value, vp.zoom_Ymin, vp.zoom_Ymax, vp.first_grad_Y, vp.last_grad_Y,
-                              vp.auto_first_grad_Y, vp.auto_last_grad_Y, vp.minor_Y_tics.extra))
-    return false;
+  if (matched && !read_limits('Y', value)) return false;
   vp.zoom = true;
   vp.Xmini = vp.user_zoom_xmin = vp.zoom_Xmin;
   vp.Xmaxi = vp.user_zoom_xmax = vp.zoom_Xmax;
@@ -357,17 +266,7 @@ bool read_jzx(Lines& in) {
   if (!matched) in.back();
   // Line 9: the numbers of intervals.
   if (!keyed(in, "line 9 (X and Y graduations)", "[X and Y graduations]: ", value, matched)) return false;
-  if (matched) {
-    const int n = count_of(value);
-    if (n == 2) {
-      if (!read_values(value, vp.grad_X.nb, vp.grad_Y.nb)) return false;
-      vp.X_tics_number = vp.Y_tics_number = 0;
-    } else if (n == 4) {
-      if (!read_values(value, vp.grad_X.nb, vp.grad_Y.nb, vp.X_tics_number, vp.Y_tics_number)) return false;
-    }
-    vp.grad_auto_X = vp.grad_X.nb == 0;
-    vp.grad_auto_Y = vp.grad_Y.nb == 0;
-  }
+  if (matched && !read_graduations(value)) return false;
   // Line 10: the texts written.
   if (!keyed(in, "line 10 (Write text (X grad ...))", "[Write text]", value, matched)) return false;
   if (matched) {
@@ -384,37 +283,7 @@ bool read_jzx(Lines& in) {
   }
   // Line 12: the frame and the tics.
   if (!keyed(in, "line 12 (Frame features)", "[Frame features]:", value, matched)) return false;
-  if (matched) {
-    const int n = count_of(value);
-    float width = 0.0f;
-    int t[9] = {vp.frame_line_thickness, vp.major_X_tics.thickness, vp.major_Y_tics.thickness,
-                vp.minor_X_tics.thickness, vp.minor_Y_tics.thickness, vp.major_X_tics.length,
-                vp.major_Y_tics.length, vp.minor_X_tics.length, vp.minor_Y_tics.length};
-    if (n == 1) {
-      if (!read_values(value, width)) return false;
-    } else if (n == 6) {
-      // The Y tics as the X tics.
-      if (!read_values(value, width, t[0], t[1], t[3], t[5], t[7])) return false;
-      t[2] = t[1], t[4] = t[3], t[6] = t[5], t[8] = t[7];
-    } else if (n == 10) {
-      if (!read_values(value, width, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8])) return false;
-    } else {
-      return false;
-    }
-    vp.cadre.largeur_tmp = width;
-    if (width > 0.8f || width < 0.2f) width = 0.7f;
-    vp.cadre.largeur = width;
-    vp.cadre.gauche = 0.5f - width / 2.0f;
-    vp.cadre.droite = 0.5f + width / 2.0f;
-    const int defaults[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
-    for (int k = 0; k < 9; ++k)
-      if (t[k] < 0 || t[k] > 9) t[k] = defaults[k];
-    vp.frame_line_thickness = t[0];
-    vp.major_X_tics.thickness = t[1], vp.major_Y_tics.thickness = t[2];
-    vp.minor_X_tics.thickness = t[3], vp.minor_Y_tics.thickness = t[4];
-    vp.major_X_tics.length = t[5], vp.major_Y_tics.length = t[6];
-    vp.minor_X_tics.length = t[7], vp.minor_Y_tics.length = t[8];
-  }
+  if (matched && !read_frame(value)) return false;
   // Line 13: the hidden parts and the 3-D lines.
   if (!keyed(in, "line 13 (Hidden part ...)", "[Hidden part / 3Dlines step]:", value, matched)) return false;
   if (matched) {
@@ -483,14 +352,7 @@ bool read_jzx(Lines& in) {
   for (int k = 0; k < 9; ++k) {
     vp.message_line = COLOR_MESSAGES[k];
     if (!in.get(line)) return false;
-    const std::string text = value_part(line);
-    int c = 0;
-    if (text.rfind("RGB(", 0) == 0) {
-      if (!decode_rgb_color(text, c)) return false;
-    } else if (!read_values(text, c)) {
-      return false;
-    }
-    *colour_field(k) = c;
+    if (!read_colour(value_part(line), colour_field(k))) return false;
   }
   // The fonts: a line that cannot be read leaves its font.
   vp.message_line = "TEXT FONTS";
@@ -514,7 +376,7 @@ bool read_jzx(Lines& in) {
     while (in.get(line)) rest << line << "\n";
     std::istringstream positions(rest.str());
     for (int k = 0; k < 4; ++k) {
-      Legend_Record& l = *position_record(k);
+      Legend_Record& l = position_record(k);
       bool ok = true;
       read_legende_positions(positions, l.position_X, l.position_Y, l.rotation, ok);
       if (!ok || (k == 2 && l.position_X < 0.0f && l.rotation > vp.eps)) default_position(k);
