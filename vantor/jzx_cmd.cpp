@@ -166,7 +166,7 @@ void ligne_commande(const std::vector<std::string>& arguments) {
     const std::string lowered = l_case(vp.current_file_name);
     if (lowered.rfind("last", 0) == 0) {
       format = -1;
-      vp.current_file_name = vp.vantor_path_name + separator + "last.pgf";
+      vp.current_file_name = last_pgf_file();
       vp.data_directory = vp.vantor_path_name;
       vp.scroll_name(SCROLL_PGF) = vp.current_file_name;
     } else if (command_file_named(words)) {

@@ -1,5 +1,5 @@
-// Stand-ins of the engine results not built yet: the graphics-file readers
-// and writers, the runs and the sequential results. A reader stand-in records its call with the format and the kind flags it was
+// Stand-ins of the engine results not built yet: the runs and the sequential
+// results. A reader stand-in records its call with the format and the kind flags it was
 // given and reads nothing (Lecture_ok false). The profile files of formats 100
 // and 101 are read for real (jzx_prf.h), the others record their call there.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include "jzx_file.h"
 #include "jzx_mic.h"
+#include "jzx_pgf.h"
 #include "jzx_prf.h"
 #include "jzx_prf_cif.h"
 #include "jzx_px.h"
@@ -17,12 +18,6 @@
 
 namespace vantor {
 
-inline void lecture_fichier_pgf(const std::string& kind) {
-  stand_in::record("lecture_fichier_pgf",
-                   kind + " " + std::to_string(vp.Num_file_format) + " " + vp.current_file_name);
-  vp.Lecture_ok = false;
-}
-inline void save_as_pgf(const std::string& kind) { stand_in::record("save_as_pgf", kind); }
 inline void run_px_seq() { stand_in::record("run_px_seq"); }
 inline void select_pxseq_file(const std::string& kind) { stand_in::record("select_pxseq_file", kind); }
 inline void plot_next_dist(int direction) { stand_in::record("plot_next_dist", std::to_string(direction)); }

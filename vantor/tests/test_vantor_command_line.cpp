@@ -78,16 +78,19 @@ TEST_F(VantorCommandLine, FailuresOpenTheOrdinaryWindow) {
 TEST_F(VantorCommandLine, LastProfileAndCommandFiles) {
   Scratch_Directory dir("command line kinds");
   fs::create_directories(dir.path / "home");
-  write_file((dir.path / "home" / "last.pgf").string(), "graphics\n");
+  // The plot kept at the last exit: two curves of two and three points.
+  write_file((dir.path / "home" / "last.pgf").string(),
+             "# NUMBER OF PATTERNS:            2\n# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :          2\n"
+             "#   DATA: X Y \n 10.0 1.0\n 11.0 2.0\n# >>>>>>>> PATTERN #:      2\n"
+             "#  NUMBER OF POINTS :          3\n#   DATA: X Y \n 10.0 1.0\n 11.0 2.0\n 12.0 3.0\n# END OF FILE\n");
   write_file(dir.file("x.prf"), "profile\n");
   write_file(dir.file("job.cmd"), "FILE scan.xy\n");
   const std::vector<std::string> env = {"VANTOR=" + (dir.path / "home").string()};
   {
     const vantor_test::Run r = run_vantor(dir.path, {"LASTRUN.DAT"}, env);
-    ASSERT_EQ(r.count("lecture_fichier_pgf"), 1);
-    EXPECT_NE(std::find(r.calls.begin(), r.calls.end(),
-                        "lecture_fichier_pgf|PGF -1 " + (dir.path / "home" / "last.pgf").string()),
-              r.calls.end());
+    EXPECT_EQ(store(r, "Num_file_format"), "-1");
+    EXPECT_EQ(store(r, "Npat"), "2");
+    EXPECT_EQ(store(r, "points"), "2 3") << "the last curve, of three points";
   }
   {
     // The engine's profile file is read for real: a damaged one is refused

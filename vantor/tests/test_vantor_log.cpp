@@ -110,7 +110,7 @@ TEST_F(VantorShutdown, NoKeepsEverythingAndYesEndsWithTheFilesWritten) {
   EXPECT_EQ(drv::prompts().back().message, "Do you really want to quit Vantor?");
   EXPECT_EQ(vp.Npat, 2);
   EXPECT_FALSE(vp.click_on_ok);
-  EXPECT_EQ(stand_in::count("save_as_pgf"), 0);
+  EXPECT_FALSE(fs::exists(dir->file("last.pgf")));
   // Yes: the picked points offered, vantor.dir, the scratch files, the log
   // and the last plot.
   write_file("bragg.hkl", "x");
@@ -133,7 +133,11 @@ TEST_F(VantorShutdown, NoKeepsEverythingAndYesEndsWithTheFilesWritten) {
   EXPECT_EQ(read_file(dir->file("vantor.dir")), dir->path.string() + "/data/\nscan.xy\n  16\n");
   EXPECT_FALSE(fs::exists("bragg.hkl"));
   EXPECT_FALSE(fs::exists("info.hkl"));
-  EXPECT_EQ(stand_in::details("save_as_pgf"), std::vector<std::string>{"last"});
+  // The plot kept in last.pgf of the program's directory.
+  const std::string last = read_file(dir->file("last.pgf"));
+  EXPECT_EQ(last.rfind("# .PGF (Vantor Graphics file) created by Vantor:\n", 0), 0u) << last;
+  EXPECT_NE(last.find("# NUMBER OF PATTERNS:"), std::string::npos) << last;
+  EXPECT_EQ(last.substr(last.size() - 14), "# END OF FILE\n");
   const std::string log = read_file(vp.log_file_name);
   const std::size_t quit = log.rfind(" > Quit Vantor\n");
   ASSERT_NE(quit, std::string::npos);
@@ -152,7 +156,7 @@ TEST_F(VantorShutdown, SkippedQuestionAndTheWorkingDirectoryFileKinds) {
   EXPECT_TRUE(close());
   EXPECT_EQ(read_file(dir->file("vantor.dir")), "/data/here/\n") << "one line without a file name";
   EXPECT_TRUE(drv::prompts().empty()) << "no question";
-  EXPECT_EQ(stand_in::count("save_as_pgf"), 0) << "nothing loaded, no last plot";
+  EXPECT_FALSE(fs::exists(dir->file("last.pgf"))) << "nothing loaded, no last plot";
   // A blank data directory, or no program directory, leaves vantor.dir.
   write_file(dir->file("vantor.dir"), "kept\n");
   vp.data_directory.clear();
