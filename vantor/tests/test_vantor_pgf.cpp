@@ -3,14 +3,17 @@
 // the look it carries, the lines read as the layout allows, damaged files
 // refused with their file and line and nothing of the plot changed, the save
 // commands with their dialogs, and last.pgf at exit.
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "jzx_file.h"
+#include "jzx_macr.h"
 #include "jzx_main.h"
 #include "jzx_pgf.h"
 #include "jzx_plot.h"
+#include "tlvr_fortran_io.h"
 #include "vantor_test_support.h"
 
 using namespace vantor;
@@ -486,4 +489,60 @@ TEST_F(VantorGraphicsFile, SaveCommandsAndLastPlotAtExit) {
   save_as_pgf("last");
   EXPECT_TRUE(fs::exists(dir->file("here/last.pgf")));
   fs::current_path(dir->path);
+}
+
+TEST_F(VantorGraphicsFile, AProfileWithItsReflectionLabelsGetsALabelBlock) {
+  start();
+  // An engine profile in its four slots: two reflections, of phases 1 and 2,
+  // the second on a propagation vector; indices and positions shown, the d
+  // of phase 1 too.
+  vp.prof_fit_type.Pradex = vp.file_type.RIETVELD = true;
+  vp.Npat = vp.nb_pattern_to_plot = 4;
+  for (int p = 1; p <= 3; ++p) {
+    vp.nombre_de_points(p) = 3;
+    for (int i = 1; i <= 3; ++i) vp.X(i, p) = 19.0f + 5.0f * static_cast<float>(i), vp.Y(i, p) = 100.0f * p;
+  }
+  vp.nombre_de_points(4) = 2;
+  vp.X(1, 4) = 20.0f, vp.X(2, 4) = 30.0f, vp.Y(1, 4) = 500.0f, vp.Y(2, 4) = 450.0f;
+  vp.H_ref(1).hkl = "(  1  0  0)", vp.H_ref(1).i_phase = 1;
+  vp.H_ref(2).hkl = "(  1  1  0)", vp.H_ref(2).i_phase = 2, vp.H_ref(2).i_vk = 1;
+  vp.vecteur_k(2, 1) = "k = ( 0.50 0.00 0.00)";
+  vp.longueur_d_onde(1) = 1.54056f;
+  vp.X_space = 1;
+  vp.indices_hkl.write = vp.write_position = true;
+  vp.write_position_reflexion(1) = vp.write_d_reflexion(1) = true;
+  vp.write_position_reflexion(2) = true, vp.write_d_reflexion(2) = false;
+  const std::string text = written(dir->file("labels.PGF"));
+  EXPECT_NE(text.find("# NUMBER OF PATTERNS:            5\n"), std::string::npos);
+  EXPECT_NE(text.find("#   DATA: X Y COMMENT\n     20.0000000    500.0000000     (  1  0  0)  1\n"
+                      "     30.0000000    450.0000000     (  1  1  0)  2    k = ( 0.50 0.00 0.00)\n"),
+            std::string::npos)
+      << text;
+  const float d = 1.54056f / (2.0f * std::sin(20.0f * 3.14159265f / 360.0f));
+  const std::string label1 = "(  1  0  0)  1       20.0000 [d = " + adjustl(tlvr::fortran_io::fmt("(F12.4)", d)) + " A]";
+  const std::string label2 = "(  1  1  0)  2    k = ( 0.50 0.00 0.00)       30.0000";
+  EXPECT_NE(text.find("# >>>>>>>> PATTERN #:      5\n"), std::string::npos);
+  EXPECT_NE(text.find("#  NUMBER OF POINTS :          2\n#            MARKER :      0\n#              SIZE :    0.0\n"
+                      "#          RGBCOLOR : RGB(  0,  0,  0)\n#             STYLE :      0\n"
+                      "#         PEN WIDTH :      0\n#   DATA: X Y TEXT\n     20.0000000    500.0000000     " +
+                      label1 + "\n"),
+            std::string::npos)
+      << text;
+  // Read back: five curves, the labels of the last labelled block.
+  vp.current_file_name = dir->file("labels.PGF");
+  lecture_fichier_pgf("PGF");
+  ASSERT_TRUE(vp.Lecture_ok);
+  EXPECT_EQ(vp.Npat, 5);
+  EXPECT_EQ(vp.nombre_de_points(5), 2);
+  EXPECT_EQ(vp.special_pat, 5);
+  EXPECT_EQ(vp.H_ref(1).hkl, label1);
+  EXPECT_EQ(vp.H_ref(2).hkl, label2);
+  // Written downwards, the label block comes first, numbered 5.
+  vp.prof_fit_type.Pradex = true;
+  vp.Npat = 4;
+  vp.plot_in_positive_order = false;
+  const std::string down = written(dir->file("down.PGF"));
+  const std::size_t first = down.find("# >>>>>>>> PATTERN #:");
+  EXPECT_EQ(down.substr(first, 28), "# >>>>>>>> PATTERN #:      5");
+  EXPECT_LT(down.find("#   DATA: X Y TEXT"), down.find("# >>>>>>>> PATTERN #:      4"));
 }
