@@ -399,24 +399,7 @@ void lecture_fichier_jzx() {
     std::string line;
     while (read_line(file, line) == 0) in.lines.push_back(line);
   }
-  // A failure leaves the store as it was: the settings are kept aside (the
-  // pattern values, which the reader does not touch, stay where they are).
-  Array2<float> x = std::move(vp.X), y = std::move(vp.Y), s = std::move(vp.sigY);
-  Vantor_Params kept = vp;
-  vp.X = std::move(x), vp.Y = std::move(y), vp.sigY = std::move(s);
-  const std::string message = [&] {
-    const bool ok = read_jzx(in);
-    return ok ? std::string() : vp.message_line;
-  }();
-  if (message.empty()) {
-    vp.Lecture_ok = true;
-    return;
-  }
-  x = std::move(vp.X), y = std::move(vp.Y), s = std::move(vp.sigY);
-  vp = std::move(kept);
-  vp.X = std::move(x), vp.Y = std::move(y), vp.sigY = std::move(s);
-  vp.message_line = message;
-  vp.Lecture_ok = false;
+  read_keeping_store([&] { return read_jzx(in); });
 }
 
 }  // namespace vantor

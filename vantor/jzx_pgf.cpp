@@ -56,15 +56,7 @@ Writer_Memory memory;
 
 bool reflection_labels_shown() { return vp.indices_hkl.write || vp.write_position; }
 
-bool refinement_profile() {
-  const Prof_Fit_Type_Record& k = vp.prof_fit_type;
-  return k.Pradex || k.Rietan2000 || k.JANA2000_2006 || k.CIF;
-}
-
-const H_Ref_Type& reflection(int i) {
-  static const H_Ref_Type none;
-  return i >= 1 && i <= vp.H_ref.size() ? vp.H_ref(i) : none;
-}
+const H_Ref_Type& reflection(int i) { return reflection_record(i); }
 
 // "(A,1X,I2,4X,A)": the indices, the phase and the propagation vector.
 std::string hkl_label(int i) {
@@ -456,19 +448,6 @@ bool number(std::string_view token, float& v) {
   return true;
 }
 
-// The items of a data row, cut at blanks, commas and tabs.
-void row_items(const std::string& line, std::vector<std::string_view>& items) {
-  items.clear();
-  const std::string_view s(line);
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == ',' || s[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < s.size() && s[i] != ' ' && s[i] != ',' && s[i] != '\t') ++i;
-    if (i > start) items.push_back(s.substr(start, i - start));
-  }
-}
-
 // The header of the next data row or the end: a line that begins with "#"
 // ends the block before its count.
 bool row_line(Pgf_Reader& r, std::string& line, int point, int n) {
@@ -492,14 +471,13 @@ bool numbers_block(Pgf_Reader& r, int n, bool with_sigma) {
   c.x.clear(), c.y.clear(), c.s.clear();
   const std::size_t per_point = with_sigma ? 3 : 2;
   std::string line;
-  std::vector<std::string_view> items;
   float v[3] = {0, 0, 0};
   for (int i = 1; i <= n; ++i) {
     std::size_t got = 0;
     bool readable = true;
     while (got < per_point) {
       if (!row_line(r, line, i, n)) return false;
-      row_items(line, items);
+      const std::vector<std::string_view> items = reading::value_words(line);
       for (std::size_t j = 0; j < items.size() && got < per_point; ++j) {
         if (!number(items[j], v[got])) {
           readable = false;
@@ -751,6 +729,15 @@ bool data_block(Pgf_Reader& r, const std::string& line) {
   return true;
 }
 
+// More curves than the store holds.
+bool too_many_curves() {
+  vp.info_box = message_box(" !! Increase MaxPoints in " + trimmed(vp.vantor_file_setup) +
+                                " to plot all the data files !!",
+                            "Vantor message: Read PGF file:");
+  vp.Lecture_ok = false;
+  return false;
+}
+
 // The reading: true at the END OF FILE line with the plot read.
 bool read_pgf(Pgf_Reader& r) {
   vp.F2calc_F2obs_plot = false;
@@ -840,24 +827,12 @@ bool read_pgf(Pgf_Reader& r) {
       int n = 0;
       if (count_of(value) == 0 || !read_values(value, n)) return r.bad_value("NUMBER OF PATTERNS");
       vp.nb_pattern_to_plot = n;
-      if (n > vp.MaxCourbes) {
-        vp.info_box = message_box(" !! Increase MaxPoints in " + trimmed(vp.vantor_file_setup) +
-                                      " to plot all the data files !!",
-                                  "Vantor message: Read PGF file:");
-        vp.Lecture_ok = false;
-        return false;
-      }
+      if (n > vp.MaxCourbes) return too_many_curves();
       if (n == 1) vp.num_file_on_screen = 1;
     } else if (starts(line, "PATTERN")) {
       // More curve blocks than the store holds are refused like a count
       // above it.
-      if (r.k >= vp.MaxCourbes) {
-        vp.info_box = message_box(" !! Increase MaxPoints in " + trimmed(vp.vantor_file_setup) +
-                                      " to plot all the data files !!",
-                                  "Vantor message: Read PGF file:");
-        vp.Lecture_ok = false;
-        return false;
-      }
+      if (r.k >= vp.MaxCourbes) return too_many_curves();
       ++r.k;
       r.curves.emplace_back();
     } else if (starts(line, "TITLE")) {
@@ -920,18 +895,7 @@ void lecture_fichier_pgf(const std::string& mode) {
     std::string line;
     while (read_line(in, line) == 0) r.lines.push_back(line);
   }
-  // A failure leaves the store as it was: the settings are kept aside (the
-  // points, written only once the whole file has read, stay where they are).
-  Array2<float> x = std::move(vp.X), y = std::move(vp.Y), s = std::move(vp.sigY);
-  Vantor_Params kept = vp;
-  vp.X = std::move(x), vp.Y = std::move(y), vp.sigY = std::move(s);
-  if (read_pgf(r)) return;
-  const int box = vp.info_box;
-  x = std::move(vp.X), y = std::move(vp.Y), s = std::move(vp.sigY);
-  vp = std::move(kept);
-  vp.X = std::move(x), vp.Y = std::move(y), vp.sigY = std::move(s);
-  vp.info_box = box;
-  vp.Lecture_ok = false;
+  read_keeping_store([&] { return read_pgf(r); });
 }
 
 }  // namespace vantor

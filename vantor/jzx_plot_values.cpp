@@ -1,6 +1,8 @@
 // The lines the plot file and the graphics file share.
 #include "jzx_plot_values.h"
 
+#include <utility>
+
 #include "jzx_macr.h"
 
 namespace vantor::plot_values {
@@ -163,6 +165,25 @@ bool read_colour(const std::string& text, int& colour) {
   }
   colour = c;
   return true;
+}
+
+bool read_keeping_store(const std::function<bool()>& read) {
+  Array2<float> x = std::move(vp.X), y = std::move(vp.Y), s = std::move(vp.sigY);
+  Vantor_Params kept = vp;
+  vp.X = std::move(x), vp.Y = std::move(y), vp.sigY = std::move(s);
+  if (read()) {
+    vp.Lecture_ok = true;
+    return true;
+  }
+  const std::string message = vp.message_line;
+  const int box = vp.info_box;
+  x = std::move(vp.X), y = std::move(vp.Y), s = std::move(vp.sigY);
+  vp = std::move(kept);
+  vp.X = std::move(x), vp.Y = std::move(y), vp.sigY = std::move(s);
+  vp.message_line = message;
+  vp.info_box = box;
+  vp.Lecture_ok = false;
+  return false;
 }
 
 }  // namespace vantor::plot_values

@@ -4,6 +4,7 @@
 // and read with one rule, and names written as one free-format item.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tlvr_fortran_io.h"
@@ -73,5 +74,12 @@ std::string position_text(const std::string& label, const Legend_Record& legend)
 // A colour value: a colour text "RGB(r,g,b)" or one integer; false when it
 // does not read.
 bool read_colour(const std::string& text, int& colour);
+
+// A reading that fails leaves the store as it was: the settings are kept
+// aside while `read` runs and put back when it gives false (the point
+// arrays, which the plot-file readers write only once the whole file has
+// read, stay where they are); the failure's message line and box are kept.
+// Lecture_ok tells the outcome.
+bool read_keeping_store(const std::function<bool()>& read);
 
 }  // namespace vantor::plot_values

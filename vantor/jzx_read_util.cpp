@@ -93,18 +93,6 @@ float count_sigma(float y) {
 
 namespace {
 
-// The values of a line: blank- or comma-separated words.
-std::vector<std::string_view> value_words(std::string_view line) {
-  std::vector<std::string_view> w;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != ',' && line[i] != '\t') ++i;
-    if (i > start) w.push_back(line.substr(start, i - start));
-  }
-  return w;
-}
 
 }  // namespace
 
@@ -237,6 +225,18 @@ std::vector<std::string> words(std::string_view text) {
     const std::size_t start = i;
     while (i < text.size() && text[i] != ' ') ++i;
     if (i > start) w.emplace_back(text.substr(start, i - start));
+  }
+  return w;
+}
+
+std::vector<std::string_view> value_words(std::string_view line) {
+  std::vector<std::string_view> w;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != ',' && line[i] != '\t') ++i;
+    if (i > start) w.push_back(line.substr(start, i - start));
   }
   return w;
 }

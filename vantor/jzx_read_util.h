@@ -121,6 +121,8 @@ void commit(int p, const Scan& scan, int sigma_column = 1);
 
 // The text after the first occurrence of c (empty without one).
 std::string after_first(std::string_view text, char c);
+// The values of a line: its words cut at blanks, commas and tabs.
+std::vector<std::string_view> value_words(std::string_view line);
 // The words of a text cut at blanks.
 std::vector<std::string> words(std::string_view text);
 

@@ -44,6 +44,11 @@ std::string k_text(const H_Ref_Type& h);
 // reflections at the same place) printed, and the reflection marked in red.
 void affichage_reflexion_precedente();
 void affichage_reflexion_suivante();
+// The loaded result is a refinement profile (the engine's, format 103's,
+// format 102's or a powder CIF's), whose fourth slot holds the reflections.
+bool refinement_profile();
+// Reflection record i, an empty one outside the store.
+const H_Ref_Type& reflection_record(int i);
 // The text of the About box.
 std::string about_vantor_text();
 

@@ -37,15 +37,7 @@ void replace_window(int& window) {
   window = 0;
 }
 
-bool refinement_profile() {
-  const Prof_Fit_Type_Record& k = vp.prof_fit_type;
-  return k.Pradex || k.Rietan2000 || k.JANA2000_2006 || k.CIF;
-}
-
-const H_Ref_Type& reflection(int i) {
-  static const H_Ref_Type none;
-  return i >= 1 && i <= vp.H_ref.size() ? vp.H_ref(i) : none;
-}
+const H_Ref_Type& reflection(int i) { return reflection_record(i); }
 
 // The propagation vector of a reflection's phase, blank for none.
 std::string a24(const std::string& text) {
@@ -360,5 +352,15 @@ void step_reflection(bool next) {
 
 void affichage_reflexion_suivante() { step_reflection(true); }
 void affichage_reflexion_precedente() { step_reflection(false); }
+
+bool refinement_profile() {
+  const Prof_Fit_Type_Record& k = vp.prof_fit_type;
+  return k.Pradex || k.Rietan2000 || k.JANA2000_2006 || k.CIF;
+}
+
+const H_Ref_Type& reflection_record(int i) {
+  static const H_Ref_Type none;
+  return i >= 1 && i <= vp.H_ref.size() ? vp.H_ref(i) : none;
+}
 
 }  // namespace vantor
