@@ -263,7 +263,17 @@ TEST_F(VantorPrfCif, PatternsOfOneFileAreBrowsedOneAfterTheOther) {
   const std::string blocks = engine_file("blocks.cif", 2);
   ASSERT_NE(blocks.find("_pd_block_id    data2"), std::string::npos) << "both blocks in one file";
   const std::string head = "data_global\nloop_\n_pd_block_diffractogram_id\n  data1\n  data2\n\n";
-  ASSERT_TRUE(load("two.cif", head + blocks)) << (drv::prompts().empty() ? "" : drv::prompts().back().message);
+  // "> Open a Rietveld file:" with the powder CIF chosen in the format list.
+  vantor_test::write_file(dir->file("two.cif"), head + blocks);
+  vantor_test::open_main_window();
+  answer_boxes(dir->file("two.cif"));
+  vantor_test::answer_choice("      Format of Rietveld data file      ", 8);
+  drv::answer_file("Select a Rietveld file:", dir->file("two.cif"));
+  EXPECT_TRUE(vantor_test::run_command(103));
+  ASSERT_TRUE(vp.Lecture_ok) << (drv::prompts().empty() ? "" : drv::prompts().back().message);
+  EXPECT_EQ(vp.Num_file_format, 105);
+  EXPECT_EQ(vp.Npat, 4);
+  EXPECT_TRUE(vp.PRF_buttons) << "the previous and next buttons browse the patterns";
   EXPECT_TRUE(vp.multi_pattern);
   EXPECT_EQ(vp.multi_NPAT, 2);
   EXPECT_EQ(vp.index_prf, 1);
@@ -273,7 +283,6 @@ TEST_F(VantorPrfCif, PatternsOfOneFileAreBrowsedOneAfterTheOther) {
   EXPECT_EQ(vp.nombre_de_points(4), 2);
   EXPECT_EQ(vp.NPHASE, 1);
 
-  vantor_test::open_main_window();
   EXPECT_TRUE(vantor_test::run_command(2016));  // "> Load next PRF file"
   EXPECT_TRUE(vp.Lecture_ok);
   EXPECT_EQ(vp.index_prf, 2);
