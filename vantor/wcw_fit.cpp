@@ -403,7 +403,9 @@ int cwl_profile_fitting(int& outcome) {
   }
 
   if (!vp.fit_from_pik) detail::name_data_file(code, true);
-  if (!vp.fit_from_pik && !detail::establish_pattern(true)) {
+  // A fit from an input file reads the data file its reader named when no
+  // pattern is loaded (the command starts from an empty store).
+  if (!detail::establish_pattern(!vp.fit_from_pik)) {
     finish();
     return 0;
   }

@@ -132,7 +132,7 @@ int tof_profile_fitting(int& outcome) {
   };
 
   if (!vp.fit_from_pik) detail::name_data_file(code, false);
-  if (!vp.fit_from_pik && !detail::establish_pattern(false)) {
+  if (!detail::establish_pattern(false)) {
     finish();
     return 0;
   }

@@ -748,3 +748,79 @@ TEST_F(VantorQuendo, TimeOfFlightSelectionNeedsAResolutionFileAndFitsOnAddPeaks)
   EXPECT_TRUE(tof_fit.tof_controls.reached);
   EXPECT_NEAR(tof_fit.value(9), 20000.0f, 4.0f);
 }
+
+TEST_F(VantorQuendo, AFittingInputFileFromTheMenuIsFittedAndItsProfileShown) {
+  start();
+  const Truth truth;
+  std::vector<float> x, y;
+  doublet_pattern(truth, x, y);
+  load("doublet.xy", x, y);
+  // One job: the doublet from poor values, the data file asked (Jobt 1),
+  // read as a two-column file (Inst 10).
+  write_file(dir->file("doublet.pik"),
+             "The doublet\n"
+             "  28.5  32.5  2  2  40  0  10  1  0  0  50  0  0.0  0\n"
+             "1.540598 1.544390\n"
+             "0.3 1\n0.0 0\n0.0 0\n0.0 0\n0.0 0\n0.02 1\n0.0 0\n0.7 1\n0.0 0\n"
+             "28.5 290.0 1\n32.5 210.0 1\n"
+             "30.03 1500.0 0.0 0.0 1 1 0 0\n"
+             "31.17 1500.0 0.0 0.0 1 1 0 0\n");
+  drv::answer_file("Select Profile fitting input file to edit", dir->file("doublet.pik"));
+  drv::answer_file("Select a data file:", dir->file("doublet.xy"));
+  drv::answer_button("Profile fitting", rw::IDYES, true);
+  drv::answer_button("Vantor message: profile fitting ", 1, true);
+  drv::answer_button("Vantor message:", 1, true);
+  run_command(614);
+  const Cwl_Fit_Data& f = cwl_fit;
+  ASSERT_TRUE(f.cwl_controls.reached);
+  for (int k = 1; k <= 2; ++k) EXPECT_NEAR(f.value(f.peak_index(k)), truth.pos[k - 1], 0.003f) << k;
+  EXPECT_FALSE(vp.fit_from_pik) << "the switches go off after the command";
+  // The profile table of the job is on display, as a fit profile.
+  EXPECT_EQ(vp.Num_file_format, 100);
+  EXPECT_EQ(vp.current_file_name, dir->file("doublet_PF.XRF"));
+  EXPECT_TRUE(vp.Lecture_ok);
+  EXPECT_EQ(vp.Npat, 5);
+  EXPECT_EQ(drv::menu_state(613, gk::ItemEnabled), 1);
+  EXPECT_FALSE(vp.zoom);
+
+  // A cancelled choice of the file: nothing shown.
+  drv::answer_button("Select Profile fitting input file to edit", 2);
+  run_command(614);
+  EXPECT_EQ(vp.Npat, 0) << "the reset, and nothing read";
+  EXPECT_EQ(prompts_titled("Vantor message: profile fitting "), 1) << "no second fit";
+}
+
+TEST_F(VantorQuendo, ATimeOfFlightInputFileFromTheMenuIsFittedAndItsProfileShown) {
+  start();
+  namespace tp = tlvr::tof_profiles;
+  tp::tof_lorentz_on = false;
+  std::ostringstream data;
+  std::mt19937 gen(11u);
+  for (int i = 0; i <= 300; ++i) {
+    const float t = 19800.0f + 2.0f * static_cast<float>(i);
+    float p = 0;
+    tp::tof_jorgensen_vondreele(t - 20000.0f, 0.05f, 0.02f, 2.35482f * 10.0f, 0.0f, p);
+    data << t << " " << std::poisson_distribution<long>(50.0 + 20000.0 * p)(gen) << "\n";
+  }
+  write_file(dir->file("tof.dat"), data.str());
+  write_file(dir->file("tof.pik"),
+             "A TOF job\n"
+             " 19800.0 20400.0  2  1  30  10  1  0\n"
+             " 10000.0\n"
+             "0.05 0\n0.02 0\n0.0 0\n25.0 0\n0.0 0\n0.0 0\n"
+             "19800.0 40.0 1\n20400.0 40.0 1\n"
+             "20020.0 16000.0 0.0 0.0 0.0 0.0 1 1 0 0 0 0\n");
+  drv::answer_file("Select Profile fitting input file to edit", dir->file("tof.pik"));
+  drv::answer_file("Select a data file:", dir->file("tof.dat"));
+  drv::answer_button("Profile fitting", rw::IDYES, true);
+  drv::answer_button("Vantor message: Profile fitting ", 1, true);
+  drv::answer_button("Vantor message:", 1, true);
+  run_command(615);
+  ASSERT_TRUE(tof_fit.tof_controls.reached);
+  EXPECT_NEAR(tof_fit.value(9), 20000.0f, 4.0f);
+  EXPECT_NEAR(tof_fit.value(10), 20000.0f, 400.0f);
+  // The profile the job wrote, under the name it was written.
+  EXPECT_EQ(vp.current_file_name, dir->file("tof_TOF.prf"));
+  EXPECT_EQ(vp.Num_file_format, 101);
+  EXPECT_TRUE(vp.Lecture_ok);
+}
