@@ -308,6 +308,7 @@ void cwl_quendo_procedure(const std::string& option) {
       f.Ncyc = 99;
       at1(f.cwl_params.pv, 8) = 1.0e-5f;
       vp.create_IRF_file = vp.create_IPC_file = vp.load_irf_file = false;
+      f.IRF = 0;  // an input file's IRF output off too
       const int j = f.peak_index(1);
       for (int i : {10, 11, 8, j, j + 1, j + 2}) at1(f.cwl_params.code, i) = 1;
     } else {

@@ -7,15 +7,12 @@
 
 #include "cwl_fit.h"
 #include "jzx_macr.h"
-#include "jzx_menu.h"
-#include "jzx_misc.h"
-#include "jzx_plot.h"
 #include "tlvr_one_based.h"
-#include "tlvr_powderprofiles_finger.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 #include "wcw_fit.h"
 #include "wcw_pfit.h"
+#include "wcw_quendo.h"
 
 namespace vantor {
 
@@ -43,34 +40,6 @@ struct Saved_Pattern {
 };
 
 }  // namespace
-
-void cwl_quendo_auto_single_peak() {
-  if (!tlvr::powderprofiles_finger::prof_val_ready) tlvr::powderprofiles_finger::init_prof_val();
-  Cwl_Fit_Data& f = cwl_fit;
-  vp.nb_item = 10 * vp.npeak + 55;
-  vp.quendo_calcul = true;
-  vp.npeak = 1;
-  f.Ncyc = 99;
-  set_value(8, 1.0e-5f);
-  vp.create_IRF_file = false;
-  f.IRF = 0;
-  vp.create_IPC_file = false;
-  vp.load_irf_file = false;
-  const int j = f.peak_index(1);
-  for (int i : {10, 11, 8, j, j + 1, j + 2}) set_code(i, 1);
-  if (!vp.add_peaks) {
-    int error = 0;
-    cwl_profile_fitting(error);
-    if (vp.run_vantor_by_command_file) return;
-    calcul_extrema();
-    vp.quendo_calcul = false;
-    vp.quendo_again = true;
-    general_status_bar();
-  }
-  set_menu_state(613, rw::MF_ENABLED);
-  init_grad();
-  if (!vp.add_peaks) dessin();
-}
 
 void fit_single_peak_procedure(const std::string& code) {
   const int c = vp.num_file_on_screen;
@@ -172,7 +141,7 @@ void fit_single_peak_procedure(const std::string& code) {
 
   vp.tmp_integer = c;
   const int plots = fit_plots_drawn;
-  cwl_quendo_auto_single_peak();
+  cwl_quendo_procedure("fit_auto_single_peak");
 
   // Restored to its full length where the fitted points now are: slot 1
   // when the fit plot replaced the display or the pattern was copied there,

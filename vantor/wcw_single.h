@@ -16,14 +16,8 @@ namespace vantor {
 // to the range for the fit and restored to its full length afterwards, also
 // when the fit fails. A range of fewer than two points, without a point
 // beyond zoom_Xmax, with equal end abscissae, without a positive count or
-// with a zero net sum starts nothing and leaves the pattern as it was.
+// with a zero net sum starts nothing and leaves the pattern as it was. The
+// fit is the fitting procedure's automatic single-peak job.
 void fit_single_peak_procedure(const std::string& code);
-
-// The automatic single-peak job of the fitting procedure: one peak, 99
-// cycles, eta0 1.0e-5, no IRF or IPC output and no resolution file asked;
-// the two background heights, eta0 and the peak's position, intensity and
-// width shift refined, the other codes as they stand; the fit run once and
-// its result left on the screen (nothing shown after it in a command file).
-void cwl_quendo_auto_single_peak();
 
 }  // namespace vantor

@@ -177,7 +177,10 @@ TEST_F(VantorSingleFit, StartingValuesFromTheDisplayedRange) {
   y[top - 1] = y[top] = 5000.0f;
   load("slope.xy", x, y);
   show(29.205f, 30.805f);
+  cwl_fit.IRF = 1;  // left on by an input file: the single-peak job has no IRF output
   ASSERT_TRUE(run_command(616));
+  EXPECT_FALSE(fs::exists(dir->file("slope_PF.IRF")));
+  EXPECT_TRUE(fs::exists(dir->file("slope_PF.REF")));
   const Start s = starting_values(dir->file("slope_PF.OUT"));
   ASSERT_EQ(s.background.size(), 2u);
   // The ends: the first point beyond 29.205 and the last before 30.805.
