@@ -9,6 +9,7 @@
 
 #include "fit_test_support.h"
 #include "jzx_linfit.h"
+#include "jzx_plot.h"
 #include "tlvr_fortran_io.h"
 #include "vantor_test_support.h"
 
@@ -36,6 +37,13 @@ class VantorLinearFit : public Started_Test {
     ASSERT_EQ(vp.nombre_de_points(1), static_cast<int>(x.size()));
   }
   std::vector<std::string> window() const { return window_lines(vp.linear_fit_window); }
+  // The red lines drawn into the main window so far.
+  static int red_lines() {
+    int n = 0;
+    for (const drv::Drawn_Item& d : drv::drawn_items(rw::kit_window(menu_module().fenetre_principale)))
+      n += d.shape == 1 && d.colour == 255 ? 1 : 0;
+    return n;
+  }
 };
 
 // Every point chosen.
@@ -127,8 +135,11 @@ TEST_F(VantorLinearFit, AllPointsOnASizeStrainPlot) {
   // Slope 2.5 and intercept 4: apparent size 1000/2.5, strain 2 sqrt(4).
   open_ass({0.8f, 0.2f, 0.4f, 0.6f}, {6.0f, 4.5f, 5.0f, 5.5f});
   Log_Lines log;
+  dessin();
+  const int red_before = red_lines();
   drv::answer_button("Fit all points ?", rw::IDYES);
   ASSERT_TRUE(run_command(626));
+  EXPECT_GE(red_lines() - red_before, 3) << "the line drawn at once, through the four points in the frame";
   const auto w = window();
   EXPECT_TRUE(has_line(w, " Microstructural data: linear fit"));
   EXPECT_TRUE(has_line(w, "    Data file: " + dir->file("plot.ass")));
