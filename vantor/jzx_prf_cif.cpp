@@ -568,7 +568,7 @@ void lecture_fichier_cif_profile_nb_pattern() {
 void lecture_fichier_cif_profile() { vp.Lecture_ok = next_pattern(); }
 
 void lecture_fichier_cif() {
-  Cif_Text held = cif_file();
+  Cif_Text held = std::move(cif_file());
   const int npat = vp.multi_NPAT, passed = vp.multi_pat, index = vp.index_prf;
   const bool multi = vp.multi_pattern;
   lecture_fichier_cif_profile_nb_pattern();
