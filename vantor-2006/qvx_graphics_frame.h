@@ -26,6 +26,22 @@ inline void whole_window_units() {
   gk::IGrUnits(u[0], u[1], u[0] + u[2], u[1] + u[3]);
 }
 
+// Drawing straight into the main window (the mouse's rubber shapes and the
+// marks over its picture) in its graphics units.
+inline void main_window_units() {
+  gk::IGrSelect(gk::DrawWin, gk::MainWindow);
+  whole_window_units();
+}
+
+// After a picture is put into the main window: the window's graphics units,
+// and the plot area and user units the picture was drawn in, in force for
+// the mouse's conversions and what it draws over the picture.
+inline void window_plot_units(float x0, float y0, float x1, float y1) {
+  main_window_units();
+  gk::IPgArea(frame_left(), frame_lower(), frame_right(), frame_upper());
+  gk::IPgUnits(x0, y0, x1, y1);
+}
+
 // The drawing area on the plot frame in plot units.
 inline void frame_in_plot_units(float xmin, float xmax, float ymin, float ymax) {
   const auto& f = Plot_State.plot_frame;

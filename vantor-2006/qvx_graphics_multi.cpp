@@ -313,6 +313,7 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   gk::IPgBorder();
   gk::IGrLineWidth(1.0f);
   show_plot_bitmap();
+  window_plot_units(gx0, gy0, gx1, gy1);
   gk::InfoError(1);
 }
 

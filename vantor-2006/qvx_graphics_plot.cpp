@@ -372,6 +372,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
     }
   }
   show_plot_bitmap();
+  window_plot_units(s.LastXmin, s.LastYmin, s.LastXmax, s.LastYmax);
   gk::InfoError(1);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qvx_graphics.h"
+#include "qvx_graphics_frame.h"
 #include "qvx_peak_lists.h"
 #include "qvx_peaks.h"
 #include "qvx_profile_list.h"
@@ -66,6 +67,7 @@ void draw_contour(float xmin, float xmax, int first, int last) {
 
 void MouseMovement_graph2dcontour() {
   auto& s = Plot_State;
+  frame::main_window_units();
   const auto& m = Root_Mouse.message;
   float x = 0, y = 0;
   gk::IPgUnitsFromGrUnits(m.gx, m.gy, x, y);

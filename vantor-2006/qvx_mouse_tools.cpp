@@ -38,11 +38,7 @@ struct Point {
   float x = 0.0f, y = 0.0f;
 };
 
-// Drawing on the main window in graphics units.
-void on_window() {
-  gk::IGrSelect(gk::DrawWin, gk::MainWindow);
-  frame::whole_window_units();
-}
+void on_window() { frame::main_window_units(); }
 
 void release_messages(bool on) { gk::WMessageEnable(gk::MouseButUp, on ? 1 : 0); }
 

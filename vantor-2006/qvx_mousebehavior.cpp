@@ -165,6 +165,7 @@ void Search_Pointed_Pattern(float x, float y, int& pattern) {
 
 void MouseBehavior_Main() {
   auto& s = Plot_State;
+  frame::main_window_units();
   const auto& m = Root_Mouse.message;
   const int kind = Root_Mouse.kind;
   if (kind == gk::MouseMove) {

@@ -1,5 +1,6 @@
 // The mouse of the contour and 3-D graphs, handed the main window's mouse
 // messages, and the clicks of the calculation tools on the peak lists.
+#include <algorithm>
 #include <cmath>
 
 #include "plot_fixtures.h"
@@ -74,8 +75,11 @@ TEST_F(Graph_Mouse, ContourBandClickAndFullView) {
   ASSERT_FALSE(error) << message;
   ASSERT_EQ(Grid_Y_Title, "Pattern");
   plot_graph2dcontour(-1.0f, 41.0f, 1, 21);
-  // The read-out inside the graph.
+  // The units in force on the window are those the graph was drawn in.
   auto p = at_data(10.0f, 5.2f);
+  const auto [x0, x1] = std::minmax_element(Grid_X.begin(), Grid_X.end());
+  EXPECT_NEAR(p[0], 180.0f + (10.0f - *x0) / (*x1 - *x0) * 840.0f, 1e-3f);
+  // The read-out inside the graph.
   mouse(gk::MouseMove, 0, p[0], p[1]);
   EXPECT_EQ(drv::status_text(3), " X=      10.0000");
   EXPECT_EQ(drv::status_text(4), " Pattern:   5");

@@ -67,6 +67,25 @@ TEST_F(Plot_Mouse, BandsInEitherDirectionZoomAlikeAndAClickRestores) {
   EXPECT_EQ(Plot_State.WinXmax, x1);
 }
 
+// The rubber band in the window's display list: drawn at the press, drawn
+// again (erased) and drawn anew at each move, one band while the button is
+// held, gone with the zoomed picture.
+TEST_F(Plot_Mouse, TheBandIsOneExclusiveOrShapeWhileItIsDragged) {
+  constexpr int yellow = 0x00FFFF;
+  mouse(gk::MouseButDown, 1, 20.0f, 10.0f);
+  ASSERT_EQ(window_items(3, yellow).size(), 1u);
+  mouse(gk::MouseMove, 0, 40.0f, 40.0f);
+  mouse(gk::MouseMove, 0, 60.0f, 70.0f);
+  const auto bands = window_items(3, yellow);
+  ASSERT_EQ(bands.size(), 1u);
+  EXPECT_FALSE(bands[0].filled);
+  EXPECT_NEAR(bands[0].points[0][0], (180.0f + 0.2f * 840.0f) / 1200.0f, 1e-4f);
+  EXPECT_NEAR(bands[0].points[1][0], (180.0f + 0.6f * 840.0f) / 1200.0f, 1e-4f);
+  mouse(gk::MouseButUp, 1, 60.0f, 70.0f);
+  EXPECT_TRUE(window_items(3, yellow).empty());
+  EXPECT_NEAR(Plot_State.LastXmin, 20.0f, 0.05f);
+}
+
 TEST_F(Plot_Mouse, CalculationClicksActAtThePressAndTheRightButtonShowsAll) {
   Plot_State.PlotMode = "calculation";
   Plot_State.CalcTool = 3;
