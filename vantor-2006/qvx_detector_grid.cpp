@@ -77,7 +77,8 @@ void Complete_Empty_Cells(Reciprocal_Grid& grid) {
       }
 }
 
-bool Build_Reciprocal_Grid(const nd::Crystal_Scan_Type& scan, Reciprocal_Grid& grid, std::ostream& out) {
+bool Build_Reciprocal_Grid(const nd::Crystal_Scan_Type& scan, Reciprocal_Grid& grid, std::ostream& out,
+                           Grid_Build_Progress* progress) {
   const int nv = dg::Area_Detector_Parameters.nv, nh = dg::Area_Detector_Parameters.nh;
   const int nf = scan.n_frames;
   if (nf <= 0 || nv <= 0 || nh <= 0) return false;
@@ -148,10 +149,15 @@ bool Build_Reciprocal_Grid(const nd::Crystal_Scan_Type& scan, Reciprocal_Grid& g
   grid.max = hi;
   grid.step = step;
   grid.allocate(n[0], n[1], n[2]);
+  grid.built = false;
   std::vector<int> hits(grid.cells.size(), 0);
 
   // 8. Binning: each pixel into the cell whose axis values are nearest.
-  for (int f = 1; f <= nf; ++f)
+  for (int f = 1; f <= nf; ++f) {
+    if (progress != nullptr) {
+      if (progress->cancel.load()) return false;
+      progress->frames_done.store(f - 1);
+    }
     for (int i = 1; i <= nv; ++i)
       for (int j = 1; j <= nh; ++j) {
         const std::array<int, 3> cell = Grid_Cell_Of(grid, pixel_hkl(i, j, f, scan));
@@ -160,6 +166,8 @@ bool Build_Reciprocal_Grid(const nd::Crystal_Scan_Type& scan, Reciprocal_Grid& g
         hits[at] += 1;
         grid.cells[at] += std::trunc(pixel_count(scan, (i - 1) * nh + j, f));
       }
+  }
+  if (progress != nullptr) progress->frames_done.store(nf);
 
   // 9.-12. Means, then the empty interior cells from their neighbours.
   for (std::size_t c = 0; c < grid.cells.size(); ++c)

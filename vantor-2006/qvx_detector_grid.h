@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,13 +38,22 @@ struct Reciprocal_Grid {
   void allocate(int nh, int nk, int nl);
 };
 
+// The progress of a build another thread may watch: the frames binned so
+// far, and a request to stop.
+struct Grid_Build_Progress {
+  std::atomic<int> frames_done{0};
+  std::atomic<bool> cancel{false};
+};
+
 // Builds the grid from the numor with the stored detector geometry and the
 // current instrument's inverse UB; writes the six lines of bounds, ranges,
 // divisions and steps to `out`. A step of 0 on an axis gives it one cell; a
 // pixel the numor's table lacks counts 0. False (grid untouched) for a numor
-// without frames or a detector geometry without pixels.
+// without frames or a detector geometry without pixels; false too, with the
+// grid left unbuilt, when the progress asks to stop (looked at frame by
+// frame).
 bool Build_Reciprocal_Grid(const tlvr::numor_data::Crystal_Scan_Type& scan, Reciprocal_Grid& grid,
-                           std::ostream& out);
+                           std::ostream& out, Grid_Build_Progress* progress = nullptr);
 
 // The grid's cell of h, k, l (nearest axis value, from 1 in each
 // component); 0 in a component outside the grid.

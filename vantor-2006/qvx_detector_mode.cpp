@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "qvx_detector_windows.h"
 #include "qvx_graphics.h"
 #include "qvx_initialize.h"
 #include "tlvr_fixed_text.h"
@@ -71,17 +72,6 @@ void Init_Detector_Window() {
   d.win_section = d.win_gl = -1;
 }
 
-void repaint() {
-  const auto& d = Detector2D;
-  if (!d.plot_current) {
-    Draw_Detector_Title();
-  } else if (d.view_kind == 0) {
-    Draw_Detector_Image(d.zone_drawn[0], d.zone_drawn[1], d.zone_drawn[2], d.zone_drawn[3]);
-  } else if (d.view_kind == 1) {
-    Plot_Omega_Scan();
-  }
-}
-
 void leave_mode(const std::array<float, 4>& frame, const std::array<float, 4>& units) {
   auto& d = Detector2D;
   if (d.win_section > 0) {
@@ -89,6 +79,7 @@ void leave_mode(const std::array<float, 4>& frame, const std::array<float, 4>& u
     d.win_section = -1;
   }
   if (d.win_gl > 0) {
+    gk::WglSelect(0);
     gk::WindowCloseChild(d.win_gl);
     d.win_gl = -1;
   }
@@ -130,6 +121,17 @@ void choose_instrument(int entry) {
 }
 
 }  // namespace
+
+void Repaint_Detector_Pane() {
+  const auto& d = Detector2D;
+  if (!d.plot_current) {
+    Draw_Detector_Title();
+  } else if (d.view_kind == 0) {
+    Draw_Detector_Image(d.zone_drawn[0], d.zone_drawn[1], d.zone_drawn[2], d.zone_drawn[3]);
+  } else if (d.view_kind == 1) {
+    Plot_Omega_Scan();
+  }
+}
 
 void Setup_Pixel_Grid() {
   auto& d = Detector2D;
@@ -317,6 +319,7 @@ void Detector_Toolbar_Command(int command) {
         d.tool_mode = 0;
         check(40182, false);
         if (d.win_gl > 0) {
+          gk::WglSelect(0);
           gk::WindowCloseChild(d.win_gl);
           d.win_gl = -1;
         }
@@ -340,6 +343,7 @@ void Detector2D_Main() {
   gk::WMessageEnable(gk::FieldChanged, 1);
   gk::WMessageEnable(gk::MouseMove, 1);
   leave_requested = false;
+  detector_leave_pending = false;
   while (!leave_requested) {
     int kind = 0;
     gk::Win_Message message;
@@ -354,23 +358,35 @@ void Detector2D_Main() {
       case gk::Resize:
         if (message.win == d.win_section || message.win == d.win_gl) break;
         gk::WindowSelect(d.win_mode2d);
-        repaint();
+        Repaint_Detector_Pane();
         break;
       case gk::Expose:
-        if (message.win == d.win_mode2d) repaint();
+        if (message.win == d.win_mode2d) {
+          Repaint_Detector_Pane();
+        } else if (message.win == d.win_section && d.win_section > 0) {
+          // The section drawn again, then the image over the zone last drawn.
+          Draw_Section_Window();
+          if (d.view_kind == 0 && d.plot_current)
+            Draw_Detector_Image(d.zone_drawn[0], d.zone_drawn[1], d.zone_drawn[2], d.zone_drawn[3]);
+        }
         break;
       case gk::CloseRequest:
         if (message.win == d.win_mode2d) {
           leave_requested = true;
-        } else if (message.win == d.win_section || message.win == d.win_gl) {
+        } else if (message.win > 0 && (message.win == d.win_section || message.win == d.win_gl)) {
+          if (message.win == d.win_gl) gk::WglSelect(0);
           gk::WindowCloseChild(message.win);
           (message.win == d.win_section ? d.win_section : d.win_gl) = -1;
           gk::WindowSelect(d.win_mode2d);
+          gk::IGrSelect(gk::DrawWin, d.win_mode2d);
         }
         break;
       default: break;
     }
+    // A close of the window asked for while the grid was built.
+    if (detector_leave_pending) leave_requested = true;
   }
+  detector_leave_pending = false;
   leave_mode(frame, units);
   gk::InfoError(1);
 }

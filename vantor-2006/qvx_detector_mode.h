@@ -70,6 +70,19 @@ struct Detector2D_State_Type {
   bool band_active = false;
   std::array<float, 2> band_start{};  // plot units
   std::vector<std::array<float, 2>> section_points;
+  // The last cross section (50 samples) and its plot record: plot area
+  // (x left, x right, y low, y up) and units (x min, x max, y min, y max).
+  std::vector<float> section_profile;
+  std::array<float, 8> section_record{};
+  // The zone surface last built: its vertices and facets, the eye's
+  // distance and the view's turn (column-major 4 x 4).
+  int zone_vertices = 0, zone_facets = 0;
+  float zone_distance = 0.0f;
+  std::array<float, 16> zone_view{};
+  // The numor list a Read of KV5 sizes.
+  std::vector<tlvr::numor_data::Powder_Scan_Type> Powder_Scans;
+  // The reciprocal grid is being built on a worker thread.
+  bool grid_building = false;
 };
 inline Detector2D_State_Type Detector2D;
 
@@ -93,8 +106,12 @@ void Detector_Panel_Button(int button);
 void Plot_Reciprocal_Cut();
 // Draws the image over a zone (plot units) into the drawing pane.
 void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax);
-// The image view drawn again when it has something to show.
+// The views drawn again: the image or the omega scan, then the cross
+// section in its window and the zone surface in its window when open.
 void Redraw_Detector_Views();
+// The drawing pane painted again (the title screen, the image over the zone
+// last drawn, or the omega scan).
+void Repaint_Detector_Pane();
 // The view-kind combo: 1 "Detector Space", 2 "Reciprocal Space" (the grid
 // built from the current numor).
 void Choose_View_Kind(int entry);

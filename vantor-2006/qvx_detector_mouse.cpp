@@ -6,6 +6,7 @@
 
 #include "qvx_detector_mode.h"
 #include "qvx_detector_section.h"
+#include "qvx_detector_windows.h"
 #include "qvx_graphics.h"
 #include "tlvr_diffractometer_geometry.h"
 #include "tlvr_fixed_text.h"
@@ -137,6 +138,7 @@ void Detector_Mouse_Readout(int kind, const gk::Win_Message& message) {
   if (message.win == d.win_section || message.win == d.win_gl) {
     if (kind == gk::MouseButDown && message.value1 == gk::RightButton) {
       int& w = message.win == d.win_section ? d.win_section : d.win_gl;
+      if (&w == &d.win_gl) gk::WglSelect(0);
       gk::WindowCloseChild(w);
       w = -1;
     }
@@ -171,8 +173,16 @@ void Detector_Mouse_Readout(int kind, const gk::Win_Message& message) {
         band_limits(x0, y0, x, y);
         Draw_Detector_Image(s.WinXmin, s.WinXmax, s.WinYmin, s.WinYmax);
         break;
-      case 1: d.section_points = det::Section_Line_Points({x0, y0}, {x, y}); break;
-      case 2: band_limits(x0, y0, x, y); break;
+      case 1:
+        d.section_points = det::Section_Line_Points({x0, y0}, {x, y});
+        Open_Section_Window();
+        Redraw_Detector_Views();
+        break;
+      case 2:
+        band_limits(x0, y0, x, y);
+        Open_Zone_Window();
+        Redraw_Detector_Views();
+        break;
       default: break;
     }
     return;

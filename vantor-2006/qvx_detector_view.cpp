@@ -8,6 +8,7 @@
 
 #include "qvx_detector_mode.h"
 #include "qvx_detector_section.h"
+#include "qvx_detector_windows.h"
 #include "qvx_graphics.h"
 #include "qvx_graphics_frame.h"
 #include "qvx_preferences.h"
@@ -41,6 +42,24 @@ void enable(const std::vector<int>& fields, bool on) {
   for (const int f : fields) gk::WDialogFieldState(f, on ? gk::FieldEnabled : gk::FieldDisabled);
 }
 
+// The cross-section and surface windows closed when open.
+void close_extra_windows() {
+  auto& d = Detector2D;
+  if (d.win_section > 0) {
+    gk::WindowCloseChild(d.win_section);
+    d.win_section = -1;
+  }
+  if (d.win_gl > 0) {
+    gk::WglSelect(0);
+    gk::WindowCloseChild(d.win_gl);
+    d.win_gl = -1;
+  }
+  if (d.win_mode2d > 0) {
+    gk::WindowSelect(d.win_mode2d);
+    gk::IGrSelect(gk::DrawWin, d.win_mode2d);
+  }
+}
+
 void read_numors() {
   auto& d = Detector2D;
   gk::WDialogSelect(dialog_detector_panel);
@@ -54,21 +73,29 @@ void read_numors() {
     tlvr::message_boxes::show_info_box("Pixels by Frame is zero!!!");
   } else {
     // The list holds the numors found in the range, at most one per file.
+    // KV5 sizes the powder list; its numors go to the single-crystal loader,
+    // which refuses that instrument: the numors of the last Read stay.
+    const bool kv5 = trimmed(d.Instrument_2D) == "KV5";
     const std::size_t files = d.listing ? d.listing->files.size() : 0;
-    nd::Free_Crystal_Scans(static_cast<int>(std::min<long long>(count, static_cast<long long>(files))),
-                           std::nullopt, std::nullopt, std::nullopt, d.Detector_Scans);
+    const int slots = static_cast<int>(std::min<long long>(count, static_cast<long long>(files)));
+    if (kv5) {
+      nd::Free_Powder_Scans(slots, std::nullopt, std::nullopt, std::nullopt, d.Powder_Scans);
+    } else {
+      nd::Free_Crystal_Scans(slots, std::nullopt, std::nullopt, std::nullopt, d.Detector_Scans);
+    }
     gk::WDialogLoad(dialog_reading_numors);
     gk::WDialogShow(gk::KitDefault, gk::KitDefault, 0, gk::Modeless);
     gk::WDialogRangeProgressBar(progress_numors, 1, static_cast<int>(std::min<long long>(count, 1 << 30)));
     int k = 0;
+    nd::Crystal_Scan_Type refused;
     const std::string dir(trimmed(nd::Instrm_Directory));
     for (std::size_t i = 0; i < files && d.listing; ++i) {
       const int number = d.listing->numbers[i];
       if (number < 1 || number < d.numor_ini || number > d.numor_fin) continue;
-      if (k >= static_cast<int>(d.Detector_Scans.size())) break;
+      if (k >= slots) break;
       ++k;
       nd::Load_Crystal_Scan(dir + d.listing->files[i], trimmed(d.Instrument_2D),
-                            d.Detector_Scans[static_cast<std::size_t>(k - 1)]);
+                            kv5 ? refused : d.Detector_Scans[static_cast<std::size_t>(k - 1)]);
       gk::WDialogPutProgressBar(progress_numors, k);
       if (nd::err_numor) {
         // The numors read so far stay; the one that failed is dropped.
@@ -80,9 +107,11 @@ void read_numors() {
     if (!nd::err_numor) d.numors_loaded = true;
     gk::WDialogUnload(dialog_reading_numors);
     gk::WDialogSelect(dialog_detector_panel);
-    d.n_numors = k;
-    d.Detector_Scans.resize(static_cast<std::size_t>(k));
-    d.numor_current = k >= 1 ? d.Detector_Scans[0].numor : 0;
+    if (!kv5 || !nd::err_numor) {
+      d.n_numors = kv5 ? 0 : k;
+      d.Detector_Scans.resize(static_cast<std::size_t>(d.n_numors));
+      d.numor_current = d.n_numors >= 1 ? d.Detector_Scans[0].numor : 0;
+    }
     gk::WDialogRangeInteger(field_display_numor, d.numor_ini, d.numor_fin);
     d.listing.reset();
   }
@@ -206,11 +235,7 @@ void step_numor(int button) {
   Show_Frame_Angles();
   Show_Numor_Info();
   gk::WDialogPutInteger(field_display_numor, d.numor_current);
-  for (int* w : {&d.win_section, &d.win_gl})
-    if (*w > 0) {
-      gk::WindowCloseChild(*w);
-      *w = -1;
-    }
+  close_extra_windows();
 }
 
 }  // namespace
@@ -288,6 +313,10 @@ void Detector_Panel_Button(int button) {
       Redraw_Detector_Views();
       return;
     case button_read_ub: Read_UB_Matrix(); return;
+    case button_instrument_file: Choose_Instrument_File(); return;
+    case button_year_search: Search_Numor(); return;
+    case button_data_directory: Choose_Data_Directory(); return;
+    case button_preferences: Detector_Preferences(); return;
     case button_first_frame: d.frame_current = 1; break;
     case button_previous_frame: d.frame_current = std::max(1, d.frame_current - 1); break;
     case button_next_frame: d.frame_current = std::min(std::max(d.n_frames, 1), d.frame_current + 1); break;
@@ -301,7 +330,10 @@ void Detector_Panel_Button(int button) {
       break;
     default: return;
   }
-  if (button != button_read) Show_Frame_Angles();
+  if (button != button_read) {
+    Show_Frame_Angles();
+    close_extra_windows();
+  }
   Redraw_Detector_Views();
 }
 
@@ -310,10 +342,11 @@ void Redraw_Detector_Views() {
   if (d.view_kind == 1) {
     Plot_Omega_Scan();
     d.plot_current = true;
-    return;
+  } else if (d.view_kind == 0 && (d.reciprocal_view ? d.grid.built : d.numor_index >= 1)) {
+    Plot_Reciprocal_Cut();
   }
-  if (d.view_kind != 0) return;
-  if (d.reciprocal_view ? d.grid.built : d.numor_index >= 1) Plot_Reciprocal_Cut();
+  if (d.tool_mode == 1 && d.win_section > 0) Draw_Section_Window();
+  if (d.tool_mode == 2 && d.win_gl > 0) Plot_Zone_Surface3D();
 }
 
 void Plot_Omega_Scan() {
@@ -384,11 +417,10 @@ void Choose_View_Kind(int entry) {
   d.reciprocal_view = true;
   d.projection_on = false;
   if (d.numors_loaded) {
-    if (const nd::Crystal_Scan_Type* r = current_numor()) {
-      gk::WCursorShape(gk::CursorBusy);
-      det::Build_Reciprocal_Grid(*r, d.grid, std::cout);
-      gk::WCursorShape(gk::CursorArrow);
-    }
+    // Built on a worker thread; the window answers meanwhile.
+    Build_Grid_Responsive();
+    if (detector_leave_pending) return;
+    gk::WDialogSelect(dialog_detector_panel);
     d.frame_current = 1;
     d.n_frames = cuts_along_view();
     gk::WDialogPutInteger(field_n_frames, d.n_frames);
