@@ -474,7 +474,8 @@ bool Build_Grid_Responsive() {
   bool built = false;
   {
     Grid_Build build(*r);
-    int shown = -1;
+    show_progress(build);
+    int shown = 0;
     for (;;) {
       // Waiting messages first: the window answers before the result is taken.
       int kind = 0;
