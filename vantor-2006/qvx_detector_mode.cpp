@@ -74,15 +74,7 @@ void Init_Detector_Window() {
 
 void leave_mode(const std::array<float, 4>& frame, const std::array<float, 4>& units) {
   auto& d = Detector2D;
-  if (d.win_section > 0) {
-    gk::WindowCloseChild(d.win_section);
-    d.win_section = -1;
-  }
-  if (d.win_gl > 0) {
-    gk::WglSelect(0);
-    gk::WindowCloseChild(d.win_gl);
-    d.win_gl = -1;
-  }
+  Close_Detector_Windows();
   info_box(" Leaving 2D mode");
   gk::WDialogUnload(dialog_detector_panel);
   gk::WindowCloseChild(d.win_mode2d);

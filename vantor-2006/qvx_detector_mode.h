@@ -134,6 +134,8 @@ void Detector_Mouse_Readout(int kind, const tlvr::gui_kit::Win_Message& message)
 void Show_Numor_Info();
 // The frame buttons' states, the frame field and the frame's angles.
 void Show_Frame_Angles();
+// The numor shown (its record in Detector_Scans), none when absent.
+const tlvr::numor_data::Crystal_Scan_Type* Current_Detector_Numor();
 // The position (from 1) of the first loaded numor of that number, 0 when
 // none; a numor found becomes the current one at frame 1.
 int Find_Loaded_Numor(int number);

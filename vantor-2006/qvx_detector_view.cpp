@@ -32,33 +32,12 @@ constexpr int progress_numors = 1595, field_display_numor = 1585, field_ub_text 
 
 void enable(const std::vector<int>& fields, bool on);
 
-const nd::Crystal_Scan_Type* current_numor() {
-  const auto& d = Detector2D;
-  if (d.numor_index < 1 || d.numor_index > static_cast<int>(d.Detector_Scans.size())) return nullptr;
-  return &d.Detector_Scans[static_cast<std::size_t>(d.numor_index - 1)];
-}
+const nd::Crystal_Scan_Type* current_numor() { return Current_Detector_Numor(); }
 
 void enable(const std::vector<int>& fields, bool on) {
   for (const int f : fields) gk::WDialogFieldState(f, on ? gk::FieldEnabled : gk::FieldDisabled);
 }
 
-// The cross-section and surface windows closed when open.
-void close_extra_windows() {
-  auto& d = Detector2D;
-  if (d.win_section > 0) {
-    gk::WindowCloseChild(d.win_section);
-    d.win_section = -1;
-  }
-  if (d.win_gl > 0) {
-    gk::WglSelect(0);
-    gk::WindowCloseChild(d.win_gl);
-    d.win_gl = -1;
-  }
-  if (d.win_mode2d > 0) {
-    gk::WindowSelect(d.win_mode2d);
-    gk::IGrSelect(gk::DrawWin, d.win_mode2d);
-  }
-}
 
 void read_numors() {
   auto& d = Detector2D;
@@ -235,10 +214,16 @@ void step_numor(int button) {
   Show_Frame_Angles();
   Show_Numor_Info();
   gk::WDialogPutInteger(field_display_numor, d.numor_current);
-  close_extra_windows();
+  Close_Detector_Windows();
 }
 
 }  // namespace
+
+const nd::Crystal_Scan_Type* Current_Detector_Numor() {
+  const auto& d = Detector2D;
+  if (d.numor_index < 1 || d.numor_index > static_cast<int>(d.Detector_Scans.size())) return nullptr;
+  return &d.Detector_Scans[static_cast<std::size_t>(d.numor_index - 1)];
+}
 
 int Find_Loaded_Numor(int number) {
   auto& d = Detector2D;
@@ -332,7 +317,7 @@ void Detector_Panel_Button(int button) {
   }
   if (button != button_read) {
     Show_Frame_Angles();
-    close_extra_windows();
+    Close_Detector_Windows();
   }
   Redraw_Detector_Views();
 }

@@ -29,11 +29,7 @@ using tlvr::text::trimmed;
 
 namespace {
 
-const nd::Crystal_Scan_Type* current_numor() {
-  const auto& d = Detector2D;
-  if (d.numor_index < 1 || d.numor_index > static_cast<int>(d.Detector_Scans.size())) return nullptr;
-  return &d.Detector_Scans[static_cast<std::size_t>(d.numor_index - 1)];
-}
+const nd::Crystal_Scan_Type* current_numor() { return Current_Detector_Numor(); }
 
 void info_box(const std::string& text) { tlvr::message_boxes::show_info_box(text); }
 void error_box(const std::string& text) { tlvr::message_boxes::show_error_box(text); }
@@ -102,6 +98,16 @@ void close_gl_window() {
 }
 
 }  // namespace
+
+void Close_Detector_Windows() {
+  auto& d = Detector2D;
+  if (d.win_section > 0) {
+    gk::WindowCloseChild(d.win_section);
+    d.win_section = -1;
+  }
+  if (d.win_gl > 0) close_gl_window();
+  back_to_pane();
+}
 
 // ---------------------------------------------------------------------------
 // Cross section and omega scan.

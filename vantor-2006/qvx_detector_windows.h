@@ -33,6 +33,10 @@ void Open_Section_Window();
 // The section computed again and drawn into its window (when open).
 void Draw_Section_Window();
 
+// The cross-section and surface windows closed when open, the drawing pane
+// current again.
+void Close_Detector_Windows();
+
 // ---- The zone surface.
 // Opens the OpenGL window of the zone surface when it is closed.
 void Open_Zone_Window();
