@@ -824,3 +824,33 @@ TEST_F(VantorQuendo, ATimeOfFlightInputFileFromTheMenuIsFittedAndItsProfileShown
   EXPECT_EQ(vp.Num_file_format, 101);
   EXPECT_TRUE(vp.Lecture_ok);
 }
+
+TEST_F(VantorQuendo, TheAutomaticSinglePeakJobFitsWithoutTheDialog) {
+  start();
+  const Truth truth;
+  std::vector<float> x, y;
+  doublet_pattern(truth, x, y);
+  load("doublet.xy", x, y);
+  Cwl_Fit_Data& f = cwl_fit;
+  f.Ang_init = 29.6f, f.Ang_fin = 30.5f, f.Nbac = 2, f.Jobt = 1;
+  f.Lambda1 = 1.540598f, f.Lambda2 = 1.544390f, f.lambda_ratio = f.Lambda2 / f.Lambda1;
+  f.bg_pos(1) = 29.6f, f.bg_pos(2) = 30.5f;
+  const float v[15] = {truth.ratio, 0, 0, 0, 0, 0, 0, 0.5f, 0, 250.0f, 250.0f, 30.02f, 1500.0f, 0.12f, 0};
+  for (int i = 1; i <= 15; ++i) at1(f.cwl_params.pv, i) = v[i - 1];
+  vp.npeak = 1;
+  vp.create_IRF_file = true;
+  drv::answer_button("Profile fitting", rw::IDYES, true);
+  drv::answer_button("Vantor message: profile fitting ", 1, true);
+  drv::answer_button("Vantor message:", 1, true);
+  cwl_quendo_procedure("fit_auto_single_peak");
+  EXPECT_EQ(prompts_titled(CWL_DIALOG), 0);
+  EXPECT_EQ(prompts_titled(IRF_CHOICE), 0);
+  for (int i : {8, 10, 11, 12, 13, 14}) EXPECT_EQ(f.flag(i), 1) << i;
+  EXPECT_EQ(f.flag(1), 0);
+  EXPECT_EQ(f.Ncyc, 99);
+  EXPECT_FALSE(vp.create_IRF_file);
+  ASSERT_TRUE(f.cwl_controls.reached);
+  EXPECT_NEAR(f.value(12), truth.pos[0], 0.003f);
+  EXPECT_NEAR(f.value(14), std::sqrt(truth.w), 0.01f) << "the width in the peak's own shift";
+  EXPECT_TRUE(vp.quendo_again);
+}
