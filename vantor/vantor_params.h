@@ -301,6 +301,12 @@ inline constexpr int SCROLL_XYY = 24;      // XYY tables
 inline constexpr int SCROLL_PS = 26;       // PostScript exports
 inline constexpr int SCROLL_HGL = 27;      // HP-GL exports
 inline constexpr int SCROLL_TEMPLATE = 29; // profile templates
+// The sequential results file and the reflection, distance and
+// microstructure lists of a sequential series.
+inline constexpr int SCROLL_PXSEQ_SEQ = 8;
+inline constexpr int SCROLL_PXSEQ_HKL = 9;
+inline constexpr int SCROLL_PXSEQ_DIST = 10;
+inline constexpr int SCROLL_PXSEQ_MIC = 11;
 // The entries of file_name: the control file of the engine, its refined
 // copy, the fitting input file, the XYY table, the structure viewer's scene
 // file.
