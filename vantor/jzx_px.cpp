@@ -34,18 +34,6 @@ namespace {
 
 constexpr const char* caption = "Vantor message: ";
 
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
-}
-
-// A path in the working directory (blank: the current one).
-std::string in_directory(const std::string& name) {
-  const std::string d = trimmed(vp.data_directory);
-  if (d.empty()) return name;
-  return d.back() == separator ? d + name : d + separator + name;
-}
-
 // The lines of a text file (false when it cannot be opened).
 bool text_lines(const std::string& path, std::vector<std::string>& lines) {
   std::ifstream in(path, std::ios::binary);
@@ -87,7 +75,7 @@ std::string two_digits(int v) { return fio::fmt("(I2.2)", v); }
 
 // The control file appended to its history, framed by "#" lines and dated.
 void write_history(const std::string& code, const std::string& control) {
-  std::ofstream out(in_directory(code + "_pcr_history.lst"), std::ios::app | std::ios::binary);
+  std::ofstream out(in_data_directory(code + "_pcr_history.lst"), std::ios::app | std::ios::binary);
   const std::string rule = "!" + std::string(80, '#');
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm t{};
@@ -141,11 +129,22 @@ bool scan_control_file(const std::string& path, int& job) {
 
 }  // namespace
 
+bool regular_file_exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+std::string in_data_directory(const std::string& name) {
+  const std::string d = trimmed(vp.data_directory);
+  if (d.empty()) return name;
+  return d.back() == separator ? d + name : d + separator + name;
+}
+
 void run_pradex() {
   // 1. The working directory.
   if (!vp.pradex_getenv) {
     vp.info_box = message_box("No PRADEX environment variable has been defined: ", caption);
-  } else if (exists(vp.pradex_dir)) {
+  } else if (regular_file_exists(vp.pradex_dir)) {
     std::string directory;
     if (read_pradex_dir(directory, nullptr)) vp.data_directory = directory;
   }
@@ -162,7 +161,7 @@ void run_pradex() {
   // 4. The extension (case ignored): a .NEW is copied to its .pcr first.
   if (ends_with_ci(file, "new")) {
     const std::string pcr = stem_of(file) + ".pcr";
-    if (!rw::copy_file(in_directory(file), in_directory(pcr))) {
+    if (!rw::copy_file(in_data_directory(file), in_data_directory(pcr))) {
       vp.info_box = message_box("! Problem to copy " + file + " to " + pcr + " !", caption);
       return;
     }
@@ -183,13 +182,13 @@ void run_pradex() {
   }
   // 5. The job number, or several patterns.
   int job = 0;
-  if (!scan_control_file(in_directory(file), job)) return;
+  if (!scan_control_file(in_data_directory(file), job)) return;
   // 6. The data file.
   std::string data;
   if (job != 2 && job != 3 && job != -3 && !vp.multi_pattern) {
     bool found = false;
     for (const char* ext : {".dat", ".uxd", ".int", "1.int", ".acq", ".udf", ".csv", ".xrdml"}) {
-      if (!exists(in_directory(code + ext))) continue;
+      if (!regular_file_exists(in_data_directory(code + ext))) continue;
       found = true;
       if (std::string(ext) != "1.int") data = code + ext;  // numbered files: the engine finds them
       break;
@@ -208,7 +207,7 @@ void run_pradex() {
     }
   }
   // 7. The working-folder file: exactly the directory and the code.
-  if (vp.pradex_getenv && exists(vp.pradex_dir)) {
+  if (vp.pradex_getenv && regular_file_exists(vp.pradex_dir)) {
     std::ofstream out(vp.pradex_dir, std::ios::binary | std::ios::trunc);
     out << trimmed(vp.data_directory) << "\n" << code << "\n";
     if (!out) {
@@ -217,7 +216,7 @@ void run_pradex() {
     }
   }
   // 8. The history of the control file.
-  if (vp.PCR_history) write_history(code, in_directory(file));
+  if (vp.PCR_history) write_history(code, in_data_directory(file));
   // 9-10. The engine's command line, logged; the start by argument vector,
   // waited for.
   const std::string command = "\"" + trimmed(vp.Pradex) + "\" " + code + " " + trimmed(data);
@@ -256,7 +255,7 @@ void run_pradex() {
 
 void get_dernier_fichier_pcr() {
   vp.Lecture_ok = false;
-  if (!exists(vp.pradex_dir)) return;
+  if (!regular_file_exists(vp.pradex_dir)) return;
   std::vector<std::string> lines;
   if (!text_lines(vp.pradex_dir, lines) || lines.size() < 2) return;
   std::string directory = adjustl(trimmed(lines[0]));
@@ -272,14 +271,14 @@ void get_dernier_fichier_pcr() {
   vp.current_file_name = stem + (vp.multi_pattern && vp.multi_NPAT >= 2 ? "_1.PRF" : ".PRF");
   // The engine names its profile in lower case on a system that tells the
   // cases apart: the name as it stands on the disk.
-  if (!exists(vp.current_file_name)) {
+  if (!regular_file_exists(vp.current_file_name)) {
     const std::string lower = stem + (vp.multi_pattern && vp.multi_NPAT >= 2 ? "_1.prf" : ".prf");
-    if (exists(lower)) vp.current_file_name = lower;
+    if (regular_file_exists(lower)) vp.current_file_name = lower;
   }
 }
 
 void trace_dernier_fichier_prf() {
-  if (!exists(vp.current_file_name)) return;
+  if (!regular_file_exists(vp.current_file_name)) return;
   const std::string name = vp.current_file_name, pcr = vp.file_name(FILE_NAME_PCR);
   const int npat = vp.multi_NPAT;
   const bool multi = vp.multi_pattern;
@@ -307,21 +306,21 @@ void trace_dernier_fichier_prf() {
 
 void launch_px_studio(const std::string& mode) {
   std::string code;
-  if (vp.pradex_getenv && exists(vp.pradex_dir)) {
+  if (vp.pradex_getenv && regular_file_exists(vp.pradex_dir)) {
     std::string directory;
     if (read_pradex_dir(directory, &code)) vp.data_directory = directory;
   }
   std::string& scene = vp.file_name(FILE_NAME_PXT);
-  const auto default_scene = [&] { return in_directory(trimmed(code) + "1.pxt"); };
+  const auto default_scene = [&] { return in_data_directory(trimmed(code) + "1.pxt"); };
   if (mode == "auto") {
     if (trimmed(scene).empty()) {
       scene = default_scene();
-      if (!exists(scene)) return;
+      if (!regular_file_exists(scene)) return;
     }
   } else {
     if (trimmed(scene).empty()) {
       scene = default_scene();
-      if (!exists(scene)) {
+      if (!regular_file_exists(scene)) {
         rw::spawn({"px_studio"});
         return;
       }
@@ -337,7 +336,7 @@ void launch_px_studio(const std::string& mode) {
 void lecture_pradex_tmp(int& status) {
   status = 0;
   const std::string path = pradex_tmp_path();
-  if (!exists(path)) return;
+  if (!regular_file_exists(path)) return;
   std::ifstream in(path, std::ios::binary);
   std::string line;
   if (read_line(in, line, 256) != 0) return;  // an empty file: no news yet

@@ -9,6 +9,11 @@
 
 namespace vantor {
 
+// A regular file of that path exists (a blank path names none).
+bool regular_file_exists(const std::string& path);
+// A name in the working directory data_directory (blank: the current one).
+std::string in_data_directory(const std::string& name);
+
 // "> Run Rietveld Pradex program".
 void run_pradex();
 // The control file and the profile file of the last run from the engine's

@@ -25,6 +25,7 @@
 #include "jzx_misc.h"
 #include "jzx_plot.h"
 #include "jzx_prf.h"
+#include "jzx_px.h"
 #include "jzx_read_util.h"
 #include "jzx_set.h"
 #include "stand_ins/results_standins.h"
@@ -43,18 +44,6 @@ namespace {
 
 constexpr const char* message_caption = "Vantor message:";
 constexpr const char* series_caption = "Vantor message: Sequential Pradex:";
-
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
-}
-
-// A name in the working directory (blank: the current one).
-std::string in_directory(const std::string& name) {
-  const std::string d = trimmed(vp.data_directory);
-  if (d.empty()) return name;
-  return d.back() == separator ? d + name : d + separator + name;
-}
 
 bool begins(const std::string& text, std::string_view head) { return text.rfind(head, 0) == 0; }
 
@@ -204,7 +193,7 @@ void forma(int n, std::string& fmt, int& ndigits) {
 Seq_Naming seq_data_naming(const std::string& directory, const std::string& datacode, const std::string& extension,
                            int v) {
   const auto present = [&directory](const std::string& name) {
-    return exists(directory.empty() ? name : (fs::path(directory) / name).string());
+    return regular_file_exists(directory.empty() ? name : (fs::path(directory) / name).string());
   };
   Seq_Naming n;
   std::string fmt;
@@ -282,7 +271,7 @@ namespace {
 
 // The working directory from the engine's directory file (its first line).
 void read_last_directory() {
-  if (!exists(vp.pradex_dir)) return;
+  if (!regular_file_exists(vp.pradex_dir)) return;
   std::ifstream in(vp.pradex_dir, std::ios::binary);
   if (!in) return;  // a failed open is silent
   std::string line;
@@ -305,7 +294,7 @@ bool copy_reported(const std::string& from, const std::string& to) {
 // names, its temperature when one is known, and the output's lines.
 void write_list_file(const std::string& list, const std::string& label, const std::string& suffix,
                      const Seq_Naming& naming, std::string& per_file) {
-  std::ofstream out(in_directory(list), std::ios::binary | std::ios::trunc);
+  std::ofstream out(in_data_directory(list), std::ios::binary | std::ios::trunc);
   if (!out) {
     vp.info_box = message_box("! Problem to write the file " + list + " !", series_caption);
     return;
@@ -316,7 +305,7 @@ void write_list_file(const std::string& list, const std::string& label, const st
   for (int num = vp.SEQ_first_numor;; num += step) {
     const std::string file_code = seq_file_code(trimmed(vp.SEQ_dat_code), naming, num);
     per_file = file_code + suffix;
-    std::ifstream in(in_directory(per_file), std::ios::binary);
+    std::ifstream in(in_data_directory(per_file), std::ios::binary);
     if (in) {
       vp.SEQ_dat_file = file_code + trimmed(vp.SEQ_dat_extension);
       out << "#\n";
@@ -342,17 +331,17 @@ std::string gather(const std::string& extension, const std::string& label, const
   std::string first_suffix, first_list;
   for (int phase = 1; phase <= 9; ++phase) {
     const std::string suffix = "_" + digits(phase) + extension;
-    if (!exists(in_directory(first_stem + suffix))) continue;
+    if (!regular_file_exists(in_data_directory(first_stem + suffix))) continue;
     const std::string list = list_name(phase);
     if (first_suffix.empty()) {
       first_suffix = suffix;
       first_list = list;
     }
-    vp.scroll_name(scroll) = in_directory(list);
+    vp.scroll_name(scroll) = in_data_directory(list);
     write_list_file(list, label, suffix, naming, per_file);
   }
   // The plot starts from the first phase's list.
-  if (!first_list.empty()) vp.scroll_name(scroll) = in_directory(first_list);
+  if (!first_list.empty()) vp.scroll_name(scroll) = in_data_directory(first_list);
   return first_suffix;
 }
 
@@ -386,15 +375,15 @@ void run_px_seq() {
     return;
   }
   // 7. The control file saved: without the copy nothing could restore it.
-  const std::string control_path = in_directory(control);
+  const std::string control_path = in_data_directory(control);
   const std::string saved_code = before_last_dot(control);
-  const std::string saved = in_directory(saved_code + "_save.pcr");
+  const std::string saved = in_data_directory(saved_code + "_save.pcr");
   if (!copy_reported(control_path, saved)) return;
   // 8. The results of an earlier series go (the engine appends to its file).
-  const std::string results_stem = in_directory(before_last_pcr(control));
+  const std::string results_stem = in_data_directory(before_last_pcr(control));
   vp.scroll_name(SCROLL_PXSEQ_SEQ) = results_stem + ".SEQ";
   for (const char* e : {".SEQ", ".seq"})
-    if (exists(results_stem + e)) rw::delete_file(results_stem + e);
+    if (regular_file_exists(results_stem + e)) rw::delete_file(results_stem + e);
   // 9. The series.
   Seq_Arguments a;
   get_pxseq_arguments(a);
@@ -417,14 +406,14 @@ void run_px_seq() {
   const int step = vp.SEQ_last_numor < vp.SEQ_first_numor ? -1 : 1;
   for (int num = vp.SEQ_first_numor;; num += step) {
     vp.SEQ_dat_file = seq_file_code(datacode, naming, num) + extension;
-    if (exists(in_directory(vp.SEQ_dat_file))) ++vp.SEQ_nb_datafile;
+    if (regular_file_exists(in_data_directory(vp.SEQ_dat_file))) ++vp.SEQ_nb_datafile;
     else missing = true;
     if (num == vp.SEQ_last_numor) break;
   }
   if (missing) vp.info_box = message_box("Some sequential data files are lacking ... continuing!", series_caption);
   // 12. The engine's working-folder file.
   const std::string code = before_last_dot(trimmed(vp.file_name(FILE_NAME_PCR)));
-  if (vp.pradex_getenv && exists(vp.pradex_dir)) {
+  if (vp.pradex_getenv && regular_file_exists(vp.pradex_dir)) {
     std::ofstream out(vp.pradex_dir, std::ios::binary | std::ios::trunc);
     if (out) out << trimmed(vp.data_directory) << "\n" << before_last_pcr(trimmed(vp.file_name(FILE_NAME_PCR))) << "\n";
     if (!out) {
@@ -463,7 +452,7 @@ void run_px_seq() {
                          fio::fmt("(I8)", vp.SEQ_last_numor);
       for (const char c : switches_of(a)) line += std::string(" ") + c;
       if (temperatures) line += " -temp " + words[2];
-      std::ofstream out(in_directory(vp.SEQ_script_file), std::ios::binary | std::ios::trunc);
+      std::ofstream out(in_data_directory(vp.SEQ_script_file), std::ios::binary | std::ios::trunc);
       out << line << "\n";
       if (out) {
         vp.info_box = message_box(vp.SEQ_script_file + " script file has been created.", series_caption);
@@ -476,7 +465,7 @@ void run_px_seq() {
   if (!vp.SEQ_run_PX) return;
   start_program_by_route(0, seq_command_arguments(code, a), trimmed(vp.data_directory), true);
   // 16. The engine's control file kept, the one the series started from back.
-  copy_reported(control_path, in_directory(saved_code + "_final.pcr"));
+  copy_reported(control_path, in_data_directory(saved_code + "_final.pcr"));
   copy_reported(saved, control_path);
   // 17-20. The per-file outputs gathered into list files.
   if (a.save_hkl == 'y') {
@@ -497,10 +486,10 @@ void run_px_seq() {
   }
   // 21. The sequential results (the engine may name its file in lower case).
   if (a.plot_seq == 1) {
-    const std::string results = in_directory(code);
+    const std::string results = in_data_directory(code);
     vp.scroll_name(SCROLL_PXSEQ_SEQ) = results + ".SEQ";
-    if (!exists(results + ".SEQ") && exists(results + ".seq")) vp.scroll_name(SCROLL_PXSEQ_SEQ) = results + ".seq";
-    if (exists(vp.scroll_name(SCROLL_PXSEQ_SEQ))) lecture_seq_file();
+    if (!regular_file_exists(results + ".SEQ") && regular_file_exists(results + ".seq")) vp.scroll_name(SCROLL_PXSEQ_SEQ) = results + ".seq";
+    if (regular_file_exists(vp.scroll_name(SCROLL_PXSEQ_SEQ))) lecture_seq_file();
   }
 }
 
@@ -810,7 +799,7 @@ void lecture_seq_file() {
   std::vector<std::string> lines;
   {
     std::ifstream in(file, std::ios::binary);
-    if (!in || !exists(file)) {
+    if (!in || !regular_file_exists(file)) {
       vp.info_box = message_box("! ERROR OPENING THE " + file + " FILE !", message_caption);
       return;
     }

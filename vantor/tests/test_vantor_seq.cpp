@@ -5,6 +5,7 @@
 // whole and damaged.
 #include <array>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,11 @@ const std::string MESSAGE = "Vantor message:";
 const std::string SERIES = "Vantor message: Sequential Pradex:";
 
 std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  for (const char c : text) {
-    if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) out.push_back(line);
-  return out;
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) lines.push_back(l);
+  return lines;
 }
 
 // One block of a sequential results file in the engine's layout: the data
