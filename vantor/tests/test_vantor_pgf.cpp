@@ -546,3 +546,49 @@ TEST_F(VantorGraphicsFile, AProfileWithItsReflectionLabelsGetsALabelBlock) {
   EXPECT_EQ(down.substr(first, 28), "# >>>>>>>> PATTERN #:      5");
   EXPECT_LT(down.find("#   DATA: X Y TEXT"), down.find("# >>>>>>>> PATTERN #:      4"));
 }
+
+TEST_F(VantorGraphicsFile, EveryCutAndEveryDamagedLineLeavesThePlotOrReadsWhole) {
+  // The plot of two curves, every box of a failed reading answered.
+  const auto fresh = [this] {
+    start();
+    custom_plot();
+    const std::string file = dir->file("in.pgf");
+    for (const std::string& title : {"Vantor message: ERROR in file " + file, "Vantor message: " + file,
+                                     std::string("Vantor message: "), std::string("Vantor message:"),
+                                     std::string("Vantor warning!"), std::string("Vantor WARNING:"),
+                                     std::string("Vantor message: Read PGF file:")})
+      drv::answer_button(title, 1, true);
+    return written(dir->file("before.PGF"));
+  };
+  const std::string plot = fresh();
+  const std::string file = dir->file("in.pgf");
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < plot.size(); ++i)
+    if (plot[i] == '\n') ends.push_back(i + 1);
+  // Every file cut short lacks its END OF FILE line: refused, plot kept.
+  for (std::size_t cut = 0; cut + 1 < ends.size(); cut += 3) {
+    vp.current_file_name = file;
+    write_file(file, plot.substr(0, ends[cut] - 1));
+    lecture_fichier_pgf("PGF");
+    EXPECT_FALSE(vp.Lecture_ok) << cut;
+    ASSERT_EQ(written(dir->file("after.PGF")), plot) << "cut at line " << cut + 1;
+  }
+  // A character of each line spoilt: read whole or refused with the plot
+  // kept, never a crash.
+  int refused = 0;
+  for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+    std::string damaged = plot;
+    const std::size_t start = k == 0 ? 0 : ends[k - 1];
+    damaged[start + (ends[k] - start) / 2] = 'x';
+    vp.current_file_name = file;
+    write_file(file, damaged);
+    lecture_fichier_pgf("PGF");
+    if (vp.Lecture_ok) {
+      ASSERT_EQ(fresh(), plot);
+      continue;
+    }
+    ++refused;
+    ASSERT_EQ(written(dir->file("after.PGF")), plot) << "line " << k + 1;
+  }
+  EXPECT_GE(refused, 5) << "the head lines spoilt in their numbers";
+}
