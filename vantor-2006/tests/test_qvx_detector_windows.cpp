@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "detector_fixtures.h"
@@ -138,6 +139,35 @@ TEST_F(DetectorNumors, ZoneSurfaceWindowTurnsAndMovesTheEye) {
     drv::request_close(Detector2D.win_gl);
   });
   steps.push_back([] { EXPECT_EQ(Detector2D.win_gl, -1); });
+  in_mode(steps);
+}
+
+TEST_F(DetectorNumors, ZoneSurfaceHeightsAreTheScaledImage) {
+  numors({1500});
+  auto steps = read_range(1500, 1500);
+  steps.push_back([] {
+    drv::select_menu(40185);  // logarithmic scale
+    drv::select_menu(40182);
+  });
+  // Columns 1..5 and rows 1..5 of frame 3: row 1 counts 301 to 304, then 0.
+  band(steps, {1.2f, 1.2f}, {5.0f, 5.0f});
+  steps.push_back([] {
+    EXPECT_FLOAT_EQ(Detector2D.zone_distance, std::max(3.0f * std::log(304.0f), 10.0f));
+    const std::string file = (fs::temp_directory_path() / "zone.w3d").string();
+    ASSERT_TRUE(gk::W3dSave(file));
+    std::ifstream in(file);
+    std::vector<float> heights;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string key;
+      float x = 0, y = 0, z = 0;
+      if (words >> key && key == "VERTEX" && words >> x >> y >> z) heights.push_back(z);
+    }
+    ASSERT_EQ(heights.size(), 25u);
+    for (int c = 1; c <= 4; ++c) EXPECT_NEAR(heights[c - 1], std::log(300.0f + c), 1e-4f) << c;
+    EXPECT_EQ(heights[4], 0.0f);
+    drv::request_close(Detector2D.win_gl);
+  });
   in_mode(steps);
 }
 
