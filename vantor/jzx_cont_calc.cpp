@@ -512,11 +512,14 @@ bool external_menu(int command) {
       run_pradex();
       return true;
     }
-    case 918:
+    case 918: {
       log_command("> Run Pradex (console version) in sequential mode");
+      const Seq_Series_Kept kept = Seq_Series_Kept::take();
       reinitialisation();
+      kept.give_back();
       run_px_seq();
       return true;
+    }
     case 919:
       log_command("> Display refined parameters after Pradex sequential mode");
       if (!vp.file_type.PXSEQ_SEQ) reinitialisation();

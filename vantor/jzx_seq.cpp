@@ -347,6 +347,22 @@ std::string gather(const std::string& extension, const std::string& label, const
 
 }  // namespace
 
+Seq_Series_Kept Seq_Series_Kept::take() {
+  return {vp.file_name(FILE_NAME_PCR), vp.data_directory, vp.SEQ_dat_code, vp.SEQ_dat_extension,
+          vp.SEQ_temp_file,           vp.legend_X.text,  vp.SEQ_first_numor, vp.SEQ_last_numor};
+}
+
+void Seq_Series_Kept::give_back() const {
+  vp.file_name(FILE_NAME_PCR) = control;
+  vp.data_directory = directory;
+  vp.SEQ_dat_code = code;
+  vp.SEQ_dat_extension = extension;
+  vp.SEQ_temp_file = temperatures;
+  vp.legend_X.text = parameter;
+  vp.SEQ_first_numor = first;
+  vp.SEQ_last_numor = last;
+}
+
 void run_px_seq() {
   // 1.
   if (vp.SEQ_first_numor == -1) vp.SEQ_first_numor = 1;
@@ -762,11 +778,11 @@ void sigma_columns_for_all() {
 // loaded, keeping the names and choices the read relies on.
 void fresh_store(int points) {
   const int format = vp.Num_file_format;
-  const std::string file = vp.scroll_name(SCROLL_PXSEQ_SEQ), pcr = vp.file_name(FILE_NAME_PCR),
-                    directory = vp.data_directory, legend = vp.legend_X.text;
+  const std::string file = vp.scroll_name(SCROLL_PXSEQ_SEQ);
   const std::array<std::string, 3> lists = {vp.scroll_name(SCROLL_PXSEQ_HKL), vp.scroll_name(SCROLL_PXSEQ_DIST),
                                             vp.scroll_name(SCROLL_PXSEQ_MIC)};
   const bool command_line = vp.run_Vantor_by_command_line, skip = vp.SEQ_skip_background;
+  const Seq_Series_Kept series = Seq_Series_Kept::take();
   deallocate_arrays();
   vp.MaxCourbes = 1000;
   vp.MaxPoints = std::max(1000, points);
@@ -782,11 +798,9 @@ void fresh_store(int points) {
   vp.scroll_name(SCROLL_PXSEQ_HKL) = lists[0];
   vp.scroll_name(SCROLL_PXSEQ_DIST) = lists[1];
   vp.scroll_name(SCROLL_PXSEQ_MIC) = lists[2];
-  vp.file_name(FILE_NAME_PCR) = pcr;
-  vp.data_directory = directory;
+  series.give_back();
   vp.run_Vantor_by_command_line = command_line;
   vp.SEQ_skip_background = skip;
-  vp.legend_X.text = legend;
 }
 
 }  // namespace

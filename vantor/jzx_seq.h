@@ -65,6 +65,17 @@ std::string seq_file_code(const std::string& datacode, const Seq_Naming& naming,
 std::vector<std::string> seq_command_arguments(const std::string& code, const Seq_Arguments& a);
 std::string seq_command_text(const std::string& code, const Seq_Arguments& a, const std::string& keyword);
 
+// The values of a series that a reset of the program keeps, so that the
+// set-up dialog shows them again: the control file and its folder, the
+// numbers, the data code and extension, the temperatures file and the name
+// of the external parameter.
+struct Seq_Series_Kept {
+  std::string control, directory, code, extension, temperatures, parameter;
+  int first = -1, last = -1;
+  static Seq_Series_Kept take();
+  void give_back() const;
+};
+
 // "> Run Pradex (console version) in sequential mode" (command 918).
 void run_px_seq();
 // Commands 919 to 922: "seq", "hkl", "dis" or "mic" results chosen on disk

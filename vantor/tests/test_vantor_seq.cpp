@@ -749,3 +749,36 @@ TEST_F(VantorSeq, TheDisplayCommandReadsTheChosenFile) {
   EXPECT_EQ(stand_in::details("lecture_seq_dist"), (std::vector<std::string>{"? " + dir->file("x_1_seq.dis")}));
   EXPECT_FALSE(vp.file_type.PXSEQ_dist) << "the stand-in reads nothing";
 }
+
+TEST_F(VantorSeq, TheCommandKeepsTheSeriesForTheNextRun) {
+  start();
+  data_files("xyz", 1, 20);
+  write_file(in_work("abc.pcr"), "COMM the series\n");
+  vp.legend_X.text = "Temperature";
+  drv::answer_file("Select Pradex input file", in_work("abc.pcr"));
+  Answers a;
+  a.first = "3";
+  a.last = "12";
+  a.temperatures = "temps.txt";
+  answer_setup(a);
+  const std::size_t mark = drv::processes().size();
+  ASSERT_TRUE(run_command(918));
+  ASSERT_EQ(starts_since(mark).size(), 1u);
+  // The reset before the next run keeps what the dialog showed.
+  drv::answer_file("Select Pradex input file", in_work("abc.pcr"));
+  drv::answer(SETUP, [](const drv::Prompt_Info& p) {
+    EXPECT_EQ(drv::field_text(p.dialog, 2), "abc.pcr");
+    EXPECT_EQ(drv::field_text(p.dialog, 6), "3");
+    EXPECT_EQ(drv::field_text(p.dialog, 8), "12");
+    EXPECT_EQ(drv::field_text(p.dialog, 21), "Temperature");
+    EXPECT_EQ(drv::field_text(p.dialog, 23), "temps.txt");
+    return drv::Prompt_Reply{rw::IDCANCEL};
+  });
+  ASSERT_TRUE(run_command(918));
+  EXPECT_EQ(prompts_titled(SETUP), 2);
+  const drv::Prompt_Info* chooser = nullptr;
+  for (const auto& p : drv::prompts())
+    if (p.title == "Select Pradex input file") chooser = &p;
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->filter, "PCR files|*.PCR|");
+}
