@@ -246,6 +246,7 @@ TEST_F(VantorGraphicsFile, ErrorBarsLabelsAndRangesFromThePoints) {
   vp.sigY(3, 1) = 2.5f;
   const std::string text = written(dir->file("s.PGF"));
   EXPECT_NE(text.find("#   DATA: X Y SIGY\n"), std::string::npos);
+  EXPECT_EQ(text.find("EXCLUDED"), std::string::npos) << "no region, no region lines";
   vp.sigY(3, 1) = 0.0f;
   vp.current_file_name = dir->file("s.PGF");
   lecture_fichier_pgf("PGF");
