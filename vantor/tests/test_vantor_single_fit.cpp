@@ -423,3 +423,40 @@ TEST_F(VantorSingleFit, APatternConvertedFromARawFileNamesItsRawFile) {
   EXPECT_TRUE(vp.file_type.DHE3) << "the raw file was read as a multi-counter file";
   EXPECT_EQ(vp.current_file_name, dir->file("tri.he3"));
 }
+
+TEST_F(VantorSingleFit, EachAnodeCommandTakesItsWavelengths) {
+  start();
+  const std::vector<float> x = grid(44.0f, 46.5f, 0.01f);
+  load("anode.xy", x, counted(model(x, {{45.2f, 30000.0f}}, true, 320.0f, 260.0f)));
+  struct Case {
+    int command;
+    const char* log;
+    std::array<float, 2> waves;
+  };
+  const std::vector<Case> cases = {
+      {618, "> Automatic fit of a molybenum Kalpha doublet:", vp.wave_mo_Ka},
+      {619, "> Automatic fit of a cobalt Kalpha doublet:", vp.wave_co_Ka},
+      {620, "> Automatic fit of a iron Kalpha doublet:", vp.wave_fe_Ka},
+      {616, "> Automatic fit of a single peak:", {0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    vp.num_file_on_screen = 1;
+    show(44.0f, 46.495f);
+    Log_Lines log;
+    ASSERT_TRUE(run_command(c.command)) << c.command;
+    EXPECT_TRUE(has_line(log.since(), c.log)) << c.command;
+    if (c.command == 616) {
+      EXPECT_EQ(cwl_fit.Jobt, 2);
+      EXPECT_FLOAT_EQ(cwl_fit.lambda_ratio, 1.0f);
+      EXPECT_FLOAT_EQ(cwl_fit.Lambda1, vp.wave_fe_Ka[0]) << "a single line keeps the wavelengths";
+      continue;
+    }
+    EXPECT_EQ(cwl_fit.Jobt, 1) << c.command;
+    EXPECT_FLOAT_EQ(cwl_fit.Lambda1, c.waves[0]) << c.command;
+    EXPECT_FLOAT_EQ(cwl_fit.Lambda2, c.waves[1]) << c.command;
+    EXPECT_FLOAT_EQ(cwl_fit.lambda_ratio, c.waves[1] / c.waves[0]) << c.command;
+    EXPECT_FLOAT_EQ(vp.alpha1, c.waves[0]) << c.command;
+    EXPECT_FLOAT_EQ(vp.alpha2, c.waves[1]) << c.command;
+    EXPECT_EQ(vp.nombre_de_points(1), static_cast<int>(x.size())) << c.command;
+  }
+}
