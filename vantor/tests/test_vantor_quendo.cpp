@@ -854,3 +854,36 @@ TEST_F(VantorQuendo, TheAutomaticSinglePeakJobFitsWithoutTheDialog) {
   EXPECT_NEAR(f.value(14), std::sqrt(truth.w), 0.01f) << "the width in the peak's own shift";
   EXPECT_TRUE(vp.quendo_again);
 }
+
+TEST_F(VantorQuendo, TimeOfFlightDialogTakesNothingFromAnUnreadableBoxOrACancel) {
+  start();
+  Tof_Fit_Data& f = tof_fit;
+  f.TOF_init = 10000.0f, f.TOF_fin = 12000.0f, f.d_to_tof = 0.0f, f.Nbac = 2, f.Ncyc = 10;
+  at1(f.tof_params.pv, 9) = 11000.0f, at1(f.tof_params.pv, 10) = 500.0f;
+  vp.npeak = 1;
+  vp.quendo_again = true;
+  const Tof_Fit_Data before = tof_fit;
+  // An unreadable box: the dialog again with the texts as they were left;
+  // then a Cancel: nothing taken.
+  drv::answer(TOF_DIALOG, [](const drv::Prompt_Info& p) {
+    type(p, tf::COEFFICIENT, "5000");
+    type(p, tf::box(1, 1), "5e");
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  std::string coefficient;
+  drv::answer(TOF_DIALOG, [&](const drv::Prompt_Info& p) {
+    coefficient = field(p, tf::COEFFICIENT);
+    type(p, tf::TOF_FIN, "13000");
+    return drv::Prompt_Reply{rw::IDCANCEL};
+  });
+  vp.quendo_calcul = true;
+  tof_dialog_box_quendo_parameters();
+  EXPECT_EQ(prompts_titled(TOF_DIALOG), 2);
+  EXPECT_EQ(coefficient, "5000");
+  EXPECT_EQ(f.tof_params.pv, before.tof_params.pv);
+  EXPECT_EQ(f.tof_params.code, before.tof_params.code);
+  EXPECT_EQ(f.TOF_fin, 12000.0f);
+  EXPECT_EQ(f.d_to_tof, 0.0f);
+  EXPECT_FALSE(vp.quendo_calcul);
+  EXPECT_TRUE(vp.Lecture_ok);
+}
