@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cwl_fit.h"
+#include "jzx_outside.h"
 #include "jzx_arith.h"
 #include "jzx_background.h"
 #include "jzx_cont.h"

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 
+#include "jzx_outside.h"
 #include "jzx_cont.h"
 #include "jzx_def.h"
 #include "jzx_macr.h"

@@ -13,6 +13,7 @@
 
 #include "jzx_def.h"
 #include "jzx_macr.h"
+#include "jzx_outside.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/indexing_standins.h"
 #include "tlvr_fortran_io.h"
@@ -28,27 +29,6 @@ namespace rw = tlvr::realwin;
 
 namespace {
 
-// The current directory for the length of one start.
-class In_Directory {
- public:
-  explicit In_Directory(const std::string& directory) {
-    std::error_code ec;
-    previous_ = fs::current_path(ec);
-    if (!trimmed(directory).empty() && fs::is_directory(trimmed(directory), ec))
-      changed_ = (fs::current_path(trimmed(directory), ec), !ec);
-  }
-  ~In_Directory() {
-    std::error_code ec;
-    if (changed_) fs::current_path(previous_, ec);
-  }
-  In_Directory(const In_Directory&) = delete;
-  In_Directory& operator=(const In_Directory&) = delete;
-
- private:
-  fs::path previous_;
-  bool changed_ = false;
-};
-
 char route_of(int entry) {
   const std::string kind = entry >= 1 && entry <= vp.version.size() ? adjustl(vp.version(entry)) : std::string();
   return !kind.empty() && kind.front() == 'D' ? 'D' : 'W';
@@ -61,19 +41,13 @@ void start_by_route(int entry, std::vector<std::string> argv, std::vector<std::s
     rw::spawn(argv, wait);
     return;
   }
-  // A console program: the file arguments it takes are asked, the start is
-  // recorded by the batch-file routine, and the program runs in the data
-  // directory; a cancelled choice starts nothing.
+  // A console program: the file arguments it takes are asked and it starts
+  // with them where it works; a cancelled choice starts nothing.
   std::string command_line;
   for (const std::string& w : argv) command_line += (command_line.empty() ? "\"" : " \"") + w + "\"";
   get_dos_arguments(entry, command_line, arguments);
   if (!vp.click_on_ok) return;
-  const std::string batch = vp.vantor_getenv ? trimmed(vp.vantor_path_name) + separator + "jzx_temp.bat"
-                                             : std::string("jzx_temp.bat");
-  execute_dos_progr(command_line, batch);
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  In_Directory here(vp.data_directory);
-  rw::spawn(argv, wait);
+  start_prepared(execute_dos_progr(command_line, argv, arguments), wait);
 }
 
 std::string executable_directory() {

@@ -567,6 +567,9 @@ struct Vantor_Params {
       system_CIF_viewer;
   bool plot_prf = true, plot_Rietveld = false, edit_pcr = false, edit_new = false, edit_morvet = false,
        draw_pxt = false;
+  // The last input files of the indexing programs, written or chosen to be
+  // run, and the file last chosen in a chooser or written by an export.
+  std::string dicvol_file, treor_file, ito_file, mcmaille_file, selected_file_name;
   int nb_user_progr = 0, nb_link = 0;
   Array1<std::string> user_progr_name, user_progr, user_progr_help, version, link_exe, link_exe_help;
   Array1<Logical> user_progr_link, link_exe_log, pradex_progr;

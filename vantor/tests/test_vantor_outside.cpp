@@ -79,14 +79,16 @@ TEST_F(VantorOutside, TheRoutesOfTheRunKinds) {
   // A console program: its arguments asked, started in the data directory.
   vp.version(5) = "DOS version (2)";
   vp.nb_dos_arg(5) = 2;
-  stand_in::script("get_dos_arguments", 2);
+  for (const char* name : {"arg1", "arg2"}) write_file(dir->file("data") + "/" + name, "x\n");
+  drv::answer_file("Select argument 1 for \"/opt/p/console\": ", dir->file("data") + "/arg1");
+  drv::answer_file("Select argument 2 for \"/opt/p/console\": ", dir->file("data") + "/arg2");
   execute(5, "/opt/p/console", arguments);
   EXPECT_EQ(last().argv, (std::vector<std::string>{"/opt/p/console", "arg1", "arg2"}));
   EXPECT_EQ(fs::path(last().directory), fs::path(dir->file("data")));
-  EXPECT_EQ(stand_in::details("execute_dos_progr"),
-            std::vector<std::string>{"\"/opt/p/console\" arg1 arg2 | " + dir->path.string() + "/jzx_temp.bat"});
+  EXPECT_FALSE(fs::exists(dir->file("jzx_temp.bat"))) << "no batch file: the start is an argument vector";
   // A cancelled choice starts nothing.
   const std::size_t started = drv::processes().size();
+  drv::answer_button("Select argument 1 for \"/opt/p/console\": ", rw::IDCANCEL);
   execute(5, "/opt/p/console", arguments);
   EXPECT_EQ(drv::processes().size(), started);
   // The editor: [editor, file].
