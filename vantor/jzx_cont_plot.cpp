@@ -1,6 +1,7 @@
 // The Plot, Options, Points selection and X space commands.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jzx_cont.h"
@@ -208,8 +209,13 @@ bool same_for_all(const std::string& what) {
 
 // Commands 309 to 311: the dialog for the first plotted pattern when one
 // setting serves all, else for every plotted pattern.
+// The change flag also has the drawing take the features from the patterns'
+// records: it is cleared for the dialogs, so that it tells whether one of
+// them ended with OK (then the plot is redrawn), and put back when none did,
+// so that cancelled dialogs do not undo earlier choices.
 void pattern_features(const std::string& what, void (*dialog)(int), bool& modified) {
   if (!same_for_all(what)) return;
+  const bool before = std::exchange(modified, false);
   if (vp.same_for_all) {
     for (int p = 1; p <= vp.Npat + vp.sup && p <= vp.trace_pattern.size(); ++p)
       if (vp.trace_pattern(p)) {
@@ -217,11 +223,14 @@ void pattern_features(const std::string& what, void (*dialog)(int), bool& modifi
         break;
       }
   } else {
-    modified = false;
     for (int p = 1; p <= vp.Npat + vp.sup && p <= vp.trace_pattern.size(); ++p)
       if (vp.trace_pattern(p)) dialog(p);
   }
-  if (modified) dessin();
+  if (!modified) {
+    modified = before;
+    return;
+  }
+  dessin();
 }
 
 bool options_menu(int command) {
@@ -259,8 +268,16 @@ bool options_menu(int command) {
     case 308:
       log_command("> Change patterns colors");
       if (!same_for_all("color")) return true;
-      change_pattern_color();
-      if (vp.modif_pattern_color) dessin();
+      {
+        // As for the other features (pattern_features).
+        const bool before = std::exchange(vp.modif_pattern_color, false);
+        change_pattern_color();
+        if (vp.modif_pattern_color) {
+          dessin();
+        } else {
+          vp.modif_pattern_color = before;
+        }
+      }
       return true;
     case 309:
       log_command("> Change patterns markers");

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jzx_box.h"
@@ -103,10 +104,15 @@ void dialog_box_select_style(int i) {
                                        .y = 22 + 11 * static_cast<int>(k), .width = 115});
   rw::set_dialog_item(items[7], closing(rw::DI_OK, 20, 98));
   rw::set_dialog_item(items[8], closing(rw::DI_CANCEL, 80, 98));
-  vp.modif_pattern_style = false;
+  // The flag is cleared while the dialog is open and put back on Cancel:
+  // it also tells the drawing to take the features from the records, so a
+  // cancelled dialog must not undo the choices of earlier ones.
+  const bool before = std::exchange(vp.modif_pattern_style, false);
   if (show_dialog(items, title_for(i, "Same style for all curves"), menu_module().fenetre_principale, 0.3f, 0.3f,
-                  140) != rw::IDOK)
+                  140) != rw::IDOK) {
+    vp.modif_pattern_style = before;
     return;
+  }
   vp.modif_pattern_style = true;
   // No radio checked (a code the table has not): the styles stay.
   if (const int position = checked(items, 1, STYLES.size()); position > 0) {
@@ -143,8 +149,9 @@ void dialog_box_select_marker(int i) {
   rw::set_dialog_item(items[12], closing(rw::DI_CANCEL, 80, 138));
   const int code = show_dialog(items, title_for(i, "Same marker for all curves"), menu_module().fenetre_principale,
                                0.3f, 0.3f, 140);
-  vp.modif_pattern_marker = code == rw::IDOK;
-  if (!vp.modif_pattern_marker) return;
+  // Cancel keeps the flag as it was (see the style dialog).
+  if (code != rw::IDOK) return;
+  vp.modif_pattern_marker = true;
   // No radio checked (a pattern drawn without marker): the codes stay.
   const int marker = checked(items, 1, MARKERS.size());
   const std::string& typed = items[10].text;
@@ -181,10 +188,12 @@ void dialog_box_select_pen_width(int i) {
                                  .step = 1});
   rw::set_dialog_item(items[2], closing(rw::DI_OK, 20, 32));
   rw::set_dialog_item(items[3], closing(rw::DI_CANCEL, 80, 32));
-  vp.modif_pattern_pen_width = false;
+  const bool before = std::exchange(vp.modif_pattern_pen_width, false);
   if (show_dialog(items, title_for(i, "For all curves:"), menu_module().fenetre_principale, 0.3f, 0.3f, 140) !=
-      rw::IDOK)
+      rw::IDOK) {
+    vp.modif_pattern_pen_width = before;
     return;
+  }
   vp.modif_pattern_pen_width = true;
   int width = 0;
   if (!(vp.same_for_all && trimmed(items[1].text).empty()) && !read_integer(items[1].text, width)) return;
@@ -198,11 +207,15 @@ void dialog_box_select_pen_width(int i) {
 }
 
 void change_pattern_color() {
-  vp.modif_pattern_color = false;
+  // Every chooser cancelled: the flag as it was (see the style dialog).
+  const bool before = std::exchange(vp.modif_pattern_color, false);
   if (vp.same_for_all) {
     // A negative answer is a Cancel, or the chooser's own failure.
     const int colour = chooser(vp.common_color, "Select color for all curves");
-    if (colour < 0) return;
+    if (colour < 0) {
+      vp.modif_pattern_color = before;
+      return;
+    }
     vp.selected_color = colour;
     vp.modif_pattern_color = true;
     for (int p : plotted_patterns()) feature_record(p).color = colour;
@@ -217,6 +230,7 @@ void change_pattern_color() {
     vp.modif_pattern_color = true;
     target.color = colour;
   }
+  if (!vp.modif_pattern_color) vp.modif_pattern_color = before;
 }
 
 }  // namespace vantor

@@ -116,8 +116,8 @@ TEST_F(VantorStyleDialogs, StyleForAllChangesTheDrawnPatternsAndLogsEveryPattern
                           blanks(10) + "1 " + blanks(19) + "p1.xy" + blanks(13) + "Filled area",
                           blanks(10) + "2 " + blanks(19) + "p2.xy" + blanks(5) + "Non-continuous line",
                           blanks(10) + "3 " + "a_rather_long_file_name_" + blanks(13) + "Filled area"}));
-  // One a file: every drawn pattern asked in turn; the last Cancel leaves no
-  // change flag, so nothing is redrawn.
+  // One a file: every drawn pattern asked in turn; a last Cancel keeps the
+  // flag the first choice set, and the plot is redrawn with it.
   same_for_all("style", false);
   answer_choice("  1- p1.xy", style_radio(2));
   answer_choice("  3- a_rather_long_file_name_300.xy", style_radio(3), rw::IDCANCEL);
@@ -126,6 +126,17 @@ TEST_F(VantorStyleDialogs, StyleForAllChangesTheDrawnPatternsAndLogsEveryPattern
   EXPECT_EQ(prompts_titled("  2- p2.xy"), 0);
   EXPECT_EQ(vp.pattern(1).style, 2);
   EXPECT_EQ(vp.pattern(3).style, 5);
+  EXPECT_TRUE(vp.modif_pattern_style);
+  EXPECT_TRUE(redrawn());
+  // A series cancelled throughout: no redraw, and on a plot whose styles
+  // were never changed no flag either.
+  vp.modif_pattern_style = false;
+  same_for_all("style", false);
+  answer_choice("  1- p1.xy", style_radio(4), rw::IDCANCEL);
+  answer_choice("  3- a_rather_long_file_name_300.xy", style_radio(4), rw::IDCANCEL);
+  forget_redraw();
+  run_command(310);
+  EXPECT_EQ(vp.pattern(1).style, 2);
   EXPECT_FALSE(vp.modif_pattern_style);
   EXPECT_FALSE(redrawn());
   EXPECT_TRUE(drv::failures().empty());
@@ -177,7 +188,13 @@ TEST_F(VantorStyleDialogs, MarkerAndItsSize) {
   const auto lines = logged();
   ASSERT_EQ(lines.size(), 3u) << "the first dialog's lines only";
   EXPECT_EQ(lines[1], blanks(10) + "1 " + blanks(19) + "p1.xy" + "Vertical bar" + blanks(4) + blanks(3) + "  4.");
-  // Cancel clears the flag.
+  // Cancel changes nothing: the markers stay and so does the flag that has
+  // the drawing take them from the records.
+  drv::answer_button("  1- p1.xy", rw::IDCANCEL);
+  dialog_box_select_marker(1);
+  EXPECT_TRUE(vp.modif_pattern_marker);
+  EXPECT_EQ(vp.pattern(1).marker, 8);
+  vp.modif_pattern_marker = false;
   drv::answer_button("  1- p1.xy", rw::IDCANCEL);
   dialog_box_select_marker(1);
   EXPECT_FALSE(vp.modif_pattern_marker);
@@ -304,7 +321,17 @@ TEST_F(VantorStyleDialogs, ColoursPatternByPatternAndForAllCurves) {
   run_command(308);
   for (int p = 1; p <= 6; ++p) EXPECT_EQ(vp.MIC_pattern(p).color, 20 + p) << p;
   EXPECT_EQ(vp.pattern(6).color, 16);
-  // Cancelled for all curves: no change and no redraw.
+  // Cancelled for all curves: no change and no redraw; the earlier choices
+  // stay in force.
+  same_for_all("color", true);
+  colour("Select color for all curves", -1);
+  forget_redraw();
+  run_command(308);
+  EXPECT_FALSE(redrawn());
+  EXPECT_TRUE(vp.modif_pattern_color);
+  EXPECT_EQ(vp.MIC_pattern(1).color, 21);
+  // On a plot whose colours were never changed: no flag and no redraw.
+  vp.modif_pattern_color = false;
   same_for_all("color", true);
   colour("Select color for all curves", -1);
   forget_redraw();
@@ -343,6 +370,23 @@ TEST_F(VantorStyleDialogs, TheRedrawDrawsThePatternWithItsNewFeatures) {
   EXPECT_FLOAT_EQ(d.line_width, 3.0f);
   EXPECT_EQ(d.line_type, gk::DashedLine);
   EXPECT_EQ(segment(65536 * 255).shape, 0) << "nothing left in the old colour";
+  // Cancelled dialogs afterwards leave the drawing as it was chosen (a
+  // Cancel that cleared the flags made the next redraw take the features
+  // of the settings again).
+  drv::answer_button("  1- p1.xy", rw::IDCANCEL);
+  run_command(310);
+  drv::answer_button("  1- p1.xy", rw::IDCANCEL);
+  run_command(311);
+  colour("  1- p1.xy", -1);
+  forget_redraw();
+  run_command(308);
+  EXPECT_FALSE(redrawn()) << "nothing to redraw after Cancels";
+  dessin();
+  ASSERT_TRUE(redrawn());
+  const drv::Drawn_Item again = segment(chosen);
+  ASSERT_EQ(again.shape, 1) << "still the chosen colour after the Cancels";
+  EXPECT_FLOAT_EQ(again.line_width, 3.0f);
+  EXPECT_EQ(again.line_type, gk::DashedLine);
   EXPECT_TRUE(drv::failures().empty());
 }
 
