@@ -187,55 +187,10 @@ bool smooft(std::span<float> y, int n, float pts, int capacity) {
 }
 
 void fourier(std::span<float> data, int nn, int isign) {
-  if (nn < 1) return;
-  std::vector<std::complex<float>> c(static_cast<std::size_t>(nn));
-  for (int k = 0; k < nn; ++k) {
-    const float im = data[static_cast<std::size_t>(2 * k + 1)];
-    c[static_cast<std::size_t>(k)] = {data[static_cast<std::size_t>(2 * k)], isign == 1 ? -im : im};
-  }
-  // The library's forward transform has the kernel exp(-...); the kernel
-  // exp(+...) is its conjugate on the conjugated data.
-  tlvr::fft::Fft_Pow2(c);
-  for (int k = 0; k < nn; ++k) {
-    const std::complex<float> v = c[static_cast<std::size_t>(k)];
-    data[static_cast<std::size_t>(2 * k)] = v.real();
-    data[static_cast<std::size_t>(2 * k + 1)] = isign == 1 ? -v.imag() : v.imag();
-  }
+  if (nn < 1 || data.size() < 2 * static_cast<std::size_t>(nn)) return;
+  tlvr::fft::Fft_Interleaved(data, nn, isign);
 }
 
-void realft(std::span<float> data, int n, int isign) {
-  if (n < 4) return;
-  // d(i): element i counted from 1.
-  auto d = [&](int i) -> float& { return data[static_cast<std::size_t>(i - 1)]; };
-  const double c1 = 0.5, c2 = isign == 1 ? -0.5 : 0.5;
-  double theta = 3.141592653589793 / static_cast<double>(n / 2);
-  if (isign == 1) fourier(data, n / 2, 1);
-  else theta = -theta;
-  double wtemp = std::sin(0.5 * theta);
-  const double wpr = -2.0 * wtemp * wtemp, wpi = std::sin(theta);
-  double wr = 1.0 + wpr, wi = wpi;
-  const int np3 = n + 3;
-  for (int i = 2; i <= n / 4; ++i) {
-    const int i1 = i + i - 1, i2 = i1 + 1, i3 = np3 - i2, i4 = i3 + 1;
-    const double h1r = c1 * (d(i1) + d(i3)), h1i = c1 * (d(i2) - d(i4));
-    const double h2r = -c2 * (d(i2) + d(i4)), h2i = c2 * (d(i1) - d(i3));
-    d(i1) = static_cast<float>(h1r + wr * h2r - wi * h2i);
-    d(i2) = static_cast<float>(h1i + wr * h2i + wi * h2r);
-    d(i3) = static_cast<float>(h1r - wr * h2r + wi * h2i);
-    d(i4) = static_cast<float>(-h1i + wr * h2i + wi * h2r);
-    wtemp = wr;
-    wr = wtemp * wpr - wi * wpi + wr;
-    wi = wi * wpr + wtemp * wpi + wi;
-  }
-  const float h1r = d(1);
-  if (isign == 1) {
-    d(1) = h1r + d(2);
-    d(2) = h1r - d(2);
-  } else {
-    d(1) = static_cast<float>(c1 * (h1r + d(2)));
-    d(2) = static_cast<float>(c1 * (h1r - d(2)));
-    fourier(data, n / 2, -1);
-  }
-}
+void realft(std::span<float> data, int n, int isign) { tlvr::fft::Fft_Real_Packed(data, n, isign); }
 
 }  // namespace vantor

@@ -139,6 +139,21 @@ struct Complex_Array {
 // returns false; it returns true when it transformed x.
 bool Fft_Pow2(Complex_View<1> x, std::string_view mode = {}, int* error_flag = nullptr);
 
+// The same power-of-two transform over nn complex values stored as
+// interleaved real and imaginary parts (2 nn floats), kernel
+// exp(+2 pi i jk/nn) for isign 1 and exp(-2 pi i jk/nn) for any other isign,
+// unscaled both ways. A length that is not a power of two (up to 2^20), or
+// fewer than 2 nn floats, leaves the data untouched.
+void Fft_Interleaved(std::span<float> data, int nn, int isign);
+
+// The transform of n real values (n a power of two, at least 4) in place
+// through a complex transform of n/2 points, packed as F(0), F(n/2), then
+// the real and imaginary parts of F(1) ... F(n/2 - 1), kernel
+// exp(+2 pi i jk/n). isign -1 inverts it without normalising: forward then
+// inverse gives the data times n/2. The recombination's recurrences run in
+// double precision. Another n, or fewer than n floats, changes nothing.
+void Fft_Real_Packed(std::span<float> data, int n, int isign);
+
 // The same transform into a new vector; x is not changed. A length that is
 // not 2^m with 1 <= m <= 20 gives an empty vector.
 std::vector<Complex> Fft_Pow2_Copy(Const_Complex_View<1> x, std::string_view mode = {});
