@@ -13,6 +13,8 @@
 #include "qvx_peaks.h"
 #include "qvx_excluded_regions.h"
 #include "qvx_offsets.h"
+#include "qvx_smoothing.h"
+#include "qvx_efficiency.h"
 #include "qvx_profile_operations.h"
 #include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_in_log.h"
@@ -30,10 +32,6 @@ inline bool Uniform_Profiles = false;
 
 using Status = std::string;
 
-inline void Multiply_Shift_Normalize(bool& e, Status& m) { stand_in("Multiply_Shift_Normalize", e, m); }
-inline void Apply_Efficiency(bool& e, Status& m) { stand_in("Apply_Efficiency", e, m); }
-inline void Smoothing_Fourier() { stand_in("Smoothing_Fourier"); }
-inline void Smoothing_Polynomial() { stand_in("Smoothing_Polynomial"); }
 inline void CW_Fit_Setup(bool& e, Status& m) { stand_in("CW_Fit_Setup", e, m); }
 inline void CW_Profile_Fit() { stand_in("CW_Profile_Fit"); }
 inline void TOF_Fit_Setup(bool& e, Status& m) { stand_in("TOF_Fit_Setup", e, m); }
