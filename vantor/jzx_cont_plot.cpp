@@ -20,6 +20,7 @@
 #include "jzx_mous.h"
 #include "jzx_plot_option_dialogs.h"
 #include "jzx_frame_dialogs.h"
+#include "jzx_indexing_inputs.h"
 #include "jzx_style_dialogs.h"
 #include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"

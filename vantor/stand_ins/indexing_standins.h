@@ -12,10 +12,6 @@
 
 namespace vantor {
 
-inline void dialog_box_dicvol06() { stand_in::record("dialog_box_dicvol06"); }
-inline void dialog_box_treor() { stand_in::record("dialog_box_treor"); }
-inline void dialog_box_ito() { stand_in::record("dialog_box_ito"); }
-inline void dialog_box_mcmaille() { stand_in::record("dialog_box_mcmaille"); }
 inline void save_as_supercell_file() { stand_in::record("save_as_supercell_file"); }
 inline void save_as_dravik_file() { stand_in::record("save_as_dravik_file"); }
 inline void edit_file(const std::string& pattern) { stand_in::record("edit_file", pattern); }

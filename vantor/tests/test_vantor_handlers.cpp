@@ -143,18 +143,20 @@ TEST_F(VantorHandlers, TogglesScalesAndModesAsATable) {
 
 TEST_F(VantorHandlers, PointSavesAskForEnoughPeaksAndTheRightSpace) {
   start();
+  load();
   drv::answer_button("Vantor message: ", 1, true);
   vp.npeak = 19;
   EXPECT_TRUE(command(413));
   EXPECT_EQ(drv::prompts().back().message, "!20 selected peaks are necessary to run ITO!");
   EXPECT_EQ(drv::prompts().back().icon, gk::ExclamationIcon);
   vp.npeak = 20;
+  drv::answer_button("Input parameters for ITO", rw::IDCANCEL);
   EXPECT_TRUE(command(413));
-  EXPECT_EQ(stand_in::count("dialog_box_ito"), 1);
+  EXPECT_EQ(prompts_titled("Input parameters for ITO"), 1);
   vp.X_space = 3;
   EXPECT_TRUE(command(414));
   EXPECT_EQ(drv::prompts().back().message, "! Data have to be displayed in 2theta!");
-  EXPECT_EQ(stand_in::count("dialog_box_mcmaille"), 0);
+  EXPECT_EQ(prompts_titled("Input parameters for McMaille"), 0);
   vp.npeak = 0;
   EXPECT_TRUE(command(415));
   EXPECT_EQ(drv::prompts().back().message, "!No selected points !");
