@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "jzx_sat.h"
 #include "jzx_cont.h"
 #include "jzx_filter.h"
 #include "jzx_wave.h"

@@ -1,0 +1,44 @@
+// The input of the propagation-vector search program dravik: a dialog of
+// search parameters, then the .sat keyword file written from the peak list
+// (position, intensity and background of each peak), announced, and offered
+// to the editor and to the program.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace vantor {
+
+// The search parameters kept while the program runs, as typed (nothing is
+// converted): each confirmed dialog replaces them; the dialog opens with
+// them, the wavelength taken anew from the patterns.
+struct Dravik_Parameters {
+  std::string title;                                      // 128 characters
+  std::string tolerance = "0.3";                          // 64 characters each
+  std::string k_range = "0.0  0.5   0.0  0.5   0.0  0.5";
+  std::string grid = "100  100  100";
+  std::string wavelength_text;
+  float wavelength = 0.0f;
+  bool short_output = true, long_output = false, no_output = false;
+  bool special_k = true;
+  std::string last_file;  // the path chosen last in the file chooser
+};
+Dravik_Parameters& dravik_parameters();
+
+// Command 416: the dialog and, when confirmed, the file; the point
+// selection starts anew afterwards.
+void save_as_dravik_file();
+// "Input parameters for Dravik": click_on_ok.
+void dialog_box_dravik();
+// The file chosen, written, announced and offered to the editor and to the
+// program.
+void create_dravik_file();
+
+// The time stamped into the input files of the outside programs: the
+// system's local time, unless a test gave a clock (an empty function gives
+// the system's back).
+std::tm input_file_time();
+void set_input_file_clock(std::function<std::tm()> clock);
+
+}  // namespace vantor
