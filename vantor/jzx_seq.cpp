@@ -840,9 +840,9 @@ void lecture_seq_file() {
     if (begins(parameter_name(line), "Bck_")) ++background;
     if (begins(w[0], "NEW_REFINEMENT") && ++blocks == 2) break;
   }
-  // 3. The curve count.
-  int ncurves = numpar + 4 * nphase + 1;
-  if (ncurves < 1 || numpar < 0) {
+  // 3. The curve count (counts beyond any store are refused below).
+  const long long total = static_cast<long long>(numpar) + 4LL * nphase + 1;
+  if (total < 1 || numpar < 0) {
     seq_message("Unknown number of refined parameters !!");
     return;
   }
@@ -850,20 +850,30 @@ void lecture_seq_file() {
     seq_message("Number of phase not defined !!");
     return;
   }
+  // The slots of the store are never passed.
+  const int slots = vp.Npat == 0 ? std::max(vp.MaxCourbes, 1000) : vp.MaxCourbes;
+  const auto refuse_slots = [&](long long curves) {
+    seq_error(file, "! The file holds " + std::to_string(curves) + " curves: Max_Patterns = " + digits(slots) +
+                        " holds " + digits(std::max(slots - vp.Npat, 0)) + " more !");
+  };
+  if (total - std::min(background, numpar) > slots - vp.Npat) {
+    refuse_slots(total - std::min(background, numpar));
+    return;
+  }
+  int ncurves = static_cast<int>(total);
   // 4. The background parameters, kept or left out.
   if (background > 0) skip_background_box();
+  // Only the NUMPAR parameter lines are read: more background lines than
+  // those (a file without its NUMPAR line) leave no curve out.
   const bool skip = background > 0 && vp.SEQ_skip_background;
-  if (skip) ncurves -= background;
+  if (skip) ncurves -= std::min(background, numpar);
   // 6. The whole file into a table before the store changes.
   Seq_Table t;
   t.curves = ncurves;
   if (!read_blocks(file, lines, numpar, nphase, skip, t)) return;
   const int npts = static_cast<int>(t.files.size());
-  // The limits of the store: the slots are never passed; the points grow.
-  const int slots = vp.Npat == 0 ? std::max(vp.MaxCourbes, 1000) : vp.MaxCourbes;
   if (vp.Npat + ncurves > slots) {
-    seq_error(file, "! The file holds " + digits(ncurves) + " curves: Max_Patterns = " + digits(slots) +
-                        " holds " + digits(std::max(slots - vp.Npat, 0)) + " more !");
+    refuse_slots(ncurves);
     return;
   }
   // 5. A store of its own when nothing is loaded.

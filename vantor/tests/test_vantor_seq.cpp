@@ -677,6 +677,8 @@ TEST_F(VantorSeq, DamagedResultsFilesChangeNothing) {
       {"block without its values", good + "NEW_REFINEMENT       scan_3.dat\n",
        "! Refinement block cut short in block 3 (scan_3.dat) (line 23) !"},
       {"bad NPHASE", "NEW_REFINEMENT a.dat\nNPHASE     q\n", "! Invalid NPHASE line !"},
+      {"phases past any store", "NEW_REFINEMENT a.dat\nNUMPAR     1\nNPHASE 999999999\n",
+       "! The file holds 3999999998 curves: Max_Patterns = 15 holds 14 more !"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -781,4 +783,51 @@ TEST_F(VantorSeq, TheCommandKeepsTheSeriesForTheNextRun) {
     if (p.title == "Select Pradex input file") chooser = &p;
   ASSERT_NE(chooser, nullptr);
   EXPECT_EQ(chooser->filter, "PCR files|*.PCR|");
+}
+
+// Every cut of a file in the engine's layout, and every character of it
+// spoilt in turn, is read whole or refused with its message: never a crash,
+// a read past the store, or a change of the pattern loaded.
+TEST_F(VantorSeq, EveryCutAndEverySpoiltCharacterIsReadOrRefused) {
+  start();
+  vp.Npat = 1;
+  vp.nombre_de_points(1) = 2;
+  vp.Y(1, 1) = 5.0f;
+  vp.data_file(1).name = "loaded";
+  const std::string file = dir->file("spoilt.SEQ");
+  drv::answer_button("Vantor message: ERROR in file " + file, 1, true);
+  const std::vector<std::string> lines = lines_of(series_text(2, 2, 3, 1));
+  std::vector<std::string> texts;
+  for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
+    std::string t;
+    for (std::size_t i = 0; i < cut; ++i) t += lines[i] + "\n";
+    texts.push_back(t);
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t c = 0; c < lines[i].size(); ++c) {
+      std::string t;
+      for (std::size_t j = 0; j < lines.size(); ++j) {
+        std::string l = lines[j];
+        if (j == i) l[c] = l[c] == 'x' ? 'y' : 'x';
+        t += l + "\n";
+      }
+      texts.push_back(t);
+    }
+  int read = 0, refused = 0;
+  for (const std::string& t : texts) {
+    const std::size_t shown = drv::prompts().size();
+    stand_in::script_text("dialog_box_select_files_seq", std::string(20, '0'));
+    if (read_seq(t, "", "spoilt.SEQ")) {
+      ++read;
+      EXPECT_GE(last_seq_results().curves, 5);
+    } else {
+      ++refused;
+      EXPECT_GT(drv::prompts().size(), shown) << t;
+    }
+    ASSERT_EQ(vp.Npat, 1) << t;
+    ASSERT_EQ(vp.data_file(1).name, "loaded");
+    ASSERT_FLOAT_EQ(vp.Y(1, 1), 5.0f);
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
 }
