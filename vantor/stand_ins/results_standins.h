@@ -14,6 +14,7 @@
 #include "jzx_prf_cif.h"
 #include "jzx_px.h"
 #include "jzx_seq.h"
+#include "jzx_seq_series.h"
 #include "stand_in_log.h"
 #include "vantor_params.h"
 
@@ -51,21 +52,12 @@ inline void dialog_box_select_files_seq(int n) {
   }
   if (vp.legend_X.text.empty()) vp.legend_X.text = vp.SEQ_file_order ? vp.legend_file_order : vp.legend_ext_parameter;
 }
-// The readers of the reflection, distance and microstructure lists of a
-// series: each records its suffix and the list named, and reads nothing.
-inline void lecture_pxseq_hkl_list(const std::string& suffix) {
-  stand_in::record("lecture_pxseq_hkl_list", suffix + " " + vp.scroll_name(SCROLL_PXSEQ_HKL));
-  vp.Lecture_ok = false;
-}
+// The reader of the distance lists of a series: records its suffix and the
+// list named, and reads nothing.
 inline void lecture_seq_dist(const std::string& suffix) {
   stand_in::record("lecture_seq_dist", suffix + " " + vp.scroll_name(SCROLL_PXSEQ_DIST));
   vp.Lecture_ok = false;
 }
-inline void lecture_seq_mic(const std::string& suffix) {
-  stand_in::record("lecture_seq_mic", suffix + " " + vp.scroll_name(SCROLL_PXSEQ_MIC));
-  vp.Lecture_ok = false;
-}
 inline void plot_next_dist(int direction) { stand_in::record("plot_next_dist", std::to_string(direction)); }
-inline void plot_following_hkl(int direction) { stand_in::record("plot_following_hkl", std::to_string(direction)); }
 
 }  // namespace vantor

@@ -1,0 +1,29 @@
+// The series of a sequential refinement read from its list files: one
+// reflection's intensity, position or width, or its apparent size or
+// strain, along the data files of the series, with the toolbar stepping to
+// the previous or next reflection.
+#pragma once
+
+#include <string>
+
+namespace vantor {
+
+// The reflection list (scroll_name(SCROLL_PXSEQ_HKL)): the reflections of
+// its first data file offered in a choice, the chosen one plotted. `suffix`
+// is "?" for a list chosen by hand, else "_" + phase + extension.
+void lecture_pxseq_hkl_list(const std::string& suffix);
+void hkl_list_dialog_box(const std::string& suffix);
+// The selected reflection (PXSEQ.second) of every data file into slot Npat.
+void read_pxseq_hkl_file();
+
+// The microstructure list (scroll_name(SCROLL_PXSEQ_MIC)), as above with the
+// apparent size or the maximum strain.
+void lecture_seq_mic(const std::string& suffix);
+void mic_hkl_list_dialog_box(const std::string& suffix);
+void read_pxseq_mic_file();
+
+// Toolbar 2013 / 2014: the previous (-1) or next (+1) reflection; past
+// either end the end reflection stays and nothing is replotted.
+void plot_following_hkl(int step);
+
+}  // namespace vantor
