@@ -445,4 +445,157 @@ void read_pxseq_mic_file() {
   put_series(c, size ? vp.legend_size : vp.legend_strain, false, &File_Type_Record::PXSEQ_mic, false);
 }
 
+// ---- distance lists
+
+namespace {
+
+constexpr std::size_t MAX_DISTANCES = 500;
+
+std::string& distance_label(int k) { return vp.SEQ_dis.entries[static_cast<std::size_t>(k - 1)][0]; }
+
+bool begins_with_run(const std::string& t, char c) { return t.size() >= 10 && t.find_first_not_of(c) >= 10; }
+
+// Columns a..b (from 1) of a line, blank beyond its end.
+std::string columns(const std::string& line, std::size_t a, std::size_t b) {
+  if (line.size() < a) return std::string();
+  return line.substr(a - 1, b - a + 1);
+}
+
+// A distance line for the value reader: "(" in column 16, ")" in column 30.
+bool value_line(const std::string& line) { return line.size() >= 30 && line[15] == '(' && line[29] == ')'; }
+
+}  // namespace
+
+void lecture_seq_dist(const std::string& suffix) {
+  const std::string file = trimmed(vp.scroll_name(SCROLL_PXSEQ_DIST));
+  if (!book_series_slot(file, SCROLL_PXSEQ_DIST)) return;
+  const auto give_back = [] { --vp.Npat; };
+  std::vector<std::string> lines;
+  if (!list_lines(file, lines)) return give_back();
+  std::vector<std::string> labels;
+  int listings = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string t = left(lines[i]);
+    if (t.find("PROGRAM KELVRA") != std::string::npos && ++listings == 2) break;
+    if (!t.starts_with("Distances less than")) continue;
+    for (i += 2; i < lines.size(); ++i) {
+      const std::string r = left(lines[i]);
+      if (begins_with_run(r, '-') || r.starts_with("#")) break;
+      if (lines[i].find('(') == std::string::npos) continue;
+      if (labels.size() == MAX_DISTANCES) {
+        limit_message(file, "More than " + std::to_string(MAX_DISTANCES) + " distances");
+        return give_back();
+      }
+      int t1 = 0, t2 = 0, t3 = 0;
+      const auto shift = [&lines, i](std::size_t a, int& v) {
+        const std::string f = columns(lines[i], a, a + 1);
+        return blank(f) || reading::list_values(f, v) == 0;
+      };
+      if (!shift(48, t1) || !shift(53, t2) || !shift(58, t3)) {
+        limit_message(file, "Unreadable distance line " + std::to_string(i + 1));
+        return give_back();
+      }
+      const std::string a = left(columns(lines[i], 17, 21)).substr(0, 4), b = left(columns(lines[i], 25, 29)).substr(0, 4);
+      labels.push_back(trimmed("(" + a + " - " + b) + "_" + fio::fmt("(3I1)", t1 + 5, t2 + 5, t3 + 5) + ")");
+    }
+  }
+  if (labels.empty()) return give_back();
+  for (std::size_t k = 0; k < labels.size(); ++k) distance_label(static_cast<int>(k) + 1) = labels[k];
+  vp.SEQ_dis.first = static_cast<int>(labels.size());
+  seq_dist_list_dialog_box(suffix);
+  if (!vp.click_on_ok) return give_back();
+  dessin();
+  modification_menus();
+  if (!vp.dist_buttons) modif_toolbar("dist");
+}
+
+void seq_dist_list_dialog_box(const std::string& suffix) {
+  const int n = vp.SEQ_dis.first;
+  std::vector<std::string> labels;
+  for (int k = 1; k <= n; ++k) labels.push_back(distance_label(k));
+  std::vector<rw::Dialog_t> items(5);
+  const int chosen = vp.SEQ_dis.second >= 1 && vp.SEQ_dis.second <= n ? vp.SEQ_dis.second : 1;
+  rw::set_dialog_item(items[0], {.kind = rw::DI_LIST, .value = chosen, .x = 10, .y = 10, .width = 150, .height = 120,
+                                 .entries = labels});
+  rw::set_dialog_item(items[1], {.kind = rw::DI_STATIC, .label = "X legend:", .x = 10, .y = 140, .width = 40,
+                                 .height = 10});
+  rw::set_dialog_item(items[2], {.kind = rw::DI_EDIT, .text = trimmed(vp.legend_X.text), .x = 55, .y = 139,
+                                 .width = 150});
+  rw::set_dialog_item(items[3], {.kind = rw::DI_OK, .label = "OK", .x = 10, .y = 160});
+  rw::set_dialog_item(items[4], {.kind = rw::DI_CANCEL, .label = "Cancel", .x = 60, .y = 160});
+  const std::string caption = !suffix.empty() && suffix[0] == '?'
+                                  ? std::string("Select calculated distance to plot:")
+                                  : "Select calculated distance to plot for phase #" + suffix.substr(1, 1) + ": ";
+  if (show_dialog(items, caption, menu_module().fenetre_principale, 0.3f, 0.3f, 230) != rw::IDOK) {
+    vp.click_on_ok = false;
+    return;
+  }
+  vp.SEQ_dis.second = std::clamp(items[0].value, 1, std::max(n, 1));
+  vp.legend_X.text = trimmed(items[2].text);
+  vp.click_on_ok = true;
+  read_seq_dis_file();
+}
+
+void read_seq_dis_file() {
+  const std::string file = trimmed(vp.scroll_name(SCROLL_PXSEQ_DIST));
+  std::vector<std::string> lines;
+  if (!list_lines(file, lines)) return;
+  const int npts = data_file_count(lines);
+  if (npts < 0) return;
+  if (npts == 0) {
+    vp.info_box = message_box("Number of data files = 0 !", "Vantor");
+    return;
+  }
+  if (npts > vp.MaxPoints || npts > vp.X.rows()) {
+    limit_message(file, std::to_string(npts) + " data files: MaxPoints = " + std::to_string(vp.MaxPoints));
+    return;
+  }
+  const int selected = vp.SEQ_dis.second;
+  if (selected < 1) return;
+  Series c;
+  std::size_t i = 2;
+  bool ended = false;
+  for (int j = 1; j <= npts && !ended; ++j) {
+    int listings = 0, count = 0;
+    float value = 0.0f, deviation = 0.0f;
+    for (; i < lines.size(); ++i) {
+      const std::string t = left(lines[i]);
+      if (t.find("PROGRAM KELVRA") != std::string::npos && ++listings == 2) break;
+      if (!t.starts_with("Distances less than")) continue;
+      for (i += 2; i < lines.size() && !begins_with_run(left(lines[i]), '='); ++i) {
+        if (!value_line(lines[i]) || ++count != selected) continue;
+        std::string v = columns(lines[i], 32, 46);
+        get_value_esd(v, value, deviation);
+      }
+      if (i >= lines.size()) break;
+    }
+    if (i >= lines.size()) ended = true;
+    if (count < selected) {
+      if (ended) break;
+      continue;
+    }
+    c.x.push_back(static_cast<float>(j));
+    c.y.push_back(value);
+    c.s.push_back(deviation);
+  }
+  if (c.y.empty()) return;
+  c.label = trimmed(distance_label(selected));
+  c.title = "dist_" + c.label;
+  float low = 3.4028235e38f, high = -3.4028235e38f;
+  for (const float v : c.s) low = std::min(low, v), high = std::max(high, v);
+  put_series(c, vp.legend_distance, low >= 1.0e-4f || high >= 1.0e-4f, &File_Type_Record::PXSEQ_dist, false);
+}
+
+void plot_next_dist(int step) {
+  const int selected = vp.SEQ_dis.second + step;
+  if (selected < 1 || selected > vp.SEQ_dis.first) {
+    vp.SEQ_dis.second = std::clamp(selected, std::min(1, vp.SEQ_dis.first), std::max(vp.SEQ_dis.first, 0));
+    return;
+  }
+  vp.SEQ_dis.second = selected;
+  vp.Npat = 1;
+  read_seq_dis_file();
+  dessin();
+}
+
 }  // namespace vantor

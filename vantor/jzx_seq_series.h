@@ -22,6 +22,16 @@ void lecture_seq_mic(const std::string& suffix);
 void mic_hkl_list_dialog_box(const std::string& suffix);
 void read_pxseq_mic_file();
 
+// The distance list (scroll_name(SCROLL_PXSEQ_DIST)): the distances of its
+// first data file offered in a choice, the chosen one (SEQ_dis.second)
+// plotted with its standard deviations.
+void lecture_seq_dist(const std::string& suffix);
+void seq_dist_list_dialog_box(const std::string& suffix);
+void read_seq_dis_file();
+// Toolbar 2018 / 2019: the previous (-1) or next (+1) distance, kept at the
+// ends as the reflections are.
+void plot_next_dist(int step);
+
 // Toolbar 2013 / 2014: the previous (-1) or next (+1) reflection; past
 // either end the end reflection stays and nothing is replotted.
 void plot_following_hkl(int step);

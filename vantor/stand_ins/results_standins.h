@@ -52,12 +52,5 @@ inline void dialog_box_select_files_seq(int n) {
   }
   if (vp.legend_X.text.empty()) vp.legend_X.text = vp.SEQ_file_order ? vp.legend_file_order : vp.legend_ext_parameter;
 }
-// The reader of the distance lists of a series: records its suffix and the
-// list named, and reads nothing.
-inline void lecture_seq_dist(const std::string& suffix) {
-  stand_in::record("lecture_seq_dist", suffix + " " + vp.scroll_name(SCROLL_PXSEQ_DIST));
-  vp.Lecture_ok = false;
-}
-inline void plot_next_dist(int direction) { stand_in::record("plot_next_dist", std::to_string(direction)); }
 
 }  // namespace vantor

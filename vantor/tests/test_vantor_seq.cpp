@@ -537,7 +537,9 @@ TEST_F(VantorSeq, AfterTheRunTheControlFileIsBackAndTheListsAreGathered) {
   }
   EXPECT_FALSE(fs::exists(in_work("xyz_seq.mic")));
   // The distance plot starts from the first phase's list.
-  EXPECT_EQ(stand_in::details("lecture_seq_dist"), (std::vector<std::string>{"_1.dis " + in_work("xyz_1_seq.dis")}));
+  // (its outputs hold no distance table, so nothing is offered)
+  EXPECT_EQ(vp.scroll_name(SCROLL_PXSEQ_DIST), in_work("xyz_1_seq.dis"));
+  EXPECT_FALSE(vp.file_type.PXSEQ_dist);
   EXPECT_EQ(stand_in::count("lecture_pxseq_hkl_list"), 0);
   EXPECT_EQ(stand_in::count("dialog_box_select_files_seq"), 0);
 }
@@ -748,8 +750,8 @@ TEST_F(VantorSeq, TheDisplayCommandReadsTheChosenFile) {
   write_file(dir->file("x_1_seq.dis"), "# Sequential Pradex: \n");
   drv::answer_file("Select sequential dis file", dir->file("x_1_seq.dis"));
   ASSERT_TRUE(run_command(921));
-  EXPECT_EQ(stand_in::details("lecture_seq_dist"), (std::vector<std::string>{"? " + dir->file("x_1_seq.dis")}));
-  EXPECT_FALSE(vp.file_type.PXSEQ_dist) << "the stand-in reads nothing";
+  EXPECT_EQ(vp.scroll_name(SCROLL_PXSEQ_DIST), dir->file("x_1_seq.dis"));
+  EXPECT_FALSE(vp.file_type.PXSEQ_dist) << "a list without distances is not shown";
 }
 
 TEST_F(VantorSeq, TheCommandKeepsTheSeriesForTheNextRun) {

@@ -103,6 +103,36 @@ std::string mic_output(int b, int n, int first = 1) {
   return t;
 }
 
+// One distance line: "(" in column 16, the two names in 17-21 and 25-29,
+// ")" in 30, value(esd) in 32-46, the translations in 48-49, 53-54, 58-59.
+std::string distance_line(const std::string& a, const std::string& b, const std::string& value, int t1, int t2,
+                          int t3) {
+  return fio::fmt("(3I5,A,A5,A,A5,A,1X,A15,1X,I2,3X,I2,3X,I2)", 1, 2, 3, "(", a, " - ", b, ")", value, t1, t2, t3) +
+         "\n";
+}
+
+// The distance listing of one data file: two tables (two central atoms),
+// each closed by a line of dashes and one of equals signs.
+std::string dis_output(int b) {
+  const auto d = [b](int k) {
+    return fio::fmt("(F7.4,A,I1,A)", 2.0f + 0.1f * static_cast<float>(k) + 0.001f * static_cast<float>(b), "(",
+                    k + b, ")");
+  };
+  std::string t = "\n                      ====== PROGRAM KELVRA ======\n\n";
+  t += "    Distances less than  3.0000  to atom: Na1     0.0000  0.0000  0.0000\n";
+  t += "    -------------------------------------------------------------------\n\n";
+  t += distance_line("Na1", "Cl1", d(1), 0, 0, 0);
+  t += distance_line("Na1", "Cl1", d(2), 1, -1, 0);
+  t += "    -------------------------------------------------------------------\n";
+  t += "    ===================================================================\n";
+  t += "    Distances less than  3.0000  to atom: Cl1     0.5000  0.5000  0.5000\n";
+  t += "    -------------------------------------------------------------------\n\n";
+  t += distance_line("Cl1", "Na1", d(3), 0, 5, -5);
+  t += "    -------------------------------------------------------------------\n";
+  t += "    ===================================================================\n";
+  return t;
+}
+
 class VantorSeqSeries : public Started_Test {
  protected:
   void SetUp() override {
@@ -313,6 +343,69 @@ TEST_F(VantorSeqSeries, OneMicrostructureFileGivesTheFileOrderCaption) {
   EXPECT_TRUE(vp.SEQ_file_order);
   EXPECT_EQ(vp.legend_X.text, "File order");
   EXPECT_NEAR(vp.Y(1, 1), mic_strain(1, 1), 1e-4);
+}
+
+TEST_F(VantorSeqSeries, DistanceSeriesWithErrorBarsSteppedPastBothEnds) {
+  std::vector<std::string> outputs;
+  for (int b = 1; b <= 3; ++b) outputs.push_back(dis_output(b));
+  const std::string path = dir->file("xyz_1_seq.dis");
+  write_file(path, list_file("DIS", outputs));
+  vp.scroll_name(SCROLL_PXSEQ_DIST) = path;
+  vp.Npat = 0;
+  drv::answer("Select calculated distance to plot for phase #1: ", [](const drv::Prompt_Info& p) {
+    drv::choose_entry(p.dialog, 1, 2);
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  lecture_seq_dist("_1.dis");
+  ASSERT_EQ(vp.Npat, 1);
+  EXPECT_EQ(vp.SEQ_dis.first, 3);
+  EXPECT_EQ(vp.SEQ_dis.entries[0][0], "(Na1 - Cl1_555)");
+  EXPECT_EQ(vp.SEQ_dis.entries[1][0], "(Na1 - Cl1_645)");
+  EXPECT_EQ(vp.SEQ_dis.entries[2][0], "(Cl1 - Na1_5*0)") << "a translation of +5 does not fit one digit";
+  EXPECT_TRUE(vp.file_type.PXSEQ_dist);
+  EXPECT_TRUE(vp.dist_buttons);
+  for (int b = 1; b <= 3; ++b) {
+    EXPECT_NEAR(vp.Y(b, 1), 2.2f + 0.001f * static_cast<float>(b), 1e-5) << b;
+    EXPECT_NEAR(vp.sigY(b, 1), 1.0e-4f * static_cast<float>(2 + b), 1e-7) << b;
+  }
+  EXPECT_EQ(column(vp.X, 1), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  EXPECT_TRUE(vp.sigma(1));
+  EXPECT_EQ(vp.legend_Y.text, vp.legend_distance);
+  EXPECT_EQ(vp.legend_main.text, "dist_(Na1 - Cl1_645)");
+  // The distance of the second table through the toolbar, then past the end.
+  tools_command(2019);
+  EXPECT_EQ(vp.SEQ_dis.second, 3);
+  EXPECT_NEAR(vp.Y(1, 1), 2.301f, 1e-5);
+  vp.Y(1, 1) = -7.0f;
+  plot_next_dist(+1);
+  EXPECT_EQ(vp.SEQ_dis.second, 3);
+  EXPECT_EQ(vp.Y(1, 1), -7.0f);
+  tools_command(2018);
+  tools_command(2018);
+  EXPECT_EQ(vp.SEQ_dis.second, 1);
+  EXPECT_NEAR(vp.Y(3, 1), 2.103f, 1e-5);
+  plot_next_dist(-1);
+  EXPECT_EQ(vp.SEQ_dis.second, 1);
+  // One data file: the file-order caption; chosen by hand: the plain caption.
+  write_file(path, list_file("DIS", {dis_output(1)}));
+  vp.Npat = 0;
+  vp.legend_X.text = "Temperature";
+  drv::answer_button("Select calculated distance to plot:", rw::IDOK);
+  lecture_seq_dist("?");
+  ASSERT_EQ(vp.Npat, 1);
+  EXPECT_EQ(vp.legend_X.text, "File order");
+  EXPECT_TRUE(vp.SEQ_file_order);
+  // No data files: the message; Cancel gives the slot back.
+  write_file(path, "# Sequential Pradex: \n# Number of data files:     0\n" + dis_output(1));
+  drv::answer_button("Vantor", rw::IDOK);
+  drv::answer_button("Select calculated distance to plot:", rw::IDOK);
+  vp.Npat = 0;
+  lecture_seq_dist("?");
+  EXPECT_EQ(drv::prompts().back().message, "Number of data files = 0 !");
+  drv::answer_button("Select calculated distance to plot:", rw::IDCANCEL);
+  vp.Npat = 0;
+  lecture_seq_dist("?");
+  EXPECT_EQ(vp.Npat, 0);
 }
 
 }  // namespace
