@@ -314,4 +314,14 @@ TEST_F(SmoothingCommands, FourierIntoANewProfileWritesTheRatioFile) {
   EXPECT_EQ(file_text(efficiency_file_name), text);
 }
 
+TEST_F(SmoothingCommands, TheMenuCommandShowsTwoProfilesTogether) {
+  Plot_State.PlotMode = "single";
+  profiles({"DATA"});
+  answer_dialog({.make_new = true});
+  Root_Command(40090);
+  EXPECT_EQ(nperfiles, 2);
+  EXPECT_EQ(Plot_State.PlotMode, "multi");
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 }  // namespace
