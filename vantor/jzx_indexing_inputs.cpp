@@ -140,6 +140,16 @@ std::vector<Peak_Row> peak_rows(Source source) {
   return rows;
 }
 
+// The marked points live in the pattern after the last one held: with the
+// pattern list full there are none, and the command is refused as one with no
+// peaks.
+bool no_marked_points() {
+  if (peak_source() != Source::marked || vp.Npat + 1 <= std::min(vp.X.columns(), vp.nombre_de_points.size()))
+    return false;
+  vp.info_box = message_box("!No selected peaks !", "Vantor message: ", rw::MB_ICONEXCLAMATION);
+  return true;
+}
+
 // The peak lines of the first two programs: each value as 2X, F15.5, as many
 // values as the list holds; its ISUP (2, 1 or 0) in `isup`.
 std::string wide_peak_lines(int& isup) {
@@ -220,7 +230,7 @@ void dialog_box_dicvol06() {
     kept.dicvol_used = true;
   }
   const int p = current_pattern();
-  if (p == 0) return;
+  if (p == 0 || no_marked_points()) return;
   if (vp.help_files) windic_ins_affichage();
   // A pattern without a wavelength takes the copper one, kept even after a
   // Cancel.
@@ -356,7 +366,7 @@ void dialog_box_dicvol06() {
 
 void dialog_box_treor() {
   const int p = current_pattern();
-  if (p == 0) return;
+  if (p == 0 || no_marked_points()) return;
   float volume = 1500.0f, beta = 125.0f, edge = 20.0f, zero = 0.0f, merit = 10.0f;
   if (vp.help_files) treor_ins_affichage();
   if (vp.longueur_d_onde(p) < 0.01f) vp.longueur_d_onde(p) = vp.wave_cu_Ka[0];
@@ -459,7 +469,7 @@ bool small_dialog(const std::string& title_of_box, int p, std::string& title, fl
 
 void dialog_box_ito() {
   const int p = current_pattern();
-  if (p == 0) return;
+  if (p == 0 || no_marked_points()) return;
   std::string title;
   float& zero = indexing_inputs().ito_zero_shift;
   if (!small_dialog("Input parameters for ITO", p, title, zero)) return;
@@ -482,7 +492,7 @@ void dialog_box_ito() {
 
 void dialog_box_mcmaille() {
   const int p = current_pattern();
-  if (p == 0) return;
+  if (p == 0 || no_marked_points()) return;
   std::string title;
   float& zero = indexing_inputs().mcmaille_zero_shift;
   if (!small_dialog("Input parameters for McMaille", p, title, zero)) return;

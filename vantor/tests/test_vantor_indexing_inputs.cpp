@@ -203,7 +203,8 @@ TEST_F(VantorIndexingInputs, DicvolCasesOfCountsSpacingImpuritiesNamesWavelength
     std::function<void(const std::vector<std::string>&)> check;
   };
   const std::vector<Case> cases = {
-      {"thirty points, fifty typed", "quartz.xy", [](VantorIndexingInputs& t) { t.select_many(30); }, {{{4, "50"}}}, "quartz.dic",
+      {"thirty points, fifty typed", "quartz.xy", [](VantorIndexingInputs& t) { t.select_many(30); },
+       {{{4, "50"}}}, "quartz.dic",
        [](const std::vector<std::string>& l) {
          EXPECT_EQ(shown[4], "20");
          ASSERT_EQ(l.size(), 40u);
@@ -216,7 +217,8 @@ TEST_F(VantorIndexingInputs, DicvolCasesOfCountsSpacingImpuritiesNamesWavelength
          vp.X_space = 2;
        },
        {}, "quartz.dic", [](const std::vector<std::string>& l) { EXPECT_EQ(l[6].substr(0, 8), "   2   0"); }},
-      {"impurities -3 with three lines", "quartz.xy", [](VantorIndexingInputs& t) { t.select_many(3); }, {{{47, "-3"}}}, "",
+      {"impurities -3 with three lines", "quartz.xy", [](VantorIndexingInputs& t) { t.select_many(3); },
+       {{{47, "-3"}}}, "",
        [](const std::vector<std::string>&) {
          ASSERT_FALSE(drv::prompts().empty());
          EXPECT_EQ(drv::prompts().back().title, "Vantor message: DICVOL input file");
@@ -231,16 +233,17 @@ TEST_F(VantorIndexingInputs, DicvolCasesOfCountsSpacingImpuritiesNamesWavelength
          t.select_example();
          vp.peak_search_jobtyp = 3;
        },
-       {}, "quartz.dic", [](const std::vector<std::string>& l) { EXPECT_EQ(l[4], "! WAVE:   0.70926  0.71354   0.5"); }},
+       {}, "quartz.dic",
+       [](const std::vector<std::string>& l) { EXPECT_EQ(l[4], "! WAVE:   0.70926  0.71354   0.5"); }},
       {"single peaks", "quartz.xy", [](VantorIndexingInputs& t) { t.select_example(); }, {{{34, "1.2"}}}, "quartz.dic",
        [](const std::vector<std::string>& l) {
          EXPECT_EQ(l[4], "! WAVE:   1.20000  1.20000  1.0");
          EXPECT_EQ(l[8].substr(0, 9), "  1.20000");
          EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.2f);
        }},
-      {"an edge too wide for its field", "quartz.xy", [](VantorIndexingInputs& t) { t.select_example(); }, {{{19, "1000"}}},
-       "quartz.dic", [](const std::vector<std::string>& l) { EXPECT_EQ(l[7].substr(0, 7), " *****"
-                                                                                        " "); }},
+      {"an edge too wide for its field", "quartz.xy", [](VantorIndexingInputs& t) { t.select_example(); },
+       {{{19, "1000"}}},
+       "quartz.dic", [](const std::vector<std::string>& l) { EXPECT_EQ(l[7].substr(0, 7), " ***** "); }},
       {"a blank title, symmetries and options ticked", "quartz.xy", [](VantorIndexingInputs& t) { t.select_example(); },
        {{{2, "   "}}, {12, 15, 48, 49, 50}}, "quartz.dic",
        [](const std::vector<std::string>& l) {
@@ -248,6 +251,9 @@ TEST_F(VantorIndexingInputs, DicvolCasesOfCountsSpacingImpuritiesNamesWavelength
          EXPECT_EQ(l[6].substr(0, 32), "   2   2   0   1   0   0   1   0");
          EXPECT_EQ(l[9].substr(18, 16), "   0   1   0   1");
        }},
+      {"a title of seventy characters", "quartz.xy", [](VantorIndexingInputs& t) { t.select_example(); },
+       {{{2, std::string(60, 'a') + "bcdefghijk"}}}, "quartz.dic",
+       [](const std::vector<std::string>& l) { EXPECT_EQ(l[5], " " + std::string(60, 'a') + "bcde"); }},
       {"d spacing data", "quartz.xy", [](VantorIndexingInputs& t) {
          t.select_example();
          vp.X_space = 3;
@@ -258,7 +264,8 @@ TEST_F(VantorIndexingInputs, DicvolCasesOfCountsSpacingImpuritiesNamesWavelength
          EXPECT_EQ(l[6].substr(0, 8), "   2   3");
          EXPECT_EQ(l[9].substr(0, 9), "    0.000");  // no angle data: EPS 0 at the first use
        }},
-      {"a cell edge that does not read ends without a file", "quartz.xy", [](VantorIndexingInputs& t) { t.select_example(); },
+      {"a cell edge that does not read ends without a file", "quartz.xy",
+       [](VantorIndexingInputs& t) { t.select_example(); },
        {{{21, "abc"}}}, "", [](const std::vector<std::string>&) {}},
   };
   for (const Case& c : cases) {
@@ -644,7 +651,10 @@ TEST_F(VantorIndexingInputs, CancelLeavesAnEarlierFileAndAsksNothing) {
   load();
   select_many(20);
   const std::vector<std::tuple<int, std::string, std::string>> commands = {
-      {411, DICVOL, "quartz.dic"}, {412, TREOR, "quartz.inp"}, {413, ITO, "quartz.ito"}, {414, MCMAILLE, "quartz_mcmy.dat"}};
+      {411, DICVOL, "quartz.dic"},
+      {412, TREOR, "quartz.inp"},
+      {413, ITO, "quartz.ito"},
+      {414, MCMAILLE, "quartz_mcmy.dat"}};
   for (const auto& [id, title, file] : commands) {
     SCOPED_TRACE(title);
     write_file(file, "kept\n");
@@ -663,6 +673,24 @@ TEST_F(VantorIndexingInputs, CancelLeavesAnEarlierFileAndAsksNothing) {
     EXPECT_EQ(messages().back(), "Vantor message: |!No selected peaks !");
     EXPECT_EQ(prompts_titled(title), 1);
   }
+}
+
+// With the pattern list full there is no pattern of marked points: each
+// command is refused as one with no peaks, before its dialog.
+TEST_F(VantorIndexingInputs, AFullPatternListHasNoMarkedPoints) {
+  load();
+  vp.Npat = vp.X.columns();
+  vp.peak_search = vp.auto_peak_search = false;
+  vp.selected_points_number = vp.npeak = 25;
+  drv::answer_button("Vantor message: ", rw::IDOK, true);
+  for (const auto& [id, title] : std::vector<std::pair<int, std::string>>{
+           {411, DICVOL}, {412, TREOR}, {413, ITO}, {414, MCMAILLE}}) {
+    SCOPED_TRACE(title);
+    EXPECT_TRUE(run_command(id));
+    EXPECT_EQ(messages().back(), "Vantor message: |!No selected peaks !");
+    EXPECT_EQ(prompts_titled(title), 0);
+  }
+  for (const char* f : {"quartz.dic", "quartz.inp", "quartz.ito", "quartz_mcmy.dat"}) EXPECT_FALSE(fs::exists(f));
 }
 
 }  // namespace
