@@ -3,6 +3,7 @@
 #include <string>
 
 #include "jzx_outside.h"
+#include "jzx_cell_tools.h"
 #include "jzx_cont.h"
 #include "jzx_def.h"
 #include "jzx_macr.h"

@@ -26,8 +26,6 @@ inline void launch_browser(const std::string& key) { stand_in::record("launch_br
 inline void vantor_hlp() { stand_in::record("vantor_hlp"); }
 inline void get_spg_info(const std::string& source) { stand_in::record("get_spg_info", source); }
 inline void hkl_generation() { stand_in::record("hkl_generation"); }
-inline void uc_volume() { stand_in::record("uc_volume"); }
-inline void molecular_weight() { stand_in::record("molecular_weight"); }
 // Offers to open a written file in the viewer configured for its kind
 // ("BMP", "PS", ...).
 inline void launch_appli(const std::string& kind, const std::string& file) {

@@ -246,13 +246,15 @@ TEST_F(VantorHandlers, CancelledColourChoosersChangeNothing) {
 
 TEST_F(VantorHandlers, HelpAndToolsEntriesReachTheirRoutines) {
   start();
+  drv::answer_button("Enter unit cell parameters:", rw::IDCANCEL);
   EXPECT_TRUE(command(1102));
   EXPECT_TRUE(command(1119));
   EXPECT_TRUE(command(1007));
   EXPECT_TRUE(command(1136));
   EXPECT_EQ(stand_in::details("run_pdf_reader"), std::vector<std::string>{"vantor.pdf"});
   EXPECT_EQ(stand_in::details("launch_browser"), (std::vector<std::string>{"vantor_news_web", ""}));
-  EXPECT_EQ(stand_in::count("uc_volume"), 1);
+  ASSERT_FALSE(drv::prompts().empty());
+  EXPECT_EQ(drv::prompts().back().title, "Enter unit cell parameters:");
   EXPECT_EQ(logged(), (std::vector<std::string>{" ", " > Display the Vantor.PDF user's guide", " ",
                                                 " > Display Vantor news (Vantor web site)", " ",
                                                 " > Unit cell volume calculation"}));
