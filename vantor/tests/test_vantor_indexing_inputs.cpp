@@ -675,6 +675,39 @@ TEST_F(VantorIndexingInputs, CancelLeavesAnEarlierFileAndAsksNothing) {
   }
 }
 
+// With the help files on, the program's guide accompanies the dialog: it
+// goes after a Cancel and after a written file, and stays when a field does
+// not read.
+TEST_F(VantorIndexingInputs, TheGuideWindowsAccompanyTheDialogs) {
+  fs::create_directories(dir->file("docs"));
+  write_file(dir->file("docs/wdicvol04.ins"), "first guide\n");
+  write_file(dir->file("docs/treor.ins"), "second guide\n");
+  load();
+  select_example();
+  vp.help_files = true;
+  bool open_meanwhile = false;
+  drv::answer(DICVOL, [&open_meanwhile](const drv::Prompt_Info&) {
+    open_meanwhile = vp.WinDIC_ins_window != 0 && rw::window_exists(vp.WinDIC_ins_window);
+    return drv::Prompt_Reply{rw::IDCANCEL};
+  });
+  EXPECT_TRUE(run_command(411));
+  EXPECT_TRUE(open_meanwhile);
+  EXPECT_EQ(vp.WinDIC_ins_window, 0);
+  answer_dialog(DICVOL, {});
+  drv::answer_button(MESSAGE, rw::IDOK);
+  answer_questions(NO, NO);
+  EXPECT_TRUE(run_command(411));
+  EXPECT_EQ(vp.WinDIC_ins_window, 0);
+  answer_dialog(TREOR, {{{9, "large"}}});
+  EXPECT_TRUE(run_command(412));
+  ASSERT_NE(vp.TREOR_ins_window, 0);
+  EXPECT_TRUE(rw::window_exists(vp.TREOR_ins_window));
+  EXPECT_FALSE(fs::exists("quartz.inp"));
+  answer_dialog(TREOR, {{}, {}, rw::IDCANCEL});
+  EXPECT_TRUE(run_command(412));
+  EXPECT_EQ(vp.TREOR_ins_window, 0);
+}
+
 // With the pattern list full there is no pattern of marked points: each
 // command is refused as one with no peaks, before its dialog.
 TEST_F(VantorIndexingInputs, AFullPatternListHasNoMarkedPoints) {
