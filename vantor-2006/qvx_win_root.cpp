@@ -16,6 +16,7 @@
 #include "qvx_profile_list.h"
 #include "qvx_profile_operations.h"
 #include "qvx_program_stop.h"
+#include "qvx_spectral_lines.h"
 #include "qvx_xspace.h"
 #include "qvx_detector_mode.h"
 #include "stand_ins/qvx_stand_ins_drawing.h"

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_xray_anodes.h"
+
 namespace tlvr::editor {
 
 // ------------------------------------------------------------ resources
@@ -68,18 +70,8 @@ Data_File_Name Split_Data_File_Name(std::string_view text);
 std::string Probe_Data_Extension(const std::string& stem);
 
 // The X-ray anodes of the wavelength menu (items 2 to 8).
-struct Anode {
-  std::string_view symbol;
-  float k_alpha1;
-  float k_alpha2;
-};
-inline constexpr std::array<Anode, 7> anodes = {{{"Cr", 2.28988f, 2.29428f},
-                                                 {"Fe", 1.93631f, 1.94043f},
-                                                 {"Cu", 1.54059f, 1.54431f},
-                                                 {"Mo", 0.70932f, 0.7136f},
-                                                 {"Ag", 0.55942f, 0.5638f},
-                                                 {"Co", 1.78919f, 1.79321f},
-                                                 {"Ni", 1.65805f, 1.66199f}}};
+using Anode = tlvr::powder_patterns::Xray_Anode;
+inline constexpr const auto& anodes = tlvr::powder_patterns::xray_anodes;
 // The menu item of a wavelength: 1 "User Defined", 2.. the anode whose Kα1
 // lies within 0.0001.
 int Anode_Item(float lambda1);

@@ -36,7 +36,6 @@ inline void CW_Fit_Setup(bool& e, Status& m) { stand_in("CW_Fit_Setup", e, m); }
 inline void CW_Profile_Fit() { stand_in("CW_Profile_Fit"); }
 inline void TOF_Fit_Setup(bool& e, Status& m) { stand_in("TOF_Fit_Setup", e, m); }
 inline void TOF_Profile_Fit() { stand_in("TOF_Profile_Fit"); }
-inline void Settings_SpectralLines() { stand_in("Settings_SpectralLines"); }
 inline void Prepare_Pdf_Input(std::string& file, bool& ok) {
   stand_in("Prepare_Pdf_Input");
   file.clear();
