@@ -598,4 +598,81 @@ void plot_next_dist(int step) {
   dessin();
 }
 
+// ---- the choice of the curves of a sequential results file
+
+Seq_Choice_Layout seq_choice_layout(int n) {
+  const int columns = std::max(1, (std::max(n, 0) + 19) / 20);
+  return {columns, 100 * columns + 50};
+}
+
+void dialog_box_select_files_seq(int n) {
+  n = std::max(n, 0);
+  std::vector<rw::Dialog_t> items(static_cast<std::size_t>(n) + 6);
+  int x = 10, y = 11, last_y = 11;
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1 && (i - 1) % 20 == 0) x += 100, y = 11;
+    const int slot = vp.Npat + i;
+    rw::set_dialog_item(items[static_cast<std::size_t>(i - 1)],
+                        {.kind = rw::DI_CHECK, .label = fio::fmt("(I3)", i) + "- " + trimmed(vp.data_file(slot).name),
+                         .value = vp.trace_pattern(slot) ? 1 : 0, .x = x, .y = y, .width = 95});
+    last_y = std::max(last_y, y);
+    y += 11;
+  }
+  const auto at = [&items, n](int k) -> rw::Dialog_t& { return items[static_cast<std::size_t>(n + k)]; };
+  int below = (n > 0 ? last_y : 0) + 20;
+  rw::set_dialog_item(at(0), {.kind = rw::DI_RADIO, .label = "File order", .value = vp.SEQ_file_order ? 1 : 0,
+                              .x = 10, .y = below, .width = 90});
+  below += 10;
+  rw::set_dialog_item(at(1), {.kind = rw::DI_RADIO, .label = "External parameter",
+                              .value = vp.SEQ_file_order ? 0 : 1, .x = 10, .y = below, .width = 90});
+  below += 15;
+  rw::set_dialog_item(at(2), {.kind = rw::DI_STATIC, .label = "X legend:", .x = 10, .y = below, .width = 35,
+                              .height = 10});
+  rw::set_dialog_item(at(3), {.kind = rw::DI_EDIT, .text = trimmed(vp.legend_X.text), .x = 45, .y = below,
+                              .width = 150});
+  below += 20;
+  rw::set_dialog_item(at(4), {.kind = rw::DI_OK, .label = "OK", .x = 10, .y = below});
+  rw::set_dialog_item(at(5), {.kind = rw::DI_CANCEL, .label = "Cancel", .x = 60, .y = below});
+  // The short name of the file; the reset of the store before a first read
+  // clears fichier_reduit, the file read is then named by its path.
+  std::string shown = trimmed(vp.fichier_reduit);
+  if (shown.empty()) {
+    std::string directory;
+    get_name_directory(trimmed(vp.scroll_name(SCROLL_PXSEQ_SEQ)), shown, directory);
+  }
+  const int code = show_dialog(items, "SEQ file: " + trimmed(shown), menu_module().fenetre_principale,
+                               0.2f, 0.1f, seq_choice_layout(n).width);
+  if (code != rw::IDOK) {
+    vp.select_files = false;
+    vp.Npat = 0;
+    return;
+  }
+  vp.select_files = true;
+  // Only the listed curves are read back; supplementary slots after them
+  // keep their state.
+  int chosen = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int slot = vp.Npat + i;
+    const bool on = items[static_cast<std::size_t>(i - 1)].value != 0;
+    vp.trace_pattern(slot) = on;
+    if (!on) continue;
+    ++vp.nb_pattern_to_plot;
+    if (++chosen == 1) {
+      vp.num_file_on_screen = slot;
+      vp.legend_Y.text = vp.data_file(slot).name;
+    } else {
+      vp.legend_Y.text.clear();
+    }
+  }
+  vp.SEQ_file_order = at(0).value != 0;
+  vp.legend_X.text = trimmed(at(3).text);
+  if (vp.legend_X.text.empty()) vp.legend_X.text = vp.SEQ_file_order ? vp.legend_file_order : vp.legend_ext_parameter;
+}
+
+void skip_background_box() {
+  vp.SEQ_skip_background = message_box("Do you want to skip refined background parameters  ? ",
+                                       "Vantor \\ Plot of SEQ file parameters: ",
+                                       rw::MB_YESNO | rw::MB_ICONQUESTION) != rw::IDNO;
+}
+
 }  // namespace vantor

@@ -32,6 +32,21 @@ void read_seq_dis_file();
 // ends as the reflections are.
 void plot_next_dist(int step);
 
+// The choice of the n curves of a sequential results file (slots Npat + 1
+// .. Npat + n), their X axis and its caption: select_files, trace_pattern,
+// nb_pattern_to_plot, num_file_on_screen, SEQ_file_order, legend_X and
+// legend_Y set; Cancel drops the loaded patterns (Npat 0).
+void dialog_box_select_files_seq(int n);
+// Its layout: the check boxes stand twenty a column.
+struct Seq_Choice_Layout {
+  int columns = 1;
+  int width = 150;
+};
+Seq_Choice_Layout seq_choice_layout(int n);
+// "Do you want to skip refined background parameters ?": sets
+// SEQ_skip_background (closed without an answer: skipped).
+void skip_background_box();
+
 // Toolbar 2013 / 2014: the previous (-1) or next (+1) reflection; past
 // either end the end reflection stays and nothing is replotted.
 void plot_following_hkl(int step);

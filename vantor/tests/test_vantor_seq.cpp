@@ -176,7 +176,8 @@ class VantorSeq : public Started_Test {
   bool read_seq(const std::string& text, const std::string& choice, const std::string& name = "run.SEQ") {
     write_file(dir->file(name), text);
     vp.scroll_name(SCROLL_PXSEQ_SEQ) = dir->file(name);
-    if (!choice.empty()) stand_in::script_text("dialog_box_select_files_seq", choice);
+    vp.fichier_reduit = name;
+    if (!choice.empty()) answer_seq_curves(name, choice);
     lecture_seq_file();
     return vp.Lecture_ok;
   }
@@ -541,14 +542,15 @@ TEST_F(VantorSeq, AfterTheRunTheControlFileIsBackAndTheListsAreGathered) {
   EXPECT_EQ(vp.scroll_name(SCROLL_PXSEQ_DIST), in_work("xyz_1_seq.dis"));
   EXPECT_FALSE(vp.file_type.PXSEQ_dist);
   EXPECT_EQ(stand_in::count("lecture_pxseq_hkl_list"), 0);
-  EXPECT_EQ(stand_in::count("dialog_box_select_files_seq"), 0);
+  EXPECT_EQ(prompts_titled("SEQ file: " + vp.fichier_reduit), 0);
 }
 
 TEST_F(VantorSeq, TheResultsFileCurvesTitlesAndValues) {
   start();
   ASSERT_TRUE(read_seq(series_text(3, 2, 10), std::string(19, '0') + ""));
-  EXPECT_EQ(stand_in::details("dialog_box_select_files_seq"), (std::vector<std::string>{"19"}));
-  EXPECT_EQ(stand_in::count("skip_background_box"), 0);
+  EXPECT_EQ(prompts_titled("SEQ file: run.SEQ"), 1);
+  EXPECT_EQ(last_seq_results().curves, 19);
+  EXPECT_EQ(prompts_titled(SKIP_BACKGROUND), 0);
   EXPECT_EQ(vp.Npat, 0) << "no curve chosen";
   const Seq_Results& r = last_seq_results();
   ASSERT_EQ(r.curves, 19);
@@ -608,13 +610,13 @@ TEST_F(VantorSeq, ChosenCurvesJoinThePlotWithTheirCaptions) {
 TEST_F(VantorSeq, BackgroundSkippedEqualValuesAndThePhaseNames) {
   start();
   // Three background parameters skipped: 16 curves of 19.
-  stand_in::script("skip_background_box", 1);
+  drv::answer_button(SKIP_BACKGROUND, 1);  // Yes
   ASSERT_TRUE(read_seq(series_text(2, 2, 10, 3), std::string(16, '0')));
-  EXPECT_EQ(stand_in::count("skip_background_box"), 1);
+  EXPECT_EQ(prompts_titled(SKIP_BACKGROUND), 1);
   EXPECT_EQ(last_seq_results().curves, 16);
   EXPECT_EQ(last_seq_results().titles[9], "Par_4");
   // Kept, they are curves of their own.
-  stand_in::script("skip_background_box", 0);
+  drv::answer_button(SKIP_BACKGROUND, 2);  // No
   ASSERT_TRUE(read_seq(series_text(2, 2, 10, 3), std::string(19, '0')));
   EXPECT_EQ(last_seq_results().titles[9], "Bck_0_pat1");
   // Equal external values: the file numbers of the PARVAL lines.
@@ -693,7 +695,7 @@ TEST_F(VantorSeq, DamagedResultsFilesChangeNothing) {
     EXPECT_EQ(vp.nombre_de_points(2), 0);
     EXPECT_FALSE(vp.file_type.PXSEQ_SEQ);
   }
-  EXPECT_EQ(stand_in::count("dialog_box_select_files_seq"), 0);
+  EXPECT_EQ(prompts_titled("SEQ file: bad.SEQ"), 0);
   // A file that is not there.
   vp.scroll_name(SCROLL_PXSEQ_SEQ) = dir->file("none.SEQ");
   lecture_seq_file();
@@ -730,7 +732,7 @@ TEST_F(VantorSeq, TheDisplayCommandReadsTheChosenFile) {
   start();
   write_file(dir->file("run.SEQ"), series_text(2, 1, 1));
   drv::answer_file("Select sequential seq file", dir->file("run.SEQ"));
-  stand_in::script_text("dialog_box_select_files_seq", "100000");
+  answer_seq_curves("run.SEQ", "100000");
   ASSERT_TRUE(run_command(919));
   EXPECT_TRUE(vp.file_type.PXSEQ_SEQ);
   EXPECT_EQ(vp.Npat, 6);
@@ -816,10 +818,10 @@ TEST_F(VantorSeq, EveryCutAndEverySpoiltCharacterIsReadOrRefused) {
       texts.push_back(t);
     }
   int read = 0, refused = 0;
+  drv::answer_button(SKIP_BACKGROUND, 2, true);  // No, each time it is asked
   for (const std::string& t : texts) {
     const std::size_t shown = drv::prompts().size();
-    stand_in::script_text("dialog_box_select_files_seq", std::string(20, '0'));
-    if (read_seq(t, "", "spoilt.SEQ")) {
+    if (read_seq(t, std::string(20, '0'), "spoilt.SEQ")) {
       ++read;
       EXPECT_GE(last_seq_results().curves, 5);
     } else {

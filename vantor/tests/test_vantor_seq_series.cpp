@@ -3,6 +3,7 @@
 // layouts, read back through the choice dialogs, their values checked
 // against what was written, the toolbar stepping past both ends, and
 // damaged lists refused with the store left as it was.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -406,6 +407,68 @@ TEST_F(VantorSeqSeries, DistanceSeriesWithErrorBarsSteppedPastBothEnds) {
   vp.Npat = 0;
   lecture_seq_dist("?");
   EXPECT_EQ(vp.Npat, 0);
+}
+
+TEST_F(VantorSeqSeries, TheChoiceOfTheCurvesOfAResultsFile) {
+  EXPECT_EQ(seq_choice_layout(20).columns, 1);
+  EXPECT_EQ(seq_choice_layout(20).width, 150);
+  EXPECT_EQ(seq_choice_layout(21).columns, 2);
+  EXPECT_EQ(seq_choice_layout(21).width, 250);
+  const char* names[] = {"GLOBAL_CHI_2", "RB_1 (%)", "Unit_Cell_Volume_1"};
+  const auto curves = [&names] {
+    vp.Npat = 0;
+    vp.nb_pattern_to_plot = 0;
+    for (int i = 1; i <= 3; ++i) {
+      vp.data_file(i).name = names[i - 1];
+      vp.trace_pattern(i) = false;
+    }
+    vp.fichier_reduit = "run.SEQ";
+  };
+  struct Case {
+    std::vector<int> ticked;
+    int radio;  // 1 file order, 2 external parameter
+    const char* caption;
+    const char* x_caption;
+    const char* y_caption;
+  };
+  for (const Case& c : {Case{{3}, 1, "", "File order", "Unit_Cell_Volume_1"},
+                        Case{{1, 3}, 2, "", "External parameter", ""},
+                        Case{{2}, 2, "Temperature (K)", "Temperature (K)", "RB_1 (%)"}}) {
+    curves();
+    std::string label;
+    drv::answer("SEQ file: run.SEQ", [&c, &label](const drv::Prompt_Info& p) {
+      label = drv::field_text(p.dialog, 1);
+      for (const int t : c.ticked) drv::click_check(p.dialog, t);
+      drv::click_check(p.dialog, 3 + c.radio);
+      drv::type_into(p.dialog, 7, c.caption);
+      return drv::Prompt_Reply{rw::IDOK};
+    });
+    dialog_box_select_files_seq(3);
+    EXPECT_EQ(label, "  1- GLOBAL_CHI_2");
+    EXPECT_TRUE(vp.select_files);
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(bool(vp.trace_pattern(i)), std::find(c.ticked.begin(), c.ticked.end(), i) != c.ticked.end()) << i;
+    EXPECT_EQ(vp.nb_pattern_to_plot, static_cast<int>(c.ticked.size()));
+    EXPECT_EQ(vp.num_file_on_screen, c.ticked.front());
+    EXPECT_EQ(vp.SEQ_file_order, c.radio == 1);
+    EXPECT_EQ(vp.legend_X.text, c.x_caption);
+    EXPECT_EQ(vp.legend_Y.text, c.y_caption);
+  }
+  // Cancel drops the loaded patterns.
+  curves();
+  vp.Npat = 2;
+  drv::answer_button("SEQ file: run.SEQ", rw::IDCANCEL);
+  dialog_box_select_files_seq(1);
+  EXPECT_FALSE(vp.select_files);
+  EXPECT_EQ(vp.Npat, 0);
+  // The background question: Yes skips, No keeps.
+  drv::answer_button("Vantor \\ Plot of SEQ file parameters: ", 1);
+  skip_background_box();
+  EXPECT_TRUE(vp.SEQ_skip_background);
+  drv::answer_button("Vantor \\ Plot of SEQ file parameters: ", 2);
+  skip_background_box();
+  EXPECT_FALSE(vp.SEQ_skip_background);
+  EXPECT_EQ(drv::prompts().back().message, "Do you want to skip refined background parameters  ? ");
 }
 
 }  // namespace

@@ -102,4 +102,12 @@ Run run_vantor(const fs::path& directory, const std::vector<std::string>& argume
   return run;
 }
 
+void answer_seq_curves(const std::string& short_name, const std::string& choice) {
+  drv::answer("SEQ file: " + short_name, [choice](const drv::Prompt_Info& p) {
+    for (std::size_t i = 0; i < choice.size(); ++i)
+      if (choice[i] == '1') drv::click_check(p.dialog, static_cast<int>(i) + 1);
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+}
+
 }  // namespace vantor_test

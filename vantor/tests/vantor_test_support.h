@@ -196,4 +196,9 @@ inline bool is_colour(const Pixel& p, int r, int g, int b, int tolerance = 40) {
   return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
 }
 
+// Answers the next choice of the curves of a sequential results file
+// ("SEQ file: " + short name) with OK, the curves flagged "1" ticked.
+void answer_seq_curves(const std::string& short_name, const std::string& choice);
+inline const std::string SKIP_BACKGROUND = "Vantor \\ Plot of SEQ file parameters: ";
+
 }  // namespace vantor_test

@@ -88,11 +88,12 @@ TEST_F(VantorSeqEngine, TheEnginesSeriesReadsCurveByCurve) {
   write_engine_series();
   ASSERT_TRUE(fs::exists(dir->file("run.seq")));
   vp.scroll_name(vantor::SCROLL_PXSEQ_SEQ) = dir->file("run.seq");
-  vantor::stand_in::script("skip_background_box", 0);
-  vantor::stand_in::script_text("dialog_box_select_files_seq", std::string(13, '1'));
+  drv::answer_button(vantor_test::SKIP_BACKGROUND, 2);  // No
+  vp.fichier_reduit = "run.seq";
+  vantor_test::answer_seq_curves("run.seq", std::string(13, '1'));
   vantor::lecture_seq_file();
   ASSERT_TRUE(vp.Lecture_ok);
-  EXPECT_EQ(vantor::stand_in::count("skip_background_box"), 1) << "one background parameter";
+  EXPECT_EQ(vantor_test::prompts_titled(vantor_test::SKIP_BACKGROUND), 1) << "one background parameter";
   const vantor::Seq_Results& r = vantor::last_seq_results();
   ASSERT_EQ(r.curves, 13);
   EXPECT_EQ(r.background_parameters, 1);
@@ -126,8 +127,8 @@ TEST_F(VantorSeqEngine, TheEnginesSeriesReadsCurveByCurve) {
     EXPECT_FLOAT_EQ(vp.sigY(b, 13), 0.001f);
   }
   // The background parameter left out.
-  vantor::stand_in::script("skip_background_box", 1);
-  vantor::stand_in::script_text("dialog_box_select_files_seq", std::string(12, '0'));
+  drv::answer_button(vantor_test::SKIP_BACKGROUND, 1);  // Yes
+  vantor_test::answer_seq_curves("run.seq", std::string(12, '0'));
   vantor::lecture_seq_file();
   ASSERT_TRUE(vp.Lecture_ok);
   EXPECT_EQ(vantor::last_seq_results().curves, 12);
@@ -165,7 +166,8 @@ TEST_F(VantorSeqEngine, TheConsoleEngineRunsASeriesAndItsResultsArePlotted) {
     drv::click_check(p.dialog, 9);  // keep the profiles
     return drv::Prompt_Reply{1};
   });
-  vantor::stand_in::script_text("dialog_box_select_files_seq", "1");
+  drv::answer_button(vantor_test::SKIP_BACKGROUND, 1);  // Yes
+  vantor_test::answer_seq_curves("si.seq", "1");
   drv::run_processes(true);
   vantor::run_px_seq();
   drv::run_processes(false);
@@ -180,7 +182,7 @@ TEST_F(VantorSeqEngine, TheConsoleEngineRunsASeriesAndItsResultsArePlotted) {
   EXPECT_EQ(r.file_numbers, (std::vector<int>{0, 1}));
   EXPECT_EQ(r.phases, 1);
   EXPECT_EQ(r.parameters, 9);
-  // Its two background parameters left out (the answer the stand-in keeps).
+  // Its two background parameters left out, as answered.
   EXPECT_EQ(r.background_parameters, 2);
   ASSERT_EQ(r.curves, 12);
   EXPECT_EQ(r.titles[0], "GLOBAL_CHI_2");
