@@ -71,6 +71,24 @@ void limit_message(const std::string& file, const std::string& text) {
   vp.info_box = message_box("! " + text + " in the file " + file + " !", "Vantor message:");
 }
 
+// The list's lines and its count of data files; 0 when there is nothing
+// to read (no count line, the file unreadable, a count of 0 or one past
+// the store, the last two with their message).
+int series_lines(const std::string& file, std::vector<std::string>& lines) {
+  if (!list_lines(file, lines)) return 0;
+  const int npts = data_file_count(lines);
+  if (npts < 0) return 0;
+  if (npts == 0) {
+    vp.info_box = message_box("Number of data files = 0 !", "Vantor");
+    return 0;
+  }
+  if (npts > vp.MaxPoints || npts > vp.X.rows()) {
+    limit_message(file, std::to_string(npts) + " data files: MaxPoints = " + std::to_string(vp.MaxPoints));
+    return 0;
+  }
+  return npts;
+}
+
 // The store for a new plot of a series: 1000 curves of 1000 points, the
 // settings read again, the names and choices of the series kept.
 void fresh_series_store() {
@@ -275,17 +293,8 @@ void hkl_list_dialog_box(const std::string& suffix) {
 void read_pxseq_hkl_file() {
   const std::string file = trimmed(vp.scroll_name(SCROLL_PXSEQ_HKL));
   std::vector<std::string> lines;
-  if (!list_lines(file, lines)) return;
-  const int npts = data_file_count(lines);
-  if (npts < 0) return;
-  if (npts == 0) {
-    vp.info_box = message_box("Number of data files = 0 !", "Vantor");
-    return;
-  }
-  if (npts > vp.MaxPoints || npts > vp.X.rows()) {
-    limit_message(file, std::to_string(npts) + " data files: MaxPoints = " + std::to_string(vp.MaxPoints));
-    return;
-  }
+  const int npts = series_lines(file, lines);
+  if (npts == 0) return;
   const std::string mode = trimmed(vp.PXSEQ.text);
   const int selected = vp.PXSEQ.second;
   if (selected < 1) return;
@@ -412,17 +421,8 @@ void mic_hkl_list_dialog_box(const std::string& suffix) {
 void read_pxseq_mic_file() {
   const std::string file = trimmed(vp.scroll_name(SCROLL_PXSEQ_MIC));
   std::vector<std::string> lines;
-  if (!list_lines(file, lines)) return;
-  const int npts = data_file_count(lines);
-  if (npts < 0) return;
-  if (npts == 0) {
-    vp.info_box = message_box("Number of data files = 0 !", "Vantor");
-    return;
-  }
-  if (npts > vp.MaxPoints || npts > vp.X.rows()) {
-    limit_message(file, std::to_string(npts) + " data files: MaxPoints = " + std::to_string(vp.MaxPoints));
-    return;
-  }
+  const int npts = series_lines(file, lines);
+  if (npts == 0) return;
   const bool size = trimmed(vp.PXSEQ.text) != "Max_strain";
   const int selected = vp.PXSEQ.second;
   if (selected < 1) return;
@@ -539,17 +539,8 @@ void seq_dist_list_dialog_box(const std::string& suffix) {
 void read_seq_dis_file() {
   const std::string file = trimmed(vp.scroll_name(SCROLL_PXSEQ_DIST));
   std::vector<std::string> lines;
-  if (!list_lines(file, lines)) return;
-  const int npts = data_file_count(lines);
-  if (npts < 0) return;
-  if (npts == 0) {
-    vp.info_box = message_box("Number of data files = 0 !", "Vantor");
-    return;
-  }
-  if (npts > vp.MaxPoints || npts > vp.X.rows()) {
-    limit_message(file, std::to_string(npts) + " data files: MaxPoints = " + std::to_string(vp.MaxPoints));
-    return;
-  }
+  const int npts = series_lines(file, lines);
+  if (npts == 0) return;
   const int selected = vp.SEQ_dis.second;
   if (selected < 1) return;
   Series c;
