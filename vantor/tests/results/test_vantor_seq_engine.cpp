@@ -195,6 +195,17 @@ TEST_F(VantorSeqEngine, TheConsoleEngineRunsASeriesAndItsResultsArePlotted) {
     EXPECT_GT(vp.sigY(b, 8), 0.0f);
     EXPECT_GT(vp.Y(b, 1), 0.0f);
   }
+  // The plotted Chi2 of a file is the global Chi2 its refinement ended on,
+  // the value the engine records in the control file it leaves for the next
+  // run (the last file's, kept as _final); not the pattern Chi2 of the
+  // screen, which counts every point where the global one counts only those
+  // with a Bragg contribution.
+  const std::string final_control = read_file(work + "/si_final.pcr");
+  const std::string key = "! Current global Chi2 (Bragg contrib.) = ";
+  const std::size_t k = final_control.find(key);
+  ASSERT_NE(k, std::string::npos);
+  const float recorded = std::stof(final_control.substr(k + key.size(), 14));
+  EXPECT_NEAR(vp.Y(2, 1), recorded, 1e-3f * recorded);
   EXPECT_EQ(vp.Npat, r.curves);
 }
 #endif
