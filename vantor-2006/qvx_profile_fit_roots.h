@@ -1,16 +1,9 @@
-// The root finder and the two residuals that split a fitted pseudo-Voigt's
+// The two residuals that split a fitted pseudo-Voigt's
 // FWHM and eta into Gaussian and Lorentzian widths for the resolution table
 // of a constant-wavelength peak fit.
 #pragma once
 
-#include <functional>
-
 namespace vantor2006 {
-
-// Brent's method on [x1, x2]: at most 100 iterations after the two starting
-// evaluations; `bracketed` false when f(x1) and f(x2) have the same strict
-// sign (the search still runs and its last estimate is returned).
-float Find_Root(const std::function<float(float)>& f, float x1, float x2, float tol, bool& bracketed);
 
 // The shared inputs of the residuals.
 inline float Target_Eta = 0.0f;

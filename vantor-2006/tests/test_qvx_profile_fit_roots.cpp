@@ -1,4 +1,4 @@
-// Brent's root finder and the Gaussian/Lorentzian split of a pseudo-Voigt
+// The Gaussian/Lorentzian split of a pseudo-Voigt
 // width: the split goes back through the published mixing formulas.
 #include <gtest/gtest.h>
 
@@ -9,20 +9,6 @@
 namespace {
 
 using namespace vantor2006;
-
-TEST(Find_Root, CubeRootOfTwo) {
-  bool bracketed = false;
-  const float r = Find_Root([](float x) { return x * x * x - 2.0f; }, 0.0f, 2.0f, 1e-6f, bracketed);
-  EXPECT_TRUE(bracketed);
-  EXPECT_NEAR(r, std::cbrt(2.0f), 1e-6f);
-}
-
-TEST(Find_Root, WithoutABracketReturnsItsLastEstimate) {
-  bool bracketed = true;
-  const float r = Find_Root([](float x) { return x * x + 1.0f; }, 0.0f, 2.0f, 1e-6f, bracketed);
-  EXPECT_FALSE(bracketed);
-  EXPECT_TRUE(std::isfinite(r));
-}
 
 // The widths of the split go back through the mixing formulas to the eta
 // and FWHM they came from.
