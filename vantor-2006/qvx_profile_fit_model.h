@@ -45,6 +45,11 @@ struct Profile_Fit_State {
   bool asymmetric = false;         // axial divergence on (CW)
   bool half_sum = false;           // D_L taken as 0 (CW)
   float d2tof = 0.0f;              // TOF = coefficient x d (TOF)
+  // Resolution output chosen in the constant-wavelength set-up (both false
+  // whenever its dialog opens): append the run's resolution table to
+  // <stem>_pf.IRF, or write the IPC file.
+  bool write_resolution = false;
+  bool write_ipc = false;
   // Evaluation work of the models (rebuilt at point 1).
   std::vector<float> full;         // P(1..npar)
   std::vector<float> deriv;        // D(1..npar)

@@ -210,14 +210,14 @@ void change_xspace(std::string_view xspace, bool refuse_mixed) {
 void start_refinement() {
   if (nperfiles < 1) return;
   const std::string var = tlvr::string_utilities::l_case(trimmed(Profile_Pattern(1).scattering_variable));
-  bool error = false;
-  std::string message;
+  // The set-ups show their own refusals; status 0 means OK built the vector.
+  int status = -1;
   if (var == "2theta") {
-    CW_Fit_Setup(error, message);
-    if (!report(error, message)) CW_Profile_Fit();
+    CW_Fit_Setup(status);
+    if (status == 0) CW_Profile_Fit();
   } else if (var == "tof") {
-    TOF_Fit_Setup(error, message);
-    if (!report(error, message)) TOF_Profile_Fit();
+    TOF_Fit_Setup(status);
+    if (status == 0) TOF_Profile_Fit();
   } else {
     error_box("Fitting procedure is not available for this type of data");
   }

@@ -32,9 +32,20 @@ inline bool Uniform_Profiles = false;
 
 using Status = std::string;
 
-inline void CW_Fit_Setup(bool& e, Status& m) { stand_in("CW_Fit_Setup", e, m); }
+// The set-ups: status 0 when OK built the fit's vector, -1 otherwise.
+inline void CW_Fit_Setup(int& status) {
+  bool e = false;
+  Status m;
+  stand_in("CW_Fit_Setup", e, m);
+  status = e ? -1 : 0;
+}
 inline void CW_Profile_Fit() { stand_in("CW_Profile_Fit"); }
-inline void TOF_Fit_Setup(bool& e, Status& m) { stand_in("TOF_Fit_Setup", e, m); }
+inline void TOF_Fit_Setup(int& status) {
+  bool e = false;
+  Status m;
+  stand_in("TOF_Fit_Setup", e, m);
+  status = e ? -1 : 0;
+}
 inline void TOF_Profile_Fit() { stand_in("TOF_Profile_Fit"); }
 inline void Prepare_Pdf_Input(std::string& file, bool& ok) {
   stand_in("Prepare_Pdf_Input");
