@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jzx_sat.h"
+#include "jzx_supercell.h"
 #include "jzx_cont.h"
 #include "jzx_filter.h"
 #include "jzx_wave.h"

@@ -36,28 +36,6 @@ std::string cut(const std::string& text, std::size_t width) {
   return t.size() > width ? trimmed(t.substr(0, width)) : t;
 }
 
-// The wavelength of the patterns shown: the current one when one is shown,
-// else the first drawn of the display range; the previous value without one.
-void take_wavelength(Dravik_Parameters& d) {
-  auto wavelength_of = [](int p) {
-    return p >= 1 && p <= vp.longueur_d_onde.size() ? std::optional<float>(vp.longueur_d_onde(p)) : std::nullopt;
-  };
-  std::optional<float> found;
-  if (vp.nb_pattern_to_plot == 1) {
-    found = wavelength_of(vp.num_file_on_screen);
-  } else if (vp.step_file != 0) {
-    for (int p = vp.first_file; vp.step_file > 0 ? p <= vp.last_file : p >= vp.last_file; p += vp.step_file) {
-      if (p >= 1 && p <= vp.trace_pattern.size() && vp.trace_pattern(p)) {
-        found = wavelength_of(p);
-        break;
-      }
-    }
-  }
-  if (found) d.wavelength = *found;
-  if (d.wavelength < 0.001f) d.wavelength = 1.0f;
-  d.wavelength_text = transf_variable_text_formate(d.wavelength);
-}
-
 std::string two(int v) { return fio::fmt("(I2.2)", v); }
 
 // The peak lines: N the points of the last pattern counted, never more than
@@ -74,6 +52,36 @@ std::vector<std::string> peak_lines() {
 }
 
 }  // namespace
+
+float shown_wavelength(float previous) {
+  auto wavelength_of = [](int p) {
+    return p >= 1 && p <= vp.longueur_d_onde.size() ? std::optional<float>(vp.longueur_d_onde(p)) : std::nullopt;
+  };
+  std::optional<float> found;
+  if (vp.nb_pattern_to_plot == 1) {
+    found = wavelength_of(vp.num_file_on_screen);
+  } else if (vp.step_file != 0) {
+    for (int p = vp.first_file; vp.step_file > 0 ? p <= vp.last_file : p >= vp.last_file; p += vp.step_file) {
+      if (p >= 1 && p <= vp.trace_pattern.size() && vp.trace_pattern(p)) {
+        found = wavelength_of(p);
+        break;
+      }
+    }
+  }
+  const float w = found.value_or(previous);
+  return w < 0.001f ? 1.0f : w;
+}
+
+std::optional<std::string> choose_sat_file(const std::string& kind, const std::string& last) {
+  std::string file = last;
+  if (!rw::get_save_file_name(file, kit_text(kind), vp.data_directory, kit_text(kind + "|*.sat|"))) return {};
+  std::string name, directory;
+  get_name_directory(file, name, directory);
+  test_extension(name, ".sat");
+  vp.data_directory = directory;
+  vp.current_file_name = name;
+  return directory + name;
+}
 
 Dravik_Parameters& dravik_parameters() {
   static Dravik_Parameters parameters;
@@ -100,7 +108,8 @@ void save_as_dravik_file() {
 void dialog_box_dravik() {
   Dravik_Parameters& d = dravik_parameters();
   if (trimmed(d.title).empty()) d.title = cut(vp.PRF_title, 128);
-  take_wavelength(d);
+  d.wavelength = shown_wavelength(d.wavelength);
+  d.wavelength_text = transf_variable_text_formate(d.wavelength);
   auto label = [](const char* text, int y) {
     return rw::Dialog_t{.kind = rw::DI_STATIC, .label = text, .x = 10, .y = y, .width = 90, .height = 10};
   };
@@ -154,16 +163,9 @@ void dialog_box_dravik() {
 
 void create_dravik_file() {
   Dravik_Parameters& d = dravik_parameters();
-  std::string file = d.last_file;
-  if (rw::get_save_file_name(file, kit_text("Save as Dravik input file"), vp.data_directory,
-                             kit_text("Save as Dravik input file|*.sat|"))) {
-    std::string name, directory;
-    get_name_directory(file, name, directory);
-    // A name typed without an extension gets the file kind's.
-    if (name.find('.') == std::string::npos) name += ".sat";
-    const std::string path = directory + name;
-    vp.data_directory = directory;
-    vp.current_file_name = name;
+  if (const std::optional<std::string> chosen = choose_sat_file("Save as Dravik input file", d.last_file)) {
+    const std::string& path = *chosen;
+    const std::string name = vp.current_file_name;
     const std::tm t = input_file_time();
     std::string text = "! Input file for Dravik (QMB)\n";
     text += "! created by Vantor: " + two(t.tm_mday) + "-" + two(t.tm_mon + 1) + "-" +

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vantor {
@@ -34,6 +35,19 @@ void dialog_box_dravik();
 // The file chosen, written, announced and offered to the editor and to the
 // program.
 void create_dravik_file();
+
+// The two .sat inputs (this keyword file and the supercell program's
+// positional one) share their chooser and the wavelength they offer.
+// The save-file chooser titled and filtered by `kind` ("Save as ... input
+// file" on "*.sat"), opened in the working directory with `last` in its name
+// field. On a choice the working directory becomes the file's directory and
+// the current file name its name, a name typed without an extension getting
+// ".sat", and the full path comes back; nothing on Cancel.
+std::optional<std::string> choose_sat_file(const std::string& kind, const std::string& last);
+// The wavelength of the patterns shown: the current pattern's when one is
+// shown, else that of the first drawn pattern of the display range, else
+// `previous`; below 0.001 (none known) it is 1.
+float shown_wavelength(float previous);
 
 // The time stamped into the input files of the outside programs: the
 // system's local time, unless a test gave a clock (an empty function gives

@@ -1,6 +1,5 @@
 // Stand-ins of the indexing inputs, cell tools and outside programs not
-// built yet: the input files of the indexing and supercell programs, the
-// editing and viewing of files, the browser and PDF
+// built yet: the editing and viewing of files, the browser and PDF
 // reader, and the space-group and cell tools. Each records its call.
 #pragma once
 
@@ -12,7 +11,6 @@
 
 namespace vantor {
 
-inline void save_as_supercell_file() { stand_in::record("save_as_supercell_file"); }
 inline void edit_file(const std::string& pattern) { stand_in::record("edit_file", pattern); }
 inline void edit_user_file(int n) { stand_in::record("edit_user_file", std::to_string(n)); }
 inline void edit_vantor_set() { stand_in::record("edit_vantor_set"); }
