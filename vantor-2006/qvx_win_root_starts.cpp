@@ -12,6 +12,7 @@
 #include "qvx_graphics.h"
 #include "qvx_initialize.h"
 #include "qvx_io_files.h"
+#include "qvx_pelvan_input.h"
 #include "qvx_preferences.h"
 #include "qvx_profile_list.h"
 #include "qvx_win_root.h"

@@ -47,10 +47,5 @@ inline void TOF_Fit_Setup(int& status) {
   status = e ? -1 : 0;
 }
 inline void TOF_Profile_Fit() { stand_in("TOF_Profile_Fit"); }
-inline void Prepare_Pdf_Input(std::string& file, bool& ok) {
-  stand_in("Prepare_Pdf_Input");
-  file.clear();
-  ok = false;
-}
 
 }  // namespace vantor2006
