@@ -2,12 +2,13 @@
 // panels and the QZF file it writes.
 #include "qvx_pelvan_input.h"
 
+#include <algorithm>  // min, max
 #include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "qvx_graphics.h"
+#include "qvx_profile_operations.h"  // next_push_button
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
@@ -280,25 +281,16 @@ void Prepare_Pdf_Input(std::string& file, bool& run) {
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdCancel, gk::SemiModeless);
   bool imported = false;
   for (bool open = true; open;) {
-    int kind = 0;
-    gk::Win_Message m;
-    gk::WMessage(kind, m);
-    if (kind == gk::Expose) {
-      Plot_Refresh_Markers();
-      continue;
-    }
-    if (kind == gk::CloseRequest && (m.win == gk::MainWindow || m.win == dialog_pdf_input)) break;
-    if (kind != gk::PushButton || m.win != dialog_pdf_input) continue;
-    gk::WDialogSelect(dialog_pdf_input);
-    if (m.value1 == gk::IdCancel) break;
+    const int button = next_push_button(dialog_pdf_input);
+    if (button == 0 || button == gk::IdCancel) break;
     for (const Import_Kind& k : import_kinds())
-      if (m.value1 == k.button) {
+      if (button == k.button) {
         imported = true;
         import_structure(k, s);
       }
-    if (m.value1 == button_pdf_save || m.value1 == button_pdf_run) {
+    if (button == button_pdf_save || button == button_pdf_run) {
       if (!save_file(s, imported, file)) continue;
-      run = m.value1 == button_pdf_run;
+      run = button == button_pdf_run;
       open = false;
     }
   }
