@@ -218,6 +218,23 @@ int row_of_hm_symbol_any_spelling(std::string_view symbol) {
   return found;
 }
 
+std::string standard_short_symbol(int it_number) {
+  // The standard setting is the first row of the number without a suffix.
+  const Setting_Row_Data* standard = nullptr;
+  for (const Setting_Row_Data& row : setting_rows)
+    if (row.it_number == it_number && row.hm_symbol.find(':') == std::string_view::npos) {
+      standard = &row;
+      break;
+    }
+  if (standard == nullptr) return {};
+  std::string_view shortest = standard->hm_symbol;
+  for (const Setting_Row_Data& row : setting_rows)
+    if (row.it_number == it_number && row.hall_symbol == standard->hall_symbol &&
+        row.hm_symbol.find(':') == std::string_view::npos && row.hm_symbol.size() < shortest.size())
+      shortest = row.hm_symbol;
+  return std::string(shortest);
+}
+
 namespace {
 
 char upper_letter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

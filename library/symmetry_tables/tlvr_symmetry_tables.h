@@ -161,6 +161,13 @@ int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case = true);
 // 0 when no row matches, or when rows of different Hall symbols match.
 int row_of_hm_symbol_any_spelling(std::string_view symbol);
 
+// The short Hermann-Mauguin symbol of group n in its standard setting, as the
+// table writes it (upper case, "P 21/C", "R -3 M", "C M C A", "F D 3 M"):
+// the shortest symbol among the rows of the standard setting's Hall symbol
+// that carry no ":" suffix, the first in row order on a tie. Read from the
+// constant rows, so spgr_info need not be allocated; empty outside 1..230.
+std::string standard_short_symbol(int it_number);
+
 // ---- Conventions table -----------------------------------------------------
 
 // Makes system_equiv hold its 230 rows (allocating it when it is empty, else

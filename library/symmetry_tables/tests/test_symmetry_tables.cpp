@@ -863,6 +863,31 @@ TEST_F(SettingsTable, EverySymbolWithoutBlanksFindsItsSetting) {
   }
 }
 
+// The standard short symbols: the older glide letters and cubic symbols
+// without the bar on 3, the monoclinic groups in their unique-axis-b short
+// form, the rhombohedral groups on hexagonal axes; each the symbol of a row
+// of its standard setting, found back by the any-spelling lookup.
+TEST_F(SettingsTable, StandardShortSymbols) {
+  const std::map<int, std::string> published = {
+      {1, "P 1"},       {2, "P -1"},     {14, "P 21/C"},   {15, "C 2/C"},    {39, "A B M 2"},
+      {41, "A B A 2"},  {64, "C M C A"}, {67, "C M M A"},  {68, "C C C A"},  {70, "F D D D"},
+      {146, "R 3"},     {166, "R -3 M"}, {200, "P M 3"},   {227, "F D 3 M"}, {230, "I A 3 D"}};
+  for (const auto& [n, symbol] : published) EXPECT_EQ(standard_short_symbol(n), symbol) << n;
+  for (int n = 1; n <= std_generator_count; ++n) {
+    const std::string symbol = standard_short_symbol(n);
+    ASSERT_FALSE(symbol.empty()) << n;
+    EXPECT_EQ(symbol.find(':'), std::string::npos) << n;
+    const int found = row_of_hm_symbol_any_spelling(symbol);
+    ASSERT_GT(found, 0) << symbol;
+    EXPECT_EQ(row(found).it_number, n) << symbol;
+    int standard = first_row_of_number(n);
+    while (row(standard).hm_symbol.find(':') != std::string::npos) ++standard;
+    EXPECT_EQ(row(found).hall_symbol, row(standard).hall_symbol) << symbol;
+  }
+  EXPECT_EQ(standard_short_symbol(0), "");
+  EXPECT_EQ(standard_short_symbol(231), "");
+}
+
 // The table is public: a row changed in place is found by its new symbol,
 // and its old symbol at the next row that holds it.
 TEST_F(SettingsTable, HallLookupFollowsARowChangedInPlace) {
