@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jzx_box.h"
+#include "jzx_hkl_gen.h"
 #include "jzx_macr.h"
 #include "jzx_menu.h"
 #include "tlvr_crystal_metrics.h"
@@ -63,6 +64,8 @@ bool get_unit_cell_parameters() {
     cell_value(i) = value;
     if (!(value >= 1.0e-6f)) return false;
   }
+  // The next reflection list starts from this cell.
+  for (int i = 0; i < 6; ++i) hkl_gen_module().hkl_cell[static_cast<std::size_t>(i)] = cell_value(i);
   return true;
 }
 
@@ -290,6 +293,20 @@ std::optional<Molecule> molecular_weight_dialogue(const std::function<void(const
   return molecule;
 }
 
+std::optional<std::string> typed_line(int window, const std::string& title, const std::string& question) {
+  if (!rw::window_exists(window)) return std::nullopt;
+  std::array<rw::Dialog_t, 4> items;
+  rw::set_dialog_item(items[0], {.kind = rw::DI_STATIC, .label = adjustl(question), .x = 10, .y = 10, .width = 280});
+  rw::set_dialog_item(items[1], {.kind = rw::DI_EDIT, .x = 10, .y = 24, .width = 120});
+  rw::set_dialog_item(items[2], {.kind = rw::DI_OK, .label = "OK", .x = 80, .y = 44, .width = 40});
+  rw::set_dialog_item(items[3], {.kind = rw::DI_CANCEL, .label = "Cancel", .x = 160, .y = 44, .width = 40});
+  const int code = show_dialog(items, title, window, 0.3f, 0.3f, 300);
+  // A close of the window asked while the box was up is served first.
+  rw::serve_pending_messages();
+  if (code != rw::IDOK || !rw::window_exists(window)) return std::nullopt;
+  return items[1].text;
+}
+
 void molecular_weight() {
   static const std::string title = "Molecular weight calculation:";
   definition_data();
@@ -304,19 +321,8 @@ void molecular_weight() {
     rw::write_scroll_line(window, line);
     if (!trimmed(line).empty()) question = line;
   };
-  // Each answer is typed in a one-line box under the window's title, the
-  // window's last line as its prompt; Cancel closes the window.
-  auto read = [&]() -> std::optional<std::string> {
-    if (!rw::window_exists(window)) return std::nullopt;
-    std::array<rw::Dialog_t, 4> items;
-    rw::set_dialog_item(items[0], {.kind = rw::DI_STATIC, .label = adjustl(question), .x = 10, .y = 10, .width = 280});
-    rw::set_dialog_item(items[1], {.kind = rw::DI_EDIT, .x = 10, .y = 24, .width = 120});
-    rw::set_dialog_item(items[2], {.kind = rw::DI_OK, .label = "OK", .x = 80, .y = 44, .width = 40});
-    rw::set_dialog_item(items[3], {.kind = rw::DI_CANCEL, .label = "Cancel", .x = 160, .y = 44, .width = 40});
-    const int code = show_dialog(items, title, window, 0.3f, 0.3f, 300);
-    if (code != rw::IDOK || !rw::window_exists(window)) return std::nullopt;
-    return items[1].text;
-  };
+  // Cancel closes the window.
+  auto read = [&]() { return typed_line(window, title, question); };
   molecular_weight_dialogue(write, read);
   if (rw::window_exists(window)) rw::destroy_window(window);
   vp.mw_window = 0;

@@ -17,7 +17,7 @@ namespace vantor {
 // "Enter unit cell parameters:": the six values of the program's cell,
 // edited in place. True when all six were read (each at least 1.0E-6); a
 // cancel, a blank field or a bad value gives false, the values read before
-// it staying in the cell.
+// it staying in the cell. An accepted cell becomes the reflection list's.
 bool get_unit_cell_parameters();
 // The program's cell volume from its cell, through the library's cell
 // record. False (volume unchanged) when the angles form no cell.
@@ -73,6 +73,11 @@ std::vector<std::string> molecule_report(const Molecule& molecule);
 // Returns the molecule when it was computed.
 std::optional<Molecule> molecular_weight_dialogue(const std::function<void(const std::string&)>& write,
                                                   const std::function<std::optional<std::string>()>& read);
+// The answer to a question of a question-and-answer window: typed in a
+// one-line box titled `title` over the window, the question as its prompt.
+// Nothing when the box is cancelled or the window is gone.
+std::optional<std::string> typed_line(int window, const std::string& title, const std::string& question);
+
 // The molecular-weight command in its window "Molecular weight calculation:".
 void molecular_weight();
 

@@ -22,8 +22,6 @@ inline void run_viewer(const std::string& kind) { stand_in::record("run_viewer",
 inline void run_pdf_reader(const std::string& file) { stand_in::record("run_pdf_reader", file); }
 inline void launch_browser(const std::string& key) { stand_in::record("launch_browser", key); }
 inline void vantor_hlp() { stand_in::record("vantor_hlp"); }
-inline void get_spg_info(const std::string& source) { stand_in::record("get_spg_info", source); }
-inline void hkl_generation() { stand_in::record("hkl_generation"); }
 // Offers to open a written file in the viewer configured for its kind
 // ("BMP", "PS", ...).
 inline void launch_appli(const std::string& kind, const std::string& file) {
