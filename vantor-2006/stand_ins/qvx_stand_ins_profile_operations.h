@@ -16,6 +16,7 @@
 #include "qvx_smoothing.h"
 #include "qvx_efficiency.h"
 #include "qvx_profile_operations.h"
+#include "qvx_profile_fit_setup.h"
 #include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_in_log.h"
 
@@ -32,20 +33,7 @@ inline bool Uniform_Profiles = false;
 
 using Status = std::string;
 
-// The set-ups: status 0 when OK built the fit's vector, -1 otherwise.
-inline void CW_Fit_Setup(int& status) {
-  bool e = false;
-  Status m;
-  stand_in("CW_Fit_Setup", e, m);
-  status = e ? -1 : 0;
-}
 inline void CW_Profile_Fit() { stand_in("CW_Profile_Fit"); }
-inline void TOF_Fit_Setup(int& status) {
-  bool e = false;
-  Status m;
-  stand_in("TOF_Fit_Setup", e, m);
-  status = e ? -1 : 0;
-}
 inline void TOF_Profile_Fit() { stand_in("TOF_Profile_Fit"); }
 
 }  // namespace vantor2006
