@@ -215,4 +215,16 @@ TEST_F(VantorSpgInfo, TheControlFileReaderChangesNothingOnDamage) {
 
   read_pcr_file(dir->file("bad.pcr"), "OTHER");
   EXPECT_EQ(h.hkl_wavelength, 2.0f);
+
+  // Headers on the last line, and bytes of no text file.
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>((i * 7919 + 13) % 256));
+  for (const std::string& text : {"<--Space group symbol\n! LAMBDA1\n" + CELL_HEAD, noise + CELL_HEAD + "\n" + noise}) {
+    write_file(dir->file("end.pcr"), text);
+    h.hkl_cell = {};
+    read_control("end.pcr");
+    EXPECT_EQ(vp.unit_cell.length, (std::array<float, 3>{6, 7, 8}));
+    EXPECT_EQ(h.hkl_cell, (std::array<float, 6>{}));
+    EXPECT_EQ(h.hkl_wavelength, 2.0f);
+  }
 }
