@@ -15,6 +15,7 @@
 #include "qvx_detector_section.h"
 #include "qvx_graphics.h"
 #include "qvx_preferences.h"
+#include "qvx_preferences_dialog.h"
 #include "stand_ins/qvx_stand_ins_shell.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_message_boxes.h"
@@ -395,7 +396,10 @@ void Choose_Data_Directory() {
 
 void Detector_Preferences() {
   Plot_State.PlotMode = "graph_2dcontour";
-  Preferences_Dialog();
+  Preferences_Dialog(Detector2D.win_mode2d);
+  // The dialog turns the field changes off as it closes; the panel's
+  // fields still report theirs.
+  gk::WMessageEnable(gk::FieldChanged, 1);
   gk::WDialogSelect(dialog_detector_panel);
   if (Detector2D.plot_current) Redraw_Detector_Views();
 }

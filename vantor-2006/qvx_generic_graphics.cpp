@@ -13,6 +13,7 @@
 #include "qvx_graphics_frame.h"
 #include "qvx_initialize.h"
 #include "qvx_preferences.h"
+#include "qvx_preferences_dialog.h"
 #include "stand_ins/qvx_stand_ins_shell.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
@@ -448,7 +449,7 @@ void GenericGraphics_Handler(int command, int& status) {
       status = -1;
       break;
     case 40206:
-      Preferences_Dialog();
+      Preferences_Dialog(g.window_handle);
       gk::WindowSelect(g.window_handle);
       gk::IGrSelect(gk::DrawWin, g.window_handle);
       break;

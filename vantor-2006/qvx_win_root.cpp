@@ -13,6 +13,7 @@
 #include "qvx_io_files.h"
 #include "qvx_peak_lists.h"
 #include "qvx_preferences.h"
+#include "qvx_preferences_dialog.h"
 #include "qvx_profile_list.h"
 #include "qvx_profile_operations.h"
 #include "qvx_program_stop.h"

@@ -1,4 +1,4 @@
-// Stand-ins for the shell services still to come: the exports, the quick-view window, the preferences dialog, the HKL generator and the peak and
+// Stand-ins for the shell services still to come: the exports, the quick-view window, the HKL generator and the peak and
 // background files. Each notes its call.
 #pragma once
 
@@ -15,7 +15,9 @@
 namespace vantor2006 {
 
 inline void QuickViewPrf_Open() { stand_in("QuickViewPrf_Open"); }
-inline void Preferences_Dialog() { stand_in("Preferences_Dialog"); }
+// The quick-view plot drawn again, over the full range of its file, with the
+// present preferences.
+inline void QuickViewPrf_Plot_Again() { stand_in("QuickViewPrf_Plot"); }
 inline void HKLGen_Dialog(bool& e, std::string& m) { stand_in("HKLGen_Dialog", e, m); }
 
 }  // namespace vantor2006

@@ -12,6 +12,7 @@
 #include "detector_fixtures.h"
 #include "qvx_detector_section.h"
 #include "qvx_detector_windows.h"
+#include "qvx_preferences_dialog.h"
 #include "stand_ins/qvx_stand_in_log.h"
 #include "tlvr_diffractometer_geometry.h"
 
@@ -250,10 +251,22 @@ TEST_F(DetectorPanelChoices, InstrumentFileDataFolderAndPreferences) {
     EXPECT_EQ(drv::field_text(dialog_detector_panel, spin_read_from), "7");
     drv::push_button(dialog_detector_panel, button_preferences);
   });
+  // The preferences open on the contour page.
   steps.push_back([] {
-    EXPECT_TRUE(stand_in_called("Preferences_Dialog"));
     EXPECT_EQ(Plot_State.PlotMode, "graph_2dcontour");
+    EXPECT_TRUE(drv::dialog_shown(dialog_preferences));
+    gk::WDialogSelect(dialog_preferences);
+    int page = 0;
+    gk::WDialogGetTab(tab_preferences, page);
+    EXPECT_EQ(page, page_contour);
+    drv::push_button(dialog_preferences, button_pref_exit);
   });
+  // The panel's fields report their changes again.
+  steps.push_back([] {
+    EXPECT_FALSE(drv::dialog_shown(dialog_preferences));
+    drv::click_check(dialog_detector_panel, check_load_instrument);
+  });
+  steps.push_back([] { EXPECT_EQ(drv::field_state(dialog_detector_panel, button_instrument_file), gk::FieldDisabled); });
   in_mode(steps);
 }
 
