@@ -172,6 +172,11 @@ Background_Interval background_interval(std::span<const float> pos, int nbac, fl
 
 std::string numbered_name(const std::string& stem, int k) { return stem + std::to_string(k); }
 
+void reset_fitting_parameters() {
+  std::fill(cwl_fit.cwl_params.pv.begin(), cwl_fit.cwl_params.pv.end(), 0.0f);
+  std::fill(cwl_fit.cwl_params.code.begin(), cwl_fit.cwl_params.code.end(), std::int16_t{0});
+}
+
 void set_nampar(int nbac, int npeak) {
   auto& names = cwl_fit.cwl_params.nampar;
   for (auto& n : names) n.clear();

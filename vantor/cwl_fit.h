@@ -109,6 +109,9 @@ std::string numbered_name(const std::string& stem, int k);
 
 // Blanks the 3000 names of cwl_params and writes those of the layout.
 void set_nampar(int nbac, int npeak);
+// The full reset: the 3000 values of cwl_params and their refinement codes
+// set to zero.
+void reset_fitting_parameters();
 
 // The model in the Marquardt routine's form: point i (1 starts a pass) at
 // 2theta x; ycalc out; a the free values in the order of the vector; der, when

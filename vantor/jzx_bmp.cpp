@@ -7,7 +7,7 @@
 #include "jzx_fout.h"
 #include "jzx_macr.h"
 #include "jzx_plot.h"
-#include "stand_ins/indexing_standins.h"
+#include "jzx_sysapps.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -39,9 +39,11 @@ bool create_bmp_file(const std::string& mode, const std::string& name) {
       return true;
     file = trimmed(file);
     if (file.empty()) return true;
+    // The file written, with its extension, is the current and the last
+    // selected file, which the viewers open.
+    test_extension(file, ".BMP");
     vp.current_file_name = file;
     vp.scroll_name(SCROLL_SELECTED) = file;
-    test_extension(file, ".BMP");
     vp.scroll_name(SCROLL_BMP) = file;
     std::string bare, directory;
     get_name_directory(file, bare, directory);
@@ -78,7 +80,7 @@ bool create_bmp_file(const std::string& mode, const std::string& name) {
   if (!cmd) {
     vp.info_text = "Bitmap " + file + " file has been created";
     vp.info_box = message_box(vp.info_text, "Vantor message:");
-    launch_appli("BMP", file);
+    launch_appli("BMP");
   }
   return true;
 }

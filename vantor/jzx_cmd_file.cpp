@@ -25,7 +25,6 @@
 #include "jzx_X_space.h"
 #include "jzx_mous.h"
 #include "stand_ins/drawing_standins.h"
-#include "stand_ins/fitting_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "wcw_single.h"

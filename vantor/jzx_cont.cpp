@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "jzx_box.h"
 #include "jzx_def.h"
 #include "jzx_file.h"
 #include "jzx_jzx.h"
@@ -18,7 +19,6 @@
 #include "jzx_X_space.h"
 #include "jzx_mous.h"
 #include "jzx_plot_option_dialogs.h"
-#include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
 #include "jzx_cont.h"
 #include "stand_ins/readers_standins.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cwl_fit.h"
+#include "jzx_box.h"
 #include "jzx_outside.h"
 #include "jzx_arith.h"
 #include "jzx_background.h"
@@ -19,6 +20,7 @@
 #include "jzx_scal.h"
 #include "jzx_menu.h"
 #include "jzx_misc.h"
+#include "jzx_sysapps.h"
 #include "jzx_plot.h"
 #include "jzx_set.h"
 #include "jzx_text.h"
@@ -27,10 +29,7 @@
 #include "jzx_frame_dialogs.h"
 #include "jzx_legend_dialogs.h"
 #include "jzx_linfit.h"
-#include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
-#include "stand_ins/fitting_standins.h"
-#include "stand_ins/indexing_standins.h"
 #include "stand_ins/readers_standins.h"
 #include "stand_ins/results_standins.h"
 #include "tlvr_fortran_io.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jzx_sat.h"
+#include "jzx_box.h"
 #include "jzx_supercell.h"
 #include "jzx_cont.h"
 #include "jzx_filter.h"
@@ -24,9 +25,7 @@
 #include "jzx_frame_dialogs.h"
 #include "jzx_indexing_inputs.h"
 #include "jzx_style_dialogs.h"
-#include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
-#include "stand_ins/indexing_standins.h"
 #include "stand_ins/readers_standins.h"
 #include "stand_ins/results_standins.h"
 #include "tlvr_fortran_io.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "jzx_outside.h"
+#include "jzx_box.h"
 #include "jzx_cell_tools.h"
 #include "jzx_cont.h"
 #include "jzx_def.h"
@@ -10,13 +11,12 @@
 #include "jzx_macr.h"
 #include "jzx_menu.h"
 #include "jzx_misc.h"
+#include "jzx_sysapps.h"
 #include "jzx_plot.h"
 #include "jzx_prf_cif.h"
 #include "jzx_spg_info.h"
 #include "jzx_text.h"
-#include "stand_ins/dialogs_standins.h"
 #include "stand_ins/drawing_standins.h"
-#include "stand_ins/indexing_standins.h"
 #include "stand_ins/readers_standins.h"
 #include "stand_ins/results_standins.h"
 #include "tlvr_realwin.h"

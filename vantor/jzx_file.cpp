@@ -7,10 +7,10 @@
 #include <fstream>
 #include <vector>
 
+#include "jzx_box.h"
 #include "jzx_macr.h"
 #include "jzx_readers.h"
 #include "jzx_run_boxes.h"
-#include "stand_ins/dialogs_standins.h"
 #include "jzx_cont.h"
 #include "stand_ins/readers_standins.h"
 #include "tlvr_fortran_io.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "jzx_file.h"
+#include "jzx_box.h"
 #include "jzx_macr.h"
 #include "jzx_read_util.h"
 #include "jzx_readers.h"
-#include "stand_ins/dialogs_standins.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 

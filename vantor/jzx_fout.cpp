@@ -10,14 +10,13 @@
 #include <sstream>
 #include <vector>
 
+#include "jzx_box.h"
 #include "jzx_cont.h"
 #include "jzx_macr.h"
 #include "jzx_math.h"
 #include "jzx_misc.h"
 #include "jzx_save_dialogs.h"
 #include "cwl_fit.h"
-#include "stand_ins/dialogs_standins.h"
-#include "stand_ins/fitting_standins.h"
 #include "tof_fit.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"

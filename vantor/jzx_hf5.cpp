@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "jzx_box.h"
 #include "jzx_def.h"
 #include "jzx_file.h"
 #include "jzx_macr.h"
@@ -12,7 +13,6 @@
 #include "jzx_read_util.h"
 #include "jzx_readers.h"
 #include "jzx_tex2.h"
-#include "stand_ins/dialogs_standins.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -118,6 +118,21 @@ void destroy_stop_box() {
   vp.stop_box = 0;
   if (vp.tmp_window_2 != 0 && rw::window_exists(vp.tmp_window_2)) rw::destroy_window(vp.tmp_window_2);
   vp.tmp_window_2 = 0;
+}
+
+// "Select reflexion to plot:": the labels of the scans in a list, the scan
+// shown chosen at first; the label chosen with OK (click_on_ok set), blank
+// on Cancel.
+std::string select_hkl_dialog_box(const std::vector<std::string>& labels) {
+  const int count = static_cast<int>(labels.size());
+  std::array<rw::Dialog_t, 3> items;
+  rw::set_dialog_item(items[0], {.kind = rw::DI_LIST, .value = std::clamp(vp.num_file_on_screen, 1, std::max(count, 1)),
+                                 .x = 10, .y = 10, .width = 130, .height = 120, .entries = labels});
+  rw::set_dialog_item(items[1], {.kind = rw::DI_OK, .label = "OK", .x = 10, .y = 140});
+  rw::set_dialog_item(items[2], {.kind = rw::DI_CANCEL, .label = "Cancel", .x = 70, .y = 140});
+  vp.click_on_ok = show_dialog(items, "Select reflexion to plot:", 0, 0.3f, 0.3f, 150, 165) == rw::IDOK && count > 0;
+  if (!vp.click_on_ok) return {};
+  return labels[static_cast<std::size_t>(std::clamp(items[0].value, 1, count) - 1)];
 }
 
 }  // namespace

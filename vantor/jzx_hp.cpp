@@ -11,7 +11,7 @@
 #include "jzx_fout.h"
 #include "jzx_macr.h"
 #include "jzx_plot.h"
-#include "stand_ins/indexing_standins.h"
+#include "jzx_sysapps.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -323,9 +323,10 @@ bool create_hpgl_file() {
   chosen = trimmed(chosen);
   vp.scroll_name(SCROLL_HGL) = chosen;
   vp.current_file_name = chosen;
-  vp.scroll_name(SCROLL_SELECTED) = chosen;
   if (chosen.empty()) return true;
   test_extension(vp.current_file_name, ".HGL");
+  // The file written is the last selected one, which the viewers open.
+  vp.scroll_name(SCROLL_SELECTED) = vp.current_file_name;
   std::string bare, directory;
   get_name_directory(vp.current_file_name, bare, directory);
   vp.data_directory = directory;
@@ -335,7 +336,7 @@ bool create_hpgl_file() {
   vp.info_text = "HPGL " + bare + " file has been created";
   vp.info_box = message_box(vp.info_text, "Vantor message:");
   if (vp.log_file) write_log_file(" > Save current plot as a HPGL file: " + bare);
-  launch_appli("HGL", file);
+  launch_appli("HGL");
   return true;
 }
 

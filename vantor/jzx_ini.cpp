@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cwl_fit.h"
 #include "jzx_def.h"
 #include "jzx_macr.h"
 #include "jzx_menu.h"
 #include "jzx_set.h"
-#include "stand_ins/fitting_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -369,7 +369,7 @@ void reinitialisation() {
   }
   rw::Paint ups;
   effacer_ecran(ups);
-  reset_fitting_parameters();
+  cw_diffraction_pv::reset_fitting_parameters();
   deallocate_arrays();
   get_dimensions_arrays();
   allocate_arrays();

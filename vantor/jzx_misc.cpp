@@ -11,11 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "jzx_box.h"
 #include "jzx_def.h"
 #include "jzx_macr.h"
 #include "jzx_outside.h"
-#include "stand_ins/dialogs_standins.h"
-#include "stand_ins/indexing_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "vantor_kit.h"
@@ -56,7 +55,8 @@ std::string executable_directory() {
   return ec ? std::string() : self.parent_path().string();
 }
 
-// The program found on the path, or empty.
+}  // namespace
+
 std::string on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   if (!path) return {};
@@ -74,8 +74,6 @@ std::string on_path(const std::string& name) {
   }
   return {};
 }
-
-}  // namespace
 
 void execute(int num, const std::string& program, std::vector<std::string>& arguments,
              std::optional<std::string> argument) {

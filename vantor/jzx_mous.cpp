@@ -13,7 +13,6 @@
 #include "jzx_mouse_pick.h"
 #include "jzx_plot.h"
 #include "jzx_text.h"
-#include "stand_ins/fitting_standins.h"
 #include "stand_ins/results_standins.h"
 #include "tlvr_fortran_io.h"
 #include "vantor_params.h"

@@ -28,7 +28,6 @@
 #include "jzx_prf_cif.h"
 #include "jzx_read_util.h"
 #include "jzx_shift.h"
-#include "stand_ins/dialogs_standins.h"
 #include "jzx_run_boxes.h"
 #include "stand_ins/stand_in_log.h"
 #include "tlvr_fortran_io.h"

@@ -13,7 +13,7 @@
 #include "jzx_macr.h"
 #include "jzx_plot.h"
 #include "jzx_cont.h"
-#include "stand_ins/indexing_standins.h"
+#include "jzx_sysapps.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -679,9 +679,10 @@ bool create_postscript_file(const std::string& mode) {
     chosen = trimmed(chosen);
     vp.scroll_name(SCROLL_PS) = chosen;
     vp.current_file_name = chosen;
-    vp.scroll_name(SCROLL_SELECTED) = chosen;
     if (chosen.empty()) return true;
     if (chosen.find('.') == std::string::npos) vp.current_file_name += ".EPS";
+    // The file written is the last selected one, which the viewers open.
+    vp.scroll_name(SCROLL_SELECTED) = vp.current_file_name;
     std::string directory;
     get_name_directory(vp.current_file_name, bare, directory);
     vp.data_directory = directory;
@@ -697,7 +698,7 @@ bool create_postscript_file(const std::string& mode) {
       vp.log_texte = " > Save current plot as a PostScript file: " + bare;
       write_log_file(vp.log_texte);
     }
-    launch_appli("PS", file);
+    launch_appli("PS");
   }
   return true;
 }

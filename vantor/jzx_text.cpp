@@ -28,13 +28,6 @@ void replace_window(int& window) {
   window = 0;
 }
 
-// A document of the "docs" folder of a directory, or the name alone (the
-// current directory) when the directory is not set.
-std::string docs_path(const std::string& directory, const std::string& name) {
-  const std::string d = trimmed(directory);
-  return d.empty() ? name : d + separator + "docs" + separator + name;
-}
-
 std::string without_final_separator(std::string s) {
   s = trimmed(s);
   if (!s.empty() && s.back() == separator) s.pop_back();
@@ -58,6 +51,11 @@ void guide_window(int& window, const std::string& path, const std::string& capti
 }
 
 }  // namespace
+
+std::string docs_path(const std::string& directory, const std::string& name) {
+  const std::string d = trimmed(directory);
+  return d.empty() ? name : d + separator + "docs" + separator + name;
+}
 
 void warning_no_file() {
   vp.info_box = message_box("! No data on screen!", "VANTOR WARNING !");

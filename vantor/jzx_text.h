@@ -14,6 +14,9 @@ namespace vantor {
 void warning_no_file();
 // The settings file in a window, or the array dimensions in use without one.
 void vantor_set();
+// A document of the "docs" folder of a directory, or the name alone (the
+// current directory) when the directory is not set.
+std::string docs_path(const std::string& directory, const std::string& name);
 // A document of the docs folder in the configured editor.
 void edit_user_guide(const std::string& name);
 // The lines of the help file from the start key up to the end key.

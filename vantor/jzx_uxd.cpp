@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "jzx_file.h"
+#include "jzx_box.h"
 #include "jzx_macr.h"
 #include "jzx_menu.h"
 #include "jzx_plot.h"
@@ -14,7 +15,6 @@
 #include "jzx_readers.h"
 #include "jzx_X_space.h"
 #include "jzx_mous.h"
-#include "stand_ins/dialogs_standins.h"
 #include "tlvr_math_general.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"

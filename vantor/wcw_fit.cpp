@@ -15,7 +15,6 @@
 #include "jzx_fout.h"
 #include "jzx_macr.h"
 #include "jzx_mous.h"
-#include "stand_ins/fitting_standins.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
 #include "tlvr_realwin.h"

@@ -211,10 +211,15 @@ TEST_F(VantorBatch, BitmapSizeFollowsTheScreenAndTheWindowProportions) {
   EXPECT_EQ(h.height, 768);
   // The menu: a name typed without extension gets ".BMP".
   drv::answer_file("Select a file name to save as Bitmap file:", dir->file("typed"));
+  std::string offered;
+  decline_viewer(offered);
   ASSERT_TRUE(create_bmp_file());
   EXPECT_EQ(bmp_header(dir->file("typed.BMP")).width, 2048);
-  EXPECT_EQ(last_message(), "Bitmap " + dir->file("typed.BMP") + " file has been created");
-  EXPECT_EQ(stand_in::details("launch_appli"), std::vector<std::string>{"BMP " + dir->file("typed.BMP")});
+  EXPECT_EQ(last_box_message(), "Bitmap " + dir->file("typed.BMP") + " file has been created");
+  // The viewer offered for the file written, with its extension.
+  EXPECT_EQ(offered, "Launch the BMP viewer ?");
+  EXPECT_EQ(vp.current_file_name, dir->file("typed.BMP"));
+  EXPECT_EQ(vp.scroll_name(SCROLL_SELECTED), dir->file("typed.BMP"));
 }
 
 namespace {

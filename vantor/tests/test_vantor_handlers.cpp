@@ -40,13 +40,7 @@ class VantorHandlers : public Started_Test {
     return out;
   }
   void load() {
-    write_file(dir->file("gauss.xy"), gaussian_pattern());
-    vp.current_file_name = dir->file("gauss.xy");
-    vp.Num_file_format = 1;
-    vp.run_Vantor_by_command_line = true;
-    lecture_fichier();
-    vp.run_Vantor_by_command_line = false;
-    ASSERT_TRUE(vp.Lecture_ok);
+    ASSERT_TRUE(load_quietly(dir->file("gauss.xy"), gaussian_pattern(), 1));
     stand_in::reset();
     logged();
   }
@@ -247,14 +241,20 @@ TEST_F(VantorHandlers, CancelledColourChoosersChangeNothing) {
 TEST_F(VantorHandlers, HelpAndToolsEntriesReachTheirRoutines) {
   start();
   drv::answer_button("Enter unit cell parameters:", rw::IDCANCEL);
+  drv::answer_button("Vantor message:", 1, true);
   EXPECT_TRUE(command(1102));
   EXPECT_TRUE(command(1119));
   EXPECT_TRUE(command(1007));
   EXPECT_TRUE(command(1136));
-  EXPECT_EQ(stand_in::details("run_pdf_reader"), std::vector<std::string>{"vantor.pdf"});
-  EXPECT_EQ(stand_in::details("launch_browser"), (std::vector<std::string>{"vantor_news_web", ""}));
-  ASSERT_FALSE(drv::prompts().empty());
-  EXPECT_EQ(drv::prompts().back().title, "Enter unit cell parameters:");
+  // The guide looked for in the current directory (no suite directory), and
+  // the browser, not defined, for a web page and for web site 3.
+  std::vector<std::string> shown;
+  for (const drv::Prompt_Info& p : drv::prompts()) shown.push_back(p.title + "|" + p.message);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Vantor message:|vantor.pdf doesn't exist !",
+                                             "Vantor message:| No browser defined in the Vantor.Set file!",
+                                             "Enter unit cell parameters:|",
+                                             "Vantor message:| No browser defined in the Vantor.Set file!"}));
+  EXPECT_TRUE(drv::processes().empty());
   EXPECT_EQ(logged(), (std::vector<std::string>{" ", " > Display the Vantor.PDF user's guide", " ",
                                                 " > Display Vantor news (Vantor web site)", " ",
                                                 " > Unit cell volume calculation"}));

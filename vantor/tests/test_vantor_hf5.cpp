@@ -93,10 +93,26 @@ TEST_F(VantorHf5, MultiScanFilesAndTheirBrowsing) {
   vp.num_file_on_screen = 10;
   plot_another_hkl(5, end);
   EXPECT_EQ(vp.num_file_on_screen, 12) << "past the last scan: the last";
-  stand_in::script_text("select_hkl_dialog_box", vp.data_file(7).name);
+  // The list of the labels, the shown scan chosen at first; the scan
+  // chosen with OK is shown, Cancel keeps the one shown.
+  std::vector<std::string> seen;
+  drv::answer("Select reflexion to plot:", [&seen](const drv::Prompt_Info& p) {
+    seen.push_back(drv::field_text(p.dialog, 1));
+    drv::choose_entry(p.dialog, 1, 12);
+    seen.push_back(drv::field_text(p.dialog, 1));
+    drv::choose_entry(p.dialog, 1, 7);
+    return drv::Prompt_Reply{rw::IDOK};
+  });
   select_hkl_reflexion();
   EXPECT_EQ(vp.num_file_on_screen, 7);
-  EXPECT_NE(stand_in::details("select_hkl_dialog_box").front().find("#12 (   2   0   1)|"), std::string::npos);
+  EXPECT_EQ(seen, (std::vector<std::string>{"#12 (   2   0   1)", "#12 (   2   0   1)"}));
+  drv::answer("Select reflexion to plot:", [](const drv::Prompt_Info& p) {
+    drv::choose_entry(p.dialog, 1, 3);
+    return drv::Prompt_Reply{rw::IDCANCEL};
+  });
+  select_hkl_reflexion();
+  EXPECT_EQ(vp.num_file_on_screen, 7);
+  EXPECT_FALSE(vp.click_on_ok);
   EXPECT_EQ(end, 0);
 
   ASSERT_TRUE(load("omega.hf5", angle_scan(2, 1, 1, 0, 1), 57));

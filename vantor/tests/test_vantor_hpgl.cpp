@@ -280,10 +280,12 @@ TEST_F(VantorHpgl, TheMenuNamesTheFileAndOffersTheViewer) {
   ASSERT_TRUE(load("gauss.xy", gaussian_pattern(false, 30), 1));
   dessin();
   drv::answer_file("Select a file name to save as .HGL file:", dir->file("plot"));
+  std::string offered;
+  decline_viewer(offered);
   ASSERT_TRUE(create_hpgl_file());
   EXPECT_EQ(read_file(dir->file("plot.HGL")).substr(0, 19), " IN; PS4;SP1;RO 0;\n");
-  EXPECT_EQ(drv::prompts().back().message, "HPGL plot.HGL file has been created");
-  EXPECT_EQ(stand_in::details("launch_appli"), std::vector<std::string>{"HGL " + dir->file("plot.HGL")});
+  EXPECT_EQ(last_box_message(), "HPGL plot.HGL file has been created");
+  EXPECT_EQ(offered, "Launch the HGL viewer ?");
   drv::answer("Select a file name to save as .HGL file:", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(2); });
   const std::size_t shown = drv::prompts().size();
   ASSERT_TRUE(create_hpgl_file());

@@ -85,7 +85,10 @@ TEST_F(VantorPlotOptions, OrientationTakenOnlyOnOk) {
   });
   drv::answer_file("Select a file name to save as PostScript file:", dir->file("plot"));
   drv::answer_button("Vantor message:", 1, true);
+  std::string offered;
+  decline_viewer(offered);
   run_command(132);
+  EXPECT_EQ(offered, "Launch the PostScript viewer ?");
   EXPECT_TRUE(vp.orientation_paysage);
   EXPECT_NE(read_file(dir->file("plot.EPS")).find("%%landscape orientation"), std::string::npos)
       << "the export runs with the orientation it had";

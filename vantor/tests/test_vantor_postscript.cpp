@@ -368,10 +368,12 @@ TEST_F(VantorPostScript, LandscapeFromTheMenuAndInBatch) {
   // The menu: a name typed without any "." gets ".EPS"; the message and the viewer.
   drv::answer_file("Select a file name to save as PostScript file:", dir->file("plot"));
   vp.orientation_paysage = true;
+  std::string offered;
+  decline_viewer(offered);
   ASSERT_TRUE(create_postscript_file());
   ASSERT_TRUE(fs::exists(dir->file("plot.EPS")));
-  EXPECT_EQ(drv::prompts().back().message, "PostScript plot.EPS file has been created");
-  EXPECT_EQ(stand_in::details("launch_appli"), std::vector<std::string>{"PS " + dir->file("plot.EPS")});
+  EXPECT_EQ(last_box_message(), "PostScript plot.EPS file has been created");
+  EXPECT_EQ(offered, "Launch the PostScript viewer ?");
   EXPECT_EQ(vp.scroll_name(SCROLL_PS), dir->file("plot"));
   // Cancelled: nothing.
   const std::size_t shown = drv::prompts().size();

@@ -15,7 +15,6 @@
 #include "jzx_main.h"
 #include "jzx_menu.h"
 #include "jzx_search.h"
-#include "stand_ins/fitting_standins.h"
 #include "tlvr_gui_kit.h"
 #include "vantor_test_support.h"
 

@@ -12,7 +12,6 @@
 #include "jzx_file.h"
 #include "jzx_main.h"
 #include "cwl_fit.h"
-#include "stand_ins/fitting_standins.h"
 #include "tof_fit.h"
 #include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"

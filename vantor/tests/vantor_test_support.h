@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "jzx_def.h"
+#include "jzx_file.h"
 #include "jzx_menu.h"
 #include "jzx_set.h"
 #include "stand_ins/stand_in_log.h"
@@ -96,6 +97,32 @@ inline int prompts_titled(const std::string& title) {
   int n = 0;
   for (const drv::Prompt_Info& p : drv::prompts()) n += p.title == title ? 1 : 0;
   return n;
+}
+// The file written and loaded with the format as a command line loads it
+// (no reading boxes, no questions); true when it read.
+inline bool load_quietly(const std::string& path, const std::string& text, int format) {
+  write_file(path, text);
+  vantor::vp.current_file_name = path;
+  vantor::vp.Num_file_format = format;
+  vantor::vp.run_Vantor_by_command_line = true;
+  vantor::lecture_fichier();
+  vantor::vp.run_Vantor_by_command_line = false;
+  return vantor::vp.Lecture_ok;
+}
+// The offer of a viewer after an export (the dialog "Vantor") declined: the
+// question it asked comes back in `question`.
+inline void decline_viewer(std::string& question) {
+  drv::answer("Vantor", [&question](const drv::Prompt_Info& p) {
+    question = drv::field_text(p.dialog, 1);
+    return drv::Prompt_Reply{rw::IDCANCEL};
+  });
+}
+// The text of the last message box shown; blank when none was.
+inline std::string last_box_message() {
+  const auto& p = drv::prompts();
+  for (auto it = p.rbegin(); it != p.rend(); ++it)
+    if (it->kind == drv::PromptMessageBox) return it->message;
+  return {};
 }
 // A menu command run through the dispatcher, as the main window sends it.
 inline bool run_command(int id) {
