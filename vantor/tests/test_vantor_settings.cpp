@@ -1,4 +1,5 @@
 // The settings file, the dimension limits and the installation paths.
+#include "cwl_fit.h"
 #include "jzx_macr.h"
 #include "vantor_test_support.h"
 
@@ -174,7 +175,15 @@ TEST_F(VantorSettings, AMissingIrfFileIsReportedAtStartOnlyAndReadingTwiceGivesT
   write_file(vp.log_file_name, "old log\n");
   ASSERT_TRUE(fs::exists(vp.log_file_name));
   const Vantor_Params first = vp;
+  // The values and codes of the fit parameters, the whole vector, go too.
+  cwl_fit.cwl_params.pv.front() = 2.5f;
+  cwl_fit.cwl_params.pv.back() = -1.0f;
+  cwl_fit.cwl_params.code[17] = 1;
+  cwl_fit.cwl_params.code.back() = 3;
   reinitialisation();
+  for (float v : cwl_fit.cwl_params.pv) ASSERT_EQ(v, 0.0f);
+  for (int c : cwl_fit.cwl_params.code) ASSERT_EQ(c, 0);
+  EXPECT_EQ(cwl_fit.cwl_params.pv.size(), 3000u);
   EXPECT_EQ(drv::prompts().size(), 1u) << "no box after a reset";
   EXPECT_EQ(vp.IRF_file_name, "");
   EXPECT_FALSE(fs::exists(vp.log_file_name));
