@@ -266,6 +266,8 @@ bool build_item(int dialog, QDialog* box, Dialog_t& item, int index, int& next_y
         if (!radios) radios = new QButtonGroup(box);  // consecutive radio buttons form one group
         radios->addButton(button);
         f.kind = gk::FieldRadio;
+        // The kit's radio queries look at the group number: one per run of buttons.
+        f.radio_group = static_cast<int>(box->findChildren<QButtonGroup*>(Qt::FindDirectChildrenOnly).size());
       } else {
         button = new QCheckBox(box);
         f.kind = gk::FieldCheckBox;

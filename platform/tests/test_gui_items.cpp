@@ -222,6 +222,35 @@ TEST_F(GuiItems, ToolbarItemsAreSwappedWithTheirStatesAndBitmapSourcesAreExclusi
   gk::InfoError(1);
 }
 
+// Two runs of radio buttons are two groups for the kit's queries too: asking
+// which button of the second run is on names the second run's, not the first's.
+TEST_F(GuiItems, ItemBuiltRadioRunsAreSeparateGroups) {
+  std::array<rw::Dialog_t, 6> items;
+  rw::set_dialog_item(items[0], {.kind = rw::DI_OK, .x = 10, .y = 80, .width = 40, .height = 14});
+  rw::set_dialog_item(items[1], {.kind = rw::DI_RADIO, .label = "2theta", .value = 0, .x = 10, .y = 5, .width = 60, .height = 10});
+  rw::set_dialog_item(items[2], {.kind = rw::DI_RADIO, .label = "1/d", .value = 1, .x = 10, .y = 18, .width = 60, .height = 10});
+  rw::set_dialog_item(items[3], {.kind = rw::DI_STATIC, .label = "Search", .x = 10, .y = 31, .width = 60, .height = 10});
+  rw::set_dialog_item(items[4], {.kind = rw::DI_RADIO, .label = "k = 0", .value = 1, .x = 10, .y = 44, .width = 60, .height = 10});
+  rw::set_dialog_item(items[5], {.kind = rw::DI_RADIO, .label = "k free", .value = 0, .x = 10, .y = 57, .width = 60, .height = 10});
+  int first = -1, second = -1, after_click = -1;
+  drv::answer("Radio runs", [&](const drv::Prompt_Info& p) {
+    gk::WDialogSelect(p.dialog);
+    gk::WDialogGetRadioButton(2, first);
+    gk::WDialogGetRadioButton(5, second);
+    drv::click_check(p.dialog, 6);
+    gk::WDialogSelect(p.dialog);
+    gk::WDialogGetRadioButton(2, after_click);
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  EXPECT_EQ(rw::dialog_box(items, "Radio runs", 0, 0.3f, 0.3f, 100, 100), rw::IDOK);
+  EXPECT_EQ(first, 3) << "the first run's button that is on";
+  EXPECT_EQ(second, 5) << "the second run's, not the first's";
+  EXPECT_EQ(after_click, 3) << "a click in the second run leaves the first";
+  EXPECT_EQ(items[2].value, 1);
+  EXPECT_EQ(items[4].value, 0);
+  EXPECT_EQ(items[5].value, 1);
+}
+
 TEST_F(GuiItems, ItemBuiltDialogReturnsWhatTheUserLeftInIt) {
   enum { Ok, Cancel, Yes, No, Group, Push, Radio1, Radio2, Check, Text, Integer, Real, List, Static, Scroll };
   std::array<rw::Dialog_t, 15> items;
