@@ -233,6 +233,12 @@ std::string seq_file_code(const std::string& datacode, const Seq_Naming& naming,
 
 namespace {
 
+// The console engine reads a sixth switch (whether it waits for Enter at the
+// end) before the temperatures file, and would take the hyphen of "-temp" for
+// it and lose the file; the windowed engine skips it. "y" keeps the console's
+// closing prompt, as it is without the switch.
+constexpr char keep_closing_prompt = 'y';
+
 std::array<char, 5> switches_of(const Seq_Arguments& a) { return {a.save_prf, a.save_hkl, a.save_mic, a.save_dis, a.calc}; }
 
 std::string data_argument() { return trimmed(vp.SEQ_dat_code) + trimmed(vp.SEQ_dat_extension); }
@@ -252,6 +258,7 @@ std::vector<std::string> seq_command_arguments(const std::string& code, const Se
                                    digits(vp.SEQ_last_numor)};
   for (const char c : switches_of(a)) argv.emplace_back(1, c);
   if (!adjustl(vp.SEQ_temp_file).empty()) {
+    argv.emplace_back(1, keep_closing_prompt);
     argv.emplace_back("-temp");
     argv.push_back(adjustl(vp.SEQ_temp_file));
   }
@@ -262,7 +269,7 @@ std::string seq_command_text(const std::string& code, const Seq_Arguments& a, co
   std::string text = "\"" + trimmed(vp.Pradex) + "\" " + keyword + " " + code + " " + data_argument() + " " +
                      fio::fmt("(I8)", vp.SEQ_first_numor) + " " + fio::fmt("(I8)", vp.SEQ_last_numor);
   for (const char c : switches_of(a)) text += std::string(" ") + c;
-  if (!adjustl(vp.SEQ_temp_file).empty()) text += " -temp " + adjustl(vp.SEQ_temp_file);
+  if (!adjustl(vp.SEQ_temp_file).empty()) text += std::string(" ") + keep_closing_prompt + " -temp " + adjustl(vp.SEQ_temp_file);
   if (text.size() > 512) text.resize(512);
   return text;
 }
@@ -467,7 +474,7 @@ void run_px_seq() {
                          words[1] + " " + fio::fmt("(I8)", vp.SEQ_first_numor) + " " +
                          fio::fmt("(I8)", vp.SEQ_last_numor);
       for (const char c : switches_of(a)) line += std::string(" ") + c;
-      if (temperatures) line += " -temp " + words[2];
+      if (temperatures) line += std::string(" ") + keep_closing_prompt + " -temp " + words[2];
       std::ofstream out(in_data_directory(vp.SEQ_script_file), std::ios::binary | std::ios::trunc);
       out << line << "\n";
       if (out) {

@@ -399,7 +399,7 @@ TEST_F(VantorSeq, StartsWithTemperaturesBackwardsRangesAndBlanks) {
   blank.data = "my data";
   blank.switches = "nyyyy";
   const std::vector<Case> cases = {
-      {"temperatures", temps, {"abc", "xyz.dat", "1", "20", "y", "n", "n", "n", "n", "-temp", "temps.txt"}},
+      {"temperatures", temps, {"abc", "xyz.dat", "1", "20", "y", "n", "n", "n", "n", "y", "-temp", "temps.txt"}},
       {"backwards", backwards, {"abc", "xyz.dat", "20", "10", "y", "n", "n", "n", "n"}},
       {"a blank in the code", blank, {"abc", "my data.dat", "1", "20", "n", "y", "y", "y", "y"}},
   };
@@ -462,7 +462,7 @@ TEST_F(VantorSeq, TheScriptForALaterRun) {
   s.temperatures = "my temps.txt";
   run(s);
   EXPECT_EQ(read_file(in_work("SEQ_abc.bat")),
-            "\"/opt/suite/px2k\" cyc abc xyz.dat        1       20 y n n n n -temp \"my temps.txt\"\n");
+            "\"/opt/suite/px2k\" cyc abc xyz.dat        1       20 y n n n n y -temp \"my temps.txt\"\n");
   // A name a command interpreter would act on is refused: no script.
   fs::remove(in_work("SEQ_abc.bat"));
   s.temperatures = "t&del.txt";

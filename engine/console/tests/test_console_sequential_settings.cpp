@@ -87,6 +87,8 @@ TEST(EngineConsoleSequentialSettings, CommandTexts) {
       {"xx yy 1 5 nnnnnn 3 -temp   my temps.dat", {"xx", "yy", ".dat", 1, 5, "-----", false, 3, "my temps.dat"}},
       // With five options the hyphen is the sixth character: no temperature file.
       {"xx yy 1 5 nnnnn -temp temps.dat", {"xx", "yy", ".dat", 1, 5, "-----", true, 0, "-"}},
+      // The plotting program's line: a sixth switch keeping the prompt, then the file.
+      {"xx yy 1 5 y n n n n y -temp temps.dat", {"xx", "yy", ".dat", 1, 5, "P----", true, 0, "temps.dat"}},
       {"xx multi_pattern 1 3", {"xx", "multi_pattern", ".dat", 1, 3, "-----", true, 0, "-"}},
   };
   for (const Case& c : cases) {

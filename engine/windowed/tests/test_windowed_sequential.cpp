@@ -24,6 +24,7 @@ TEST_F(Sequential, CommandTextsGiveCodesNumbersOptionsCountAndTemperatureFile) {
       {"a b 1 5 nnnnn 100", "b", ".dat", 1, 5, {}, 100, ""},
       {"a b 20 5", "b", ".dat", 20, 5, {}, 0, ""},
       {"a cu.xy 1 2 nnnny -temp  temps.dat", "cu", ".xy", 1, 2, {false, false, false, false, true}, 0, "temps.dat"},
+      {"a b 1 5 y n n n n y -temp temps.dat", "b", ".dat", 1, 5, {true, false, false, false, false}, 0, "temps.dat"},
       {"  a  d.v1/cu 1 2", "d.v1/cu", ".dat", 1, 2, {}, 0, ""},
   };
   for (const auto& c : cases) {
