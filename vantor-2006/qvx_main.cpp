@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qvx_graphics.h"
+#include "qvx_hkl_generator.h"
 #include "qvx_initialize.h"
 #include "qvx_io_files.h"
 #include "qvx_preferences.h"
@@ -164,7 +165,7 @@ void Event_Loop() {
     } else if (message.win == dialog_clipboard) {
       ihand_clipboard(kind, message);
     } else if (message.win == dialog_hkl_generator) {
-      HKLGen_Handler();
+      HKLGen_Handler(kind, message);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "qvx_3dmodel.h"
 #include "qvx_generic_graphics.h"
 #include "qvx_graphics.h"
+#include "qvx_hkl_generator.h"
 #include "qvx_initialize.h"
 #include "qvx_io_files.h"
 #include "qvx_peak_lists.h"
@@ -468,11 +469,7 @@ void Root_Command(int command) {
     // Tools menu.
     case 40154:
       HKLGen_Dialog(error, message);
-      if (!report(error, message) && !s.hkl_window_open) {
-        Peak_Lists.ngen_refl = 0;
-        Set_Calc_SubMode(4);
-        s.hkl_window_open = true;
-      }
+      if (!report(error, message) && !s.hkl_window_open) HKLGen_Open_Window();
       break;
     case 40220: case 40221: case 40216: case 40217: case 40218: case 40219: spectral_lines(command); break;
     case 40222: Settings_SpectralLines(); break;

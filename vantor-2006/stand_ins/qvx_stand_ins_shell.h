@@ -1,4 +1,4 @@
-// Stand-ins for the shell services still to come: the exports, the quick-view window, the HKL generator and the peak and
+// Stand-ins for the shell services still to come: the exports, the quick-view window and the peak and
 // background files. Each notes its call.
 #pragma once
 
@@ -18,14 +18,12 @@ inline void QuickViewPrf_Open() { stand_in("QuickViewPrf_Open"); }
 // The quick-view plot drawn again, over the full range of its file, with the
 // present preferences.
 inline void QuickViewPrf_Plot_Again() { stand_in("QuickViewPrf_Plot"); }
-inline void HKLGen_Dialog(bool& e, std::string& m) { stand_in("HKLGen_Dialog", e, m); }
 
 }  // namespace vantor2006
 
 namespace vantor2006 {
 
-// The handlers of the quick-view window and of the HKL generator's dialog.
+// The handler of the quick-view window.
 inline void ihand_winqvprf() { stand_in("ihand_winqvprf"); }
-inline void HKLGen_Handler() { stand_in("HKLGen_Handler"); }
 
 }  // namespace vantor2006
