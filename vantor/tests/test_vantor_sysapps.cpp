@@ -386,6 +386,21 @@ TEST_F(VantorSysApps, EditingAFileOfAKnownKindRemembersItByItsExtension) {
   EXPECT_FLOAT_EQ(h.hkl_wavelength, 1.54056f);
   EXPECT_EQ(trimmed(h.hkl_spg_symbol), "F d -3 m");
   EXPECT_EQ(last().argv, (std::vector<std::string>{"/usr/bin/myedit", data + "a.pcr"}));
+  // With the help files shown, a kind's guide comes with it; "*.ito" has none.
+  vp.help_files = true;
+  fs::create_directories(dir->file("docs"));
+  write_file(dir->file("docs/wdicvol04.ins"), "The guide\n");
+  drv::answer_file("Select DICVOL input file to edit", data + "RUN.DIC");
+  edit_file("*.dic");
+  EXPECT_NE(vp.WinDIC_ins_window, 0);
+  EXPECT_TRUE(rw::window_exists(vp.WinDIC_ins_window));
+  const std::size_t shown = drv::prompts().size();
+  write_file(data + "b.ito", "x\n");
+  drv::answer_file("Select ITO input file to edit", data + "b.ito");
+  edit_file("*.ito");
+  EXPECT_EQ(drv::prompts().size(), shown + 1) << "the chooser only";
+  EXPECT_EQ(vp.ito_file, data + "b.ito");
+  vp.help_files = false;
   // A name without "." remembers nothing.
   write_file(data + "notes", "x\n");
   const std::string treor = vp.treor_file;
@@ -470,7 +485,7 @@ TEST_F(VantorSysApps, AViewerGetsANameOfBlanksQuotesAndCommandsAsOneArgument) {
   run_viewer("PDF");
   drv::run_processes(false);
   const std::string answer = dir->file("arguments.txt");
-  for (int k = 0; k < 200 && read_file(answer).find('\n', 2) == std::string::npos; ++k)
+  for (int k = 0; k < 400 && read_file(answer).find('\n', 2) == std::string::npos; ++k)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ(read_file(answer), "1\n" + file + "\n");
   EXPECT_FALSE(fs::exists(dir->file("pwned")));
