@@ -4,7 +4,9 @@
 // angles, times of flight and Q computed here from the cell.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "plot_mouse.h"
 #include "qvx_hkl_generator.h"
 #include "vantor2006_test_support.h"
 
@@ -49,6 +51,12 @@ void serve() {
 double d_cubic(double a, int h, int k, int l) { return a / std::sqrt(double(h * h + k * k + l * l)); }
 double d_hexagonal(double a, double c, int h, int k, int l) {
   return 1.0 / std::sqrt(4.0 / 3.0 * (h * h + h * k + k * k) / (a * a) + double(l * l) / (c * c));
+}
+// A cell parameter as its field shows it.
+std::string text_of(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(value));
+  return buffer;
 }
 double bragg(double lambda, double d) { return 2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / pi; }
 
@@ -187,6 +195,12 @@ TEST_F(HKL_Generator, AFaceCentredCubicCellMarksItsFiveReflectionsAtTheirBraggAn
   const auto marks = drawn_marks();
   ASSERT_EQ(marks.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(marks[i], Peak_Lists.gen_refl[i].position, 0.1f);
+  // The pointer below the curve at the first reflection: its label is shown.
+  plot_mouse(gk::MouseMove, 0, Peak_Lists.gen_refl[0].position, Plot_State.WinYmin + 1.0f);
+  std::vector<std::string> texts;
+  for (const auto& item : drv::drawn_items(0))
+    if (item.shape == 7) texts.push_back(item.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), " 1 1 1"), texts.end());
 }
 
 TEST_F(HKL_Generator, PositionsInEveryXSpaceFollowTheCellsDSpacings) {
@@ -389,8 +403,18 @@ TEST_F(HKL_Generator, SlidersMoveTheCellAndTheMarks) {
   EXPECT_FALSE(Plot_State.hkl_window_open);
   EXPECT_EQ(Plot_State.PlotMode, "single");
   const auto cell = HKLGen_State.cell;
-  open({"F m -3 m", {}});
+  std::string shown_symbol, shown_lambda;
+  drv::answer("HKL Gen", [&](const drv::Prompt_Info&) {
+    shown_symbol = drv::field_text(dialog_hkl_setup, field_hkl_symbol);
+    shown_lambda = drv::field_text(dialog_hkl_setup, field_hkl_lambda);
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  Root_Command(40154);
+  EXPECT_EQ(shown_symbol, "F m -3 m");
+  EXPECT_NEAR(std::stof(shown_lambda), 1.5406f, 1e-5f);
+  EXPECT_EQ(text(text_hkl_symbol), "F m -3 m");
   EXPECT_EQ(HKLGen_State.cell, cell);
+  EXPECT_EQ(text(field_hkl_cell[0]), text_of(cell[0]));
   EXPECT_EQ(Profile_Pattern(1).conversion[0], 1.5406f);
   EXPECT_EQ(Peak_Lists.ngen_refl, 0);
   EXPECT_EQ(text(left_label_hkl_cell[0]), "-50%");
