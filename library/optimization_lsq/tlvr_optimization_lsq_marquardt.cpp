@@ -133,7 +133,9 @@ Cycle_Outcome marquardt_cycle(const Cycle_Model& model, std::span<const float> y
       out.ifail = 1;
       break;
     }
-    if (chi1 - chi2 < 0.0f) {
+    // A trial whose chi-square is not a number (a model undefined at the
+    // step) is rejected like one that raises it.
+    if (!(chi2 <= chi1)) {
       flamda *= 10.0f;
       ++t;
       model.after_rejected();

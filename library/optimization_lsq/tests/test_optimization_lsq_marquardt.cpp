@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,6 +176,29 @@ TEST(MarquardtCycle, TheLastAllowedTrialIsNotTaken) {
     EXPECT_EQ(trials, c.allowed) << c.points;
     EXPECT_EQ(a[0], 0.5f) << "the improving step is not taken";
   }
+}
+
+// A model undefined beyond a = 5 (NaN there): the full step to a = 10 is
+// rejected as a rise of chi-square, lambda grows until the step stays
+// inside, and the cycle ends on finite values.
+TEST(MarquardtCycle, ATrialWhoseChiSquareIsNotANumberIsRejected) {
+  const Curve_Model model = [](int, float, float& yc, std::span<const float> a, std::optional<std::span<float>> d) {
+    yc = a[0] > 5.0f ? std::numeric_limits<float>::quiet_NaN() : a[0];
+    if (d) (*d)[0] = 1.0f;
+  };
+  const std::vector<float> x = {1, 2, 3}, y = {10, 10, 10};
+  std::vector<float> w(3, 1.0f), yc(3);
+  Fit_Controls_Type ctl;
+  ctl.npvar = 1;
+  std::vector<float> a = {0.0f}, sa;
+  float flamda = 0.001f, chi2 = 0;
+  int ifail = -1, trials = 0;
+  curfit_v1(model, x, y, w, 3, ctl, a, sa, flamda, yc, chi2, ifail, trials);
+  EXPECT_EQ(ifail, 0);
+  EXPECT_GT(trials, 1);
+  EXPECT_TRUE(std::isfinite(chi2));
+  EXPECT_GT(a[0], 0.0f);
+  EXPECT_LE(a[0], 5.0f);
 }
 
 TEST(MarquardtCycle, WeightsDegreesOfFreedomAndSingularMatrices) {
