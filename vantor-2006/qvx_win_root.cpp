@@ -214,12 +214,13 @@ void start_refinement() {
   const std::string var = tlvr::string_utilities::l_case(trimmed(Profile_Pattern(1).scattering_variable));
   // The set-ups show their own refusals; status 0 means OK built the vector.
   int status = -1;
+  int failed = 0;  // the run has shown why it stopped
   if (var == "2theta") {
     CW_Fit_Setup(status);
-    if (status == 0) CW_Profile_Fit();
+    if (status == 0) CW_Profile_Fit(Profile_Record(1).file_name, Profile_Pattern(1), failed);
   } else if (var == "tof") {
     TOF_Fit_Setup(status);
-    if (status == 0) TOF_Profile_Fit();
+    if (status == 0) TOF_Profile_Fit(Profile_Record(1).file_name, Profile_Pattern(1), failed);
   } else {
     error_box("Fitting procedure is not available for this type of data");
   }

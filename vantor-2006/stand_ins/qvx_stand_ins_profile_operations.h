@@ -17,6 +17,7 @@
 #include "qvx_efficiency.h"
 #include "qvx_profile_operations.h"
 #include "qvx_profile_fit_setup.h"
+#include "qvx_profile_fit_run.h"
 #include "qvx_xspace.h"
 #include "stand_ins/qvx_stand_in_log.h"
 
@@ -32,8 +33,5 @@ inline bool Different_Scat_Var = false;
 inline bool Uniform_Profiles = false;
 
 using Status = std::string;
-
-inline void CW_Profile_Fit() { stand_in("CW_Profile_Fit"); }
-inline void TOF_Profile_Fit() { stand_in("TOF_Profile_Fit"); }
 
 }  // namespace vantor2006

@@ -529,22 +529,25 @@ TEST_F(Fit_Setup, StartRefinementRunsTheSetUpOfTheScatteringVariable) {
     std::string variable;
     int dialog;
     int button;
-    std::string run;  // the stand-in of the run called, or none
+    bool run;  // the fit ran after the set-up: its listing is written
   };
-  const std::vector<Case> cases{{"2THETA", dialog_cw_fit_setup, gk::IdOk, "CW_Profile_Fit"},
-                                {"2theta", dialog_cw_fit_setup, gk::IdCancel, ""},
-                                {"TOF", dialog_tof_fit_setup, gk::IdOk, "TOF_Profile_Fit"},
-                                {"tof", dialog_tof_fit_setup, gk::IdCancel, ""}};
+  const std::vector<Case> cases{{"2THETA", dialog_cw_fit_setup, gk::IdOk, true},
+                                {"2theta", dialog_cw_fit_setup, gk::IdCancel, false},
+                                {"TOF", dialog_tof_fit_setup, gk::IdOk, true},
+                                {"tof", dialog_tof_fit_setup, gk::IdCancel, false}};
+  Profile_Record(1).file_name = "fit.dat";
   for (const auto& c : cases) {
-    Stand_In_Calls.clear();
+    fs::remove(work / "fit_pf.out");
     Profile_Pattern(1).scattering_variable = c.variable;
     bool shown = false;
     steps({[&shown, d = c.dialog] { shown = drv::dialog_shown(d); }}, c.dialog, c.button);
     Root_Command(40150);
     EXPECT_TRUE(shown) << c.variable;
-    EXPECT_EQ(Stand_In_Calls, c.run.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.run})
-        << c.variable;
+    EXPECT_EQ(fs::exists(work / "fit_pf.out"), c.run) << c.variable;
   }
+  // The profile holds no point inside the fitting range: both runs said so.
+  EXPECT_EQ(box_messages("Error Message"),
+            std::vector<std::string>(2, "No point of the profile lies inside the fitting range!"));
   EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
 }
 
