@@ -69,15 +69,29 @@ std::vector<float> refined_values() {
   return a;
 }
 
+// The program lines between dashed lines, and the title.
+void program_lines(int u, const char* program, const Powder_Pattern_Type& pattern) {
+  fio::write_formatted(u, "(A)", dashes);
+  fio::write_formatted(u, "(A)", program);
+  fio::write_formatted(u, "(A)", "                 (version 4.0 April - 2009) ");
+  fio::write_formatted(u, "(A)", dashes);
+  fio::write_formatted(u, "(/,A)", " => TITLE: " + tlvr::text::cut_to(pattern.title, 180));
+}
+
+// The background table: x of each point, its parameter first + j and code.
+void background_lines(int u, int first) {
+  const auto& s = Profile_Fit;
+  fio::write_formatted(u, "(/,A)", " => Background parameters");
+  fio::write_formatted(u, "(A)", "      Scatt. Variable     Background  Flag");
+  for (int j = 1; j <= s.nbck; ++j)
+    fio::write_formatted(u, "(2F18.4,I4)", s.bkg_x[zero_based(j)], value(first + j), code(first + j));
+}
+
 void header_cw(int u, const Powder_Pattern_Type& pattern, float xmin, float xmax, int np, int nrefined) {
   const auto& s = Profile_Fit;
   fio::write_formatted(u, "(A)", " ");
   fio::write_formatted(u, "(A)", " ");
-  fio::write_formatted(u, "(A)", dashes);
-  fio::write_formatted(u, "(A)", "                  --- PROGRAM: QUENDO ---");
-  fio::write_formatted(u, "(A)", "                 (version 4.0 April - 2009) ");
-  fio::write_formatted(u, "(A)", dashes);
-  fio::write_formatted(u, "(/,A)", " => TITLE: " + tlvr::text::cut_to(pattern.title, 180));
+  program_lines(u, "                  --- PROGRAM: QUENDO ---", pattern);
   fio::write_formatted(u, "(/,A)", " => 2Theta range, peaks and cycles read ");
   fio::write_formatted(u, "(A,1X,F12.6)", " => 2Theta(init)    :", xmin);
   fio::write_formatted(u, "(A,1X,F12.6)", " => 2Theta(fin )    :", xmax);
@@ -97,10 +111,7 @@ void header_cw(int u, const Powder_Pattern_Type& pattern, float xmin, float xmax
                            " => Parameter  W           :", " => Parameter  Z           :",
                            " => Parameter Eta0         :", " => Parameter  X           :"};
   for (int j = 4; j <= 9; ++j) fio::write_formatted(u, "(A,F14.6,I3)", profile[j - 4], value(j), code(j));
-  fio::write_formatted(u, "(/,A)", " => Background parameters");
-  fio::write_formatted(u, "(A)", "      Scatt. Variable     Background  Flag");
-  for (int j = 1; j <= s.nbck; ++j)
-    fio::write_formatted(u, "(2F18.4,I4)", s.bkg_x[zero_based(j)], value(9 + j), code(9 + j));
+  background_lines(u, 9);
   fio::write_formatted(u, "(/,A,/)", "      Position      Intensity      D-Gamma         D-Eta          Flags");
   for (int k = 1; k <= np; ++k) {
     const int p = first_peak_parameter(Variant::cw, k);
@@ -113,11 +124,7 @@ void header_cw(int u, const Powder_Pattern_Type& pattern, float xmin, float xmax
 void header_tof(int u, const Powder_Pattern_Type& pattern, float xmin, float xmax, int np, int nrefined) {
   const auto& s = Profile_Fit;
   fio::write_formatted(u, "(A)", " ");
-  fio::write_formatted(u, "(A)", dashes);
-  fio::write_formatted(u, "(A)", "                  --- PROGRAM: KELPTOR ---");
-  fio::write_formatted(u, "(A)", "                 (version 4.0 April - 2009) ");
-  fio::write_formatted(u, "(A)", dashes);
-  fio::write_formatted(u, "(/,A)", " => TITLE: " + tlvr::text::cut_to(pattern.title, 180));
+  program_lines(u, "                  --- PROGRAM: KELPTOR ---", pattern);
   fio::write_formatted(u, "(/,A)", " => TOF range, peaks and cycles read ");
   fio::write_formatted(u, "(A,F14.3)", " => TOF(init)       : ", xmin);
   fio::write_formatted(u, "(A,F14.3)", " => TOF(fin )       : ", xmax);
@@ -128,10 +135,7 @@ void header_tof(int u, const Powder_Pattern_Type& pattern, float xmin, float xma
   const char* globals[] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
                            " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
   for (int j = 1; j <= 6; ++j) fio::write_formatted(u, "(A,F14.6,I3)", globals[j - 1], value(j), code(j));
-  fio::write_formatted(u, "(/,A)", " => Background parameters");
-  fio::write_formatted(u, "(A)", "      Scatt. Variable     Background  Flag");
-  for (int j = 1; j <= s.nbck; ++j)
-    fio::write_formatted(u, "(2F18.4,I4)", s.bkg_x[zero_based(j)], value(6 + j), code(6 + j));
+  background_lines(u, 6);
   fio::write_formatted(
       u, "(/,A,/)",
       "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
