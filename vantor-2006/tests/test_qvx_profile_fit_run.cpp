@@ -789,3 +789,48 @@ TEST_F(Profile_Fit_Run, RunsThatStopBeforeTheFit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points without a positive variance (a variance of 0, or no variance array
+// at all) take weight 1 instead of an infinite weight: the fit still
+// converges on finite values.
+TEST_F(Profile_Fit_Run, PointsWithoutAVarianceTakeUnitWeight) {
+  for (bool no_array : {false, true}) {
+    SCOPED_TRACE(no_array ? "no variance array" : "variances 0");
+    load_small_cw();
+    auto& p = Profile_Pattern(1);
+    if (no_array)
+      p.sigma.clear();
+    else
+      std::fill(p.sigma.begin(), p.sigma.end(), 0.0f);
+    Fit_Case c = small_cw(true);
+    c.cycles = 30;
+    set_up(c);
+    int error = -1;
+    CW_Profile_Fit("fit.dat", p, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(Profile_Fit.controls.reached);
+    EXPECT_NEAR(pv(12), 28.0f, 0.01f);
+    for (float v : p.calc) ASSERT_TRUE(std::isfinite(v));
+  }
+}
+
+// A resolution file that cannot be written is reported by name; the fit is
+// still written back and drawn.
+TEST_F(Profile_Fit_Run, AResolutionFileThatCannotBeWrittenIsReported) {
+  load_small_cw();
+  Fit_Case c = small_cw(true);
+  c.cycles = 30;
+  set_up(c);
+  Profile_Fit.write_resolution = true;
+  fs::create_directory(work / "fit_pf.IRF");  // a folder where the file would go
+  int error = -1;
+  CW_Profile_Fit("fit.dat", Profile_Pattern(1), error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(box_messages("Error Message"), (std::vector<std::string>{"Unable to write the file fit_pf.IRF"}));
+  EXPECT_FLOAT_EQ(Peak_Lists.fit_peaks[0].position, pv(12));
+  EXPECT_EQ(Profile_Record(1).nref, 2);
+}
+
+}  // namespace
