@@ -15,6 +15,7 @@
 #include "qvx_peak_lists.h"
 #include "qvx_preferences.h"
 #include "qvx_profile_list.h"
+#include "qvx_quick_view.h"
 #include "stand_ins/qvx_stand_ins_drawing.h"  // the multi-file graphs
 #include "tlvr_fixed_text.h"
 #include "tlvr_one_based.h"
@@ -597,6 +598,7 @@ void Plot_Refresh_Markers() {
     if (Plot_State.PlotBitmap != 0) gk::WBitmapPut(Plot_State.PlotBitmap, 0, 0);
     draw_tool_markers();
   }
+  QuickViewPrf_Refresh();
   gk::InfoError(1);
 }
 

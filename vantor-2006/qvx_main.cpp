@@ -11,6 +11,7 @@
 #include "qvx_initialize.h"
 #include "qvx_io_files.h"
 #include "qvx_preferences.h"
+#include "qvx_quick_view.h"
 #include "qvx_win_root.h"
 #include "stand_ins/qvx_stand_ins_shell.h"
 #include "tlvr_fixed_text.h"
@@ -157,7 +158,7 @@ void Event_Loop() {
     if (message.win == gk::MainWindow) {
       ihand_winroot(kind, message);
     } else if (message.win == Win_Root.quick_view_window) {
-      ihand_winqvprf();
+      ihand_winqvprf(kind, message);
     } else if (message.win == Win_Root.editor_window) {
       ihand_wineditor(kind, message);
     } else if (message.win == Win_Root.header_window) {

@@ -9,6 +9,7 @@
 #include "qvx_graphics.h"
 #include "qvx_initialize.h"
 #include "qvx_io_files.h"
+#include "qvx_quick_view.h"
 #include "stand_ins/qvx_stand_ins_shell.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"

@@ -18,6 +18,7 @@
 #include "qvx_profile_list.h"
 #include "qvx_profile_operations.h"
 #include "qvx_program_stop.h"
+#include "qvx_quick_view.h"
 #include "qvx_spectral_lines.h"
 #include "qvx_xspace.h"
 #include "qvx_detector_mode.h"

@@ -3,9 +3,9 @@
 // 1,600 x 1,000 window, and the marker refresh of 200 peaks over it.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdlib>
 
+#include "bench_vantor2006_profile.h"
 #include "qvx_graphics.h"
 #include "qvx_peak_lists.h"
 #include "qvx_profile_list.h"
@@ -27,33 +27,7 @@ void set_up() {
   gk::WInitialise();
   gk::WindowOpen(gk::StatusBar, 0, 0, 1600, 1000, main_menu, "bench", toolbar_none);
   nperfiles = 1;
-  auto& p = Profile_Pattern(1);
-  p.npoints = points;
-  p.x.resize(points);
-  p.y.resize(points);
-  p.calc.resize(points);
-  for (int i = 0; i < points; ++i) {
-    const auto x = 5.0f + 0.00145f * static_cast<float>(i);
-    p.x[static_cast<std::size_t>(i)] = x;
-    const float peak = 900.0f * std::exp(-std::pow(std::fmod(x, 2.0f) - 1.0f, 2.0f) / 0.002f);
-    p.y[static_cast<std::size_t>(i)] = 100.0f + peak;
-    p.calc[static_cast<std::size_t>(i)] = 105.0f + 0.98f * peak;
-  }
-  p.x_min = p.x.front();
-  p.x_max = p.x.back();
-  p.y_min = 100.0f;
-  p.y_max = 1000.0f;
-  p.scattering_variable = "2theta";
-  auto& r = Profile_Record(1);
-  r.kind = "PRF";
-  r.nphases = 2;
-  r.nref = reflections;
-  r.refl_pos.emplace(reflections);
-  r.refl_phase.emplace(reflections);
-  for (int k = 0; k < reflections; ++k) {
-    (*r.refl_pos)[static_cast<std::size_t>(k)] = 5.0f + 145.0f * static_cast<float>(k) / reflections;
-    (*r.refl_phase)[static_cast<std::size_t>(k)] = 1 + k % 2;
-  }
+  vantor2006_bench::peaked_profile(Profile_Pattern(1), Profile_Record(1), points, 0.00145f, reflections, 145.0f);
   Plot_ReMake();
   Peak_Lists.npeaks = 200;
   for (int k = 0; k < 200; ++k)

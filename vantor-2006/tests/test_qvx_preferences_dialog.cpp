@@ -9,6 +9,7 @@
 #include "preferences_dialog_fixtures.h"
 #include "qvx_generic_graphics.h"
 #include "qvx_io_files.h"
+#include "qvx_quick_view.h"
 #include "qvx_win_root.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST_F(Preferences_Dialog_Test, ApplyRedrawsTheOpenPlotAndExitKeepsTheOldColour)
   EXPECT_EQ(Plot_Preferences.frame_background, new_colour);
   EXPECT_GT(plot_fills(new_colour), 0u);
   EXPECT_EQ(Plot_State.WinXmin, 0.0f);
-  EXPECT_FALSE(stand_in_called("QuickViewPrf_Plot"));
+  EXPECT_EQ(QuickView_State.bitmap, 0) << "no quick-view picture drawn";
 
   // Chosen again, then Exit: the colour stays the applied one.
   run_preferences({[&] {
@@ -164,15 +165,25 @@ TEST_F(Preferences_Dialog_Test, ApplyRedrawsTheOpenPlotAndExitKeepsTheOldColour)
 
 TEST_F(Preferences_Dialog_Test, ApplyRedrawsAnOpenQuickViewAndNotTheDetectorPlot) {
   single_plot();
+  QuickViewPrf_Open();
   Plot_State.quick_view_open = true;
+  // The quick view's picture in a colour of the preferences that Apply takes.
+  auto quick_fills = [](int colour) {
+    std::size_t n = 0;
+    for (const auto& item : drv::drawn_bitmap_items(QuickView_State.bitmap))
+      n += item.shape == 3 && item.filled && item.colour == colour;
+    return n;
+  };
+  Plot_Preferences.quick_background = rgb(1, 2, 3);
+  EXPECT_EQ(quick_fills(rgb(1, 2, 3)), 0u);
   run_preferences({[] { drv::push_button(dialog, button_pref_apply); },
                    [] { drv::push_button(dialog, button_pref_exit); }});
-  EXPECT_TRUE(stand_in_called("QuickViewPrf_Plot"));
+  EXPECT_GT(quick_fills(rgb(1, 2, 3)), 0u);
 
   // The detector viewer's mode: the contour page applied, the main plot not
   // drawn again and its x range left.
-  Stand_In_Calls.clear();
   Plot_State.quick_view_open = false;
+  Plot_Preferences.quick_background = rgb(4, 5, 6);
   Plot_State.PlotMode = "graph_2dcontour";
   Plot_State.WinXmin = 40.0f;
   const std::size_t items = drv::drawn_items(0).size();
@@ -184,7 +195,7 @@ TEST_F(Preferences_Dialog_Test, ApplyRedrawsAnOpenQuickViewAndNotTheDetectorPlot
   EXPECT_EQ(Plot_Preferences.contour_title, "Detector map");
   EXPECT_EQ(Plot_State.WinXmin, 40.0f);
   EXPECT_EQ(drv::drawn_items(0).size(), items);
-  EXPECT_FALSE(stand_in_called("QuickViewPrf_Plot"));
+  EXPECT_EQ(quick_fills(rgb(4, 5, 6)), 0u) << "the quick view, no longer flagged open, is not redrawn";
   EXPECT_TRUE(drv::failures().empty());
 }
 

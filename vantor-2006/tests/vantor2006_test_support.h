@@ -17,7 +17,9 @@
 #include "qvx_initialize.h"
 #include "qvx_peak_lists.h"
 #include "qvx_preferences.h"
+#include "qvx_pelvan_input.h"
 #include "qvx_profile_list.h"
+#include "qvx_quick_view.h"
 #include "qvx_win_root.h"
 #include "stand_ins/qvx_stand_ins_drawing.h"
 #include "stand_ins/qvx_stand_ins_profile_operations.h"
@@ -60,6 +62,8 @@ inline void reset_program_state() {
   Buffer_Title.clear();
   Peak_Lists = Peak_Lists_Type{};
   Win_Root = Win_Root_State_Type{};
+  QuickView_State = QuickView_State_Type{};
+  Pdf_Input_State = Pdf_Input_State_Type{};
   Stand_In_Calls.clear();
   Stand_In_Failures.clear();
   Different_Scat_Var = false;
