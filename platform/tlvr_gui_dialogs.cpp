@@ -232,6 +232,55 @@ void set_widget_text(Field_Record& f, const QString& text) {
   }
 }
 
+// The field of a form row as a box of widgets side by side, made from what
+// the row holds (its field, or the control that spans it).
+QHBoxLayout* row_box(QLayoutItem* field) {
+  if (auto* box = field ? qobject_cast<QHBoxLayout*>(field->layout()) : nullptr) return box;
+  auto* box = new QHBoxLayout();
+  box->setContentsMargins(0, 0, 0, 0);
+  QWidget* first = field ? field->widget() : nullptr;
+  if (first) box->addWidget(first);
+  // A control that does not widen (a swatch, a box) keeps its size, and
+  // what comes beside it stands next to it.
+  if (!first || !(first->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)) box->addStretch(1);
+  delete field;
+  return box;
+}
+
+void add_to_row_box(QHBoxLayout* box, QWidget* widget) {
+  const int last = box->count() - 1;
+  box->insertWidget(last >= 0 && box->itemAt(last)->spacerItem() ? last : -1, widget);
+}
+
+// Widgets put at the right of the form's last row, in its box.
+void place_beside(QFormLayout* form, const std::vector<QWidget*>& widgets) {
+  const int row = form->rowCount() - 1;
+  if (row < 0) return;
+  QFormLayout::TakeRowResult taken = form->takeRow(row);
+  QHBoxLayout* box = row_box(taken.fieldItem);
+  for (QWidget* w : widgets) add_to_row_box(box, w);
+  QWidget* label = taken.labelItem ? taken.labelItem->widget() : nullptr;
+  delete taken.labelItem;
+  if (label)
+    form->insertRow(row, label, box);
+  else
+    form->insertRow(row, box);
+}
+
+// The form's last row (a control marked BESIDE) moved to the right of the
+// row before it: its label, then its field.
+void merge_last_row(QFormLayout* form) {
+  const int row = form->rowCount() - 1;
+  if (row < 1) return;
+  QFormLayout::TakeRowResult taken = form->takeRow(row);
+  std::vector<QWidget*> widgets;
+  if (taken.labelItem && taken.labelItem->widget()) widgets.push_back(taken.labelItem->widget());
+  if (taken.fieldItem && taken.fieldItem->widget()) widgets.push_back(taken.fieldItem->widget());
+  delete taken.labelItem;
+  delete taken.fieldItem;
+  place_beside(form, widgets);
+}
+
 void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
   auto* dialog = new QDialog();
   d.dialog.reset(dialog);
@@ -323,7 +372,12 @@ void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
         auto* button = new QPushButton(to_qt(c.label), dialog);
         button->setAutoDefault(false);
         f.widget = button;
-        buttons->addWidget(button);
+        if (c.beside) {
+          button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+          place_beside(form, {button});
+        } else {
+          buttons->addWidget(button);
+        }
         QObject::connect(button, &QPushButton::clicked, [id, field](bool) { dialog_button_pressed(id, field); });
         break;
       }
@@ -347,6 +401,7 @@ void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
       font.setBold(true);
       f.widget->setFont(font);
     }
+    if (c.beside && c.kind != FieldButton) merge_last_row(form);
     if (field != 0) d.fields[field] = f;
   }
   // Escape and the window's close box answer as the Cancel button.

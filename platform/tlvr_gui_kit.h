@@ -74,6 +74,9 @@ int InfoError(int item = 1);
 //       COLOUR <id> "<label>"                  a colour swatch
 //   CHECKBOX, RADIO and BUTTON take [BITMAP <bitmap>]: the picture shown
 //   before their text (a blank text shows the picture alone). Any control
+//   but a grid or a tab control may end in BESIDE: it stands, with its
+//   label, at the right of the control before it, in that control's row (a
+//   BUTTON then leaves the row of push buttons). Any control
 //   may end in BOLD: its text in a bold face, and in FIXED: its text in the
 //   kit's fixed-pitch font (columns of a text line up), in either order.
 //   BITMAP <id> "<file>"        a PNG or BMP file beside the resource file,
@@ -163,6 +166,7 @@ struct Resource_Control {
   bool drawing = false;                  // picture: a drawing field (mouse and size messages)
   bool bold = false;                     // text in a bold face
   bool fixed = false;                    // text in the kit's fixed-pitch font
+  bool beside = false;                   // in the row of the control before it
 };
 
 struct Resource_Dialog {

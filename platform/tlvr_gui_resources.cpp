@@ -393,8 +393,17 @@ struct Parser {
       }
       if (c.pages.empty()) return ctx.fail("PAGES", "a tab control needs at least one page");
     }
-    for (; k < t.size() && !t[k].quoted && (t[k].text == "BOLD" || t[k].text == "FIXED"); ++k)
-      (t[k].text == "BOLD" ? c.bold : c.fixed) = true;
+    for (; k < t.size() && !t[k].quoted && (t[k].text == "BOLD" || t[k].text == "FIXED" || t[k].text == "BESIDE");
+         ++k) {
+      if (t[k].text == "BESIDE") {
+        if (c.kind == FieldGrid || c.kind == FieldTab)
+          return ctx.fail("BESIDE", "a grid or a tab control stands in a row of its own");
+        if (dialog.controls.empty()) return ctx.fail("BESIDE", "no control before it");
+        c.beside = true;
+      } else {
+        (t[k].text == "BOLD" ? c.bold : c.fixed) = true;
+      }
+    }
     if (!no_more(ctx, t, k)) return;
     if (c.kind == FieldRadio) {
       if (!last_was_radio) ++radio_group;

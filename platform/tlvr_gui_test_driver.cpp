@@ -339,6 +339,13 @@ std::array<int, 2> field_size(int dialog, int field) {
   return {widget->width(), widget->height()};
 }
 
+std::array<int, 4> field_rect(int dialog, int field) {
+  QWidget* widget = dialog_field_widget(dialog, field, "field rect");
+  if (!widget) return {};
+  const QPoint at = widget->mapTo(kit().dialogs.find(dialog)->second.dialog.get(), QPoint(0, 0));
+  return {at.x(), at.y(), widget->width(), widget->height()};
+}
+
 void wheel(int window, int px, int py, int notches, int state) {
   QWidget* canvas = visible_canvas(window, "wheel");
   if (!canvas || notches == 0) return;

@@ -47,6 +47,9 @@ void mouse_at_pixel(int kind, int window, int button, int px, int py, int state 
 void mouse_in_field(int kind, int dialog, int field, int button, int px, int py, int state = 0);
 // The size of a control of a loaded dialog in pixels, as the user sees it ({0, 0} when missing).
 std::array<int, 2> field_size(int dialog, int field);
+// Where a control lies in the picture of its dialog (render_dialog_png):
+// left, top, width, height in pixels; all 0 when it is missing.
+std::array<int, 4> field_rect(int dialog, int field);
 // The user turns the wheel over a pixel of the canvas: notches > 0 away from
 // them, < 0 towards them.
 void wheel(int window, int px, int py, int notches, int state = 0);

@@ -3,6 +3,12 @@
 // by the driver, and push-button and field-changed messages of a shown one.
 #include "gui_test_support.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
 
@@ -318,4 +324,42 @@ TEST_F(GuiDialogs, ClearFieldEmptiesTextsAndLists) {
   EXPECT_EQ(entry, 0);
   gk::WDialogPutOption(1010, 1);
   EXPECT_EQ(gk::InfoError(1), gk::ErrOutOfRange);
+}
+
+// A button BESIDE the control before it stands at its right in its row,
+// not in the row of push buttons, and still sends its push.
+TEST_F(GuiDialogs, AButtonBesideItsControlStandsInItsRow) {
+  constexpr int beside = 241;
+  gk::WDialogLoad(beside);
+  gk::WDialogShow(-1, -1, gk::IdOk, gk::SemiModeless);
+  ASSERT_TRUE(drv::render_dialog_png(beside, ::testing::TempDir() + "beside.png"));
+  const auto rect = [](int field) { return drv::field_rect(beside, field); };
+  const auto same_row = [](const std::array<int, 4>& a, const std::array<int, 4>& b) {
+    const int ca = a[1] + a[3] / 2, cb = b[1] + b[3] / 2;
+    return std::abs(ca - cb) <= std::max(a[3], b[3]) / 2;
+  };
+  const auto right_of = [](const std::array<int, 4>& a, const std::array<int, 4>& b) { return a[0] >= b[0] + b[2]; };
+  for (const auto& [button, control] :
+       std::vector<std::pair<int, int>>{{2402, 2401}, {2404, 2403}, {2405, 2404}, {2407, 2406}, {2408, 2407}, {2409, 2408}}) {
+    EXPECT_TRUE(same_row(rect(button), rect(control))) << button;
+    EXPECT_TRUE(right_of(rect(button), rect(control))) << button;
+    EXPECT_GT(rect(button)[2], 0) << button;
+  }
+  EXPECT_LT(rect(2404)[2], rect(2401)[2]) << "a button beside a swatch keeps its own width";
+  EXPECT_GT(rect(1)[1], rect(2406)[1] + rect(2406)[3] - 1) << "OK stays in the row of push buttons";
+  EXPECT_GT(rect(2410)[1], rect(2406)[1] + rect(2406)[3] - 1) << "a control without BESIDE begins a row";
+  gk::WDialogSelect(beside);
+  gk::WDialogFieldState(2408, gk::FieldHidden);
+  EXPECT_EQ(drv::field_state(beside, 2408), gk::FieldHidden);
+  gk::WDialogPutMenu(2408, {"a", "b"}, 2);
+  int entry = 0;
+  gk::WDialogGetMenu(2408, entry);
+  EXPECT_EQ(entry, 2);
+  gk::Win_Message m;
+  drv::push_button(beside, 2404);
+  ASSERT_EQ(next_message(m), gk::PushButton);
+  EXPECT_EQ(m.value1, 2404);
+  EXPECT_EQ(drv::field_rect(beside, 9999), (std::array<int, 4>{}));
+  ASSERT_EQ(drv::failures().size(), 1u);
+  drv::clear_failures();
 }

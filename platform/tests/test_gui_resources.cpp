@@ -107,6 +107,8 @@ TEST(GuiResources, DamagedTextsNameSourceLineAndField) {
       {"DIALOG 7 \"T\"\n  TRACKBAR 3 \"t\"\nEND\n", "prog.tres, line 2: RANGE: a trackbar needs its range"},
       {"DIALOG 7 \"T\"\n  TRACKBAR 3 \"t\" RANGE 0 10 STEP 0\nEND\n", "prog.tres, line 2: trackbar steps: must be positive"},
       {"BITMAP 4 \"a.png\"\nBITMAP 4 \"b.png\"\n", "prog.tres, line 2: bitmap number: bitmap 4 is defined twice"},
+      {"DIALOG 7 \"T\"\n  STRING 2 \"a\"\n  GRID 3 \"g\" BESIDE\n", "prog.tres, line 3: BESIDE: a grid or a tab control stands in a row of its own"},
+      {"DIALOG 7 \"T\"\n  BUTTON 3 \"a\" BESIDE\nEND\n", "prog.tres, line 2: BESIDE: no control before it"},
   };
   for (const auto& c : cases) {
     gk::init_err_gui_kit();
