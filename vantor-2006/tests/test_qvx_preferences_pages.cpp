@@ -3,6 +3,7 @@
 // profile-file page with and without a file; the clamps of the contour
 // page; the row reactions and colour buttons of the profile styles; the
 // palette; and stored values beyond the entries a list offers.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -632,6 +633,59 @@ TEST_F(Preference_Pages, TheKindListsAndTheListsOff) {
     drv::push_button(dialog, button_pref_exit);
   }});
   EXPECT_EQ(states, std::vector<int>(3, gk::FieldDisabled));
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every colour's swatch stands next to its button, in one row, on the page
+// as the user sees it.
+TEST_F(Preference_Pages, EverySwatchStandsBesideItsButton) {
+  struct Pair {
+    int page, swatch, button;
+  };
+  std::vector<Pair> pairs{{page_graph2d, swatch_frame_background, button_frame_background},
+                          {page_graph2d, swatch_frame_foreground, button_frame_foreground},
+                          {page_graph2d, swatch_title_colour, button_title_colour},
+                          {page_graph2d, swatch_xlabel_colour, button_xlabel_colour},
+                          {page_graph2d, swatch_ylabel_colour, button_ylabel_colour},
+                          {page_graph2d, swatch_xscale_colour, button_xscale_colour},
+                          {page_graph2d, swatch_yscale_colour, button_yscale_colour},
+                          {page_graph3d, swatch_graph3d_background, button_graph3d_background},
+                          {page_quick_view, swatch_quick_background, button_quick_background},
+                          {page_quick_view, swatch_quick_foreground, button_quick_foreground},
+                          {page_prf, swatch_refl_colour, button_refl_colour},
+                          {page_prf, swatch_calc_colour, button_calc_colour},
+                          {page_prf, swatch_diff_colour, button_diff_colour},
+                          {page_prf, swatch_excl_colour, button_excl_colour}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    pairs.push_back({page_graph3dsurf, swatches_surface[k], buttons_surface[k]});
+    pairs.push_back({page_contour, swatches_contour[k], buttons_contour[k]});
+  }
+  for (int k = 0; k < 20; ++k) pairs.push_back({page_contour, first_fill_swatch + k, first_fill_button + k});
+  for (const auto& f : profile_style_fields) {
+    pairs.push_back({page_profiles_data, f.line_swatch, f.line_button});
+    pairs.push_back({page_profiles_data, f.marker_swatch, f.marker_button});
+  }
+  std::vector<std::string> apart;
+  run_preferences({[&] {
+    int shown = 0;
+    for (const Pair& p : pairs) {
+      if (p.page != shown) {
+        to_front(p.page);
+        drv::render_dialog_png(dialog, (root / "page.png").string());
+        shown = p.page;
+      }
+      const auto s = drv::field_rect(p.page, p.swatch), b = drv::field_rect(p.page, p.button);
+      const bool beside = b[0] >= s[0] + s[2] && b[0] - (s[0] + s[2]) < 40 &&
+                          std::abs((s[1] + s[3] / 2) - (b[1] + b[3] / 2)) <= b[3] / 2;
+      if (!beside) apart.push_back(std::to_string(p.swatch) + "/" + std::to_string(p.button));
+    }
+    drv::push_button(dialog, button_pref_exit);
+  }});
+  EXPECT_TRUE(apart.empty()) << apart.front();
   EXPECT_TRUE(drv::failures().empty());
 }
 
