@@ -285,6 +285,22 @@ void write_back(Variant v, const std::vector<int>& entries) {
   }
 }
 
+// The window answers while the fit works: once per pass over the points the
+// waiting messages are taken, a repaint request served by the saved picture
+// and its markers and a new size of the main window by a new picture; the
+// others (commands, clicks, a close request) are dropped, as the busy cursor
+// tells the user.
+void serve_window() {
+  for (;;) {
+    int kind = 0;
+    gk::Win_Message m;
+    gk::WMessagePeek(kind, m);
+    if (kind == 0) return;
+    if (kind == gk::Expose) Plot_Refresh_Markers();
+    if (kind == gk::Resize && m.win == gk::MainWindow) Plot_Repaint();
+  }
+}
+
 void run(Variant v, const std::string& file_name, Powder_Pattern_Type& pattern, int& error_flag) {
   error_flag = 0;
   auto& s = Profile_Fit;
@@ -361,8 +377,13 @@ void run(Variant v, const std::string& file_name, Powder_Pattern_Type& pattern, 
 
   // The fit, again from the values reached for as long as the user wants it
   // to go on.
-  const lsq::Curve_Model model = v == Variant::cw ? lsq::Curve_Model(CW_Profile_Model)
-                                                  : lsq::Curve_Model(TOF_Profile_Model);
+  const lsq::Curve_Model profile_model = v == Variant::cw ? lsq::Curve_Model(CW_Profile_Model)
+                                                          : lsq::Curve_Model(TOF_Profile_Model);
+  const lsq::Curve_Model model = [&profile_model](int i, float x, float& y, std::span<const float> a,
+                                                  std::optional<std::span<float>> d) {
+    if (i == 1) serve_window();
+    profile_model(i, x, y, a, d);
+  };
   gk::WCursorShape(gk::CursorBusy);
   lsq::marquardt_fit_v1(model, f.x, f.y, f.w, f.yc, n, s.controls, s.params, unit, chi2);
   while (!s.controls.reached) {
@@ -378,7 +399,7 @@ void run(Variant v, const std::string& file_name, Powder_Pattern_Type& pattern, 
   // The curve and the per-peak widths at the values written back: the last
   // evaluation of a fit that stopped on a rejected trial is not at them.
   const std::vector<float> a = refined_values();
-  for (int i = 1; i <= n; ++i) model(i, tlvr::at1(f.x, i), tlvr::at1(f.yc, i), a, std::nullopt);
+  for (int i = 1; i <= n; ++i) profile_model(i, tlvr::at1(f.x, i), tlvr::at1(f.yc, i), a, std::nullopt);
 
   if (v == Variant::cw && s.write_resolution && np > 0) write_resolution_table(stem + "_pf.IRF", np);
   put_calculated(pattern, xmin, xmax, f.yc);

@@ -834,3 +834,31 @@ TEST_F(Profile_Fit_Run, AResolutionFileThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the fit works the window answers: a new size of the main window
+// given during the fit is served by a new picture before the fit ends; a
+// menu command given meanwhile is dropped.
+TEST_F(Profile_Fit_Run, TheWindowAnswersWhileTheFitWorks) {
+  load_small_cw();
+  Fit_Case c = small_cw(true);
+  c.cycles = 30;
+  set_up(c);
+  int bitmap_during = -1;
+  drv::busy_step([] { drv::resize_window(0, 900, 700); });
+  drv::busy_step([&bitmap_during] {
+    bitmap_during = Plot_State.PlotBitmap;  // the picture of the new size
+    drv::select_menu(40150);
+  });
+  const int before = Plot_State.PlotBitmap;
+  int error = -1;
+  CW_Profile_Fit("fit.dat", Profile_Pattern(1), error);
+  EXPECT_EQ(drv::busy_steps_left(), 0);
+  EXPECT_NE(bitmap_during, before) << "the resize was served during the fit";
+  EXPECT_TRUE(Profile_Fit.controls.reached);
+  EXPECT_EQ(questions().size(), 0u);
+  EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
+}
+
+}  // namespace
