@@ -379,13 +379,32 @@ TEST_F(Pelvan_Input, FailedImportsKeepThePanels) {
                                       "_symmetry_space_group_name_H-M 'P 1'"});
   write_lines(work / "broken.res", {"TITL broken", "CELL 1.5 5 5 5 90 90 90", "SFAC NA", "NA1 1 0.1 abc 0.3 11 0.01",
                                     "END"});
+  // An empty atom loop and a phase of no atoms read without an error.
+  write_lines(work / "emptyloop.cif", {"data_x", "_cell_length_a 5", "_cell_length_b 5", "_cell_length_c 5",
+                                        "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
+                                        "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
+                                        "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"});
+  write_lines(work / "noatoms.pcr",
+              {"COMM none", "!Job Npr Nph", "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+               "!", "!  Data for PHASE number:   1", "empty", "!",
+               "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
+               "   0   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0", "!", "!",
+               "P 1                      <--Space group symbol", "!Atom   Typ       X        Y        Z     Biso",
+               "!-------> Profile Parameters for Pattern #  1", "!  Scale        Shape1      Bov      Str1",
+               "  1.0000       0.0000   0.00000   0.00000   0.00000   0.00000       0",
+               "!     a          b         c        alpha      beta       gamma      #Cell Info",
+               "   5.000000   5.000000   5.000000  90.000000  90.000000  90.000000   # cell"});
   import(button_pdf_import_cif, "Import a CIF to a QZF file", work / "nacl.cif");
   struct Case {
     int button;
     std::string title, file, message;
   };
+  // The boxes show their messages without trailing blanks.
   const std::vector<Case> cases{
       {button_pdf_import_qzf, "Import a QZF file", "empty.qzf", "The number of atoms is zero!, Check the QZF file"},
+      {button_pdf_import_cif, "Import a CIF to a QZF file", "emptyloop.cif",
+       "The number of atoms is zero!, Check the CIF file"},
+      {button_pdf_import_pcr, "Import a PCR file", "noatoms.pcr", "The number of atoms is zero!, Check the PCR file"},
       {button_pdf_import_cif, "Import a CIF to a QZF file", "noatoms.cif", ""},
       {button_pdf_import_shelx, "Import a SHELX file", "broken.res", ""},
       {button_pdf_import_pcr, "Import a PCR file", "missing.pcr", ""},
@@ -398,11 +417,13 @@ TEST_F(Pelvan_Input, FailedImportsKeepThePanels) {
   press(button_pdf_save);
   run_dialog();
   const auto errors = box_messages("Error Message");
-  ASSERT_EQ(errors.size(), 4u);
-  EXPECT_EQ(errors[0], cases[0].message);
-  for (std::size_t k = 1; k < 4; ++k) {
-    EXPECT_FALSE(errors[k].empty());
-    EXPECT_NE(errors[k].find(cases[k].file), std::string::npos) << errors[k];
+  ASSERT_EQ(errors.size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    if (!cases[k].message.empty()) {
+      EXPECT_EQ(errors[k], cases[k].message);
+    } else {
+      EXPECT_NE(errors[k].find(cases[k].file), std::string::npos) << "the module's message: " << errors[k];
+    }
   }
   EXPECT_EQ(shown.group, "F m -3 m");
   EXPECT_EQ(shown.atoms.substr(0, 12), "Atom Na1  Na");
