@@ -1,6 +1,6 @@
 // The constant-wavelength profile fit: one evaluation of the model with its
 // derivatives over 5,000 points and 50 peaks, and a whole Marquardt fit (at
-// most 30 cycles) of 20 Kalpha doublets over 6,000 points of Poisson counts
+// most 30 cycles) of 20 Kalpha doublets over 3,000 and 6,000 points of Poisson counts
 // from shifted positions and too wide peaks ("converged" 1 when the fit
 // declared convergence).
 #include <benchmark/benchmark.h>
@@ -82,8 +82,10 @@ void BM_CW_Model_5000_Points_50_Peaks(benchmark::State& state) {
 }
 BENCHMARK(BM_CW_Model_5000_Points_50_Peaks)->Unit(benchmark::kMillisecond);
 
-void BM_CW_Fit_6000_Points_20_Peaks(benchmark::State& state) {
-  const auto x = grid(20.0f, 0.01f, 6000);
+// The fit of 20 doublets over state.range(0) points from 20 to 80 degrees.
+void BM_CW_Fit_20_Peaks(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  const auto x = grid(20.0f, 60.0f / static_cast<float>(points), points);
   set_state(20, 20.0f, 80.0f, 0.02f, 0.0f);
   std::vector<float> y(x.size());
   const auto truth = refined();
@@ -109,6 +111,6 @@ void BM_CW_Fit_6000_Points_20_Peaks(benchmark::State& state) {
   }
   tlvr::fortran_io::close_unit(listing_unit);
 }
-BENCHMARK(BM_CW_Fit_6000_Points_20_Peaks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CW_Fit_20_Peaks)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
