@@ -91,9 +91,10 @@ void save(const char* place) {
 void load_local() {
   std::string folder;
   gk::IOsDirName(folder);
-  const std::string path = cut_to(std::string(trimmed(folder)) + Startup_Config.path_sep +
-                                      std::string(trimmed(Startup_Config.prefs_file_name)),
-                                  choice_width);
+  // The whole path: a folder deeper than a fixed text would hold still
+  // finds its file.
+  const std::string path = std::string(trimmed(folder)) + Startup_Config.path_sep +
+                           std::string(trimmed(Startup_Config.prefs_file_name));
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     gk::WMessageBox(gk::OKOnly, gk::InformationIcon, 1, "ERROR: Local preferences file not found", load_title);

@@ -431,3 +431,31 @@ TEST_F(Preferences_Dialog_Test, LoadingTheFoldersFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vantor2006_test;
+using namespace vantor2006;
+
+// A current folder whose path is longer than a fixed text of 180
+// characters still finds its preferences file.
+TEST_F(Preferences_Dialog_Test, ADeepFolderFindsItsFile) {
+  fs::path deep = work;
+  while (deep.string().size() <= 200) deep /= "a_folder_of_the_work_tree";
+  fs::create_directories(deep);
+  Plot_Preferences.multi_title = "Deep";
+  int ierr = 0;
+  std::string message;
+  Write_Preferences(ierr, message, "local");
+  ASSERT_EQ(ierr, 0);
+  fs::copy_file(saved(), deep / Startup_Config.prefs_file_name);
+  Plot_Preferences = Plot_Preferences_Type{};
+  fs::current_path(deep);
+  run_preferences({[] { drv::push_button(dialog_preferences, button_pref_load_local); },
+                   [] { drv::push_button(dialog_preferences, button_pref_exit); }});
+  fs::current_path(work);
+  EXPECT_TRUE(box_messages("Loading preferences file").empty());
+  EXPECT_EQ(Plot_Preferences.multi_title, "Deep");
+}
+
+}  // namespace

@@ -690,3 +690,25 @@ TEST_F(Preference_Pages, EverySwatchStandsBesideItsButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field-change message reacts only when it names one field as the one
+// left and the one entered; a move of the focus does nothing.
+TEST_F(Preference_Pages, OnlyAChangeOfAFieldsValueReacts) {
+  std::vector<int> moved, changed;
+  run_preferences({[&] {
+    gk::WDialogSelect(page_profiles_data);
+    gk::WDialogPutOption(list_all_line_style, 2);  // "-None-", set as the program does: no message
+    FieldChanged_Pref(list_all_line_style, profile_style_fields[0].line_style);
+    for (const auto& s : Pref_Edit_State.profiles) moved.push_back(s.line_style);
+    FieldChanged_Pref(list_all_line_style, list_all_line_style);
+    for (const auto& s : Pref_Edit_State.profiles) changed.push_back(s.line_style);
+    drv::push_button(dialog, button_pref_exit);
+  }});
+  EXPECT_EQ(moved, std::vector<int>(12, 0));
+  EXPECT_EQ(changed, std::vector<int>(12, -1));
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+}  // namespace
