@@ -655,6 +655,12 @@ void WMessageEnable(int kind, int on) {
   e[static_cast<std::size_t>(kind)] = on != 0;
 }
 
+int WInfoMessageEnabled(int kind) {
+  const auto& e = kit().enabled;
+  if (kind <= 0 || kind >= static_cast<int>(e.size())) return 0;
+  return e[static_cast<std::size_t>(kind)] ? 1 : 0;
+}
+
 void WMessageTimer(int milliseconds, int timer) {
   ensure_application();
   Kit_State& k = kit();

@@ -373,6 +373,10 @@ void WMessagePeek(int& kind, Win_Message& message);
 // Switches the delivery of one message kind on (1) or off (0). At start mouse
 // release, mouse move and field-changed messages are off, the others on.
 void WMessageEnable(int kind, int on);
+// 1 while messages of the kind are delivered, 0 while they are switched off
+// (and for a kind the kit does not know), so that a loop can put back what
+// it found.
+int WInfoMessageEnabled(int kind);
 // Repeating timer `timer` (from 1): a timer message every `milliseconds`,
 // its number in value1; a new period restarts it, 0 stops it.
 void WMessageTimer(int milliseconds, int timer = 1);

@@ -143,9 +143,16 @@ TEST_F(GuiCore, MouseMessageKindsAreSwitchedOnAndOff) {
   EXPECT_FLOAT_EQ(m.gy, 0.75f);
   EXPECT_EQ(next_message(m), 0);
 
+  EXPECT_EQ(gk::WInfoMessageEnabled(gk::MouseButDown), 1);
+  EXPECT_EQ(gk::WInfoMessageEnabled(gk::MouseButUp), 0);
+  EXPECT_EQ(gk::WInfoMessageEnabled(gk::FieldChanged), 0);
+  EXPECT_EQ(gk::WInfoMessageEnabled(0), 0);
+  EXPECT_EQ(gk::WInfoMessageEnabled(999), 0);
   gk::WMessageEnable(gk::MouseButUp, 1);
   gk::WMessageEnable(gk::MouseMove, 1);
   gk::WMessageEnable(gk::MouseButDown, 0);
+  EXPECT_EQ(gk::WInfoMessageEnabled(gk::MouseButUp), 1);
+  EXPECT_EQ(gk::WInfoMessageEnabled(gk::MouseButDown), 0);
   drv::mouse(gk::MouseButDown, 0, gk::RightButton, 0.5f, 0.5f);
   drv::mouse(gk::MouseMove, 0, 0, 0.6f, 0.4f);
   drv::mouse(gk::MouseButUp, 0, gk::RightButton, 0.6f, 0.4f);
