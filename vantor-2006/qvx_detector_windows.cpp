@@ -397,9 +397,6 @@ void Choose_Data_Directory() {
 void Detector_Preferences() {
   Plot_State.PlotMode = "graph_2dcontour";
   Preferences_Dialog(Detector2D.win_mode2d);
-  // The dialog turns the field changes off as it closes; the panel's
-  // fields still report theirs.
-  gk::WMessageEnable(gk::FieldChanged, 1);
   gk::WDialogSelect(dialog_detector_panel);
   if (Detector2D.plot_current) Redraw_Detector_Views();
 }

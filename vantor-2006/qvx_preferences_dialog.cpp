@@ -193,6 +193,10 @@ void Preferences_Dialog(int window) {
   gk::WDialogSelect(dialog_preferences);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, button_pref_apply, gk::SemiModeless);
   show_first_page();
+  // Field changes are on while the dialog is open; they are put back as
+  // they were when it closes (a window under it, such as the detector
+  // panel or the live HKL generator, keeps getting its own).
+  const int field_changes = gk::WInfoMessageEnabled(gk::FieldChanged);
   gk::WMessageEnable(gk::FieldChanged, 1);
   for (;;) {
     int kind = 0;
@@ -215,7 +219,7 @@ void Preferences_Dialog(int window) {
       gk::InfoError(1);
     }
   }
-  gk::WMessageEnable(gk::FieldChanged, 0);
+  gk::WMessageEnable(gk::FieldChanged, field_changes);
   gk::WDialogUnload(dialog_preferences);
   gk::WindowSelect(window);
 }

@@ -459,3 +459,27 @@ TEST_F(Preferences_Dialog_Test, ADeepFolderFindsItsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vantor2006_test;
+using namespace vantor2006;
+
+// The dialog hears its fields' changes while it is open and leaves the
+// delivery of field changes as it found it.
+TEST_F(Preferences_Dialog_Test, FieldChangesArePutBackAsTheyWere) {
+  for (int before : {0, 1}) {
+    gk::WMessageEnable(gk::FieldChanged, before);
+    int during = -1;
+    run_preferences({[&] {
+      during = gk::WInfoMessageEnabled(gk::FieldChanged);
+      drv::push_button(dialog_preferences, button_pref_exit);
+    }});
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(gk::WInfoMessageEnabled(gk::FieldChanged), before);
+  }
+  gk::WMessageEnable(gk::FieldChanged, 0);
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+}  // namespace
