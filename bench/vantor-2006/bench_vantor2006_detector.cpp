@@ -14,6 +14,7 @@
 #include "qvx_detector_mode.h"
 #include "qvx_graphics.h"
 #include "qvx_preferences.h"
+#include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_diffractometer_geometry.h"
 #include "tlvr_numor_data.h"
@@ -75,9 +76,7 @@ void set_up_large_image() {
   done = true;
   namespace gk = tlvr::gui_kit;
   using namespace vantor2006;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  gk::WInitialise();
-  gk::WindowOpen(gk::StatusBar, 0, 0, 1000, 650, main_menu, "bench", toolbar_none);
+  vantor2006_bench::open_bench_window(1000, 650);
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "bench_detector_2048.def";
   {
     std::ofstream out(file);

@@ -11,6 +11,7 @@
 #include "qvx_graphics.h"
 #include "qvx_preferences.h"
 #include "qvx_profile_list.h"
+#include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 
 namespace {
@@ -18,14 +19,7 @@ namespace {
 namespace gk = tlvr::gui_kit;
 using namespace vantor2006;
 
-void open_window() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  gk::WInitialise();
-  gk::WindowOpen(gk::StatusBar, 0, 0, 1600, 1000, main_menu, "bench", toolbar_none);
-}
+void open_window() { vantor2006_bench::open_bench_window(1600, 1000); }
 
 // n profiles of npts points on one grid, a peak drifting with the profile.
 void series(int n, int npts) {

@@ -9,6 +9,7 @@
 #include "qvx_graphics.h"
 #include "qvx_peak_lists.h"
 #include "qvx_profile_list.h"
+#include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 
 namespace {
@@ -23,9 +24,7 @@ void set_up() {
   static bool done = false;
   if (done) return;
   done = true;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  gk::WInitialise();
-  gk::WindowOpen(gk::StatusBar, 0, 0, 1600, 1000, main_menu, "bench", toolbar_none);
+  vantor2006_bench::open_bench_window(1600, 1000);
   nperfiles = 1;
   vantor2006_bench::peaked_profile(Profile_Pattern(1), Profile_Record(1), points, 0.00145f, reflections, 145.0f);
   Plot_ReMake();

@@ -14,6 +14,7 @@
 #include "qvx_profile_list.h"
 #include "qvx_profiles.h"
 #include "qvx_win_root.h"
+#include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 
 namespace {
@@ -28,9 +29,7 @@ void set_up() {
   static bool done = false;
   if (done) return;
   done = true;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  gk::WInitialise();
-  gk::WindowOpen(gk::StatusBar, 0, 0, 1600, 1000, main_menu, "bench", toolbar_none);
+  vantor2006_bench::open_bench_window(1600, 1000);
   nperfiles = 1;
   auto& p = Profile_Pattern(1);
   p.npoints = points;

@@ -8,6 +8,7 @@
 #include "bench_vantor2006_profile.h"
 #include "qvx_graphics.h"
 #include "qvx_quick_view.h"
+#include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 
 namespace {
@@ -22,9 +23,7 @@ void set_up() {
   static bool done = false;
   if (done) return;
   done = true;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  gk::WInitialise();
-  gk::WindowOpen(gk::StatusBar, 0, 0, 800, 500, main_menu, "bench", toolbar_none);
+  vantor2006_bench::open_bench_window(800, 500);
   QuickViewPrf_Open();
   auto& s = QuickView_State;
   auto& p = s.pattern;
