@@ -163,7 +163,19 @@ void Run_Program_LoadPrf(std::string_view file, bool& failed, std::string&) {
     error_box("The maximum number of profiles has been attained!");
     return;
   }
-  const std::string name = after_separator(std::string(trimmed(file)));
+  const std::string given(trimmed(file));
+  const std::string name = after_separator(given);
+  // A name with a folder runs the program in that folder, where its input is
+  // and where it writes the profile file, as a chosen file does (the chooser
+  // makes its folder the current one).
+  if (name.size() < given.size()) {
+    std::error_code moved;
+    std::filesystem::current_path(given.substr(0, given.size() - name.size()), moved);
+    if (moved) {
+      error_box("The folder of " + given + " cannot be entered!");
+      return;
+    }
+  }
   const std::size_t dot = name.rfind('.');
   const std::string prf = (dot == std::string::npos ? name : name.substr(0, dot)) + ".prf";
   Start_Program(with_console_prefix({std::string(trimmed(exe_name(exe_pair_distribution))), name}), gk::ProcBlocked);

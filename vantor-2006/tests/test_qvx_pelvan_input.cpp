@@ -513,6 +513,32 @@ TEST_F(Pelvan_Input, RunPelvanStartsTheProgramWithTheFileAsOneArgument) {
   EXPECT_TRUE(drv::failures().empty());
 }
 
+// An output name with a folder: pelvan runs in that folder on the bare name,
+// as it does on a chosen file, so it finds its input there (and writes there
+// the profile file the program then reads).
+TEST_F(Pelvan_Input, RunPelvanOnANameWithAFolderRunsInThatFolder) {
+  write_lines(work / "nacl.cif", nacl_cif);
+  fs::create_directory(work / "sub dir");
+  const fs::path fake = work / "fake pelvan";
+  // The fake notes its argument only when it finds that file where it runs.
+  write_lines(fake, {"#!/bin/sh", "test -f \"$1\" && printf '%s\\n' \"$1\" > \"$(dirname \"$0\")/arguments.txt\""});
+  fs::permissions(fake, fs::perms::owner_all);
+  exe_name(exe_pair_distribution) = fake.string();
+  Startup_Config.console_prefix.clear();
+  drv::run_processes(true);
+  import(button_pdf_import_cif, "Import a CIF to a QZF file", work / "nacl.cif");
+  const fs::path folder = fs::current_path() / "sub dir";
+  type(field_pdf_output, (folder / "x.qzf").string());
+  press(button_pdf_run);
+  EXPECT_TRUE(Program_Start_Command(40213));
+  EXPECT_TRUE(fs::exists(folder / "x.qzf"));
+  ASSERT_FALSE(drv::processes().empty());
+  EXPECT_EQ(drv::processes().back().argv, (std::vector<std::string>{fake.string(), "x.qzf"}));
+  EXPECT_EQ(file_text(work / "arguments.txt"), "x.qzf\n") << "the input is in the folder it runs in";
+  EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(folder));
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 #ifdef VANTOR2006_PELVAN_PROGRAM
 // The whole road with pelvan itself: the CIF imported, the file written,
 // pelvan run on it, and its G(r) profile loaded into the list over the range
