@@ -4,10 +4,10 @@
 #include <string>
 
 #include "morvet_shell.h"
-#include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
+#include "tlvr_gui_kit_graphics.h"
 #include "tlvr_message_boxes.h"
 
 namespace tlvr::editor {
@@ -200,7 +200,14 @@ void Print_Pcr_Files() {
   gk::WSelectFile(std::string(print_filter), gk::LoadDialog, name, std::string(print_chooser_title));
   if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
   name = std::string(text::trimmed(name));
-  if (!name.empty()) Print_Text_File(name);
+  if (name.empty()) return;
+  gk::IGrHardCopyOptions(5, 2);
+  gk::IGrHardCopyOptions(101, 85);
+  gk::InfoError(1);
+  gk::IGrHardCopyTextFile(name);
+  // A print that could not be made (no printer, a file that cannot be read)
+  // is said, not passed over.
+  if (gk::InfoError(1) == gk::ErrHardCopy) mb::show_error_box(gk::InfoHardCopyError());
 }
 
 void Check_Pcr_Modified() {

@@ -12,7 +12,6 @@
 #include "morvet_templates.h"
 #include "morvet_patterns.h"
 #include "morvet_shell.h"
-#include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -65,7 +64,6 @@ void run_user_tools(int command) {
 void Reset_Editor_State() {
   Editor = Editor_State{};
   Settings = Editor_Settings{};
-  Print_Requests.clear();
   Engine_Screen_Lines.clear();
 }
 

@@ -3,8 +3,9 @@
 // failures of the reader (a stop on the space group, bad records, a
 // truncated file, a damaged picture) that leave the editor running with
 // nothing to write.
+#include <regex>
+
 #include "editor_test_support.h"
-#include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_png.h"
@@ -140,18 +141,48 @@ TEST_F(EditorFiles, OpenLoadsTheChosenFileAndKeepsItsFolder) {
   EXPECT_EQ(drv::prompts()[0].filter, "Pradex Input File|*.pcr|");
 }
 
+// The print: the chosen listing printed as text into the PDF file the
+// printer options name, with pages for all of it; a print the kit cannot
+// make is said with the kit's reason.
 TEST_F(EditorFiles, PrintAsksForAFileAndPrintsIt) {
   control_file(two_phase_text);
-  tool_tests::write_file(dir / "x.out", "listing\n");
+  std::string listing;
+  for (int i = 1; i <= 120; ++i) listing += " Cycle: " + std::to_string(i) + "  => R-Factors: 12.3  14.5\n";
+  tool_tests::write_file(dir / "x.out", listing);
+  const std::string pdf = (dir / "printed.pdf").string();
   drv::answer_file("Print Pradex Files", (dir / "x.out").string());
-  drv::user_step([] { drv::select_menu(ed::cmd_print); });
+  drv::user_step([pdf] {
+    gk::WHardcopyOptionsFile(pdf);
+    drv::select_menu(ed::cmd_print);
+  });
   drv::user_step(exit_program);
   run_program({"x"});
-  ASSERT_EQ(ed::Print_Requests.size(), 1u);
-  EXPECT_EQ(ed::Print_Requests[0].file, (dir / "x.out").string());
-  EXPECT_EQ(ed::Print_Requests[0].option_5, 2);
-  EXPECT_EQ(ed::Print_Requests[0].option_101, 85);
+  ASSERT_FALSE(drv::prompts().empty());
   EXPECT_EQ(drv::prompts()[0].filter, "Pradex Files|*.pcr;*.out|");
+  const std::string printed = tool_tests::file_text(pdf);
+  EXPECT_EQ(printed.rfind("%PDF-1.", 0), 0u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(printed, m, std::regex("/Type /Pages\\s*/Kids\\s*\\[[^\\]]*\\]\\s*/Count (\\d+)")));
+  EXPECT_GE(std::stoi(m[1]), 2) << "120 lines take more than one page";
+  for (const auto& p : drv::prompts()) EXPECT_NE(p.title, "Error Message") << p.message;
+}
+
+TEST_F(EditorFiles, APrintThatCannotBeMadeIsSaid) {
+  control_file(two_phase_text);
+  const std::string pdf = (dir / "never.pdf").string();
+  drv::answer_file("Print Pradex Files", (dir / "gone.out").string());
+  drv::answer_button("Error Message", 1);
+  drv::user_step([pdf] {
+    gk::WHardcopyOptionsFile(pdf);
+    drv::select_menu(ed::cmd_print);
+  });
+  drv::user_step(exit_program);
+  run_program({"x"});
+  bool told = false;
+  for (const auto& p : drv::prompts())
+    told = told || (p.title == "Error Message" && p.message.find("gone.out") != std::string::npos);
+  EXPECT_TRUE(told) << "the kit's reason, naming the file, in a box";
+  EXPECT_FALSE(fs::exists(pdf));
 }
 
 TEST_F(EditorFiles, AStopOfTheReaderIsShownAndNothingIsWritten) {

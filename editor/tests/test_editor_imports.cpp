@@ -9,7 +9,6 @@
 
 #include "editor_test_support.h"
 #include "morvet_imports.h"
-#include "morvet_shell_stand_ins.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_state.h"

@@ -11,7 +11,6 @@
 #include "editor_test_support.h"
 #include "morvet_dialogs.h"
 #include "morvet_patterns.h"
-#include "morvet_shell_stand_ins.h"
 #include "parameter_dialog_fixtures.h"
 #include "pattern_test_support.h"
 #include "tlvr_engine_pattern_room.h"

@@ -9,7 +9,6 @@
 #include "editor_test_support.h"
 #include "morvet_dialogs.h"
 #include "morvet_patterns.h"
-#include "morvet_shell_stand_ins.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
 
