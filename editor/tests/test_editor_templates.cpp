@@ -372,7 +372,7 @@ TEST_F(EditorTemplates, ACifFromTheButtonAsNeutronsIsSavedAndReadByTheEngine) {
   drv::user_step([] { drv::select_menu(ed::cmd_exit); });
   run_program({});
   ASSERT_TRUE(fs::exists(dir / "s.pcr")) << "saved through the chooser";
-  tool_tests::write_file(dir / ".int", "");  // the reader asks for the data file of every pattern
+  // A calculation: no data file is needed beside it.
   std::string failure;
   ASSERT_FALSE(rendering_of((dir / "s").string(), &failure).empty()) << failure;
   EXPECT_EQ(en::Pattern_Slot(1).Job, 3);

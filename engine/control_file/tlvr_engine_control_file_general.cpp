@@ -93,8 +93,15 @@ bool read_weighting_lines(int p) {
   }
 }
 
+// A powder pattern that the run only calculates (|Job| 2 or 3): the set-up
+// gives it a grid of its own and never opens its data file.
+bool calculated_powder_pattern(const Pattern_Flags_Type& slot) {
+  return (slot.Job == 2 || slot.Job == 3 || slot.Job == -2 || slot.Job == -3) && !slot.Int;
+}
+
 // The data-file line of pattern p in the NPATT layout, with its existence
-// check.
+// check. A calculated pattern keeps the name as written (the updated control
+// file writes it back) and runs whether or not that file exists.
 bool read_data_file_name(int p) {
   std::string text;
   if (!read_name_line(text)) {
@@ -114,7 +121,7 @@ bool read_data_file_name(int p) {
   at1(Data_Extensions, p) = text::cut_to(extension, extension_width);
   const std::string file =
       std::string(text::trimmed(at1(Data_Codes, p))) + std::string(text::trimmed(at1(Data_Extensions, p)));
-  if (file_exists(file)) return true;
+  if (file_exists(file) || calculated_powder_pattern(Pattern_Slot(p))) return true;
   Set_Reader_Error(100, {" The data file: " + file + " does not exist! -> Pattern#" + pattern_number_text(p)});
   return false;
 }

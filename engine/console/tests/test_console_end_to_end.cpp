@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,108 @@ TEST(ConsoleEndToEnd, CalculatedPatternRefinesBackFromPerturbedScaleAndZero) {
   EXPECT_TRUE(out.has(" =>  Parameter shifts set to zero"));
   expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
   expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 0.005, "the scale");
+}
+
+// A calculation in the layout with the NPATT line, as the editor's Simple
+// Calculation template writes it (one pattern, a blank data-file line, rock
+// salt): px2k runs it in an empty directory without any data file, and its
+// profile file holds the calculated pattern, whose strongest peak is the 200
+// reflection where Bragg's law puts it, for X-rays and for neutrons.
+const std::string rock_salt_calculation_pcr = R"(COMM Rock salt
+NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)
+W_PAT   0.000
+!Nph Dum Ias Nre Cry Opt Aut
+   1   0   0   0   0   0   1
+!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int
+   {job}   7   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1
+!
+!File names of data(patterns) files
+
+!
+!Mat Pcr NLI Rpa Sym Sho
+   0   1   0   0   0   0
+!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
+   0   0   1   0   4   0   3   0   0   0   0  !-> Patt#: 1
+!
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1
+ 1.540560 1.544390  0.50000   40.000  8.0000  0.9100  0.0000    0.00    0.0000  0.0000
+!
+!NCY  Eps  R_at  R_an  R_pr  R_gl
+  1  0.10  1.00  1.00  1.00  1.00
+!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 1
+     1.0000   0.020000   150.0000   0.000   0.000
+!
+!
+       0    !Number of refined parameters
+!
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1
+  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
+!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)
+       0.000       0.000       0.000       0.000       0.000       0.000
+        0.00        0.00        0.00        0.00        0.00        0.00
+!-------------------------------------------------------------------------------
+!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00
+!-------------------------------------------------------------------------------
+Rock salt
+!
+!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More
+   2   0   0   0   0   0   0          0.0000   0   0
+!Contributions (0/1) of this phase to the  1 patterns
+ 1
+!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1
+   0   0    2      0      0
+! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1
+  0.000  0.000  0.000  0.000  0.000  0.000  0.000
+!
+F m -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Na1    Na      0.00000  0.00000  0.00000  1.20000   0.02083   0   0   0    0
+                  0.00     0.00     0.00     0.00      0.00
+Cl1    Cl      0.50000  0.50000  0.50000  1.10000   0.02083   0   0   0    0
+                  0.00     0.00     0.00     0.00      0.00
+!-------> Profile Parameters for Pattern #  1
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+ 0.10000E-02   0.00000   0.00000   0.00000   0.00000   0.00000       0
+     0.00000     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.004133  -0.007618   0.006255   0.018961   0.000000   0.000000   0.000000    0
+      0.000      0.000      0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   5.640000   5.640000   5.640000  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+)";
+
+TEST(ConsoleEndToEnd, ACalculationOfTheNpattLayoutRunsWithoutAnyDataFile) {
+  const double two_theta_200 = 2.0 * std::asin(1.540560 / (2.0 * 5.64 / 2.0)) * 180.0 / std::numbers::pi;
+  for (const std::string job : {"2", "3"}) {
+    SCOPED_TRACE("Job " + job);
+    const Program_Directory dir;
+    dir.write("nacl.pcr", filled(rock_salt_calculation_pcr, {{"job", job}}));
+    const Program_Result run = dir.start(px2k, {"nacl"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> files = dir.files();
+    for (const char* data : {".int", ".dat", "nacl.dat", "nacl.int"})
+      EXPECT_EQ(std::find(files.begin(), files.end(), data), files.end()) << data;
+    EXPECT_TRUE(Listing{lines_of(file_text(dir.run() / "nacl.out"))}.has(
+        job == "2" ? " => Pattern calculation, X-ray" : " => Pattern calculation, Neutrons"));
+    // The profile points: 2theta, Yobs, Ycal, Yobs-Ycal, background.
+    std::vector<std::array<double, 5>> points;
+    for (const std::string& line : lines_of(file_text(dir.run() / "nacl.prf"))) {
+      std::istringstream in(line);
+      std::array<double, 5> p{};
+      std::string rest;
+      if (in >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] && !(in >> rest)) points.push_back(p);
+    }
+    ASSERT_EQ(points.size(), 7451u) << "1 to 150 degrees in steps of 0.02";
+    const auto strongest =
+        std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) { return a[2] < b[2]; });
+    EXPECT_GT((*strongest)[2], 1.0);
+    EXPECT_NEAR((*strongest)[0], two_theta_200, 0.02) << "the 200 reflection";
+    EXPECT_EQ(points.front()[2], 0.0) << "no peak at 1 degree";
+  }
 }
 
 // Rutile, tetragonal P 42/m n m: two cell constants, a position (x, x, 0)

@@ -320,6 +320,44 @@ TEST_F(ControlFileLayout, DataFileNamesOfAnNpattFile) {
   }
 }
 
+TEST_F(ControlFileLayout, CalculatedPatternsOfAnNpattFileNeedNoDataFile) {
+  struct Case {
+    std::string name;
+    int job, integrated;
+    std::string line;  // the data-file line; no such file is on disk
+    std::string code, extension;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {"X-ray calculation, blank name", 2, 0, "", "", ".int", true},
+      {"neutron calculation, named file", 3, 0, "calc.xy", "calc", ".xy", true},
+      {"time-of-flight calculation", -3, 0, "calc", "calc", ".int", true},
+      {"X-ray calculation, negative job", -2, 0, "calc.dat", "calc", ".dat", true},
+      {"X-ray refinement", 0, 0, "calc.xy", "calc", ".xy", false},
+      {"neutron refinement", 1, 0, "", "", ".int", false},
+      {"electron refinement", 4, 0, "calc.xy", "calc", ".xy", false},
+      {"calculation of integrated intensities", 3, 1, "calc.int", "calc", ".int", false},
+  };
+  for (const Case& c : cases) {
+    Data_Codes = {};
+    Data_Extensions = {};
+    Multi_File file;
+    file.npatt = npatt_line(1, "1");
+    file.weights = "W_PAT 1.0";
+    file.patterns[0].Job = c.job;
+    file.patterns[0].Int = c.integrated;
+    file.patterns[0].data_file = c.line;
+    EXPECT_EQ(read_control_file(file.lines()), c.reads ? 0 : 100) << c.name;
+    EXPECT_EQ(at1(Data_Codes, 1), c.code) << c.name;
+    EXPECT_EQ(at1(Data_Extensions, 1), c.extension) << c.name;
+    if (!c.reads) {
+      EXPECT_EQ(error_lines(), (std::vector<std::string>{" The data file: " + c.code + c.extension +
+                                                         " does not exist! -> Pattern#  1"}))
+          << c.name;
+    }
+  }
+}
+
 TEST_F(ControlFileLayout, SettingsForcedAfterTheGeneralLines) {
   struct Case {
     std::string name;
