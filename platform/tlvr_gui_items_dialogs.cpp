@@ -227,7 +227,8 @@ void show_item(kit::Field_Record& f, const Dialog_t& item) {
 }
 
 // The widget of one item, placed in the dialog; false for a kind the kit has not.
-bool build_item(int dialog, QDialog* box, Dialog_t& item, int index, int& next_y, QButtonGroup*& radios) {
+bool build_item(int dialog, QDialog* box, Dialog_t& item, int index, int& next_y, QButtonGroup*& radios,
+                int& radio_runs) {
   kit::Field_Record f;
   QWidget* placed = nullptr;
   if (item.kind != DI_RADIO) radios = nullptr;
@@ -263,11 +264,13 @@ bool build_item(int dialog, QDialog* box, Dialog_t& item, int index, int& next_y
       QAbstractButton* button = nullptr;
       if (item.kind == DI_RADIO) {
         button = new QRadioButton(box);
-        if (!radios) radios = new QButtonGroup(box);  // consecutive radio buttons form one group
+        if (!radios) {  // consecutive radio buttons form one group
+          radios = new QButtonGroup(box);
+          ++radio_runs;
+        }
         radios->addButton(button);
         f.kind = gk::FieldRadio;
-        // The kit's radio queries look at the group number: one per run of buttons.
-        f.radio_group = static_cast<int>(box->findChildren<QButtonGroup*>(Qt::FindDirectChildrenOnly).size());
+        f.radio_group = radio_runs;  // the number the kit's radio queries compare
       } else {
         button = new QCheckBox(box);
         f.kind = gk::FieldCheckBox;
@@ -357,9 +360,10 @@ int dialog_box(std::span<Dialog_t> records, const std::string& title, int parent
   if (font != 0) box->setFont(qt_font(font_data(font)));
   int next_y = 7;
   QButtonGroup* radios = nullptr;
+  int radio_runs = 0;
   {
     kit::Changing_Fields changing;
-    for (std::size_t i = 0; i < records.size(); ++i) build_item(id, box, records[i], static_cast<int>(i), next_y, radios);
+    for (std::size_t i = 0; i < records.size(); ++i) build_item(id, box, records[i], static_cast<int>(i), next_y, radios, radio_runs);
   }
   // The box takes the size asked in dialog units, or what its items need.
   int w = width > 0 ? pixels(width) : box->childrenRect().right() + pixels(7);

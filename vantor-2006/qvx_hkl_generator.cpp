@@ -463,36 +463,18 @@ void slider_moved(int k) {
   const auto ku = static_cast<std::size_t>(k);
   const float value = st.reference[ku] * (1.0f + static_cast<float>(position) / st.scale[ku]);
   const System s = present_system();
-  const bool lattice_free = s == Triclinic || s == Monoclinic || s == Orthorhombic;
-  switch (k) {
-    case A:
-      if (lattice_free) {
-        set_parameter(A, value);
-      } else if (s == Tetragonal || s == Trigonal || s == Hexagonal) {
-        set_parameter(A, value);
-        gk::WDialogPutTrackbar(slider_hkl_cell[B], position);
-        set_parameter(B, value);
-      } else if (s == Cubic) {
-        set_parameter(A, value);
-        gk::WDialogPutTrackbar(slider_hkl_cell[B], position);
-        gk::WDialogPutTrackbar(slider_hkl_cell[C], position);
-        set_parameter(B, value);
-        set_parameter(C, value);
+  // A slider moves its parameter when the system lets it; a moves with it
+  // the lengths the system ties to a.
+  const std::array<bool, 6> free = free_parameters(s);
+  if (free[ku]) {
+    set_parameter(k, value);
+    if (k == A)
+      for (const int j : {B, C}) {
+        const auto ju = static_cast<std::size_t>(j);
+        if (free[ju]) continue;
+        gk::WDialogPutTrackbar(slider_hkl_cell[ju], position);
+        set_parameter(j, value);
       }
-      break;
-    case B:
-      if (lattice_free) set_parameter(B, value);
-      break;
-    case C:
-      if (lattice_free || s == Tetragonal || s == Trigonal || s == Hexagonal) set_parameter(C, value);
-      break;
-    case Alpha: case Gamma:
-      if (s == Triclinic) set_parameter(k, value);
-      break;
-    case Beta:
-      if (s == Triclinic || s == Monoclinic) set_parameter(Beta, value);
-      break;
-    default: break;
   }
   // A generation the new cell does not allow keeps its marks silently.
   bool error = true;

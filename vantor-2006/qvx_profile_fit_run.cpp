@@ -16,6 +16,7 @@
 #include "qvx_profile_fit_model.h"
 #include "qvx_profile_fit_names.h"
 #include "qvx_profile_fit_roots.h"
+#include "qvx_profile_fit_setup.h"  // pv_integral_factor
 #include "qvx_profile_list.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -39,10 +40,6 @@ using tlvr::text::trimmed;
 enum class Variant { cw, tof };
 
 constexpr const char* dashes = "            ------------------------------------ ";
-// Integrated intensity of a constant-wavelength peak of height 1 and FWHM 1
-// as the set-up converts between the table's height and the fit's intensity.
-constexpr float height_to_intensity = 1.6064467f;
-
 float& value(int j) { return Profile_Fit.params.pv[zero_based(j)]; }
 int code(int j) { return Profile_Fit.params.code[zero_based(j)]; }
 
@@ -272,7 +269,7 @@ void write_back(Variant v, const std::vector<int>& entries) {
       e.fwhm = value(p + 2);
       // The table holds a height; a FWHM of 0 leaves the integrated
       // intensity rather than an infinite height.
-      const float width = height_to_intensity * value(p + 2);
+      const float width = pv_integral_factor * value(p + 2);
       e.intensity = width != 0.0f ? value(p + 1) / width : value(p + 1);
       e.eta_shift = value(p + 3);
     } else {
@@ -377,10 +374,9 @@ void run(Variant v, const std::string& file_name, Powder_Pattern_Type& pattern, 
 
   // The fit, again from the values reached for as long as the user wants it
   // to go on.
-  const lsq::Curve_Model profile_model = v == Variant::cw ? lsq::Curve_Model(CW_Profile_Model)
-                                                          : lsq::Curve_Model(TOF_Profile_Model);
-  const lsq::Curve_Model model = [&profile_model](int i, float x, float& y, std::span<const float> a,
-                                                  std::optional<std::span<float>> d) {
+  auto* const profile_model = v == Variant::cw ? &CW_Profile_Model : &TOF_Profile_Model;
+  const lsq::Curve_Model model = [profile_model](int i, float x, float& y, std::span<const float> a,
+                                                 std::optional<std::span<float>> d) {
     if (i == 1) serve_window();
     profile_model(i, x, y, a, d);
   };

@@ -33,8 +33,8 @@ using tlvr::message_boxes::show_error_box;
 using tlvr::text::trimmed;
 
 constexpr int black = 0;
-constexpr int pure_blue = 16711680;   // the difference curve
-constexpr int dark_green = 32768;     // the reflection ticks
+constexpr int pure_blue = rgb(0, 0, 255);   // the difference curve
+constexpr int dark_green = rgb(0, 128, 0);  // the reflection ticks
 constexpr int width = 400, height = 300;
 
 QuickView_State_Type& st() { return QuickView_State; }
@@ -226,7 +226,6 @@ void read_out(float gx, float gy) {
 void mouse(int kind, const gk::Win_Message& m) {
   auto& s = st();
   if (s.valid.empty()) return;  // nothing on show
-  window_target();
   if (kind == gk::MouseButDown && m.value1 == gk::LeftButton) {
     gk::WMessageEnable(gk::MouseButUp, 1);
     gk::IGrColour("Yellow");

@@ -133,12 +133,6 @@ std::string table_case(std::string s) {
   return s;
 }
 
-std::string right_trimmed(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
-
 Atomic_Table build_table() {
   Atomic_Table t;
   t.symbols.fill("  ");
@@ -163,13 +157,13 @@ const Atomic_Table& definition_data() {
 }
 
 int atom_slot(std::string_view label) {
-  const std::string want = right_trimmed(label);
+  const std::string want = trimmed(label);
   if (want.empty()) return 0;
   const Atomic_Table& t = definition_data();
   for (int slot = 1; slot <= atom_table_slots; ++slot) {
     const std::string& s = t.symbols[static_cast<std::size_t>(slot - 1)];
-    if (right_trimmed(s).empty()) continue;  // an empty slot never matches
-    if (right_trimmed(s) == want) return slot;
+    if (trimmed(s).empty()) continue;  // an empty slot never matches
+    if (trimmed(s) == want) return slot;
   }
   return 0;
 }
@@ -194,7 +188,7 @@ std::string atom_label(std::string_view answer) {
 // ---- molecular weight
 
 std::string formula_part(const std::string& symbol, float count) {
-  std::string part = right_trimmed(symbol);
+  std::string part = trimmed(symbol);
   const double m = std::floor(static_cast<double>(count));
   if (m < 1000.0) part += std::to_string(static_cast<int>(std::max(0.0, m)));
   return part;

@@ -242,10 +242,7 @@ float calcul_2theta(float stl, float wavelength) {
 
 void hkl_generation() {
   Hkl_Gen_Parameters& h = hkl_gen_module();
-  if (h.hkl_init_done == 0) {
-    init_hkl_generation_parameters();
-    space_group_symbols();
-  }
+  if (h.hkl_init_done == 0) init_hkl_generation_parameters();
   if (!get_hkl_generation_parameters()) return;
   verif_cell_parameters();
   h.hkl_stl_min = std::sin(h.hkl_two_theta_min * PI / 360.0f) / h.hkl_wavelength;

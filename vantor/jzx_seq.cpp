@@ -45,7 +45,7 @@ namespace {
 constexpr const char* message_caption = "Vantor message:";
 constexpr const char* series_caption = "Vantor message: Sequential Pradex:";
 
-bool begins(const std::string& text, std::string_view head) { return text.rfind(head, 0) == 0; }
+bool begins(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 // The name up to (not including) its last ".", or the whole name.
 std::string before_last_dot(const std::string& name) {
@@ -57,22 +57,6 @@ std::string before_last_dot(const std::string& name) {
 std::string before_last_pcr(const std::string& name) {
   const std::size_t at = l_case(name).rfind(".pcr");
   return at == std::string::npos ? name : name.substr(0, at);
-}
-
-// The list-directed words of a line (blanks, tabs and commas separate).
-std::vector<std::string> free_words(std::string_view line) {
-  std::vector<std::string> out;
-  std::string word;
-  for (const char c : line) {
-    if (c == ' ' || c == '\t' || c == ',') {
-      if (!word.empty()) out.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) out.push_back(word);
-  return out;
 }
 
 std::string digits(int n) { return std::to_string(n); }
@@ -618,11 +602,11 @@ std::string parameter_name(const std::string& line) {
   int index = 0;
   std::string rest;
   if (number_and_rest(line, index, rest)) {
-    const std::vector<std::string> w = free_words(rest);
-    return w.empty() ? std::string() : w[0];
+    const std::vector<std::string_view> w = reading::value_words(rest);
+    return w.empty() ? std::string() : std::string(w[0]);
   }
-  const std::vector<std::string> w = free_words(line);
-  return w.size() >= 2 ? w[1] : std::string();
+  const std::vector<std::string_view> w = reading::value_words(line);
+  return w.size() >= 2 ? std::string(w[1]) : std::string();
 }
 
 // What the main read builds before the store changes.
@@ -834,7 +818,7 @@ void lecture_seq_file() {
   // 2. The first block's counts, up to a line that does not hold two words.
   int numpar = 0, nphase = 0, background = 0, blocks = 0;
   for (const std::string& line : lines) {
-    const std::vector<std::string> w = free_words(line);
+    const std::vector<std::string_view> w = reading::value_words(line);
     if (w.size() < 2) break;
     if (begins(w[0], "NUMPAR") && reading::list_values(std::string_view(line).substr(6), numpar) != 0) {
       seq_error(file, "! Invalid NUMPAR line !");
