@@ -6,7 +6,8 @@
 // the data file and its format set, the refinement switched on, the low
 // angles excluded from 0, the codes ticked in the Refinement dialog with the
 // widths started far off, the engine run from Tools > "Pradex" and the
-// refined values, converged, those the pattern was made from.
+// refined values, converged, those the pattern was made from; and a
+// mistyped space group refused in the editor's box.
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "editor_test_support.h"
 #include "morvet_dialogs.h"
+#include "morvet_imports.h"
 #include "morvet_patterns.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
@@ -255,6 +257,32 @@ TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
   EXPECT_LE(*chi2, 1.3);
   // The reloaded model holds the refined cell.
   EXPECT_NEAR(en::Profile_Parameters.Phase_Pattern_Cell(1, 1, 1), 4.5937f, 0.001f);
+}
+
+// A mistyped symbol typed for the phase is refused with the symbol and the
+// character no symbol has, in the error box, and nothing is stored.
+TEST_F(EditorGuidePath, AMistypedGroupIsRefusedWithTheSymbolAndTheCharacter) {
+  tool_tests::write_file(dir / "rutile.cif", tool_tests::file_text(guide_dir / "examples" / "rutile.cif"));
+  drv::answer_file("Pradex Editor Files", (dir / "rutile.cif").string());
+  ASSERT_TRUE(ed::Import_Cif_Menu());
+  const std::string before = rendered_model();
+  drv::answer_button("Error Message", 1);
+  drv::user_step([] {
+    drv::type_into(ed::symmetry_dialog, 1233, "P 63/q");
+    drv::push_button(ed::symmetry_dialog, 1);
+  });
+  drv::user_step([] {
+    EXPECT_TRUE(drv::dialog_shown(ed::symmetry_dialog)) << "the dialog stays open";
+    drv::push_button(ed::symmetry_dialog, 2);
+  });
+  ed::Symmetry_Operators_Dialog(1, 0);
+  EXPECT_EQ(rendered_model(), before);
+  EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "P 42/m n m");
+  ASSERT_FALSE(drv::prompts().empty());
+  EXPECT_EQ(drv::prompts().back().title, "Error Message");
+  EXPECT_EQ(drv::prompts().back().message,
+            "The symbol 'P 63/q' is no group number, table symbol or Hall symbol: no space-group symbol has the "
+            "character 'q'");
 }
 
 }  // namespace
