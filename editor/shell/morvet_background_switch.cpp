@@ -47,7 +47,9 @@ int coefficient_count(int nba) {
   }
 }
 
-float& number(int k, int pattern) { return en::Global_Parameters.Global_Value(en::Background_Slot_Offset + k, pattern); }
+float& number(int k, int pattern) {
+  return en::Global_Parameters.Global_Value(en::Background_Slot_Offset + k, pattern);
+}
 float& code(int k, int pattern) { return en::Global_Parameters.Global_Code(en::Background_Slot_Offset + k, pattern); }
 
 // The analytic background of the pattern at x as the engine calculates it;
@@ -55,11 +57,12 @@ float& code(int k, int pattern) { return en::Global_Parameters.Global_Code(en::B
 // magnitude with the sign flag.
 float analytic_background(int pattern, float x) {
   en::Pattern_Flags_Type& s = en::Pattern_Slot(pattern);
-  const int held = s.Nba;
+  const int held = s.Nba, held_sign = s.Nba_Sign;
   s.Nba = std::abs(held);
   s.Nba_Sign = held < 0 ? -1 : 1;
   const float value = en::Background_Model_Value(pattern, x);
   s.Nba = held;
+  s.Nba_Sign = held_sign;
   return value;
 }
 
@@ -107,8 +110,8 @@ std::string Start_Background_Kind(int pattern, int nba) {
   const int old_nba = s.Nba;
   if (nba == old_nba) return {};
   const Background_Family from = family_of(old_nba), to = family_of(nba);
-  const std::string now =
-      "The background of pattern " + std::to_string(pattern) + " is now " + kind_text(nba) + " (Nba " + std::to_string(nba) + ")";
+  const std::string now = "The background of pattern " + std::to_string(pattern) + " is now " + kind_text(nba) +
+                          " (Nba " + std::to_string(nba) + ")";
   if (from == to && to == Background_Family::points) return {};  // the points stay, the interpolation changes
   if (from == to && to == Background_Family::polynomial) {
     // The polynomial terms mean the same in every kind of the family; terms

@@ -137,9 +137,10 @@ bool Atom_Line_Ahead(int phase, int read, int nat) {
     return true;
   const int at = Control_Line_Count() + 1;
   const std::string file(text::stripped(fio::file_of_unit(1)));
-  Set_Reader_Error(100, {" Phase" + fio::fmt("(I3)", phase) + " has fewer atom lines than Nat =" + fio::fmt("(I5)", nat) +
-                             ": after " + std::to_string(read) + " atom(s), line" + fio::fmt("(I6)", at) +
-                             (file.empty() ? std::string() : " of " + file) + " is a line of another block",
+  Set_Reader_Error(100, {" Phase" + fio::fmt("(I3)", phase) + " has fewer atom lines than Nat =" +
+                             fio::fmt("(I5)", nat) + ": after " + std::to_string(read) + " atom(s), line" +
+                             fio::fmt("(I6)", at) + (file.empty() ? std::string() : " of " + file) +
+                             " is a line of another block",
                          " => Please check your input file at line: " + fio::fmt("(I6)", at) + " !"});
   return false;
 }

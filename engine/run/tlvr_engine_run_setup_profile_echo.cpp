@@ -235,7 +235,9 @@ void warn_of_idle_asymmetry_parameters(int ph, int n) {
   const int npr = Phase_Pattern(ph, n).Npr;
   for (int slot : {14, 35, 36, 37, 41, 42}) {
     if ((slot == 41 || slot == 42) && npr != 7 && npr != 12) continue;
-    if (Profile_Parameters.Profile_Number(ph, slot, n) <= 0 && std::abs(Profile_Codeword(ph, slot, n)) < 1.0e-7f) continue;
+    const bool refined =
+        Profile_Parameters.Profile_Number(ph, slot, n) > 0 || std::abs(Profile_Codeword(ph, slot, n)) >= 1.0e-7f;
+    if (!refined) continue;
     std::string name;
     Pattern_Parameter_Name(ph, slot, n, name);
     const std::string text = " => Warning: " + name + " is refined but has no effect: the asymmetry is applied " +

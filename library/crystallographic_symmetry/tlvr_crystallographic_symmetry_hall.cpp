@@ -503,7 +503,8 @@ bool describes_a_space_group(const Operator_Table& table, std::size_t n_generato
 void fail(std::string_view message) { raise_error(symm_error, symm_error_text, message); }
 
 std::string not_understood(char c) {
-  return " " + std::string(detail::hall_character_not_understood) + std::string(1, c) + " of the Hall symbol is not understood";
+  return " " + std::string(detail::hall_character_not_understood) + std::string(1, c) +
+         " of the Hall symbol is not understood";
 }
 
 // ---- Reading the symbol --------------------------------------------------------
@@ -690,7 +691,8 @@ std::optional<Hall_Element> read_element(std::string_view buffer, std::size_t st
     if (a != std::string_view::npos) element.axis = static_cast<int>(a) + 1;
     // A character of no other kind would be passed over and the symbol
     // taken for another group ("P 63/M" for "P 63").
-    if (a == std::string_view::npos && translation_letters.find(c) == std::string_view::npos && !(c >= '1' && c <= '5')) {
+    const bool translation = translation_letters.find(c) != std::string_view::npos;
+    if (a == std::string_view::npos && !translation && !(c >= '1' && c <= '5')) {
       fail(not_understood(c));
       return std::nullopt;
     }
