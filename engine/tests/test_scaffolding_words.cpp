@@ -16,9 +16,12 @@
 #include <utility>  // move
 #include <vector>
 
+#include "source_tree_test.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using source_checks::joined;
 
 // "stand-in", "stand_in", "standin" (not "standing"), and "stub" as a word
 // or a part of a name ("Setup_Stub", "stubs"), in any case.
@@ -87,12 +90,6 @@ std::vector<std::string> scaffolding_in(const fs::path& root, const Checked_Fold
   return found;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += "  " + line + "\n";
-  return text;
-}
-
 #ifdef TLVR_PROJECT_SOURCE_DIR
 TEST(ScaffoldingWords, NoProductionHeaderOrUnitNamesAStandInOrAStub) {
   const Checked_Folders folders{{"engine", "library", "tools", "editor", "viewer"},
@@ -128,23 +125,7 @@ TEST(ScaffoldingWords, TheWordsInTheirForms) {
 }
 
 // The check over a small tree of our own.
-class ScaffoldingTree : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("tlvr_scaffolding_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  void write(const std::string& relative, const std::string& text) {
-    const fs::path path = root_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-  }
-
-  fs::path root_;
-};
+class ScaffoldingTree : public source_checks::Source_Tree_Test {};
 
 TEST_F(ScaffoldingTree, NameTheFileTheLineAndTheTextOutsideTheTestFolders) {
   write("engine/run/tlvr_engine_run.cpp", "// The run.\n\n// Steps whose routine is still a stand-in.\n");
