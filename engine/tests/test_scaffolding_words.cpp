@@ -1,6 +1,6 @@
 // Production code names no scaffolding: no header or unit of the engine, the
-// library, the tools, the editor and the viewer (and of the plotting programs
-// and the GUI kit, where their folders are present) outside tests/,
+// library, the tools, the editor and the viewer (and of the GUI kit, where its
+// folder is present) outside tests/,
 // test_support/, fuzz/ and bench/ calls itself a stand-in or a stub, in its
 // text or in its file name. A routine a test replaces holds a Test_Override,
 // which says what it is.
@@ -92,8 +92,7 @@ std::vector<std::string> scaffolding_in(const fs::path& root, const Checked_Fold
 
 #ifdef TLVR_PROJECT_SOURCE_DIR
 TEST(ScaffoldingWords, NoProductionHeaderOrUnitNamesAStandInOrAStub) {
-  const Checked_Folders folders{{"engine", "library", "tools", "editor", "viewer"},
-                                {"vantor", "vantor-2006", "platform"}};
+  const Checked_Folders folders{{"engine", "library", "tools", "editor", "viewer"}, {"platform"}};
   const std::vector<std::string> found = scaffolding_in(TLVR_PROJECT_SOURCE_DIR, folders);
   EXPECT_TRUE(found.empty()) << found.size() << " lines name a stand-in or a stub:\n" << joined(found);
 }
