@@ -8,7 +8,7 @@
 
 #include "stand_in_log.h"
 #include "tlvr_realwin.h"
-#include "jzx_bmp.h"
-#include "jzx_hp.h"
-#include "jzx_ps.h"
+#include "bitmap_export.h"
+#include "hpgl_export.h"
+#include "postscript_export.h"
 #include "vantor_params.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "jzx_fout.h"
-#include "jzx_readers.h"
+#include "pattern_writers.h"
+#include "raw_data_readers.h"
 #include "stand_in_log.h"
 #include "vantor_params.h"
 

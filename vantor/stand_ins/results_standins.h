@@ -6,14 +6,14 @@
 #include <functional>
 #include <string>
 
-#include "jzx_file.h"
-#include "jzx_mic.h"
-#include "jzx_pgf.h"
-#include "jzx_prf.h"
-#include "jzx_prf_cif.h"
-#include "jzx_px.h"
-#include "jzx_seq.h"
-#include "jzx_seq_series.h"
+#include "pattern_loader.h"
+#include "microstructure_files.h"
+#include "graphics_file.h"
+#include "profile_file_reader.h"
+#include "powder_cif_profiles.h"
+#include "engine_run.h"
+#include "sequential_refinements.h"
+#include "sequential_series.h"
 #include "stand_in_log.h"
 #include "vantor_params.h"
 
