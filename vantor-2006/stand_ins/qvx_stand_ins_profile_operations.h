@@ -6,19 +6,19 @@
 #include <string_view>
 #include <vector>
 
-#include "qvx_graphics.h"
-#include "qvx_profile_list.h"
-#include "qvx_profiles.h"
-#include "qvx_engine_runs.h"
-#include "qvx_peaks.h"
-#include "qvx_excluded_regions.h"
-#include "qvx_offsets.h"
-#include "qvx_smoothing.h"
-#include "qvx_efficiency.h"
-#include "qvx_profile_operations.h"
-#include "qvx_profile_fit_setup.h"
-#include "qvx_profile_fit_run.h"
-#include "qvx_xspace.h"
+#include "plot_state.h"
+#include "profile_list.h"
+#include "profile_record.h"
+#include "engine_runs.h"
+#include "peak_detection.h"
+#include "excluded_regions.h"
+#include "offsets_and_scaling.h"
+#include "smoothing.h"
+#include "efficiency.h"
+#include "profile_operations.h"
+#include "profile_fit_setup.h"
+#include "profile_fit_run.h"
+#include "x_space.h"
 #include "stand_ins/qvx_stand_in_log.h"
 
 namespace vantor2006 {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "qvx_io_patterns.h"
-#include "qvx_mouse_calc.h"
-#include "qvx_mousebehavior.h"
-#include "qvx_mouse_tools.h"
+#include "pattern_loading.h"
+#include "graph_and_calculation_mouse.h"
+#include "plot_pointer.h"
+#include "plot_drag_tools.h"
 #include "stand_ins/qvx_stand_in_log.h"
