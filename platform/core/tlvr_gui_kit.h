@@ -11,6 +11,19 @@
 // Operations carry the names the programs call them by; the numbers the
 // programs rely on (message kinds, button sets, icons, field states, option
 // words, colours, control and command identifiers) are the kit's.
+//
+// The kit in folders: core/ (start-up, windows, the message loop, menus
+// and toolbars, resources, processes, environment and files, and the state
+// of every drawing target), controls/ (the dialogs, controls, grids, prompts,
+// choosers and text-editor windows declared in this header), items/ (the
+// item-record face, tlvr_realwin.h), graphics/ (drawing, the presentation
+// graphics, contours, surfaces, the 3-D model store and OpenGL,
+// tlvr_gui_kit_graphics.h), hardcopy/ (hard copy, export and the PNG writer,
+// tlvr_gui_png.h), test_driver/ (the headless driver of the tests,
+// tlvr_gui_test_driver.h) and messages/ (the windowed bodies of the library's
+// message routines). The kit uses the library and Qt and includes no program.
+// core/ uses only the graphics header it includes below; controls/ uses
+// core/.
 #pragma once
 
 #include <string>

@@ -10,6 +10,11 @@
 // method into any drawing target or through OpenGL, and kept in the kit's
 // model file (.w3d); OpenGL contexts on windows, bitmaps and dialog fields.
 // Included by tlvr_gui_kit.h.
+//
+// The kit's graphics/: 2-D drawing with its display lists, the presentation
+// graphics (the XY plot and the graph kinds below), contours, 3-D graphs, the
+// 3-D model store and the OpenGL targets. It uses core/ and the PNG writer of
+// hardcopy/.
 #pragma once
 
 #include <array>

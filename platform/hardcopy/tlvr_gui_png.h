@@ -1,5 +1,10 @@
 // PNG images as the kit writes them: 8-bit RGBA pixels, deflate streams
 // through zlib.
+//
+// The kit's hardcopy/: hard copy of a drawing (PostScript, PDF, SVG, PNG, the
+// printer) and of text files, the export of a drawing target as PNG, BMP or
+// SVG (declared in tlvr_gui_kit_graphics.h), and this PNG writer. It uses
+// graphics/ and, through it, core/.
 #pragma once
 
 #include <array>

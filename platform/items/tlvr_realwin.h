@@ -7,6 +7,10 @@
 // (tlvr_gui_kit.h): one queue, one display list per window, one test driver.
 // Window handles of this face are numbers from 1 that are never given twice;
 // 0 names no window.
+//
+// The kit's items/: the item-record face over the kit's core, with its
+// dialogs, drawing, message loop, windows and system services. It uses core/
+// and graphics/.
 #pragma once
 
 #include <functional>

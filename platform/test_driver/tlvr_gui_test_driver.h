@@ -5,6 +5,10 @@
 // nobody answers and a wait on an empty message queue are recorded as
 // failures and return at once. It drives the kit through the kit's session
 // hook and lives in its own library, tlvr_gui_test_driver.
+//
+// The kit's test_driver/: a library of its own, linked only by tests and
+// benchmarks. It reads the state of core/ and reads and writes PNG through
+// hardcopy/.
 #pragma once
 
 #include <array>

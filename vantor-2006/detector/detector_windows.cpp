@@ -16,7 +16,6 @@
 #include "plot_state.h"
 #include "preferences.h"
 #include "preferences_dialog.h"
-#include "stand_ins/qvx_stand_ins_shell.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_numor_data.h"

@@ -14,7 +14,6 @@
 #include "start_up_configuration.h"
 #include "preferences.h"
 #include "preferences_dialog.h"
-#include "stand_ins/qvx_stand_ins_shell.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"

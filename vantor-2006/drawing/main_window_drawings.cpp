@@ -16,7 +16,6 @@
 #include "preferences.h"
 #include "profile_list.h"
 #include "quick_view.h"
-#include "stand_ins/qvx_stand_ins_drawing.h"  // the multi-file graphs
 #include "tlvr_fixed_text.h"
 #include "tlvr_one_based.h"
 #include "tlvr_gui_kit.h"

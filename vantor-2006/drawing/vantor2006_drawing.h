@@ -1,13 +1,18 @@
-// Stand-ins for the shell services still to come, each noting its call (none
-// at present); the header brings in what their callers use.
+// vantor-2006's drawing/: the pictures of the main window: the plot state and
+// modes with the picture frame, the 2-D plot, the multi-file grid with its
+// contour and 3-D graphs and the model window, the generic graphics, the
+// quick view, printing and export, and the mouse of the plot (pointer and
+// zoom, drag tools, reflection labels, spectral lines). It uses the profiles
+// it draws and the configuration, preferences and main window of shell/.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "pattern_loading.h"
+#include "generic_graphics.h"
 #include "graph_and_calculation_mouse.h"
-#include "plot_pointer.h"
+#include "model_window.h"
+#include "picture_frame.h"
 #include "plot_drag_tools.h"
-#include "stand_ins/qvx_stand_in_log.h"
+#include "plot_pointer.h"
+#include "plot_state.h"
+#include "quick_view.h"
+#include "reflection_labels.h"
+#include "spectral_lines.h"

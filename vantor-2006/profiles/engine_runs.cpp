@@ -13,7 +13,7 @@
 #include "profile_operations.h"  // next_push_button
 #include "profile_record.h"
 #include "main_window.h"
-#include "stand_ins/qvx_stand_ins_profile_operations.h"  // Engine_Control_Path
+#include "profile_operations_state.h"  // Engine_Control_Path
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"

@@ -10,7 +10,7 @@
 
 #include "plot_state.h"
 #include "profile_list.h"
-#include "stand_ins/qvx_stand_ins_profile_operations.h"
+#include "vantor2006_profiles.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 

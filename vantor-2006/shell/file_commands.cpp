@@ -9,8 +9,8 @@
 #include "start_up_configuration.h"
 #include "profile_list.h"
 #include "program_stop.h"
-#include "stand_ins/qvx_stand_ins_profile_operations.h"
-#include "stand_ins/qvx_stand_ins_shell.h"               // Load_Buffer_File, Open_Pattern_Files
+#include "vantor2006_profiles.h"
+#include "pattern_loading.h"  // Load_Buffer_File, Open_Pattern_Files
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"

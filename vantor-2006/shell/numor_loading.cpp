@@ -12,7 +12,7 @@
 #include "file_commands.h"
 #include "profile_list.h"
 #include "main_window.h"
-#include "stand_ins/qvx_stand_ins_profile_operations.h"
+#include "vantor2006_profiles.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"

@@ -13,7 +13,7 @@
 #include "profile_list.h"
 #include "profile_record.h"
 #include "x_space.h"
-#include "stand_ins/qvx_stand_ins_profile_operations.h"  // Uniform_Profiles
+#include "profile_operations_state.h"  // Uniform_Profiles
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"

@@ -13,7 +13,7 @@
 #include "preferences.h"
 #include "quick_view.h"
 #include "main_window.h"
-#include "stand_ins/qvx_stand_ins_shell.h"
+#include "pattern_loading.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
 

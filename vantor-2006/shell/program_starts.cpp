@@ -16,8 +16,7 @@
 #include "preferences.h"
 #include "profile_list.h"
 #include "main_window.h"
-#include "stand_ins/qvx_stand_ins_profile_operations.h"
-#include "stand_ins/qvx_stand_ins_shell.h"
+#include "vantor2006_profiles.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_message_boxes.h"
 

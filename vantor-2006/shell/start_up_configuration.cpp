@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "program_stop.h"
-#include "stand_ins/qvx_stand_ins_profile_operations.h"  // Engine_Control_Path
+#include "profile_operations_state.h"  // Engine_Control_Path
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"

@@ -13,17 +13,10 @@
 
 #include <unistd.h>  // getpid
 
-#include "plot_state.h"
-#include "start_up_configuration.h"
-#include "peak_lists.h"
-#include "preferences.h"
-#include "pelvan_input.h"
-#include "profile_list.h"
-#include "quick_view.h"
-#include "main_window.h"
-#include "stand_ins/qvx_stand_ins_drawing.h"
-#include "stand_ins/qvx_stand_ins_profile_operations.h"
-#include "stand_ins/qvx_stand_ins_shell.h"
+#include "vantor2006_detector.h"
+#include "vantor2006_drawing.h"
+#include "vantor2006_profiles.h"
+#include "vantor2006_shell.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
 #include "tool_tests.h"
@@ -64,8 +57,6 @@ inline void reset_program_state() {
   Win_Root = Win_Root_State_Type{};
   QuickView_State = QuickView_State_Type{};
   Pdf_Input_State = Pdf_Input_State_Type{};
-  Stand_In_Calls.clear();
-  Stand_In_Failures.clear();
   Different_Scat_Var = false;
   Uniform_Profiles = false;
   Engine_Data_Path.clear();

@@ -13,7 +13,7 @@
 #include "mouse_pick.h"
 #include "screen_drawing.h"
 #include "text_documents.h"
-#include "stand_ins/results_standins.h"
+#include "vantor_engine_runs.h"
 #include "tlvr_fortran_io.h"
 #include "vantor_params.h"
 #include "peak_selection.h"

@@ -9,7 +9,7 @@
 #include "program_dialogs.h"
 #include "small_routines.h"
 #include "powder_cif_profiles.h"
-#include "stand_ins/results_standins.h"
+#include "vantor_engine_runs.h"
 #include "vantor_params.h"
 
 namespace vantor {

@@ -12,8 +12,7 @@
 #include "mouse_modes.h"
 #include "pattern_shifts.h"
 #include "x_space.h"
-#include "stand_ins/drawing_standins.h"
-#include "stand_ins/stand_in_log.h"
+#include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
 #include "vantor_params.h"
 

@@ -409,7 +409,7 @@ std::string value_of(const std::string& line) {
 }
 
 // The first item of a value: a quoted text taken whole (a doubled quote
-// standing for one), else the text up to the first blank or comma. (The
+// reads as one quote), else the text up to the first blank or comma. (The
 // path separator of this system ends no item.)
 std::string word_of(const std::string& value) {
   const std::string v = adjustl(value);

@@ -29,7 +29,6 @@
 #include "reader_support.h"
 #include "pattern_shifts.h"
 #include "run_boxes.h"
-#include "stand_ins/stand_in_log.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "tlvr_realwin.h"
@@ -1523,9 +1522,6 @@ std::function<void()>& rietveld_reader_double() {
 
 void lecture_rietveld_file() {
   if (rietveld_reader_double()) {
-    std::string detail = std::to_string(vp.Num_file_format) + " " + vp.current_file_name;
-    if (vp.prof_fit_type.Pradex) detail += " Pradex";
-    stand_in::record("lecture_rietveld_file", detail);
     vp.Lecture_ok = false;
     rietveld_reader_double()();
     return;
@@ -1536,8 +1532,6 @@ void lecture_rietveld_file() {
   }
   const int format = vp.Num_file_format;
   if (format < 101 || format > 106) {
-    std::string detail = std::to_string(vp.Num_file_format) + " " + vp.current_file_name;
-    stand_in::record("lecture_rietveld_file", detail);
     vp.Lecture_ok = false;
     return;
   }

@@ -28,7 +28,7 @@
 #include "engine_run.h"
 #include "reader_support.h"
 #include "settings_reader.h"
-#include "stand_ins/results_standins.h"
+#include "vantor_engine_runs.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"

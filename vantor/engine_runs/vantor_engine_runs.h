@@ -1,19 +1,18 @@
-// The readers of engine results, gathered for the command handlers. Every
-// reader is built (the profile files in jzx_prf.h, the sequential results
-// and series in jzx_seq.h and jzx_seq_series.h); no stand-in is left here.
+// vantor's engine_runs/: the engine's results and runs: the profile files in
+// their layouts and the powder CIF profiles, the graphics file, the
+// microstructure files with the linear fit of their plots, the run of the
+// engine from the plot and the sequential refinements with their series. It
+// uses common/, the pattern files, the dialogs, drawing and analysis it shows
+// results with, the fit data, and the journal, menu states, settings and
+// program services of shell/.
 #pragma once
 
-#include <functional>
-#include <string>
-
-#include "pattern_loader.h"
-#include "microstructure_files.h"
-#include "graphics_file.h"
-#include "profile_file_reader.h"
-#include "powder_cif_profiles.h"
 #include "engine_run.h"
+#include "graphics_file.h"
+#include "linear_fit_points.h"
+#include "microstructure_files.h"
+#include "microstructure_linear_fit.h"
+#include "powder_cif_profiles.h"
+#include "profile_file_reader.h"
 #include "sequential_refinements.h"
 #include "sequential_series.h"
-#include "stand_in_log.h"
-#include "vantor_params.h"
-

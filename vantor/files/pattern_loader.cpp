@@ -12,7 +12,7 @@
 #include "raw_data_readers.h"
 #include "run_boxes.h"
 #include "command_dispatcher.h"
-#include "stand_ins/readers_standins.h"
+#include "pattern_writers.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"

@@ -24,7 +24,7 @@
 #include "pattern_shifts.h"
 #include "x_space.h"
 #include "mouse_modes.h"
-#include "stand_ins/drawing_standins.h"
+#include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "single_peak_fits.h"

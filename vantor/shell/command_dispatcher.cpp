@@ -19,10 +19,10 @@
 #include "x_space.h"
 #include "mouse_modes.h"
 #include "plot_option_dialogs.h"
-#include "stand_ins/drawing_standins.h"
+#include "vantor_drawing.h"
 #include "command_dispatcher.h"
-#include "stand_ins/readers_standins.h"
-#include "stand_ins/results_standins.h"
+#include "vantor_files.h"
+#include "vantor_engine_runs.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -479,7 +479,6 @@ bool default_command(int command) {
 // The kit calls the dispatcher by name for every menu and toolbar command.
 bool rw_control(int& command, int& /*window*/, int& /*wparam*/, int& /*lparam*/) {
   using namespace vantor;
-  stand_in::new_command();
   const int id = command;
   struct Range {
     int first, last;

@@ -12,7 +12,7 @@
 #include "store_setup.h"
 #include "small_routines.h"
 #include "font_texts.h"
-#include "stand_ins/drawing_standins.h"
+#include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"

@@ -6,7 +6,6 @@
 // VANTOR_SCRIPT_REPORT, one item a line:
 //   prompt <kind>|<title>|<message>
 //   window <title>|<x> <y> <width> <height>|<screen width> <screen height>
-//   call <routine>|<detail>
 //   store <name> <value>
 // With VANTOR_SCRIPT_CLOSE the user then closes the main window and answers
 // Yes to the question.
@@ -20,7 +19,6 @@
 
 #include "start_up.h"
 #include "menus_and_toolbars.h"
-#include "stand_ins/stand_in_log.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
 #include "vantor_params.h"
@@ -38,7 +36,6 @@ void write_report() {
   for (const drv::Prompt_Info& p : drv::prompts())
     out << "prompt " << p.kind << "|" << p.title << "|" << p.message << "\n";
   for (const std::string& w : windows_seen) out << "window " << w << "\n";
-  for (const auto& c : vantor::stand_in::calls()) out << "call " << c.routine << "|" << c.detail << "\n";
   const vantor::Vantor_Params& v = vantor::vp;
   out << "store MaxCourbes " << v.MaxCourbes << "\n";
   out << "store MaxPoints " << v.MaxPoints << "\n";
@@ -87,7 +84,6 @@ int main(int argc, char** argv) {
   }
   // The stores the report reads are made before the report is registered, so
   // that they outlive it at the exit.
-  (void)vantor::stand_in::calls();
   (void)vantor::menu_module();
   (void)drv::prompts();
   std::atexit(write_report);

@@ -41,7 +41,6 @@ int open_main_window() {
 
 void Vantor_Test::SetUp() {
   drv::start();
-  vantor::stand_in::reset();
   vantor::vp = vantor::Vantor_Params{};
   vantor::menu_module().fenetre_principale = 0;
 }

@@ -15,15 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "store_setup.h"
-#include "pattern_loader.h"
-#include "menus_and_toolbars.h"
-#include "settings_reader.h"
-#include "stand_ins/stand_in_log.h"
 #include "tlvr_gui_png.h"
 #include "tlvr_gui_test_driver.h"
 #include "tlvr_realwin.h"
-#include "vantor_params.h"
+#include "vantor_analysis.h"
+#include "vantor_cell_tools.h"
+#include "vantor_common.h"
+#include "vantor_dialogs.h"
+#include "vantor_drawing.h"
+#include "vantor_engine_runs.h"
+#include "vantor_files.h"
+#include "vantor_fit.h"
+#include "vantor_shell.h"
 
 namespace vantor_test {
 
@@ -169,7 +172,7 @@ inline bool redrawn() { return vantor::vp.Critere_x >= 0.0f; }
 // The list of the data formats: entry i (format i) is its field i + 2.
 inline const std::string DATA_FORMATS = "      Format of the data file";
 
-// Each test under the driver, with a fresh store and no stand-in call.
+// Each test under the driver, with a fresh store.
 class Vantor_Test : public testing::Test {
  protected:
   void SetUp() override;

@@ -13,7 +13,6 @@
 #include "sections_and_surface.h"
 #include "detector_windows.h"
 #include "preferences_dialog.h"
-#include "stand_ins/qvx_stand_in_log.h"
 #include "tlvr_diffractometer_geometry.h"
 
 namespace {

@@ -36,11 +36,15 @@ TEST_F(WinRoot, MessagesOutsideTheTableDoNothing) {
   for (int id : {40001, 40223, 1}) ihand_winroot(gk::MenuSelect, command(id));
   EXPECT_EQ(Plot_State.WinXmin, before);
   EXPECT_EQ(nperfiles, 1);
-  // The mouse in plot mode "none" reaches no tool.
+  // The mouse in plot mode "none" reaches no tool: nothing is asked and the
+  // plot stays as it was.
   Root_Command(40019);
   EXPECT_EQ(Plot_State.PlotMode, "none");
+  const auto prompts_before = drv::prompts().size();
   ihand_winroot(gk::MouseButDown, command(1));
-  EXPECT_TRUE(Stand_In_Calls.empty());
+  EXPECT_EQ(drv::prompts().size(), prompts_before);
+  EXPECT_EQ(Plot_State.PlotMode, "none");
+  EXPECT_EQ(Plot_State.WinXmin, before);
   // In "single" it reaches the pointer tool: the read-out of the plot's
   // middle.
   load_fixture();

@@ -44,7 +44,6 @@ class VantorArith : public Started_Test {
     Started_Test::SetUp();
     start_in("arith", "[OPTIONS]\nwrite_log_file = Y\nsigma_arrays = Y\n");
     open_main_window();
-    stand_in::reset();
     log = std::make_unique<Log_Lines>();
     ASSERT_TRUE(vp.sigma_arrays);
   }

@@ -14,7 +14,7 @@
 #include "menus_and_toolbars.h"
 #include "mouse_modes.h"
 #include "screen_drawing.h"
-#include "stand_ins/results_standins.h"
+#include "vantor_engine_runs.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "vantor_test_support.h"

@@ -107,7 +107,6 @@ class VantorSearch : public Started_Test {
     Started_Test::SetUp();
     start_in("search", "[OPTIONS]\n");
     open_main_window();
-    stand_in::reset();
     cwl_fit = Cwl_Fit_Data{};
     vp.nb_iter = 3;
   }

@@ -35,7 +35,6 @@ class VantorShifts : public Started_Test {
   void start() {
     start_in("shifts", "[OPTIONS]\nwrite_log_file = Y\n");
     open_main_window();
-    stand_in::reset();
     log = std::make_unique<Log_Lines>();
   }
   // Pattern j: n points from a to b (ordinates 100 + 10 i), plotted.

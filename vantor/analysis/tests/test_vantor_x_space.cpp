@@ -37,7 +37,6 @@ class VantorXSpace : public Started_Test {
   void start(const std::string& settings = "[OPTIONS]\nwrite_log_file = Y\n") {
     start_in("x space", settings);
     open_main_window();
-    stand_in::reset();
     log_start = read_file(vp.log_file_name).size();
   }
   // Pattern j: n points from a to b, plotted, with a wavelength and a p1.

@@ -79,7 +79,6 @@ class VantorIndexingInputs : public Started_Test {
     Started_Test::SetUp();
     start_in("indexing", "[OPTIONS]\n");
     open_main_window();
-    stand_in::reset();
     indexing_inputs() = Indexing_Inputs{};
     indexing_inputs().clock = fixed_time;
   }
@@ -100,7 +99,6 @@ class VantorIndexingInputs : public Started_Test {
     ASSERT_TRUE(vp.Lecture_ok);
     ASSERT_EQ(vp.Npat, 1);
     vp.legend_main.text = "Quartz test";
-    stand_in::reset();
   }
   // The store as the point selection leaves it: pattern Npat + 1 holds the
   // points, which are also the selection's lists.

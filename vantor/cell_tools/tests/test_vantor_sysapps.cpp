@@ -30,7 +30,6 @@ class VantorSysApps : public Started_Test {
   void start(const std::string& settings = "[RUN PROGRAMS]\n Edit = /usr/bin/myedit ! My editor ! Windows version\n") {
     start_in("sysapps", settings);
     open_main_window();
-    stand_in::reset();
   }
   // A program file of the test (never run unless a test asks).
   std::string program(const std::string& name) {

@@ -35,7 +35,6 @@ class VantorZoom : public Started_Test {
   void start() {
     start_in("zoom", "[OPTIONS]\nwrite_log_file = Y\n");
     open_main_window();
-    stand_in::reset();
     // A pattern from 10 to 80 (ordinates 100 to 1500) and the plot of it.
     vp.Npat = 1;
     vp.nombre_de_points(1) = 71;

@@ -14,7 +14,6 @@ class VantorHelp : public Started_Test {
   void start(const std::string& settings = "[OPTIONS]\nwrite_log_file = Y\n") {
     start_in("help", settings);
     open_main_window();
-    stand_in::reset();
   }
   bool command(int id) {
     int c = id, w = menu_module().fenetre_principale, p = 0, l = 0;

@@ -11,7 +11,6 @@
 #include "hpgl_export.h"
 #include "small_routines.h"
 #include "screen_drawing.h"
-#include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
 
 using namespace vantor;

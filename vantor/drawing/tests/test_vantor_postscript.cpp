@@ -11,7 +11,6 @@
 #include "small_routines.h"
 #include "screen_drawing.h"
 #include "postscript_export.h"
-#include "stand_ins/stand_in_log.h"
 #include "tlvr_system_helpers.h"
 #include "vantor_reader_test.h"
 

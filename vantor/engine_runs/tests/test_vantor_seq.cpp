@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 
 #include "sequential_refinements.h"
-#include "stand_ins/stand_in_log.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "vantor_test_support.h"
@@ -541,7 +540,7 @@ TEST_F(VantorSeq, AfterTheRunTheControlFileIsBackAndTheListsAreGathered) {
   // (its outputs hold no distance table, so nothing is offered)
   EXPECT_EQ(vp.scroll_name(SCROLL_PXSEQ_DIST), in_work("xyz_1_seq.dis"));
   EXPECT_FALSE(vp.file_type.PXSEQ_dist);
-  EXPECT_EQ(stand_in::count("lecture_pxseq_hkl_list"), 0);
+  EXPECT_FALSE(vp.file_type.PXSEQ_hkl) << "the reflection series is not plotted";
   EXPECT_EQ(prompts_titled("SEQ file: " + vp.fichier_reduit), 0);
 }
 

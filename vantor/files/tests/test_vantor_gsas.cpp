@@ -1,6 +1,5 @@
 // Bank files (format 11), .cpi files (12) and the .txt and .asc exports (15)
 // through the loader.
-#include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
 
 using namespace vantor;

@@ -2,7 +2,6 @@
 // list of reflections and automatically, within a file or along a numbered
 // series of files.
 #include "small_routines.h"
-#include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
 
 using namespace vantor;

@@ -1,6 +1,5 @@
 // The engine's INSTRM text formats through the loader (formats 2 to 8, 10
 // and 14), with values checked by hand, and their damaged files.
-#include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
 
 using namespace vantor;

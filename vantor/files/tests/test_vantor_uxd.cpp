@@ -1,6 +1,5 @@
 // .uxd files (formats 9 and 56), .dql files and the constant counting-time
 // normalisation of multiscans.
-#include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
 
 using namespace vantor;

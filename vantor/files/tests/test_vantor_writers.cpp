@@ -13,7 +13,6 @@
 #include "start_up.h"
 #include "cw_peak_model.h"
 #include "tof_peak_model.h"
-#include "stand_ins/stand_in_log.h"
 #include "vantor_reader_test.h"
 
 using namespace vantor;

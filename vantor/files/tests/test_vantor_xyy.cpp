@@ -1,6 +1,7 @@
 // The XYY table, the fitting procedure's profile through the open command
 // (format 100) and the reflection-position file through its command.
 #include "pattern_loader.h"
+#include "profile_file_reader.h"
 #include "start_up.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
@@ -133,7 +134,7 @@ TEST_F(VantorXyy, TheCommandsOpenTheTableTheProfileAndTheReflections) {
   EXPECT_EQ(vp.nombre_de_points(5), 1);
   EXPECT_FLOAT_EQ(vp.X(1, 5), 20.02f);
   for (int p = 1; p <= 5; ++p) EXPECT_FALSE(vp.sigma(p));
-  EXPECT_EQ(stand_in::count("lecture_rietveld_file"), 0) << "format 100 is read for real";
+  EXPECT_FALSE(rietveld_reader_double()) << "format 100 is read for real";
 
   // The reflection file of command 800 goes after the patterns shown.
   write_file(dir->file("ticks.txt"), "12.345 (1 1 0)\n");
@@ -144,5 +145,4 @@ TEST_F(VantorXyy, TheCommandsOpenTheTableTheProfileAndTheReflections) {
   EXPECT_FLOAT_EQ(vp.X(1, 6), 12.345f);
   EXPECT_EQ(vp.H_ref(1).hkl, "(1 1 0)");
   EXPECT_EQ(vp.scroll_name(SCROLL_SELECTED), dir->file("ticks.txt"));
-  EXPECT_EQ(stand_in::count("open_reflections_file"), 0);
 }

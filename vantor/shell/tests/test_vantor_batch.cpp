@@ -6,7 +6,6 @@
 
 #include "bitmap_export.h"
 #include "start_up.h"
-#include "stand_ins/stand_in_log.h"
 #include "tlvr_system_helpers.h"
 #include "vantor_reader_test.h"
 

@@ -17,7 +17,6 @@ class VantorDispatcher : public Started_Test {
   void start(const std::string& settings = "[OPTIONS]\nwrite_log_file = Y\n") {
     start_in("dispatcher", settings);
     core = rw::kit_window(open_main_window());
-    stand_in::reset();
   }
   bool command(int id) {
     int c = id, w = menu_module().fenetre_principale, p = 0, l = 0;
@@ -51,7 +50,6 @@ TEST_F(VantorDispatcher, UnhandledSlotsAndTheKitsExit) {
   }
   const std::string log = read_file(vp.log_file_name);
   EXPECT_NE(log.find(" => WARNING: Command not yet implemented !\n \n"), std::string::npos);
-  stand_in::reset();
   EXPECT_FALSE(command(16385)) << "the kit performs its own exit";
   EXPECT_EQ(read_file(vp.log_file_name), log) << "no log line";
   drv::answer_button("Vantor message: Environment variables:", 1);

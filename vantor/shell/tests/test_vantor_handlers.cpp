@@ -16,7 +16,6 @@ class VantorHandlers : public Started_Test {
   void start(const std::string& settings = "[OPTIONS]\nwrite_log_file = Y\n") {
     start_in("handlers", settings);
     open_main_window();
-    stand_in::reset();
     log_start = read_file(vp.log_file_name).size();
   }
   bool command(int id) {
@@ -41,7 +40,6 @@ class VantorHandlers : public Started_Test {
   }
   void load() {
     ASSERT_TRUE(load_quietly(dir->file("gauss.xy"), gaussian_pattern(), 1));
-    stand_in::reset();
     logged();
   }
   int menu_state(int id) { return drv::menu_state(id, gk::ItemChecked); }
@@ -102,8 +100,9 @@ TEST_F(VantorHandlers, TogglesScalesAndModesAsATable) {
       {602, {" ", " > Plot difference curve"}, [] {
          vp.sup_file = true;
          vp.nb_pattern_to_plot = 3;
+         vp.sup = 1;
        }, [] {
-         EXPECT_EQ(stand_in::count("soustraction"), 0);
+         EXPECT_EQ(vp.sup, 1) << "three patterns plotted: no difference is asked for";
          vp.nb_pattern_to_plot = 1;
        }},
       {419, {" ", " > Cancel display of peak/background points"}, [] {
@@ -125,7 +124,6 @@ TEST_F(VantorHandlers, TogglesScalesAndModesAsATable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    stand_in::reset();
     c.before();
     const std::size_t drawn = drv::drawn_items(rw::kit_window(menu_module().fenetre_principale)).size();
     EXPECT_TRUE(command(c.id));

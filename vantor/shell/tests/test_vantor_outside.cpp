@@ -18,7 +18,6 @@ class VantorOutside : public Started_Test {
   void start(const std::string& settings = "") {
     start_in("outside", settings);
     open_main_window();
-    stand_in::reset();
   }
   bool command(int id) {
     int c = id, w = menu_module().fenetre_principale, p = 0, l = 0;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "sequential_refinements.h"
-#include "stand_ins/stand_in_log.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_state.h"
