@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tool_tests.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -231,21 +233,15 @@ TEST(ProgramLayering, EveryAllowedCrossingIsStillNeeded) {
 // ------------------------------------------------- the checks on a small tree
 class ProgramLayeringChecks : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("tlvr_program_layering_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   void write(const std::string& relative, const std::string& text) {
     const auto path = root_ / relative;
     fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
+    tool_tests::write_file(path, text);
   }
 
-  fs::path root_;
+  tool_tests::Scratch_Directory scratch_{std::string("program_layering_") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  const fs::path& root_ = scratch_.path;
 };
 
 TEST_F(ProgramLayeringChecks, NameTheFileTheLineAndTheIncludeOfEachCrossing) {
