@@ -634,8 +634,8 @@ bool read_pattern_block(const Block& b) {
 }  // namespace
 
 void Read_Phase_Parameters(int phase) {
-  if (Read_Phase_Parameters_Stand_In) {
-    Read_Phase_Parameters_Stand_In(phase);
+  if (Read_Phase_Parameters_Override) {
+    Read_Phase_Parameters_Override(phase);
     return;
   }
   const int patterns = std::min(Dimension_Limits.NPATT, Profile_Parameters.Patterns());

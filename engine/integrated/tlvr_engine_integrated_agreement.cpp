@@ -307,7 +307,7 @@ void detail::Print_Agreement_Factors(int n, int ph, int mode, const Agreement_Fa
 }
 
 void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
-  if (detail::Integrated_Call_Replaced("Integrated_Agreement_Factors", n, ph)) return;
+  if (detail::Integrated_Routine_Replaced("Integrated_Agreement_Factors", n, ph)) return;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& P = Profile_Parameters;
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);

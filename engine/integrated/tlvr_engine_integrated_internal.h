@@ -166,9 +166,9 @@ void Add_Integrated_Observation_To_Normal_Equations(int n, int ph, int j, float 
                                                     const std::vector<float>& L, int np, bool relative_contribution,
                                                     std::vector<int>& used);
 
-// Records the call of a routine of the cycle in Integrated_Stand_In_Calls;
-// true when a test action is set, which then runs in place of the routine.
-bool Integrated_Call_Replaced(const char* name, int pattern, int phase);
+// True when the test override has done the work of the routine named
+// (Integrated_Routine_Override); false when none is set.
+bool Integrated_Routine_Replaced(std::string_view routine, int pattern, int phase);
 
 // The reflection block of phase ph in pattern n, walked from `last` down to
 // `first` (first > last when the phase has none), and the first of the

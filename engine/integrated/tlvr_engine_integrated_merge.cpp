@@ -143,7 +143,6 @@ void detail::Write_Merge_Summary(int unit, int read, const Merge_Outcome& m) {
 }
 
 void Write_Mrg_File(int unit, int phase) {
-  if (detail::Integrated_Call_Replaced("Write_Mrg_File", unit, phase)) return;
   // Step 1 and 2: the lines of the Fourier file.
   fio::flush_unit(unit);
   const std::string name = fio::file_of_unit(unit);
@@ -236,7 +235,6 @@ void Write_Mrg_File(int unit, int phase) {
 }
 
 void Write_Merged_Int(int n, int ph, float& rf) {
-  if (detail::Integrated_Call_Replaced("Write_Merged_Int", n, ph)) return;
   rf = 0.0f;
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const Phase_Block_Type& block = at1(Phase_Blocks, ph);

@@ -326,8 +326,8 @@ enum class Loop_End { normal, singular, diverged };
 }  // namespace
 
 void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
-  if (Run_Lsq_Cycles_Stand_In) {
-    Run_Lsq_Cycles_Stand_In(status, refined_parameter_count);
+  if (Run_Lsq_Cycles_Override) {
+    Run_Lsq_Cycles_Override(status, refined_parameter_count);
     return;
   }
   Refinement_Control_Type& C = Refinement_Control;

@@ -555,9 +555,9 @@ using namespace control_file_tests;
 class WholePhaseBlock : public Control_File_Test {
  protected:
   WholePhaseBlock() {
-    Read_Phase_Blocks_Stand_In = nullptr;
-    Read_Atom_Lines_Stand_In = nullptr;
-    Read_Phase_Parameters_Stand_In = nullptr;
+    Read_Phase_Blocks_Override = nullptr;
+    Read_Atom_Lines_Override = nullptr;
+    Read_Phase_Parameters_Override = nullptr;
   }
 };
 

@@ -144,9 +144,9 @@ class Writer_Test : public Control_File_Test {
  protected:
   // The phase blocks, atoms and parameter lines are read by the reader.
   Writer_Test() {
-    Read_Phase_Blocks_Stand_In = nullptr;
-    Read_Atom_Lines_Stand_In = nullptr;
-    Read_Phase_Parameters_Stand_In = nullptr;
+    Read_Phase_Blocks_Override = nullptr;
+    Read_Atom_Lines_Override = nullptr;
+    Read_Phase_Parameters_Override = nullptr;
     write_file("a.dat");
     write_file("b.dat");
     write_file("c.dat");

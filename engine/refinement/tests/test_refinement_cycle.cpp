@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_engine_integrated.h"
@@ -63,7 +64,8 @@ class CycleDriver : public ::testing::Test {
     s.W_PAT = 1.0f;
     Phase_Pattern(1, p).Contribution = 1;
     Phase_Pattern(1, p).Irf = 4;
-    Integrated_Stand_In_Action = [this](const std::string& name, int, int) {
+    Integrated_Routine_Override = [this](std::string_view name, int, int) {
+      integrated_calls.emplace_back(name);
       const int cycle = Refinement_Control.Current_Cycle;
       if (name == "Calc_Integrated_Intensities" && Run_Flags.Refined_Parameter_Count >= 1) {
         Parameter_Vector.RJAC(1, 1) += diagonal;
@@ -74,6 +76,7 @@ class CycleDriver : public ::testing::Test {
         at1(at1(Integrated_Chi2, p), 1) = chi2s[c - 1];
         if (on_cycle) on_cycle(cycle);
       }
+      return true;
     };
   }
 
@@ -93,6 +96,8 @@ class CycleDriver : public ::testing::Test {
   float diagonal = 1.0f;
   float shift = 10.0f;
   std::function<void(int)> on_cycle;
+  // The integrated routines the cycle called, in order.
+  std::vector<std::string> integrated_calls;
 };
 
 TEST_F(CycleDriver, NothingRefinedConvergesInTheFirstCycle) {
@@ -111,7 +116,7 @@ TEST_F(CycleDriver, NothingRefinedConvergesInTheFirstCycle) {
 TEST_F(CycleDriver, CalculationJobMakesOnePassWithoutSolving) {
   Pattern_Slot(p).Job = 2;
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(count_lines_starting(Integrated_Stand_In_Calls, "Calc_Integrated_Intensities"), 1);
+  EXPECT_EQ(count_lines_starting(integrated_calls, "Calc_Integrated_Intensities"), 1);
   EXPECT_FALSE(has_line_starting(screen(), " => Solving L.S. equations..."));
   EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 1)));
 }
