@@ -115,15 +115,8 @@ void Launch_Program(const std::string& program, int wait, const std::vector<std:
   // The program path stands after the prefix words and before the arguments.
   const std::string shown = argv[argv.size() - 1 - arguments.size()];
   gk::IOsCommand(argv, wait);
-  if (gk::InfoOsCommand(gk::CommandStarted) == 0) {
-    tlvr::message_boxes::show_error_box("The program " + shown + " could not be started");
-    return;
-  }
-  if ((wait & gk::ProcBlocked) != 0) {
-    const int status = gk::InfoOsCommand(gk::CommandExitStatus);
-    if (status != 0)
-      tlvr::message_boxes::show_error_box("The program " + shown + " ended with the status " + std::to_string(status));
-  }
+  const std::string failure = gk::command_failure_text(shown);
+  if (!failure.empty()) tlvr::message_boxes::show_error_box(failure);
 }
 
 void Launch_On_Code(const std::string& program, const std::string& extension, bool console) {
