@@ -160,6 +160,8 @@ bool keyword_items(Parse_Context& ctx, const std::vector<Token>& t, std::size_t&
   if (k >= t.size() || t[k].quoted || t[k].text != "ITEMS") return true;
   for (++k; k < t.size(); ++k) {
     if (!t[k].quoted) {
+      // The words that may end any control (BOLD, FIXED, BESIDE) end the entries.
+      if (t[k].text == "BOLD" || t[k].text == "FIXED" || t[k].text == "BESIDE") return true;
       ctx.fail("word " + std::to_string(k + 1), "an entry is a quoted text");
       return false;
     }

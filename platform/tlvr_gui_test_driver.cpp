@@ -445,6 +445,16 @@ std::vector<std::string> layout_faults(int dialog) {
         faults.push_back(name + ": its text needs " + std::to_string(needed.width()) + "x" +
                          std::to_string(needed.height()) + " pixels and has " + std::to_string(w->width()) + "x" +
                          std::to_string(w->height()));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      // A number shows whole; a longer text may scroll in its field.
+      const Field_Record* f = nullptr;
+      for (const auto& [field, record] : d->second.fields)
+        if (record.widget == w) f = &record;
+      constexpr int edit_margins = 8;  // the frame and margins of the text
+      if (f && (f->kind == FieldInteger || f->kind == FieldReal) &&
+          text_width(edit->fontMetrics(), edit->text()) + edit_margins > edit->width())
+        faults.push_back(name + ": its number " + to_std(edit->text()) + " does not show whole in its " +
+                         std::to_string(edit->width()) + " pixels");
     } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
       int id = 0;
       for (const auto& [field, f] : d->second.fields)
@@ -828,6 +838,30 @@ int toolbar_left_in_window(int window, int slot) {
   QCoreApplication::processEvents();
   QToolBar* bar = w->toolbars[slot].bar;
   return bar->mapTo(w->frame.get(), QPoint(0, 0)).x();
+}
+
+std::array<int, 4> toolbar_rect(int window, int slot) {
+  Window_Record* w = find_window(window);
+  if (!w || !w->toolbars.count(slot)) return {};
+  QCoreApplication::processEvents();
+  QToolBar* bar = w->toolbars[slot].bar;
+  const QPoint at = bar->mapTo(w->frame.get(), QPoint(0, 0));
+  return {at.x(), at.y(), bar->width(), bar->height()};
+}
+
+int toolbar_overflow(int window, int slot) {
+  Window_Record* w = find_window(window);
+  if (!w || !w->toolbars.count(slot)) return 0;
+  QToolBar* bar = w->toolbars[slot].bar;
+  QCoreApplication::processEvents();
+  if (QLayout* layout = bar->layout()) layout->activate();
+  int hidden = 0;
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator() || !a->isVisible()) continue;
+    QWidget* button = bar->widgetForAction(a);
+    if (!button || !button->isVisible() || button->geometry().right() >= bar->width()) ++hidden;
+  }
+  return hidden;
 }
 
 std::vector<std::string> menu_titles(int window) {

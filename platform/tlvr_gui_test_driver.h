@@ -53,7 +53,8 @@ std::array<int, 4> field_rect(int dialog, int field);
 // What of a loaded dialog does not show whole at the kit's default font, as
 // the user sees it, one line each naming the control: a control that lies
 // outside its dialog, two controls that overlap, a label, push button, check
-// box, radio button or drop-down list whose text does not fit it, a grid
+// box, radio button or drop-down list whose text does not fit it, a number
+// field whose number does not show whole, a grid
 // column whose title or cell text does not fit, a grid that shows fewer
 // whole rows than its resource gives it (or than it has, or GridRowsShown,
 // when fewer). Empty
@@ -165,6 +166,12 @@ int toolbar_button_left(int window, int slot, int command);
 // Where a toolbar slot's bar begins across its window's frame, pixels; -1
 // when the slot is empty.
 int toolbar_left_in_window(int window, int slot);
+// Where a toolbar slot's bar lies in its window's frame: left, top, width,
+// height in pixels; all 0 when the slot is empty.
+std::array<int, 4> toolbar_rect(int window, int slot);
+// The buttons of a slot's bar that do not show on it (behind its overflow
+// mark at the window's size); 0 when every button shows.
+int toolbar_overflow(int window, int slot);
 // The titles of a window's menu bar; empty when it has none.
 std::vector<std::string> menu_titles(int window);
 bool window_on_top(int window);

@@ -331,14 +331,29 @@ TEST_F(Gkelvra_Window, OpenSaveAsAndTheDirectoryPicker) {
 }
 
 #ifdef GKELVRA_KELVRA_DIR
+// kelvra of the build first on the search path while the object lives, and
+// the programs started meanwhile run.
+class Kelvra_On_Path {
+ public:
+  Kelvra_On_Path() {
+    const char* path = std::getenv("PATH");
+    old_path_ = path ? path : "";
+    setenv("PATH", (std::string(GKELVRA_KELVRA_DIR) + ":" + old_path_).c_str(), 1);
+    drv::run_processes(true);
+  }
+  ~Kelvra_On_Path() { setenv("PATH", old_path_.c_str(), 1); }
+  Kelvra_On_Path(const Kelvra_On_Path&) = delete;
+  Kelvra_On_Path& operator=(const Kelvra_On_Path&) = delete;
+
+ private:
+  std::string old_path_;
+};
+
 // The dialog starts with "No Map": a structure imported from a CIF and run
 // at once, without a button touched, keeps the DISTANCE and DMAX lines the
 // import wrote and gives the listing of its distances.
 TEST_F(Gkelvra_Window, AFirstRunAfterImportCifGivesTheDistanceListing) {
-  const char* path = std::getenv("PATH");
-  const std::string old_path = path ? path : "";
-  setenv("PATH", (std::string(GKELVRA_KELVRA_DIR) + ":" + old_path).c_str(), 1);
-  drv::run_processes(true);
+  Kelvra_On_Path kelvra;
   write_file(dir / "lanio3.cif",
              {"data_LaNiO3", "_cell_length_a 5.4573", "_cell_length_b 5.4573", "_cell_length_c 13.1462",
               "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
@@ -361,8 +376,7 @@ TEST_F(Gkelvra_Window, AFirstRunAfterImportCifGivesTheDistanceListing) {
   close_editor_when_shown(seen);
   drv::select_menu(g::command_run);
   ASSERT_TRUE(serve_queued());
-  setenv("PATH", old_path.c_str(), 1);
-  EXPECT_TRUE(error_messages().empty()) << error_messages().front();
+  EXPECT_TRUE(error_messages().empty()) << (error_messages().empty() ? "" : error_messages()[0]);
   // The job file as the run wrote it: distances and the import's Dmax, no map.
   const std::vector<std::string> job_file = file_lines(dir / "lanio3_qzf.qzf");
   auto has_keyword = [&](const std::string& line) {
@@ -386,10 +400,7 @@ TEST_F(Gkelvra_Window, AFirstRunAfterImportCifGivesTheDistanceListing) {
 }
 
 TEST_F(Gkelvra_Window, EndToEndKelvraRunsOnTheTypedJob) {
-  const char* path = std::getenv("PATH");
-  const std::string old_path = path ? path : "";
-  setenv("PATH", (std::string(GKELVRA_KELVRA_DIR) + ":" + old_path).c_str(), 1);
-  drv::run_processes(true);
+  Kelvra_On_Path kelvra;
   open();
   type_srtio3_job();
   drv::click_check(g::dialog_job, g::field_distances);
@@ -398,7 +409,6 @@ TEST_F(Gkelvra_Window, EndToEndKelvraRunsOnTheTypedJob) {
   close_editor_when_shown(seen);
   drv::select_menu(g::command_run);
   ASSERT_TRUE(serve_queued());
-  setenv("PATH", old_path.c_str(), 1);
   EXPECT_TRUE(error_messages().empty()) << (error_messages().empty() ? "" : error_messages()[0]);
   ASSERT_TRUE(seen.shown);
   EXPECT_NE(seen.text.find("Sr"), std::string::npos);

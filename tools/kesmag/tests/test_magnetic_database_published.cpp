@@ -1,9 +1,9 @@
 // kesmag on the data base the build installs (generated from the published
 // tables by scripts/generate_magnetic_data.py): the 1651 groups by type,
 // a few groups' operators and Wyckoff sites against International Tables
-// and the table, the program answering with PRADEX naming the build
-// directory, and, where python3-spglib is installed, every operator of a
-// few groups against that package's own tables.
+// and the table, and, where python3-spglib is installed, every operator of
+// a few groups against that package's own tables (the program on it is in
+// test_kesmag_program.cpp).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -159,15 +159,6 @@ TEST_F(Published_Database, OperatorsAndPositionsOfTwoGroups) {
   EXPECT_EQ(pc.bns_operators[2].time_reversal, -1);
   EXPECT_EQ(pc.og_operators.size(), 4u);
   EXPECT_FALSE(pc.og_lattice.empty());
-}
-
-TEST(Published_Database_Program, KesmagAnswersWithTheBuildAsItsSuiteDirectory) {
-  tool_tests::Scratch_Directory dir("kesmag_published");
-  kesmag_testing::Pradex_Setting setting(suite_directory.string());
-  const tool_tests::Program_Run run = tool_tests::run_program(KESMAG_EXECUTABLE, {}, "1\n5\n55.356\n\n0\n", dir.path);
-  EXPECT_NE(run.output.find(" Group Ordering Number (BNS):  454"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("BNS:55.356       Pbam'"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("Error opening the data base"), std::string::npos) << run.output;
 }
 
 // ---- Against spglib, where it is installed ---------------------------------------

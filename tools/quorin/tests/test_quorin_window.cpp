@@ -522,11 +522,13 @@ TEST_F(Window_Test, PostScriptExportAgreesWithThePictureAndMetafilesAreRefused) 
   write_file("f.qzf", cubic_f);
   start_program({});
   drv::answer_file("Quorin Files", (dir / "f.qzf").string());
-  drv::select_menu(40007);
   drv::answer_file("Export Plot", (dir / "plane.ps").string());
-  drv::select_menu(40008);
   drv::answer_button("Export Plot", 1);
-  drv::select_menu(40009);
+  // The user's commands one after another: the window has settled (its
+  // toolbars and size) after Open before the export is chosen.
+  drv::user_step([] { drv::select_menu(40007); });
+  drv::user_step([] { drv::select_menu(40008); });
+  drv::user_step([] { drv::select_menu(40009); });
   q::GENERAL_PROC();
   ASSERT_TRUE(fs::exists(dir / "plane.ps"));
   EXPECT_FALSE(fs::exists(dir / "f.emf"));
