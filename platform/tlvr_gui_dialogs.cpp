@@ -337,7 +337,7 @@ void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
         // A number field shows a number of nine digits whole, also in a row
         // beside other controls.
         if (c.kind != FieldString)
-          edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(9, QChar(0x30))) + 12);  // + frame and margins
+          edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(9, QLatin1Char('0'))) + 12);  // + frame and margins
         f.widget = edit;
         f.label = new QLabel(to_qt(c.label), dialog);
         form->addRow(f.label, edit);

@@ -49,7 +49,7 @@ int InfoError(int item = 1);
 //                                [CHECKED] [GRAYED], SEPARATOR; a popup with a
 //                                command number is greyed, checked and read
 //                                by that number as an item is (it sends none)
-//   TOOLBAR <id> ... END         BUTTON <command> "<text>", SEPARATOR
+//   TOOLBAR <id> ... END         BUTTON <command> "<text>" ["<tip>"], SEPARATOR
 //   STRINGS ... END              <id> "<text>"
 //   DIALOG <id> "<title>" ... END
 //       LABEL|STRING|CHECKBOX|RADIO|BUTTON <id> "<text>"
@@ -122,6 +122,7 @@ struct Resource_Menu {
 struct Resource_Toolbar_Button {
   int command = 0;  // 0 for a separator
   std::string text;
+  std::string tip;  // blank: the text is the tip
 };
 
 struct Resource_Toolbar {

@@ -813,6 +813,10 @@ std::vector<Button_State> toolbar_buttons(int window, int slot) {
     b.shown = a->isVisible();
     b.enabled = a->isEnabled();
     b.checked = a->property("tlvr_checked").toBool();
+    if (!a->isSeparator()) {
+      b.text = to_std(a->text());
+      b.tip = to_std(a->toolTip());
+    }
     buttons.push_back(b);
   }
   return buttons;

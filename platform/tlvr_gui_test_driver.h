@@ -158,6 +158,8 @@ struct Button_State {
   bool shown = true;
   bool enabled = true;
   bool checked = false;
+  std::string text;  // as the button shows it
+  std::string tip;   // its tool tip
 };
 // The buttons of a window's toolbar slot, in order; empty for an empty slot.
 std::vector<Button_State> toolbar_buttons(int window, int slot);

@@ -262,9 +262,7 @@ void load_toolbar(Window_Record& w, int handle, int slot, int toolbar_id) {
       continue;
     }
     QAction* action = command_action(tools, handle, b.command, b.text, false);
-    // The string of the command, when the resources hold one, is its tip.
-    for (const auto& string : program_resources().strings)
-      if (string.id == b.command) action->setToolTip(to_qt(string.text));
+    if (!b.tip.empty()) action->setToolTip(to_qt(b.tip));
     tools->addAction(action);
   }
   w.toolbars[slot] = Toolbar_Record{toolbar_id, tools};

@@ -542,7 +542,7 @@ bool view_matrix_follows_the_quaternion() {
 // The view the file sets (named on the command line or opened) and the view
 // the mouse turns are what the window draws and what Export Graphics writes;
 // the export leaves the window as it was.
-TEST_F(ViewerCommands, TheViewOfTheFileAndOfTheMouseIsWhatTheWindowAndTheExportShow) {
+TEST_F(ViewerCommands, PictureOfTheViewTheFileAndTheMouseSetIsWhatTheWindowShowsAndExports) {
   const std::string file = scene_file(
       "CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX -0.1 1.1 -0.1 1.1 -0.1 1.1\nROTAX 90 0 0 1\n"
       "ATOM Fe1 Fe 0.9 0.5 0.5 RADIUS 0.6\n");

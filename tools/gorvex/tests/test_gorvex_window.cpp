@@ -70,6 +70,9 @@ TEST_F(Window, TheGraphicsToolbarsAndTheAxisNumbersShowWhole) {
     row2 = drv::toolbar_rect(0, 2);
   });
   ASSERT_TRUE(r.graphics);
+  ASSERT_FALSE(r.row1.empty());
+  EXPECT_EQ(r.row1.front().text, "2D");
+  EXPECT_EQ(r.row1.front().tip, "Contour 2D") << "the tip tells the command whole";
   EXPECT_GT(row2[1], row1[1]) << "the second toolbar has a row of its own";
   for (const auto& row : {row1, row2}) EXPECT_LE(row[0] + row[2], frame[2]) << "each row inside the window";
   for (int slot : {1, 2}) EXPECT_EQ(drv::toolbar_overflow(0, slot), 0) << "no button behind an overflow";
