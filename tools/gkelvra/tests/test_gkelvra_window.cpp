@@ -349,6 +349,17 @@ class Kelvra_On_Path {
   std::string old_path_;
 };
 
+// Run as the user chooses it, kelvra run for real: the listing the window
+// shows after the run, which is to end without an error box.
+Editor_Seen run_and_see_the_listing() {
+  Editor_Seen seen;
+  close_editor_when_shown(seen);
+  drv::select_menu(g::command_run);
+  EXPECT_TRUE(serve_queued());
+  EXPECT_TRUE(error_messages().empty()) << (error_messages().empty() ? "" : error_messages()[0]);
+  return seen;
+}
+
 // The dialog starts with "No Map": a structure imported from a CIF and run
 // at once, without a button touched, keeps the DISTANCE and DMAX lines the
 // import wrote and gives the listing of its distances.
@@ -372,11 +383,7 @@ TEST_F(Gkelvra_Window, AFirstRunAfterImportCifGivesTheDistanceListing) {
   drv::answer_file("Kelvra GU-Interface", (dir / "lanio3.cif").string());
   drv::select_menu(g::command_import_cif);
   ASSERT_TRUE(serve_queued());
-  Editor_Seen seen;
-  close_editor_when_shown(seen);
-  drv::select_menu(g::command_run);
-  ASSERT_TRUE(serve_queued());
-  EXPECT_TRUE(error_messages().empty()) << (error_messages().empty() ? "" : error_messages()[0]);
+  const Editor_Seen seen = run_and_see_the_listing();
   // The job file as the run wrote it: distances and the import's Dmax, no map.
   const std::vector<std::string> job_file = file_lines(dir / "lanio3_qzf.qzf");
   auto has_keyword = [&](const std::string& line) {
@@ -405,11 +412,7 @@ TEST_F(Gkelvra_Window, EndToEndKelvraRunsOnTheTypedJob) {
   type_srtio3_job();
   drv::click_check(g::dialog_job, g::field_distances);
   ASSERT_TRUE(serve_queued());
-  Editor_Seen seen;
-  close_editor_when_shown(seen);
-  drv::select_menu(g::command_run);
-  ASSERT_TRUE(serve_queued());
-  EXPECT_TRUE(error_messages().empty()) << (error_messages().empty() ? "" : error_messages()[0]);
+  const Editor_Seen seen = run_and_see_the_listing();
   ASSERT_TRUE(seen.shown);
   EXPECT_NE(seen.text.find("Sr"), std::string::npos);
   EXPECT_NE(seen.text.find("Bond-Valence"), std::string::npos) << seen.text.substr(0, 2000);
