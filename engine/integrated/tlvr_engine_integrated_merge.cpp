@@ -270,17 +270,9 @@ void Write_Mrg_File(int unit, int phase) {
   // largest member.
   const bool friedel = Pattern_Slot(1).Job != 0;
   const crystallographic_symmetry::Group_Symmetry_Type& group = at1(Phase_Space_Group, ph);
-  std::vector<std::array<int, 3>> images;
   const detail::Merge_Outcome m = detail::Merge_Equivalence_Classes(
       in,
-      [&](const detail::Merge_Input& r) {
-        int count = 0;
-        reflections_utilities::hkl_equiv_listi(r.hkl, group, friedel, count, images);
-        detail::Merge_Class_Key key = r.hkl;
-        for (int k = 0; k < count && k < static_cast<int>(images.size()); ++k)
-          key = std::max(key, images[static_cast<std::size_t>(k)]);
-        return key;
-      },
+      [&](const detail::Merge_Input& r) { return reflections_utilities::hkl_equiv_largest(r.hkl, group, friedel); },
       [&](int position, int, const detail::Merge_Input& r) {
         fio::write_formatted(u, "(i5,3i4,a,2f12.3,12x,f10.4)", position, r.hkl, std::string(18, ' '), r.fobs, r.sigma,
                              r.s);
