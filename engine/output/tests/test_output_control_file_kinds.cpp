@@ -451,22 +451,22 @@ TEST_F(Kind_Lines, TwentyFourScaleFactorsKeepTheirLastThree) {
 
 // Negative coordinates, moments and codewords that fill their fields are
 // written with a blank before them in every atom layout, so that the file
-// reads back to the same values: an ordinary phase and every phase kind of
-// the corpus, every atom with x, y, z of -0.23980, -0.66667, -0.12345 and,
-// where the layout gives it a moment, components of -2.655 .. -7.655 (slots 6 to
-// 11), all with codewords below -1000.
+// reads back to the same values: an ordinary phase, a rigid-body phase and
+// every phase kind of the corpus, every atom with x, y, z of -0.23980,
+// -0.66667, -0.12345 and, where the layout gives it a moment, components of
+// -2.655 .. -7.655 (slots 6 to 11), all with codewords below -1000.
 TEST_F(Kind_Lines, NegativeCoordinatesAndMomentsOfEveryAtomKindReadBack) {
   std::vector<Corpus_Case> files = corpus();
   Phase_File_Block ordinary = phase_of("Ordinary atoms", 0, 2);
   ordinary.atoms = {"Fe1  FE  0.1 0.2 0.3 0.35 1.0 0 0 2 0", " 11 21 31 41 0", " 0.01 0.02 0.03 0.001 0.002 0.003",
                     " 0 0 0 0 0 0", "O1   O   0.5 0.5 0.5 0.5 1.0 0 0 0 0", " 0 0 0 0 0"};
   files.push_back({"ordinary atoms, one with betas", file_of("Ordinary", {ordinary}).lines()});
+  files.push_back({"rigid bodies and free atoms", molecule_file().lines()});
   const std::array<float, 3> xyz = {-0.23980f, -0.66667f, -0.12345f};
   for (const Corpus_Case& c : files) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(read_control_file(c.lines), 0) << joined_lines(error_lines());
     const Phase_Flags_Type& f = at1(Phase_Flags, 1);
-    if (std::abs(f.Jbt) == 6) continue;  // the atoms of a mode phase are placed by its amplitudes
     // The atoms whose moment lines the layout has: every atom of the
     // compact layout (types 1 and 5), those of N_t 1 or 3 in type 10, those
     // of N_t other than 0, 2, 4 and 5 in type 15.
@@ -501,8 +501,12 @@ TEST_F(Kind_Lines, NegativeCoordinatesAndMomentsOfEveryAtomKindReadBack) {
           EXPECT_NEAR(A.Atom_Value(n, k), set.Atom_Value(n, k), 5.0e-4) << "atom " << n << ", slot " << k;
       }
     }
-    // Written again, the file is the same.
-    EXPECT_EQ(Updated_Control_File_Text(), composed.text);
+    // Written again, the file is the same (but for a rigid-body phase,
+    // whose writer turns the angles of its bodies into degrees in the
+    // engine's data, which the run's set-up turns back into radians).
+    if (std::abs(f.Jbt) != 4) {
+      EXPECT_EQ(Updated_Control_File_Text(), composed.text);
+    }
   }
 }
 
