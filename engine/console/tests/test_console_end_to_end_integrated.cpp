@@ -155,6 +155,15 @@ TEST(ConsoleEndToEndIntegrated, CalculatedSingleCrystalIntensitiesRefineBackToTh
   EXPECT_LT(rf2.back(), 1.0e-3);
 }
 
+// The intensities of the crystal calculated by px2k (Cry 4) in the run
+// directory: the lines of calc.int.
+Lines calculated_intensities(const Program_Directory& dir) {
+  dir.write("calc.pcr", calculation_file());
+  const Program_Result made = dir.start(px2k, {"calc"});
+  EXPECT_EQ(made.status, 0) << made.output;
+  return lines_of(file_text(dir.run() / "calc.int"));
+}
+
 // The reflection lines of an integrated-intensity file (h, k, l, the
 // observation, its sigma, the scale code and the rest of the line) after
 // its five header lines.
@@ -220,9 +229,7 @@ std::string twenty_four_scale_lines(const std::vector<double>& scale, const std:
 // refined factors and starts a run that converges at once to them again.
 TEST(ConsoleEndToEndIntegrated, TwentyFourScaleFactorsRefineBack) {
   const Program_Directory dir;
-  dir.write("calc.pcr", calculation_file());
-  ASSERT_EQ(dir.start(px2k, {"calc"}).status, 0);
-  const Lines calculated = lines_of(file_text(dir.run() / "calc.int"));
+  const Lines calculated = calculated_intensities(dir);
   std::vector<Int_Reflection> reflections = int_reflections(calculated);
   ASSERT_GT(reflections.size(), 96u);
   std::vector<double> batch_scale, start(24, 1.0), codes;
@@ -286,9 +293,8 @@ TEST(ConsoleEndToEndIntegrated, TwentyFourScaleFactorsRefineBack) {
 // sigma(F) = sigma(F^2)/(2F), 2.5 % of its F.
 TEST(ConsoleEndToEndIntegrated, TheFourierFileHoldsTheDeviationOfF) {
   const Program_Directory dir;
-  dir.write("calc.pcr", calculation_file());
-  ASSERT_EQ(dir.start(px2k, {"calc"}).status, 0);
-  const Lines calculated = lines_of(file_text(dir.run() / "calc.int"));
+  const Lines calculated = calculated_intensities(dir);
+  ASSERT_GT(calculated.size(), 100u);
   std::vector<Int_Reflection> reflections = int_reflections(calculated);
   for (Int_Reflection& x : reflections) x.sigma = 0.05 * x.observed;
   dir.write("obs.int", int_file(calculated, reflections));
@@ -314,8 +320,7 @@ TEST(ConsoleEndToEndIntegrated, TheFourierFileHoldsTheDeviationOfF) {
 // agreement factors.
 TEST(ConsoleEndToEndIntegrated, ADivergingRunStopsAtItsFirstCycleThatIsNotFinite) {
   const Program_Directory dir;
-  dir.write("calc.pcr", calculation_file());
-  ASSERT_EQ(dir.start(px2k, {"calc"}).status, 0);
+  calculated_intensities(dir);
   std::string diverging = refinement_file();
   const std::string b = "  1.20000  1.00000";
   ASSERT_NE(diverging.find(b), std::string::npos);
