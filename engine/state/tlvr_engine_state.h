@@ -2011,6 +2011,11 @@ inline int Numfile = 0;
 inline bool Save_Calc_Files = false;
 inline bool Use_Temperature_File = false;
 inline std::string Temperature_File_Name;
+// The line that says a run's set-up could not read a pattern's temperature
+// from Temperature_File_Name (the first such line of the run), empty when
+// every temperature was read. Cleared by the sequential driver before each
+// run, set by the set-up, shown by the front ends after the run's Chi2 line.
+inline std::string Temperature_File_Failure;
 
 // ------------------------------------------------------- run set-up data
 // What the run set-up prepares for the patterns beside their points, filled
