@@ -256,13 +256,7 @@ TEST(ConsoleEndToEnd, ACalculationOfTheNpattLayoutRunsWithoutAnyDataFile) {
     EXPECT_TRUE(Listing{lines_of(file_text(dir.run() / "nacl.out"))}.has(
         job == "2" ? " => Pattern calculation, X-ray" : " => Pattern calculation, Neutrons"));
     // The profile points: 2theta, Yobs, Ycal, Yobs-Ycal, background.
-    std::vector<std::array<double, 5>> points;
-    for (const std::string& line : lines_of(file_text(dir.run() / "nacl.prf"))) {
-      std::istringstream in(line);
-      std::array<double, 5> p{};
-      std::string rest;
-      if (in >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] && !(in >> rest)) points.push_back(p);
-    }
+    const std::vector<std::array<double, 5>> points = profile_points(dir.run() / "nacl.prf");
     ASSERT_EQ(points.size(), 7451u) << "1 to 150 degrees in steps of 0.02";
     const auto strongest =
         std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) { return a[2] < b[2]; });

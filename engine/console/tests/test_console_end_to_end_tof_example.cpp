@@ -18,15 +18,6 @@ using namespace tlvr::engine::console_test;
 
 std::string example(const std::string& name) { return file_text(fs::path(PX2K_EXAMPLES_DIR) / name); }
 
-// The text with its one occurrence of `from` replaced.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 // The 1-based number of the line of the text that holds `part`.
 int line_of(const std::string& text, const std::string& part) {
   const Lines lines = lines_of(text);
@@ -68,15 +59,10 @@ TEST(ConsoleTimeOfFlightExample, ABankAngleNoBankHasStopsTheRunNamingTheLineAndT
 
 // The sum of the calculated column of the profile file.
 double calculated_sum(const fs::path& prf) {
+  const std::vector<std::array<double, 5>> points = profile_points(prf);
+  EXPECT_EQ(points.size(), 5401u) << "6000 to 33000 microseconds by 5";
   double sum = 0.0;
-  int points = 0;
-  for (const std::string& line : lines_of(file_text(prf))) {
-    std::istringstream in(line);
-    std::array<double, 5> p{};
-    std::string rest;
-    if (in >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] && !(in >> rest)) sum += p[2], ++points;
-  }
-  EXPECT_EQ(points, 5401) << "6000 to 33000 microseconds by 5";
+  for (const auto& p : points) sum += p[2];
   return sum;
 }
 

@@ -16,14 +16,6 @@ namespace {
 
 using namespace tlvr::engine::console_test;
 
-// The text with its one occurrence of `from` replaced.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 // The demo's silicon as a profile-matching phase (Jbt 2, no atoms), the
 // scale fixed and the other parameters renumbered 1 to 7.
 std::string profile_matching_demo() {
