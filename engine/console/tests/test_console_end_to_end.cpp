@@ -256,13 +256,7 @@ TEST(ConsoleEndToEnd, ACalculationOfTheNpattLayoutRunsWithoutAnyDataFile) {
     EXPECT_TRUE(Listing{lines_of(file_text(dir.run() / "nacl.out"))}.has(
         job == "2" ? " => Pattern calculation, X-ray" : " => Pattern calculation, Neutrons"));
     // The profile points: 2theta, Yobs, Ycal, Yobs-Ycal, background.
-    std::vector<std::array<double, 5>> points;
-    for (const std::string& line : lines_of(file_text(dir.run() / "nacl.prf"))) {
-      std::istringstream in(line);
-      std::array<double, 5> p{};
-      std::string rest;
-      if (in >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] && !(in >> rest)) points.push_back(p);
-    }
+    const std::vector<std::array<double, 5>> points = profile_points(dir.run() / "nacl.prf");
     ASSERT_EQ(points.size(), 7451u) << "1 to 150 degrees in steps of 0.02";
     const auto strongest =
         std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) { return a[2] < b[2]; });
@@ -270,6 +264,46 @@ TEST(ConsoleEndToEnd, ACalculationOfTheNpattLayoutRunsWithoutAnyDataFile) {
     EXPECT_NEAR((*strongest)[0], two_theta_200, 0.02) << "the 200 reflection";
     EXPECT_EQ(points.front()[2], 0.0) << "no peak at 1 degree";
   }
+}
+
+// A data file named on the command line: the single-pattern layout reads it;
+// a control file of the NPATT layout names the data file of each pattern
+// itself, so the one named is not used, and the screen says so and names the
+// file read. A name the control file gives too, or none, says nothing.
+TEST(ConsoleEndToEnd, ADataFileNamedOnTheCommandLineIsReadOrSaidNotToBe) {
+  std::string npatt = filled(rock_salt_calculation_pcr, {{"job", "2"}});
+  const std::string blank_name = "!File names of data(patterns) files\n\n";
+  npatt.replace(npatt.find(blank_name), blank_name.size(), "!File names of data(patterns) files\nnacl.dat\n");
+  const std::string not_used = " => The data file named on the command line, other.dat, is not used: the control file "
+                               "names the data file of each pattern";
+  struct Case {
+    std::vector<std::string> arguments;
+    bool said;
+  };
+  for (const Case& c : std::vector<Case>{{{"nacl", "other.dat"}, true},
+                                         {{"nacl", "nacl.dat"}, false},
+                                         {{"nacl", "nacl"}, false},
+                                         {{"nacl"}, false}}) {
+    SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : "no data file");
+    const Program_Directory dir;
+    dir.write("nacl.pcr", npatt);
+    dir.write("other.dat", "not a pattern\n");
+    const Program_Result run = dir.start(px2k, c.arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Lines screen = run.lines();
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), not_used), c.said ? 1 : 0) << run.output;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), " => Data file read: nacl.dat"), c.said ? 1 : 0)
+        << run.output;
+  }
+
+  // The single-pattern layout runs on the file named.
+  const Program_Directory dir;
+  fs::copy_file(demo_dir / "silicon.pcr", dir.run() / "si.pcr");
+  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "other.dat");
+  const Program_Result run = dir.start(px2k, {"si", "other.dat"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Reading intensity file of pattern  1  other.dat")) << run.output;
+  EXPECT_FALSE(screen_has_prefix(run, " => The data file named on the command line")) << run.output;
 }
 
 // Rutile, tetragonal P 42/m n m: two cell constants, a position (x, x, 0)
