@@ -27,26 +27,32 @@ std::set<std::string> operator_set(const Group_Symmetry_Type& g) {
   return s;
 }
 
+// A symbol as written and its tabulated form give the same group and
+// operators.
+struct Spelling_Case {
+  std::string written;
+  std::string tabulated;
+  int number;
+};
+
+void expect_the_tabulated_group(const std::vector<Spelling_Case>& cases) {
+  for (const Spelling_Case& c : cases) {
+    Group_Symmetry_Type written, tabulated;
+    set_spacegroup(c.written, written);
+    ASSERT_FALSE(symm_error) << c.written << ": " << symm_error_text;
+    set_spacegroup(c.tabulated, tabulated);
+    ASSERT_FALSE(symm_error) << c.tabulated << ": " << symm_error_text;
+    EXPECT_EQ(written.Spg_Number, c.number) << c.written;
+    EXPECT_EQ(operator_set(written), operator_set(tabulated)) << c.written;
+  }
+}
+
 TEST(GroupsAsWrittenToday, DoubleGlideSymbolsAreTheTablesSymbols) {
-  struct Case {
-    std::string today;
-    std::string tabulated;
-    int number;
-  };
-  const std::vector<Case> cases = {{"C m c e", "C m c a", 64},     {"C m m e", "C m m a", 67},
+  expect_the_tabulated_group({{"C m c e", "C m c a", 64},     {"C m m e", "C m m a", 67},
                                    {"C c c e", "C c c a", 68},     {"A e m 2", "A b m 2", 39},
                                    {"A e a 2", "A b a 2", 41},     {"Cmce", "C m c a", 64},
                                    {"C c c e:1", "C c c a:1", 68}, {"B m e b", "B m a b", 64},
-                                   {"B b m b", "B a m b", 66}};
-  for (const Case& c : cases) {
-    Group_Symmetry_Type today, tabulated;
-    set_spacegroup(c.today, today);
-    ASSERT_FALSE(symm_error) << c.today << ": " << symm_error_text;
-    set_spacegroup(c.tabulated, tabulated);
-    ASSERT_FALSE(symm_error) << c.tabulated << ": " << symm_error_text;
-    EXPECT_EQ(today.Spg_Number, c.number) << c.today;
-    EXPECT_EQ(operator_set(today), operator_set(tabulated)) << c.today;
-  }
+                                   {"B b m b", "B a m b", 66}});
   // B b m b: the mirror normal to a carries the glide b/2 of its symbol.
   Group_Symmetry_Type g;
   set_spacegroup("B b m b", g);
@@ -119,12 +125,7 @@ TEST(GroupsAsWrittenToday, MistypedSymbolsAreRefusedWithWhatWasNotUnderstood) {
 // forms, double glides and Hall symbols; each gives the operators of the
 // tabulated symbol.
 TEST(GroupsAsWrittenToday, SymbolsAsFilesWriteThemGiveTheirGroup) {
-  struct Case {
-    std::string written;
-    std::string tabulated;
-    int number;
-  };
-  const std::vector<Case> cases = {
+  expect_the_tabulated_group({
       {"p 63/m", "P 63/m", 176},          {"P63/m", "P 63/m", 176},
       {"P 6_3/m", "P 63/m", 176},         {"P 6(3)/m m c", "P 63/m m c", 194},
       {"P 2_1/c", "P 21/c", 14},          {"P 1 21/c 1", "P 21/c", 14},
@@ -136,16 +137,7 @@ TEST(GroupsAsWrittenToday, SymbolsAsFilesWriteThemGiveTheirGroup) {
       {"Fd-3m:2", "F d -3 m", 227},       {"F d 3 m", "F d -3 m", 227},
       {"I 41/a m d:2", "I 41/a m d", 141}, {"C m c e", "C m c a", 64},
       {"-P 2ybc", "P 21/c", 14},          {"P 31 2c (0 0 1)", "P 31 1 2", 151},
-  };
-  for (const Case& c : cases) {
-    Group_Symmetry_Type written, tabulated;
-    set_spacegroup(c.written, written);
-    ASSERT_FALSE(symm_error) << c.written << ": " << symm_error_text;
-    set_spacegroup(c.tabulated, tabulated);
-    ASSERT_FALSE(symm_error) << c.tabulated << ": " << symm_error_text;
-    EXPECT_EQ(written.Spg_Number, c.number) << c.written;
-    EXPECT_EQ(operator_set(written), operator_set(tabulated)) << c.written;
-  }
+  });
 }
 
 // Every special position listed lies on a site of the multiplicity the
