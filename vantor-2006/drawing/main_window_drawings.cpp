@@ -4,6 +4,7 @@
 // markers of the calculation tools and the plot ranges.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -609,9 +610,23 @@ void Draw_Refl_LabelBox(float x, float y, int width_chars, const std::vector<std
   const float fy = s.LastYmax != s.LastYmin ? (y - s.LastYmin) / (s.LastYmax - s.LastYmin) : 0.5f;
   const float X = frame_left() + fx * (frame_right() - frame_left());
   const float Y = frame_lower() + fy * (frame_upper() - frame_lower());
-  const float X2 = X + 6.0f * static_cast<float>(width_chars);
-  const float Y2 = Y + 20.0f * static_cast<float>(labels.size());
   whole_window_units();
+  // A line of 20 window units holds one label, its characters 0.7 of the
+  // line high; the box is as wide as the longest label needs, at least
+  // 6 units a character of `width_chars`.
+  constexpr float line_units = 20.0f, char_of_line = 0.7f, width_of_height = 0.62f;
+  const auto& u = s.graphics_units;
+  int px0 = 0, py0 = 0, px1 = 0, py1 = 0;
+  gk::IGrUnitsToPixels(u[0], u[1], px0, py0);
+  gk::IGrUnitsToPixels(u[0] + u[2], u[1] + u[3], px1, py1);
+  const float x_units_a_pixel = px1 != px0 ? u[2] / static_cast<float>(std::abs(px1 - px0)) : 1.0f;
+  const float y_units_a_pixel = py1 != py0 ? u[3] / static_cast<float>(std::abs(py1 - py0)) : 1.0f;
+  const float char_units = char_of_line * line_units / y_units_a_pixel * width_of_height * x_units_a_pixel;
+  std::size_t longest = 0;
+  for (const auto& label : labels) longest = std::max(longest, trimmed(label).size());
+  const float width = std::max(6.0f * static_cast<float>(width_chars), (static_cast<float>(longest) + 1.0f) * char_units);
+  const float X2 = X + width;
+  const float Y2 = Y + line_units * static_cast<float>(labels.size());
   gk::IGrColourRGB(rgb(220, 220, 220));
   gk::IGrFillPattern(gk::FillSolid);
   gk::IGrRectangle(X, Y, X2, Y2);
@@ -622,12 +637,13 @@ void Draw_Refl_LabelBox(float x, float y, int width_chars, const std::vector<std
   gk::IGrColourRGB(rgb(255, 255, 255));
   gk::IGrJoin(X, Y, X, Y2);
   gk::IGrJoin(X, Y2, X2, Y2);
-  const auto& u = s.graphics_units;
   gk::IGrArea((X - u[0]) / u[2], (Y - u[1]) / u[3], (X2 - u[0]) / u[2], (Y2 - u[1]) / u[3]);
-  gk::IGrUnits(0.0f, 0.0f, static_cast<float>(width_chars), static_cast<float>(labels.size()));
+  const auto n = static_cast<float>(labels.size());
+  gk::IGrUnits(0.0f, 0.0f, width / char_units, n);
   gk::IGrColour("Black");
   gk::IGrCharJustify('L');
-  gk::IGrCharSize(0.007f, 0.015f);
+  // Sizes are fractions of the box's area: a line of the box each.
+  gk::IGrCharSize(1.0f / (width / char_units), char_of_line / n);
   for (std::size_t t = 0; t < labels.size(); ++t)
     gk::IGrCharOut(0.5f, static_cast<float>(t) + 0.5f, std::string(trimmed(labels[t])));
   whole_window_units();
