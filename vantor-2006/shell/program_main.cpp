@@ -137,17 +137,23 @@ void Start_Up(const std::vector<std::string>& arguments) {
   if (height < 1) height = gk::WInfoScreen(gk::ScreenHeight) * 8 / 10;
   gk::WindowOpen(gk::StatusBar, gk::KitDefault, gk::KitDefault, width, height, main_menu, Program_Version_Text(),
                  toolbar_none);
-  gk::WindowStatusBarParts({4500, 1500, 1500, 1500, 1000});
+  // Parts of 45 %, 15 %, 15 % and 15 % of the window's width, and the rest.
+  const auto part = [width](int ten_thousandths) { return width * ten_thousandths / 10000; };
+  gk::WindowStatusBarParts({part(4500), part(1500), part(1500), part(1500), -1});
   Read_Recent_Files();
   Update_Recent_Menu();
   // A first start (no installation directory named, no preferences saved
-  // yet) is said in one line of the status bar; a preferences file that
-  // does not read is a fault and gets its box.
+  // yet) is said in the status bar's first part, short enough to show
+  // whole there; a preferences file that does not read is a fault and
+  // gets its box.
   std::string first_start;
-  if (c.install_dir_not_found) first_start = "Pradex path not found...";
-  if (!prefs_exist)
-    first_start += std::string(first_start.empty() ? "" : "  ") +
-                   "No preferences file: default preferences are used (Options > Preferences > Save global preferences)";
+  if (c.install_dir_not_found && !prefs_exist) {
+    first_start = "Pradex path not found, no preferences file: defaults used";
+  } else if (c.install_dir_not_found) {
+    first_start = "Pradex path not found...";
+  } else if (!prefs_exist) {
+    first_start = "No preferences file: default preferences used";
+  }
   if (!first_start.empty()) gk::WindowOutStatusBar(1, first_start);
   if (prefs_failed)
     information_box(lines({"ERROR: loading preferences file.", std::string(trimmed(prefs_message)),

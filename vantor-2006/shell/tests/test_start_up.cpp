@@ -32,8 +32,7 @@ TEST_F(StartUp, WithoutPreferencesTheStatusLineTheTitleTheModeAndTheStartScreen)
   // A first start says so in one line of the status bar, without a box.
   EXPECT_TRUE(box_messages("Loading preferences file").empty());
   EXPECT_TRUE(box_messages("Warning").empty());
-  EXPECT_EQ(drv::status_text(1),
-            "No preferences file: default preferences are used (Options > Preferences > Save global preferences)");
+  EXPECT_EQ(drv::status_text(1), "No preferences file: default preferences used");
   // One version text: the title's, the preferences file's.
   EXPECT_EQ(drv::window_title(0), "Vantor-2006 Version: 0.50 June 2013");
   EXPECT_EQ(Program_Version_Text(), "Vantor-2006 Version: 0.50 June 2013");
@@ -58,9 +57,35 @@ TEST_F(StartUp, AFirstStartWithoutTheSuiteSaysBothInOneStatusLine) {
   start_program({});
   EXPECT_TRUE(box_messages("Loading preferences file").empty());
   EXPECT_TRUE(box_messages("Warning").empty());
-  EXPECT_EQ(drv::status_text(1),
-            "Pradex path not found...  No preferences file: default preferences are used (Options > Preferences > "
-            "Save global preferences)");
+  EXPECT_EQ(drv::status_text(1), "Pradex path not found, no preferences file: defaults used");
+  // The line shows whole in its part, 45 % of the window's width: the
+  // empty second part (to 60 %) stays empty beside it, the pointer's read-out
+  // shows in the third.
+  gk::WindowSelect(0);
+  gk::WindowOutStatusBar(3, " X=      50.5000");
+  const std::string png = (root / "status.png").string();
+  ASSERT_TRUE(drv::render_window_png(0, png));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error)) << error;
+  const auto dark_column = [&](int x) {
+    for (int y = image.height - 18; y < image.height - 2; ++y) {
+      const int c = pixel(image, x, y);
+      if (c >= 0 && (c & 255) < 110 && ((c >> 8) & 255) < 110 && ((c >> 16) & 255) < 110) return true;
+    }
+    return false;
+  };
+  const int w = image.width;
+  int first_part = 0, second_part = 0, third_part = 0;
+  for (int x = 0; x < w; ++x) {
+    if (!dark_column(x)) continue;
+    if (x < w * 45 / 100) ++first_part;
+    else if (x > w * 45 / 100 + 3 && x < w * 60 / 100 - 3) ++second_part;
+    else if (x > w * 60 / 100 && x < w * 75 / 100) ++third_part;
+  }
+  EXPECT_GT(first_part, 100);
+  EXPECT_EQ(second_part, 0);
+  EXPECT_GT(third_part, 10);
   // With its preferences saved, the next start says nothing.
   int ierr = 0;
   std::string message;
