@@ -38,8 +38,12 @@ namespace tlvr::powder_patterns {
 // Module error state, shared by every routine of the module.
 inline bool Err_Patterns = false;
 inline std::string Err_Patterns_Message;  // at most 150 characters
+// Set with the error when the pattern nonetheless holds every point the file
+// gave (a GSAS bank shorter than its BANK line): a caller may keep them and
+// show the message as a note.
+inline bool Err_Patterns_Points_Kept = false;
 
-// Clears the flag and the message.
+// Clears the flags and the message.
 void Init_Err_Patterns();
 
 // ---------------------------------------------------------------------------

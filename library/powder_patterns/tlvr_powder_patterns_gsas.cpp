@@ -88,9 +88,11 @@ void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::
   pattern.constant_step = bank.constant_step;
   detail::set_y_range(pattern);
   // A bank shorter than its BANK line keeps the points read and says so.
-  if (!bank.whole())
+  if (!bank.whole()) {
     set_error(" Error in the GSAS-file data: only " + std::to_string(bank.read) + " of " +
               std::to_string(bank.bank_line.NCHAN) + " points could be read");
+    Err_Patterns_Points_Kept = true;
+  }
 }
 
 }  // namespace tlvr::powder_patterns

@@ -34,6 +34,7 @@ void free_array(std::vector<T>& v) {
 void Init_Err_Patterns() {
   Err_Patterns = false;
   Err_Patterns_Message.clear();
+  Err_Patterns_Points_Kept = false;
 }
 
 void New_Powder_Pattern(Powder_Pattern_Type& pattern, std::optional<int> npoints) {
@@ -105,6 +106,7 @@ namespace detail {
 void set_error(std::string_view message) {
   // Kept as written, trailing blanks included, up to the message's width.
   Err_Patterns = true;
+  Err_Patterns_Points_Kept = false;
   Err_Patterns_Message.assign(message.substr(0, std::min(message.size(), error_message_width)));
 }
 

@@ -93,8 +93,14 @@ bool read_xydata_header(int unit, Powder_Pattern_Type& pattern, Inter_Line& inte
   return true;
 }
 
-// A free header after the title line, up to the first line from which two
-// numbers read; the file is left before that line. False with the error.
+// A data line: two numbers (blank- or comma-separated) read from it.
+bool is_data_line(std::string_view line) {
+  float a = 0.0f, b = 0.0f;
+  return fio::read_list(line, a, b) == 0;
+}
+
+// A free header after the title line, up to the first data line; the file
+// is left before that line. False with the error.
 bool read_free_header(int unit, Powder_Pattern_Type& pattern, int& lines_read) {
   std::string record;
   for (;;) {
@@ -115,9 +121,8 @@ bool read_free_header(int unit, Powder_Pattern_Type& pattern, int& lines_read) {
       pattern.y_legend = text::cut_to(value, legend_width);
     } else if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
       continue;
-    } else {
-      float a = 0.0f, b = 0.0f;
-      if (fio::read_list(line, a, b) == 0) break;
+    } else if (is_data_line(line)) {
+      break;
     }
   }
   --lines_read;  // the data line is read again
@@ -192,13 +197,23 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
     set_error(msg_format);
     return;
   }
-  pattern.title = text::cut_to(line, title_width);
   int header_lines = 1;
   if (line.starts_with("XYDATA")) {
+    pattern.title = text::cut_to(line, title_width);
     if (!read_xydata_header(unit, pattern, inter)) return;
     header_lines = 6;
-  } else if (!read_free_header(unit, pattern, header_lines)) {
-    return;
+  } else if (is_data_line(detail::shifted_left(line))) {
+    // A file without heading: its first line is its first point, and the
+    // pattern has no title.
+    pattern.title.clear();
+    header_lines = 0;
+    if (fio::rewind_unit(unit) != 0) {
+      set_error(msg_format);
+      return;
+    }
+  } else {
+    pattern.title = text::cut_to(line, title_width);
+    if (!read_free_header(unit, pattern, header_lines)) return;
   }
   su::init_findfmt(header_lines);
 

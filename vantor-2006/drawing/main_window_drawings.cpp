@@ -4,6 +4,7 @@
 // markers of the calculation tools and the plot ranges.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -176,6 +177,42 @@ void tick_layout(float band, int phases) {
   }
 }
 
+// Texts of the 2-D plot sized for the target they are drawn on. The kit
+// draws a character as high as the fraction of the target's height given
+// to IGrCharSize, and about 0.6 of that wide. On a target narrower than the
+// window (a portrait page) the preferences' heights would make characters
+// wider than their width asks, so that the y legend runs into the tick
+// labels: the height is lowered until a character is no wider than asked.
+// A text that must fit a room (a fraction of the target's width) is lowered
+// further until it does.
+constexpr float advance_of_height = 0.6f;
+float target_aspect = 1.5f;  // pixel width over pixel height of the plot's target
+
+// The target's aspect, in the whole-window units in force.
+void measure_target() {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  gk::IGrUnitsToPixels(0.0f, 0.0f, x0, y0);
+  gk::IGrUnitsToPixels(W(), H(), x1, y1);
+  const int w = std::abs(x1 - x0), h = std::abs(y1 - y0);
+  target_aspect = w > 0 && h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.5f;
+}
+
+// Sets the character size; returns the height set.
+float char_size(int size, std::size_t chars = 0, float room = 0.0f) {
+  const float width = Text_Width(size);
+  float height = std::min(Text_Height(size), width * target_aspect / advance_of_height);
+  if (chars > 0 && room > 0.0f)
+    height = std::min(height, room * target_aspect / (advance_of_height * static_cast<float>(chars)));
+  gk::IGrCharSize(width, height);
+  return height;
+}
+
+// The width of a text of `chars` characters of that height, as a fraction
+// of the target's width.
+float text_width(std::size_t chars, float height) {
+  return static_cast<float>(chars) * advance_of_height * height / target_aspect;
+}
+
 }  // namespace
 
 std::string Plot_Title(int n) {
@@ -200,6 +237,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
   s.LastYmax = ymax;
 
   whole_window_units();
+  measure_target();
   gk::IPgArea(frame_left(), frame_lower(), frame_right(), frame_upper());
   gk::IPgClipRectangle("P");
   gk::IGrColourRGB(prefs.frame_background);
@@ -217,7 +255,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
     const bool mono = is_kind(i, "MONO");
     const int marker = kit_marker(style.marker_type);
     const std::vector<float> x = xs(pat), y = ys(pat);
-    gk::IGrCharSize(Text_Width(style.marker_size), Text_Height(style.marker_size));
+    char_size(style.marker_size);
     if (marker != gk::PgNoMarker) plot_set(x, y, marker, false, 0, style.marker_colour, 1.0f);
     if (mono) {
       std::vector<float> low(x.size()), high(x.size());
@@ -253,12 +291,14 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
 
   if (prefs.title.position != 1) {
     gk::IGrColourRGB(prefs.title.colour);
-    gk::IGrCharSize(Text_Width(prefs.title.size), Text_Height(prefs.title.size));
-    gk::IPgTitle(Plot_Title(n), justification(prefs.title.position));
+    // The whole title within the target, a margin of 2 % each side.
+    const std::string title = Plot_Title(n);
+    char_size(prefs.title.size, title.size(), 0.96f);
+    gk::IPgTitle(title, justification(prefs.title.position));
   }
   gk::IPgYScaleAngle(0.0f);
   gk::IGrColourRGB(prefs.y_scale.colour);
-  gk::IGrCharSize(Text_Width(prefs.y_scale.size), Text_Height(prefs.y_scale.size));
+  char_size(prefs.y_scale.size);
   gk::IPgYScale("TN");
   if (s.PrfLoaded && prefs.hide_negative) {
     float gx = 0.0f, gy = 0.0f;
@@ -272,20 +312,20 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
   }
   gk::IPgXScaleAngle(0.0f);
   gk::IGrColourRGB(prefs.x_scale.colour);
-  gk::IGrCharSize(Text_Width(prefs.x_scale.size), Text_Height(prefs.x_scale.size));
+  char_size(prefs.x_scale.size);
   gk::IPgXScale("TN");
   if (prefs.y_label.position != 1) {
     if (nperfiles >= 1 && !trimmed(Profile_Pattern(1).y_legend).empty() && !s.PrfLoaded)
       s.YLegend = std::string(trimmed(Profile_Pattern(1).y_legend));
     gk::IGrColourRGB(prefs.y_label.colour);
-    gk::IGrCharSize(Text_Width(prefs.y_label.size), Text_Height(prefs.y_label.size));
+    char_size(prefs.y_label.size);
     gk::IPgYLabel(std::string(trimmed(s.YLegend)));
   }
   if (prefs.x_label.position != 1) {
     if (nperfiles >= 1 && !trimmed(Profile_Pattern(1).x_legend).empty() && !s.PrfLoaded)
       s.XLegend = std::string(trimmed(Profile_Pattern(1).x_legend));
     gk::IGrColourRGB(prefs.x_label.colour);
-    gk::IGrCharSize(Text_Width(prefs.x_label.size), Text_Height(prefs.x_label.size));
+    char_size(prefs.x_label.size);
     gk::IPgXLabel(std::string(trimmed(s.XLegend)), justification(prefs.x_label.position));
   }
 
@@ -358,8 +398,20 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
   gk::IGrLineWidth(1.0f);
 
   if (prefs.legend_position != 1 && nperfiles < 33) {
-    gk::IGrCharSize(Text_Width(prefs.legend_size), Text_Height(prefs.legend_size));
-    const float kx = prefs.legend_position == 2 ? 0.18f * W() : prefs.legend_position == 4 ? 0.87f * W() : 0.7f * W();
+    float kx = prefs.legend_position == 2 ? 0.18f * W() : prefs.legend_position == 4 ? 0.87f * W() : 0.7f * W();
+    // The key's texts start 1.3 sample widths (4 % of the width each)
+    // right of kx and end inside the frame (or, for a key beside the
+    // frame, inside the picture): a key too wide moves left, down to the
+    // frame's left side, and only then takes smaller characters.
+    std::size_t longest = 0;
+    for (int i = 1; i <= n; ++i) longest = std::max(longest, trimmed(Profile_Record(i).file_name).size());
+    const float key_start = 1.3f * 0.04f, margin = 0.01f;
+    const float end = kx < frame_right() ? frame_right() / W() : 1.0f;
+    const float start_limit = kx < frame_right() ? frame_left() / W() + margin : frame_right() / W() + margin;
+    const float wanted = text_width(longest, char_size(prefs.legend_size));
+    const float start = std::max(start_limit, std::min(kx / W(), end - margin - key_start - wanted));
+    kx = start * W();
+    char_size(prefs.legend_size, longest, std::max(end - margin - key_start - start, 0.01f));
     for (int i = 1; i <= n; ++i) {
       const Profile_Style& style = prefs.profiles[static_cast<std::size_t>((i - 1) % profile_style_rows)];
       const float ky = (0.8f - 0.02f * static_cast<float>(i - 1)) * H();
@@ -609,9 +661,31 @@ void Draw_Refl_LabelBox(float x, float y, int width_chars, const std::vector<std
   const float fy = s.LastYmax != s.LastYmin ? (y - s.LastYmin) / (s.LastYmax - s.LastYmin) : 0.5f;
   const float X = frame_left() + fx * (frame_right() - frame_left());
   const float Y = frame_lower() + fy * (frame_upper() - frame_lower());
-  const float X2 = X + 6.0f * static_cast<float>(width_chars);
-  const float Y2 = Y + 20.0f * static_cast<float>(labels.size());
   whole_window_units();
+  // A line of 20 window units holds one label, its characters 0.7 of the
+  // line high; the box is 6 units a character of `width_chars` wide. A
+  // longest label that would not fit takes smaller characters, down to half
+  // the line; below that the box widens instead.
+  constexpr float line_units = 20.0f, char_of_line = 0.7f, least_of_line = 0.5f, width_of_height = 0.62f;
+  const auto& u = s.graphics_units;
+  int px0 = 0, py0 = 0, px1 = 0, py1 = 0;
+  gk::IGrUnitsToPixels(u[0], u[1], px0, py0);
+  gk::IGrUnitsToPixels(u[0] + u[2], u[1] + u[3], px1, py1);
+  const float x_units_a_pixel = px1 != px0 ? u[2] / static_cast<float>(std::abs(px1 - px0)) : 1.0f;
+  const float y_units_a_pixel = py1 != py0 ? u[3] / static_cast<float>(std::abs(py1 - py0)) : 1.0f;
+  // The x units of one character `part` of a line high.
+  const auto char_units = [&](float part) {
+    return part * line_units / y_units_a_pixel * width_of_height * x_units_a_pixel;
+  };
+  std::size_t longest = 0;
+  for (const auto& label : labels) longest = std::max(longest, trimmed(label).size());
+  const float chars = static_cast<float>(longest) + 1.0f;
+  float width = 6.0f * static_cast<float>(width_chars);
+  const float of_line =
+      std::clamp(char_of_line * width / (chars * char_units(char_of_line)), least_of_line, char_of_line);
+  width = std::max(width, chars * char_units(of_line));
+  const float X2 = X + width;
+  const float Y2 = Y + line_units * static_cast<float>(labels.size());
   gk::IGrColourRGB(rgb(220, 220, 220));
   gk::IGrFillPattern(gk::FillSolid);
   gk::IGrRectangle(X, Y, X2, Y2);
@@ -622,12 +696,14 @@ void Draw_Refl_LabelBox(float x, float y, int width_chars, const std::vector<std
   gk::IGrColourRGB(rgb(255, 255, 255));
   gk::IGrJoin(X, Y, X, Y2);
   gk::IGrJoin(X, Y2, X2, Y2);
-  const auto& u = s.graphics_units;
   gk::IGrArea((X - u[0]) / u[2], (Y - u[1]) / u[3], (X2 - u[0]) / u[2], (Y2 - u[1]) / u[3]);
-  gk::IGrUnits(0.0f, 0.0f, static_cast<float>(width_chars), static_cast<float>(labels.size()));
+  const auto n = static_cast<float>(labels.size());
+  const float box_chars = width / char_units(of_line);
+  gk::IGrUnits(0.0f, 0.0f, box_chars, n);
   gk::IGrColour("Black");
   gk::IGrCharJustify('L');
-  gk::IGrCharSize(0.007f, 0.015f);
+  // Sizes are fractions of the box's area, whose lines hold one label each.
+  gk::IGrCharSize(1.0f / box_chars, of_line / n);
   for (std::size_t t = 0; t < labels.size(); ++t)
     gk::IGrCharOut(0.5f, static_cast<float>(t) + 0.5f, std::string(trimmed(labels[t])));
   whole_window_units();

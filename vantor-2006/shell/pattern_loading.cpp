@@ -137,8 +137,13 @@ void read_one(const std::string& dir, const std::string& name, int format) {
   if (format != multi_pattern_format) {
     const int slot = nperfiles + 1;
     pp::Load_Powder_Pattern(path, Profile_Pattern(slot), keyword);
+    // A file that holds fewer points than it declares (a GSAS bank cut
+    // short) opens with the points it holds; the status bar says so.
+    std::string note;
+    if (pp::Err_Patterns && pp::Err_Patterns_Points_Kept)
+      note = name + ": " + left_adjusted(pp::Err_Patterns_Message);
     std::string refusal;
-    if (pp::Err_Patterns)
+    if (pp::Err_Patterns && note.empty())
       refusal = line_joined("ERROR in file: " + name, std::string(trimmed(pp::Err_Patterns_Message)));
     else
       refusal = range_refusal(Profile_Pattern(slot), name, false);
@@ -148,8 +153,12 @@ void read_one(const std::string& dir, const std::string& name, int format) {
       return;
     }
     const std::string kind = kind_of_pattern(slot);
-    if (accept_profile(slot, name, dir, kind, keyword, true, path) && kind == "RIETV")
-      Plot_State.ProfileShowCalc[static_cast<std::size_t>(slot - 1)] = true;
+    if (!accept_profile(slot, name, dir, kind, keyword, true, path)) return;
+    if (kind == "RIETV") Plot_State.ProfileShowCalc[static_cast<std::size_t>(slot - 1)] = true;
+    if (!note.empty()) {
+      gk::WindowSelect(gk::MainWindow);
+      gk::WindowOutStatusBar(1, note);
+    }
     return;
   }
   std::vector<Powder_Pattern_Type> patterns(max_multi_patterns);

@@ -162,7 +162,7 @@ std::vector<std::string> preference_lines() {
   const auto text = [](const std::string& s) { return std::string(trimmed(s)); };
 
   put(header_line);
-  put(text(c.about.program) + " " + text(c.about.version) + " " + text(c.about.date));
+  put(Program_Version_Text());
   put("<-- Main window Preferences -->");
   put(fio::fmt("(I5,I5,I10,I10,L3)", c.window_width, c.window_height, c.welcome_back_colour, c.welcome_text_colour,
                c.confirm_exit));

@@ -2,6 +2,8 @@
 // the preferences, the main window with its menu, toolbar and status bar,
 // the start screen, the file named on the command line, and the loop that
 // hands every message to the handler of its window.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -65,13 +67,18 @@ void open_command_line_file(const std::string& file) {
     return;
   }
   const std::string ext = tlvr::string_utilities::l_case(file.substr(dot + 1, 6));
+  // The pattern files of the open command's chooser; the format dialog asks
+  // for the format of those whose extension does not give it.
+  static constexpr std::array<std::string_view, 13> pattern_extensions = {
+      "dat", "xys", "xy", "uxd", "xrdml", "csv", "xye", "udf", "sub", "bac", "gsa", "gss", "sim"};
   if (ext == "prf") {
     Open_Prf_File(file);
     Plot_ReMake();
-  } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
-             ext == "xye" || ext == "udf") {
+  } else if (std::find(pattern_extensions.begin(), pattern_extensions.end(), ext) != pattern_extensions.end()) {
     Open_Pattern_Files(file);
     Plot_ReMake();
+  } else {
+    information_box(lines({"ERROR: Unkown Data File format", file}), "Vantor-2006");
   }
 }
 
@@ -128,16 +135,26 @@ void Start_Up(const std::vector<std::string>& arguments) {
 
   if (width < 1) width = gk::WInfoScreen(gk::ScreenWidth) * 8 / 10;
   if (height < 1) height = gk::WInfoScreen(gk::ScreenHeight) * 8 / 10;
-  gk::WindowOpen(gk::StatusBar, gk::KitDefault, gk::KitDefault, width, height, main_menu,
-                 std::string(trimmed(c.about.program)) + " " + std::string(trimmed(c.about.version)) + "-2012",
+  gk::WindowOpen(gk::StatusBar, gk::KitDefault, gk::KitDefault, width, height, main_menu, Program_Version_Text(),
                  toolbar_none);
-  gk::WindowStatusBarParts({4500, 1500, 1500, 1500, 1000});
+  // Parts of 45 %, 15 %, 15 % and 15 % of the window's width, and the rest.
+  const auto part = [width](int ten_thousandths) { return width * ten_thousandths / 10000; };
+  gk::WindowStatusBarParts({part(4500), part(1500), part(1500), part(1500), -1});
   Read_Recent_Files();
   Update_Recent_Menu();
-  if (!prefs_exist)
-    information_box(lines({"WARNING: No preferences file.", "Default preferences will be used",
-                           "Go to <Options> menu, click on <Preferences>", "and then on <Save global preferences>"}),
-                    "Loading preferences file");
+  // A first start (no installation directory named, no preferences saved
+  // yet) is said in the status bar's first part, short enough to show
+  // whole there; a preferences file that does not read is a fault and
+  // gets its box.
+  std::string first_start;
+  if (c.install_dir_not_found && !prefs_exist) {
+    first_start = "Pradex path not found, no preferences file: defaults used";
+  } else if (c.install_dir_not_found) {
+    first_start = "Pradex path not found...";
+  } else if (!prefs_exist) {
+    first_start = "No preferences file: default preferences used";
+  }
+  if (!first_start.empty()) gk::WindowOutStatusBar(1, first_start);
   if (prefs_failed)
     information_box(lines({"ERROR: loading preferences file.", std::string(trimmed(prefs_message)),
                            "Default preferences will be used"}),

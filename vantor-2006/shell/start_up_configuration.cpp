@@ -165,6 +165,12 @@ std::string preferences_file_name(std::string_view version) {
   return name + ".set";
 }
 
+std::string Program_Version_Text() {
+  const About_Texts& a = Startup_Config.about;
+  return std::string(tlvr::text::trimmed(a.program)) + " " + std::string(tlvr::text::trimmed(a.version)) + " " +
+         std::string(tlvr::text::trimmed(a.date));
+}
+
 void init_configure() {
   Startup_Config_Type& c = Startup_Config;
   c.about = About_Texts{};
@@ -208,10 +214,8 @@ void Read_Config_Dirs() {
   const std::string sep(1, c.path_sep);
 
   if (!tlvr::system_helpers::test_directory(c.install_dir)) c.install_dir = environment("PRADEX");
-  if (!tlvr::system_helpers::test_directory(c.install_dir)) {
-    gk::WMessageBox(gk::OKOnly, gk::ExclamationIcon, 1, "Pradex path not found...", "Warning");
-    c.install_dir.clear();
-  }
+  c.install_dir_not_found = !tlvr::system_helpers::test_directory(c.install_dir);
+  if (c.install_dir_not_found) c.install_dir.clear();
 
   if (c.os_code == "WIND") {
     c.user_dir = c.install_dir;

@@ -43,6 +43,7 @@ struct About_Texts {
 
 struct Startup_Config_Type {
   std::string install_dir;  // without a trailing separator; empty when unusable
+  bool install_dir_not_found = false;  // Read_Config_Dirs found none: the start says so in the status bar
   std::string user_dir;     // where the directory files are sought
   std::string start_dir;    // current directory at start; the recent-file list lives here
   std::string last_dir;     // last working directory
@@ -79,8 +80,8 @@ std::string& recent_file(int slot);
 // An unknown system, or a version text without ".", stops the program.
 void init_configure();
 
-// The installation directory from PRADEX (a warning "Pradex path not
-// found..." titled "Warning" when it names no directory), the per-user
+// The installation directory from PRADEX (install_dir_not_found set when it
+// names no directory; the start then says "Pradex path not found..."), the per-user
 // folder ($HOME/.pxs, created when missing), then, with an installation
 // directory, the last working directory from "tpx.set" or else "vantor.dir"
 // (made the current directory) and the last file from "pradex.dir".
@@ -94,6 +95,10 @@ void Update_Recent_Menu();
 // exchanged with slot 1 when it is in slot 2 to 5 (the highest such slot);
 // otherwise put first, the others moving down and the old slot 5 dropped.
 void Push_Recent_File(std::string_view name);
+
+// The program, its version and its date in one text, as the main window's
+// title and the preferences file show them: "Vantor-2006 Version: 0.50 June 2013".
+std::string Program_Version_Text();
 
 // The name of the preferences file for a version text ("Version: 0.50" gives
 // "jzxplot050.set"); empty when the text has no ".".

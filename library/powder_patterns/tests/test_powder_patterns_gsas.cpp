@@ -175,6 +175,8 @@ TEST_F(GsasFiles, FailuresNameWhatIsWrong) {
     EXPECT_EQ(Err_Patterns_Message, c.message);
     EXPECT_EQ(p.npoints, c.npoints);
     ASSERT_GE(p.y.size(), static_cast<std::size_t>(c.npoints));
+    // Only a bank cut short leaves a pattern a caller may keep.
+    EXPECT_EQ(Err_Patterns_Points_Kept, c.message.starts_with(" Error in the GSAS-file data: only "));
     // Points read before the cut are kept.
     if (c.name.starts_with("STD cut")) {
       EXPECT_EQ(p.y[39], 139.0f);

@@ -197,15 +197,45 @@ TEST_F(XYSigma, ColumnsAndFreeHeaders) {
   EXPECT_EQ(p3.sigma[0], 1.0f);
   EXPECT_EQ(p3.sigma[1], 0.25f);
 
-  // A first line that is a data line is the title, not a point; keywords
-  // work inside comments.
+  // Keywords work inside comments.
   const Powder_Pattern_Type p4 =
-      read("1.0 2.0 3.0\n!   TITLE   my title\n# Scattering variable: Q\n" + two.substr(9));
+      read("scan 7\n!   TITLE   my title\n# Scattering variable: Q\n" + two.substr(9));
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
   EXPECT_EQ(p4.npoints, 12);
   EXPECT_EQ(p4.title, "my title");
   EXPECT_EQ(p4.scattering_variable, "Q");
   EXPECT_EQ(p4.x[0], 10.0f);
+}
+
+TEST_F(XYSigma, FileWithoutHeadingKeepsItsFirstPoint) {
+  // A first line from which two numbers read is the first point; the
+  // pattern then has no title.
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"blank-separated", "20.0 100\n21.0 500\n22.0 300\n23.0 200\n"},
+      {"leading blanks, x y sigma", "   20.0 100 10\n21.0 500 22.36\n22.0 300 17.32\n23.0 200 14.14\n"},
+      {"tabs, last line without its end", "20.0\t100\n21.0\t500\n22.0\t300\n23.0\t200"},
+      {"a comment after the first point", "20.0 100\n! between\n21.0 500\n22.0 300\n23.0 200\n"},
+  };
+  const float x[] = {20.0f, 21.0f, 22.0f, 23.0f};
+  const float y[] = {100.0f, 500.0f, 300.0f, 200.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Powder_Pattern_Type p = read(c.text);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    ASSERT_EQ(p.npoints, 4);
+    EXPECT_EQ(p.title, "");
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(p.x[i], x[i]) << "point " << i + 1;
+      EXPECT_EQ(p.y[i], y[i]) << "point " << i + 1;
+    }
+    EXPECT_EQ(p.x_min, 20.0f);
+    EXPECT_EQ(p.x_max, 23.0f);
+    EXPECT_EQ(p.y_max, 500.0f);
+  }
 }
 
 TEST_F(XYSigma, ZeroLineEndsTheDataOnlyAfterTenPoints) {

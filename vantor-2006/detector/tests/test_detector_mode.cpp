@@ -67,6 +67,24 @@ TEST_F(DetectorMode, EnteringShowsThePanelAndTheTitleScreenLeavingGoesBack) {
   }});
 }
 
+TEST_F(DetectorMode, EveryButtonOfThePanelShowsItsText) {
+  std::vector<int> buttons;
+  for (const auto& d : gk::program_resources().dialogs)
+    if (d.id == dialog_detector_panel)
+      for (const auto& c : d.controls)
+        if (c.kind == gk::FieldButton) buttons.push_back(c.id);
+  ASSERT_EQ(buttons.size(), 17u);
+  std::vector<std::string> faults;
+  in_mode({[&] {
+    for (const int b : buttons) {
+      const std::string text = drv::field_text(dialog_detector_panel, b);
+      EXPECT_NE(text.find_first_not_of(' '), std::string::npos) << "button " << b << " has no text";
+    }
+    faults = drv::layout_faults(dialog_detector_panel);
+  }});
+  EXPECT_TRUE(faults.empty()) << faults.front();
+}
+
 TEST_F(DetectorMode, InstrumentChoiceSizesThePixelGridAndScansItsDirectory) {
   // The archive root with the numor folder of KS8: numbered files and one
   // other name.
@@ -147,6 +165,15 @@ TEST_F(DetectorMode, ReadingARangeShowsTheFrameOfTheLargestCount) {
              EXPECT_EQ(drv::field_state(dialog_detector_panel, 1587), gk::FieldEnabled);
              EXPECT_EQ(drv::field_text(dialog_detector_panel, 1590), "omega");
              EXPECT_TRUE(Detector2D.plot_current);
+             // The detector toolbar of the image pane: every button says what it does.
+             int buttons = 0;
+             for (const auto& b : drv::toolbar_buttons(Detector2D.win_mode2d, gk::ToolbarDrawingPane)) {
+               if (b.command == 0) continue;  // a separator
+               ++buttons;
+               EXPECT_FALSE(b.text.empty()) << b.command;
+               EXPECT_FALSE(b.tip.empty()) << b.command;
+             }
+             EXPECT_EQ(buttons, 9);
              // The frame's pixels: cell c of frame 3 at row 1, column c; the
              // pixels the numor lacks count 0.
              EXPECT_EQ(Detector2D.image.at(2, 1), 302.0f);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plot_fixtures.h"
 #include "prf_fixtures.h"
 #include "file_commands.h"
 #include "graph_and_calculation_mouse.h"
@@ -166,6 +167,61 @@ TEST_F(Reflection_Labels, GeneratedReflectionsAreFoundBelowTheFirstProfilesCurve
   move(30.1f, lo + 0.7f * h);
   EXPECT_TRUE(items_of(1, magenta).empty());
   EXPECT_TRUE(items_of(3, box_grey).empty());
+}
+
+TEST_F(Reflection_Labels, TheGeneratorsLabelUnderThePointerShowsTheIndices) {
+  Plot_Preferences.refl_live_mode = false;
+  Plot_State.hkl_window_open = true;
+  const float lo = Plot_State.WinYmin, h = Plot_State.WinYmax - Plot_State.WinYmin;
+  // The labels as the generator writes them.
+  Peak_Lists.gen_refl = {{30.0f, lo + 0.8f * h, " 1 1 0"}, {30.2f, lo + 0.8f * h, " -2 0 11"}};
+  Peak_Lists.ngen_refl = 2;
+  move(30.1f, lo + 0.2f * h);
+  std::vector<drv::Drawn_Item> texts;
+  for (const auto& item : drv::drawn_items(0))
+    if (!item.text.empty()) texts.push_back(item);
+  const auto boxes = items_of(3, box_grey);
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, " 1 1 0");
+  EXPECT_EQ(texts[1].text, " -2 0 11");
+  // Each text starts inside the box, in the window's units of the box.
+  const float left = std::min(boxes[0].points[0][0], boxes[0].points[1][0]);
+  const float right = std::max(boxes[0].points[0][0], boxes[0].points[1][0]);
+  const float low = std::min(boxes[0].points[0][1], boxes[0].points[1][1]);
+  const float high = std::max(boxes[0].points[0][1], boxes[0].points[1][1]);
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.text);
+    ASSERT_FALSE(t.points.empty());
+    EXPECT_GE(t.points[0][0], left);
+    EXPECT_LE(t.points[0][0], right);
+    EXPECT_GE(t.points[0][1], low);
+    EXPECT_LE(t.points[0][1], high);
+  }
+  // The user reads them: the box as drawn holds dark text pixels on each
+  // of its two lines (the box's grey elsewhere).
+  const std::string png = (root / "label.png").string();
+  ASSERT_TRUE(drv::render_canvas_png(0, png));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error)) << error;
+  const int x0 = static_cast<int>(left * static_cast<float>(image.width)) + 2;
+  const int x1 = static_cast<int>(right * static_cast<float>(image.width)) - 2;
+  // The driver's fractions run from the top of the canvas.
+  const int y_top = static_cast<int>(low * static_cast<float>(image.height)) + 2;
+  const int y_bottom = static_cast<int>(high * static_cast<float>(image.height)) - 2;
+  const int y_middle = (y_top + y_bottom) / 2;
+  const auto dark_in = [&](int ya, int yb) {
+    int count = 0;
+    for (int yy = ya; yy < yb; ++yy)
+      for (int xx = x0; xx < x1; ++xx) {
+        const int c = pixel(image, xx, yy);
+        if (c >= 0 && (c & 255) < 100 && ((c >> 8) & 255) < 100 && ((c >> 16) & 255) < 100) ++count;
+      }
+    return count;
+  };
+  EXPECT_GE(dark_in(y_top, y_middle), 15) << "upper line";
+  EXPECT_GE(dark_in(y_middle, y_bottom), 15) << "lower line";
 }
 
 TEST(Reflection_Search_Faults, AnImpossibleActiveProfileStopsTheProgram) {

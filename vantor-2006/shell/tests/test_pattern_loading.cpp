@@ -83,6 +83,22 @@ TEST_F(PatternFiles, AnExtensionThatDoesNotTellAsksForTheFormat) {
   EXPECT_EQ(Profile_Record(2).file_dir, fs::current_path().string());
 }
 
+TEST_F(PatternFiles, AFileWithoutHeadingKeepsItsFirstPoint) {
+  Open_Pattern_Files(file("scan.xy", "20.0 100\n21.0 500\n22.0 300\n23.0 200\n").string());
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  const auto& p = Profile_Pattern(1);
+  ASSERT_EQ(p.npoints, 4);
+  const float x[] = {20.0f, 21.0f, 22.0f, 23.0f};
+  const float y[] = {100.0f, 500.0f, 300.0f, 200.0f};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(p.x[static_cast<std::size_t>(i)], x[i]) << "point " << i + 1;
+    EXPECT_EQ(p.y[static_cast<std::size_t>(i)], y[i]) << "point " << i + 1;
+  }
+  EXPECT_EQ(p.title, "");
+  EXPECT_FLOAT_EQ(p.x_min, 20.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 23.0f);
+}
+
 // A diffractometer scan of our own in the XML form: 2theta from 20 to 21
 // degrees in six points under Cu K-alpha 1 and 2.
 std::string xrdml_text() {

@@ -5,6 +5,7 @@
 
 #include "plot_fixtures.h"
 #include "file_commands.h"
+#include "pattern_loading.h"
 
 namespace {
 
@@ -26,13 +27,15 @@ std::vector<int> shown_commands(int slot) {
   return out;
 }
 
-TEST_F(StartUp, WithoutPreferencesTheBoxTheTitleTheModeAndTheStartScreen) {
+TEST_F(StartUp, WithoutPreferencesTheStatusLineTheTitleTheModeAndTheStartScreen) {
   start_program({});
-  const auto boxes = box_messages("Loading preferences file");
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "WARNING: No preferences file.\nDefault preferences will be used\n"
-                      "Go to <Options> menu, click on <Preferences>\nand then on <Save global preferences>");
-  EXPECT_EQ(drv::window_title(0), "Vantor-2006 Version: 0.50-2012");
+  // A first start says so in one line of the status bar, without a box.
+  EXPECT_TRUE(box_messages("Loading preferences file").empty());
+  EXPECT_TRUE(box_messages("Warning").empty());
+  EXPECT_EQ(drv::status_text(1), "No preferences file: default preferences used");
+  // One version text: the title's, the preferences file's.
+  EXPECT_EQ(drv::window_title(0), "Vantor-2006 Version: 0.50 June 2013");
+  EXPECT_EQ(Program_Version_Text(), "Vantor-2006 Version: 0.50 June 2013");
   EXPECT_EQ(drv::status_text(5), "none");
   EXPECT_EQ(Plot_State.PlotMode, "none");
   EXPECT_EQ(shown_commands(1), toolbar_commands(toolbar_none));
@@ -47,6 +50,68 @@ TEST_F(StartUp, WithoutPreferencesTheBoxTheTitleTheModeAndTheStartScreen) {
   EXPECT_EQ(drv::menu_state(40016, gk::ItemEnabled), 1);
   EXPECT_EQ(drv::menu_state(40014, gk::ItemEnabled), 1);
   EXPECT_TRUE(drv::failures().empty());
+}
+
+TEST_F(StartUp, AFirstStartWithoutTheSuiteSaysBothInOneStatusLine) {
+  unsetenv("PRADEX");
+  start_program({});
+  EXPECT_TRUE(box_messages("Loading preferences file").empty());
+  EXPECT_TRUE(box_messages("Warning").empty());
+  EXPECT_EQ(drv::status_text(1), "Pradex path not found, no preferences file: defaults used");
+  // The line shows whole in its part, 45 % of the window's width: the
+  // empty second part (to 60 %) stays empty beside it, the pointer's read-out
+  // shows in the third.
+  gk::WindowSelect(0);
+  gk::WindowOutStatusBar(3, " X=      50.5000");
+  const std::string png = (root / "status.png").string();
+  ASSERT_TRUE(drv::render_window_png(0, png));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error)) << error;
+  const auto dark_column = [&](int x) {
+    for (int y = image.height - 18; y < image.height - 2; ++y) {
+      const int c = pixel(image, x, y);
+      if (c >= 0 && (c & 255) < 110 && ((c >> 8) & 255) < 110 && ((c >> 16) & 255) < 110) return true;
+    }
+    return false;
+  };
+  const int w = image.width;
+  int first_part = 0, second_part = 0, third_part = 0;
+  for (int x = 0; x < w; ++x) {
+    if (!dark_column(x)) continue;
+    if (x < w * 45 / 100) ++first_part;
+    else if (x > w * 45 / 100 + 3 && x < w * 60 / 100 - 3) ++second_part;
+    else if (x > w * 60 / 100 && x < w * 75 / 100) ++third_part;
+  }
+  EXPECT_GT(first_part, 100);
+  EXPECT_EQ(second_part, 0);
+  EXPECT_GT(third_part, 10);
+  // With its preferences saved, the next start says nothing.
+  int ierr = 0;
+  std::string message;
+  Write_Preferences(ierr, message, "global");
+  ASSERT_EQ(ierr, 0) << message;
+  setenv("PRADEX", suite.c_str(), 1);
+  start_program({});
+  EXPECT_EQ(drv::status_text(1), "");
+  EXPECT_TRUE(box_messages("Loading preferences file").empty());
+}
+
+TEST_F(StartUp, AGsasFileOnTheCommandLineAsksForItsFormat) {
+  tool_tests::write_file(work / "bank.gsa", "LaB6\nBANK 1 3 3 CONST 1000.0 1.0 0 0 FXYE\n1000 5 1\n1001 6 1\n1002 7 1\n");
+  drv::start();
+  drv::answer("Format of the data file", [](const drv::Prompt_Info&) {
+    gk::WDialogPutRadioButton(radio_format_first + 10);  // GSAS (TOF)
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  drv::answer_button("Information Message", 1, true);
+  drv::answer_button("Vantor-2006", 1, true);
+  reset_program_state();
+  Start_Up({"vantor-2006", (work / "bank.gsa").string()});
+  EXPECT_TRUE(box_messages("Vantor-2006").empty());
+  ASSERT_EQ(nperfiles, 1);
+  EXPECT_EQ(Profile_Pattern(1).npoints, 3);
+  EXPECT_EQ(Profile_Record(1).data_format, "GSASTOF");
 }
 
 TEST_F(StartUp, ADamagedPreferencesFileGivesTheDefaults) {
@@ -81,7 +146,7 @@ TEST_F(StartUp, CommandLines) {
       {{"run.xy", "abc", "700"}, false, 800, 700, 0, "run.xy", false},
       {{"run.XRDML"}, false, 800, 500, 0, "run.XRDML", false},
       {{"run"}, false, 800, 500, 0, "", true},
-      {{"run.txt"}, false, 800, 500, 0, "", false},
+      {{"run.txt"}, false, 800, 500, 0, "", true},
       {{"run.xy", "0", "0"}, false, screen_w * 8 / 10, screen_h * 8 / 10, 0, "run.xy", false},
   };
   for (const auto& c : cases) {
@@ -110,7 +175,10 @@ TEST_F(StartUp, CommandLines) {
     const auto boxes = box_messages("Vantor-2006");
     EXPECT_EQ(boxes.size(), c.format_box ? 1u : 0u);
     if (c.format_box && !boxes.empty()) {
-      EXPECT_EQ(boxes[0], "ERROR: Unkown Data File format");
+      // Without an extension the text alone; an extension no reader takes
+      // is named with its file.
+      EXPECT_EQ(boxes[0], c.args.front() == "run" ? std::string("ERROR: Unkown Data File format")
+                                                  : "ERROR: Unkown Data File format\n" + c.args.front());
     }
   }
 }

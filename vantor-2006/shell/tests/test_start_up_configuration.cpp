@@ -97,10 +97,9 @@ TEST_F(StartupConfig, DirectoriesFromTheEnvironmentAndTheDirectoryFiles) {
 
     Read_Config_Dirs();
 
-    EXPECT_EQ(box_messages("Warning").size(), c.warned ? 1u : 0u);
-    if (c.warned) {
-      EXPECT_EQ(box_messages("Warning")[0], "Pradex path not found...");
-    }
+    // No box: the start says it in the status bar.
+    EXPECT_TRUE(box_messages("Warning").empty());
+    EXPECT_EQ(Startup_Config.install_dir_not_found, c.warned);
     EXPECT_EQ(Startup_Config.install_dir, c.warned ? "" : suite.string());
     EXPECT_EQ(Startup_Config.user_dir, (home / ".pxs").string());
     EXPECT_EQ(Startup_Config.last_dir, c.last_dir);
