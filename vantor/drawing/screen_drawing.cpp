@@ -233,19 +233,28 @@ void draw_sticks(rw::Paint& s, int p) {
 void draw_markers(rw::Paint& s, int p) {
   rw::new_pen(s, vp.current_color, rw::PS_SOLID, vp.current_pen_width);
   const bool colored = p == 4 && vp.colored_tics && (vp.prof_fit_type.Pradex || vp.prof_fit_type.JANA2000_2006);
-  for (int i = 1; i <= points_of(p); ++i) {
-    float x = 0.0f, y = 0.0f;
-    if (!map_point(i, p, x, y)) continue;
+  const auto mark = [&](const Drawn_Point& d) {
     int colour = vp.current_color;
-    if (excluded_point(i, p)) colour = vp.plot_in_excluded_regions ? vp.excluded_region_color : vp.back_plot_color;
-    if (colored && i <= vp.H_ref.size()) {
-      const int phase = vp.H_ref(i).i_phase;
+    if (d.excluded) colour = vp.plot_in_excluded_regions ? vp.excluded_region_color : vp.back_plot_color;
+    if (colored && d.i <= vp.H_ref.size()) {
+      const int phase = vp.H_ref(d.i).i_phase;
       if (phase >= 1 && phase <= vp.pattern.size()) colour = vp.pattern(phase).color;
     }
     rw::new_pen(s, colour, rw::PS_SOLID, vp.current_pen_width);
-    vp.pixel_X = x;
-    vp.pixel_Y = y;
+    vp.pixel_X = d.x;
+    vp.pixel_Y = d.y;
     trace_symbole(s, vp.current_type, vp.current_size, colour);
+  };
+  // The reflection marks of a profile are each a reflection (their rows the
+  // phases): every one is drawn. A pattern's markers are thinned as its line.
+  const bool reflections = p == 4 && (vp.file_type.RIETVELD || profile_engine_like());
+  const int n = points_of(p);
+  Column_Thinning markers(s, reflections ? 0 : n, mark);
+  for (int i = 1; i <= n; ++i) {
+    Drawn_Point d{i};
+    if (!map_point(i, p, d.x, d.y)) continue;
+    d.excluded = excluded_point(i, p);
+    markers.add(d);
   }
 }
 

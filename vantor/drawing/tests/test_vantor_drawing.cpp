@@ -318,7 +318,8 @@ TEST_F(VantorDrawing, NothingLoadedOpensNoPaintingPassAndNonFiniteValuesAreSkipp
 }
 
 // A pattern of many more points than the frame has pixel columns is drawn
-// with a few points a column: the line keeps every peak and every dip, and
+// with a few points a column: the line and the markers keep every peak and
+// every dip, and
 // the reading box of the file closes once the plot is drawn.
 TEST_F(VantorDrawing, AManyPointPatternIsThinnedWithoutLosingItsPeaks) {
   start("[DIMENSIONS OF ARRAYS]\n 15\n 60000\n 100\n");
@@ -350,6 +351,13 @@ TEST_F(VantorDrawing, AManyPointPatternIsThinnedWithoutLosingItsPeaks) {
   EXPECT_NEAR(bottom, window_y(5.0f), 1e-6) << "the one-point dip";
   EXPECT_NEAR(left, window_x(vp.X(1, 1)), 1e-6) << "the first point";
   EXPECT_NEAR(right, window_x(vp.X(points, 1)), 1e-6) << "the last point";
+  // The markers likewise: a few a column, the peak's among them.
+  const std::vector<drv::Drawn_Item> circles = items(ELLIPSE, BLUE);
+  ASSERT_GT(circles.size(), 100u);
+  EXPECT_LT(circles.size(), static_cast<std::size_t>(points / 4));
+  float highest = 1.0f;
+  for (const drv::Drawn_Item& c : circles) highest = std::min(highest, 0.5f * (c.points[0][1] + c.points[1][1]));
+  EXPECT_NEAR(highest, window_y(90000.0f), 1e-5);
   // The line runs in the order of the points, each segment from where the
   // one before ended.
   for (std::size_t k = 1; k < curve.size(); ++k) {
