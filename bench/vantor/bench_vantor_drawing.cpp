@@ -66,6 +66,15 @@ void prepare(int patterns, int points, int reflections = 100) {
   vp.Lecture_ok = true;
 }
 
+// The file loaded through the loader as the only pattern.
+void load_once(benchmark::State& state, const fs::path& file, int format) {
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  vp.current_file_name = file.string();
+  vp.Num_file_format = format;
+  lecture_fichier();
+  if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
+}
+
 void BM_DessinToTheRecordedDrawing(benchmark::State& state) {
   tlvr::gui_kit::driver::start();
   prepare(static_cast<int>(state.range(0)), 100000);
@@ -143,11 +152,7 @@ void BM_LoadingAThreeColumnFile(benchmark::State& state) {
     for (int i = 0; i < 100000; ++i) out << 10.0 + 0.0007 * i << " " << 100 + i % 977 << " " << 10.5 << "\n";
   }
   for (auto _ : state) {
-    vp.Npat = vp.nb_pattern_to_plot = 0;
-    vp.current_file_name = file.string();
-    vp.Num_file_format = 1;
-    lecture_fichier();
-    if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
+    load_once(state, file, 1);
   }
   state.SetItemsProcessed(state.iterations() * 100000);
   tlvr::gui_kit::driver::stop();
@@ -170,11 +175,7 @@ void BM_LoadAndFirstDrawOf50000Points(benchmark::State& state) {
   prepare(15, 50001);
   const fs::path file = fifty_thousand_points();
   for (auto _ : state) {
-    vp.Npat = vp.nb_pattern_to_plot = 0;
-    vp.current_file_name = file.string();
-    vp.Num_file_format = 1;
-    lecture_fichier();
-    if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
+    load_once(state, file, 1);
     dessin();
   }
   state.SetItemsProcessed(state.iterations() * 50000);
@@ -185,11 +186,7 @@ BENCHMARK(BM_LoadAndFirstDrawOf50000Points)->Unit(benchmark::kMillisecond);
 void BM_RedrawOf50000Points(benchmark::State& state) {
   tlvr::gui_kit::driver::start();
   prepare(15, 50001);
-  vp.Npat = vp.nb_pattern_to_plot = 0;
-  vp.current_file_name = fifty_thousand_points().string();
-  vp.Num_file_format = 1;
-  lecture_fichier();
-  if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
+  load_once(state, fifty_thousand_points(), 1);
   dessin();
   for (auto _ : state) dessin();
   state.SetItemsProcessed(state.iterations() * 50000);
@@ -205,11 +202,7 @@ void load_repeatedly(benchmark::State& state, const std::string& name, const std
   const fs::path file = directory / name;
   std::ofstream(file, std::ios::binary) << text;
   for (auto _ : state) {
-    vp.Npat = vp.nb_pattern_to_plot = 0;
-    vp.current_file_name = file.string();
-    vp.Num_file_format = format;
-    lecture_fichier();
-    if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
+    load_once(state, file, format);
   }
   state.SetItemsProcessed(state.iterations() * items);
   tlvr::gui_kit::driver::stop();
