@@ -1,6 +1,7 @@
 // The plotting program's redraw and loading, timed: one and ten patterns of
 // 100,000 points drawn to the window's recorded drawing and replayed into a
-// 1,600 by 1,200 image, a 100,000-line three-column file loaded, ten
+// 1,600 by 1,200 image, a 50,000-point file loaded and drawn and its plot
+// drawn again, a 100,000-line three-column file loaded, ten
 // patterns switched between the four Y scales, and the labels of 5,000
 // reflections placed over a 100,000-point pattern; and the raw-data readers:
 // an .xrdml scan of 100,000 intensities on one line, a free-format file of
@@ -63,6 +64,15 @@ void prepare(int patterns, int points, int reflections = 100) {
   }
   vp.Npat = vp.nb_pattern_to_plot = patterns;
   vp.Lecture_ok = true;
+}
+
+// The file loaded through the loader as the only pattern.
+void load_once(benchmark::State& state, const fs::path& file, int format) {
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  vp.current_file_name = file.string();
+  vp.Num_file_format = format;
+  lecture_fichier();
+  if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
 }
 
 void BM_DessinToTheRecordedDrawing(benchmark::State& state) {
@@ -142,16 +152,47 @@ void BM_LoadingAThreeColumnFile(benchmark::State& state) {
     for (int i = 0; i < 100000; ++i) out << 10.0 + 0.0007 * i << " " << 100 + i % 977 << " " << 10.5 << "\n";
   }
   for (auto _ : state) {
-    vp.Npat = vp.nb_pattern_to_plot = 0;
-    vp.current_file_name = file.string();
-    vp.Num_file_format = 1;
-    lecture_fichier();
-    if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
+    load_once(state, file, 1);
   }
   state.SetItemsProcessed(state.iterations() * 100000);
   tlvr::gui_kit::driver::stop();
 }
 BENCHMARK(BM_LoadingAThreeColumnFile)->Unit(benchmark::kMillisecond);
+
+// A measured pattern of 50,000 points as users open it: the two-column file
+// loaded and its plot drawn (the first draw, goal 0.3 s), and the same plot
+// drawn again (a redraw, as after a zoom or a new size; goal 0.05 s).
+fs::path fifty_thousand_points() {
+  const fs::path file = directory / "fifty.xy";
+  std::ofstream out(file);
+  for (int i = 0; i < 50000; ++i)
+    out << 5.0 + 0.002 * i << " " << 200 + (i % 977) + (i % 5000 == 2500 ? 40000 : 0) << "\n";
+  return file;
+}
+
+void BM_LoadAndFirstDrawOf50000Points(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  prepare(15, 50001);
+  const fs::path file = fifty_thousand_points();
+  for (auto _ : state) {
+    load_once(state, file, 1);
+    dessin();
+  }
+  state.SetItemsProcessed(state.iterations() * 50000);
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_LoadAndFirstDrawOf50000Points)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawOf50000Points(benchmark::State& state) {
+  tlvr::gui_kit::driver::start();
+  prepare(15, 50001);
+  load_once(state, fifty_thousand_points(), 1);
+  dessin();
+  for (auto _ : state) dessin();
+  state.SetItemsProcessed(state.iterations() * 50000);
+  tlvr::gui_kit::driver::stop();
+}
+BENCHMARK(BM_RedrawOf50000Points)->Unit(benchmark::kMillisecond);
 
 // A file loaded again and again through the loader as the only pattern.
 void load_repeatedly(benchmark::State& state, const std::string& name, const std::string& text, int format,
@@ -161,11 +202,7 @@ void load_repeatedly(benchmark::State& state, const std::string& name, const std
   const fs::path file = directory / name;
   std::ofstream(file, std::ios::binary) << text;
   for (auto _ : state) {
-    vp.Npat = vp.nb_pattern_to_plot = 0;
-    vp.current_file_name = file.string();
-    vp.Num_file_format = format;
-    lecture_fichier();
-    if (!vp.Lecture_ok) state.SkipWithError("the file did not load");
+    load_once(state, file, format);
   }
   state.SetItemsProcessed(state.iterations() * items);
   tlvr::gui_kit::driver::stop();

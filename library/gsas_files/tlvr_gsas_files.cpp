@@ -155,6 +155,17 @@ int bank_number(std::string_view line, const std::string& where) {
   return number;
 }
 
+// Passes the comment and blank lines that may stand between banks, noting
+// a comment that says the intensities are multiplied by the bin widths.
+// Gives the first other line; false at the end of the file.
+bool pass_lines_between_banks(Records& in, File_Position& at, std::string& line) {
+  for (;;) {
+    if (!in.next(line, "the BANK line")) return false;
+    if (says_times_bin_width(line)) at.times_bin_width = true;
+    if (!is_comment_or_blank(line)) return true;
+  }
+}
+
 // Finds the BANK line: after the heading at the start of the file, else
 // after the comment and blank lines that follow the bank before. Gives the
 // line; `bank` gets the title, the heading and the line's number.
@@ -172,15 +183,8 @@ std::string find_bank_line(Records& in, File_Position& at, Bank& bank) {
       if (bank.heading_lines < heading_kept) bank.heading.push_back(text::cut_to(line, bank_line_width));
       ++bank.heading_lines;
     }
-  } else {
-    // The next bank's BANK line, after the comment lines that may stand
-    // between banks.
-    for (;;) {
-      if (!in.next(line, "the BANK line"))
-        refuse(Gsas_Failure::bank_line, in.file_name_part() + ", the BANK line: " + in.end_text());
-      if (says_times_bin_width(line)) at.times_bin_width = true;
-      if (!is_comment_or_blank(line)) break;
-    }
+  } else if (!pass_lines_between_banks(in, at, line)) {
+    refuse(Gsas_Failure::bank_line, in.file_name_part() + ", the BANK line: " + in.end_text());
   }
   bank.bank_line_number = in.line();
   bank.bank_line_text = text::cut_to(line, bank_line_width);
@@ -350,9 +354,10 @@ void store_alt_points(Records& in, const Fixed_Points& read, Point_Lines& lines,
 // of the coefficients. When the heading says so, y and e are divided by the
 // width of their bin and x moves from the bin's start to its middle. A
 // point of zero count and zero e (a detector that gave nothing) has no
-// weight and is left out.
-void read_fxye_bank(Records& in, float divisor, bool per_bin, const std::string& where, Point_Lines& lines,
-                    Bank& bank) {
+// weight and is left out. An FXY bank (`with_e` false) has records of x and
+// y, and e is the square root of |y|: its points of zero count stay.
+void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const std::string& where,
+                    Point_Lines& lines, Bank& bank) {
   const Bank_Line& b = bank.bank_line;
   float width = 0.0f, ratio = 0.0f;
   if (b.BINTYP == "CONST" || b.BINTYP == "CONS") {
@@ -375,7 +380,7 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, const std::string&
   std::vector<float> x, y, e;
   std::vector<int> read_lines;
   std::string line;
-  const std::string what = "an x, y, e record of the FXYE bank";
+  const std::string what = with_e ? "an x, y, e record of the FXYE bank" : "an x, y record of the FXY bank";
   const auto fail = [&](const std::string& why) {
     refuse(Gsas_Failure::data, in.location() + ", " + what + ": " + why);
   };
@@ -393,12 +398,14 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, const std::string&
     std::string detail;
     {
       const fio::Runtime_Error_Kept kept;
-      status = fio::read_list(line, xv, yv, ev);
+      status = with_e ? fio::read_list(line, xv, yv, ev) : fio::read_list(line, xv, yv);
       detail = fio::fortran_io_error_message;
     }
+    if (!with_e && status == 0) ev = std::sqrt(std::fabs(yv));
     if (status > 0) fail(detail);
     if (status < 0) fail("the line holds too few values");
-    if (!std::isfinite(xv) || !std::isfinite(yv) || !std::isfinite(ev)) fail("x, y and e must be finite numbers");
+    if (!std::isfinite(xv) || !std::isfinite(yv) || !std::isfinite(ev))
+      fail(with_e ? "x, y and e must be finite numbers" : "x and y must be finite numbers");
     if (ev < 0.0f) fail("the deviation e " + number_text(ev) + " is negative");
     xv /= divisor;
     if (per_bin && bank.bin_widths == Bin_Widths::logarithmic && !(xv > 0.0f))
@@ -423,7 +430,7 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, const std::string&
   }
   for (int i = 1; i <= usable; ++i) {
     float xi = at1(x, i), yi = at1(y, i), ei = at1(e, i);
-    if (yi == 0.0f && ei == 0.0f) {
+    if (with_e && yi == 0.0f && ei == 0.0f) {
       ++bank.without_weight;
       continue;
     }
@@ -509,8 +516,8 @@ void read_bank_data(Records& in, const Bank_Request& request, const File_Positio
     if (bank.read < 1)
       refuse(Gsas_Failure::data, in.location(bank.bank_line_number + 1) + ": the bank holds no data record that reads");
     store_alt_points(in, read, lines, bank);
-  } else if (b.DATTYP == "FXYE") {
-    read_fxye_bank(in, divisor, at.times_bin_width, where, lines, bank);
+  } else if (b.DATTYP == "FXYE" || (request.fxy && b.DATTYP == "FXY")) {
+    read_fxye_bank(in, divisor, at.times_bin_width, b.DATTYP == "FXYE", where, lines, bank);
   } else {
     refuse(Gsas_Failure::data_type, where + ": the data type \"" + b.DATTYP + "\" is none of STD, ESD, ALT and FXYE");
   }
@@ -519,6 +526,19 @@ void read_bank_data(Records& in, const Bank_Request& request, const File_Positio
 }
 
 }  // namespace
+
+bool Another_Bank_Follows(int unit, File_Position& at) {
+  if (!at.past_heading) return true;
+  Records in(unit, at, fio::file_of_unit(unit));
+  std::string line;
+  try {
+    if (!pass_lines_between_banks(in, at, line)) return false;
+  } catch (const Refusal&) {
+    // A line that cannot be read: the next read of a bank refuses it.
+  }
+  in.step_back();
+  return true;
+}
 
 bool Read_Gsas_Bank(int unit, const Bank_Request& request, File_Position& at, Bank& bank) {
   Init_Err_Gsas();

@@ -13,7 +13,8 @@
 //   ESD   five pairs of an intensity and its deviation (f8.0 each);
 //   ALT   four triplets of a position in 1/32 of a unit, an intensity and a
 //         deviation (f8.0, f7.4, f5.2);
-//   FXYE  one point a record, x, y and e in free format.
+//   FXYE  one point a record, x, y and e in free format (FXY, x and y, when
+//         the request asks for it).
 // STD, ESD and ALT records are fixed-column: a record holds the points
 // whose fields it reaches, so that a last record cut short, or a blank line,
 // gives no point that is not in the file. "#" lines and blank lines may
@@ -95,6 +96,10 @@ struct Bank_Request {
   // the next one after a bank read). n > 0: the first bank from there whose
   // number is n; the BANK lines of other banks and their data are passed.
   int number = 0;
+  // FXY banks too (x and y in free format, one point a record, the variance
+  // |y|), as FXYE banks without their e. Refused as an unknown data type
+  // otherwise.
+  bool fxy = false;
 };
 
 // How the widths of the bins of an FXYE bank follow from its BANK line.
@@ -145,5 +150,11 @@ struct Bank {
 // next BANK line, a "#" line after FXYE data, a record that does not read)
 // is stepped back over, so that the next call finds it first.
 bool Read_Gsas_Bank(int unit, const Bank_Request& request, File_Position& at, Bank& bank);
+
+// Whether a bank may follow where `at` stands: false when only comment and
+// blank lines stand between the bank read last and the end of the file
+// (they are passed, as the next Read_Gsas_Bank would pass them), true before
+// the first bank and when another line follows.
+bool Another_Bank_Follows(int unit, File_Position& at);
 
 }  // namespace tlvr::gsas_files

@@ -287,11 +287,28 @@ int mouse_zoom(int& event, rw::Point& /*start*/, rw::Point& current, int& window
                                t.hour != seen.hour || t.minute != seen.minute || t.second != seen.second ||
                                t.millisecond != seen.millisecond;
           if (changed) {
+            // The profile is read again from its own path, in its own
+            // format, whatever file was named or opened since; the file and
+            // format of the last command are kept for the commands.
+            const std::string name_before = vp.current_file_name;
+            const int format_before = vp.Num_file_format, npat_before = vp.Npat,
+                      to_plot_before = vp.nb_pattern_to_plot;
+            const int format = vp.data_file(1).format;
+            vp.current_file_name = vp.data_file(1).path;
+            if (format >= 101 && format <= 106) vp.Num_file_format = format;
             vp.Npat = 0;
             lecture_rietveld_file();
+            vp.current_file_name = name_before;
+            vp.Num_file_format = format_before;
             if (vp.Lecture_ok) {
               seen = {t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond};
               dessin();
+            } else {
+              // Caught half-written: the plot stays the engine's profile,
+              // and the next move tries again.
+              vp.Npat = npat_before;
+              vp.nb_pattern_to_plot = to_plot_before;
+              vp.prof_fit_type.Pradex = true;
             }
           }
         }

@@ -22,6 +22,7 @@
 #include "program_services.h"
 #include "screen_drawing.h"
 #include "engine_run.h"
+#include "tlvr_gui_kit.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -215,7 +216,18 @@ Prepared_Start execute_dos_progr(const std::string& command, const std::vector<s
 bool start_prepared(const Prepared_Start& start, bool wait, int* status) {
   if (start.argv.empty()) return false;
   In_Directory here(start.directory);
-  return rw::spawn(start.argv, wait, status);
+  const bool started = rw::spawn(start.argv, wait, status);
+  // A program waited for that failed: its own last lines say why, and its
+  // results (those of an earlier run, if any) are not taken.
+  if (started && wait && status == nullptr) {
+    const std::string failure = tlvr::gui_kit::command_failure_text(start.argv.front());
+    if (!failure.empty()) {
+      vp.info_box = message_box(failure, "Vantor message: " + bare_name(start.argv.front()));
+      if (vp.log_file) write_log_file(" => " + failure.substr(0, failure.find('\n')));
+      return false;
+    }
+  }
+  return started;
 }
 
 void run_progr(int n) {

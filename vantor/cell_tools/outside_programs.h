@@ -48,7 +48,9 @@ Prepared_Start execute_dos_progr(const std::string& command, const std::vector<s
                                  const std::vector<std::string>& arguments);
 // Makes the start (waiting for its end when asked); true when it started.
 // With `status` the program's exit status (or -1) comes back there and the
-// kit shows nothing.
+// kit shows nothing. Without, a program waited for that ends with an error
+// is said in a box with its last lines of output and error, which tell why,
+// and the start gives false: its results are not to be taken.
 bool start_prepared(const Prepared_Start& start, bool wait, int* status = nullptr);
 
 // User program n (1 to 12) of the settings, and what follows its end.

@@ -294,8 +294,13 @@ void read_dimensions() {
   } else {
     v.vantor_path_name.clear();
     v.vantor_getenv = false;
-    message_box(" The VANTOR/PRADEX environment variable has not been set or activated (Close Vantor and re-open "
-                "it / Close your Windows and re-open it)",
+    // The program goes on: what to set, and that nothing is needed to work.
+    message_box(" The VANTOR and PRADEX environment variables are not set. Vantor works without them: it keeps its "
+                "settings in vantor.set of the current folder (its defaults when there is none). To keep one set of "
+                "settings wherever Vantor starts, and let it find the suite's programs, set PRADEX to the folder "
+                "where the suite is installed (and VANTOR to Vantor's own folder when that is elsewhere), for "
+                "example with the line \"export PRADEX=/path/to/the/suite\" in your shell's start-up file, then "
+                "start Vantor again.",
                 "Vantor message:");
   }
   v.vantor_file_setup = "vantor.set";

@@ -69,6 +69,11 @@ void create_reading_data_box(const std::string& mode) {
                                        0.5f, 250, 0, vp.dialog_box_font, true);
 }
 
+void close_reading_data_box() {
+  close_box(vp.reading_data_box);
+  close_window(vp.tmp_window);
+}
+
 void stop_dialog_box() {
   write_pradex_tmp("WAITING COMMAND");
   close_box(vp.stop_box);

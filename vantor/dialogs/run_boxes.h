@@ -18,6 +18,9 @@ void write_pradex_tmp(const std::string& line);
 // "Vantor is reading the data" ("read"), "Processing data for plot. Please
 // wait ..." ("process"), in a box titled with the file name; one at a time.
 void create_reading_data_box(const std::string& mode);
+// Closes that box and its window: when the plot is drawn, or the reading
+// failed.
+void close_reading_data_box();
 // The button "Stop Pradex refinement"; asks the engine to wait.
 void stop_dialog_box();
 // Asks the engine to stop and closes the stop and waiting boxes.

@@ -2,7 +2,9 @@
 #include "screen_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "peak_measures.h"
@@ -11,9 +13,11 @@
 #include "menus_and_toolbars.h"
 #include "mouse_modes.h"
 #include "pattern_shifts.h"
+#include "run_boxes.h"
 #include "x_space.h"
 #include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
 #include "vantor_params.h"
 
 namespace vantor {
@@ -93,6 +97,83 @@ int excluded_pen_colour(bool excluded, int pattern, bool profile_exceptions) {
   return vp.excluded_region_color;
 }
 
+// The pixel columns the frame spans on the surface: at least as many as on
+// the whole screen, so that a plot drawn for a small window keeps a few
+// points per column when the window grows (its drawing is replayed, not
+// made again); a bitmap gets a generous count of its own.
+int frame_columns(const rw::Paint& s) {
+  int width = std::max(1, tlvr::gui_kit::WInfoScreen(tlvr::gui_kit::ScreenWidth));
+  if (s.kind == rw::PaintWindow) {
+    const rw::Rect r = rw::get_rect(s.handle);
+    width = std::max(width, r.right - r.left);
+  } else {
+    width = std::max(width, 4096);
+  }
+  const float frame = std::max(vp.cadre.droite - vp.cadre.gauche, 0.01f);
+  return std::max(1, static_cast<int>(std::lround(frame * static_cast<float>(width))));
+}
+
+// A drawn point of a pattern: its number, where it lies in the window and
+// whether it stands in an excluded region.
+struct Drawn_Point {
+  int i = 0;
+  float x = 0.0f, y = 0.0f;
+  bool excluded = false;
+};
+
+// The points of a pattern drawn as a line or as sticks, thinned to at most
+// four a pixel column when there are many more: the first and last points
+// of the column and its lowest and highest ones, in their order, so that no
+// peak and no dip is lost and the line joins the columns as before. Points
+// of a column that cross into or out of an excluded region start a new
+// group, so that each keeps its colour. Patterns of a few points a column
+// are drawn whole.
+class Column_Thinning {
+ public:
+  Column_Thinning(const rw::Paint& s, int points, std::function<void(const Drawn_Point&)> draw)
+      : columns_(frame_columns(s)), thin_(points > 4 * columns_), draw_(std::move(draw)) {}
+  ~Column_Thinning() { flush(); }
+  Column_Thinning(const Column_Thinning&) = delete;
+  Column_Thinning& operator=(const Column_Thinning&) = delete;
+
+  void add(const Drawn_Point& d) {
+    if (!thin_) return draw_(d);
+    const float frame = std::max(vp.cadre.droite - vp.cadre.gauche, 1.0e-6f);
+    const int column = static_cast<int>(std::floor((d.x - vp.cadre.gauche) / frame * static_cast<float>(columns_)));
+    if (count_ > 0 && (column != column_ || d.excluded != group_[0].excluded)) flush();
+    if (count_ == 0) {
+      column_ = column;
+      group_[0] = group_[1] = group_[2] = group_[3] = d;  // first, lowest, highest, last
+      count_ = 1;
+      return;
+    }
+    // Window y grows downwards: the highest point has the smallest y.
+    if (d.y > group_[1].y) group_[1] = d;
+    if (d.y < group_[2].y) group_[2] = d;
+    group_[3] = d;
+    ++count_;
+  }
+
+ private:
+  void flush() {
+    if (count_ == 0) return;
+    std::array<Drawn_Point, 4> kept = group_;
+    std::sort(kept.begin(), kept.end(), [](const Drawn_Point& a, const Drawn_Point& b) { return a.i < b.i; });
+    int last = 0;
+    for (const Drawn_Point& d : kept) {
+      if (d.i == last) continue;
+      draw_(d);
+      last = d.i;
+    }
+    count_ = 0;
+  }
+  int columns_;
+  bool thin_;
+  std::function<void(const Drawn_Point&)> draw_;
+  std::array<Drawn_Point, 4> group_{};
+  int count_ = 0, column_ = 0;
+};
+
 void draw_lines(rw::Paint& s, int p) {
   const int style = vp.current_style;
   const int pen_style = style == 2 ? rw::PS_DASH : style == 3 ? rw::PS_DOT : rw::PS_SOLID;
@@ -102,23 +183,29 @@ void draw_lines(rw::Paint& s, int p) {
   bool started = false;
   float px = 0.0f, py = 0.0f;
   const bool engine_profile = vp.prof_fit_type.Pradex || (vp.prof_fit_type.JANA2000_2006 && p == 3);
-  for (int i = 1; i <= points_of(p); ++i) {
-    if (regions) {
-      const bool excluded = excluded_point(i, p);
-      if (!previous_excluded)
-        rw::new_pen(s, excluded_pen_colour(excluded, p, true), rw::PS_SOLID, vp.current_pen_width);
-      previous_excluded = excluded;
-    }
-    float x = 0.0f, y = 0.0f;
-    if (!map_point(i, p, x, y)) continue;
-    if (started) rw::draw_line(s, px, py, x, y);
-    else rw::draw_line(s, x, y);
-    started = true;
-    px = x;
-    py = y;
-    if (engine_profile) {
-      if (vp.premier_point == 0) vp.premier_point = i;
-      vp.dernier_point = i;
+  const int n = points_of(p);
+  {
+    Column_Thinning line(s, n, [&](const Drawn_Point& d) {
+      if (regions) {
+        if (!previous_excluded)
+          rw::new_pen(s, excluded_pen_colour(d.excluded, p, true), rw::PS_SOLID, vp.current_pen_width);
+        previous_excluded = d.excluded;
+      }
+      if (started) rw::draw_line(s, px, py, d.x, d.y);
+      else rw::draw_line(s, d.x, d.y);
+      started = true;
+      px = d.x;
+      py = d.y;
+    });
+    for (int i = 1; i <= n; ++i) {
+      Drawn_Point d{i};
+      if (!map_point(i, p, d.x, d.y)) continue;
+      d.excluded = regions && excluded_point(i, p);
+      line.add(d);
+      if (engine_profile) {
+        if (vp.premier_point == 0) vp.premier_point = i;
+        vp.dernier_point = i;
+      }
     }
   }
 }
@@ -127,34 +214,47 @@ void draw_sticks(rw::Paint& s, int p) {
   rw::new_pen(s, vp.current_color, rw::PS_SOLID, vp.current_pen_width);
   const bool regions = vp.nombre_de_regions_exclues > 0;
   bool previous_excluded = false;
-  for (int i = 1; i <= points_of(p); ++i) {
+  const int n = points_of(p);
+  Column_Thinning sticks(s, n, [&](const Drawn_Point& d) {
     if (regions) {
-      const bool excluded = excluded_point(i, p);
-      if (!previous_excluded) rw::new_pen(s, excluded_pen_colour(excluded, p, false), rw::PS_SOLID, vp.current_pen_width);
-      previous_excluded = excluded;
+      if (!previous_excluded) rw::new_pen(s, excluded_pen_colour(d.excluded, p, false), rw::PS_SOLID, vp.current_pen_width);
+      previous_excluded = d.excluded;
     }
-    float x = 0.0f, y = 0.0f;
-    if (!map_point(i, p, x, y)) continue;
-    rw::draw_line(s, x, vp.cadre.bas, x, y);
+    rw::draw_line(s, d.x, vp.cadre.bas, d.x, d.y);
+  });
+  for (int i = 1; i <= n; ++i) {
+    Drawn_Point d{i};
+    if (!map_point(i, p, d.x, d.y)) continue;
+    d.excluded = regions && excluded_point(i, p);
+    sticks.add(d);
   }
 }
 
 void draw_markers(rw::Paint& s, int p) {
   rw::new_pen(s, vp.current_color, rw::PS_SOLID, vp.current_pen_width);
   const bool colored = p == 4 && vp.colored_tics && (vp.prof_fit_type.Pradex || vp.prof_fit_type.JANA2000_2006);
-  for (int i = 1; i <= points_of(p); ++i) {
-    float x = 0.0f, y = 0.0f;
-    if (!map_point(i, p, x, y)) continue;
+  const auto mark = [&](const Drawn_Point& d) {
     int colour = vp.current_color;
-    if (excluded_point(i, p)) colour = vp.plot_in_excluded_regions ? vp.excluded_region_color : vp.back_plot_color;
-    if (colored && i <= vp.H_ref.size()) {
-      const int phase = vp.H_ref(i).i_phase;
+    if (d.excluded) colour = vp.plot_in_excluded_regions ? vp.excluded_region_color : vp.back_plot_color;
+    if (colored && d.i <= vp.H_ref.size()) {
+      const int phase = vp.H_ref(d.i).i_phase;
       if (phase >= 1 && phase <= vp.pattern.size()) colour = vp.pattern(phase).color;
     }
     rw::new_pen(s, colour, rw::PS_SOLID, vp.current_pen_width);
-    vp.pixel_X = x;
-    vp.pixel_Y = y;
+    vp.pixel_X = d.x;
+    vp.pixel_Y = d.y;
     trace_symbole(s, vp.current_type, vp.current_size, colour);
+  };
+  // The reflection marks of a profile are each a reflection (their rows the
+  // phases): every one is drawn. A pattern's markers are thinned as its line.
+  const bool reflections = p == 4 && (vp.file_type.RIETVELD || profile_engine_like());
+  const int n = points_of(p);
+  Column_Thinning markers(s, reflections ? 0 : n, mark);
+  for (int i = 1; i <= n; ++i) {
+    Drawn_Point d{i};
+    if (!map_point(i, p, d.x, d.y)) continue;
+    d.excluded = excluded_point(i, p);
+    markers.add(d);
   }
 }
 
@@ -406,8 +506,7 @@ void plot_patterns(rw::Paint& s) {
   if (reflections) display_reflexion_text(s);
   if (rw::Menu_Item* e = menu_entry(819)) rw::update_menu_item(*e, reflections ? rw::MF_ENABLED : rw::MF_GRAYED);
   if (v.centroide) calcul_centroide(s);
-  for (int* w : {&v.reading_data_box, &v.tmp_window})
-    if (*w != 0 && rw::window_exists(*w)) rw::destroy_window(*w);
+  close_reading_data_box();
 }
 
 void trace_des_points(rw::Paint& s) {

@@ -2,8 +2,9 @@
 // graduations with the texts inside the plot, the Y scales and the fonts, the
 // exports of the plot (bitmap, HP-GL, PostScript), and the text windows and
 // documents beside it. It uses common/, the x-space and mouse modes of
-// analysis/, the pattern files, the system applications of cell_tools/ that
-// show an export, and the journal and program services of shell/.
+// analysis/, the pattern files, the reading box of dialogs/ that a drawn plot
+// closes, the system applications of cell_tools/ that show an export, and
+// the journal and program services of shell/.
 #pragma once
 
 #include "bitmap_export.h"

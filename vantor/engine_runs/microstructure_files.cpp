@@ -314,6 +314,7 @@ void lecture_mic_file() {
   if (!vp.Lecture_ok) {
     record = record_before;
     give_back();
+    close_reading_data_box();
     return;
   }
   get_name_directory(trimmed(record.path), record.name, record.directory);

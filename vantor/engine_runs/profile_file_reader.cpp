@@ -1255,14 +1255,6 @@ void variant_failure(const std::string& which) {
       message_box("Error reading the " + trimmed(vp.current_file_name) + " PRF file " + which, "Vantor warning!");
 }
 
-void destroy_note_windows() {
-  for (int* w : {&vp.reading_data_box, &vp.tmp_window})
-    if (*w != 0 && rw::window_exists(*w)) {
-      rw::destroy_window(*w);
-      *w = 0;
-    }
-}
-
 }  // namespace
 
 // ---- growth of the store
@@ -1606,7 +1598,7 @@ void lecture_rietveld_file() {
   }
   if (vp.PX_Xtal && !vp.click_on_ok) {
     // The plot type was not chosen: nothing is booked, nothing shown.
-    destroy_note_windows();
+    close_reading_data_box();
     vp.PX_Xtal = xtal_before;
     vp.PRF_Gr = gr_before;
     vp.Lecture_ok = false;

@@ -1,198 +1,165 @@
 // Bank files (format 11), .cpi files (format 12) and the .txt and .asc text
-// exports (format 15).
+// exports (format 15). GSAS banks are read by the library's GSAS reader, the
+// one the refinement engine reads them with, so that every file the engine
+// takes opens here with the same points.
 #include <algorithm>
 #include <cmath>
 
+#include "command_dispatcher.h"
 #include "pattern_loader.h"
 #include "program_dialogs.h"
 #include "small_routines.h"
 #include "reader_support.h"
 #include "raw_data_readers.h"
+#include "tlvr_gsas_files.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
 namespace vantor {
 
 using namespace reading;
+namespace gsas = tlvr::gsas_files;
 
 namespace {
 
-constexpr float FLOOR = 1.0e-5f;
+// The unit the GSAS reader reads the file on, from its first line (the
+// heading is the reader's, not the loader's comment lines).
+constexpr int gsas_unit = 11;
 
-bool gsas_message(const std::string& text, const std::string& log_text) {
-  return own_message(text, "Vantor message: GSAS data", log_text);
-}
+// The unit open on the file while the banks are read.
+class Gsas_Unit {
+ public:
+  explicit Gsas_Unit(const std::string& file) : open_(fio::open_unit(gsas_unit, file) == 0) {}
+  ~Gsas_Unit() { fio::close_unit(gsas_unit); }
+  Gsas_Unit(const Gsas_Unit&) = delete;
+  Gsas_Unit& operator=(const Gsas_Unit&) = delete;
+  bool open() const { return open_; }
 
-// One bank as read: its pattern, its name (FXY and FXYE banks) and range.
-struct Bank {
-  Scan scan;
-  std::string name;
-  float thmin = 0, thmax = 0, step = 0;
+ private:
+  bool open_;
 };
 
+// A refused bank: the box of its kind of failure (the reader's own words for
+// a missing BANK line, a binning or a data type the data cannot have) over
+// the reader's message, which names the file, the line and the field.
+bool refused_bank(const gsas::Bank& bank) {
+  const gsas::Bank_Line& b = bank.bank_line;
+  std::string text, logged;
+  switch (gsas::Err_Gsas_Kind) {
+    case gsas::Gsas_Failure::no_bank_line:
+      text = "=> Error in the input GSAS-file: BANK not found!";
+      logged = "=> Problem: Error in the input GSAS-file: BANK not found!";
+      break;
+    case gsas::Gsas_Failure::binning:
+      if (b.DATTYP == "ESD") {
+        text = "=> Only BINTYP=CONST is allowed for ESD data";
+        logged = "=> Problem: only BINTYP=CONST is allowed for ESD data";
+      } else if (b.DATTYP == "ALT") {
+        text = " => Only BINTYP=RALF or CONST is allowed for ALT data";
+        logged = " => Problem: only BINTYP=RALF or CONST is allowed for ALT data";
+      } else {
+        text = " => Only BINTYP=CONST is allowed for standard data";
+        logged = " => Problem: Only BINTYP=CONST is allowed for standard data";
+      }
+      break;
+    case gsas::Gsas_Failure::data_type:
+      text = logged = " !! " + trimmed(b.DATTYP) + " keyword not recognized by Vantor !!";
+      break;
+    default:
+      text = "! Error in the GSAS file !";
+      logged = " => ! Problem: error in the GSAS file !";
+      break;
+  }
+  return own_message(text + "\n" + gsas::Err_Gsas_Message, "Vantor message: GSAS data",
+                     logged + " (" + gsas::Err_Gsas_Message + ")");
+}
+
+// A bank as a pattern: the reader's points with the sigma of each, the
+// square root of its variance (1.0 when not above 1.0e-5).
+Scan scan_of(const gsas::Bank& bank) {
+  Scan scan;
+  scan.x = bank.x;
+  scan.y = bank.y;
+  scan.s.resize(bank.variance.size());
+  std::transform(bank.variance.begin(), bank.variance.end(), scan.s.begin(), count_sigma);
+  return scan;
+}
+
 std::string number_text(int i) { return fio::fmt(i < 10 ? "(I1)" : "(I2)", i); }
+
+// The banks of the file, read one after another. The kind of the data
+// (constant wavelength or time of flight) is asked at the first bank that
+// is not ALT; when the answer is time of flight the file is read again in
+// that kind, since the kind decides how the records and the coefficients
+// read. False, with the box shown, when a bank is refused or the question
+// refused; `banks` then holds nothing the store takes.
+bool read_banks(std::vector<gsas::Bank>& banks) {
+  bool asked = false, tof = false;
+  for (;;) {
+    if (fio::rewind_unit(gsas_unit) != 0) return erroneous_format();
+    banks.clear();
+    gsas::File_Position at;
+    bool again = false;
+    while (gsas::Another_Bank_Follows(gsas_unit, at)) {
+      if (vp.Npat + static_cast<int>(banks.size()) > vp.MaxCourbes) {
+        max_patterns_warning();
+        break;
+      }
+      gsas::Bank bank;
+      const bool read = gsas::Read_Gsas_Bank(gsas_unit, {.time_of_flight = tof, .fxy = true}, at, bank);
+      // Records that do not read may be those of the other kind.
+      const bool kind_matters = (read || gsas::Err_Gsas_Kind == gsas::Gsas_Failure::data) &&
+                                bank.bank_line.DATTYP != "ALT";
+      if (!asked && kind_matters) {
+        dialog_box_2theta_tof();
+        if (!vp.Lecture_ok) return false;
+        asked = true;
+        vp.gsas_type = vp.data_tof ? -1 : 1;
+        if (vp.data_tof) {
+          tof = again = true;
+          break;
+        }
+      }
+      if (!read) return refused_bank(bank);
+      if (!fits(static_cast<int>(bank.y.size()))) return false;
+      banks.push_back(std::move(bank));
+    }
+    if (!again) break;
+  }
+  return !banks.empty() || erroneous_format();
+}
 
 }  // namespace
 
 void read_gsas() {
-  std::vector<Bank> banks;
-  std::string line;
-  bool asked = false;
-  float divisor = 1.0f;
+  const Gsas_Unit unit(vp.current_file_name);
+  if (!unit.open()) return void(erroneous_format());
+  std::vector<gsas::Bank> banks;
+  if (!read_banks(banks)) return;
   const int first = vp.Npat;
-  while (true) {
-    // The next BANK line among at most seven lines.
-    bool found = false, ended = false;
-    for (int k = 0; k < 7; ++k) {
-      if (next_line(line) != 0) {
-        ended = true;
-        break;
-      }
-      if (line.rfind("BANK", 0) == 0) {
-        found = true;
-        break;
-      }
-    }
-    if (ended && !banks.empty()) break;
-    if (!found)
-      return void(gsas_message("=> Error in the input GSAS-file: BANK not found!",
-                               "=> Problem: Error in the input GSAS-file: BANK not found!"));
-    if (first + static_cast<int>(banks.size()) > vp.MaxCourbes) {
-      max_patterns_warning();
-      break;
-    }
-    const std::vector<std::string> w = words(line.size() > 4 ? line.substr(4, 124) : std::string());
-    int ibank = 0, nchan = 0, nrec = 0;
-    std::string bintyp, type = "STD";
-    float bcoef[4] = {0, 0, 0, 0};
-    bool ok = true;
-    auto word = [&](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
-    if (w.size() > 0 && list_values(word(0), ibank) > 0) ok = false;
-    if (w.size() > 1 && list_values(word(1), nchan) > 0) ok = false;
-    if (w.size() > 2 && list_values(word(2), nrec) > 0) ok = false;
-    bintyp = word(3);
-    for (std::size_t k = 0; k < 4; ++k)
-      if (w.size() > 4 + k && list_values(word(4 + k), bcoef[k]) > 0) ok = false;
-    if (w.size() > 8) type = u_case(w[8].substr(0, 5));
-    if (!ok || nchan < 1) return void(erroneous_format());
-    const int npts = nchan;
-    if (!fits(npts)) return;
-    const bool cons = bintyp == "CONST", ralf = bintyp == "RALF";
-    const bool alt = type == "ALT";
-    if (type == "STD" || type == "FXY" || type == "FXYE") {
-      if (!cons)
-        return void(gsas_message(" => Only BINTYP=CONST is allowed for standard data",
-                                 " => Problem: Only BINTYP=CONST is allowed for standard data"));
-    } else if (type == "ESD") {
-      if (!cons)
-        return void(gsas_message("=> Only BINTYP=CONST is allowed for ESD data",
-                                 "=> Problem: only BINTYP=CONST is allowed for ESD data"));
-    } else if (alt) {
-      if (!cons && !ralf)
-        return void(gsas_message(" => Only BINTYP=RALF or CONST is allowed for ALT data",
-                                 " => Problem: only BINTYP=RALF or CONST is allowed for ALT data"));
-    } else {
-      const std::string text = " !! " + trimmed(type) + " keyword not recognized by Vantor !!";
-      return void(gsas_message(text, text));
-    }
-    if (!alt && !asked) {
-      // The kind of the file's data, asked at its first bank of that kind.
-      dialog_box_2theta_tof();
-      if (!vp.Lecture_ok) return;
-      asked = true;
-      vp.gsas_type = vp.data_tof ? -1 : 1;
-      divisor = vp.data_tof ? 1.0f : 100.0f;
-    }
-    Bank b;
-    b.scan.resize(npts);
-    std::vector<float> v;
-    if (type == "STD") {
-      if (!read_fixed_groups(v, npts, 10, "(F2.0,F6.0)", 2, 8)) return;
-    } else if (type == "ESD") {
-      if (!read_fixed_groups(v, npts, 5, "(F8.0,F8.0)", 2, 16)) return;
-    } else if (alt) {
-      if (!read_fixed_groups(v, npts, 4, "(F8.0,F7.4,F5.4)", 3, 20)) return;
-    } else if (type == "FXYE") {
-      if (!read_free_points(v, npts, 3)) return;
-    } else {
-      if (!read_free_points(v, npts, 2)) return;
-    }
-    Scan& s = b.scan;
-    if (alt) {
-      b.thmin = ralf ? 0.03125f * bcoef[0] : bcoef[0];
-      b.step = ralf ? 0.03125f * bcoef[1] : bcoef[1];
-    } else {
-      b.thmin = bcoef[0] / divisor;
-      b.step = bcoef[1] / divisor;
-    }
-    fill_grid(s, b.thmin, b.step);
-    for (int i = 0; i < npts; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      if (type == "STD") {
-        float cells = v[2 * k], y = v[2 * k + 1];
-        if (y < FLOOR) y = 1.0f;
-        if (cells < FLOOR) cells = 1.0f;
-        s.y[k] = y;
-        s.s[k] = std::sqrt(std::fabs(y / cells));
-      } else if (type == "ESD") {
-        s.y[k] = v[2 * k];
-        s.s[k] = v[2 * k + 1] <= FLOOR ? 1.0f : v[2 * k + 1];
-      } else if (alt) {
-        s.x[k] = 0.03125f * v[3 * k];
-        s.y[k] = v[3 * k + 1];
-        s.s[k] = v[3 * k + 2] <= FLOOR ? 1.0f : v[3 * k + 2];
-      } else {
-        const bool e = type == "FXYE";
-        const std::size_t m = e ? 3 : 2;
-        // Constant-wavelength abscissae are centidegrees like the range.
-        s.x[k] = v[m * k] / divisor;
-        float y = v[m * k + 1];
-        float sig = e ? v[m * k + 2] : std::sqrt(std::fabs(y));
-        if (y < FLOOR) y = 1.0f;
-        if (sig < FLOOR) sig = 1.0f;
-        s.y[k] = y;
-        s.s[k] = sig;
-      }
-    }
-    if (alt) {
-      if (ralf) {
-        for (int i = 0; i + 1 < npts; ++i) {
-          const auto k = static_cast<std::size_t>(i);
-          const float width = s.x[k + 1] - s.x[k];
-          if (width == 0.0f) return void(erroneous_format());
-          const float wk = 1000.0f / width;
-          s.y[k] *= wk;
-          s.s[k] *= wk;
-          if (i + 2 == npts) {
-            s.y[k + 1] *= wk;
-            s.s[k + 1] *= wk;
-          }
-        }
-      }
-      b.thmax = s.x.back();
-    } else {
-      b.thmax = b.thmin + static_cast<float>(npts - 1) * b.step;
-    }
-    if (type == "FXY" || type == "FXYE") b.name = "BANK_" + number_text(ibank);
-    banks.push_back(std::move(b));
-  }
   for (std::size_t q = 0; q < banks.size(); ++q) {
     const int p = first + static_cast<int>(q);
-    const Bank& b = banks[q];
-    commit(p, b.scan);
+    const gsas::Bank& b = banks[q];
+    commit(p, scan_of(b));
     vp.raw_sigma(p) = true;
     vp.data_file(p).format = vp.Num_file_format;
     vp.data_file(p).path = vp.current_file_name;
-    vp.data_file(p).name = b.name;
-    vp.THmin = b.thmin;
-    vp.THmax = b.thmax;
+    const std::string& type = b.bank_line.DATTYP;
+    vp.data_file(p).name = type == "FXY" || type == "FXYE" ? "BANK_" + number_text(b.bank_line.IBANK) : "";
+    vp.THmin = b.first;
+    vp.THmax = b.last;
     vp.step = b.step;
     if (vp.THmin > 180.0f) {
       vp.data_tof = true;
       vp.data_2theta = vp.data_energy = false;
     }
+    if (!b.whole() && vp.log_file) {
+      write_log_file(" => GSAS bank " + std::to_string(b.bank_line.IBANK) + ": the BANK line declares " +
+                     std::to_string(b.bank_line.NCHAN) + " points, " + std::to_string(b.read) + " were read");
+      write_log_file(" ");
+    }
   }
-  vp.npts = banks.back().scan.size();
+  vp.npts = static_cast<int>(banks.back().y.size());
   vp.Npat = first + static_cast<int>(banks.size()) - 1;
   if (!vp.fichier_tampon) vp.nb_pattern_to_plot += static_cast<int>(banks.size()) - 1;
   vp.Lecture_ok = true;

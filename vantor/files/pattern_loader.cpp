@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -10,9 +11,12 @@
 #include "program_dialogs.h"
 #include "small_routines.h"
 #include "raw_data_readers.h"
+#include "reader_support.h"
 #include "run_boxes.h"
 #include "command_dispatcher.h"
 #include "pattern_writers.h"
+#include "menus_and_toolbars.h"
+#include "mouse_modes.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -43,6 +47,8 @@ int Data_Channel::next(std::string& line) {
     line.clear();
     return -1;
   }
+  // The clock is looked at every 1024 lines only: reading stays fast.
+  if ((++lines_read_ & 1023u) == 0) serve_window_while_reading();
   return read_line(*in_, line);
 }
 
@@ -56,6 +62,47 @@ bool Data_Channel::rewind() {
 Data_Channel& data_channel() {
   static Data_Channel channel;
   return channel;
+}
+
+namespace {
+
+// The load in progress: its depth (a reader may load another file) and
+// when the window was served last.
+struct Reading_State {
+  int depth = 0;
+  std::chrono::steady_clock::time_point served;
+};
+Reading_State& reading_state() {
+  static Reading_State state;
+  return state;
+}
+
+}  // namespace
+
+Window_Served_While_Reading::Window_Served_While_Reading() {
+  Reading_State& r = reading_state();
+  if (r.depth++ > 0) return;
+  r.served = std::chrono::steady_clock::now();
+  const int window = menu_module().fenetre_principale;
+  if (window != 0 && tlvr::realwin::window_exists(window)) tlvr::realwin::release_mouse_events(window);
+}
+
+Window_Served_While_Reading::~Window_Served_While_Reading() {
+  Reading_State& r = reading_state();
+  if (--r.depth > 0) return;
+  const int window = menu_module().fenetre_principale;
+  if (window != 0 && tlvr::realwin::window_exists(window)) bind_mouse_routine(window);
+}
+
+bool reading_in_progress() { return reading_state().depth > 0; }
+
+void serve_window_while_reading() {
+  Reading_State& r = reading_state();
+  if (r.depth == 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - r.served < std::chrono::milliseconds(50)) return;
+  tlvr::realwin::serve_pending_messages();
+  r.served = std::chrono::steady_clock::now();
 }
 
 bool open_data_channel(const std::string& name) {
@@ -286,8 +333,7 @@ void failed_load() {
   }
   vp.file_type.UXD = false;
   vp.PAN_file.XRDML = false;
-  for (int* w : {&vp.reading_data_box, &vp.tmp_window})
-    if (*w != 0 && tlvr::realwin::window_exists(*w)) tlvr::realwin::destroy_window(*w);
+  close_reading_data_box();
   vp.Lecture_ok = false;
 }
 
@@ -324,6 +370,7 @@ void snapshot_and_sigmas() {
 std::string column_name(int column) { return "column " + fio::fmt("(I2)", column); }
 
 void lecture_fichier() {
+  const Window_Served_While_Reading served;
   Data_Channel& channel = data_channel();
   vp.current_file_name = adjustl(vp.current_file_name);
   channel.close();
@@ -334,6 +381,9 @@ void lecture_fichier() {
     return;
   }
   int added = 0;
+  // Whether the next file replaces the last pattern: a file that fails to
+  // read leaves it as it was.
+  const bool multi_before = vp.file_type.multicolonnes;
   if (!vp.fichier_tampon) {
     if (!vp.file_type.multicolonnes && !vp.file_type.multi_scans) {
       if (vp.Npat >= vp.MaxCourbes) {
@@ -387,6 +437,7 @@ void lecture_fichier() {
   channel.close();
   if (!vp.Lecture_ok) {
     failed_load();
+    vp.file_type.multicolonnes = multi_before;
     return;
   }
   pattern_names();
@@ -476,19 +527,32 @@ float count_sigma(float y) {
 }
 
 // Reads list-directed values from one line; the status (0, < 0 too few, > 0
-// a bad value). Tabs read as blanks.
+// a bad value, one beyond the range of a float among them). Tabs read as
+// blanks.
 template <class... Args>
 int read_line_values(std::string line, Args&... values) {
   replace_car(line, "\t", " ");
   fio::Runtime_Error_Kept kept;
-  return fio::read_list(line, values...);
+  const int status = fio::read_list(line, values...);
+  if (status == 0 && !(std::isfinite(static_cast<double>(values)) && ...)) return 1;
+  return status;
 }
 
 // One read through the error report: false ends the reader.
-bool reported(int status, const char* message) {
+bool reported(int status, std::string_view message) {
   vp.ier = status;
   gestion_des_erreurs(vp.current_file_name, message);
   return vp.Lecture_ok;
+}
+
+// A data line that does not read: the message names the line of the file
+// and shows what it holds.
+bool reported_at_line(int status, std::string_view message, const std::string& line) {
+  if (status <= 0) return reported(status, message);
+  std::string shown = trimmed(adjustl(line));
+  if (shown.size() > 60) shown = shown.substr(0, 60) + " ...";
+  return reported(status, std::string(message) + " at line " + std::to_string(reading::lines_before()) + ": \"" +
+                              shown + "\"");
 }
 
 void store_point(int pattern, int n, float x, float y, float sigma) {
@@ -504,6 +568,12 @@ void lecture_fichier_format1() {
   const int pat = vp.Npat;
   const int max_points = vp.MaxPoints;
   const std::string name = vp.current_file_name;
+  if (!reading::text_file(name)) {
+    reading::own_message("! " + trimmed(name) + " is not a text file: it cannot be read as columns of numbers (format " +
+                             std::to_string(vp.Num_file_format) + ") !",
+                         reading::file_caption(), " => ! Problem: not a text file of columns of numbers !");
+    return;
+  }
   const std::size_t dot = name.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : l_case(trimmed(name.substr(dot)));
   std::string line;
@@ -535,7 +605,7 @@ void lecture_fichier_format1() {
         break;
       }
       float x = 0.0f, y = 0.0f;
-      if (!reported(read_line_values(line, x, y) > 0 ? 1 : 0, "Error reading X and Y data")) return;
+      if (!reported_at_line(read_line_values(line, x, y) > 0 ? 1 : 0, "Error reading X and Y data", line)) return;
       ++n;
       store_point(pat, n, x, y, count_sigma(y));
     }
@@ -580,7 +650,7 @@ void lecture_fichier_format1() {
       if (channel.next(line) != 0) break;
       const int status = read_line_values(line, x, y);
       if (status < 0) break;
-      if (!reported(status > 0 ? 1 : 0, "Error reading X and Y data")) return;
+      if (!reported_at_line(status > 0 ? 1 : 0, "Error reading X and Y data", line)) return;
       if (n >= 1 && std::fabs(x - vp.X(n, pat)) < SAME_X) {
         vp.info_box = message_box("!! Continuous points have same X = " + fio::fmt("(F12.5)", x) + " values !!",
                                   "Vantor message:");
@@ -592,13 +662,13 @@ void lecture_fichier_format1() {
     }
   } else if (ncol == 1) {
     float y = 0.0f;
-    if (!reported(read_line_values(data, y) > 0 ? 1 : 0, "Error reading Y data")) return;
+    if (!reported_at_line(read_line_values(data, y) > 0 ? 1 : 0, "Error reading Y data", data)) return;
     n = 1;
     store_point(pat, n, 1.0f, y, count_sigma(y));
     while (channel.next(line) == 0) {
       const int status = read_line_values(line, y);
       if (status < 0) break;
-      if (!reported(status > 0 ? 1 : 0, "Error reading Y data")) return;
+      if (!reported_at_line(status > 0 ? 1 : 0, "Error reading Y data", line)) return;
       ++n;
       store_point(pat, n, static_cast<float>(n), y, count_sigma(y));
       if (n >= max_points) {
@@ -621,14 +691,14 @@ void lecture_fichier_format1() {
     };
     float x = 0.0f, y = 0.0f, s = 0.0f;
     int status = read_point(data, x, y, s);
-    if (!reported(status != 0 ? 1 : 0, message)) return;
+    if (!reported_at_line(status != 0 ? 1 : 0, message, data)) return;
     n = 1;
     store_point(pat, n, x, y, with_sigma ? (s <= 1.0e-5f ? 1.0f : s) : count_sigma(y));
     if (spc) message = "Error reading X, Y and sigmas data";
     while (channel.next(line) == 0) {
       status = read_point(line, x, y, s);
       if (status < 0) break;  // a short or blank line ends the data
-      if (!reported(status > 0 ? 1 : 0, message)) return;
+      if (!reported_at_line(status > 0 ? 1 : 0, message, line)) return;
       if (std::fabs(x - vp.X(n, pat)) < SAME_X) continue;
       ++n;
       store_point(pat, n, x, y, with_sigma ? (s <= 1.0e-5f ? 1.0f : s) : count_sigma(y));
@@ -645,32 +715,42 @@ void lecture_fichier_format1() {
       std::string t = text;
       replace_car(t, "\t", " ");
       fio::Runtime_Error_Kept kept;
-      return fio::read_list(t, values);
+      const int status = fio::read_list(t, values);
+      if (status == 0 && !std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); })) return 1;
+      return status;
     };
     int status = read_row(data);
-    if (!reported(status != 0 ? 1 : 0, "Error reading X and Y data")) return;
-    auto store_row = [&] {
+    if (!reported_at_line(status != 0 ? 1 : 0, "Error reading X and Y data", data)) return;
+    // The rows are kept until the file has read: the file's patterns replace
+    // patterns 1 to m only then, so that a damaged file leaves them as shown.
+    std::vector<float> rows;
+    auto keep_row = [&] {
       ++n;
-      for (int p = 1; p <= m; ++p) {
-        vp.X(n, p) = values[0];
-        vp.Y(n, p) = values[tlvr::zero_based(p + 1)];
-      }
+      rows.insert(rows.end(), values.begin(), values.end());
     };
-    store_row();
+    keep_row();
     while (n < max_points && channel.next(line) == 0) {
       const float previous = values[0];
       status = read_row(line);
       if (status < 0) break;
-      if (!reported(status > 0 ? 1 : 0, "Error reading X and Y data")) return;
+      if (!reported_at_line(status > 0 ? 1 : 0, "Error reading X and Y data", line)) return;
       if (std::fabs(values[0] - previous) < SAME_X) {
         values[0] = previous;
         continue;
       }
-      store_row();
+      keep_row();
     }
     if (n >= max_points) {
       increase_maxpoints(max_points + 1);
       return;
+    }
+    const std::size_t width = values.size();
+    for (int i = 1; i <= n; ++i) {
+      const float* row = &rows[tlvr::zero_based(i) * width];
+      for (int p = 1; p <= m; ++p) {
+        vp.X(i, p) = row[0];
+        vp.Y(i, p) = row[tlvr::zero_based(p + 1)];
+      }
     }
     vp.Npat = m;
     for (int p = 1; p <= m; ++p) vp.nombre_de_points(p) = n;
@@ -822,8 +902,7 @@ void lecture_rietveld_xrf() {
   if (!vp.Lecture_ok) {
     vp.Npat = npat;
     vp.nb_pattern_to_plot = to_plot;
-    for (int* w : {&vp.reading_data_box, &vp.tmp_window})
-      if (*w != 0 && tlvr::realwin::window_exists(*w)) tlvr::realwin::destroy_window(*w);
+    close_reading_data_box();
     return;
   }
   // Every pattern of the plot is the file's, in format 100 (a plot file

@@ -27,8 +27,27 @@ class Data_Channel {
  private:
   std::unique_ptr<std::istream> in_;
   std::string name_;
+  unsigned lines_read_ = 0;
 };
 Data_Channel& data_channel();
+
+// While a file is read the window keeps answering: every 50 ms of reading
+// the messages already queued are served, so that it repaints and follows a
+// new size, while the plot's mouse routine is released, menu and toolbar
+// commands are dropped and a close waits (the store is half written). One
+// lives for the length of a load.
+class Window_Served_While_Reading {
+ public:
+  Window_Served_While_Reading();
+  ~Window_Served_While_Reading();
+  Window_Served_While_Reading(const Window_Served_While_Reading&) = delete;
+  Window_Served_While_Reading& operator=(const Window_Served_While_Reading&) = delete;
+};
+// Whether a load is in progress (its commands and closes are held off).
+bool reading_in_progress();
+// Serves the window when 50 ms have passed since it was last served during
+// the load in progress; nothing outside a load.
+void serve_window_while_reading();
 // The data channel opened on a file named by a reader: a file that does not
 // open gives "! ERROR OPENING THE " name " FILE !" and Lecture_ok false.
 bool open_data_channel(const std::string& name);

@@ -55,6 +55,14 @@ std::string padded(std::string text, std::size_t width) {
 
 std::string rule() { return "!" + std::string(80, '-') + "\n"; }
 
+// The header lines of the axes: the legends in UTF-8 (the "\xC5" of an
+// angstrom as its two bytes), so that any text reader opens the file; no
+// reader takes the header back.
+std::string axis_lines() {
+  return "! X_data : " + kit_text(trimmed(vp.legend_X.text)) + "\n! Y_data : " + kit_text(trimmed(vp.legend_Y.text)) +
+         "\n";
+}
+
 // "abc.dat" gives "abc_dat.XY", a name without "." "_" + name + ".XY".
 std::string xy_name_of(const std::string& name) {
   const std::size_t k = name.rfind('.');
@@ -171,8 +179,7 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
       out << fio::fmt("(A,I3)", "! Initial format: ", vp.data_file(p).format) << "\n";
       if (vp.data_2theta) out << fio::fmt("(A,F10.5)", "! WAVE : ", vp.longueur_d_onde(p)) << "\n";
       if (coef > 1.0e-6f) out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", coef) << "\n";
-      out << "! X_data : " << padded(vp.legend_X.text, 256) << "\n";
-      out << "! Y_data : " << padded(vp.legend_Y.text, 256) << "\n";
+      out << axis_lines();
       out << (own_sigma ? xys_line : xy_line);
     }
     out << rule();
@@ -385,8 +392,7 @@ void description_block(std::ostringstream& out, bool lower) {
   out << (lower ? "! initial file:   " : "! Initial file:   ") << trimmed(vp.data_file(p).path) << "\n";
   out << fio::fmt("(A,I3)", lower ? "! initial format: " : "! Initial format: ", vp.data_file(p).format) << "\n";
   if (vp.data_2theta) out << fio::fmt("(A,F10.5)", "! WAVE : ", vp.longueur_d_onde(p)) << "\n";
-  out << "! X_data : " << padded(vp.legend_X.text, 256) << "\n";
-  out << "! Y_data : " << padded(vp.legend_Y.text, 256) << "\n";
+  out << axis_lines();
   out << rule();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fstream>
 
 #include "command_dispatcher.h"
 #include "pattern_loader.h"
@@ -91,10 +92,21 @@ float count_sigma(float y) {
   return s <= 1.0e-5f ? 1.0f : s;
 }
 
-namespace {
-
-
-}  // namespace
+bool text_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  int control = 0;
+  for (char c : head) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == 0) return false;
+    if (u < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && u != 0x1A) ++control;
+  }
+  // Text of another code page may hold a stray control byte; binary data
+  // hold many.
+  return control * 20 <= static_cast<int>(head.size());
+}
 
 int read_free(std::vector<float>& values, int count, int& read) {
   values.resize(static_cast<std::size_t>(count > 0 ? count : 0));

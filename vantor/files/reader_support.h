@@ -62,6 +62,12 @@ bool erroneous_format();
 // store holds (caption "Vantor warning:"); format_correct is cleared.
 void max_patterns_warning();
 
+// Whether the file reads as text: its first 4096 bytes hold no NUL byte and
+// few other control characters (tabs, line and page ends, and the end-of-file
+// mark of old editors do not count). A binary file opened in a text format
+// is told apart by it before its bytes are taken for lines.
+bool text_file(const std::string& name);
+
 // sqrt(|y|), 1.0 when not above 1.0e-5.
 float count_sigma(float y);
 

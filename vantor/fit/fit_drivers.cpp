@@ -2,6 +2,7 @@
 #include "fit_drivers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -305,8 +306,47 @@ float fit_until_answered(const lsq::Curve_Model& model, const std::function<void
     write_cycle_text(vp.quendo_window, lines);
     if (npeak <= 15) curves();
     if (c.reached) return chi2;
+    if (unattended()) {
+      // Nobody answers a batch run: the question and the answer taken go
+      // where its user reads, the standard error stream and the log.
+      const std::string said = " => Profile fitting of " + trimmed(vp.fit_file_name) +
+                               ": convergence not reached after " + std::to_string(c.icyc) +
+                               " cycles (Chi2 = " + trimmed(adjustl(fio::fmt("(G12.5)", chi2))) +
+                               "). Continue ? No: the results of the last cycle are kept, marked \"! not converged\"";
+      std::fprintf(stderr, "%s\n", kit_text(said).c_str());
+      std::fflush(stderr);
+      log_line(said);
+      return chi2;
+    }
     if (message_box("Continue ?", "Profile fitting", rw::MB_YESNO | rw::MB_ICONQUESTION) != rw::IDYES) return chi2;
   }
+}
+
+void scale_deviations(lsq::Fit_Parameters_Type& params, float chi2) {
+  const float factor = std::sqrt(std::max(chi2, 0.0f));
+  for (float& s : params.spv) s *= factor;
+  listing("(/,A,F12.4)", " => The standard deviations of the results are those above multiplied by sqrt(Chi2) =",
+          factor);
+}
+
+std::string untrusted_result(const std::string& title, bool reached, const std::vector<std::string>& problems,
+                             bool box) {
+  if (reached && problems.empty()) return {};
+  const std::string flag = reached ? "! not physical" : "! not converged";
+  std::string text = reached ? " Convergence reached, but the result is not physical:" : " Convergence not reached:";
+  if (!reached) text += " the results are those of the last cycle.";
+  for (const std::string& p : problems) text += "\n " + p;
+  text += "\n The records of the result files carry \"" + flag + "\".";
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = text.find('\n', from);
+    log_line(" =>" + text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  listing("(/,A)", " =>" + text.substr(0, text.find('\n')));
+  for (const std::string& p : problems) listing("(A)", "    " + p);
+  if (box && !unattended()) message_box(text, title);
+  return flag;
 }
 
 void convergence_reached(const std::string& title, bool box, float lo, float hi) {
@@ -439,8 +479,15 @@ int cwl_profile_fitting(int& outcome) {
   const float chi2 = detail::fit_until_answered(
       cw_diffraction_pv::sum_pv_peaks,
       [&] { cw_diffraction_pv::cwl_sub_profile(pts.n, pts.x, f.Npeak, pts.curves); }, c, f.cwl_params, f.Npeak, pts);
-  if (c.reached) detail::convergence_reached("Vantor message: profile fitting ", !vp.run_Vantor_by_command_line,
-                                             f.Ang_init, f.Ang_fin);
+  detail::scale_deviations(f.cwl_params, chi2);
+  // Convergence is said only of values a peak can have; the others are
+  // kept, marked.
+  const std::vector<std::string> problems = cwl_unphysical_peaks();
+  quendo_files.flag = detail::untrusted_result("Vantor message: profile fitting ", c.reached, problems,
+                                               !vp.run_Vantor_by_command_line);
+  if (c.reached && problems.empty())
+    detail::convergence_reached("Vantor message: profile fitting ", !vp.run_Vantor_by_command_line, f.Ang_init,
+                                f.Ang_fin);
 
   if (chi2 < 1.0e-6f) {
     outcome = 1;

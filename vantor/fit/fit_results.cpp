@@ -196,7 +196,51 @@ bool irf_corrections() {
 
 void write_replaced(const std::string& name, const std::string& text) { write_output_file(name, text); }
 
+// The widths and mixings of the peaks (the model's work quantities) at the
+// refined values of a constant-wavelength job; the free values.
+std::vector<float> refresh_cwl_widths() {
+  const Cwl_Fit_Data& f = cwl_fit;
+  std::vector<float> a;
+  for (int j = 1; j <= f.cwl_params.np; ++j)
+    if (f.flag(j) != 0) a.push_back(f.value(j));
+  std::vector<float> der(a.size());
+  float y = 0;
+  cw::sum_pv_peaks(1, f.Ang_init, y, a, std::span<float>(der));
+  return a;
+}
+
+// A record's flag after two blanks; nothing for a trusted result.
+std::string flagged(const std::string& flag) { return flag.empty() ? std::string() : "  " + flag; }
+
+std::string value_text(float v) { return trimmed(adjustl(fio::fmt("(G12.5)", v))); }
+
 }  // namespace
+
+std::vector<std::string> cwl_unphysical_peaks() {
+  const Cwl_Fit_Data& f = cwl_fit;
+  refresh_cwl_widths();
+  const float lo = std::min(f.Ang_init, f.Ang_fin), hi = std::max(f.Ang_init, f.Ang_fin);
+  std::vector<std::string> problems;
+  for (int j = 1; j <= f.Npeak; ++j) {
+    const int k = f.peak_index(j);
+    const std::string peak = "peak " + std::to_string(j) + ": ";
+    const float position = f.value(k), intensity = f.value(k + 1), fwhm = cw::fwhm1(j), eta = cw::eta1(j);
+    if (!std::isfinite(position) || !std::isfinite(intensity) || !std::isfinite(fwhm) || !std::isfinite(eta)) {
+      problems.push_back(peak + "a refined value is not a number");
+      continue;
+    }
+    if (position < lo || position > hi)
+      problems.push_back(peak + "the position " + value_text(position) + " lies outside the fitted range " +
+                         value_text(lo) + " - " + value_text(hi));
+    if (!(intensity > 0.0f)) problems.push_back(peak + "the intensity " + value_text(intensity) + " is not positive");
+    if (!(fwhm > 0.0f))
+      problems.push_back(peak + "the FWHM " + value_text(fwhm) + " is not positive");
+    else if (fwhm > hi - lo)
+      problems.push_back(peak + "the FWHM " + value_text(fwhm) + " is wider than the fitted range");
+    if (eta < 0.0f || eta > 1.0f) problems.push_back(peak + "the mixing eta " + value_text(eta) + " lies outside 0 to 1");
+  }
+  return problems;
+}
 
 std::string name_stem(const std::string& name) {
   const std::size_t slash = name.find_last_of("/\\");
@@ -363,13 +407,7 @@ void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
        "        FWHM       Sigma         eta       Sigma       HG**2          HG          HL      Beta_G"
        "      Beta_L        Beta        Imax");
 
-  // The work quantities (widths and their factors) at the refined values.
-  std::vector<float> a;
-  for (int j = 1; j <= f.cwl_params.np; ++j)
-    if (f.flag(j) != 0) a.push_back(f.value(j));
-  std::vector<float> der(a.size());
-  float y = 0;
-  cw::sum_pv_peaks(1, f.Ang_init, y, a, std::span<float>(der));
+  const std::vector<float> a = refresh_cwl_widths();
 
   for (int j = 1; j <= f.Npeak; ++j) {
     const int k = f.peak_index(j);
@@ -408,10 +446,10 @@ void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
       if (vp.alpha1 > vp.eps) {
         const float d = vp.alpha1 / (2.0f * std::sin(0.5f * f.value(k) * static_cast<float>(pi / 180.0)));
         add_record(r.rst, fio::fmt("(2F12.6,F12.5,2F12.2,1X,4F12.6)", f.value(k), sp(k), d, f.value(k + 1), sp(k + 1),
-                                   g, sfwhm, e, seta));
+                                   g, sfwhm, e, seta) + flagged(r.flag));
       } else {
         add_record(r.rst, fio::fmt("(2F12.6,2F12.2,1X,4F12.6)", f.value(k), sp(k), f.value(k + 1), sp(k + 1), g,
-                                   sfwhm, e, seta));
+                                   sfwhm, e, seta) + flagged(r.flag));
       }
     }
   }

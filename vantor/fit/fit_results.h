@@ -10,6 +10,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vantor {
 
@@ -19,6 +20,9 @@ struct Fit_Result_Files {
   std::string ref_name, irf_name, ipc_name, rst_name, out_name;
   bool ref_open = false, irf_open = false, ipc_open = false, rst_open = false;
   std::string ref, irf, ipc, rst;  // records added by this job
+  // A result not to be trusted ("! not converged", "! not physical") ends
+  // each of its records in the results table; blank for a trusted one.
+  std::string flag;
 };
 inline Fit_Result_Files quendo_files;
 
@@ -45,6 +49,13 @@ void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
                            std::span<const float> w);
 void tof_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::span<const float> ycalc,
                            std::span<const float> w);
+
+// What no peak can have among the refined values of a constant-wavelength
+// job, one line a problem naming its peak: a position outside the fitted
+// range, an intensity that is not positive, a FWHM that is not positive or
+// wider than the range, a mixing eta outside 0 to 1, a value that is not a
+// number. Empty when every peak is physical.
+std::vector<std::string> cwl_unphysical_peaks();
 
 // The agreement factors of a fit: Rp, Rwp and Rexp in percent.
 struct Agreement_Factors {

@@ -10,6 +10,7 @@
 #include "command_dispatcher.h"
 #include "instrument_resolution.h"
 #include "resolution_dialogs.h"
+#include "run_boxes.h"
 #include "small_routines.h"
 #include "menus_and_toolbars.h"
 #include "program_services.h"
@@ -104,10 +105,7 @@ void show_fit_profile(const std::string& name, int format) {
 }
 
 // A fit driver that reported a problem leaves the plot as it was.
-void close_reading_windows() {
-  close_if_open(vp.reading_data_box);
-  close_if_open(vp.tmp_window);
-}
+
 
 // The selection mode ends without a fit.
 void end_selection(int menu_entry) {
@@ -286,7 +284,7 @@ void cwl_quendo_procedure(const std::string& option) {
       cwl_profile_fitting(flag);
     }
     if (flag != 0) {
-      close_reading_windows();
+      close_reading_data_box();
       return;
     }
     // The profile table the last fit wrote.
@@ -355,7 +353,7 @@ void tof_quendo_procedure() {
       tof_profile_fitting(flag);
     }
     if (flag != 0) {
-      close_reading_windows();
+      close_reading_data_box();
       return;
     }
     // The profile file the last fit wrote, under the name it was written.

@@ -7,6 +7,7 @@
 
 #include "cw_peak_model.h"
 #include "small_routines.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -19,16 +20,31 @@ namespace vantor {
 namespace {
 
 using tlvr::at1;
+namespace fio = tlvr::fortran_io;
 
 void set_value(int i, float v) { at1(cwl_fit.cwl_params.pv, i) = v; }
 void set_code(int i, int c) { at1(cwl_fit.cwl_params.code, i) = static_cast<std::int16_t>(c); }
 
-// A range the fit cannot start from: said (not in a batch), nothing changed.
-void nothing_to_fit() {
-  const std::string text = " ! No single peak to fit in the displayed range !";
+// A range the fit cannot start from, with the reason: said in the box (on
+// the standard error stream in a batch nobody attends) and the log; nothing
+// is fitted, nothing written.
+void nothing_to_fit(const std::string& reason) {
+  const std::string text = " ! No single peak to fit in the displayed range: " + reason + " !";
   detail::log_line(text);
-  if (!vp.run_Vantor_by_command_line && !vp.run_vantor_by_command_file)
-    message_box(text, "Vantor message: Profile fitting procedure");
+  message_box(text, "Vantor message: Profile fitting procedure");
+}
+
+std::string number(float v) { return adjustl(fio::fmt("(F12.4)", v)); }
+
+// The range and the pattern's extent, for the reasons.
+std::string range_and_extent(int c, int n) {
+  float lo = 0.0f, hi = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    if (i == 1 || vp.X(i, c) < lo) lo = vp.X(i, c);
+    if (i == 1 || vp.X(i, c) > hi) hi = vp.X(i, c);
+  }
+  return "the range " + number(vp.zoom_Xmin) + " - " + number(vp.zoom_Xmax) + " and the pattern's points " +
+         (n > 0 ? number(lo) + " - " + number(hi) : std::string("(none)"));
 }
 
 // The saved copy of the fitted pattern: its points, and its own sigmas when
@@ -43,7 +59,7 @@ struct Saved_Pattern {
 
 void fit_single_peak_procedure(const std::string& code) {
   const int c = vp.num_file_on_screen;
-  if (vp.Npat < 1 || c < 1 || c > vp.Npat || c > vp.X.columns()) return nothing_to_fit();
+  if (vp.Npat < 1 || c < 1 || c > vp.Npat || c > vp.X.columns()) return nothing_to_fit("no pattern is shown");
   const int n = std::clamp(vp.nombre_de_points(c), 0, vp.X.rows());
 
   // The ends of the range: the first point beyond zoom_Xmin, and the last
@@ -51,12 +67,15 @@ void fit_single_peak_procedure(const std::string& code) {
   int i1 = 0, i2 = 0;
   for (int i = 1; i <= n && i1 == 0; ++i)
     if (vp.X(i, c) > vp.zoom_Xmin) i1 = i;
-  if (i1 == 0) return nothing_to_fit();
+  if (i1 == 0) return nothing_to_fit("it lies beyond the data, " + range_and_extent(c, n));
   for (int i = i1 + 1; i <= n && i2 == 0; ++i)
     if (vp.X(i, c) > vp.zoom_Xmax) i2 = i - 1;
-  if (i2 - i1 + 1 < 2) return nothing_to_fit();
+  if (i2 == 0)
+    return nothing_to_fit("it ends beyond the last point, " + range_and_extent(c, n) +
+                          ": the peak needs points of the background on both sides");
+  if (i2 - i1 + 1 < 2 || vp.X(i1, c) == vp.X(i2, c))
+    return nothing_to_fit("it holds fewer than two points, " + range_and_extent(c, n));
   const float x1 = vp.X(i1, c), x2 = vp.X(i2, c);
-  if (x1 == x2) return nothing_to_fit();
   const float y1 = vp.Y(i1, c), y2 = vp.Y(i2, c);
 
   // The background line through the ends, the highest point (the first of
@@ -64,17 +83,26 @@ void fit_single_peak_procedure(const std::string& code) {
   const float s = (y2 - y1) / (x2 - x1);
   const float p = y1 - x1 * s;
   float y_max = 1.0e-9f, x_max = 0.0f;
-  bool found = false;
+  int top = 0;
   for (int i = i1; i <= i2; ++i)
-    if (vp.Y(i, c) > y_max) y_max = vp.Y(i, c), x_max = vp.X(i, c), found = true;
-  if (!found) return nothing_to_fit();
+    if (vp.Y(i, c) > y_max) y_max = vp.Y(i, c), x_max = vp.X(i, c), top = i;
+  const bool found = top != 0;
+  if (!found) return nothing_to_fit("no point of the range has a positive count");
+  // A peak stands out of the background line through the ends: its
+  // highest point by five of its sigmas at least (the noise of a few
+  // thousand points of background alone reaches four).
+  const float net_top = y_max - (p + s * x_max), sigma_top = detail::point_sigma(top, c);
+  if (!(net_top > 5.0f * sigma_top))
+    return nothing_to_fit("no peak stands out of the background: the highest point is " +
+                          adjustl(fio::fmt("(F10.1)", sigma_top > 0.0f ? net_top / sigma_top : 0.0f)) +
+                          " sigma above the line through the ends, 5 are needed");
   float s0 = 0.0f, s2 = 0.0f;
   for (int i = i1; i <= i2; ++i) {
     const float net = vp.Y(i, c) - (p + s * vp.X(i, c));
     s0 += net;
     s2 += (vp.X(i, c) - x_max) * (vp.X(i, c) - x_max) * net;
   }
-  if (s0 == 0.0f) return nothing_to_fit();
+  if (s0 == 0.0f) return nothing_to_fit("the counts above the background line sum to zero");
   const float fwhm0 = std::sqrt(2.0f * std::log(2.0f)) * std::sqrt(std::fabs(s2 / s0));
 
   Cwl_Fit_Data& f = cwl_fit;

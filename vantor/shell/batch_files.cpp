@@ -138,6 +138,17 @@ void range_of_last(float& lo, float& hi) {
   }
 }
 
+// The range of the last loaded pattern as the limits of the saves and the
+// zoom: after a FILE line and after a conversion, whose new x values the
+// saves must find inside the limits.
+void take_range_of_last() {
+  range_of_last(vp.Theta_ini, vp.Theta_fin);
+  vp.zoom_Xmin = vp.Theta_ini;
+  vp.zoom_Xmax = vp.Theta_fin;
+  const int n = vp.nombre_de_points(vp.Npat);
+  vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
+}
+
 // What a run keeps from line to line.
 struct Batch_State {
   std::string command_file;
@@ -178,12 +189,8 @@ bool file_line(Batch_State& s, const std::string& raw) {
   vp.current_file_name = name;
   if (!read_data(s, *format)) return false;
   if (vp.Npat >= 1) {
-    range_of_last(vp.Theta_ini, vp.Theta_fin);
-    vp.zoom_Xmin = vp.Theta_ini;
-    vp.zoom_Xmax = vp.Theta_fin;
+    take_range_of_last();
     vp.num_file_on_screen = vp.Npat;
-    const int n = vp.nombre_de_points(vp.Npat);
-    vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
     vp.first_file = 1;
     vp.last_file = vp.Npat;
     vp.step_file = 1;
@@ -326,6 +333,7 @@ bool run_command_file(const std::string& name) {
         return stop_with(" ! " + keyword +
                              ": the x values could not be converted (wavelength, p1 coefficient or data space unknown) !",
                          "Vantor message:");
+      if (vp.Npat >= 1) take_range_of_last();
     }
   }
   return true;

@@ -480,6 +480,9 @@ bool default_command(int command) {
 bool rw_control(int& command, int& /*window*/, int& /*wparam*/, int& /*lparam*/) {
   using namespace vantor;
   const int id = command;
+  // A command given while a file is read is dropped: the store is half
+  // written.
+  if (reading_in_progress()) return true;
   struct Range {
     int first, last;
   };

@@ -250,7 +250,12 @@ void plot_from_cmd(bool ok) {
   vp.sup = 0;
   vp.peak_search = vp.background_search = false;
   modification_menus();
+  // From here the user works the plot as after an ordinary start: the
+  // reading boxes, the fits' results and their plots show as they do there.
+  vp.run_Vantor_by_command_line = false;
   rw::realwin_loop();
+  // The command line took charge of the program: no second window opens.
+  vp.run_Vantor_by_command_line = true;
 }
 
 }  // namespace vantor

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "command_dispatcher.h"
+#include "pattern_loader.h"
 #include "small_routines.h"
 #include "menus_and_toolbars.h"
 #include "vantor_files.h"
@@ -103,6 +104,8 @@ void write_working_directory_file() {
 }  // namespace
 
 bool shutdown_check(int& window) {
+  // A close while a file is read waits for the end of the load.
+  if (reading_in_progress()) return false;
   vp.click_on_ok = true;
   if (window == menu_module().fenetre_principale && !vp.skip_exit_message) {
     if (message_box("Do you really want to quit Vantor?", "Vantor message: ", rw::MB_YESNO | rw::MB_ICONQUESTION) ==

@@ -38,7 +38,7 @@ char route_of(int entry) {
 void start_by_route(int entry, std::vector<std::string> argv, std::vector<std::string>& arguments,
                     bool wait = false) {
   if (route_of(entry) == 'W') {
-    rw::spawn(argv, wait);
+    start_prepared({std::move(argv), std::string()}, wait);
     return;
   }
   // A console program: the file arguments it takes are asked and it starts

@@ -19,6 +19,7 @@
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_powder_patterns.h"
+#include "gsas_test_files.h"
 
 namespace {
 
@@ -666,86 +667,32 @@ TEST_F(CurrentFormats, GsasShortBanksAreThePointsReadAndSaySo) {
 // the same points.
 TEST_F(CurrentFormats, GsasFilesReadToTheSamePointsByTheEngineAndThePatternLoader) {
   single_pattern();
-  struct Case {
-    std::string name;
-    bool tof;
-    std::string bank_tail;  // after "BANK 1 <n> <records> "
-    int per_record;
-    std::function<std::string(int)> point;  // the fields of point i (from 0)
-  };
-  const auto y = [](int i) { return 100.0 + 13.0 * (i % 7) + i; };
-  const auto e = [&](int i) { return std::sqrt(y(i)); };
-  const auto text = [](const char* format, auto... values) {
-    char field[96];
-    std::snprintf(field, sizeof field, format, values...);
-    return std::string(field);
-  };
-  const std::vector<Case> cases = {
-      {"STD, CONST, constant wavelength", false, "CONST 2000 5 0 0 STD", 10,
-       [&](int i) { return text("%2d%6.0f", 1 + i % 2, y(i)); }},
-      {"STD, CONS, time of flight", true, "CONS 2000 5 0 0 STD", 10, [&](int i) { return text("%8.1f", y(i)); }},
-      {"ESD, CONS, constant wavelength", false, "CONS 2000 5 0 0 ESD", 5,
-       [&](int i) { return text("%8.1f%8.2f", y(i), e(i)); }},
-      {"ESD, CONST, time of flight", true, "CONST 2000 5 0 0 ESD", 5,
-       [&](int i) { return text("%8.1f%8.2f", y(i), e(i)); }},
-      {"ALT, CONST", true, "CONST 64000 256 0 0 ALT", 4,
-       [&](int i) { return text("%8.0f%7.1f%5.1f", 32.0 * (2000 + 8 * i), y(i), e(i)); }},
-      {"ALT, RALF", true, "RALF 64000 256 0 0 ALT", 4,
-       [&](int i) { return text("%8.0f%7.1f%5.1f", 32.0 * (2000 + 8 * i + (i * i) % 3), y(i), e(i)); }},
-      {"FXYE, CONST, constant wavelength", false, "CONST 2000 5 0 0 FXYE", 1,
-       [&](int i) { return text("%12.3f %12.3f %10.3f", 2000.0 + 5 * i, y(i), e(i)); }},
-      {"FXYE, CONS, multiplied by the bin widths", true, "CONS 2000 8 0 0 FXYE", 1,
-       [&](int i) { return text("%12.3f %12.3f %10.3f", 2000.0 + 8 * i, 8 * y(i), 8 * e(i)); }},
-      {"FXYE, SLOG, multiplied by the bin widths", true, "SLOG 10000 10100 0.0005 0 FXYE", 1,
-       [&](int i) {
-         const double x = 10000.0 * std::pow(1.0005, i);
-         return text("%14.5f %12.3f %10.3f", x, x * 0.0005 * y(i), x * 0.0005 * e(i));
-       }},
-      {"FXYE, TIME_MAP, widths to the next point", true, "TIME_MAP 1 0 0 0 FXYE", 1,
-       [&](int i) { return text("%12.3f %12.3f %10.3f", 3000.0 + 6 * i + (i % 2), 6 * y(i), 6 * e(i)); }},
-  };
-  constexpr int declared = 23;
-  for (const Case& c : cases)
-    for (int heading : {0, 1, 8, 30})
-      for (int written : {declared, declared - 3}) {
-        SCOPED_TRACE(c.name + ", a heading of " + std::to_string(heading) + " lines, " + std::to_string(written) +
-                     " points written");
-        std::vector<std::string> lines;
-        for (int k = 0; k < heading; ++k)
-          lines.push_back(k == 0 ? "A GSAS file of " + c.name
-                          : k == 1 ? "# with Y multiplied by the bin widths."
-                                   : "# heading line " + std::to_string(k));
-        lines.push_back("BANK 1 " + std::to_string(declared) + " " +
-                        std::to_string((declared + c.per_record - 1) / c.per_record) + " " + c.bank_tail);
-        std::string record;
-        for (int i = 0; i < written; ++i) {
-          record += c.point(i);
-          if ((i + 1) % c.per_record == 0 || i + 1 == written) lines.push_back(record), record.clear();
-        }
-        Pattern_Slot(1).Job = c.tof ? -1 : 0;
-        load(12, lines);
-        const int npts = measured().NPTS;
-        ASSERT_GE(npts, written - 1);
+  for (const gsas_test_files::File& c : gsas_test_files::files()) {
+    SCOPED_TRACE(c.name);
+    Pattern_Slot(1).Job = c.tof ? -1 : 0;
+    load(12, c.lines);
+    const int npts = measured().NPTS;
+    ASSERT_GE(npts, c.written - 1);
 
-        tlvr::powder_patterns::Powder_Pattern_Type p;
-        tlvr::powder_patterns::Load_Powder_Pattern("a.dat", p, c.tof ? "GSASTOF" : "GSAS");
-        if (written < declared) {
-          EXPECT_EQ(tlvr::powder_patterns::Err_Patterns_Message,
-                    " Error in the GSAS-file data: only 20 of 23 points could be read");
-        } else {
-          ASSERT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
-        }
-        ASSERT_EQ(p.npoints, npts);
-        for (int i = 1; i <= npts; ++i) {
-          SCOPED_TRACE("point " + std::to_string(i));
-          ASSERT_EQ(at1(p.x, i), Pattern_Points.TXV(i, 1));
-          ASSERT_EQ(at1(p.y, i), Pattern_Points.Y(i, 1));
-          ASSERT_EQ(at1(p.sigma, i), Pattern_Points.VAR(i, 1));
-        }
-        EXPECT_EQ(p.x_min, Pattern_Slot(1).Thmin);
-        EXPECT_EQ(p.step, Pattern_Slot(1).Step);
-        EXPECT_EQ(p.x_max, Pattern_Slot(1).Thmax);
-      }
+    tlvr::powder_patterns::Powder_Pattern_Type p;
+    tlvr::powder_patterns::Load_Powder_Pattern("a.dat", p, c.tof ? "GSASTOF" : "GSAS");
+    if (c.written < gsas_test_files::declared) {
+      EXPECT_EQ(tlvr::powder_patterns::Err_Patterns_Message,
+                " Error in the GSAS-file data: only 20 of 23 points could be read");
+    } else {
+      ASSERT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
+    }
+    ASSERT_EQ(p.npoints, npts);
+    for (int i = 1; i <= npts; ++i) {
+      SCOPED_TRACE("point " + std::to_string(i));
+      ASSERT_EQ(at1(p.x, i), Pattern_Points.TXV(i, 1));
+      ASSERT_EQ(at1(p.y, i), Pattern_Points.Y(i, 1));
+      ASSERT_EQ(at1(p.sigma, i), Pattern_Points.VAR(i, 1));
+    }
+    EXPECT_EQ(p.x_min, Pattern_Slot(1).Thmin);
+    EXPECT_EQ(p.step, Pattern_Slot(1).Step);
+    EXPECT_EQ(p.x_max, Pattern_Slot(1).Thmax);
+  }
 }
 
 // -------------------------------------------------------------------- UXD

@@ -255,4 +255,50 @@ TEST(GsasBanks, ABankLineDeclaringMorePointsThanTheFileCouldHoldReadsWhatItHolds
   EXPECT_FALSE(bank.whole());
 }
 
+TEST(GsasBanks, FxyBanksWhenAskedFor) {
+  // x and y only: the variance is |y|, and a zero count stays a point.
+  const std::string text = "t\nBANK 1 3 3 CONST 1000 10 0 0 FXY\n1000 25\n1010 0\n1020 16\n";
+  Bank bank;
+  ASSERT_TRUE(read_bank(text, bank, {.fxy = true})) << Err_Gsas_Message;
+  EXPECT_EQ(bank.x, (std::vector<float>{10.0f, 10.1f, 10.2f}));
+  EXPECT_EQ(bank.y, (std::vector<float>{25.0f, 0.0f, 16.0f}));
+  EXPECT_EQ(bank.variance, (std::vector<float>{25.0f, 0.0f, 16.0f}));
+  EXPECT_EQ(bank.without_weight, 0);
+  EXPECT_FALSE(read_bank(text, bank, {}));
+  EXPECT_EQ(Err_Gsas_Kind, Gsas_Failure::data_type);
+  EXPECT_FALSE(read_bank("t\nBANK 1 3 3 CONST 1000 10 0 0 FXY\n1000\n", bank, {.fxy = true}));
+  EXPECT_EQ(Err_Gsas_Message, "line 3, an x, y record of the FXY bank: the line holds too few values");
+}
+
+TEST(GsasBanks, WhetherAnotherBankFollows) {
+  struct Case {
+    std::string name, after;
+    bool follows;
+    int line;  // where the file stands after the question
+    int next_bank = 0;  // the bank read next, when one follows
+  };
+  const std::string first = "t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n" + std_cw(1, 2);
+  const std::vector<Case> cases = {
+      {"the end of the file", "", false, 3},
+      {"comment and blank lines to the end", "# end\n\n   \n", false, 6},
+      {"a BANK line after comments", "# next\n\nBANK 2 2 1 CONST 2000 5 0 0 STD\n" + std_cw(1, 2), true, 5, 2},
+      {"a line that is no BANK line", "stray text\n", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fio::Unit_Redirect in(unit, first + c.after);
+    File_Position at;
+    EXPECT_TRUE(Another_Bank_Follows(unit, at)) << "before the heading";
+    Bank bank;
+    ASSERT_TRUE(Read_Gsas_Bank(unit, {}, at, bank)) << Err_Gsas_Message;
+    EXPECT_EQ(Another_Bank_Follows(unit, at), c.follows);
+    EXPECT_EQ(at.line, c.line);
+    if (c.next_bank > 0) {
+      ASSERT_TRUE(Read_Gsas_Bank(unit, {}, at, bank)) << Err_Gsas_Message;
+      EXPECT_EQ(bank.bank_line.IBANK, c.next_bank);
+      EXPECT_EQ(bank.bank_line_number, 6);
+    }
+  }
+}
+
 }  // namespace

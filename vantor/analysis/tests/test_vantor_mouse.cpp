@@ -288,17 +288,21 @@ TEST_F(VantorMouse, TheEnginesProfileReloadsWhenTheEngineRewritesIt) {
   vp.Num_file_format = 101;
   vp.prf_file_time = {};
   int reads = 0, npat_seen = -1;
+  std::vector<std::pair<std::string, int>> read_as;  // the file and format each read was given
   // The recording reader: pattern 1 takes the file's value; a value below 0
   // is a file caught half-written, which does not read.
   rietveld_reader_double() = [&] {
     ++reads;
     npat_seen = vp.Npat;
+    read_as.emplace_back(vp.current_file_name, vp.Num_file_format);
     float v = 0.0f;
     std::istringstream(read_file(file)) >> v;
     vp.Npat = 4;
     vp.Lecture_ok = v >= 0.0f;
     if (vp.Lecture_ok)
       for (int i = 1; i <= vp.nombre_de_points(1); ++i) vp.Y(i, 1) = v;
+    else
+      vp.Npat = 0, vp.prof_fit_type.Pradex = false;  // as the reader leaves a refused file
   };
   auto touch = [&](const std::string& text, int seconds) {
     write_file(file, text);
@@ -330,10 +334,21 @@ TEST_F(VantorMouse, TheEnginesProfileReloadsWhenTheEngineRewritesIt) {
   move_to(28.0f, 300.0f);
   EXPECT_EQ(reads, 3);
   EXPECT_FLOAT_EQ(vp.Y(1, 1), 800.0f);
+  EXPECT_EQ(vp.Npat, 4) << "the plot stays as it was";
+  // Another file named and another format chosen since the profile was
+  // read: the profile is read from its own path in its own format, and the
+  // names of the last command stay.
+  vp.data_file(1).format = 102;
+  vp.current_file_name = dir->file("other.dat");
+  vp.Num_file_format = 1;
   touch("900\n", 20);
   move_to(28.0f, 300.0f);
   EXPECT_EQ(reads, 4) << "the time was not kept after the failure";
   EXPECT_FLOAT_EQ(vp.Y(1, 1), 900.0f);
+  ASSERT_EQ(read_as.size(), 4u);
+  EXPECT_EQ(read_as.back(), std::make_pair(file, 102));
+  EXPECT_EQ(vp.current_file_name, dir->file("other.dat"));
+  EXPECT_EQ(vp.Num_file_format, 1);
   move_to(28.0f, 300.0f);
   EXPECT_EQ(reads, 4);
   // To the left of the axes: the blank coordinates, no reread.

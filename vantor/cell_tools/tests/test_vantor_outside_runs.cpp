@@ -255,6 +255,36 @@ TEST_F(VantorOutsideRuns, AScriptStandingForTheUtilityGetsItsArgumentsWholeAndIt
   EXPECT_TRUE(redrawn());
 }
 
+// A console program waited for that fails is told with its own last lines:
+// what it wrote on its output and error streams says why.
+TEST_F(VantorOutsideRuns, AWaitedProgramThatFailsShowsItsErrorLines) {
+  start();
+  const std::string script = dir->file("korbalt");
+  write_file(script,
+             "#!/bin/sh\necho 'reading the detectors'\necho 'ERROR: detector 7 of a.dat is missing' >&2\nexit 3\n");
+  fs::permissions(script, fs::perms::owner_all);
+  program(script, "Sum", "DOS version (0)");
+  drv::answer_button("Vantor message: korbalt", 1);
+  drv::run_processes(true);
+  run_progr(1);
+  drv::run_processes(false);
+  ASSERT_FALSE(drv::prompts().empty());
+  EXPECT_EQ(drv::prompts().back().title, "Vantor message: korbalt");
+  const std::string& said = drv::prompts().back().message;
+  EXPECT_EQ(said.find("The program " + script + " ended with the status 3"), 0u) << said;
+  EXPECT_NE(said.find("reading the detectors\nERROR: detector 7 of a.dat is missing"), std::string::npos) << said;
+  EXPECT_EQ(vp.Npat, 0) << "nothing loaded";
+  // A program that ends well says nothing of itself: its results are read
+  // (here the answer file it did not write is said missing).
+  write_file(script, "#!/bin/sh\necho fine\n");
+  drv::answer_button("Vantor message:" + dir->file("sum_dat.tmp"), 1);
+  drv::run_processes(true);
+  run_progr(1);
+  drv::run_processes(false);
+  EXPECT_EQ(prompts_titled("Vantor message: korbalt"), 1);
+  EXPECT_EQ(drv::prompts().back().title, "Vantor message:" + dir->file("sum_dat.tmp"));
+}
+
 TEST_F(VantorOutsideRuns, TheStructureSolutionProgramsConfigurationNamesTheDataDirectory) {
   start();
   const std::string home = dir->file("solver") + "/";

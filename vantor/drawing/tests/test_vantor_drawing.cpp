@@ -316,3 +316,52 @@ TEST_F(VantorDrawing, NothingLoadedOpensNoPaintingPassAndNonFiniteValuesAreSkipp
     for (const auto& p : i.points) EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
   EXPECT_EQ(mouse_binding().routine, "mouse_zoom");
 }
+
+// A pattern of many more points than the frame has pixel columns is drawn
+// with a few points a column: the line and the markers keep every peak and
+// every dip, and
+// the reading box of the file closes once the plot is drawn.
+TEST_F(VantorDrawing, AManyPointPatternIsThinnedWithoutLosingItsPeaks) {
+  start("[DIMENSIONS OF ARRAYS]\n 15\n 60000\n 100\n");
+  vp.legend_filename.write = false;
+  constexpr int points = 50000, peak = 31417, dip = 12345;
+  std::string text;
+  for (int i = 1; i <= points; ++i) {
+    const int y = i == peak ? 90000 : i == dip ? 5 : 1000 + 37 * (i % 11);
+    text += std::to_string(10.0 + 0.001 * i) + " " + std::to_string(y) + "\n";
+  }
+  load("many.xy", text);
+  ASSERT_EQ(vp.nombre_de_points(1), points);
+  vp.current_file_name = dir->file("many.xy");
+  create_reading_data_box("process");
+  const int box = vp.reading_data_box;
+  ASSERT_TRUE(drv::dialog_shown(box));
+  dessin();
+  EXPECT_FALSE(drv::dialog_shown(box)) << "\"Processing data for plot. Please wait ...\" closes with the drawing";
+  const std::vector<drv::Drawn_Item> curve = items(LINE, BLUE);
+  ASSERT_GT(curve.size(), 100u);
+  EXPECT_LT(curve.size(), static_cast<std::size_t>(points / 4)) << "a few points a pixel column";
+  float top = 1.0f, bottom = 0.0f, left = 1.0f, right = 0.0f;
+  for (const drv::Drawn_Item& l : curve)
+    for (const auto& p : l.points) {
+      top = std::min(top, p[1]), bottom = std::max(bottom, p[1]);
+      left = std::min(left, p[0]), right = std::max(right, p[0]);
+    }
+  EXPECT_NEAR(top, window_y(90000.0f), 1e-6) << "the one-point peak";
+  EXPECT_NEAR(bottom, window_y(5.0f), 1e-6) << "the one-point dip";
+  EXPECT_NEAR(left, window_x(vp.X(1, 1)), 1e-6) << "the first point";
+  EXPECT_NEAR(right, window_x(vp.X(points, 1)), 1e-6) << "the last point";
+  // The markers likewise: a few a column, the peak's among them.
+  const std::vector<drv::Drawn_Item> circles = items(ELLIPSE, BLUE);
+  ASSERT_GT(circles.size(), 100u);
+  EXPECT_LT(circles.size(), static_cast<std::size_t>(points / 4));
+  float highest = 1.0f;
+  for (const drv::Drawn_Item& c : circles) highest = std::min(highest, 0.5f * (c.points[0][1] + c.points[1][1]));
+  EXPECT_NEAR(highest, window_y(90000.0f), 1e-5);
+  // The line runs in the order of the points, each segment from where the
+  // one before ended.
+  for (std::size_t k = 1; k < curve.size(); ++k) {
+    ASSERT_FLOAT_EQ(curve[k].points[0][0], curve[k - 1].points[1][0]) << k;
+    ASSERT_LE(curve[k - 1].points[1][0], curve[k].points[1][0]) << k;
+  }
+}

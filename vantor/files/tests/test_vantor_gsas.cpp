@@ -63,10 +63,12 @@ TEST_F(VantorGsas, RecordTypesAndTheirAbscissae) {
   start();
   expect_box("Vantor message: GSAS data");
   EXPECT_FALSE(load("esd.gsa", "t\nBANK 1 5 1 RALF 1000 2 0 0 ESD\n", 11));
-  EXPECT_EQ(last_message(), "=> Only BINTYP=CONST is allowed for ESD data");
+  EXPECT_EQ(last_message(), "=> Only BINTYP=CONST is allowed for ESD data\ndata file " + dir->file("esd.gsa") +
+                                ", line 2, the BANK line: ESD data need CONST binning, not RALF");
   expect_box("Vantor message: GSAS data");
   EXPECT_FALSE(load("odd.gsa", "t\nBANK 1 5 1 CONST 1000 2 0 0 WHAT\n", 11));
-  EXPECT_EQ(last_message(), " !! WHAT keyword not recognized by Vantor !!");
+  EXPECT_EQ(last_message(), " !! WHAT keyword not recognized by Vantor !!\ndata file " + dir->file("odd.gsa") +
+                                ", line 2, the BANK line: the data type \"WHAT\" is none of STD, ESD, ALT and FXYE");
   EXPECT_EQ(vp.Npat, 0);
 
   gsas_kind(2);
@@ -85,7 +87,8 @@ TEST_F(VantorGsas, RecordTypesAndTheirAbscissae) {
   ASSERT_TRUE(load("cw.gsa", "t\nBANK 1 2 1 CONST 1000 10 0 0 FXY\n1000 25\n1010 0\n", 11));
   EXPECT_FLOAT_EQ(x(1), 10.0f);
   EXPECT_FLOAT_EQ(x(2), 10.1f);
-  EXPECT_FLOAT_EQ(y(2), 1.0f);
+  EXPECT_FLOAT_EQ(y(2), 0.0f) << "a count of zero stays zero, as the engine reads it";
+  EXPECT_FLOAT_EQ(s(2), 1.0f);
   EXPECT_FLOAT_EQ(s(1), 5.0f);
   EXPECT_EQ(vp.gsas_type, 1);
 
@@ -93,17 +96,25 @@ TEST_F(VantorGsas, RecordTypesAndTheirAbscissae) {
   vp.Npat = vp.nb_pattern_to_plot = 0;
   const std::string alt = "t\nBANK 1 3 1 RALF 32000 32 0 0 ALT\n   32000   10.0  0.5   32032   10.0  0.5   32096   10.0  0.5\n";
   ASSERT_TRUE(load("alt.gsa", alt, 11));
+  // The last point has no bin to the next one: like the engine, the plot
+  // leaves it out.
+  EXPECT_EQ(n(), 2);
   EXPECT_FLOAT_EQ(x(1), 1000.0f);
   EXPECT_FLOAT_EQ(x(2), 1001.0f);
-  EXPECT_FLOAT_EQ(x(3), 1003.0f);
   EXPECT_FLOAT_EQ(y(1), 10000.0f);
   EXPECT_FLOAT_EQ(y(2), 5000.0f);
-  EXPECT_FLOAT_EQ(y(3), 5000.0f);
-  EXPECT_FLOAT_EQ(s(3), 250.0f);
+  EXPECT_FLOAT_EQ(s(2), 250.0f);
 
+  // A heading of any length before the BANK line, as the engine reads it.
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  gsas_kind(1);
+  ASSERT_TRUE(load("long.gsa", "1\n2\n3\n4\n5\n6\n7\n8\n9\nBANK 1 2 2 CONST 1000 10 0 0 FXY\n1000 2\n1010 4\n", 11));
+  EXPECT_EQ(n(), 2);
+  EXPECT_FLOAT_EQ(y(2), 4.0f);
   expect_box("Vantor message: GSAS data");
-  EXPECT_FALSE(load("nobank.gsa", "1\n2\n3\n4\n5\n6\n7\nBANK 1 2 1 CONST 1000 10 0 0 FXY\n1 2\n3 4\n", 11));
-  EXPECT_EQ(last_message(), "=> Error in the input GSAS-file: BANK not found!");
+  EXPECT_FALSE(load("nobank.gsa", "1\n2\n3\n4\n5\n6\n7\n1 2\n3 4\n", 11));
+  EXPECT_EQ(last_message().substr(0, last_message().find('\n')), "=> Error in the input GSAS-file: BANK not found!");
+  EXPECT_NE(last_message().find(dir->file("nobank.gsa")), std::string::npos) << last_message();
   EXPECT_EQ(vp.Npat, 1);
 }
 
@@ -172,10 +183,14 @@ TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
     std::string title, message;
   };
   const std::vector<Case> cases = {
-      {"cut.gsa", 11, std_bank(20, "BANK 1 30 1 CONST 1000 2 0 0 STD"), "E", "Error reading the data: point 21"},
-      {"bad.gsa", 11, "t\nBANK 1 3 1 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 x 0\n", "E", "Error reading the data: point 2"},
-      {"big.gsa", 11, "t\nBANK 1 99999 1 CONST 1000 10 0 0 FXY\n", "Vantor message:",
-       "! NPTS = 99999. Please increase MaxPoints in \"vantor.set !"},
+      {"bad.gsa", 11, "t\nBANK 1 3 1 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 x 0\n", "Vantor message: GSAS data",
+       "! Error in the GSAS file !\ndata file " + dir->file("bad.gsa") +
+           ", line 4, an x, y, e record of the FXYE bank: Bad real number 'x' for item 2 at column 6 of list input"},
+      {"empty.gsa", 11, "t\nBANK 1 99999 1 CONST 1000 10 0 0 FXY\n", "Vantor message: GSAS data",
+       "! Error in the GSAS file !\ndata file " + dir->file("empty.gsa") +
+           ", line 3: the bank holds no data record that reads"},
+      {"big.gsa", 11, "t\nBANK 1 2001 2001 CONST 1000 10 0 0 FXY\n" + free_values(2 * 2001, 2), "Vantor message:",
+       "! NPTS = 2001. Please increase MaxPoints in \"vantor.set !"},
       {"bad.txt", 15, "10 5\n11 x\n", "E", "Error reading X and Y data"},
       {"big.asc", 15, "*COUNT\t= 2000\n", "Vantor message:", "! NPTS = 2000. Please increase MaxPoints in \"vantor.set !"},
       {"bin.cpi", 12, std::string("\x01\x02\n\xff\xfe\n", 6), "E", ": line 2 (2Theta_min)"},
@@ -187,6 +202,12 @@ TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
     EXPECT_EQ(last_message(), c.message) << c.name;
     EXPECT_TRUE(Store_State::now() == before) << c.name;
   }
+  // A bank shorter than its BANK line: the points it holds, as the engine
+  // reads them.
+  ASSERT_TRUE(load("cut.gsa", std_bank(20, "BANK 1 30 2 CONST 1000 2 0 0 STD"), 11));
+  EXPECT_EQ(n(2), 20);
+  EXPECT_FLOAT_EQ(x(20, 2), 10.38f);
+  vp.Npat = 1;
   // More banks than the store holds: those that fit, with the warning.
   std::string banks = "t\n";
   for (int b = 1; b <= 6; ++b) banks += std_bank(2, "BANK " + std::to_string(b) + " 2 1 CONST 1000 2 0 0 STD");

@@ -139,6 +139,46 @@ TEST_F(VantorLoader, FailuresLeaveTheStoreAsItWas) {
   EXPECT_EQ(vp.Npat, 1);
 }
 
+// A line that does not read is named by its number in the file and shown;
+// a binary file is refused before its bytes are taken for lines. The
+// patterns shown stay as they were.
+TEST_F(VantorLoader, DamagedColumnFilesNameTheLine) {
+  start("[DIMENSIONS OF ARRAYS]\n 5\n 1000\n 100\n");
+  ASSERT_TRUE(load("a.xy", "10 1\n11 2\n"));
+  struct Case {
+    std::string name, text, title, message;
+  };
+  const std::string error = "Vantor message: ERROR in file ";
+  std::string binary = "PK";
+  for (int i = 0; i < 600; ++i) binary += static_cast<char>((i * 37) % 256);
+  const std::vector<Case> cases = {
+      {"two.xy", "! heading\n10 1\n11 2\n12 x\n13 4\n", error, "Error reading X and Y data at line 4: \"12 x\""},
+      {"one.xy", "5\n6\n7\n8..9\n", error, "Error reading Y data at line 4: \"8..9\""},
+      {"three.xy", "10 1 1\n11 2 1\n12 3 y\n", error, "Error reading X, Y and sigmas data at line 3: \"12 3 y\""},
+      {"many.xy", "10 1 2 3 4\n11 5 6 7 8\n12 9 10 11 1.2.3\n", error,
+       "Error reading X and Y data at line 3: \"12 9 10 11 1.2.3\""},
+      {"long.xy", "10 1\n11 " + std::string(80, '7') + "e9999\n", error,
+       "Error reading X and Y data at line 2: \"11 " + std::string(57, '7') + " ...\""},
+      {"image.xy", binary, "Vantor message: " + dir->file("image.xy"),
+       "! " + dir->file("image.xy") + " is not a text file: it cannot be read as columns of numbers (format 1) !"},
+  };
+  drv::answer_button("Select columns to plot -", 1, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string title = c.title == error ? error + dir->file(c.name) : c.title;
+    drv::answer(title, [](const drv::Prompt_Info&) { return drv::Prompt_Reply{1}; });
+    EXPECT_FALSE(load(c.name, c.text));
+    ASSERT_FALSE(drv::prompts().empty());
+    EXPECT_EQ(drv::prompts().back().title.substr(0, title.size()), title);
+    EXPECT_EQ(last_message(), c.message);
+    EXPECT_EQ(vp.Npat, 1);
+    EXPECT_EQ(vp.nombre_de_points(1), 2);
+    EXPECT_FLOAT_EQ(vp.Y(2, 1), 2.0f);
+  }
+  // Text in another code page is text: its stray bytes above 127 read.
+  ASSERT_TRUE(load("latin.xy", "! \xE9" "chantillon \xC5\n10 1\n11 2\n"));
+}
+
 TEST_F(VantorLoader, NoPointBeyondTheLimit) {
   start("[DIMENSIONS OF ARRAYS]\n 15\n 50\n 100\n");
   std::string lines;

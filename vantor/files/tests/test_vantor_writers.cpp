@@ -130,8 +130,8 @@ TEST_F(VantorWriters, MenuXyExportReadsBackWithItsHeader) {
   EXPECT_EQ(l[1], "! Initial format:   1");
   EXPECT_EQ(l[2], "! WAVE :    1.54056");
   EXPECT_EQ(l[3], "! REM : data have been multiplied by     1.0000");
-  EXPECT_EQ(l[4], "! X_data : " + std::string("2Theta") + std::string(250, ' '));
-  EXPECT_EQ(l[5], "! Y_data : " + std::string("Intensity") + std::string(247, ' '));
+  EXPECT_EQ(l[4], "! X_data : 2Theta") << "no padding";
+  EXPECT_EQ(l[5], "! Y_data : Intensity");
   EXPECT_EQ(l[6], "!     X         Y        sig_Y");
   EXPECT_EQ(l[7], "!" + std::string(80, '-'));
   EXPECT_EQ(l[8], fio::fmt("(1X,F10.4,2F15.5)", 10.0f, 130.0f, 1.0f));
@@ -145,6 +145,12 @@ TEST_F(VantorWriters, MenuXyExportReadsBackWithItsHeader) {
     EXPECT_NEAR(y(i, 2), y(i, 1), 1e-3) << i;
     EXPECT_NEAR(s(i, 2), s(i, 1), 1e-3) << i;
   }
+  // A legend with an angstrom: its UTF-8 bytes, the line as long as its text.
+  vp.num_file_on_screen = 1;
+  vp.legend_X.text = "d-spacing (\xC5)";
+  answer_xy(true);
+  ASSERT_TRUE(save_as_xy_file());
+  EXPECT_EQ(lines_of("abc_dat.XY")[4], "! X_data : d-spacing (\xC3\x85)");
 }
 
 TEST_F(VantorWriters, XyLimitsPlainBranchNamesAndCancel) {

@@ -73,7 +73,8 @@ class VantorFitDrivers : public Started_Test {
   }
   // One pseudo-Voigt at 40 degrees, FWHM 0.1, eta 0.5, area 10000 on 200;
   // with `doublet` its Kalpha2 of half the Kalpha1 intensity.
-  void one_peak_pattern(bool doublet, bool descending = false, const std::string& name = "scan.xy") {
+  void one_peak_pattern(bool doublet, bool descending = false, const std::string& name = "scan.xy",
+                        unsigned seed = 20261228u) {
     std::vector<float> x;
     std::vector<double> mean;
     const double ratio = 0.5, l1 = 1.540598, l2 = 1.544390;
@@ -88,7 +89,7 @@ class VantorFitDrivers : public Started_Test {
         m += 10000.0 * pseudo_voigt(xi, 40.0, 0.1, 0.5);
       mean.push_back(m);
     }
-    std::vector<float> y = counted(mean);
+    std::vector<float> y = counted(mean, seed);
     if (descending) {
       std::reverse(x.begin(), x.end());
       std::reverse(y.begin(), y.end());
@@ -168,6 +169,82 @@ TEST_F(VantorFitDrivers, OnePseudoVoigtIsRecoveredFromPoorStartingValues) {
   ASSERT_GE(vp.nombre_de_regions_exclues, 1);
   EXPECT_FLOAT_EQ(vp.ALOW(vp.nombre_de_regions_exclues), 39.0f);
   EXPECT_FLOAT_EQ(vp.AHIGH(vp.nombre_de_regions_exclues), 41.0f);
+}
+
+// The standard deviations a fit gives are those of its values: over fifty
+// patterns of the same peak with their own counting noise, the mean
+// deviation of the position and of the area is within 20 % of the scatter
+// of the fitted values.
+TEST_F(VantorFitDrivers, DeviationsAgreeWithTheScatterOverFiftyNoisyPatterns) {
+  start();
+  drv::answer_button("Profile fitting", rw::IDYES, true);
+  constexpr int seeds = 50;
+  struct Quantity {
+    const char* name;
+    int index;
+    std::vector<double> values, deviations;
+  };
+  std::vector<Quantity> q = {{"position", 12, {}, {}}, {"area", 13, {}, {}}};
+  for (int k = 0; k < seeds; ++k) {
+    SCOPED_TRACE("seed " + std::to_string(k));
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    vp.nombre_de_regions_exclues = 0;
+    one_peak_pattern(false, false, "scan.xy", 1000u + static_cast<unsigned>(k));
+    one_peak_job(false);
+    fit();
+    ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+    for (Quantity& v : q) {
+      v.values.push_back(cwl_fit.value(v.index));
+      v.deviations.push_back(at1(cwl_fit.cwl_params.spv, v.index));
+    }
+  }
+  for (const Quantity& v : q) {
+    double mean = 0, spread = 0, deviation = 0;
+    for (double x : v.values) mean += x / seeds;
+    for (double x : v.values) spread += (x - mean) * (x - mean) / (seeds - 1);
+    for (double s : v.deviations) deviation += s / seeds;
+    const double scatter = std::sqrt(spread);
+    EXPECT_NEAR(deviation / scatter, 1.0, 0.2) << v.name << ": mean deviation " << deviation << ", scatter " << scatter;
+  }
+}
+
+// The values no peak can have are named, peak by peak, and mark the result.
+TEST_F(VantorFitDrivers, UnphysicalPeaksAreNamedAndMarkTheResult) {
+  start();
+  one_peak_pattern(false);
+  drv::answer_button("Profile fitting", rw::IDYES, true);
+  one_peak_job(false);
+  fit();
+  ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+  EXPECT_TRUE(cwl_unphysical_peaks().empty());
+  EXPECT_EQ(quendo_files.flag, "");
+  const Cwl_Fit_Data fitted = cwl_fit;
+  struct Case {
+    int index;
+    float value;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {12, 45.0f, "peak 1: the position 45.000 lies outside the fitted range 39.000 - 41.000"},
+      {13, -5.0f, "peak 1: the intensity -5.0000 is not positive"},
+      {13, std::nanf(""), "peak 1: a refined value is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    cwl_fit = fitted;
+    at1(cwl_fit.cwl_params.pv, c.index) = c.value;
+    EXPECT_EQ(cwl_unphysical_peaks(), std::vector<std::string>{c.problem});
+  }
+  cwl_fit = fitted;
+  const int boxes = prompts_titled("t");
+  drv::answer_button("t", 1);
+  EXPECT_EQ(detail::untrusted_result("t", true, {"peak 1: x"}, true), "! not physical");
+  EXPECT_EQ(prompts_titled("t"), boxes + 1);
+  EXPECT_EQ(drv::prompts().back().message,
+            " Convergence reached, but the result is not physical:\n peak 1: x\n The records of the result files carry "
+            "\"! not physical\".");
+  EXPECT_EQ(detail::untrusted_result("t", true, {}, true), "");
+  EXPECT_EQ(prompts_titled("t"), boxes + 1) << "a trusted result asks nothing";
 }
 
 TEST_F(VantorFitDrivers, TheKalphaDoubletGivesItsPositionAreaAndRatio) {
@@ -273,9 +350,20 @@ TEST_F(VantorFitDrivers, ContinueAnsweredNoWritesTheResultsWithoutTheConvergence
   bool asked = false;
   for (const auto& p : drv::prompts()) asked = asked || (p.title == "Profile fitting" && p.message == "Continue ?");
   EXPECT_TRUE(asked);
-  EXPECT_EQ(prompts_titled("Vantor message: profile fitting "), 0);
+  // No convergence box: the one box of the title says the fit did not
+  // converge, and every record of its results carries the flag.
+  ASSERT_EQ(prompts_titled("Vantor message: profile fitting "), 1);
+  for (const auto& p : drv::prompts())
+    if (p.title == "Vantor message: profile fitting ") {
+      EXPECT_EQ(p.message.find(" Convergence not reached: the results are those of the last cycle."), 0u) << p.message;
+      EXPECT_EQ(p.message.find("Convergence Reached"), std::string::npos);
+    }
   EXPECT_EQ(vp.nombre_de_regions_exclues, regions);
   EXPECT_TRUE(fs::exists(dir->file("scan_PF.XRF")));
+  const auto rst = lines_of_file("scan_PF.RST");
+  int flagged = 0;
+  for (const std::string& l : rst) flagged += l.ends_with("  ! not converged") ? 1 : 0;
+  EXPECT_EQ(flagged, 1) << "the one peak's record";
   EXPECT_FLOAT_EQ(cwl_fit.Ang_init, 39.0f) << "exchanged";
   EXPECT_FLOAT_EQ(cwl_fit.Ang_fin, 41.0f);
   const Fit_Points& p = fit_points;

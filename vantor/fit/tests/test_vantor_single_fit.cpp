@@ -220,13 +220,24 @@ TEST_F(VantorSingleFit, RangesThatStartNothing) {
     const char* what;
     std::vector<float> y;
     float lo, hi;
+    std::string reason;  // after " ! No single peak to fit in the displayed range: "
   };
+  const std::string extent = " and the pattern's points 10.0000 - 15.0000";
   const std::vector<Case> cases = {
-      {"one point in the range", {5, 9, 40, 9, 5, 4}, 11.5f, 12.5f},
-      {"no point beyond the range's end", {5, 9, 40, 9, 5, 4}, 10.5f, 16.0f},
-      {"no point beyond its start", {5, 9, 40, 9, 5, 4}, 16.0f, 20.0f},
-      {"a zero net sum", {5, 5, 5, 5, 5, 5}, 10.5f, 14.5f},
-      {"no positive count", {0, 0, 0, 0, 0, 0}, 10.5f, 14.5f},
+      {"one point in the range", {5, 9, 40, 9, 5, 4}, 11.5f, 12.5f,
+       "it holds fewer than two points, the range 11.5000 - 12.5000" + extent},
+      {"no point beyond the range's end", {5, 9, 40, 9, 5, 4}, 10.5f, 16.0f,
+       "it ends beyond the last point, the range 10.5000 - 16.0000" + extent +
+           ": the peak needs points of the background on both sides"},
+      {"a window beyond the data", {5, 9, 40, 9, 5, 4}, 16.0f, 20.0f,
+       "it lies beyond the data, the range 16.0000 - 20.0000" + extent},
+      {"background alone", {5, 5, 5, 5, 5, 5}, 10.5f, 14.5f,
+       "no peak stands out of the background: the highest point is 0.0 sigma above the line through the ends, 5 "
+       "are needed"},
+      {"background with its noise", {100, 108, 95, 112, 97, 104}, 10.5f, 14.5f,
+       "no peak stands out of the background: the highest point is 1.1 sigma above the line through the ends, 5 "
+       "are needed"},
+      {"no positive count", {0, 0, 0, 0, 0, 0}, 10.5f, 14.5f, "no point of the range has a positive count"},
   };
   start();
   for (const Case& c : cases) {
@@ -241,7 +252,9 @@ TEST_F(VantorSingleFit, RangesThatStartNothing) {
     ASSERT_EQ(vp.nombre_de_points(1), 6) << c.what;
     for (int i = 1; i <= 6; ++i) EXPECT_FLOAT_EQ(vp.Y(i, 1), c.y[static_cast<std::size_t>(i - 1)]) << c.what;
     ASSERT_EQ(static_cast<int>(drv::prompts().size()), shown + 1) << c.what;
-    EXPECT_EQ(drv::prompts().back().message, " ! No single peak to fit in the displayed range !") << c.what;
+    EXPECT_EQ(drv::prompts().back().message, " ! No single peak to fit in the displayed range: " + c.reason + " !")
+        << c.what;
+    EXPECT_FALSE(fs::exists(dir->file("few_PF.RST"))) << c.what << ": nothing appended";
   }
 }
 

@@ -1,6 +1,7 @@
 // Batch command files: lines run in order without dialogs, the keywords
 // upper-cased and the names as written, the errors that stop a run with
 // their box, and a run of the program as a subprocess.
+#include <algorithm>
 #include <sstream>
 #include <cmath>
 
@@ -30,6 +31,19 @@ class VantorBatch : public Reader_Test {
     write_file(dir->file("job.cmd"), text);
     return run_command_file(dir->file("job.cmd"));
   }
+  // The points of a saved X-Y file: its lines of two numbers or more, after
+  // its "!" lines.
+  std::vector<std::pair<float, float>> xy_points(const std::string& name) const {
+    std::istringstream lines(read_file(dir->file(name)));
+    std::vector<std::pair<float, float>> points;
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      float x = 0, y = 0;
+      if (!line.empty() && line[0] != '!' && fields >> x >> y) points.emplace_back(x, y);
+    }
+    return points;
+  }
 };
 
 }  // namespace
@@ -41,10 +55,39 @@ TEST_F(VantorBatch, ReadConvertAndWriteWithoutAWindow) {
   const float d = vp.longueur_d_onde(1) / (2.0f * std::sin(10.0f * 3.14159265f / 360.0f));
   EXPECT_NEAR(vp.X(1, 1), d, 1e-5f * d) << "10 degrees in d";
   EXPECT_EQ(vp.X_space, 1) << "a batch conversion leaves the space index";
-  EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
-  EXPECT_FLOAT_EQ(vp.Theta_ini, 10.0f);
-  EXPECT_NEAR(vp.Theta_step, 0.05f, 1e-5);
   EXPECT_EQ(vp.fichier_reduit, "A.DAT");
+  // The limits of the saves follow the converted values: the file holds
+  // every point, in d.
+  float lo = vp.X(1, 1), hi = vp.X(1, 1);
+  for (int i = 2; i <= 30; ++i) lo = std::min(lo, vp.X(i, 1)), hi = std::max(hi, vp.X(i, 1));
+  EXPECT_FLOAT_EQ(vp.Theta_ini, lo);
+  EXPECT_FLOAT_EQ(vp.Theta_fin, hi);
+  const auto saved = xy_points("A_DAT.XY");
+  ASSERT_EQ(saved.size(), 30u);
+  for (int i = 1; i <= 30; ++i) {
+    EXPECT_NEAR(saved[static_cast<std::size_t>(i - 1)].first, vp.X(i, 1), 1e-4) << i;
+    EXPECT_NEAR(saved[static_cast<std::size_t>(i - 1)].second, vp.Y(i, 1), 1e-3) << i;
+  }
+}
+
+TEST_F(VantorBatch, ConversionRoundTripsGiveEveryPointBack) {
+  const std::vector<std::string> routes = {
+      "TRANSF_2THETA_TO_D\nTRANSF_D_TO_Q\nTRANSF_Q_2THETA\n",
+      "TRANSF_2THETA_TO_Q\nTRANSF_Q_2THETA\n",
+      "TRANSF_2THETA_TO_D\nTRANSF_D_2THETA\n",
+  };
+  for (const std::string& route : routes) {
+    SCOPED_TRACE(route);
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    fs::remove(dir->file("A_DAT.XY"));
+    ASSERT_TRUE(run("FILE A.DAT 1\n" + route + "SAVE_AS_XY\n"));
+    const auto saved = xy_points("A_DAT.XY");
+    ASSERT_EQ(saved.size(), 30u) << "the last point too";
+    for (std::size_t k = 0; k < saved.size(); ++k) {
+      EXPECT_NEAR(saved[k].first, 10.0f + 0.05f * static_cast<float>(k), 2e-4) << k;
+      EXPECT_NEAR(saved[k].second, vp.Y(static_cast<int>(k) + 1, 1), 1e-3) << k;
+    }
+  }
 }
 
 TEST_F(VantorBatch, LowerCaseLinesFindTheFileAsWrittenOrUpperCased) {
@@ -154,8 +197,14 @@ TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   ASSERT_TRUE(run("MULTIPLY_Y 2\nMULTIPLY_X 0.5\n"));
   EXPECT_FLOAT_EQ(vp.Y(1, 1), 2.0f * y);
   EXPECT_FLOAT_EQ(vp.X(2, 1), 0.5f * x);
+  drv::answer_button("Vantor message: Profile fitting procedure", 1);
   ASSERT_TRUE(run("FIT_SINGLE_DOUBLET_CU 50 10\nNORM_UXD\n"));
-  EXPECT_EQ(vp.nombre_de_points(1), 30) << "no point beyond the range's end: nothing fitted, the pattern kept";
+  std::string said;
+  for (const drv::Prompt_Info& p : drv::prompts())
+    if (p.title == "Vantor message: Profile fitting procedure") said = p.message;
+  EXPECT_EQ(said, " ! No single peak to fit in the displayed range: it lies beyond the data, the range 10.0000 - 50.0000 "
+                  "and the pattern's points 5.0000 - 5.7250 !");
+  EXPECT_EQ(vp.nombre_de_points(1), 30) << "a range beyond the data: nothing fitted, the pattern kept";
   EXPECT_FLOAT_EQ(vp.zoom_Xmin, 10.0f);
   EXPECT_FLOAT_EQ(vp.zoom_Xmax, 50.0f);
 }

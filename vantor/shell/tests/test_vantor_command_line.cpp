@@ -121,8 +121,12 @@ TEST_F(VantorCommandLine, AnEmptyStartAndTheLimitsOfTheStore) {
     const vantor_test::Run r = run_vantor(dir.path, {});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.prompted("Vantor message:",
-                           " The VANTOR/PRADEX environment variable has not been set or activated (Close Vantor and "
-                           "re-open it / Close your Windows and re-open it)"));
+                           " The VANTOR and PRADEX environment variables are not set. Vantor works without them: it "
+                           "keeps its settings in vantor.set of the current folder (its defaults when there is "
+                           "none). To keep one set of settings wherever Vantor starts, and let it find the suite's "
+                           "programs, set PRADEX to the folder where the suite is installed (and VANTOR to Vantor's "
+                           "own folder when that is elsewhere), for example with the line \"export "
+                           "PRADEX=/path/to/the/suite\" in your shell's start-up file, then start Vantor again."));
     EXPECT_EQ(store(r, "MaxCourbes"), "15");
     EXPECT_EQ(store(r, "MaxPoints"), "15000");
     EXPECT_EQ(store(r, "MaxRefl"), "6000");

@@ -48,8 +48,11 @@ TEST_F(VantorWindow, AnEmptyStartOpensTheMainWindowWithItsStartStates) {
   Scratch_Directory dir("empty start");
   drv::answer("Vantor message:", [](const drv::Prompt_Info& p) {
     EXPECT_EQ(p.message,
-              " The VANTOR/PRADEX environment variable has not been set or activated (Close Vantor and re-open it / "
-              "Close your Windows and re-open it)");
+              " The VANTOR and PRADEX environment variables are not set. Vantor works without them: it keeps its settings "
+              "in vantor.set of the current folder (its defaults when there is none). To keep one set of settings "
+              "wherever Vantor starts, and let it find the suite's programs, set PRADEX to the folder where the suite "
+              "is installed (and VANTOR to Vantor's own folder when that is elsewhere), for example with the line "
+              "\"export PRADEX=/path/to/the/suite\" in your shell's start-up file, then start Vantor again.");
     return drv::Prompt_Reply(1);
   });
   start_store();

@@ -1,0 +1,108 @@
+// GSAS files as instruments and reduction software write them, for the tests
+// of every program that reads them: headings of 0 to 30 lines with "#"
+// lines (one saying Y was multiplied by the bin widths), CONST, CONS, RALF,
+// SLOG and TIME_MAP binning, STD, ESD, ALT and FXYE data, whole banks and
+// banks shorter than their BANK line. Each program reads the same files and
+// must give the same points.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gsas_test_files {
+
+// One file: its name for a trace, whether its data are time of flight, the
+// points its bank holds and its lines.
+struct File {
+  std::string name;
+  bool tof = false;
+  int written = 0;
+  std::vector<std::string> lines;
+};
+
+// The points every bank declares; a short bank holds `declared - 3`.
+inline constexpr int declared = 23;
+inline constexpr int short_bank = declared - 3;
+
+namespace detail {
+
+template <class... Values>
+std::string text(const char* format, Values... values) {
+  char field[96];
+  std::snprintf(field, sizeof field, format, values...);
+  return std::string(field);
+}
+
+// A kind of bank: the BANK line after "BANK 1 <n> <records> ", the points a
+// record holds and the fields of point i (from 0).
+struct Kind {
+  std::string name;
+  bool tof;
+  std::string bank_tail;
+  int per_record;
+  std::function<std::string(int)> point;
+};
+
+inline double y(int i) { return 100.0 + 13.0 * (i % 7) + i; }
+inline double e(int i) { return std::sqrt(y(i)); }
+
+inline std::vector<Kind> kinds() {
+  return {
+      {"STD, CONST, constant wavelength", false, "CONST 2000 5 0 0 STD", 10,
+       [](int i) { return text("%2d%6.0f", 1 + i % 2, y(i)); }},
+      {"STD, CONS, time of flight", true, "CONS 2000 5 0 0 STD", 10, [](int i) { return text("%8.1f", y(i)); }},
+      {"ESD, CONS, constant wavelength", false, "CONS 2000 5 0 0 ESD", 5,
+       [](int i) { return text("%8.1f%8.2f", y(i), e(i)); }},
+      {"ESD, CONST, time of flight", true, "CONST 2000 5 0 0 ESD", 5,
+       [](int i) { return text("%8.1f%8.2f", y(i), e(i)); }},
+      {"ALT, CONST", true, "CONST 64000 256 0 0 ALT", 4,
+       [](int i) { return text("%8.0f%7.1f%5.1f", 32.0 * (2000 + 8 * i), y(i), e(i)); }},
+      {"ALT, RALF", true, "RALF 64000 256 0 0 ALT", 4,
+       [](int i) { return text("%8.0f%7.1f%5.1f", 32.0 * (2000 + 8 * i + (i * i) % 3), y(i), e(i)); }},
+      {"FXYE, CONST, constant wavelength", false, "CONST 2000 5 0 0 FXYE", 1,
+       [](int i) { return text("%12.3f %12.3f %10.3f", 2000.0 + 5 * i, y(i), e(i)); }},
+      {"FXYE, CONS, multiplied by the bin widths", true, "CONS 2000 8 0 0 FXYE", 1,
+       [](int i) { return text("%12.3f %12.3f %10.3f", 2000.0 + 8 * i, 8 * y(i), 8 * e(i)); }},
+      {"FXYE, SLOG, multiplied by the bin widths", true, "SLOG 10000 10100 0.0005 0 FXYE", 1,
+       [](int i) {
+         const double x = 10000.0 * std::pow(1.0005, i);
+         return text("%14.5f %12.3f %10.3f", x, x * 0.0005 * y(i), x * 0.0005 * e(i));
+       }},
+      {"FXYE, TIME_MAP, widths to the next point", true, "TIME_MAP 1 0 0 0 FXYE", 1,
+       [](int i) { return text("%12.3f %12.3f %10.3f", 3000.0 + 6 * i + (i % 2), 6 * y(i), 6 * e(i)); }},
+  };
+}
+
+}  // namespace detail
+
+// Every kind of bank after headings of 0, 1, 8 and 30 lines, whole and short:
+// the title first, then "# with Y multiplied by the bin widths." and "#"
+// lines.
+inline std::vector<File> files() {
+  std::vector<File> all;
+  for (const detail::Kind& k : detail::kinds())
+    for (int heading : {0, 1, 8, 30})
+      for (int written : {declared, short_bank}) {
+        File f{k.name + ", a heading of " + std::to_string(heading) + " lines, " + std::to_string(written) +
+                   " points written",
+               k.tof, written, {}};
+        for (int l = 0; l < heading; ++l)
+          f.lines.push_back(l == 0   ? "A GSAS file of " + k.name
+                            : l == 1 ? "# with Y multiplied by the bin widths."
+                                     : "# heading line " + std::to_string(l));
+        f.lines.push_back("BANK 1 " + std::to_string(declared) + " " +
+                          std::to_string((declared + k.per_record - 1) / k.per_record) + " " + k.bank_tail);
+        std::string record;
+        for (int i = 0; i < written; ++i) {
+          record += k.point(i);
+          if ((i + 1) % k.per_record == 0 || i + 1 == written) f.lines.push_back(record), record.clear();
+        }
+        all.push_back(std::move(f));
+      }
+  return all;
+}
+
+}  // namespace gsas_test_files
