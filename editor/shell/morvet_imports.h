@@ -44,7 +44,6 @@ struct Imported_Atom {
 struct Imported_Structure {
   std::string title;
   bool phase_name = true;  // the title is the phase's name too (not for QZF)
-  bool has_cell = false;
   std::array<float, 6> cell{};
   std::string symbol;  // 20 characters
   std::vector<Imported_Atom> atoms;
