@@ -9,13 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "morvet_shell.h"
 #include "tlvr_engine_output.h"
@@ -24,24 +21,10 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_fuzz_input.h"
 
-namespace fs = std::filesystem;
 namespace fio = tlvr::fortran_io;
 namespace ed = tlvr::editor;
 
 namespace {
-
-// Made once: the scratch directory becomes the current directory.
-void enter_scratch_directory() {
-  static const bool entered = [] {
-    const fs::path dir = fs::temp_directory_path() / ("tlvr_fuzz_editor_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    std::ofstream("pradex.dim") << "MaxPOINT = 400 !\nMaxREFLX = 200 !\nMaxPARAM = 40 !\nMaxOVERL = 40 !\n";
-    for (const char* name : {"a.dat", "b.dat", "laue1.int", "laue2.int"}) std::ofstream(name) << "\n";
-    return true;
-  }();
-  (void)entered;
-}
 
 [[noreturn]] void fault(std::string_view what, const std::string& first, const std::string& second) {
   std::cerr << what << "\n--- saved:\n" << first << "\n--- read back:\n" << second << "\n";
@@ -51,7 +34,8 @@ void enter_scratch_directory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  enter_scratch_directory();
+  if (tlvr::fuzz::enter_engine_scratch_directory("editor"))
+    for (const char* name : {"a.dat", "b.dat", "x.dat", "laue1.int", "laue2.int"}) std::ofstream(name) << "\n";
   tlvr::engine::test_support::Engine_Test_State state;
   fio::Unit_Redirect listing(6);
   const std::string_view text = tlvr::fuzz::as_text(data, size);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -127,14 +126,22 @@ void take_atoms(const sf::Structure_Atom_List_Type& list, Imported_Structure& s,
 }
 
 // A cell that is no cell (cm::cell_value_out_of_range): the fault names the
-// file, the line of the value (`line_of` item 0..5) and its item.
-std::string cell_fault(const std::string& file, const std::array<float, 6>& cell,
-                       const std::function<int(std::size_t)>& line_of, const std::array<std::string_view, 6>& items) {
+// file, the line of the value and its item (a, b, c, alpha, beta, gamma).
+std::string cell_fault(const std::string& file, const std::array<float, 6>& cell, const std::array<int, 6>& lines,
+                       const std::array<std::string, 6>& items) {
   const std::optional<std::size_t> k =
       cm::cell_value_out_of_range({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]});
   if (!k) return {};
-  return "The file " + file + ", line " + std::to_string(line_of(*k)) + ": " +
+  return "The file " + file + ", line " + std::to_string(lines[*k]) + ": " +
          cm::cell_value_refusal(cell[*k], *k, items[*k]) + "; nothing was imported";
+}
+
+// The six values of a cell on one line of the keyword, and their names there.
+std::array<std::string, 6> cell_items_on_line(std::string_view keyword) {
+  std::array<std::string, 6> items;
+  const std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  for (std::size_t k = 0; k < 6; ++k) items[k] = std::string(names[k]) + " on the " + std::string(keyword) + " line";
+  return items;
 }
 
 // The number of the first line (from 1) whose first word, in lower case, is
@@ -230,9 +237,8 @@ std::string Read_Shelx_Structure(const std::string& file, Imported_Structure& s)
   sf::shx_read_cell(all, first, n, s.cell, nullptr, &wavelength);
   sf::init_err_structure_files();
   const int cell_line = line_starting_with(all, "cell");
-  if (std::string fault = cell_fault(file, s.cell, [&](std::size_t) { return cell_line; },
-                                     {"a on the CELL line", "b on the CELL line", "c on the CELL line",
-                                      "alpha on the CELL line", "beta on the CELL line", "gamma on the CELL line"});
+  if (std::string fault = cell_fault(file, s.cell, {cell_line, cell_line, cell_line, cell_line, cell_line, cell_line},
+                                     cell_items_on_line("CELL"));
       !fault.empty())
     return fault;
   s.title = std::string(text::trimmed(s.title));
@@ -278,11 +284,11 @@ std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
   first = 1;
   sf::cif_read_cell(all, first, n, given);
   sf::init_err_structure_files();
-  static constexpr std::array<std::string_view, 6> tags = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-                                                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-  if (std::string fault = cell_fault(file, given, [&](std::size_t k) { return line_starting_with(all, tags[k]); }, tags);
-      !fault.empty())
-    return fault;
+  const std::array<std::string, 6> tags = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                            "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  std::array<int, 6> tag_lines{};
+  for (std::size_t k = 0; k < 6; ++k) tag_lines[k] = line_starting_with(all, tags[k]);
+  if (std::string fault = cell_fault(file, given, tag_lines, tags); !fault.empty()) return fault;
   s.symbol = text::cut_to(text::trimmed(group.HM_Symbol), en::space_group_symbol_width);
   take_atoms(atoms, s, true);
   return {};
@@ -316,9 +322,8 @@ std::string Read_Qzf_Structure(const std::string& file, Imported_Structure& s) {
                           : std::string(": no line begins with \"cell\"")) +
            "; nothing was imported";
   std::copy_n(values.begin(), 6, s.cell.begin());
-  if (std::string fault = cell_fault(file, s.cell, [&](std::size_t) { return cell_line; },
-                                     {"a on the cell line", "b on the cell line", "c on the cell line",
-                                      "alpha on the cell line", "beta on the cell line", "gamma on the cell line"});
+  if (std::string fault = cell_fault(file, s.cell, {cell_line, cell_line, cell_line, cell_line, cell_line, cell_line},
+                                     cell_items_on_line("cell"));
       !fault.empty())
     return fault;
   first = 1;

@@ -8,9 +8,11 @@
 //
 // The files are read by the library's structure readers; the whole file is
 // read and checked first, so that a file that is missing, empty, not text or
-// damaged, or holds more atoms or operators than the model does, is refused
-// with an error box naming the file and the fault and the model is left as
-// it was.
+// damaged, holds more atoms or operators than the model does, has no cell
+// (a QZF cell line without six numbers) or a cell that is no cell (a length
+// or angle out of range, named with its line), is refused with an error box
+// naming the file and the fault and the model is left as it was. The model
+// of a structure taken is the one its control file reads back to.
 #pragma once
 
 #include <array>

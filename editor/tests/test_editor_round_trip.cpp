@@ -275,29 +275,6 @@ TEST_F(EditorRoundTrip, SavedFilesRunAsTheOriginalsDo) {
 
 // ------------------------------------------------- imports and codes
 
-// An orthorhombic structure with an atom on a special position, as a CIF.
-const char* const cif_text = R"(data_test
-_publ_section_title 'Our orthorhombic test'
-_cell_length_a 3.0
-_cell_length_b 4.0
-_cell_length_c 5.0
-_cell_angle_alpha 90
-_cell_angle_beta 90
-_cell_angle_gamma 90
-_symmetry_space_group_name_H-M 'P m m m'
-loop_
-_atom_site_label
-_atom_site_type_symbol
-_atom_site_fract_x
-_atom_site_fract_y
-_atom_site_fract_z
-_atom_site_U_iso_or_equiv
-_atom_site_occupancy
-Fe1 Fe3+ 0.0 0.0 0.3 0.0100 1.0
-O1 O2- 0.2 0.3 0.4 0.0200 1.0
-O2 O2- 0.5 0.5 0.5 0.0150 1.0
-)";
-
 // An imported structure saved at once reads back the same; codes switched
 // on (1) or with a negative multiplier (-1), on free and on special
 // coordinates, give the same count and the same codes on every later save.

@@ -197,6 +197,19 @@ struct Corpus_Case {
 
 class Fixed_Point : public Writer_Test {};
 
+// Both readings succeeded and gave the same data, and the text written from
+// the second is the text written from the first.
+void expect_fixed_point(const Round_Trip& r) {
+  ASSERT_EQ(r.first_status, 0) << joined(error_lines());
+  ASSERT_EQ(r.second_status, 0) << joined(error_lines()) << "\n" << r.first_text;
+  // The files differ in length: the line the reader stopped at does too.
+  Engine_State_Snapshot second = r.second;
+  second.findfmt_line_number = r.first.findfmt_line_number;
+  const std::vector<std::string> d = differences(r.first, second);
+  EXPECT_TRUE(d.empty()) << joined(d) << "\n" << r.first_text;
+  EXPECT_EQ(r.first_text, r.second_text);
+}
+
 TEST_F(Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
   const Corpus_Case corpus[] = {
       {"old layout, constant wavelength", single_cw().lines()},
@@ -208,16 +221,7 @@ TEST_F(Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
   };
   for (const Corpus_Case& c : corpus) {
     SCOPED_TRACE(c.name);
-    const Round_Trip r = round_trip(c.lines);
-    ASSERT_EQ(r.first_status, 0) << joined(error_lines());
-    const Phase_Records first_phases;
-    ASSERT_EQ(r.second_status, 0) << joined(error_lines()) << "\n" << r.first_text;
-    // The files differ in length: the line the reader stopped at does too.
-    Engine_State_Snapshot second = r.second;
-    second.findfmt_line_number = r.first.findfmt_line_number;
-    const std::vector<std::string> d = differences(r.first, second);
-    EXPECT_TRUE(d.empty()) << joined(d) << "\n" << r.first_text;
-    EXPECT_EQ(r.first_text, r.second_text);
+    expect_fixed_point(round_trip(c.lines));
   }
 }
 
@@ -574,13 +578,7 @@ TEST_F(Writer_Test, LaueBlocksOfEveryModelComeBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Round_Trip r = round_trip(text_lines(laue_file(c.keys)));
-    ASSERT_EQ(r.first_status, 0) << joined(error_lines());
-    ASSERT_EQ(r.second_status, 0) << joined(error_lines()) << "\n" << r.first_text;
-    Engine_State_Snapshot second = r.second;
-    second.findfmt_line_number = r.first.findfmt_line_number;
-    const std::vector<std::string> d = differences(r.first, second);
-    EXPECT_TRUE(d.empty()) << joined(d) << "\n" << r.first_text;
-    EXPECT_EQ(r.first_text, r.second_text);
+    expect_fixed_point(r);
     EXPECT_TRUE(has_text(text_lines(r.first_text), c.header)) << r.first_text;
     EXPECT_TRUE(has_line(text_lines(r.first_text), "     laue2.int")) << r.first_text;
   }
