@@ -123,11 +123,6 @@ void set_up_phase(int ph) {
 
 }  // namespace
 
-void Record_Setup_Stub(std::string_view name) {
-  Setup_Stub_Trace.emplace_back(name);
-  if (Setup_Stub_Action) Setup_Stub_Action(name);
-}
-
 bool Is_Calculated_Pattern(int n) {
   const int job = Pattern_Slot(n).Job;
   return std::abs(job) >= 2 && job != 4;
@@ -190,7 +185,6 @@ void warn_weightless_patterns() {
 
 void Setup_Run() {
   Setup_Steps_Run.clear();
-  Setup_Stub_Trace.clear();
   Reset_Setup_Data();
 
   enter_step(1);
