@@ -7,12 +7,9 @@
 // is blank.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_control_file.h"
@@ -22,27 +19,10 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_fuzz_input.h"
 
-namespace fs = std::filesystem;
 namespace fio = tlvr::fortran_io;
 
-namespace {
-
-// Made once: the scratch directory becomes the current directory.
-void enter_scratch_directory() {
-  static const bool entered = [] {
-    const fs::path dir = fs::temp_directory_path() / ("tlvr_fuzz_engine_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    std::ofstream("pradex.dim") << "MaxPOINT = 400 !\nMaxREFLX = 200 !\nMaxPARAM = 40 !\nMaxOVERL = 40 !\n";
-    return true;
-  }();
-  (void)entered;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  enter_scratch_directory();
+  tlvr::fuzz::enter_engine_scratch_directory("engine");
   tlvr::engine::test_support::Engine_Test_State state;
   tlvr::engine::Control_Code = "fuzz";
   fio::Unit_Redirect listing(6);

@@ -53,6 +53,22 @@ inline int take_choice(std::string_view& text, int n) {
   return choice;
 }
 
+// Made once per process: a directory of its own in the temporary directory,
+// named after the target, becomes the current directory, with a dimension
+// file of small limits for the engine's readers. True when it was made just
+// now (the caller then adds the files its inputs name).
+inline bool enter_engine_scratch_directory(std::string_view target) {
+  static bool entered = false;
+  if (entered) return false;
+  entered = true;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tlvr_fuzz_" + std::string(target) + "_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  std::ofstream("pradex.dim") << "MaxPOINT = 400 !\nMaxREFLX = 200 !\nMaxPARAM = 40 !\nMaxOVERL = 40 !\n";
+  return true;
+}
+
 // A file of this process in the temporary directory that holds the text;
 // removed when the object goes. Each one has a name of its own, so that a
 // reader that keeps a file open between calls never mistakes it for the

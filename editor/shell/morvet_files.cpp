@@ -1,6 +1,8 @@
 // The file commands: New, Open, Load, Close, Reload, Save, Save As and
 // Print, and the check after every message whether another program has
 // rewritten the loaded control file.
+#include <algorithm>  // min
+#include <array>
 #include <string>
 
 #include "morvet_shell.h"
@@ -67,6 +69,15 @@ bool write_current_file() {
 }
 
 }  // namespace
+
+std::array<int, 7> File_Stamp(const std::string& file) {
+  std::array<int, 7> stamp{};
+  const long long size = gui_kit::IOsFileSize(file);
+  if (size < 0) return stamp;
+  stamp[0] = static_cast<int>(std::min<long long>(size, 2147483647LL));
+  gui_kit::IOsFileTime(file, stamp[1], stamp[2], stamp[3], stamp[4], stamp[5], stamp[6]);
+  return stamp;
+}
 
 void New_Pcr() {
   Editor.Pcr_Saved = false;

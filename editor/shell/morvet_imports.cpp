@@ -19,6 +19,7 @@
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_string_utilities.h"
@@ -124,6 +125,36 @@ void take_atoms(const sf::Structure_Atom_List_Type& list, Imported_Structure& s,
   }
 }
 
+// A cell that is no cell (cm::cell_value_out_of_range): the fault names the
+// file, the line of the value and its item (a, b, c, alpha, beta, gamma).
+std::string cell_fault(const std::string& file, const std::array<float, 6>& cell, const std::array<int, 6>& lines,
+                       const std::array<std::string, 6>& items) {
+  const std::optional<std::size_t> k =
+      cm::cell_value_out_of_range({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]});
+  if (!k) return {};
+  return "The file " + file + ", line " + std::to_string(lines[*k]) + ": " +
+         cm::cell_value_refusal(cell[*k], *k, items[*k]) + "; nothing was imported";
+}
+
+// The six values of a cell on one line of the keyword, and their names there.
+std::array<std::string, 6> cell_items_on_line(std::string_view keyword) {
+  std::array<std::string, 6> items;
+  const std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  for (std::size_t k = 0; k < 6; ++k) items[k] = std::string(names[k]) + " on the " + std::string(keyword) + " line";
+  return items;
+}
+
+// The number of the first line (from 1) whose first word, in lower case, is
+// the word; 0 when none is.
+int line_starting_with(std::span<const std::string> lines, std::string_view word) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string first = su::l_case(text::stripped(lines[i]));
+    first = first.substr(0, first.find_first_of(" \t"));
+    if (first == word) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 // The stem before a chooser gave a new one, given back when the chosen file
 // is refused for a fault of its own.
 std::optional<std::string> stem_before_choice;
@@ -158,6 +189,9 @@ bool finish_import(const std::string& fault, const Imported_Structure& s, bool m
     return false;
   }
   Put_Structure_In_Model(s);
+  // The model as the reader gives it back, so that a save at once reads back
+  // the same; should its text not read, the structure is put in again.
+  if (!Settle_New_Model(Editor.Pcr_File_Stem)) Put_Structure_In_Model(s);
   Editor.Model_Present = true;
   Editor.Read_Failed = false;
   Editor.Pcr_Saved = false;
@@ -166,7 +200,6 @@ bool finish_import(const std::string& fault, const Imported_Structure& s, bool m
   Editor.Last_Rendering.clear();
   Editor.Has_Rendering = true;
   Editor.Save_Chooser_Pending = true;
-  if (!s.has_cell) return false;
   Enable_File_Menus(true);
   return true;
 }
@@ -203,8 +236,12 @@ std::string Read_Shelx_Structure(const std::string& file, Imported_Structure& s)
   float wavelength = 0.0f;
   sf::shx_read_cell(all, first, n, s.cell, nullptr, &wavelength);
   sf::init_err_structure_files();
+  const int cell_line = line_starting_with(all, "cell");
+  if (std::string fault = cell_fault(file, s.cell, {cell_line, cell_line, cell_line, cell_line, cell_line, cell_line},
+                                     cell_items_on_line("CELL"));
+      !fault.empty())
+    return fault;
   s.title = std::string(text::trimmed(s.title));
-  s.has_cell = true;
   s.has_wavelength = true;
   s.wavelength = wavelength;
   s.symbol = text::cut_to(text::trimmed(group.HM_Symbol), en::space_group_symbol_width);
@@ -237,11 +274,21 @@ std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
   sf::cif_read_title(all, first, n, s.title);
   sf::init_err_structure_files();
   s.title = std::string(text::trimmed(s.title));
-  s.has_cell = true;
   for (std::size_t k = 0; k < 3; ++k) {
     s.cell[k] = cell.Lengths[k];
     s.cell[k + 3] = cell.Angles[k];
   }
+  // The values as the file gives them: the cell built from them takes an
+  // angle below 1e-5, -1e38 among them, for 90.
+  std::array<float, 6> given{};
+  first = 1;
+  sf::cif_read_cell(all, first, n, given);
+  sf::init_err_structure_files();
+  const std::array<std::string, 6> tags = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                            "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  std::array<int, 6> tag_lines{};
+  for (std::size_t k = 0; k < 6; ++k) tag_lines[k] = line_starting_with(all, tags[k]);
+  if (std::string fault = cell_fault(file, given, tag_lines, tags); !fault.empty()) return fault;
   s.symbol = text::cut_to(text::trimmed(group.HM_Symbol), en::space_group_symbol_width);
   take_atoms(atoms, s, true);
   return {};
@@ -257,14 +304,28 @@ std::string Read_Qzf_Structure(const std::string& file, Imported_Structure& s) {
   int first = 1;
   su::read_key_str(all, first, n, "title", s.title);
   s.title = std::string(text::trimmed(s.title));
-  std::array<float, 12> values{};
-  std::array<int, 12> ints{};
+  // The line that begins with the keyword (a title may hold the word): six
+  // numbers, each with its standard deviation in parentheses or without,
+  // 5.1000(3) giving 5.1.
+  std::array<float, 12> values{}, deviations{};
   int count = 0;
-  first = 1;
-  su::read_key_value(all, first, n, "cell", values, ints, count);
-  if (count != 6) return {};  // no cell: the title alone (the caller says so)
-  s.has_cell = true;
+  const int cell_line = line_starting_with(all, "cell");
+  if (cell_line > 0) {
+    const std::string line(text::stripped(all[static_cast<std::size_t>(cell_line - 1)]));
+    su::getnum_std(line.substr(std::min(line.size(), line.find_first_of(" \t"))), values, deviations, count);
+    su::init_err_string();
+  }
+  if (count != 6)
+    return std::string(no_cell_text) + "\nThe file " + file +
+           (cell_line > 0 ? ", line " + std::to_string(cell_line) + ": " + std::to_string(count) +
+                                " numbers after \"cell\", where six are read"
+                          : std::string(": no line begins with \"cell\"")) +
+           "; nothing was imported";
   std::copy_n(values.begin(), 6, s.cell.begin());
+  if (std::string fault = cell_fault(file, s.cell, {cell_line, cell_line, cell_line, cell_line, cell_line, cell_line},
+                                     cell_items_on_line("cell"));
+      !fault.empty())
+    return fault;
   first = 1;
   std::string symbol;
   su::read_key_str(all, first, n, "spgr", symbol);
@@ -305,18 +366,10 @@ std::string Read_Qzf_Structure(const std::string& file, Imported_Structure& s) {
 }
 
 void Put_Structure_In_Model(const Imported_Structure& s) {
-  Set_Pcr_Defaults();
-  tlvr::at1(en::Data_Codes, 1).clear();
-  tlvr::at1(en::Data_Extensions, 1).clear();
-  en::Old_Layout = false;  // the data-file names are written into the file
+  Set_One_Pattern_Model();
   en::Run_Flags.Aut = true;
-  en::Run_Flags.Nph = 1;
-  en::Dimension_Limits.NPATT = 1;
-  en::Run_Flags.Pcr = 1;
-  en::Phase_Pattern(1, 1).Contribution = 1;
   en::Pcr_Title = text::cut_to("COMM " + s.title, en::title_width);
   if (s.phase_name) tlvr::at1(en::Phase_Commands, 1).Phase_Name = text::cut_to(s.title, phase_name_width);
-  if (!s.has_cell) return;
   for (int k = 1; k <= 6; ++k)
     en::Profile_Parameters.Phase_Pattern_Cell(1, k, 1) = s.cell[static_cast<std::size_t>(k - 1)];
   tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol = s.symbol;
@@ -359,11 +412,7 @@ bool Import_Cif_File() {
 
 bool Import_Qzf_File(const std::string& file) {
   Imported_Structure s;
-  const std::string fault = Read_Qzf_Structure(file, s);
-  // A file without a cell leaves the model its title (and the chooser's stem).
-  const bool taken = finish_import(fault, s, false);
-  if (fault.empty() && !s.has_cell) mb::show_error_box(no_cell_text);
-  return taken;
+  return finish_import(Read_Qzf_Structure(file, s), s, false);
 }
 
 bool Import_Shelx_Menu() {

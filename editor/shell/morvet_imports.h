@@ -8,9 +8,11 @@
 //
 // The files are read by the library's structure readers; the whole file is
 // read and checked first, so that a file that is missing, empty, not text or
-// damaged, or holds more atoms or operators than the model does, is refused
-// with an error box naming the file and the fault and the model is left as
-// it was.
+// damaged, holds more atoms or operators than the model does, has no cell
+// (a QZF cell line without six numbers) or a cell that is no cell (a length
+// or angle out of range, named with its line), is refused with an error box
+// naming the file and the fault and the model is left as it was. The model
+// of a structure taken is the one its control file reads back to.
 #pragma once
 
 #include <array>
@@ -44,7 +46,6 @@ struct Imported_Atom {
 struct Imported_Structure {
   std::string title;
   bool phase_name = true;  // the title is the phase's name too (not for QZF)
-  bool has_cell = false;
   std::array<float, 6> cell{};
   std::string symbol;  // 20 characters
   std::vector<Imported_Atom> atoms;

@@ -1,13 +1,15 @@
 // The control-file model of the editor: the engine's global data, put into
 // its default state by the engine's reset, read by the engine's reader and
-// rendered by the engine's writer; and the editor's body of the engine's
-// message routines, through which the reader reports.
+// rendered by the engine's writer as the model is held. Nothing here draws:
+// the editor's body of the engine's message routines is its own unit, so
+// that a program without windows (a fuzz target) reads and writes the model
+// as the editor does.
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include "morvet_patterns.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_control_file.h"
@@ -16,7 +18,6 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_string_utilities.h"
 
@@ -77,6 +78,19 @@ void Set_Pcr_Defaults() {
   en::Reset_Engine_Data();
 }
 
+void Set_One_Pattern_Model() {
+  Set_Pcr_Defaults();
+  tlvr::at1(en::Data_Codes, 1).clear();
+  tlvr::at1(en::Data_Extensions, 1).clear();
+  en::Old_Layout = false;
+  en::Run_Flags.Nph = 1;
+  en::Dimension_Limits.NPATT = 1;
+  en::Run_Flags.Pcr = 1;
+  en::Phase_Pattern(1, 1).Contribution = 1;
+  en::Pattern_Slot(1).Pattern_Refined = 1;
+  en::Pattern_Slot(1).W_PAT = 1.0f;
+}
+
 void Editor_Stop_Warning(std::string_view text, int stop) {
   // A warning of the reader is not shown; a stop ends the reading (not the
   // program): the engine's stop exception unwinds to the read sequence,
@@ -84,38 +98,62 @@ void Editor_Stop_Warning(std::string_view text, int stop) {
   if (stop != 0) en::Stop_Program(text);
 }
 
-std::string Read_Pcr_Model(const std::string& stem) {
+namespace {
+
+// The read sequence on stem + ".pcr", or on `text` in its place (the file is
+// then not opened: the text stands on the control file's unit).
+std::string read_model(const std::string& stem, const std::optional<std::string>& text) {
   std::string failure;
   try {
     Set_Pcr_Defaults();
     en::Control_Code = text::cut_to(stem, en::file_name_width);
     en::Error_Flag = false;
     en::Error_Message.clear();
-    en::Open_Run_File(1, 1, 1);
+    std::optional<fortran_io::Unit_Redirect> from_text;
+    if (text)
+      from_text.emplace(control_file_unit, *text);
+    else
+      en::Open_Run_File(1, 1, 1);
     if (en::Error_Flag) return std::string(text::stripped(en::Error_Message));
     tlvr::at1(en::Data_Codes, 1).clear();
     tlvr::at1(en::Data_Extensions, 1).clear();
     su::findfmt_status = 0;
     su::findfmt_messages = {};
     en::Read_Control_File(en::Symmetry_Constraints);
-    fortran_io::close_unit(control_file_unit);
+    if (!from_text) fortran_io::close_unit(control_file_unit);
     if (en::Error_Flag) return std::string(text::stripped(en::Error_Message));
     if (su::findfmt_status != 0) return joined_error_lines();
     decode_and_compose_codewords();
     if (en::Engine_Error_State.Code > 0) return joined_error_lines();
     set_background_signs(true);
-    en::Run_Flags.Aut = true;
     return {};
   } catch (const en::Program_Stop& stop) {
     failure = std::string(text::stripped(stop.text));
   } catch (const std::exception& error) {
     failure = "The control file " + stem + ".pcr could not be read: " + error.what();
   }
-  if (fortran_io::is_unit_open(control_file_unit)) fortran_io::close_unit(control_file_unit);
+  if (!text && fortran_io::is_unit_open(control_file_unit)) fortran_io::close_unit(control_file_unit);
   return failure.empty() ? std::string("Error reading the control file") : failure;
 }
 
+}  // namespace
+
+std::string Read_Pcr_Model(const std::string& stem) { return read_model(stem, std::nullopt); }
+
+bool Settle_New_Model(const std::string& stem) {
+  std::string why_not;
+  const std::string text = Render_Pcr_Model(why_not);
+  if (text.empty() || !why_not.empty()) return false;
+  // A text that does not read leaves the model reset: the caller builds it
+  // again.
+  return read_model(stem, text).empty();
+}
+
 void Rederive_Codewords() {
+  // Values switched on in the dialogs carry codeword 1, no number: numbered
+  // by hand (Aut off) they would be dropped, so they switch the automatic
+  // numbering on.
+  if (!en::Run_Flags.Aut && en::Unnumbered_Codewords_Present()) en::Run_Flags.Aut = true;
   set_background_signs(false);
   en::Symmetry_Constraints(0);
   decode_and_compose_codewords();
@@ -144,7 +182,7 @@ std::string render_model(std::string& why_not) {
   en::Run_Flags.Pcr = 1;
   Rederive_Codewords();
   set_background_signs(false);
-  en::Updated_Control_File composed = en::Compose_Updated_Control_File();
+  en::Updated_Control_File composed = en::Compose_Updated_Control_File(en::Control_File_Form::As_Held);
   // The writer gives Nba its sign again in the engine's data; the model
   // keeps it so.
   set_background_signs(true);
@@ -168,44 +206,4 @@ bool Write_Pcr_Model(const std::string& file) {
   return true;
 }
 
-std::array<int, 7> File_Stamp(const std::string& file) {
-  std::array<int, 7> stamp{};
-  const long long size = gui_kit::IOsFileSize(file);
-  if (size < 0) return stamp;
-  stamp[0] = static_cast<int>(std::min<long long>(size, 2147483647LL));
-  gui_kit::IOsFileTime(file, stamp[1], stamp[2], stamp[3], stamp[4], stamp[5], stamp[6]);
-  return stamp;
-}
-
 }  // namespace tlvr::editor
-
-// ------------------------------------------------ the engine's messages
-// The editor's body of the engine's message routines: screen lines (the
-// texts of the pattern administration among them) are not shown; the
-// stop/warning routine is Editor_Stop_Warning; an error box is the kit's;
-// questions to a keyboard get a blank answer.
-namespace tlvr::engine {
-
-void Write_Screen_Line(std::string_view text) {
-  // The latest lines only: the reader writes its own on every reading.
-  std::vector<std::string>& lines = editor::Engine_Screen_Lines;
-  if (lines.size() >= 64) lines.erase(lines.begin(), lines.begin() + 32);
-  lines.emplace_back(text);
-}
-
-void Write_Message_Value(std::string_view /*text*/, int /*integer_value*/, float /*real_value*/, int /*mode*/) {}
-
-void Stop_Warning_Box(std::string_view text, int stop) { editor::Editor_Stop_Warning(text, stop); }
-
-void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
-  const std::string shown = title ? text::cut_to(text::trimmed(*title), 80) : std::string("Error Message");
-  gui_kit::WMessageBox(gui_kit::OKOnly, gui_kit::ExclamationIcon, 1, std::string(text::trimmed(text)), shown);
-}
-
-void Write_Standard_Output_Line(std::string_view /*text*/) {}
-
-void Get_Answer_Text(std::string& text, std::size_t /*width*/) { text.clear(); }
-
-void Refresh_Live_Plot(int /*counter*/) {}
-
-}  // namespace tlvr::engine

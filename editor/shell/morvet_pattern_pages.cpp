@@ -23,13 +23,13 @@ namespace en = tlvr::engine;
 namespace gk = tlvr::gui_kit;
 namespace mb = tlvr::message_boxes;
 
-namespace {
+std::string Shown_Text(int field) {
+  std::string text;
+  gk::WDialogGetString(field, text);
+  return text;
+}
 
-void enable(int field, bool on) { gk::WDialogFieldState(field, on ? gk::FieldEnabled : gk::FieldDisabled); }
-
-// A field's value into `value`, which keeps the stored number while the
-// field shows what it was loaded with; false when the field does not read.
-bool read_field(int field, const std::string& shown, float& value) {
+bool Read_Real_Field(int field, const std::string& shown, float& value) {
   std::string text;
   gk::WDialogGetString(field, text);
   if (!text.empty() && text == shown) return true;
@@ -38,11 +38,9 @@ bool read_field(int field, const std::string& shown, float& value) {
   return gk::InfoError(1) == gk::ErrNone;
 }
 
-std::string shown_text(int field) {
-  std::string text;
-  gk::WDialogGetString(field, text);
-  return text;
-}
+namespace {
+
+void enable(int field, bool on) { gk::WDialogFieldState(field, on ? gk::FieldEnabled : gk::FieldDisabled); }
 
 int selected_radio(int first) {
   int radio = 0;
@@ -139,7 +137,7 @@ void open_profile_data(Profile_Data_View& v) {
   else
     gk::WDialogPutString(data_field, std::string(text::trimmed(tlvr::at1(en::Data_Codes, p))) +
                                          std::string(text::trimmed(tlvr::at1(en::Data_Extensions, p))));
-  v.data_shown = shown_text(data_field);
+  v.data_shown = Shown_Text(data_field);
   gk::WDialogPutRadioButton(free_format_radio);
   for (const Format_Button& f : format_buttons)
     if (f.ins == s.Ins) gk::WDialogPutRadioButton(f.radio);
@@ -154,9 +152,9 @@ void open_profile_data(Profile_Data_View& v) {
     put_wavelengths(s.Lambda[0], s.Lambda[1], s.Lambda_Weight[1]);
     gk::WDialogPutOption(anode_menu, Anode_Item(s.Lambda[0]));
   }
-  v.lambda1_shown = shown_text(lambda1_field);
-  v.lambda2_shown = shown_text(lambda2_field);
-  v.ratio_shown = shown_text(ratio_field);
+  v.lambda1_shown = Shown_Text(lambda1_field);
+  v.lambda2_shown = Shown_Text(lambda2_field);
+  v.ratio_shown = Shown_Text(ratio_field);
 
   gk::WDialogSelect(shape_page);
   const int uni_radio = s.Uni == 1 ? tof_radio : s.Uni == 2 ? energy_radio : two_theta_radio;
@@ -173,11 +171,11 @@ void open_profile_data(Profile_Data_View& v) {
     gk::WDialogPutReal(wdt_field, s.Wdt, "(f8.4)");
   else
     enable(wdt_field, false);
-  v.thmin_shown = shown_text(thmin_field);
-  v.thmax_shown = shown_text(thmax_field);
-  v.step_shown = shown_text(step_field);
-  v.wdt_shown = shown_text(wdt_field);
-  v.psd_shown = shown_text(psd_field);
+  v.thmin_shown = Shown_Text(thmin_field);
+  v.thmax_shown = Shown_Text(thmax_field);
+  v.step_shown = Shown_Text(step_field);
+  v.wdt_shown = Shown_Text(wdt_field);
+  v.psd_shown = Shown_Text(psd_field);
   enable(codefil_radio, false);
   enable(global_radio, false);
   v.shape_shown = Peak_Shape_Item(s.Npr);
@@ -193,7 +191,7 @@ void open_profile_data(Profile_Data_View& v) {
 
 void browse_data_file(const Profile_Data_View& v) {
   gk::WDialogSelect(data_page);
-  std::string name = shown_text(data_field);
+  std::string name = Shown_Text(data_field);
   gk::WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|", gk::LoadDialog, name, "Pradex Input Files");
   if (gk::WInfoDialog(gk::ExitButtonCommon) == gk::CommonOK && !name.empty() && name.find('.') == std::string::npos)
     name += v.probed;
@@ -209,7 +207,7 @@ bool store_profile_data(const Profile_Data_View& v) {
   bool ok = true;
 
   gk::WDialogSelect(data_page);
-  std::string text = std::string(text::trimmed(shown_text(data_field))).substr(0, 255);
+  std::string text = std::string(text::trimmed(Shown_Text(data_field))).substr(0, 255);
   if (text != v.data_shown) {
     const Data_File_Name split = Split_Data_File_Name(text);
     if (split.has_extension) {
@@ -236,20 +234,20 @@ bool store_profile_data(const Profile_Data_View& v) {
   if (cry_zero && uni_radio == two_theta_radio) {
     gk::WDialogSelect(job_page);
     float ratio = s.Lambda_Weight[1];
-    ok = read_field(lambda1_field, v.lambda1_shown, s.Lambda[0]) && ok;
-    ok = read_field(lambda2_field, v.lambda2_shown, s.Lambda[1]) && ok;
-    ok = read_field(ratio_field, v.ratio_shown, ratio) && ok;
+    ok = Read_Real_Field(lambda1_field, v.lambda1_shown, s.Lambda[0]) && ok;
+    ok = Read_Real_Field(lambda2_field, v.lambda2_shown, s.Lambda[1]) && ok;
+    ok = Read_Real_Field(ratio_field, v.ratio_shown, ratio) && ok;
     s.Lambda_Weight[1] = std::fabs(ratio);
   }
   gk::WDialogSelect(shape_page);
   if (uni_radio == two_theta_radio) s.Uni = 0;
   if (uni_radio == tof_radio) s.Uni = 1;
   if (uni_radio == energy_radio) s.Uni = 2;
-  if (s.Uni == 0) ok = read_field(psd_field, v.psd_shown, s.PSD) && ok;
-  ok = read_field(thmin_field, v.thmin_shown, s.Thmin) && ok;
-  ok = read_field(thmax_field, v.thmax_shown, s.Thmax) && ok;
-  ok = read_field(step_field, v.step_shown, s.Step) && ok;
-  if (cry_zero) ok = read_field(wdt_field, v.wdt_shown, s.Wdt) && ok;
+  if (s.Uni == 0) ok = Read_Real_Field(psd_field, v.psd_shown, s.PSD) && ok;
+  ok = Read_Real_Field(thmin_field, v.thmin_shown, s.Thmin) && ok;
+  ok = Read_Real_Field(thmax_field, v.thmax_shown, s.Thmax) && ok;
+  ok = Read_Real_Field(step_field, v.step_shown, s.Step) && ok;
+  if (cry_zero) ok = Read_Real_Field(wdt_field, v.wdt_shown, s.Wdt) && ok;
   int item = 0;
   gk::WDialogGetMenu(shape_menu, item);
   if (item >= 1 && item <= static_cast<int>(peak_shape_of_item.size()) && item != v.shape_shown)
@@ -409,7 +407,7 @@ void open_geometry(Geometry_View& v) {
   } else {
     gk::WDialogPutString(irf_name_field, std::string(text::trimmed(tlvr::at1(en::Resolution_File_Names, p))));
   }
-  v.name_shown = shown_text(irf_name_field);
+  v.name_shown = Shown_Text(irf_name_field);
   if (s.Uni == 0) {
     enable(tof_kind_radio, false);
     enable(tof_d_kind_radio, false);
@@ -446,11 +444,11 @@ void open_geometry(Geometry_View& v) {
   if (s.Uni != 0 && s.Iabscor >= 0 && s.Iabscor <= 3)
     gk::WDialogPutOption(absorption_menu, s.Iabscor + 1);
   if (s.Uni == 0) enable(absorption_menu, false);
-  v.sent0 = shown_text(sent0_field);
-  v.cthm = shown_text(cthm_field);
-  v.rpolarz = shown_text(rpolarz_field);
-  v.mur = shown_text(mur_field);
-  v.asylim = shown_text(asylim_field);
+  v.sent0 = Shown_Text(sent0_field);
+  v.cthm = Shown_Text(cthm_field);
+  v.rpolarz = Shown_Text(rpolarz_field);
+  v.mur = Shown_Text(mur_field);
+  v.asylim = Shown_Text(asylim_field);
   gk::WDialogSelect(geometry_dialog);
   gk::WDialogSetTab(1487, irf_page);
 }
@@ -506,7 +504,7 @@ bool store_geometry(const Geometry_View& v) {
   for (const Res_Button& r : res_buttons)
     if (r.radio == radio) s.Res = r.res;
   if (radio != none_radio && radio != 0) {
-    const std::string typed(text::trimmed(shown_text(irf_name_field)));
+    const std::string typed(text::trimmed(Shown_Text(irf_name_field)));
     if (typed != v.name_shown || radio != v.res_shown) name = typed;
   }
   if (s.Res != 0 && text::trimmed(name).empty()) {
@@ -522,12 +520,12 @@ bool store_geometry(const Geometry_View& v) {
   for (std::size_t k = 0; k < nor_buttons.size(); ++k)
     if (nor == nor_buttons[k]) s.Nor = static_cast<int>(k) + 1;
   bool ok = true;
-  if (s.Uni == 0 && gk::WInfoFieldState(sent0_field) == gk::FieldEnabled) ok = read_field(sent0_field, v.sent0, s.Sent0) && ok;
+  if (s.Uni == 0 && gk::WInfoFieldState(sent0_field) == gk::FieldEnabled) ok = Read_Real_Field(sent0_field, v.sent0, s.Sent0) && ok;
   if (cry_zero) {
-    if (gk::WInfoFieldState(rpolarz_field) == gk::FieldEnabled) ok = read_field(rpolarz_field, v.rpolarz, s.Rpolarz) && ok;
-    ok = read_field(cthm_field, v.cthm, s.Cthm) && ok;
-    ok = read_field(mur_field, v.mur, s.MuR[0]) && ok;
-    ok = read_field(asylim_field, v.asylim, s.AsyLim) && ok;
+    if (gk::WInfoFieldState(rpolarz_field) == gk::FieldEnabled) ok = Read_Real_Field(rpolarz_field, v.rpolarz, s.Rpolarz) && ok;
+    ok = Read_Real_Field(cthm_field, v.cthm, s.Cthm) && ok;
+    ok = Read_Real_Field(mur_field, v.mur, s.MuR[0]) && ok;
+    ok = Read_Real_Field(asylim_field, v.asylim, s.AsyLim) && ok;
   }
   if (s.Uni != 0) {
     int absorption = 0;

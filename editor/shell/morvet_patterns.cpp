@@ -68,13 +68,16 @@ int pattern_total() { return std::max(0, en::Dimension_Limits.NPATT); }
 
 struct Patterns_View {
   int current = 0;
+  std::string weight_shown;  // the weight field as it was loaded
 };
 
-void show_current(const Patterns_View& v) {
+void show_current(Patterns_View& v) {
   gk::WDialogSelect(patterns_dialog);
   gk::WDialogPutString(indicator_label, Pattern_Indicator(v.current, pattern_total()));
-  if (v.current >= 1 && gk::WInfoFieldState(weight_field) == gk::FieldEnabled)
+  if (v.current >= 1 && gk::WInfoFieldState(weight_field) == gk::FieldEnabled) {
     gk::WDialogPutReal(weight_field, en::Pattern_Slot(v.current).W_PAT, weight_format);
+    v.weight_shown = Shown_Text(weight_field);
+  }
 }
 
 void set_moves(bool first_previous, bool del, bool next_last) {
@@ -99,9 +102,7 @@ bool store_weight(const Patterns_View& v) {
   gk::WDialogSelect(patterns_dialog);
   if (gk::WInfoFieldState(weight_field) != gk::FieldEnabled) return true;
   float weight = en::Pattern_Slot(v.current).W_PAT;
-  gk::InfoError(1);
-  gk::WDialogGetReal(weight_field, weight);
-  if (gk::InfoError(1) != gk::ErrNone) {
+  if (!Read_Real_Field(weight_field, v.weight_shown, weight)) {
     mb::show_error_box(fields_undefined_text);
     return false;
   }

@@ -58,6 +58,13 @@ std::string Start_Background_Kind(int pattern, int nba);
 // "Pattern" and the number in two characters ("Pattern  3").
 std::string Pattern_Label_2(int pattern);
 
+// A field of the current dialog as it shows now; and its number into
+// `value`, which keeps the stored number while the field shows the text it
+// was loaded with (`shown`), so that a value with more decimals than the
+// field shows is not cut by an OK. False when the field does not read.
+std::string Shown_Text(int field);
+bool Read_Real_Field(int field, const std::string& shown, float& value);
+
 // ------------------------------------------------------------ dialogs
 void Patterns_Dialog();
 void Background_Type_Dialog(int pattern);

@@ -206,6 +206,12 @@ void Exit_Editor();
 // Puts the engine's data into its default state (the engine's own reset,
 // with its arrays allocated first when they are not).
 void Set_Pcr_Defaults();
+// The model of a new control file of one pattern and one phase, from which
+// the structure imports and the simple-calculation template start: the
+// defaults, no data file, the data-file names written into the file, the
+// phase contributing to the pattern, and the pattern refined with the weight
+// 1.0 that the reader gives a file of one pattern.
+void Set_One_Pattern_Model();
 // The engine's stop/warning routine in the editor: a stop unwinds the
 // current read (the engine's stop exception); a warning is not shown.
 void Editor_Stop_Warning(std::string_view text, int stop);
@@ -223,14 +229,21 @@ void Print_Pcr_Files();
 void Check_Pcr_Modified();
 
 // The read sequence on stem + ".pcr": the engine's reset and reader, the
-// codewords decoded and composed again, the signs of Nba put back. Empty
-// when it succeeded, else the text to show (the stop message or the
-// reader's error lines).
+// codewords decoded and composed again, the signs of Nba put back; Aut as
+// the file gives it (codes numbered by hand stay so). Empty when it
+// succeeded, else the text to show (the stop message or the reader's error
+// lines).
 std::string Read_Pcr_Model(const std::string& stem);
+// A new model (a structure import) made what the reader gives back from the
+// writer's text of it, the defaults the reader fills in included, so that
+// its first save reads back the same. False, with the model reset, when that
+// text does not read: the caller builds it again.
+bool Settle_New_Model(const std::string& stem);
 // The codewords in their derived state, as the write sequence leaves them:
 // the constraint commands and the symmetry applied (Symmetry_Constraints),
 // then decoded (automatic numbers given) and composed again, with the
-// second table of the atom codewords.
+// second table of the atom codewords. A value switched on without a number
+// in a file numbered by hand switches the automatic numbering on.
 void Rederive_Codewords();
 // The write sequence: the writer's text of the model (with the constraints
 // and codewords prepared as for a save); `why_not` says why the text would

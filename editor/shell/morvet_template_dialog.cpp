@@ -70,14 +70,7 @@ void import_from(int button) {
 
 // The default model of a calculation without an imported structure.
 void default_calculation_model() {
-  Set_Pcr_Defaults();
-  tlvr::at1(en::Data_Codes, 1).clear();
-  tlvr::at1(en::Data_Extensions, 1).clear();
-  en::Run_Flags.Nph = 1;
-  en::Dimension_Limits.NPATT = 1;
-  en::Phase_Pattern(1, 1).Contribution = 1;
-  en::Old_Layout = false;
-  en::Run_Flags.Pcr = 1;
+  Set_One_Pattern_Model();
   if (text::trimmed(en::Pcr_Title).empty()) en::Pcr_Title = "COMM";
 }
 

@@ -88,6 +88,37 @@ Cu     CU     0.00000  0.00000  0.00000  0.50000  0.02083   0   0   0    0
    20.000     120.000       1
 )";
 
+const char* const cif_text = R"(data_test
+_publ_section_title 'Our orthorhombic test'
+_cell_length_a 3.0
+_cell_length_b 4.0
+_cell_length_c 5.0
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_symmetry_space_group_name_H-M 'P m m m'
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+_atom_site_U_iso_or_equiv
+_atom_site_occupancy
+Fe1 Fe3+ 0.0 0.0 0.3 0.0100 1.0
+O1 O2- 0.2 0.3 0.4 0.0200 1.0
+O2 O2- 0.5 0.5 0.5 0.0150 1.0
+loop_
+_atom_site_aniso_label
+_atom_site_aniso_U_11
+_atom_site_aniso_U_22
+_atom_site_aniso_U_33
+_atom_site_aniso_U_12
+_atom_site_aniso_U_13
+_atom_site_aniso_U_23
+O1 0.0100 0.0200 0.0300 0.0000 0.0000 0.0000
+)";
+
 const char* const bad_group_text = R"(COMM A phase whose group is taken from a missing file
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1

@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 
 // One pattern (old layout, negative Nba), two phases, the second with Nvk -2.
 extern const char* const two_phase_text;
+// An orthorhombic structure (P m m m) as a CIF: Fe1 on a special position,
+// two oxygens, O1 anisotropic.
+extern const char* const cif_text;
 // A single phase whose space group is to be checked against a reflection
 // file that is missing: the reader stops.
 extern const char* const bad_group_text;

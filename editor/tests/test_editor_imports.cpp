@@ -1,7 +1,8 @@
 // The structure imports on files of our own: SHELX (the lattice table, a
 // negative U, the .ins before the .res), CIF (occupancy by site
 // multiplicity, charges dropped from the species, compared with an outside
-// reader), QZF (the atom lines and the missing cell), the first Save after an
+// reader), QZF (the atom lines, a cell with standard deviations, the missing
+// cell), cells that are no cells refused naming the line, the first Save after an
 // import, a control file that the engine reads back and runs, and damaged
 // files that are refused naming the file with the model left as it was.
 #include <fstream>
@@ -43,36 +44,6 @@ O2 2 0.6000 0.7000 0.8000 11.0 -0.0200
 END
 )";
 
-const char* const cif_text = R"(data_test
-_publ_section_title 'Our orthorhombic test'
-_cell_length_a 3.0
-_cell_length_b 4.0
-_cell_length_c 5.0
-_cell_angle_alpha 90
-_cell_angle_beta 90
-_cell_angle_gamma 90
-_symmetry_space_group_name_H-M 'P m m m'
-loop_
-_atom_site_label
-_atom_site_type_symbol
-_atom_site_fract_x
-_atom_site_fract_y
-_atom_site_fract_z
-_atom_site_U_iso_or_equiv
-_atom_site_occupancy
-Fe1 Fe3+ 0.0 0.0 0.3 0.0100 1.0
-O1 O2- 0.2 0.3 0.4 0.0200 1.0
-O2 O2- 0.5 0.5 0.5 0.0150 1.0
-loop_
-_atom_site_aniso_label
-_atom_site_aniso_U_11
-_atom_site_aniso_U_22
-_atom_site_aniso_U_33
-_atom_site_aniso_U_12
-_atom_site_aniso_U_13
-_atom_site_aniso_U_23
-O1 0.0100 0.0200 0.0300 0.0000 0.0000 0.0000
-)";
 
 struct Atom_Seen {
   std::string label, type;
@@ -215,13 +186,38 @@ TEST_F(EditorImports, QzfAtomLinesTakeDefaultsAndAFileWithoutCellHoldsItsTitle) 
   EXPECT_EQ(zn.type, "Zn");
   EXPECT_FLOAT_EQ(zn.occ, 0.5f);
 
+  // A cell without six numbers refuses the file and keeps the model the
+  // import before gave.
+  const std::string before = model_text();
   drv::answer_button("Error Message", 1, true);
   tool_tests::write_file(dir / "n.dat", "title No cell here\ncell 4 4 4\natom Cu1 Cu 0 0 0\n");
   EXPECT_FALSE(ed::Import_Qzf_File((dir / "n.dat").string()));
   ASSERT_EQ(drv::prompts().size(), 1u);
-  EXPECT_EQ(drv::prompts()[0].message, "Cannot read Cell parameters!");
-  EXPECT_EQ(en::Pcr_Title, "COMM No cell here") << "the defaults and the title";
-  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 0);
+  EXPECT_EQ(drv::prompts()[0].message, "Cannot read Cell parameters!\nThe file " + (dir / "n.dat").string() +
+                                           ", line 2: 3 numbers after \"cell\", where six are read; nothing was imported");
+  EXPECT_EQ(en::Pcr_Title, "COMM Our keyword file") << "the model as it was";
+  EXPECT_EQ(model_text(), before);
+}
+
+// The cell of the library's own QZF files, with standard deviations in
+// parentheses, is read; the pattern weight of the new file is 1 (as the
+// reader gives a file of one pattern) and its control file reads back to the
+// same model at once.
+TEST_F(EditorImports, AQzfCellWithStandardDeviationsIsReadAndTheNewFileReadsBack) {
+  tool_tests::write_file(dir / "s.qzf", "title With deviations\nCell 5.1000(3) 6.2000(4) 7.3000(5) 90.0 101.50(2) 90.0\n"
+                                        "spgr P 1 21/c 1\natom C1 C 0.1 0.2 0.3 0.5 1.0\n");
+  ASSERT_TRUE(ed::Import_Qzf_File((dir / "s.qzf").string()));
+  const std::array<float, 6> cell = {5.1f, 6.2f, 7.3f, 90.0f, 101.5f, 90.0f};
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_FLOAT_EQ(en::Profile_Parameters.Phase_Pattern_Cell(1, k, 1), cell[static_cast<std::size_t>(k - 1)]) << k;
+  EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "P 1 21/c 1");
+  EXPECT_EQ(en::Pattern_Slot(1).W_PAT, 1.0f);
+  const std::string imported = model_text();
+  EXPECT_NE(imported.find("W_PAT   1.000"), std::string::npos) << imported;
+  ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "") << read("x.pcr");
+  EXPECT_EQ(model_text(), imported);
+  EXPECT_EQ(en::Pattern_Slot(1).W_PAT, 1.0f);
 }
 
 // Damaged files: each refused with a box naming the file, the model and the
@@ -240,6 +236,10 @@ TEST_F(EditorImports, DamagedFilesAreRefusedNamingTheFileAndChangeNothing) {
   broken_loop.replace(broken_loop.find("0.0200 1.0"), 10, "0.0200 one");
   std::string letters = shelx_text;
   letters.replace(letters.find("6.2000"), 6, "6.2ab0");
+  std::string minus_cif = cif_text;
+  minus_cif.replace(minus_cif.find("_cell_angle_beta 90"), 19, "_cell_angle_beta -1e38");
+  std::string minus_shelx = shelx_text;
+  minus_shelx.replace(minus_shelx.find("101.500"), 7, "200.000");
   std::string overlong = shelx_text;
   overlong.replace(overlong.find("TITL"), 4, "TITL " + std::string(2000, 'x'));
   struct Case {
@@ -253,6 +253,16 @@ TEST_F(EditorImports, DamagedFilesAreRefusedNamingTheFileAndChangeNothing) {
       {"bin.dat", std::string("cell\0\x01\x02 4 4 4 90 90 90\n", 24), "qzf", "not a text file"},
       {"many.dat", many_atoms, "qzf", "830"},
       {"s.ins", many_symm, "shelx", "48 SYMM"},
+      // Cells that are no cells: the line and the item named.
+      {"m.cif", minus_cif, "cif",
+       "line 7: the cell value -1e+38 of _cell_angle_beta is not a cell angle (above 0 and below 180 degrees)"},
+      {"m.ins", minus_shelx, "shelx",
+       "line 2: the cell value 200 of beta on the CELL line is not a cell angle (above 0 and below 180 degrees)"},
+      {"m.dat", "title t\ncell 4 4 -1e38 90 90 90\natom Cu1 Cu 0 0 0\n", "qzf",
+       "line 2: the cell value -1e+38 of c on the cell line is not a cell length"},
+      {"z.dat", "title t\ncell 0.0(1) 4 4 90 90 90\natom Cu1 Cu 0 0 0\n", "qzf",
+       "line 2: the cell value 0 of a on the cell line is not a cell length"},
+      {"nc.dat", "title t\natom Cu1 Cu 0 0 0\n", "qzf", "Cannot read Cell parameters!"},
   };
   drv::answer_button("Error Message", 1, true);
   for (const Case& c : cases) {

@@ -182,11 +182,11 @@ TEST_F(EditorPatterns, AModelWithoutPatternsAddsUpToSevenAndNoMore) {
     EXPECT_EQ(drv::field_text(dlg, 1035), "Pattern: 7/7") << "the eighth Add changes nothing";
     EXPECT_EQ(drv::field_state(dlg, 1137), gk::FieldEnabled);
     EXPECT_EQ(drv::field_state(dlg, 1141), gk::FieldDisabled);
-    en::Pattern_Slot(7).W_PAT = 0.5f;
+    drv::type_into(dlg, 1132, "0.2500");
     drv::push_button(dlg, 1138);
   });
   drv::user_step([] {
-    EXPECT_FLOAT_EQ(en::Pattern_Slot(7).W_PAT, 1.0f) << "the weight field was stored before the refused Add";
+    EXPECT_FLOAT_EQ(en::Pattern_Slot(7).W_PAT, 0.25f) << "the weight field was stored before the refused Add";
     drv::push_button(dlg, 1);
   });
   ed::Patterns_Dialog();

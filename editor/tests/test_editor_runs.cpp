@@ -136,7 +136,9 @@ TEST_F(EditorRuns, AFailedRunOfTheEngineSaysWhyInTheBox) {
   for (const auto& p : drv::prompts())
     if (p.title == "Error Message") box = p.message;
   EXPECT_EQ(box.rfind(std::string("The program ") + PX2K_PROGRAM + " ended with the status ", 0), 0u) << box;
-  EXPECT_NE(box.find(" =>  The data file: si.int does not exist! -> Pattern#  1\n =>  Program interrupted"),
+  // The file keeps its layout of one pattern, whose data file the engine
+  // opens by the control file's code.
+  EXPECT_NE(box.find("\n ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=si Unit: 4"),
             std::string::npos)
       << box;
   EXPECT_EQ(drv::prompts().back().message, "Re-load PCR File?");

@@ -91,6 +91,11 @@ void Decode_Codewords_Max(int& highest);
 // The highest trunc(|w| / 10) over every codeword of every family, decoding
 // nothing; codewords without a number are passed over. 0 when there is none.
 void Highest_Codeword_Number(int& highest);
+// Whether some codeword, in the encoded form, asks for its item to be
+// refined without a parameter number (no number, a multiplier above 0.001
+// in magnitude): the automatic numbering would give it one, and with Aut off
+// the encoding drops it.
+bool Unnumbered_Codewords_Present();
 // The atoms of phase p in slots offset + 1 .. offset + atom_count, with the
 // phase's atom kind and the moment constraint of helical phases; `highest`
 // is raised to the highest number met. False after an error (its lines

@@ -325,6 +325,15 @@ void Highest_Codeword_Number(int& highest) {
   });
 }
 
+bool Unnumbered_Codewords_Present() {
+  bool present = false;
+  Walk_All_Items([&present](float&, float& code, int&) {
+    const Decoded_Codeword d = Decode_Codeword(code);
+    present = present || (d.valid && d.number == 0 && std::fabs(d.multiplier) > 0.001f);
+  });
+  return present;
+}
+
 void Atom_Codes_Present() {
   for (int p = 1; p <= Phase_Count(); ++p) {
     bool present = false;

@@ -3,7 +3,7 @@
 // the range warnings, and the multiple-cell transformation that closes the
 // block of every phase.
 #include <algorithm>  // max
-#include <cmath>      // fabs
+#include <cmath>      // fabs, isfinite
 #include <sstream>    // words of a line
 #include <string>
 #include <vector>
@@ -24,6 +24,8 @@ namespace su = tlvr::string_utilities;
 namespace {
 
 constexpr int sash_term_fields = 3 * Max_Sash_Terms;
+// The elements of a SASH frame lie within this magnitude.
+constexpr float largest_frame_element = 100.0f;
 
 // The label as the warnings quote it: six columns, blank-padded.
 std::string padded_label(int atom) {
@@ -104,9 +106,23 @@ bool Read_Sash_Record(int atom) {
   Sash_Record_Type record;
   std::string type;
   if (!Read_Data_Record("4ifffffffff", type, record.N_Terms, record.Frame)) return false;
+  // The frame is a rotation: a value beyond the field the writer gives it
+  // (F8.4) is no element of one.
+  for (std::size_t k = 0; k < record.Frame.size(); ++k) {
+    const float f = record.Frame[k];
+    if (std::isfinite(f) && std::fabs(f) < largest_frame_element) continue;
+    Set_Reader_Error(100, {detail::Atom_Error_Text(atom) + ": element " + std::to_string(k + 1) +
+                               " of its SASH frame, " + std::string(text::trimmed(fio::fmt("(G12.5)", f))) +
+                               ", lies outside -100..100",
+                           " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                               " !"});
+    return false;
+  }
   float sum = 0.0f;
   for (float f : record.Frame) sum += std::fabs(f);
-  if (static_cast<long long>(sum) == 0) record.Frame[0] = record.Frame[4] = record.Frame[8] = 1.0f;
+  // Elements that add up to less than 1 in magnitude give no frame: the
+  // identity stands for it.
+  if (sum < 1.0f) record.Frame[0] = record.Frame[4] = record.Frame[8] = 1.0f;
   record.Sash_Type = su::l_case(text::trimmed(type));
   const bool ylmp = record.Sash_Type == "ylmp";
   if (!ylmp && record.Sash_Type != "klj") {

@@ -6,6 +6,8 @@
 #include <algorithm>   // min
 #include <array>
 #include <climits>     // INT_MIN, INT_MAX
+#include <cmath>       // fabs
+#include <limits>      // numeric_limits
 #include <filesystem>  // exists
 #include <string>
 #include <system_error>
@@ -115,7 +117,10 @@ bool read_data_file_name(int p) {
     extension = at1(Data_Extensions, 1);
   } else {
     split_data_file_name(text, name, extension);
-    if (extension.empty()) extension = file_exists(name + ".dat") ? ".dat" : ".int";
+    // A blank line names no file: no extension is guessed for it, so that
+    // the file written back from it reads back the same.
+    if (extension.empty() && !text::trimmed(name).empty())
+      extension = file_exists(name + ".dat") ? ".dat" : ".int";
   }
   at1(Data_Codes, p) = text::cut_to(name, file_name_width);
   at1(Data_Extensions, p) = text::cut_to(extension, extension_width);
@@ -239,7 +244,10 @@ void Normalise_Pattern_Weights() {
   for (int p = 1; p <= npatt; ++p)
     if (Pattern_Slot(p).Pattern_Refined != 0) sum += Pattern_Slot(p).W_PAT;
   // With no refined pattern the weights are never used: they stay as read.
+  // Weights that already sum to 1 (to the rounding of their sum) stay as
+  // read too, so that a file written from them reads back the same weights.
   if (sum == 0.0f) return;
+  if (std::fabs(sum - 1.0f) <= static_cast<float>(npatt) * std::numeric_limits<float>::epsilon()) return;
   for (int p = 1; p <= npatt; ++p) Pattern_Slot(p).W_PAT /= sum;
 }
 

@@ -28,11 +28,9 @@ namespace fio = tlvr::fortran_io;
 constexpr std::size_t name_width = 80;
 constexpr float free_below = 0.001f;
 constexpr int efficiency_slots = 11;  // "eff_" frees slots 1..11 at most
-constexpr int first_absorption_slot = 13;
 constexpr int horizontal_first = 17;  // Chebyshev terms of the horizontal variable: 17..28
 constexpr int vertical_first = 29;    // of the vertical variable: 29..40
 constexpr int absorption_terms = 12;
-constexpr int first_flux_slot = 41;
 constexpr int chebyshev_flux_terms = 60;
 
 bool present(const std::string& name) {
@@ -134,15 +132,15 @@ bool read_spectrum(int g, Laue_Pattern_Type& laue) {
   if (model == 1) {
     if (!Read_Data_Record("fff", laue.Lambda_min, laue.Lambda_max, laue.Lambda_norm)) return false;
     for (int r = 0; r < chebyshev_flux_terms / 6; ++r)
-      if (!read_six(g, first_flux_slot + 6 * r, false)) return false;
+      if (!read_six(g, Laue_First_Flux_Slot + 6 * r, false)) return false;
   } else if (model == 2) {
     if (!read_histogram_file_name(g, laue)) return false;
   } else if (model >= 3) {
     for (int i = 1; i <= model; ++i) {
       float lambda = 0.0f, flux = 0.0f, code = 0.0f;
       if (!Read_Data_Record("fff", lambda, flux, code)) return false;
-      gp.Global_Value(first_flux_slot - 1 + i, g) = flux;
-      gp.Global_Code(first_flux_slot - 1 + i, g) = code;
+      gp.Global_Value(Laue_First_Flux_Slot - 1 + i, g) = flux;
+      gp.Global_Code(Laue_First_Flux_Slot - 1 + i, g) = code;
       Background_Points.Background_Position(i, g) = lambda;
       if (i == 1) laue.Lambda_min = lambda;
       laue.Lambda_max = lambda;
@@ -158,13 +156,14 @@ bool read_absorption(int g, const Laue_Pattern_Type& laue) {
     std::array<float, 4> v{}, c{};
     if (!Read_Data_Record("ffff", v) || !Read_Data_Record("ffff", c)) return false;
     for (int k = 0; k < 4; ++k) {
-      gp.Global_Value(first_absorption_slot + k, g) = v[static_cast<std::size_t>(k)];
-      gp.Global_Code(first_absorption_slot + k, g) = c[static_cast<std::size_t>(k)];
+      gp.Global_Value(Laue_First_Absorption_Slot + k, g) = v[static_cast<std::size_t>(k)];
+      gp.Global_Code(Laue_First_Absorption_Slot + k, g) = c[static_cast<std::size_t>(k)];
     }
     for (int r = 0; r < 4; ++r)
       if (!read_six(g, horizontal_first + 6 * r, false)) return false;
   } else if (laue.Abs_Model == 2) {
-    if (!read_six(g, first_absorption_slot, false) || !read_six(g, first_absorption_slot, true)) return false;
+    if (!read_six(g, Laue_First_Absorption_Slot, false) || !read_six(g, Laue_First_Absorption_Slot, true))
+      return false;
   }
   return true;
 }
@@ -193,7 +192,7 @@ void apply_vary_fix(int g, Laue_Pattern_Type& laue) {
     const std::string& t = vf.Vary_Text;
     if (const auto n = positive_number(t, "eff_")) free_slots(g, 1, std::min(*n, efficiency_slots), false);
     if (const auto n = positive_number(t, "flux_"))
-      free_slots(g, first_flux_slot, first_flux_slot - 1 + std::min(*n, Max_Laue_Histogram_Points), false);
+      free_slots(g, Laue_First_Flux_Slot, Laue_First_Flux_Slot - 1 + std::min(*n, Max_Laue_Histogram_Points), false);
     if (const auto n = positive_number(t, "abs_")) {
       // Beyond 12 the keyword frees the 12 terms of each variable.
       const int terms = std::min(*n, absorption_terms);
@@ -204,10 +203,11 @@ void apply_vary_fix(int g, Laue_Pattern_Type& laue) {
   }
   if (vf.Fix_Given) {
     const std::string& t = vf.Fix_Text;
-    if (const auto n = positive_number(t, "flux_")) fix_slots(g, first_flux_slot - 1 + *n, Global_Parameter_Slots);
+    if (const auto n = positive_number(t, "flux_"))
+      fix_slots(g, Laue_First_Flux_Slot - 1 + *n, Global_Parameter_Slots);
     if (const auto n = positive_number(t, "abs_")) {
       fix_slots(g, horizontal_first - 1 + *n, vertical_first - 1);
-      fix_slots(g, vertical_first - 1 + *n, first_flux_slot - 1);
+      fix_slots(g, vertical_first - 1 + *n, Laue_First_Flux_Slot - 1);
     }
   }
 }

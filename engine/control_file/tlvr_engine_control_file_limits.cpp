@@ -76,6 +76,8 @@ bool read_annealing_controls() {
   sc.Accept_Negative = sc.Accept < 0.0f;
   sc.Accept = std::fabs(sc.Accept);
   if (!Read_Data_Record("iiiii", sc.Nconfg, sc.Nsolu, sc.Num_Ref, sc.Nscalef, sc.NAlgor)) return false;
+  if (!Count_Within(sc.Nconfg, 0, Max_Annealing_Cycles, "NCyclM (field 1: the cycles at each temperature)", ""))
+    return false;
   if (!Read_Data_Record("iiiii", sc.ISwap, sc.Var_Real_Imag)) return false;
   sc.Switch_Coefficients.clear();
   if (sc.Var_Real_Imag != 0 && at1(Phase_Flags, 1).Isy == -2) {

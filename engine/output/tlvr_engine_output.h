@@ -82,7 +82,15 @@ struct Updated_Control_File {
   std::string text;
   std::string unreadable;
 };
-Updated_Control_File Compose_Updated_Control_File();
+// The text after a run (End_Of_Run: the fixed fields of the file, Irf 2 for
+// the profile-matching phases, Aut and the count of refined parameters by
+// the rule of such phases), or of the
+// model as it is held (As_Held, the editor's save): every real number in a
+// form that reads back as the same value, and the layout, Irf, Aut and the
+// count of refined parameters as held, so that the file reads back to the
+// same model.
+enum class Control_File_Form { End_Of_Run, As_Held };
+Updated_Control_File Compose_Updated_Control_File(Control_File_Form form = Control_File_Form::End_Of_Run);
 std::string Updated_Control_File_Text();
 // The name of the next file of a numbered series: the number after the last
 // "_" of the name (trailing blanks ignored) plus one, written without leading
@@ -110,14 +118,6 @@ bool Is_Read_Only_File(const std::filesystem::path& file);
 // (or code.new) may have left: called by the run driver once the control
 // file is open.
 void Remove_Partial_Control_Files();
-
-// The blocks of the control file that the writer cannot write yet (symmetry
-// modes, rigid bodies, magnetic and multipolar atoms, scale-factor lines of
-// integrated data, Laue blocks): the
-// first one the run's data needs, named with its phase or pattern, or
-// nothing. The run set-up stops a run that would write an updated control
-// file (Pcr not 0) when there is one.
-std::optional<std::string> Unwritable_Control_File_Block();
 
 // Writes the scene file of a phase for the structure viewer to the open
 // unit (never opening or closing it): the atom offset is the number of atoms

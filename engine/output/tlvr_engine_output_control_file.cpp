@@ -2,16 +2,20 @@
 // file beside it), the safe replacement of the file on disk, the frame of the
 // whole file and its general lines (title, Chi2 comment, pattern count and
 // weights, flag lines, weighting lines, file names, output flags).
-#include <algorithm>  // count, replace
+#include <algorithm>  // count, replace, sort
+#include <array>
 #include <cerrno>
+#include <charconv>  // to_chars: the shortest form that reads back as the value
 #include <cmath>    // isfinite
 #include <cstdlib>  // abs, strtod
 #include <filesystem>
 #include <fstream>
 #include <iterator>  // istreambuf_iterator
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include <unistd.h>  // access
@@ -80,6 +84,47 @@ bool reads_back(std::string_view line, const fio::Item_Field& f) {
   return end == token.c_str() + token.size() && errno != ERANGE && std::isfinite(value);
 }
 
+std::vector<std::string> split_records(std::string_view records) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t nl = records.find('\n', start);
+    lines.emplace_back(records.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+// A real item with a finite value.
+bool finite_real(const fio::detail::Out_Item& item) {
+  if (const float* f = std::get_if<float>(&item)) return std::isfinite(*f);
+  if (const double* d = std::get_if<double>(&item)) return std::isfinite(*d);
+  return false;
+}
+
+// The shortest decimal form that reads back as the item's value.
+std::string shortest_form(const fio::detail::Out_Item& item) {
+  std::array<char, 64> buffer{};
+  const std::to_chars_result r =
+      std::holds_alternative<float>(item)
+          ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::get<float>(item))
+          : std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::get<double>(item));
+  return std::string(buffer.data(), r.ptr);
+}
+
+// Whether the token, read as the reader reads a real field, gives the item's
+// value exactly.
+bool reads_as(std::string_view token, const fio::detail::Out_Item& item) {
+  const std::string format = "(F" + std::to_string(std::max<std::size_t>(token.size(), 1)) + ".0)";
+  fio::Runtime_Error_Kept kept;
+  if (std::holds_alternative<float>(item)) {
+    float v = 0.0f;
+    return fio::read_formatted(token, format, v) == 0 && v == std::get<float>(item);
+  }
+  double v = 0.0;
+  return fio::read_formatted(token, format, v) == 0 && v == std::get<double>(item);
+}
+
 }  // namespace
 
 std::string Pcr_Text::separated_numbers(std::string records, std::vector<fio::Item_Field>& fields) {
@@ -108,23 +153,76 @@ std::string Pcr_Text::separated_numbers(std::string records, std::vector<fio::It
   return records;
 }
 
-void Pcr_Text::check_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t nl = records.find('\n', start);
-    lines.push_back(records.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  for (const fio::Item_Field& f : fields) {
-    if (!f.number || f.record >= lines.size() || reads_back(lines[f.record], f)) continue;
-    const std::string_view line = lines[f.record];
-    const std::size_t from = std::min(f.column, line.size());
-    unreadable_ = "a value does not fit its field at line " + std::to_string(lines_ + 1 + static_cast<int>(f.record)) + ", columns " +
-                  std::to_string(f.column + 1) + "-" + std::to_string(f.column + f.width) + ": \"" +
-                  std::string(line.substr(from, f.width)) + "\"";
+void Pcr_Text::put_items(std::string_view format, const std::vector<fio::detail::Out_Item>& items) {
+  std::vector<fio::Item_Field> fields;
+  const std::string records = separated_numbers(fio::detail::format_items(format, items, &fields), fields);
+  if (form_ == Control_File_Form::As_Held) {
+    add(exact_numbers(records, fields, items));
     return;
   }
+  if (unreadable_.empty()) check_numbers(records, fields);
+  add(records);
+}
+
+void Pcr_Text::note_unreadable(int record, std::string_view line, const fio::Item_Field& f) {
+  if (!unreadable_.empty()) return;
+  const std::size_t from = std::min(f.column, line.size());
+  unreadable_ = "a value does not fit its field at line " + std::to_string(lines_ + 1 + record) + ", columns " +
+                std::to_string(f.column + 1) + "-" + std::to_string(f.column + f.width) + ": \"" +
+                std::string(line.substr(from, f.width)) + "\"";
+}
+
+void Pcr_Text::check_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields) {
+  const std::vector<std::string> lines = split_records(records);
+  for (const fio::Item_Field& f : fields) {
+    if (!f.number || f.record >= lines.size() || reads_back(lines[f.record], f)) continue;
+    note_unreadable(static_cast<int>(f.record), lines[f.record], f);
+    return;
+  }
+}
+
+// Each real field that would read back as another value is written again in
+// the shortest form of its value, from the right of each line to its left
+// so that the columns of the fields still to do stay where they were. An
+// integer too wide for its field and a value that is no finite number cannot
+// be written so: the first is kept as the reason the text would not read.
+std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields,
+                                    const std::vector<fio::detail::Out_Item>& items) {
+  std::vector<std::string> lines = split_records(records);
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < fields.size() && k < items.size(); ++k)
+    if (fields[k].number && fields[k].record < lines.size()) order.push_back(k);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return fields[a].record != fields[b].record ? fields[a].record < fields[b].record
+                                                : fields[a].column > fields[b].column;
+  });
+  for (const std::size_t k : order) {
+    const fio::Item_Field& f = fields[k];
+    std::string& line = lines[f.record];
+    if (in_comment(line, f.column)) continue;
+    if (!finite_real(items[k])) {
+      if (!reads_back(line, f)) note_unreadable(static_cast<int>(f.record), line, f);
+      continue;
+    }
+    const std::size_t begin = std::min(f.column, line.size());
+    const std::size_t end = std::min(f.column + f.width, line.size());
+    if (reads_back(line, f) && reads_as(text::trimmed(std::string_view(line).substr(begin, end - begin)), items[k]))
+      continue;
+    // Right-justified in the field when it fits there with a blank before
+    // it, else in place of the field with one blank before it.
+    const std::string form = shortest_form(items[k]);
+    const std::size_t room = f.column == 0 ? f.width : (f.width > 0 ? f.width - 1 : 0);
+    const std::string written = form.size() <= room ? std::string(f.width - form.size(), ' ') + form
+                                : f.column == 0     ? form
+                                                    : " " + form;
+    line.replace(begin, end - begin, written);
+  }
+  std::string out;
+  for (std::size_t r = 0; r < lines.size(); ++r) {
+    if (r > 0) out += '\n';
+    out += lines[r];
+  }
+  return out;
 }
 
 }  // namespace detail
@@ -328,15 +426,18 @@ std::optional<std::string> Next_Series_File_Name(std::string_view name) {
   return base.substr(0, underscore + 1) + std::to_string(n + 1);
 }
 
-Updated_Control_File Compose_Updated_Control_File() {
+Updated_Control_File Compose_Updated_Control_File(Control_File_Form form) {
   if (Codeword_State.Codes_Decoded) Encode_Codewords();
-  Pcr_Text out;
+  Pcr_Text out(form);
   out.trimmed(Pcr_Title);
   const float chi2 = Refinement_Control.Chi2;
   if (chi2 > 0.0f) out.put("(A,G14.4)", chi2_comment, chi2);
 
+  // The layout without NPATT holds one pattern; after a run it is kept only
+  // under a title "COMM...", the model as held keeps the layout it was read
+  // in.
   const int npatt = Dimension_Limits.NPATT;
-  if (npatt == 1 && Pcr_Title.substr(0, 4) != "COMM") Old_Layout = false;
+  if (npatt != 1 || (form == Control_File_Form::End_Of_Run && Pcr_Title.substr(0, 4) != "COMM")) Old_Layout = false;
   if (Old_Layout)
     out.line("! Files => DAT-file: " + trimmed(at1(Data_Codes, 1)) + trimmed(at1(Data_Extensions, 1)) +
              ",  PCR-file: " + trimmed(Control_Code));
@@ -345,8 +446,8 @@ Updated_Control_File Compose_Updated_Control_File() {
   // Automatic numbering that a profile-matching phase without a reflection
   // file turns off is written as Aut 0 with no refined parameters. A run
   // that numbered its codewords by hand keeps its count: written as 0, the
-  // next run would refine nothing.
-  const bool aut = automatic_codes_written();
+  // next run would refine nothing. The model as held keeps both.
+  const bool aut = form == Control_File_Form::As_Held ? Run_Flags.Aut : automatic_codes_written();
   if (Run_Flags.Aut && !aut) Run_Flags.Refined_Parameter_Count = 0;
 
   write_flag_lines(out, aut ? 1 : 0);

@@ -118,19 +118,29 @@ void linear_restraint_lines(Pcr_Text& out) {
   for (const Linear_Restraint_Type& lr : Linear_Restraints) {
     out.put("(A,I3,2F16.6,A,F16.6)", lr.Identifier, lr.N_Terms, lr.Value, lr.Sigma,
             "          -> Current calculated value: ", lr.Current_Value);
-    std::string line;
-    for (int t = 0; t < std::clamp(lr.N_Terms, 0, Max_Linear_Terms); ++t)
-      line += fortran_io::fmt("(F8.4,I3,1X)", lr.Coefficient[static_cast<std::size_t>(t)],
-                              lr.Parameter[static_cast<std::size_t>(t)]);
-    out.line(line);
+    const int terms = std::clamp(lr.N_Terms, 0, Max_Linear_Terms);
+    if (terms == 0) {
+      out.line("");
+      continue;
+    }
+    std::vector<fortran_io::detail::Out_Item> items;
+    for (int t = 0; t < terms; ++t) {
+      fortran_io::detail::push_item(items, lr.Coefficient[static_cast<std::size_t>(t)]);
+      fortran_io::detail::push_item(items, lr.Parameter[static_cast<std::size_t>(t)]);
+    }
+    out.put_items("(" + std::to_string(terms) + "(F8.4,I3,1X))", items);
   }
 }
 
+// The plot line is written when the run asks for the plot range or plots
+// electrons, and whenever the file read gave a range or a pattern that a file
+// without the line would not give (pattern 1 over its whole range).
 void plot_range_lines(Pcr_Text& out) {
   const int plotted = Run_Flags.Plot_Pattern;
   if (plotted < 1 || plotted > Max_Patterns) return;
   const Pattern_Flags_Type& s = Pattern_Slot(plotted);
-  if (Run_Flags.Rpa != 2 && std::abs(s.Job) != 4) return;
+  const bool default_range = plotted == 1 && s.Plot_Range[0] == s.Thmin && s.Plot_Range[1] == s.Thmax;
+  if (Run_Flags.Rpa != 2 && std::abs(s.Job) != 4 && default_range) return;
   out.line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
   out.put("(2F12.3,I8)", s.Plot_Range[0], s.Plot_Range[1], plotted);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_output.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -24,15 +25,23 @@ namespace tlvr::engine::detail {
 // wide for its field (written as asterisks) or a value that is not finite
 // would make the reader refuse the file or read another value. The first
 // such field is kept, with its line number, for the caller.
+//
+// A text of the model as held (the editor's save) writes every real number
+// in a form that reads back as the same value: the fixed field when it does,
+// else the shortest decimal form of the value, widened to the right when the
+// field cannot hold it, with a blank before it.
 class Pcr_Text {
  public:
+  explicit Pcr_Text(Control_File_Form form = Control_File_Form::End_Of_Run) : form_(form) {}
   template <class... Args>
   void put(std::string_view format, const Args&... items) {
-    std::vector<fortran_io::Item_Field> fields;
-    const std::string records = separated_numbers(fortran_io::fmt_fields(format, fields, items...), fields);
-    if (unreadable_.empty()) check_numbers(records, fields);
-    add(records);
+    std::vector<fortran_io::detail::Out_Item> v;
+    v.reserve(sizeof...(items));
+    (fortran_io::detail::push_item(v, items), ...);
+    put_items(format, v);
   }
+  // The same for a list of items made at run time.
+  void put_items(std::string_view format, const std::vector<fortran_io::detail::Out_Item>& items);
   // A line written as it stands (a comment from literals, a copied line).
   void line(std::string_view text) { add(text); }
   // A line of its text without trailing blanks.
@@ -42,12 +51,17 @@ class Pcr_Text {
   // The first number that would not read back: where it stands and why;
   // empty when every number reads back.
   const std::string& unreadable() const { return unreadable_; }
+  Control_File_Form form() const { return form_; }
 
  private:
   void add(std::string_view records);
   static std::string separated_numbers(std::string records, std::vector<fortran_io::Item_Field>& fields);
   void check_numbers(std::string_view records, const std::vector<fortran_io::Item_Field>& fields);
+  std::string exact_numbers(std::string_view records, const std::vector<fortran_io::Item_Field>& fields,
+                            const std::vector<fortran_io::detail::Out_Item>& items);
+  void note_unreadable(int record, std::string_view line, const fortran_io::Item_Field& f);
 
+  Control_File_Form form_;
   std::string text_;
   int lines_ = 0;  // lines written so far
   std::string unreadable_;

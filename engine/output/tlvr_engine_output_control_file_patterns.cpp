@@ -54,12 +54,94 @@ void vary_fix_lines(Pcr_Text& out, int p) {
 
 // ------------------------------------------------------- instrument lines
 
+// n values of six slots a line from `first`, without their codewords.
+void six_value_lines(Pcr_Text& out, int p, int first, int n) {
+  for (int k = 0; k < n; ++k) out.put("(6F12.5)", values_from(first + 6 * k, 6, p));
+}
+
+// The block of a Laue or monochromatic single-crystal pattern: options,
+// reflection files, VARY and FIX lines, then the incident spectrum, the
+// absorption and the detector efficiency in the layouts the reader takes.
+// The codewords of the Chebyshev and efficiency terms are not written: the
+// VARY keywords give them again when the file is read.
+void laue_lines(Pcr_Text& out, int p) {
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  const Laue_Pattern_Type& laue = at1(Laue_Patterns, p);
+  const bool monochromatic = laue.Inc_Spect == 0 && laue.Abs_Model == 0 && laue.Det_Eff == 0;
+  const std::string_view columns =
+      "  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)";
+  if (monochromatic) {
+    out.line("!   Information about Monochromatic multiphasic single crystals");
+    out.line("! SXtal_Sets" + std::string(columns));
+  } else {
+    out.line("!   Information about Laue patterns");
+    out.line("! Laue_Sets " + std::string(columns));
+  }
+  out.put("(4I10,3F17.5)", laue.Laue_Sets, laue.Inc_Spect, laue.Abs_Model, laue.Det_Eff, s.Thmin, s.Thmax,
+          laue.Delta);
+  out.line("!   List of Intensity files:");
+  for (const std::string& name : laue.File_Names) out.line("     " + std::string(text::trimmed(name)));
+  vary_fix_lines(out, p);
+  if (at1(Vary_Fix_Lines, p).Fix_Given) separator(out);
+
+  const Background_Points_Type& b = Background_Points;
+  if (laue.Inc_Spect == 1) {
+    separator(out);
+    out.line("! Chebychev coefficients for modelling the incident spectrum (up to 60 values) ");
+    out.line("! Codes are hidden, for refining use: VARY flux_n (max: VARY flux_60)");
+    out.line("!   Lambda_min     Lambda_max    Lambda_norm");
+    out.put("(3F15.5)", laue.Lambda_min, laue.Lambda_max, laue.Lambda_norm);
+    separator(out);
+    six_value_lines(out, p, Laue_First_Flux_Slot, 10);
+  } else if (laue.Inc_Spect == 2) {
+    out.line("! The incident spectrum is fixed and stored in the file below");
+    out.line("W_HISTOGRAM  " + std::string(text::trimmed(laue.Histogram_File)));
+    separator(out);
+  } else if (laue.Inc_Spect >= 3) {
+    separator(out);
+    out.line("! Histogram coefficients for interpolating the incident spectrum ");
+    out.line("!    Wavelength         Flux             Code");
+    for (int k = 1; k <= laue.Inc_Spect && k <= Max_Laue_Histogram_Points; ++k)
+      out.put("(2F15.5,F15.2)", b.Background_Position(k, p), value(Laue_First_Flux_Slot - 1 + k, p),
+              code(Laue_First_Flux_Slot - 1 + k, p));
+  }
+
+  if (laue.Abs_Model == 1) {
+    separator(out);
+    out.line("! Coefficients for modelling the absorption correction");
+    out.line("! A, B, C, D coefficients (exponential) and codes");
+    out.put("(4F12.5)", values_from(Laue_First_Absorption_Slot, 4, p));
+    out.put("(4F12.2)", codes_from(Laue_First_Absorption_Slot, 4, p));
+    out.line("! Absorption Chebychev coefficients for horizontal variable ");
+    out.line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
+    six_value_lines(out, p, Laue_First_Absorption_Slot + 4, 2);
+    out.line("! Absorption Chebychev coefficients for vertical variable ");
+    six_value_lines(out, p, Laue_First_Absorption_Slot + 16, 2);
+    separator(out);
+  } else if (laue.Abs_Model == 2) {
+    separator(out);
+    out.line("! Absorption Coefficients for pseudo-spherical correction ");
+    out.put("(6F12.5)", values_from(Laue_First_Absorption_Slot, 6, p));
+    out.put("(6F12.2)", codes_from(Laue_First_Absorption_Slot, 6, p));
+  }
+
+  if (laue.Det_Eff == 1) {
+    separator(out);
+    out.line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
+    if (s.Job == 0 || s.Job == 2) out.line("! The First coefficient is the synchrotron polarisation: rho ");
+    six_value_lines(out, p, 1, 2);
+  }
+}
+
 void instrument_lines(Pcr_Text& out, int p) {
   Pattern_Flags_Type& s = Pattern_Slot(p);
   if (s.Int && s.Uni != laue) return;
   if (s.Lambda2_Uvw) s.Lambda_Weight[1] = -std::fabs(s.Lambda_Weight[1]);
-  // A Laue block has no writer: its run stops at set-up.
-  if (s.Uni == laue || Run_Flags.Cry != 0) return;
+  if (s.Uni == laue) {
+    laue_lines(out, p);
+    return;
+  }
+  if (Run_Flags.Cry != 0) return;
   if (s.Uni == time_of_flight || s.Uni == energy) {
     out.put("(A,I3)", "!  Bkpos        Wdt    Iabscor for Pattern#", p);
     out.put("(F12.3,F8.2,I6)", s.Bkpos, s.Wdt, s.Iabscor);

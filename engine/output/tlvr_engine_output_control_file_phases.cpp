@@ -126,7 +126,9 @@ void multi_layout_flag_lines(Pcr_Text& out, int ph) {
   for (int p = 1; p <= npatt; ++p) {
     Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, p);
     if (pp.Contribution == 0) continue;
-    if (std::abs(f.Jbt) == 2) pp.Irf = 2;
+    // After a run a profile-matching phase takes the reflections it wrote;
+    // the model as held keeps what it was given.
+    if (std::abs(f.Jbt) == 2 && out.form() == Control_File_Form::End_Of_Run) pp.Irf = 2;
     out.put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
     out.put("(2I4,I5,2I7)", pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
     out.put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);

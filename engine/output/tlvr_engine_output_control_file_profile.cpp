@@ -108,9 +108,7 @@ void cell_line(Pcr_Text& out, const Block& b) {
   std::vector<float> cell;
   for (int k = 1; k <= 6; ++k) cell.push_back(Profile_Parameters.Phase_Pattern_Cell(b.phase, k, b.pattern));
   const std::string info(text::trimmed(at1(Phase_Blocks, b.phase).Cell_Info));
-  std::string line = fortran_io::fmt("(6F11.6)", cell);
-  if (!info.empty()) line += "   " + info;
-  out.line(line);
+  out.put("(6F11.6,A)", cell, info.empty() ? std::string() : "   " + info);
   out.put("(6F11.5)", b.codes({6, 7, 8, 9, 10, 11}));
 }
 

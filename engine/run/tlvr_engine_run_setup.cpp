@@ -12,6 +12,7 @@
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
@@ -163,15 +164,28 @@ void Reset_Setup_Data() {
   }
 }
 
+namespace {
+
+// A refined pattern of weight 0 adds nothing to the sums of a cycle: the
+// parameters it alone depends on leave the matrix singular. Said on the
+// screen and in the listing before the first cycle.
+void warn_weightless_patterns() {
+  for (int n = 1; n <= pattern_count(); ++n) {
+    const Pattern_Flags_Type& p = Pattern_Slot(n);
+    if (p.Pattern_Refined == 0 || p.W_PAT > 0.0f) continue;
+    const std::string text = " => W A R N I N G : Pattern#" + fio::fmt("(I3)", n) +
+                             " is refined with the weight W_PAT = 0: it adds nothing to the refinement" +
+                             " (give it a weight above 0 on the W_PAT line)";
+    Write_Screen_Line(text);
+    detail::to_listing(text);
+  }
+}
+
+}  // namespace
+
 void Setup_Run() {
   Setup_Steps_Run.clear();
   Reset_Setup_Data();
-  // A run that ends by rewriting its control file needs every block of it.
-  if (Run_Flags.Pcr != 0)
-    if (const std::optional<std::string> block = Unwritable_Control_File_Block())
-      Stop_Warning_Box(" => The updated control file cannot be written with " + *block +
-                           " (set Pcr = 0 to run without it)",
-                       1);
 
   enter_step(1);
   Fill_Setup_Tables();
@@ -247,6 +261,8 @@ void Setup_Run() {
   if (Run_Flags.Refined_Parameter_Count > 0) List_Varied_Parameters();
   enter_step(28);
   if (fio::is_unit_open(7)) fio::write_record(7, "  ");
+  if (Run_Flags.Refined_Parameter_Count > 0 && Refinement_Control.NCY > 0 && !Run_Has_Calculated_Pattern())
+    warn_weightless_patterns();
   Write_Screen_Line(" => End of preliminary calculations !");
   if (Run_Has_Calculated_Pattern()) return;
 

@@ -852,6 +852,11 @@ inline std::array<Vary_Fix_Lines_Type, Max_Patterns> Vary_Fix_Lines;
 // histogram of a file, and the wavelength range of every histogram, by the
 // run set-up); read by the set-up and the integrated-intensity calculation.
 inline constexpr int Max_Laue_Histogram_Points = 260;
+// The global slots of a Laue pattern: the absorption coefficients from 13
+// (A, B, C, D, then the Chebyshev terms of both variables to 40) and the
+// incident spectrum from 41.
+inline constexpr int Laue_First_Absorption_Slot = 13;
+inline constexpr int Laue_First_Flux_Slot = 41;
 struct Laue_Pattern_Type {
   int Laue_Sets = 0;
   std::vector<std::string> File_Names;  // Laue_Sets of them, 80 characters each
@@ -1187,6 +1192,10 @@ inline std::array<Soft_Restraints_Type, Max_Phases> Soft_Restraints;
 // Filled by the control-file reader; read by the run driver, the searches and
 // the single-crystal refinement.
 inline constexpr int Max_Switch_Coefficients = 12;
+// The cycles at each temperature (NCyclM) an annealing run takes at most:
+// every cycle moves each searched parameter and adds a line to the run's
+// .cfg log, so that a count beyond it would run for days and fill the disk.
+inline constexpr int Max_Annealing_Cycles = 100000;
 struct Search_Control_Type {
   int Nconfg = 0;  // Monte Carlo configurations, or NCyclM of an annealing run
   int Nsolu = 0;

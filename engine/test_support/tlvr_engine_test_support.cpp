@@ -184,6 +184,7 @@ Engine_State_Snapshot engine_state_snapshot() {
   s.Refinement_Control = Refinement_Control;
   s.Pattern_Flags = Pattern_Flags;
   s.Vary_Fix_Lines = Vary_Fix_Lines;
+  s.Laue_Patterns = Laue_Patterns;
   s.Pcr_Title = Pcr_Title;
   s.Old_Layout = Old_Layout;
   s.Phase_Flags = Phase_Flags;
@@ -234,6 +235,7 @@ std::vector<std::string> differences(const Engine_State_Snapshot& a, const Engin
     if (!(a.Pattern_Flags[p] == b.Pattern_Flags[p]))
       names.push_back("Pattern_Flags(" + std::to_string(p + 1) + ")");
   check(a.Vary_Fix_Lines == b.Vary_Fix_Lines, "Vary_Fix_Lines");
+  check(a.Laue_Patterns == b.Laue_Patterns, "Laue_Patterns");
   check(a.Pcr_Title == b.Pcr_Title && a.Old_Layout == b.Old_Layout, "title and layout");
   check(a.Phase_Flags == b.Phase_Flags, "Phase_Flags");
   check(a.Phase_Pattern_Flags == b.Phase_Pattern_Flags, "Phase_Pattern_Flags");

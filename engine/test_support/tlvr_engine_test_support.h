@@ -69,6 +69,7 @@ struct Engine_State_Snapshot {
   Refinement_Control_Type Refinement_Control;
   Pattern_Flags_Table Pattern_Flags{};
   std::array<Vary_Fix_Lines_Type, Max_Patterns> Vary_Fix_Lines;
+  std::array<Laue_Pattern_Type, Max_Patterns> Laue_Patterns;
   std::string Pcr_Title;
   bool Old_Layout = true;
   std::array<Phase_Flags_Type, Max_Phases> Phase_Flags;

@@ -60,6 +60,17 @@ struct Cell_Type {
 // Size of the binary cell record: 74 four-byte reals and the frame character.
 inline constexpr std::size_t bin_cell_record_size = 297;
 
+// The cell a file may give: lengths above 0 and below largest_cell_length
+// angstrom, angles above 0 and below 180 degrees, every one a finite number.
+// The index of the first value that is not (0..2 a, b, c; 3..5 alpha, beta,
+// gamma), nothing when the six are a cell. Readers of outside files refuse
+// such a cell naming the value, before any arithmetic on it.
+inline constexpr float largest_cell_length = 10000.0f;
+std::optional<std::size_t> cell_value_out_of_range(const Vec3<float>& lengths, const Vec3<float>& angles);
+// The words of such a refusal for value k named `item`: "the cell value
+// -1e+38 of a is not a cell length (above 0 and below 10000 angstrom)".
+std::string cell_value_refusal(float value, std::size_t k, std::string_view item);
+
 // Builds the whole record from lengths and angles (an angle below 1e-5 is
 // taken as 90). The frame code's first character chooses the Cartesian frame
 // (absent: z along c, frame 'C'). The sigmas are kept only when both are given.

@@ -1,6 +1,9 @@
 // The cell record: construction from lengths and angles, metrics, volumes and
 // their sigmas, change of setting, the printed report and the binary record.
+#include <array>
 #include <cmath>  // sqrt, abs, isfinite
+#include <cstdio>  // snprintf
+#include <string>
 
 #include "tlvr_binary_records.h"
 #include "tlvr_crystal_metrics.h"
@@ -107,6 +110,23 @@ void recip(const Vec3<float>& lengths, const Vec3<float>& angles, Vec3<float>& r
                  lengths[0] * lengths[1] * sg / volume};
   rec_angles = {acosd_sp((cb * cg - ca) / (sb * sg)), acosd_sp((ca * cg - cb) / (sa * sg)),
                 acosd_sp((ca * cb - cg) / (sa * sb))};
+}
+
+std::optional<std::size_t> cell_value_out_of_range(const Vec3<float>& lengths, const Vec3<float>& angles) {
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!(std::isfinite(lengths[k]) && lengths[k] > 0.0f && lengths[k] < largest_cell_length)) return k;
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!(std::isfinite(angles[k]) && angles[k] > 0.0f && angles[k] < 180.0f)) return k + 3;
+  return std::nullopt;
+}
+
+std::string cell_value_refusal(float value, std::size_t k, std::string_view item) {
+  std::array<char, 32> shown{};
+  std::snprintf(shown.data(), shown.size(), "%g", static_cast<double>(value));
+  return "the cell value " + std::string(shown.data()) + " of " + std::string(item) + " is not " +
+         (k < 3 ? "a cell length (above 0 and below " + std::to_string(static_cast<int>(largest_cell_length)) +
+                      " angstrom)"
+                : std::string("a cell angle (above 0 and below 180 degrees)"));
 }
 
 void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,

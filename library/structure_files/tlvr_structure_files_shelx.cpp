@@ -3,7 +3,8 @@
 #include <algorithm>  // min, max, fill
 #include <array>
 #include <cctype>  // toupper, tolower
-#include <cmath>   // fabs, floor
+#include <cmath>   // fabs, floor, isfinite, trunc
+#include <cstdio>  // snprintf
 #include <string>
 #include <vector>
 
@@ -106,12 +107,25 @@ std::string instruction_text(Structure_Lines lines, int& start, int end, std::st
 // A value of SHELX's coding: beyond the plain range, 10m + p with free
 // variable m >= 2 gives p fv(m) (p (1 - fv(m)) when negative) and 10 + p the
 // fixed p. False when m names a free variable FVAR does not define.
+// A value as a message shows it ("1e+38").
+std::string value_text(float v) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%g", static_cast<double>(v));
+  return text.data();
+}
+
+// A value beyond the codes of every free variable SHELX has (or no finite
+// number) gives m_out -1.
 bool decode_coded(float q, float plain_limit, int n_fvar, std::span<const float> fvar, float& value, int& m_out) {
   const float aq = std::fabs(q);
   m_out = 0;
   if (aq <= plain_limit) {
     value = q;
     return true;
+  }
+  if (!std::isfinite(q) || aq >= 10.0f * static_cast<float>(max_fvar + 1)) {
+    m_out = -1;
+    return false;
   }
   const int m = static_cast<int>(std::floor((aq + 5.0f) / 10.0f));
   if (m <= 1) {
@@ -240,14 +254,23 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     for (float& x : a.x)
       if (x >= 10.0f) x -= 10.0f;
     int m = 0;
-    const auto undefined = [&] {
-      detail::set_error(" Free variable " + std::to_string(m) + " of the atom on line " +
-                        std::to_string(source_line[k]) + " is not defined by FVAR");
+    float coded = 0.0f;
+    const auto undefined = [&](std::string_view field) {
+      if (m < 0)
+        detail::set_error(" => The " + std::string(field) + " " + value_text(coded) +
+                          " of the atom on line " + std::to_string(source_line[k]) +
+                          " lies beyond the codes of the free variables 2 to " + std::to_string(max_fvar));
+      else
+        detail::set_error(" Free variable " + std::to_string(m) + " of the atom on line " +
+                          std::to_string(source_line[k]) + " is not defined by FVAR");
     };
-    if (!decode_coded(a.occ, occupancy_plain_limit, n_fvar, fvar, a.occ, m)) return undefined();
+    coded = a.occ;
+    if (!decode_coded(a.occ, occupancy_plain_limit, n_fvar, fvar, a.occ, m)) return undefined("occupancy");
     if (a.thermal_kind == "aniso") {
-      for (float& u : a.u)
-        if (!decode_coded(u, u_plain_limit, n_fvar, fvar, u, m)) return undefined();
+      for (float& u : a.u) {
+        coded = u;
+        if (!decode_coded(u, u_plain_limit, n_fvar, fvar, u, m)) return undefined("U value");
+      }
       a.ueq = cm::u_equiv(cell, a.u);
       a.biso = mg::eight_pi2_v<float> * a.ueq;
     } else if (a.ueq < 0.0f && -a.ueq >= 0.5f && -a.ueq <= 5.0f) {
@@ -257,8 +280,8 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
           a.biso = mg::eight_pi2_v<float> * a.ueq;
           break;
         }
-    } else if (!decode_coded(a.ueq, u_plain_limit, n_fvar, fvar, a.ueq, m)) {
-      return undefined();
+    } else if (coded = a.ueq; !decode_coded(a.ueq, u_plain_limit, n_fvar, fvar, a.ueq, m)) {
+      return undefined("U value");
     }
   }
   atoms.natoms = static_cast<int>(read.size());
@@ -277,7 +300,8 @@ void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float
     std::copy_n(v.begin() + 1, 6, cell_par.begin());
   }
   if (instruction_numbers(lines, first, last, "ZERR", v) == 7) {
-    if (z) *z = static_cast<int>(v[0]);
+    // Z counts formula units: a value no integer holds is no Z.
+    if (z && std::isfinite(v[0]) && std::fabs(v[0]) < 1.0e6f) *z = static_cast<int>(v[0]);
     if (std_devs) std::copy_n(v.begin() + 1, 6, std_devs->begin());
   }
 }
@@ -311,7 +335,16 @@ void shx_read_fvar(Structure_Lines lines, int& first, int last, int& n_fvar, std
 void shx_read_latt(Structure_Lines lines, int& first, int last, int& latt) {
   latt = 1;
   std::array<float, 4> v{};
-  if (instruction_numbers(lines, first, last, "LATT", v) == 1) latt = static_cast<int>(v[0]);
+  if (instruction_numbers(lines, first, last, "LATT", v) != 1) return;
+  // The codes are 1 to 7, negative for a lattice without inversion.
+  const float code = v[0];
+  if (std::isfinite(code) && code == std::trunc(code) && std::fabs(code) >= 1.0f && std::fabs(code) <= 7.0f) {
+    latt = static_cast<int>(code);
+    return;
+  }
+  int at = first;
+  detail::set_error(" => LATT " + su::printable_excerpt(instruction_text(lines, at, last, "LATT")) + " on line " +
+                    std::to_string(first) + ": the lattice code is an integer from 1 to 7 or -1 to -7");
 }
 
 void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops) {
@@ -367,6 +400,7 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 
   int latt = 1;
   shx_read_latt(lines, start, nlines, latt);
+  if (structure_error) return;
 
   // Generators: the SYMM texts, the inversion of a centric lattice, then the
   // centring translations.

@@ -195,9 +195,15 @@ void set_ranges_limits_and_grid() {
 }  // namespace
 
 std::string grid_refusal(const std::array<int, 3>& grid) {
+  // The product is compared as it grows, so that it never overflows.
   long long points = 1;
-  for (const int n : grid) points *= std::max(n, 1);
-  if (points <= max_map_points) return {};
+  bool too_many = false;
+  for (const int n : grid) {
+    const long long divisions = std::max(n, 1);
+    too_many = too_many || points > max_map_points / divisions;
+    if (!too_many) points *= divisions;
+  }
+  if (!too_many) return {};
   return fio::fmt("(A,I0,A,I0,A,I0,A,I0,A)", "The grid ", grid[0], " x ", grid[1], " x ", grid[2],
                   " has more points than the ", max_map_points, " a map may have");
 }

@@ -15,6 +15,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_atom_lists.h"
@@ -277,12 +278,15 @@ void Working_Directory_File(const std::string& action = "");
 
 // Map loading (gorvex_map.cpp).
 void Calculate_Fourier_Map();
-void Read_Map_Binary_Header(std::istream& in);
+// A cell that is no cell (a word that is no number, lengths or angles out of
+// range, a metric that does not follow from them) and a density that is no
+// number or beyond 1e15 are refused with a message naming `file`.
+void Read_Map_Binary_Header(std::istream& in, std::string_view file = {});
 void Allocate_Map_Arrays(std::istream* in = nullptr);
-void Read_Map_Binary_Density(std::istream& in);
+void Read_Map_Binary_Density(std::istream& in, std::string_view file = {});
 void Read_Map_Binary_Peaks(std::istream& in);
 // The four steps on an open stream, stopping at the first failure.
-void Read_Map_Binary(std::istream& in, bool with_peaks);
+void Read_Map_Binary(std::istream& in, bool with_peaks, std::string_view file = {});
 
 // ASCII maps (gorvex_ascii_maps.cpp): an .asc opened (its map is the .bin of
 // its stem), a keyword map (.map) converted into the binary map file, and the

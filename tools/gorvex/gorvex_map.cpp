@@ -1,10 +1,18 @@
 // Loading the binary map file that fourier writes: the header with the job,
 // cell, group and atoms, the density block and the peaks merged with the
 // atoms; and the command that runs fourier on an input file first.
+#include <algorithm>  // max
+#include <array>
+#include <cmath>  // fabs, isfinite
 #include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "gorvex.h"
 #include "tlvr_binary_records.h"
+#include "tlvr_crystal_metrics.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
@@ -32,6 +40,60 @@ long long bytes_left(std::istream& in) {
   return end < 0 ? -1 : static_cast<long long>(end - here);
 }
 
+// A density no map of the Fourier program holds: beyond it the squares
+// summed over the largest grid would overflow.
+constexpr float largest_density = 1.0e15f;
+
+// The name a refusal gives the file: "the binary map file x.bin".
+std::string map_file_words(std::string_view file) {
+  return file.empty() ? std::string("the binary map file") : "the binary map file " + std::string(file);
+}
+
+// The reals of a cell record in file order, the sigmas left out.
+std::vector<float> derived_words(const tlvr::crystal_metrics::Cell_Type& c) {
+  std::vector<float> words(c.Lengths.begin(), c.Lengths.end());
+  const auto add = [&words](const auto& m) {
+    for (const auto& row : m) words.insert(words.end(), row.begin(), row.end());
+  };
+  words.insert(words.end(), c.Angles.begin(), c.Angles.end());
+  words.insert(words.end(), c.Rec_Lengths.begin(), c.Rec_Lengths.end());
+  words.insert(words.end(), c.Rec_Angles.begin(), c.Rec_Angles.end());
+  add(c.GD);
+  add(c.GR);
+  add(c.Cr_Orth_cel);
+  add(c.Orth_Cr_cel);
+  add(c.BL_M);
+  add(c.BL_Minv);
+  words.push_back(c.Dir_Vol);
+  words.push_back(c.Rec_Vol);
+  return words;
+}
+
+// Why the cell of a map is no cell: lengths or angles out of range (or no
+// numbers), standard deviations that are no deviations of them, or derived
+// values (metrics, matrices, volumes) that do not follow from them.
+std::string cell_damage(const tlvr::crystal_metrics::Cell_Type& c) {
+  namespace cm = tlvr::crystal_metrics;
+  static constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  if (const std::optional<std::size_t> k = cm::cell_value_out_of_range(c.Lengths, c.Angles))
+    return cm::cell_value_refusal(*k < 3 ? c.Lengths[*k] : c.Angles[*k - 3], *k, names[*k]);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const bool length_sigma = std::isfinite(c.Lengths_Sig[k]) && c.Lengths_Sig[k] >= 0.0f &&
+                              c.Lengths_Sig[k] < cm::largest_cell_length;
+    const bool angle_sigma = std::isfinite(c.Angles_Sig[k]) && c.Angles_Sig[k] >= 0.0f && c.Angles_Sig[k] < 180.0f;
+    if (!length_sigma || !angle_sigma) return "a standard deviation of its cell is no deviation of a cell value";
+  }
+  cm::Cell_Type fresh;
+  cm::set_crystal_cell(c.Lengths, c.Angles, fresh, std::string(1, c.Cart_Frame));
+  const bool built = !cm::crys_error;
+  cm::init_err_crys();
+  const std::vector<float> read = derived_words(c), made = derived_words(fresh);
+  bool same = built;
+  for (std::size_t k = 0; k < read.size() && same; ++k)
+    same = std::isfinite(read[k]) && std::fabs(read[k] - made[k]) <= 1.0e-3f * std::max(1.0f, std::fabs(made[k]));
+  return same ? std::string() : "its metric, matrices or volumes do not follow from its lengths and angles";
+}
+
 std::string stem_with(const std::string& name, const std::string& extension) {
   const std::string n(trimmed(name));
   const auto dot = n.rfind('.');
@@ -40,7 +102,7 @@ std::string stem_with(const std::string& name, const std::string& extension) {
 
 }  // namespace
 
-void Read_Map_Binary_Header(std::istream& in) {
+void Read_Map_Binary_Header(std::istream& in, std::string_view file) {
   if (Gorvex_Error) return;
   Gorvex_Job_Type& job = Fourier_Job;
   br::Record_Reader r(in);
@@ -54,6 +116,11 @@ void Read_Map_Binary_Header(std::istream& in) {
   bool ok = false;
   tlvr::crystal_metrics::read_bin_crystal_cell(Map_Cell, in, ok);
   if (!ok) return failure("Error reading the binary file...(Cell...)");
+  if (const std::string why = cell_damage(Map_Cell); !why.empty()) {
+    std::string text = map_file_words(file) + " holds no cell: " + why;
+    text[0] = 'T';
+    return failure(text);
+  }
   for (std::size_t i = 0; i < 3; ++i) {
     job.cell[i] = Map_Cell.Lengths[i];
     job.cell[i + 3] = Map_Cell.Angles[i];
@@ -123,12 +190,23 @@ void Allocate_Map_Arrays(std::istream* in) {
   }
 }
 
-void Read_Map_Binary_Density(std::istream& in) {
+void Read_Map_Binary_Density(std::istream& in, std::string_view file) {
   if (Gorvex_Error) return;
   br::Record_Reader r(in);
-  for (float& v : Density_Map) {
+  for (std::size_t k = 0; k < Density_Map.size(); ++k) {
+    float& v = Density_Map[k];
     r.fields(v);
     if (!r.good()) return failure("Error reading the binary file...(Density Map...)");
+    if (std::isfinite(v) && std::fabs(v) <= largest_density) continue;
+    // The point as the map numbers it, x fastest, from 1.
+    const std::size_t nx = static_cast<std::size_t>(std::max(Map_Grid[0], 1));
+    const std::size_t ny = static_cast<std::size_t>(std::max(Map_Grid[1], 1));
+    std::string text = map_file_words(file) + " holds a density " +
+                       (std::isfinite(v) ? "beyond 1e15 in magnitude" : "that is not a number") + " at point (" +
+                       std::to_string(k % nx + 1) + ", " + std::to_string(k / nx % ny + 1) + ", " +
+                       std::to_string(k / (nx * ny) + 1) + ")";
+    text[0] = 'T';
+    return failure(text);
   }
   Extract_Map_Section();
 }
@@ -142,10 +220,10 @@ void Read_Map_Binary_Peaks(std::istream& in) {
   Fourier_Job.atoms = std::move(merged);
 }
 
-void Read_Map_Binary(std::istream& in, bool with_peaks) {
-  Read_Map_Binary_Header(in);
+void Read_Map_Binary(std::istream& in, bool with_peaks, std::string_view file) {
+  Read_Map_Binary_Header(in, file);
   Allocate_Map_Arrays(&in);
-  Read_Map_Binary_Density(in);
+  Read_Map_Binary_Density(in, file);
   if (with_peaks) Read_Map_Binary_Peaks(in);
 }
 
@@ -177,7 +255,7 @@ void Calculate_Fourier_Map() {
   std::ifstream in(file, std::ios::binary);
   if (!in) return failure("Error opening the binary file");
   Reset_Graphics_Parameters();
-  Read_Map_Binary(in, true);
+  Read_Map_Binary(in, true, file);
   in.close();
   if (Gorvex_Error) return;
   // A run's map is the stem's .bin, whatever name the file stores; after the

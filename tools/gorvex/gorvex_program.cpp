@@ -335,9 +335,10 @@ void Load_Fourier_Input() {
       if (Input_Kind == 3) Read_Density_Map_Ascii();
       if (Gorvex_Error) return;
     }
-    std::ifstream in(std::string(trimmed(Binary_Map_File)), std::ios::binary);
+    const std::string map_file(trimmed(Binary_Map_File));
+    std::ifstream in(map_file, std::ios::binary);
     if (!in) return fail("Error opening the binary file");
-    Read_Map_Binary(in, Input_Kind == 1);
+    Read_Map_Binary(in, Input_Kind == 1, map_file);
     if (Gorvex_Error) return;
     set_item(cmd_fourier, false);
     if (!calculations_enabled) calculation_states[0] = 0;

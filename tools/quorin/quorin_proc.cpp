@@ -473,6 +473,12 @@ void read_input(Quorin_Input& q, ED_Settings& eds, tlvr::diffractometer_geometry
     const int n = read_numbers(value, v, iv);
     if (n == 0) break;
     if (n != 6) fail("The number of items for defining the Cell Parameters is wrong", file, at);
+    if (const std::optional<std::size_t> k = cm::cell_value_out_of_range({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+      static constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+      std::string text = cm::cell_value_refusal(v[*k], *k, names[*k]) + " (line " + std::to_string(at) + ")";
+      text[0] = 'T';
+      fail(text, file, at);
+    }
     ++q.n_cells;
     if (q.n_cells >= 2) {
       cm::init_err_crys();
@@ -867,7 +873,12 @@ void LIST_REFLEC_PLANE(const Vec3f& h1, const Vec3f& h2, float d_min) {
   Mat3f m{};
   GET_RECIP_TO_CART(h1, h2, d_min, cell, m);
   const double rmax = 1.0 / d_min;
-  const int m1 = nint(rmax / n1) + 1, m2 = nint(rmax / n2) + 1;
+  // Counts past the largest list are refused below; held in 64 bits, they
+  // cannot overflow on the way there.
+  const auto half_range = [rmax](double n) {
+    return static_cast<long long>(std::min<double>(std::round(rmax / n), max_list_records)) + 1;
+  };
+  const long long m1 = half_range(n1), m2 = half_range(n2);
   const long long n = (2LL * m1 + 1) * (2LL * m2 + 1);
   if (n > max_list_records) {
     refuse_size(d_min);

@@ -169,12 +169,19 @@ TEST_F(AtomLines, DamagedAtomBlocksStopWithTheirMessage) {
   };
   const std::vector<std::string> sash_head = {
       "S1  SASH 0 0 0 0.5 1.0 0 0 4 0", " 0 0 0 0 0", seven, seven_codes, seven, seven_codes};
-  std::vector<std::string> bad_type = sash_head, too_many_terms = sash_head;
+  std::vector<std::string> bad_type = sash_head, too_many_terms = sash_head, huge_frame = sash_head;
   bad_type.push_back("abcd 1  0 0 0 0 0 0 0 0 0");
   too_many_terms.push_back("klj 13  0 0 0 0 0 0 0 0 0");
+  huge_frame.push_back("ylmp 2 -1e38 0 0 0 0 0 0 0 0");
   const std::vector<Case> cases = {
       {"a SASH type of neither kind", 0, 0, bad_type, {" Error in the type of SASH! allowed types: ylmp or klj !"}},
       {"more SASH terms than slots", 0, 0, too_many_terms, {" Atom S1: more than 12 terms in its SASH form factor"}},
+      {"a SASH frame element beyond a rotation",
+       0,
+       0,
+       huge_frame,
+       {" Atom S1: element 1 of its SASH frame, -0.10000E+39, lies outside -100..100",
+        " => Please check your input file at line:      7 !"}},
       {"an operator beyond the group",
        0,
        4,

@@ -328,13 +328,15 @@ TEST_F(ControlFileLayout, CalculatedPatternsOfAnNpattFileNeedNoDataFile) {
     std::string code, extension;
     bool reads;
   };
+  // A blank line names no file: no extension is guessed for it, so that the
+  // file written back reads back the same.
   const std::vector<Case> cases = {
-      {"X-ray calculation, blank name", 2, 0, "", "", ".int", true},
+      {"X-ray calculation, blank name", 2, 0, "", "", "", true},
       {"neutron calculation, named file", 3, 0, "calc.xy", "calc", ".xy", true},
       {"time-of-flight calculation", -3, 0, "calc", "calc", ".int", true},
       {"X-ray calculation, negative job", -2, 0, "calc.dat", "calc", ".dat", true},
       {"X-ray refinement", 0, 0, "calc.xy", "calc", ".xy", false},
-      {"neutron refinement", 1, 0, "", "", ".int", false},
+      {"neutron refinement", 1, 0, "", "", "", false},
       {"electron refinement", 4, 0, "calc.xy", "calc", ".xy", false},
       {"calculation of integrated intensities", 3, 1, "calc.int", "calc", ".int", false},
   };

@@ -128,6 +128,40 @@ TEST_F(RestraintsAndLimits, LimitsAnnealingAndTheProfilePoints) {
   EXPECT_EQ(error_lines()[0], " Parameter number 31 of a limit line outside 1..30 (MaxPARAM)");
 }
 
+// The cycles at each temperature of an annealing run are bounded at the
+// read: a count beyond the bound would run for days and fill the disk with
+// its .cfg log.
+TEST_F(RestraintsAndLimits, AnnealingCycleCountsBeyondTheMaximumAreRefusedAtTheirLine) {
+  struct Case {
+    const char* count;
+    bool read;
+  };
+  const Case cases[] = {{"100000", true}, {"0", true}, {"100001", false}, {"999999999", false}, {"-1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Single_File file;
+    file.flags.Cry = 3;
+    file.flags.Nre = 1;
+    file.closing = std::vector<std::string>{};
+    file.rest = phase(0, 0, 0, 0, {});
+    append(file.rest, {"  3  0.0  1.0  0.1  0  x_Fe1", "!T_ini  Anneal Accept NumTemps NumThCyc InitConf",
+                       "  12.0  0.9  0.1  90  5  0", "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor",
+                       std::string("  ") + c.count + "  1  0  1  0", "!ISwap  Var-Real/Imag", "  0  0"});
+    const std::vector<std::string> lines = file.lines();
+    const int line = static_cast<int>(lines.size()) - 2;
+    if (c.read) {
+      ASSERT_EQ(read_control_file(lines), 0) << error_lines()[0];
+      EXPECT_EQ(Search_Control.Nconfg, std::stoi(c.count));
+      continue;
+    }
+    EXPECT_EQ(read_control_file(lines), 100);
+    EXPECT_EQ(error_lines(), (std::vector<std::string>{
+                                 std::string(" NCyclM (field 1: the cycles at each temperature) ") + c.count +
+                                     " outside 0..100000",
+                                 " => Please check your input file at line: " + fio::fmt("(I6)", line) + " !"}));
+  }
+}
+
 TEST_F(RestraintsAndLimits, SingleCrystalControlsAndLinearRestraints) {
   Single_File file;
   file.flags.Cry = 4;

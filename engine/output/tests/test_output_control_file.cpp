@@ -1,17 +1,20 @@
 // The updated control file: the fixed point of reading and writing over a
-// corpus of our own control files, the lines of the Parts' edge cases, the
-// safe replacement of the file and the blocks a run cannot write yet.
+// corpus of our own control files, the lines of the edge cases, the
+// safe replacement of the file and the Laue blocks of every model.
 #include <gtest/gtest.h>
 
 #include <algorithm>  // find
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "../../integrated/tests/integrated_refinement_run.h"
+#include "../../integrated/tests/laue_test_data.h"
 #include "control_file_writer_test_files.h"
 
 namespace control_file_writer_tests {
@@ -194,6 +197,19 @@ struct Corpus_Case {
 
 class Fixed_Point : public Writer_Test {};
 
+// Both readings succeeded and gave the same data, and the text written from
+// the second is the text written from the first.
+void expect_fixed_point(const Round_Trip& r) {
+  ASSERT_EQ(r.first_status, 0) << joined(error_lines());
+  ASSERT_EQ(r.second_status, 0) << joined(error_lines()) << "\n" << r.first_text;
+  // The files differ in length: the line the reader stopped at does too.
+  Engine_State_Snapshot second = r.second;
+  second.findfmt_line_number = r.first.findfmt_line_number;
+  const std::vector<std::string> d = differences(r.first, second);
+  EXPECT_TRUE(d.empty()) << joined(d) << "\n" << r.first_text;
+  EXPECT_EQ(r.first_text, r.second_text);
+}
+
 TEST_F(Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
   const Corpus_Case corpus[] = {
       {"old layout, constant wavelength", single_cw().lines()},
@@ -205,16 +221,7 @@ TEST_F(Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
   };
   for (const Corpus_Case& c : corpus) {
     SCOPED_TRACE(c.name);
-    const Round_Trip r = round_trip(c.lines);
-    ASSERT_EQ(r.first_status, 0) << joined(error_lines());
-    const Phase_Records first_phases;
-    ASSERT_EQ(r.second_status, 0) << joined(error_lines()) << "\n" << r.first_text;
-    // The files differ in length: the line the reader stopped at does too.
-    Engine_State_Snapshot second = r.second;
-    second.findfmt_line_number = r.first.findfmt_line_number;
-    const std::vector<std::string> d = differences(r.first, second);
-    EXPECT_TRUE(d.empty()) << joined(d) << "\n" << r.first_text;
-    EXPECT_EQ(r.first_text, r.second_text);
+    expect_fixed_point(round_trip(c.lines));
   }
 }
 
@@ -528,29 +535,52 @@ TEST_F(Writer_Test, TargetsOfTheUpdatedFile) {
   EXPECT_EQ(Error_Message, "Error opening file: x.new");
 }
 
-// ------------------------------------------- blocks not written yet
+// ------------------------------------------------------- Laue blocks
 
-TEST_F(Writer_Test, BlocksThatCannotBeWrittenYetAreNamed) {
+// The Laue file of the integrated tests with its keys: every spectrum model,
+// both absorption models and the efficiency, with VARY and FIX keywords.
+std::string laue_file(const std::map<std::string, std::string>& changed) {
+  return integrated_test::filled_keys(laue_test::laue_pcr, laue_test::base_keys(), changed);
+}
+
+std::string six_values(float first) {
+  std::string line;
+  for (int k = 0; k < 6; ++k) line += fio::fmt("(F10.4)", first + 0.125f * static_cast<float>(k));
+  return line + "\n";
+}
+
+TEST_F(Writer_Test, LaueBlocksOfEveryModelComeBack) {
+  write_file("laue1.int");
+  write_file("laue2.int");
+  write_file("flux.dat");
+  std::string chebyshev = "VARY flux_3 eff_2\n  0.80000  2.00000  1.20000\n";
+  for (int r = 0; r < 10; ++r) chebyshev += six_values(0.5f + static_cast<float>(r));
+  std::string exponential = " 0.1 0.2 0.3 0.4\n 0.00 0.00 0.00 0.00\n";
+  for (int r = 0; r < 4; ++r) exponential += six_values(-0.25f * static_cast<float>(r));
   struct Case {
     const char* what;
-    std::function<void()> change;
-    std::optional<std::string> block;
+    std::map<std::string, std::string> keys;
+    const char* header;
   };
   const Case cases[] = {
-      {"a nuclear phase", [] {}, std::nullopt},
-      {"a magnetic phase with atoms", [] { at1(Phase_Flags, 1).Jbt = 1; }, std::nullopt},
-      {"rigid bodies", [] { at1(Phase_Flags, 1).Jbt = -4; }, std::nullopt},
-      {"modes", [] { at1(Phase_Flags, 1).Jbt = 6; }, std::nullopt},
-      {"integrated data", [] { Phase_Pattern(1, 1).Irf = -4; }, std::nullopt},
-      {"peak shifts", [] { at1(Phase_Flags, 1).Sol = 1; }, std::nullopt},
-      {"size model", [] { at1(Phase_Flags, 1).Size_Model = -3; }, std::nullopt},
-      {"strain model", [] { at1(Phase_Flags, 1).Strain_Model = 7; }, std::nullopt},
-      {"Laue data", [] { Pattern_Slot(1).Uni = 10; }, "the Laue or single-crystal block of pattern 1"},
+      {"monochromatic crystals", {{"spectrum", "0"}, {"spectrum_lines", ""}}, "! SXtal_Sets"},
+      {"a histogram of five points", {}, "!    Wavelength         Flux             Code"},
+      {"Chebyshev spectrum, exponential absorption, efficiency",
+       {{"spectrum", "1"}, {"absorption", "1"}, {"efficiency", "1"}, {"spectrum_lines", chebyshev + exponential},
+        {"efficiency_lines", six_values(1.0f) + six_values(2.0f)}},
+       "! A, B, C, D coefficients (exponential) and codes"},
+      {"a spectrum file and pseudo-spherical absorption",
+       {{"spectrum", "2"},
+        {"absorption", "2"},
+        {"spectrum_lines", "FIX abs_2\nW_HISTOGRAM  flux.dat\n 1 2 3 4 5 6\n 0 0 0 0 0 0\n"}},
+       "W_HISTOGRAM  flux.dat"},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(read_control_file(single_cw().lines()), 0);
-    c.change();
-    EXPECT_EQ(Unwritable_Control_File_Block(), c.block) << c.what;
+    SCOPED_TRACE(c.what);
+    const Round_Trip r = round_trip(text_lines(laue_file(c.keys)));
+    expect_fixed_point(r);
+    EXPECT_TRUE(has_text(text_lines(r.first_text), c.header)) << r.first_text;
+    EXPECT_TRUE(has_line(text_lines(r.first_text), "     laue2.int")) << r.first_text;
   }
 }
 

@@ -71,10 +71,9 @@ std::array<int, 3> canonical(std::array<int, 3> h) {
   return h;
 }
 
-TEST(SetupSilicon, GeneratedListEqualsAnIndependentEnumeration) {
-  Engine_Test_State state;
-  Scratch_Directory dir;
-  Setup_Test_Run run(1, 1);
+// The silicon pattern p1.dat and its phase in the engine's data, ready for
+// Setup_Run.
+void prepare_silicon() {
   std::vector<std::string> data = {"  10.0  0.05  90.0"};
   data.insert(data.end(), 160, "  100  100  100  100  100  100  100  100  100  100");
   data.push_back("  100");
@@ -94,6 +93,13 @@ TEST(SetupSilicon, GeneratedListEqualsAnIndependentEnumeration) {
     Profile_Parameters.Phase_Pattern_Cell(1, k, 1) = k <= 3 ? 5.431f : 90.0f;
   }
   Profile_Parameters.Profile_Value(1, 1, 1) = 1.0f;
+}
+
+TEST(SetupSilicon, GeneratedListEqualsAnIndependentEnumeration) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Setup_Test_Run run(1, 1);
+  prepare_silicon();
 
   const std::map<std::array<int, 3>, Expected> expected = silicon_classes();
   ASSERT_GT(expected.size(), 5u);
@@ -124,6 +130,38 @@ TEST(SetupSilicon, GeneratedListEqualsAnIndependentEnumeration) {
   for (int i = 1; i <= Phase_Reflection_Count(1, 1); ++i)
     EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(i, 3, 1) * static_cast<float>(Reflection_Arrays.MLT(i, 1)),
                     before[static_cast<std::size_t>(i - 1)]);
+}
+
+// A refined pattern of weight 0 adds nothing to the fit: the set-up says so
+// on the screen before the first cycle; with a weight, or with nothing
+// refined, it says nothing.
+TEST(SetupSilicon, ARefinedPatternOfWeightZeroIsSaidOnTheScreen) {
+  const std::string warning =
+      " => W A R N I N G : Pattern#  1 is refined with the weight W_PAT = 0: it adds nothing to the refinement "
+      "(give it a weight above 0 on the W_PAT line)";
+  struct Case {
+    float weight;
+    bool refined;
+    bool said;
+  };
+  for (const Case& c : {Case{0.0f, true, true}, Case{1.0f, true, false}, Case{0.0f, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.weight) + (c.refined ? " refined" : " not refined"));
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1);
+    prepare_silicon();
+    Pattern_Slot(1).W_PAT = c.weight;
+    Refinement_Control.NCY = 3;
+    Run_Flags.Aut = true;
+    if (c.refined) Profile_Parameters.Profile_Code(1, 1, 1) = 1.0f;  // the scale, numbered at the set-up
+    Setup_Run();
+    const std::vector<std::string>& screen = Recorded_Messages.screen;
+    const auto said = std::find(screen.begin(), screen.end(), warning);
+    EXPECT_EQ(said != screen.end(), c.said);
+    if (said != screen.end()) {
+      EXPECT_EQ(*(said + 1), " => End of preliminary calculations !");
+    }
+  }
 }
 
 }  // namespace

@@ -252,9 +252,17 @@ TEST(FourierMap, EdgeCasesOfTheExpansion) {
 }
 
 TEST(FourierMap, AGridTheTransformCannotTakeEndsTheRunWithoutMapOrExports) {
-  Map_Job job("cell 8 8 8 90 90 90\nspgr P 1\nfour fobs\ngrid 2097152 8 8\n", "1 0 0 10 10 0\n");
-  EXPECT_TRUE(fourier::Fourier_Error);
-  EXPECT_EQ(Fourier_Map.rho.size(), 0u);
+  // Grids whose count of points overflows 64 bits as much as one too fine
+  // for the transform: each ends the run, nothing is made.
+  for (const char* grid : {"2097152 8 8", "999999999 999999999 999999999", "2147483647 2147483647 8"}) {
+    SCOPED_TRACE(grid);
+    Map_Job job(std::string("cell 8 8 8 90 90 90\nspgr P 1\nfour fobs\ngrid ") + grid + "\n", "1 0 0 10 10 0\n");
+    EXPECT_TRUE(fourier::Fourier_Error);
+    EXPECT_EQ(Fourier_Map.rho.size(), 0u);
+  }
+  EXPECT_EQ(fourier::grid_refusal({999999999, 999999999, 999999999}),
+            "The grid 999999999 x 999999999 x 999999999 has more points than the 16777216 a map may have");
+  EXPECT_EQ(fourier::grid_refusal({256, 256, 256}), "");
 
   Scratch_Directory dir("fourier_big_grid");
   write_file(dir / "big.inp", "cell 8 8 8 90 90 90\nspgr P 1\nfour fobs\ngrid 2097152 8 8\nfile fou\n");

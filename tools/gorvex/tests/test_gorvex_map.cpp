@@ -3,6 +3,7 @@
 // against properties of analytic densities, and the depth shades.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "gorvex_test_support.h"
 #include "tlvr_density_maps.h"
@@ -160,6 +161,66 @@ TEST_F(Map_Loading, AHeaderAnnouncingAHugeGridAllocatesNothing) {
   }
   load(dir / "negative.bin");
   EXPECT_EQ(g::Map_Grid[0], 0);
+}
+
+// Damaged words of the cell and of the densities (a NaN or 1e38 written over
+// any of them) are refused with a message naming the file: the load fails and
+// no graphics mode follows. Every word of the cell record is tried.
+TEST_F(Map_Loading, CellsAndDensitiesThatAreNoNumbersAreRefusedNamingTheFile) {
+  Test_Map m;
+  m.angles = {90.0f, 104.0f, 90.0f};
+  m.grid = {4, 4, 4};
+  const auto ends = write_map(dir / "good.bin", m);
+  const std::string good = file_text(dir / "good.bin");
+  ASSERT_TRUE(load(dir / "good.bin"));
+  const auto damaged = [&](std::size_t at, float word) {
+    std::string bytes = good;
+    std::memcpy(&bytes[at], &word, 4);
+    std::ofstream(dir / "bad.bin", std::ios::binary | std::ios::trunc) << bytes;
+    g::Gorvex_Error = false;
+    g::Reset_Graphics_Parameters();
+    std::ifstream in(dir / "bad.bin", std::ios::binary);
+    g::Read_Map_Binary(in, true, "bad.bin");
+    return g::Gorvex_Error;
+  };
+  const std::size_t cell_start = static_cast<std::size_t>(ends[1]);
+  constexpr std::size_t cell_words = 74;
+  for (const float word : {std::nanf(""), 1.0e38f, -1.0e38f}) {
+    for (std::size_t k = 0; k < cell_words; ++k) {
+      SCOPED_TRACE("cell word " + std::to_string(k) + " = " + std::to_string(word));
+      const std::size_t boxes = error_messages().size();
+      EXPECT_TRUE(damaged(cell_start + 4 * k, word));
+      ASSERT_EQ(error_messages().size(), boxes + 1);
+      EXPECT_EQ(error_messages().back().rfind("The binary map file bad.bin holds no cell: ", 0), 0u)
+          << error_messages().back();
+    }
+  }
+  EXPECT_EQ(error_messages().back(),
+            "The binary map file bad.bin holds no cell: its metric, matrices or volumes do not follow from its "
+            "lengths and angles");
+  damaged(cell_start + 4, 1.0e38f);
+  EXPECT_EQ(error_messages().back(),
+            "The binary map file bad.bin holds no cell: the cell value 1e+38 of b is not a cell length (above 0 and "
+            "below 10000 angstrom)");
+
+  const std::size_t density_start = static_cast<std::size_t>(ends[8]);
+  struct Case {
+    std::size_t point;  // from 0, x fastest
+    float word;
+    std::string message;
+  };
+  const Case cases[] = {
+      {0, std::nanf(""), "The binary map file bad.bin holds a density that is not a number at point (1, 1, 1)"},
+      {5, 1.0e38f, "The binary map file bad.bin holds a density beyond 1e15 in magnitude at point (2, 2, 1)"},
+      {63, -std::numeric_limits<float>::infinity(),
+       "The binary map file bad.bin holds a density that is not a number at point (4, 4, 4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_TRUE(damaged(density_start + 4 * c.point, c.word));
+    EXPECT_EQ(error_messages().back(), c.message);
+  }
+  EXPECT_FALSE(damaged(density_start, 1.0e15f)) << "a large density that is one loads";
 }
 
 // A map loaded from the function over the given limits.

@@ -32,6 +32,14 @@ TEST_F(Reader_Test, FixturesGiveTheirBoxTexts) {
       {"cell5", {"TITLE t", "CELL 4 4 4 90 90", "SPGR P 1"}, {}, "The number of items for defining the Cell Parameters is wrong"},
       {"second_cell5", with({"CELL 5 5 5 90 90"}), {}, "The number of items for defining the Cell Parameters is wrong"},
       {"cell_words", with({"CELL abc"}), {}, ""},
+      // A cell that is no cell is refused at its line, before any list of
+      // reflections is sized from it.
+      {"cell_2e31", {"TITLE t", "CELL 2147483648 5.64 5.64 90 90 90", "SPGR P 1"}, {},
+       "The cell value 2.14748e+09 of a is not a cell length (above 0 and below 10000 angstrom) (line 2)"},
+      {"cell_negative_angle", {"TITLE t", "CELL 4 4 4 90 -1e38 90", "SPGR P 1"}, {},
+       "The cell value -1e+38 of beta is not a cell angle (above 0 and below 180 degrees) (line 2)"},
+      {"second_cell_zero", with({"CELL 0 5 5 90 90 90"}), {},
+       "The cell value 0 of a is not a cell length (above 0 and below 10000 angstrom) (line 4)"},
       {"wave2", with({"WAVE 1.5 2.0"}), {}, "Error reading the Wavelength"},
       {"lambda2", with({"LAMBDA 1.5 2.0"}), {}, ""},
       {"hkl_missing", with({"HKLFIL none.hkl"}), {}, "Reflection file not found. Please check it!"},
