@@ -33,6 +33,11 @@ import shutil
 import subprocess
 import sys
 
+# What the outside-reader checks share for PyCifRW, beside the library's.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "library",
+                                "structure_files", "tests", "outside_readers"))
+from pycifrw_reading import CELL_TAGS, cif_number, read_by_pycifrw  # noqa: E402
+
 # The atoms the engine places in the cell of each phase: the occupancy
 # column of the control file times the general multiplicity of the group
 # (0.04167 x 192 for Si; 0.16667, 0.08333 and 0.16667 x 36 for the
@@ -46,8 +51,6 @@ PHASES = {
     "Bi2Te3": ([4.386, 4.386, 30.497, 90.0, 90.0, 120.0],
                [("Bi1", (0.0, 0.0, 0.4001)), ("Te1", (0.0, 0.0, 0.0)), ("Te2", (0.0, 0.0, 0.7903))]),
 }
-CELL_TAGS = ["_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta",
-             "_cell_angle_gamma"]
 
 faults = []
 
@@ -188,23 +191,9 @@ def check_shelx_cctbx(path):
             fault(where, f"cctbx reads {name} {got}, expected {expected}")
 
 
-def cif_number(text):
-    """A CIF number without its standard uncertainty: '5.4310(2)' is 5.431."""
-    return float(text.split("(")[0])
-
-
-def read_by_pycifrw(CifFile, path):
-    """The file as PyCifRW reads it, or None with a fault."""
-    try:
-        return CifFile.ReadCif(path)
-    except Exception as e:  # a syntax error of the file
-        fault(os.path.basename(path), f"not read by PyCifRW: {e}")
-        return None
-
-
 def check_cifs_pycifrw(CifFile, files):
     where = os.path.basename(files["files.cif"])
-    doc = read_by_pycifrw(CifFile, files["files.cif"])
+    doc = read_by_pycifrw(CifFile, files["files.cif"], fault)
     if doc is not None:
         for phase, (cell, atoms) in PHASES.items():
             if phase.lower() not in doc.keys():
@@ -225,7 +214,7 @@ def check_cifs_pycifrw(CifFile, files):
                     if not math.isclose(got, expected, abs_tol=1e-4):
                         fault(f"{at} {label}", f"fract_{axis} {got}, expected {expected}")
     where = os.path.basename(files["files_prof.cif"])
-    doc = read_by_pycifrw(CifFile, files["files_prof.cif"])
+    doc = read_by_pycifrw(CifFile, files["files_prof.cif"], fault)
     if doc is not None:
         if len(doc.keys()) != 1:
             fault(where, f"blocks {list(doc.keys())}, expected one")
@@ -241,7 +230,7 @@ def check_cifs_pycifrw(CifFile, files):
                     if len(values) != len(points):
                         fault(where, f"{len(values)} values of {tag} for {len(points)} points")
     where = os.path.basename(files["files_1_dis.cif"])
-    doc = read_by_pycifrw(CifFile, files["files_1_dis.cif"])
+    doc = read_by_pycifrw(CifFile, files["files_1_dis.cif"], fault)
     if doc is not None:
         blocks = list(doc.keys())
         if len(blocks) != 1 or not doc[blocks[0]].get("_geom_bond_distance"):

@@ -23,6 +23,8 @@ import os
 import subprocess
 import sys
 
+from pycifrw_reading import CELL_TAGS, cif_number, read_by_pycifrw
+
 try:
     import gemmi
     from vtkmodules.vtkCommonCore import vtkCommand
@@ -293,24 +295,6 @@ def check_vts(path, grid, truth):
         fault(where, f"{bad_points} points and {bad_values} values differ in all")
 
 
-CELL_TAGS = ["_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta",
-             "_cell_angle_gamma"]
-
-
-def cif_number(text):
-    """A CIF number without its standard uncertainty: '5.1000(3)' is 5.1."""
-    return float(text.split("(")[0])
-
-
-def read_by_pycifrw(CifFile, path):
-    """The file as PyCifRW reads it, or None with a fault."""
-    try:
-        return CifFile.ReadCif(path)
-    except Exception as e:  # a syntax error of the file
-        fault(os.path.basename(path), f"not read by PyCifRW: {e}")
-        return None
-
-
 def pycifrw_structure(block):
     """Cell, atom labels and fractional coordinates of a data block."""
     cell = [cif_number(block[tag]) for tag in CELL_TAGS]
@@ -320,7 +304,7 @@ def pycifrw_structure(block):
 
 
 def check_by_pycifrw(CifFile, folder, source, block_name):
-    truth_doc = read_by_pycifrw(CifFile, source)
+    truth_doc = read_by_pycifrw(CifFile, source, fault)
     if truth_doc is None:
         return
     truth_blocks = [truth_doc[name] for name in truth_doc.keys() if "_cell_length_a" in truth_doc[name]]
@@ -330,7 +314,7 @@ def check_by_pycifrw(CifFile, folder, source, block_name):
     for kind in (0, 1, 2):
         path = os.path.join(folder, f"form_kind{kind}.cif")
         where = os.path.basename(path)
-        doc = read_by_pycifrw(CifFile, path)
+        doc = read_by_pycifrw(CifFile, path, fault)
         if doc is None:
             continue
         if block_name.lower() not in doc.keys():
@@ -345,7 +329,7 @@ def check_by_pycifrw(CifFile, folder, source, block_name):
         for label, g, e in zip(labels, got_fract, fract):
             for axis, gv, ev in zip("xyz", g, e):
                 near(f"{where} {label}", f"fract_{axis}", gv, ev, TOL_FRACT)
-    doc = read_by_pycifrw(CifFile, os.path.join(folder, "profile.cif"))
+    doc = read_by_pycifrw(CifFile, os.path.join(folder, "profile.cif"), fault)
     if doc is not None and list(doc.keys()) != ["profile"]:
         fault("profile.cif", f"PyCifRW reads blocks {list(doc.keys())}, expected data_profile alone")
 
