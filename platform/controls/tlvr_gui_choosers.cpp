@@ -53,7 +53,7 @@ void WSelectColour(int& rgb, const std::string& title) {
     return;
   }
   if (!shown) return;
-  QColor c = QColorDialog::getColor(colour_of(rgb), nullptr, to_qt(title));
+  QColor c = QColorDialog::getColor(colour_of(rgb), prompt_parent(), to_qt(title));
   kit().exit_button_common = c.isValid() ? CommonOK : CommonCancel;
   if (c.isValid()) rgb = IRGB(c.red(), c.green(), c.blue());
 }
@@ -78,7 +78,7 @@ void WSelectFont(Font_Choice& font, const std::string& title) {
   if (!shown) return;
   QFont start(to_qt(font.family), font.size, font.bold ? QFont::Bold : QFont::Normal, font.italic);
   bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, start, nullptr, to_qt(title));
+  QFont chosen = QFontDialog::getFont(&ok, start, prompt_parent(), to_qt(title));
   kit().exit_button_common = ok ? CommonOK : CommonCancel;
   if (!ok) return;
   font.family = to_std(chosen.family());

@@ -249,7 +249,15 @@ QHBoxLayout* row_box(QLayoutItem* field) {
 
 void add_to_row_box(QHBoxLayout* box, QWidget* widget) {
   const int last = box->count() - 1;
-  box->insertWidget(last >= 0 && box->itemAt(last)->spacerItem() ? last : -1, widget);
+  const bool stretched = last >= 0 && box->itemAt(last)->spacerItem();
+  // A control that widens (a text field beside its label) takes the room
+  // the row kept for what comes beside it.
+  if (stretched && (widget->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)) {
+    delete box->takeAt(last);
+    box->addWidget(widget);
+    return;
+  }
+  box->insertWidget(stretched ? last : -1, widget);
 }
 
 // Widgets put at the right of the form's last row, in its box.
@@ -326,6 +334,10 @@ void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
       case FieldInteger:
       case FieldReal: {
         auto* edit = new QLineEdit(dialog);
+        // A number field shows a number of nine digits whole, also in a row
+        // beside other controls.
+        if (c.kind != FieldString)
+          edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(9, QLatin1Char('0'))) + 12);  // + frame and margins
         f.widget = edit;
         f.label = new QLabel(to_qt(c.label), dialog);
         form->addRow(f.label, edit);

@@ -4,8 +4,10 @@
 // whether a read cell held a value, cell states and colours.
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>  // clamp
 #include <limits>
 
 #include "tlvr_fixed_text.h"
@@ -209,6 +211,12 @@ QTableWidget* build_grid(Field_Record& f, const Resource_Control& c, int dialog,
   g.table->setEditTriggers(QAbstractItemView::AllEditTriggers);
   g.table->verticalHeader()->setDefaultSectionSize(g.table->fontMetrics().height() + 6);
   label_columns(g);
+  // The rows the resource gives the grid show whole (up to GridRowsShown;
+  // the others scroll), with its titles and room for a scroll bar.
+  const int shown = std::clamp(c.rows, 1, GridRowsShown);
+  g.table->setMinimumHeight(g.table->horizontalHeader()->sizeHint().height() +
+                            shown * g.table->verticalHeader()->defaultSectionSize() +
+                            g.table->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * g.table->frameWidth());
   fill_cells(g);
   int field = c.id;
   QObject::connect(g.table, &QTableWidget::itemChanged,

@@ -1,6 +1,7 @@
 // Modal prompts: message boxes with the kit's button sets, icons and default
 // button, the file-open, file-save and directory choosers with the programs'
 // filter strings, and the session hook that may answer them instead.
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -85,6 +86,12 @@ std::optional<std::string> unless_empty(const QString& name) {
 
 namespace detail {
 
+QWidget* prompt_parent() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  Window_Record* main = find_window(MainWindow);
+  return main && main->frame && main->frame->isVisible() ? main->frame.get() : nullptr;
+}
+
 bool answer_prompt(const hook::Prompt_Info& info, hook::Prompt_Reply& reply) {
   hook::Session_Hook* session = kit().session_hook;
   if (!session) return false;
@@ -121,7 +128,7 @@ void WMessageBox(int buttons, int icon, int default_button, const std::string& m
     kit().exit_button_common = std::clamp(reply.button, 1, count);
     return;
   }
-  QMessageBox box(icon_of(icon), to_qt(title), display_lines(message));
+  QMessageBox box(icon_of(icon), to_qt(title), display_lines(message), QMessageBox::NoButton, prompt_parent());
   std::vector<QPushButton*> shown;
   for (auto b : set) shown.push_back(box.addButton(b));
   box.setDefaultButton(shown[static_cast<std::size_t>(default_button - 1)]);
@@ -172,10 +179,10 @@ void WSelectFile(const std::string& filter, int flags, std::string& filename, co
     QString start = to_qt(std::string(text::trimmed(filename)));
     if (flags & SaveDialog)
       return unless_empty(QFileDialog::getSaveFileName(
-          nullptr, to_qt(title), start, qfilter, nullptr,
+          prompt_parent(), to_qt(title), start, qfilter, nullptr,
           (flags & PromptOn) ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite));
-    if (!(flags & MultiFile)) return unless_empty(QFileDialog::getOpenFileName(nullptr, to_qt(title), start, qfilter));
-    QStringList names = QFileDialog::getOpenFileNames(nullptr, to_qt(title), start, qfilter);
+    if (!(flags & MultiFile)) return unless_empty(QFileDialog::getOpenFileName(prompt_parent(), to_qt(title), start, qfilter));
+    QStringList names = QFileDialog::getOpenFileNames(prompt_parent(), to_qt(title), start, qfilter);
     if (names.isEmpty()) return std::nullopt;
     // The directory, a NUL, then the names separated by NULs.
     std::string all = to_std(QFileInfo(names.front()).absolutePath());
@@ -200,7 +207,7 @@ void WSelectDir(int flags, std::string& directory, const std::string& title) {
   ensure_application();
   auto show = [&] {
     return unless_empty(
-        QFileDialog::getExistingDirectory(nullptr, to_qt(title), to_qt(std::string(text::trimmed(directory)))));
+        QFileDialog::getExistingDirectory(prompt_parent(), to_qt(title), to_qt(std::string(text::trimmed(directory)))));
   };
   std::string chosen;
   if (!choose(hook::PromptDirectory, title, "", flags, directory, show, chosen)) return;

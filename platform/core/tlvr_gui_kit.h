@@ -62,7 +62,7 @@ int InfoError(int item = 1);
 //                                [CHECKED] [GRAYED], SEPARATOR; a popup with a
 //                                command number is greyed, checked and read
 //                                by that number as an item is (it sends none)
-//   TOOLBAR <id> ... END         BUTTON <command> "<text>", SEPARATOR
+//   TOOLBAR <id> ... END         BUTTON <command> "<text>" ["<tip>"], SEPARATOR
 //   STRINGS ... END              <id> "<text>"
 //   DIALOG <id> "<title>" ... END
 //       LABEL|STRING|CHECKBOX|RADIO|BUTTON <id> "<text>"
@@ -94,10 +94,13 @@ int InfoError(int item = 1);
 //   kit's fixed-pitch font (columns of a text line up), in either order.
 //   BITMAP <id> "<file>"        a PNG or BMP file beside the resource file,
 //                               compiled into the program with the text
-// Consecutive radio buttons form one group; labels may have the number 0.
+// A grid shows the rows of ROWS whole, up to GridRowsShown of them (the
+// others scroll). Consecutive radio buttons form one group; labels may have
+// the number 0.
 // Controls are laid out by the kit, push buttons in a row at the bottom.
 // Widths are in dialog units (a unit is three halves of a pixel).
 
+inline constexpr int GridRowsShown = 8;
 inline constexpr int FieldLabel = 1;
 inline constexpr int FieldString = 2;
 inline constexpr int FieldInteger = 3;
@@ -132,6 +135,7 @@ struct Resource_Menu {
 struct Resource_Toolbar_Button {
   int command = 0;  // 0 for a separator
   std::string text;
+  std::string tip;  // blank: the text is the tip
 };
 
 struct Resource_Toolbar {
@@ -781,6 +785,17 @@ inline constexpr int CommandTimedOut = 3;    // 1 when the bound ended it
 inline constexpr int StatusAbnormalEnd = -1;  // the status of a start that did not end by itself,
                                               // did not start, or was not waited for
 int InfoOsCommand(int item);
+// The last lines (at most `lines`) that the program of the last waiting start
+// wrote on its standard output and standard error, in the order written,
+// without the blank lines at the end, joined by line ends; blank for a start
+// that was not waited for or wrote nothing. A program's window shows these
+// lines as it writes them; a hidden one's are kept for this alone.
+std::string InfoOsCommandOutput(int lines = 12);
+// What a front end says when the program of its last start failed, so that
+// the user sees why: "The program <name> could not be started", or "The
+// program <name> ended with the status <n>" and, after a colon, the program's
+// last lines; blank when it started and (waited for) ended with the status 0.
+std::string command_failure_text(const std::string& program);
 
 void IOsVariable(const std::string& name, std::string& value);
 void IOsDirName(std::string& directory);

@@ -256,6 +256,10 @@ struct Kit_State {
   bool last_start_started = false;
   int last_start_status = StatusAbnormalEnd;
   bool last_start_timed_out = false;
+  bool last_start_waited = false;
+  // The end of what the last waiting start wrote on its standard output and
+  // error, in the order written (its last few thousand bytes).
+  std::string last_start_output;
   std::array<bool, 14> enabled{};
   std::map<int, std::unique_ptr<QTimer>> timers;
   std::map<int, long> timer_ticks;  // timer messages sent, by timer
@@ -384,6 +388,10 @@ void gl_release();
 // A prompt about to be shown: true with the reply when the session hook
 // answers it; false when there is no hook and the prompt is shown.
 bool answer_prompt(const hook::Prompt_Info& info, hook::Prompt_Reply& reply);
+// The window a shown prompt belongs to: the open modal dialog, else the main
+// window. The prompt stands above it, also when that window stays on top of
+// all others, and is never left hidden behind it while it blocks it.
+QWidget* prompt_parent();
 
 std::string to_std(const QString& s);
 QString to_qt(const std::string& s);

@@ -160,6 +160,8 @@ bool keyword_items(Parse_Context& ctx, const std::vector<Token>& t, std::size_t&
   if (k >= t.size() || t[k].quoted || t[k].text != "ITEMS") return true;
   for (++k; k < t.size(); ++k) {
     if (!t[k].quoted) {
+      // The words that may end any control (BOLD, FIXED, BESIDE) end the entries.
+      if (t[k].text == "BOLD" || t[k].text == "FIXED" || t[k].text == "BESIDE") return true;
       ctx.fail("word " + std::to_string(k + 1), "an entry is a quoted text");
       return false;
     }
@@ -310,9 +312,10 @@ struct Parser {
     if (t[0].text == "SEPARATOR") {
       if (!no_more(ctx, t, 1)) return;
     } else if (t[0].text == "BUTTON") {
-      if (!read_number(ctx, t, 1, "command number", b.command) || !read_text(ctx, t, 2, "button text", b.text) ||
-          !no_more(ctx, t, 3))
+      if (!read_number(ctx, t, 1, "command number", b.command) || !read_text(ctx, t, 2, "button text", b.text))
         return;
+      const bool tipped = t.size() > 3 && t[3].quoted;
+      if ((tipped && !read_text(ctx, t, 3, "button tip", b.tip)) || !no_more(ctx, t, tipped ? 4 : 3)) return;
       if (b.command <= 0) return ctx.fail("command number", "must be positive");
     } else {
       return ctx.fail("word 1", "\"" + t[0].text + "\" is not BUTTON, SEPARATOR or END");

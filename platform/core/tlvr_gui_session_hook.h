@@ -64,10 +64,12 @@ struct Process_Record {
 };
 
 // What a start the hook kept from running stands for: whether the program
-// started and, for a waiting start, the status it ended with.
+// started and, for a waiting start, the status it ended with and what it
+// wrote on its standard output and error.
 struct Start_Outcome {
   bool started = true;
   int exit_status = 0;
+  std::string output;
 };
 
 class Session_Hook {

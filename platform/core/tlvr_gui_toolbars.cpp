@@ -222,6 +222,7 @@ void load_toolbar(Window_Record& w, int handle, int slot, int toolbar_id) {
   }
   if (!bar) return;
   auto* tools = new QToolBar(QString::number(bar->id), main);
+  bool appended = false;
   if (on_pane) {
     // The drawing pane becomes a column of the toolbar over the drawing
     // area, so that the bar moves with the divider.
@@ -245,6 +246,7 @@ void load_toolbar(Window_Record& w, int handle, int slot, int toolbar_id) {
       if (other > slot && other != ToolbarDrawingPane && !before) before = record.bar;
     if (before) main->insertToolBar(before, tools);
     else main->addToolBar(tools);
+    appended = !before;
   }
   auto& actions = kit().actions;
   for (const auto& b : bar->buttons) {
@@ -259,9 +261,22 @@ void load_toolbar(Window_Record& w, int handle, int slot, int toolbar_id) {
       tools->addAction(it->second);
       continue;
     }
-    tools->addAction(command_action(tools, handle, b.command, b.text, false));
+    QAction* action = command_action(tools, handle, b.command, b.text, false);
+    if (!b.tip.empty()) action->setToolTip(to_qt(b.tip));
+    tools->addAction(action);
   }
   w.toolbars[slot] = Toolbar_Record{toolbar_id, tools};
+  // A bar put after the others that does not fit beside the bars of their
+  // row starts a row of its own.
+  if (appended) {
+    int row_width = 0;
+    for (const auto& [other, record] : w.toolbars) {
+      if (other == slot || other == ToolbarDrawingPane || !record.bar) continue;
+      if (main->toolBarBreak(record.bar)) row_width = 0;
+      row_width += record.bar->sizeHint().width();
+    }
+    if (row_width > 0 && row_width + tools->sizeHint().width() > main->width()) main->insertToolBarBreak(tools);
+  }
 }
 
 }  // namespace detail

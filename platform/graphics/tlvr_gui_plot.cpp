@@ -2,6 +2,7 @@
 // units over it, data sets drawn as markers or polylines, the frame, axes
 // with tick marks and numbers, axis titles, the plot title, lines and
 // rectangles in user units, and the conversion between the two unit systems.
+#include <algorithm>  // max
 #include <cctype>  // toupper
 #include <cmath>
 #include <cstdio>  // snprintf
@@ -114,8 +115,34 @@ void add_clipped_shape(int shape, float x1, float y1, float x2, float y2) {
   add_clipped(*t, std::move(item));
 }
 
+// Every how many ticks a number stands, so that the numbers of an axis do
+// not run into one another at the target's size: 1, 2, 5, 10 ... ticks, the
+// numbers keeping a gap of a third of their size (a digit is taken as 0.6 of
+// the text height wide).
+int numbered_tick_interval(const Draw_Target& t, const std::vector<double>& values, double step, bool x_axis) {
+  int width = 1, height = 1;
+  target_pixels(width, height);
+  const auto& u = t.plot_units;
+  const auto& a = t.plot_area;
+  const double unit_span = x_axis ? u[2] - u[0] : u[3] - u[1];
+  if (values.size() < 2 || unit_span == 0.0) return 1;
+  // Pixels between two ticks, and the pixels a number takes along the axis.
+  const double graphics_span = x_axis ? t.units[2] - t.units[0] : t.units[3] - t.units[1];
+  const double area_pixels = x_axis ? (t.area[2] - t.area[0]) * width : (t.area[3] - t.area[1]) * height;
+  const double tick_pixels =
+      std::fabs(step / unit_span * (x_axis ? a[2] - a[0] : a[3] - a[1]) / graphics_span * area_pixels);
+  const double text_pixels = t.style.char_height * (t.area[3] - t.area[1]) * height;
+  std::size_t longest = 0;
+  for (double v : values) longest = std::max(longest, tick_label(v, step).size());
+  const double needed = (x_axis ? 0.6 * text_pixels * static_cast<double>(longest) : text_pixels) * 4.0 / 3.0;
+  for (int every : {1, 2, 5, 10, 20, 50, 100})
+    if (every * tick_pixels >= needed) return every;
+  return 100;
+}
+
 // Tick marks ("T") and numbers ("N") along the bottom (x) or the left (y)
-// side of the plot area.
+// side of the plot area; the numbers of every tick, or of every second or
+// fifth ... where they would run into one another.
 void draw_axis(const std::string& options, bool x_axis) {
   Draw_Target* t = current_target_or_error();
   if (!t) return;
@@ -130,16 +157,18 @@ void draw_axis(const std::string& options, bool x_axis) {
   float length = 0.015f * (x_axis ? t->units[3] - t->units[1] : t->units[2] - t->units[0]);
   std::vector<double> values = x_axis ? axis_ticks(u[0], u[2]) : axis_ticks(u[1], u[3]);
   double step = values.size() >= 2 ? values[1] - values[0] : 1.0;
+  const int every = numbers ? numbered_tick_interval(*t, values, step, x_axis) : 1;
   for (double v : values) {
+    const bool numbered = numbers && std::llround(v / step) % every == 0;
     float gx = 0.0f, gy = 0.0f;
     float value = static_cast<float>(v);
     to_graphics(*t, x_axis ? value : u[0], x_axis ? u[1] : value, gx, gy);
     if (x_axis) {
       if (ticks) add_line(*t, gx, a[1], gx, a[1] + length);
-      if (numbers) add_text(*t, gx, a[1] - 1.3f * text_height(*t), tick_label(v, step), t->graph.x_scale_angle == 0.0f ? 'C' : (t->graph.x_scale_angle > 0.0f ? 'R' : 'L'), t->graph.x_scale_angle);
+      if (numbered) add_text(*t, gx, a[1] - 1.3f * text_height(*t), tick_label(v, step), t->graph.x_scale_angle == 0.0f ? 'C' : (t->graph.x_scale_angle > 0.0f ? 'R' : 'L'), t->graph.x_scale_angle);
     } else {
       if (ticks) add_line(*t, a[0], gy, a[0] + length, gy);
-      if (numbers)
+      if (numbered)
         add_text(*t, a[0] - 0.01f * (t->units[2] - t->units[0]), gy - 0.35f * text_height(*t), tick_label(v, step),
                  'R', t->graph.y_scale_angle);
     }

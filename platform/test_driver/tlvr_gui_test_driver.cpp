@@ -2,6 +2,9 @@
 // modal prompts, user steps and logs, messages injected through the widgets,
 // read-back of what the windows show, and pictures of windows and bitmaps.
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QLayout>
@@ -337,6 +340,134 @@ std::array<int, 2> field_size(int dialog, int field) {
   QWidget* widget = dialog_field_widget(dialog, field, "field size");
   if (!widget) return {0, 0};
   return {widget->width(), widget->height()};
+}
+
+namespace {
+
+// The name of a control of a dialog in a layout fault: its number, or the
+// text of a label that has none.
+std::string control_name(const Dialog_Record& d, const QWidget* widget) {
+  for (const auto& [id, f] : d.fields) {
+    if (f.widget == widget) return "control " + std::to_string(id);
+    if (f.label == widget) return "the label of control " + std::to_string(id);
+  }
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) return "the label \"" + to_std(label->text()) + "\"";
+  return "a control";
+}
+
+std::string rect_text(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+// The widest line of a text in a font, pixels.
+int text_width(const QFontMetrics& metrics, const QString& text) {
+  int widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
+// What of a grid does not show whole: its column titles, the texts of its
+// cells, and the rows the dialog gives it at first (or all it has, when fewer).
+void grid_faults(const std::string& name, QTableWidget* table, int resource_rows, std::vector<std::string>& faults) {
+  const QFontMetrics metrics(table->font());
+  const QFontMetrics header_metrics(table->horizontalHeader()->font());
+  constexpr int cell_padding = 8;  // the frame and margins of a cell's text
+  for (int c = 0; c < table->columnCount(); ++c) {
+    const int width = table->columnWidth(c);
+    if (QTableWidgetItem* title = table->horizontalHeaderItem(c))
+      if (text_width(header_metrics, title->text()) + cell_padding > width)
+        faults.push_back(name + ": the title of column " + std::to_string(c + 1) + " does not fit its " +
+                         std::to_string(width) + " pixels");
+    for (int r = 0; r < table->rowCount(); ++r) {
+      QTableWidgetItem* item = table->item(r, c);
+      if (!item || item->text().isEmpty()) continue;
+      if (text_width(metrics, item->text()) + cell_padding > width)
+        faults.push_back(name + ": the text of the cell of column " + std::to_string(c + 1) + ", row " +
+                         std::to_string(r + 1) + " does not fit its " + std::to_string(width) + " pixels");
+    }
+  }
+  const int wanted = std::min({table->rowCount(), resource_rows > 0 ? resource_rows : table->rowCount(), GridRowsShown});
+  int whole = 0;
+  const QRect view = table->viewport()->rect();
+  for (int r = 0; r < table->rowCount(); ++r) {
+    const QRect row(0, table->rowViewportPosition(r), 1, table->rowHeight(r));
+    if (!view.contains(row)) break;
+    ++whole;
+  }
+  if (whole < wanted)
+    faults.push_back(name + " shows " + std::to_string(whole) + " whole rows of the " + std::to_string(wanted) +
+                     " it is to show");
+}
+
+}  // namespace
+
+std::vector<std::string> layout_faults(int dialog) {
+  std::vector<std::string> faults;
+  auto d = kit().dialogs.find(dialog);
+  if (d == kit().dialogs.end()) return {"dialog " + std::to_string(dialog) + " is not loaded"};
+  QWidget* frame = d->second.dialog.get();
+  // A dialog not shown is laid out at the size it would be shown at.
+  if (!frame->isVisible()) {
+    frame->adjustSize();
+    if (frame->layout()) frame->layout()->setGeometry(frame->rect());
+  } else if (frame->layout()) {
+    frame->layout()->activate();
+  }
+  const Resource_Dialog* resource = find_dialog(program_resources(), dialog);
+  auto resource_rows = [resource](int id) {
+    if (resource)
+      for (const auto& c : resource->controls)
+        if (c.id == id) return c.rows;
+    return 0;
+  };
+  struct Placed {
+    std::string name;
+    QRect rect;
+  };
+  std::vector<Placed> placed;
+  const QRect inside = frame->rect();
+  for (QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!w->isVisibleTo(frame) || w->isWindow()) continue;
+    const std::string name = control_name(d->second, w);
+    const QRect rect(w->mapTo(frame, QPoint(0, 0)), w->size());
+    if (!inside.contains(rect))
+      faults.push_back(name + " (" + rect_text(rect) + ") lies outside its dialog (" + rect_text(inside) + ")");
+    placed.push_back({name, rect});
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (!label->wordWrap() && label->pixmap().isNull() &&
+          text_width(label->fontMetrics(), label->text()) > label->contentsRect().width())
+        faults.push_back(name + ": its text does not fit its " + std::to_string(label->contentsRect().width()) +
+                         " pixels");
+    } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) {
+      const QSize needed = w->sizeHint();
+      if (needed.width() > w->width() || needed.height() > w->height())
+        faults.push_back(name + ": its text needs " + std::to_string(needed.width()) + "x" +
+                         std::to_string(needed.height()) + " pixels and has " + std::to_string(w->width()) + "x" +
+                         std::to_string(w->height()));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      // A number shows whole; a longer text may scroll in its field.
+      const Field_Record* f = nullptr;
+      for (const auto& [field, record] : d->second.fields)
+        if (record.widget == w) f = &record;
+      constexpr int edit_margins = 8;  // the frame and margins of the text
+      if (f && (f->kind == FieldInteger || f->kind == FieldReal) &&
+          text_width(edit->fontMetrics(), edit->text()) + edit_margins > edit->width())
+        faults.push_back(name + ": its number " + to_std(edit->text()) + " does not show whole in its " +
+                         std::to_string(edit->width()) + " pixels");
+    } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
+      int id = 0;
+      for (const auto& [field, f] : d->second.fields)
+        if (f.widget == w) id = field;
+      grid_faults(name, table, resource_rows(id), faults);
+    }
+  }
+  for (std::size_t i = 0; i < placed.size(); ++i)
+    for (std::size_t j = i + 1; j < placed.size(); ++j)
+      if (placed[i].rect.intersects(placed[j].rect))
+        faults.push_back(placed[i].name + " (" + rect_text(placed[i].rect) + ") overlaps " + placed[j].name + " (" +
+                         rect_text(placed[j].rect) + ")");
+  return faults;
 }
 
 std::array<int, 4> field_rect(int dialog, int field) {
@@ -682,6 +813,10 @@ std::vector<Button_State> toolbar_buttons(int window, int slot) {
     b.shown = a->isVisible();
     b.enabled = a->isEnabled();
     b.checked = a->property("tlvr_checked").toBool();
+    if (!a->isSeparator()) {
+      b.text = to_std(a->text());
+      b.tip = to_std(a->toolTip());
+    }
     buttons.push_back(b);
   }
   return buttons;
@@ -707,6 +842,30 @@ int toolbar_left_in_window(int window, int slot) {
   QCoreApplication::processEvents();
   QToolBar* bar = w->toolbars[slot].bar;
   return bar->mapTo(w->frame.get(), QPoint(0, 0)).x();
+}
+
+std::array<int, 4> toolbar_rect(int window, int slot) {
+  Window_Record* w = find_window(window);
+  if (!w || !w->toolbars.count(slot)) return {};
+  QCoreApplication::processEvents();
+  QToolBar* bar = w->toolbars[slot].bar;
+  const QPoint at = bar->mapTo(w->frame.get(), QPoint(0, 0));
+  return {at.x(), at.y(), bar->width(), bar->height()};
+}
+
+int toolbar_overflow(int window, int slot) {
+  Window_Record* w = find_window(window);
+  if (!w || !w->toolbars.count(slot)) return 0;
+  QToolBar* bar = w->toolbars[slot].bar;
+  QCoreApplication::processEvents();
+  if (QLayout* layout = bar->layout()) layout->activate();
+  int hidden = 0;
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator() || !a->isVisible()) continue;
+    QWidget* button = bar->widgetForAction(a);
+    if (!button || !button->isVisible() || button->geometry().right() >= bar->width()) ++hidden;
+  }
+  return hidden;
 }
 
 std::vector<std::string> menu_titles(int window) {
@@ -749,8 +908,10 @@ int queued_messages() { return static_cast<int>(kit().queue.size()); }
 
 const std::vector<Process_Record>& processes() { return session().processes; }
 void run_processes(bool run) { session().run_processes = run; }
-void script_start(int exit_status) { session().scripted_starts.push_back(hook::Start_Outcome{true, exit_status}); }
-void script_start_failure() { session().scripted_starts.push_back(hook::Start_Outcome{false, StatusAbnormalEnd}); }
+void script_start(int exit_status, const std::string& output) {
+  session().scripted_starts.push_back(hook::Start_Outcome{true, exit_status, output});
+}
+void script_start_failure() { session().scripted_starts.push_back(hook::Start_Outcome{false, StatusAbnormalEnd, {}}); }
 int palette_colour(int number) { return InfoGrPalette(number); }
 const std::vector<std::string>& help_pages() { return session().help_pages; }
 void show_help_pages(bool show) { session().show_help = show; }

@@ -54,6 +54,17 @@ std::array<int, 2> field_size(int dialog, int field);
 // Where a control lies in the picture of its dialog (render_dialog_png):
 // left, top, width, height in pixels; all 0 when it is missing.
 std::array<int, 4> field_rect(int dialog, int field);
+// What of a loaded dialog does not show whole at the kit's default font, as
+// the user sees it, one line each naming the control: a control that lies
+// outside its dialog, two controls that overlap, a label, push button, check
+// box, radio button or drop-down list whose text does not fit it, a number
+// field whose number does not show whole, a grid
+// column whose title or cell text does not fit, a grid that shows fewer
+// whole rows than its resource gives it (or than it has, or GridRowsShown,
+// when fewer). Empty
+// when everything shows whole. A dialog that is not shown is laid out at
+// the size it would be shown at.
+std::vector<std::string> layout_faults(int dialog);
 // The user turns the wheel over a pixel of the canvas: notches > 0 away from
 // them, < 0 towards them.
 void wheel(int window, int px, int py, int notches, int state = 0);
@@ -151,6 +162,8 @@ struct Button_State {
   bool shown = true;
   bool enabled = true;
   bool checked = false;
+  std::string text;  // as the button shows it
+  std::string tip;   // its tool tip
 };
 // The buttons of a window's toolbar slot, in order; empty for an empty slot.
 std::vector<Button_State> toolbar_buttons(int window, int slot);
@@ -159,6 +172,12 @@ int toolbar_button_left(int window, int slot, int command);
 // Where a toolbar slot's bar begins across its window's frame, pixels; -1
 // when the slot is empty.
 int toolbar_left_in_window(int window, int slot);
+// Where a toolbar slot's bar lies in its window's frame: left, top, width,
+// height in pixels; all 0 when the slot is empty.
+std::array<int, 4> toolbar_rect(int window, int slot);
+// The buttons of a slot's bar that do not show on it (behind its overflow
+// mark at the window's size); 0 when every button shows.
+int toolbar_overflow(int window, int slot);
 // The titles of a window's menu bar; empty when it has none.
 std::vector<std::string> menu_titles(int window);
 bool window_on_top(int window);
@@ -183,10 +202,11 @@ using hook::Process_Record;
 const std::vector<Process_Record>& processes();
 void run_processes(bool run);
 // What the next recorded (not run) starts stand for, one a start in order: a
-// program that started and, when waited for, ended with this status; or one
-// that could not be started. With none left a start stands for a program that
-// started and ended with status 0.
-void script_start(int exit_status);
+// program that started and, when waited for, ended with this status after
+// writing that output (standard output and error); or one that could not be
+// started. With none left a start stands for a program that started and
+// ended with status 0.
+void script_start(int exit_status, const std::string& output = {});
 void script_start_failure();
 const std::vector<std::string>& help_pages();
 // Lets the kit open the help pages it is asked for (in its help window or

@@ -242,3 +242,21 @@ TEST_F(GuiGrids, TheDriverReadsCellTextsColoursTitlesAndSizesBack) {
   EXPECT_EQ(drv::grid_column_title(Dialog, Grid, Value), "U");
   EXPECT_EQ(drv::grid_column_title(Dialog, Grid, 5), "") << "no such column";
 }
+
+// The layout check of the test driver on grids: every row the resource gives
+// a grid shows whole (the kit sizes it so), a text that does not fit its
+// column is named, and a dialog that shows whole has no fault.
+TEST_F(GuiGrids, TheLayoutCheckNamesWhatDoesNotShowWhole) {
+  gk::WDialogLoad(250);
+  gk::WDialogSelect(250);
+  gk::WDialogShow(-1, -1, 0, gk::Modeless);
+  EXPECT_EQ(drv::layout_faults(250), std::vector<std::string>{}) << "six operator rows and three atom rows show whole";
+  gk::WGridPutCellString(1501, 1, 2, "La1 La 0.04820(17) 0.25 0.54870(9) 0.51(3) 1.0 0.0 3.0");
+  gk::WGridRows(1502, 20);
+  EXPECT_EQ(drv::layout_faults(250),
+            std::vector<std::string>{"control 1501: the text of the cell of column 1, row 2 does not fit its 45 pixels"})
+      << "twenty rows need show no more than the six of the resource";
+  EXPECT_EQ(drv::layout_faults(999), std::vector<std::string>{"dialog 999 is not loaded"});
+  gk::WDialogLoad(102);
+  EXPECT_EQ(drv::layout_faults(102), std::vector<std::string>{}) << "a dialog not shown, laid out at its own size";
+}

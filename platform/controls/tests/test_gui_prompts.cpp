@@ -1,8 +1,14 @@
 // Message boxes and choosers: the values they are shown with, the button
 // that closed them, filter strings, and the change of directory on OK.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 #include <filesystem>
 
 #include "gui_test_support.h"
+#include "tlvr_gui_session_hook.h"
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
@@ -92,4 +98,27 @@ TEST_F(GuiPrompts, DirectoryChooserGivesTheDirectoryAndChangesToItWhenAsked) {
   EXPECT_EQ(folder, dir.path.string());
   EXPECT_EQ(fs::current_path(), dir.path);
   EXPECT_EQ(drv::prompts().back().kind, drv::PromptDirectory);
+}
+
+// A box shown for real belongs to the main window: it stands above it, also
+// when the window stays on top of all others, instead of hiding behind it
+// while it blocks the window's menus.
+TEST_F(GuiPrompts, AShownBoxBelongsToTheMainWindowThatStaysOnTop) {
+  gk::WindowOpen(gk::AlwaysOnTop, 10, 10, 400, 60, 0, "Toolbar");
+  QWidget* frame = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("tlvr_window").isValid() && w->property("tlvr_window").toInt() == gk::MainWindow) frame = w;
+  ASSERT_NE(frame, nullptr);
+  gk::hook::install(nullptr);  // no session answers: the box is shown
+  QWidget* owner = nullptr;
+  QTimer::singleShot(100, [&owner] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      owner = box->parentWidget();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  gk::WMessageBox(gk::OKOnly, gk::InformationIcon, 1, "Sorry, this version of Morvet is not implemented yet!",
+                  "Information Message");
+  drv::start();
+  EXPECT_EQ(owner, frame);
 }

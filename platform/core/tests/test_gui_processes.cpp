@@ -1,6 +1,8 @@
 // What a start comes to: recorded starts answer with the status the test
 // scripts; real starts tell a program that failed from one that could not
 // start, and a program that does not end is ended at the bound.
+#include <algorithm>  // count
+
 #include "gui_test_support.h"
 
 namespace gk = tlvr::gui_kit;
@@ -89,4 +91,35 @@ TEST_F(GuiProcesses, AWaitingStartReadsAnEmptyStandardInput) {
   gk::IOsCommandTimeLimit(20000);  // a program left waiting for input would end at the bound
   gk::IOsCommand({"/bin/cat"}, gk::ProcBlocked + gk::ProcHide);
   expect_outcome(last_outcome(), {1, 0, 0, gk::ErrNone}, "cat reads the end of its input at once");
+}
+
+// A waited program's last lines of standard output and error are kept, in
+// the order written, for the front end to tell why it failed; a recorded
+// start tells the output the test scripts.
+TEST_F(GuiProcesses, TheLastLinesOfAFailedProgramAreTold) {
+  drv::run_processes(true);
+  for (int flags : {gk::ProcBlocked + gk::ProcHide, gk::ProcBlocked}) {
+    SCOPED_TRACE(flags);
+    gk::IOsCommand({"/bin/sh", "-c",
+                    "i=1; while [ $i -le 30 ]; do echo line $i; i=$((i+1)); done; echo ' => Fatal: no group' >&2; "
+                    "echo; echo '   '; exit 3"},
+                   flags);
+    EXPECT_EQ(gk::InfoOsCommand(gk::CommandExitStatus), 3);
+    EXPECT_EQ(gk::InfoOsCommandOutput(3), "line 29\nline 30\n => Fatal: no group") << "blank lines at the end dropped";
+    EXPECT_EQ(gk::command_failure_text("sh"), "The program sh ended with the status 3:\n" + gk::InfoOsCommandOutput());
+    const std::string told = gk::command_failure_text("sh");
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 12) << "the twelve last lines";
+  }
+  gk::IOsCommand({"/bin/true"}, gk::ProcBlocked + gk::ProcHide);
+  EXPECT_EQ(gk::command_failure_text("true"), "") << "a program that ended well";
+  gk::IOsCommand({"/no/such/program"}, gk::ProcBlocked + gk::ProcHide);
+  EXPECT_EQ(gk::command_failure_text("program"), "The program program could not be started");
+  gk::IOsCommand({"/bin/sh", "-c", "echo gone; exit 1"}, 0);
+  EXPECT_EQ(gk::InfoOsCommandOutput(), "") << "a start not waited for keeps nothing";
+  EXPECT_EQ(gk::command_failure_text("sh"), "");
+  drv::run_processes(false);
+  drv::script_start(1, " => Generators of the Space group: Q 9 z not determined!\n");
+  gk::IOsCommand({"quellin", "job"}, gk::ProcBlocked + gk::ProcHide);
+  EXPECT_EQ(gk::command_failure_text("quellin"),
+            "The program quellin ended with the status 1:\n => Generators of the Space group: Q 9 z not determined!");
 }

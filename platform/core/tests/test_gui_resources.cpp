@@ -139,6 +139,35 @@ TEST(GuiResources, CommentsBlankLinesAndNestedPopupsParse) {
   EXPECT_EQ(set.menus[1].items[0].text, "other menu");
 }
 
+// A toolbar button may carry a tip of its own after its text.
+TEST(GuiResources, ToolbarButtonsTakeAnOptionalTip) {
+  const char* text = "TOOLBAR 30\n  BUTTON 1 \"2D\" \"Contour 2D\"\n  BUTTON 2 \"Exit\"\nEND\n";
+  gk::Resource_Set set;
+  gk::init_err_gui_kit();
+  ASSERT_TRUE(gk::parse_resources(text, "t.tres", set)) << gk::gui_kit_error_message;
+  ASSERT_EQ(set.toolbars.at(0).buttons.size(), 2u);
+  EXPECT_EQ(set.toolbars[0].buttons[0].tip, "Contour 2D");
+  EXPECT_EQ(set.toolbars[0].buttons[1].tip, "");
+  gk::init_err_gui_kit();
+  EXPECT_FALSE(gk::parse_resources("TOOLBAR 30\n  BUTTON 1 \"a\" \"b\" c\nEND\n", "t.tres", set));
+  EXPECT_EQ(gk::gui_kit_error_message, "t.tres, line 2: word 5: unexpected \"c\"");
+}
+
+// The entries of a drop-down list end at a word that ends any control.
+TEST(GuiResources, ListEntriesEndAtTheWordsThatEndAControl) {
+  const char* text = "DIALOG 7 \"T\"\n  LABEL 1 \"Kind:\"\n  MENU 2 \"\" ITEMS \"a\" \"b c\" BESIDE BOLD\nEND\n";
+  gk::Resource_Set set;
+  gk::init_err_gui_kit();
+  ASSERT_TRUE(gk::parse_resources(text, "l.tres", set)) << gk::gui_kit_error_message;
+  const auto& menu = set.dialogs.at(0).controls.at(1);
+  EXPECT_EQ(menu.items, (std::vector<std::string>{"a", "b c"}));
+  EXPECT_TRUE(menu.beside);
+  EXPECT_TRUE(menu.bold);
+  gk::init_err_gui_kit();
+  EXPECT_FALSE(gk::parse_resources("DIALOG 7 \"T\"\n  MENU 2 \"\" ITEMS \"a\" b\nEND\n", "l.tres", set));
+  EXPECT_EQ(gk::gui_kit_error_message, "l.tres, line 2: word 6: an entry is a quoted text");
+}
+
 TEST(GuiResources, CompiledInControlsOfTheSecondKindKeepTheirTemplates) {
   const gk::Resource_Set& r = gk::program_resources();
   const gk::Resource_Control* grid = gk::find_control(*gk::find_dialog(r, 200), 1427);
