@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "source_tree_test.h"
 #include "tool_tests.h"
 
 namespace {
@@ -86,11 +87,7 @@ std::vector<std::string> broken_links_of_the_tree(const fs::path& root) {
   return broken;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += "  " + line + "\n";
-  return text;
-}
+using source_checks::joined;
 
 #ifdef TLVR_SOURCE_DIR
 TEST(DocumentationLinks, EveryRelativeLinkOfTheReadmeAndTheDocsNamesAFileOfTheTree) {
