@@ -1,7 +1,9 @@
 # Entry points: `make test` (set-up, build, the whole test suite, which
 # replays every fuzz target's corpus), `make fuzz` (each fuzz target run under
-# the fuzzer for FUZZ_S seconds; needs clang 16) and `make demo` (the console
-# engine refines the bundled silicon pattern in a scratch directory).
+# the fuzzer for FUZZ_S seconds; needs clang 16), `make demo` (the console
+# engine refines the bundled silicon pattern in a scratch directory) and
+# `make docs-pictures` (the pictures of the windowed programs' pages in docs/,
+# drawn headless through the GUI kit's test driver).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 FUZZ_DIR ?= build-fuzz
@@ -11,7 +13,7 @@ FUZZ_CXX ?= clang++-16
 DEMO_DIR ?= $(BUILD_DIR)/demo
 DEMO_FILES = engine/console/demo/silicon.pcr engine/console/demo/silicon.dat
 
-.PHONY: all deps configure build test fuzz demo clean
+.PHONY: all deps configure build test fuzz demo docs-pictures clean
 
 all: build
 
@@ -34,6 +36,9 @@ demo: configure
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR) && cp $(DEMO_FILES) $(DEMO_DIR)/
 	@cd $(DEMO_DIR) && $(abspath $(BUILD_DIR))/engine/console/px2k silicon
 	@echo "The demo's results are in $(DEMO_DIR) (silicon.out is the run's listing):" && ls $(DEMO_DIR)
+
+docs-pictures: build
+	@bash scripts/generate_docs_pictures.sh $(BUILD_DIR)
 
 fuzz: deps
 	@bash scripts/install_fuzz_deps.sh

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "source_tree_test.h"
 #include "tool_tests.h"
 
 namespace {
@@ -206,11 +207,7 @@ std::vector<std::string> unused_allowances(const Scan& scan) {
   return found;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += "  " + line + "\n";
-  return text;
-}
+using source_checks::joined;
 
 #ifdef TLVR_SOURCE_DIR
 // ------------------------------------------------------------ the suite's tree

@@ -4,22 +4,18 @@
 
 #include <cstdlib>  // getenv, setenv
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tlvr_system_helpers.h"
+#include "tool_tests.h"
 
 namespace {
 
 using namespace tlvr::system_helpers;
 using Words = std::vector<std::string>;
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tool_tests::file_text;
 
 TEST(SystemPrograms, CommandWords) {
   struct Case {
@@ -36,11 +32,15 @@ TEST(SystemPrograms, CommandWords) {
 }
 
 TEST(SystemPrograms, ArgumentsReachTheProgramUnchanged) {
-  const std::string out = ::testing::TempDir() + "/system_programs_output.txt";
+  // A folder of this test's own, so that test programs running at once do
+  // not share the output file.
+  const tool_tests::Scratch_Directory scratch("system_programs_arguments");
+  const std::string out = (scratch / "output.txt").string();
   // Every argument arrives whole, with what a command interpreter would act on.
-  EXPECT_EQ(run_program({"printf", "%s|", "a b", ";$(touch x) `y` > z"}, out), 0);
+  EXPECT_EQ(run_program({"printf", "%s|", "a b", ";$(touch x) `y` > z"}, out, scratch.path.string()), 0);
   EXPECT_EQ(file_text(out), "a b|;$(touch x) `y` > z|");
-  EXPECT_FALSE(std::filesystem::exists("z"));
+  EXPECT_FALSE(std::filesystem::exists(scratch / "z"));
+  EXPECT_FALSE(std::filesystem::exists(scratch / "x"));
 
   struct Case {
     Words argv;
@@ -52,18 +52,17 @@ TEST(SystemPrograms, ArgumentsReachTheProgramUnchanged) {
       {{}, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(run_program(c.argv, out), c.status) << (c.argv.empty() ? "" : c.argv[0]);
-  EXPECT_EQ(run_program({"true"}, ::testing::TempDir() + "/no/such/folder/out"), -1);
+  EXPECT_EQ(run_program({"true"}, (scratch / "no/such/folder/out").string()), -1);
 }
 
 TEST(SystemPrograms, ProgramRunsInTheWorkingDirectoryGiven) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "system_programs_folder";
-  std::filesystem::create_directories(folder);
+  const tool_tests::Scratch_Directory scratch("system_programs_folder");
+  const std::filesystem::path& folder = scratch.path;
   // The relative output file lands in the program's working directory too.
   EXPECT_EQ(run_program({"pwd"}, "where.txt", folder.string()), 0);
   EXPECT_EQ(file_text((folder / "where.txt").string()),
             std::filesystem::canonical(folder).string() + "\n");
   EXPECT_EQ(run_program({"true"}, "out.txt", (folder / "missing").string()), -1);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

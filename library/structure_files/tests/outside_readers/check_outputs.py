@@ -1,7 +1,7 @@
 """Reads the files our writers produce with general-purpose outside readers
 and compares their content with the structure they were written from.
 
-    /usr/bin/python3 check_outputs.py <writer program> <structure.cif> <folder>
+    /usr/bin/python3 check_outputs.py <writer program> <structure.cif> <folder> [pycifrw]
 
 The writer program reads the structure CIF with our reader and writes the
 CIF forms, a powder profile CIF, a PDB file and a VTK structured grid into
@@ -11,7 +11,10 @@ with the outside reader's orthogonalisation of the cell.
 
 The readers are Debian's python3-gemmi (CIF syntax, small structures, PDB)
 and python3-vtk9 (VTK XML structured grids). A missing reader is a failure,
-never a skip.
+never a skip. With the argument pycifrw the CIF files are read instead by a
+second reader, PyCifRW (python3-pycifrw), and compared with its reading of
+the source CIF: cell, labels and fractional coordinates; without PyCifRW
+that check exits with 77 (a skip) and says so.
 """
 
 import json
@@ -20,13 +23,15 @@ import os
 import subprocess
 import sys
 
+from pycifrw_reading import CELL_TAGS, cif_number, read_by_pycifrw
+
 try:
     import gemmi
     from vtkmodules.vtkCommonCore import vtkCommand
     from vtkmodules.vtkIOXML import vtkXMLStructuredGridReader
+    missing_reader = None
 except ImportError as missing:
-    sys.exit(f"{missing}: the outside readers python3-gemmi and python3-vtk9 are installed by "
-             "scripts/install_deps.sh")
+    missing_reader = missing
 
 # Tolerances follow the precision of what is written: fractional
 # coordinates and U values carry at least four decimals, cell lengths four,
@@ -290,10 +295,60 @@ def check_vts(path, grid, truth):
         fault(where, f"{bad_points} points and {bad_values} values differ in all")
 
 
+def pycifrw_structure(block):
+    """Cell, atom labels and fractional coordinates of a data block."""
+    cell = [cif_number(block[tag]) for tag in CELL_TAGS]
+    labels = list(block["_atom_site_label"])
+    fract = list(zip(*[[cif_number(v) for v in block[f"_atom_site_fract_{axis}"]] for axis in "xyz"]))
+    return cell, labels, fract
+
+
+def check_by_pycifrw(CifFile, folder, source, block_name):
+    truth_doc = read_by_pycifrw(CifFile, source, fault)
+    if truth_doc is None:
+        return
+    truth_blocks = [truth_doc[name] for name in truth_doc.keys() if "_cell_length_a" in truth_doc[name]]
+    if not truth_blocks:
+        sys.exit(f"{source}: no data block with a cell for PyCifRW")
+    cell, labels, fract = pycifrw_structure(truth_blocks[0])
+    for kind in (0, 1, 2):
+        path = os.path.join(folder, f"form_kind{kind}.cif")
+        where = os.path.basename(path)
+        doc = read_by_pycifrw(CifFile, path, fault)
+        if doc is None:
+            continue
+        if block_name.lower() not in doc.keys():
+            fault(where, f"PyCifRW finds no block data_{block_name} among {list(doc.keys())}")
+            continue
+        got_cell, got_labels, got_fract = pycifrw_structure(doc[block_name])
+        for name, g, e, tol in zip(CELL_TAGS, got_cell, cell, [TOL_LENGTH] * 3 + [TOL_ANGLE] * 3):
+            near(where, name, g, e, tol)
+        if got_labels != labels:
+            fault(where, f"PyCifRW reads labels {got_labels}, expected {labels}")
+            continue
+        for label, g, e in zip(labels, got_fract, fract):
+            for axis, gv, ev in zip("xyz", g, e):
+                near(f"{where} {label}", f"fract_{axis}", gv, ev, TOL_FRACT)
+    doc = read_by_pycifrw(CifFile, os.path.join(folder, "profile.cif"), fault)
+    if doc is not None and list(doc.keys()) != ["profile"]:
+        fault("profile.cif", f"PyCifRW reads blocks {list(doc.keys())}, expected data_profile alone")
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and sys.argv[4] != "pycifrw"):
         sys.exit(__doc__)
-    writer, source, folder = sys.argv[1:]
+    writer, source, folder = sys.argv[1:4]
+    with_pycifrw = len(sys.argv) == 5
+    if with_pycifrw:
+        try:
+            import CifFile
+        except ImportError:
+            print("PyCifRW is not installed here (scripts/install_deps.sh installs python3-pycifrw): "
+                  "the CIF files were not read by it")
+            sys.exit(77)
+    elif missing_reader is not None:
+        sys.exit(f"{missing_reader}: the outside readers python3-gemmi and python3-vtk9 are installed by "
+                 "scripts/install_deps.sh")
     os.makedirs(folder, exist_ok=True)
     for name in FILES_WRITTEN:  # no file of an earlier run may stand in for a missing one
         if os.path.exists(os.path.join(folder, name)):
@@ -303,6 +358,16 @@ def main():
         sys.exit(f"{writer} failed ({run.returncode}): {run.stderr.strip()}")
     with open(os.path.join(folder, "expected.json")) as f:
         expected = json.load(f)
+
+    if with_pycifrw:
+        check_by_pycifrw(CifFile, folder, source, expected["block"])
+        if faults:
+            print(f"{len(faults)} differences between our CIF files and what PyCifRW reads:")
+            for f in faults:
+                print("  " + f)
+            sys.exit(1)
+        print("CIF files read back by PyCifRW with the same cell, labels and coordinates")
+        return
 
     truth, truth_ops = read_truth(source)
     for kind in (0, 1, 2):

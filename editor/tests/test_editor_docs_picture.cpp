@@ -1,0 +1,25 @@
+// The picture of morvet's page in docs/: the main window on the tests' two-
+// phase control file, as the program opens it from its command line.
+#include "editor_test_support.h"
+#include "morvet_shell.h"
+#include "tlvr_gui_docs_pictures.h"
+#include "tlvr_gui_kit.h"
+
+namespace editor_test {
+namespace {
+
+namespace gk = tlvr::gui_kit;
+
+TEST_F(Editor_Test, DocsPicture) {
+  control_file(two_phase_text);
+  bool drawn = false;
+  drv::user_step([&] {
+    drawn = drv::docs_picture(gk::MainWindow, "morvet", dir.path);
+    drv::select_menu(ed::cmd_exit);
+  });
+  EXPECT_EQ(run_program({"x"}), 0);
+  EXPECT_TRUE(drawn);
+}
+
+}  // namespace
+}  // namespace editor_test

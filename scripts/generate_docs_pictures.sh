@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Draws the pictures of the windowed programs' pages in docs/: each program's
+# test DocsPicture shows its window as a user first meets it and writes it,
+# headless through the GUI kit's test driver (Qt's offscreen platform), to
+# docs/pictures/<program>.png. px_studio draws its view through OpenGL: its
+# test runs under a virtual X server (xvfb-run) where there is one. Run from
+# the repository root after a build (`make docs-pictures` builds first):
+#     bash scripts/generate_docs_pictures.sh [build folder]
+set -euo pipefail
+
+build=$(cd "${1:-build}" && pwd)
+pictures=$(pwd)/docs/pictures
+mkdir -p "$pictures"
+
+# The test program of each windowed program, in the build folder.
+test_programs=(
+  engine/windowed/engine_windowed_tests
+  editor/editor_tests
+  vantor/vantor_tests
+  vantor-2006/vantor2006_tests
+  viewer/viewer_tests
+  tools/gkelvra/gkelvra_tests
+  tools/gnorlen/gnorlen_tests
+  tools/gorvex/gorvex_tests
+  tools/gquellin/gquellin_tests
+  tools/quorin/quorin_tests
+  tools/sorvan/sorvan_window_tests
+  tools/symmetry_calculator/symmetry_calculator_window_tests
+  tools/tpx/tpx_tests
+  tools/trindle/trindle_tests
+)
+
+for program in "${test_programs[@]}"; do
+  path=$build/$program
+  if [[ ! -x $path ]]; then
+    echo "$path is not built: build the tests first" >&2
+    exit 1
+  fi
+  run=(env TLVR_DOCS_PICTURES="$pictures" QT_QPA_PLATFORM=offscreen "$path" --gtest_filter='*.DocsPicture')
+  if [[ $program == viewer/* ]] && command -v xvfb-run >/dev/null; then
+    run=(xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}" )
+  fi
+  (cd "$(dirname "$path")" && "${run[@]}" >/dev/null) || { echo "$program: its DocsPicture test failed" >&2; exit 1; }
+done
+echo "The pictures are in docs/pictures/:" && ls "$pictures"

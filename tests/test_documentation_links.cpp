@@ -1,0 +1,123 @@
+// The links of the documentation: every relative link of README.md and of the
+// pages in docs/ (a link or a picture, inline or by reference) names a file or
+// folder of the tree, taken from the page's own folder. Links with a scheme
+// (https:, mailto:) and links within a page (#...) are not looked at, nor is
+// anything inside code (fenced blocks and `code spans`). A broken link is
+// named by its page, line and target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "source_tree_test.h"
+#include "tool_tests.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pages of the tree: README.md and every .md file in docs/.
+std::vector<fs::path> documentation_pages(const fs::path& root) {
+  std::vector<fs::path> pages;
+  if (fs::exists(root / "README.md")) pages.push_back("README.md");
+  if (fs::is_directory(root / "docs")) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / "docs"))
+      if (entry.is_regular_file() && entry.path().extension() == ".md")
+        pages.push_back(fs::relative(entry.path(), root));
+  }
+  std::ranges::sort(pages);
+  return pages;
+}
+
+// A target to look at: not a URL with a scheme, not a place in the page.
+bool is_relative_target(const std::string& target) {
+  static const std::regex scheme(R"(^[A-Za-z][A-Za-z0-9+.-]*:)");
+  return !target.empty() && target[0] != '#' && !std::regex_search(target, scheme);
+}
+
+// The line without its code spans.
+std::string without_code_spans(const std::string& line) {
+  static const std::regex span("`[^`]*`");
+  return std::regex_replace(line, span, "");
+}
+
+// Every relative link of the page that names nothing in the tree, as
+// "<page>:<line>: <target>".
+std::vector<std::string> broken_links(const fs::path& root, const fs::path& page) {
+  static const std::regex inline_link(R"(!?\[[^\]]*\]\(\s*<?([^)\s>]+)>?(?:\s+"[^"]*")?\s*\))");
+  static const std::regex reference_link(R"(^\s{0,3}\[[^\]]+\]:\s*<?(\S+?)>?(?:\s+.*)?$)");
+  std::vector<std::string> broken;
+  std::ifstream in(root / page);
+  std::string text;
+  bool in_fence = false;
+  for (int number = 1; std::getline(in, text); ++number) {
+    const auto first = text.find_first_not_of(' ');
+    if (first != std::string::npos && (text.compare(first, 3, "```") == 0 || text.compare(first, 3, "~~~") == 0)) {
+      in_fence = !in_fence;
+      continue;
+    }
+    if (in_fence) continue;
+    const std::string line = without_code_spans(text);
+    std::vector<std::string> targets;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), inline_link); it != std::sregex_iterator(); ++it)
+      targets.push_back((*it)[1]);
+    std::smatch reference;
+    if (std::regex_match(line, reference, reference_link)) targets.push_back(reference[1]);
+    for (const auto& target : targets) {
+      if (!is_relative_target(target)) continue;
+      const std::string file = target.substr(0, target.find('#'));
+      if (file.empty()) continue;
+      if (!fs::exists(root / page.parent_path() / file))
+        broken.push_back(page.generic_string() + ":" + std::to_string(number) + ": " + target);
+    }
+  }
+  return broken;
+}
+
+std::vector<std::string> broken_links_of_the_tree(const fs::path& root) {
+  std::vector<std::string> broken;
+  for (const auto& page : documentation_pages(root)) {
+    const auto found = broken_links(root, page);
+    broken.insert(broken.end(), found.begin(), found.end());
+  }
+  return broken;
+}
+
+using source_checks::joined;
+
+#ifdef TLVR_SOURCE_DIR
+TEST(DocumentationLinks, EveryRelativeLinkOfTheReadmeAndTheDocsNamesAFileOfTheTree) {
+  const fs::path root = TLVR_SOURCE_DIR;
+  ASSERT_GT(documentation_pages(root).size(), 1u) << "README.md and the pages of docs/";
+  const auto broken = broken_links_of_the_tree(root);
+  EXPECT_TRUE(broken.empty()) << broken.size() << " links name nothing in the tree:\n" << joined(broken);
+}
+#endif
+
+TEST(DocumentationLinks, ABrokenLinkIsNamedByPageLineAndTarget) {
+  const tool_tests::Scratch_Directory dir("documentation_links");
+  fs::create_directories(dir / "docs" / "pictures");
+  tool_tests::write_file(dir / "docs" / "pictures" / "a.png", "");
+  tool_tests::write_file(dir / "docs" / "a.md", "# A\n");
+  tool_tests::write_file(dir / "README.md",
+                         "# Title\n"
+                         "[a page](docs/a.md), [a place](docs/a.md#usage) and [the web](https://example.org/x.md)\n"
+                         "[here](#title) and ![a picture](docs/pictures/a.png \"A\")\n"
+                         "`[not a link](missing.md)`\n"
+                         "```\n[in a fence](missing.md)\n```\n"
+                         "[gone](docs/gone.md) and ![lost](docs/pictures/lost.png)\n"
+                         "[ref]: docs/none.md\n");
+  tool_tests::write_file(dir / "docs" / "b.md", "[back](../README.md) [up](a.md) [wrong](README.md)\n");
+  EXPECT_EQ(broken_links_of_the_tree(dir.path), (std::vector<std::string>{
+                                                    "README.md:8: docs/gone.md",
+                                                    "README.md:8: docs/pictures/lost.png",
+                                                    "README.md:9: docs/none.md",
+                                                    "docs/b.md:1: README.md",
+                                                }));
+}
+
+}  // namespace
