@@ -36,9 +36,14 @@ bool read_values(const std::string& text, Args&... values) {
   return tlvr::fortran_io::read_list(text, values...) == 0;
 }
 
+// A real in 15 columns with 5 decimals, or, when that does not hold it with
+// a blank before it (|x| from 1e9 up), in 15 columns of scientific form:
+// either reads back as the same number.
+std::string real_text(float x);
+
 // The values written on the limits line of axis 'X' or 'Y': the zoom range,
 // the first and last graduation in use, and the automatic-end and extra
-// minor-tic flags, "(4(2X,F15.5),3(2X,I2))".
+// minor-tic flags: four times 2X and `real_text`, then "(3(2X,I2))".
 std::string limits_text(char axis);
 // A limits line read: 2 values (the range), 6 (with the first and last
 // graduation and the two automatic-end flags) or 7 (with the extra minor
