@@ -50,14 +50,7 @@ const std::string silicon_pcr = R"(Silicon, Cu Ka doublet, a GSAS bank
 ! no third group
 ! no fourth group
 !-------------------------------------------------------------------------------
-Si
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-F d -3 m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+)" + silicon_atoms + R"(!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {scale}       0.40000   0.00000   0.00000   0.00000   0.00000       0
     {c_scale}     0.000     0.000     0.000     0.000     0.000
 !       U         V          W           X          Y        GauSiz   LorSiz Size-Model
@@ -118,19 +111,6 @@ std::string gsas_bank(const std::vector<std::array<double, 2>>& points, std::siz
     if ((i + 1) % 10 == 0 || i + 1 == written) text += "\n";
   }
   return text;
-}
-
-// The points of the profile file: lines of five numbers (x, Yobs, Ycalc,
-// the difference and the background).
-std::vector<std::array<double, 5>> profile_points(const fs::path& file) {
-  std::vector<std::array<double, 5>> points;
-  for (const std::string& line : lines_of(file_text(file))) {
-    std::istringstream in(line);
-    std::array<double, 5> p{};
-    std::string rest;
-    if (in >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] && !(in >> rest)) points.push_back(p);
-  }
-  return points;
 }
 
 TEST(ConsoleEndToEndShortGsas, AShortBankFitsTheReadPointsAloneAndRefinesBackToItsValues) {
