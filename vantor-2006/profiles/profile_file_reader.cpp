@@ -455,7 +455,8 @@ void read_column_layout(Line_Source& src, const std::string& line2, Powder_Patte
   const auto check_counts = [&](int i) {
     const std::pair<const char*, float> counts[2] = {{"Yobs", at1(pattern.y, i)}, {"Ycalc", at1(pattern.calc, i)}};
     for (const auto& [field, y] : counts)
-      if (!(std::fabs(y) < 1.0e15f)) src.fail(std::string("ERROR: ") + field + " of point " + std::to_string(i) + " out of range");
+      if (!(std::fabs(y) < 1.0e15f))
+        src.fail(std::string("ERROR: ") + field + " of point " + std::to_string(i) + " out of range");
   };
   int read_reflections = nref;
   if (!beside) {

@@ -347,8 +347,8 @@ bool read_jzx(Lines& in) {
     // A name with its folder (a pattern outside the data directory) is
     // taken whole.
     const std::string listed = adjustl(e.name);
-    const bool whole = !listed.empty() && (listed[0] == '/' || listed[0] == '\\' ||
-                                           (listed.size() > 2 && listed[1] == ':' && (listed[2] == '\\' || listed[2] == '/')));
+    const bool drive = listed.size() > 2 && listed[1] == ':' && (listed[2] == '\\' || listed[2] == '/');
+    const bool whole = !listed.empty() && (listed[0] == '/' || listed[0] == '\\' || drive);
     vp.data_file(p).path = whole ? listed : trimmed(vp.data_directory) + listed;
     vp.data_file(p).format = e.format;
     vp.data_file(p).name = e.title;
