@@ -76,7 +76,11 @@ void pattern_line(std::ostream& out, int i, const std::string& session_folder) {
       << fitted("(I3)", vp.current_pen_width) << "        "
       << item_text(vp.data_file(i).name) << "     "
       << real_text(vp.total_coef_mult_X(i)) << real_text(vp.total_coef_mult_Y(i)) << real_text(vp.total_offset_X(i))
-      << real_text(vp.total_offset_Y(i)) << "\n";
+      << real_text(vp.total_offset_Y(i));
+  // One of several patterns of its file: its place among them, after the
+  // columns of the header (a reader of the columns alone stops before it).
+  if (vp.data_file(i).number_in_file > 0) out << "  " << vp.data_file(i).number_in_file;
+  out << "\n";
 }
 
 std::string jzx_text() {
@@ -203,6 +207,7 @@ struct Pattern_Entry {
   int format = 0;
   Pattern_Features_Type features;
   float cx = 1.0f, cy = 1.0f, ox = 0.0f, oy = 0.0f;
+  int number = 0;  // the place among the patterns of its file, 0 when not given
 };
 
 // One pattern line: the free-format list, or, with its colour written as a
@@ -210,7 +215,9 @@ struct Pattern_Entry {
 bool pattern_entry(const std::string& line, bool long_form, Pattern_Entry& e) {
   Pattern_Features_Type& f = e.features;
   const bool whole = long_form ? read_values(line, e.name, e.format, f.color, f.marker, f.size, f.style,
-                                             f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy)
+                                             f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy, e.number) ||
+                                     read_values(line, e.name, e.format, f.color, f.marker, f.size, f.style,
+                                                 f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy)
                                : read_values(line, e.name, e.format, f.color, f.marker, f.size, f.style,
                                              f.pen_width, e.title);
   if (whole) return f.color >= 0 && f.color <= 0xFFFFFF;  // a colour value is three bytes
@@ -220,8 +227,19 @@ bool pattern_entry(const std::string& line, bool long_form, Pattern_Entry& e) {
   if (!read_values(line.substr(0, rgb), e.name, e.format)) return false;
   if (!decode_rgb_color(line.substr(rgb, close - rgb + 1), f.color)) return false;
   const std::string rest = line.substr(close + 1);
-  return long_form ? read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy)
-                   : read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title);
+  if (!long_form) return read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title);
+  e.number = 0;
+  return read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy, e.number) ||
+         read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy);
+}
+
+// The path of a listed file: in the data directory, or, for a name with its
+// folder (a pattern outside the data directory), the name whole.
+std::string whole_path(const std::string& name) {
+  const std::string listed = adjustl(name);
+  const bool drive = listed.size() > 2 && listed[1] == ':' && (listed[2] == '\\' || listed[2] == '/');
+  const bool whole = !listed.empty() && (listed[0] == '/' || listed[0] == '\\' || drive);
+  return whole ? listed : trimmed(vp.data_directory) + listed;
 }
 
 void default_position(int k) {
@@ -328,6 +346,7 @@ bool read_jzx(Lines& in) {
 
   // The pattern lines.
   vp.Npat = 0;
+  vp.session_lines_beyond.clear();
   bool separator = false, same_colour = true;
   int colour = 0;
   while (true) {
@@ -340,18 +359,22 @@ bool read_jzx(Lines& in) {
     if (trimmed(line).empty()) continue;
     Pattern_Entry e;
     if (!pattern_entry(line, long_form, e)) return false;
-    if (vp.Npat >= vp.MaxCourbes || vp.Npat >= vp.data_file.size()) continue;
+    if (vp.Npat >= vp.MaxCourbes || vp.Npat >= vp.data_file.size()) {
+      Session_Line beyond;
+      beyond.file.path = whole_path(e.name);
+      beyond.file.format = e.format, beyond.file.name = e.title, beyond.file.number_in_file = std::max(0, e.number);
+      beyond.features = e.features;
+      beyond.cx = e.cx, beyond.cy = e.cy, beyond.ox = e.ox, beyond.oy = e.oy;
+      vp.session_lines_beyond.push_back(beyond);
+      continue;
+    }
     const int p = ++vp.Npat;
     if (p == 1) colour = e.features.color;
     same_colour = same_colour && e.features.color == colour;
-    // A name with its folder (a pattern outside the data directory) is
-    // taken whole.
-    const std::string listed = adjustl(e.name);
-    const bool drive = listed.size() > 2 && listed[1] == ':' && (listed[2] == '\\' || listed[2] == '/');
-    const bool whole = !listed.empty() && (listed[0] == '/' || listed[0] == '\\' || drive);
-    vp.data_file(p).path = whole ? listed : trimmed(vp.data_directory) + listed;
+    vp.data_file(p).path = whole_path(e.name);
     vp.data_file(p).format = e.format;
     vp.data_file(p).name = e.title;
+    vp.data_file(p).number_in_file = std::max(0, e.number);
     vp.total_coef_mult_X(p) = e.cx, vp.total_coef_mult_Y(p) = e.cy;
     vp.total_offset_X(p) = e.ox, vp.total_offset_Y(p) = e.oy;
     vp.trace_pattern(p) = true;
