@@ -301,7 +301,8 @@ bool reload_session_patterns(int& listed) {
     for (std::size_t j = k; j < lines.size(); ++j) {
       Line& l = lines[j];
       if (l.place != 0 || l.file.path != path || l.file.format != format) continue;
-      int p = l.file.number_in_file > 0 ? first + l.file.number_in_file - 1 : 0;
+      const int place = l.file.number_in_file;
+      int p = place > 0 && place <= last ? first + place - 1 : 0;
       if (p < std::max(first, 1) || p > last || taken[static_cast<std::size_t>(p)]) {
         while (next <= last && taken[static_cast<std::size_t>(next)]) ++next;
         p = next <= last ? next : 0;

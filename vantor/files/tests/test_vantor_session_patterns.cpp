@@ -162,7 +162,7 @@ TEST_F(VantorSessionPatterns, FilesOfSeveralPatternsComeBackPatternByPattern) {
 }
 
 // An older session without the places of the patterns in their files takes
-// them in the order of its lines.
+// them in the order of its lines; so does a place the file does not have.
 TEST_F(VantorSessionPatterns, LinesWithoutPlacesTakeThePatternsInOrder) {
   start();
   write_file(dir->file("two.uxd"), scan(10, 0.5f, 3, 1) + scan(20, 0.25f, 4, 50));
@@ -173,7 +173,7 @@ TEST_F(VantorSessionPatterns, LinesWithoutPlacesTakeThePatternsInOrder) {
   t += "[Data directory]:  " + dir->path.string() + "/\n" + std::string(180, '-') + "\n";
   t += "  File_name  format  title  coef_mult_X  coef_mult_Y  offset_X  offset_Y\n";
   t += "  two.uxd  56  RGB(255,  0,  0)  0  0.00  1  2  scan_#1  1.0  1.0  0.0  0.0\n";
-  t += "  two.uxd  56  RGB(0,  0,  255)  0  0.00  1  2  scan_#2  1.0  1.0  0.0  0.0\n";
+  t += "  two.uxd  56  RGB(0,  0,  255)  0  0.00  1  2  scan_#2  1.0  1.0  0.0  0.0  2147483647\n";
   write_file(dir->file("old.jzx"), t);
   drv::answer_file("Select a template file:", dir->file("old.jzx"));
   answer_choice(".UXD data:", 0);
