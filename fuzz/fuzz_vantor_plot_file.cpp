@@ -11,31 +11,16 @@
 #include <string>
 
 #include "plot_file.h"
-#include "settings_reader.h"
-#include "store_setup.h"
 #include "tlvr_fuzz_input.h"
-#include "tlvr_gui_kit.h"
-#include "tlvr_gui_test_driver.h"
-#include "vantor_params.h"
+#include "tlvr_fuzz_vantor_store.h"
 
 namespace {
 
 // The store as the program starts it, made once.
 const vantor::Vantor_Params& started() {
   static const vantor::Vantor_Params store = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "fuzz_vantor_plot_file";
-    static char* argv[] = {name, nullptr};
-    tlvr::gui_kit::WInitialise(argc, argv);
-    tlvr::gui_kit::driver::start();
-    vantor::read_dimensions();
-    vantor::allocate_arrays();
-    vantor::allocate_tmp_arrays();
-    vantor::init_param();
-    bool report = false;
-    vantor::read_vantor_set(report);
-    vantor::definition_couleurs();
+    tlvr::fuzz::start_vantor_kit();
+    tlvr::fuzz::start_vantor_store();
     return vantor::vp;
   }();
   return store;

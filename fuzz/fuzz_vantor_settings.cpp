@@ -9,26 +9,10 @@
 #include <string>
 
 #include "settings_reader.h"
-#include "store_setup.h"
 #include "tlvr_fuzz_input.h"
-#include "tlvr_gui_kit.h"
-#include "tlvr_gui_test_driver.h"
-#include "vantor_params.h"
+#include "tlvr_fuzz_vantor_store.h"
 
 namespace {
-
-void start_kit() {
-  static const bool started = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "fuzz_vantor_settings";
-    static char* argv[] = {name, nullptr};
-    tlvr::gui_kit::WInitialise(argc, argv);
-    tlvr::gui_kit::driver::start();
-    return true;
-  }();
-  (void)started;
-}
 
 // The store started from the settings file as the program starts; the
 // settings written back.
@@ -36,20 +20,14 @@ std::string started_and_written(const std::string& settings) {
   using vantor::vp;
   vp = vantor::Vantor_Params{};
   vp.vantor_file_setup = settings;
-  vantor::read_dimensions();
-  vantor::allocate_arrays();
-  vantor::allocate_tmp_arrays();
-  vantor::init_param();
-  bool report = false;
-  vantor::read_vantor_set(report);
-  vantor::definition_couleurs();
+  tlvr::fuzz::start_vantor_store();
   return vantor::settings_file_text();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  start_kit();
+  tlvr::fuzz::start_vantor_kit();
   const tlvr::fuzz::Scratch_File input(tlvr::fuzz::as_text(data, size), ".set");
   const std::string once = started_and_written(input.name());
   const tlvr::fuzz::Scratch_File again(once, ".set");
