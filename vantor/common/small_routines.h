@@ -55,6 +55,13 @@ std::string get_rgb_color(int colour);
 // written as stars.
 std::string fitted(std::string_view format, int value);
 std::string fitted(std::string_view format, float value);
+// The same for a field that follows another without a blank between them:
+// a value that fills its field gets a blank before it.
+template <class T>
+std::string fitted_apart(std::string_view format, T value) {
+  const std::string text = fitted(format, value);
+  return !text.empty() && text.front() == ' ' ? text : " " + text;
+}
 char verif_logical_item(bool flag);
 // «value(esd)»: the text is left-aligned in place.
 void get_value_esd(std::string& text, float& value, float& esd);

@@ -95,8 +95,10 @@ bool read_limits(char axis, const std::string& value) {
 }
 
 std::string graduations_text() {
-  return fio::fmt("(4I3)", vp.grad_auto_X ? 0 : vp.grad_X.nb, vp.grad_auto_Y ? 0 : vp.grad_Y.nb, vp.X_tics_number,
-                  vp.Y_tics_number);
+  std::string text;
+  for (int v : {vp.grad_auto_X ? 0 : vp.grad_X.nb, vp.grad_auto_Y ? 0 : vp.grad_Y.nb, vp.X_tics_number, vp.Y_tics_number})
+    text += fitted_apart("(I3)", v);
+  return text;
 }
 
 bool read_graduations(const std::string& value) {
@@ -163,7 +165,8 @@ bool read_frame(const std::string& value) {
 }
 
 std::string position_text(const std::string& label, const Legend_Record& l) {
-  return fio::fmt("(A,2(1X,F6.3),1X,F5.1)", label, l.position_X, l.position_Y, l.rotation);
+  return label + " " + fitted("(F6.3)", l.position_X) + " " + fitted("(F6.3)", l.position_Y) + " " +
+         fitted("(F5.1)", l.rotation);
 }
 
 bool read_colour(const std::string& text, int& colour) {

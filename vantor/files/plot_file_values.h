@@ -52,7 +52,7 @@ std::string limits_text(char axis);
 bool read_limits(char axis, const std::string& value);
 
 // The numbers of major intervals (0 automatic) and of minor intervals of
-// both axes, "(4I3)".
+// both axes, "(4I3)" (each written whole when I3 cannot hold it).
 std::string graduations_text();
 // 2 values (the major intervals; no minor ones) or 4; another count reads
 // nothing. The automatic graduations follow the major counts. False when a
@@ -73,7 +73,8 @@ std::string frame_text();
 // stored) for another count or a value that does not read.
 bool read_frame(const std::string& value);
 
-// A legend place line: the label, x and y in F6.3 and the rotation in F5.1.
+// A legend place line: the label, x and y in F6.3 and the rotation in F5.1
+// (each written whole when its field cannot hold it).
 std::string position_text(const std::string& label, const Legend_Record& legend);
 
 // A colour value: a colour text "RGB(r,g,b)" or one integer; false when it

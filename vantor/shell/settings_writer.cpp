@@ -6,6 +6,7 @@
 
 #include "small_routines.h"
 #include "font_texts.h"
+#include "plot_file_values.h"
 #include "settings_reader.h"
 #include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
@@ -17,6 +18,7 @@ namespace vantor {
 
 namespace fio = tlvr::fortran_io;
 namespace rw = tlvr::realwin;
+using plot_values::position_text;
 
 namespace {
 
@@ -97,8 +99,8 @@ void write_plot_options(std::ostream& out) {
   out << "3D_pen_width  = " << fitted("(I3)", vp.plot_3D_pen_width) << '\n';
   out << "3D_lines_step = " << fitted("(I3)", vp.plot_3D_lines_step) << '\n';
   out << "\n\n[GRID]\n" << fio::fmt("(1X,2I3)", vp.grille_X ? 1 : 0, vp.grille_Y ? 1 : 0) << '\n';
-  out << "\n[GRADUATIONS]\n " << fitted("(I3)", vp.grad_auto_X ? 0 : vp.grad_X.nb)
-      << fitted("(I3)", vp.grad_auto_Y ? 0 : vp.grad_Y.nb) << '\n';
+  out << "\n[GRADUATIONS]\n " << fitted_apart("(I3)", vp.grad_auto_X ? 0 : vp.grad_X.nb)
+      << fitted_apart("(I3)", vp.grad_auto_Y ? 0 : vp.grad_Y.nb) << '\n';
 }
 
 void write_texts(std::ostream& out) {
@@ -111,9 +113,7 @@ void write_texts(std::ostream& out) {
   out << "  indices:         " << get_rgb_color(vp.indices_hkl.color) << '\n';
   write_text_fonts(out, "set");
   out << "\n[LEGENDS POSITIONS AND ROTATION]\n";
-  auto position = [&](const char* label, const Legend_Record& l) {
-    out << label << fio::fmt("(2(1X,F6.3),1X,F5.1)", l.position_X, l.position_Y, l.rotation) << '\n';
-  };
+  auto position = [&](const char* label, const Legend_Record& l) { out << position_text(label, l) << '\n'; };
   position("   X legend:     ", vp.legend_X);
   position("   Y legend:     ", vp.legend_Y);
   position(" main title:     ", vp.legend_main);
@@ -210,7 +210,7 @@ std::string settings_file_text() {
   shift("shift_y         = ", vp.shift_y);
   shift("offset_x        = ", vp.common_offset_X);
   shift("offset_y        = ", vp.common_offset_Y);
-  out << "prf_tics        = " << fitted("(F12.5)", vp.tics_space[0]) << fitted("(F12.5)", vp.tics_space[1]) << '\n';
+  out << "prf_tics        = " << fitted_apart("(F12.5)", vp.tics_space[0]) << fitted_apart("(F12.5)", vp.tics_space[1]) << '\n';
   shift("prf_diff_shift  = ", vp.prf_diff_shift);
   out << "\n\n[PEAK SEARCH DETECTION THRESHOLDS]\n"
       << fio::fmt("(5X,2(1X,F6.3))", vp.peak_critere, vp.shoulder_critere) << '\n';
