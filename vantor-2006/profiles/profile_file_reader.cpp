@@ -450,12 +450,21 @@ void read_column_layout(Line_Source& src, const std::string& line2, Powder_Patte
   const auto point = [&](int i) -> std::array<float*, 5> {
     return {&at1(pattern.x, i), &at1(pattern.y, i), &at1(pattern.calc, i), &difference, &at1(pattern.background, i)};
   };
+  // The ticks of the phases are placed below the highest count: a count that
+  // is not a finite number of sensible size is refused at its line.
+  const auto check_counts = [&](int i) {
+    const std::pair<const char*, float> counts[2] = {{"Yobs", at1(pattern.y, i)}, {"Ycalc", at1(pattern.calc, i)}};
+    for (const auto& [field, y] : counts)
+      if (!(std::fabs(y) < 1.0e15f))
+        src.fail(std::string("ERROR: ") + field + " of point " + std::to_string(i) + " out of range");
+  };
   int read_reflections = nref;
   if (!beside) {
     const std::string what = "Error reading profile for Prf=+3";
     for (int i = 1; i <= npts; ++i) {
       auto p = point(i);
       read_fields(src, "(F12.4,4(A1,F8.0))", what, *p[0], c1, *p[1], c2, *p[2], c3, *p[3], c4, *p[4]);
+      check_counts(i);
     }
     for (int j = 1; j <= nref; ++j) {
       auto& h = at1(hkl, j);
@@ -477,6 +486,7 @@ void read_column_layout(Line_Source& src, const std::string& line2, Powder_Patte
         read_fields(src, "(F12.4,4(A1,F8.0),A1,F12.4)", what, *p[0], c1, *p[1], c2, *p[2], c3, *p[3], c4, *p[4], c5,
                     unused);
       }
+      check_counts(i);
     }
     if (read_reflections < nref) {
       note = "Warning: " + std::to_string(nref - read_reflections) + " of the " + std::to_string(nref) +

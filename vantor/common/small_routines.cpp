@@ -120,12 +120,15 @@ bool decode_rgb_color(std::string_view text, int& colour) {
   const std::size_t c2 = text.rfind(',');
   const std::size_t q = text.find(')');
   if (c1 == std::string_view::npos || q == std::string_view::npos) return false;
+  // Each part is a byte: a wider one would not make a colour (and its
+  // product with 256 or 65536 could pass the integer's range).
+  const auto byte = [](std::optional<int> v) { return v && *v >= 0 && *v <= 255; };
   const auto red = read_integer(between(text, p, c1));
-  if (!red) return false;
+  if (!byte(red)) return false;
   const auto green = read_integer(between(text, c1, c2));
-  if (!green) return false;
+  if (!byte(green)) return false;
   const auto blue = read_integer(between(text, c2, q));
-  if (!blue) return false;
+  if (!byte(blue)) return false;
   colour = *red + 256 * *green + 65536 * *blue;
   return true;
 }
@@ -136,6 +139,16 @@ std::string get_rgb_color(int colour) {
   const int g = rest / 256;
   const int r = rest - 256 * g;
   return fio::fmt("('RGB(',I3,',',I3,',',I3,')')", r, g, b);
+}
+
+std::string fitted(std::string_view format, int value) {
+  const std::string text = fio::fmt(format, value);
+  return text.find('*') == std::string::npos ? text : " " + std::to_string(value);
+}
+
+std::string fitted(std::string_view format, float value) {
+  const std::string text = fio::fmt(format, value);
+  return text.find('*') == std::string::npos ? text : fio::fmt("(1X,ES14.7)", value);
 }
 
 char verif_logical_item(bool flag) { return flag ? 'T' : 'F'; }

@@ -44,10 +44,24 @@ bool test_alpha_character(std::string_view text);
 void test_extension(std::string& name, std::string_view extension);
 // Splits a path at its last separator: the directory keeps the separator.
 void get_name_directory(std::string_view path, std::string& name, std::string& directory);
-// «RGB(r,g,b)» to r + 256 g + 65536 b; false (colour unchanged) on failure.
+// «RGB(r,g,b)» to r + 256 g + 65536 b; false (colour unchanged) on failure,
+// a part outside 0 to 255 included.
 bool decode_rgb_color(std::string_view text, int& colour);
 // The colour as «RGB(  r,  g,  b)», 16 characters.
 std::string get_rgb_color(int colour);
+// A value in the edit descriptor of its field (e.g. "(I3)", "(F4.1)"), or,
+// when the field cannot hold it, the value whole after a blank: a
+// free-format reader takes either as the same number, and nothing is
+// written as stars.
+std::string fitted(std::string_view format, int value);
+std::string fitted(std::string_view format, float value);
+// The same for a field that follows another without a blank between them:
+// a value that fills its field gets a blank before it.
+template <class T>
+std::string fitted_apart(std::string_view format, T value) {
+  const std::string text = fitted(format, value);
+  return !text.empty() && text.front() == ' ' ? text : " " + text;
+}
 char verif_logical_item(bool flag);
 // «value(esd)»: the text is left-aligned in place.
 void get_value_esd(std::string& text, float& value, float& esd);

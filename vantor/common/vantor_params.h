@@ -121,6 +121,9 @@ struct Data_File_Features_Type {
   // from a file of its own.
   std::string raw_path{};
   int raw_format = 0;
+  // The pattern's place among the patterns one read of its file gave (1 for
+  // the first); 0 when the read gave this pattern alone.
+  int number_in_file = 0;
 };
 
 // A curve's drawing features.
@@ -130,6 +133,13 @@ struct Pattern_Features_Type {
   float size = 0.0f;  // marker size
   int style = 0;      // line style
   int pen_width = 0;
+};
+
+// A pattern line of a session: its file, features, multipliers and offsets.
+struct Session_Line {
+  Data_File_Features_Type file;
+  Pattern_Features_Type features;
+  float cx = 1.0f, cy = 1.0f, ox = 0.0f, oy = 0.0f;
 };
 
 // One reflection mark of a profile file.
@@ -349,6 +359,9 @@ struct Vantor_Params {
   // 7. Patterns shown.
   int X_space = 1;
   int Npat = 0, nb_pattern_to_plot = 0, num_file_on_screen = 0, special_pat = 0, sup = 0;
+  // The pattern lines of the last session read beyond the store's size, kept
+  // for a file that enlarges the store when the session's patterns are read.
+  std::vector<Session_Line> session_lines_beyond;
   bool sup_file = false;
   std::string sup_comment;
   bool sigma_arrays = false, trace_sigma = false;

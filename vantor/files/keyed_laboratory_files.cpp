@@ -381,6 +381,10 @@ void data_old_philips() {
     float field = 0;
     Block b;
     if (!value(field) || !value(b.monitor) || !value(b.thmin) || !value(b.thmax)) return void(erroneous_format());
+    // The scan number places the block among the patterns: a number that is
+    // not a whole count of the store's patterns is refused, by its block.
+    if (!(std::fabs(field) <= static_cast<float>(vp.MaxCourbes)))
+      return void(report(1, "Error reading the scan number of block " + std::to_string(blocks.size() + 1)));
     const int k = static_cast<int>(field);
     p += k - 1;
     last_k = k;

@@ -301,9 +301,14 @@ void pattern_names() {
   } else if (vp.file_type.ESRF_multi_anal) {
     name_all("analyser_", vp.Npat);
   } else if (f == 11) {
-    Data_File_Features_Type& d = vp.data_file(vp.Npat);
-    if (trimmed(d.name).empty()) get_name_directory(vp.current_file_name, d.name, vp.data_directory);
-    else if (vp.Npat <= 99) d.name = "BANK_" + numbered(vp.Npat);
+    // Every bank the read gave is named, not only the last.
+    const int first = vp.data_file(vp.Npat).number_in_file > 0 ? vp.Npat - vp.data_file(vp.Npat).number_in_file + 1
+                                                                 : vp.Npat;
+    for (int p = std::max(1, first); p <= vp.Npat; ++p) {
+      Data_File_Features_Type& d = vp.data_file(p);
+      if (trimmed(d.name).empty()) get_name_directory(vp.current_file_name, d.name, vp.data_directory);
+      else if (p <= 99) d.name = "BANK_" + numbered(p);
+    }
   } else if (f == 13 && vp.file_type.Old_Philips_multi) {
     name_all("scan_#", vp.Npat);
   } else if (f == 14) {
@@ -319,6 +324,18 @@ void pattern_names() {
   } else if (!vp.file_type.Dhf5) {
     get_name_directory(vp.current_file_name, vp.data_file(vp.Npat).name, vp.data_directory);
   }
+}
+
+// Each pattern of a read that gave several gets its place among them, so
+// that a session can name it; the multi-pattern readers of these formats
+// (and the multi-column files) fill the store from pattern 1, the others
+// from the pattern being read.
+void number_patterns_of_read(int slot) {
+  const int f = vp.Num_file_format;
+  const bool from_one = vp.file_type.multicolonnes || f == 51 || f == 52 || f == 53 || f == 56 || f == 58;
+  const int first = from_one ? 1 : slot;
+  if (vp.file_type.Dhf5 || first < 1 || vp.Npat > vp.MaxCourbes) return;
+  for (int p = first; p <= vp.Npat; ++p) vp.data_file(p).number_in_file = vp.Npat > first ? p - first + 1 : 0;
 }
 
 void failed_load() {
@@ -413,6 +430,7 @@ void lecture_fichier() {
   vp.data_file(vp.Npat).read_once = false;
   vp.data_file(vp.Npat).raw_path.clear();
   vp.data_file(vp.Npat).raw_format = 0;
+  vp.data_file(vp.Npat).number_in_file = 0;
   vp.sup = 0;
   if (!extension_check()) {
     channel.close();
@@ -433,6 +451,7 @@ void lecture_fichier() {
   if (!vp.run_Vantor_by_command_line) create_reading_data_box("read");
   vp.raw_sigma(vp.Npat) = false;
   vp.Lecture_ok = true;
+  const int slot = vp.Npat;
   dispatch_reader();
   channel.close();
   if (!vp.Lecture_ok) {
@@ -440,6 +459,7 @@ void lecture_fichier() {
     vp.file_type.multicolonnes = multi_before;
     return;
   }
+  number_patterns_of_read(slot);
   pattern_names();
   definition_legendes();
   if (vp.longueur_d_onde(vp.Npat) < vp.eps) vp.longueur_d_onde(vp.Npat) = vp.alpha1;

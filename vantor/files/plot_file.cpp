@@ -42,24 +42,45 @@ constexpr const char* POSITION_LABELS[4] = {"   X legend:     ", "   Y legend:  
                                             "files names:     "};
 constexpr const char* PATTERN_LINE_LABEL = "\"File_name  format ...\"";
 
-void pattern_line(std::ostream& out, int i) {
+// The folder the session names as its data directory: that of the first
+// shown data pattern read from a file, else the data directory in use.
+std::string session_directory() {
+  for (int i = 1; i <= std::min(vp.Npat, vp.MaxCourbes); ++i) {
+    if (!vp.trace_pattern(i) || trimmed(vp.data_file(i).path).empty()) continue;
+    std::string name, directory;
+    get_name_directory(vp.data_file(i).path, name, directory);
+    if (!directory.empty()) return directory;
+  }
+  return trimmed(vp.data_directory);
+}
+
+void pattern_line(std::ostream& out, int i, const std::string& session_folder) {
   const std::string directory = vp.data_directory;
   get_plot_features(i);
   vp.data_directory = directory;
   // The file of a data pattern is the one it was read from (its title may
-  // be another text); profile and microstructure plots name their file.
+  // be another text), named by its whole path when it lies outside the
+  // session's data directory; profile and microstructure plots name their
+  // file.
   std::string file = vp.current_file;
   if (!vp.file_type.RIETVELD && !vp.file_type.MIC && !vp.file_type.XRF && !trimmed(vp.data_file(i).path).empty()) {
-    std::string unused;
-    get_name_directory(vp.data_file(i).path, file, unused);
+    std::string folder;
+    get_name_directory(vp.data_file(i).path, file, folder);
+    if (folder != session_folder) file = trimmed(vp.data_file(i).path);
   }
   std::string name = item_text(file);
   name = padded(name, name.size() > 24 ? 48 : 24);
-  out << fio::fmt("(2X,A,1X,I4,2X,A16,2X,I6,8X,F5.2,8X,I3,8X,I3,8X,A,5X,4F15.5)", name, vp.data_file(i).format,
-                  get_rgb_color(vp.current_color), vp.current_type, vp.current_size, vp.current_style,
-                  vp.current_pen_width, item_text(vp.data_file(i).name), vp.total_coef_mult_X(i),
-                  vp.total_coef_mult_Y(i), vp.total_offset_X(i), vp.total_offset_Y(i))
-      << "\n";
+  out << "  " << name << " " << fitted("(I4)", vp.data_file(i).format) << "  "
+      << fio::fmt("(A16)", get_rgb_color(vp.current_color)) << "  " << fitted("(I6)", vp.current_type) << "        "
+      << fitted("(F5.2)", vp.current_size) << "        " << fitted("(I3)", vp.current_style) << "        "
+      << fitted("(I3)", vp.current_pen_width) << "        "
+      << item_text(vp.data_file(i).name) << "     "
+      << real_text(vp.total_coef_mult_X(i)) << real_text(vp.total_coef_mult_Y(i)) << real_text(vp.total_offset_X(i))
+      << real_text(vp.total_offset_Y(i));
+  // One of several patterns of its file: its place among them, after the
+  // columns of the header (a reader of the columns alone stops before it).
+  if (vp.data_file(i).number_in_file > 0) out << "  " << vp.data_file(i).number_in_file;
+  out << "\n";
 }
 
 std::string jzx_text() {
@@ -77,21 +98,23 @@ std::string jzx_text() {
   out << "[Y legend]: " << trimmed(vp.legend_Y.text) << "\n";
   out << padded("[Xmin Xmax]:", 21) << limits_text('X') << "\n";
   out << padded("[Ymin Ymax]:", 21) << limits_text('Y') << "\n";
-  out << padded("[X_shift Y_shift]:", 21) << fio::fmt("(2(2X,F15.5))", vp.total_shift_x, vp.total_shift_y) << "\n";
+  out << padded("[X_shift Y_shift]:", 21) << "  " << real_text(vp.total_shift_x) << "  " << real_text(vp.total_shift_y)
+      << "\n";
   out << "[X and Y graduations]: " << graduations_text() << "\n";
   out << "[Write text](X grad., Y grad. , Yneg. grad. , file_name): " << write_text_flags() << "\n";
   out << padded("[Grid (X and Y)]:", 27) << grid_text() << "\n";
   out << padded("[Frame features]:", 27) << frame_text() << "\n";
   out << padded("[Hidden part / 3Dlines step]:", 34)
-      << fio::fmt("(2(2X,I3))", vp.hidden_part ? 0 : 1, vp.plot_3D_lines_step) << "\n";
-  out << padded("[Data directory]:", 34) << trimmed(vp.data_directory) << "\n";
+      << fio::fmt("(2X,I3)", vp.hidden_part ? 0 : 1) << "  " << fitted("(I3)", vp.plot_3D_lines_step) << "\n";
+  const std::string folder = session_directory();
+  out << padded("[Data directory]:", 34) << folder << "\n";
   out << SEPARATOR << "\n" << COLUMNS << "\n";
   if (vp.step_file >= 0) {
     for (int i = std::max(1, vp.first_file); i <= std::min(vp.last_file, vp.MaxCourbes); ++i)
-      if (vp.trace_pattern(i)) pattern_line(out, i);
+      if (vp.trace_pattern(i)) pattern_line(out, i, folder);
   } else {
     for (int i = std::min(vp.first_file, vp.MaxCourbes); i >= std::max(1, vp.last_file); --i)
-      if (vp.trace_pattern(i)) pattern_line(out, i);
+      if (vp.trace_pattern(i)) pattern_line(out, i, folder);
   }
   out << SEPARATOR << "\n" << "[COLORS]:" << "\n";
   for (int k = 0; k < 9; ++k) out << COLOR_LABELS[k] << get_rgb_color(colour_field(k)) << "\n";
@@ -133,8 +156,9 @@ void save_as_jzx() {
   if (file.find('.') == std::string::npos) file += ".JZX";
   vp.scroll_name(SCROLL_JZX) = file;
   vp.current_file_name = file;
-  std::string name;
-  get_name_directory(file, name, vp.data_directory);
+  // The data directory stays that of the data: the session names it.
+  std::string name, folder;
+  get_name_directory(file, name, folder);
   if (!write_jzx_file(file)) {
     vp.ier = 1;
     gestion_des_erreurs(file);
@@ -183,6 +207,7 @@ struct Pattern_Entry {
   int format = 0;
   Pattern_Features_Type features;
   float cx = 1.0f, cy = 1.0f, ox = 0.0f, oy = 0.0f;
+  int number = 0;  // the place among the patterns of its file, 0 when not given
 };
 
 // One pattern line: the free-format list, or, with its colour written as a
@@ -190,18 +215,31 @@ struct Pattern_Entry {
 bool pattern_entry(const std::string& line, bool long_form, Pattern_Entry& e) {
   Pattern_Features_Type& f = e.features;
   const bool whole = long_form ? read_values(line, e.name, e.format, f.color, f.marker, f.size, f.style,
-                                             f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy)
+                                             f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy, e.number) ||
+                                     read_values(line, e.name, e.format, f.color, f.marker, f.size, f.style,
+                                                 f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy)
                                : read_values(line, e.name, e.format, f.color, f.marker, f.size, f.style,
                                              f.pen_width, e.title);
-  if (whole) return true;
+  if (whole) return f.color >= 0 && f.color <= 0xFFFFFF;  // a colour value is three bytes
   const std::size_t rgb = line.find("RGB(");
   const std::size_t close = line.find(')');
   if (rgb == std::string::npos || close == std::string::npos || close < rgb) return false;
   if (!read_values(line.substr(0, rgb), e.name, e.format)) return false;
   if (!decode_rgb_color(line.substr(rgb, close - rgb + 1), f.color)) return false;
   const std::string rest = line.substr(close + 1);
-  return long_form ? read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy)
-                   : read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title);
+  if (!long_form) return read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title);
+  e.number = 0;
+  return read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy, e.number) ||
+         read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy);
+}
+
+// The path of a listed file: in the data directory, or, for a name with its
+// folder (a pattern outside the data directory), the name whole.
+std::string whole_path(const std::string& name) {
+  const std::string listed = adjustl(name);
+  const bool drive = listed.size() > 2 && listed[1] == ':' && (listed[2] == '\\' || listed[2] == '/');
+  const bool whole = !listed.empty() && (listed[0] == '/' || listed[0] == '\\' || drive);
+  return whole ? listed : trimmed(vp.data_directory) + listed;
 }
 
 void default_position(int k) {
@@ -308,6 +346,7 @@ bool read_jzx(Lines& in) {
 
   // The pattern lines.
   vp.Npat = 0;
+  vp.session_lines_beyond.clear();
   bool separator = false, same_colour = true;
   int colour = 0;
   while (true) {
@@ -320,13 +359,22 @@ bool read_jzx(Lines& in) {
     if (trimmed(line).empty()) continue;
     Pattern_Entry e;
     if (!pattern_entry(line, long_form, e)) return false;
-    if (vp.Npat >= vp.MaxCourbes || vp.Npat >= vp.data_file.size()) continue;
+    if (vp.Npat >= vp.MaxCourbes || vp.Npat >= vp.data_file.size()) {
+      Session_Line beyond;
+      beyond.file.path = whole_path(e.name);
+      beyond.file.format = e.format, beyond.file.name = e.title, beyond.file.number_in_file = std::max(0, e.number);
+      beyond.features = e.features;
+      beyond.cx = e.cx, beyond.cy = e.cy, beyond.ox = e.ox, beyond.oy = e.oy;
+      vp.session_lines_beyond.push_back(beyond);
+      continue;
+    }
     const int p = ++vp.Npat;
     if (p == 1) colour = e.features.color;
     same_colour = same_colour && e.features.color == colour;
-    vp.data_file(p).path = trimmed(vp.data_directory) + adjustl(e.name);
+    vp.data_file(p).path = whole_path(e.name);
     vp.data_file(p).format = e.format;
     vp.data_file(p).name = e.title;
+    vp.data_file(p).number_in_file = std::max(0, e.number);
     vp.total_coef_mult_X(p) = e.cx, vp.total_coef_mult_Y(p) = e.cy;
     vp.total_offset_X(p) = e.ox, vp.total_offset_Y(p) = e.oy;
     vp.trace_pattern(p) = true;

@@ -48,12 +48,23 @@ int count_of(const std::string& value) {
   return n;
 }
 
+std::string real_text(float x) {
+  const std::string fixed = fio::fmt("(F15.5)", x);
+  if (fixed.find('*') == std::string::npos && fixed[0] == ' ') return fixed;
+  return fio::fmt("(ES15.7)", x);
+}
+
 std::string limits_text(char axis) {
-  if (axis == 'X')
-    return fio::fmt("(4(2X,F15.5),3(2X,I2))", vp.zoom_Xmin, vp.zoom_Xmax, vp.borne_inf_x, vp.borne_sup_x,
-                    flag(vp.auto_first_grad_X), flag(vp.auto_last_grad_X), flag(vp.minor_X_tics.extra));
-  return fio::fmt("(4(2X,F15.5),3(2X,I2))", vp.zoom_Ymin, vp.zoom_Ymax, vp.borne_inf_y, vp.borne_sup_y,
-                  flag(vp.auto_first_grad_Y), flag(vp.auto_last_grad_Y), flag(vp.minor_Y_tics.extra));
+  const bool x = axis == 'X';
+  const float values[4] = {x ? vp.zoom_Xmin : vp.zoom_Ymin, x ? vp.zoom_Xmax : vp.zoom_Ymax,
+                           x ? vp.borne_inf_x : vp.borne_inf_y, x ? vp.borne_sup_x : vp.borne_sup_y};
+  std::string text;
+  for (float v : values) text += "  " + real_text(v);
+  if (x)
+    return text + fio::fmt("(3(2X,I2))", flag(vp.auto_first_grad_X), flag(vp.auto_last_grad_X),
+                           flag(vp.minor_X_tics.extra));
+  return text + fio::fmt("(3(2X,I2))", flag(vp.auto_first_grad_Y), flag(vp.auto_last_grad_Y),
+                         flag(vp.minor_Y_tics.extra));
 }
 
 bool read_limits(char axis, const std::string& value) {
@@ -84,8 +95,10 @@ bool read_limits(char axis, const std::string& value) {
 }
 
 std::string graduations_text() {
-  return fio::fmt("(4I3)", vp.grad_auto_X ? 0 : vp.grad_X.nb, vp.grad_auto_Y ? 0 : vp.grad_Y.nb, vp.X_tics_number,
-                  vp.Y_tics_number);
+  std::string text;
+  for (int v : {vp.grad_auto_X ? 0 : vp.grad_X.nb, vp.grad_auto_Y ? 0 : vp.grad_Y.nb, vp.X_tics_number, vp.Y_tics_number})
+    text += fitted_apart("(I3)", v);
+  return text;
 }
 
 bool read_graduations(const std::string& value) {
@@ -152,7 +165,8 @@ bool read_frame(const std::string& value) {
 }
 
 std::string position_text(const std::string& label, const Legend_Record& l) {
-  return fio::fmt("(A,2(1X,F6.3),1X,F5.1)", label, l.position_X, l.position_Y, l.rotation);
+  return label + " " + fitted("(F6.3)", l.position_X) + " " + fitted("(F6.3)", l.position_Y) + " " +
+         fitted("(F5.1)", l.rotation);
 }
 
 bool read_colour(const std::string& text, int& colour) {
@@ -160,8 +174,8 @@ bool read_colour(const std::string& text, int& colour) {
   int c = 0;
   if (t.rfind("RGB(", 0) == 0) {
     if (!decode_rgb_color(t, c)) return false;
-  } else if (!read_values(t, c)) {
-    return false;
+  } else if (!read_values(t, c) || c < 0 || c > 0xFFFFFF) {
+    return false;  // a colour value is three bytes
   }
   colour = c;
   return true;

@@ -36,9 +36,14 @@ bool read_values(const std::string& text, Args&... values) {
   return tlvr::fortran_io::read_list(text, values...) == 0;
 }
 
+// A real in 15 columns with 5 decimals, or, when that does not hold it with
+// a blank before it (|x| from 1e9 up), in 15 columns of scientific form:
+// either reads back as the same number.
+std::string real_text(float x);
+
 // The values written on the limits line of axis 'X' or 'Y': the zoom range,
 // the first and last graduation in use, and the automatic-end and extra
-// minor-tic flags, "(4(2X,F15.5),3(2X,I2))".
+// minor-tic flags: four times 2X and `real_text`, then "(3(2X,I2))".
 std::string limits_text(char axis);
 // A limits line read: 2 values (the range), 6 (with the first and last
 // graduation and the two automatic-end flags) or 7 (with the extra minor
@@ -47,7 +52,7 @@ std::string limits_text(char axis);
 bool read_limits(char axis, const std::string& value);
 
 // The numbers of major intervals (0 automatic) and of minor intervals of
-// both axes, "(4I3)".
+// both axes, "(4I3)" (each written whole when I3 cannot hold it).
 std::string graduations_text();
 // 2 values (the major intervals; no minor ones) or 4; another count reads
 // nothing. The automatic graduations follow the major counts. False when a
@@ -68,7 +73,8 @@ std::string frame_text();
 // stored) for another count or a value that does not read.
 bool read_frame(const std::string& value);
 
-// A legend place line: the label, x and y in F6.3 and the rotation in F5.1.
+// A legend place line: the label, x and y in F6.3 and the rotation in F5.1
+// (each written whole when its field cannot hold it).
 std::string position_text(const std::string& label, const Legend_Record& legend);
 
 // A colour value: a colour text "RGB(r,g,b)" or one integer; false when it

@@ -75,7 +75,9 @@ void data_socabim(const std::string& mode) {
   std::vector<Uxd_Scan> scans;
   std::string line;
   float step_time = 0.0f;  // shared by the scans of one file
-  float thmin = vp.THmin, step = vp.step;
+  // A multiscan file gives the step of its scans itself; one scan alone
+  // may keep the step in use.
+  float thmin = vp.THmin, step = multi ? 0.0f : vp.step;
   std::string title = vp.legend_main.text, date = vp.experiment_date;
   struct Drive {
     bool set = false;
@@ -178,6 +180,12 @@ void data_socabim(const std::string& mode) {
     if (vp.data_CPS && step_time < vp.eps) {
       vp.info_text = " \"STEP_TIME\" item not defined in the .UXD file !";
       return void(own_message(vp.info_text, "Vantor message: ", " => " + trimmed(vp.info_text)));
+    }
+    if (sc.step_size == 0.0f || !std::isfinite(sc.step_size)) {
+      // Without a step every point would lie on the start angle.
+      vp.info_text = " \"_STEPSIZE\" item not defined for scan " + std::to_string(scans.size() + 1) +
+                     " of the .UXD file !";
+      return void(own_message(vp.info_text, file_caption(), " => " + trimmed(vp.info_text)));
     }
     const bool theta = kind == Uxd_Kind::theta_counts || kind == Uxd_Kind::theta_cps;
     // The separator of the data, from their first line.

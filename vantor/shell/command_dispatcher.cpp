@@ -266,6 +266,73 @@ void open_buffer_file() {
   vp.fichier_tampon = false;
 }
 
+// The data patterns a session lists, read again: a file of several patterns
+// (banks, scans, counters) is read once and gives them all, each line taking
+// the pattern of its place in the file (in the order of the lines when the
+// session does not give the places); patterns of such a file that the
+// session did not show are loaded hidden. `listed` becomes the number of
+// patterns in the store; false at the first file that does not read.
+bool reload_session_patterns(int& listed) {
+  struct Line : Session_Line {
+    int place = 0;  // the pattern of the store it is shown as
+  };
+  std::vector<Line> lines;
+  for (int k = 1; k <= listed && k <= vp.MaxCourbes; ++k)
+    lines.push_back({{vp.data_file(k), vp.set_pattern(k), vp.total_coef_mult_X(k), vp.total_coef_mult_Y(k),
+                      vp.total_offset_X(k), vp.total_offset_Y(k)}});
+  for (const Session_Line& l : vp.session_lines_beyond) lines.push_back({l});
+  int filled = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k].place != 0) continue;
+    if (filled >= vp.MaxCourbes) break;
+    const std::string path = lines[k].file.path;
+    const int format = lines[k].file.format;
+    vp.Npat = filled + 1;
+    vp.Num_file_format = format;
+    vp.current_file_name = path;
+    lecture_fichier();
+    if (!vp.Lecture_ok) return false;
+    // The patterns this read gave: from the one read into (or from the first
+    // for the readers that fill the store from there) to the last.
+    const int last = std::clamp(vp.Npat, 1, vp.MaxCourbes);
+    const int first = vp.data_file(last).number_in_file > 0 ? last - vp.data_file(last).number_in_file + 1 : last;
+    std::vector<bool> taken(static_cast<std::size_t>(last + 1), false);
+    int next = std::max(first, 1);
+    for (std::size_t j = k; j < lines.size(); ++j) {
+      Line& l = lines[j];
+      if (l.place != 0 || l.file.path != path || l.file.format != format) continue;
+      const int place = l.file.number_in_file;
+      int p = place > 0 && place <= last ? first + place - 1 : 0;
+      if (p < std::max(first, 1) || p > last || taken[static_cast<std::size_t>(p)]) {
+        while (next <= last && taken[static_cast<std::size_t>(next)]) ++next;
+        p = next <= last ? next : 0;
+      }
+      if (p == 0) break;  // the lines beyond the file's patterns are read again
+      l.place = p;
+      taken[static_cast<std::size_t>(p)] = true;
+      if (first == last) break;  // a file of one pattern: one line
+    }
+    filled = std::max(filled, last);
+  }
+  // The store's patterns shown as their lines; the others of a file hidden.
+  for (int p = 1; p <= filled; ++p) {
+    vp.trace_pattern(p) = false;
+    vp.total_coef_mult_X(p) = vp.total_coef_mult_Y(p) = 1.0f;
+    vp.total_offset_X(p) = vp.total_offset_Y(p) = 0.0f;
+  }
+  for (const Line& l : lines) {
+    if (l.place < 1 || l.place > filled) continue;
+    const int p = l.place;
+    vp.trace_pattern(p) = true;
+    vp.set_pattern(p) = l.features;
+    vp.data_file(p).name = l.file.name;
+    vp.total_coef_mult_X(p) = l.cx, vp.total_coef_mult_Y(p) = l.cy;
+    vp.total_offset_X(p) = l.ox, vp.total_offset_Y(p) = l.oy;
+  }
+  listed = filled;
+  return filled > 0;
+}
+
 void open_plot_file() {
   log("> Open a Vantor file:");
   reinitialisation();
@@ -284,17 +351,20 @@ void open_plot_file() {
   vp.fichier_tampon = vp.fichier_jzx = true;
   // A profile file holds all its patterns: it is read once, from the first
   // line that names it.
-  const int listed = vp.nb_pattern_to_plot;
-  const int reads = vp.file_type.RIETVELD ? std::min(listed, 1) : listed;
+  int listed = vp.nb_pattern_to_plot;
   bool ok = true;
-  for (int k = 1; ok && k <= reads && k <= vp.MaxCourbes; ++k) {
-    vp.Npat = k;
-    vp.Num_file_format = vp.data_file(k).format;
-    vp.current_file_name = vp.data_file(k).path;
-    if (vp.file_type.RIETVELD) lecture_rietveld_file();
-    else if (vp.file_type.MIC) lecture_mic_file();
-    else lecture_fichier();
-    ok = vp.Lecture_ok;
+  if (vp.file_type.RIETVELD || vp.file_type.MIC) {
+    const int reads = vp.file_type.RIETVELD ? std::min(listed, 1) : listed;
+    for (int k = 1; ok && k <= reads && k <= vp.MaxCourbes; ++k) {
+      vp.Npat = k;
+      vp.Num_file_format = vp.data_file(k).format;
+      vp.current_file_name = vp.data_file(k).path;
+      if (vp.file_type.RIETVELD) lecture_rietveld_file();
+      else lecture_mic_file();
+      ok = vp.Lecture_ok;
+    }
+  } else {
+    ok = reload_session_patterns(listed);
   }
   if (ok) {
     vp.nb_pattern_to_plot = listed;

@@ -6,6 +6,7 @@
 
 #include "small_routines.h"
 #include "font_texts.h"
+#include "plot_file_values.h"
 #include "settings_reader.h"
 #include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
@@ -17,14 +18,15 @@ namespace vantor {
 
 namespace fio = tlvr::fortran_io;
 namespace rw = tlvr::realwin;
+using plot_values::position_text;
 
 namespace {
 
 const char* yes_no(bool flag) { return flag ? "Y" : "N"; }
 
 std::string features_row(int n, const Pattern_Features_Type& f) {
-  return fio::fmt("(I3,1X,A16,6X,I3,6X,F4.1,6X,I2,10X,I2)", n, get_rgb_color(f.color), f.marker, f.size, f.style,
-                  f.pen_width);
+  return fio::fmt("(I3,1X,A16)", n, get_rgb_color(f.color)) + "      " + fitted("(I3)", f.marker) + "      " +
+         fitted("(F4.1)", f.size) + "      " + fitted("(I2)", f.style) + "          " + fitted("(I2)", f.pen_width);
 }
 
 // The line padded so that the next text starts in the column (from 1); one
@@ -91,14 +93,14 @@ void write_plot_options(std::ostream& out) {
   for (int i = 1; i <= 5 && i <= vp.XRF_pattern.size(); ++i) out << features_row(i, vp.XRF_pattern(i)) << '\n';
   out << "\n[3D PLOT OPTIONS]\n";
   out << "3D_color      = " << get_rgb_color(vp.plot_3D_color) << '\n';
-  out << "3D_style      = " << fio::fmt("(I3)", vp.plot_3D_style) << '\n';
-  out << "3D_marker     = " << fio::fmt("(I3)", vp.plot_3D_marker) << '\n';
-  out << "3D_size       = " << fio::fmt("(F4.1)", vp.plot_3D_size) << '\n';
-  out << "3D_pen_width  = " << fio::fmt("(I3)", vp.plot_3D_pen_width) << '\n';
-  out << "3D_lines_step = " << fio::fmt("(I3)", vp.plot_3D_lines_step) << '\n';
+  out << "3D_style      = " << fitted("(I3)", vp.plot_3D_style) << '\n';
+  out << "3D_marker     = " << fitted("(I3)", vp.plot_3D_marker) << '\n';
+  out << "3D_size       = " << fitted("(F4.1)", vp.plot_3D_size) << '\n';
+  out << "3D_pen_width  = " << fitted("(I3)", vp.plot_3D_pen_width) << '\n';
+  out << "3D_lines_step = " << fitted("(I3)", vp.plot_3D_lines_step) << '\n';
   out << "\n\n[GRID]\n" << fio::fmt("(1X,2I3)", vp.grille_X ? 1 : 0, vp.grille_Y ? 1 : 0) << '\n';
-  out << "\n[GRADUATIONS]\n"
-      << fio::fmt("(1X,2I3)", vp.grad_auto_X ? 0 : vp.grad_X.nb, vp.grad_auto_Y ? 0 : vp.grad_Y.nb) << '\n';
+  out << "\n[GRADUATIONS]\n " << fitted_apart("(I3)", vp.grad_auto_X ? 0 : vp.grad_X.nb)
+      << fitted_apart("(I3)", vp.grad_auto_Y ? 0 : vp.grad_Y.nb) << '\n';
 }
 
 void write_texts(std::ostream& out) {
@@ -111,22 +113,27 @@ void write_texts(std::ostream& out) {
   out << "  indices:         " << get_rgb_color(vp.indices_hkl.color) << '\n';
   write_text_fonts(out, "set");
   out << "\n[LEGENDS POSITIONS AND ROTATION]\n";
-  auto position = [&](const char* label, const Legend_Record& l) {
-    out << label << fio::fmt("(2(1X,F6.3),1X,F5.1)", l.position_X, l.position_Y, l.rotation) << '\n';
-  };
+  auto position = [&](const char* label, const Legend_Record& l) { out << position_text(label, l) << '\n'; };
   position("   X legend:     ", vp.legend_X);
   position("   Y legend:     ", vp.legend_Y);
   position(" main title:     ", vp.legend_main);
   position("files names:     ", vp.legend_filename);
 }
 
+// The frame line and tic thicknesses and lengths, each after two blanks.
+std::string frame_values() {
+  std::string text;
+  for (int v : {vp.frame_line_thickness, vp.major_X_tics.thickness, vp.major_Y_tics.thickness,
+                vp.minor_X_tics.thickness, vp.minor_Y_tics.thickness, vp.major_X_tics.length, vp.major_Y_tics.length,
+                vp.minor_X_tics.length, vp.minor_Y_tics.length})
+    text += "  " + fitted("(I3)", v);
+  return text;
+}
+
 void write_frame_and_instrument(std::ostream& out) {
   out << "\n\n[FRAME WIDTH (0.2-0.8)]\n" << fio::fmt("(2X,F5.2)", vp.cadre.largeur) << '\n';
   out << "\n[FRAME FEATURES]\n"
-      << fio::fmt("(9(2X,I3))", vp.frame_line_thickness, vp.major_X_tics.thickness, vp.major_Y_tics.thickness,
-                  vp.minor_X_tics.thickness, vp.minor_Y_tics.thickness, vp.major_X_tics.length,
-                  vp.major_Y_tics.length, vp.minor_X_tics.length, vp.minor_Y_tics.length)
-      << '\n';
+      << frame_values() << '\n';
   out << "\n[MY WAVELENGTHS (A)]\n" << fio::fmt("(2X,4(1X,F8.5))", vp.alpha1, vp.alpha2, vp.ratio_I, vp.CTHM) << '\n';
   out << "\n[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n! HG**2= U.tan**2(theta) + V.tan(theta) + W\n"
          "! HL   = X.tan(theta) + Y/cos(theta) + Z\n"
@@ -198,12 +205,12 @@ std::string settings_file_text() {
   out << " Max_Refl     = " << fio::fmt("(I8)", vp.MaxRefl) << "    ! max. number of Bragg reflexions\n\n";
   write_options(out);
   out << "\n\n[SHIFT AND OFFSET]\n";
-  auto shift = [&](const char* key, float value) { out << key << fio::fmt("(F12.5)", value) << '\n'; };
+  auto shift = [&](const char* key, float value) { out << key << fitted("(F12.5)", value) << '\n'; };
   shift("shift_x         = ", vp.shift_x);
   shift("shift_y         = ", vp.shift_y);
   shift("offset_x        = ", vp.common_offset_X);
   shift("offset_y        = ", vp.common_offset_Y);
-  out << "prf_tics        = " << fio::fmt("(2F12.5)", vp.tics_space[0], vp.tics_space[1]) << '\n';
+  out << "prf_tics        = " << fitted_apart("(F12.5)", vp.tics_space[0]) << fitted_apart("(F12.5)", vp.tics_space[1]) << '\n';
   shift("prf_diff_shift  = ", vp.prf_diff_shift);
   out << "\n\n[PEAK SEARCH DETECTION THRESHOLDS]\n"
       << fio::fmt("(5X,2(1X,F6.3))", vp.peak_critere, vp.shoulder_critere) << '\n';

@@ -399,6 +399,14 @@ TEST_F(PrfReader, DamagedFiles) {
   column_cut.pop_back();  // the last reflection line
   std::vector<std::string> bad_points = small_column_file().lines();
   bad_points[5].replace(14, 5, "x.y.z");
+  // Counts too large for the ticks placed below them (1e38 would not fit an
+  // integer), or not numbers.
+  std::vector<std::string> huge_yobs = small_column_file().lines();
+  huge_yobs[5].replace(13, 8, " 1.0E38 ");
+  std::vector<std::string> huge_ycalc = small_column_file().lines();
+  huge_ycalc[5].replace(22, 8, "-1.0E38 ");
+  std::vector<std::string> nan_yobs = small_column_file().lines();
+  nan_yobs[5].replace(13, 8, "     NaN");
   Column_File many_phases = small_column_file();
   std::vector<std::string> many_phases_lines = many_phases.lines();
   many_phases_lines[1].replace(0, 3, " 20");
@@ -410,6 +418,9 @@ TEST_F(PrfReader, DamagedFiles) {
       {"cut in the codes", cut, "ERROR: loading reflection codes (the file "},
       {"cut in the reflections", column_cut, "Error reading reflections for Prf=+3 (the file "},
       {"unreadable point", bad_points, "Error reading profile for Prf=+3 (line 6 of"},
+      {"Yobs 1e38", huge_yobs, "ERROR: Yobs of point 2 out of range (line 6 of"},
+      {"Ycalc -1e38", huge_ycalc, "ERROR: Ycalc of point 2 out of range (line 6 of"},
+      {"Yobs NaN", nan_yobs, "ERROR: Yobs of point 2 out of range (line 6 of"},
       {"unreadable single-crystal value", {"t", " Sinthet", "0.1 1 2 3 4 1 0 0 0", "0.2 1 x 3 4 1 0 0 0"},
        "ERROR: reading the single-crystal list (sin(theta)/lambda, Gobs, Gcal, Sigma, DIF/Sigma, h, k, l) (line 4 of"},
       {"no count after the colon", {"t", "# R  G", "Pairs file: a.lst", "NPOINTS: many"},

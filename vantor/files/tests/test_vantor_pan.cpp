@@ -169,6 +169,13 @@ TEST_F(VantorPan, DamagedFilesLeaveTheStore) {
        "E", "Error reading the data: point 6"},
       {"cut", "4\n1\n1000\n100\n104\n1\n2\n", "E", "Error reading the data: point 3"},
       {"junk.udf", std::string("\xff\xfe\x01\n\x02", 5), "F", "! Erroneous format !"},
+      // Old-layout scan numbers that are no whole count of patterns.
+      {"nan", "4\nNaN\n1000\n100\n104\n1\n2\n3\n4\n5\n", "E", "Error reading the scan number of block 1"},
+      {"huge", "4\n1e38\n1000\n100\n104\n1\n2\n3\n4\n5\n", "E", "Error reading the scan number of block 1"},
+      {"over", "4\n2147483648\n1000\n100\n104\n1\n2\n3\n4\n5\n", "E",
+       "Error reading the scan number of block 1"},
+      {"under", "4\n1\n1000\n100\n104\n1\n2\n3\n4\n5\n2\n-2147483648\n500\n200\n202\n7\n8\n9\n", "E",
+       "Error reading the scan number of block 2"},
   };
   for (const Case& c : cases) {
     expect_box(c.title == "E" ? error_title(c.name) : c.title == "F" ? file_title(c.name) : c.title);

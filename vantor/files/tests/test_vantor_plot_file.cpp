@@ -332,3 +332,111 @@ TEST_F(VantorPlotFile, SaveAndOpenCommands) {
   EXPECT_EQ(drv::prompts().back().message,
             "! Error reading the " + dir->file("bad.jzx") + " file: line 5 (Xmin Xmax) line !");
 }
+
+// Values wider than their columns (limits, shifts, coefficients, offsets,
+// marker features, the 3-D lines step) are written in a form that reads
+// back to the same numbers, never as stars.
+TEST_F(VantorPlotFile, ValuesWiderThanTheirColumnsReadBack) {
+  start();
+  load_three();
+  const std::vector<float> values = {1.0e9f, -1.0e9f, 999999999.0f, -2.5e12f, 3.4e38f, -3.4e38f, 0.125f, 0.0f};
+  for (float v : values) {
+    SCOPED_TRACE(v);
+    vp.zoom_Xmin = v, vp.zoom_Xmax = -v, vp.borne_inf_x = v, vp.borne_sup_x = v;
+    vp.zoom_Ymin = -v, vp.zoom_Ymax = v, vp.borne_inf_y = -v, vp.borne_sup_y = v;
+    vp.total_shift_x = v, vp.total_shift_y = -v;
+    vp.total_coef_mult_X(1) = v, vp.total_coef_mult_Y(3) = -v;
+    vp.total_offset_X(3) = v, vp.total_offset_Y(1) = -v;
+    vp.plot_3D_lines_step = 999999999;
+    for (auto* table : {&vp.pattern, &vp.set_pattern}) {
+      (*table)(1).size = 999999999.0f, (*table)(1).marker = 1234567, (*table)(1).pen_width = -99999;
+      (*table)(3).style = 2147483647;
+    }
+    vp.first_file = 1, vp.last_file = 3, vp.step_file = 1;
+    const std::string path = dir->file("wide.jzx");
+    ASSERT_TRUE(write_jzx_file(path));
+    const std::string written = read_file(path);
+    EXPECT_EQ(written.find('*'), std::string::npos) << written;
+    start_store();
+    vp.current_file_name = path;
+    lecture_fichier_jzx();
+    ASSERT_TRUE(vp.Lecture_ok) << vp.message_line;
+    EXPECT_FLOAT_EQ(vp.zoom_Xmin, v);
+    EXPECT_FLOAT_EQ(vp.zoom_Xmax, -v);
+    EXPECT_FLOAT_EQ(vp.first_grad_X, v);
+    EXPECT_FLOAT_EQ(vp.last_grad_Y, v);
+    EXPECT_FLOAT_EQ(vp.zoom_Ymin, -v);
+    EXPECT_FLOAT_EQ(vp.total_shift_x, v);
+    EXPECT_FLOAT_EQ(vp.total_shift_y, -v);
+    EXPECT_FLOAT_EQ(vp.total_coef_mult_X(1), v);
+    EXPECT_FLOAT_EQ(vp.total_coef_mult_Y(2), -v);
+    EXPECT_FLOAT_EQ(vp.total_offset_X(2), v);
+    EXPECT_FLOAT_EQ(vp.total_offset_Y(1), -v);
+    EXPECT_EQ(vp.plot_3D_lines_step, 999999999);
+    EXPECT_FLOAT_EQ(vp.set_pattern(1).size, 999999999.0f);
+    EXPECT_EQ(vp.set_pattern(1).marker, 1234567);
+    EXPECT_EQ(vp.set_pattern(1).pen_width, -99999);
+    EXPECT_EQ(vp.set_pattern(2).style, 2147483647);
+    // The store as the next case writes it.
+    start();
+    load_three();
+  }
+}
+
+// A colour part beyond a byte (whose value would overflow) is refused at its
+// line, the store left as it was.
+TEST_F(VantorPlotFile, ColourPartsBeyondAByteAreRefused) {
+  start();
+  ASSERT_TRUE(read(file(LINE5, LINE12, PATTERN)));
+  const std::string colours = std::string(180, '-') + "\n[COLORS]:\n";
+  struct Case {
+    std::string text, line;
+  };
+  const std::vector<Case> cases = {
+      {file(LINE5, LINE12, "  a.xy  1  RGB(0, 999999999, 255)  0  0.00  1  2  a.xy  1.0  2.0  0.5  -3.0\n"),
+       "\"File_name  format ...\""},
+      {file(LINE5, LINE12, "  a.xy  1  RGB(-1, 0, 255)  0  0.00  1  2  a.xy  1.0  2.0  0.5  -3.0\n"),
+       "\"File_name  format ...\""},
+      {file(LINE5, LINE12, "  a.xy  1  2147483647  0  0.00  1  2  a.xy  1.0  2.0  0.5  -3.0\n"),
+       "\"File_name  format ...\""},
+      {file(LINE5, LINE12, PATTERN, true, colours + "   main title  :  RGB(0, 999999999, 255)\n"), "main title color"},
+      {file(LINE5, LINE12, PATTERN, true, colours + "   main title  :  -5\n"), "main title color"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(c.text.size() - 60));
+    EXPECT_FALSE(read(c.text));
+    EXPECT_EQ(vp.message_line, c.line);
+    EXPECT_EQ(vp.data_file(1).path, "/data/a.xy");
+  }
+}
+
+// A session saved in another folder than its data names the data's folder
+// and reopens; a pattern from a third folder is named by its whole path.
+TEST_F(VantorPlotFile, ASessionSavedOutsideTheDataFolderReopens) {
+  start();
+  fs::create_directories(dir->path / "data");
+  fs::create_directories(dir->path / "other");
+  fs::create_directories(dir->path / "sessions");
+  for (const char* name : {"data/a.xy", "other/b.xy"}) {
+    write_file(dir->file(name), gaussian_pattern(false, 150));
+    vp.current_file_name = dir->file(name);
+    vp.Num_file_format = 1;
+    lecture_fichier();
+    ASSERT_TRUE(vp.Lecture_ok) << name;
+  }
+  dessin();
+  drv::answer_file("Select a file name to save the plot:", dir->file("sessions/s.jzx"));
+  drv::answer_button("Vantor message:", 1);
+  EXPECT_TRUE(command(125));
+  const std::string text = read_file(dir->file("sessions/s.jzx"));
+  EXPECT_NE(text.find("[Data directory]:                 " + dir->file("data/") + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  \"" + dir->file("other/b.xy") + "\" "), std::string::npos) << text;
+  drv::answer_file("Select a template file:", dir->file("sessions/s.jzx"));
+  EXPECT_TRUE(command(111));
+  ASSERT_TRUE(vp.Lecture_ok) << vp.message_line;
+  ASSERT_EQ(vp.Npat, 2);
+  EXPECT_EQ(vp.data_file(1).path, dir->file("data/a.xy"));
+  EXPECT_EQ(vp.data_file(2).path, dir->file("other/b.xy"));
+  EXPECT_EQ(vp.nombre_de_points(1), 150);
+  EXPECT_EQ(vp.nombre_de_points(2), 150);
+}

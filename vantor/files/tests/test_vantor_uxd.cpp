@@ -118,6 +118,15 @@ TEST_F(VantorUxd, MultiscanFiles) {
   EXPECT_FLOAT_EQ(vp.Moniteur(2), 2.0f);
   EXPECT_EQ(vp.data_file(2).name, "scan_#2");
   EXPECT_EQ(vp.PX_format(2), 9);
+  // A multiscan whose scans give no step is refused by the key it lacks, the
+  // store left as it was.
+  const Store_State before = Store_State::now();
+  const std::string no_step = "; scan\n_START=10\n_STEPTIME=1\n_COUNTS\n1 2 3\n; scan\n_START=20\n_STEPTIME=1\n"
+                              "_COUNTS\n4 5\n";
+  expect_box(file_title("nostep.uxd"));
+  EXPECT_FALSE(load("nostep.uxd", no_step, 56));
+  EXPECT_EQ(last_message(), " \"_STEPSIZE\" item not defined for scan 1 of the .UXD file !");
+  EXPECT_TRUE(Store_State::now() == before);
 }
 
 TEST_F(VantorUxd, DqlFiles) {

@@ -300,3 +300,63 @@ TEST_F(VantorSettingsWriter, TheRunProgramSectionsWithTheirDefaultsAndLimits) {
   EXPECT_EQ(vp.num_gorvex, 39);
   EXPECT_EQ(vp.version(vp.num_gorvex), "Windows version");
 }
+
+// Values wider than their columns are written whole (never as stars) and
+// come back on the next start; a colour part beyond a byte is not taken.
+TEST_F(VantorSettingsWriter, ValuesWiderThanTheirColumnsReadBack) {
+  struct Case {
+    int marker, style, pen, step;
+    float size, shift;
+  };
+  const std::vector<Case> cases = {
+      {999999999, -99, 12345, 999999999, 999999999.0f, 1.0e9f},
+      {-2147483647, 100, -10, -1000, -99.5f, -3.4e38f},
+      {5, 1, 2, 3, 2.5f, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker);
+    start_in("writer wide", "");
+    vp.vantor_file_setup = dir->file("vantor.set");
+    vp.pattern(1) = Pattern_Features_Type{rw::rgb(1, 2, 3), c.marker, c.size, c.style, c.pen};
+    vp.PRF_pattern(2).size = c.size;
+    vp.XRF_pattern(3).marker = c.marker;
+    vp.plot_3D_lines_step = c.step;
+    vp.plot_3D_size = c.size;
+    vp.plot_3D_marker = c.marker;
+    vp.plot_3D_pen_width = c.pen;
+    vp.plot_3D_style = c.style;
+    vp.shift_x = c.shift;
+    vp.common_offset_Y = -c.shift;
+    vp.grad_auto_Y = false;
+    vp.grad_Y.nb = c.marker;
+    save();
+    const std::string text = read_file(dir->file("vantor.set"));
+    for (const char* header : {"[PATTERNS PLOT OPTIONS]", "[PRF PLOT OPTIONS]", "[XRF PLOT OPTIONS]",
+                               "[3D PLOT OPTIONS]", "[SHIFT AND OFFSET]", "[GRADUATIONS]"})
+      for (const std::string& line : section(text, header)) EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    vp = Vantor_Params{};
+    start_store();
+    EXPECT_EQ(vp.set_pattern(1).marker, c.marker);
+    EXPECT_FLOAT_EQ(vp.set_pattern(1).size, c.size);
+    EXPECT_EQ(vp.set_pattern(1).style, c.style);
+    EXPECT_EQ(vp.set_pattern(1).pen_width, c.pen);
+    EXPECT_EQ(vp.set_pattern(1).color, rw::rgb(1, 2, 3));
+    EXPECT_FLOAT_EQ(vp.PRF_pattern(2).size, c.size);
+    EXPECT_EQ(vp.XRF_pattern(3).marker, c.marker);
+    EXPECT_EQ(vp.plot_3D_lines_step, c.step);
+    EXPECT_FLOAT_EQ(vp.plot_3D_size, c.size);
+    EXPECT_EQ(vp.plot_3D_marker, c.marker);
+    EXPECT_EQ(vp.plot_3D_pen_width, c.pen);
+    EXPECT_EQ(vp.plot_3D_style, c.style);
+    EXPECT_FLOAT_EQ(vp.shift_x, c.shift);
+    EXPECT_FLOAT_EQ(vp.common_offset_Y, -c.shift);
+    EXPECT_EQ(vp.grad_Y.nb, c.marker);
+  }
+  // RGB(0, 999999999, 255): 256 times the green part would pass the integer's
+  // range; the colour is not taken.
+  start_in("writer wide colour", "[3D PLOT OPTIONS]\n3D_color      = RGB(0, 999999999, 255)\n\n"
+                                 "[PATTERNS PLOT OPTIONS]\n! n  color\n  1 RGB(0, 999999999, 255)  1  2.0  1  1\n");
+  EXPECT_EQ(vp.plot_3D_color, rw::rgb(255, 0, 0));
+  EXPECT_GE(vp.set_pattern(1).color, 0);
+  EXPECT_LE(vp.set_pattern(1).color, 0xFFFFFF);
+}
