@@ -143,10 +143,10 @@ std::string in_quotes(std::string_view s) { return "\"" + std::string(text::trim
 
 // A word of an object line that holds a keyword of the grammar would act as
 // that keyword when the file is read.
-bool keyword_free(Scene_File_Text& out, std::string_view word, const std::string& what) {
+bool keyword_free(Scene_File_Text& out, std::string_view word, const std::string& field, const std::string& object) {
   const std::string keyword = Keyword_In(word);
   if (keyword.empty()) return true;
-  refuse(out, what + " " + in_quotes(word) + " holds the keyword " + keyword);
+  refuse(out, "the " + field + " " + in_quotes(word) + " of " + object + " holds the keyword " + keyword);
   return false;
 }
 
@@ -155,7 +155,7 @@ bool keyword_free(Scene_File_Text& out, std::string_view word, const std::string
 std::string atom_names(Scene_File_Text& out, std::string_view label, std::string_view element,
                        const std::string& object) {
   const std::string field = name_field(label, label_width) + text::pad_to(element, element_width);
-  if (!keyword_free(out, label, "the label of " + object) || !keyword_free(out, element, "the element of " + object))
+  if (!keyword_free(out, label, "label", object) || !keyword_free(out, element, "element", object))
     return field;
   std::string label_back, element_back;
   Atom_Line_Names(field + " 0 0 0", label_back, element_back);
@@ -169,8 +169,7 @@ std::string atom_names(Scene_File_Text& out, std::string_view label, std::string
 // The two names of a BOND or CONN line (10 characters each), checked the same way.
 std::string bond_names(Scene_File_Text& out, const Bond_Record& b, const std::string& object) {
   const std::string field = name_field(b.name1, label_width) + name_field(b.name2, label_width);
-  if (!keyword_free(out, b.name1, "the first name of " + object) ||
-      !keyword_free(out, b.name2, "the second name of " + object))
+  if (!keyword_free(out, b.name1, "first name", object) || !keyword_free(out, b.name2, "second name", object))
     return field;
   std::string name1, name2;
   float dmin = 0.0f, dmax = 0.0f;
@@ -339,7 +338,7 @@ void Write_Polyhedra_Lines(Scene_File_Text& out) {
     const std::string object = "polyhedra group " + std::to_string(n) + " " + in_quotes(g.label);
     const std::string field = name_field(g.label, label_width);
     std::string label;
-    if (keyword_free(out, g.label, "the label of " + object) &&
+    if (keyword_free(out, g.label, "label", object) &&
         (!Read_Poly_Label(field, label) ||
          text::pad_to(text::cut_to(label, label_width), label_width) != text::pad_to(g.label, label_width)))
       refuse(out, "the label " + in_quotes(g.label) + " of " + object + " would be read back as another word");
