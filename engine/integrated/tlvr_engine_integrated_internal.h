@@ -322,6 +322,16 @@ using Merge_Group_Line = std::function<void(const Merge_Group& g, const Merge_In
 // R-weighted over the groups of two or more.
 Merge_Outcome Merge_Equivalent_Reflections(const std::vector<Merge_Input>& in, const Merge_Equivalence& equivalent,
                                            const Merge_Member_Line& member_line, const Merge_Group_Line& group_line);
+// The same merge with the equivalents found by the class each reflection
+// belongs to (its key: the largest member of its orbit, say), whatever its
+// s: a measured sin(theta)/lambda differs between equivalents. Every class
+// is one group, in the order of its first member by s, its members in that
+// order; S is the sum of the members' sigmas over max(1, NEqv - 1), which
+// for members at neighbouring positions is the sum over Ini..Fin above.
+using Merge_Class_Key = std::array<int, 3>;
+using Merge_Class = std::function<Merge_Class_Key(const Merge_Input& r)>;
+Merge_Outcome Merge_Equivalence_Classes(const std::vector<Merge_Input>& in, const Merge_Class& class_of,
+                                        const Merge_Member_Line& member_line, const Merge_Group_Line& group_line);
 // The six summary lines of a data-reduction listing on `unit`.
 void Write_Merge_Summary(int unit, int read, const Merge_Outcome& m);
 

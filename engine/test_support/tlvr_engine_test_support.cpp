@@ -127,6 +127,8 @@ void reset_engine_state() {
   Save_Calc_Files = false;
   Use_Temperature_File = false;
   Temperature_File_Name.clear();
+  Temperature_File_Failure.clear();
+  Command_Line_Data_File.clear();
   string_utilities::findfmt_status = 0;
   string_utilities::init_findfmt();
 

@@ -92,7 +92,7 @@ std::vector<std::string> scaffolding_in(const fs::path& root, const Checked_Fold
 
 #ifdef TLVR_PROJECT_SOURCE_DIR
 TEST(ScaffoldingWords, NoProductionHeaderOrUnitNamesAStandInOrAStub) {
-  const Checked_Folders folders{{"engine", "library", "tools", "editor", "viewer"}, {"platform"}};
+  const Checked_Folders folders{{"engine", "library", "tools", "editor", "viewer", "vantor", "vantor-2006", "platform"}, {}};
   const std::vector<std::string> found = scaffolding_in(TLVR_PROJECT_SOURCE_DIR, folders);
   EXPECT_TRUE(found.empty()) << found.size() << " lines name a stand-in or a stub:\n" << joined(found);
 }
