@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again.refused || again.read_error) fault("the saved file does not read", input, text);
   const std::string changed = viewer_test::Scene_Difference(first, viewer_test::Take_Scene_Snapshot(back));
   if (!changed.empty()) fault("the saved file reads back to another scene: " + changed, input, text);
-  const vw::Scene_File_Text resaved = vw::Compose_Scene_File(view);
+  const vw::Scene_File_Text resaved = vw::Compose_Scene_File(back);
   if (!resaved.refusal.empty()) fault("the scene read back cannot be saved: " + resaved.refusal, input, text);
   if (resaved.lines != saved.lines) fault("a second save gives other lines", input, text + "--- second:\n" + joined(resaved.lines));
   return 0;
