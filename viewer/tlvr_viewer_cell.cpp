@@ -193,20 +193,31 @@ void Draw_Axes() {
   glPopMatrix();
 }
 
+sym::Group_Symmetry_Type Space_Group_Of(std::string_view symbol) {
+  sym::Group_Symmetry_Type g;
+  sym::set_spacegroup(symbol, g);
+  if (sym::symm_error) sym::set_spacegroup("P 1", g);
+  return g;
+}
+
+sym::Group_Symmetry_Type Space_Group_Of(std::string_view symbol, const std::vector<std::string>& generators, int count,
+                                        bool fix) {
+  sym::Group_Symmetry_Type g;
+  count = std::clamp(count, 0, static_cast<int>(generators.size()));
+  sym::set_spacegroup(symbol, g, generators, count, fix ? "FIX" : "GEN");
+  if (sym::symm_error) sym::set_spacegroup("P 1", g);
+  return g;
+}
+
 void Set_Space_Group(std::string_view symbol) {
   Scene_Model& s = scene();
-  if (!s.group) s.group.emplace();
-  sym::set_spacegroup(symbol, *s.group);
-  if (sym::symm_error) sym::set_spacegroup("P 1", *s.group);
+  s.group = Space_Group_Of(symbol);
   s.group_changed = true;
 }
 
 void Set_Space_Group(std::string_view symbol, const std::vector<std::string>& generators, int count, bool fix) {
   Scene_Model& s = scene();
-  if (!s.group) s.group.emplace();
-  count = std::clamp(count, 0, static_cast<int>(generators.size()));
-  sym::set_spacegroup(symbol, *s.group, generators, count, fix ? "FIX" : "GEN");
-  if (sym::symm_error) sym::set_spacegroup("P 1", *s.group);
+  s.group = Space_Group_Of(symbol, generators, count, fix);
   s.group_changed = true;
 }
 

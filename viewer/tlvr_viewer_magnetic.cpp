@@ -127,6 +127,15 @@ void Replace_K_Vector(int n, const Vec3f& k) {
 
 // ---- Magnetic atoms ------------------------------------------------------------------
 
+Vec3f Kept_Magnetic_Position(const Vec3f& position) { return math_general::modulo_lat(position); }
+
+float Kept_Component_Phase(int k_index, const Vec3f& position, float phase) {
+  const Vec3f r0 = Kept_Magnetic_Position(position);
+  const Vec3f d0 = {r0[0] - position[0], r0[1] - position[1], r0[2] - position[2]};
+  const Vec3f* k = k_vector(k_index);
+  return (k ? dot(*k, d0) : 0.0f) + phase;
+}
+
 void Add_Magnetic_Atom(const Magnetic_Atom_Input& in) {
   Structure_State& st = structure();
   if (st.magnetic_atoms.empty() && !glyphs().arrow_built) Build_Arrow_List();
@@ -136,21 +145,19 @@ void Add_Magnetic_Atom(const Magnetic_Atom_Input& in) {
   atom.scale = in.scale;
   atom.hidden = in.hidden;
   atom.group = in.group;
-  const Vec3f r0 = math_general::modulo_lat(in.position);
+  const Vec3f r0 = Kept_Magnetic_Position(in.position);
   atom.position = r0;
   const std::vector<Vec3f> lattice = lattice_translations();
   const std::vector<std::string> symm = store().symm_texts.value_or(std::vector<std::string>{});
   const int nsym = static_cast<int>(symm.size());
   const int npos = nsym * static_cast<int>(lattice.size());
-  const Vec3f d0 = {r0[0] - in.position[0], r0[1] - in.position[1], r0[2] - in.position[2]};
   for (const Moment_Component_Input& c : in.components) {
     Moment_Component mc;
     mc.k_index = c.k;
     mc.msym_set = c.msym;
     mc.s = c.s;
     mc.colour = c.colour;
-    const Vec3f* k = k_vector(c.k);
-    mc.phase = (k ? dot(*k, d0) : 0.0f) + c.phase;
+    mc.phase = Kept_Component_Phase(c.k, in.position, c.phase);
     mc.coefficients.assign(static_cast<std::size_t>(npos), Complex3{});
     atom.components.push_back(std::move(mc));
   }

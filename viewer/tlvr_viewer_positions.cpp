@@ -54,8 +54,12 @@ void Set_Atom_Positions(std::string_view label, std::string_view element, const 
   atom.radius = radius;
   atom.spare = spare;
   atom.colour = colour;
-  atom.position = scene().fit_box_to_atoms ? position : math_general::modulo_lat(position);
+  atom.position = Kept_Atom_Position(position);
   generate_positions(atom, group);
+}
+
+Vec3f Kept_Atom_Position(const Vec3f& position) {
+  return scene().fit_box_to_atoms ? position : math_general::modulo_lat(position);
 }
 
 void Regenerate_Atom_Positions(Scene_Atom& atom, const sym::Group_Symmetry_Type& group) {

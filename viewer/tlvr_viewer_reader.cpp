@@ -40,48 +40,56 @@ constexpr float box_reach = 50.0f;
 
 using File_Handle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// The lines of the file, each cut to 256 characters without its end (a
-// carriage return before the end included), with one line put back at a time.
+// The lines of a file, each cut to 256 characters without its end (a
+// carriage return before the end included), up to its end or to the line
+// that could not be read.
+struct File_Lines {
+  std::vector<std::string> lines;
+  bool error = false;
+};
+
+File_Lines read_file_lines(std::FILE* file) {
+  File_Lines f;
+  for (;;) {
+    std::string line;
+    bool any = false;
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+      any = true;
+      if (c == '\n') break;
+      if (line.size() < line_width) line.push_back(static_cast<char>(c));
+    }
+    if (std::ferror(file)) {
+      f.error = true;
+      return f;
+    }
+    if (!any) return f;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    f.lines.push_back(std::move(line));
+  }
+}
+
+// The lines of the file one after the other, with one line put back at a time.
 class Line_Source {
  public:
-  explicit Line_Source(std::FILE* file) : file_(file) {}
+  explicit Line_Source(const std::vector<std::string>& lines) : lines_(lines) {}
 
-  // False at the end of the file and after a read error.
+  // False at the end of the lines.
   bool next(std::string& line) {
     if (back_) {
       line = std::move(*back_);
       back_.reset();
       return true;
     }
-    if (ended_) return false;
-    line.clear();
-    bool any = false;
-    for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
-      any = true;
-      if (c == '\n') break;
-      if (line.size() < line_width) line.push_back(static_cast<char>(c));
-    }
-    if (std::ferror(file_)) {
-      ended_ = error_ = true;
-      return false;
-    }
-    if (!any) {
-      ended_ = true;
-      return false;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ++number_;
+    if (next_ >= lines_.size()) return false;
+    line = lines_[next_++];
     return true;
   }
   void put_back(std::string line) { back_ = std::move(line); }
-  bool error() const { return error_; }
-  int number() const { return number_; }
 
  private:
-  std::FILE* file_;
+  const std::vector<std::string>& lines_;
+  std::size_t next_ = 0;
   std::optional<std::string> back_;
-  bool ended_ = false, error_ = false;
-  int number_ = 0;
 };
 
 std::string without_leading_blanks(std::string_view s) {
@@ -104,6 +112,31 @@ struct Line {
     return at == std::string::npos ? std::string() : text.substr(at + keyword.size());
   }
 };
+
+// Every keyword of the grammar as the upper-case copy of a line shows it
+// (the block keywords act only inside a block, which a line of its own
+// opens). "K " is left out: it is a keyword only inside a block.
+constexpr std::array<std::string_view, 39> grammar_keywords = {
+    "COLOR",     "RADIUS",   "NODISPLAY", "MULTIPLE", "BKG",        "BOX",       "CELL",          "SPACEG",
+    "SPGR",      "GENR",     "ATOM",      "BOND",     "CONN",       "POLY",      "EDGECOL",       "EDGE",
+    "ENVELOPCOL", "ENVELOP", "VIEW",      "ROTXYZ",   "ROTAX",      "SPHERICAL", "SPHER",         "MOLECULE",
+    "ARROW_DISP", "U,V,W",   "MX,MY,MZ",  "SHUB",     "GROUP",      "SCALE",     "END_MAG_STRUCTURE", "MAG_STRUCTURE",
+    "LATTICE",   "MAGCENT",  "KVECT",     "SYMM",     "MSYM",       "MATOM",     "SKP",
+};
+
+bool opens_block(const Line& line) { return (!line.text.empty() && line.text[0] == '{') || line.has("MAG_STRUCTURE"); }
+bool closes_block(const Line& line) {
+  return (!line.text.empty() && line.text[0] == '}') || line.has("END_MAG_STRUCTURE");
+}
+
+// A line of the grammar: a comment, a line that opens or closes a magnetic
+// block, or one that holds a keyword.
+bool scene_line(const std::string& raw) {
+  const Line line(raw);
+  if (line.comment() || opens_block(line) || closes_block(line)) return true;
+  return std::any_of(grammar_keywords.begin(), grammar_keywords.end(),
+                     [&line](std::string_view k) { return line.has(k); });
+}
 
 // Every stretch from a "(" to the next ")" after it replaced by blanks; cut to 132.
 std::string without_parentheses(std::string text) {
@@ -157,6 +190,12 @@ std::vector<std::string> atom_words(std::string_view text) {
   return words;
 }
 
+// Word 1 the label (10 characters), word 2 the element symbol.
+void names_of_atom_words(const std::vector<std::string>& words, std::string& label, std::string& element) {
+  label = words.size() > 0 ? text::cut_to(words[0], label_width) : std::string();
+  element = Element_Of_Word(words.size() > 1 ? words[1] : std::string());
+}
+
 // ---- The reader's state ------------------------------------------------------------
 
 struct Reader_State {
@@ -164,6 +203,7 @@ struct Reader_State {
   float radius = 1.0f;
   float scale = 1.0f;
   bool in_block = false, listing = false, centre = false, spherical = false, group = false;
+  bool block_content = false;  // the open block gave a lattice, vectors or operators
   bool genr_done = false, msym_expected = true, computed_msym = false;
   int atom_count = 0, magnetic_atom_count = 0;
   bool magnetic_atom_valid = false;
@@ -264,6 +304,8 @@ class Scene_Reader {
       if (line.comment()) continue;
       if (!read_line(line)) break;
     }
+    if (r_.magnetic_atom_valid) store_magnetic_atom();
+    if (r_.in_block) hand_over_without_magnetic_atoms();
   }
 
   const Reader_State& state() const { return r_; }
@@ -275,6 +317,9 @@ class Scene_Reader {
 
   // One line; false when a run reached the end of the file.
   bool read_line(const Line& line) {
+    // A magnetic atom without an SKP line is kept when the next one or the
+    // end of its block comes, with what the lines before it set.
+    if (r_.magnetic_atom_valid && (line.has("MATOM") || closes_block(line))) store_magnetic_atom();
     Scene_Model& s = scene();
     const bool was_in_block = r_.in_block;
     if (line.has("MOLECULE")) s.fit_box_to_atoms = true;
@@ -296,8 +341,12 @@ class Scene_Reader {
 
     if (line.has("GENR") && !r_.genr_done) return generator_run(line);
 
-    if ((!line.text.empty() && line.text[0] == '{') || line.has("MAG_STRUCTURE")) r_.in_block = true;
-    if ((!line.text.empty() && line.text[0] == '}') || line.has("END_MAG_STRUCTURE")) {
+    if (opens_block(line)) {
+      if (!r_.in_block) r_.block_content = false;
+      r_.in_block = true;
+    }
+    if (closes_block(line)) {
+      if (r_.in_block) hand_over_without_magnetic_atoms();
       r_.in_block = false;
       r_.nk = r_.nsym = r_.nset = 0;
     }
@@ -327,13 +376,15 @@ class Scene_Reader {
         r_.centre = true;
       }
       lattice_text() = letter;
+      r_.block_content = true;
     }
-    if (line.has("MAGCENT")) r_.centre = true;
+    if (line.has("MAGCENT")) r_.centre = r_.block_content = true;
 
     if (k_vector_line(line, "K ")) return k_run(line, "K ", "K");
     if (!line.has("MATOM") && line.has("KVECT")) return k_run(line, "KVECT", "KVECT");
 
     if (line.has("SYMM")) {
+      r_.block_content = true;
       ++r_.nsym;
       r_.nset = 0;
       r_.set_symm(r_.nsym, text::cut_to(without_leading_blanks(line.after("SYMM")), operator_width));
@@ -396,8 +447,7 @@ class Scene_Reader {
 
   bool atom_words_of(const std::string& text, Atom_Words& a) {
     const std::vector<std::string> words = atom_words(without_parentheses(text));
-    a.label = words.size() > 0 ? text::cut_to(words[0], label_width) : std::string();
-    a.element = Element_Of_Word(words.size() > 1 ? words[1] : std::string());
+    names_of_atom_words(words, a.label, a.element);
     for (int i = 0; i < 2; ++i)
       if (words.size() > static_cast<std::size_t>(i + 2)) read_real(words[static_cast<std::size_t>(i + 2)], a.position[i]);
     return words.size() > 4 && read_real(words[4], a.position[2]);
@@ -416,32 +466,25 @@ class Scene_Reader {
   void bond_line(const Line& line, std::string_view keyword, bool hidden, bool has_colour, bool has_radius) {
     std::string name1, name2;
     float dmin = 0.0f, dmax = 0.0f;
-    int status = 0;
-    {
-      fortran_io::Runtime_Error_Kept kept;
-      status = fortran_io::read_list(line.after(keyword), name1, name2, dmin, dmax);
-    }
-    const bool conn = keyword == "CONN";
-    if (conn && std::isfinite(dmax)) scene().max_conn_distance = std::max(scene().max_conn_distance, dmax);
-    if (status != 0 || !std::isfinite(dmin) || !std::isfinite(dmax)) return;
+    const bool read = Read_Bond_Arguments(line.after(keyword), name1, name2, dmin, dmax);
+    if (!read) return;
     if (!has_radius) r_.radius = 1.0f;
     const std::optional<Colour> colour = has_colour ? std::optional<Colour>(r_.colour) : std::nullopt;
-    if (conn)
+    if (keyword == "CONN") {
+      // The largest distance of the connectivity records the scene keeps: a
+      // line whose elements match no atom is dropped and counts for nothing.
+      const std::size_t records = structure().bonds.size();
       Add_Conn(text::cut_to(name1, element_width), text::cut_to(name2, element_width), dmin, dmax, r_.radius, hidden,
                colour);
-    else
+      if (structure().bonds.size() > records) scene().max_conn_distance = std::max(scene().max_conn_distance, dmax);
+    } else
       Add_Bond(text::cut_to(name1, label_width), text::cut_to(name2, label_width), dmin, dmax, r_.radius, hidden,
                colour);
   }
 
   void poly_line(const Line& line, bool hidden, bool has_colour, bool has_radius) {
     std::string label;
-    int status = 0;
-    {
-      fortran_io::Runtime_Error_Kept kept;
-      status = fortran_io::read_list(line.after("POLY"), label);
-    }
-    if (status != 0) return;
+    if (!Read_Poly_Label(line.after("POLY"), label)) return;
     std::array<float, 3> edge_colour{};
     if (line.has("EDGECOL")) read_reals(line.after("EDGECOL"), edge_colour);
     Add_Polyhedra_Group(text::cut_to(label, label_width), hidden,
@@ -471,6 +514,7 @@ class Scene_Reader {
   // The first vector from the text after `first_key`, further vectors from
   // the lines that follow while they hold `next_key`.
   bool k_run(const Line& first, std::string_view first_key, std::string_view next_key) {
+    r_.block_content = true;
     add_k_vector(first, first_key);
     std::string raw;
     while (lines_.next(raw)) {
@@ -523,6 +567,7 @@ class Scene_Reader {
   }
 
   bool operator_listing() {
+    r_.block_content = true;
     r_.nset = 1;
     std::string raw;
     bool more = true;
@@ -589,6 +634,15 @@ class Scene_Reader {
       call.msym_texts.push_back(std::move(sets));
     }
     Set_Magnetic_Structure(call);
+  }
+
+  // A block that gave a lattice, propagation vectors or operators and ends
+  // (by its closing line or the end of the file) before any magnetic atom
+  // line of the reading hands them over all the same, so that a scene whose
+  // magnetic atoms are gone keeps its magnetic structure; a later first
+  // MATOM line hands over its own block's as usual.
+  void hand_over_without_magnetic_atoms() {
+    if (r_.magnetic_atom_count == 0 && r_.block_content) hand_over_magnetic_structure();
   }
 
   void matom_line(const Line& line, bool has_colour, bool has_radius) {
@@ -678,6 +732,11 @@ class Scene_Reader {
       }
       add_component(next);
     }
+    store_magnetic_atom();
+    return more;
+  }
+
+  void store_magnetic_atom() {
     r_.matom.scale = r_.scale;
     r_.matom.hidden = false;
     r_.matom.group = r_.group;
@@ -686,7 +745,6 @@ class Scene_Reader {
     r_.scale = 1.0f;
     r_.magnetic_atom_valid = false;
     r_.matom = Magnetic_Atom_Input{};
-    return more;
   }
 };
 
@@ -700,17 +758,61 @@ std::string Element_Of_Word(std::string_view word) {
   return text::pad_to(word.substr(0, n), element_width);
 }
 
+std::string Keyword_In(std::string_view text) {
+  const std::string upper = su::u_case(text);
+  for (std::string_view k : grammar_keywords)
+    if (upper.find(k) != std::string::npos) return std::string(k);
+  return {};
+}
+
+void Atom_Line_Names(std::string_view text, std::string& label, std::string& element) {
+  names_of_atom_words(atom_words(without_parentheses(std::string(text))), label, element);
+}
+
+bool Read_Bond_Arguments(std::string_view text, std::string& name1, std::string& name2, float& dmin, float& dmax) {
+  int status = 0;
+  {
+    fortran_io::Runtime_Error_Kept kept;
+    status = fortran_io::read_list(text, name1, name2, dmin, dmax);
+  }
+  return status == 0 && std::isfinite(dmin) && std::isfinite(dmax);
+}
+
+bool Read_Poly_Label(std::string_view text, std::string& label) {
+  fortran_io::Runtime_Error_Kept kept;
+  return fortran_io::read_list(text, label) == 0;
+}
+
 Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) {
+  Scene_Read_Result result;
+  const std::string name(text::trimmed(file_name));
+  File_Handle file(name.empty() ? nullptr : std::fopen(name.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    // The group becomes P 1 also when the file cannot be opened; the rest
+    // of the scene stays.
+    Set_Space_Group("P 1");
+    return result;
+  }
+  result.opened = true;
+  const File_Lines f = read_file_lines(file.get());
+  file.reset();
+  result.lines = static_cast<int>(f.lines.size());
+  if (f.error) {
+    result.read_error = true;
+    result.error_line = result.lines + 1;
+  }
+  // A file without a line of the grammar (an empty file, another kind of
+  // file) is no scene: the scene stays as it was.
+  if (std::none_of(f.lines.begin(), f.lines.end(), scene_line)) {
+    result.refused = true;
+    return result;
+  }
+
   Scene_Model& s = scene();
   s.arrow_offset = -0.5f;
   s.fit_box_to_atoms = false;
   s.max_conn_distance = 1.9f;
   Set_Space_Group("P 1");
-  Scene_Read_Result result;
-  const std::string name(text::trimmed(file_name));
-  File_Handle file(name.empty() ? nullptr : std::fopen(name.c_str(), "rb"), &std::fclose);
-  if (!file) return result;
-  result.opened = true;
   Default_Box();
   Clear_Atoms();
   Clear_Bonds();
@@ -718,14 +820,9 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
   Clear_Polyhedra_Groups();
   Clear_Magnetic_Structure();
   if (view) *view = Identity_Quaternion;
-  Line_Source lines(file.get());
+  Line_Source lines(f.lines);
   Scene_Reader reader(lines, view);
   reader.run();
-  result.lines = lines.number();
-  if (lines.error()) {
-    result.read_error = true;
-    result.error_line = lines.number() + 1;
-  }
   if (s.fit_box_to_atoms) {
     const Reader_State& r = reader.state();
     Set_Box_Limits(r.extent_min[0], r.extent_max[0], r.extent_min[1], r.extent_max[1], r.extent_min[2], r.extent_max[2]);
@@ -736,9 +833,12 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
 std::string Scene_Read_Message(std::string_view file_name, const Scene_Read_Result& result) {
   const std::string name(text::trimmed(file_name));
   if (!result.opened) return " The scene file " + name + " cannot be opened";
-  if (result.read_error)
-    return " Error reading the scene file " + name + " at line " + std::to_string(result.error_line) +
-           ": the reading stopped there";
+  const std::string where = " at line " + std::to_string(result.error_line);
+  if (result.refused && result.read_error)
+    return " Error reading the scene file " + name + where + ": the scene is left as it was";
+  if (result.refused)
+    return " The file " + name + " holds no scene line (a keyword, a block or a comment): the scene is left as it was";
+  if (result.read_error) return " Error reading the scene file " + name + where + ": the reading stopped there";
   return {};
 }
 

@@ -27,23 +27,42 @@ namespace tlvr::viewer {
 
 struct Scene_Read_Result {
   bool opened = false;      // false: the file could not be opened (the scene kept all but its group)
+  bool refused = false;     // opened, but no scene: the scene is as it was
   bool read_error = false;  // the reading stopped at a line that could not be read
   int error_line = 0;       // that line's number
   int lines = 0;            // lines read
 };
 
-// Reads the scene file. The group becomes "P 1" before the file is opened;
-// once it is open the box becomes the default and the atoms, bonds,
-// magnetic atoms, polyhedra and magnetic structure are emptied; the cell is
-// kept unless the file sets one. With a view, the orientation is reset to
-// the identity and the file's view keywords may set it; without one it stays
-// and those keywords are skipped. A read error ends the reading as if the
-// file ended there; everything read before it stays.
+// Reads the scene file. A file that cannot be opened sets the group to
+// "P 1" and leaves the rest of the scene as it was. A file that holds no line
+// of the grammar (no comment, no keyword, no block: an empty file, another
+// kind of file) is refused and the scene stays as it was, its group too.
+// Otherwise the group becomes "P 1", the box the default, and the atoms, bonds, magnetic
+// atoms, polyhedra and magnetic structure are emptied; the cell is kept
+// unless the file sets one. With a view, the orientation is reset to the
+// identity and the file's view keywords may set it; without one it stays and
+// those keywords are skipped. A read error ends the reading as if the file
+// ended there; everything read before it stays (a read error before any line
+// of the grammar refuses the file).
 Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view = nullptr);
 
-// The message of a failed explicit open, naming the file (and the line of a
-// read error); blank when the reading went well.
+// The message of a failed or refused read, naming the file (and the line of
+// a read error); blank when the reading went well.
 std::string Scene_Read_Message(std::string_view file_name, const Scene_Read_Result& result);
+
+// How the reader takes the words and names of object lines from their
+// argument texts (the text after the keyword), for the writer to make sure
+// that what it writes reads back: the label (10 characters) and element
+// symbol of an ATOM or MATOM text; the two names and the distances of a BOND
+// or CONN text (false when a value does not read); the label of a POLY text.
+void Atom_Line_Names(std::string_view text, std::string& label, std::string& element);
+bool Read_Bond_Arguments(std::string_view text, std::string& name1, std::string& name2, float& dmin, float& dmax);
+bool Read_Poly_Label(std::string_view text, std::string& label);
+
+// The first keyword of the grammar that the text holds (compared in upper
+// case, also inside a longer word), as the grammar writes it; blank when
+// none.
+std::string Keyword_In(std::string_view text);
 
 // The element symbol of word 2 of an ATOM or MATOM line: its leading letters,
 // at most two, blank-padded ("O2-" gives "O ", "FE3+" "FE", "Mn" "Mn"); a word

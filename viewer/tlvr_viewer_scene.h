@@ -169,6 +169,13 @@ bool Inside_Box(const Vec3f& p);
 // With generators and their count, mode "FIX" when `fix`, else "GEN".
 void Set_Space_Group(std::string_view symbol);
 void Set_Space_Group(std::string_view symbol, const std::vector<std::string>& generators, int count, bool fix = false);
+// The group that Set_Space_Group sets, for the writer to see what a line of
+// the file gives back: from a symbol, or from generators (all operators
+// with `fix`); P 1 when they give none.
+crystallographic_symmetry::Group_Symmetry_Type Space_Group_Of(std::string_view symbol);
+crystallographic_symmetry::Group_Symmetry_Type Space_Group_Of(std::string_view symbol,
+                                                              const std::vector<std::string>& generators, int count,
+                                                              bool fix = false);
 void Default_Space_Group();
 // The unit-cell translations (i, j, k) at which the frame is drawn: every cell
 // of the box when it is multiple, else the origin alone.
@@ -187,6 +194,9 @@ void Set_Atom_Positions(std::string_view label, std::string_view element, const 
                         float radius, const Colour& colour, const crystallographic_symmetry::Group_Symmetry_Type& group,
                         Scene_Atom& atom);
 void Regenerate_Atom_Positions(Scene_Atom& atom, const crystallographic_symmetry::Group_Symmetry_Type& group);
+// The position an atom given at `position` is kept at: reduced into the cell,
+// or as given when the box is fitted to the atoms.
+Vec3f Kept_Atom_Position(const Vec3f& position);
 
 // ---- Atoms ---------------------------------------------------------------------------
 

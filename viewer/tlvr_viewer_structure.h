@@ -256,6 +256,12 @@ struct Scene_Magnetic_Atom {
 inline constexpr float Default_Magnetic_Edge_Width = 2.0f;
 
 void Add_Magnetic_Atom(const Magnetic_Atom_Input& atom);
+// The position a magnetic atom given at `position` is kept at (reduced into
+// the cell), and the phase a component of it given with `phase` is kept with:
+// grown by k times the reduction, so that the moment is the one at the given
+// position (an unknown k number grows nothing).
+Vec3f Kept_Magnetic_Position(const Vec3f& position);
+float Kept_Component_Phase(int k_index, const Vec3f& position, float phase);
 void Delete_Magnetic_Atom(int n);
 void Clear_Magnetic_Atoms();
 void Set_Magnetic_Atoms_Hidden(bool hidden);

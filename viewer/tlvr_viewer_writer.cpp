@@ -5,6 +5,7 @@
 #include <sys/stat.h>  // umask, fchmod
 #include <unistd.h>    // write, close, fsync
 
+#include <cmath>   // isfinite
 #include <cstdio>  // std::rename, std::remove
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_viewer_graphics.h"
+#include "tlvr_viewer_reader.h"  // how the reader takes words back
 #include "tlvr_viewer_structure.h"
 
 namespace tlvr::viewer {
@@ -42,10 +44,6 @@ std::string name_field(std::string_view name, std::size_t width) {
 bool written_as_operators(const crystallographic_symmetry::Group_Symmetry_Type& group) {
   const std::string_view symbol = text::stripped(group.HM_Symbol);
   return symbol.empty() || text::equal_nocase(symbol, "unknown");
-}
-
-void append(std::vector<std::string>& lines, std::vector<std::string> more) {
-  lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 // ---- Saving --------------------------------------------------------------------------
@@ -102,109 +100,283 @@ bool replace_file(const std::filesystem::path& target, const std::string& text) 
 
 // ---- Lines -----------------------------------------------------------------------------
 
-std::vector<std::string> Atom_Lines() {
-  std::vector<std::string> lines;
-  for (const Scene_Atom& a : scene().atoms) {
-    std::string line = "ATOM " + name_field(a.label, label_width) + text::pad_to(a.element, element_width) +
-                       fio::fmt("(3F9.5)", a.position);
-    if (!a.default_colour) line += fio::fmt("(A,4F6.3)", " COLOR", a.colour);
-    line += fio::fmt("(A,F6.3)", " RADIUS", a.radius) + nodisplay(a.hidden);
-    lines.push_back(std::move(line));
-  }
-  return lines;
+namespace {
+
+constexpr std::size_t longest_line = 256;  // what the reader takes of a line
+
+// The first reason kept: the save is refused with it.
+void refuse(Scene_File_Text& out, const std::string& reason) {
+  if (out.refusal.empty()) out.refusal = reason;
 }
 
-std::vector<std::string> Bond_Lines() {
-  std::vector<std::string> lines;
+// The records of the items with every number in a form that reads back as
+// the value the scene holds (the fixed field where it does, else the
+// shortest form that does); a value that is no number refuses the save,
+// naming the object of the line.
+template <class... Args>
+std::string numbers_read_as(Scene_File_Text& out, const std::string& object, fio::Free_Read_Numbers read_as,
+                            std::string_view format, const Args&... items) {
+  int unwritten = -1;
+  std::string text = fio::fmt_free_read(format, read_as, unwritten, items...);
+  if (unwritten >= 0) refuse(out, "the line of " + object + " holds a value that is no number");
+  return text;
+}
+
+template <class... Args>
+std::string numbers(Scene_File_Text& out, const std::string& object, std::string_view format, const Args&... items) {
+  return numbers_read_as(out, object, fio::Free_Read_Numbers::exact, format, items...);
+}
+
+// The value a field of the format shows of v, as the reader takes it; v
+// itself when the field shows no number.
+float shown_value(float v, std::string_view format) {
+  float shown = 0.0f;
+  fio::Runtime_Error_Kept kept;
+  return fio::read_list(fio::fmt(format, v), shown) == 0 && std::isfinite(shown) ? shown : v;
+}
+
+Vec3f shown_position(const Vec3f& p) {
+  return {shown_value(p[0], "(F9.5)"), shown_value(p[1], "(F9.5)"), shown_value(p[2], "(F9.5)")};
+}
+
+std::string in_quotes(std::string_view s) { return "\"" + std::string(text::trimmed(s)) + "\""; }
+
+// A word of an object line that holds a keyword of the grammar would act as
+// that keyword when the file is read.
+bool keyword_free(Scene_File_Text& out, std::string_view word, const std::string& field, const std::string& object) {
+  const std::string keyword = Keyword_In(word);
+  if (keyword.empty()) return true;
+  refuse(out, "the " + field + " " + in_quotes(word) + " of " + object + " holds the keyword " + keyword);
+  return false;
+}
+
+// The label and element symbol of an ATOM or MATOM line, checked to read
+// back as the scene holds them.
+std::string atom_names(Scene_File_Text& out, std::string_view label, std::string_view element,
+                       const std::string& object) {
+  const std::string field = name_field(label, label_width) + text::pad_to(element, element_width);
+  if (!keyword_free(out, label, "label", object) || !keyword_free(out, element, "element", object))
+    return field;
+  std::string label_back, element_back;
+  Atom_Line_Names(field + " 0 0 0", label_back, element_back);
+  if (text::pad_to(label_back, label_width) != text::pad_to(label, label_width) ||
+      text::pad_to(element_back, element_width) != text::pad_to(element, element_width))
+    refuse(out, "the label " + in_quotes(label) + " and element " + in_quotes(element) + " of " + object +
+                    " would be read back as other words");
+  return field;
+}
+
+// The two names of a BOND or CONN line (10 characters each), checked the same way.
+std::string bond_names(Scene_File_Text& out, const Bond_Record& b, const std::string& object) {
+  const std::string field = name_field(b.name1, label_width) + name_field(b.name2, label_width);
+  if (!keyword_free(out, b.name1, "first name", object) || !keyword_free(out, b.name2, "second name", object))
+    return field;
+  std::string name1, name2;
+  float dmin = 0.0f, dmax = 0.0f;
+  const std::size_t width = b.is_conn ? element_width : label_width;
+  const bool read = Read_Bond_Arguments(field + " 0 0", name1, name2, dmin, dmax);
+  if (!read || text::pad_to(text::cut_to(name1, width), label_width) != text::pad_to(b.name1, label_width) ||
+      text::pad_to(text::cut_to(name2, width), label_width) != text::pad_to(b.name2, label_width))
+    refuse(out, "the names " + in_quotes(b.name1) + " and " + in_quotes(b.name2) + " of " + object +
+                    " would be read back as other words");
+  return field;
+}
+
+// A text of the magnetic operators holds no keyword but those of an
+// operator listing (an MSYM text u,v,w,0.0 holds one), and no K: the line
+// after the propagation vectors would continue their run.
+void operator_text_reads_back(Scene_File_Text& out, std::string_view text, const std::string& what) {
+  const std::string keyword = Keyword_In(text);
+  if (!keyword.empty() && keyword != "U,V,W" && keyword != "MX,MY,MZ" && keyword != "SHUB")
+    refuse(out, what + " " + in_quotes(text) + " holds the keyword " + keyword);
+  else if (text.find_first_of("Kk") != std::string_view::npos)
+    refuse(out, what + " " + in_quotes(text) + " holds a K, which would be read as a propagation vector");
+  else if (!text.empty() && text.front() == ' ' && !text::trimmed(text).empty())
+    refuse(out, what + " " + in_quotes(text) + " begins with a blank, which the reader drops");
+}
+
+// The operators of a group as the GENR lines give them.
+std::vector<std::string> operator_texts(const crystallographic_symmetry::Group_Symmetry_Type& g) {
+  const std::size_t n = std::min(g.SymopSymb.size(), static_cast<std::size_t>(std::max(0, g.Multiplicity)));
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < n; ++i) texts.emplace_back(text::trimmed(g.SymopSymb[i]));
+  return texts;
+}
+
+bool same_operators(const crystallographic_symmetry::Group_Symmetry_Type& a,
+                    const crystallographic_symmetry::Group_Symmetry_Type& b) {
+  return a.Multiplicity == b.Multiplicity && operator_texts(a) == operator_texts(b);
+}
+
+// The group by its symbol when the symbol gives it back with its operators
+// in their order, else as its operators, which give it back as generators.
+void write_space_group(Scene_File_Text& out, const crystallographic_symmetry::Group_Symmetry_Type& g) {
+  const std::string line = "SPACEG " + text::pad_to(g.HM_Symbol, group_symbol_width);
+  if (!written_as_operators(g) && same_operators(Space_Group_Of(text::cut_to(line.substr(7), group_symbol_width)), g)) {
+    out.lines.push_back(line);
+    return;
+  }
+  const std::vector<std::string> operators = operator_texts(g);
+  if (!same_operators(Space_Group_Of(" ", operators, static_cast<int>(operators.size())), g))
+    refuse(out, "the operators of the space group " + in_quotes(g.HM_Symbol) + " do not make that group again");
+  for (const std::string& op : operators) out.lines.push_back("GENR " + op);
+}
+
+std::string atom_object(std::size_t n, std::string_view label) {
+  return "atom " + std::to_string(n) + " " + in_quotes(label);
+}
+
+}  // namespace
+
+void Write_Atom_Lines(Scene_File_Text& out) {
+  std::size_t n = 0;
+  for (const Scene_Atom& a : scene().atoms) {
+    const std::string object = atom_object(++n, a.label);
+    // In the precision of the fields when the atom is kept at the same
+    // position from there (the reduction into the cell rounds).
+    const Vec3f shown = shown_position(a.position);
+    const Vec3f position = Kept_Atom_Position(shown) == a.position ? shown : a.position;
+    std::string line = numbers(out, object, "(A,3F9.5)", "ATOM " + atom_names(out, a.label, a.element, object),
+                               position);
+    if (!a.default_colour) line = numbers(out, object, "(2A,4F6.3)", line, " COLOR", a.colour);
+    out.lines.push_back(numbers(out, object, "(2A,F6.3)", line, " RADIUS", a.radius) + nodisplay(a.hidden));
+  }
+}
+
+void Write_Bond_Lines(Scene_File_Text& out) {
+  std::size_t n = 0;
   for (const Bond_Record& b : structure().bonds) {
-    std::string line = (b.is_conn ? "CONN " : "BOND ") + name_field(b.name1, label_width) +
-                       name_field(b.name2, label_width);
+    const std::string object = (b.is_conn ? "connectivity " : "bond ") + std::to_string(++n) + " " +
+                               in_quotes(std::string(text::trimmed(b.name1)) + "--" + std::string(text::trimmed(b.name2)));
+    const std::string head = (b.is_conn ? "CONN " : "BOND ") + bond_names(out, b, object);
     // The colour of the first pair, or the record's own when it found none.
     const std::optional<Colour> colour =
         !b.has_colour ? std::nullopt
         : !b.segments.empty() ? std::optional<Colour>(b.segments.front().colour1)
                               : b.colour;
-    if (colour)
-      line += fio::fmt("(2F7.3,A,F7.3,A,4F6.3)", b.dmin, b.dmax, " RADIUS", b.radius, " COLOR", *colour);
-    else
-      line += fio::fmt("(2F6.3,A,F6.3)", b.dmin, b.dmax, " RADIUS", b.radius);
-    lines.push_back(line + nodisplay(b.hidden));
+    const std::string line =
+        colour ? numbers(out, object, "(A,2F7.3,A,F7.3,A,4F6.3)", head, b.dmin, b.dmax, " RADIUS", b.radius, " COLOR",
+                         *colour)
+               : numbers(out, object, "(A,2F6.3,A,F6.3)", head, b.dmin, b.dmax, " RADIUS", b.radius);
+    out.lines.push_back(line + nodisplay(b.hidden));
   }
-  return lines;
 }
 
-std::vector<std::string> Magnetic_Block_Lines() {
+void Write_Magnetic_Block(Scene_File_Text& out) {
   const Structure_State& st = structure();
   const Magnetic_Store& m = st.magnetic;
-  std::vector<std::string> lines{"{"};
-  if (m.lattice) lines.push_back("LATTICE " + std::string(1, *m.lattice));
-  if (m.k_vectors)
-    for (const Vec3f& k : *m.k_vectors) lines.push_back(fio::fmt("(A,3F8.4)", "K ", k));
+  out.lines.push_back("{");
+  if (m.lattice) {
+    // "-" would read as the request for the inverted operators, K as a
+    // propagation vector line.
+    if (*m.lattice == '-' || *m.lattice == 'K' || *m.lattice == 'k')
+      refuse(out, "the magnetic lattice letter " + in_quotes(std::string(1, *m.lattice)) +
+                      " would not be read back as a lattice");
+    out.lines.push_back("LATTICE " + std::string(1, *m.lattice));
+  }
+  if (m.k_vectors) {
+    std::size_t n = 0;
+    for (const Vec3f& k : *m.k_vectors)
+      out.lines.push_back(numbers(out, "propagation vector " + std::to_string(++n), "(A,3F8.4)", "K ", k));
+  }
   if (m.symm_texts && m.msym_texts)
     for (std::size_t w = 0; w < m.symm_texts->size(); ++w) {
-      lines.push_back("SYMM " + text::pad_to((*m.symm_texts)[w], magnetic_operator_width));
+      const std::string op = "magnetic operator " + std::to_string(w + 1);
+      operator_text_reads_back(out, (*m.symm_texts)[w], "the text of " + op);
+      out.lines.push_back("SYMM " + text::pad_to((*m.symm_texts)[w], magnetic_operator_width));
       if (w < m.msym_texts->size())
-        for (const std::string& msym : (*m.msym_texts)[w])
-          lines.push_back("MSYM " + text::pad_to(msym, magnetic_operator_width));
+        for (const std::string& msym : (*m.msym_texts)[w]) {
+          operator_text_reads_back(out, msym, "a magnetic text of " + op);
+          out.lines.push_back("MSYM " + text::pad_to(msym, magnetic_operator_width));
+        }
     }
+  std::size_t n = 0;
   for (const Scene_Magnetic_Atom& a : st.magnetic_atoms) {
-    std::string line = "MATOM " + name_field(a.label, label_width) + text::pad_to(a.element, element_width) +
-                       fio::fmt("(3F9.5,A,F5.2)", a.position, " SCALE ", a.scale) +
+    const std::string object = "magnetic atom " + std::to_string(++n) + " " + in_quotes(a.label);
+    // The position and the phases in the precision of their fields when
+    // they are kept as the same from there (the reduction of the position
+    // into the cell turns the phases), else as they are held.
+    Vec3f position = shown_position(a.position);
+    std::vector<float> phases;
+    for (const Moment_Component& c : a.components) phases.push_back(shown_value(c.phase, "(F9.3)"));
+    bool shown = Kept_Magnetic_Position(position) == a.position;
+    for (std::size_t k = 0; shown && k < phases.size(); ++k)
+      shown = Kept_Component_Phase(a.components[k].k_index, position, phases[k]) == a.components[k].phase;
+    if (!shown) {
+      position = a.position;
+      for (std::size_t k = 0; k < phases.size(); ++k) phases[k] = a.components[k].phase;
+    }
+    std::string line = numbers(out, object, "(A,3F9.5,A,F5.2)", "MATOM " + atom_names(out, a.label, a.element, object),
+                               position, " SCALE ", a.scale) +
                        (a.group ? " GROUP" : std::string(6, ' '));
     // Without an envelope the edge draws nothing and is not written.
     if (a.envelope) {
-      line += fio::fmt("(A,4F5.2)", " ENVELOP ENVELOPCOL ", a.envelope_colour);
-      if (a.edge) line += fio::fmt("(A,4F5.2,A,F5.2)", " EDGE EDGECOL ", a.edge_colour, " RADIUS ", a.edge_width);
+      line = numbers(out, object, "(2A,4F5.2)", line, " ENVELOP ENVELOPCOL ", a.envelope_colour);
+      if (a.edge)
+        line = numbers(out, object, "(2A,4F5.2,A,F5.2)", line, " EDGE EDGECOL ", a.edge_colour, " RADIUS ",
+                       a.edge_width);
     }
-    lines.push_back(line + nodisplay(a.hidden));
-    for (const Moment_Component& c : a.components) {
+    out.lines.push_back(line + nodisplay(a.hidden));
+    for (std::size_t k = 0; k < a.components.size(); ++k) {
+      const Moment_Component& c = a.components[k];
       const std::array<float, 7> values = {c.s[0].real(), c.s[1].real(), c.s[2].real(), c.s[0].imag(),
-                                           c.s[1].imag(), c.s[2].imag(), c.phase};
-      lines.push_back(fio::fmt("(A,2I3,7F9.3,A,4F6.3)", "SKP ", c.k_index, c.msym_set, values, " COLOR ", c.colour));
+                                           c.s[1].imag(), c.s[2].imag(), phases[k]};
+      out.lines.push_back(
+          numbers(out, object, "(A,2I3,7F9.3,A,4F6.3)", "SKP ", c.k_index, c.msym_set, values, " COLOR ", c.colour));
     }
   }
-  lines.push_back("}");
-  return lines;
+  out.lines.push_back("}");
 }
 
-std::vector<std::string> Polyhedra_Lines() {
-  std::vector<std::string> lines;
+void Write_Polyhedra_Lines(Scene_File_Text& out) {
   // One line a group: reading a line builds the polyhedra of every atom of
   // its label again, so a label several atoms share is written once.
+  std::size_t n = 0;
   for (const Polyhedra_Group& g : structure().polyhedra) {
+    ++n;
     if (g.polyhedra.empty()) continue;
-    lines.push_back("POLY " + name_field(g.label, label_width) +
-                    fio::fmt("(A,4F6.3)", " COLOR", g.polyhedra.front().colour) + nodisplay(g.hidden));
+    const std::string object = "polyhedra group " + std::to_string(n) + " " + in_quotes(g.label);
+    const std::string field = name_field(g.label, label_width);
+    std::string label;
+    if (keyword_free(out, g.label, "label", object) &&
+        (!Read_Poly_Label(field, label) ||
+         text::pad_to(text::cut_to(label, label_width), label_width) != text::pad_to(g.label, label_width)))
+      refuse(out, "the label " + in_quotes(g.label) + " of " + object + " would be read back as another word");
+    out.lines.push_back(numbers(out, object, "(2A,4F6.3)", "POLY " + field, " COLOR", g.polyhedra.front().colour) +
+                        nodisplay(g.hidden));
   }
-  return lines;
 }
 
-std::vector<std::string> Scene_File_Lines(const Quaternion& q) {
+Scene_File_Text Compose_Scene_File(const Quaternion& q) {
   const Scene_Model& s = scene();
-  std::vector<std::string> lines;
-  lines.push_back(fio::fmt("(A,4F7.3)", "BKG", view().background_colour));
+  Scene_File_Text out;
+  out.lines.push_back(numbers(out, "the background", "(A,4F7.3)", "BKG", view().background_colour));
+  // The display settings the reader takes from keywords of their own; they
+  // act on the atoms and moments read after them.
+  if (s.fit_box_to_atoms) out.lines.push_back("MOLECULE");
+  if (s.arrow_offset == 0.0f) out.lines.push_back("ARROW_DISP");
   if (s.cell) {
     const Scene_Cell& c = *s.cell;
-    lines.push_back(fio::fmt("(A,6F10.4,A,4F7.3)", "CELL ", c.a, c.b, c.c, c.alpha, c.beta, c.gamma, " COLOR", c.colour) +
-                    (c.multiple ? " MULTIPLE" : std::string(9, ' ')) + nodisplay(c.hidden));
+    out.lines.push_back(numbers(out, "the cell", "(A,6F10.4,A,4F7.3)", "CELL ", c.a, c.b, c.c, c.alpha, c.beta,
+                                c.gamma, " COLOR", c.colour) +
+                        (c.multiple ? " MULTIPLE" : std::string(9, ' ')) + nodisplay(c.hidden));
   }
-  if (s.box) lines.push_back(fio::fmt("(A,6F8.3)", "BOX", *s.box));
+  if (s.box) out.lines.push_back(numbers(out, "the box", "(A,6F8.3)", "BOX", *s.box));
   const Axis_Angle view_axis = Quaternion_To_Axis_Angle(q);
-  lines.push_back(fio::fmt("(A,F9.3,3F9.5)", "ROTAX ", view_axis.angle, view_axis.axis));
-  if (s.group) {
-    const auto& g = *s.group;
-    if (written_as_operators(g)) {
-      const std::size_t n = std::min(g.SymopSymb.size(), static_cast<std::size_t>(std::max(0, g.Multiplicity)));
-      for (std::size_t i = 0; i < n; ++i) lines.push_back("GENR " + std::string(text::trimmed(g.SymopSymb[i])));
-    } else {
-      lines.push_back("SPACEG " + text::pad_to(g.HM_Symbol, group_symbol_width));
-    }
-  }
-  append(lines, Atom_Lines());
-  append(lines, Bond_Lines());
-  append(lines, Magnetic_Block_Lines());
-  append(lines, Polyhedra_Lines());
-  return lines;
+  // The view in the precision of its fields: it is taken again through an
+  // angle and an axis, not as the quaternion held.
+  out.lines.push_back(numbers_read_as(out, "the view", fio::Free_Read_Numbers::readable, "(A,F9.3,3F9.5)", "ROTAX ",
+                                      view_axis.angle, view_axis.axis));
+  if (s.group) write_space_group(out, *s.group);
+  Write_Atom_Lines(out);
+  Write_Bond_Lines(out);
+  Write_Magnetic_Block(out);
+  Write_Polyhedra_Lines(out);
+  for (std::size_t i = 0; i < out.lines.size(); ++i)
+    if (out.lines[i].size() > longest_line)
+      refuse(out, "line " + std::to_string(i + 1) + " (" + out.lines[i].substr(0, out.lines[i].find(' ')) +
+                      ") would be longer than the " + std::to_string(longest_line) + " characters a line may hold");
+  return out;
 }
 
 bool Write_Scene_File(std::string_view file_name, const Quaternion& q) {
@@ -213,8 +385,13 @@ bool Write_Scene_File(std::string_view file_name, const Quaternion& q) {
     save_failed(" The file is being edited! Please close the file before saving!");
     return false;
   }
+  const Scene_File_Text composed = Compose_Scene_File(q);
+  if (!composed.refusal.empty()) {
+    save_failed(" The scene is not saved in " + name + ": " + composed.refusal);
+    return false;
+  }
   std::string text;
-  for (const std::string& line : Scene_File_Lines(q)) text += line + "\n";
+  for (const std::string& line : composed.lines) text += line + "\n";
   std::filesystem::path target(name);
   std::error_code error;
   // A link is written through: the file it names is replaced.

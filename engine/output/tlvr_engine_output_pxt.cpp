@@ -18,6 +18,20 @@
 namespace tlvr::engine {
 
 namespace fio = tlvr::fortran_io;
+
+namespace {
+
+// The records of a scene-file line for the viewer's reader, which takes its
+// numbers in free format: a value wider than its fixed field, or a negative
+// one that would run into the field before it, is written in the shortest
+// form that reads back, with a blank before it.
+template <class... Args>
+std::string scene_numbers(std::string_view format, const Args&... items) {
+  int unwritten = -1;
+  return fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...);
+}
+
+}  // namespace
 using string_utilities::u_case;
 
 namespace scene {
@@ -77,7 +91,7 @@ std::string Magnetic_Element(std::string_view type) {
 }
 
 std::string Cell_Line(const float (&cell)[6], std::string_view text) {
-  return fio::fmt("(A,3F12.6,3F9.4,2X,A)", "CELL ", cell[0], cell[1], cell[2], cell[3], cell[4], cell[5], text);
+  return scene_numbers("(A,3F12.6,3F9.4,2X,A)", "CELL ", cell[0], cell[1], cell[2], cell[3], cell[4], cell[5], text);
 }
 
 void Write_Cell_And_Box(int unit, const float (&cell)[6], std::string_view cell_info, bool trim) {
@@ -97,21 +111,21 @@ void Write_Cell_And_Box(int unit, const float (&cell)[6], std::string_view cell_
   fio::write_record(unit, cut(cell_info.substr(box)));
 }
 
-std::string K_Line(float kx, float ky, float kz) { return fio::fmt("(A,3F10.5)", "K  ", kx, ky, kz); }
+std::string K_Line(float kx, float ky, float kz) { return scene_numbers("(A,3F10.5)", "K  ", kx, ky, kz); }
 
 std::string Matom_Line(std::string_view label, std::string_view element, const math_3d::Vec3f& x,
                        std::string_view envelope) {
   // A longer label (a copy of a basis-function atom, up to 10 characters)
   // is written whole.
   const std::string field = text::pad_to(label, std::max<std::size_t>(label.size(), 6));
-  return fio::fmt("(4A,3F9.5,2A)", "MATOM ", field + "  ", text::pad_to(element, 4), "  ", x[0],
-                  x[1], x[2], "  SCALE 1.0 GROUP ", text::trimmed(envelope));
+  return scene_numbers("(4A,3F9.5,2A)", "MATOM ", field + "  ", text::pad_to(element, 4), "  ", x[0], x[1], x[2],
+                       "  SCALE 1.0 GROUP ", text::trimmed(envelope));
 }
 
 std::string Skp_Line(int k, int set, const math_3d::Vec3f& re, const math_3d::Vec3f& im, float phase,
                      std::string_view display, bool with_text) {
-  std::string line = fio::fmt("(A,2I3,3F9.5,2X,3F9.5,2X,F9.5)", "SKP         ", k, set, re[0], re[1], re[2], im[0],
-                               im[1], im[2], phase);
+  std::string line = scene_numbers("(A,2I3,3F9.5,2X,3F9.5,2X,F9.5)", "SKP         ", k, set, re[0], re[1], re[2],
+                                   im[0], im[1], im[2], phase);
   if (with_text) line += "  " + std::string(text::trimmed(display));
   return line;
 }
@@ -190,9 +204,10 @@ void write_atom_lines(int unit, int phase, int offset, bool magnetic_elements) {
     const std::string type = magnetic_elements && (nt == 1 || nt == 3) ? Magnetic_Element(at1(a.Atom_Type, i))
                                                                          : std::string(at1(a.Atom_Type, i));
     const std::string display = Apply_Colour_Rule(Atom_Display_Text(at1(a.Atom_Remark, i)));
-    fio::write_record(unit, fio::fmt("(A,A6,2X,A4,2X,3F9.5,2X,A)", "ATOM ", text::pad_to(at1(a.Atom_Label, i), 6),
-                                     text::pad_to(type, 4), a.Atom_Value(i, 1), a.Atom_Value(i, 2),
-                                     a.Atom_Value(i, 3), text::trimmed(display)));
+    fio::write_record(unit, scene_numbers("(A,A6,2X,A4,2X,3F9.5,2X,A)", "ATOM ",
+                                          text::pad_to(at1(a.Atom_Label, i), 6), text::pad_to(type, 4),
+                                          a.Atom_Value(i, 1), a.Atom_Value(i, 2), a.Atom_Value(i, 3),
+                                          text::trimmed(display)));
   }
   Write_Bond_Commands(unit, phase, offset);
 }

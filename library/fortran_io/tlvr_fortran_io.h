@@ -292,6 +292,42 @@ std::string fmt_fields(std::string_view format, std::vector<Item_Field>& fields,
   return detail::format_items(format, v, &fields);
 }
 
+// Which number fields fmt_free_read keeps as fmt writes them: `readable`
+// every field that reads back as a number, `exact` only a field that reads
+// back as the item's own value.
+enum class Free_Read_Numbers { readable, exact };
+
+namespace detail {
+
+std::string format_free_read(std::string_view format, const std::vector<Out_Item>& items,
+                             Free_Read_Numbers numbers, int& unwritten);
+
+}  // namespace detail
+
+// fmt for a reader that takes numbers in free format (list-directed: values
+// between blanks or commas). A number whose field would not read back -- the
+// asterisks of a value too wide for its field, a field that runs into the
+// text before or after it, and with `exact` a field that reads back as
+// another value -- is written as the shortest text that reads back as the
+// item's value: right-justified in its field when it fits there after a
+// blank, else in the field's place with a blank before it, the rest of its
+// record moving right. A number that is no finite value stays as fmt writes
+// it, and `unwritten` gets the place of the first such item (from 0, a range
+// counting as its elements); -1 when every number reads back.
+//       int u = 0;
+//       fmt_free_read("(A,2F6.3)", Free_Read_Numbers::readable, u, "COLOR", 0.31f, -1.0f)
+//           -> "COLOR 0.310    -1"
+//       fmt_free_read("(A,F6.3,A)", Free_Read_Numbers::readable, u, "RADIUS", 1.0e38f, " NODISPLAY")
+//           -> "RADIUS 1e+38 NODISPLAY"
+//       fmt_free_read("(F9.5)", Free_Read_Numbers::exact, u, 0.123456f)   -> " 0.123456"
+template <class... Args>
+std::string fmt_free_read(std::string_view format, Free_Read_Numbers numbers, int& unwritten, const Args&... items) {
+  std::vector<detail::Out_Item> v;
+  v.reserve(sizeof...(items));
+  (detail::push_item(v, items), ...);
+  return detail::format_free_read(format, v, numbers, unwritten);
+}
+
 // Writes the records the format makes of the items to a unit. Returns 0, or
 // > 0 (bad format or item, unit not open for writing) with the error state;
 // nothing is written then.

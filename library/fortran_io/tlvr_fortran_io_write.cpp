@@ -1,9 +1,10 @@
 // Formatted output of the Fortran-style text runtime: items written into
 // records by edit descriptors, with Fortran's widths, rounding and overflow.
-#include <algorithm>  // min, max
+#include <algorithm>  // min, max, sort
+#include <array>
 #include <charconv>   // to_chars: exact, correctly rounded decimal forms
 #include <system_error>  // errc
-#include <cmath>      // isnan, isinf, signbit, fabs
+#include <cmath>      // isnan, isinf, signbit, fabs, isfinite
 #include <cstdlib>    // abs, strtol
 
 #include "tlvr_error_state.h"
@@ -387,6 +388,122 @@ std::string format_items(std::string_view format, const std::vector<Out_Item>& i
   }
   w.out += w.rec.text;
   return w.out;
+}
+
+namespace {
+
+// ---- Numbers for a free-format reader
+
+bool separates(char c) { return c == ' ' || c == ','; }
+
+bool finite_item(const Out_Item& item) {
+  if (const float* f = std::get_if<float>(&item)) return std::isfinite(*f);
+  if (const double* d = std::get_if<double>(&item)) return std::isfinite(*d);
+  return true;
+}
+
+// Whether the token, read list-directed into the item's type, gives a
+// number (`exact`: the item's own value).
+bool token_reads_as(std::string_view token, const Out_Item& item, Free_Read_Numbers numbers) {
+  Runtime_Error_Kept kept;
+  const bool exact = numbers == Free_Read_Numbers::exact;
+  if (const float* f = std::get_if<float>(&item)) {
+    float v = 0.0f;
+    return read_list(token, v) == 0 && std::isfinite(v) && (!exact || v == *f);
+  }
+  if (const double* d = std::get_if<double>(&item)) {
+    double v = 0.0;
+    return read_list(token, v) == 0 && std::isfinite(v) && (!exact || v == *d);
+  }
+  long long v = 0;
+  const long long want = std::holds_alternative<int>(item) ? std::get<int>(item) : std::get<long long>(item);
+  return read_list(token, v) == 0 && v == want;
+}
+
+// The field as the reader takes it: one token that neither the text before
+// it nor the text after it runs into.
+bool field_reads_back(std::string_view line, const Item_Field& f, const Out_Item& item, Free_Read_Numbers numbers) {
+  if (f.column + f.width > line.size()) return false;
+  const std::string_view field = line.substr(f.column, f.width);
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t last = field.find_last_not_of(' ');
+  const std::string_view token = field.substr(first, last - first + 1);
+  if (token.find(' ') != std::string_view::npos) return false;
+  if (first == 0 && f.column > 0 && !separates(line[f.column - 1])) return false;
+  const std::size_t after = f.column + f.width;
+  if (last + 1 == f.width && after < line.size() && !separates(line[after])) return false;
+  return token_reads_as(token, item, numbers);
+}
+
+// The shortest text that reads back as the item's value; nine (seventeen)
+// significant digits where a reader's rounding of the shortest might differ.
+std::string shortest_text(const Out_Item& item) {
+  std::array<char, 64> buffer{};
+  char* const begin = buffer.data();
+  char* const end = begin + buffer.size();
+  std::string text;
+  if (const float* f = std::get_if<float>(&item)) {
+    text.assign(begin, std::to_chars(begin, end, *f).ptr);
+    if (!token_reads_as(text, item, Free_Read_Numbers::exact))
+      text.assign(begin, std::to_chars(begin, end, *f, std::chars_format::general, 9).ptr);
+  } else if (const double* d = std::get_if<double>(&item)) {
+    text.assign(begin, std::to_chars(begin, end, *d).ptr);
+    if (!token_reads_as(text, item, Free_Read_Numbers::exact))
+      text.assign(begin, std::to_chars(begin, end, *d, std::chars_format::general, 17).ptr);
+  } else {
+    text = std::to_string(std::holds_alternative<int>(item) ? std::get<int>(item) : std::get<long long>(item));
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string format_free_read(std::string_view format, const std::vector<Out_Item>& items,
+                             Free_Read_Numbers numbers, int& unwritten) {
+  unwritten = -1;
+  std::vector<Item_Field> fields;
+  const std::string records = format_items(format, items, &fields);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t nl = records.find('\n', start);
+    lines.emplace_back(records.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  // From the right of each record to its left, so that the columns of the
+  // fields still to do stay where they were.
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < fields.size() && k < items.size(); ++k)
+    if (fields[k].number && fields[k].record < lines.size()) order.push_back(k);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return fields[a].record != fields[b].record ? fields[a].record < fields[b].record
+                                                : fields[a].column > fields[b].column;
+  });
+  for (const std::size_t k : order) {
+    const Item_Field& f = fields[k];
+    std::string& line = lines[f.record];
+    if (!finite_item(items[k])) {
+      if (unwritten < 0 || static_cast<int>(k) < unwritten) unwritten = static_cast<int>(k);
+      continue;
+    }
+    if (field_reads_back(line, f, items[k], numbers)) continue;
+    const std::string text = shortest_text(items[k]);
+    const std::size_t room = f.column == 0 ? f.width : (f.width > 0 ? f.width - 1 : 0);
+    std::string written = text.size() <= room ? std::string(f.width - text.size(), ' ') + text
+                          : f.column == 0     ? text
+                                              : " " + text;
+    const std::size_t begin = std::min(f.column, line.size());
+    const std::size_t end = std::min(f.column + f.width, line.size());
+    if (end < line.size() && !separates(line[end])) written += ' ';
+    line.replace(begin, end - begin, written);
+  }
+  std::string out;
+  for (std::size_t r = 0; r < lines.size(); ++r) {
+    if (r > 0) out += '\n';
+    out += lines[r];
+  }
+  return out;
 }
 
 }  // namespace detail

@@ -69,7 +69,7 @@ TEST_F(ViewerWriter, EveryKindOfLineHasItsExactLayout) {
   plain.group = false;
   vw::Add_Magnetic_Atom(plain);
 
-  const auto lines = vw::Scene_File_Lines(vw::Identity_Quaternion);
+  const auto lines = vw::Compose_Scene_File(vw::Identity_Quaternion).lines;
   const std::vector<std::string> expected = {
       "BKG  0.900  0.900  0.900  1.000",
       "CELL     5.0000    6.0000    7.0000   90.0000  100.0000   90.0000 COLOR  0.500  0.500  0.500  1.000" +
@@ -104,15 +104,15 @@ TEST_F(ViewerWriter, ViewsGroupsPolyhedraAndFieldsTooNarrowForTheirNumbers) {
        "ATOM Ti1 Ti 0 0 0\nATOM O1 O 0.5 0 0\nBOND Ti1 O1 0 2.1\nPOLY Ti1 COLOR 0 0 1 0.5 NODISPLAY\n");
   ASSERT_EQ(vw::scene().group->HM_Symbol, "Unknown") << "the library's name of a group built from generators";
   vw::Add_Atom("Big", "C", {0.0f, 0.0f, 0.0f}, 0.5f, 1000.0f, false);
-  const auto lines = vw::Scene_File_Lines(vw::Quaternion_From_Axis_Angle(90.0f, {0.0f, 0.0f, 1.0f}));
+  const auto lines = vw::Compose_Scene_File(vw::Quaternion_From_Axis_Angle(90.0f, {0.0f, 0.0f, 1.0f})).lines;
   EXPECT_EQ(lines.at(3), "ROTAX    90.000  0.00000  0.00000  1.00000");
   EXPECT_EQ(lines.at(4), "GENR x,y,z");
   EXPECT_EQ(lines.at(5), "GENR -x,y+1/2,-z+1/4");
   EXPECT_EQ(lines.at(6), "GENR x+1/2,y+1/2,z");
   EXPECT_EQ(lines.at(7), "GENR -x+1/2,y,-z+1/4");
   EXPECT_EQ(lines.at(8).substr(0, 5), "ATOM ");
-  EXPECT_EQ(lines.at(10), "ATOM Big       C   0.00000  0.00000  0.00000 RADIUS******" + blanks(10))
-      << "a radius too wide for its field is a field of stars";
+  EXPECT_EQ(lines.at(10), "ATOM Big       C   0.00000  0.00000  0.00000 RADIUS  1000" + blanks(10))
+      << "a radius too wide for its field is written in the shortest form that reads back";
   EXPECT_EQ(lines.back(), "POLY Ti1        COLOR 0.000 0.000 1.000 0.500 NODISPLAY");
   EXPECT_EQ(lines.at(lines.size() - 3), "{");
   EXPECT_EQ(lines.at(lines.size() - 2), "}") << "the empty magnetic block";
@@ -121,7 +121,7 @@ TEST_F(ViewerWriter, ViewsGroupsPolyhedraAndFieldsTooNarrowForTheirNumbers) {
 TEST_F(ViewerWriter, AFileOfNothingButCommentsKeepsTheCellSetBefore) {
   read("CELL 3 3 3 90 90 90\nATOM Fe1 Fe 0 0 0\n");
   read("! nothing\n# but comments\n");
-  const auto lines = vw::Scene_File_Lines(vw::Identity_Quaternion);
+  const auto lines = vw::Compose_Scene_File(vw::Identity_Quaternion).lines;
   const std::vector<std::string> expected = {
       "BKG  0.900  0.900  0.900  1.000",
       "CELL     3.0000    3.0000    3.0000   90.0000   90.0000   90.0000 COLOR  0.500  0.500  0.500  1.000" +
@@ -201,7 +201,7 @@ TEST_F(ViewerWriter, LabelsThatFillTheirFieldReadBackWhole) {
   read("CELL 4 4 4 90 90 90\nATOM Fe12345678 Fe 0 0 0\nATOM O123456789 O 0.5 0 0\n"
        "BOND Fe12345678 O123456789 0 2.1\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0\n"
        "MATOM Fe12345678 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
-  const auto lines = vw::Scene_File_Lines(vw::Identity_Quaternion);
+  const auto lines = vw::Compose_Scene_File(vw::Identity_Quaternion).lines;
   EXPECT_EQ(lines.at(5).substr(0, 20), "ATOM Fe12345678 Fe  ") << "one blank after a full label";
   EXPECT_EQ(lines.at(7).substr(0, 32), "BOND Fe12345678 O123456789  0.00");
   const std::string file = (dir / "full.pxt").string();

@@ -14,6 +14,7 @@
 #include "structure_output_test_phases.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_pxt_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
@@ -118,6 +119,45 @@ TEST_F(SceneFile, NuclearPhaseLines) {
       "POLY Fe",
   };
   EXPECT_EQ(write(1, 0, 0), expected);
+}
+
+// The numbers of the lines as a free-format reader takes them: the words
+// from `from` on, as many as asked.
+std::vector<float> numbers_of(const std::string& line, std::size_t from, std::size_t count) {
+  std::istringstream in(line);
+  std::string word;
+  for (std::size_t k = 0; k < from; ++k) in >> word;
+  std::vector<float> v;
+  float x = 0.0f;
+  while (v.size() < count && in >> x) v.push_back(x);
+  return v;
+}
+
+// Values wider than their fixed fields, or negative ones that would run into
+// the field before them, read back as themselves.
+TEST_F(SceneFile, NumbersTooWideForTheirFieldsReadBack) {
+  Set_Phase(1, "P 1", {4.3f, 4.3f, 99999999.0f, 90.0f, 90.0f, 90.0f}, 1);
+  Set_Atom(1, "Fe1", "FE", 0.5f, -12.5f, -99999.0f);
+  const std::vector<std::string> lines = write(1, 0, 0);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[3], "CELL     4.300000    4.300000       1e+08  90.0000  90.0000  90.0000   DISPLAY MULTIPLE")
+      << "the float nearest to 99999999 is 1e8";
+  EXPECT_EQ(numbers_of(lines[3], 1, 6), (std::vector<float>{4.3f, 4.3f, 99999999.0f, 90.0f, 90.0f, 90.0f}));
+  EXPECT_EQ(numbers_of(lines[5], 3, 3), (std::vector<float>{0.5f, -12.5f, -99999.0f})) << lines[5];
+
+  struct Case {
+    std::string line;
+    std::size_t from;
+    std::vector<float> values;
+  };
+  const Case cases[] = {
+      {scene::K_Line(0.5f, 0.5f, -99999.0f), 1, {0.5f, 0.5f, -99999.0f}},
+      {scene::Matom_Line("Mn1", "MN", {-10.25f, 0.5f, 1.0e6f}, ""), 3, {-10.25f, 0.5f, 1.0e6f}},
+      {scene::Skp_Line(1, 1, {-12.0f, 3.0f, -10.5f}, {0.0f, -100.0f, 0.0f}, -1000.0f, "", false), 1,
+       {1.0f, 1.0f, -12.0f, 3.0f, -10.5f, 0.0f, -100.0f, 0.0f, -1000.0f}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(numbers_of(c.line, c.from, c.values.size()), c.values) << c.line;
+  EXPECT_EQ(scene::K_Line(0.5f, 0.5f, 0.0f), "K     0.50000   0.50000   0.00000") << "fields that fit stay as they were";
 }
 
 TEST_F(SceneFile, ViewBackgroundAndCellTexts) {

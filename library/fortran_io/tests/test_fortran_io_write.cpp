@@ -216,6 +216,86 @@ TEST_F(FortranWrite, FieldsOfTheItemsAreReported) {
   fio::init_err_fortran_io();
 }
 
+// Records for a free-format reader: each number reads back, the fields that
+// already do are kept as they are.
+TEST_F(FortranWrite, NumbersForAFreeFormatReader) {
+  using fio::Free_Read_Numbers;
+  constexpr Free_Read_Numbers readable = Free_Read_Numbers::readable, exact = Free_Read_Numbers::exact;
+  struct Case {
+    const char* what;
+    std::function<std::string(int&)> write;
+    std::string text;
+    int unwritten;
+  };
+  const Case cases[] = {
+      {"fields that read back stay", [&](int& u) { return fio::fmt_free_read("(A,3F9.5)", exact, u, "ATOM", std::array{0.1f, -0.25f, 1.0f}); },
+       "ATOM  0.10000 -0.25000  1.00000", -1},
+      {"a negative value that runs into the one before",
+       [&](int& u) { return fio::fmt_free_read("(A,4F6.3)", readable, u, "COLOR", std::array{0.62f, 0.31f, -1.0f, 1.0f}); },
+       "COLOR 0.620 0.310    -1 1.000", -1},
+      {"a value too wide for its field", [&](int& u) { return fio::fmt_free_read("(A,6F10.4)", readable, u, "CELL ", std::array{4.3f, 4.3f, 99999999.0f, 90.0f, 90.0f, 90.0f}); },
+       "CELL     4.3000    4.3000     1e+08   90.0000   90.0000   90.0000", -1},
+      {"a text that runs into the field after it",
+       [&](int& u) { return fio::fmt_free_read("(F6.3,A)", readable, u, 1.0e38f, "RADIUS"); }, " 1e+38 RADIUS", -1},
+      {"a full field after a text without a blank",
+       [&](int& u) { return fio::fmt_free_read("(A,F5.2)", readable, u, "K", -99.5f); }, "K -99.5", -1},
+      {"precision lost is kept when readable", [&](int& u) { return fio::fmt_free_read("(F6.3)", readable, u, 0.1234f); },
+       " 0.123", -1},
+      {"precision lost is mended when exact", [&](int& u) { return fio::fmt_free_read("(F6.3)", exact, u, 0.1234f); },
+       "0.1234", -1},
+      {"a value below the last decimal", [&](int& u) { return fio::fmt_free_read("(A,F9.5)", exact, u, "X", 1.0e-8f); },
+       "X    1e-08", -1},
+      {"integers too wide and joined", [&](int& u) { return fio::fmt_free_read("(A,2I3)", readable, u, "SKP", 1234, -10); },
+       "SKP 1234 -10", -1},
+      {"doubles", [&](int& u) { return fio::fmt_free_read("(2F5.1)", exact, u, 0.1, -123456.0); }, "  0.1 -123456", -1},
+      {"a value that is no number", [&](int& u) { return fio::fmt_free_read("(A,3F6.2)", readable, u, "V", 1.0f, nan_sp, inf_sp); },
+       "V  1.00   NaN   Inf", 2},
+      {"over two records", [&](int& u) { return fio::fmt_free_read("(2F4.1)", readable, u, std::vector{1.0f, -10.0f, 100.0f}); },
+       " 1.0 -10\n 100", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int unwritten = 7;
+    EXPECT_EQ(c.write(unwritten), c.text);
+    EXPECT_EQ(unwritten, c.unwritten);
+  }
+  EXPECT_FALSE(fio::fortran_io_error);
+}
+
+// Whatever the value, what is written reads back list-directed as the
+// values written, in their number.
+TEST_F(FortranWrite, EveryFreeFormatRecordReadsBackAsItsValues) {
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 9.99999f, -9.99999f, 99.99999f, -99.99999f,
+                          1000.0f, -1000.0f, 99999999.0f, -99999.0f, 1.0e38f, -1.0e38f, 1.0e-38f, 3.4028235e38f,
+                          1.4e-45f, 0.1f, 1.0f / 3.0f, 123456.7f, -0.000049f, 0.000051f};
+  for (const char* format : {"(A,6F9.5)", "(A,6F6.3)", "(A,2F5.2,2F6.3,2F7.3)", "(A,6F8.4)", "(A,6F10.4)", "(A,6F4.1)"}) {
+    for (const fio::Free_Read_Numbers numbers : {fio::Free_Read_Numbers::readable, fio::Free_Read_Numbers::exact}) {
+      for (std::size_t start = 0; start < std::size(values); ++start) {
+        std::vector<float> items;
+        for (std::size_t k = 0; k < 6; ++k) items.push_back(values[(start + 5 * k) % std::size(values)]);
+        int unwritten = 0;
+        const std::string text = fio::fmt_free_read(format, numbers, unwritten, "KEY", items);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(unwritten, -1);
+        ASSERT_EQ(text.substr(0, 3), "KEY");
+        // One more target than values, and a "/" after them: it stays as it was.
+        std::vector<float> back(items.size() + 1, 77.0f);
+        {
+          fio::Runtime_Error_Kept kept;
+          EXPECT_EQ(fio::read_list(text.substr(3) + " /", back), 0);
+        }
+        EXPECT_EQ(back.back(), 77.0f) << "six numbers, no more";
+        for (std::size_t k = 0; k < items.size(); ++k) {
+          if (numbers == fio::Free_Read_Numbers::exact)
+            EXPECT_EQ(back[k], items[k]) << "item " << k;
+          else
+            EXPECT_NEAR(back[k], items[k], 0.05f + std::fabs(items[k]) * 1e-6f) << "item " << k;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(FortranWrite, ListDirectedRecords) {
   const Case cases[] = {
       {fio::list_record("IER: ", 5), " IER:            5"},

@@ -1,0 +1,204 @@
+// The scene file saved reads back to the same scene, field by field: the
+// project's scene files (the magnetic fixture and the files the engine
+// writes) read, saved and read again; values too wide or negative for their
+// fixed fields; magnetic blocks cut before their magnetic atoms; scenes the
+// file cannot hold, refused at the save naming the object; and files with no
+// scene line, refused by name with the scene left as it was.
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tlvr_viewer_quaternions.h"
+#include "tlvr_viewer_writer.h"
+#include "viewer_scene_compare.h"
+#include "viewer_test_support.h"
+
+namespace {
+
+using namespace viewer_test;
+namespace fs = std::filesystem;
+
+class SceneRoundTrip : public Viewer_Test {
+ protected:
+  // Reads the file, saves the scene and reads the saved file: the second
+  // scene must be the first, field by field, and a second save the first
+  // save's text. Returns the saved text.
+  std::string expect_round_trip(const std::string& file) {
+    vw::Quaternion view = vw::Identity_Quaternion;
+    const vw::Scene_Read_Result read = vw::Read_Scene_File(file, &view);
+    EXPECT_FALSE(read.refused) << vw::Scene_Read_Message(file, read);
+    const Scene_Snapshot first = Take_Scene_Snapshot(view);
+    const std::string saved = (dir / "saved.pxt").string(), again = (dir / "again.pxt").string();
+    EXPECT_TRUE(vw::Write_Scene_File(saved, view)) << vw::scene().save_status;
+    const std::string text = tool_tests::file_text(saved);
+    vw::Quaternion back = vw::Identity_Quaternion;
+    const vw::Scene_Read_Result reread = vw::Read_Scene_File(saved, &back);
+    EXPECT_FALSE(reread.refused || reread.read_error);
+    EXPECT_EQ(Scene_Difference(first, Take_Scene_Snapshot(back)), "") << text;
+    EXPECT_TRUE(vw::Write_Scene_File(again, back));
+    EXPECT_EQ(tool_tests::file_text(again), text) << "a second save gives the same file";
+    return text;
+  }
+};
+
+TEST_F(SceneRoundTrip, TheProjectsSceneFilesReadBackFieldByField) {
+  SCOPED_TRACE("the magnetic fixture");
+  expect_round_trip((fs::path(VIEWER_TEST_DATA_DIR) / "iron_oxide_magnetic.pxt").string());
+
+  // The scene files of a run of the engine: copper, and an iron oxide.
+  fs::copy_file(fs::path(VIEWER_TEST_DATA_DIR) / "copper_and_oxide.pcr", dir / "cuo.pcr");
+  const tool_tests::Program_Run run = tool_tests::run_program(PX2K_PROGRAM, {"cuo"}, "", dir.path);
+  ASSERT_EQ(run.status, 0) << run.output;
+  int files = 0;
+  for (const char* name : {"cuo1.pxt", "cuo2.pxt"}) {
+    if (!fs::exists(dir / name)) continue;
+    SCOPED_TRACE(name);
+    ++files;
+    expect_round_trip((dir / name).string());
+  }
+  EXPECT_GE(files, 1) << run.output;
+}
+
+// Values that the fixed fields cannot hold, or negative ones that would run
+// into the field before them: each is written so that it reads back.
+TEST_F(SceneRoundTrip, ValuesTooWideOrNegativeForTheirFieldsReadBack) {
+  const std::string magnetic_head = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nLATTICE P\n";
+  const std::string operators = "SYMM x,y,z\nMSYM u,v,w,0.0\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string saved;  // a part of the saved file
+  };
+  const Case cases[] = {
+      {"a cell length of 99999999", "CELL 4.3 4.3 99999999 90 90 90\n", "    4.3000     1e+08   90.0000"},
+      {"a propagation vector of -99999", magnetic_head + "K 0.5 0.5 -99999\n" + operators +
+                                             "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n",
+       "K   0.5000  0.5000  -99999"},
+      {"a negative colour", "ATOM Fe1 Fe 0 0 0 COLOR 0.620 0.310 -1.000 1.000\n", "COLOR 0.620 0.310    -1 1.000"},
+      {"a radius of 1e38", "ATOM Fe1 Fe 0 0 0 RADIUS 1e38\n", "RADIUS 1e+38"},
+      {"a colour of 1e38", "ATOM Fe1 Fe 0 0 0 COLOR 1e38 0 0 1\n", "COLOR 1e+38 0.000"},
+      {"a negative connectivity distance", "ATOM Fe1 FE 0 0 0\nATOM O1 O 0.5 0 0\nCONN FE O 0.000 -1.000\n",
+       "CONN FE        O          0.000    -1 RADIUS"},
+      {"bond values", "ATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0 0\nBOND Fe1 O1 -10 99999 RADIUS 1e38 COLOR -1 -1 -1 -1\n",
+       "BOND Fe1       O1        -10.000  99999 RADIUS  1e+38 COLOR    -1    -1    -1    -1"},
+      {"a background beyond its fields", "BKG 1e38 -5 0.123456 1\n", "BKG  1e+38 -5.000 0.123456  1.000"},
+      {"positions beyond the fields with the box fitted", "MOLECULE\nATOM C1 C -123.456 99999 0.333333\n",
+       "ATOM C1        C  -123.456    99999 0.333333"},
+      {"moments, phases and scales beyond the fields",
+       magnetic_head + "K 0 0 0\n" + operators +
+           "MATOM Mn1 Mn 0.25 0.5 0.75 SCALE 1e6 ENVELOP ENVELOPCOL -1 2 0.5 1\n"
+           "SKP 1 1 -99999 12345.6 -1 0.5 -0.5 1e-7 123456789 COLOR -1 2 3 4\n}\n",
+       "SKP   1  1   -99999  12345.6   -1.000    0.500   -0.500    1e-07 123456792 COLOR -1.000 2.000 3.000 4.000"},
+      {"precision finer than the fields", "CELL 4.123456 5 6.000001 90 91.23456 90\nATOM Fe1 Fe 0.1234567 0 0\n",
+       "4.123456"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vw::Reset_Viewer_State();
+    const std::string text = expect_round_trip(scene_file(c.text));
+    EXPECT_NE(text.find(c.saved), std::string::npos) << text;
+    EXPECT_EQ(text.find('*'), std::string::npos) << "no field of stars";
+  }
+}
+
+// A magnetic block that ends before its MATOM line (the file cut there, or
+// closed at once) keeps its lattice, vectors and operators, and the saved
+// file reads back to the same structure.
+TEST_F(SceneRoundTrip, AMagneticBlockCutBeforeItsMagneticAtoms) {
+  const std::string block = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nLATTICE I\nK 0.5 0 0\nK 0 0 0.25\n"
+                            "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM -u,-v,-w,0.0\n";
+  for (const std::string& text : {block, block + "}\n", block + "}\nBOND Fe1 Fe1 0 3\n"}) {
+    SCOPED_TRACE(text);
+    vw::Reset_Viewer_State();
+    read(text);
+    const vw::Magnetic_Store& m = vw::structure().magnetic;
+    ASSERT_TRUE(m.lattice.has_value());
+    EXPECT_EQ(*m.lattice, 'I');
+    ASSERT_TRUE(m.k_vectors.has_value());
+    EXPECT_EQ(m.k_vectors->size(), 2u);
+    ASSERT_TRUE(m.symm_texts.has_value());
+    EXPECT_EQ(m.symm_texts->size(), 2u);
+    EXPECT_TRUE(vw::structure().magnetic_atoms.empty());
+    expect_round_trip(scene_file(text, "cut.pxt"));
+  }
+}
+
+// What the file cannot hold so that it reads back refuses the save, naming
+// the object and field; nothing is written then and the file there stays.
+TEST_F(SceneRoundTrip, ScenesTheFileCannotHoldAreRefusedAtTheSave) {
+  drv::answer_button("Error Message", 1, true);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"a radius that is no number", [&] { vw::Add_Atom("Fe1", "Fe", {0.0f, 0.0f, 0.0f}, 0.0f, nan, false); },
+       "the line of atom 1 \"Fe1\" holds a value that is no number"},
+      {"an infinite cell", [] { vw::Set_Cell({4.0f, std::numeric_limits<float>::infinity(), 4.0f}, {90.0f, 90.0f, 90.0f}); },
+       "the line of the cell holds a value that is no number"},
+      {"a label holding a keyword", [] { vw::Add_Atom("BOND1", "Fe", {0.0f, 0.0f, 0.0f}, 0.0f, 1.0f, false); },
+       "the label \"BOND1\" of atom 1 \"BOND1\" holds the keyword BOND"},
+      {"a label the reader would split",
+       [] { vw::Add_Atom("Fe 1", "Fe", {0.0f, 0.0f, 0.0f}, 0.0f, 1.0f, false); },
+       "the label \"Fe 1\" and element \"Fe\" of atom 1 \"Fe 1\" would be read back as other words"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vw::Reset_Viewer_State();
+    read("CELL 4 4 4 90 90 90\n");
+    c.make();
+    const vw::Scene_File_Text composed = vw::Compose_Scene_File(vw::Identity_Quaternion);
+    EXPECT_EQ(composed.refusal, c.refusal);
+    const std::string file = scene_file("BKG 0 0 0 1\n", "kept.pxt");
+    EXPECT_FALSE(vw::Write_Scene_File(file, vw::Identity_Quaternion));
+    EXPECT_EQ(tool_tests::file_text(file), "BKG 0 0 0 1\n") << "the file there is left as it was";
+    EXPECT_TRUE(vw::scene().save_error);
+    ASSERT_FALSE(drv::prompts().empty());
+    EXPECT_EQ(drv::prompts().back().message, " The scene is not saved in " + file + ": " + c.refusal);
+  }
+}
+
+// A file with no scene line is refused by name, and the scene read before
+// it stays as it was, field by field (its group too).
+TEST_F(SceneRoundTrip, FilesWithNoSceneLineAreRefusedAndLeaveTheScene) {
+  std::string binary;
+  for (int i = 0; i < 200; ++i) binary.push_back(static_cast<char>((i * 37 + 11) % 256));
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"an empty file", ""},
+      {"200 bytes of binary", binary},
+      {"blank lines", "\n   \n\r\n\t\n"},
+      {"a text of another kind", "hello world\n1,2,3\n4 5 6\n"},
+      {"a line of zero bytes", std::string(64, '\0') + "\n"},
+  };
+  const std::string before =
+      "CELL 4.3 4.3 4.3 90 90 90\nSPACEG F m -3 m\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.5 0.5\nBOND Fe1 O1 0 2.2\n"
+      "{\nLATTICE F\nK 0.5 0.5 0.5\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n"
+      "POLY Fe1 COLOR 0 0 1 0.5\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vw::Reset_Viewer_State();
+    vw::Quaternion view = vw::Identity_Quaternion;
+    read(before, &view);
+    view = vw::Quaternion_From_Axis_Angle(30.0f, {1.0f, 0.0f, 0.0f});
+    const Scene_Snapshot kept = Take_Scene_Snapshot(view);
+    const std::string file = scene_file(c.text, "damaged.pxt");
+    const vw::Scene_Read_Result r = vw::Read_Scene_File(file, &view);
+    EXPECT_TRUE(r.opened);
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(vw::Scene_Read_Message(file, r),
+              " The file " + file + " holds no scene line (a keyword, a block or a comment): the scene is left as it was");
+    EXPECT_EQ(Scene_Difference(kept, Take_Scene_Snapshot(view)), "");
+    EXPECT_EQ(vw::scene().group->Multiplicity, 192) << "F m -3 m kept";
+  }
+}
+
+}  // namespace
