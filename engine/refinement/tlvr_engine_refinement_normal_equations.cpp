@@ -34,6 +34,8 @@ struct Inversion_Work {
   std::vector<double> rhs;
   std::vector<double> scale;
   std::vector<int> permutation;
+  std::vector<float> row_sums;
+  std::vector<double> row_sums_double;
   std::size_t stride = 0;
   void reserve(int order) {
     const std::size_t n = static_cast<std::size_t>(std::max({order, Dimension_Limits.MaxPARAM, 1}));
@@ -42,6 +44,8 @@ struct Inversion_Work {
     rhs.assign(n, 0.0);
     scale.assign(n, 0.0);
     permutation.assign(n, 0);
+    row_sums.assign(n, 0.0f);
+    row_sums_double.assign(n, 0.0);
     stride = n;
   }
 };
@@ -62,26 +66,46 @@ void report_vanishing_pivot() {
 }
 
 // The largest row sum of |A| of the leading block of order n, in single
-// precision.
+// precision. The matrix is walked down its columns, each row's sum taken
+// over the columns in order.
 float row_sum_norm(Float_Matrix A, std::size_t n) {
-  float norm = 0.0f;
-  for (std::size_t r = 0; r < n; ++r) {
-    float sum = 0.0f;
-    for (std::size_t c = 0; c < n; ++c) sum += std::fabs(A(r, c));
-    norm = std::max(norm, sum);
+  work.reserve(static_cast<int>(n));
+  float* sums = work.row_sums.data();
+  std::fill(sums, sums + n, 0.0f);
+  for (std::size_t c = 0; c < n; ++c) {
+    const float* column = &A(0, c);
+    for (std::size_t r = 0; r < n; ++r) sums[r] += std::fabs(column[r]);
   }
+  float norm = 0.0f;
+  for (std::size_t r = 0; r < n; ++r) norm = std::max(norm, sums[r]);
   return norm;
 }
 
 // The same sums in double precision (the matrix's norm).
 float row_sum_norm_double(Float_Matrix A, std::size_t n) {
-  float norm = 0.0f;
-  for (std::size_t r = 0; r < n; ++r) {
-    double sum = 0.0;
-    for (std::size_t c = 0; c < n; ++c) sum += std::fabs(static_cast<double>(A(r, c)));
-    norm = std::max(norm, static_cast<float>(sum));
+  work.reserve(static_cast<int>(n));
+  double* sums = work.row_sums_double.data();
+  std::fill(sums, sums + n, 0.0);
+  for (std::size_t c = 0; c < n; ++c) {
+    const float* column = &A(0, c);
+    for (std::size_t r = 0; r < n; ++r) sums[r] += std::fabs(static_cast<double>(column[r]));
   }
+  float norm = 0.0f;
+  for (std::size_t r = 0; r < n; ++r) norm = std::max(norm, static_cast<float>(sums[r]));
   return norm;
+}
+
+// The lower triangle of the leading block of order n made the mirror of the
+// upper one, in tiles so that both triangles are read and written along
+// their columns.
+void mirror_upper(Float_Matrix A, std::size_t n) {
+  constexpr std::size_t tile = 32;
+  for (std::size_t c0 = 0; c0 < n; c0 += tile)
+    for (std::size_t r0 = c0; r0 < n; r0 += tile) {
+      const std::size_t c1 = std::min(c0 + tile, n), r1 = std::min(r0 + tile, n);
+      for (std::size_t c = c0; c < c1; ++c)
+        for (std::size_t r = std::max(r0, c + 1); r < r1; ++r) A(r, c) = A(c, r);
+    }
 }
 
 // Inverts the leading block of order n >= 2 of A in place and replaces b by
@@ -169,7 +193,8 @@ bool cholesky(Float_Matrix A, float* b, std::size_t n, float& condition) {
     if (!std::isfinite(x[k]) || !std::isfinite(W[k + k * n])) return false;
   const float norm = row_sum_norm_double(A, n);
   for (std::size_t c = 0; c < n; ++c)
-    for (std::size_t r = 0; r <= c; ++r) A(r, c) = A(c, r) = static_cast<float>(W[r + c * n]);
+    for (std::size_t r = 0; r <= c; ++r) A(r, c) = static_cast<float>(W[r + c * n]);
+  mirror_upper(A, n);
   for (std::size_t k = 0; k < n; ++k) b[k] = static_cast<float>(x[k]);
   condition = norm * row_sum_norm(A, n);
   return true;
@@ -206,8 +231,7 @@ Normal_Solution Solve_Normal_Equations(int P, float chi2, std::span<float> previ
   Engine_Array<float, 1>& vx = Parameter_Vector.VX;
   const Float_Matrix A{rjac.elements().data(), static_cast<std::size_t>(rjac.extent(0))};
   const std::size_t n = static_cast<std::size_t>(P);
-  for (std::size_t j = 1; j < n; ++j)
-    for (std::size_t i = 0; i < j; ++i) A(j, i) = A(i, j);
+  mirror_upper(A, n);
   for (std::size_t m = 0; m < n; ++m) {
     if (A(m, m) < smallest_diagonal) {
       const int number = static_cast<int>(m) + 1;
