@@ -15,7 +15,7 @@ using namespace profile_internal;
 
 namespace {
 
-std::vector<double> point_derivatives;
+thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 
 [[noreturn]] void illegal_code() {
   Stop_Warning_Box(illegal_profile_text, 1);

@@ -1,8 +1,10 @@
 // The normal-matrix sums of the per-point routine: each point's derivatives,
 // scaled by the square root of its weight, buffered in blocks of points and
-// added to the upper triangle as one symmetric rank-k update of the BLAS.
+// added to the upper triangle as one symmetric rank-k update of the BLAS;
+// and the sums of one block added to those of another.
 #include <algorithm>
 #include <cmath>  // sqrt, fabs
+#include <stdexcept>
 
 #include "tlvr_engine_linear_algebra.h"
 #include "tlvr_engine_profile.h"
@@ -31,11 +33,31 @@ void Normal_Sums::add(const double* d, double w, double r) {
                         : rows_buffer_.data() + static_cast<std::size_t>(rows_) * nn);
   const double s = std::sqrt(std::fabs(w));
   const double wr = w * r;
-  for (std::size_t k = 0; k < nn; ++k) {
-    a[k] = s * d[k];
-    vector_[k] += wr * d[k];
+  // Four entries at a time (one vector), then the rest.
+  double* __restrict row = a;
+  double* __restrict v = vector_.data();
+  std::size_t k = 0;
+  for (; k + 4 <= nn; k += 4)
+    for (std::size_t j = 0; j < 4; ++j) {
+      row[k + j] = s * d[k + j];
+      v[k + j] += wr * d[k + j];
+    }
+  for (; k < nn; ++k) {
+    row[k] = s * d[k];
+    v[k] += wr * d[k];
   }
   if (negative ? ++negative_rows_ == block : ++rows_ == block) fold();
+}
+
+void Normal_Sums::add_sums(const Normal_Sums& other) {
+  const std::size_t nn = static_cast<std::size_t>(n_);
+  if (other.n_ != n_) throw std::invalid_argument("normal sums of different sizes");
+  for (std::size_t m = 0; m < nn; ++m) {
+    double* column = upper_.data() + m * nn;
+    const double* from = other.upper_.data() + m * nn;
+    for (std::size_t k = 0; k <= m; ++k) column[k] += from[k];
+    vector_[m] += other.vector_[m];
+  }
 }
 
 void Normal_Sums::fold() {

@@ -15,8 +15,8 @@ using namespace profile_internal;
 
 namespace {
 
-std::vector<double> point_derivatives;
-std::vector<double> terms;
+thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
+thread_local std::vector<double> terms;
 
 void ensure_kinds(int p) {
   if (Parameter_Kinds.pattern != p || Parameter_Kinds.parameters != Refined_Count()) Classify_Parameters(p);
@@ -109,7 +109,7 @@ void pv_terms(double* d, int p, int n, int c0, float G, float V, float A, const 
 }
 
 void add_terms_to_deriv(int npar) {
-  float* deriv = Parameter_Vector.DERIV.elements().data();
+  float* deriv = Derivatives_In_Hand().data();
   for (int k = 0; k < npar; ++k) deriv[k] += static_cast<float>(terms[static_cast<std::size_t>(k)]);
 }
 
