@@ -291,29 +291,46 @@ const Peak_Setup& setup_for(float s_l, float d_l, float tth0, bool half_sum) {
 }
 
 // Kernels at delta = x - x0; all zero for a width that is not positive.
+// Each divides once, by the width or by the Lorentzian's denominator, and
+// multiplies by the reciprocal after that.
 struct Kernel {
   float value = 0, d_pos = 0, d_fwhm = 0;
 };
 
 Kernel gauss(float delta, float h) {
   Kernel k;
-  if (!(h > 0.0f) || std::abs(delta) / h > 6.0f) return k;
-  const float t = 1.6651093f * delta / h;
+  if (!(h > 0.0f) || std::abs(delta) > 6.0f * h) return k;
+  const float inverse = 1.0f / h;
+  const float t = 1.6651093f * delta * inverse;
   const float u = t * t;
-  k.value = 0.93943727f * std::exp(-u) / h;
-  k.d_pos = 5.545178f * delta * k.value / (h * h);
-  k.d_fwhm = (2.0f * u - 1.0f) * k.value / h;
+  k.value = 0.93943727f * std::exp(-u) * inverse;
+  k.d_pos = 5.545178f * delta * k.value * (inverse * inverse);
+  k.d_fwhm = (2.0f * u - 1.0f) * k.value * inverse;
   return k;
 }
 
 Kernel lorentz(float delta, float h) {
   Kernel k;
   if (!(h > 0.0f)) return k;
-  const float d = h * h + 4.0f * delta * delta;
-  k.value = 0.63661975f * h / d;
-  k.d_pos = 5.092958f * h * delta / (d * d);
-  k.d_fwhm = 0.63661975f * (4.0f * delta * delta - h * h) / (d * d);
+  const float inverse = 1.0f / (h * h + 4.0f * delta * delta);
+  const float inverse2 = inverse * inverse;
+  k.value = 0.63661975f * h * inverse;
+  k.d_pos = 5.092958f * h * delta * inverse2;
+  k.d_fwhm = 0.63661975f * (4.0f * delta * delta - h * h) * inverse2;
   return k;
+}
+
+// The values alone, by the same expressions.
+float gauss_value(float delta, float h) {
+  if (!(h > 0.0f) || std::abs(delta) > 6.0f * h) return 0.0f;
+  const float inverse = 1.0f / h;
+  const float t = 1.6651093f * delta * inverse;
+  return 0.93943727f * std::exp(-(t * t)) * inverse;
+}
+
+float lorentz_value(float delta, float h) {
+  if (!(h > 0.0f)) return 0.0f;
+  return 0.63661975f * h * (1.0f / (h * h + 4.0f * delta * delta));
 }
 
 // Whether the ratios of S_L and D_L give an asymmetric peak: the larger
@@ -418,8 +435,8 @@ void prof_val(float eta, float fwhm, float s_l, float d_l, float tth, float tth0
 float prof_val_value(float eta, float fwhm, float s_l, float d_l, float tth, float tth0, bool asymmetric,
                      bool half_sum) {
   if (!asymmetric || !divergent(s_l, d_l, half_sum)) {
-    const Kernel g = gauss(tth - tth0, fwhm), l = lorentz(tth - tth0, fwhm);
-    return eta * l.value + (1.0f - eta) * g.value;
+    const float delta = tth - tth0;
+    return eta * lorentz_value(delta, fwhm) + (1.0f - eta) * gauss_value(delta, fwhm);
   }
   if (!(fwhm > 0.0f)) return 0.0f;
   const Peak_Setup& s = setup_for(s_l, d_l, tth0, half_sum);
