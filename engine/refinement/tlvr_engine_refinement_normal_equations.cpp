@@ -59,6 +59,16 @@ struct Float_Matrix {
   float& operator()(std::size_t r, std::size_t c) const { return data[r + c * ld]; }
 };
 
+// f(k) for k = 0 .. n - 1, four at a time (so that the compiler keeps them
+// in one vector) and then the rest: each entry is done the same either way.
+template <class F>
+void for_each_entry(std::size_t n, F&& f) {
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4)
+    for (std::size_t j = 0; j < 4; ++j) f(k + j);
+  for (; k < n; ++k) f(k);
+}
+
 void report_vanishing_pivot() {
   fio::write_record(listing_unit, " ==> Singular matrix!!, fix some parameters!");
   Write_Screen_Line(" Singular matrix!!, fix some parameters!");
@@ -73,8 +83,9 @@ float row_sum_norm(Float_Matrix A, std::size_t n) {
   float* sums = work.row_sums.data();
   std::fill(sums, sums + n, 0.0f);
   for (std::size_t c = 0; c < n; ++c) {
-    const float* column = &A(0, c);
-    for (std::size_t r = 0; r < n; ++r) sums[r] += std::fabs(column[r]);
+    const float* __restrict column = &A(0, c);
+    float* __restrict to = sums;
+    for_each_entry(n, [&](std::size_t r) { to[r] += std::fabs(column[r]); });
   }
   float norm = 0.0f;
   for (std::size_t r = 0; r < n; ++r) norm = std::max(norm, sums[r]);
@@ -87,8 +98,9 @@ float row_sum_norm_double(Float_Matrix A, std::size_t n) {
   double* sums = work.row_sums_double.data();
   std::fill(sums, sums + n, 0.0);
   for (std::size_t c = 0; c < n; ++c) {
-    const float* column = &A(0, c);
-    for (std::size_t r = 0; r < n; ++r) sums[r] += std::fabs(static_cast<double>(column[r]));
+    const float* __restrict column = &A(0, c);
+    double* __restrict to = sums;
+    for_each_entry(n, [&](std::size_t r) { to[r] += std::fabs(static_cast<double>(column[r])); });
   }
   float norm = 0.0f;
   for (std::size_t r = 0; r < n; ++r) norm = std::max(norm, static_cast<float>(sums[r]));
@@ -183,7 +195,9 @@ bool cholesky(Float_Matrix A, float* b, std::size_t n, float& condition) {
   double* W = work.matrix.data();
   double* x = work.rhs.data();
   for (std::size_t c = 0; c < n; ++c) {
-    for (std::size_t r = 0; r <= c; ++r) W[r + c * n] = static_cast<double>(A(r, c));
+    double* __restrict to = W + c * n;
+    const float* __restrict from = &A(0, c);
+    for_each_entry(c + 1, [&](std::size_t r) { to[r] = static_cast<double>(from[r]); });
     x[c] = static_cast<double>(b[c]);
   }
   if (!Cholesky_Solve_And_Invert(static_cast<int>(n), W, x)) return false;
@@ -192,8 +206,11 @@ bool cholesky(Float_Matrix A, float* b, std::size_t n, float& condition) {
   for (std::size_t k = 0; k < n; ++k)
     if (!std::isfinite(x[k]) || !std::isfinite(W[k + k * n])) return false;
   const float norm = row_sum_norm_double(A, n);
-  for (std::size_t c = 0; c < n; ++c)
-    for (std::size_t r = 0; r <= c; ++r) A(r, c) = static_cast<float>(W[r + c * n]);
+  for (std::size_t c = 0; c < n; ++c) {
+    float* __restrict to = &A(0, c);
+    const double* __restrict from = W + c * n;
+    for_each_entry(c + 1, [&](std::size_t r) { to[r] = static_cast<float>(from[r]); });
+  }
   mirror_upper(A, n);
   for (std::size_t k = 0; k < n; ++k) b[k] = static_cast<float>(x[k]);
   condition = norm * row_sum_norm(A, n);
@@ -245,8 +262,10 @@ Normal_Solution Solve_Normal_Equations(int P, float chi2, std::span<float> previ
   }
   invert(rjac, vx, P, Refinement_Control.Condition_Estimate, true);
   const float factor = std::max(chi2, 1.0f);
-  for (std::size_t c = 0; c < n; ++c)
-    for (std::size_t r = 0; r < n; ++r) A(r, c) *= factor;
+  for (std::size_t c = 0; c < n; ++c) {
+    float* __restrict column = &A(0, c);
+    for_each_entry(n, [&](std::size_t r) { column[r] *= factor; });
+  }
   float* shift = vx.elements().data();
   for (std::size_t i = 0; i < n && i < previous_shift.size(); ++i) {
     const float s = shift[i];
