@@ -289,6 +289,8 @@ Peak_Columns Pattern_Peak_Columns(int p);
 // of it, otherwise nullptr; with the phase's own zero and sample shifts when
 // `phase_shifts` (the general mode) and the phase has them.
 Slot_Peak* Peak_In_Reach(const Peak_Columns& columns, int j, float x, bool phase_shifts);
+// The same with j's overlap slot c = (j mod MaxOVERL) + 1 given.
+Slot_Peak* Peak_In_Reach(const Peak_Columns& columns, int j, int c, float x, bool phase_shifts);
 // Forgets the peaks of the calling thread (a new pattern, parameter list or
 // block of a point pass).
 void Forget_Slot_Peaks();

@@ -219,12 +219,16 @@ Peak_Columns Pattern_Peak_Columns(int p) {
 // The peak of reflection j in its overlap slot, taken again when anything it
 // is made of has changed.
 Slot_Peak* Peak_In_Reach(const Peak_Columns& cols, int j, float x, bool phase_shifts) {
+  return Peak_In_Reach(cols, j, j % cols.overlap + 1, x, phase_shifts);
+}
+
+Slot_Peak* Peak_In_Reach(const Peak_Columns& cols, int j, int c, float x, bool phase_shifts) {
   const int p = cols.p;
   const std::size_t jr = static_cast<std::size_t>(j - 1);
   if (j < 1 || jr >= cols.rows || jr >= cols.halfl.size() || jr >= cols.irefs.size()) return nullptr;
   const int overlap = cols.overlap;
   if (slot_peaks.size() < static_cast<std::size_t>(overlap) + 1) slot_peaks.resize(static_cast<std::size_t>(overlap) + 1);
-  Slot_Peak& peak = slot_peaks[static_cast<std::size_t>(j % overlap + 1)];
+  Slot_Peak& peak = slot_peaks[static_cast<std::size_t>(c)];
   const float P2 = cols.refs[jr + cols.rows], H = cols.refs[jr], HR = cols.halfl[jr];
   const int packed = cols.irefs[jr];
   if (peak.generation != slot_generation || peak.reflection != j || peak.packed != packed || peak.P2 != P2 ||
@@ -453,11 +457,13 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
   const std::size_t refs_rows = static_cast<std::size_t>(R.REFS.extent(0));
   const pi::Peak_Columns columns = pi::Pattern_Peak_Columns(p);
   const std::span<const float> profile = PP.Profile_Value.slice(p);
+  // The overlap slot of each reflection, j mod MaxOVERL + 1, counted along.
+  int c = std::max(first, 1) % overlap;
   for (int j = std::max(first, 1); first > 0 && j <= last; ++j) {
     const std::size_t jr = static_cast<std::size_t>(j - 1);
     if (jr >= refs_rows) break;
-    const int c = j % overlap + 1;
-    Slot_Peak* reached = pi::Peak_In_Reach(columns, j, x, true);
+    if (++c > overlap) c = 1;
+    Slot_Peak* reached = pi::Peak_In_Reach(columns, j, c, x, true);
     if (reached == nullptr) continue;
     Slot_Peak& peak = *reached;
     if (!peak.ring_taken) {
