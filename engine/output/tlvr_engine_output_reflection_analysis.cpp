@@ -15,7 +15,6 @@
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_state.h"
-#include "tlvr_engine_threads.h"
 #include "tlvr_math_general.h"
 
 namespace tlvr::engine {
@@ -243,30 +242,17 @@ struct Prepared_Reflection {
   bool kept = false;
 };
 
-// The reflections of one block of the preparation.
-constexpr int reflections_per_block = 16;
-
-// set_up and partition of every reflection, over the run's threads: each
-// block from the peak-shape records as the analysis found them.
+// set_up and partition of every reflection, over the run's threads.
 void prepare_reflections(std::vector<Prepared_Reflection>& prepared, bool with_partition, int pattern) {
-  const Peak_Scratch scratch;
   const int npts = std::min(at1(Measured_Patterns, pattern).NPTS, Pattern_Points.Y.extent(0));
   std::vector<float> background(static_cast<std::size_t>(std::max(npts, 0)), 0.0f);
   if (with_partition)
     for (int i = 1; i <= npts; ++i) background[static_cast<std::size_t>(i - 1)] = Background_At_Point(i, pattern);
-  const int count = static_cast<int>(prepared.size());
-  const int blocks = (count + reflections_per_block - 1) / reflections_per_block;
-  Run_Blocks(
-      blocks, std::max(blocks, 1),
-      [&](int b, int) {
-        scratch.restore();
-        for (int n = b * reflections_per_block; n < std::min(count, (b + 1) * reflections_per_block); ++n) {
-          Prepared_Reflection& e = prepared[static_cast<std::size_t>(n)];
-          e.kept = set_up(e.r, e.w);
-          if (e.kept && with_partition) partition(e.r, e.w, background);
-        }
-      },
-      [](int, int) {});
+  Run_Reflection_Blocks(static_cast<int>(prepared.size()), [&](int n) {
+    Prepared_Reflection& e = prepared[static_cast<std::size_t>(n)];
+    e.kept = set_up(e.r, e.w);
+    if (e.kept && with_partition) partition(e.r, e.w, background);
+  });
 }
 
 float magnetic_ff(int X, int k) {

@@ -68,6 +68,19 @@ void Peak_Scratch::restore() const {
   tof_profiles::tof_lorentz_on = tof_lorentz_on_;
 }
 
+void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f) {
+  constexpr int per_block = 16;
+  const Peak_Scratch scratch;
+  const int blocks = (std::max(count, 0) + per_block - 1) / per_block;
+  Run_Blocks(
+      blocks, std::max(blocks, 1),
+      [&](int b, int) {
+        scratch.restore();
+        for (int n = b * per_block; n < std::min(count, (b + 1) * per_block); ++n) f(n);
+      },
+      [](int, int) {});
+}
+
 Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Routine point, bool background_points,
                                  int& negative_gaussian, int& negative_lorentzian) {
   const int npts =

@@ -75,37 +75,25 @@ void report_vanishing_pivot() {
   Stop_Warning_Box(" Singular Matrix!! ", 1);
 }
 
-// The largest row sum of |A| of the leading block of order n, in single
-// precision. The matrix is walked down its columns, each row's sum taken
-// over the columns in order.
-float row_sum_norm(Float_Matrix A, std::size_t n) {
+// The largest row sum of |A| of the leading block of order n, the sums in
+// Sum precision (float, or double for the matrix's norm). The matrix is
+// walked down its columns, each row's sum taken over the columns in order.
+template <class Sum>
+float row_sum_norm_in(Float_Matrix A, std::size_t n, std::vector<Sum>& row_sums) {
   work.reserve(static_cast<int>(n));
-  float* sums = work.row_sums.data();
-  std::fill(sums, sums + n, 0.0f);
+  Sum* sums = row_sums.data();
+  std::fill(sums, sums + n, Sum{0});
   for (std::size_t c = 0; c < n; ++c) {
     const float* __restrict column = &A(0, c);
-    float* __restrict to = sums;
-    for_each_entry(n, [&](std::size_t r) { to[r] += std::fabs(column[r]); });
-  }
-  float norm = 0.0f;
-  for (std::size_t r = 0; r < n; ++r) norm = std::max(norm, sums[r]);
-  return norm;
-}
-
-// The same sums in double precision (the matrix's norm).
-float row_sum_norm_double(Float_Matrix A, std::size_t n) {
-  work.reserve(static_cast<int>(n));
-  double* sums = work.row_sums_double.data();
-  std::fill(sums, sums + n, 0.0);
-  for (std::size_t c = 0; c < n; ++c) {
-    const float* __restrict column = &A(0, c);
-    double* __restrict to = sums;
-    for_each_entry(n, [&](std::size_t r) { to[r] += std::fabs(static_cast<double>(column[r])); });
+    Sum* __restrict to = sums;
+    for_each_entry(n, [&](std::size_t r) { to[r] += std::fabs(static_cast<Sum>(column[r])); });
   }
   float norm = 0.0f;
   for (std::size_t r = 0; r < n; ++r) norm = std::max(norm, static_cast<float>(sums[r]));
   return norm;
 }
+float row_sum_norm(Float_Matrix A, std::size_t n) { return row_sum_norm_in(A, n, work.row_sums); }
+float row_sum_norm_double(Float_Matrix A, std::size_t n) { return row_sum_norm_in(A, n, work.row_sums_double); }
 
 // The lower triangle of the leading block of order n made the mirror of the
 // upper one, in tiles so that both triangles are read and written along

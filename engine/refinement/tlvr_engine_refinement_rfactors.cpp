@@ -12,7 +12,6 @@
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
-#include "tlvr_engine_threads.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
 
@@ -277,27 +276,14 @@ void add_reflection(const Reflection_Agreement& a, int r, int k, int p, Phase_Su
   }
 }
 
-// The reflections of one block of the R-factor pass.
-constexpr int reflections_per_block = 16;
-
 // The agreement of every reflection of phase p in pattern k, over the
-// run's threads: each block of reflections from the records as the pass
-// found them.
+// run's threads.
 std::vector<Reflection_Agreement> phase_agreements(const std::vector<int>& reflections, int k, int p, float thr,
                                                    std::span<const float> net) {
   std::vector<Reflection_Agreement> agreements(reflections.size());
-  const Peak_Scratch scratch;
-  const int count = static_cast<int>(reflections.size());
-  const int blocks = (count + reflections_per_block - 1) / reflections_per_block;
-  Run_Blocks(
-      blocks, std::max(blocks, 1),
-      [&](int b, int) {
-        scratch.restore();
-        for (int n = b * reflections_per_block; n < std::min(count, (b + 1) * reflections_per_block); ++n)
-          agreements[static_cast<std::size_t>(n)] =
-              reflection_agreement(reflections[static_cast<std::size_t>(n)], k, p, thr, net);
-      },
-      [](int, int) {});
+  Run_Reflection_Blocks(static_cast<int>(reflections.size()), [&](int n) {
+    agreements[static_cast<std::size_t>(n)] = reflection_agreement(reflections[static_cast<std::size_t>(n)], k, p, thr, net);
+  });
   return agreements;
 }
 

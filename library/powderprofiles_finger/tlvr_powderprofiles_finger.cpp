@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>    // memcpy
 #include <mutex>      // once_flag, call_once
+#include <utility>    // as_const
 #include <vector>
 
 #include "tlvr_math_general.h"  // the circle constants
@@ -52,10 +53,13 @@ struct Peak_Setup {
   double sum_omega = 0;              // the normalisation of the sum
   double sum_domega_tth0 = 0, sum_domega_a = 0, sum_domega_b = 0;
   std::vector<double> nodes;         // node_arrays x count, grown once to the largest order met
-  double* array(Node_Array k) { return nodes.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(count); }
+  const double* array(Node_Array k) const {
+    return nodes.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(count);
+  }
+  double* array(Node_Array k) { return const_cast<double*>(std::as_const(*this).array(k)); }
   internal::Node_Arrays arrays() const {
-    const auto at = [&](Node_Array k) { return nodes.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(count); };
-    return {at(twophi), at(omega), at(dphi_tth0), at(dphi_sum), at(domega_tth0), at(domega_a), at(domega_b), count};
+    return {array(twophi),      array(omega),    array(dphi_tth0), array(dphi_sum),
+            array(domega_tth0), array(domega_a), array(domega_b),  count};
   }
 };
 
