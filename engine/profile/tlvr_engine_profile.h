@@ -587,11 +587,17 @@ class Normal_Sums {
   void add_sums(const Normal_Sums& other);
   // The sum of row k, column m (k <= m, 0-based) and of vector entry k,
   // after fold().
-  double matrix(int k, int m) const { return upper_[static_cast<std::size_t>(m) * n_ + k]; }
+  double matrix(int k, int m) const { return aligned(upper_)[static_cast<std::size_t>(m) * n_ + k]; }
   double vector(int k) const { return vector_[static_cast<std::size_t>(k)]; }
   static constexpr int block = 256;
 
  private:
+  // The matrix and the buffers start on a 64-byte boundary within their
+  // vectors (spare doubles allocated for it), so that every rank-k update
+  // sees them aligned alike, in whichever sums of a pass they stand.
+  static constexpr std::size_t spare = 8;
+  static const double* aligned(const std::vector<double>& v);
+  static double* aligned(std::vector<double>& v);
   int n_ = 0;
   int rows_ = 0;           // buffered points of positive (or zero) weight
   int negative_rows_ = 0;  // and of negative weight, taken away

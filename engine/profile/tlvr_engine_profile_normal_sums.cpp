@@ -4,22 +4,31 @@
 // and the sums of one block added to those of another.
 #include <algorithm>
 #include <cmath>  // sqrt, fabs
+#include <cstdint>  // uintptr_t
 #include <stdexcept>
+#include <utility>  // as_const
 
 #include "tlvr_engine_linear_algebra.h"
 #include "tlvr_engine_profile.h"
 
 namespace tlvr::engine {
 
+const double* Normal_Sums::aligned(const std::vector<double>& v) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(v.data());
+  return reinterpret_cast<const double*>((at + 63u) & ~std::uintptr_t{63u});
+}
+
+double* Normal_Sums::aligned(std::vector<double>& v) { return const_cast<double*>(aligned(std::as_const(v))); }
+
 void Normal_Sums::reset(int n) {
   n_ = std::max(n, 0);
   rows_ = negative_rows_ = 0;
   const std::size_t nn = static_cast<std::size_t>(n_);
-  upper_.assign(nn * nn, 0.0);
+  upper_.assign(nn * nn + spare, 0.0);
   vector_.assign(nn, 0.0);
-  if (rows_buffer_.size() < block * nn) {
-    rows_buffer_.resize(block * nn);
-    negative_buffer_.resize(block * nn);
+  if (rows_buffer_.size() < block * nn + spare) {
+    rows_buffer_.resize(block * nn + spare);
+    negative_buffer_.resize(block * nn + spare);
   }
 }
 
@@ -29,8 +38,8 @@ void Normal_Sums::add(const double* d, double w, double r) {
   // w d d' = (sqrt|w| d)(sqrt|w| d)', added or, for a negative weight,
   // taken away.
   const bool negative = w < 0.0;
-  double* a = (negative ? negative_buffer_.data() + static_cast<std::size_t>(negative_rows_) * nn
-                        : rows_buffer_.data() + static_cast<std::size_t>(rows_) * nn);
+  double* a = (negative ? aligned(negative_buffer_) + static_cast<std::size_t>(negative_rows_) * nn
+                        : aligned(rows_buffer_) + static_cast<std::size_t>(rows_) * nn);
   const double s = std::sqrt(std::fabs(w));
   const double wr = w * r;
   // Four entries at a time (one vector), then the rest.
@@ -52,17 +61,19 @@ void Normal_Sums::add(const double* d, double w, double r) {
 void Normal_Sums::add_sums(const Normal_Sums& other) {
   const std::size_t nn = static_cast<std::size_t>(n_);
   if (other.n_ != n_) throw std::invalid_argument("normal sums of different sizes");
+  double* upper = aligned(upper_);
+  const double* other_upper = aligned(other.upper_);
   for (std::size_t m = 0; m < nn; ++m) {
-    double* column = upper_.data() + m * nn;
-    const double* from = other.upper_.data() + m * nn;
+    double* column = upper + m * nn;
+    const double* from = other_upper + m * nn;
     for (std::size_t k = 0; k <= m; ++k) column[k] += from[k];
     vector_[m] += other.vector_[m];
   }
 }
 
 void Normal_Sums::fold() {
-  if (rows_ > 0) Symmetric_Rank_Update(n_, rows_, 1.0, rows_buffer_.data(), upper_.data());
-  if (negative_rows_ > 0) Symmetric_Rank_Update(n_, negative_rows_, -1.0, negative_buffer_.data(), upper_.data());
+  if (rows_ > 0) Symmetric_Rank_Update(n_, rows_, 1.0, aligned(rows_buffer_), aligned(upper_));
+  if (negative_rows_ > 0) Symmetric_Rank_Update(n_, negative_rows_, -1.0, aligned(negative_buffer_), aligned(upper_));
   rows_ = negative_rows_ = 0;
 }
 
