@@ -14,7 +14,7 @@
 //             cell), Cu Kalpha1 + Kalpha2, 5 to 115 degrees by 0.005 (22,000
 //             points), about 6,500 reflections, 39 refined parameters;
 //   neutron   1.594 angstrom neutrons, 10 to 145 degrees by 0.05 (2,700
-//             points), about 300 reflections, 28 refined parameters.
+//             points), about 300 reflections, 29 refined parameters.
 // The runs write their files into a scratch directory, which is removed.
 #include <benchmark/benchmark.h>
 
@@ -62,6 +62,18 @@ const char* const chebyshev_12 = R"(!   Background coefficients/codes  for Patte
 ! no fourth group
 )";
 
+// The four atoms of the perovskite of both cases, their coordinates and B
+// (parameters 19 to 29) refined.
+const char* const perovskite_atoms = R"(Ca     CA     {0.03500|0.03000}  0.25000  {0.99350|0.99000}  {0.60000|0.50000}  0.50000   0   0   0    0
+                {0|191.00}     0.00  {0|201.00}  {0|211.00}      0.00
+Ti     TI     0.00000  0.00000  0.50000  {0.35000|0.30000}  0.50000   0   0   0    0
+                0.00     0.00     0.00  {0|221.00}      0.00
+O1     O      {0.48500|0.49000}  0.25000  {0.07000|0.06500}  {0.70000|0.60000}  0.50000   0   0   0    0
+                {0|231.00}     0.00  {0|241.00}  {0|251.00}      0.00
+O2     O      {0.28900|0.28500}  {0.03700|0.03300}  {0.71100|0.71500}  {0.70000|0.60000}  1.00000   0   0   0    0
+                {0|261.00}  {0|271.00}  {0|281.00}  {0|291.00}      0.00
+)";
+
 const Run_Case xray = {"xray", R"(CaTiO3, Cu Ka1 and Ka2, Chebyshev background, axial divergence
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    {job}   7   1  -5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0
@@ -82,15 +94,7 @@ CaTiO3
    4   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   7   0
 P n m a                  <--Space group symbol
 !Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Ca     CA     {0.03500|0.03000}  0.25000  {0.99350|0.99000}  {0.60000|0.50000}  0.50000   0   0   0    0
-                {0|191.00}     0.00  {0|201.00}  {0|211.00}      0.00
-Ti     TI     0.00000  0.00000  0.50000  {0.35000|0.30000}  0.50000   0   0   0    0
-                0.00     0.00     0.00  {0|221.00}      0.00
-O1     O      {0.48500|0.49000}  0.25000  {0.07000|0.06500}  {0.70000|0.60000}  0.50000   0   0   0    0
-                {0|231.00}     0.00  {0|241.00}  {0|251.00}      0.00
-O2     O      {0.28900|0.28500}  {0.03700|0.03300}  {0.71100|0.71500}  {0.70000|0.60000}  1.00000   0   0   0    0
-                {0|261.00}  {0|271.00}  {0|281.00}  {0|291.00}      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+PEROVSKITE!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {0.0300|0.0280}       0.00000   0.00000   0.00000   0.00000   0.00000       0
     {0|11.000}     0.000     0.000     0.000     0.000     0.000
 !       U         V          W           X          Y        GauSiz   LorSiz Size-Model
@@ -175,26 +179,18 @@ CaTiO3
    4   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   7   0
 P n m a                  <--Space group symbol
 !Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Ca     CA     {0.03500|0.03000}  0.25000  {0.99350|0.99000}  {0.60000|0.50000}  0.50000   0   0   0    0
-                {0|181.00}     0.00  {0|191.00}  {0|201.00}      0.00
-Ti     TI     0.00000  0.00000  0.50000  {0.35000|0.30000}  0.50000   0   0   0    0
-                0.00     0.00     0.00  {0|211.00}      0.00
-O1     O      {0.48500|0.49000}  0.25000  {0.07000|0.06500}  {0.70000|0.60000}  0.50000   0   0   0    0
-                {0|221.00}     0.00  {0|231.00}  {0|241.00}      0.00
-O2     O      {0.28900|0.28500}  {0.03700|0.03300}  {0.71100|0.71500}  {0.70000|0.60000}  1.00000   0   0   0    0
-                {0|251.00}  {0|261.00}  {0|271.00}  {0|281.00}      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+PEROVSKITE!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {2.5000|2.4000}       0.00000   0.00000   0.00000   0.00000   0.00000       0
     {0|11.000}     0.000     0.000     0.000     0.000     0.000
 !       U         V          W           X          Y        GauSiz   LorSiz Size-Model
    {0.100000|0.120000}  {-0.200000|-0.220000}   {0.150000|0.170000}   {0.000000|0.000000}   {0.030000|0.040000}   0.000000   0.000000    0
-     {0|91.000}     {0|101.000}     {0|111.000}      0.000      {0|121.000}      0.000      0.000
+     {0|91.000}     {0|101.000}     {0|111.000}      {0|121.000}      {0|131.000}      0.000      0.000
 !     a          b         c        alpha      beta       gamma      #Cell Info
    {5.800000|5.802000}   {8.200000|8.203000}   {5.900000|5.898000}  90.000000  90.000000  90.000000
-   {0|131.00000}   {0|141.00000}   {0|151.00000}    0.00000    0.00000    0.00000
+   {0|141.00000}   {0|151.00000}   {0|161.00000}    0.00000    0.00000    0.00000
 !  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
   0.00000  0.00000  {0.05000|0.04000}  {0.01000|0.02000}  0.00000  0.00000
-     0.00     0.00     {0|161.00}     {0|171.00}     0.00     0.00
+     0.00     0.00     {0|171.00}     {0|181.00}     0.00     0.00
 )"};
 
 // The control file of the calculation (`refined` false) or of the
@@ -206,6 +202,7 @@ std::string control_file(const Run_Case& c, bool refined, int cycles, int parame
     for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) text.replace(at, key.size(), value);
   };
   replace_all("CHEBYSHEV", chebyshev_12);
+  replace_all("PEROVSKITE", perovskite_atoms);
   replace_all("{job}", refined ? "0" : "2");
   replace_all("{ncy}", std::to_string(cycles));
   replace_all("{eps}", refined ? "0.0001" : "0.10");
@@ -321,7 +318,7 @@ void run_cycles(benchmark::State& state, const Run_Case& c, int parameters) {
 
 void BM_RunXrayAxialDivergence(benchmark::State& state) { run_cycles(state, xray, 30); }
 void BM_RunProfileMatching(benchmark::State& state) { run_cycles(state, matching, 39); }
-void BM_RunNeutron(benchmark::State& state) { run_cycles(state, neutron, 28); }
+void BM_RunNeutron(benchmark::State& state) { run_cycles(state, neutron, 29); }
 
 void thread_counts(benchmark::internal::Benchmark* b) {
   b->ArgName("threads")->Arg(1)->Arg(8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
