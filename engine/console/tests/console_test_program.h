@@ -130,21 +130,62 @@ class Program_Directory {
 #endif
   }
 
+  // What the run directory holds, by path within it: the text of each
+  // regular file and, for a link, where it leads (a link is not followed:
+  // it may lead to a device that never ends).
   std::map<std::string, std::string> run_files() const {
     std::map<std::string, std::string> contents;
-    for (const std::string& name : files()) contents[name] = file_text(run() / name);
+    for (const auto& entry : fs::recursive_directory_iterator(run())) {
+      const std::string name = entry.path().lexically_relative(run()).string();
+      if (entry.is_symlink())
+        contents[name] = "link to " + fs::read_symlink(entry.path()).string();
+      else if (entry.is_regular_file())
+        contents[name] = file_text(entry.path());
+    }
     return contents;
+  }
+
+  // A copy of the folder `from` made as `to`: its files with their
+  // permissions, its folders, its links as they were and the files of more
+  // than one name still one file under each.
+  static void copy_tree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    std::vector<std::pair<fs::path, fs::path>> linked;  // files of several names: source, copy
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+      const fs::path copy = to / entry.path().lexically_relative(from);
+      if (entry.is_symlink()) {
+        fs::copy_symlink(entry.path(), copy);
+      } else if (entry.is_directory()) {
+        fs::create_directory(copy, entry.path());
+      } else if (entry.is_regular_file()) {
+        const auto same = std::find_if(linked.begin(), linked.end(),
+                                       [&](const auto& l) { return fs::equivalent(l.first, entry.path()); });
+        if (same != linked.end()) {
+          fs::create_hard_link(same->second, copy);
+          continue;
+        }
+        fs::copy_file(entry.path(), copy);
+        if (entry.hard_link_count() > 1) linked.emplace_back(entry.path(), copy);
+      }
+    }
+  }
+
+  // The run directory made again as it was kept in `kept`.
+  void restore_run(const fs::path& kept) const {
+    for (const auto& entry : fs::directory_iterator(run())) fs::remove_all(entry.path());
+    copy_tree(kept, run());
   }
 
   Program_Result start_at_thread_counts(const std::string& program, const std::vector<std::string>& arguments,
                                         const std::string& input) const {
-    const std::map<std::string, std::string> before = run_files();
+    const fs::path kept = root_ / "io" / "run_before";
+    fs::remove_all(kept);
+    copy_tree(run(), kept);
     Program_Result first;
     std::map<std::string, std::string> first_files;
     Program_Result last;
     for (const std::string& count : compared_thread_counts) {
-      for (const auto& entry : fs::directory_iterator(run())) fs::remove_all(entry.path());
-      for (const auto& [name, text] : before) std::ofstream(run() / name, std::ios::binary) << text;
+      restore_run(kept);
       last = spawn(program, arguments, input, {"PRADEX_THREADS=" + count});
       const std::map<std::string, std::string> after = run_files();
       if (count == compared_thread_counts.front()) {
@@ -167,6 +208,7 @@ class Program_Directory {
             << run_name << ": " << name << " differs from the run on " << compared_thread_counts.front() << " thread";
       }
     }
+    fs::remove_all(kept);
     return last;
   }
 
